@@ -1,0 +1,94 @@
+#pragma once
+// Numbered files as the catalog manager's old run time had them: Open with
+// a mode, a file number from FreeFile, record and byte access, and the old
+// run time's error numbers (errno is mapped once, in one table).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+enum class FileMode { Input, Output, Append, Random, Binary };
+enum class FileAccess { Default, Read, Write, ReadWrite };
+
+// The old run time's error numbers.
+namespace rterr {
+constexpr int None = 0;
+constexpr int BadFileNameOrNumber = 52;
+constexpr int FileNotFound = 53;
+constexpr int BadFileMode = 54;
+constexpr int FileAlreadyOpen = 55;
+constexpr int DeviceIOError = 57;
+constexpr int FileAlreadyExists = 58;
+constexpr int BadRecordLength = 59;
+constexpr int DiskFull = 61;
+constexpr int InputPastEndOfFile = 62;
+constexpr int BadRecordNumber = 63;
+constexpr int BadFileName = 64;
+constexpr int TooManyFiles = 67;
+constexpr int DeviceUnavailable = 68;
+constexpr int PermissionDenied = 70;
+constexpr int DiskNotReady = 71;
+constexpr int PathFileAccessError = 75;
+constexpr int PathNotFound = 76;
+}  // namespace rterr
+
+// errno -> the old error number (the one table).
+int ErrnoToRuntimeError(int e);
+// The old run time's text for an error number ("File not found").
+std::string RuntimeErrorText(int n);
+
+class FileTable {
+public:
+  FileTable();
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // The lowest unused file number (1..255); 0 when all are in use.
+  int FreeFile() const;
+  // Opens path under fileNo. Returns 0 or an error number. Input needs an
+  // existing file; Output truncates or creates; Append creates; Random and
+  // Binary create a missing file unless access is Read. recLen is the
+  // record length for Random (default 128).
+  int Open(int fileNo, const std::string& path, FileMode mode,
+           FileAccess access = FileAccess::Default, int recLen = 128);
+  int Close(int fileNo);
+  void CloseAll();
+  bool IsOpen(int fileNo) const;
+  std::string PathOf(int fileNo) const;
+  FileMode ModeOf(int fileNo) const;
+  int RecordLength(int fileNo) const;
+
+  // Length of the open file in bytes; -1 when not open.
+  int64_t Lof(int fileNo) const;
+  // Byte access at a 0-based offset. ReadAt reads what there is: *got says
+  // how many bytes (a short read at the end is not an error).
+  int ReadAt(int fileNo, int64_t offset, void* buf, size_t n, size_t* got);
+  int WriteAt(int fileNo, int64_t offset, const void* buf, size_t n);
+  // Random access by 1-based record number; a record past the end reads as
+  // zero bytes (the old run time's behaviour). rec < 1 is BadRecordNumber.
+  int GetRecord(int fileNo, int64_t rec, std::string& out);
+  int PutRecord(int fileNo, int64_t rec, const std::string& data);
+  // Sequential text: one line without its CR LF / LF; InputPastEndOfFile at
+  // the end. Print writes text plus CR LF unless noNewline.
+  int LineInput(int fileNo, std::string& line);
+  bool Eof(int fileNo) const;
+  int Print(int fileNo, const std::string& text, bool noNewline = false);
+  int Flush(int fileNo);
+
+  // Tests replace the open call to produce any errno (returns an fd or
+  // -errno), e.g. -ENXIO for 68, -ENOMEDIUM for 71, -ENOENT in a folder for 76.
+  std::function<int(const std::string& path, int flags, int mode)> openHook;
+
+private:
+  struct Entry;
+  std::map<int, std::unique_ptr<Entry>> open_;
+};
+
+// The process's file table (the catalog manager's numbered files).
+FileTable& Files();
+
+} // namespace plat

@@ -1,0 +1,36 @@
+#pragma once
+// Starting other programs: always an absolute path and an argument vector,
+// never a shell, never a length limit.
+#include <string>
+#include <vector>
+#include <sys/types.h>
+
+namespace plat {
+
+struct ProcessHandle {
+  pid_t pid = -1;
+  bool finished = false;
+  int exitCode = -1;  // exit status, or 128 + signal number
+  bool valid() const { return pid > 0; }
+};
+
+// Starts program (an absolute path) with args (not counting argv[0], which
+// is the program path) in workDir ("" = current folder). On failure returns
+// an invalid handle and sets *error (when given) to a readable reason.
+// A program that does not exist or cannot be executed is a failure, never
+// a handle to a child that dies at once.
+ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir = "", std::string* error = nullptr);
+
+// Looks a bare program name up on PATH; "" when not found. Names holding
+// "/" are returned as they are when they name an executable file.
+std::string FindProgram(const std::string& name);
+
+// true once the child has ended (then h.exitCode holds its status).
+bool PollProgram(ProcessHandle& h);
+
+// Waits for the child, pumping UI events (Ui().PumpEvents()) between polls
+// when pumpEvents is set. Returns the exit code, -1 for an invalid handle.
+int WaitForProgram(ProcessHandle& h, bool pumpEvents = true);
+
+} // namespace plat

@@ -1,0 +1,66 @@
+#pragma once
+// The Qt side of the platform layer: the Qt implementation of UiServices,
+// the one place modal dialogs are run, and text conversion at the UI
+// boundary.
+#include "platform/UiServices.h"
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class QDialog;
+class QWidget;
+
+namespace plat {
+
+class QtUiServices : public UiServices {
+public:
+  explicit QtUiServices(QWidget* mainWindow = nullptr) : main_(mainWindow) {}
+  void SetMainWindow(QWidget* w) { main_ = w; }
+  QWidget* MainWindow() const { return main_; }
+
+  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                       MsgIcon icon, int defaultButton) override;
+  std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                      const std::string& def) override;
+  void Beep() override;
+  void SetBusy(bool busy) override;
+  bool IsBusy() const override { return busy_; }
+  void PumpEvents() override;
+  std::vector<std::string> FileDialog(const FileDialogRequest& req) override;
+  std::string FolderDialog(const std::string& title, const std::string& start) override;
+  std::optional<FontSpec> FontDialog(const FontSpec& initial, const std::string& title) override;
+  std::optional<PrinterChoice> PrinterDialog(const PrinterChoice& initial) override;
+  std::string ClipboardText() override;
+  void SetClipboardText(const std::string& text) override;
+  bool OpenWithDesktop(const std::string& urlOrPath) override;
+
+private:
+  QWidget* main_ = nullptr;
+  bool busy_ = false;
+};
+
+// Shows a dialog modally and returns its result (QDialog::Accepted = 1,
+// Rejected = 0). Every modal show in the suite goes through here. When a
+// test registered a handler for the dialog (by object name first, then by
+// class name), the handler runs instead of a nested event loop: it fills
+// the controls, presses buttons and returns the result. While dialog
+// scripting is on (ScriptDialogs(true)), a dialog with no handler is a loud
+// failure through the scripted UI's failure hook.
+int ShowModal(QDialog& dialog);
+
+using DialogHandler = std::function<int(QDialog&)>;
+void RegisterDialogHandler(const std::string& classOrObjectName, DialogHandler handler);
+void ClearDialogHandlers();
+void ScriptDialogs(bool on);
+
+// UTF-8 <-> QString, and the single-byte pages <-> QString.
+inline QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+inline std::string S(const QString& s) { return s.toStdString(); }
+QString FromAnsi(std::string_view ansi);
+std::string ToAnsi(const QString& s);
+QString FromOem(std::string_view oem);
+std::string ToOem(const QString& s);
+
+} // namespace plat

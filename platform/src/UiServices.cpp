@@ -1,0 +1,95 @@
+#include "platform/UiServices.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace plat {
+
+namespace {
+ConsoleUi& DefaultUi() {
+  static ConsoleUi ui;
+  return ui;
+}
+UiServices* g_ui = nullptr;
+}  // namespace
+
+UiServices& Ui() { return g_ui ? *g_ui : DefaultUi(); }
+void SetUi(UiServices* ui) { g_ui = ui; }
+
+UiGuard::UiGuard(UiServices& ui) : previous_(g_ui) { g_ui = &ui; }
+UiGuard::~UiGuard() { g_ui = previous_; }
+
+const char* ToString(MsgButtons b) {
+  switch (b) {
+    case MsgButtons::OK: return "OK";
+    case MsgButtons::OKCancel: return "OKCancel";
+    case MsgButtons::AbortRetryIgnore: return "AbortRetryIgnore";
+    case MsgButtons::YesNoCancel: return "YesNoCancel";
+    case MsgButtons::YesNo: return "YesNo";
+    case MsgButtons::RetryCancel: return "RetryCancel";
+  }
+  return "?";
+}
+
+const char* ToString(MsgIcon i) {
+  switch (i) {
+    case MsgIcon::None: return "None";
+    case MsgIcon::Critical: return "Critical";
+    case MsgIcon::Question: return "Question";
+    case MsgIcon::Exclamation: return "Exclamation";
+    case MsgIcon::Information: return "Information";
+  }
+  return "?";
+}
+
+const char* ToString(MsgResult r) {
+  switch (r) {
+    case MsgResult::None: return "None";
+    case MsgResult::OK: return "OK";
+    case MsgResult::Cancel: return "Cancel";
+    case MsgResult::Abort: return "Abort";
+    case MsgResult::Retry: return "Retry";
+    case MsgResult::Ignore: return "Ignore";
+    case MsgResult::Yes: return "Yes";
+    case MsgResult::No: return "No";
+  }
+  return "?";
+}
+
+MsgResult DefaultAnswer(MsgButtons buttons, int defaultButton) {
+  static const MsgResult sets[6][3] = {
+      {MsgResult::OK, MsgResult::OK, MsgResult::OK},
+      {MsgResult::OK, MsgResult::Cancel, MsgResult::Cancel},
+      {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore},
+      {MsgResult::Yes, MsgResult::No, MsgResult::Cancel},
+      {MsgResult::Yes, MsgResult::No, MsgResult::No},
+      {MsgResult::Retry, MsgResult::Cancel, MsgResult::Cancel},
+  };
+  int b = static_cast<int>(buttons);
+  if (b < 0 || b > 5) b = 0;
+  int d = defaultButton < 1 ? 1 : (defaultButton > 3 ? 3 : defaultButton);
+  return sets[b][d - 1];
+}
+
+MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                                MsgIcon, int defaultButton) {
+  MsgResult r = DefaultAnswer(buttons, defaultButton);
+  if (!quiet) {
+    std::cerr << (title.empty() ? std::string() : title + ": ") << text;
+    if (buttons != MsgButtons::OK) std::cerr << " [" << ToString(r) << "]";
+    std::cerr << "\n";
+  }
+  return r;
+}
+
+std::optional<std::string> ConsoleUi::InputBox(const std::string& prompt, const std::string& title,
+                                               const std::string& def) {
+  if (!quiet) std::cerr << (title.empty() ? std::string() : title + ": ") << prompt << " [" << def << "]\n";
+  return def;
+}
+
+void ConsoleUi::Beep() {
+  if (!quiet) std::fputc('\a', stderr);
+}
+
+}  // namespace plat

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the benchmarks
+# need. Installs only what is missing, runs apt-get update at most once, and
+# is safe to run again. This file is the only place a package is named.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config
+  # windows, dialogs, printing, D-Bus, widget tests
+  qt6-base-dev qt6-base-dev-tools libqt6svg6
+  # sound playback
+  qt6-multimedia-dev gstreamer1.0-plugins-good
+  # deflate, CRC-32
+  zlib1g-dev
+  # registry store
+  libsqlite3-dev sqlite3
+  # shaping of foreign X11 windows
+  libx11-dev libxext-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzzing (libFuzzer ships with clang)
+  clang
+  # cross-checks and screenshots
+  zip unzip p7zip-full python3 python3-dbf shapelib poppler-utils
+  xvfb xauth dbus fonts-dejavu-core procps
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup-deps: installing ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    SUDO=(sudo)
+  else
+    echo "setup-deps: need root or sudo to install: ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

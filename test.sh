@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything, runs every test; then builds
+# the Qt-free libraries again with AddressSanitizer and UndefinedBehavior-
+# Sanitizer (and, with clang, the fuzz targets) and runs those tests too.
+set -uo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=$(nproc)
+export CI=${CI:-}
+export DEBIAN_FRONTEND=noninteractive
+
+T0=$SECONDS
+stage() { # name, start second
+  printf '== %-28s %4ds\n' "$1" $((SECONDS - $2))
+}
+fail() { echo "test.sh: $*" >&2; exit 1; }
+
+s=$SECONDS
+./scripts/setup-deps.sh || fail "installing dependencies failed"
+stage "dependencies" $s
+
+s=$SECONDS
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 \
+  || { cat build.configure.log; fail "configure failed"; }
+cmake --build build -j "$JOBS" || fail "build failed"
+stage "build" $s
+
+s=$SECONDS
+(cd build && ctest -j "$JOBS" --output-on-failure --timeout 300 -LE fuzz)
+rc_main=$?
+stage "tests" $s
+
+# Second build: only the modules without Qt, instrumented.
+CC_SAN=gcc; CXX_SAN=g++; FUZZ=OFF
+if command -v clang >/dev/null && command -v clang++ >/dev/null; then
+  CC_SAN=clang; CXX_SAN=clang++; FUZZ=ON
+fi
+s=$SECONDS
+cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_COMPILER=$CC_SAN -DCMAKE_CXX_COMPILER=$CXX_SAN \
+  -DSUITE_WITH_QT=OFF -DSUITE_SANITIZE=ON -DSUITE_FUZZ=$FUZZ -DSUITE_BENCH=OFF >build-san.configure.log 2>&1 \
+  || { cat build-san.configure.log; fail "configure (sanitizers) failed"; }
+cmake --build build-san -j "$JOBS" || fail "build (sanitizers) failed"
+stage "build (sanitizers)" $s
+
+s=$SECONDS
+(cd build-san && ctest -j "$JOBS" --output-on-failure --timeout 300)
+rc_san=$?
+stage "tests (sanitizers, fuzz)" $s
+
+stage "total" $T0
+if [ $rc_main -ne 0 ] || [ $rc_san -ne 0 ]; then
+  echo "test.sh: FAILED (main $rc_main, sanitizers $rc_san)"
+  exit 1
+fi
+echo "test.sh: all tests passed"
