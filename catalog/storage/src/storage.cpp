@@ -1,0 +1,1 @@
+// Catalog storage sources live beside this file.

@@ -1,0 +1,1 @@
+// Support library sources live beside this file.
