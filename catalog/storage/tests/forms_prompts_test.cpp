@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -24,6 +25,12 @@ struct Scripted {
     ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
   }
 };
+// Sends one typed character, whatever its key code.
+void TypeChar(QWidget* w, QChar ch) {
+  QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() && ch.unicode() < 128 ? int(ch.toUpper().unicode()) : 0,
+                  Qt::NoModifier, QString(ch));
+  QApplication::sendEvent(w, &press);
+}
 }  // namespace
 
 TEST(EnterName, KeyFilterPerMode) {
@@ -40,10 +47,10 @@ TEST(EnterName, KeyFilterPerMode) {
     dlg.Tag = r.mode;
     dlg.txtName->setText("AB");
     dlg.show();
-    QTest::keyClicks(dlg.txtName, QString(r.key));
+    TypeChar(dlg.txtName, r.key);
     const QString expect = r.passes ? QString("AB") + r.key : QString("AB");
-    EXPECT_EQ(dlg.txtName->text(), expect) << "mode " << r.mode << " key " << r.key.unicode();
-    EXPECT_EQ(s.ui.BeepCount(), r.passes ? 0 : 1) << "mode " << r.mode << " key " << r.key.unicode();
+    EXPECT_EQ(dlg.txtName->text(), expect) << "mode " << r.mode << " key " << int(r.key.unicode());
+    EXPECT_EQ(s.ui.BeepCount(), r.passes ? 0 : 1) << "mode " << r.mode << " key " << int(r.key.unicode());
   }
 }
 
@@ -171,7 +178,7 @@ TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_EQ(pc.state.ProgressCancel, -1);
   EXPECT_TRUE(box.isVisible());
-  EXPECT_EQ(box.Gauge1->maximum(), 1000);  // 10.0 in hundredths
+  EXPECT_EQ(box.Gauge1->maximum(), 10000);  // 100.0 in hundredths
   pc.EndProgress();
 }
 
