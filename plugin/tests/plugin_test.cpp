@@ -199,11 +199,11 @@ TEST_F(GlimraPlugin, DateFormatAndProcessCountThroughExports) {
   lib->Void("DateFormat");
   EXPECT_EQ(lib->Text("GetFile"), "");
 
-  // This test program itself runs once.
+  // This test program runs at least once (ctest may run more copies).
   lib->SetFile("GLIMRA_PLUGIN_TESTS");
-  lib->SetData(5);
+  lib->SetData(-5);
   lib->Void("GetNumInstances");
-  EXPECT_EQ(lib->Int("GetData"), 1);
+  EXPECT_GE(lib->Int("GetData"), 1);
   lib->SetFile("no-such-program-glimra");
   lib->Void("GetNumInstances");
   EXPECT_EQ(lib->Int("GetData"), 0);
