@@ -37,7 +37,7 @@ private:
         return reinterpret_cast<const uint32_t*>(get_crc_table());
     }
     uint8_t Stream() const {
-        uint16_t t = uint16_t(k2_ | 2);
+        uint32_t t = (k2_ & 0xFFFF) | 2;
         return uint8_t((t * (t ^ 1)) >> 8);
     }
     void Update(uint8_t p) {
