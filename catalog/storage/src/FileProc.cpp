@@ -67,15 +67,9 @@ int16_t OpenFileWithPrompt(plat::FileTable& files, const std::string& path, int1
         else step = kOpen;
         break;
       case kOpen: {
-        const plat::FileMode fm = ModeOf(mode);
-        error = files.Open(fileNo, path, fm, plat::FileAccess::Default, recordLength);
-        // A file that allows only reading still opens for reading in the
-        // random and binary modes (read-only catalogs are opened this way).
-        if ((error == plat::rterr::PermissionDenied || error == plat::rterr::PathFileAccessError) &&
-            (mode == kModeRandom || mode == kModeBinary)) {
-          const int again = files.Open(fileNo, path, fm, plat::FileAccess::Read, recordLength);
-          if (again == 0) error = 0;
-        }
+        // The table opens a file that allows only reading for reading in
+        // the random and binary modes (read-only catalogs are opened so).
+        error = files.Open(fileNo, path, ModeOf(mode), plat::FileAccess::Default, recordLength);
         if (error == 0) step = kDone;
         break;
       }
