@@ -22,6 +22,11 @@ struct ProcessHandle {
 ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::string& workDir = "", std::string* error = nullptr);
 
+// Starts a program that runs on by itself: nobody waits for it, and its
+// end is collected in the background so it leaves no zombie behind.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& workDir = "", std::string* error = nullptr);
+
 // Looks a bare program name up on PATH; "" when not found. Names holding
 // "/" are returned as they are when they name an executable file.
 std::string FindProgram(const std::string& name);
