@@ -493,6 +493,7 @@ bool DeleteKeyTree(Hive hive, std::string_view path) {
 Transaction::Transaction(Mode mode) {
   Connection* c = Conn();
   if (!c) return;
+  reading_ = mode == Read;
   if (c->depth > 0) {
     ++c->depth;
     active_ = true;
@@ -515,7 +516,7 @@ void Transaction::Rollback() {
   if (outer_) {
     c->Exec("ROLLBACK");
     c->doomed = false;
-  } else {
+  } else if (!reading_) {
     c->doomed = true;
   }
 }

@@ -116,8 +116,9 @@ bool DeleteKeyTree(Hive hive, std::string_view path);
 // One transaction of this thread's connection. A write transaction takes
 // the store's write lock at once (other writers wait for it); a read
 // transaction sees one consistent state from its first read to its end.
-// Nested transactions join the outer one; an inner one that ends without
-// Commit makes the outer one roll back.
+// Nested transactions join the outer one; an inner write transaction that
+// ends without Commit makes the outer one roll back (an inner read one
+// needs no Commit).
 class Transaction {
 public:
   enum Mode { Write, Read };
@@ -135,6 +136,7 @@ public:
 private:
   bool active_ = false;
   bool outer_ = false;
+  bool reading_ = false;
 };
 
 // The store file of this thread (after SUITE_REGISTRY and XDG_CONFIG_HOME).
