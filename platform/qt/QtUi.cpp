@@ -1,0 +1,237 @@
+#include "platform/QtUi.h"
+
+#include "platform/ScriptedUi.h"
+#include "platform/Text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace plat {
+
+namespace {
+
+struct ButtonSet {
+  QMessageBox::StandardButton buttons[3];
+  int count;
+};
+
+ButtonSet ButtonsOf(MsgButtons b) {
+  using SB = QMessageBox::StandardButton;
+  switch (b) {
+    case MsgButtons::OK: return {{SB::Ok}, 1};
+    case MsgButtons::OKCancel: return {{SB::Ok, SB::Cancel}, 2};
+    case MsgButtons::AbortRetryIgnore: return {{SB::Abort, SB::Retry, SB::Ignore}, 3};
+    case MsgButtons::YesNoCancel: return {{SB::Yes, SB::No, SB::Cancel}, 3};
+    case MsgButtons::YesNo: return {{SB::Yes, SB::No}, 2};
+    case MsgButtons::RetryCancel: return {{SB::Retry, SB::Cancel}, 2};
+  }
+  return {{SB::Ok}, 1};
+}
+
+MsgResult ResultOf(int standardButton) {
+  switch (standardButton) {
+    case QMessageBox::Ok: return MsgResult::OK;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    case QMessageBox::Abort: return MsgResult::Abort;
+    case QMessageBox::Retry: return MsgResult::Retry;
+    case QMessageBox::Ignore: return MsgResult::Ignore;
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+  }
+  return MsgResult::None;
+}
+
+QMessageBox::Icon IconOf(MsgIcon i) {
+  switch (i) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Critical: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Exclamation: return QMessageBox::Warning;
+    case MsgIcon::Information: return QMessageBox::Information;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QString TitleOr(const std::string& title) {
+  // A box without a title carries the program's name, as the old boxes did.
+  return title.empty() ? QGuiApplication::applicationDisplayName() : Q(title);
+}
+
+struct DialogScripting {
+  std::map<std::string, DialogHandler> handlers;
+  bool on = false;
+};
+
+DialogScripting& Scripting() {
+  static DialogScripting s;
+  return s;
+}
+
+}  // namespace
+
+MsgResult QtUiServices::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                                   MsgIcon icon, int defaultButton) {
+  const ButtonSet set = ButtonsOf(buttons);
+  QMessageBox box(IconOf(icon), TitleOr(title), Q(text), QMessageBox::NoButton, main_);
+  QPushButton* pushed[3] = {};
+  for (int i = 0; i < set.count; ++i) pushed[i] = box.addButton(set.buttons[i]);
+  int d = defaultButton < 1 ? 1 : defaultButton;
+  if (d > set.count) d = set.count;
+  box.setDefaultButton(pushed[d - 1]);
+  // Escape answers Cancel where there is one, and OK on a box with OK
+  // alone; for the other sets the toolkit picks No or Abort.
+  for (int i = 0; i < set.count; ++i)
+    if (set.buttons[i] == QMessageBox::Cancel || set.count == 1) box.setEscapeButton(pushed[i]);
+  box.exec();
+  const auto clicked = box.standardButton(box.clickedButton());
+  const MsgResult r = ResultOf(clicked);
+  return r == MsgResult::None ? DefaultAnswer(buttons, set.count) : r;
+}
+
+std::optional<std::string> QtUiServices::InputBox(const std::string& prompt, const std::string& title,
+                                                  const std::string& def) {
+  QInputDialog dlg(main_);
+  dlg.setWindowTitle(TitleOr(title));
+  dlg.setLabelText(Q(prompt));
+  dlg.setTextValue(Q(def));
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  return S(dlg.textValue());
+}
+
+void QtUiServices::Beep() { QApplication::beep(); }
+
+void QtUiServices::SetBusy(bool busy) {
+  if (busy == busy_) return;  // the busy pointer does not nest
+  busy_ = busy;
+  if (busy) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  else QGuiApplication::restoreOverrideCursor();
+}
+
+void QtUiServices::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) {
+  QFileDialog dlg(main_, Q(req.title), Q(req.folder), Q(req.filter));
+  if (req.save) {
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles
+                                 : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  }
+  if (!req.fileName.empty()) dlg.selectFile(Q(req.fileName));
+  std::vector<std::string> out;
+  if (dlg.exec() != QDialog::Accepted) return out;
+  for (const QString& f : dlg.selectedFiles()) out.push_back(S(f));
+  return out;
+}
+
+std::string QtUiServices::FolderDialog(const std::string& title, const std::string& start) {
+  return S(QFileDialog::getExistingDirectory(main_, Q(title), Q(start)));
+}
+
+std::optional<FontSpec> QtUiServices::FontDialog(const FontSpec& initial, const std::string& title) {
+  QFont font(Q(initial.faceName));
+  if (initial.pointSize > 0) font.setPointSizeF(initial.pointSize);
+  font.setWeight(QFont::Weight(initial.weight < 1 ? 400 : (initial.weight > 1000 ? 1000 : initial.weight)));
+  font.setItalic(initial.italic);
+  font.setUnderline(initial.underline);
+  font.setStrikeOut(initial.strikeOut);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, font, main_, TitleOr(title));
+  if (!ok) return std::nullopt;
+  FontSpec out = initial;  // colour and character set are not the dialog's
+  out.faceName = S(chosen.family());
+  out.pointSize = chosen.pointSizeF();
+  out.weight = int(chosen.weight());
+  out.italic = chosen.italic();
+  out.underline = chosen.underline();
+  out.strikeOut = chosen.strikeOut();
+  return out;
+}
+
+std::optional<PrinterChoice> QtUiServices::PrinterDialog(const PrinterChoice& initial) {
+  QPrinter printer;
+  if (!initial.printerName.empty()) printer.setPrinterName(Q(initial.printerName));
+  printer.setCopyCount(initial.copies < 1 ? 1 : initial.copies);
+  if (initial.toFile) printer.setOutputFileName(Q(initial.fileName));
+  QPrintDialog dlg(&printer, main_);
+  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  PrinterChoice out;
+  out.printerName = S(printer.printerName());
+  out.copies = printer.copyCount();
+  out.fileName = S(printer.outputFileName());
+  out.toFile = !out.fileName.empty();
+  return out;
+}
+
+std::string QtUiServices::ClipboardText() { return S(QGuiApplication::clipboard()->text()); }
+
+void QtUiServices::SetClipboardText(const std::string& text) { QGuiApplication::clipboard()->setText(Q(text)); }
+
+bool QtUiServices::OpenWithDesktop(const std::string& urlOrPath) {
+  const QString s = Q(urlOrPath);
+  // A path is a local file; anything with a scheme is a URL.
+  const QUrl url = s.startsWith(u'/') ? QUrl::fromLocalFile(s) : QUrl(s, QUrl::StrictMode);
+  if (!url.isValid() || url.scheme().isEmpty()) return false;
+  return QDesktopServices::openUrl(url);
+}
+
+int ShowModal(QDialog& dialog) {
+  auto& s = Scripting();
+  std::string name = S(dialog.objectName());
+  auto it = name.empty() ? s.handlers.end() : s.handlers.find(name);
+  if (it == s.handlers.end()) {
+    name = dialog.metaObject()->className();
+    it = s.handlers.find(name);
+  }
+  auto* scripted = dynamic_cast<ScriptedUi*>(&Ui());
+  if (it != s.handlers.end()) {
+    if (scripted) scripted->Record(UiEvent{"dialog", S(dialog.windowTitle()), name, MsgButtons::OK, MsgIcon::None, {}});
+    DialogHandler handler = it->second;  // the handler may register others
+    return handler(dialog);
+  }
+  if (s.on) {
+    const std::string what = "dialog " + name + " \"" + S(dialog.windowTitle()) + "\" has no handler";
+    if (scripted) {
+      scripted->Record(UiEvent{"dialog", S(dialog.windowTitle()), name, MsgButtons::OK, MsgIcon::None, "unhandled"});
+      scripted->Unexpected(what);
+      return QDialog::Rejected;
+    }
+    std::fprintf(stderr, "ShowModal: %s\n", what.c_str());
+    std::fflush(stderr);
+    std::abort();
+  }
+  return dialog.exec();
+}
+
+void RegisterDialogHandler(const std::string& classOrObjectName, DialogHandler handler) {
+  Scripting().handlers[classOrObjectName] = std::move(handler);
+}
+
+void ClearDialogHandlers() { Scripting().handlers.clear(); }
+
+void ScriptDialogs(bool on) { Scripting().on = on; }
+
+QString FromAnsi(std::string_view ansi) { return Q(AnsiToUtf8(ansi)); }
+std::string ToAnsi(const QString& s) { return Utf8ToAnsi(S(s)); }
+QString FromOem(std::string_view oem) { return Q(OemToUtf8(oem)); }
+std::string ToOem(const QString& s) { return Utf8ToOem(S(s)); }
+
+}  // namespace plat

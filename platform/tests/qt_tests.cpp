@@ -1,0 +1,239 @@
+#include "platform/QtUi.h"
+#include "platform/ScriptedUi.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace plat;
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "platform_qt_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
+  return app;
+}
+
+}  // namespace
+
+// A small form as the tools have them: a name field whose OK button checks
+// that something was typed and says so through the UI services.
+class frmExample : public QDialog {
+  Q_OBJECT
+public:
+  frmExample() {
+    setWindowTitle("Example");
+    txtName = new QLineEdit(this);
+    txtName->setObjectName("txtName");
+    cmdOK = new QPushButton("OK", this);
+    cmdOK->setObjectName("cmdOK");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtName);
+    layout->addWidget(cmdOK);
+    connect(cmdOK, &QPushButton::clicked, this, &frmExample::cmdOK_Click);
+  }
+  void cmdOK_Click() {
+    if (txtName->text().trimmed().isEmpty()) {
+      Ui().MessageBox("Please enter a name.", "Example", MsgButtons::OK, MsgIcon::Exclamation);
+      txtName->setFocus();
+      return;
+    }
+    accept();
+  }
+  QLineEdit* txtName;
+  QPushButton* cmdOK;
+};
+
+class ScriptedDialogs : public ::testing::Test {
+protected:
+  void SetUp() override {
+    App();
+    ScriptDialogs(true);
+  }
+  void TearDown() override {
+    ScriptDialogs(false);
+    ClearDialogHandlers();
+  }
+};
+
+TEST_F(ScriptedDialogs, TheExampleDialogRunsHeadlessWithItsTranscript) {
+  ScriptedUi ui;
+  UiGuard guard(ui);
+  ui.PushAnswer(MsgResult::OK);
+  RegisterDialogHandler("frmExample", [](QDialog& d) {
+    auto& form = static_cast<frmExample&>(d);
+    form.cmdOK->click();  // empty: the form complains and stays open
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    form.txtName->setText("Ada");
+    form.cmdOK->click();
+    return form.result();
+  });
+  frmExample form;
+  EXPECT_EQ(ShowModal(form), QDialog::Accepted);
+  EXPECT_EQ(form.txtName->text(), "Ada");
+
+  const auto& t = ui.Transcript();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].kind, "dialog");
+  EXPECT_EQ(t[0].title, "Example");
+  EXPECT_EQ(t[0].text, "frmExample");
+  EXPECT_EQ(t[1].kind, "message");
+  EXPECT_EQ(t[1].title, "Example");
+  EXPECT_EQ(t[1].text, "Please enter a name.");
+  EXPECT_EQ(t[1].buttons, MsgButtons::OK);
+  EXPECT_EQ(t[1].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(t[1].answer, "OK");
+  EXPECT_TRUE(ui.QueueEmpty());
+}
+
+TEST_F(ScriptedDialogs, AnObjectNameHandlerComesBeforeTheClassHandler) {
+  ScriptedUi ui;
+  UiGuard guard(ui);
+  RegisterDialogHandler("frmExample", [](QDialog&) { return 7; });
+  RegisterDialogHandler("frmExampleSecond", [](QDialog&) { return 8; });
+  frmExample first;
+  frmExample second;
+  second.setObjectName("frmExampleSecond");
+  EXPECT_EQ(ShowModal(first), 7);
+  EXPECT_EQ(ShowModal(second), 8);
+}
+
+TEST_F(ScriptedDialogs, ADialogWithoutHandlerIsAFailure) {
+  ScriptedUi ui;
+  UiGuard guard(ui);
+  std::vector<std::string> failures;
+  ui.onUnexpected = [&](const std::string& what) { failures.push_back(what); };
+  QDialog plain;
+  plain.setWindowTitle("Lonely");
+  EXPECT_EQ(ShowModal(plain), QDialog::Rejected);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("Lonely"), std::string::npos);
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_EQ(ui.Transcript()[0].answer, "unhandled");
+}
+
+TEST(QtUi, MessageBoxShowsTheSetItsIconAndDefaultButton) {
+  App();
+  QtUiServices services;
+  QString title;
+  QList<int> shown;
+  int defaultShown = 0;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&] {
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    icon = box->icon();
+    for (auto* b : box->buttons()) shown << int(box->standardButton(b));
+    defaultShown = int(box->standardButton(box->defaultButton()));
+    box->defaultButton()->click();
+  });
+  EXPECT_EQ(services.MessageBox("Save changes?", "Qiv", MsgButtons::YesNoCancel, MsgIcon::Question, 2),
+            MsgResult::No);
+  EXPECT_EQ(title, "Qiv");
+  EXPECT_EQ(icon, QMessageBox::Question);
+  std::sort(shown.begin(), shown.end());
+  QList<int> expected{int(QMessageBox::Yes), int(QMessageBox::No), int(QMessageBox::Cancel)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(defaultShown, int(QMessageBox::No));
+}
+
+TEST(QtUi, TheBusyPointerDoesNotNest) {
+  App();
+  QtUiServices services;
+  services.SetBusy(true);
+  services.SetBusy(true);
+  EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+  services.SetBusy(false);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(services.IsBusy());
+}
+
+TEST(QtUi, CodePageConversionsAtTheBoundary) {
+  EXPECT_EQ(FromAnsi("M\xFC" "nchen \x80"), QString::fromUtf8("München €"));
+  EXPECT_EQ(ToAnsi(QString::fromUtf8("Straße 漢")), "Stra\xDF" "e ?");
+  EXPECT_EQ(FromOem("\xC9\xCD\xBB"), QString::fromUtf8("╔═╗"));
+  EXPECT_EQ(ToOem(QString::fromUtf8("é€")), "\x82?");
+}
+
+class SingleInstances : public ::testing::Test {
+protected:
+  void SetUp() override {
+    App();
+    char tmpl[] = "/tmp/platform-run-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    saved_ = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", dir_.c_str());
+  }
+  void TearDown() override {
+    qputenv("XDG_RUNTIME_DIR", saved_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  QByteArray saved_;
+};
+
+TEST_F(SingleInstances, TheFirstWinsAndALaterCopyHandsOver) {
+  SingleInstance first("platform-test");
+  SingleInstance second("platform-test");
+  SingleInstance other("platform-other");
+  EXPECT_EQ(first.SocketPath(), QString::fromStdString(dir_ + "/platform-test.sock"));
+  EXPECT_FALSE(second.SendToPrimary("too early", 200));
+  ASSERT_TRUE(first.TryBecomePrimary());
+  EXPECT_FALSE(second.TryBecomePrimary());
+  EXPECT_TRUE(other.TryBecomePrimary());  // another name is another program
+
+  QSignalSpy spy(&first, &SingleInstance::messageReceived);
+  QSignalSpy otherSpy(&other, &SingleInstance::messageReceived);
+  const QByteArray message("open\n/home/u/a file.dat");
+  ASSERT_TRUE(second.SendToPrimary(message, 2000));
+  ASSERT_TRUE(spy.wait(5000));
+  EXPECT_EQ(spy.at(0).at(0).toByteArray(), message);
+  EXPECT_EQ(otherSpy.count(), 0);
+}
+
+TEST_F(SingleInstances, ASocketLeftByACrashedCopyIsRetaken) {
+  SingleInstance copy("platform-stale");
+  // A socket nobody listens on any more, as a crash leaves it.
+  const std::string path = copy.SocketPath().toStdString();
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(copy.TryBecomePrimary());
+
+  SingleInstance later("platform-stale");
+  EXPECT_FALSE(later.TryBecomePrimary());
+}
+
+TEST_F(SingleInstances, WithoutARuntimeFolderTheSocketCarriesTheUserId) {
+  qunsetenv("XDG_RUNTIME_DIR");
+  SingleInstance copy("odd name/..");
+  EXPECT_EQ(copy.SocketPath(), QString("/tmp/odd_name_..-%1.sock").arg(getuid()));
+}
+
+#include "qt_tests.moc"
