@@ -5,6 +5,8 @@
 #include "../tests/ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
 
+#include "platform/Volumes.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -29,6 +31,23 @@ const std::string& WorkFile() {
   return path;
 }
 
+// The drive answers at once: the reader's parsing is what is under test.
+class FixedDrive : public plat::LinuxVolumes {
+public:
+  std::string DriveRootOf(const std::string&) override { return "/"; }
+  bool DriveExists(const std::string&) override { return true; }
+  plat::DriveType GetDriveType(const std::string&) override { return plat::DriveType::Fixed; }
+  bool GetVolumeInformation(const std::string&, plat::VolumeInfo& info, int* error) override {
+    info = plat::VolumeInfo{};
+    if (error) *error = 0;
+    return true;
+  }
+  bool GetDiskFreeSpace(const std::string&, int64_t& freeBytes, int64_t& totalBytes) override {
+    freeBytes = totalBytes = int64_t{1} << 30;
+    return true;
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -44,6 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.assign(reinterpret_cast<const char*>(data), size);
   }
   ztest::WriteFile(WorkFile(), bytes);
+  static FixedDrive drive;
+  static plat::VolumesGuard guard(drive);
 
   zip::TZipArchiver z;
   z.Unattended = true;
