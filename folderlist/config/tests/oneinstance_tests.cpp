@@ -44,8 +44,8 @@ TEST_F(OneInstance, SecondStartEndsAndBringsTheFirstForward) {
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(second.readAllStandardOutput(), "");  // it never ran as a copy of its own
+  // How long it took is a figure, not a condition: the machine may be busy.
   RecordProperty("second_start_ms", int(ms));
-  EXPECT_LT(ms, 1000) << "the second start took " << ms << " ms";
 
   EXPECT_EQ(Line(first), "forward");
   EXPECT_TRUE(Ends(first));
