@@ -43,3 +43,17 @@ SCRIPT
   cp "$work/screen.png" "$ROOT/docs/screens/glimra-host.png"
   echo "screenshots: docs/screens/glimra-host.png"
 )
+
+# ---- qiv: the catalog manager's small forms and its main window ----
+(
+  exe="$ROOT/build/bin/qivshots"
+  if [ ! -x "$exe" ]; then
+    echo "screenshots: qivshots is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # The demo catalog, made the way ./run.sh makes it.
+  QIV_PROGRAM_DIR="$work/qiv" "$ROOT/scripts/demo-qiv.sh" /bin/true >/dev/null
+  QIV_PROGRAM_DIR="$work/qiv" "$exe" "$ROOT/docs/screens"
+)
