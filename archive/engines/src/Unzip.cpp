@@ -151,7 +151,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
             produced += n;
             if (!sink(w.in.data(), n)) return false;
             s.progress.fetch_add(n, std::memory_order_relaxed);
-            mainCv_.notify_one();
+            if (e.usize >= kBuf) mainCv_.notify_one();
             continue;
         }
         w.zs.next_in = w.in.data();
@@ -178,7 +178,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
                 produced += got;
                 if (!sink(w.outBuf.data(), got)) return false;
                 s.progress.fetch_add(got, std::memory_order_relaxed);
-                mainCv_.notify_one();
+                if (e.usize >= kBuf) mainCv_.notify_one();
             }
             if (streamEnd) break;
         } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
