@@ -1,6 +1,7 @@
 #include "storage/LineIndexes.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/Progress.h"
 
@@ -215,10 +216,11 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
   MainWindowEnabled(false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
+  EntryScanner scan(st, header, fileNo);
   const int64_t count = int64_t(header.EntryCount);
   for (int64_t n = 1; n <= count; ++n) {
     // An entry that cannot be read gets no key (never the previous one's).
-    if (!ReadEntry(st, entry, header, float(n), fileNo)) continue;
+    if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
     if (line >= 0 && line < kLineCount)
       IdxAddKey(handle, LineKeyOf(entry.Lines[size_t(line)]), float(n), float(n));
@@ -249,10 +251,11 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
   MainWindowEnabled(false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
+  EntryScanner scan(st, header, fileNo);
   const int64_t count = int64_t(header.EntryCount);
   for (int64_t n = 1; n <= count; ++n) {
     if (StepProgress()) break;
-    if (!ReadEntry(st, entry, header, float(n), fileNo)) continue;
+    if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
     IdxAddKey(handle, SortKeyOf(st, entry.Lines, header), float(n), 0);
   }

@@ -1,6 +1,7 @@
 #include "storage/LineIndexes.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/Progress.h"
 
@@ -315,6 +316,33 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   EXPECT_EQ(Progress().state.ProgressCancel, -1);
   EXPECT_FALSE(Exists(Path(kSortIndexName)));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Sorting stopped. "});
+}
+
+TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back({i % 7 ? 5.0f : 9.0f, {"E" + std::to_string(i), i % 5 ? std::string("x") : std::string("\0abc", 4), "z"}});
+  Make("SCAN", {70, 4, 0, 9}, {0}, rows);
+  st.CurrentHeader.EntryCount = 3005;  // the last five lie past the end of the file
+  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryRecord a, b;
+  for (int64_t n : {int64_t(3005), int64_t(1), int64_t(2)}) {
+    ASSERT_EQ(scan.Read(a, n), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    EXPECT_EQ(a.Lines, b.Lines);
+  }
+  for (int64_t n = 1; n <= 3005; ++n) {
+    ASSERT_EQ(scan.Read(a, n), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(a.Status, b.Status) << n;
+    ASSERT_EQ(a.Lines, b.Lines) << n;
+    ASSERT_EQ(a.NextEntry, b.NextEntry);
+    ASSERT_EQ(a.PrevEntry, b.PrevEntry);
+    ASSERT_EQ(a.MemoNo, b.MemoNo);
+  }
+  EXPECT_EQ(scan.Read(a, 0), 0);
+  EntryScanner closed(st, st.CurrentHeader, 99);
+  EXPECT_EQ(closed.Read(a, 1), 0);
 }
 
 TEST_F(LineIndexTest, KeyedLineListSelectsTheSearchLine) {
