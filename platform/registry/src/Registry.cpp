@@ -2,14 +2,17 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace plat::reg {
 
@@ -50,7 +53,7 @@ void SetError(std::string text) { t_lastError = std::move(text); }
 struct Connection {
   sqlite3* db = nullptr;
   std::string path;
-  pid_t pid = 0;
+  unsigned forks = 0;  // g_forks when opened
   int depth = 0;        // open Transaction objects
   bool doomed = false;  // an inner transaction ended without Commit
   std::unordered_map<const char*, sqlite3_stmt*> stmts;
@@ -89,6 +92,11 @@ struct Connection {
 };
 
 thread_local std::unique_ptr<Connection> t_conn;
+
+// Counts forks, so that a child notices an inherited connection without a
+// system call on every operation.
+std::atomic<unsigned> g_forks{0};
+[[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, [] { ++g_forks; });
 
 std::string DefaultStorePath() {
   if (const char* p = std::getenv(kStoreEnv); p && *p) return p;
@@ -134,7 +142,7 @@ bool InitSchema(Connection& c) {
 std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   auto c = std::make_unique<Connection>();
   c->path = path;
-  c->pid = getpid();
+  c->forks = g_forks.load();
   MakeParents(path);
   // The file is the user's own: create it private before SQLite opens it.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -158,7 +166,7 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path) {
 }
 
 Connection* Conn() {
-  if (t_conn && t_conn->pid != getpid()) {
+  if (t_conn && t_conn->forks != g_forks.load(std::memory_order_relaxed)) {
     // Inherited across fork: the parent still owns it; never touch it here.
     (void)t_conn.release();
   }
@@ -301,20 +309,32 @@ std::optional<RawValue> LoadValue(int64_t key, std::string_view name) {
 
 bool ValidValueName(std::string_view name) { return name.find('\0') == std::string_view::npos; }
 
+// Deletes a key with everything beneath it. Walks the subtree by parent
+// links, each key once, so a damaged file with a loop cannot keep it busy.
 bool DeleteTreeById(Connection& c, int64_t id) {
-  static const char* const kDelVals =
-      "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
-      "DELETE FROM vals WHERE key IN sub";
-  static const char* const kDelKeys =
-      "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
-      "DELETE FROM keys WHERE id IN sub";
-  for (const char* sql : {kDelVals, kDelKeys}) {
-    sqlite3_stmt* st = c.Prepare(sql);
+  std::vector<int64_t> order{id};
+  std::unordered_set<int64_t> seen{id};
+  for (size_t i = 0; i < order.size(); ++i) {
+    sqlite3_stmt* st = c.Prepare("SELECT id FROM keys WHERE parent = ?1");
     if (!st) return false;
-    sqlite3_bind_int64(st, 1, id);
-    bool ok = Step(c, st);
+    sqlite3_bind_int64(st, 1, order[i]);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      int64_t child = sqlite3_column_int64(st, 0);
+      if (seen.insert(child).second) order.push_back(child);
+    }
     sqlite3_reset(st);
-    if (!ok) return false;
+    if (rc != SQLITE_DONE) { SetError(sqlite3_errmsg(c.db)); return false; }
+  }
+  for (int64_t key : order) {
+    for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
+      sqlite3_stmt* st = c.Prepare(sql);
+      if (!st) return false;
+      sqlite3_bind_int64(st, 1, key);
+      bool ok = Step(c, st);
+      sqlite3_reset(st);
+      if (!ok) return false;
+    }
   }
   return true;
 }
@@ -537,7 +557,7 @@ bool Transaction::Commit() {
 std::string StorePath() { return t_conn && t_conn->depth > 0 ? t_conn->path : DefaultStorePath(); }
 
 void CloseStore() {
-  if (t_conn && t_conn->pid != getpid()) (void)t_conn.release();
+  if (t_conn && t_conn->forks != g_forks.load()) (void)t_conn.release();
   t_conn.reset();
 }
 
