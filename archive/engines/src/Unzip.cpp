@@ -398,11 +398,20 @@ void Unzipper::WorkerLoop() {
             k = next_++;
         }
         auto [first, count] = jobs_[k];
-        Prefetch(w, first, count);
+        try {
+            Prefetch(w, first, count);
+        } catch (...) {
+            w.span.clear();
+        }
         for (size_t i = first; i < first + count; ++i) {
             if (stop_.load(std::memory_order_relaxed)) return;
             Slot& s = slots_[i];
-            DoEntry(w, info_.entries[selected_[i]], s);
+            try {
+                DoEntry(w, info_.entries[selected_[i]], s);
+            } catch (...) {
+                s.ok = false;
+                s.messages.emplace_back(ENG_E_MEMORY, info_.entries[selected_[i]].name + ": out of memory");
+            }
             {
                 std::lock_guard lk(mu_);
                 s.done.store(true, std::memory_order_release);
