@@ -1,0 +1,57 @@
+#pragma once
+// An open file of the archive component (InHandle, OutHandle): a file
+// descriptor with a read buffer, so that walking a central directory of
+// many small records costs a few large reads instead of three calls per
+// record. Positions are 64-bit.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zip {
+
+class ZipFile {
+public:
+  ZipFile() = default;
+  ~ZipFile();
+  ZipFile(const ZipFile&) = delete;
+  ZipFile& operator=(const ZipFile&) = delete;
+  ZipFile(ZipFile&& o) noexcept;
+  ZipFile& operator=(ZipFile&& o) noexcept;
+
+  // Opens for reading. false when the file cannot be opened.
+  bool OpenRead(const std::string& path);
+  // Creates or truncates for writing (and reading).
+  bool Create(const std::string& path, unsigned mode = 0644);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+
+  // Size of the file now; -1 when it cannot be told.
+  int64_t Size() const;
+  // Position of the next read or write.
+  int64_t Tell() const { return pos_; }
+  // Moves to an absolute position; false for a negative one or a failure.
+  // A position past the end is allowed (the next read is short).
+  bool Seek(int64_t pos);
+  bool Skip(int64_t n) { return Seek(pos_ + n); }
+  // Reads up to n bytes; fewer only at the end of the file or on an error.
+  size_t Read(void* buf, size_t n);
+  // Writes n bytes at the position; returns how many were written.
+  size_t Write(const void* buf, size_t n);
+  // true when the position is at or past the end of the file.
+  bool AtEnd() const;
+
+private:
+  void DropBuffer();
+
+  int fd_ = -1;
+  std::string path_;
+  int64_t pos_ = 0;         // logical position
+  std::vector<uint8_t> buf_;
+  int64_t bufStart_ = 0;    // file position of buf_[0]
+  size_t bufLen_ = 0;       // valid bytes in buf_
+};
+
+}  // namespace zip

@@ -1,0 +1,146 @@
+#include "zip/ZipFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace zip {
+
+namespace {
+constexpr size_t kBufferSize = 64 * 1024;
+}
+
+ZipFile::~ZipFile() { Close(); }
+
+ZipFile::ZipFile(ZipFile&& o) noexcept { *this = std::move(o); }
+
+ZipFile& ZipFile::operator=(ZipFile&& o) noexcept {
+  if (this != &o) {
+    Close();
+    fd_ = std::exchange(o.fd_, -1);
+    path_ = std::move(o.path_);
+    pos_ = std::exchange(o.pos_, 0);
+    buf_ = std::move(o.buf_);
+    bufStart_ = std::exchange(o.bufStart_, 0);
+    bufLen_ = std::exchange(o.bufLen_, 0);
+  }
+  return *this;
+}
+
+bool ZipFile::OpenRead(const std::string& path) {
+  Close();
+  int fd;
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+bool ZipFile::Create(const std::string& path, unsigned mode) {
+  Close();
+  int fd;
+  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+void ZipFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+  pos_ = 0;
+  DropBuffer();
+}
+
+void ZipFile::DropBuffer() {
+  bufStart_ = 0;
+  bufLen_ = 0;
+}
+
+int64_t ZipFile::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool ZipFile::Seek(int64_t pos) {
+  if (fd_ < 0 || pos < 0) return false;
+  pos_ = pos;
+  return true;
+}
+
+bool ZipFile::AtEnd() const {
+  const int64_t size = Size();
+  return size < 0 || pos_ >= size;
+}
+
+size_t ZipFile::Read(void* out, size_t n) {
+  if (fd_ < 0 || n == 0) return 0;
+  uint8_t* dst = static_cast<uint8_t*>(out);
+  size_t done = 0;
+  while (done < n) {
+    // Serve from the buffer when it holds the position.
+    if (bufLen_ > 0 && pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<int64_t>(bufLen_)) {
+      const size_t at = static_cast<size_t>(pos_ - bufStart_);
+      const size_t take = std::min(n - done, bufLen_ - at);
+      std::memcpy(dst + done, buf_.data() + at, take);
+      done += take;
+      pos_ += static_cast<int64_t>(take);
+      continue;
+    }
+    const size_t want = n - done;
+    if (want >= kBufferSize) {
+      // Large reads go straight to the caller.
+      ssize_t got;
+      do got = ::pread(fd_, dst + done, want, pos_);
+      while (got < 0 && errno == EINTR);
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+      pos_ += got;
+      continue;
+    }
+    if (buf_.size() != kBufferSize) buf_.resize(kBufferSize);
+    ssize_t got;
+    do got = ::pread(fd_, buf_.data(), kBufferSize, pos_);
+    while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+      DropBuffer();
+      break;
+    }
+    bufStart_ = pos_;
+    bufLen_ = static_cast<size_t>(got);
+  }
+  return done;
+}
+
+size_t ZipFile::Write(const void* in, size_t n) {
+  if (fd_ < 0) return 0;
+  DropBuffer();
+  const uint8_t* src = static_cast<const uint8_t*>(in);
+  size_t done = 0;
+  while (done < n) {
+    ssize_t put = ::pwrite(fd_, src + done, n - done, pos_);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+    pos_ += put;
+  }
+  return done;
+}
+
+}  // namespace zip

@@ -1,0 +1,151 @@
+// Drives and volumes: the drive check, free space, the disk prompt and the
+// opening of a volume of a spanned set.
+#include "zip/ZipArchiver.h"
+
+#include "platform/UiServices.h"
+#include "platform/Volumes.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace zip {
+
+namespace {
+constexpr const char* kLabelPrefix = "PKBACK# ";
+
+bool IsFixedOrNetwork(plat::DriveType t) { return t == plat::DriveType::Fixed || t == plat::DriveType::Remote; }
+
+// Splits a path's last component into the part before its extension and
+// the extension (with its dot); the folder stays in front.
+void SplitExtension(const std::string& path, std::string& stem, std::string& ext) {
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < nameStart) {
+    stem = path;
+    ext.clear();
+  } else {
+    stem = path.substr(0, dot);
+    ext = path.substr(dot);
+  }
+}
+}  // namespace
+
+void TZipArchiver::GetDiskSpace(int what) {
+  int64_t freeBytes = -1, totalBytes = -1;
+  if (!plat::Volumes().GetDiskFreeSpace(DriveRoot, freeBytes, totalBytes)) freeBytes = totalBytes = -1;
+  if (what & dsFree) FreeOnDisk = freeBytes;
+  if (what & dsTotal) DiskSize = totalBytes;
+}
+
+bool TZipArchiver::CheckDrive() {
+  DiskSize = 0;
+  VolumeLabel.clear();
+  plat::VolumeSystem& volumes = plat::Volumes();
+  if (DriveRoot.empty() || DriveRoot[0] != '/') throw EZipArchiver::CreateWithText(msg::InvalidDrive, DriveRoot);
+  if (!volumes.DriveExists(DriveRoot)) throw EZipArchiver::CreateWithText(msg::DriveNotDefined, DriveRoot);
+  const bool network = volumes.GetDriveType(DriveRoot) == plat::DriveType::Remote;
+  plat::VolumeInfo info;
+  int error = plat::volerr::None;
+  if (!volumes.GetVolumeInformation(DriveRoot, info, &error))
+    return error == plat::volerr::GenFailure && AddOptions.Has(AddOptsEnum::AddDiskSpanErase);
+  VolumeLabel = info.label;
+  VolumeSerial = info.serial;
+  GetDiskSpace(dsFree | dsTotal);
+  return network || DiskSize != -1;
+}
+
+plat::DriveType TZipArchiver::AskForDisk() {
+  plat::Ui().PumpEvents();
+  const plat::DriveType type = plat::Volumes().GetDriveType(DriveRoot);
+  plat::MsgResult answer = plat::MsgResult::OK;
+  while ((answer == plat::MsgResult::OK && !CheckDrive()) || NewDisk) {
+    if (IsFixedOrNetwork(type)) {
+      NewDisk = false;
+      break;
+    }
+    if (Unattended) throw EZipArchiver::CreateWithId(msg::UnattendedSpanning, true);
+    std::string text;
+    plat::MsgIcon icon = plat::MsgIcon::None;
+    if (DiskNr < 0) {
+      text = LoadMessageText(msg::InsertLastDisk, "Please insert last disk in set");
+      icon = plat::MsgIcon::Critical;
+    } else if (ZipEngineBusy) {
+      // Writing a set: estimate how many volumes it will take.
+      int64_t size = DiskSize;
+      if (MaxVolumeSize != 0 && DiskSize > MaxVolumeSize) size = MaxVolumeSize;
+      LastDiskNumber = DiskNr;
+      if (size > 0) {
+        const int64_t n = (ArchiveSize + 4 + KeepFreeOnDisk1) / size;
+        if (n > LastDiskNumber) LastDiskNumber = static_cast<int32_t>(n);
+      }
+      if (size > 0)
+        text = FormatMessageText(LoadMessageText(msg::InsertVolumeOf, "Please insert disk volume %.1d of %.1d"),
+                                 {int64_t{DiskNr} + 1, int64_t{LastDiskNumber} + 1});
+      else
+        text = FormatMessageText(LoadMessageText(msg::InsertVolume, "Please insert disk volume %.1d"),
+                                 {int64_t{DiskNr} + 1});
+    } else {
+      text = FormatMessageText(LoadMessageText(msg::InsertVolumeOf, "Please insert disk volume %.1d of %.1d"),
+                               {int64_t{DiskNr} + 1, int64_t{LastDiskNumber} + 1});
+    }
+    text += FormatMessageText(LoadMessageText(msg::InDrive, "\nin drive: %s"), {DriveRoot});
+    answer = plat::Ui().MessageBox(text, ApplicationTitle, plat::MsgButtons::OKCancel, icon);
+    NewDisk = false;
+    if (answer == plat::MsgResult::OK) plat::Volumes().DiskChangeRequested(DriveRoot);
+  }
+  if (answer == plat::MsgResult::None) throw EZipArchiver::CreateWithId(msg::NoMsgBox, true);
+  if (answer != plat::MsgResult::OK) throw EZipArchiver::CreateWithId(msg::UserCanceled, false);
+  return type;
+}
+
+bool TZipArchiver::IsRightVolume(plat::DriveType type) {
+  if (IsFixedOrNetwork(type)) {
+    InFileName = ReadingPartName(InFileName, DiskNr);
+    return true;
+  }
+  return VolumeLabel == kLabelPrefix + VolumeNumberText(DiskNr);
+}
+
+void TZipArchiver::OpenVolume(int n) {
+  InHandle.Close();
+  DiskNr = n;
+  for (;;) {
+    plat::DriveType type;
+    do {
+      NewDisk = true;
+      type = AskForDisk();
+    } while (!IsRightVolume(type));
+    if (InHandle.OpenRead(InFileName)) return;
+    if (IsFixedOrNetwork(type)) throw EZipArchiver::CreateWithId(msg::InputMissing, true);
+    ReportMessage(msg::InputMissing);
+  }
+}
+
+std::string TZipArchiver::AppendSlash(const std::string& path) {
+  if (!path.empty() && path.back() == '/') return path;
+  return path + "/";
+}
+
+std::string TZipArchiver::VolumeNumberText(int n) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%03d", ((n + 1001) % 1000 + 1000) % 1000);
+  return buf;
+}
+
+std::string TZipArchiver::ReadingPartName(const std::string& name, int n) {
+  std::string stem, ext;
+  SplitExtension(name, stem, ext);
+  const size_t slash = stem.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const size_t cut = std::min<size_t>(3, stem.size() - nameStart);
+  return stem.substr(0, stem.size() - cut) + VolumeNumberText(n) + ext;
+}
+
+std::string TZipArchiver::WritingPartName(const std::string& name, int n) {
+  std::string stem, ext;
+  SplitExtension(name, stem, ext);
+  return stem + VolumeNumberText(n) + ext;
+}
+
+}  // namespace zip

@@ -1,0 +1,324 @@
+// The directory reader over archives built byte by byte.
+#include "ZipTestUtil.h"
+#include "zip/ZipArchiver.h"
+
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace zip;
+using namespace ztest;
+
+namespace {
+
+// Collects what the component reports.
+struct Watch {
+  std::vector<int> numbers;
+  std::vector<std::string> texts;
+  int dirUpdates = 0;
+  void Attach(TZipArchiver& z) {
+    z.OnMessage = [this](TZipArchiver& s, int code, const std::string& text) {
+      EXPECT_EQ(code, 0);
+      numbers.push_back(s.LastErrCode);
+      texts.push_back(text);
+    };
+    z.OnDirUpdate = [this](TZipArchiver&) { ++dirUpdates; };
+  }
+};
+
+std::string Plain() { return BuildZip(TwoEntries()); }
+const std::string kPrefix = "\x7f" "ELF" + std::string(996, 'S');  // 1000 bytes of program
+
+// Central directory offset inside Plain() (the two local entries).
+size_t CentralOffset() { return LocalHeader(TwoEntries()[0]).size() + LocalHeader(TwoEntries()[1]).size(); }
+
+struct ListCase {
+  const char* label;
+  std::string fileName;
+  std::optional<std::string> bytes;  // nullopt: no file
+  int count;
+  std::vector<int> messages;
+  bool nameKept;
+  int64_t dataOffset;
+  bool shifted;
+  std::string comment;
+};
+
+std::vector<ListCase> Cases() {
+  std::vector<ListCase> c;
+  c.push_back({"plain", "a.zip", Plain(), 2, {}, true, 0, false, ""});
+  c.push_back({"comment", "a.zip", BuildZip(TwoEntries(), "An archive comment"), 2, {}, true, 0, false,
+               "An archive comment"});
+  const std::string sigComment = std::string("before PK\x05\x06", 11) + " after";
+  c.push_back({"comment holding the end signature", "a.zip", BuildZip(TwoEntries(), sigComment), 2, {}, true, 0,
+               false, sigComment});
+  const std::string recComment = "note:" + EndRecordBytes(0, 0, 0, 0, 0, 0, "");
+  c.push_back({"comment ending in a whole end record", "a.zip", BuildZip(TwoEntries(), recComment), 2, {}, true,
+               0, false, "note:PK\x05\x06"});
+  c.push_back({"600 zero bytes appended", "a.zip", Plain() + std::string(600, '\0'), 2, {msg::GarbageWarning},
+               true, 0, false, ""});
+  {
+    std::string z = Plain();
+    const size_t pad = 512 - z.size() % 512;
+    c.push_back({"zero padding to a multiple of 512", "a.zip", z + std::string(pad, '\0'), 2, {}, true, 0, false,
+                 ""});
+    c.push_back({"padding to 512 with a non-zero byte", "a.zip", z + std::string(pad - 1, '\0') + "x", 2,
+                 {msg::GarbageWarning}, true, 0, false, ""});
+  }
+  c.push_back({"comment running past the end", "a.zip",
+               Plain().substr(0, Plain().size() - 2) + "\x32" + std::string(1, '\0') + "0123456789", 2,
+               {msg::GarbageWarning}, true, 0, false, "0123456789"});
+  c.push_back({"unshifted prefix", "a.exe", BuildZip(TwoEntries(), "", kPrefix, false), 2,
+               {msg::StructureWarning}, true, 1000, true, ""});
+  c.push_back({"shifted prefix", "a.exe", BuildZip(TwoEntries(), "", kPrefix, true), 2, {}, true, 1000, false, ""});
+  c.push_back({"not an archive", "a.zip", std::string(5000, 'T'), 0, {msg::NotValidZip}, false, 0, false, ""});
+  c.push_back({"22-byte .zip", "e.zip", EndRecordBytes(0, 0, 0, 0, 0, 0, ""), 0, {}, true, 0, false, ""});
+  c.push_back({"22 bytes under another extension", "e.dat", EndRecordBytes(0, 0, 0, 0, 0, 0, ""), 0, {}, true, 0,
+               false, ""});
+  c.push_back({"tiny non-archive under another extension", "e.dat", std::string("PK\x05\x06", 4), 0,
+               {msg::NotValidZip}, false, 0, false, ""});
+  c.push_back({"missing file", "missing.zip", std::nullopt, 0, {}, true, 0, false, ""});
+  {
+    std::string z = Plain();
+    Set16(z, z.size() - 22 + 8, 3);
+    Set16(z, z.size() - 22 + 10, 3);
+    c.push_back({"truncated central directory", "a.zip", z, 0, {msg::CentralHeaderReadError}, false, 0, false, ""});
+  }
+  {
+    std::string z = Plain();
+    z[CentralOffset() + 2] = 9;
+    c.push_back({"wrong central signature", "a.zip", z, 0, {msg::CentralSignatureWrong}, false, 0, false, ""});
+  }
+  {
+    std::string z = Plain();
+    const size_t second = CentralOffset() + CentralHeader(TwoEntries()[0], 0).size();
+    Set16(z, second + 28, 300);
+    c.push_back({"truncated name", "a.zip", z, 0, {msg::CentralNameReadError}, false, 0, false, ""});
+  }
+  {
+    // A 64-bit end-of-directory locator in front of the end record.
+    std::vector<TEntry> es = TwoEntries();
+    std::string z = Plain();
+    std::string locator;
+    Le32(locator, 0x07064b50);
+    Le32(locator, 0);
+    Le32(locator, 0);
+    Le32(locator, 0);
+    Le32(locator, 1);
+    z.insert(z.size() - 22, locator);
+    c.push_back({"zip64 end records", "a.zip", z, 0, {msg::Zip64NotSupported}, false, 0, false, ""});
+  }
+  {
+    std::string z = Plain();
+    Set32(z, CentralOffset() + 20, 0xFFFFFFFFu);
+    Set32(z, CentralOffset() + 24, 0xFFFFFFFFu);
+    c.push_back({"zip64 entry sizes", "a.zip", z, 0, {msg::Zip64NotSupported}, false, 0, false, ""});
+  }
+  {
+    std::string z = Plain();
+    Set32(z, z.size() - 22 + 16, 0xFFFFFFFFu);
+    c.push_back({"zip64 directory offset", "a.zip", z, 0, {msg::Zip64NotSupported}, false, 0, false, ""});
+  }
+  return c;
+}
+
+}  // namespace
+
+TEST(ZipList, FixtureTable) {
+  for (const ListCase& c : Cases()) {
+    SCOPED_TRACE(c.label);
+    TempDir dir;
+    const std::string path = dir / c.fileName;
+    if (c.bytes) WriteFile(path, *c.bytes);
+    TZipArchiver z;
+    z.Unattended = true;
+    Watch w;
+    w.Attach(z);
+    z.SetZipFilename(path);
+    EXPECT_EQ(z.Count(), c.count);
+    EXPECT_EQ(w.numbers, c.messages);
+    EXPECT_EQ(z.ZipFilename(), c.nameKept ? path : std::string());
+    EXPECT_EQ(z.ZipDataOffset, c.dataOffset);
+    EXPECT_EQ(z.OffsetsShifted, c.shifted);
+    EXPECT_EQ(z.ZipComment, c.comment);
+    EXPECT_EQ(w.dirUpdates, 1);
+    if (!c.nameKept) {
+      EXPECT_TRUE(z.DirEntries.empty());
+    }
+    EXPECT_FALSE(z.InHandle.IsOpen());
+  }
+}
+
+TEST(ZipList, EntryFieldsAsStored) {
+  TempDir dir;
+  std::vector<TEntry> es = TwoEntries();
+  es[1].madeBy = 0x0B32;  // NTFS, version 50
+  es[1].flag = 0x0008;
+  es[1].method = 8;
+  es[1].internal = 1;
+  es[1].extra = std::string("\x55\x54\x05\x00\x01\x00\x00\x00\x00", 9);
+  const std::string path = dir / "f.exe";
+  WriteFile(path, BuildZip(es, "", kPrefix, true));
+  TZipArchiver z;
+  z.Unattended = true;
+  z.SetZipFilename(path);
+  ASSERT_EQ(z.Count(), 2);
+  const ZipDirEntry& a = z.DirEntries[0];
+  const ZipDirEntry& b = z.DirEntries[1];
+  EXPECT_EQ(a.FileName, "readme.txt");
+  EXPECT_EQ(a.Crc32, 0x11111111u);
+  EXPECT_EQ(a.LocalHeaderOffset, 1000u);
+  EXPECT_EQ(a.FileComment, "");
+  EXPECT_EQ(b.FileName, "docs/guide.txt");  // "/" stays the separator
+  EXPECT_EQ(b.VersionMadeBy, 0x0B32);
+  EXPECT_EQ(b.VersionNeeded, 20);
+  EXPECT_EQ(b.Flag, 8);
+  EXPECT_EQ(b.CompressionMethod, 8);
+  EXPECT_EQ(b.DateTime, 0x5A8C6B2Du);
+  EXPECT_EQ(b.CompressedSize, 100u);
+  EXPECT_EQ(b.UncompressedSize, 100u);
+  EXPECT_EQ(b.FileNameLength, 14);
+  EXPECT_EQ(b.ExtraFieldLength, 9);
+  EXPECT_EQ(b.FileCommentLength, 13);
+  EXPECT_EQ(b.InternalAttributes, 1);
+  EXPECT_EQ(b.ExternalAttributes, 0x41ED0010u);
+  EXPECT_EQ(b.LocalHeaderOffset, 1000u + LocalHeader(es[0]).size());
+  EXPECT_EQ(b.FileComment, "entry comment");
+  EXPECT_EQ(z.ZipDataOffset, 1000);
+  EXPECT_EQ(z.LastDiskNumber, 0);
+  EXPECT_FALSE(z.IsSpanned);
+}
+
+TEST(ZipList, MessagesShownUnlessUnattended) {
+  TempDir dir;
+  const std::string bad = dir / "bad.zip";
+  WriteFile(bad, std::string(300, 'x'));
+  const std::string prefixed = dir / "p.exe";
+  WriteFile(prefixed, BuildZip(TwoEntries(), "", kPrefix, false));
+
+  plat::ScriptedUi ui;
+  ui.answerDefaults = true;
+  plat::UiGuard guard(ui);
+  TZipArchiver z;
+  z.ApplicationTitle = "Arvok";
+  Watch w;
+  w.Attach(z);
+  z.SetZipFilename(prefixed);
+  z.SetZipFilename(bad);
+  ASSERT_EQ(ui.Transcript().size(), 2u);
+  EXPECT_EQ(ui.Transcript()[0].text, "Warning - Error in zip structure!");
+  EXPECT_EQ(ui.Transcript()[1].text, "This archive is not a valid Zip archive");
+  for (const plat::UiEvent& e : ui.Transcript()) {
+    EXPECT_EQ(e.title, "Arvok");
+    EXPECT_EQ(e.buttons, plat::MsgButtons::OK);
+  }
+  EXPECT_EQ(w.numbers, (std::vector<int>{msg::StructureWarning, msg::NotValidZip}));
+  EXPECT_EQ(w.texts[1], "This archive is not a valid Zip archive");
+  EXPECT_FALSE(ui.IsBusy());
+
+  // Unattended: the same messages reach OnMessage, no box is shown.
+  ui.ClearTranscript();
+  w = Watch{};
+  w.Attach(z);
+  z.Unattended = true;
+  z.SetZipFilename(prefixed);
+  z.SetZipFilename(bad);
+  z.SetZipFilename(dir / "nothing-here.zip");
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(w.numbers, (std::vector<int>{msg::StructureWarning, msg::NotValidZip}));
+  EXPECT_EQ(z.LastErrCode, msg::NotValidZip);
+  EXPECT_EQ(z.LastMessage, "This archive is not a valid Zip archive");
+}
+
+TEST(ZipList, EveryTruncationEndsInAListingOrAMessage) {
+  TempDir dir;
+  const std::string full = BuildZip(TwoEntries(), "comment", kPrefix.substr(0, 40), true);
+  const std::string path = dir / "t.bin";
+  TZipArchiver z;
+  z.Unattended = true;
+  Watch w;
+  w.Attach(z);
+  for (size_t len = 0; len <= full.size(); ++len) {
+    WriteFile(path, full.substr(0, len));
+    w.numbers.clear();
+    z.SetZipFilename(path);
+    if (z.ZipFilename().empty()) {
+      EXPECT_FALSE(w.numbers.empty()) << len;
+      EXPECT_TRUE(z.DirEntries.empty()) << len;
+    }
+    EXPECT_EQ(z.Count(), static_cast<int>(z.ZipFilename().empty() ? 0 : z.DirEntries.size()));
+  }
+  EXPECT_EQ(z.Count(), 2);
+  EXPECT_EQ(w.dirUpdates, static_cast<int>(full.size()) + 1);
+}
+
+TEST(ZipList, StaleStateOfAnEarlierArchiveIsNotUsed) {
+  TempDir dir;
+  const std::string path = dir / "a.zip";
+  WriteFile(path, Plain());
+  TZipArchiver z;
+  z.Unattended = true;
+  Watch w;
+  w.Attach(z);
+  // As a spanning operation might have left them.
+  z.DiskNr = 4;
+  z.LastDiskNumber = 5;
+  z.VolumeLabel = "PKBACK# 005";
+  z.SetZipFilename(path);
+  EXPECT_EQ(z.Count(), 2);
+  EXPECT_TRUE(w.numbers.empty());
+  EXPECT_EQ(z.DiskNr, 0);
+  EXPECT_EQ(z.LastDiskNumber, 0);
+  // An empty archive after a spanned one does not keep the set's marks.
+  z.LastDiskNumber = 3;
+  z.IsSpanned = true;
+  const std::string empty = dir / "e.zip";
+  WriteFile(empty, EndRecordBytes(0, 0, 0, 0, 0, 0, ""));
+  z.SetZipFilename(empty);
+  EXPECT_EQ(z.LastDiskNumber, 0);
+  EXPECT_FALSE(z.IsSpanned);
+}
+
+TEST(ZipList, FailedListingEmptiesTheListAndTheName) {
+  TempDir dir;
+  const std::string good = dir / "g.zip";
+  WriteFile(good, Plain());
+  std::string z2 = Plain();
+  Set16(z2, z2.size() - 22 + 10, 3);
+  const std::string bad = dir / "b.zip";
+  WriteFile(bad, z2);
+  TZipArchiver z;
+  z.Unattended = true;
+  z.SetZipFilename(good);
+  ASSERT_EQ(z.Count(), 2);
+  z.SetZipFilename(bad);
+  EXPECT_EQ(z.Count(), 0);
+  EXPECT_TRUE(z.DirEntries.empty());
+  EXPECT_EQ(z.ZipFilename(), "");
+  EXPECT_EQ(z.ZipDataOffset, 0);
+}
+
+TEST(ZipList, ManyEntries) {
+  std::vector<TEntry> es;
+  for (int i = 0; i < 3000; ++i) {
+    TEntry e;
+    e.name = "dir" + std::to_string(i % 7) + "/file" + std::to_string(i) + ".txt";
+    e.data = std::string(static_cast<size_t>(i % 13), 'd');
+    e.crc = static_cast<uint32_t>(i);
+    es.push_back(e);
+  }
+  TempDir dir;
+  const std::string path = dir / "many.zip";
+  WriteFile(path, BuildZip(es, "c"));
+  TZipArchiver z;
+  z.Unattended = true;
+  z.SetZipFilename(path);
+  ASSERT_EQ(z.Count(), 3000);
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(z.DirEntries[static_cast<size_t>(i)].FileName, es[static_cast<size_t>(i)].name);
+    ASSERT_EQ(z.DirEntries[static_cast<size_t>(i)].Crc32, static_cast<uint32_t>(i));
+  }
+}

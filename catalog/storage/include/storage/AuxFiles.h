@@ -1,0 +1,50 @@
+#pragma once
+// The other files of a catalog and of the program: memos (NAME.MEM), macros
+// (NAME.MCR) and their keys, report formats (ProgramDir/NAME.FMT) and the
+// program-wide settings (ProgramDir/BRENLOW.SET).
+#include "storage/CatalogState.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+// Memo n of the open catalog without trailing blanks; "" for n below 1 or a
+// memo beyond the end of the memo file.
+std::string ReadMemo(CatalogState& st, float n);
+// The number a new memo gets in a memo file of fileLength bytes: the count
+// of its records, a partial last one included, plus 1 (a record is never
+// shared or reused).
+float NewMemoNumber(int64_t fileLength);
+// Writes text (padded with blanks or cut to 1420 characters) as memo memoNo
+// of the open catalog; a memoNo below 1 first becomes NewMemoNumber of the
+// file. Returns 0 or the run-time error number.
+int WriteMemo(CatalogState& st, float& memoNo, const std::string& text);
+
+// Macros of the open catalog: 30 records of 68 characters and an Int16 2.
+// A missing or short file reads as empty macros.
+void ReadMacros(CatalogState& st);
+void WriteMacros(CatalogState& st);
+// MacroDigitKeys and MacroLetterKeys: Alt+1..9 -> 0..8, Alt+0 -> 9, the
+// letters without E F H O R U V -> 10..28, the excluded letters -1.
+void InitMacroKeys(CatalogState& st);
+
+// Reads ProgramDir/name.FMT: -1, or 0 when it is missing, empty, or a column
+// holds a lines-per-entry outside 1 to 21 (the columns read up to that one
+// are replaced, the options are not).
+int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+                         ReportColumn& options);
+// Writes ProgramDir/name.FMT, every column taking column 0's lines per entry.
+void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+                       const ReportColumn& options);
+// Lowers each line column's width to the line's width in CurrentHeader; a
+// line not in use gets 0. The entry-number column is left alone.
+void ClampReportWidths(const CatalogState& st, ReportColumns& columns);
+
+// Bytes 42 to 85 of ProgramDir/BRENLOW.SET: OwnerText, CarriedValue,
+// SecurityCode. The rest of the file is never touched; a missing file is
+// created empty by the read.
+void ReadProgramSettings(CatalogState& st);
+void WriteProgramSettings(CatalogState& st);
+
+}  // namespace qiv

@@ -1,0 +1,79 @@
+#pragma once
+// A catalog's entries file NAME.DAT and definition file NAME.SET: opening,
+// creating, reading and writing them, the value of a calculated line and the
+// small helpers around them. Every procedure works on the state it is given.
+// Entry numbers are singles; flags are -1 (true) and 0.
+#include "storage/CatalogState.h"
+
+#include <string>
+
+namespace qiv {
+
+// File number of folder/NAME.DAT open for byte access, or 0 when the catalog
+// cannot be opened (NAME.DAT or NAME.SET missing or empty, a negative entry
+// count, or the open failed). Fills LineDefs, CurrentHeader, Formulas and
+// CatalogReadOnly; the caller sets CatalogName, CatalogFileNo, CurrentSettings.
+int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::string& name);
+
+// Reads folder/NAME.SET into lineDefs and the shared Formulas, and the
+// header of folder/NAME.DAT into header ("Error" and a zero header when it
+// cannot be read).
+void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name,
+                           LineDefTable& lineDefs, CatalogHeader& header);
+
+// Writes path.SET (line definitions, the shared Formulas, the closing 0) and
+// the header alone into path.DAT; path has no extension. Existing files are
+// written over in place, never shortened; the settings block is not written.
+void CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
+                   CatalogHeader& header);
+
+// Resets lineDefs and header to a new catalog's ("Line 1" to "Line 21",
+// plain, no widths, no entries) and writes a new catalog's settings block
+// into CatalogDir/name.SET.
+void NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
+                        CatalogHeader& header);
+
+// Reads entry entryNo of the entries file fileNo laid out by header: -1, or
+// 0 when entryNo is below 1 (after "Unable to read the selected catalog.")
+// or the file cannot be read. Bytes beyond the end of the file read as NUL;
+// a line whose first character is NUL reads as blanks.
+int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
+                  int16_t fileNo);
+
+// Writes entry at entryNo, each line padded or cut to its width. Skipped
+// (result 0) while the open catalog is read-only and fileNo is its entries
+// file. Returns 0 or the run-time error number of the failed write (59 when
+// the header's record length cannot hold the entry).
+int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
+               int16_t fileNo);
+
+// Writes the 54-byte header at the start of fileNo (skipped like WriteEntry).
+int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header);
+
+// Writes CurrentHeader into fileNo and closes it.
+void CloseCatalog(CatalogState& st, int16_t fileNo);
+
+// Reads the settings block of path.SET into settings (path without
+// extension); sets CurrentReportName, CaseSensitive and, for a sorted
+// catalog, SortLines from the open catalog's LineDefs.
+void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& settings);
+
+// Writes settings into CatalogDir/name.SET, field by field (bytes no field
+// covers stay as they are). Skipped while the open catalog is read-only and
+// name is that catalog.
+void WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings);
+
+// The text of the calculated line lineIndex of entry ("" when the line has
+// no active formula).
+std::string CalcLineValue(const CatalogState& st, const EntryRecord& entry, int lineIndex);
+
+int16_t IsKeyedLine(int16_t lineType);
+int16_t IsTotaledLine(int16_t lineType);
+
+// CatalogExtensions = ".DAT", ".SET", ".MCR", ".MEM".
+void InitCatalogExtensions(CatalogState& st);
+
+// The part of path after its last "/" (the whole text without one).
+std::string FileNameOfPath(const std::string& path);
+
+}  // namespace qiv

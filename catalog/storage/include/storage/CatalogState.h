@@ -1,0 +1,82 @@
+#pragma once
+// The catalog manager's shared state: the open catalog, its definition and
+// settings, paths, macros, the selected report format, the program-wide
+// settings and the criteria lists. One object; the program keeps one for its
+// run and every procedure takes it, so a test can start from a fresh one.
+#include "storage/Records.h"
+
+#include "platform/FileNumbers.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+struct CatalogState {
+  // Numbered files go through this table (the process's table by default;
+  // tests may hand their own).
+  explicit CatalogState(plat::FileTable& files = plat::Files()) : Files(&files) {}
+  plat::FileTable* Files;
+
+  // Paths.
+  std::string ProgramDir;          // program folder: report formats, BRENLOW.SET, QIV.INI
+  std::string IniFileName = "QIV.INI";
+  std::string IniPath;
+  std::string CatalogDir;          // folder of the catalogs
+  std::string CatalogDrive;
+
+  // The open catalog.
+  std::string CatalogName;         // "" = none open
+  int16_t CatalogFileNo = 0;       // NAME.DAT, open while the catalog is current
+  int16_t CatalogReadOnly = 0;     // -1: NAME.DAT has no write permission
+  CatalogHeader CurrentHeader;
+  LineDefTable LineDefs;
+  FormulaTable Formulas;           // the one formula table: any definition read replaces it
+  CatalogSettings CurrentSettings;
+  EntryRecord CurrentEntry;
+  float CurrentEntryNo = 0;
+  std::string CurrentReportName;   // "" = no format selected
+  int16_t CaseSensitive = 0;       // -1: searches compare case-sensitively
+  int16_t QViewNewCatalog = 0;
+  std::array<std::string, 4> CatalogExtensions;
+  // Line of each sort level, level 0 first; -1 for a stored level whose
+  // name matches no line (it counts as a line not in use).
+  std::array<int16_t, kLineCount> SortLines{};
+
+  // Working copies of a definition being set up.
+  CatalogHeader SetupHeader;
+  LineDefTable SetupLineDefs;
+
+  // Macros and their keys.
+  std::array<std::string, kMacroCount> Macros;
+  std::array<int16_t, 10> MacroDigitKeys{};
+  std::array<int16_t, 26> MacroLetterKeys{};
+
+  // The selected report format.
+  ReportColumns CurrentReport{};
+  ReportColumn CurrentReportOptions;
+
+  // Program-wide settings (BRENLOW.SET).
+  std::string OwnerText;           // 40 characters, 1252
+  std::string OwnerTextStored;     // the 40 bytes as read, written back while OwnerText is unchanged
+  int16_t CarriedValue = 0;
+  int16_t SecurityCode = 0;
+  int16_t ViewOnly = 0;
+
+  // Criteria lists, each in ascending line order.
+  CriteriaTable StartCriteria;
+  int16_t StartCriteriaCount = 0;
+  CriteriaTable EndCriteria;
+  int16_t EndCriteriaCount = 0;
+  CriteriaTable SearchCriteria;
+  int16_t SearchCriteriaCount = 0;
+  int16_t SearchLine = 0;
+  int16_t CriteriaMode = 0;        // 0 start, 1 end, 2 search conditions
+
+  // Key indexes.
+  int16_t OpenIndexCount = 0;
+  int16_t AlphaIndexHandle = -1;   // the index kept open for alphabetical browsing
+};
+
+}  // namespace qiv

@@ -1,0 +1,123 @@
+#pragma once
+// The records of a catalog's files as the catalog manager holds them in
+// memory, and the fixed sizes of the files. Floating-point fields are native
+// singles here (the files keep them as MBF singles); texts are 8-bit
+// Windows-1252.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+constexpr int kLineCount = 21;        // lines 0 to 20; line 20 holds the attachments
+constexpr int kHeaderSize = 54;       // NAME.DAT header, also the smallest slot
+constexpr int kLineNameSize = 14;
+constexpr int kSetRecordSize = 16;    // NAME.SET records
+constexpr int kSetFileSize = 1074;    // a new NAME.SET
+constexpr int kMemoRecordSize = 1420; // NAME.MEM records
+constexpr int kMacroCount = 30;
+constexpr int kMacroTextSize = 68;
+constexpr int kMacroRecordSize = 70;  // NAME.MCR: 30 records, 2100 bytes
+constexpr int kReportColumnCount = 22;  // lines 0 to 20 and the entry number
+constexpr int kReportRecordSize = 12;   // NAME.FMT: 23 records, 276 bytes
+constexpr int kSortSlots = 10;
+
+constexpr float kStatusActive = 5.0f;
+constexpr float kStatusDeleted = 9.0f;
+
+// Line types.
+constexpr int16_t kLinePlain = 2;
+constexpr int16_t kLineKeyed = 3;
+constexpr int16_t kLineTotaled = 4;
+constexpr int16_t kLineKeyedTotaled = 5;
+
+// The first 54 bytes of NAME.DAT.
+struct CatalogHeader {
+  float EntryCount = 0;                       // also the number of the last entry
+  std::array<int16_t, kLineCount> LineLengths{};  // 0 = line not in use
+  int16_t RecordLength = 0;                   // max(17 + sum of widths, 54)
+  std::array<char, 6> Reserved{};
+  bool operator==(const CatalogHeader&) const = default;
+};
+
+// The record length a header's widths call for: the larger of 17 plus the
+// sum of the widths in use and 54 (computed without overflow; the caller
+// decides what to do when it exceeds 32767).
+int32_t RecordLengthFor(const CatalogHeader& header);
+
+struct LineDef {
+  std::string Name = std::string(kLineNameSize, ' ');  // 14 characters, blank padded
+  int16_t LineType = kLinePlain;
+  bool operator==(const LineDef&) const = default;
+};
+using LineDefTable = std::array<LineDef, kLineCount>;
+
+struct LineFormula {
+  int16_t OperandA = 0;   // line 0 to 20
+  int16_t OperandB = 0;
+  int16_t Operator = 0;   // 0 +, 1 -, 2 *, 3 /
+  int16_t Active = 0;     // -1 the line is calculated; 0 the rest means nothing
+  bool operator==(const LineFormula&) const = default;
+};
+using FormulaTable = std::array<LineFormula, kLineCount>;
+
+struct EntryRecord {
+  float Status = 0;                          // 5.0 active, 9.0 deleted
+  std::array<std::string, kLineCount> Lines;  // a line in use holds exactly its width
+  float NextEntry = 0;                       // sort chain
+  float PrevEntry = 0;
+  float MemoNo = 0;                          // record in NAME.MEM, 0 = none
+  std::string Filler;
+};
+
+struct CatalogSettings {
+  std::string ReportName;          // 14 characters as stored
+  int16_t ReportSelected = 0;      // 2 = a report format is selected
+  int16_t Dashed = 0;
+  int16_t ColHeadings = 0;
+  int16_t PageValue = 60;          // 4 to 500
+  float SortFlag = 0;              // 1.0 = the sort chain is valid
+  float FirstSorted = 0;
+  float LastSorted = 0;
+  int16_t TopMargin = 0;
+  int16_t QVColWidth = 20;         // 3 to 64
+  int16_t LockTop = 0;
+  int16_t CaseFlag = 1;            // 0 = searches are case-sensitive
+  int16_t SpareFlag = 1;
+  int16_t PrintMemos = 1;
+  int16_t PageNum = 1;             // 2 = page numbers printed
+  int16_t PrintImages = 0;         // memory only
+  int16_t ImageZoom = 100;         // memory only
+  int16_t SortLevelCount = 0;
+  std::array<std::string, kSortSlots> SortNames;  // last level first
+  int16_t SingleListing = 0;       // memory only
+  int16_t EncryptedFlag = 0;
+};
+
+// One column of a report format (records of NAME.FMT); the options record
+// has the same shape, its Width saying whether line names are printed.
+struct ReportColumn {
+  std::array<char, 2> Lead{' ', ' '};   // carried, never read
+  int16_t Width = 0;
+  int16_t Row = 0;
+  int16_t Column = 0;
+  int16_t LinesPerEntry = 1;
+  std::array<char, 2> Trail{' ', ' '};  // carried, never read
+  bool operator==(const ReportColumn&) const = default;
+};
+using ReportColumns = std::array<ReportColumn, kReportColumnCount>;
+
+// One search condition or list limit.
+struct Criterion {
+  int16_t Line = 0;
+  std::string Text;
+};
+using CriteriaTable = std::array<Criterion, kLineCount>;
+
+// One open key index.
+struct IndexSlot {
+  int16_t Line = 0;
+  int16_t Handle = -1;
+};
+
+}  // namespace qiv

@@ -1,0 +1,205 @@
+#include "storage/AuxFiles.h"
+
+#include "Bytes.h"
+#include "storage/FileProc.h"
+
+#include "platform/Numbers.h"
+
+#include <cmath>
+
+namespace qiv {
+
+using namespace bytes;
+
+namespace {
+
+std::string CatalogFile(const CatalogState& st, const char* ext) {
+  return JoinPath(st.CatalogDir, st.CatalogName + ext);
+}
+
+// Trailing blanks and the NUL bytes of a record beyond the end of its file.
+std::string TrimStored(const std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return s.substr(0, n);
+}
+
+int ReadAll(plat::FileTable& files, int16_t fileNo, int64_t offset, std::string& out, size_t n) {
+  out.assign(n, '\0');
+  size_t got = 0;
+  return files.ReadAt(fileNo, offset, out.data(), n, &got);
+}
+
+ReportColumn ParseColumn(const std::string& b, size_t at) {
+  ReportColumn c;
+  c.Lead = {b[at], b[at + 1]};
+  c.Width = GetInt16(b, at + 2);
+  c.Row = GetInt16(b, at + 4);
+  c.Column = GetInt16(b, at + 6);
+  c.LinesPerEntry = GetInt16(b, at + 8);
+  c.Trail = {b[at + 10], b[at + 11]};
+  return c;
+}
+
+std::string ColumnBytes(const ReportColumn& c) {
+  std::string b(kReportRecordSize, '\0');
+  b[0] = c.Lead[0];
+  b[1] = c.Lead[1];
+  PutInt16(b, 2, c.Width);
+  PutInt16(b, 4, c.Row);
+  PutInt16(b, 6, c.Column);
+  PutInt16(b, 8, c.LinesPerEntry);
+  b[10] = c.Trail[0];
+  b[11] = c.Trail[1];
+  return b;
+}
+
+constexpr size_t kOwnerAt = 42;
+constexpr size_t kOwnerSize = 40;
+
+}  // namespace
+
+std::string ReadMemo(CatalogState& st, float n) {
+  if (!(n >= 1)) return "";
+  const double rec = plat::RoundHalfEven(n);
+  if (rec > 1e12) return "";
+  plat::FileTable& files = *st.Files;
+  const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
+  if (fileNo == 0) return "";
+  std::string text;
+  const int error = ReadAll(files, fileNo, (int64_t(rec) - 1) * kMemoRecordSize, text, kMemoRecordSize);
+  files.Close(fileNo);
+  return error == 0 ? TrimStored(text) : std::string();
+}
+
+float NewMemoNumber(int64_t fileLength) {
+  if (fileLength < 0) fileLength = 0;
+  return float((fileLength + kMemoRecordSize - 1) / kMemoRecordSize + 1);
+}
+
+int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
+  plat::FileTable& files = *st.Files;
+  const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
+  if (fileNo == 0) return plat::rterr::PathFileAccessError;
+  if (memoNo < 1) memoNo = NewMemoNumber(files.Lof(fileNo));
+  const std::string record = Fixed(text, kMemoRecordSize);
+  const int error = files.WriteAt(fileNo, (int64_t(plat::RoundHalfEven(memoNo)) - 1) * kMemoRecordSize,
+                                  record.data(), record.size());
+  files.Close(fileNo);
+  return error;
+}
+
+void ReadMacros(CatalogState& st) {
+  plat::FileTable& files = *st.Files;
+  std::string b(size_t(kMacroCount) * kMacroRecordSize, '\0');
+  if (const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MCR"), kModeRandom, kMacroRecordSize, 0)) {
+    ReadAll(files, fileNo, 0, b, b.size());
+    files.Close(fileNo);
+  }
+  for (size_t i = 0; i < kMacroCount; ++i)
+    st.Macros[i] = TrimStored(b.substr(i * kMacroRecordSize, kMacroTextSize));
+}
+
+void WriteMacros(CatalogState& st) {
+  std::string b;
+  for (size_t i = 0; i < kMacroCount; ++i) {
+    std::string rec = Fixed(st.Macros[i], kMacroTextSize) + std::string(2, '\0');
+    PutInt16(rec, kMacroTextSize, 2);
+    b += rec;
+  }
+  plat::FileTable& files = *st.Files;
+  if (const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MCR"), kModeRandom, kMacroRecordSize, 0)) {
+    files.WriteAt(fileNo, 0, b.data(), b.size());
+    files.Close(fileNo);
+  }
+}
+
+void InitMacroKeys(CatalogState& st) {
+  st.MacroDigitKeys[0] = 9;
+  for (int d = 1; d <= 9; ++d) st.MacroDigitKeys[size_t(d)] = int16_t(d - 1);
+  int16_t next = 10;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    const bool excluded = std::string_view("EFHORUV").find(c) != std::string_view::npos;
+    st.MacroLetterKeys[size_t(c - 'A')] = excluded ? int16_t(-1) : next++;
+  }
+}
+
+int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+                         ReportColumn& options) {
+  const std::string path = JoinPath(st.ProgramDir, name + ".FMT");
+  if (FileExists(path) != -1) return 0;
+  plat::FileTable& files = *st.Files;
+  const int16_t fileNo = OpenFileWithPrompt(files, path, kModeRandom, kReportRecordSize, 0);
+  if (fileNo == 0) return 0;
+  if (files.Lof(fileNo) <= 0) {
+    files.Close(fileNo);
+    return 0;
+  }
+  std::string b;
+  const int error = ReadAll(files, fileNo, 0, b, size_t(kReportColumnCount + 1) * kReportRecordSize);
+  files.Close(fileNo);
+  if (error != 0) return 0;
+  for (size_t i = 0; i < kReportColumnCount; ++i) {
+    columns[i] = ParseColumn(b, i * kReportRecordSize);
+    if (columns[i].LinesPerEntry < 1 || columns[i].LinesPerEntry > 21) return 0;
+  }
+  options = ParseColumn(b, size_t(kReportColumnCount) * kReportRecordSize);
+  return -1;
+}
+
+void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+                       const ReportColumn& options) {
+  std::string b;
+  for (auto& c : columns) {
+    c.LinesPerEntry = columns[0].LinesPerEntry;
+    b += ColumnBytes(c);
+  }
+  b += ColumnBytes(options);
+  plat::FileTable& files = *st.Files;
+  if (const int16_t fileNo =
+          OpenFileWithPrompt(files, JoinPath(st.ProgramDir, name + ".FMT"), kModeRandom, kReportRecordSize, 0)) {
+    files.WriteAt(fileNo, 0, b.data(), b.size());
+    files.Close(fileNo);
+  }
+}
+
+void ClampReportWidths(const CatalogState& st, ReportColumns& columns) {
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const int16_t w = st.CurrentHeader.LineLengths[i];
+    if (w <= 0)
+      columns[i].Width = 0;
+    else if (columns[i].Width > w)
+      columns[i].Width = w;
+  }
+}
+
+void ReadProgramSettings(CatalogState& st) {
+  plat::FileTable& files = *st.Files;
+  std::string b(kOwnerSize + 4, '\0');
+  if (const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st.ProgramDir, "BRENLOW.SET"), kModeBinary, 0, 0)) {
+    ReadAll(files, fileNo, kOwnerAt, b, b.size());
+    files.Close(fileNo);
+  }
+  st.OwnerTextStored = b.substr(0, kOwnerSize);
+  st.OwnerText = OemToAnsi(st.OwnerTextStored);
+  st.CarriedValue = GetInt16(b, kOwnerSize);
+  st.SecurityCode = GetInt16(b, kOwnerSize + 2);
+}
+
+void WriteProgramSettings(CatalogState& st) {
+  // The stored bytes go back as they were while the text is unchanged, so a
+  // character the code pages do not share survives.
+  std::string b = (st.OwnerTextStored.size() == kOwnerSize && OemToAnsi(st.OwnerTextStored) == st.OwnerText)
+                      ? st.OwnerTextStored
+                      : AnsiToOem(Fixed(st.OwnerText, kOwnerSize));
+  b.resize(kOwnerSize + 4, '\0');
+  PutInt16(b, kOwnerSize, st.CarriedValue);
+  PutInt16(b, kOwnerSize + 2, st.SecurityCode);
+  plat::FileTable& files = *st.Files;
+  if (const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st.ProgramDir, "BRENLOW.SET"), kModeBinary, 0, 0)) {
+    files.WriteAt(fileNo, kOwnerAt, b.data(), b.size());
+    files.Close(fileNo);
+  }
+}
+
+}  // namespace qiv

@@ -1,0 +1,440 @@
+#include "storage/CatalogFiles.h"
+
+#include "Bytes.h"
+#include "storage/FileProc.h"
+
+#include "platform/Numbers.h"
+#include "platform/UiServices.h"
+#include "qivlib/TextOps.h"
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace qiv {
+
+using namespace bytes;
+
+namespace {
+
+constexpr size_t kSettingsStart = 336;
+constexpr size_t kSortSlotStart = 448;
+constexpr size_t kLowerBlockEnd = 412;   // 412..447 are never written
+constexpr size_t kSlotsEnd = 608;        // 608..621 are never written
+constexpr size_t kUpperBlockStart = 622;
+constexpr size_t kSettingsEnd = 736;
+
+const char kEncryptionLabel[] = "ENCRYPTION    ";
+
+void Fail(const std::string& text) {
+  plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::None);
+}
+
+int64_t FileSize(const std::string& path) {
+  struct stat s;
+  if (::stat(path.c_str(), &s) != 0) return -1;
+  return int64_t(s.st_size);
+}
+
+// Reads n bytes at offset; bytes beyond the end of the file are NUL.
+int ReadBytes(plat::FileTable& files, int16_t fileNo, int64_t offset, std::string& out, size_t n) {
+  out.assign(n, '\0');
+  size_t got = 0;
+  return files.ReadAt(fileNo, offset, out.data(), n, &got);
+}
+
+int16_t SumOfWidths(const CatalogHeader& h, int32_t* sum) {
+  int32_t s = 0;
+  for (int16_t w : h.LineLengths)
+    if (w > 0) s += w;
+  *sum = s;
+  return 0;
+}
+
+// Byte offset of entry entryNo's slot; false when it cannot be addressed.
+bool SlotOffset(const CatalogHeader& h, float entryNo, int64_t& offset) {
+  const double n = plat::RoundHalfEven(entryNo);
+  if (!std::isfinite(n) || n < 1 || n > 4.0e12) return false;
+  offset = int64_t(h.RecordLength) * int64_t(n);
+  return offset >= 0;
+}
+
+// True while the read-only catalog that is open owns the file about to be
+// written: its writes are skipped without a message. Other catalogs' files
+// are written whatever the open one is.
+bool GuardedFileNo(const CatalogState& st, int16_t fileNo) {
+  return st.CatalogReadOnly == -1 && fileNo > 0 && fileNo == st.CatalogFileNo;
+}
+bool GuardedStem(const CatalogState& st, const std::string& stem) {
+  if (st.CatalogReadOnly != -1 || st.CatalogFileNo <= 0) return false;
+  if (!st.Files->IsOpen(st.CatalogFileNo)) return false;
+  return st.Files->PathOf(st.CatalogFileNo) == stem + ".DAT";
+}
+
+std::string HeaderBytes(const CatalogHeader& h) {
+  std::string b(kHeaderSize, '\0');
+  PutMbf(b, 0, h.EntryCount);
+  for (int i = 0; i < kLineCount; ++i) PutInt16(b, 4 + 2 * size_t(i), h.LineLengths[size_t(i)]);
+  PutInt16(b, 46, h.RecordLength);
+  b.replace(48, 6, h.Reserved.data(), 6);
+  return b;
+}
+
+CatalogHeader ParseHeader(const std::string& b) {
+  CatalogHeader h;
+  h.EntryCount = GetMbf(b, 0);
+  for (int i = 0; i < kLineCount; ++i) h.LineLengths[size_t(i)] = GetInt16(b, 4 + 2 * size_t(i));
+  h.RecordLength = GetInt16(b, 46);
+  for (size_t i = 0; i < 6; ++i) h.Reserved[i] = b[48 + i];
+  return h;
+}
+
+int16_t LetterLine(char c) { return (c >= 'A' && c <= 'U') ? int16_t(c - 'A') : int16_t(-1); }
+
+// Writes the settings block; caseFlag and reportName are what goes into the
+// file in place of the record's own.
+void WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettings& s) {
+  const std::string stem = JoinPath(st.CatalogDir, name);
+  if (GuardedStem(st, stem)) return;
+  plat::FileTable& files = *st.Files;
+  const int16_t fileNo = OpenFileWithPrompt(files, stem + ".SET", kModeBinary, 0, 0);
+  if (fileNo == 0) return;
+
+  std::string lower(kLowerBlockEnd - kSettingsStart, '\0');
+  lower.replace(0, kLineNameSize, AnsiToOem(Fixed(s.ReportName, kLineNameSize)));
+  PutInt16(lower, 350 - kSettingsStart, s.ReportSelected);
+  PutInt16(lower, 352 - kSettingsStart, s.ColHeadings);
+  PutInt16(lower, 366 - kSettingsStart, s.Dashed);
+  PutInt16(lower, 382 - kSettingsStart, s.PageValue);
+  PutMbf(lower, 400 - kSettingsStart, s.SortFlag);
+  PutMbf(lower, 404 - kSettingsStart, s.LastSorted);
+  PutMbf(lower, 408 - kSettingsStart, s.FirstSorted);
+
+  std::string slots(kSlotsEnd - kSortSlotStart, '\0');
+  for (int i = 0; i < kSortSlots; ++i) {
+    const bool used = s.SortFlag == 1.0f && i < s.SortLevelCount;
+    const size_t at = size_t(i) * kSetRecordSize;
+    slots.replace(at, kLineNameSize, Fixed(used ? s.SortNames[size_t(i)] : "", kLineNameSize));
+    PutInt16(slots, at + kLineNameSize, used ? 2 : 0);
+  }
+
+  std::string upper(kSettingsEnd - kUpperBlockStart, '\0');
+  PutInt16(upper, 622 - kUpperBlockStart, s.TopMargin);
+  PutInt16(upper, 638 - kUpperBlockStart, s.QVColWidth);
+  PutInt16(upper, 654 - kUpperBlockStart, s.LockTop);
+  upper.replace(656 - kUpperBlockStart, kLineNameSize, kEncryptionLabel, kLineNameSize);
+  PutInt16(upper, 670 - kUpperBlockStart, s.EncryptedFlag);
+  PutInt16(upper, 686 - kUpperBlockStart, s.CaseFlag);
+  PutInt16(upper, 702 - kUpperBlockStart, s.SpareFlag);
+  PutInt16(upper, 718 - kUpperBlockStart, s.PrintMemos);
+  PutInt16(upper, 734 - kUpperBlockStart, s.PageNum);
+
+  files.WriteAt(fileNo, int64_t(kSettingsStart), lower.data(), lower.size());
+  files.WriteAt(fileNo, int64_t(kSortSlotStart), slots.data(), slots.size());
+  files.WriteAt(fileNo, int64_t(kUpperBlockStart), upper.data(), upper.size());
+  files.Close(fileNo);
+}
+
+}  // namespace
+
+int32_t RecordLengthFor(const CatalogHeader& header) {
+  int32_t sum = 0;
+  SumOfWidths(header, &sum);
+  return std::max<int32_t>(17 + sum, kHeaderSize);
+}
+
+int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::string& name) {
+  const std::string stem = JoinPath(folder, name);
+  const std::string dat = stem + ".DAT";
+  const std::string set = stem + ".SET";
+  if (FileExists(dat) != -1) return 0;
+  // Read-only means no write permission bit at all (access() would say
+  // writable to root).
+  struct stat s;
+  st.CatalogReadOnly = (::stat(dat.c_str(), &s) == 0 && (s.st_mode & 0222) == 0) ? -1 : 0;
+  if (FileSize(dat) <= 0) return 0;
+  if (FileExists(set) != -1 || FileSize(set) <= 0) return 0;
+  ReadCatalogDefinition(st, folder, name, st.LineDefs, st.CurrentHeader);
+  if (!(st.CurrentHeader.EntryCount >= 0)) return 0;
+  return OpenFileWithPrompt(*st.Files, dat, kModeBinary, 0, 0);
+}
+
+void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name,
+                           LineDefTable& lineDefs, CatalogHeader& header) {
+  plat::FileTable& files = *st.Files;
+  const std::string stem = JoinPath(folder, name);
+
+  // A definition file that cannot be opened reads like an empty one.
+  std::string def(size_t(kSetRecordSize) * 67, '\0');
+  if (const int16_t fileNo = OpenFileWithPrompt(files, stem + ".SET", kModeRandom, kSetRecordSize, 0)) {
+    ReadBytes(files, fileNo, 0, def, def.size());
+    files.Close(fileNo);
+  }
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const size_t at = i * kSetRecordSize;
+    lineDefs[i].Name = OemToAnsi(std::string_view(def).substr(at, kLineNameSize));
+    lineDefs[i].LineType = GetInt16(def, at + kLineNameSize);
+  }
+  for (size_t i = 0; i < kLineCount; ++i) {
+    LineFormula& f = st.Formulas[i];
+    const size_t at = (46 + i) * kSetRecordSize;
+    f.Active = -1;
+    const int16_t a = LetterLine(def[at]);
+    if (a < 0) {
+      f.Active = 0;
+      continue;
+    }
+    f.OperandA = a;
+    switch (def[at + 1]) {
+      case '+': f.Operator = 0; break;
+      case '-': f.Operator = 1; break;
+      case '*': f.Operator = 2; break;
+      case '/': f.Operator = 3; break;
+      default: f.Active = 0; break;
+    }
+    const int16_t b = LetterLine(def[at + 2]);
+    if (b >= 0)
+      f.OperandB = b;
+    else
+      f.Active = 0;
+  }
+
+  std::string raw;
+  int error = -1;
+  if (const int16_t fileNo = OpenFileWithPrompt(files, stem + ".DAT", kModeRandom, kHeaderSize, 0)) {
+    error = ReadBytes(files, fileNo, 0, raw, kHeaderSize);
+    files.Close(fileNo);
+  }
+  if (error != 0) {
+    Fail("Error");
+    header = CatalogHeader{};
+    return;
+  }
+  header = ParseHeader(raw);
+}
+
+void CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
+                   CatalogHeader& header) {
+  plat::FileTable& files = *st.Files;
+  if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeRandom, kSetRecordSize, 0)) {
+    std::string defs(size_t(kSetRecordSize) * kLineCount, '\0');
+    for (size_t i = 0; i < kLineCount; ++i) {
+      defs.replace(i * kSetRecordSize, kLineNameSize, AnsiToOem(Fixed(lineDefs[i].Name, kLineNameSize)));
+      PutInt16(defs, i * kSetRecordSize + kLineNameSize, lineDefs[i].LineType);
+    }
+    std::string formulas;
+    for (size_t i = 0; i < kLineCount; ++i) {
+      const LineFormula& f = st.Formulas[i];
+      std::string text(kSetRecordSize, ' ');
+      if (f.Active) {
+        text[0] = char('A' + f.OperandA);
+        text[1] = "+-*/"[f.Operator & 3];
+        text[2] = char('A' + f.OperandB);
+      }
+      formulas += text;
+    }
+    std::string closing(2, '\0');
+    files.WriteAt(fileNo, 0, defs.data(), defs.size());
+    files.WriteAt(fileNo, int64_t(46) * kSetRecordSize, formulas.data(), formulas.size());
+    files.WriteAt(fileNo, int64_t(67) * kSetRecordSize, closing.data(), closing.size());
+    files.Close(fileNo);
+  }
+  if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".DAT", kModeBinary, 0, 0)) {
+    header.Reserved.fill('\0');
+    WriteCatalogHeader(st, fileNo, header);
+    files.Close(fileNo);
+  }
+}
+
+void NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
+                        CatalogHeader& header) {
+  header.EntryCount = 0;
+  header.LineLengths.fill(0);
+  header.RecordLength = 0;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    lineDefs[i].LineType = kLinePlain;
+    lineDefs[i].Name = Fixed("Line " + std::to_string(i + 1), kLineNameSize);
+  }
+  // A new catalog gets the defaults themselves, not the open catalog's case
+  // mode and report name.
+  CatalogSettings defaults;
+  WriteSettingsBlock(st, name, defaults);
+}
+
+int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
+                  int16_t fileNo) {
+  int64_t offset = 0;
+  if (entryNo < 1) {
+    Fail("Unable to read the selected catalog.");
+    return 0;
+  }
+  int32_t sum = 0;
+  SumOfWidths(header, &sum);
+  std::string slot;
+  if (SlotOffset(header, entryNo, offset)) {
+    if (ReadBytes(*st.Files, fileNo, offset, slot, size_t(sum) + 16) != 0) return 0;
+  } else {
+    if (!st.Files->IsOpen(fileNo)) return 0;
+    slot.assign(size_t(sum) + 16, '\0');  // beyond any file: reads as NUL
+  }
+  entry.Status = GetMbf(slot, 0);
+  size_t at = 4;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const int16_t w = header.LineLengths[i];
+    if (w <= 0) continue;
+    std::string text = slot.substr(at, size_t(w));
+    at += size_t(w);
+    if (text[0] == '\0') text.assign(size_t(w), ' ');
+    qivlib::FormatStringIn(text, st.CurrentSettings.EncryptedFlag);
+    entry.Lines[i] = std::move(text);
+  }
+  entry.NextEntry = GetMbf(slot, at);
+  entry.PrevEntry = GetMbf(slot, at + 4);
+  entry.MemoNo = GetMbf(slot, at + 8);
+  return -1;
+}
+
+int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
+               int16_t fileNo) {
+  if (GuardedFileNo(st, fileNo)) return 0;
+  if (entryNo < 1) {
+    Fail("Unable to read the selected catalog.");
+    return 0;
+  }
+  int32_t sum = 0;
+  SumOfWidths(header, &sum);
+  const int32_t slotSize = RecordLengthFor(header);
+  // A slot too small for the entry would spill into its neighbour.
+  if (header.RecordLength < slotSize) return plat::rterr::BadRecordLength;
+  int64_t offset = 0;
+  if (!SlotOffset(header, entryNo, offset)) return plat::rterr::BadRecordNumber;
+
+  std::string slot(size_t(slotSize), '\0');
+  PutMbf(slot, 0, entry.Status);
+  size_t at = 4;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const int16_t w = header.LineLengths[i];
+    if (w <= 0) continue;
+    std::string text = entry.Lines[i];
+    qivlib::FormatStringOut(text, st.CurrentSettings.EncryptedFlag);
+    text.resize(size_t(w), ' ');
+    slot.replace(at, size_t(w), text);
+    at += size_t(w);
+  }
+  PutMbf(slot, at, entry.NextEntry);
+  PutMbf(slot, at + 4, entry.PrevEntry);
+  PutMbf(slot, at + 8, entry.MemoNo);
+  entry.Filler.assign(size_t(slotSize) - (at + 12), '\0');
+  return st.Files->WriteAt(fileNo, offset, slot.data(), slot.size());
+}
+
+int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
+  if (GuardedFileNo(st, fileNo)) return 0;
+  const std::string b = HeaderBytes(header);
+  return st.Files->WriteAt(fileNo, 0, b.data(), b.size());
+}
+
+void CloseCatalog(CatalogState& st, int16_t fileNo) {
+  WriteCatalogHeader(st, fileNo, st.CurrentHeader);
+  st.Files->Close(fileNo);
+}
+
+void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& s) {
+  plat::FileTable& files = *st.Files;
+  // A definition file that cannot be opened reads like an empty one.
+  std::string b(kSettingsEnd, '\0');
+  if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeBinary, 0, 0)) {
+    ReadBytes(files, fileNo, 0, b, kSettingsEnd);
+    files.Close(fileNo);
+  }
+  s.ReportName = OemToAnsi(std::string_view(b).substr(336, kLineNameSize));
+  s.ReportSelected = GetInt16(b, 350);
+  s.ColHeadings = GetInt16(b, 352);
+  s.Dashed = GetInt16(b, 366);
+  s.PageValue = GetInt16(b, 382);
+  if (s.PageValue > 500 || s.PageValue < 4) s.PageValue = 60;
+  s.SortFlag = GetMbf(b, 400);
+  s.LastSorted = GetMbf(b, 404);
+  s.FirstSorted = GetMbf(b, 408);
+  if (s.SortFlag == 1.0f) {
+    s.SortLevelCount = 0;
+    for (size_t i = 0; i < kSortSlots; ++i) {
+      const size_t at = kSortSlotStart + i * kSetRecordSize;
+      if (GetInt16(b, at + kLineNameSize) != 2) break;
+      s.SortNames[i] = b.substr(at, kLineNameSize);
+      ++s.SortLevelCount;
+    }
+    if (s.SortLevelCount == 0) s.SortFlag = 0;
+  }
+  s.TopMargin = GetInt16(b, 622);
+  s.QVColWidth = GetInt16(b, 638);
+  s.LockTop = GetInt16(b, 654);
+  const std::string label = TrimRight(std::string_view(b).substr(656, kLineNameSize));
+  s.EncryptedFlag = label == "ENCRYPTION" ? GetInt16(b, 670) : int16_t(0);
+  s.CaseFlag = GetInt16(b, 686);
+  s.SpareFlag = GetInt16(b, 702);
+  s.PrintMemos = GetInt16(b, 718);
+  s.PageNum = GetInt16(b, 734);
+
+  st.CurrentReportName = s.ReportSelected == 2 ? TrimRight(s.ReportName) : std::string();
+  if (s.QVColWidth > 64) s.QVColWidth = 64;
+  if (s.QVColWidth < 3) s.QVColWidth = 3;
+  st.CaseSensitive = s.CaseFlag == 0 ? -1 : 0;
+  s.ImageZoom = 100;
+  s.PrintImages = 0;
+  s.SingleListing = 0;
+
+  if (s.SortFlag == 1.0f) {
+    for (int level = 0; level < s.SortLevelCount; ++level) {
+      const std::string want = TrimRight(s.SortNames[size_t(s.SortLevelCount - 1 - level)]);
+      int16_t line = -1;
+      for (size_t j = 0; j < kLineCount && line < 0; ++j)
+        if (TrimRight(st.LineDefs[j].Name) == want) line = int16_t(j);
+      st.SortLines[size_t(level)] = line;
+    }
+  }
+}
+
+void WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings) {
+  if (GuardedStem(st, JoinPath(st.CatalogDir, name))) return;
+  settings.CaseFlag = st.CaseSensitive == -1 ? 0 : 1;
+  settings.ReportName = Fixed(st.CurrentReportName, kLineNameSize);
+  WriteSettingsBlock(st, name, settings);
+}
+
+std::string CalcLineValue(const CatalogState& st, const EntryRecord& entry, int lineIndex) {
+  if (lineIndex < 0 || lineIndex >= kLineCount) return "";
+  const LineFormula& f = st.Formulas[size_t(lineIndex)];
+  if (!f.Active || f.OperandA < 0 || f.OperandA >= kLineCount || f.OperandB < 0 ||
+      f.OperandB >= kLineCount)
+    return "";
+  const double a = float(plat::Val(TrimRight(entry.Lines[size_t(f.OperandA)])));
+  const double b = float(plat::Val(TrimRight(entry.Lines[size_t(f.OperandB)])));
+  double r = 0;
+  switch (f.Operator) {
+    case 0: r = a + b; break;
+    case 1: r = a - b; break;
+    case 2: r = a * b; break;
+    case 3:
+      if (b == 0) return "0";
+      r = a / b;
+      break;
+    default: return "0";
+  }
+  const float v = float(r);
+  // Beyond a single's range the old run time stopped with its overflow
+  // error; the line says so instead of showing a wrong number.
+  if (!std::isfinite(v)) return "Overflow";
+  return plat::SingleToText(v);
+}
+
+int16_t IsKeyedLine(int16_t lineType) { return (lineType == 3 || lineType == 5) ? -1 : 0; }
+int16_t IsTotaledLine(int16_t lineType) { return (lineType == 4 || lineType == 5) ? -1 : 0; }
+
+void InitCatalogExtensions(CatalogState& st) { st.CatalogExtensions = {".DAT", ".SET", ".MCR", ".MEM"}; }
+
+std::string FileNameOfPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace qiv

@@ -1,1 +1,0 @@
-// Catalog storage sources live beside this file.

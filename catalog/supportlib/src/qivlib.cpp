@@ -1,1 +1,0 @@
-// Support library sources live beside this file.

@@ -1,0 +1,113 @@
+#pragma once
+// The folder-list registry tree under HKEY_CURRENT_USER, shared by the
+// configuration program and the shell extension:
+//
+//   SOFTWARE\Drevik\Vantro\1.0            VersionMajor/Minor/Build/Beta, Location
+//   SOFTWARE\Drevik\Vantro\1.0\Settings   the options, the window rectangle,
+//                                         LastBrowsedFolder, menu statistics
+//   SOFTWARE\Drevik\Vantro\1.0\Folders    one subkey per group, one empty
+//                                         REG_SZ value per folder (named by
+//                                         its path); root folders directly
+//
+// A missing or wrongly typed value reads as its default; no reader or
+// writer reports registry failures to the user.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace folderlist {
+
+inline constexpr const char* kTreeKey = "SOFTWARE\\Drevik\\Vantro\\1.0";
+inline constexpr const char* kSettingsKey = "SOFTWARE\\Drevik\\Vantro\\1.0\\Settings";
+inline constexpr const char* kFoldersKey = "SOFTWARE\\Drevik\\Vantro\\1.0\\Folders";
+inline constexpr const char* kDefaultMenuCaption = "&Vantro";
+// The group name that stands for the root of the folder list.
+inline constexpr const char* kUngrouped = "<ungrouped>";
+
+struct FolderGroup {
+  std::string name;
+  std::vector<std::string> folders;
+  bool operator==(const FolderGroup&) const = default;
+};
+
+struct FolderList {
+  std::vector<FolderGroup> groups;       // in the registry's enumeration order
+  std::vector<std::string> rootFolders;  // after all groups
+  bool operator==(const FolderList&) const = default;
+};
+
+// The configuration program's normal window rectangle.
+struct WindowBounds {
+  int32_t left = 0, top = 0, width = 0, height = 0;
+  bool operator==(const WindowBounds&) const = default;
+};
+
+// A group name must be one registry key name: not empty, no "\".
+bool IsValidGroupName(std::string_view name);
+
+// Reads Folders: every group with its folders, then the root folders. An
+// empty list when Folders is missing.
+FolderList ReadFolderList();
+
+// The configuration program's side: load at start, save on Apply or OK,
+// the window position when the window closes.
+class FolderListTree {
+public:
+  struct Loaded {
+    FolderList folders;
+    std::optional<WindowBounds> bounds;  // only when all four values are there
+  };
+
+  // Reads Settings into Globals (a value that is missing or of the wrong
+  // type leaves its variable as it is; the caption defaults to "&Vantro")
+  // and the folder list. Remembers the folder list as read.
+  Loaded LoadSettings();
+
+  enum class SaveResult { Saved, InvalidGroupName, StoreFailed };
+  // Writes the options from Globals and replaces Folders by tree, in one
+  // transaction. Folders that appeared in the registry since the load (the
+  // shell extension adds them) and that tree does not hold are kept, in
+  // their group (made again when needed); folders that were there at the
+  // load and are not in tree are gone. A group with an invalid name refuses
+  // the whole save and writes nothing.
+  SaveResult SaveSettings(const FolderList& tree);
+
+  // Writes FormLeft, FormTop, FormWidth, FormHeight together.
+  bool StoreWindowPosition(const WindowBounds& bounds);
+
+  // The folder list as last loaded or saved.
+  const FolderList& Baseline() const { return baseline_; }
+
+private:
+  FolderList baseline_;
+};
+
+// The shell extension's side and the About box.
+struct MenuOptions {
+  std::string caption = kDefaultMenuCaption;  // never empty
+  bool moveByDefault = true;
+};
+MenuOptions ReadMenuOptions();
+
+// Adds one folder value to a group's key (made when missing); the group
+// "<ungrouped>" (exact case) is Folders itself.
+bool AddFolderToGroup(std::string_view group, std::string_view path);
+
+std::string ReadLastBrowsedFolder();  // empty when missing
+bool WriteLastBrowsedFolder(std::string_view path);
+
+struct MenuStatistics {
+  uint32_t ourCount = 0;    // MenuOurCount
+  int32_t remainsFree = 0;  // MenuRemainsFree, negative when the shell offered too few
+};
+MenuStatistics ReadMenuStatistics();
+bool WriteMenuStatistics(const MenuStatistics& stats);
+
+// VersionMajor 1, VersionMinor 2, VersionBuild 0, VersionBeta false and
+// Location, directly under the tree's key.
+bool WriteVersionValues(std::string_view location);
+bool WriteLocation(std::string_view location);
+
+}  // namespace folderlist

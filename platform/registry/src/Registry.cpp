@@ -1,0 +1,546 @@
+#include "platform/Registry.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace plat::reg {
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 30000;
+
+const char* const kSchema = R"sql(
+CREATE TABLE keys(
+  id     INTEGER PRIMARY KEY,
+  parent INTEGER,
+  name   TEXT NOT NULL,
+  fold   TEXT NOT NULL
+);
+CREATE UNIQUE INDEX keys_child ON keys(parent, fold);
+CREATE TABLE vals(
+  key  INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  seq  INTEGER NOT NULL,
+  type INTEGER NOT NULL,
+  data BLOB NOT NULL,
+  PRIMARY KEY(key, name)
+) WITHOUT ROWID;
+CREATE INDEX vals_order ON vals(key, seq);
+INSERT INTO keys(id, parent, name, fold) VALUES
+  (1, NULL, 'HKEY_CLASSES_ROOT', 'hkey_classes_root'),
+  (2, NULL, 'HKEY_CURRENT_USER', 'hkey_current_user'),
+  (3, NULL, 'HKEY_LOCAL_MACHINE', 'hkey_local_machine'),
+  (4, NULL, 'HKEY_USERS', 'hkey_users');
+)sql";
+
+thread_local std::string t_lastError;
+
+void SetError(std::string text) { t_lastError = std::move(text); }
+
+// One connection per thread, reopened when the store moves.
+struct Connection {
+  sqlite3* db = nullptr;
+  std::string path;
+  pid_t pid = 0;
+  int depth = 0;        // open Transaction objects
+  bool doomed = false;  // an inner transaction ended without Commit
+  std::unordered_map<const char*, sqlite3_stmt*> stmts;
+
+  ~Connection() {
+    for (auto& [sql, st] : stmts) sqlite3_finalize(st);
+    if (db) sqlite3_close_v2(db);
+  }
+
+  bool Exec(const char* sql) {
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+      SetError(std::string(sql).substr(0, 40) + ": " + (msg ? msg : sqlite3_errmsg(db)));
+      sqlite3_free(msg);
+      return false;
+    }
+    return true;
+  }
+
+  // Statements are cached by the address of their text (string literals).
+  sqlite3_stmt* Prepare(const char* sql) {
+    auto it = stmts.find(sql);
+    if (it != stmts.end()) {
+      sqlite3_reset(it->second);
+      sqlite3_clear_bindings(it->second);
+      return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+      SetError(std::string("prepare: ") + sqlite3_errmsg(db));
+      return nullptr;
+    }
+    stmts.emplace(sql, st);
+    return st;
+  }
+};
+
+thread_local std::unique_ptr<Connection> t_conn;
+
+std::string DefaultStorePath() {
+  if (const char* p = std::getenv(kStoreEnv); p && *p) return p;
+  std::string base;
+  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') {
+    base = x;
+  } else if (const char* h = std::getenv("HOME"); h && *h) {
+    base = std::string(h) + "/.config";
+  } else {
+    base = "/tmp";
+  }
+  return base + "/suite/registry.db";
+}
+
+// Makes the folders of path (mode 0700 for new ones).
+void MakeParents(const std::string& path) {
+  for (size_t i = 1; i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    std::string dir = path.substr(0, i);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
+  }
+}
+
+bool InitSchema(Connection& c) {
+  if (!c.Exec("BEGIN IMMEDIATE")) return false;
+  int version = -1;
+  if (sqlite3_stmt* st = c.Prepare("PRAGMA user_version")) {
+    if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
+    sqlite3_reset(st);  // a statement left open would pin an old snapshot
+  }
+  bool ok = true;
+  if (version == 0) {
+    ok = c.Exec(kSchema) && c.Exec("PRAGMA user_version = 1");
+  } else if (version != kSchemaVersion) {
+    SetError("the registry file " + c.path + " has an unknown format");
+    ok = false;
+  }
+  if (ok) return c.Exec("COMMIT");
+  c.Exec("ROLLBACK");
+  return false;
+}
+
+std::unique_ptr<Connection> OpenConnection(const std::string& path) {
+  auto c = std::make_unique<Connection>();
+  c->path = path;
+  c->pid = getpid();
+  MakeParents(path);
+  // The file is the user's own: create it private before SQLite opens it.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) ::close(fd);
+  if (sqlite3_open_v2(path.c_str(), &c->db,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    SetError("cannot open the registry file " + path + ": " +
+             (c->db ? sqlite3_errmsg(c->db) : "out of memory"));
+    return nullptr;
+  }
+  sqlite3_extended_result_codes(c->db, 1);
+  sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+  // A hostile file must not run code or reach other files.
+  sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(c->db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(c->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  if (!c->Exec("PRAGMA journal_mode=WAL") || !c->Exec("PRAGMA synchronous=NORMAL") || !InitSchema(*c))
+    return nullptr;
+  return c;
+}
+
+Connection* Conn() {
+  if (t_conn && t_conn->pid != getpid()) {
+    // Inherited across fork: the parent still owns it; never touch it here.
+    (void)t_conn.release();
+  }
+  if (t_conn && t_conn->depth > 0) return t_conn.get();  // never move mid-transaction
+  std::string path = DefaultStorePath();
+  if (t_conn && t_conn->path == path) return t_conn.get();
+  t_conn.reset();
+  t_conn = OpenConnection(path);
+  return t_conn.get();
+}
+
+std::string ColText(sqlite3_stmt* st, int i) {
+  const unsigned char* p = sqlite3_column_text(st, i);
+  if (!p) return {};
+  return std::string(reinterpret_cast<const char*>(p), size_t(sqlite3_column_bytes(st, i)));
+}
+
+void BindText(sqlite3_stmt* st, int i, std::string_view s) {
+  sqlite3_bind_text(st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+// Runs a statement that returns no rows.
+bool Step(Connection& c, sqlite3_stmt* st) {
+  int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+  SetError(sqlite3_errmsg(c.db));
+  return false;
+}
+
+// A write of several statements: its own transaction unless one is open.
+class WriteScope {
+public:
+  explicit WriteScope(Connection* c) : c_(c) {
+    if (!c_) return;
+    if (c_->depth > 0) { ok_ = true; return; }
+    ok_ = own_ = c_->Exec("BEGIN IMMEDIATE");
+  }
+  ~WriteScope() {
+    if (own_ && !done_) c_->Exec("ROLLBACK");
+  }
+  bool ok() const { return ok_; }
+  bool Finish(bool success) {
+    done_ = true;
+    if (!own_) return success;
+    if (success && c_->Exec("COMMIT")) return true;
+    c_->Exec("ROLLBACK");
+    return false;
+  }
+private:
+  Connection* c_;
+  bool ok_ = false, own_ = false, done_ = false;
+};
+
+// Splits a key path into names; nullopt for an empty name on the way.
+std::optional<std::vector<std::string_view>> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  if (!path.empty() && path.back() == '\\') path.remove_suffix(1);
+  if (path.empty()) return parts;
+  size_t start = 0;
+  while (true) {
+    size_t end = path.find('\\', start);
+    std::string_view name = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    if (!IsValidKeyName(name)) return std::nullopt;
+    parts.push_back(name);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool KeyAlive(Connection& c, int64_t id) {
+  sqlite3_stmt* st = c.Prepare("SELECT 1 FROM keys WHERE id = ?1");
+  if (!st) return false;
+  sqlite3_bind_int64(st, 1, id);
+  bool alive = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_reset(st);
+  return alive;
+}
+
+int64_t FindChild(Connection& c, int64_t parent, std::string_view name) {
+  sqlite3_stmt* st = c.Prepare("SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+  if (!st) return 0;
+  sqlite3_bind_int64(st, 1, parent);
+  std::string fold = FoldKeyName(name);
+  BindText(st, 2, fold);
+  int64_t id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  sqlite3_reset(st);
+  return id;
+}
+
+int64_t AddChild(Connection& c, int64_t parent, std::string_view name) {
+  sqlite3_stmt* st = c.Prepare("INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
+  if (!st) return 0;
+  sqlite3_bind_int64(st, 1, parent);
+  BindText(st, 2, name);
+  std::string fold = FoldKeyName(name);
+  BindText(st, 3, fold);
+  bool ok = Step(c, st);
+  sqlite3_reset(st);
+  return ok ? sqlite3_last_insert_rowid(c.db) : 0;
+}
+
+struct Found { int64_t id = 0; int depth = 0; };
+
+// Walks (and with create, makes) path below base. Called inside a write
+// scope when creating.
+Found Walk(Connection& c, int64_t base, int depth, std::string_view path, bool create) {
+  auto parts = SplitPath(path);
+  if (!parts) { SetError("invalid key path"); return {}; }
+  if (depth + int(parts->size()) > kMaxDepth) { SetError("key path too deep"); return {}; }
+  if (!KeyAlive(c, base)) { SetError("key deleted"); return {}; }
+  int64_t id = base;
+  for (std::string_view name : *parts) {
+    int64_t next = FindChild(c, id, name);
+    if (!next && create) next = AddChild(c, id, name);
+    if (!next) { if (!create) SetError("key not found"); return {}; }
+    id = next;
+  }
+  return {id, depth + int(parts->size())};
+}
+
+std::optional<RawValue> LoadValue(int64_t key, std::string_view name) {
+  Connection* c = Conn();
+  if (!c || !key) return std::nullopt;
+  sqlite3_stmt* st = c->Prepare("SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
+  if (!st) return std::nullopt;
+  sqlite3_bind_int64(st, 1, key);
+  BindText(st, 2, name);
+  std::optional<RawValue> v;
+  if (sqlite3_step(st) == SQLITE_ROW) {
+    v.emplace();
+    v->type = uint32_t(sqlite3_column_int64(st, 0));
+    const void* p = sqlite3_column_blob(st, 1);
+    int n = sqlite3_column_bytes(st, 1);
+    if (p && n > 0) v->data.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+  }
+  sqlite3_reset(st);
+  return v;
+}
+
+bool ValidValueName(std::string_view name) { return name.find('\0') == std::string_view::npos; }
+
+bool DeleteTreeById(Connection& c, int64_t id) {
+  static const char* const kDelVals =
+      "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
+      "DELETE FROM vals WHERE key IN sub";
+  static const char* const kDelKeys =
+      "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
+      "DELETE FROM keys WHERE id IN sub";
+  for (const char* sql : {kDelVals, kDelKeys}) {
+    sqlite3_stmt* st = c.Prepare(sql);
+    if (!st) return false;
+    sqlite3_bind_int64(st, 1, id);
+    bool ok = Step(c, st);
+    sqlite3_reset(st);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* HiveName(Hive h) {
+  switch (h) {
+    case Hive::ClassesRoot: return "HKEY_CLASSES_ROOT";
+    case Hive::CurrentUser: return "HKEY_CURRENT_USER";
+    case Hive::LocalMachine: return "HKEY_LOCAL_MACHINE";
+    case Hive::Users: return "HKEY_USERS";
+  }
+  return "";
+}
+
+std::string FoldKeyName(std::string_view name) {
+  std::string s(name);
+  for (char& ch : s)
+    if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+  return s;
+}
+
+bool IsValidKeyName(std::string_view name) {
+  return !name.empty() && name.find('\\') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+Key Key::Open(Hive hive, std::string_view path, bool create) {
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  return Key(hive, int64_t(hive), 0).OpenSubKey(path, create);
+}
+
+Key Key::OpenSubKey(std::string_view path, bool create) const {
+  Connection* c = Conn();
+  if (!c || !id_) return {};
+  if (!create) {
+    Found f = Walk(*c, id_, depth_, path, false);
+    return f.id ? Key(hive_, f.id, f.depth) : Key();
+  }
+  WriteScope scope(c);
+  if (!scope.ok()) return {};
+  Found f = Walk(*c, id_, depth_, path, true);
+  if (!scope.Finish(f.id != 0)) return {};
+  return Key(hive_, f.id, f.depth);
+}
+
+std::optional<RawValue> Key::ReadRaw(std::string_view name) const { return LoadValue(id_, name); }
+
+bool Key::ValueExists(std::string_view name) const { return LoadValue(id_, name).has_value(); }
+
+std::optional<std::string> Key::ReadString(std::string_view name) const {
+  auto v = LoadValue(id_, name);
+  if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return std::nullopt;
+  std::string s(v->data.begin(), v->data.end());
+  if (size_t nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
+  return s;
+}
+
+std::optional<uint32_t> Key::ReadDword(std::string_view name) const {
+  auto v = LoadValue(id_, name);
+  if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
+  return uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 |
+         uint32_t(v->data[3]) << 24;
+}
+
+std::optional<int32_t> Key::ReadInt(std::string_view name) const {
+  auto v = ReadDword(name);
+  if (!v) return std::nullopt;
+  return int32_t(*v);
+}
+
+std::optional<bool> Key::ReadBool(std::string_view name) const {
+  auto v = ReadDword(name);
+  if (!v) return std::nullopt;
+  return *v != 0;
+}
+
+bool Key::WriteString(std::string_view name, std::string_view value, uint32_t type) {
+  return WriteRaw(name, type, value.data(), value.size());
+}
+
+bool Key::WriteDword(std::string_view name, uint32_t value) {
+  uint8_t b[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+  return WriteRaw(name, REG_DWORD, b, 4);
+}
+
+bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_t size) {
+  Connection* c = Conn();
+  if (!c || !id_ || !ValidValueName(name) || size > size_t(INT32_MAX)) return false;
+  WriteScope scope(c);
+  if (!scope.ok()) return false;
+  if (!KeyAlive(*c, id_)) { SetError("key deleted"); return scope.Finish(false); }
+  sqlite3_stmt* st = c->Prepare(
+      "INSERT INTO vals(key, name, seq, type, data) "
+      "VALUES(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?3, ?4) "
+      "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+  if (!st) return scope.Finish(false);
+  sqlite3_bind_int64(st, 1, id_);
+  BindText(st, 2, name);
+  sqlite3_bind_int64(st, 3, type);
+  // Never a NULL blob, also for no bytes.
+  static const char kEmpty = 0;
+  sqlite3_bind_blob(st, 4, size ? data : &kEmpty, int(size), SQLITE_TRANSIENT);
+  bool ok = Step(*c, st);
+  sqlite3_reset(st);
+  return scope.Finish(ok);
+}
+
+bool Key::DeleteValue(std::string_view name) {
+  Connection* c = Conn();
+  if (!c || !id_) return false;
+  sqlite3_stmt* st = c->Prepare("DELETE FROM vals WHERE key = ?1 AND name = ?2");
+  if (!st) return false;
+  sqlite3_bind_int64(st, 1, id_);
+  BindText(st, 2, name);
+  bool ok = Step(*c, st);
+  sqlite3_reset(st);
+  return ok;
+}
+
+bool Key::DeleteSubKeyTree(std::string_view path) {
+  Connection* c = Conn();
+  if (!c || !id_) return false;
+  auto parts = SplitPath(path);
+  if (!parts || parts->empty()) return false;
+  WriteScope scope(c);
+  if (!scope.ok()) return false;
+  Found f = Walk(*c, id_, depth_, path, false);
+  if (!f.id) return scope.Finish(true);  // missing: nothing to do
+  return scope.Finish(DeleteTreeById(*c, f.id));
+}
+
+std::vector<std::string> Key::SubKeyNames() const {
+  std::vector<std::string> names;
+  Connection* c = Conn();
+  if (!c || !id_) return names;
+  sqlite3_stmt* st = c->Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY fold, name");
+  if (!st) return names;
+  sqlite3_bind_int64(st, 1, id_);
+  while (sqlite3_step(st) == SQLITE_ROW) names.push_back(ColText(st, 0));
+  sqlite3_reset(st);
+  return names;
+}
+
+std::vector<std::string> Key::ValueNames() const {
+  std::vector<std::string> names;
+  Connection* c = Conn();
+  if (!c || !id_) return names;
+  sqlite3_stmt* st = c->Prepare("SELECT name FROM vals WHERE key = ?1 ORDER BY seq, name");
+  if (!st) return names;
+  sqlite3_bind_int64(st, 1, id_);
+  while (sqlite3_step(st) == SQLITE_ROW) names.push_back(ColText(st, 0));
+  sqlite3_reset(st);
+  return names;
+}
+
+bool Key::HasSubKeys() const {
+  Connection* c = Conn();
+  if (!c || !id_) return false;
+  sqlite3_stmt* st = c->Prepare("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+  if (!st) return false;
+  sqlite3_bind_int64(st, 1, id_);
+  bool any = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_reset(st);
+  return any;
+}
+
+bool KeyExists(Hive hive, std::string_view path) { return Key::Open(hive, path, false).IsOpen(); }
+
+bool DeleteKeyTree(Hive hive, std::string_view path) {
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  return Key::Open(hive, "", false).DeleteSubKeyTree(path);
+}
+
+Transaction::Transaction(Mode mode) {
+  Connection* c = Conn();
+  if (!c) return;
+  reading_ = mode == Read;
+  if (c->depth > 0) {
+    ++c->depth;
+    active_ = true;
+    return;
+  }
+  if (!c->Exec(mode == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
+  c->depth = 1;
+  c->doomed = false;
+  active_ = outer_ = true;
+}
+
+Transaction::~Transaction() { Rollback(); }
+
+void Transaction::Rollback() {
+  if (!active_) return;
+  active_ = false;
+  Connection* c = t_conn.get();
+  if (!c) return;
+  --c->depth;
+  if (outer_) {
+    c->Exec("ROLLBACK");
+    c->doomed = false;
+  } else if (!reading_) {
+    c->doomed = true;
+  }
+}
+
+bool Transaction::Commit() {
+  if (!active_) return false;
+  active_ = false;
+  Connection* c = t_conn.get();
+  if (!c) return false;
+  --c->depth;
+  if (!outer_) return !c->doomed;
+  bool ok = !c->doomed && c->Exec("COMMIT");
+  if (!ok) c->Exec("ROLLBACK");
+  c->doomed = false;
+  return ok;
+}
+
+std::string StorePath() { return t_conn && t_conn->depth > 0 ? t_conn->path : DefaultStorePath(); }
+
+void CloseStore() {
+  if (t_conn && t_conn->pid != getpid()) (void)t_conn.release();
+  t_conn.reset();
+}
+
+std::string LastError() { return t_lastError; }
+
+}  // namespace plat::reg

@@ -1,0 +1,309 @@
+#include "platform/Registry.h"
+#include "platform/RegistryTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace plat::reg;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class Registry : public ::testing::Test {
+protected:
+  ScopedStore store;
+  Key Make(const char* path) { return Key::Open(Hive::CurrentUser, path, true); }
+};
+
+TEST_F(Registry, TypedReadsAcceptOnlyTheirTypes) {
+  Key k = Make("Software\\Types");
+  ASSERT_TRUE(k);
+  const uint8_t four[4] = {1, 0, 0, 0};
+  const uint8_t three[3] = {1, 0, 0};
+  ASSERT_TRUE(k.WriteString("sz", "text"));
+  ASSERT_TRUE(k.WriteString("expand", "%HOME%/x", REG_EXPAND_SZ));
+  ASSERT_TRUE(k.WriteDword("dword", 0xFFFFFFFEu));
+  ASSERT_TRUE(k.WriteRaw("binary4", REG_BINARY, four, 4));
+  ASSERT_TRUE(k.WriteRaw("short_dword", REG_DWORD, three, 3));
+  ASSERT_TRUE(k.WriteRaw("multi", REG_MULTI_SZ, "a\0b\0\0", 5));
+  ASSERT_TRUE(k.WriteRaw("nul_inside", REG_SZ, "ab\0cd", 5));
+
+  struct Row { const char* name; std::optional<std::string> str; std::optional<uint32_t> dw; } rows[] = {
+      {"sz", "text", std::nullopt},
+      {"expand", "%HOME%/x", std::nullopt},
+      {"dword", std::nullopt, 0xFFFFFFFEu},
+      {"binary4", std::nullopt, std::nullopt},
+      {"short_dword", std::nullopt, std::nullopt},
+      {"multi", std::nullopt, std::nullopt},
+      {"nul_inside", "ab", std::nullopt},
+      {"missing", std::nullopt, std::nullopt},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(k.ReadString(r.name), r.str) << r.name;
+    EXPECT_EQ(k.ReadDword(r.name), r.dw) << r.name;
+  }
+  EXPECT_EQ(k.ReadInt("dword"), -2);
+  EXPECT_EQ(k.ReadBool("dword"), true);
+
+  auto raw = k.ReadRaw("short_dword");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->type, REG_DWORD);
+  EXPECT_EQ(raw->data, std::vector<uint8_t>({1, 0, 0}));
+  raw = k.ReadRaw("multi");
+  ASSERT_TRUE(raw);
+  EXPECT_EQ(raw->type, REG_MULTI_SZ);
+  EXPECT_EQ(raw->data.size(), 5u);
+
+  // An empty string is a present value, not a missing one.
+  ASSERT_TRUE(k.WriteString("empty", ""));
+  EXPECT_EQ(k.ReadString("empty"), std::string());
+  EXPECT_TRUE(k.ValueExists("empty"));
+  EXPECT_FALSE(k.ValueExists("missing"));
+
+  // The unnamed default value is the empty name.
+  ASSERT_TRUE(k.WriteString("", "default"));
+  EXPECT_EQ(k.ReadString(""), "default");
+
+  // Rewriting changes the type too.
+  ASSERT_TRUE(k.WriteDword("sz", 7));
+  EXPECT_EQ(k.ReadString("sz"), std::nullopt);
+  EXPECT_EQ(k.ReadDword("sz"), 7u);
+}
+
+TEST_F(Registry, OpenWithoutCreateFailsCleanly) {
+  EXPECT_FALSE(Key::Open(Hive::CurrentUser, "Software\\Nothing"));
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\Nothing"));
+  Key none = Key::Open(Hive::CurrentUser, "Software\\Nothing");
+  EXPECT_EQ(none.ReadString("x"), std::nullopt);
+  EXPECT_FALSE(none.WriteString("x", "y"));
+  EXPECT_TRUE(none.SubKeyNames().empty());
+  EXPECT_FALSE(none.OpenSubKey("a", true));
+  // Opening did not create anything on the way.
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software"));
+
+  // Bad names are refused, with and without create.
+  for (const char* bad : {"a\\\\b", "\\\\a", "a\\\\"}) {
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, bad, true)) << bad;
+  }
+  EXPECT_FALSE(Key::Open(Hive::CurrentUser, std::string_view("a\0b", 3), true));
+  // One leading and one trailing "\" are tolerated.
+  EXPECT_TRUE(Key::Open(Hive::CurrentUser, "\\Software\\X\\", true));
+  EXPECT_TRUE(KeyExists(Hive::CurrentUser, "Software\\X"));
+  // The hives are apart.
+  EXPECT_FALSE(KeyExists(Hive::ClassesRoot, "Software\\X"));
+}
+
+TEST_F(Registry, KeyNamesIgnoreCaseAndKeepIt) {
+  ASSERT_TRUE(Make("Software\\Drevik\\Vantro"));
+  Key k = Key::Open(Hive::CurrentUser, "SOFTWARE\\drevik\\VANTRO");
+  ASSERT_TRUE(k);
+  ASSERT_TRUE(k.WriteString("v", "1"));
+  // Creating again in another case finds the same key and keeps its case.
+  Key again = Make("software\\DREVIK\\vantro");
+  EXPECT_EQ(again.ReadString("v"), "1");
+  EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software").SubKeyNames(), Names({"Drevik"}));
+  EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\Drevik").SubKeyNames(), Names({"Vantro"}));
+  // Only ASCII letters fold.
+  ASSERT_TRUE(Make("K\\\xC3\x84"));   // A with diaeresis
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "K\\\xC3\xA4"));
+}
+
+TEST_F(Registry, ValueNamesAreCaseSensitiveAndUnique) {
+  Key k = Make("Software\\Folders");
+  ASSERT_TRUE(k.WriteString("/home/u/Docs", ""));
+  ASSERT_TRUE(k.WriteString("/home/u/docs", ""));
+  ASSERT_TRUE(k.WriteString("/home/u/Docs", ""));
+  EXPECT_EQ(k.ValueNames(), Names({"/home/u/Docs", "/home/u/docs"}));
+  EXPECT_TRUE(k.DeleteValue("/home/u/docs"));
+  EXPECT_TRUE(k.DeleteValue("/home/u/docs"));  // missing is not an error
+  EXPECT_EQ(k.ValueNames(), Names({"/home/u/Docs"}));
+}
+
+TEST_F(Registry, EnumerationOrders) {
+  Key f = Make("Software\\Folders");
+  for (const char* g : {"Work", "Archive", "music", "Zeta", "beta"}) ASSERT_TRUE(f.OpenSubKey(g, true));
+  EXPECT_EQ(f.SubKeyNames(), Names({"Archive", "beta", "music", "Work", "Zeta"}));
+  EXPECT_TRUE(f.HasSubKeys());
+
+  // Values come back in creation order; a rewrite keeps the place, a
+  // delete and write moves the value to the end.
+  for (const char* v : {"/z", "/a", "/m"}) ASSERT_TRUE(f.WriteString(v, ""));
+  ASSERT_TRUE(f.WriteString("/z", "again"));
+  EXPECT_EQ(f.ValueNames(), Names({"/z", "/a", "/m"}));
+  ASSERT_TRUE(f.DeleteValue("/z"));
+  ASSERT_TRUE(f.WriteString("/z", ""));
+  EXPECT_EQ(f.ValueNames(), Names({"/a", "/m", "/z"}));
+}
+
+TEST_F(Registry, DeleteTree) {
+  Key root = Make("Software\\App");
+  Key sub = root.OpenSubKey("Folders\\Work\\Deep", true);
+  ASSERT_TRUE(sub.WriteString("/x", ""));
+  ASSERT_TRUE(root.OpenSubKey("Folders", false).WriteString("/root", ""));
+  ASSERT_TRUE(root.OpenSubKey("Settings", true).WriteDword("a", 1));
+
+  EXPECT_TRUE(root.DeleteSubKeyTree("FOLDERS"));
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\App\\Folders"));
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\App\\Folders\\Work\\Deep"));
+  EXPECT_EQ(root.SubKeyNames(), Names({"Settings"}));
+  EXPECT_EQ(root.OpenSubKey("Settings").ReadDword("a"), 1u);
+
+  // A handle of a deleted key reads nothing and cannot write, also after a
+  // key of that name was made again.
+  EXPECT_EQ(sub.ReadString("/x"), std::nullopt);
+  EXPECT_FALSE(sub.WriteString("/y", ""));
+  EXPECT_FALSE(sub.OpenSubKey("z", true));
+  Key again = root.OpenSubKey("Folders\\Work\\Deep", true);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again.ValueNames().empty());
+  EXPECT_FALSE(sub.WriteString("/y", ""));
+
+  // Missing is not an error; the key itself and hive roots are refused.
+  EXPECT_TRUE(root.DeleteSubKeyTree("Nothing\\Here"));
+  EXPECT_TRUE(DeleteKeyTree(Hive::CurrentUser, "Software\\Nothing"));
+  EXPECT_FALSE(root.DeleteSubKeyTree(""));
+  EXPECT_FALSE(DeleteKeyTree(Hive::CurrentUser, ""));
+  EXPECT_TRUE(DeleteKeyTree(Hive::CurrentUser, "Software"));
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software"));
+  EXPECT_TRUE(Make("Software"));
+}
+
+TEST_F(Registry, TransactionsCommitOrUndoAsOne) {
+  {
+    Transaction tx;
+    ASSERT_TRUE(tx.ok());
+    Key k = Make("Software\\T");
+    ASSERT_TRUE(k.WriteString("a", "1"));
+    // No commit: everything goes, the key too.
+  }
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\T"));
+  {
+    Transaction tx;
+    ASSERT_TRUE(Make("Software\\T").WriteString("a", "1"));
+    {
+      Transaction inner;
+      ASSERT_TRUE(Make("Software\\T").WriteString("b", "2"));
+      EXPECT_TRUE(inner.Commit());
+    }
+    EXPECT_TRUE(tx.Commit());
+  }
+  EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\T").ValueNames(), Names({"a", "b"}));
+  {
+    Transaction tx;
+    ASSERT_TRUE(Make("Software\\T").WriteString("c", "3"));
+    { Transaction inner; }  // ends without commit: the whole transaction fails
+    EXPECT_FALSE(tx.Commit());
+  }
+  EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\T").ValueNames(), Names({"a", "b"}));
+}
+
+TEST_F(Registry, DepthIsBounded) {
+  std::string path = "a";
+  for (int i = 1; i < kMaxDepth; ++i) path += "\\a";
+  Key deepest = Make(path.c_str());
+  ASSERT_TRUE(deepest);
+  EXPECT_FALSE(deepest.OpenSubKey("b", true));
+  EXPECT_FALSE(Make((path + "\\b").c_str()));
+}
+
+TEST_F(Registry, StoreFileIsPrivateAndMoves) {
+  ASSERT_TRUE(Make("Software\\X"));
+  EXPECT_EQ(StorePath(), store.File());
+  struct stat st {};
+  ASSERT_EQ(stat(store.File().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  {
+    ScopedStore other;
+    EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\X"));
+  }
+  EXPECT_TRUE(KeyExists(Hive::CurrentUser, "Software\\X"));
+}
+
+TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {
+  ScopedStore other;
+  {
+    FILE* f = fopen(other.File().c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("not a database at all", f);
+    fclose(f);
+  }
+  CloseStore();
+  EXPECT_FALSE(Make("Software\\X"));
+  EXPECT_FALSE(LastError().empty());
+}
+
+// Two processes rewrite the same tree 1,000 times each, each time in one
+// transaction, while this process reads it in read transactions. Nothing is
+// lost and no reader ever sees half of a transaction.
+TEST_F(Registry, TwoProcessesWritingTheSameTree) {
+  constexpr int kRounds = 1000;
+  constexpr int kListSize = 5;
+  CloseStore();  // a child must not inherit an open connection
+  pid_t pids[2];
+  for (int w = 0; w < 2; ++w) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int i = 0; i < kRounds; ++i) {
+        std::string tag = std::to_string(w) + ":" + std::to_string(i);
+        Transaction tx;
+        Key app = Key::Open(Hive::CurrentUser, "Software\\Shared", true);
+        bool ok = tx.ok() && app.WriteString("A", tag) && app.DeleteSubKeyTree("List");
+        Key list = app.OpenSubKey("List", true);
+        for (int v = 0; v < kListSize; ++v) ok = ok && list.WriteString("/" + std::to_string(v), tag);
+        ok = ok && app.OpenSubKey("Log\\W" + std::to_string(w), true).WriteDword(std::to_string(i), uint32_t(i));
+        ok = ok && app.WriteString("B", tag);
+        if (!(ok && tx.Commit())) ++failures;
+      }
+      CloseStore();
+      _exit(failures > 100 ? 100 : failures);
+    }
+    pids[w] = pid;
+  }
+
+  int reads = 0, torn = 0, alive = 2;
+  int status[2] = {0, 0};
+  while (alive > 0) {
+    {
+      Transaction tx(Transaction::Read);
+      Key app = Key::Open(Hive::CurrentUser, "Software\\Shared");
+      if (app) {
+        auto a = app.ReadString("A");
+        auto b = app.ReadString("B");
+        Key list = app.OpenSubKey("List");
+        Names names = list.ValueNames();
+        bool same = a == b && names.size() == size_t(kListSize);
+        for (const auto& n : names) same = same && list.ReadString(n) == a;
+        if (!same) ++torn;
+        ++reads;
+      }
+    }
+    for (int w = 0; w < 2; ++w) {
+      if (pids[w] && waitpid(pids[w], &status[w], WNOHANG) == pids[w]) {
+        pids[w] = 0;
+        --alive;
+      }
+    }
+  }
+  for (int w = 0; w < 2; ++w) {
+    ASSERT_TRUE(WIFEXITED(status[w]));
+    EXPECT_EQ(WEXITSTATUS(status[w]), 0) << "failed transactions of writer " << w;
+  }
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_GT(reads, 0);
+  for (int w = 0; w < 2; ++w) {
+    Key log = Key::Open(Hive::CurrentUser, "Software\\Shared\\Log\\W" + std::to_string(w));
+    Names names = log.ValueNames();
+    ASSERT_EQ(names.size(), size_t(kRounds));
+    for (int i = 0; i < kRounds; ++i) EXPECT_EQ(log.ReadDword(std::to_string(i)), uint32_t(i));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// ziplist [--codepage auto|none|oem] ARCHIVE
+//
+// Sets ZipFilename on an unattended component and prints one line per
+// entry, TAB-separated: name, method, CRC (8 hex digits), compressed size,
+// uncompressed size, DOS date-time (8 hex digits, date in the high half),
+// version made by, external attributes (8 hex digits), local-header offset.
+// Then "comment", "ZipDataOffset" and "IsSpanned" lines, and one
+// "message<TAB>number<TAB>text" line per message in the order reported.
+// Tabs, line breaks and backslashes in texts are written as \t, \n, \\.
+// Exit status: 0 listed, 1 not listed (missing or refused), 2 usage.
+#include "zip/ZipArchiver.h"
+
+#include <sys/stat.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: ziplist [--codepage auto|none|oem] ARCHIVE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  zip::CodePageOpts cp = zip::CodePageOpts::cpAuto;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--codepage") == 0 && i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (v == "auto") cp = zip::CodePageOpts::cpAuto;
+      else if (v == "none") cp = zip::CodePageOpts::cpNone;
+      else if (v == "oem") cp = zip::CodePageOpts::cpOEM;
+      else return Usage();
+    } else if (path.empty()) {
+      path = argv[i];
+    } else {
+      return Usage();
+    }
+  }
+  if (path.empty()) return Usage();
+
+  zip::TZipArchiver z;
+  z.Unattended = true;
+  z.CodePage = cp;
+  std::vector<std::pair<int, std::string>> messages;
+  z.OnMessage = [&](zip::TZipArchiver& s, int, const std::string& text) { messages.emplace_back(s.LastErrCode, text); };
+  z.SetZipFilename(path);
+
+  std::string out;
+  out.reserve(static_cast<size_t>(z.Count()) * 80);
+  char buf[160];
+  for (int i = 0; i < z.Count(); ++i) {
+    const zip::ZipDirEntry& e = z.DirEntries[static_cast<size_t>(i)];
+    out += Escape(e.FileName);
+    std::snprintf(buf, sizeof buf, "\t%u\t%08x\t%u\t%u\t%08x\t%u\t%08x\t%u\n", e.CompressionMethod, e.Crc32,
+                  e.CompressedSize, e.UncompressedSize, e.DateTime, e.VersionMadeBy, e.ExternalAttributes,
+                  e.LocalHeaderOffset);
+    out += buf;
+  }
+  out += "comment\t" + Escape(z.ZipComment) + "\n";
+  std::snprintf(buf, sizeof buf, "ZipDataOffset\t%" PRId64 "\nIsSpanned\t%d\n", z.ZipDataOffset, z.IsSpanned ? 1 : 0);
+  out += buf;
+  for (const auto& m : messages) out += "message\t" + std::to_string(m.first) + "\t" + Escape(m.second) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+
+  struct stat st {};
+  const bool listed = !z.ZipFilename().empty() && ::stat(path.c_str(), &st) == 0;
+  return listed ? 0 : 1;
+}
