@@ -1,0 +1,69 @@
+// The engines' code as a C++ library, for the two shared-library wrappers,
+// the self-extractor stub and the tests. Everything reports through a
+// Reporter, on the calling thread, in order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+class Reporter {
+public:
+    virtual ~Reporter() = default;
+    // One callback; false when the caller asked to cancel.
+    virtual bool Report(int action, int error, int64_t size, std::string_view text) = 0;
+};
+
+struct UnzipOptions {
+    std::string archive;              // path of the archive
+    std::vector<std::string> specs;   // entry-name patterns; empty = all
+    std::string password;
+    bool test = false;
+    bool update = false;
+    bool freshen = false;
+    bool dirNames = false;
+    bool overwrite = false;
+    bool verbose = false;
+    int threads = 0;                  // 0 = one per core (at most 8)
+};
+
+struct ZipOptions {
+    std::string archive;
+    std::vector<std::string> specs;   // disk paths with wildcards (add) or entry patterns (delete)
+    std::string password;
+    std::string tempDir;              // folder for the new archive; empty = beside it
+    bool encrypt = false;
+    bool hidden = false;
+    bool dirEntries = false;
+    bool dirNames = true;
+    bool recurse = false;
+    bool forceDos = false;
+    bool move = false;
+    bool remove = false;              // delete entries instead of adding
+    bool update = false;
+    bool freshen = false;
+    bool zipTime = false;
+    bool verbose = false;
+    int level = 9;
+    int threads = 0;
+};
+
+// Extract or test; returns the number of entries done without error.
+int RunUnzip(const UnzipOptions& options, Reporter& reporter);
+
+// Add, update, freshen, move or delete; returns the number of files
+// added, replaced or deleted, 0 on cancel or failure.
+int RunZip(const ZipOptions& options, Reporter& reporter);
+
+// Entry-name pattern of the decompressing side and of deletes: case is
+// ignored, "/" and "\" are equal, "*" crosses folders, "*.*" is "*".
+bool MatchEntryName(std::string_view pattern, std::string_view name);
+
+// Disk-side pattern of one name: "*" and "?" within the name, exact case,
+// "*.*" matches every name.
+bool MatchDiskName(std::string_view pattern, std::string_view name);
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+// Helpers shared by the two engines.
+#pragma once
+
+#include <engines/EngineAbi.h>
+#include <engines/Engines.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+// Wraps a Reporter; remembers a cancel.
+class Out {
+public:
+    explicit Out(Reporter& r) : r_(r) {}
+    bool Cancelled() const { return cancelled_; }
+    bool Call(int action, int error, int64_t size, std::string_view text) {
+        if (!r_.Report(action, error, size, text)) cancelled_ = true;
+        return !cancelled_;
+    }
+    bool Message(int error, std::string_view text) { return Call(ENG_ACT_MESSAGE, error, 0, text); }
+    bool NewFile(std::string_view name, int64_t size) { return Call(ENG_ACT_NEW_FILE, 0, size, name); }
+    bool Progress(int64_t n) { return Call(ENG_ACT_PROGRESS, 0, n, {}); }
+    bool TotalFiles(int64_t n) { return Call(ENG_ACT_TOTAL_FILES, 0, n, {}); }
+    bool TotalSize(int64_t n) { return Call(ENG_ACT_TOTAL_SIZE, 0, n, {}); }
+    void EndOfBatch() { r_.Report(ENG_ACT_END_OF_BATCH, 0, 0, {}); }
+
+private:
+    Reporter& r_;
+    bool cancelled_ = false;
+};
+
+// Splits an entry name on "/" and "\", dropping empty and "." parts.
+// False when the name is unsafe to write: absolute, a drive prefix, a ".."
+// part, or a zero byte.
+bool SafeComponents(std::string_view name, std::vector<std::string>& parts);
+
+int WorkerCount(int requested, size_t jobs);
+mode_t CurrentUmask();
+std::string ErrnoText(int e);
+
+}  // namespace eng
