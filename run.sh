@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 tool=${1:-qiv}
 [ $# -gt 0 ] && shift

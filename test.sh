@@ -8,6 +8,8 @@ ROOT=$PWD
 JOBS=$(nproc)
 export CI=${CI:-}
 export DEBIAN_FRONTEND=noninteractive
+# Let ccache reuse objects across checkouts in other folders (CI clones anew).
+export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
 
 T0=$SECONDS
 stage() { # name, start second

@@ -63,7 +63,7 @@ private:
     template <class Sink>
     bool Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink);
     int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s,
-                const std::string& name);
+                const std::string& name, bool create = true);
 
     const UnzipOptions& o_;
     Out& out_;
@@ -191,7 +191,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
 }
 
 int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s,
-                      const std::string& name) {
+                      const std::string& name, bool create) {
     std::string key;
     for (size_t i = 0; i < n; ++i) {
         key += parts[i];
@@ -201,7 +201,13 @@ int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n
     if (w.cachedFd >= 0 && w.cachedDir == key) return w.cachedFd;
     int dir = base_;
     for (size_t i = 0; i < n; ++i) {
-        if (mkdirat(dir, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+        if (!create) {
+            struct stat st {};
+            if (fstatat(dir, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+                if (dir != base_) close(dir);
+                return -2;  // missing, and not to be made
+            }
+        } else if (mkdirat(dir, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
             int err = errno;
             if (dir != base_) close(dir);
             Fail(s, ENG_E_TARGET_PATH, name + ": cannot make folder " + parts[i] + ": " + ErrnoText(err));
@@ -267,7 +273,9 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     }
     size_t depth = o_.dirNames ? parts.size() - 1 : 0;
     const std::string& leaf = parts.back();
-    int dir = OpenDir(w, parts, depth, s, e.name);
+    // Freshening never creates anything, folders included.
+    int dir = OpenDir(w, parts, depth, s, e.name, !o_.freshen);
+    if (dir == -2) return;
     if (dir < 0) return;
 
     int64_t entryTime = FromDosTime(e.dosTime);

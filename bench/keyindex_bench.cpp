@@ -1,0 +1,181 @@
+// Key index files side by side with SQLite on the same data:
+//  - a rebuild of three line indexes over 100,000 entries against
+//    CREATE INDEX ... COLLATE NOCASE on the same three columns;
+//  - one entry's save (old keys out, new keys in, indexes closed) against
+//    one row's UPDATE of the three indexed columns in its own transaction.
+// Both sides write to the same folder and sync to disk as they commit.
+// Usage: bench_keyindex [folder] [entries]
+#include "qivlib/KeyIndex.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qivlib;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+const char* kWords[] = {"alpha", "Bravo", "CHARLIE", "delta", "Echo", "foxtrot", "Golf", "hotel", "India",
+                        "juliet", "Kilo", "LIMA", "mike", "November", "oscar", "Papa", "quebec", "Romeo",
+                        "sierra", "Tango", "uniform", "Victor", "whiskey", "X-ray", "yankee", "Zulu",
+                        "\xe9t\xe9", "\xc9" "cole", "M\xfcller", "smith", "Smith", "SMITH"};
+
+std::string Line(std::mt19937& rng, size_t width) {
+  std::string s;
+  std::uniform_int_distribution<size_t> w(0, std::size(kWords) - 1);
+  while (s.size() < width) {
+    s += kWords[w(rng)];
+    s += ' ';
+    s += std::to_string(rng() % 1000);
+    s += ' ';
+  }
+  s.resize(width);  // padded to the line's width, as stored
+  return s;
+}
+
+struct Entry {
+  std::string line[3];
+};
+const size_t kWidth[3] = {30, 20, 10};
+
+std::string KeyOf(const std::string& text) { return text.substr(0, 24); }
+
+void Check(int rc, const char* what) {
+  if (rc != IDX_OK) {
+    std::fprintf(stderr, "%s failed: %d\n", what, rc);
+    std::exit(1);
+  }
+}
+
+void Exec(sqlite3* db, const char* sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    std::fprintf(stderr, "sqlite: %s: %s\n", sql, err ? err : "?");
+    std::exit(1);
+  }
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::string dir = argc > 1 ? argv[1] : (fs::current_path() / "bench_keyindex_data").string();
+  int n = argc > 2 ? std::atoi(argv[2]) : 100000;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  InitIndexes();
+
+  std::mt19937 rng(1234);
+  std::vector<Entry> entries(size_t(n) + 1);
+  for (int i = 1; i <= n; ++i)
+    for (int l = 0; l < 3; ++l) entries[size_t(i)].line[l] = Line(rng, kWidth[l]);
+
+  // ---- rebuild: ours
+  std::string idx[3];
+  for (int l = 0; l < 3; ++l) idx[l] = dir + "/BENCHX0" + std::to_string(l) + ".WDX";
+  const int kRounds = 5;
+  std::vector<double> ours, theirs;
+  for (int round = 0; round < kRounds; ++round) {
+    auto t0 = Clock::now();
+    int16_t h[3];
+    for (int l = 0; l < 3; ++l) Check(OpenNDX(h[l], idx[l], kCreateEmpty), "open");
+    for (int i = 1; i <= n; ++i)
+      for (int l = 0; l < 3; ++l) Check(AddKey(h[l], KeyOf(entries[size_t(i)].line[l]), i, i), "add");
+    for (int l = 0; l < 3; ++l) Check(CloseNDX(h[l]), "close");
+    ours.push_back(Ms(t0, Clock::now()));
+  }
+
+  // ---- rebuild: SQLite, the rows already in the table
+  std::string dbPath = dir + "/bench.sqlite";
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return 1;
+  Exec(db, "PRAGMA synchronous=FULL");
+  Exec(db, "CREATE TABLE entry(id INTEGER PRIMARY KEY, l0 TEXT, l1 TEXT, l2 TEXT)");
+  Exec(db, "BEGIN");
+  sqlite3_stmt* ins = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO entry VALUES(?,?,?,?)", -1, &ins, nullptr);
+  for (int i = 1; i <= n; ++i) {
+    sqlite3_bind_int(ins, 1, i);
+    for (int l = 0; l < 3; ++l) {
+      std::string k = KeyOf(entries[size_t(i)].line[l]);
+      sqlite3_bind_text(ins, 2 + l, k.data(), int(k.size()), SQLITE_TRANSIENT);
+    }
+    sqlite3_step(ins);
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  Exec(db, "COMMIT");
+  for (int round = 0; round < kRounds; ++round) {
+    Exec(db, "DROP INDEX IF EXISTS i0; DROP INDEX IF EXISTS i1; DROP INDEX IF EXISTS i2");
+    auto t0 = Clock::now();
+    Exec(db, "BEGIN");
+    Exec(db, "CREATE INDEX i0 ON entry(l0 COLLATE NOCASE)");
+    Exec(db, "CREATE INDEX i1 ON entry(l1 COLLATE NOCASE)");
+    Exec(db, "CREATE INDEX i2 ON entry(l2 COLLATE NOCASE)");
+    Exec(db, "COMMIT");
+    theirs.push_back(Ms(t0, Clock::now()));
+  }
+  double mo = Median(ours), mt = Median(theirs);
+  std::printf("entries: %d, three keyed lines, folder %s\n", n, dir.c_str());
+  std::printf("rebuild of 3 indexes   ours %8.1f ms   sqlite CREATE INDEX x3 %8.1f ms   ratio %.2f\n", mo, mt,
+              mo / mt);
+
+  // ---- single save: ours
+  std::uniform_int_distribution<int> pickEntry(1, n);
+  const int kSaves = 200;
+  std::vector<double> saveOurs, saveTheirs;
+  for (int s = 0; s < kSaves; ++s) {
+    int e = pickEntry(rng);
+    Entry next;
+    for (int l = 0; l < 3; ++l) next.line[l] = Line(rng, kWidth[l]);
+    auto t0 = Clock::now();
+    int16_t h[3];
+    for (int l = 0; l < 3; ++l) Check(OpenNDX(h[l], idx[l], kOpenExisting), "open");
+    for (int l = 0; l < 3; ++l) DeleteKey(h[l], KeyOf(entries[size_t(e)].line[l]), e);
+    for (int l = 0; l < 3; ++l) Check(AddKey(h[l], KeyOf(next.line[l]), e, 0), "add");
+    for (int l = 0; l < 3; ++l) Check(CloseNDX(h[l]), "close");
+    saveOurs.push_back(Ms(t0, Clock::now()));
+    entries[size_t(e)] = next;
+  }
+  // ---- single save: SQLite
+  sqlite3_stmt* up = nullptr;
+  sqlite3_prepare_v2(db, "UPDATE entry SET l0=?, l1=?, l2=? WHERE id=?", -1, &up, nullptr);
+  for (int s = 0; s < kSaves; ++s) {
+    int e = pickEntry(rng);
+    std::string k[3];
+    for (int l = 0; l < 3; ++l) k[l] = KeyOf(Line(rng, kWidth[l]));
+    auto t0 = Clock::now();
+    for (int l = 0; l < 3; ++l) sqlite3_bind_text(up, 1 + l, k[l].data(), int(k[l].size()), SQLITE_STATIC);
+    sqlite3_bind_int(up, 4, e);
+    if (sqlite3_step(up) != SQLITE_DONE) return 1;
+    sqlite3_reset(up);
+    saveTheirs.push_back(Ms(t0, Clock::now()));
+  }
+  sqlite3_finalize(up);
+  sqlite3_close(db);
+  double so = Median(saveOurs), st = Median(saveTheirs);
+  std::printf("single save (3 indexes) ours %8.3f ms   sqlite UPDATE       %8.3f ms   ratio %.2f\n", so, st,
+              so / st);
+  uintmax_t bytes = 0;
+  for (int l = 0; l < 3; ++l) bytes += fs::file_size(idx[l]);
+  std::printf("index files: %ju bytes in all\n", bytes);
+  fs::remove_all(dir);
+  return 0;
+}

@@ -1,0 +1,218 @@
+#include "platform/Ini.h"
+#include "platform/ScriptedUi.h"
+#include "qivlib/Desktop.h"
+#include "storage/CatalogFiles.h"
+#include "storage/Startup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace qiv;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/qivstartXXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string str() const { return path.string(); }
+};
+
+struct Fixture {
+  TempDir programDir, root;
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  CatalogState st;
+  Fixture() {
+    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
+    InitPaths(st, programDir.str());
+  }
+  // A small catalog folder/NAME through the catalog writers.
+  void MakeCatalog(const std::string& folder, const std::string& name, int16_t encrypted = 0) {
+    fs::create_directories(folder);
+    CatalogState maker;
+    InitPaths(maker, programDir.str());
+    maker.CatalogDir = folder;
+    LineDefTable defs;
+    CatalogHeader header;
+    NewCatalogDefaults(maker, name, defs, header);
+    header.LineLengths[0] = 20;
+    header.LineLengths[1] = 10;
+    header.RecordLength = 54;
+    CreateCatalog(maker, folder + "/" + name, defs, header);
+    if (encrypted) {
+      CatalogSettings s;
+      ReadCatalogSettings(maker, folder + "/" + name, s);
+      s.EncryptedFlag = encrypted;
+      WriteCatalogSettings(maker, name, s);
+    }
+  }
+  void StoreCurrent(const std::string& path) {
+    plat::WritePrivateProfileString("Database", "CurrentDB", path, st.IniPath);
+  }
+};
+
+}  // namespace
+
+TEST(Startup, PathsFollowTheProgramFolder) {
+  Fixture f;
+  EXPECT_EQ(f.st.ProgramDir, f.programDir.str());
+  EXPECT_EQ(f.st.IniPath, f.programDir.str() + "/QIV.INI");
+  EXPECT_EQ(f.st.CatalogDir, f.programDir.str());
+
+  TempDir scratch;
+  setenv("QIV_PROGRAM_DIR", (scratch.str() + "/made/here/").c_str(), 1);
+  EXPECT_EQ(DefaultProgramDir(), scratch.str() + "/made/here");
+  EXPECT_TRUE(fs::is_directory(scratch.path / "made/here"));
+  unsetenv("QIV_PROGRAM_DIR");
+  setenv("XDG_DATA_HOME", scratch.str().c_str(), 1);
+  EXPECT_EQ(DefaultProgramDir(), scratch.str() + "/qiv");
+}
+
+TEST(Startup, CurrentCatalogStoredFallbackAndNothing) {
+  {
+    Fixture f;  // stored path found
+    const std::string cats = f.root.str() + "/CATS";
+    f.MakeCatalog(cats, "BOOKS");
+    f.StoreCurrent(cats + "/BOOKS");
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "BOOKS");
+    EXPECT_EQ(f.st.CatalogDir, cats);
+    EXPECT_EQ(f.st.CatalogDrive, "/");
+  }
+  {
+    Fixture f;  // stored one missing, CDS missing, LPS present under the root
+    f.MakeCatalog(f.root.str() + "/VORBUND", "LPS");
+    f.StoreCurrent(f.root.str() + "/CATS/BOOKS");
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "LPS");
+    EXPECT_EQ(f.st.CatalogDir, f.root.str() + "/VORBUND");
+  }
+  {
+    Fixture f;  // nothing anywhere
+    f.StoreCurrent(f.root.str() + "/CATS/BOOKS");
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "");
+    EXPECT_EQ(f.st.CatalogDir, f.programDir.str());
+  }
+  {
+    Fixture f;  // no key at all: nothing changes
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "");
+    EXPECT_EQ(f.st.CatalogDrive, "");
+  }
+}
+
+TEST(Startup, OpenStartupCatalogOpensOrRefusesEncrypted) {
+  {
+    Fixture f;
+    f.MakeCatalog(f.root.str() + "/CATS", "BOOKS");
+    f.StoreCurrent(f.root.str() + "/CATS/BOOKS");
+    OpenStartupCatalog(f.st, f.root.str());
+    EXPECT_EQ(f.st.CatalogName, "BOOKS");
+    EXPECT_GT(f.st.CatalogFileNo, 0);
+    EXPECT_EQ(f.st.QViewNewCatalog, -1);
+    EXPECT_TRUE(f.ui.Messages().empty());
+    CloseCatalog(f.st, f.st.CatalogFileNo);
+  }
+  {
+    Fixture f;
+    f.MakeCatalog(f.root.str() + "/CATS", "SECRET", 1);
+    f.StoreCurrent(f.root.str() + "/CATS/SECRET");
+    f.ui.PushAnswer(plat::MsgResult::OK);
+    OpenStartupCatalog(f.st, f.root.str());
+    ASSERT_EQ(f.ui.Messages().size(), 1u);
+    EXPECT_EQ(f.ui.Messages()[0], "This catalog is encrypted. Please use the Lexmoor to view it.");
+    EXPECT_EQ(f.ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+    EXPECT_EQ(f.st.CatalogName, "");
+    EXPECT_EQ(f.st.CatalogFileNo, 0);
+  }
+}
+
+TEST(Startup, ReportDestAndSearchModeDefaultsAndWrites) {
+  Fixture f;
+  EXPECT_EQ(ReadReportDest(f.st), 0);
+  EXPECT_EQ(ReadSearchMode(f.st), 1);
+  WriteReportDest(f.st, 3);
+  WriteSearchMode(f.st, 0);
+  EXPECT_EQ(ReadReportDest(f.st), 3);
+  EXPECT_EQ(ReadSearchMode(f.st), 0);
+  EXPECT_EQ(plat::GetPrivateProfileString("Reports", "ReportDest", "", f.st.IniPath), "3");
+}
+
+namespace {
+struct RecordingPrinter : PrinterFontTarget {
+  int starts = 0;
+  std::string name;
+  double points = 0;
+  bool bold = false, italic = false, underline = false;
+  void StartDocument() override { ++starts; }
+  void SetFont(const std::string& n, double p, bool b, bool i, bool u) override {
+    name = n; points = p; bold = b; italic = i; underline = u;
+  }
+};
+}  // namespace
+
+TEST(Startup, PrinterFontCancelChooseAndApply) {
+  Fixture f;
+  StartupState ss;
+  RecordingPrinter printer;
+  f.ui.PushFont(std::nullopt);
+  ChoosePrinterFont(f.st, ss, &printer);
+  EXPECT_FALSE(fs::exists(f.st.IniPath)) << "cancel writes nothing";
+  EXPECT_EQ(ss.PrinterFontName, "");
+  EXPECT_EQ(printer.starts, 0);
+
+  plat::FontSpec bold;
+  bold.faceName = "DejaVu Serif";
+  bold.pointSize = 12;
+  bold.weight = 700;
+  bold.italic = true;
+  f.ui.PushFont(bold);
+  ChoosePrinterFont(f.st, ss, &printer);
+  for (const char* key : {"Height", "Width", "Escapement", "Orientation", "Weight", "Italic", "Underline",
+                          "StrikeOut", "CharSet", "OutPrecision", "ClipPrecision", "Quality", "PitchAndFamily"})
+    EXPECT_NE(plat::GetPrivateProfileString("Font", key, "<none>", f.st.IniPath), "<none>") << key;
+  EXPECT_EQ(plat::GetPrivateProfileString("Font", "FaceName", "", f.st.IniPath), "DejaVu Serif");
+  EXPECT_EQ(plat::GetPrivateProfileInt("Font", "Size", 0, f.st.IniPath), 12);
+  EXPECT_EQ(plat::GetPrivateProfileInt("Font", "Weight", 0, f.st.IniPath), 700);
+  EXPECT_EQ(ss.PrinterFontBold, -1);
+  EXPECT_EQ(ss.PrinterFontItalic, -1);
+  EXPECT_EQ(ss.PrinterFontUnderline, 0);
+  EXPECT_EQ(printer.starts, 1);
+  EXPECT_EQ(printer.name, "DejaVu Serif");
+  EXPECT_DOUBLE_EQ(printer.points, 12);
+  EXPECT_TRUE(printer.bold);
+
+  qivlib::LOGFONT back;
+  ReadPrinterFont(f.st, back);
+  EXPECT_EQ(back.Weight, 700);
+  EXPECT_STREQ(back.FaceName, "DejaVu Serif");
+
+  plat::FontSpec semibold = bold;
+  semibold.weight = 600;
+  f.ui.PushFont(semibold);
+  ChoosePrinterFont(f.st, ss, nullptr);
+  EXPECT_EQ(ss.PrinterFontBold, 0) << "only 700 is bold";
+}
+
+TEST(Startup, TextMetricsRoundHalfEven) {
+  StartupState ss;
+  FontFacts facts;
+  facts.maxCharWidthPx = 11;
+  facts.aveCharWidthPx = 6;
+  facts.heightPx = 13;
+  facts.dialogBaseUnits = 0x12340007;
+  facts.twipsPerPixelX = 15;
+  facts.twipsPerPixelY = 15;
+  InitTextMetrics(ss, facts);
+  EXPECT_EQ(ss.MaxCharWidthPx, 11);
+  EXPECT_EQ(ss.MaxCharWidth, 165);
+  EXPECT_EQ(ss.AveCharWidth, 90);
+  EXPECT_EQ(ss.CharHeight, 195);
+  EXPECT_EQ(ss.LineHeight, 255);
+  EXPECT_EQ(ss.DialogBaseUnitX, 7);
+}

@@ -1,0 +1,1412 @@
+// Key index engine: a copy-on-write B+tree in fixed 4096-byte pages with two
+// alternating meta pages. See docs/modules/catalog-index.md for the format.
+#include "qivlib/KeyIndex.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace qivlib {
+
+namespace indextest {
+ssize_t IndexIo::Pread(int fd, void* buf, size_t n, off_t off) { return ::pread(fd, buf, n, off); }
+ssize_t IndexIo::Pwrite(int fd, const void* buf, size_t n, off_t off) { return ::pwrite(fd, buf, n, off); }
+int IndexIo::Sync(int fd) { return ::fdatasync(fd); }
+int IndexIo::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
+}  // namespace indextest
+
+namespace {
+
+constexpr uint32_t kPageSize = 4096;
+constexpr uint32_t kNodeHeader = 16;
+constexpr uint8_t kLeaf = 1;
+constexpr uint8_t kBranch = 2;
+constexpr uint32_t kMaxHeight = 40;
+constexpr uint32_t kMaxPages = 1u << 28;  // 1 TiB of index
+constexpr char kMagic[8] = {'Q', 'I', 'V', 'W', 'D', 'X', 0x1A, 0x01};
+constexpr uint32_t kFormatVersion = 1;
+// Bulk-built pages are filled to this many bytes, leaving room for inserts.
+constexpr uint32_t kBulkFill = kPageSize * 9 / 10;
+
+// ---------------------------------------------------------------- helpers
+
+uint32_t g_crcTable[8][256];
+uint8_t g_fold[256];
+
+void InitTables() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+      g_crcTable[0][i] = c;
+    }
+    for (uint32_t i = 0; i < 256; ++i)
+      for (int t = 1; t < 8; ++t)
+        g_crcTable[t][i] = (g_crcTable[t - 1][i] >> 8) ^ g_crcTable[0][g_crcTable[t - 1][i] & 0xFF];
+    for (int i = 0; i < 256; ++i) g_fold[i] = plat::AnsiUpper(static_cast<uint8_t>(i));
+  });
+}
+
+// CRC-32C, eight bytes at a time.
+uint32_t Crc32c(const uint8_t* p, size_t n) {
+  uint32_t c = 0xFFFFFFFFu;
+  while (n >= 8) {
+    uint32_t lo = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) ^ c;
+    c = g_crcTable[7][lo & 0xFF] ^ g_crcTable[6][(lo >> 8) & 0xFF] ^ g_crcTable[5][(lo >> 16) & 0xFF] ^
+        g_crcTable[4][lo >> 24] ^ g_crcTable[3][p[4]] ^ g_crcTable[2][p[5]] ^ g_crcTable[1][p[6]] ^
+        g_crcTable[0][p[7]];
+    p += 8;
+    n -= 8;
+  }
+  while (n--) c = (c >> 8) ^ g_crcTable[0][(c ^ *p++) & 0xFF];
+  return c ^ 0xFFFFFFFFu;
+}
+
+inline uint16_t Ld16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t Ld32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline uint64_t Ld64(const uint8_t* p) { return uint64_t(Ld32(p)) | uint64_t(Ld32(p + 4)) << 32; }
+inline void St16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void St32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+}
+inline void St64(uint8_t* p, uint64_t v) { St32(p, uint32_t(v)); St32(p + 4, uint32_t(v >> 32)); }
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+// Case-folded comparison of two byte strings.
+inline int CompareFolded(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
+  size_t n = std::min(na, nb);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t fa = g_fold[a[i]], fb = g_fold[b[i]];
+    if (fa != fb) return fa < fb ? -1 : 1;
+  }
+  return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+inline int CompareRaw(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
+  int c = std::memcmp(a, b, std::min(na, nb));
+  if (c != 0) return c < 0 ? -1 : 1;
+  return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+// An item as the comparisons see it.
+struct ItemRef {
+  const uint8_t* key;
+  uint32_t len;
+  int32_t entry;
+};
+
+inline int CompareItems(const ItemRef& a, const ItemRef& b) {
+  int c = CompareFolded(a.key, a.len, b.key, b.len);
+  if (c) return c;
+  c = CompareRaw(a.key, a.len, b.key, b.len);
+  if (c) return c;
+  return a.entry < b.entry ? -1 : (a.entry > b.entry ? 1 : 0);
+}
+
+indextest::IndexIo g_systemIo;
+indextest::IndexIo* g_io = &g_systemIo;
+
+// Reads exactly n bytes; false on error or short read.
+bool ReadFully(int fd, void* buf, size_t n, off_t off) {
+  auto* p = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    ssize_t r = g_io->Pread(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r; n -= size_t(r); off += r;
+  }
+  return true;
+}
+
+bool WriteFully(int fd, const void* buf, size_t n, off_t off) {
+  auto* p = static_cast<const uint8_t*>(buf);
+  while (n > 0) {
+    ssize_t r = g_io->Pwrite(fd, p, n, off);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r; n -= size_t(r); off += r;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- pages
+//
+// Node page: 0 crc32c of bytes 4..4095, 4 kind, 5 level, 6 count,
+// 8 heap start, 10 reserved, 12 leftmost child (branches), 16 slots (u16
+// offsets of the items, in key order), items packed from the page's end.
+// Leaf item: key length (1), key, entry (4). Branch item: the same, then the
+// child page that holds the items from this separator on.
+
+struct Page {
+  uint8_t d[kPageSize];
+};
+
+struct Node {
+  uint8_t* p;
+  uint8_t Kind() const { return p[4]; }
+  uint8_t Level() const { return p[5]; }
+  uint16_t Count() const { return Ld16(p + 6); }
+  uint16_t Heap() const { return Ld16(p + 8); }
+  uint32_t LeftChild() const { return Ld32(p + 12); }
+  bool IsLeaf() const { return Kind() == kLeaf; }
+  uint16_t Slot(int i) const { return Ld16(p + kNodeHeader + 2 * i); }
+  ItemRef Item(int i) const {
+    const uint8_t* q = p + Slot(i);
+    return ItemRef{q + 1, q[0], int32_t(Ld32(q + 1 + q[0]))};
+  }
+  uint32_t ItemSize(int i) const { return p[Slot(i)] + (IsLeaf() ? 5u : 9u); }
+  // Child i of a branch, 0 .. Count().
+  uint32_t Child(int i) const {
+    if (i == 0) return LeftChild();
+    const uint8_t* q = p + Slot(i - 1);
+    return Ld32(q + 5 + q[0]);
+  }
+  void SetChild(int i, uint32_t c) {
+    if (i == 0) { St32(p + 12, c); return; }
+    uint8_t* q = p + Slot(i - 1);
+    St32(q + 5 + q[0], c);
+  }
+  uint32_t FreeGap() const { return Heap() - (kNodeHeader + 2u * Count()); }
+  uint32_t UsedBytes() const {
+    uint32_t u = 0;
+    for (int i = 0; i < Count(); ++i) u += ItemSize(i) + 2;
+    return u;
+  }
+};
+
+// One item being moved between pages.
+struct ItemBytes {
+  std::vector<uint8_t> b;  // the item as stored (with the child for branches)
+};
+
+void InitNode(uint8_t* p, uint8_t kind, uint8_t level, uint32_t leftChild) {
+  std::memset(p, 0, kPageSize);
+  p[4] = kind;
+  p[5] = level;
+  St16(p + 6, 0);
+  St16(p + 8, uint16_t(kPageSize));
+  St32(p + 12, leftChild);
+}
+
+// Appends an item (already encoded) at the end of the slot array; the
+// caller has checked the room.
+void AppendRaw(uint8_t* p, const uint8_t* item, uint32_t size) {
+  Node n{p};
+  uint16_t heap = uint16_t(n.Heap() - size);
+  std::memcpy(p + heap, item, size);
+  uint16_t c = n.Count();
+  St16(p + kNodeHeader + 2 * c, heap);
+  St16(p + 6, uint16_t(c + 1));
+  St16(p + 8, heap);
+}
+
+// Encodes a leaf or branch item.
+uint32_t EncodeItem(uint8_t* out, const ItemRef& it, bool branch, uint32_t child) {
+  out[0] = uint8_t(it.len);
+  std::memcpy(out + 1, it.key, it.len);
+  St32(out + 1 + it.len, uint32_t(it.entry));
+  if (branch) { St32(out + 5 + it.len, child); return it.len + 9; }
+  return it.len + 5;
+}
+
+// Rewrites a node's heap without holes.
+void Compact(uint8_t* p) {
+  Page tmp;
+  std::memcpy(tmp.d, p, kPageSize);
+  Node src{tmp.d};
+  int count = src.Count();
+  InitNode(p, src.Kind(), src.Level(), src.LeftChild());
+  for (int i = 0; i < count; ++i) AppendRaw(p, tmp.d + src.Slot(i), src.ItemSize(i));
+}
+
+// Inserts an encoded item at position pos when it fits; false otherwise.
+bool InsertRaw(uint8_t* p, int pos, const uint8_t* item, uint32_t size) {
+  Node n{p};
+  if (n.FreeGap() < size + 2) {
+    if (kPageSize - kNodeHeader - n.UsedBytes() < size + 2) return false;
+    Compact(p);
+  }
+  uint16_t heap = uint16_t(n.Heap() - size);
+  std::memcpy(p + heap, item, size);
+  int c = n.Count();
+  uint8_t* slots = p + kNodeHeader;
+  std::memmove(slots + 2 * (pos + 1), slots + 2 * pos, size_t(2 * (c - pos)));
+  St16(slots + 2 * pos, heap);
+  St16(p + 6, uint16_t(c + 1));
+  St16(p + 8, heap);
+  return true;
+}
+
+void RemoveSlot(uint8_t* p, int pos) {
+  Node n{p};
+  int c = n.Count();
+  uint8_t* slots = p + kNodeHeader;
+  std::memmove(slots + 2 * pos, slots + 2 * (pos + 1), size_t(2 * (c - pos - 1)));
+  St16(p + 6, uint16_t(c - 1));
+  if (c - 1 == 0) St16(p + 8, uint16_t(kPageSize));
+}
+
+void SealNode(uint8_t* p) {
+  Node n{p};
+  // Zero the unused gap so stale bytes never reach the disk.
+  uint32_t start = kNodeHeader + 2u * n.Count();
+  if (n.Heap() > start) std::memset(p + start, 0, n.Heap() - start);
+  St32(p, Crc32c(p + 4, kPageSize - 4));
+}
+
+// Checks a node page read from the file. expectLevel is the level the tree
+// says it has; pageCount bounds the child numbers.
+bool ValidNode(const uint8_t* p, uint32_t expectLevel, uint32_t pageCount) {
+  if (Ld32(p) != Crc32c(p + 4, kPageSize - 4)) return false;
+  Node n{const_cast<uint8_t*>(p)};
+  if (n.Level() != expectLevel) return false;
+  if (expectLevel == 0 ? n.Kind() != kLeaf : n.Kind() != kBranch) return false;
+  uint32_t count = n.Count(), heap = n.Heap();
+  if (kNodeHeader + 2 * count > heap || heap > kPageSize) return false;
+  uint32_t extra = n.IsLeaf() ? 5 : 9;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t off = n.Slot(int(i));
+    if (off < heap || off >= kPageSize) return false;
+    if (off + p[off] + extra > kPageSize) return false;
+    if (i > 0 && CompareItems(n.Item(int(i) - 1), n.Item(int(i))) > 0) return false;
+  }
+  if (!n.IsLeaf()) {
+    for (uint32_t i = 0; i <= count; ++i) {
+      uint32_t c = n.Child(int(i));
+      if (c < 2 || c >= pageCount) return false;
+    }
+  } else if (n.LeftChild() != 0) {
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- meta
+//
+// Pages 0 and 1: 0 magic (8), 8 version, 12 page size, 16 txn (8), 24 root,
+// 28 height, 32 item count (8), 40 page count, 44..4091 zero, 4092 crc32c of
+// bytes 0..4091. The valid one with the higher txn is the index.
+
+struct Meta {
+  uint64_t txn = 0;
+  uint32_t root = 0, height = 0, pageCount = 2;
+  uint64_t count = 0;
+};
+
+void EncodeMeta(uint8_t* p, const Meta& m) {
+  std::memset(p, 0, kPageSize);
+  std::memcpy(p, kMagic, 8);
+  St32(p + 8, kFormatVersion);
+  St32(p + 12, kPageSize);
+  St64(p + 16, m.txn);
+  St32(p + 24, m.root);
+  St32(p + 28, m.height);
+  St64(p + 32, m.count);
+  St32(p + 40, m.pageCount);
+  St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
+}
+
+bool DecodeMeta(const uint8_t* p, Meta& m) {
+  if (std::memcmp(p, kMagic, 8) != 0) return false;
+  if (Ld32(p + kPageSize - 4) != Crc32c(p, kPageSize - 4)) return false;
+  if (Ld32(p + 8) != kFormatVersion || Ld32(p + 12) != kPageSize) return false;
+  m.txn = Ld64(p + 16);
+  m.root = Ld32(p + 24);
+  m.height = Ld32(p + 28);
+  m.count = Ld64(p + 32);
+  m.pageCount = Ld32(p + 40);
+  if (m.pageCount < 2 || m.pageCount > kMaxPages) return false;
+  if ((m.root == 0) != (m.height == 0)) return false;
+  if (m.root != 0 && (m.root < 2 || m.root >= m.pageCount)) return false;
+  if (m.height > kMaxHeight) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- state
+
+struct PathElem {
+  uint32_t page;
+  int idx;  // child taken in a branch; item in the leaf
+};
+
+// A position in the tree: the path from the root to an item. Valid while
+// the state's generation is unchanged.
+struct Pos {
+  std::vector<PathElem> path;
+  bool end = true;  // no item (past the end, or empty tree)
+};
+
+class Failure {
+public:
+  explicit Failure(int16_t c) : code(c) {}
+  int16_t code;
+};
+
+struct BufferedItem {
+  uint32_t off, len;
+  int32_t entry;
+};
+
+struct FileState {
+  std::string path;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int fd = -1;
+  bool writable = false;
+  int refs = 0;
+
+  Meta committed;
+  int committedSlot = 0;
+  Meta work;
+
+  bool inTxn = false;
+  bool broken = false;  // a commit failed halfway: only reopening helps
+  std::unordered_map<uint32_t, std::unique_ptr<Page>> cache;
+  std::unordered_set<uint32_t> owned;   // written by this transaction
+  std::vector<uint32_t> freePages;      // usable now
+  std::vector<uint32_t> pendingFree;    // free once this transaction commits
+  bool freeKnown = false;
+  uint64_t gen = 1;
+
+  // Items added to an empty tree, built in one pass when first needed.
+  std::vector<uint8_t> bufKeys;
+  std::vector<BufferedItem> buf;
+
+  ~FileState() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  // ---- pages
+
+  Node Get(uint32_t no, uint32_t level) {
+    auto it = cache.find(no);
+    if (it != cache.end()) {
+      Node n{it->second->d};
+      if (n.Level() != level || n.Kind() != (level == 0 ? kLeaf : kBranch)) throw Failure(IDX_CORRUPT);
+      return n;
+    }
+    if (no < 2 || no >= work.pageCount) throw Failure(IDX_CORRUPT);
+    auto pg = std::make_unique<Page>();
+    if (!ReadFully(fd, pg->d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
+    if (!ValidNode(pg->d, level, work.pageCount)) throw Failure(IDX_CORRUPT);
+    Node n{pg->d};
+    cache.emplace(no, std::move(pg));
+    return n;
+  }
+
+  uint32_t Alloc() {
+    uint32_t no;
+    if (!freePages.empty()) {
+      no = freePages.back();
+      freePages.pop_back();
+    } else {
+      if (work.pageCount >= kMaxPages) throw Failure(IDX_IO_ERROR);
+      no = work.pageCount++;
+    }
+    owned.insert(no);
+    auto& slot = cache[no];
+    if (!slot) slot = std::make_unique<Page>();
+    return no;
+  }
+
+  void Free(uint32_t no) {
+    if (owned.erase(no)) {
+      freePages.push_back(no);
+    } else {
+      pendingFree.push_back(no);
+    }
+  }
+
+  // A page this transaction may change: the page itself when it already
+  // belongs to the transaction, otherwise a copy on a new page.
+  uint32_t Writable(uint32_t no, uint32_t level) {
+    if (owned.count(no)) return no;
+    Node src = Get(no, level);
+    uint32_t copy = Alloc();
+    std::memcpy(cache[copy]->d, src.p, kPageSize);
+    Free(no);
+    return copy;
+  }
+
+  uint8_t* Data(uint32_t no) { return cache.at(no)->d; }
+
+  // ---- transactions
+
+  void BeginWrite() {
+    if (broken) throw Failure(IDX_IO_ERROR);
+    if (!writable) throw Failure(IDX_READ_ONLY);
+    if (inTxn) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::flock(fd, LOCK_SH | LOCK_NB);
+      throw Failure(IDX_BUSY);
+    }
+    inTxn = true;
+    if (!freeKnown) {
+      try {
+        ComputeFree();
+      } catch (...) {
+        Rollback();
+        throw;
+      }
+    }
+  }
+
+  // Every page not reachable from the root is free. Only branch pages are
+  // read; the walk also refuses pages that are reached twice.
+  void ComputeFree() {
+    std::vector<bool> used(work.pageCount, false);
+    used[0] = used[1] = true;
+    if (work.root) {
+      std::vector<std::pair<uint32_t, uint32_t>> stack{{work.root, work.height - 1}};
+      used[work.root] = true;
+      while (!stack.empty()) {
+        auto [no, level] = stack.back();
+        stack.pop_back();
+        if (level == 0) continue;
+        Node n = Get(no, level);
+        for (int i = 0; i <= n.Count(); ++i) {
+          uint32_t c = n.Child(i);
+          if (c >= work.pageCount || used[c]) throw Failure(IDX_CORRUPT);
+          used[c] = true;
+          stack.push_back({c, level - 1});
+        }
+      }
+    }
+    freePages.clear();
+    for (uint32_t i = work.pageCount; i-- > 2;)
+      if (!used[i]) freePages.push_back(i);  // lowest number handed out first
+    freeKnown = true;
+  }
+
+  void Rollback() {
+    for (uint32_t no : owned) cache.erase(no);
+    owned.clear();
+    pendingFree.clear();
+    freePages.clear();
+    freeKnown = false;
+    buf.clear();
+    bufKeys.clear();
+    work = committed;
+    if (inTxn) ::flock(fd, LOCK_SH | LOCK_NB);
+    inTxn = false;
+    ++gen;
+  }
+
+  int16_t Commit() {
+    if (!inTxn) return IDX_OK;
+    try {
+      FlushBuffer();
+    } catch (const Failure& f) {
+      Rollback();
+      return f.code;
+    }
+    bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
+    if (!changed) {
+      // Nothing to write; pages freed by the transaction stay in use.
+      work = committed;
+      pendingFree.clear();
+      ::flock(fd, LOCK_SH | LOCK_NB);
+      inTxn = false;
+      return IDX_OK;
+    }
+    std::vector<uint32_t> pages(owned.begin(), owned.end());
+    std::sort(pages.begin(), pages.end());
+    // Contiguous runs go out in one call.
+    std::vector<uint8_t> run;
+    bool ok = true;
+    for (size_t i = 0; i < pages.size() && ok;) {
+      size_t j = i;
+      run.clear();
+      while (j < pages.size() && pages[j] == pages[i] + (j - i) && run.size() < (1u << 20)) {
+        uint8_t* p = Data(pages[j]);
+        SealNode(p);
+        run.insert(run.end(), p, p + kPageSize);
+        ++j;
+      }
+      ok = WriteFully(fd, run.data(), run.size(), off_t(pages[i]) * kPageSize);
+      i = j;
+    }
+    struct stat st{};
+    if (ok && ::fstat(fd, &st) == 0 && st.st_size < off_t(work.pageCount) * kPageSize)
+      ok = g_io->Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
+    if (ok) ok = g_io->Sync(fd) == 0;
+    if (!ok) {
+      // The committed index is untouched: forget the changes.
+      Rollback();
+      return IDX_IO_ERROR;
+    }
+    Meta m = work;
+    m.txn = committed.txn + 1;
+    int slot = 1 - committedSlot;
+    Page mp;
+    EncodeMeta(mp.d, m);
+    if (!WriteFully(fd, mp.d, kPageSize, off_t(slot) * kPageSize) || g_io->Sync(fd) != 0) {
+      // The meta page may or may not have reached the disk; the file is
+      // sound either way, but this state no longer knows which it holds.
+      broken = true;
+      Rollback();
+      return IDX_IO_ERROR;
+    }
+    committed = m;
+    committedSlot = slot;
+    work = m;
+    for (uint32_t no : pendingFree) {
+      cache.erase(no);
+      freePages.push_back(no);
+    }
+    pendingFree.clear();
+    owned.clear();
+    ::flock(fd, LOCK_SH | LOCK_NB);
+    inTxn = false;
+    return IDX_OK;
+  }
+
+  // ---- navigation
+
+  // Descends to the first item for which before(item) is false; before must
+  // be true for a prefix of the items in key order.
+  template <class Before>
+  Pos Seek(Before before) {
+    Pos pos;
+    if (!work.root) return pos;
+    uint32_t no = work.root;
+    for (uint32_t level = work.height - 1;; --level) {
+      Node n = Get(no, level);
+      int lo = 0, hi = n.Count();
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (before(n.Item(mid))) lo = mid + 1; else hi = mid;
+      }
+      pos.path.push_back({no, lo});
+      if (level == 0) break;
+      no = n.Child(lo);
+    }
+    pos.end = false;
+    if (pos.path.back().idx >= Get(pos.path.back().page, 0).Count()) {
+      if (!NextLeaf(pos)) pos.end = true;
+    }
+    return pos;
+  }
+
+  // Moves to the first item of the following leaf (skipping empty ones).
+  bool NextLeaf(Pos& pos) {
+    for (;;) {
+      int k = int(pos.path.size()) - 2;
+      while (k >= 0) {
+        Node b = Get(pos.path[size_t(k)].page, work.height - 1 - uint32_t(k));
+        if (pos.path[size_t(k)].idx < b.Count()) break;
+        --k;
+      }
+      if (k < 0) return false;
+      pos.path.resize(size_t(k) + 1);
+      pos.path.back().idx++;
+      uint32_t level = work.height - 1 - uint32_t(k);
+      uint32_t no = Get(pos.path.back().page, level).Child(pos.path.back().idx);
+      while (level-- > 0) {
+        pos.path.push_back({no, 0});
+        if (level > 0) no = Get(no, level).Child(0);
+      }
+      if (Get(pos.path.back().page, 0).Count() > 0) return true;
+    }
+  }
+
+  bool PrevLeaf(Pos& pos) {
+    for (;;) {
+      int k = int(pos.path.size()) - 2;
+      while (k >= 0 && pos.path[size_t(k)].idx == 0) --k;
+      if (k < 0) return false;
+      pos.path.resize(size_t(k) + 1);
+      pos.path.back().idx--;
+      uint32_t level = work.height - 1 - uint32_t(k);
+      uint32_t no = Get(pos.path.back().page, level).Child(pos.path.back().idx);
+      while (level-- > 0) {
+        Node n = Get(no, level);
+        int last = level > 0 ? n.Count() : n.Count() - 1;
+        pos.path.push_back({no, last});
+        if (level > 0) no = n.Child(last);
+      }
+      if (pos.path.back().idx >= 0) return true;
+    }
+  }
+
+  bool Next(Pos& pos) {
+    if (pos.end) return false;
+    Node leaf = Get(pos.path.back().page, 0);
+    if (pos.path.back().idx + 1 < leaf.Count()) { pos.path.back().idx++; return true; }
+    Pos save = pos;
+    if (NextLeaf(pos)) return true;
+    pos = save;
+    return false;
+  }
+
+  bool Prev(Pos& pos) {
+    if (pos.end) return Last(pos);
+    if (pos.path.back().idx > 0) { pos.path.back().idx--; return true; }
+    Pos save = pos;
+    if (PrevLeaf(pos)) return true;
+    pos = save;
+    return false;
+  }
+
+  bool First(Pos& pos) {
+    pos = Seek([](const ItemRef&) { return false; });
+    return !pos.end;
+  }
+
+  bool Last(Pos& pos) {
+    Pos p;
+    if (!work.root) return false;
+    uint32_t no = work.root;
+    for (uint32_t level = work.height - 1;; --level) {
+      Node n = Get(no, level);
+      int idx = level > 0 ? n.Count() : n.Count() - 1;
+      p.path.push_back({no, idx});
+      if (level == 0) break;
+      no = n.Child(idx);
+    }
+    p.end = false;
+    if (p.path.back().idx < 0 && !PrevLeaf(p)) return false;
+    pos = p;
+    return true;
+  }
+
+  ItemRef At(const Pos& pos) { return Get(pos.path.back().page, 0).Item(pos.path.back().idx); }
+
+  // ---- changes
+
+  // Makes every page on the path belong to the transaction, fixing the
+  // child pointers of the copies.
+  void MakePathWritable(Pos& pos) {
+    uint32_t level = work.height - 1;
+    uint32_t no = Writable(pos.path[0].page, level);
+    pos.path[0].page = no;
+    work.root = no;
+    for (size_t k = 1; k < pos.path.size(); ++k) {
+      --level;
+      Node parent{Data(pos.path[k - 1].page)};
+      uint32_t c = parent.Child(pos.path[k - 1].idx);
+      uint32_t w = Writable(c, level);
+      if (w != c) Node{Data(pos.path[k - 1].page)}.SetChild(pos.path[k - 1].idx, w);
+      pos.path[k].page = w;
+    }
+  }
+
+  // Splits the items of page no plus one new item at position pos into no
+  // and a new right page. Returns the separator (encoded in sep) and the
+  // new page.
+  uint32_t SplitInsert(uint32_t no, int pos, const uint8_t* item, uint32_t size, std::vector<uint8_t>& sep) {
+    Page old;
+    std::memcpy(old.d, Data(no), kPageSize);
+    Node src{old.d};
+    bool leaf = src.IsLeaf();
+    int count = src.Count();
+    std::vector<std::pair<const uint8_t*, uint32_t>> items;
+    items.reserve(size_t(count) + 1);
+    for (int i = 0; i < count; ++i) {
+      if (i == pos) items.push_back({item, size});
+      items.push_back({old.d + src.Slot(i), src.ItemSize(i)});
+    }
+    if (pos == count) items.push_back({item, size});
+    uint32_t total = 0;
+    for (auto& it : items) total += it.second + 2;
+    // Split by bytes; both halves keep at least one item (a branch's
+    // middle item moves up).
+    size_t m = 0;
+    uint32_t acc = 0;
+    while (m < items.size() - 1 && acc + items[m].second + 2 <= total / 2) acc += items[m++].second + 2;
+    if (m == 0) m = 1;
+    if (!leaf && m >= items.size() - 1) m = items.size() - 2;
+    uint32_t right = Alloc();
+    uint8_t* lp = Data(no);
+    uint8_t* rp = Data(right);
+    uint8_t level = src.Level();
+    if (leaf) {
+      InitNode(lp, kLeaf, 0, 0);
+      InitNode(rp, kLeaf, 0, 0);
+      for (size_t i = 0; i < m; ++i) AppendRaw(lp, items[i].first, items[i].second);
+      for (size_t i = m; i < items.size(); ++i) AppendRaw(rp, items[i].first, items[i].second);
+      const uint8_t* f = items[m].first;
+      sep.assign(f, f + f[0] + 5);
+      sep.resize(sep.size() + 4);
+      St32(sep.data() + f[0] + 5, right);
+    } else {
+      const uint8_t* mid = items[m].first;
+      uint32_t midChild = Ld32(mid + 5 + mid[0]);
+      InitNode(lp, kBranch, level, src.LeftChild());
+      InitNode(rp, kBranch, level, midChild);
+      for (size_t i = 0; i < m; ++i) AppendRaw(lp, items[i].first, items[i].second);
+      for (size_t i = m + 1; i < items.size(); ++i) AppendRaw(rp, items[i].first, items[i].second);
+      sep.assign(mid, mid + mid[0] + 9);
+      St32(sep.data() + mid[0] + 5, right);
+    }
+    return right;
+  }
+
+  void Insert(const ItemRef& it) {
+    auto before = [&](const ItemRef& x) { return CompareItems(x, it) <= 0; };
+    // Descend like Seek but stay in the leaf that covers the item.
+    Pos pos;
+    uint32_t no = work.root;
+    for (uint32_t level = work.height - 1;; --level) {
+      Node n = Get(no, level);
+      int lo = 0, hi = n.Count();
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (before(n.Item(mid))) lo = mid + 1; else hi = mid;
+      }
+      pos.path.push_back({no, lo});
+      if (level == 0) break;
+      no = n.Child(lo);
+    }
+    MakePathWritable(pos);
+    uint8_t enc[kMaxKeyLength + 9];
+    uint32_t size = EncodeItem(enc, it, false, 0);
+    std::vector<uint8_t> item(enc, enc + size), sep;
+    for (int k = int(pos.path.size()) - 1;; --k) {
+      uint32_t page = pos.path[size_t(k)].page;
+      int at = pos.path[size_t(k)].idx;
+      if (InsertRaw(Data(page), at, item.data(), uint32_t(item.size()))) break;
+      uint32_t right = SplitInsert(page, at, item.data(), uint32_t(item.size()), sep);
+      if (k == 0) {
+        uint32_t newRoot = Alloc();
+        InitNode(Data(newRoot), kBranch, uint8_t(work.height), page);
+        AppendRaw(Data(newRoot), sep.data(), uint32_t(sep.size()));
+        work.root = newRoot;
+        work.height++;
+        if (work.height > kMaxHeight) throw Failure(IDX_IO_ERROR);
+        break;
+      }
+      (void)right;
+      item = sep;
+      // The separator goes after the child we came from.
+    }
+    work.count++;
+    ++gen;
+  }
+
+  // Merges or drops underfull pages from the leaf of pos upwards.
+  void Rebalance(Pos& pos) {
+    for (int k = int(pos.path.size()) - 1; k >= 0; --k) {
+      uint32_t level = work.height - 1 - uint32_t(k);
+      uint32_t page = pos.path[size_t(k)].page;
+      Node n{Data(page)};
+      if (k == 0) {
+        // An empty root leaf empties the tree; a root branch with one child
+        // hands the root to it.
+        while (work.root) {
+          Node r{Data(work.root)};
+          if (work.height == 1 && r.Count() == 0) {
+            Free(work.root);
+            work.root = 0;
+            work.height = 0;
+          } else if (work.height > 1 && r.Count() == 0) {
+            uint32_t old = work.root;
+            work.root = r.LeftChild();
+            work.height--;
+            Free(old);
+            if (!owned.count(work.root)) break;
+          } else {
+            break;
+          }
+        }
+        return;
+      }
+      uint32_t used = n.UsedBytes();
+      if (n.Count() > 0 && used >= kPageSize / 4) return;
+      uint32_t parentNo = pos.path[size_t(k) - 1].page;
+      int ci = pos.path[size_t(k) - 1].idx;
+      Node parent{Data(parentNo)};
+      if (level == 0 && n.Count() == 0 && parent.Count() > 0) {
+        RemoveChild(parentNo, ci);
+        Free(page);
+        continue;
+      }
+      // Merge with a neighbour when both fit in one page; a lone child
+      // leaves the question to its parent.
+      int li, ri;
+      if (ci < parent.Count()) { li = ci; ri = ci + 1; } else if (ci > 0) { li = ci - 1; ri = ci; } else continue;
+      uint32_t lno = parent.Child(li), rno = parent.Child(ri);
+      Node l = Get(lno, level), r = Get(rno, level);
+      uint32_t need = l.UsedBytes() + r.UsedBytes();
+      if (level > 0) need += parent.ItemSize(li) + 2;
+      if (need > kPageSize - kNodeHeader) return;
+      lno = Writable(lno, level);
+      Node{Data(parentNo)}.SetChild(li, lno);
+      uint8_t* lp = Data(lno);
+      Node rn = Get(rno, level);
+      if (level > 0) {
+        // The parent's separator comes down, pointing at the right page's
+        // leftmost child.
+        Node pn{Data(parentNo)};
+        const uint8_t* s = Data(parentNo) + pn.Slot(li);
+        std::vector<uint8_t> down(s, s + s[0] + 9);
+        St32(down.data() + s[0] + 5, rn.LeftChild());
+        if (!InsertRaw(lp, Node{lp}.Count(), down.data(), uint32_t(down.size()))) throw Failure(IDX_CORRUPT);
+      }
+      for (int i = 0; i < rn.Count(); ++i)
+        if (!InsertRaw(lp, Node{lp}.Count(), rn.p + rn.Slot(i), rn.ItemSize(i))) throw Failure(IDX_CORRUPT);
+      RemoveChild(parentNo, ri);
+      Free(rno);
+    }
+  }
+
+  // Removes child ci of a branch with the separator that bounds it.
+  void RemoveChild(uint32_t branch, int ci) {
+    Node b{Data(branch)};
+    if (ci == 0) {
+      b.SetChild(0, b.Child(1));
+      RemoveSlot(b.p, 0);
+    } else {
+      RemoveSlot(b.p, ci - 1);
+    }
+  }
+
+  bool Delete(const ItemRef& it) {
+    Pos pos = Seek([&](const ItemRef& x) { return CompareItems(x, it) < 0; });
+    if (pos.end || CompareItems(At(pos), it) != 0) return false;
+    MakePathWritable(pos);
+    RemoveSlot(Data(pos.path.back().page), pos.path.back().idx);
+    work.count--;
+    ++gen;
+    Rebalance(pos);
+    return true;
+  }
+
+  // Empties the index; the old pages are freed with the transaction.
+  void Reset() {
+    FlushBufferDiscard();
+    if (work.root) {
+      std::vector<std::pair<uint32_t, uint32_t>> stack{{work.root, work.height - 1}};
+      std::vector<uint32_t> all;
+      while (!stack.empty()) {
+        auto [no, level] = stack.back();
+        stack.pop_back();
+        all.push_back(no);
+        if (level == 0) continue;
+        Node n = Get(no, level);
+        for (int i = 0; i <= n.Count(); ++i) stack.push_back({n.Child(i), level - 1});
+      }
+      for (uint32_t no : all) Free(no);
+    }
+    work.root = 0;
+    work.height = 0;
+    work.count = 0;
+    ++gen;
+  }
+
+  void FlushBufferDiscard() {
+    buf.clear();
+    bufKeys.clear();
+  }
+
+  void Buffer(const ItemRef& it) {
+    buf.push_back({uint32_t(bufKeys.size()), it.len, it.entry});
+    bufKeys.insert(bufKeys.end(), it.key, it.key + it.len);
+    ++gen;
+  }
+
+  // Builds the tree from the buffered items in one pass: sort, then fill
+  // leaves and branches left to right.
+  void FlushBuffer() {
+    if (buf.empty()) return;
+    // Fold every key once so the sort compares plain bytes.
+    std::vector<uint8_t> folded(bufKeys.size());
+    for (size_t i = 0; i < bufKeys.size(); ++i) folded[i] = g_fold[bufKeys[i]];
+    const uint8_t* fk = folded.data();
+    const uint8_t* rk = bufKeys.data();
+    std::stable_sort(buf.begin(), buf.end(), [&](const BufferedItem& a, const BufferedItem& b) {
+      int c = CompareRaw(fk + a.off, a.len, fk + b.off, b.len);
+      if (c) return c < 0;
+      c = CompareRaw(rk + a.off, a.len, rk + b.off, b.len);
+      if (c) return c < 0;
+      return a.entry < b.entry;
+    });
+    struct Child {
+      uint32_t page;
+      std::vector<uint8_t> first;  // encoded leaf form of its first item
+    };
+    std::vector<Child> level;
+    uint8_t enc[kMaxKeyLength + 9];
+    uint32_t cur = 0;
+    for (const auto& b : buf) {
+      ItemRef it{rk + b.off, b.len, b.entry};
+      uint32_t size = EncodeItem(enc, it, false, 0);
+      if (cur == 0 || kPageSize - Node{Data(cur)}.FreeGap() + size + 2 > kBulkFill) {
+        cur = Alloc();
+        InitNode(Data(cur), kLeaf, 0, 0);
+        level.push_back({cur, std::vector<uint8_t>(enc, enc + size)});
+      }
+      AppendRaw(Data(cur), enc, size);
+    }
+    uint32_t height = 1;
+    while (level.size() > 1) {
+      std::vector<Child> up;
+      uint32_t page = 0;
+      for (auto& c : level) {
+        if (page != 0) {
+          uint32_t size = uint32_t(c.first.size()) + 4;
+          if (kPageSize - Node{Data(page)}.FreeGap() + size + 2 <= kBulkFill) {
+            std::vector<uint8_t> s = c.first;
+            s.resize(s.size() + 4);
+            St32(s.data() + c.first.size(), c.page);
+            AppendRaw(Data(page), s.data(), size);
+            continue;
+          }
+        }
+        page = Alloc();
+        InitNode(Data(page), kBranch, uint8_t(height), c.page);
+        up.push_back({page, std::move(c.first)});
+      }
+      level = std::move(up);
+      ++height;
+    }
+    work.root = level[0].page;
+    work.height = height;
+    work.count = buf.size();
+    buf.clear();
+    bufKeys.clear();
+    ++gen;
+  }
+};
+
+// ---------------------------------------------------------------- handles
+
+struct Cursor {
+  bool on = false;  // false: before the first item
+  std::string key;
+  int32_t entry = 0;
+  uint32_t ordinal = 0;  // which of several identical items
+  uint64_t gen = 0;
+  Pos pos;
+};
+
+struct Handle {
+  std::shared_ptr<FileState> state;
+  Cursor cur;
+};
+
+std::mutex g_mutex;
+Handle g_handles[kMaxIndexHandles + 1];
+std::vector<std::weak_ptr<FileState>> g_states;
+
+Handle* Lookup(int16_t h) {
+  if (h < 1 || h > kMaxIndexHandles || !g_handles[h].state) return nullptr;
+  return &g_handles[h];
+}
+
+ItemRef RefOf(std::string_view key, int32_t entry) {
+  return ItemRef{reinterpret_cast<const uint8_t*>(key.data()), uint32_t(key.size()), entry};
+}
+
+// Puts the cursor on the item at pos.
+void SetCursor(FileState& s, Cursor& c, const Pos& pos) {
+  ItemRef it = s.At(pos);
+  c.on = true;
+  c.key.assign(reinterpret_cast<const char*>(it.key), it.len);
+  c.entry = it.entry;
+  c.ordinal = 0;
+  Pos back = pos;
+  while (s.Prev(back) && CompareItems(s.At(back), it) == 0) ++c.ordinal;
+  c.pos = pos;
+  c.gen = s.gen;
+}
+
+// Where the cursor's item stands now: on it (true), or pos is the first
+// item after it (false; pos.end past the last).
+bool Resolve(FileState& s, Cursor& c, Pos& pos) {
+  if (c.gen == s.gen) { pos = c.pos; return true; }
+  ItemRef v = RefOf(c.key, c.entry);
+  pos = s.Seek([&](const ItemRef& x) { return CompareItems(x, v) < 0; });
+  for (uint32_t k = 0; !pos.end && CompareItems(s.At(pos), v) == 0; ++k) {
+    if (k == c.ordinal) {
+      c.pos = pos;
+      c.gen = s.gen;
+      return true;
+    }
+    if (!s.Next(pos)) { pos.end = true; break; }
+  }
+  return false;
+}
+
+int16_t OpenFailure(int e) {
+  switch (e) {
+    case ENOENT: case ENOTDIR: return IDX_FILE_MISSING;
+    case EISDIR: return IDX_CORRUPT;
+    default: return IDX_IO_ERROR;
+  }
+}
+
+// Reads the two meta pages and the root; false when the file is no index.
+bool LoadCommitted(FileState& s) {
+  struct stat st{};
+  if (::fstat(s.fd, &st) != 0 || st.st_size < off_t(2 * kPageSize)) return false;
+  Page m0, m1;
+  if (!ReadFully(s.fd, m0.d, kPageSize, 0) || !ReadFully(s.fd, m1.d, kPageSize, kPageSize)) return false;
+  Meta a, b;
+  bool va = DecodeMeta(m0.d, a), vb = DecodeMeta(m1.d, b);
+  if (!va && !vb) return false;
+  int slot = (va && (!vb || a.txn >= b.txn)) ? 0 : 1;
+  Meta m = slot == 0 ? a : b;
+  // A file shorter than its index says is a truncated one.
+  if (st.st_size < off_t(m.pageCount) * kPageSize) return false;
+  s.committed = m;
+  s.committedSlot = slot;
+  s.work = m;
+  s.cache.clear();
+  try {
+    if (m.root) s.Get(m.root, m.height - 1);
+  } catch (const Failure&) {
+    return false;
+  }
+  return true;
+}
+
+// Writes a fresh empty index into fd (both meta pages valid).
+bool WriteEmpty(int fd) {
+  Page p;
+  Meta m;
+  m.txn = 1;
+  EncodeMeta(p.d, m);
+  if (!WriteFully(fd, p.d, kPageSize, 0)) return false;
+  m.txn = 0;
+  EncodeMeta(p.d, m);
+  if (!WriteFully(fd, p.d, kPageSize, kPageSize)) return false;
+  return g_io->Sync(fd) == 0;
+}
+
+void SyncDirOf(const std::string& path) {
+  std::string dir = path;
+  size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+  int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d >= 0) { ::fsync(d); ::close(d); }
+}
+
+// Creates a missing index file. The file appears under its name only once
+// it holds a complete empty index.
+int16_t CreateFile(const std::string& path, int& fdOut) {
+  std::string dir = path;
+  size_t slash = dir.rfind('/');
+  dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0) {
+    if (!WriteEmpty(fd)) { ::close(fd); return IDX_IO_ERROR; }
+    std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      SyncDirOf(path);
+      fdOut = fd;
+      return IDX_OK;
+    }
+    int e = errno;
+    ::close(fd);
+    if (e == EEXIST) return IDX_FILE_MISSING;  // caller opens what is there
+    if (e != EPERM && e != ENOENT && e != EXDEV && e != EOPNOTSUPP) return OpenFailure(e);
+  } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+    return OpenFailure(errno);
+  }
+  // File systems without unnamed files: create in place.
+  fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? int16_t(IDX_FILE_MISSING) : OpenFailure(errno);
+  if (!WriteEmpty(fd)) { ::close(fd); ::unlink(path.c_str()); return IDX_IO_ERROR; }
+  SyncDirOf(path);
+  fdOut = fd;
+  return IDX_OK;
+}
+
+std::shared_ptr<FileState> FindState(dev_t dev, ino_t ino) {
+  for (auto it = g_states.begin(); it != g_states.end();) {
+    auto s = it->lock();
+    if (!s) { it = g_states.erase(it); continue; }
+    if (s->dev == dev && s->ino == ino) return s;
+    ++it;
+  }
+  return nullptr;
+}
+
+int16_t FreeHandle() {
+  for (int16_t h = 1; h <= kMaxIndexHandles; ++h)
+    if (!g_handles[h].state) return h;
+  return 0;
+}
+
+int16_t OpenLocked(int16_t& handle, const std::string& path, int16_t mode) {
+  InitTables();
+  if (mode != kOpenExisting && mode != kCreateEmpty) return IDX_BAD_ARGUMENT;
+  if (path.empty()) return IDX_FILE_MISSING;
+  int16_t h = FreeHandle();
+  if (h == 0) return IDX_TOO_MANY;
+
+  bool writable = true;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    writable = false;
+  }
+  if (fd < 0) {
+    if (errno != ENOENT || mode != kCreateEmpty) return OpenFailure(errno);
+    int16_t rc = CreateFile(path, fd);
+    if (rc == IDX_FILE_MISSING) {  // someone created it meanwhile
+      fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) return OpenFailure(errno);
+    } else if (rc != IDX_OK) {
+      return rc;
+    }
+  }
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) { ::close(fd); return IDX_IO_ERROR; }
+  if (!S_ISREG(st.st_mode)) { ::close(fd); return IDX_CORRUPT; }
+
+  std::shared_ptr<FileState> s = FindState(st.st_dev, st.st_ino);
+  if (s) {
+    ::close(fd);
+  } else {
+    s = std::make_shared<FileState>();
+    s->path = path;
+    s->dev = st.st_dev;
+    s->ino = st.st_ino;
+    s->fd = fd;
+    s->writable = writable;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return IDX_BUSY;
+    if (!LoadCommitted(*s)) {
+      if (mode != kCreateEmpty) return IDX_CORRUPT;
+      // Rebuilding over a damaged file: nothing in it can be kept.
+      if (!writable) return IDX_READ_ONLY;
+      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return IDX_BUSY;
+      if (g_io->Truncate(fd, 0) != 0 || !WriteEmpty(fd) || !LoadCommitted(*s)) return IDX_IO_ERROR;
+      ::flock(fd, LOCK_SH | LOCK_NB);
+    }
+    g_states.push_back(s);
+  }
+  if (mode == kCreateEmpty && (s->work.root != 0 || !s->buf.empty())) {
+    try {
+      s->BeginWrite();
+      s->Reset();
+    } catch (const Failure& f) {
+      s->Rollback();
+      return f.code;
+    }
+  }
+  ++s->refs;
+  g_handles[h].state = s;
+  g_handles[h].cur = Cursor{};
+  handle = h;
+  return IDX_OK;
+}
+
+// Runs an operation on a handle, turning failures into result codes. A
+// failure inside a change abandons the whole uncommitted transaction.
+template <class F>
+int16_t Run(int16_t handle, F f) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Handle* h = Lookup(handle);
+  if (!h) return IDX_BAD_HANDLE;
+  FileState& s = *h->state;
+  if (s.broken) return IDX_IO_ERROR;
+  try {
+    return f(s, h->cur);
+  } catch (const Failure& e) {
+    s.Rollback();
+    return e.code;
+  } catch (const std::bad_alloc&) {
+    s.Rollback();
+    return IDX_IO_ERROR;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- API
+
+void InitIndexes() { InitTables(); }
+
+int16_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  try {
+    return OpenLocked(handle, path, mode);
+  } catch (const std::bad_alloc&) {
+    return IDX_IO_ERROR;
+  }
+}
+
+int16_t CloseNDX(int16_t handle) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Handle* h = Lookup(handle);
+  if (!h) return IDX_BAD_HANDLE;
+  std::shared_ptr<FileState> s = std::move(h->state);
+  h->cur = Cursor{};
+  int16_t rc = s->broken ? IDX_IO_ERROR : s->Commit();
+  if (--s->refs == 0) {
+    if (s->inTxn) s->Rollback();
+    g_states.erase(std::remove_if(g_states.begin(), g_states.end(),
+                                  [&](const std::weak_ptr<FileState>& w) { return w.lock() == s; }),
+                   g_states.end());
+  }
+  return rc;
+}
+
+int16_t AddKey(int16_t handle, std::string_view key, int32_t entry, int32_t /*fourth*/) {
+  key = TrimBlanks(key);
+  if (key.size() > size_t(kMaxKeyLength)) return IDX_BAD_ARGUMENT;
+  return Run(handle, [&](FileState& s, Cursor&) -> int16_t {
+    s.BeginWrite();
+    ItemRef it = RefOf(key, entry);
+    if (s.work.root == 0) s.Buffer(it); else s.Insert(it);
+    return IDX_OK;
+  });
+}
+
+int16_t DeleteKey(int16_t handle, std::string_view key, int32_t entry) {
+  key = TrimBlanks(key);
+  if (key.size() > size_t(kMaxKeyLength)) return IDX_NOT_FOUND;
+  return Run(handle, [&](FileState& s, Cursor&) -> int16_t {
+    s.FlushBuffer();
+    if (s.work.root == 0) return IDX_NOT_FOUND;
+    s.BeginWrite();
+    return s.Delete(RefOf(key, entry)) ? IDX_OK : IDX_NOT_FOUND;
+  });
+}
+
+int16_t GetKey(int16_t handle, std::string_view text, int32_t& entry) {
+  text = TrimBlanks(text);
+  return Run(handle, [&](FileState& s, Cursor& c) -> int16_t {
+    s.FlushBuffer();
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    Pos pos = s.Seek([&](const ItemRef& x) { return CompareFolded(x.key, x.len, t, text.size()) < 0; });
+    if (pos.end) return IDX_NOT_FOUND;
+    SetCursor(s, c, pos);
+    entry = c.entry;
+    return IDX_OK;
+  });
+}
+
+int16_t GetFirst(int16_t handle, int32_t& entry) {
+  return Run(handle, [&](FileState& s, Cursor& c) -> int16_t {
+    s.FlushBuffer();
+    Pos pos;
+    if (!s.First(pos)) return IDX_NOT_FOUND;
+    SetCursor(s, c, pos);
+    entry = c.entry;
+    return IDX_OK;
+  });
+}
+
+int16_t GetNext(int16_t handle, int32_t& entry) {
+  return Run(handle, [&](FileState& s, Cursor& c) -> int16_t {
+    s.FlushBuffer();
+    Pos pos;
+    if (!c.on) {
+      if (!s.First(pos)) return IDX_NOT_FOUND;
+    } else if (Resolve(s, c, pos)) {
+      if (!s.Next(pos)) return IDX_NOT_FOUND;
+    } else if (pos.end) {
+      return IDX_NOT_FOUND;
+    }
+    SetCursor(s, c, pos);
+    entry = c.entry;
+    return IDX_OK;
+  });
+}
+
+int16_t GetPrev(int16_t handle, int32_t& entry) {
+  return Run(handle, [&](FileState& s, Cursor& c) -> int16_t {
+    s.FlushBuffer();
+    if (!c.on) return IDX_NOT_FOUND;
+    Pos pos;
+    Resolve(s, c, pos);
+    if (!s.Prev(pos)) return IDX_NOT_FOUND;
+    SetCursor(s, c, pos);
+    entry = c.entry;
+    return IDX_OK;
+  });
+}
+
+int16_t SeekPosition(int16_t handle, int32_t entry, std::string_view key) {
+  key = TrimBlanks(key);
+  return Run(handle, [&](FileState& s, Cursor& c) -> int16_t {
+    s.FlushBuffer();
+    const auto* t = reinterpret_cast<const uint8_t*>(key.data());
+    Pos pos = s.Seek([&](const ItemRef& x) { return CompareFolded(x.key, x.len, t, key.size()) < 0; });
+    if (pos.end) return IDX_NOT_FOUND;
+    do {
+      if (s.At(pos).entry == entry) {
+        SetCursor(s, c, pos);
+        return IDX_OK;
+      }
+    } while (s.Next(pos));
+    return IDX_NOT_FOUND;
+  });
+}
+
+int16_t GetCurrentKey(int16_t handle, std::string& key, int32_t& entry) {
+  return Run(handle, [&](FileState&, Cursor& c) -> int16_t {
+    if (!c.on) return IDX_NOT_FOUND;
+    key = c.key;
+    entry = c.entry;
+    return IDX_OK;
+  });
+}
+
+int64_t IndexItemCount(int16_t handle) {
+  int64_t n = 0;
+  int16_t rc = Run(handle, [&](FileState& s, Cursor&) -> int16_t {
+    n = int64_t(s.work.count + s.buf.size());
+    return IDX_OK;
+  });
+  return rc == IDX_OK ? n : int64_t(rc);
+}
+
+int CompareKeys(std::string_view a, std::string_view b) {
+  InitTables();
+  a = TrimBlanks(a);
+  b = TrimBlanks(b);
+  return CompareItems(RefOf(a, 0), RefOf(b, 0));
+}
+
+namespace indextest {
+
+void SetIndexIo(IndexIo* io) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_io = io ? io : &g_systemIo;
+}
+
+void ResealIndexImage(std::string& image) {
+  InitTables();
+  size_t pages = image.size() / kPageSize;
+  auto* d = reinterpret_cast<uint8_t*>(image.data());
+  for (size_t i = 0; i < pages; ++i) {
+    uint8_t* p = d + i * kPageSize;
+    if (i < 2) St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
+    else St32(p, Crc32c(p + 4, kPageSize - 4));
+  }
+}
+
+int OpenHandleCount() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  int n = 0;
+  for (int h = 1; h <= kMaxIndexHandles; ++h) n += g_handles[h].state ? 1 : 0;
+  return n;
+}
+
+}  // namespace indextest
+
+}  // namespace qivlib

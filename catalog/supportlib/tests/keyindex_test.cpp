@@ -1,0 +1,708 @@
+// The key index engine against a model, with damaged files, failing writes
+// and simulated crashes.
+#include "qivlib/KeyIndex.h"
+
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace qivlib;
+
+namespace {
+
+// ---- the model: the order written out independently of the engine
+
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+struct Item {
+  std::string key;  // trimmed
+  int32_t entry;
+};
+
+int FoldCmp(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t x = plat::AnsiUpper(uint8_t(a[i])), y = plat::AnsiUpper(uint8_t(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+int ItemCmp(const Item& a, const Item& b) {
+  if (int c = FoldCmp(a.key, b.key)) return c;
+  if (a.key != b.key) {
+    // unsigned byte order
+    for (size_t i = 0; i < std::min(a.key.size(), b.key.size()); ++i)
+      if (a.key[i] != b.key[i]) return uint8_t(a.key[i]) < uint8_t(b.key[i]) ? -1 : 1;
+    return a.key.size() < b.key.size() ? -1 : 1;
+  }
+  return a.entry < b.entry ? -1 : (a.entry > b.entry ? 1 : 0);
+}
+
+// Searches by folded key alone (the order is folded-first, so this is a
+// consistent probe).
+struct FoldProbe {
+  std::string s;
+};
+
+struct ItemLess {
+  using is_transparent = void;
+  bool operator()(const Item& a, const Item& b) const { return ItemCmp(a, b) < 0; }
+  bool operator()(const Item& a, const FoldProbe& b) const { return FoldCmp(a.key, b.s) < 0; }
+  bool operator()(const FoldProbe& a, const Item& b) const { return FoldCmp(a.s, b.key) < 0; }
+};
+using Model = std::multiset<Item, ItemLess>;
+
+// A cursor with the engine's rule: on the n-th of several identical items;
+// when that item is gone, between its neighbours.
+struct ModelCursor {
+  bool on = false;
+  Item v;
+  int ordinal = 0;
+};
+
+bool Same(const Item& a, const Item& b) { return ItemCmp(a, b) == 0; }
+
+// Returns (iterator, on).
+std::pair<Model::iterator, bool> Resolve(Model& m, const ModelCursor& c) {
+  auto it = m.lower_bound(c.v);
+  for (int k = 0; it != m.end() && Same(*it, c.v); ++k, ++it)
+    if (k == c.ordinal) return {it, true};
+  return {it, false};
+}
+
+void Place(Model& m, ModelCursor& c, Model::iterator it) {
+  c.on = true;
+  c.v = *it;
+  c.ordinal = int(std::distance(m.lower_bound(*it), it));
+}
+
+class TempDir {
+public:
+  TempDir() {
+    char tmpl[] = "/tmp/keyindex_test_XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::string path;
+};
+
+std::vector<std::pair<std::string, int32_t>> Walk(int16_t h, int16_t* rcOut = nullptr) {
+  std::vector<std::pair<std::string, int32_t>> out;
+  int32_t e = 0;
+  int16_t rc = GetFirst(h, e);
+  while (rc == IDX_OK) {
+    std::string k;
+    int32_t e2;
+    EXPECT_EQ(GetCurrentKey(h, k, e2), IDX_OK);
+    EXPECT_EQ(e, e2);
+    out.push_back({k, e});
+    rc = GetNext(h, e);
+  }
+  if (rcOut) *rcOut = rc;
+  return out;
+}
+
+std::vector<std::pair<std::string, int32_t>> ModelWalk(const Model& m) {
+  std::vector<std::pair<std::string, int32_t>> out;
+  for (auto& i : m) out.push_back({i.key, i.entry});
+  return out;
+}
+
+// Keys that exercise the order: case variants, 1252 letters, chr(1) against
+// the blank, trailing blanks, long keys.
+std::string RandomKey(std::mt19937& rng) {
+  static const std::string alpha = std::string("aAbBcC zZ\x01\xe9\xc9\xfc\xdc-09") + char('\x9a') + char('\x8a');
+  std::uniform_int_distribution<int> longPick(0, 19);
+  size_t len = longPick(rng) == 0 ? std::uniform_int_distribution<size_t>(100, 255)(rng)
+                                  : std::uniform_int_distribution<size_t>(0, 12)(rng);
+  std::string k;
+  for (size_t i = 0; i < len; ++i) k += alpha[std::uniform_int_distribution<size_t>(0, alpha.size() - 1)(rng)];
+  if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) k += "   ";
+  return k;
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(KeyIndexOrder, FoldsCaseThenRawBytesAndIgnoresTrailingBlanks) {
+  InitIndexes();
+  struct Case { const char* a; const char* b; int sign; } cases[] = {
+      {"abc", "ABD", -1},        // case folded first
+      {"ABC", "abc", -1},        // then raw bytes: upper before lower
+      {"abc  ", "abc", 0},       // trailing blanks do not count
+      {"ab\x01", "ab ", 1},      // trimmed "ab" is shorter
+      {"a\x01z", "a z", -1},     // chr(1) below the blank
+      {"\xe9t\xe9", "\xc9T\xc9Z", -1},  // accented letters fold too
+      {"Z", "\xe9", -1},
+      {"", "a", -1},
+  };
+  for (auto& c : cases) {
+    int r = CompareKeys(c.a, c.b);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+  }
+}
+
+TEST(KeyIndex, RandomOperationsMatchTheModelWithTwoHandlesAcrossReopen) {
+  InitIndexes();
+  TempDir dir;
+  std::string path = dir.File("MODELX01.WDX");
+  std::mt19937 rng(20261214);
+  Model model;
+  int16_t h[2] = {0, 0};
+  ModelCursor cur[2];
+  ASSERT_EQ(OpenNDX(h[0], path, kCreateEmpty), IDX_OK);
+  ASSERT_EQ(OpenNDX(h[1], path, kOpenExisting), IDX_OK);
+  ASSERT_NE(h[0], h[1]);
+
+  std::vector<std::string> pool;
+  for (int i = 0; i < 400; ++i) pool.push_back(RandomKey(rng));
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+
+  // A first batch into the empty index goes through the bulk build.
+  for (int i = 0; i < 6000; ++i) {
+    std::string k = pool[size_t(pick(int(pool.size())))];
+    int32_t e = 1 + pick(2000);
+    ASSERT_EQ(AddKey(h[0], k, e, e), IDX_OK);
+    model.insert({Trim(k), e});
+  }
+
+  const int kOps = 30000;
+  for (int op = 0; op < kOps; ++op) {
+    int which = pick(2);
+    int16_t hd = h[which];
+    ModelCursor& mc = cur[which];
+    int kind = pick(100);
+    int32_t e = 0;
+    SCOPED_TRACE("op " + std::to_string(op) + " kind " + std::to_string(kind));
+    if (kind < 30) {
+      std::string k = pool[size_t(pick(int(pool.size())))];
+      int32_t en = 1 + pick(2000);
+      if (pick(10) == 0 && !model.empty()) {  // an identical pair
+        auto it = std::next(model.begin(), pick(int(model.size())));
+        k = it->key + "  ";
+        en = it->entry;
+      }
+      ASSERT_EQ(AddKey(hd, k, en), IDX_OK);
+      model.insert({Trim(k), en});
+    } else if (kind < 55) {
+      std::string k;
+      int32_t en;
+      if (pick(4) != 0 && !model.empty()) {
+        auto it = std::next(model.begin(), pick(int(model.size())));
+        k = it->key + (pick(2) ? " " : "");
+        en = it->entry;
+      } else {
+        k = pool[size_t(pick(int(pool.size())))];
+        en = 1 + pick(2000);
+      }
+      auto it = model.find({Trim(k), en});
+      int16_t rc = DeleteKey(hd, k, en);
+      if (it == model.end()) {
+        ASSERT_EQ(rc, IDX_NOT_FOUND);
+      } else {
+        ASSERT_EQ(rc, IDX_OK);
+        model.erase(it);
+      }
+    } else if (kind < 63) {
+      std::string t = pick(8) == 0 ? std::string() : pool[size_t(pick(int(pool.size())))];
+      if (pick(2)) t = t.substr(0, size_t(pick(int(t.size()) + 1)));
+      // first item whose folded key is at or after the text
+      auto it = model.lower_bound(FoldProbe{Trim(t)});
+      int16_t rc = GetKey(hd, t, e);
+      if (it == model.end()) {
+        ASSERT_EQ(rc, IDX_NOT_FOUND);
+      } else {
+        ASSERT_EQ(rc, IDX_OK);
+        ASSERT_EQ(e, it->entry);
+        Place(model, mc, it);
+      }
+    } else if (kind < 66) {
+      int16_t rc = GetFirst(hd, e);
+      if (model.empty()) {
+        ASSERT_EQ(rc, IDX_NOT_FOUND);
+      } else {
+        ASSERT_EQ(rc, IDX_OK);
+        ASSERT_EQ(e, model.begin()->entry);
+        Place(model, mc, model.begin());
+      }
+    } else if (kind < 82) {
+      int16_t rc = GetNext(hd, e);
+      Model::iterator it;
+      if (!mc.on) {
+        it = model.begin();
+      } else {
+        auto [r, on] = Resolve(model, mc);
+        it = on ? std::next(r) : r;
+      }
+      if (it == model.end()) {
+        ASSERT_EQ(rc, IDX_NOT_FOUND);
+      } else {
+        ASSERT_EQ(rc, IDX_OK);
+        ASSERT_EQ(e, it->entry);
+        Place(model, mc, it);
+      }
+    } else if (kind < 94) {
+      int16_t rc = GetPrev(hd, e);
+      bool found = false;
+      Model::iterator it;
+      if (mc.on) {
+        auto [r, on] = Resolve(model, mc);
+        (void)on;
+        if (r != model.begin()) { it = std::prev(r); found = true; }
+      }
+      if (!found) {
+        ASSERT_EQ(rc, IDX_NOT_FOUND);
+      } else {
+        ASSERT_EQ(rc, IDX_OK);
+        ASSERT_EQ(e, it->entry);
+        Place(model, mc, it);
+      }
+    } else if (kind < 98) {
+      if (model.empty()) continue;
+      auto target = std::next(model.begin(), pick(int(model.size())));
+      std::string k = target->key.substr(0, size_t(pick(int(target->key.size()) + 1)));
+      int32_t en = pick(5) == 0 ? 1 + pick(2000) : target->entry;
+      auto it = model.lower_bound(FoldProbe{Trim(k)});
+      while (it != model.end() && it->entry != en) ++it;
+      int16_t rc = SeekPosition(hd, en, k);
+      if (it == model.end()) {
+        ASSERT_EQ(rc, IDX_NOT_FOUND);
+      } else {
+        ASSERT_EQ(rc, IDX_OK);
+        Place(model, mc, it);
+        std::string ck;
+        int32_t ce;
+        ASSERT_EQ(GetCurrentKey(hd, ck, ce), IDX_OK);
+        ASSERT_EQ(ce, en);
+        ASSERT_EQ(ck, it->key);
+      }
+    } else if (kind < 99) {
+      // close and reopen one handle: commits, the cursor starts afresh
+      ASSERT_EQ(CloseNDX(hd), IDX_OK);
+      ASSERT_EQ(OpenNDX(h[which], path, kOpenExisting), IDX_OK);
+      mc = ModelCursor{};
+    } else {
+      // close both: everything goes to disk and is read back
+      ASSERT_EQ(CloseNDX(h[0]), IDX_OK);
+      ASSERT_EQ(CloseNDX(h[1]), IDX_OK);
+      ASSERT_EQ(OpenNDX(h[0], path, kOpenExisting), IDX_OK);
+      ASSERT_EQ(OpenNDX(h[1], path, kOpenExisting), IDX_OK);
+      cur[0] = cur[1] = ModelCursor{};
+      ASSERT_EQ(IndexItemCount(h[0]), int64_t(model.size()));
+    }
+  }
+  ASSERT_EQ(CloseNDX(h[0]), IDX_OK);
+  ASSERT_EQ(CloseNDX(h[1]), IDX_OK);
+  int16_t g;
+  ASSERT_EQ(OpenNDX(g, path, kOpenExisting), IDX_OK);
+  EXPECT_EQ(Walk(g), ModelWalk(model));
+  // Deleting everything leaves an empty, usable index.
+  for (auto& i : model) ASSERT_EQ(DeleteKey(g, i.key, i.entry), IDX_OK);
+  int32_t e;
+  EXPECT_EQ(GetFirst(g, e), IDX_NOT_FOUND);
+  ASSERT_EQ(CloseNDX(g), IDX_OK);
+  ASSERT_EQ(OpenNDX(g, path, kOpenExisting), IDX_OK);
+  EXPECT_EQ(IndexItemCount(g), 0);
+  ASSERT_EQ(CloseNDX(g), IDX_OK);
+  EXPECT_EQ(indextest::OpenHandleCount(), 0);
+}
+
+TEST(KeyIndex, CursorStaysPutPastEitherEnd) {
+  InitIndexes();
+  TempDir dir;
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, dir.File("A.WDX"), kCreateEmpty), IDX_OK);
+  int32_t e = 0;
+  EXPECT_EQ(GetFirst(h, e), IDX_NOT_FOUND);  // empty: "no entry", not an error
+  EXPECT_EQ(GetNext(h, e), IDX_NOT_FOUND);
+  EXPECT_EQ(GetKey(h, "", e), IDX_NOT_FOUND);
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(AddKey(h, std::string(1, char('A' + i)), i), IDX_OK);
+  ASSERT_EQ(GetFirst(h, e), IDX_OK);
+  EXPECT_EQ(e, 1);
+  EXPECT_EQ(GetPrev(h, e), IDX_NOT_FOUND);
+  ASSERT_EQ(GetNext(h, e), IDX_OK);
+  EXPECT_EQ(e, 2);
+  ASSERT_EQ(GetNext(h, e), IDX_OK);
+  EXPECT_EQ(e, 3);
+  EXPECT_EQ(GetNext(h, e), IDX_NOT_FOUND);
+  EXPECT_EQ(GetNext(h, e), IDX_NOT_FOUND);
+  ASSERT_EQ(GetPrev(h, e), IDX_OK);
+  EXPECT_EQ(e, 2);
+  // GetKey: the first key at or after the text, case ignored; a failed
+  // search leaves the cursor alone.
+  ASSERT_EQ(GetKey(h, "c", e), IDX_OK);
+  EXPECT_EQ(e, 2);
+  EXPECT_EQ(GetKey(h, "Z", e), IDX_NOT_FOUND);
+  ASSERT_EQ(GetNext(h, e), IDX_OK);
+  EXPECT_EQ(e, 3);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
+TEST(KeyIndex, CaseVariantsAreContiguousAndFoundFromTheirFirst) {
+  InitIndexes();
+  TempDir dir;
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, dir.File("S.WDX"), kCreateEmpty), IDX_OK);
+  const char* keys[] = {"smithson", "SMITH", "Smyth", "smith", "Smith", "SMITHERS", "sm"};
+  for (int i = 0; i < 7; ++i) ASSERT_EQ(AddKey(h, keys[i], i + 1), IDX_OK);
+  int32_t e;
+  ASSERT_EQ(GetKey(h, "smith", e), IDX_OK);
+  std::vector<std::string> seen;
+  std::string k;
+  do {
+    ASSERT_EQ(GetCurrentKey(h, k, e), IDX_OK);
+    seen.push_back(k);
+  } while (GetNext(h, e) == IDX_OK);
+  EXPECT_EQ(seen, (std::vector<std::string>{"SMITH", "Smith", "smith", "SMITHERS", "smithson", "Smyth"}));
+  // A key added with its blanks is removed by its trimmed text.
+  ASSERT_EQ(AddKey(h, "JONES     ", 9, 9), IDX_OK);
+  EXPECT_EQ(DeleteKey(h, "JONES", 9), IDX_OK);
+  EXPECT_EQ(DeleteKey(h, "JONES", 9), IDX_NOT_FOUND);
+  EXPECT_EQ(AddKey(h, std::string(256, 'x'), 1), IDX_BAD_ARGUMENT);
+  EXPECT_EQ(AddKey(h, std::string(255, 'x'), 1), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
+TEST(KeyIndex, HandlesModesAndMissingFiles) {
+  InitIndexes();
+  TempDir dir;
+  int16_t h = 0;
+  EXPECT_EQ(OpenNDX(h, dir.File("NONE.WDX"), kOpenExisting), IDX_FILE_MISSING);
+  EXPECT_FALSE(fs::exists(dir.File("NONE.WDX")));
+  EXPECT_EQ(OpenNDX(h, dir.File("X.WDX"), 1), IDX_BAD_ARGUMENT);
+  EXPECT_EQ(OpenNDX(h, dir.File("nofolder/X.WDX"), kCreateEmpty), IDX_FILE_MISSING);
+  int32_t e;
+  EXPECT_EQ(GetFirst(0, e), IDX_BAD_HANDLE);
+  EXPECT_EQ(CloseNDX(5), IDX_BAD_HANDLE);
+
+  // At least 23 at once, numbered from 1; then the table runs out.
+  std::vector<int16_t> hs;
+  for (int i = 0; i < kMaxIndexHandles; ++i) {
+    int16_t x;
+    ASSERT_EQ(OpenNDX(x, dir.File("F" + std::to_string(i % 30) + ".WDX"), kCreateEmpty), IDX_OK);
+    hs.push_back(x);
+  }
+  EXPECT_EQ(*std::min_element(hs.begin(), hs.end()), 1);
+  int16_t x;
+  EXPECT_EQ(OpenNDX(x, dir.File("F0.WDX"), kOpenExisting), IDX_TOO_MANY);
+  for (int16_t y : hs) EXPECT_EQ(CloseNDX(y), IDX_OK);
+  EXPECT_EQ(indextest::OpenHandleCount(), 0);
+
+  // Mode 2 on an index with keys empties it, also for a second handle.
+  ASSERT_EQ(OpenNDX(h, dir.File("F1.WDX"), kOpenExisting), IDX_OK);
+  ASSERT_EQ(AddKey(h, "KEEP", 1), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  int16_t a, b;
+  ASSERT_EQ(OpenNDX(a, dir.File("F1.WDX"), kOpenExisting), IDX_OK);
+  ASSERT_EQ(GetFirst(a, e), IDX_OK);
+  ASSERT_EQ(OpenNDX(b, dir.File("F1.WDX"), kCreateEmpty), IDX_OK);
+  EXPECT_EQ(GetFirst(a, e), IDX_NOT_FOUND);
+  ASSERT_EQ(CloseNDX(b), IDX_OK);
+  ASSERT_EQ(CloseNDX(a), IDX_OK);
+  ASSERT_EQ(OpenNDX(a, dir.File("F1.WDX"), kOpenExisting), IDX_OK);
+  EXPECT_EQ(IndexItemCount(a), 0);
+  ASSERT_EQ(CloseNDX(a), IDX_OK);
+  // No side files are left in the folder.
+  for (auto& ent : fs::directory_iterator(dir.path))
+    EXPECT_EQ(ent.path().extension(), ".WDX") << ent.path();
+}
+
+TEST(KeyIndex, ReadOnlyFileCanBeReadButNotChanged) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+  InitIndexes();
+  TempDir dir;
+  std::string p = dir.File("RO.WDX");
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, p, kCreateEmpty), IDX_OK);
+  ASSERT_EQ(AddKey(h, "A", 1), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  chmod(p.c_str(), 0444);
+  ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+  int32_t e;
+  EXPECT_EQ(GetFirst(h, e), IDX_OK);
+  EXPECT_EQ(AddKey(h, "B", 2), IDX_READ_ONLY);
+  EXPECT_EQ(CloseNDX(h), IDX_OK);
+}
+
+// Builds a multi-level index and returns its items.
+std::vector<std::pair<std::string, int32_t>> BuildSample(const std::string& path, int n, uint32_t seed) {
+  std::mt19937 rng(seed);
+  int16_t h;
+  EXPECT_EQ(OpenNDX(h, path, kCreateEmpty), IDX_OK);
+  for (int i = 1; i <= n; ++i) EXPECT_EQ(AddKey(h, RandomKey(rng), i, i), IDX_OK);
+  auto items = Walk(h);
+  EXPECT_EQ(CloseNDX(h), IDX_OK);
+  return items;
+}
+
+std::string ReadFile(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+void WriteFile(const std::string& p, const std::string& d) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(d.data(), std::streamsize(d.size()));
+}
+
+TEST(KeyIndexDamage, TruncatedOrForeignFilesAreRefused) {
+  InitIndexes();
+  TempDir dir;
+  std::string p = dir.File("D.WDX");
+  BuildSample(p, 3000, 7);
+  std::string image = ReadFile(p);
+  ASSERT_GT(image.size(), 10u * 4096);
+  for (size_t len : {size_t(0), size_t(100), size_t(4096), size_t(8191), size_t(8192), image.size() - 4096,
+                     image.size() - 1}) {
+    WriteFile(p, image.substr(0, len));
+    int16_t h;
+    EXPECT_EQ(OpenNDX(h, p, kOpenExisting), IDX_CORRUPT) << len;
+  }
+  WriteFile(p, std::string(20000, 'x'));
+  int16_t h;
+  EXPECT_EQ(OpenNDX(h, p, kOpenExisting), IDX_CORRUPT);
+  EXPECT_EQ(OpenNDX(h, dir.path, kOpenExisting), IDX_CORRUPT);
+  // Rebuilding over a damaged file starts an empty index.
+  ASSERT_EQ(OpenNDX(h, p, kCreateEmpty), IDX_OK);
+  ASSERT_EQ(AddKey(h, "NEW", 1), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+  EXPECT_EQ(Walk(h), (std::vector<std::pair<std::string, int32_t>>{{"NEW", 1}}));
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  EXPECT_EQ(indextest::OpenHandleCount(), 0);
+}
+
+TEST(KeyIndexDamage, AFlippedByteIsRefusedOrChangesNothing) {
+  InitIndexes();
+  TempDir dir;
+  std::string p = dir.File("D.WDX");
+  auto items = BuildSample(p, 3000, 11);
+  const auto previous = items;
+  // Some churn, so that both meta pages and free pages exist.
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(DeleteKey(h, items[size_t(i) * 7].first, items[size_t(i) * 7].second), IDX_OK);
+  items = Walk(h);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  std::string image = ReadFile(p);
+  std::mt19937 rng(3);
+  int refused = 0, intact = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string bad = image;
+    size_t at = round < 64 ? size_t(round) * 64 % 8192 : std::uniform_int_distribution<size_t>(0, bad.size() - 1)(rng);
+    bad[at] = char(bad[at] ^ (1 << (round % 8)));
+    WriteFile(p, bad);
+    int16_t g;
+    int16_t rc = OpenNDX(g, p, kOpenExisting);
+    if (rc != IDX_OK) {
+      EXPECT_EQ(rc, IDX_CORRUPT);
+      ++refused;
+      continue;
+    }
+    int16_t walkRc;
+    auto got = Walk(g, &walkRc);
+    CloseNDX(g);
+    if (walkRc == IDX_NOT_FOUND) {
+      // A damaged newest meta page reads like a commit cut short: the
+      // index as committed before it.
+      if (at < 8192 && got == previous) continue;
+      EXPECT_EQ(got, items) << "byte " << at;
+      ++intact;
+    } else {
+      EXPECT_EQ(walkRc, IDX_CORRUPT);
+      ++refused;
+    }
+  }
+  EXPECT_GT(refused, 100);
+  EXPECT_EQ(indextest::OpenHandleCount(), 0);
+}
+
+// Fails the n-th write or sync (and everything after it, as a dead process
+// would); with `crash`, the writes since the last sync reach the disk only
+// in part, some torn.
+class FaultyIo : public indextest::IndexIo {
+public:
+  int failAt = -1;  // call number that fails
+  bool crash = false;
+  int calls = 0;
+  bool dead = false;
+  std::mt19937 rng{99};
+  struct Pending { int fd; off_t off; std::string data; };
+  std::vector<Pending> pending;
+
+  ssize_t Pread(int fd, void* buf, size_t n, off_t off) override {
+    if (dead) { errno = EIO; return -1; }
+    ssize_t r = IndexIo::Pread(fd, buf, n, off);
+    if (crash && r >= 0) {
+      // Writes not yet synced are visible to the process that made them.
+      for (auto& w : pending) {
+        if (w.fd != fd) continue;
+        off_t lo = std::max(off, w.off), hi = std::min(off_t(off + off_t(n)), off_t(w.off + off_t(w.data.size())));
+        if (lo < hi) {
+          std::memcpy(static_cast<char*>(buf) + (lo - off), w.data.data() + (lo - w.off), size_t(hi - lo));
+          r = std::max(r, ssize_t(hi - off));
+        }
+      }
+    }
+    return r;
+  }
+  bool Step() {
+    if (dead) return false;
+    if (calls++ == failAt) {
+      dead = true;
+      if (crash) {
+        for (auto& w : pending) {
+          int what = std::uniform_int_distribution<int>(0, 2)(rng);
+          if (what == 0) continue;  // lost
+          size_t len = w.data.size();
+          if (what == 1) len = std::uniform_int_distribution<size_t>(0, len / 512)(rng) * 512;  // torn
+          IndexIo::Pwrite(w.fd, w.data.data(), std::min(len, w.data.size()), w.off);
+        }
+        pending.clear();
+      }
+      return false;
+    }
+    return true;
+  }
+  ssize_t Pwrite(int fd, const void* buf, size_t n, off_t off) override {
+    if (!Step()) { errno = EIO; return -1; }
+    if (crash) {
+      pending.push_back({fd, off, std::string(static_cast<const char*>(buf), n)});
+      return ssize_t(n);
+    }
+    return IndexIo::Pwrite(fd, buf, n, off);
+  }
+  int Sync(int fd) override {
+    if (!Step()) { errno = EIO; return -1; }
+    if (crash) {
+      for (auto& w : pending)
+        if (w.fd == fd) IndexIo::Pwrite(fd, w.data.data(), w.data.size(), w.off);
+      pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Pending& w) { return w.fd == fd; }),
+                    pending.end());
+    }
+    return IndexIo::Sync(fd);
+  }
+  int Truncate(int fd, off_t len) override {
+    if (!Step()) { errno = EIO; return -1; }
+    return IndexIo::Truncate(fd, len);
+  }
+};
+
+struct IoGuard {
+  explicit IoGuard(indextest::IndexIo* io) { indextest::SetIndexIo(io); }
+  ~IoGuard() { indextest::SetIndexIo(nullptr); }
+};
+
+TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
+  InitIndexes();
+  TempDir dir;
+  std::string p = dir.File("F.WDX");
+  auto before = BuildSample(p, 4000, 5);
+  std::string base = ReadFile(p);
+
+  // The update: a save's worth of changes plus enough to split pages, then
+  // a full rebuild (mode 2) as the second kind of update.
+  auto update = [&](int kind) -> int16_t {
+    int16_t h;
+    int16_t rc = OpenNDX(h, p, kind == 0 ? kOpenExisting : kCreateEmpty);
+    if (rc != IDX_OK) return rc;
+    std::mt19937 rng(42);
+    if (kind == 0) {
+      for (int i = 0; i < 300; ++i) {
+        auto& it = before[size_t(i) * 13 % before.size()];
+        DeleteKey(h, it.first, it.second);
+        AddKey(h, RandomKey(rng), 5000 + i);
+      }
+    } else {
+      for (int i = 1; i <= 2000; ++i) AddKey(h, RandomKey(rng), i, i);
+    }
+    return CloseNDX(h);
+  };
+  std::vector<std::pair<std::string, int32_t>> after[2];
+  int calls[2];
+  for (int kind = 0; kind < 2; ++kind) {
+    WriteFile(p, base);
+    FaultyIo count;
+    {
+      IoGuard g(&count);
+      ASSERT_EQ(update(kind), IDX_OK);
+    }
+    calls[kind] = count.calls;
+    int16_t h;
+    ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+    after[kind] = Walk(h);
+    ASSERT_EQ(CloseNDX(h), IDX_OK);
+    ASSERT_NE(after[kind], before);
+  }
+
+  for (int kind = 0; kind < 2; ++kind) {
+    for (int crash = 0; crash < 2; ++crash) {
+      for (int run = 0; run < calls[kind] * (crash ? 8 : 1); ++run) {
+        int n = crash ? run / 8 : run;
+        SCOPED_TRACE("kind " + std::to_string(kind) + " crash " + std::to_string(crash) + " at " + std::to_string(n));
+        WriteFile(p, base);
+        FaultyIo io;
+        io.failAt = n;
+        io.crash = crash != 0;
+        io.rng.seed(uint32_t(run));
+        {
+          IoGuard g(&io);
+          EXPECT_NE(update(kind), IDX_OK);
+        }
+        ASSERT_EQ(indextest::OpenHandleCount(), 0);
+        int16_t h;
+        ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+        auto got = Walk(h);
+        EXPECT_TRUE(got == before || got == after[kind]) << got.size();
+        // And it takes further updates.
+        ASSERT_EQ(AddKey(h, "AFTER", 1), IDX_OK);
+        ASSERT_EQ(CloseNDX(h), IDX_OK);
+      }
+    }
+  }
+}
+
+TEST(KeyIndexFaults, AFailedCommitLeavesTheSharedStateAsCommitted) {
+  InitIndexes();
+  TempDir dir;
+  std::string p = dir.File("G.WDX");
+  auto before = BuildSample(p, 500, 9);
+  int16_t a, b;
+  ASSERT_EQ(OpenNDX(a, p, kOpenExisting), IDX_OK);
+  ASSERT_EQ(OpenNDX(b, p, kOpenExisting), IDX_OK);
+  ASSERT_EQ(AddKey(b, "LOST", 1), IDX_OK);
+  FaultyIo io;
+  io.failAt = 0;
+  {
+    IoGuard g(&io);
+    EXPECT_EQ(CloseNDX(b), IDX_IO_ERROR);
+  }
+  // The other handle sees the committed index, and keeps working.
+  EXPECT_EQ(Walk(a), before);
+  ASSERT_EQ(AddKey(a, "KEPT", 2), IDX_OK);
+  ASSERT_EQ(CloseNDX(a), IDX_OK);
+  ASSERT_EQ(OpenNDX(a, p, kOpenExisting), IDX_OK);
+  EXPECT_EQ(IndexItemCount(a), int64_t(before.size()) + 1);
+  ASSERT_EQ(CloseNDX(a), IDX_OK);
+}
+
+}  // namespace

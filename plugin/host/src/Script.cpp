@@ -1,0 +1,187 @@
+#include "Script.h"
+
+#include <cctype>
+#include <cstdint>
+#include <charconv>
+#include <sstream>
+
+namespace glimra::host {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(uint8_t(s[a]))) ++a;
+  while (b > a && std::isspace(uint8_t(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+bool IsName(const std::string& s) {
+  if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_'))
+    return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (std::isalnum(uint8_t(c)) || c == '_')
+      continue;
+    if (c == '$' && i + 1 == s.size())
+      continue;
+    return false;
+  }
+  return true;
+}
+
+bool ParseInt(const std::string& s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// ("Window","arg") -> arg. The plug-in must be "Window".
+bool PluginCall(const std::string& rest, std::string& arg, std::string& err) {
+  std::string s = Trim(rest);
+  if (s.size() < 2 || s.front() != '(' || s.back() != ')') {
+    err = "expected (\"Window\",\"...\")";
+    return false;
+  }
+  s = s.substr(1, s.size() - 2);
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace(uint8_t(s[i]))) ++i;
+    if (i >= s.size() || s[i] != '"') {
+      err = "expected a quoted argument";
+      return false;
+    }
+    size_t end = s.find('"', i + 1);
+    if (end == std::string::npos) {
+      err = "missing closing quote";
+      return false;
+    }
+    parts.push_back(s.substr(i + 1, end - i - 1));
+    i = end + 1;
+    while (i < s.size() && std::isspace(uint8_t(s[i]))) ++i;
+    if (i < s.size()) {
+      if (s[i] != ',') {
+        err = "expected \",\"";
+        return false;
+      }
+      ++i;
+    }
+  }
+  if (parts.size() != 2) {
+    err = "expected two arguments";
+    return false;
+  }
+  if (parts[0] != "Window") {
+    err = "no plug-in named \"" + parts[0] + "\" (this host has \"Window\")";
+    return false;
+  }
+  arg = parts[1];
+  return true;
+}
+
+} // namespace
+
+ParseResult ParseScript(const std::string& source) {
+  ParseResult r;
+  std::istringstream in(source);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = Trim(raw);
+    if (line.empty() || line[0] == ';' || line[0] == '#' || line.rfind("//", 0) == 0)
+      continue;
+    auto fail = [&](const std::string& what) {
+      r.errors.push_back("line " + std::to_string(lineNo) + ": " + what);
+    };
+    Command c;
+    c.line = lineNo;
+
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    std::string rest;
+    std::getline(words, rest);
+    rest = Trim(rest);
+
+    if (first.rfind("PluginSet", 0) == 0 || first.rfind("PluginRun", 0) == 0) {
+      bool set = first.rfind("PluginSet", 0) == 0;
+      std::string arg, err;
+      if (!PluginCall(line.substr(9), arg, err)) {
+        fail(err);
+        continue;
+      }
+      c.kind = set ? Command::PluginSet : Command::PluginRun;
+      c.name = arg;
+      if (set && !IsName(arg)) {
+        fail("not a variable name: " + arg);
+        continue;
+      }
+      r.commands.push_back(c);
+      continue;
+    }
+    if (auto eq = line.find('='); eq != std::string::npos && IsName(Trim(line.substr(0, eq)))) {
+      c.name = Trim(line.substr(0, eq));
+      std::string v = Trim(line.substr(eq + 1));
+      if (c.name.back() == '$') {
+        if (v.size() < 2 || (v.front() != '\'' && v.front() != '"') || v.back() != v.front()) {
+          fail("a text variable takes a quoted text");
+          continue;
+        }
+        c.kind = Command::SetText;
+        c.text = v.substr(1, v.size() - 2);
+      } else {
+        if (!ParseInt(v, c.number) || c.number < INT32_MIN || c.number > INT32_MAX) {
+          fail("an integer variable takes a 32-bit number");
+          continue;
+        }
+        c.kind = Command::SetInt;
+      }
+      r.commands.push_back(c);
+      continue;
+    }
+    std::vector<std::string> args;
+    std::istringstream as(rest);
+    for (std::string a; as >> a;)
+      args.push_back(a);
+    if (first == "get-file" || first == "get-data" || first == "quit") {
+      if (!args.empty()) {
+        fail(first + " takes no arguments");
+        continue;
+      }
+      c.kind = first == "get-file" ? Command::GetFile : first == "get-data" ? Command::GetData : Command::Quit;
+    } else if (first == "draw") {
+      long long v[4];
+      bool ok = args.size() == 5;
+      for (int i = 0; ok && i < 4; ++i)
+        ok = ParseInt(args[size_t(i)], v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
+      if (!ok) {
+        fail("usage: draw X Y W H OUT.png");
+        continue;
+      }
+      c.kind = Command::Draw;
+      c.x = int(v[0]); c.y = int(v[1]); c.w = int(v[2]); c.h = int(v[3]);
+      c.text = args[4];
+    } else if (first == "click-tray") {
+      if (args.size() != 1 || (args[0] != "left" && args[0] != "right")) {
+        fail("usage: click-tray left|right");
+        continue;
+      }
+      c.kind = Command::ClickTray;
+      c.name = args[0];
+    } else if (first == "screen") {
+      if (args.size() != 1) {
+        fail("usage: screen OUT.png");
+        continue;
+      }
+      c.kind = Command::Screen;
+      c.text = args[0];
+    } else {
+      fail("unknown command: " + first);
+      continue;
+    }
+    r.commands.push_back(c);
+  }
+  return r;
+}
+
+} // namespace glimra::host

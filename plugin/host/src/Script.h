@@ -1,0 +1,37 @@
+#pragma once
+// The host's script language: the plug-in commands of the usage text plus a
+// few commands for tests and screenshots.
+//
+//   name$ = 'text'                      a text variable ("text" works too)
+//   name = 123                          an integer variable
+//   PluginSet ("Window","name$")        hands a variable to the plug-in
+//   PluginRun ("Window","Export")       runs an argument-less export by name
+//   get-file | get-data                 prints GetFile / GetData
+//   draw X Y W H OUT.png                has the plug-in draw its box, saves it
+//   click-tray left|right               clicks the tray icon
+//   screen OUT.png                      saves the whole screen
+//   quit                                ends the host after the script
+// Blank lines and lines starting with ";", "#" or "//" are ignored.
+#include <string>
+#include <vector>
+
+namespace glimra::host {
+
+struct Command {
+  enum Kind { SetText, SetInt, PluginSet, PluginRun, GetFile, GetData, Draw, ClickTray, Screen, Quit };
+  Kind kind = Quit;
+  int line = 0;
+  std::string name;    // variable or export name; "left"/"right" for ClickTray
+  std::string text;    // text value, output path
+  long long number = 0;
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct ParseResult {
+  std::vector<Command> commands;
+  std::vector<std::string> errors;   // "line N: ..."
+};
+
+ParseResult ParseScript(const std::string& source);
+
+} // namespace glimra::host

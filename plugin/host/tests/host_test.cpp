@@ -1,0 +1,133 @@
+// glimra-host run as a user runs it, on the offscreen platform: the usage
+// text's examples, the tray on the simulated tray, drawing, and failures.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HostRun {
+  int status = -1;
+  std::vector<std::string> lines;
+};
+
+HostRun RunHost(const QTemporaryDir& dir, const std::string& script, const std::string& options = "--tray simulated") {
+  const std::string folder = dir.path().toStdString();
+  std::ofstream(folder + "/script.txt") << script;
+  std::string cmd = "cd '" + folder + "' && env TMPDIR='" + folder + "/tmp' QT_QPA_PLATFORM=offscreen '" +
+                    GLIMRA_HOST + "' " + options + " '" + folder + "/script.txt' 2>'" + folder + "/err.txt'";
+  HostRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p)
+    return r;
+  char buf[1024];
+  while (fgets(buf, sizeof buf, p)) {
+    std::string l(buf);
+    if (!l.empty() && l.back() == '\n') l.pop_back();
+    r.lines.push_back(l);
+  }
+  r.status = pclose(p);
+  return r;
+}
+
+void WriteTriangle(const std::string& path) {
+  std::vector<uint8_t> b;
+  auto put = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
+  put(32); put(1); put(20); put(320);
+  for (int i = 0; i < 4; ++i) put(0);
+  for (int y = 0; y < 20; ++y) { put(uint32_t(20 - y)); put(uint32_t(y)); put(uint32_t(21 + y)); put(uint32_t(y + 1)); }
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+} // namespace
+
+TEST(GlimraHost, RunsTheUsageExamplesAndTheTray) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
+  QImage icon(32, 32, QImage::Format_ARGB32);
+  icon.fill(Qt::magenta);
+  ASSERT_TRUE(QImageWriter(dir.path() + "/tmp/Butterfly.ico", "ico").write(icon));
+  WriteTriangle(dir.path().toStdString() + "/tmp/Triangle.rgn");
+
+  HostRun r = RunHost(dir,
+                  "icon$ = '<Embedded>/Butterfly.ico'\n"
+                  "PluginSet (\"Window\",\"icon$\")\n"
+                  "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
+                  "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
+                  "click-tray left\n"
+                  "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
+                  "get-data\n"
+                  "region$ = '<Embedded>/Triangle.rgn'\n"
+                  "PluginSet (\"Window\",\"region$\")\n"
+                  "PluginRun (\"Window\",\"SetRegion\")\n"
+                  "src$ = '<SrcDir>/x'\n"
+                  "PluginSet (\"Window\",\"src$\")\n"
+                  "get-file\n"
+                  "n = 77\n"
+                  "PluginSet (\"Window\",\"n\")\n"
+                  "get-data\n"
+                  "draw 10 10 200 60 box.png\n"
+                  "quit\n");
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> want = {
+      "MinimizeToTrayIcon -> 0",
+      "TrayIconIsMinimized -> 1",
+      "TrayIconIsMinimized -> 0",
+      "0",
+      "SetRegion -> 1",
+      dir.path().toStdString() + "/x",
+      "77",
+      "drew box.png",
+  };
+  EXPECT_EQ(r.lines, want);
+
+  QImage box(dir.path() + "/box.png");
+  ASSERT_FALSE(box.isNull());
+  EXPECT_EQ(QColor(box.pixel(12, 12)), QColor(128, 0, 128));
+  EXPECT_NE(QColor(box.pixel(5, 5)), QColor(128, 0, 128));
+}
+
+TEST(GlimraHost, ReportsFailuresAndNeverHidesWithoutATray) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("tmp");
+  QImage icon(16, 16, QImage::Format_ARGB32);
+  icon.fill(Qt::cyan);
+  ASSERT_TRUE(QImageWriter(dir.path() + "/i.ico", "ico").write(icon));
+  HostRun r = RunHost(dir,
+                  "icon$ = '<SrcDir>/i.ico'\n"
+                  "PluginSet (\"Window\",\"icon$\")\n"
+                  "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
+                  "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
+                  "click-tray left\n"
+                  "PluginRun (\"Window\",\"NoSuchExport\")\n"
+                  "PluginRun (\"Window\",\"SetData\")\n"
+                  "PluginSet (\"Window\",\"undefined$\")\n"
+                  "quit\n",
+                  "--tray none");
+  EXPECT_NE(r.status, 0);
+  const std::vector<std::string> want = {"MinimizeToTrayIcon -> 0", "TrayIconIsMinimized -> 0"};
+  EXPECT_EQ(r.lines, want);
+  std::ifstream err(dir.path().toStdString() + "/err.txt");
+  std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("line 5: no icon in the tray"), std::string::npos) << all;
+  EXPECT_NE(all.find("line 6: the plug-in has no command NoSuchExport"), std::string::npos) << all;
+  EXPECT_NE(all.find("line 7: SetData takes arguments"), std::string::npos) << all;
+  EXPECT_NE(all.find("line 8: no variable undefined$"), std::string::npos) << all;
+
+  // A script with a bad line runs nothing.
+  r = RunHost(dir, "get-data\nbogus\nquit\n");
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_NE(r.status, 0);
+  std::ifstream err2(dir.path().toStdString() + "/err.txt");
+  std::string all2((std::istreambuf_iterator<char>(err2)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all2.find("line 2: unknown command: bogus"), std::string::npos) << all2;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Takes screenshots of the suite's tools under a virtual X server and writes
+# them as PNG files into docs/screens/. Needs a built tree (./run.sh or
+# ./test.sh first). Each tool has a self-contained block below.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+
+if [ -z "${SUITE_SCREENSHOTS_XVFB:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 800x600x24" env SUITE_SCREENSHOTS_XVFB=1 "$0" "$@"
+fi
+mkdir -p docs/screens
+
+# ---- glimra-host: the host window shaped by the triangle region ----
+(
+  exe="$ROOT/build/bin/glimra-host"
+  if [ ! -x "$exe" ]; then
+    echo "screenshots: glimra-host is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir "$work/embedded"
+  /usr/bin/python3 "$ROOT/scripts/make-glimra-examples.py" "$work/embedded" --width 400 --height 320
+  cat >"$work/shot.txt" <<SCRIPT
+PluginRun ("Window","GetShortInfo")
+when\$ = 'Shot on %y-%mo-%d'
+PluginSet ("Window","when\$")
+PluginRun ("Window","DateFormat")
+get-file
+draw 100 30 190 44 $work/box.png
+icon\$ = '<Embedded>/Butterfly.ico'
+PluginSet ("Window","icon\$")
+PluginRun ("Window","MinimizeToTrayIcon")
+PluginRun ("Window","TrayIconIsMinimized")
+region\$ = '<Embedded>/Triangle.rgn'
+PluginSet ("Window","region\$")
+PluginRun ("Window","SetRegion")
+screen $work/screen.png
+quit
+SCRIPT
+  TMPDIR="$work/embedded" "$exe" --tray system "$work/shot.txt"
+  cp "$work/screen.png" "$ROOT/docs/screens/glimra-host.png"
+  echo "screenshots: docs/screens/glimra-host.png"
+)
+
+# ---- qiv: the catalog manager's small forms and its main window ----
+(
+  exe="$ROOT/build/bin/qivshots"
+  if [ ! -x "$exe" ]; then
+    echo "screenshots: qivshots is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  # The demo catalog, made the way ./run.sh makes it.
+  QIV_PROGRAM_DIR="$work/qiv" "$ROOT/scripts/demo-qiv.sh" /bin/true >/dev/null
+  QIV_PROGRAM_DIR="$work/qiv" "$exe" "$ROOT/docs/screens"
+)
