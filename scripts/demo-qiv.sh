@@ -11,6 +11,7 @@ DEMO=${QIV_PROGRAM_DIR:-$ROOT/build/demo/qiv}
 if [ ! -f "$DEMO/QIV.INI" ]; then
   mkdir -p "$DEMO/catalogs"
   dump="$BIN/qivdump"
+  [ -x "$dump" ] || dump="$ROOT/build/bin/qivdump"
   if [ -x "$dump" ]; then
     # Title, author, shelf, year and price of a small book list.
     "$dump" new "$DEMO/catalogs" BOOKS 30,24,8,4,8,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 >/dev/null

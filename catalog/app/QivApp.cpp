@@ -13,7 +13,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -30,11 +31,11 @@ frmQIVMain::frmQIVMain(CatalogState& st, StartupState& ss) : st_(st), ss_(ss) {
   auto* central = new QWidget(this);
   auto* v = new QVBoxLayout(central);
   lblCatalog_ = new QLabel(central);
-  txtLines_ = new QPlainTextEdit(central);
-  txtLines_->setReadOnly(true);
-  txtLines_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  grdEntries_ = new QTableWidget(central);
+  grdEntries_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grdEntries_->setSelectionBehavior(QAbstractItemView::SelectRows);
   v->addWidget(lblCatalog_);
-  v->addWidget(txtLines_);
+  v->addWidget(grdEntries_);
   setCentralWidget(central);
   resize(632, 432);
 }
@@ -74,25 +75,43 @@ void frmQIVMain::Form_Load() {
 
 void frmQIVMain::ShowCatalog() {
   setWindowTitle(Caption());
+  grdEntries_->clear();
+  grdEntries_->setRowCount(0);
+  grdEntries_->setColumnCount(0);
   if (st_.CatalogName.empty()) {
     lblCatalog_->setText("No catalog is open. Settings: " + plat::Q(st_.IniPath));
-    txtLines_->setPlainText("");
     return;
   }
   const long count = static_cast<long>(st_.CurrentHeader.EntryCount);
   lblCatalog_->setText(QString("Catalog %1 in %2: %3 entries")
                            .arg(plat::FromAnsi(st_.CatalogName), plat::Q(st_.CatalogDir))
                            .arg(count));
-  QString text;
-  for (int i = 0; i < kLineCount; ++i) {
-    const int width = st_.CurrentHeader.LineLengths[i];
-    if (width == 0) continue;
-    text += QString("%1  %2  (width %3)\n")
-                .arg(i + 1, 2)
-                .arg(plat::FromAnsi(st_.LineDefs[i].Name).trimmed(), -20)
-                .arg(width);
+  // The lines in use, as columns; the entries as rows (a first look at the
+  // catalog until the entry screen is in place).
+  std::vector<int> lines;
+  QStringList headers;
+  for (int i = 0; i < kLineCount - 1; ++i) {
+    if (st_.CurrentHeader.LineLengths[i] == 0) continue;
+    lines.push_back(i);
+    headers << plat::FromAnsi(st_.LineDefs[i].Name).trimmed();
   }
-  txtLines_->setPlainText(text);
+  grdEntries_->setColumnCount(static_cast<int>(lines.size()));
+  grdEntries_->setHorizontalHeaderLabels(headers);
+  const long shown = std::min<long>(count, 10000);
+  grdEntries_->setRowCount(static_cast<int>(shown));
+  QStringList rowNames;
+  for (long n = 1; n <= shown; ++n) {
+    EntryRecord entry;
+    rowNames << QString::number(n);
+    if (ReadEntry(st_, entry, st_.CurrentHeader, static_cast<float>(n), st_.CatalogFileNo) != -1) continue;
+    for (size_t c = 0; c < lines.size(); ++c) {
+      QString text = plat::FromAnsi(entry.Lines[lines[c]]).trimmed();
+      if (entry.Status == 9.0f) text = "(deleted) " + text;
+      grdEntries_->setItem(static_cast<int>(n - 1), static_cast<int>(c), new QTableWidgetItem(text));
+    }
+  }
+  grdEntries_->setVerticalHeaderLabels(rowNames);
+  grdEntries_->resizeColumnsToContents();
 }
 
 void frmQIVMain::mnuFExit_Click() { close(); }

@@ -8,7 +8,7 @@
 #include <QMainWindow>
 
 class QLabel;
-class QPlainTextEdit;
+class QTableWidget;
 
 namespace qiv {
 
@@ -32,7 +32,7 @@ private:
   CatalogState& st_;
   StartupState& ss_;
   QLabel* lblCatalog_;
-  QPlainTextEdit* txtLines_;
+  QTableWidget* grdEntries_;
   QMenu* mnuView_;
 };
 

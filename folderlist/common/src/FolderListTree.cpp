@@ -41,6 +41,7 @@ FolderList Merge(const FolderList& tree, const FolderList& base, const FolderLis
     return !inBase.count({gid, f}) && !inTree.count({gid, f});
   };
   for (const auto& g : now.groups) {
+    if (!IsValidGroupName(g.name)) continue;  // only a damaged store holds one
     std::string gid = GroupId(g.name);
     for (const auto& f : g.folders) {
       if (!isNew(gid, f)) continue;
@@ -157,6 +158,7 @@ MenuOptions ReadMenuOptions() {
 }
 
 bool AddFolderToGroup(std::string_view group, std::string_view path) {
+  if (group != kUngrouped && !IsValidGroupName(group)) return false;
   Key folders = OpenTreeKey(kFoldersKey, true);
   if (!folders) return false;
   Key target = group == kUngrouped ? folders : folders.OpenSubKey(group, true);

@@ -2,14 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace plat::reg {
 
@@ -47,10 +51,20 @@ thread_local std::string t_lastError;
 void SetError(std::string text) { t_lastError = std::move(text); }
 
 // One connection per thread, reopened when the store moves.
+// Each store path gets a number, so a key handle knows its file.
+uint32_t StoreId(const std::string& path) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, uint32_t> ids;
+  std::lock_guard lock(mutex);
+  auto [it, added] = ids.emplace(path, uint32_t(ids.size() + 1));
+  return it->second;
+}
+
 struct Connection {
   sqlite3* db = nullptr;
   std::string path;
-  pid_t pid = 0;
+  uint32_t store = 0;
+  unsigned forks = 0;  // g_forks when opened
   int depth = 0;        // open Transaction objects
   bool doomed = false;  // an inner transaction ended without Commit
   std::unordered_map<const char*, sqlite3_stmt*> stmts;
@@ -89,6 +103,11 @@ struct Connection {
 };
 
 thread_local std::unique_ptr<Connection> t_conn;
+
+// Counts forks, so that a child notices an inherited connection without a
+// system call on every operation.
+std::atomic<unsigned> g_forks{0};
+[[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, [] { ++g_forks; });
 
 std::string DefaultStorePath() {
   if (const char* p = std::getenv(kStoreEnv); p && *p) return p;
@@ -134,7 +153,8 @@ bool InitSchema(Connection& c) {
 std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   auto c = std::make_unique<Connection>();
   c->path = path;
-  c->pid = getpid();
+  c->store = StoreId(path);
+  c->forks = g_forks.load();
   MakeParents(path);
   // The file is the user's own: create it private before SQLite opens it.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -158,7 +178,7 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path) {
 }
 
 Connection* Conn() {
-  if (t_conn && t_conn->pid != getpid()) {
+  if (t_conn && t_conn->forks != g_forks.load(std::memory_order_relaxed)) {
     // Inherited across fork: the parent still owns it; never touch it here.
     (void)t_conn.release();
   }
@@ -168,6 +188,16 @@ Connection* Conn() {
   t_conn.reset();
   t_conn = OpenConnection(path);
   return t_conn.get();
+}
+
+// This thread's connection when it is on the key's store.
+Connection* ConnFor(uint32_t store) {
+  Connection* c = Conn();
+  if (c && c->store != store) {
+    SetError("the key belongs to another registry file");
+    return nullptr;
+  }
+  return c;
 }
 
 std::string ColText(sqlite3_stmt* st, int i) {
@@ -280,8 +310,8 @@ Found Walk(Connection& c, int64_t base, int depth, std::string_view path, bool c
   return {id, depth + int(parts->size())};
 }
 
-std::optional<RawValue> LoadValue(int64_t key, std::string_view name) {
-  Connection* c = Conn();
+std::optional<RawValue> LoadValue(uint32_t store, int64_t key, std::string_view name) {
+  Connection* c = ConnFor(store);
   if (!c || !key) return std::nullopt;
   sqlite3_stmt* st = c->Prepare("SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
   if (!st) return std::nullopt;
@@ -301,20 +331,32 @@ std::optional<RawValue> LoadValue(int64_t key, std::string_view name) {
 
 bool ValidValueName(std::string_view name) { return name.find('\0') == std::string_view::npos; }
 
+// Deletes a key with everything beneath it. Walks the subtree by parent
+// links, each key once, so a damaged file with a loop cannot keep it busy.
 bool DeleteTreeById(Connection& c, int64_t id) {
-  static const char* const kDelVals =
-      "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
-      "DELETE FROM vals WHERE key IN sub";
-  static const char* const kDelKeys =
-      "WITH RECURSIVE sub(id) AS (SELECT ?1 UNION SELECT k.id FROM keys k JOIN sub ON k.parent = sub.id) "
-      "DELETE FROM keys WHERE id IN sub";
-  for (const char* sql : {kDelVals, kDelKeys}) {
-    sqlite3_stmt* st = c.Prepare(sql);
+  std::vector<int64_t> order{id};
+  std::unordered_set<int64_t> seen{id};
+  for (size_t i = 0; i < order.size(); ++i) {
+    sqlite3_stmt* st = c.Prepare("SELECT id FROM keys WHERE parent = ?1");
     if (!st) return false;
-    sqlite3_bind_int64(st, 1, id);
-    bool ok = Step(c, st);
+    sqlite3_bind_int64(st, 1, order[i]);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      int64_t child = sqlite3_column_int64(st, 0);
+      if (seen.insert(child).second) order.push_back(child);
+    }
     sqlite3_reset(st);
-    if (!ok) return false;
+    if (rc != SQLITE_DONE) { SetError(sqlite3_errmsg(c.db)); return false; }
+  }
+  for (int64_t key : order) {
+    for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
+      sqlite3_stmt* st = c.Prepare(sql);
+      if (!st) return false;
+      sqlite3_bind_int64(st, 1, key);
+      bool ok = Step(c, st);
+      sqlite3_reset(st);
+      if (!ok) return false;
+    }
   }
   return true;
 }
@@ -345,29 +387,31 @@ bool IsValidKeyName(std::string_view name) {
 
 Key Key::Open(Hive hive, std::string_view path, bool create) {
   if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  return Key(hive, int64_t(hive), 0).OpenSubKey(path, create);
+  Connection* c = Conn();
+  if (!c) return {};
+  return Key(hive, int64_t(hive), 0, c->store).OpenSubKey(path, create);
 }
 
 Key Key::OpenSubKey(std::string_view path, bool create) const {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return {};
   if (!create) {
     Found f = Walk(*c, id_, depth_, path, false);
-    return f.id ? Key(hive_, f.id, f.depth) : Key();
+    return f.id ? Key(hive_, f.id, f.depth, store_) : Key();
   }
   WriteScope scope(c);
   if (!scope.ok()) return {};
   Found f = Walk(*c, id_, depth_, path, true);
   if (!scope.Finish(f.id != 0)) return {};
-  return Key(hive_, f.id, f.depth);
+  return Key(hive_, f.id, f.depth, store_);
 }
 
-std::optional<RawValue> Key::ReadRaw(std::string_view name) const { return LoadValue(id_, name); }
+std::optional<RawValue> Key::ReadRaw(std::string_view name) const { return LoadValue(store_, id_, name); }
 
-bool Key::ValueExists(std::string_view name) const { return LoadValue(id_, name).has_value(); }
+bool Key::ValueExists(std::string_view name) const { return LoadValue(store_, id_, name).has_value(); }
 
 std::optional<std::string> Key::ReadString(std::string_view name) const {
-  auto v = LoadValue(id_, name);
+  auto v = LoadValue(store_, id_, name);
   if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return std::nullopt;
   std::string s(v->data.begin(), v->data.end());
   if (size_t nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
@@ -375,7 +419,7 @@ std::optional<std::string> Key::ReadString(std::string_view name) const {
 }
 
 std::optional<uint32_t> Key::ReadDword(std::string_view name) const {
-  auto v = LoadValue(id_, name);
+  auto v = LoadValue(store_, id_, name);
   if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
   return uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 |
          uint32_t(v->data[3]) << 24;
@@ -403,7 +447,7 @@ bool Key::WriteDword(std::string_view name, uint32_t value) {
 }
 
 bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_t size) {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_ || !ValidValueName(name) || size > size_t(INT32_MAX)) return false;
   WriteScope scope(c);
   if (!scope.ok()) return false;
@@ -425,7 +469,7 @@ bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_
 }
 
 bool Key::DeleteValue(std::string_view name) {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   sqlite3_stmt* st = c->Prepare("DELETE FROM vals WHERE key = ?1 AND name = ?2");
   if (!st) return false;
@@ -437,7 +481,7 @@ bool Key::DeleteValue(std::string_view name) {
 }
 
 bool Key::DeleteSubKeyTree(std::string_view path) {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   auto parts = SplitPath(path);
   if (!parts || parts->empty()) return false;
@@ -450,7 +494,7 @@ bool Key::DeleteSubKeyTree(std::string_view path) {
 
 std::vector<std::string> Key::SubKeyNames() const {
   std::vector<std::string> names;
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return names;
   sqlite3_stmt* st = c->Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY fold, name");
   if (!st) return names;
@@ -462,7 +506,7 @@ std::vector<std::string> Key::SubKeyNames() const {
 
 std::vector<std::string> Key::ValueNames() const {
   std::vector<std::string> names;
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return names;
   sqlite3_stmt* st = c->Prepare("SELECT name FROM vals WHERE key = ?1 ORDER BY seq, name");
   if (!st) return names;
@@ -473,7 +517,7 @@ std::vector<std::string> Key::ValueNames() const {
 }
 
 bool Key::HasSubKeys() const {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   sqlite3_stmt* st = c->Prepare("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
   if (!st) return false;
@@ -537,7 +581,7 @@ bool Transaction::Commit() {
 std::string StorePath() { return t_conn && t_conn->depth > 0 ? t_conn->path : DefaultStorePath(); }
 
 void CloseStore() {
-  if (t_conn && t_conn->pid != getpid()) (void)t_conn.release();
+  if (t_conn && t_conn->forks != g_forks.load()) (void)t_conn.release();
   t_conn.reset();
 }
 

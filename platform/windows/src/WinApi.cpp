@@ -1,6 +1,7 @@
 // Window, GDI, icon and tray tables of the host process.
 #include "platform/WinApi.h"
 #include "platform/WinApiQt.h"
+#include "platform/QtUi.h"
 
 #include <QApplication>
 #include <QColor>
@@ -94,21 +95,6 @@ QWidget* LiveWidget(HWND h) {
 }
 
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-QString FromAnsiText(const char* s, size_t n) {
-  // Windows-1252: Latin-1 but for 0x80..0x9F.
-  static const char16_t high[32] = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-  QString out;
-  out.reserve(qsizetype(n));
-  for (size_t i = 0; i < n; ++i) {
-    auto b = uint8_t(s[i]);
-    out.append(b >= 0x80 && b < 0xA0 ? QChar(high[b - 0x80]) : QChar(b));
-  }
-  return out;
-}
 
 TrayEntry* FindTray(HWND h, UINT id) {
   for (auto& e : T().tray)
@@ -381,7 +367,7 @@ int DrawTextA(HDC dc, const char* text, int len, RECT* rc, UINT format) {
   if (!d || !rc)
     return 0;
   size_t n = !text ? 0 : len < 0 ? std::strlen(text) : size_t(len);
-  QString s = FromAnsiText(text ? text : "", n);
+  QString s = plat::FromAnsi(std::string_view(text ? text : "", n));
   QRect box(rc->left, rc->top, rc->right - rc->left, rc->bottom - rc->top);
   int flags = 0;
   flags |= (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
@@ -510,7 +496,7 @@ BOOL Shell_NotifyIconA(UINT message, const NOTIFYICONDATAA* data) {
           !QSystemTrayIcon::isSystemTrayAvailable())
         return 0;
       n.system = new QSystemTrayIcon(IconOf(n.image));
-      n.system->setToolTip(QString::fromLocal8Bit(n.tip.c_str()));
+      n.system->setToolTip(plat::FromAnsi(n.tip));
       HWND h = n.hWnd;
       UINT id = n.uID;
       QObject::connect(n.system, &QSystemTrayIcon::activated, [h, id](QSystemTrayIcon::ActivationReason r) {
@@ -532,7 +518,7 @@ BOOL Shell_NotifyIconA(UINT message, const NOTIFYICONDATAA* data) {
     if (data->uFlags & NIF_MESSAGE) e->callbackMessage = data->uCallbackMessage;
     if (data->uFlags & NIF_TIP) {
       e->tip = tipOf(data);
-      if (e->system) e->system->setToolTip(QString::fromLocal8Bit(e->tip.c_str()));
+      if (e->system) e->system->setToolTip(plat::FromAnsi(e->tip));
     }
     if (data->uFlags & NIF_ICON) {
       auto it = T().icons.find(data->hIcon);

@@ -189,6 +189,7 @@ public:
   // Converts a stored name or comment by the OEM rules (CodePage and the
   // host of the entry being read); the result is UTF-8.
   std::string ConvertOemName(const std::string& text) const;
+  bool OemConversionApplies() const;
   bool CheckDrive();
   bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
   void FreeDirEntries();
@@ -281,7 +282,6 @@ public:
 
 private:
   void RaiseDirUpdate();
-  size_t ReadCentral(void* buf, size_t n, int shortReadMsg, const EndRecord& r);
 
   std::string FZipFilename;
   std::string FDLLDirectory;

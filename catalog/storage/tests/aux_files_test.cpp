@@ -1,0 +1,191 @@
+#include "storage/AuxFiles.h"
+
+#include "TestSupport.h"
+
+using namespace qiv;
+using namespace qivtest;
+
+namespace {
+struct AuxFilesTest : StorageTest {
+  AuxFilesTest() { st.CatalogName = "BOOKS"; }
+};
+}  // namespace
+
+TEST_F(AuxFilesTest, MemoRecords) {
+  const std::string first = "First memo";
+  const std::string third = "Line one\r\nLine two";
+  WriteFile(Path("BOOKS.MEM"), Pad(first, 1420) + std::string(1420, ' ') + Pad(third, 1420));
+  EXPECT_EQ(ReadMemo(st, 1), first);
+  EXPECT_EQ(ReadMemo(st, 2), "");
+  EXPECT_EQ(ReadMemo(st, 3), third);
+  EXPECT_EQ(ReadMemo(st, 9), "");   // beyond the end of the file
+  EXPECT_EQ(ReadMemo(st, 2.6f), third);
+
+  // Memo 0 never opens the file.
+  st.CatalogName = "NOMEMO";
+  EXPECT_EQ(ReadMemo(st, 0), "");
+  EXPECT_EQ(ReadMemo(st, -1), "");
+  EXPECT_FALSE(Exists(Path("NOMEMO.MEM")));
+}
+
+TEST_F(AuxFilesTest, NewMemosNeverShareARecord) {
+  const struct {
+    int64_t length;
+    float number;
+  } cases[] = {{0, 1}, {1420, 2}, {2130, 3}, {2840, 3}, {2841, 4}};
+  for (const auto& c : cases) EXPECT_EQ(NewMemoNumber(c.length), c.number) << c.length;
+
+  // A memo file of 2130 bytes: the next memo is record 3 at 2840.
+  WriteFile(Path("BOOKS.MEM"), Pad("one", 1420) + Pad("half", 710));
+  float memoNo = 0;
+  ASSERT_EQ(WriteMemo(st, memoNo, "a new memo"), 0);
+  EXPECT_EQ(memoNo, 3.0f);
+  const std::string mem = ReadFile(Path("BOOKS.MEM"));
+  ASSERT_EQ(mem.size(), 4260u);
+  EXPECT_EQ(mem.substr(1420, 4), "half");
+  EXPECT_EQ(mem.substr(2840), Pad("a new memo", 1420));
+  EXPECT_EQ(ReadMemo(st, 3), "a new memo");
+
+  // An existing memo is rewritten in place.
+  ASSERT_EQ(WriteMemo(st, memoNo, "changed"), 0);
+  EXPECT_EQ(memoNo, 3.0f);
+  EXPECT_EQ(ReadMemo(st, 3), "changed");
+  EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), 4260u);
+}
+
+TEST_F(AuxFilesTest, MacroFile) {
+  for (size_t i = 0; i < kMacroCount; ++i) st.Macros[i] = "m" + std::to_string(i);
+  st.Macros[3] = std::string(64, 'x');
+  st.Macros[4] = "typed blanks   ";
+  WriteMacros(st);
+  const std::string mcr = ReadFile(Path("BOOKS.MCR"));
+  ASSERT_EQ(mcr.size(), 2100u);
+  EXPECT_EQ(mcr.substr(0, 70), Pad("m0", 68) + Int16(2));
+  EXPECT_EQ(mcr.substr(3 * 70, 70), std::string(64, 'x') + "    " + Int16(2));
+  EXPECT_EQ(mcr.substr(29 * 70, 70), Pad("m29", 68) + Int16(2));
+
+  CatalogState fresh(files);
+  fresh.CatalogDir = dir;
+  fresh.CatalogName = "BOOKS";
+  ReadMacros(fresh);
+  EXPECT_EQ(fresh.Macros[0], "m0");
+  EXPECT_EQ(fresh.Macros[3], std::string(64, 'x'));
+  EXPECT_EQ(fresh.Macros[4], "typed blanks");
+  EXPECT_EQ(fresh.Macros[29], "m29");
+
+  // A short file gives empty macros for what it lacks.
+  WriteFile(Path("BOOKS.MCR"), mcr.substr(0, 100));
+  ReadMacros(fresh);
+  EXPECT_EQ(fresh.Macros[0], "m0");
+  EXPECT_EQ(fresh.Macros[1], "m1");
+  EXPECT_EQ(fresh.Macros[2], "");
+}
+
+TEST_F(AuxFilesTest, MacroKeys) {
+  InitMacroKeys(st);
+  EXPECT_EQ(st.MacroDigitKeys[0], 9);
+  EXPECT_EQ(st.MacroDigitKeys[1], 0);
+  EXPECT_EQ(st.MacroDigitKeys[9], 8);
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const int expected[] = {10, 11, 12, 13, -1, -1, 14, -1, 15, 16, 17, 18, 19,
+                          20, -1, 21, 22, -1, 23, 24, -1, -1, 25, 26, 27, 28};
+  for (size_t i = 0; i < 26; ++i) EXPECT_EQ(st.MacroLetterKeys[i], expected[i]) << letters[i];
+}
+
+TEST_F(AuxFilesTest, ReportFormats) {
+  ReportColumns cols{};
+  for (size_t i = 0; i < kReportColumnCount; ++i) cols[i] = ReportColumn{{'a', 'b'}, int16_t(i + 1), 2, 3, 7, {'y', 'z'}};
+  cols[0].LinesPerEntry = 3;
+  ReportColumn options{{' ', ' '}, 1, 0, 0, 9, {' ', ' '}};
+  WriteReportFormat(st, "LAYOUT", cols, options);
+  const std::string fmt = ReadFile(Path("LAYOUT.FMT"));
+  ASSERT_EQ(fmt.size(), 276u);
+  EXPECT_EQ(fmt.substr(0, 12), std::string("ab") + Int16(1) + Int16(2) + Int16(3) + Int16(3) + "yz");
+  for (size_t i = 0; i < kReportColumnCount; ++i) EXPECT_EQ(fmt.substr(i * 12 + 8, 2), Int16(3)) << i;
+  EXPECT_EQ(fmt.substr(22 * 12, 12), std::string("  ") + Int16(1) + Int16(0) + Int16(0) + Int16(9) + "  ");
+
+  ReportColumns back{};
+  ReportColumn backOptions;
+  ASSERT_EQ(ReadReportFormat(st, "LAYOUT", back, backOptions), -1);
+  EXPECT_EQ(back, cols);
+  EXPECT_EQ(backOptions, options);
+
+  // A seventh record with 0 lines per entry: refused after six columns.
+  std::string bad = fmt;
+  bad.replace(6 * 12 + 8, 2, Int16(0));
+  WriteFile(Path("BAD.FMT"), bad);
+  ReportColumns partial{};
+  ReportColumn untouched{{'q', 'q'}, 5, 5, 5, 5, {'q', 'q'}};
+  EXPECT_EQ(ReadReportFormat(st, "BAD", partial, untouched), 0);
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(partial[i], cols[i]) << i;
+  EXPECT_EQ(partial[7], ReportColumn{});
+  EXPECT_EQ(untouched.Width, 5);
+
+  // Missing, empty or short files are refused and change nothing.
+  WriteFile(Path("EMPTY.FMT"), "");
+  WriteFile(Path("SHORT.FMT"), fmt.substr(0, 30));
+  for (const char* name : {"NONE", "EMPTY", "SHORT"}) {
+    ReportColumns none{};
+    if (std::string(name) != "SHORT") none[0].Width = 77;
+    EXPECT_EQ(ReadReportFormat(st, name, none, untouched), 0) << name;
+    if (std::string(name) != "SHORT") {
+      EXPECT_EQ(none[0].Width, 77) << name;
+    }
+  }
+  EXPECT_FALSE(Exists(Path("NONE.FMT")));
+}
+
+TEST_F(AuxFilesTest, ClampReportWidths) {
+  st.CurrentHeader.LineLengths[0] = 20;
+  st.CurrentHeader.LineLengths[1] = 20;
+  ReportColumns cols{};
+  cols[0].Width = 30;
+  cols[1].Width = 10;
+  cols[2].Width = 8;   // line 2 is not in use
+  cols[21].Width = 99; // the entry number
+  ClampReportWidths(st, cols);
+  EXPECT_EQ(cols[0].Width, 20);
+  EXPECT_EQ(cols[1].Width, 10);
+  EXPECT_EQ(cols[2].Width, 0);
+  EXPECT_EQ(cols[21].Width, 99);
+}
+
+TEST_F(AuxFilesTest, ProgramSettingsTouchOnlyTheirBytes) {
+  std::string file(120, '\x5A');
+  // Owner text in the OEM page: 0x82 is e-acute (1252: 0xE9); 0xC4 is a box
+  // line that 1252 lacks.
+  file.replace(42, 40, Pad(std::string("Ren\x82 ") + "\xC4\xC4", 40));
+  file.replace(82, 2, Int16(1234));
+  file.replace(84, 2, Int16(600));
+  WriteFile(Path("BRENLOW.SET"), file);
+
+  ReadProgramSettings(st);
+  EXPECT_EQ(st.OwnerText, Pad(std::string("Ren\xE9 ") + "??", 40));
+  EXPECT_EQ(st.CarriedValue, 1234);
+  EXPECT_EQ(st.SecurityCode, 600);
+
+  st.SecurityCode = 300;
+  WriteProgramSettings(st);
+  const std::string once = ReadFile(Path("BRENLOW.SET"));
+  std::string expected = file;
+  expected.replace(84, 2, Int16(300));
+  EXPECT_EQ(once, expected);
+  WriteProgramSettings(st);
+  EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), once);
+
+  // A changed owner text is stored in the OEM page.
+  st.OwnerText = "Ren\xE9";
+  WriteProgramSettings(st);
+  EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).substr(42, 40), Pad("Ren\x82", 40));
+}
+
+TEST_F(AuxFilesTest, MissingProgramSettingsAreCreatedEmpty) {
+  st.SecurityCode = 77;
+  ReadProgramSettings(st);
+  EXPECT_TRUE(Exists(Path("BRENLOW.SET")));
+  EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), "");
+  EXPECT_EQ(st.SecurityCode, 0);
+  EXPECT_EQ(st.CarriedValue, 0);
+  WriteProgramSettings(st);
+  EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).size(), 86u);
+}

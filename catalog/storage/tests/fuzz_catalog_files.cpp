@@ -1,0 +1,100 @@
+// Opens arbitrary bytes as a catalog's files (.DAT, .SET), a report format
+// (.FMT), a memo file (.MEM), a macro file and the program settings, and
+// runs the readers and writers over them. Parts of the input are separated
+// by "QIV|"; a missing part takes the whole input.
+#include "storage/AuxFiles.h"
+#include "storage/CatalogFiles.h"
+#include "storage/Criteria.h"
+
+#include "platform/ScriptedUi.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string& Dir() {
+  static const std::string dir = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/qivfuzzXXXXXX";
+    if (!mkdtemp(t.data())) std::abort();
+    static std::string made = t;
+    std::atexit([] { std::system(("rm -rf '" + made + "'").c_str()); });
+    return t;
+  }();
+  return dir;
+}
+
+void Put(const std::string& name, const std::string& bytes) {
+  std::ofstream out(Dir() + "/" + name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static plat::ScriptedUi ui = [] {
+    plat::ScriptedUi u;
+    u.answerDefaults = true;
+    u.onUnexpected = [](const std::string&) {};
+    return u;
+  }();
+  plat::UiGuard guard(ui);
+  ui.ClearTranscript();
+
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> parts;
+  for (size_t p = 0;;) {
+    const size_t sep = input.find("QIV|", p);
+    parts.push_back(input.substr(p, sep - p));
+    if (sep == std::string::npos || parts.size() == 5) break;
+    p = sep + 4;
+  }
+  auto part = [&](size_t i) { return i < parts.size() ? parts[i] : input; };
+  Put("F.DAT", part(0));
+  Put("F.SET", part(1));
+  Put("R.FMT", part(2));
+  Put("F.MEM", part(3));
+  Put("F.MCR", part(4));
+  Put("BRENLOW.SET", input);
+
+  plat::FileTable files;
+  qiv::CatalogState st(files);
+  st.CatalogDir = st.ProgramDir = Dir();
+  const int16_t no = qiv::OpenCatalog(st, Dir(), "F");
+  if (no > 0) {
+    st.CatalogName = "F";
+    st.CatalogFileNo = no;
+    qiv::ReadCatalogSettings(st, Dir() + "/F", st.CurrentSettings);
+    st.SearchCriteria[0] = {0, "a"};
+    st.SearchCriteriaCount = 1;
+    st.EndCriteria[0] = {int16_t(input.size() % 21), "M"};
+    st.EndCriteriaCount = 1;
+    const double count = st.CurrentHeader.EntryCount;
+    for (float n : {1.0f, 2.0f, float(count), float(count) + 1, 1e9f, 3e38f}) {
+      qiv::EntryRecord e;
+      if (qiv::ReadEntry(st, e, st.CurrentHeader, n, no) != -1) continue;
+      for (int i = 0; i < qiv::kLineCount; ++i) (void)qiv::CalcLineValue(st, e, i);
+      (void)qiv::SearchCriteriaTest(st, e);
+      (void)qiv::AlphaCriteriaTest(st, e);
+      (void)qiv::PastRangeEnd(st, e);
+      (void)qiv::ReadMemo(st, e.MemoNo);
+      if (n == 1.0f) qiv::WriteEntry(st, e, st.CurrentHeader, 1, no);
+    }
+    qiv::WriteCatalogSettings(st, "F", st.CurrentSettings);
+    qiv::CloseCatalog(st, no);
+  }
+  qiv::ReportColumns cols{};
+  qiv::ReportColumn options;
+  if (qiv::ReadReportFormat(st, "R", cols, options) == -1) qiv::ClampReportWidths(st, cols);
+  st.CatalogName = "F";
+  (void)qiv::ReadMemo(st, 1);
+  (void)qiv::ReadMemo(st, 2.5f);
+  qiv::ReadMacros(st);
+  qiv::ReadProgramSettings(st);
+  qiv::WriteProgramSettings(st);
+  return 0;
+}

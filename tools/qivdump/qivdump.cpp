@@ -1,0 +1,298 @@
+// qivdump: makes, fills and prints catalogs through the catalog storage
+// procedures, for developers and for checks that read its output.
+//
+//   qivdump new  DIR NAME W0,W1,...,W20
+//   qivdump show DIR NAME
+//   qivdump put  DIR NAME N TEXT0|TEXT1|...
+//
+// Texts on the command line and in the output are UTF-8; the catalog keeps
+// Windows-1252. In texts, \\ \t \n \r \| and \xNN stand for a backslash, a
+// tab, a line feed, a carriage return, "|" and the byte NN (1252), so that
+// every stored byte can be written and shown (the attachment line holds the
+// byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
+#include "IndexCommands.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+
+#include "platform/Numbers.h"
+#include "platform/Text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace qiv;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "qivdump: " << message << "\n";
+  return 1;
+}
+
+int Usage() {
+  std::cerr << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
+               "       qivdump show DIR NAME\n"
+               "       qivdump put DIR NAME N TEXT0|TEXT1|...\n";
+  qivdump::IndexUsage();
+  return 2;
+}
+
+std::string TrimRight(const std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+
+// 1252 bytes to shown text: UTF-8 with control bytes, "|" and "\" escaped.
+std::string Show(const std::string& ansi) {
+  std::string out;
+  for (unsigned char c : ansi) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '|': out += "\\|"; break;
+      default:
+        if (c < 0x20 || c == 0x7F || plat::AnsiToUnicode(c) == 0xFFFD) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02X", c);
+          out += hex;
+        } else {
+          out += plat::AnsiToUtf8(std::string(1, char(c)));
+        }
+    }
+  }
+  return out;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Splits a put argument at unescaped "|" and turns each part into 1252.
+bool ParseTexts(const std::string& arg, std::vector<std::string>& texts, std::string& error) {
+  texts.assign(1, "");
+  std::string plain;  // UTF-8 run not yet converted
+  auto flush = [&] {
+    texts.back() += plat::Utf8ToAnsi(plain);
+    plain.clear();
+  };
+  for (size_t i = 0; i < arg.size(); ++i) {
+    const char c = arg[i];
+    if (c == '|') {
+      flush();
+      texts.emplace_back();
+    } else if (c == '\\') {
+      if (i + 1 >= arg.size()) {
+        error = "a text ends in a lone backslash";
+        return false;
+      }
+      const char e = arg[++i];
+      flush();
+      switch (e) {
+        case '\\': texts.back() += '\\'; break;
+        case 't': texts.back() += '\t'; break;
+        case 'n': texts.back() += '\n'; break;
+        case 'r': texts.back() += '\r'; break;
+        case '|': texts.back() += '|'; break;
+        case 'x': {
+          const int hi = i + 1 < arg.size() ? HexDigit(arg[i + 1]) : -1;
+          const int lo = i + 2 < arg.size() ? HexDigit(arg[i + 2]) : -1;
+          if (hi < 0 || lo < 0) {
+            error = "\\x needs two hex digits";
+            return false;
+          }
+          texts.back() += char(hi * 16 + lo);
+          i += 2;
+          break;
+        }
+        default:
+          error = std::string("unknown escape \\") + e;
+          return false;
+      }
+    } else {
+      plain += c;
+    }
+  }
+  flush();
+  return true;
+}
+
+bool ParseInt(const std::string& s, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtol(s.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat s;
+  return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+std::string Num(float v) { return plat::SingleToText(v); }
+
+int New(const std::string& dir, const std::string& name, const std::string& widthList) {
+  if (!IsFolder(dir)) return Fail("no such folder: " + dir);
+  if (name.empty() || name.find('/') != std::string::npos) return Fail("bad catalog name: " + name);
+  std::vector<long> widths;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = widthList.find(',', start);
+    long w = 0;
+    if (!ParseInt(widthList.substr(start, comma - start), w) || w < 0 || w > 32767)
+      return Fail("bad width list: " + widthList);
+    widths.push_back(w);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (widths.size() > size_t(kLineCount)) return Fail("more than 21 widths");
+
+  CatalogState st;
+  st.CatalogDir = dir;
+  const std::string stem = JoinPath(dir, name);
+  if (FileExists(stem + ".DAT") || FileExists(stem + ".SET")) return Fail("catalog exists: " + stem);
+  LineDefTable defs;
+  CatalogHeader header;
+  NewCatalogDefaults(st, name, defs, header);
+  for (size_t i = 0; i < widths.size(); ++i) header.LineLengths[i] = int16_t(widths[i]);
+  const int32_t length = RecordLengthFor(header);
+  if (length > 32767) return Fail("the widths add up to more than a record can hold");
+  header.RecordLength = int16_t(length);
+  CreateCatalog(st, stem, defs, header);
+  if (OpenCatalog(st, dir, name) == 0) return Fail("could not create " + stem);
+  st.Files->CloseAll();
+  return 0;
+}
+
+int ShowCatalog(const std::string& dir, const std::string& name) {
+  CatalogState st;
+  st.CatalogDir = dir;
+  const int16_t fileNo = OpenCatalog(st, dir, name);
+  if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
+  st.CatalogName = name;
+  st.CatalogFileNo = fileNo;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  const CatalogHeader& h = st.CurrentHeader;
+
+  std::string out;
+  out += "EntryCount\t" + Num(h.EntryCount) + "\n";
+  out += "LineLengths";
+  for (int16_t w : h.LineLengths) out += "\t" + std::to_string(w);
+  out += "\nRecordLength\t" + std::to_string(h.RecordLength) + "\n";
+  for (size_t i = 0; i < kLineCount; ++i)
+    out += "Line\t" + std::to_string(i) + "\t" + Show(TrimRight(st.LineDefs[i].Name)) + "\t" +
+           std::to_string(st.LineDefs[i].LineType) + "\n";
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const LineFormula& f = st.Formulas[i];
+    std::string text;
+    if (f.Active) text = {char('A' + f.OperandA), "+-*/"[f.Operator & 3], char('A' + f.OperandB)};
+    out += "Formula\t" + std::to_string(i) + "\t" + text + "\n";
+  }
+  const CatalogSettings& s = st.CurrentSettings;
+  auto field = [&out](const char* n, const std::string& v) { out += std::string(n) + "\t" + v + "\n"; };
+  field("ReportName", Show(TrimRight(s.ReportName)));
+  field("ReportSelected", std::to_string(s.ReportSelected));
+  field("ColHeadings", std::to_string(s.ColHeadings));
+  field("Dashed", std::to_string(s.Dashed));
+  field("PageValue", std::to_string(s.PageValue));
+  field("SortFlag", Num(s.SortFlag));
+  field("LastSorted", Num(s.LastSorted));
+  field("FirstSorted", Num(s.FirstSorted));
+  field("SortLevelCount", std::to_string(s.SortFlag == 1.0f ? s.SortLevelCount : 0));
+  if (s.SortFlag == 1.0f)
+    for (int i = 0; i < s.SortLevelCount; ++i)
+      out += "SortName\t" + std::to_string(i) + "\t" + Show(TrimRight(s.SortNames[size_t(i)])) + "\n";
+  field("TopMargin", std::to_string(s.TopMargin));
+  field("QVColWidth", std::to_string(s.QVColWidth));
+  field("LockTop", std::to_string(s.LockTop));
+  field("EncryptedFlag", std::to_string(s.EncryptedFlag));
+  field("CaseFlag", std::to_string(s.CaseFlag));
+  field("SpareFlag", std::to_string(s.SpareFlag));
+  field("PrintMemos", std::to_string(s.PrintMemos));
+  field("PageNum", std::to_string(s.PageNum));
+  std::cout << out;
+
+  // Entries up to the count, but never past the slots the file holds.
+  const int64_t size = st.Files->Lof(fileNo);
+  int64_t last = int64_t(plat::RoundHalfEven(h.EntryCount));
+  if (h.RecordLength > 0) last = std::min<int64_t>(last, (size + h.RecordLength - 1) / h.RecordLength);
+  else last = 0;
+  for (int64_t n = 1; n <= last; ++n) {
+    EntryRecord e;
+    if (ReadEntry(st, e, h, float(n), fileNo) != -1) return Fail("cannot read entry " + std::to_string(n));
+    std::string line = std::to_string(n) + "\t" + Num(e.Status) + "\t" + Num(e.NextEntry) + "\t" +
+                       Num(e.PrevEntry) + "\t" + Num(e.MemoNo);
+    for (size_t i = 0; i < kLineCount; ++i)
+      line += "\t" + (h.LineLengths[i] > 0 ? Show(TrimRight(e.Lines[i])) : std::string());
+    std::cout << line << "\n";
+  }
+  st.Files->CloseAll();
+  return 0;
+}
+
+int Put(const std::string& dir, const std::string& name, const std::string& number, const std::string& arg) {
+  long n = 0;
+  if (!ParseInt(number, n) || n < 1 || n > (1L << 24)) return Fail("bad entry number: " + number);
+  std::vector<std::string> texts;
+  std::string error;
+  if (!ParseTexts(arg, texts, error)) return Fail(error);
+  if (texts.size() > size_t(kLineCount)) return Fail("more than 21 texts");
+
+  CatalogState st;
+  st.CatalogDir = dir;
+  const int16_t fileNo = OpenCatalog(st, dir, name);
+  if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
+  st.CatalogName = name;
+  st.CatalogFileNo = fileNo;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only");
+  CatalogHeader& h = st.CurrentHeader;
+  const long count = long(plat::RoundHalfEven(h.EntryCount));
+  if (n > count + 1) return Fail("entry " + number + " is beyond the next entry " + std::to_string(count + 1));
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (h.LineLengths[i] <= 0 && !texts[i].empty())
+      return Fail("line " + std::to_string(i) + " is not in use");
+
+  EntryRecord e;
+  if (n <= count && ReadEntry(st, e, h, float(n), fileNo) != -1) return Fail("cannot read entry " + number);
+  const EntryRecord old = e;
+  e.Status = kStatusActive;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    if (h.LineLengths[i] <= 0) continue;
+    std::string t = i < texts.size() ? texts[i] : std::string();
+    t.resize(size_t(h.LineLengths[i]), ' ');
+    e.Lines[i] = t;
+  }
+  if (const int err = WriteEntry(st, e, h, float(n), fileNo))
+    return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(err));
+  if (n == count + 1) {
+    h.EntryCount = float(n);
+    if (const int err = WriteCatalogHeader(st, fileNo, h))
+      return Fail("cannot write the header: " + plat::RuntimeErrorText(err));
+  }
+  qivdump::UpdateEntryKeys(st, n <= count ? &old : nullptr, e, float(n));
+  st.Files->CloseAll();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  if (a.size() == 4 && a[0] == "new") return New(a[1], a[2], a[3]);
+  if (a.size() == 3 && a[0] == "show") return ShowCatalog(a[1], a[2]);
+  if (a.size() == 5 && a[0] == "put") return Put(a[1], a[2], a[3], a[4]);
+  if (const int rc = qivdump::RunIndexCommand(a); rc >= 0) return rc;
+  return Usage();
+}

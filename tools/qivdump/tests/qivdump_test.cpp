@@ -1,0 +1,170 @@
+#include "storage/CatalogFiles.h"
+
+#include "platform/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+using namespace qiv;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+// Runs qivdump; stderr joins stdout when withErrors.
+Result Dump(const std::vector<std::string>& args, bool withErrors = false) {
+  std::string cmd = Quote(QIVDUMP);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += withErrors ? " 2>&1" : " 2>/dev/null";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::vector<std::string> Lines(const std::string& s) {
+  std::vector<std::string> v;
+  size_t p = 0;
+  while (p < s.size()) {
+    const size_t nl = s.find('\n', p);
+    v.push_back(s.substr(p, nl - p));
+    p = nl == std::string::npos ? s.size() : nl + 1;
+  }
+  return v;
+}
+
+struct QivDump : ::testing::Test {
+  std::string dir;
+  QivDump() {
+    std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/qivdumpXXXXXX");
+    dir = mkdtemp(t.data()) ? t : "";
+  }
+  ~QivDump() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+};
+
+std::string Expected(const std::string& widths, const std::string& recordLength, const std::string& count,
+                     const std::vector<std::string>& formulas, const std::vector<std::string>& entries) {
+  std::string s = "EntryCount\t" + count + "\nLineLengths\t" + widths + "\nRecordLength\t" + recordLength + "\n";
+  for (int i = 0; i < 21; ++i) s += "Line\t" + std::to_string(i) + "\tLine " + std::to_string(i + 1) + "\t2\n";
+  for (int i = 0; i < 21; ++i) s += "Formula\t" + std::to_string(i) + "\t" + formulas[size_t(i)] + "\n";
+  s += "ReportName\t\nReportSelected\t0\nColHeadings\t0\nDashed\t0\nPageValue\t60\nSortFlag\t0\n"
+       "LastSorted\t0\nFirstSorted\t0\nSortLevelCount\t0\nTopMargin\t0\nQVColWidth\t20\nLockTop\t0\n"
+       "EncryptedFlag\t0\nCaseFlag\t1\nSpareFlag\t1\nPrintMemos\t1\nPageNum\t1\n";
+  for (const auto& e : entries) s += e + "\n";
+  return s;
+}
+
+std::string Tabs(int n) { return std::string(size_t(n), '\t'); }
+
+std::string Widths(std::vector<int> w) {
+  w.resize(21, 0);
+  std::string s;
+  for (size_t i = 0; i < w.size(); ++i) s += (i ? "\t" : "") + std::to_string(w[i]);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(QivDump, ShowPrintsACatalogMadeByTheLibrary) {
+  plat::ScriptedUi ui;
+  plat::UiGuard guard(ui);
+  plat::FileTable files;
+  CatalogState st(files);
+  st.CatalogDir = dir;
+  LineDefTable defs;
+  CatalogHeader h;
+  NewCatalogDefaults(st, "LIB", defs, h);
+  h.LineLengths[0] = 8;
+  h.LineLengths[2] = 4;
+  h.RecordLength = int16_t(RecordLengthFor(h));
+  st.Formulas[2] = LineFormula{0, 1, 2, -1};
+  CreateCatalog(st, dir + "/LIB", defs, h);
+  const int16_t no = OpenCatalog(st, dir, "LIB");
+  ASSERT_GT(no, 0);
+  EntryRecord e;
+  e.Status = kStatusActive;
+  e.Lines[0] = "Apple|\t\xe9";
+  e.Lines[2] = "12";
+  e.MemoNo = 3;
+  ASSERT_EQ(WriteEntry(st, e, h, 1, no), 0);
+  e.Status = kStatusDeleted;
+  e.Lines[0] = "Pear";
+  e.NextEntry = 1;
+  e.PrevEntry = 2;
+  e.MemoNo = 0;
+  ASSERT_EQ(WriteEntry(st, e, h, 2, no), 0);
+  h.EntryCount = 2;
+  ASSERT_EQ(WriteCatalogHeader(st, no, h), 0);
+  files.Close(no);
+
+  std::vector<std::string> formulas(21);
+  formulas[2] = "A*B";
+  const Result r = Dump({"show", dir, "LIB"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Expected(Widths({8, 0, 4}), "54", "2",
+                            formulas,
+                            {"1\t5\t0\t0\t3\tApple\\|\\t\xc3\xa9\t\t12" + Tabs(18),
+                             "2\t9\t1\t2\t0\tPear\t\t12" + Tabs(18)}));
+}
+
+TEST_F(QivDump, NewPutShowRoundTrip) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,0,6"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "Smith|||"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "2", "Caf\xc3\xa9 \\| bar||far too long"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "Jones||x\\x01y"}).status, 0);  // rewrite in place
+
+  const Result r = Dump({"show", dir, "BOOKS"});
+  ASSERT_EQ(r.status, 0);
+  const auto lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "EntryCount\t2");
+  EXPECT_EQ(lines[1], "LineLengths\t" + Widths({10, 0, 6}));
+  EXPECT_EQ(lines[2], "RecordLength\t54");
+  EXPECT_EQ(lines[lines.size() - 2], "1\t5\t0\t0\t0\tJones\t\tx\\x01y" + Tabs(18));
+  EXPECT_EQ(lines[lines.size() - 1], "2\t5\t0\t0\t0\tCaf\xc3\xa9 \\| bar\t\tfar to" + Tabs(18));
+}
+
+TEST_F(QivDump, FailuresExitNonZeroWithTheMessage) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"show", "DIR", "NONE"}, "cannot open catalog"},
+      {{"new", "DIR", "BAD", "10,x"}, "bad width list"},
+      {{"new", "DIR", "BIG", "30000,30000"}, "more than a record can hold"},
+      {{"put", "DIR", "NONE", "1", "a"}, "cannot open catalog"},
+      {{"put", "DIR", "CAT", "3", "a"}, "beyond the next entry 1"},
+      {{"put", "DIR", "CAT", "1", "a|b"}, "line 1 is not in use"},
+      {{"put", "DIR", "CAT", "0", "a"}, "bad entry number"},
+      {{"new", "DIR", "CAT", "5"}, "catalog exists"},
+      {{"bogus"}, "usage"},
+  };
+  ASSERT_EQ(Dump({"new", dir, "CAT", "5"}).status, 0);
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    for (auto& a : args)
+      if (a == "DIR") a = dir;
+    const Result r = Dump(args, true);
+    EXPECT_NE(r.status, 0) << c.message;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  }
+}
