@@ -1,0 +1,155 @@
+// Catalog entries side by side with SQLite on the same data:
+//  - writing N entries one by one (each entry one positioned write) against
+//    inserting N rows in one transaction;
+//  - a sequential search over every entry (read, then the criteria test with
+//    a case-insensitive substring condition) against
+//    SELECT count(*) ... WHERE line0 LIKE '%ab%';
+//  - 10,000 entries read at random numbers against SELECT by rowid.
+// Usage: bench_catalog_entries [folder] [entries]
+#include "storage/CatalogFiles.h"
+#include "storage/Criteria.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qiv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+const char* kWords[] = {"alpha", "Bravo", "CRAB", "delta", "Echo", "foxtrot", "Golf", "hotel",
+                        "India", "juliet", "KILO", "lima", "Mike", "november", "Oscar", "papa"};
+
+std::string Text(std::mt19937& rng, size_t width) {
+  std::string s;
+  while (s.size() < width) s += std::string(kWords[rng() % 16]) + " ";
+  s.resize(width, ' ');
+  return s;
+}
+
+void Check(int rc, sqlite3* db, const char* what) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
+    std::exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::filesystem::path dir =
+      argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "qiv_bench_entries";
+  const int n = argc > 2 ? std::atoi(argv[2]) : 100000;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::vector<size_t> widths = {30, 20, 10, 8};
+
+  // The same texts for both sides.
+  std::mt19937 rng(42);
+  std::vector<std::vector<std::string>> rows(static_cast<size_t>(n));
+  for (auto& r : rows)
+    for (size_t w : widths) r.push_back(Text(rng, w));
+
+  plat::FileTable files;
+  CatalogState st(files);
+  st.CatalogDir = dir.string();
+  LineDefTable defs;
+  CatalogHeader h;
+  NewCatalogDefaults(st, "BENCH", defs, h);
+  for (size_t i = 0; i < widths.size(); ++i) h.LineLengths[i] = int16_t(widths[i]);
+  h.RecordLength = int16_t(RecordLengthFor(h));
+  CreateCatalog(st, (dir / "BENCH").string(), defs, h);
+  const int16_t no = OpenCatalog(st, dir.string(), "BENCH");
+  if (no == 0) return 1;
+
+  auto t0 = Clock::now();
+  EntryRecord e;
+  e.Status = kStatusActive;
+  for (int i = 0; i < n; ++i) {
+    for (size_t l = 0; l < widths.size(); ++l) e.Lines[l] = rows[size_t(i)][l];
+    WriteEntry(st, e, h, float(i + 1), no);
+  }
+  h.EntryCount = float(n);
+  WriteCatalogHeader(st, no, h);
+  auto t1 = Clock::now();
+  const double writeOurs = Ms(t0, t1);
+
+  st.SearchCriteria[0] = {0, "ab"};
+  st.SearchCriteriaCount = 1;
+  t0 = Clock::now();
+  long hitsOurs = 0;
+  for (int i = 1; i <= n; ++i) {
+    ReadEntry(st, e, h, float(i), no);
+    if (SearchCriteriaTest(st, e) == -1) ++hitsOurs;
+  }
+  t1 = Clock::now();
+  const double searchOurs = Ms(t0, t1);
+
+  std::mt19937 pick(7);
+  t0 = Clock::now();
+  for (int i = 0; i < 10000; ++i) ReadEntry(st, e, h, float(1 + pick() % uint32_t(n)), no);
+  t1 = Clock::now();
+  const double randomOurs = Ms(t0, t1);
+  files.CloseAll();
+
+  sqlite3* db = nullptr;
+  Check(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
+  Check(sqlite3_exec(db, "CREATE TABLE e(status REAL, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, nx REAL, pv REAL, memo REAL)",
+                     nullptr, nullptr, nullptr), db, "create");
+  t0 = Clock::now();
+  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  sqlite3_stmt* ins = nullptr;
+  Check(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
+  for (const auto& r : rows) {
+    for (int c = 0; c < 4; ++c) sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
+    Check(sqlite3_step(ins), db, "insert");
+    sqlite3_reset(ins);
+  }
+  sqlite3_finalize(ins);
+  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  t1 = Clock::now();
+  const double writePeer = Ms(t0, t1);
+
+  t0 = Clock::now();
+  sqlite3_stmt* q = nullptr;
+  Check(sqlite3_prepare_v2(db, "SELECT count(*) FROM e WHERE status <> 9 AND l0 LIKE '%ab%'", -1, &q, nullptr), db, "q");
+  Check(sqlite3_step(q), db, "count");
+  const long hitsPeer = long(sqlite3_column_int64(q, 0));
+  sqlite3_finalize(q);
+  t1 = Clock::now();
+  const double searchPeer = Ms(t0, t1);
+
+  pick.seed(7);
+  t0 = Clock::now();
+  Check(sqlite3_prepare_v2(db, "SELECT * FROM e WHERE rowid = ?", -1, &q, nullptr), db, "q2");
+  for (int i = 0; i < 10000; ++i) {
+    sqlite3_bind_int64(q, 1, 1 + pick() % uint32_t(n));
+    Check(sqlite3_step(q), db, "row");
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  t1 = Clock::now();
+  const double randomPeer = Ms(t0, t1);
+  sqlite3_close(db);
+
+  std::printf("entries %d, hits %ld (peer %ld)\n", n, hitsOurs, hitsPeer);
+  std::printf("%-34s %10s %10s %8s\n", "", "ours ms", "sqlite ms", "ratio");
+  std::printf("%-34s %10.1f %10.1f %8.2f\n", "write all entries", writeOurs, writePeer, writeOurs / writePeer);
+  std::printf("%-34s %10.1f %10.1f %8.2f\n", "sequential search (substring)", searchOurs, searchPeer,
+              searchOurs / searchPeer);
+  std::printf("%-34s %10.1f %10.1f %8.2f\n", "10,000 random entry reads", randomOurs, randomPeer,
+              randomOurs / randomPeer);
+  std::filesystem::remove_all(dir);
+  return hitsOurs == hitsPeer ? 0 : 1;
+}
