@@ -3,9 +3,14 @@
 //    CREATE INDEX ... COLLATE NOCASE on the same three columns;
 //  - one entry's save (old keys out, new keys in, indexes closed) against
 //    one row's UPDATE of the three indexed columns in its own transaction.
-// Both sides write to the same folder and sync to disk as they commit.
+// Ours runs the catalog manager's own procedures on a catalog of that many
+// entries (reading the entries file included); both sides write to the same
+// folder and sync to disk as they commit.
 // Usage: bench_keyindex [folder] [entries]
 #include "qivlib/KeyIndex.h"
+#include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
+#include "storage/LineIndexes.h"
 
 #include <sqlite3.h>
 
@@ -46,18 +51,9 @@ std::string Line(std::mt19937& rng, size_t width) {
 }
 
 struct Entry {
-  std::string line[3];
+  std::string line[6];
 };
-const size_t kWidth[3] = {30, 20, 10};
-
-std::string KeyOf(const std::string& text) { return text.substr(0, 24); }
-
-void Check(int rc, const char* what) {
-  if (rc != IDX_OK) {
-    std::fprintf(stderr, "%s failed: %d\n", what, rc);
-    std::exit(1);
-  }
-}
+const size_t kWidth[6] = {30, 20, 10, 40, 8, 12};
 
 void Exec(sqlite3* db, const char* sql) {
   char* err = nullptr;
@@ -85,37 +81,67 @@ int main(int argc, char** argv) {
   std::mt19937 rng(1234);
   std::vector<Entry> entries(size_t(n) + 1);
   for (int i = 1; i <= n; ++i)
-    for (int l = 0; l < 3; ++l) entries[size_t(i)].line[l] = Line(rng, kWidth[l]);
+    for (int l = 0; l < 6; ++l) entries[size_t(i)].line[l] = Line(rng, kWidth[l]);
 
-  // ---- rebuild: ours
-  std::string idx[3];
-  for (int l = 0; l < 3; ++l) idx[l] = dir + "/BENCHX0" + std::to_string(l) + ".WDX";
+  // ---- the catalog: three keyed lines among plain ones, every entry active
+  qiv::CatalogState st;
+  st.CatalogDir = dir;
+  st.CatalogName = "BENCH";
+  {
+    qiv::LineDefTable defs;
+    qiv::CatalogHeader h;
+    qiv::NewCatalogDefaults(st, "BENCH", defs, h);
+    for (int l = 0; l < 6; ++l) h.LineLengths[size_t(l)] = int16_t(kWidth[l]);
+    for (int l = 0; l < 3; ++l) defs[size_t(l)].LineType = qiv::kLineKeyed;
+    h.RecordLength = int16_t(qiv::RecordLengthFor(h));
+    qiv::CreateCatalog(st, dir + "/BENCH", defs, h);
+  }
+  st.CatalogFileNo = qiv::OpenCatalog(st, dir, "BENCH");
+  if (st.CatalogFileNo <= 0) return 1;
+  {
+    qiv::EntryRecord rec;
+    rec.Status = qiv::kStatusActive;
+    for (int i = 1; i <= n; ++i) {
+      for (int l = 0; l < 6; ++l) rec.Lines[size_t(l)] = entries[size_t(i)].line[l];
+      if (qiv::WriteEntry(st, rec, st.CurrentHeader, float(i), st.CatalogFileNo) != 0) return 1;
+    }
+    st.CurrentHeader.EntryCount = float(n);
+    qiv::WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader);
+  }
+
+  // ---- re-index: ours, as the catalog manager's Re-index runs it
   const int kRounds = 5;
   std::vector<double> ours, theirs;
   for (int round = 0; round < kRounds; ++round) {
     auto t0 = Clock::now();
-    int16_t h[3];
-    for (int l = 0; l < 3; ++l) Check(OpenNDX(h[l], idx[l], kCreateEmpty), "open");
-    for (int i = 1; i <= n; ++i)
-      for (int l = 0; l < 3; ++l) Check(AddKey(h[l], KeyOf(entries[size_t(i)].line[l]), i, i), "add");
-    for (int l = 0; l < 3; ++l) Check(CloseNDX(h[l]), "close");
+    qiv::IndexTable slots;
+    if (!qiv::CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader)) return 1;
+    qiv::EntryRecord rec;
+    qiv::EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+    for (int i = 1; i <= n; ++i) {
+      scan.Read(rec, i);
+      if (rec.Status != qiv::kStatusDeleted) qiv::AddEntryKeys(st, slots, rec.Lines, float(i));
+    }
+    qiv::CloseAllIndexes(st, slots);
     ours.push_back(Ms(t0, Clock::now()));
   }
+  std::string idx[3];
+  for (int l = 0; l < 3; ++l) idx[l] = dir + "/" + qiv::IndexFileName(int16_t(l), "BENCH");
 
   // ---- rebuild: SQLite, the rows already in the table
   std::string dbPath = dir + "/bench.sqlite";
   sqlite3* db = nullptr;
   if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) return 1;
   Exec(db, "PRAGMA synchronous=FULL");
-  Exec(db, "CREATE TABLE entry(id INTEGER PRIMARY KEY, l0 TEXT, l1 TEXT, l2 TEXT)");
+  Exec(db, "CREATE TABLE entry(id INTEGER PRIMARY KEY, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, l4 TEXT, l5 TEXT)");
   Exec(db, "BEGIN");
   sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO entry VALUES(?,?,?,?)", -1, &ins, nullptr);
+  sqlite3_prepare_v2(db, "INSERT INTO entry VALUES(?,?,?,?,?,?,?)", -1, &ins, nullptr);
   for (int i = 1; i <= n; ++i) {
     sqlite3_bind_int(ins, 1, i);
-    for (int l = 0; l < 3; ++l) {
-      std::string k = KeyOf(entries[size_t(i)].line[l]);
-      sqlite3_bind_text(ins, 2 + l, k.data(), int(k.size()), SQLITE_TRANSIENT);
+    for (int l = 0; l < 6; ++l) {
+      const std::string& t = entries[size_t(i)].line[l];
+      sqlite3_bind_text(ins, 2 + l, t.data(), int(t.size()), SQLITE_TRANSIENT);
     }
     sqlite3_step(ins);
     sqlite3_reset(ins);
@@ -134,25 +160,27 @@ int main(int argc, char** argv) {
   }
   double mo = Median(ours), mt = Median(theirs);
   std::printf("entries: %d, three keyed lines, folder %s\n", n, dir.c_str());
-  std::printf("rebuild of 3 indexes   ours %8.1f ms   sqlite CREATE INDEX x3 %8.1f ms   ratio %.2f\n", mo, mt,
+  std::printf("re-index, 3 keyed lines ours %8.1f ms   sqlite CREATE INDEX x3 %8.1f ms   ratio %.2f\n", mo, mt,
               mo / mt);
 
-  // ---- single save: ours
+  // ---- single save: ours, as the main window saves an edited entry
   std::uniform_int_distribution<int> pickEntry(1, n);
   const int kSaves = 200;
   std::vector<double> saveOurs, saveTheirs;
   for (int s = 0; s < kSaves; ++s) {
     int e = pickEntry(rng);
-    Entry next;
-    for (int l = 0; l < 3; ++l) next.line[l] = Line(rng, kWidth[l]);
+    qiv::EntryRecord old, rec;
+    qiv::ReadEntry(st, old, st.CurrentHeader, float(e), st.CatalogFileNo);
+    rec = old;
+    for (int l = 0; l < 3; ++l) rec.Lines[size_t(l)] = Line(rng, kWidth[l]);
     auto t0 = Clock::now();
-    int16_t h[3];
-    for (int l = 0; l < 3; ++l) Check(OpenNDX(h[l], idx[l], kOpenExisting), "open");
-    for (int l = 0; l < 3; ++l) DeleteKey(h[l], KeyOf(entries[size_t(e)].line[l]), e);
-    for (int l = 0; l < 3; ++l) Check(AddKey(h[l], KeyOf(next.line[l]), e, 0), "add");
-    for (int l = 0; l < 3; ++l) Check(CloseNDX(h[l]), "close");
+    qiv::IndexTable slots;
+    qiv::OpenCatalogIndexes(st, slots);
+    qiv::RemoveEntryKeys(st, slots, old.Lines, float(e));
+    qiv::WriteEntry(st, rec, st.CurrentHeader, float(e), st.CatalogFileNo);
+    qiv::AddEntryKeys(st, slots, rec.Lines, float(e));
+    qiv::CloseAllIndexes(st, slots);
     saveOurs.push_back(Ms(t0, Clock::now()));
-    entries[size_t(e)] = next;
   }
   // ---- single save: SQLite
   sqlite3_stmt* up = nullptr;
@@ -160,7 +188,7 @@ int main(int argc, char** argv) {
   for (int s = 0; s < kSaves; ++s) {
     int e = pickEntry(rng);
     std::string k[3];
-    for (int l = 0; l < 3; ++l) k[l] = KeyOf(Line(rng, kWidth[l]));
+    for (int l = 0; l < 3; ++l) k[l] = Line(rng, kWidth[l]);
     auto t0 = Clock::now();
     for (int l = 0; l < 3; ++l) sqlite3_bind_text(up, 1 + l, k[l].data(), int(k[l].size()), SQLITE_STATIC);
     sqlite3_bind_int(up, 4, e);
@@ -170,12 +198,12 @@ int main(int argc, char** argv) {
   }
   sqlite3_finalize(up);
   sqlite3_close(db);
-  double so = Median(saveOurs), st = Median(saveTheirs);
-  std::printf("single save (3 indexes) ours %8.3f ms   sqlite UPDATE       %8.3f ms   ratio %.2f\n", so, st,
-              so / st);
+  double so = Median(saveOurs), sq = Median(saveTheirs);
+  std::printf("single save (3 indexes) ours %8.3f ms   sqlite UPDATE       %8.3f ms   ratio %.2f\n", so, sq,
+              so / sq);
   uintmax_t bytes = 0;
   for (int l = 0; l < 3; ++l) bytes += fs::file_size(idx[l]);
   std::printf("index files: %ju bytes in all\n", bytes);
-  fs::remove_all(dir);
+  if (!std::getenv("BENCH_KEEP")) fs::remove_all(dir);
   return 0;
 }

@@ -10,6 +10,7 @@
 // tab, a line feed, a carriage return, "|" and the byte NN (1252), so that
 // every stored byte can be written and shown (the attachment line holds the
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
+#include "IndexCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 
@@ -50,6 +51,7 @@ int Usage() {
   std::cerr << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
                "       qivdump show DIR NAME\n"
                "       qivdump put DIR NAME N TEXT0|TEXT1|...\n";
+  qivdump::IndexUsage();
   return 2;
 }
 
@@ -277,6 +279,7 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
 
   EntryRecord e;
   if (n <= count && ReadEntry(st, e, h, float(n), fileNo) != -1) return Fail("cannot read entry " + number);
+  const EntryRecord old = e;
   e.Status = kStatusActive;
   for (size_t i = 0; i < kLineCount; ++i) {
     if (h.LineLengths[i] <= 0) continue;
@@ -291,6 +294,7 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
     if (const int err = WriteCatalogHeader(st, fileNo, h))
       return Fail("cannot write the header: " + plat::RuntimeErrorText(err));
   }
+  qivdump::UpdateEntryKeys(st, n <= count ? &old : nullptr, e, float(n));
   st.Files->CloseAll();
   return 0;
 }
@@ -304,5 +308,6 @@ int main(int argc, char** argv) {
   if (a.size() == 4 && a[0] == "new") return New(a[1], a[2], a[3]);
   if (a.size() == 3 && a[0] == "show") return ShowCatalog(a[1], a[2]);
   if (a.size() == 5 && a[0] == "put") return Put(a[1], a[2], a[3], a[4]);
+  if (const int rc = qivdump::RunIndexCommand(a); rc >= 0) return rc;
   return Usage();
 }

@@ -51,6 +51,9 @@ private:
         bool zInit = false;
         std::string cachedDir;
         int cachedFd = -1;
+        // The bytes of a whole run of small entries, read at once.
+        std::vector<unsigned char> span;
+        uint64_t spanPos = 0;
         ~Worker() {
             if (zInit) inflateEnd(&zs);
             if (cachedFd >= 0) close(cachedFd);
@@ -58,6 +61,8 @@ private:
     };
 
     void WorkerLoop();
+    bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
+    void Prefetch(Worker& w, size_t first, size_t count);
     void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
     // Streams the entry's data through inflate; each piece goes to sink.
     template <class Sink>
@@ -72,11 +77,12 @@ private:
     ArchiveInfo info_;
     std::vector<size_t> selected_;
     std::vector<Slot> slots_;
+    std::vector<std::pair<size_t, size_t>> jobs_;  // runs of slots a worker takes at once
 
     std::mutex mu_;
     std::condition_variable workCv_, mainCv_;
-    size_t next_ = 0;       // next slot to hand to a worker
-    size_t announced_ = 0;  // slots the calling thread has finished
+    size_t next_ = 0;       // next job to hand to a worker
+    size_t announced_ = 0;  // jobs the calling thread has finished
     size_t window_ = 8;
     std::atomic<bool> stop_{false};
 };
@@ -86,16 +92,22 @@ void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, s
 template <class Sink>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     uint64_t dataPos = 0;
-    std::string text;
-    if (!LocateData(fd_, info_, e, dataPos, text)) {
-        Fail(s, ENG_E_FORMAT, e.name + ": " + text);
+    unsigned char lh[kLocalHeaderSize];
+    if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) ||
+        Get32(lh) != kLocalSig) {
+        Fail(s, ENG_E_FORMAT, e.name + ": local header missing or damaged");
+        return false;
+    }
+    dataPos = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
+    if (dataPos + e.csize > info_.fileSize) {
+        Fail(s, ENG_E_FORMAT, e.name + ": entry data runs past the end of the archive");
         return false;
     }
     uint64_t remaining = e.csize;
     std::unique_ptr<ZipCrypto> crypt;
     if (e.Encrypted()) {
         unsigned char head[12];
-        if (remaining < 12 || !ReadAt(fd_, head, 12, dataPos)) {
+        if (remaining < 12 || !Read(w, head, 12, dataPos)) {
             Fail(s, ENG_E_FORMAT, e.name + ": encryption header missing");
             return false;
         }
@@ -126,7 +138,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     while (remaining > 0 || (e.method == 8 && !streamEnd)) {
         if (stop_.load(std::memory_order_relaxed)) return false;
         size_t n = size_t(std::min<uint64_t>(remaining, w.in.size()));
-        if (n > 0 && !ReadAt(fd_, w.in.data(), n, dataPos)) {
+        if (n > 0 && !Read(w, w.in.data(), n, dataPos)) {
             Fail(s, ENG_E_OPEN_ARCHIVE, e.name + ": read error in the archive");
             return false;
         }
@@ -347,6 +359,30 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     s.ok = true;
 }
 
+bool Unzipper::Read(Worker& w, void* buf, size_t n, uint64_t pos) {
+    if (pos >= w.spanPos && pos + n <= w.spanPos + w.span.size()) {
+        std::memcpy(buf, w.span.data() + (pos - w.spanPos), n);
+        return true;
+    }
+    return ReadAt(fd_, buf, n, pos);
+}
+
+void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
+    w.span.clear();
+    if (count < 2) return;
+    uint64_t lo = UINT64_MAX, hi = 0;
+    for (size_t i = first; i < first + count; ++i) {
+        const CentralEntry& e = info_.entries[selected_[i]];
+        lo = std::min(lo, e.localPos);
+        hi = std::max(hi, e.localPos + kLocalHeaderSize + e.cdLen + e.csize + 1024);
+    }
+    hi = std::min(hi, info_.fileSize);
+    if (hi <= lo || hi - lo > 8 * kBuf) return;
+    w.span.resize(size_t(hi - lo));
+    w.spanPos = lo;
+    if (!ReadAt(fd_, w.span.data(), w.span.size(), lo)) w.span.clear();
+}
+
 void Unzipper::WorkerLoop() {
     Worker w;
     w.in.resize(kBuf);
@@ -356,18 +392,25 @@ void Unzipper::WorkerLoop() {
         {
             std::unique_lock lk(mu_);
             workCv_.wait(lk, [&] {
-                return stop_.load() || next_ >= slots_.size() || next_ < announced_ + window_;
+                return stop_.load() || next_ >= jobs_.size() || next_ < announced_ + window_;
             });
-            if (stop_.load() || next_ >= slots_.size()) return;
+            if (stop_.load() || next_ >= jobs_.size()) return;
             k = next_++;
         }
-        Slot& s = slots_[k];
-        DoEntry(w, info_.entries[selected_[k]], s);
-        {
-            std::lock_guard lk(mu_);
-            s.done.store(true);
+        auto [first, count] = jobs_[k];
+        Prefetch(w, first, count);
+        for (size_t i = first; i < first + count; ++i) {
+            if (stop_.load(std::memory_order_relaxed)) return;
+            Slot& s = slots_[i];
+            DoEntry(w, info_.entries[selected_[i]], s);
+            {
+                std::lock_guard lk(mu_);
+                s.done.store(true, std::memory_order_release);
+            }
+            // Waking the calling thread for every small entry costs more than
+            // the entry; it is woken at the end of the run (or of a large entry).
+            if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) mainCv_.notify_one();
         }
-        mainCv_.notify_one();
     }
 }
 
@@ -410,8 +453,19 @@ int Unzipper::Run() {
         }
     }
     slots_ = std::vector<Slot>(selected_.size());
-    int threads = WorkerCount(o_.threads, selected_.size());
-    window_ = size_t(threads) * 4;
+    // Small entries go to the workers in runs, so hand-overs stay rare.
+    uint64_t runBytes = 0;
+    for (size_t k = 0; k < selected_.size(); ++k) {
+        uint64_t c = info_.entries[selected_[k]].csize;
+        if (jobs_.empty() || runBytes + c > kBuf * 4 || jobs_.back().second >= 64) {
+            jobs_.emplace_back(k, 0);
+            runBytes = 0;
+        }
+        jobs_.back().second++;
+        runBytes += c;
+    }
+    int threads = WorkerCount(o_.threads, jobs_.size());
+    window_ = size_t(threads) * 3;
     std::vector<std::thread> pool;
     for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
 
@@ -422,14 +476,15 @@ int Unzipper::Run() {
         if (!out_.NewFile(e.name, e.usize)) break;
         uint64_t reported = 0;
         for (;;) {
-            bool finished;
-            {
+            bool finished = s.done.load(std::memory_order_acquire);
+            if (!finished && s.progress.load(std::memory_order_relaxed) == reported) {
                 std::unique_lock lk(mu_);
                 mainCv_.wait_for(lk, std::chrono::milliseconds(50), [&] {
                     return s.done.load() || s.progress.load(std::memory_order_relaxed) != reported;
                 });
                 finished = s.done.load();
             }
+            if (finished) std::atomic_thread_fence(std::memory_order_acquire);
             uint64_t now = s.progress.load(std::memory_order_relaxed);
             if (now != reported) {
                 out_.Progress(int64_t(now - reported));
@@ -447,11 +502,13 @@ int Unzipper::Run() {
         }
         if (s.ok) ++done;
         else if (!s.messages.empty()) ++failed;
-        {
-            std::lock_guard lk(mu_);
-            announced_ = k + 1;
+        if (k + 1 == jobs_[announced_].first + jobs_[announced_].second) {
+            {
+                std::lock_guard lk(mu_);
+                ++announced_;
+            }
+            workCv_.notify_one();
         }
-        workCv_.notify_all();
     }
     if (out_.Cancelled()) {
         {

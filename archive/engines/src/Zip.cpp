@@ -46,17 +46,25 @@ struct Source {
     int64_t mtime = 0;
     mode_t mode = 0;
     size_t old = SIZE_MAX;  // entry it replaces
-    size_t firstJob = 0, jobCount = 0;
+    size_t firstPiece = 0, pieceCount = 0;
 };
 
-struct Job {
+// One chunk of one file.
+struct Piece {
     size_t src = 0;
+    size_t job = 0;
     uint64_t off = 0;
     uint32_t len = 0;
     bool last = false;
     std::vector<unsigned char> out;
     uint32_t crc = 0;
     int err = 0;
+};
+
+// What one worker takes at a time: one chunk of a large file, or several
+// small files, so that hand-overs between threads stay rare.
+struct Job {
+    size_t first = 0, count = 0;
     std::atomic<bool> done{false};
 };
 
@@ -92,6 +100,11 @@ public:
         return true;
     }
     bool PatchAt(uint64_t at, const void* p, size_t n) {
+        if (err) return false;
+        if (at >= pos - buf_.size() && at + n <= pos) {
+            std::memcpy(buf_.data() + (at - (pos - buf_.size())), p, n);
+            return true;
+        }
         if (!Flush()) return false;
         if (!WriteAt(fd, p, n, at)) return Fail();
         return true;
@@ -166,7 +179,7 @@ private:
     void StartWorkers();
     void StopWorkers();
     void WorkerLoop();
-    void Deflate(z_stream& zs, std::vector<unsigned char>& in, Job& j);
+    void Deflate(z_stream& zs, std::vector<unsigned char>& in, Piece& j);
     bool Fatal(int code, const std::string& text) {
         fatalCode_ = code;
         out_.Message(code, text);
@@ -189,6 +202,7 @@ private:
     uint32_t newestDos_ = 0;
     int fatalCode_ = 0;
 
+    std::vector<Piece> pieces_;
     std::vector<Job> jobs_;
     std::vector<std::thread> pool_;
     std::mutex mu_;
@@ -588,11 +602,12 @@ int Zipper::WriteNew(Source& s) {
             if (!out_file_.Write(head, 12)) goto writeError;
             csize = 12;
         }
-        for (size_t k = 0; k < s.jobCount; ++k) {
-            Job& j = jobs_[s.firstJob + k];
-            {
+        for (size_t k = 0; k < s.pieceCount; ++k) {
+            Piece& j = pieces_[s.firstPiece + k];
+            Job& job = jobs_[j.job];
+            if (!job.done.load(std::memory_order_acquire)) {
                 std::unique_lock lk(mu_);
-                mainCv_.wait(lk, [&] { return j.done.load(); });
+                mainCv_.wait(lk, [&] { return job.done.load(); });
             }
             if (!failed) {
                 if (j.err) {
@@ -613,11 +628,13 @@ int Zipper::WriteNew(Source& s) {
                 }
             }
             std::vector<unsigned char>().swap(j.out);
-            {
-                std::lock_guard lk(mu_);
-                ++doneJobs_;
+            if (s.firstPiece + k == job.first + job.count - 1) {
+                {
+                    std::lock_guard lk(mu_);
+                    ++doneJobs_;
+                }
+                workCv_.notify_one();
             }
-            workCv_.notify_all();
         }
         if (!failed && encrypt && crc != knownCrc) {
             failed = true;
@@ -713,7 +730,7 @@ writeError:
 
 // ---- the worker pool --------------------------------------------------------
 
-void Zipper::Deflate(z_stream& zs, std::vector<unsigned char>& in, Job& j) {
+void Zipper::Deflate(z_stream& zs, std::vector<unsigned char>& in, Piece& j) {
     const Source& s = sources_[j.src];
     int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
@@ -768,17 +785,19 @@ void Zipper::WorkerLoop() {
             if (stop_ || nextJob_ >= jobs_.size()) break;
             k = nextJob_++;
         }
-        Job& j = jobs_[k];
-        try {
-            Deflate(zs, in, j);
-        } catch (...) {
-            j.err = EIO;
+        Job& job = jobs_[k];
+        for (size_t i = job.first; i < job.first + job.count; ++i) {
+            try {
+                Deflate(zs, in, pieces_[i]);
+            } catch (...) {
+                pieces_[i].err = EIO;
+            }
         }
         {
             std::lock_guard lk(mu_);
-            j.done = true;
+            job.done = true;
         }
-        mainCv_.notify_all();
+        mainCv_.notify_one();
     }
     deflateEnd(&zs);
 }
@@ -897,26 +916,40 @@ int Zipper::Run() {
     // (replaced entries keep their places; order above follows the old directory)
     order.insert(order.end(), toAdd.begin(), toAdd.end());
     uint64_t totalSize = 0;
-    size_t nJobs = 0;
+    size_t nPieces = 0;
     for (size_t k : order) {
         Source& s = sources_[k];
         totalSize += s.size;
-        if (!s.dir && s.size > 0 && o_.level > 0) nJobs += size_t((s.size + kChunk - 1) / kChunk);
+        if (!s.dir && s.size > 0 && o_.level > 0) nPieces += size_t((s.size + kChunk - 1) / kChunk);
     }
-    jobs_ = std::vector<Job>(nJobs);
-    size_t jn = 0;
+    pieces_ = std::vector<Piece>(nPieces);
+    size_t pn = 0, groupBytes = 0;
+    std::vector<std::pair<size_t, size_t>> groups;  // first piece, count
     for (size_t k : order) {
         Source& s = sources_[k];
-        s.firstJob = jn;
+        s.firstPiece = pn;
         if (s.dir || s.size == 0 || o_.level <= 0) continue;
         for (uint64_t off = 0; off < s.size; off += kChunk) {
-            Job& j = jobs_[jn++];
+            Piece& j = pieces_[pn];
             j.src = k;
             j.off = off;
             j.len = uint32_t(std::min<uint64_t>(kChunk, s.size - off));
             j.last = off + j.len >= s.size;
+            if (groups.empty() || groupBytes + j.len > kChunk || groups.back().second >= 256) {
+                groups.emplace_back(pn, 0);
+                groupBytes = 0;
+            }
+            j.job = groups.size() - 1;
+            groups.back().second++;
+            groupBytes += j.len;
+            ++pn;
         }
-        s.jobCount = jn - s.firstJob;
+        s.pieceCount = pn - s.firstPiece;
+    }
+    jobs_ = std::vector<Job>(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) {
+        jobs_[g].first = groups[g].first;
+        jobs_[g].count = groups[g].second;
     }
 
     if (!out_.TotalFiles(count) || !out_.TotalSize(int64_t(totalSize))) return 0;

@@ -48,11 +48,14 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
+bool TZipArchiver::OemConversionApplies() const {
+  if (EntryUtf8) return false;
+  return (CodePage == CodePageOpts::cpAuto && EntryHostSystem == 0) || EntryHostSystem == 6 ||
+         (EntryHostSystem == 11 && EntrySpecVersion == 50) || CodePage == CodePageOpts::cpOEM;
+}
+
 std::string TZipArchiver::ConvertOemName(const std::string& text) const {
-  if (EntryUtf8) return text;
-  const bool convert = (CodePage == CodePageOpts::cpAuto && EntryHostSystem == 0) || EntryHostSystem == 6 ||
-                       (EntryHostSystem == 11 && EntrySpecVersion == 50) || CodePage == CodePageOpts::cpOEM;
-  if (!convert) return text;
+  if (!OemConversionApplies()) return text;
   for (unsigned char c : text)
     if (c >= 128) return plat::OemToUtf8(text);
   return text;
@@ -219,7 +222,6 @@ void TZipArchiver::List() {
     DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.TotalEntries, room)));
 
     uint8_t h[kCentralHeaderSize];
-    std::string raw;
     for (unsigned i = 0; i < r.TotalEntries; ++i) {
       // A header never straddles volumes: a short read means the next one.
       while (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) {
@@ -228,7 +230,7 @@ void TZipArchiver::List() {
       }
       if (Get32(h) != kCentralHeaderSig) throw EZipArchiver::CreateWithId(msg::CentralSignatureWrong, true);
 
-      ZipDirEntry e;
+      ZipDirEntry& e = DirEntries.emplace_back();
       e.VersionMadeBy = Get16(h + cdh::VersionMadeBy);
       e.VersionNeeded = Get16(h + cdh::VersionNeeded);
       e.Flag = Get16(h + cdh::Flag);
@@ -248,23 +250,23 @@ void TZipArchiver::List() {
           e.LocalHeaderOffset == 0xFFFFFFFFu || e.DiskNumberStart == 0xFFFF)
         throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
 
-      raw.resize(e.FileNameLength);
-      if (InHandle.Read(raw.data(), raw.size()) != raw.size())
+      e.FileName.resize(e.FileNameLength);
+      if (InHandle.Read(e.FileName.data(), e.FileName.size()) != e.FileName.size())
         throw EZipArchiver::CreateWithId(msg::CentralNameReadError, true);
       EntrySpecVersion = static_cast<uint8_t>(e.VersionMadeBy & 0xFF);
       EntryHostSystem = static_cast<uint8_t>(e.VersionMadeBy >> 8);
       EntryUtf8 = (e.Flag & kFlagUtf8) != 0;
-      e.FileName = ConvertOemName(raw);
+      const bool convert = OemConversionApplies();
+      if (convert) e.FileName = ConvertOemName(e.FileName);
 
       if (!InHandle.Skip(e.ExtraFieldLength)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
       if (e.FileCommentLength > 0) {
-        raw.resize(e.FileCommentLength);
-        if (InHandle.Read(raw.data(), raw.size()) != raw.size())
+        e.FileComment.resize(e.FileCommentLength);
+        if (InHandle.Read(e.FileComment.data(), e.FileComment.size()) != e.FileComment.size())
           throw EZipArchiver::CreateWithId(msg::FileCommentReadError, true);
-        e.FileComment = ConvertOemName(raw);
+        if (convert) e.FileComment = ConvertOemName(e.FileComment);
       }
       if (ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) ZipDataOffset = e.LocalHeaderOffset;
-      DirEntries.push_back(std::move(e));
     }
     LastDiskNumber = r.ThisDisk;
   } catch (const EZipArchiver& e) {

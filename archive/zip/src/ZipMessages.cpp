@@ -90,6 +90,9 @@ constexpr MessageText kMessages[] = {
     {11046, "Please insert disk volume %.1d"},
     {11047, "This archive uses the Zip64 format (more than 65535 entries, or a size or offset of 4 GB or "
             "more), which is not supported"},
+    {11048, "The password is longer than 80 characters, which the engines cannot take"},
+    {11049, "Spanned archives cannot be written or read by this version"},
+    {11050, "Too many file specifications for this engine version"},
 };
 
 const char* FindText(int id) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <optional>
 
@@ -299,6 +301,21 @@ TEST(ZipList, FailedListingEmptiesTheListAndTheName) {
   EXPECT_TRUE(z.DirEntries.empty());
   EXPECT_EQ(z.ZipFilename(), "");
   EXPECT_EQ(z.ZipDataOffset, 0);
+}
+
+TEST(ZipList, APipeOrADeviceIsNoArchive) {
+  TempDir dir;
+  const std::string fifo = dir / "pipe.dat";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    TZipArchiver z;
+    z.Unattended = true;
+    Watch w;
+    w.Attach(z);
+    z.SetZipFilename(path);  // must not block
+    EXPECT_EQ(w.numbers, std::vector<int>{msg::InputMissing}) << path;
+    EXPECT_EQ(z.ZipFilename(), "");
+  }
 }
 
 TEST(ZipList, ManyEntries) {

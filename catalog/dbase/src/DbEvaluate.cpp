@@ -243,15 +243,20 @@ int Weekday(int y, int m, int d) {
 }
 
 std::string Two(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%02d", v % 100);
-  return b;
+  v = ((v % 100) + 100) % 100;
+  return std::string{char('0' + v / 10), char('0' + v % 10)};
 }
 
 std::string Four(int v) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04d", v);
-  return b;
+  if (v < 0 || v > 9999) return std::to_string(v);
+  return std::string{char('0' + v / 1000), char('0' + v / 100 % 10), char('0' + v / 10 % 10), char('0' + v % 10)};
+}
+
+// The value of a text of digits (the caller checked them).
+int Digits(const std::string& s, size_t from, size_t n) {
+  int v = 0;
+  for (size_t i = from; i < from + n; ++i) v = v * 10 + (s[i] - '0');
+  return v;
 }
 
 const char* StylePattern(const std::string& style) {
@@ -272,17 +277,20 @@ const char* StylePattern(const std::string& style) {
 std::string RenderDate(const char* pattern, int y, int m, int d) {
   const auto& st = DbState();
   std::string out;
-  const std::string p = pattern;
-  for (size_t i = 0; i < p.size();) {
-    auto at = [&](const char* tok) { return p.compare(i, std::strlen(tok), tok) == 0; };
-    if (at("yyyy")) { out += Four(y); i += 4; }
-    else if (at("yy")) { out += Two(y); i += 2; }
-    else if (at("mmmm")) { out += st.MonthNames[size_t(m - 1)]; i += 4; }
-    else if (at("mm")) { out += Two(m); i += 2; }
-    else if (at("dddd")) { out += st.DayNames[size_t(Weekday(y, m, d))]; i += 4; }
-    else if (at("dd")) { out += Two(d); i += 2; }
-    else if (p[i] == '/') { out += st.DateSeparator; ++i; }
-    else out += p[i++];
+  const char* p = pattern;
+  // Length of the run of c at p (up to 4).
+  auto run = [&](char c) {
+    size_t n = 0;
+    while (n < 4 && p[n] == c) ++n;
+    return n;
+  };
+  while (*p) {
+    const size_t n = (*p == 'y' || *p == 'm' || *p == 'd') ? run(*p) : 0;
+    if (*p == 'y' && n >= 2) { out += n == 4 ? Four(y) : Two(y); p += n == 4 ? 4 : 2; }
+    else if (*p == 'm' && n >= 2) { out += n == 4 ? st.MonthNames[size_t(m - 1)] : Two(m); p += n == 4 ? 4 : 2; }
+    else if (*p == 'd' && n >= 2) { out += n == 4 ? st.DayNames[size_t(Weekday(y, m, d))] : Two(d); p += n == 4 ? 4 : 2; }
+    else if (*p == '/') { out += st.DateSeparator; ++p; }
+    else out += *p++;
   }
   return out;
 }
@@ -475,9 +483,8 @@ std::string DateText(const std::string& a, const std::string& b) {
   int y, m, d;
   if (!b.empty()) {
     if (Trim(b, true, true).size() != 8) throw Fail{110};
-    const std::string ys = b.substr(0, 4), ms = b.substr(4, 2), ds = b.substr(6, 2);
-    if (!AllDigits(ys) || !AllDigits(ms) || !AllDigits(ds)) throw Fail{146};
-    y = std::stoi(ys); m = std::stoi(ms); d = std::stoi(ds);
+    if (!std::all_of(b.begin(), b.begin() + 8, IsDigit)) throw Fail{146};
+    y = Digits(b, 0, 4); m = Digits(b, 4, 2); d = Digits(b, 6, 2);
     if (!ValidDate(y, m, d)) throw Fail{146};
   } else {
     const DbDateTime now = DbEnv().clock();

@@ -66,7 +66,8 @@ int Errno() { return plat::ErrnoToRuntimeError(errno); }
 
 // Reads what there is at offset; bytes past the end of the file stay as the
 // caller filled them. Returns 0 or an error number.
-int ReadAt(int fd, int64_t off, void* buf, size_t n) {
+int ReadAt(int fd, int64_t off, void* buf, size_t n, size_t* got = nullptr) {
+  if (got) *got = 0;
   if (off < 0) return plat::rterr::BadRecordNumber;
   auto* p = static_cast<uint8_t*>(buf);
   while (n > 0) {
@@ -77,6 +78,7 @@ int ReadAt(int fd, int64_t off, void* buf, size_t n) {
     }
     if (r == 0) break;
     p += r; n -= size_t(r); off += r;
+    if (got) *got += size_t(r);
   }
   return 0;
 }
@@ -181,6 +183,11 @@ int RereadHeader(TableSlot& s) {
   if (s.FieldCount > 0) s.RecordLength = keepLength;  // an opened table works with its own
   ClampCount(s);
   return 0;
+}
+
+void DropReadAhead(TableSlot& s) {
+  s.ReadAheadAt = -1;
+  s.ReadAhead.clear();
 }
 
 int WriteHeaderBytes(TableSlot& s) {
@@ -673,6 +680,7 @@ void DbWriteHeader(int16_t handle, int16_t& err) {
     buf[buf.size() - 2] = 13;
     buf[buf.size() - 1] = 26;
     // The descriptors go out first; a refused record length leaves them.
+    DropReadAhead(s);
     if (int e = Retry(tries, [&] { return WriteAt(s.Fd, 32, buf.data(), buf.size() - 2); })) return e;
     if (s.TableType == 3 && sum > 4096) return 112;
     if (sum > 32767) return 6;
@@ -788,7 +796,28 @@ void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& rec
   record.assign(size_t(s.RecordLength), ' ');
   s.CurrentRecord = int32_t(n);
   const int64_t off = int64_t(s.HeaderLength) + (n - 1) * int64_t(s.RecordLength);
-  if (int e = Retry(tries, [&] { return ReadAt(s.Fd, off, record.data(), record.size()); })) {
+  if (s.Exclusive) {
+    // Whole blocks of records at a time for a table the engine has to itself.
+    const int64_t len = s.RecordLength;
+    auto inCache = [&] {
+      return s.ReadAheadAt >= 0 && off >= s.ReadAheadAt && off + len <= s.ReadAheadAt + int64_t(s.ReadAhead.size());
+    };
+    if (!inCache()) {
+      constexpr size_t kBlock = 64 * 1024;
+      s.ReadAhead.resize(std::max<size_t>(kBlock, size_t(len)));
+      size_t got = 0;
+      s.ReadAheadAt = -1;
+      if (int e = Retry(tries, [&] { return ReadAt(s.Fd, off, s.ReadAhead.data(), s.ReadAhead.size(), &got); })) {
+        err = int16_t(e);
+        return;
+      }
+      s.ReadAhead.resize(got);
+      s.ReadAheadAt = off;
+    }
+    const int64_t from = off - s.ReadAheadAt;
+    const int64_t have = std::min<int64_t>(len, int64_t(s.ReadAhead.size()) - from);
+    if (have > 0) std::memcpy(record.data(), s.ReadAhead.data() + from, size_t(have));
+  } else if (int e = Retry(tries, [&] { return ReadAt(s.Fd, off, record.data(), record.size()); })) {
     err = int16_t(e);
     return;
   }
@@ -827,6 +856,7 @@ void DbPutRecord(int16_t& handle, int16_t& err, int32_t& recno, const std::strin
     int16_t lockErr = 0;
     if (append && s.Shared) DbLockRecord(handle, lockErr, int32_t(n), 1);
     const int64_t off = int64_t(s.HeaderLength) + (n - 1) * int64_t(s.RecordLength);
+    DropReadAhead(s);
     if (int e = Retry(tries, [&] { return WriteAt(s.Fd, off, record.data(), record.size()); })) return e;
     if (append) {
       s.RecordCount = int32_t(n);

@@ -929,12 +929,27 @@ struct FileState {
   // leaves and branches left to right.
   void FlushBuffer() {
     if (buf.empty()) return;
-    // Fold every key once so the sort compares plain bytes.
+    // Fold every key once; the sort compares the first eight folded bytes
+    // as one number and looks further only on a tie.
     std::vector<uint8_t> folded(bufKeys.size());
     for (size_t i = 0; i < bufKeys.size(); ++i) folded[i] = g_fold[bufKeys[i]];
     const uint8_t* fk = folded.data();
     const uint8_t* rk = bufKeys.data();
-    std::stable_sort(buf.begin(), buf.end(), [&](const BufferedItem& a, const BufferedItem& b) {
+    struct SortItem {
+      uint64_t prefix;
+      uint32_t index;
+    };
+    std::vector<SortItem> order(buf.size());
+    for (size_t i = 0; i < buf.size(); ++i) {
+      uint64_t p = 0;
+      const BufferedItem& b = buf[i];
+      for (uint32_t k = 0; k < 8; ++k) p = p << 8 | (k < b.len ? fk[b.off + k] : 0);
+      order[i] = {p, uint32_t(i)};
+    }
+    std::sort(order.begin(), order.end(), [&](const SortItem& x, const SortItem& y) {
+      if (x.prefix != y.prefix) return x.prefix < y.prefix;
+      const BufferedItem& a = buf[x.index];
+      const BufferedItem& b = buf[y.index];
       int c = CompareRaw(fk + a.off, a.len, fk + b.off, b.len);
       if (c) return c < 0;
       c = CompareRaw(rk + a.off, a.len, rk + b.off, b.len);
@@ -948,7 +963,8 @@ struct FileState {
     std::vector<Child> level;
     uint8_t enc[kMaxKeyLength + 9];
     uint32_t cur = 0;
-    for (const auto& b : buf) {
+    for (const SortItem& o : order) {
+      const BufferedItem& b = buf[o.index];
       ItemRef it{rk + b.off, b.len, b.entry};
       uint32_t size = EncodeItem(enc, it, false, 0);
       if (cur == 0 || kPageSize - Node{Data(cur)}.FreeGap() + size + 2 > kBulkFill) {
@@ -1254,7 +1270,7 @@ int16_t CloseNDX(int16_t handle) {
   if (!h) return IDX_BAD_HANDLE;
   std::shared_ptr<FileState> s = std::move(h->state);
   h->cur = Cursor{};
-  int16_t rc = s->broken ? IDX_IO_ERROR : s->Commit();
+  int16_t rc = s->broken ? int16_t(IDX_IO_ERROR) : s->Commit();
   if (--s->refs == 0) {
     if (s->inTxn) s->Rollback();
     g_states.erase(std::remove_if(g_states.begin(), g_states.end(),

@@ -158,6 +158,7 @@ MenuOptions ReadMenuOptions() {
 }
 
 bool AddFolderToGroup(std::string_view group, std::string_view path) {
+  if (group != kUngrouped && !IsValidGroupName(group)) return false;
   Key folders = OpenTreeKey(kFoldersKey, true);
   if (!folders) return false;
   Key target = group == kUngrouped ? folders : folders.OpenSubKey(group, true);

@@ -258,6 +258,9 @@ TEST_F(Tree, WindowPositionAndExtensionValues) {
   ASSERT_TRUE(AddFolderToGroup("<Ungrouped>", "/x"));
   ASSERT_TRUE(AddFolderToGroup("<ungrouped>", "/y"));
   EXPECT_EQ(ReadFolderList(), (FolderList{{{"<Ungrouped>", {"/x"}}}, {"/y"}}));
+  // A name that cannot be one key is refused, not split into two keys.
+  EXPECT_FALSE(AddFolderToGroup("a\\b", "/z"));
+  EXPECT_FALSE(plat::reg::KeyExists(Hive::CurrentUser, std::string(kFoldersKey) + "\\a"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -50,9 +51,19 @@ thread_local std::string t_lastError;
 void SetError(std::string text) { t_lastError = std::move(text); }
 
 // One connection per thread, reopened when the store moves.
+// Each store path gets a number, so a key handle knows its file.
+uint32_t StoreId(const std::string& path) {
+  static std::mutex mutex;
+  static std::unordered_map<std::string, uint32_t> ids;
+  std::lock_guard lock(mutex);
+  auto [it, added] = ids.emplace(path, uint32_t(ids.size() + 1));
+  return it->second;
+}
+
 struct Connection {
   sqlite3* db = nullptr;
   std::string path;
+  uint32_t store = 0;
   unsigned forks = 0;  // g_forks when opened
   int depth = 0;        // open Transaction objects
   bool doomed = false;  // an inner transaction ended without Commit
@@ -142,6 +153,7 @@ bool InitSchema(Connection& c) {
 std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   auto c = std::make_unique<Connection>();
   c->path = path;
+  c->store = StoreId(path);
   c->forks = g_forks.load();
   MakeParents(path);
   // The file is the user's own: create it private before SQLite opens it.
@@ -176,6 +188,16 @@ Connection* Conn() {
   t_conn.reset();
   t_conn = OpenConnection(path);
   return t_conn.get();
+}
+
+// This thread's connection when it is on the key's store.
+Connection* ConnFor(uint32_t store) {
+  Connection* c = Conn();
+  if (c && c->store != store) {
+    SetError("the key belongs to another registry file");
+    return nullptr;
+  }
+  return c;
 }
 
 std::string ColText(sqlite3_stmt* st, int i) {
@@ -288,8 +310,8 @@ Found Walk(Connection& c, int64_t base, int depth, std::string_view path, bool c
   return {id, depth + int(parts->size())};
 }
 
-std::optional<RawValue> LoadValue(int64_t key, std::string_view name) {
-  Connection* c = Conn();
+std::optional<RawValue> LoadValue(uint32_t store, int64_t key, std::string_view name) {
+  Connection* c = ConnFor(store);
   if (!c || !key) return std::nullopt;
   sqlite3_stmt* st = c->Prepare("SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
   if (!st) return std::nullopt;
@@ -365,29 +387,31 @@ bool IsValidKeyName(std::string_view name) {
 
 Key Key::Open(Hive hive, std::string_view path, bool create) {
   if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
-  return Key(hive, int64_t(hive), 0).OpenSubKey(path, create);
+  Connection* c = Conn();
+  if (!c) return {};
+  return Key(hive, int64_t(hive), 0, c->store).OpenSubKey(path, create);
 }
 
 Key Key::OpenSubKey(std::string_view path, bool create) const {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return {};
   if (!create) {
     Found f = Walk(*c, id_, depth_, path, false);
-    return f.id ? Key(hive_, f.id, f.depth) : Key();
+    return f.id ? Key(hive_, f.id, f.depth, store_) : Key();
   }
   WriteScope scope(c);
   if (!scope.ok()) return {};
   Found f = Walk(*c, id_, depth_, path, true);
   if (!scope.Finish(f.id != 0)) return {};
-  return Key(hive_, f.id, f.depth);
+  return Key(hive_, f.id, f.depth, store_);
 }
 
-std::optional<RawValue> Key::ReadRaw(std::string_view name) const { return LoadValue(id_, name); }
+std::optional<RawValue> Key::ReadRaw(std::string_view name) const { return LoadValue(store_, id_, name); }
 
-bool Key::ValueExists(std::string_view name) const { return LoadValue(id_, name).has_value(); }
+bool Key::ValueExists(std::string_view name) const { return LoadValue(store_, id_, name).has_value(); }
 
 std::optional<std::string> Key::ReadString(std::string_view name) const {
-  auto v = LoadValue(id_, name);
+  auto v = LoadValue(store_, id_, name);
   if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ)) return std::nullopt;
   std::string s(v->data.begin(), v->data.end());
   if (size_t nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
@@ -395,7 +419,7 @@ std::optional<std::string> Key::ReadString(std::string_view name) const {
 }
 
 std::optional<uint32_t> Key::ReadDword(std::string_view name) const {
-  auto v = LoadValue(id_, name);
+  auto v = LoadValue(store_, id_, name);
   if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
   return uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 |
          uint32_t(v->data[3]) << 24;
@@ -423,7 +447,7 @@ bool Key::WriteDword(std::string_view name, uint32_t value) {
 }
 
 bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_t size) {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_ || !ValidValueName(name) || size > size_t(INT32_MAX)) return false;
   WriteScope scope(c);
   if (!scope.ok()) return false;
@@ -445,7 +469,7 @@ bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_
 }
 
 bool Key::DeleteValue(std::string_view name) {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   sqlite3_stmt* st = c->Prepare("DELETE FROM vals WHERE key = ?1 AND name = ?2");
   if (!st) return false;
@@ -457,7 +481,7 @@ bool Key::DeleteValue(std::string_view name) {
 }
 
 bool Key::DeleteSubKeyTree(std::string_view path) {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   auto parts = SplitPath(path);
   if (!parts || parts->empty()) return false;
@@ -470,7 +494,7 @@ bool Key::DeleteSubKeyTree(std::string_view path) {
 
 std::vector<std::string> Key::SubKeyNames() const {
   std::vector<std::string> names;
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return names;
   sqlite3_stmt* st = c->Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY fold, name");
   if (!st) return names;
@@ -482,7 +506,7 @@ std::vector<std::string> Key::SubKeyNames() const {
 
 std::vector<std::string> Key::ValueNames() const {
   std::vector<std::string> names;
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return names;
   sqlite3_stmt* st = c->Prepare("SELECT name FROM vals WHERE key = ?1 ORDER BY seq, name");
   if (!st) return names;
@@ -493,7 +517,7 @@ std::vector<std::string> Key::ValueNames() const {
 }
 
 bool Key::HasSubKeys() const {
-  Connection* c = Conn();
+  Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   sqlite3_stmt* st = c->Prepare("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
   if (!st) return false;

@@ -218,11 +218,18 @@ TEST_F(Registry, StoreFileIsPrivateAndMoves) {
   struct stat st {};
   ASSERT_EQ(stat(store.File().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+  Key here = Key::Open(Hive::CurrentUser, "Software\\X");
   {
     ScopedStore other;
     EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\X"));
+    ASSERT_TRUE(Make("Software\\Y"));
+    // A handle of the first store never reaches into this one.
+    EXPECT_FALSE(here.WriteString("v", "1"));
+    EXPECT_FALSE(here.OpenSubKey("Z", true));
   }
   EXPECT_TRUE(KeyExists(Hive::CurrentUser, "Software\\X"));
+  EXPECT_TRUE(here.WriteString("v", "1"));
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\Y"));
 }
 
 TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {

@@ -27,6 +27,7 @@
 namespace plat {
 enum class DriveType : int;
 }
+struct EngineCallbackRecord;
 
 namespace zip {
 
@@ -188,6 +189,7 @@ public:
   // Converts a stored name or comment by the OEM rules (CodePage and the
   // host of the entry being read); the result is UTF-8.
   std::string ConvertOemName(const std::string& text) const;
+  bool OemConversionApplies() const;
   bool CheckDrive();
   bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
   void FreeDirEntries();
@@ -244,9 +246,42 @@ public:
   int64_t BytesOnVolume = 0;
   bool ReportWriteProgress = false;
 
+  // ---- Engine operations (ZipEngineCalls.cpp) ----
+  // Add or freshen/update/move the files FSpecArgs names into ZipFilename;
+  // delete the entries FSpecArgs names; extract or test them. Results in
+  // FilesProcessed, the messages and (after an add or delete that did
+  // something) a new List.
+  void AddFiles();
+  void DeleteFiles();
+  void ExtractFiles();
+  // The engine's version, 0 when it cannot be loaded.
+  int GetZipEngineVersion();
+  int GetUnzipEngineVersion();
+  // Engine messages with an error code since the last operation started
+  // (LastEngineError holds the last code).
+  int EngineErrorCount = 0;
+  // Answers one engine callback (the engines reach it through a C thunk).
+  int EngineCallback(const EngineCallbackRecord& record);
+  bool LoadZipEngine();
+  bool LoadUnzipEngine();
+  void UnloadZipEngine();
+  void UnloadUnzipEngine();
+  // Join and split of spanned sets: 0 when done.
+  int WriteSpan(const std::string& tempArchive, const std::string& target);
+  int ReadSpan(const std::string& name, std::string& folder);
+
+  // ---- Self-extractors and whole files (ZipSfx.cpp) ----
+  int MakeSelfExtracting();
+  int MakeZipFromSelfExtracting();
+  int CopyArchiveFile(const std::string& source, const std::string& destination);
+  int EraseArchiveFile(const std::string& path, DeleteOpts how);
+  // Copy from in (a count below 0: to its end) and rewrite the central
+  // directory read from InHandle, both onto the output descriptor.
+  int CopyFileData(ZipFile& in, int outFd, int64_t count);
+  int RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift);
+
 private:
   void RaiseDirUpdate();
-  size_t ReadCentral(void* buf, size_t n, int shortReadMsg, const EndRecord& r);
 
   std::string FZipFilename;
   std::string FDLLDirectory;

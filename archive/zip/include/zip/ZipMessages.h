@@ -83,6 +83,10 @@ constexpr int FirstFileOfSet = 11045;
 constexpr int InsertVolume = 11046;
 // Our own: archives in the 64-bit format are refused, not misread.
 constexpr int Zip64NotSupported = 11047;
+// Our own: refusals of the engine operations.
+constexpr int PasswordTooLong = 11048;
+constexpr int SpanningUnavailable = 11049;
+constexpr int TooManySpecs = 11050;
 }  // namespace msg
 
 // The string-table text of a number, or def when there is none.

@@ -43,6 +43,10 @@ struct TableSlot {
   int16_t Shared = 0;
   int16_t Changed = 0;
   int Fd = -1;                           // the open file (ours)
+  // Records read ahead for a table the engine has to itself; any write
+  // through the engine drops them.
+  std::vector<char> ReadAhead;
+  int64_t ReadAheadAt = -1;
 
   void UnpackHeader(const uint8_t* b);
   void PackHeader(uint8_t* b) const;

@@ -55,7 +55,8 @@ inline constexpr int kMaxDepth = 512;
 
 // An open key. Copyable; a handle stays tied to the key it opened: when that
 // key is deleted, reads find nothing and writes fail, also after a key of
-// the same name was created again.
+// the same name was created again. A handle of a store the process has
+// moved away from (SUITE_REGISTRY changed) fails the same way.
 class Key {
 public:
   Key() = default;
@@ -103,10 +104,11 @@ public:
   bool HasSubKeys() const;
 
 private:
-  Key(Hive h, int64_t id, int depth) : hive_(h), id_(id), depth_(depth) {}
+  Key(Hive h, int64_t id, int depth, uint32_t store) : hive_(h), id_(id), depth_(depth), store_(store) {}
   Hive hive_ = Hive::CurrentUser;
   int64_t id_ = 0;
   int depth_ = 0;
+  uint32_t store_ = 0;  // which store file the key belongs to
 };
 
 bool KeyExists(Hive hive, std::string_view path);

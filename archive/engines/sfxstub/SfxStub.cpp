@@ -1,0 +1,296 @@
+// The self-extractor stub. It reads the archive appended to its own
+// program file and the header in front of it, asks where to extract (or
+// takes the folder from the command line), extracts with the
+// decompressing engine, and runs the header's command when the options
+// allow it: after asking, or without asking only with the auto-run bit.
+//
+//   ARVOK.SFX [-d FOLDER] [-y | -n] [-p PASSWORD] [-l]
+//     -d  extract into FOLDER without asking for it
+//     -y  answer yes to every question (non-interactive)
+//     -n  answer no to every question (non-interactive)
+//     -p  password for encrypted entries
+//     -l  list the entries and stop
+// Without -y or -n it asks on the terminal; at the end of its input every
+// question takes its default.
+#include "SfxFile.h"
+
+#include <engines/EngineAbi.h>
+#include <engines/Engines.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+enum class Answers { Ask, Yes, No };
+
+struct Settings {
+  std::string dest;
+  bool destGiven = false;
+  Answers answers = Answers::Ask;
+  std::string password;
+  bool passwordGiven = false;
+  bool listOnly = false;
+};
+
+Settings gSettings;
+
+// One line from the terminal; def at the end of the input.
+std::string AskLine(const std::string& prompt, const std::string& def) {
+  std::cout << prompt << std::flush;
+  std::string line;
+  if (!std::getline(std::cin, line)) {
+    std::cout << "\n";
+    return def;
+  }
+  return line.empty() ? def : line;
+}
+
+bool AskYesNo(const std::string& question, bool def) {
+  if (gSettings.answers == Answers::Yes) return true;
+  if (gSettings.answers == Answers::No) return false;
+  std::string a = AskLine(question + (def ? " [Y/n] " : " [y/N] "), def ? "y" : "n");
+  return a[0] == 'y' || a[0] == 'Y';
+}
+
+std::string AskPassword() {
+  std::cout << "Password: " << std::flush;
+  termios old {};
+  bool tty = ::tcgetattr(STDIN_FILENO, &old) == 0;
+  if (tty) {
+    termios quiet = old;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string pw;
+  std::getline(std::cin, pw);
+  if (tty) ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+  std::cout << "\n";
+  return pw;
+}
+
+std::string TempFolder() {
+  const char* t = std::getenv("TMPDIR");
+  return t && *t == '/' ? t : "/tmp";
+}
+
+bool MakeFolders(const std::string& path) {
+  std::string part;
+  for (size_t pos = 0; pos != std::string::npos;) {
+    pos = path.find('/', pos + 1);
+    part = path.substr(0, pos);
+    if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+class Printer : public eng::Reporter {
+public:
+  bool Report(int action, int error, int64_t, std::string_view text) override {
+    if (action == ENG_ACT_NEW_FILE) {
+      std::cout << "  " << text << "\n";
+    } else if (action == ENG_ACT_MESSAGE && error != 0) {
+      if (error == ENG_E_EXISTS) {
+        ++skipped;
+        if (!quietSkips) std::cerr << text << "\n";
+      } else {
+        ++errors;
+        std::cerr << text << "\n";
+      }
+    }
+    return true;
+  }
+  int errors = 0;
+  int skipped = 0;
+  bool quietSkips = false;
+};
+
+// Runs the command "program|parameters" in the extraction folder, with an
+// argument vector; a bare program name is looked for in that folder first,
+// then on PATH.
+int RunCommand(const std::string& command, const std::string& folder) {
+  const size_t bar = command.find('|');
+  std::string program = command.substr(0, bar);
+  const std::string params = bar == std::string::npos ? "" : command.substr(bar + 1);
+  if (program.empty()) return 0;
+  std::string path;
+  if (program[0] == '/') {
+    path = program;
+  } else if (program.find('/') != std::string::npos || ::access((folder + "/" + program).c_str(), X_OK) == 0) {
+    path = folder + "/" + program;
+  } else if (const char* envPath = std::getenv("PATH")) {
+    std::string dirs = envPath;
+    for (size_t start = 0; start <= dirs.size();) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      std::string cand = dirs.substr(start, end - start) + "/" + program;
+      if (end > start && ::access(cand.c_str(), X_OK) == 0) {
+        path = cand;
+        break;
+      }
+      start = end + 1;
+    }
+  }
+  if (path.empty()) {
+    std::cerr << "Cannot find the program " << program << "\n";
+    return 1;
+  }
+  std::vector<std::string> words = sfx::SplitParams(params);
+  std::vector<char*> argv;
+  argv.push_back(path.data());
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    std::cerr << "Cannot start " << path << ": " << std::strerror(rc) << "\n";
+    return 1;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+int Usage() {
+  std::cerr << "usage: ARVOK.SFX [-d FOLDER] [-y | -n] [-p PASSWORD] [-l]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int opt;
+  while ((opt = ::getopt(argc, argv, "d:ynp:lh")) != -1) {
+    switch (opt) {
+      case 'd': gSettings.dest = optarg; gSettings.destGiven = true; break;
+      case 'y': gSettings.answers = Answers::Yes; break;
+      case 'n': gSettings.answers = Answers::No; break;
+      case 'p': gSettings.password = optarg; gSettings.passwordGiven = true; break;
+      case 'l': gSettings.listOnly = true; break;
+      default: return Usage();
+    }
+  }
+  if (optind != argc) return Usage();
+
+  char self[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    std::cerr << "Cannot find this program's own file\n";
+    return 2;
+  }
+  self[n] = 0;
+  sfx::Payload p;
+  std::string why;
+  if (!sfx::ReadPayloadFile(self, p, why)) {
+    std::cerr << self << ": " << why << "\n";
+    return 2;
+  }
+  const uint8_t o = p.options;
+  const bool autoRun = o & sfx::kAutoRun;
+  if (!p.caption.empty()) std::cout << p.caption << "\n";
+  if (!(o & sfx::kNoSizeCheck) && !p.complete) {
+    std::cerr << "The archive in this program is incomplete or damaged: its size does not match.\n";
+    return 2;
+  }
+  if (gSettings.listOnly) {
+    for (const sfx::Entry& e : p.entries) std::cout << e.size << "\t" << e.name << "\n";
+    return 0;
+  }
+  // With auto-run nothing is asked.
+  if (autoRun && gSettings.answers == Answers::Ask) gSettings.answers = Answers::No;
+
+  // The folder.
+  std::string def = p.defaultDir == "><" ? TempFolder() : p.defaultDir;
+  if (def.empty()) def = ".";
+  std::string dest = gSettings.destGiven ? gSettings.dest
+                     : gSettings.answers == Answers::Ask ? AskLine("Extract to [" + def + "]: ", def)
+                                                          : def;
+  if (!MakeFolders(dest) || ::chdir(dest.c_str()) != 0) {
+    std::cerr << "Cannot use the folder " << dest << ": " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  char cwd[PATH_MAX];
+  const std::string folder = ::getcwd(cwd, sizeof cwd) ? cwd : dest;
+
+  // Which files.
+  std::vector<std::string> specs;
+  if ((o & sfx::kAskFiles) && gSettings.answers == Answers::Ask) {
+    for (size_t i = 0; i < p.entries.size(); ++i) std::cout << (i + 1) << "\t" << p.entries[i].name << "\n";
+    std::string pick = AskLine("Files to extract (numbers, empty = all): ", "");
+    for (const std::string& w : sfx::SplitParams(pick)) {
+      size_t k = std::strtoul(w.c_str(), nullptr, 10);
+      if (k >= 1 && k <= p.entries.size()) specs.push_back(p.entries[k - 1].name);
+    }
+  }
+  auto selected = [&](const sfx::Entry& e) {
+    if (specs.empty()) return true;
+    for (const std::string& s : specs)
+      if (s == e.name) return true;
+    return false;
+  };
+
+  // Overwriting.
+  char mode = (o & sfx::kOverwriteAlways) ? 'a' : (o & sfx::kOverwriteNever) ? 'n' : 'c';
+  if (!(o & sfx::kHideOverwriteBox) && gSettings.answers == Answers::Ask) {
+    std::string m = AskLine(std::string("Existing files: (c)onfirm each, overwrite (a)lways, (n)ever [") + mode + "]: ",
+                            std::string(1, mode));
+    if (m[0] == 'a' || m[0] == 'n' || m[0] == 'c') mode = m[0];
+  }
+  std::vector<std::string> overwrite;
+  if (mode == 'c') {
+    for (const sfx::Entry& e : p.entries) {
+      struct stat st {};
+      if (e.IsFolder() || !selected(e) || ::lstat(e.name.c_str(), &st) != 0) continue;
+      if (AskYesNo("Overwrite " + e.name + "?", false)) overwrite.push_back(e.name);
+    }
+  }
+
+  // The password.
+  bool encrypted = false;
+  for (const sfx::Entry& e : p.entries) encrypted = encrypted || (e.Encrypted() && selected(e));
+  if (encrypted && !gSettings.passwordGiven && gSettings.answers == Answers::Ask) gSettings.password = AskPassword();
+
+  eng::UnzipOptions u;
+  u.archive = self;
+  u.specs = specs;
+  u.password = gSettings.password;
+  u.dirNames = true;
+  u.overwrite = mode == 'a';
+  Printer printer;
+  printer.quietSkips = !overwrite.empty();
+  int done = eng::RunUnzip(u, printer);
+  if (!overwrite.empty()) {
+    u.specs = overwrite;
+    u.overwrite = true;
+    done += eng::RunUnzip(u, printer);
+  }
+  std::cout << done << " file(s) extracted to " << folder << "\n";
+  if (printer.errors > 0) {
+    std::cerr << printer.errors << " file(s) could not be extracted\n";
+    return 1;
+  }
+
+  // The command: without asking only with auto-run.
+  if (!p.command.empty()) {
+    const size_t bar = p.command.find('|');
+    std::string shown = p.command.substr(0, bar);
+    if (bar != std::string::npos && bar + 1 < p.command.size()) shown += " " + p.command.substr(bar + 1);
+    if (autoRun || AskYesNo("Run " + shown + "?", false)) return RunCommand(p.command, folder);
+  }
+  return 0;
+}

@@ -1,0 +1,396 @@
+// Self-extractors and whole-file operations: writing a self-extracting
+// program from an archive (and the empty one an add into a new program
+// starts from), turning one back into a plain archive, copying and erasing
+// archive files.
+//
+// Every output is written under a temporary name in its target folder and
+// put in place only when it is complete and checked, so a failure or a
+// refusal never costs the file that was there.
+#include "zip/ZipSfx.h"
+
+#include "platform/Trash.h"
+#include "platform/UiServices.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zip {
+
+uint8_t SfxOptionByte(SFXOpts o, OvrOpts overwrite) {
+  using S = SFXOptsEnum;
+  uint8_t b = 0;
+  if (o.Has(S::SFXAskCmdLine)) b |= kSfxAskCmdLine;
+  if (o.Has(S::SFXAskFiles)) b |= kSfxAskFiles;
+  if (o.Has(S::SFXHideOverWriteBox)) b |= kSfxHideOverwriteBox;
+  if (overwrite == OvrOpts::OvrAlways) b |= kSfxOverwriteAlways;
+  if (overwrite == OvrOpts::OvrNever) b |= kSfxOverwriteNever;
+  if (!o.Has(S::SFXCheckSize)) b |= kSfxNoSizeCheck;
+  if (o.Has(S::SFXAutoRun)) b |= kSfxAutoRun;
+  return b;
+}
+
+std::array<uint8_t, kSfxHeaderSize> BuildSfxHeader(SFXOpts options, OvrOpts overwrite, const std::string& caption,
+                                                  const std::string& defaultDir, const std::string& command) {
+  std::array<uint8_t, kSfxHeaderSize> h{};
+  h[0] = 'M';
+  h[1] = 'P';
+  h[2] = 'U';
+  h[3] = SfxOptionByte(options, overwrite);
+  size_t at = 7;
+  int field = 4;
+  for (const std::string* t : {&caption, &defaultDir, &command}) {
+    size_t n = std::min(t->size(), kSfxHeaderSize - at);
+    n = std::min<size_t>(n, 255);
+    h[field++] = static_cast<uint8_t>(n);
+    std::memcpy(h.data() + at, t->data(), n);
+    at += n;
+  }
+  return h;
+}
+
+namespace {
+
+constexpr size_t kPiece = 8192;
+
+bool IsFile(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HasExtension(const std::string& path, const char* ext) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  return ::strcasecmp(path.c_str() + dot, ext) == 0;
+}
+
+std::string WithExtension(const std::string& path, const std::string& ext) {
+  size_t slash = path.find_last_of('/');
+  size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ext;
+  return path.substr(0, dot) + ext;
+}
+
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return FolderOf(std::string(buf, size_t(n)));
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+bool ReadExact(ZipFile& in, void* buf, size_t n) { return in.Read(buf, n) == n; }
+
+int64_t SizeOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? int64_t(st.st_size) : -1;
+}
+
+mode_t CurrentUmask() {
+  mode_t m = ::umask(022);
+  ::umask(m);
+  return m;
+}
+
+// An output file under a temporary name beside its final place.
+class TempOutput {
+public:
+  ~TempOutput() { Discard(); }
+  bool Create(const std::string& finalPath, mode_t mode) {
+    final_ = finalPath;
+    std::string base = finalPath.substr(finalPath.find_last_of('/') + 1);
+    path_ = FolderOf(finalPath) + "/." + base + ".XXXXXX";
+    fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      path_.clear();
+      return false;
+    }
+    ::fchmod(fd_, mode);
+    return true;
+  }
+  int Fd() const { return fd_; }
+  void Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+  }
+  // Puts the finished file in place; an existing file goes where how says
+  // first (a failing trash keeps it and fails the placing).
+  bool Place(TZipArchiver& z, DeleteOpts how) {
+    if (fd_ < 0) return false;
+    bool ok = ::close(fd_) == 0;
+    fd_ = -1;
+    struct stat st {};
+    if (ok && how == DeleteOpts::htdAllowUndo && ::lstat(final_.c_str(), &st) == 0)
+      ok = z.EraseArchiveFile(final_, how) == 0;
+    if (ok) ok = ::rename(path_.c_str(), final_.c_str()) == 0;
+    if (!ok) {
+      Discard();
+      return false;
+    }
+    path_.clear();
+    return true;
+  }
+
+private:
+  std::string final_;
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The hourglass for the length of a conversion.
+struct BusyCursor {
+  BusyCursor() { plat::Ui().SetBusy(true); }
+  ~BusyCursor() { plat::Ui().SetBusy(false); }
+};
+
+}  // namespace
+
+int TZipArchiver::CopyFileData(ZipFile& in, int outFd, int64_t count) {
+  try {
+    std::vector<char> buf(kPiece);
+    int64_t left = count;
+    while (count < 0 || left > 0) {
+      size_t want = count < 0 ? kPiece : size_t(std::min<int64_t>(left, int64_t(kPiece)));
+      size_t got = in.Read(buf.data(), want);
+      if (got > 0 && !WriteAll(outFd, buf.data(), got)) return -2;
+      if (count >= 0) left -= int64_t(got);
+      plat::Ui().PumpEvents();
+      if (got < want) break;
+    }
+    return 0;
+  } catch (...) {
+    return -2;
+  }
+}
+
+int TZipArchiver::RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift) {
+  try {
+    std::vector<char> rest;
+    for (unsigned i = 0; i < r.TotalEntries; ++i) {
+      uint8_t h[kCentralHeaderSize];
+      if (!ReadExact(InHandle, h, sizeof h) || Get32(h) != kCentralHeaderSig) return -2;
+      int64_t offset = int64_t(Get32(h + cdh::LocalHeaderOffset)) + shift;
+      if (offset < 0 || offset > int64_t(UINT32_MAX)) return -2;
+      Put32(h + cdh::LocalHeaderOffset, uint32_t(offset));
+      if (!WriteAll(outFd, h, sizeof h)) return -2;
+      size_t n = size_t(Get16(h + cdh::NameLength)) + Get16(h + cdh::ExtraLength) + Get16(h + cdh::CommentLength);
+      rest.resize(n);
+      if (!ReadExact(InHandle, rest.data(), n) || !WriteAll(outFd, rest.data(), n)) return -2;
+    }
+    if (!InHandle.Skip(int64_t(kEndRecordSize))) return -2;
+    EndRecord shifted = r;
+    int64_t offset = int64_t(r.CentralDirOffset) + shift;
+    if (offset < 0 || offset > int64_t(UINT32_MAX)) return -2;
+    shifted.CentralDirOffset = uint32_t(offset);
+    uint8_t e[kEndRecordSize];
+    shifted.Store(e);
+    if (!WriteAll(outFd, e, sizeof e)) return -2;
+    rest.resize(r.CommentLength);
+    if (!ReadExact(InHandle, rest.data(), rest.size()) || !WriteAll(outFd, rest.data(), rest.size())) return -2;
+    return 0;
+  } catch (...) {
+    return -2;
+  }
+}
+
+int TZipArchiver::MakeSelfExtracting() {
+  if (!CreatingEmptySfx && !IsFile(ZipFilename())) {
+    ReportMessage(msg::NoZipFile);
+    return -9;
+  }
+  const size_t n = SFXCaption.size() + SFXDefaultDir.size() + SFXCommandLine.size();
+  if (n > kSfxTextRoom) {
+    ReportMessage(msg::SfxStringsTooLong, "\nSFXCaption + SFXDefaultDir + SFXCommandLine = " + std::to_string(n));
+    return -9;
+  }
+  // The stub is looked up by absolute paths only: the current folder is
+  // wherever the last extraction went, and nothing there may be planted
+  // into a program.
+  if (!(SFXPath.size() > 1 && SFXPath[0] == '/' && IsFile(SFXPath))) {
+    std::string found;
+    const std::string prog = ProgramFolder();
+    if (!prog.empty() && IsFile(prog + "/ZipStub.bin")) found = prog + "/ZipStub.bin";
+    else if (!DLLDirectory().empty() && DLLDirectory()[0] == '/' && IsFile(DLLDirectory() + "/ZipStub.bin"))
+      found = DLLDirectory() + "/ZipStub.bin";
+    if (found.empty()) {
+      ReportMessage(msg::StubNotFound);
+      SFXPath.clear();
+      return -9;
+    }
+    SFXPath = found;
+  }
+  BusyCursor busy;
+  const auto header = BuildSfxHeader(SFXOptions, SFXOverWriteMode, SFXCaption, SFXDefaultDir, SFXCommandLine);
+
+  std::string output;
+  if (CreatingEmptySfx) {
+    output = ZipFilename();
+  } else {
+    if (!HasExtension(ZipFilename(), ".zip")) {
+      ReportMessage(msg::InputNotZip);
+      return -9;
+    }
+    output = WithExtension(ZipFilename(), ".exe");
+  }
+
+  TempOutput out;
+  if (!out.Create(output, 0755)) return -1;
+  int result = 0;
+  int64_t stubSize = -1, byteCount = -1;
+  {
+    ZipFile stub;
+    if (!stub.OpenRead(SFXPath)) {
+      result = -3;
+    } else {
+      result = CopyFileData(stub, out.Fd(), -1);
+      stubSize = stub.Size();
+    }
+  }
+  if (result == 0 && !WriteAll(out.Fd(), header.data(), header.size())) result = -2;
+  if (result == 0) {
+    if (CreatingEmptySfx) {
+      EndRecord r;
+      r.CentralDirOffset = uint32_t(stubSize + int64_t(kSfxHeaderSize));
+      uint8_t e[kEndRecordSize];
+      r.Store(e);
+      if (!WriteAll(out.Fd(), e, sizeof e)) result = -2;
+    } else {
+      try {
+        EndRecord r;
+        InFileName = ZipFilename();
+        LocateEndOfCentralDir(r, true);
+        if (!InHandle.Seek(0)) throw EZipArchiver::CreateWithId(msg::InputSeekError, false);
+        if (OffsetsShifted) {
+          result = CopyFileData(InHandle, out.Fd(), -1);
+          byteCount = PhysicalSize;
+        } else {
+          result = CopyFileData(InHandle, out.Fd(), r.CentralDirOffset);
+          if (result == 0) result = RewriteCentralDir(out.Fd(), r, stubSize + int64_t(kSfxHeaderSize));
+          byteCount = ArchiveSize;
+        }
+      } catch (...) {
+        result = -3;
+      }
+      InHandle.Close();
+    }
+  }
+  const int64_t outSize = SizeOf(out.Fd());
+  if (result == 0 && !CreatingEmptySfx &&
+      !(stubSize >= 0 && byteCount >= 0 && outSize >= 0 && stubSize + byteCount + int64_t(kSfxHeaderSize) == outSize))
+    result = -9;
+  if (result == 0 && !out.Place(*this, HowToDelete)) result = -1;
+  return result;
+}
+
+int TZipArchiver::MakeZipFromSelfExtracting() {
+  if (!IsFile(ZipFilename())) {
+    ReportMessage(msg::NoExeFile);
+    return -3;
+  }
+  if (!HasExtension(ZipFilename(), ".exe")) {
+    ReportMessage(msg::InputNotExe);
+    return -3;
+  }
+  if (ZipDataOffset == 0) {
+    ReportMessage(msg::SfxTypeUnknown);
+    return -9;
+  }
+  BusyCursor busy;
+  const std::string program = ZipFilename();
+  const std::string output = WithExtension(program, ".zip");
+  TempOutput out;
+  if (!out.Create(output, 0666 & ~CurrentUmask())) return -1;
+  int result = -2;
+  int64_t byteCount = -1;
+  try {
+    EndRecord r;
+    InFileName = program;
+    LocateEndOfCentralDir(r, true);
+    if (InHandle.Seek(ZipDataOffset)) {
+      if (OffsetsShifted) {
+        result = CopyFileData(InHandle, out.Fd(), -1);
+        byteCount = PhysicalSize;
+      } else if (int64_t(r.CentralDirOffset) >= ZipDataOffset) {
+        result = CopyFileData(InHandle, out.Fd(), int64_t(r.CentralDirOffset) - ZipDataOffset);
+        if (result == 0) result = RewriteCentralDir(out.Fd(), r, -ZipDataOffset);
+        byteCount = ArchiveSize;
+      }
+    }
+  } catch (...) {
+    result = -3;
+  }
+  InHandle.Close();
+  const int64_t outSize = SizeOf(out.Fd());
+  if (result == 0 && !(byteCount >= 0 && outSize >= 0 && outSize == byteCount - ZipDataOffset)) result = -9;
+  if (result == 0 && !out.Place(*this, HowToDelete)) result = -1;
+  if (result != 0) return result;
+  // The archive is safely in place; the program goes where HowToDelete
+  // says (when that fails it simply stays).
+  EraseArchiveFile(program, HowToDelete);
+  SetZipFilename(output);
+  return 0;
+}
+
+int TZipArchiver::CopyArchiveFile(const std::string& source, const std::string& destination) {
+  if (!IsFile(source)) return -3;
+  BusyCursor busy;
+  ZipFile in;
+  if (!in.OpenRead(source)) return -3;
+  struct stat src {}, dst {};
+  if (::fstat(in.Fd(), &src) != 0) return -3;
+  // Copying a file onto itself would first erase it.
+  if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return -9;
+  TempOutput out;
+  if (!out.Create(destination, src.st_mode & 0777)) return -1;
+  int result = CopyFileData(in, out.Fd(), -1);
+  if (result == 0) {
+    const struct timespec times[2] = {src.st_atim, src.st_mtim};
+    if (::futimens(out.Fd(), times) != 0) result = -4;
+  }
+  const int64_t outSize = SizeOf(out.Fd());
+  const int64_t inSize = in.Size();
+  in.Close();
+  if (result == 0 && !(outSize >= 0 && inSize >= 0 && outSize == inSize)) result = -9;
+  if ((result == 0 || result == -4) && !out.Place(*this, HowToDelete)) result = -1;
+  return result;
+}
+
+int TZipArchiver::EraseArchiveFile(const std::string& path, DeleteOpts how) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return -1;
+  if (how == DeleteOpts::htdAllowUndo) {
+    plat::TrashResult r = plat::MoveToTrash(path);
+    return r.error;
+  }
+  std::error_code ec;
+  if (S_ISDIR(st.st_mode)) std::filesystem::remove_all(path, ec);
+  else std::filesystem::remove(path, ec);
+  return ec ? (ec.value() ? ec.value() : EIO) : 0;
+}
+
+}  // namespace zip

@@ -1,0 +1,213 @@
+// The component with the real engines and the real self-extractor stub on
+// temporary trees.
+#include "CallsTestUtil.h"
+#include "ZipTestUtil.h"
+
+#include "platform/Process.h"
+
+#include <engines/EngineAbi.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sys/stat.h>
+
+using namespace zip;
+using namespace calls;
+
+namespace {
+
+uint32_t Crc32(const std::string& data) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : data) {
+    crc ^= c;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+class RealEngines : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::mt19937 rng(7);
+    std::string random(100000, '\0');
+    for (char& c : random) c = char(rng());
+    files = {{"a.txt", "alpha\n"}, {"sub/b.bin", random}, {"sub/deep/c.txt", std::string(5000, 'c')}};
+    for (auto& [name, data] : files) WriteAll(dir.path() / "src" / name, data);
+    z.Unattended = true;
+    z.SetDLLDirectory(ENGINE_DIR);
+    Record(z, rec);
+    fs::current_path(dir.path() / "src");
+  }
+
+  // Adds the whole source tree into archive.
+  void AddTree(const std::string& archive) {
+    z.SetZipFilename(archive);
+    z.AddOptions = {AddOptsEnum::AddRecurseDirs, AddOptsEnum::AddDirNames};
+    z.FSpecArgs = {"*.*"};
+    z.AddFiles();
+  }
+
+  void ExpectTree(const fs::path& root) {
+    for (auto& [name, data] : files) EXPECT_EQ(ReadAll(root / name), data) << name;
+  }
+
+  // Runs a program and answers its exit code.
+  int Run(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = "") {
+    std::string error;
+    plat::ProcessHandle h = plat::StartProgram(program, args, workDir, &error);
+    EXPECT_TRUE(h.valid()) << error;
+    return h.valid() ? plat::WaitForProgram(h, false) : -1;
+  }
+
+  TempDir dir;
+  KeepCwd cwd;
+  TZipArchiver z;
+  Recorded rec;
+  std::vector<std::pair<std::string, std::string>> files;
+};
+
+TEST_F(RealEngines, AddTestExtractDeleteRereadOnlyAfterChanges) {
+  AddTree(dir / "t.zip");
+  ASSERT_EQ(z.FilesProcessed, 3) << (rec.messages.empty() ? "" : rec.messages.back().second);
+  EXPECT_EQ(rec.dirUpdates, 2);  // the name, then the reread
+  ASSERT_EQ(z.Count(), 3);
+  EXPECT_TRUE(z.FSpecArgs.empty());
+  std::set<std::string> names;
+  for (auto& e : z.DirEntries) names.insert(e.FileName);
+  EXPECT_EQ(names, (std::set<std::string>{"a.txt", "sub/b.bin", "sub/deep/c.txt"}));
+
+  rec.dirUpdates = 0;
+  z.ExtrOptions = {ExtrOptsEnum::ExtrTest};
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 3);
+  EXPECT_EQ(z.EngineErrorCount, 0);
+
+  fs::create_directories(dir.path() / "out");
+  z.ExtrBaseDir = dir / "out";
+  z.ExtrOptions = {ExtrOptsEnum::ExtrDirNames};
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 3);
+  ExpectTree(dir.path() / "out");
+  EXPECT_EQ(rec.dirUpdates, 0);
+
+  z.FSpecArgs = {"sub/deep/*.*"};
+  z.DeleteFiles();
+  EXPECT_EQ(z.FilesProcessed, 1);
+  EXPECT_EQ(rec.dirUpdates, 1);
+  EXPECT_EQ(z.Count(), 2);
+}
+
+TEST_F(RealEngines, WrongPasswordIsKeptAsTheLastEngineError) {
+  z.Password = "secret";
+  z.AddOptions = {AddOptsEnum::AddEncrypt};
+  z.SetZipFilename(dir / "p.zip");
+  z.FSpecArgs = {"a.txt"};
+  z.AddFiles();
+  ASSERT_EQ(z.FilesProcessed, 1);
+  z.AddOptions = {};
+  z.Password = "wrong";
+  z.ExtrOptions = {ExtrOptsEnum::ExtrTest};
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 0);
+  EXPECT_GE(z.EngineErrorCount, 1);
+  EXPECT_EQ(z.LastEngineError, ENG_E_PASSWORD);
+  z.Password = "secret";
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 1);
+  EXPECT_EQ(z.EngineErrorCount, 0);
+}
+
+TEST_F(RealEngines, AddIntoAMissingProgramMakesAWorkingSelfExtractor) {
+  z.SFXPath = SFX_STUB;
+  z.SFXDefaultDir = "><";
+  AddTree(dir / "setup.exe");
+  ASSERT_EQ(z.FilesProcessed, 3);
+  EXPECT_EQ(z.Count(), 3);
+  // "><" is the user's temporary folder.
+  fs::create_directories(dir.path() / "tmp");
+  ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  int rc = Run(dir / "setup.exe", {"-n"});
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(rc, 0);
+  ExpectTree(dir.path() / "tmp");
+}
+
+TEST_F(RealEngines, StubExtractsItsPayloadByteIdentically) {
+  AddTree(dir / "s.zip");
+  ASSERT_EQ(z.FilesProcessed, 3);
+  z.SFXPath = SFX_STUB;
+  ASSERT_EQ(z.MakeSelfExtracting(), 0);
+  EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "x", "-n"}), 0);
+  ExpectTree(dir.path() / "x");
+  // Never overwriting: an existing file stays.
+  WriteAll(dir.path() / "y" / "a.txt", "mine");
+  z.SFXOverWriteMode = OvrOpts::OvrNever;
+  ASSERT_EQ(z.MakeSelfExtracting(), 0);
+  Run(dir / "s.exe", {"-d", dir / "y", "-y"});
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "mine");
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "sub/deep/c.txt"), files[2].second);
+  // Confirming each: the answer decides.
+  z.SFXOverWriteMode = OvrOpts::OvrConfirm;
+  ASSERT_EQ(z.MakeSelfExtracting(), 0);
+  EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-n"}), 0);
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "mine");
+  EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-y"}), 0);
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "alpha\n");
+  WriteAll(dir.path() / "y" / "a.txt", "mine");
+  z.SFXOverWriteMode = OvrOpts::OvrAlways;
+  ASSERT_EQ(z.MakeSelfExtracting(), 0);
+  EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-n"}), 0);
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "alpha\n");
+}
+
+TEST_F(RealEngines, StubRefusesATraversalEntryAndExtractsTheRest) {
+  ztest::TEntry evil, good;
+  evil.name = "../evil.txt";
+  evil.data = "evil";
+  evil.crc = Crc32(evil.data);
+  good.name = "good.txt";
+  good.data = "good";
+  good.crc = Crc32(good.data);
+  ztest::WriteFile(dir / "t.zip", ztest::BuildZip({evil, good}));
+  z.SetZipFilename(dir / "t.zip");
+  z.SFXPath = SFX_STUB;
+  ASSERT_EQ(z.MakeSelfExtracting(), 0);
+  fs::create_directories(dir.path() / "in/box");
+  EXPECT_EQ(Run(dir / "t.exe", {"-d", dir / "in/box", "-y"}), 1);
+  EXPECT_EQ(ReadAll(dir.path() / "in/box/good.txt"), "good");
+  EXPECT_FALSE(fs::exists(dir.path() / "in/evil.txt"));
+  EXPECT_FALSE(fs::exists(dir.path() / "evil.txt"));
+}
+
+TEST_F(RealEngines, StubRunsTheCommandOnlyAsTheOptionsSay) {
+  WriteAll(dir.path() / "src/run.sh", "#!/bin/sh\nprintf '%s|' \"$@\" > \"$(dirname \"$0\")/ran\"\n");
+  ::chmod((dir / "src/run.sh").c_str(), 0755);
+  z.SetZipFilename(dir / "c.zip");
+  z.FSpecArgs = {"run.sh"};
+  z.AddFiles();
+  ASSERT_EQ(z.FilesProcessed, 1);
+  z.SFXPath = SFX_STUB;
+  z.SFXCommandLine = "run.sh|one \"two words\";touch pwned";
+  struct Case {
+    bool autoRun;
+    const char* answer;
+    bool runs;
+  } cases[] = {{false, "-n", false}, {false, "-y", true}, {true, "-n", true}};
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(i);
+    z.SFXOptions = c.autoRun ? SFXOpts{SFXOptsEnum::SFXAutoRun, SFXOptsEnum::SFXCheckSize}
+                             : SFXOpts{SFXOptsEnum::SFXAskCmdLine, SFXOptsEnum::SFXCheckSize};
+    ASSERT_EQ(z.MakeSelfExtracting(), 0);
+    const fs::path out = dir.path() / ("run" + std::to_string(i++));
+    EXPECT_EQ(Run(dir / "c.exe", {"-d", out.string(), c.answer}), 0);
+    EXPECT_EQ(fs::exists(out / "ran"), c.runs);
+    if (c.runs) {
+      EXPECT_EQ(ReadAll(out / "ran"), "one|two words;touch|pwned|");
+    }
+    EXPECT_FALSE(fs::exists(out / "pwned"));
+  }
+}
+
+}  // namespace

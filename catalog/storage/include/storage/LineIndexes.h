@@ -1,0 +1,102 @@
+#pragma once
+// Line indexes and sort keys: the names of a catalog's key index files, the
+// key rules, the tables of open indexes, and the procedures around the
+// support library's index operations with their messages.
+#include "storage/CatalogState.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+// Keys of line indexes are the first kKeyWidth characters of the line.
+constexpr int kKeyWidth = 24;
+// Sort keys (without their level ends) must stay below this length.
+constexpr int kMaxSortKeyLength = 100;
+
+constexpr const char* kSortIndexName = "sortidx.wdx";
+
+// An index table: slots 1 to 21 (slot 0 unused), filled from slot 1 up to
+// CatalogState::OpenIndexCount.
+using IndexTable = std::array<IndexSlot, kLineCount + 1>;
+using EntryLines = std::array<std::string, kLineCount>;
+
+// The main window as the index builds see it: disabled while they run.
+// The main window installs itself; with none installed nothing happens.
+class IndexBuildWindow {
+public:
+  virtual ~IndexBuildWindow() = default;
+  virtual void SetMainWindowEnabled(bool enabled) = 0;
+};
+void SetIndexBuildWindow(IndexBuildWindow* window);
+
+// A list or combo box as FillKeyedLineList fills it.
+class KeyedLineList {
+public:
+  virtual ~KeyedLineList() = default;
+  virtual void AddItem(const std::string& text, int32_t itemData) = 0;
+  virtual int ItemCount() const = 0;
+  virtual void SetListIndex(int index) = 0;
+};
+
+// ---- wrappers around the support library (entry numbers are singles)
+
+// -1 opened (a missing file is created empty), 0 failed after the
+// "ERROR OPENING INDEX FILE" box; handle is -1 then.
+int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode);
+void IdxClose(int16_t handle);
+void IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
+void IdxDeleteKey(int16_t handle, const std::string& key, float entry);
+// The first entry in key order; 0 when the index holds none; -1 after
+// "Error Getting Key" when it cannot be read.
+float IdxFirst(int16_t handle);
+// The next / previous entry; 0 at either end.
+float IdxNext(int16_t handle);
+float IdxPrev(int16_t handle);
+// The entry of the first key at or after key (case ignored); 0 when none.
+float IdxFind(int16_t handle, const std::string& key);
+// The library's result: 0 positioned at entry, searching from key.
+int16_t IdxSeek(int16_t handle, float entry, const std::string& key);
+
+// ---- index procedures
+
+// NAME filled with "X" to six characters or cut to six, the line as two
+// digits, ".WDX".
+std::string IndexFileName(int16_t line, const std::string& catalogName);
+// Opens CatalogDir/IndexFileName(line, catalogName): mode 0 opens (a
+// missing file is created empty), mode 2 creates an empty index. The
+// handle, or -1.
+int16_t OpenLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
+                      const std::string& catalogName, int16_t mode);
+// Opens the index of every keyed line of LineDefs into slots 1, 2, ...; a
+// failed open leaves -1 in its slot.
+void OpenCatalogIndexes(CatalogState& st, IndexTable& slots);
+// Creates an empty index for every keyed line of lineDefs; 0 at the first
+// failure, else -1 when a line is keyed and 0 when none is.
+int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
+                         const CatalogHeader& header);
+void CloseAllIndexes(CatalogState& st, IndexTable& slots);
+// One entry's keys in or out of every open index of the table: the sort key
+// for the first sort level's line of a sorted catalog, else the line key.
+void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
+void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
+// The line key: the first 24 characters of the text.
+std::string LineKeyOf(const std::string& text);
+// The sort key over the sort levels of CurrentSettings and SortLines.
+std::string SortKeyOf(const CatalogState& st, const EntryLines& lines, const CatalogHeader& header);
+// Length of the sort key without its level ends (a line not in use counts 1).
+int SortKeyLength(const CatalogState& st, const CatalogHeader& header);
+void DeleteIndexFile(CatalogState& st, int16_t line, const std::string& catalogName);
+void DeleteAllIndexFiles(CatalogState& st);
+// Builds one line's index from every entry that is not deleted.
+void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
+                    const std::string& catalogName);
+// Builds CatalogDir/sortidx.wdx over the sort levels with the progress box.
+// Progress().state.ProgressCancel is -1 afterwards when it was refused or
+// stopped (the work file is then gone).
+void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+// The keyed lines' names into list, the item of SearchLine selected.
+void FillKeyedLineList(const CatalogState& st, KeyedLineList& list);
+
+}  // namespace qiv

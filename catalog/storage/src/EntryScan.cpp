@@ -1,0 +1,63 @@
+#include "storage/EntryScan.h"
+
+#include "qivlib/Mbf.h"
+#include "qivlib/TextOps.h"
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+constexpr int64_t kBlockBytes = 1 << 20;
+
+float Mbf(const std::string& b, size_t off) {
+  return qivlib::MbfToFloat(reinterpret_cast<const unsigned char*>(b.data() + off));
+}
+}  // namespace
+
+EntryScanner::EntryScanner(CatalogState& st, const CatalogHeader& header, int16_t fileNo)
+    : st_(st), header_(header), fileNo_(fileNo) {
+  int64_t sum = 0;
+  for (int16_t w : header.LineLengths)
+    if (w > 0) sum += w;
+  slotBytes_ = sum + 16;
+  recordLength_ = header.RecordLength;
+}
+
+bool EntryScanner::Fill(int64_t n) {
+  int64_t count = recordLength_ > 0 ? std::max<int64_t>(1, kBlockBytes / recordLength_) : 1;
+  if (n > (INT64_MAX / 2) / std::max<int64_t>(recordLength_, 1) - count) return false;
+  int64_t bytes = recordLength_ * (count - 1) + slotBytes_;
+  block_.assign(size_t(bytes), '\0');  // bytes beyond the end of the file read as NUL
+  size_t got = 0;
+  if (st_.Files->ReadAt(fileNo_, recordLength_ * n, block_.data(), size_t(bytes), &got) != 0) return false;
+  first_ = n;
+  count_ = count;
+  return true;
+}
+
+int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
+  if (n < 1) return 0;
+  if (n < first_ || n >= first_ + count_) {
+    if (!Fill(n)) return 0;
+  }
+  const size_t base = size_t((n - first_) * recordLength_);
+  const std::string slot = block_.substr(base, size_t(slotBytes_));
+  entry.Status = Mbf(slot, 0);
+  size_t at = 4;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const int16_t w = header_.LineLengths[i];
+    if (w <= 0) continue;
+    std::string text = slot.substr(at, size_t(w));
+    at += size_t(w);
+    if (text[0] == '\0') text.assign(size_t(w), ' ');
+    qivlib::FormatStringIn(text, st_.CurrentSettings.EncryptedFlag);
+    entry.Lines[i] = std::move(text);
+  }
+  entry.NextEntry = Mbf(slot, at);
+  entry.PrevEntry = Mbf(slot, at + 4);
+  entry.MemoNo = Mbf(slot, at + 8);
+  return -1;
+}
+
+}  // namespace qiv

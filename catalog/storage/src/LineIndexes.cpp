@@ -1,0 +1,284 @@
+#include "storage/LineIndexes.h"
+
+#include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
+#include "storage/FileProc.h"
+#include "storage/Progress.h"
+
+#include "qivlib/KeyIndex.h"
+
+#include "platform/UiServices.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace qiv {
+
+namespace {
+
+IndexBuildWindow* g_buildWindow = nullptr;
+
+void MainWindowEnabled(bool enabled) {
+  if (g_buildWindow) g_buildWindow->SetMainWindowEnabled(enabled);
+}
+
+void Say(const std::string& text) {
+  plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::None);
+}
+
+// Entry numbers pass to the library as the nearest whole number.
+int32_t EntryOf(float entry) { return int32_t(std::lrint(double(entry))); }
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool SortedFirstLevel(const CatalogState& st, int16_t line) {
+  return st.CurrentSettings.SortFlag == 1.0f && st.CurrentSettings.SortLevelCount > 0 && st.SortLines[0] == line;
+}
+
+int SortLevels(const CatalogState& st) {
+  int n = st.CurrentSettings.SortLevelCount;
+  return n < 0 ? 0 : (n > kLineCount ? kLineCount : n);
+}
+
+int16_t WidthOf(const CatalogHeader& header, int16_t line) {
+  if (line < 0 || line >= kLineCount) return 0;
+  return header.LineLengths[size_t(line)] > 0 ? header.LineLengths[size_t(line)] : 0;
+}
+
+// The key an entry's lines give for the index of slot's line.
+std::string KeyFor(const CatalogState& st, int16_t line, const EntryLines& lines) {
+  if (SortedFirstLevel(st, line)) return SortKeyOf(st, lines, st.CurrentHeader);
+  if (line < 0 || line >= kLineCount) return std::string();
+  return TrimRight(LineKeyOf(lines[size_t(line)]));
+}
+
+}  // namespace
+
+void SetIndexBuildWindow(IndexBuildWindow* window) { g_buildWindow = window; }
+
+// ---------------------------------------------------------------- wrappers
+
+int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
+  int16_t h = -1;
+  int16_t rc = qivlib::OpenNDX(h, path, mode);
+  if (rc == qivlib::IDX_FILE_MISSING) rc = qivlib::OpenNDX(h, path, qivlib::kCreateEmpty);
+  if (rc != qivlib::IDX_OK) {
+    plat::Ui().MessageBox("", "ERROR OPENING INDEX FILE", plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+    handle = -1;
+    return 0;
+  }
+  handle = h;
+  return -1;
+}
+
+void IdxClose(int16_t handle) {
+  if (qivlib::CloseNDX(handle) != qivlib::IDX_OK) Say("Error Closing Index File");
+}
+
+void IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth) {
+  int32_t f = fourth > 0 ? EntryOf(fourth) : 0;
+  if (qivlib::AddKey(handle, key, EntryOf(entry), f) != qivlib::IDX_OK) Say("Error adding Key to Index");
+}
+
+void IdxDeleteKey(int16_t handle, const std::string& key, float entry) {
+  qivlib::DeleteKey(handle, TrimRight(key), EntryOf(entry));
+}
+
+float IdxFirst(int16_t handle) {
+  int32_t e = 0;
+  int16_t rc = qivlib::GetFirst(handle, e);
+  if (rc == qivlib::IDX_OK) return float(e);
+  if (rc == qivlib::IDX_NOT_FOUND) return 0;  // an empty index has no first entry
+  Say("Error Getting Key");
+  return -1;
+}
+
+float IdxNext(int16_t handle) {
+  int32_t e = 0;
+  return qivlib::GetNext(handle, e) == qivlib::IDX_OK ? float(e) : 0;
+}
+
+float IdxPrev(int16_t handle) {
+  int32_t e = 0;
+  return qivlib::GetPrev(handle, e) == qivlib::IDX_OK ? float(e) : 0;
+}
+
+float IdxFind(int16_t handle, const std::string& key) {
+  int32_t e = 0;
+  return qivlib::GetKey(handle, TrimRight(key), e) == qivlib::IDX_OK ? float(e) : 0;
+}
+
+int16_t IdxSeek(int16_t handle, float entry, const std::string& key) {
+  return qivlib::SeekPosition(handle, EntryOf(entry), key);
+}
+
+// ---------------------------------------------------------------- procedures
+
+std::string IndexFileName(int16_t line, const std::string& catalogName) {
+  std::string name = catalogName.substr(0, 6);
+  name.resize(6, 'X');
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02d", int(line));
+  return name + digits + ".WDX";
+}
+
+int16_t OpenLineIndex(CatalogState& st, int16_t line, const CatalogHeader& /*header*/,
+                      const std::string& catalogName, int16_t mode) {
+  int16_t handle = -1;
+  if (!IdxOpen(JoinPath(st.CatalogDir, IndexFileName(line, catalogName)), handle, mode)) return -1;
+  return handle;
+}
+
+void OpenCatalogIndexes(CatalogState& st, IndexTable& slots) {
+  int16_t count = 0;
+  for (int16_t line = 0; line < kLineCount; ++line) {
+    if (!IsKeyedLine(st.LineDefs[size_t(line)].LineType)) continue;
+    ++count;
+    slots[size_t(count)].Line = line;
+    slots[size_t(count)].Handle = OpenLineIndex(st, line, st.CurrentHeader, st.CatalogName, 0);
+  }
+  st.OpenIndexCount = count;
+}
+
+int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
+                         const CatalogHeader& header) {
+  int16_t count = 0;
+  st.OpenIndexCount = 0;
+  for (int16_t line = 0; line < kLineCount; ++line) {
+    if (!IsKeyedLine(lineDefs[size_t(line)].LineType)) continue;
+    ++count;
+    slots[size_t(count)].Line = line;
+    slots[size_t(count)].Handle = OpenLineIndex(st, line, header, st.CatalogName, 2);
+    st.OpenIndexCount = count;
+    if (slots[size_t(count)].Handle < 0) return 0;
+  }
+  return count > 0 ? -1 : 0;
+}
+
+void CloseAllIndexes(CatalogState& st, IndexTable& slots) {
+  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i) IdxClose(slots[size_t(i)].Handle);
+}
+
+void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
+  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
+    IdxAddKey(slots[size_t(i)].Handle, KeyFor(st, slots[size_t(i)].Line, lines), entryNo, 0);
+}
+
+void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
+  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
+    IdxDeleteKey(slots[size_t(i)].Handle, KeyFor(st, slots[size_t(i)].Line, lines), entryNo);
+}
+
+std::string LineKeyOf(const std::string& text) { return text.substr(0, kKeyWidth); }
+
+std::string SortKeyOf(const CatalogState& st, const EntryLines& lines, const CatalogHeader& header) {
+  std::string key;
+  for (int level = 0; level < SortLevels(st); ++level) {
+    int16_t line = st.SortLines[size_t(level)];
+    int16_t width = WidthOf(header, line);
+    if (width > 0) {
+      size_t n = size_t(width < kKeyWidth ? width : kKeyWidth);
+      std::string part = lines[size_t(line)].substr(0, n);
+      part.resize(n, ' ');  // every level's part has the same length in every entry
+      key += part;
+    }
+    key += '\x01';
+  }
+  return key;
+}
+
+int SortKeyLength(const CatalogState& st, const CatalogHeader& header) {
+  int total = 0;
+  for (int level = 0; level < SortLevels(st); ++level) {
+    int16_t width = WidthOf(header, st.SortLines[size_t(level)]);
+    total += width == 0 ? 1 : (width > kKeyWidth ? kKeyWidth : width);
+  }
+  return total;
+}
+
+void DeleteIndexFile(CatalogState& st, int16_t line, const std::string& catalogName) {
+  ::unlink(JoinPath(st.CatalogDir, IndexFileName(line, catalogName)).c_str());
+}
+
+void DeleteAllIndexFiles(CatalogState& st) {
+  for (int16_t line = 0; line < kLineCount; ++line)
+    if (IsKeyedLine(st.LineDefs[size_t(line)].LineType)) DeleteIndexFile(st, line, st.CatalogName);
+}
+
+void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
+                    const std::string& catalogName) {
+  int16_t handle = OpenLineIndex(st, line, header, catalogName, 2);
+  if (handle < 0) return;
+  MainWindowEnabled(false);
+  plat::Ui().SetBusy(true);
+  EntryRecord entry;
+  EntryScanner scan(st, header, fileNo);
+  const int64_t count = int64_t(header.EntryCount);
+  for (int64_t n = 1; n <= count; ++n) {
+    // An entry that cannot be read gets no key (never the previous one's).
+    if (!scan.Read(entry, n)) continue;
+    if (entry.Status == kStatusDeleted) continue;
+    if (line >= 0 && line < kLineCount)
+      IdxAddKey(handle, LineKeyOf(entry.Lines[size_t(line)]), float(n), float(n));
+  }
+  plat::Ui().SetBusy(false);
+  MainWindowEnabled(true);
+  IdxClose(handle);
+}
+
+void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
+  ProgressState& progress = Progress().state;
+  if (SortKeyLength(st, header) >= kMaxSortKeyLength) {
+    Say("Too many fields been selected. The maximum index length has been exceeded. ");
+    progress.ProgressCancel = -1;
+    return;
+  }
+  const std::string path = JoinPath(st.CatalogDir, kSortIndexName);
+  int16_t handle = -1;
+  if (!IdxOpen(path, handle, 2)) {
+    // Without a work index the sort must not go on to replace the first
+    // level's index.
+    progress.ProgressCancel = -1;
+    return;
+  }
+  BeginProgress(header.EntryCount,
+                "Building a new index for the top line in the sorted order.  The other indexes will not be changed.",
+                -1);
+  MainWindowEnabled(false);
+  plat::Ui().SetBusy(true);
+  EntryRecord entry;
+  EntryScanner scan(st, header, fileNo);
+  const int64_t count = int64_t(header.EntryCount);
+  for (int64_t n = 1; n <= count; ++n) {
+    if (StepProgress()) break;
+    if (!scan.Read(entry, n)) continue;
+    if (entry.Status == kStatusDeleted) continue;
+    IdxAddKey(handle, SortKeyOf(st, entry.Lines, header), float(n), 0);
+  }
+  plat::Ui().SetBusy(false);
+  MainWindowEnabled(true);
+  EndProgress();
+  IdxClose(handle);
+  if (progress.ProgressCancel != 0) {
+    ::unlink(path.c_str());
+    Say("Sorting stopped. ");
+  }
+}
+
+void FillKeyedLineList(const CatalogState& st, KeyedLineList& list) {
+  int first = list.ItemCount();
+  int selected = -1;
+  for (int16_t line = 0; line < kLineCount; ++line) {
+    if (!IsKeyedLine(st.LineDefs[size_t(line)].LineType)) continue;
+    list.AddItem(st.LineDefs[size_t(line)].Name, line);
+    if (line == st.SearchLine) selected = list.ItemCount() - 1;
+  }
+  if (list.ItemCount() == first) return;
+  list.SetListIndex(selected >= 0 ? selected : 0);
+}
+
+}  // namespace qiv

@@ -1,0 +1,374 @@
+#include "storage/LineIndexes.h"
+
+#include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
+#include "storage/FileProc.h"
+#include "storage/Progress.h"
+
+#include "qivlib/KeyIndex.h"
+
+#include "TestSupport.h"
+
+#include <filesystem>
+#include <set>
+#include <vector>
+
+using namespace qiv;
+using namespace qivtest;
+
+namespace {
+
+using KeyList = std::vector<std::pair<std::string, int32_t>>;
+
+struct Row {
+  float status;
+  std::vector<std::string> lines;  // lines 0, 1, ...
+};
+
+struct RecordingView : ProgressView {
+  std::vector<std::string> shown;
+  int closed = 0;
+  void ShowProgress(double, double, const std::string& message, bool) override { shown.push_back(message); }
+  void SetProgressValue(double) override {}
+  void CloseProgress() override { ++closed; }
+};
+
+struct ListDouble : KeyedLineList {
+  std::vector<std::pair<std::string, int32_t>> items;
+  int index = -1;
+  void AddItem(const std::string& text, int32_t data) override { items.push_back({text, data}); }
+  int ItemCount() const override { return int(items.size()); }
+  void SetListIndex(int i) override { index = i; }
+};
+
+struct LineIndexTest : StorageTest {
+  // A catalog NAME with the given widths and keyed lines, holding rows.
+  void Make(const std::string& name, const std::vector<int>& widths, const std::set<int>& keyed,
+            const std::vector<Row>& rows) {
+    LineDefTable defs;
+    CatalogHeader h;
+    NewCatalogDefaults(st, name, defs, h);
+    for (size_t i = 0; i < widths.size(); ++i) h.LineLengths[i] = int16_t(widths[i]);
+    for (int k : keyed) defs[size_t(k)].LineType = kLineKeyed;
+    h.RecordLength = int16_t(RecordLengthFor(h));
+    CreateCatalog(st, Path(name), defs, h);
+    const int16_t no = OpenCatalog(st, dir, name);
+    ASSERT_GT(no, 0);
+    st.CatalogName = name;
+    st.CatalogFileNo = no;
+    float n = 0;
+    for (const Row& r : rows) {
+      EntryRecord e;
+      e.Status = r.status;
+      for (size_t i = 0; i < r.lines.size(); ++i) e.Lines[i] = r.lines[i];
+      ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, ++n, no), 0);
+    }
+    st.CurrentHeader.EntryCount = n;
+    ASSERT_EQ(WriteCatalogHeader(st, no, st.CurrentHeader), 0);
+  }
+
+  // Every item of an index file: key and entry, in order.
+  std::vector<std::pair<std::string, int32_t>> Items(const std::string& file) {
+    std::vector<std::pair<std::string, int32_t>> out;
+    int16_t h;
+    EXPECT_EQ(qivlib::OpenNDX(h, Path(file), qivlib::kOpenExisting), qivlib::IDX_OK) << file;
+    int32_t e;
+    for (int16_t rc = qivlib::GetFirst(h, e); rc == qivlib::IDX_OK; rc = qivlib::GetNext(h, e)) {
+      std::string k;
+      qivlib::GetCurrentKey(h, k, e);
+      out.push_back({k, e});
+    }
+    qivlib::CloseNDX(h);
+    return out;
+  }
+
+  std::set<std::string> Files() {
+    std::set<std::string> out;
+    for (auto& f : std::filesystem::directory_iterator(dir)) out.insert(f.path().filename().string());
+    return out;
+  }
+
+  ~LineIndexTest() override {
+    Progress().SetView(nullptr);
+    EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
+  }
+};
+
+
+
+TEST(IndexNames, SixCharactersThenTheLineInTwoDigits) {
+  const struct { const char* name; int16_t line; const char* file; } cases[] = {
+      {"BOOKS", 3, "BOOKSX03.WDX"},
+      {"CATALOG1", 12, "CATALO12.WDX"},
+      {"CATALOG1", 0, "CATALO00.WDX"},
+      {"AB", 20, "ABXXXX20.WDX"},
+      {"Recipes", 7, "Recipe07.WDX"},
+  };
+  for (auto& c : cases) EXPECT_EQ(IndexFileName(c.line, c.name), c.file);
+}
+
+TEST_F(LineIndexTest, KeyRulesAndSortKeys) {
+  EXPECT_EQ(LineKeyOf(Pad("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234", 30)), "ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(LineKeyOf("ab   "), "ab   ");
+
+  CatalogHeader h;
+  h.LineLengths[0] = 10;
+  h.LineLengths[1] = 30;
+  st.CurrentSettings.SortLevelCount = 2;
+  st.SortLines[0] = 0;
+  st.SortLines[1] = 1;
+  EntryLines lines;
+  lines[0] = Pad("Smith", 10);
+  lines[1] = Pad("John Jacob Jingleheimer Schmidt", 30);
+  const std::string key = SortKeyOf(st, lines, h);
+  EXPECT_EQ(key.size(), 36u);
+  EXPECT_EQ(key, Pad("Smith", 10) + "\x01" + "John Jacob Jingleheimer " + "\x01");
+  EXPECT_EQ(SortKeyLength(st, h), 34);
+  // A level on a line not in use (or on no line) gives the character 1 alone.
+  st.CurrentSettings.SortLevelCount = 3;
+  st.SortLines[2] = 5;
+  EXPECT_EQ(SortKeyOf(st, lines, h), key + "\x01");
+  st.SortLines[2] = -1;
+  EXPECT_EQ(SortKeyOf(st, lines, h), key + "\x01");
+  EXPECT_EQ(SortKeyLength(st, h), 35);
+}
+
+TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
+  Make("LIMIT", {24, 24, 24, 24, 3, 1}, {0}, {{5, {"a", "b", "c", "d", "e", "f"}}});
+  st.CurrentSettings.SortLevelCount = 5;
+  for (int i = 0; i < 5; ++i) st.SortLines[size_t(i)] = int16_t(i);
+  EXPECT_EQ(SortKeyLength(st, st.CurrentHeader), 99);
+  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  EXPECT_EQ(Progress().state.ProgressCancel, 0);
+  KeyList built = Items(kSortIndexName);
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(built[0].first.size(), 104u);
+  std::filesystem::remove(Path(kSortIndexName));
+
+  st.CurrentSettings.SortLevelCount = 6;
+  st.SortLines[5] = 5;
+  const auto before = Files();
+  ui.PushAnswer(plat::MsgResult::OK);
+  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
+  EXPECT_EQ(Progress().state.ProgressCancel, -1);
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
+  Make("BOOKS", {8, 30, 5, 0, 12}, {1, 2, 4},
+       {{5, {"1", "The Hobbit", "tolk", "", "Fantasy"}},
+        {9, {"2", "Deleted Book", "gone", "", "Horror"}},
+        {5, {"3", "a book whose title runs past twenty-four", "ab   ", "", "fantasy"}}});
+  IndexTable slots;
+  // A save of a new entry 4 and an edit of entry 1, as the main window does.
+  OpenCatalogIndexes(st, slots);
+  ASSERT_EQ(st.OpenIndexCount, 3);
+  EXPECT_EQ(slots[1].Line, 1);
+  EXPECT_EQ(slots[3].Line, 4);
+  EntryLines e1, e3, e4, e1new;
+  e1[1] = Pad("The Hobbit", 30); e1[2] = "tolk "; e1[4] = Pad("Fantasy", 12);
+  e3[1] = Pad("a book whose title runs past twenty-four", 30); e3[2] = "ab   "; e3[4] = Pad("fantasy", 12);
+  e4[1] = Pad("Zen", 30); e4[2] = "pirsi"; e4[4] = Pad("Philosophy", 12);
+  AddEntryKeys(st, slots, e1, 1);
+  AddEntryKeys(st, slots, e3, 3);
+  AddEntryKeys(st, slots, e4, 4);
+  CloseAllIndexes(st, slots);
+  e1new = e1;
+  e1new[1] = Pad("Hobbit, The", 30);
+  OpenCatalogIndexes(st, slots);
+  RemoveEntryKeys(st, slots, e1, 1);
+  AddEntryKeys(st, slots, e1new, 1);
+  CloseAllIndexes(st, slots);
+  EXPECT_EQ(Items("BOOKSX01.WDX"), (KeyList{{"a book whose title runs", 3}, {"Hobbit, The", 1}, {"Zen", 4}}));
+  EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"ab", 3}, {"pirsi", 4}, {"tolk", 1}}));
+  EXPECT_EQ(Items("BOOKSX04.WDX"), (KeyList{{"Fantasy", 1}, {"fantasy", 3}, {"Philosophy", 4}}));
+
+  // A rebuild of one line (blanks kept) gives the same keys; deleted
+  // entries get none.
+  BuildLineIndex(st, 2, st.CurrentHeader, st.CatalogFileNo, st.CatalogName);
+  EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"ab", 3}, {"tolk", 1}}));
+  OpenCatalogIndexes(st, slots);
+  RemoveEntryKeys(st, slots, e3, 3);  // trimmed key, built with blanks
+  CloseAllIndexes(st, slots);
+  EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"tolk", 1}}));
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(LineIndexTest, ASortedCatalogsFirstLevelIndexHoldsSortKeys) {
+  Make("SORTED", {6, 6, 0, 0, 4}, {1, 4}, {});
+  st.CurrentSettings.SortFlag = 1.0f;
+  st.CurrentSettings.SortLevelCount = 2;
+  st.SortLines[0] = 4;
+  st.SortLines[1] = 1;
+  IndexTable slots;
+  OpenCatalogIndexes(st, slots);
+  EntryLines e;
+  e[1] = "Jones ";
+  e[4] = "NY  ";
+  AddEntryKeys(st, slots, e, 7);
+  CloseAllIndexes(st, slots);
+  EXPECT_EQ(Items("SORTED04.WDX"), (KeyList{{"NY  \x01Jones \x01", 7}}));
+  EXPECT_EQ(Items("SORTED01.WDX"), (KeyList{{"Jones", 7}}));
+  // The same entry removed again finds both keys.
+  OpenCatalogIndexes(st, slots);
+  RemoveEntryKeys(st, slots, e, 7);
+  CloseAllIndexes(st, slots);
+  EXPECT_TRUE(Items("SORTED04.WDX").empty());
+  EXPECT_TRUE(Items("SORTED01.WDX").empty());
+  // Unsorted: line keys everywhere.
+  st.CurrentSettings.SortFlag = 0;
+  OpenCatalogIndexes(st, slots);
+  AddEntryKeys(st, slots, e, 7);
+  CloseAllIndexes(st, slots);
+  EXPECT_EQ(Items("SORTED04.WDX"), (KeyList{{"NY", 7}}));
+}
+
+TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
+  Make("ERR", {5, 5}, {0, 1}, {});
+  // A missing index is created empty; its first entry is "none", silently.
+  int16_t h = -1;
+  EXPECT_EQ(IdxOpen(Path("NEW.WDX"), h, 0), -1);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(IdxFirst(h), 0);
+  EXPECT_EQ(IdxNext(h), 0);
+  EXPECT_EQ(IdxFind(h, "x"), 0);
+  IdxClose(h);
+  EXPECT_TRUE(Exists(Path("NEW.WDX")));
+
+  // CreateAllIndexes without keyed lines.
+  LineDefTable plain;
+  IndexTable slots;
+  EXPECT_EQ(CreateAllIndexes(st, slots, plain, st.CurrentHeader), 0);
+  EXPECT_EQ(st.OpenIndexCount, 0);
+
+  // A damaged index: the box, -1 in its slot, and the later operations
+  // report through their own messages.
+  WriteFile(Path("ERRXXX01.WDX"), std::string(9000, 'z'));
+  for (int i = 0; i < 3; ++i) ui.PushAnswer(plat::MsgResult::OK);
+  OpenCatalogIndexes(st, slots);
+  ASSERT_EQ(st.OpenIndexCount, 2);
+  EXPECT_GT(slots[1].Handle, 0);
+  EXPECT_EQ(slots[2].Handle, -1);
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
+  EXPECT_EQ(ui.Transcript()[0].text, "");
+  EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Exclamation);
+  EntryLines e;
+  e[0] = "a    ";
+  e[1] = "b    ";
+  AddEntryKeys(st, slots, e, 1);
+  RemoveEntryKeys(st, slots, e, 2);  // silent
+  CloseAllIndexes(st, slots);
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"", "Error adding Key to Index", "Error Closing Index File"}));
+  EXPECT_EQ(Items("ERRXXX00.WDX"), (KeyList{{"a", 1}}));
+
+  // A re-index creates it anew; a user's stop deletes every index file.
+  ui.ClearTranscript();
+  EXPECT_EQ(CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader), -1);
+  CloseAllIndexes(st, slots);
+  EXPECT_TRUE(Items("ERRXXX00.WDX").empty());
+  EXPECT_TRUE(Items("ERRXXX01.WDX").empty());
+  DeleteAllIndexFiles(st);
+  EXPECT_FALSE(Exists(Path("ERRXXX00.WDX")));
+  EXPECT_FALSE(Exists(Path("ERRXXX01.WDX")));
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(LineIndexTest, BuildingOverNoEntriesGivesAnEmptyIndex) {
+  Make("NONE", {5}, {0}, {});
+  BuildLineIndex(st, 0, st.CurrentHeader, st.CatalogFileNo, st.CatalogName);
+  EXPECT_TRUE(Items("NONEXX00.WDX").empty());
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_FALSE(ui.IsBusy());
+}
+
+TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 400; ++i)
+    rows.push_back({i % 10 == 3 ? 9.0f : 5.0f, {"N" + std::to_string(1000 - i), i % 2 ? "odd" : "even"}});
+  Make("CAT", {6, 4}, {0}, rows);
+  st.CurrentSettings.SortLevelCount = 2;
+  st.SortLines[0] = 1;
+  st.SortLines[1] = 0;
+  RecordingView view;
+  Progress().SetView(&view);
+  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  EXPECT_EQ(Progress().state.ProgressCancel, 0);
+  ASSERT_EQ(view.shown.size(), 1u);
+  EXPECT_EQ(view.shown[0],
+            "Building a new index for the top line in the sorted order.  The other indexes will not be changed.");
+  EXPECT_EQ(view.closed, 1);
+  KeyList built = Items(kSortIndexName);
+  ASSERT_EQ(built.size(), 360u);
+  EXPECT_EQ(built.front(), (std::pair<std::string, int32_t>{"even\x01N1000 \x01", 1}));
+  EXPECT_EQ(built.back(), (std::pair<std::string, int32_t>{"odd \x01N999  \x01", 2}));
+
+  // Cancel half-way: the work file goes, with its message.
+  int pumps = 0;
+  ui.PushAnswer(plat::MsgResult::OK);
+  ui.onPump = [&] {
+    if (++pumps == 50) Progress().CancelPressed();
+  };
+  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  ui.onPump = nullptr;
+  EXPECT_EQ(Progress().state.ProgressCancel, -1);
+  EXPECT_FALSE(Exists(Path(kSortIndexName)));
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Sorting stopped. "});
+}
+
+TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 3000; ++i)
+    rows.push_back({i % 7 ? 5.0f : 9.0f, {"E" + std::to_string(i), i % 5 ? std::string("x") : std::string("\0abc", 4), "z"}});
+  Make("SCAN", {70, 4, 0, 9}, {0}, rows);
+  st.CurrentHeader.EntryCount = 3005;  // the last five lie past the end of the file
+  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryRecord a, b;
+  for (int64_t n : {int64_t(3005), int64_t(1), int64_t(2)}) {
+    ASSERT_EQ(scan.Read(a, n), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    EXPECT_EQ(a.Lines, b.Lines);
+  }
+  for (int64_t n = 1; n <= 3005; ++n) {
+    ASSERT_EQ(scan.Read(a, n), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(a.Status, b.Status) << n;
+    ASSERT_EQ(a.Lines, b.Lines) << n;
+    ASSERT_EQ(a.NextEntry, b.NextEntry);
+    ASSERT_EQ(a.PrevEntry, b.PrevEntry);
+    ASSERT_EQ(a.MemoNo, b.MemoNo);
+  }
+  EXPECT_EQ(scan.Read(a, 0), 0);
+  EntryScanner closed(st, st.CurrentHeader, 99);
+  EXPECT_EQ(closed.Read(a, 1), 0);
+}
+
+TEST_F(LineIndexTest, KeyedLineListSelectsTheSearchLine) {
+  LineDefTable defs;
+  for (int i = 0; i < kLineCount; ++i) defs[size_t(i)].Name = Pad("Line " + std::to_string(i + 1), 14);
+  st.LineDefs = defs;
+  ListDouble none;
+  FillKeyedLineList(st, none);
+  EXPECT_TRUE(none.items.empty());
+  EXPECT_EQ(none.index, -1);
+
+  st.LineDefs[2].LineType = kLineKeyed;
+  st.LineDefs[5].LineType = kLineKeyedTotaled;
+  st.LineDefs[9].LineType = kLineKeyed;
+  st.LineDefs[7].LineType = kLineTotaled;
+  const struct { int16_t searchLine; int index; } cases[] = {{5, 1}, {9, 2}, {3, 0}, {7, 0}};
+  for (auto& c : cases) {
+    st.SearchLine = c.searchLine;
+    ListDouble list;
+    FillKeyedLineList(st, list);
+    ASSERT_EQ(list.items.size(), 3u);
+    EXPECT_EQ(list.items[0], (std::pair<std::string, int32_t>{"Line 3        ", 2}));
+    EXPECT_EQ(list.items[1].second, 5);
+    EXPECT_EQ(list.items[2].second, 9);
+    EXPECT_EQ(list.index, c.index) << c.searchLine;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "IndexCommands.h"
+
+#include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+
+#include "qivlib/KeyIndex.h"
+
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <iostream>
+
+using namespace qiv;
+
+namespace qivdump {
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "qivdump: " << message << "\n";
+  return 1;
+}
+
+bool ParseLine(const std::string& s, int16_t& line) {
+  if (s.empty() || s.size() > 2 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  line = int16_t(std::stoi(s));
+  return line < kLineCount;
+}
+
+// Opens NAME's catalog with its settings; false after a message.
+bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
+  st.CatalogDir = dir;
+  const int16_t no = OpenCatalog(st, dir, name);
+  if (no == 0) {
+    Fail("cannot open catalog " + JoinPath(dir, name));
+    return false;
+  }
+  st.CatalogName = name;
+  st.CatalogFileNo = no;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  return true;
+}
+
+// Key bytes as shown: UTF-8, control bytes, TAB and "\" escaped.
+std::string ShowKey(const std::string& key) {
+  std::string out;
+  for (unsigned char c : key) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F || plat::AnsiToUnicode(c) == 0xFFFD) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += plat::AnsiToUtf8(std::string(1, char(c)));
+    }
+  }
+  return out;
+}
+
+// Every keyed line's index built anew from the active entries.
+int Reindex(const std::string& dir, const std::string& name) {
+  CatalogState st;
+  if (!Open(st, dir, name)) return 1;
+  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only");
+  IndexTable slots;
+  const int16_t made = CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader);
+  if (!made) {
+    CloseAllIndexes(st, slots);
+    st.Files->CloseAll();
+    return st.OpenIndexCount == 0 ? 0 : Fail("cannot create the indexes");
+  }
+  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryRecord e;
+  const int64_t count = int64_t(st.CurrentHeader.EntryCount);
+  for (int64_t n = 1; n <= count; ++n)
+    if (scan.Read(e, n) && e.Status != kStatusDeleted) AddEntryKeys(st, slots, e.Lines, float(n));
+  CloseAllIndexes(st, slots);
+  st.Files->CloseAll();
+  return 0;
+}
+
+int Keys(const std::string& dir, const std::string& name, const std::string& lineArg) {
+  int16_t line;
+  if (!ParseLine(lineArg, line)) return Fail("bad line: " + lineArg);
+  const std::string path = JoinPath(dir, IndexFileName(line, name));
+  int16_t h;
+  const int16_t rc = qivlib::OpenNDX(h, path, qivlib::kOpenExisting);
+  if (rc == qivlib::IDX_FILE_MISSING) return Fail("no index " + path);
+  if (rc != qivlib::IDX_OK) return Fail("cannot open index " + path + " (" + std::to_string(rc) + ")");
+  int32_t e;
+  int16_t r = qivlib::GetFirst(h, e);
+  for (; r == qivlib::IDX_OK; r = qivlib::GetNext(h, e)) {
+    std::string key;
+    qivlib::GetCurrentKey(h, key, e);
+    std::cout << ShowKey(key) << '\t' << e << '\n';
+  }
+  qivlib::CloseNDX(h);
+  if (r != qivlib::IDX_NOT_FOUND) return Fail("damaged index " + path);
+  return 0;
+}
+
+// Sets a line's type as the catalog edit does: a line that becomes keyed
+// gets its index built, a line that stops being keyed loses it.
+int Type(const std::string& dir, const std::string& name, const std::string& lineArg, const std::string& typeArg) {
+  int16_t line;
+  if (!ParseLine(lineArg, line)) return Fail("bad line: " + lineArg);
+  if (typeArg.size() != 1 || typeArg[0] < '2' || typeArg[0] > '5') return Fail("bad type: " + typeArg);
+  CatalogState st;
+  if (!Open(st, dir, name)) return 1;
+  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only");
+  st.LineDefs[size_t(line)].LineType = int16_t(typeArg[0] - '0');
+  st.Files->CloseAll();
+  st.CatalogFileNo = 0;
+  CreateCatalog(st, JoinPath(dir, name), st.LineDefs, st.CurrentHeader);
+  const std::string index = JoinPath(dir, IndexFileName(line, name));
+  if (IsKeyedLine(st.LineDefs[size_t(line)].LineType)) {
+    if (!FileExists(index)) {
+      const int16_t no = OpenCatalog(st, dir, name);
+      if (no == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
+      BuildLineIndex(st, line, st.CurrentHeader, no, name);
+      st.Files->CloseAll();
+    }
+  } else {
+    DeleteIndexFile(st, line, name);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void IndexUsage() {
+  std::cerr << "       qivdump reindex DIR NAME\n"
+               "       qivdump keys DIR NAME LINE\n"
+               "       qivdump type DIR NAME LINE 2|3|4|5\n";
+}
+
+int RunIndexCommand(const std::vector<std::string>& a) {
+  if (a.size() == 3 && a[0] == "reindex") return Reindex(a[1], a[2]);
+  if (a.size() == 4 && a[0] == "keys") return Keys(a[1], a[2], a[3]);
+  if (a.size() == 5 && a[0] == "type") return Type(a[1], a[2], a[3], a[4]);
+  return -1;
+}
+
+void UpdateEntryKeys(CatalogState& st, const EntryRecord* old, const EntryRecord& now, float n) {
+  IndexTable slots;
+  OpenCatalogIndexes(st, slots);
+  if (old && old->Status != kStatusDeleted) RemoveEntryKeys(st, slots, old->Lines, n);
+  if (now.Status != kStatusDeleted) AddEntryKeys(st, slots, now.Lines, n);
+  CloseAllIndexes(st, slots);
+}
+
+}  // namespace qivdump

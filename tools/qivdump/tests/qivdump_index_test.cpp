@@ -1,0 +1,99 @@
+// qivdump's key index subcommands, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+Result Dump(const std::vector<std::string>& args) {
+  std::string cmd = Quote(QIVDUMP);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>/dev/null";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+bool Exists(const std::string& p) {
+  struct stat s;
+  return ::stat(p.c_str(), &s) == 0;
+}
+
+struct QivDumpIndex : ::testing::Test {
+  std::string dir;
+  QivDumpIndex() {
+    std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/qivdumpixXXXXXX");
+    dir = mkdtemp(t.data()) ? t : "";
+  }
+  ~QivDumpIndex() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+  std::string Keys(const std::string& line) {
+    Result r = Dump({"keys", dir, "BOOKS", line});
+    EXPECT_EQ(r.status, 0);
+    return r.out;
+  }
+};
+
+TEST_F(QivDumpIndex, PutKeepsKeyedLinesIndexedAndReindexRebuildsThem) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30,4"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
+  EXPECT_TRUE(Exists(dir + "/BOOKSX01.WDX"));
+  EXPECT_EQ(Keys("1"), "");
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "1|The Hobbit|1937"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "2", "2|a title longer than twenty-four letters|1999"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "3", "3|dune|1965"}).status, 0);
+  EXPECT_EQ(Keys("1"), "a title longer than twen\t2\ndune\t3\nThe Hobbit\t1\n");
+  // An edit moves the entry's key.
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "1|Hobbit, The|1937"}).status, 0);
+  const std::string after = "a title longer than twen\t2\ndune\t3\nHobbit, The\t1\n";
+  EXPECT_EQ(Keys("1"), after);
+
+  // A line made keyed over existing entries gets its index at once.
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "2", "5"}).status, 0);
+  EXPECT_EQ(Keys("2"), "1937\t1\n1965\t3\n1999\t2\n");
+
+  // Re-index from nothing gives the same.
+  std::remove((dir + "/BOOKSX01.WDX").c_str());
+  ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+  EXPECT_EQ(Keys("1"), after);
+
+  // No longer keyed: the index goes.
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "2", "4"}).status, 0);
+  EXPECT_FALSE(Exists(dir + "/BOOKSX02.WDX"));
+  EXPECT_NE(Dump({"keys", dir, "BOOKS", "2"}).status, 0);
+}
+
+TEST_F(QivDumpIndex, BadArgumentsAndDamagedIndexesAreRefused) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "6"}).status, 0);
+  EXPECT_NE(Dump({"type", dir, "BOOKS", "21", "3"}).status, 0);
+  EXPECT_NE(Dump({"type", dir, "BOOKS", "0", "6"}).status, 0);
+  EXPECT_NE(Dump({"keys", dir, "BOOKS", "x"}).status, 0);
+  EXPECT_NE(Dump({"reindex", dir, "NONE"}).status, 0);
+  FILE* f = std::fopen((dir + "/BOOKSX00.WDX").c_str(), "wb");
+  std::fputs("not an index", f);
+  std::fclose(f);
+  EXPECT_NE(Dump({"keys", dir, "BOOKS", "0"}).status, 0);
+}
+
+}  // namespace

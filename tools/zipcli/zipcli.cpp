@@ -1,0 +1,147 @@
+// zipcli: the archive component from the command line, unattended.
+//
+//   zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move]
+//                      [--update|--freshen] [--password P] SPECS...
+//   zipcli delete ARCHIVE SPECS...
+//   zipcli extract ARCHIVE DIR [--dirnames] [--overwrite] [--password P] [SPECS...]
+//   zipcli test ARCHIVE
+//   zipcli sfx ARCHIVE STUB
+//   zipcli unsfx EXE
+//
+// It prints every message (engine messages with their code) and every file
+// processed, and exits 1 when the operation failed, 2 on bad usage. The
+// engines are taken from the tool's own folder.
+#include "zip/ZipArchiver.h"
+
+#include <climits>
+#include <filesystem>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace zip;
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage:\n"
+               "  zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move] [--update|--freshen]"
+               " [--password P] SPECS...\n"
+               "  zipcli delete ARCHIVE SPECS...\n"
+               "  zipcli extract ARCHIVE DIR [--dirnames] [--overwrite] [--password P] [SPECS...]\n"
+               "  zipcli test ARCHIVE\n"
+               "  zipcli sfx ARCHIVE STUB\n"
+               "  zipcli unsfx EXE\n";
+  return 2;
+}
+
+std::string ProgramFolder() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, size_t(n));
+  return p.substr(0, p.find_last_of('/'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 2) return Usage();
+  const std::string verb = args[0];
+  const std::string archive = args[1];
+
+  TZipArchiver z;
+  z.Unattended = true;
+  z.SetDLLDirectory(ProgramFolder());
+  z.OnMessage = [](TZipArchiver&, int code, const std::string& text) {
+    if (code != 0) std::cout << "message " << code << ": " << text << "\n";
+    else std::cout << "message: " << text << "\n";
+  };
+  z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
+    if (t == ProgressType::ProgrNewFile) std::cout << "file: " << name << " (" << size << " bytes)\n";
+  };
+
+  // Options and specifications after the fixed arguments.
+  size_t first = verb == "extract" ? 3 : 2;
+  if (verb == "extract" && args.size() < 3) return Usage();
+  std::vector<std::string> specs;
+  bool bad = false;
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) {
+        bad = true;
+        return {};
+      }
+      return args[++i];
+    };
+    if (a == "--level") z.AddCompLevel = std::atoi(value().c_str());
+    else if (a == "--recurse") z.AddOptions.Include(AddOptsEnum::AddRecurseDirs);
+    else if (a == "--dirnames") {
+      z.AddOptions.Include(AddOptsEnum::AddDirNames);
+      z.ExtrOptions.Include(ExtrOptsEnum::ExtrDirNames);
+    } else if (a == "--move") z.AddOptions.Include(AddOptsEnum::AddMove);
+    else if (a == "--update") z.AddOptions.Include(AddOptsEnum::AddUpdate);
+    else if (a == "--freshen") z.AddOptions.Include(AddOptsEnum::AddFreshen);
+    else if (a == "--overwrite") z.ExtrOptions.Include(ExtrOptsEnum::ExtrOverWrite);
+    else if (a == "--password") {
+      z.Password = value();
+      z.AddOptions.Include(AddOptsEnum::AddEncrypt);
+    } else if (a.rfind("--", 0) == 0) bad = true;
+    else specs.push_back(a);
+  }
+  if (bad) return Usage();
+
+  int rc = 0;
+  if (verb == "add" || verb == "delete") {
+    if (specs.empty()) return Usage();
+    z.SetZipFilename(archive);
+    z.FSpecArgs = specs;
+    if (verb == "add") z.AddFiles();
+    else z.DeleteFiles();
+    rc = z.FilesProcessed > 0 ? 0 : 1;
+    std::cout << z.FilesProcessed << " file(s) processed\n";
+  } else if (verb == "extract" || verb == "test") {
+    if (verb == "test" && !specs.empty()) return Usage();
+    // The archive is named before the folder becomes current.
+    char cwd[PATH_MAX];
+    std::string path = archive;
+    if (!path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    z.SetZipFilename(path);
+    if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
+    else {
+      // The component makes the folder current only when it exists.
+      std::error_code ec;
+      std::filesystem::create_directories(args[2], ec);
+      z.ExtrBaseDir = args[2];
+    }
+    // An unattended extract must not take the encrypt option as a request
+    // for the dummy password.
+    z.AddOptions.Exclude(AddOptsEnum::AddEncrypt);
+    z.FSpecArgs = specs;
+    z.ExtractFiles();
+    rc = z.FilesProcessed > 0 && z.EngineErrorCount == 0 ? 0 : 1;
+    std::cout << z.FilesProcessed << " file(s) processed";
+    if (z.EngineErrorCount > 0) std::cout << ", " << z.EngineErrorCount << " error(s)";
+    std::cout << "\n";
+  } else if (verb == "sfx") {
+    if (specs.size() != 1) return Usage();
+    z.SetZipFilename(archive);
+    z.SFXPath = specs[0];
+    int r = z.MakeSelfExtracting();
+    std::cout << "result " << r << "\n";
+    rc = r == 0 ? 0 : 1;
+  } else if (verb == "unsfx") {
+    if (!specs.empty()) return Usage();
+    z.SetZipFilename(archive);
+    int r = z.MakeZipFromSelfExtracting();
+    std::cout << "result " << r << "\n";
+    rc = r == 0 ? 0 : 1;
+  } else {
+    return Usage();
+  }
+  return rc;
+}
