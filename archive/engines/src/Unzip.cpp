@@ -151,7 +151,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
             produced += n;
             if (!sink(w.in.data(), n)) return false;
             s.progress.fetch_add(n, std::memory_order_relaxed);
-            mainCv_.notify_one();
+            if (e.usize >= kBuf) mainCv_.notify_one();
             continue;
         }
         w.zs.next_in = w.in.data();
@@ -178,7 +178,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
                 produced += got;
                 if (!sink(w.outBuf.data(), got)) return false;
                 s.progress.fetch_add(got, std::memory_order_relaxed);
-                mainCv_.notify_one();
+                if (e.usize >= kBuf) mainCv_.notify_one();
             }
             if (streamEnd) break;
         } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
@@ -398,11 +398,20 @@ void Unzipper::WorkerLoop() {
             k = next_++;
         }
         auto [first, count] = jobs_[k];
-        Prefetch(w, first, count);
+        try {
+            Prefetch(w, first, count);
+        } catch (...) {
+            w.span.clear();
+        }
         for (size_t i = first; i < first + count; ++i) {
             if (stop_.load(std::memory_order_relaxed)) return;
             Slot& s = slots_[i];
-            DoEntry(w, info_.entries[selected_[i]], s);
+            try {
+                DoEntry(w, info_.entries[selected_[i]], s);
+            } catch (...) {
+                s.ok = false;
+                s.messages.emplace_back(ENG_E_MEMORY, info_.entries[selected_[i]].name + ": out of memory");
+            }
             {
                 std::lock_guard lk(mu_);
                 s.done.store(true, std::memory_order_release);

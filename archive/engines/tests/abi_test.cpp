@@ -656,3 +656,45 @@ TEST(UnzipEngine, CancelStopsExtraction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UnzipEngine, UnsupportedMethodIsReportedPerEntry) {
+    TempDir t;
+    Cwd cwd(t.path());
+    std::string z = BuildZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
+    // Mark b.txt as method 12 in its local and central headers.
+    size_t local = z.find("PK\x03\x04", 1);
+    size_t central = z.rfind(std::string("PK\x01\x02", 4));
+    z[local + 8] = 12;
+    z[central + 10] = 12;
+    WriteFile("m.zip", z);
+    Outcome r = Extract("m.zip");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(r.HasError(ENG_E_METHOD));
+    EXPECT_EQ(ReadFile("a.txt"), "aaa");
+    EXPECT_FALSE(Exists("b.txt"));
+}
+
+TEST(ZipEngine, TemporaryFolderElsewhere) {
+    TempDir t, other;
+    Cwd cwd(t.path());
+    WriteFile("a.txt", TextBytes(70000, 12));
+    ZipArgs a;
+    a.tempDir = other.path();
+    EXPECT_EQ(Add("x.zip", {"a.txt"}, a).result, 1);
+    EXPECT_EQ(EntryData(Abs("x.zip"), "a.txt"), TextBytes(70000, 12));
+    EXPECT_TRUE(Tree(other.path()).empty());
+    // A temporary folder on another file system (when /dev/shm is one).
+    struct stat shm {}, here {};
+    if (stat("/dev/shm", &shm) == 0 && stat(".", &here) == 0 && shm.st_dev != here.st_dev &&
+        access("/dev/shm", W_OK) == 0) {
+        a.tempDir = "/dev/shm";
+        WriteFile("b.txt", "b");
+        EXPECT_EQ(Add("x.zip", {"b.txt"}, a).result, 1);
+        EXPECT_EQ(EntryData(Abs("x.zip"), "b.txt"), "b");
+        EXPECT_EQ(EntryData(Abs("x.zip"), "a.txt"), TextBytes(70000, 12));
+    }
+}
+
+}  // namespace

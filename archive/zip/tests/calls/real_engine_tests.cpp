@@ -147,6 +147,14 @@ TEST_F(RealEngines, StubExtractsItsPayloadByteIdentically) {
   Run(dir / "s.exe", {"-d", dir / "y", "-y"});
   EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "mine");
   EXPECT_EQ(ReadAll(dir.path() / "y" / "sub/deep/c.txt"), files[2].second);
+  // Confirming each: the answer decides.
+  z.SFXOverWriteMode = OvrOpts::OvrConfirm;
+  ASSERT_EQ(z.MakeSelfExtracting(), 0);
+  EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-n"}), 0);
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "mine");
+  EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-y"}), 0);
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "alpha\n");
+  WriteAll(dir.path() / "y" / "a.txt", "mine");
   z.SFXOverWriteMode = OvrOpts::OvrAlways;
   ASSERT_EQ(z.MakeSelfExtracting(), 0);
   EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-n"}), 0);
