@@ -381,6 +381,7 @@ struct FileState {
 
   bool inTxn = false;
   bool broken = false;  // a commit failed halfway: only reopening helps
+  bool discarded = false;  // a failure threw away uncommitted changes
   std::unordered_map<uint32_t, std::unique_ptr<Page>> cache;
   std::unordered_set<uint32_t> owned;   // written by this transaction
   std::vector<uint32_t> freePages;      // usable now
@@ -513,11 +514,18 @@ struct FileState {
   }
 
   int16_t Commit() {
+    if (discarded) {
+      // Changes made through some handle were lost to an earlier failure;
+      // the close that would have committed them must not report success.
+      discarded = false;
+      if (!inTxn) return IDX_IO_ERROR;
+    }
     if (!inTxn) return IDX_OK;
     try {
       FlushBuffer();
     } catch (const Failure& f) {
       Rollback();
+      discarded = refs > 1;  // the other handles' closes report it too
       return f.code;
     }
     bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
@@ -553,6 +561,7 @@ struct FileState {
     if (!ok) {
       // The committed index is untouched: forget the changes.
       Rollback();
+      discarded = refs > 1;
       return IDX_IO_ERROR;
     }
     Meta m = work;
@@ -1242,9 +1251,11 @@ int16_t Run(int16_t handle, F f) {
   try {
     return f(s, h->cur);
   } catch (const Failure& e) {
+    if (s.inTxn) s.discarded = true;
     s.Rollback();
     return e.code;
   } catch (const std::bad_alloc&) {
+    if (s.inTxn) s.discarded = true;
     s.Rollback();
     return IDX_IO_ERROR;
   }
