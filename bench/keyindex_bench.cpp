@@ -127,6 +127,15 @@ int main(int argc, char** argv) {
   }
   std::string idx[3];
   for (int l = 0; l < 3; ++l) idx[l] = dir + "/" + qiv::IndexFileName(int16_t(l), "BENCH");
+  // The part of it that only reads the entries.
+  std::vector<double> readOnly;
+  for (int round = 0; round < kRounds; ++round) {
+    auto t0 = Clock::now();
+    qiv::EntryRecord rec;
+    qiv::EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+    for (int i = 1; i <= n; ++i) scan.Read(rec, i);
+    readOnly.push_back(Ms(t0, Clock::now()));
+  }
 
   // ---- rebuild: SQLite, the rows already in the table
   std::string dbPath = dir + "/bench.sqlite";
@@ -160,6 +169,7 @@ int main(int argc, char** argv) {
   }
   double mo = Median(ours), mt = Median(theirs);
   std::printf("entries: %d, three keyed lines, folder %s\n", n, dir.c_str());
+  std::printf("reading the entries alone       %8.1f ms\n", Median(readOnly));
   std::printf("re-index, 3 keyed lines ours %8.1f ms   sqlite CREATE INDEX x3 %8.1f ms   ratio %.2f\n", mo, mt,
               mo / mt);
 

@@ -16,6 +16,7 @@
 
 #include "platform/Numbers.h"
 #include "platform/Text.h"
+#include "platform/UiServices.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,18 @@
 using namespace qiv;
 
 namespace {
+
+// Messages go to stderr; a box that offers Retry is answered Cancel, since
+// nobody is there to make the device ready.
+class ToolUi : public plat::ConsoleUi {
+public:
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
+                             plat::MsgIcon icon, int defaultButton) override {
+    plat::ConsoleUi::MessageBox(text, title, plat::MsgButtons::OK, icon, defaultButton);
+    if (buttons == plat::MsgButtons::RetryCancel) return plat::MsgResult::Cancel;
+    return plat::DefaultAnswer(buttons, defaultButton);
+  }
+};
 
 int Fail(const std::string& message) {
   std::cerr << "qivdump: " << message << "\n";
@@ -289,6 +302,8 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
 }  // namespace
 
 int main(int argc, char** argv) {
+  ToolUi ui;
+  plat::UiGuard guard(ui);
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.size() == 4 && a[0] == "new") return New(a[1], a[2], a[3]);
   if (a.size() == 3 && a[0] == "show") return ShowCatalog(a[1], a[2]);

@@ -62,7 +62,10 @@ bool SlotOffset(const CatalogHeader& h, float entryNo, int64_t& offset) {
 // written: its writes are skipped without a message. Other catalogs' files
 // are written whatever the open one is.
 bool GuardedFileNo(const CatalogState& st, int16_t fileNo) {
-  return st.CatalogReadOnly == -1 && fileNo > 0 && fileNo == st.CatalogFileNo;
+  if (st.CatalogReadOnly != -1 || fileNo <= 0 || st.CatalogFileNo <= 0) return false;
+  if (fileNo == st.CatalogFileNo) return true;
+  // The same entries file opened under another number is still its file.
+  return st.Files->IsOpen(fileNo) && st.Files->PathOf(fileNo) == st.Files->PathOf(st.CatalogFileNo);
 }
 bool GuardedStem(const CatalogState& st, const std::string& stem) {
   if (st.CatalogReadOnly != -1 || st.CatalogFileNo <= 0) return false;

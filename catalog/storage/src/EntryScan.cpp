@@ -4,13 +4,14 @@
 #include "qivlib/TextOps.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace qiv {
 
 namespace {
 constexpr int64_t kBlockBytes = 1 << 20;
 
-float Mbf(const std::string& b, size_t off) {
+float Mbf(std::string_view b, size_t off) {
   return qivlib::MbfToFloat(reinterpret_cast<const unsigned char*>(b.data() + off));
 }
 }  // namespace
@@ -42,13 +43,13 @@ int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
     if (!Fill(n)) return 0;
   }
   const size_t base = size_t((n - first_) * recordLength_);
-  const std::string slot = block_.substr(base, size_t(slotBytes_));
+  const std::string_view slot = std::string_view(block_).substr(base, size_t(slotBytes_));
   entry.Status = Mbf(slot, 0);
   size_t at = 4;
   for (size_t i = 0; i < kLineCount; ++i) {
     const int16_t w = header_.LineLengths[i];
     if (w <= 0) continue;
-    std::string text = slot.substr(at, size_t(w));
+    std::string text(slot.substr(at, size_t(w)));
     at += size_t(w);
     if (text[0] == '\0') text.assign(size_t(w), ' ');
     qivlib::FormatStringIn(text, st_.CurrentSettings.EncryptedFlag);

@@ -9,6 +9,7 @@
 
 #include "platform/UiServices.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -53,7 +54,10 @@ int16_t WidthOf(const CatalogHeader& header, int16_t line) {
 std::string KeyFor(const CatalogState& st, int16_t line, const EntryLines& lines) {
   if (SortedFirstLevel(st, line)) return SortKeyOf(st, lines, st.CurrentHeader);
   if (line < 0 || line >= kLineCount) return std::string();
-  return TrimRight(LineKeyOf(lines[size_t(line)]));
+  const std::string& text = lines[size_t(line)];
+  size_t n = std::min<size_t>(text.size(), kKeyWidth);
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
 }
 
 }  // namespace

@@ -424,6 +424,11 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   EXPECT_EQ(WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader), 0);
   st.CurrentSettings.TopMargin = 9;
   WriteCatalogSettings(st, "RO", st.CurrentSettings);
+  // Its entries file opened again under another number is still guarded.
+  const int16_t again = OpenFileWithPrompt(files, Path("RO.DAT"), kModeBinary, 0, 0);
+  ASSERT_GT(again, 0);
+  EXPECT_EQ(WriteEntry(st, e, st.CurrentHeader, 1, again), 0);
+  files.Close(again);
   CloseCatalog(st, st.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("RO.DAT")), dat);
   EXPECT_EQ(ReadFile(Path("RO.SET")), set);

@@ -381,6 +381,7 @@ struct FileState {
 
   bool inTxn = false;
   bool broken = false;  // a commit failed halfway: only reopening helps
+  bool discarded = false;  // a failure threw away uncommitted changes
   std::unordered_map<uint32_t, std::unique_ptr<Page>> cache;
   std::unordered_set<uint32_t> owned;   // written by this transaction
   std::vector<uint32_t> freePages;      // usable now
@@ -513,11 +514,18 @@ struct FileState {
   }
 
   int16_t Commit() {
+    if (discarded) {
+      // Changes made through some handle were lost to an earlier failure;
+      // the close that would have committed them must not report success.
+      discarded = false;
+      if (!inTxn) return IDX_IO_ERROR;
+    }
     if (!inTxn) return IDX_OK;
     try {
       FlushBuffer();
     } catch (const Failure& f) {
       Rollback();
+      discarded = refs > 1;  // the other handles' closes report it too
       return f.code;
     }
     bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
@@ -553,6 +561,7 @@ struct FileState {
     if (!ok) {
       // The committed index is untouched: forget the changes.
       Rollback();
+      discarded = refs > 1;
       return IDX_IO_ERROR;
     }
     Meta m = work;
@@ -929,25 +938,26 @@ struct FileState {
   // leaves and branches left to right.
   void FlushBuffer() {
     if (buf.empty()) return;
-    // Fold every key once; the sort compares the first eight folded bytes
-    // as one number and looks further only on a tie.
+    // Fold every key once; the sort compares the first sixteen folded
+    // bytes as two numbers and looks further only on a tie.
     std::vector<uint8_t> folded(bufKeys.size());
     for (size_t i = 0; i < bufKeys.size(); ++i) folded[i] = g_fold[bufKeys[i]];
     const uint8_t* fk = folded.data();
     const uint8_t* rk = bufKeys.data();
     struct SortItem {
-      uint64_t prefix;
+      uint64_t p0, p1;  // the first sixteen folded bytes, zero-filled
       uint32_t index;
     };
     std::vector<SortItem> order(buf.size());
     for (size_t i = 0; i < buf.size(); ++i) {
-      uint64_t p = 0;
+      uint64_t p[2] = {0, 0};
       const BufferedItem& b = buf[i];
-      for (uint32_t k = 0; k < 8; ++k) p = p << 8 | (k < b.len ? fk[b.off + k] : 0);
-      order[i] = {p, uint32_t(i)};
+      for (uint32_t k = 0; k < 16; ++k) p[k / 8] = p[k / 8] << 8 | (k < b.len ? fk[b.off + k] : 0);
+      order[i] = {p[0], p[1], uint32_t(i)};
     }
     std::sort(order.begin(), order.end(), [&](const SortItem& x, const SortItem& y) {
-      if (x.prefix != y.prefix) return x.prefix < y.prefix;
+      if (x.p0 != y.p0) return x.p0 < y.p0;
+      if (x.p1 != y.p1) return x.p1 < y.p1;
       const BufferedItem& a = buf[x.index];
       const BufferedItem& b = buf[y.index];
       int c = CompareRaw(fk + a.off, a.len, fk + b.off, b.len);
@@ -1241,9 +1251,11 @@ int16_t Run(int16_t handle, F f) {
   try {
     return f(s, h->cur);
   } catch (const Failure& e) {
+    if (s.inTxn) s.discarded = true;
     s.Rollback();
     return e.code;
   } catch (const std::bad_alloc&) {
+    if (s.inTxn) s.discarded = true;
     s.Rollback();
     return IDX_IO_ERROR;
   }

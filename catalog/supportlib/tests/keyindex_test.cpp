@@ -696,12 +696,36 @@ TEST(KeyIndexFaults, AFailedCommitLeavesTheSharedStateAsCommitted) {
     IoGuard g(&io);
     EXPECT_EQ(CloseNDX(b), IDX_IO_ERROR);
   }
-  // The other handle sees the committed index, and keeps working.
+  // The other handle sees the committed index, learns at its close that
+  // changes were lost, and keeps working.
   EXPECT_EQ(Walk(a), before);
+  EXPECT_EQ(CloseNDX(a), IDX_IO_ERROR);
+  ASSERT_EQ(OpenNDX(a, p, kOpenExisting), IDX_OK);
   ASSERT_EQ(AddKey(a, "KEPT", 2), IDX_OK);
   ASSERT_EQ(CloseNDX(a), IDX_OK);
   ASSERT_EQ(OpenNDX(a, p, kOpenExisting), IDX_OK);
   EXPECT_EQ(IndexItemCount(a), int64_t(before.size()) + 1);
+  ASSERT_EQ(CloseNDX(a), IDX_OK);
+}
+
+TEST(KeyIndexFaults, ChangesLostToAReadFailureAreReportedAtClose) {
+  InitIndexes();
+  TempDir dir;
+  std::string p = dir.File("H.WDX");
+  auto before = BuildSample(p, 3000, 13);
+  int16_t a, b;
+  ASSERT_EQ(OpenNDX(a, p, kOpenExisting), IDX_OK);
+  ASSERT_EQ(OpenNDX(b, p, kOpenExisting), IDX_OK);
+  ASSERT_EQ(AddKey(b, "\xff\xff", 1), IDX_OK);  // lands in the last leaf
+  FaultyIo io;
+  io.dead = true;  // every read fails from here
+  int32_t e;
+  {
+    IoGuard g(&io);
+    EXPECT_EQ(GetFirst(a, e), IDX_CORRUPT);
+  }
+  EXPECT_EQ(CloseNDX(b), IDX_IO_ERROR);
+  EXPECT_EQ(Walk(a), before);
   ASSERT_EQ(CloseNDX(a), IDX_OK);
 }
 
