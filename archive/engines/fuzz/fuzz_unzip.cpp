@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -47,13 +48,17 @@ size_t CountEntries(const std::string& dir) {
     return n;
 }
 
+char gRoot[64];
+
+void RemoveRoot() { RemoveTree(gRoot); }
+
 std::string Root() {
-    static std::string root = [] {
-        char tmpl[] = "/tmp/engfuzz.XXXXXX";
-        if (!mkdtemp(tmpl)) abort();
-        return std::string(tmpl);
-    }();
-    return root;
+    if (!gRoot[0]) {
+        std::strcpy(gRoot, "/tmp/engfuzz.XXXXXX");
+        if (!mkdtemp(gRoot)) abort();
+        atexit(RemoveRoot);
+    }
+    return gRoot;
 }
 
 }  // namespace
