@@ -5,6 +5,8 @@
 #include <engines/EngineAbi.h>
 #include <engines/Engines.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +18,7 @@ public:
     bool Report(int action, int error, int64_t size, std::string_view text) override {
         if (!fn_) return true;
         EngineCallbackRecord r;
-        std::memset(&r, 0, sizeof r);
+        std::memset(&r, 0, offsetof(EngineCallbackRecord, MessageText));
         r.Caller = caller_;
         r.ActionCode = action;
         r.ErrorCode = error;
@@ -24,6 +26,7 @@ public:
         r.SizeValue = size > INT32_MAX ? INT32_MAX : int32_t(size);
         size_t n = std::min(text.size(), sizeof r.MessageText - 1);
         if (n > 0) std::memcpy(r.MessageText, text.data(), n);
+        r.MessageText[n] = '\0';
         return fn_(&r) != -1;
     }
 

@@ -200,6 +200,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     }
     auto c = reinterpret_cast<const unsigned char*>(cd.data());
     size_t p = 0;
+    info.entries.reserve(size_t(std::min<uint64_t>(info.cdSize / kCentralHeaderSize, 65535)));
     info.dataStart = info.cdStart;
     while (p + kCentralHeaderSize <= cd.size()) {
         if (Get32(c + p) != kCentralSig) break;

@@ -52,8 +52,9 @@ private:
         std::string cachedDir;
         int cachedFd = -1;
         // The bytes of a whole run of small entries, read at once.
-        std::vector<unsigned char> span;
+        std::vector<unsigned char> span;  // grows, never shrinks or zeroes
         uint64_t spanPos = 0;
+        size_t spanLen = 0;
         ~Worker() {
             if (zInit) inflateEnd(&zs);
             if (cachedFd >= 0) close(cachedFd);
@@ -360,7 +361,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
 }
 
 bool Unzipper::Read(Worker& w, void* buf, size_t n, uint64_t pos) {
-    if (pos >= w.spanPos && pos + n <= w.spanPos + w.span.size()) {
+    if (w.spanLen > 0 && pos >= w.spanPos && pos + n <= w.spanPos + w.spanLen) {
         std::memcpy(buf, w.span.data() + (pos - w.spanPos), n);
         return true;
     }
@@ -368,7 +369,7 @@ bool Unzipper::Read(Worker& w, void* buf, size_t n, uint64_t pos) {
 }
 
 void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
-    w.span.clear();
+    w.spanLen = 0;
     if (count < 2) return;
     uint64_t lo = UINT64_MAX, hi = 0;
     for (size_t i = first; i < first + count; ++i) {
@@ -378,9 +379,10 @@ void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
     }
     hi = std::min(hi, info_.fileSize);
     if (hi <= lo || hi - lo > 8 * kBuf) return;
-    w.span.resize(size_t(hi - lo));
+    size_t n = size_t(hi - lo);
+    if (w.span.size() < n) w.span.resize(n);
     w.spanPos = lo;
-    if (!ReadAt(fd_, w.span.data(), w.span.size(), lo)) w.span.clear();
+    if (ReadAt(fd_, w.span.data(), n, lo)) w.spanLen = n;
 }
 
 void Unzipper::WorkerLoop() {
@@ -401,7 +403,7 @@ void Unzipper::WorkerLoop() {
         try {
             Prefetch(w, first, count);
         } catch (...) {
-            w.span.clear();
+            w.spanLen = 0;
         }
         for (size_t i = first; i < first + count; ++i) {
             if (stop_.load(std::memory_order_relaxed)) return;
