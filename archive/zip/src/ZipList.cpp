@@ -40,6 +40,47 @@ bool Plausible(const EndRecord& r, int64_t pos) {
   return static_cast<int64_t>(r.CentralDirOffset) + static_cast<int64_t>(r.CentralDirSize) <= pos;
 }
 
+bool HasHighByte(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsUtf8(const std::string& s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const size_t n = s.size();
+  for (size_t i = 0; i < n;) {
+    const unsigned char c = p[i];
+    size_t len;
+    uint32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (size_t k = 1; k < len; ++k) {
+      if ((p[i + k] & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (p[i + k] & 0x3F);
+    }
+    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
@@ -55,9 +96,10 @@ bool TZipArchiver::OemConversionApplies() const {
 }
 
 std::string TZipArchiver::ConvertOemName(const std::string& text) const {
-  if (!OemConversionApplies()) return text;
-  for (unsigned char c : text)
-    if (c >= 128) return plat::OemToUtf8(text);
+  if (!HasHighByte(text) || EntryUtf8) return text;
+  // Text that is left as it is must still be text: bytes that are not
+  // UTF-8 are read from the OEM page, as the engines read them.
+  if (OemConversionApplies() || !IsUtf8(text)) return plat::OemToUtf8(text);
   return text;
 }
 
@@ -256,15 +298,14 @@ void TZipArchiver::List() {
       EntrySpecVersion = static_cast<uint8_t>(e.VersionMadeBy & 0xFF);
       EntryHostSystem = static_cast<uint8_t>(e.VersionMadeBy >> 8);
       EntryUtf8 = (e.Flag & kFlagUtf8) != 0;
-      const bool convert = OemConversionApplies();
-      if (convert) e.FileName = ConvertOemName(e.FileName);
+      if (HasHighByte(e.FileName)) e.FileName = ConvertOemName(e.FileName);
 
       if (!InHandle.Skip(e.ExtraFieldLength)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
       if (e.FileCommentLength > 0) {
         e.FileComment.resize(e.FileCommentLength);
         if (InHandle.Read(e.FileComment.data(), e.FileComment.size()) != e.FileComment.size())
           throw EZipArchiver::CreateWithId(msg::FileCommentReadError, true);
-        if (convert) e.FileComment = ConvertOemName(e.FileComment);
+        if (HasHighByte(e.FileComment)) e.FileComment = ConvertOemName(e.FileComment);
       }
       if (ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) ZipDataOffset = e.LocalHeaderOffset;
     }

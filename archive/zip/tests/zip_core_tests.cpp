@@ -113,8 +113,10 @@ TEST(ZipCore, ReportMessageAndException) {
 }
 
 TEST(ZipCore, ConvertOemNameTable) {
-  const std::string oem = "\x81" "ber.txt";  // "über" in code page 437
-  const std::string converted = "\xC3\xBC" "ber.txt";
+  // Bytes that are UTF-8 ("\u00FC") and code page 437 ("\u251C\u255D") at once,
+  // so a conversion shows.
+  const std::string stored = "\xC3\xBC" "ber.txt";
+  const std::string converted = "\xE2\x94\x9C\xE2\x95\x9D" "ber.txt";
   for (int host : {0, 3, 6, 11}) {
     for (int version : {50, 20}) {
       for (CodePageOpts cp : {CodePageOpts::cpAuto, CodePageOpts::cpNone, CodePageOpts::cpOEM}) {
@@ -124,11 +126,14 @@ TEST(ZipCore, ConvertOemNameTable) {
         z.EntrySpecVersion = static_cast<uint8_t>(version);
         const bool expect = (cp == CodePageOpts::cpAuto && host == 0) || host == 6 || (host == 11 && version == 50) ||
                             cp == CodePageOpts::cpOEM;
-        EXPECT_EQ(z.ConvertOemName(oem), expect ? converted : oem)
+        EXPECT_EQ(z.ConvertOemName(stored), expect ? converted : stored)
             << "host " << host << " version " << version << " cp " << static_cast<int>(cp);
+        // Bytes that are no UTF-8 are read from the OEM page in any case.
+        EXPECT_EQ(z.ConvertOemName("\x81" "ber"), "\xC3\xBC" "ber");
+        EXPECT_EQ(z.ConvertOemName("plain.txt"), "plain.txt");
         // With bit 11 the name is UTF-8 whatever the rest says.
         z.EntryUtf8 = true;
-        EXPECT_EQ(z.ConvertOemName(converted), converted);
+        EXPECT_EQ(z.ConvertOemName(stored), stored);
       }
     }
   }
