@@ -172,7 +172,7 @@ v.close()
   const std::string records = ReadOurs(Path("PY.DBF"), &fields);
   EXPECT_EQ(fields, "NAME C 12 0;QTY N 6 2;BORN D 8 0;OK L 1 0;");
   EXPECT_EQ(records, " |Anna        |  3.25|12/25/99|T\n |Bj\xF6rn       | -1.00|        |F\n");
-  // A table of the later FoxPro kind is not one of ours.
+  // A table of a later kind (version byte 0x30) is not one of ours.
   const auto vfp = ReadFile("VFP.DBF");
   ASSERT_FALSE(vfp.empty());
   EXPECT_EQ(vfp[0], 0x30);
