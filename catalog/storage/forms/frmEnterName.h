@@ -2,37 +2,26 @@
 // The name prompt. The opener sets the caption, lblUserAction, the box's
 // length and the mode in Tag ("0", "1", "2"), shows it through
 // plat::ShowModal, then reads DialogCancelled and txtName (or Tag).
-#include <QDialog>
-#include <QString>
+#include "PromptForm.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QString>
 
 namespace qiv {
 
-class frmEnterName : public QDialog {
+class frmEnterName : public PromptForm {
   Q_OBJECT
 public:
   explicit frmEnterName(QWidget* parent = nullptr);
 
-  QLabel* lblUserAction;
   QLineEdit* txtName;
-  QPushButton* cmdOK;
-  QPushButton* cmdCancel;
   QString Tag;  // the mode in, the answer out
 
-  void cmdOK_Click();
-  void cmdCancel_Click();
+  void cmdOK_Click() override;
   // The KeyPress rule of txtName: true when the key passes.
   bool txtName_KeyPress(QChar key);
 
 protected:
-  bool eventFilter(QObject* obj, QEvent* e) override;
-  void paintEvent(QPaintEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
-  void reject() override;
+  bool BoxKeyPress(QChar key) override { return txtName_KeyPress(key); }
 };
 
 }  // namespace qiv
