@@ -47,6 +47,31 @@ inline int Layout(const void* request, size_t markerOld, size_t markerNew) {
     return 0;
 }
 
+// Reads what both requests share (the layout, the archive name, the file
+// specifications and the password) into o. Returns nullptr, or the text of
+// the refusal when the request cannot be run.
+template <class OldRequest, class NewRequest, class Head, class Options>
+const char* ReadCommonRequest(void* request, const Head* head, Options& o, int& layout) {
+    layout = Layout(request, offsetof(OldRequest, Marker), offsetof(NewRequest, Marker));
+    if (layout == 0) return "request marker missing";
+    if (!head->ArchiveName || !*head->ArchiveName) return "no archive name given";
+    if (head->SpecCount < 0 || (layout == 1 && head->SpecCount > ENGINE_OLD_SPEC_SLOTS))
+        return "bad number of file specifications";
+    o.archive = head->ArchiveName;
+    for (int32_t i = 0; i < head->SpecCount; ++i) {
+        const char* s = nullptr;
+        if (layout == 1) s = static_cast<OldRequest*>(request)->Specs[i];
+        else if (auto* specs = static_cast<NewRequest*>(request)->FileSpecs) s = specs[i].FileSpec;
+        if (s && *s) o.specs.emplace_back(s);
+    }
+    if (head->PasswordText) {
+        size_t n = strnlen(head->PasswordText, ENGINE_PASSWORD_MAX + 1);
+        if (n > ENGINE_PASSWORD_MAX) return "password longer than 80 characters";
+        o.password.assign(head->PasswordText, n);
+    }
+    return nullptr;
+}
+
 inline int ThreadsFromEnv() {
     const char* v = std::getenv("ARCHIVE_ENGINE_THREADS");
     return v ? std::atoi(v) : 0;

@@ -12,29 +12,14 @@ ENGINE_EXPORT int32_t UnzEngExec(void* request) {
     try {
         auto* head = static_cast<UnzipRequestHead*>(request);
         eng::CallbackReporter rep(head->Callback, head->Caller);
-        int layout = eng::Layout(request, offsetof(UnzipRequestOld, Marker), offsetof(UnzipRequest, Marker));
         auto refuse = [&](const char* text) {
             rep.Report(ENG_ACT_MESSAGE, ENG_E_REQUEST, 0, text);
             rep.Report(ENG_ACT_END_OF_BATCH, 0, 0, {});
             return 0;
         };
-        if (layout == 0) return refuse("request marker missing");
-        if (!head->ArchiveName || !*head->ArchiveName) return refuse("no archive name given");
-        if (head->SpecCount < 0 || (layout == 1 && head->SpecCount > ENGINE_OLD_SPEC_SLOTS))
-            return refuse("bad number of file specifications");
         eng::UnzipOptions o;
-        o.archive = head->ArchiveName;
-        for (int32_t i = 0; i < head->SpecCount; ++i) {
-            const char* s = nullptr;
-            if (layout == 1) s = static_cast<UnzipRequestOld*>(request)->Specs[i];
-            else if (auto* specs = static_cast<UnzipRequest*>(request)->FileSpecs) s = specs[i].FileSpec;
-            if (s && *s) o.specs.emplace_back(s);
-        }
-        if (head->PasswordText) {
-            size_t n = strnlen(head->PasswordText, ENGINE_PASSWORD_MAX + 1);
-            if (n > ENGINE_PASSWORD_MAX) return refuse("password longer than 80 characters");
-            o.password.assign(head->PasswordText, n);
-        }
+        int layout = 0;
+        if (const char* why = eng::ReadCommonRequest<UnzipRequestOld, UnzipRequest>(request, head, o, layout)) return refuse(why);
         o.test = head->TestFlag != 0;
         o.update = head->UpdateFlag != 0;
         o.freshen = !o.update && head->FreshenFlag != 0;
