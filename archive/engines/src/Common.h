@@ -5,6 +5,7 @@
 #include <engines/Engines.h>
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,26 @@ private:
     Reporter& r_;
     bool cancelled_ = false;
 };
+
+// Runs one batch: builds the engine over options, runs it, turns a failure
+// into a message and always ends the batch. Returns the count it processed.
+template <class Engine, class Options>
+int RunBatch(const Options& options, Reporter& reporter) {
+    Out out(reporter);
+    int n = 0;
+    try {
+        Engine e(options, out);
+        n = e.Run();
+    } catch (const std::bad_alloc&) {
+        out.Message(ENG_E_MEMORY, "out of memory");
+        n = 0;
+    } catch (...) {
+        out.Message(ENG_E_MEMORY, "internal failure");
+        n = 0;
+    }
+    out.EndOfBatch();
+    return n;
+}
 
 // Splits an entry name on "/" and "\", dropping empty and "." parts.
 // False when the name is unsafe to write: absolute, a drive prefix, a ".."

@@ -545,21 +545,6 @@ int Unzipper::Run() {
 
 }  // namespace
 
-int RunUnzip(const UnzipOptions& options, Reporter& reporter) {
-    Out out(reporter);
-    int n = 0;
-    try {
-        Unzipper u(options, out);
-        n = u.Run();
-    } catch (const std::bad_alloc&) {
-        out.Message(ENG_E_MEMORY, "out of memory");
-        n = 0;
-    } catch (...) {
-        out.Message(ENG_E_MEMORY, "internal failure");
-        n = 0;
-    }
-    out.EndOfBatch();
-    return n;
-}
+int RunUnzip(const UnzipOptions& options, Reporter& reporter) { return RunBatch<Unzipper>(options, reporter); }
 
 }  // namespace eng

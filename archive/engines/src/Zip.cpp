@@ -1046,21 +1046,6 @@ int Zipper::Run() {
 
 }  // namespace
 
-int RunZip(const ZipOptions& options, Reporter& reporter) {
-    Out out(reporter);
-    int n = 0;
-    try {
-        Zipper z(options, out);
-        n = z.Run();
-    } catch (const std::bad_alloc&) {
-        out.Message(ENG_E_MEMORY, "out of memory");
-        n = 0;
-    } catch (...) {
-        out.Message(ENG_E_MEMORY, "internal failure");
-        n = 0;
-    }
-    out.EndOfBatch();
-    return n;
-}
+int RunZip(const ZipOptions& options, Reporter& reporter) { return RunBatch<Zipper>(options, reporter); }
 
 }  // namespace eng
