@@ -348,6 +348,23 @@ void RunZipEngine(TZipArchiver& z, const std::string& target, bool deleting) {
   z.ZipRequestPtr = nullptr;
 }
 
+// The common run of an add or a delete, once the engine is marked busy:
+// load the engine for this operation unless it is loaded, run it, unload
+// what was loaded here, and read the directory again when files were
+// processed.
+void RunZipOperation(TZipArchiver& z, bool deleting) {
+  bool loadedHere = false;
+  if (!UseEngine(z, gZipEngine, true, loadedHere)) {
+    z.ZipEngineBusy = false;
+    return;
+  }
+  RunZipEngine(z, z.ZipFilename(), deleting);
+  if (loadedHere) z.UnloadZipEngine();
+  z.CancelRequested = false;
+  z.ZipEngineBusy = false;
+  if (z.FilesProcessed > 0) z.List();
+}
+
 }  // namespace
 
 void TZipArchiver::AddFiles() {
@@ -378,16 +395,7 @@ void TZipArchiver::AddFiles() {
     MakeSelfExtracting();
     CreatingEmptySfx = false;
   }
-  bool loadedHere = false;
-  if (!UseEngine(*this, gZipEngine, true, loadedHere)) {
-    ZipEngineBusy = false;
-    return;
-  }
-  RunZipEngine(*this, ZipFilename(), false);
-  if (loadedHere) UnloadZipEngine();
-  CancelRequested = false;
-  ZipEngineBusy = false;
-  if (FilesProcessed > 0) List();
+  RunZipOperation(*this, false);
 }
 
 void TZipArchiver::DeleteFiles() {
@@ -400,16 +408,7 @@ void TZipArchiver::DeleteFiles() {
   CancelRequested = false;
   EngineErrorCount = 0;
   LastEngineError = 0;
-  bool loadedHere = false;
-  if (!UseEngine(*this, gZipEngine, true, loadedHere)) {
-    ZipEngineBusy = false;
-    return;
-  }
-  RunZipEngine(*this, ZipFilename(), true);
-  if (loadedHere) UnloadZipEngine();
-  CancelRequested = false;
-  ZipEngineBusy = false;
-  if (FilesProcessed > 0) List();
+  RunZipOperation(*this, true);
 }
 
 void TZipArchiver::ExtractFiles() {
