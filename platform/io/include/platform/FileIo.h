@@ -1,0 +1,28 @@
+#pragma once
+// The one place our code reads and writes file descriptors. Each call
+// retries EINTR and short transfers, takes 64-bit offsets and reports the
+// errno of a failure. Tests can make the Nth call fail (FileIoTesting.h).
+// Qt-free, no dependencies: the engines and the self-extractor stub link it
+// statically.
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+namespace plat::io {
+
+// Reads up to n bytes at off; stops early only at end of file. Returns the
+// bytes read, or -1 with errno set (bytes read before the failure are lost
+// to the caller: a failed read is a failed read).
+ssize_t ReadAt(int fd, void* buf, size_t n, int64_t off);
+
+// Reads up to n bytes from the current position, as ReadAt.
+ssize_t Read(int fd, void* buf, size_t n);
+
+// Writes all n bytes at off. False with errno set on failure; a write that
+// makes no progress is ENOSPC.
+bool WriteAt(int fd, const void* buf, size_t n, int64_t off);
+
+// Writes all n bytes at the current position, as WriteAt.
+bool Write(int fd, const void* buf, size_t n);
+
+}  // namespace plat::io

@@ -1,0 +1,30 @@
+#pragma once
+// For tests: makes a chosen call of the file I/O helper fail, so a test can
+// show that a failure at any point leaves the old file intact.
+#include <cstdint>
+
+namespace plat::io::fault {
+
+enum class Op { Any, Read, Write };
+
+// The nth matching call from now (1-based) fails with err. Persistent: that
+// call and every matching call after it fail, as a full disk does;
+// otherwise only that one call fails.
+void FailNthCall(int64_t n, int err, bool persistent = false, Op op = Op::Any);
+
+// Removes any planned failure.
+void ClearFaults();
+
+// Matching calls made since the last FailNthCall or ClearFaults; lets a
+// test count the calls of an operation first, then fail each in turn.
+int64_t CallCount(Op op = Op::Any);
+
+// Clears planned failures when it leaves scope.
+struct ScopedFaults {
+  ScopedFaults() { ClearFaults(); }
+  ~ScopedFaults() { ClearFaults(); }
+  ScopedFaults(const ScopedFaults&) = delete;
+  ScopedFaults& operator=(const ScopedFaults&) = delete;
+};
+
+}  // namespace plat::io::fault

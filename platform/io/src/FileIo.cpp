@@ -1,0 +1,107 @@
+#include "platform/FileIo.h"
+#include "platform/FileIoTesting.h"
+
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
+
+namespace plat::io {
+namespace {
+
+// Planned failure. Relaxed atomics: the counters are only meaningful to a
+// test that plans failures on one thread, but the engines may read from
+// worker threads while no failure is planned.
+std::atomic<int64_t> gFailAt{0};  // 0: nothing planned
+std::atomic<int> gFailErr{0};
+std::atomic<bool> gPersistent{false};
+std::atomic<int> gOp{int(fault::Op::Any)};
+std::atomic<int64_t> gCalls[3];
+
+bool Matches(fault::Op want, fault::Op op) { return want == fault::Op::Any || want == op; }
+
+// Counts the call; true when it is to fail (errno set).
+bool Injected(fault::Op op) {
+  gCalls[int(fault::Op::Any)].fetch_add(1, std::memory_order_relaxed);
+  gCalls[int(op)].fetch_add(1, std::memory_order_relaxed);
+  const int64_t at = gFailAt.load(std::memory_order_relaxed);
+  if (at == 0) return false;
+  const auto want = fault::Op(gOp.load(std::memory_order_relaxed));
+  if (!Matches(want, op)) return false;
+  const int64_t n = gCalls[int(want)].load(std::memory_order_relaxed);
+  if (n == at || (n > at && gPersistent.load(std::memory_order_relaxed))) {
+    errno = gFailErr.load(std::memory_order_relaxed);
+    return true;
+  }
+  return false;
+}
+
+template <class Fn>
+ssize_t ReadLoop(void* buf, size_t n, Fn&& once) {
+  if (Injected(fault::Op::Read)) return -1;
+  auto* p = static_cast<char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t r = once(p + done, n - done, int64_t(done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return -1;
+    if (r == 0) break;
+    done += size_t(r);
+  }
+  return ssize_t(done);
+}
+
+template <class Fn>
+bool WriteLoop(const void* buf, size_t n, Fn&& once) {
+  if (Injected(fault::Op::Write)) return false;
+  auto* p = static_cast<const char*>(buf);
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = once(p + done, n - done, int64_t(done));
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return false;
+    if (w == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += size_t(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+ssize_t ReadAt(int fd, void* buf, size_t n, int64_t off) {
+  return ReadLoop(buf, n, [&](char* p, size_t k, int64_t d) { return ::pread(fd, p, k, off_t(off + d)); });
+}
+
+ssize_t Read(int fd, void* buf, size_t n) {
+  return ReadLoop(buf, n, [&](char* p, size_t k, int64_t) { return ::read(fd, p, k); });
+}
+
+bool WriteAt(int fd, const void* buf, size_t n, int64_t off) {
+  return WriteLoop(buf, n, [&](const char* p, size_t k, int64_t d) { return ::pwrite(fd, p, k, off_t(off + d)); });
+}
+
+bool Write(int fd, const void* buf, size_t n) {
+  return WriteLoop(buf, n, [&](const char* p, size_t k, int64_t) { return ::write(fd, p, k); });
+}
+
+namespace fault {
+
+void FailNthCall(int64_t n, int err, bool persistent, Op op) {
+  for (auto& c : gCalls) c.store(0, std::memory_order_relaxed);
+  gFailErr.store(err, std::memory_order_relaxed);
+  gPersistent.store(persistent, std::memory_order_relaxed);
+  gOp.store(int(op), std::memory_order_relaxed);
+  gFailAt.store(n, std::memory_order_relaxed);
+}
+
+void ClearFaults() {
+  gFailAt.store(0, std::memory_order_relaxed);
+  for (auto& c : gCalls) c.store(0, std::memory_order_relaxed);
+}
+
+int64_t CallCount(Op op) { return gCalls[int(op)].load(std::memory_order_relaxed); }
+
+}  // namespace fault
+}  // namespace plat::io

@@ -1,0 +1,75 @@
+#include "platform/FileIo.h"
+#include "platform/FileIoTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace plat::io;
+
+class FileIoTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    const char* base = std::getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/fileio.XXXXXX";
+    path_ = t;
+    fd_ = mkstemp(path_.data());
+    ASSERT_GE(fd_, 0);
+  }
+  void TearDown() override {
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  std::string path_;
+  int fd_ = -1;
+  fault::ScopedFaults faults_;
+};
+
+TEST_F(FileIoTest, WritesAndReadsAt64BitOffsetsAndStopsAtEnd) {
+  const std::string data = "hello, world";
+  ASSERT_TRUE(WriteAt(fd_, data.data(), data.size(), 5));
+  char buf[64] = {};
+  EXPECT_EQ(ReadAt(fd_, buf, sizeof buf, 5), ssize_t(data.size()));
+  EXPECT_EQ(std::string(buf, data.size()), data);
+  EXPECT_EQ(ReadAt(fd_, buf, 4, 0), 4);  // the hole reads as zeros
+  EXPECT_EQ(std::string(buf, 4), std::string(4, '\0'));
+  EXPECT_EQ(ReadAt(fd_, buf, 4, int64_t(1) << 33), 0);  // past the end
+  ASSERT_EQ(::lseek(fd_, 0, SEEK_SET), 0);
+  EXPECT_EQ(Read(fd_, buf, 5), 5);
+  ASSERT_TRUE(Write(fd_, "x", 1));
+}
+
+TEST_F(FileIoTest, NthCallFailsOnceOrForEver) {
+  char c = 'a';
+  struct Case { bool persistent; fault::Op op; int err; bool expect[4]; };
+  const Case cases[] = {
+      {false, fault::Op::Any, EIO, {true, false, true, true}},
+      {true, fault::Op::Any, ENOSPC, {true, false, false, false}},
+      {false, fault::Op::Write, ENOSPC, {true, false, true, true}},
+  };
+  for (const Case& k : cases) {
+    fault::FailNthCall(2, k.err, k.persistent, k.op);
+    for (int i = 0; i < 4; ++i) {
+      errno = 0;
+      const bool ok = WriteAt(fd_, &c, 1, i);
+      EXPECT_EQ(ok, k.expect[i]) << "call " << i + 1;
+      if (!ok) EXPECT_EQ(errno, k.err);
+    }
+  }
+  // Reads are not counted against a write-only plan.
+  fault::FailNthCall(1, EIO, true, fault::Op::Write);
+  EXPECT_EQ(ReadAt(fd_, &c, 1, 0), 1);
+  EXPECT_FALSE(Write(fd_, &c, 1));
+  EXPECT_EQ(fault::CallCount(fault::Op::Read), 1);
+  fault::ClearFaults();
+  EXPECT_TRUE(Write(fd_, &c, 1));
+}
+
+}  // namespace
