@@ -136,6 +136,7 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
     dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles
                                  : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   }
+  if (!req.defaultSuffix.empty()) dlg.setDefaultSuffix(Q(req.defaultSuffix));
   if (!req.fileName.empty()) dlg.selectFile(Q(req.fileName));
   std::vector<std::string> out;
   if (dlg.exec() != QDialog::Accepted) return out;

@@ -29,6 +29,7 @@ struct FileDialogRequest {
   bool save = false;        // save dialog (asks before overwrite) or open
   bool mustExist = true;    // open: the file must exist
   bool multiple = false;    // open: several files
+  std::string defaultSuffix;  // save: added to a name typed without one ("reg")
 };
 
 struct FontSpec {
