@@ -12,7 +12,18 @@ FolderTreeModel::FolderTreeModel(vantroc::FolderTree& tree, QObject* parent) : M
 
 FolderTreeModel::~FolderTreeModel() { tree_.SetObserver(nullptr); }
 
+// The drawings are resources of this static library: registered by hand,
+// since nothing refers to their initialiser.
+static void InitImages() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(vantroc);
+    return true;
+  }();
+  (void)done;
+}
+
 QIcon FolderTreeModel::Image(int index) {
+  InitImages();
   static const char* const files[] = {":/vantroc/folder.xpm", ":/vantroc/group-open.xpm", ":/vantroc/group-closed.xpm",
                                       ":/vantroc/folder-missing.xpm"};
   return QIcon(QPixmap(files[index < 0 || index > 3 ? 0 : index]));

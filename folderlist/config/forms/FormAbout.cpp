@@ -30,7 +30,7 @@ TfrmAbout::~TfrmAbout() = default;
 QString TfrmAbout::WidgetLibraryPath() {
   Dl_info info{};
   // Any function of the widget library tells which file it came from.
-  if (dladdr(reinterpret_cast<void*>(&QWidget::staticMetaObject), &info) && info.dli_fname)
+  if (dladdr(static_cast<const void*>(&QWidget::staticMetaObject), &info) && info.dli_fname)
     return QString::fromLocal8Bit(info.dli_fname);
   return {};
 }
@@ -40,7 +40,10 @@ void TfrmAbout::FormCreate() {
   lblVersion->setText(plat::Q(t.version));
   QIcon icon = QApplication::windowIcon();
   if (icon.isNull()) icon = FolderTreeModel::Image(2);
-  imgIcon->setPixmap(icon.pixmap(32, 32));
+  QPixmap pix = icon.pixmap(32, 32);
+  if (pix.width() < 32) pix = pix.scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation);  // our small drawing
+  imgIcon->setPixmap(pix);
+  imgIcon->setAlignment(Qt::AlignTop);
   lblFreeMenuStat->setText(plat::Q(t.menuStats));
   lblURL->setText(plat::Q(vantroc::Strings::Homepage));
   lblURL->setURL(plat::Q(vantroc::Strings::Homepage));

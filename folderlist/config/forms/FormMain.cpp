@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusTipEvent>
@@ -81,6 +82,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
   Tree->setModel(model_);
   Tree->setIconSize(QSize(18, 16));
   Tree->setAllColumnsShowFocus(true);
+  // Whole paths, with a horizontal scroll bar when they are wider.
+  Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  Tree->header()->setStretchLastSection(false);
   Tree->OnEditing = [this](const QModelIndex& i) { return rules_.TreeEditing(model_->NodeOf(i)); };
   Tree->OnDragDropQuery = [this](TqScrollTreeView*, QModelIndex& source, QModelIndex& dest,
                                  vantroc::TNodeAttachMode& mode, bool& allow) {
@@ -216,7 +220,7 @@ void TfrmMain::mnuTreePopupPopup() {
 }
 
 void TfrmMain::mnuPTreeDeleteClick() {
-  rules_.editing = Tree->state() == QAbstractItemView::EditingState;
+  rules_.editing = Tree->IsEditing();
   rules_.DeleteSelected();
 }
 

@@ -43,6 +43,8 @@ public:
   QModelIndex DraggedNode() const { return dragNode_; }
   QModelIndex LastDragOverNode() const { return lastOver_; }
   bool ScrollTimerActive() const;
+  bool IsEditing() const { return state() == EditingState; }
+  using QTreeView::edit;
 
 protected:
   void mousePressEvent(QMouseEvent* e) override;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusTipEvent>
@@ -106,13 +107,13 @@ TEST_F(Forms, PopupStatesAndF2EditsOnlyGroups) {
   EXPECT_TRUE(f.pmnuTreeMoveToRoot->isEnabled());
   EXPECT_FALSE(f.pmnuTreeRename->isEnabled());
   f.pmnuTreeRenameClick();  // refused with a beep
-  EXPECT_NE(f.Tree->state(), QAbstractItemView::EditingState);
+  EXPECT_FALSE(f.Tree->IsEditing());
   EXPECT_EQ(ui.BeepCount(), 1);
   f.Tree->setCurrentIndex(Top(f, 1));
   EXPECT_TRUE(f.pmnuTreeRename->isEnabled());
   EXPECT_FALSE(f.pmnuTreeMoveToRoot->isEnabled());
   f.pmnuTreeRenameClick();
-  EXPECT_EQ(f.Tree->state(), QAbstractItemView::EditingState);
+  EXPECT_TRUE(f.Tree->IsEditing());
   // Del while editing deletes nothing.
   f.mnuPTreeDeleteClick();
   EXPECT_EQ(f.TreeModel()->rowCount(), 5);
@@ -120,6 +121,7 @@ TEST_F(Forms, PopupStatesAndF2EditsOnlyGroups) {
   ASSERT_NE(editor, nullptr);
   editor->setText("  Renamed ");
   QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();  // the commit is queued
   EXPECT_EQ(Text(Top(f, 1)), "Renamed");
   EXPECT_TRUE(f.butApply->isEnabled());
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
