@@ -171,6 +171,40 @@ TEST_F(Forms, DraggingWithTheMouse) {
   EXPECT_EQ(Text(Top(f, 3)), QString::fromStdString(dir + "/r1"));
 }
 
+TEST_F(Forms, TheDropProposalAndAVeto) {
+  FolderTree tree;
+  tree.FromFolderList({{{"G", {"/g1"}}, {"H", {}}}, {"/r"}});
+  FolderTreeModel model(tree);
+  TqScrollTreeView view;
+  view.setModel(&model);
+  view.resize(300, 200);
+  view.show();
+  view.expandAll();
+  std::vector<std::pair<QString, TNodeAttachMode>> asked;
+  bool veto = true;
+  view.OnDragDropQuery = [&](TqScrollTreeView*, QModelIndex&, QModelIndex& dest, TNodeAttachMode& mode, bool& allow) {
+    asked.emplace_back(dest.data().toString(), mode);
+    allow = !veto;
+  };
+  auto dropOn = [&](const QModelIndex& source, const QModelIndex& target) {
+    view.setCurrentIndex(source);
+    view.DoStartDrag();
+    view.DragDrop(view.visualRect(target).center());
+    view.DoEndDrag();
+  };
+  const QModelIndex g = model.index(0, 0), h = model.index(1, 0), r = model.index(2, 0);
+  dropOn(r, g);  // a target with children: first child
+  dropOn(r, h);  // without: just before it
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], std::make_pair(QString("G"), TNodeAttachMode::naAddChildFirst));
+  EXPECT_EQ(asked[1], std::make_pair(QString("H"), TNodeAttachMode::naInsert));
+  EXPECT_EQ(tree.ToFolderList(), (folderlist::FolderList{{{"G", {"/g1"}}, {"H", {}}}, {"/r"}}));  // vetoed
+  veto = false;
+  dropOn(model.index(2, 0), model.index(0, 0));
+  EXPECT_EQ(tree.ToFolderList(), (folderlist::FolderList{{{"G", {"/r", "/g1"}}, {"H", {}}}, {}}));
+  EXPECT_EQ(view.currentIndex().data().toString(), "/r");
+}
+
 TEST_F(Forms, AutoScrollNearTheEdges) {
   {
     plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kFoldersKey, true);

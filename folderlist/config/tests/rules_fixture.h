@@ -21,7 +21,7 @@ protected:
     if (const char* h = std::getenv("HOME")) oldHome_ = h;
     setenv("HOME", dir.c_str(), 1);
     Globals::Reset();
-    ui.onUnexpected = [this](const std::string& what) { ADD_FAILURE() << "unexpected " << what; };
+    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected " << what; };
   }
   void TearDown() override {
     Globals::Reset();
