@@ -110,6 +110,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
 }
 
 TfrmMain::~TfrmMain() {
+  // The model watches the rules' tree, which goes before the child widgets.
+  Tree->setModel(nullptr);
+  delete model_;
+  model_ = nullptr;
   rules_.SetView(nullptr);
   if (frmMain == this) frmMain = nullptr;
 }

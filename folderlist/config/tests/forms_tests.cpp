@@ -134,6 +134,12 @@ TEST_F(Forms, DraggingWithTheMouse) {
   f.Tree->expandAll();
   QWidget* vp = f.Tree->viewport();
   auto center = [&](int row) { return f.Tree->visualRect(Top(f, row)).center(); };
+  // A right-button press selects the node, so the popup acts on it.
+  QTest::mousePress(vp, Qt::RightButton, {}, center(3));
+  QTest::mouseRelease(vp, Qt::RightButton, {}, center(3));
+  EXPECT_EQ(f.Tree->currentIndex(), Top(f, 3));
+  EXPECT_EQ(f.Rules().selected, f.TreeModel()->NodeOf(Top(f, 3)));
+  f.mnuTreePopup->hide();
   // Group A dragged onto root folder r1 lands before the last group, C.
   const QPoint from = center(0), to = center(3);
   QTest::mousePress(vp, Qt::LeftButton, {}, from);
