@@ -2,6 +2,7 @@
 // operations: open, create, field definitions, header, close, records.
 #include "dbase/DBFENG.h"
 
+#include "platform/FileIo.h"
 #include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -69,32 +70,15 @@ int Errno() { return plat::ErrnoToRuntimeError(errno); }
 int ReadAt(int fd, int64_t off, void* buf, size_t n, size_t* got = nullptr) {
   if (got) *got = 0;
   if (off < 0) return plat::rterr::BadRecordNumber;
-  auto* p = static_cast<uint8_t*>(buf);
-  while (n > 0) {
-    const ssize_t r = pread(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Errno();
-    }
-    if (r == 0) break;
-    p += r; n -= size_t(r); off += r;
-    if (got) *got += size_t(r);
-  }
+  const ssize_t r = plat::io::ReadAt(fd, buf, n, off);
+  if (r < 0) return Errno();
+  if (got) *got = size_t(r);
   return 0;
 }
 
 int WriteAt(int fd, int64_t off, const void* buf, size_t n) {
   if (off < 0) return plat::rterr::BadRecordNumber;
-  auto* p = static_cast<const uint8_t*>(buf);
-  while (n > 0) {
-    const ssize_t r = pwrite(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Errno();
-    }
-    p += r; n -= size_t(r); off += r;
-  }
-  return 0;
+  return plat::io::WriteAt(fd, buf, n, off) ? 0 : Errno();
 }
 
 int64_t FileSize(int fd) {
