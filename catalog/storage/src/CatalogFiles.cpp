@@ -123,6 +123,7 @@ bool WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettin
   PutMbf(block, at(404), s.LastSorted);
   PutMbf(block, at(408), s.FirstSorted);
 
+  static_assert(kSortSlotStart + size_t(kSortSlots) * kSetRecordSize == kSlotsEnd);
   for (int i = 0; i < kSortSlots; ++i) {
     const bool used = s.SortFlag == 1.0f && i < s.SortLevelCount;
     const size_t slot = at(kSortSlotStart) + size_t(i) * kSetRecordSize;
