@@ -4,7 +4,7 @@
 #include "frmGauge.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "frmEnterName.h"
 
 #include "platform/UiServices.h"
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "PromptForm.h"
 
 #include "FormUtils.h"
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "frmEnterNumber.h"
 
 #include "platform/UiServices.h"
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 
 #include <QLineEdit>
 
