@@ -47,6 +47,10 @@ frmGauge::frmGauge(ProgressController& controller)
   setFixedSize(sizeHint());
 }
 
+frmGauge::~frmGauge() {
+  if (controller_.View() == this) controller_.SetView(nullptr);
+}
+
 void frmGauge::cmdCancel_Click() { controller_.CancelPressed(); }
 
 void frmGauge::ShowProgress(double low, double high, const std::string& message, bool cancelEnabled) {
@@ -84,10 +88,10 @@ void frmGauge::closeEvent(QCloseEvent* e) {
   if (!closing_) e->ignore();  // no close box: only the loop ends the box
 }
 
-void InstallProgressBox() {
-  static frmGauge* box = nullptr;
-  if (!box) box = new frmGauge(Progress());
-  Progress().SetView(box);
+std::unique_ptr<frmGauge> InstallProgressBox(ProgressController& controller) {
+  auto box = std::make_unique<frmGauge>(controller);
+  controller.SetView(box.get());
+  return box;
 }
 
 }  // namespace qiv

@@ -4,6 +4,7 @@
 #include "storage/Progress.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
@@ -15,6 +16,7 @@ class frmGauge : public QWidget, public ProgressView {
   Q_OBJECT
 public:
   explicit frmGauge(ProgressController& controller);
+  ~frmGauge() override;
 
   QProgressBar* Gauge1;
   QLabel* Label1;
@@ -38,7 +40,8 @@ private:
   bool closing_ = false;
 };
 
-// Installs a frmGauge as the program's progress box (for the run).
-void InstallProgressBox();
+// A frmGauge installed as controller's box (the caller keeps it for the
+// run; destroying it takes it out of the controller).
+std::unique_ptr<frmGauge> InstallProgressBox(ProgressController& controller);
 
 }  // namespace qiv

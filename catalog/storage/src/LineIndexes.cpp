@@ -18,10 +18,8 @@ namespace qiv {
 
 namespace {
 
-IndexBuildWindow* g_buildWindow = nullptr;
-
-void MainWindowEnabled(bool enabled) {
-  if (g_buildWindow) g_buildWindow->SetMainWindowEnabled(enabled);
+void MainWindowEnabled(CatalogState& st, bool enabled) {
+  if (st.BuildWindow) st.BuildWindow->SetMainWindowEnabled(enabled);
 }
 
 void Say(const std::string& text) {
@@ -61,8 +59,6 @@ std::string KeyFor(const CatalogState& st, int16_t line, const EntryLines& lines
 }
 
 }  // namespace
-
-void SetIndexBuildWindow(IndexBuildWindow* window) { g_buildWindow = window; }
 
 // ---------------------------------------------------------------- wrappers
 
@@ -217,7 +213,7 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
                     const std::string& catalogName) {
   int16_t handle = OpenLineIndex(st, line, header, catalogName, 2);
   if (handle < 0) return;
-  MainWindowEnabled(false);
+  MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
   EntryScanner scan(st, header, fileNo);
@@ -230,12 +226,12 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
       IdxAddKey(handle, LineKeyOf(entry.Lines[size_t(line)]), float(n), float(n));
   }
   plat::Ui().SetBusy(false);
-  MainWindowEnabled(true);
+  MainWindowEnabled(st, true);
   IdxClose(handle);
 }
 
 void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
-  ProgressState& progress = Progress().state;
+  ProgressState& progress = st.Progress.state;
   if (SortKeyLength(st, header) >= kMaxSortKeyLength) {
     Say("Too many fields been selected. The maximum index length has been exceeded. ");
     progress.ProgressCancel = -1;
@@ -249,23 +245,23 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
     progress.ProgressCancel = -1;
     return;
   }
-  BeginProgress(header.EntryCount,
+  st.Progress.BeginProgress(header.EntryCount,
                 "Building a new index for the top line in the sorted order.  The other indexes will not be changed.",
                 -1);
-  MainWindowEnabled(false);
+  MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
   EntryScanner scan(st, header, fileNo);
   const int64_t count = int64_t(header.EntryCount);
   for (int64_t n = 1; n <= count; ++n) {
-    if (StepProgress()) break;
+    if (st.Progress.StepProgress()) break;
     if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
     IdxAddKey(handle, SortKeyOf(st, entry.Lines, header), float(n), 0);
   }
   plat::Ui().SetBusy(false);
-  MainWindowEnabled(true);
-  EndProgress();
+  MainWindowEnabled(st, true);
+  st.Progress.EndProgress();
   IdxClose(handle);
   if (progress.ProgressCancel != 0) {
     ::unlink(path.c_str());

@@ -89,7 +89,7 @@ struct LineIndexTest : StorageTest {
   }
 
   ~LineIndexTest() override {
-    Progress().SetView(nullptr);
+    st.Progress.SetView(nullptr);
     EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
   }
 };
@@ -139,7 +139,7 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   for (int i = 0; i < 5; ++i) st.SortLines[size_t(i)] = int16_t(i);
   EXPECT_EQ(SortKeyLength(st, st.CurrentHeader), 99);
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
-  EXPECT_EQ(Progress().state.ProgressCancel, 0);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   KeyList built = Items(kSortIndexName);
   ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(built[0].first.size(), 104u);
@@ -152,7 +152,7 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
-  EXPECT_EQ(Progress().state.ProgressCancel, -1);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
   EXPECT_EQ(Files(), before);
 }
 
@@ -293,9 +293,9 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   st.SortLines[0] = 1;
   st.SortLines[1] = 0;
   RecordingView view;
-  Progress().SetView(&view);
+  st.Progress.SetView(&view);
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
-  EXPECT_EQ(Progress().state.ProgressCancel, 0);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   ASSERT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(view.shown[0],
             "Building a new index for the top line in the sorted order.  The other indexes will not be changed.");
@@ -309,11 +309,11 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   int pumps = 0;
   ui.PushAnswer(plat::MsgResult::OK);
   ui.onPump = [&] {
-    if (++pumps == 50) Progress().CancelPressed();
+    if (++pumps == 50) st.Progress.CancelPressed();
   };
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
   ui.onPump = nullptr;
-  EXPECT_EQ(Progress().state.ProgressCancel, -1);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
   EXPECT_FALSE(Exists(Path(kSortIndexName)));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Sorting stopped. "});
 }

@@ -22,15 +22,6 @@ constexpr const char* kSortIndexName = "sortidx.wdx";
 using IndexTable = std::array<IndexSlot, kLineCount + 1>;
 using EntryLines = std::array<std::string, kLineCount>;
 
-// The main window as the index builds see it: disabled while they run.
-// The main window installs itself; with none installed nothing happens.
-class IndexBuildWindow {
-public:
-  virtual ~IndexBuildWindow() = default;
-  virtual void SetMainWindowEnabled(bool enabled) = 0;
-};
-void SetIndexBuildWindow(IndexBuildWindow* window);
-
 // A list or combo box as FillKeyedLineList fills it.
 class KeyedLineList {
 public:
@@ -93,7 +84,7 @@ void DeleteAllIndexFiles(CatalogState& st);
 void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
                     const std::string& catalogName);
 // Builds CatalogDir/sortidx.wdx over the sort levels with the progress box.
-// Progress().state.ProgressCancel is -1 afterwards when it was refused or
+// st.Progress.state.ProgressCancel is -1 afterwards when it was refused or
 // stopped (the work file is then gone).
 void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
 // The keyed lines' names into list, the item of SearchLine selected.
