@@ -75,17 +75,21 @@ int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
   return -1;
 }
 
-void IdxClose(int16_t handle) {
-  if (qivlib::CloseNDX(handle) != qivlib::IDX_OK) Say("Error Closing Index File");
+int16_t IdxClose(int16_t handle) {
+  const int16_t rc = qivlib::CloseNDX(handle);
+  if (rc != qivlib::IDX_OK) Say("Error Closing Index File");
+  return rc;
 }
 
-void IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth) {
+int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth) {
   int32_t f = fourth > 0 ? EntryOf(fourth) : 0;
-  if (qivlib::AddKey(handle, key, EntryOf(entry), f) != qivlib::IDX_OK) Say("Error adding Key to Index");
+  const int16_t rc = qivlib::AddKey(handle, key, EntryOf(entry), f);
+  if (rc != qivlib::IDX_OK) Say("Error adding Key to Index");
+  return rc;
 }
 
-void IdxDeleteKey(int16_t handle, const std::string& key, float entry) {
-  qivlib::DeleteKey(handle, TrimRight(key), EntryOf(entry));
+int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry) {
+  return qivlib::DeleteKey(handle, TrimRight(key), EntryOf(entry));
 }
 
 float IdxFirst(int16_t handle) {
@@ -171,6 +175,10 @@ void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, 
 void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
   for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
     IdxDeleteKey(slots[size_t(i)].Handle, KeyFor(st, slots[size_t(i)].Line, lines), entryNo);
+}
+
+std::string EntryKeyOf(const CatalogState& st, int16_t line, const EntryLines& lines) {
+  return KeyFor(st, line, lines);
 }
 
 std::string LineKeyOf(const std::string& text) { return text.substr(0, kKeyWidth); }

@@ -36,9 +36,10 @@ public:
 // -1 opened (a missing file is created empty), 0 failed after the
 // "ERROR OPENING INDEX FILE" box; handle is -1 then.
 int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode);
-void IdxClose(int16_t handle);
-void IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
-void IdxDeleteKey(int16_t handle, const std::string& key, float entry);
+int16_t IdxClose(int16_t handle);
+// The library's result is returned as well (0 done).
+int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
+int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry);
 // The first entry in key order; 0 when the index holds none; -1 after
 // "Error Getting Key" when it cannot be read.
 float IdxFirst(int16_t handle);
@@ -72,6 +73,10 @@ void CloseAllIndexes(CatalogState& st, IndexTable& slots);
 // for the first sort level's line of a sorted catalog, else the line key.
 void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
 void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
+// The key an entry's lines give in line's index: the sort key for the first
+// sort level's line of a sorted catalog, else the line key without its
+// trailing blanks.
+std::string EntryKeyOf(const CatalogState& st, int16_t line, const EntryLines& lines);
 // The line key: the first 24 characters of the text.
 std::string LineKeyOf(const std::string& text);
 // The sort key over the sort levels of CurrentSettings and SortLines.
