@@ -1,5 +1,6 @@
 #include "FormUtils.h"
 
+#include "platform/QtFormPlacement.h"
 #include "platform/UiServices.h"
 
 #include <QAbstractItemDelegate>
@@ -9,24 +10,12 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 
 namespace qiv {
 
-QPoint CenteredTopLeft(const QRect& screen, const QSize& form) {
-  return QPoint(screen.left() + (screen.width() - form.width()) / 2,
-                screen.top() + (screen.height() - form.height()) / 2);
-}
-
-void CenterForm(QWidget& form) {
-  QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QSize size = form.frameGeometry().size();
-  if (size.isEmpty()) size = form.sizeHint();
-  form.move(CenteredTopLeft(screen->availableGeometry(), size));
-}
+void CenterForm(QWidget& form) { plat::CenterOnScreen(form); }
 
 void DrawSunkenFrame(QPainter& p, const QRect& c) {
   const int left = c.x(), top = c.y(), width = c.width(), height = c.height();

@@ -8,11 +8,9 @@ class QPainter;
 
 namespace qiv {
 
-// Centres the form on its screen; a form larger than the screen gets
-// negative left and top edges.
+// Centres the form on its screen (plat::CenterOnScreen); a form larger
+// than the screen gets negative left and top edges.
 void CenterForm(QWidget& form);
-// Pure arithmetic of CenterForm (tested alone).
-QPoint CenteredTopLeft(const QRect& screen, const QSize& form);
 
 // Draws the sunken frame round control on form (call from paintEvent):
 // dark above and on the left, light below and on the right, three pixels
