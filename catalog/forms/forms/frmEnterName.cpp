@@ -1,7 +1,6 @@
 #include "frmEnterName.h"
 
 #include "platform/UiServices.h"
-#include "forms/Prompts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,32 +16,18 @@ frmEnterName::frmEnterName(QWidget* parent)
 }
 
 bool frmEnterName::txtName_KeyPress(QChar key) {
-  if (NameKeyAccepted(PromptMode(Tag.toStdString()), key.unicode())) return true;
+  rules_.SetTag(Tag.toStdString());
+  if (rules_.KeyPasses(key.unicode())) return true;
   plat::Ui().Beep();
   return false;
 }
 
 void frmEnterName::cmdOK_Click() {
-  const int mode = PromptMode(Tag.toStdString());
+  rules_.SetTag(Tag.toStdString());
   const QString text = txtName->text();
-  switch (CheckNameOk(mode, windowTitle().toStdString(), text.toStdU32String())) {
-    case NameOk::InvalidName:
-      plat::Ui().MessageBox("Invalid name", "", plat::MsgButtons::OK, plat::MsgIcon::None);
-      return;
-    case NameOk::InvalidCode:
-      plat::Ui().MessageBox("Invalid Code", "", plat::MsgButtons::OK, plat::MsgIcon::None);
-      return;
-    case NameOk::BadCharacters:
-      // Pasted text the keys would not have let in.
-      plat::Ui().Beep();
-      txtName->setFocus();
-      txtName->selectAll();
-      return;
-    case NameOk::Accept:
-      break;
-  }
-  Tag = text;
-  Accept();
+  const PromptStep step = rules_.Ok(windowTitle().toStdString(), text.toStdU32String());
+  if (step.Accept) Tag = text;
+  Carry(step);
 }
 
 }  // namespace qiv

@@ -1,7 +1,6 @@
 #include "frmEnterNumber.h"
 
 #include "platform/UiServices.h"
-#include "forms/Prompts.h"
 
 #include <QLineEdit>
 
@@ -17,26 +16,11 @@ frmEnterNumber::frmEnterNumber(QWidget* parent)
 }
 
 bool frmEnterNumber::txtNumber_KeyPress(QChar key) {
-  if (NumberKeyAccepted(key.unicode())) return true;
+  if (rules_.KeyPasses(key.unicode())) return true;
   plat::Ui().Beep();
   return false;
 }
 
-void frmEnterNumber::cmdOK_Click() {
-  const QString text = txtNumber->text();
-  if (text.isEmpty()) {
-    plat::Ui().MessageBox("Number cannot be blank.", "", plat::MsgButtons::OK, plat::MsgIcon::None);
-    txtNumber->setFocus();
-    return;
-  }
-  if (!NumberTextAccepted(text.toStdU32String())) {
-    // Pasted text the keys would not have let in.
-    plat::Ui().Beep();
-    txtNumber->setFocus();
-    txtNumber->selectAll();
-    return;
-  }
-  Accept();
-}
+void frmEnterNumber::cmdOK_Click() { Carry(rules_.Ok(txtNumber->text().toStdU32String())); }
 
 }  // namespace qiv

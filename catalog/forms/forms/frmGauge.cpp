@@ -2,47 +2,24 @@
 
 #include "FormUtils.h"
 #include "platform/QtUi.h"
+#include "ui_frmGauge.h"
 
 #include <QCloseEvent>
-#include <QGridLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <cmath>
 
 namespace qiv {
 
-// The gauge works in hundredths so fractional ends (87.5) stay exact.
-static int GaugeUnits(double v) { return static_cast<int>(std::lround(v * 100.0)); }
-
 frmGauge::frmGauge(ProgressController& controller)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui_(std::make_unique<Ui::frmGauge>()),
       controller_(controller) {
-  setObjectName("frmGauge");
-  setWindowTitle("QIV");
-  auto* grid = new QGridLayout(this);
-  Label1 = new QLabel("0%", this);
-  Label2 = new QLabel("50%", this);
-  Label3 = new QLabel("100%", this);
-  Label2->setAlignment(Qt::AlignHCenter);
-  Label3->setAlignment(Qt::AlignRight);
-  Gauge1 = new QProgressBar(this);
-  Gauge1->setObjectName("Gauge1");
-  Gauge1->setTextVisible(false);
-  Gauge1->setMinimumWidth(320);
-  lblMessage = new QLabel("Message", this);
-  lblMessage->setObjectName("lblMessage");
-  lblMessage->setAlignment(Qt::AlignHCenter);
-  lblMessage->setWordWrap(true);
-  cmdCancel = new QPushButton("&Cancel", this);
-  cmdCancel->setObjectName("cmdCancel");
-  grid->addWidget(Label1, 0, 0);
-  grid->addWidget(Label2, 0, 1);
-  grid->addWidget(Label3, 0, 2);
-  grid->addWidget(Gauge1, 1, 0, 1, 3);
-  grid->addWidget(lblMessage, 2, 0, 1, 3);
-  grid->addWidget(cmdCancel, 3, 1);
+  ui_->setupUi(this);
+  Gauge1 = ui_->Gauge1;
+  Label1 = ui_->Label1;
+  Label2 = ui_->Label2;
+  Label3 = ui_->Label3;
+  lblMessage = ui_->lblMessage;
+  cmdCancel = ui_->cmdCancel;
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   setFixedSize(sizeHint());
 }
@@ -54,30 +31,29 @@ frmGauge::~frmGauge() {
 void frmGauge::cmdCancel_Click() { controller_.CancelPressed(); }
 
 void frmGauge::ShowProgress(double low, double high, const std::string& message, bool cancelEnabled) {
-  Gauge1->setRange(GaugeUnits(low), GaugeUnits(high));
-  Gauge1->setValue(GaugeUnits(low));
-  lblMessage->setText(plat::Q(message));
-  cmdCancel->setEnabled(cancelEnabled);
-  closing_ = false;
+  rules_.Show(low, high, message, cancelEnabled);
+  Gauge1->setRange(rules_.Low(), rules_.High());
+  Gauge1->setValue(rules_.Value());
+  lblMessage->setText(plat::Q(rules_.Message()));
+  cmdCancel->setEnabled(rules_.CancelEnabled());
   CenterForm(*this);
   show();
   raise();
 }
 
 void frmGauge::SetProgressValue(double value) {
-  int v = GaugeUnits(value);
-  Gauge1->setValue(std::min(std::max(v, Gauge1->minimum()), Gauge1->maximum()));
+  rules_.SetValue(value);
+  Gauge1->setValue(rules_.Value());
 }
 
 void frmGauge::CloseProgress() {
-  closing_ = true;
+  rules_.Close();
   hide();
 }
 
 void frmGauge::keyPressEvent(QKeyEvent* e) {
-  // Escape presses Cancel while it is enabled and never closes the box.
   if (e->key() == Qt::Key_Escape) {
-    if (cmdCancel->isEnabled()) cmdCancel->click();
+    if (rules_.EscapePressesCancel()) cmdCancel->click();
     e->accept();
     return;
   }
@@ -85,7 +61,7 @@ void frmGauge::keyPressEvent(QKeyEvent* e) {
 }
 
 void frmGauge::closeEvent(QCloseEvent* e) {
-  if (!closing_) e->ignore();  // no close box: only the loop ends the box
+  if (!rules_.MayClose()) e->ignore();
 }
 
 std::unique_ptr<frmGauge> InstallProgressBox(ProgressController& controller) {

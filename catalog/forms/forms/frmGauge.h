@@ -1,6 +1,8 @@
 #pragma once
 // The shared progress box: shown without waiting while a long loop runs.
 // It has no parent, so disabling the main window never disables Cancel.
+// Its layout is frmGauge.ui; its state and decisions are GaugeRules.
+#include "forms/GaugeRules.h"
 #include "storage/Progress.h"
 
 #include <QWidget>
@@ -9,6 +11,10 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace Ui {
+class frmGauge;
+}
 
 namespace qiv {
 
@@ -31,13 +37,16 @@ public:
   void SetProgressValue(double value) override;
   void CloseProgress() override;
 
+  const GaugeRules& Rules() const { return rules_; }
+
 protected:
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  std::unique_ptr<Ui::frmGauge> ui_;
   ProgressController& controller_;
-  bool closing_ = false;
+  GaugeRules rules_;
 };
 
 // A frmGauge installed as controller's box (the caller keeps it for the
