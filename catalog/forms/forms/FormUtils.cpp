@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -76,7 +76,7 @@ private:
 };
 }  // namespace
 
-void SetTabStops(QListWidget& list, const std::vector<int>& tabStops) {
+void SetTabStops(QAbstractItemView& list, const std::vector<int>& tabStops) {
   // Dialog units: a quarter of the average character width across.
   const int ave = QFontMetrics(list.font()).averageCharWidth();
   std::vector<int> px;

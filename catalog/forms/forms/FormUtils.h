@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-class QListWidget;
+class QAbstractItemView;
 class QPainter;
 
 namespace qiv {
@@ -25,7 +25,7 @@ void PointerDefault();
 
 // Tab stops (in dialog units) for a list whose items hold TAB-separated
 // columns.
-void SetTabStops(QListWidget& list, const std::vector<int>& tabStops);
+void SetTabStops(QAbstractItemView& list, const std::vector<int>& tabStops);
 // Selectable, copyable, not editable.
 void SetReadOnly(QWidget& textBox);
 
