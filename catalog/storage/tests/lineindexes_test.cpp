@@ -491,7 +491,9 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
         fault::ClearFaults();
         EXPECT_FALSE(r.Saved());
         EXPECT_NE(r.Outcome, SaveOutcome::ReadOnly);
-        if (!persistent) EXPECT_TRUE(r.Consistent) << "one failed write can always be undone";
+        if (!persistent) {
+          EXPECT_TRUE(r.Consistent) << "one failed write can always be undone";
+        }
         EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
         if (!r.Consistent) continue;
         EXPECT_EQ(st.CurrentHeader.EntryCount, 2.0f);
