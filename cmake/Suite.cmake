@@ -2,7 +2,8 @@
 
 # suite_test(NAME src... [LIBS lib...] [QT] [LABELS label...])
 # One GoogleTest executable; each TEST becomes one ctest entry. Tests that
-# use Qt run on the offscreen platform, so no display is ever needed.
+# use Qt run on the offscreen platform, so no display is ever needed. Every
+# test links testsupport (and QT tests testsupport_qt).
 function(suite_test name)
   cmake_parse_arguments(T "QT" "" "LIBS;LABELS" ${ARGN})
   if(T_QT AND NOT SUITE_WITH_QT)
@@ -13,10 +14,10 @@ function(suite_test name)
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/cmake/qt_test_env.cpp)
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   if(T_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    target_link_libraries(${name} PRIVATE testsupport_qt Qt6::Widgets Qt6::Test)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen;SUITE_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   gtest_discover_tests(${name}
