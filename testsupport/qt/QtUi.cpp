@@ -17,8 +17,9 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: at exit it would go after what it depends on.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 void QtUiTest::SetUp() {
