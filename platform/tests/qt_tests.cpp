@@ -3,6 +3,8 @@
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
 
+#include "testsupport/TempDir.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -186,16 +188,11 @@ class FolderDialogs : public ScriptedDialogs {
 protected:
   void SetUp() override {
     ScriptedDialogs::SetUp();
-    char tmpl[] = "/tmp/platform-folders-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    dir_ = tmp_.path();
     std::filesystem::create_directories(dir_ + "/a/deep");
     std::filesystem::create_directories(dir_ + "/b");
   }
-  void TearDown() override {
-    ScriptedDialogs::TearDown();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { ScriptedDialogs::TearDown(); }
   FolderDialogRequest Request() {
     FolderDialogRequest req;
     req.title = "Pick one";
@@ -209,6 +206,7 @@ protected:
     };
     return req;
   }
+  testsupport::TempDir tmp_{"platform-folders"};
   std::string dir_;
   std::vector<std::string> seen_;
 };
@@ -293,8 +291,8 @@ class SingleInstances : public ::testing::Test {
 protected:
   void SetUp() override {
     App();
-    char tmpl[] = "/tmp/platform-run-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = testsupport::TempRoot() + "/platform-run-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     saved_ = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", dir_.c_str());

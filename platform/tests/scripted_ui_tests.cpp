@@ -1,5 +1,7 @@
 #include "platform/ScriptedUi.h"
 
+#include "testsupport/TempDir.h"
+
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -70,9 +72,8 @@ TEST(ScriptedUiDeathTest, TheDefaultHookStopsTheTest) {
 }
 
 TEST(ScriptedUi, TheFolderDialogRunsItsCallbacksAndKeepsTheBoxOnCancel) {
-  char tmpl[] = "/tmp/scripted-folders-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl;
+  testsupport::TempDir tmp("scripted-folders");
+  const std::string dir = tmp.path();
   std::filesystem::create_directories(dir + "/a");
   ScriptedUi ui;
   FolderDialogRequest req;
@@ -114,7 +115,6 @@ TEST(ScriptedUi, TheFolderDialogRunsItsCallbacksAndKeepsTheBoxOnCancel) {
   EXPECT_FALSE(ui.lastFolderDialog.okEnabled);
   EXPECT_EQ(ui.Transcript().back().answer, "Cancel");
   EXPECT_TRUE(ui.QueueEmpty());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ScriptedUi, AFolderDialogWithoutAnAnswerIsLoud) {

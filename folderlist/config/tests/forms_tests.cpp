@@ -9,6 +9,7 @@
 #include "qFileVersionList.h"
 #include "qUrlLabel.h"
 #include "rules_fixture.h"
+#include "testsupport/QtUi.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -34,20 +35,11 @@ using plat::MsgResult;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "vantroc_forms_tests";
-  static char* argv[] = {name, nullptr};
-  // Never destroyed: the toolkit's own statics go first at exit.
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 class Forms : public VantrocWorld {
 protected:
   void SetUp() override {
     VantrocWorld::SetUp();
-    App();
+    testsupport::App();
     plat::ScriptDialogs(true);
     work = Folder("Work1");
     folderlist::FolderList list{{{"A", {work}}, {"B", {}}, {"C", {dir + "/gone"}}}, {Folder("r1"), Folder("r2")}};
