@@ -8,6 +8,8 @@
 // refusal never costs the file that was there.
 #include "zip/ZipSfx.h"
 
+#include "platform/FileIo.h"
+
 #include "platform/Trash.h"
 #include "platform/UiServices.h"
 
@@ -90,17 +92,7 @@ std::string ProgramFolder() {
   return FolderOf(std::string(buf, size_t(n)));
 }
 
-bool WriteAll(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
-}
+bool WriteAll(int fd, const void* data, size_t n) { return plat::io::Write(fd, data, n); }
 
 bool ReadExact(ZipFile& in, void* buf, size_t n) { return in.Read(buf, n) == n; }
 

@@ -122,18 +122,16 @@ TEST(ZipCore, ConvertOemNameTable) {
       for (CodePageOpts cp : {CodePageOpts::cpAuto, CodePageOpts::cpNone, CodePageOpts::cpOEM}) {
         TZipArchiver z;
         z.CodePage = cp;
-        z.EntryHostSystem = static_cast<uint8_t>(host);
-        z.EntrySpecVersion = static_cast<uint8_t>(version);
+        const auto madeBy = static_cast<uint16_t>(host << 8 | version);
         const bool expect = (cp == CodePageOpts::cpAuto && host == 0) || host == 6 || (host == 11 && version == 50) ||
                             cp == CodePageOpts::cpOEM;
-        EXPECT_EQ(z.ConvertOemName(stored), expect ? converted : stored)
+        EXPECT_EQ(z.ConvertOemName(stored, madeBy, 0), expect ? converted : stored)
             << "host " << host << " version " << version << " cp " << static_cast<int>(cp);
         // Bytes that are no UTF-8 are read from the OEM page in any case.
-        EXPECT_EQ(z.ConvertOemName("\x81" "ber"), "\xC3\xBC" "ber");
-        EXPECT_EQ(z.ConvertOemName("plain.txt"), "plain.txt");
+        EXPECT_EQ(z.ConvertOemName("\x81" "ber", madeBy, 0), "\xC3\xBC" "ber");
+        EXPECT_EQ(z.ConvertOemName("plain.txt", madeBy, 0), "plain.txt");
         // With bit 11 the name is UTF-8 whatever the rest says.
-        z.EntryUtf8 = true;
-        EXPECT_EQ(z.ConvertOemName(stored), stored);
+        EXPECT_EQ(z.ConvertOemName(stored, madeBy, kFlagUtf8), stored);
       }
     }
   }

@@ -186,10 +186,9 @@ public:
   // Reports a numbered message: box unless Unattended, then OnMessage.
   void ReportMessage(int id, const std::string& extra = "");
   void ReportException(const EZipArchiver& e);
-  // Converts a stored name or comment by the OEM rules (CodePage and the
-  // host of the entry being read); the result is UTF-8.
-  std::string ConvertOemName(const std::string& text) const;
-  bool OemConversionApplies() const;
+  // Converts a stored name or comment by the OEM rules (CodePage, and the
+  // host and flag of the entry it belongs to); the result is UTF-8.
+  std::string ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const;
   bool CheckDrive();
   bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
   void FreeDirEntries();
@@ -238,9 +237,6 @@ public:
   int64_t EndRecordPos = 0;
   int64_t CentralDirStart = 0;
   bool OffsetsShifted = false;
-  uint8_t EntryHostSystem = 0;
-  uint8_t EntrySpecVersion = 0;
-  bool EntryUtf8 = false;         // bit 11 of the entry being read
   // Spanning.
   uint32_t FileDate = 0;
   int64_t BytesOnVolume = 0;
