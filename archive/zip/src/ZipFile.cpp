@@ -32,6 +32,7 @@ ZipFile& ZipFile::operator=(ZipFile&& o) noexcept {
     bufLen_ = std::exchange(o.bufLen_, 0);
     bytes_ = std::move(o.bytes_);
     memory_ = std::exchange(o.memory_, false);
+    error_ = std::exchange(o.error_, 0);
   }
   return *this;
 }
@@ -76,6 +77,7 @@ bool ZipFile::OpenBytes(std::string bytes, const std::string& name) {
 
 void ZipFile::Close() {
   if (fd_ >= 0) ::close(fd_);
+  error_ = 0;
   memory_ = false;
   bytes_.clear();
   fd_ = -1;
@@ -133,6 +135,7 @@ size_t ZipFile::Read(void* out, size_t n) {
     if (want >= kBufferSize) {
       // Large reads go straight to the caller.
       const ssize_t got = plat::io::ReadAt(fd_, dst + done, want, pos_);
+      if (got < 0) error_ = errno ? errno : EIO;
       if (got <= 0) break;
       done += static_cast<size_t>(got);
       pos_ += got;
@@ -140,6 +143,7 @@ size_t ZipFile::Read(void* out, size_t n) {
     }
     if (buf_.size() != kBufferSize) buf_.resize(kBufferSize);
     const ssize_t got = plat::io::ReadAt(fd_, buf_.data(), kBufferSize, pos_);
+    if (got < 0) error_ = errno ? errno : EIO;
     if (got <= 0) {
       DropBuffer();
       break;
@@ -155,7 +159,10 @@ size_t ZipFile::Write(const void* in, size_t n) {
   DropBuffer();
   // The helper writes everything or fails: a failed write wrote nothing
   // the caller may count on.
-  if (!plat::io::WriteAt(fd_, in, n, pos_)) return 0;
+  if (!plat::io::WriteAt(fd_, in, n, pos_)) {
+    error_ = errno ? errno : EIO;
+    return 0;
+  }
   pos_ += static_cast<int64_t>(n);
   return n;
 }

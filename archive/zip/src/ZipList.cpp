@@ -78,6 +78,7 @@ void TZipArchiver::CheckNotZip64(const EndRecord& r) {
     if (InHandle.Seek(EndRecordPos - static_cast<int64_t>(kZip64LocatorSize)) && InHandle.Read(sig, 4) == 4 &&
         Get32(sig) == kZip64LocatorSig)
       throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
+    if (InHandle.Error()) throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
   }
 }
 
@@ -102,6 +103,10 @@ bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
   if (InHandle.Read(head, 8) == 8 && Get32(head) == kSpanMarkerSig && Get32(head + 4) == kLocalHeaderSig) {
     markerSeen = true;
     IsSpanned = true;
+  }
+  if (InHandle.Error()) {
+    if (raiseErrors) throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
+    return false;
   }
 
   const int64_t size = InHandle.Size();

@@ -174,7 +174,8 @@ int TZipArchiver::CopyFileData(ZipFile& in, int outFd, int64_t count) {
       plat::Ui().PumpEvents();
       if (got < want) break;
     }
-    return 0;
+    // A short read is the end only when nothing failed.
+    return in.Error() ? -2 : 0;
   } catch (...) {
     return -2;
   }

@@ -43,6 +43,10 @@ public:
   size_t Read(void* buf, size_t n);
   // Writes n bytes at the position; returns how many were written.
   size_t Write(const void* buf, size_t n);
+  // The errno of the first read or write that failed since the file was
+  // opened, 0 when none did: a short read is the end of the file only
+  // while this is 0.
+  int Error() const { return error_; }
   // true when the position is at or past the end of the file.
   bool AtEnd() const;
 
@@ -57,6 +61,7 @@ private:
   size_t bufLen_ = 0;       // valid bytes in buf_
   std::string bytes_;       // the bytes of a file in memory
   bool memory_ = false;
+  int error_ = 0;
 };
 
 }  // namespace zip
