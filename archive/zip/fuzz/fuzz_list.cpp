@@ -4,6 +4,7 @@
 // that follow. Every input must end in a listing or a message.
 #include "../tests/ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/Volumes.h"
 
@@ -72,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   z.OnMessage = [&](zip::TZipArchiver&, int, const std::string&) { ++messages; };
   z.SetZipFilename(WorkFile());
   if (z.ZipFilename().empty() && (messages == 0 || !z.DirEntries.empty())) std::abort();
-  if (z.InHandle.IsOpen()) std::abort();
+  if (Internals(z).InHandle.IsOpen()) std::abort();
   return 0;
 }

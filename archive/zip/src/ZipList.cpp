@@ -1,6 +1,6 @@
 // The directory reader: finds the end record, reads the central directory
 // into DirEntries and raises OnDirUpdate.
-#include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/Text.h"
 #include "platform/UiServices.h"
@@ -44,7 +44,7 @@ zipdir::CodePage PageOf(CodePageOpts cp) {
 // header the next volume of a spanned set.
 class VolumeSource : public zipdir::Source {
 public:
-  VolumeSource(TZipArchiver& z, int lastDisk) : z_(z), lastDisk_(lastDisk) {}
+  VolumeSource(TZipArchiver::Impl& z, int lastDisk) : z_(z), lastDisk_(lastDisk) {}
   size_t Read(void* buf, size_t n) override { return z_.InHandle.Read(buf, n); }
   bool NextVolume() override {
     if (z_.DiskNr >= lastDisk_) return false;
@@ -53,7 +53,7 @@ public:
   }
 
 private:
-  TZipArchiver& z_;
+  TZipArchiver::Impl& z_;
   int lastDisk_;
 };
 
@@ -65,11 +65,11 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
-std::string TZipArchiver::ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const {
-  return zipdir::DecodeComment(text, flag, versionMadeBy, PageOf(CodePage));
+std::string TZipArchiver::Impl::ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const {
+  return zipdir::DecodeComment(text, flag, versionMadeBy, PageOf(self.CodePage));
 }
 
-void TZipArchiver::CheckNotZip64(const EndRecord& r) {
+void TZipArchiver::Impl::CheckNotZip64(const EndRecord& r) {
   if (r.ThisDisk == 0xFFFF || r.CentralDirDisk == 0xFFFF || r.CentralDirSize == 0xFFFFFFFFu ||
       r.CentralDirOffset == 0xFFFFFFFFu)
     throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
@@ -82,8 +82,8 @@ void TZipArchiver::CheckNotZip64(const EndRecord& r) {
   }
 }
 
-bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
-  ZipComment.clear();
+bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
+  self.ZipComment.clear();
   EndRecordPos = 0;
   bool markerSeen = false;
   int labelDisk = 0;
@@ -102,7 +102,7 @@ bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
   uint8_t head[8];
   if (InHandle.Read(head, 8) == 8 && Get32(head) == kSpanMarkerSig && Get32(head + 4) == kLocalHeaderSig) {
     markerSeen = true;
-    IsSpanned = true;
+    self.IsSpanned = true;
   }
   if (InHandle.Error()) {
     if (raiseErrors) throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
@@ -127,7 +127,7 @@ bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
         if (end.garbage) ReportMessage(msg::GarbageWarning);
         const auto* c = reinterpret_cast<const uint8_t*>(end.comment.data());
         const uint8_t* stop = std::find(c, c + end.comment.size(), uint8_t{0});
-        ZipComment.assign(end.comment.data(), static_cast<size_t>(stop - c));
+        self.ZipComment.assign(end.comment.data(), static_cast<size_t>(stop - c));
         return true;
       }
     } else {
@@ -145,23 +145,23 @@ bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
   throw EZipArchiver::CreateWithId(msg::NotValidZip, true);
 }
 
-void TZipArchiver::List() {
+void TZipArchiver::Impl::List() {
   FreeDirEntries();
   PhysicalSize = 0;
   CentralDirStart = 0;
-  ZipDataOffset = 0;
-  ZipComment.clear();
-  IsSpanned = false;
+  self.ZipDataOffset = 0;
+  self.ZipComment.clear();
+  self.IsSpanned = false;
   OffsetsShifted = false;
-  LastDiskNumber = 0;
+  self.LastDiskNumber = 0;
 
-  if (!IsPlainFile(FZipFilename)) {
+  if (!IsPlainFile(self.FZipFilename)) {
     RaiseDirUpdate();
     return;
   }
-  if (HasZipExtension(FZipFilename)) {
+  if (HasZipExtension(self.FZipFilename)) {
     struct stat st {};
-    if (::stat(FZipFilename.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kEndRecordSize)) {
+    if (::stat(self.FZipFilename.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kEndRecordSize)) {
       RaiseDirUpdate();
       return;
     }
@@ -171,7 +171,7 @@ void TZipArchiver::List() {
   bool failed = false;
   EndRecord r;
   try {
-    InFileName = FZipFilename;
+    InFileName = self.FZipFilename;
     const std::string full = AbsolutePath(InFileName);
     DriveRoot = plat::Volumes().DriveRootOf(full);
     if (DriveRoot.empty()) DriveRoot = AppendSlash(std::filesystem::path(full).parent_path().string());
@@ -182,8 +182,8 @@ void TZipArchiver::List() {
     // Start from the disk the end record lies on, never from a number an
     // earlier operation left behind.
     DiskNr = r.ThisDisk;
-    LastDiskNumber = r.ThisDisk;
-    if (LastDiskNumber > 0) IsSpanned = true;
+    self.LastDiskNumber = r.ThisDisk;
+    if (self.LastDiskNumber > 0) self.IsSpanned = true;
     int64_t start;
     if (r.CentralDirDisk != r.ThisDisk) {
       OpenVolume(r.CentralDirDisk);
@@ -194,14 +194,14 @@ void TZipArchiver::List() {
               r.CommentLength;
     }
     CentralDirStart = start;
-    ZipDataOffset = ArchiveSize == static_cast<int64_t>(kEndRecordSize) ? 0 : ArchiveSize;
+    self.ZipDataOffset = ArchiveSize == static_cast<int64_t>(kEndRecordSize) ? 0 : ArchiveSize;
     OffsetsShifted = start != static_cast<int64_t>(r.CentralDirOffset);
     if (OffsetsShifted) ReportMessage(msg::StructureWarning);
     if (!InHandle.Seek(start)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
 
     // Never reserve more records than the directory's bytes can hold.
     const int64_t room = std::max<int64_t>(0, InHandle.Size() - start) / static_cast<int64_t>(kCentralHeaderSize);
-    DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.TotalEntries, room)));
+    self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.TotalEntries, room)));
 
     VolumeSource source(*this, r.ThisDisk);
     for (unsigned i = 0; i < r.TotalEntries; ++i) {
@@ -215,7 +215,7 @@ void TZipArchiver::List() {
         case zipdir::DirError::ExtraRead: throw EZipArchiver::CreateWithId(msg::SeekError, true);
         case zipdir::DirError::CommentRead: throw EZipArchiver::CreateWithId(msg::FileCommentReadError, true);
       }
-      ZipDirEntry& e = DirEntries.emplace_back();
+      ZipDirEntry& e = self.DirEntries.emplace_back();
       e.VersionMadeBy = c.madeBy;
       e.VersionNeeded = c.needed;
       e.Flag = c.flag;
@@ -231,11 +231,11 @@ void TZipArchiver::List() {
       e.InternalAttributes = c.intAttr;
       e.ExternalAttributes = c.extAttr;
       e.LocalHeaderOffset = c.localOffset;
-      e.FileName = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy, PageOf(CodePage));
+      e.FileName = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
       if (!c.rawComment.empty()) e.FileComment = ConvertOemName(c.rawComment, c.madeBy, c.flag);
-      if (ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) ZipDataOffset = e.LocalHeaderOffset;
+      if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
     }
-    LastDiskNumber = r.ThisDisk;
+    self.LastDiskNumber = r.ThisDisk;
   } catch (const EZipArchiver& e) {
     ReportException(e);
     failed = true;
@@ -250,12 +250,12 @@ void TZipArchiver::List() {
   plat::Ui().SetBusy(false);
   InHandle.Close();
   if (failed) {
-    FZipFilename.clear();
-    ZipDataOffset = 0;
+    self.FZipFilename.clear();
+    self.ZipDataOffset = 0;
     FreeDirEntries();
   } else {
-    ZipDataOffset += CentralDirStart - static_cast<int64_t>(r.CentralDirOffset);
-    if (ZipDataOffset < 0) ZipDataOffset = 0;
+    self.ZipDataOffset += CentralDirStart - static_cast<int64_t>(r.CentralDirOffset);
+    if (self.ZipDataOffset < 0) self.ZipDataOffset = 0;
   }
   RaiseDirUpdate();
 }
