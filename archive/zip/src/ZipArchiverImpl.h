@@ -70,6 +70,9 @@ struct TZipArchiver::Impl {
   void CheckNotZip64(const EndRecord& r);
 
   // ---- Internal state shared by the component's operations ----
+  // When set, List reads these bytes as the file ZipFilename names (tests
+  // and fuzzing read archives without writing them first).
+  const std::string* ListBytes = nullptr;
   bool ZipEngineBusy = false;
   bool UnzipEngineBusy = false;
   void* ZipRequestPtr = nullptr;

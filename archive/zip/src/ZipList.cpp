@@ -88,7 +88,7 @@ bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
   bool markerSeen = false;
   int labelDisk = 0;
 
-  if (!InHandle.OpenRead(InFileName)) {
+  if (!(ListBytes ? InHandle.OpenBytes(*ListBytes, InFileName) : InHandle.OpenRead(InFileName))) {
     if (raiseErrors) throw EZipArchiver::CreateWithId(msg::InputMissing, true);
     ReportMessage(msg::ZipNotOpened);
     return false;
@@ -155,13 +155,16 @@ void TZipArchiver::Impl::List() {
   OffsetsShifted = false;
   self.LastDiskNumber = 0;
 
-  if (!IsPlainFile(self.FZipFilename)) {
+  if (!ListBytes && !IsPlainFile(self.FZipFilename)) {
     RaiseDirUpdate();
     return;
   }
   if (HasZipExtension(self.FZipFilename)) {
     struct stat st {};
-    if (::stat(self.FZipFilename.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kEndRecordSize)) {
+    int64_t size = -1;
+    if (ListBytes) size = static_cast<int64_t>(ListBytes->size());
+    else if (::stat(self.FZipFilename.c_str(), &st) == 0) size = static_cast<int64_t>(st.st_size);
+    if (size >= 0 && size <= static_cast<int64_t>(kEndRecordSize)) {
       RaiseDirUpdate();
       return;
     }
