@@ -1,7 +1,7 @@
 // Arbitrary bytes as an archive: extract and test must neither crash, hang
 // nor write outside their folder.
-#include <engines/EngineAbi.h>
-#include <engines/Engines.h>
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
 
 #include <cstdio>
 #include <cstdlib>

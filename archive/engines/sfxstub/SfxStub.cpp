@@ -14,8 +14,8 @@
 // question takes its default.
 #include "SfxFile.h"
 
-#include <engines/EngineAbi.h>
-#include <engines/Engines.h>
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
 
 #include <cerrno>
 #include <climits>

@@ -2,8 +2,8 @@
 // decoding.
 #pragma once
 
-#include <engines/EngineAbi.h>
-#include <engines/Engines.h>
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Helpers shared by the two engines.
 #pragma once
 
-#include <engines/EngineAbi.h>
-#include <engines/Engines.h>
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
 
 #include <cstdint>
 #include <new>

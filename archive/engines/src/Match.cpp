@@ -1,4 +1,4 @@
-#include <engines/Engines.h>
+#include "engines/Engines.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // independent minimal ZIP writer for hand-made archives.
 #pragma once
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 
 #include <cstdint>
 #include <functional>

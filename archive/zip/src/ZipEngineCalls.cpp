@@ -4,7 +4,7 @@
 // extract operations.
 #include "ZipArchiverImpl.h"
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 
 #include "platform/UiServices.h"
 

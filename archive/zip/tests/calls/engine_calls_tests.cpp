@@ -6,7 +6,7 @@
 
 #include "platform/ScriptedUi.h"
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 #include <gtest/gtest.h>
 
 #include <cstddef>
