@@ -167,6 +167,8 @@ std::vector<TrickyCase> Cases() {
   c.push_back({"Unix name in UTF-8", {It("caf\xC3\xA9.txt")}, "", false, "", "", 0, {"caf\xC3\xA9.txt"}});
   c.push_back({"MS-DOS name", {It("\x81" "ber.txt", "x", 0x0014)}, "", false, "", "", 0, {"\xC3\xBC" "ber.txt"}});
   c.push_back({"overlong UTF-8 from Unix", {It("a\xC0\xAF.txt")}, "", false, "", "", 0, {"a\xE2\x94\x94\xC2\xBB.txt"}});
+  c.push_back({"surrogate in UTF-8 from Unix", {It("a\xED\xA0\x80.txt")}, "", false, "", "", 0,
+               {"a\xCF\x86\xC3\xA1\xC3\x87.txt"}});
   c.push_back({"Unicode path field", {It("u.txt", "x", 0x0014, 0, UnicodePathExtra("u.txt", "\xC3\xBC.txt", true))},
                "", false, "", "", 0, {"\xC3\xBC.txt"}});
   c.push_back({"Unicode path field with a wrong CRC",
