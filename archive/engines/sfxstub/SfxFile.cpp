@@ -29,6 +29,13 @@ bool ReadPayload(const ReadAt& read, int64_t size, Payload& out, std::string& wh
   zipdir::EndLocation end;
   if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(tail.data()), tail.size(), size, end)) return false;
   const zipdir::EndRecord& r = end.rec;
+  // The 64-bit locator in front of a record at the very start of the
+  // scanned tail lies outside it.
+  if (!end.zip64Locator && end.pos - (size - scan) < int64_t(zipdir::kZip64LocatorSize) &&
+      end.pos >= int64_t(zipdir::kZip64LocatorSize)) {
+    std::string sig;
+    end.zip64Locator = read(end.pos - int64_t(zipdir::kZip64LocatorSize), 4, sig) && sig == "PK\x06\x07";
+  }
   const int64_t cdStart = zipdir::CentralDirStart(end);
   if (r.NeedsZip64() || end.zip64Locator || r.thisDisk != 0 || r.cdDisk != 0 || cdStart < 0 ||
       cdStart < int64_t(r.cdOffset)) {

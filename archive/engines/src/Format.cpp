@@ -67,6 +67,15 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
         return false;
     }
     const zipdir::EndRecord& r = end.rec;
+    // The 64-bit locator in front of a record at the very start of the
+    // scanned tail lies outside it.
+    const int64_t base = int64_t(info.fileSize - tail);
+    if (!end.zip64Locator && end.pos - base < int64_t(zipdir::kZip64LocatorSize) &&
+        end.pos >= int64_t(zipdir::kZip64LocatorSize)) {
+        unsigned char sig[4];
+        end.zip64Locator = ReadAt(fd, sig, 4, uint64_t(end.pos) - zipdir::kZip64LocatorSize) &&
+                           Get32(sig) == zipdir::kZip64LocatorSig;
+    }
     if (r.NeedsZip64() || end.zip64Locator) {
         error = ENG_E_TOO_LARGE;
         text = "ZIP64 archives are not supported";

@@ -102,9 +102,6 @@ struct TZipArchiver::Impl {
   bool ReportWriteProgress = false;
 
   // ---- Engine operations (ZipEngineCalls.cpp) ----
-  // Engine messages with an error code since the last operation started
-  // (LastEngineError holds the last code).
-  int EngineErrorCount = 0;
   // Set when a handler failed inside a callback of the running operation:
   // the failure cannot cross the engine's C frames, so the callback
   // cancels and the operation reports it once the engine has returned.

@@ -271,7 +271,7 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       if (r.ErrorCode != 0) {
         self.LastErrCode = r.ErrorCode & 0xFF;
         self.LastEngineError = r.ErrorCode;
-        ++EngineErrorCount;
+        ++self.EngineErrorCount;
       }
       if (self.OnMessage) self.OnMessage(self, r.ErrorCode, text);
       break;
@@ -383,7 +383,7 @@ void TZipArchiver::Impl::AddFiles() {
   if (ZipEngineBusy) return;
   ZipEngineBusy = true;
   self.CancelRequested = false;
-  EngineErrorCount = 0;
+  self.EngineErrorCount = 0;
   self.LastEngineError = 0;
 
   if (HasExtension(self.ZipFilename(), ".exe") && self.ZipDataOffset == 0 && !FileExists(self.ZipFilename())) {
@@ -402,7 +402,7 @@ void TZipArchiver::Impl::DeleteFiles() {
   if (ZipEngineBusy) return;
   ZipEngineBusy = true;
   self.CancelRequested = false;
-  EngineErrorCount = 0;
+  self.EngineErrorCount = 0;
   self.LastEngineError = 0;
   RunZipOperation(*this, true);
 }
@@ -418,7 +418,7 @@ void TZipArchiver::Impl::ExtractFiles() {
   if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   UnzipEngineBusy = true;
   self.CancelRequested = false;
-  EngineErrorCount = 0;
+  self.EngineErrorCount = 0;
   self.LastEngineError = 0;
   bool loadedHere = false;
   if (!UseEngine(*this, gUnzipEngine, false, loadedHere)) {
