@@ -3,15 +3,14 @@
 #include "platform/FileIo.h"
 #include "zipdir/ZipDir.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace sfx {
-
 
 // The payload is found from the end: the end record, the central directory
 // in front of it, the lowest local header, and the header in front of

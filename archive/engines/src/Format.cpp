@@ -5,202 +5,196 @@
 #include "platform/TextCore.h"
 #include "zipdir/ZipDir.h"
 
+#include <unistd.h>
+#include <zlib.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <unistd.h>
-#include <zlib.h>
 
 namespace eng {
 
 bool CentralEntry::IsDir() const {
-    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
-    uint8_t host = Host();
-    if (host == 3 && ((extAttr >> 16) & 0170000) == 0040000) return true;
-    return (extAttr & 0x10) && usize == 0 && host != 3;
+  if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
+  uint8_t host = Host();
+  if (host == 3 && ((extAttr >> 16) & 0170000) == 0040000) return true;
+  return (extAttr & 0x10) && usize == 0 && host != 3;
 }
 
-bool CentralEntry::IsSymlink() const {
-    return Host() == 3 && ((extAttr >> 16) & 0170000) == 0120000;
-}
+bool CentralEntry::IsSymlink() const { return Host() == 3 && ((extAttr >> 16) & 0170000) == 0120000; }
 
 bool ReadAt(int fd, void* buf, size_t n, uint64_t pos) {
-    if (pos > uint64_t(INT64_MAX)) return false;
-    return plat::io::ReadAt(fd, buf, n, int64_t(pos)) == ssize_t(n);
+  if (pos > uint64_t(INT64_MAX)) return false;
+  return plat::io::ReadAt(fd, buf, n, int64_t(pos)) == ssize_t(n);
 }
 
 bool WriteAll(int fd, const void* buf, size_t n) { return plat::io::Write(fd, buf, n); }
 
 bool WriteAt(int fd, const void* buf, size_t n, uint64_t pos) {
-    if (pos > uint64_t(INT64_MAX)) return false;
-    return plat::io::WriteAt(fd, buf, n, int64_t(pos));
+  if (pos > uint64_t(INT64_MAX)) return false;
+  return plat::io::WriteAt(fd, buf, n, int64_t(pos));
 }
 
 // The directory is read as the archive component reads it (zipdir): the
 // same end record, the same entries, the same names.
 bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
-    info = ArchiveInfo{};
-    off_t size = lseek(fd, 0, SEEK_END);
-    if (size < 0) {
-        error = ENG_E_OPEN_ARCHIVE;
-        text = std::string("cannot read the archive: ") + strerror(errno);
-        return false;
-    }
-    info.fileSize = uint64_t(size);
-    if (info.fileSize < kEndSize) {
-        error = ENG_E_FORMAT;
-        text = "not a ZIP archive (no end of central directory)";
-        return false;
-    }
-    size_t tail = size_t(std::min<uint64_t>(info.fileSize, uint64_t(zipdir::kEndScanSize)));
-    std::string buf(tail, '\0');
-    if (!ReadAt(fd, buf.data(), tail, info.fileSize - tail)) {
-        error = ENG_E_OPEN_ARCHIVE;
-        text = "cannot read the end of the archive";
-        return false;
-    }
-    zipdir::EndLocation end;
-    if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(buf.data()), tail, int64_t(size), end)) {
-        error = ENG_E_FORMAT;
-        text = "not a ZIP archive (no end of central directory)";
-        return false;
-    }
-    const zipdir::EndRecord& r = end.rec;
-    // The 64-bit locator in front of a record at the very start of the
-    // scanned tail lies outside it.
-    const int64_t base = int64_t(info.fileSize - tail);
-    if (!end.zip64Locator && end.pos - base < int64_t(zipdir::kZip64LocatorSize) &&
-        end.pos >= int64_t(zipdir::kZip64LocatorSize)) {
-        unsigned char sig[4];
-        end.zip64Locator = ReadAt(fd, sig, 4, uint64_t(end.pos) - zipdir::kZip64LocatorSize) &&
-                           Get32(sig) == zipdir::kZip64LocatorSig;
-    }
-    if (r.NeedsZip64() || end.zip64Locator) {
+  info = ArchiveInfo{};
+  off_t size = lseek(fd, 0, SEEK_END);
+  if (size < 0) {
+    error = ENG_E_OPEN_ARCHIVE;
+    text = std::string("cannot read the archive: ") + strerror(errno);
+    return false;
+  }
+  info.fileSize = uint64_t(size);
+  if (info.fileSize < kEndSize) {
+    error = ENG_E_FORMAT;
+    text = "not a ZIP archive (no end of central directory)";
+    return false;
+  }
+  size_t tail = size_t(std::min<uint64_t>(info.fileSize, uint64_t(zipdir::kEndScanSize)));
+  std::string buf(tail, '\0');
+  if (!ReadAt(fd, buf.data(), tail, info.fileSize - tail)) {
+    error = ENG_E_OPEN_ARCHIVE;
+    text = "cannot read the end of the archive";
+    return false;
+  }
+  zipdir::EndLocation end;
+  if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(buf.data()), tail, int64_t(size), end)) {
+    error = ENG_E_FORMAT;
+    text = "not a ZIP archive (no end of central directory)";
+    return false;
+  }
+  const zipdir::EndRecord& r = end.rec;
+  // The 64-bit locator in front of a record at the very start of the
+  // scanned tail lies outside it.
+  const int64_t base = int64_t(info.fileSize - tail);
+  if (!end.zip64Locator && end.pos - base < int64_t(zipdir::kZip64LocatorSize) &&
+      end.pos >= int64_t(zipdir::kZip64LocatorSize)) {
+    unsigned char sig[4];
+    end.zip64Locator =
+        ReadAt(fd, sig, 4, uint64_t(end.pos) - zipdir::kZip64LocatorSize) && Get32(sig) == zipdir::kZip64LocatorSig;
+  }
+  if (r.NeedsZip64() || end.zip64Locator) {
+    error = ENG_E_TOO_LARGE;
+    text = "ZIP64 archives are not supported";
+    return false;
+  }
+  if (r.thisDisk != 0 || r.cdDisk != 0 || r.entriesOnDisk != r.totalEntries) {
+    error = ENG_E_FORMAT;
+    text = "this archive is part of a spanned set; join the set first";
+    return false;
+  }
+  const int64_t cdStart = zipdir::CentralDirStart(end);
+  if (cdStart < 0) {
+    error = ENG_E_FORMAT;
+    text = "the central directory lies outside the archive";
+    return false;
+  }
+  info.endPos = uint64_t(end.pos);
+  info.cdSize = r.cdSize;
+  info.cdStart = uint64_t(cdStart);
+  info.shift = cdStart - int64_t(r.cdOffset);
+  info.comment = end.comment;
+  // The directory's records are read from its start on, exactly as many
+  // as the end record counts; they may not run past the file.
+  std::string cd(size_t(info.fileSize - info.cdStart), '\0');
+  if (!cd.empty() && !ReadAt(fd, cd.data(), cd.size(), info.cdStart)) {
+    error = ENG_E_FORMAT;
+    text = "cannot read the central directory";
+    return false;
+  }
+  zipdir::MemorySource src(cd);
+  info.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / kCentralHeaderSize));
+  info.dataStart = info.cdStart;
+  uint64_t at = 0;
+  for (unsigned i = 0; i < r.totalEntries; ++i) {
+    zipdir::CentralRecord c;
+    switch (zipdir::ReadCentralRecord(src, c)) {
+      case zipdir::DirError::None: break;
+      case zipdir::DirError::Zip64:
         error = ENG_E_TOO_LARGE;
-        text = "ZIP64 archives are not supported";
+        text = "ZIP64 entries are not supported";
         return false;
-    }
-    if (r.thisDisk != 0 || r.cdDisk != 0 || r.entriesOnDisk != r.totalEntries) {
+      case zipdir::DirError::Signature:
         error = ENG_E_FORMAT;
-        text = "this archive is part of a spanned set; join the set first";
+        text = "a central header's signature is wrong";
         return false;
-    }
-    const int64_t cdStart = zipdir::CentralDirStart(end);
-    if (cdStart < 0) {
+      default:
         error = ENG_E_FORMAT;
-        text = "the central directory lies outside the archive";
+        text = "a central header runs past the directory";
         return false;
     }
-    info.endPos = uint64_t(end.pos);
-    info.cdSize = r.cdSize;
-    info.cdStart = uint64_t(cdStart);
-    info.shift = cdStart - int64_t(r.cdOffset);
-    info.comment = end.comment;
-    // The directory's records are read from its start on, exactly as many
-    // as the end record counts; they may not run past the file.
-    std::string cd(size_t(info.fileSize - info.cdStart), '\0');
-    if (!cd.empty() && !ReadAt(fd, cd.data(), cd.size(), info.cdStart)) {
-        error = ENG_E_FORMAT;
-        text = "cannot read the central directory";
-        return false;
-    }
-    zipdir::MemorySource src(cd);
-    info.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / kCentralHeaderSize));
-    info.dataStart = info.cdStart;
-    uint64_t at = 0;
-    for (unsigned i = 0; i < r.totalEntries; ++i) {
-        zipdir::CentralRecord c;
-        switch (zipdir::ReadCentralRecord(src, c)) {
-            case zipdir::DirError::None: break;
-            case zipdir::DirError::Zip64:
-                error = ENG_E_TOO_LARGE;
-                text = "ZIP64 entries are not supported";
-                return false;
-            case zipdir::DirError::Signature:
-                error = ENG_E_FORMAT;
-                text = "a central header's signature is wrong";
-                return false;
-            default:
-                error = ENG_E_FORMAT;
-                text = "a central header runs past the directory";
-                return false;
-        }
-        CentralEntry e;
-        e.madeBy = c.madeBy;
-        e.needed = c.needed;
-        e.flags = c.flag;
-        e.method = c.method;
-        e.dosTime = c.dosTime;
-        e.crc = c.crc;
-        e.csize = c.csize;
-        e.usize = c.usize;
-        e.diskStart = c.diskStart;
-        e.intAttr = c.intAttr;
-        e.extAttr = c.extAttr;
-        e.storedOffset = c.localOffset;
-        e.name = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy);
-        e.rawName = std::move(c.rawName);
-        const int64_t local = int64_t(e.storedOffset) + info.shift;
-        // A header that would lie in front of the file is never found.
-        e.localPos = local < 0 ? UINT64_MAX / 2 : uint64_t(local);
-        const uint32_t len = uint32_t(kCentralHeaderSize + c.nameLength + c.extraLength + c.commentLength);
-        e.cdPos = info.cdStart + at;
-        e.cdLen = len;
-        at += len;
-        if (e.localPos < info.dataStart) info.dataStart = e.localPos;
-        info.entries.push_back(std::move(e));
-    }
-    return true;
+    CentralEntry e;
+    e.madeBy = c.madeBy;
+    e.needed = c.needed;
+    e.flags = c.flag;
+    e.method = c.method;
+    e.dosTime = c.dosTime;
+    e.crc = c.crc;
+    e.csize = c.csize;
+    e.usize = c.usize;
+    e.diskStart = c.diskStart;
+    e.intAttr = c.intAttr;
+    e.extAttr = c.extAttr;
+    e.storedOffset = c.localOffset;
+    e.name = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy);
+    e.rawName = std::move(c.rawName);
+    const int64_t local = int64_t(e.storedOffset) + info.shift;
+    // A header that would lie in front of the file is never found.
+    e.localPos = local < 0 ? UINT64_MAX / 2 : uint64_t(local);
+    const uint32_t len = uint32_t(kCentralHeaderSize + c.nameLength + c.extraLength + c.commentLength);
+    e.cdPos = info.cdStart + at;
+    e.cdLen = len;
+    at += len;
+    if (e.localPos < info.dataStart) info.dataStart = e.localPos;
+    info.entries.push_back(std::move(e));
+  }
+  return true;
 }
 
-bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos,
-                std::string& text) {
-    unsigned char h[kLocalHeaderSize];
-    if (e.localPos + kLocalHeaderSize > info.fileSize || !ReadAt(fd, h, sizeof h, e.localPos) ||
-        Get32(h) != kLocalSig) {
-        text = "local header missing or damaged";
-        return false;
-    }
-    dataPos = e.localPos + kLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
-    if (dataPos + e.csize > info.fileSize) {
-        text = "entry data runs past the end of the archive";
-        return false;
-    }
-    return true;
+bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos, std::string& text) {
+  unsigned char h[kLocalHeaderSize];
+  if (e.localPos + kLocalHeaderSize > info.fileSize || !ReadAt(fd, h, sizeof h, e.localPos) || Get32(h) != kLocalSig) {
+    text = "local header missing or damaged";
+    return false;
+  }
+  dataPos = e.localPos + kLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
+  if (dataPos + e.csize > info.fileSize) {
+    text = "entry data runs past the end of the archive";
+    return false;
+  }
+  return true;
 }
 
 uint32_t ToDosTime(int64_t unixTime) {
-    time_t t = time_t(unixTime + (unixTime & 1));
-    struct tm tm {};
-    if (!localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 21) | (1u << 16);  // 1980-01-01
-    if (tm.tm_year > 207) tm.tm_year = 207;
-    uint32_t date = uint32_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    uint32_t tod = uint32_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
-    return (date << 16) | tod;
+  time_t t = time_t(unixTime + (unixTime & 1));
+  struct tm tm {};
+  if (!localtime_r(&t, &tm) || tm.tm_year < 80) return (1u << 21) | (1u << 16);  // 1980-01-01
+  if (tm.tm_year > 207) tm.tm_year = 207;
+  uint32_t date = uint32_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+  uint32_t tod = uint32_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  return (date << 16) | tod;
 }
 
 int64_t FromDosTime(uint32_t dos) {
-    struct tm tm {};
-    uint32_t date = dos >> 16, tod = dos & 0xFFFF;
-    tm.tm_year = int((date >> 9) & 0x7F) + 80;
-    tm.tm_mon = int((date >> 5) & 0x0F) - 1;
-    tm.tm_mday = int(date & 0x1F);
-    tm.tm_hour = int((tod >> 11) & 0x1F);
-    tm.tm_min = int((tod >> 5) & 0x3F);
-    tm.tm_sec = int((tod & 0x1F) * 2);
-    tm.tm_isdst = -1;
-    if (tm.tm_mon < 0) tm.tm_mon = 0;
-    if (tm.tm_mday == 0) tm.tm_mday = 1;
-    return int64_t(mktime(&tm));
+  struct tm tm {};
+  uint32_t date = dos >> 16, tod = dos & 0xFFFF;
+  tm.tm_year = int((date >> 9) & 0x7F) + 80;
+  tm.tm_mon = int((date >> 5) & 0x0F) - 1;
+  tm.tm_mday = int(date & 0x1F);
+  tm.tm_hour = int((tod >> 11) & 0x1F);
+  tm.tm_min = int((tod >> 5) & 0x3F);
+  tm.tm_sec = int((tod & 0x1F) * 2);
+  tm.tm_isdst = -1;
+  if (tm.tm_mon < 0) tm.tm_mon = 0;
+  if (tm.tm_mday == 0) tm.tm_mday = 1;
+  return int64_t(mktime(&tm));
 }
 
 std::string Cp437ToUtf8(std::string_view s) { return plat::text::Cp437ToUtf8(s); }
 bool IsAscii(std::string_view s) { return plat::text::IsAscii(s); }
 bool IsValidUtf8(std::string_view s) { return plat::text::IsValidUtf8(s); }
 
-uint32_t CrcCombine(uint32_t a, uint32_t b, uint64_t lenB) {
-    return uint32_t(crc32_combine64(a, b, z_off64_t(lenB)));
-}
+uint32_t CrcCombine(uint32_t a, uint32_t b, uint64_t lenB) { return uint32_t(crc32_combine64(a, b, z_off64_t(lenB))); }
 
 }  // namespace eng

@@ -145,8 +145,7 @@ bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion) {
          page == CodePage::Oem;
 }
 
-std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy,
-                       CodePage page) {
+std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy, CodePage page) {
   using namespace plat::text;
   if (flag & 0x0800) return IsValidUtf8(raw) ? std::string(raw) : Cp437ToUtf8(raw);
   std::string name;

@@ -14,8 +14,8 @@
 
 namespace zipdir {
 
-constexpr uint32_t kCentralSig = 0x02014b50;     // "PK\1\2"
-constexpr uint32_t kEndSig = 0x06054b50;         // "PK\5\6"
+constexpr uint32_t kCentralSig = 0x02014b50;  // "PK\1\2"
+constexpr uint32_t kEndSig = 0x06054b50;      // "PK\5\6"
 constexpr uint32_t kZip64LocatorSig = 0x07064b50;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEndRecordSize = 22;
@@ -41,12 +41,12 @@ struct EndRecord {
 // The chosen end record of a file.
 struct EndLocation {
   EndRecord rec;
-  int64_t pos = 0;          // file position of the record
-  int64_t logicalEnd = 0;   // where its comment ends (the archive's size)
-  bool garbage = false;     // the comment does not end the file, and what
-                            // follows is not the zero padding of a sector
+  int64_t pos = 0;            // file position of the record
+  int64_t logicalEnd = 0;     // where its comment ends (the archive's size)
+  bool garbage = false;       // the comment does not end the file, and what
+                              // follows is not the zero padding of a sector
   bool zip64Locator = false;  // the 64-bit locator stands in front of it
-  std::string comment;      // the stored comment bytes the file holds
+  std::string comment;        // the stored comment bytes the file holds
 };
 
 // Chooses the end record in tail, the last n bytes of a file of fileSize
@@ -100,9 +100,9 @@ private:
 
 enum class DirError {
   None,
-  HeaderRead,   // the header is not all there
-  Signature,    // it does not start with the central signature
-  Zip64,        // it needs the 64-bit format
+  HeaderRead,  // the header is not all there
+  Signature,   // it does not start with the central signature
+  Zip64,       // it needs the 64-bit format
   NameRead,
   ExtraRead,
   CommentRead,
@@ -128,8 +128,7 @@ bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion);
 std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy,
                        CodePage page = CodePage::Auto);
 // The same for a comment (there is no extra field for it).
-inline std::string DecodeComment(std::string_view raw, uint16_t flag, uint16_t madeBy,
-                                 CodePage page = CodePage::Auto) {
+inline std::string DecodeComment(std::string_view raw, uint16_t flag, uint16_t madeBy, CodePage page = CodePage::Auto) {
   return DecodeName(raw, {}, flag, madeBy, page);
 }
 
