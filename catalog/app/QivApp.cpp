@@ -30,9 +30,8 @@ int Main(int argc, char** argv) {
 
   plat::QtUiServices ui;
   plat::SetUi(&ui);
-  InstallProgressBox();
-
   CatalogState st;
+  const auto progressBox = InstallProgressBox(st.Progress);
   st.IniFileName = "QIV.INI";
   StartupState ss;
   AppNeighbours neighbours;

@@ -14,7 +14,7 @@
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 #include "ui_frmQIVMain.h"
 
 #include <QApplication>
@@ -58,6 +58,7 @@ frmQIVMain::frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& ne
   ui_->centralwidget->setFont(font);
   ui_->StatusBar1->setFont(font);
   BindControls();
+  st_.BuildWindow = this;
   EndProgram = [] {
     for (QWidget* w : QApplication::topLevelWidgets()) w->hide();
     QCoreApplication::exit(0);
@@ -65,6 +66,7 @@ frmQIVMain::frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& ne
 }
 
 frmQIVMain::~frmQIVMain() {
+  if (st_.BuildWindow == this) st_.BuildWindow = nullptr;
   if (qApp) qApp->removeEventFilter(this);
 }
 

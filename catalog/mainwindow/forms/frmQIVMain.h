@@ -38,7 +38,7 @@ namespace qiv {
 
 class frmBldIndex;
 
-class frmQIVMain : public QMainWindow, public MainScreen, public BrowseCommands {
+class frmQIVMain : public QMainWindow, public MainScreen, public BrowseCommands, public IndexBuildWindow {
   Q_OBJECT
 public:
   frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& neighbours, QWidget* parent = nullptr);

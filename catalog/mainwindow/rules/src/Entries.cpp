@@ -4,9 +4,10 @@
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
+#include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -107,28 +108,24 @@ void MainWindowRules::SaveEntry() {
   screen_.ShowSavingBox(st_.CurrentEntryNo);
   const float n = st_.CurrentEntryNo;
   const bool isNew = EntryIsNew();
-  IndexTable slots;
-  OpenCatalogIndexes(st_, slots);
-  if (!isNew) RemoveEntryKeys(st_, slots, st_.CurrentEntry.Lines, n);
-  ScreenToRecord(st_.CurrentEntry);
-  if (st_.CurrentEntry.Status == kStatusDeleted) screen_.SetPanel("Deleted", "");
-  st_.CurrentEntry.Status = kStatusActive;
-  const int err = WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, n, st_.CatalogFileNo);
-  if (err == 0) AddEntryKeys(st_, slots, st_.CurrentEntry.Lines, n);
-  CloseAllIndexes(st_, slots);
-  if (err != 0) {
+  // The keys to take out are those of the entry as last read or saved.
+  const EntryRecord old = st_.CurrentEntry;
+  EntryRecord entry = st_.CurrentEntry;
+  ScreenToRecord(entry);
+  entry.Status = kStatusActive;
+  const SaveResult result = qiv::SaveEntry(st_, n, old, entry);
+  if (!result.Saved()) {
     // Nothing was stored: the screen stays as typed and the count as it was.
     screen_.CloseSavingBox();
-    plat::Ui().Message("Unable to save the entry: " + plat::RuntimeErrorText(err), kProgramTitle,
-                       plat::MsgIcon::Exclamation);
+    if (result.Outcome == SaveOutcome::WriteFailed)
+      plat::Ui().Message("Unable to save the entry: " + plat::RuntimeErrorText(result.WriteError), kProgramTitle,
+                         plat::MsgIcon::Exclamation);
     return;
   }
+  if (old.Status == kStatusDeleted) screen_.SetPanel("Deleted", "");
+  st_.CurrentEntry = entry;
   if (!isNew) ShowEntry(st_.CurrentEntry);
-  if (isNew) {
-    st_.CurrentHeader.EntryCount += 1;
-    WriteCatalogHeader(st_, st_.CatalogFileNo, st_.CurrentHeader);
-    EraseScreen();
-  }
+  if (isNew) EraseScreen();
   for (int i = 0; i < 100; ++i) plat::Ui().PumpEvents();
   screen_.CloseSavingBox();
   screen_.FocusFirstLine();
