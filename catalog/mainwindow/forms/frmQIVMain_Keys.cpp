@@ -77,9 +77,13 @@ int frmQIVMain::BoxIndex(QObject* obj) const {
 bool frmQIVMain::KeyEventFilter(QObject* obj, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     auto* w = qobject_cast<QWidget*>(obj);
-    // The preview sees each key once: at the widget it is delivered to first.
-    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-    if (w && w == first && w->window() == this) {
+    // The preview sees each key once: at the widget it is delivered to
+    // first (the focus widget, or one of the boxes or the window itself
+    // when the focus is elsewhere).
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusOurs = focus && focus->window() == this;
+    const bool first = w && (focusOurs ? w == focus : (BoxIndex(w) >= 0 || w == this));
+    if (first && w->window() == this) {
       auto* k = static_cast<QKeyEvent*>(e);
       Form_KeyDown(KeyCodeOf(*k), ShiftOf(k->modifiers()));
     }
@@ -188,15 +192,16 @@ void frmQIVMain::DeliverMacroKey(const qivlib::MacroKey& key) {
       }
     }
   }
+  // The keys go to an open menu of ours, else to our focused widget, else
+  // to the box of the line last in the focus.
   QWidget* target = QApplication::activePopupWidget();
-  if (!target) target = QApplication::focusWidget();
-  if (!target || target->window() != this) target = isVisible() ? this : nullptr;
   if (!target) {
-    // Nothing of ours has the focus (a window without a screen): the box of
-    // the line last in the focus takes the keys.
-    if (rules_.FocusedLine < 0 || !txtFieldData[size_t(rules_.FocusedLine)]) return;
-    target = txtFieldData[size_t(rules_.FocusedLine)];
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == this) target = focus;
   }
+  if (!target && rules_.FocusedLine >= 0 && rules_.FocusedLine < kLineCount)
+    target = txtFieldData[size_t(rules_.FocusedLine)];
+  if (!target) target = this;
   QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
   QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
   QApplication::sendEvent(target, &press);
