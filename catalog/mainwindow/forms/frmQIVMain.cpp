@@ -277,6 +277,7 @@ void frmQIVMain::PlaceLines() {
   box0->setFrame(false);
   box0->setTextMargins(0, 0, 0, 0);
   box0->setStyle(boxStyle_.get());
+  label0->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   const int top = label0->y();
   const int height = QFontMetrics(box0->font()).height();
   const int labelWidth = TwipsToPixels(14.0 * ss_.MaxCharWidth, twipsPerPixelX_);
@@ -286,6 +287,7 @@ void frmQIVMain::PlaceLines() {
     if (i > 0 && !txtFieldData[size_t(i)]) {
       auto* l = new QLabel(ui_->centralwidget);
       l->setObjectName(QString("lblFieldName_%1").arg(i));
+      l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
       auto* b = new QLineEdit(ui_->centralwidget);
       b->setObjectName(QString("txtFieldData_%1").arg(i));
       b->setFrame(false);
