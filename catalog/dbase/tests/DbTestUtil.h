@@ -4,6 +4,7 @@
 // built from the documented layout.
 #include "dbase/DBFENG.h"
 #include "testsupport/TempDir.h"
+#include "dbase/DBFENGTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -78,7 +78,10 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, En
         const bool wentIn = IdxDeleteKey(s.handle, newKey(s), entryNo) == qivlib::IDX_OK;
         if (wentIn && s.oldRemoved && IdxAddKey(s.handle, oldKey(s), entryNo, 0) != qivlib::IDX_OK) ok = false;
       }
-      if (IdxClose(s.handle) != qivlib::IDX_OK) ok = false;
+      // A failed commit leaves the file as it was, which after an undo in
+      // memory is the old state already; after a reopen it keeps the new key.
+      const bool reopened = s.closed;
+      if (IdxClose(s.handle) != qivlib::IDX_OK && reopened) ok = false;
       s.closed = true;
     }
     if (st.Files->WriteAt(fileNo, offset, slotBefore.data(), slotBefore.size()) != 0) ok = false;

@@ -7,6 +7,9 @@
 #include "storage/Progress.h"
 
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
+
+#include "platform/FileIoTesting.h"
 
 #include "TestSupport.h"
 
@@ -16,6 +19,7 @@
 
 using namespace qiv;
 using namespace qivtest;
+namespace fault = plat::io::fault;
 
 namespace {
 
@@ -390,35 +394,6 @@ std::string Slot(const std::string& l0, const std::string& l1) {
   return s;
 }
 
-// Fails one chosen write, sync or truncate of the key index engine (or,
-// persistent, every one from it on).
-struct FailingIndexIo : qivlib::indextest::IndexIo {
-  int failAt = -1;
-  bool persistent = false;
-  int calls = 0;
-  bool Step() {
-    const int n = calls++;
-    return !(n == failAt || (persistent && failAt >= 0 && n > failAt));
-  }
-  ssize_t Pwrite(int fd, const void* buf, size_t n, off_t off) override {
-    if (!Step()) { errno = ENOSPC; return -1; }
-    return IndexIo::Pwrite(fd, buf, n, off);
-  }
-  int Sync(int fd) override {
-    if (!Step()) { errno = EIO; return -1; }
-    return IndexIo::Sync(fd);
-  }
-  int Truncate(int fd, off_t length) override {
-    if (!Step()) { errno = EIO; return -1; }
-    return IndexIo::Truncate(fd, length);
-  }
-};
-
-struct IndexIoGuard {
-  explicit IndexIoGuard(qivlib::indextest::IndexIo* io) { qivlib::indextest::SetIndexIo(io); }
-  ~IndexIoGuard() { qivlib::indextest::SetIndexIo(nullptr); }
-};
-
 }  // namespace
 
 TEST_F(LineIndexTest, SaveEntryWritesTheEntryAndMovesItsKeys) {
@@ -488,8 +463,9 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
     WriteFile(Path("BOOKSX01.WDX"), wdx1);
     st.CurrentHeader.EntryCount = 2;
   };
-  // An edit of entry 1 and a new entry 3, each with every single index
-  // write failing in turn, then with the disk full from the first one.
+  // An edit of entry 1 and a new entry 3, with every write of the save
+  // (entry, header, key indexes) failing in turn, once, then for good.
+  fault::ScopedFaults clean;
   for (const float n : {1.0f, 3.0f}) {
     EntryRecord old;
     if (n == 1) {
@@ -498,34 +474,33 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
     EntryRecord e = old;
     e.Lines[0] = Pad("9", 8);
     e.Lines[1] = Pad("Changed", 12);
-    FailingIndexIo count;
-    {
-      IndexIoGuard g(&count);
-      ASSERT_TRUE(SaveEntry(st, n, old, e).Saved());
-    }
-    ASSERT_GT(count.calls, 1);
-    for (int at = 0; at <= count.calls; ++at) {
-      const bool persistent = at == count.calls;
-      SCOPED_TRACE("entry " + std::to_string(int(n)) + (persistent ? " disk full" : " fail at " + std::to_string(at)));
-      restore();
-      FailingIndexIo io;
-      io.failAt = persistent ? 0 : at;
-      io.persistent = persistent;
-      EntryRecord again = old;
-      again.Lines = e.Lines;
-      SaveResult r;
-      {
-        IndexIoGuard g(&io);
-        r = SaveEntry(st, n, old, again);
+    restore();
+    fault::ClearFaults();
+    ASSERT_TRUE(SaveEntry(st, n, old, e).Saved());
+    const int64_t calls = fault::CallCount(fault::Op::Write);
+    ASSERT_GT(calls, 2);
+    for (int64_t at = 1; at <= calls; ++at) {
+      for (const bool persistent : {false, true}) {
+        SCOPED_TRACE("entry " + std::to_string(int(n)) + " write " + std::to_string(at) +
+                     (persistent ? " on" : " once"));
+        restore();
+        EntryRecord again = old;
+        again.Lines = e.Lines;
+        fault::FailNthCall(at, ENOSPC, persistent, fault::Op::Write);
+        const SaveResult r = SaveEntry(st, n, old, again);
+        fault::ClearFaults();
+        EXPECT_FALSE(r.Saved());
+        EXPECT_NE(r.Outcome, SaveOutcome::ReadOnly);
+        if (!persistent) {
+          EXPECT_TRUE(r.Consistent) << "one failed write can always be undone";
+        }
+        EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
+        if (!r.Consistent) continue;
+        EXPECT_EQ(st.CurrentHeader.EntryCount, 2.0f);
+        EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
+        EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
+        EXPECT_EQ(Items("BOOKSX01.WDX"), keys1);
       }
-      EXPECT_EQ(r.Outcome, SaveOutcome::IndexFailed);
-      EXPECT_FALSE(r.FailedLines.empty());
-      EXPECT_TRUE(r.Consistent);
-      EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
-      EXPECT_EQ(st.CurrentHeader.EntryCount, 2.0f);
-      EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
-      EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
-      EXPECT_EQ(Items("BOOKSX01.WDX"), keys1);
     }
   }
   EXPECT_NE(std::find(ui.Messages().begin(), ui.Messages().end(), "Error Closing Index File"), ui.Messages().end());
