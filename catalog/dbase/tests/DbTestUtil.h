@@ -3,8 +3,8 @@
 // with a fixed clock and injected regional settings, and raw table bytes
 // built from the documented layout.
 #include "dbase/DBFENG.h"
-#include "testsupport/TempDir.h"
 #include "dbase/DBFENGTesting.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 

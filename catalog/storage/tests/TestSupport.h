@@ -6,6 +6,7 @@
 #include "platform/ScriptedUi.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -29,23 +30,19 @@ inline std::string Pad(const std::string& s, size_t n, char fill = ' ') {
   return out;
 }
 
-struct StorageTest : ::testing::Test {
+struct StorageTest : ::testing::Test, testsupport::ScriptedUiScope {
   plat::FileTable files;
   qiv::CatalogState st{files};
-  plat::ScriptedUi ui;
-  plat::UiGuard guard{ui};
   testsupport::TempDir scratch{"qivstore"};
   std::string dir;
 
   StorageTest() {
-    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
     dir = scratch.path();
     st.CatalogDir = dir;
     st.ProgramDir = dir;
   }
   ~StorageTest() override {
     files.CloseAll();
-    EXPECT_TRUE(ui.QueueEmpty());
   }
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 };

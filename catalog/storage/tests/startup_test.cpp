@@ -4,6 +4,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/Startup.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,10 @@ using testsupport::TempDir;
 
 struct Fixture {
   TempDir programDir, root;
-  plat::ScriptedUi ui;
-  plat::UiGuard guard{ui};
+  testsupport::ScriptedUiScope scripted;
+  plat::ScriptedUi& ui = scripted.ui;
   CatalogState st;
   Fixture() {
-    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
     InitPaths(st, programDir.path());
   }
   // A small catalog folder/NAME through the catalog writers.

@@ -3,6 +3,7 @@
 #include "platform/ScriptedUi.h"
 
 #include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ using namespace qivlib;
 
 namespace {
 
-struct Scripted : ::testing::Test {
-  plat::ScriptedUi ui;
-  plat::UiGuard guard{ui};
-  Scripted() {
-    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
-  }
-};
+using Scripted = testsupport::UiTest;
 
 
 }  // namespace
