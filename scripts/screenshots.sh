@@ -57,3 +57,17 @@ SCRIPT
   QIV_PROGRAM_DIR="$work/qiv" "$ROOT/scripts/demo-qiv.sh" /bin/true >/dev/null
   QIV_PROGRAM_DIR="$work/qiv" "$exe" "$ROOT/docs/screens"
 )
+
+# ---- vantroc: main window, options, About and the folder dialog ----
+(
+  exe="$ROOT/build/bin/vantrocshots"
+  if [ ! -x "$exe" ]; then
+    echo "screenshots: vantrocshots is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export SUITE_REGISTRY="$work/registry.db" HOME="$work/folders" XDG_CONFIG_HOME="$work/config"
+  "$ROOT/build/bin/vantroc-demo-store" "$work/folders" >/dev/null
+  "$exe" "$ROOT/docs/screens"
+)
