@@ -209,3 +209,32 @@ void CleanTempFiles(std::vector<std::string>& tempPaths) {
 }
 
 }  // namespace arvok
+
+namespace arvok {
+std::vector<FilterItem> ParseFilter(const std::string& filter) {
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= filter.size()) {
+    size_t bar = filter.find('|', pos);
+    if (bar == std::string::npos) bar = filter.size();
+    parts.push_back(filter.substr(pos, bar - pos));
+    pos = bar + 1;
+  }
+  std::vector<FilterItem> items;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    FilterItem it{parts[i], {}};
+    size_t p = 0;
+    const std::string& m = parts[i + 1];
+    while (p <= m.size()) {
+      size_t semi = m.find(';', p);
+      if (semi == std::string::npos) semi = m.size();
+      std::string one = m.substr(p, semi - p);
+      if (one == "*.*") one = "*";
+      if (!one.empty()) it.masks.push_back(one);
+      p = semi + 1;
+    }
+    items.push_back(it);
+  }
+  return items;
+}
+}  // namespace arvok

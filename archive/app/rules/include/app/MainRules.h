@@ -102,3 +102,13 @@ void CleanTempFiles(std::vector<std::string>& tempPaths);
 bool IsInsideFolder(const std::string& path, const std::string& folder);
 
 }  // namespace arvok
+
+namespace arvok {
+// A filter text "text|mask;mask|text|mask" as (text, masks) pairs; "*.*"
+// becomes "*" (every name).
+struct FilterItem {
+  std::string text;
+  std::vector<std::string> masks;
+};
+std::vector<FilterItem> ParseFilter(const std::string& filter);
+}  // namespace arvok
