@@ -1547,6 +1547,7 @@ bool TFrmMain::StartListening() {
 }
 
 void TFrmMain::ActivateFromPeer() {
+  ++PeerActivations;
   if (isMinimized()) showNormal();
   raise();
   activateWindow();

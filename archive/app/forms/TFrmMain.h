@@ -235,6 +235,7 @@ public:
   void OpenFromPeer(const std::string& path);
   void ProcessPendingOpens();
   uint32_t IdentityValue = 0x4152564B;
+  int PeerActivations = 0;
   void OpenCommandLineArchive();
   void CommandLineStep();
   // Runs a command-line verb; the commands that carry them are not part of
