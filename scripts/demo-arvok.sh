@@ -12,6 +12,7 @@ ZIP=$DEMO/Demo.zip
 
 if [ ! -f "$ZIP" ]; then
   zipcli="$BIN/zipcli"
+  [ -x "$zipcli" ] || zipcli="$ROOT/build/bin/zipcli"
   [ -x "$zipcli" ] || { echo "demo-arvok: $zipcli is missing (build the zipcli target)" >&2; exit 2; }
   tree=$(mktemp -d)
   trap 'rm -rf "$tree"' EXIT

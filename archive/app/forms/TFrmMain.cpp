@@ -690,6 +690,7 @@ void TFrmMain::BuildSidePane() {
   HistoryList->setSelectionMode(QAbstractItemView::SingleSelection);
   HistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   HistoryList->setShowGrid(false);
+  HistoryList->setWordWrap(false);
   HistoryList->verticalHeader()->hide();
   HistoryList->horizontalHeader()->setSectionsClickable(false);
   HistoryList->setColumnWidth(0, 100);
