@@ -96,10 +96,7 @@ public:
     w_.IdleImage->setVisible(v);
     w_.ActiveImage->setVisible(!v);
   }
-  void SetBusyCursor(bool b) override {
-    if (b) w_.setCursor(Qt::WaitCursor);
-    else w_.unsetCursor();
-  }
+  void SetBusyCursor(bool b) override { plat::Ui().SetBusy(b); }
   void RestoreStatusPanels() override { w_.statusBar()->clearMessage(); }
   void PumpEvents() override { plat::Ui().PumpEvents(); }
 
@@ -232,7 +229,7 @@ void TFrmMain::BuildActions() {
   connect(BtnBack, &QAction::hovered, this, &TFrmMain::BtnBackMouseMove);
   connect(mnuSelectAll, &QAction::triggered, this, &TFrmMain::mnuSelectAllClick);
   connect(mnuInvertSelection, &QAction::triggered, this, &TFrmMain::mnuInvertSelectionClick);
-  connect(mnuToolbarShow, &QAction::triggered, this, [this](bool on) { ToolPanel->setVisible(on); });
+  connect(mnuToolbarShow, &QAction::triggered, this, [this](bool on) { toolDock_->setVisible(on); });
   connect(mnuTextLabels, &QAction::triggered, this, [this](bool on) {
     Settings.ToolCaptions = on;
     AdjustToolbarSize();
@@ -290,7 +287,7 @@ void TFrmMain::BuildMenus() {
   mnuArrangeMenu = mnuView->addMenu("Arrange &Icons");
   for (QAction* a : mnuArrange) mnuArrangeMenu->addAction(a);
   connect(mnuView, &QMenu::aboutToShow, this, [this] {
-    mnuToolbarShow->setChecked(ToolPanel->isVisibleTo(this));
+    mnuToolbarShow->setChecked(toolDock_->isVisibleTo(this));
     mnuTextLabels->setChecked(Settings.ToolCaptions);
     mnuStatusBar->setChecked(statusBar()->isVisibleTo(this));
     QAction* styles[] = {mnuLargeIcons, mnuSmallIcons, mnuList, mnuDetails};
@@ -367,7 +364,7 @@ void TFrmMain::BuildToolBar() {
   ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
   ToolbarPopup = new QMenu(this);
   QAction* hide = ToolbarPopup->addAction("&Hide Toolbar");
-  connect(hide, &QAction::triggered, this, [this] { ToolPanel->hide(); });
+  connect(hide, &QAction::triggered, this, [this] { toolDock_->hide(); });
   QAction* labels = ToolbarPopup->addAction("Show &Text Labels");
   labels->setCheckable(true);
   connect(labels, &QAction::triggered, this, [this](bool on) {
@@ -829,8 +826,10 @@ bool TFrmMain::eventFilter(QObject* o, QEvent* e) { return QMainWindow::eventFil
 
 void TFrmMain::LoadSettings() {
   arvok::LoadSettings(Settings);
-  ToolPanel->setVisible(Settings.ToolBar);
-  if (toolDock_) toolDock_->setVisible(Settings.ToolBar);
+  // Stored numbers come from outside: keep them within what the window can show.
+  Settings.ToolHeight = std::clamp(Settings.ToolHeight, 20, 100);
+  Settings.ExplorerBarWidth = std::clamp(Settings.ExplorerBarWidth, 20, 4000);
+  toolDock_->setVisible(Settings.ToolBar);
   ApplyToolCaptions();
   ToolPanel->setFixedHeight(Settings.ToolHeight);
   statusBar()->setVisible(Settings.StatusBar);
@@ -847,7 +846,7 @@ void TFrmMain::LoadSettings() {
 }
 
 void TFrmMain::SaveSettings() {
-  Settings.ToolBar = toolDock_ ? toolDock_->isVisibleTo(this) && ToolPanel->isVisibleTo(toolDock_) : true;
+  Settings.ToolBar = toolDock_->isVisibleTo(this);
   Settings.ToolHeight = ToolPanel->height() > 0 ? ToolPanel->height() : Settings.ToolHeight;
   Settings.StatusBar = statusBar()->isVisibleTo(this);
   Settings.ExplorerBar = TreeViewPanel->isVisibleTo(this);
@@ -915,7 +914,7 @@ void TFrmMain::LoadArchive(const std::string& path) {
   Model->SetItemCount(0);
   CloseArchive(false);
   ZipArchiver.Password.clear();
-  setCursor(Qt::WaitCursor);
+  plat::Ui().SetBusy(true);
   IdleImage->hide();
   statusBar()->showMessage("Loading archive ...");
   plat::Ui().PumpEvents();
@@ -989,7 +988,7 @@ void TFrmMain::ZipArchiverDirUpdate() {
     }
   }
   RebuildList();
-  unsetCursor();
+  plat::Ui().SetBusy(false);
   IdleImage->show();
   ActiveImage->hide();
   statusBar()->clearMessage();
@@ -1226,6 +1225,8 @@ void TFrmMain::ExplorerBar1Click() {
 }
 
 void TFrmMain::FillArchiveFolders() {
+  // Rebuilding the tree is no change of folder: the caller builds the rows once.
+  QSignalBlocker block(DirTree->selectionModel());
   DirTreeModel->clear();
   if (ZipArchiver.ZipFilename().empty()) return;
   auto* root = new QStandardItem(IconCache::Instance().ArchiveIcon(), plat::Q(FileNamePart(ZipArchiver.ZipFilename())));

@@ -63,6 +63,7 @@ public:
   QStackedWidget* ListStack = nullptr;
   QToolBar* ToolBar = nullptr;
   QWidget* ToolPanel = nullptr;
+  QToolBar* toolDock_ = nullptr;         // the bar under the menus that holds ToolPanel
   ClickLabel* IdleImage = nullptr;
   QLabel* ActiveImage = nullptr;
   QWidget* PnlHeader = nullptr;
@@ -121,7 +122,6 @@ public:
   std::vector<std::string> Args;
   bool ColumnToggle = false;        // one sort direction toggle for every column
   static inline std::string LastOpenFolder;
-  static inline int LastFilterIndex = -1;
 
   // ---- Life ----
   void FormCreate();
@@ -278,7 +278,6 @@ private:
   bool backSeparator_ = false;
   bool destroyed_ = false;
   bool ending_ = false;
-  QToolBar* toolDock_ = nullptr;
   QTreeView* SysDetails_ = nullptr;
   std::vector<std::string> restoreFolder_;
   bool keepFolder_ = false;

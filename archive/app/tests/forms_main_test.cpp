@@ -3,6 +3,7 @@
 #include "HistoryModel.h"
 #include "TDlgProgress.h"
 #include "TFrmMain.h"
+#include "TIniCombo.h"
 #include "ZipFixture.h"
 #include "app/Misc.h"
 #include "app/Settings.h"
@@ -22,6 +23,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeView>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -146,6 +148,13 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   w.SelectRows({0});
   w.AddSelectedToSpecs();
   EXPECT_EQ(w.ZipArchiver.FSpecArgs, (V{"a/*.*"}));
+
+  // A component call that re-reads the archive keeps the current folder.
+  SelectFolder(w, {"A"});
+  w.RunComponentCall([&] { w.ZipArchiver.List(); });
+  EXPECT_EQ(w.CurrentArchiveFolder(), "a/");
+  EXPECT_EQ(Column(w, 0)[0], "B");
+  EXPECT_TRUE(w.centralWidget()->isEnabled());
 
   // Back goes up and its hint names the parent.
   SelectFolder(w, {"A", "B"});
@@ -287,6 +296,7 @@ TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
 
   const std::string tf2 = TempFolder();
   w->HideSidePane();
+  w->toolDock_->hide();
   w->close();
   EXPECT_FALSE(fs::exists(tf2));
   plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, kSettingsKey);
@@ -295,6 +305,7 @@ TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
             (V{"ToolBar", "ToolCaptions", "ToolHeight", "StatusBar", "ExplorerBar", "ClassicStyle", "FileHeader",
                "ExplorerBarWidth", "ExplorerContent", "UseCustomViewer", "ReuseWindows"}));
   EXPECT_EQ(k.ReadBool("ExplorerBar"), false);
+  EXPECT_EQ(k.ReadBool("ToolBar"), false);
   w.reset();
   TFrmMain again;
   EXPECT_FALSE(again.SidePaneShown());
@@ -323,10 +334,11 @@ TEST_F(Fixture, ProgressDisablesTheWindowAndCancelReachesTheComponent) {
 
 TEST_F(Fixture, HelpAboutAndLinks) {
   TFrmMain w;
+  ui.openResult = false;  // the desktop cannot open the help page
   ui.PushAnswer(plat::MsgResult::OK);
-  w.mnuHelpTopicsClick();  // no help file beside the test program
+  w.mnuHelpTopicsClick();
+  ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages().back(), "Cannot locate helpfile.");
-  ui.openResult = false;
   ui.PushAnswer(plat::MsgResult::OK);
   w.mnuHomePageClick();
   EXPECT_EQ(ui.Messages().back(), "Unable to launch default browser");
@@ -351,4 +363,31 @@ TEST_F(Fixture, HelpAboutAndLinks) {
   w.mnuLicenseClick();
   EXPECT_TRUE(readOnly);
   plat::ClearDialogHandlers();
+}
+
+TEST_F(Fixture, HistoryBoxAndHistoryModel) {
+  TIniCombo box;
+  box.RegKey = kHistoryKey;
+  box.RegSubKey = "Extract";
+  box.LoadHistory();
+  EXPECT_EQ(box.count(), 0);
+  box.setEditText("/home/a");
+  box.RememberCurrentText();
+  box.setEditText("/home/b");
+  box.RememberCurrentText();
+  box.setEditText("/HOME/A");
+  box.RememberCurrentText();
+  TIniCombo again;
+  again.RegKey = kHistoryKey;
+  again.RegSubKey = "Extract";
+  again.LoadHistory();
+  ASSERT_EQ(again.count(), 2);
+  EXPECT_EQ(again.itemText(0), "/home/b");
+  EXPECT_EQ(again.itemText(1), "/home/a");
+
+  TFrmMain w;
+  QAbstractItemModelTester tester(w.HistoryModelPtr, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  w.LoadArchive(Zip("HIST.ZIP", {{"x"}}));
+  EXPECT_EQ(plat::S(w.HistoryModelPtr->HistoryListVMGetItemInfo(0, 0)), " Hist.zip");
+  EXPECT_EQ(plat::S(w.HistoryModelPtr->HistoryListVMGetItemInfo(0, 1)), CapitalizeName(env.Root() + "/"));
 }
