@@ -48,11 +48,9 @@ int main(int argc, char** argv) {
   w.show();
   w.ShowSidePane(SideArchiveFolders);
   w.LoadArchive(archive);
-  // Into Docs, with a row selected.
-  QStandardItem* root = w.DirTreeModel->item(0);
-  for (int i = 0; root && i < root->rowCount(); ++i)
-    if (root->child(i)->text() == "Docs") w.SelectTreeNode(root->child(i));
-  w.SelectRows({0});
+  // At the root: folders, files and the encrypted entry; two files selected.
+  if (QStandardItem* root = w.DirTreeModel->item(0)) w.SelectTreeNode(root);
+  w.SelectRows({w.ItemCount - 2, w.ItemCount - 1});
   ok &= Save(w, dir, "arvok-explorer");
 
   w.SetClassicStyle(true);

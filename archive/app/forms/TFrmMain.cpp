@@ -741,7 +741,6 @@ void TFrmMain::BuildStatusBar() {
 void TFrmMain::FormCreate() {
   ZipArchiver.SetDLLDirectory(ProgramFolder());
   ZipArchiver.TempDir = TempPath();
-  ZipArchiver.ApplicationTitle = kInitialCaption;
   InitialCaption = plat::S(windowTitle());
   Listing.FilterActive = false;
   HistoryMenu = nullptr;
@@ -841,8 +840,9 @@ void TFrmMain::LoadSettings() {
   if (page < 0 || page > 2) page = PageFileBrowser;
   if (Settings.ClassicStyle && page == PageArchiveFolders) page = PageFileBrowser;
   BrowsePanel->setCurrentIndex(page);
-  // The browser starts at the desktop.
-  NavigateBrowser(SpecialFolderPath(SpecialFolder::DesktopDirectory));
+  // The browser starts at the desktop (home when there is none).
+  const std::string desktop = SpecialFolderPath(SpecialFolder::DesktopDirectory);
+  NavigateBrowser(QFileInfo(plat::Q(desktop)).isDir() ? desktop : SpecialFolderPath(SpecialFolder::MyComputer));
 }
 
 void TFrmMain::SaveSettings() {
