@@ -7,6 +7,7 @@
 #include "ZipFixture.h"
 #include "app/Misc.h"
 #include "app/Settings.h"
+#include "app/Startup.h"
 #include "platform/QtUi.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedUi.h"
@@ -390,4 +391,32 @@ TEST_F(Fixture, HistoryBoxAndHistoryModel) {
   w.LoadArchive(Zip("HIST.ZIP", {{"x"}}));
   EXPECT_EQ(plat::S(w.HistoryModelPtr->HistoryListVMGetItemInfo(0, 0)), " Hist.zip");
   EXPECT_EQ(plat::S(w.HistoryModelPtr->HistoryListVMGetItemInfo(0, 1)), CapitalizeName(env.Root() + "/"));
+}
+
+TEST_F(Fixture, CommandLineStepDispatch) {
+  const std::string z = Zip("cmd.zip", {{"x"}});
+  {
+    TFrmMain w({"-r", z, "ignored"});
+    w.CommandLineStep();
+    EXPECT_EQ(w.ZipArchiver.ZipFilename(), z);
+    EXPECT_FALSE(w.KeepPlace);
+    EXPECT_TRUE(w.isVisible());
+  }
+  {
+    TFrmMain w({"-x", z});
+    bool ran = false;
+    w.RunCommandLine = [&] { ran = true; };
+    w.CommandLineStep();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(w.IdentityValue, kVerbIdentityValue);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.ZipArchiver.ZipFilename(), "");
+  }
+  {
+    TFrmMain w({env.Root() + "/missing/x.zip"});
+    ui.PushAnswer(plat::MsgResult::OK);
+    w.CommandLineStep();
+    EXPECT_EQ(ui.Messages().back(), "Path " + env.Root() + "/missing/x.zip does not exist!");
+    EXPECT_TRUE(w.isVisible());
+  }
 }
