@@ -959,13 +959,21 @@ void TFrmMain::CleanTempFiles() { arvok::CleanTempFiles(TempPaths); }
 void TFrmMain::mnuCloseArchiveClick() { CloseArchive(true); }
 
 void TFrmMain::RunComponentCall(const std::function<void()>& call) {
-  restoreFolder_ = SelectedNodeTexts();
-  keepFolder_ = true;
-  machine_->BeginCall();
+  // One guard round: whatever way the call leaves, the window comes back.
+  struct Round {
+    TFrmMain& w;
+    explicit Round(TFrmMain& win) : w(win) {
+      w.restoreFolder_ = w.SelectedNodeTexts();
+      w.keepFolder_ = true;
+      w.machine_->BeginCall();
+    }
+    ~Round() {
+      w.machine_->EndCall();
+      w.keepFolder_ = false;
+      w.restoreFolder_.clear();
+    }
+  } round(*this);
   call();
-  machine_->EndCall();
-  keepFolder_ = false;
-  restoreFolder_.clear();
 }
 
 bool TFrmMain::Busy() const { return machine_->InCall() || QApplication::activeModalWidget() != nullptr; }
