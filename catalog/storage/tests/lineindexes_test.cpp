@@ -6,6 +6,7 @@
 #include "storage/Progress.h"
 
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 
 #include "TestSupport.h"
 
