@@ -1,5 +1,6 @@
 #include "app/Misc.h"
 
+#include "platform/FileIo.h"
 #include "platform/Trash.h"
 #include "platform/UiServices.h"
 
@@ -498,33 +499,11 @@ bool CreateShortcut(const TLinkInfo& info, std::string* error) {
   text += "Terminal=false\n";
 
   // Written beside the target name and renamed over it.
-  std::string folder = FolderPart(file);
-  std::string tmpl = (folder.empty() ? std::string("./") : folder) + ".arvok-link.XXXXXX";
-  int fd = mkstemp(tmpl.data());
-  if (fd < 0) {
+  if (!plat::io::ReplaceFile(file, text)) {
     if (error) *error = file + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = true;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += size_t(n);
-  }
-  int saved = errno;
-  if (ok && (fchmod(fd, 0755) != 0 || fsync(fd) != 0)) ok = false, saved = errno;
-  close(fd);
-  if (ok && rename(tmpl.c_str(), file.c_str()) != 0) ok = false, saved = errno;
-  if (!ok) {
-    unlink(tmpl.c_str());
-    if (error) *error = file + ": " + std::strerror(saved);
-  }
-  return ok;
+  return true;
 }
 
 bool TShellLink::Save(std::string* error) const {
