@@ -1235,6 +1235,7 @@ void TFrmMain::ExplorerBar1Click() {
 void TFrmMain::FillArchiveFolders() {
   // Rebuilding the tree is no change of folder: the caller builds the rows once.
   QSignalBlocker block(DirTree->selectionModel());
+  openNode_ = nullptr;
   DirTreeModel->clear();
   if (ZipArchiver.ZipFilename().empty()) return;
   auto* root = new QStandardItem(IconCache::Instance().ArchiveIcon(), plat::Q(FileNamePart(ZipArchiver.ZipFilename())));
@@ -1284,7 +1285,15 @@ void TFrmMain::SelectTreeNode(QStandardItem* node) {
   if (node) DirTree->setCurrentIndex(node->index());
 }
 
-void TFrmMain::DirTreeChange() { RebuildList(); }
+void TFrmMain::DirTreeChange() {
+  // A selected folder shows open (the tree's selected image).
+  const QIcon closed = IconCache::Instance().Icon(IconCache::Instance().FolderIndex());
+  const QIcon open = QIcon::fromTheme("folder-open", style()->standardIcon(QStyle::SP_DirOpenIcon));
+  if (openNode_ && openNode_->model() == DirTreeModel && openNode_->parent()) openNode_->setIcon(closed);
+  openNode_ = SelectedTreeNode();
+  if (openNode_ && openNode_->parent()) openNode_->setIcon(open);
+  RebuildList();
+}
 
 void TFrmMain::BtnBackClick() {
   QStandardItem* n = SelectedTreeNode();

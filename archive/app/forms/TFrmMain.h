@@ -281,6 +281,7 @@ private:
   QTreeView* SysDetails_ = nullptr;
   std::vector<std::string> restoreFolder_;
   bool keepFolder_ = false;
+  QStandardItem* openNode_ = nullptr;  // the folder node shown open
   QLocalServer* server_ = nullptr;
   std::string socketPath_;
   std::deque<std::string> pendingOpens_;

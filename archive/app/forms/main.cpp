@@ -13,7 +13,13 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  const std::string text = arvok::CommandLineText(args);
+  std::string text = arvok::CommandLineText(args);
+  // The running window has a current folder of its own: a relative name is
+  // handed over as this start means it.
+  if (!text.empty() && text[0] != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) text = std::string(cwd) + "/" + text;
+  }
 
   // One argument and reuse on: hand over to a running window of ours, the
   // most recently activated first.

@@ -49,8 +49,9 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
 
 struct Child {
   QProcess p;
-  explicit Child(const QStringList& args) {
+  explicit Child(const QStringList& args, const QString& folder = {}) {
     p.setProgram(ARVOK_EXE);
+    if (!folder.isEmpty()) p.setWorkingDirectory(folder);
     p.setArguments(args);
     p.start();
     p.waitForStarted();
@@ -98,6 +99,11 @@ TEST_F(HandOver, LaterStartsOpenTheirArchiveInTheRunningWindow) {
     EXPECT_EQ(w.ZipArchiver.Count(), 1);
   }
   EXPECT_EQ(w.PeerActivations, 2);
+  // A relative name means the starter's folder, not the window's.
+  const std::string rel = Zip("rel.zip");
+  Child c({"rel.zip"}, QString::fromStdString(env.Root()));
+  EXPECT_EQ(c.Finish(), 0);
+  EXPECT_TRUE(PumpUntil([&] { return w.ZipArchiver.ZipFilename() == rel; }));
 }
 
 TEST_F(HandOver, NoHandOverWithTwoArgumentsOrReuseOff) {
