@@ -149,6 +149,10 @@ bool WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettin
 
 }  // namespace
 
+bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset) {
+  return SlotOffset(header, entryNo, offset);
+}
+
 int32_t RecordLengthFor(const CatalogHeader& header) {
   int32_t sum = 0;
   SumOfWidths(header, &sum);

@@ -47,6 +47,10 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
 int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                int16_t fileNo);
 
+// Byte offset of entry entryNo's slot in the entries file; false when the
+// number cannot address one.
+bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset);
+
 // Writes the 54-byte header at the start of fileNo (skipped like WriteEntry).
 int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header);
 

@@ -1,0 +1,95 @@
+#include "PromptForm.h"
+
+#include "FormUtils.h"
+#include "platform/UiServices.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qiv {
+
+PromptForm::PromptForm(QWidget* parent, const char* objectName, const char* promptCaption, const char* boxName)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName(objectName);
+  auto* v = new QVBoxLayout(this);
+  lblUserAction = new QLabel(promptCaption, this);
+  lblUserAction->setObjectName("lblUserAction");
+  lblUserAction->setWordWrap(true);
+  box_ = new QLineEdit(this);
+  box_->setObjectName(boxName);
+  box_->setFrame(false);
+  QPalette pal = box_->palette();
+  pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
+  box_->setPalette(pal);
+  box_->installEventFilter(this);
+  cmdOK = new QPushButton("&OK", this);
+  cmdOK->setObjectName("cmdOK");
+  cmdOK->setDefault(true);
+  cmdCancel = new QPushButton("&Cancel", this);
+  cmdCancel->setObjectName("cmdCancel");
+  v->addWidget(lblUserAction);
+  v->addWidget(box_);
+  auto* h = new QHBoxLayout;
+  h->addStretch();
+  h->addWidget(cmdOK);
+  h->addWidget(cmdCancel);
+  v->addLayout(h);
+  v->setContentsMargins(16, 12, 16, 12);
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void PromptForm::Carry(const PromptStep& step) {
+  if (!step.Message.empty()) plat::Ui().MessageBox(step.Message, "", plat::MsgButtons::OK, plat::MsgIcon::None);
+  if (step.Beep) plat::Ui().Beep();
+  if (step.FocusBox) box_->setFocus();
+  if (step.SelectBox) box_->selectAll();
+  if (step.Accept) Accept();
+}
+
+void PromptForm::Accept() {
+  Rules().Accepted();
+  done(QDialog::Accepted);
+}
+
+void PromptForm::cmdCancel_Click() {
+  Rules().Cancelled();
+  done(QDialog::Rejected);
+}
+
+void PromptForm::reject() { cmdCancel_Click(); }  // Escape
+
+void PromptForm::closeEvent(QCloseEvent* e) {
+  // The window's close box counts as Cancel.
+  Rules().Cancelled();
+  QDialog::closeEvent(e);
+}
+
+bool PromptForm::eventFilter(QObject* obj, QEvent* e) {
+  if (obj == box_ && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    const QString t = k->text();
+    if (k->key() == Qt::Key_Backspace) return false;
+    if (t.size() == 1 && t[0].isPrint()) return !BoxKeyPress(t[0]);
+  }
+  return QDialog::eventFilter(obj, e);
+}
+
+void PromptForm::showEvent(QShowEvent* e) {
+  adjustSize();
+  CenterForm(*this);
+  QDialog::showEvent(e);
+  if (focusBoxOnShow_) box_->setFocus();
+}
+
+void PromptForm::paintEvent(QPaintEvent* e) {
+  QDialog::paintEvent(e);
+  DrawSunkenFrame(*this, *box_);
+}
+
+}  // namespace qiv

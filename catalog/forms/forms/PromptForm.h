@@ -1,0 +1,49 @@
+#pragma once
+// What the name and the number prompt share: a prompt line, one grey entry
+// box with a sunken frame, OK (Enter) and Cancel (Escape, also the close
+// box), a key filter on the box, and DialogCancelled set by the buttons.
+// The decisions are the prompt's rules class; the form carries them out.
+#include "forms/PromptRules.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qiv {
+
+class PromptForm : public QDialog {
+  Q_OBJECT
+public:
+  PromptForm(QWidget* parent, const char* objectName, const char* promptCaption, const char* boxName);
+
+  QLabel* lblUserAction;
+  QPushButton* cmdOK;
+  QPushButton* cmdCancel;
+
+  virtual void cmdOK_Click() = 0;
+  void cmdCancel_Click();
+
+protected:
+  // The KeyPress rule of the box: true when the key passes (a refused key
+  // beeps in the caller).
+  virtual bool BoxKeyPress(QChar key) = 0;
+  QLineEdit* Box() const { return box_; }
+  bool focusBoxOnShow_ = false;  // the number prompt puts the focus in its box
+  virtual PromptRules& Rules() = 0;
+  // Carries out what the rules decided for OK.
+  void Carry(const PromptStep& step);
+  void Accept();
+
+  bool eventFilter(QObject* obj, QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void reject() override;
+
+private:
+  QLineEdit* box_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,31 @@
+#pragma once
+// The name prompt. The opener sets the caption, lblUserAction, the box's
+// length and the mode in Tag ("0", "1", "2"), shows it through
+// plat::ShowModal, then reads DialogCancelled and txtName (or Tag).
+#include "PromptForm.h"
+
+#include <QString>
+
+namespace qiv {
+
+class frmEnterName : public PromptForm {
+  Q_OBJECT
+public:
+  explicit frmEnterName(QWidget* parent = nullptr);
+
+  QLineEdit* txtName;
+  QString Tag;  // the mode in, the answer out
+
+  void cmdOK_Click() override;
+  // The KeyPress rule of txtName: true when the key passes.
+  bool txtName_KeyPress(QChar key);
+
+protected:
+  bool BoxKeyPress(QChar key) override { return txtName_KeyPress(key); }
+  PromptRules& Rules() override { return rules_; }
+
+private:
+  EnterNameRules rules_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,27 @@
+#pragma once
+// The number prompt. The opener sets the caption, lblUserAction and the
+// box's length or password character, shows it through plat::ShowModal,
+// then reads DialogCancelled and txtNumber.
+#include "PromptForm.h"
+
+namespace qiv {
+
+class frmEnterNumber : public PromptForm {
+  Q_OBJECT
+public:
+  explicit frmEnterNumber(QWidget* parent = nullptr);
+
+  QLineEdit* txtNumber;
+
+  void cmdOK_Click() override;
+  bool txtNumber_KeyPress(QChar key);
+
+protected:
+  bool BoxKeyPress(QChar key) override { return txtNumber_KeyPress(key); }
+  PromptRules& Rules() override { return rules_; }
+
+private:
+  EnterNumberRules rules_;
+};
+
+}  // namespace qiv

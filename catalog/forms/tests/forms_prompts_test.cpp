@@ -1,0 +1,204 @@
+#include "FormUtils.h"
+#include "frmEnterName.h"
+#include "frmEnterNumber.h"
+#include "frmGauge.h"
+#include "platform/QtFormPlacement.h"
+#include "platform/QtUi.h"
+#include "platform/ScriptedUi.h"
+#include "forms/Prompts.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace qiv;
+
+namespace {
+struct Scripted {
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  Scripted() {
+    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
+  }
+};
+// Sends one typed character, whatever its key code.
+void TypeChar(QWidget* w, QChar ch) {
+  QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() && ch.unicode() < 128 ? int(ch.toUpper().unicode()) : 0,
+                  Qt::NoModifier, QString(ch));
+  QApplication::sendEvent(w, &press);
+}
+}  // namespace
+
+TEST(EnterName, KeyFilterPerMode) {
+  struct Row { const char* mode; QChar key; bool passes; };
+  const Row rows[] = {
+      {"0", ' ', false}, {"0", '-', false}, {"0", '.', false}, {"0", QChar(0xE9), false},
+      {"0", 'a', true},  {"0", 'Z', true},  {"0", '7', true},
+      {"2", ' ', false}, {"2", QChar(0xE9), false}, {"2", 'q', true},
+      {"1", ' ', true},  {"1", '-', true},  {"1", '.', true}, {"1", QChar(0xE9), true},
+  };
+  for (const Row& r : rows) {
+    Scripted s;
+    frmEnterName dlg;
+    dlg.Tag = r.mode;
+    dlg.txtName->setText("AB");
+    dlg.show();
+    TypeChar(dlg.txtName, r.key);
+    const QString expect = r.passes ? QString("AB") + r.key : QString("AB");
+    EXPECT_EQ(dlg.txtName->text(), expect) << "mode " << r.mode << " key " << int(r.key.unicode());
+    EXPECT_EQ(s.ui.BeepCount(), r.passes ? 0 : 1) << "mode " << r.mode << " key " << int(r.key.unicode());
+  }
+}
+
+TEST(EnterName, EmptyOkPerModeAndCaption) {
+  struct Row { const char* mode; const char* caption; const char* message; };
+  const Row rows[] = {
+      {"0", "New Catalog", "Invalid name"},
+      {"1", "Search for TITLE", "Invalid name"},
+      {"0", "Set Security Code", "Invalid Code"},
+      {"2", "Catalog Number", nullptr},
+  };
+  for (const Row& r : rows) {
+    Scripted s;
+    DialogCancelled = 5;
+    frmEnterName dlg;
+    dlg.setWindowTitle(r.caption);
+    dlg.Tag = r.mode;
+    dlg.show();
+    if (r.message) s.ui.PushAnswer(plat::MsgResult::OK);
+    dlg.cmdOK_Click();
+    if (r.message) {
+      ASSERT_EQ(s.ui.Messages().size(), 1u) << r.caption;
+      EXPECT_EQ(s.ui.Messages()[0], r.message);
+      EXPECT_TRUE(dlg.isVisible()) << "stays open";
+      EXPECT_EQ(DialogCancelled, 5);
+    } else {
+      EXPECT_TRUE(s.ui.Messages().empty());
+      EXPECT_FALSE(dlg.isVisible());
+      EXPECT_EQ(DialogCancelled, 0);
+      EXPECT_EQ(dlg.Tag, "");
+    }
+  }
+}
+
+TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
+  Scripted s;
+  {
+    frmEnterName dlg;
+    dlg.Tag = "0";
+    dlg.show();
+    QTest::keyClicks(dlg.txtName, "Books1");
+    QTest::keyClick(dlg.txtName, Qt::Key_Return);
+    EXPECT_EQ(DialogCancelled, 0);
+    EXPECT_EQ(dlg.Tag, "Books1");
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  {
+    frmEnterName dlg;
+    dlg.Tag = "0";
+    dlg.show();
+    QTest::keyClick(dlg.txtName, Qt::Key_Escape);
+    EXPECT_EQ(DialogCancelled, -1);
+    EXPECT_FALSE(dlg.isVisible());
+  }
+  {
+    DialogCancelled = 0;
+    frmEnterName dlg;
+    dlg.show();
+    dlg.close();
+    EXPECT_EQ(DialogCancelled, -1);
+  }
+}
+
+TEST(EnterName, PastedTextIsCheckedOnOk) {
+  Scripted s;
+  frmEnterName dlg;
+  dlg.Tag = "0";
+  dlg.show();
+  dlg.txtName->setText("MY BOOKS");  // as a paste would put it there
+  DialogCancelled = 7;
+  dlg.cmdOK_Click();
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(DialogCancelled, 7);
+  EXPECT_EQ(s.ui.BeepCount(), 1);
+}
+
+TEST(EnterNumber, KeysBlankOkPasteEscape) {
+  Scripted s;
+  frmEnterNumber dlg;
+  dlg.show();
+  QTest::keyClicks(dlg.txtNumber, "1a2-3");
+  EXPECT_EQ(dlg.txtNumber->text(), "123");
+  EXPECT_EQ(s.ui.BeepCount(), 2);
+
+  dlg.txtNumber->clear();
+  s.ui.PushAnswer(plat::MsgResult::OK);
+  dlg.cmdOK_Click();
+  ASSERT_EQ(s.ui.Messages().size(), 1u);
+  EXPECT_EQ(s.ui.Messages()[0], "Number cannot be blank.");
+  EXPECT_TRUE(dlg.isVisible());
+
+  dlg.txtNumber->setText("12e3");  // pasted
+  dlg.cmdOK_Click();
+  EXPECT_TRUE(dlg.isVisible());
+
+  dlg.txtNumber->setText("42");
+  QTest::keyClick(dlg.txtNumber, Qt::Key_Return);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(DialogCancelled, 0);
+
+  frmEnterNumber second;
+  second.show();
+  QTest::keyClick(second.txtNumber, Qt::Key_Escape);
+  EXPECT_EQ(DialogCancelled, -1);
+}
+
+TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
+  Scripted s;
+  ProgressController pc;
+  pc.SetYield([] {});
+  frmGauge box(pc);
+  pc.SetView(&box);
+  pc.BeginProgress(1000, "Sorting", 0);
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_FALSE(box.cmdCancel->isEnabled());
+  QTest::keyClick(&box, Qt::Key_Escape);
+  EXPECT_EQ(pc.state.ProgressCancel, 0);
+  EXPECT_TRUE(box.isVisible());
+  box.close();
+  EXPECT_TRUE(box.isVisible()) << "no close box";
+  pc.EndProgress();
+  EXPECT_FALSE(box.isVisible());
+
+  pc.BeginProgress(1000, "Sorting", -1);
+  QTest::keyClick(&box, Qt::Key_Escape);
+  EXPECT_EQ(pc.state.ProgressCancel, -1);
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(box.Gauge1->maximum(), 10000);  // 100.0 in hundredths
+  pc.EndProgress();
+}
+
+TEST(FormUtils, CenteringIsArithmeticAndMayGoNegative) {
+  EXPECT_EQ(plat::CenteredOnScreen(1024, 768, 200, 100), (plat::FormPlace{412, 334}));
+  EXPECT_EQ(plat::CenteredOnScreen(800, 600, 1000, 700), (plat::FormPlace{-100, -50}));
+}
+
+TEST(FormUtils, BusyPointerDoesNotNest) {
+  Scripted s;
+  PointerBusy();
+  PointerBusy();
+  EXPECT_TRUE(s.ui.IsBusy());
+  PointerDefault();
+  EXPECT_FALSE(s.ui.IsBusy());
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
