@@ -1,8 +1,8 @@
 #include "TDlgProgress.h"
 
+#include "platform/QtFormPlacement.h"
+
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace arvok {
 
@@ -23,7 +23,7 @@ void TDlgProgress::FormCreate() { cancelled_ = false; }
 
 void TDlgProgress::FormShow() {
   cancelled_ = false;
-  if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+  plat::CenterOnScreen(*this);
 }
 
 void TDlgProgress::FormClose() { cancelled_ = false; }

@@ -28,15 +28,6 @@ int argc_ = 1;
 char arg0_[] = "arvok_handover_test";
 char* argv_[] = {arg0_, nullptr};
 
-void Pump(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(5);
-  }
-}
-
 bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
   QElapsedTimer t;
   t.start();
@@ -163,7 +154,7 @@ TEST_F(HandOver, AnOpenDuringAnOperationWaitsForIt) {
   const std::string z = Zip("later.zip");
   Child c({QString::fromStdString(z)});
   EXPECT_EQ(c.Finish(), 0);  // accepted at once
-  Pump(300);                 // the queued open has been looked at and put off
+  w.ProcessPendingOpens();   // looked at while the call runs: put off
   EXPECT_EQ(w.ZipArchiver.ZipFilename(), "");
   w.Progress().EndCall();
   EXPECT_TRUE(PumpUntil([&] { return w.ZipArchiver.ZipFilename() == z; }));
