@@ -71,3 +71,19 @@ SCRIPT
   "$ROOT/build/bin/vantroc-demo-store" "$work/folders" >/dev/null
   "$exe" "$ROOT/docs/screens"
 )
+
+# ---- arvok: the archive manager on the demo archive ----
+(
+  exe="$ROOT/build/bin/arvokshots"
+  if [ ! -x "$exe" ]; then
+    echo "screenshots: arvokshots is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
+  # The demo archive, made the way ./run.sh makes it, and a private store.
+  ARVOK_DEMO_DIR="$work/demo" "$ROOT/scripts/demo-arvok.sh" /bin/true
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" SUITE_REGISTRY="$work/registry.db" TMPDIR="$work" \
+    "$exe" "$ROOT/docs/screens" "$work/demo/Demo.zip"
+)
