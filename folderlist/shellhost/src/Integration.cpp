@@ -128,7 +128,8 @@ bool InstallIntegration(const std::string& hostProgram, std::string* error) {
   const QString dolphin = QStringLiteral(
                               "[Desktop Entry]\n"
                               "Type=Service\n"
-                              "MimeType=all/all;\n"
+                              "Name=%1\n"
+                              "MimeType=all/allfiles;inode/directory;\n"
                               "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
                               "Actions=vantro;\n"
                               "\n"
