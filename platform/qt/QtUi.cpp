@@ -1,5 +1,6 @@
 #include "platform/QtUi.h"
 
+#include "platform/QtFolderDialog.h"
 #include "platform/ScriptedUi.h"
 #include "platform/Text.h"
 
@@ -144,6 +145,12 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
 
 std::string QtUiServices::FolderDialog(const std::string& title, const std::string& start) {
   return S(QFileDialog::getExistingDirectory(main_, Q(title), Q(start)));
+}
+
+FolderDialogResult QtUiServices::BrowseForFolder(const FolderDialogRequest& req) {
+  QtFolderDialog dlg(req, req.owner ? static_cast<QWidget*>(req.owner) : main_);
+  dlg.Open();
+  return dlg.Result(ShowModal(dlg));
 }
 
 std::optional<FontSpec> QtUiServices::FontDialog(const FontSpec& initial, const std::string& title) {
