@@ -115,7 +115,12 @@ std::string MenuText(const std::string& raw) {
 }
 
 void AddFolderToGroup(const std::string& group, const std::string& path, bool root) {
-  folderlist::AddFolderToGroup(root ? std::string(folderlist::kUngrouped) : group, path);
+  // The root is a flag of the entry: a group that is called "<ungrouped>"
+  // is an ordinary group.
+  Key folders = Key::Open(Hive::CurrentUser, folderlist::kFoldersKey, true);
+  if (!folders) return;
+  Key target = root ? folders : folderlist::IsValidGroupName(group) ? folders.OpenSubKey(group, true) : Key();
+  if (target) target.WriteString(path, "");
 }
 
 // ---- the handler object ----
@@ -361,7 +366,7 @@ HRESULT TContextMenu::Browse(const TMenuEntry& entry, uint32_t operation, HWND o
   const BrowseResult chosen = BrowseForFolder(title, owner);
   if (!chosen.ok || chosen.path.empty()) return S_OK;
   if (!CopyMoveSelection(operation, chosen.path, owner)) return E_FAIL;
-  if (chosen.addToGroup) AddFolderToGroup(entry.Group, chosen.path, entry.Root);
+  if (AddToGroupFlag()) AddFolderToGroup(entry.Group, chosen.path, entry.Root);
   folderlist::WriteLastBrowsedFolder(chosen.path);
   return S_OK;
 }
