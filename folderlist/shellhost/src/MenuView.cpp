@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 
 namespace shellhost {
@@ -47,6 +48,11 @@ void Fill(Session& session, plat::menu::HMENU m, QMenu& view) {
       }
     }
   }
+  // Some styles keep room for the submenu arrow out of every item's text,
+  // but not out of the menu's width: long paths would be cut.
+  bool hasSubmenu = false;
+  for (QAction* a : view.actions()) hasSubmenu = hasSubmenu || a->menu();
+  if (hasSubmenu) view.setMinimumWidth(view.sizeHint().width() + view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view) + 8);
 }
 
 }  // namespace
