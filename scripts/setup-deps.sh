@@ -24,6 +24,8 @@ PACKAGES=(
   # cross-checks and screenshots
   zip unzip p7zip-full python3 python3-dbf shapelib poppler-utils
   xvfb xauth dbus fonts-dejavu-core procps
+  # the file managers' menu entries are checked with desktop-file-validate
+  desktop-file-utils
 )
 
 missing=()
