@@ -20,9 +20,10 @@ ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std
   box.setObjectName(QStringLiteral("FileReplaceQuestion"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
-  if (progress_) progress_->hide();  // the question comes first
+  const bool shown = progress_ && progress_->isVisible();
+  if (shown) progress_->hide();  // the question comes first
   const int r = ShowModal(box);
-  if (progress_ && progress_->value() >= 0) progress_->show();
+  if (shown) progress_->show();
   switch (r) {
     case QMessageBox::Yes: return ReplaceAnswer::Yes;
     case QMessageBox::YesToAll: return ReplaceAnswer::YesToAll;
