@@ -44,7 +44,7 @@ SCRIPT
   echo "screenshots: docs/screens/glimra-host.png"
 )
 
-# ---- qiv: the catalog manager's small forms and its main window ----
+# ---- qiv: the catalog manager's forms (catalog/forms, catalog/app; listed in docs/forms-qiv.md) ----
 (
   exe="$ROOT/build/bin/qivshots"
   if [ ! -x "$exe" ]; then

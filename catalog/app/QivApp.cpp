@@ -3,6 +3,7 @@
 #include "frmGauge.h"
 #include "platform/QtUi.h"
 #include "platform/SingleInstance.h"
+#include "platform/Text.h"
 #include "qivlib/Desktop.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
@@ -14,7 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -31,7 +32,10 @@ frmQIVMain::frmQIVMain(CatalogState& st, StartupState& ss) : st_(st), ss_(ss) {
   auto* central = new QWidget(this);
   auto* v = new QVBoxLayout(central);
   lblCatalog_ = new QLabel(central);
-  grdEntries_ = new QTableWidget(central);
+  entryModel_ = new TableModel(entryRows_, this);
+  grdEntries_ = new QTableView(central);
+  grdEntries_->setObjectName("grdEntries");
+  grdEntries_->setModel(entryModel_);
   grdEntries_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdEntries_->setSelectionBehavior(QAbstractItemView::SelectRows);
   v->addWidget(lblCatalog_);
@@ -75,9 +79,8 @@ void frmQIVMain::Form_Load() {
 
 void frmQIVMain::ShowCatalog() {
   setWindowTitle(Caption());
-  grdEntries_->clear();
-  grdEntries_->setRowCount(0);
-  grdEntries_->setColumnCount(0);
+  entryRows_.Load(st_);
+  entryModel_->Reset();
   if (st_.CatalogName.empty()) {
     lblCatalog_->setText("No catalog is open. Settings: " + plat::Q(st_.IniPath));
     return;
@@ -86,32 +89,37 @@ void frmQIVMain::ShowCatalog() {
   lblCatalog_->setText(QString("Catalog %1 in %2: %3 entries")
                            .arg(plat::FromAnsi(st_.CatalogName), plat::Q(st_.CatalogDir))
                            .arg(count));
-  // The lines in use, as columns; the entries as rows (a first look at the
-  // catalog until the entry screen is in place).
-  std::vector<int> lines;
-  QStringList headers;
-  for (int i = 0; i < kLineCount - 1; ++i) {
-    if (st_.CurrentHeader.LineLengths[i] == 0) continue;
+  grdEntries_->resizeColumnsToContents();
+}
+
+namespace {
+std::string Trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+}  // namespace
+
+void EntryRows::Load(CatalogState& st) {
+  captions_.clear();
+  cells_.clear();
+  if (st.CatalogName.empty()) return;
+  std::vector<size_t> lines;
+  for (size_t i = 0; i < size_t(kLineCount - 1); ++i) {
+    if (st.CurrentHeader.LineLengths[i] == 0) continue;
     lines.push_back(i);
-    headers << plat::FromAnsi(st_.LineDefs[i].Name).trimmed();
+    captions_.push_back(Trimmed(plat::AnsiToUtf8(st.LineDefs[i].Name)));
   }
-  grdEntries_->setColumnCount(static_cast<int>(lines.size()));
-  grdEntries_->setHorizontalHeaderLabels(headers);
-  const long shown = std::min<long>(count, 10000);
-  grdEntries_->setRowCount(static_cast<int>(shown));
-  QStringList rowNames;
+  const long shown = std::min<long>(static_cast<long>(st.CurrentHeader.EntryCount), 10000);
   for (long n = 1; n <= shown; ++n) {
+    std::vector<std::string>& row = cells_.emplace_back(lines.size());
     EntryRecord entry;
-    rowNames << QString::number(n);
-    if (ReadEntry(st_, entry, st_.CurrentHeader, static_cast<float>(n), st_.CatalogFileNo) != -1) continue;
+    if (ReadEntry(st, entry, st.CurrentHeader, static_cast<float>(n), st.CatalogFileNo) != -1) continue;
     for (size_t c = 0; c < lines.size(); ++c) {
-      QString text = plat::FromAnsi(entry.Lines[lines[c]]).trimmed();
-      if (entry.Status == 9.0f) text = "(deleted) " + text;
-      grdEntries_->setItem(static_cast<int>(n - 1), static_cast<int>(c), new QTableWidgetItem(text));
+      row[c] = Trimmed(plat::AnsiToUtf8(entry.Lines[lines[c]]));
+      if (entry.Status == 9.0f) row[c] = "(deleted) " + row[c];
     }
   }
-  grdEntries_->setVerticalHeaderLabels(rowNames);
-  grdEntries_->resizeColumnsToContents();
 }
 
 void frmQIVMain::mnuFExit_Click() { close(); }
@@ -148,9 +156,8 @@ int Main(int argc, char** argv) {
 
   plat::QtUiServices ui;
   plat::SetUi(&ui);
-  InstallProgressBox();
-
   CatalogState st;
+  const auto progressBox = InstallProgressBox(st.Progress);
   st.IniFileName = "QIV.INI";
   StartupState ss;
   frmQIVMain main(st, ss);

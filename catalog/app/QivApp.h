@@ -2,15 +2,32 @@
 // The start of the catalog manager and, until the full entry screen is in
 // place, a plain main window that shows the open catalog.
 #include "FormUtils.h"
+#include "TableModel.h"
 #include "storage/CatalogState.h"
 #include "storage/Startup.h"
 
 #include <QMainWindow>
 
 class QLabel;
-class QTableWidget;
+class QTableView;
 
 namespace qiv {
+
+// The open catalog's entries as rows (at most the first 10000) and its
+// lines in use as columns, for the first look at a catalog until the full
+// entry screen is in place.
+class EntryRows : public TableRows {
+public:
+  void Load(CatalogState& st);
+  int RowCount() const override { return int(cells_.size()); }
+  int ColumnCount() const override { return int(captions_.size()); }
+  std::string ColumnCaption(int column) const override { return captions_[size_t(column)]; }
+  std::string Cell(int row, int column) const override { return cells_[size_t(row)][size_t(column)]; }
+
+private:
+  std::vector<std::string> captions_;
+  std::vector<std::vector<std::string>> cells_;
+};
 
 class frmQIVMain : public QMainWindow, public BrowseCommands {
   Q_OBJECT
@@ -32,7 +49,9 @@ private:
   CatalogState& st_;
   StartupState& ss_;
   QLabel* lblCatalog_;
-  QTableWidget* grdEntries_;
+  EntryRows entryRows_;
+  TableModel* entryModel_;
+  QTableView* grdEntries_;
   QMenu* mnuView_;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/FileNumbers.h"
+#include "platform/FileIo.h"
 
 #include <cerrno>
 #include <climits>
@@ -106,44 +107,18 @@ bool ParentExists(const std::string& path) {
 }
 
 int WriteAll(int fd, const char* p, size_t n) {
-  while (n) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return ErrnoToRuntimeError(errno);
-    if (w == 0) return rterr::DiskFull;
-    p += w;
-    n -= size_t(w);
-  }
-  return rterr::None;
+  return io::Write(fd, p, n) ? rterr::None : ErrnoToRuntimeError(errno);
 }
 
 int PWriteAll(int fd, const char* p, size_t n, int64_t off) {
-  while (n) {
-    ssize_t w = ::pwrite(fd, p, n, off);
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0) return ErrnoToRuntimeError(errno);
-    if (w == 0) return rterr::DiskFull;
-    p += w;
-    n -= size_t(w);
-    off += w;
-  }
-  return rterr::None;
+  return io::WriteAt(fd, p, n, off) ? rterr::None : ErrnoToRuntimeError(errno);
 }
 
+// A failed read reports nothing as read.
 int PReadAll(int fd, char* p, size_t n, int64_t off, size_t* got) {
-  size_t total = 0;
-  while (total < n) {
-    ssize_t r = ::pread(fd, p + total, n - total, off + int64_t(total));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      *got = total;
-      return ErrnoToRuntimeError(errno);
-    }
-    if (r == 0) break;
-    total += size_t(r);
-  }
-  *got = total;
-  return rterr::None;
+  const ssize_t r = io::ReadAt(fd, p, n, off);
+  *got = r > 0 ? size_t(r) : 0;
+  return r < 0 ? ErrnoToRuntimeError(errno) : rterr::None;
 }
 
 }  // namespace
@@ -323,10 +298,7 @@ int FileTable::LineInput(int fileNo, std::string& line) {
       if (e.inEnd) break;
       e.in.resize(65536);
       e.inPos = 0;
-      ssize_t r;
-      do {
-        r = ::read(e.fd, e.in.data(), e.in.size());
-      } while (r < 0 && errno == EINTR);
+      const ssize_t r = io::Read(e.fd, e.in.data(), e.in.size());
       if (r < 0) {
         e.in.clear();
         return ErrnoToRuntimeError(errno);
@@ -349,10 +321,7 @@ int FileTable::LineInput(int fileNo, std::string& line) {
       if (e.inPos == e.in.size() && !e.inEnd) {
         // The LF of a CR LF may be in the next block.
         char c;
-        ssize_t r;
-        do {
-          r = ::read(e.fd, &c, 1);
-        } while (r < 0 && errno == EINTR);
+        const ssize_t r = io::Read(e.fd, &c, 1);
         if (r == 1 && c != '\n') {
           e.in.assign(1, c);
           e.inPos = 0;
@@ -387,10 +356,7 @@ bool FileTable::Eof(int fileNo) const {
       // Look ahead one block without consuming it.
       e.in.resize(65536);
       e.inPos = 0;
-      ssize_t r;
-      do {
-        r = ::read(e.fd, e.in.data(), e.in.size());
-      } while (r < 0 && errno == EINTR);
+      const ssize_t r = io::Read(e.fd, e.in.data(), e.in.size());
       e.in.resize(r > 0 ? size_t(r) : 0);
       if (r <= 0) e.inEnd = true;
       return r <= 0;

@@ -1,6 +1,7 @@
 #include "platform/Ini.h"
 
 #include "IniCore.h"
+#include "platform/FileIo.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,8 +246,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
   std::string data;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = io::Read(fd, buf, sizeof buf);
     if (n < 0) {
       ::close(fd);
       return std::nullopt;
@@ -257,65 +256,6 @@ std::optional<std::string> ReadFile(const std::string& path) {
   }
   ::close(fd);
   return data;
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(size_t(n));
-  }
-  return true;
-}
-
-// Replaces the file with `data` through a temporary file in the same folder
-// and a rename, so a reader sees the old or the new file, never half of one.
-// An existing file keeps its permissions (and owner where we may set it);
-// a link is followed, so the file it points to is the one replaced.
-bool ReplaceFile(const std::string& path, std::string_view data) {
-  std::string target = path;
-  struct stat st {};
-  bool exists = ::lstat(path.c_str(), &st) == 0;
-  if (exists && S_ISLNK(st.st_mode)) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real) {
-      target = real;
-      std::free(real);
-    }
-    exists = ::stat(target.c_str(), &st) == 0;
-  }
-  if (exists && !S_ISREG(st.st_mode)) return false;
-
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  std::random_device rd;
-  std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(rd()));
-    tmp = dir + "." + base + "." + suffix + ".tmp";
-    // 0666 less the umask: what a new file would get; an existing file's
-    // mode is copied below.
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-  bool ok = true;
-  if (exists) {
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-      // Not ours to give away; the file stays with us, as a rewrite would.
-    }
-    ok = ::fchmod(fd, st.st_mode & 07777) == 0;
-  }
-  ok = ok && WriteAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -348,7 +288,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
     if (errno != ENOENT) return false;  // unreadable: never overwrite what we could not read
     text.emplace();
   }
-  return ReplaceFile(file, ini::Write(*text, section, key, value));
+  return io::ReplaceFile(file, ini::Write(*text, section, key, value));
 }
 
 bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
@@ -356,14 +296,14 @@ bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
   auto text = ReadFile(file);
   if (!text) return errno == ENOENT;
   std::string out = ini::DeleteKey(*text, section, key);
-  return out.size() == text->size() || ReplaceFile(file, out);
+  return out.size() == text->size() || io::ReplaceFile(file, out);
 }
 
 bool DeletePrivateProfileSection(const std::string& section, const std::string& file) {
   auto text = ReadFile(file);
   if (!text) return errno == ENOENT;
   std::string out = ini::DeleteSection(*text, section);
-  return out.size() == text->size() || ReplaceFile(file, out);
+  return out.size() == text->size() || io::ReplaceFile(file, out);
 }
 
 std::vector<std::string> GetPrivateProfileKeys(const std::string& section,

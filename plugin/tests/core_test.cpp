@@ -193,6 +193,52 @@ TEST(GlimraProcesses, CountsStartedCopiesIgnoringCase) {
   EXPECT_EQ(CountProcesses(name), 0);
 }
 
+TEST(GlimraProcesses, DefunctProcessesAreNotCounted) {
+  TempDir dir;
+  std::string name = "glimra-zmb-" + std::to_string(getpid());
+  std::string exe = dir.path + "/" + name;
+  {
+    std::ifstream in("/bin/cat", std::ios::binary);
+    std::ofstream out(exe, std::ios::binary);
+    out << in.rdbuf();
+  }
+  ASSERT_EQ(chmod(exe.c_str(), 0755), 0);
+
+  // A child that ends when its input closes and stays unreaped: a zombie.
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, p[0], 0);
+  posix_spawn_file_actions_addclose(&fa, p[1]);
+  char* argv[] = {exe.data(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(p[0]);
+  ASSERT_EQ(rc, 0);
+  const int running = CountProcesses(name);
+  close(p[1]);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);  // ended, not reaped
+  const int defunct = CountProcesses(name);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(running, 1);
+  EXPECT_EQ(defunct, 0);
+
+  // The state follows the last ")" of the stat line.
+  TempDir proc;
+  auto mk = [&](const std::string& id, const std::string& stat) {
+    mkdir((proc.path + "/" + id).c_str(), 0755);
+    std::ofstream(proc.path + "/" + id + "/comm") << "ghost\n";
+    std::ofstream(proc.path + "/" + id + "/stat") << stat;
+  };
+  mk("20", "20 (ghost) Z 1 20 20 0 -1");
+  mk("21", "21 (ghost) S 1 21 21 0 -1");
+  mk("22", "22 (a) Z) R 1 22 22 0 -1");  // a name holding ") Z"
+  EXPECT_EQ(CountProcesses("ghost", proc.path), 2);
+}
+
 TEST(GlimraProcesses, ProcessNameStandsInWhereExecutableIsUnreadable) {
   TempDir dir;
   auto mk = [&](const std::string& pid, const char* comm, const char* exeTarget) {

@@ -5,6 +5,7 @@
 //                                  and the rows of CSV ("-" reads stdin)
 // Texts pass through as the engine holds them (ANSI bytes).
 #include "dbase/DBFENG.h"
+#include "dbase/DBFENGTesting.h"
 
 #include <cstdio>
 #include <fstream>

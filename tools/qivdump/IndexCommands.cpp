@@ -144,12 +144,4 @@ int RunIndexCommand(const std::vector<std::string>& a) {
   return -1;
 }
 
-void UpdateEntryKeys(CatalogState& st, const EntryRecord* old, const EntryRecord& now, float n) {
-  IndexTable slots;
-  OpenCatalogIndexes(st, slots);
-  if (old && old->Status != kStatusDeleted) RemoveEntryKeys(st, slots, old->Lines, n);
-  if (now.Status != kStatusDeleted) AddEntryKeys(st, slots, now.Lines, n);
-  CloseAllIndexes(st, slots);
-}
-
 }  // namespace qivdump

@@ -12,6 +12,7 @@
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
 #include "IndexCommands.h"
 #include "storage/CatalogFiles.h"
+#include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 
 #include "platform/Numbers.h"
@@ -280,23 +281,23 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
   EntryRecord e;
   if (n <= count && ReadEntry(st, e, h, float(n), fileNo) != -1) return Fail("cannot read entry " + number);
   const EntryRecord old = e;
-  e.Status = kStatusActive;
   for (size_t i = 0; i < kLineCount; ++i) {
     if (h.LineLengths[i] <= 0) continue;
     std::string t = i < texts.size() ? texts[i] : std::string();
     t.resize(size_t(h.LineLengths[i]), ' ');
     e.Lines[i] = t;
   }
-  if (const int err = WriteEntry(st, e, h, float(n), fileNo))
-    return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(err));
-  if (n == count + 1) {
-    h.EntryCount = float(n);
-    if (const int err = WriteCatalogHeader(st, fileNo, h))
-      return Fail("cannot write the header: " + plat::RuntimeErrorText(err));
-  }
-  qivdump::UpdateEntryKeys(st, n <= count ? &old : nullptr, e, float(n));
+  const SaveResult saved = SaveEntry(st, float(n), old, e);
   st.Files->CloseAll();
-  return 0;
+  if (saved.Outcome == SaveOutcome::WriteFailed)
+    return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(saved.WriteError));
+  if (saved.Outcome == SaveOutcome::IndexFailed) {
+    std::string lines;
+    for (int16_t line : saved.FailedLines) lines += " " + std::to_string(line);
+    return Fail("cannot update the index of line" + lines + "; entry " + number +
+                (saved.Consistent ? " was not saved" : " may disagree with its keys: reindex the catalog"));
+  }
+  return saved.Saved() ? 0 : 1;
 }
 
 }  // namespace

@@ -45,9 +45,7 @@ int main(int argc, char** argv) {
   ok &= Save(gauge, dir, "qiv-frmGauge");
 
   frmBldIndex saving;
-  saving.setWindowTitle("Saving...");
-  saving.lblFieldName->setText("");
-  saving.lblRecNum->setText("12");
+  saving.ShowSaving(12);
   ok &= Save(saving, dir, "qiv-frmBldIndex");
 
   frmEnterName name;

@@ -1,6 +1,7 @@
 // The expression evaluator, the arithmetic expressions and the number test,
 // the field reader and the error texts.
 #include "dbase/DBFENG.h"
+#include "dbase/DBFENGTesting.h"
 
 #include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
@@ -52,7 +53,7 @@ int16_t DbMacroLength(const std::string& text) {
 }
 
 int16_t DbIsNumber(const std::string& text, int16_t& err) {
-  if (text.empty()) { err = 5; return 0; }
+  if (text.empty()) { err = dberr::InvalidProcedureCall; return 0; }
   err = 0;
   const double v = plat::Val(text);
   if (v <= 0 && text[0] != '0') return 0;
@@ -69,7 +70,7 @@ bool IsNumberText(const std::string& w) {
 }
 
 double Check(double v) {
-  if (!std::isfinite(v)) throw CalcFail{6};
+  if (!std::isfinite(v)) throw CalcFail{dberr::Overflow};
   return v;
 }
 
@@ -121,7 +122,7 @@ size_t RightLength(const std::string& w, size_t p, double& value) {
 }
 
 double Calc(std::string w, int depth) {
-  if (depth > 200) throw CalcFail{28};
+  if (depth > 200) throw CalcFail{dberr::OutOfStackSpace};
   w.erase(std::remove(w.begin(), w.end(), ' '), w.end());
 
   // Parentheses, left to right.
@@ -137,7 +138,7 @@ double Calc(std::string w, int depth) {
         --open;
       }
     }
-    if (q == std::string::npos) throw CalcFail{5};
+    if (q == std::string::npos) throw CalcFail{dberr::InvalidProcedureCall};
     const std::string inner = w.substr(p + 1, q - p - 1);
     const std::string t = NumText(plat::Val(inner));
     const std::string rep = (inner == t || inner == "+" + t) ? t : NumText(Calc(inner, depth + 1));
@@ -158,14 +159,14 @@ double Calc(std::string w, int depth) {
     bool done = false;
     // Multiplication and division.
     while (!done) {
-      if (rounds-- == 0) throw CalcFail{134};
+      if (rounds-- == 0) throw CalcFail{dberr::InvalidOperator};
       size_t p = std::string::npos, len = 1;
       for (const char* op : {"*", "/", "\\", "MOD"}) {
         const size_t k = w.find(op);
         if (k != std::string::npos && k < p) { p = k; len = std::strlen(op); }
       }
       if (p == std::string::npos || p + len >= w.size()) break;
-      if (p == 0) throw CalcFail{142};
+      if (p == 0) throw CalcFail{dberr::OperatorFirst};
       const size_t start = LeftStart(w, p);
       const double l = plat::Val(w.substr(start, p - start));
       double r;
@@ -174,18 +175,18 @@ double Calc(std::string w, int depth) {
       const char op = w[p];
       if (op == '*') v = l * r;
       else if (op == '/') {
-        if (r == 0) throw CalcFail{11};
+        if (r == 0) throw CalcFail{dberr::DivisionByZero};
         v = l / r;
       } else {
         const double a = plat::RoundHalfEven(l), b = plat::RoundHalfEven(r);
-        if (b == 0) throw CalcFail{11};
+        if (b == 0) throw CalcFail{dberr::DivisionByZero};
         v = op == '\\' ? std::trunc(a / b) : std::fmod(a, b);
       }
       done = replace(start, p + len + rlen, v);
     }
     // Addition and subtraction.
     while (!done) {
-      if (rounds-- == 0) throw CalcFail{134};
+      if (rounds-- == 0) throw CalcFail{dberr::InvalidOperator};
       size_t plus = std::string::npos, minus = std::string::npos;
       for (size_t k = 1; k < w.size(); ++k)
         if (w[k] == '+' && w[k - 1] != 'D' && w[k - 1] != 'E') { plus = k; break; }
@@ -202,7 +203,7 @@ double Calc(std::string w, int depth) {
     }
   }
   const double v = plat::Val(w);
-  if (NumText(v).size() != w.size()) throw CalcFail{134};
+  if (NumText(v).size() != w.size()) throw CalcFail{dberr::InvalidOperator};
   return v;
 }
 
@@ -445,26 +446,26 @@ std::array<std::string, 3> Arguments(const std::vector<Node>& nodes, const Node&
 char PadChar(const std::string& arg) {
   const int64_t code = Whole(plat::Val(arg));
   if (code == 0) {
-    if (arg.empty()) throw Fail{138};
+    if (arg.empty()) throw Fail{dberr::MissingFunctionArgument};
     return arg[0];
   }
-  if (code < 0 || code > 255) throw Fail{138};
+  if (code < 0 || code > 255) throw Fail{dberr::MissingFunctionArgument};
   return char(code);
 }
 
 int64_t Count(const std::string& arg) {
   const int64_t n = Whole(plat::Val(arg));
-  if (n < 0) throw Fail{138};
+  if (n < 0) throw Fail{dberr::MissingFunctionArgument};
   return std::min(n, kMaxRepeat);
 }
 
 std::string Number(double v) {
-  if (!std::isfinite(v)) throw Fail{138};
+  if (!std::isfinite(v)) throw Fail{dberr::MissingFunctionArgument};
   return NumText(v);
 }
 
 int64_t InStr(int64_t start, const std::string& s, const std::string& t) {
-  if (start < 1) throw Fail{138};
+  if (start < 1) throw Fail{dberr::MissingFunctionArgument};
   if (s.empty()) return 0;
   if (start > int64_t(s.size())) return 0;
   if (t.empty()) return start;
@@ -482,16 +483,16 @@ std::string DateText(const std::string& a, const std::string& b) {
   const std::string style = a.empty() ? st.DateStyle : a;
   int y, m, d;
   if (!b.empty()) {
-    if (Trim(b, true, true).size() != 8) throw Fail{110};
-    if (!std::all_of(b.begin(), b.begin() + 8, IsDigit)) throw Fail{146};
+    if (Trim(b, true, true).size() != 8) throw Fail{dberr::InvalidFieldLength};
+    if (!std::all_of(b.begin(), b.begin() + 8, IsDigit)) throw Fail{dberr::InvalidDateString};
     y = Digits(b, 0, 4); m = Digits(b, 4, 2); d = Digits(b, 6, 2);
-    if (!ValidDate(y, m, d)) throw Fail{146};
+    if (!ValidDate(y, m, d)) throw Fail{dberr::InvalidDateString};
   } else {
     const DbDateTime now = DbEnv().clock();
     y = now.year; m = now.month; d = now.day;
   }
   const char* pattern = StylePattern(plat::AnsiUpperCase(style));
-  if (!pattern) throw Fail{149};
+  if (!pattern) throw Fail{dberr::InvalidDateStyle};
   std::string v = RenderDate(pattern, y, m, d);
   if ((style == "A11" || style == "A13") && v.size() >= 6) {
     v[2] = '.';
@@ -502,17 +503,17 @@ std::string DateText(const std::string& a, const std::string& b) {
 
 std::string NumberFormat(const std::string& a, const std::string& b, const std::string& c) {
   const int64_t width = Whole(plat::Val(b));
-  if (width == 0) throw Fail{134};
-  if (width < 0) throw Fail{138};
+  if (width == 0) throw Fail{dberr::InvalidOperator};
+  if (width < 0) throw Fail{dberr::MissingFunctionArgument};
   const int64_t w = std::min(width, kMaxRepeat);
   const int64_t decimals = Whole(plat::Val(c));
-  if (decimals < 0) throw Fail{138};
+  if (decimals < 0) throw Fail{dberr::MissingFunctionArgument};
   int64_t digits = 0;
   if (const size_t dot = a.find('.'); dot != std::string::npos)
     digits = int64_t(std::count_if(a.begin(), a.begin() + ptrdiff_t(dot), [](char ch) { return ch != ' '; }));
   if (digits + decimals >= w) return std::string(size_t(w), '*');
   const double v = plat::Val(a);
-  if (!std::isfinite(v)) throw Fail{138};
+  if (!std::isfinite(v)) throw Fail{dberr::MissingFunctionArgument};
   std::string t;
   if (decimals == 0) {
     t = NumText(v);
@@ -524,7 +525,7 @@ std::string NumberFormat(const std::string& a, const std::string& b, const std::
     if (t.rfind("0.", 0) == 0) t.erase(0, 1);
     else if (t.rfind("-0.", 0) == 0) t.erase(1, 1);
   }
-  if (int64_t(t.size()) > w) throw Fail{138};
+  if (int64_t(t.size()) > w) throw Fail{dberr::MissingFunctionArgument};
   return std::string(size_t(w) - t.size(), ' ') + t;
 }
 
@@ -532,7 +533,7 @@ std::string Compare(int op, const std::string& a, const std::string& b) {
   int16_t e1 = 0, e2 = 0;
   const bool na = DbIsNumber(a, e1) != 0;
   const bool nb = DbIsNumber(b, e2) != 0;
-  if (e1 || e2) throw Fail{134};
+  if (e1 || e2) throw Fail{dberr::InvalidOperator};
   int cmp;
   if (na && nb) {
     const double x = plat::Val(a), y = plat::Val(b);
@@ -562,7 +563,7 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
     case 9: return a == "T" ? "F" : "T";
     case 10: {
       const double v = plat::Val(a);
-      if (!(v > 2299238 && v < 5373485)) throw Fail{156};
+      if (!(v > 2299238 && v < 5373485)) throw Fail{dberr::InvalidJulianDate};
       int64_t l = Whole(v) + 68569;
       const int64_t n = 4 * l / 146097;
       l = l - (146097 * n + 3) / 4;
@@ -577,7 +578,7 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
     }
     case 11: {
       const double v = plat::Val(a);
-      if (!(v >= 15830101 && v <= 99991231)) throw Fail{157};
+      if (!(v >= 15830101 && v <= 99991231)) throw Fail{dberr::InvalidCalendarDate};
       const int64_t n = Whole(v);
       const int64_t y = n / 10000, m = (n / 100) % 100, d = n % 100;
       const int64_t jd = d - 32075 + 1461 * (y + 4800 + (m - 14) / 12) / 4 +
@@ -587,7 +588,7 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
     case 12: {
       const int64_t start = Whole(plat::Val(b));
       const int64_t len = Whole(plat::Val(c));
-      if (start < 1 || len < 0) throw Fail{138};
+      if (start < 1 || len < 0) throw Fail{dberr::MissingFunctionArgument};
       if (start > int64_t(a.size())) return "";
       return len == 0 ? a.substr(size_t(start - 1)) : a.substr(size_t(start - 1), size_t(len));
     }
@@ -628,7 +629,7 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
     case 21: return Number(std::max(plat::Val(a), plat::Val(b)));
     case 22: return Number(std::min(plat::Val(a), plat::Val(b)));
     case 23:
-      if (a.empty()) throw Fail{138};
+      if (a.empty()) throw Fail{dberr::MissingFunctionArgument};
       return std::string(size_t(Count(b)), a[0]);
     case 24: return recordText;
     case 25: return Number(double(recordNo));
@@ -647,11 +648,11 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
     case 35: case 36: return Number(plat::Val(a));
     case 37: return Number(std::fabs(plat::Val(a)));
     case 38:
-      if (a.empty()) throw Fail{138};
+      if (a.empty()) throw Fail{dberr::MissingFunctionArgument};
       return Number(double(static_cast<unsigned char>(a[0])));
     case 39: {
       const int64_t code = Whole(plat::Val(a));
-      if (code < 0 || code > 255) throw Fail{138};
+      if (code < 0 || code > 255) throw Fail{dberr::MissingFunctionArgument};
       return std::string(1, char(code));
     }
     case 40: return Number(std::floor(plat::Val(a)));
@@ -660,11 +661,11 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
     case 44: {
       int16_t e = 0;
       const double v = DbCalcExpression(a, e);
-      if (e) throw Fail{134};
+      if (e) throw Fail{dberr::InvalidOperator};
       return Number(v);
     }
     case 45: return NumberFormat(a, b, c);
-    default: throw Fail{138};
+    default: throw Fail{dberr::MissingFunctionArgument};
   }
 }
 
@@ -713,7 +714,7 @@ void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
                 std::string& result) {
   DbInit();
   if (macro.size() < 5 || DbMacroLength(macro.substr(0, 2)) != int16_t(macro.size())) {
-    resultCode = 139;
+    resultCode = dberr::MacroCorrupted;
     return;
   }
   const int handle = static_cast<unsigned char>(macro[3]);
@@ -721,7 +722,7 @@ void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
   std::vector<Node> nodes;
   std::vector<size_t> order;
   if (!Parse(macro.substr(5), nodes, order)) {
-    resultCode = 139;
+    resultCode = dberr::MacroCorrupted;
     return;
   }
   // Field operands, in the order they appear.
@@ -732,11 +733,11 @@ void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
     const auto& st = DbState();
     for (size_t n : fields) {
       Node& f = nodes[n];
-      if (f.items.size() != 1 || f.items[0].kind != 0 || f.items[0].text.size() != 1) { resultCode = 106; return; }
+      if (f.items.size() != 1 || f.items[0].kind != 0 || f.items[0].text.size() != 1) { resultCode = dberr::InvalidFieldName; return; }
       const int no = static_cast<unsigned char>(f.items[0].text[0]);
-      if (handle < 1 || handle > st.MaxDbfs || st.TableSlots[size_t(handle)].FileNo == -1) { resultCode = 106; return; }
+      if (handle < 1 || handle > st.MaxDbfs || st.TableSlots[size_t(handle)].FileNo == -1) { resultCode = dberr::InvalidFieldName; return; }
       const TableSlot& s = st.TableSlots[size_t(handle)];
-      if (no < 1 || no > s.FieldCount) { resultCode = 106; return; }
+      if (no < 1 || no > s.FieldCount) { resultCode = dberr::InvalidFieldName; return; }
       const FieldDesc& d = st.FieldTable[size_t(handle)][size_t(no)];
       const size_t off = d.Offset > 0 ? size_t(d.Offset - 1) : 0;
       f.value = off < recordText.size() ? recordText.substr(off, size_t(std::max<int16_t>(d.Width, 0))) : "";
@@ -748,7 +749,7 @@ void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
     if (nodes[n].done) continue;
     if (--steps < 0) break;
     Node& node = nodes[n];
-    if (node.op < 1 || node.op > 45 || node.op == 43) { resultCode = 138; return; }
+    if (node.op < 1 || node.op > 45 || node.op == 43) { resultCode = dberr::MissingFunctionArgument; return; }
     const auto args = Arguments(nodes, node);
     try {
       node.value = Run(node.op, args[0], args[1], args[2], recordNo, recordText);
@@ -756,7 +757,7 @@ void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
       resultCode = f.code;
       return;
     } catch (const std::exception&) {
-      resultCode = 138;
+      resultCode = dberr::MissingFunctionArgument;
       return;
     }
     node.done = true;
@@ -771,8 +772,8 @@ void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount, std
                   int32_t& recordNo) {
   DbInit();
   const auto& st = DbState();
-  if (handle < 1 || handle > st.MaxDbfs) { resultCode = 104; return; }
-  if (st.TableSlots[size_t(handle)].FileNo == -1) { resultCode = 105; return; }
+  if (handle < 1 || handle > st.MaxDbfs) { resultCode = dberr::InvalidHandle; return; }
+  if (st.TableSlots[size_t(handle)].FileNo == -1) { resultCode = dberr::InvalidModeForOperation; return; }
   std::string record;
   int16_t code = 0;
   DbGetRecord(handle, code, recordNo, record);
@@ -797,16 +798,16 @@ void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount, std
   for (int i = 1; i <= n; ++i) {
     fieldCount = int16_t(i);
     const FieldDesc& f = descs[size_t(i)];
-    if (f.Offset == 0 || f.Width == 0) { resultCode = 110; return; }
+    if (f.Offset == 0 || f.Width == 0) { resultCode = dberr::InvalidFieldLength; return; }
     if (f.Offset < 1 || f.Width < 0 || int64_t(record.size()) + 1 < int64_t(f.Offset) + f.Width) {
-      resultCode = 114;
+      resultCode = dberr::RecordLengthMismatch;
       return;
     }
     std::string& text = fieldTexts[size_t(i)];
     text.assign(record, size_t(f.Offset - 1), size_t(f.Width));
     if (f.Type == 'D' && Trim(text, true, true).size() == 8) {
       // Only the stored digits become part of a macro.
-      if (text.size() != 8 || !AllDigits(text)) { resultCode = 146; return; }
+      if (text.size() != 8 || !AllDigits(text)) { resultCode = dberr::InvalidDateString; return; }
       macro = head;
       macro += text;
       macro += char(kClose);

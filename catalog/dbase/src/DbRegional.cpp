@@ -1,5 +1,6 @@
 // The regional date settings and the clock, from the user's Linux locale.
 #include "dbase/DBFENG.h"
+#include "dbase/DBFENGTesting.h"
 
 #include "platform/Text.h"
 

@@ -1,7 +1,9 @@
 // The engine state, its initialisation and configuration, and the table
 // operations: open, create, field definitions, header, close, records.
 #include "dbase/DBFENG.h"
+#include "dbase/DBFENGTesting.h"
 
+#include "platform/FileIo.h"
 #include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -69,32 +71,15 @@ int Errno() { return plat::ErrnoToRuntimeError(errno); }
 int ReadAt(int fd, int64_t off, void* buf, size_t n, size_t* got = nullptr) {
   if (got) *got = 0;
   if (off < 0) return plat::rterr::BadRecordNumber;
-  auto* p = static_cast<uint8_t*>(buf);
-  while (n > 0) {
-    const ssize_t r = pread(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Errno();
-    }
-    if (r == 0) break;
-    p += r; n -= size_t(r); off += r;
-    if (got) *got += size_t(r);
-  }
+  const ssize_t r = plat::io::ReadAt(fd, buf, n, off);
+  if (r < 0) return Errno();
+  if (got) *got = size_t(r);
   return 0;
 }
 
 int WriteAt(int fd, int64_t off, const void* buf, size_t n) {
   if (off < 0) return plat::rterr::BadRecordNumber;
-  auto* p = static_cast<const uint8_t*>(buf);
-  while (n > 0) {
-    const ssize_t r = pwrite(fd, p, n, off);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return Errno();
-    }
-    p += r; n -= size_t(r); off += r;
-  }
-  return 0;
+  return plat::io::WriteAt(fd, buf, n, off) ? 0 : Errno();
 }
 
 int64_t FileSize(int fd) {
@@ -157,8 +142,8 @@ void ClearSlot(TableSlot& s) {
 
 // 0, 104 or 105.
 int16_t CheckHandle(int16_t handle) {
-  if (handle < 1 || handle > g_state.MaxDbfs) return 104;
-  if (g_state.TableSlots[size_t(handle)].FileNo == -1) return 105;
+  if (handle < 1 || handle > g_state.MaxDbfs) return dberr::InvalidHandle;
+  if (g_state.TableSlots[size_t(handle)].FileNo == -1) return dberr::InvalidModeForOperation;
   return 0;
 }
 
@@ -425,7 +410,7 @@ namespace {
 // failure.
 int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& path, int16_t& type,
                    int16_t mode) {
-  if (mode < 0 || mode > 63 || !ValidAccess(mode & ~3)) return 117;
+  if (mode < 0 || mode > 63 || !ValidAccess(mode & ~3)) return dberr::InvalidModeRequest;
   const int op = mode & 3;
   const int access = mode & ~3;
   s.Exclusive = (access == 4 || access == 12 || access == 52 || access == 60) ? -1 : 0;
@@ -444,9 +429,9 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
     s.UnpackHeader(h);
     s.TableType = 3;
     if (op == 0) {
-      if (s.Version != 3 && s.Version != 99 && s.Version != 131 && s.Version != 139) return 115;
+      if (s.Version != 3 && s.Version != 99 && s.Version != 131 && s.Version != 139) return dberr::NotADbf;
       const int nFields = (int(s.HeaderLength) - 32) / 32;
-      if (nFields > g_state.MaxFlds) return 116;
+      if (nFields > g_state.MaxFlds) return dberr::FieldNumberOutOfRange;
       std::vector<uint8_t> desc(size_t(std::max(nFields, 0)) * 32, 0);
       if (!desc.empty()) {
         e = Retry(tries, [&] { return ReadAt(fd, 32, desc.data(), desc.size()); });
@@ -465,9 +450,9 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
           case 'D': ok = w == 8; break;
           case 'M': ok = w == 10; break;
           case 'F': ok = w >= 1 && w <= 20; s.TableType = 4; break;
-          default: return 115;
+          default: return dberr::NotADbf;
         }
-        if (!ok) return 110;
+        if (!ok) return dberr::InvalidFieldLength;
         FieldDesc& f = fields[size_t(i) + 1];
         f.Offset = int16_t(2 + sum);
         f.Type = t;
@@ -475,15 +460,15 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
         f.Decimals = d[17];
         f.Width = int16_t(w);
         sum += w;
-        if (sum > 32766) return 6;  // the run time's overflow
+        if (sum > 32766) return dberr::Overflow;  // the run time's overflow
       }
-      if (nFields < 1) return 115;
+      if (nFields < 1) return dberr::NotADbf;
       s.FieldCount = int16_t(nFields);
       s.RecordLength = int16_t(1 + sum);
       uint8_t end[2] = {0, 0};
       e = Retry(tries, [&] { return ReadAt(fd, int64_t(s.HeaderLength) - 2, end, 2); });
       if (e) return int16_t(e);
-      if (end[1] != 13 && end[0] != 13 && end[0] != 26) return 115;
+      if (end[1] != 13 && end[0] != 13 && end[0] != 26) return dberr::NotADbf;
       ClampCount(s);
       s.Changed = 0;
     } else {
@@ -521,7 +506,7 @@ void DbOpen(int16_t& handle, int16_t& err, std::string& path, int16_t& type, int
   DbInit();
   auto& st = g_state;
   const int fileNo = NextFileNo();
-  if (fileNo > st.FileLimit) { err = 100; return; }
+  if (fileNo > st.FileLimit) { err = dberr::NoMoreFileHandles; return; }
 
   // Upper case and the ".DBF" extension apply to the file's own name; the
   // folders of the path are taken as given.
@@ -536,7 +521,7 @@ void DbOpen(int16_t& handle, int16_t& err, std::string& path, int16_t& type, int
   int h = 0;
   for (int i = 1; i <= st.MaxDbfs; ++i)
     if (st.TableSlots[size_t(i)].FileNo == -1) { h = i; break; }
-  if (h == 0) { err = 101; return; }
+  if (h == 0) { err = dberr::NoMorePoolSpace; return; }
   handle = int16_t(h);
   TableSlot& s = st.TableSlots[size_t(h)];
   s = TableSlot{};
@@ -577,7 +562,7 @@ void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& n
   DbInit();
   if (int16_t e = CheckHandle(handle)) { err = e; return; }
   const TableSlot& s = g_state.TableSlots[size_t(handle)];
-  if (fieldNo > s.FieldCount || fieldNo < 0) { err = 116; return; }
+  if (fieldNo > s.FieldCount || fieldNo < 0) { err = dberr::FieldNumberOutOfRange; return; }
   const auto& fields = g_state.FieldTable[size_t(handle)];
   std::string n = plat::AnsiUpperCase(TrimBlanks(name));
   int no = fieldNo;
@@ -588,7 +573,7 @@ void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& n
       const std::string stored(fields[size_t(i)].Name.data(), 10);
       if (stored.find(n) != std::string::npos) { no = i; break; }
     }
-    if (no == 0) { err = 106; return; }
+    if (no == 0) { err = dberr::InvalidFieldName; return; }
   }
   if (size_t z = n.find('\0'); z != std::string::npos) n.resize(z);
   const FieldDesc& f = fields[size_t(no)];
@@ -609,26 +594,26 @@ void DbDefineField(int16_t handle, int16_t& err, int16_t& fieldNo, const std::st
   TableSlot& s = g_state.TableSlots[size_t(handle)];
   auto& fields = g_state.FieldTable[size_t(handle)];
   const char t = type.empty() ? '\0' : type[0];
-  if (width < 1) { err = 110; return; }
-  if (s.TableType == 4 && (t == 'N' || t == 'F') && decimals > width - 2) { err = 111; return; }
-  if (s.TableType != 4 && t == 'N' && decimals > 15) { err = 111; return; }
+  if (width < 1) { err = dberr::InvalidFieldLength; return; }
+  if (s.TableType == 4 && (t == 'N' || t == 'F') && decimals > width - 2) { err = dberr::InvalidDecimals; return; }
+  if (s.TableType != 4 && t == 'N' && decimals > 15) { err = dberr::InvalidDecimals; return; }
   const std::string n = plat::AnsiUpperCase(TrimBlanks(name));
-  if (plat::Val(n) > 0 || (!n.empty() && n[0] == '_') || n.size() > 10) { err = 106; return; }
-  if (fieldNo > s.FieldCount + 1) { err = 108; return; }
+  if (plat::Val(n) > 0 || (!n.empty() && n[0] == '_') || n.size() > 10) { err = dberr::InvalidFieldName; return; }
+  if (fieldNo > s.FieldCount + 1) { err = dberr::FieldNumberTooHigh; return; }
   for (char c : n)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) { err = 106; return; }
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) { err = dberr::InvalidFieldName; return; }
   bool ok;
   switch (t) {
     case 'C': ok = width <= 254; break;
     case 'N': ok = width <= (s.TableType == 4 ? 20 : 19); break;
-    case 'F': if (s.TableType != 4) { err = 103; return; } ok = width <= 20; break;
+    case 'F': if (s.TableType != 4) { err = dberr::InvalidType; return; } ok = width <= 20; break;
     case 'L': ok = width == 1; break;
     case 'D': ok = width == 8; break;
     case 'M': ok = width == 10; break;
-    default: err = 103; return;
+    default: err = dberr::InvalidType; return;
   }
-  if (!ok) { err = 110; return; }
-  if (decimals >= width || decimals < 0) { err = 111; return; }
+  if (!ok) { err = dberr::InvalidFieldLength; return; }
+  if (decimals >= width || decimals < 0) { err = dberr::InvalidDecimals; return; }
   std::array<char, 10> padded{};
   std::memcpy(padded.data(), n.data(), n.size());
   int no = fieldNo;
@@ -638,8 +623,8 @@ void DbDefineField(int16_t handle, int16_t& err, int16_t& fieldNo, const std::st
       if (fields[size_t(i)].Name == padded) { no = i; break; }
   }
   for (int i = 1; i <= s.FieldCount; ++i)
-    if (i != no && fields[size_t(i)].Name == padded) { err = 109; return; }
-  if (no > g_state.MaxFlds) { err = 116; return; }
+    if (i != no && fields[size_t(i)].Name == padded) { err = dberr::FieldNameInUse; return; }
+  if (no > g_state.MaxFlds) { err = dberr::FieldNumberOutOfRange; return; }
   if (no > s.FieldCount) s.FieldCount = int16_t(no);
   FieldDesc& f = fields[size_t(no)];
   f.Name = padded;
@@ -655,10 +640,10 @@ void DbWriteHeader(int16_t handle, int16_t& err) {
   if (int16_t e = CheckHandle(handle)) { err = e; return; }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
   auto& fields = g_state.FieldTable[size_t(handle)];
-  if (s.FieldCount < 1) { err = 107; return; }
-  if (s.FieldCount > g_state.MaxFlds) { err = 108; return; }
+  if (s.FieldCount < 1) { err = dberr::NoFieldsDefined; return; }
+  if (s.FieldCount > g_state.MaxFlds) { err = dberr::FieldNumberTooHigh; return; }
   // Only a table this engine is creating gets new descriptors.
-  if ((s.Mode & 3) == 0 || (s.Mode & 3) == 3) { err = 105; return; }
+  if ((s.Mode & 3) == 0 || (s.Mode & 3) == 3) { err = dberr::InvalidModeForOperation; return; }
   int16_t tries = 0;
   if (s.Shared) {
     if (int e = Retry(tries, [&] { return LockRange(s.Fd, true, 0, 0); })) { err = int16_t(e); return; }
@@ -682,8 +667,8 @@ void DbWriteHeader(int16_t handle, int16_t& err) {
     // The descriptors go out first; a refused record length leaves them.
     DropReadAhead(s);
     if (int e = Retry(tries, [&] { return WriteAt(s.Fd, 32, buf.data(), buf.size() - 2); })) return e;
-    if (s.TableType == 3 && sum > 4096) return 112;
-    if (sum > 32767) return 6;
+    if (s.TableType == 3 && sum > 4096) return dberr::RecordTooLong;
+    if (sum > 32767) return dberr::Overflow;
     StampToday(s);
     s.RecordCount = 0;
     s.HeaderLength = int16_t(32 * s.FieldCount + 33);
@@ -776,7 +761,7 @@ void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& rec
   DbInit();
   if (int16_t e = CheckHandle(handle)) { err = e; return; }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
-  if (s.RecordLength < 1) { err = 118; return; }
+  if (s.RecordLength < 1) { err = dberr::PoolInvalid; return; }
   int16_t tries = 0;
   if (!s.Exclusive) {
     if (int e = Retry(tries, [&] { return RereadHeader(s); })) { err = int16_t(e); return; }
@@ -784,15 +769,15 @@ void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& rec
   int64_t n;
   if (recno == 0) {
     n = int64_t(s.CurrentRecord) + 1;
-    if (n > s.RecordCount) { err = 113; return; }
+    if (n > s.RecordCount) { err = dberr::InvalidRecordNumber; return; }
   } else if (recno == -1) {
     n = int64_t(s.CurrentRecord) - 1;
-    if (n < 1) { err = 113; return; }
+    if (n < 1) { err = dberr::InvalidRecordNumber; return; }
   } else {
     n = recno;
-    if (n > s.RecordCount || n < 1) { err = 113; return; }
+    if (n > s.RecordCount || n < 1) { err = dberr::InvalidRecordNumber; return; }
   }
-  if (s.RecordLength > 4096) { err = 118; return; }
+  if (s.RecordLength > 4096) { err = dberr::PoolInvalid; return; }
   record.assign(size_t(s.RecordLength), ' ');
   s.CurrentRecord = int32_t(n);
   const int64_t off = int64_t(s.HeaderLength) + (n - 1) * int64_t(s.RecordLength);
@@ -847,24 +832,29 @@ void DbPutRecord(int16_t& handle, int16_t& err, int32_t& recno, const std::strin
     const bool append = recno == 0;
     if (append) {
       n = int64_t(s.RecordCount) + 1;
-      if (n > INT32_MAX) return 113;
+      if (n > INT32_MAX) return dberr::InvalidRecordNumber;
     } else {
       n = recno;
-      if (n > s.RecordCount || n < 1) return 113;
+      if (n > s.RecordCount || n < 1) return dberr::InvalidRecordNumber;
     }
-    if (s.RecordLength < 1 || record.size() != size_t(s.RecordLength)) return 114;
+    if (s.RecordLength < 1 || record.size() != size_t(s.RecordLength)) return dberr::RecordLengthMismatch;
     int16_t lockErr = 0;
     if (append && s.Shared) DbLockRecord(handle, lockErr, int32_t(n), 1);
     const int64_t off = int64_t(s.HeaderLength) + (n - 1) * int64_t(s.RecordLength);
     DropReadAhead(s);
     if (int e = Retry(tries, [&] { return WriteAt(s.Fd, off, record.data(), record.size()); })) return e;
+    const int32_t countBefore = s.RecordCount;
+    if (append) s.RecordCount = int32_t(n);
+    if (!s.Exclusive) {
+      if (int e = Retry(tries, [&] { return WriteHeaderBytes(s); })) {
+        // The record may be in the file, but the table does not count it.
+        s.RecordCount = countBefore;
+        return e;
+      }
+    }
     if (append) {
-      s.RecordCount = int32_t(n);
       recno = int32_t(n);
       if (s.Shared) DbLockRecord(handle, lockErr, int32_t(n), 1);
-    }
-    if (!s.Exclusive) {
-      if (int e = Retry(tries, [&] { return WriteHeaderBytes(s); })) return e;
     }
     s.Changed = -1;
     return 0;
@@ -892,12 +882,12 @@ void DbAppend(int16_t& handle, int16_t& err, int16_t& count, std::vector<std::st
   c = std::min({c, int(s.FieldCount), upper});
   if (c < 0) c = 0;
   count = int16_t(c);
-  if (s.RecordLength < 1) { err = 114; return; }
+  if (s.RecordLength < 1) { err = dberr::RecordLengthMismatch; return; }
   std::string rec(size_t(s.RecordLength), ' ');
   for (int i = 1; i <= c; ++i) {
     const FieldDesc& f = descs[size_t(i)];
-    if (f.Offset == 0 || f.Width == 0) { err = 110; return; }
-    if (f.Offset < 1 || f.Width < 0 || int(f.Offset) + f.Width - 1 > s.RecordLength) { err = 114; return; }
+    if (f.Offset == 0 || f.Width == 0) { err = dberr::InvalidFieldLength; return; }
+    if (f.Offset < 1 || f.Width < 0 || int(f.Offset) + f.Width - 1 > s.RecordLength) { err = dberr::RecordLengthMismatch; return; }
     std::string v = fields[size_t(i)];
     const size_t w = size_t(f.Width);
     if (f.Type == 'N') {
@@ -905,7 +895,7 @@ void DbAppend(int16_t& handle, int16_t& err, int16_t& count, std::vector<std::st
       else v.resize(w);
     } else if (f.Type == 'D' && !TrimBlanks(v).empty()) {
       int y, m, d;
-      if (!DbParseDate(v, y, m, d)) { err = 146; return; }
+      if (!DbParseDate(v, y, m, d)) { err = dberr::InvalidDateString; return; }
       char buf[16];
       std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
       v = buf;

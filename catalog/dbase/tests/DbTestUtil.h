@@ -3,6 +3,7 @@
 // with a fixed clock and injected regional settings, and raw table bytes
 // built from the documented layout.
 #include "dbase/DBFENG.h"
+#include "dbase/DBFENGTesting.h"
 
 #include <gtest/gtest.h>
 

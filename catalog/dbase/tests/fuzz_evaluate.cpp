@@ -1,6 +1,7 @@
 // Runs arbitrary bytes as the code of an expression macro and as an
 // arithmetic expression.
 #include "dbase/DBFENG.h"
+#include "dbase/DBFENGTesting.h"
 
 #include <cstdint>
 #include <string>

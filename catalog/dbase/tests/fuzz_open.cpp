@@ -1,5 +1,6 @@
 // Opens arbitrary bytes as a table and reads everything the engine offers.
 #include "dbase/DBFENG.h"
+#include "dbase/DBFENGTesting.h"
 
 #include <cstdint>
 #include <cstdio>

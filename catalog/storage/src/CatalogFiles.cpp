@@ -94,50 +94,64 @@ CatalogHeader ParseHeader(const std::string& b) {
 int16_t LetterLine(char c) { return (c >= 'A' && c <= 'U') ? int16_t(c - 'A') : int16_t(-1); }
 
 // Writes the settings block; caseFlag and reportName are what goes into the
-// file in place of the record's own.
-void WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettings& s) {
+// file in place of the record's own. The block goes out in one write, with
+// the bytes no field covers read back from the file, so a failure leaves
+// the old settings whole rather than some fields new and some old. False
+// when the file could not be opened (its box has been shown), read or
+// written.
+bool WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettings& s) {
   const std::string stem = JoinPath(st.CatalogDir, name);
-  if (GuardedStem(st, stem)) return;
+  if (GuardedStem(st, stem)) return true;
   plat::FileTable& files = *st.Files;
   const int16_t fileNo = OpenFileWithPrompt(files, stem + ".SET", kModeBinary, 0, 0);
-  if (fileNo == 0) return;
+  if (fileNo == 0) return false;
 
-  std::string lower(kLowerBlockEnd - kSettingsStart, '\0');
-  lower.replace(0, kLineNameSize, AnsiToOem(Fixed(s.ReportName, kLineNameSize)));
-  PutInt16(lower, 350 - kSettingsStart, s.ReportSelected);
-  PutInt16(lower, 352 - kSettingsStart, s.ColHeadings);
-  PutInt16(lower, 366 - kSettingsStart, s.Dashed);
-  PutInt16(lower, 382 - kSettingsStart, s.PageValue);
-  PutMbf(lower, 400 - kSettingsStart, s.SortFlag);
-  PutMbf(lower, 404 - kSettingsStart, s.LastSorted);
-  PutMbf(lower, 408 - kSettingsStart, s.FirstSorted);
+  std::string block;
+  if (ReadBytes(files, fileNo, int64_t(kSettingsStart), block, kSettingsEnd - kSettingsStart) != 0) {
+    files.Close(fileNo);
+    return false;
+  }
+  auto at = [](size_t offset) { return offset - kSettingsStart; };
 
-  std::string slots(kSlotsEnd - kSortSlotStart, '\0');
+  block.replace(at(kSettingsStart), kLowerBlockEnd - kSettingsStart, kLowerBlockEnd - kSettingsStart, '\0');
+  block.replace(0, kLineNameSize, AnsiToOem(Fixed(s.ReportName, kLineNameSize)));
+  PutInt16(block, at(350), s.ReportSelected);
+  PutInt16(block, at(352), s.ColHeadings);
+  PutInt16(block, at(366), s.Dashed);
+  PutInt16(block, at(382), s.PageValue);
+  PutMbf(block, at(400), s.SortFlag);
+  PutMbf(block, at(404), s.LastSorted);
+  PutMbf(block, at(408), s.FirstSorted);
+
+  static_assert(kSortSlotStart + size_t(kSortSlots) * kSetRecordSize == kSlotsEnd);
   for (int i = 0; i < kSortSlots; ++i) {
     const bool used = s.SortFlag == 1.0f && i < s.SortLevelCount;
-    const size_t at = size_t(i) * kSetRecordSize;
-    slots.replace(at, kLineNameSize, Fixed(used ? s.SortNames[size_t(i)] : "", kLineNameSize));
-    PutInt16(slots, at + kLineNameSize, used ? 2 : 0);
+    const size_t slot = at(kSortSlotStart) + size_t(i) * kSetRecordSize;
+    block.replace(slot, kLineNameSize, Fixed(used ? s.SortNames[size_t(i)] : "", kLineNameSize));
+    PutInt16(block, slot + kLineNameSize, used ? 2 : 0);
   }
 
-  std::string upper(kSettingsEnd - kUpperBlockStart, '\0');
-  PutInt16(upper, 622 - kUpperBlockStart, s.TopMargin);
-  PutInt16(upper, 638 - kUpperBlockStart, s.QVColWidth);
-  PutInt16(upper, 654 - kUpperBlockStart, s.LockTop);
-  upper.replace(656 - kUpperBlockStart, kLineNameSize, kEncryptionLabel, kLineNameSize);
-  PutInt16(upper, 670 - kUpperBlockStart, s.EncryptedFlag);
-  PutInt16(upper, 686 - kUpperBlockStart, s.CaseFlag);
-  PutInt16(upper, 702 - kUpperBlockStart, s.SpareFlag);
-  PutInt16(upper, 718 - kUpperBlockStart, s.PrintMemos);
-  PutInt16(upper, 734 - kUpperBlockStart, s.PageNum);
+  block.replace(at(kUpperBlockStart), kSettingsEnd - kUpperBlockStart, kSettingsEnd - kUpperBlockStart, '\0');
+  PutInt16(block, at(622), s.TopMargin);
+  PutInt16(block, at(638), s.QVColWidth);
+  PutInt16(block, at(654), s.LockTop);
+  block.replace(at(656), kLineNameSize, kEncryptionLabel, kLineNameSize);
+  PutInt16(block, at(670), s.EncryptedFlag);
+  PutInt16(block, at(686), s.CaseFlag);
+  PutInt16(block, at(702), s.SpareFlag);
+  PutInt16(block, at(718), s.PrintMemos);
+  PutInt16(block, at(734), s.PageNum);
 
-  files.WriteAt(fileNo, int64_t(kSettingsStart), lower.data(), lower.size());
-  files.WriteAt(fileNo, int64_t(kSortSlotStart), slots.data(), slots.size());
-  files.WriteAt(fileNo, int64_t(kUpperBlockStart), upper.data(), upper.size());
-  files.Close(fileNo);
+  const int written = files.WriteAt(fileNo, int64_t(kSettingsStart), block.data(), block.size());
+  const int closed = files.Close(fileNo);
+  return written == 0 && closed == 0;
 }
 
 }  // namespace
+
+bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset) {
+  return SlotOffset(header, entryNo, offset);
+}
 
 int32_t RecordLengthFor(const CatalogHeader& header) {
   int32_t sum = 0;
@@ -397,11 +411,11 @@ void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSetti
   }
 }
 
-void WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings) {
-  if (GuardedStem(st, JoinPath(st.CatalogDir, name))) return;
+bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings) {
+  if (GuardedStem(st, JoinPath(st.CatalogDir, name))) return true;
   settings.CaseFlag = st.CaseSensitive == -1 ? 0 : 1;
   settings.ReportName = Fixed(st.CurrentReportName, kLineNameSize);
-  WriteSettingsBlock(st, name, settings);
+  return WriteSettingsBlock(st, name, settings);
 }
 
 std::string CalcLineValue(const CatalogState& st, const EntryRecord& entry, int lineIndex) {

@@ -18,10 +18,8 @@ namespace qiv {
 
 namespace {
 
-IndexBuildWindow* g_buildWindow = nullptr;
-
-void MainWindowEnabled(bool enabled) {
-  if (g_buildWindow) g_buildWindow->SetMainWindowEnabled(enabled);
+void MainWindowEnabled(CatalogState& st, bool enabled) {
+  if (st.BuildWindow) st.BuildWindow->SetMainWindowEnabled(enabled);
 }
 
 void Say(const std::string& text) {
@@ -62,8 +60,6 @@ std::string KeyFor(const CatalogState& st, int16_t line, const EntryLines& lines
 
 }  // namespace
 
-void SetIndexBuildWindow(IndexBuildWindow* window) { g_buildWindow = window; }
-
 // ---------------------------------------------------------------- wrappers
 
 int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
@@ -79,17 +75,21 @@ int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
   return -1;
 }
 
-void IdxClose(int16_t handle) {
-  if (qivlib::CloseNDX(handle) != qivlib::IDX_OK) Say("Error Closing Index File");
+int16_t IdxClose(int16_t handle) {
+  const int16_t rc = qivlib::CloseNDX(handle);
+  if (rc != qivlib::IDX_OK) Say("Error Closing Index File");
+  return rc;
 }
 
-void IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth) {
+int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth) {
   int32_t f = fourth > 0 ? EntryOf(fourth) : 0;
-  if (qivlib::AddKey(handle, key, EntryOf(entry), f) != qivlib::IDX_OK) Say("Error adding Key to Index");
+  const int16_t rc = qivlib::AddKey(handle, key, EntryOf(entry), f);
+  if (rc != qivlib::IDX_OK) Say("Error adding Key to Index");
+  return rc;
 }
 
-void IdxDeleteKey(int16_t handle, const std::string& key, float entry) {
-  qivlib::DeleteKey(handle, TrimRight(key), EntryOf(entry));
+int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry) {
+  return qivlib::DeleteKey(handle, TrimRight(key), EntryOf(entry));
 }
 
 float IdxFirst(int16_t handle) {
@@ -177,6 +177,10 @@ void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& line
     IdxDeleteKey(slots[size_t(i)].Handle, KeyFor(st, slots[size_t(i)].Line, lines), entryNo);
 }
 
+std::string EntryKeyOf(const CatalogState& st, int16_t line, const EntryLines& lines) {
+  return KeyFor(st, line, lines);
+}
+
 std::string LineKeyOf(const std::string& text) { return text.substr(0, kKeyWidth); }
 
 std::string SortKeyOf(const CatalogState& st, const EntryLines& lines, const CatalogHeader& header) {
@@ -217,7 +221,7 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
                     const std::string& catalogName) {
   int16_t handle = OpenLineIndex(st, line, header, catalogName, 2);
   if (handle < 0) return;
-  MainWindowEnabled(false);
+  MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
   EntryScanner scan(st, header, fileNo);
@@ -230,12 +234,12 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
       IdxAddKey(handle, LineKeyOf(entry.Lines[size_t(line)]), float(n), float(n));
   }
   plat::Ui().SetBusy(false);
-  MainWindowEnabled(true);
+  MainWindowEnabled(st, true);
   IdxClose(handle);
 }
 
 void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
-  ProgressState& progress = Progress().state;
+  ProgressState& progress = st.Progress.state;
   if (SortKeyLength(st, header) >= kMaxSortKeyLength) {
     Say("Too many fields been selected. The maximum index length has been exceeded. ");
     progress.ProgressCancel = -1;
@@ -249,23 +253,23 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
     progress.ProgressCancel = -1;
     return;
   }
-  BeginProgress(header.EntryCount,
+  st.Progress.BeginProgress(header.EntryCount,
                 "Building a new index for the top line in the sorted order.  The other indexes will not be changed.",
                 -1);
-  MainWindowEnabled(false);
+  MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
   EntryScanner scan(st, header, fileNo);
   const int64_t count = int64_t(header.EntryCount);
   for (int64_t n = 1; n <= count; ++n) {
-    if (StepProgress()) break;
+    if (st.Progress.StepProgress()) break;
     if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
     IdxAddKey(handle, SortKeyOf(st, entry.Lines, header), float(n), 0);
   }
   plat::Ui().SetBusy(false);
-  MainWindowEnabled(true);
-  EndProgress();
+  MainWindowEnabled(st, true);
+  st.Progress.EndProgress();
   IdxClose(handle);
   if (progress.ProgressCancel != 0) {
     ::unlink(path.c_str());

@@ -5,11 +5,6 @@
 
 namespace qiv {
 
-ProgressController& Progress() {
-  static ProgressController controller;
-  return controller;
-}
-
 void ProgressController::Yield() {
   if (yield_)
     yield_();

@@ -1,4 +1,5 @@
 #include "storage/LineIndexes.h"
+#include "storage/EntrySave.h"
 
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
@@ -6,6 +7,9 @@
 #include "storage/Progress.h"
 
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
+
+#include "platform/FileIoTesting.h"
 
 #include "TestSupport.h"
 
@@ -15,6 +19,7 @@
 
 using namespace qiv;
 using namespace qivtest;
+namespace fault = plat::io::fault;
 
 namespace {
 
@@ -89,7 +94,7 @@ struct LineIndexTest : StorageTest {
   }
 
   ~LineIndexTest() override {
-    Progress().SetView(nullptr);
+    st.Progress.SetView(nullptr);
     EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
   }
 };
@@ -139,7 +144,7 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   for (int i = 0; i < 5; ++i) st.SortLines[size_t(i)] = int16_t(i);
   EXPECT_EQ(SortKeyLength(st, st.CurrentHeader), 99);
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
-  EXPECT_EQ(Progress().state.ProgressCancel, 0);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   KeyList built = Items(kSortIndexName);
   ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(built[0].first.size(), 104u);
@@ -152,7 +157,7 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
-  EXPECT_EQ(Progress().state.ProgressCancel, -1);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
   EXPECT_EQ(Files(), before);
 }
 
@@ -293,9 +298,9 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   st.SortLines[0] = 1;
   st.SortLines[1] = 0;
   RecordingView view;
-  Progress().SetView(&view);
+  st.Progress.SetView(&view);
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
-  EXPECT_EQ(Progress().state.ProgressCancel, 0);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   ASSERT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(view.shown[0],
             "Building a new index for the top line in the sorted order.  The other indexes will not be changed.");
@@ -309,11 +314,11 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   int pumps = 0;
   ui.PushAnswer(plat::MsgResult::OK);
   ui.onPump = [&] {
-    if (++pumps == 50) Progress().CancelPressed();
+    if (++pumps == 50) st.Progress.CancelPressed();
   };
   BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
   ui.onPump = nullptr;
-  EXPECT_EQ(Progress().state.ProgressCancel, -1);
+  EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
   EXPECT_FALSE(Exists(Path(kSortIndexName)));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Sorting stopped. "});
 }
@@ -372,3 +377,144 @@ TEST_F(LineIndexTest, KeyedLineListSelectsTheSearchLine) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- SaveEntry
+
+namespace {
+
+const std::string kMbf0(4, '\0');
+const std::string kMbf3("\x00\x00\x40\x82", 4);
+const std::string kMbf5("\x00\x00\x20\x83", 4);
+
+// A slot of a catalog with lines 8 and 12 wide: status, the lines, next,
+// previous and memo (0), zeros up to the 54-byte record.
+std::string Slot(const std::string& l0, const std::string& l1) {
+  std::string s = kMbf5 + Pad(l0, 8) + Pad(l1, 12) + kMbf0 + kMbf0 + kMbf0;
+  s.resize(54, '\0');
+  return s;
+}
+
+}  // namespace
+
+TEST_F(LineIndexTest, SaveEntryWritesTheEntryAndMovesItsKeys) {
+  Make("BOOKS", {8, 12}, {1}, {{5, {"1", "Hobbit"}}, {5, {"2", "Dune"}}});
+  {
+    IndexTable slots;
+    OpenCatalogIndexes(st, slots);
+    AddEntryKeys(st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
+    AddEntryKeys(st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
+    CloseAllIndexes(st, slots);
+  }
+  std::string dat = ReadFile(Path("BOOKS.DAT"));
+  ASSERT_EQ(dat.size(), 3 * 54u);
+
+  // An edit of a deleted entry: saved active, the old key replaced.
+  EntryRecord old;
+  ASSERT_EQ(ReadEntry(st, old, st.CurrentHeader, 1, st.CatalogFileNo), -1);
+  EntryRecord e = old;
+  e.Status = kStatusDeleted;
+  e.Lines[1] = Pad("Hobbit, The", 12);
+  SaveResult r = SaveEntry(st, 1, old, e);
+  EXPECT_TRUE(r.Saved());
+  EXPECT_EQ(e.Status, kStatusActive);
+  dat.replace(54, 54, Slot("1", "Hobbit, The"));
+  EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
+  EXPECT_EQ(Items("BOOKSX01.WDX"), (KeyList{{"Dune", 2}, {"Hobbit, The", 1}}));
+
+  // A new entry: the slot after the last, the count raised in the header.
+  EntryRecord fresh, e3;
+  e3.Lines[0] = Pad("3", 8);
+  e3.Lines[1] = Pad("Zen", 12);
+  r = SaveEntry(st, 3, fresh, e3);
+  EXPECT_TRUE(r.Saved());
+  EXPECT_EQ(st.CurrentHeader.EntryCount, 3.0f);
+  dat.replace(0, 4, kMbf3);
+  dat += Slot("3", "Zen");
+  EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
+  EXPECT_EQ(Items("BOOKSX01.WDX"), (KeyList{{"Dune", 2}, {"Hobbit, The", 1}, {"Zen", 3}}));
+
+  // Read-only: nothing at all.
+  st.CatalogReadOnly = -1;
+  const std::string wdx = ReadFile(Path("BOOKSX01.WDX"));
+  EntryRecord e4 = e3;
+  EXPECT_EQ(SaveEntry(st, 4, fresh, e4).Outcome, SaveOutcome::ReadOnly);
+  EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
+  EXPECT_EQ(ReadFile(Path("BOOKSX01.WDX")), wdx);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
+  Make("BOOKS", {8, 12}, {0, 1}, {{5, {"1", "Hobbit"}}, {5, {"2", "Dune"}}});
+  {
+    IndexTable slots;
+    OpenCatalogIndexes(st, slots);
+    AddEntryKeys(st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
+    AddEntryKeys(st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
+    CloseAllIndexes(st, slots);
+  }
+  const std::string dat = ReadFile(Path("BOOKS.DAT"));
+  const std::string wdx0 = ReadFile(Path("BOOKSX00.WDX")), wdx1 = ReadFile(Path("BOOKSX01.WDX"));
+  const KeyList keys0 = Items("BOOKSX00.WDX"), keys1 = Items("BOOKSX01.WDX");
+  ui.answerDefaults = true;  // the library's messages, as many as there are
+
+  auto restore = [&] {
+    WriteFile(Path("BOOKS.DAT"), dat);
+    WriteFile(Path("BOOKSX00.WDX"), wdx0);
+    WriteFile(Path("BOOKSX01.WDX"), wdx1);
+    st.CurrentHeader.EntryCount = 2;
+  };
+  // An edit of entry 1 and a new entry 3, with every write of the save
+  // (entry, header, key indexes) failing in turn, once, then for good.
+  fault::ScopedFaults clean;
+  for (const float n : {1.0f, 3.0f}) {
+    EntryRecord old;
+    if (n == 1) {
+      ASSERT_EQ(ReadEntry(st, old, st.CurrentHeader, 1, st.CatalogFileNo), -1);
+    }
+    EntryRecord e = old;
+    e.Lines[0] = Pad("9", 8);
+    e.Lines[1] = Pad("Changed", 12);
+    restore();
+    fault::ClearFaults();
+    ASSERT_TRUE(SaveEntry(st, n, old, e).Saved());
+    const int64_t calls = fault::CallCount(fault::Op::Write);
+    ASSERT_GT(calls, 2);
+    for (int64_t at = 1; at <= calls; ++at) {
+      for (const bool persistent : {false, true}) {
+        SCOPED_TRACE("entry " + std::to_string(int(n)) + " write " + std::to_string(at) +
+                     (persistent ? " on" : " once"));
+        restore();
+        EntryRecord again = old;
+        again.Lines = e.Lines;
+        fault::FailNthCall(at, ENOSPC, persistent, fault::Op::Write);
+        const SaveResult r = SaveEntry(st, n, old, again);
+        fault::ClearFaults();
+        EXPECT_FALSE(r.Saved());
+        EXPECT_NE(r.Outcome, SaveOutcome::ReadOnly);
+        if (!persistent) {
+          EXPECT_TRUE(r.Consistent) << "one failed write can always be undone";
+        }
+        EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
+        if (!r.Consistent) continue;
+        EXPECT_EQ(st.CurrentHeader.EntryCount, 2.0f);
+        EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
+        EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
+        EXPECT_EQ(Items("BOOKSX01.WDX"), keys1);
+      }
+    }
+  }
+  EXPECT_NE(std::find(ui.Messages().begin(), ui.Messages().end(), "Error Closing Index File"), ui.Messages().end());
+
+  // An index that cannot be opened: nothing is written at all.
+  restore();
+  WriteFile(Path("BOOKSX01.WDX"), "not an index");
+  EntryRecord old, e;
+  ASSERT_EQ(ReadEntry(st, old, st.CurrentHeader, 2, st.CatalogFileNo), -1);
+  e = old;
+  e.Lines[1] = Pad("Other", 12);
+  const SaveResult r = SaveEntry(st, 2, old, e);
+  EXPECT_EQ(r.Outcome, SaveOutcome::IndexFailed);
+  EXPECT_EQ(r.FailedLines, std::vector<int16_t>{1});
+  EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
+  EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
+}

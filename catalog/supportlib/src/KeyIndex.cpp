@@ -1,7 +1,9 @@
 // Key index engine: a copy-on-write B+tree in fixed 4096-byte pages with two
 // alternating meta pages. See docs/modules/catalog-index.md for the format.
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 
 #include <algorithm>
@@ -21,9 +23,11 @@
 namespace qivlib {
 
 namespace indextest {
-ssize_t IndexIo::Pread(int fd, void* buf, size_t n, off_t off) { return ::pread(fd, buf, n, off); }
-ssize_t IndexIo::Pwrite(int fd, const void* buf, size_t n, off_t off) { return ::pwrite(fd, buf, n, off); }
-int IndexIo::Sync(int fd) { return ::fdatasync(fd); }
+ssize_t IndexIo::Pread(int fd, void* buf, size_t n, off_t off) { return plat::io::ReadAt(fd, buf, n, off); }
+ssize_t IndexIo::Pwrite(int fd, const void* buf, size_t n, off_t off) {
+  return plat::io::WriteAt(fd, buf, n, off) ? ssize_t(n) : -1;
+}
+int IndexIo::Sync(int fd) { return plat::io::Sync(fd) ? 0 : -1; }
 int IndexIo::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 }  // namespace indextest
 
@@ -127,27 +131,9 @@ indextest::IndexIo g_systemIo;
 indextest::IndexIo* g_io = &g_systemIo;
 
 // Reads exactly n bytes; false on error or short read.
-bool ReadFully(int fd, void* buf, size_t n, off_t off) {
-  auto* p = static_cast<uint8_t*>(buf);
-  while (n > 0) {
-    ssize_t r = g_io->Pread(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r; n -= size_t(r); off += r;
-  }
-  return true;
-}
+bool ReadFully(int fd, void* buf, size_t n, off_t off) { return g_io->Pread(fd, buf, n, off) == ssize_t(n); }
 
-bool WriteFully(int fd, const void* buf, size_t n, off_t off) {
-  auto* p = static_cast<const uint8_t*>(buf);
-  while (n > 0) {
-    ssize_t r = g_io->Pwrite(fd, p, n, off);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    p += r; n -= size_t(r); off += r;
-  }
-  return true;
-}
+bool WriteFully(int fd, const void* buf, size_t n, off_t off) { return g_io->Pwrite(fd, buf, n, off) == ssize_t(n); }
 
 // ---------------------------------------------------------------- pages
 //

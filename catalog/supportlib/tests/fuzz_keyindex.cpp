@@ -2,6 +2,7 @@
 // The first input byte chooses whether the checksums are recomputed first,
 // so the checks behind them are reached too.
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The key index engine against a model, with damaged files, failing writes
 // and simulated crashes.
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 
 #include "platform/Text.h"
 

@@ -3,6 +3,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat::io {
@@ -84,6 +90,73 @@ bool WriteAt(int fd, const void* buf, size_t n, int64_t off) {
 
 bool Write(int fd, const void* buf, size_t n) {
   return WriteLoop(buf, n, [&](const char* p, size_t k, int64_t) { return ::write(fd, p, k); });
+}
+
+bool Sync(int fd) {
+  if (Injected(fault::Op::Write)) return false;
+  int r;
+  do {
+    r = ::fdatasync(fd);
+  } while (r != 0 && errno == EINTR);
+  return r == 0;
+}
+
+bool ReplaceFile(const std::string& path, std::string_view data) {
+  std::string target = path;
+  struct stat st {};
+  bool exists = ::lstat(path.c_str(), &st) == 0;
+  if (exists && S_ISLNK(st.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real) {
+      target = real;
+      std::free(real);
+    }
+    exists = ::stat(target.c_str(), &st) == 0;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  std::random_device rd;
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(rd()));
+    tmp = dir + "." + base + "." + suffix + ".tmp";
+    // 0666 less the umask: what a new file would get; an existing file's
+    // mode is copied below.
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  bool ok = true;
+  if (exists) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Not ours to give away; the file stays with us, as a rewrite would.
+    }
+    ok = ::fchmod(fd, st.st_mode & 07777) == 0;
+  }
+  ok = ok && Write(fd, data.data(), data.size()) && Sync(fd);
+  int err = ok ? 0 : errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    errno = err;
+  }
+  return ok;
 }
 
 namespace fault {

@@ -6,8 +6,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +64,9 @@ TEST_F(FileIoTest, NthCallFailsOnceOrForEver) {
       errno = 0;
       const bool ok = WriteAt(fd_, &c, 1, i);
       EXPECT_EQ(ok, k.expect[i]) << "call " << i + 1;
-      if (!ok) EXPECT_EQ(errno, k.err);
+      if (!ok) {
+        EXPECT_EQ(errno, k.err);
+      }
     }
   }
   // Reads are not counted against a write-only plan.
@@ -70,6 +76,58 @@ TEST_F(FileIoTest, NthCallFailsOnceOrForEver) {
   EXPECT_EQ(fault::CallCount(fault::Op::Read), 1);
   fault::ClearFaults();
   EXPECT_TRUE(Write(fd_, &c, 1));
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int EntriesIn(const std::string& dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+  }
+  return n;
+}
+
+TEST(ReplaceFile, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = std::string(base && *base ? base : "/tmp") + "/replace.XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string path = dir + "/f.txt";
+  const std::string before = "old contents";
+  std::ofstream(path, std::ios::binary) << before;
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  const std::string data(100000, 'n');
+
+  fault::ScopedFaults faults;
+  ASSERT_TRUE(ReplaceFile(path, data));
+  const int64_t calls = fault::CallCount();
+  EXPECT_EQ(Slurp(path), data);
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the old file's permissions
+
+  for (int err : {EIO, ENOSPC}) {
+    for (bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= calls; ++n) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << before;
+        fault::FailNthCall(n, err, persistent);
+        errno = 0;
+        EXPECT_FALSE(ReplaceFile(path, data)) << n;
+        EXPECT_EQ(errno, err) << n;
+        fault::ClearFaults();
+        EXPECT_EQ(Slurp(path), before) << n;
+        EXPECT_EQ(EntriesIn(dir), 1) << n;
+      }
+    }
+  }
+  unlink(path.c_str());
+  rmdir(dir.c_str());
 }
 
 }  // namespace

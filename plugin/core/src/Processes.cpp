@@ -32,6 +32,21 @@ bool ReadSmallFile(const std::string& path, std::string& out) {
   return true;
 }
 
+// A process that has ended but not yet been collected by its parent (state
+// Z) or is being torn down (X) is not running. The state follows the last
+// ")" of the stat line, as the name may hold one. No stat: counted as
+// running, the name decides.
+bool Defunct(const std::string& base) {
+  std::string stat;
+  if (!ReadSmallFile(base + "/stat", stat))
+    return false;
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size())
+    return false;
+  const char state = stat[close + 2];
+  return state == 'Z' || state == 'X' || state == 'x';
+}
+
 } // namespace
 
 int CountProcesses(std::string_view name, const std::string& procRoot) {
@@ -46,6 +61,8 @@ int CountProcesses(std::string_view name, const std::string& procRoot) {
     if (!*id || std::strspn(id, "0123456789") != std::strlen(id))
       continue;
     std::string base = procRoot + "/" + id;
+    if (Defunct(base))
+      continue;
     char target[4096];
     ssize_t n = readlink((base + "/exe").c_str(), target, sizeof target - 1);
     if (n > 0) {

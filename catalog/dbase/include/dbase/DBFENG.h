@@ -7,107 +7,14 @@
 // first failure otherwise (texts: DbErrorText). Nothing raises, nothing
 // shows a message (only DbInit's fatal shortages do), and every operation
 // initialises the engine on its first use. Flags are -1 for true, 0 for
-// false. Texts are bytes in the ANSI code page.
+// false. Texts are bytes in the ANSI code page. The engine's state and what
+// it takes from the system are reached through DBFENGTesting.h.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace DBFENG {
-
-// One field of an open table.
-struct FieldDesc {
-  char Type = 0;                  // 'C', 'N', 'L', 'D', 'M' or 'F'
-  std::array<char, 10> Name{};    // as stored, NUL padding included
-  int16_t Width = 0;
-  int16_t Decimals = 0;
-  int16_t Offset = 0;             // 1-based position in the record (flag is 1)
-};
-
-// One open table. The first members mirror the file's 32-byte header.
-struct TableSlot {
-  uint8_t Version = 0;
-  std::array<uint8_t, 3> UpdateDate{};   // year - 1900, month, day
-  int32_t RecordCount = 0;
-  int16_t HeaderLength = 0;
-  int16_t RecordLength = 0;
-  std::array<uint8_t, 20> Reserved{};    // header bytes 12..31, kept as read
-  int16_t Exclusive = 0;
-  int16_t Mode = 0;
-  std::string Path;
-  int16_t TableType = 0;
-  int16_t FileNo = -1;                   // -1: the slot is free
-  int16_t FieldCount = 0;
-  int32_t CurrentRecord = 0;
-  int16_t Shared = 0;
-  int16_t Changed = 0;
-  int Fd = -1;                           // the open file (ours)
-  // Records read ahead for a table the engine has to itself; any write
-  // through the engine drops them.
-  std::vector<char> ReadAhead;
-  int64_t ReadAheadAt = -1;
-
-  void UnpackHeader(const uint8_t* b);
-  void PackHeader(uint8_t* b) const;
-};
-
-struct DbEngineState {
-  int16_t Initialised = 0;
-  std::string DateStyle;
-  int16_t MaxDbfs = 0;
-  int16_t MaxNdxs = 0;
-  int16_t MaxDbts = 0;
-  int16_t MaxFlds = 0;
-  int16_t MaxBufs = 0;
-  int16_t FileLimit = 0;
-  int16_t DayFirst = 0;
-  int16_t Characters = 0;                // set by DbConfigure, read by nothing
-  std::vector<std::vector<FieldDesc>> FieldTable;  // [slot][field 0..MaxFlds]
-  std::vector<TableSlot> TableSlots;                // 0..MaxDbfs; 0 never used
-  // Regional date facts, read once by DbInit.
-  std::string DateSeparator = "/";
-  std::array<std::string, 12> MonthNames;
-  std::array<std::string, 7> DayNames;   // Sunday first
-};
-
-DbEngineState& DbState();
-
-// ---- What the engine takes from the system; tests replace it. -----------
-
-struct DbDateTime {
-  int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
-
-struct DbRegional {
-  std::string shortDatePattern;          // e.g. "MM/dd/yy" or "dd.MM.yyyy"
-  std::string dateSeparator = "/";
-  std::array<std::string, 12> monthNames;   // ANSI
-  std::array<std::string, 7> dayNames;      // ANSI, Sunday first
-};
-
-struct DbEnvironment {
-  // The user's regional settings; read once, by DbInit.
-  std::function<DbRegional()> regional;
-  // Local date and time now.
-  std::function<DbDateTime()> clock;
-  // The pause before try number `tries` (1..lockTries) of a locked step.
-  std::function<void(int tries)> lockPause;
-  int lockTries = 10;
-  // How many file handles the system grants for a request (DbInit).
-  std::function<int(int requested)> grantFileHandles;
-  // Ends the program after a fatal box of DbInit.
-  std::function<void()> endProgram;
-};
-
-// The installed environment (the Linux one unless a test replaced parts).
-DbEnvironment& DbEnv();
-// The Linux environment: LC_TIME of the user's locale, the system clock.
-DbRegional DbLocaleRegional();
-DbDateTime DbSystemClock();
-// Closes every open table, forgets the initialisation and restores the
-// Linux environment. For tests and tools that need a fresh engine.
-void DbResetEngine();
 
 // ---- Tables --------------------------------------------------------------
 
@@ -144,6 +51,46 @@ void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount,
                   std::vector<std::string>& fieldTexts, int32_t& recordNo);
 
 // ---- Errors --------------------------------------------------------------
+
+// The engine's error numbers. Callers and stored scripts rely on the
+// numbers, so they stay; the file layer's own numbers (plat::rterr) pass
+// through unchanged.
+namespace dberr {
+constexpr int16_t None = 0;
+// The run time's numbers the engine reports as its own.
+constexpr int16_t InvalidProcedureCall = 5;
+constexpr int16_t Overflow = 6;
+constexpr int16_t DivisionByZero = 11;
+constexpr int16_t OutOfStackSpace = 28;
+// The engine's own.
+constexpr int16_t NoMoreFileHandles = 100;
+constexpr int16_t NoMorePoolSpace = 101;
+constexpr int16_t InvalidFileName = 102;
+constexpr int16_t InvalidType = 103;
+constexpr int16_t InvalidHandle = 104;
+constexpr int16_t InvalidModeForOperation = 105;
+constexpr int16_t InvalidFieldName = 106;
+constexpr int16_t NoFieldsDefined = 107;
+constexpr int16_t FieldNumberTooHigh = 108;
+constexpr int16_t FieldNameInUse = 109;
+constexpr int16_t InvalidFieldLength = 110;
+constexpr int16_t InvalidDecimals = 111;
+constexpr int16_t RecordTooLong = 112;
+constexpr int16_t InvalidRecordNumber = 113;
+constexpr int16_t RecordLengthMismatch = 114;
+constexpr int16_t NotADbf = 115;
+constexpr int16_t FieldNumberOutOfRange = 116;
+constexpr int16_t InvalidModeRequest = 117;
+constexpr int16_t PoolInvalid = 118;
+constexpr int16_t InvalidOperator = 134;
+constexpr int16_t MissingFunctionArgument = 138;
+constexpr int16_t MacroCorrupted = 139;
+constexpr int16_t OperatorFirst = 142;
+constexpr int16_t InvalidDateString = 146;
+constexpr int16_t InvalidDateStyle = 149;
+constexpr int16_t InvalidJulianDate = 156;
+constexpr int16_t InvalidCalendarDate = 157;
+}  // namespace dberr
 
 extern std::string Db3ErrorMessage;
 void DbErrorText(int16_t err, std::string& text);

@@ -47,6 +47,10 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
 int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                int16_t fileNo);
 
+// Byte offset of entry entryNo's slot in the entries file; false when the
+// number cannot address one.
+bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset);
+
 // Writes the 54-byte header at the start of fileNo (skipped like WriteEntry).
 int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header);
 
@@ -59,9 +63,11 @@ void CloseCatalog(CatalogState& st, int16_t fileNo);
 void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& settings);
 
 // Writes settings into CatalogDir/name.SET, field by field (bytes no field
-// covers stay as they are). Skipped while the open catalog is read-only and
-// name is that catalog.
-void WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings);
+// covers stay as they are), in one write. Skipped (true) while the open
+// catalog is read-only and name is that catalog. False when the file could
+// not be opened (after its box), read or written: the old settings are then
+// as they were.
+bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings);
 
 // The text of the calculated line lineIndex of entry ("" when the line has
 // no active formula).

@@ -3,6 +3,7 @@
 // settings, paths, macros, the selected report format, the program-wide
 // settings and the criteria lists. One object; the program keeps one for its
 // run and every procedure takes it, so a test can start from a fresh one.
+#include "storage/Progress.h"
 #include "storage/Records.h"
 
 #include "platform/FileNumbers.h"
@@ -77,6 +78,11 @@ struct CatalogState {
   // Key indexes.
   int16_t OpenIndexCount = 0;
   int16_t AlphaIndexHandle = -1;   // the index kept open for alphabetical browsing
+
+  // Long commands: the shared progress box of the long loops, and the main
+  // window the index builds disable while they run (none: nothing happens).
+  ProgressController Progress;
+  IndexBuildWindow* BuildWindow = nullptr;
 };
 
 }  // namespace qiv

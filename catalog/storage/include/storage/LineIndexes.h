@@ -22,15 +22,6 @@ constexpr const char* kSortIndexName = "sortidx.wdx";
 using IndexTable = std::array<IndexSlot, kLineCount + 1>;
 using EntryLines = std::array<std::string, kLineCount>;
 
-// The main window as the index builds see it: disabled while they run.
-// The main window installs itself; with none installed nothing happens.
-class IndexBuildWindow {
-public:
-  virtual ~IndexBuildWindow() = default;
-  virtual void SetMainWindowEnabled(bool enabled) = 0;
-};
-void SetIndexBuildWindow(IndexBuildWindow* window);
-
 // A list or combo box as FillKeyedLineList fills it.
 class KeyedLineList {
 public:
@@ -45,9 +36,10 @@ public:
 // -1 opened (a missing file is created empty), 0 failed after the
 // "ERROR OPENING INDEX FILE" box; handle is -1 then.
 int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode);
-void IdxClose(int16_t handle);
-void IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
-void IdxDeleteKey(int16_t handle, const std::string& key, float entry);
+int16_t IdxClose(int16_t handle);
+// The library's result is returned as well (0 done).
+int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
+int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry);
 // The first entry in key order; 0 when the index holds none; -1 after
 // "Error Getting Key" when it cannot be read.
 float IdxFirst(int16_t handle);
@@ -81,6 +73,10 @@ void CloseAllIndexes(CatalogState& st, IndexTable& slots);
 // for the first sort level's line of a sorted catalog, else the line key.
 void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
 void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
+// The key an entry's lines give in line's index: the sort key for the first
+// sort level's line of a sorted catalog, else the line key without its
+// trailing blanks.
+std::string EntryKeyOf(const CatalogState& st, int16_t line, const EntryLines& lines);
 // The line key: the first 24 characters of the text.
 std::string LineKeyOf(const std::string& text);
 // The sort key over the sort levels of CurrentSettings and SortLines.
@@ -93,7 +89,7 @@ void DeleteAllIndexFiles(CatalogState& st);
 void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
                     const std::string& catalogName);
 // Builds CatalogDir/sortidx.wdx over the sort levels with the progress box.
-// Progress().state.ProgressCancel is -1 afterwards when it was refused or
+// st.Progress.state.ProgressCancel is -1 afterwards when it was refused or
 // stopped (the work file is then gone).
 void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
 // The keyed lines' names into list, the item of SearchLine selected.

@@ -3,6 +3,8 @@
 // controller without any window: BeginProgress before the loop,
 // StepProgress once per entry, EndProgress after it. The box itself is a
 // ProgressView (frmGauge in the program, a recording double in tests).
+// The program's controller is CatalogState::Progress, so every test starts
+// from a fresh one.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,13 +51,13 @@ private:
   std::function<void()> yield_;
 };
 
-// The one controller of the program.
-ProgressController& Progress();
-
-inline void BeginProgress(float count, const std::string& message, int16_t allowCancel) {
-  Progress().BeginProgress(count, message, allowCancel);
-}
-inline int16_t StepProgress() { return Progress().StepProgress(); }
-inline void EndProgress() { Progress().EndProgress(); }
+// The main window as the index builds see it: disabled while they run.
+// The main window installs itself in CatalogState::IndexBuildWindow; with
+// none installed nothing happens.
+class IndexBuildWindow {
+public:
+  virtual ~IndexBuildWindow() = default;
+  virtual void SetMainWindowEnabled(bool enabled) = 0;
+};
 
 }  // namespace qiv

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace qivlib {
 
@@ -69,28 +68,5 @@ int16_t GetCurrentKey(int16_t handle, std::string& key, int32_t& entry);
 int CompareKeys(std::string_view a, std::string_view b);
 // Number of items (IDX_BAD_HANDLE and so on as a negative value).
 int64_t IndexItemCount(int16_t handle);
-
-namespace indextest {
-
-// The file calls the engine makes; tests install their own to inject
-// failures or simulate a crash. The defaults call the system.
-class IndexIo {
-public:
-  virtual ~IndexIo() = default;
-  virtual ssize_t Pread(int fd, void* buf, size_t n, off_t off);
-  virtual ssize_t Pwrite(int fd, const void* buf, size_t n, off_t off);
-  virtual int Sync(int fd);
-  virtual int Truncate(int fd, off_t length);
-};
-// nullptr restores the system calls. Not owned.
-void SetIndexIo(IndexIo* io);
-
-// Recomputes every checksum of an index image in memory, so that fuzzing
-// reaches the checks behind them.
-void ResealIndexImage(std::string& image);
-// Number of handles currently open (tests check that nothing leaks).
-int OpenHandleCount();
-
-}  // namespace indextest
 
 }  // namespace qivlib

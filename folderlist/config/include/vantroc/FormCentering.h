@@ -1,18 +1,7 @@
 #pragma once
-// The arithmetic of centring a form; the Qt side applies it.
+// The configuration program places its forms with the platform's helper.
+#include "platform/FormPlacement.h"
 
-struct FormPlace {
-  int left = 0, top = 0;
-  bool operator==(const FormPlace&) const = default;
-};
-
-// Half the screen minus half the form (integer halves), per axis.
-inline FormPlace CenteredOnScreen(int screenWidth, int screenHeight, int formWidth, int formHeight) {
-  return {screenWidth / 2 - formWidth / 2, screenHeight / 2 - formHeight / 2};
-}
-
-// The other form's left/top plus half its size minus half the form's size.
-inline FormPlace CenteredOn(int otherLeft, int otherTop, int otherWidth, int otherHeight, int formWidth,
-                            int formHeight) {
-  return {otherLeft + otherWidth / 2 - formWidth / 2, otherTop + otherHeight / 2 - formHeight / 2};
-}
+using plat::CenteredOn;
+using plat::CenteredOnScreen;
+using plat::FormPlace;

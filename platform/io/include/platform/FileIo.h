@@ -6,6 +6,8 @@
 // statically.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace plat::io {
@@ -24,5 +26,17 @@ bool WriteAt(int fd, const void* buf, size_t n, int64_t off);
 
 // Writes all n bytes at the current position, as WriteAt.
 bool Write(int fd, const void* buf, size_t n);
+
+// Flushes the file's data to the disk (fdatasync). False with errno set. A
+// flush that fails is a write that did not happen, so tests count it as a
+// write call.
+bool Sync(int fd);
+
+// Replaces the file at path with data through a temporary file in the same
+// folder, a flush and a rename: a failure at any point leaves the old file
+// as it was and no temporary file behind. An existing file keeps its
+// permissions (and owner where we may set it); a link is followed, so the
+// file it points to is the one replaced. False with errno set on failure.
+bool ReplaceFile(const std::string& path, std::string_view data);
 
 }  // namespace plat::io

@@ -5,6 +5,7 @@
 
 namespace plat::io::fault {
 
+// Write covers Sync as well: a flush that fails is a lost write.
 enum class Op { Any, Read, Write };
 
 // The nth matching call from now (1-based) fails with err. Persistent: that

@@ -1,7 +1,7 @@
 #include "PromptForm.h"
 
 #include "FormUtils.h"
-#include "storage/Prompts.h"
+#include "platform/UiServices.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -44,13 +44,21 @@ PromptForm::PromptForm(QWidget* parent, const char* objectName, const char* prom
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
+void PromptForm::Carry(const PromptStep& step) {
+  if (!step.Message.empty()) plat::Ui().MessageBox(step.Message, "", plat::MsgButtons::OK, plat::MsgIcon::None);
+  if (step.Beep) plat::Ui().Beep();
+  if (step.FocusBox) box_->setFocus();
+  if (step.SelectBox) box_->selectAll();
+  if (step.Accept) Accept();
+}
+
 void PromptForm::Accept() {
-  DialogCancelled = 0;
+  Rules().Accepted();
   done(QDialog::Accepted);
 }
 
 void PromptForm::cmdCancel_Click() {
-  DialogCancelled = -1;
+  Rules().Cancelled();
   done(QDialog::Rejected);
 }
 
@@ -58,7 +66,7 @@ void PromptForm::reject() { cmdCancel_Click(); }  // Escape
 
 void PromptForm::closeEvent(QCloseEvent* e) {
   // The window's close box counts as Cancel.
-  DialogCancelled = -1;
+  Rules().Cancelled();
   QDialog::closeEvent(e);
 }
 

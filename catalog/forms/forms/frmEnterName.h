@@ -22,6 +22,10 @@ public:
 
 protected:
   bool BoxKeyPress(QChar key) override { return txtName_KeyPress(key); }
+  PromptRules& Rules() override { return rules_; }
+
+private:
+  EnterNameRules rules_;
 };
 
 }  // namespace qiv

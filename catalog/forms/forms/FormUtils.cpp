@@ -1,32 +1,21 @@
 #include "FormUtils.h"
 
+#include "platform/QtFormPlacement.h"
 #include "platform/UiServices.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 
 namespace qiv {
 
-QPoint CenteredTopLeft(const QRect& screen, const QSize& form) {
-  return QPoint(screen.left() + (screen.width() - form.width()) / 2,
-                screen.top() + (screen.height() - form.height()) / 2);
-}
-
-void CenterForm(QWidget& form) {
-  QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QSize size = form.frameGeometry().size();
-  if (size.isEmpty()) size = form.sizeHint();
-  form.move(CenteredTopLeft(screen->availableGeometry(), size));
-}
+void CenterForm(QWidget& form) { plat::CenterOnScreen(form); }
 
 void DrawSunkenFrame(QPainter& p, const QRect& c) {
   const int left = c.x(), top = c.y(), width = c.width(), height = c.height();
@@ -87,7 +76,7 @@ private:
 };
 }  // namespace
 
-void SetTabStops(QListWidget& list, const std::vector<int>& tabStops) {
+void SetTabStops(QAbstractItemView& list, const std::vector<int>& tabStops) {
   // Dialog units: a quarter of the average character width across.
   const int ave = QFontMetrics(list.font()).averageCharWidth();
   std::vector<int> px;

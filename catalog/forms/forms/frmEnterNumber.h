@@ -18,6 +18,10 @@ public:
 
 protected:
   bool BoxKeyPress(QChar key) override { return txtNumber_KeyPress(key); }
+  PromptRules& Rules() override { return rules_; }
+
+private:
+  EnterNumberRules rules_;
 };
 
 }  // namespace qiv

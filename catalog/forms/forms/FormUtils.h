@@ -3,16 +3,14 @@
 #include <QWidget>
 #include <vector>
 
-class QListWidget;
+class QAbstractItemView;
 class QPainter;
 
 namespace qiv {
 
-// Centres the form on its screen; a form larger than the screen gets
-// negative left and top edges.
+// Centres the form on its screen (plat::CenterOnScreen); a form larger
+// than the screen gets negative left and top edges.
 void CenterForm(QWidget& form);
-// Pure arithmetic of CenterForm (tested alone).
-QPoint CenteredTopLeft(const QRect& screen, const QSize& form);
 
 // Draws the sunken frame round control on form (call from paintEvent):
 // dark above and on the left, light below and on the right, three pixels
@@ -27,7 +25,7 @@ void PointerDefault();
 
 // Tab stops (in dialog units) for a list whose items hold TAB-separated
 // columns.
-void SetTabStops(QListWidget& list, const std::vector<int>& tabStops);
+void SetTabStops(QAbstractItemView& list, const std::vector<int>& tabStops);
 // Selectable, copyable, not editable.
 void SetReadOnly(QWidget& textBox);
 

@@ -1,6 +1,9 @@
 #include "frmBldIndex.h"
 
 #include "FormUtils.h"
+#include "forms/GaugeRules.h"
+#include "platform/QtUi.h"
+
 
 #include <QGridLayout>
 #include <QLabel>
@@ -29,6 +32,15 @@ frmBldIndex::frmBldIndex()
   grid->addWidget(lblRecNum, 1, 1);
   setMinimumWidth(240);
   Form_Load();
+}
+
+void frmBldIndex::ShowSaving(float entryNo) {
+  const SavingBoxText t = SavingBoxFor(entryNo);
+  setWindowTitle(plat::Q(t.Caption));
+  lblFieldName->setText(plat::Q(t.FieldName));
+  lblRecNum->setText(plat::Q(t.EntryNumber));
+  show();
+  repaint();
 }
 
 void frmBldIndex::Form_Load() {

@@ -1,4 +1,4 @@
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 
 #include "platform/Numbers.h"
 

@@ -14,6 +14,9 @@ public:
   QLabel* Label1;
   QLabel* lblRecNum;
   void Form_Load();
+  // Caption, title line and number as a save of entryNo shows them
+  // (SavingBoxFor), shown without waiting and drawn at once.
+  void ShowSaving(float entryNo);
 };
 
 }  // namespace qiv

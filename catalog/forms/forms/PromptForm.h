@@ -2,6 +2,9 @@
 // What the name and the number prompt share: a prompt line, one grey entry
 // box with a sunken frame, OK (Enter) and Cancel (Escape, also the close
 // box), a key filter on the box, and DialogCancelled set by the buttons.
+// The decisions are the prompt's rules class; the form carries them out.
+#include "forms/PromptRules.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -28,6 +31,9 @@ protected:
   virtual bool BoxKeyPress(QChar key) = 0;
   QLineEdit* Box() const { return box_; }
   bool focusBoxOnShow_ = false;  // the number prompt puts the focus in its box
+  virtual PromptRules& Rules() = 0;
+  // Carries out what the rules decided for OK.
+  void Carry(const PromptStep& step);
   void Accept();
 
   bool eventFilter(QObject* obj, QEvent* e) override;

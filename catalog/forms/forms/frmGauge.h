@@ -1,13 +1,20 @@
 #pragma once
 // The shared progress box: shown without waiting while a long loop runs.
 // It has no parent, so disabling the main window never disables Cancel.
+// Its layout is frmGauge.ui; its state and decisions are GaugeRules.
+#include "forms/GaugeRules.h"
 #include "storage/Progress.h"
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace Ui {
+class frmGauge;
+}
 
 namespace qiv {
 
@@ -15,6 +22,7 @@ class frmGauge : public QWidget, public ProgressView {
   Q_OBJECT
 public:
   explicit frmGauge(ProgressController& controller);
+  ~frmGauge() override;
 
   QProgressBar* Gauge1;
   QLabel* Label1;
@@ -29,16 +37,20 @@ public:
   void SetProgressValue(double value) override;
   void CloseProgress() override;
 
+  const GaugeRules& Rules() const { return rules_; }
+
 protected:
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  std::unique_ptr<Ui::frmGauge> ui_;
   ProgressController& controller_;
-  bool closing_ = false;
+  GaugeRules rules_;
 };
 
-// Installs a frmGauge as the program's progress box (for the run).
-void InstallProgressBox();
+// A frmGauge installed as controller's box (the caller keeps it for the
+// run; destroying it takes it out of the controller).
+std::unique_ptr<frmGauge> InstallProgressBox(ProgressController& controller);
 
 }  // namespace qiv

@@ -2,9 +2,10 @@
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
 #include "frmGauge.h"
+#include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
-#include "storage/Prompts.h"
+#include "forms/Prompts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -183,8 +184,8 @@ TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
 }
 
 TEST(FormUtils, CenteringIsArithmeticAndMayGoNegative) {
-  EXPECT_EQ(CenteredTopLeft(QRect(0, 0, 1024, 768), QSize(200, 100)), QPoint(412, 334));
-  EXPECT_EQ(CenteredTopLeft(QRect(0, 0, 800, 600), QSize(1000, 700)), QPoint(-100, -50));
+  EXPECT_EQ(plat::CenteredOnScreen(1024, 768, 200, 100), (plat::FormPlace{412, 334}));
+  EXPECT_EQ(plat::CenteredOnScreen(800, 600, 1000, 700), (plat::FormPlace{-100, -50}));
 }
 
 TEST(FormUtils, BusyPointerDoesNotNest) {

@@ -1,0 +1,43 @@
+#pragma once
+// Saving one entry of the open catalog with its keys: the one operation the
+// main window's Save and the developer tool both call.
+#include "storage/CatalogState.h"
+#include "storage/LineIndexes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qiv {
+
+enum class SaveOutcome {
+  Saved,
+  ReadOnly,     // the catalog is read-only: nothing was done, nothing said
+  IndexFailed,  // a key index could not be opened, updated or committed
+  WriteFailed,  // the entry or the header could not be written
+};
+
+struct SaveResult {
+  SaveOutcome Outcome = SaveOutcome::Saved;
+  int WriteError = 0;               // run-time error number of a failed write
+  std::vector<int16_t> FailedLines;  // lines whose index failed
+  // After a failure the entry, the count and every index are as before the
+  // save. False only when putting them back failed too: the catalog then
+  // needs a re-index.
+  bool Consistent = true;
+  bool Saved() const { return Outcome == SaveOutcome::Saved; }
+};
+
+// Saves entry at entryNo of the open catalog (CatalogFileNo, CurrentHeader):
+// the keys of old (the record as last read or saved) come out of every
+// keyed line's index when entryNo is an existing entry, entry is written as
+// an active entry (Status 5.0), its keys go in, and a new entry (entryNo =
+// EntryCount + 1) raises EntryCount and rewrites the header. The sort chain
+// and the memo number stay as entry holds them.
+//
+// The library's messages still show ("ERROR OPENING INDEX FILE", "Error
+// adding Key to Index", ...); the result tells the caller. A save that
+// fails anywhere is undone: the entry, the count and the keys stay as they
+// were, so entry and keys never disagree.
+SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry);
+
+}  // namespace qiv

@@ -1,0 +1,143 @@
+#include "storage/EntrySave.h"
+
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+
+#include "qivlib/KeyIndex.h"
+
+#include "platform/FileNumbers.h"
+
+#include <unistd.h>
+
+namespace qiv {
+
+namespace {
+
+// One keyed line's index during a save.
+struct SaveSlot {
+  int16_t line = 0;
+  int16_t handle = -1;
+  bool oldRemoved = false;  // the old key came out (in memory)
+  bool newAdded = false;    // the new key went in (in memory)
+  bool closed = false;      // its changes committed, or a commit tried
+};
+
+}  // namespace
+
+SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry) {
+  SaveResult r;
+  if (st.CatalogReadOnly == -1) {
+    r.Outcome = SaveOutcome::ReadOnly;
+    return r;
+  }
+  CatalogHeader& header = st.CurrentHeader;
+  const int16_t fileNo = st.CatalogFileNo;
+  const float count = header.EntryCount;
+  const bool isNew = entryNo == count + 1;
+  int64_t offset = 0;
+  if (entryNo < 1 || !EntrySlotOffset(header, entryNo, offset)) {
+    // WriteEntry refuses the number with its own message.
+    const int err = WriteEntry(st, entry, header, entryNo, fileNo);
+    r.Outcome = SaveOutcome::WriteFailed;
+    r.WriteError = err ? err : plat::rterr::BadRecordNumber;
+    return r;
+  }
+
+  // What the slot and the file hold now, put back when the save fails.
+  const int64_t lengthBefore = st.Files->Lof(fileNo);
+  std::string slotBefore(size_t(header.RecordLength > 0 ? header.RecordLength : 0), '\0');
+  size_t got = 0;
+  if (st.Files->ReadAt(fileNo, offset, slotBefore.data(), slotBefore.size(), &got) != 0) got = 0;
+  slotBefore.resize(got);
+
+  IndexTable table;
+  OpenCatalogIndexes(st, table);
+  std::vector<SaveSlot> slots;
+  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
+    slots.push_back({table[size_t(i)].Line, table[size_t(i)].Handle});
+  auto failed = [&r](int16_t line) { r.FailedLines.push_back(line); };
+  auto oldKey = [&](const SaveSlot& s) { return EntryKeyOf(st, s.line, old.Lines); };
+  auto newKey = [&](const SaveSlot& s) { return EntryKeyOf(st, s.line, entry.Lines); };
+
+  // Takes back whatever the save changed; false when that failed too.
+  auto undo = [&]() -> bool {
+    bool ok = true;
+    for (SaveSlot& s : slots) {
+      if (s.handle < 0) continue;
+      if (!s.closed) {
+        // Still in memory: take the changes back before the close commits.
+        if (s.newAdded && IdxDeleteKey(s.handle, newKey(s), entryNo) != qivlib::IDX_OK) ok = false;
+        if (s.oldRemoved && IdxAddKey(s.handle, oldKey(s), entryNo, 0) != qivlib::IDX_OK) ok = false;
+      } else {
+        // Committed, or a commit that reported failure may have gone
+        // through all the same: the new key being there tells.
+        if (!IdxOpen(JoinPath(st.CatalogDir, IndexFileName(s.line, st.CatalogName)), s.handle, 0)) {
+          ok = false;
+          continue;
+        }
+        const bool wentIn = IdxDeleteKey(s.handle, newKey(s), entryNo) == qivlib::IDX_OK;
+        if (wentIn && s.oldRemoved && IdxAddKey(s.handle, oldKey(s), entryNo, 0) != qivlib::IDX_OK) ok = false;
+      }
+      // A failed commit leaves the file as it was, which after an undo in
+      // memory is the old state already; after a reopen it keeps the new key.
+      const bool reopened = s.closed;
+      if (IdxClose(s.handle) != qivlib::IDX_OK && reopened) ok = false;
+      s.closed = true;
+    }
+    if (st.Files->WriteAt(fileNo, offset, slotBefore.data(), slotBefore.size()) != 0) ok = false;
+    if (st.Files->Lof(fileNo) > lengthBefore && ::truncate(st.Files->PathOf(fileNo).c_str(), lengthBefore) != 0)
+      ok = false;
+    if (header.EntryCount != count) {
+      header.EntryCount = count;
+      if (WriteCatalogHeader(st, fileNo, header) != 0) ok = false;
+    }
+    return ok;
+  };
+
+  for (const SaveSlot& s : slots)
+    if (s.handle < 0) failed(s.line);
+  if (!r.FailedLines.empty()) {
+    // Nothing was changed yet; the indexes that did open close unchanged.
+    for (SaveSlot& s : slots)
+      if (s.handle >= 0) IdxClose(s.handle);
+    r.Outcome = SaveOutcome::IndexFailed;
+    return r;
+  }
+
+  if (!isNew)
+    for (SaveSlot& s : slots) s.oldRemoved = IdxDeleteKey(s.handle, oldKey(s), entryNo) == qivlib::IDX_OK;
+  const float statusBefore = entry.Status;
+  entry.Status = kStatusActive;
+  if (const int err = WriteEntry(st, entry, header, entryNo, fileNo)) {
+    r.Outcome = SaveOutcome::WriteFailed;
+    r.WriteError = err;
+  } else {
+    for (SaveSlot& s : slots) {
+      if (IdxAddKey(s.handle, newKey(s), entryNo, 0) == qivlib::IDX_OK)
+        s.newAdded = true;
+      else
+        failed(s.line);
+    }
+    if (r.FailedLines.empty()) {
+      for (SaveSlot& s : slots) {
+        s.closed = true;
+        if (IdxClose(s.handle) != qivlib::IDX_OK) failed(s.line);
+      }
+    }
+    if (!r.FailedLines.empty()) {
+      r.Outcome = SaveOutcome::IndexFailed;
+    } else if (isNew) {
+      header.EntryCount = count + 1;
+      if (const int err = WriteCatalogHeader(st, fileNo, header)) {
+        r.Outcome = SaveOutcome::WriteFailed;
+        r.WriteError = err;
+      }
+    }
+  }
+  if (r.Saved()) return r;
+  entry.Status = statusBefore;
+  r.Consistent = undo();
+  return r;
+}
+
+}  // namespace qiv

@@ -1,0 +1,164 @@
+// Catalog writes under failing file calls: whichever call fails, once or for
+// good, with EIO or ENOSPC, the write reports it and the catalog opens as it
+// was before.
+#include "storage/CatalogFiles.h"
+
+#include "TestSupport.h"
+
+#include "platform/FileIoTesting.h"
+
+#include <cerrno>
+#include <functional>
+
+using namespace qiv;
+using namespace qivtest;
+namespace fault = plat::io::fault;
+
+namespace {
+
+struct Plan {
+  int err;
+  int code;  // the run time's number for it
+};
+const Plan kPlans[] = {{EIO, plat::rterr::DeviceIOError}, {ENOSPC, plat::rterr::DiskFull}};
+
+struct CatalogFaults : StorageTest {
+  void SetUp() override {
+    LineDefTable defs;
+    CatalogHeader h;
+    NewCatalogDefaults(st, "F", defs, h);
+    h.LineLengths[0] = 5;
+    h.LineLengths[2] = 8;
+    h.RecordLength = int16_t(RecordLengthFor(h));
+    CreateCatalog(st, Path("F"), defs, h);
+    ASSERT_GT(Open(), 0);
+    for (int i = 1; i <= 3; ++i) {
+      EntryRecord e = Entry("e" + std::to_string(i));
+      ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, float(i), st.CatalogFileNo), 0);
+    }
+    st.CurrentHeader.EntryCount = 3;
+    ASSERT_EQ(WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader), 0);
+    files.Close(st.CatalogFileNo);
+  }
+
+  int16_t Open() {
+    const int16_t no = OpenCatalog(st, dir, "F");
+    st.CatalogName = "F";
+    st.CatalogFileNo = no;
+    return no;
+  }
+
+  static EntryRecord Entry(const std::string& text) {
+    EntryRecord e;
+    e.Status = kStatusActive;
+    e.Lines[0] = Pad(text, 5);
+    e.Lines[2] = Pad(text + "-2", 8);
+    return e;
+  }
+
+  // The entry count and every entry's lines, as the catalog opens now.
+  std::vector<std::string> Contents() {
+    std::vector<std::string> out;
+    if (Open() <= 0) return {"open failed"};
+    out.push_back(std::to_string(st.CurrentHeader.EntryCount));
+    for (int i = 1; i <= int(st.CurrentHeader.EntryCount); ++i) {
+      EntryRecord e;
+      if (!ReadEntry(st, e, st.CurrentHeader, float(i), st.CatalogFileNo)) out.push_back("read failed");
+      else out.push_back(e.Lines[0] + "|" + e.Lines[2]);
+    }
+    files.Close(st.CatalogFileNo);
+    return out;
+  }
+
+  // Runs op on the open catalog from the same starting file under every
+  // planned failure of each of its file calls.
+  void EveryFailure(const std::function<int()>& op) {
+    const std::string base = ReadFile(Path("F.DAT"));
+    const auto before = Contents();
+    ASSERT_EQ(before.size(), 4u);
+
+    ASSERT_GT(Open(), 0);
+    fault::ScopedFaults faults;
+    ASSERT_EQ(op(), 0);
+    const int64_t calls = fault::CallCount();
+    fault::ClearFaults();
+    files.Close(st.CatalogFileNo);
+    ASSERT_GT(calls, 0);
+    ASSERT_NE(Contents(), before);
+
+    for (const Plan& plan : kPlans) {
+      for (bool persistent : {false, true}) {
+        for (int64_t n = 1; n <= calls; ++n) {
+          SCOPED_TRACE("errno " + std::to_string(plan.err) + (persistent ? " persistent" : " once") +
+                       " call " + std::to_string(n));
+          WriteFile(Path("F.DAT"), base);
+          ASSERT_GT(Open(), 0);
+          fault::FailNthCall(n, plan.err, persistent);
+          EXPECT_EQ(op(), plan.code);
+          fault::ClearFaults();
+          files.Close(st.CatalogFileNo);
+          EXPECT_EQ(Contents(), before);
+        }
+      }
+    }
+  }
+};
+
+TEST_F(CatalogFaults, AFailedEntryWriteLeavesTheCatalogAsItWas) {
+  // Over an existing entry.
+  EveryFailure([&] {
+    EntryRecord e = Entry("new");
+    return WriteEntry(st, e, st.CurrentHeader, 2, st.CatalogFileNo);
+  });
+  // A new entry at the end: the entry first, then the count that takes it in.
+  EveryFailure([&] {
+    EntryRecord e = Entry("e4");
+    CatalogHeader h = st.CurrentHeader;
+    if (int rc = WriteEntry(st, e, h, 4, st.CatalogFileNo)) return rc;
+    h.EntryCount = 4;
+    return WriteCatalogHeader(st, st.CatalogFileNo, h);
+  });
+}
+
+TEST_F(CatalogFaults, AFailedSettingsWriteLeavesTheSettingsAsTheyWere) {
+  // Bytes no field covers, to see they survive as well.
+  std::string set = ReadFile(Path("F.SET"));
+  set.replace(412, 36, std::string(36, '\xAA'));
+  WriteFile(Path("F.SET"), set);
+
+  CatalogSettings s;
+  ReadCatalogSettings(st, Path("F"), s);
+  s.SortFlag = 1;
+  s.SortLevelCount = 2;
+  s.SortNames[0] = "Line 3";
+  s.SortNames[1] = "Line 1";
+  s.TopMargin = 5;
+  s.PageNum = 0;
+  st.CurrentReportName = "REPORT";
+
+  fault::ScopedFaults faults;
+  ASSERT_TRUE(WriteCatalogSettings(st, "F", s));
+  const int64_t calls = fault::CallCount();
+  const std::string after = ReadFile(Path("F.SET"));
+  ASSERT_NE(after, set);
+  EXPECT_EQ(after.substr(412, 36), set.substr(412, 36));
+
+  for (const Plan& plan : kPlans) {
+    for (bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("errno " + std::to_string(plan.err) + (persistent ? " persistent" : " once") + " call " +
+                     std::to_string(n));
+        WriteFile(Path("F.SET"), set);
+        fault::FailNthCall(n, plan.err, persistent);
+        EXPECT_FALSE(WriteCatalogSettings(st, "F", s));
+        fault::ClearFaults();
+        EXPECT_EQ(ReadFile(Path("F.SET")), set);
+        // And the next write goes through.
+        EXPECT_TRUE(WriteCatalogSettings(st, "F", s));
+        EXPECT_EQ(ReadFile(Path("F.SET")), after);
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// For tests: the key index engine's file calls, made replaceable so a test
+// can fail or tear any write and simulate a crash, and a few inspection
+// helpers. The file I/O helper's own fault hook (platform/FileIoTesting.h)
+// reaches the default calls as well.
+#include "qivlib/KeyIndex.h"
+
+#include <cstddef>
+#include <string>
+#include <sys/types.h>
+
+namespace qivlib::indextest {
+
+// The file calls the engine makes; tests install their own to inject
+// failures or simulate a crash. The defaults call the file I/O helper,
+// which reads and writes whole buffers (short only at the end of a file).
+class IndexIo {
+public:
+  virtual ~IndexIo() = default;
+  virtual ssize_t Pread(int fd, void* buf, size_t n, off_t off);
+  virtual ssize_t Pwrite(int fd, const void* buf, size_t n, off_t off);
+  virtual int Sync(int fd);
+  virtual int Truncate(int fd, off_t length);
+};
+// nullptr restores the defaults. Not owned.
+void SetIndexIo(IndexIo* io);
+
+// Recomputes every checksum of an index image in memory, so that fuzzing
+// reaches the checks behind them.
+void ResealIndexImage(std::string& image);
+// Number of handles currently open (tests check that nothing leaks).
+int OpenHandleCount();
+
+}  // namespace qivlib::indextest
