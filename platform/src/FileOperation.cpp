@@ -1,5 +1,7 @@
 #include "platform/FileOperation.h"
 
+#include "platform/FileIo.h"
+#include "platform/FileOperationTesting.h"
 #include "platform/UiServices.h"
 
 #include <cerrno>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 namespace plat {
+
+namespace io = plat::io;
 
 ReplaceAnswer FileOperationUi::AskReplace(const std::string& target, const std::string& /*source*/) {
   switch (Ui().MessageBox("\"" + target + "\" already exists.\nReplace it?", "Confirm Replace",
@@ -293,29 +297,20 @@ private:
     int err = 0;
     std::vector<char> buf(1 << 20);
     for (;;) {
-      ssize_t n = read(in, buf.data(), buf.size());
+      const ssize_t n = io::Read(in, buf.data(), buf.size());
       if (n == 0) break;
-      if (n < 0) {
-        if (errno == EINTR) continue;
+      if (n < 0 || !io::Write(out, buf.data(), size_t(n))) {
         ok = false, err = errno;
         break;
       }
-      for (ssize_t off = 0; off < n;) {
-        ssize_t w = write(out, buf.data() + off, size_t(n - off));
-        if (w < 0) {
-          if (errno == EINTR) continue;
-          ok = false, err = errno;
-          break;
-        }
-        off += w;
-      }
-      if (!ok) break;
     }
     close(in);
     if (ok) {
       fchmod(out, st.st_mode & 07777);
       const timespec times[2] = {st.st_atim, st.st_mtim};
       futimens(out, times);
+      // A move deletes the source next: the copy must be on the disk first.
+      if (move_ && !io::Sync(out)) ok = false, err = errno;
     }
     if (close(out) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) ok = false, err = errno;

@@ -1,4 +1,5 @@
 #include "platform/Menu.h"
+#include "platform/MenuTesting.h"
 
 #include <map>
 #include <mutex>

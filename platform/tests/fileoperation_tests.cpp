@@ -1,4 +1,5 @@
 #include "platform/FileOperation.h"
+#include "platform/FileOperationTesting.h"
 #include "platform/ScriptedUi.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "platform/Com.h"
 #include "platform/Menu.h"
+#include "platform/MenuTesting.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "platform/Com.h"
 #include "platform/FileOperation.h"
 #include "platform/Menu.h"
+#include "platform/MenuTesting.h"
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 #include "platform/ScriptedUi.h"
@@ -103,8 +104,10 @@ protected:
     desktop_ = root_ / "home/Desktop";
     fs::create_directories(desktop_);
     plat::SetFileOperationUi(&fileUi_);
+    bitmaps_ = plat::menu::LiveBitmapCount();
   }
   void TearDown() override {
+    EXPECT_EQ(plat::menu::LiveBitmapCount(), bitmaps_);  // every handler let its picture go
     plat::SetFileOperationUi(nullptr);
     EXPECT_TRUE(ui_.QueueEmpty());
     fs::remove_all(root_);
@@ -155,6 +158,7 @@ protected:
   plat::ScriptedUi ui_;
   plat::UiGuard uiGuard_{ui_};
   TestFileOpUi fileUi_;
+  size_t bitmaps_ = 0;
 };
 
 }  // namespace vantro::test

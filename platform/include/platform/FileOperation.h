@@ -16,7 +16,6 @@
 //  - One error box per failure, naming the file.
 // There is no undo.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,10 +57,5 @@ struct FileOperationOutcome {
 // op is FO_MOVE or FO_COPY; sources are absolute paths.
 FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string>& sources,
                                       const std::string& target, uint32_t flags = 0);
-
-// For tests: replaces rename(2) in the operation (to simulate EXDEV);
-// an empty function restores it.
-using RenameHook = std::function<int(const char* from, const char* to)>;
-void SetFileOperationRenameHook(RenameHook hook);
 
 }  // namespace plat

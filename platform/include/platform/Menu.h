@@ -60,8 +60,4 @@ HBITMAP CreateBitmap(Bitmap bitmap);
 std::optional<Bitmap> GetBitmap(HBITMAP handle);
 bool DeleteObject(HBITMAP handle);
 
-// Live menus and bitmaps of the process (to find leaks).
-size_t LiveMenuCount();
-size_t LiveBitmapCount();
-
 }  // namespace plat::menu
