@@ -18,8 +18,6 @@
 
 namespace plat {
 
-namespace io = plat::io;
-
 ReplaceAnswer FileOperationUi::AskReplace(const std::string& target, const std::string& /*source*/) {
   switch (Ui().MessageBox("\"" + target + "\" already exists.\nReplace it?", "Confirm Replace",
                           MsgButtons::YesNoCancel, MsgIcon::Question, 1)) {
