@@ -13,10 +13,10 @@ QtFileOperationUi::QtFileOperationUi(QWidget* parent) : parent_(parent) {}
 QtFileOperationUi::~QtFileOperationUi() = default;
 
 ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std::string& source) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm Replace"),
-                  QStringLiteral("The folder already holds \"%1\".\n\nReplace it with \"%2\"?")
-                      .arg(Q(target), Q(source)),
-                  QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel, parent_);
+  QMessageBox box(
+      QMessageBox::Question, QStringLiteral("Confirm Replace"),
+      QStringLiteral("The folder already holds \"%1\".\n\nReplace it with \"%2\"?").arg(Q(target), Q(source)),
+      QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel, parent_);
   box.setObjectName(QStringLiteral("FileReplaceQuestion"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);

@@ -4,23 +4,23 @@
 #include "platform/FileOperationTesting.h"
 #include "platform/UiServices.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <random>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace plat {
 
 ReplaceAnswer FileOperationUi::AskReplace(const std::string& target, const std::string& /*source*/) {
-  switch (Ui().MessageBox("\"" + target + "\" already exists.\nReplace it?", "Confirm Replace",
-                          MsgButtons::YesNoCancel, MsgIcon::Question, 1)) {
+  switch (Ui().MessageBox("\"" + target + "\" already exists.\nReplace it?", "Confirm Replace", MsgButtons::YesNoCancel,
+                          MsgIcon::Question, 1)) {
     case MsgResult::Yes: return ReplaceAnswer::Yes;
     case MsgResult::No: return ReplaceAnswer::No;
     default: return ReplaceAnswer::Cancel;
@@ -67,7 +67,7 @@ public:
       : move_(op == FO_MOVE), ui_(ui), rename_(std::move(rename)) {}
 
   FileOperationOutcome Run(const std::vector<std::string>& sources, const std::string& target) {
-    struct stat st{};
+    struct stat st {};
     if (target.empty() || target[0] != '/' || stat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
       Error("Cannot " + Verb() + " to \"" + target + "\": the folder does not exist.");
       return Outcome(false);
@@ -117,7 +117,7 @@ private:
   }
 
   bool TopLevel(const std::string& src, const std::string& target, const std::string& realTarget) {
-    struct stat st{};
+    struct stat st {};
     if (src.empty() || src[0] != '/') {
       Error("Cannot " + Verb() + " \"" + src + "\": the name is not a full path.");
       return false;
@@ -140,7 +140,7 @@ private:
       }
     }
     const std::string dst = target + (target.back() == '/' ? "" : "/") + name;
-    struct stat dt{};
+    struct stat dt {};
     if (lstat(dst.c_str(), &dt) == 0 && dt.st_dev == st.st_dev && dt.st_ino == st.st_ino) {
       if (move_) return Tick(src);  // already there
       Error("Cannot copy \"" + src + "\": the source and the target are the same.");
@@ -163,7 +163,7 @@ private:
       return false;
     }
     const bool srcDir = S_ISDIR(st.st_mode);
-    struct stat dt{};
+    struct stat dt {};
     bool exists = lstat(dst.c_str(), &dt) == 0;
     bool merge = false;
     if (exists) {
@@ -190,9 +190,12 @@ private:
       // Another file system: copy, then delete the source.
     }
     bool complete;
-    if (srcDir) complete = CopyFolder(src, dst, st, exists, depth);
-    else if (S_ISLNK(st.st_mode)) complete = CopyLink(src, dst);
-    else if (S_ISREG(st.st_mode)) complete = CopyFile(src, dst, st);
+    if (srcDir)
+      complete = CopyFolder(src, dst, st, exists, depth);
+    else if (S_ISLNK(st.st_mode))
+      complete = CopyLink(src, dst);
+    else if (S_ISREG(st.st_mode))
+      complete = CopyFile(src, dst, st);
     else {
       Error("Cannot " + Verb() + " \"" + src + "\": it is not a file, a folder or a link.");
       return false;
@@ -205,8 +208,7 @@ private:
     return true;
   }
 
-  bool CopyFolder(const std::string& src, const std::string& dst, const struct stat& st, bool exists,
-                  int depth) {
+  bool CopyFolder(const std::string& src, const std::string& dst, const struct stat& st, bool exists, int depth) {
     if (!exists && mkdir(dst.c_str(), 0700) != 0) {
       ErrnoError(dst, errno);
       return false;
@@ -225,7 +227,7 @@ private:
     for (const auto& n : names) {
       if (cancelled_) return false;
       const std::string s = src + "/" + n;
-      struct stat cs{};
+      struct stat cs {};
       if (lstat(s.c_str(), &cs) != 0) {
         ErrnoError(s, errno);
         all = false;
@@ -345,8 +347,8 @@ void SetFileOperationRenameHook(RenameHook hook) {
   g_rename = std::move(hook);
 }
 
-FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string>& sources,
-                                      const std::string& target, uint32_t /*flags*/) {
+FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string>& sources, const std::string& target,
+                                      uint32_t /*flags*/) {
   RenameHook hook;
   {
     std::lock_guard lock(g_mutex);

@@ -175,8 +175,7 @@ std::optional<MenuItem> GetMenuItem(HMENU menu, UINT position) {
 }
 
 HBITMAP CreateBitmap(Bitmap bitmap) {
-  if (bitmap.width <= 0 || bitmap.height <= 0 ||
-      bitmap.pixels.size() != size_t(bitmap.width) * size_t(bitmap.height))
+  if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() != size_t(bitmap.width) * size_t(bitmap.height))
     return 0;
   auto& t = T();
   std::lock_guard lock(t.mutex);

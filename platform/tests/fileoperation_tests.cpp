@@ -1,32 +1,27 @@
 #include "platform/FileOperation.h"
 #include "platform/FileOperationTesting.h"
 #include "platform/ScriptedUi.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using plat::ReplaceAnswer;
 
 namespace {
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void Write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+std::string Read(const fs::path& p) { return testsupport::ReadFile(p.string()); }
+void Write(const fs::path& p, const std::string& text) { testsupport::WriteFile(p.string(), text); }
 
 // Answers the replace question from a queue and records what was asked.
 class TestFileOpUi : public plat::FileOperationUi {
@@ -51,8 +46,7 @@ public:
 class FileOperationTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/fileop_test_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    root_ = dir_.path();
     src_ = root_ / "src";
     dst_ = root_ / "dst";
     fs::create_directories(src_);
@@ -62,13 +56,13 @@ protected:
   void TearDown() override {
     plat::SetFileOperationUi(nullptr);
     plat::SetFileOperationRenameHook({});
-    fs::remove_all(root_);
   }
   plat::FileOperationOutcome Run(uint32_t op, std::vector<fs::path> sources, const fs::path& target) {
     std::vector<std::string> s;
     for (auto& p : sources) s.push_back(p.string());
     return plat::RunFileOperation(op, s, target.string(), plat::FOF_ALLOWUNDO);
   }
+  testsupport::TempDir dir_{"fileop"};
   fs::path root_, src_, dst_;
   TestFileOpUi ui_;
 };
@@ -161,7 +155,10 @@ TEST_F(FileOperationTest, IncompleteCrossDeviceMoveKeepsTheSource) {
   Write(src_ / "tree/a.txt", "A");
   Write(src_ / "tree/b.txt", "new b");
   Write(dst_ / "tree/b.txt", "old b");
-  plat::SetFileOperationRenameHook([](const char*, const char*) { errno = EXDEV; return -1; });
+  plat::SetFileOperationRenameHook([](const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+  });
   ui_.answers = {ReplaceAnswer::Yes, ReplaceAnswer::No};  // merge the folder, keep the old b
   auto r = Run(plat::FO_MOVE, {src_ / "tree"}, dst_);
   EXPECT_FALSE(r.ok);
@@ -185,8 +182,8 @@ TEST_F(FileOperationTest, LinksAreCopiedAsLinks) {
 TEST_F(FileOperationTest, TargetMustBeAnExistingAbsoluteFolder) {
   Write(src_ / "a.txt", "A");
   Write(root_ / "file", "f");
-  for (std::string target : {(root_ / "missing").string(), std::string("dst"), std::string(),
-                             (root_ / "file").string()}) {
+  for (std::string target :
+       {(root_ / "missing").string(), std::string("dst"), std::string(), (root_ / "file").string()}) {
     ui_.errors.clear();
     auto r = plat::RunFileOperation(plat::FO_MOVE, {(src_ / "a.txt").string()}, target);
     EXPECT_FALSE(r.ok) << target;
@@ -232,8 +229,8 @@ TEST_F(FileOperationTest, MovingOntoItselfIsNothingCopyingIsRefused) {
 
 TEST_F(FileOperationTest, DefaultFaceAsksThroughTheUiServices) {
   plat::SetFileOperationUi(nullptr);
-  plat::ScriptedUi ui;
-  plat::UiGuard guard(ui);
+  testsupport::ScriptedUiScope scope;
+  plat::ScriptedUi& ui = scope.ui;
   Write(src_ / "a.txt", "new");
   Write(dst_ / "a.txt", "old");
   ui.PushAnswer(plat::MsgResult::No);

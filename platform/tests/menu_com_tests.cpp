@@ -19,8 +19,8 @@ TEST(Menu, InsertByPositionAndPopups) {
 
   HMENU sub = CreatePopupMenu();
   ASSERT_TRUE(AppendMenu(m, MF_POPUP, sub, "sub"));
-  EXPECT_FALSE(AppendMenu(sub, MF_POPUP, m, "loop"));    // never into itself
-  EXPECT_FALSE(AppendMenu(m, MF_POPUP, sub, "twice"));   // one owner only
+  EXPECT_FALSE(AppendMenu(sub, MF_POPUP, m, "loop"));   // never into itself
+  EXPECT_FALSE(AppendMenu(m, MF_POPUP, sub, "twice"));  // one owner only
   EXPECT_EQ(GetMenuItem(m, 4)->submenu, sub);
 
   HBITMAP b = CreateBitmap({2, 1, {0xFF000000u, 0xFFFFFFFFu}});

@@ -5,8 +5,8 @@
 #include "platform/KeyState.h"
 #include "vantro/StringsDLL.h"
 
-#include <atomic>
 #include <sys/stat.h>
+#include <atomic>
 
 namespace vantro {
 
@@ -14,7 +14,7 @@ namespace {
 std::atomic<bool> g_addToGroup{false};
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 }  // namespace

@@ -45,9 +45,12 @@ std::string UserDir(std::string_view key, const char* fallback) {
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') continue;
     v = v.substr(1, v.size() - 2);
     std::string out;
-    if (v.starts_with("$HOME")) out = home + v.substr(5);
-    else if (v[0] == '/') out = v;
-    else continue;
+    if (v.starts_with("$HOME"))
+      out = home + v.substr(5);
+    else if (v[0] == '/')
+      out = v;
+    else
+      continue;
     // Backslash escapes quote a character.
     std::string unescaped;
     for (size_t i = 0; i < out.size(); ++i) {

@@ -3,11 +3,11 @@
 #include "platform/Process.h"
 #include "platform/UiServices.h"
 
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace {
 thread_local std::string t_lastError;
@@ -40,7 +40,7 @@ std::string ModulePath() {
 }
 
 std::string GetShortPath(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && lstat(path.c_str(), &st) == 0 ? path : std::string();
 }
 

@@ -11,8 +11,8 @@
 #include "vantro/MyUtils.h"
 #include "vantro/StringsDLL.h"
 
-#include <cstring>
 #include <sys/stat.h>
+#include <cstring>
 
 namespace StringsDLL {
 std::string FormatText(std::string_view text, std::string_view value) {
@@ -43,9 +43,7 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool IsRootPath(const std::string& name) {
-  return !name.empty() && name.find_first_not_of('/') == std::string::npos;
-}
+bool IsRootPath(const std::string& name) { return !name.empty() && name.find_first_not_of('/') == std::string::npos; }
 
 // The statistics, versions and Location of one build: written together,
 // and only when something changed.
@@ -142,9 +140,12 @@ void TContextMenu::ReleaseResources() {
 HRESULT TContextMenu::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IShellExtInit) *object = static_cast<IShellExtInit*>(this);
-  else if (riid == IID_IContextMenu) *object = static_cast<IContextMenu*>(this);
-  else return E_NOINTERFACE;
+  if (riid == IID_IUnknown || riid == IID_IShellExtInit)
+    *object = static_cast<IShellExtInit*>(this);
+  else if (riid == IID_IContextMenu)
+    *object = static_cast<IContextMenu*>(this);
+  else
+    return E_NOINTERFACE;
   AddRef();
   return S_OK;
 }
@@ -181,13 +182,11 @@ HRESULT TContextMenu::Initialize(const void* /*folder*/, IDataObject* data, uint
   return E_FAIL;
 }
 
-HRESULT TContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
-                                       UINT flags) try {
+HRESULT TContextMenu::QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) try {
   if (flags & (CMF_DEFAULTONLY | CMF_VERBSONLY)) return MAKE_HRESULT_SUCCESS(0);
   if (files_.empty()) return MAKE_HRESULT_SUCCESS(0);
   if (IsRootPath(files_.front())) return MAKE_HRESULT_SUCCESS(0);
-  return MAKE_HRESULT_SUCCESS(
-      BuildMenu(menu, uint16_t(indexMenu), uint16_t(idCmdFirst), uint16_t(idCmdLast)));
+  return MAKE_HRESULT_SUCCESS(BuildMenu(menu, uint16_t(indexMenu), uint16_t(idCmdFirst), uint16_t(idCmdLast)));
 } catch (...) {
   table_.clear();
   return E_FAIL;
@@ -323,7 +322,7 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
     case mekDesktop: {
       const bool open = IsKeyDown(plat::VK_SHIFT) && IsKeyDown(plat::VK_CONTROL);
       if (open) {
-        struct stat st{};
+        struct stat st {};
         if (entry.Folder.empty() || stat(entry.Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
           ErrorBox("The folder \"" + entry.Folder + "\" does not exist.", "Error");
           return S_OK;
@@ -334,8 +333,7 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
       if (entry.Kind == mekDesktop && files_.size() > 5) {
         plat::Ui().Beep();
         if (plat::Ui().MessageBox(FormatText(sDesktopQuestion, std::to_string(files_.size())), "Vantro",
-                                  plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation,
-                                  2) != plat::MsgResult::OK)
+                                  plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation, 2) != plat::MsgResult::OK)
           return S_OK;
       }
       return CopyMoveSelection(operation, entry.Folder, info->hwnd) ? S_OK : E_FAIL;
@@ -349,9 +347,7 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
       return S_OK;
     }
     case mekNames:
-    case mekShortNames:
-      CopyNamesToClipboard(entry.Kind == mekShortNames, IsKeyDown(plat::VK_CONTROL));
-      return S_OK;
+    case mekShortNames: CopyNamesToClipboard(entry.Kind == mekShortNames, IsKeyDown(plat::VK_CONTROL)); return S_OK;
     default: return E_FAIL;
   }
 } catch (...) {
@@ -361,8 +357,7 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
 HRESULT TContextMenu::Browse(const TMenuEntry& entry, uint32_t operation, HWND owner) {
   using namespace StringsDLL;
   if (files_.empty()) return E_FAIL;
-  const std::string title =
-      FormatText(operation == plat::FO_COPY ? sBrowseTitleCopy : sBrowseTitleMove, entry.Group);
+  const std::string title = FormatText(operation == plat::FO_COPY ? sBrowseTitleCopy : sBrowseTitleMove, entry.Group);
   const BrowseResult chosen = BrowseForFolder(title, owner);
   if (!chosen.ok || chosen.path.empty()) return S_OK;
   if (!CopyMoveSelection(operation, chosen.path, owner)) return E_FAIL;
@@ -371,8 +366,7 @@ HRESULT TContextMenu::Browse(const TMenuEntry& entry, uint32_t operation, HWND o
   return S_OK;
 }
 
-HRESULT TContextMenu::GetCommandString(uintptr_t idCmd, UINT type, UINT* /*reserved*/, char* name,
-                                       UINT cchMax) try {
+HRESULT TContextMenu::GetCommandString(uintptr_t idCmd, UINT type, UINT* /*reserved*/, char* name, UINT cchMax) try {
   using namespace StringsDLL;
   if (type == GCS_VERBA) return E_NOTIMPL;
   if (type & GCS_UNICODE) {
@@ -435,8 +429,10 @@ HRESULT TContextMenuFactory::CreateInstance(IUnknown* outer, REFIID riid, void**
 }
 
 HRESULT TContextMenuFactory::LockServer(bool lock) {
-  if (lock) ++g_locks;
-  else --g_locks;
+  if (lock)
+    ++g_locks;
+  else
+    --g_locks;
   return S_OK;
 }
 

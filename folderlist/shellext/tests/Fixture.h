@@ -10,6 +10,10 @@
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 #include "platform/ScriptedUi.h"
+#include "testsupport/Env.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
 #include "vantro/VantroUnit.h"
 
 #include <gtest/gtest.h>
@@ -27,31 +31,9 @@ namespace vantro::test {
 namespace fs = std::filesystem;
 using namespace plat::com;
 
-inline std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-inline void WriteFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
-
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
-  }
-private:
-  std::string name_, old_;
-  bool had_ = false;
-};
+inline std::string ReadFile(const fs::path& p) { return testsupport::ReadFile(p.string()); }
+inline void WriteFile(const fs::path& p, const std::string& text) { testsupport::WriteFile(p.string(), text); }
+using testsupport::ScopedEnv;
 
 class TestFileOpUi : public plat::FileOperationUi {
 public:
@@ -95,8 +77,7 @@ private:
 class ExtensionTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantro_test_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    root_ = dir_.path();
     env_.emplace_back("HOME", root_.string() + "/home");
     env_.emplace_back("XDG_CONFIG_HOME", root_.string() + "/home/.config");
     env_.emplace_back("XDG_DATA_HOME", root_.string() + "/home/.local/share");
@@ -109,8 +90,6 @@ protected:
   void TearDown() override {
     EXPECT_EQ(plat::menu::LiveBitmapCount(), bitmaps_);  // every handler let its picture go
     plat::SetFileOperationUi(nullptr);
-    EXPECT_TRUE(ui_.QueueEmpty());
-    fs::remove_all(root_);
   }
 
   // A handler initialised with names (through the factory, as the shell
@@ -152,11 +131,12 @@ protected:
     }
   }
 
+  testsupport::TempDir dir_{"vantro"};
   fs::path root_, desktop_;
   plat::reg::ScopedStore store_;
   std::deque<ScopedEnv> env_;
-  plat::ScriptedUi ui_;
-  plat::UiGuard uiGuard_{ui_};
+  testsupport::ScriptedUiScope uiScope_;
+  plat::ScriptedUi& ui_ = uiScope_.ui;
   TestFileOpUi fileUi_;
   size_t bitmaps_ = 0;
 };

@@ -53,8 +53,16 @@ TEST_F(BrowseTest, WhereTheChosenFolderLands) {
     std::vector<std::string> rootFolders, workFolders;
     std::string title;
   } cases[] = {
-      {"", true, {"CHOSEN"}, {}, "Select a folder to move selected file(s) to. Folder will be added to the group \"<ungrouped>\" too."},
-      {"Work", true, {}, {"CHOSEN"}, "Select a folder to move selected file(s) to. Folder will be added to the group \"Work\" too."},
+      {"",
+       true,
+       {"CHOSEN"},
+       {},
+       "Select a folder to move selected file(s) to. Folder will be added to the group \"<ungrouped>\" too."},
+      {"Work",
+       true,
+       {},
+       {"CHOSEN"},
+       "Select a folder to move selected file(s) to. Folder will be added to the group \"Work\" too."},
       {"Work", false, {}, {}, ""},
       {"", false, {}, {}, ""},
   };
@@ -104,7 +112,8 @@ TEST_F(BrowseTest, CopyTitleAndAGroupNamedLikeTheRoot) {
   auto list = folderlist::ReadFolderList();
   EXPECT_TRUE(list.rootFolders.empty());
   bool inGroup = false;
-  for (auto& g : list.groups) inGroup = inGroup || (g.name == "<ungrouped>" && g.folders == std::vector{chosen_.string()});
+  for (auto& g : list.groups)
+    inGroup = inGroup || (g.name == "<ungrouped>" && g.folders == std::vector{chosen_.string()});
   EXPECT_TRUE(inGroup);
 }
 

@@ -194,9 +194,8 @@ TEST_F(CommandTest, ConfigureStartsTheProgramBesideTheLibraryOrSaysWhy) {
   ui_.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(Invoke(h, Offset(h, mekConfigure)), S_OK);
   ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0],
-            "Running configuration program failed with the following error message:\n" + program +
-                ": No such file or directory");
+  EXPECT_EQ(ui_.Messages()[0], "Running configuration program failed with the following error message:\n" + program +
+                                   ": No such file or directory");
   EXPECT_EQ(ui_.Transcript().back().title, "Error");
   EXPECT_EQ(ui_.BeepCount(), 1);
 }

@@ -52,8 +52,8 @@ TEST_F(MenuTest, EmptyTreeHoldsTheFixedItems) {
   auto lines = Build(h, 100, 30000, &hr);
   EXPECT_EQ(hr, 5);
   EXPECT_EQ(lines, (std::vector<std::string>{"&Vantro (move)", "  &Desktop #0", "  Filename(s) to &Clipboard #1",
-                                             "  8.3 &Filename(s) to Clipboard #2", "  -",
-                                             "  &Browse for Folder... #3", "  -", "  C&onfigure... #4"}));
+                                             "  8.3 &Filename(s) to Clipboard #2", "  -", "  &Browse for Folder... #3",
+                                             "  -", "  C&onfigure... #4"}));
   EXPECT_EQ(h.Object().CommandTable()[0], NewMenuEntry(mekDesktop, "<ungrouped>", desktop_.string()));
   EXPECT_EQ(h.Object().CommandTable()[3], NewMenuEntry(mekBrowse, "<ungrouped>", "", true));
   EXPECT_EQ(h.Object().CommandTable()[4], NewMenuEntry(mekConfigure, "", ""));
@@ -74,11 +74,11 @@ TEST_F(MenuTest, GroupsRootFoldersAndTheirEntries) {
   HRESULT hr = 0;
   auto lines = Build(h, 100, 30000, &hr);
   // Groups enumerate in case-folded order.
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "&Vantro (move)", "  Empty >", "    &Browse for Folder... #5", "  Work >", "    /w/one #6",
-                       "    /w/a&&b #7", "    -", "    &Browse for Folder... #8", "  -", "  /r/root #9", "  -",
-                       "  &Desktop #0", "  Filename(s) to &Clipboard #1", "  8.3 &Filename(s) to Clipboard #2", "  -",
-                       "  &Browse for Folder... #3", "  -", "  C&onfigure... #4"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"&Vantro (move)", "  Empty >", "    &Browse for Folder... #5", "  Work >",
+                                             "    /w/one #6", "    /w/a&&b #7", "    -", "    &Browse for Folder... #8",
+                                             "  -", "  /r/root #9", "  -", "  &Desktop #0",
+                                             "  Filename(s) to &Clipboard #1", "  8.3 &Filename(s) to Clipboard #2",
+                                             "  -", "  &Browse for Folder... #3", "  -", "  C&onfigure... #4"}));
   EXPECT_EQ(hr, 10);
   const auto& t = h.Object().CommandTable();
   EXPECT_EQ(t[5], NewMenuEntry(mekBrowse, "Empty", ""));
@@ -157,10 +157,10 @@ TEST_F(MenuTest, IdentifiersStopAtTheLastOne) {
   auto lines = Build(h, 100, 106, &hr);  // 7 identifiers: the 5 fixed ones and two folders
   EXPECT_EQ(hr, 7);
   EXPECT_EQ(h.Object().CommandTable().size(), 7u);
-  EXPECT_EQ(lines, (std::vector<std::string>{"&Vantro (move)", "  G >", "    /g1 #5", "    /g2 #6", "  -",
-                                             "  &Desktop #0", "  Filename(s) to &Clipboard #1",
-                                             "  8.3 &Filename(s) to Clipboard #2", "  -",
-                                             "  &Browse for Folder... #3", "  -", "  C&onfigure... #4"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"&Vantro (move)", "  G >", "    /g1 #5", "    /g2 #6", "  -", "  &Desktop #0",
+                                      "  Filename(s) to &Clipboard #1", "  8.3 &Filename(s) to Clipboard #2", "  -",
+                                      "  &Browse for Folder... #3", "  -", "  C&onfigure... #4"}));
   EXPECT_EQ(folderlist::ReadMenuStatistics().remainsFree, -1);
 
   // Identifiers cut to 16 bits, and a range with none left.
@@ -188,7 +188,9 @@ TEST_F(MenuTest, SelectionArrivesWhole) {
 }
 
 TEST_F(MenuTest, ControlCharactersAreShownVisibly) {
-  EXPECT_EQ(MenuText("/a\tb&c"), "/a\xE2\x90\x89" "b&&c");
+  EXPECT_EQ(MenuText("/a\tb&c"),
+            "/a\xE2\x90\x89"
+            "b&&c");
   EXPECT_EQ(MenuText("/x\x7F"), "/x\xE2\x90\xA1");
 }
 
@@ -208,9 +210,9 @@ TEST_F(MenuTest, MenuBitmapIsTwoArrowheads) {
   ASSERT_EQ(b.pixels.size(), 144u);
   auto at = [&](int x, int y) { return b.pixels[size_t(y * 12 + x)]; };
   EXPECT_EQ(at(0, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(at(1, 5), 0xFF000000u);   // black tip row
-  EXPECT_EQ(at(6, 5), 0xFFFF0000u);   // red
-  EXPECT_EQ(at(5, 5), 0xFF000000u);   // the black point
+  EXPECT_EQ(at(1, 5), 0xFF000000u);  // black tip row
+  EXPECT_EQ(at(6, 5), 0xFFFF0000u);  // red
+  EXPECT_EQ(at(5, 5), 0xFF000000u);  // the black point
   EXPECT_EQ(at(11, 5), 0xFFFFFFFFu);
 }
 

@@ -14,7 +14,7 @@ constexpr const char* kClsidKey = "CLSID\\{26E892A0-76A2-11D0-AF20-444553540000}
 constexpr const char* kApproved = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
 
 TEST_F(ExtensionTest, RegistrationWritesTheKeyTable) {
-  EXPECT_EQ(DllUnregisterServer(), S_OK);  // nothing registered yet
+  EXPECT_EQ(DllUnregisterServer(), S_OK);                             // nothing registered yet
   EXPECT_FALSE(plat::reg::KeyExists(Hive::LocalMachine, kApproved));  // and nothing made by it
   ASSERT_EQ(DllRegisterServer(), S_OK);
   const std::string id = "{26E892A0-76A2-11D0-AF20-444553540000}";

@@ -52,7 +52,9 @@ void Fill(Session& session, plat::menu::HMENU m, QMenu& view) {
   // but not out of the menu's width: long paths would be cut.
   bool hasSubmenu = false;
   for (QAction* a : view.actions()) hasSubmenu = hasSubmenu || a->menu();
-  if (hasSubmenu) view.setMinimumWidth(view.sizeHint().width() + view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view) + 8);
+  if (hasSubmenu)
+    view.setMinimumWidth(view.sizeHint().width() + view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view) +
+                         8);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include "platform/Registry.h"
 
-#include <cstdio>
 #include <dlfcn.h>
-#include <filesystem>
 #include <sys/stat.h>
+#include <cstdio>
+#include <filesystem>
 
 namespace shellhost {
 
@@ -55,8 +55,8 @@ private:
 std::vector<HandlerInfo> FindHandlers(bool folder) {
   std::vector<HandlerInfo> out;
   plat::reg::Transaction tx(plat::reg::Transaction::Read);
-  Key handlers = Key::Open(Hive::ClassesRoot, folder ? "Folder\\ShellEx\\ContextMenuHandlers"
-                                                    : "*\\ShellEx\\ContextMenuHandlers");
+  Key handlers =
+      Key::Open(Hive::ClassesRoot, folder ? "Folder\\ShellEx\\ContextMenuHandlers" : "*\\ShellEx\\ContextMenuHandlers");
   if (!handlers) return out;
   Key approved = Key::Open(Hive::LocalMachine, kApproved);
   std::vector<CLSID> approvedIds;
@@ -75,7 +75,7 @@ std::vector<HandlerInfo> FindHandlers(bool folder) {
     if (seen) continue;
     const std::string library =
         Key::Open(Hive::ClassesRoot, "CLSID\\" + GuidToString(*id) + "\\InprocServer32").ReadString("").value_or("");
-    struct stat st{};
+    struct stat st {};
     if (library.empty() || library[0] != '/' || stat(library.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     out.push_back({name, *id, library});
   }
@@ -90,7 +90,7 @@ bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string
     fs::path p = fs::absolute(n, ec).lexically_normal();
     std::string s = p.string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
-    struct stat st{};
+    struct stat st {};
     if (ec || lstat(s.c_str(), &st) != 0) {
       if (error) *error = n;
       return false;
@@ -114,7 +114,7 @@ int Session::Open(const std::vector<std::string>& paths) {
   Close();
   menu_ = plat::menu::CreatePopupMenu();
   if (paths.empty()) return 0;
-  struct stat st{};
+  struct stat st {};
   const bool folder = stat(paths.front().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   UINT next = kFirstId;
   int used = 0;
@@ -132,7 +132,8 @@ int Session::Open(const std::vector<std::string>& paths) {
     IShellExtInit* init = nullptr;
     if (factory) {
       p = nullptr;
-      if (SUCCEEDED(factory->CreateInstance(nullptr, IID_IShellExtInit, &p)) && p) init = static_cast<IShellExtInit*>(p);
+      if (SUCCEEDED(factory->CreateInstance(nullptr, IID_IShellExtInit, &p)) && p)
+        init = static_cast<IShellExtInit*>(p);
       factory->Release();
     }
     if (init) {
@@ -192,8 +193,10 @@ void Session::Close() {
   menu_ = 0;
   for (auto& l : loaded_) {
     if (!l->library) continue;
-    if (!l->canUnload || l->canUnload() == S_OK) dlclose(l->library);
-    else ++kept_;  // still in use: it stays loaded until the host ends
+    if (!l->canUnload || l->canUnload() == S_OK)
+      dlclose(l->library);
+    else
+      ++kept_;  // still in use: it stays loaded until the host ends
   }
   loaded_.clear();
 }

@@ -10,12 +10,12 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <unistd.h>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -130,17 +130,18 @@ int main(int argc, char** argv) {
     if (!Resolve(args, paths)) return 2;
     shellhost::Session session;
     if (session.Open(paths) == 0) {
-      plat::Ui().MessageBox("No context-menu handler adds items for this selection.\n"
-                            "Register one with: vantro-shellhost --register PATH",
-                            "vantro-shellhost", plat::MsgButtons::OK, plat::MsgIcon::Information, 1);
+      plat::Ui().MessageBox(
+          "No context-menu handler adds items for this selection.\n"
+          "Register one with: vantro-shellhost --register PATH",
+          "vantro-shellhost", plat::MsgButtons::OK, plat::MsgIcon::Information, 1);
       return 1;
     }
     auto view = shellhost::BuildMenuView(session, session.Menu());
     const auto pick = shellhost::PopupAndWait(*view, QCursor::pos());
     view.reset();
     if (pick) {
-      plat::SetKeyStateSource(Keys(pick->modifiers.testFlag(Qt::ShiftModifier),
-                                   pick->modifiers.testFlag(Qt::ControlModifier)));
+      plat::SetKeyStateSource(
+          Keys(pick->modifiers.testFlag(Qt::ShiftModifier), pick->modifiers.testFlag(Qt::ControlModifier)));
       session.Invoke(pick->id);
     }
     session.Close();

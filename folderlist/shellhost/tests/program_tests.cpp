@@ -3,6 +3,8 @@
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 #include "shellhost/Integration.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -19,18 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string Read(const fs::path& p) { return testsupport::ReadFile(p.string()); }
 
 class ProgramTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/shellhost_prog_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    root_ = dir_.path();
     fs::create_directories(root_ / "home/Desktop");
     fs::create_directories(root_ / "run");
     fs::permissions(root_ / "run", fs::perms::owner_all);
@@ -44,7 +40,6 @@ protected:
     std::ofstream(root_ / "a.txt") << "a";
     std::ofstream(root_ / "b.txt") << "b";
   }
-  void TearDown() override { fs::remove_all(root_); }
   static QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
   struct Result {
@@ -60,6 +55,7 @@ protected:
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
             p.readAllStandardError().toStdString()};
   }
+  testsupport::TempDir dir_{"shellhost"};
   fs::path root_;
   plat::reg::ScopedStore store_;
   QProcessEnvironment env_;
@@ -75,21 +71,24 @@ TEST_F(ProgramTest, RegisterListAndInvoke) {
   ASSERT_EQ(r.code, 0) << r.err;
   r = Host({"--list", "a.txt", "b.txt"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "----\n"
-                   "&Vantro (copy) >\n"
-                   "  Work >\n"
-                   "    " + (root_ / "list/one").string() + "  #5\n"
-                   "    ----\n"
-                   "    &Browse for Folder...  #6\n"
-                   "  ----\n"
-                   "  &Desktop  #0\n"
-                   "  Filename(s) to &Clipboard  #1\n"
-                   "  8.3 &Filename(s) to Clipboard  #2\n"
-                   "  ----\n"
-                   "  &Browse for Folder...  #3\n"
-                   "  ----\n"
-                   "  C&onfigure...  #4\n"
-                   "----\n");
+  EXPECT_EQ(r.out,
+            "----\n"
+            "&Vantro (copy) >\n"
+            "  Work >\n"
+            "    " +
+                (root_ / "list/one").string() +
+                "  #5\n"
+                "    ----\n"
+                "    &Browse for Folder...  #6\n"
+                "  ----\n"
+                "  &Desktop  #0\n"
+                "  Filename(s) to &Clipboard  #1\n"
+                "  8.3 &Filename(s) to Clipboard  #2\n"
+                "  ----\n"
+                "  &Browse for Folder...  #3\n"
+                "  ----\n"
+                "  C&onfigure...  #4\n"
+                "----\n");
 
   // Copy by default; Shift makes it a move.
   r = Host({"--invoke", "5", "--shift", "a.txt"});

@@ -4,10 +4,14 @@
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 #include "platform/ScriptedUi.h"
+#include "testsupport/Env.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 
@@ -24,22 +28,22 @@ constexpr const char* kVantro = "{26E892A0-76A2-11D0-AF20-444553540000}";
 class HostTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/shellhost_test_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
-    setenv("HOME", (root_ / "home").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ / "home/.config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ / "home/.local/share").c_str(), 1);
+    root_ = dir_.path();
+    env_.emplace_back("HOME", (root_ / "home").string());
+    env_.emplace_back("XDG_CONFIG_HOME", (root_ / "home/.config").string());
+    env_.emplace_back("XDG_DATA_HOME", (root_ / "home/.local/share").string());
     fs::create_directories(root_ / "home/Desktop");
     std::ofstream(root_ / "a.txt") << "a";
   }
-  void TearDown() override { fs::remove_all(root_); }
   // A handler key for files with its class, library and approval.
   void Handler(const std::string& name, const std::string& clsid, const std::string& library, bool approve) {
     Key::Open(Hive::ClassesRoot, "*\\ShellEx\\ContextMenuHandlers\\" + name, true).WriteString("", clsid);
     Key::Open(Hive::ClassesRoot, "CLSID\\" + clsid + "\\InprocServer32", true).WriteString("", library);
     if (approve) Key::Open(Hive::LocalMachine, kApproved, true).WriteString(clsid, "x");
   }
+  testsupport::TempDir dir_{"shellhost"};
   fs::path root_;
+  std::deque<testsupport::ScopedEnv> env_;
   plat::reg::ScopedStore store_;
 };
 
@@ -75,8 +79,7 @@ TEST_F(HostTest, NamesResolveToAbsolutePaths) {
 }
 
 TEST_F(HostTest, TheExtensionThroughTheHost) {
-  plat::ScriptedUi ui;
-  plat::UiGuard guard(ui);
+  testsupport::ScriptedUiScope ui;
   std::string error;
   ASSERT_TRUE(RegisterLibrary(VANTRO_LIBRARY, true, &error)) << error;
   EXPECT_EQ(Key::Open(Hive::ClassesRoot, std::string("CLSID\\") + kVantro + "\\InprocServer32").ReadString(""),

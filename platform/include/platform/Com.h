@@ -167,9 +167,9 @@ inline constexpr int SW_SHOWNORMAL = 1;
 struct CMINVOKECOMMANDINFO {
   uint32_t cbSize = sizeof(CMINVOKECOMMANDINFO);
   uint32_t fMask = 0;
-  HWND hwnd = 0;            // the window that showed the menu
+  HWND hwnd = 0;                 // the window that showed the menu
   const char* lpVerb = nullptr;  // a text verb; nullptr when verbOffset names the item
-  UINT verbOffset = 0;      // the picked item's identifier minus idCmdFirst
+  UINT verbOffset = 0;           // the picked item's identifier minus idCmdFirst
   const char* lpParameters = nullptr;
   const char* lpDirectory = nullptr;
   int nShow = SW_SHOWNORMAL;
@@ -178,13 +178,11 @@ struct CMINVOKECOMMANDINFO {
 class IContextMenu : public IUnknown {
 public:
   // Success codes carry the number of identifiers used (HRESULT_CODE).
-  virtual HRESULT QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast,
-                                   UINT flags) = 0;
+  virtual HRESULT QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) = 0;
   virtual HRESULT InvokeCommand(const CMINVOKECOMMANDINFO* info) = 0;
   // For the Unicode types (GCS_UNICODE set) name points to char16_t and
   // cchMax counts 16-bit units; otherwise to UTF-8 bytes.
-  virtual HRESULT GetCommandString(uintptr_t idCmd, UINT type, UINT* reserved, char* name,
-                                   UINT cchMax) = 0;
+  virtual HRESULT GetCommandString(uintptr_t idCmd, UINT type, UINT* reserved, char* name, UINT cchMax) = 0;
 
 protected:
   ~IContextMenu() = default;

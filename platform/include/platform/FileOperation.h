@@ -55,7 +55,7 @@ struct FileOperationOutcome {
 };
 
 // op is FO_MOVE or FO_COPY; sources are absolute paths.
-FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string>& sources,
-                                      const std::string& target, uint32_t flags = 0);
+FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string>& sources, const std::string& target,
+                                      uint32_t flags = 0);
 
 }  // namespace plat

@@ -45,8 +45,8 @@ enum class ItemKind { String, Separator, Popup };
 struct MenuItem {
   ItemKind kind = ItemKind::String;
   std::string text;
-  UINT id = 0;          // command identifier of a string item
-  HMENU submenu = 0;    // of a popup item
+  UINT id = 0;        // command identifier of a string item
+  HMENU submenu = 0;  // of a popup item
   HBITMAP unchecked = 0, checked = 0;
 };
 std::optional<MenuItem> GetMenuItem(HMENU menu, UINT position);

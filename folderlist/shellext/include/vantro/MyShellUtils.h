@@ -19,5 +19,5 @@ std::string GetSpecialFolderPath(int csidl);
 // Runs the file operation (FO_MOVE or FO_COPY) on source, a list of names
 // each closed by a NUL and the list by a further NUL, into the first name of
 // target (same form). true when everything was done.
-bool ShellFileOperation(plat::com::HWND owner, uint32_t operation, const std::string& source,
-                        const std::string& target, uint32_t flags);
+bool ShellFileOperation(plat::com::HWND owner, uint32_t operation, const std::string& source, const std::string& target,
+                        uint32_t flags);

@@ -17,8 +17,7 @@ inline constexpr const char* sBrowse = "&Browse for Folder...";
 inline constexpr const char* sConfigure = "C&onfigure...";
 inline constexpr const char* sHelpMovePrefix = "Moves selected files to ";
 inline constexpr const char* sHelpCopyPrefix = "Copies selected files to ";
-inline constexpr const char* sHelpBrowse =
-    "Browses for folder, copies/moves files and adds folder to the group \"%s\"";
+inline constexpr const char* sHelpBrowse = "Browses for folder, copies/moves files and adds folder to the group \"%s\"";
 inline constexpr const char* sHelpConfigure = "Opens configuration window";
 inline constexpr const char* sHelpDesktop = "Desktop";
 inline constexpr const char* sHelpNames =

@@ -20,12 +20,12 @@ inline constexpr CLSID CLSID_Vantro = {0x26E892A0, 0x76A2, 0x11D0, {0xAF, 0x20, 
 inline constexpr const char* kClassIdText = "{26E892A0-76A2-11D0-AF20-444553540000}";
 
 enum TMenuEntryKind : int32_t {
-  mekFolder = 0,       // copy or move the selection into a folder of the list
-  mekBrowse = 1,       // browse for a folder, copy or move there, add it to a group
-  mekConfigure = 2,    // start the configuration program
-  mekDesktop = 3,      // copy or move onto the desktop
-  mekNames = 4,        // the selected names to the clipboard
-  mekShortNames = 5,   // the selected short names to the clipboard
+  mekFolder = 0,      // copy or move the selection into a folder of the list
+  mekBrowse = 1,      // browse for a folder, copy or move there, add it to a group
+  mekConfigure = 2,   // start the configuration program
+  mekDesktop = 3,     // copy or move onto the desktop
+  mekNames = 4,       // the selected names to the clipboard
+  mekShortNames = 5,  // the selected short names to the clipboard
 };
 
 struct TMenuEntry {
@@ -108,7 +108,7 @@ TContextMenuFactory& Factory();
 // The library's four entry points.
 extern "C" {
 __attribute__((visibility("default"))) plat::com::HRESULT DllGetClassObject(plat::com::REFCLSID clsid,
-                                                                             plat::com::REFIID riid, void** object);
+                                                                            plat::com::REFIID riid, void** object);
 __attribute__((visibility("default"))) plat::com::HRESULT DllCanUnloadNow();
 __attribute__((visibility("default"))) plat::com::HRESULT DllRegisterServer();
 __attribute__((visibility("default"))) plat::com::HRESULT DllUnregisterServer();
