@@ -87,3 +87,19 @@ SCRIPT
   HOME="$work/home" XDG_RUNTIME_DIR="$work/run" SUITE_REGISTRY="$work/registry.db" TMPDIR="$work" \
     "$exe" "$ROOT/docs/screens" "$work/demo/Demo.zip"
 )
+
+# ---- vantro-shellhost: the folder list's context menu and browse dialog ----
+(
+  exe="$ROOT/build/bin/vantroshots"
+  host="$ROOT/build/bin/vantro-shellhost"
+  if [ ! -x "$exe" ] || [ ! -x "$host" ]; then
+    echo "screenshots: vantroshots is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d /tmp/vantro-demo.XXXXXX)
+  trap 'rm -rf "$work"' EXIT
+  # The demo store, made the way ./run.sh makes it.
+  VANTRO_DEMO_DIR="$work" "$ROOT/scripts/demo-vantro-shellhost.sh" "$host" --help >/dev/null
+  SUITE_REGISTRY="$work/registry.db" XDG_CONFIG_HOME="$work/config" \
+    "$exe" "$ROOT/docs/screens" "$work/files/report.txt" "$work/files/notes & ideas.txt"
+)

@@ -26,6 +26,8 @@ PACKAGES=(
   xvfb xauth dbus procps
   # the catalog manager's window font (DejaVu Sans, for stable text metrics)
   fonts-dejavu-core
+  # the file managers' menu entries are checked with desktop-file-validate
+  desktop-file-utils
 )
 
 missing=()

@@ -1,0 +1,68 @@
+#include "vantro/BrowseDialog.h"
+
+#include "folderlist/FolderListTree.h"
+#include "folderlist/MyUtils.h"
+#include "platform/KeyState.h"
+#include "vantro/StringsDLL.h"
+
+#include <sys/stat.h>
+#include <atomic>
+
+namespace vantro {
+
+namespace {
+std::atomic<bool> g_addToGroup{false};
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
+void BrowseCallback(plat::FolderDialogHost& dialog, unsigned message, const std::string& path) {
+  switch (message) {
+    case BFFM_INITIALIZED:
+      // The check box starts checked; with Ctrl held the last browsed
+      // folder is preselected.
+      dialog.SetExtraCaption(StringsDLL::sAddToGroup);
+      dialog.SetExtraChecked(true);
+      if (IsKeyDown(plat::VK_CONTROL)) {
+        const std::string last = folderlist::ReadLastBrowsedFolder();
+        if (!last.empty()) dialog.SetSelection(last);
+      }
+      break;
+    case BFFM_SELCHANGED: {
+      const bool real = IsFolder(path);
+      dialog.SetStatusText(real ? path : std::string());
+      dialog.EnableOK(real);
+      break;
+    }
+    default: break;
+  }
+}
+
+void BrowseDialogProc(bool okPressed, bool boxChecked) {
+  if (okPressed) g_addToGroup = boxChecked;
+}
+
+bool AddToGroupFlag() { return g_addToGroup; }
+
+BrowseResult BrowseForFolder(const std::string& title, plat::com::HWND /*owner*/) {
+  plat::FolderDialogRequest req;
+  req.title = title;
+  req.root = "/";
+  req.statusText = true;
+  req.extra = plat::FolderDialogExtra::CheckBox;
+  req.extraCaption = StringsDLL::sAddToGroup;
+  req.extraChecked = true;
+  req.onInitialized = [](plat::FolderDialogHost& d) { BrowseCallback(d, BFFM_INITIALIZED, d.Selection()); };
+  req.onSelectionChanged = [](plat::FolderDialogHost& d, const std::string& path) {
+    BrowseCallback(d, BFFM_SELCHANGED, path);
+  };
+  const plat::FolderDialogResult r = plat::Ui().BrowseForFolder(req);
+  BrowseDialogProc(r.ok, r.extraChecked);
+  if (!r.ok || !IsFolder(r.path)) return {};
+  return {true, r.path};
+}
+
+}  // namespace vantro

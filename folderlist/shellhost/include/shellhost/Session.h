@@ -1,0 +1,69 @@
+#pragma once
+// The shell's side of a context menu: finds the handlers registered for the
+// selection, loads their libraries, hands them the selection, lets them
+// fill one menu, carries a picked item to its handler, and releases and
+// unloads everything at the end. Qt-free.
+#include "platform/Com.h"
+#include "platform/Menu.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shellhost {
+
+using namespace plat::com;
+
+struct HandlerInfo {
+  std::string keyName;  // the subkey under ContextMenuHandlers
+  CLSID clsid;
+  std::string library;  // InprocServer32: an absolute path to a regular file
+};
+
+// The handlers for a file ("*") or a folder ("Folder"). A handler whose
+// class is not approved, or whose library is not an absolute path to a
+// regular file, is left out.
+std::vector<HandlerInfo> FindHandlers(bool folder);
+
+// Absolute, lexically normal paths; links are not resolved. false (with
+// the name in *error) when a name does not exist.
+bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string>& out, std::string* error);
+
+// The first identifier the host hands out; offsets count from it.
+inline constexpr UINT kFirstId = 1;
+inline constexpr UINT kLastId = 0x7FFF;
+
+class Session {
+public:
+  Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Builds the menu for the resolved selection. The number of handlers
+  // that added items (0: nothing to show).
+  int Open(const std::vector<std::string>& paths);
+  plat::menu::HMENU Menu() const { return menu_; }
+
+  // id is the host's identifier of the picked item.
+  HRESULT Invoke(UINT id, HWND owner = 0);
+  std::string HelpText(UINT id);
+  // Releases the handlers; unloads each library that agrees to it.
+  void Close();
+  // Libraries that refused to unload at the last Close.
+  int KeptLoaded() const { return kept_; }
+
+private:
+  struct Loaded;
+  Loaded* Owner(UINT id, UINT& offset);
+  std::vector<std::unique_ptr<Loaded>> loaded_;
+  plat::menu::HMENU menu_ = 0;
+  int kept_ = 0;
+};
+
+// Calls DllRegisterServer or DllUnregisterServer of the library at path.
+// false with a readable reason when it cannot load or reports a failure.
+bool RegisterLibrary(const std::string& path, bool reg, std::string* error);
+
+}  // namespace shellhost

@@ -1,0 +1,228 @@
+#include "shellhost/Session.h"
+
+#include "platform/Registry.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <cstdio>
+#include <filesystem>
+
+namespace shellhost {
+
+using plat::reg::Hive;
+using plat::reg::Key;
+
+namespace {
+
+constexpr const char* kApproved = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
+
+std::string HexResult(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", unsigned(hr));
+  return buf;
+}
+
+// The selection as a data object with the file list.
+class SelectionData final : public IDataObject {
+public:
+  explicit SelectionData(const std::vector<std::string>& paths) : paths_(paths) {}
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (riid != IID_IUnknown && riid != IID_IDataObject) return E_NOINTERFACE;
+    *object = static_cast<IDataObject*>(this);
+    return S_OK;
+  }
+  // Lives on the host's stack for the length of Initialize.
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT GetData(const FORMATETC* f, STGMEDIUM* m) override {
+    if (!f || !m) return E_INVALIDARG;
+    if (f->cfFormat != CF_HDROP || !(f->tymed & TYMED_HGLOBAL) || f->dwAspect != DVASPECT_CONTENT)
+      return DV_E_FORMATETC;
+    HGLOBAL h = MakeDropList(paths_);
+    if (!h) return E_OUTOFMEMORY;
+    *m = STGMEDIUM{TYMED_HGLOBAL, h, nullptr};
+    return S_OK;
+  }
+
+private:
+  const std::vector<std::string>& paths_;
+};
+
+}  // namespace
+
+std::vector<HandlerInfo> FindHandlers(bool folder) {
+  std::vector<HandlerInfo> out;
+  plat::reg::Transaction tx(plat::reg::Transaction::Read);
+  Key handlers =
+      Key::Open(Hive::ClassesRoot, folder ? "Folder\\ShellEx\\ContextMenuHandlers" : "*\\ShellEx\\ContextMenuHandlers");
+  if (!handlers) return out;
+  Key approved = Key::Open(Hive::LocalMachine, kApproved);
+  std::vector<CLSID> approvedIds;
+  for (const auto& name : approved.ValueNames())
+    if (auto g = GuidFromString(name)) approvedIds.push_back(*g);
+  for (const auto& name : handlers.SubKeyNames()) {
+    // The class is the key's default value, or the key's own name.
+    auto id = GuidFromString(handlers.OpenSubKey(name).ReadString("").value_or(""));
+    if (!id) id = GuidFromString(name);
+    if (!id) continue;
+    bool isApproved = false;
+    for (const auto& a : approvedIds) isApproved = isApproved || a == *id;
+    if (!isApproved) continue;
+    bool seen = false;
+    for (const auto& h : out) seen = seen || h.clsid == *id;
+    if (seen) continue;
+    const std::string library =
+        Key::Open(Hive::ClassesRoot, "CLSID\\" + GuidToString(*id) + "\\InprocServer32").ReadString("").value_or("");
+    struct stat st {};
+    if (library.empty() || library[0] != '/' || stat(library.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({name, *id, library});
+  }
+  return out;
+}
+
+bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string>& out, std::string* error) {
+  namespace fs = std::filesystem;
+  out.clear();
+  for (const auto& n : names) {
+    std::error_code ec;
+    fs::path p = fs::absolute(n, ec).lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    struct stat st {};
+    if (ec || lstat(s.c_str(), &st) != 0) {
+      if (error) *error = n;
+      return false;
+    }
+    out.push_back(s);
+  }
+  return true;
+}
+
+struct Session::Loaded {
+  void* library = nullptr;
+  DllCanUnloadNowFn canUnload = nullptr;
+  IContextMenu* menu = nullptr;
+  UINT first = 0, count = 0;
+};
+
+Session::Session() = default;
+Session::~Session() { Close(); }
+
+int Session::Open(const std::vector<std::string>& paths) {
+  Close();
+  menu_ = plat::menu::CreatePopupMenu();
+  if (paths.empty()) return 0;
+  struct stat st {};
+  const bool folder = stat(paths.front().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  UINT next = kFirstId;
+  int used = 0;
+  for (const auto& info : FindHandlers(folder)) {
+    if (next > kLastId) break;
+    auto l = std::make_unique<Loaded>();
+    // A handler that cannot load is skipped quietly, as the shell does.
+    l->library = dlopen(info.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!l->library) continue;
+    auto get = reinterpret_cast<DllGetClassObjectFn>(dlsym(l->library, "DllGetClassObject"));
+    l->canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(l->library, "DllCanUnloadNow"));
+    void* p = nullptr;
+    IClassFactory* factory = nullptr;
+    if (get && SUCCEEDED(get(info.clsid, IID_IClassFactory, &p)) && p) factory = static_cast<IClassFactory*>(p);
+    IShellExtInit* init = nullptr;
+    if (factory) {
+      p = nullptr;
+      if (SUCCEEDED(factory->CreateInstance(nullptr, IID_IShellExtInit, &p)) && p)
+        init = static_cast<IShellExtInit*>(p);
+      factory->Release();
+    }
+    if (init) {
+      SelectionData data(paths);
+      p = nullptr;
+      if (SUCCEEDED(init->Initialize(nullptr, &data, 0)) && SUCCEEDED(init->QueryInterface(IID_IContextMenu, &p)) && p)
+        l->menu = static_cast<IContextMenu*>(p);
+      init->Release();
+    }
+    if (l->menu) {
+      const int before = plat::menu::GetMenuItemCount(menu_);
+      HRESULT hr = l->menu->QueryContextMenu(menu_, UINT(before), next, kLastId, CMF_NORMAL);
+      l->first = next;
+      l->count = SUCCEEDED(hr) ? HRESULT_CODE(hr) : 0;
+      next += l->count;
+      if (l->count > 0) ++used;
+    }
+    loaded_.push_back(std::move(l));
+  }
+  return used;
+}
+
+Session::Loaded* Session::Owner(UINT id, UINT& offset) {
+  for (auto& l : loaded_) {
+    if (l->menu && id >= l->first && id - l->first < l->count) {
+      offset = id - l->first;
+      return l.get();
+    }
+  }
+  return nullptr;
+}
+
+HRESULT Session::Invoke(UINT id, HWND owner) {
+  UINT offset = 0;
+  Loaded* l = Owner(id, offset);
+  if (!l) return E_INVALIDARG;
+  CMINVOKECOMMANDINFO info;
+  info.hwnd = owner;
+  info.verbOffset = offset;
+  return l->menu->InvokeCommand(&info);
+}
+
+std::string Session::HelpText(UINT id) {
+  UINT offset = 0;
+  Loaded* l = Owner(id, offset);
+  if (!l) return {};
+  char buf[1024] = {};
+  if (FAILED(l->menu->GetCommandString(offset, GCS_HELPTEXTA, nullptr, buf, sizeof buf))) return {};
+  return buf;
+}
+
+void Session::Close() {
+  kept_ = 0;
+  for (auto& l : loaded_)
+    if (l->menu) l->menu->Release(), l->menu = nullptr;
+  if (menu_) plat::menu::DestroyMenu(menu_);
+  menu_ = 0;
+  for (auto& l : loaded_) {
+    if (!l->library) continue;
+    if (!l->canUnload || l->canUnload() == S_OK)
+      dlclose(l->library);
+    else
+      ++kept_;  // still in use: it stays loaded until the host ends
+  }
+  loaded_.clear();
+}
+
+bool RegisterLibrary(const std::string& path, bool reg, std::string* error) {
+  std::string abs = path;
+  std::vector<std::string> resolved;
+  if (ResolveNames({path}, resolved, nullptr)) abs = resolved.front();
+  void* lib = dlopen(abs.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    if (error) *error = dlerror();
+    return false;
+  }
+  const char* name = reg ? "DllRegisterServer" : "DllUnregisterServer";
+  auto fn = reinterpret_cast<DllRegisterServerFn>(dlsym(lib, name));
+  auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(dlsym(lib, "DllCanUnloadNow"));
+  bool ok = false;
+  if (!fn) {
+    if (error) *error = abs + " has no " + name;
+  } else {
+    HRESULT hr = fn();
+    ok = SUCCEEDED(hr);
+    if (!ok && error) *error = std::string(name) + " of " + abs + " failed (" + HexResult(hr) + ")";
+  }
+  if (!canUnload || canUnload() == S_OK) dlclose(lib);
+  return ok;
+}
+
+}  // namespace shellhost

@@ -1,0 +1,153 @@
+// vantro-shellhost: plays the shell for the folder list's context menu.
+#include "platform/FileOperation.h"
+#include "platform/KeyState.h"
+#include "platform/QtFileOperationUi.h"
+#include "platform/QtUi.h"
+#include "shellhost/Integration.h"
+#include "shellhost/MenuView.h"
+#include "shellhost/Session.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <unistd.h>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* kUsage =
+    "usage: vantro-shellhost FILES...                 the context menu over FILES at the pointer\n"
+    "       vantro-shellhost --list FILES...          print the menu with each command's offset\n"
+    "       vantro-shellhost --invoke N [--shift] [--ctrl] FILES...\n"
+    "                                                 carry out the command at offset N\n"
+    "       vantro-shellhost --register PATH          register the extension library at PATH\n"
+    "       vantro-shellhost --unregister PATH\n"
+    "       vantro-shellhost --install-integration    add the entry to the file managers' menus\n"
+    "       vantro-shellhost --remove-integration\n";
+
+std::string SelfPath() {
+  char buf[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, size_t(n));
+}
+
+int Fail(const std::string& text, int code = 1) {
+  std::fprintf(stderr, "vantro-shellhost: %s\n", text.c_str());
+  return code;
+}
+
+bool Resolve(const std::vector<std::string>& names, std::vector<std::string>& paths) {
+  std::string bad;
+  if (names.empty()) {
+    std::fputs(kUsage, stderr);
+    return false;
+  }
+  if (!shellhost::ResolveNames(names, paths, &bad)) {
+    Fail(bad + ": no such file or folder");
+    return false;
+  }
+  return true;
+}
+
+// The pick's modifiers stand for the key state while the command runs.
+plat::KeyStateSource Keys(bool shift, bool ctrl) {
+  return [shift, ctrl](int vk) { return (vk == plat::VK_SHIFT && shift) || (vk == plat::VK_CONTROL && ctrl); };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+    std::fputs(kUsage, args.empty() ? stderr : stdout);
+    return args.empty() ? 2 : 0;
+  }
+  const std::string& cmd = args[0];
+
+  if (cmd == "--register" || cmd == "--unregister") {
+    if (args.size() != 2) return Fail("give the library's path", 2);
+    std::string error;
+    if (!shellhost::RegisterLibrary(args[1], cmd == "--register", &error)) return Fail(error);
+    return 0;
+  }
+  if (cmd == "--install-integration" || cmd == "--remove-integration") {
+    std::string error;
+    bool ok = cmd == "--install-integration" ? shellhost::InstallIntegration(SelfPath(), &error)
+                                             : shellhost::RemoveIntegration(&error);
+    if (!ok) return Fail(error);
+    const auto p = shellhost::IntegrationPaths();
+    for (const auto& f : {p.dolphin, p.nautilus, p.nemo, p.thunar}) std::printf("%s\n", f.c_str());
+    return 0;
+  }
+  if (cmd == "--list") {
+    std::vector<std::string> paths;
+    if (!Resolve({args.begin() + 1, args.end()}, paths)) return 2;
+    shellhost::Session session;
+    session.Open(paths);
+    std::fputs(shellhost::DescribeMenu(session.Menu()).c_str(), stdout);
+    return 0;
+  }
+
+  // The rest shows windows.
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vantro-shellhost"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  plat::QtUiServices ui;
+  plat::SetUi(&ui);
+  plat::QtFileOperationUi fileUi;
+  plat::SetFileOperationUi(&fileUi);
+
+  int code = 0;
+  if (cmd == "--invoke") {
+    size_t i = 1;
+    if (args.size() < 2) return Fail("give the command's offset", 2);
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(args[i].c_str(), &end, 10);
+    if (args[i].empty() || *end || n > shellhost::kLastId) return Fail("not an offset: " + args[i], 2);
+    bool shift = false, ctrl = false;
+    for (++i; i < args.size() && (args[i] == "--shift" || args[i] == "--ctrl"); ++i)
+      (args[i] == "--shift" ? shift : ctrl) = true;
+    std::vector<std::string> paths;
+    if (!Resolve({args.begin() + std::ptrdiff_t(i), args.end()}, paths)) return 2;
+    shellhost::Session session;
+    if (session.Open(paths) == 0) return Fail("no context-menu handler adds items for this selection");
+    plat::SetKeyStateSource(Keys(shift, ctrl));
+    const plat::com::HRESULT hr = session.Invoke(shellhost::kFirstId + plat::com::UINT(n));
+    session.Close();
+    if (plat::com::FAILED(hr)) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "0x%08X", unsigned(hr));
+      code = Fail(std::string("the command failed (") + buf + ")");
+    }
+  } else {
+    std::vector<std::string> paths;
+    if (!Resolve(args, paths)) return 2;
+    shellhost::Session session;
+    if (session.Open(paths) == 0) {
+      plat::Ui().MessageBox(
+          "No context-menu handler adds items for this selection.\n"
+          "Register one with: vantro-shellhost --register PATH",
+          "vantro-shellhost", plat::MsgButtons::OK, plat::MsgIcon::Information, 1);
+      return 1;
+    }
+    auto view = shellhost::BuildMenuView(session, session.Menu());
+    const auto pick = shellhost::PopupAndWait(*view, QCursor::pos());
+    view.reset();
+    if (pick) {
+      plat::SetKeyStateSource(
+          Keys(pick->modifiers.testFlag(Qt::ShiftModifier), pick->modifiers.testFlag(Qt::ControlModifier)));
+      session.Invoke(pick->id);
+    }
+    session.Close();
+  }
+  shellhost::ServeClipboardWhileOwned();
+  plat::SetFileOperationUi(nullptr);
+  plat::SetUi(nullptr);
+  return code;
+}

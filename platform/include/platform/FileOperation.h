@@ -1,0 +1,61 @@
+#pragma once
+// The shell's file operation: copies or moves files and folders into a
+// folder, as the file manager would.
+//
+//  - The target must be an existing absolute folder; anything else is
+//    refused with an error box (no rename into a missing folder, no
+//    "current folder").
+//  - An existing name in the target is replaced only when the user says so
+//    (Yes / Yes to all / No / Cancel); folders are merged.
+//  - A folder is never copied or moved into itself or below.
+//  - Symbolic links are copied as links, never followed.
+//  - A move within one file system renames; across file systems it copies
+//    completely, then deletes the source (a source whose copy was not
+//    complete stays where it was).
+//  - Progress with Cancel appears when the work lasts about a second.
+//  - One error box per failure, naming the file.
+// There is no undo.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+inline constexpr uint32_t FO_MOVE = 1;
+inline constexpr uint32_t FO_COPY = 2;
+inline constexpr uint32_t FOF_ALLOWUNDO = 0x40;  // accepted; there is no undo
+
+enum class ReplaceAnswer { Yes, YesToAll, No, Cancel };
+
+// What the file operation shows. Errors and the replace question of the
+// default face go through Ui() as message boxes (the question offers Yes,
+// No and Cancel; Yes to all needs the Qt face or a test's face).
+class FileOperationUi {
+public:
+  virtual ~FileOperationUi() = default;
+  // target exists; source would replace it.
+  virtual ReplaceAnswer AskReplace(const std::string& target, const std::string& source);
+  virtual void ShowError(const std::string& text, const std::string& title);
+  // Progress: Begin once, Step for each file (false = the user cancelled),
+  // End on every way out.
+  virtual void BeginProgress(const std::string& /*title*/, uint64_t /*totalFiles*/) {}
+  virtual bool Step(const std::string& /*current*/, uint64_t /*done*/) { return true; }
+  virtual void EndProgress() {}
+};
+
+// The installed face (the default one when none is); SetFileOperationUi
+// does not take ownership, nullptr goes back to the default.
+FileOperationUi& FileOpUi();
+void SetFileOperationUi(FileOperationUi* ui);
+
+struct FileOperationOutcome {
+  bool ok = false;         // everything asked for was done
+  bool cancelled = false;  // the user cancelled (a question or the progress)
+  int errors = 0;          // error boxes shown
+};
+
+// op is FO_MOVE or FO_COPY; sources are absolute paths.
+FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string>& sources, const std::string& target,
+                                      uint32_t flags = 0);
+
+}  // namespace plat

@@ -1,0 +1,244 @@
+#include "platform/FileOperation.h"
+#include "platform/FileOperationTesting.h"
+#include "platform/ScriptedUi.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using plat::ReplaceAnswer;
+
+namespace {
+
+std::string Read(const fs::path& p) { return testsupport::ReadFile(p.string()); }
+void Write(const fs::path& p, const std::string& text) { testsupport::WriteFile(p.string(), text); }
+
+// Answers the replace question from a queue and records what was asked.
+class TestFileOpUi : public plat::FileOperationUi {
+public:
+  ReplaceAnswer AskReplace(const std::string& target, const std::string&) override {
+    asked.push_back(target);
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected replace question for " << target;
+      return ReplaceAnswer::Cancel;
+    }
+    auto a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+  void ShowError(const std::string& text, const std::string&) override { errors.push_back(text); }
+  bool Step(const std::string&, uint64_t) override { return --stepsBeforeCancel != 0; }
+  std::deque<ReplaceAnswer> answers;
+  std::vector<std::string> asked, errors;
+  int stepsBeforeCancel = -1;  // never
+};
+
+class FileOperationTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = dir_.path();
+    src_ = root_ / "src";
+    dst_ = root_ / "dst";
+    fs::create_directories(src_);
+    fs::create_directories(dst_);
+    plat::SetFileOperationUi(&ui_);
+  }
+  void TearDown() override {
+    plat::SetFileOperationUi(nullptr);
+    plat::SetFileOperationRenameHook({});
+  }
+  plat::FileOperationOutcome Run(uint32_t op, std::vector<fs::path> sources, const fs::path& target) {
+    std::vector<std::string> s;
+    for (auto& p : sources) s.push_back(p.string());
+    return plat::RunFileOperation(op, s, target.string(), plat::FOF_ALLOWUNDO);
+  }
+  testsupport::TempDir dir_{"fileop"};
+  fs::path root_, src_, dst_;
+  TestFileOpUi ui_;
+};
+
+TEST_F(FileOperationTest, CopyAndMoveFilesAndFolders) {
+  Write(src_ / "a.txt", "A");
+  Write(src_ / "tree/sub/b.txt", "B");
+  auto r = Run(plat::FO_COPY, {src_ / "a.txt", src_ / "tree"}, dst_);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(Read(dst_ / "a.txt"), "A");
+  EXPECT_EQ(Read(dst_ / "tree/sub/b.txt"), "B");
+  EXPECT_TRUE(fs::exists(src_ / "a.txt"));
+
+  fs::remove_all(dst_ / "tree");
+  r = Run(plat::FO_MOVE, {src_ / "tree"}, dst_);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(Read(dst_ / "tree/sub/b.txt"), "B");
+  EXPECT_FALSE(fs::exists(src_ / "tree"));
+  EXPECT_TRUE(ui_.errors.empty());
+}
+
+// Each answer to the replace question, with two files that both exist.
+TEST_F(FileOperationTest, ReplaceAnswers) {
+  struct Case {
+    std::deque<ReplaceAnswer> answers;
+    const char* a;  // what dst/a.txt holds afterwards
+    const char* b;
+    size_t asked;
+    bool cancelled;
+  } cases[] = {
+      {{ReplaceAnswer::Yes, ReplaceAnswer::Yes}, "new a", "new b", 2, false},
+      {{ReplaceAnswer::YesToAll}, "new a", "new b", 1, false},
+      {{ReplaceAnswer::No, ReplaceAnswer::Yes}, "old a", "new b", 2, false},
+      {{ReplaceAnswer::Cancel}, "old a", "old b", 1, true},
+  };
+  for (auto& c : cases) {
+    Write(src_ / "a.txt", "new a");
+    Write(src_ / "b.txt", "new b");
+    Write(dst_ / "a.txt", "old a");
+    Write(dst_ / "b.txt", "old b");
+    ui_.answers = c.answers;
+    ui_.asked.clear();
+    auto r = Run(plat::FO_COPY, {src_ / "a.txt", src_ / "b.txt"}, dst_);
+    EXPECT_EQ(Read(dst_ / "a.txt"), c.a);
+    EXPECT_EQ(Read(dst_ / "b.txt"), c.b);
+    EXPECT_EQ(ui_.asked.size(), c.asked);
+    EXPECT_EQ(r.cancelled, c.cancelled);
+    EXPECT_TRUE(ui_.answers.empty());
+  }
+  // No temporary files are left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dst_), fs::directory_iterator()), 2);
+}
+
+TEST_F(FileOperationTest, FolderIsNeverMovedIntoItself) {
+  Write(src_ / "f/x.txt", "x");
+  fs::create_directories(src_ / "f/inner");
+  for (auto target : {src_ / "f", src_ / "f/inner"}) {
+    ui_.errors.clear();
+    auto r = Run(plat::FO_MOVE, {src_ / "f"}, target);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(ui_.errors.size(), 1u);
+    EXPECT_NE(ui_.errors[0].find((src_ / "f").string()), std::string::npos) << ui_.errors[0];
+  }
+  auto r = Run(plat::FO_COPY, {src_ / "f"}, src_ / "f/inner");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(Read(src_ / "f/x.txt"), "x");
+  EXPECT_FALSE(fs::exists(src_ / "f/inner/f"));
+}
+
+TEST_F(FileOperationTest, MoveAcrossFileSystemsCopiesThenDeletes) {
+  Write(src_ / "tree/a.txt", "A");
+  Write(src_ / "tree/deep/b.txt", "B");
+  fs::create_symlink("a.txt", src_ / "tree/link");
+  int calls = 0;
+  plat::SetFileOperationRenameHook([&](const char*, const char*) {
+    ++calls;
+    errno = EXDEV;
+    return -1;
+  });
+  auto r = Run(plat::FO_MOVE, {src_ / "tree"}, dst_);
+  EXPECT_TRUE(r.ok);
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(Read(dst_ / "tree/a.txt"), "A");
+  EXPECT_EQ(Read(dst_ / "tree/deep/b.txt"), "B");
+  EXPECT_TRUE(fs::is_symlink(dst_ / "tree/link"));
+  EXPECT_FALSE(fs::exists(src_ / "tree"));
+}
+
+TEST_F(FileOperationTest, IncompleteCrossDeviceMoveKeepsTheSource) {
+  Write(src_ / "tree/a.txt", "A");
+  Write(src_ / "tree/b.txt", "new b");
+  Write(dst_ / "tree/b.txt", "old b");
+  plat::SetFileOperationRenameHook([](const char*, const char*) {
+    errno = EXDEV;
+    return -1;
+  });
+  ui_.answers = {ReplaceAnswer::Yes, ReplaceAnswer::No};  // merge the folder, keep the old b
+  auto r = Run(plat::FO_MOVE, {src_ / "tree"}, dst_);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(Read(dst_ / "tree/a.txt"), "A");
+  EXPECT_EQ(Read(dst_ / "tree/b.txt"), "old b");
+  EXPECT_EQ(Read(src_ / "tree/b.txt"), "new b");  // not moved, so not deleted
+  EXPECT_FALSE(fs::exists(src_ / "tree/a.txt"));
+}
+
+TEST_F(FileOperationTest, LinksAreCopiedAsLinks) {
+  Write(root_ / "outside/secret.txt", "s");
+  fs::create_directory_symlink(root_ / "outside", src_ / "dirlink");
+  fs::create_symlink("missing-target", src_ / "dangling");
+  auto r = Run(plat::FO_COPY, {src_ / "dirlink", src_ / "dangling"}, dst_);
+  EXPECT_TRUE(r.ok);
+  ASSERT_TRUE(fs::is_symlink(dst_ / "dirlink"));
+  EXPECT_EQ(fs::read_symlink(dst_ / "dirlink"), root_ / "outside");
+  EXPECT_EQ(fs::read_symlink(dst_ / "dangling"), "missing-target");
+}
+
+TEST_F(FileOperationTest, TargetMustBeAnExistingAbsoluteFolder) {
+  Write(src_ / "a.txt", "A");
+  Write(root_ / "file", "f");
+  for (std::string target :
+       {(root_ / "missing").string(), std::string("dst"), std::string(), (root_ / "file").string()}) {
+    ui_.errors.clear();
+    auto r = plat::RunFileOperation(plat::FO_MOVE, {(src_ / "a.txt").string()}, target);
+    EXPECT_FALSE(r.ok) << target;
+    EXPECT_EQ(ui_.errors.size(), 1u) << target;
+  }
+  EXPECT_TRUE(fs::exists(src_ / "a.txt"));
+  EXPECT_FALSE(fs::exists(root_ / "missing"));
+}
+
+TEST_F(FileOperationTest, OneErrorPerFailureNamingTheFile) {
+  Write(src_ / "a.txt", "A");
+  auto r = Run(plat::FO_COPY, {src_ / "gone.txt", src_ / "a.txt", src_ / "gone2.txt"}, dst_);
+  EXPECT_FALSE(r.ok);
+  ASSERT_EQ(ui_.errors.size(), 2u);
+  EXPECT_NE(ui_.errors[0].find("gone.txt"), std::string::npos);
+  EXPECT_NE(ui_.errors[1].find("gone2.txt"), std::string::npos);
+  EXPECT_EQ(Read(dst_ / "a.txt"), "A");
+}
+
+TEST_F(FileOperationTest, CancelInProgressStops) {
+  for (int i = 0; i < 5; ++i) Write(src_ / ("f" + std::to_string(i)), "x");
+  ui_.stepsBeforeCancel = 3;
+  std::vector<fs::path> all;
+  for (int i = 0; i < 5; ++i) all.push_back(src_ / ("f" + std::to_string(i)));
+  auto r = Run(plat::FO_MOVE, all, dst_);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_FALSE(r.ok);
+  int moved = 0;
+  for (int i = 0; i < 5; ++i) {
+    bool there = fs::exists(dst_ / ("f" + std::to_string(i)));
+    EXPECT_NE(there, fs::exists(src_ / ("f" + std::to_string(i))));  // each file is in exactly one place
+    moved += there;
+  }
+  EXPECT_EQ(moved, 2);
+}
+
+TEST_F(FileOperationTest, MovingOntoItselfIsNothingCopyingIsRefused) {
+  Write(dst_ / "a.txt", "A");
+  EXPECT_TRUE(Run(plat::FO_MOVE, {dst_ / "a.txt"}, dst_).ok);
+  EXPECT_FALSE(Run(plat::FO_COPY, {dst_ / "a.txt"}, dst_).ok);
+  EXPECT_EQ(Read(dst_ / "a.txt"), "A");
+}
+
+TEST_F(FileOperationTest, DefaultFaceAsksThroughTheUiServices) {
+  plat::SetFileOperationUi(nullptr);
+  testsupport::ScriptedUiScope scope;
+  plat::ScriptedUi& ui = scope.ui;
+  Write(src_ / "a.txt", "new");
+  Write(dst_ / "a.txt", "old");
+  ui.PushAnswer(plat::MsgResult::No);
+  ui.PushAnswer(plat::MsgResult::OK);
+  Run(plat::FO_COPY, {src_ / "a.txt", src_ / "missing"}, dst_);
+  EXPECT_EQ(Read(dst_ / "a.txt"), "old");
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Transcript()[1].icon, plat::MsgIcon::Critical);
+}
+
+}  // namespace
