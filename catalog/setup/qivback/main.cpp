@@ -8,14 +8,20 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <ctime>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("qivback");
+  // Under the test runner the message goes to the console.
   plat::QtUiServices ui;
-  plat::SetUi(&ui);
+  plat::ConsoleUi console;
+  if (std::getenv("SUITE_TEST"))
+    plat::SetUi(&console);
+  else
+    plat::SetUi(&ui);
   qiv::BackupResult r;
   if (argc != 2) {
     r.message = "Usage: qivback FOLDER/NAME";
