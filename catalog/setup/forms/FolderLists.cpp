@@ -39,13 +39,11 @@ void FolderLists::SetFolder(const std::string& folder) {
   loading_ = true;
   folder_ = HeldFolder(folder);
   const std::string path = folder_.empty() ? "/" : folder_;
-  const std::string root = plat::Volumes().DriveRootOf(path);
   std::string best = "/";
   for (int i = 0; i < drv_.count(); ++i) {
     const std::string r = drv_.itemText(i).toStdString();
     if ((path == r || path.rfind(r == "/" ? r : r + "/", 0) == 0) && r.size() >= best.size()) best = r;
   }
-  (void)root;
   drv_.setCurrentText(plat::Q(best));
   model_->setRootPath(plat::Q(best));
   dir_.setRootIndex(model_->index(plat::Q(best)).parent());

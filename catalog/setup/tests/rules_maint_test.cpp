@@ -249,9 +249,8 @@ TEST_F(Edit, WideningPadsAndNarrowingCutsEveryEntry) {
   WriteFile(Path("TMP$$$.SET"), "stale");
   Start();
   const std::string before = ReadFile(Path("MUSIC.DAT"));
-  const int oldLen = 54;  // 17 + 38 = 55 > 54
+  // 17 + 38 = 55 bytes a record
   ASSERT_EQ(before.size(), size_t(55) * 4);
-  (void)oldLen;
   EditWith([&] { Widen(3, 12); });
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Field lengths were changed. About to rebuild catalog."});
   const std::string after = ReadFile(Path("MUSIC.DAT"));
@@ -323,7 +322,6 @@ TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
   EXPECT_TRUE(Exists(Path(IndexFileName(3, "MUSIC"))));
   // Line 0 is keyed and has an index file: widening it rebuilds it quietly.
-  const std::string oldIndex = ReadFile(Path(IndexFileName(1, "MUSIC")));
   ui.ClearTranscript();
   EditWith([&] { Widen(0, 30); });
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Field lengths were changed. About to rebuild catalog."});
@@ -337,7 +335,6 @@ TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   });
   EXPECT_FALSE(Exists(Path(IndexFileName(1, "MUSIC"))));
   EXPECT_FALSE(Exists(Path(IndexFileName(4, "MUSIC"))));
-  (void)oldIndex;
 }
 
 TEST_F(Edit, AnEmptyCatalogLosesItsIndexFilesAndIsAskedNothing) {

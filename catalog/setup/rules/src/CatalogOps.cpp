@@ -259,8 +259,6 @@ int RewriteCatalog(CatalogState& st, const std::string& folder, const std::strin
     tmpNo = 0;
     return fail(err);
   }
-  const CatalogState& cst = st;
-  (void)cst;
   if ((err = WriteCatalogHeader(st, tmpNo, edited)) != 0) return fail(err);
   const int64_t count = int64_t(stored.EntryCount);
   EntryRecord entry;
