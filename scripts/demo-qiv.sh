@@ -8,7 +8,7 @@ exe=$1; shift
 BIN=$(dirname "$exe")
 DEMO=${QIV_PROGRAM_DIR:-$ROOT/build/demo/qiv}
 # Bumped when the demo catalog changes, so an older demo is made afresh.
-DEMO_VERSION=2
+DEMO_VERSION=3
 
 if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   mkdir -p "$DEMO/catalogs"
@@ -73,6 +73,35 @@ ROWS
     "$dump" delete "$cats" BOOKS 30
     "$dump" macro "$cats" BOOKS Alt+1 "Carson, R."
     "$dump" macro "$cats" BOOKS Alt+2 "B-<Tab>"
+    # A second small catalog (line 8 named for the export of related
+    # entries) and a dBase III table to import.
+    rm -f "$cats"/RECORDS.* "$cats"/ALBUMS.DBF
+    "$dump" new "$cats" RECORDS 24,20,4,0,0,0,0,8,0,0,0,0,0,0,0,0,0,0,0,0,0 >/dev/null
+    i=0
+    for n in Album Artist Year Line4 Line5 Line6 Line7 "RDV Number"; do
+      "$dump" name "$cats" RECORDS $i "$n"
+      i=$((i + 1))
+    done
+    "$dump" type "$cats" RECORDS 0 3 >/dev/null
+    n=1
+    while IFS='|' read -r a b c d; do
+      "$dump" put "$cats" RECORDS "$n" "$a|$b|$c|||||$d|||||||||||||" >/dev/null
+      n=$((n + 1))
+    done <<'ROWS'
+Kind of Blue|Davis, M.|1959|R-100
+Blue Train|Coltrane, J.|1957|R-100
+Mingus Ah Um|Mingus, C.|1959|R-200
+Time Out|Brubeck, D.|1959|R-300
+ROWS
+    dbf="$BIN/qivdbf"
+    [ -x "$dbf" ] || dbf="$ROOT/build/bin/qivdbf"
+    if [ -x "$dbf" ]; then
+      "$dbf" create "$cats/ALBUMS.DBF" "TITLE:C:30,ARTIST:C:20,YEAR:N:4:0" - >/dev/null <<'CSV'
+Moanin',Blakey A.,1958
+Somethin' Else,Adderley C.,1958
+Saxophone Colossus,Rollins S.,1956
+CSV
+    fi
     printf '[Database]\r\nCurrentDB=%s\r\n' "$cats/BOOKS" > "$DEMO/QIV.INI"
     echo "$DEMO_VERSION" > "$DEMO/.demo-version"
   else

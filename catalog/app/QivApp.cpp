@@ -8,11 +8,15 @@
 
 #include <QApplication>
 
+#include <set>
+
 namespace qiv {
 
-bool AppNeighbours::Has(const std::string&) const {
-  // The setup, maintenance, search and report windows join here as they land.
-  return false;
+bool AppNeighbours::Has(const std::string& name) const {
+  // The search and report windows join here as they land.
+  static const std::set<std::string> offered = {"frmCatMaint", "frmOpen",        "frmSrcDest",
+                                                "frmConfigCpy", "PrepareExport", "frmCatSetup"};
+  return offered.count(name) != 0;
 }
 
 int Main(int argc, char** argv) {
@@ -34,8 +38,9 @@ int Main(int argc, char** argv) {
   const auto progressBox = InstallProgressBox(st.Progress);
   st.IniFileName = "QIV.INI";
   StartupState ss;
-  AppNeighbours neighbours;
+  AppNeighbours neighbours(st, ss);
   frmQIVMain main(st, ss, neighbours);
+  neighbours.SetMain(&main, &main);
   ui.SetMainWindow(&main);
   QObject::connect(&instance, &plat::SingleInstance::messageReceived, &main,
                    [&main](const QByteArray&) { main.ComeForward(); });

@@ -10,12 +10,20 @@
 #include "frmGauge.h"
 #include "frmQIVMain.h"
 #include "frmStart.h"
+#include "Choosers.h"
+#include "LineMapForms.h"
+#include "SetupForms.h"
+#include "frmCatMaint.h"
+#include "frmCatSetup.h"
+#include "storage/CatalogFiles.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
     });
     CatalogState st;
     StartupState ss;
-    AppNeighbours neighbours;
+    AppNeighbours neighbours(st, ss);
     frmQIVMain main(st, ss, neighbours);
     main.EndProgram = [] {};
     if (main.Form_Load()) {
@@ -99,6 +107,65 @@ int main(int argc, char** argv) {
     plat::RegisterDialogHandler("frmEnd", [](QDialog&) { return 1; });
     main.Form_Unload();
     plat::ClearDialogHandlers();
+  }
+  if (const char* programDir = std::getenv("QIV_PROGRAM_DIR")) {
+    // The setup, maintenance and transfer windows on the demo catalogs.
+    CatalogState st;
+    StartupState ss;
+    st.ProgramDir = programDir;
+    st.IniPath = st.ProgramDir + "/QIV.INI";
+    st.CatalogDir = st.ProgramDir + "/catalogs";
+    st.CatalogFileNo = OpenCatalog(st, st.CatalogDir, "BOOKS");
+    st.CatalogName = "BOOKS";
+    SetupForms host(st, ss);
+
+    frmCatMaint maint(st, host, 40);
+    ok &= Save(maint, dir, "qiv-frmCatMaint");
+
+    ReadCatalogDefinition(st, st.CatalogDir, "BOOKS", st.SetupLineDefs, st.SetupHeader);
+    frmCatSetup setup(st, 100);
+    setup.setWindowTitle("Catalog Setup  (BOOKS)");
+    setup.optField_Click(4);
+    ok &= Save(setup, dir, "qiv-frmCatSetup");
+
+    st.FormulaLine = 6;
+    frmEditFormula formula(st, setup.Rules());
+    ok &= Save(formula, dir, "qiv-frmEditFormula");
+
+    frmOpen open(st);
+    open.cbListType->addItem("DBase III File (*.dbf)");
+    open.cbListType->setEnabled(false);
+    open.txtSearchSpec->setText("*.dbf");
+    open.txtSearchSpec->setEnabled(false);
+    ok &= Save(open, dir, "qiv-frmOpen");
+
+    frmSrcDest srcDest(st);
+    srcDest.cboCopyTo->setCurrentIndex(1);
+    ok &= Save(srcDest, dir, "qiv-frmSrcDest");
+
+    st.CopySource = "BOOKS";
+    st.CopyTarget = "RECORDS";
+    frmConfigCpy copy(st);
+    copy.optCopyFrom_Click(2);
+    copy.cboFieldName_Click(3);
+    ok &= Save(copy, dir, "qiv-frmConfigCpy");
+
+    frmOpenCat openCat(st);
+    openCat.lstDBFiles_Click(1);
+    ok &= Save(openCat, dir, "qiv-frmOpenCat");
+
+    st.ChosenDir = st.CatalogDir;
+    st.CopySource = "RECORDS";
+    st.CopyTarget = "BOOKS";
+    for (size_t i = 0; i < st.LineMap.size(); ++i) st.LineMap[i] = int16_t(i);
+    frmConfigExport exportMap(st);
+    ok &= Save(exportMap, dir, "qiv-frmConfigExport");
+
+    auto* message = new frmMessage;
+    message->Show("Moved 3 entries to BOOKS", 1500);
+    message->Timer1->stop();
+    ok &= Save(*message, dir, "qiv-frmMessage");
+    delete message;
   }
   plat::SetUi(nullptr);
   return ok ? 0 : 1;

@@ -513,6 +513,11 @@ std::string frmQIVMain::SpeedSearchCaption(int i) const {
 
 void frmQIVMain::SetMainWindowEnabled(bool enabled) { setEnabled(enabled); }
 
+bool frmQIVMain::ExportPromptChecked() const {
+  const auto it = actions_.find("mnuRExportPrompt");
+  return it != actions_.end() && it->second->isChecked();
+}
+
 void frmQIVMain::FocusFirstLine() {
   for (int j = 0; j < kLineCount - 1; ++j)
     if (st_.CurrentHeader.LineLengths[size_t(j)] > 0 && txtFieldData[size_t(j)]) {

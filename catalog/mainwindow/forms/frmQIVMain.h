@@ -144,6 +144,7 @@ public:
   bool SpeedSearchVisible(int i) const override;
   std::string SpeedSearchCaption(int i) const override;
   void SetMainWindowEnabled(bool enabled) override;
+  bool ExportPromptChecked() const override;
   std::string BoxText(int i) const override;
   void SetBoxText(int i, const std::string& text) override;
   void FocusFirstLine() override;

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,21 @@ std::string LinuxVolumes::UnescapeUdev(const std::string& s) {
     }
   }
   return out;
+}
+
+std::vector<std::string> ListDriveRoots(const std::string& mountInfoText) {
+  const std::vector<MountEntry> mounts =
+      LinuxVolumes::ParseMountInfo(mountInfoText.empty() ? ReadFile("/proc/self/mountinfo") : mountInfoText);
+  std::vector<std::string> roots{"/"};
+  for (const MountEntry& m : mounts) {
+    const std::string& p = m.mountPoint;
+    if (p == "/" || p.rfind("/proc", 0) == 0 || p.rfind("/sys", 0) == 0 || p.rfind("/dev", 0) == 0 ||
+        p.rfind("/run", 0) == 0)
+      continue;
+    if (m.source.rfind("/dev/", 0) != 0 && !LinuxVolumes::IsNetworkFs(m.fsType)) continue;
+    if (std::find(roots.begin(), roots.end(), p) == roots.end()) roots.push_back(p);
+  }
+  return roots;
 }
 
 std::vector<MountEntry> LinuxVolumes::ReadMounts() const { return ParseMountInfo(ReadFile(mountInfoPath)); }

@@ -49,6 +49,14 @@ struct CatalogState {
   CatalogHeader SetupHeader;
   LineDefTable SetupLineDefs;
 
+  // Choosers, the formula editor and the transfer between catalogs.
+  std::string ChosenDir;           // folder chosen in a catalog chooser ("" = the root)
+  std::string ChosenName;          // file or catalog chosen in a chooser
+  int16_t FormulaLine = 0;         // the line the formula editor edits
+  std::string CopySource;          // catalogs of a copy or an export
+  std::string CopyTarget;
+  std::array<int16_t, kLineCount> LineMap{};  // source line of each target line
+
   // Macros and their keys.
   std::array<std::string, kMacroCount> Macros;
   std::array<int16_t, 10> MacroDigitKeys{};

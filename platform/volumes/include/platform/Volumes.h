@@ -88,6 +88,12 @@ private:
   VolumeSystem* previous_;
 };
 
+// The drive roots a drive list offers: "/" first, then the mount points of
+// disks (a /dev source) and network shares, in mount order, without the
+// system's own mounts under /proc, /sys, /dev and /run. mountInfoText is
+// the mountinfo table to use ("" reads /proc/self/mountinfo).
+std::vector<std::string> ListDriveRoots(const std::string& mountInfoText = "");
+
 // One line of /proc/self/mountinfo.
 struct MountEntry {
   unsigned major = 0, minor = 0;

@@ -88,6 +88,8 @@ public:
   virtual std::string SpeedSearchCaption(int i) const = 0;
   // The whole window on or off (a maintenance window is up).
   virtual void SetMainWindowEnabled(bool enabled) = 0;
+  // The hidden menu item "&Prompt for Export Destination" is checked.
+  virtual bool ExportPromptChecked() const { return false; }
 };
 
 }  // namespace qiv

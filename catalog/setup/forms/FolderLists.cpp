@@ -1,0 +1,72 @@
+#include "FolderLists.h"
+
+#include "setup/ChooserRules.h"
+
+#include "platform/QtUi.h"
+#include "platform/Volumes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTreeView>
+
+namespace qiv {
+
+std::string HeldFolder(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p == "/" ? std::string() : p;
+}
+
+FolderLists::FolderLists(QComboBox& drvList, QTreeView& dirList, QObject* parent)
+    : QObject(parent), drv_(drvList), dir_(dirList), model_(new QFileSystemModel(this)) {
+  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+  model_->setReadOnly(true);
+  dir_.setModel(model_);
+  for (int c = 1; c < model_->columnCount(); ++c) dir_.hideColumn(c);
+  dir_.header()->hide();
+  for (const std::string& root : DriveList()) drv_.addItem(plat::Q(root));
+  connect(dir_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+    if (!loading_ && i.isValid()) dirList_Change(model_->filePath(i).toStdString());
+  });
+  connect(&drv_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+    if (!loading_) drvList_Change(t.toStdString());
+  });
+}
+
+void FolderLists::SetFolder(const std::string& folder) {
+  loading_ = true;
+  folder_ = HeldFolder(folder);
+  const std::string path = folder_.empty() ? "/" : folder_;
+  std::string best = "/";
+  for (int i = 0; i < drv_.count(); ++i) {
+    const std::string r = drv_.itemText(i).toStdString();
+    if ((path == r || path.rfind(r == "/" ? r : r + "/", 0) == 0) && r.size() >= best.size()) best = r;
+  }
+  drv_.setCurrentText(plat::Q(best));
+  model_->setRootPath(plat::Q(best));
+  dir_.setRootIndex(model_->index(plat::Q(best)).parent());
+  const QModelIndex at = model_->index(plat::Q(path));
+  dir_.setCurrentIndex(at);
+  dir_.scrollTo(at);
+  dir_.expand(at);
+  loading_ = false;
+}
+
+void FolderLists::dirList_Change(const std::string& folder) {
+  folder_ = HeldFolder(folder);
+  if (onFolderChange) onFolderChange(folder_);
+}
+
+void FolderLists::drvList_Change(const std::string& root) {
+  if (!QDir(plat::Q(root)).exists()) {
+    // Back to the drive of the folder shown.
+    SetFolder(folder_);
+    return;
+  }
+  SetFolder(root);
+  if (onFolderChange) onFolderChange(folder_);
+}
+
+}  // namespace qiv

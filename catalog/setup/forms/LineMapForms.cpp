@@ -1,0 +1,211 @@
+#include "LineMapForms.h"
+
+#include "FormUtils.h"
+#include "forms/Prompts.h"
+#include "ui_frmConfigCpy.h"
+#include "ui_frmConfigExport.h"
+
+#include "platform/QtUi.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace qiv {
+
+namespace {
+template <class W> W* CloneAt(W* proto, const QString& name, int dy) {
+  auto* w = new W(proto->parentWidget());
+  w->setObjectName(name);
+  w->setGeometry(proto->geometry().translated(0, dy));
+  return w;
+}
+const char* kRed = "background-color: rgb(255, 0, 0); color: white;";
+const char* kGrey = "background-color: rgb(128, 128, 128); color: white;";
+}  // namespace
+
+LineMapForm::LineMapForm(CatalogState& st, bool exportMap, QWidget* parent)
+    : QDialog(parent), st_(st), rules_(exportMap) {}
+
+void LineMapForm::Build() {
+  PointerBusy();
+  const int step = lblCopyFrom[0]->height() + 3;
+  for (int i = 1; i < kLineCount; ++i) {
+    optCopyFrom[size_t(i)] = CloneAt(optCopyFrom[0], QString("optCopyFrom_%1").arg(i), i * step);
+    lblCopyFrom[size_t(i)] = CloneAt(lblCopyFrom[0], QString("lblCopyFrom_%1").arg(i), i * step);
+    lblCopyFromLen[size_t(i)] = CloneAt(lblCopyFromLen[0], QString("lblCopyFromLen_%1").arg(i), i * step);
+    lblCopyTo[size_t(i)] = CloneAt(lblCopyTo[0], QString("lblCopyTo_%1").arg(i), i * step);
+    lblCopyToLen[size_t(i)] = CloneAt(lblCopyToLen[0], QString("lblCopyToLen_%1").arg(i), i * step);
+  }
+  for (int i = 0; i < kLineCount; ++i) {
+    connect(optCopyFrom[size_t(i)], &QRadioButton::clicked, this, [this, i] { optCopyFrom_Click(i); });
+    for (QLabel* l : {lblCopyFrom[size_t(i)], lblCopyFromLen[size_t(i)], lblCopyTo[size_t(i)], lblCopyToLen[size_t(i)]})
+      l->setIndent(3);
+  }
+  lblName1->setText(plat::FromAnsi(st_.CopySource));
+  lblName2->setText(plat::FromAnsi(st_.CopyTarget));
+  for (const std::string& n : rules_.FieldNames()) cboFieldName->addItem(plat::FromAnsi(n));
+  for (int i = 0; i < kLineCount; ++i) ShowRow(i);
+  optCopyFrom[0]->setChecked(true);
+  cboFieldName->setCurrentIndex(0);
+  connect(cboFieldName, &QComboBox::activated, this, [this](int item) { cboFieldName_Click(item); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  CenterForm(*this);
+  PointerDefault();
+}
+
+void LineMapForm::ShowRow(int row) {
+  const size_t r = size_t(row);
+  lblCopyFrom[r]->setText(plat::FromAnsi(rules_.FromName(row)));
+  lblCopyFromLen[r]->setText(plat::Q(rules_.FromLen(row)));
+  lblCopyTo[r]->setText(plat::FromAnsi(rules_.ToName(row)));
+  lblCopyToLen[r]->setText(plat::Q(rules_.ToLen(row)));
+  const char* style = rules_.Red(row) ? kRed : kGrey;
+  lblCopyTo[r]->setStyleSheet(style);
+  lblCopyToLen[r]->setStyleSheet(style);
+}
+
+void LineMapForm::optCopyFrom_Click(int row) {
+  rules_.SelectRow(row);
+  optCopyFrom[size_t(row)]->setChecked(true);
+}
+
+void LineMapForm::cboFieldName_Click(int item) {
+  PointerBusy();
+  const int other = rules_.Choose(item);
+  if (other >= 0) {
+    ShowRow(rules_.Selected);
+    ShowRow(other);
+  }
+  if (auto* e = dynamic_cast<frmConfigExport*>(this))
+    for (int i = 0; i < kLineCount; ++i) {
+      e->chkCopyField[size_t(i)]->setEnabled(rules_.CopyEnabled[size_t(i)]);
+      e->chkCopyField[size_t(i)]->setChecked(rules_.CopyChecked[size_t(i)]);
+    }
+  PointerDefault();
+}
+
+void LineMapForm::cmdCancel_Click() {
+  DialogCancelled = -1;
+  done(QDialog::Rejected);
+}
+
+// ---- frmConfigCpy
+
+frmConfigCpy::frmConfigCpy(CatalogState& st, QWidget* parent) : LineMapForm(st, false, parent) {
+  Ui::frmConfigCpy ui;
+  ui.setupUi(this);
+  optCopyFrom[0] = ui.optCopyFrom_0;
+  lblCopyFrom[0] = ui.lblCopyFrom_0;
+  lblCopyFromLen[0] = ui.lblCopyFromLen_0;
+  lblCopyTo[0] = ui.lblCopyTo_0;
+  lblCopyToLen[0] = ui.lblCopyToLen_0;
+  lblName1 = ui.lblName1;
+  lblName2 = ui.lblName2;
+  cboFieldName = ui.cboFieldName;
+  cmdOK = ui.cmdOK;
+  cmdCancel = ui.cmdCancel;
+  std::array<int16_t, kLineCount> identity{};
+  for (size_t i = 0; i < kLineCount; ++i) identity[i] = int16_t(i);
+  rules_.Load(st.CatalogDir, st.CopySource, st.CatalogDir, st.CopyTarget, identity);
+  Build();
+}
+
+void frmConfigCpy::cmdOK_Click() {
+  st_.LineMap = rules_.Map;
+  DialogCancelled = 0;
+  done(QDialog::Accepted);
+}
+
+// ---- frmConfigExport
+
+frmConfigExport::frmConfigExport(CatalogState& st, QWidget* parent) : LineMapForm(st, true, parent) {
+  Ui::frmConfigExport ui;
+  ui.setupUi(this);
+  optCopyFrom[0] = ui.optCopyFrom_0;
+  lblCopyFrom[0] = ui.lblCopyFrom_0;
+  lblCopyFromLen[0] = ui.lblCopyFromLen_0;
+  lblCopyTo[0] = ui.lblCopyTo_0;
+  lblCopyToLen[0] = ui.lblCopyToLen_0;
+  chkCopyField[0] = ui.chkCopyField_0;
+  lblName1 = ui.lblName1;
+  lblName2 = ui.lblName2;
+  cboFieldName = ui.cboFieldName;
+  cmdOK = ui.cmdOK;
+  cmdCancel = ui.cmdCancel;
+  rules_.Load(st.CatalogDir, st.CopySource, st.ChosenDir.empty() ? "/" : st.ChosenDir, st.CopyTarget, st.LineMap);
+  const int step = lblCopyFrom[0]->height() + 3;
+  for (int i = 0; i < kLineCount; ++i) {
+    if (i > 0) {
+      auto* c = new QCheckBox(this);
+      c->setObjectName(QString("chkCopyField_%1").arg(i));
+      c->setGeometry(chkCopyField[0]->geometry().translated(0, i * step));
+      chkCopyField[size_t(i)] = c;
+    }
+    chkCopyField[size_t(i)]->setChecked(rules_.CopyChecked[size_t(i)]);
+    chkCopyField[size_t(i)]->setEnabled(rules_.CopyEnabled[size_t(i)]);
+    connect(chkCopyField[size_t(i)], &QCheckBox::clicked, this, [this, i] { chkCopyField_Click(i); });
+  }
+  installEventFilter(this);
+  Build();
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool frmConfigExport::eventFilter(QObject* obj, QEvent* e) {
+  // The window previews the keys: Shift down and up switch the flag.
+  if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Shift) rules_.ShiftDown = e->type() == QEvent::KeyPress;
+  }
+  return LineMapForm::eventFilter(obj, e);
+}
+
+void frmConfigExport::chkCopyField_Click(int row) {
+  rules_.CopyClicked(row, chkCopyField[size_t(row)]->isChecked());
+  for (int i = 0; i < kLineCount; ++i) chkCopyField[size_t(i)]->setChecked(rules_.CopyChecked[size_t(i)]);
+}
+
+void frmConfigExport::cmdOK_Click() {
+  st_.LineMap = rules_.ExportResult();
+  DialogCancelled = 0;
+  done(QDialog::Accepted);
+}
+
+// ---- frmMessage
+
+frmMessage::frmMessage(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint) {
+  setObjectName("frmMessage");
+  lblMessage = new QLabel(this);
+  lblMessage->setObjectName("lblMessage");
+  QFont f = lblMessage->font();
+  f.setPointSize(12);
+  f.setBold(true);
+  lblMessage->setFont(f);
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setSingleShot(true);
+  connect(Timer1, &QTimer::timeout, this, [this] { close(); });
+  setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void frmMessage::Show(const QString& text, int ms) {
+  lblMessage->setText(text);
+  lblMessage->adjustSize();
+  Timer1->setInterval(ms);
+  show();
+  Timer1->start();
+}
+
+void frmMessage::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  lblMessage->move(20, 16);
+  resize(lblMessage->width() + 40, lblMessage->height() + 32);
+  CenterForm(*this);
+}
+
+}  // namespace qiv

@@ -1,0 +1,138 @@
+#include "SetupForms.h"
+
+#include "Choosers.h"
+#include "LineMapForms.h"
+#include "frmCatMaint.h"
+#include "frmCatSetup.h"
+#include "frmEnterName.h"
+#include "frmEnterNumber.h"
+#include "forms/Prompts.h"
+
+#include "platform/QtUi.h"
+#include "qivlib/Desktop.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace qiv {
+
+void SetupForms::ShowCatMaint() {
+  const int unit = ss_.DialogBaseUnitX > 0 ? ss_.DialogBaseUnitX : 8;
+  const int widest = ss_.MaxCharWidthPx > 0 ? ss_.MaxCharWidthPx : 10;
+  const int tabStop = int(std::lround(10.0 * widest * 4 / unit));
+  frmCatMaint f(st_, *this, tabStop, window_);
+  plat::ShowModal(f);
+}
+
+void SetupForms::ShowOpen() {
+  frmOpen f(st_, window_);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+}
+
+void SetupForms::ShowCatSetup(const std::string& caption) {
+  frmCatSetup f(st_, ss_.AveCharWidth > 0 ? ss_.AveCharWidth : 100, window_);
+  f.setWindowTitle(plat::FromAnsi(caption));
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+}
+
+void SetupForms::ShowSrcDest() {
+  frmSrcDest f(st_, window_);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+}
+
+void SetupForms::ShowConfigCpy() {
+  frmConfigCpy f(st_, window_);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+}
+
+std::optional<std::string> SetupForms::AskName(const std::string& caption, const std::string& text) {
+  frmEnterName f(window_);
+  f.setWindowTitle(plat::FromAnsi(caption));
+  f.lblUserAction->setText(plat::FromAnsi(text));
+  f.Tag = "0";
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  if (DialogCancelled != 0) return std::nullopt;
+  return plat::ToAnsi(f.txtName->text());
+}
+
+std::optional<std::string> SetupForms::AskNumber(const std::string& caption, const std::string& text, int maxLength) {
+  frmEnterNumber f(window_);
+  f.setWindowTitle(plat::FromAnsi(caption));
+  f.lblUserAction->setText(plat::FromAnsi(text));
+  f.lblUserAction->setWordWrap(true);
+  f.txtNumber->setMaxLength(maxLength);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  if (DialogCancelled != 0) return std::nullopt;
+  return f.txtNumber->text().toStdString();
+}
+
+bool SetupForms::SetupCatalog(const std::string& caption) {
+  ShowCatSetup(caption);
+  return DialogCancelled == 0;
+}
+
+bool SetupForms::ChooseTable() {
+  frmOpen f(st_, window_);
+  f.cbListType->addItem("DBase III File (*.dbf)");
+  f.cbListType->setCurrentIndex(0);
+  f.cbListType->setEnabled(false);
+  f.txtSearchSpec->setText("*.dbf");
+  f.txtSearchSpec->setEnabled(false);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  return DialogCancelled == 0;
+}
+
+void SetupForms::Db3Import(const std::string& table, const std::string& name, const std::string& folder) {
+  if (Importer) Importer(st_, table, name, folder);
+}
+
+void SetupForms::RunBackup(const std::string& catalogPath) {
+  const std::string program = BackupProgram.empty()
+                                  ? QCoreApplication::applicationDirPath().toStdString() + "/qivback"
+                                  : BackupProgram;
+  qivlib::RunProgram({program, catalogPath}, st_.ProgramDir);
+}
+
+bool SetupForms::ChooseTarget() {
+  frmOpenCat f(st_, window_);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  return DialogCancelled == 0;
+}
+
+bool SetupForms::ConfigureExport() {
+  frmConfigExport f(st_, window_);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  return DialogCancelled == 0;
+}
+
+std::optional<std::string> SetupForms::AskCatalogNumber() {
+  frmEnterName f(window_);
+  f.setWindowTitle("Catalog Number");
+  f.lblUserAction->setText("Enter your personal catalog number.");
+  f.txtName->setMaxLength(10);
+  f.Tag = "2";
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  if (DialogCancelled != 0) return std::nullopt;
+  return plat::ToAnsi(f.txtName->text());
+}
+
+void SetupForms::ShowMessage(const std::string& text, int ms) {
+  auto* m = new frmMessage(window_);
+  m->Show(plat::FromAnsi(text), ms);
+}
+
+}  // namespace qiv

@@ -1,0 +1,67 @@
+#pragma once
+// The setup, maintenance and transfer windows as the program offers them
+// to the main window: the hosts of the maintenance and export rules, built
+// on the real forms and prompts.
+#include "mainwindow/Services.h"
+#include "setup/ExportRules.h"
+#include "setup/MaintRules.h"
+#include "storage/Startup.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace qiv {
+
+class SetupForms : public MaintHost, public ExportHost {
+public:
+  SetupForms(CatalogState& st, StartupState& ss) : st_(st), ss_(ss) {}
+  // The main window, as a window (owner of the dialogs) and as services.
+  void SetMain(QWidget* window, MainWindowServices* services) {
+    window_ = window;
+    main_ = services;
+  }
+
+  // The forms the main window opens.
+  void ShowCatMaint();
+  void ShowOpen();
+  void ShowCatSetup(const std::string& caption = "Catalog Setup");
+  void ShowSrcDest();
+  void ShowConfigCpy();
+  int16_t DoPrepareExport() { return PrepareExport(st_, export_, *this); }
+  void DoExportEntries() { ExportEntries(st_, export_, *this); }
+  ExportState& Export() { return export_; }
+
+  // The backup program (absolute path); the default is qivback beside
+  // this program.
+  std::string BackupProgram;
+  // The dBase III import, installed when the program has one.
+  std::function<void(CatalogState&, const std::string& table, const std::string& name, const std::string& folder)>
+      Importer;
+
+  // MaintHost
+  std::optional<std::string> AskName(const std::string& caption, const std::string& text) override;
+  std::optional<std::string> AskNumber(const std::string& caption, const std::string& text, int maxLength) override;
+  bool SetupCatalog(const std::string& caption) override;
+  bool ChooseTable() override;
+  bool CanImport() const override { return static_cast<bool>(Importer); }
+  void Db3Import(const std::string& table, const std::string& name, const std::string& folder) override;
+  void RunBackup(const std::string& catalogPath) override;
+  MainWindowServices* Main() override { return main_; }
+
+  // ExportHost
+  bool PromptChecked() const override { return main_ && main_->ExportPromptChecked(); }
+  bool ChooseTarget() override;
+  bool ConfigureExport() override;
+  std::optional<std::string> AskCatalogNumber() override;
+  void ShowMessage(const std::string& text, int ms) override;
+
+private:
+  CatalogState& st_;
+  StartupState& ss_;
+  QWidget* window_ = nullptr;
+  MainWindowServices* main_ = nullptr;
+  ExportState export_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,117 @@
+#include "frmCatMaint.h"
+
+#include "FolderLists.h"
+#include "FormUtils.h"
+#include "TableModel.h"
+#include "setup/CatalogOps.h"
+#include "ui_frmCatMaint.h"
+
+#include "platform/QtUi.h"
+
+#include <QListView>
+#include <QStringListModel>
+
+namespace qiv {
+
+frmCatMaint::frmCatMaint(CatalogState& st, MaintHost& host, int tabStop, QWidget* parent)
+    : QDialog(parent), st_(st), ui_(new Ui::frmCatMaint), rules_(st, host) {
+  ui_->setupUi(this);
+  lstDB = ui_->lstDB;
+  filDB = ui_->filDB;
+  lblCurCatalog = ui_->lblCurCatalog;
+  drvList = ui_->drvList;
+  dirList = ui_->dirList;
+  cmdNew = ui_->cmdNew;
+  cmdChangeFormat = ui_->cmdChangeFormat;
+  cmdRename = ui_->cmdRename;
+  cmdDelete = ui_->cmdDelete;
+  cmdBackup = ui_->cmdBackup;
+  cmdReserveSpace = ui_->cmdReserveSpace;
+  cmdImportDBase = ui_->cmdImportDBase;
+  cmdSelect = ui_->cmdSelect;
+  cmdOK = ui_->cmdOK;
+  model_ = new TableModel(rules_, this);
+  lstDB->setModel(model_);
+  lstDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetTabStops(*lstDB, {tabStop});
+  files_ = new QStringListModel(this);
+  filDB->setModel(files_);
+  folders_ = new FolderLists(*drvList, *dirList, this);
+  folders_->onFolderChange = [this](const std::string& folder) {
+    rules_.FolderChanged(folder);
+    Refresh();
+  };
+  connect(lstDB->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& i) { lstDB_Click(i.row()); });
+  connect(lstDB, &QListView::doubleClicked, this, [this](const QModelIndex& i) { lstDB_DblClick(i.row()); });
+  const std::pair<QPushButton*, void (frmCatMaint::*)()> buttons[] = {
+      {cmdNew, &frmCatMaint::cmdNew_Click},       {cmdChangeFormat, &frmCatMaint::cmdChangeFormat_Click},
+      {cmdRename, &frmCatMaint::cmdRename_Click}, {cmdDelete, &frmCatMaint::cmdDelete_Click},
+      {cmdBackup, &frmCatMaint::cmdBackup_Click}, {cmdReserveSpace, &frmCatMaint::cmdReserveSpace_Click},
+      {cmdImportDBase, &frmCatMaint::cmdImportDBase_Click}, {cmdSelect, &frmCatMaint::cmdSelect_Click},
+      {cmdOK, &frmCatMaint::cmdOK_Click}};
+  for (auto [b, f] : buttons) connect(b, &QPushButton::clicked, this, [this, f = f] { (this->*f)(); });
+  Form_Load();
+}
+
+frmCatMaint::~frmCatMaint() = default;
+
+void frmCatMaint::Form_Load() {
+  CenterForm(*this);
+  rules_.Load();
+  folders_->SetFolder(rules_.ShownFolder);
+  Refresh();
+}
+
+void frmCatMaint::EnableCatalogButtons() {
+  for (QPushButton* b : {cmdNew, cmdChangeFormat, cmdRename, cmdDelete, cmdBackup, cmdReserveSpace, cmdImportDBase,
+                         cmdSelect, cmdOK})
+    b->setEnabled(rules_.Enabled(b->objectName().toStdString()));
+}
+
+void frmCatMaint::Refresh() {
+  model_->Reset();
+  if (rules_.Highlighted >= 0) lstDB->setCurrentIndex(model_->index(rules_.Highlighted, 0));
+  lblCurCatalog->setText(plat::FromAnsi(rules_.CurCatalog));
+  QStringList names;
+  for (const FolderCatalog& c : CatalogsInFolder(rules_.ShownFolder)) names << plat::Q(c.Name + ".DAT");
+  files_->setStringList(names);
+  EnableCatalogButtons();
+}
+
+template <class F> void frmCatMaint::Run(F f) {
+  setEnabled(false);
+  struct Again {
+    QWidget* w;
+    ~Again() { w->setEnabled(true); }
+  } again{this};
+  f();
+  Refresh();
+}
+
+void frmCatMaint::lstDB_Click(int row) {
+  rules_.Highlight(row);
+}
+
+void frmCatMaint::lstDB_DblClick(int row) {
+  rules_.Highlight(row);
+  if (rules_.Enabled("cmdSelect")) cmdSelect_Click();
+}
+
+void frmCatMaint::cmdNew_Click() { Run([this] { rules_.cmdNew_Click(); }); }
+void frmCatMaint::cmdChangeFormat_Click() { Run([this] { rules_.cmdChangeFormat_Click(); }); }
+void frmCatMaint::cmdRename_Click() { Run([this] { rules_.cmdRename_Click(); }); }
+void frmCatMaint::cmdDelete_Click() { Run([this] { rules_.cmdDelete_Click(); }); }
+void frmCatMaint::cmdBackup_Click() { Run([this] { rules_.cmdBackup_Click(); }); }
+void frmCatMaint::cmdImportDBase_Click() { Run([this] { rules_.cmdImportDBase_Click(); }); }
+void frmCatMaint::cmdReserveSpace_Click() { Run([this] { rules_.cmdReserveSpace_Click(); }); }
+void frmCatMaint::cmdSelect_Click() { Run([this] { rules_.cmdSelect_Click(); }); }
+
+void frmCatMaint::cmdOK_Click() {
+  rules_.cmdOK_Click();
+  done(QDialog::Accepted);
+}
+
+void frmCatMaint::reject() { cmdOK_Click(); }
+
+}  // namespace qiv

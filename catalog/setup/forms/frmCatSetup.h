@@ -1,0 +1,92 @@
+#pragma once
+// "Catalog Setup": the 21 lines of a definition with their names, widths,
+// key and sum marks and formula labels. Rows 1 to 20 are made at load from
+// row 0 of the .ui file. The rules are CatSetupRules.
+#include "setup/SetupRules.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QFrame;
+class QComboBox;
+
+namespace Ui { class frmCatSetup; }
+
+namespace qiv {
+
+class frmCatSetup : public QDialog {
+  Q_OBJECT
+public:
+  // aveCharWidthTw: the main window font's average character width (twips).
+  frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent = nullptr);
+  ~frmCatSetup() override;
+
+  std::array<QRadioButton*, kLineCount> optField{};
+  std::array<QLineEdit*, kLineCount> txtFieldName{};
+  std::array<QLineEdit*, kLineCount> txtFieldLength{};
+  std::array<QLabel*, kLineCount> lblFormula{};
+  QCheckBox* optKey;
+  QCheckBox* optSum;
+  QPushButton *cmdEditFormula, *cmdRemoveFormula, *cmdAddLength, *cmdSubtractLength, *cmdOK, *cmdCancel;
+  QFrame* panSample;
+
+  CatSetupRules& Rules() { return rules_; }
+
+  void Form_Load();
+  void optField_Click(int i);
+  void optKey_Click();
+  void optSum_Click();
+  void txtFieldLength_Change(int i);
+  void txtFieldName_Change(int i);
+  void cmdAddLength_Click();
+  void cmdSubtractLength_Click();
+  void cmdEditFormula_Click();
+  void cmdRemoveFormula_Click();
+  void cmdOK_Click();
+  void cmdCancel_Click();
+  void ShowFormula(int i);
+  // The places of the key and sum marks of a line (window pixels).
+  QPoint KeyMarkAt(int i) const;
+  QPoint SumMarkAt(int i) const;
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
+  bool eventFilter(QObject* obj, QEvent* e) override;
+  void reject() override;
+
+private:
+  void ShowSelection();
+  void ShowSample();
+  CatalogState& st_;
+  std::unique_ptr<Ui::frmCatSetup> ui_;
+  CatSetupRules rules_;
+  int aveCharWidthTw_;
+  double twipsPerPixel_ = 15;
+  bool showing_ = false;
+};
+
+class frmEditFormula : public QDialog {
+  Q_OBJECT
+public:
+  frmEditFormula(CatalogState& st, const CatSetupRules& setup, QWidget* parent = nullptr);
+  ~frmEditFormula() override;
+  QLabel* lblFieldName;
+  QComboBox *cboField1, *cboOperator, *cboField2;
+  QPushButton *cmdOK, *cmdCancel;
+  EditFormulaRules& Rules() { return rules_; }
+  void cmdOK_Click();
+  void cmdCancel_Click();
+
+private:
+  CatalogState& st_;
+  EditFormulaRules rules_;
+};
+
+}  // namespace qiv

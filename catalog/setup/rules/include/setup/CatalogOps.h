@@ -1,0 +1,98 @@
+#pragma once
+// The file work of catalog maintenance, apart from any window: which
+// catalogs a folder holds, reading a definition without side effects,
+// rewriting a definition and rebuilding the entries file through the
+// temporary catalog TMP$$$, renaming and deleting a catalog's files,
+// reserving entry slots, and the backup copy.
+#include "storage/CatalogState.h"
+
+#include <array>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+inline constexpr const char* kTempCatalog = "TMP$$$";
+
+// 1 to 8 ASCII letters and digits.
+bool ValidCatalogName(const std::string& name);
+
+// The entries files of folder named as the program names catalogs
+// (NAME.DAT with NAME a valid upper-case name), in name order, and whether
+// NAME.SET is beside each.
+struct FolderCatalog {
+  std::string Name;
+  bool HasSet = false;
+};
+std::vector<FolderCatalog> CatalogsInFolder(const std::string& folder);
+// Only those with both files.
+std::vector<std::string> CatalogNamesInFolder(const std::string& folder);
+
+// folder + "/" + name + ext ("" folder is the root).
+std::string CatalogPath(const std::string& folder, const std::string& name, const std::string& ext);
+
+// NAME.DAT and NAME.SET both exist and may be written.
+bool CatalogWritable(const std::string& folder, const std::string& name);
+
+// Reads folder/NAME.SET (line table and formulas) and the header of
+// folder/NAME.DAT without creating or changing any file and without
+// touching st.Formulas. false when a file is missing or unreadable.
+bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs,
+                    CatalogHeader& header, FormulaTable* formulas = nullptr);
+
+// The bytes of a definition file: base (the old file, or "") with records
+// 1 to 21, 47 to 67 and the closing 0 of record 68 written over it.
+std::string DefinitionBytes(const std::string& base, const LineDefTable& lineDefs, const FormulaTable& formulas);
+
+// Whether any of the 21 widths differs.
+bool WidthsChanged(const CatalogHeader& stored, const CatalogHeader& edited);
+
+// Rewrites catalog NAME of folder with a new definition. Without a width
+// change only NAME.SET is replaced (atomically; its settings block and the
+// entries file stay). With one, every entry 1 to the stored count is copied
+// into TMP$$$.DAT with its lines cut or padded to the new widths, TMP$$$.SET
+// gets the new definition with the old settings block, both are flushed and
+// renamed over NAME.SET and NAME.DAT. A stale TMP$$$ is removed first; a
+// failure anywhere leaves the old catalog and no TMP$$$. Returns 0 or the
+// run-time error number of the failure.
+int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
+                   const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
+                   const FormulaTable& formulas);
+
+// The lines keyed in a line table.
+std::array<bool, kLineCount> KeyedLines(const LineDefTable& lineDefs);
+// The files of catalog NAME: the four extensions that exist and the index
+// files of the keyed lines that exist (names only).
+std::vector<std::string> CatalogFileNames(const std::string& folder, const std::string& name,
+                                          const std::array<bool, kLineCount>& keyed);
+
+// Renames every file of OLD to NEW (never over an existing file). At the
+// first failure the renames done are undone; false then, with the failing
+// path and error number.
+bool RenameCatalogFiles(const std::string& folder, const std::string& oldName, const std::string& newName,
+                        const std::array<bool, kLineCount>& keyed, std::string* failedPath = nullptr,
+                        int* error = nullptr);
+
+// Deletes every file of the catalog that exists.
+void DeleteCatalogFiles(const std::string& folder, const std::string& name,
+                        const std::array<bool, kLineCount>& keyed);
+
+// "####.#" of recordLength * n / 1024 (a leading blank never; "5.3").
+std::string ReserveFigure(int recordLength, int n);
+// Writes n empty slots (status 0, blank lines) after the last entry of
+// folder/NAME.DAT; the count stays. 0 or the run-time error number.
+int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name,
+                 const CatalogHeader& header, int n);
+
+// The backup copy: every file of FOLDER/NAME into workDir/backup/NAME-
+// YYYYMMDD-HHMMSS (local time of now), each through a temporary name and a
+// rename. ok with the folder made, or the reason.
+struct BackupResult {
+  bool ok = false;
+  std::string folder;
+  std::string message;  // the one message for the user
+};
+BackupResult BackupCatalog(const std::string& catalogPath, const std::string& workDir, std::time_t now);
+
+}  // namespace qiv

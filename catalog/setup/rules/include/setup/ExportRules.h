@@ -1,0 +1,47 @@
+#pragma once
+// Export of related entries: the run of entries sharing the current
+// entry's "RDV Number" line goes into another catalog through a line map
+// kept per source catalog in ProgramDir/NAME.MAP.
+#include "storage/CatalogState.h"
+
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// The export's state for the program's run (shared with the quick view).
+struct ExportState {
+  std::string ExportTarget;       // "" until the first export
+  CatalogHeader ExportHeader;
+  float ExportNextEntry = 0;
+  std::string ExportCatalogNo;    // at most 10 characters
+  int16_t ExportNumberAsked = 0;  // -1 after the number prompt was cancelled
+};
+
+class ExportHost {
+public:
+  virtual ~ExportHost() = default;
+  // The main window's "&Prompt for Export Destination" is checked.
+  virtual bool PromptChecked() const = 0;
+  // "Select Catalog": true with ChosenDir and ChosenName set.
+  virtual bool ChooseTarget() = 0;
+  // "Configure Export" on CopySource (in CatalogDir), CopyTarget (in
+  // ChosenDir) and LineMap: true after OK with LineMap set.
+  virtual bool ConfigureExport() = 0;
+  // The shared name prompt for the personal catalog number; nullopt on Cancel.
+  virtual std::optional<std::string> AskCatalogNumber() = 0;
+  // frmMessage, closing itself after ms.
+  virtual void ShowMessage(const std::string& text, int ms) = 0;
+};
+
+std::string ExportMapPath(const CatalogState& st);
+// -1 when the export may run, 0 when refused or cancelled.
+int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host);
+// Fills LineMap for target from the map file or the dialog; DialogCancelled
+// tells whether the dialog was cancelled.
+void LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target);
+// Exports the run of entries around the current entry. The number of
+// entries moved (0 when none).
+int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host);
+
+}  // namespace qiv

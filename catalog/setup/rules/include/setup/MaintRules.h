@@ -1,0 +1,98 @@
+#pragma once
+// The "Catalog Maintenance" window without its widgets: the shown folder,
+// the catalog list and the commands New, Edit Catalog, Rename, Delete,
+// Backup, Import D Base, Reserve Space, Select and Save / Exit. The window
+// opens its prompts and the other windows through a MaintHost, and reaches
+// the main window only through MainWindowServices.
+#include "forms/TableRows.h"
+#include "mainwindow/Services.h"
+#include "storage/CatalogState.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+class MaintHost {
+public:
+  virtual ~MaintHost() = default;
+  // The name prompt in name mode: the text typed, nullopt on Cancel.
+  virtual std::optional<std::string> AskName(const std::string& caption, const std::string& text) = 0;
+  // The number prompt: the digits typed, nullopt on Cancel.
+  virtual std::optional<std::string> AskNumber(const std::string& caption, const std::string& text,
+                                               int maxLength) = 0;
+  // The setup window on SetupLineDefs, SetupHeader and Formulas: true
+  // after OK.
+  virtual bool SetupCatalog(const std::string& caption) = 0;
+  // The file chooser for a dBase III table: true with st.ChosenName set.
+  virtual bool ChooseTable() = 0;
+  // Whether a dBase III import is offered, and the import itself (the new
+  // catalog NAME in folder).
+  virtual bool CanImport() const = 0;
+  virtual void Db3Import(const std::string& tablePath, const std::string& name, const std::string& folder) = 0;
+  // Runs the backup program on FOLDER/NAME and waits (the UI goes on).
+  virtual void RunBackup(const std::string& catalogPath) = 0;
+  virtual MainWindowServices* Main() = 0;
+};
+
+class CatMaintRules : public TableRows {
+public:
+  CatMaintRules(CatalogState& st, MaintHost& host) : st_(st), host_(host) {}
+
+  struct Item {
+    std::string Name;
+    float Count = 0;
+  };
+  std::string ShownFolder;          // "" = the root
+  std::vector<Item> Items;          // in name order
+  int Highlighted = -1;
+  std::string CurCatalog;           // lblCurCatalog
+
+  // The list item's text: the name padded to 8, a TAB, the count.
+  static std::string ItemText(const Item& item);
+  // The catalog the commands act on ("" when none is highlighted).
+  std::string HighlightedName() const;
+  bool ViewOnly() const { return st_.SecurityCode == -1 || st_.ViewOnly != 0; }
+  // Whether a control is enabled now (cmdNew, cmdChangeFormat, ...).
+  bool Enabled(const std::string& control) const;
+
+  void Load();
+  void LoadCatalogList();
+  void AddCatalogToList(const std::string& name);
+  void FolderChanged(const std::string& folder);
+  void Highlight(int row) { Highlighted = row >= 0 && row < int(Items.size()) ? row : -1; }
+
+  void cmdNew_Click();
+  void cmdChangeFormat_Click();
+  void cmdRename_Click();
+  void cmdDelete_Click();
+  void cmdBackup_Click();
+  void cmdImportDBase_Click();
+  void cmdReserveSpace_Click();
+  void cmdSelect_Click();
+  void cmdOK_Click();
+
+  // TableRows
+  int RowCount() const override { return int(Items.size()); }
+  int ColumnCount() const override { return 1; }
+  std::string ColumnCaption(int) const override { return "Catalogs"; }
+  std::string Cell(int row, int) const override;
+
+private:
+  // The shown folder as the storage procedures take it ("/" for the root).
+  std::string Dir() const { return ShownFolder.empty() ? std::string("/") : ShownFolder; }
+  bool IsOpen(const std::string& name) const;
+  void CloseOpen();
+  bool Reopen(const std::string& folder, const std::string& name);
+  void RestoreFormulas();
+  int IndexOf(const std::string& name) const;
+  void WriteCurrentDB(const std::string& value);
+
+  CatalogState& st_;
+  MaintHost& host_;
+  bool catalogButtons_ = false;
+  FormulaTable ownFormulas_{};
+};
+
+}  // namespace qiv

@@ -1,0 +1,410 @@
+#include "setup/CatalogOps.h"
+
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+
+#include "platform/FileIo.h"
+#include "platform/FileNumbers.h"
+#include "platform/Text.h"
+#include "qivlib/Mbf.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qiv {
+
+namespace {
+
+int16_t GetI16(const std::string& b, size_t off) {
+  return int16_t(uint16_t(uint8_t(b[off])) | uint16_t(uint16_t(uint8_t(b[off + 1])) << 8));
+}
+void PutI16(std::string& b, size_t off, int16_t v) {
+  b[off] = char(uint16_t(v) & 0xFF);
+  b[off + 1] = char((uint16_t(v) >> 8) & 0xFF);
+}
+
+std::string OemToAnsiText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (uint8_t(c) < 0x80) continue;
+    const int a = plat::UnicodeToAnsi(plat::OemToUnicode(uint8_t(c)));
+    c = a < 0 ? '?' : char(a);
+  }
+  return out;
+}
+std::string AnsiToOemText(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (uint8_t(c) < 0x80) continue;
+    const int o = plat::UnicodeToOem(plat::AnsiToUnicode(uint8_t(c)));
+    c = o < 0 ? '?' : char(o);
+  }
+  return out;
+}
+
+bool IsFile(const std::string& path) {
+  struct stat sb{};
+  return ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
+// The whole file, or false.
+bool ReadWhole(const std::string& path, std::string& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat sb{};
+  if (::fstat(fd, &sb) != 0) {
+    ::close(fd);
+    return false;
+  }
+  out.assign(size_t(sb.st_size), '\0');
+  const ssize_t got = plat::io::ReadAt(fd, out.data(), out.size(), 0);
+  ::close(fd);
+  if (got < 0) return false;
+  out.resize(size_t(got));
+  return true;
+}
+
+// Writes data as a new file (never over an existing one) and flushes it.
+int WriteNew(const std::string& path, const std::string& data, mode_t mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return plat::ErrnoToRuntimeError(errno);
+  bool ok = plat::io::WriteAt(fd, data.data(), data.size(), 0) && plat::io::Sync(fd);
+  const int e = errno;
+  if (::close(fd) != 0 && ok) return plat::ErrnoToRuntimeError(errno);
+  return ok ? 0 : plat::ErrnoToRuntimeError(e);
+}
+
+int SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return plat::ErrnoToRuntimeError(errno);
+  const bool ok = plat::io::Sync(fd);
+  const int e = errno;
+  ::close(fd);
+  return ok ? 0 : plat::ErrnoToRuntimeError(e);
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat sb{};
+  return ::stat(path.c_str(), &sb) == 0 ? (sb.st_mode & 07777) : 0644;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without the flag: a link and an unlink never replace.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+void RemoveTemp(const std::string& folder) {
+  ::unlink(CatalogPath(folder, kTempCatalog, ".DAT").c_str());
+  ::unlink(CatalogPath(folder, kTempCatalog, ".SET").c_str());
+}
+
+}  // namespace
+
+bool ValidCatalogName(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+std::string CatalogPath(const std::string& folder, const std::string& name, const std::string& ext) {
+  return folder + "/" + name + ext;
+}
+
+std::vector<FolderCatalog> CatalogsInFolder(const std::string& folder) {
+  std::vector<FolderCatalog> out;
+  DIR* d = ::opendir(folder.empty() ? "/" : folder.c_str());
+  if (!d) return out;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string file = e->d_name;
+    if (file.size() < 5 || file.compare(file.size() - 4, 4, ".DAT") != 0) continue;
+    const std::string name = file.substr(0, file.size() - 4);
+    if (!ValidCatalogName(name) || plat::AnsiUpperCase(name) != name) continue;
+    if (!IsFile(CatalogPath(folder, name, ".DAT"))) continue;
+    out.push_back({name, IsFile(CatalogPath(folder, name, ".SET"))});
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end(), [](const FolderCatalog& a, const FolderCatalog& b) { return a.Name < b.Name; });
+  return out;
+}
+
+std::vector<std::string> CatalogNamesInFolder(const std::string& folder) {
+  std::vector<std::string> out;
+  for (const FolderCatalog& c : CatalogsInFolder(folder))
+    if (c.HasSet) out.push_back(c.Name);
+  return out;
+}
+
+bool CatalogWritable(const std::string& folder, const std::string& name) {
+  return ::access(CatalogPath(folder, name, ".DAT").c_str(), W_OK) == 0 &&
+         ::access(CatalogPath(folder, name, ".SET").c_str(), W_OK) == 0;
+}
+
+bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs,
+                    CatalogHeader& header, FormulaTable* formulas) {
+  std::string def, dat;
+  if (!ReadWhole(CatalogPath(folder, name, ".SET"), def) || !ReadWhole(CatalogPath(folder, name, ".DAT"), dat))
+    return false;
+  def.resize(std::max(def.size(), size_t(kSetRecordSize) * 67), '\0');
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const size_t at = i * kSetRecordSize;
+    lineDefs[i].Name = OemToAnsiText(std::string_view(def).substr(at, kLineNameSize));
+    lineDefs[i].LineType = GetI16(def, at + kLineNameSize);
+  }
+  if (formulas) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'U') ? int16_t(c - 'A') : int16_t(-1); };
+    for (size_t i = 0; i < kLineCount; ++i) {
+      const size_t at = (46 + i) * kSetRecordSize;
+      LineFormula& f = (*formulas)[i];
+      const int16_t a = letter(def[at]), b = letter(def[at + 2]);
+      const char op = def[at + 1];
+      const auto p = std::string_view("+-*/").find(op);
+      if (a < 0 || b < 0 || op == '\0' || p == std::string_view::npos) {
+        f.Active = 0;
+        continue;
+      }
+      f = {a, b, int16_t(p), -1};
+    }
+  }
+  dat.resize(std::max(dat.size(), size_t(kHeaderSize)), '\0');
+  header.EntryCount = qivlib::MbfToFloat(reinterpret_cast<const unsigned char*>(dat.data()));
+  if (!std::isfinite(header.EntryCount)) header.EntryCount = 0;
+  for (size_t i = 0; i < kLineCount; ++i) header.LineLengths[i] = GetI16(dat, 4 + 2 * i);
+  header.RecordLength = GetI16(dat, 46);
+  for (size_t i = 0; i < 6; ++i) header.Reserved[i] = dat[48 + i];
+  return true;
+}
+
+std::string DefinitionBytes(const std::string& base, const LineDefTable& lineDefs, const FormulaTable& formulas) {
+  std::string b = base;
+  if (b.size() < size_t(kSetFileSize)) b.resize(size_t(kSetFileSize), '\0');
+  for (size_t i = 0; i < kLineCount; ++i) {
+    std::string name = lineDefs[i].Name.substr(0, kLineNameSize);
+    name.resize(kLineNameSize, ' ');
+    b.replace(i * kSetRecordSize, kLineNameSize, AnsiToOemText(name));
+    PutI16(b, i * kSetRecordSize + kLineNameSize, lineDefs[i].LineType);
+  }
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const LineFormula& f = formulas[i];
+    std::string text(kSetRecordSize, ' ');
+    if (f.Active) {
+      text[0] = char('A' + std::clamp<int>(f.OperandA, 0, kLineCount - 1));
+      text[1] = "+-*/"[f.Operator & 3];
+      text[2] = char('A' + std::clamp<int>(f.OperandB, 0, kLineCount - 1));
+    }
+    b.replace((46 + i) * kSetRecordSize, kSetRecordSize, text);
+  }
+  PutI16(b, 67 * kSetRecordSize, 0);
+  return b;
+}
+
+bool WidthsChanged(const CatalogHeader& stored, const CatalogHeader& edited) {
+  return stored.LineLengths != edited.LineLengths;
+}
+
+int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
+                   const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
+                   const FormulaTable& formulas) {
+  const std::string setPath = CatalogPath(folder, name, ".SET");
+  const std::string datPath = CatalogPath(folder, name, ".DAT");
+  const std::string tmpSet = CatalogPath(folder, kTempCatalog, ".SET");
+  const std::string tmpDat = CatalogPath(folder, kTempCatalog, ".DAT");
+  RemoveTemp(folder);
+  std::string oldSet;
+  if (!ReadWhole(setPath, oldSet)) return plat::ErrnoToRuntimeError(errno);
+  const std::string newSet = DefinitionBytes(oldSet, lineDefs, formulas);
+  edited.EntryCount = stored.EntryCount;
+
+  if (!WidthsChanged(stored, edited)) {
+    // Same widths, same header: only the definition file changes.
+    if (!plat::io::ReplaceFile(setPath, newSet)) return plat::ErrnoToRuntimeError(errno);
+    return 0;
+  }
+
+  int err = WriteNew(tmpSet, newSet, ModeOf(setPath));
+  plat::FileTable& files = *st.Files;
+  int16_t oldNo = 0, tmpNo = 0;
+  const auto fail = [&](int e) {
+    if (oldNo) files.Close(oldNo);
+    if (tmpNo) files.Close(tmpNo);
+    RemoveTemp(folder);
+    return e ? e : int(plat::rterr::DeviceIOError);
+  };
+  if (err) return fail(err);
+  // The temporary entries file must be new: made here, never an old one.
+  {
+    const int fd = ::open(tmpDat.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModeOf(datPath));
+    if (fd < 0) return fail(plat::ErrnoToRuntimeError(errno));
+    ::close(fd);
+  }
+  oldNo = int16_t(files.FreeFile());
+  if (oldNo == 0 || files.Open(oldNo, datPath, plat::FileMode::Binary, plat::FileAccess::Read) != 0) {
+    oldNo = 0;
+    return fail(plat::rterr::PermissionDenied);
+  }
+  tmpNo = int16_t(files.FreeFile());
+  if (tmpNo == 0 || (err = files.Open(tmpNo, tmpDat, plat::FileMode::Binary)) != 0) {
+    tmpNo = 0;
+    return fail(err);
+  }
+  if ((err = WriteCatalogHeader(st, tmpNo, edited)) != 0) return fail(err);
+  const int64_t count = int64_t(stored.EntryCount);
+  EntryRecord entry;
+  for (int64_t n = 1; n <= count; ++n) {
+    if (ReadEntry(st, entry, stored, float(n), oldNo) != -1) return fail(plat::rterr::DeviceIOError);
+    for (size_t i = 0; i < kLineCount; ++i) {
+      const size_t w = size_t(std::max<int16_t>(edited.LineLengths[i], 0));
+      std::string& text = entry.Lines[i];
+      text.resize(w, ' ');
+    }
+    if ((err = WriteEntry(st, entry, edited, float(n), tmpNo)) != 0) return fail(err);
+  }
+  err = files.Close(tmpNo);
+  tmpNo = 0;
+  files.Close(oldNo);
+  oldNo = 0;
+  if (err) return fail(err);
+  if ((err = SyncFile(tmpDat)) != 0) return fail(err);
+
+  // The definition goes first; should the entries file then fail to move,
+  // the old definition is put back.
+  if (::rename(tmpSet.c_str(), setPath.c_str()) != 0) return fail(plat::ErrnoToRuntimeError(errno));
+  if (::rename(tmpDat.c_str(), datPath.c_str()) != 0) {
+    const int e = plat::ErrnoToRuntimeError(errno);
+    plat::io::ReplaceFile(setPath, oldSet);
+    return fail(e);
+  }
+  return 0;
+}
+
+std::array<bool, kLineCount> KeyedLines(const LineDefTable& lineDefs) {
+  std::array<bool, kLineCount> k{};
+  for (size_t i = 0; i < kLineCount; ++i) k[i] = IsKeyedLine(lineDefs[i].LineType) != 0;
+  return k;
+}
+
+std::vector<std::string> CatalogFileNames(const std::string& folder, const std::string& name,
+                                          const std::array<bool, kLineCount>& keyed) {
+  std::vector<std::string> out;
+  for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"})
+    if (IsFile(CatalogPath(folder, name, ext))) out.push_back(name + ext);
+  for (int16_t i = 0; i < kLineCount; ++i)
+    if (keyed[size_t(i)]) {
+      const std::string f = IndexFileName(i, name);
+      if (IsFile(folder + "/" + f)) out.push_back(f);
+    }
+  return out;
+}
+
+bool RenameCatalogFiles(const std::string& folder, const std::string& oldName, const std::string& newName,
+                        const std::array<bool, kLineCount>& keyed, std::string* failedPath, int* error) {
+  std::vector<std::pair<std::string, std::string>> plan;
+  for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"})
+    if (IsFile(CatalogPath(folder, oldName, ext)))
+      plan.emplace_back(CatalogPath(folder, oldName, ext), CatalogPath(folder, newName, ext));
+  for (int16_t i = 0; i < kLineCount; ++i) {
+    if (!keyed[size_t(i)]) continue;
+    const std::string from = folder + "/" + IndexFileName(i, oldName);
+    const std::string to = folder + "/" + IndexFileName(i, newName);
+    if (IsFile(from) && from != to) plan.emplace_back(from, to);
+  }
+  for (size_t k = 0; k < plan.size(); ++k) {
+    if (RenameNoReplace(plan[k].first, plan[k].second)) continue;
+    const int e = errno;
+    for (size_t j = k; j-- > 0;) ::rename(plan[j].second.c_str(), plan[j].first.c_str());
+    if (failedPath) *failedPath = plan[k].first;
+    if (error) *error = plat::ErrnoToRuntimeError(e);
+    return false;
+  }
+  return true;
+}
+
+void DeleteCatalogFiles(const std::string& folder, const std::string& name,
+                        const std::array<bool, kLineCount>& keyed) {
+  for (const std::string& f : CatalogFileNames(folder, name, keyed)) ::unlink((folder + "/" + f).c_str());
+}
+
+std::string ReserveFigure(int recordLength, int n) {
+  const double k = double(recordLength) * double(n) / 1024.0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", k);
+  std::string s = buf;
+  // "####.#" shows no leading zero before the point.
+  if (s.size() > 1 && s[0] == '0' && s[1] == '.') s.erase(0, 1);
+  return s;
+}
+
+int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name,
+                 const CatalogHeader& header, int n) {
+  plat::FileTable& files = *st.Files;
+  const int16_t no = int16_t(files.FreeFile());
+  if (no == 0) return plat::rterr::TooManyFiles;
+  if (const int err = files.Open(no, CatalogPath(folder, name, ".DAT"), plat::FileMode::Binary)) return err;
+  EntryRecord slot;
+  for (size_t i = 0; i < kLineCount; ++i)
+    slot.Lines[i] = std::string(size_t(std::max<int16_t>(header.LineLengths[i], 0)), ' ');
+  int err = 0;
+  const int64_t count = int64_t(header.EntryCount);
+  for (int64_t k = 1; k <= n && err == 0; ++k) {
+    slot.Status = 0;
+    slot.NextEntry = slot.PrevEntry = slot.MemoNo = 0;
+    err = WriteEntry(st, slot, header, float(count + k), no);
+  }
+  const int closeErr = files.Close(no);
+  return err ? err : closeErr;
+}
+
+BackupResult BackupCatalog(const std::string& catalogPath, const std::string& workDir, std::time_t now) {
+  BackupResult r;
+  const auto slash = catalogPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : catalogPath.substr(0, slash);
+  const std::string name = slash == std::string::npos ? catalogPath : catalogPath.substr(slash + 1);
+  if (!ValidCatalogName(name) || !IsFile(CatalogPath(folder, name, ".DAT"))) {
+    r.message = "The catalog " + catalogPath + " was not found. Nothing was backed up.";
+    return r;
+  }
+  LineDefTable defs;
+  CatalogHeader header;
+  std::array<bool, kLineCount> keyed{};
+  if (ReadDefinition(folder, name, defs, header)) keyed = KeyedLines(defs);
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  const std::string backupRoot = (workDir.empty() ? std::string(".") : workDir) + "/backup";
+  ::mkdir(backupRoot.c_str(), 0755);
+  std::string target = backupRoot + "/" + name + "-" + stamp;
+  for (int k = 2; ::mkdir(target.c_str(), 0755) != 0; ++k) {
+    if (errno != EEXIST || k > 99) {
+      r.message = "The backup folder " + target + " could not be made: " + std::strerror(errno);
+      return r;
+    }
+    target = backupRoot + "/" + name + "-" + stamp + "-" + std::to_string(k);
+  }
+  for (const std::string& f : CatalogFileNames(folder, name, keyed)) {
+    std::string data;
+    if (!ReadWhole(folder + "/" + f, data) || !plat::io::ReplaceFile(target + "/" + f, data)) {
+      r.message = "The backup of " + name + " failed at " + f + ": " + std::strerror(errno);
+      r.folder = target;
+      return r;
+    }
+  }
+  r.ok = true;
+  r.folder = target;
+  r.message = "Catalog " + name + " was backed up to " + target + ".";
+  return r;
+}
+
+}  // namespace qiv

@@ -1,0 +1,175 @@
+#include "setup/ExportRules.h"
+
+#include "forms/Prompts.h"
+#include "setup/CatalogOps.h"
+#include "setup/SetupRules.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+
+#include "platform/Ini.h"
+#include "platform/Text.h"
+#include "platform/UiServices.h"
+
+#include <algorithm>
+
+namespace qiv {
+
+namespace {
+
+void Say(const std::string& text) { plat::Ui().Message(text, kProgramTitle); }
+
+void Identity(CatalogState& st) {
+  for (size_t i = 0; i < kLineCount; ++i) st.LineMap[i] = int16_t(i);
+}
+
+std::string Dir(const std::string& folder) { return folder.empty() ? std::string("/") : folder; }
+
+bool SameCatalog(const CatalogState& st, const std::string& dir, const std::string& name) {
+  return !st.CatalogName.empty() && Dir(st.CatalogDir) == Dir(dir) &&
+         plat::AnsiUpperCase(st.CatalogName) == plat::AnsiUpperCase(name);
+}
+
+// Map values outside 0 to 21 leave the line out.
+int16_t MapValue(int v) { return v < 0 || v > 21 ? int16_t(21) : int16_t(v); }
+
+}  // namespace
+
+std::string ExportMapPath(const CatalogState& st) { return st.ProgramDir + "/" + st.CatalogName + ".MAP"; }
+
+int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
+  if (TrimBlanks(st.LineDefs[7].Name) != "RDV Number") {
+    Say("Export not valid for this catalog");
+    return 0;
+  }
+  if (ex.ExportTarget.empty() || host.PromptChecked()) {
+    if (!host.ChooseTarget()) return 0;
+  } else {
+    st.ChosenName = ex.ExportTarget;
+  }
+  if (SameCatalog(st, st.ChosenDir, st.ChosenName)) {
+    Say("Export not valid for this catalog");
+    return 0;
+  }
+  Identity(st);
+  ex.ExportNextEntry = 1;
+  const std::string dir = Dir(st.ChosenDir);
+  if (FileExists(CatalogPath(dir, st.ChosenName, ".DAT"))) {
+    LineDefTable defs;
+    if (!ReadDefinition(dir, st.ChosenName, defs, ex.ExportHeader)) {
+      Say("Error loading catalog " + st.ChosenName);
+      return 0;
+    }
+    ex.ExportNextEntry = ex.ExportHeader.EntryCount + 1;
+    bool differ = ex.ExportHeader.LineLengths[19] != 10;
+    for (size_t i = 0; i < 19; ++i)
+      if (ex.ExportHeader.LineLengths[i] != st.CurrentHeader.LineLengths[i]) differ = true;
+    if (differ) {
+      LoadExportMap(st, host, st.ChosenName);
+      if (DialogCancelled != 0) return 0;
+    }
+  } else {
+    const std::string upper = plat::AnsiUpperCase(st.ChosenName);
+    if (plat::Ui().MessageBox("Create Catalog  " + upper + "?", kProgramTitle, plat::MsgButtons::YesNo,
+                              plat::MsgIcon::Question) != plat::MsgResult::Yes)
+      return 0;
+    // The new catalog gets a default settings block of its own first.
+    {
+      LineDefTable scratchDefs;
+      CatalogHeader scratch;
+      const std::string saved = st.CatalogDir;
+      st.CatalogDir = dir;
+      NewCatalogDefaults(st, st.ChosenName, scratchDefs, scratch);
+      st.CatalogDir = saved;
+    }
+    LineDefTable defs = st.LineDefs;
+    defs[19].Name = "CATALOG NUMBER";
+    CatalogHeader h = st.CurrentHeader;
+    h.LineLengths[19] = 10;
+    h.EntryCount = 0;
+    h.RecordLength = int16_t(std::min<int32_t>(RecordLengthFor(h), 32767));
+    CreateCatalog(st, CatalogPath(dir, st.ChosenName, ""), defs, h);
+    ex.ExportHeader = h;
+  }
+  if (ex.ExportNumberAsked != -1) {
+    const auto number = host.AskCatalogNumber();
+    if (!number)
+      ex.ExportNumberAsked = -1;
+    else
+      ex.ExportCatalogNo = number->substr(0, 10);
+  }
+  return -1;
+}
+
+void LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target) {
+  const std::string map = ExportMapPath(st);
+  const int first = plat::GetPrivateProfileInt(target, "F1", -1, map);
+  if (host.PromptChecked() || first == -1) {
+    st.CopySource = st.CatalogName;
+    st.CopyTarget = target;
+    if (!host.ConfigureExport()) {
+      DialogCancelled = -1;
+      return;
+    }
+    DialogCancelled = 0;
+    for (int i = 0; i < kLineCount; ++i)
+      plat::WritePrivateProfileString(target, "F" + std::to_string(i + 1), std::to_string(st.LineMap[size_t(i)]), map);
+    return;
+  }
+  for (int i = 0; i < kLineCount; ++i)
+    st.LineMap[size_t(i)] = MapValue(plat::GetPrivateProfileInt(target, "F" + std::to_string(i + 1), 0, map));
+  DialogCancelled = 0;
+}
+
+int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
+  const std::string key = st.CurrentEntry.Lines[7];
+  if (TrimBlanks(key).empty() || st.CatalogFileNo <= 0) return 0;
+  EntryRecord entry;
+  float first = std::max(1.0f, st.CurrentEntryNo);
+  while (first > 1 && ReadEntry(st, entry, st.CurrentHeader, first - 1, st.CatalogFileNo) == -1 &&
+         entry.Lines[7] == key)
+    first -= 1;
+
+  const std::string path = CatalogPath(Dir(st.ChosenDir), st.ChosenName, ".DAT");
+  const int16_t out = OpenFileWithPrompt(*st.Files, path, kModeBinary, 0, 0);
+  if (out == 0) return 0;
+  const CatalogHeader& th = ex.ExportHeader;
+  int moved = 0;
+  int err = 0;
+  for (float n = first; n <= st.CurrentHeader.EntryCount && err == 0; n += 1) {
+    if (ReadEntry(st, entry, st.CurrentHeader, n, st.CatalogFileNo) != -1) break;
+    if (entry.Lines[7] != key) break;
+    EntryRecord rec;
+    rec.Status = kStatusActive;
+    for (size_t b = 0; b < kLineCount; ++b) {
+      const int w = th.LineLengths[b];
+      if (w <= 0) continue;
+      const int16_t m = MapValue(st.LineMap[b]);
+      std::string text;
+      if (m < 20) text = (m == 19 && ex.ExportNumberAsked == 0) ? ex.ExportCatalogNo : entry.Lines[size_t(m)];
+      text.resize(size_t(w), ' ');
+      rec.Lines[b] = text;
+    }
+    // The target's lines are written as they are, without the open
+    // catalog's line filter.
+    const int16_t filter = st.CurrentSettings.EncryptedFlag;
+    st.CurrentSettings.EncryptedFlag = 0;
+    err = WriteEntry(st, rec, th, ex.ExportNextEntry, out);
+    st.CurrentSettings.EncryptedFlag = filter;
+    if (err != 0) break;
+    ex.ExportNextEntry += 1;
+    ++moved;
+  }
+  ex.ExportHeader.EntryCount = ex.ExportNextEntry - 1;
+  if (err == 0) err = WriteCatalogHeader(st, out, ex.ExportHeader);
+  const int closeErr = st.Files->Close(out);
+  if (err == 0) err = closeErr;
+  if (err != 0) {
+    FileErrorBox(int16_t(err));
+    return moved;
+  }
+  ex.ExportTarget = st.ChosenName;
+  host.ShowMessage("Moved " + std::to_string(moved) + " entries to " + plat::AnsiUpperCase(st.ChosenName), 1500);
+  return moved;
+}
+
+}  // namespace qiv

@@ -1,0 +1,470 @@
+#include "setup/MaintRules.h"
+
+#include "forms/Prompts.h"
+#include "setup/CatalogOps.h"
+#include "setup/SetupRules.h"
+#include "storage/AuxFiles.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+
+#include "platform/Ini.h"
+#include "platform/Text.h"
+#include "platform/UiServices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sys/stat.h>
+
+namespace qiv {
+
+namespace {
+
+void Say(const std::string& text, plat::MsgIcon icon = plat::MsgIcon::None) {
+  plat::Ui().Message(text, kProgramTitle, icon);
+}
+bool Ask(const std::string& text) {
+  return plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::YesNo, plat::MsgIcon::Question) ==
+         plat::MsgResult::Yes;
+}
+
+// The count as the old Str$ wrote a single: a leading blank when not negative.
+std::string CountText(float v) {
+  std::string digits;
+  if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e9f) {
+    digits = std::to_string(int64_t(v));
+  } else {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    digits = buf;
+  }
+  return v < 0 ? digits : " " + digits;
+}
+
+struct BusyScope {
+  BusyScope() { plat::Ui().SetBusy(true); }
+  ~BusyScope() { plat::Ui().SetBusy(false); }
+};
+
+// Index builds and the new-catalog defaults work in CatalogDir; while the
+// window shows another folder they must act on that one.
+struct FolderScope {
+  FolderScope(CatalogState& st, const std::string& folder) : st_(st), saved_(st.CatalogDir) {
+    st.CatalogDir = folder;
+  }
+  ~FolderScope() { st_.CatalogDir = saved_; }
+  CatalogState& st_;
+  std::string saved_;
+};
+
+std::string Upper(const std::string& s) { return plat::AnsiUpperCase(s); }
+std::string Join(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+}  // namespace
+
+std::string CatMaintRules::ItemText(const Item& item) {
+  std::string name = item.Name;
+  if (name.size() < 8) name.resize(8, ' ');
+  return name + "\t" + CountText(item.Count);
+}
+
+std::string CatMaintRules::Cell(int row, int) const {
+  return row >= 0 && row < int(Items.size()) ? ItemText(Items[size_t(row)]) : std::string();
+}
+
+std::string CatMaintRules::HighlightedName() const {
+  return Highlighted >= 0 && Highlighted < int(Items.size()) ? Items[size_t(Highlighted)].Name : std::string();
+}
+
+bool CatMaintRules::Enabled(const std::string& c) const {
+  if (c == "cmdOK") return true;
+  if (c == "cmdNew" || c == "cmdImportDBase") return !ViewOnly() && (c == "cmdNew" || host_.CanImport());
+  if (c == "cmdBackup" || c == "cmdSelect") return catalogButtons_;
+  if (c == "cmdChangeFormat" || c == "cmdRename" || c == "cmdDelete" || c == "cmdReserveSpace")
+    return catalogButtons_ && !ViewOnly();
+  return false;
+}
+
+bool CatMaintRules::IsOpen(const std::string& name) const {
+  return !st_.CatalogName.empty() && Upper(st_.CatalogName) == name && st_.CatalogDir == Dir();
+}
+
+void CatMaintRules::CloseOpen() {
+  if (st_.CatalogFileNo > 0) CloseCatalog(st_, st_.CatalogFileNo);
+  st_.CatalogFileNo = 0;
+}
+
+bool CatMaintRules::Reopen(const std::string& folder, const std::string& name) {
+  const int16_t no = OpenCatalog(st_, folder, name);
+  st_.CatalogFileNo = no;
+  if (no == 0) return false;
+  ownFormulas_ = st_.Formulas;
+  return true;
+}
+
+void CatMaintRules::RestoreFormulas() {
+  if (!st_.CatalogName.empty()) st_.Formulas = ownFormulas_;
+}
+
+int CatMaintRules::IndexOf(const std::string& name) const {
+  for (size_t i = 0; i < Items.size(); ++i)
+    if (Items[i].Name == name) return int(i);
+  return -1;
+}
+
+void CatMaintRules::WriteCurrentDB(const std::string& value) {
+  plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.IniPath);
+}
+
+void CatMaintRules::Load() {
+  if (MainWindowServices* m = host_.Main()) m->SetMainWindowEnabled(false);
+  ownFormulas_ = st_.Formulas;
+  ShownFolder = st_.CatalogDir == "/" ? std::string() : st_.CatalogDir;
+  if (Items.empty()) LoadCatalogList();
+}
+
+void CatMaintRules::LoadCatalogList() {
+  Items.clear();
+  Highlighted = -1;
+  CurCatalog.clear();
+  for (const FolderCatalog& c : CatalogsInFolder(ShownFolder)) {
+    if (c.HasSet)
+      AddCatalogToList(c.Name);
+    else
+      Say("Error loading catalog " + c.Name);
+  }
+  catalogButtons_ = !Items.empty();
+  if (catalogButtons_ && Highlighted < 0) Highlighted = 0;
+}
+
+void CatMaintRules::AddCatalogToList(const std::string& name) {
+  LineDefTable defs;
+  CatalogHeader header;
+  if (!ReadDefinition(ShownFolder, name, defs, header)) {
+    Say("Error loading catalog " + name);
+    return;
+  }
+  const int old = IndexOf(name);
+  if (old >= 0) Items.erase(Items.begin() + old);
+  const auto at = std::lower_bound(Items.begin(), Items.end(), name,
+                                   [](const Item& i, const std::string& n) { return i.Name < n; });
+  const int row = int(at - Items.begin());
+  if (Highlighted >= row) ++Highlighted;
+  Items.insert(at, Item{name, header.EntryCount});
+  if (IsOpen(name)) {
+    Highlighted = row;
+    CurCatalog = name;
+  }
+  catalogButtons_ = true;
+}
+
+void CatMaintRules::FolderChanged(const std::string& folder) {
+  ShownFolder = folder == "/" ? std::string() : folder;
+  LoadCatalogList();
+}
+
+void CatMaintRules::cmdNew_Click() {
+  if (ViewOnly()) return;
+  const auto answer = host_.AskName("New Catalog", "Enter New Catalog Name");
+  if (!answer || !ValidCatalogName(*answer)) return;
+  const std::string name = Upper(*answer);
+  if (FileExists(CatalogPath(ShownFolder, name, ".DAT"))) {
+    plat::Ui().Beep();
+    Say("Catalog already exists. Please use a different name.");
+    return;
+  }
+  {
+    FolderScope scope(st_, Dir());
+    NewCatalogDefaults(st_, name, st_.SetupLineDefs, st_.SetupHeader);
+  }
+  for (LineFormula& f : st_.Formulas) f.Active = 0;
+  const std::string from = HighlightedName();
+  if (!from.empty() && Ask("Copy format from highlighted catalog " + Upper(from) + "?")) {
+    if (ReadDefinition(ShownFolder, from, st_.SetupLineDefs, st_.SetupHeader, &st_.Formulas))
+      st_.SetupHeader.EntryCount = 0;
+  }
+  if (!host_.SetupCatalog("Catalog Setup  (" + name + ")")) {
+    RestoreFormulas();
+    return;
+  }
+  st_.SetupHeader.EntryCount = 0;
+  CreateCatalog(st_, Join(ShownFolder, name), st_.SetupLineDefs, st_.SetupHeader);
+  RestoreFormulas();
+  AddCatalogToList(name);
+}
+
+void CatMaintRules::cmdChangeFormat_Click() {
+  const std::string name = HighlightedName();
+  if (ViewOnly() || name.empty()) return;
+  if (!CatalogWritable(ShownFolder, name)) return;
+  LineDefTable storedDefs;
+  CatalogHeader stored;
+  if (!ReadDefinition(ShownFolder, name, storedDefs, stored, &st_.Formulas)) {
+    Say("Error loading catalog " + name);
+    RestoreFormulas();
+    return;
+  }
+  st_.SetupLineDefs = storedDefs;
+  st_.SetupHeader = stored;
+  if (!host_.SetupCatalog("Catalog Setup  (" + name + ")")) {
+    RestoreFormulas();
+    return;
+  }
+  const bool wasOpen = IsOpen(name);
+  if (wasOpen) CloseOpen();
+  const bool rebuild = WidthsChanged(stored, st_.SetupHeader);
+  if (rebuild) Say("Field lengths were changed. About to rebuild catalog.");
+  int err = 0;
+  {
+    BusyScope busy;
+    const FormulaTable formulas = st_.Formulas;
+    err = RewriteCatalog(st_, ShownFolder, name, stored, st_.SetupLineDefs, st_.SetupHeader, formulas);
+  }
+  if (err != 0) {
+    Say("The catalog " + name + " could not be rewritten (" + plat::RuntimeErrorText(err) +
+            "). It is as it was before.",
+        plat::MsgIcon::Exclamation);
+    if (wasOpen) Reopen(Dir(), st_.CatalogName);
+    RestoreFormulas();
+    return;
+  }
+
+  // Sort levels follow renamed lines.
+  if (wasOpen && st_.CurrentSettings.SortFlag == 1.0f) {
+    const auto field = [](std::string s) {
+      s.resize(kLineNameSize, ' ');
+      return s;
+    };
+    for (std::string& level : st_.CurrentSettings.SortNames)
+      for (size_t i = 0; i < kLineCount; ++i)
+        if (field(storedDefs[i].Name) != field(st_.SetupLineDefs[i].Name) &&
+            field(level) == field(storedDefs[i].Name)) {
+          level = st_.SetupLineDefs[i].Name;
+          break;
+        }
+  }
+
+  // Index files: built for new keys (one question), rebuilt quietly for a
+  // keyed line whose width changed, removed for lines no longer keyed.
+  {
+    FolderScope scope(st_, Dir());
+    const CatalogHeader& h = st_.SetupHeader;
+    int16_t fileNo = 0;
+    int asked = 0;  // 0 not yet, 1 yes, -1 no
+    for (int16_t i = 0; i < kLineCount; ++i) {
+      const std::string path = Join(ShownFolder, IndexFileName(i, name));
+      const bool keyed = IsKeyedLine(st_.SetupLineDefs[size_t(i)].LineType) != 0;
+      if (h.EntryCount > 0 && keyed) {
+        bool build = false;
+        if (!FileExists(path)) {
+          if (asked == 0) asked = Ask("A new key was added, reindex now?") ? 1 : -1;
+          build = asked == 1;
+        } else {
+          build = h.LineLengths[size_t(i)] != stored.LineLengths[size_t(i)];
+        }
+        if (!build) continue;
+        if (fileNo == 0) fileNo = OpenFileWithPrompt(*st_.Files, CatalogPath(ShownFolder, name, ".DAT"), kModeBinary, 0, 0);
+        if (fileNo != 0) BuildLineIndex(st_, i, h, fileNo, name);
+      } else if (FileExists(path)) {
+        DeleteIndexFile(st_, i, name);
+      }
+    }
+    if (fileNo != 0) st_.Files->Close(fileNo);
+  }
+
+  if (wasOpen)
+    Reopen(Dir(), st_.CatalogName);
+  RestoreFormulas();
+  const int row = IndexOf(name);
+  if (row >= 0) Items[size_t(row)].Count = st_.SetupHeader.EntryCount;
+}
+
+void CatMaintRules::cmdRename_Click() {
+  const std::string oldName = HighlightedName();
+  if (ViewOnly() || oldName.empty()) return;
+  const auto answer = host_.AskName("Rename Catalog", "Enter New Catalog Name");
+  if (!answer || !ValidCatalogName(*answer)) return;
+  const std::string newName = Upper(*answer);
+  if (FileExists(CatalogPath(ShownFolder, newName, ".DAT"))) {
+    plat::Ui().Beep();
+    Say("Catalog already exists. Rename Aborted.");
+    return;
+  }
+  LineDefTable defs;
+  CatalogHeader header;
+  std::array<bool, kLineCount> keyed{};
+  if (ReadDefinition(ShownFolder, oldName, defs, header)) keyed = KeyedLines(defs);
+  const bool wasOpen = IsOpen(oldName);
+  if (wasOpen) CloseOpen();
+  std::string failed;
+  int err = 0;
+  bool ok = false;
+  {
+    BusyScope busy;
+    plat::Ui().PumpEvents();
+    ok = RenameCatalogFiles(ShownFolder, oldName, newName, keyed, &failed, &err);
+  }
+  if (!ok) {
+    if (FileErrorBox(int16_t(err)) == 3)
+      Say("Unable to rename " + failed + ": " + plat::RuntimeErrorText(err), plat::MsgIcon::Exclamation);
+    if (wasOpen) Reopen(Dir(), st_.CatalogName);
+    return;
+  }
+  if (wasOpen) {
+    st_.CatalogName = newName;
+    Reopen(Dir(), newName);
+    CurCatalog = newName;
+    WriteCurrentDB(Join(ShownFolder, newName));
+  }
+  const int row = IndexOf(oldName);
+  if (row >= 0) Items.erase(Items.begin() + row);
+  Highlighted = -1;
+  AddCatalogToList(newName);
+  Highlighted = IndexOf(newName);
+}
+
+void CatMaintRules::cmdDelete_Click() {
+  const std::string name = HighlightedName();
+  if (ViewOnly() || name.empty()) return;
+  if (!Ask("Really want to delete catalog " + name + "?")) return;
+  LineDefTable defs;
+  CatalogHeader header;
+  std::array<bool, kLineCount> keyed{};
+  if (ReadDefinition(ShownFolder, name, defs, header)) keyed = KeyedLines(defs);
+  const bool wasOpen = IsOpen(name);
+  if (wasOpen) {
+    CloseOpen();
+    FolderScope scope(st_, Dir());
+    NewCatalogDefaults(st_, name, st_.LineDefs, st_.CurrentHeader);
+  }
+  {
+    BusyScope busy;
+    plat::Ui().PumpEvents();
+    DeleteCatalogFiles(ShownFolder, name, keyed);
+  }
+  if (wasOpen) {
+    st_.CatalogName.clear();
+    CurCatalog.clear();
+    WriteCurrentDB("");
+    if (MainWindowServices* m = host_.Main()) m->DisableBrowse();
+  }
+  const int row = IndexOf(name);
+  if (row >= 0) Items.erase(Items.begin() + row);
+  if (!Items.empty()) {
+    Highlighted = 0;
+  } else {
+    Highlighted = -1;
+    catalogButtons_ = false;
+  }
+}
+
+void CatMaintRules::cmdBackup_Click() {
+  const std::string name = HighlightedName();
+  if (name.empty()) return;
+  const bool wasOpen = IsOpen(name);
+  if (wasOpen) CloseOpen();
+  host_.RunBackup(Join(ShownFolder, name));
+  if (wasOpen) Reopen(Dir(), name);
+  LoadCatalogList();
+}
+
+void CatMaintRules::cmdImportDBase_Click() {
+  if (ViewOnly() || !host_.CanImport()) return;
+  if (!host_.ChooseTable()) return;
+  const std::string table = st_.ChosenName;
+  const auto answer = host_.AskName("New Catalog", "Enter New Catalog Name");
+  if (!answer || !ValidCatalogName(*answer)) return;
+  const std::string name = Upper(*answer);
+  if (FileExists(CatalogPath(ShownFolder, name, ".DAT"))) {
+    plat::Ui().Beep();
+    Say("Catalog already exists. Import Aborted.");
+    return;
+  }
+  host_.Db3Import(table, name, ShownFolder);
+  RestoreFormulas();
+  if (FileExists(CatalogPath(ShownFolder, name, ".DAT")) && FileExists(CatalogPath(ShownFolder, name, ".SET")))
+    AddCatalogToList(name);
+}
+
+void CatMaintRules::cmdReserveSpace_Click() {
+  const std::string name = HighlightedName();
+  if (ViewOnly() || name.empty()) return;
+  if (!CatalogWritable(ShownFolder, name)) return;
+  const auto answer =
+      host_.AskNumber("Reserve Space", "Enter the number of additional entries for which to reserve space.", 4);
+  if (!answer || answer->empty()) return;
+  const int n = std::stoi(answer->substr(0, 4));
+  LineDefTable defs;
+  CatalogHeader header;
+  if (!ReadDefinition(ShownFolder, name, defs, header)) {
+    Say("Error loading catalog " + name);
+    return;
+  }
+  if (!Ask(ReserveFigure(header.RecordLength, n) + " K will be used. Proceed?")) return;
+  // The open catalog's header in memory is the one that counts.
+  if (IsOpen(name)) header = st_.CurrentHeader;
+  int err = 0;
+  {
+    BusyScope busy;
+    err = ReserveSpace(st_, ShownFolder, name, header, n);
+  }
+  if (err != 0) FileErrorBox(int16_t(err));
+}
+
+void CatMaintRules::cmdSelect_Click() {
+  const std::string name = HighlightedName();
+  if (name.empty()) return;
+  const std::string prevName = st_.CatalogName;
+  const std::string prevDir = st_.CatalogDir;
+  const bool wasOpen = !prevName.empty() && st_.CatalogFileNo > 0;
+  if (wasOpen) {
+    WriteCatalogSettings(st_, st_.CatalogName, st_.CurrentSettings);
+    CloseOpen();
+  }
+  const auto failed = [&] {
+    if (!prevName.empty()) {
+      st_.CatalogName = prevName;
+      if (!Reopen(prevDir, prevName)) st_.CatalogName.clear();
+    }
+    RestoreFormulas();
+  };
+  const int16_t no = OpenCatalog(st_, Dir(), name);
+  if (no == 0) {
+    Say("The default catalog is invalid or missing. No catalog selected.", plat::MsgIcon::Exclamation);
+    failed();
+    return;
+  }
+  CatalogSettings settings;
+  ReadCatalogSettings(st_, Join(ShownFolder, name), settings);
+  if (settings.EncryptedFlag != 0) {
+    Say("This catalog is encrypted. Please use the Lexmoor to view it.", plat::MsgIcon::Exclamation);
+    st_.Files->Close(no);
+    failed();
+    return;
+  }
+  st_.CurrentSettings = settings;
+  MainWindowServices* main = host_.Main();
+  if (!wasOpen && main) main->EnableCatalogCommands();
+  st_.CatalogName = name;
+  st_.CatalogFileNo = no;
+  st_.CatalogDir = Dir();
+  st_.QViewNewCatalog = -1;
+  ownFormulas_ = st_.Formulas;
+  if (!st_.CurrentReportName.empty() &&
+      ReadReportFormat(st_, st_.CurrentReportName, st_.CurrentReport, st_.CurrentReportOptions) == 0) {
+    plat::Ui().Beep();
+    Say("Report " + st_.CurrentReportName + " is missing or invalid. No report selected.", plat::MsgIcon::Exclamation);
+    st_.CurrentReportName.clear();
+  }
+  if (main) main->SetPanel("Sorted", st_.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
+  if (FileExists(CatalogPath(ShownFolder, name, ".MCR"))) ReadMacros(st_);
+  WriteCurrentDB(Join(ShownFolder, name));
+  CurCatalog = name;
+}
+
+void CatMaintRules::cmdOK_Click() {
+  RestoreFormulas();
+  if (MainWindowServices* m = host_.Main()) m->SetMainWindowEnabled(true);
+}
+
+}  // namespace qiv

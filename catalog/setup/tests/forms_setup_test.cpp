@@ -1,0 +1,292 @@
+// The setup, maintenance and transfer windows as a user drives them: typed
+// keys, clicks, the prompts and dialogs answered by handlers, files checked.
+#include "Choosers.h"
+#include "LineMapForms.h"
+#include "SetupForms.h"
+#include "frmCatMaint.h"
+#include "frmCatSetup.h"
+#include "frmEnterName.h"
+#include "frmEnterNumber.h"
+#include "TableModel.h"
+
+#include "forms/Prompts.h"
+#include "setup/CatalogOps.h"
+#include "storage/CatalogFiles.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/QtUi.h"
+#include "testsupport/TempDir.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <QPointer>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace qiv;
+using testsupport::Find;
+
+namespace {
+
+struct FakeMain : MainWindowServices {
+  std::vector<std::string> calls;
+  void SetPanel(const std::string&, const std::string&) override {}
+  std::string Panel(const std::string&) const override { return {}; }
+  std::string AttachmentText() const override { return {}; }
+  void SetAttachmentText(const std::string&) override {}
+  void EnableCatalogCommands() override { calls.push_back("EnableCatalogCommands"); }
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return {}; }
+  void SetMainWindowEnabled(bool on) override { calls.push_back(on ? "Enable" : "Disable"); }
+  bool ExportPromptChecked() const override { return prompt; }
+  bool prompt = false;
+};
+
+struct SetupForm : testsupport::QtUiTest {
+  plat::FileTable files;
+  CatalogState st{files};
+  StartupState ss;
+  testsupport::TempDir scratch{"qivforms"};
+  std::string dir;
+  FakeMain main;
+  void SetUp() override {
+    testsupport::QtUiTest::SetUp();
+    dir = scratch.path();
+    st.CatalogDir = dir;
+    st.ProgramDir = dir;
+    st.IniPath = dir + "/QIV.INI";
+  }
+  void TearDown() override {
+    files.CloseAll();
+    testsupport::QtUiTest::TearDown();
+  }
+  void Make(const std::string& name, std::vector<int> widths, int entries = 0) {
+    LineDefTable defs;
+    CatalogHeader h;
+    NewCatalogDefaults(st, name, defs, h);
+    for (size_t i = 0; i < widths.size(); ++i) h.LineLengths[i] = int16_t(widths[i]);
+    defs[7].Name = "RDV Number    ";
+    h.RecordLength = int16_t(RecordLengthFor(h));
+    h.EntryCount = float(entries);
+    CreateCatalog(st, dir + "/" + name, defs, h);
+  }
+};
+
+TEST_F(SetupForm, CatSetupRowsKeysAndOk) {
+  st.SetupHeader.LineLengths[0] = 10;
+  st.Formulas[1] = {0, 0, 0, -1};
+  for (auto& d : st.SetupLineDefs) d.Name = "Line          ";
+  frmCatSetup f(st, 100);
+  f.show();
+  QApplication::setActiveWindow(&f);
+  ui.PushAnswer(plat::MsgResult::OK);
+  ui.PushAnswer(plat::MsgResult::OK);
+  for (int i = 0; i < kLineCount; ++i) ASSERT_TRUE(f.findChild<QLineEdit*>(QString("txtFieldLength_%1").arg(i)));
+  EXPECT_EQ(f.txtFieldName[20]->y() - f.txtFieldName[0]->y(), 20 * (f.txtFieldName[0]->height() + 3));
+  EXPECT_TRUE(f.lblFormula[1]->isVisible());
+  EXPECT_EQ(f.lblFormula[1]->text(), "Line + Line");
+  // Width keys: letters beep, 97 becomes 96.
+  f.optField_Click(2);
+  f.txtFieldLength[2]->setFocus();
+  QTest::keyClicks(f.txtFieldLength[2], "9x7");
+  EXPECT_EQ(f.txtFieldLength[2]->text(), "96");
+  EXPECT_EQ(ui.BeepCount(), 1);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Field Length Maximum is 96"});
+  EXPECT_EQ(f.Rules().Selected, 2);
+  // Enter in a width box moves to the next line's name box.
+  QTest::keyClick(f.txtFieldLength[2], Qt::Key_Return);
+  EXPECT_TRUE(f.txtFieldName[3]->hasFocus());
+  // Key on the calculated line is refused.
+  f.optField_Click(1);
+  testsupport::Click(&f, "optKey");
+  EXPECT_FALSE(f.optKey->isChecked());
+  f.optField_Click(0);
+  testsupport::Click(&f, "optKey");
+  testsupport::Click(&f, "cmdAddLength");
+  EXPECT_EQ(f.txtFieldLength[0]->text(), "11");
+  testsupport::Type(&f, "txtFieldName_0", "Title");
+  DialogCancelled = -1;
+  testsupport::Click(&f, "cmdOK");
+  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_EQ(st.SetupLineDefs[0].Name, "Title         ");
+  EXPECT_EQ(st.SetupLineDefs[0].LineType, kLineKeyed);
+  EXPECT_EQ(st.SetupHeader.LineLengths[0], 11);
+  EXPECT_EQ(st.SetupHeader.LineLengths[2], 96);
+}
+
+TEST_F(SetupForm, EditFormulaThroughTheDialog) {
+  st.SetupHeader.LineLengths[0] = 5;
+  st.SetupHeader.LineLengths[2] = 5;
+  frmCatSetup f(st, 100);
+  f.txtFieldName[0]->setText("Price");
+  f.txtFieldName_Change(0);
+  f.txtFieldName[2]->setText("Tax");
+  f.txtFieldName_Change(2);
+  f.optField_Click(3);
+  OnDialog("frmEditFormula", [](QDialog& d) {
+    auto& e = static_cast<frmEditFormula&>(d);
+    EXPECT_EQ(e.cboField1->count(), 2);
+    EXPECT_EQ(e.cboOperator->itemText(2), "Mutiplied By");
+    EXPECT_EQ(e.cboField2->itemData(1).toInt(), 2);
+    EXPECT_EQ(e.lblFieldName->text(), "Line 3");
+    e.cboField2->setCurrentIndex(1);
+    e.cmdOK_Click();
+    return 1;
+  });
+  f.cmdEditFormula_Click();
+  EXPECT_EQ(f.lblFormula[3]->text(), "Price + Tax");
+  EXPECT_EQ(st.Formulas[3], (LineFormula{0, 2, 0, -1}));
+  f.cmdRemoveFormula_Click();
+  EXPECT_TRUE(f.lblFormula[3]->isHidden());
+}
+
+TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
+  Make("MUSIC", {10, 5}, 0);
+  SetupForms host(st, ss);
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  QAbstractItemModelTester tester(w.lstDB->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(w.lstDB->model()->rowCount(), 1);
+  EXPECT_FALSE(w.cmdImportDBase->isEnabled());  // no importer in this program yet
+  OnDialog("frmEnterName", [](QDialog& d) {
+    auto& p = static_cast<frmEnterName&>(d);
+    EXPECT_EQ(p.windowTitle(), "New Catalog");
+    p.txtName->setText("jazz");
+    p.cmdOK_Click();
+    return 1;
+  });
+  ui.PushAnswer(plat::MsgResult::No);
+  OnDialog("frmCatSetup", [](QDialog& d) {
+    auto& s = static_cast<frmCatSetup&>(d);
+    EXPECT_EQ(s.windowTitle(), "Catalog Setup  (JAZZ)");
+    s.txtFieldLength[0]->setText("12");
+    s.txtFieldLength_Change(0);
+    s.cmdOK_Click();
+    return 1;
+  });
+  testsupport::Click(&w, "cmdNew");
+  EXPECT_EQ(w.lstDB->model()->rowCount(), 2);
+  EXPECT_EQ(testsupport::ReadFile(dir + "/JAZZ.DAT").size(), 54u);
+  EXPECT_EQ(testsupport::ReadFile(dir + "/JAZZ.SET").size(), 1074u);
+  EXPECT_TRUE(w.isEnabled());
+  testsupport::Click(&w, "cmdOK");
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"Disable", "Enable"}));
+}
+
+TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
+  const std::string odd = dir + "/my \"odd\"; folder";
+  ::mkdir(odd.c_str(), 0755);
+  st.CatalogDir = odd;
+  LineDefTable defs;
+  CatalogHeader h;
+  NewCatalogDefaults(st, "MUSIC", defs, h);
+  h.LineLengths[0] = 10;
+  h.RecordLength = 54;
+  CreateCatalog(st, odd + "/MUSIC", defs, h);
+  st.CatalogFileNo = OpenCatalog(st, odd, "MUSIC");
+  st.CatalogName = "MUSIC";
+  SetupForms host(st, ss);
+  host.BackupProgram = QIVBACK_EXE;
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  // qivback tells the user on the console under the test runner.
+  setenv("SUITE_TEST", "1", 1);
+  testsupport::Click(&w, "cmdBackup");
+  EXPECT_GT(st.CatalogFileNo, 0);
+  const std::string backups = dir + "/backup";
+  std::vector<std::string> made;
+  for (const auto& e : std::filesystem::directory_iterator(backups)) made.push_back(e.path().string());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(testsupport::ReadFile(made[0] + "/MUSIC.SET"), testsupport::ReadFile(odd + "/MUSIC.SET"));
+  EXPECT_EQ(testsupport::ReadFile(made[0] + "/MUSIC.DAT"), testsupport::ReadFile(odd + "/MUSIC.DAT"));
+}
+
+TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
+  Make("SRC", {5, 5, 5});
+  Make("DST", {5, 5, 2});
+  st.CopySource = "SRC";
+  st.CopyTarget = "DST";
+  st.ChosenDir = dir;
+  for (size_t i = 0; i < kLineCount; ++i) st.LineMap[i] = int16_t(i);
+  frmConfigExport f(st);
+  f.show();
+  EXPECT_EQ(f.lblCopyFrom[19]->text(), "Catalog Number");
+  EXPECT_TRUE(f.lblCopyTo[2]->styleSheet().contains("255, 0, 0"));
+  EXPECT_TRUE(f.lblCopyTo[0]->styleSheet().contains("128, 128, 128"));
+  QTest::keyPress(&f, Qt::Key_Shift);
+  f.chkCopyField[0]->setChecked(false);
+  f.chkCopyField_Click(0);
+  QTest::keyRelease(&f, Qt::Key_Shift);
+  EXPECT_FALSE(f.chkCopyField[1]->isChecked());
+  EXPECT_FALSE(f.chkCopyField[19]->isChecked());
+  f.chkCopyField[1]->setChecked(true);
+  f.chkCopyField_Click(1);
+  EXPECT_FALSE(f.chkCopyField[2]->isChecked());
+  DialogCancelled = -1;
+  f.cmdOK_Click();
+  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_EQ(st.LineMap[0], 21);
+  EXPECT_EQ(st.LineMap[1], 1);
+
+  QPointer<frmMessage> m = new frmMessage;
+  m->Show("Moved 3 entries to DST", 50);
+  EXPECT_TRUE(m->isVisible());
+  EXPECT_EQ(m->width(), m->lblMessage->width() + 40);
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return m.isNull(); }));
+}
+
+TEST_F(SetupForm, ChoosersAndSourceDestination) {
+  Make("ONE", {5});
+  Make("TWO", {5});
+  frmOpenCat oc(st);
+  EXPECT_EQ(oc.lstDBFiles->model()->rowCount(), 2);
+  oc.txtFilename->setFocus();
+  QTest::keyClicks(oc.txtFilename, "a.b");
+  EXPECT_EQ(oc.txtFilename->text(), "ab");
+  EXPECT_EQ(ui.BeepCount(), 1);
+  oc.lstDBFiles_Click(1);
+  EXPECT_EQ(oc.txtFilename->text(), "TWO");
+  DialogCancelled = -1;
+  oc.cmdOK_Click();
+  EXPECT_EQ(st.ChosenName, "TWO");
+  EXPECT_EQ(st.ChosenDir, dir);
+
+  frmSrcDest sd(st);
+  sd.cboCopyTo->setCurrentIndex(1);
+  sd.cmdOK_Click();
+  EXPECT_EQ(st.CopySource, "ONE");
+  EXPECT_EQ(st.CopyTarget, "TWO");
+
+  st.CopySource = "ONE";
+  frmConfigCpy cpy(st);
+  EXPECT_EQ(cpy.cboFieldName->count(), kLineCount);
+  cpy.optCopyFrom_Click(0);
+  cpy.cboFieldName_Click(5);
+  EXPECT_EQ(cpy.lblCopyFrom[0]->text(), "Line 6");
+  cpy.cmdOK_Click();
+  EXPECT_EQ(st.LineMap[0], 5);
+  EXPECT_EQ(st.LineMap[5], 0);
+
+  testsupport::WriteFile(dir + "/t.dbf", "x");
+  frmOpen op(st);
+  op.txtSearchSpec->setText("*.dbf");
+  EXPECT_EQ(op.filList->model()->rowCount(), 1);
+  ui.PushAnswer(plat::MsgResult::OK);
+  op.cmdOK_Click();
+  EXPECT_EQ(ui.Messages().back(), "No file selected.");
+  op.filList_DblClick(0);
+  EXPECT_EQ(st.ChosenName, dir + "/t.dbf");
+}
+
+}  // namespace

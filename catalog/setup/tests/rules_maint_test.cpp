@@ -1,0 +1,612 @@
+// Catalog maintenance: listing, New, Edit Catalog with its rebuild,
+// Rename, Delete, Reserve Space, Select, Backup and the view-only state,
+// on real files in a scratch folder.
+#include "SetupTestSupport.h"
+
+#include "forms/Prompts.h"
+#include "setup/CatalogOps.h"
+#include "setup/MaintRules.h"
+#include "setup/SetupRules.h"
+#include "storage/AuxFiles.h"
+#include "storage/LineIndexes.h"
+
+#include "platform/FileIoTesting.h"
+#include "platform/Ini.h"
+
+#include <deque>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace qiv;
+using setuptest::Exists;
+using setuptest::LineSpec;
+using setuptest::ReadFile;
+using setuptest::SetupTest;
+using setuptest::WriteFile;
+
+namespace {
+
+struct FakeMain : MainWindowServices {
+  std::vector<std::string> calls;
+  std::map<std::string, std::string> panels;
+  void SetPanel(const std::string& k, const std::string& t) override { panels[k] = t; }
+  std::string Panel(const std::string& k) const override { return panels.count(k) ? panels.at(k) : ""; }
+  std::string AttachmentText() const override { return {}; }
+  void SetAttachmentText(const std::string&) override {}
+  void EnableCatalogCommands() override { calls.push_back("EnableCatalogCommands"); }
+  void DisableBrowse() override { calls.push_back("DisableBrowse"); }
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return {}; }
+  void SetMainWindowEnabled(bool on) override { calls.push_back(on ? "Enable" : "Disable"); }
+};
+
+struct FakeHost : MaintHost {
+  std::deque<std::optional<std::string>> names, numbers;
+  std::function<bool(const std::string&)> setup = [](const std::string&) { return false; };
+  std::vector<std::string> captions, backups;
+  FakeMain main;
+  bool canImport = true;
+  std::optional<std::string> AskName(const std::string& c, const std::string&) override {
+    captions.push_back(c);
+    auto a = names.front();
+    names.pop_front();
+    return a;
+  }
+  std::optional<std::string> AskNumber(const std::string& c, const std::string&, int) override {
+    captions.push_back(c);
+    auto a = numbers.front();
+    numbers.pop_front();
+    return a;
+  }
+  bool SetupCatalog(const std::string& caption) override {
+    captions.push_back(caption);
+    return setup(caption);
+  }
+  bool ChooseTable() override { return false; }
+  bool CanImport() const override { return canImport; }
+  void Db3Import(const std::string&, const std::string&, const std::string&) override {}
+  void RunBackup(const std::string& path) override { backups.push_back(path); }
+  MainWindowServices* Main() override { return &main; }
+};
+
+const std::vector<LineSpec> kLines = {{"Title", 10, kLineKeyed}, {"Artist", 8}, {"Year", 4, kLineTotaled},
+                                      {"Label", 10}, {"Note", 6}};
+const std::vector<std::vector<std::string>> kEntries = {
+    {"Alpha", "Ann", "1999", "Label one", "n1"}, {"#deleted", "Beta", "Bob", "2001", "Label two", "n2"},
+    {"Gamma", "Cid", "2002", "LabelThree", "n3"}};
+
+struct Maint : SetupTest {
+  FakeHost host;
+  CatMaintRules r{st, host};
+  void Start() {
+    r.Load();
+  }
+  void HighlightName(const std::string& name) {
+    for (size_t i = 0; i < r.Items.size(); ++i)
+      if (r.Items[i].Name == name) r.Highlight(int(i));
+    ASSERT_EQ(r.HighlightedName(), name);
+  }
+  std::vector<std::string> Listed() const {
+    std::vector<std::string> out;
+    for (auto& i : r.Items) out.push_back(CatMaintRules::ItemText(i));
+    return out;
+  }
+  // Bytes of entry n's slot.
+  std::string Slot(const std::string& dat, int recordLength, int n) {
+    return dat.substr(size_t(recordLength) * size_t(n), size_t(recordLength));
+  }
+};
+
+TEST_F(Maint, ListingShowsValidCatalogsWithTheirCounts) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  MakeCatalog("BOOKS", kLines);
+  WriteFile(Path("NOSET.DAT"), std::string(54, '\0'));
+  for (const char* bad : {"TOOLONGNA.DAT", "lower.DAT", "A-B.DAT", "TMP$$$.DAT", "X.dat"})
+    WriteFile(Path(bad), std::string(54, '\0'));
+  WriteFile(Path("TMP$$$.SET"), "");
+  Start();
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"BOOKS   \t 0", "MUSIC   \t 3"}));
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error loading catalog NOSET"});
+  EXPECT_FALSE(Exists(Path("NOSET.SET")));
+  EXPECT_EQ(r.Highlighted, 0);
+  for (const char* c : {"cmdChangeFormat", "cmdRename", "cmdDelete", "cmdBackup", "cmdReserveSpace", "cmdSelect",
+                        "cmdNew", "cmdImportDBase", "cmdOK"})
+    EXPECT_TRUE(r.Enabled(c)) << c;
+  EXPECT_EQ(host.main.calls, std::vector<std::string>{"Disable"});
+}
+
+TEST_F(Maint, OpenCatalogIsHighlightedOnlyInItsOwnFolder) {
+  MakeCatalog("AAA", kLines);
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Open("MUSIC");
+  Start();
+  EXPECT_EQ(r.HighlightedName(), "MUSIC");
+  EXPECT_EQ(r.CurCatalog, "MUSIC");
+  const std::string other = dir + "/other";
+  ::mkdir(other.c_str(), 0755);
+  MakeCatalog(other, "MUSIC", kLines);
+  r.FolderChanged(other);
+  EXPECT_EQ(r.CurCatalog, "");
+}
+
+TEST_F(Maint, EmptyFolderEnablesOnlyNewImportAndExit) {
+  Start();
+  EXPECT_TRUE(r.Items.empty());
+  for (const char* c : {"cmdNew", "cmdImportDBase", "cmdOK"}) EXPECT_TRUE(r.Enabled(c)) << c;
+  for (const char* c : {"cmdChangeFormat", "cmdRename", "cmdDelete", "cmdBackup", "cmdReserveSpace", "cmdSelect"})
+    EXPECT_FALSE(r.Enabled(c)) << c;
+}
+
+TEST_F(Maint, NewRefusesAnExistingNameBeforeWriting) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
+  Start();
+  host.names = {std::string("music")};
+  r.cmdNew_Click();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Catalog already exists. Please use a different name."});
+  EXPECT_EQ(ui.BeepCount(), 1);
+  EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat);
+  EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set);
+}
+
+TEST_F(Maint, NewWritesTheDefinitionAndCopiesAFormat) {
+  MakeCatalog("MUSIC", kLines, kEntries, {{4, {0, 2, 1, -1}}});
+  Start();
+  // Without copying: the setup window gets the defaults.
+  host.names = {std::string("fresh")};
+  ui.PushAnswer(plat::MsgResult::No);
+  host.setup = [&](const std::string&) {
+    EXPECT_EQ(st.SetupLineDefs[0].Name, "Line 1        ");
+    EXPECT_EQ(st.SetupHeader.LineLengths[0], 0);
+    st.SetupHeader.LineLengths[0] = 10;
+    st.SetupHeader.LineLengths[1] = 20;
+    st.SetupHeader.RecordLength = 54;
+    return true;
+  };
+  r.cmdNew_Click();
+  EXPECT_EQ(host.captions.back(), "Catalog Setup  (FRESH)");
+  EXPECT_EQ(ui.Transcript().back().text, "Copy format from highlighted catalog MUSIC?");
+  const std::string dat = ReadFile(Path("FRESH.DAT")), set = ReadFile(Path("FRESH.SET"));
+  ASSERT_EQ(dat.size(), 54u);
+  ASSERT_EQ(set.size(), 1074u);
+  EXPECT_EQ(dat.substr(0, 4), std::string(4, '\0'));
+  EXPECT_EQ(dat[4], 10);
+  EXPECT_EQ(dat[6], 20);
+  EXPECT_EQ(uint8_t(dat[46]), 54);
+  EXPECT_EQ(set.substr(0, 14), "Line 1        ");
+  // The default settings block: page value 60, quick-view width 20.
+  CatalogSettings s;
+  ReadCatalogSettings(st, Path("FRESH"), s);
+  EXPECT_EQ(s.PageValue, 60);
+  EXPECT_EQ(s.QVColWidth, 20);
+  EXPECT_EQ(r.HighlightedName(), "MUSIC");
+  ASSERT_EQ(r.Items.size(), 2u);
+
+  // Copying: names, types, widths and formulas of MUSIC, no entries.
+  host.names = {std::string("Copy1")};
+  ui.PushAnswer(plat::MsgResult::Yes);
+  host.setup = [&](const std::string&) {
+    EXPECT_EQ(st.SetupLineDefs[0].Name, "Title         ");
+    EXPECT_EQ(st.SetupHeader.LineLengths[3], 10);
+    EXPECT_EQ(st.SetupHeader.EntryCount, 0);
+    EXPECT_EQ(st.Formulas[4].Active, -1);
+    return true;
+  };
+  r.cmdNew_Click();
+  const std::string copy = ReadFile(Path("COPY1.SET"));
+  EXPECT_EQ(copy.substr(0, 16), ReadFile(Path("MUSIC.SET")).substr(0, 16));
+  EXPECT_EQ(copy.substr(size_t(46 + 4) * 16, 3), "A-C");
+  EXPECT_EQ(ReadFile(Path("COPY1.DAT")).size(), 54u);
+
+  // Cancel in the setup window writes no entries file.
+  host.names = {std::string("GONE")};
+  ui.PushAnswer(plat::MsgResult::No);
+  host.setup = [](const std::string&) { return false; };
+  r.cmdNew_Click();
+  EXPECT_FALSE(Exists(Path("GONE.DAT")));
+}
+
+struct Edit : Maint {
+  void EditWith(const std::function<void()>& change) {
+    host.setup = [change](const std::string&) {
+      change();
+      DialogCancelled = 0;
+      return true;
+    };
+    HighlightName("MUSIC");
+    r.cmdChangeFormat_Click();
+  }
+  void Widen(int line, int width) {
+    st.SetupHeader.LineLengths[size_t(line)] = int16_t(width);
+    st.SetupHeader.RecordLength = int16_t(RecordLengthFor(st.SetupHeader));
+  }
+};
+
+TEST_F(Edit, RenamesAndOptionsRewriteOnlyTheDefinition) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
+  EditWith([&] {
+    st.SetupLineDefs[1].Name = "Performer     ";
+    st.SetupLineDefs[2].LineType = kLinePlain;
+  });
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat);
+  const std::string now = ReadFile(Path("MUSIC.SET"));
+  EXPECT_EQ(now.substr(16, 14), "Performer     ");
+  EXPECT_EQ(now[32 + 14], 2);
+  EXPECT_EQ(now.substr(336, 400), set.substr(336, 400));
+  EXPECT_FALSE(Exists(Path("TMP$$$.DAT")));
+}
+
+TEST_F(Edit, WideningPadsAndNarrowingCutsEveryEntry) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  // A distinct settings block, kept byte for byte.
+  std::string set = ReadFile(Path("MUSIC.SET"));
+  for (size_t i = 336; i < 736; ++i) set[i] = char(i * 7);
+  WriteFile(Path("MUSIC.SET"), set);
+  WriteFile(Path("TMP$$$.DAT"), "stale");
+  WriteFile(Path("TMP$$$.SET"), "stale");
+  Start();
+  const std::string before = ReadFile(Path("MUSIC.DAT"));
+  // 17 + 38 = 55 bytes a record
+  ASSERT_EQ(before.size(), size_t(55) * 4);
+  EditWith([&] { Widen(3, 12); });
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Field lengths were changed. About to rebuild catalog."});
+  const std::string after = ReadFile(Path("MUSIC.DAT"));
+  ASSERT_EQ(after.size(), size_t(57) * 4);
+  for (int n = 1; n <= 3; ++n) {
+    const std::string o = before.substr(size_t(55) * n, 55), w = after.substr(size_t(57) * n, 57);
+    // status, lines 0 to 2, line 3 + 2 blanks, line 4, links and memo
+    EXPECT_EQ(w.substr(0, 4 + 22), o.substr(0, 4 + 22)) << n;
+    EXPECT_EQ(w.substr(26, 12), o.substr(26, 10) + "  ") << n;
+    EXPECT_EQ(w.substr(38, 6 + 12), o.substr(36, 6 + 12)) << n;
+  }
+  EXPECT_EQ(after.substr(0, 4), before.substr(0, 4));
+  EXPECT_EQ(after[4 + 6], 12);
+  EXPECT_EQ(ReadFile(Path("MUSIC.SET")).substr(336, 400), set.substr(336, 400));
+  EXPECT_FALSE(Exists(Path("TMP$$$.DAT")));
+  EXPECT_FALSE(Exists(Path("TMP$$$.SET")));
+
+  // Narrowing line 0 from 10 to 3 cuts it.
+  EditWith([&] { Widen(0, 3); });
+  const std::string cut = ReadFile(Path("MUSIC.DAT"));
+  EXPECT_EQ(cut.size(), size_t(54) * 4);
+  EXPECT_EQ(cut.substr(54 * 3 + 4, 3), "Gam");
+  EXPECT_EQ(cut.substr(54 * 3 + 7, 8), "Cid     ");
+}
+
+TEST_F(Edit, AFailedWriteLeavesTheOldCatalog) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
+  for (int nth : {1, 3, 6}) {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(nth, ENOSPC, true, plat::io::fault::Op::Write);
+    ui.ClearTranscript();
+    EditWith([&] { Widen(3, 12); });
+    EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat) << nth;
+    EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set) << nth;
+    EXPECT_FALSE(Exists(Path("TMP$$$.DAT"))) << nth;
+    EXPECT_FALSE(Exists(Path("TMP$$$.SET"))) << nth;
+    ASSERT_EQ(ui.Messages().size(), 2u) << nth;
+    EXPECT_NE(ui.Messages()[1].find("could not be rewritten"), std::string::npos);
+  }
+}
+
+TEST_F(Edit, AReadOnlyCatalogIsRefusedSilently) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  ::chmod(Path("MUSIC.SET").c_str(), 0444);
+  if (::access(Path("MUSIC.SET").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights over every file";
+  const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
+  bool opened = false;
+  EditWith([&] { opened = true; });
+  EXPECT_FALSE(opened);
+  host.numbers = {};
+  r.cmdReserveSpace_Click();
+  EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat);
+  EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set);
+  EXPECT_TRUE(ui.Transcript().empty());
+}
+
+TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  ui.PushAnswer(plat::MsgResult::Yes);
+  EditWith([&] {
+    st.SetupLineDefs[1].LineType = kLineKeyed;
+    st.SetupLineDefs[3].LineType = kLineKeyedTotaled;
+  });
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A new key was added, reindex now?"});
+  EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
+  EXPECT_TRUE(Exists(Path(IndexFileName(3, "MUSIC"))));
+  // Line 0 is keyed and has an index file: widening it rebuilds it quietly.
+  ui.ClearTranscript();
+  EditWith([&] { Widen(0, 30); });
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Field lengths were changed. About to rebuild catalog."});
+  EXPECT_TRUE(Exists(Path(IndexFileName(0, "MUSIC"))));
+  // Unkeying removes the index file; No builds nothing.
+  ui.ClearTranscript();
+  ui.PushAnswer(plat::MsgResult::No);
+  EditWith([&] {
+    st.SetupLineDefs[1].LineType = kLinePlain;
+    st.SetupLineDefs[4].LineType = kLineKeyed;
+  });
+  EXPECT_FALSE(Exists(Path(IndexFileName(1, "MUSIC"))));
+  EXPECT_FALSE(Exists(Path(IndexFileName(4, "MUSIC"))));
+}
+
+TEST_F(Edit, AnEmptyCatalogLosesItsIndexFilesAndIsAskedNothing) {
+  MakeCatalog("MUSIC", kLines);
+  WriteFile(Path(IndexFileName(0, "MUSIC")), "x");
+  WriteFile(Path(IndexFileName(5, "MUSIC")), "x");
+  Start();
+  EditWith([&] { st.SetupLineDefs[2].LineType = kLineKeyed; });
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_FALSE(Exists(Path(IndexFileName(0, "MUSIC"))));
+  EXPECT_FALSE(Exists(Path(IndexFileName(5, "MUSIC"))));
+  EXPECT_FALSE(Exists(Path(IndexFileName(2, "MUSIC"))));
+}
+
+TEST_F(Edit, TheOpenCatalogIsReopenedWithRenamedSortLevels) {
+  MakeCatalog("MUSIC", kLines, kEntries, {{4, {0, 2, 0, -1}}});
+  Open("MUSIC");
+  st.CurrentSettings.SortFlag = 1.0f;
+  st.CurrentSettings.SortNames[0] = "Artist        ";
+  st.CurrentSettings.SortNames[1] = "Year          ";
+  Start();
+  EditWith([&] {
+    st.SetupLineDefs[1].Name = "Performer     ";
+    st.Formulas[4].Active = 0;
+  });
+  EXPECT_EQ(st.CurrentSettings.SortNames[0], "Performer     ");
+  EXPECT_EQ(st.CurrentSettings.SortNames[1], "Year          ");
+  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.LineDefs[1].Name, "Performer     ");
+  EXPECT_EQ(st.Formulas[4].Active, 0);
+}
+
+TEST_F(Edit, FormulasOfTheOpenCatalogComeBack) {
+  MakeCatalog("MUSIC", kLines, kEntries, {{4, {0, 2, 0, -1}}});
+  MakeCatalog("OTHER", kLines);
+  Open("MUSIC");
+  Start();
+  host.setup = [&](const std::string&) {
+    EXPECT_EQ(st.Formulas[4].Active, 0);
+    return false;
+  };
+  HighlightName("OTHER");
+  r.cmdChangeFormat_Click();
+  EXPECT_EQ(st.Formulas[4].Active, -1);
+  r.cmdOK_Click();
+  EXPECT_EQ(st.Formulas[4].Active, -1);
+  EXPECT_EQ(host.main.calls.back(), "Enable");
+}
+
+struct RenameDelete : Maint {
+  void Make() {
+    MakeCatalog("MUSIC", kLines, kEntries);
+    WriteFile(Path("MUSIC.MCR"), std::string(2100, ' '));
+    WriteFile(Path(IndexFileName(0, "MUSIC")), "idx0");
+    WriteFile(Path(IndexFileName(1, "MUSIC")), "not keyed");
+    MakeCatalog("OTHER", kLines);
+  }
+};
+
+TEST_F(RenameDelete, RenameMovesEveryFileOfTheOpenCatalog) {
+  Make();
+  Open("MUSIC");
+  Start();
+  HighlightName("MUSIC");
+  host.names = {std::string("Disco")};
+  r.cmdRename_Click();
+  for (const char* f : {"DISCO.DAT", "DISCO.SET", "DISCO.MCR"}) EXPECT_TRUE(Exists(Path(f))) << f;
+  EXPECT_EQ(ReadFile(Path(IndexFileName(0, "DISCO"))), "idx0");
+  EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
+  EXPECT_FALSE(Exists(Path("MUSIC.DAT")));
+  EXPECT_EQ(st.CatalogName, "DISCO");
+  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(r.CurCatalog, "DISCO");
+  EXPECT_EQ(r.HighlightedName(), "DISCO");
+  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "", st.IniPath), dir + "/DISCO");
+  // An existing name is refused.
+  host.names = {std::string("OTHER")};
+  r.cmdRename_Click();
+  EXPECT_EQ(ui.Messages().back(), "Catalog already exists. Rename Aborted.");
+}
+
+TEST_F(RenameDelete, AFailedRenameIsUndone) {
+  Make();
+  Start();
+  HighlightName("MUSIC");
+  // A folder in the way of the index file's new name.
+  ::mkdir(Path(IndexFileName(0, "DISCO")).c_str(), 0755);
+  host.names = {std::string("DISCO")};
+  ui.PushAnswer(plat::MsgResult::OK);
+  r.cmdRename_Click();
+  for (const char* f : {"MUSIC.DAT", "MUSIC.SET", "MUSIC.MCR"}) EXPECT_TRUE(Exists(Path(f))) << f;
+  EXPECT_FALSE(Exists(Path("DISCO.DAT")));
+  EXPECT_EQ(ReadFile(Path(IndexFileName(0, "MUSIC"))), "idx0");
+  EXPECT_EQ(r.HighlightedName(), "MUSIC");
+  EXPECT_FALSE(ui.Messages().empty());
+}
+
+TEST_F(RenameDelete, DeleteRemovesTheFilesAndClosesTheOpenCatalog) {
+  Make();
+  Open("MUSIC");
+  Start();
+  HighlightName("MUSIC");
+  ui.PushAnswer(plat::MsgResult::Yes);
+  r.cmdDelete_Click();
+  EXPECT_EQ(ui.Transcript()[0].text, "Really want to delete catalog MUSIC?");
+  for (const char* f : {"MUSIC.DAT", "MUSIC.SET", "MUSIC.MCR"}) EXPECT_FALSE(Exists(Path(f))) << f;
+  EXPECT_FALSE(Exists(Path(IndexFileName(0, "MUSIC"))));
+  EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
+  EXPECT_EQ(st.CatalogName, "");
+  EXPECT_EQ(st.LineDefs[0].Name, "Line 1        ");
+  EXPECT_EQ(host.main.calls.back(), "DisableBrowse");
+  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "x", st.IniPath), "");
+  EXPECT_EQ(r.HighlightedName(), "OTHER");
+  // Another catalog: the open one stays; the last one disables the buttons.
+  ui.PushAnswer(plat::MsgResult::Yes);
+  r.cmdDelete_Click();
+  EXPECT_FALSE(Exists(Path("OTHER.DAT")));
+  EXPECT_FALSE(r.Enabled("cmdSelect"));
+}
+
+TEST_F(Maint, ReserveSpaceWritesEmptySlotsAndKeepsTheCount) {
+  MakeCatalog("MUSIC", {{"A", 20}, {"B", 10}}, {{"one", "two"}});
+  Start();
+  host.numbers = {std::string("100")};
+  ui.PushAnswer(plat::MsgResult::Yes);
+  const std::string before = ReadFile(Path("MUSIC.DAT"));
+  r.cmdReserveSpace_Click();
+  EXPECT_EQ(ui.Transcript()[0].text, "5.3 K will be used. Proceed?");
+  const std::string after = ReadFile(Path("MUSIC.DAT"));
+  ASSERT_EQ(after.size(), size_t(54) * 102);
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  const std::string slot = after.substr(54 * 101, 54);
+  EXPECT_EQ(slot, std::string(4, '\0') + std::string(30, ' ') + std::string(20, '\0'));
+  EXPECT_EQ(ReserveFigure(54, 100), "5.3");
+  EXPECT_EQ(ReserveFigure(54, 1), ".1");
+  // No: nothing written.
+  host.numbers = {std::string("5")};
+  ui.PushAnswer(plat::MsgResult::No);
+  r.cmdReserveSpace_Click();
+  EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), after);
+}
+
+struct Select : Maint {
+  void Make() {
+    MakeCatalog("MUSIC", kLines, kEntries);
+    MakeCatalog("OTHER", {{"Only", 5}}, {{"x"}});
+  }
+};
+
+TEST_F(Select, OpensTheCatalogAndRemembersIt) {
+  Make();
+  WriteFile(Path("OTHER.MCR"), "M1" + std::string(66, ' ') + std::string("\x02\x00", 2));
+  Start();
+  HighlightName("OTHER");
+  r.cmdSelect_Click();
+  EXPECT_EQ(st.CatalogName, "OTHER");
+  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.QViewNewCatalog, -1);
+  EXPECT_EQ(st.Macros[0].substr(0, 2), "M1");
+  EXPECT_EQ(host.main.calls, (std::vector<std::string>{"Disable", "EnableCatalogCommands"}));
+  EXPECT_EQ(host.main.panels["Sorted"], "UNSORTED");
+  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "", st.IniPath), dir + "/OTHER");
+  // Macros stay when the catalog has no macro file.
+  HighlightName("MUSIC");
+  r.cmdSelect_Click();
+  EXPECT_EQ(st.CatalogName, "MUSIC");
+  EXPECT_EQ(st.Macros[0].substr(0, 2), "M1");
+  EXPECT_EQ(r.CurCatalog, "MUSIC");
+}
+
+TEST_F(Select, FailuresReopenThePreviousCatalog) {
+  Make();
+  MakeCatalog("SECRET", kLines);
+  std::string set = ReadFile(Path("SECRET.SET"));
+  // The encryption flag counts with its label.
+  set.replace(656, 14, "ENCRYPTION    ");
+  set[670] = 1;
+  WriteFile(Path("SECRET.SET"), set);
+  WriteFile(Path("BROKEN.DAT"), std::string(54, '\0'));
+  WriteFile(Path("BROKEN.SET"), "");
+  Open("MUSIC");
+  Start();
+  HighlightName("SECRET");
+  r.cmdSelect_Click();
+  EXPECT_EQ(st.CatalogName, "MUSIC");
+  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.LineDefs[0].Name, "Title         ");
+  HighlightName("BROKEN");
+  r.cmdSelect_Click();
+  EXPECT_EQ(st.CatalogName, "MUSIC");
+  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"This catalog is encrypted. Please use the Lexmoor to view it.",
+                                                    "The default catalog is invalid or missing. No catalog selected."}));
+}
+
+TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
+  Make();
+  Open("MUSIC");
+  st.CurrentReportName = "NOSUCH";
+  st.CurrentSettings.ReportSelected = 2;
+  ASSERT_TRUE(WriteCatalogSettings(st, "OTHER", st.CurrentSettings));
+  st.CurrentReportName.clear();
+  st.CurrentSettings.ReportSelected = 0;
+  Start();
+  HighlightName("OTHER");
+  r.cmdSelect_Click();
+  EXPECT_EQ(st.CatalogName, "OTHER");
+  EXPECT_EQ(st.CurrentReportName, "");
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].rfind("Report NOSUCH", 0), 0u);
+  EXPECT_EQ(ui.BeepCount(), 1);
+}
+
+TEST_F(Maint, ViewOnlyDisablesAndRefusesTheWritingCommands) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  st.SecurityCode = -1;
+  Start();
+  for (const char* c : {"cmdNew", "cmdChangeFormat", "cmdRename", "cmdDelete", "cmdReserveSpace", "cmdImportDBase"})
+    EXPECT_FALSE(r.Enabled(c)) << c;
+  for (const char* c : {"cmdBackup", "cmdSelect", "cmdOK"}) EXPECT_TRUE(r.Enabled(c)) << c;
+  const std::string dat = ReadFile(Path("MUSIC.DAT"));
+  r.cmdNew_Click();
+  r.cmdChangeFormat_Click();
+  r.cmdRename_Click();
+  r.cmdDelete_Click();
+  r.cmdReserveSpace_Click();
+  r.cmdImportDBase_Click();
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_TRUE(host.captions.empty());
+  EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat);
+}
+
+TEST_F(Maint, BackupClosesRunsAndReopens) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Open("MUSIC");
+  Start();
+  r.cmdBackup_Click();
+  EXPECT_EQ(host.backups, std::vector<std::string>{dir + "/MUSIC"});
+  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.CatalogName, "MUSIC");
+}
+
+TEST_F(Maint, BackupCopiesEveryFileIntoADatedFolder) {
+  const std::string odd = dir + "/my \"odd\"; folder";
+  ::mkdir(odd.c_str(), 0755);
+  MakeCatalog(odd, "MUSIC", kLines, kEntries);
+  WriteFile(odd + "/MUSIC.MEM", std::string(1420, 'm'));
+  WriteFile(odd + "/" + IndexFileName(0, "MUSIC"), "index");
+  WriteFile(odd + "/" + IndexFileName(2, "MUSIC"), "not keyed");
+  const std::string work = dir + "/prog";
+  ::mkdir(work.c_str(), 0755);
+  std::tm tm{};
+  tm.tm_year = 126;
+  tm.tm_mon = 11;
+  tm.tm_mday = 14;
+  tm.tm_hour = 10;
+  tm.tm_min = 5;
+  tm.tm_sec = 9;
+  tm.tm_isdst = -1;
+  const BackupResult b = BackupCatalog(odd + "/MUSIC", work, std::mktime(&tm));
+  ASSERT_TRUE(b.ok) << b.message;
+  EXPECT_EQ(b.folder, work + "/backup/MUSIC-20261214-100509");
+  for (const std::string& f : std::vector<std::string>{"MUSIC.DAT", "MUSIC.SET", "MUSIC.MEM", IndexFileName(0, "MUSIC")})
+    EXPECT_EQ(ReadFile(b.folder + "/" + f), ReadFile(odd + "/" + f)) << f;
+  EXPECT_FALSE(Exists(b.folder + "/" + IndexFileName(2, "MUSIC")));
+  EXPECT_FALSE(Exists(b.folder + "/MUSIC.MCR"));
+  EXPECT_NE(b.message.find(b.folder), std::string::npos);
+  // A second backup in the same second gets a folder of its own.
+  const BackupResult again = BackupCatalog(odd + "/MUSIC", work, std::mktime(&tm));
+  ASSERT_TRUE(again.ok);
+  EXPECT_NE(again.folder, b.folder);
+  EXPECT_FALSE(BackupCatalog(odd + "/NOSUCH", work, 0).ok);
+}
+
+}  // namespace

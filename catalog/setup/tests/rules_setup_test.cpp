@@ -1,0 +1,193 @@
+// The setup and formula windows' rules: types from Key and Sum, widths,
+// formulas, OK and Cancel on the working copies.
+#include "SetupTestSupport.h"
+
+#include "forms/Prompts.h"
+#include "setup/CatalogOps.h"
+#include "setup/SetupRules.h"
+
+using namespace qiv;
+using setuptest::SetupTest;
+
+namespace {
+
+struct CatSetup : SetupTest {
+  CatSetupRules r{st};
+  CatSetup() {
+    for (size_t i = 0; i < kLineCount; ++i) {
+      st.SetupLineDefs[i].Name = "Line " + std::to_string(i + 1);
+      st.SetupLineDefs[i].Name.resize(kLineNameSize, ' ');
+    }
+  }
+};
+
+TEST_F(CatSetup, TypeFollowsKeyAndSum) {
+  struct Case { bool key, sum; int16_t type; } cases[] = {
+      {false, false, kLinePlain}, {true, false, kLineKeyed}, {false, true, kLineTotaled}, {true, true, kLineKeyedTotaled}};
+  for (const Case& c : cases) {
+    r.Load();
+    r.SelectLine(4);
+    r.SetKey(c.key);
+    r.SetSum(c.sum);
+    EXPECT_EQ(r.Types[4], c.type) << c.key << c.sum;
+    EXPECT_EQ(r.KeyShown[4], c.key);
+    EXPECT_EQ(r.SumShown[4], c.sum);
+  }
+  // Key off on a type-5 line leaves it totalled.
+  st.SetupLineDefs[2].LineType = kLineKeyedTotaled;
+  r.Load();
+  r.SelectLine(2);
+  EXPECT_TRUE(r.KeyOn && r.SumOn);
+  r.SetKey(false);
+  EXPECT_EQ(r.Types[2], kLineTotaled);
+}
+
+TEST_F(CatSetup, FormulaAndKeyExcludeEachOther) {
+  st.Formulas[3] = {0, 2, 0, -1};
+  st.SetupLineDefs[5].LineType = kLineKeyed;
+  r.Load();
+  r.SelectLine(3);
+  EXPECT_FALSE(r.SetKey(true));
+  EXPECT_FALSE(r.KeyOn);
+  EXPECT_EQ(r.Types[3], kLinePlain);
+  r.SelectLine(5);
+  EXPECT_FALSE(r.BeginEditFormula());
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"A line included in an calculation can not be an indexed line.",
+                                                    "A line that is included in a calculation can not be an indexed line."}));
+  // A calculated line may be totalled.
+  r.SelectLine(3);
+  r.SetSum(true);
+  EXPECT_EQ(r.Types[3], kLineTotaled);
+}
+
+TEST_F(CatSetup, AddSubtractAndMaximum) {
+  struct Case { std::string start; std::string added, subtracted; } cases[] = {
+      {"", "1", ""}, {"1", "2", ""}, {"96", "96", "95"}, {"10", "11", "9"}};
+  r.Load();
+  for (const Case& c : cases) {
+    r.Widths[0] = c.start;
+    r.AddLength();
+    EXPECT_EQ(r.Widths[0], c.added) << c.start;
+    r.Widths[0] = c.start;
+    r.SubtractLength();
+    EXPECT_EQ(r.Widths[0], c.subtracted) << c.start;
+  }
+  EXPECT_EQ(r.WidthChanged(0, "97"), "96");
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Field Length Maximum is 96"});
+  EXPECT_EQ(r.WidthChanged(0, ""), "");
+  EXPECT_EQ(r.SampleWidthTw(100), 0);
+  r.Widths[0] = "8";
+  EXPECT_EQ(r.SampleWidthTw(100), 1000);
+  EXPECT_TRUE(CatSetupRules::WidthKeyAccepted(U'7'));
+  EXPECT_TRUE(CatSetupRules::WidthKeyAccepted(8));
+  EXPECT_FALSE(CatSetupRules::WidthKeyAccepted(U'a'));
+  EXPECT_FALSE(CatSetupRules::WidthKeyAccepted(U'-'));
+}
+
+TEST_F(CatSetup, OkSetsRecordLengthNamesAndTypes) {
+  struct Case { int a, b; int16_t length; } cases[] = {{10, 20, 54}, {20, 20, 57}, {96, 96, 209}};
+  for (const Case& c : cases) {
+    r.Load();
+    r.Widths[0] = std::to_string(c.a);
+    r.Widths[1] = std::to_string(c.b);
+    r.Names[0] = "Fourteen chars";
+    r.Names[1] = "Tax";
+    r.SelectLine(1);
+    r.SetKey(true);
+    DialogCancelled = -1;
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(DialogCancelled, 0);
+    EXPECT_EQ(st.SetupHeader.RecordLength, c.length);
+    EXPECT_EQ(st.SetupLineDefs[0].Name, "Fourteen chars");
+    EXPECT_EQ(st.SetupLineDefs[1].Name, "Tax           ");
+    EXPECT_EQ(st.SetupLineDefs[1].LineType, kLineKeyed);
+    EXPECT_EQ(st.SetupHeader.LineLengths[2], 0);
+  }
+}
+
+TEST_F(CatSetup, OkWithNoLineInUseStays) {
+  r.Load();
+  st.SetupHeader.RecordLength = 77;
+  EXPECT_FALSE(r.Ok());
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Must Specify at lease one nozero length field."});
+  EXPECT_EQ(st.SetupHeader.RecordLength, 77);
+}
+
+TEST_F(CatSetup, CancelKeepsWorkingCopies) {
+  st.SetupHeader.LineLengths[0] = 12;
+  const LineDefTable before = st.SetupLineDefs;
+  r.Load();
+  r.Names[0] = "Changed";
+  r.Widths[0] = "40";
+  r.SetKey(true);
+  r.Cancel();
+  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_EQ(st.SetupLineDefs, before);
+  EXPECT_EQ(st.SetupHeader.LineLengths[0], 12);
+}
+
+TEST_F(CatSetup, FormulaLabelEditorAndStoredLetters) {
+  st.SetupHeader.LineLengths[0] = 8;
+  st.SetupHeader.LineLengths[2] = 8;
+  st.SetupHeader.LineLengths[3] = 8;
+  r.Load();
+  r.Names[0] = "Price";
+  r.Names[1] = "";
+  r.Names[2] = "Tax";
+  r.Names[3] = "";
+  r.SelectLine(3);
+  ASSERT_TRUE(r.BeginEditFormula());
+  EXPECT_EQ(st.FormulaLine, 3);
+
+  EditFormulaRules ed;
+  ed.Load(st, r);
+  ASSERT_EQ(ed.Items.size(), 3u);
+  EXPECT_EQ(ed.Items[0].Text, "Price");
+  EXPECT_EQ(ed.Items[1].Text, "Tax");
+  EXPECT_EQ(ed.Items[2].Text, "Field ");
+  EXPECT_EQ(ed.Items[2].Data, 3);
+  EXPECT_EQ(ed.Field1, 0);
+  EXPECT_EQ(ed.Field2, 0);
+  EXPECT_EQ(ed.Operators[size_t(ed.Operator)], "Plus");
+  EXPECT_EQ(ed.FieldName, "Line 3");
+  ed.Field2 = 1;
+  ASSERT_TRUE(ed.Ok(st));
+  EXPECT_EQ(r.FormulaLabel(3), "Price + Tax");
+
+  // The editor lists a renamed line by its new name and selects the formula.
+  r.Names[0] = "Cost";
+  ed.Load(st, r);
+  EXPECT_EQ(ed.Items[0].Text, "Cost");
+  EXPECT_EQ(ed.Field1, 0);
+  EXPECT_EQ(ed.Field2, 1);
+
+  // On disk: the letters A and C around "+".
+  r.Names[0] = "Price";
+  ASSERT_TRUE(r.Ok());
+  const std::string set = DefinitionBytes("", st.SetupLineDefs, st.Formulas);
+  EXPECT_EQ(set.substr(size_t(46 + 3) * 16, 16), "A+C" + std::string(13, ' '));
+
+  r.RemoveFormula();
+  EXPECT_EQ(r.FormulaLabel(3), "");
+}
+
+TEST_F(CatSetup, FormulaEditorWithoutLinesRefusesOk) {
+  r.Load();
+  st.FormulaLine = 0;
+  EditFormulaRules ed;
+  ed.Load(st, r);
+  EXPECT_TRUE(ed.Items.empty());
+  EXPECT_FALSE(ed.Ok(st));
+  EXPECT_EQ(st.Formulas[0].Active, 0);
+  // An operand no longer in use leaves its combo without a selection.
+  st.SetupHeader.LineLengths[1] = 5;
+  st.Formulas[0] = {4, 1, 2, -1};
+  r.Load();
+  ed.Load(st, r);
+  EXPECT_EQ(ed.Field1, -1);
+  EXPECT_EQ(ed.Field2, 0);
+  EXPECT_EQ(ed.Operator, 2);
+  EXPECT_FALSE(ed.Ok(st));
+}
+
+}  // namespace
