@@ -640,6 +640,61 @@ TEST(ZipEngine, AttributesNamesAndTimes) {
   EXPECT_EQ(ReadFile("caf\xc3\xa9.txt"), "utf8");
 }
 
+// An extraction cut short (killed, or a file-size limit with or without
+// its signal) leaves no file under the entry's name and no temporary; a
+// file it was replacing stays as it was.
+TEST(UnzipEngine, InterruptedExtractionLeavesNoFile) {
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("s/big.bin", RandomBytes(6 << 20, 12));
+  ASSERT_EQ(Add("x.zip", {"s/big.bin"}).result, 1);
+  const std::string archive = t / "x.zip";
+  auto limited = [&](bool ignoreSignal, bool overwrite) {
+    return InChild([&] {
+      if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim {
+        1 << 20, 1 << 20
+      };
+      setrlimit(RLIMIT_FSIZE, &lim);
+      UnzipArgs a{archive, {}, {}};
+      a.overwrite = overwrite;
+      Outcome r = Engines::Get().Unzip(a);
+      _exit(r.result == 0 && r.HasError(ENG_E_WRITE) ? 0 : 1);
+    });
+  };
+  // Files by name and size (a partial file would print megabytes); the
+  // folders an entry's path needs may stay.
+  auto listing = [](const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& [name, data] : Tree(dir))
+      if (name.back() != '/') out.push_back(name + " " + std::to_string(data.size()));
+    return out;
+  };
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "replacing a file" : "new file");
+    TempDir out;
+    Cwd in(out.path());
+    if (existing) WriteFile("s/big.bin", "old");
+    const auto before = listing(out.path());
+    int status = limited(false, existing);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(listing(out.path()), before);
+    status = limited(true, existing);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(listing(out.path()), before);
+    status = InChild([&] {
+      UnzipArgs a{archive, {}, {}};
+      a.overwrite = existing;
+      Engines::Get().Unzip(a, [](const EngineCallbackRecord& rec) {
+        if (rec.ActionCode == ENG_ACT_PROGRESS) raise(SIGKILL);
+        return 0;
+      });
+    });
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(listing(out.path()), before);
+  }
+}
+
 TEST(UnzipEngine, CancelStopsExtraction) {
   TempDir t;
   Cwd cwd(t.path());
