@@ -900,13 +900,18 @@ int Zipper::Run() {
   std::vector<size_t> toAdd;  // sources appended at the end
   int count = 0;
   if (o_.remove) {
+    std::vector<bool> used(o_.specs.size());
     for (size_t i = 0; i < info_.entries.size(); ++i)
-      for (auto& spec : o_.specs)
-        if (!spec.empty() && MatchEntryName(spec, info_.entries[i].name)) {
+      for (size_t k = 0; k < o_.specs.size(); ++k)
+        if (!o_.specs[k].empty() && MatchEntryName(o_.specs[k], info_.entries[i].name)) {
+          if (!drop[i]) ++count;
           drop[i] = true;
-          ++count;
-          break;
+          used[k] = true;
         }
+    // A name that matched nothing is reported as the add reports it.
+    if (count > 0)
+      for (size_t k = 0; k < o_.specs.size(); ++k)
+        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + o_.specs[k]);
     if (count == 0) {
       out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
       return 0;
