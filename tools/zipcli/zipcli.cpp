@@ -9,7 +9,9 @@
 //   zipcli unsfx EXE
 //
 // It prints every message (engine messages with their code) and every file
-// processed, and exits 1 when the operation failed, 2 on bad usage. The
+// processed, and exits 1 when the operation failed or reported an error
+// for any file it was asked to handle (listed at the end on stderr), 2 on
+// bad usage. The
 // engines are taken from the tool's own folder.
 #include "zip/ZipArchiver.h"
 
@@ -56,7 +58,9 @@ int main(int argc, char** argv) {
   TZipArchiver z;
   z.Unattended = true;
   z.SetDLLDirectory(ProgramFolder());
-  z.OnMessage = [](TZipArchiver&, int code, const std::string& text) {
+  std::vector<std::string> failures;  // the engines' errors, each naming its file
+  z.OnMessage = [&failures](TZipArchiver&, int code, const std::string& text) {
+    if (code != 0) failures.push_back(text);
     if (code != 0) std::cout << "message " << code << ": " << text << "\n";
     else std::cout << "message: " << text << "\n";
   };
@@ -102,7 +106,7 @@ int main(int argc, char** argv) {
     z.FSpecArgs = specs;
     if (verb == "add") z.AddFiles();
     else z.DeleteFiles();
-    rc = z.FilesProcessed > 0 ? 0 : 1;
+    rc = z.FilesProcessed > 0 && z.EngineErrorCount == 0 ? 0 : 1;
     std::cout << z.FilesProcessed << " file(s) processed\n";
   } else if (verb == "extract" || verb == "test") {
     if (verb == "test" && !specs.empty()) return Usage();
@@ -142,6 +146,10 @@ int main(int argc, char** argv) {
     rc = r == 0 ? 0 : 1;
   } else {
     return Usage();
+  }
+  if (!failures.empty()) {
+    std::cerr << "not handled:\n";
+    for (const std::string& f : failures) std::cerr << "  " << f << "\n";
   }
   return rc;
 }

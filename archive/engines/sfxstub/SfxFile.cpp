@@ -51,6 +51,8 @@ bool ReadPayload(const ReadAt& read, int64_t size, Payload& out, std::string& wh
   bool inside = true;
   why = "the archive's directory is damaged";
   out.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / zipdir::kCentralHeaderSize));
+  std::vector<zipdir::RecordSpan> spans;
+  spans.reserve(out.entries.capacity());
   for (unsigned i = 0; i < r.totalEntries; ++i) {
     zipdir::CentralRecord c;
     if (zipdir::ReadCentralRecord(src, c) != zipdir::DirError::None) return false;
@@ -62,7 +64,13 @@ bool ReadPayload(const ReadAt& read, int64_t size, Payload& out, std::string& wh
     e.local = int64_t(c.localOffset) + shift;
     if (e.local < 0 || e.local + 30 + int64_t(e.compressed) > cdStart) inside = false;
     lowest = std::min(lowest, e.local);
+    spans.push_back(zipdir::MinimalRecordSpan(e.local, c));
     out.entries.push_back(std::move(e));
+  }
+  if (!zipdir::RecordsDisjoint(spans, cdStart, end.pos)) {
+    out.entries.clear();
+    why = "the archive's entries overlap one another or its directory; it is refused";
+    return false;
   }
   out.headerPos = lowest - 256;
   std::string h;

@@ -107,6 +107,8 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
   info.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / kCentralHeaderSize));
   info.dataStart = info.cdStart;
   uint64_t at = 0;
+  std::vector<zipdir::RecordSpan> spans;
+  spans.reserve(info.entries.capacity());
   for (unsigned i = 0; i < r.totalEntries; ++i) {
     zipdir::CentralRecord c;
     switch (zipdir::ReadCentralRecord(src, c)) {
@@ -147,7 +149,14 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     e.cdLen = len;
     at += len;
     if (e.localPos < info.dataStart) info.dataStart = e.localPos;
+    spans.push_back(zipdir::MinimalRecordSpan(local, c));
     info.entries.push_back(std::move(e));
+  }
+  if (!zipdir::RecordsDisjoint(spans, cdStart, end.pos)) {
+    info.entries.clear();
+    error = ENG_E_FORMAT;
+    text = "entries overlap one another or the central directory; the archive is refused";
+    return false;
   }
   return true;
 }

@@ -310,13 +310,16 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   else if (e.extAttr & 1)
     mode = 0444;
 
-  // A new file is created in place; an existing one is replaced by rename
-  // so that a link standing there is replaced, never followed.
+  // The data goes to an unnamed file in the target folder, linked in
+  // under its name only when complete: a crash, a full disk or a cancel
+  // leaves nothing behind. Where the file system has no unnamed files, a
+  // private temporary name stands in. An existing file is replaced by
+  // rename so that a link standing there is replaced, never followed.
   std::string tmpName;
-  int ofd = -1;
-  if (!exists) {
-    ofd = openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  } else {
+  bool unnamed = true;
+  int ofd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (ofd < 0) {
+    unnamed = false;
     std::random_device rd;
     for (int i = 0; i < 20 && ofd < 0; ++i) {
       char suffix[32];
@@ -325,12 +328,12 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
       ofd = openat(dir, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (ofd < 0 && errno != EEXIST) break;
     }
+    if (ofd < 0) tmpName.clear();
   }
   if (ofd < 0) {
     Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
     return;
   }
-  const std::string& written = tmpName.empty() ? leaf : tmpName;
   int writeErr = 0;
   bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
     if (WriteAll(ofd, p, n)) return true;
@@ -344,16 +347,54 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     ts[0].tv_nsec = ts[1].tv_nsec = 0;
     futimens(ofd, ts);
   }
+  // A new unnamed file is linked straight under its name (never over a
+  // file that appeared meanwhile); one that replaces a file gets a private
+  // name first and is renamed over it.
+  bool placed = false;
+  if (ok && unnamed) {
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", ofd);
+    // Without /proc, the descriptor itself (which needs a privilege).
+    auto linkAs = [&](const std::string& name) {
+      return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+             (errno == ENOENT && linkat(ofd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0);
+    };
+    if (!exists) {
+      placed = linkAs(leaf);
+      if (!placed) {
+        ok = false;
+        Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
+      }
+    } else {
+      std::random_device rd;
+      for (int i = 0; i < 20 && tmpName.empty(); ++i) {
+        char suffix[32];
+        snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
+        const std::string name = "." + leaf.substr(0, 200) + suffix;
+        if (linkAs(name)) tmpName = name;
+        else if (errno != EEXIST) break;
+      }
+      if (tmpName.empty()) {
+        ok = false;
+        Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
+      }
+    }
+  }
   if (close(ofd) != 0 && ok) {
     ok = false;
     Fail(s, ENG_E_WRITE, e.name + ": write error: " + ErrnoText(errno));
   }
-  if (ok && !tmpName.empty() && renameat(dir, tmpName.c_str(), dir, leaf.c_str()) != 0) {
-    ok = false;
-    Fail(s, ENG_E_CREATE, e.name + ": cannot replace: " + ErrnoText(errno));
+  if (ok && !placed) {
+    const int rc = exists ? renameat(dir, tmpName.c_str(), dir, leaf.c_str())
+                          : renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE);
+    if (rc != 0) {
+      ok = false;
+      Fail(s, ENG_E_CREATE, e.name + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
+    }
   }
   if (!ok) {
-    unlinkat(dir, written.c_str(), 0);
+    if (placed) unlinkat(dir, leaf.c_str(), 0);
+    else if (!tmpName.empty()) unlinkat(dir, tmpName.c_str(), 0);
     return;
   }
   s.ok = true;

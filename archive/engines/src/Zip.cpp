@@ -12,6 +12,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,6 +188,7 @@ private:
   const ZipOptions& o_;
   Out& out_;
   int oldFd_ = -1;
+  bool OpenLocked();
   bool haveOld_ = false;
   struct stat oldSt_ {};
   ArchiveInfo info_;
@@ -820,6 +822,40 @@ void Zipper::StopWorkers() {
 
 // ---- the run -----------------------------------------------------------------
 
+// Opens the archive and holds an exclusive lock on it for the whole
+// read-modify-write: the lock lives with oldFd_, which stays open until
+// the new archive has been renamed over it. A second writer waits (with
+// progress reports, so it can be cancelled) and then, finding the name
+// now holds another file, starts again on the new archive. Readers take
+// no lock and are never held up. False only when cancelled while waiting.
+bool Zipper::OpenLocked() {
+  bool told = false;
+  for (;;) {
+    oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (oldFd_ < 0) return true;
+    while (flock(oldFd_, LOCK_EX | LOCK_NB) != 0) {
+      // A file system without locks: go on as before.
+      if (errno != EWOULDBLOCK && errno != EINTR) return true;
+      if (!told) {
+        out_.Message(ENG_OK, "waiting for another program writing " + o_.archive);
+        told = true;
+      }
+      if (!out_.Progress(0)) {
+        close(oldFd_);
+        oldFd_ = -1;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    struct stat held {}, named {};
+    if (fstat(oldFd_, &held) != 0 || stat(o_.archive.c_str(), &named) != 0 ||
+        (held.st_dev == named.st_dev && held.st_ino == named.st_ino))
+      return true;
+    close(oldFd_);  // replaced meanwhile: take the new one
+    oldFd_ = -1;
+  }
+}
+
 int Zipper::Run() {
   if (o_.archive.empty()) {
     out_.Message(ENG_E_REQUEST, "no archive name given");
@@ -829,7 +865,10 @@ int Zipper::Run() {
     out_.Message(ENG_E_PASSWORD, "encryption asked for without a password");
     return 0;
   }
-  oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!OpenLocked()) {
+    out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
+    return 0;
+  }
   if (oldFd_ < 0 && errno != ENOENT) {
     out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
     return 0;
@@ -861,13 +900,18 @@ int Zipper::Run() {
   std::vector<size_t> toAdd;  // sources appended at the end
   int count = 0;
   if (o_.remove) {
+    std::vector<bool> used(o_.specs.size());
     for (size_t i = 0; i < info_.entries.size(); ++i)
-      for (auto& spec : o_.specs)
-        if (!spec.empty() && MatchEntryName(spec, info_.entries[i].name)) {
+      for (size_t k = 0; k < o_.specs.size(); ++k)
+        if (!o_.specs[k].empty() && MatchEntryName(o_.specs[k], info_.entries[i].name)) {
+          if (!drop[i]) ++count;
           drop[i] = true;
-          ++count;
-          break;
+          used[k] = true;
         }
+    // A name that matched nothing is reported as the add reports it.
+    if (count > 0)
+      for (size_t k = 0; k < o_.specs.size(); ++k)
+        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + o_.specs[k]);
     if (count == 0) {
       out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
       return 0;

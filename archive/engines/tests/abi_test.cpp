@@ -2,6 +2,7 @@
 #include "Harness.h"
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -521,6 +522,59 @@ int InChild(F f) {
   return status;
 }
 
+// A writer holds the archive for its whole read-modify-write. Here the
+// test is the first writer: it locks the archive, replaces it with one
+// holding a new entry, and lets go; an add started meanwhile waits, says
+// so, and then adds to the new archive, so no entry is lost.
+TEST(ZipEngine, SecondWriterWaitsAndWorksOnTheNewArchive) {
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("a.txt", "a");
+  WriteFile("b.txt", "b");
+  WriteFile("c.txt", "c");
+  ASSERT_EQ(Add("x.zip", {"a.txt"}).result, 1);
+  const int held = open("x.zip", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    close(held);  // the lock stays with the parent's descriptor only
+    ZipArgs a;
+    a.archive = "x.zip";
+    a.specs = {"b.txt"};
+    bool waited = false;
+    Outcome r = Engines::Get().Zip(a, [&](const EngineCallbackRecord& rec) {
+      if (rec.ActionCode == ENG_ACT_MESSAGE && std::string(rec.MessageText).find("waiting") != std::string::npos &&
+          !waited) {
+        waited = true;
+        (void)!write(ready[1], "w", 1);
+      }
+      return 0;
+    });
+    _exit(waited && r.result == 1 ? 0 : 1);
+  }
+  close(ready[1]);
+  char c = 0;
+  const bool childWaits = read(ready[0], &c, 1) == 1;
+  close(ready[0]);
+  EXPECT_TRUE(childWaits);
+  // The first writer's own change, made beside and renamed over.
+  WriteFile("y.zip", ReadFile("x.zip"));
+  ASSERT_EQ(Add("y.zip", {"c.txt"}).result, 1);
+  ASSERT_EQ(rename("y.zip", "x.zip"), 0);
+  close(held);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  std::vector<std::string> names;
+  for (const Listed& e : List(Abs("x.zip"))) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
 TEST(ZipEngine, CancelFailureAndKillLeaveTheOldArchive) {
   TempDir t;
   Cwd cwd(t.path());
@@ -638,6 +692,61 @@ TEST(ZipEngine, AttributesNamesAndTimes) {
   stat("g.txt", &st);
   EXPECT_NE(st.st_mode & 0100, 0u);
   EXPECT_EQ(ReadFile("caf\xc3\xa9.txt"), "utf8");
+}
+
+// An extraction cut short (killed, or a file-size limit with or without
+// its signal) leaves no file under the entry's name and no temporary; a
+// file it was replacing stays as it was.
+TEST(UnzipEngine, InterruptedExtractionLeavesNoFile) {
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("s/big.bin", RandomBytes(6 << 20, 12));
+  ASSERT_EQ(Add("x.zip", {"s/big.bin"}).result, 1);
+  const std::string archive = t / "x.zip";
+  auto limited = [&](bool ignoreSignal, bool overwrite) {
+    return InChild([&] {
+      if (ignoreSignal) signal(SIGXFSZ, SIG_IGN);
+      struct rlimit lim {
+        1 << 20, 1 << 20
+      };
+      setrlimit(RLIMIT_FSIZE, &lim);
+      UnzipArgs a{archive, {}, {}};
+      a.overwrite = overwrite;
+      Outcome r = Engines::Get().Unzip(a);
+      _exit(r.result == 0 && r.HasError(ENG_E_WRITE) ? 0 : 1);
+    });
+  };
+  // Files by name and size (a partial file would print megabytes); the
+  // folders an entry's path needs may stay.
+  auto listing = [](const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& [name, data] : Tree(dir))
+      if (name.back() != '/') out.push_back(name + " " + std::to_string(data.size()));
+    return out;
+  };
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "replacing a file" : "new file");
+    TempDir out;
+    Cwd in(out.path());
+    if (existing) WriteFile("s/big.bin", "old");
+    const auto before = listing(out.path());
+    int status = limited(false, existing);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(listing(out.path()), before);
+    status = limited(true, existing);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(listing(out.path()), before);
+    status = InChild([&] {
+      UnzipArgs a{archive, {}, {}};
+      a.overwrite = existing;
+      Engines::Get().Unzip(a, [](const EngineCallbackRecord& rec) {
+        if (rec.ActionCode == ENG_ACT_PROGRESS) raise(SIGKILL);
+        return 0;
+      });
+    });
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(listing(out.path()), before);
+  }
 }
 
 TEST(UnzipEngine, CancelStopsExtraction) {

@@ -207,6 +207,10 @@ void TZipArchiver::Impl::List() {
     self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.TotalEntries, room)));
 
     VolumeSource source(*this, r.ThisDisk);
+    const bool oneVolume = r.ThisDisk == 0 && r.CentralDirDisk == 0;
+    const int64_t shift = start - static_cast<int64_t>(r.CentralDirOffset);
+    std::vector<zipdir::RecordSpan> spans;
+    if (oneVolume) spans.reserve(self.DirEntries.capacity());
     for (unsigned i = 0; i < r.TotalEntries; ++i) {
       zipdir::CentralRecord c;
       switch (zipdir::ReadCentralRecord(source, c)) {
@@ -237,7 +241,10 @@ void TZipArchiver::Impl::List() {
       e.FileName = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
       if (!c.rawComment.empty()) e.FileComment = ConvertOemName(c.rawComment, c.madeBy, c.flag);
       if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
+      if (oneVolume) spans.push_back(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
     }
+    if (oneVolume && !zipdir::RecordsDisjoint(spans, start, EndRecordPos))
+      throw EZipArchiver::CreateWithId(msg::OverlappingEntries, true);
     self.LastDiskNumber = r.ThisDisk;
   } catch (const EZipArchiver& e) {
     ReportException(e);

@@ -93,6 +93,7 @@ constexpr MessageText kMessages[] = {
     {11048, "The password is longer than 80 characters, which the engines cannot take"},
     {11049, "Spanned archives cannot be written or read by this version"},
     {11050, "Too many file specifications for this engine version"},
+    {11051, "The entries of this archive overlap one another or its directory; it is refused"},
 };
 
 const char* FindText(int id) {

@@ -13,6 +13,7 @@
 
 #include "platform/Trash.h"
 #include "platform/UiServices.h"
+#include "zipdir/ZipDir.h"
 
 #include <cerrno>
 #include <climits>
@@ -109,6 +110,47 @@ mode_t CurrentUmask() {
 }
 
 // An output file under a temporary name beside its final place.
+// Reads the plain archive just written on fd back through the shared
+// directory reader: one end record ending the file, the directory where
+// it says, every entry's local header where its central header puts it
+// (with the same name), and no two records overlapping. A program whose
+// offsets were tampered with converts into an archive that fails here.
+bool WrittenArchiveIsSound(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  const int64_t size = st.st_size;
+  const int64_t n = std::min<int64_t>(size, zipdir::kEndScanSize);
+  std::string tail(static_cast<size_t>(n), '\0');
+  if (n < int64_t(zipdir::kEndRecordSize) || plat::io::ReadAt(fd, tail.data(), tail.size(), size - n) != ssize_t(n))
+    return false;
+  zipdir::EndLocation end;
+  if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(tail.data()), tail.size(), size, end)) return false;
+  const zipdir::EndRecord& r = end.rec;
+  const int64_t cdStart = zipdir::CentralDirStart(end);
+  if (end.garbage || end.logicalEnd != size || r.NeedsZip64() || r.thisDisk != 0 || r.cdDisk != 0 ||
+      r.entriesOnDisk != r.totalEntries || cdStart < 0 || cdStart != int64_t(r.cdOffset))
+    return false;
+  std::string cd(static_cast<size_t>(r.cdSize), '\0');
+  if (!cd.empty() && plat::io::ReadAt(fd, cd.data(), cd.size(), cdStart) != ssize_t(cd.size())) return false;
+  zipdir::MemorySource src(cd);
+  std::vector<zipdir::RecordSpan> spans;
+  for (unsigned i = 0; i < r.totalEntries; ++i) {
+    zipdir::CentralRecord c;
+    if (zipdir::ReadCentralRecord(src, c) != zipdir::DirError::None) return false;
+    const int64_t local = int64_t(c.localOffset);
+    uint8_t h[30];
+    if (local + 30 + int64_t(c.nameLength) > cdStart || plat::io::ReadAt(fd, h, sizeof h, local) != ssize_t(sizeof h))
+      return false;
+    if (Get32(h) != kLocalHeaderSig || Get16(h + 26) != c.nameLength) return false;
+    std::string name(c.nameLength, '\0');
+    if (!name.empty() && plat::io::ReadAt(fd, name.data(), name.size(), local + 30) != ssize_t(name.size()))
+      return false;
+    if (name != c.rawName) return false;
+    spans.push_back(zipdir::MinimalRecordSpan(local, c));
+  }
+  return zipdir::RecordsDisjoint(spans, cdStart, end.pos);
+}
+
 class TempOutput {
 public:
   ~TempOutput() { Discard(); }
@@ -341,6 +383,8 @@ int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
   InHandle.Close();
   const int64_t outSize = SizeOf(out.Fd());
   if (result == 0 && !(byteCount >= 0 && outSize >= 0 && outSize == byteCount - self.ZipDataOffset)) result = -9;
+  // The program is only given up for an archive that reads back whole.
+  if (result == 0 && !WrittenArchiveIsSound(out.Fd())) result = -9;
   if (result == 0 && !out.Place(*this, self.HowToDelete)) result = -1;
   if (result != 0) return result;
   // The archive is safely in place; the program goes where HowToDelete

@@ -224,4 +224,82 @@ TEST(TrickyArchives, EveryReaderSeesTheSameEntries) {
   }
 }
 
+// Archives whose entries share bytes: many central entries naming one
+// local record (each copy expands the same data again), a record whose
+// data runs into the next one, and one laid into the directory. Every
+// reader refuses them before writing anything.
+std::vector<std::pair<const char*, std::string>> OverlappingArchives(const std::string& prefix) {
+  std::vector<std::pair<const char*, std::string>> out;
+  const auto base = uint32_t(prefix.size());
+  auto entry = [](const std::string& name, const std::string& data) {
+    TEntry e;
+    e.name = name;
+    e.data = data;
+    e.crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    return e;
+  };
+  {
+    const TEntry big = entry("big.bin", std::string(4096, 'z'));
+    const std::string local = LocalHeader(big);
+    std::string central;
+    const int n = 200;
+    for (int i = 0; i < n; ++i) {
+      TEntry e = big;
+      e.name = "copy" + std::to_string(i) + ".bin";
+      central += CentralHeader(e, base);
+    }
+    out.emplace_back("one record named by many entries",
+                     prefix + local + central +
+                         EndRecordBytes(0, 0, n, n, uint32_t(central.size()), base + uint32_t(local.size()), ""));
+  }
+  {
+    // The first entry's data holds the whole second record.
+    const TEntry inner = entry("inner.txt", "inner data");
+    const std::string innerLocal = LocalHeader(inner);
+    const TEntry outer = entry("outer.txt", std::string(8, 'o') + innerLocal);
+    const std::string outerLocal = LocalHeader(outer);
+    const uint32_t innerAt = base + uint32_t(outerLocal.size() - innerLocal.size());
+    const std::string central = CentralHeader(outer, base) + CentralHeader(inner, innerAt);
+    out.emplace_back("a record inside another's data",
+                     prefix + outerLocal + central +
+                         EndRecordBytes(0, 0, 2, 2, uint32_t(central.size()), base + uint32_t(outerLocal.size()), ""));
+  }
+  {
+    // A record whose data runs on into the directory.
+    TEntry e = entry("long.txt", "data");
+    const std::string local = LocalHeader(e);
+    TEntry lying = e;
+    lying.data = std::string(40, 'x');
+    std::string central = CentralHeader(lying, base);
+    out.emplace_back("data running into the directory",
+                     prefix + local + central +
+                         EndRecordBytes(0, 0, 1, 1, uint32_t(central.size()), base + uint32_t(local.size()), ""));
+  }
+  return out;
+}
+
+TEST(TrickyArchives, OverlappingEntriesAreRefusedByEveryReader) {
+  TempDir dir;
+  int n = 0;
+  for (bool asSfx : {false, true}) {
+    for (const auto& [label, bytes] : OverlappingArchives(asSfx ? SfxHeader() : std::string())) {
+      SCOPED_TRACE(std::string(label) + (asSfx ? " (self-extractor)" : ""));
+      const std::string path = dir / ("bomb" + std::to_string(n++) + (asSfx ? ".exe" : ".zip"));
+      WriteFile(path, bytes);
+      const std::string out = dir / ("out" + std::to_string(n));
+      std::filesystem::create_directory(out);
+      EXPECT_TRUE(ComponentList(path).refused);
+      EXPECT_TRUE(EngineRun(path, out, true).refused);
+      EXPECT_TRUE(EngineRun(path, out, false).refused);
+      EXPECT_TRUE(std::filesystem::is_empty(out));
+      if (asSfx) {
+        sfx::Payload p;
+        std::string why;
+        EXPECT_FALSE(sfx::ReadPayloadBytes(bytes, p, why));
+        EXPECT_NE(why.find("overlap"), std::string::npos) << why;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -140,6 +140,25 @@ DirError ReadCentralRecord(Source& in, CentralRecord& e) {
   return DirError::None;
 }
 
+bool RecordsDisjoint(std::vector<RecordSpan>& spans, int64_t cdStart, int64_t cdEnd) {
+  std::sort(spans.begin(), spans.end(), [](const RecordSpan& a, const RecordSpan& b) { return a.start < b.start; });
+  int64_t reached = 0;  // the end of the records so far
+  bool any = false;
+  for (const RecordSpan& s : spans) {
+    if (s.start < 0 || s.start >= cdStart) {
+      // A header inside the directory is a record laid over it.
+      if (s.start >= cdStart && s.start < cdEnd) return false;
+      continue;
+    }
+    if (any && s.start < reached) return false;
+    const int64_t end = s.start + s.length;
+    if (end > cdStart) return false;
+    reached = std::max(reached, end);
+    any = true;
+  }
+  return true;
+}
+
 bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion) {
   return (page == CodePage::Auto && host == 0) || host == 6 || (host == 11 && specVersion == 50) ||
          page == CodePage::Oem;

@@ -87,6 +87,8 @@ constexpr int Zip64NotSupported = 11047;
 constexpr int PasswordTooLong = 11048;
 constexpr int SpanningUnavailable = 11049;
 constexpr int TooManySpecs = 11050;
+// Our own: entries whose records overlap expand the same bytes many times.
+constexpr int OverlappingEntries = 11051;
 }  // namespace msg
 
 // The string-table text of a number, or def when there is none.

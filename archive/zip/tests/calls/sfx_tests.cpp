@@ -162,6 +162,27 @@ TEST_F(Sfx, ReplacedProgramGoesToTheTrash) {
   EXPECT_TRUE(fs::exists(dir / "xdg/Trash/info/d.exe.trashinfo"));
 }
 
+// A program whose first entry's offset was turned to point into the stub:
+// the archive it would give fails to read back, so the conversion fails
+// and the program stays where it is.
+TEST_F(Sfx, TamperedProgramIsRefusedAndKept) {
+  Zip("t.zip");
+  z.SetZipFilename(dir / "t.zip");
+  ASSERT_EQ(z.MakeSelfExtracting(), 0);
+  std::string program = ztest::ReadFile(dir / "t.exe");
+  const size_t central = program.find("PK\x01\x02");
+  ASSERT_NE(central, std::string::npos);
+  ztest::Set32(program, central + 42, 100);
+  ztest::WriteFile(dir / "t.exe", program);
+  ::unlink((dir / "t.zip").c_str());
+  const auto before = Listing(dir.path());
+  z.HowToDelete = DeleteOpts::htdAllowUndo;
+  z.SetZipFilename(dir / "t.exe");
+  EXPECT_NE(z.MakeZipFromSelfExtracting(), 0);
+  EXPECT_EQ(Listing(dir.path()), before);
+  EXPECT_EQ(ztest::ReadFile(dir / "t.exe"), program);
+}
+
 TEST_F(Sfx, RefusalsWriteNothing) {
   Zip("e.zip");
   ztest::WriteFile(dir / "e.exe", "old program");

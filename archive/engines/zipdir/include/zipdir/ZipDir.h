@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zipdir {
 
@@ -112,6 +113,24 @@ enum class DirError {
 // record's number of entries and refuses a directory whose records do not
 // all stand there.
 DirError ReadCentralRecord(Source& in, CentralRecord& out);
+
+// Where one entry's local record lies in the file: from its header on, at
+// least the fixed header and the compressed data (a local name or extra
+// field may differ from the central one, so they are not counted).
+struct RecordSpan {
+  int64_t start = 0;
+  int64_t length = 0;
+};
+inline RecordSpan MinimalRecordSpan(int64_t localPos, const CentralRecord& c) {
+  return {localPos, 30 + int64_t(c.csize)};
+}
+
+// False when two local records share a byte, or a record reaches into the
+// central directory [cdStart, cdEnd): entries that overlap expand the same
+// bytes again and again, and no writer makes them. Spans that start outside
+// [0, cdStart) are left to the reader of each entry, which finds no header
+// there. Sorts spans.
+bool RecordsDisjoint(std::vector<RecordSpan>& spans, int64_t cdStart, int64_t cdEnd);
 
 // How names and comments stored without the UTF-8 flag are read
 // (the archive component's CodePage): Auto converts what MS-DOS hosts

@@ -1,0 +1,67 @@
+// The tool's exit status: success only when every file it was asked to
+// handle was handled, and the ones that were not are named.
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+using namespace testsupport;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome Tool(const std::vector<std::string>& args, const std::string& dir) {
+  const std::string out = dir + "/.out", err = dir + "/.err";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> all{ZIPCLI};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  char* envp[] = {nullptr};
+  pid_t pid = 0;
+  int st = -1;
+  Outcome r;
+  if (posix_spawn(&pid, ZIPCLI, &fa, nullptr, argv.data(), envp) == 0) ::waitpid(pid, &st, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  r.out = ReadFile(out);
+  r.err = ReadFile(err);
+  return r;
+}
+
+TEST(ZipCliTool, ExitsNonZeroNamingWhatWasNotHandled) {
+  TempDir dir;
+  const std::string zip = dir / "x.zip";
+  WriteFile(dir / "a.txt", "a");
+  WriteFile(dir / "b.txt", "b");
+  Outcome r = Tool({"add", zip, dir / "a.txt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(r.err, "");
+  // One of two added, one name matching nothing.
+  r = Tool({"add", zip, dir / "b.txt", dir / "none*.txt"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.err.find("none*.txt"), std::string::npos) << r.err;
+  // Names matching the same entry are each handled.
+  r = Tool({"add", zip, dir / "a.txt"}, dir.path());
+  r = Tool({"delete", zip, "*.txt", "b.txt"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  Tool({"add", zip, dir / "a.txt"}, dir.path());
+  // A delete with a name matching nothing beside one that matches.
+  r = Tool({"delete", zip, "a.txt", "missing.txt"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+}
+
+}  // namespace
