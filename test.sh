@@ -17,6 +17,12 @@ stage() { # name, start second
 }
 fail() { echo "test.sh: $*" >&2; exit 1; }
 
+# The tests run in scratch folders of their own: the user's Trash, registry
+# store and XDG folders must come out of the run as they went in.
+before=$(mktemp)
+trap 'rm -f "$before"' EXIT
+./scripts/user-folders.sh snapshot "$before"
+
 s=$SECONDS
 ./scripts/setup-deps.sh || fail "installing dependencies failed"
 stage "dependencies" $s
@@ -50,9 +56,12 @@ s=$SECONDS
 rc_san=$?
 stage "tests (sanitizers, fuzz)" $s
 
+./scripts/user-folders.sh compare "$before"
+rc_folders=$?
+
 stage "total" $T0
-if [ $rc_main -ne 0 ] || [ $rc_san -ne 0 ]; then
-  echo "test.sh: FAILED (main $rc_main, sanitizers $rc_san)"
+if [ $rc_main -ne 0 ] || [ $rc_san -ne 0 ] || [ $rc_folders -ne 0 ]; then
+  echo "test.sh: FAILED (main $rc_main, sanitizers $rc_san, user folders $rc_folders)"
   exit 1
 fi
 echo "test.sh: all tests passed"

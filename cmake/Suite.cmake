@@ -1,8 +1,23 @@
 # Helpers shared by every module's CMakeLists.txt.
 
+# Every test process runs through suite_isolate (testsupport/): HOME, the
+# XDG folders, TMPDIR, the registry store and the catalog's program folder
+# point into a fresh scratch folder of its own, removed afterwards.
+function(_suite_discover name prefix labels)
+  add_dependencies(${name} suite_isolate)
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "$<TARGET_FILE:suite_isolate>")
+  set(env "QT_QPA_PLATFORM=offscreen;SUITE_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${prefix}"
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
 # suite_test(NAME src... [LIBS lib...] [QT] [LABELS label...])
 # One GoogleTest executable; each TEST becomes one ctest entry. Tests that
-# use Qt run on the offscreen platform, so no display is ever needed.
+# use Qt run on the offscreen platform, so no display is ever needed. Every
+# test links testsupport (and QT tests testsupport_qt).
 function(suite_test name)
   cmake_parse_arguments(T "QT" "" "LIBS;LABELS" ${ARGN})
   if(T_QT AND NOT SUITE_WITH_QT)
@@ -13,23 +28,27 @@ function(suite_test name)
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/cmake/qt_test_env.cpp)
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testsupport_main testsupport
+                        GTest::gtest GTest::gmock GTest::gtest_main)
   if(T_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    target_link_libraries(${name} PRIVATE testsupport_qt Qt6::Widgets Qt6::Test)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;SUITE_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" TIMEOUT 300)
+  _suite_discover(${name} "" "${T_LABELS}")
 endfunction()
 
 # suite_fuzz(NAME src... LIBS lib... CORPUS dir)
 # A libFuzzer target, built only in the clang fuzz build; ctest runs it for
-# a few seconds over its seed corpus.
+# a few seconds over its seed corpus, and a finding is written to
+# <build>/<folder>/NAME_findings/. Kept inputs (the corpus folder, where a
+# finding is copied to stay) are replayed in every build by the normal test
+# NAME_replay, through the same entry function.
 function(suite_fuzz name)
   cmake_parse_arguments(F "" "CORPUS;SECONDS" "LIBS" ${ARGN})
+  add_executable(${name}_replay ${F_UNPARSED_ARGUMENTS} ${CMAKE_SOURCE_DIR}/testsupport/src/FuzzReplay.cpp)
+  target_link_libraries(${name}_replay PRIVATE ${F_LIBS} testsupport_main testsupport GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name}_replay PRIVATE FUZZ_REPLAY_DIRS="${F_CORPUS}")
+  _suite_discover(${name}_replay "${name}." replay)
   if(NOT SUITE_FUZZ)
     return()
   endif()
@@ -40,10 +59,12 @@ function(suite_fuzz name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
+  add_dependencies(${name} suite_isolate)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
+  set(findings ${CMAKE_CURRENT_BINARY_DIR}/${name}_findings)
   add_test(NAME fuzz.${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
-            sh -c "rm -rf '${work}' && mkdir -p '${work}' && exec \"$0\" -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 '${work}' '${F_CORPUS}'"
+    COMMAND $<TARGET_FILE:suite_isolate> ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            sh -c "rm -rf '${work}' && mkdir -p '${work}' '${findings}' && exec \"$0\" -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix='${findings}/' '${work}' '${F_CORPUS}'"
             $<TARGET_FILE:${name}>)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
 endfunction()

@@ -1,5 +1,7 @@
 #include "platform/FileNumbers.h"
 
+#include "testsupport/TempDir.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,8 +17,8 @@ namespace {
 class NumberedFiles : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/platform-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = testsupport::TempRoot() + "/platform-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
   }
   void TearDown() override {

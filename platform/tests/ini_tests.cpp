@@ -1,5 +1,7 @@
 #include "platform/Ini.h"
 
+#include "testsupport/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,8 +18,8 @@ namespace {
 class IniFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/platform-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = testsupport::TempRoot() + "/platform-ini-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     path_ = dir_ + "/QIV.INI";
   }

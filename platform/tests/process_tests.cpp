@@ -1,6 +1,8 @@
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 
+#include "testsupport/TempDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,8 +17,8 @@ namespace {
 class Processes : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/platform-proc-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = testsupport::TempRoot() + "/platform-proc-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = fs::canonical(tmpl).string();
   }
   void TearDown() override { fs::remove_all(dir_); }

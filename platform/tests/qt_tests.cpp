@@ -2,6 +2,8 @@
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
 
+#include "testsupport/TempDir.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -179,8 +181,8 @@ class SingleInstances : public ::testing::Test {
 protected:
   void SetUp() override {
     App();
-    char tmpl[] = "/tmp/platform-run-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = testsupport::TempRoot() + "/platform-run-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
     saved_ = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", dir_.c_str());

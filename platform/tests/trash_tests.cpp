@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,8 +24,8 @@ std::string ReadFile(const fs::path& p) {
 class TrashTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/trash_test_XXXXXX";
-    root_ = ::mkdtemp(tmpl);
+    std::string tmpl = testsupport::TempRoot() + "/trash_test_XXXXXX";
+    root_ = ::mkdtemp(tmpl.data());
     const char* old = std::getenv("XDG_DATA_HOME");
     if (old) oldData_ = old, hadData_ = true;
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);

@@ -1,6 +1,8 @@
 // The plug-in's rules without windows: texts, placeholders, date text,
 // process count and region files.
 #include "glimra/Core.h"
+#include "testsupport/Env.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -22,37 +24,14 @@ using namespace glimra;
 
 namespace {
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string t = (std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    t += "/glimra-test-XXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back('\0');
-    path = mkdtemp(buf.data());
-  }
-  ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-};
+using testsupport::TempDir;
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-struct EnvGuard {
-  std::string name;
-  std::string old;
-  bool had;
-  EnvGuard(const char* n, const char* value) : name(n) {
-    const char* o = std::getenv(n);
-    had = o != nullptr;
-    if (had) old = o;
-    if (value) setenv(n, value, 1); else unsetenv(n);
-  }
-  ~EnvGuard() {
-    if (had) setenv(name.c_str(), old.c_str(), 1); else unsetenv(name.c_str());
-  }
-};
+using EnvGuard = testsupport::ScopedEnv;
 
 } // namespace
 
@@ -155,7 +134,7 @@ TEST(GlimraDate, LocalNowIsPlausible) {
 TEST(GlimraProcesses, CountsStartedCopiesIgnoringCase) {
   TempDir dir;
   std::string name = "glimra-cnt-" + std::to_string(getpid());
-  std::string exe = dir.path + "/" + name;
+  std::string exe = dir.path() + "/" + name;
   {
     std::ifstream in("/bin/cat", std::ios::binary);
     std::ofstream out(exe, std::ios::binary);
@@ -242,12 +221,12 @@ TEST(GlimraProcesses, DefunctProcessesAreNotCounted) {
 TEST(GlimraProcesses, ProcessNameStandsInWhereExecutableIsUnreadable) {
   TempDir dir;
   auto mk = [&](const std::string& pid, const char* comm, const char* exeTarget) {
-    mkdir((dir.path + "/" + pid).c_str(), 0755);
+    mkdir((dir.path() + "/" + pid).c_str(), 0755);
     if (comm) {
-      std::ofstream(dir.path + "/" + pid + "/comm") << comm << "\n";
+      std::ofstream(dir.path() + "/" + pid + "/comm") << comm << "\n";
     }
     if (exeTarget) {
-      ASSERT_EQ(symlink(exeTarget, (dir.path + "/" + pid + "/exe").c_str()), 0);
+      ASSERT_EQ(symlink(exeTarget, (dir.path() + "/" + pid + "/exe").c_str()), 0);
     }
   };
   mk("10", "averyveryverylo", nullptr);                       // other user's: name cut to 15
@@ -256,9 +235,9 @@ TEST(GlimraProcesses, ProcessNameStandsInWhereExecutableIsUnreadable) {
   mk("13", "averyveryverylo", "/usr/bin/other");               // exe wins over the name
   mk("self", "averyveryverylo", nullptr);                      // not a process
   mk("14", nullptr, nullptr);                                  // ended meanwhile
-  EXPECT_EQ(CountProcesses("averyveryverylongname", dir.path), 3);
-  EXPECT_EQ(CountProcesses("", dir.path), 0);
-  EXPECT_EQ(CountProcesses("x", dir.path + "/missing"), 0);
+  EXPECT_EQ(CountProcesses("averyveryverylongname", dir.path()), 3);
+  EXPECT_EQ(CountProcesses("", dir.path()), 0);
+  EXPECT_EQ(CountProcesses("x", dir.path() + "/missing"), 0);
 }
 
 // ---- region files ----
@@ -339,33 +318,33 @@ TEST(GlimraRegion, DataTable) {
 TEST(GlimraRegion, FileReading) {
   TempDir dir;
   std::vector<RegionRect> out;
-  const std::string good = dir.path + "/t.rgn";
+  const std::string good = dir.path() + "/t.rgn";
   WriteFile(good, RegionBytes(Triangle()));
   EXPECT_EQ(ReadRegionFile(good, out), RegionError::None);
   EXPECT_EQ(out, Triangle());
 
-  WriteFile(dir.path + "/empty.rgn", {});
-  EXPECT_EQ(ReadRegionFile(dir.path + "/empty.rgn", out), RegionError::Empty);
-  EXPECT_EQ(ReadRegionFile(dir.path + "/missing.rgn", out), RegionError::CannotOpen);
-  EXPECT_EQ(ReadRegionFile(dir.path, out), RegionError::CannotOpen);   // a folder
+  WriteFile(dir.path() + "/empty.rgn", {});
+  EXPECT_EQ(ReadRegionFile(dir.path() + "/empty.rgn", out), RegionError::Empty);
+  EXPECT_EQ(ReadRegionFile(dir.path() + "/missing.rgn", out), RegionError::CannotOpen);
+  EXPECT_EQ(ReadRegionFile(dir.path(), out), RegionError::CannotOpen);   // a folder
 
   // A pipe must be refused, not waited on.
-  const std::string fifo = dir.path + "/fifo.rgn";
+  const std::string fifo = dir.path() + "/fifo.rgn";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(ReadRegionFile(fifo, out), RegionError::CannotOpen);
 
   // A symbolic link to a good file is an ordinary file to read.
-  ASSERT_EQ(symlink(good.c_str(), (dir.path + "/link.rgn").c_str()), 0);
-  EXPECT_EQ(ReadRegionFile(dir.path + "/link.rgn", out), RegionError::None);
+  ASSERT_EQ(symlink(good.c_str(), (dir.path() + "/link.rgn").c_str()), 0);
+  EXPECT_EQ(ReadRegionFile(dir.path() + "/link.rgn", out), RegionError::None);
 
   // The cap: a valid region padded to just over 1 MiB is refused whole;
   // exactly 1 MiB is read.
   auto big = RegionBytes(Triangle());
   big.resize(kMaxRegionFile, 0);
-  WriteFile(dir.path + "/cap.rgn", big);
-  EXPECT_EQ(ReadRegionFile(dir.path + "/cap.rgn", out), RegionError::None);
+  WriteFile(dir.path() + "/cap.rgn", big);
+  EXPECT_EQ(ReadRegionFile(dir.path() + "/cap.rgn", out), RegionError::None);
   big.push_back(0);
-  WriteFile(dir.path + "/big.rgn", big);
-  EXPECT_EQ(ReadRegionFile(dir.path + "/big.rgn", out), RegionError::TooLarge);
+  WriteFile(dir.path() + "/big.rgn", big);
+  EXPECT_EQ(ReadRegionFile(dir.path() + "/big.rgn", out), RegionError::TooLarge);
   EXPECT_TRUE(out.empty());
 }

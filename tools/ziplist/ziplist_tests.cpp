@@ -1,5 +1,7 @@
 // The tool's output is what later checks read: its exact form.
-#include "../../archive/zip/tests/ZipTestUtil.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/ZipBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-using namespace ztest;
+using namespace testsupport;
+using namespace testsupport::zipbytes;
 
 namespace {
 

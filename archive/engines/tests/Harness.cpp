@@ -159,46 +159,12 @@ Outcome Engines::Unzip(const UnzipArgs& a, Answer answer) {
     return run;
 }
 
-TempDir::TempDir() {
-    const char* base = getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/engtest.XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
-    path_ = buf.data();
-}
-
-TempDir::~TempDir() {
-    std::vector<std::string> argv{"/bin/rm", "-rf", path_};
-    RunProgram(argv);
-}
-
 Cwd::Cwd(const std::string& dir) {
     char buf[4096];
     old_ = getcwd(buf, sizeof buf) ? buf : "/";
     if (chdir(dir.c_str()) != 0) throw std::runtime_error("chdir " + dir);
 }
 Cwd::~Cwd() { (void)!chdir(old_.c_str()); }
-
-void WriteFile(const std::string& path, const std::string& data) {
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/') mkdir(path.substr(0, i).c_str(), 0777);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(data.data(), std::streamsize(data.size()));
-    if (!f) throw std::runtime_error("write " + path);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 void SetMtime(const std::string& path, int64_t t) {
     struct timespec ts[2];

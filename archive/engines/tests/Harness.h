@@ -5,6 +5,9 @@
 
 #include <engines/EngineAbi.h>
 
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -77,16 +80,7 @@ struct Recorder {
 int32_t RecordingCallback(EngineCallbackRecord* r);
 
 // Files.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
-
-private:
-    std::string path_;
-};
+using testsupport::TempDir;
 
 class Cwd {
 public:
@@ -97,9 +91,9 @@ private:
     std::string old_;
 };
 
-void WriteFile(const std::string& path, const std::string& data);  // makes parent folders
-std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
+using testsupport::Exists;
+using testsupport::ReadFile;
+using testsupport::WriteFile;  // makes parent folders
 void SetMtime(const std::string& path, int64_t t);
 int64_t Mtime(const std::string& path);
 // Regular files below dir, relative path -> contents; folders as "name/" -> "".

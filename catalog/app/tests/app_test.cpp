@@ -1,63 +1,57 @@
 #include "QivApp.h"
+#include "frmQIVMain.h"
+#include "platform/QtUi.h"
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
+#include "testsupport/QtUi.h"
+#include "testsupport/TempDir.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace qiv;
 namespace fs = std::filesystem;
 
 namespace {
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qivappXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using testsupport::TempDir;
 
-bool PollUntil(const std::function<bool()>& done, int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
+// Waits for the event, never for a time (the limit only stops a hang).
+bool PollUntil(const std::function<bool()>& done, int) { return testsupport::ProcessEventsUntil(done); }
 }  // namespace
 
 TEST(QivMain, NoCatalogGivesTheProductCaptionAndBrowseOff) {
   TempDir dir;
   plat::ScriptedUi ui;
   plat::UiGuard guard(ui);
-  setenv("QIV_PROGRAM_DIR", dir.path.c_str(), 1);
+  setenv("QIV_PROGRAM_DIR", dir.path().c_str(), 1);
+  plat::RegisterDialogHandler("frmStart", [](QDialog&) { return 1; });
   CatalogState st;
   StartupState ss;
-  frmQIVMain w(st, ss);
+  AppNeighbours neighbours;
+  frmQIVMain w(st, ss, neighbours);
   w.Form_Load();
+  plat::ClearDialogHandlers();
   EXPECT_EQ(w.windowTitle(), "QIV");
-  EXPECT_EQ(st.ProgramDir, dir.path.string());
+  EXPECT_EQ(st.ProgramDir, dir.path());
   EXPECT_TRUE(ui.Messages().empty());
   unsetenv("QIV_PROGRAM_DIR");
 }
 
 TEST(QivMain, SecondCopyAsksTheFirstToComeForward) {
   TempDir runtime;
-  setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   plat::ScriptedUi ui;
   plat::UiGuard guard(ui);
   CatalogState st;
   StartupState ss;
-  frmQIVMain w(st, ss);
+  AppNeighbours neighbours;
+  frmQIVMain w(st, ss, neighbours);
   plat::SingleInstance first("qiv-test");
   ASSERT_TRUE(first.TryBecomePrimary());
   int asked = 0;
@@ -76,15 +70,15 @@ TEST(QivMain, SecondCopyAsksTheFirstToComeForward) {
 
 TEST(QivMain, SecondProcessEndsAtOnceWithZero) {
   TempDir runtime, program;
-  setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
-  setenv("QIV_PROGRAM_DIR", program.path.c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  setenv("QIV_PROGRAM_DIR", program.path().c_str(), 1);
   plat::ProcessHandle first = plat::StartProgram(QIV_EXE, {});
   ASSERT_TRUE(first.valid());
-  // The first copy is up once its socket is there.
+  // The first copy is up once its socket is there (its start lock file
+  // comes earlier: a second copy started then could still win the start).
   ASSERT_TRUE(PollUntil([&] {
-    for (auto& e : fs::directory_iterator(runtime.path))
-      if (e.path().string().find("qiv") != std::string::npos) return true;
-    return false;
+    struct stat st {};
+    return ::lstat((runtime / "qiv.sock").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
   }, 30000));
   plat::ProcessHandle second = plat::StartProgram(QIV_EXE, {});
   ASSERT_TRUE(second.valid());

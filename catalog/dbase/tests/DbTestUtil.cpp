@@ -62,9 +62,8 @@ DbRegional DayFirstDot() {
 }
 
 void DbTest::SetUp() {
-  char tmpl[] = "/tmp/dbtestXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir_ = tmpl;
+  scratch_.emplace("dbtest");
+  dir_ = scratch_->path();
   UseRegional(MonthFirstSlash());
 }
 
@@ -79,8 +78,7 @@ void DbTest::UseRegional(const DbRegional& r) {
 
 void DbTest::TearDown() {
   DbResetEngine();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+  scratch_.reset();
 }
 
 void DbTest::WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) const {

@@ -4,10 +4,12 @@
 // built from the documented layout.
 #include "dbase/DBFENG.h"
 #include "dbase/DBFENGTesting.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ protected:
   // Re-runs the initialisation with these regional settings.
   void UseRegional(const DBFENG::DbRegional& r);
 
+  std::optional<testsupport::TempDir> scratch_;
   std::string dir_;
   DBFENG::DbDateTime now_{2026, 3, 7, 14, 5, 9};
   int pauses_ = 0;

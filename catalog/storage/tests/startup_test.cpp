@@ -3,6 +3,8 @@
 #include "qivlib/Desktop.h"
 #include "storage/CatalogFiles.h"
 #include "storage/Startup.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +17,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/qivstartXXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string str() const { return path.string(); }
-};
+using testsupport::TempDir;
 
 struct Fixture {
   TempDir programDir, root;
-  plat::ScriptedUi ui;
-  plat::UiGuard guard{ui};
+  testsupport::ScriptedUiScope scripted;
+  plat::ScriptedUi& ui = scripted.ui;
   CatalogState st;
   Fixture() {
-    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
-    InitPaths(st, programDir.str());
+    InitPaths(st, programDir.path());
   }
   // A small catalog folder/NAME through the catalog writers.
   void MakeCatalog(const std::string& folder, const std::string& name, int16_t encrypted = 0) {
     fs::create_directories(folder);
     CatalogState maker;
-    InitPaths(maker, programDir.str());
+    InitPaths(maker, programDir.path());
     maker.CatalogDir = folder;
     LineDefTable defs;
     CatalogHeader header;
@@ -63,45 +56,45 @@ struct Fixture {
 
 TEST(Startup, PathsFollowTheProgramFolder) {
   Fixture f;
-  EXPECT_EQ(f.st.ProgramDir, f.programDir.str());
-  EXPECT_EQ(f.st.IniPath, f.programDir.str() + "/QIV.INI");
-  EXPECT_EQ(f.st.CatalogDir, f.programDir.str());
+  EXPECT_EQ(f.st.ProgramDir, f.programDir.path());
+  EXPECT_EQ(f.st.IniPath, f.programDir.path() + "/QIV.INI");
+  EXPECT_EQ(f.st.CatalogDir, f.programDir.path());
 
   TempDir scratch;
-  setenv("QIV_PROGRAM_DIR", (scratch.str() + "/made/here/").c_str(), 1);
-  EXPECT_EQ(DefaultProgramDir(), scratch.str() + "/made/here");
-  EXPECT_TRUE(fs::is_directory(scratch.path / "made/here"));
+  setenv("QIV_PROGRAM_DIR", (scratch.path() + "/made/here/").c_str(), 1);
+  EXPECT_EQ(DefaultProgramDir(), scratch.path() + "/made/here");
+  EXPECT_TRUE(fs::is_directory(scratch / "made/here"));
   unsetenv("QIV_PROGRAM_DIR");
-  setenv("XDG_DATA_HOME", scratch.str().c_str(), 1);
-  EXPECT_EQ(DefaultProgramDir(), scratch.str() + "/qiv");
+  setenv("XDG_DATA_HOME", scratch.path().c_str(), 1);
+  EXPECT_EQ(DefaultProgramDir(), scratch.path() + "/qiv");
 }
 
 TEST(Startup, CurrentCatalogStoredFallbackAndNothing) {
   {
     Fixture f;  // stored path found
-    const std::string cats = f.root.str() + "/CATS";
+    const std::string cats = f.root.path() + "/CATS";
     f.MakeCatalog(cats, "BOOKS");
     f.StoreCurrent(cats + "/BOOKS");
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "BOOKS");
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "BOOKS");
     EXPECT_EQ(f.st.CatalogDir, cats);
     EXPECT_EQ(f.st.CatalogDrive, "/");
   }
   {
     Fixture f;  // stored one missing, CDS missing, LPS present under the root
-    f.MakeCatalog(f.root.str() + "/VORBUND", "LPS");
-    f.StoreCurrent(f.root.str() + "/CATS/BOOKS");
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "LPS");
-    EXPECT_EQ(f.st.CatalogDir, f.root.str() + "/VORBUND");
+    f.MakeCatalog(f.root.path() + "/VORBUND", "LPS");
+    f.StoreCurrent(f.root.path() + "/CATS/BOOKS");
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "LPS");
+    EXPECT_EQ(f.st.CatalogDir, f.root.path() + "/VORBUND");
   }
   {
     Fixture f;  // nothing anywhere
-    f.StoreCurrent(f.root.str() + "/CATS/BOOKS");
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "");
-    EXPECT_EQ(f.st.CatalogDir, f.programDir.str());
+    f.StoreCurrent(f.root.path() + "/CATS/BOOKS");
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "");
+    EXPECT_EQ(f.st.CatalogDir, f.programDir.path());
   }
   {
     Fixture f;  // no key at all: nothing changes
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.str()), "");
+    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "");
     EXPECT_EQ(f.st.CatalogDrive, "");
   }
 }
@@ -109,9 +102,9 @@ TEST(Startup, CurrentCatalogStoredFallbackAndNothing) {
 TEST(Startup, OpenStartupCatalogOpensOrRefusesEncrypted) {
   {
     Fixture f;
-    f.MakeCatalog(f.root.str() + "/CATS", "BOOKS");
-    f.StoreCurrent(f.root.str() + "/CATS/BOOKS");
-    OpenStartupCatalog(f.st, f.root.str());
+    f.MakeCatalog(f.root.path() + "/CATS", "BOOKS");
+    f.StoreCurrent(f.root.path() + "/CATS/BOOKS");
+    OpenStartupCatalog(f.st, f.root.path());
     EXPECT_EQ(f.st.CatalogName, "BOOKS");
     EXPECT_GT(f.st.CatalogFileNo, 0);
     EXPECT_EQ(f.st.QViewNewCatalog, -1);
@@ -120,10 +113,10 @@ TEST(Startup, OpenStartupCatalogOpensOrRefusesEncrypted) {
   }
   {
     Fixture f;
-    f.MakeCatalog(f.root.str() + "/CATS", "SECRET", 1);
-    f.StoreCurrent(f.root.str() + "/CATS/SECRET");
+    f.MakeCatalog(f.root.path() + "/CATS", "SECRET", 1);
+    f.StoreCurrent(f.root.path() + "/CATS/SECRET");
     f.ui.PushAnswer(plat::MsgResult::OK);
-    OpenStartupCatalog(f.st, f.root.str());
+    OpenStartupCatalog(f.st, f.root.path());
     ASSERT_EQ(f.ui.Messages().size(), 1u);
     EXPECT_EQ(f.ui.Messages()[0], "This catalog is encrypted. Please use the Lexmoor to view it.");
     EXPECT_EQ(f.ui.Transcript().back().icon, plat::MsgIcon::Exclamation);

@@ -2,6 +2,9 @@
 
 #include "platform/ScriptedUi.h"
 
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,18 +17,8 @@ using namespace qivlib;
 
 namespace {
 
-struct Scripted : ::testing::Test {
-  plat::ScriptedUi ui;
-  plat::UiGuard guard{ui};
-  Scripted() {
-    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
-  }
-};
+using Scripted = testsupport::UiTest;
 
-std::string TempDir() {
-  std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/qivlibXXXXXX");
-  return mkdtemp(t.data()) ? t : std::string();
-}
 
 }  // namespace
 
@@ -33,7 +26,8 @@ using Desktop = Scripted;
 
 TEST_F(Desktop, RunProgramPassesEveryArgumentUnchanged) {
   if (access("/bin/sh", X_OK) != 0) GTEST_SKIP() << "no /bin/sh";
-  const std::string dir = TempDir();
+  testsupport::TempDir scratch("qivlib");
+  const std::string dir = scratch.path();
   ASSERT_FALSE(dir.empty());
   // The child writes its arguments, NUL-terminated, into a file in its
   // working folder: whatever a shell would make of them must not happen.
@@ -55,7 +49,6 @@ TEST_F(Desktop, RunProgramPassesEveryArgumentUnchanged) {
   }
   EXPECT_EQ(seen, args);
   EXPECT_NE(access((dir + "/pwned").c_str(), F_OK), 0);
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(Desktop, RunProgramThatCannotStartSaysWhy) {

@@ -4,6 +4,7 @@
 #include "qivlib/KeyIndexTesting.h"
 
 #include "platform/Text.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -96,16 +97,7 @@ void Place(Model& m, ModelCursor& c, Model::iterator it) {
   c.ordinal = int(std::distance(m.lower_bound(*it), it));
 }
 
-class TempDir {
-public:
-  TempDir() {
-    char tmpl[] = "/tmp/keyindex_test_XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string File(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
+using testsupport::TempDir;
 
 std::vector<std::pair<std::string, int32_t>> Walk(int16_t h, int16_t* rcOut = nullptr) {
   std::vector<std::pair<std::string, int32_t>> out;
@@ -165,7 +157,7 @@ TEST(KeyIndexOrder, FoldsCaseThenRawBytesAndIgnoresTrailingBlanks) {
 TEST(KeyIndex, RandomOperationsMatchTheModelWithTwoHandlesAcrossReopen) {
   InitIndexes();
   TempDir dir;
-  std::string path = dir.File("MODELX01.WDX");
+  std::string path = dir / "MODELX01.WDX";
   std::mt19937 rng(20261214);
   Model model;
   int16_t h[2] = {0, 0};
@@ -331,7 +323,7 @@ TEST(KeyIndex, CursorStaysPutPastEitherEnd) {
   InitIndexes();
   TempDir dir;
   int16_t h;
-  ASSERT_EQ(OpenNDX(h, dir.File("A.WDX"), kCreateEmpty), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "A.WDX", kCreateEmpty), IDX_OK);
   int32_t e = 0;
   EXPECT_EQ(GetFirst(h, e), IDX_NOT_FOUND);  // empty: "no entry", not an error
   EXPECT_EQ(GetNext(h, e), IDX_NOT_FOUND);
@@ -362,7 +354,7 @@ TEST(KeyIndex, CaseVariantsAreContiguousAndFoundFromTheirFirst) {
   InitIndexes();
   TempDir dir;
   int16_t h;
-  ASSERT_EQ(OpenNDX(h, dir.File("S.WDX"), kCreateEmpty), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "S.WDX", kCreateEmpty), IDX_OK);
   const char* keys[] = {"smithson", "SMITH", "Smyth", "smith", "Smith", "SMITHERS", "sm"};
   for (int i = 0; i < 7; ++i) ASSERT_EQ(AddKey(h, keys[i], i + 1), IDX_OK);
   int32_t e;
@@ -387,10 +379,10 @@ TEST(KeyIndex, HandlesModesAndMissingFiles) {
   InitIndexes();
   TempDir dir;
   int16_t h = 0;
-  EXPECT_EQ(OpenNDX(h, dir.File("NONE.WDX"), kOpenExisting), IDX_FILE_MISSING);
-  EXPECT_FALSE(fs::exists(dir.File("NONE.WDX")));
-  EXPECT_EQ(OpenNDX(h, dir.File("X.WDX"), 1), IDX_BAD_ARGUMENT);
-  EXPECT_EQ(OpenNDX(h, dir.File("nofolder/X.WDX"), kCreateEmpty), IDX_FILE_MISSING);
+  EXPECT_EQ(OpenNDX(h, dir / "NONE.WDX", kOpenExisting), IDX_FILE_MISSING);
+  EXPECT_FALSE(fs::exists(dir / "NONE.WDX"));
+  EXPECT_EQ(OpenNDX(h, dir / "X.WDX", 1), IDX_BAD_ARGUMENT);
+  EXPECT_EQ(OpenNDX(h, dir / "nofolder/X.WDX", kCreateEmpty), IDX_FILE_MISSING);
   int32_t e;
   EXPECT_EQ(GetFirst(0, e), IDX_BAD_HANDLE);
   EXPECT_EQ(CloseNDX(5), IDX_BAD_HANDLE);
@@ -399,31 +391,31 @@ TEST(KeyIndex, HandlesModesAndMissingFiles) {
   std::vector<int16_t> hs;
   for (int i = 0; i < kMaxIndexHandles; ++i) {
     int16_t x;
-    ASSERT_EQ(OpenNDX(x, dir.File("F" + std::to_string(i % 30) + ".WDX"), kCreateEmpty), IDX_OK);
+    ASSERT_EQ(OpenNDX(x, dir / ("F" + std::to_string(i % 30) + ".WDX"), kCreateEmpty), IDX_OK);
     hs.push_back(x);
   }
   EXPECT_EQ(*std::min_element(hs.begin(), hs.end()), 1);
   int16_t x;
-  EXPECT_EQ(OpenNDX(x, dir.File("F0.WDX"), kOpenExisting), IDX_TOO_MANY);
+  EXPECT_EQ(OpenNDX(x, dir / "F0.WDX", kOpenExisting), IDX_TOO_MANY);
   for (int16_t y : hs) EXPECT_EQ(CloseNDX(y), IDX_OK);
   EXPECT_EQ(indextest::OpenHandleCount(), 0);
 
   // Mode 2 on an index with keys empties it, also for a second handle.
-  ASSERT_EQ(OpenNDX(h, dir.File("F1.WDX"), kOpenExisting), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "F1.WDX", kOpenExisting), IDX_OK);
   ASSERT_EQ(AddKey(h, "KEEP", 1), IDX_OK);
   ASSERT_EQ(CloseNDX(h), IDX_OK);
   int16_t a, b;
-  ASSERT_EQ(OpenNDX(a, dir.File("F1.WDX"), kOpenExisting), IDX_OK);
+  ASSERT_EQ(OpenNDX(a, dir / "F1.WDX", kOpenExisting), IDX_OK);
   ASSERT_EQ(GetFirst(a, e), IDX_OK);
-  ASSERT_EQ(OpenNDX(b, dir.File("F1.WDX"), kCreateEmpty), IDX_OK);
+  ASSERT_EQ(OpenNDX(b, dir / "F1.WDX", kCreateEmpty), IDX_OK);
   EXPECT_EQ(GetFirst(a, e), IDX_NOT_FOUND);
   ASSERT_EQ(CloseNDX(b), IDX_OK);
   ASSERT_EQ(CloseNDX(a), IDX_OK);
-  ASSERT_EQ(OpenNDX(a, dir.File("F1.WDX"), kOpenExisting), IDX_OK);
+  ASSERT_EQ(OpenNDX(a, dir / "F1.WDX", kOpenExisting), IDX_OK);
   EXPECT_EQ(IndexItemCount(a), 0);
   ASSERT_EQ(CloseNDX(a), IDX_OK);
   // No side files are left in the folder.
-  for (auto& ent : fs::directory_iterator(dir.path))
+  for (auto& ent : fs::directory_iterator(dir.path()))
     EXPECT_EQ(ent.path().extension(), ".WDX") << ent.path();
 }
 
@@ -431,7 +423,7 @@ TEST(KeyIndex, ReadOnlyFileCanBeReadButNotChanged) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   InitIndexes();
   TempDir dir;
-  std::string p = dir.File("RO.WDX");
+  std::string p = dir / "RO.WDX";
   int16_t h;
   ASSERT_EQ(OpenNDX(h, p, kCreateEmpty), IDX_OK);
   ASSERT_EQ(AddKey(h, "A", 1), IDX_OK);
@@ -468,7 +460,7 @@ void WriteFile(const std::string& p, const std::string& d) {
 TEST(KeyIndexDamage, TruncatedOrForeignFilesAreRefused) {
   InitIndexes();
   TempDir dir;
-  std::string p = dir.File("D.WDX");
+  std::string p = dir / "D.WDX";
   BuildSample(p, 3000, 7);
   std::string image = ReadFile(p);
   ASSERT_GT(image.size(), 10u * 4096);
@@ -481,7 +473,7 @@ TEST(KeyIndexDamage, TruncatedOrForeignFilesAreRefused) {
   WriteFile(p, std::string(20000, 'x'));
   int16_t h;
   EXPECT_EQ(OpenNDX(h, p, kOpenExisting), IDX_CORRUPT);
-  EXPECT_EQ(OpenNDX(h, dir.path, kOpenExisting), IDX_CORRUPT);
+  EXPECT_EQ(OpenNDX(h, dir.path(), kOpenExisting), IDX_CORRUPT);
   // Rebuilding over a damaged file starts an empty index.
   ASSERT_EQ(OpenNDX(h, p, kCreateEmpty), IDX_OK);
   ASSERT_EQ(AddKey(h, "NEW", 1), IDX_OK);
@@ -495,7 +487,7 @@ TEST(KeyIndexDamage, TruncatedOrForeignFilesAreRefused) {
 TEST(KeyIndexDamage, AFlippedByteIsRefusedOrChangesNothing) {
   InitIndexes();
   TempDir dir;
-  std::string p = dir.File("D.WDX");
+  std::string p = dir / "D.WDX";
   auto items = BuildSample(p, 3000, 11);
   const auto previous = items;
   // Some churn, so that both meta pages and free pages exist.
@@ -616,7 +608,7 @@ struct IoGuard {
 TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
   InitIndexes();
   TempDir dir;
-  std::string p = dir.File("F.WDX");
+  std::string p = dir / "F.WDX";
   auto before = BuildSample(p, 4000, 5);
   std::string base = ReadFile(p);
 
@@ -685,7 +677,7 @@ TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
 TEST(KeyIndexFaults, AFailedCommitLeavesTheSharedStateAsCommitted) {
   InitIndexes();
   TempDir dir;
-  std::string p = dir.File("G.WDX");
+  std::string p = dir / "G.WDX";
   auto before = BuildSample(p, 500, 9);
   int16_t a, b;
   ASSERT_EQ(OpenNDX(a, p, kOpenExisting), IDX_OK);
@@ -712,7 +704,7 @@ TEST(KeyIndexFaults, AFailedCommitLeavesTheSharedStateAsCommitted) {
 TEST(KeyIndexFaults, ChangesLostToAReadFailureAreReportedAtClose) {
   InitIndexes();
   TempDir dir;
-  std::string p = dir.File("H.WDX");
+  std::string p = dir / "H.WDX";
   auto before = BuildSample(p, 3000, 13);
   int16_t a, b;
   ASSERT_EQ(OpenNDX(a, p, kOpenExisting), IDX_OK);

@@ -1,6 +1,8 @@
 #include "vantroc/FormCentering.h"
 #include "vantroc/MyStringUtils.h"
 
+#include "testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,8 +43,8 @@ std::string Slurp(const fs::path& p) {
 class WriteFile : public ::testing::Test {
 protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/wstf.XXXXXX";
-    dir = mkdtemp(tmpl);
+    std::string tmpl = testsupport::TempRoot() + "/wstf.XXXXXX";
+    dir = mkdtemp(tmpl.data());
   }
   void TearDown() override { fs::remove_all(dir); }
   size_t Entries() const { return size_t(std::distance(fs::directory_iterator(dir), fs::directory_iterator())); }

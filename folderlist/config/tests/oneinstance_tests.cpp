@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr int kHangLimitMs = 120000;
+
 class OneInstance : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -17,19 +19,20 @@ protected:
   void Start(QProcess& p) {
     p.setProcessEnvironment(env);
     p.start(ONEINSTANCE_PROBE, {"vantroc-test"});
-    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(p.waitForStarted(kHangLimitMs));
   }
-  // The next line the probe prints ("" when it ends without one).
+  // The next line the probe prints ("" when it ends without one). The waits
+  // below are for the event; their limits only turn a hang into a failure.
   static QByteArray Line(QProcess& p) {
     while (!p.canReadLine())
-      if (!p.waitForReadyRead(20000)) break;
+      if (!p.waitForReadyRead(kHangLimitMs)) break;
     return p.readLine().trimmed();
   }
   QTemporaryDir runtime;
   QProcessEnvironment env;
 };
 
-bool Ends(QProcess& p) { return p.state() == QProcess::NotRunning || p.waitForFinished(10000); }
+bool Ends(QProcess& p) { return p.state() == QProcess::NotRunning || p.waitForFinished(kHangLimitMs); }
 
 TEST_F(OneInstance, SecondStartEndsAndBringsTheFirstForward) {
   QProcess first, second;

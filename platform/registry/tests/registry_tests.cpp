@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,13 +254,23 @@ TEST_F(Registry, TwoProcessesWritingTheSameTree) {
   constexpr int kRounds = 1000;
   constexpr int kListSize = 5;
   CloseStore();  // a child must not inherit an open connection
+  // Halfway through, each writer waits until the reader has seen the tree:
+  // the reads overlap the writes however the processes are scheduled.
+  int seen[2];
+  ASSERT_EQ(pipe(seen), 0);
   pid_t pids[2];
   for (int w = 0; w < 2; ++w) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      close(seen[1]);
       int failures = 0;
       for (int i = 0; i < kRounds; ++i) {
+        if (i == kRounds / 2) {
+          char c;
+          while (read(seen[0], &c, 1) < 0 && errno == EINTR) {
+          }
+        }
         std::string tag = std::to_string(w) + ":" + std::to_string(i);
         Transaction tx;
         Key app = Key::Open(Hive::CurrentUser, "Software\\Shared", true);
@@ -274,6 +286,7 @@ TEST_F(Registry, TwoProcessesWritingTheSameTree) {
     }
     pids[w] = pid;
   }
+  close(seen[0]);
 
   int reads = 0, torn = 0, alive = 2;
   int status[2] = {0, 0};
@@ -291,6 +304,11 @@ TEST_F(Registry, TwoProcessesWritingTheSameTree) {
         if (!same) ++torn;
         ++reads;
       }
+    }
+    if (reads == 1 && seen[1] >= 0) {  // let both writers go on
+      (void)!write(seen[1], "go", 2);
+      close(seen[1]);
+      seen[1] = -1;
     }
     for (int w = 0; w < 2; ++w) {
       if (pids[w] && waitpid(pids[w], &status[w], WNOHANG) == pids[w]) {

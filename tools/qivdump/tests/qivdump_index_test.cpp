@@ -1,4 +1,6 @@
 // qivdump's key index subcommands, run as a user runs them.
+#include "testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,12 +44,8 @@ bool Exists(const std::string& p) {
 }
 
 struct QivDumpIndex : ::testing::Test {
-  std::string dir;
-  QivDumpIndex() {
-    std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/qivdumpixXXXXXX");
-    dir = mkdtemp(t.data()) ? t : "";
-  }
-  ~QivDumpIndex() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+  testsupport::TempDir scratch{"qivdumpix"};
+  std::string dir = scratch.path();
   std::string Keys(const std::string& line) {
     Result r = Dump({"keys", dir, "BOOKS", line});
     EXPECT_EQ(r.status, 0);

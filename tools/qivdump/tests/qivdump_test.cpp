@@ -2,6 +2,8 @@
 
 #include "platform/ScriptedUi.h"
 
+#include "testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,12 +55,8 @@ std::vector<std::string> Lines(const std::string& s) {
 }
 
 struct QivDump : ::testing::Test {
-  std::string dir;
-  QivDump() {
-    std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + std::string("/qivdumpXXXXXX");
-    dir = mkdtemp(t.data()) ? t : "";
-  }
-  ~QivDump() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+  testsupport::TempDir scratch{"qivdump"};
+  std::string dir = scratch.path();
 };
 
 std::string Expected(const std::string& widths, const std::string& recordLength, const std::string& count,

@@ -2,6 +2,8 @@
 // Shared by the engine-call and self-extractor tests: a temporary folder,
 // file helpers and a component that records its messages.
 #include "zip/ZipArchiver.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,33 +18,14 @@ namespace calls {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string ReadAll(const fs::path& p) { return testsupport::ReadFile(p.string()); }
+inline void WriteAll(const fs::path& p, const std::string& data) { testsupport::WriteFile(p.string(), data); }
 
-inline void WriteAll(const fs::path& p, const std::string& data) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << data;
-}
-
-class TempDir {
+// The shared temporary folder, its path as a filesystem path.
+class TempDir : public testsupport::TempDir {
 public:
-  TempDir() {
-    char tmpl[] = "/tmp/zipcalls_XXXXXX";
-    path_ = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-  fs::path path_;
+  TempDir() : testsupport::TempDir("zipcalls") {}
+  fs::path path() const { return fs::path(testsupport::TempDir::path()); }
 };
 
 // An empty archive: the 22-byte end record alone.
