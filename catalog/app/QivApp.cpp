@@ -1,5 +1,8 @@
 #include "QivApp.h"
 
+#include "ReportForms.h"
+#include "forms/Prompts.h"
+
 #include "frmGauge.h"
 #include "frmQIVMain.h"
 #include "platform/QtUi.h"
@@ -7,12 +10,51 @@
 #include "qivlib/Desktop.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <set>
 
 namespace qiv {
 
-bool AppNeighbours::Has(const std::string&) const {
-  // The setup, maintenance, search and report windows join here as they land.
-  return false;
+bool AppNeighbours::Has(const std::string& name) const {
+  // The setup and maintenance windows join here as they land.
+  static const std::set<std::string> kOffered = {
+      "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
+      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace"};
+  return kOffered.count(name) > 0;
+}
+
+namespace {
+template <class Form>
+void ShowForm(ReportContext ctx, QWidget* owner) {
+  Form f(ctx, owner);
+  plat::ShowModal(f);
+}
+}  // namespace
+
+void AppNeighbours::frmSearch() { ShowForm<qiv::frmSearch>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmCriteria() { ShowForm<qiv::frmCriteria>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmListRange() { ShowForm<qiv::frmListRange>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmGlobalSearch() { ShowForm<qiv::frmGlobalSearch>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmReportDest() { ShowForm<qiv::frmReportDest>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmSortSetup() { ShowForm<qiv::frmSortSetup>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmSearchReplace() { ShowForm<qiv::frmSearchReplace>({st_, &ss_, main_}, window_); }
+
+void AppNeighbours::frmListAlpha() {
+  // Without a keyed line the load has said so and cancelled: not shown.
+  qiv::frmListAlpha f({st_, &ss_, main_}, window_);
+  if (f.Loaded()) plat::ShowModal(f);
+}
+
+NeighbourServices::ReportTitle AppNeighbours::frmRTitle() {
+  qiv::frmRTitle f({st_, &ss_, main_}, window_);
+  plat::ShowModal(f);
+  return {f.Tag, plat::ToAnsi(f.txtRptTitle->text())};
+}
+
+int AppNeighbours::frmPrintReport() {
+  qiv::frmPrintReport f({st_, &ss_, main_}, window_);
+  plat::ShowModal(f);
+  return f.Tag;
 }
 
 int Main(int argc, char** argv) {
@@ -34,8 +76,9 @@ int Main(int argc, char** argv) {
   const auto progressBox = InstallProgressBox(st.Progress);
   st.IniFileName = "QIV.INI";
   StartupState ss;
-  AppNeighbours neighbours;
+  AppNeighbours neighbours(st, ss);
   frmQIVMain main(st, ss, neighbours);
+  neighbours.SetMainWindow(&main, &main);
   ui.SetMainWindow(&main);
   QObject::connect(&instance, &plat::SingleInstance::messageReceived, &main,
                    [&main](const QByteArray&) { main.ComeForward(); });

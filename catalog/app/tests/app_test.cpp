@@ -33,7 +33,7 @@ TEST(QivMain, NoCatalogGivesTheProductCaptionAndBrowseOff) {
   plat::RegisterDialogHandler("frmStart", [](QDialog&) { return 1; });
   CatalogState st;
   StartupState ss;
-  AppNeighbours neighbours;
+  AppNeighbours neighbours(st, ss);
   frmQIVMain w(st, ss, neighbours);
   w.Form_Load();
   plat::ClearDialogHandlers();
@@ -50,7 +50,7 @@ TEST(QivMain, SecondCopyAsksTheFirstToComeForward) {
   plat::UiGuard guard(ui);
   CatalogState st;
   StartupState ss;
-  AppNeighbours neighbours;
+  AppNeighbours neighbours(st, ss);
   frmQIVMain w(st, ss, neighbours);
   plat::SingleInstance first("qiv-test");
   ASSERT_TRUE(first.TryBecomePrimary());

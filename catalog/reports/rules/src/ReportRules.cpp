@@ -3,6 +3,7 @@
 #include "forms/Prompts.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace qiv {
 
 namespace {
 
-void Say(const std::string& text) { plat::Ui().MessageBox(text, "", plat::MsgButtons::OK, plat::MsgIcon::None); }
+void Say(const std::string& text) { plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::None); }
 
 std::string TrimRightBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -179,7 +180,7 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
           "The catalog will be searched alphabetically based on the key field. \n"
           "However, this search may take awhile.\n\n"
           "Do you want go ahead with this search anyway?",
-          "", plat::MsgButtons::YesNo, plat::MsgIcon::Question);
+          kProgramTitle, plat::MsgButtons::YesNo, plat::MsgIcon::Question);
       if (r != plat::MsgResult::Yes) return Stay("");
     }
   }
