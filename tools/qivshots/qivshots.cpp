@@ -14,6 +14,7 @@
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
