@@ -86,6 +86,8 @@ struct CatalogState {
   int16_t ReplaceLine = 0;
   int16_t ReplaceAllLines = 0;     // -1: every line
   float ReplaceFrom = 1;
+  float ListPosition = 0;          // the first hit handed to the quick view
+  std::string LastListedKey;       // line 7 of the last hit printed
 
   // The picture the picture window shows.
   std::string PicturePath;
