@@ -175,7 +175,7 @@ TEST(GlimraProcesses, CountsStartedCopiesIgnoringCase) {
 TEST(GlimraProcesses, DefunctProcessesAreNotCounted) {
   TempDir dir;
   std::string name = "glimra-zmb-" + std::to_string(getpid());
-  std::string exe = dir.path + "/" + name;
+  std::string exe = dir.path() + "/" + name;
   {
     std::ifstream in("/bin/cat", std::ios::binary);
     std::ofstream out(exe, std::ios::binary);
@@ -208,14 +208,14 @@ TEST(GlimraProcesses, DefunctProcessesAreNotCounted) {
   // The state follows the last ")" of the stat line.
   TempDir proc;
   auto mk = [&](const std::string& id, const std::string& stat) {
-    mkdir((proc.path + "/" + id).c_str(), 0755);
-    std::ofstream(proc.path + "/" + id + "/comm") << "ghost\n";
-    std::ofstream(proc.path + "/" + id + "/stat") << stat;
+    mkdir((proc.path() + "/" + id).c_str(), 0755);
+    std::ofstream(proc.path() + "/" + id + "/comm") << "ghost\n";
+    std::ofstream(proc.path() + "/" + id + "/stat") << stat;
   };
   mk("20", "20 (ghost) Z 1 20 20 0 -1");
   mk("21", "21 (ghost) S 1 21 21 0 -1");
   mk("22", "22 (a) Z) R 1 22 22 0 -1");  // a name holding ") Z"
-  EXPECT_EQ(CountProcesses("ghost", proc.path), 2);
+  EXPECT_EQ(CountProcesses("ghost", proc.path()), 2);
 }
 
 TEST(GlimraProcesses, ProcessNameStandsInWhereExecutableIsUnreadable) {

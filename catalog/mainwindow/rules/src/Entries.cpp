@@ -37,6 +37,10 @@ bool MainWindowRules::MayChangeEntries() const {
   return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1 && st_.CatalogReadOnly != -1;
 }
 
+bool MainWindowRules::MayEditScreen() const {
+  return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1;
+}
+
 bool MainWindowRules::ReadAt(float n, EntryRecord& entry) {
   return ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) == -1;
 }
@@ -162,13 +166,13 @@ void MainWindowRules::ShowAt(float n, EntryRecord& entry) {
 }
 
 void MainWindowRules::CopyLast() {
-  if (!MayChangeEntries() || st_.CurrentEntryNo <= 1) return;
+  if (!MayEditScreen() || st_.CurrentEntryNo <= 1) return;
   EntryRecord entry;
   ShowAt(st_.CurrentEntryNo - 1, entry);
 }
 
 void MainWindowRules::CopyAnyPrevious() {
-  if (!MayChangeEntries()) return;
+  if (!MayEditScreen()) return;
   const auto answer =
       screen_.AskNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
   if (!answer) return;
@@ -246,7 +250,7 @@ void MainWindowRules::Export() {
 }
 
 void MainWindowRules::CopyLineFromPrevious() {
-  if (!MayChangeEntries() || FocusedLine < 0 || FocusedLine >= kLineCount || st_.CurrentEntryNo <= 1) return;
+  if (!MayEditScreen() || FocusedLine < 0 || FocusedLine >= kLineCount || st_.CurrentEntryNo <= 1) return;
   EntryRecord entry;
   if (!ReadAt(st_.CurrentEntryNo - 1, entry)) return;
   screen_.SetBoxText(FocusedLine, TrimRight(entry.Lines[size_t(FocusedLine)]));

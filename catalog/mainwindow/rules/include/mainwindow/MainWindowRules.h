@@ -62,6 +62,9 @@ public:
   // A command may change entries: a catalog is open, the run has full
   // access and the entries file can be written.
   bool MayChangeEntries() const;
+  // A command may change the screen's texts: a catalog is open and the run
+  // has full access (the copies work on a read-only catalog too).
+  bool MayEditScreen() const;
   bool EntryIsNew() const { return st_.CurrentEntryNo == st_.CurrentHeader.EntryCount + 1; }
 
   // Showing and editing entries.
