@@ -15,7 +15,12 @@ namespace qiv {
 
 void MainWindowRules::RebuildPlainIndex(int16_t line) {
   // Called with SortFlag 0, so the line's keys are its own text again.
-  if (line < 0 || line >= kLineCount || !IsKeyedLine(st_.LineDefs[size_t(line)].LineType)) return;
+  if (line < 0 || line >= kLineCount) return;
+  if (!IsKeyedLine(st_.LineDefs[size_t(line)].LineType)) {
+    // The sort left an index on a line that has none of its own.
+    DeleteIndexFile(st_, line, st_.CatalogName);
+    return;
+  }
   BuildLineIndex(st_, line, st_.CurrentHeader, st_.CatalogFileNo, st_.CatalogName);
 }
 
