@@ -1,5 +1,8 @@
 #include "QivApp.h"
 
+#include "ReportForms.h"
+#include "forms/Prompts.h"
+
 #include "frmGauge.h"
 #include "frmQIVMain.h"
 #include "platform/QtUi.h"
@@ -7,16 +10,51 @@
 #include "qivlib/Desktop.h"
 
 #include <QApplication>
-
+#include <QLineEdit>
 #include <set>
 
 namespace qiv {
 
 bool AppNeighbours::Has(const std::string& name) const {
-  // The search and report windows join here as they land.
-  static const std::set<std::string> offered = {"frmCatMaint", "frmOpen",        "frmSrcDest",
-                                                "frmConfigCpy", "PrepareExport", "frmCatSetup"};
-  return offered.count(name) != 0;
+  static const std::set<std::string> kOffered = {
+      "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
+      "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
+      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace"};
+  return kOffered.count(name) > 0;
+}
+
+namespace {
+template <class Form>
+void ShowForm(ReportContext ctx, QWidget* owner) {
+  Form f(ctx, owner);
+  plat::ShowModal(f);
+}
+}  // namespace
+
+void AppNeighbours::frmSearch() { ShowForm<qiv::frmSearch>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmCriteria() { ShowForm<qiv::frmCriteria>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmListRange() { ShowForm<qiv::frmListRange>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmGlobalSearch() { ShowForm<qiv::frmGlobalSearch>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmReportDest() { ShowForm<qiv::frmReportDest>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmSortSetup() { ShowForm<qiv::frmSortSetup>({st_, &ss_, main_}, window_); }
+void AppNeighbours::frmSearchReplace() { ShowForm<qiv::frmSearchReplace>({st_, &ss_, main_}, window_); }
+
+void AppNeighbours::frmListAlpha() {
+  // Without a keyed line the load has said so and cancelled: not shown.
+  qiv::frmListAlpha f({st_, &ss_, main_}, window_);
+  if (f.Loaded()) plat::ShowModal(f);
+}
+
+NeighbourServices::ReportTitle AppNeighbours::frmRTitle() {
+  qiv::frmRTitle f({st_, &ss_, main_}, window_);
+  plat::ShowModal(f);
+  return {f.Tag, plat::ToAnsi(f.txtRptTitle->text())};
+}
+
+int AppNeighbours::frmPrintReport() {
+  qiv::frmPrintReport f({st_, &ss_, main_}, window_);
+  plat::ShowModal(f);
+  return f.Tag;
 }
 
 int Main(int argc, char** argv) {

@@ -12,6 +12,7 @@
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
 #include "DemoCommands.h"
 #include "IndexCommands.h"
+#include "SearchCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
 #include "storage/FileProc.h"
@@ -55,6 +56,9 @@ int Usage() {
                "       qivdump put DIR NAME N TEXT0|TEXT1|...\n";
   qivdump::IndexUsage();
   qivdump::DemoUsage();
+  std::cerr << "       qivdump search DIR NAME TEXT\n"
+               "       qivdump sort DIR NAME LINE [LINE...]\n"
+               "       qivdump walk DIR NAME\n";
   return 2;
 }
 
@@ -313,5 +317,6 @@ int main(int argc, char** argv) {
   if (a.size() == 5 && a[0] == "put") return Put(a[1], a[2], a[3], a[4]);
   if (const int rc = qivdump::RunIndexCommand(a); rc >= 0) return rc;
   if (const int rc = qivdump::RunDemoCommand(a); rc >= 0) return rc;
+  if (const int rc = qivdump::RunSearchCommand(a); rc >= 0) return rc;
   return Usage();
 }

@@ -2,6 +2,7 @@
 // main window is shown on the program folder QIV_PROGRAM_DIR names (its
 // third entry, which the demo gives a picture), when it is set.
 #include "QivApp.h"
+#include "ReportForms.h"
 #include "frmAbout.h"
 #include "frmBldIndex.h"
 #include "frmEnd.h"
@@ -36,6 +37,45 @@ static bool Save(QWidget& w, const QString& dir, const QString& name) {
   const bool ok = w.grab().save(path);
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toUtf8().constData());
   w.hide();
+  return ok;
+}
+
+// The search, list and report dialogs on the open demo catalog.
+static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
+  bool ok = true;
+  ReportContext ctx{st, &ss, &main};
+  if (st.CurrentReportName.empty()) st.CurrentReportName = "LIST";  // no box about a missing format
+  st.RangeStart = 1;
+  st.RangeEnd = st.CurrentHeader.EntryCount;
+  { frmListRange f(ctx, &main); ok &= Save(f, dir, "qiv-frmListRange"); }
+  if (!KeyedLinesOf(st).Items.empty()) {
+    frmListAlpha f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmListAlpha");
+  }
+  st.SearchKind = 0;
+  st.SearchCriteria[0] = {1, "Dickens"};
+  st.SearchCriteriaCount = 1;
+  { frmSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearch"); }
+  st.CriteriaMode = 0;
+  { frmCriteria f(ctx, &main); ok &= Save(f, dir, "qiv-frmCriteria"); }
+  st.SearchText = "island";
+  { frmGlobalSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmGlobalSearch"); }
+  { frmSearchReplace f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearchReplace"); }
+  { frmReportDest f(ctx, &main); ok &= Save(f, dir, "qiv-frmReportDest"); }
+  { frmRTitle f(ctx, &main); f.txtRptTitle->setText("Books by author"); ok &= Save(f, dir, "qiv-frmRTitle"); }
+  { frmPrintReport f(ctx, &main); ok &= Save(f, dir, "qiv-frmPrintReport"); }
+  {
+    frmSortSetup f(ctx, &main);
+    f.Rules.Levels.clear();
+    for (const auto& item : f.Rules.Items) {
+      if (f.Rules.Levels.size() == 3) break;
+      f.Rules.Levels.push_back(item.Line);
+    }
+    f.cmdRemove_Click();
+    f.cboFieldName->setCurrentIndex(f.cboFieldName->count() - 1);
+    f.cmdAdd_Click();
+    ok &= Save(f, dir, "qiv-frmSortSetup");
+  }
   return ok;
 }
 
@@ -103,6 +143,7 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       main.mnuVSelNumber_Click();
       ok &= Save(main, dir, "qiv-frmQIVMain");
+      ok &= SaveReportDialogs(st, ss, main, dir);
     }
     plat::RegisterDialogHandler("frmEnd", [](QDialog&) { return 1; });
     main.Form_Unload();

@@ -127,6 +127,8 @@ void frmQIVMain::BindControls() {
   connectButton("cmdExport", &frmQIVMain::cmdExport_Click);
   connectButton("cmdSelectCat", &frmQIVMain::cmdSelectCat_Click);
 
+  BindSearchCommands();
+
   // The window sees every key before its controls do.
   qApp->installEventFilter(this);
   ui_->centralwidget->installEventFilter(this);
@@ -429,7 +431,7 @@ void frmQIVMain::ComeForward() {
 // ---- enabled states
 
 bool frmQIVMain::CommandAvailable(const std::string& needs) const {
-  return neighbours_.Has(needs) || WindowPartBuilt(needs);
+  return neighbours_.Has(needs) || WindowPartBuilt(needs) || SearchPartAvailable(needs);
 }
 
 void frmQIVMain::ApplyCommandStates() {

@@ -126,6 +126,18 @@ public:
   void mnuVPrevious_Click();
   void mnuVSelNumber_Click();
 
+  // ---- searches, Print Report, report options and sorting
+  void mnuVSearch_Click();
+  void mnuVSpeed1_Click();
+  void mnuVSpeed2_Click();
+  void mnuVSpeed3_Click();
+  void mnuVSearchPictures_Click();
+  void mnuVSearchSounds_Click();
+  void mnuFPrintReport_Click();
+  void mnuOSetup_Click();
+  void mnuUSort_Click();
+  std::optional<std::string> AskText(const std::string& caption, const std::string& prompt, int maxLength) override;
+
   // ---- pictures and sounds
   void DisablePictureMenu() { rules_.DisablePictureMenu(); }
   void DisableSoundMenu() { rules_.DisableSoundMenu(); }
@@ -169,6 +181,8 @@ protected:
 
 private:
   void BindControls();
+  void BindSearchCommands();
+  bool SearchPartAvailable(const std::string& needs) const;
   void PlaceLines();
   void PaintIcons(QPainter& p);
   bool CommandAvailable(const std::string& needs) const;

@@ -129,6 +129,9 @@ int16_t ReadReportDest(const CatalogState& st) {
 void WriteReportDest(const CatalogState& st, int16_t value) {
   plat::WritePrivateProfileString("Reports", "ReportDest", std::to_string(value), st.IniPath);
 }
+void SaveSingleListing(const CatalogState& st, int16_t value) {
+  plat::WritePrivateProfileString("Config", "SingleListing", std::to_string(value), st.IniPath);
+}
 int16_t ReadSearchMode(const CatalogState& st) {
   return static_cast<int16_t>(plat::GetPrivateProfileInt("Search", "SearchMode", 1, st.IniPath));
 }

@@ -95,3 +95,24 @@ TEST_F(QivDumpIndex, BadArgumentsAndDamagedIndexesAreRefused) {
 }
 
 }  // namespace
+
+TEST(QivDumpSearch, GlobalSearchSortAndTheChain) {
+  testsupport::TempDir scratch{"qivdumpsr"};
+  const std::string dir = scratch.path();
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30,4"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "1|Emma|1815"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "2", "2|Dune|1965"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "3", "3|Beloved|1987"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "4", "4|Anna|1965"}).status, 0);
+  Result r = Dump({"search", dir, "BOOKS", "196"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "2\n4\n");
+  EXPECT_EQ(Dump({"search", dir, "BOOKS", "EMMA"}).out, "1\n");  // case ignored
+  EXPECT_EQ(Dump({"walk", dir, "BOOKS"}).status, 1);            // not sorted yet
+  // Year, then title.
+  ASSERT_EQ(Dump({"sort", dir, "BOOKS", "2", "1"}).status, 0);
+  EXPECT_EQ(Dump({"walk", dir, "BOOKS"}).out, "1\n4\n2\n3\n");
+  ASSERT_EQ(Dump({"sort", dir, "BOOKS", "1"}).status, 0);
+  EXPECT_EQ(Dump({"walk", dir, "BOOKS"}).out, "4\n3\n2\n1\n");
+}

@@ -37,8 +37,8 @@ void MainWindowRules::Next() {
       if (!ReadAt(n, entry)) return;
       break;
     default:
-      // The walks of the searches and listings join here.
-      return;
+      n = WalkFor(true, entry);
+      break;
   }
   AfterWalk(n, entry);
 }
@@ -62,7 +62,8 @@ void MainWindowRules::Previous() {
       if (!ReadAt(n, entry)) return;
       break;
     default:
-      return;
+      n = WalkFor(false, entry);
+      break;
   }
   AfterWalk(n, entry);
 }

@@ -25,7 +25,7 @@ struct Item {
 const Item kItems[] = {
     {"mnuFCatalogMaintenance", "mnuFile", "frmCatMaint"},
     {"mnuFPrintSetup", "mnuFile", "listings"},
-    {"mnuFPrintReport", "mnuFile", "listings"},
+    {"mnuFPrintReport", "mnuFile", "frmPrintReport"},
     {"mnuVPrintEntry", "mnuFile", "listings"},
     {"mnuFEjectPage", "mnuFile", "listings"},
     {"mnuFExit", "mnuFile", ""},
@@ -58,7 +58,7 @@ const Item kItems[] = {
     {"mnuVReset", "mnuView", ""},
     {"mnuVMemo", "mnuView", "frmMemo"},
     {"mnuVTotals", "mnuView", "listings"},
-    {"mnuOSetup", "mnuReports", "listings"},
+    {"mnuOSetup", "mnuReports", "frmReportDest"},
     {"mnuRSelectLayout", "mnuReports", "listings"},
     {"mnuRExportPrompt", "mnuReports", "PrepareExport"},
     {"mnuUReIndex", "mnuUtilities", "utilities"},

@@ -87,6 +87,15 @@ struct CatalogState {
   int16_t SearchKind = 1;          // 0 along a key index, 1 sequential, ... (the start value from QIV.INI)
   int16_t ReportDest = 0;          // 0 main window, 1 printer, 2 quick view, 3 ASCII file, 4 dBase III
   int16_t PaperMode = 0;           // 0 continuous, 1 single sheets, 2 labels
+  float RangeStart = 0;            // List Range's entry numbers
+  float RangeEnd = 0;
+  std::string SearchText;          // Global Search's and Search and Replace's text (1252)
+  std::string ReplaceText;
+  int16_t ReplaceLine = 0;
+  int16_t ReplaceAllLines = 0;     // -1: every line
+  float ReplaceFrom = 1;
+  float ListPosition = 0;          // the first hit handed to the quick view
+  std::string LastListedKey;       // line 7 of the last hit printed
 
   // The picture the picture window shows.
   std::string PicturePath;

@@ -25,3 +25,12 @@ int16_t AlphaCriteriaTest(const CatalogState& st, const EntryRecord& entry);
 int16_t PastRangeEnd(const CatalogState& st, const EntryRecord& entry);
 
 }  // namespace qiv
+
+namespace qiv {
+
+// -1 when SearchText occurs in any line 0 to 20 of the entry (letter case
+// counting when CaseSensitive is -1), else 0: the one test of the global
+// search, its walks and its listing.
+int16_t GlobalTextTest(const CatalogState& st, const EntryRecord& entry);
+
+}  // namespace qiv

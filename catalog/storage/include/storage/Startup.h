@@ -65,6 +65,8 @@ void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot = "");
 
 int16_t ReadReportDest(const CatalogState& st);
 void WriteReportDest(const CatalogState& st, int16_t value);
+// [Config] SingleListing (written by the report options' OK, read by no one).
+void SaveSingleListing(const CatalogState& st, int16_t value);
 int16_t ReadSearchMode(const CatalogState& st);
 void WriteSearchMode(const CatalogState& st, int16_t value);
 

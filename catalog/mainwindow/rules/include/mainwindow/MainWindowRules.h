@@ -7,6 +7,7 @@
 #include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,12 @@ public:
   virtual void CloseSavingBox() = 0;
   // The number prompt: the digits typed, nullopt when cancelled.
   virtual std::optional<std::string> AskNumber(const std::string& caption, const std::string& prompt) = 0;
+  // The text prompt (frmEnterName with Tag "1"): the text typed, nullopt
+  // when cancelled.
+  virtual std::optional<std::string> AskText(const std::string& /*caption*/, const std::string& /*prompt*/,
+                                             int /*maxLength*/) {
+    return std::nullopt;
+  }
   // Lays the lines out afresh and applies the enabled states (after the
   // catalog may have changed).
   virtual void CatalogChanged() = 0;
@@ -84,6 +91,41 @@ public:
   void Previous();
   void SelectNumber();
 
+  // View > Search, RunSearch, the speed searches, File > Print Report,
+  // the hidden picture and sound searches (Search.cpp).
+  void Search();
+  void RunSearch();
+  void SpeedSearch(int item);
+  void PrintReport();
+  void SearchPictures();
+  void SearchSounds();
+  // The listings of File > Print Report's tags 1, 2, 4 and 5 (set by the
+  // window that offers them).
+  std::function<void(int)> RunListing;
+
+  // Utilities > Sort (Sort.cpp).
+  void Sort();
+
+  // The walks of browse modes 2 to 7 (Walks.cpp): each fills entry and
+  // returns the entry found, or, after its end message, CurrentEntryNo or 0.
+  float NextSearchMatch(EntryRecord& entry);
+  float PrevSearchMatch(EntryRecord& entry);
+  float NextAlphaMatch(EntryRecord& entry);
+  float PrevAlphaMatch(EntryRecord& entry);
+  float NextGlobalMatch(EntryRecord& entry);
+  float PrevGlobalMatch(EntryRecord& entry);
+  float NextInRange(EntryRecord& entry);
+  float PrevInRange(EntryRecord& entry);
+  float NextInAlphaList(EntryRecord& entry);
+  float PrevInAlphaList(EntryRecord& entry);
+  float NextDeletedEntry(EntryRecord& entry);
+  float PrevDeletedEntry(EntryRecord& entry);
+  // Opens SearchLine's index into handle, sets AlphaKey and returns the
+  // first entry at or after it (0 when none or the index failed).
+  void StartAlphaSearch(int16_t& handle, float& first);
+  void TrimSearchKey(std::string& key) const;
+  std::string AlphaKey;
+
   // The entry's picture and sound commands.
   void DisablePictureMenu() { screen_.SetPictureMenu(false); }
   void DisableSoundMenu() { screen_.SetSoundMenu(false); }
@@ -94,6 +136,8 @@ public:
   static std::string EntryPanelText(float entryNo);
 
 private:
+  float WalkFor(bool forward, EntryRecord& entry);
+  void RebuildPlainIndex(int16_t line);
   void ShowAt(float n, EntryRecord& entry);
   bool ReadAt(float n, EntryRecord& entry);
   void AfterWalk(float n, EntryRecord& entry);

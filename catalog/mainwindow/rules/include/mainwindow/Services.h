@@ -17,6 +17,22 @@
 
 namespace qiv {
 
+// Where a search sends its hits when they go to the printer (1), an ASCII
+// file (3) or a dBase III file (4).
+class SearchOutput {
+public:
+  virtual ~SearchOutput() = default;
+  // Asks what it must (title, file name) and opens the output; false when
+  // the user cancelled or it could not be opened (nothing is then output).
+  virtual bool Prepare() = 0;
+  // One hit; -1 asks the search to stop (abort), else 0.
+  virtual int16_t Output(float entryNo, const EntryRecord& entry) = 0;
+  // The end: the totals and the count message for count hits.
+  virtual void Finish(float count) = 0;
+  // The abort exit: closes the output without totals or message.
+  virtual void Abort() = 0;
+};
+
 class NeighbourServices {
 public:
   virtual ~NeighbourServices() = default;
@@ -57,6 +73,8 @@ public:
   virtual void frmRptSetup() {}
   virtual void frmSortSetup() {}
   virtual void frmSearchReplace() {}
+  // The output of a search for ReportDest 1, 3 or 4 (none: not offered).
+  virtual SearchOutput* SearchOutputFor(int16_t /*reportDest*/) { return nullptr; }
   // -1 after a run-time error during the output, else 0.
   virtual int16_t PrintEntry(float /*entryNo*/, const EntryRecord& /*entry*/) { return 0; }
 };

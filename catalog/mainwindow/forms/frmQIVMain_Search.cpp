@@ -1,0 +1,63 @@
+// View > Search and the speed searches, File > Print Report, Reports >
+// Report Options and Utilities > Sort.
+#include "frmEnterName.h"
+#include "frmQIVMain.h"
+#include "forms/Prompts.h"
+#include "platform/QtUi.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qiv {
+
+bool frmQIVMain::SearchPartAvailable(const std::string& needs) const {
+  if (needs == "searches") return neighbours_.Has("frmSearch");
+  if (needs == "sorting") return neighbours_.Has("frmSortSetup");
+  return false;
+}
+
+void frmQIVMain::BindSearchCommands() {
+  auto bind = [this](const char* name, void (frmQIVMain::*handler)()) {
+    connect(Action(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  bind("mnuVSearch", &frmQIVMain::mnuVSearch_Click);
+  bind("mnuVSpeed1", &frmQIVMain::mnuVSpeed1_Click);
+  bind("mnuVSpeed2", &frmQIVMain::mnuVSpeed2_Click);
+  bind("mnuVSpeed3", &frmQIVMain::mnuVSpeed3_Click);
+  bind("mnuVSearchPictures", &frmQIVMain::mnuVSearchPictures_Click);
+  bind("mnuVSearchSounds", &frmQIVMain::mnuVSearchSounds_Click);
+  bind("mnuFPrintReport", &frmQIVMain::mnuFPrintReport_Click);
+  bind("mnuOSetup", &frmQIVMain::mnuOSetup_Click);
+  bind("mnuUSort", &frmQIVMain::mnuUSort_Click);
+}
+
+void frmQIVMain::mnuVSearch_Click() { rules_.Search(); }
+void frmQIVMain::mnuVSpeed1_Click() { rules_.SpeedSearch(0); }
+void frmQIVMain::mnuVSpeed2_Click() { rules_.SpeedSearch(1); }
+void frmQIVMain::mnuVSpeed3_Click() { rules_.SpeedSearch(2); }
+void frmQIVMain::mnuVSearchPictures_Click() { rules_.SearchPictures(); }
+void frmQIVMain::mnuVSearchSounds_Click() { rules_.SearchSounds(); }
+void frmQIVMain::mnuFPrintReport_Click() { rules_.PrintReport(); }
+void frmQIVMain::mnuUSort_Click() { rules_.Sort(); }
+
+void frmQIVMain::mnuOSetup_Click() {
+  if (neighbours_.Has("frmReportDest")) neighbours_.frmReportDest();
+}
+
+std::optional<std::string> frmQIVMain::AskText(const std::string& caption, const std::string& prompt,
+                                               int maxLength) {
+  frmEnterName f(this);
+  f.setWindowTitle(plat::FromAnsi(caption));
+  f.lblUserAction->setText(plat::FromAnsi(prompt));
+  f.txtName->setMaxLength(std::max(1, maxLength));
+  f.Tag = "1";
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  if (DialogCancelled != 0) return std::nullopt;
+  // The prompt hands the text back in its Tag, unchanged.
+  return plat::ToAnsi(f.Tag);
+}
+
+}  // namespace qiv

@@ -1,0 +1,136 @@
+// Utilities > Sort: the sort setup, the sort index and the chain walk that
+// links every active entry to its neighbours in sorted order.
+#include "mainwindow/MainWindowRules.h"
+
+#include "forms/Prompts.h"
+#include "platform/UiServices.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace qiv {
+
+void MainWindowRules::RebuildPlainIndex(int16_t line) {
+  // Called with SortFlag 0, so the line's keys are its own text again.
+  if (line < 0 || line >= kLineCount) return;
+  if (!IsKeyedLine(st_.LineDefs[size_t(line)].LineType)) {
+    // The sort left an index on a line that has none of its own.
+    DeleteIndexFile(st_, line, st_.CatalogName);
+    return;
+  }
+  BuildLineIndex(st_, line, st_.CurrentHeader, st_.CatalogFileNo, st_.CatalogName);
+}
+
+void MainWindowRules::Sort() {
+  if (!MayChangeEntries() || !neighbours_.Has("frmSortSetup")) return;
+  CatalogSettings& s = st_.CurrentSettings;
+  const bool wasSorted = s.SortFlag == 1.0f;
+  const int16_t oldFirst = s.SortLevelCount > 0 ? st_.SortLines[0] : int16_t(-1);
+  neighbours_.frmSortSetup();
+  plat::Ui().PumpEvents();
+  if (DialogCancelled == -1) {
+    // Nothing changed: the panel says what the catalog is.
+    screen_.SetPanel("Sorted", s.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
+    return;
+  }
+  // From here the catalog counts as sorted only after a complete walk; the
+  // index that held the old sort keys gets plain keys again unless the new
+  // sort replaces it.
+  bool oldKeysGone = !wasSorted;
+  auto unsorted = [&] {
+    s.SortFlag = 0;
+    if (!oldKeysGone) RebuildPlainIndex(oldFirst);
+    oldKeysGone = true;
+    screen_.SetPanel("Sorted", "UNSORTED");
+    WriteCatalogSettings(st_, st_.CatalogName, s);
+  };
+  if (s.SortLevelCount <= 0) {
+    unsorted();
+    return;
+  }
+  EraseScreen();
+  s.SortFlag = 0;
+  const int16_t first = st_.SortLines[0];
+  if (!oldKeysGone && oldFirst != first) {
+    RebuildPlainIndex(oldFirst);
+    oldKeysGone = true;
+  }
+  BuildSortIndex(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  if (st_.Progress.state.ProgressCancel == -1) {
+    unsorted();
+    return;
+  }
+
+  const std::string sortPath = JoinPath(st_.CatalogDir, kSortIndexName);
+  const double count = st_.CurrentHeader.EntryCount;
+  auto valid = [count](float n) { return n >= 1 && n <= count && n == float(int64_t(n)); };
+  plat::Ui().SetBusy(true);
+  int16_t h = -1;
+  const float firstEntry = IdxOpen(sortPath, h, 0) ? IdxFirst(h) : 0;
+  if (!valid(firstEntry)) {
+    // No active entry (or no usable index): nothing to link.
+    if (h >= 0) IdxClose(h);
+    ::unlink(sortPath.c_str());
+    plat::Ui().SetBusy(false);
+    unsorted();
+    return;
+  }
+  s.FirstSorted = firstEntry;
+
+  screen_.SetMainWindowEnabled(false);
+  st_.Progress.BeginProgress(float(count), "SORTING...", -1);
+  float current = firstEntry, previous = firstEntry, last = 0;
+  EntryRecord entry, lastEntry;
+  bool complete = false;
+  for (double steps = 0; steps < count; ++steps) {
+    if (st_.Progress.StepProgress()) break;
+    if (ReadEntry(st_, entry, st_.CurrentHeader, current, st_.CatalogFileNo) != -1) break;
+    float next = IdxNext(h);
+    if (!valid(next)) next = 0;
+    entry.PrevEntry = previous;
+    entry.NextEntry = next;
+    if (WriteEntry(st_, entry, st_.CurrentHeader, current, st_.CatalogFileNo) != 0) break;
+    if (next == 0) {
+      complete = true;
+      last = current;
+      lastEntry = entry;
+      break;
+    }
+    previous = current;
+    current = next;
+  }
+  screen_.SetMainWindowEnabled(true);
+  st_.Progress.EndProgress();
+  plat::Ui().SetBusy(false);
+  IdxClose(h);
+
+  if (complete) {
+    lastEntry.NextEntry = last;
+    complete = WriteEntry(st_, lastEntry, st_.CurrentHeader, last, st_.CatalogFileNo) == 0;
+  }
+  if (!complete) {
+    ::unlink(sortPath.c_str());
+    unsorted();
+    plat::Ui().Message("Sorting stopped. This catalog will be returned to an UNSORTED condition.", kProgramTitle);
+    return;
+  }
+  // The sort index becomes the first level's line index.
+  const std::string linePath = JoinPath(st_.CatalogDir, IndexFileName(first, st_.CatalogName));
+  ::unlink(linePath.c_str());
+  if (std::rename(sortPath.c_str(), linePath.c_str()) != 0) {
+    ::unlink(sortPath.c_str());
+    RebuildPlainIndex(first);
+    unsorted();
+    plat::Ui().Message("Sorting stopped. This catalog will be returned to an UNSORTED condition.", kProgramTitle);
+    return;
+  }
+  s.SortFlag = 1.0f;
+  s.LastSorted = last;
+  screen_.SetPanel("Sorted", "SORTED");
+  WriteCatalogSettings(st_, st_.CatalogName, s);
+}
+
+}  // namespace qiv

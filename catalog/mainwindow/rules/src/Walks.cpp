@@ -1,0 +1,257 @@
+// Next and Previous in browse modes 2 to 7: the walks of the search hits,
+// the global search, the listed range, the alphabetical list and the
+// deleted entries, and the opening of an alphabetical walk.
+#include "mainwindow/MainWindowRules.h"
+
+#include "platform/UiServices.h"
+#include "storage/CatalogFiles.h"
+#include "storage/Criteria.h"
+#include "storage/EntryScan.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+
+namespace qiv {
+
+namespace {
+
+void End(const char* text, bool beep = true) {
+  if (beep) plat::Ui().Beep();
+  plat::Ui().Message(text, kProgramTitle);
+}
+
+// Restores the normal pointer on every way out of a walk.
+struct BusyPointer {
+  BusyPointer() { plat::Ui().SetBusy(true); }
+  ~BusyPointer() { plat::Ui().SetBusy(false); }
+};
+
+}  // namespace
+
+float MainWindowRules::WalkFor(bool forward, EntryRecord& entry) {
+  switch (BrowseMode) {
+    case 2: return forward ? NextSearchMatch(entry) : PrevSearchMatch(entry);
+    case 3: return forward ? NextAlphaMatch(entry) : PrevAlphaMatch(entry);
+    case 4: return forward ? NextGlobalMatch(entry) : PrevGlobalMatch(entry);
+    case 5: return forward ? NextInRange(entry) : PrevInRange(entry);
+    case 6: return forward ? NextInAlphaList(entry) : PrevInAlphaList(entry);
+    case 7: return forward ? NextDeletedEntry(entry) : PrevDeletedEntry(entry);
+    default: return 0;
+  }
+}
+
+// ---- mode 2: sequential search hits, along the sort chain when sorted
+
+namespace {
+
+// Along the chain from the entry on the screen: at most EntryCount steps,
+// and only through links to entries 1 to EntryCount (anything else ends the
+// walk as the chain's end does).
+float ChainWalk(CatalogState& st, EntryRecord& entry, bool forward) {
+  const double count = st.CurrentHeader.EntryCount;
+  auto link = [forward](const EntryRecord& e) { return forward ? e.NextEntry : e.PrevEntry; };
+  auto valid = [count](float n) { return n >= 1 && n <= count && n == float(int64_t(n)); };
+  float n = st.CurrentEntryNo;
+  if (!valid(n) || ReadEntry(st, entry, st.CurrentHeader, n, st.CatalogFileNo) != -1) return 0;
+  if (link(entry) == n) return 0;
+  for (double steps = 0; steps < count; ++steps) {
+    const float next = link(entry);
+    if (!valid(next)) return 0;
+    n = next;
+    if (ReadEntry(st, entry, st.CurrentHeader, n, st.CatalogFileNo) != -1) return 0;
+    if (SearchCriteriaTest(st, entry) != 0) return n;
+    if (link(entry) == n) return 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+float MainWindowRules::NextSearchMatch(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    if (st_.CurrentSettings.SortFlag == 1.0f) {
+      if (const float n = ChainWalk(st_, entry, true); n > 0) return n;
+    } else {
+      EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+      const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
+      for (int64_t n = int64_t(st_.CurrentEntryNo) + 1; n <= count; ++n)
+        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_, entry) != 0) return float(n);
+    }
+  }
+  End("No Match Found");
+  return st_.CurrentEntryNo;
+}
+
+float MainWindowRules::PrevSearchMatch(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    if (st_.CurrentSettings.SortFlag == 1.0f) {
+      if (const float n = ChainWalk(st_, entry, false); n > 0) return n;
+    } else {
+      EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+      const int64_t start = std::min<int64_t>(int64_t(st_.CurrentEntryNo) - 1, int64_t(st_.CurrentHeader.EntryCount));
+      for (int64_t n = start; n >= 1; --n)
+        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_, entry) != 0) return float(n);
+    }
+  }
+  End("No Match Found", false);
+  return st_.CurrentEntryNo;
+}
+
+// ---- mode 3: alphabetical search hits along the open key index
+
+float MainWindowRules::NextAlphaMatch(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    const int64_t bound = int64_t(st_.CurrentHeader.EntryCount) + 1;
+    for (int64_t steps = 0; st_.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
+      const float n = IdxNext(st_.AlphaIndexHandle);
+      if (n <= 0 || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+      const int16_t test = AlphaCriteriaTest(st_, entry);
+      if (test == 0) break;
+      if (test == 2) continue;
+      if (PastRangeEnd(st_, entry) != 0) break;
+      if (n != st_.CurrentEntryNo) return n;
+    }
+  }
+  End("You are at the end.");
+  return st_.CurrentEntryNo;
+}
+
+float MainWindowRules::PrevAlphaMatch(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    const int64_t bound = int64_t(st_.CurrentHeader.EntryCount) + 1;
+    for (int64_t steps = 0; st_.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
+      const float n = IdxPrev(st_.AlphaIndexHandle);
+      if (n <= 0 || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+      const int16_t test = AlphaCriteriaTest(st_, entry);
+      if (test == 0) break;
+      if (test == 2) continue;
+      if (n != st_.CurrentEntryNo) return n;
+    }
+  }
+  End("You are at the beginning.");
+  return st_.CurrentEntryNo;
+}
+
+// ---- mode 4: global search hits
+
+float MainWindowRules::NextGlobalMatch(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
+    for (int64_t n = int64_t(st_.CurrentEntryNo) + 1; n <= count; ++n)
+      if (scan.Read(entry, n) == -1 && GlobalTextTest(st_, entry) != 0) return float(n);
+  }
+  End("No matches found.");
+  return st_.CurrentEntryNo;
+}
+
+float MainWindowRules::PrevGlobalMatch(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    const int64_t start = std::min<int64_t>(int64_t(st_.CurrentEntryNo) - 1, int64_t(st_.CurrentHeader.EntryCount));
+    for (int64_t n = start; n >= 1; --n)
+      if (scan.Read(entry, n) == -1 && GlobalTextTest(st_, entry) != 0) return float(n);
+  }
+  End("No matches found.");
+  return st_.CurrentEntryNo;
+}
+
+// ---- mode 5: the listed range
+
+float MainWindowRules::NextInRange(EntryRecord& entry) {
+  if (st_.CurrentEntryNo >= st_.RangeEnd || st_.CurrentEntryNo >= st_.CurrentHeader.EntryCount) {
+    End("End of Current List");
+    return st_.CurrentEntryNo;
+  }
+  const float n = st_.CurrentEntryNo + 1;
+  return ReadAt(n, entry) ? n : 0;
+}
+
+float MainWindowRules::PrevInRange(EntryRecord& entry) {
+  if (st_.CurrentEntryNo <= st_.RangeStart || st_.CurrentEntryNo <= 1) {
+    End("Start of Current List");
+    return st_.CurrentEntryNo;
+  }
+  const float n = st_.CurrentEntryNo - 1;
+  return ReadAt(n, entry) ? n : 0;
+}
+
+// ---- mode 6: the alphabetical list
+
+float MainWindowRules::NextInAlphaList(EntryRecord& entry) {
+  const float n = st_.AlphaIndexHandle >= 0 ? IdxNext(st_.AlphaIndexHandle) : 0;
+  if (n > 0) return ReadAt(n, entry) ? n : 0;
+  End("You are at the end.");
+  return n;
+}
+
+float MainWindowRules::PrevInAlphaList(EntryRecord& entry) {
+  const float n = st_.AlphaIndexHandle >= 0 ? IdxPrev(st_.AlphaIndexHandle) : 0;
+  if (n > 0) return ReadAt(n, entry) ? n : 0;
+  End("You are at the beginning.");
+  return n;
+}
+
+// ---- mode 7: deleted entries
+
+float MainWindowRules::NextDeletedEntry(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
+    for (int64_t n = int64_t(st_.CurrentEntryNo) + 1; n <= count; ++n) {
+      if (n % 20 == 0) plat::Ui().PumpEvents();
+      if (scan.Read(entry, n) == -1 && entry.Status == kStatusDeleted) return float(n);
+    }
+  }
+  End("No More Deleted Records");
+  return st_.CurrentEntryNo;
+}
+
+float MainWindowRules::PrevDeletedEntry(EntryRecord& entry) {
+  {
+    BusyPointer busy;
+    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    const int64_t start = std::min<int64_t>(int64_t(st_.CurrentEntryNo) - 1, int64_t(st_.CurrentHeader.EntryCount));
+    for (int64_t n = start; n >= 1; --n) {
+      if (n % 20 == 0) plat::Ui().PumpEvents();
+      if (scan.Read(entry, n) == -1 && entry.Status == kStatusDeleted) return float(n);
+    }
+  }
+  End("Start of Current List");
+  return st_.CurrentEntryNo;
+}
+
+// ---- the start of an alphabetical walk
+
+void MainWindowRules::TrimSearchKey(std::string& key) const {
+  const int16_t line = st_.SearchLine;
+  int n = line >= 0 && line < kLineCount ? st_.CurrentHeader.LineLengths[size_t(line)] : 0;
+  if (n > 24) n = 24;
+  if (n < 0) n = 0;
+  if (int(key.size()) > n) key.resize(size_t(n));
+}
+
+void MainWindowRules::StartAlphaSearch(int16_t& handle, float& first) {
+  handle = OpenLineIndex(st_, st_.SearchLine, st_.CurrentHeader, st_.CatalogName, 0);
+  first = 0;
+  if (handle == -1) return;
+  AlphaKey.clear();
+  const bool fromStart = st_.StartCriteriaCount > 0;
+  const CriteriaTable& list = fromStart ? st_.StartCriteria : st_.SearchCriteria;
+  const int count = std::clamp<int>(fromStart ? st_.StartCriteriaCount : st_.SearchCriteriaCount, 0, kLineCount);
+  for (int k = 0; k < count; ++k) {
+    if (list[size_t(k)].Line != st_.SearchLine) continue;
+    AlphaKey = list[size_t(k)].Text;
+    while (!AlphaKey.empty() && AlphaKey.back() == ' ') AlphaKey.pop_back();
+  }
+  TrimSearchKey(AlphaKey);
+  first = IdxFind(handle, AlphaKey);
+}
+
+}  // namespace qiv

@@ -1,0 +1,467 @@
+// Browse modes 2 to 7, RunSearch, the speed searches, Print Report and the
+// sort, on a small catalog on disk with a scripted window and neighbours.
+#include "mainwindow/MainWindowRules.h"
+
+#include "forms/Prompts.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace qiv;
+
+namespace {
+
+class FakeScreen : public MainScreen {
+public:
+  std::map<std::string, std::string> panels;
+  std::array<std::string, kLineCount> boxes;
+  bool enabled = true;
+  std::optional<std::string> text;  // the text prompt's answer
+  std::string askedCaption;
+  int askedLength = 0;
+  void SetPanel(const std::string& k, const std::string& t) override { panels[k] = t; }
+  std::string Panel(const std::string& k) const override { return panels.count(k) ? panels.at(k) : ""; }
+  std::string AttachmentText() const override { return boxes[20]; }
+  void SetAttachmentText(const std::string& t) override { boxes[20] = t; }
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool e) override { enabled = e; }
+  std::string BoxText(int i) const override { return boxes[size_t(i)]; }
+  void SetBoxText(int i, const std::string& t) override { boxes[size_t(i)] = t; }
+  void FocusFirstLine() override {}
+  bool ThumbnailOn() const override { return false; }
+  bool LoadThumbnail(const std::string&) override { return false; }
+  void SetThumbnail(Thumb) override {}
+  void SetSoundIcon(bool) override {}
+  void SetPictureMenu(bool) override {}
+  void SetSoundMenu(bool) override {}
+  void ShowSavingBox(float) override {}
+  void CloseSavingBox() override {}
+  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> AskText(const std::string& caption, const std::string&, int maxLength) override {
+    askedCaption = caption;
+    askedLength = maxLength;
+    return text;
+  }
+  void CatalogChanged() override {}
+};
+
+// Records what a search sends to the printer or a file.
+class RecordingOutput : public SearchOutput {
+public:
+  std::vector<float> hits;
+  float finished = -1;
+  bool aborted = false;
+  int abortAfter = -1;  // -1 never
+  bool Prepare() override { return true; }
+  int16_t Output(float n, const EntryRecord&) override {
+    hits.push_back(n);
+    return int(hits.size()) == abortAfter ? -1 : 0;
+  }
+  void Finish(float count) override { finished = count; }
+  void Abort() override { aborted = true; }
+};
+
+class FakeNeighbours : public NeighbourServices {
+public:
+  std::function<void()> sortSetup, search;
+  int printTag = 0;
+  RecordingOutput output;
+  int quickViews = 0;
+  bool Has(const std::string&) const override { return true; }
+  void frmSortSetup() override { sortSetup(); }
+  void frmSearch() override { search(); }
+  int frmPrintReport() override { return printTag; }
+  void frmQView() override { ++quickViews; }
+  SearchOutput* SearchOutputFor(int16_t) override { return &output; }
+};
+
+std::string Pad(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+class Browse : public testsupport::UiTest {
+protected:
+  testsupport::TempDir dir{"browse"};
+  CatalogState st;
+  FakeScreen screen;
+  FakeNeighbours nb;
+  std::unique_ptr<MainWindowRules> w;
+
+  // Lines: 0 TITLE keyed (30), 1 NOTE (10), 20 FILES (64). Entries as
+  // {title, note, files, deleted}.
+  struct E {
+    const char* title;
+    const char* note;
+    const char* files;
+    bool deleted;
+  };
+  void Make(const std::vector<E>& entries) {
+    ui.answerDefaults = true;
+    st.CatalogDir = dir.path();
+    st.ProgramDir = dir.path();
+    st.IniPath = dir / "QIV.INI";
+    LineDefTable defs;
+    CatalogHeader h;
+    NewCatalogDefaults(st, "BOOKS", defs, h);
+    h.LineLengths[0] = 30;
+    h.LineLengths[1] = 10;
+    h.LineLengths[20] = 64;
+    defs[0] = LineDef{Pad("TITLE", 14), kLineKeyed};
+    defs[1] = LineDef{Pad("NOTE", 14), kLinePlain};
+    defs[20] = LineDef{Pad("FILES", 14), kLinePlain};
+    h.RecordLength = int16_t(RecordLengthFor(h));
+    CreateCatalog(st, JoinPath(st.CatalogDir, "BOOKS"), defs, h);
+    const int16_t f = OpenCatalog(st, st.CatalogDir, "BOOKS");
+    ASSERT_GT(f, 0);
+    st.CatalogName = "BOOKS";
+    st.CatalogFileNo = f;
+    ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), st.CurrentSettings);
+    float n = 0;
+    for (const E& e : entries) {
+      EntryRecord r;
+      r.Status = e.deleted ? kStatusDeleted : kStatusActive;
+      r.Lines[0] = Pad(e.title, 30);
+      r.Lines[1] = Pad(e.note, 10);
+      r.Lines[20] = Pad(e.files, 64);
+      n += 1;
+      ASSERT_EQ(WriteEntry(st, r, st.CurrentHeader, n, f), 0);
+    }
+    st.CurrentHeader.EntryCount = n;
+    WriteCatalogHeader(st, f, st.CurrentHeader);
+    BuildLineIndex(st, 0, st.CurrentHeader, f, "BOOKS");
+    w = std::make_unique<MainWindowRules>(st, screen, nb);
+    DialogCancelled = 0;
+  }
+  void TearDown() override {
+    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
+    st.Files->CloseAll();
+  }
+  EntryRecord Read(float n) {
+    EntryRecord r;
+    ReadEntry(st, r, st.CurrentHeader, n, st.CatalogFileNo);
+    return r;
+  }
+  void SortSetupLevels(int16_t levels) {
+    nb.sortSetup = [this, levels] {
+      st.CurrentSettings.SortLevelCount = levels;
+      st.CurrentSettings.SortNames[0] = "TITLE";
+      st.SortLines[0] = 0;
+      if (levels == 0) st.CurrentSettings.SortFlag = 0;
+      DialogCancelled = 0;
+    };
+  }
+  // Shows entry n in mode m.
+  void At(float n, int16_t m) {
+    st.CurrentEntryNo = n;
+    st.CurrentEntry = Read(n);
+    w->BrowseMode = m;
+  }
+};
+
+
+}  // namespace
+
+// Six entries, the fourth deleted: the chain in title order, with self links
+// at both ends; numbers, status and texts unchanged; the deleted entry's
+// links untouched.
+static const std::vector<std::tuple<const char*, const char*, const char*, bool>> kSix = {
+    {"Emma", "", "", false}, {"Dune", "", "", false}, {"Beloved", "", "", false},
+    {"Carrie", "", "", true}, {"Anna", "", "", false}, {"Faust", "", "", false}};
+
+TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
+  std::vector<E> es;
+  for (auto& [t, n, f, d] : kSix) es.push_back({t, n, f, d});
+  Make(es);
+  SortSetupLevels(1);
+  w->Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "SORTED");
+  EXPECT_EQ(st.CurrentSettings.FirstSorted, 5);
+  EXPECT_EQ(st.CurrentSettings.LastSorted, 6);
+  // Anna 5, Beloved 3, Dune 2, Emma 1, Faust 6.
+  const std::vector<std::pair<float, float>> links = {{6, 2}, {1, 3}, {2, 5}, {0, 0}, {3, 5}, {6, 1}};
+  for (size_t i = 0; i < links.size(); ++i) {
+    const EntryRecord r = Read(float(i + 1));
+    EXPECT_EQ(r.NextEntry, links[i].first) << i + 1;
+    EXPECT_EQ(r.PrevEntry, links[i].second) << i + 1;
+    EXPECT_EQ(r.Lines[0].substr(0, 4), std::string(std::get<0>(kSix[i])).substr(0, 4));
+    EXPECT_EQ(r.Status, std::get<3>(kSix[i]) ? kStatusDeleted : kStatusActive);
+  }
+  EXPECT_EQ(st.CurrentHeader.EntryCount, 6);
+  // The settings on disk say sorted.
+  CatalogSettings s;
+  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  EXPECT_EQ(s.SortFlag, 1.0f);
+
+  // Mode 2 follows the chain: Beloved(3) -> Dune(2) -> Emma(1) -> Faust(6), then the end.
+  At(3, 2);
+  for (float expected : {2.f, 1.f, 6.f}) {
+    w->Next();
+    EXPECT_EQ(st.CurrentEntryNo, expected);
+  }
+  ui.ClearTranscript();
+  w->Next();
+  EXPECT_EQ(st.CurrentEntryNo, 6);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
+  EXPECT_EQ(ui.BeepCount(), 1);
+  // At the chain's start Previous ends without a beep.
+  At(5, 2);
+  ui.ClearTranscript();
+  w->Previous();
+  EXPECT_EQ(st.CurrentEntryNo, 5);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
+  EXPECT_EQ(ui.BeepCount(), 0);
+  EXPECT_EQ(w->BrowseMode, 2);
+
+  // A sequential search to the main window starts at the chain's first hit.
+  st.SearchKind = 1;
+  st.SearchCriteria[0] = {0, "e"};
+  st.SearchCriteriaCount = 1;
+  w->RunSearch();
+  EXPECT_EQ(st.CurrentEntryNo, 3);  // Beloved: the first in sorted order holding "e"
+  EXPECT_EQ(w->BrowseMode, 2);
+  EXPECT_TRUE(screen.enabled);
+  EXPECT_FALSE(ui.IsBusy());
+
+  // Setup cancelled: the panel follows SortFlag.
+  nb.sortSetup = [] { DialogCancelled = -1; };
+  w->Sort();
+  EXPECT_EQ(screen.panels["Sorted"], "SORTED");
+  // No levels left: unsorted.
+  SortSetupLevels(0);
+  w->Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+}
+
+TEST_F(Browse, SortEdgeCases) {
+  Make({{"Solo", "", "", false}, {"Gone", "", "", true}});
+  SortSetupLevels(1);
+  w->Sort();
+  EXPECT_EQ(Read(1).NextEntry, 1);
+  EXPECT_EQ(Read(1).PrevEntry, 1);
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+
+  // Stopped at the first step.
+  st.Progress.SetYield([this] { st.Progress.CancelPressed(); });
+  st.Progress.state.ProgressCancel = 0;
+  ui.ClearTranscript();
+  w->Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_TRUE(screen.enabled);
+}
+
+TEST_F(Browse, SortWithoutActiveEntriesAndReadOnly) {
+  Make({{"Gone", "", "", true}});
+  SortSetupLevels(1);
+  w->Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  st.CatalogReadOnly = -1;
+  bool asked = false;
+  nb.sortSetup = [&] { asked = true; };
+  w->Sort();
+  EXPECT_FALSE(asked);
+}
+
+TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
+  Make({{"A", "", "", false}, {"B", "", "", false}, {"C", "", "", false}});
+  st.CurrentSettings.SortFlag = 1.0f;
+  st.SearchCriteria[0] = {1, "never"};
+  st.SearchCriteriaCount = 1;
+  EntryRecord r = Read(1);
+  r.NextEntry = 2;
+  WriteEntry(st, r, st.CurrentHeader, 1, st.CatalogFileNo);
+  r = Read(2);
+  r.NextEntry = 1;  // a cycle
+  WriteEntry(st, r, st.CurrentHeader, 2, st.CatalogFileNo);
+  r = Read(3);
+  r.PrevEntry = 99;  // past the count
+  WriteEntry(st, r, st.CurrentHeader, 3, st.CatalogFileNo);
+  At(1, 2);
+  w->Next();
+  At(3, 2);
+  w->Previous();
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"No Match Found", "No Match Found"}));
+  EXPECT_EQ(st.CurrentEntryNo, 3);
+}
+
+TEST_F(Browse, WalkEndsByMode) {
+  Make({{"Alpha", "x", "", false},
+        {"Beta", "", "", true},
+        {"Gamma", "", "island.wav", false},
+        {"Delta", "", "", false},
+        {"Epsilon", "", "", true}});
+  const struct {
+    int16_t mode;
+    bool next;
+    float start;
+    float shown;
+    const char* message;  // "" none
+  } cases[] = {
+      {4, true, 1, 3, ""},  // only in line 20
+      {4, true, 3, 3, "No matches found."},
+      {4, false, 3, 3, "No matches found."},
+      {5, true, 2, 3, ""},
+      {5, true, 4, 4, "End of Current List"},
+      {5, false, 2, 2, "Start of Current List"},
+      {7, true, 1, 2, ""},
+      {7, true, 2, 5, ""},
+      {7, true, 5, 5, "No More Deleted Records"},
+      {7, false, 5, 2, ""},
+      {7, false, 2, 2, "Start of Current List"},
+      {6, true, 1, 1, "You are at the end."},  // no index open
+      {3, false, 1, 1, "You are at the beginning."},
+  };
+  st.SearchText = "ISLAND";
+  st.CaseSensitive = 0;
+  st.RangeStart = 2;
+  st.RangeEnd = 4;
+  for (const auto& c : cases) {
+    ui.ClearTranscript();
+    At(c.start, c.mode);
+    c.next ? w->Next() : w->Previous();
+    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.mode << " " << c.next << " " << c.start;
+    EXPECT_EQ(ui.Messages(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+        << c.mode << " " << c.next << " " << c.start;
+    EXPECT_EQ(w->BrowseMode, c.mode);
+    EXPECT_FALSE(ui.IsBusy());
+  }
+}
+
+TEST_F(Browse, AlphabeticalSearchAndItsWalk) {
+  Make({{"Dune", "", "", false},
+        {"Dubliners", "", "", false},
+        {"Emma", "", "", false},
+        {"Duino Elegies", "", "", false},
+        {"Dracula", "", "", true}});
+  // A speed search: the prompt, then an alphabetical run to the main window.
+  w->Layout.SpeedSearchLines = {0, -1, -1};
+  screen.text = "Du";
+  w->SpeedSearch(0);
+  EXPECT_EQ(screen.askedCaption, "Search for TITLE         ");
+  EXPECT_EQ(screen.askedLength, 30);
+  EXPECT_EQ(st.SearchKind, 0);
+  EXPECT_EQ(st.CurrentEntryNo, 2);  // Dubliners
+  EXPECT_EQ(w->BrowseMode, 3);
+  EXPECT_GE(st.AlphaIndexHandle, 0);
+  w->Next();
+  EXPECT_EQ(st.CurrentEntryNo, 4);  // Duino
+  w->Next();
+  EXPECT_EQ(st.CurrentEntryNo, 1);  // Dune
+  w->Next();
+  EXPECT_EQ(st.CurrentEntryNo, 1);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"You are at the end."});
+
+  // No hit: the index closes.
+  ui.ClearTranscript();
+  screen.text = "Zz";
+  w->SpeedSearch(0);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
+  EXPECT_EQ(st.AlphaIndexHandle, -1);
+  EXPECT_EQ(w->BrowseMode, 1);
+
+  // Cancel in the prompt: nothing happens.
+  screen.text.reset();
+  ui.ClearTranscript();
+  w->SpeedSearch(0);
+  EXPECT_TRUE(ui.Transcript().empty());
+}
+
+TEST_F(Browse, StartAlphaSearchKey) {
+  Make({{"Dune", "", "", false}});
+  const struct {
+    std::vector<Criterion> start, search;
+    const char* key;
+  } cases[] = {
+      {{}, {{0, "Du  "}}, "Du"},
+      {{}, {{1, "x"}}, ""},
+      {{{0, "Em"}}, {{0, "Du"}}, "Em"},
+      {{{1, "Em"}}, {{0, "Du"}}, ""},  // a start point on another line
+      {{}, {{0, "A"}, {0, "B"}}, "B"},  // the last one wins
+      {{}, {{0, "abcdefghijklmnopqrstuvwxyz0123"}}, "abcdefghijklmnopqrstuvwx"},
+  };
+  for (const auto& c : cases) {
+    st.SearchLine = 0;
+    st.StartCriteriaCount = int16_t(c.start.size());
+    for (size_t i = 0; i < c.start.size(); ++i) st.StartCriteria[i] = c.start[i];
+    st.SearchCriteriaCount = int16_t(c.search.size());
+    for (size_t i = 0; i < c.search.size(); ++i) st.SearchCriteria[i] = c.search[i];
+    int16_t h = -1;
+    float first = 0;
+    w->StartAlphaSearch(h, first);
+    ASSERT_GE(h, 0);
+    IdxClose(h);
+    EXPECT_EQ(w->AlphaKey, c.key);
+  }
+}
+
+TEST_F(Browse, RunSearchToAnOutput) {
+  Make({{"A", "hit", "", false}, {"B", "", "", false}, {"C", "hit", "", false}, {"D", "hit", "", false}});
+  // A stale matching record in the slot after the last entry is never read.
+  EntryRecord stale = Read(1);
+  WriteEntry(st, stale, st.CurrentHeader, 5, st.CatalogFileNo);
+  st.SearchKind = 1;
+  st.SearchCriteria[0] = {1, "hit"};
+  st.SearchCriteriaCount = 1;
+  st.ReportDest = 3;
+  w->RunSearch();
+  EXPECT_EQ(nb.output.hits, (std::vector<float>{1, 3, 4}));
+  EXPECT_EQ(nb.output.finished, 3);
+  EXPECT_EQ(w->BrowseMode, 1);
+  EXPECT_TRUE(screen.enabled);
+  EXPECT_FALSE(ui.IsBusy());
+
+  // The abort exit: no totals.
+  nb.output = RecordingOutput{};
+  nb.output.abortAfter = 2;
+  w->RunSearch();
+  EXPECT_EQ(nb.output.hits.size(), 2u);
+  EXPECT_TRUE(nb.output.aborted);
+  EXPECT_EQ(nb.output.finished, -1);
+  EXPECT_TRUE(screen.enabled);
+
+  // Quick view: the first hit handed over.
+  st.ReportDest = 2;
+  w->RunSearch();
+  EXPECT_EQ(nb.quickViews, 1);
+  EXPECT_EQ(st.ListPosition, 1);
+}
+
+TEST_F(Browse, PrintReportRestoresTheDestination) {
+  Make({{"A", "", "", false}});
+  st.ReportDest = 2;
+  w->PrintReport();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});
+  st.CurrentReportName = "LIST";
+  nb.printTag = 3;
+  int16_t seen = -1;
+  nb.search = [&] {
+    seen = st.ReportDest;
+    DialogCancelled = -1;
+  };
+  w->PrintReport();
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(st.ReportDest, 2);
+  int listing = 0;
+  w->RunListing = [&](int tag) { listing = tag; };
+  nb.printTag = 5;
+  st.SecurityCode = -1;  // view-only: no Find Deleted
+  w->PrintReport();
+  EXPECT_EQ(listing, 0);
+  st.SecurityCode = 0;
+  w->PrintReport();
+  EXPECT_EQ(listing, 5);
+}

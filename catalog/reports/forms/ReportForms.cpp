@@ -1,0 +1,786 @@
+#include "ReportForms.h"
+
+#include "FormUtils.h"
+#include "forms/Prompts.h"
+#include "platform/QtUi.h"
+#include "platform/UiServices.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qiv {
+
+namespace {
+QLineEdit* Box(QWidget* parent, const char* name, int maxLength = 0) {
+  auto* b = new QLineEdit(parent);
+  b->setObjectName(name);
+  if (maxLength > 0) b->setMaxLength(maxLength);
+  return b;
+}
+QLabel* Label(QWidget* parent, const QString& text, const char* name = "") {
+  auto* l = new QLabel(text, parent);
+  if (*name) l->setObjectName(name);
+  return l;
+}
+int MaxCharPx(const ReportContext& ctx, const QWidget& w) {
+  if (ctx.ss && ctx.ss->MaxCharWidthPx > 0) return ctx.ss->MaxCharWidthPx;
+  return w.fontMetrics().maxWidth();
+}
+}  // namespace
+
+// ---- ReportDialog
+
+ReportDialog::ReportDialog(ReportContext ctx, const char* name, const QString& caption, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), ctx_(ctx) {
+  setObjectName(name);
+  setWindowTitle(caption);
+}
+
+QPushButton* ReportDialog::Button(const QString& name, const QString& caption) {
+  auto* b = new QPushButton(caption, this);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+void ReportDialog::cmdCancel_Click() {
+  DialogCancelled = -1;
+  closing_ = true;
+  done(QDialog::Rejected);
+}
+
+void ReportDialog::closeEvent(QCloseEvent* e) {
+  if (!closing_) DialogCancelled = -1;
+  QDialog::closeEvent(e);
+}
+
+void ReportDialog::showEvent(QShowEvent* e) {
+  closing_ = false;
+  QDialog::showEvent(e);
+  CenterForm(*this);
+  if (firstBox_) firstBox_->setFocus();
+}
+
+void ReportDialog::Carry(const DialogStep& step) {
+  if (!step.Focus.empty()) {
+    if (auto* w = findChild<QWidget*>(QString::fromStdString(step.Focus))) {
+      if (step.SetText)
+        if (auto* box = qobject_cast<QLineEdit*>(w)) box->setText(plat::FromAnsi(*step.SetText));
+      w->setFocus();
+    }
+  }
+  if (step.Close) {
+    closing_ = true;
+    done(QDialog::Accepted);
+  }
+}
+
+void ReportDialog::DigitsOnly(QLineEdit* box) {
+  digitBoxes_.push_back(box);
+  box->installEventFilter(this);
+}
+
+bool ReportDialog::eventFilter(QObject* obj, QEvent* e) {
+  if (e->type() == QEvent::KeyPress) {
+    for (QLineEdit* b : digitBoxes_) {
+      if (obj != b) continue;
+      auto* k = static_cast<QKeyEvent*>(e);
+      const QString t = k->text();
+      if (k->key() == Qt::Key_Backspace) return false;
+      if (t.size() == 1 && t[0].isPrint() && !DigitKey(t[0].unicode())) {
+        plat::Ui().Beep();
+        return true;
+      }
+    }
+  }
+  return QDialog::eventFilter(obj, e);
+}
+
+void ReportDialog::paintEvent(QPaintEvent* e) {
+  QDialog::paintEvent(e);
+  for (QLineEdit* b : findChildren<QLineEdit*>())
+    if (b->isVisible() && b->parentWidget() == this) DrawSunkenFrame(*this, *b);
+}
+
+void ReportDialog::OpenReportSetup() {
+  frmReportDest dest(ctx_, this);
+  plat::ShowModal(dest);
+}
+
+// ---- frmListRange
+
+frmListRange::frmListRange(ReportContext ctx, QWidget* parent) : ReportDialog(ctx, "frmListRange", "List Range", parent) {
+  auto* g = new QGridLayout(this);
+  txtStartRec = Box(this, "txtStartRec", 9);
+  txtEndRec = Box(this, "txtEndRec", 9);
+  DigitsOnly(txtStartRec);
+  DigitsOnly(txtEndRec);
+  g->addWidget(Label(this, "Start #"), 0, 0);
+  g->addWidget(txtStartRec, 0, 1);
+  g->addWidget(Label(this, "End #"), 1, 0);
+  g->addWidget(txtEndRec, 1, 1);
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setDefault(true);
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  cmdReportSetup = Button("cmdReportSetup", "&Report Setup");
+  auto* h = new QHBoxLayout;
+  h->addWidget(cmdOK);
+  h->addWidget(cmdCancel);
+  h->addWidget(cmdReportSetup);
+  g->addLayout(h, 2, 0, 1, 2);
+  const auto [s, en] = ListRangeRules::LoadTexts(ctx_.st);
+  txtStartRec->setText(QString::fromStdString(s));
+  txtEndRec->setText(QString::fromStdString(en));
+  firstBox_ = txtStartRec;
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(cmdReportSetup, &QPushButton::clicked, this, [this] { cmdReportSetup_Click(); });
+}
+
+void frmListRange::cmdOK_Click() {
+  Carry(ListRangeRules::Ok(ctx_.st, plat::ToAnsi(txtStartRec->text()), plat::ToAnsi(txtEndRec->text())));
+}
+
+// ---- LineRows
+
+LineRows::LineRows(const std::vector<CriteriaRow>& rows, int maxCharWidthPx, QWidget* parent) : QWidget(parent) {
+  setObjectName("rows");
+  auto* g = new QGridLayout(this);
+  g->setContentsMargins(0, 0, 0, 0);
+  g->setVerticalSpacing(3);
+  const QFontMetrics fm = fontMetrics();
+  for (const CriteriaRow& r : rows) {
+    auto* l = new QLabel(plat::FromAnsi(r.Name), this);
+    l->setObjectName(QString("lblFieldName_%1").arg(r.Line));
+    // 14 maximum character widths less the gap the original left.
+    l->setFixedWidth(std::max(40, 14 * maxCharWidthPx - 800 / 15));
+    auto* b = new QLineEdit(plat::FromAnsi(r.Text), this);
+    b->setObjectName(QString("txtFieldData_%1").arg(r.Line));
+    b->setFixedWidth(40 * (fm.averageCharWidth() + 2));
+    g->addWidget(l, r.Line, 0);
+    g->addWidget(b, r.Line, 1);
+    l->setVisible(r.Visible);
+    b->setVisible(r.Visible);
+    lblFieldName.push_back(l);
+    txtFieldData.push_back(b);
+  }
+  MarkKeyLine(-1);
+}
+
+std::vector<std::string> LineRows::Texts() const {
+  std::vector<std::string> t;
+  for (QLineEdit* b : txtFieldData) t.push_back(b->isHidden() ? std::string() : plat::ToAnsi(b->text()));
+  return t;
+}
+
+void LineRows::MarkKeyLine(int line) {
+  for (size_t i = 0; i < txtFieldData.size(); ++i) {
+    const bool key = int(i) == line;
+    QPalette lp = lblFieldName[i]->palette();
+    lp.setColor(QPalette::WindowText, key ? Qt::red : Qt::black);
+    lblFieldName[i]->setPalette(lp);
+    QPalette bp = txtFieldData[i]->palette();
+    bp.setColor(QPalette::Base, key ? Qt::red : QColor(0xC0, 0xC0, 0xC0));
+    txtFieldData[i]->setPalette(bp);
+  }
+}
+
+// ---- frmListAlpha
+
+frmListAlpha::frmListAlpha(ReportContext ctx, QWidget* parent)
+    : ReportDialog(ctx, "frmListAlpha", "List Alphabetically", parent) {
+  auto* v = new QVBoxLayout(this);
+  auto* h = new QHBoxLayout;
+  h->addWidget(Label(this, "Key Field:"));
+  cboKeyFields = new QComboBox(this);
+  cboKeyFields->setObjectName("cboKeyFields");
+  h->addWidget(cboKeyFields);
+  v->addLayout(h);
+  cmdSetStart = Button("cmdSetStart", "Set &Start");
+  cmdSetEnd = Button("cmdSetEnd", "Set &End");
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setDefault(true);
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  cmdReportSetup = Button("cmdReportSetup", "&Report Setup");
+  auto* b1 = new QHBoxLayout;
+  b1->addWidget(cmdSetStart);
+  b1->addWidget(cmdSetEnd);
+  v->addLayout(b1);
+  auto* b2 = new QHBoxLayout;
+  b2->addWidget(cmdOK);
+  b2->addWidget(cmdCancel);
+  b2->addWidget(cmdReportSetup);
+  v->addLayout(b2);
+  loaded_ = ListAlphaRules::Load(ctx_.st);
+  keys_ = KeyedLinesOf(ctx_.st);
+  for (const KeyedLine& k : keys_.Items) cboKeyFields->addItem(plat::FromAnsi(k.Text), k.Line);
+  if (keys_.Selected >= 0) cboKeyFields->setCurrentIndex(keys_.Selected);
+  connect(cmdSetStart, &QPushButton::clicked, this, [this] { cmdSetStart_Click(); });
+  connect(cmdSetEnd, &QPushButton::clicked, this, [this] { cmdSetEnd_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(cmdReportSetup, &QPushButton::clicked, this, [this] { cmdReportSetup_Click(); });
+}
+
+void frmListAlpha::cmdSetStart_Click() {
+  ListAlphaRules::SetStart(ctx_.st);
+  frmCriteria c(ctx_, this);
+  plat::ShowModal(c);
+}
+void frmListAlpha::cmdSetEnd_Click() {
+  ListAlphaRules::SetEnd(ctx_.st);
+  frmCriteria c(ctx_, this);
+  plat::ShowModal(c);
+}
+void frmListAlpha::cmdOK_Click() { Carry(ListAlphaRules::Ok(ctx_.st, keys_, cboKeyFields->currentIndex())); }
+
+// ---- frmSearch
+
+frmSearch::frmSearch(ReportContext ctx, QWidget* parent) : ReportDialog(ctx, "frmSearch", "Search", parent) {
+  auto* h = new QHBoxLayout(this);
+  rows = new LineRows(CriteriaRows(ctx_.st, ctx_.st.SearchCriteria, ctx_.st.SearchCriteriaCount, SearchRules::kLastLine),
+                      MaxCharPx(ctx_, *this), this);
+  h->addWidget(rows, 0, Qt::AlignTop);
+  auto* v = new QVBoxLayout;
+  auto* fra = new QGroupBox("Search Order", this);
+  auto* fv = new QVBoxLayout(fra);
+  optAlpha = new QRadioButton("&Alphabetically By Key Field", fra);
+  optAlpha->setObjectName("optAlpha");
+  optSequential = new QRadioButton("Entire Catalog Se&quentially", fra);
+  optSequential->setObjectName("optSequential");
+  fv->addWidget(optAlpha);
+  auto* kh = new QHBoxLayout;
+  kh->addWidget(Label(fra, "Key Field:"));
+  cboKeyFields = new QComboBox(fra);
+  cboKeyFields->setObjectName("cboKeyFields");
+  kh->addWidget(cboKeyFields);
+  fv->addLayout(kh);
+  cmdSetStart = Button("cmdSetStart", "Set &Start");
+  cmdSetEnd = Button("cmdSetEnd", "Set &End");
+  auto* sh = new QHBoxLayout;
+  sh->addWidget(cmdSetStart);
+  sh->addWidget(cmdSetEnd);
+  fv->addLayout(sh);
+  fv->addWidget(optSequential);
+  v->addWidget(fra);
+  lblExplain = Label(this, SearchRules::ExplanatoryText(), "lblExplain");
+  lblExplain->setWordWrap(true);
+  lblExplain->setMaximumWidth(260);
+  v->addWidget(lblExplain);
+  v->addStretch();
+  cmdStartSearch = Button("cmdStartSearch", "&Start Search");
+  cmdStartSearch->setDefault(true);
+  cmdClear = Button("cmdClear", "Clea&r");
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  cmdReportSetup = Button("cmdReportSetup", "&Report Setup");
+  for (QPushButton* b : {cmdStartSearch, cmdClear, cmdCancel, cmdReportSetup}) v->addWidget(b);
+  h->addLayout(v);
+
+  keys_ = KeyedLinesOf(ctx_.st);
+  for (const KeyedLine& k : keys_.Items) cboKeyFields->addItem(plat::FromAnsi(k.Text), k.Line);
+  if (keys_.Selected >= 0) cboKeyFields->setCurrentIndex(keys_.Selected);
+  const SearchLoad l = SearchRules::Load(ctx_.st, keys_);
+  optAlpha->setEnabled(l.AlphaEnabled);
+  (l.AlphaSelected ? optAlpha : optSequential)->setChecked(true);
+  ApplyKind(l.AlphaSelected);
+  for (QLineEdit* b : rows->txtFieldData)
+    if (!b->isHidden() && !firstBox_) firstBox_ = b;
+
+  connect(optAlpha, &QRadioButton::clicked, this, [this] { optAlpha_Click(); });
+  connect(optSequential, &QRadioButton::clicked, this, [this] { optSequential_Click(); });
+  connect(cboKeyFields, &QComboBox::activated, this, [this] { cboKeyFields_Click(); });
+  connect(cmdSetStart, &QPushButton::clicked, this, [this] { cmdSetStart_Click(); });
+  connect(cmdSetEnd, &QPushButton::clicked, this, [this] { cmdSetEnd_Click(); });
+  connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
+  connect(cmdStartSearch, &QPushButton::clicked, this, [this] { cmdStartSearch_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(cmdReportSetup, &QPushButton::clicked, this, [this] { cmdReportSetup_Click(); });
+}
+
+int frmSearch::KeyLine() const {
+  return cboKeyFields->count() > 0 && cboKeyFields->currentIndex() >= 0 ? cboKeyFields->currentData().toInt() : -1;
+}
+
+void frmSearch::ApplyKind(bool alpha) {
+  cmdSetStart->setEnabled(alpha);
+  cmdSetEnd->setEnabled(alpha);
+  cboKeyFields->setEnabled(alpha);
+  rows->MarkKeyLine(alpha ? KeyLine() : -1);
+}
+
+void frmSearch::optAlpha_Click() {
+  optAlpha->setChecked(true);
+  ApplyKind(true);
+}
+void frmSearch::optSequential_Click() {
+  optSequential->setChecked(true);
+  ApplyKind(false);
+}
+void frmSearch::cboKeyFields_Click() { rows->MarkKeyLine(KeyLine()); }
+void frmSearch::cmdSetStart_Click() {
+  ListAlphaRules::SetStart(ctx_.st);
+  frmCriteria c(ctx_, this);
+  plat::ShowModal(c);
+}
+void frmSearch::cmdSetEnd_Click() {
+  ListAlphaRules::SetEnd(ctx_.st);
+  frmCriteria c(ctx_, this);
+  plat::ShowModal(c);
+}
+void frmSearch::cmdClear_Click() {
+  for (QLineEdit* b : rows->txtFieldData)
+    if (!b->isHidden()) b->clear();
+}
+void frmSearch::cmdStartSearch_Click() {
+  Carry(SearchRules::StartSearch(ctx_.st, rows->Texts(), optAlpha->isChecked(), KeyLine()));
+}
+
+// ---- frmCriteria
+
+frmCriteria::frmCriteria(ReportContext ctx, QWidget* parent)
+    : ReportDialog(ctx, "frmCriteria", QString::fromStdString(CriteriaRules::Caption(ctx.st.CriteriaMode)), parent) {
+  auto* v = new QVBoxLayout(this);
+  rows = new LineRows(CriteriaRules::Load(ctx_.st), MaxCharPx(ctx_, *this), this);
+  rows->MarkKeyLine(-2);
+  v->addWidget(rows);
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setDefault(true);
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  auto* h = new QHBoxLayout;
+  h->addStretch();
+  h->addWidget(cmdOK);
+  h->addWidget(cmdCancel);
+  v->addLayout(h);
+  for (QLineEdit* b : rows->txtFieldData)
+    if (!b->isHidden() && !firstBox_) firstBox_ = b;
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmCriteria::cmdOK_Click() { Carry(CriteriaRules::Ok(ctx_.st, rows->Texts())); }
+
+// ---- frmGlobalSearch
+
+frmGlobalSearch::frmGlobalSearch(ReportContext ctx, QWidget* parent)
+    : ReportDialog(ctx, "frmGlobalSearch", "Global Search", parent) {
+  auto* v = new QVBoxLayout(this);
+  v->addWidget(Label(this, "Search for:"));
+  txtGlobalString = Box(this, "txtGlobalString", 255);
+  txtGlobalString->setMinimumWidth(320);
+  v->addWidget(txtGlobalString);
+  chkCaseSensitive = new QCheckBox("Case Sensiti&ve", this);
+  chkCaseSensitive->setObjectName("chkCaseSensitive");
+  v->addWidget(chkCaseSensitive);
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setDefault(true);
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  cmdReportSetup = Button("cmdReportSetup", "&Report Setup");
+  auto* h = new QHBoxLayout;
+  h->addWidget(cmdOK);
+  h->addWidget(cmdCancel);
+  h->addWidget(cmdReportSetup);
+  v->addLayout(h);
+  txtGlobalString->setText(plat::FromAnsi(ctx_.st.SearchText));
+  chkCaseSensitive->setChecked(ctx_.st.CaseSensitive == -1);
+  firstBox_ = txtGlobalString;
+  connect(chkCaseSensitive, &QCheckBox::clicked, this, [this] { chkCaseSensitive_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(cmdReportSetup, &QPushButton::clicked, this, [this] { cmdReportSetup_Click(); });
+}
+
+void frmGlobalSearch::chkCaseSensitive_Click() { GlobalSearchRules::CaseChanged(ctx_.st, chkCaseSensitive->isChecked()); }
+void frmGlobalSearch::cmdOK_Click() { Carry(GlobalSearchRules::Ok(ctx_.st, plat::ToAnsi(txtGlobalString->text()))); }
+
+// ---- frmSearchReplace
+
+frmSearchReplace::frmSearchReplace(ReportContext ctx, QWidget* parent)
+    : ReportDialog(ctx, "frmSearchReplace", "Search and Replace", parent) {
+  auto* g = new QGridLayout(this);
+  txtSearch = Box(this, "txtSearch", 255);
+  txtReplace = Box(this, "txtReplace", 255);
+  txtStart = Box(this, "txtStart", 9);
+  DigitsOnly(txtStart);
+  txtSearch->setMinimumWidth(300);
+  g->addWidget(Label(this, "Search For:"), 0, 0);
+  g->addWidget(txtSearch, 0, 1);
+  g->addWidget(Label(this, "Replace With:"), 1, 0);
+  g->addWidget(txtReplace, 1, 1);
+  optField = new QRadioButton("Field Replace", this);
+  optField->setObjectName("optField");
+  optGlobal = new QRadioButton("Global Replace", this);
+  optGlobal->setObjectName("optGlobal");
+  cboFields = new QComboBox(this);
+  cboFields->setObjectName("cboFields");
+  g->addWidget(optField, 2, 0);
+  g->addWidget(cboFields, 2, 1);
+  g->addWidget(optGlobal, 3, 0);
+  g->addWidget(Label(this, "Starting Record #:"), 4, 0);
+  g->addWidget(txtStart, 4, 1);
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setDefault(true);
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  auto* h = new QHBoxLayout;
+  h->addStretch();
+  h->addWidget(cmdOK);
+  h->addWidget(cmdCancel);
+  g->addLayout(h, 5, 0, 1, 2);
+  txtSearch->setText(plat::FromAnsi(ctx_.st.SearchText));
+  const std::vector<std::string> items = SearchReplaceRules::FieldItems(ctx_.st);
+  for (size_t i = 0; i < items.size(); ++i) cboFields->addItem(plat::FromAnsi(items[i]), int(i));
+  cboFields->setCurrentIndex(0);
+  optField->setChecked(true);
+  txtStart->setText("1");
+  firstBox_ = txtSearch;
+  connect(optField, &QRadioButton::clicked, this, [this] { optField_Click(); });
+  connect(optGlobal, &QRadioButton::clicked, this, [this] { optGlobal_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmSearchReplace::optField_Click() {
+  optField->setChecked(true);
+  cboFields->setEnabled(true);
+}
+void frmSearchReplace::optGlobal_Click() {
+  optGlobal->setChecked(true);
+  cboFields->setEnabled(false);
+}
+void frmSearchReplace::cmdOK_Click() {
+  Carry(SearchReplaceRules::Ok(ctx_.st, plat::ToAnsi(txtSearch->text()), plat::ToAnsi(txtReplace->text()),
+                               cboFields->currentIndex(), optGlobal->isChecked(), plat::ToAnsi(txtStart->text())));
+}
+
+// ---- frmReportDest
+
+frmReportDest::frmReportDest(ReportContext ctx, QWidget* parent)
+    : ReportDialog(ctx, "frmReportDest", "Select Report Options", parent) {
+  auto* g = new QGridLayout(this);
+  fraDest = new QGroupBox("Report Destination", this);
+  fraDest->setObjectName("fraDest");
+  auto* dv = new QVBoxLayout(fraDest);
+  const char* dests[] = {"&Monitor", "&Printer", "&Quick View", "&ASCII File", "d&Base File"};
+  for (int i = 0; i < 5; ++i) {
+    auto* o = new QRadioButton(dests[i], fraDest);
+    o->setObjectName(QString("optDest_%1").arg(i));
+    dv->addWidget(o);
+    optDest.push_back(o);
+  }
+  fraPaper = new QGroupBox("Paper Options", this);
+  fraPaper->setObjectName("fraPaper");
+  auto* pv = new QVBoxLayout(fraPaper);
+  const char* papers[] = {"Contin&uous", "Single Sh&eet", "&Labels"};
+  for (int i = 0; i < 3; ++i) {
+    auto* o = new QRadioButton(papers[i], fraPaper);
+    o->setObjectName(QString("optPaper_%1").arg(i));
+    pv->addWidget(o);
+    optPaper.push_back(o);
+  }
+  lblPaperNote = Label(fraPaper,
+                       "Use Continuous for all printers that feed paper continuously. Use Single Sheet for pages "
+                       "fed by hand or for printing on both sides.",
+                       "lblPaperNote");
+  lblPaperNote->setWordWrap(true);
+  pv->addWidget(lblPaperNote);
+  fraFormat = new QGroupBox("Report Format", this);
+  fraFormat->setObjectName("fraFormat");
+  auto* fv = new QVBoxLayout(fraFormat);
+  auto check = [&](const char* text, const char* name) {
+    auto* c = new QCheckBox(text, fraFormat);
+    c->setObjectName(name);
+    fv->addWidget(c);
+    return c;
+  };
+  chkPrintMemos = check("P&rint Memos", "chkPrintMemos");
+  chkPrintImages = check("Print &Images", "chkPrintImages");
+  chkDashed = check("&Dashed Line", "chkDashed");
+  chkColHeadings = check("Column &Headings", "chkColHeadings");
+  chkLockTop = check("Loc&k Top Line", "chkLockTop");
+  chkNoSpace = check("&No Space", "chkNoSpace");
+  chkNoSpace->setContentsMargins(18, 0, 0, 0);
+  chkPageNumbers = check("Page Numbers", "chkPageNumbers");
+  chkSingleListing = check("Single Listing", "chkSingleListing");
+  chkSingleListing->hide();
+  auto* zoomBox = new QVBoxLayout;
+  zoomBox->addWidget(Label(this, "Image Zoom:"));
+  lstZoom = new QListWidget(this);
+  lstZoom->setObjectName("lstZoom");
+  for (int16_t z : ReportDestRules::ZoomList()) lstZoom->addItem(QString("%1%").arg(z));
+  lstZoom->setMaximumWidth(80);
+  zoomBox->addWidget(lstZoom);
+  auto* nums = new QGridLayout;
+  txtQVWidth = Box(this, "txtQVWidth", 2);
+  txtTopMargin = Box(this, "txtTopMargin", 2);
+  DigitsOnly(txtQVWidth);
+  DigitsOnly(txtTopMargin);
+  txtQVWidth->setMaximumWidth(40);
+  txtTopMargin->setMaximumWidth(40);
+  nums->addWidget(Label(this, "QV Max Col Width:"), 0, 0);
+  nums->addWidget(txtQVWidth, 0, 1);
+  nums->addWidget(Label(this, "Top Margin:"), 1, 0);
+  nums->addWidget(txtTopMargin, 1, 1);
+  cmdFonts = Button("cmdFonts", "Fonts...");
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setDefault(true);
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  g->addWidget(fraDest, 0, 0);
+  g->addWidget(fraPaper, 0, 1);
+  g->addWidget(fraFormat, 1, 0);
+  auto* right = new QVBoxLayout;
+  right->addLayout(zoomBox);
+  right->addLayout(nums);
+  g->addLayout(right, 1, 1);
+  auto* h = new QHBoxLayout;
+  h->addWidget(cmdFonts);
+  h->addStretch();
+  h->addWidget(cmdOK);
+  h->addWidget(cmdCancel);
+  g->addLayout(h, 2, 0, 1, 2);
+
+  const ReportDestLoad l = ReportDestRules::Load(ctx_.st);
+  const ReportOptions& o = l.Options;
+  if (!l.FileOutput) {
+    optDest[1]->setEnabled(false);
+    optDest[3]->setEnabled(false);
+  }
+  if (o.Dest >= 0 && o.Dest < 5) optDest[size_t(o.Dest)]->setChecked(true);
+  if (o.Paper >= 0 && o.Paper < 3) optPaper[size_t(o.Paper)]->setChecked(true);
+  chkPrintMemos->setChecked(o.PrintMemos);
+  chkPrintImages->setChecked(o.PrintImages);
+  chkDashed->setChecked(o.Dashed);
+  chkColHeadings->setChecked(o.ColHeadings);
+  chkLockTop->setChecked(o.LockTop);
+  chkNoSpace->setChecked(o.NoSpace);
+  chkNoSpace->setEnabled(o.LockTop);
+  chkPageNumbers->setChecked(o.PageNumbers);
+  if (o.ZoomIndex >= 0) lstZoom->setCurrentRow(o.ZoomIndex);
+  txtQVWidth->setText(QString::fromStdString(o.QVWidth));
+  txtTopMargin->setText(QString::fromStdString(o.TopMargin));
+  if (l.ViewOnly) {
+    for (QWidget* w : {static_cast<QWidget*>(fraDest), static_cast<QWidget*>(fraPaper),
+                       static_cast<QWidget*>(fraFormat), static_cast<QWidget*>(cmdFonts), static_cast<QWidget*>(cmdOK)})
+      w->setEnabled(false);
+    SetReadOnly(*txtQVWidth);
+    SetReadOnly(*txtTopMargin);
+    cmdCancel->setDefault(true);
+  }
+  connect(chkLockTop, &QCheckBox::clicked, this, [this] { chkLockTop_Click(); });
+  connect(cmdFonts, &QPushButton::clicked, this, [this] { cmdFonts_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmReportDest::chkLockTop_Click() {
+  if (!chkLockTop->isChecked()) chkNoSpace->setChecked(false);
+  chkNoSpace->setEnabled(chkLockTop->isChecked());
+}
+
+void frmReportDest::cmdFonts_Click() {
+  if (!ctx_.ss) return;
+  ChoosePrinterFont(ctx_.st, *ctx_.ss, nullptr);
+}
+
+ReportOptions frmReportDest::Options() const {
+  ReportOptions o;
+  for (size_t i = 0; i < optDest.size(); ++i)
+    if (optDest[i]->isChecked()) o.Dest = int16_t(i);
+  for (size_t i = 0; i < optPaper.size(); ++i)
+    if (optPaper[i]->isChecked()) o.Paper = int16_t(i);
+  o.PrintMemos = chkPrintMemos->isChecked();
+  o.PrintImages = chkPrintImages->isChecked();
+  o.Dashed = chkDashed->isChecked();
+  o.ColHeadings = chkColHeadings->isChecked();
+  o.LockTop = chkLockTop->isChecked();
+  o.NoSpace = chkNoSpace->isChecked();
+  o.PageNumbers = chkPageNumbers->isChecked();
+  o.ZoomIndex = lstZoom->currentItem() && lstZoom->currentItem()->isSelected() ? lstZoom->currentRow() : -1;
+  o.QVWidth = plat::ToAnsi(txtQVWidth->text());
+  o.TopMargin = plat::ToAnsi(txtTopMargin->text());
+  return o;
+}
+
+void frmReportDest::cmdOK_Click() {
+  if (!cmdOK->isEnabled()) return;
+  Carry(ReportDestRules::Ok(ctx_.st, Options(), ctx_.main));
+}
+
+// ---- frmRTitle
+
+frmRTitle::frmRTitle(ReportContext ctx, QWidget* parent) : ReportDialog(ctx, "frmRTitle", "Report Title", parent) {
+  auto* v = new QVBoxLayout(this);
+  lblTitle = Label(this, "Enter Report Title:", "lblTitle");
+  v->addWidget(lblTitle);
+  txtRptTitle = Box(this, "txtRptTitle", RTitleRules::kMaxLength);
+  txtRptTitle->setMinimumWidth(380);
+  v->addWidget(txtRptTitle);
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setToolTip("Use the above as the report title");
+  cmdNoTitle = Button("cmdNoTitle", "&No Title");
+  cmdNoTitle->setToolTip("Print report without a title");
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  cmdCancel->setToolTip("Exit without printing a report");
+  // Cancel is the default button too: Enter and Escape both cancel.
+  cmdCancel->setDefault(true);
+  auto* h = new QHBoxLayout;
+  h->addStretch();
+  h->addWidget(cmdOK);
+  h->addWidget(cmdNoTitle);
+  h->addWidget(cmdCancel);
+  v->addLayout(h);
+  firstBox_ = txtRptTitle;
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdNoTitle, &QPushButton::clicked, this, [this] { cmdNoTitle_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmRTitle::cmdOK_Click() {
+  if (!RTitleRules::Ok(plat::ToAnsi(txtRptTitle->text()), Tag)) return;
+  closing_ = true;
+  done(QDialog::Accepted);
+}
+void frmRTitle::cmdNoTitle_Click() {
+  RTitleRules::NoTitle(Tag);
+  closing_ = true;
+  done(QDialog::Accepted);
+}
+void frmRTitle::cmdCancel_Click() {
+  RTitleRules::Cancel(Tag);
+  closing_ = true;
+  done(QDialog::Rejected);
+}
+
+// ---- frmPrintReport
+
+frmPrintReport::frmPrintReport(ReportContext ctx, QWidget* parent)
+    : ReportDialog(ctx, "frmPrintReport", "Print Report", parent) {
+  auto* v = new QVBoxLayout(this);
+  for (const PrintChoiceButton& b : PrintReportButtons(ctx_.main)) {
+    QPushButton* p = Button(QString::fromStdString(b.Name), plat::FromAnsi(b.Caption));
+    p->setVisible(b.Visible);
+    p->setMinimumWidth(200);
+    if (!b.Visible) p->hide();
+    v->addWidget(p);
+    const int tag = b.Tag;
+    connect(p, &QPushButton::clicked, this, [this, tag] { Choose(tag); });
+    Buttons.push_back(p);
+  }
+  Tag = 0;
+}
+
+void frmPrintReport::Choose(int tag) {
+  Tag = tag;
+  DialogCancelled = tag == 0 ? -1 : 0;
+  closing_ = true;
+  done(tag == 0 ? QDialog::Rejected : QDialog::Accepted);
+}
+
+// ---- frmSortSetup
+
+frmSortSetup::frmSortSetup(ReportContext ctx, QWidget* parent)
+    : ReportDialog(ctx, "frmSortSetup", "Sort Setup", parent) {
+  auto* v = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  cboFieldName = new QComboBox(this);
+  cboFieldName->setObjectName("cboFieldName");
+  top->addWidget(cboFieldName);
+  cmdAdd = Button("cmdAdd", "&Add");
+  cmdAdd->setToolTip("Add the select line to the sort.");
+  cmdRemove = Button("cmdRemove", "&Remove");
+  cmdRemove->setToolTip("Remove the lowest line.");
+  cmdClearAll = Button("cmdClearAll", "Cl&ear All");
+  cmdClearAll->setToolTip("Remove all lines from the sort.");
+  top->addWidget(cmdAdd);
+  top->addWidget(cmdRemove);
+  top->addWidget(cmdClearAll);
+  v->addLayout(top);
+  staircase = new QWidget(this);
+  staircase->setObjectName("staircase");
+  staircase->setMinimumSize(480, 9 * (fontMetrics().height() + 3) + 8);
+  v->addWidget(staircase);
+  lblNote = Label(this, SortSetupRules::Note(), "lblNote");
+  lblNote->setWordWrap(true);
+  v->addWidget(lblNote);
+  cmdOK = Button("cmdOK", "&OK");
+  cmdOK->setToolTip("Sort the catalog.");
+  cmdOK->setDefault(true);
+  cmdCancel = Button("cmdCancel", "&Cancel");
+  cmdCancel->setToolTip("Exit with no changes");
+  auto* h = new QHBoxLayout;
+  h->addStretch();
+  h->addWidget(cmdOK);
+  h->addWidget(cmdCancel);
+  v->addLayout(h);
+  Rules.Load(ctx_.st);
+  for (const SortSetupRules::Item& i : Rules.Items) cboFieldName->addItem(plat::FromAnsi(i.Name), i.Line);
+  if (cboFieldName->count() > 0) cboFieldName->setCurrentIndex(0);
+  ShowLevels();
+  connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
+  connect(cmdRemove, &QPushButton::clicked, this, [this] { cmdRemove_Click(); });
+  connect(cmdClearAll, &QPushButton::clicked, this, [this] { cmdClearAll_Click(); });
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+}
+
+void frmSortSetup::ShowLevels() {
+  for (QLabel* l : lblLevel) delete l;
+  for (QLabel* a : imgArrow) delete a;
+  lblLevel.clear();
+  imgArrow.clear();
+  const int lh = fontMetrics().height();
+  for (size_t i = 0; i < Rules.Levels.size(); ++i) {
+    auto* l = new QLabel(plat::FromAnsi(Rules.LevelName(i)), staircase);
+    l->setObjectName(QString("lblLevel_%1").arg(i));
+    l->move(int(i) * 40 + 4, int(i) * (lh + 3) + 4);
+    l->adjustSize();
+    l->show();
+    if (i > 0) {
+      // The arrow runs from the level above down to this one.
+      auto* a = new QLabel(QString::fromUtf8("\u21b3"), staircase);
+      a->setObjectName(QString("imgArrow_%1").arg(i));
+      a->move(int(i - 1) * 40 + 4 + 3, int(i) * (lh + 3) + 4);
+      a->adjustSize();
+      a->show();
+      imgArrow.push_back(a);
+      l->move(l->x() + 10, l->y());
+    }
+    lblLevel.push_back(l);
+  }
+  cmdRemove->setEnabled(!Rules.Levels.empty());
+}
+
+void frmSortSetup::cmdAdd_Click() {
+  if (cboFieldName->currentIndex() < 0) return;
+  if (Rules.Add(cboFieldName->currentData().toInt())) ShowLevels();
+}
+void frmSortSetup::cmdRemove_Click() {
+  Rules.Remove();
+  ShowLevels();
+}
+void frmSortSetup::cmdClearAll_Click() {
+  Rules.ClearAll();
+  ShowLevels();
+}
+void frmSortSetup::cmdOK_Click() {
+  Rules.Ok(ctx_.st);
+  closing_ = true;
+  done(QDialog::Accepted);
+}
+void frmSortSetup::cmdCancel_Click() {
+  Rules.Cancel();
+  closing_ = true;
+  done(QDialog::Rejected);
+}
+
+}  // namespace qiv

@@ -1,0 +1,145 @@
+// search, sort and walk: the global search, the sort setup with the sort,
+// and the sorted chain, as the catalog manager's menus run them.
+#include "SearchCommands.h"
+
+#include "forms/Prompts.h"
+#include "mainwindow/MainWindowRules.h"
+#include "reports/ReportRules.h"
+#include "storage/CatalogFiles.h"
+#include "storage/Criteria.h"
+#include "storage/EntryScan.h"
+#include "storage/FileProc.h"
+
+#include <cstdio>
+#include <iostream>
+
+using namespace qiv;
+
+namespace qivdump {
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "qivdump: " << message << "\n";
+  return 1;
+}
+
+bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
+  st.CatalogDir = dir;
+  st.ProgramDir = dir;
+  st.IniPath = JoinPath(dir, "QIV.INI");
+  const int16_t no = OpenCatalog(st, dir, name);
+  if (no == 0) return false;
+  st.CatalogName = name;
+  st.CatalogFileNo = no;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  st.CurrentEntryNo = st.CurrentHeader.EntryCount + 1;
+  return true;
+}
+
+// The main window without a window: panels and boxes go nowhere.
+class NoScreen : public MainScreen {
+public:
+  void SetPanel(const std::string&, const std::string&) override {}
+  std::string Panel(const std::string&) const override { return ""; }
+  std::string AttachmentText() const override { return ""; }
+  void SetAttachmentText(const std::string&) override {}
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool) override {}
+  std::string BoxText(int) const override { return ""; }
+  void SetBoxText(int, const std::string&) override {}
+  void FocusFirstLine() override {}
+  bool ThumbnailOn() const override { return false; }
+  bool LoadThumbnail(const std::string&) override { return false; }
+  void SetThumbnail(Thumb) override {}
+  void SetSoundIcon(bool) override {}
+  void SetPictureMenu(bool) override {}
+  void SetSoundMenu(bool) override {}
+  void ShowSavingBox(float) override {}
+  void CloseSavingBox() override {}
+  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
+  void CatalogChanged() override {}
+};
+
+// The sort setup, filled with the lines given, closed with OK.
+class SetupNeighbours : public NeighbourServices {
+public:
+  SetupNeighbours(CatalogState& st, std::vector<int> lines) : st_(st), lines_(std::move(lines)) {}
+  bool Has(const std::string& n) const override { return n == "frmSortSetup"; }
+  void frmSortSetup() override {
+    SortSetupRules setup;
+    setup.Load(st_);
+    setup.ClearAll();
+    for (int l : lines_) setup.Add(l);
+    setup.Ok(st_);
+  }
+
+private:
+  CatalogState& st_;
+  std::vector<int> lines_;
+};
+
+int Search(const std::string& dir, const std::string& name, const std::string& text) {
+  CatalogState st;
+  if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
+  st.SearchText = text;
+  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryRecord e;
+  std::string out;
+  const int64_t count = int64_t(st.CurrentHeader.EntryCount);
+  for (int64_t n = 1; n <= count; ++n)
+    if (scan.Read(e, n) == -1 && GlobalTextTest(st, e) != 0) out += std::to_string(n) + "\n";
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  st.Files->CloseAll();
+  return 0;
+}
+
+int Sort(const std::string& dir, const std::string& name, const std::vector<std::string>& lineArgs) {
+  std::vector<int> lines;
+  for (const std::string& a : lineArgs) {
+    if (a.empty() || a.size() > 2 || a.find_first_not_of("0123456789") != std::string::npos) return Fail("bad line " + a);
+    lines.push_back(std::stoi(a));
+  }
+  CatalogState st;
+  if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
+  NoScreen screen;
+  SetupNeighbours nb(st, lines);
+  MainWindowRules w(st, screen, nb);
+  w.Sort();
+  CloseCatalog(st, st.CatalogFileNo);
+  st.Files->CloseAll();
+  return st.CurrentSettings.SortFlag == 1.0f ? 0 : 1;
+}
+
+int Walk(const std::string& dir, const std::string& name) {
+  CatalogState st;
+  if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
+  if (st.CurrentSettings.SortFlag != 1.0f) return Fail("the catalog is not sorted");
+  const double count = st.CurrentHeader.EntryCount;
+  float n = st.CurrentSettings.FirstSorted;
+  EntryRecord e;
+  std::string out;
+  for (double steps = 0; steps < count && n >= 1 && n <= count; ++steps) {
+    if (ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo) != -1) break;
+    out += std::to_string(int64_t(n)) + "\n";
+    if (e.NextEntry == n) break;
+    n = e.NextEntry;
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  st.Files->CloseAll();
+  return 0;
+}
+
+}  // namespace
+
+int RunSearchCommand(const std::vector<std::string>& a) {
+  if (a.size() == 4 && a[0] == "search") return Search(a[1], a[2], a[3]);
+  if (a.size() >= 4 && a[0] == "sort") return Sort(a[1], a[2], {a.begin() + 3, a.end()});
+  if (a.size() == 3 && a[0] == "walk") return Walk(a[1], a[2]);
+  return -1;
+}
+
+}  // namespace qivdump
