@@ -1169,9 +1169,10 @@ int16_t OpenLocked(int16_t& handle, const std::string& path, int16_t mode) {
   if (h == 0) return IDX_TOO_MANY;
 
   bool writable = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Non-blocking: a FIFO in the index's place is refused below, never waited on.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     writable = false;
   }
   if (fd < 0) {
