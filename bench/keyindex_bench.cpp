@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include "BenchScratch.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -72,10 +74,9 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  std::string dir = argc > 1 ? argv[1] : (fs::current_path() / "bench_keyindex_data").string();
+  // A folder of our own inside the one given: only that one is removed.
+  const std::string dir = bench::ScratchDir(argc > 1 ? argv[1] : nullptr, "bench_keyindex");
   int n = argc > 2 ? std::atoi(argv[2]) : 100000;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   InitIndexes();
 
   std::mt19937 rng(1234);
@@ -214,6 +215,5 @@ int main(int argc, char** argv) {
   uintmax_t bytes = 0;
   for (int l = 0; l < 3; ++l) bytes += fs::file_size(idx[l]);
   std::printf("index files: %ju bytes in all\n", bytes);
-  if (!std::getenv("BENCH_KEEP")) fs::remove_all(dir);
   return 0;
 }
