@@ -3,7 +3,7 @@
 //   engine_run extract ARCHIVE             (into the current folder, overwriting)
 //   engine_run test ARCHIVE
 // Prints the files processed, any error messages, and the peak memory.
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 
 #include <dlfcn.h>
 #include <sys/resource.h>

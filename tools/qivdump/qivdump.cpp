@@ -10,6 +10,7 @@
 // tab, a line feed, a carriage return, "|" and the byte NN (1252), so that
 // every stored byte can be written and shown (the attachment line holds the
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
+#include "DemoCommands.h"
 #include "IndexCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
@@ -57,6 +58,7 @@ int Usage() {
                "       qivdump show DIR NAME\n"
                "       qivdump put DIR NAME N TEXT0|TEXT1|...\n";
   qivdump::IndexUsage();
+  qivdump::DemoUsage();
   return 2;
 }
 
@@ -311,7 +313,10 @@ int main(int argc, char** argv) {
   if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
   else if (a.size() == 3 && a[0] == "show") rc = ShowCatalog(a[1], a[2]);
   else if (a.size() == 5 && a[0] == "put") rc = Put(a[1], a[2], a[3], a[4]);
-  else if (rc = qivdump::RunIndexCommand(a); rc < 0) rc = Usage();
+  else if (rc = qivdump::RunIndexCommand(a); rc >= 0) {
+  } else if (rc = qivdump::RunDemoCommand(a); rc < 0) {
+    rc = Usage();
+  }
   std::cout.flush();
   if (rc == 0 && !std::cout) rc = Fail("cannot write the output");
   if (rc == 0 && ui.shown) rc = 1;  // it printed a failure

@@ -1,75 +1,68 @@
 #include "SfxFile.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include "platform/FileIo.h"
+#include "zipdir/ZipDir.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace sfx {
 
-namespace {
-
-uint16_t Get16(const std::string& b, size_t at) {
-  return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
-}
-uint32_t Get32(const std::string& b, size_t at) { return uint32_t(Get16(b, at)) | uint32_t(Get16(b, at + 2)) << 16; }
-
-}  // namespace
-
 // The payload is found from the end: the end record, the central directory
-// it points to, the lowest local header, and the header in front of it.
-// Offsets may be stored shifted (counting the program) or not; the
-// difference between where the directory is and where the record says it
-// is tells which.
+// in front of it, the lowest local header, and the header in front of
+// that. The directory is read as the archive component and the engines
+// read it (zipdir). Offsets may be stored shifted (counting the program)
+// or not; the difference between where the directory is and where the
+// record says it is tells which.
 bool ReadPayload(const ReadAt& read, int64_t size, Payload& out, std::string& why) {
   out = Payload();
   why = "no archive found";
   if (size < 22 + 256) return false;
-  const int64_t scan = std::min<int64_t>(size, 65535 + 22);
+  const int64_t scan = std::min<int64_t>(size, zipdir::kEndScanSize);
   std::string tail;
-  if (!read(size - scan, size_t(scan), tail)) return false;
-  int64_t eocd = -1;
-  std::string rec;
-  for (size_t i = size_t(scan) - 22 + 1; i-- > 0;) {
-    if (tail.compare(i, 4, "PK\x05\x06", 4) == 0 && i + 22 + Get16(tail, i + 20) <= size_t(scan)) {
-      eocd = size - scan + int64_t(i);
-      rec = tail.substr(i, 22);
-      break;
-    }
+  if (!read(size - scan, size_t(scan), tail) || tail.size() != size_t(scan)) return false;
+  zipdir::EndLocation end;
+  if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(tail.data()), tail.size(), size, end)) return false;
+  const zipdir::EndRecord& r = end.rec;
+  // The 64-bit locator in front of a record at the very start of the
+  // scanned tail lies outside it.
+  if (!end.zip64Locator && end.pos - (size - scan) < int64_t(zipdir::kZip64LocatorSize) &&
+      end.pos >= int64_t(zipdir::kZip64LocatorSize)) {
+    std::string sig;
+    end.zip64Locator = read(end.pos - int64_t(zipdir::kZip64LocatorSize), 4, sig) && sig == "PK\x06\x07";
   }
-  if (eocd < 0) return false;
-  const int64_t commentEnd = eocd + 22 + Get16(rec, 20);
-  const uint16_t total = Get16(rec, 10);
-  const uint32_t cdSize = Get32(rec, 12);
-  const uint32_t cdOffset = Get32(rec, 16);
-  if (Get16(rec, 4) != 0 || Get16(rec, 6) != 0 || cdSize > eocd || eocd - cdSize < cdOffset) {
+  const int64_t cdStart = zipdir::CentralDirStart(end);
+  if (r.NeedsZip64() || end.zip64Locator || r.thisDisk != 0 || r.cdDisk != 0 || cdStart < 0 ||
+      cdStart < int64_t(r.cdOffset)) {
     why = "the archive is damaged or spans several volumes";
     return false;
   }
-  const int64_t cdStart = eocd - cdSize;
-  const int64_t shift = cdStart - int64_t(cdOffset);
+  const int64_t shift = cdStart - int64_t(r.cdOffset);
+  // From the directory's start to the end of the file: a walker that reads
+  // past the directory finds no signature there and stops, as the others do.
   std::string cd;
-  if (!read(cdStart, cdSize, cd)) return false;
+  if (!read(cdStart, size_t(size - cdStart), cd)) return false;
+  zipdir::MemorySource src(cd);
   int64_t lowest = cdStart;
   bool inside = true;
-  size_t p = 0;
   why = "the archive's directory is damaged";
-  for (unsigned i = 0; i < total; ++i) {
-    if (p + 46 > cd.size() || Get32(cd, p) != 0x02014b50) return false;
-    const size_t n = Get16(cd, p + 28), x = Get16(cd, p + 30), c = Get16(cd, p + 32);
-    if (p + 46 + n + x + c > cd.size()) return false;
+  out.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / zipdir::kCentralHeaderSize));
+  for (unsigned i = 0; i < r.totalEntries; ++i) {
+    zipdir::CentralRecord c;
+    if (zipdir::ReadCentralRecord(src, c) != zipdir::DirError::None) return false;
     Entry e;
-    e.flag = Get16(cd, p + 8);
-    e.compressed = Get32(cd, p + 20);
-    e.size = Get32(cd, p + 24);
-    e.name = cd.substr(p + 46, n);
-    e.local = int64_t(Get32(cd, p + 42)) + shift;
+    e.flag = c.flag;
+    e.compressed = c.csize;
+    e.size = c.usize;
+    e.name = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy);
+    e.local = int64_t(c.localOffset) + shift;
     if (e.local < 0 || e.local + 30 + int64_t(e.compressed) > cdStart) inside = false;
     lowest = std::min(lowest, e.local);
     out.entries.push_back(std::move(e));
-    p += 46 + n + x + c;
   }
   out.headerPos = lowest - 256;
   std::string h;
@@ -86,7 +79,7 @@ bool ReadPayload(const ReadAt& read, int64_t size, Payload& out, std::string& wh
   out.caption = h.substr(7, lc);
   out.defaultDir = h.substr(7 + lc, ld);
   out.command = h.substr(7 + lc + ld, lm);
-  out.complete = inside && commentEnd == size;
+  out.complete = inside && !end.garbage && end.logicalEnd == size;
   why.clear();
   return true;
 }
@@ -114,14 +107,7 @@ bool ReadPayloadFile(const std::string& path, Payload& out, std::string& why) {
   }
   auto read = [fd](int64_t pos, size_t n, std::string& o) {
     o.resize(n);
-    size_t done = 0;
-    while (done < n) {
-      ssize_t r = ::pread(fd, o.data() + done, n - done, pos + int64_t(done));
-      if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return false;
-      done += size_t(r);
-    }
-    return true;
+    return plat::io::ReadAt(fd, o.data(), n, pos) == ssize_t(n);
   };
   bool ok = ReadPayload(read, int64_t(st.st_size), out, why);
   ::close(fd);

@@ -14,9 +14,14 @@
 // question takes its default.
 #include "SfxFile.h"
 
-#include <engines/EngineAbi.h>
-#include <engines/Engines.h>
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,12 +29,7 @@
 #include <cstring>
 #include <iostream>
 #include <set>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -68,7 +68,7 @@ bool AskYesNo(const std::string& question, bool def) {
 
 std::string AskPassword() {
   std::cout << "Password: " << std::flush;
-  termios old {};
+  termios old{};
   bool tty = ::tcgetattr(STDIN_FILENO, &old) == 0;
   if (tty) {
     termios quiet = old;
@@ -161,8 +161,7 @@ int RunCommand(const std::string& command, const std::string& folder) {
     return 1;
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
@@ -177,10 +176,16 @@ int main(int argc, char** argv) {
   int opt;
   while ((opt = ::getopt(argc, argv, "d:ynp:lh")) != -1) {
     switch (opt) {
-      case 'd': gSettings.dest = optarg; gSettings.destGiven = true; break;
+      case 'd':
+        gSettings.dest = optarg;
+        gSettings.destGiven = true;
+        break;
       case 'y': gSettings.answers = Answers::Yes; break;
       case 'n': gSettings.answers = Answers::No; break;
-      case 'p': gSettings.password = optarg; gSettings.passwordGiven = true; break;
+      case 'p':
+        gSettings.password = optarg;
+        gSettings.passwordGiven = true;
+        break;
       case 'l': gSettings.listOnly = true; break;
       default: return Usage();
     }
@@ -217,9 +222,9 @@ int main(int argc, char** argv) {
   // The folder.
   std::string def = p.defaultDir == "><" ? TempFolder() : p.defaultDir;
   if (def.empty()) def = ".";
-  std::string dest = gSettings.destGiven ? gSettings.dest
+  std::string dest = gSettings.destGiven                 ? gSettings.dest
                      : gSettings.answers == Answers::Ask ? AskLine("Extract to [" + def + "]: ", def)
-                                                          : def;
+                                                         : def;
   if (!MakeFolders(dest) || ::chdir(dest.c_str()) != 0) {
     std::cerr << "Cannot use the folder " << dest << ": " << std::strerror(errno) << "\n";
     return 2;

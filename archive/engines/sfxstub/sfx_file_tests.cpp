@@ -107,8 +107,7 @@ TEST(SfxFile, RefusesWhatIsNoSelfExtractor) {
 }
 
 TEST(SfxFile, ParametersSplitOnBlanksWithQuotes) {
-  EXPECT_EQ(sfx::SplitParams("-q  \"a b\" c\"d e\"f \"\""),
-            (std::vector<std::string>{"-q", "a b", "cd ef", ""}));
+  EXPECT_EQ(sfx::SplitParams("-q  \"a b\" c\"d e\"f \"\""), (std::vector<std::string>{"-q", "a b", "cd ef", ""}));
   EXPECT_TRUE(sfx::SplitParams("   ").empty());
 }
 

@@ -2,8 +2,8 @@
 // decoding.
 #pragma once
 
-#include <engines/EngineAbi.h>
-#include <engines/Engines.h>
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -14,37 +14,37 @@ namespace eng {
 
 class CallbackReporter : public Reporter {
 public:
-    CallbackReporter(EngineCallbackFn fn, void* caller) : fn_(fn), caller_(caller) {}
-    bool Report(int action, int error, int64_t size, std::string_view text) override {
-        if (!fn_) return true;
-        EngineCallbackRecord r;
-        std::memset(&r, 0, offsetof(EngineCallbackRecord, MessageText));
-        r.Caller = caller_;
-        r.ActionCode = action;
-        r.ErrorCode = error;
-        r.SizeValue64 = size;
-        r.SizeValue = size > INT32_MAX ? INT32_MAX : int32_t(size);
-        size_t n = std::min(text.size(), sizeof r.MessageText - 1);
-        if (n > 0) std::memcpy(r.MessageText, text.data(), n);
-        r.MessageText[n] = '\0';
-        return fn_(&r) != -1;
-    }
+  CallbackReporter(EngineCallbackFn fn, void* caller) : fn_(fn), caller_(caller) {}
+  bool Report(int action, int error, int64_t size, std::string_view text) override {
+    if (!fn_) return true;
+    EngineCallbackRecord r;
+    std::memset(&r, 0, offsetof(EngineCallbackRecord, MessageText));
+    r.Caller = caller_;
+    r.ActionCode = action;
+    r.ErrorCode = error;
+    r.SizeValue64 = size;
+    r.SizeValue = size > INT32_MAX ? INT32_MAX : int32_t(size);
+    size_t n = std::min(text.size(), sizeof r.MessageText - 1);
+    if (n > 0) std::memcpy(r.MessageText, text.data(), n);
+    r.MessageText[n] = '\0';
+    return fn_(&r) != -1;
+  }
 
 private:
-    EngineCallbackFn fn_;
-    void* caller_;
+  EngineCallbackFn fn_;
+  void* caller_;
 };
 
 // The old layout has 7 in the 8 bytes at markerOld (marker plus zero pad),
 // which no valid pointer of the new layout can hold there.
 inline int Layout(const void* request, size_t markerOld, size_t markerNew) {
-    uint64_t old = 0;
-    int32_t nw = 0;
-    std::memcpy(&old, static_cast<const char*>(request) + markerOld, sizeof old);
-    if (old == ENGINE_REQUEST_MARKER) return 1;
-    std::memcpy(&nw, static_cast<const char*>(request) + markerNew, sizeof nw);
-    if (nw == ENGINE_REQUEST_MARKER) return 2;
-    return 0;
+  uint64_t old = 0;
+  int32_t nw = 0;
+  std::memcpy(&old, static_cast<const char*>(request) + markerOld, sizeof old);
+  if (old == ENGINE_REQUEST_MARKER) return 1;
+  std::memcpy(&nw, static_cast<const char*>(request) + markerNew, sizeof nw);
+  if (nw == ENGINE_REQUEST_MARKER) return 2;
+  return 0;
 }
 
 // Reads what both requests share (the layout, the archive name, the file
@@ -52,29 +52,31 @@ inline int Layout(const void* request, size_t markerOld, size_t markerNew) {
 // the refusal when the request cannot be run.
 template <class OldRequest, class NewRequest, class Head, class Options>
 const char* ReadCommonRequest(void* request, const Head* head, Options& o, int& layout) {
-    layout = Layout(request, offsetof(OldRequest, Marker), offsetof(NewRequest, Marker));
-    if (layout == 0) return "request marker missing";
-    if (!head->ArchiveName || !*head->ArchiveName) return "no archive name given";
-    if (head->SpecCount < 0 || (layout == 1 && head->SpecCount > ENGINE_OLD_SPEC_SLOTS))
-        return "bad number of file specifications";
-    o.archive = head->ArchiveName;
-    for (int32_t i = 0; i < head->SpecCount; ++i) {
-        const char* s = nullptr;
-        if (layout == 1) s = static_cast<OldRequest*>(request)->Specs[i];
-        else if (auto* specs = static_cast<NewRequest*>(request)->FileSpecs) s = specs[i].FileSpec;
-        if (s && *s) o.specs.emplace_back(s);
-    }
-    if (head->PasswordText) {
-        size_t n = strnlen(head->PasswordText, ENGINE_PASSWORD_MAX + 1);
-        if (n > ENGINE_PASSWORD_MAX) return "password longer than 80 characters";
-        o.password.assign(head->PasswordText, n);
-    }
-    return nullptr;
+  layout = Layout(request, offsetof(OldRequest, Marker), offsetof(NewRequest, Marker));
+  if (layout == 0) return "request marker missing";
+  if (!head->ArchiveName || !*head->ArchiveName) return "no archive name given";
+  if (head->SpecCount < 0 || (layout == 1 && head->SpecCount > ENGINE_OLD_SPEC_SLOTS))
+    return "bad number of file specifications";
+  o.archive = head->ArchiveName;
+  for (int32_t i = 0; i < head->SpecCount; ++i) {
+    const char* s = nullptr;
+    if (layout == 1)
+      s = static_cast<OldRequest*>(request)->Specs[i];
+    else if (auto* specs = static_cast<NewRequest*>(request)->FileSpecs)
+      s = specs[i].FileSpec;
+    if (s && *s) o.specs.emplace_back(s);
+  }
+  if (head->PasswordText) {
+    size_t n = strnlen(head->PasswordText, ENGINE_PASSWORD_MAX + 1);
+    if (n > ENGINE_PASSWORD_MAX) return "password longer than 80 characters";
+    o.password.assign(head->PasswordText, n);
+  }
+  return nullptr;
 }
 
 inline int ThreadsFromEnv() {
-    const char* v = std::getenv("ARCHIVE_ENGINE_THREADS");
-    return v ? std::atoi(v) : 0;
+  const char* v = std::getenv("ARCHIVE_ENGINE_THREADS");
+  return v ? std::atoi(v) : 0;
 }
 
 }  // namespace eng

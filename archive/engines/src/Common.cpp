@@ -1,54 +1,53 @@
 #include "Common.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
 
 namespace eng {
 
 bool SafeComponents(std::string_view name, std::vector<std::string>& parts) {
-    parts.clear();
-    if (name.empty() || name.find('\0') != std::string_view::npos) return false;
-    if (name[0] == '/' || name[0] == '\\') return false;
-    if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-        return false;
-    size_t i = 0;
-    while (i <= name.size()) {
-        size_t j = name.find_first_of("/\\", i);
-        if (j == std::string_view::npos) j = name.size();
-        std::string_view part = name.substr(i, j - i);
-        if (part == "..") return false;
-        if (!part.empty() && part != ".") parts.emplace_back(part);
-        i = j + 1;
-    }
-    return true;
+  parts.clear();
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  if (name[0] == '/' || name[0] == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    return false;
+  size_t i = 0;
+  while (i <= name.size()) {
+    size_t j = name.find_first_of("/\\", i);
+    if (j == std::string_view::npos) j = name.size();
+    std::string_view part = name.substr(i, j - i);
+    if (part == "..") return false;
+    if (!part.empty() && part != ".") parts.emplace_back(part);
+    i = j + 1;
+  }
+  return true;
 }
 
 int WorkerCount(int requested, size_t jobs) {
-    int n = requested > 0 ? requested : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-    if (size_t(n) > jobs) n = int(std::max<size_t>(1, jobs));
-    return n;
+  int n = requested > 0 ? requested : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  if (size_t(n) > jobs) n = int(std::max<size_t>(1, jobs));
+  return n;
 }
 
 mode_t CurrentUmask() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            unsigned v = 022;
-            if (std::sscanf(line.c_str() + 6, "%o", &v) == 1) return mode_t(v);
-        }
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      unsigned v = 022;
+      if (std::sscanf(line.c_str() + 6, "%o", &v) == 1) return mode_t(v);
     }
-    return 022;
+  }
+  return 022;
 }
 
 std::string ErrnoText(int e) {
-    char buf[256];
-    return std::string(strerror_r(e, buf, sizeof buf));
+  char buf[256];
+  return std::string(strerror_r(e, buf, sizeof buf));
 }
 
 }  // namespace eng

@@ -1,8 +1,8 @@
 // Helpers shared by the two engines.
 #pragma once
 
-#include <engines/EngineAbi.h>
-#include <engines/Engines.h>
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
 
 #include <cstdint>
 #include <new>
@@ -15,42 +15,42 @@ namespace eng {
 // Wraps a Reporter; remembers a cancel.
 class Out {
 public:
-    explicit Out(Reporter& r) : r_(r) {}
-    bool Cancelled() const { return cancelled_; }
-    bool Call(int action, int error, int64_t size, std::string_view text) {
-        if (!r_.Report(action, error, size, text)) cancelled_ = true;
-        return !cancelled_;
-    }
-    bool Message(int error, std::string_view text) { return Call(ENG_ACT_MESSAGE, error, 0, text); }
-    bool NewFile(std::string_view name, int64_t size) { return Call(ENG_ACT_NEW_FILE, 0, size, name); }
-    bool Progress(int64_t n) { return Call(ENG_ACT_PROGRESS, 0, n, {}); }
-    bool TotalFiles(int64_t n) { return Call(ENG_ACT_TOTAL_FILES, 0, n, {}); }
-    bool TotalSize(int64_t n) { return Call(ENG_ACT_TOTAL_SIZE, 0, n, {}); }
-    void EndOfBatch() { r_.Report(ENG_ACT_END_OF_BATCH, 0, 0, {}); }
+  explicit Out(Reporter& r) : r_(r) {}
+  bool Cancelled() const { return cancelled_; }
+  bool Call(int action, int error, int64_t size, std::string_view text) {
+    if (!r_.Report(action, error, size, text)) cancelled_ = true;
+    return !cancelled_;
+  }
+  bool Message(int error, std::string_view text) { return Call(ENG_ACT_MESSAGE, error, 0, text); }
+  bool NewFile(std::string_view name, int64_t size) { return Call(ENG_ACT_NEW_FILE, 0, size, name); }
+  bool Progress(int64_t n) { return Call(ENG_ACT_PROGRESS, 0, n, {}); }
+  bool TotalFiles(int64_t n) { return Call(ENG_ACT_TOTAL_FILES, 0, n, {}); }
+  bool TotalSize(int64_t n) { return Call(ENG_ACT_TOTAL_SIZE, 0, n, {}); }
+  void EndOfBatch() { r_.Report(ENG_ACT_END_OF_BATCH, 0, 0, {}); }
 
 private:
-    Reporter& r_;
-    bool cancelled_ = false;
+  Reporter& r_;
+  bool cancelled_ = false;
 };
 
 // Runs one batch: builds the engine over options, runs it, turns a failure
 // into a message and always ends the batch. Returns the count it processed.
 template <class Engine, class Options>
 int RunBatch(const Options& options, Reporter& reporter) {
-    Out out(reporter);
-    int n = 0;
-    try {
-        Engine e(options, out);
-        n = e.Run();
-    } catch (const std::bad_alloc&) {
-        out.Message(ENG_E_MEMORY, "out of memory");
-        n = 0;
-    } catch (...) {
-        out.Message(ENG_E_MEMORY, "internal failure");
-        n = 0;
-    }
-    out.EndOfBatch();
-    return n;
+  Out out(reporter);
+  int n = 0;
+  try {
+    Engine e(options, out);
+    n = e.Run();
+  } catch (const std::bad_alloc&) {
+    out.Message(ENG_E_MEMORY, "out of memory");
+    n = 0;
+  } catch (...) {
+    out.Message(ENG_E_MEMORY, "internal failure");
+    n = 0;
+  }
+  out.EndOfBatch();
+  return n;
 }
 
 // Splits an entry name on "/" and "\", dropping empty and "." parts.

@@ -19,41 +19,53 @@ constexpr size_t kEndSize = 22;
 
 inline uint16_t Get16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 inline uint32_t Get32(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline void Put16(unsigned char* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void Put16(unsigned char* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
 inline void Put32(unsigned char* p, uint32_t v) {
-    p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
 }
-inline void Append16(std::string& s, uint32_t v) { s.push_back(char(v & 0xff)); s.push_back(char((v >> 8) & 0xff)); }
-inline void Append32(std::string& s, uint32_t v) { Append16(s, v & 0xffff); Append16(s, v >> 16); }
+inline void Append16(std::string& s, uint32_t v) {
+  s.push_back(char(v & 0xff));
+  s.push_back(char((v >> 8) & 0xff));
+}
+inline void Append32(std::string& s, uint32_t v) {
+  Append16(s, v & 0xffff);
+  Append16(s, v >> 16);
+}
 
 struct CentralEntry {
-    uint16_t madeBy = 0, needed = 0, flags = 0, method = 0;
-    uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
-    uint16_t diskStart = 0, intAttr = 0;
-    uint32_t extAttr = 0, storedOffset = 0;
-    uint64_t localPos = 0;     // real file position of the local header
-    std::string rawName;       // bytes as stored
-    std::string name;          // UTF-8, "/" separated as stored
-    uint64_t cdPos = 0;        // position and length of the central record
-    uint32_t cdLen = 0;
+  uint16_t madeBy = 0, needed = 0, flags = 0, method = 0;
+  uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
+  uint16_t diskStart = 0, intAttr = 0;
+  uint32_t extAttr = 0, storedOffset = 0;
+  uint64_t localPos = 0;  // real file position of the local header
+  std::string rawName;    // bytes as stored
+  std::string name;       // UTF-8, "/" separated as stored
+  uint64_t cdPos = 0;     // position and length of the central record
+  uint32_t cdLen = 0;
 
-    bool Encrypted() const { return flags & 1; }
-    bool IsDir() const;
-    bool IsSymlink() const;
-    uint8_t Host() const { return uint8_t(madeBy >> 8); }
+  bool Encrypted() const { return flags & 1; }
+  bool IsDir() const;
+  bool IsSymlink() const;
+  uint8_t Host() const { return uint8_t(madeBy >> 8); }
 };
 
 struct ArchiveInfo {
-    uint64_t fileSize = 0;
-    uint64_t cdStart = 0;       // real position of the central directory
-    uint64_t cdSize = 0;
-    uint64_t endPos = 0;        // real position of the end record
-    uint64_t dataStart = 0;     // first local header (= size of any prefix)
-    int64_t shift = 0;          // real position - stored offset
-    std::string comment;
-    std::vector<CentralEntry> entries;
+  uint64_t fileSize = 0;
+  uint64_t cdStart = 0;  // real position of the central directory
+  uint64_t cdSize = 0;
+  uint64_t endPos = 0;     // real position of the end record
+  uint64_t dataStart = 0;  // first local header (= size of any prefix)
+  int64_t shift = 0;       // real position - stored offset
+  std::string comment;
+  std::vector<CentralEntry> entries;
 };
 
 // Reads the directory of the archive open on fd. On failure returns false
@@ -62,8 +74,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text);
 
 // Position of the entry's data after its local header; false when the
 // local header is missing or runs past the file.
-bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos,
-                std::string& text);
+bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos, std::string& text);
 
 // Reads exactly n bytes at pos (retrying short reads); false on failure or EOF.
 bool ReadAt(int fd, void* buf, size_t n, uint64_t pos);

@@ -1,4 +1,4 @@
-#include <engines/Engines.h>
+#include "engines/Engines.h"
 
 #include <cstdint>
 
@@ -8,87 +8,86 @@ namespace {
 
 // Decodes one UTF-8 character (a stray byte stands for itself).
 uint32_t NextChar(std::string_view s, size_t& i) {
-    unsigned char c = uint8_t(s[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + len > s.size()) len = 1;
-    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t j = 1; j < len; ++j) {
-        unsigned char d = uint8_t(s[i + j]);
-        if ((d & 0xC0) != 0x80) {
-            len = 1;
-            cp = c;
-            break;
-        }
-        cp = (cp << 6) | (d & 0x3F);
+  unsigned char c = uint8_t(s[i]);
+  size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  if (i + len > s.size()) len = 1;
+  uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+  for (size_t j = 1; j < len; ++j) {
+    unsigned char d = uint8_t(s[i + j]);
+    if ((d & 0xC0) != 0x80) {
+      len = 1;
+      cp = c;
+      break;
     }
-    i += len;
-    return cp;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  i += len;
+  return cp;
 }
 
 // Case folding of ASCII and Latin-1 letters; "\" is "/".
 uint32_t Fold(uint32_t c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-    if (c == '\\') return '/';
-    return c;
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c == '\\') return '/';
+  return c;
 }
 
 std::string_view StarDotStar(std::string_view p, std::string& storage) {
-    // A trailing "*.*" (alone or after a separator) matches every name.
-    if (p.size() >= 3 && p.substr(p.size() - 3) == "*.*" &&
-        (p.size() == 3 || p[p.size() - 4] == '/' || p[p.size() - 4] == '\\')) {
-        storage.assign(p.substr(0, p.size() - 2));
-        return storage;
-    }
-    return p;
+  // A trailing "*.*" (alone or after a separator) matches every name.
+  if (p.size() >= 3 && p.substr(p.size() - 3) == "*.*" &&
+      (p.size() == 3 || p[p.size() - 4] == '/' || p[p.size() - 4] == '\\')) {
+    storage.assign(p.substr(0, p.size() - 2));
+    return storage;
+  }
+  return p;
 }
 
 // Iterative wildcard match with one back-track point.
 template <bool kFold, bool kStarCrossesSlash>
 bool Wild(std::string_view p, std::string_view s) {
-    size_t pi = 0, si = 0, starP = std::string_view::npos, starS = 0;
-    while (si < s.size()) {
-        if (pi < p.size()) {
-            size_t pn = pi;
-            uint32_t pc = NextChar(p, pn);
-            if (pc == '*') {
-                starP = pn;
-                starS = si;
-                pi = pn;
-                continue;
-            }
-            size_t sn = si;
-            uint32_t sc = NextChar(s, sn);
-            bool eq = pc == '?' ? (kStarCrossesSlash || sc != '/')
-                                : (kFold ? Fold(pc) == Fold(sc) : pc == sc);
-            if (eq) {
-                pi = pn;
-                si = sn;
-                continue;
-            }
-        }
-        if (starP == std::string_view::npos) return false;
-        size_t sn = starS;
-        uint32_t sc = NextChar(s, sn);
-        if (!kStarCrossesSlash && sc == '/') return false;
-        starS = sn;
+  size_t pi = 0, si = 0, starP = std::string_view::npos, starS = 0;
+  while (si < s.size()) {
+    if (pi < p.size()) {
+      size_t pn = pi;
+      uint32_t pc = NextChar(p, pn);
+      if (pc == '*') {
+        starP = pn;
+        starS = si;
+        pi = pn;
+        continue;
+      }
+      size_t sn = si;
+      uint32_t sc = NextChar(s, sn);
+      bool eq = pc == '?' ? (kStarCrossesSlash || sc != '/') : (kFold ? Fold(pc) == Fold(sc) : pc == sc);
+      if (eq) {
+        pi = pn;
         si = sn;
-        pi = starP;
+        continue;
+      }
     }
-    while (pi < p.size() && p[pi] == '*') ++pi;
-    return pi == p.size();
+    if (starP == std::string_view::npos) return false;
+    size_t sn = starS;
+    uint32_t sc = NextChar(s, sn);
+    if (!kStarCrossesSlash && sc == '/') return false;
+    starS = sn;
+    si = sn;
+    pi = starP;
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
 }
 
 }  // namespace
 
 bool MatchEntryName(std::string_view pattern, std::string_view name) {
-    std::string storage;
-    return Wild<true, true>(StarDotStar(pattern, storage), name);
+  std::string storage;
+  return Wild<true, true>(StarDotStar(pattern, storage), name);
 }
 
 bool MatchDiskName(std::string_view pattern, std::string_view name) {
-    if (pattern == "*.*") return true;
-    return Wild<false, false>(pattern, name);
+  if (pattern == "*.*") return true;
+  return Wild<false, false>(pattern, name);
 }
 
 }  // namespace eng

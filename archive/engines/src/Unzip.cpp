@@ -7,20 +7,20 @@
 #include "Crypt.h"
 #include "Format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <random>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
-#include <zlib.h>
 
 namespace eng {
 
@@ -29,518 +29,515 @@ namespace {
 constexpr size_t kBuf = 256 * 1024;
 
 struct Slot {
-    std::atomic<uint64_t> progress{0};
-    std::atomic<bool> done{false};
-    bool ok = false;
-    std::vector<std::pair<int, std::string>> messages;
+  std::atomic<uint64_t> progress{0};
+  std::atomic<bool> done{false};
+  bool ok = false;
+  std::vector<std::pair<int, std::string>> messages;
 };
 
 class Unzipper {
 public:
-    Unzipper(const UnzipOptions& o, Out& out) : o_(o), out_(out) {}
-    ~Unzipper() {
-        if (fd_ >= 0) close(fd_);
-        if (base_ >= 0) close(base_);
-    }
-    int Run();
+  Unzipper(const UnzipOptions& o, Out& out) : o_(o), out_(out) {}
+  ~Unzipper() {
+    if (fd_ >= 0) close(fd_);
+    if (base_ >= 0) close(base_);
+  }
+  int Run();
 
 private:
-    struct Worker {
-        std::vector<unsigned char> in, outBuf;
-        z_stream zs{};
-        bool zInit = false;
-        std::string cachedDir;
-        int cachedFd = -1;
-        // The bytes of a whole run of small entries, read at once.
-        std::vector<unsigned char> span;  // grows, never shrinks or zeroes
-        uint64_t spanPos = 0;
-        size_t spanLen = 0;
-        ~Worker() {
-            if (zInit) inflateEnd(&zs);
-            if (cachedFd >= 0) close(cachedFd);
-        }
-    };
+  struct Worker {
+    std::vector<unsigned char> in, outBuf;
+    z_stream zs{};
+    bool zInit = false;
+    std::string cachedDir;
+    int cachedFd = -1;
+    // The bytes of a whole run of small entries, read at once.
+    std::vector<unsigned char> span;  // grows, never shrinks or zeroes
+    uint64_t spanPos = 0;
+    size_t spanLen = 0;
+    ~Worker() {
+      if (zInit) inflateEnd(&zs);
+      if (cachedFd >= 0) close(cachedFd);
+    }
+  };
 
-    void WorkerLoop();
-    bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
-    void Prefetch(Worker& w, size_t first, size_t count);
-    void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
-    // Streams the entry's data through inflate; each piece goes to sink.
-    template <class Sink>
-    bool Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink);
-    int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s,
-                const std::string& name, bool create = true);
+  void WorkerLoop();
+  bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
+  void Prefetch(Worker& w, size_t first, size_t count);
+  void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
+  // Streams the entry's data through inflate; each piece goes to sink.
+  template <class Sink>
+  bool Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink);
+  int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
+              bool create = true);
 
-    const UnzipOptions& o_;
-    Out& out_;
-    int fd_ = -1;
-    int base_ = -1;
-    ArchiveInfo info_;
-    std::vector<size_t> selected_;
-    std::vector<Slot> slots_;
-    std::vector<std::pair<size_t, size_t>> jobs_;  // runs of slots a worker takes at once
+  const UnzipOptions& o_;
+  Out& out_;
+  int fd_ = -1;
+  int base_ = -1;
+  ArchiveInfo info_;
+  std::vector<size_t> selected_;
+  std::vector<Slot> slots_;
+  std::vector<std::pair<size_t, size_t>> jobs_;  // runs of slots a worker takes at once
 
-    std::mutex mu_;
-    std::condition_variable workCv_, mainCv_;
-    size_t next_ = 0;       // next job to hand to a worker
-    size_t announced_ = 0;  // jobs the calling thread has finished
-    size_t window_ = 8;
-    std::atomic<bool> stop_{false};
+  std::mutex mu_;
+  std::condition_variable workCv_, mainCv_;
+  size_t next_ = 0;       // next job to hand to a worker
+  size_t announced_ = 0;  // jobs the calling thread has finished
+  size_t window_ = 8;
+  std::atomic<bool> stop_{false};
 };
 
 void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, std::move(text)); }
 
 template <class Sink>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
-    uint64_t dataPos = 0;
-    unsigned char lh[kLocalHeaderSize];
-    if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) ||
-        Get32(lh) != kLocalSig) {
-        Fail(s, ENG_E_FORMAT, e.name + ": local header missing or damaged");
+  uint64_t dataPos = 0;
+  unsigned char lh[kLocalHeaderSize];
+  if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalSig) {
+    Fail(s, ENG_E_FORMAT, e.name + ": local header missing or damaged");
+    return false;
+  }
+  dataPos = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
+  if (dataPos + e.csize > info_.fileSize) {
+    Fail(s, ENG_E_FORMAT, e.name + ": entry data runs past the end of the archive");
+    return false;
+  }
+  uint64_t remaining = e.csize;
+  std::unique_ptr<ZipCrypto> crypt;
+  if (e.Encrypted()) {
+    unsigned char head[12];
+    if (remaining < 12 || !Read(w, head, 12, dataPos)) {
+      Fail(s, ENG_E_FORMAT, e.name + ": encryption header missing");
+      return false;
+    }
+    crypt = std::make_unique<ZipCrypto>(o_.password);
+    crypt->DecryptBuf(head, 12);
+    uint8_t byCrc = uint8_t(e.crc >> 24), byTime = uint8_t(e.dosTime >> 8);
+    if (head[11] != byCrc && head[11] != byTime) {
+      Fail(s, ENG_E_PASSWORD, e.name + ": wrong password");
+      return false;
+    }
+    dataPos += 12;
+    remaining -= 12;
+  }
+  if (e.method == 8) {
+    if (!w.zInit) {
+      if (inflateInit2(&w.zs, -MAX_WBITS) != Z_OK) {
+        Fail(s, ENG_E_MEMORY, e.name + ": out of memory");
         return false;
+      }
+      w.zInit = true;
+    } else {
+      inflateReset(&w.zs);
     }
-    dataPos = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
-    if (dataPos + e.csize > info_.fileSize) {
-        Fail(s, ENG_E_FORMAT, e.name + ": entry data runs past the end of the archive");
+  }
+  uint32_t crc = 0;
+  uint64_t produced = 0;
+  bool streamEnd = e.method != 8;
+  while (remaining > 0 || (e.method == 8 && !streamEnd)) {
+    if (stop_.load(std::memory_order_relaxed)) return false;
+    size_t n = size_t(std::min<uint64_t>(remaining, w.in.size()));
+    if (n > 0 && !Read(w, w.in.data(), n, dataPos)) {
+      Fail(s, ENG_E_OPEN_ARCHIVE, e.name + ": read error in the archive");
+      return false;
+    }
+    dataPos += n;
+    remaining -= n;
+    if (crypt) crypt->DecryptBuf(w.in.data(), n);
+    if (e.method == 0) {
+      if (produced + n > e.usize) break;
+      crc = uint32_t(crc32(crc, w.in.data(), uInt(n)));
+      produced += n;
+      if (!sink(w.in.data(), n)) return false;
+      s.progress.fetch_add(n, std::memory_order_relaxed);
+      if (e.usize >= kBuf) mainCv_.notify_one();
+      continue;
+    }
+    w.zs.next_in = w.in.data();
+    w.zs.avail_in = uInt(n);
+    do {
+      w.zs.next_out = w.outBuf.data();
+      w.zs.avail_out = uInt(w.outBuf.size());
+      int rc = inflate(&w.zs, Z_NO_FLUSH);
+      size_t got = w.outBuf.size() - w.zs.avail_out;
+      if (rc == Z_STREAM_END)
+        streamEnd = true;
+      else if (rc == Z_BUF_ERROR && n == 0) {
+        Fail(s, ENG_E_DATA, e.name + ": compressed data ends early");
         return false;
-    }
-    uint64_t remaining = e.csize;
-    std::unique_ptr<ZipCrypto> crypt;
-    if (e.Encrypted()) {
-        unsigned char head[12];
-        if (remaining < 12 || !Read(w, head, 12, dataPos)) {
-            Fail(s, ENG_E_FORMAT, e.name + ": encryption header missing");
-            return false;
-        }
-        crypt = std::make_unique<ZipCrypto>(o_.password);
-        crypt->DecryptBuf(head, 12);
-        uint8_t byCrc = uint8_t(e.crc >> 24), byTime = uint8_t(e.dosTime >> 8);
-        if (head[11] != byCrc && head[11] != byTime) {
-            Fail(s, ENG_E_PASSWORD, e.name + ": wrong password");
-            return false;
-        }
-        dataPos += 12;
-        remaining -= 12;
-    }
-    if (e.method == 8) {
-        if (!w.zInit) {
-            if (inflateInit2(&w.zs, -MAX_WBITS) != Z_OK) {
-                Fail(s, ENG_E_MEMORY, e.name + ": out of memory");
-                return false;
-            }
-            w.zInit = true;
-        } else {
-            inflateReset(&w.zs);
-        }
-    }
-    uint32_t crc = 0;
-    uint64_t produced = 0;
-    bool streamEnd = e.method != 8;
-    while (remaining > 0 || (e.method == 8 && !streamEnd)) {
-        if (stop_.load(std::memory_order_relaxed)) return false;
-        size_t n = size_t(std::min<uint64_t>(remaining, w.in.size()));
-        if (n > 0 && !Read(w, w.in.data(), n, dataPos)) {
-            Fail(s, ENG_E_OPEN_ARCHIVE, e.name + ": read error in the archive");
-            return false;
-        }
-        dataPos += n;
-        remaining -= n;
-        if (crypt) crypt->DecryptBuf(w.in.data(), n);
-        if (e.method == 0) {
-            if (produced + n > e.usize) break;
-            crc = uint32_t(crc32(crc, w.in.data(), uInt(n)));
-            produced += n;
-            if (!sink(w.in.data(), n)) return false;
-            s.progress.fetch_add(n, std::memory_order_relaxed);
-            if (e.usize >= kBuf) mainCv_.notify_one();
-            continue;
-        }
-        w.zs.next_in = w.in.data();
-        w.zs.avail_in = uInt(n);
-        do {
-            w.zs.next_out = w.outBuf.data();
-            w.zs.avail_out = uInt(w.outBuf.size());
-            int rc = inflate(&w.zs, Z_NO_FLUSH);
-            size_t got = w.outBuf.size() - w.zs.avail_out;
-            if (rc == Z_STREAM_END) streamEnd = true;
-            else if (rc == Z_BUF_ERROR && n == 0) {
-                Fail(s, ENG_E_DATA, e.name + ": compressed data ends early");
-                return false;
-            } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-                Fail(s, ENG_E_DATA, e.name + ": compressed data is damaged");
-                return false;
-            }
-            if (produced + got > e.usize) {
-                Fail(s, ENG_E_DATA, e.name + ": more data than its stated size");
-                return false;
-            }
-            if (got > 0) {
-                crc = uint32_t(crc32(crc, w.outBuf.data(), uInt(got)));
-                produced += got;
-                if (!sink(w.outBuf.data(), got)) return false;
-                s.progress.fetch_add(got, std::memory_order_relaxed);
-                if (e.usize >= kBuf) mainCv_.notify_one();
-            }
-            if (streamEnd) break;
-        } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
-        if (streamEnd) break;
-        if (n == 0 && remaining == 0) {
-            Fail(s, ENG_E_DATA, e.name + ": compressed data ends early");
-            return false;
-        }
-    }
-    if (produced != e.usize) {
-        Fail(s, ENG_E_DATA, e.name + ": size does not match the directory");
+      } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
+        Fail(s, ENG_E_DATA, e.name + ": compressed data is damaged");
         return false;
-    }
-    if (crc != e.crc) {
-        char buf[96];
-        snprintf(buf, sizeof buf, ": bad CRC %08x (should be %08x)", crc, e.crc);
-        Fail(s, e.Encrypted() ? ENG_E_PASSWORD : ENG_E_CRC,
-             e.name + buf + (e.Encrypted() ? " - wrong password?" : ""));
+      }
+      if (produced + got > e.usize) {
+        Fail(s, ENG_E_DATA, e.name + ": more data than its stated size");
         return false;
+      }
+      if (got > 0) {
+        crc = uint32_t(crc32(crc, w.outBuf.data(), uInt(got)));
+        produced += got;
+        if (!sink(w.outBuf.data(), got)) return false;
+        s.progress.fetch_add(got, std::memory_order_relaxed);
+        if (e.usize >= kBuf) mainCv_.notify_one();
+      }
+      if (streamEnd) break;
+    } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
+    if (streamEnd) break;
+    if (n == 0 && remaining == 0) {
+      Fail(s, ENG_E_DATA, e.name + ": compressed data ends early");
+      return false;
     }
-    return true;
+  }
+  if (produced != e.usize) {
+    Fail(s, ENG_E_DATA, e.name + ": size does not match the directory");
+    return false;
+  }
+  if (crc != e.crc) {
+    char buf[96];
+    snprintf(buf, sizeof buf, ": bad CRC %08x (should be %08x)", crc, e.crc);
+    Fail(s, e.Encrypted() ? ENG_E_PASSWORD : ENG_E_CRC, e.name + buf + (e.Encrypted() ? " - wrong password?" : ""));
+    return false;
+  }
+  return true;
 }
 
-int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s,
-                      const std::string& name, bool create) {
-    std::string key;
-    for (size_t i = 0; i < n; ++i) {
-        key += parts[i];
-        key += '/';
-    }
-    if (n == 0) return base_;
-    if (w.cachedFd >= 0 && w.cachedDir == key) return w.cachedFd;
-    int dir = base_;
-    for (size_t i = 0; i < n; ++i) {
-        if (!create) {
-            struct stat st {};
-            if (fstatat(dir, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
-                if (dir != base_) close(dir);
-                return -2;  // missing, and not to be made
-            }
-        } else if (mkdirat(dir, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
-            int err = errno;
-            if (dir != base_) close(dir);
-            Fail(s, ENG_E_TARGET_PATH, name + ": cannot make folder " + parts[i] + ": " + ErrnoText(err));
-            return -1;
-        }
-        int next = openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        int err = errno;
+int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
+                      bool create) {
+  std::string key;
+  for (size_t i = 0; i < n; ++i) {
+    key += parts[i];
+    key += '/';
+  }
+  if (n == 0) return base_;
+  if (w.cachedFd >= 0 && w.cachedDir == key) return w.cachedFd;
+  int dir = base_;
+  for (size_t i = 0; i < n; ++i) {
+    if (!create) {
+      struct stat st {};
+      if (fstatat(dir, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
         if (dir != base_) close(dir);
-        if (next < 0) {
-            Fail(s, ENG_E_TARGET_PATH,
-                 name + ": " + parts[i] + " is not a folder or is a link: " + ErrnoText(err));
-            return -1;
-        }
-        dir = next;
+        return -2;  // missing, and not to be made
+      }
+    } else if (mkdirat(dir, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+      int err = errno;
+      if (dir != base_) close(dir);
+      Fail(s, ENG_E_TARGET_PATH, name + ": cannot make folder " + parts[i] + ": " + ErrnoText(err));
+      return -1;
     }
-    if (w.cachedFd >= 0) close(w.cachedFd);
-    w.cachedFd = dir;
-    w.cachedDir = key;
-    return dir;
+    int next = openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int err = errno;
+    if (dir != base_) close(dir);
+    if (next < 0) {
+      Fail(s, ENG_E_TARGET_PATH, name + ": " + parts[i] + " is not a folder or is a link: " + ErrnoText(err));
+      return -1;
+    }
+    dir = next;
+  }
+  if (w.cachedFd >= 0) close(w.cachedFd);
+  w.cachedFd = dir;
+  w.cachedDir = key;
+  return dir;
 }
 
 void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
-    std::vector<std::string> parts;
-    if (!SafeComponents(e.name, parts)) {
-        Fail(s, ENG_E_UNSAFE_NAME, e.name + ": unsafe name refused");
-        return;
+  std::vector<std::string> parts;
+  if (!SafeComponents(e.name, parts)) {
+    Fail(s, ENG_E_UNSAFE_NAME, e.name + ": unsafe name refused");
+    return;
+  }
+  if (e.method != 0 && e.method != 8) {
+    Fail(s, ENG_E_METHOD, e.name + ": compression method " + std::to_string(e.method) + " is not supported");
+    return;
+  }
+  if (e.Encrypted() && o_.password.empty()) {
+    Fail(s, ENG_E_PASSWORD, e.name + ": encrypted, no password given");
+    return;
+  }
+  if (o_.test) {
+    if (e.IsDir() && e.csize == 0) {
+      s.ok = true;
+      return;
     }
-    if (e.method != 0 && e.method != 8) {
-        Fail(s, ENG_E_METHOD, e.name + ": compression method " + std::to_string(e.method) +
-                                  " is not supported");
-        return;
+    if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; })) {
+      s.ok = true;
+      if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + e.name + "  OK");
     }
-    if (e.Encrypted() && o_.password.empty()) {
-        Fail(s, ENG_E_PASSWORD, e.name + ": encrypted, no password given");
-        return;
+    return;
+  }
+  if (e.IsSymlink()) {
+    Fail(s, ENG_E_SKIPPED_TYPE, e.name + ": symbolic link not restored");
+    return;
+  }
+  if (e.IsDir()) {
+    if (!o_.dirNames || parts.empty()) {
+      s.ok = true;
+      return;
     }
-    if (o_.test) {
-        if (e.IsDir() && e.csize == 0) {
-            s.ok = true;
-            return;
-        }
-        if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; })) {
-            s.ok = true;
-            if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + e.name + "  OK");
-        }
-        return;
-    }
-    if (e.IsSymlink()) {
-        Fail(s, ENG_E_SKIPPED_TYPE, e.name + ": symbolic link not restored");
-        return;
-    }
-    if (e.IsDir()) {
-        if (!o_.dirNames || parts.empty()) {
-            s.ok = true;
-            return;
-        }
-        s.ok = OpenDir(w, parts, parts.size(), s, e.name) >= 0;
-        return;
-    }
-    if (parts.empty()) {
-        Fail(s, ENG_E_UNSAFE_NAME, e.name + ": unsafe name refused");
-        return;
-    }
-    size_t depth = o_.dirNames ? parts.size() - 1 : 0;
-    const std::string& leaf = parts.back();
-    // Freshening never creates anything, folders included.
-    int dir = OpenDir(w, parts, depth, s, e.name, !o_.freshen);
-    if (dir == -2) return;
-    if (dir < 0) return;
+    s.ok = OpenDir(w, parts, parts.size(), s, e.name) >= 0;
+    return;
+  }
+  if (parts.empty()) {
+    Fail(s, ENG_E_UNSAFE_NAME, e.name + ": unsafe name refused");
+    return;
+  }
+  size_t depth = o_.dirNames ? parts.size() - 1 : 0;
+  const std::string& leaf = parts.back();
+  // Freshening never creates anything, folders included.
+  int dir = OpenDir(w, parts, depth, s, e.name, !o_.freshen);
+  if (dir == -2) return;
+  if (dir < 0) return;
 
-    int64_t entryTime = FromDosTime(e.dosTime);
-    struct stat st {};
-    bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && S_ISDIR(st.st_mode)) {
-        Fail(s, ENG_E_EXISTS, e.name + ": a folder of that name exists");
-        return;
-    }
-    bool newer = !exists || entryTime > int64_t(st.st_mtime) + 2;
-    if (o_.freshen && !exists) return;  // freshen never creates
-    if (o_.update || o_.freshen) {
-        if (!newer) return;             // target is as new or newer
-    } else if (exists && !o_.overwrite) {
-        Fail(s, ENG_E_EXISTS, e.name + ": exists, not overwritten");
-        return;
-    }
+  int64_t entryTime = FromDosTime(e.dosTime);
+  struct stat st {};
+  bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    Fail(s, ENG_E_EXISTS, e.name + ": a folder of that name exists");
+    return;
+  }
+  bool newer = !exists || entryTime > int64_t(st.st_mtime) + 2;
+  if (o_.freshen && !exists) return;  // freshen never creates
+  if (o_.update || o_.freshen) {
+    if (!newer) return;  // target is as new or newer
+  } else if (exists && !o_.overwrite) {
+    Fail(s, ENG_E_EXISTS, e.name + ": exists, not overwritten");
+    return;
+  }
 
-    mode_t mode = 0666;
-    if (e.Host() == 3 && ((e.extAttr >> 16) & 0777) != 0) mode = (e.extAttr >> 16) & 0777;
-    else if (e.extAttr & 1) mode = 0444;
+  mode_t mode = 0666;
+  if (e.Host() == 3 && ((e.extAttr >> 16) & 0777) != 0)
+    mode = (e.extAttr >> 16) & 0777;
+  else if (e.extAttr & 1)
+    mode = 0444;
 
-    // A new file is created in place; an existing one is replaced by rename
-    // so that a link standing there is replaced, never followed.
-    std::string tmpName;
-    int ofd = -1;
-    if (!exists) {
-        ofd = openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    } else {
-        std::random_device rd;
-        for (int i = 0; i < 20 && ofd < 0; ++i) {
-            char suffix[32];
-            snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
-            tmpName = "." + leaf.substr(0, 200) + suffix;
-            ofd = openat(dir, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-            if (ofd < 0 && errno != EEXIST) break;
-        }
+  // A new file is created in place; an existing one is replaced by rename
+  // so that a link standing there is replaced, never followed.
+  std::string tmpName;
+  int ofd = -1;
+  if (!exists) {
+    ofd = openat(dir, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  } else {
+    std::random_device rd;
+    for (int i = 0; i < 20 && ofd < 0; ++i) {
+      char suffix[32];
+      snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
+      tmpName = "." + leaf.substr(0, 200) + suffix;
+      ofd = openat(dir, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (ofd < 0 && errno != EEXIST) break;
     }
-    if (ofd < 0) {
-        Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
-        return;
-    }
-    const std::string& written = tmpName.empty() ? leaf : tmpName;
-    int writeErr = 0;
-    bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
-        if (WriteAll(ofd, p, n)) return true;
-        writeErr = errno ? errno : EIO;
-        return false;
-    });
-    if (writeErr) Fail(s, ENG_E_WRITE, e.name + ": write error: " + ErrnoText(writeErr));
-    if (ok) {
-        struct timespec ts[2];
-        ts[0].tv_sec = ts[1].tv_sec = time_t(entryTime);
-        ts[0].tv_nsec = ts[1].tv_nsec = 0;
-        futimens(ofd, ts);
-    }
-    if (close(ofd) != 0 && ok) {
-        ok = false;
-        Fail(s, ENG_E_WRITE, e.name + ": write error: " + ErrnoText(errno));
-    }
-    if (ok && !tmpName.empty() && renameat(dir, tmpName.c_str(), dir, leaf.c_str()) != 0) {
-        ok = false;
-        Fail(s, ENG_E_CREATE, e.name + ": cannot replace: " + ErrnoText(errno));
-    }
-    if (!ok) {
-        unlinkat(dir, written.c_str(), 0);
-        return;
-    }
-    s.ok = true;
+  }
+  if (ofd < 0) {
+    Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
+    return;
+  }
+  const std::string& written = tmpName.empty() ? leaf : tmpName;
+  int writeErr = 0;
+  bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
+    if (WriteAll(ofd, p, n)) return true;
+    writeErr = errno ? errno : EIO;
+    return false;
+  });
+  if (writeErr) Fail(s, ENG_E_WRITE, e.name + ": write error: " + ErrnoText(writeErr));
+  if (ok) {
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = time_t(entryTime);
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    futimens(ofd, ts);
+  }
+  if (close(ofd) != 0 && ok) {
+    ok = false;
+    Fail(s, ENG_E_WRITE, e.name + ": write error: " + ErrnoText(errno));
+  }
+  if (ok && !tmpName.empty() && renameat(dir, tmpName.c_str(), dir, leaf.c_str()) != 0) {
+    ok = false;
+    Fail(s, ENG_E_CREATE, e.name + ": cannot replace: " + ErrnoText(errno));
+  }
+  if (!ok) {
+    unlinkat(dir, written.c_str(), 0);
+    return;
+  }
+  s.ok = true;
 }
 
 bool Unzipper::Read(Worker& w, void* buf, size_t n, uint64_t pos) {
-    if (w.spanLen > 0 && pos >= w.spanPos && pos + n <= w.spanPos + w.spanLen) {
-        std::memcpy(buf, w.span.data() + (pos - w.spanPos), n);
-        return true;
-    }
-    return ReadAt(fd_, buf, n, pos);
+  if (w.spanLen > 0 && pos >= w.spanPos && pos + n <= w.spanPos + w.spanLen) {
+    std::memcpy(buf, w.span.data() + (pos - w.spanPos), n);
+    return true;
+  }
+  return ReadAt(fd_, buf, n, pos);
 }
 
 void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
-    w.spanLen = 0;
-    if (count < 2) return;
-    uint64_t lo = UINT64_MAX, hi = 0;
-    for (size_t i = first; i < first + count; ++i) {
-        const CentralEntry& e = info_.entries[selected_[i]];
-        lo = std::min(lo, e.localPos);
-        hi = std::max(hi, e.localPos + kLocalHeaderSize + e.cdLen + e.csize + 1024);
-    }
-    hi = std::min(hi, info_.fileSize);
-    if (hi <= lo || hi - lo > 8 * kBuf) return;
-    size_t n = size_t(hi - lo);
-    if (w.span.size() < n) w.span.resize(n);
-    w.spanPos = lo;
-    if (ReadAt(fd_, w.span.data(), n, lo)) w.spanLen = n;
+  w.spanLen = 0;
+  if (count < 2) return;
+  uint64_t lo = UINT64_MAX, hi = 0;
+  for (size_t i = first; i < first + count; ++i) {
+    const CentralEntry& e = info_.entries[selected_[i]];
+    lo = std::min(lo, e.localPos);
+    hi = std::max(hi, e.localPos + kLocalHeaderSize + e.cdLen + e.csize + 1024);
+  }
+  hi = std::min(hi, info_.fileSize);
+  if (hi <= lo || hi - lo > 8 * kBuf) return;
+  size_t n = size_t(hi - lo);
+  if (w.span.size() < n) w.span.resize(n);
+  w.spanPos = lo;
+  if (ReadAt(fd_, w.span.data(), n, lo)) w.spanLen = n;
 }
 
 void Unzipper::WorkerLoop() {
-    Worker w;
-    w.in.resize(kBuf);
-    w.outBuf.resize(kBuf);
-    for (;;) {
-        size_t k;
-        {
-            std::unique_lock lk(mu_);
-            workCv_.wait(lk, [&] {
-                return stop_.load() || next_ >= jobs_.size() || next_ < announced_ + window_;
-            });
-            if (stop_.load() || next_ >= jobs_.size()) return;
-            k = next_++;
-        }
-        auto [first, count] = jobs_[k];
-        try {
-            Prefetch(w, first, count);
-        } catch (...) {
-            w.spanLen = 0;
-        }
-        for (size_t i = first; i < first + count; ++i) {
-            if (stop_.load(std::memory_order_relaxed)) return;
-            Slot& s = slots_[i];
-            try {
-                DoEntry(w, info_.entries[selected_[i]], s);
-            } catch (...) {
-                s.ok = false;
-                s.messages.emplace_back(ENG_E_MEMORY, info_.entries[selected_[i]].name + ": out of memory");
-            }
-            {
-                std::lock_guard lk(mu_);
-                s.done.store(true, std::memory_order_release);
-            }
-            // Waking the calling thread for every small entry costs more than
-            // the entry; it is woken at the end of the run (or of a large entry).
-            if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) mainCv_.notify_one();
-        }
+  Worker w;
+  w.in.resize(kBuf);
+  w.outBuf.resize(kBuf);
+  for (;;) {
+    size_t k;
+    {
+      std::unique_lock lk(mu_);
+      workCv_.wait(lk, [&] { return stop_.load() || next_ >= jobs_.size() || next_ < announced_ + window_; });
+      if (stop_.load() || next_ >= jobs_.size()) return;
+      k = next_++;
     }
+    auto [first, count] = jobs_[k];
+    try {
+      Prefetch(w, first, count);
+    } catch (...) {
+      w.spanLen = 0;
+    }
+    for (size_t i = first; i < first + count; ++i) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      Slot& s = slots_[i];
+      try {
+        DoEntry(w, info_.entries[selected_[i]], s);
+      } catch (...) {
+        s.ok = false;
+        s.messages.emplace_back(ENG_E_MEMORY, info_.entries[selected_[i]].name + ": out of memory");
+      }
+      {
+        std::lock_guard lk(mu_);
+        s.done.store(true, std::memory_order_release);
+      }
+      // Waking the calling thread for every small entry costs more than
+      // the entry; it is woken at the end of the run (or of a large entry).
+      if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) mainCv_.notify_one();
+    }
+  }
 }
 
 int Unzipper::Run() {
-    fd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
-        return 0;
+  fd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
+    return 0;
+  }
+  int code = 0;
+  std::string text;
+  if (!ReadArchive(fd_, info_, code, text)) {
+    out_.Message(code, o_.archive + ": " + text);
+    return 0;
+  }
+  std::vector<bool> used(o_.specs.size());
+  uint64_t totalSize = 0;
+  for (size_t i = 0; i < info_.entries.size(); ++i) {
+    bool take = o_.specs.empty();
+    for (size_t k = 0; k < o_.specs.size(); ++k) {
+      if (MatchEntryName(o_.specs[k], info_.entries[i].name) || MatchEntryName(o_.specs[k], info_.entries[i].rawName)) {
+        take = true;
+        used[k] = true;
+      }
     }
-    int code = 0;
-    std::string text;
-    if (!ReadArchive(fd_, info_, code, text)) {
-        out_.Message(code, o_.archive + ": " + text);
-        return 0;
+    if (take) {
+      selected_.push_back(i);
+      totalSize += info_.entries[i].usize;
     }
-    std::vector<bool> used(o_.specs.size());
-    uint64_t totalSize = 0;
-    for (size_t i = 0; i < info_.entries.size(); ++i) {
-        bool take = o_.specs.empty();
-        for (size_t k = 0; k < o_.specs.size(); ++k) {
-            if (MatchEntryName(o_.specs[k], info_.entries[i].name) ||
-                MatchEntryName(o_.specs[k], info_.entries[i].rawName)) {
-                take = true;
-                used[k] = true;
-            }
-        }
-        if (take) {
-            selected_.push_back(i);
-            totalSize += info_.entries[i].usize;
-        }
+  }
+  for (size_t k = 0; k < used.size(); ++k)
+    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + o_.specs[k])) return 0;
+  if (!out_.TotalFiles(int64_t(selected_.size())) || !out_.TotalSize(int64_t(totalSize))) return 0;
+  if (!o_.test) {
+    base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base_ < 0) {
+      out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
+      return 0;
     }
-    for (size_t k = 0; k < used.size(); ++k)
-        if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + o_.specs[k])) return 0;
-    if (!out_.TotalFiles(int64_t(selected_.size())) || !out_.TotalSize(int64_t(totalSize))) return 0;
-    if (!o_.test) {
-        base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (base_ < 0) {
-            out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
-            return 0;
-        }
+  }
+  slots_ = std::vector<Slot>(selected_.size());
+  // Small entries go to the workers in runs, so hand-overs stay rare.
+  uint64_t runBytes = 0;
+  for (size_t k = 0; k < selected_.size(); ++k) {
+    uint64_t c = info_.entries[selected_[k]].csize;
+    if (jobs_.empty() || runBytes + c > kBuf * 4 || jobs_.back().second >= 64) {
+      jobs_.emplace_back(k, 0);
+      runBytes = 0;
     }
-    slots_ = std::vector<Slot>(selected_.size());
-    // Small entries go to the workers in runs, so hand-overs stay rare.
-    uint64_t runBytes = 0;
-    for (size_t k = 0; k < selected_.size(); ++k) {
-        uint64_t c = info_.entries[selected_[k]].csize;
-        if (jobs_.empty() || runBytes + c > kBuf * 4 || jobs_.back().second >= 64) {
-            jobs_.emplace_back(k, 0);
-            runBytes = 0;
-        }
-        jobs_.back().second++;
-        runBytes += c;
-    }
-    int threads = WorkerCount(o_.threads, jobs_.size());
-    window_ = size_t(threads) * 3;
-    std::vector<std::thread> pool;
-    for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
+    jobs_.back().second++;
+    runBytes += c;
+  }
+  int threads = WorkerCount(o_.threads, jobs_.size());
+  window_ = size_t(threads) * 3;
+  std::vector<std::thread> pool;
+  for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
 
-    int done = 0, failed = 0, lastError = 0;
-    for (size_t k = 0; k < slots_.size() && !out_.Cancelled(); ++k) {
-        const CentralEntry& e = info_.entries[selected_[k]];
-        Slot& s = slots_[k];
-        if (!out_.NewFile(e.name, e.usize)) break;
-        uint64_t reported = 0;
-        for (;;) {
-            bool finished = s.done.load(std::memory_order_acquire);
-            if (!finished && s.progress.load(std::memory_order_relaxed) == reported) {
-                std::unique_lock lk(mu_);
-                mainCv_.wait_for(lk, std::chrono::milliseconds(50), [&] {
-                    return s.done.load() || s.progress.load(std::memory_order_relaxed) != reported;
-                });
-                finished = s.done.load();
-            }
-            if (finished) std::atomic_thread_fence(std::memory_order_acquire);
-            uint64_t now = s.progress.load(std::memory_order_relaxed);
-            if (now != reported) {
-                out_.Progress(int64_t(now - reported));
-                reported = now;
-                if (out_.Cancelled()) break;
-            }
-            if (finished) break;
-        }
+  int done = 0, failed = 0, lastError = 0;
+  for (size_t k = 0; k < slots_.size() && !out_.Cancelled(); ++k) {
+    const CentralEntry& e = info_.entries[selected_[k]];
+    Slot& s = slots_[k];
+    if (!out_.NewFile(e.name, e.usize)) break;
+    uint64_t reported = 0;
+    for (;;) {
+      bool finished = s.done.load(std::memory_order_acquire);
+      if (!finished && s.progress.load(std::memory_order_relaxed) == reported) {
+        std::unique_lock lk(mu_);
+        mainCv_.wait_for(lk, std::chrono::milliseconds(50),
+                         [&] { return s.done.load() || s.progress.load(std::memory_order_relaxed) != reported; });
+        finished = s.done.load();
+      }
+      if (finished) std::atomic_thread_fence(std::memory_order_acquire);
+      uint64_t now = s.progress.load(std::memory_order_relaxed);
+      if (now != reported) {
+        out_.Progress(int64_t(now - reported));
+        reported = now;
         if (out_.Cancelled()) break;
-        for (auto& [c, t] : s.messages) {
-            if (c != ENG_OK) {
-                lastError = c;
-            }
-            out_.Message(c, t);
-        }
-        if (s.ok) ++done;
-        else if (!s.messages.empty()) ++failed;
-        if (k + 1 == jobs_[announced_].first + jobs_[announced_].second) {
-            {
-                std::lock_guard lk(mu_);
-                ++announced_;
-            }
-            workCv_.notify_one();
-        }
+      }
+      if (finished) break;
     }
-    if (out_.Cancelled()) {
-        {
-            std::lock_guard lk(mu_);
-            stop_ = true;
-        }
-        workCv_.notify_all();
+    if (out_.Cancelled()) break;
+    for (auto& [c, t] : s.messages) {
+      if (c != ENG_OK) {
+        lastError = c;
+      }
+      out_.Message(c, t);
     }
-    for (auto& t : pool) t.join();
-    if (out_.Cancelled()) {
-        out_.Message(ENG_E_CANCELLED, "cancelled");
-        return 0;
+    if (s.ok)
+      ++done;
+    else if (!s.messages.empty())
+      ++failed;
+    if (k + 1 == jobs_[announced_].first + jobs_[announced_].second) {
+      {
+        std::lock_guard lk(mu_);
+        ++announced_;
+      }
+      workCv_.notify_one();
     }
-    if (o_.test) {
-        if (failed == 0)
-            out_.Message(ENG_OK, "No errors detected in compressed data of " + o_.archive);
-        else
-            out_.Message(lastError, std::to_string(failed) + " of " + std::to_string(selected_.size()) +
-                                        " entries of " + o_.archive + " have errors");
+  }
+  if (out_.Cancelled()) {
+    {
+      std::lock_guard lk(mu_);
+      stop_ = true;
     }
-    return done;
+    workCv_.notify_all();
+  }
+  for (auto& t : pool) t.join();
+  if (out_.Cancelled()) {
+    out_.Message(ENG_E_CANCELLED, "cancelled");
+    return 0;
+  }
+  if (o_.test) {
+    if (failed == 0)
+      out_.Message(ENG_OK, "No errors detected in compressed data of " + o_.archive);
+    else
+      out_.Message(lastError, std::to_string(failed) + " of " + std::to_string(selected_.size()) + " entries of " +
+                                  o_.archive + " have errors");
+  }
+  return done;
 }
 
 }  // namespace

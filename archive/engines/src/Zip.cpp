@@ -10,24 +10,24 @@
 #include "Crypt.h"
 #include "Format.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
-#include <sys/random.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
-#include <zlib.h>
 
 namespace eng {
 
@@ -39,1009 +39,1008 @@ constexpr uint64_t kMax32 = 0xFFFFFFFFull;
 constexpr size_t kCopyBuf = 1024 * 1024;
 
 struct Source {
-    std::string path;  // as opened on disk
-    std::string name;  // stored name (folders end in "/")
-    bool dir = false;
-    uint64_t size = 0;
-    int64_t mtime = 0;
-    mode_t mode = 0;
-    size_t old = SIZE_MAX;  // entry it replaces
-    size_t firstPiece = 0, pieceCount = 0;
+  std::string path;  // as opened on disk
+  std::string name;  // stored name (folders end in "/")
+  bool dir = false;
+  uint64_t size = 0;
+  int64_t mtime = 0;
+  mode_t mode = 0;
+  size_t old = SIZE_MAX;  // entry it replaces
+  size_t firstPiece = 0, pieceCount = 0;
 };
 
 // One chunk of one file.
 struct Piece {
-    size_t src = 0;
-    size_t job = 0;
-    uint64_t off = 0;
-    uint32_t len = 0;
-    bool last = false;
-    std::vector<unsigned char> out;
-    uint32_t crc = 0;
-    int err = 0;
+  size_t src = 0;
+  size_t job = 0;
+  uint64_t off = 0;
+  uint32_t len = 0;
+  bool last = false;
+  std::vector<unsigned char> out;
+  uint32_t crc = 0;
+  int err = 0;
 };
 
 // What one worker takes at a time: one chunk of a large file, or several
 // small files, so that hand-overs between threads stay rare.
 struct Job {
-    size_t first = 0, count = 0;
-    std::atomic<bool> done{false};
+  size_t first = 0, count = 0;
+  std::atomic<bool> done{false};
 };
 
 struct NewCentral {
-    std::string header;  // 46 bytes + name (+ extra + comment for copies)
+  std::string header;  // 46 bytes + name (+ extra + comment for copies)
 };
 
 // Buffered output with a known position, for the temporary archive.
 class OutFile {
 public:
-    int fd = -1;
-    uint64_t pos = 0;
-    int err = 0;
-    bool Write(const void* p, size_t n) {
-        if (err) return false;
-        auto c = static_cast<const char*>(p);
-        if (buf_.size() + n > kCopyBuf) {
-            if (!Flush()) return false;
-            if (n >= kCopyBuf) {
-                if (!WriteAll(fd, c, n)) return Fail();
-                pos += n;
-                return true;
-            }
-        }
-        buf_.append(c, n);
+  int fd = -1;
+  uint64_t pos = 0;
+  int err = 0;
+  bool Write(const void* p, size_t n) {
+    if (err) return false;
+    auto c = static_cast<const char*>(p);
+    if (buf_.size() + n > kCopyBuf) {
+      if (!Flush()) return false;
+      if (n >= kCopyBuf) {
+        if (!WriteAll(fd, c, n)) return Fail();
         pos += n;
         return true;
+      }
     }
-    bool Flush() {
-        if (err) return false;
-        if (!buf_.empty() && !WriteAll(fd, buf_.data(), buf_.size())) return Fail();
-        buf_.clear();
-        return true;
+    buf_.append(c, n);
+    pos += n;
+    return true;
+  }
+  bool Flush() {
+    if (err) return false;
+    if (!buf_.empty() && !WriteAll(fd, buf_.data(), buf_.size())) return Fail();
+    buf_.clear();
+    return true;
+  }
+  bool PatchAt(uint64_t at, const void* p, size_t n) {
+    if (err) return false;
+    if (at >= pos - buf_.size() && at + n <= pos) {
+      std::memcpy(buf_.data() + (at - (pos - buf_.size())), p, n);
+      return true;
     }
-    bool PatchAt(uint64_t at, const void* p, size_t n) {
-        if (err) return false;
-        if (at >= pos - buf_.size() && at + n <= pos) {
-            std::memcpy(buf_.data() + (at - (pos - buf_.size())), p, n);
-            return true;
-        }
-        if (!Flush()) return false;
-        if (!WriteAt(fd, p, n, at)) return Fail();
-        return true;
+    if (!Flush()) return false;
+    if (!WriteAt(fd, p, n, at)) return Fail();
+    return true;
+  }
+  bool TruncateTo(uint64_t at) {
+    if (!Flush()) return false;
+    if (ftruncate(fd, off_t(at)) != 0 || lseek(fd, off_t(at), SEEK_SET) < 0) return Fail();
+    pos = at;
+    return true;
+  }
+  // Copies n bytes of another file at off.
+  bool CopyFrom(int in, uint64_t off, uint64_t n) {
+    if (!Flush()) return false;
+    while (n > 0) {
+      loff_t o = loff_t(off);
+      ssize_t r = copy_file_range(in, &o, fd, nullptr, size_t(std::min<uint64_t>(n, 1u << 30)), 0);
+      if (r <= 0) break;
+      off += uint64_t(r);
+      n -= uint64_t(r);
+      pos += uint64_t(r);
     }
-    bool TruncateTo(uint64_t at) {
-        if (!Flush()) return false;
-        if (ftruncate(fd, off_t(at)) != 0 || lseek(fd, off_t(at), SEEK_SET) < 0) return Fail();
-        pos = at;
-        return true;
+    std::vector<unsigned char> b;
+    while (n > 0) {
+      b.resize(kCopyBuf);
+      size_t k = size_t(std::min<uint64_t>(n, b.size()));
+      if (!ReadAt(in, b.data(), k, off)) {
+        err = EIO;
+        return false;
+      }
+      if (!WriteAll(fd, b.data(), k)) return Fail();
+      off += k;
+      n -= k;
+      pos += k;
     }
-    // Copies n bytes of another file at off.
-    bool CopyFrom(int in, uint64_t off, uint64_t n) {
-        if (!Flush()) return false;
-        while (n > 0) {
-            loff_t o = loff_t(off);
-            ssize_t r = copy_file_range(in, &o, fd, nullptr, size_t(std::min<uint64_t>(n, 1u << 30)), 0);
-            if (r <= 0) break;
-            off += uint64_t(r);
-            n -= uint64_t(r);
-            pos += uint64_t(r);
-        }
-        std::vector<unsigned char> b;
-        while (n > 0) {
-            b.resize(kCopyBuf);
-            size_t k = size_t(std::min<uint64_t>(n, b.size()));
-            if (!ReadAt(in, b.data(), k, off)) {
-                err = EIO;
-                return false;
-            }
-            if (!WriteAll(fd, b.data(), k)) return Fail();
-            off += k;
-            n -= k;
-            pos += k;
-        }
-        return true;
-    }
+    return true;
+  }
 
 private:
-    bool Fail() {
-        err = errno ? errno : EIO;
-        return false;
-    }
-    std::string buf_;
+  bool Fail() {
+    err = errno ? errno : EIO;
+    return false;
+  }
+  std::string buf_;
 };
 
 class Zipper {
 public:
-    Zipper(const ZipOptions& o, Out& out) : o_(o), out_(out) {}
-    ~Zipper() {
-        if (oldFd_ >= 0) close(oldFd_);
-        if (out_file_.fd >= 0) close(out_file_.fd);
-        if (!tmpPath_.empty()) unlink(tmpPath_.c_str());
-        StopWorkers();
-    }
-    int Run();
+  Zipper(const ZipOptions& o, Out& out) : o_(o), out_(out) {}
+  ~Zipper() {
+    if (oldFd_ >= 0) close(oldFd_);
+    if (out_file_.fd >= 0) close(out_file_.fd);
+    if (!tmpPath_.empty()) unlink(tmpPath_.c_str());
+    StopWorkers();
+  }
+  int Run();
 
 private:
-    bool Scan();
-    void ScanSpec(const std::string& spec);
-    void AddSource(const std::string& path, const struct stat& st, bool dir);
-    bool DiskNewer(const Source& s, const CentralEntry& e) const {
-        return s.mtime > FromDosTime(e.dosTime) + 2;
-    }
-    bool OpenTemp();
-    bool PutInPlace();
-    bool WriteOld(size_t idx);
-    // 1 written, 0 skipped with a message, -1 fatal
-    int WriteNew(Source& s);
-    bool WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt,
-                     uint32_t knownCrc, bool haveCrc, uint32_t& crc, uint64_t& csize, bool progress = true);
-    std::string LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const;
-    void StartWorkers();
-    void StopWorkers();
-    void WorkerLoop();
-    void Deflate(z_stream& zs, std::vector<unsigned char>& in, Piece& j);
-    bool Fatal(int code, const std::string& text) {
-        fatalCode_ = code;
-        out_.Message(code, text);
-        return false;
-    }
+  bool Scan();
+  void ScanSpec(const std::string& spec);
+  void AddSource(const std::string& path, const struct stat& st, bool dir);
+  bool DiskNewer(const Source& s, const CentralEntry& e) const { return s.mtime > FromDosTime(e.dosTime) + 2; }
+  bool OpenTemp();
+  bool PutInPlace();
+  bool WriteOld(size_t idx);
+  // 1 written, 0 skipped with a message, -1 fatal
+  int WriteNew(Source& s);
+  bool WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt, uint32_t knownCrc,
+                   bool haveCrc, uint32_t& crc, uint64_t& csize, bool progress = true);
+  std::string LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const;
+  void StartWorkers();
+  void StopWorkers();
+  void WorkerLoop();
+  void Deflate(z_stream& zs, std::vector<unsigned char>& in, Piece& j);
+  bool Fatal(int code, const std::string& text) {
+    fatalCode_ = code;
+    out_.Message(code, text);
+    return false;
+  }
 
-    const ZipOptions& o_;
-    Out& out_;
-    int oldFd_ = -1;
-    bool haveOld_ = false;
-    struct stat oldSt_ {};
-    ArchiveInfo info_;
-    std::vector<Source> sources_;
-    std::unordered_map<std::string, size_t> byName_;
-    std::vector<std::string> scannedDirs_;
-    std::string tmpPath_;
-    bool tmpAnon_ = false;
-    OutFile out_file_;
-    std::vector<NewCentral> central_;
-    uint32_t newestDos_ = 0;
-    int fatalCode_ = 0;
+  const ZipOptions& o_;
+  Out& out_;
+  int oldFd_ = -1;
+  bool haveOld_ = false;
+  struct stat oldSt_ {};
+  ArchiveInfo info_;
+  std::vector<Source> sources_;
+  std::unordered_map<std::string, size_t> byName_;
+  std::vector<std::string> scannedDirs_;
+  std::string tmpPath_;
+  bool tmpAnon_ = false;
+  OutFile out_file_;
+  std::vector<NewCentral> central_;
+  uint32_t newestDos_ = 0;
+  int fatalCode_ = 0;
 
-    std::vector<Piece> pieces_;
-    std::vector<Job> jobs_;
-    std::vector<std::thread> pool_;
-    std::mutex mu_;
-    std::condition_variable workCv_, mainCv_;
-    size_t nextJob_ = 0, doneJobs_ = 0, window_ = 8;
-    bool stop_ = false;
+  std::vector<Piece> pieces_;
+  std::vector<Job> jobs_;
+  std::vector<std::thread> pool_;
+  std::mutex mu_;
+  std::condition_variable workCv_, mainCv_;
+  size_t nextJob_ = 0, doneJobs_ = 0, window_ = 8;
+  bool stop_ = false;
 };
 
 // ---- scanning -------------------------------------------------------------
 
 std::string StoredPath(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
-        if (j == std::string::npos) j = path.size();
-        std::string part = path.substr(i, j - i);
-        if (!part.empty() && part != "." && part != "..") parts.push_back(part);
-        i = j + 1;
-    }
-    std::string out;
-    for (auto& p : parts) {
-        if (!out.empty()) out += '/';
-        out += p;
-    }
-    return out;
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    if (!part.empty() && part != "." && part != "..") parts.push_back(part);
+    i = j + 1;
+  }
+  std::string out;
+  for (auto& p : parts) {
+    if (!out.empty()) out += '/';
+    out += p;
+  }
+  return out;
 }
 
 void Zipper::AddSource(const std::string& path, const struct stat& st, bool dir) {
-    if (haveOld_ && !dir && st.st_dev == oldSt_.st_dev && st.st_ino == oldSt_.st_ino) return;
-    std::string name = StoredPath(path);
-    if (!o_.dirNames) {
-        size_t slash = name.rfind('/');
-        if (slash != std::string::npos) name = name.substr(slash + 1);
-        if (dir) return;
-    }
-    if (name.empty()) return;
-    if (dir) name += '/';
-    if (byName_.count(name)) return;
-    Source s;
-    s.path = path;
-    s.name = name;
-    s.dir = dir;
-    s.size = dir ? 0 : uint64_t(st.st_size);
-    s.mtime = int64_t(st.st_mtime);
-    s.mode = st.st_mode;
-    byName_.emplace(name, sources_.size());
-    sources_.push_back(std::move(s));
+  if (haveOld_ && !dir && st.st_dev == oldSt_.st_dev && st.st_ino == oldSt_.st_ino) return;
+  std::string name = StoredPath(path);
+  if (!o_.dirNames) {
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    if (dir) return;
+  }
+  if (name.empty()) return;
+  if (dir) name += '/';
+  if (byName_.count(name)) return;
+  Source s;
+  s.path = path;
+  s.name = name;
+  s.dir = dir;
+  s.size = dir ? 0 : uint64_t(st.st_size);
+  s.mtime = int64_t(st.st_mtime);
+  s.mode = st.st_mode;
+  byName_.emplace(name, sources_.size());
+  sources_.push_back(std::move(s));
 }
 
 void Zipper::ScanSpec(const std::string& specIn) {
-    std::string spec = specIn;
-    while (spec.size() > 1 && spec.back() == '/') spec.pop_back();
-    size_t slash = spec.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : spec.substr(0, slash));
-    std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
-    bool wild = pattern.find_first_of("*?") != std::string::npos;
-    size_t before = sources_.size();
-    if (!wild) {
-        struct stat st {};
-        if (stat(spec.c_str(), &st) != 0) {
-            out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
-            return;
-        }
-        if (S_ISDIR(st.st_mode)) {
-            dir = spec;
-            pattern = "*";
-        } else if (!S_ISREG(st.st_mode)) {
-            out_.Message(ENG_E_SKIPPED_TYPE, spec + ": not a regular file, skipped");
-            return;
-        } else {
-            if (o_.dirEntries && o_.dirNames && dir != "." && dir != "/") {
-                struct stat dst {};
-                if (stat(dir.c_str(), &dst) == 0) AddSource(dir, dst, true);
-            }
-            AddSource(spec, st, false);
-            return;
-        }
+  std::string spec = specIn;
+  while (spec.size() > 1 && spec.back() == '/') spec.pop_back();
+  size_t slash = spec.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : spec.substr(0, slash));
+  std::string pattern = slash == std::string::npos ? spec : spec.substr(slash + 1);
+  bool wild = pattern.find_first_of("*?") != std::string::npos;
+  size_t before = sources_.size();
+  if (!wild) {
+    struct stat st {};
+    if (stat(spec.c_str(), &st) != 0) {
+      out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
+      return;
     }
-    std::vector<std::string> stack{dir};
-    bool top = true;
-    while (!stack.empty()) {
-        std::string d = stack.back();
-        stack.pop_back();
-        DIR* dp = opendir(d.c_str());
-        if (!dp) {
-            out_.Message(ENG_E_READ, d + ": cannot read folder: " + ErrnoText(errno));
-            top = false;
-            continue;
-        }
-        if (o_.dirEntries && o_.dirNames && !(top && (d == "." || d == "/"))) {
-            struct stat dst {};
-            if (stat(d.c_str(), &dst) == 0) AddSource(d, dst, true);
-        }
-        if (!top || o_.recurse) scannedDirs_.push_back(d);
-        top = false;
-        std::vector<std::string> names;
-        while (dirent* de = readdir(dp)) {
-            std::string n = de->d_name;
-            if (n == "." || n == "..") continue;
-            names.push_back(std::move(n));
-        }
-        closedir(dp);
-        std::sort(names.begin(), names.end());
-        std::vector<std::string> subdirs;
-        std::string prefix = d == "/" ? "/" : d + "/";
-        if (d == "." && slash == std::string::npos) prefix.clear();
-        for (auto& n : names) {
-            if (n[0] == '.' && !o_.hidden) continue;
-            std::string p = prefix + n;
-            struct stat lst {};
-            if (lstat(p.c_str(), &lst) != 0) continue;
-            if (S_ISDIR(lst.st_mode)) {
-                if (o_.recurse) subdirs.push_back(p);
-                continue;
-            }
-            if (!MatchDiskName(pattern, n)) continue;
-            struct stat st = lst;
-            if (S_ISLNK(lst.st_mode)) {
-                if (stat(p.c_str(), &st) != 0) {
-                    out_.Message(ENG_E_SKIPPED_TYPE, p + ": broken symbolic link, skipped");
-                    continue;
-                }
-                if (S_ISDIR(st.st_mode)) continue;  // links to folders are not followed
-            }
-            if (!S_ISREG(st.st_mode)) {
-                out_.Message(ENG_E_SKIPPED_TYPE, p + ": not a regular file, skipped");
-                continue;
-            }
-            AddSource(p, st, false);
-        }
-        for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) stack.push_back(*it);
+    if (S_ISDIR(st.st_mode)) {
+      dir = spec;
+      pattern = "*";
+    } else if (!S_ISREG(st.st_mode)) {
+      out_.Message(ENG_E_SKIPPED_TYPE, spec + ": not a regular file, skipped");
+      return;
+    } else {
+      if (o_.dirEntries && o_.dirNames && dir != "." && dir != "/") {
+        struct stat dst {};
+        if (stat(dir.c_str(), &dst) == 0) AddSource(dir, dst, true);
+      }
+      AddSource(spec, st, false);
+      return;
     }
-    if (sources_.size() == before) out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
+  }
+  std::vector<std::string> stack{dir};
+  bool top = true;
+  while (!stack.empty()) {
+    std::string d = stack.back();
+    stack.pop_back();
+    DIR* dp = opendir(d.c_str());
+    if (!dp) {
+      out_.Message(ENG_E_READ, d + ": cannot read folder: " + ErrnoText(errno));
+      top = false;
+      continue;
+    }
+    if (o_.dirEntries && o_.dirNames && !(top && (d == "." || d == "/"))) {
+      struct stat dst {};
+      if (stat(d.c_str(), &dst) == 0) AddSource(d, dst, true);
+    }
+    if (!top || o_.recurse) scannedDirs_.push_back(d);
+    top = false;
+    std::vector<std::string> names;
+    while (dirent* de = readdir(dp)) {
+      std::string n = de->d_name;
+      if (n == "." || n == "..") continue;
+      names.push_back(std::move(n));
+    }
+    closedir(dp);
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> subdirs;
+    std::string prefix = d == "/" ? "/" : d + "/";
+    if (d == "." && slash == std::string::npos) prefix.clear();
+    for (auto& n : names) {
+      if (n[0] == '.' && !o_.hidden) continue;
+      std::string p = prefix + n;
+      struct stat lst {};
+      if (lstat(p.c_str(), &lst) != 0) continue;
+      if (S_ISDIR(lst.st_mode)) {
+        if (o_.recurse) subdirs.push_back(p);
+        continue;
+      }
+      if (!MatchDiskName(pattern, n)) continue;
+      struct stat st = lst;
+      if (S_ISLNK(lst.st_mode)) {
+        if (stat(p.c_str(), &st) != 0) {
+          out_.Message(ENG_E_SKIPPED_TYPE, p + ": broken symbolic link, skipped");
+          continue;
+        }
+        if (S_ISDIR(st.st_mode)) continue;  // links to folders are not followed
+      }
+      if (!S_ISREG(st.st_mode)) {
+        out_.Message(ENG_E_SKIPPED_TYPE, p + ": not a regular file, skipped");
+        continue;
+      }
+      AddSource(p, st, false);
+    }
+    for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) stack.push_back(*it);
+  }
+  if (sources_.size() == before) out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
 }
 
 bool Zipper::Scan() {
-    for (auto& spec : o_.specs) {
-        if (out_.Cancelled()) return false;
-        if (!spec.empty()) ScanSpec(spec);
-    }
-    return !out_.Cancelled();
+  for (auto& spec : o_.specs) {
+    if (out_.Cancelled()) return false;
+    if (!spec.empty()) ScanSpec(spec);
+  }
+  return !out_.Cancelled();
 }
 
 // ---- the temporary archive ------------------------------------------------
 
 std::string DirOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string RandomSuffix() {
-    unsigned char b[6];
-    if (getrandom(b, sizeof b, 0) != sizeof b) {
-        std::random_device rd;
-        for (auto& x : b) x = uint8_t(rd());
-    }
-    static const char kHex[] = "0123456789abcdef";
-    std::string s;
-    for (unsigned char x : b) {
-        s += kHex[x >> 4];
-        s += kHex[x & 15];
-    }
-    return s;
+  unsigned char b[6];
+  if (getrandom(b, sizeof b, 0) != sizeof b) {
+    std::random_device rd;
+    for (auto& x : b) x = uint8_t(rd());
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string s;
+  for (unsigned char x : b) {
+    s += kHex[x >> 4];
+    s += kHex[x & 15];
+  }
+  return s;
 }
 
 bool Zipper::OpenTemp() {
-    std::string dir = o_.tempDir.empty() ? DirOf(o_.archive) : o_.tempDir;
-    // An unnamed file vanishes by itself if we are killed.
-    int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0 && access("/proc/self/fd", X_OK) == 0) {
-        tmpAnon_ = true;
-    } else {
-        if (fd >= 0) close(fd);
-        std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
-        for (int i = 0; i < 50; ++i) {
-            std::string p = dir + "/." + base + "." + RandomSuffix() + ".tmp";
-            fd = open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                tmpPath_ = p;
-                break;
-            }
-            if (errno != EEXIST) break;
-        }
+  std::string dir = o_.tempDir.empty() ? DirOf(o_.archive) : o_.tempDir;
+  // An unnamed file vanishes by itself if we are killed.
+  int fd = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 && access("/proc/self/fd", X_OK) == 0) {
+    tmpAnon_ = true;
+  } else {
+    if (fd >= 0) close(fd);
+    std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
+    for (int i = 0; i < 50; ++i) {
+      std::string p = dir + "/." + base + "." + RandomSuffix() + ".tmp";
+      fd = open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        tmpPath_ = p;
+        break;
+      }
+      if (errno != EEXIST) break;
     }
-    if (fd < 0)
-        return Fatal(ENG_E_CREATE, "cannot create a temporary archive in " + dir + ": " + ErrnoText(errno));
-    out_file_.fd = fd;
-    mode_t mode = haveOld_ ? (oldSt_.st_mode & 07777) : (0666 & ~CurrentUmask());
-    fchmod(fd, mode);
-    return true;
+  }
+  if (fd < 0) return Fatal(ENG_E_CREATE, "cannot create a temporary archive in " + dir + ": " + ErrnoText(errno));
+  out_file_.fd = fd;
+  mode_t mode = haveOld_ ? (oldSt_.st_mode & 07777) : (0666 & ~CurrentUmask());
+  fchmod(fd, mode);
+  return true;
 }
 
 bool Zipper::PutInPlace() {
-    if (!out_file_.Flush() || fdatasync(out_file_.fd) != 0)
-        return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err ? out_file_.err : errno));
-    std::string targetDir = DirOf(o_.archive);
-    std::string named;
-    if (tmpAnon_) {
-        std::string proc = "/proc/self/fd/" + std::to_string(out_file_.fd);
-        std::string dir = o_.tempDir.empty() ? targetDir : o_.tempDir;
-        std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
-        for (int i = 0; i < 50 && named.empty(); ++i) {
-            std::string p = dir + "/." + base + "." + RandomSuffix() + ".tmp";
-            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW) == 0) named = p;
-            else if (errno != EEXIST) break;
-        }
-        if (named.empty()) return Fatal(ENG_E_REPLACE, "cannot name the new archive: " + ErrnoText(errno));
-        tmpPath_ = named;
-    }
-    if (rename(tmpPath_.c_str(), o_.archive.c_str()) == 0) {
-        tmpPath_.clear();
-        return true;
-    }
-    if (errno != EXDEV) return Fatal(ENG_E_REPLACE, "cannot replace " + o_.archive + ": " + ErrnoText(errno));
-    // The temporary folder is on another file system: copy beside the target.
+  if (!out_file_.Flush() || fdatasync(out_file_.fd) != 0)
+    return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err ? out_file_.err : errno));
+  std::string targetDir = DirOf(o_.archive);
+  std::string named;
+  if (tmpAnon_) {
+    std::string proc = "/proc/self/fd/" + std::to_string(out_file_.fd);
+    std::string dir = o_.tempDir.empty() ? targetDir : o_.tempDir;
     std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
-    std::string near = targetDir + "/." + base + "." + RandomSuffix() + ".tmp";
-    int fd = open(near.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Fatal(ENG_E_CREATE, "cannot create " + near + ": " + ErrnoText(errno));
-    OutFile copy;
-    copy.fd = fd;
-    struct stat st {};
-    fstat(out_file_.fd, &st);
-    fchmod(fd, st.st_mode & 07777);
-    bool ok = copy.CopyFrom(out_file_.fd, 0, uint64_t(st.st_size)) && fdatasync(fd) == 0;
-    int err = errno;
-    close(fd);
-    if (!ok || rename(near.c_str(), o_.archive.c_str()) != 0) {
-        unlink(near.c_str());
-        return Fatal(ENG_E_REPLACE, "cannot replace " + o_.archive + ": " + ErrnoText(ok ? errno : err));
+    for (int i = 0; i < 50 && named.empty(); ++i) {
+      std::string p = dir + "/." + base + "." + RandomSuffix() + ".tmp";
+      if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        named = p;
+      else if (errno != EEXIST)
+        break;
     }
+    if (named.empty()) return Fatal(ENG_E_REPLACE, "cannot name the new archive: " + ErrnoText(errno));
+    tmpPath_ = named;
+  }
+  if (rename(tmpPath_.c_str(), o_.archive.c_str()) == 0) {
+    tmpPath_.clear();
     return true;
+  }
+  if (errno != EXDEV) return Fatal(ENG_E_REPLACE, "cannot replace " + o_.archive + ": " + ErrnoText(errno));
+  // The temporary folder is on another file system: copy beside the target.
+  std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
+  std::string near = targetDir + "/." + base + "." + RandomSuffix() + ".tmp";
+  int fd = open(near.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Fatal(ENG_E_CREATE, "cannot create " + near + ": " + ErrnoText(errno));
+  OutFile copy;
+  copy.fd = fd;
+  struct stat st {};
+  fstat(out_file_.fd, &st);
+  fchmod(fd, st.st_mode & 07777);
+  bool ok = copy.CopyFrom(out_file_.fd, 0, uint64_t(st.st_size)) && fdatasync(fd) == 0;
+  int err = errno;
+  close(fd);
+  if (!ok || rename(near.c_str(), o_.archive.c_str()) != 0) {
+    unlink(near.c_str());
+    return Fatal(ENG_E_REPLACE, "cannot replace " + o_.archive + ": " + ErrnoText(ok ? errno : err));
+  }
+  return true;
 }
 
 // ---- writing entries ------------------------------------------------------
 
 bool Zipper::WriteOld(size_t idx) {
-    const CentralEntry& e = info_.entries[idx];
-    unsigned char h[kLocalHeaderSize];
-    if (!ReadAt(oldFd_, h, sizeof h, e.localPos) || Get32(h) != kLocalSig)
-        return Fatal(ENG_E_FORMAT, e.name + ": local header missing in " + o_.archive);
-    uint64_t len = kLocalHeaderSize + Get16(h + 26) + Get16(h + 28) + uint64_t(e.csize);
-    if (e.flags & 8) {
-        unsigned char d[4];
-        len += (ReadAt(oldFd_, d, 4, e.localPos + len) && Get32(d) == kDescriptorSig) ? 16 : 12;
-    }
-    if (e.localPos + len > info_.fileSize)
-        return Fatal(ENG_E_FORMAT, e.name + ": entry runs past the end of " + o_.archive);
-    uint64_t at = out_file_.pos;
-    if (at + len > kMax32) return Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
-    if (!out_file_.CopyFrom(oldFd_, e.localPos, len))
-        return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
-    NewCentral c;
-    c.header.resize(e.cdLen);
-    if (!ReadAt(oldFd_, c.header.data(), e.cdLen, e.cdPos))
-        return Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
-    Put32(reinterpret_cast<unsigned char*>(c.header.data()) + 42, uint32_t(at));
-    central_.push_back(std::move(c));
-    newestDos_ = std::max(newestDos_, e.dosTime);
-    return true;
+  const CentralEntry& e = info_.entries[idx];
+  unsigned char h[kLocalHeaderSize];
+  if (!ReadAt(oldFd_, h, sizeof h, e.localPos) || Get32(h) != kLocalSig)
+    return Fatal(ENG_E_FORMAT, e.name + ": local header missing in " + o_.archive);
+  uint64_t len = kLocalHeaderSize + Get16(h + 26) + Get16(h + 28) + uint64_t(e.csize);
+  if (e.flags & 8) {
+    unsigned char d[4];
+    len += (ReadAt(oldFd_, d, 4, e.localPos + len) && Get32(d) == kDescriptorSig) ? 16 : 12;
+  }
+  if (e.localPos + len > info_.fileSize)
+    return Fatal(ENG_E_FORMAT, e.name + ": entry runs past the end of " + o_.archive);
+  uint64_t at = out_file_.pos;
+  if (at + len > kMax32) return Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
+  if (!out_file_.CopyFrom(oldFd_, e.localPos, len))
+    return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+  NewCentral c;
+  c.header.resize(e.cdLen);
+  if (!ReadAt(oldFd_, c.header.data(), e.cdLen, e.cdPos))
+    return Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
+  Put32(reinterpret_cast<unsigned char*>(c.header.data()) + 42, uint32_t(at));
+  central_.push_back(std::move(c));
+  newestDos_ = std::max(newestDos_, e.dosTime);
+  return true;
 }
 
 std::string Zipper::LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const {
-    std::string h;
-    Append32(h, kLocalSig);
-    Append16(h, (method == 8 || (flags & 1)) ? 20 : 10);
-    Append16(h, flags);
-    Append16(h, method);
-    Append32(h, dos);
-    Append32(h, 0);  // CRC and sizes are patched in when known
-    Append32(h, 0);
-    Append32(h, 0);
-    Append16(h, uint32_t(s.name.size()));
-    Append16(h, 0);
-    h += s.name;
-    return h;
+  std::string h;
+  Append32(h, kLocalSig);
+  Append16(h, (method == 8 || (flags & 1)) ? 20 : 10);
+  Append16(h, flags);
+  Append16(h, method);
+  Append32(h, dos);
+  Append32(h, 0);  // CRC and sizes are patched in when known
+  Append32(h, 0);
+  Append32(h, 0);
+  Append16(h, uint32_t(s.name.size()));
+  Append16(h, 0);
+  h += s.name;
+  return h;
 }
 
 void MakeCryptHeader(unsigned char head[12], uint32_t crc) {
-    if (getrandom(head, 12, 0) != 12) {
-        std::random_device rd;
-        for (int i = 0; i < 12; ++i) head[i] = uint8_t(rd());
-    }
-    head[10] = uint8_t(crc >> 16);
-    head[11] = uint8_t(crc >> 24);
+  if (getrandom(head, 12, 0) != 12) {
+    std::random_device rd;
+    for (int i = 0; i < 12; ++i) head[i] = uint8_t(rd());
+  }
+  head[10] = uint8_t(crc >> 16);
+  head[11] = uint8_t(crc >> 24);
 }
 
 bool FileCrc(const std::string& path, uint64_t size, uint32_t& crc) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::vector<unsigned char> b(kCopyBuf);
-    crc = 0;
-    uint64_t off = 0;
-    bool ok = true;
-    while (off < size) {
-        size_t k = size_t(std::min<uint64_t>(size - off, b.size()));
-        if (!ReadAt(fd, b.data(), k, off)) {
-            ok = false;
-            break;
-        }
-        crc = uint32_t(crc32(crc, b.data(), uInt(k)));
-        off += k;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<unsigned char> b(kCopyBuf);
+  crc = 0;
+  uint64_t off = 0;
+  bool ok = true;
+  while (off < size) {
+    size_t k = size_t(std::min<uint64_t>(size - off, b.size()));
+    if (!ReadAt(fd, b.data(), k, off)) {
+      ok = false;
+      break;
     }
-    close(fd);
-    return ok;
+    crc = uint32_t(crc32(crc, b.data(), uInt(k)));
+    off += k;
+  }
+  close(fd);
+  return ok;
 }
 
 // Writes the file stored (method 0) after the local header at localPos.
-bool Zipper::WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt,
-                         uint32_t knownCrc, bool haveCrc, uint32_t& crc, uint64_t& csize, bool progress) {
-    (void)localPos;
-    if (!out_file_.Write(local.data(), local.size())) return false;
-    csize = 0;
-    if (crypt) {
-        unsigned char head[12];
-        MakeCryptHeader(head, knownCrc);
-        crypt->EncryptBuf(head, 12);
-        if (!out_file_.Write(head, 12)) return false;
-        csize = 12;
+bool Zipper::WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt, uint32_t knownCrc,
+                         bool haveCrc, uint32_t& crc, uint64_t& csize, bool progress) {
+  (void)localPos;
+  if (!out_file_.Write(local.data(), local.size())) return false;
+  csize = 0;
+  if (crypt) {
+    unsigned char head[12];
+    MakeCryptHeader(head, knownCrc);
+    crypt->EncryptBuf(head, 12);
+    if (!out_file_.Write(head, 12)) return false;
+    csize = 12;
+  }
+  int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    errno = 0;
+    return false;
+  }
+  std::vector<unsigned char> b(std::min<uint64_t>(kCopyBuf, std::max<uint64_t>(s.size, 1)));
+  crc = 0;
+  uint64_t off = 0;
+  bool ok = true;
+  while (off < s.size) {
+    size_t k = size_t(std::min<uint64_t>(s.size - off, b.size()));
+    if (!ReadAt(fd, b.data(), k, off)) {
+      ok = false;
+      errno = 0;
+      break;
     }
-    int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        errno = 0;
-        return false;
+    crc = uint32_t(crc32(crc, b.data(), uInt(k)));
+    if (crypt) crypt->EncryptBuf(b.data(), k);
+    if (!out_file_.Write(b.data(), k)) {
+      ok = false;
+      break;
     }
-    std::vector<unsigned char> b(std::min<uint64_t>(kCopyBuf, std::max<uint64_t>(s.size, 1)));
-    crc = 0;
-    uint64_t off = 0;
-    bool ok = true;
-    while (off < s.size) {
-        size_t k = size_t(std::min<uint64_t>(s.size - off, b.size()));
-        if (!ReadAt(fd, b.data(), k, off)) {
-            ok = false;
-            errno = 0;
-            break;
-        }
-        crc = uint32_t(crc32(crc, b.data(), uInt(k)));
-        if (crypt) crypt->EncryptBuf(b.data(), k);
-        if (!out_file_.Write(b.data(), k)) {
-            ok = false;
-            break;
-        }
-        off += k;
-        csize += k;
-        if (progress && !out_.Progress(int64_t(k))) {
-            ok = false;
-            errno = 0;
-            break;
-        }
+    off += k;
+    csize += k;
+    if (progress && !out_.Progress(int64_t(k))) {
+      ok = false;
+      errno = 0;
+      break;
     }
-    close(fd);
-    if (ok && haveCrc && crc != knownCrc) {
-        errno = 0;
-        return false;
-    }
-    return ok;
+  }
+  close(fd);
+  if (ok && haveCrc && crc != knownCrc) {
+    errno = 0;
+    return false;
+  }
+  return ok;
 }
 
 int Zipper::WriteNew(Source& s) {
-    uint64_t localPos = out_file_.pos;
-    if (localPos > kMax32) {
-        Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
-        return -1;
-    }
-    uint32_t dos = ToDosTime(s.mtime);
-    newestDos_ = std::max(newestDos_, dos);
-    if (!out_.NewFile(s.name, int64_t(s.size))) return -1;
-
-    uint16_t flags = 0;
-    if (!IsAscii(s.name) && IsValidUtf8(s.name)) flags |= 0x800;
-    bool encrypt = o_.encrypt && !s.dir;
-    if (encrypt) flags |= 1;
-    uint16_t method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;
-    uint16_t deflFlags = o_.level >= 8 ? 2 : (o_.level <= 2 ? 6 : 0);
-
-    uint32_t crc = 0;
-    uint64_t csize = 0;
-    bool failed = false;        // this file fails, the archive goes on
-    std::string why;
-    uint32_t knownCrc = 0;
-    if (encrypt && !FileCrc(s.path, s.size, knownCrc)) {
-        failed = true;
-        why = "cannot read";
-    }
-    std::unique_ptr<ZipCrypto> crypt;
-    if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
-
-    if (!failed && method == 8) {
-        std::string local = LocalHeader(s, 8, uint16_t(flags | deflFlags), dos);
-        if (!out_file_.Write(local.data(), local.size())) goto writeError;
-        if (crypt) {
-            unsigned char head[12];
-            MakeCryptHeader(head, knownCrc);
-            crypt->EncryptBuf(head, 12);
-            if (!out_file_.Write(head, 12)) goto writeError;
-            csize = 12;
-        }
-        for (size_t k = 0; k < s.pieceCount; ++k) {
-            Piece& j = pieces_[s.firstPiece + k];
-            Job& job = jobs_[j.job];
-            if (!job.done.load(std::memory_order_acquire)) {
-                std::unique_lock lk(mu_);
-                mainCv_.wait(lk, [&] { return job.done.load(); });
-            }
-            if (!failed) {
-                if (j.err) {
-                    failed = true;
-                    why = j.err == EIO ? "cannot read" : "changed while being read";
-                } else {
-                    if (crypt) crypt->EncryptBuf(j.out.data(), j.out.size());
-                    crc = k == 0 ? j.crc : CrcCombine(crc, j.crc, j.len);
-                    csize += j.out.size();
-                    if (!out_file_.Write(j.out.data(), j.out.size())) {
-                        std::vector<unsigned char>().swap(j.out);
-                        goto writeError;
-                    }
-                    if (!out_.Progress(j.len)) {
-                        std::vector<unsigned char>().swap(j.out);
-                        return -1;
-                    }
-                }
-            }
-            std::vector<unsigned char>().swap(j.out);
-            if (s.firstPiece + k == job.first + job.count - 1) {
-                {
-                    std::lock_guard lk(mu_);
-                    ++doneJobs_;
-                }
-                workCv_.notify_one();
-            }
-        }
-        if (!failed && encrypt && crc != knownCrc) {
-            failed = true;
-            why = "changed while being read";
-        }
-        // Data that does not shrink is stored instead, as the other tools do.
-        if (!failed && csize - (encrypt ? 12 : 0) >= s.size) {
-            if (!out_file_.TruncateTo(localPos)) goto writeError;
-            method = 0;
-            std::string stored = LocalHeader(s, 0, flags, dos);
-            if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
-            uint32_t deflCrc = crc;
-            if (!WriteStored(s, localPos, stored, crypt.get(), deflCrc, true, crc, csize, false)) {
-                if (out_file_.err) goto writeError;
-                if (out_.Cancelled()) return -1;
-                failed = true;
-                why = "changed while being read";
-            }
-        }
-    } else if (!failed) {
-        std::string local = LocalHeader(s, 0, flags, dos);
-        if (s.dir) {
-            if (!out_file_.Write(local.data(), local.size())) goto writeError;
-        } else if (!WriteStored(s, localPos, local, crypt.get(), knownCrc, encrypt, crc, csize)) {
-            if (out_file_.err) goto writeError;
-            if (out_.Cancelled()) return -1;
-            failed = true;
-            why = "cannot read";
-        }
-    }
-    if (failed) {
-        if (!out_file_.TruncateTo(localPos)) goto writeError;
-        out_.Message(ENG_E_READ, s.path + ": " + why + ", not added");
-        if (s.old != SIZE_MAX && !WriteOld(s.old)) return -1;
-        return 0;
-    }
-    if (csize > kMax32 - 1) {
-        Fatal(ENG_E_TOO_LARGE, s.path + ": would need ZIP64 (over 4 GiB); refused");
-        return -1;
-    }
-    {
-        unsigned char fix[12];
-        Put32(fix, crc);
-        Put32(fix + 4, uint32_t(csize));
-        Put32(fix + 8, uint32_t(s.size));
-        if (!out_file_.PatchAt(localPos + 14, fix, 12)) goto writeError;
-        if (method == 0) {
-            unsigned char m[2];
-            Put16(m, 0);
-            if (!out_file_.PatchAt(localPos + 8, m, 2)) goto writeError;
-        }
-        uint16_t usedFlags = method == 8 ? uint16_t(flags | deflFlags) : flags;
-        bool dosHost = o_.forceDos;
-        uint32_t attr = 0;
-        if (s.dir) attr |= 0x10;
-        if (!(s.mode & S_IWUSR)) attr |= 0x01;
-        if (dosHost) {
-            if (!s.dir) attr |= 0x20;
-        } else {
-            attr |= uint32_t(s.mode & 0xFFFF) << 16;
-        }
-        NewCentral c;
-        std::string& h = c.header;
-        Append32(h, kCentralSig);
-        Append16(h, dosHost ? 20 : (3u << 8) | 20);
-        Append16(h, (method == 8 || encrypt) ? 20 : 10);
-        Append16(h, usedFlags);
-        Append16(h, method);
-        Append32(h, dos);
-        Append32(h, crc);
-        Append32(h, uint32_t(csize));
-        Append32(h, uint32_t(s.size));
-        Append16(h, uint32_t(s.name.size()));
-        Append16(h, 0);
-        Append16(h, 0);
-        Append16(h, 0);
-        Append16(h, 0);
-        Append32(h, attr);
-        Append32(h, uint32_t(localPos));
-        h += s.name;
-        central_.push_back(std::move(c));
-    }
-    if (o_.verbose) {
-        int pct = s.size ? int(100 - (csize * 100) / s.size) : 0;
-        out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + s.name +
-                                 (method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
-    }
-    return 1;
-writeError:
-    Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err ? out_file_.err : EIO));
+  uint64_t localPos = out_file_.pos;
+  if (localPos > kMax32) {
+    Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
     return -1;
+  }
+  uint32_t dos = ToDosTime(s.mtime);
+  newestDos_ = std::max(newestDos_, dos);
+  if (!out_.NewFile(s.name, int64_t(s.size))) return -1;
+
+  uint16_t flags = 0;
+  if (!IsAscii(s.name) && IsValidUtf8(s.name)) flags |= 0x800;
+  bool encrypt = o_.encrypt && !s.dir;
+  if (encrypt) flags |= 1;
+  uint16_t method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;
+  uint16_t deflFlags = o_.level >= 8 ? 2 : (o_.level <= 2 ? 6 : 0);
+
+  uint32_t crc = 0;
+  uint64_t csize = 0;
+  bool failed = false;  // this file fails, the archive goes on
+  std::string why;
+  uint32_t knownCrc = 0;
+  if (encrypt && !FileCrc(s.path, s.size, knownCrc)) {
+    failed = true;
+    why = "cannot read";
+  }
+  std::unique_ptr<ZipCrypto> crypt;
+  if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
+
+  if (!failed && method == 8) {
+    std::string local = LocalHeader(s, 8, uint16_t(flags | deflFlags), dos);
+    if (!out_file_.Write(local.data(), local.size())) goto writeError;
+    if (crypt) {
+      unsigned char head[12];
+      MakeCryptHeader(head, knownCrc);
+      crypt->EncryptBuf(head, 12);
+      if (!out_file_.Write(head, 12)) goto writeError;
+      csize = 12;
+    }
+    for (size_t k = 0; k < s.pieceCount; ++k) {
+      Piece& j = pieces_[s.firstPiece + k];
+      Job& job = jobs_[j.job];
+      if (!job.done.load(std::memory_order_acquire)) {
+        std::unique_lock lk(mu_);
+        mainCv_.wait(lk, [&] { return job.done.load(); });
+      }
+      if (!failed) {
+        if (j.err) {
+          failed = true;
+          why = j.err == EIO ? "cannot read" : "changed while being read";
+        } else {
+          if (crypt) crypt->EncryptBuf(j.out.data(), j.out.size());
+          crc = k == 0 ? j.crc : CrcCombine(crc, j.crc, j.len);
+          csize += j.out.size();
+          if (!out_file_.Write(j.out.data(), j.out.size())) {
+            std::vector<unsigned char>().swap(j.out);
+            goto writeError;
+          }
+          if (!out_.Progress(j.len)) {
+            std::vector<unsigned char>().swap(j.out);
+            return -1;
+          }
+        }
+      }
+      std::vector<unsigned char>().swap(j.out);
+      if (s.firstPiece + k == job.first + job.count - 1) {
+        {
+          std::lock_guard lk(mu_);
+          ++doneJobs_;
+        }
+        workCv_.notify_one();
+      }
+    }
+    if (!failed && encrypt && crc != knownCrc) {
+      failed = true;
+      why = "changed while being read";
+    }
+    // Data that does not shrink is stored instead, as the other tools do.
+    if (!failed && csize - (encrypt ? 12 : 0) >= s.size) {
+      if (!out_file_.TruncateTo(localPos)) goto writeError;
+      method = 0;
+      std::string stored = LocalHeader(s, 0, flags, dos);
+      if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
+      uint32_t deflCrc = crc;
+      if (!WriteStored(s, localPos, stored, crypt.get(), deflCrc, true, crc, csize, false)) {
+        if (out_file_.err) goto writeError;
+        if (out_.Cancelled()) return -1;
+        failed = true;
+        why = "changed while being read";
+      }
+    }
+  } else if (!failed) {
+    std::string local = LocalHeader(s, 0, flags, dos);
+    if (s.dir) {
+      if (!out_file_.Write(local.data(), local.size())) goto writeError;
+    } else if (!WriteStored(s, localPos, local, crypt.get(), knownCrc, encrypt, crc, csize)) {
+      if (out_file_.err) goto writeError;
+      if (out_.Cancelled()) return -1;
+      failed = true;
+      why = "cannot read";
+    }
+  }
+  if (failed) {
+    if (!out_file_.TruncateTo(localPos)) goto writeError;
+    out_.Message(ENG_E_READ, s.path + ": " + why + ", not added");
+    if (s.old != SIZE_MAX && !WriteOld(s.old)) return -1;
+    return 0;
+  }
+  if (csize > kMax32 - 1) {
+    Fatal(ENG_E_TOO_LARGE, s.path + ": would need ZIP64 (over 4 GiB); refused");
+    return -1;
+  }
+  {
+    unsigned char fix[12];
+    Put32(fix, crc);
+    Put32(fix + 4, uint32_t(csize));
+    Put32(fix + 8, uint32_t(s.size));
+    if (!out_file_.PatchAt(localPos + 14, fix, 12)) goto writeError;
+    if (method == 0) {
+      unsigned char m[2];
+      Put16(m, 0);
+      if (!out_file_.PatchAt(localPos + 8, m, 2)) goto writeError;
+    }
+    uint16_t usedFlags = method == 8 ? uint16_t(flags | deflFlags) : flags;
+    bool dosHost = o_.forceDos;
+    uint32_t attr = 0;
+    if (s.dir) attr |= 0x10;
+    if (!(s.mode & S_IWUSR)) attr |= 0x01;
+    if (dosHost) {
+      if (!s.dir) attr |= 0x20;
+    } else {
+      attr |= uint32_t(s.mode & 0xFFFF) << 16;
+    }
+    NewCentral c;
+    std::string& h = c.header;
+    Append32(h, kCentralSig);
+    Append16(h, dosHost ? 20 : (3u << 8) | 20);
+    Append16(h, (method == 8 || encrypt) ? 20 : 10);
+    Append16(h, usedFlags);
+    Append16(h, method);
+    Append32(h, dos);
+    Append32(h, crc);
+    Append32(h, uint32_t(csize));
+    Append32(h, uint32_t(s.size));
+    Append16(h, uint32_t(s.name.size()));
+    Append16(h, 0);
+    Append16(h, 0);
+    Append16(h, 0);
+    Append16(h, 0);
+    Append32(h, attr);
+    Append32(h, uint32_t(localPos));
+    h += s.name;
+    central_.push_back(std::move(c));
+  }
+  if (o_.verbose) {
+    int pct = s.size ? int(100 - (csize * 100) / s.size) : 0;
+    out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + s.name +
+                             (method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
+  }
+  return 1;
+writeError:
+  Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err ? out_file_.err : EIO));
+  return -1;
 }
 
 // ---- the worker pool --------------------------------------------------------
 
 void Zipper::Deflate(z_stream& zs, std::vector<unsigned char>& in, Piece& j) {
-    const Source& s = sources_[j.src];
-    int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        if (fd >= 0) close(fd);
-        j.err = EIO;
-        return;
+  const Source& s = sources_[j.src];
+  int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    j.err = EIO;
+    return;
+  }
+  uint64_t dictStart = j.off >= kDict ? j.off - kDict : 0;
+  size_t dictLen = size_t(j.off - dictStart);
+  size_t total = dictLen + j.len;
+  if (in.size() < total) in.resize(total);
+  bool ok = ReadAt(fd, in.data(), total, dictStart);
+  close(fd);
+  if (!ok) {
+    j.err = ESTALE;
+    return;
+  }
+  deflateReset(&zs);
+  if (dictLen > 0) deflateSetDictionary(&zs, in.data(), uInt(dictLen));
+  j.crc = uint32_t(crc32(0, in.data() + dictLen, j.len));
+  j.out.resize(deflateBound(&zs, j.len) + 64);
+  zs.next_in = in.data() + dictLen;
+  zs.avail_in = j.len;
+  size_t produced = 0;
+  for (;;) {
+    zs.next_out = j.out.data() + produced;
+    zs.avail_out = uInt(j.out.size() - produced);
+    int rc = deflate(&zs, j.last ? Z_FINISH : Z_SYNC_FLUSH);
+    produced = j.out.size() - zs.avail_out;
+    if (j.last ? rc == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out > 0)) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      j.err = EIO;
+      return;
     }
-    uint64_t dictStart = j.off >= kDict ? j.off - kDict : 0;
-    size_t dictLen = size_t(j.off - dictStart);
-    size_t total = dictLen + j.len;
-    if (in.size() < total) in.resize(total);
-    bool ok = ReadAt(fd, in.data(), total, dictStart);
-    close(fd);
-    if (!ok) {
-        j.err = ESTALE;
-        return;
-    }
-    deflateReset(&zs);
-    if (dictLen > 0) deflateSetDictionary(&zs, in.data(), uInt(dictLen));
-    j.crc = uint32_t(crc32(0, in.data() + dictLen, j.len));
-    j.out.resize(deflateBound(&zs, j.len) + 64);
-    zs.next_in = in.data() + dictLen;
-    zs.avail_in = j.len;
-    size_t produced = 0;
-    for (;;) {
-        zs.next_out = j.out.data() + produced;
-        zs.avail_out = uInt(j.out.size() - produced);
-        int rc = deflate(&zs, j.last ? Z_FINISH : Z_SYNC_FLUSH);
-        produced = j.out.size() - zs.avail_out;
-        if (j.last ? rc == Z_STREAM_END : (zs.avail_in == 0 && zs.avail_out > 0)) break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            j.err = EIO;
-            return;
-        }
-        j.out.resize(j.out.size() * 2);
-    }
-    j.out.resize(produced);
+    j.out.resize(j.out.size() * 2);
+  }
+  j.out.resize(produced);
 }
 
 void Zipper::WorkerLoop() {
-    z_stream zs{};
-    if (deflateInit2(&zs, o_.level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
-        // Leave the jobs to the others; mark what we take as failed.
+  z_stream zs{};
+  if (deflateInit2(&zs, o_.level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+    // Leave the jobs to the others; mark what we take as failed.
+  }
+  std::vector<unsigned char> in;
+  for (;;) {
+    size_t k;
+    {
+      std::unique_lock lk(mu_);
+      workCv_.wait(lk, [&] { return stop_ || nextJob_ >= jobs_.size() || nextJob_ < doneJobs_ + window_; });
+      if (stop_ || nextJob_ >= jobs_.size()) break;
+      k = nextJob_++;
     }
-    std::vector<unsigned char> in;
-    for (;;) {
-        size_t k;
-        {
-            std::unique_lock lk(mu_);
-            workCv_.wait(lk, [&] { return stop_ || nextJob_ >= jobs_.size() || nextJob_ < doneJobs_ + window_; });
-            if (stop_ || nextJob_ >= jobs_.size()) break;
-            k = nextJob_++;
-        }
-        Job& job = jobs_[k];
-        for (size_t i = job.first; i < job.first + job.count; ++i) {
-            try {
-                Deflate(zs, in, pieces_[i]);
-            } catch (...) {
-                pieces_[i].err = EIO;
-            }
-        }
-        {
-            std::lock_guard lk(mu_);
-            job.done = true;
-        }
-        mainCv_.notify_one();
+    Job& job = jobs_[k];
+    for (size_t i = job.first; i < job.first + job.count; ++i) {
+      try {
+        Deflate(zs, in, pieces_[i]);
+      } catch (...) {
+        pieces_[i].err = EIO;
+      }
     }
-    deflateEnd(&zs);
+    {
+      std::lock_guard lk(mu_);
+      job.done = true;
+    }
+    mainCv_.notify_one();
+  }
+  deflateEnd(&zs);
 }
 
 void Zipper::StartWorkers() {
-    if (jobs_.empty()) return;
-    int threads = WorkerCount(o_.threads, jobs_.size());
-    window_ = size_t(threads) * 2 + 2;
-    for (int i = 0; i < threads; ++i) pool_.emplace_back([this] { WorkerLoop(); });
+  if (jobs_.empty()) return;
+  int threads = WorkerCount(o_.threads, jobs_.size());
+  window_ = size_t(threads) * 2 + 2;
+  for (int i = 0; i < threads; ++i) pool_.emplace_back([this] { WorkerLoop(); });
 }
 
 void Zipper::StopWorkers() {
-    {
-        std::lock_guard lk(mu_);
-        stop_ = true;
-    }
-    workCv_.notify_all();
-    for (auto& t : pool_) t.join();
-    pool_.clear();
+  {
+    std::lock_guard lk(mu_);
+    stop_ = true;
+  }
+  workCv_.notify_all();
+  for (auto& t : pool_) t.join();
+  pool_.clear();
 }
 
 // ---- the run -----------------------------------------------------------------
 
 int Zipper::Run() {
-    if (o_.archive.empty()) {
-        out_.Message(ENG_E_REQUEST, "no archive name given");
+  if (o_.archive.empty()) {
+    out_.Message(ENG_E_REQUEST, "no archive name given");
+    return 0;
+  }
+  if (o_.encrypt && o_.password.empty() && !o_.remove) {
+    out_.Message(ENG_E_PASSWORD, "encryption asked for without a password");
+    return 0;
+  }
+  oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (oldFd_ < 0 && errno != ENOENT) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
+    return 0;
+  }
+  if (oldFd_ >= 0) {
+    fstat(oldFd_, &oldSt_);
+    if (!S_ISREG(oldSt_.st_mode)) {
+      out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
+      return 0;
+    }
+    if (oldSt_.st_size > 0) {
+      int code = 0;
+      std::string text;
+      if (!ReadArchive(oldFd_, info_, code, text)) {
+        out_.Message(code, o_.archive + ": " + text);
         return 0;
+      }
     }
-    if (o_.encrypt && o_.password.empty() && !o_.remove) {
-        out_.Message(ENG_E_PASSWORD, "encryption asked for without a password");
-        return 0;
-    }
-    oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (oldFd_ < 0 && errno != ENOENT) {
-        out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
-        return 0;
-    }
-    if (oldFd_ >= 0) {
-        fstat(oldFd_, &oldSt_);
-        if (!S_ISREG(oldSt_.st_mode)) {
-            out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
-            return 0;
-        }
-        if (oldSt_.st_size > 0) {
-            int code = 0;
-            std::string text;
-            if (!ReadArchive(oldFd_, info_, code, text)) {
-                out_.Message(code, o_.archive + ": " + text);
-                return 0;
-            }
-        }
-        haveOld_ = true;
-    }
-    if (o_.remove && !haveOld_) {
-        out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(ENOENT));
-        return 0;
-    }
+    haveOld_ = true;
+  }
+  if (o_.remove && !haveOld_) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(ENOENT));
+    return 0;
+  }
 
-    // Which old entries go, and which sources come in.
-    std::vector<bool> drop(info_.entries.size());
-    std::vector<size_t> replacedBy(info_.entries.size(), SIZE_MAX);
-    std::vector<size_t> toAdd;  // sources appended at the end
-    int count = 0;
-    if (o_.remove) {
-        for (size_t i = 0; i < info_.entries.size(); ++i)
-            for (auto& spec : o_.specs)
-                if (!spec.empty() && MatchEntryName(spec, info_.entries[i].name)) {
-                    drop[i] = true;
-                    ++count;
-                    break;
-                }
-        if (count == 0) {
-            out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
-            return 0;
-        }
-    } else {
-        if (!Scan()) return 0;
-        std::unordered_map<std::string, size_t> oldByName;
-        for (size_t i = 0; i < info_.entries.size(); ++i) oldByName.emplace(info_.entries[i].name, i);
-        for (size_t k = 0; k < sources_.size(); ++k) {
-            Source& s = sources_[k];
-            auto it = oldByName.find(s.name);
-            bool exists = it != oldByName.end();
-            if (exists && s.dir) continue;  // a folder entry stays as it is
-            if (o_.freshen && !exists) continue;
-            if ((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[it->second])) continue;
-            if (s.size >= kMax32) {
-                out_.Message(ENG_E_TOO_LARGE, s.path + ": 4 GiB or larger would need ZIP64; refused");
-                return 0;
-            }
-            if (exists && replacedBy[it->second] == SIZE_MAX) {
-                s.old = it->second;
-                replacedBy[it->second] = k;
-            } else {
-                toAdd.push_back(k);
-            }
-            ++count;
-        }
-        if (count == 0) {
-            out_.Message(ENG_E_NOTHING_TO_DO, "nothing to add to " + o_.archive);
-            return 0;
-        }
-    }
-    size_t finalCount = 0;
-    for (size_t i = 0; i < info_.entries.size(); ++i) finalCount += !drop[i];
-    finalCount += toAdd.size();
-    if (finalCount > 0xFFFF) {
-        out_.Message(ENG_E_TOO_LARGE, "more than 65,535 entries would need ZIP64; refused");
-        return 0;
-    }
-
-    // Chunks to deflate, in the order they will be written.
-    std::vector<size_t> order;  // sources in write order
+  // Which old entries go, and which sources come in.
+  std::vector<bool> drop(info_.entries.size());
+  std::vector<size_t> replacedBy(info_.entries.size(), SIZE_MAX);
+  std::vector<size_t> toAdd;  // sources appended at the end
+  int count = 0;
+  if (o_.remove) {
     for (size_t i = 0; i < info_.entries.size(); ++i)
-        if (replacedBy[i] != SIZE_MAX) order.push_back(replacedBy[i]);
-    // (replaced entries keep their places; order above follows the old directory)
-    order.insert(order.end(), toAdd.begin(), toAdd.end());
-    uint64_t totalSize = 0;
-    size_t nPieces = 0;
+      for (auto& spec : o_.specs)
+        if (!spec.empty() && MatchEntryName(spec, info_.entries[i].name)) {
+          drop[i] = true;
+          ++count;
+          break;
+        }
+    if (count == 0) {
+      out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
+      return 0;
+    }
+  } else {
+    if (!Scan()) return 0;
+    std::unordered_map<std::string, size_t> oldByName;
+    for (size_t i = 0; i < info_.entries.size(); ++i) oldByName.emplace(info_.entries[i].name, i);
+    for (size_t k = 0; k < sources_.size(); ++k) {
+      Source& s = sources_[k];
+      auto it = oldByName.find(s.name);
+      bool exists = it != oldByName.end();
+      if (exists && s.dir) continue;  // a folder entry stays as it is
+      if (o_.freshen && !exists) continue;
+      if ((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[it->second])) continue;
+      if (s.size >= kMax32) {
+        out_.Message(ENG_E_TOO_LARGE, s.path + ": 4 GiB or larger would need ZIP64; refused");
+        return 0;
+      }
+      if (exists && replacedBy[it->second] == SIZE_MAX) {
+        s.old = it->second;
+        replacedBy[it->second] = k;
+      } else {
+        toAdd.push_back(k);
+      }
+      ++count;
+    }
+    if (count == 0) {
+      out_.Message(ENG_E_NOTHING_TO_DO, "nothing to add to " + o_.archive);
+      return 0;
+    }
+  }
+  size_t finalCount = 0;
+  for (size_t i = 0; i < info_.entries.size(); ++i) finalCount += !drop[i];
+  finalCount += toAdd.size();
+  if (finalCount > 0xFFFF) {
+    out_.Message(ENG_E_TOO_LARGE, "more than 65,535 entries would need ZIP64; refused");
+    return 0;
+  }
+
+  // Chunks to deflate, in the order they will be written.
+  std::vector<size_t> order;  // sources in write order
+  for (size_t i = 0; i < info_.entries.size(); ++i)
+    if (replacedBy[i] != SIZE_MAX) order.push_back(replacedBy[i]);
+  // (replaced entries keep their places; order above follows the old directory)
+  order.insert(order.end(), toAdd.begin(), toAdd.end());
+  uint64_t totalSize = 0;
+  size_t nPieces = 0;
+  for (size_t k : order) {
+    Source& s = sources_[k];
+    totalSize += s.size;
+    if (!s.dir && s.size > 0 && o_.level > 0) nPieces += size_t((s.size + kChunk - 1) / kChunk);
+  }
+  pieces_ = std::vector<Piece>(nPieces);
+  size_t pn = 0, groupBytes = 0;
+  std::vector<std::pair<size_t, size_t>> groups;  // first piece, count
+  for (size_t k : order) {
+    Source& s = sources_[k];
+    s.firstPiece = pn;
+    if (s.dir || s.size == 0 || o_.level <= 0) continue;
+    for (uint64_t off = 0; off < s.size; off += kChunk) {
+      Piece& j = pieces_[pn];
+      j.src = k;
+      j.off = off;
+      j.len = uint32_t(std::min<uint64_t>(kChunk, s.size - off));
+      j.last = off + j.len >= s.size;
+      if (groups.empty() || groupBytes + j.len > kChunk || groups.back().second >= 256) {
+        groups.emplace_back(pn, 0);
+        groupBytes = 0;
+      }
+      j.job = groups.size() - 1;
+      groups.back().second++;
+      groupBytes += j.len;
+      ++pn;
+    }
+    s.pieceCount = pn - s.firstPiece;
+  }
+  jobs_ = std::vector<Job>(groups.size());
+  for (size_t g = 0; g < groups.size(); ++g) {
+    jobs_[g].first = groups[g].first;
+    jobs_[g].count = groups[g].second;
+  }
+
+  if (!out_.TotalFiles(count) || !out_.TotalSize(int64_t(totalSize))) return 0;
+  if (!OpenTemp()) return 0;
+  StartWorkers();
+
+  // Whatever stands before the first entry (a self-extractor) is kept.
+  if (haveOld_ && info_.dataStart > 0 && !out_file_.CopyFrom(oldFd_, 0, info_.dataStart)) {
+    Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+    return 0;
+  }
+  int written = 0;
+  for (size_t i = 0; i < info_.entries.size(); ++i) {
+    if (out_.Cancelled()) break;
+    if (drop[i]) {
+      if (!out_.NewFile(info_.entries[i].name, 0)) break;
+      ++written;
+      continue;
+    }
+    if (replacedBy[i] != SIZE_MAX) {
+      int r = WriteNew(sources_[replacedBy[i]]);
+      if (r < 0) break;
+      written += r;
+    } else if (!WriteOld(i)) {
+      break;
+    }
+  }
+  if (fatalCode_ == 0 && !out_.Cancelled()) {
+    for (size_t k : toAdd) {
+      int r = WriteNew(sources_[k]);
+      if (r < 0) break;
+      written += r;
+    }
+  }
+  StopWorkers();
+  if (out_.Cancelled()) {
+    out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
+    return 0;
+  }
+  if (fatalCode_ != 0) return 0;
+  if (written == 0) {
+    out_.Message(ENG_E_NOTHING_TO_DO, o_.archive + " is unchanged");
+    return 0;
+  }
+
+  uint64_t cdStart = out_file_.pos;
+  uint64_t cdSize = 0;
+  for (auto& c : central_) {
+    if (!out_file_.Write(c.header.data(), c.header.size())) break;
+    cdSize += c.header.size();
+  }
+  if (cdStart + cdSize > kMax32) {
+    out_.Message(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
+    return 0;
+  }
+  std::string end;
+  Append32(end, kEndSig);
+  Append16(end, 0);
+  Append16(end, 0);
+  Append16(end, uint32_t(central_.size()));
+  Append16(end, uint32_t(central_.size()));
+  Append32(end, uint32_t(cdSize));
+  Append32(end, uint32_t(cdStart));
+  Append16(end, uint32_t(info_.comment.size()));
+  end += info_.comment;
+  if (!out_file_.Write(end.data(), end.size()) || !out_file_.Flush()) {
+    out_.Message(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+    return 0;
+  }
+  if (!PutInPlace()) return 0;
+  if (o_.zipTime && newestDos_ != 0) {
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    utimensat(AT_FDCWD, o_.archive.c_str(), ts, 0);
+  }
+  if (o_.move && !o_.remove) {
     for (size_t k : order) {
-        Source& s = sources_[k];
-        totalSize += s.size;
-        if (!s.dir && s.size > 0 && o_.level > 0) nPieces += size_t((s.size + kChunk - 1) / kChunk);
+      const Source& s = sources_[k];
+      if (s.dir) continue;
+      if (unlink(s.path.c_str()) != 0)
+        out_.Message(ENG_E_MOVE, s.path + ": cannot delete after moving: " + ErrnoText(errno));
     }
-    pieces_ = std::vector<Piece>(nPieces);
-    size_t pn = 0, groupBytes = 0;
-    std::vector<std::pair<size_t, size_t>> groups;  // first piece, count
-    for (size_t k : order) {
-        Source& s = sources_[k];
-        s.firstPiece = pn;
-        if (s.dir || s.size == 0 || o_.level <= 0) continue;
-        for (uint64_t off = 0; off < s.size; off += kChunk) {
-            Piece& j = pieces_[pn];
-            j.src = k;
-            j.off = off;
-            j.len = uint32_t(std::min<uint64_t>(kChunk, s.size - off));
-            j.last = off + j.len >= s.size;
-            if (groups.empty() || groupBytes + j.len > kChunk || groups.back().second >= 256) {
-                groups.emplace_back(pn, 0);
-                groupBytes = 0;
-            }
-            j.job = groups.size() - 1;
-            groups.back().second++;
-            groupBytes += j.len;
-            ++pn;
-        }
-        s.pieceCount = pn - s.firstPiece;
-    }
-    jobs_ = std::vector<Job>(groups.size());
-    for (size_t g = 0; g < groups.size(); ++g) {
-        jobs_[g].first = groups[g].first;
-        jobs_[g].count = groups[g].second;
-    }
-
-    if (!out_.TotalFiles(count) || !out_.TotalSize(int64_t(totalSize))) return 0;
-    if (!OpenTemp()) return 0;
-    StartWorkers();
-
-    // Whatever stands before the first entry (a self-extractor) is kept.
-    if (haveOld_ && info_.dataStart > 0 && !out_file_.CopyFrom(oldFd_, 0, info_.dataStart)) {
-        Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
-        return 0;
-    }
-    int written = 0;
-    for (size_t i = 0; i < info_.entries.size(); ++i) {
-        if (out_.Cancelled()) break;
-        if (drop[i]) {
-            if (!out_.NewFile(info_.entries[i].name, 0)) break;
-            ++written;
-            continue;
-        }
-        if (replacedBy[i] != SIZE_MAX) {
-            int r = WriteNew(sources_[replacedBy[i]]);
-            if (r < 0) break;
-            written += r;
-        } else if (!WriteOld(i)) {
-            break;
-        }
-    }
-    if (fatalCode_ == 0 && !out_.Cancelled()) {
-        for (size_t k : toAdd) {
-            int r = WriteNew(sources_[k]);
-            if (r < 0) break;
-            written += r;
-        }
-    }
-    StopWorkers();
-    if (out_.Cancelled()) {
-        out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
-        return 0;
-    }
-    if (fatalCode_ != 0) return 0;
-    if (written == 0) {
-        out_.Message(ENG_E_NOTHING_TO_DO, o_.archive + " is unchanged");
-        return 0;
-    }
-
-    uint64_t cdStart = out_file_.pos;
-    uint64_t cdSize = 0;
-    for (auto& c : central_) {
-        if (!out_file_.Write(c.header.data(), c.header.size())) break;
-        cdSize += c.header.size();
-    }
-    if (cdStart + cdSize > kMax32) {
-        out_.Message(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
-        return 0;
-    }
-    std::string end;
-    Append32(end, kEndSig);
-    Append16(end, 0);
-    Append16(end, 0);
-    Append16(end, uint32_t(central_.size()));
-    Append16(end, uint32_t(central_.size()));
-    Append32(end, uint32_t(cdSize));
-    Append32(end, uint32_t(cdStart));
-    Append16(end, uint32_t(info_.comment.size()));
-    end += info_.comment;
-    if (!out_file_.Write(end.data(), end.size()) || !out_file_.Flush()) {
-        out_.Message(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
-        return 0;
-    }
-    if (!PutInPlace()) return 0;
-    if (o_.zipTime && newestDos_ != 0) {
-        struct timespec ts[2];
-        ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));
-        ts[0].tv_nsec = ts[1].tv_nsec = 0;
-        utimensat(AT_FDCWD, o_.archive.c_str(), ts, 0);
-    }
-    if (o_.move && !o_.remove) {
-        for (size_t k : order) {
-            const Source& s = sources_[k];
-            if (s.dir) continue;
-            if (unlink(s.path.c_str()) != 0)
-                out_.Message(ENG_E_MOVE, s.path + ": cannot delete after moving: " + ErrnoText(errno));
-        }
-        // Folders the move emptied go too, deepest first.
-        std::vector<std::string> dirs = scannedDirs_;
-        std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
-            return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
-        });
-        for (auto& d : dirs)
-            if (d != "." && d != "/" && o_.recurse) rmdir(d.c_str());
-    }
-    return written;
+    // Folders the move emptied go too, deepest first.
+    std::vector<std::string> dirs = scannedDirs_;
+    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
+      return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+    });
+    for (auto& d : dirs)
+      if (d != "." && d != "/" && o_.recurse) rmdir(d.c_str());
+  }
+  return written;
 }
 
 }  // namespace

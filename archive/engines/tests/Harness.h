@@ -3,7 +3,7 @@
 // independent minimal ZIP writer for hand-made archives.
 #pragma once
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
@@ -17,38 +17,38 @@
 namespace th {
 
 struct Event {
-    int action;
-    int error;
-    int64_t size;
-    std::string text;
+  int action;
+  int error;
+  int64_t size;
+  std::string text;
 };
 
 struct ZipArgs {
-    std::string archive;
-    std::vector<std::string> specs;
-    std::string password;
-    std::string tempDir;
-    bool encrypt = false, hidden = false, dirEntries = false, dirNames = true, recurse = false;
-    bool forceDos = false, move = false, remove = false, update = false, freshen = false, zipTime = false;
-    int level = 9;
-    bool oldLayout = false;
+  std::string archive;
+  std::vector<std::string> specs;
+  std::string password;
+  std::string tempDir;
+  bool encrypt = false, hidden = false, dirEntries = false, dirNames = true, recurse = false;
+  bool forceDos = false, move = false, remove = false, update = false, freshen = false, zipTime = false;
+  int level = 9;
+  bool oldLayout = false;
 };
 
 struct UnzipArgs {
-    std::string archive;
-    std::vector<std::string> specs;
-    std::string password;
-    bool test = false, update = false, freshen = false, dirNames = true, overwrite = false;
-    bool oldLayout = false;
+  std::string archive;
+  std::vector<std::string> specs;
+  std::string password;
+  bool test = false, update = false, freshen = false, dirNames = true, overwrite = false;
+  bool oldLayout = false;
 };
 
 struct Outcome {
-    int result = 0;
-    std::vector<Event> events;
-    std::vector<std::string> Messages() const;      // texts of ENG_ACT_MESSAGE
-    std::vector<int> ErrorCodes() const;            // their codes
-    bool HasError(int code) const;
-    std::vector<std::string> NewFiles() const;
+  int result = 0;
+  std::vector<Event> events;
+  std::vector<std::string> Messages() const;  // texts of ENG_ACT_MESSAGE
+  std::vector<int> ErrorCodes() const;        // their codes
+  bool HasError(int code) const;
+  std::vector<std::string> NewFiles() const;
 };
 
 // Answer for each callback; default: go on.
@@ -56,26 +56,26 @@ using Answer = std::function<int(const EngineCallbackRecord&)>;
 
 class Engines {
 public:
-    static Engines& Get();
-    int ZipVersion() const { return zipVersion_(); }
-    int UnzVersion() const { return unzVersion_(); }
-    Outcome Zip(const ZipArgs& a, Answer answer = {});
-    Outcome Unzip(const UnzipArgs& a, Answer answer = {});
-    int RawZip(void* request) { return zipExec_(request); }
-    int RawUnzip(void* request) { return unzExec_(request); }
+  static Engines& Get();
+  int ZipVersion() const { return zipVersion_(); }
+  int UnzVersion() const { return unzVersion_(); }
+  Outcome Zip(const ZipArgs& a, Answer answer = {});
+  Outcome Unzip(const UnzipArgs& a, Answer answer = {});
+  int RawZip(void* request) { return zipExec_(request); }
+  int RawUnzip(void* request) { return unzExec_(request); }
 
 private:
-    Engines();
-    ZipEngExecFn zipExec_ = nullptr;
-    GetZipEngVersionFn zipVersion_ = nullptr;
-    UnzEngExecFn unzExec_ = nullptr;
-    GetUnzEngVersionFn unzVersion_ = nullptr;
+  Engines();
+  ZipEngExecFn zipExec_ = nullptr;
+  GetZipEngVersionFn zipVersion_ = nullptr;
+  UnzEngExecFn unzExec_ = nullptr;
+  GetUnzEngVersionFn unzVersion_ = nullptr;
 };
 
 // Callback that records into a Outcome (Caller points to a Recorder).
 struct Recorder {
-    Outcome* run;
-    Answer answer;
+  Outcome* run;
+  Answer answer;
 };
 int32_t RecordingCallback(EngineCallbackRecord* r);
 
@@ -84,11 +84,11 @@ using testsupport::TempDir;
 
 class Cwd {
 public:
-    explicit Cwd(const std::string& dir);
-    ~Cwd();
+  explicit Cwd(const std::string& dir);
+  ~Cwd();
 
 private:
-    std::string old_;
+  std::string old_;
 };
 
 using testsupport::Exists;
@@ -103,30 +103,28 @@ std::string TextBytes(size_t n, uint32_t seed);
 
 // Processes (argument vector, never a shell).
 bool HaveProgram(const std::string& name);
-int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr,
-               const std::string& cwd = {});
+int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr, const std::string& cwd = {});
 const char* Python();  // Debian's python3
 
 // A minimal independent ZIP writer (stored entries) for hand-made archives.
 struct RawEntry {
-    std::string name;
-    std::string data;
-    uint16_t host = 3;
-    uint32_t mode = 0100644;  // Unix mode for host 3
-    uint32_t dosTime = 0x5A210000;  // 2025-01-01 00:00
+  std::string name;
+  std::string data;
+  uint16_t host = 3;
+  uint32_t mode = 0100644;        // Unix mode for host 3
+  uint32_t dosTime = 0x5A210000;  // 2025-01-01 00:00
 };
-std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& prefix = {},
-                     bool shiftOffsets = true);
+std::string BuildZip(const std::vector<RawEntry>& entries, const std::string& prefix = {}, bool shiftOffsets = true);
 
 // Names and methods of an archive's entries, read from its directory.
 struct Listed {
-    std::string name;
-    uint16_t method;
-    uint16_t flags;
-    uint16_t madeBy;
-    uint32_t extAttr;
-    uint32_t dosTime;
-    uint32_t localOffset;
+  std::string name;
+  uint16_t method;
+  uint16_t flags;
+  uint16_t madeBy;
+  uint32_t extAttr;
+  uint32_t dosTime;
+  uint32_t localOffset;
 };
 std::vector<Listed> List(const std::string& archivePath);
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cstring>
@@ -18,122 +18,121 @@ using namespace th;
 namespace {
 
 const int kUtc = [] {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    return 0;
+  setenv("TZ", "UTC", 1);
+  tzset();
+  return 0;
 }();
 
-
 std::vector<std::string> Names(const std::string& archive) {
-    std::vector<std::string> out;
-    for (auto& l : List(archive)) out.push_back(l.name);
-    return out;
+  std::vector<std::string> out;
+  for (auto& l : List(archive)) out.push_back(l.name);
+  return out;
 }
 
 Outcome Add(const std::string& archive, std::vector<std::string> specs, ZipArgs a = {}) {
-    a.archive = archive;
-    a.specs = std::move(specs);
-    return Engines::Get().Zip(a);
+  a.archive = archive;
+  a.specs = std::move(specs);
+  return Engines::Get().Zip(a);
 }
 
 Outcome Extract(const std::string& archive, UnzipArgs a = {}) {
-    a.archive = archive;
-    return Engines::Get().Unzip(a);
+  a.archive = archive;
+  return Engines::Get().Unzip(a);
 }
 
 TEST(EngineAbi, VersionsAndLayouts) {
-    EXPECT_GE(Engines::Get().ZipVersion(), ZIPENG_NEW_LAYOUT_VERSION);
-    EXPECT_GE(Engines::Get().UnzVersion(), UNZENG_NEW_LAYOUT_VERSION);
-    for (bool old : {false, true}) {
-        SCOPED_TRACE(old ? "old layout" : "new layout");
-        TempDir t;
-        Cwd cwd(t.path());
-        WriteFile("src/a.txt", TextBytes(5000, 1));
-        WriteFile("src/b.bin", RandomBytes(3000, 2));
-        ZipArgs za;
-        za.oldLayout = old;
-        Outcome r = Add("x.zip", {"src/*.*"}, za);
-        EXPECT_EQ(r.result, 2) << ::testing::PrintToString(r.Messages());
-        EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"src/a.txt", "src/b.bin"}));
-        mkdir("out", 0777);
-        Cwd in("out");
-        UnzipArgs ua;
-        ua.oldLayout = old;
-        ua.archive = "../x.zip";
-        ua.specs = {"SRC\\A.TXT"};
-        Outcome u = Engines::Get().Unzip(ua);
-        EXPECT_EQ(u.result, 1);
-        EXPECT_EQ(ReadFile("src/a.txt"), TextBytes(5000, 1));
-        EXPECT_FALSE(Exists("src/b.bin"));
-    }
+  EXPECT_GE(Engines::Get().ZipVersion(), ZIPENG_NEW_LAYOUT_VERSION);
+  EXPECT_GE(Engines::Get().UnzVersion(), UNZENG_NEW_LAYOUT_VERSION);
+  for (bool old : {false, true}) {
+    SCOPED_TRACE(old ? "old layout" : "new layout");
+    TempDir t;
+    Cwd cwd(t.path());
+    WriteFile("src/a.txt", TextBytes(5000, 1));
+    WriteFile("src/b.bin", RandomBytes(3000, 2));
+    ZipArgs za;
+    za.oldLayout = old;
+    Outcome r = Add("x.zip", {"src/*.*"}, za);
+    EXPECT_EQ(r.result, 2) << ::testing::PrintToString(r.Messages());
+    EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"src/a.txt", "src/b.bin"}));
+    mkdir("out", 0777);
+    Cwd in("out");
+    UnzipArgs ua;
+    ua.oldLayout = old;
+    ua.archive = "../x.zip";
+    ua.specs = {"SRC\\A.TXT"};
+    Outcome u = Engines::Get().Unzip(ua);
+    EXPECT_EQ(u.result, 1);
+    EXPECT_EQ(ReadFile("src/a.txt"), TextBytes(5000, 1));
+    EXPECT_FALSE(Exists("src/b.bin"));
+  }
 }
 
 TEST(EngineAbi, MalformedRequestsAreRefused) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("a.txt", "hello");
-    Outcome run;
-    Recorder rec{&run, {}};
-    ZipRequest r;
-    std::memset(&r, 0, sizeof r);
-    r.h.Caller = &rec;
-    r.h.Callback = &RecordingCallback;
-    r.h.AddModeFlag = -1;
-    r.h.ArchiveName = "x.zip";
-    ZipFileSpec spec{};
-    spec.FileSpec = "a.txt";
-    r.h.SpecCount = 1;
-    r.FileSpecs = &spec;
-    // No marker.
-    EXPECT_EQ(Engines::Get().RawZip(&r), 0);
-    ASSERT_FALSE(run.events.empty());
-    EXPECT_EQ(run.events.front().error, ENG_E_REQUEST);
-    EXPECT_EQ(run.events.back().action, ENG_ACT_END_OF_BATCH);
-    // A password of 81 characters.
-    r.Marker = ENGINE_REQUEST_MARKER;
-    std::string pw(81, 'p');
-    r.h.PasswordText = pw.c_str();
-    run.events.clear();
-    EXPECT_EQ(Engines::Get().RawZip(&r), 0);
-    EXPECT_TRUE(run.HasError(ENG_E_REQUEST));
-    EXPECT_FALSE(Exists("x.zip"));
-    // No callback at all still works.
-    r.h.PasswordText = nullptr;
-    r.h.Callback = nullptr;
-    EXPECT_EQ(Engines::Get().RawZip(&r), 1);
-    EXPECT_EQ(Engines::Get().RawZip(nullptr), 0);
-    EXPECT_EQ(Engines::Get().RawUnzip(nullptr), 0);
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("a.txt", "hello");
+  Outcome run;
+  Recorder rec{&run, {}};
+  ZipRequest r;
+  std::memset(&r, 0, sizeof r);
+  r.h.Caller = &rec;
+  r.h.Callback = &RecordingCallback;
+  r.h.AddModeFlag = -1;
+  r.h.ArchiveName = "x.zip";
+  ZipFileSpec spec{};
+  spec.FileSpec = "a.txt";
+  r.h.SpecCount = 1;
+  r.FileSpecs = &spec;
+  // No marker.
+  EXPECT_EQ(Engines::Get().RawZip(&r), 0);
+  ASSERT_FALSE(run.events.empty());
+  EXPECT_EQ(run.events.front().error, ENG_E_REQUEST);
+  EXPECT_EQ(run.events.back().action, ENG_ACT_END_OF_BATCH);
+  // A password of 81 characters.
+  r.Marker = ENGINE_REQUEST_MARKER;
+  std::string pw(81, 'p');
+  r.h.PasswordText = pw.c_str();
+  run.events.clear();
+  EXPECT_EQ(Engines::Get().RawZip(&r), 0);
+  EXPECT_TRUE(run.HasError(ENG_E_REQUEST));
+  EXPECT_FALSE(Exists("x.zip"));
+  // No callback at all still works.
+  r.h.PasswordText = nullptr;
+  r.h.Callback = nullptr;
+  EXPECT_EQ(Engines::Get().RawZip(&r), 1);
+  EXPECT_EQ(Engines::Get().RawZip(nullptr), 0);
+  EXPECT_EQ(Engines::Get().RawUnzip(nullptr), 0);
 }
 
 TEST(EngineAbi, CallbacksComeInOrder) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("d/big.txt", TextBytes(3 << 20, 3));
-    WriteFile("d/small.txt", "tiny");
-    Outcome r = Add("x.zip", {"d/*.*"});
-    ASSERT_EQ(r.result, 2);
-    ASSERT_GE(r.events.size(), 5u);
-    EXPECT_EQ(r.events[0].action, ENG_ACT_TOTAL_FILES);
-    EXPECT_EQ(r.events[0].size, 2);
-    EXPECT_EQ(r.events[1].action, ENG_ACT_TOTAL_SIZE);
-    EXPECT_EQ(r.events[1].size, (3 << 20) + 4);
-    EXPECT_EQ(r.events.back().action, ENG_ACT_END_OF_BATCH);
-    int64_t progress = 0;
-    for (auto& e : r.events)
-        if (e.action == ENG_ACT_PROGRESS) progress += e.size;
-    EXPECT_EQ(progress, (3 << 20) + 4);
-    EXPECT_EQ(r.NewFiles(), (std::vector<std::string>{"d/big.txt", "d/small.txt"}));
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("d/big.txt", TextBytes(3 << 20, 3));
+  WriteFile("d/small.txt", "tiny");
+  Outcome r = Add("x.zip", {"d/*.*"});
+  ASSERT_EQ(r.result, 2);
+  ASSERT_GE(r.events.size(), 5u);
+  EXPECT_EQ(r.events[0].action, ENG_ACT_TOTAL_FILES);
+  EXPECT_EQ(r.events[0].size, 2);
+  EXPECT_EQ(r.events[1].action, ENG_ACT_TOTAL_SIZE);
+  EXPECT_EQ(r.events[1].size, (3 << 20) + 4);
+  EXPECT_EQ(r.events.back().action, ENG_ACT_END_OF_BATCH);
+  int64_t progress = 0;
+  for (auto& e : r.events)
+    if (e.action == ENG_ACT_PROGRESS) progress += e.size;
+  EXPECT_EQ(progress, (3 << 20) + 4);
+  EXPECT_EQ(r.NewFiles(), (std::vector<std::string>{"d/big.txt", "d/small.txt"}));
 
-    mkdir("out", 0777);
-    Cwd in("out");
-    Outcome u = Extract("../x.zip");
-    EXPECT_EQ(u.result, 2);
-    progress = 0;
-    for (auto& e : u.events)
-        if (e.action == ENG_ACT_PROGRESS) progress += e.size;
-    EXPECT_EQ(progress, (3 << 20) + 4);
-    EXPECT_EQ(u.NewFiles(), (std::vector<std::string>{"d/big.txt", "d/small.txt"}));
-    EXPECT_EQ(ReadFile("d/big.txt"), TextBytes(3 << 20, 3));
+  mkdir("out", 0777);
+  Cwd in("out");
+  Outcome u = Extract("../x.zip");
+  EXPECT_EQ(u.result, 2);
+  progress = 0;
+  for (auto& e : u.events)
+    if (e.action == ENG_ACT_PROGRESS) progress += e.size;
+  EXPECT_EQ(progress, (3 << 20) + 4);
+  EXPECT_EQ(u.NewFiles(), (std::vector<std::string>{"d/big.txt", "d/small.txt"}));
+  EXPECT_EQ(ReadFile("d/big.txt"), TextBytes(3 << 20, 3));
 }
 
 }  // namespace
@@ -144,515 +143,524 @@ constexpr int64_t kT0 = 1700000000;  // an even second, UTC
 
 // Contents of one entry, read back through the decompressing engine.
 std::string EntryData(const std::string& archive, const std::string& name) {
-    TempDir out;
-    Cwd cwd(out.path());
-    UnzipArgs a;
-    a.archive = archive;
-    a.specs = {name};
-    a.overwrite = true;
-    Engines::Get().Unzip(a);
-    return Exists(name) ? ReadFile(name) : std::string("<absent>");
+  TempDir out;
+  Cwd cwd(out.path());
+  UnzipArgs a;
+  a.archive = archive;
+  a.specs = {name};
+  a.overwrite = true;
+  Engines::Get().Unzip(a);
+  return Exists(name) ? ReadFile(name) : std::string("<absent>");
 }
 
 std::string Abs(const std::string& rel) {
-    char buf[4096];
-    return std::string(getcwd(buf, sizeof buf)) + "/" + rel;
+  char buf[4096];
+  return std::string(getcwd(buf, sizeof buf)) + "/" + rel;
 }
 
 TEST(ZipEngine, ModeTable) {
-    enum Disk { Absent, Older, Same, Newer };
-    struct Case {
-        const char* mode;
-        Disk disk;
-        const char* stored;  // what the archive holds for f.txt afterwards
-        bool sourceStays;
-    };
-    const Case cases[] = {
-        {"add", Absent, "new", true},       {"add", Older, "new", true},
-        {"add", Same, "new", true},         {"add", Newer, "new", true},
-        {"update", Absent, "new", true},    {"update", Older, "old", true},
-        {"update", Same, "old", true},      {"update", Newer, "new", true},
-        {"freshen", Absent, "<absent>", true}, {"freshen", Older, "old", true},
-        {"freshen", Same, "old", true},     {"freshen", Newer, "new", true},
-        {"move", Absent, "new", false},     {"move", Older, "new", false},
-        {"move", Same, "new", false},       {"move", Newer, "new", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + " disk state " + std::to_string(c.disk));
-        TempDir t;
-        Cwd cwd(t.path());
-        // The archive: other.txt always, f.txt ("old", time kT0) unless absent.
-        WriteFile("other.txt", "other");
-        WriteFile("f.txt", "old");
-        SetMtime("f.txt", kT0);
-        ASSERT_GT(Add("x.zip", c.disk == Absent ? std::vector<std::string>{"other.txt"}
-                                                : std::vector<std::string>{"other.txt", "f.txt"})
-                      .result,
-                  0);
-        WriteFile("f.txt", "new");
-        SetMtime("f.txt", c.disk == Older ? kT0 - 100 : c.disk == Same ? kT0 + 1 : kT0 + 100);
-        std::string before = ReadFile("x.zip");
-        ZipArgs a;
-        a.update = std::string(c.mode) == "update";
-        a.freshen = std::string(c.mode) == "freshen";
-        a.move = std::string(c.mode) == "move";
-        Outcome r = Add("x.zip", {"f.txt"}, a);
-        bool changes = std::string(c.stored) == "new";
-        EXPECT_EQ(r.result, changes ? 1 : 0);
-        if (!changes) {
-            EXPECT_EQ(ReadFile("x.zip"), before);
-        }
-        EXPECT_EQ(EntryData(Abs("x.zip"), "f.txt"), c.stored);
-        EXPECT_EQ(EntryData(Abs("x.zip"), "other.txt"), "other");
-        EXPECT_EQ(Exists("f.txt"), c.sourceStays);
+  enum Disk { Absent, Older, Same, Newer };
+  struct Case {
+    const char* mode;
+    Disk disk;
+    const char* stored;  // what the archive holds for f.txt afterwards
+    bool sourceStays;
+  };
+  const Case cases[] = {
+      {"add", Absent, "new", true},    {"add", Older, "new", true},     {"add", Same, "new", true},
+      {"add", Newer, "new", true},     {"update", Absent, "new", true}, {"update", Older, "old", true},
+      {"update", Same, "old", true},   {"update", Newer, "new", true},  {"freshen", Absent, "<absent>", true},
+      {"freshen", Older, "old", true}, {"freshen", Same, "old", true},  {"freshen", Newer, "new", true},
+      {"move", Absent, "new", false},  {"move", Older, "new", false},   {"move", Same, "new", false},
+      {"move", Newer, "new", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " disk state " + std::to_string(c.disk));
+    TempDir t;
+    Cwd cwd(t.path());
+    // The archive: other.txt always, f.txt ("old", time kT0) unless absent.
+    WriteFile("other.txt", "other");
+    WriteFile("f.txt", "old");
+    SetMtime("f.txt", kT0);
+    ASSERT_GT(Add("x.zip", c.disk == Absent ? std::vector<std::string>{"other.txt"}
+                                            : std::vector<std::string>{"other.txt", "f.txt"})
+                  .result,
+              0);
+    WriteFile("f.txt", "new");
+    SetMtime("f.txt", c.disk == Older ? kT0 - 100 : c.disk == Same ? kT0 + 1 : kT0 + 100);
+    std::string before = ReadFile("x.zip");
+    ZipArgs a;
+    a.update = std::string(c.mode) == "update";
+    a.freshen = std::string(c.mode) == "freshen";
+    a.move = std::string(c.mode) == "move";
+    Outcome r = Add("x.zip", {"f.txt"}, a);
+    bool changes = std::string(c.stored) == "new";
+    EXPECT_EQ(r.result, changes ? 1 : 0);
+    if (!changes) {
+      EXPECT_EQ(ReadFile("x.zip"), before);
     }
+    EXPECT_EQ(EntryData(Abs("x.zip"), "f.txt"), c.stored);
+    EXPECT_EQ(EntryData(Abs("x.zip"), "other.txt"), "other");
+    EXPECT_EQ(Exists("f.txt"), c.sourceStays);
+  }
 }
 
 TEST(ZipEngine, RecursionFolderNamesHiddenFilesAndFolderEntries) {
-    struct Case {
-        bool recurse, dirNames, hidden, dirEntries;
-        std::vector<std::string> names;
-    };
-    const Case cases[] = {
-        {false, true, false, false, {"t/a.txt"}},
-        {true, true, false, false, {"t/a.txt", "t/s/b.txt"}},
-        {true, true, true, false, {"t/.h.txt", "t/a.txt", "t/s/.hs/c.txt", "t/s/b.txt"}},
-        {true, false, false, false, {"a.txt", "b.txt"}},
-        {true, true, false, true, {"t/", "t/a.txt", "t/s/", "t/s/b.txt"}},
-        {false, true, false, true, {"t/", "t/a.txt"}},
-    };
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("t/a.txt", "a");
-    WriteFile("t/.h.txt", "h");
-    WriteFile("t/s/b.txt", "b");
-    WriteFile("t/s/.hs/c.txt", "c");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(c.names));
-        unlink("x.zip");
-        ZipArgs a;
-        a.recurse = c.recurse;
-        a.dirNames = c.dirNames;
-        a.hidden = c.hidden;
-        a.dirEntries = c.dirEntries;
-        Outcome r = Add("x.zip", {"t/*.*"}, a);
-        EXPECT_EQ(r.result, int(c.names.size()));
-        auto names = Names("x.zip");
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, c.names);
-    }
-    // Patterns, a folder named alone, an absolute path, "." and ".." parts.
+  struct Case {
+    bool recurse, dirNames, hidden, dirEntries;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {false, true, false, false, {"t/a.txt"}},
+      {true, true, false, false, {"t/a.txt", "t/s/b.txt"}},
+      {true, true, true, false, {"t/.h.txt", "t/a.txt", "t/s/.hs/c.txt", "t/s/b.txt"}},
+      {true, false, false, false, {"a.txt", "b.txt"}},
+      {true, true, false, true, {"t/", "t/a.txt", "t/s/", "t/s/b.txt"}},
+      {false, true, false, true, {"t/", "t/a.txt"}},
+  };
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("t/a.txt", "a");
+  WriteFile("t/.h.txt", "h");
+  WriteFile("t/s/b.txt", "b");
+  WriteFile("t/s/.hs/c.txt", "c");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.names));
     unlink("x.zip");
-    EXPECT_EQ(Add("x.zip", {"t/s/*.t?t", t.path() + "/t/a.txt", "./t/s/../a.txt"}).result, 3);
+    ZipArgs a;
+    a.recurse = c.recurse;
+    a.dirNames = c.dirNames;
+    a.hidden = c.hidden;
+    a.dirEntries = c.dirEntries;
+    Outcome r = Add("x.zip", {"t/*.*"}, a);
+    EXPECT_EQ(r.result, int(c.names.size()));
     auto names = Names("x.zip");
-    std::string absStored = (t.path() + "/t/a.txt").substr(1);
-    EXPECT_EQ(names, (std::vector<std::string>{"t/s/b.txt", absStored, "t/s/a.txt"}));
-    unlink("x.zip");
-    {
-        Cwd in("t");
-        ZipArgs a;
-        a.recurse = true;
-        EXPECT_EQ(Add("../x.zip", {"*.*"}, a).result, 2);
-    }
-    EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"a.txt", "s/b.txt"}));
-    // Nothing matches: a message, no archive.
-    unlink("x.zip");
-    Outcome none = Add("x.zip", {"t/*.none"});
-    EXPECT_EQ(none.result, 0);
-    EXPECT_TRUE(none.HasError(ENG_E_NO_MATCH));
-    EXPECT_FALSE(Exists("x.zip"));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.names);
+  }
+  // Patterns, a folder named alone, an absolute path, "." and ".." parts.
+  unlink("x.zip");
+  EXPECT_EQ(Add("x.zip", {"t/s/*.t?t", t.path() + "/t/a.txt", "./t/s/../a.txt"}).result, 3);
+  auto names = Names("x.zip");
+  std::string absStored = (t.path() + "/t/a.txt").substr(1);
+  EXPECT_EQ(names, (std::vector<std::string>{"t/s/b.txt", absStored, "t/s/a.txt"}));
+  unlink("x.zip");
+  {
+    Cwd in("t");
+    ZipArgs a;
+    a.recurse = true;
+    EXPECT_EQ(Add("../x.zip", {"*.*"}, a).result, 2);
+  }
+  EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"a.txt", "s/b.txt"}));
+  // Nothing matches: a message, no archive.
+  unlink("x.zip");
+  Outcome none = Add("x.zip", {"t/*.none"});
+  EXPECT_EQ(none.result, 0);
+  EXPECT_TRUE(none.HasError(ENG_E_NO_MATCH));
+  EXPECT_FALSE(Exists("x.zip"));
 }
 
 TEST(ZipEngine, LevelsStoreOrDeflate) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("d/text.txt", TextBytes(200000, 5));
-    WriteFile("d/random.bin", RandomBytes(200000, 6));
-    WriteFile("d/empty", "");
-    for (int level : {0, 1, 6, 9}) {
-        SCOPED_TRACE(level);
-        unlink("x.zip");
-        ZipArgs a;
-        a.level = level;
-        ASSERT_EQ(Add("x.zip", {"d/*.*"}, a).result, 3);
-        for (auto& l : List("x.zip")) {
-            bool deflated = level > 0 && l.name == "d/text.txt";
-            EXPECT_EQ(l.method, deflated ? 8 : 0) << l.name;
-        }
-        EXPECT_EQ(EntryData(Abs("x.zip"), "d/text.txt"), TextBytes(200000, 5));
-        EXPECT_EQ(EntryData(Abs("x.zip"), "d/random.bin"), RandomBytes(200000, 6));
-        EXPECT_EQ(EntryData(Abs("x.zip"), "d/empty"), "");
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("d/text.txt", TextBytes(200000, 5));
+  WriteFile("d/random.bin", RandomBytes(200000, 6));
+  WriteFile("d/empty", "");
+  for (int level : {0, 1, 6, 9}) {
+    SCOPED_TRACE(level);
+    unlink("x.zip");
+    ZipArgs a;
+    a.level = level;
+    ASSERT_EQ(Add("x.zip", {"d/*.*"}, a).result, 3);
+    for (auto& l : List("x.zip")) {
+      bool deflated = level > 0 && l.name == "d/text.txt";
+      EXPECT_EQ(l.method, deflated ? 8 : 0) << l.name;
     }
+    EXPECT_EQ(EntryData(Abs("x.zip"), "d/text.txt"), TextBytes(200000, 5));
+    EXPECT_EQ(EntryData(Abs("x.zip"), "d/random.bin"), RandomBytes(200000, 6));
+    EXPECT_EQ(EntryData(Abs("x.zip"), "d/empty"), "");
+  }
 }
 
 TEST(ZipEngine, PrefixIsKeptAndOffsetsShifted) {
-    TempDir t;
-    Cwd cwd(t.path());
-    std::string stub = "\x7f" "ELF" + std::string(996, 'S');
-    // An empty self-extractor: stub, then an end record pointing past it.
-    std::string empty = stub;
-    std::string end("PK\x05\x06", 4);
-    end += std::string(12, '\0');
-    end += std::string{char(stub.size() & 0xff), char(stub.size() >> 8), 0, 0};
-    end += std::string(2, '\0');
-    WriteFile("sfx.bin", empty + end);
-    WriteFile("a.txt", TextBytes(10000, 7));
-    WriteFile("b.txt", "bee");
-    ASSERT_EQ(Add("sfx.bin", {"a.txt"}).result, 1);
-    ASSERT_EQ(Add("sfx.bin", {"b.txt"}).result, 1);
-    std::string z = ReadFile("sfx.bin");
-    EXPECT_EQ(z.substr(0, stub.size()), stub);
-    auto listed = List("sfx.bin");
-    ASSERT_EQ(listed.size(), 2u);
-    EXPECT_EQ(listed[0].localOffset, stub.size());
-    EXPECT_EQ(z.substr(listed[1].localOffset, 4), std::string("PK\x03\x04", 4));
-    EXPECT_EQ(EntryData(Abs("sfx.bin"), "a.txt"), TextBytes(10000, 7));
+  TempDir t;
+  Cwd cwd(t.path());
+  std::string stub =
+      "\x7f"
+      "ELF" +
+      std::string(996, 'S');
+  // An empty self-extractor: stub, then an end record pointing past it.
+  std::string empty = stub;
+  std::string end("PK\x05\x06", 4);
+  end += std::string(12, '\0');
+  end += std::string{char(stub.size() & 0xff), char(stub.size() >> 8), 0, 0};
+  end += std::string(2, '\0');
+  WriteFile("sfx.bin", empty + end);
+  WriteFile("a.txt", TextBytes(10000, 7));
+  WriteFile("b.txt", "bee");
+  ASSERT_EQ(Add("sfx.bin", {"a.txt"}).result, 1);
+  ASSERT_EQ(Add("sfx.bin", {"b.txt"}).result, 1);
+  std::string z = ReadFile("sfx.bin");
+  EXPECT_EQ(z.substr(0, stub.size()), stub);
+  auto listed = List("sfx.bin");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].localOffset, stub.size());
+  EXPECT_EQ(z.substr(listed[1].localOffset, 4), std::string("PK\x03\x04", 4));
+  EXPECT_EQ(EntryData(Abs("sfx.bin"), "a.txt"), TextBytes(10000, 7));
 
-    // A stub glued in front of an archive without shifting its offsets: read
-    // as it stands, and a change writes shifted offsets.
-    WriteFile("glued.bin", BuildZip({{"one.txt", "one"}, {"two.txt", "two"}}, stub, false));
-    EXPECT_EQ(EntryData(Abs("glued.bin"), "two.txt"), "two");
-    ASSERT_EQ(Add("glued.bin", {"b.txt"}).result, 1);
-    listed = List("glued.bin");
-    ASSERT_EQ(listed.size(), 3u);
-    EXPECT_EQ(listed[0].localOffset, stub.size());
-    EXPECT_EQ(ReadFile("glued.bin").substr(0, stub.size()), stub);
-    EXPECT_EQ(EntryData(Abs("glued.bin"), "one.txt"), "one");
-    EXPECT_EQ(EntryData(Abs("glued.bin"), "b.txt"), "bee");
+  // A stub glued in front of an archive without shifting its offsets: read
+  // as it stands, and a change writes shifted offsets.
+  WriteFile("glued.bin", BuildZip({{"one.txt", "one"}, {"two.txt", "two"}}, stub, false));
+  EXPECT_EQ(EntryData(Abs("glued.bin"), "two.txt"), "two");
+  ASSERT_EQ(Add("glued.bin", {"b.txt"}).result, 1);
+  listed = List("glued.bin");
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].localOffset, stub.size());
+  EXPECT_EQ(ReadFile("glued.bin").substr(0, stub.size()), stub);
+  EXPECT_EQ(EntryData(Abs("glued.bin"), "one.txt"), "one");
+  EXPECT_EQ(EntryData(Abs("glued.bin"), "b.txt"), "bee");
 }
 
 TEST(ZipEngine, DeleteMatchesNamesWithoutRegardToCase) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("A.txt", "a");
-    WriteFile("dir/x.txt", "x");
-    WriteFile("dir/sub/y", "y");
-    WriteFile("other.txt", "o");
-    ZipArgs add;
-    add.recurse = true;
-    add.dirEntries = true;
-    ASSERT_GT(Add("x.zip", {"A.txt", "dir/*.*", "other.txt"}, add).result, 0);
-    ZipArgs del;
-    del.remove = true;
-    Outcome r = Add("x.zip", {"a.TXT"}, del);
-    EXPECT_EQ(r.result, 1);
-    EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"dir/", "dir/x.txt", "dir/sub/", "dir/sub/y", "other.txt"}));
-    EXPECT_EQ(Add("x.zip", {"DIR\\*.*"}, del).result, 4);
-    EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"other.txt"}));
-    std::string before = ReadFile("x.zip");
-    Outcome none = Add("x.zip", {"nothing*"}, del);
-    EXPECT_EQ(none.result, 0);
-    EXPECT_TRUE(none.HasError(ENG_E_NOTHING_TO_DO));
-    EXPECT_EQ(ReadFile("x.zip"), before);
-    EXPECT_EQ(Add("x.zip", {"*.*"}, del).result, 1);
-    EXPECT_TRUE(Names("x.zip").empty());
-    EXPECT_EQ(ReadFile("x.zip").size(), 22u);
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("A.txt", "a");
+  WriteFile("dir/x.txt", "x");
+  WriteFile("dir/sub/y", "y");
+  WriteFile("other.txt", "o");
+  ZipArgs add;
+  add.recurse = true;
+  add.dirEntries = true;
+  ASSERT_GT(Add("x.zip", {"A.txt", "dir/*.*", "other.txt"}, add).result, 0);
+  ZipArgs del;
+  del.remove = true;
+  Outcome r = Add("x.zip", {"a.TXT"}, del);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"dir/", "dir/x.txt", "dir/sub/", "dir/sub/y", "other.txt"}));
+  EXPECT_EQ(Add("x.zip", {"DIR\\*.*"}, del).result, 4);
+  EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"other.txt"}));
+  std::string before = ReadFile("x.zip");
+  Outcome none = Add("x.zip", {"nothing*"}, del);
+  EXPECT_EQ(none.result, 0);
+  EXPECT_TRUE(none.HasError(ENG_E_NOTHING_TO_DO));
+  EXPECT_EQ(ReadFile("x.zip"), before);
+  EXPECT_EQ(Add("x.zip", {"*.*"}, del).result, 1);
+  EXPECT_TRUE(Names("x.zip").empty());
+  EXPECT_EQ(ReadFile("x.zip").size(), 22u);
 }
 
 TEST(UnzipEngine, ExtractTable) {
-    enum Target { Absent, Older, Newer };
-    struct Case {
-        const char* mode;
-        Target target;
-        const char* result;  // contents of the target afterwards
-    };
-    const Case cases[] = {
-        {"skip", Absent, "entry"},      {"skip", Older, "disk"},        {"skip", Newer, "disk"},
-        {"overwrite", Absent, "entry"}, {"overwrite", Older, "entry"},  {"overwrite", Newer, "entry"},
-        {"update", Absent, "entry"},    {"update", Older, "entry"},     {"update", Newer, "disk"},
-        {"freshen", Absent, "<absent>"}, {"freshen", Older, "entry"},   {"freshen", Newer, "disk"},
-    };
-    TempDir t;
-    {
-        Cwd cwd(t.path());
-        WriteFile("d/f.txt", "entry");
-        SetMtime("d/f.txt", kT0);
-        ASSERT_EQ(Add("x.zip", {"d/f.txt"}).result, 1);
+  enum Target { Absent, Older, Newer };
+  struct Case {
+    const char* mode;
+    Target target;
+    const char* result;  // contents of the target afterwards
+  };
+  const Case cases[] = {
+      {"skip", Absent, "entry"},       {"skip", Older, "disk"},       {"skip", Newer, "disk"},
+      {"overwrite", Absent, "entry"},  {"overwrite", Older, "entry"}, {"overwrite", Newer, "entry"},
+      {"update", Absent, "entry"},     {"update", Older, "entry"},    {"update", Newer, "disk"},
+      {"freshen", Absent, "<absent>"}, {"freshen", Older, "entry"},   {"freshen", Newer, "disk"},
+  };
+  TempDir t;
+  {
+    Cwd cwd(t.path());
+    WriteFile("d/f.txt", "entry");
+    SetMtime("d/f.txt", kT0);
+    ASSERT_EQ(Add("x.zip", {"d/f.txt"}).result, 1);
+  }
+  for (bool dirNames : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.mode) + " target " + std::to_string(c.target) +
+                   (dirNames ? " with folders" : " flat"));
+      TempDir out;
+      Cwd cwd(out.path());
+      std::string target = dirNames ? "d/f.txt" : "f.txt";
+      if (c.target != Absent) {
+        WriteFile(target, "disk");
+        SetMtime(target, c.target == Older ? kT0 - 100 : kT0 + 100);
+      }
+      UnzipArgs a;
+      a.dirNames = dirNames;
+      a.overwrite = std::string(c.mode) == "overwrite";
+      a.update = std::string(c.mode) == "update";
+      a.freshen = std::string(c.mode) == "freshen";
+      Outcome r = Extract(t / "x.zip", a);
+      std::string got = Exists(target) ? ReadFile(target) : "<absent>";
+      EXPECT_EQ(got, c.result);
+      bool extracted = std::string(c.result) == "entry" && !(c.target != Absent && got == "disk");
+      EXPECT_EQ(r.result, extracted ? 1 : 0);
+      if (extracted) {
+        EXPECT_EQ(Mtime(target), kT0);
+      }
+      if (std::string(c.mode) == "skip" && c.target != Absent) {
+        EXPECT_TRUE(r.HasError(ENG_E_EXISTS));
+      }
+      EXPECT_EQ(Exists("d"), dirNames && std::string(c.result) != "<absent>");
     }
-    for (bool dirNames : {true, false}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.mode) + " target " + std::to_string(c.target) +
-                         (dirNames ? " with folders" : " flat"));
-            TempDir out;
-            Cwd cwd(out.path());
-            std::string target = dirNames ? "d/f.txt" : "f.txt";
-            if (c.target != Absent) {
-                WriteFile(target, "disk");
-                SetMtime(target, c.target == Older ? kT0 - 100 : kT0 + 100);
-            }
-            UnzipArgs a;
-            a.dirNames = dirNames;
-            a.overwrite = std::string(c.mode) == "overwrite";
-            a.update = std::string(c.mode) == "update";
-            a.freshen = std::string(c.mode) == "freshen";
-            Outcome r = Extract(t / "x.zip", a);
-            std::string got = Exists(target) ? ReadFile(target) : "<absent>";
-            EXPECT_EQ(got, c.result);
-            bool extracted = std::string(c.result) == "entry" && !(c.target != Absent && got == "disk");
-            EXPECT_EQ(r.result, extracted ? 1 : 0);
-            if (extracted) {
-                EXPECT_EQ(Mtime(target), kT0);
-            }
-            if (std::string(c.mode) == "skip" && c.target != Absent) {
-                EXPECT_TRUE(r.HasError(ENG_E_EXISTS));
-            }
-            EXPECT_EQ(Exists("d"), dirNames && std::string(c.result) != "<absent>");
-        }
-    }
+  }
 }
 
 TEST(UnzipEngine, TestModeFindsAFlippedByteAndAWrongPassword) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("a.txt", TextBytes(100000, 8));
-    WriteFile("b.txt", TextBytes(5000, 9));
-    ASSERT_EQ(Add("x.zip", {"a.txt", "b.txt"}).result, 2);
-    UnzipArgs test;
-    test.test = true;
-    Outcome ok = Extract("x.zip", test);
-    EXPECT_EQ(ok.result, 2);
-    EXPECT_EQ(ok.Messages().back(), "No errors detected in compressed data of x.zip");
-    std::string z = ReadFile("x.zip");
-    auto listed = List("x.zip");
-    z[listed[0].localOffset + 30 + 5 + 100] ^= 0x20;  // inside a.txt's data
-    WriteFile("bad.zip", z);
-    Outcome bad = Extract("bad.zip", test);
-    EXPECT_EQ(bad.result, 1);
-    EXPECT_TRUE(bad.HasError(ENG_E_CRC) || bad.HasError(ENG_E_DATA));
-    EXPECT_FALSE(Exists("a.txt.part"));
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("a.txt", TextBytes(100000, 8));
+  WriteFile("b.txt", TextBytes(5000, 9));
+  ASSERT_EQ(Add("x.zip", {"a.txt", "b.txt"}).result, 2);
+  UnzipArgs test;
+  test.test = true;
+  Outcome ok = Extract("x.zip", test);
+  EXPECT_EQ(ok.result, 2);
+  EXPECT_EQ(ok.Messages().back(), "No errors detected in compressed data of x.zip");
+  std::string z = ReadFile("x.zip");
+  auto listed = List("x.zip");
+  z[listed[0].localOffset + 30 + 5 + 100] ^= 0x20;  // inside a.txt's data
+  WriteFile("bad.zip", z);
+  Outcome bad = Extract("bad.zip", test);
+  EXPECT_EQ(bad.result, 1);
+  EXPECT_TRUE(bad.HasError(ENG_E_CRC) || bad.HasError(ENG_E_DATA));
+  EXPECT_FALSE(Exists("a.txt.part"));
 
-    ZipArgs enc;
-    enc.encrypt = true;
-    enc.password = "right";
-    ASSERT_EQ(Add("e.zip", {"a.txt", "b.txt"}, enc).result, 2);
-    test.password = "wrong";
-    Outcome wrong = Extract("e.zip", test);
-    EXPECT_EQ(wrong.result, 0);
-    int passwordMessages = 0;
-    for (int c : wrong.ErrorCodes()) passwordMessages += c == ENG_E_PASSWORD;
-    EXPECT_EQ(passwordMessages, 3);  // one per entry, and the summary
-    test.password = "right";
-    EXPECT_EQ(Extract("e.zip", test).result, 2);
-    test.password.clear();
-    EXPECT_TRUE(Extract("e.zip", test).HasError(ENG_E_PASSWORD));
-    // Extracting with the password gives the data back.
-    TempDir out;
-    Cwd in(out.path());
-    UnzipArgs x;
-    x.password = "right";
-    EXPECT_EQ(Extract(t / "e.zip", x).result, 2);
-    EXPECT_EQ(ReadFile("a.txt"), TextBytes(100000, 8));
+  ZipArgs enc;
+  enc.encrypt = true;
+  enc.password = "right";
+  ASSERT_EQ(Add("e.zip", {"a.txt", "b.txt"}, enc).result, 2);
+  test.password = "wrong";
+  Outcome wrong = Extract("e.zip", test);
+  EXPECT_EQ(wrong.result, 0);
+  int passwordMessages = 0;
+  for (int c : wrong.ErrorCodes()) passwordMessages += c == ENG_E_PASSWORD;
+  EXPECT_EQ(passwordMessages, 3);  // one per entry, and the summary
+  test.password = "right";
+  EXPECT_EQ(Extract("e.zip", test).result, 2);
+  test.password.clear();
+  EXPECT_TRUE(Extract("e.zip", test).HasError(ENG_E_PASSWORD));
+  // Extracting with the password gives the data back.
+  TempDir out;
+  Cwd in(out.path());
+  UnzipArgs x;
+  x.password = "right";
+  EXPECT_EQ(Extract(t / "e.zip", x).result, 2);
+  EXPECT_EQ(ReadFile("a.txt"), TextBytes(100000, 8));
 }
 
 TEST(UnzipEngine, TraversalCorpusWritesNothingOutside) {
-    TempDir t;
-    std::string outside = t / "outside";
-    mkdir(outside.c_str(), 0777);
-    std::string base = t / "base";
-    mkdir(base.c_str(), 0777);
-    RawEntry link{"ln", outside};
-    link.mode = 0120777;
-    RawEntry setuid{"suid.sh", "#!/bin/sh\n"};
-    setuid.mode = 0104755;
-    RawEntry plain{"plain.txt", "plain"};
-    plain.mode = 0100644;
-    std::vector<RawEntry> entries = {
-        {"../x", "1"},        {"/tmp/abs-engtest-x", "2"}, {"C:\\x", "3"}, {"..\\x", "4"},
-        {"a/../../x", "5"},   link,                         {"ln/y.txt", "6"}, {"pre/z.txt", "7"},
-        {"victim.txt", "8"},  {"ok/z.txt", "safe"},         setuid,            plain,
-        {"win\\dir\\w.txt", "w"},
-    };
-    WriteFile(t / "evil.zip", BuildZip(entries));
-    // Links planted in the target folder beforehand.
-    ASSERT_EQ(symlink(outside.c_str(), (base + "/pre").c_str()), 0);
-    ASSERT_EQ(symlink((outside + "/victim.txt").c_str(), (base + "/victim.txt").c_str()), 0);
-    Cwd cwd(base);
-    UnzipArgs a;
-    a.overwrite = true;
-    Outcome r = Extract(t / "evil.zip", a);
-    auto msgs = r.Messages();
-    for (const char* refused : {"../x", "/tmp/abs-engtest-x", "C:\\x", "..\\x", "a/../../x"}) {
-        bool named = std::any_of(msgs.begin(), msgs.end(), [&](const std::string& m) {
-            return m.find(refused) != std::string::npos;
-        });
-        EXPECT_TRUE(named) << refused;
-    }
-    EXPECT_TRUE(r.HasError(ENG_E_UNSAFE_NAME));
-    EXPECT_TRUE(r.HasError(ENG_E_SKIPPED_TYPE));   // the link entry
-    EXPECT_TRUE(r.HasError(ENG_E_TARGET_PATH));    // pre/ is a link
-    EXPECT_TRUE(Tree(outside).empty());
-    EXPECT_FALSE(Exists("/tmp/abs-engtest-x"));
-    auto tree = Tree(t.path());
-    for (auto& [name, data] : tree)
-        EXPECT_TRUE(name.rfind("base/", 0) == 0 || name == "base/" || name == "outside/" || name == "evil.zip")
-            << name;
-    EXPECT_EQ(ReadFile("ok/z.txt"), "safe");
-    EXPECT_EQ(ReadFile("ln/y.txt"), "6");  // a real folder, not the link
-    EXPECT_EQ(ReadFile("win/dir/w.txt"), "w");
-    struct stat st {};
-    ASSERT_EQ(lstat("victim.txt", &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));  // the planted link was replaced, not followed
-    EXPECT_EQ(ReadFile("victim.txt"), "8");
-    ASSERT_EQ(stat("suid.sh", &st), 0);
-    EXPECT_EQ(st.st_mode & 07000, 0u);
-    EXPECT_NE(st.st_mode & 0100, 0u);
-    ASSERT_EQ(stat("plain.txt", &st), 0);
-    EXPECT_EQ(st.st_mode & 0111, 0u);
-    EXPECT_EQ(r.result, 6);  // ok/z.txt, ln/y.txt, victim.txt, suid.sh, plain.txt, win/dir/w.txt
+  TempDir t;
+  std::string outside = t / "outside";
+  mkdir(outside.c_str(), 0777);
+  std::string base = t / "base";
+  mkdir(base.c_str(), 0777);
+  RawEntry link{"ln", outside};
+  link.mode = 0120777;
+  RawEntry setuid{"suid.sh", "#!/bin/sh\n"};
+  setuid.mode = 0104755;
+  RawEntry plain{"plain.txt", "plain"};
+  plain.mode = 0100644;
+  std::vector<RawEntry> entries = {
+      {"../x", "1"},
+      {"/tmp/abs-engtest-x", "2"},
+      {"C:\\x", "3"},
+      {"..\\x", "4"},
+      {"a/../../x", "5"},
+      link,
+      {"ln/y.txt", "6"},
+      {"pre/z.txt", "7"},
+      {"victim.txt", "8"},
+      {"ok/z.txt", "safe"},
+      setuid,
+      plain,
+      {"win\\dir\\w.txt", "w"},
+  };
+  WriteFile(t / "evil.zip", BuildZip(entries));
+  // Links planted in the target folder beforehand.
+  ASSERT_EQ(symlink(outside.c_str(), (base + "/pre").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "/victim.txt").c_str(), (base + "/victim.txt").c_str()), 0);
+  Cwd cwd(base);
+  UnzipArgs a;
+  a.overwrite = true;
+  Outcome r = Extract(t / "evil.zip", a);
+  auto msgs = r.Messages();
+  for (const char* refused : {"../x", "/tmp/abs-engtest-x", "C:\\x", "..\\x", "a/../../x"}) {
+    bool named = std::any_of(msgs.begin(), msgs.end(),
+                             [&](const std::string& m) { return m.find(refused) != std::string::npos; });
+    EXPECT_TRUE(named) << refused;
+  }
+  EXPECT_TRUE(r.HasError(ENG_E_UNSAFE_NAME));
+  EXPECT_TRUE(r.HasError(ENG_E_SKIPPED_TYPE));  // the link entry
+  EXPECT_TRUE(r.HasError(ENG_E_TARGET_PATH));   // pre/ is a link
+  EXPECT_TRUE(Tree(outside).empty());
+  EXPECT_FALSE(Exists("/tmp/abs-engtest-x"));
+  auto tree = Tree(t.path());
+  for (auto& [name, data] : tree)
+    EXPECT_TRUE(name.rfind("base/", 0) == 0 || name == "base/" || name == "outside/" || name == "evil.zip") << name;
+  EXPECT_EQ(ReadFile("ok/z.txt"), "safe");
+  EXPECT_EQ(ReadFile("ln/y.txt"), "6");  // a real folder, not the link
+  EXPECT_EQ(ReadFile("win/dir/w.txt"), "w");
+  struct stat st {};
+  ASSERT_EQ(lstat("victim.txt", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));  // the planted link was replaced, not followed
+  EXPECT_EQ(ReadFile("victim.txt"), "8");
+  ASSERT_EQ(stat("suid.sh", &st), 0);
+  EXPECT_EQ(st.st_mode & 07000, 0u);
+  EXPECT_NE(st.st_mode & 0100, 0u);
+  ASSERT_EQ(stat("plain.txt", &st), 0);
+  EXPECT_EQ(st.st_mode & 0111, 0u);
+  EXPECT_EQ(r.result, 6);  // ok/z.txt, ln/y.txt, victim.txt, suid.sh, plain.txt, win/dir/w.txt
 }
 
 // Runs f in a child process; returns its wait status.
 template <class F>
 int InChild(F f) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        f();
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
+  pid_t pid = fork();
+  if (pid == 0) {
+    f();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
 }
 
 TEST(ZipEngine, CancelFailureAndKillLeaveTheOldArchive) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("old.txt", "old entry");
-    ASSERT_EQ(Add("x.zip", {"old.txt"}).result, 1);
-    const std::string before = ReadFile("x.zip");
-    WriteFile("src/big.bin", RandomBytes(6 << 20, 10));
-    WriteFile("src/text.txt", TextBytes(4 << 20, 11));
-    auto untouched = [&] {
-        EXPECT_EQ(ReadFile("x.zip"), before);
-        EXPECT_TRUE(Exists("src/big.bin"));
-        EXPECT_TRUE(Exists("src/text.txt"));
-        auto tree = Tree(t.path());
-        EXPECT_EQ(tree.size(), 5u) << ::testing::PrintToString(tree.size());  // no stray files
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("old.txt", "old entry");
+  ASSERT_EQ(Add("x.zip", {"old.txt"}).result, 1);
+  const std::string before = ReadFile("x.zip");
+  WriteFile("src/big.bin", RandomBytes(6 << 20, 10));
+  WriteFile("src/text.txt", TextBytes(4 << 20, 11));
+  auto untouched = [&] {
+    EXPECT_EQ(ReadFile("x.zip"), before);
+    EXPECT_TRUE(Exists("src/big.bin"));
+    EXPECT_TRUE(Exists("src/text.txt"));
+    auto tree = Tree(t.path());
+    EXPECT_EQ(tree.size(), 5u) << ::testing::PrintToString(tree.size());  // no stray files
+  };
+  ZipArgs move;
+  move.move = true;
+  move.archive = "x.zip";
+  move.specs = {"src/*.*"};
+  // Cancel at the first progress report.
+  Outcome r = Engines::Get().Zip(
+      move, [](const EngineCallbackRecord& rec) { return rec.ActionCode == ENG_ACT_PROGRESS ? -1 : 0; });
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.HasError(ENG_E_CANCELLED));
+  untouched();
+  // A write that fails part-way (file size limit).
+  int status = InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lim {
+      1 << 20, 1 << 20
     };
-    ZipArgs move;
-    move.move = true;
-    move.archive = "x.zip";
-    move.specs = {"src/*.*"};
-    // Cancel at the first progress report.
-    Outcome r = Engines::Get().Zip(move, [](const EngineCallbackRecord& rec) {
-        return rec.ActionCode == ENG_ACT_PROGRESS ? -1 : 0;
+    setrlimit(RLIMIT_FSIZE, &lim);
+    Outcome f = Engines::Get().Zip(move);
+    _exit(f.result == 0 && f.HasError(ENG_E_WRITE) ? 0 : 1);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  untouched();
+  // Killed in the middle.
+  status = InChild([&] {
+    Engines::Get().Zip(move, [](const EngineCallbackRecord& rec) {
+      if (rec.ActionCode == ENG_ACT_PROGRESS) raise(SIGKILL);
+      return 0;
     });
-    EXPECT_EQ(r.result, 0);
-    EXPECT_TRUE(r.HasError(ENG_E_CANCELLED));
-    untouched();
-    // A write that fails part-way (file size limit).
-    int status = InChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lim {1 << 20, 1 << 20};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        Outcome f = Engines::Get().Zip(move);
-        _exit(f.result == 0 && f.HasError(ENG_E_WRITE) ? 0 : 1);
-    });
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    untouched();
-    // Killed in the middle.
-    status = InChild([&] {
-        Engines::Get().Zip(move, [](const EngineCallbackRecord& rec) {
-            if (rec.ActionCode == ENG_ACT_PROGRESS) raise(SIGKILL);
-            return 0;
-        });
-    });
-    EXPECT_TRUE(WIFSIGNALED(status));
-    untouched();
-    // And when it completes, the sources go.
-    EXPECT_EQ(Engines::Get().Zip(move).result, 2);
-    EXPECT_FALSE(Exists("src/big.bin"));
-    EXPECT_EQ(EntryData(Abs("x.zip"), "src/big.bin"), RandomBytes(6 << 20, 10));
-    EXPECT_EQ(EntryData(Abs("x.zip"), "old.txt"), "old entry");
+  });
+  EXPECT_TRUE(WIFSIGNALED(status));
+  untouched();
+  // And when it completes, the sources go.
+  EXPECT_EQ(Engines::Get().Zip(move).result, 2);
+  EXPECT_FALSE(Exists("src/big.bin"));
+  EXPECT_EQ(EntryData(Abs("x.zip"), "src/big.bin"), RandomBytes(6 << 20, 10));
+  EXPECT_EQ(EntryData(Abs("x.zip"), "old.txt"), "old entry");
 }
 
 TEST(ZipEngine, SpecialFilesLinksAndLimits) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("d/real.txt", "real");
-    ASSERT_EQ(mkfifo("d/fifo", 0600), 0);
-    ASSERT_EQ(symlink("real.txt", "d/link.txt"), 0);
-    ASSERT_EQ(symlink("missing", "d/broken"), 0);
-    Outcome r = Add("x.zip", {"d/*.*"});
-    EXPECT_EQ(r.result, 2);
-    EXPECT_TRUE(r.HasError(ENG_E_SKIPPED_TYPE));
-    EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"d/link.txt", "d/real.txt"}));
-    EXPECT_EQ(EntryData(Abs("x.zip"), "d/link.txt"), "real");
-    // A file of 4 GiB would need ZIP64 (sparse, so it costs no disk).
-    int fd = open("huge", O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, off_t(1) << 32), 0);
-    close(fd);
-    std::string before = ReadFile("x.zip");
-    Outcome big = Add("x.zip", {"huge"});
-    EXPECT_EQ(big.result, 0);
-    EXPECT_TRUE(big.HasError(ENG_E_TOO_LARGE));
-    EXPECT_EQ(ReadFile("x.zip"), before);
-    // Not an archive: refused, never overwritten.
-    WriteFile("notzip.zip", "this is no archive at all, and longer than twenty-two bytes");
-    Outcome notzip = Add("notzip.zip", {"d/real.txt"});
-    EXPECT_EQ(notzip.result, 0);
-    EXPECT_TRUE(notzip.HasError(ENG_E_FORMAT));
-    EXPECT_EQ(ReadFile("notzip.zip"), "this is no archive at all, and longer than twenty-two bytes");
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("d/real.txt", "real");
+  ASSERT_EQ(mkfifo("d/fifo", 0600), 0);
+  ASSERT_EQ(symlink("real.txt", "d/link.txt"), 0);
+  ASSERT_EQ(symlink("missing", "d/broken"), 0);
+  Outcome r = Add("x.zip", {"d/*.*"});
+  EXPECT_EQ(r.result, 2);
+  EXPECT_TRUE(r.HasError(ENG_E_SKIPPED_TYPE));
+  EXPECT_EQ(Names("x.zip"), (std::vector<std::string>{"d/link.txt", "d/real.txt"}));
+  EXPECT_EQ(EntryData(Abs("x.zip"), "d/link.txt"), "real");
+  // A file of 4 GiB would need ZIP64 (sparse, so it costs no disk).
+  int fd = open("huge", O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t(1) << 32), 0);
+  close(fd);
+  std::string before = ReadFile("x.zip");
+  Outcome big = Add("x.zip", {"huge"});
+  EXPECT_EQ(big.result, 0);
+  EXPECT_TRUE(big.HasError(ENG_E_TOO_LARGE));
+  EXPECT_EQ(ReadFile("x.zip"), before);
+  // Not an archive: refused, never overwritten.
+  WriteFile("notzip.zip", "this is no archive at all, and longer than twenty-two bytes");
+  Outcome notzip = Add("notzip.zip", {"d/real.txt"});
+  EXPECT_EQ(notzip.result, 0);
+  EXPECT_TRUE(notzip.HasError(ENG_E_FORMAT));
+  EXPECT_EQ(ReadFile("notzip.zip"), "this is no archive at all, and longer than twenty-two bytes");
 }
 
 TEST(ZipEngine, AttributesNamesAndTimes) {
-    TempDir t;
-    Cwd cwd(t.path());
-    WriteFile("f.txt", "f");
-    WriteFile("g.txt", "g");
-    WriteFile("caf\xc3\xa9.txt", "utf8");
-    SetMtime("f.txt", kT0);
-    SetMtime("g.txt", kT0 + 3600);
-    SetMtime("caf\xc3\xa9.txt", kT0);
-    chmod("g.txt", 0755);
-    ZipArgs a;
-    a.zipTime = true;
-    ASSERT_EQ(Add("x.zip", {"f.txt", "g.txt", "caf\xc3\xa9.txt"}, a).result, 3);
-    auto listed = List("x.zip");
-    ASSERT_EQ(listed.size(), 3u);
-    EXPECT_EQ(listed[0].madeBy >> 8, 3);
-    EXPECT_EQ(listed[1].extAttr >> 16, 0100755u);
-    EXPECT_EQ(listed[0].flags & 0x800, 0);
-    EXPECT_EQ(listed[2].flags & 0x800, 0x800);
-    EXPECT_EQ(Mtime("x.zip"), kT0 + 3600);
-    ZipArgs dos;
-    dos.forceDos = true;
-    ASSERT_EQ(Add("d.zip", {"f.txt"}, dos).result, 1);
-    listed = List("d.zip");
-    EXPECT_EQ(listed[0].madeBy >> 8, 0);
-    EXPECT_EQ(listed[0].extAttr, 0x20u);
-    TempDir out;
-    Cwd in(out.path());
-    ASSERT_EQ(Extract(t / "x.zip").result, 3);
-    EXPECT_EQ(Mtime("g.txt"), kT0 + 3600);
-    struct stat st {};
-    stat("g.txt", &st);
-    EXPECT_NE(st.st_mode & 0100, 0u);
-    EXPECT_EQ(ReadFile("caf\xc3\xa9.txt"), "utf8");
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("f.txt", "f");
+  WriteFile("g.txt", "g");
+  WriteFile("caf\xc3\xa9.txt", "utf8");
+  SetMtime("f.txt", kT0);
+  SetMtime("g.txt", kT0 + 3600);
+  SetMtime("caf\xc3\xa9.txt", kT0);
+  chmod("g.txt", 0755);
+  ZipArgs a;
+  a.zipTime = true;
+  ASSERT_EQ(Add("x.zip", {"f.txt", "g.txt", "caf\xc3\xa9.txt"}, a).result, 3);
+  auto listed = List("x.zip");
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0].madeBy >> 8, 3);
+  EXPECT_EQ(listed[1].extAttr >> 16, 0100755u);
+  EXPECT_EQ(listed[0].flags & 0x800, 0);
+  EXPECT_EQ(listed[2].flags & 0x800, 0x800);
+  EXPECT_EQ(Mtime("x.zip"), kT0 + 3600);
+  ZipArgs dos;
+  dos.forceDos = true;
+  ASSERT_EQ(Add("d.zip", {"f.txt"}, dos).result, 1);
+  listed = List("d.zip");
+  EXPECT_EQ(listed[0].madeBy >> 8, 0);
+  EXPECT_EQ(listed[0].extAttr, 0x20u);
+  TempDir out;
+  Cwd in(out.path());
+  ASSERT_EQ(Extract(t / "x.zip").result, 3);
+  EXPECT_EQ(Mtime("g.txt"), kT0 + 3600);
+  struct stat st {};
+  stat("g.txt", &st);
+  EXPECT_NE(st.st_mode & 0100, 0u);
+  EXPECT_EQ(ReadFile("caf\xc3\xa9.txt"), "utf8");
 }
 
 TEST(UnzipEngine, CancelStopsExtraction) {
-    TempDir t;
-    Cwd cwd(t.path());
-    for (int i = 0; i < 40; ++i) WriteFile("s/f" + std::to_string(i), TextBytes(50000, uint32_t(i)));
-    ASSERT_EQ(Add("x.zip", {"s/*.*"}).result, 40);
-    TempDir out;
-    Cwd in(out.path());
-    int files = 0;
-    Outcome r = Engines::Get().Unzip(UnzipArgs{t / "x.zip", {}, {}}, [&](const EngineCallbackRecord& rec) {
-        if (rec.ActionCode == ENG_ACT_NEW_FILE && ++files == 5) return -1;
-        return 0;
-    });
-    EXPECT_EQ(r.result, 0);
-    EXPECT_TRUE(r.HasError(ENG_E_CANCELLED));
-    EXPECT_EQ(r.events.back().action, ENG_ACT_END_OF_BATCH);
-    // No half-written file is left behind.
-    for (auto& [name, data] : Tree(out.path())) {
-        if (name.back() == '/') continue;
-        int i = std::stoi(name.substr(3));
-        EXPECT_EQ(data, TextBytes(50000, uint32_t(i))) << name;
-    }
+  TempDir t;
+  Cwd cwd(t.path());
+  for (int i = 0; i < 40; ++i) WriteFile("s/f" + std::to_string(i), TextBytes(50000, uint32_t(i)));
+  ASSERT_EQ(Add("x.zip", {"s/*.*"}).result, 40);
+  TempDir out;
+  Cwd in(out.path());
+  int files = 0;
+  Outcome r = Engines::Get().Unzip(UnzipArgs{t / "x.zip", {}, {}}, [&](const EngineCallbackRecord& rec) {
+    if (rec.ActionCode == ENG_ACT_NEW_FILE && ++files == 5) return -1;
+    return 0;
+  });
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.HasError(ENG_E_CANCELLED));
+  EXPECT_EQ(r.events.back().action, ENG_ACT_END_OF_BATCH);
+  // No half-written file is left behind.
+  for (auto& [name, data] : Tree(out.path())) {
+    if (name.back() == '/') continue;
+    int i = std::stoi(name.substr(3));
+    EXPECT_EQ(data, TextBytes(50000, uint32_t(i))) << name;
+  }
 }
 
 }  // namespace
@@ -660,41 +668,42 @@ TEST(UnzipEngine, CancelStopsExtraction) {
 namespace {
 
 TEST(UnzipEngine, UnsupportedMethodIsReportedPerEntry) {
-    TempDir t;
-    Cwd cwd(t.path());
-    std::string z = BuildZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
-    // Mark b.txt as method 12 in its local and central headers.
-    size_t local = z.find("PK\x03\x04", 1);
-    size_t central = z.rfind(std::string("PK\x01\x02", 4));
-    z[local + 8] = 12;
-    z[central + 10] = 12;
-    WriteFile("m.zip", z);
-    Outcome r = Extract("m.zip");
-    EXPECT_EQ(r.result, 1);
-    EXPECT_TRUE(r.HasError(ENG_E_METHOD));
-    EXPECT_EQ(ReadFile("a.txt"), "aaa");
-    EXPECT_FALSE(Exists("b.txt"));
+  TempDir t;
+  Cwd cwd(t.path());
+  std::string z = BuildZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
+  // Mark b.txt as method 12 in its local and central headers.
+  size_t local = z.find("PK\x03\x04", 1);
+  size_t central = z.rfind(std::string("PK\x01\x02", 4));
+  z[local + 8] = 12;
+  z[central + 10] = 12;
+  WriteFile("m.zip", z);
+  Outcome r = Extract("m.zip");
+  EXPECT_EQ(r.result, 1);
+  EXPECT_TRUE(r.HasError(ENG_E_METHOD));
+  EXPECT_EQ(ReadFile("a.txt"), "aaa");
+  EXPECT_FALSE(Exists("b.txt"));
 }
 
 TEST(ZipEngine, TemporaryFolderElsewhere) {
-    TempDir t, other;
-    Cwd cwd(t.path());
-    WriteFile("a.txt", TextBytes(70000, 12));
-    ZipArgs a;
-    a.tempDir = other.path();
-    EXPECT_EQ(Add("x.zip", {"a.txt"}, a).result, 1);
+  TempDir t, other;
+  Cwd cwd(t.path());
+  WriteFile("a.txt", TextBytes(70000, 12));
+  ZipArgs a;
+  a.tempDir = other.path();
+  EXPECT_EQ(Add("x.zip", {"a.txt"}, a).result, 1);
+  EXPECT_EQ(EntryData(Abs("x.zip"), "a.txt"), TextBytes(70000, 12));
+  EXPECT_TRUE(Tree(other.path()).empty());
+  // A temporary folder on another file system (when /dev/shm is one).
+  struct stat shm {
+  }, here{};
+  if (stat("/dev/shm", &shm) == 0 && stat(".", &here) == 0 && shm.st_dev != here.st_dev &&
+      access("/dev/shm", W_OK) == 0) {
+    a.tempDir = "/dev/shm";
+    WriteFile("b.txt", "b");
+    EXPECT_EQ(Add("x.zip", {"b.txt"}, a).result, 1);
+    EXPECT_EQ(EntryData(Abs("x.zip"), "b.txt"), "b");
     EXPECT_EQ(EntryData(Abs("x.zip"), "a.txt"), TextBytes(70000, 12));
-    EXPECT_TRUE(Tree(other.path()).empty());
-    // A temporary folder on another file system (when /dev/shm is one).
-    struct stat shm {}, here {};
-    if (stat("/dev/shm", &shm) == 0 && stat(".", &here) == 0 && shm.st_dev != here.st_dev &&
-        access("/dev/shm", W_OK) == 0) {
-        a.tempDir = "/dev/shm";
-        WriteFile("b.txt", "b");
-        EXPECT_EQ(Add("x.zip", {"b.txt"}, a).result, 1);
-        EXPECT_EQ(EntryData(Abs("x.zip"), "b.txt"), "b");
-        EXPECT_EQ(EntryData(Abs("x.zip"), "a.txt"), TextBytes(70000, 12));
-    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // that follow. Every input must end in a listing or a message.
 #include "../tests/ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/Volumes.h"
 
@@ -21,14 +22,6 @@ const std::string& Seed() {
     return ztest::BuildZip(es, "comment", std::string(64, 'S'), true);
   }();
   return seed;
-}
-
-const std::string& WorkFile() {
-  static const std::string path = [] {
-    static ztest::TempDir dir;
-    return dir / "input.dat";
-  }();
-  return path;
 }
 
 // The drive answers at once: the reader's parsing is what is under test.
@@ -62,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     bytes.assign(reinterpret_cast<const char*>(data), size);
   }
-  ztest::WriteFile(WorkFile(), bytes);
   static FixedDrive drive;
   static plat::VolumesGuard guard(drive);
 
@@ -70,8 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   z.Unattended = true;
   int messages = 0;
   z.OnMessage = [&](zip::TZipArchiver&, int, const std::string&) { ++messages; };
-  z.SetZipFilename(WorkFile());
+  // The bytes stand for the file: nothing is written to disk.
+  zip::Internals(z).ListBytes = &bytes;
+  z.SetZipFilename("/fuzz/input.dat");
   if (z.ZipFilename().empty() && (messages == 0 || !z.DirEntries.empty())) std::abort();
-  if (z.InHandle.IsOpen()) std::abort();
+  if (zip::Internals(z).InHandle.IsOpen()) std::abort();
   return 0;
 }

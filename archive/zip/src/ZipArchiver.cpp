@@ -1,17 +1,20 @@
-// Life of the component and its property writers.
-#include "zip/ZipArchiver.h"
+// Life of the component, its property writers and the public operations,
+// which forward to the inner part.
+#include "ZipArchiverImpl.h"
 
 #include <sys/stat.h>
 
 namespace zip {
 
-TZipArchiver::TZipArchiver() = default;
+TZipArchiver::TZipArchiver() : d_(std::make_unique<Impl>(*this)) {}
 
 TZipArchiver::~TZipArchiver() {
-  InHandle.Close();
-  OutHandle.Close();
-  FreeDirEntries();
+  d_->InHandle.Close();
+  d_->OutHandle.Close();
+  d_->FreeDirEntries();
 }
+
+TZipArchiver::Impl& Internals(TZipArchiver& z) { return *z.d_; }
 
 void TZipArchiver::SetZipFilename(const std::string& value) {
   FZipFilename = value;
@@ -27,24 +30,39 @@ void TZipArchiver::SetDLLDirectory(const std::string& value) {
 
 int TZipArchiver::Count() const { return FZipFilename.empty() ? 0 : static_cast<int>(DirEntries.size()); }
 
-void TZipArchiver::FreeDirEntries() {
-  DirEntries.clear();
-  DirEntries.shrink_to_fit();
+void TZipArchiver::List() { d_->List(); }
+void TZipArchiver::AddFiles() { d_->AddFiles(); }
+void TZipArchiver::DeleteFiles() { d_->DeleteFiles(); }
+void TZipArchiver::ExtractFiles() { d_->ExtractFiles(); }
+int TZipArchiver::MakeSelfExtracting() { return d_->MakeSelfExtracting(); }
+int TZipArchiver::MakeZipFromSelfExtracting() { return d_->MakeZipFromSelfExtracting(); }
+int TZipArchiver::CopyArchiveFile(const std::string& source, const std::string& destination) {
+  return d_->CopyArchiveFile(source, destination);
+}
+int TZipArchiver::EraseArchiveFile(const std::string& path, DeleteOpts how) {
+  return d_->EraseArchiveFile(path, how);
+}
+int TZipArchiver::GetZipEngineVersion() { return d_->GetZipEngineVersion(); }
+int TZipArchiver::GetUnzipEngineVersion() { return d_->GetUnzipEngineVersion(); }
+
+void TZipArchiver::Impl::FreeDirEntries() {
+  self.DirEntries.clear();
+  self.DirEntries.shrink_to_fit();
 }
 
-int64_t TZipArchiver::ArchiveFileSize() const {
+int64_t TZipArchiver::Impl::ArchiveFileSize() const {
   ZipFile f;
-  if (!f.OpenRead(FZipFilename)) return -1;
+  if (!f.OpenRead(self.FZipFilename)) return -1;
   return f.Size();
 }
 
-bool TZipArchiver::DirExists(const std::string& path) {
+bool TZipArchiver::Impl::DirExists(const std::string& path) {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-void TZipArchiver::RaiseDirUpdate() {
-  if (OnDirUpdate) OnDirUpdate(*this);
+void TZipArchiver::Impl::RaiseDirUpdate() {
+  if (self.OnDirUpdate) self.OnDirUpdate(self);
 }
 
 }  // namespace zip

@@ -2,9 +2,9 @@
 // decompressing engines, building their requests in the layout their
 // version asks for, answering their callbacks, and the add, delete and
 // extract operations.
-#include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 
 #include "platform/UiServices.h"
 
@@ -28,17 +28,13 @@ struct EngineSlot {
 EngineSlot gZipEngine;
 EngineSlot gUnzipEngine;
 
-// Set when a handler failed inside a callback: the failure cannot cross
-// the engine's C frames, so the callback cancels and the operation reports
-// it once the engine has returned.
-bool gCallbackFailed = false;
-
 extern "C" int32_t ArchiverEngineCallback(EngineCallbackRecord* record) {
   if (!record || !record->Caller) return 0;
+  TZipArchiver::Impl& d = Internals(*static_cast<TZipArchiver*>(record->Caller));
   try {
-    return static_cast<TZipArchiver*>(record->Caller)->EngineCallback(*record);
+    return d.EngineCallback(*record);
   } catch (...) {
-    gCallbackFailed = true;
+    d.CallbackFailed = true;
     return -1;
   }
 }
@@ -85,23 +81,23 @@ struct EngineRequest {
 using ZipReq = EngineRequest<ZipRequest, ZipRequestOld>;
 using UnzipReq = EngineRequest<UnzipRequest, UnzipRequestOld>;
 
-void FillZipRequest(TZipArchiver& z, ZipRequestHead& h, RequestTexts& t, const std::string& archiveName) {
-  const AddOpts& o = z.AddOptions;
+void FillZipRequest(TZipArchiver::Impl& z, ZipRequestHead& h, RequestTexts& t, const std::string& archiveName) {
+  const AddOpts& o = z.self.AddOptions;
   using A = AddOptsEnum;
   t.archive = archiveName;
-  CopyPassword(t, z.Password);
-  h.WindowHandle = z.Unattended ? 0 : uintptr_t(z.OwnerHandle);
-  h.Caller = &z;
+  CopyPassword(t, z.self.Password);
+  h.WindowHandle = z.self.Unattended ? 0 : uintptr_t(z.self.OwnerHandle);
+  h.Caller = &z.self;
   h.Version = ZIP_REQUEST_VERSION;
   h.Callback = &ArchiverEngineCallback;
-  h.TraceFlag = Flag(z.Trace);
+  h.TraceFlag = Flag(z.self.Trace);
   h.PasswordText = t.password;
   h.EncryptFlag = Flag(o.Has(A::AddEncrypt));
   h.HiddenFilesFlag = Flag(o.Has(A::AddHiddenFiles));
   h.NoDirEntriesFlag = Flag(!o.Has(A::AddSeparateDirs));
-  h.VerboseFlag = Flag(z.Verbose || z.Trace);
+  h.VerboseFlag = Flag(z.self.Verbose || z.self.Trace);
   h.AlwaysOnFlag = Flag(true);
-  h.Level = z.AddCompLevel;
+  h.Level = z.self.AddCompLevel;
   h.NoDirNamesFlag = Flag(!o.Has(A::AddDirNames));
   h.RecurseFlag = o.Has(A::AddRecurseDirs) ? 0xFFFF : 0;
   h.AddModeFlag = Flag(true);
@@ -114,20 +110,20 @@ void FillZipRequest(TZipArchiver& z, ZipRequestHead& h, RequestTexts& t, const s
   h.ArchiveName = t.archive.c_str();
 }
 
-void FillUnzipRequest(TZipArchiver& z, UnzipRequestHead& h, RequestTexts& t, const std::string& archiveName) {
-  const ExtrOpts& o = z.ExtrOptions;
+void FillUnzipRequest(TZipArchiver::Impl& z, UnzipRequestHead& h, RequestTexts& t, const std::string& archiveName) {
+  const ExtrOpts& o = z.self.ExtrOptions;
   using E = ExtrOptsEnum;
   t.archive = archiveName;
-  CopyPassword(t, z.Password);
-  h.WindowHandle = z.Unattended ? 0 : uintptr_t(z.OwnerHandle);
-  h.Caller = &z;
+  CopyPassword(t, z.self.Password);
+  h.WindowHandle = z.self.Unattended ? 0 : uintptr_t(z.self.OwnerHandle);
+  h.Caller = &z.self;
   h.Version = UNZIP_REQUEST_VERSION;
   h.Callback = &ArchiverEngineCallback;
-  h.TraceFlag = Flag(z.Trace);
+  h.TraceFlag = Flag(z.self.Trace);
   h.PasswordText = t.password;
   h.TestFlag = Flag(o.Has(E::ExtrTest));
   h.AlwaysOnFlag = Flag(true);
-  h.VerboseFlag = Flag(z.Verbose || z.Trace);
+  h.VerboseFlag = Flag(z.self.Verbose || z.self.Trace);
   h.UpdateFlag = Flag(o.Has(E::ExtrUpdate));
   h.FreshenFlag = Flag(o.Has(E::ExtrFreshen) && !o.Has(E::ExtrUpdate));
   h.DirNamesFlag = Flag(o.Has(E::ExtrDirNames));
@@ -170,11 +166,11 @@ std::string DummyPassword() { return std::string(79, '~'); }
 
 namespace {
 
-bool LoadEngine(TZipArchiver& z, EngineSlot& slot, const char* library, const char* execName,
+bool LoadEngine(TZipArchiver::Impl& z, EngineSlot& slot, const char* library, const char* execName,
                 const char* versionName, int loaded, int execMissing, int versionMissing, int notFound) {
   std::string path = library;
-  if (!z.DLLDirectory().empty() && FileExists(z.DLLDirectory() + "/" + library))
-    path = z.DLLDirectory() + "/" + library;
+  if (!z.self.DLLDirectory().empty() && FileExists(z.self.DLLDirectory() + "/" + library))
+    path = z.self.DLLDirectory() + "/" + library;
   slot = {};
   try {
     ::dlerror();
@@ -184,7 +180,7 @@ bool LoadEngine(TZipArchiver& z, EngineSlot& slot, const char* library, const ch
       z.ReportMessage(notFound, why ? std::string("\n") + why : std::string());
       return false;
     }
-    if (z.Trace) z.ReportMessage(loaded);
+    if (z.self.Trace) z.ReportMessage(loaded);
     slot.exec = ::dlsym(slot.handle, execName);
     slot.version = ::dlsym(slot.handle, versionName);
     if (!slot.exec) z.ReportMessage(execMissing);
@@ -202,24 +198,24 @@ void UnloadEngine(EngineSlot& slot) {
 
 }  // namespace
 
-bool TZipArchiver::LoadZipEngine() {
+bool TZipArchiver::Impl::LoadZipEngine() {
   return LoadEngine(*this, gZipEngine, ZIPENG_LIBRARY_NAME, "ZipEngExec", "GetZipEngVersion", msg::ZipEngLoaded,
                     msg::ZipEngExecMissing, msg::ZipEngVersionMissing, msg::ZipEngNotFound);
 }
 
-bool TZipArchiver::LoadUnzipEngine() {
+bool TZipArchiver::Impl::LoadUnzipEngine() {
   return LoadEngine(*this, gUnzipEngine, UNZENG_LIBRARY_NAME, "UnzEngExec", "GetUnzEngVersion", msg::UnzEngLoaded,
                     msg::UnzEngExecMissing, msg::UnzEngVersionMissing, msg::UnzEngNotFound);
 }
 
-void TZipArchiver::UnloadZipEngine() { UnloadEngine(gZipEngine); }
-void TZipArchiver::UnloadUnzipEngine() { UnloadEngine(gUnzipEngine); }
+void TZipArchiver::Impl::UnloadZipEngine() { UnloadEngine(gZipEngine); }
+void TZipArchiver::Impl::UnloadUnzipEngine() { UnloadEngine(gUnzipEngine); }
 
 namespace {
 
 // Loads the engine for one call when it is not loaded. loadedHere tells
 // whether the caller must unload it again.
-bool UseEngine(TZipArchiver& z, EngineSlot& slot, bool zipKind, bool& loadedHere) {
+bool UseEngine(TZipArchiver::Impl& z, EngineSlot& slot, bool zipKind, bool& loadedHere) {
   loadedHere = false;
   if (!slot.handle) {
     loadedHere = true;
@@ -236,7 +232,7 @@ bool UseEngine(TZipArchiver& z, EngineSlot& slot, bool zipKind, bool& loadedHere
 
 }  // namespace
 
-int TZipArchiver::GetZipEngineVersion() {
+int TZipArchiver::Impl::GetZipEngineVersion() {
   bool here = false;
   if (!UseEngine(*this, gZipEngine, true, here)) return 0;
   int v = reinterpret_cast<GetZipEngVersionFn>(gZipEngine.version)();
@@ -244,7 +240,7 @@ int TZipArchiver::GetZipEngineVersion() {
   return v;
 }
 
-int TZipArchiver::GetUnzipEngineVersion() {
+int TZipArchiver::Impl::GetUnzipEngineVersion() {
   bool here = false;
   if (!UseEngine(*this, gUnzipEngine, false, here)) return 0;
   int v = reinterpret_cast<GetUnzEngVersionFn>(gUnzipEngine.version)();
@@ -255,44 +251,44 @@ int TZipArchiver::GetUnzipEngineVersion() {
 // ---------------------------------------------------------------------------
 // Callback
 
-int TZipArchiver::EngineCallback(const EngineCallbackRecord& r) {
+int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
   const size_t len = ::strnlen(r.MessageText, sizeof r.MessageText);
   std::string text(r.MessageText, len);
   const int64_t size = r.SizeValue64 != 0 ? r.SizeValue64 : r.SizeValue;
   switch (r.ActionCode) {
     case ENG_ACT_NEW_FILE:
-      if (OnProgress) OnProgress(*this, ProgressType::ProgrNewFile, text, size);
+      if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrNewFile, text, size);
       break;
     case ENG_ACT_PROGRESS:
-      if (OnProgress) OnProgress(*this, ProgressType::ProgrStep, "", size);
+      if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrStep, "", size);
       break;
     case ENG_ACT_END_OF_BATCH:
-      if (OnProgress) OnProgress(*this, ProgressType::ProgrEndOfBatch, "", 0);
+      if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrEndOfBatch, "", 0);
       break;
     case ENG_ACT_MESSAGE: {
       while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
-      LastMessage = text;
+      self.LastMessage = text;
       if (r.ErrorCode != 0) {
-        LastErrCode = r.ErrorCode & 0xFF;
-        LastEngineError = r.ErrorCode;
-        ++EngineErrorCount;
+        self.LastErrCode = r.ErrorCode & 0xFF;
+        self.LastEngineError = r.ErrorCode;
+        ++self.EngineErrorCount;
       }
-      if (OnMessage) OnMessage(*this, r.ErrorCode, text);
+      if (self.OnMessage) self.OnMessage(self, r.ErrorCode, text);
       break;
     }
     case ENG_ACT_TOTAL_FILES:
-      if (OnProgress) OnProgress(*this, ProgressType::ProgrTotalFiles, "", size);
+      if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrTotalFiles, "", size);
       break;
     case ENG_ACT_TOTAL_SIZE:
       TotalSize = size;
-      if (OnProgress) OnProgress(*this, ProgressType::ProgrTotalSize, "", size);
+      if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrTotalSize, "", size);
       break;
     default:
       break;
   }
   // The answer is fixed before the events are pumped, so a Cancel clicked
   // now is answered at the next callback.
-  const int answer = CancelRequested ? -1 : 0;
+  const int answer = self.CancelRequested ? -1 : 0;
   plat::Ui().PumpEvents();
   return answer;
 }
@@ -309,15 +305,15 @@ bool Spanning(const AddOpts& o) {
 // Runs the compressing engine on target with the current specifications;
 // deleting selects the delete request. Returns false when the request
 // could not be made (the specifications are then kept).
-void RunZipEngine(TZipArchiver& z, const std::string& target, bool deleting) {
+void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deleting) {
   RequestTexts texts;
   ZipReq req;
   bool called = false;
-  gCallbackFailed = false;
+  z.CallbackFailed = false;
   try {
     const int version = reinterpret_cast<GetZipEngVersionFn>(gZipEngine.version)();
     if (version < ZIPENG_NEW_LAYOUT_VERSION) {
-      if (z.FSpecArgs.size() > ENGINE_OLD_SPEC_SLOTS) {
+      if (z.self.FSpecArgs.size() > ENGINE_OLD_SPEC_SLOTS) {
         z.ReportMessage(msg::TooManySpecs);
         return;
       }
@@ -333,18 +329,18 @@ void RunZipEngine(TZipArchiver& z, const std::string& target, bool deleting) {
       h.AddModeFlag = h.NoDirNamesFlag = h.MoveFlag = h.FreshenFlag = h.UpdateFlag = h.EncryptFlag = 0;
       h.RecurseFlag = 0;
     }
-    if (req.fresh && !z.TempDir.empty()) {
-      texts.tempDir = z.TempDir;
+    if (req.fresh && !z.self.TempDir.empty()) {
+      texts.tempDir = z.self.TempDir;
       req.fresh->TempDirText = texts.tempDir.c_str();
     }
-    PlaceSpecs(req, texts, z.FSpecArgs);
+    PlaceSpecs(req, texts, z.self.FSpecArgs);
     called = true;
-    z.FilesProcessed = reinterpret_cast<ZipEngExecFn>(gZipEngine.exec)(req.Address());
-    if (gCallbackFailed) z.ReportMessage(msg::ZipEngAbort);
+    z.self.FilesProcessed = reinterpret_cast<ZipEngExecFn>(gZipEngine.exec)(req.Address());
+    if (z.CallbackFailed) z.ReportMessage(msg::ZipEngAbort);
   } catch (...) {
     z.ReportMessage(msg::ZipEngAbort);
   }
-  if (called) z.FSpecArgs.clear();
+  if (called) z.self.FSpecArgs.clear();
   z.ZipRequestPtr = nullptr;
 }
 
@@ -352,45 +348,45 @@ void RunZipEngine(TZipArchiver& z, const std::string& target, bool deleting) {
 // load the engine for this operation unless it is loaded, run it, unload
 // what was loaded here, and read the directory again when files were
 // processed.
-void RunZipOperation(TZipArchiver& z, bool deleting) {
+void RunZipOperation(TZipArchiver::Impl& z, bool deleting) {
   bool loadedHere = false;
   if (!UseEngine(z, gZipEngine, true, loadedHere)) {
     z.ZipEngineBusy = false;
     return;
   }
-  RunZipEngine(z, z.ZipFilename(), deleting);
+  RunZipEngine(z, z.self.ZipFilename(), deleting);
   if (loadedHere) z.UnloadZipEngine();
-  z.CancelRequested = false;
+  z.self.CancelRequested = false;
   z.ZipEngineBusy = false;
-  if (z.FilesProcessed > 0) z.List();
+  if (z.self.FilesProcessed > 0) z.List();
 }
 
 }  // namespace
 
-void TZipArchiver::AddFiles() {
-  FilesProcessed = 0;
-  if (FSpecArgs.empty()) return ReportMessage(msg::NoFilesToZip);
-  if (ZipFilename().empty()) return ReportMessage(msg::NoZipFile);
-  if (Unattended && AddOptions.Has(AddOptsEnum::AddEncrypt) && Password.empty())
+void TZipArchiver::Impl::AddFiles() {
+  self.FilesProcessed = 0;
+  if (self.FSpecArgs.empty()) return ReportMessage(msg::NoFilesToZip);
+  if (self.ZipFilename().empty()) return ReportMessage(msg::NoZipFile);
+  if (self.Unattended && self.AddOptions.Has(AddOptsEnum::AddEncrypt) && self.Password.empty())
     return ReportMessage(msg::UnattendedNoPassword);
-  if (Spanning(AddOptions)) {
-    if (AddOptions.Has(AddOptsEnum::AddFreshen) || AddOptions.Has(AddOptsEnum::AddUpdate))
+  if (Spanning(self.AddOptions)) {
+    if (self.AddOptions.Has(AddOptsEnum::AddFreshen) || self.AddOptions.Has(AddOptsEnum::AddUpdate))
       return ReportMessage(msg::FreshenOnSpanned);
-    if (HasExtension(ZipFilename(), ".exe")) return ReportMessage(msg::SfxNotSpanned);
+    if (HasExtension(self.ZipFilename(), ".exe")) return ReportMessage(msg::SfxNotSpanned);
     // Writing a spanned set is not built yet: refuse before the engine
     // runs, so nothing is built, moved or reported as done.
     return ReportMessage(msg::SpanningUnavailable);
   }
   // The engines take at most 80 characters; a longer password is refused
   // rather than cut into another password.
-  if (Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
+  if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   if (ZipEngineBusy) return;
   ZipEngineBusy = true;
-  CancelRequested = false;
-  EngineErrorCount = 0;
-  LastEngineError = 0;
+  self.CancelRequested = false;
+  self.EngineErrorCount = 0;
+  self.LastEngineError = 0;
 
-  if (HasExtension(ZipFilename(), ".exe") && ZipDataOffset == 0 && !FileExists(ZipFilename())) {
+  if (HasExtension(self.ZipFilename(), ".exe") && self.ZipDataOffset == 0 && !FileExists(self.ZipFilename())) {
     CreatingEmptySfx = true;
     MakeSelfExtracting();
     CreatingEmptySfx = false;
@@ -398,50 +394,50 @@ void TZipArchiver::AddFiles() {
   RunZipOperation(*this, false);
 }
 
-void TZipArchiver::DeleteFiles() {
-  FilesProcessed = 0;
-  if (FSpecArgs.empty()) return ReportMessage(msg::NoFilesToDelete);
-  if (!FileExists(ZipFilename())) return ReportMessage(msg::NoZipFile);
-  if (Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
+void TZipArchiver::Impl::DeleteFiles() {
+  self.FilesProcessed = 0;
+  if (self.FSpecArgs.empty()) return ReportMessage(msg::NoFilesToDelete);
+  if (!FileExists(self.ZipFilename())) return ReportMessage(msg::NoZipFile);
+  if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   if (ZipEngineBusy) return;
   ZipEngineBusy = true;
-  CancelRequested = false;
-  EngineErrorCount = 0;
-  LastEngineError = 0;
+  self.CancelRequested = false;
+  self.EngineErrorCount = 0;
+  self.LastEngineError = 0;
   RunZipOperation(*this, true);
 }
 
-void TZipArchiver::ExtractFiles() {
-  FilesProcessed = 0;
-  if (!FileExists(ZipFilename())) return ReportMessage(msg::NoZipFile);
+void TZipArchiver::Impl::ExtractFiles() {
+  self.FilesProcessed = 0;
+  if (!FileExists(self.ZipFilename())) return ReportMessage(msg::NoZipFile);
   if (UnzipEngineBusy) return;
-  if (Unattended && AddOptions.Has(AddOptsEnum::AddEncrypt) && Password.empty()) {
-    Password = DummyPassword();
+  if (self.Unattended && self.AddOptions.Has(AddOptsEnum::AddEncrypt) && self.Password.empty()) {
+    self.Password = DummyPassword();
     ReportMessage(msg::UnattendedExtract);
   }
-  if (Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
+  if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   UnzipEngineBusy = true;
-  CancelRequested = false;
-  EngineErrorCount = 0;
-  LastEngineError = 0;
+  self.CancelRequested = false;
+  self.EngineErrorCount = 0;
+  self.LastEngineError = 0;
   bool loadedHere = false;
   if (!UseEngine(*this, gUnzipEngine, false, loadedHere)) {
     UnzipEngineBusy = false;
     return;
   }
-  std::string source = ZipFilename();
+  std::string source = self.ZipFilename();
   std::string joined;
-  if (LastDiskNumber != 0) {
-    std::string folder = TempDir.empty() ? SystemTempDir() : AppendSlash(TempDir);
-    if (ReadSpan(ZipFilename(), folder) != 0) {
+  if (self.LastDiskNumber != 0) {
+    std::string folder = self.TempDir.empty() ? SystemTempDir() : AppendSlash(self.TempDir);
+    if (ReadSpan(self.ZipFilename(), folder) != 0) {
       if (loadedHere) UnloadUnzipEngine();
-      CancelRequested = false;
+      self.CancelRequested = false;
       UnzipEngineBusy = false;
       return;
     }
     source = joined = folder;
   }
-  if (DirExists(ExtrBaseDir) && ::chdir(ExtrBaseDir.c_str()) != 0) {
+  if (DirExists(self.ExtrBaseDir) && ::chdir(self.ExtrBaseDir.c_str()) != 0) {
     // The folder exists but cannot be entered: the engine reports what it
     // cannot write.
   }
@@ -449,12 +445,12 @@ void TZipArchiver::ExtractFiles() {
   RequestTexts texts;
   UnzipReq req;
   bool called = false;
-  gCallbackFailed = false;
+  CallbackFailed = false;
   try {
     const int version = reinterpret_cast<GetUnzEngVersionFn>(gUnzipEngine.version)();
     bool refused = false;
     if (version < UNZENG_NEW_LAYOUT_VERSION) {
-      if (FSpecArgs.size() > ENGINE_OLD_SPEC_SLOTS) {
+      if (self.FSpecArgs.size() > ENGINE_OLD_SPEC_SLOTS) {
         ReportMessage(msg::TooManySpecs);
         refused = true;
       } else {
@@ -466,19 +462,19 @@ void TZipArchiver::ExtractFiles() {
     if (!refused) {
       UnzipRequestPtr = req.Address();
       FillUnzipRequest(*this, req.Head(), texts, source);
-      PlaceSpecs(req, texts, FSpecArgs);
+      PlaceSpecs(req, texts, self.FSpecArgs);
       called = true;
-      FilesProcessed = reinterpret_cast<UnzEngExecFn>(gUnzipEngine.exec)(req.Address());
-      if (gCallbackFailed) ReportMessage(msg::UnzEngAbort);
+      self.FilesProcessed = reinterpret_cast<UnzEngExecFn>(gUnzipEngine.exec)(req.Address());
+      if (CallbackFailed) ReportMessage(msg::UnzEngAbort);
     }
   } catch (...) {
     ReportMessage(msg::UnzEngAbort);
   }
   if (!joined.empty()) ::unlink(joined.c_str());
-  if (called) FSpecArgs.clear();
+  if (called) self.FSpecArgs.clear();
   UnzipRequestPtr = nullptr;
   if (loadedHere) UnloadUnzipEngine();
-  CancelRequested = false;
+  self.CancelRequested = false;
   UnzipEngineBusy = false;
 }
 

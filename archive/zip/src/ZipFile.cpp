@@ -1,5 +1,7 @@
 #include "zip/ZipFile.h"
 
+#include "platform/FileIo.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,9 @@ ZipFile& ZipFile::operator=(ZipFile&& o) noexcept {
     buf_ = std::move(o.buf_);
     bufStart_ = std::exchange(o.bufStart_, 0);
     bufLen_ = std::exchange(o.bufLen_, 0);
+    bytes_ = std::move(o.bytes_);
+    memory_ = std::exchange(o.memory_, false);
+    error_ = std::exchange(o.error_, 0);
   }
   return *this;
 }
@@ -62,8 +67,19 @@ bool ZipFile::Create(const std::string& path, unsigned mode) {
   return true;
 }
 
+bool ZipFile::OpenBytes(std::string bytes, const std::string& name) {
+  Close();
+  bytes_ = std::move(bytes);
+  memory_ = true;
+  path_ = name;
+  return true;
+}
+
 void ZipFile::Close() {
   if (fd_ >= 0) ::close(fd_);
+  error_ = 0;
+  memory_ = false;
+  bytes_.clear();
   fd_ = -1;
   path_.clear();
   pos_ = 0;
@@ -76,13 +92,14 @@ void ZipFile::DropBuffer() {
 }
 
 int64_t ZipFile::Size() const {
+  if (memory_) return static_cast<int64_t>(bytes_.size());
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
 bool ZipFile::Seek(int64_t pos) {
-  if (fd_ < 0 || pos < 0) return false;
+  if (!IsOpen() || pos < 0) return false;
   pos_ = pos;
   return true;
 }
@@ -93,8 +110,16 @@ bool ZipFile::AtEnd() const {
 }
 
 size_t ZipFile::Read(void* out, size_t n) {
-  if (fd_ < 0 || n == 0) return 0;
+  if (n == 0) return 0;
   uint8_t* dst = static_cast<uint8_t*>(out);
+  if (memory_) {
+    if (pos_ >= static_cast<int64_t>(bytes_.size())) return 0;
+    const size_t take = std::min(n, bytes_.size() - static_cast<size_t>(pos_));
+    std::memcpy(dst, bytes_.data() + pos_, take);
+    pos_ += static_cast<int64_t>(take);
+    return take;
+  }
+  if (fd_ < 0) return 0;
   size_t done = 0;
   while (done < n) {
     // Serve from the buffer when it holds the position.
@@ -109,18 +134,16 @@ size_t ZipFile::Read(void* out, size_t n) {
     const size_t want = n - done;
     if (want >= kBufferSize) {
       // Large reads go straight to the caller.
-      ssize_t got;
-      do got = ::pread(fd_, dst + done, want, pos_);
-      while (got < 0 && errno == EINTR);
+      const ssize_t got = plat::io::ReadAt(fd_, dst + done, want, pos_);
+      if (got < 0) error_ = errno ? errno : EIO;
       if (got <= 0) break;
       done += static_cast<size_t>(got);
       pos_ += got;
       continue;
     }
     if (buf_.size() != kBufferSize) buf_.resize(kBufferSize);
-    ssize_t got;
-    do got = ::pread(fd_, buf_.data(), kBufferSize, pos_);
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = plat::io::ReadAt(fd_, buf_.data(), kBufferSize, pos_);
+    if (got < 0) error_ = errno ? errno : EIO;
     if (got <= 0) {
       DropBuffer();
       break;
@@ -134,16 +157,14 @@ size_t ZipFile::Read(void* out, size_t n) {
 size_t ZipFile::Write(const void* in, size_t n) {
   if (fd_ < 0) return 0;
   DropBuffer();
-  const uint8_t* src = static_cast<const uint8_t*>(in);
-  size_t done = 0;
-  while (done < n) {
-    ssize_t put = ::pwrite(fd_, src + done, n - done, pos_);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<size_t>(put);
-    pos_ += put;
+  // The helper writes everything or fails: a failed write wrote nothing
+  // the caller may count on.
+  if (!plat::io::WriteAt(fd_, in, n, pos_)) {
+    error_ = errno ? errno : EIO;
+    return 0;
   }
-  return done;
+  pos_ += static_cast<int64_t>(n);
+  return n;
 }
 
 }  // namespace zip

@@ -1,10 +1,11 @@
 // The directory reader: finds the end record, reads the central directory
 // into DirEntries and raises OnDirUpdate.
-#include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
+#include "zipdir/ZipDir.h"
 
 #include <sys/stat.h>
 
@@ -16,8 +17,6 @@
 namespace zip {
 
 namespace {
-
-constexpr int64_t kScanSize = kMaxComment + kEndRecordSize;  // 65557
 
 bool IsPlainFile(const std::string& path) {
   struct stat st {};
@@ -33,53 +32,30 @@ bool HasZipExtension(const std::string& path) {
   return ext == ".ZIP";
 }
 
-// A record that ends exactly at the end of the file is believed only when
-// the directory it names can lie in front of it.
-bool Plausible(const EndRecord& r, int64_t pos) {
-  if (r.CentralDirDisk != r.ThisDisk) return true;
-  return static_cast<int64_t>(r.CentralDirOffset) + static_cast<int64_t>(r.CentralDirSize) <= pos;
-}
-
-bool HasHighByte(const std::string& s) {
-  for (unsigned char c : s)
-    if (c >= 0x80) return true;
-  return false;
-}
-
-// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(const std::string& s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const size_t n = s.size();
-  for (size_t i = 0; i < n;) {
-    const unsigned char c = p[i];
-    size_t len;
-    uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((p[i + k] & 0xC0) != 0x80) return false;
-      cp = cp << 6 | (p[i + k] & 0x3F);
-    }
-    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += len;
+zipdir::CodePage PageOf(CodePageOpts cp) {
+  switch (cp) {
+    case CodePageOpts::cpNone: return zipdir::CodePage::None;
+    case CodePageOpts::cpOEM: return zipdir::CodePage::Oem;
+    default: return zipdir::CodePage::Auto;
   }
-  return true;
 }
+
+// The central directory as the walker sees it: InHandle, and on a short
+// header the next volume of a spanned set.
+class VolumeSource : public zipdir::Source {
+public:
+  VolumeSource(TZipArchiver::Impl& z, int lastDisk) : z_(z), lastDisk_(lastDisk) {}
+  size_t Read(void* buf, size_t n) override { return z_.InHandle.Read(buf, n); }
+  bool NextVolume() override {
+    if (z_.DiskNr >= lastDisk_) return false;
+    z_.OpenVolume(z_.DiskNr + 1);
+    return true;
+  }
+
+private:
+  TZipArchiver::Impl& z_;
+  int lastDisk_;
+};
 
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
@@ -89,21 +65,11 @@ std::string AbsolutePath(const std::string& path) {
 
 }  // namespace
 
-bool TZipArchiver::OemConversionApplies() const {
-  if (EntryUtf8) return false;
-  return (CodePage == CodePageOpts::cpAuto && EntryHostSystem == 0) || EntryHostSystem == 6 ||
-         (EntryHostSystem == 11 && EntrySpecVersion == 50) || CodePage == CodePageOpts::cpOEM;
+std::string TZipArchiver::Impl::ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const {
+  return zipdir::DecodeComment(text, flag, versionMadeBy, PageOf(self.CodePage));
 }
 
-std::string TZipArchiver::ConvertOemName(const std::string& text) const {
-  if (!HasHighByte(text) || EntryUtf8) return text;
-  // Text that is left as it is must still be text: bytes that are not
-  // UTF-8 are read from the OEM page, as the engines read them.
-  if (OemConversionApplies() || !IsUtf8(text)) return plat::OemToUtf8(text);
-  return text;
-}
-
-void TZipArchiver::CheckNotZip64(const EndRecord& r) {
+void TZipArchiver::Impl::CheckNotZip64(const EndRecord& r) {
   if (r.ThisDisk == 0xFFFF || r.CentralDirDisk == 0xFFFF || r.CentralDirSize == 0xFFFFFFFFu ||
       r.CentralDirOffset == 0xFFFFFFFFu)
     throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
@@ -112,16 +78,17 @@ void TZipArchiver::CheckNotZip64(const EndRecord& r) {
     if (InHandle.Seek(EndRecordPos - static_cast<int64_t>(kZip64LocatorSize)) && InHandle.Read(sig, 4) == 4 &&
         Get32(sig) == kZip64LocatorSig)
       throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
+    if (InHandle.Error()) throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
   }
 }
 
-bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
-  ZipComment.clear();
+bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
+  self.ZipComment.clear();
   EndRecordPos = 0;
   bool markerSeen = false;
   int labelDisk = 0;
 
-  if (!InHandle.OpenRead(InFileName)) {
+  if (!(ListBytes ? InHandle.OpenBytes(*ListBytes, InFileName) : InHandle.OpenRead(InFileName))) {
     if (raiseErrors) throw EZipArchiver::CreateWithId(msg::InputMissing, true);
     ReportMessage(msg::ZipNotOpened);
     return false;
@@ -135,7 +102,11 @@ bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
   uint8_t head[8];
   if (InHandle.Read(head, 8) == 8 && Get32(head) == kSpanMarkerSig && Get32(head + 4) == kLocalHeaderSig) {
     markerSeen = true;
-    IsSpanned = true;
+    self.IsSpanned = true;
+  }
+  if (InHandle.Error()) {
+    if (raiseErrors) throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
+    return false;
   }
 
   const int64_t size = InHandle.Size();
@@ -143,51 +114,20 @@ bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
     if (size >= static_cast<int64_t>(kEndRecordSize)) {
       ArchiveSize = PhysicalSize = size;
       // Look backwards through the largest comment there can be.
-      const int64_t n = std::min(kScanSize, ArchiveSize);
+      const int64_t n = std::min(zipdir::kEndScanSize, ArchiveSize);
       std::vector<uint8_t> buf(static_cast<size_t>(n) + 1);
       if (!InHandle.Seek(ArchiveSize - n)) throw EZipArchiver::CreateWithId(msg::InputSeekError, true);
       if (InHandle.Read(buf.data(), static_cast<size_t>(n)) != static_cast<size_t>(n))
         throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
-      // A record whose comment reaches exactly to the end of the file wins;
-      // of several such, the one furthest back (its comment holds the
-      // others). Without one, the record nearest the end wins.
-      int64_t nearest = -1, exact = -1;
-      for (int64_t pos = n - static_cast<int64_t>(kEndRecordSize); pos >= 0; --pos) {
-        const uint8_t* p = buf.data() + pos;
-        if (p[0] != 'P' || Get32(p) != kEndRecordSig) continue;
-        const EndRecord c = EndRecord::Parse(p);
-        if (nearest < 0) nearest = pos;
-        if (pos + static_cast<int64_t>(kEndRecordSize) + c.CommentLength == n &&
-            Plausible(c, ArchiveSize - n + pos)) {
-          exact = pos;
-        }
-      }
-      if (nearest >= 0) {
-        const int64_t pos = exact >= 0 ? exact : nearest;
-        const int64_t base = ArchiveSize - n;
-        EndRecordPos = base + pos;
-        r = EndRecord::Parse(buf.data() + pos);
-        const int64_t commentStart = pos + static_cast<int64_t>(kEndRecordSize);
-        const int64_t d = commentStart + r.CommentLength - n;
-        if (d != 0) {
-          ArchiveSize += d;
-          bool garbage = true;
-          if (d < 0 && PhysicalSize - ArchiveSize < 512 && PhysicalSize % 512 == 0) {
-            garbage = false;
-            for (int64_t i = commentStart + r.CommentLength; i < n; ++i)
-              if (buf[static_cast<size_t>(i)] != 0) {
-                garbage = true;
-                break;
-              }
-          }
-          if (garbage) ReportMessage(msg::GarbageWarning);
-        }
-        if (r.CommentLength > 0) {
-          const int64_t avail = std::min<int64_t>(r.CommentLength, n - commentStart);
-          const uint8_t* c = buf.data() + commentStart;
-          const uint8_t* end = std::find(c, c + avail, uint8_t{0});
-          ZipComment.assign(reinterpret_cast<const char*>(c), static_cast<size_t>(end - c));
-        }
+      zipdir::EndLocation end;
+      if (zipdir::LocateEndRecord(buf.data(), static_cast<size_t>(n), ArchiveSize, end)) {
+        EndRecordPos = end.pos;
+        r = EndRecord::Parse(buf.data() + (end.pos - (ArchiveSize - n)));
+        ArchiveSize = end.logicalEnd;
+        if (end.garbage) ReportMessage(msg::GarbageWarning);
+        const auto* c = reinterpret_cast<const uint8_t*>(end.comment.data());
+        const uint8_t* stop = std::find(c, c + end.comment.size(), uint8_t{0});
+        self.ZipComment.assign(end.comment.data(), static_cast<size_t>(stop - c));
         return true;
       }
     } else {
@@ -205,23 +145,26 @@ bool TZipArchiver::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
   throw EZipArchiver::CreateWithId(msg::NotValidZip, true);
 }
 
-void TZipArchiver::List() {
+void TZipArchiver::Impl::List() {
   FreeDirEntries();
   PhysicalSize = 0;
   CentralDirStart = 0;
-  ZipDataOffset = 0;
-  ZipComment.clear();
-  IsSpanned = false;
+  self.ZipDataOffset = 0;
+  self.ZipComment.clear();
+  self.IsSpanned = false;
   OffsetsShifted = false;
-  LastDiskNumber = 0;
+  self.LastDiskNumber = 0;
 
-  if (!IsPlainFile(FZipFilename)) {
+  if (!ListBytes && !IsPlainFile(self.FZipFilename)) {
     RaiseDirUpdate();
     return;
   }
-  if (HasZipExtension(FZipFilename)) {
+  if (HasZipExtension(self.FZipFilename)) {
     struct stat st {};
-    if (::stat(FZipFilename.c_str(), &st) == 0 && st.st_size <= static_cast<off_t>(kEndRecordSize)) {
+    int64_t size = -1;
+    if (ListBytes) size = static_cast<int64_t>(ListBytes->size());
+    else if (::stat(self.FZipFilename.c_str(), &st) == 0) size = static_cast<int64_t>(st.st_size);
+    if (size >= 0 && size <= static_cast<int64_t>(kEndRecordSize)) {
       RaiseDirUpdate();
       return;
     }
@@ -231,7 +174,7 @@ void TZipArchiver::List() {
   bool failed = false;
   EndRecord r;
   try {
-    InFileName = FZipFilename;
+    InFileName = self.FZipFilename;
     const std::string full = AbsolutePath(InFileName);
     DriveRoot = plat::Volumes().DriveRootOf(full);
     if (DriveRoot.empty()) DriveRoot = AppendSlash(std::filesystem::path(full).parent_path().string());
@@ -242,8 +185,8 @@ void TZipArchiver::List() {
     // Start from the disk the end record lies on, never from a number an
     // earlier operation left behind.
     DiskNr = r.ThisDisk;
-    LastDiskNumber = r.ThisDisk;
-    if (LastDiskNumber > 0) IsSpanned = true;
+    self.LastDiskNumber = r.ThisDisk;
+    if (self.LastDiskNumber > 0) self.IsSpanned = true;
     int64_t start;
     if (r.CentralDirDisk != r.ThisDisk) {
       OpenVolume(r.CentralDirDisk);
@@ -254,62 +197,48 @@ void TZipArchiver::List() {
               r.CommentLength;
     }
     CentralDirStart = start;
-    ZipDataOffset = ArchiveSize == static_cast<int64_t>(kEndRecordSize) ? 0 : ArchiveSize;
+    self.ZipDataOffset = ArchiveSize == static_cast<int64_t>(kEndRecordSize) ? 0 : ArchiveSize;
     OffsetsShifted = start != static_cast<int64_t>(r.CentralDirOffset);
     if (OffsetsShifted) ReportMessage(msg::StructureWarning);
     if (!InHandle.Seek(start)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
 
     // Never reserve more records than the directory's bytes can hold.
     const int64_t room = std::max<int64_t>(0, InHandle.Size() - start) / static_cast<int64_t>(kCentralHeaderSize);
-    DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.TotalEntries, room)));
+    self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.TotalEntries, room)));
 
-    uint8_t h[kCentralHeaderSize];
+    VolumeSource source(*this, r.ThisDisk);
     for (unsigned i = 0; i < r.TotalEntries; ++i) {
-      // A header never straddles volumes: a short read means the next one.
-      while (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) {
-        if (DiskNr >= r.ThisDisk) throw EZipArchiver::CreateWithId(msg::CentralHeaderReadError, true);
-        OpenVolume(DiskNr + 1);
+      zipdir::CentralRecord c;
+      switch (zipdir::ReadCentralRecord(source, c)) {
+        case zipdir::DirError::None: break;
+        case zipdir::DirError::HeaderRead: throw EZipArchiver::CreateWithId(msg::CentralHeaderReadError, true);
+        case zipdir::DirError::Signature: throw EZipArchiver::CreateWithId(msg::CentralSignatureWrong, true);
+        case zipdir::DirError::Zip64: throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
+        case zipdir::DirError::NameRead: throw EZipArchiver::CreateWithId(msg::CentralNameReadError, true);
+        case zipdir::DirError::ExtraRead: throw EZipArchiver::CreateWithId(msg::SeekError, true);
+        case zipdir::DirError::CommentRead: throw EZipArchiver::CreateWithId(msg::FileCommentReadError, true);
       }
-      if (Get32(h) != kCentralHeaderSig) throw EZipArchiver::CreateWithId(msg::CentralSignatureWrong, true);
-
-      ZipDirEntry& e = DirEntries.emplace_back();
-      e.VersionMadeBy = Get16(h + cdh::VersionMadeBy);
-      e.VersionNeeded = Get16(h + cdh::VersionNeeded);
-      e.Flag = Get16(h + cdh::Flag);
-      e.CompressionMethod = Get16(h + cdh::Method);
-      e.DateTime = Get32(h + cdh::DateTime);
-      e.Crc32 = Get32(h + cdh::Crc32);
-      e.CompressedSize = Get32(h + cdh::CompressedSize);
-      e.UncompressedSize = Get32(h + cdh::UncompressedSize);
-      e.FileNameLength = Get16(h + cdh::NameLength);
-      e.ExtraFieldLength = Get16(h + cdh::ExtraLength);
-      e.FileCommentLength = Get16(h + cdh::CommentLength);
-      e.DiskNumberStart = Get16(h + cdh::DiskNumberStart);
-      e.InternalAttributes = Get16(h + cdh::InternalAttributes);
-      e.ExternalAttributes = Get32(h + cdh::ExternalAttributes);
-      e.LocalHeaderOffset = Get32(h + cdh::LocalHeaderOffset);
-      if (e.CompressedSize == 0xFFFFFFFFu || e.UncompressedSize == 0xFFFFFFFFu ||
-          e.LocalHeaderOffset == 0xFFFFFFFFu || e.DiskNumberStart == 0xFFFF)
-        throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
-
-      e.FileName.resize(e.FileNameLength);
-      if (InHandle.Read(e.FileName.data(), e.FileName.size()) != e.FileName.size())
-        throw EZipArchiver::CreateWithId(msg::CentralNameReadError, true);
-      EntrySpecVersion = static_cast<uint8_t>(e.VersionMadeBy & 0xFF);
-      EntryHostSystem = static_cast<uint8_t>(e.VersionMadeBy >> 8);
-      EntryUtf8 = (e.Flag & kFlagUtf8) != 0;
-      if (HasHighByte(e.FileName)) e.FileName = ConvertOemName(e.FileName);
-
-      if (!InHandle.Skip(e.ExtraFieldLength)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
-      if (e.FileCommentLength > 0) {
-        e.FileComment.resize(e.FileCommentLength);
-        if (InHandle.Read(e.FileComment.data(), e.FileComment.size()) != e.FileComment.size())
-          throw EZipArchiver::CreateWithId(msg::FileCommentReadError, true);
-        if (HasHighByte(e.FileComment)) e.FileComment = ConvertOemName(e.FileComment);
-      }
-      if (ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) ZipDataOffset = e.LocalHeaderOffset;
+      ZipDirEntry& e = self.DirEntries.emplace_back();
+      e.VersionMadeBy = c.madeBy;
+      e.VersionNeeded = c.needed;
+      e.Flag = c.flag;
+      e.CompressionMethod = c.method;
+      e.DateTime = c.dosTime;
+      e.Crc32 = c.crc;
+      e.CompressedSize = c.csize;
+      e.UncompressedSize = c.usize;
+      e.FileNameLength = c.nameLength;
+      e.ExtraFieldLength = c.extraLength;
+      e.FileCommentLength = c.commentLength;
+      e.DiskNumberStart = c.diskStart;
+      e.InternalAttributes = c.intAttr;
+      e.ExternalAttributes = c.extAttr;
+      e.LocalHeaderOffset = c.localOffset;
+      e.FileName = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
+      if (!c.rawComment.empty()) e.FileComment = ConvertOemName(c.rawComment, c.madeBy, c.flag);
+      if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
     }
-    LastDiskNumber = r.ThisDisk;
+    self.LastDiskNumber = r.ThisDisk;
   } catch (const EZipArchiver& e) {
     ReportException(e);
     failed = true;
@@ -324,12 +253,12 @@ void TZipArchiver::List() {
   plat::Ui().SetBusy(false);
   InHandle.Close();
   if (failed) {
-    FZipFilename.clear();
-    ZipDataOffset = 0;
+    self.FZipFilename.clear();
+    self.ZipDataOffset = 0;
     FreeDirEntries();
   } else {
-    ZipDataOffset += CentralDirStart - static_cast<int64_t>(r.CentralDirOffset);
-    if (ZipDataOffset < 0) ZipDataOffset = 0;
+    self.ZipDataOffset += CentralDirStart - static_cast<int64_t>(r.CentralDirOffset);
+    if (self.ZipDataOffset < 0) self.ZipDataOffset = 0;
   }
   RaiseDirUpdate();
 }

@@ -1,5 +1,5 @@
 // The message table, the exception and the reporting of messages.
-#include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/UiServices.h"
 
@@ -185,19 +185,19 @@ EZipArchiver EZipArchiver::CreateWithText(int id, const std::string& value) {
   return EZipArchiver(id, true, text);
 }
 
-void TZipArchiver::ReportMessage(int id, const std::string& extra) {
+void TZipArchiver::Impl::ReportMessage(int id, const std::string& extra) {
   const std::string text = LoadMessageText(id, MissingMessageText(id));
-  LastMessage = text + extra;
-  LastErrCode = id;
-  if (!Unattended) plat::Ui().MessageBox(LastMessage, ApplicationTitle, plat::MsgButtons::OK);
-  if (OnMessage) OnMessage(*this, 0, LastMessage);
+  self.LastMessage = text + extra;
+  self.LastErrCode = id;
+  if (!self.Unattended) plat::Ui().MessageBox(self.LastMessage, self.ApplicationTitle, plat::MsgButtons::OK);
+  if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);
 }
 
-void TZipArchiver::ReportException(const EZipArchiver& e) {
-  if (e.Display && !Unattended) plat::Ui().MessageBox(e.Text(), ApplicationTitle, plat::MsgButtons::OK);
-  LastErrCode = e.ResId;
-  LastMessage = e.Text();
-  if (OnMessage) OnMessage(*this, 0, LastMessage);
+void TZipArchiver::Impl::ReportException(const EZipArchiver& e) {
+  if (e.Display && !self.Unattended) plat::Ui().MessageBox(e.Text(), self.ApplicationTitle, plat::MsgButtons::OK);
+  self.LastErrCode = e.ResId;
+  self.LastMessage = e.Text();
+  if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);
 }
 
 }  // namespace zip

@@ -8,6 +8,9 @@
 // refusal never costs the file that was there.
 #include "zip/ZipSfx.h"
 
+#include "ZipArchiverImpl.h"
+#include "platform/FileIo.h"
+
 #include "platform/Trash.h"
 #include "platform/UiServices.h"
 
@@ -90,17 +93,7 @@ std::string ProgramFolder() {
   return FolderOf(std::string(buf, size_t(n)));
 }
 
-bool WriteAll(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= size_t(w);
-  }
-  return true;
-}
+bool WriteAll(int fd, const void* data, size_t n) { return plat::io::Write(fd, data, n); }
 
 bool ReadExact(ZipFile& in, void* buf, size_t n) { return in.Read(buf, n) == n; }
 
@@ -140,7 +133,7 @@ public:
   }
   // Puts the finished file in place; an existing file goes where how says
   // first (a failing trash keeps it and fails the placing).
-  bool Place(TZipArchiver& z, DeleteOpts how) {
+  bool Place(TZipArchiver::Impl& z, DeleteOpts how) {
     if (fd_ < 0) return false;
     bool ok = ::close(fd_) == 0;
     fd_ = -1;
@@ -170,7 +163,7 @@ struct BusyCursor {
 
 }  // namespace
 
-int TZipArchiver::CopyFileData(ZipFile& in, int outFd, int64_t count) {
+int TZipArchiver::Impl::CopyFileData(ZipFile& in, int outFd, int64_t count) {
   try {
     std::vector<char> buf(kPiece);
     int64_t left = count;
@@ -182,13 +175,14 @@ int TZipArchiver::CopyFileData(ZipFile& in, int outFd, int64_t count) {
       plat::Ui().PumpEvents();
       if (got < want) break;
     }
-    return 0;
+    // A short read is the end only when nothing failed.
+    return in.Error() ? -2 : 0;
   } catch (...) {
     return -2;
   }
 }
 
-int TZipArchiver::RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift) {
+int TZipArchiver::Impl::RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift) {
   try {
     std::vector<char> rest;
     for (unsigned i = 0; i < r.TotalEntries; ++i) {
@@ -218,12 +212,12 @@ int TZipArchiver::RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift
   }
 }
 
-int TZipArchiver::MakeSelfExtracting() {
-  if (!CreatingEmptySfx && !IsFile(ZipFilename())) {
+int TZipArchiver::Impl::MakeSelfExtracting() {
+  if (!CreatingEmptySfx && !IsFile(self.ZipFilename())) {
     ReportMessage(msg::NoZipFile);
     return -9;
   }
-  const size_t n = SFXCaption.size() + SFXDefaultDir.size() + SFXCommandLine.size();
+  const size_t n = self.SFXCaption.size() + self.SFXDefaultDir.size() + self.SFXCommandLine.size();
   if (n > kSfxTextRoom) {
     ReportMessage(msg::SfxStringsTooLong, "\nSFXCaption + SFXDefaultDir + SFXCommandLine = " + std::to_string(n));
     return -9;
@@ -231,31 +225,31 @@ int TZipArchiver::MakeSelfExtracting() {
   // The stub is looked up by absolute paths only: the current folder is
   // wherever the last extraction went, and nothing there may be planted
   // into a program.
-  if (!(SFXPath.size() > 1 && SFXPath[0] == '/' && IsFile(SFXPath))) {
+  if (!(self.SFXPath.size() > 1 && self.SFXPath[0] == '/' && IsFile(self.SFXPath))) {
     std::string found;
     const std::string prog = ProgramFolder();
     if (!prog.empty() && IsFile(prog + "/ZipStub.bin")) found = prog + "/ZipStub.bin";
-    else if (!DLLDirectory().empty() && DLLDirectory()[0] == '/' && IsFile(DLLDirectory() + "/ZipStub.bin"))
-      found = DLLDirectory() + "/ZipStub.bin";
+    else if (!self.DLLDirectory().empty() && self.DLLDirectory()[0] == '/' && IsFile(self.DLLDirectory() + "/ZipStub.bin"))
+      found = self.DLLDirectory() + "/ZipStub.bin";
     if (found.empty()) {
       ReportMessage(msg::StubNotFound);
-      SFXPath.clear();
+      self.SFXPath.clear();
       return -9;
     }
-    SFXPath = found;
+    self.SFXPath = found;
   }
   BusyCursor busy;
-  const auto header = BuildSfxHeader(SFXOptions, SFXOverWriteMode, SFXCaption, SFXDefaultDir, SFXCommandLine);
+  const auto header = BuildSfxHeader(self.SFXOptions, self.SFXOverWriteMode, self.SFXCaption, self.SFXDefaultDir, self.SFXCommandLine);
 
   std::string output;
   if (CreatingEmptySfx) {
-    output = ZipFilename();
+    output = self.ZipFilename();
   } else {
-    if (!HasExtension(ZipFilename(), ".zip")) {
+    if (!HasExtension(self.ZipFilename(), ".zip")) {
       ReportMessage(msg::InputNotZip);
       return -9;
     }
-    output = WithExtension(ZipFilename(), ".exe");
+    output = WithExtension(self.ZipFilename(), ".exe");
   }
 
   TempOutput out;
@@ -264,7 +258,7 @@ int TZipArchiver::MakeSelfExtracting() {
   int64_t stubSize = -1, byteCount = -1;
   {
     ZipFile stub;
-    if (!stub.OpenRead(SFXPath)) {
+    if (!stub.OpenRead(self.SFXPath)) {
       result = -3;
     } else {
       result = CopyFileData(stub, out.Fd(), -1);
@@ -282,7 +276,7 @@ int TZipArchiver::MakeSelfExtracting() {
     } else {
       try {
         EndRecord r;
-        InFileName = ZipFilename();
+        InFileName = self.ZipFilename();
         LocateEndOfCentralDir(r, true);
         if (!InHandle.Seek(0)) throw EZipArchiver::CreateWithId(msg::InputSeekError, false);
         if (OffsetsShifted) {
@@ -303,25 +297,25 @@ int TZipArchiver::MakeSelfExtracting() {
   if (result == 0 && !CreatingEmptySfx &&
       !(stubSize >= 0 && byteCount >= 0 && outSize >= 0 && stubSize + byteCount + int64_t(kSfxHeaderSize) == outSize))
     result = -9;
-  if (result == 0 && !out.Place(*this, HowToDelete)) result = -1;
+  if (result == 0 && !out.Place(*this, self.HowToDelete)) result = -1;
   return result;
 }
 
-int TZipArchiver::MakeZipFromSelfExtracting() {
-  if (!IsFile(ZipFilename())) {
+int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
+  if (!IsFile(self.ZipFilename())) {
     ReportMessage(msg::NoExeFile);
     return -3;
   }
-  if (!HasExtension(ZipFilename(), ".exe")) {
+  if (!HasExtension(self.ZipFilename(), ".exe")) {
     ReportMessage(msg::InputNotExe);
     return -3;
   }
-  if (ZipDataOffset == 0) {
+  if (self.ZipDataOffset == 0) {
     ReportMessage(msg::SfxTypeUnknown);
     return -9;
   }
   BusyCursor busy;
-  const std::string program = ZipFilename();
+  const std::string program = self.ZipFilename();
   const std::string output = WithExtension(program, ".zip");
   TempOutput out;
   if (!out.Create(output, 0666 & ~CurrentUmask())) return -1;
@@ -331,13 +325,13 @@ int TZipArchiver::MakeZipFromSelfExtracting() {
     EndRecord r;
     InFileName = program;
     LocateEndOfCentralDir(r, true);
-    if (InHandle.Seek(ZipDataOffset)) {
+    if (InHandle.Seek(self.ZipDataOffset)) {
       if (OffsetsShifted) {
         result = CopyFileData(InHandle, out.Fd(), -1);
         byteCount = PhysicalSize;
-      } else if (int64_t(r.CentralDirOffset) >= ZipDataOffset) {
-        result = CopyFileData(InHandle, out.Fd(), int64_t(r.CentralDirOffset) - ZipDataOffset);
-        if (result == 0) result = RewriteCentralDir(out.Fd(), r, -ZipDataOffset);
+      } else if (int64_t(r.CentralDirOffset) >= self.ZipDataOffset) {
+        result = CopyFileData(InHandle, out.Fd(), int64_t(r.CentralDirOffset) - self.ZipDataOffset);
+        if (result == 0) result = RewriteCentralDir(out.Fd(), r, -self.ZipDataOffset);
         byteCount = ArchiveSize;
       }
     }
@@ -346,17 +340,17 @@ int TZipArchiver::MakeZipFromSelfExtracting() {
   }
   InHandle.Close();
   const int64_t outSize = SizeOf(out.Fd());
-  if (result == 0 && !(byteCount >= 0 && outSize >= 0 && outSize == byteCount - ZipDataOffset)) result = -9;
-  if (result == 0 && !out.Place(*this, HowToDelete)) result = -1;
+  if (result == 0 && !(byteCount >= 0 && outSize >= 0 && outSize == byteCount - self.ZipDataOffset)) result = -9;
+  if (result == 0 && !out.Place(*this, self.HowToDelete)) result = -1;
   if (result != 0) return result;
   // The archive is safely in place; the program goes where HowToDelete
   // says (when that fails it simply stays).
-  EraseArchiveFile(program, HowToDelete);
-  SetZipFilename(output);
+  EraseArchiveFile(program, self.HowToDelete);
+  self.SetZipFilename(output);
   return 0;
 }
 
-int TZipArchiver::CopyArchiveFile(const std::string& source, const std::string& destination) {
+int TZipArchiver::Impl::CopyArchiveFile(const std::string& source, const std::string& destination) {
   if (!IsFile(source)) return -3;
   BusyCursor busy;
   ZipFile in;
@@ -376,11 +370,11 @@ int TZipArchiver::CopyArchiveFile(const std::string& source, const std::string& 
   const int64_t inSize = in.Size();
   in.Close();
   if (result == 0 && !(outSize >= 0 && inSize >= 0 && outSize == inSize)) result = -9;
-  if ((result == 0 || result == -4) && !out.Place(*this, HowToDelete)) result = -1;
+  if ((result == 0 || result == -4) && !out.Place(*this, self.HowToDelete)) result = -1;
   return result;
 }
 
-int TZipArchiver::EraseArchiveFile(const std::string& path, DeleteOpts how) {
+int TZipArchiver::Impl::EraseArchiveFile(const std::string& path, DeleteOpts how) {
   struct stat st {};
   if (path.empty() || ::lstat(path.c_str(), &st) != 0) return -1;
   if (how == DeleteOpts::htdAllowUndo) {

@@ -1,6 +1,6 @@
 // Drives and volumes: the drive check, free space, the disk prompt and the
 // opening of a volume of a spanned set.
-#include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
@@ -31,14 +31,14 @@ void SplitExtension(const std::string& path, std::string& stem, std::string& ext
 }
 }  // namespace
 
-void TZipArchiver::GetDiskSpace(int what) {
+void TZipArchiver::Impl::GetDiskSpace(int what) {
   int64_t freeBytes = -1, totalBytes = -1;
   if (!plat::Volumes().GetDiskFreeSpace(DriveRoot, freeBytes, totalBytes)) freeBytes = totalBytes = -1;
   if (what & dsFree) FreeOnDisk = freeBytes;
   if (what & dsTotal) DiskSize = totalBytes;
 }
 
-bool TZipArchiver::CheckDrive() {
+bool TZipArchiver::Impl::CheckDrive() {
   DiskSize = 0;
   VolumeLabel.clear();
   plat::VolumeSystem& volumes = plat::Volumes();
@@ -48,14 +48,14 @@ bool TZipArchiver::CheckDrive() {
   plat::VolumeInfo info;
   int error = plat::volerr::None;
   if (!volumes.GetVolumeInformation(DriveRoot, info, &error))
-    return error == plat::volerr::GenFailure && AddOptions.Has(AddOptsEnum::AddDiskSpanErase);
+    return error == plat::volerr::GenFailure && self.AddOptions.Has(AddOptsEnum::AddDiskSpanErase);
   VolumeLabel = info.label;
   VolumeSerial = info.serial;
   GetDiskSpace(dsFree | dsTotal);
   return network || DiskSize != -1;
 }
 
-plat::DriveType TZipArchiver::AskForDisk() {
+plat::DriveType TZipArchiver::Impl::AskForDisk() {
   plat::Ui().PumpEvents();
   const plat::DriveType type = plat::Volumes().GetDriveType(DriveRoot);
   plat::MsgResult answer = plat::MsgResult::OK;
@@ -64,7 +64,7 @@ plat::DriveType TZipArchiver::AskForDisk() {
       NewDisk = false;
       break;
     }
-    if (Unattended) throw EZipArchiver::CreateWithId(msg::UnattendedSpanning, true);
+    if (self.Unattended) throw EZipArchiver::CreateWithId(msg::UnattendedSpanning, true);
     std::string text;
     plat::MsgIcon icon = plat::MsgIcon::None;
     if (DiskNr < 0) {
@@ -73,24 +73,24 @@ plat::DriveType TZipArchiver::AskForDisk() {
     } else if (ZipEngineBusy) {
       // Writing a set: estimate how many volumes it will take.
       int64_t size = DiskSize;
-      if (MaxVolumeSize != 0 && DiskSize > MaxVolumeSize) size = MaxVolumeSize;
-      LastDiskNumber = DiskNr;
+      if (self.MaxVolumeSize != 0 && DiskSize > self.MaxVolumeSize) size = self.MaxVolumeSize;
+      self.LastDiskNumber = DiskNr;
       if (size > 0) {
-        const int64_t n = (ArchiveSize + 4 + KeepFreeOnDisk1) / size;
-        if (n > LastDiskNumber) LastDiskNumber = static_cast<int32_t>(n);
+        const int64_t n = (ArchiveSize + 4 + self.KeepFreeOnDisk1) / size;
+        if (n > self.LastDiskNumber) self.LastDiskNumber = static_cast<int32_t>(n);
       }
       if (size > 0)
         text = FormatMessageText(LoadMessageText(msg::InsertVolumeOf, "Please insert disk volume %.1d of %.1d"),
-                                 {int64_t{DiskNr} + 1, int64_t{LastDiskNumber} + 1});
+                                 {int64_t{DiskNr} + 1, int64_t{self.LastDiskNumber} + 1});
       else
         text = FormatMessageText(LoadMessageText(msg::InsertVolume, "Please insert disk volume %.1d"),
                                  {int64_t{DiskNr} + 1});
     } else {
       text = FormatMessageText(LoadMessageText(msg::InsertVolumeOf, "Please insert disk volume %.1d of %.1d"),
-                               {int64_t{DiskNr} + 1, int64_t{LastDiskNumber} + 1});
+                               {int64_t{DiskNr} + 1, int64_t{self.LastDiskNumber} + 1});
     }
     text += FormatMessageText(LoadMessageText(msg::InDrive, "\nin drive: %s"), {DriveRoot});
-    answer = plat::Ui().MessageBox(text, ApplicationTitle, plat::MsgButtons::OKCancel, icon);
+    answer = plat::Ui().MessageBox(text, self.ApplicationTitle, plat::MsgButtons::OKCancel, icon);
     NewDisk = false;
     if (answer == plat::MsgResult::OK) plat::Volumes().DiskChangeRequested(DriveRoot);
   }
@@ -99,7 +99,7 @@ plat::DriveType TZipArchiver::AskForDisk() {
   return type;
 }
 
-bool TZipArchiver::IsRightVolume(plat::DriveType type) {
+bool TZipArchiver::Impl::IsRightVolume(plat::DriveType type) {
   if (IsFixedOrNetwork(type)) {
     InFileName = ReadingPartName(InFileName, DiskNr);
     return true;
@@ -107,7 +107,7 @@ bool TZipArchiver::IsRightVolume(plat::DriveType type) {
   return VolumeLabel == kLabelPrefix + VolumeNumberText(DiskNr);
 }
 
-void TZipArchiver::OpenVolume(int n) {
+void TZipArchiver::Impl::OpenVolume(int n) {
   InHandle.Close();
   DiskNr = n;
   for (;;) {
@@ -122,18 +122,18 @@ void TZipArchiver::OpenVolume(int n) {
   }
 }
 
-std::string TZipArchiver::AppendSlash(const std::string& path) {
+std::string TZipArchiver::Impl::AppendSlash(const std::string& path) {
   if (!path.empty() && path.back() == '/') return path;
   return path + "/";
 }
 
-std::string TZipArchiver::VolumeNumberText(int n) {
+std::string TZipArchiver::Impl::VolumeNumberText(int n) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%03d", ((n + 1001) % 1000 + 1000) % 1000);
   return buf;
 }
 
-std::string TZipArchiver::ReadingPartName(const std::string& name, int n) {
+std::string TZipArchiver::Impl::ReadingPartName(const std::string& name, int n) {
   std::string stem, ext;
   SplitExtension(name, stem, ext);
   const size_t slash = stem.rfind('/');
@@ -142,7 +142,7 @@ std::string TZipArchiver::ReadingPartName(const std::string& name, int n) {
   return stem.substr(0, stem.size() - cut) + VolumeNumberText(n) + ext;
 }
 
-std::string TZipArchiver::WritingPartName(const std::string& name, int n) {
+std::string TZipArchiver::Impl::WritingPartName(const std::string& name, int n) {
   std::string stem, ext;
   SplitExtension(name, stem, ext);
   return stem + VolumeNumberText(n) + ext;

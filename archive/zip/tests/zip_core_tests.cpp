@@ -1,5 +1,6 @@
 // The component's properties, messages, exception and name conversion.
 #include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ TEST(ZipCore, DefaultsOfCreate) {
   EXPECT_EQ(z.HowToDelete, DeleteOpts::htdAllowUndo);
   EXPECT_EQ(z.Count(), 0);
   EXPECT_EQ(z.ZipDataOffset, 0);
-  EXPECT_FALSE(z.InHandle.IsOpen());
+  EXPECT_FALSE(Internals(z).InHandle.IsOpen());
 }
 
 TEST(ZipCore, SetsUseBitNForMemberN) {
@@ -98,14 +99,14 @@ TEST(ZipCore, ReportMessageAndException) {
   z.Unattended = true;
   std::vector<std::pair<int, std::string>> seen;
   z.OnMessage = [&](TZipArchiver&, int code, const std::string& t) { seen.emplace_back(code, t); };
-  z.ReportMessage(10801, "\r\nSFXCaption + SFXDefaultDir + SFXCommandLine = 250");
+  Internals(z).ReportMessage(10801, "\r\nSFXCaption + SFXDefaultDir + SFXCommandLine = 250");
   EXPECT_EQ(z.LastErrCode, 10801);
   EXPECT_EQ(z.LastMessage,
             "Error - On or more of the 4 property strings mentioned below exceeds 255 characters!"
             "\r\nSFXCaption + SFXDefaultDir + SFXCommandLine = 250");
-  z.ReportMessage(10998);
+  Internals(z).ReportMessage(10998);
   EXPECT_EQ(z.LastMessage, "ArcMsgXX.res is probably not bound to executable\nMissing String ID is: 10998");
-  z.ReportException(EZipArchiver::CreateWithId(11007, false));
+  Internals(z).ReportException(EZipArchiver::CreateWithId(11007, false));
   EXPECT_EQ(z.LastErrCode, 11007);
   ASSERT_EQ(seen.size(), 3u);
   for (const auto& s : seen) EXPECT_EQ(s.first, 0);
@@ -122,33 +123,31 @@ TEST(ZipCore, ConvertOemNameTable) {
       for (CodePageOpts cp : {CodePageOpts::cpAuto, CodePageOpts::cpNone, CodePageOpts::cpOEM}) {
         TZipArchiver z;
         z.CodePage = cp;
-        z.EntryHostSystem = static_cast<uint8_t>(host);
-        z.EntrySpecVersion = static_cast<uint8_t>(version);
+        const auto madeBy = static_cast<uint16_t>(host << 8 | version);
         const bool expect = (cp == CodePageOpts::cpAuto && host == 0) || host == 6 || (host == 11 && version == 50) ||
                             cp == CodePageOpts::cpOEM;
-        EXPECT_EQ(z.ConvertOemName(stored), expect ? converted : stored)
+        EXPECT_EQ(Internals(z).ConvertOemName(stored, madeBy, 0), expect ? converted : stored)
             << "host " << host << " version " << version << " cp " << static_cast<int>(cp);
         // Bytes that are no UTF-8 are read from the OEM page in any case.
-        EXPECT_EQ(z.ConvertOemName("\x81" "ber"), "\xC3\xBC" "ber");
-        EXPECT_EQ(z.ConvertOemName("plain.txt"), "plain.txt");
+        EXPECT_EQ(Internals(z).ConvertOemName("\x81" "ber", madeBy, 0), "\xC3\xBC" "ber");
+        EXPECT_EQ(Internals(z).ConvertOemName("plain.txt", madeBy, 0), "plain.txt");
         // With bit 11 the name is UTF-8 whatever the rest says.
-        z.EntryUtf8 = true;
-        EXPECT_EQ(z.ConvertOemName(stored), stored);
+        EXPECT_EQ(Internals(z).ConvertOemName(stored, madeBy, kFlagUtf8), stored);
       }
     }
   }
 }
 
 TEST(ZipCore, VolumeNamesAndSlashes) {
-  EXPECT_EQ(TZipArchiver::VolumeNumberText(0), "001");
-  EXPECT_EQ(TZipArchiver::VolumeNumberText(9), "010");
-  EXPECT_EQ(TZipArchiver::VolumeNumberText(998), "999");
-  EXPECT_EQ(TZipArchiver::ReadingPartName("/save/arch003.zip", 0), "/save/arch001.zip");
-  EXPECT_EQ(TZipArchiver::ReadingPartName("/save/arch003", 1), "/save/arch002");
-  EXPECT_EQ(TZipArchiver::ReadingPartName("/sa.ve/ab.zip", 0), "/sa.ve/001.zip");
-  EXPECT_EQ(TZipArchiver::WritingPartName("/save/arch.zip", 1), "/save/arch002.zip");
-  EXPECT_EQ(TZipArchiver::WritingPartName("/sa.ve/arch", 0), "/sa.ve/arch001");
-  EXPECT_EQ(TZipArchiver::AppendSlash("/tmp"), "/tmp/");
-  EXPECT_EQ(TZipArchiver::AppendSlash("/tmp/"), "/tmp/");
-  EXPECT_EQ(TZipArchiver::SlashesToBackslashes("a/b"), "a/b");
+  EXPECT_EQ(TZipArchiver::Impl::VolumeNumberText(0), "001");
+  EXPECT_EQ(TZipArchiver::Impl::VolumeNumberText(9), "010");
+  EXPECT_EQ(TZipArchiver::Impl::VolumeNumberText(998), "999");
+  EXPECT_EQ(TZipArchiver::Impl::ReadingPartName("/save/arch003.zip", 0), "/save/arch001.zip");
+  EXPECT_EQ(TZipArchiver::Impl::ReadingPartName("/save/arch003", 1), "/save/arch002");
+  EXPECT_EQ(TZipArchiver::Impl::ReadingPartName("/sa.ve/ab.zip", 0), "/sa.ve/001.zip");
+  EXPECT_EQ(TZipArchiver::Impl::WritingPartName("/save/arch.zip", 1), "/save/arch002.zip");
+  EXPECT_EQ(TZipArchiver::Impl::WritingPartName("/sa.ve/arch", 0), "/sa.ve/arch001");
+  EXPECT_EQ(TZipArchiver::Impl::AppendSlash("/tmp"), "/tmp/");
+  EXPECT_EQ(TZipArchiver::Impl::AppendSlash("/tmp/"), "/tmp/");
+  EXPECT_EQ(TZipArchiver::Impl::SlashesToBackslashes("a/b"), "a/b");
 }

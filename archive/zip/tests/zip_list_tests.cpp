@@ -1,6 +1,7 @@
 // The directory reader over archives built byte by byte.
 #include "ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/ScriptedUi.h"
 
@@ -144,13 +145,13 @@ TEST(ZipList, FixtureTable) {
     EXPECT_EQ(w.numbers, c.messages);
     EXPECT_EQ(z.ZipFilename(), c.nameKept ? path : std::string());
     EXPECT_EQ(z.ZipDataOffset, c.dataOffset);
-    EXPECT_EQ(z.OffsetsShifted, c.shifted);
+    EXPECT_EQ(Internals(z).OffsetsShifted, c.shifted);
     EXPECT_EQ(z.ZipComment, c.comment);
     EXPECT_EQ(w.dirUpdates, 1);
     if (!c.nameKept) {
       EXPECT_TRUE(z.DirEntries.empty());
     }
-    EXPECT_FALSE(z.InHandle.IsOpen());
+    EXPECT_FALSE(Internals(z).InHandle.IsOpen());
   }
 }
 
@@ -266,13 +267,13 @@ TEST(ZipList, StaleStateOfAnEarlierArchiveIsNotUsed) {
   Watch w;
   w.Attach(z);
   // As a spanning operation might have left them.
-  z.DiskNr = 4;
+  Internals(z).DiskNr = 4;
   z.LastDiskNumber = 5;
-  z.VolumeLabel = "PKBACK# 005";
+  Internals(z).VolumeLabel = "PKBACK# 005";
   z.SetZipFilename(path);
   EXPECT_EQ(z.Count(), 2);
   EXPECT_TRUE(w.numbers.empty());
-  EXPECT_EQ(z.DiskNr, 0);
+  EXPECT_EQ(Internals(z).DiskNr, 0);
   EXPECT_EQ(z.LastDiskNumber, 0);
   // An empty archive after a spanned one does not keep the set's marks.
   z.LastDiskNumber = 3;

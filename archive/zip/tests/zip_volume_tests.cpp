@@ -2,6 +2,7 @@
 // removable drive.
 #include "ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 
 #include "platform/ScriptedUi.h"
 #include "platform/SimulatedDrive.h"
@@ -119,7 +120,7 @@ TEST(ZipVolumes, SetOfPartFilesOnAFixedDrive) {
   EXPECT_EQ(z.DirEntries[1].FileName, "docs/guide.txt");
   EXPECT_TRUE(z.IsSpanned);
   EXPECT_EQ(z.LastDiskNumber, 1);
-  EXPECT_FALSE(z.OffsetsShifted);
+  EXPECT_FALSE(Internals(z).OffsetsShifted);
   EXPECT_TRUE(w.numbers.empty());
   EXPECT_EQ(z.ZipFilename(), dir / "arch002.zip");
   EXPECT_TRUE(ui.Transcript().empty());
@@ -190,18 +191,18 @@ TEST(ZipVolumes, CheckDriveOnTheSimulatedDrive) {
   const int blank = f.drive.AddDisk(unformatted);
   const int labelled = f.AddDisk("HOLIDAY", "x.bin", std::string(1000, 'x'));
   TZipArchiver z;
-  z.DriveRoot = f.drive.Root();
-  EXPECT_FALSE(z.CheckDrive());  // no disk in the drive
+  Internals(z).DriveRoot = f.drive.Root();
+  EXPECT_FALSE(Internals(z).CheckDrive());  // no disk in the drive
   f.drive.Insert(blank);
-  EXPECT_FALSE(z.CheckDrive());
+  EXPECT_FALSE(Internals(z).CheckDrive());
   z.AddOptions.Include(AddOptsEnum::AddDiskSpanErase);
-  EXPECT_TRUE(z.CheckDrive());
+  EXPECT_TRUE(Internals(z).CheckDrive());
   f.drive.Insert(labelled);
-  EXPECT_TRUE(z.CheckDrive());
-  EXPECT_EQ(z.VolumeLabel, "HOLIDAY");
-  EXPECT_EQ(z.DiskSize, 1457664);
-  z.GetDiskSpace(dsFree);
-  EXPECT_EQ(z.FreeOnDisk, 1457664 - 1000);
+  EXPECT_TRUE(Internals(z).CheckDrive());
+  EXPECT_EQ(Internals(z).VolumeLabel, "HOLIDAY");
+  EXPECT_EQ(Internals(z).DiskSize, 1457664);
+  Internals(z).GetDiskSpace(dsFree);
+  EXPECT_EQ(Internals(z).FreeOnDisk, 1457664 - 1000);
 }
 
 namespace {
@@ -235,9 +236,9 @@ TEST(ZipVolumes, RealDriveOfATemporaryFile) {
   WriteFile(dir / "a.zip", BuildZip(TwoEntries()));
   z.SetZipFilename(dir / "a.zip");
   ASSERT_EQ(z.Count(), 2);
-  ASSERT_FALSE(z.DriveRoot.empty());
-  EXPECT_EQ(z.DriveRoot.front(), '/');
-  EXPECT_EQ(z.DriveRoot.back(), '/');
-  EXPECT_GT(z.DiskSize, 0);
-  EXPECT_EQ(z.ArchiveFileSize(), static_cast<int64_t>(BuildZip(TwoEntries()).size()));
+  ASSERT_FALSE(Internals(z).DriveRoot.empty());
+  EXPECT_EQ(Internals(z).DriveRoot.front(), '/');
+  EXPECT_EQ(Internals(z).DriveRoot.back(), '/');
+  EXPECT_GT(Internals(z).DiskSize, 0);
+  EXPECT_EQ(Internals(z).ArchiveFileSize(), static_cast<int64_t>(BuildZip(TwoEntries()).size()));
 }

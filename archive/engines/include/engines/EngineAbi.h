@@ -57,43 +57,43 @@ extern "C" {
 #define ENGINE_PASSWORD_MAX 80
 
 /* Callback action codes. */
-#define ENG_ACT_NEW_FILE     1 /* MessageText: entry name; SizeValue: its size in bytes */
-#define ENG_ACT_PROGRESS     2 /* SizeValue: further bytes done */
+#define ENG_ACT_NEW_FILE 1     /* MessageText: entry name; SizeValue: its size in bytes */
+#define ENG_ACT_PROGRESS 2     /* SizeValue: further bytes done */
 #define ENG_ACT_END_OF_BATCH 3 /* the operation ended */
-#define ENG_ACT_MESSAGE      4 /* MessageText: text; ErrorCode: ENG_E_* (0 = information) */
-#define ENG_ACT_TOTAL_FILES  5 /* SizeValue: number of files of the operation */
-#define ENG_ACT_TOTAL_SIZE   6 /* SizeValue: total bytes of the operation */
+#define ENG_ACT_MESSAGE 4      /* MessageText: text; ErrorCode: ENG_E_* (0 = information) */
+#define ENG_ACT_TOTAL_FILES 5  /* SizeValue: number of files of the operation */
+#define ENG_ACT_TOTAL_SIZE 6   /* SizeValue: total bytes of the operation */
 
 /* Error codes carried by ENG_ACT_MESSAGE. All fit in the low 8 bits. */
-#define ENG_OK               0  /* information, no error */
-#define ENG_E_REQUEST        1  /* the request is malformed (marker, specs, password too long) */
-#define ENG_E_OPEN_ARCHIVE   2  /* the archive cannot be opened or read */
-#define ENG_E_FORMAT         3  /* the archive's structure is damaged or not a ZIP archive */
-#define ENG_E_CREATE         4  /* an output or temporary file cannot be created */
-#define ENG_E_WRITE          5  /* writing failed (disk full, I/O error) */
-#define ENG_E_READ           6  /* a file to add cannot be opened or read */
-#define ENG_E_CRC            7  /* data does not match its CRC */
-#define ENG_E_PASSWORD       8  /* wrong or missing password for an encrypted entry */
-#define ENG_E_METHOD         9  /* compression method not supported (only stored and deflate are) */
-#define ENG_E_UNSAFE_NAME    10 /* entry name refused: absolute, drive prefix or ".." component */
-#define ENG_E_EXISTS         11 /* target exists and is not overwritten */
-#define ENG_E_SKIPPED_TYPE   12 /* not a regular file or folder (FIFO, socket, device, link) */
-#define ENG_E_TOO_LARGE      13 /* would need ZIP64 (4 GiB entry or archive, 65,535 entries) */
-#define ENG_E_NO_MATCH       14 /* a specification matched nothing */
-#define ENG_E_CANCELLED      15 /* the caller answered -1 */
-#define ENG_E_MEMORY         16 /* out of memory */
-#define ENG_E_DATA           17 /* compressed data is corrupt */
-#define ENG_E_NOTHING_TO_DO  18 /* no file to add, replace or delete */
-#define ENG_E_TARGET_PATH    19 /* a folder on the way cannot be made or is a link */
-#define ENG_E_REPLACE        20 /* the finished archive could not be put in place */
-#define ENG_E_MOVE           21 /* a moved source could not be deleted */
-#define ENG_E_ATTRIBUTES     22 /* time or permissions could not be restored */
+#define ENG_OK 0               /* information, no error */
+#define ENG_E_REQUEST 1        /* the request is malformed (marker, specs, password too long) */
+#define ENG_E_OPEN_ARCHIVE 2   /* the archive cannot be opened or read */
+#define ENG_E_FORMAT 3         /* the archive's structure is damaged or not a ZIP archive */
+#define ENG_E_CREATE 4         /* an output or temporary file cannot be created */
+#define ENG_E_WRITE 5          /* writing failed (disk full, I/O error) */
+#define ENG_E_READ 6           /* a file to add cannot be opened or read */
+#define ENG_E_CRC 7            /* data does not match its CRC */
+#define ENG_E_PASSWORD 8       /* wrong or missing password for an encrypted entry */
+#define ENG_E_METHOD 9         /* compression method not supported (only stored and deflate are) */
+#define ENG_E_UNSAFE_NAME 10   /* entry name refused: absolute, drive prefix or ".." component */
+#define ENG_E_EXISTS 11        /* target exists and is not overwritten */
+#define ENG_E_SKIPPED_TYPE 12  /* not a regular file or folder (FIFO, socket, device, link) */
+#define ENG_E_TOO_LARGE 13     /* would need ZIP64 (4 GiB entry or archive, 65,535 entries) */
+#define ENG_E_NO_MATCH 14      /* a specification matched nothing */
+#define ENG_E_CANCELLED 15     /* the caller answered -1 */
+#define ENG_E_MEMORY 16        /* out of memory */
+#define ENG_E_DATA 17          /* compressed data is corrupt */
+#define ENG_E_NOTHING_TO_DO 18 /* no file to add, replace or delete */
+#define ENG_E_TARGET_PATH 19   /* a folder on the way cannot be made or is a link */
+#define ENG_E_REPLACE 20       /* the finished archive could not be put in place */
+#define ENG_E_MOVE 21          /* a moved source could not be deleted */
+#define ENG_E_ATTRIBUTES 22    /* time or permissions could not be restored */
 
 typedef struct EngineCallbackRecord EngineCallbackRecord;
 
 /* Called on the caller's thread during ZipEngExec / UnzEngExec.
  * Answer 0 to go on, -1 to cancel. */
-typedef int32_t (*EngineCallbackFn)(EngineCallbackRecord *record);
+typedef int32_t (*EngineCallbackFn)(EngineCallbackRecord* record);
 
 /*
  * EngineCallbackRecord (552 bytes)
@@ -108,26 +108,26 @@ typedef int32_t (*EngineCallbackFn)(EngineCallbackRecord *record);
  *   36  512 MessageText      zero-terminated within the 512 bytes
  */
 struct EngineCallbackRecord {
-    int32_t Reserved0;
-    int32_t Reserved4;
-    void *Caller;
-    int64_t SizeValue64;
-    int32_t ActionCode;
-    int32_t ErrorCode;
-    int32_t SizeValue;
-    char MessageText[512];
+  int32_t Reserved0;
+  int32_t Reserved4;
+  void* Caller;
+  int64_t SizeValue64;
+  int32_t ActionCode;
+  int32_t ErrorCode;
+  int32_t SizeValue;
+  char MessageText[512];
 };
 
 /* ZipFileSpec (112 bytes): 0 FileSpec; 8..111 reserved. */
 typedef struct ZipFileSpec {
-    const char *FileSpec;
-    uint8_t Reserved[104];
+  const char* FileSpec;
+  uint8_t Reserved[104];
 } ZipFileSpec;
 
 /* UnzipFileSpec (80 bytes): 0 FileSpec; 8..79 reserved. */
 typedef struct UnzipFileSpec {
-    const char *FileSpec;
-    uint8_t Reserved[72];
+  const char* FileSpec;
+  uint8_t Reserved[72];
 } UnzipFileSpec;
 
 /*
@@ -181,58 +181,58 @@ typedef struct UnzipFileSpec {
  * otherwise Marker at 252 must be 7.
  */
 typedef struct ZipRequestHead {
-    uintptr_t WindowHandle;
-    void *Caller;
-    int32_t Version;
-    int32_t Pad20;
-    EngineCallbackFn Callback;
-    int32_t TraceFlag;
-    int32_t Pad36;
-    const char *PasswordText;
-    int32_t Reserved24;
-    int32_t EncryptFlag;
-    int32_t HiddenFilesFlag;
-    int32_t Reserved36;
-    int32_t Reserved40;
-    int32_t NoDirEntriesFlag;
-    int32_t Reserved48;
-    int32_t VerboseFlag;
-    int32_t AlwaysOnFlag;
-    int32_t Level;
-    int32_t Reserved64;
-    int32_t Reserved68;
-    int32_t NoDirNamesFlag;
-    uint16_t RecurseFlag;
-    uint16_t Reserved78;
-    int32_t AddModeFlag;
-    int32_t ForceDosFlag;
-    int32_t MoveFlag;
-    int32_t DeleteFlag;
-    int32_t UpdateFlag;
-    int32_t FreshenFlag;
-    int32_t Reserved104;
-    int32_t ZipTimeFlag;
-    uint8_t Reserved112[8];
-    int32_t SpecCount;
-    int32_t Pad148;
-    const char *ArchiveName;
+  uintptr_t WindowHandle;
+  void* Caller;
+  int32_t Version;
+  int32_t Pad20;
+  EngineCallbackFn Callback;
+  int32_t TraceFlag;
+  int32_t Pad36;
+  const char* PasswordText;
+  int32_t Reserved24;
+  int32_t EncryptFlag;
+  int32_t HiddenFilesFlag;
+  int32_t Reserved36;
+  int32_t Reserved40;
+  int32_t NoDirEntriesFlag;
+  int32_t Reserved48;
+  int32_t VerboseFlag;
+  int32_t AlwaysOnFlag;
+  int32_t Level;
+  int32_t Reserved64;
+  int32_t Reserved68;
+  int32_t NoDirNamesFlag;
+  uint16_t RecurseFlag;
+  uint16_t Reserved78;
+  int32_t AddModeFlag;
+  int32_t ForceDosFlag;
+  int32_t MoveFlag;
+  int32_t DeleteFlag;
+  int32_t UpdateFlag;
+  int32_t FreshenFlag;
+  int32_t Reserved104;
+  int32_t ZipTimeFlag;
+  uint8_t Reserved112[8];
+  int32_t SpecCount;
+  int32_t Pad148;
+  const char* ArchiveName;
 } ZipRequestHead;
 
 typedef struct ZipRequest {
-    ZipRequestHead h;
-    const char *TempDirText;
-    int32_t Reserved132;
-    int32_t Reserved136;
-    ZipFileSpec *FileSpecs;
-    uint8_t Reserved144[68];
-    int32_t Marker;
+  ZipRequestHead h;
+  const char* TempDirText;
+  int32_t Reserved132;
+  int32_t Reserved136;
+  ZipFileSpec* FileSpecs;
+  uint8_t Reserved144[68];
+  int32_t Marker;
 } ZipRequest;
 
 typedef struct ZipRequestOld {
-    ZipRequestHead h;
-    int32_t Marker;
-    int32_t MarkerPad;
-    const char *Specs[ENGINE_OLD_SPEC_SLOTS];
+  ZipRequestHead h;
+  int32_t Marker;
+  int32_t MarkerPad;
+  const char* Specs[ENGINE_OLD_SPEC_SLOTS];
 } ZipRequestOld;
 
 /*
@@ -267,47 +267,47 @@ typedef struct ZipRequestOld {
  * As for ZipRequest, 8 bytes at 96 holding 7 mean the old layout.
  */
 typedef struct UnzipRequestHead {
-    uintptr_t WindowHandle;
-    void *Caller;
-    int32_t Version;
-    int32_t Pad20;
-    EngineCallbackFn Callback;
-    int32_t TraceFlag;
-    int32_t Reserved20;
-    const char *PasswordText;
-    int32_t TestFlag;
-    int32_t Reserved32;
-    int32_t Reserved36;
-    int32_t AlwaysOnFlag;
-    int32_t VerboseFlag;
-    int32_t UpdateFlag;
-    int32_t FreshenFlag;
-    int32_t DirNamesFlag;
-    int32_t OverwriteFlag;
-    int32_t SpecCount;
-    const char *ArchiveName;
+  uintptr_t WindowHandle;
+  void* Caller;
+  int32_t Version;
+  int32_t Pad20;
+  EngineCallbackFn Callback;
+  int32_t TraceFlag;
+  int32_t Reserved20;
+  const char* PasswordText;
+  int32_t TestFlag;
+  int32_t Reserved32;
+  int32_t Reserved36;
+  int32_t AlwaysOnFlag;
+  int32_t VerboseFlag;
+  int32_t UpdateFlag;
+  int32_t FreshenFlag;
+  int32_t DirNamesFlag;
+  int32_t OverwriteFlag;
+  int32_t SpecCount;
+  const char* ArchiveName;
 } UnzipRequestHead;
 
 typedef struct UnzipRequest {
-    UnzipRequestHead h;
-    UnzipFileSpec *FileSpecs;
-    uint8_t Reserved76[68];
-    int32_t Marker;
+  UnzipRequestHead h;
+  UnzipFileSpec* FileSpecs;
+  uint8_t Reserved76[68];
+  int32_t Marker;
 } UnzipRequest;
 
 typedef struct UnzipRequestOld {
-    UnzipRequestHead h;
-    int32_t Marker;
-    int32_t MarkerPad;
-    const char *Specs[ENGINE_OLD_SPEC_SLOTS];
+  UnzipRequestHead h;
+  int32_t Marker;
+  int32_t MarkerPad;
+  const char* Specs[ENGINE_OLD_SPEC_SLOTS];
 } UnzipRequestOld;
 
 /* Entry points. A request of either layout is passed by address; the
  * result is the number of files added, replaced, deleted, extracted or
  * tested without error, 0 when nothing was done (cancel, failure). */
-typedef int32_t (*ZipEngExecFn)(void *request);
+typedef int32_t (*ZipEngExecFn)(void* request);
 typedef int32_t (*GetZipEngVersionFn)(void);
-typedef int32_t (*UnzEngExecFn)(void *request);
+typedef int32_t (*UnzEngExecFn)(void* request);
 typedef int32_t (*GetUnzEngVersionFn)(void);
 
 #ifdef __cplusplus

@@ -12,43 +12,43 @@ namespace eng {
 
 class Reporter {
 public:
-    virtual ~Reporter() = default;
-    // One callback; false when the caller asked to cancel.
-    virtual bool Report(int action, int error, int64_t size, std::string_view text) = 0;
+  virtual ~Reporter() = default;
+  // One callback; false when the caller asked to cancel.
+  virtual bool Report(int action, int error, int64_t size, std::string_view text) = 0;
 };
 
 struct UnzipOptions {
-    std::string archive;              // path of the archive
-    std::vector<std::string> specs;   // entry-name patterns; empty = all
-    std::string password;
-    bool test = false;
-    bool update = false;
-    bool freshen = false;
-    bool dirNames = false;
-    bool overwrite = false;
-    bool verbose = false;
-    int threads = 0;                  // 0 = one per core (at most 8)
+  std::string archive;             // path of the archive
+  std::vector<std::string> specs;  // entry-name patterns; empty = all
+  std::string password;
+  bool test = false;
+  bool update = false;
+  bool freshen = false;
+  bool dirNames = false;
+  bool overwrite = false;
+  bool verbose = false;
+  int threads = 0;  // 0 = one per core (at most 8)
 };
 
 struct ZipOptions {
-    std::string archive;
-    std::vector<std::string> specs;   // disk paths with wildcards (add) or entry patterns (delete)
-    std::string password;
-    std::string tempDir;              // folder for the new archive; empty = beside it
-    bool encrypt = false;
-    bool hidden = false;
-    bool dirEntries = false;
-    bool dirNames = true;
-    bool recurse = false;
-    bool forceDos = false;
-    bool move = false;
-    bool remove = false;              // delete entries instead of adding
-    bool update = false;
-    bool freshen = false;
-    bool zipTime = false;
-    bool verbose = false;
-    int level = 9;
-    int threads = 0;
+  std::string archive;
+  std::vector<std::string> specs;  // disk paths with wildcards (add) or entry patterns (delete)
+  std::string password;
+  std::string tempDir;  // folder for the new archive; empty = beside it
+  bool encrypt = false;
+  bool hidden = false;
+  bool dirEntries = false;
+  bool dirNames = true;
+  bool recurse = false;
+  bool forceDos = false;
+  bool move = false;
+  bool remove = false;  // delete entries instead of adding
+  bool update = false;
+  bool freshen = false;
+  bool zipTime = false;
+  bool verbose = false;
+  int level = 9;
+  int threads = 0;
 };
 
 // Extract or test; returns the number of entries done without error.

@@ -10,10 +10,9 @@
 // it never shows a box, and OnMessage still hears every message. No
 // exception leaves the component.
 //
-// The class is split by concern: ZipArchiver.cpp (life, properties),
-// ZipMessages.cpp (message table, reporting), ZipList.cpp (directory
-// reader), ZipVolumes.cpp (drives and volumes). Engines, self-extractors
-// and spanning add files of their own.
+// This header holds what the application uses: the published properties
+// and events, the public state and the operations. The component's inner
+// state and its internal operations live in src/ZipArchiverImpl.h.
 #include "zip/ZipFile.h"
 #include "zip/ZipFormat.h"
 #include "zip/ZipMessages.h"
@@ -21,13 +20,9 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
-
-namespace plat {
-enum class DriveType : int;
-}
-struct EngineCallbackRecord;
 
 namespace zip {
 
@@ -174,6 +169,9 @@ public:
   int FilesProcessed = 0;
   int LastErrCode = 0;
   int LastEngineError = 0;
+  // Engine messages with an error code since the last operation started
+  // (LastEngineError holds the last code); the tools report it.
+  int EngineErrorCount = 0;
   std::string LastMessage;
   intptr_t OwnerHandle = 0;       // the application's main window, for engine requests
 
@@ -181,72 +179,6 @@ public:
   // Rereads ZipFilename into DirEntries and raises OnDirUpdate; on failure
   // empties ZipFilename.
   void List();
-
-  // ---- Internal operations shared by the component's files ----
-  // Reports a numbered message: box unless Unattended, then OnMessage.
-  void ReportMessage(int id, const std::string& extra = "");
-  void ReportException(const EZipArchiver& e);
-  // Converts a stored name or comment by the OEM rules (CodePage and the
-  // host of the entry being read); the result is UTF-8.
-  std::string ConvertOemName(const std::string& text) const;
-  bool OemConversionApplies() const;
-  bool CheckDrive();
-  bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
-  void FreeDirEntries();
-  int64_t ArchiveFileSize() const;
-  static bool DirExists(const std::string& path);
-  // Drives and volumes.
-  void GetDiskSpace(int what);
-  plat::DriveType AskForDisk();
-  bool IsRightVolume(plat::DriveType type);
-  void OpenVolume(int n);
-  static std::string AppendSlash(const std::string& path);
-  // Entry names keep "/" here; this is the identity kept for the callers
-  // that show or report names.
-  static std::string SlashesToBackslashes(const std::string& name) { return name; }
-  // "001" for volume 0, "010" for volume 9.
-  static std::string VolumeNumberText(int n);
-  // Part files of a set on a fixed or network drive: reading replaces the
-  // three characters in front of the extension, writing inserts the number
-  // text there.
-  static std::string ReadingPartName(const std::string& name, int n);
-  static std::string WritingPartName(const std::string& name, int n);
-  // Refuses an archive that needs the 64-bit format (raises 11047).
-  void CheckNotZip64(const EndRecord& r);
-
-  // ---- Internal state shared by the component's operations ----
-  bool ZipEngineBusy = false;
-  bool UnzipEngineBusy = false;
-  void* ZipRequestPtr = nullptr;
-  void* UnzipRequestPtr = nullptr;
-  bool CreatingEmptySfx = false;
-  int64_t TotalSize = 0;
-  std::string InFileName;
-  ZipFile InHandle;
-  std::string OutFileName;
-  ZipFile OutHandle;
-  std::string DriveRoot;          // mount point of the archive's file system, ending in "/"
-  int32_t DriveNumber = 0;
-  std::string VolumeLabel;
-  uint32_t VolumeSerial = 0;
-  int64_t DiskSize = -1;
-  int64_t FreeOnDisk = -1;
-  int32_t DiskNr = 0;
-  bool NewDisk = false;
-  int64_t ArchiveSize = 0;        // logical end: file size corrected by trailing bytes
-  int64_t PhysicalSize = 0;
-  int64_t EndRecordPos = 0;
-  int64_t CentralDirStart = 0;
-  bool OffsetsShifted = false;
-  uint8_t EntryHostSystem = 0;
-  uint8_t EntrySpecVersion = 0;
-  bool EntryUtf8 = false;         // bit 11 of the entry being read
-  // Spanning.
-  uint32_t FileDate = 0;
-  int64_t BytesOnVolume = 0;
-  bool ReportWriteProgress = false;
-
-  // ---- Engine operations (ZipEngineCalls.cpp) ----
   // Add or freshen/update/move the files FSpecArgs names into ZipFilename;
   // delete the entries FSpecArgs names; extract or test them. Results in
   // FilesProcessed, the messages and (after an add or delete that did
@@ -254,37 +186,27 @@ public:
   void AddFiles();
   void DeleteFiles();
   void ExtractFiles();
-  // The engine's version, 0 when it cannot be loaded.
-  int GetZipEngineVersion();
-  int GetUnzipEngineVersion();
-  // Engine messages with an error code since the last operation started
-  // (LastEngineError holds the last code).
-  int EngineErrorCount = 0;
-  // Answers one engine callback (the engines reach it through a C thunk).
-  int EngineCallback(const EngineCallbackRecord& record);
-  bool LoadZipEngine();
-  bool LoadUnzipEngine();
-  void UnloadZipEngine();
-  void UnloadUnzipEngine();
-  // Join and split of spanned sets: 0 when done.
-  int WriteSpan(const std::string& tempArchive, const std::string& target);
-  int ReadSpan(const std::string& name, std::string& folder);
-
-  // ---- Self-extractors and whole files (ZipSfx.cpp) ----
+  // Self-extractors and whole files: 0 when done, else below 0.
   int MakeSelfExtracting();
   int MakeZipFromSelfExtracting();
   int CopyArchiveFile(const std::string& source, const std::string& destination);
   int EraseArchiveFile(const std::string& path, DeleteOpts how);
-  // Copy from in (a count below 0: to its end) and rewrite the central
-  // directory read from InHandle, both onto the output descriptor.
-  int CopyFileData(ZipFile& in, int outFd, int64_t count);
-  int RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift);
+  // The engine's version, 0 when it cannot be loaded.
+  int GetZipEngineVersion();
+  int GetUnzipEngineVersion();
+
+  // The component's inner state and operations (src/ZipArchiverImpl.h).
+  struct Impl;
 
 private:
-  void RaiseDirUpdate();
-
+  friend struct Impl;
+  friend Impl& Internals(TZipArchiver& z);
+  std::unique_ptr<Impl> d_;
   std::string FZipFilename;
   std::string FDLLDirectory;
 };
+
+// The inner part of a component, for the component's own files and tests.
+TZipArchiver::Impl& Internals(TZipArchiver& z);
 
 }  // namespace zip

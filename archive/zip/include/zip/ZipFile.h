@@ -2,7 +2,8 @@
 // An open file of the archive component (InHandle, OutHandle): a file
 // descriptor with a read buffer, so that walking a central directory of
 // many small records costs a few large reads instead of three calls per
-// record. Positions are 64-bit.
+// record. Positions are 64-bit. It can also stand for bytes in memory
+// (read only), so a reader can be run on bytes without a file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,10 +22,12 @@ public:
 
   // Opens for reading. false when the file cannot be opened.
   bool OpenRead(const std::string& path);
+  // Reads from bytes in memory; name is what Path() tells. Writes fail.
+  bool OpenBytes(std::string bytes, const std::string& name = {});
   // Creates or truncates for writing (and reading).
   bool Create(const std::string& path, unsigned mode = 0644);
   void Close();
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_ >= 0 || memory_; }
   int Fd() const { return fd_; }
   const std::string& Path() const { return path_; }
 
@@ -40,6 +43,10 @@ public:
   size_t Read(void* buf, size_t n);
   // Writes n bytes at the position; returns how many were written.
   size_t Write(const void* buf, size_t n);
+  // The errno of the first read or write that failed since the file was
+  // opened, 0 when none did: a short read is the end of the file only
+  // while this is 0.
+  int Error() const { return error_; }
   // true when the position is at or past the end of the file.
   bool AtEnd() const;
 
@@ -52,6 +59,9 @@ private:
   std::vector<uint8_t> buf_;
   int64_t bufStart_ = 0;    // file position of buf_[0]
   size_t bufLen_ = 0;       // valid bytes in buf_
+  std::string bytes_;       // the bytes of a file in memory
+  bool memory_ = false;
+  int error_ = 0;
 };
 
 }  // namespace zip

@@ -2,6 +2,7 @@
 // Shared by the engine-call and self-extractor tests: a temporary folder,
 // file helpers and a component that records its messages.
 #include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 

@@ -3,7 +3,7 @@
 // decompressing engine, optionally without one of its entry points.
 #include "EngineDouble.h"
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 
 #include <cstddef>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include "platform/ScriptedUi.h"
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -308,7 +308,7 @@ TEST_F(EngineCalls, RefusalsReportAndLeaveTheSpecs) {
     EXPECT_EQ(zipDouble->calls, 0);
     EXPECT_EQ(z.FSpecArgs, before);
     EXPECT_EQ(MessageIds(), std::vector<int>{c.message});
-    EXPECT_FALSE(z.ZipEngineBusy);
+    EXPECT_FALSE(Internals(z).ZipEngineBusy);
   }
 }
 
@@ -319,7 +319,7 @@ TEST_F(EngineCalls, ExtractOfASpannedSetIsRefusedWithoutTheEngine) {
   EXPECT_EQ(unzDouble->calls, 0);
   EXPECT_EQ(z.FSpecArgs, std::vector<std::string>{"keep"});
   EXPECT_EQ(MessageIds(), std::vector<int>{msg::SpanningUnavailable});
-  EXPECT_FALSE(z.UnzipEngineBusy);
+  EXPECT_FALSE(Internals(z).UnzipEngineBusy);
 }
 
 // ---- callbacks ----
@@ -344,7 +344,7 @@ TEST_F(EngineCalls, CallbacksBecomeProgressAndMessages) {
                                                                      {P::ProgrNewFile, "dir/file.txt", 12},
                                                                      {P::ProgrStep, "", 12},
                                                                      {P::ProgrEndOfBatch, "", 0}}));
-  EXPECT_EQ(z.TotalSize, 5000000000LL);
+  EXPECT_EQ(Internals(z).TotalSize, 5000000000LL);
   ASSERT_EQ(rec.messages.size(), 1u);
   EXPECT_EQ(rec.messages[0], std::make_pair(0x10A, std::string("dir/file.txt: CRC error")));
   EXPECT_EQ(z.LastMessage, "dir/file.txt: CRC error");
@@ -364,7 +364,7 @@ TEST_F(EngineCalls, CancelFromOnProgressIsAnsweredAndClearedAfter) {
   z.AddFiles();
   EXPECT_EQ(zipDouble->answers, (std::vector<int>{0, -1}));
   EXPECT_FALSE(z.CancelRequested);
-  EXPECT_FALSE(z.ZipEngineBusy);
+  EXPECT_FALSE(Internals(z).ZipEngineBusy);
 }
 
 TEST_F(EngineCalls, CancelClickedWhileEventsArePumpedIsAnsweredAtTheNextCallback) {
@@ -464,8 +464,8 @@ TEST_F(EngineCalls, MissingLibraryOrEntryPointGivesItsMessage) {
     EXPECT_EQ(z.GetZipEngineVersion(), 0);
     EXPECT_EQ(MessageIds(), (std::vector<int>{c.zipMsg, c.unzMsg, c.zipMsg}));
     EXPECT_EQ(z.FSpecArgs, std::vector<std::string>{"f"});
-    EXPECT_FALSE(z.ZipEngineBusy);
-    EXPECT_FALSE(z.UnzipEngineBusy);
+    EXPECT_FALSE(Internals(z).ZipEngineBusy);
+    EXPECT_FALSE(Internals(z).UnzipEngineBusy);
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/Process.h"
 
-#include <engines/EngineAbi.h>
+#include "engines/EngineAbi.h"
 #include <gtest/gtest.h>
 
 #include <random>

@@ -134,7 +134,7 @@ TEST_F(Sfx, ZipToProgramAndBackIsByteIdentical) {
     ::unlink((dir / "b.zip").c_str());
     z.SetZipFilename(dir / "b.exe");
     EXPECT_EQ(z.ZipDataOffset, int64_t(shift));
-    EXPECT_FALSE(z.OffsetsShifted);
+    EXPECT_FALSE(Internals(z).OffsetsShifted);
     ASSERT_EQ(z.MakeZipFromSelfExtracting(), 0);
     EXPECT_EQ(ztest::ReadFile(dir / "b.zip"), original);
     EXPECT_FALSE(fs::exists(dir / "b.exe"));
@@ -147,7 +147,7 @@ TEST_F(Sfx, UnshiftedPrefixProgramIsCopiedBackUnchanged) {
   const std::string original = Zip("c.zip");
   ztest::WriteFile(dir / "c.exe", stub + std::string(256, 'h') + original);
   z.SetZipFilename(dir / "c.exe");
-  ASSERT_TRUE(z.OffsetsShifted);
+  ASSERT_TRUE(Internals(z).OffsetsShifted);
   ::unlink((dir / "c.zip").c_str());
   ASSERT_EQ(z.MakeZipFromSelfExtracting(), 0);
   EXPECT_EQ(ztest::ReadFile(dir / "c.zip"), original);
@@ -301,9 +301,9 @@ TEST_F(Sfx, ShortWritesGiveMinusTwoAndLeaveNoOutput) {
 
 TEST_F(Sfx, AddIntoAMissingProgramStartsFromAnEmptySelfExtractor) {
   z.SetZipFilename(dir / "new.exe");
-  z.CreatingEmptySfx = true;
+  Internals(z).CreatingEmptySfx = true;
   ASSERT_EQ(z.MakeSelfExtracting(), 0);
-  z.CreatingEmptySfx = false;
+  Internals(z).CreatingEmptySfx = false;
   const std::string exe = ztest::ReadFile(dir / "new.exe");
   ASSERT_EQ(exe.size(), stub.size() + 256 + 22);
   const auto* e = reinterpret_cast<const uint8_t*>(exe.data()) + stub.size() + 256;

@@ -1,0 +1,135 @@
+#pragma once
+// Reading a ZIP archive's directory, the same way everywhere: the archive
+// component lists with it, the engines test and extract with it and the
+// self-extractor stub reads its own payload with it, so all three see the
+// same entries under the same names.
+//
+// Nothing here opens files: the callers hand over the bytes (the tail of
+// the file, a source of central-directory bytes). Every length is bounded
+// by the bytes there are; offsets are 64-bit.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zipdir {
+
+constexpr uint32_t kCentralSig = 0x02014b50;  // "PK\1\2"
+constexpr uint32_t kEndSig = 0x06054b50;      // "PK\5\6"
+constexpr uint32_t kZip64LocatorSig = 0x07064b50;
+constexpr size_t kCentralHeaderSize = 46;
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kZip64LocatorSize = 20;
+// The end record and the longest comment it can carry.
+constexpr int64_t kEndScanSize = 65535 + 22;
+
+// The end-of-central-directory record as stored.
+struct EndRecord {
+  uint16_t thisDisk = 0;
+  uint16_t cdDisk = 0;
+  uint16_t entriesOnDisk = 0;
+  uint16_t totalEntries = 0;
+  uint32_t cdSize = 0;
+  uint32_t cdOffset = 0;  // as stored, relative to its disk
+  uint16_t commentLength = 0;
+
+  static EndRecord Parse(const uint8_t* p);  // the 22 bytes, signature included
+  // A field holds the 64-bit format's "see the other record" value.
+  bool NeedsZip64() const;
+};
+
+// The chosen end record of a file.
+struct EndLocation {
+  EndRecord rec;
+  int64_t pos = 0;            // file position of the record
+  int64_t logicalEnd = 0;     // where its comment ends (the archive's size)
+  bool garbage = false;       // the comment does not end the file, and what
+                              // follows is not the zero padding of a sector
+  bool zip64Locator = false;  // the 64-bit locator stands in front of it
+  std::string comment;        // the stored comment bytes the file holds
+};
+
+// Chooses the end record in tail, the last n bytes of a file of fileSize
+// bytes (n is at most kEndScanSize; read that much when the file has it).
+// A record whose comment reaches exactly to the end of the file, and whose
+// directory can lie in front of it, wins; of several such, the one
+// furthest back (its comment holds the others). Without one, the record
+// nearest the end wins. false when there is no record at all.
+bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocation& out);
+
+// Where the central directory of a single-volume archive starts: the
+// directory ends where the end record begins. -1 when it cannot.
+inline int64_t CentralDirStart(const EndLocation& e) { return e.pos - int64_t(e.rec.cdSize); }
+
+// One central header with its variable parts.
+struct CentralRecord {
+  uint16_t madeBy = 0, needed = 0, flag = 0, method = 0;
+  uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
+  uint16_t nameLength = 0, extraLength = 0, commentLength = 0;
+  uint16_t diskStart = 0, intAttr = 0;
+  uint32_t extAttr = 0, localOffset = 0;  // as stored
+  std::string rawName;
+  std::string extra;
+  std::string rawComment;
+
+  uint8_t Host() const { return uint8_t(madeBy >> 8); }
+  uint8_t SpecVersion() const { return uint8_t(madeBy & 0xFF); }
+};
+
+// Sequential bytes of a central directory. Read returns fewer bytes than
+// asked only at the end of what it holds. NextVolume moves to the next
+// volume of a spanned set (false: there is none); a header never straddles
+// volumes, so a short header read tries the next volume.
+class Source {
+public:
+  virtual ~Source() = default;
+  virtual size_t Read(void* buf, size_t n) = 0;
+  virtual bool NextVolume() { return false; }
+};
+
+// A source over bytes in memory.
+class MemorySource : public Source {
+public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  size_t Read(void* buf, size_t n) override;
+
+private:
+  std::string_view bytes_;
+  size_t pos_ = 0;
+};
+
+enum class DirError {
+  None,
+  HeaderRead,  // the header is not all there
+  Signature,   // it does not start with the central signature
+  Zip64,       // it needs the 64-bit format
+  NameRead,
+  ExtraRead,
+  CommentRead,
+};
+
+// Reads the next central header. Every reader walks exactly the end
+// record's number of entries and refuses a directory whose records do not
+// all stand there.
+DirError ReadCentralRecord(Source& in, CentralRecord& out);
+
+// How names and comments stored without the UTF-8 flag are read
+// (the archive component's CodePage): Auto converts what MS-DOS hosts
+// stored, None only what OS/2 and old NTFS hosts stored, Oem everything.
+enum class CodePage { Auto, None, Oem };
+
+// True when a name or comment from this host is read from code page 437.
+bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion);
+
+// The stored name as UTF-8: flag bit 11 -> UTF-8 (bytes that are not
+// UTF-8 are read from code page 437, never passed on raw); else the
+// Unicode-path extra field when its CRC matches the stored name; else the
+// code page rule above; else valid UTF-8 as it is; else code page 437.
+std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy,
+                       CodePage page = CodePage::Auto);
+// The same for a comment (there is no extra field for it).
+inline std::string DecodeComment(std::string_view raw, uint16_t flag, uint16_t madeBy, CodePage page = CodePage::Auto) {
+  return DecodeName(raw, {}, flag, madeBy, page);
+}
+
+}  // namespace zipdir

@@ -1,0 +1,159 @@
+#include "zipdir/ZipDir.h"
+
+#include "platform/TextCore.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace zipdir {
+
+namespace {
+
+uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t Get32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A record that ends exactly at the end of the file is believed only when
+// the directory it names can lie in front of it.
+bool Plausible(const EndRecord& r, int64_t pos) {
+  if (r.cdDisk != r.thisDisk) return true;
+  return int64_t(r.cdOffset) + int64_t(r.cdSize) <= pos;
+}
+
+// The Unicode-path extra field (0x7075, version 1) when its CRC is that of
+// the stored name and it holds UTF-8.
+bool UnicodePath(std::string_view extra, std::string_view raw, std::string& out) {
+  size_t i = 0;
+  while (i + 4 <= extra.size()) {
+    const auto* p = reinterpret_cast<const uint8_t*>(extra.data() + i);
+    const uint16_t id = Get16(p), len = Get16(p + 2);
+    if (i + 4 + len > extra.size()) break;
+    if (id == 0x7075 && len > 5 && p[4] == 1) {
+      const uint32_t crc = Get32(p + 5);
+      const auto rawCrc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(raw.data()), uInt(raw.size())));
+      const std::string_view name(extra.data() + i + 9, len - 5u);
+      if (crc == rawCrc && plat::text::IsValidUtf8(name)) {
+        out.assign(name);
+        return true;
+      }
+    }
+    i += 4 + size_t(len);
+  }
+  return false;
+}
+
+}  // namespace
+
+EndRecord EndRecord::Parse(const uint8_t* p) {
+  EndRecord r;
+  r.thisDisk = Get16(p + 4);
+  r.cdDisk = Get16(p + 6);
+  r.entriesOnDisk = Get16(p + 8);
+  r.totalEntries = Get16(p + 10);
+  r.cdSize = Get32(p + 12);
+  r.cdOffset = Get32(p + 16);
+  r.commentLength = Get16(p + 20);
+  return r;
+}
+
+bool EndRecord::NeedsZip64() const {
+  return thisDisk == 0xFFFF || cdDisk == 0xFFFF || cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu;
+}
+
+bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocation& out) {
+  out = EndLocation{};
+  if (n < kEndRecordSize || int64_t(n) > fileSize) return false;
+  const int64_t base = fileSize - int64_t(n);
+  int64_t nearest = -1, exact = -1;
+  for (int64_t pos = int64_t(n - kEndRecordSize); pos >= 0; --pos) {
+    const uint8_t* p = tail + pos;
+    if (p[0] != 'P' || Get32(p) != kEndSig) continue;
+    const EndRecord c = EndRecord::Parse(p);
+    if (nearest < 0) nearest = pos;
+    if (pos + int64_t(kEndRecordSize) + c.commentLength == int64_t(n) && Plausible(c, base + pos)) exact = pos;
+  }
+  if (nearest < 0) return false;
+  const int64_t pos = exact >= 0 ? exact : nearest;
+  out.rec = EndRecord::Parse(tail + pos);
+  out.pos = base + pos;
+  const int64_t commentStart = pos + int64_t(kEndRecordSize);
+  const int64_t d = commentStart + out.rec.commentLength - int64_t(n);
+  out.logicalEnd = fileSize + d;
+  if (d != 0) {
+    // Zeros that fill the last sector of a file written in 512-byte
+    // blocks are no garbage.
+    bool garbage = true;
+    if (d < 0 && fileSize - out.logicalEnd < 512 && fileSize % 512 == 0) {
+      garbage = false;
+      for (int64_t i = commentStart + out.rec.commentLength; i < int64_t(n); ++i)
+        if (tail[i] != 0) {
+          garbage = true;
+          break;
+        }
+    }
+    out.garbage = garbage;
+  }
+  const int64_t avail = std::min<int64_t>(out.rec.commentLength, int64_t(n) - commentStart);
+  out.comment.assign(reinterpret_cast<const char*>(tail + commentStart), size_t(avail));
+  out.zip64Locator = pos >= int64_t(kZip64LocatorSize) && Get32(tail + pos - kZip64LocatorSize) == kZip64LocatorSig;
+  return true;
+}
+
+size_t MemorySource::Read(void* buf, size_t n) {
+  const size_t k = std::min(n, bytes_.size() - pos_);
+  if (k) std::memcpy(buf, bytes_.data() + pos_, k);
+  pos_ += k;
+  return k;
+}
+
+DirError ReadCentralRecord(Source& in, CentralRecord& e) {
+  uint8_t h[kCentralHeaderSize];
+  while (in.Read(h, kCentralHeaderSize) != kCentralHeaderSize)
+    if (!in.NextVolume()) return DirError::HeaderRead;
+  if (Get32(h) != kCentralSig) return DirError::Signature;
+  e.madeBy = Get16(h + 4);
+  e.needed = Get16(h + 6);
+  e.flag = Get16(h + 8);
+  e.method = Get16(h + 10);
+  e.dosTime = Get32(h + 12);
+  e.crc = Get32(h + 16);
+  e.csize = Get32(h + 20);
+  e.usize = Get32(h + 24);
+  e.nameLength = Get16(h + 28);
+  e.extraLength = Get16(h + 30);
+  e.commentLength = Get16(h + 32);
+  e.diskStart = Get16(h + 34);
+  e.intAttr = Get16(h + 36);
+  e.extAttr = Get32(h + 38);
+  e.localOffset = Get32(h + 42);
+  if (e.csize == 0xFFFFFFFFu || e.usize == 0xFFFFFFFFu || e.localOffset == 0xFFFFFFFFu || e.diskStart == 0xFFFF)
+    return DirError::Zip64;
+  e.rawName.resize(e.nameLength);
+  if (in.Read(e.rawName.data(), e.rawName.size()) != e.rawName.size()) return DirError::NameRead;
+  e.extra.resize(e.extraLength);
+  if (in.Read(e.extra.data(), e.extra.size()) != e.extra.size()) return DirError::ExtraRead;
+  e.rawComment.resize(e.commentLength);
+  if (in.Read(e.rawComment.data(), e.rawComment.size()) != e.rawComment.size()) return DirError::CommentRead;
+  return DirError::None;
+}
+
+bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion) {
+  return (page == CodePage::Auto && host == 0) || host == 6 || (host == 11 && specVersion == 50) ||
+         page == CodePage::Oem;
+}
+
+std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy, CodePage page) {
+  using namespace plat::text;
+  if (flag & 0x0800) return IsValidUtf8(raw) ? std::string(raw) : Cp437ToUtf8(raw);
+  std::string name;
+  if (!extra.empty() && UnicodePath(extra, raw, name)) return name;
+  if (IsAscii(raw)) return std::string(raw);
+  if (OemConversionApplies(page, uint8_t(madeBy >> 8), uint8_t(madeBy & 0xFF)) || !IsValidUtf8(raw))
+    return Cp437ToUtf8(raw);
+  return std::string(raw);
+}
+
+}  // namespace zipdir

@@ -1,0 +1,227 @@
+// One table of awkward archives, read by every reader we have: the
+// component's listing, the engines' test and extract, and the
+// self-extractor stub's payload reader. Each must see the same entries
+// under the same names, or all must refuse the archive.
+#include "SfxFile.h"
+#include "ZipTestUtil.h"
+#include "engines/EngineAbi.h"
+#include "engines/Engines.h"
+#include "zip/ZipArchiver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+
+using namespace ztest;
+
+namespace {
+
+struct Item {
+  std::string name;
+  std::string data = "data";
+  uint16_t madeBy = 0x0314;
+  uint16_t flag = 0;
+  std::string extra;
+  std::string localName;  // the local header's name when it disagrees
+};
+
+Item It(std::string name, std::string data = "data", uint16_t madeBy = 0x0314, uint16_t flag = 0,
+        std::string extra = {}, std::string localName = {}) {
+  Item it;
+  it.name = std::move(name);
+  it.data = std::move(data);
+  it.madeBy = madeBy;
+  it.flag = flag;
+  it.extra = std::move(extra);
+  it.localName = std::move(localName);
+  return it;
+}
+
+TEntry ToEntry(const Item& it, bool local) {
+  TEntry e;
+  e.name = local && !it.localName.empty() ? it.localName : it.name;
+  e.data = it.data;
+  e.madeBy = it.madeBy;
+  e.flag = it.flag;
+  e.extra = local ? std::string() : it.extra;
+  e.crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(it.data.data()), uInt(it.data.size())));
+  return e;
+}
+
+// prefix + locals + directory + end record + comment + trailing. A count
+// above the records the directory holds makes a damaged directory.
+std::string Build(const std::vector<Item>& items, const std::string& prefix, bool shift, const std::string& comment,
+                  const std::string& trailing, int extraCount = 0) {
+  std::string locals, central;
+  const auto base = shift ? uint32_t(prefix.size()) : 0u;
+  for (const Item& it : items) {
+    central += CentralHeader(ToEntry(it, false), base + uint32_t(locals.size()));
+    locals += LocalHeader(ToEntry(it, true));
+  }
+  const auto n = uint16_t(items.size() + size_t(extraCount));
+  return prefix + locals + central +
+         EndRecordBytes(0, 0, n, n, uint32_t(central.size()), base + uint32_t(locals.size()), comment) + trailing;
+}
+
+std::string UnicodePathExtra(const std::string& raw, const std::string& utf8, bool rightCrc) {
+  std::string x;
+  Le16(x, 0x7075);
+  Le16(x, uint32_t(5 + utf8.size()));
+  x += char(1);
+  const auto crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(raw.data()), uInt(raw.size())));
+  Le32(x, rightCrc ? crc : crc ^ 1u);
+  return x + utf8;
+}
+
+// The stub's 256-byte header in front of the archive.
+std::string SfxHeader() {
+  std::string h = "MPU";
+  h += char(0x20);
+  h += char(0);
+  h += char(0);
+  h += char(0);
+  h.resize(256, '\0');
+  return h;
+}
+
+struct Names : eng::Reporter {
+  std::vector<std::string> started;
+  int errors = 0;
+  bool Report(int action, int error, int64_t, std::string_view text) override {
+    if (action == ENG_ACT_NEW_FILE) started.emplace_back(text);
+    if (action == ENG_ACT_MESSAGE && error != 0) ++errors;
+    return true;
+  }
+};
+
+struct Seen {
+  bool refused = false;
+  std::vector<std::string> names;
+};
+
+Seen ComponentList(const std::string& path) {
+  zip::TZipArchiver z;
+  z.Unattended = true;
+  z.SetZipFilename(path);
+  Seen s;
+  s.refused = z.ZipFilename().empty();
+  for (const auto& e : z.DirEntries) s.names.push_back(e.FileName);
+  return s;
+}
+
+// Runs the decompressing engine as the component and the stub run it.
+Seen EngineRun(const std::string& path, const std::string& folder, bool test) {
+  char old[4096];
+  EXPECT_NE(::getcwd(old, sizeof old), nullptr);
+  EXPECT_EQ(::chdir(folder.c_str()), 0);
+  eng::UnzipOptions o;
+  o.archive = path;
+  o.test = test;
+  o.dirNames = true;
+  o.overwrite = true;
+  Names r;
+  const int done = eng::RunUnzip(o, r);
+  EXPECT_EQ(::chdir(old), 0);
+  Seen s;
+  s.names = r.started;
+  // A refused archive starts no entry and says why.
+  s.refused = r.started.empty() && r.errors > 0;
+  if (!s.refused) {
+    EXPECT_EQ(done, int(r.started.size())) << path << (test ? " test" : " extract");
+    EXPECT_EQ(r.errors, 0) << path;
+  }
+  return s;
+}
+
+struct TrickyCase {
+  const char* label;
+  std::vector<Item> items;
+  std::string prefix;
+  bool shift = false;
+  std::string comment;
+  std::string trailing;
+  int extraCount = 0;
+  std::vector<std::string> expect;  // names every reader sees; empty: refused
+};
+
+std::vector<TrickyCase> Cases() {
+  const std::vector<Item> two = {It("readme.txt"), It("docs/guide.txt", std::string(300, 'g'))};
+  const std::vector<std::string> twoNames = {"readme.txt", "docs/guide.txt"};
+  const std::string emptyRecord = EndRecordBytes(0, 0, 0, 0, 0, 0, "");
+  const std::string prog = "\x7f" "ELF" + std::string(700, 'S');
+  std::vector<TrickyCase> c;
+  c.push_back({"plain", two, "", false, "", "", 0, twoNames});
+  c.push_back({"comment holding a signature", two, "", false, "see PK\x05\x06 here", "", 0, twoNames});
+  c.push_back({"comment ending in a whole empty end record", two, "", false, "note" + emptyRecord, "", 0, twoNames});
+  c.push_back({"comment that is a whole empty end record", two, "", false, emptyRecord, "", 0, twoNames});
+  c.push_back({"prefix, offsets shifted", two, prog, true, "", "", 0, twoNames});
+  c.push_back({"prefix, offsets unshifted", two, prog, false, "", "", 0, twoNames});
+  c.push_back({"trailing garbage", two, "", false, "c", std::string(37, 'G'), 0, twoNames});
+  c.push_back({"duplicate names", {It("same.txt", "one"), It("same.txt", "two")}, "", false, "", "", 0,
+               {"same.txt", "same.txt"}});
+  c.push_back({"flag 11 with bytes that are no UTF-8", {It("bad\xFF.txt", "x", 0x0314, 0x0800)}, "", false, "", "", 0,
+               {"bad\xC2\xA0.txt"}});
+  c.push_back({"Unix name that is no UTF-8", {It("caf\xE9.txt")}, "", false, "", "", 0, {"caf\xCE\x98.txt"}});
+  c.push_back({"Unix name in UTF-8", {It("caf\xC3\xA9.txt")}, "", false, "", "", 0, {"caf\xC3\xA9.txt"}});
+  c.push_back({"MS-DOS name", {It("\x81" "ber.txt", "x", 0x0014)}, "", false, "", "", 0, {"\xC3\xBC" "ber.txt"}});
+  c.push_back({"overlong UTF-8 from Unix", {It("a\xC0\xAF.txt")}, "", false, "", "", 0, {"a\xE2\x94\x94\xC2\xBB.txt"}});
+  c.push_back({"surrogate in UTF-8 from Unix", {It("a\xED\xA0\x80.txt")}, "", false, "", "", 0,
+               {"a\xCF\x86\xC3\xA1\xC3\x87.txt"}});
+  c.push_back({"Unicode path field", {It("u.txt", "x", 0x0014, 0, UnicodePathExtra("u.txt", "\xC3\xBC.txt", true))},
+               "", false, "", "", 0, {"\xC3\xBC.txt"}});
+  c.push_back({"Unicode path field with a wrong CRC",
+               {It("u.txt", "x", 0x0014, 0, UnicodePathExtra("u.txt", "\xC3\xBC.txt", false))}, "", false, "", "", 0,
+               {"u.txt"}});
+  c.push_back({"local header disagrees with its central header",
+               {It("good.txt", "payload", 0x0314, 0, "", "../evil.txt")}, "", false, "", "", 0, {"good.txt"}});
+  c.push_back({"end record counts more entries than there are", two, "", false, "", "", 1, {}});
+  return c;
+}
+
+TEST(TrickyArchives, EveryReaderSeesTheSameEntries) {
+  TempDir dir;
+  int n = 0;
+  for (const TrickyCase& t : Cases()) {
+    for (bool asSfx : {false, true}) {
+      SCOPED_TRACE(std::string(t.label) + (asSfx ? " (self-extractor)" : ""));
+      const std::string bytes =
+          Build(t.items, asSfx ? t.prefix + SfxHeader() : t.prefix, t.shift, t.comment, t.trailing, t.extraCount);
+      const std::string path = dir / ("case" + std::to_string(n++) + (asSfx ? ".exe" : ".zip"));
+      WriteFile(path, bytes);
+      const std::string out = dir / ("out" + std::to_string(n));
+      std::filesystem::create_directory(out);
+
+      const Seen listed = ComponentList(path);
+      const Seen tested = EngineRun(path, out, true);
+      const Seen extracted = EngineRun(path, out, false);
+      if (t.expect.empty()) {
+        EXPECT_TRUE(listed.refused);
+        EXPECT_TRUE(tested.refused);
+        EXPECT_TRUE(extracted.refused);
+      } else {
+        EXPECT_FALSE(listed.refused);
+        EXPECT_EQ(listed.names, t.expect);
+        EXPECT_EQ(tested.names, listed.names);
+        EXPECT_EQ(extracted.names, listed.names);
+        for (const std::string& name : extracted.names)
+          EXPECT_TRUE(std::filesystem::is_regular_file(out + "/" + name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "evil.txt"));
+      }
+      if (asSfx) {
+        sfx::Payload p;
+        std::string why;
+        const bool ok = sfx::ReadPayloadBytes(bytes, p, why);
+        EXPECT_EQ(ok, !t.expect.empty()) << why;
+        std::vector<std::string> names;
+        for (const auto& e : p.entries) names.push_back(e.name);
+        if (ok) {
+          EXPECT_EQ(names, listed.names);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

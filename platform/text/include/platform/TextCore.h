@@ -1,0 +1,32 @@
+#pragma once
+// The OEM code page (437) and strict UTF-8, without anything else: the
+// platform's Text, the archive component, the engines and the
+// self-extractor stub all read names through these.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plat::text {
+
+// One code page 437 byte to its Unicode code point.
+char32_t Cp437ToUnicode(uint8_t b);
+// A code point to its code page 437 byte, or -1 when the page lacks it.
+int UnicodeToCp437(char32_t c);
+
+// Decodes one UTF-8 sequence at s[i] and advances i past it. A malformed
+// sequence (overlong form, surrogate, above U+10FFFF, cut short, stray
+// continuation byte) returns -1 and advances i by one byte.
+long DecodeUtf8(std::string_view s, size_t& i);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t c);
+
+// True when every byte sequence of s is well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+// True when no byte is 128 or above.
+bool IsAscii(std::string_view s);
+
+// Every byte read from code page 437.
+std::string Cp437ToUtf8(std::string_view s);
+
+}  // namespace plat::text
