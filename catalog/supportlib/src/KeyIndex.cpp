@@ -43,6 +43,8 @@ constexpr char kMagic[8] = {'Q', 'I', 'V', 'W', 'D', 'X', 0x1A, 0x01};
 constexpr uint32_t kFormatVersion = 1;
 // Bulk-built pages are filled to this many bytes, leaving room for inserts.
 constexpr uint32_t kBulkFill = kPageSize * 9 / 10;
+// Clean pages an open index keeps between operations (4 MiB); tests lower it.
+size_t g_cachePages = 1024;
 
 // ---------------------------------------------------------------- helpers
 
@@ -436,6 +438,18 @@ struct FileState {
   }
 
   uint8_t* Data(uint32_t no) { return cache.at(no)->d; }
+
+  // Drops the clean pages once the cache has outgrown its bound, so a walk
+  // over a large index holds only a few pages. Called between operations
+  // only, when no Node points into a page; pages this transaction changed
+  // stay.
+  void TrimCache() {
+    if (cache.size() <= g_cachePages + owned.size()) return;
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (owned.count(it->first)) ++it;
+      else it = cache.erase(it);
+    }
+  }
 
   // ---- transactions
 
@@ -1235,6 +1249,7 @@ int16_t Run(int16_t handle, F f) {
   if (!h) return IDX_BAD_HANDLE;
   FileState& s = *h->state;
   if (s.broken) return IDX_IO_ERROR;
+  s.TrimCache();
   try {
     return f(s, h->cur);
   } catch (const Failure& e) {
@@ -1413,6 +1428,14 @@ void ResealIndexImage(std::string& image) {
     if (i < 2) St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
     else St32(p, Crc32c(p + 4, kPageSize - 4));
   }
+}
+
+void SetCachePageLimit(size_t pages) { g_cachePages = pages; }
+
+size_t CachedPageCount(int16_t handle) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Handle* h = Lookup(handle);
+  return h ? h->state->cache.size() : 0;
 }
 
 int OpenHandleCount() {

@@ -723,3 +723,46 @@ TEST(KeyIndexFaults, ChangesLostToAReadFailureAreReportedAtClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open index keeps a bounded number of pages: a full walk, and changes
+// made halfway through it, hold no more than the bound and a path, and see
+// every item in order.
+TEST(KeyIndex, AWalkKeepsABoundedNumberOfPages) {
+  InitIndexes();
+  TempDir dir;
+  struct Limit {
+    Limit() { indextest::SetCachePageLimit(8); }
+    ~Limit() { indextest::SetCachePageLimit(1024); }
+  } limit;
+  constexpr int kItems = 30000;
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kCreateEmpty), IDX_OK);
+  for (int i = 1; i <= kItems; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "key %06d", i);
+    ASSERT_EQ(AddKey(h, key, i), IDX_OK);
+  }
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kOpenExisting), IDX_OK);
+  int32_t e = 0, expected = 1;
+  size_t most = 0;
+  for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e)) {
+    ASSERT_EQ(e, expected);
+    // Halfway, a change through the same handle: the walk goes on after it.
+    if (e == kItems / 2) {
+      ASSERT_EQ(DeleteKey(h, "key 020000", 20000), IDX_OK);
+    }
+    expected = e == 19999 ? 20001 : e + 1;
+    most = std::max(most, indextest::CachedPageCount(h));
+  }
+  EXPECT_EQ(expected, kItems + 1);
+  EXPECT_LE(most, 8u + 16u);  // the bound, plus the pages the change copied and its path
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kOpenExisting), IDX_OK);
+  EXPECT_EQ(IndexItemCount(h), kItems - 1);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
+}  // namespace
