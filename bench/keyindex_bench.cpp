@@ -8,6 +8,7 @@
 // folder and sync to disk as they commit.
 // Usage: bench_keyindex [folder] [entries]
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 #include "storage/LineIndexes.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -83,7 +85,11 @@ long StatusKb(const char* field) {
 }
 struct PeakMeter {
   long base = 0;
+  long sqliteBase = 0;
   void Start() {
+    malloc_trim(0);  // memory freed earlier goes back, so the phase's own shows
+    sqlite3_memory_highwater(1);
+    sqliteBase = long(sqlite3_memory_used());
     if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
       std::fputs("5", f);  // resets the high-water mark
       std::fclose(f);
@@ -91,6 +97,17 @@ struct PeakMeter {
     base = StatusKb("VmRSS:");
   }
   double MiB() const { return double(StatusKb("VmHWM:") - base) / 1024.0; }
+  // SQLite's own heap (its page cache included) above the start.
+  double SqliteMiB() const { return double(sqlite3_memory_highwater(0) - sqliteBase) / 1048576.0; }
+};
+
+// Counts the page reads of the index engine.
+struct PageReads : qivlib::indextest::IndexIo {
+  long count = 0;
+  ssize_t Pread(int fd, void* buf, size_t n, off_t off) override {
+    ++count;
+    return IndexIo::Pread(fd, buf, n, off);
+  }
 };
 
 double Median(std::vector<double> v) {
@@ -200,14 +217,14 @@ int main(int argc, char** argv) {
     Exec(db, "CREATE INDEX i2 ON entry(l2 COLLATE NOCASE)");
     Exec(db, "COMMIT");
     theirs.push_back(Ms(t0, Clock::now()));
-    if (round == 0) sqlitePeak = meter.MiB();
+    if (round == 0) sqlitePeak = meter.SqliteMiB();
   }
   double mo = Median(ours), mt = Median(theirs);
   std::printf("entries: %d, three keyed lines, folder %s\n", n, dir.c_str());
   std::printf("reading the entries alone       %8.1f ms\n", Median(readOnly));
   std::printf("re-index, 3 keyed lines ours %8.1f ms   sqlite CREATE INDEX x3 %8.1f ms   ratio %.2f\n", mo, mt,
               mo / mt);
-  std::printf("re-index peak memory     ours %8.1f MiB  sqlite                 %8.1f MiB\n", reindexPeak,
+  std::printf("re-index peak memory     ours %8.1f MiB  sqlite (its heap)      %8.1f MiB\n", reindexPeak,
               sqlitePeak);
 
   // ---- a full walk of one index in key order: ours through a fresh handle,
@@ -236,7 +253,7 @@ int main(int argc, char** argv) {
       ++rows;
     }
     sqlite3_finalize(walk);
-    const double wt = Ms(t0, Clock::now()), wq = meter.MiB();
+    const double wt = Ms(t0, Clock::now()), wq = meter.SqliteMiB();
     std::printf("full key walk (%lld keys) ours %8.1f ms %6.1f MiB   sqlite %8.1f ms %6.1f MiB   ratio %.2f\n",
                 static_cast<long long>(seen), wo, wp, wt, wq, wo / wt);
     if (rows != seen) std::printf("  (sqlite walked %lld rows)\n", static_cast<long long>(rows));
@@ -246,6 +263,8 @@ int main(int argc, char** argv) {
   std::uniform_int_distribution<int> pickEntry(1, n);
   const int kSaves = 200;
   std::vector<double> saveOurs, saveTheirs;
+  PageReads reads;
+  qivlib::indextest::SetIndexIo(&reads);
   for (int s = 0; s < kSaves; ++s) {
     int e = pickEntry(rng);
     qiv::EntryRecord old, rec;
@@ -261,6 +280,7 @@ int main(int argc, char** argv) {
     qiv::CloseAllIndexes(st, slots);
     saveOurs.push_back(Ms(t0, Clock::now()));
   }
+  qivlib::indextest::SetIndexIo(nullptr);
   // ---- single save: SQLite
   sqlite3_stmt* up = nullptr;
   sqlite3_prepare_v2(db, "UPDATE entry SET l0=?, l1=?, l2=? WHERE id=?", -1, &up, nullptr);
@@ -280,6 +300,7 @@ int main(int argc, char** argv) {
   double so = Median(saveOurs), sq = Median(saveTheirs);
   std::printf("single save (3 indexes) ours %8.3f ms   sqlite UPDATE       %8.3f ms   ratio %.2f\n", so, sq,
               so / sq);
+  std::printf("  page reads per save, 3 indexes: %.1f\n", double(reads.count) / kSaves);
   uintmax_t bytes = 0;
   for (int l = 0; l < 3; ++l) bytes += fs::file_size(idx[l]);
   std::printf("index files: %ju bytes in all\n", bytes);
