@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include "BenchScratch.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,11 +50,9 @@ void Check(int rc, sqlite3* db, const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path dir =
-      argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "qiv_bench_entries";
+  // A folder of our own inside the one given: only that one is removed.
+  const std::filesystem::path dir = bench::ScratchDir(argc > 1 ? argv[1] : nullptr, "qiv_bench_entries");
   const int n = argc > 2 ? std::atoi(argv[2]) : 100000;
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
   const std::vector<size_t> widths = {30, 20, 10, 8};
 
   // The same texts for both sides.
@@ -150,6 +150,5 @@ int main(int argc, char** argv) {
               searchOurs / searchPeer);
   std::printf("%-34s %10.1f %10.1f %8.2f\n", "10,000 random entry reads", randomOurs, randomPeer,
               randomOurs / randomPeer);
-  std::filesystem::remove_all(dir);
   return hitsOurs == hitsPeer ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 // back as field texts, and the arithmetic of the evaluator.
 #include "dbase/DBFENG.h"
 
+#include "BenchScratch.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -13,13 +15,7 @@ using namespace DBFENG;
 
 namespace {
 
-std::string Scratch() {
-  static std::string dir = [] {
-    char tmpl[] = "/tmp/dbbenchXXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
-  return dir;
-}
+std::string Scratch() { return bench::ScratchDir(nullptr, "dbbench"); }
 
 FieldList Fields() {
   FieldList fl(6);

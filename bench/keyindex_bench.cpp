@@ -8,16 +8,21 @@
 // folder and sync to disk as they commit.
 // Usage: bench_keyindex [folder] [entries]
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 #include "storage/LineIndexes.h"
 
 #include <sqlite3.h>
 
+#include "BenchScratch.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <malloc.h>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -63,6 +68,48 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
+// Peak memory of one phase: the resident-set high-water mark is reset
+// before it, and the figure is how far the peak rose above what the process
+// held when the phase began (the bench's own copy of the rows included in
+// neither).
+long StatusKb(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  long kb = 0;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
+  std::fclose(f);
+  return kb;
+}
+struct PeakMeter {
+  long base = 0;
+  long sqliteBase = 0;
+  void Start() {
+    malloc_trim(0);  // memory freed earlier goes back, so the phase's own shows
+    sqlite3_memory_highwater(1);
+    sqliteBase = long(sqlite3_memory_used());
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      std::fputs("5", f);  // resets the high-water mark
+      std::fclose(f);
+    }
+    base = StatusKb("VmRSS:");
+  }
+  double MiB() const { return double(StatusKb("VmHWM:") - base) / 1024.0; }
+  // SQLite's own heap (its page cache included) above the start.
+  double SqliteMiB() const { return double(sqlite3_memory_highwater(0) - sqliteBase) / 1048576.0; }
+};
+
+// Counts the page reads of the index engine.
+struct PageReads : qivlib::indextest::IndexIo {
+  long count = 0;
+  ssize_t Pread(int fd, void* buf, size_t n, off_t off) override {
+    ++count;
+    return IndexIo::Pread(fd, buf, n, off);
+  }
+};
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -72,10 +119,9 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  std::string dir = argc > 1 ? argv[1] : (fs::current_path() / "bench_keyindex_data").string();
+  // A folder of our own inside the one given: only that one is removed.
+  const std::string dir = bench::ScratchDir(argc > 1 ? argv[1] : nullptr, "bench_keyindex");
   int n = argc > 2 ? std::atoi(argv[2]) : 100000;
-  fs::remove_all(dir);
-  fs::create_directories(dir);
   InitIndexes();
 
   std::mt19937 rng(1234);
@@ -112,7 +158,10 @@ int main(int argc, char** argv) {
   // ---- re-index: ours, as the catalog manager's Re-index runs it
   const int kRounds = 5;
   std::vector<double> ours, theirs;
+  PeakMeter meter;
+  double reindexPeak = 0, sqlitePeak = 0;
   for (int round = 0; round < kRounds; ++round) {
+    if (round == 0) meter.Start();
     auto t0 = Clock::now();
     qiv::IndexTable slots;
     if (!qiv::CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader)) return 1;
@@ -124,6 +173,7 @@ int main(int argc, char** argv) {
     }
     qiv::CloseAllIndexes(st, slots);
     ours.push_back(Ms(t0, Clock::now()));
+    if (round == 0) reindexPeak = meter.MiB();
   }
   std::string idx[3];
   for (int l = 0; l < 3; ++l) idx[l] = dir + "/" + qiv::IndexFileName(int16_t(l), "BENCH");
@@ -159,6 +209,7 @@ int main(int argc, char** argv) {
   Exec(db, "COMMIT");
   for (int round = 0; round < kRounds; ++round) {
     Exec(db, "DROP INDEX IF EXISTS i0; DROP INDEX IF EXISTS i1; DROP INDEX IF EXISTS i2");
+    if (round == 0) meter.Start();
     auto t0 = Clock::now();
     Exec(db, "BEGIN");
     Exec(db, "CREATE INDEX i0 ON entry(l0 COLLATE NOCASE)");
@@ -166,17 +217,54 @@ int main(int argc, char** argv) {
     Exec(db, "CREATE INDEX i2 ON entry(l2 COLLATE NOCASE)");
     Exec(db, "COMMIT");
     theirs.push_back(Ms(t0, Clock::now()));
+    if (round == 0) sqlitePeak = meter.SqliteMiB();
   }
   double mo = Median(ours), mt = Median(theirs);
   std::printf("entries: %d, three keyed lines, folder %s\n", n, dir.c_str());
   std::printf("reading the entries alone       %8.1f ms\n", Median(readOnly));
   std::printf("re-index, 3 keyed lines ours %8.1f ms   sqlite CREATE INDEX x3 %8.1f ms   ratio %.2f\n", mo, mt,
               mo / mt);
+  std::printf("re-index peak memory     ours %8.1f MiB  sqlite (its heap)      %8.1f MiB\n", reindexPeak,
+              sqlitePeak);
+
+  // ---- a full walk of one index in key order: ours through a fresh handle,
+  // SQLite through its index
+  {
+    meter.Start();
+    auto t0 = Clock::now();
+    int16_t h;
+    int64_t seen = 0;
+    if (OpenNDX(h, idx[0], kOpenExisting) != IDX_OK) return 1;
+    int32_t e;
+    std::string key;
+    for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e)) {
+      GetCurrentKey(h, key, e);
+      ++seen;
+    }
+    CloseNDX(h);
+    const double wo = Ms(t0, Clock::now()), wp = meter.MiB();
+    meter.Start();
+    t0 = Clock::now();
+    sqlite3_stmt* walk = nullptr;
+    sqlite3_prepare_v2(db, "SELECT l0, id FROM entry INDEXED BY i0 ORDER BY l0 COLLATE NOCASE", -1, &walk, nullptr);
+    int64_t rows = 0;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+      key.assign(reinterpret_cast<const char*>(sqlite3_column_text(walk, 0)), size_t(sqlite3_column_bytes(walk, 0)));
+      ++rows;
+    }
+    sqlite3_finalize(walk);
+    const double wt = Ms(t0, Clock::now()), wq = meter.SqliteMiB();
+    std::printf("full key walk (%lld keys) ours %8.1f ms %6.1f MiB   sqlite %8.1f ms %6.1f MiB   ratio %.2f\n",
+                static_cast<long long>(seen), wo, wp, wt, wq, wo / wt);
+    if (rows != seen) std::printf("  (sqlite walked %lld rows)\n", static_cast<long long>(rows));
+  }
 
   // ---- single save: ours, as the main window saves an edited entry
   std::uniform_int_distribution<int> pickEntry(1, n);
   const int kSaves = 200;
   std::vector<double> saveOurs, saveTheirs;
+  PageReads reads;
+  qivlib::indextest::SetIndexIo(&reads);
   for (int s = 0; s < kSaves; ++s) {
     int e = pickEntry(rng);
     qiv::EntryRecord old, rec;
@@ -192,6 +280,7 @@ int main(int argc, char** argv) {
     qiv::CloseAllIndexes(st, slots);
     saveOurs.push_back(Ms(t0, Clock::now()));
   }
+  qivlib::indextest::SetIndexIo(nullptr);
   // ---- single save: SQLite
   sqlite3_stmt* up = nullptr;
   sqlite3_prepare_v2(db, "UPDATE entry SET l0=?, l1=?, l2=? WHERE id=?", -1, &up, nullptr);
@@ -211,9 +300,9 @@ int main(int argc, char** argv) {
   double so = Median(saveOurs), sq = Median(saveTheirs);
   std::printf("single save (3 indexes) ours %8.3f ms   sqlite UPDATE       %8.3f ms   ratio %.2f\n", so, sq,
               so / sq);
+  std::printf("  page reads per save, 3 indexes: %.1f\n", double(reads.count) / kSaves);
   uintmax_t bytes = 0;
   for (int l = 0; l < 3; ++l) bytes += fs::file_size(idx[l]);
   std::printf("index files: %ju bytes in all\n", bytes);
-  if (!std::getenv("BENCH_KEEP")) fs::remove_all(dir);
   return 0;
 }

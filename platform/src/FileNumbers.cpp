@@ -148,8 +148,10 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
 
   auto doOpen = [this](const std::string& p, int flags, int m) {
     if (openHook) return openHook(p, flags, m);
-    int fd = ::open(p.c_str(), flags, m);
-    return fd >= 0 ? fd : -errno;
+    // Never waits on a FIFO nor truncates what is not a regular file.
+    int fd = io::OpenRegular(p, flags, mode_t(m));
+    if (fd >= 0) return fd;
+    return errno == ENXIO || errno == EISDIR ? -EISDIR : -errno;
   };
 
   int flags = 0;
@@ -181,7 +183,7 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
     return err;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
     ::close(fd);
     return rterr::PathFileAccessError;
   }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace plat;
 namespace fs = std::filesystem;
@@ -161,12 +163,33 @@ TEST_F(NumberedFiles, SystemErrorsBecomeTheOldNumbers) {
   EXPECT_EQ(RuntimeErrorText(rterr::DiskNotReady), "Disk not ready");
 }
 
+// A FIFO or a device named as a file is refused at once in every mode; a
+// FIFO is never waited on.
+TEST_F(NumberedFiles, OnlyRegularFilesOpen) {
+  ASSERT_EQ(mkfifo(P("fifo").c_str(), 0600), 0);
+  alarm(20);  // a hang fails the test instead of stopping the run
+  for (FileMode mode : {FileMode::Input, FileMode::Output, FileMode::Append, FileMode::Random, FileMode::Binary}) {
+    EXPECT_EQ(files_.Open(1, P("fifo"), mode, FileAccess::Default, 16), rterr::PathFileAccessError) << int(mode);
+    EXPECT_EQ(files_.Open(1, "/dev/null", mode, FileAccess::Default, 16), rterr::PathFileAccessError) << int(mode);
+    EXPECT_EQ(files_.Open(1, dir_, mode, FileAccess::Default, 16), rterr::PathFileAccessError) << int(mode);
+    EXPECT_FALSE(files_.IsOpen(1));
+  }
+  alarm(0);
+  Write("kept.txt", "kept");
+  ASSERT_EQ(files_.Open(1, P("kept.txt"), FileMode::Input), 0);
+  files_.Close(1);
+  ASSERT_EQ(files_.Open(1, P("kept.txt"), FileMode::Output), 0);
+  files_.Close(1);
+  EXPECT_EQ(Contents("kept.txt"), "");
+}
+
 TEST_F(NumberedFiles, DefaultAccessFallsBackToReading) {
   FileTable t;
   std::vector<int> flagsSeen;
   t.openHook = [&](const std::string&, int flags, int) {
     flagsSeen.push_back(flags & O_ACCMODE);
-    return (flags & O_ACCMODE) == O_RDWR ? -EACCES : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    Write("ro.dat", "");
+    return (flags & O_ACCMODE) == O_RDWR ? -EACCES : ::open(P("ro.dat").c_str(), O_RDONLY | O_CLOEXEC);
   };
   ASSERT_EQ(t.Open(1, "/somewhere/ro.dat", FileMode::Binary), 0);
   EXPECT_EQ(flagsSeen, (std::vector<int>{O_RDWR, O_RDONLY}));

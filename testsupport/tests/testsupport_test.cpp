@@ -1,12 +1,18 @@
 #include "testsupport/Env.h"
 #include "testsupport/Files.h"
+#include "testsupport/FuzzScratch.h"
 #include "testsupport/Isolation.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -69,3 +75,38 @@ TEST(ScopedEnvs, PutBackWhatWasThere) {
 }
 
 }  // namespace
+
+// A fuzz target's folder lies under TMPDIR and goes when the target is
+// killed, although no exit handler runs then.
+TEST(FuzzScratchDirs, GoWhenTheTargetIsKilled) {
+  TempDir base("fuzzbase");
+  ScopedEnv tmp("TMPDIR", base.path());
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::string& dir = FuzzScratchDir("target");
+    WriteFile(dir + "/input", "bytes");
+    if (write(out[1], dir.data(), dir.size()) != ssize_t(dir.size())) _exit(1);
+    for (;;) pause();
+  }
+  close(out[1]);
+  char buf[4096];
+  const ssize_t n = read(out[0], buf, sizeof buf);
+  close(out[0]);
+  ASSERT_GT(n, 0);
+  const std::string dir(buf, size_t(n));
+  EXPECT_EQ(dir.compare(0, base.path().size() + 1, base.path() + "/"), 0) << dir;
+  EXPECT_TRUE(Exists(dir + "/input"));
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_DELETE_SELF), 0);
+  kill(pid, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  pollfd p{watch, POLLIN, 0};
+  EXPECT_EQ(poll(&p, 1, 20000), 1) << "the folder is still there";  // the limit only stops a hang
+  close(watch);
+  EXPECT_FALSE(Exists(dir));
+}

@@ -1,12 +1,14 @@
 #include "IndexCommands.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogLock.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 
 #include "qivlib/KeyIndex.h"
 
+#include "platform/FileNumbers.h"
 #include "platform/Text.h"
 
 #include <cstdio>
@@ -65,6 +67,11 @@ int Reindex(const std::string& dir, const std::string& name) {
   CatalogState st;
   if (!Open(st, dir, name)) return 1;
   if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only");
+  // No save may change entries or keys while the indexes are rebuilt.
+  CatalogWriteLock lock(st.Files->PathOf(st.CatalogFileNo));
+  if (!lock.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(lock.Error()));
+  CatalogHeader onFile;
+  if (ReadCatalogHeader(st, st.CatalogFileNo, onFile) == 0) st.CurrentHeader.EntryCount = onFile.EntryCount;
   IndexTable slots;
   const int16_t made = CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader);
   if (!made) {
@@ -74,7 +81,7 @@ int Reindex(const std::string& dir, const std::string& name) {
   }
   EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
   EntryRecord e;
-  const int64_t count = int64_t(st.CurrentHeader.EntryCount);
+  const int64_t count = HeldEntries(st.CurrentHeader, st.Files->Lof(st.CatalogFileNo));
   for (int64_t n = 1; n <= count; ++n)
     if (scan.Read(e, n) && e.Status != kStatusDeleted) AddEntryKeys(st, slots, e.Lines, float(n));
   CloseAllIndexes(st, slots);

@@ -39,10 +39,14 @@ class ToolUi : public plat::ConsoleUi {
 public:
   plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
                              plat::MsgIcon icon, int defaultButton) override {
+    ++shown;
     plat::ConsoleUi::MessageBox(text, title, plat::MsgButtons::OK, icon, defaultButton);
     if (buttons == plat::MsgButtons::RetryCancel) return plat::MsgResult::Cancel;
     return plat::DefaultAnswer(buttons, defaultButton);
   }
+  // The library shows a box only for a failure: any one of them makes the
+  // command fail.
+  int shown = 0;
 };
 
 int Fail(const std::string& message) {
@@ -244,10 +248,7 @@ int ShowCatalog(const std::string& dir, const std::string& name) {
   std::cout << out;
 
   // Entries up to the count, but never past the slots the file holds.
-  const int64_t size = st.Files->Lof(fileNo);
-  int64_t last = int64_t(plat::RoundHalfEven(h.EntryCount));
-  if (h.RecordLength > 0) last = std::min<int64_t>(last, (size + h.RecordLength - 1) / h.RecordLength);
-  else last = 0;
+  const int64_t last = HeldEntries(h, st.Files->Lof(fileNo));
   for (int64_t n = 1; n <= last; ++n) {
     EntryRecord e;
     if (ReadEntry(st, e, h, float(n), fileNo) != -1) return Fail("cannot read entry " + std::to_string(n));
@@ -312,11 +313,17 @@ int main(int argc, char** argv) {
   ToolUi ui;
   plat::UiGuard guard(ui);
   std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() == 4 && a[0] == "new") return New(a[1], a[2], a[3]);
-  if (a.size() == 3 && a[0] == "show") return ShowCatalog(a[1], a[2]);
-  if (a.size() == 5 && a[0] == "put") return Put(a[1], a[2], a[3], a[4]);
-  if (const int rc = qivdump::RunIndexCommand(a); rc >= 0) return rc;
-  if (const int rc = qivdump::RunDemoCommand(a); rc >= 0) return rc;
-  if (const int rc = qivdump::RunSearchCommand(a); rc >= 0) return rc;
-  return Usage();
+  int rc;
+  if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
+  else if (a.size() == 3 && a[0] == "show") rc = ShowCatalog(a[1], a[2]);
+  else if (a.size() == 5 && a[0] == "put") rc = Put(a[1], a[2], a[3], a[4]);
+  else if (rc = qivdump::RunIndexCommand(a); rc >= 0) {
+  } else if (rc = qivdump::RunDemoCommand(a); rc >= 0) {
+  } else if (rc = qivdump::RunSearchCommand(a); rc < 0) {
+    rc = Usage();
+  }
+  std::cout.flush();
+  if (rc == 0 && !std::cout) rc = Fail("cannot write the output");
+  if (rc == 0 && ui.shown) rc = 1;  // it printed a failure
+  return rc;
 }

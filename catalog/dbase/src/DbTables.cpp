@@ -227,10 +227,12 @@ int TakeShareLock(int fd, int access) {
 
 int OpenFile(const std::string& path, int access, int& fd) {
   const bool ro = ReadOnlyAccess(access);
-  fd = open(path.c_str(), (ro ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  // Only a regular file opens; a FIFO is refused, never waited on.
+  fd = plat::io::OpenRegular(path, ro ? O_RDONLY : O_RDWR);
   if (fd < 0 && !ro && access <= 4 && (errno == EACCES || errno == EROFS)) {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);  // a read-only file opens for reading
+    fd = plat::io::OpenRegular(path, O_RDONLY);  // a read-only file opens for reading
   }
+  if (fd < 0 && (errno == ENXIO || errno == EISDIR)) return plat::rterr::PathFileAccessError;
   if (fd < 0) return Errno();
   struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -478,7 +480,8 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
     if (op == 1 && FileExists(path)) return plat::rterr::FileAlreadyExists;
     if (type != 3 && type != 4) type = 3;
     int e = Retry(tries, [&] {
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      const int fd = plat::io::OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC);
+      if (fd < 0 && (errno == ENXIO || errno == EISDIR)) return int(plat::rterr::PathFileAccessError);
       if (fd < 0) return Errno();
       close(fd);
       return 0;

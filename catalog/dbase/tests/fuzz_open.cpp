@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a table and reads everything the engine offers.
 #include "dbase/DBFENG.h"
 #include "dbase/DBFENGTesting.h"
+#include "testsupport/FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,7 @@
 using namespace DBFENG;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/DBFUZZ" + std::to_string(getpid()) + ".DBF";
+  static const std::string path = testsupport::FuzzScratchDir("dbfuzz") + "/DBFUZZ.DBF";
   static bool init = [] {
     DbEnv().lockPause = [](int) {};
     DbEnv().clock = [] { return DbDateTime{2001, 2, 3, 4, 5, 6}; };

@@ -1,6 +1,8 @@
 // Table files: creation, field definitions, header, close, open, info.
 #include "DbTestUtil.h"
 
+#include "platform/FileNumbers.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -455,6 +457,30 @@ TEST_F(Tables, LockedFileIsRetriedThenFailsWith70) {
   DbClose(h, err, 0);
   DbOpen(h2, err, p2, type, 48);
   EXPECT_EQ(err, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A FIFO named as a table is refused at once, by create and by open alike.
+TEST_F(Tables, AFifoIsRefusedAtOnce) {
+  std::string p = Path("F.DBF");
+  ASSERT_EQ(mkfifo(p.c_str(), 0600), 0);
+  alarm(20);  // a hang fails the test instead of stopping the run
+  FieldList fl(2);
+  fl[0][0] = "1";
+  fl[1] = {"", "0", "3", "C", "A", ""};
+  int16_t h = 0, err = 0, type = 0;
+  DbCreate(p, h, fl, 6, err);
+  EXPECT_EQ(err, plat::rterr::PathFileAccessError);
+  p = Path("F.DBF");
+  DbOpen(h, err, p, type, 4);
+  EXPECT_EQ(err, plat::rterr::FileNotFound);  // the open looks for tables among regular files only
+  alarm(0);
+  struct stat st {};
+  ASSERT_EQ(stat(Path("F.DBF").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -217,8 +217,10 @@ void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const st
 
   std::string raw;
   int error = -1;
+  int64_t size = 0;
   if (const int16_t fileNo = OpenFileWithPrompt(files, stem + ".DAT", kModeRandom, kHeaderSize, 0)) {
     error = ReadBytes(files, fileNo, 0, raw, kHeaderSize);
+    size = files.Lof(fileNo);
     files.Close(fileNo);
   }
   if (error != 0) {
@@ -227,6 +229,19 @@ void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const st
     return;
   }
   header = ParseHeader(raw);
+  header.EntryCount = HeldEntryCount(header, size);
+}
+
+float HeldEntryCount(const CatalogHeader& header, int64_t fileSize) {
+  const float count = header.EntryCount;
+  if (!(count > 0)) return count;  // none, negative or not a number: the open refuses the last two
+  const int64_t held = header.RecordLength > 0 && fileSize > 0 ? (fileSize - 1) / header.RecordLength : 0;
+  return double(count) > double(held) ? float(held) : count;
+}
+
+int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize) {
+  const float count = HeldEntryCount(header, fileSize);
+  return count > 0 ? int64_t(count) : 0;
 }
 
 void CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
@@ -348,6 +363,14 @@ int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& he
   if (GuardedFileNo(st, fileNo)) return 0;
   const std::string b = HeaderBytes(header);
   return st.Files->WriteAt(fileNo, 0, b.data(), b.size());
+}
+
+int ReadCatalogHeader(CatalogState& st, int16_t fileNo, CatalogHeader& header) {
+  std::string raw;
+  if (const int err = ReadBytes(*st.Files, fileNo, 0, raw, kHeaderSize)) return err;
+  header = ParseHeader(raw);
+  header.EntryCount = HeldEntryCount(header, st.Files->Lof(fileNo));
+  return 0;
 }
 
 void CloseCatalog(CatalogState& st, int16_t fileNo) {

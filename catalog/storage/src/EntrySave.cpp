@@ -1,6 +1,7 @@
 #include "storage/EntrySave.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogLock.h"
 #include "storage/FileProc.h"
 
 #include "qivlib/KeyIndex.h"
@@ -24,16 +25,37 @@ struct SaveSlot {
 
 }  // namespace
 
-SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry) {
+SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
   SaveResult r;
+  r.EntryNo = entryNo;
   if (st.CatalogReadOnly == -1) {
     r.Outcome = SaveOutcome::ReadOnly;
     return r;
   }
   CatalogHeader& header = st.CurrentHeader;
   const int16_t fileNo = st.CatalogFileNo;
+  const bool isNew = entryNo == header.EntryCount + 1;
+
+  // Entry, count and keys change together under the catalog's write lock:
+  // another program saving meanwhile waits, and what it saved before is
+  // read again here.
+  CatalogWriteLock lock(st.Files->PathOf(fileNo));
+  if (!lock.Held()) {
+    r.Outcome = SaveOutcome::WriteFailed;
+    r.WriteError = lock.Error();
+    return r;
+  }
+  CatalogHeader onFile;
+  if (ReadCatalogHeader(st, fileNo, onFile) == 0) header.EntryCount = onFile.EntryCount;
   const float count = header.EntryCount;
-  const bool isNew = entryNo == count + 1;
+  // A new entry takes the number after the last one now in the file.
+  if (isNew) entryNo = count + 1;
+  r.EntryNo = entryNo;
+  // The keys to take out are those of the entry as the file holds it now
+  // (another program may have changed it since the caller read it).
+  EntryRecord current;
+  const EntryRecord& old =
+      !isNew && entryNo >= 1 && entryNo <= count && ReadEntry(st, current, header, entryNo, fileNo) == -1 ? current : callerOld;
   int64_t offset = 0;
   if (entryNo < 1 || !EntrySlotOffset(header, entryNo, offset)) {
     // WriteEntry refuses the number with its own message.

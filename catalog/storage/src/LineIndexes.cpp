@@ -225,7 +225,7 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
   plat::Ui().SetBusy(true);
   EntryRecord entry;
   EntryScanner scan(st, header, fileNo);
-  const int64_t count = int64_t(header.EntryCount);
+  const int64_t count = HeldEntries(header, st.Files->Lof(fileNo));
   for (int64_t n = 1; n <= count; ++n) {
     // An entry that cannot be read gets no key (never the previous one's).
     if (!scan.Read(entry, n)) continue;
@@ -260,7 +260,7 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
   plat::Ui().SetBusy(true);
   EntryRecord entry;
   EntryScanner scan(st, header, fileNo);
-  const int64_t count = int64_t(header.EntryCount);
+  const int64_t count = HeldEntries(header, st.Files->Lof(fileNo));
   for (int64_t n = 1; n <= count; ++n) {
     if (st.Progress.StepProgress()) break;
     if (!scan.Read(entry, n)) continue;

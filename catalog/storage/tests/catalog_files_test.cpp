@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <limits>
 #include <fcntl.h>
 
 using namespace qiv;
@@ -471,4 +472,36 @@ TEST(CatalogHelpers, SmallRules) {
   CatalogState st(files);
   InitCatalogExtensions(st);
   EXPECT_EQ(st.CatalogExtensions, (std::array<std::string, 4>{".DAT", ".SET", ".MCR", ".MEM"}));
+}
+
+// A header may claim any count, up to 1.7e38: the count is cut to the slots
+// the file reaches, so no reader converts a huge float or visits a phantom
+// entry past the end.
+TEST_F(CatalogFilesTest, CountsAreCutToWhatTheFileHolds) {
+  Make("HUGE", {5});
+  const std::string dat = ReadFile(Path("HUGE.DAT"));
+  ASSERT_EQ(dat.size(), 54u);
+  const std::string kMbfMax("\xff\xff\x7f\xff", 4);  // 1.7e38
+  struct Case { std::string count; size_t extra; float expected; } cases[] = {
+      {kMbfMax, 0, 0}, {kMbfMax, 54, 1}, {kMbfMax, 55, 2}, {Mbf(9), 108, 2}, {Mbf(1), 108, 1}, {kMbf0, 108, 0},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = dat;
+    bytes.replace(0, 4, c.count);
+    bytes.append(c.extra, ' ');
+    WriteFile(Path("HUGE.DAT"), bytes);
+    ASSERT_GT(Open("HUGE"), 0) << c.extra;
+    EXPECT_EQ(st.CurrentHeader.EntryCount, c.expected) << c.extra;
+    EXPECT_EQ(HeldEntries(st.CurrentHeader, int64_t(bytes.size())), int64_t(c.expected));
+    files.CloseAll();
+  }
+  CatalogHeader h;
+  h.RecordLength = 54;
+  for (float bad : {-1.0f, std::nanf("")}) {
+    h.EntryCount = bad;
+    EXPECT_EQ(HeldEntries(h, 1000), 0);
+  }
+  h.EntryCount = std::numeric_limits<float>::infinity();
+  h.RecordLength = 0;
+  EXPECT_EQ(HeldEntries(h, 1000), 0);
 }

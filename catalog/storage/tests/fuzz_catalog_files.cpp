@@ -7,6 +7,7 @@
 #include "storage/Criteria.h"
 
 #include "platform/ScriptedUi.h"
+#include "testsupport/FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,15 +18,7 @@
 namespace {
 
 const std::string& Dir() {
-  static const std::string dir = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/qivfuzzXXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    static std::string made = t;
-    std::atexit([] { std::system(("rm -rf '" + made + "'").c_str()); });
-    return t;
-  }();
-  return dir;
+  return testsupport::FuzzScratchDir("qivfuzz");
 }
 
 void Put(const std::string& name, const std::string& bytes) {

@@ -14,6 +14,8 @@
 #include "TestSupport.h"
 
 #include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <set>
 #include <vector>
 
@@ -517,4 +519,83 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
   EXPECT_EQ(r.FailedLines, std::vector<int16_t>{1});
   EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
   EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
+}
+
+// Two programs with the catalog open, each appending entries as the main
+// window does (the number after the count it knows) and editing its own
+// entries, at the same time: no entry is written over, the count holds
+// them all, and the keys equal a rebuild's.
+TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
+  constexpr int kEach = 20;
+  std::vector<Row> rows;
+  for (int i = 1; i <= 2 * kEach; ++i) rows.push_back({5, {std::to_string(i), "start " + std::to_string(i)}});
+  Make("BOOKS", {8, 12}, {0, 1}, rows);
+  {
+    IndexTable slots;
+    OpenCatalogIndexes(st, slots);
+    for (int i = 1; i <= 2 * kEach; ++i)
+      AddEntryKeys(st, slots, {Pad(std::to_string(i), 8), Pad("start " + std::to_string(i), 12)}, float(i));
+    CloseAllIndexes(st, slots);
+  }
+  files.CloseAll();
+  pid_t kids[2];
+  for (int w = 0; w < 2; ++w) {
+    kids[w] = fork();
+    ASSERT_GE(kids[w], 0);
+    if (kids[w] != 0) continue;
+    plat::FileTable ownFiles;
+    CatalogState own(ownFiles);
+    own.CatalogDir = dir;
+    own.CatalogName = "BOOKS";
+    own.CatalogFileNo = OpenCatalog(own, dir, "BOOKS");
+    int failed = own.CatalogFileNo > 0 ? 0 : 100;
+    for (int k = 1; k <= kEach && !failed; ++k) {
+      const float n = float(w * kEach + k);
+      EntryRecord old, e;
+      if (ReadEntry(own, old, own.CurrentHeader, n, own.CatalogFileNo) != -1) ++failed;
+      e = old;
+      e.Lines[1] = Pad("edit " + std::to_string(int(n)), 12);
+      if (!SaveEntry(own, n, old, e).Saved()) ++failed;
+      EntryRecord fresh, added;
+      added.Lines[0] = Pad("w" + std::to_string(w), 8);
+      added.Lines[1] = Pad("new " + std::to_string(w) + "-" + std::to_string(k), 12);
+      const SaveResult r = SaveEntry(own, own.CurrentHeader.EntryCount + 1, fresh, added);
+          if (!r.Saved() || r.EntryNo != own.CurrentHeader.EntryCount) ++failed;
+    }
+    ownFiles.CloseAll();
+    _exit(failed);
+  }
+  for (pid_t kid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << WEXITSTATUS(status);
+  }
+  st.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
+  ASSERT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.CurrentHeader.EntryCount, float(4 * kEach));
+  std::set<std::string> texts;
+  for (int n = 1; n <= 4 * kEach; ++n) {
+    EntryRecord e;
+    ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    texts.insert(e.Lines[1]);
+  }
+  for (int w = 0; w < 2; ++w)
+    for (int k = 1; k <= kEach; ++k) {
+      EXPECT_TRUE(texts.count(Pad("new " + std::to_string(w) + "-" + std::to_string(k), 12))) << w << " " << k;
+      EXPECT_TRUE(texts.count(Pad("edit " + std::to_string(w * kEach + k), 12))) << w << " " << k;
+    }
+  const KeyList keys0 = Items("BOOKSX00.WDX"), keys1 = Items("BOOKSX01.WDX");
+  EXPECT_EQ(keys1.size(), size_t(4 * kEach));
+  {
+    IndexTable slots;
+    ASSERT_TRUE(CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader));
+    for (int n = 1; n <= 4 * kEach; ++n) {
+      EntryRecord e;
+      ReadEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo);
+      AddEntryKeys(st, slots, e.Lines, float(n));
+    }
+    CloseAllIndexes(st, slots);
+  }
+  EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
+  EXPECT_EQ(Items("BOOKSX01.WDX"), keys1);
 }

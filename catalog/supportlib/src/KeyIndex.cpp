@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -37,12 +38,18 @@ constexpr uint32_t kPageSize = 4096;
 constexpr uint32_t kNodeHeader = 16;
 constexpr uint8_t kLeaf = 1;
 constexpr uint8_t kBranch = 2;
+constexpr uint8_t kFreeList = 3;
+// Free-list page: 0 crc32c of bytes 4..4095, 4 kind (3), 5 zero, 6 count
+// (u16), 8 next list page (0: the last), 12 zero, 16 the free page numbers.
+constexpr uint32_t kFreePerPage = (4096 - 16) / 4;
 constexpr uint32_t kMaxHeight = 40;
 constexpr uint32_t kMaxPages = 1u << 28;  // 1 TiB of index
 constexpr char kMagic[8] = {'Q', 'I', 'V', 'W', 'D', 'X', 0x1A, 0x01};
 constexpr uint32_t kFormatVersion = 1;
 // Bulk-built pages are filled to this many bytes, leaving room for inserts.
 constexpr uint32_t kBulkFill = kPageSize * 9 / 10;
+// Clean pages an open index keeps between operations (4 MiB); tests lower it.
+size_t g_cachePages = 1024;
 
 // ---------------------------------------------------------------- helpers
 
@@ -290,13 +297,17 @@ bool ValidNode(const uint8_t* p, uint32_t expectLevel, uint32_t pageCount) {
 // ---------------------------------------------------------------- meta
 //
 // Pages 0 and 1: 0 magic (8), 8 version, 12 page size, 16 txn (8), 24 root,
-// 28 height, 32 item count (8), 40 page count, 44..4091 zero, 4092 crc32c of
-// bytes 0..4091. The valid one with the higher txn is the index.
+// 28 height, 32 item count (8), 40 page count, 44 free list kept (1, or 0
+// when the free pages must be found by walking the tree), 48 first free-list
+// page, 52 number of free pages listed, 56..4091 zero, 4092 crc32c of bytes
+// 0..4091. The valid one with the higher txn is the index.
 
 struct Meta {
   uint64_t txn = 0;
   uint32_t root = 0, height = 0, pageCount = 2;
   uint64_t count = 0;
+  bool freeKept = true;
+  uint32_t freeHead = 0, freeCount = 0;
 };
 
 void EncodeMeta(uint8_t* p, const Meta& m) {
@@ -309,6 +320,11 @@ void EncodeMeta(uint8_t* p, const Meta& m) {
   St32(p + 28, m.height);
   St64(p + 32, m.count);
   St32(p + 40, m.pageCount);
+  if (m.freeKept) {
+    St32(p + 44, 1);
+    St32(p + 48, m.freeHead);
+    St32(p + 52, m.freeCount);
+  }
   St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
 }
 
@@ -325,6 +341,13 @@ bool DecodeMeta(const uint8_t* p, Meta& m) {
   if ((m.root == 0) != (m.height == 0)) return false;
   if (m.root != 0 && (m.root < 2 || m.root >= m.pageCount)) return false;
   if (m.height > kMaxHeight) return false;
+  // A free list that cannot be right is ignored: the free pages are then
+  // found by walking the tree, as for a file written without one.
+  m.freeHead = Ld32(p + 48);
+  m.freeCount = Ld32(p + 52);
+  m.freeKept = Ld32(p + 44) == 1 && (m.freeHead == 0 ? m.freeCount == 0 : m.freeHead >= 2 && m.freeHead < m.pageCount) &&
+               m.freeCount < m.pageCount;
+  if (!m.freeKept) m.freeHead = m.freeCount = 0;
   return true;
 }
 
@@ -372,6 +395,7 @@ struct FileState {
   std::unordered_set<uint32_t> owned;   // written by this transaction
   std::vector<uint32_t> freePages;      // usable now
   std::vector<uint32_t> pendingFree;    // free once this transaction commits
+  std::vector<uint32_t> listPages;      // the committed free list's own pages
   bool freeKnown = false;
   uint64_t gen = 1;
 
@@ -437,6 +461,18 @@ struct FileState {
 
   uint8_t* Data(uint32_t no) { return cache.at(no)->d; }
 
+  // Drops the clean pages once the cache has outgrown its bound, so a walk
+  // over a large index holds only a few pages. Called between operations
+  // only, when no Node points into a page; pages this transaction changed
+  // stay.
+  void TrimCache() {
+    if (cache.size() <= g_cachePages + owned.size()) return;
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (owned.count(it->first)) ++it;
+      else it = cache.erase(it);
+    }
+  }
+
   // ---- transactions
 
   void BeginWrite() {
@@ -450,12 +486,87 @@ struct FileState {
     inTxn = true;
     if (!freeKnown) {
       try {
-        ComputeFree();
+        bool listed = false;
+        if (work.freeKept) {
+          try {
+            LoadFreeList();
+            listed = true;
+          } catch (const Failure&) {
+            // A damaged list: the tree tells which pages are free.
+          }
+        }
+        if (!listed) ComputeFree();
       } catch (...) {
         Rollback();
         throw;
       }
     }
+  }
+
+  // Reads the free pages from the committed free list: a change reads the
+  // pages on its path and this list, never the whole tree. Every number is
+  // checked (in range, listed once, the count as the meta page says).
+  void LoadFreeList() {
+    freePages.clear();
+    listPages.clear();
+    std::unordered_set<uint32_t> seen;
+    Page pg;
+    for (uint32_t no = work.freeHead; no != 0;) {
+      if (no < 2 || no >= work.pageCount || !seen.insert(no).second) throw Failure(IDX_CORRUPT);
+      if (!ReadFully(fd, pg.d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
+      const uint8_t* p = pg.d;
+      const uint32_t count = Ld16(p + 6);
+      if (Ld32(p) != Crc32c(p + 4, kPageSize - 4) || p[4] != kFreeList || count > kFreePerPage)
+        throw Failure(IDX_CORRUPT);
+      listPages.push_back(no);
+      for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t v = Ld32(p + 16 + 4 * i);
+        if (v < 2 || v >= work.pageCount || !seen.insert(v).second) throw Failure(IDX_CORRUPT);
+        freePages.push_back(v);
+      }
+      if (freePages.size() > work.freeCount) throw Failure(IDX_CORRUPT);
+      no = Ld32(p + 8);
+    }
+    if (freePages.size() != work.freeCount) throw Failure(IDX_CORRUPT);
+    std::sort(freePages.begin(), freePages.end(), std::greater<uint32_t>());  // lowest handed out first
+    freeKnown = true;
+  }
+
+  // Writes the free list the commit's meta page will name: the pages free
+  // now, those the transaction freed and the old list's own pages. The
+  // list's pages are taken from the pages free now (never from pages the
+  // committed index still uses) or added at the end of the file. False
+  // after a failed write.
+  bool WriteFreeList(Meta& m, std::vector<uint32_t>& usedForList) {
+    usedForList.clear();
+    auto listed = [&] { return freePages.size() + pendingFree.size() + listPages.size(); };
+    while (usedForList.size() * kFreePerPage < listed()) {
+      if (!freePages.empty()) {
+        usedForList.push_back(freePages.back());
+        freePages.pop_back();
+      } else {
+        if (work.pageCount >= kMaxPages) return false;
+        usedForList.push_back(work.pageCount++);
+      }
+    }
+    std::vector<uint32_t> all(freePages);
+    all.insert(all.end(), pendingFree.begin(), pendingFree.end());
+    all.insert(all.end(), listPages.begin(), listPages.end());
+    Page pg;
+    for (size_t k = 0; k < usedForList.size(); ++k) {
+      std::memset(pg.d, 0, kPageSize);
+      pg.d[4] = kFreeList;
+      const size_t from = k * kFreePerPage, n = std::min<size_t>(kFreePerPage, all.size() - from);
+      St16(pg.d + 6, uint16_t(n));
+      St32(pg.d + 8, k + 1 < usedForList.size() ? usedForList[k + 1] : 0);
+      for (size_t i = 0; i < n; ++i) St32(pg.d + 16 + 4 * i, all[from + i]);
+      St32(pg.d, Crc32c(pg.d + 4, kPageSize - 4));
+      if (!WriteFully(fd, pg.d, kPageSize, off_t(usedForList[k]) * kPageSize)) return false;
+    }
+    m.freeKept = true;
+    m.freeHead = usedForList.empty() ? 0 : usedForList[0];
+    m.freeCount = uint32_t(all.size());
+    return true;
   }
 
   // Every page not reachable from the root is free. Only branch pages are
@@ -490,6 +601,7 @@ struct FileState {
     owned.clear();
     pendingFree.clear();
     freePages.clear();
+    listPages.clear();
     freeKnown = false;
     buf.clear();
     bufKeys.clear();
@@ -540,6 +652,10 @@ struct FileState {
       ok = WriteFully(fd, run.data(), run.size(), off_t(pages[i]) * kPageSize);
       i = j;
     }
+    Meta m = work;
+    std::vector<uint32_t> newList;
+    if (ok) ok = WriteFreeList(m, newList);
+    m.pageCount = work.pageCount;
     struct stat st{};
     if (ok && ::fstat(fd, &st) == 0 && st.st_size < off_t(work.pageCount) * kPageSize)
       ok = g_io->Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
@@ -550,7 +666,6 @@ struct FileState {
       discarded = refs > 1;
       return IDX_IO_ERROR;
     }
-    Meta m = work;
     m.txn = committed.txn + 1;
     int slot = 1 - committedSlot;
     Page mp;
@@ -569,6 +684,8 @@ struct FileState {
       cache.erase(no);
       freePages.push_back(no);
     }
+    for (uint32_t no : listPages) freePages.push_back(no);
+    listPages = std::move(newList);
     pendingFree.clear();
     owned.clear();
     ::flock(fd, LOCK_SH | LOCK_NB);
@@ -1169,9 +1286,10 @@ int16_t OpenLocked(int16_t& handle, const std::string& path, int16_t mode) {
   if (h == 0) return IDX_TOO_MANY;
 
   bool writable = true;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Non-blocking: a FIFO in the index's place is refused below, never waited on.
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     writable = false;
   }
   if (fd < 0) {
@@ -1234,6 +1352,7 @@ int16_t Run(int16_t handle, F f) {
   if (!h) return IDX_BAD_HANDLE;
   FileState& s = *h->state;
   if (s.broken) return IDX_IO_ERROR;
+  s.TrimCache();
   try {
     return f(s, h->cur);
   } catch (const Failure& e) {
@@ -1412,6 +1531,14 @@ void ResealIndexImage(std::string& image) {
     if (i < 2) St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
     else St32(p, Crc32c(p + 4, kPageSize - 4));
   }
+}
+
+void SetCachePageLimit(size_t pages) { g_cachePages = pages; }
+
+size_t CachedPageCount(int16_t handle) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Handle* h = Lookup(handle);
+  return h ? h->state->cache.size() : 0;
 }
 
 int OpenHandleCount() {

@@ -3,6 +3,7 @@
 // so the checks behind them are reached too.
 #include "qivlib/KeyIndex.h"
 #include "qivlib/KeyIndexTesting.h"
+#include "testsupport/FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +15,7 @@ using namespace qivlib;
 namespace {
 
 std::string TempPath() {
-  static std::string path = [] {
-    char tmpl[] = "/tmp/fuzz_keyindex_XXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd >= 0) close(fd);
-    return std::string(tmpl);
-  }();
+  static const std::string path = testsupport::FuzzScratchDir("fuzz_keyindex") + "/fuzz.wdx";
   return path;
 }
 

@@ -723,3 +723,97 @@ TEST(KeyIndexFaults, ChangesLostToAReadFailureAreReportedAtClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// An open index keeps a bounded number of pages: a full walk, and changes
+// made halfway through it, hold no more than the bound and a path, and see
+// every item in order.
+TEST(KeyIndex, AWalkKeepsABoundedNumberOfPages) {
+  InitIndexes();
+  TempDir dir;
+  struct Limit {
+    Limit() { indextest::SetCachePageLimit(8); }
+    ~Limit() { indextest::SetCachePageLimit(1024); }
+  } limit;
+  constexpr int kItems = 30000;
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kCreateEmpty), IDX_OK);
+  for (int i = 1; i <= kItems; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "key %06d", i);
+    ASSERT_EQ(AddKey(h, key, i), IDX_OK);
+  }
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kOpenExisting), IDX_OK);
+  int32_t e = 0, expected = 1;
+  size_t most = 0;
+  for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e)) {
+    ASSERT_EQ(e, expected);
+    // Halfway, a change through the same handle: the walk goes on after it.
+    if (e == kItems / 2) {
+      ASSERT_EQ(DeleteKey(h, "key 020000", 20000), IDX_OK);
+    }
+    expected = e == 19999 ? 20001 : e + 1;
+    most = std::max(most, indextest::CachedPageCount(h));
+  }
+  EXPECT_EQ(expected, kItems + 1);
+  EXPECT_LE(most, 8u + 16u);  // the bound, plus the pages the change copied and its path
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kOpenExisting), IDX_OK);
+  EXPECT_EQ(IndexItemCount(h), kItems - 1);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
+}  // namespace
+
+namespace {
+
+struct CountingIo : indextest::IndexIo {
+  int reads = 0;
+  ssize_t Pread(int fd, void* buf, size_t n, off_t off) override {
+    ++reads;
+    return IndexIo::Pread(fd, buf, n, off);
+  }
+};
+
+// A single change reads the pages on its path and the free list, not every
+// branch page of a large index; the pages it frees are used again by the
+// changes after it, so the file stops growing.
+TEST(KeyIndex, ASaveReadsOnlyItsPathAndReusesFreedPages) {
+  InitIndexes();
+  TempDir dir;
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, dir / "L.WDX", kCreateEmpty), IDX_OK);
+  constexpr int kItems = 40000;
+  auto key = [](int i) { return std::string(180, char('a' + i % 26)) + std::to_string(i); };  // about 20 to a page
+  for (int i = 1; i <= kItems; ++i) ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  uintmax_t sizeAfterFirst = 0;
+  for (int round = 0; round < 30; ++round) {
+    CountingIo io;
+    IoGuard guard(&io);
+    ASSERT_EQ(OpenNDX(h, dir / "L.WDX", kOpenExisting), IDX_OK);
+    const int i = 1 + (round * 7919) % kItems;
+    ASSERT_EQ(DeleteKey(h, key(i), i), IDX_OK);
+    ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
+    ASSERT_EQ(CloseNDX(h), IDX_OK);
+    EXPECT_LE(io.reads, 16) << "round " << round;  // meta pages, two paths and the list
+    if (round == 1) sizeAfterFirst = fs::file_size(dir / "L.WDX");
+  }
+  EXPECT_LE(fs::file_size(dir / "L.WDX"), sizeAfterFirst + 8 * 4096);
+  ASSERT_EQ(OpenNDX(h, dir / "L.WDX", kOpenExisting), IDX_OK);
+  EXPECT_EQ(IndexItemCount(h), kItems);
+  int32_t e = 0;
+  std::string prev, k;
+  int n = 0;
+  for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e), ++n) {
+    GetCurrentKey(h, k, e);
+    EXPECT_LE(CompareKeys(prev, k), 0);
+    prev = k;
+  }
+  EXPECT_EQ(n, kItems);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
+}  // namespace

@@ -4,7 +4,7 @@
 # carry (a key that is its own parent, mistyped columns, an orphan value).
 set -e
 cd "$(dirname "$0")/corpus"
-rm -f tree.db damaged.db
+rm -f tree.db damaged.db emptyname.db
 SCHEMA="PRAGMA page_size=512;
 CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT NOT NULL, fold TEXT NOT NULL);
 CREATE UNIQUE INDEX keys_child ON keys(parent, fold);
@@ -26,3 +26,9 @@ UPDATE keys SET parent=17 WHERE id=17;
 INSERT INTO keys VALUES (18,18,'Loop','loop');
 UPDATE vals SET type='text', data=7 WHERE name='MoveByDefault';
 INSERT INTO vals VALUES (99,'orphan',1,4,x'01');"
+# Keys the store promises never to hold: an empty name under the folders
+# (once listed as a group holding the root folders, and a key that opened
+# itself) and a name with a backslash.
+sqlite3 emptyname.db "$SCHEMA
+INSERT INTO keys VALUES (30,15,'',''),(31,30,'','x'),(32,16,'a\\b','a\\b');
+INSERT INTO vals VALUES (30,'/hidden',1,1,x'');"

@@ -4,6 +4,7 @@
 #include "folderlist/FolderListTree.h"
 #include "folderlist/Globals.h"
 #include "platform/Registry.h"
+#include "testsupport/FuzzScratch.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,7 +18,9 @@ namespace {
 
 std::string g_file;
 
+// Bounded in depth as well as in keys: a store may hold any shape.
 void Walk(const Key& key, int depth, size_t& budget) {
+  if (depth > kMaxDepth) return;
   for (const auto& v : key.ValueNames()) {
     if (budget-- == 0) return;
     key.ReadRaw(v);
@@ -33,19 +36,8 @@ void Walk(const Key& key, int depth, size_t& budget) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A memory-backed folder when there is one: the store syncs its file.
-  char shm[] = "/dev/shm/regfuzz.XXXXXX";
-  char tmp[] = "/tmp/regfuzz.XXXXXX";
-  char* dir = mkdtemp(shm);
-  if (!dir) dir = mkdtemp(tmp);
-  if (!dir) abort();
-  static std::string folder = dir;
-  g_file = folder + "/registry.db";
-  atexit([] {
-    CloseStore();
-    for (const char* suffix : {"", "-wal", "-shm"}) unlink((g_file + suffix).c_str());
-    rmdir(folder.c_str());
-  });
+  g_file = testsupport::FuzzScratchDir("regfuzz") + "/registry.db";
+  atexit([] { CloseStore(); });  // registered last, so it runs before the folder goes
   setenv(kStoreEnv, g_file.c_str(), 1);
   return 0;
 }

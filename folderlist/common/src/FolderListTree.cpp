@@ -83,6 +83,7 @@ FolderList ReadFolderList() {
   Key folders = OpenTreeKey(kFoldersKey, false);
   if (!folders) return list;
   for (const auto& name : folders.SubKeyNames()) {
+    if (!IsValidGroupName(name)) continue;  // damage: it could never be saved again
     FolderGroup g{name, folders.OpenSubKey(name).ValueNames()};
     list.groups.push_back(std::move(g));
   }

@@ -4,6 +4,7 @@
 #include "platform/RegistryTesting.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <sys/wait.h>
@@ -171,6 +172,29 @@ TEST_F(Tree, GroupNameWithBackslashIsRefused) {
   EXPECT_EQ(ReadFolderList(), (FolderList{{{"Keep", {"/k"}}}, {}}));
   EXPECT_NE(Settings().ReadString("MenuCaption"), "changed");
   EXPECT_TRUE(IsValidGroupName("New Group (2)"));
+}
+
+// A damaged store with an empty-named key under the folders: the list loads
+// without it, and the next save succeeds.
+TEST_F(Tree, EmptyNamedGroupInADamagedStoreIsSkipped) {
+  ASSERT_EQ(tree.SaveSettings({{{"Work", {"/w"}}}, {"/r"}}), FolderListTree::SaveResult::Saved);
+  plat::reg::CloseStore();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store.File().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO keys(parent, name, fold) SELECT id, '', '' FROM keys WHERE fold = 'folders'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  FolderListTree fresh;
+  FolderList loaded = fresh.LoadSettings().folders;
+  ASSERT_EQ(loaded.groups.size(), 1u);
+  EXPECT_EQ(loaded.groups[0].name, "Work");
+  EXPECT_EQ(loaded.rootFolders, Names{"/r"});
+  loaded.groups[0].folders.push_back("/w2");
+  ASSERT_EQ(fresh.SaveSettings(loaded), FolderListTree::SaveResult::Saved);
+  EXPECT_EQ(Key::Open(Hive::CurrentUser, kFoldersKey).SubKeyNames(), Names{"Work"});
 }
 
 TEST_F(Tree, FoldersAddedByTheExtensionSurviveTheSave) {

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -131,3 +132,46 @@ TEST(ReplaceFile, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
 }
 
 }  // namespace
+
+// A FIFO, a device or a folder is refused at once (never waited on, never
+// truncated); a regular file opens and is truncated only after the check.
+TEST(OpenRegular, RefusesEverythingButRegularFiles) {
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = std::string(base && *base ? base : "/tmp") + "/openreg.XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir.data()));
+  const std::string fifo = dir + "/fifo", file = dir + "/file", fresh = dir + "/fresh";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  { std::ofstream(file) << "old contents"; }
+  alarm(20);  // a hang fails the test instead of stopping the run
+  struct Case { std::string path; int flags; int err; } cases[] = {
+      {fifo, O_WRONLY | O_CREAT | O_TRUNC, ENXIO},
+      {fifo, O_RDONLY, ENXIO},
+      {fifo, O_RDWR | O_CREAT, ENXIO},
+      {dir, O_RDONLY, EISDIR},
+      {"/dev/null", O_WRONLY | O_TRUNC, ENXIO},
+      {dir + "/missing/x", O_WRONLY | O_CREAT, ENOENT},
+  };
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_EQ(OpenRegular(c.path, c.flags), -1) << c.path;
+    EXPECT_EQ(errno, c.err) << c.path;
+  }
+  alarm(0);
+  struct stat st {};
+  ASSERT_EQ(stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  int fd = OpenRegular(file, O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  EXPECT_TRUE(Write(fd, "new", 3));
+  ::close(fd);
+  std::ifstream in(file);
+  std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(back, "new");
+  fd = OpenRegular(fresh, O_RDWR | O_CREAT | O_EXCL, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  for (const std::string& p : {fifo, file, fresh}) ::unlink(p.c_str());
+  ::rmdir(dir.c_str());
+}

@@ -269,12 +269,14 @@ bool KeyAlive(Connection& c, int64_t id) {
 }
 
 int64_t FindChild(Connection& c, int64_t parent, std::string_view name) {
-  sqlite3_stmt* st = c.Prepare("SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+  sqlite3_stmt* st = c.Prepare("SELECT id, name FROM keys WHERE parent = ?1 AND fold = ?2");
   if (!st) return 0;
   sqlite3_bind_int64(st, 1, parent);
   std::string fold = FoldKeyName(name);
   BindText(st, 2, fold);
-  int64_t id = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+  int64_t id = 0;
+  // A damaged row whose name is not what its fold says is not the key.
+  if (sqlite3_step(st) == SQLITE_ROW && FoldKeyName(ColText(st, 1)) == fold) id = sqlite3_column_int64(st, 0);
   sqlite3_reset(st);
   return id;
 }
@@ -499,7 +501,13 @@ std::vector<std::string> Key::SubKeyNames() const {
   sqlite3_stmt* st = c->Prepare("SELECT name FROM keys WHERE parent = ?1 ORDER BY fold, name");
   if (!st) return names;
   sqlite3_bind_int64(st, 1, id_);
-  while (sqlite3_step(st) == SQLITE_ROW) names.push_back(ColText(st, 0));
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    // Only a damaged store holds an empty name or one with "\": such a row
+    // cannot be opened by name (or would open another key), so it is not
+    // listed.
+    std::string name = ColText(st, 0);
+    if (IsValidKeyName(name)) names.push_back(std::move(name));
+  }
   sqlite3_reset(st);
   return names;
 }
@@ -519,10 +527,11 @@ std::vector<std::string> Key::ValueNames() const {
 bool Key::HasSubKeys() const {
   Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
-  sqlite3_stmt* st = c->Prepare("SELECT 1 FROM keys WHERE parent = ?1 LIMIT 1");
+  sqlite3_stmt* st = c->Prepare("SELECT name FROM keys WHERE parent = ?1");
   if (!st) return false;
   sqlite3_bind_int64(st, 1, id_);
-  bool any = sqlite3_step(st) == SQLITE_ROW;
+  bool any = false;
+  while (!any && sqlite3_step(st) == SQLITE_ROW) any = IsValidKeyName(ColText(st, 0));
   sqlite3_reset(st);
   return any;
 }

@@ -2,6 +2,7 @@
 #include "platform/RegistryTesting.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cerrno>
 
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,60 @@ TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {
   CloseStore();
   EXPECT_FALSE(Make("Software\\X"));
   EXPECT_FALSE(LastError().empty());
+}
+
+// Runs SQL on the store file as a damaging program would.
+void Damage(const std::string& file, const std::string& sql) {
+  CloseStore();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// A damaged store holding keys named "" and "a\\b": they are never listed, a
+// walk over the tree ends, and the keys still go with their parent.
+TEST_F(Registry, KeysWithInvalidNamesAreSkippedAsDamage) {
+  Key parent = Make("Software\\Damaged");
+  ASSERT_TRUE(parent.OpenSubKey("Good", true));
+  Make("Software\\Bare");
+  Damage(store.File(),
+         "INSERT INTO keys(parent, name, fold) SELECT id, '', '' FROM keys WHERE fold = 'damaged';"
+         "INSERT INTO keys(parent, name, fold) SELECT id, 'Good\\Deep', 'good\\deep' FROM keys WHERE fold = 'damaged';"
+         "INSERT INTO keys(parent, name, fold) SELECT id, '', '' FROM keys WHERE fold = 'bare';"
+         // A row whose name disagrees with its fold is not the key of that fold.
+         "INSERT INTO keys(parent, name, fold) SELECT id, '', 'ghost' FROM keys WHERE fold = 'bare';");
+  parent = Key::Open(Hive::CurrentUser, "Software\\Damaged");
+  ASSERT_TRUE(parent);
+  EXPECT_EQ(parent.SubKeyNames(), Names{"Good"});
+  Key bare = Key::Open(Hive::CurrentUser, "Software\\Bare");
+  EXPECT_TRUE(bare.SubKeyNames().empty());
+  EXPECT_FALSE(bare.HasSubKeys());
+  EXPECT_FALSE(bare.OpenSubKey("ghost"));
+
+  // A recursive walk of the whole hive ends, having seen each key once.
+  int keys = 0;
+  std::function<void(const Key&, int)> walk = [&](const Key& k, int depth) {
+    ASSERT_LT(depth, 16);
+    ++keys;
+    for (const auto& name : k.SubKeyNames()) walk(k.OpenSubKey(name), depth + 1);
+  };
+  walk(Key::Open(Hive::CurrentUser, ""), 0);
+  EXPECT_EQ(keys, 5);  // root, Software, Damaged, Good, Bare
+
+  EXPECT_TRUE(DeleteKeyTree(Hive::CurrentUser, "Software"));
+  EXPECT_FALSE(Key::Open(Hive::CurrentUser, "").HasSubKeys());
+  Damage(store.File(), "");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(store.File().c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM keys", -1, &st, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(st, 0), 4);  // the hives alone: the damaged rows went with their parents
+  sqlite3_finalize(st);
+  sqlite3_close(db);
 }
 
 // Two processes rewrite the same tree 1,000 times each, each time in one

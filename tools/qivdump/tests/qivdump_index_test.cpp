@@ -8,6 +8,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -92,6 +93,55 @@ TEST_F(QivDumpIndex, BadArgumentsAndDamagedIndexesAreRefused) {
   std::fputs("not an index", f);
   std::fclose(f);
   EXPECT_NE(Dump({"keys", dir, "BOOKS", "0"}).status, 0);
+}
+
+// Two programs saving into one catalog at once, each editing its own
+// entries: every put succeeds and the indexes equal a rebuild's.
+TEST_F(QivDumpIndex, TwoSaversAtOnceKeepTheIndexesWhole) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
+  constexpr int kEach = 15;
+  for (int i = 1; i <= 2 * kEach; ++i)
+    ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(i), "0|title " + std::to_string(i)}).status, 0);
+  pid_t kids[2];
+  for (int w = 0; w < 2; ++w) {
+    kids[w] = fork();
+    ASSERT_GE(kids[w], 0);
+    if (kids[w] == 0) {
+      int failed = 0;
+      for (int k = 1; k <= kEach; ++k) {
+        const std::string n = std::to_string(w * kEach + k);
+        if (Dump({"put", dir, "BOOKS", n, std::to_string(w + 1) + "|edited " + n}).status != 0) ++failed;
+      }
+      _exit(failed);
+    }
+  }
+  for (pid_t kid : kids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed puts: " << WEXITSTATUS(status);
+  }
+  const std::string keys0 = Keys("0"), keys1 = Keys("1");
+  for (int i = 1; i <= 2 * kEach; ++i)
+    EXPECT_NE(keys1.find("edited " + std::to_string(i) + "\t" + std::to_string(i) + "\n"), std::string::npos) << i;
+  ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+  EXPECT_EQ(Keys("0"), keys0);
+  EXPECT_EQ(Keys("1"), keys1);
+}
+
+// A failure the tool printed is never an exit status of 0: an index that
+// cannot be opened fails the put and the re-index.
+TEST_F(QivDumpIndex, IndexFailuresExitNonZero) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "1|Dune"}).status, 0);
+  std::remove((dir + "/BOOKSX01.WDX").c_str());
+  ASSERT_EQ(::mkdir((dir + "/BOOKSX01.WDX").c_str(), 0700), 0);  // in the index's place
+  EXPECT_NE(Dump({"put", dir, "BOOKS", "1", "1|Emma"}).status, 0);
+  EXPECT_NE(Dump({"put", dir, "BOOKS", "2", "2|Emma"}).status, 0);
+  EXPECT_NE(Dump({"reindex", dir, "BOOKS"}).status, 0);
+  EXPECT_NE(Dump({"show", dir, "BOOKS"}).out.find("EntryCount\t1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -166,3 +166,23 @@ TEST_F(QivDump, FailuresExitNonZeroWithTheMessage) {
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
   }
 }
+
+// A header claiming 1.7e38 entries: show lists the entries the file holds
+// and no phantom one past its end.
+TEST_F(QivDump, AHugeCountIsCutToTheEntriesTheFileHolds) {
+  ASSERT_EQ(Dump({"new", dir, "HUGE", "5"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "HUGE", "1", "one"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "HUGE", "2", "two"}).status, 0);
+  FILE* f = fopen((dir + "/HUGE.DAT").c_str(), "r+b");
+  ASSERT_TRUE(f);
+  fwrite("\xff\xff\x7f\xff", 1, 4, f);
+  fclose(f);
+  const Result r = Dump({"show", dir, "HUGE"});
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "EntryCount\t2");
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 6), "1\t5\t0\t");
+  EXPECT_EQ(lines[lines.size() - 1].substr(0, 6), "2\t5\t0\t");
+  EXPECT_EQ(Dump({"reindex", dir, "HUGE"}).status, 0);
+}

@@ -17,9 +17,19 @@ int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::stri
 
 // Reads folder/NAME.SET into lineDefs and the shared Formulas, and the
 // header of folder/NAME.DAT into header ("Error" and a zero header when it
-// cannot be read).
+// cannot be read), its count cut to the entries the file holds.
 void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name,
                            LineDefTable& lineDefs, CatalogHeader& header);
+
+// The entry count of header cut to the entries a file of fileSize bytes
+// holds (entry N is the slot at N * RecordLength; a slot the file reaches
+// only in part counts). A damaged or hostile header can claim any number,
+// up to 1.7e38; every reader goes by this. Negative counts and NaN are
+// returned as they are (OpenCatalog refuses them).
+float HeldEntryCount(const CatalogHeader& header, int64_t fileSize);
+// The same as the number of the last entry to visit (a fraction cut off; 0
+// for a negative count or NaN).
+int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize);
 
 // Writes path.SET (line definitions, the shared Formulas, the closing 0) and
 // the header alone into path.DAT; path has no extension. Existing files are
@@ -53,6 +63,11 @@ bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset
 
 // Writes the 54-byte header at the start of fileNo (skipped like WriteEntry).
 int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header);
+
+// Reads the 54-byte header of the open entries file fileNo into header, its
+// count cut to the entries the file holds. 0 or the run-time error number
+// (header unchanged).
+int ReadCatalogHeader(CatalogState& st, int16_t fileNo, CatalogHeader& header);
 
 // Writes CurrentHeader into fileNo and closes it.
 void CloseCatalog(CatalogState& st, int16_t fileNo);

@@ -24,6 +24,9 @@ struct SaveResult {
   // save. False only when putting them back failed too: the catalog then
   // needs a re-index.
   bool Consistent = true;
+  // The number the entry was saved under: a new entry takes the one after
+  // the last entry in the file, which another program may have raised.
+  float EntryNo = 0;
   bool Saved() const { return Outcome == SaveOutcome::Saved; }
 };
 
@@ -33,6 +36,13 @@ struct SaveResult {
 // an active entry (Status 5.0), its keys go in, and a new entry (entryNo =
 // EntryCount + 1) raises EntryCount and rewrites the header. The sort chain
 // and the memo number stay as entry holds them.
+//
+// The whole save holds the catalog's write lock (storage/CatalogLock.h), so
+// saves from several programs at once never lose one another's entries or
+// keys: the count is read again from the file under the lock, a new entry
+// (entryNo = EntryCount + 1 as the caller knows it) takes the number after
+// the file's last entry (SaveResult::EntryNo), and the keys taken out are
+// those of the entry as the file holds it (old when it cannot be read).
 //
 // The library's messages still show ("ERROR OPENING INDEX FILE", "Error
 // adding Key to Index", ...); the result tells the caller. A save that

@@ -28,6 +28,10 @@ void SetIndexIo(IndexIo* io);
 // Recomputes every checksum of an index image in memory, so that fuzzing
 // reaches the checks behind them.
 void ResealIndexImage(std::string& image);
+// The bound on the clean pages an open index keeps (1024 by default), and
+// the pages the index of handle holds in memory now.
+void SetCachePageLimit(size_t pages);
+size_t CachedPageCount(int16_t handle);
 // Number of handles currently open (tests check that nothing leaks).
 int OpenHandleCount();
 

@@ -32,6 +32,13 @@ bool Write(int fd, const void* buf, size_t n);
 // write call.
 bool Sync(int fd);
 
+// Opens path (flags as for open(2), O_CLOEXEC added) only when it is a
+// regular file or, with O_CREAT, missing: a FIFO, device, socket or folder is
+// refused at once, never waited on and never truncated. O_TRUNC takes effect
+// only after the check. Returns the descriptor (blocking), or -1 with errno:
+// EISDIR for a folder, ENXIO for any other file that is not regular.
+int OpenRegular(const std::string& path, int flags, mode_t mode = 0666);
+
 // Replaces the file at path with data through a temporary file in the same
 // folder, a flush and a rename: a failure at any point leaves the old file
 // as it was and no temporary file behind. An existing file keeps its

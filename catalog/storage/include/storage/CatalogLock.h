@@ -1,0 +1,30 @@
+#pragma once
+// The catalog's write lock, shared by every program that changes a catalog:
+// a change that must be whole (an entry with the count and the keys, a
+// rebuild of the indexes) holds it from its first read to its last write,
+// so two programs saving at once never lose each other's changes. It is a
+// lock on one byte of NAME.DAT far past any entry (an open-file-description
+// lock): readers are never blocked, and the lock goes with the descriptor
+// when the holder closes it or dies.
+#include <string>
+
+namespace qiv {
+
+class CatalogWriteLock {
+public:
+  // Waits for the lock of the entries file at datPath.
+  explicit CatalogWriteLock(const std::string& datPath);
+  ~CatalogWriteLock();
+  CatalogWriteLock(const CatalogWriteLock&) = delete;
+  CatalogWriteLock& operator=(const CatalogWriteLock&) = delete;
+
+  bool Held() const { return fd_ >= 0; }
+  // The run-time error number of a lock that could not be taken.
+  int Error() const { return error_; }
+
+private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+}  // namespace qiv
