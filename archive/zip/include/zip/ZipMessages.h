@@ -85,8 +85,10 @@ constexpr int InsertVolume = 11046;
 constexpr int Zip64NotSupported = 11047;
 // Our own: refusals of the engine operations.
 constexpr int PasswordTooLong = 11048;
-constexpr int SpanningUnavailable = 11049;
 constexpr int TooManySpecs = 11050;
+// Our own: limits of spanned sets.
+constexpr int TooManyVolumes = 11051;
+constexpr int SizeMismatch = 11052;
 }  // namespace msg
 
 // The string-table text of a number, or def when there is none.
