@@ -88,6 +88,14 @@ void TZipArchiver::Impl::OpenOutputVolume() {
     OutDriveType = AskForDisk();
     const bool fixed = IsFixedOrNetwork(OutDriveType);
     OutVolumeName = fixed ? WritingPartName(OutFileName, DiskNr) : OutFileName;
+    if (!fixed) {
+      // The disk may have been mounted under a new path since (a format).
+      const std::string now = plat::Volumes().CurrentRoot(DriveRoot);
+      std::error_code ec;
+      const std::string abs = std::filesystem::absolute(OutFileName, ec).lexically_normal().string();
+      if (now != DriveRoot && abs.compare(0, DriveRoot.size(), DriveRoot) == 0)
+        OutVolumeName = now + abs.substr(DriveRoot.size());
+    }
 
     if (!fixed && self.AddOptions.Has(AddOptsEnum::AddDiskSpanErase)) {
       VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
