@@ -360,7 +360,21 @@ void RunZipOperation(TZipArchiver::Impl& z, bool deleting, const std::string& sp
     return;
   }
   const bool spanning = !spanTarget.empty();
+  const std::vector<std::string> specs = z.self.FSpecArgs;
   RunZipEngine(z, spanning ? spanTarget : z.self.ZipFilename(), deleting, spanning);
+  if (spanning && z.self.FilesProcessed > 0 && z.self.AddOptions.Has(AddOptsEnum::AddMove)) {
+    // The set is complete: now the sources go, exactly those the engine
+    // moves, through a second run that only stores into a scratch archive.
+    const int processed = z.self.FilesProcessed;
+    const int level = z.self.AddCompLevel;
+    const std::string scratch = spanTarget + ".move.zip";
+    z.self.FSpecArgs = specs;
+    z.self.AddCompLevel = 0;
+    RunZipEngine(z, scratch, false, false);
+    ::unlink(scratch.c_str());
+    z.self.AddCompLevel = level;
+    z.self.FilesProcessed = processed;
+  }
   if (loadedHere) z.UnloadZipEngine();
   z.self.CancelRequested = false;
   z.ZipEngineBusy = false;
