@@ -156,6 +156,7 @@ struct TZipArchiver::Impl {
   plat::DriveType OutDriveType{};
   std::string OutVolumeName;  // name of the volume open in OutHandle
   std::string LastVolumeName; // last volume written by WriteSpan
+  std::string CheckedFixedRoot; // fixed drive already checked by this span operation
 
   // ---- Self-extractors and whole files (ZipSfx.cpp) ----
   // Copy from in (a count below 0: to its end) and rewrite the central

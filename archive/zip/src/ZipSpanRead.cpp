@@ -95,6 +95,7 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
     if (DriveRoot.empty()) DriveRoot = AppendSlash(abs.parent_path().string());
   }
   DiskNr = -1;
+  CheckedFixedRoot.clear();
   NewDisk = false;
   ReportWriteProgress = false;
   InFileName = inFileName;
@@ -272,6 +273,7 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
   }
   if (result != 0 && !outName.empty()) ::unlink(outName.c_str());
   outFileName = result == 0 ? outName : std::string();
+  CheckedFixedRoot.clear();
   if (!wasBusy) UnzipEngineBusy = false;
   return result;
 }

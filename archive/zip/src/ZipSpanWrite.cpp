@@ -238,6 +238,7 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
   BusyCursor busy;
   DriveRoot = DrivePartOf(outFileName);
   DiskNr = 0;
+  CheckedFixedRoot.clear();
   FreeOnDisk = 0;
   NewDisk = true;
   BytesOnVolume = 0;
@@ -397,6 +398,7 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
   SpanBuffer.shrink_to_fit();
   CloseOutputVolume();
   InHandle.Close();
+  CheckedFixedRoot.clear();
   // The count of volumes was a running estimate while writing; a later
   // extract of a plain archive must not take it for a set.
   self.LastDiskNumber = 0;
