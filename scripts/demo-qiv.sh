@@ -7,26 +7,74 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 exe=$1; shift
 BIN=$(dirname "$exe")
 DEMO=${QIV_PROGRAM_DIR:-$ROOT/build/demo/qiv}
+# Bumped when the demo catalog changes, so an older demo is made afresh.
+DEMO_VERSION=2
 
-if [ ! -f "$DEMO/QIV.INI" ]; then
+if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   mkdir -p "$DEMO/catalogs"
   dump="$BIN/qivdump"
   [ -x "$dump" ] || dump="$ROOT/build/bin/qivdump"
   if [ -x "$dump" ]; then
-    # Title, author, shelf, year and price of a small book list.
-    "$dump" new "$DEMO/catalogs" BOOKS 30,24,8,4,8,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 >/dev/null
+    cats="$DEMO/catalogs"
+    rm -f "$cats"/BOOKS.* "$cats"/BOOKSX* "$cats"/BOOKS*.WDX
+    # Title and author keyed, price totaled, value = price * copies, and a
+    # wide attachment line (line 21) for the sound and picture names.
+    "$dump" new "$cats" BOOKS 30,24,8,4,8,3,10,0,0,0,0,0,0,0,0,0,0,0,0,0,64 >/dev/null
+    i=0
+    for n in Title Author Shelf Year Price Copies Value; do
+      "$dump" name "$cats" BOOKS $i "$n"
+      i=$((i + 1))
+    done
+    "$dump" type "$cats" BOOKS 0 3 >/dev/null
+    "$dump" type "$cats" BOOKS 1 3 >/dev/null
+    "$dump" type "$cats" BOOKS 4 4 >/dev/null
+    "$dump" formula "$cats" BOOKS 6 4 '*' 5
+    cp "$ROOT/scripts/demo/cover.png" "$cats/cover.png"
     n=1
-    while IFS='|' read -r a b c d e; do
-      "$dump" put "$DEMO/catalogs" BOOKS "$n" "$a|$b|$c|$d|$e" >/dev/null
+    while IFS='|' read -r a b c d e f; do
+      files=""
+      [ "$n" = 3 ] && files='\x01cover.png'
+      "$dump" put "$cats" BOOKS "$n" "$a|$b|$c|$d|$e|$f|||||||||||||||$files" >/dev/null
       n=$((n + 1))
     done <<'ROWS'
-The Long Winter|Wilder, L.|A-12|1940|7.50
-A Sand County Almanac|Leopold, A.|B-03|1949|9.95
-The Sea Around Us|Carson, R.|B-07|1951|8.25
-Arctic Dreams|Lopez, B.|C-01|1986|12.00
-Pilgrim at Tinker Creek|Dillard, A.|C-04|1974|10.50
+The Long Winter|Wilder, L.|A-12|1940|7.50|2
+A Sand County Almanac|Leopold, A.|B-03|1949|9.95|1
+The Sea Around Us|Carson, R.|B-07|1951|8.25|3
+Arctic Dreams|Lopez, B.|C-01|1986|12.00|1
+Pilgrim at Tinker Creek|Dillard, A.|C-04|1974|10.50|2
+Walden|Thoreau, H. D.|A-01|1854|6.95|4
+Silent Spring|Carson, R.|B-08|1962|11.25|2
+Desert Solitaire|Abbey, E.|C-11|1968|9.50|1
+The Outermost House|Beston, H.|A-05|1928|8.00|1
+My First Summer in the Sierra|Muir, J.|A-09|1911|7.25|2
+The Snow Leopard|Matthiessen, P.|C-09|1978|13.50|1
+Refuge|Williams, T. T.|D-02|1991|12.95|1
+The Peregrine|Baker, J. A.|B-12|1967|10.00|1
+Gift from the Sea|Lindbergh, A. M.|A-07|1955|5.95|3
+The Living Mountain|Shepherd, N.|B-15|1977|9.00|1
+Encounters with the Archdruid|McPhee, J.|C-14|1971|11.00|1
+The Control of Nature|McPhee, J.|C-15|1989|12.50|1
+Basin and Range|McPhee, J.|C-16|1981|10.75|2
+Tinkers|Harding, P.|D-05|2009|8.95|1
+The Edge of the Sea|Carson, R.|B-09|1955|8.75|2
+Under the Sea Wind|Carson, R.|B-10|1941|7.95|1
+The Immense Journey|Eiseley, L.|C-20|1957|9.25|1
+Coming into the Country|McPhee, J.|C-17|1977|13.00|1
+The Star Thrower|Eiseley, L.|C-21|1978|10.25|1
+Wind, Sand and Stars|Saint-Exupery, A.|A-15|1939|6.50|2
+Travels with Charley|Steinbeck, J.|A-18|1962|7.75|2
+Cannery Row|Steinbeck, J.|A-19|1945|6.25|3
+The Log from the Sea of Cortez|Steinbeck, J.|A-20|1951|9.75|1
+The Unsettling of America|Berry, W.|D-08|1977|11.50|1
+Pilgrim's Progress|Bunyan, J.|E-01|1678|4.95|1
 ROWS
-    printf '[Database]\r\nCurrentDB=%s\r\n' "$DEMO/catalogs/BOOKS" > "$DEMO/QIV.INI"
+    "$dump" memo "$cats" BOOKS 3 "First edition, signed. Bought at the harbour book fair."
+    "$dump" memo "$cats" BOOKS 7 "Lent to the library for the spring exhibition; due back in June."
+    "$dump" delete "$cats" BOOKS 30
+    "$dump" macro "$cats" BOOKS Alt+1 "Carson, R."
+    "$dump" macro "$cats" BOOKS Alt+2 "B-<Tab>"
+    printf '[Database]\r\nCurrentDB=%s\r\n' "$cats/BOOKS" > "$DEMO/QIV.INI"
+    echo "$DEMO_VERSION" > "$DEMO/.demo-version"
   else
     printf '[Database]\r\n' > "$DEMO/QIV.INI"
   fi

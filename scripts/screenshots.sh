@@ -57,3 +57,33 @@ SCRIPT
   QIV_PROGRAM_DIR="$work/qiv" "$ROOT/scripts/demo-qiv.sh" /bin/true >/dev/null
   QIV_PROGRAM_DIR="$work/qiv" "$exe" "$ROOT/docs/screens"
 )
+
+# ---- vantroc: main window, options, About and the folder dialog ----
+(
+  exe="$ROOT/build/bin/vantrocshots"
+  if [ ! -x "$exe" ]; then
+    echo "screenshots: vantrocshots is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  export SUITE_REGISTRY="$work/registry.db" HOME="$work/folders" XDG_CONFIG_HOME="$work/config"
+  "$ROOT/build/bin/vantroc-demo-store" "$work/folders" >/dev/null
+  "$exe" "$ROOT/docs/screens"
+)
+
+# ---- arvok: the archive manager on the demo archive ----
+(
+  exe="$ROOT/build/bin/arvokshots"
+  if [ ! -x "$exe" ]; then
+    echo "screenshots: arvokshots is not built; skipped" >&2
+    exit 0
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
+  # The demo archive, made the way ./run.sh makes it, and a private store.
+  ARVOK_DEMO_DIR="$work/demo" "$ROOT/scripts/demo-arvok.sh" /bin/true
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" SUITE_REGISTRY="$work/registry.db" TMPDIR="$work" \
+    "$exe" "$ROOT/docs/screens" "$work/demo/Demo.zip"
+)

@@ -26,7 +26,9 @@ PACKAGES=(
   clang
   # cross-checks and screenshots
   zip unzip p7zip-full python3 python3-dbf shapelib poppler-utils
-  xvfb xauth dbus fonts-dejavu-core procps
+  xvfb xauth dbus procps
+  # the catalog manager's window font (DejaVu Sans, for stable text metrics)
+  fonts-dejavu-core
 )
 
 missing=()

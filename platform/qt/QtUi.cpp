@@ -1,5 +1,6 @@
 #include "platform/QtUi.h"
 
+#include "platform/QtFolderDialog.h"
 #include "platform/ScriptedUi.h"
 #include "platform/Text.h"
 
@@ -135,6 +136,7 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
     dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles
                                  : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   }
+  if (!req.defaultSuffix.empty()) dlg.setDefaultSuffix(Q(req.defaultSuffix));
   if (!req.fileName.empty()) dlg.selectFile(Q(req.fileName));
   std::vector<std::string> out;
   if (dlg.exec() != QDialog::Accepted) return out;
@@ -144,6 +146,12 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
 
 std::string QtUiServices::FolderDialog(const std::string& title, const std::string& start) {
   return S(QFileDialog::getExistingDirectory(main_, Q(title), Q(start)));
+}
+
+FolderDialogResult QtUiServices::BrowseForFolder(const FolderDialogRequest& req) {
+  QtFolderDialog dlg(req, req.owner ? static_cast<QWidget*>(req.owner) : main_);
+  dlg.Open();
+  return dlg.Result(ShowModal(dlg));
 }
 
 std::optional<FontSpec> QtUiServices::FontDialog(const FontSpec& initial, const std::string& title) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace plat {
 
@@ -44,6 +46,7 @@ void ScriptedUi::PushAnswer(MsgResult r) { answers_.push_back(r); }
 void ScriptedUi::PushInput(std::optional<std::string> text) { inputs_.push_back(std::move(text)); }
 void ScriptedUi::PushFiles(std::vector<std::string> paths) { files_.push_back(std::move(paths)); }
 void ScriptedUi::PushFolder(std::string path) { folders_.push_back(std::move(path)); }
+void ScriptedUi::PushBrowse(FolderAnswer answer) { browses_.push_back(std::move(answer)); }
 void ScriptedUi::PushFont(std::optional<FontSpec> font) { fonts_.push_back(std::move(font)); }
 void ScriptedUi::PushPrinter(std::optional<PrinterChoice> choice) { printers_.push_back(std::move(choice)); }
 
@@ -55,7 +58,8 @@ std::vector<std::string> ScriptedUi::Messages() const {
 }
 
 bool ScriptedUi::QueueEmpty() const {
-  return answers_.empty() && inputs_.empty() && files_.empty() && folders_.empty() && fonts_.empty() &&
+  return answers_.empty() && inputs_.empty() && files_.empty() && folders_.empty() && browses_.empty() &&
+         fonts_.empty() &&
          printers_.empty();
 }
 
@@ -139,6 +143,92 @@ std::string ScriptedUi::FolderDialog(const std::string& title, const std::string
   e.answer = v;
   transcript_.push_back(std::move(e));
   return v;
+}
+
+namespace {
+
+// The open folder dialog as the scripted user sees it.
+class ScriptedFolderDialog : public FolderDialogHost {
+public:
+  ScriptedFolderDialog(const FolderDialogRequest& req, FolderDialogState& st) : req_(req), st_(st) {
+    st_ = FolderDialogState{};
+    st_.title = req.title;
+    st_.root = req.root;
+    st_.start = req.start;
+    st_.extra = req.extra;
+    st_.extraCaption = req.extraCaption;
+    st_.extraChecked = req.extraChecked;
+    st_.extraEnabled = req.extraEnabled;
+  }
+  std::string Selection() const override { return st_.selection; }
+  void SetSelection(const std::string& path) override {
+    st_.selection = path;
+    st_.selections.push_back(path);
+    std::error_code ec;
+    st_.okEnabled = !path.empty() && std::filesystem::is_directory(path, ec);
+    if (req_.onSelectionChanged) req_.onSelectionChanged(*this, path);
+  }
+  void SetStatusText(const std::string& text) override {
+    st_.statusText = text;
+    st_.statusTexts.push_back(text);
+  }
+  void EnableOK(bool enabled) override { st_.okEnabled = enabled; }
+  bool OKEnabled() const override { return st_.okEnabled; }
+  void SetExtraEnabled(bool enabled) override {
+    if (HasExtra()) st_.extraEnabled = enabled;
+  }
+  void SetExtraCaption(const std::string& caption) override {
+    if (HasExtra()) st_.extraCaption = caption;
+  }
+  void SetExtraChecked(bool checked) override {
+    if (req_.extra == FolderDialogExtra::CheckBox) st_.extraChecked = checked;
+  }
+  bool ExtraChecked() const override { return st_.extraChecked; }
+
+  bool HasExtra() const { return req_.extra != FolderDialogExtra::None; }
+  void Click() {
+    if (!HasExtra() || !st_.extraEnabled) return;
+    if (req_.extra == FolderDialogExtra::CheckBox) st_.extraChecked = !st_.extraChecked;
+    if (req_.onExtraClick) req_.onExtraClick(*this);
+  }
+
+private:
+  const FolderDialogRequest& req_;
+  FolderDialogState& st_;
+};
+
+}  // namespace
+
+FolderDialogResult ScriptedUi::BrowseForFolder(const FolderDialogRequest& req) {
+  UiEvent e{"folder", req.title, req.start, MsgButtons::OKCancel, MsgIcon::None, {}};
+  FolderAnswer a;
+  if (!browses_.empty()) {
+    a = std::move(browses_.front());
+    browses_.pop_front();
+  } else if (!folders_.empty()) {
+    a.path = std::move(folders_.front());
+    folders_.pop_front();
+  } else {
+    e.answer = "Cancel";
+    transcript_.push_back(e);
+    Unexpected("folder dialog \"" + req.title + "\"");
+    return {false, {}, req.extraChecked};
+  }
+  ScriptedFolderDialog dlg(req, lastFolderDialog);
+  dlg.SetSelection(req.start.empty() ? req.root : req.start);
+  ++lastFolderDialog.initialized;
+  if (req.onInitialized) req.onInitialized(dlg);
+  for (const auto& v : a.visit) dlg.SetSelection(v);
+  if (a.check && req.extra == FolderDialogExtra::CheckBox && *a.check != dlg.ExtraChecked()) dlg.Click();
+  for (int i = 0; i < a.clicks; ++i) dlg.Click();
+  FolderDialogResult r{false, {}, req.extraChecked};
+  if (!a.path.empty()) {
+    dlg.SetSelection(a.path);
+    if (dlg.OKEnabled()) r = {true, a.path, dlg.ExtraChecked()};
+  }
+  e.answer = r.ok ? r.path : "Cancel";
+  transcript_.push_back(std::move(e));
+  return r;
 }
 
 std::optional<FontSpec> ScriptedUi::FontDialog(const FontSpec& initial, const std::string& title) {

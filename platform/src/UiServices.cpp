@@ -16,6 +16,14 @@ UiServices* g_ui = nullptr;
 UiServices& Ui() { return g_ui ? *g_ui : DefaultUi(); }
 void SetUi(UiServices* ui) { g_ui = ui; }
 
+FolderDialogResult UiServices::BrowseForFolder(const FolderDialogRequest& req) {
+  FolderDialogResult r;
+  r.path = FolderDialog(req.title, req.start.empty() ? req.root : req.start);
+  r.ok = !r.path.empty();
+  r.extraChecked = req.extraChecked;
+  return r;
+}
+
 UiGuard::UiGuard(UiServices& ui) : previous_(g_ui) { g_ui = &ui; }
 UiGuard::~UiGuard() { g_ui = previous_; }
 

@@ -1,10 +1,15 @@
+#include "platform/QtFolderDialog.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
 
 #include "testsupport/TempDir.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QTreeView>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -28,8 +33,10 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "platform_qt_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: a static application would be torn down after the
+  // toolkit's own statics (the file icons of the folder dialog) at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 }  // namespace
@@ -175,6 +182,109 @@ TEST(QtUi, CodePageConversionsAtTheBoundary) {
   EXPECT_EQ(ToAnsi(QString::fromUtf8("Straße 漢")), "Stra\xDF" "e ?");
   EXPECT_EQ(FromOem("\xC9\xCD\xBB"), QString::fromUtf8("╔═╗"));
   EXPECT_EQ(ToOem(QString::fromUtf8("é€")), "\x82?");
+}
+
+class FolderDialogs : public ScriptedDialogs {
+protected:
+  void SetUp() override {
+    ScriptedDialogs::SetUp();
+    dir_ = tmp_.path();
+    std::filesystem::create_directories(dir_ + "/a/deep");
+    std::filesystem::create_directories(dir_ + "/b");
+  }
+  void TearDown() override { ScriptedDialogs::TearDown(); }
+  FolderDialogRequest Request() {
+    FolderDialogRequest req;
+    req.title = "Pick one";
+    req.root = dir_;
+    req.start = dir_ + "/a/deep";
+    req.extra = FolderDialogExtra::CheckBox;
+    req.extraCaption = "Include &Subfolders";
+    req.onSelectionChanged = [this](FolderDialogHost& h, const std::string& path) {
+      seen_.push_back(path);
+      h.SetStatusText("at " + path);
+    };
+    return req;
+  }
+  testsupport::TempDir tmp_{"platform-folders"};
+  std::string dir_;
+  std::vector<std::string> seen_;
+};
+
+TEST_F(FolderDialogs, TheCheckBoxSitsLeftOfOKAndCountsOnlyOnOK) {
+  QtUiServices ui;
+  UiGuard guard(ui);
+  for (const bool pressOK : {true, false}) {
+    seen_.clear();
+    bool initialized = false;
+    auto req = Request();
+    req.onInitialized = [&](FolderDialogHost& h) {
+      initialized = true;
+      EXPECT_EQ(h.Selection(), dir_ + "/a/deep");  // selected before the callback
+    };
+    RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+      auto& dlg = static_cast<QtFolderDialog&>(d);
+      dlg.layout()->activate();
+      EXPECT_EQ(dlg.titleLabel()->text(), "Pick one");
+      EXPECT_EQ(dlg.statusLabel()->text(), QString::fromStdString("at " + dir_ + "/a/deep"));
+      QAbstractButton* box = dlg.extraControl();
+      EXPECT_EQ(box->text(), "Include &Subfolders");
+      EXPECT_FALSE(box->isChecked());
+      EXPECT_LT(box->geometry().right(), dlg.okButton()->geometry().left());
+      EXPECT_NEAR(box->geometry().center().y(), dlg.okButton()->geometry().center().y(), 2);
+      EXPECT_LT(box->geometry().left(), dlg.width() / 4);
+      dlg.SetSelection("/");  // outside the tree: nothing changes
+      EXPECT_EQ(dlg.Selection(), dir_ + "/a/deep");
+      box->click();
+      dlg.SetSelection(dir_ + "/b");
+      EXPECT_TRUE(dlg.OKEnabled());
+      (pressOK ? dlg.okButton() : dlg.cancelButton())->click();
+      return dlg.result();
+    });
+    const FolderDialogResult r = ui.BrowseForFolder(req);
+    EXPECT_TRUE(initialized);
+    EXPECT_EQ(r.ok, pressOK);
+    EXPECT_EQ(r.path, pressOK ? dir_ + "/b" : "");
+    EXPECT_EQ(r.extraChecked, pressOK);  // Cancel keeps the request's value
+    EXPECT_EQ(seen_, (std::vector<std::string>{dir_ + "/a/deep", dir_ + "/b"}));
+  }
+}
+
+TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
+  QtUiServices ui;
+  UiGuard guard(ui);
+  auto req = Request();
+  req.extra = FolderDialogExtra::PushButton;
+  req.extraCaption = "New";
+  req.extraWidth = 0;  // below 1: the default width
+  int clicks = 0;
+  req.onSelectionChanged = [&](FolderDialogHost& h, const std::string& path) {
+    const bool inB = path == dir_ + "/b";
+    h.EnableOK(!inB);  // a caller may refuse a folder
+    h.SetExtraEnabled(inB);
+    h.SetStatusText(inB ? "" : path);
+  };
+  req.onExtraClick = [&](FolderDialogHost& h) {
+    ++clicks;
+    h.SetExtraCaption("Again");
+  };
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    QAbstractButton* button = dlg.extraControl();
+    EXPECT_EQ(button->width(), 75 * dlg.logicalDpiX() / 96);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(dlg.tree()->model()->rowCount(dlg.tree()->rootIndex()), 1);  // the root alone on top
+    dlg.SetSelection(dir_ + "/b");
+    EXPECT_FALSE(dlg.okButton()->isEnabled());
+    EXPECT_TRUE(dlg.statusLabel()->text().isEmpty());
+    button->click();
+    EXPECT_EQ(button->text(), "Again");
+    dlg.accept();  // OK is disabled: accepting anyway chooses nothing
+    return dlg.result();
+  });
+  const FolderDialogResult r = ui.BrowseForFolder(req);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(clicks, 1);
 }
 
 class SingleInstances : public ::testing::Test {

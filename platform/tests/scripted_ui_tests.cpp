@@ -1,6 +1,10 @@
 #include "platform/ScriptedUi.h"
 
+#include "testsupport/TempDir.h"
+
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace plat;
 
@@ -65,4 +69,66 @@ TEST(ScriptedUiDeathTest, TheDefaultHookStopsTheTest) {
         ui.MessageBox("Unplanned", "T", MsgButtons::OK, MsgIcon::None, 1);
       },
       "Unplanned");
+}
+
+TEST(ScriptedUi, TheFolderDialogRunsItsCallbacksAndKeepsTheBoxOnCancel) {
+  testsupport::TempDir tmp("scripted-folders");
+  const std::string dir = tmp.path();
+  std::filesystem::create_directories(dir + "/a");
+  ScriptedUi ui;
+  FolderDialogRequest req;
+  req.title = "Where?";
+  req.root = dir;
+  req.start = dir;
+  req.extra = FolderDialogExtra::CheckBox;
+  req.extraCaption = "Add folder to the group";
+  req.extraChecked = true;
+  std::vector<std::string> log;
+  req.onInitialized = [&](FolderDialogHost& h) { log.push_back("init " + h.Selection()); };
+  req.onSelectionChanged = [&](FolderDialogHost& h, const std::string& p) {
+    log.push_back("sel " + p + (h.OKEnabled() ? " ok" : " no"));
+    h.SetStatusText(h.OKEnabled() ? p : "");
+  };
+  req.onExtraClick = [&](FolderDialogHost& h) { log.push_back(h.ExtraChecked() ? "on" : "off"); };
+
+  ui.PushBrowse({dir + "/a", {dir + "/missing"}, false, 0});
+  FolderDialogResult r = ui.BrowseForFolder(req);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.path, dir + "/a");
+  EXPECT_FALSE(r.extraChecked);
+  EXPECT_EQ(log, (std::vector<std::string>{"sel " + dir + " ok", "init " + dir, "sel " + dir + "/missing no",
+                                           "off", "sel " + dir + "/a ok"}));
+  EXPECT_EQ(ui.lastFolderDialog.statusTexts, (std::vector<std::string>{dir, "", dir + "/a"}));
+  EXPECT_EQ(ui.lastFolderDialog.extraCaption, "Add folder to the group");
+
+  // Cancel after clearing the box: the request's value comes back.
+  ui.PushBrowse({"", {}, false, 0});
+  r = ui.BrowseForFolder(req);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.extraChecked);
+  EXPECT_FALSE(ui.lastFolderDialog.extraChecked);
+
+  // OK cannot be pressed on a folder that is not there.
+  ui.PushBrowse({dir + "/missing", {}, std::nullopt, 0});
+  r = ui.BrowseForFolder(req);
+  EXPECT_FALSE(r.ok);
+  EXPECT_FALSE(ui.lastFolderDialog.okEnabled);
+  EXPECT_EQ(ui.Transcript().back().answer, "Cancel");
+  EXPECT_TRUE(ui.QueueEmpty());
+}
+
+TEST(ScriptedUi, AFolderDialogWithoutAnAnswerIsLoud) {
+  ScriptedUi ui;
+  std::vector<std::string> failures;
+  ui.onUnexpected = [&](const std::string& what) { failures.push_back(what); };
+  FolderDialogRequest req;
+  req.title = "T";
+  req.extraChecked = true;
+  const FolderDialogResult r = ui.BrowseForFolder(req);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.extraChecked);
+  ASSERT_EQ(failures.size(), 1u);
+  // The plain folder queue answers too.
+  ui.PushFolder("/");
+  EXPECT_EQ(ui.BrowseForFolder(req).path, "/");
 }

@@ -10,6 +10,7 @@
 // tab, a line feed, a carriage return, "|" and the byte NN (1252), so that
 // every stored byte can be written and shown (the attachment line holds the
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
+#include "DemoCommands.h"
 #include "IndexCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
@@ -53,6 +54,7 @@ int Usage() {
                "       qivdump show DIR NAME\n"
                "       qivdump put DIR NAME N TEXT0|TEXT1|...\n";
   qivdump::IndexUsage();
+  qivdump::DemoUsage();
   return 2;
 }
 
@@ -310,5 +312,6 @@ int main(int argc, char** argv) {
   if (a.size() == 3 && a[0] == "show") return ShowCatalog(a[1], a[2]);
   if (a.size() == 5 && a[0] == "put") return Put(a[1], a[2], a[3], a[4]);
   if (const int rc = qivdump::RunIndexCommand(a); rc >= 0) return rc;
+  if (const int rc = qivdump::RunDemoCommand(a); rc >= 0) return rc;
   return Usage();
 }

@@ -1,10 +1,15 @@
-// qivshots OUTDIR: renders the catalog manager's small forms and, when
-// QIV_PROGRAM_DIR names a program folder, its main window, into PNG files.
+// qivshots OUTDIR: renders the catalog manager's forms into PNG files. The
+// main window is shown on the program folder QIV_PROGRAM_DIR names (its
+// third entry, which the demo gives a picture), when it is set.
 #include "QivApp.h"
+#include "frmAbout.h"
 #include "frmBldIndex.h"
+#include "frmEnd.h"
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
 #include "frmGauge.h"
+#include "frmQIVMain.h"
+#include "frmStart.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
@@ -61,12 +66,39 @@ int main(int argc, char** argv) {
   number.txtNumber->setText("42");
   ok &= Save(number, dir, "qiv-frmEnterNumber");
 
+  frmAbout about;
+  ok &= Save(about, dir, "qiv-frmAbout");
+
+  frmStart start;
+  start.Timer1.stop();
+  ok &= Save(start, dir, "qiv-frmStart");
+
+  frmEnd end(nullptr);
+  ok &= Save(end, dir, "qiv-frmEnd");
+
   if (std::getenv("QIV_PROGRAM_DIR")) {
+    // The start picture closes at once; Select Number answers 3.
+    plat::RegisterDialogHandler("frmStart", [](QDialog&) { return 1; });
+    plat::RegisterDialogHandler("frmEnterNumber", [](QDialog& d) {
+      auto& f = static_cast<frmEnterNumber&>(d);
+      f.txtNumber->setText("3");
+      f.cmdOK_Click();
+      return 1;
+    });
     CatalogState st;
     StartupState ss;
-    frmQIVMain main(st, ss);
-    main.Form_Load();
-    ok &= Save(main, dir, "qiv-main");
+    AppNeighbours neighbours;
+    frmQIVMain main(st, ss, neighbours);
+    main.EndProgram = [] {};
+    if (main.Form_Load()) {
+      main.show();
+      QApplication::processEvents();
+      main.mnuVSelNumber_Click();
+      ok &= Save(main, dir, "qiv-frmQIVMain");
+    }
+    plat::RegisterDialogHandler("frmEnd", [](QDialog&) { return 1; });
+    main.Form_Unload();
+    plat::ClearDialogHandlers();
   }
   plat::SetUi(nullptr);
   return ok ? 0 : 1;

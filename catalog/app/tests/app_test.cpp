@@ -1,4 +1,6 @@
 #include "QivApp.h"
+#include "frmQIVMain.h"
+#include "platform/QtUi.h"
 #include "platform/Process.h"
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
@@ -28,10 +30,13 @@ TEST(QivMain, NoCatalogGivesTheProductCaptionAndBrowseOff) {
   plat::ScriptedUi ui;
   plat::UiGuard guard(ui);
   setenv("QIV_PROGRAM_DIR", dir.path().c_str(), 1);
+  plat::RegisterDialogHandler("frmStart", [](QDialog&) { return 1; });
   CatalogState st;
   StartupState ss;
-  frmQIVMain w(st, ss);
+  AppNeighbours neighbours;
+  frmQIVMain w(st, ss, neighbours);
   w.Form_Load();
+  plat::ClearDialogHandlers();
   EXPECT_EQ(w.windowTitle(), "QIV");
   EXPECT_EQ(st.ProgramDir, dir.path());
   EXPECT_TRUE(ui.Messages().empty());
@@ -45,7 +50,8 @@ TEST(QivMain, SecondCopyAsksTheFirstToComeForward) {
   plat::UiGuard guard(ui);
   CatalogState st;
   StartupState ss;
-  frmQIVMain w(st, ss);
+  AppNeighbours neighbours;
+  frmQIVMain w(st, ss, neighbours);
   plat::SingleInstance first("qiv-test");
   ASSERT_TRUE(first.TryBecomePrimary());
   int asked = 0;

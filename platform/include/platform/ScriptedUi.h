@@ -22,6 +22,28 @@ struct UiEvent {
   std::string answer;   // what was answered, as text ("OK", "Yes", a path...)
 };
 
+// How the scripted user answers a folder dialog: select each folder of
+// `visit` in turn, set the check box (a click when it differs), click the
+// push button `clicks` times, then select `path` and press OK, or Cancel
+// when `path` is empty. OK cannot be pressed while it is disabled: the
+// dialog is then cancelled.
+struct FolderAnswer {
+  std::string path;
+  std::vector<std::string> visit;
+  std::optional<bool> check;
+  int clicks = 0;
+};
+
+// What the last folder dialog showed when it closed.
+struct FolderDialogState {
+  std::string title, root, start, selection, statusText, extraCaption;
+  FolderDialogExtra extra = FolderDialogExtra::None;
+  bool okEnabled = false, extraEnabled = false, extraChecked = false;
+  std::vector<std::string> selections;   // every selection, in order
+  std::vector<std::string> statusTexts;  // every status text set, in order
+  int initialized = 0;                   // times onInitialized ran
+};
+
 class ScriptedUi : public UiServices {
 public:
   ScriptedUi();
@@ -31,6 +53,7 @@ public:
   void PushInput(std::optional<std::string> text);          // nullopt = Cancel
   void PushFiles(std::vector<std::string> paths);           // empty = Cancel
   void PushFolder(std::string path);                         // "" = Cancel
+  void PushBrowse(FolderAnswer answer);                      // BrowseForFolder; falls back to PushFolder's queue
   void PushFont(std::optional<FontSpec> font);
   void PushPrinter(std::optional<PrinterChoice> choice);
   // When set, a message box with no queued answer takes its default button
@@ -61,6 +84,7 @@ public:
   void PumpEvents() override { ++pumps; if (onPump) onPump(); }
   std::vector<std::string> FileDialog(const FileDialogRequest& req) override;
   std::string FolderDialog(const std::string& title, const std::string& start) override;
+  FolderDialogResult BrowseForFolder(const FolderDialogRequest& req) override;
   std::optional<FontSpec> FontDialog(const FontSpec& initial, const std::string& title) override;
   std::optional<PrinterChoice> PrinterDialog(const PrinterChoice& initial) override;
   std::string ClipboardText() override { return clipboard; }
@@ -71,6 +95,7 @@ public:
   int pumps = 0;
   std::function<void()> onPump;      // e.g. press Cancel during a long loop
   bool openResult = true;            // what OpenWithDesktop answers
+  FolderDialogState lastFolderDialog;
 
 private:
   std::vector<UiEvent> transcript_;
@@ -78,6 +103,7 @@ private:
   std::deque<std::optional<std::string>> inputs_;
   std::deque<std::vector<std::string>> files_;
   std::deque<std::string> folders_;
+  std::deque<FolderAnswer> browses_;
   std::deque<std::optional<FontSpec>> fonts_;
   std::deque<std::optional<PrinterChoice>> printers_;
   int beeps_ = 0;

@@ -5,6 +5,7 @@
 // without a desktop run on ConsoleUi (the default). Nothing outside
 // platform/ calls QMessageBox, QDialog::exec or QApplication::beep.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct FileDialogRequest {
   bool save = false;        // save dialog (asks before overwrite) or open
   bool mustExist = true;    // open: the file must exist
   bool multiple = false;    // open: several files
+  std::string defaultSuffix;  // save: added to a name typed without one ("reg")
 };
 
 struct FontSpec {
@@ -46,6 +48,52 @@ struct PrinterChoice {
   int copies = 1;
   bool toFile = false;
   std::string fileName;
+};
+
+// The folder dialog: a tree of folders under a root, a text above it, a
+// status line, OK and Cancel, and optionally one extra control (a check box
+// or a push button) at the bottom left, level with OK. The callbacks see the
+// open dialog through FolderDialogHost and may change what it shows.
+enum class FolderDialogExtra { None, CheckBox, PushButton };
+
+class FolderDialogHost {
+public:
+  virtual ~FolderDialogHost() = default;
+  virtual std::string Selection() const = 0;             // the selected folder ("" for none)
+  virtual void SetSelection(const std::string& path) = 0;  // selects, expands, scrolls; raises the selection callback
+  virtual void SetStatusText(const std::string& text) = 0;
+  virtual void EnableOK(bool enabled) = 0;
+  virtual bool OKEnabled() const = 0;
+  // The extra control (no effect when the dialog has none).
+  virtual void SetExtraEnabled(bool enabled) = 0;
+  virtual void SetExtraCaption(const std::string& caption) = 0;
+  virtual void SetExtraChecked(bool checked) = 0;
+  virtual bool ExtraChecked() const = 0;
+};
+
+struct FolderDialogRequest {
+  std::string title;         // the text above the tree (the window caption is the program's)
+  std::string root = "/";    // the tree's top folder, shown as its first item
+  std::string start;         // preselected when the dialog opens ("" = the root)
+  bool statusText = true;    // show the status line
+  void* owner = nullptr;     // the Qt face: a QWidget*; null = the main window
+  FolderDialogExtra extra = FolderDialogExtra::None;
+  std::string extraCaption;  // "&" marks the mnemonic
+  bool extraChecked = false;
+  bool extraEnabled = true;
+  int extraWidth = 75;       // push button width at 96 dots per inch
+  // Before each callback of a selection change the dialog has enabled OK
+  // for an existing folder and disabled it otherwise; the status line keeps
+  // what was last set.
+  std::function<void(FolderDialogHost&)> onInitialized;
+  std::function<void(FolderDialogHost&, const std::string& path)> onSelectionChanged;
+  std::function<void(FolderDialogHost&)> onExtraClick;  // after a check box has toggled
+};
+
+struct FolderDialogResult {
+  bool ok = false;            // OK was pressed
+  std::string path;           // the chosen folder (empty on Cancel)
+  bool extraChecked = false;  // the check box when OK was pressed; the request's value on Cancel
 };
 
 class UiServices {
@@ -70,6 +118,9 @@ public:
   // Common dialogs: the chosen paths, empty when cancelled.
   virtual std::vector<std::string> FileDialog(const FileDialogRequest& req) = 0;
   virtual std::string FolderDialog(const std::string& title, const std::string& start) = 0;
+  // The folder dialog with its callbacks and extra control. The default
+  // runs FolderDialog (no extra control, no callbacks).
+  virtual FolderDialogResult BrowseForFolder(const FolderDialogRequest& req);
   virtual std::optional<FontSpec> FontDialog(const FontSpec& initial, const std::string& title) = 0;
   virtual std::optional<PrinterChoice> PrinterDialog(const PrinterChoice& initial) = 0;
 

@@ -75,6 +75,14 @@ struct CatalogState {
   int16_t SearchLine = 0;
   int16_t CriteriaMode = 0;        // 0 start, 1 end, 2 search conditions
 
+  // Searches, listings and their destination.
+  int16_t SearchKind = 1;          // 0 along a key index, 1 sequential, ... (the start value from QIV.INI)
+  int16_t ReportDest = 0;          // 0 main window, 1 printer, 2 quick view, 3 ASCII file, 4 dBase III
+  int16_t PaperMode = 0;           // 0 continuous, 1 single sheets, 2 labels
+
+  // The picture the picture window shows.
+  std::string PicturePath;
+
   // Key indexes.
   int16_t OpenIndexCount = 0;
   int16_t AlphaIndexHandle = -1;   // the index kept open for alphabetical browsing

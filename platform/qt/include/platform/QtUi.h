@@ -30,6 +30,7 @@ public:
   void PumpEvents() override;
   std::vector<std::string> FileDialog(const FileDialogRequest& req) override;
   std::string FolderDialog(const std::string& title, const std::string& start) override;
+  FolderDialogResult BrowseForFolder(const FolderDialogRequest& req) override;
   std::optional<FontSpec> FontDialog(const FontSpec& initial, const std::string& title) override;
   std::optional<PrinterChoice> PrinterDialog(const PrinterChoice& initial) override;
   std::string ClipboardText() override;

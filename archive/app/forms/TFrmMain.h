@@ -1,0 +1,291 @@
+#pragma once
+// The archive manager's main window: one archive at a time, its folder tree
+// or a file browser or the history in the side pane, the archive list, a
+// toolbar, the header and a three-part status bar. It owns the archive
+// component and the listing; the decisions live in the rules library.
+#include "ListingModel.h"
+#include "app/Listing.h"
+#include "app/MainRules.h"
+#include "app/ProgressMachine.h"
+#include "app/Settings.h"
+#include "zip/ZipArchiver.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QListView;
+class QLocalServer;
+class QMenu;
+class QSplitter;
+class QStackedWidget;
+class QStandardItem;
+class QStandardItemModel;
+class QTableView;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace arvok {
+
+class ClickLabel;
+class EllipsisPanel;
+class HistoryModel;
+class TDlgProgress;
+
+// The list's view styles, as stored.
+enum ViewStyle { vsIcon = 0, vsSmallIcon = 1, vsList = 2, vsReport = 3 };
+
+class TFrmMain : public QMainWindow {
+  Q_OBJECT
+public:
+  // args: the program's arguments (without the program name).
+  explicit TFrmMain(std::vector<std::string> args = {}, QWidget* parent = nullptr);
+  ~TFrmMain() override;
+
+  // ---- Components ----
+  zip::TZipArchiver ZipArchiver;
+  TFileListing Listing;
+  ListingModel* Model = nullptr;
+  QTableView* FileDisplay = nullptr;      // report style
+  QListView* FileIcons = nullptr;         // icon, small icon and list styles
+  QStackedWidget* ListStack = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QWidget* ToolPanel = nullptr;
+  QToolBar* toolDock_ = nullptr;         // the bar under the menus that holds ToolPanel
+  ClickLabel* IdleImage = nullptr;
+  QLabel* ActiveImage = nullptr;
+  QWidget* PnlHeader = nullptr;
+  ClickLabel* imgFolders = nullptr;
+  EllipsisPanel* lblFileHeader = nullptr;
+  QLabel* StatusPanel[3] = {};
+  QTimer Timer;
+  TDlgProgress* DlgProgress = nullptr;
+  // Side pane.
+  QWidget* TreeViewPanel = nullptr;
+  QSplitter* Splitter = nullptr;
+  QStackedWidget* BrowsePanel = nullptr;
+  QToolButton* BtnBrowseView = nullptr;
+  QToolButton* BtnCloseBrowser = nullptr;
+  QMenu* BrowseViewMenu = nullptr;
+  QTreeView* DirTree = nullptr;
+  QStandardItemModel* DirTreeModel = nullptr;
+  QTableView* HistoryList = nullptr;
+  HistoryModel* HistoryModelPtr = nullptr;
+  QMenu* DirTreeMenu = nullptr;
+  QWidget* CoolBar = nullptr;
+  QWidget* CoolBand[3] = {};
+  QComboBox* SysComboBox = nullptr;
+  QToolBar* ToolBar3 = nullptr;
+  QComboBox* FileFilter = nullptr;
+  QFileSystemModel* FsModel = nullptr;
+  QListView* SysListView = nullptr;
+  QTreeView* SysTreeView = nullptr;
+  QMenu* popCoolBar = nullptr;
+  QMenu* HistoryMenu = nullptr;
+
+  // Actions, by their menu items' names.
+  QAction *mnuOpenArchive, *mnuReopen, *mnuCloseArchive, *mnuExit;
+  QAction *mnuBack, *mnuSelectAll, *mnuInvertSelection;
+  QAction *mnuToolbarShow, *mnuTextLabels, *mnuStatusBar;
+  QAction *mnuExplorerFolders, *mnuExplorerBrowser, *mnuExplorerHistory, *mnuExplorerNone;
+  QAction *mnuLargeIcons, *mnuSmallIcons, *mnuList, *mnuDetails;
+  QAction* mnuArrange[6];
+  QAction *mnuHelpTopics, *mnuHomePage, *mnuMail, *mnuLicense, *mnuAbout;
+  QAction *BtnOpen, *BtnBack, *BtnViews;
+  QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
+  QAction* popCoolBarItem[3];
+  QAction *dtMove, *dtCopy, *dtRename, *dtCheckout, *dtInstall, *dtShortcut;
+  QMenu *mnuFile, *mnuEdit, *mnuView, *mnuTools, *mnuFavorites, *mnuHelp, *mnuReopenMenu, *mnuViewButton,
+      *FileListMenu, *mnuExplorerBar, *mnuArrangeMenu, *ToolbarPopup, *IdlePopup;
+
+  // ---- State ----
+  std::string InitialCaption = kInitialCaption;
+  int ItemCount = 0;
+  MainSettings Settings;
+  bool OfferAssociation = true;
+  std::vector<std::string> TempPaths;
+  std::string CheckoutFolder, CheckoutGroupFolder;
+  std::vector<std::string> Recent;  // MRUManager's list, newest first
+  bool KeepPlace = true;            // false for a window started with "-r"
+  std::vector<std::string> Args;
+  bool ColumnToggle = false;        // one sort direction toggle for every column
+  static inline std::string LastOpenFolder;
+
+  // ---- Life ----
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+  void FormDestroy();
+  void FormResize();
+  void AdjustToolbarSize();
+
+  // ---- Archive ----
+  void mnuOpenArchiveClick();
+  void LoadArchive(const std::string& path);
+  void CloseArchive(bool clearList);
+  void ZipArchiverDirUpdate();
+  void UpdateStatus();
+  void UpdateCommands();
+  CommandStates Commands() const { return commands_; }
+  std::string CaptionText() const;
+  std::string HeaderPath() const;
+  void AddToRecent(const std::string& path);
+  void MRUManagerClick(int index);
+  void MRUManagerChange();
+  void CleanTempFiles();
+  void DeleteCheckoutFolders();
+  void mnuCloseArchiveClick();
+  // Every component call runs here: the window stays disabled until the
+  // call has returned, and the current folder is kept.
+  void RunComponentCall(const std::function<void()>& call);
+  bool Busy() const;
+
+  // ---- List view ----
+  void SetClassicStyle(bool value);
+  void SortBy(int code);
+  void FileDisplayColumnClick(int column);
+  void ArrangeByMenuItemClick(int tag);
+  void SetViewStyle(ViewStyle style);
+  ViewStyle CurrentViewStyle() const { return viewStyle_; }
+  void BtnLargeIconClick() { SetViewStyle(vsIcon); }
+  void BtnSmallIconClick() { SetViewStyle(vsSmallIcon); }
+  void BtnListViewClick() { SetViewStyle(vsList); }
+  void BtnDetailViewClick() { SetViewStyle(vsReport); }
+  void ToolButton5Click();
+  void mnuViewButtonPopup();
+  void mnuSelectAllClick();
+  void mnuInvertSelectionClick();
+  void AddSelectedToSpecs();
+  std::vector<int> SelectedRows() const;
+  void SelectRows(const std::vector<int>& rows);
+  void FileDisplaySelectionChanged();
+  void FileListMenuPopup();
+
+  // ---- Side pane ----
+  void ShowSidePane(SidePage page);
+  void HideSidePane();
+  bool SidePaneShown() const;
+  SidePage ShownSidePage() const;
+  void FillArchiveFolders();
+  QStandardItem* AddFolderPath(const std::string& path, QStandardItem* node);
+  void DirTreeChange();
+  void SelectTreeNode(QStandardItem* node);
+  QStandardItem* SelectedTreeNode() const;
+  std::vector<std::string> SelectedNodeTexts() const;
+  std::string CurrentArchiveFolder() const;
+  void BtnBackClick();
+  void BtnBackMouseMove();
+  void SyncFileBrowser(const std::string& folder);
+  std::string BrowserFolder() const;
+  void NavigateBrowser(const std::string& folder);
+  void SysListViewDblClick(const QModelIndex& index);
+  void btnUpDirClick();
+  void SysTreeViewChange();
+  void btnBrowserListClick();
+  void btnBrowserDetailsClick();
+  void FileFilterChange(int index);
+  void popCoolBarPopup();
+  void popCoolBarClick(int tag);
+  void UpdateBrowserCombo();
+  bool OpenSelectedHistory();
+  void HistoryListDblClick();
+  void imgFoldersMouseUp(QPoint at);
+  void HistoryPopupClick(int index);
+  void BtnBrowseViewClick();
+  void BrowseViewMenuPopup();
+  void BtnCloseBrowserClick() { HideSidePane(); }
+  void ExplorerBar1Click();
+  void DirTreeMenuPopup();
+  bool DirtreeMenuClick(int tag);
+  // The archive file commands of the tree's and history's menu, by tag
+  // (1 move, 2 copy, 3 rename, 4 checkout, 5 install, 6 shortcut); an item
+  // shows once its command is set.
+  std::map<int, std::function<void()>> dirTreeCommands_;
+
+  // ---- Help ----
+  void mnuHelpTopicsClick();
+  void mnuHomePageClick();
+  void mnuMailClick();
+  void IdleImageClick();
+  void mnuAboutClick();
+  void mnuLicenseClick();
+
+  // ---- Settings ----
+  void LoadSettings();
+  void SaveSettings();
+  void ApplyFormStorage();
+  void StoreFormStorage();
+
+  // ---- Hand-over ----
+  bool StartListening();
+  std::string SocketPath() const { return socketPath_; }
+  void ActivateFromPeer();
+  void OpenFromPeer(const std::string& path);
+  void ProcessPendingOpens();
+  uint32_t IdentityValue = 0x4152564B;
+  int PeerActivations = 0;
+  void OpenCommandLineArchive();
+  void CommandLineStep();
+  // Runs a command-line verb; the commands that carry them are not part of
+  // this window yet.
+  std::function<void()> RunCommandLine;
+
+  ProgressMachine& Progress() { return *machine_; }
+  // Test hook: the progress timer's firing.
+  void TimerTimer();
+  void ZipArchiverProgress(zip::ProgressType type, const std::string& name, int64_t number);
+
+signals:
+  void archiveLoaded();
+
+protected:
+  void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+  void BuildActions();
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildCentral();
+  void BuildSidePane();
+  void BuildStatusBar();
+  void RebuildList();
+  void SetBackAsSeparator(bool separator);
+  bool BackIsSeparator() const { return backSeparator_; }
+  void ApplyToolCaptions();
+
+  class View;
+  class TimerAdapter;
+  std::unique_ptr<View> view_;
+  std::unique_ptr<TimerAdapter> timer_;
+  std::unique_ptr<ProgressMachine> machine_;
+  CommandStates commands_;
+  ViewStyle viewStyle_ = vsReport;
+  bool backSeparator_ = false;
+  bool destroyed_ = false;
+  bool ending_ = false;
+  QTreeView* SysDetails_ = nullptr;
+  std::vector<std::string> restoreFolder_;
+  bool keepFolder_ = false;
+  QStandardItem* openNode_ = nullptr;  // the folder node shown open
+  QLocalServer* server_ = nullptr;
+  std::string socketPath_;
+  std::deque<std::string> pendingOpens_;
+  QTimer openTimer_;
+};
+
+}  // namespace arvok

@@ -1,0 +1,85 @@
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+
+namespace arvok {
+
+EllipsisPanel::EllipsisPanel(QWidget* parent) : QLabel(parent) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void EllipsisPanel::SetFullText(const QString& text) {
+  full_ = text;
+  setToolTip(text);
+  Refit();
+}
+
+QSize EllipsisPanel::minimumSizeHint() const { return {20, QLabel::minimumSizeHint().height()}; }
+
+void EllipsisPanel::resizeEvent(QResizeEvent* e) {
+  QLabel::resizeEvent(e);
+  Refit();
+}
+
+void EllipsisPanel::mouseDoubleClickEvent(QMouseEvent* e) {
+  QLabel::mouseDoubleClickEvent(e);
+  emit doubleClicked();
+}
+
+void EllipsisPanel::Refit() {
+  const int room = std::max(0, contentsRect().width() - 2 * margin() - 4);
+  setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, room));
+}
+
+FileAnimation::FileAnimation(QWidget* parent) : QWidget(parent) {
+  timer_.setInterval(60);
+  connect(&timer_, &QTimer::timeout, this, [this] {
+    frame_ = (frame_ + 1) % 30;
+    update();
+  });
+}
+
+void FileAnimation::Start() {
+  frame_ = 0;
+  timer_.start();
+  update();
+}
+
+void FileAnimation::Stop() {
+  timer_.stop();
+  frame_ = 26;
+  update();
+}
+
+void FileAnimation::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QStyle* st = style();
+  const QIcon folder = st->standardIcon(QStyle::SP_DirIcon);
+  const QIcon file = st->standardIcon(QStyle::SP_FileIcon);
+  const int s = 32, y = (height() - s) / 2;
+  p.drawPixmap(8, y, folder.pixmap(s, s));
+  p.drawPixmap(width() - 8 - s, y, folder.pixmap(s, s));
+  if (timer_.isActive()) {
+    const int span = width() - 16 - 2 * s;
+    const double t = frame_ / 29.0;
+    const int x = 8 + s / 2 + int(span * t);
+    const int arc = int(14 * 4 * t * (1 - t));
+    p.drawPixmap(x, y - arc, file.pixmap(24, 24));
+  }
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
+  QLabel::mouseReleaseEvent(e);
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+    emit released(mapToGlobal(rect().bottomLeft()));
+    emit clicked();
+  }
+}
+
+void ClickLabel::contextMenuEvent(QContextMenuEvent* e) { emit contextMenu(e->globalPos()); }
+
+}  // namespace arvok

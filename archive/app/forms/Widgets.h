@@ -1,0 +1,65 @@
+#pragma once
+// Small widgets of the archive manager's windows: a label that shortens a
+// path in the middle, the progress dialog's file animation, and a picture
+// that reports clicks.
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+
+namespace arvok {
+
+// Shows its text shortened in the middle when too long for its width.
+class EllipsisPanel : public QLabel {
+  Q_OBJECT
+public:
+  explicit EllipsisPanel(QWidget* parent = nullptr);
+  void SetFullText(const QString& text);
+  QString FullText() const { return full_; }
+  QSize minimumSizeHint() const override;
+
+signals:
+  void doubleClicked();
+
+protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+  void Refit();
+  QString full_;
+};
+
+// A page flying from one folder to another while running.
+class FileAnimation : public QWidget {
+  Q_OBJECT
+public:
+  explicit FileAnimation(QWidget* parent = nullptr);
+  void Start();
+  void Stop();
+  bool Active() const { return timer_.isActive(); }
+  QSize sizeHint() const override { return {272, 60}; }
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+
+private:
+  QTimer timer_;
+  int frame_ = 26;  // the stop frame
+};
+
+// A picture that says when it was clicked (the idle picture, the history button).
+class ClickLabel : public QLabel {
+  Q_OBJECT
+public:
+  using QLabel::QLabel;
+signals:
+  void clicked();
+  void released(QPoint globalPos);
+  void contextMenu(QPoint globalPos);
+
+protected:
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+};
+
+}  // namespace arvok

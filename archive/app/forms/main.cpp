@@ -1,0 +1,69 @@
+// The archive manager. Before any window exists it decides whether a
+// running main window takes over the archive named on the command line.
+#include "TFrmMain.h"
+#include "app/Misc.h"
+#include "app/Startup.h"
+#include "platform/QtUi.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string text = arvok::CommandLineText(args);
+  // The running window has a current folder of its own: a relative name is
+  // handed over as this start means it.
+  if (!text.empty() && text[0] != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) text = std::string(cwd) + "/" + text;
+  }
+
+  // One argument and reuse on: hand over to a running window of ours, the
+  // most recently activated first.
+  if (args.size() == 1 && arvok::ReadReuseWindows()) {
+    for (const std::string& sock : arvok::PeerSockets()) {
+      arvok::PeerConnection probe;
+      bool dead = false;
+      if (!probe.Connect(sock, &dead)) {
+        if (dead) ::unlink(sock.c_str());
+        continue;
+      }
+      auto id = probe.Identify();
+      if (!id || *id != arvok::kIdentityValue) continue;
+      std::string why;
+      const int rc = arvok::HandOverCommandLine(sock, text, args.size(), &why);
+      if (rc == 0) return 0;
+      if (rc == 1) {
+        std::fprintf(stderr, "arvok: %s\n", why.c_str());
+        return 1;
+      }
+    }
+  }
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Arvok");
+  QApplication::setOrganizationName("Kestro");
+  plat::QtUiServices ui;
+  plat::SetUi(&ui);
+  const QLocale locale;
+  arvok::SetNumberFormat({plat::S(locale.groupSeparator()), plat::S(locale.decimalPoint())});
+  arvok::SetAssociationHooks({[](const std::string& name) {
+                                static QMimeDatabase db;
+                                QMimeType t = db.mimeTypeForFile(plat::Q(name), QMimeDatabase::MatchExtension);
+                                return t.isDefault() ? std::string() : plat::S(t.name());
+                              },
+                              {}});
+
+  arvok::TFrmMain w(args);
+  ui.SetMainWindow(&w);
+  w.RunCommandLine = [] {
+    std::fprintf(stderr, "arvok: command-line verbs are not available in this build\n");
+    QApplication::exit(2);
+  };
+  w.CommandLineStep();
+  if (arvok::CommandLineStepOf(args) == arvok::CommandLineStep::RunVerb) return 2;
+  return app.exec();
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The start picture: shown while the main window loads; it closes itself
+// after seven seconds, on a click or on any key.
+#include <QDialog>
+#include <QTimer>
+
+class QLabel;
+
+namespace qiv {
+
+class frmStart : public QDialog {
+  Q_OBJECT
+public:
+  explicit frmStart(QWidget* parent = nullptr);
+  QLabel* Picture1;
+  QTimer Timer1;
+  void Form_Load();
+  void Timer1_Timer();
+  void Form_Click() { Unload(); }
+  void Picture1_Click() { Unload(); }
+  void Form_KeyDown() { Unload(); }
+
+protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+  void Unload();
+};
+
+}  // namespace qiv

@@ -1,0 +1,109 @@
+#pragma once
+// The main window's state and commands without the widgets: the entry on
+// the screen, saving, deleting, copying, memos and attachments, Next and
+// Previous by number, Select Number and the copy of one line. The window
+// (a MainScreen) binds its controls and forwards its handlers here.
+#include "mainwindow/MainRules.h"
+#include "mainwindow/Services.h"
+#include "storage/CatalogState.h"
+
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// What the commands need of the window beyond the neighbours' services.
+class MainScreen : public MainWindowServices {
+public:
+  // The entry boxes 0 to 20 (1252 text).
+  virtual std::string BoxText(int i) const = 0;
+  virtual void SetBoxText(int i, const std::string& text) = 0;
+  virtual void FocusFirstLine() = 0;
+  // The thumbnail (Image1) and the sound icon (Image2).
+  virtual bool ThumbnailOn() const = 0;
+  // Loads a picture file into the thumbnail; false when it cannot be read.
+  virtual bool LoadThumbnail(const std::string& path) = 0;
+  enum class Thumb { Blank, Unreadable };
+  virtual void SetThumbnail(Thumb picture) = 0;
+  virtual void SetSoundIcon(bool sound) = 0;
+  // View > Picture and View > Sound as the entry allows them.
+  virtual void SetPictureMenu(bool enabled) = 0;
+  virtual void SetSoundMenu(bool enabled) = 0;
+  // The saving box, shown without waiting.
+  virtual void ShowSavingBox(float entryNo) = 0;
+  virtual void CloseSavingBox() = 0;
+  // The number prompt: the digits typed, nullopt when cancelled.
+  virtual std::optional<std::string> AskNumber(const std::string& caption, const std::string& prompt) = 0;
+  // Lays the lines out afresh and applies the enabled states (after the
+  // catalog may have changed).
+  virtual void CatalogChanged() = 0;
+};
+
+class MainWindowRules {
+public:
+  MainWindowRules(CatalogState& st, MainScreen& screen, NeighbourServices& neighbours)
+      : st_(st), screen_(screen), neighbours_(neighbours) {}
+
+  // Window state.
+  int16_t BrowseMode = 1;
+  int16_t FocusedLine = 0;
+  int16_t InsertMode = 1;
+  int16_t MacroPlaying = 0;
+  FieldLayout Layout;  // lines, icons and speed-search items of the last LayoutFields
+
+  bool CatalogOpen() const { return !st_.CatalogName.empty() && st_.CatalogFileNo > 0; }
+  // A command may change entries: a catalog is open, the run has full
+  // access and the entries file can be written.
+  bool MayChangeEntries() const;
+  // A command may change the screen's texts: a catalog is open and the run
+  // has full access (the copies work on a read-only catalog too).
+  bool MayEditScreen() const;
+  bool EntryIsNew() const { return st_.CurrentEntryNo == st_.CurrentHeader.EntryCount + 1; }
+
+  // Showing and editing entries.
+  void ShowEntry(const EntryRecord& entry);
+  void ScreenToRecord(EntryRecord& entry);
+  void EraseScreen();
+  void SaveEntry();
+  void DeleteEntry();
+  void UndeleteEntry();
+  void CopyLast();
+  void CopyAnyPrevious();
+  void Memo();
+  void RemoveMemo();
+  void PictureSound();
+  void CatalogMaintenance();
+  void SetupMacro();
+  void Export();
+
+  // Ctrl+F3.
+  void CopyLineFromPrevious();
+
+  // Next, Previous and Select Number.
+  void Next();
+  void Previous();
+  void SelectNumber();
+
+  // The entry's picture and sound commands.
+  void DisablePictureMenu() { screen_.SetPictureMenu(false); }
+  void DisableSoundMenu() { screen_.SetSoundMenu(false); }
+  void EnablePictureMenu() { screen_.SetPictureMenu(true); }
+  void EnableSoundMenu() { screen_.SetSoundMenu(true); }
+
+  // "Entry # " and the number.
+  static std::string EntryPanelText(float entryNo);
+
+private:
+  void ShowAt(float n, EntryRecord& entry);
+  bool ReadAt(float n, EntryRecord& entry);
+  void AfterWalk(float n, EntryRecord& entry);
+  CatalogState& st_;
+  MainScreen& screen_;
+  NeighbourServices& neighbours_;
+};
+
+// The number typed in a prompt as an entry number; a text that is not a
+// number, or one too long to convert, gives a value above any entry count.
+double EntryNumberOf(const std::string& digits);
+
+}  // namespace qiv

@@ -1,0 +1,93 @@
+#pragma once
+// The seams between the main window and its neighbours.
+//
+// NeighbourServices: the forms and procedures of catalog setup, maintenance
+// and transfer and of search, lists and reports that the main window opens
+// or calls. A call shows its form modally and leaves its results in the
+// shared CatalogState and in DialogCancelled. The program installs the real
+// one; tests install a scripted one. A form the program does not offer yet
+// answers false to Has(), and the commands that need it stay disabled.
+//
+// MainWindowServices: what those neighbours may use of the main window,
+// without knowing the window class.
+#include "storage/Records.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qiv {
+
+class NeighbourServices {
+public:
+  virtual ~NeighbourServices() = default;
+  // Whether the form or procedure of that name is available.
+  virtual bool Has(const std::string& name) const = 0;
+
+  // Setup, maintenance and transfer.
+  virtual void frmCatMaint() {}
+  virtual void frmOpen() {}
+  virtual void frmMemo() {}
+  virtual void frmPicSound() {}
+  virtual void frmPicture() {}
+  virtual void frmEditMacro() {}
+  virtual void frmSrcDest() {}
+  virtual void frmConfigCpy() {}
+  // -1 when the export may go ahead, else 0.
+  virtual int16_t PrepareExport() { return 0; }
+  virtual void ExportEntries() {}
+  virtual void frmCatSetup() {}
+
+  // Search, lists and reports.
+  virtual void frmSearch() {}
+  virtual void frmCriteria() {}
+  virtual void frmListRange() {}
+  virtual void frmListAlpha() {}
+  virtual void frmGlobalSearch() {}
+  virtual void frmReportDest() {}
+  virtual void frmQView() {}
+  // The title dialog: its tag ("0" or "1") and the title typed.
+  struct ReportTitle {
+    std::string Tag = "0";
+    std::string Title;
+  };
+  virtual ReportTitle frmRTitle() { return {}; }
+  // The print choice: its tag as a number (0 = cancel).
+  virtual int frmPrintReport() { return 0; }
+  virtual void frmRptMaintenance() {}
+  virtual void frmRptSetup() {}
+  virtual void frmSortSetup() {}
+  virtual void frmSearchReplace() {}
+  // -1 after a run-time error during the output, else 0.
+  virtual int16_t PrintEntry(float /*entryNo*/, const EntryRecord& /*entry*/) { return 0; }
+};
+
+// No neighbour at all: every command that needs one stays disabled.
+class NoNeighbours : public NeighbourServices {
+public:
+  bool Has(const std::string&) const override { return false; }
+};
+
+class MainWindowServices {
+public:
+  virtual ~MainWindowServices() = default;
+  // Status panels by key: "Entry", "CatName", "Deleted", "Sorted",
+  // "RptDest", "SearchMode".
+  virtual void SetPanel(const std::string& key, const std::string& text) = 0;
+  virtual std::string Panel(const std::string& key) const = 0;
+  // The hidden box of line 20: the attached sound and picture names (1252).
+  virtual std::string AttachmentText() const = 0;
+  virtual void SetAttachmentText(const std::string& text) = 0;
+  // What the selection of a first catalog enables (the Edit and View menus,
+  // ReIndex, Sort, Eliminate Deleted and the entry and browse buttons), as
+  // far as the run's rights allow.
+  virtual void EnableCatalogCommands() = 0;
+  // The View menu and the Previous, Next, Alpha, Clear and Sequential buttons off.
+  virtual void DisableBrowse() = 0;
+  // The speed-search items 0 to 2: shown or not, and their captions.
+  virtual bool SpeedSearchVisible(int i) const = 0;
+  virtual std::string SpeedSearchCaption(int i) const = 0;
+  // The whole window on or off (a maintenance window is up).
+  virtual void SetMainWindowEnabled(bool enabled) = 0;
+};
+
+}  // namespace qiv

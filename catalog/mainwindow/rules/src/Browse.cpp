@@ -1,0 +1,90 @@
+// Next and Previous by entry number, and Select Number.
+#include "mainwindow/MainWindowRules.h"
+
+#include "platform/UiServices.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+
+namespace qiv {
+
+namespace {
+void EndMessage(const char* text) {
+  plat::Ui().Beep();
+  plat::Ui().Message(text, kProgramTitle);
+}
+}  // namespace
+
+void MainWindowRules::AfterWalk(float n, EntryRecord& entry) {
+  if (n == 0 || n == st_.CurrentEntryNo) return;
+  st_.CurrentEntry = entry;
+  st_.CurrentEntryNo = n;
+  ShowEntry(st_.CurrentEntry);
+  screen_.SetPanel("Entry", EntryPanelText(n));
+}
+
+void MainWindowRules::Next() {
+  if (!CatalogOpen()) return;
+  EntryRecord entry;
+  float n = 0;
+  switch (BrowseMode) {
+    case 0:
+    case 1:
+      n = st_.CurrentEntryNo + 1;
+      if (n > st_.CurrentHeader.EntryCount) {
+        EndMessage("End of List");
+        return;
+      }
+      if (!ReadAt(n, entry)) return;
+      break;
+    default:
+      // The walks of the searches and listings join here.
+      return;
+  }
+  AfterWalk(n, entry);
+}
+
+void MainWindowRules::Previous() {
+  if (!CatalogOpen()) return;
+  EntryRecord entry;
+  float n = 0;
+  switch (BrowseMode) {
+    case 0:
+    case 1:
+      if (st_.CurrentEntryNo <= 1) {
+        EndMessage("Start of List");
+        return;
+      }
+      if (BrowseMode == 1) {
+        BrowseMode = 0;
+        screen_.SetPanel("SearchMode", BrowseModeText(0));
+      }
+      n = st_.CurrentEntryNo - 1;
+      if (!ReadAt(n, entry)) return;
+      break;
+    default:
+      return;
+  }
+  AfterWalk(n, entry);
+}
+
+void MainWindowRules::SelectNumber() {
+  if (!CatalogOpen()) return;
+  const auto answer =
+      screen_.AskNumber("Select Number", "Enter the number of the entry you wish to display.");
+  if (!answer) return;
+  const double n = EntryNumberOf(*answer);
+  if (n < 1 || n > st_.CurrentHeader.EntryCount) {
+    plat::Ui().Message("Entry number is out of range.", kProgramTitle);
+    return;
+  }
+  EntryRecord entry;
+  if (!ReadAt(float(n), entry)) return;
+  st_.CurrentEntryNo = float(n);
+  st_.CurrentEntry = entry;
+  ShowEntry(st_.CurrentEntry);
+  BrowseMode = 0;
+  screen_.SetPanel("Entry", EntryPanelText(st_.CurrentEntryNo));
+  screen_.SetPanel("SearchMode", BrowseModeText(0));
+}
+
+}  // namespace qiv

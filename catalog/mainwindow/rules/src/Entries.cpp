@@ -1,0 +1,259 @@
+// Showing and editing entries.
+#include "mainwindow/MainWindowRules.h"
+
+#include "platform/Numbers.h"
+#include "platform/UiServices.h"
+#include "storage/CatalogFiles.h"
+#include "storage/EntrySave.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+#include "forms/Prompts.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qiv {
+
+namespace {
+std::string TrimRight(const std::string& s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+}  // namespace
+
+std::string MainWindowRules::EntryPanelText(float entryNo) { return "Entry # " + plat::SingleToText(entryNo); }
+
+double EntryNumberOf(const std::string& digits) {
+  if (digits.empty() || digits.size() > 30) return HUGE_VAL;
+  for (char c : digits)
+    if (c < '0' || c > '9') return HUGE_VAL;
+  const double v = std::strtod(digits.c_str(), nullptr);
+  // Beyond what a single holds exactly no entry can have the number.
+  return v > 16777216.0 ? HUGE_VAL : v;
+}
+
+bool MainWindowRules::MayChangeEntries() const {
+  return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1 && st_.CatalogReadOnly != -1;
+}
+
+bool MainWindowRules::MayEditScreen() const {
+  return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1;
+}
+
+bool MainWindowRules::ReadAt(float n, EntryRecord& entry) {
+  return ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) == -1;
+}
+
+void MainWindowRules::ShowEntry(const EntryRecord& entry) {
+  for (int i = 0; i < kLineCount; ++i) {
+    if (st_.Formulas[size_t(i)].Active)
+      screen_.SetBoxText(i, CalcLineValue(st_, entry, i));
+    else
+      screen_.SetBoxText(i, TrimRight(entry.Lines[size_t(i)]));
+  }
+  const std::string attachments = screen_.BoxText(kLineCount - 1);
+  const bool sound = !SoundName(attachments).empty();
+  if (sound) EnableSoundMenu(); else DisableSoundMenu();
+  screen_.SetSoundIcon(sound);
+
+  const std::string picture = PictureName(attachments);
+  if (picture.empty()) {
+    DisablePictureMenu();
+    screen_.SetThumbnail(MainScreen::Thumb::Blank);
+  } else {
+    if (screen_.ThumbnailOn()) {
+      plat::Ui().SetBusy(true);
+      const bool loaded = screen_.LoadThumbnail(AttachmentPath(st_.CatalogDir, picture));
+      plat::Ui().SetBusy(false);
+      if (!loaded) screen_.SetThumbnail(MainScreen::Thumb::Unreadable);
+    }
+    EnablePictureMenu();
+  }
+
+  if (entry.MemoNo >= 1)
+    screen_.SetPanel("Deleted", "SEE MEMO");
+  else
+    screen_.SetPanel("Deleted", entry.Status == kStatusDeleted ? "DELETED" : "");
+}
+
+void MainWindowRules::ScreenToRecord(EntryRecord& entry) {
+  for (int i = 0; i < kLineCount; ++i) {
+    const int16_t width = st_.CurrentHeader.LineLengths[size_t(i)];
+    if (width <= 0 || st_.Formulas[size_t(i)].Active) continue;
+    std::string text = screen_.BoxText(i);
+    text.resize(size_t(width), ' ');  // cut or padded to the line's width
+    entry.Lines[size_t(i)] = text;
+  }
+}
+
+void MainWindowRules::EraseScreen() {
+  DisableSoundMenu();
+  DisablePictureMenu();
+  screen_.SetThumbnail(MainScreen::Thumb::Blank);
+  screen_.SetSoundIcon(false);
+  for (int i = 0; i < kLineCount; ++i) screen_.SetBoxText(i, "");
+  st_.CurrentEntryNo = st_.CurrentHeader.EntryCount + 1;
+  screen_.SetPanel("Deleted", "");
+  screen_.SetPanel("SearchMode", BrowseModeText(1));
+  st_.CurrentEntry.NextEntry = 0;
+  st_.CurrentEntry.PrevEntry = 0;
+  st_.CurrentEntry.MemoNo = 0;
+  screen_.SetPanel("Entry", EntryPanelText(st_.CurrentEntryNo));
+  BrowseMode = 1;
+  if (st_.AlphaIndexHandle >= 0) {
+    IdxClose(st_.AlphaIndexHandle);
+    st_.AlphaIndexHandle = -1;
+  }
+}
+
+void MainWindowRules::SaveEntry() {
+  if (!MayChangeEntries()) return;
+  screen_.ShowSavingBox(st_.CurrentEntryNo);
+  const float n = st_.CurrentEntryNo;
+  const bool isNew = EntryIsNew();
+  // The keys to take out are those of the entry as last read or saved.
+  const EntryRecord old = st_.CurrentEntry;
+  EntryRecord entry = st_.CurrentEntry;
+  ScreenToRecord(entry);
+  entry.Status = kStatusActive;
+  const SaveResult result = qiv::SaveEntry(st_, n, old, entry);
+  if (!result.Saved()) {
+    // Nothing was stored: the screen stays as typed and the count as it was.
+    screen_.CloseSavingBox();
+    if (result.Outcome == SaveOutcome::WriteFailed)
+      plat::Ui().Message("Unable to save the entry: " + plat::RuntimeErrorText(result.WriteError), kProgramTitle,
+                         plat::MsgIcon::Exclamation);
+    return;
+  }
+  if (old.Status == kStatusDeleted) screen_.SetPanel("Deleted", "");
+  st_.CurrentEntry = entry;
+  if (!isNew) ShowEntry(st_.CurrentEntry);
+  if (isNew) EraseScreen();
+  for (int i = 0; i < 100; ++i) plat::Ui().PumpEvents();
+  screen_.CloseSavingBox();
+  screen_.FocusFirstLine();
+}
+
+void MainWindowRules::DeleteEntry() {
+  if (!MayChangeEntries() || EntryIsNew()) return;
+  if (st_.CurrentEntry.Status == kStatusDeleted) {
+    SaveEntry();
+    return;
+  }
+  st_.CurrentEntry.Status = kStatusDeleted;
+  screen_.SetPanel("Deleted", "DELETED");
+  IndexTable slots;
+  OpenCatalogIndexes(st_, slots);
+  RemoveEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
+  CloseAllIndexes(st_, slots);
+  WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
+}
+
+void MainWindowRules::UndeleteEntry() {
+  if (!MayChangeEntries() || EntryIsNew() || st_.CurrentEntry.Status != kStatusDeleted) return;
+  st_.CurrentEntry.Status = kStatusActive;
+  screen_.SetPanel("Deleted", "");
+  WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
+  IndexTable slots;
+  OpenCatalogIndexes(st_, slots);
+  AddEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
+  CloseAllIndexes(st_, slots);
+}
+
+void MainWindowRules::ShowAt(float n, EntryRecord& entry) {
+  if (ReadAt(n, entry)) ShowEntry(entry);
+}
+
+void MainWindowRules::CopyLast() {
+  if (!MayEditScreen() || st_.CurrentEntryNo <= 1) return;
+  EntryRecord entry;
+  ShowAt(st_.CurrentEntryNo - 1, entry);
+}
+
+void MainWindowRules::CopyAnyPrevious() {
+  if (!MayEditScreen()) return;
+  const auto answer =
+      screen_.AskNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
+  if (!answer) return;
+  const double n = EntryNumberOf(*answer);
+  if (n < 1 || n > st_.CurrentHeader.EntryCount) {
+    plat::Ui().Message("Entry number is out of range.", kProgramTitle);
+    return;
+  }
+  EntryRecord entry;
+  ShowAt(float(n), entry);
+}
+
+void MainWindowRules::Memo() {
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("frmMemo")) return;
+  DialogCancelled = -1;
+  neighbours_.frmMemo();
+  if (DialogCancelled == 0) screen_.SetPanel("Deleted", "SEE MEMO");
+}
+
+void MainWindowRules::RemoveMemo() {
+  if (!MayChangeEntries()) return;
+  if (st_.CurrentEntry.MemoNo < 1) {
+    plat::Ui().Message("No memo to delete.", kProgramTitle);
+    return;
+  }
+  plat::FileTable& files = *st_.Files;
+  const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st_.CatalogDir, st_.CatalogName + ".MEM"),
+                                            kModeBinary, 0, 0);
+  if (fileNo == 0) return;
+  const std::string blanks(kMemoRecordSize, ' ');
+  const int64_t at = (int64_t(st_.CurrentEntry.MemoNo) - 1) * kMemoRecordSize;
+  const int err = files.WriteAt(fileNo, at, blanks.data(), blanks.size());
+  files.Close(fileNo);
+  if (err != 0) {
+    plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(err), kProgramTitle,
+                       plat::MsgIcon::Exclamation);
+    return;
+  }
+  st_.CurrentEntry.MemoNo = 0;
+  WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
+  screen_.SetPanel("Deleted", "");
+}
+
+void MainWindowRules::PictureSound() {
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("frmPicSound")) return;
+  DialogCancelled = -1;
+  neighbours_.frmPicSound();
+  if (DialogCancelled != 0) return;
+  SaveEntry();
+  EntryRecord entry;
+  if (ReadAt(st_.CurrentEntryNo, entry)) ShowEntry(entry);
+}
+
+void MainWindowRules::CatalogMaintenance() {
+  if (!neighbours_.Has("frmCatMaint")) return;
+  EraseScreen();
+  if (CatalogOpen()) WriteCatalogHeader(st_, st_.CatalogFileNo, st_.CurrentHeader);
+  neighbours_.frmCatMaint();
+  screen_.SetPanel("CatName", st_.CatalogName);
+  screen_.CatalogChanged();
+  EraseScreen();
+}
+
+void MainWindowRules::SetupMacro() {
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("frmEditMacro")) return;
+  neighbours_.frmEditMacro();
+}
+
+void MainWindowRules::Export() {
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("PrepareExport")) return;
+  const int16_t focused = FocusedLine;
+  FocusedLine = -1;
+  if (neighbours_.PrepareExport() == -1) neighbours_.ExportEntries();
+  FocusedLine = focused;
+}
+
+void MainWindowRules::CopyLineFromPrevious() {
+  if (!MayEditScreen() || FocusedLine < 0 || FocusedLine >= kLineCount || st_.CurrentEntryNo <= 1) return;
+  EntryRecord entry;
+  if (!ReadAt(st_.CurrentEntryNo - 1, entry)) return;
+  screen_.SetBoxText(FocusedLine, TrimRight(entry.Lines[size_t(FocusedLine)]));
+}
+
+}  // namespace qiv

@@ -1,0 +1,53 @@
+#include "FormAbout.h"
+
+#include "AboutRules.h"
+#include "FolderTreeModel.h"
+#include "Strings.h"
+#include "platform/QtUi.h"
+#include "qFileVersionList.h"
+#include "qUrlLabel.h"
+#include "ui_FormAbout.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <dlfcn.h>
+
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TfrmAbout>()) {
+  ui_->setupUi(this);
+  imgIcon = ui_->imgIcon;
+  lblVersion = ui_->lblVersion;
+  lblFreeMenuStat = ui_->lblFreeMenuStat;
+  lblURL = ui_->lblURL;
+  lvVersion = ui_->lvVersion;
+  butOK = ui_->butOK;
+  connect(butOK, &QPushButton::clicked, this, &TfrmAbout::butOKClick);
+  FormCreate();
+  setFixedSize(sizeHint().expandedTo(QSize(378, 233)));
+}
+
+TfrmAbout::~TfrmAbout() = default;
+
+QString TfrmAbout::WidgetLibraryPath() {
+  Dl_info info{};
+  // Any function of the widget library tells which file it came from.
+  if (dladdr(static_cast<const void*>(&QWidget::staticMetaObject), &info) && info.dli_fname)
+    return QString::fromLocal8Bit(info.dli_fname);
+  return {};
+}
+
+void TfrmAbout::FormCreate() {
+  const vantroc::AboutTexts t = vantroc::MakeAboutTexts();
+  lblVersion->setText(plat::Q(t.version));
+  QIcon icon = QApplication::windowIcon();
+  if (icon.isNull()) icon = FolderTreeModel::Image(2);
+  QPixmap pix = icon.pixmap(32, 32);
+  if (pix.width() < 32) pix = pix.scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation);  // our small drawing
+  imgIcon->setPixmap(pix);
+  imgIcon->setAlignment(Qt::AlignTop);
+  lblFreeMenuStat->setText(plat::Q(t.menuStats));
+  lblURL->setText(plat::Q(vantroc::Strings::Homepage));
+  lblURL->setURL(plat::Q(vantroc::Strings::Homepage));
+  lvVersion->Files.clear();
+  for (const auto& f : vantroc::AboutFiles(plat::S(QCoreApplication::applicationFilePath()), plat::S(WidgetLibraryPath())))
+    lvVersion->Files << plat::Q(f);
+}

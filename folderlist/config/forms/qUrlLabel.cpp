@@ -1,0 +1,52 @@
+#include "qUrlLabel.h"
+
+#include "ControlRules.h"
+#include "platform/QtUi.h"
+
+#include <QMouseEvent>
+
+TqUrlLabel::TqUrlLabel(QWidget* parent) : QLabel(parent) {
+  setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  setTextFormat(Qt::PlainText);
+  setCursor(Qt::PointingHandCursor);
+  QFont f = font();
+  f.setBold(true);
+  f.setUnderline(true);
+  setFont(f);
+  SetColor(Qt::blue);
+}
+
+void TqUrlLabel::SetColor(const QColor& c) {
+  QPalette p = palette();
+  p.setColor(QPalette::WindowText, c);
+  setPalette(p);
+}
+
+void TqUrlLabel::setURL(const QString& url) {
+  url_ = url;
+  if (text() == objectName()) setText(url);
+}
+
+QString TqUrlLabel::Target() const { return plat::Q(vantroc::UrlLabelTarget(plat::S(url_), plat::S(text()))); }
+
+void TqUrlLabel::Click() {
+  emit clicked();
+  const QString target = Target();
+  if (!target.isEmpty()) plat::Ui().OpenWithDesktop(plat::S(target));  // failures are not reported
+}
+
+void TqUrlLabel::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Click();
+  QLabel::mouseReleaseEvent(e);
+}
+
+void TqUrlLabel::enterEvent(QEnterEvent* e) {
+  saved_ = palette().color(QPalette::WindowText);
+  SetColor(ActiveColor);
+  QLabel::enterEvent(e);
+}
+
+void TqUrlLabel::leaveEvent(QEvent* e) {
+  if (saved_.isValid()) SetColor(saved_);
+  QLabel::leaveEvent(e);
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The Qt face of the folder dialog: a real dialog over a tree of folders,
+// with the text above it, a status line, an optional check box or push
+// button at the bottom left and OK / Cancel. QtUiServices::BrowseForFolder
+// runs it through ShowModal, so a test or a screenshot can drive it by its
+// object name "FolderDialog".
+#include "platform/UiServices.h"
+
+#include <QDialog>
+
+class QAbstractButton;
+class QFileSystemModel;
+class QLabel;
+class QModelIndex;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTreeView;
+
+namespace plat {
+
+class QtFolderDialog : public QDialog, public FolderDialogHost {
+  Q_OBJECT
+public:
+  QtFolderDialog(const FolderDialogRequest& req, QWidget* parent = nullptr);
+  ~QtFolderDialog() override;
+
+  // Selects the start folder and runs the initialized callback; called once
+  // before the dialog is shown.
+  void Open();
+  // The outcome after the dialog closed with the given result.
+  FolderDialogResult Result(int dialogResult) const;
+
+  std::string Selection() const override;
+  void SetSelection(const std::string& path) override;
+  void SetStatusText(const std::string& text) override;
+  void EnableOK(bool enabled) override;
+  bool OKEnabled() const override;
+  void SetExtraEnabled(bool enabled) override;
+  void SetExtraCaption(const std::string& caption) override;
+  void SetExtraChecked(bool checked) override;
+  bool ExtraChecked() const override;
+
+  QTreeView* tree() const { return tree_; }
+  QLabel* titleLabel() const { return title_; }
+  QLabel* statusLabel() const { return status_; }
+  QAbstractButton* extraControl() const { return extra_; }  // null without one
+  QPushButton* okButton() const { return ok_; }
+  QPushButton* cancelButton() const { return cancel_; }
+
+private:
+  void CurrentChanged(const QModelIndex& current);
+  QModelIndex ProxyIndexOf(const std::string& path) const;
+
+  FolderDialogRequest req_;
+  QFileSystemModel* model_ = nullptr;
+  QSortFilterProxyModel* proxy_ = nullptr;
+  QTreeView* tree_ = nullptr;
+  QLabel* title_ = nullptr;
+  QLabel* status_ = nullptr;
+  QAbstractButton* extra_ = nullptr;
+  QPushButton* ok_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  std::string selection_;
+};
+
+} // namespace plat

@@ -1,0 +1,81 @@
+// arvokshots OUTDIR ARCHIVE: renders the archive manager's main window on
+// ARCHIVE (explorer and classic styles, the history page), the progress
+// dialog and the About box into PNG files.
+#include "AboutBox.h"
+#include "TDlgProgress.h"
+#include "TFrmMain.h"
+#include "app/Misc.h"
+#include "platform/QtUi.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QThread>
+#include <QTreeView>
+#include <cstdio>
+
+using namespace arvok;
+
+static bool Save(QWidget& w, const QString& dir, const QString& name) {
+  w.show();
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(20);
+  }
+  const QString path = dir + "/" + name + ".png";
+  const bool ok = w.grab().save(path);
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toUtf8().constData());
+  return ok;
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: arvokshots OUTDIR ARCHIVE\n");
+    return 2;
+  }
+  const QString dir = argv[1];
+  const std::string archive = argv[2];
+  plat::QtUiServices ui;
+  plat::SetUi(&ui);
+  bool ok = true;
+
+  TFrmMain w;
+  ui.SetMainWindow(&w);
+  w.resize(780, 500);
+  w.show();
+  w.ShowSidePane(SideArchiveFolders);
+  w.LoadArchive(archive);
+  // At the root: folders, files and the encrypted entry; two files selected.
+  if (QStandardItem* root = w.DirTreeModel->item(0)) w.SelectTreeNode(root);
+  w.SelectRows({w.ItemCount - 2, w.ItemCount - 1});
+  ok &= Save(w, dir, "arvok-explorer");
+
+  w.SetClassicStyle(true);
+  w.SelectRows({});
+  ok &= Save(w, dir, "arvok-classic");
+  w.SetClassicStyle(false);
+
+  w.ShowSidePane(SideHistory);
+  ok &= Save(w, dir, "arvok-history");
+
+  TDlgProgress& d = *w.DlgProgress;
+  d.Label1->setText("(2/3)");
+  d.PnlFileName->SetFullText("Docs/Reports/Report2.csv");
+  d.FileProgressBar->setRange(0, 100);
+  d.FileProgressBar->setValue(40);
+  d.BatchProgressBar->setRange(0, 100);
+  d.BatchProgressBar->setValue(55);
+  d.setWindowTitle("Zip Progress (55%)");
+  d.Animation->Start();
+  ok &= Save(d, dir, "arvok-TDlgProgress");
+  d.Animation->Stop();
+  d.hide();
+
+  AboutBox about(&w);
+  ok &= Save(about, dir, "arvok-about");
+  w.close();
+  return ok ? 0 : 1;
+}

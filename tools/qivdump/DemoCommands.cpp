@@ -1,0 +1,178 @@
+#include "DemoCommands.h"
+
+#include "qivlib/Macros.h"
+#include "storage/AuxFiles.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+
+#include "platform/Text.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+
+using namespace qiv;
+
+namespace qivdump {
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "qivdump: " << message << "\n";
+  return 1;
+}
+
+bool Number(const std::string& s, long lo, long hi, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtol(s.c_str(), &end, 10);
+  return errno == 0 && *end == '\0' && out >= lo && out <= hi;
+}
+
+// The catalog open in st, its settings read; false after a message.
+bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
+  st.CatalogDir = dir;
+  st.CatalogFileNo = OpenCatalog(st, dir, name);
+  if (st.CatalogFileNo == 0) {
+    Fail("cannot open catalog " + JoinPath(dir, name));
+    return false;
+  }
+  st.CatalogName = name;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  if (st.CatalogReadOnly == -1) {
+    Fail("the catalog is read-only");
+    return false;
+  }
+  return true;
+}
+
+// Rewrites the definition file with the line definitions and formulas in st.
+void WriteDefinition(CatalogState& st, const std::string& dir, const std::string& name) {
+  CatalogHeader header = st.CurrentHeader;
+  LineDefTable defs = st.LineDefs;
+  st.Files->CloseAll();
+  CreateCatalog(st, JoinPath(dir, name), defs, header);
+  st.Files->CloseAll();
+}
+
+int Name(const std::vector<std::string>& a) {
+  long line = 0;
+  if (!Number(a[3], 0, kLineCount - 1, line)) return Fail("bad line: " + a[3]);
+  CatalogState st;
+  if (!Open(st, a[1], a[2])) return 1;
+  std::string text = plat::Utf8ToAnsi(a[4]);
+  if (text.size() > size_t(kLineNameSize)) return Fail("a line name has at most 14 characters");
+  text.resize(kLineNameSize, ' ');
+  st.LineDefs[size_t(line)].Name = text;
+  WriteDefinition(st, a[1], a[2]);
+  return 0;
+}
+
+int Formula(const std::vector<std::string>& a) {
+  long line = 0, x = 0, y = 0;
+  if (!Number(a[3], 0, kLineCount - 1, line) || !Number(a[4], 0, kLineCount - 1, x) ||
+      !Number(a[6], 0, kLineCount - 1, y))
+    return Fail("bad line number");
+  const std::string ops = "+-*/";
+  if (a[5].size() != 1 || ops.find(a[5][0]) == std::string::npos) return Fail("the operator is one of + - * /");
+  CatalogState st;
+  if (!Open(st, a[1], a[2])) return 1;
+  st.Formulas[size_t(line)] = {int16_t(x), int16_t(y), int16_t(ops.find(a[5][0])), -1};
+  WriteDefinition(st, a[1], a[2]);
+  return 0;
+}
+
+bool Entry(CatalogState& st, const std::string& number, float& n, EntryRecord& e) {
+  long v = 0;
+  if (!Number(number, 1, long(st.CurrentHeader.EntryCount), v)) {
+    Fail("no entry " + number);
+    return false;
+  }
+  n = float(v);
+  if (ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo) != -1) {
+    Fail("cannot read entry " + number);
+    return false;
+  }
+  return true;
+}
+
+int Memo(const std::vector<std::string>& a) {
+  CatalogState st;
+  if (!Open(st, a[1], a[2])) return 1;
+  float n = 0;
+  EntryRecord e;
+  if (!Entry(st, a[3], n, e)) return 1;
+  float memoNo = e.MemoNo;
+  if (const int err = WriteMemo(st, memoNo, plat::Utf8ToAnsi(a[4])))
+    return Fail("cannot write the memo: " + plat::RuntimeErrorText(err));
+  e.MemoNo = memoNo;
+  if (const int err = WriteEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo))
+    return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(err));
+  st.Files->CloseAll();
+  return 0;
+}
+
+int Delete(const std::vector<std::string>& a) {
+  CatalogState st;
+  if (!Open(st, a[1], a[2])) return 1;
+  float n = 0;
+  EntryRecord e;
+  if (!Entry(st, a[3], n, e)) return 1;
+  if (e.Status != kStatusDeleted) {
+    IndexTable slots;
+    OpenCatalogIndexes(st, slots);
+    RemoveEntryKeys(st, slots, e.Lines, n);
+    CloseAllIndexes(st, slots);
+    e.Status = kStatusDeleted;
+    if (const int err = WriteEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo))
+      return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(err));
+  }
+  st.Files->CloseAll();
+  return 0;
+}
+
+// KEY is Alt+1 .. Alt+0 or Alt+ a letter that plays a macro.
+int Macro(const std::vector<std::string>& a) {
+  const std::string& key = a[3];
+  if (key.size() != 5 || (key.compare(0, 4, "Alt+") != 0 && key.compare(0, 4, "alt+") != 0))
+    return Fail("a macro key is written Alt+1 or Alt+G");
+  CatalogState st;
+  if (!Open(st, a[1], a[2])) return 1;
+  InitMacroKeys(st);
+  const char c = char(std::toupper(static_cast<unsigned char>(key[4])));
+  int number = -1;
+  if (c >= '0' && c <= '9') number = st.MacroDigitKeys[size_t(c - '0')];
+  if (c >= 'A' && c <= 'Z') number = st.MacroLetterKeys[size_t(c - 'A')];
+  if (number < 0) return Fail(key + " opens a menu and plays no macro");
+  ReadMacros(st);
+  std::string buffer(64, ' ');
+  const int16_t length = qivlib::FilterMacro(plat::Utf8ToAnsi(a[4]), buffer);
+  if (length <= 0) return Fail("no macro text");
+  st.Macros[size_t(number)] = buffer.substr(0, size_t(length));
+  WriteMacros(st);
+  st.Files->CloseAll();
+  return 0;
+}
+
+}  // namespace
+
+void DemoUsage() {
+  std::cerr << "       qivdump name DIR NAME LINE TEXT\n"
+               "       qivdump formula DIR NAME LINE A +|-|*|/ B\n"
+               "       qivdump memo DIR NAME N TEXT\n"
+               "       qivdump delete DIR NAME N\n"
+               "       qivdump macro DIR NAME Alt+KEY TEXT   (TEXT in the macro editor's form, <Enter> and so on)\n";
+}
+
+int RunDemoCommand(const std::vector<std::string>& a) {
+  if (a.size() == 5 && a[0] == "name") return Name(a);
+  if (a.size() == 7 && a[0] == "formula") return Formula(a);
+  if (a.size() == 5 && a[0] == "memo") return Memo(a);
+  if (a.size() == 4 && a[0] == "delete") return Delete(a);
+  if (a.size() == 5 && a[0] == "macro") return Macro(a);
+  return -1;
+}
+
+}  // namespace qivdump
