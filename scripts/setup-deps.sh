@@ -13,6 +13,9 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-plugins-good
   # deflate, CRC-32
   zlib1g-dev
+  # udisks2 over D-Bus (labels and formats of removable disks); the fake
+  # udisks2 service of the tests is written with python3-dbus and python3-gi
+  libdbus-1-dev python3-dbus python3-gi
   # registry store
   libsqlite3-dev sqlite3
   # shaping of foreign X11 windows

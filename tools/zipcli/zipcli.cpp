@@ -30,13 +30,28 @@ namespace {
 int Usage() {
   std::cerr << "usage:\n"
                "  zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move] [--update|--freshen]"
-               " [--password P] SPECS...\n"
+               " [--password P] [--span SIZE] SPECS...\n"
+               "    --span SIZE writes a spanned set of part files (ARCHIVE001.zip, ...) of at most\n"
+               "    SIZE bytes each (suffix k or m for KiB or MiB); extract and test read such a set\n"
+               "    through any of its parts\n"
                "  zipcli delete ARCHIVE SPECS...\n"
                "  zipcli extract ARCHIVE DIR [--dirnames] [--overwrite] [--password P] [SPECS...]\n"
                "  zipcli test ARCHIVE\n"
                "  zipcli sfx ARCHIVE STUB\n"
                "  zipcli unsfx EXE\n";
   return 2;
+}
+
+// "1440k", "100m", "65536": bytes; -1 when it is no size.
+int64_t ParseSize(const std::string& text) {
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || n <= 0) return -1;
+  const std::string unit = end;
+  if (unit.empty()) return n;
+  if (unit == "k" || unit == "K") return n * 1024;
+  if (unit == "m" || unit == "M") return n * 1024 * 1024;
+  return -1;
 }
 
 std::string ProgramFolder() {
@@ -91,6 +106,13 @@ int main(int argc, char** argv) {
     else if (a == "--update") z.AddOptions.Include(AddOptsEnum::AddUpdate);
     else if (a == "--freshen") z.AddOptions.Include(AddOptsEnum::AddFreshen);
     else if (a == "--overwrite") z.ExtrOptions.Include(ExtrOptsEnum::ExtrOverWrite);
+    else if (a == "--span") {
+      const int64_t size = ParseSize(value());
+      if (size < 0) bad = true;
+      z.MaxVolumeSize = size;
+      z.MinFreeVolumeSize = 1;
+      z.AddOptions.Include(AddOptsEnum::AddDiskSpan);
+    }
     else if (a == "--password") {
       z.Password = value();
       z.AddOptions.Include(AddOptsEnum::AddEncrypt);
@@ -108,6 +130,8 @@ int main(int argc, char** argv) {
     else z.DeleteFiles();
     rc = z.FilesProcessed > 0 && z.EngineErrorCount == 0 ? 0 : 1;
     std::cout << z.FilesProcessed << " file(s) processed\n";
+    if (rc == 0 && z.AddOptions.Has(AddOptsEnum::AddDiskSpan))
+      std::cout << "spanned set, last part " << z.ZipFilename() << "\n";
   } else if (verb == "extract" || verb == "test") {
     if (verb == "test" && !specs.empty()) return Usage();
     // The archive is named before the folder becomes current.

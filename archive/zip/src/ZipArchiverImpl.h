@@ -11,12 +11,26 @@
 #include "zip/ZipFile.h"
 #include "zip/ZipFormat.h"
 
+#include <ctime>
+#include <vector>
+
 namespace plat {
 enum class DriveType : int;
 }
 struct EngineCallbackRecord;
 
 namespace zip {
+
+// One entry of a spanned set while it is split or joined.
+struct SpanDirEntry {
+  uint16_t Disk = 0;           // volume holding the local header (0 when joining)
+  int64_t LocalOffset = 0;     // on that volume; when joining, in the joined file
+  uint16_t NameLength = 0;
+  std::string Name;            // the stored name bytes, whole
+  uint32_t CompressedSize = 0; // from the central header
+  uint32_t Crc = 0;            // from the central header (tells the two descriptor forms apart)
+  bool Used = false;           // already matched to a record of the other pass
+};
 
 struct TZipArchiver::Impl {
   explicit Impl(TZipArchiver& owner) : self(owner) {}
@@ -112,9 +126,37 @@ struct TZipArchiver::Impl {
   bool LoadUnzipEngine();
   void UnloadZipEngine();
   void UnloadUnzipEngine();
-  // Join and split of spanned sets: 0 when done.
+  // Join and split of spanned sets: 0 when done (ZipSpanWrite.cpp,
+  // ZipSpanRead.cpp).
   int WriteSpan(const std::string& tempArchive, const std::string& target);
   int ReadSpan(const std::string& name, std::string& folder);
+  void WriteToVolume(const uint8_t* buf, size_t count, int64_t unitSize);
+  void CopyChecked(size_t count, int message);
+  void WriteChecked(const uint8_t* buf, size_t count, int message);
+  void ReadAcrossVolumes(size_t count, int message);
+  // Reads count bytes of the set into buf, going on at the next volume at
+  // a volume's end; fails with message when the set ends first.
+  void ReadVolumesInto(uint8_t* buf, size_t count, int message);
+  void CreateSpanDirList(size_t count);
+  void FreeSpanDirList();
+  // The record for entry number `order` of the other pass: that record when
+  // its name bytes are the same, else the first unused record whose name
+  // matches case-blind in its first 255 characters (11026 when none).
+  size_t FindSpanDirEntry(size_t order, const std::string& name);
+  // After a set was written as part files on a fixed or network drive,
+  // ZipFilename names its last part (the set's own name does not exist).
+  void NameSetByLastVolume();
+  void OpenOutputVolume();
+  void CloseOutputVolume();
+  // Formats the disk in DriveRoot with VolumeLabel; one format at a time
+  // in the process (a second call while one runs answers -1).
+  int FormatDisk();
+  std::vector<SpanDirEntry> SpanDirList;
+  std::vector<uint8_t> SpanBuffer;
+  plat::DriveType OutDriveType{};
+  std::string OutVolumeName;  // name of the volume open in OutHandle
+  std::string LastVolumeName; // last volume written by WriteSpan
+  std::string CheckedFixedRoot; // fixed drive already checked by this span operation
 
   // ---- Self-extractors and whole files (ZipSfx.cpp) ----
   // Copy from in (a count below 0: to its end) and rewrite the central

@@ -305,7 +305,7 @@ bool Spanning(const AddOpts& o) {
 // Runs the compressing engine on target with the current specifications;
 // deleting selects the delete request. Returns false when the request
 // could not be made (the specifications are then kept).
-void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deleting) {
+void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deleting, bool spanning = false) {
   RequestTexts texts;
   ZipReq req;
   bool called = false;
@@ -333,10 +333,15 @@ void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deletin
       texts.tempDir = z.self.TempDir;
       req.fresh->TempDirText = texts.tempDir.c_str();
     }
+    // A spanned add keeps its sources until the whole set is written.
+    if (spanning) h.MoveFlag = 0;
     PlaceSpecs(req, texts, z.self.FSpecArgs);
     called = true;
     z.self.FilesProcessed = reinterpret_cast<ZipEngExecFn>(gZipEngine.exec)(req.Address());
     if (z.CallbackFailed) z.ReportMessage(msg::ZipEngAbort);
+    if (spanning && z.self.FilesProcessed > 0) {
+      if (z.WriteSpan(target, z.self.ZipFilename()) != 0) z.self.FilesProcessed = 0;
+    }
   } catch (...) {
     z.ReportMessage(msg::ZipEngAbort);
   }
@@ -348,16 +353,32 @@ void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deletin
 // load the engine for this operation unless it is loaded, run it, unload
 // what was loaded here, and read the directory again when files were
 // processed.
-void RunZipOperation(TZipArchiver::Impl& z, bool deleting) {
+void RunZipOperation(TZipArchiver::Impl& z, bool deleting, const std::string& spanTarget = "") {
   bool loadedHere = false;
   if (!UseEngine(z, gZipEngine, true, loadedHere)) {
     z.ZipEngineBusy = false;
     return;
   }
-  RunZipEngine(z, z.self.ZipFilename(), deleting);
+  const bool spanning = !spanTarget.empty();
+  const std::vector<std::string> specs = z.self.FSpecArgs;
+  RunZipEngine(z, spanning ? spanTarget : z.self.ZipFilename(), deleting, spanning);
+  if (spanning && z.self.FilesProcessed > 0 && z.self.AddOptions.Has(AddOptsEnum::AddMove)) {
+    // The set is complete: now the sources go, exactly those the engine
+    // moves, through a second run that only stores into a scratch archive.
+    const int processed = z.self.FilesProcessed;
+    const int level = z.self.AddCompLevel;
+    const std::string scratch = spanTarget + ".move.zip";
+    z.self.FSpecArgs = specs;
+    z.self.AddCompLevel = 0;
+    RunZipEngine(z, scratch, false, false);
+    ::unlink(scratch.c_str());
+    z.self.AddCompLevel = level;
+    z.self.FilesProcessed = processed;
+  }
   if (loadedHere) z.UnloadZipEngine();
   z.self.CancelRequested = false;
   z.ZipEngineBusy = false;
+  if (spanning && z.self.FilesProcessed > 0) z.NameSetByLastVolume();
   if (z.self.FilesProcessed > 0) z.List();
 }
 
@@ -373,9 +394,6 @@ void TZipArchiver::Impl::AddFiles() {
     if (self.AddOptions.Has(AddOptsEnum::AddFreshen) || self.AddOptions.Has(AddOptsEnum::AddUpdate))
       return ReportMessage(msg::FreshenOnSpanned);
     if (HasExtension(self.ZipFilename(), ".exe")) return ReportMessage(msg::SfxNotSpanned);
-    // Writing a spanned set is not built yet: refuse before the engine
-    // runs, so nothing is built, moved or reported as done.
-    return ReportMessage(msg::SpanningUnavailable);
   }
   // The engines take at most 80 characters; a longer password is refused
   // rather than cut into another password.
@@ -386,6 +404,22 @@ void TZipArchiver::Impl::AddFiles() {
   self.EngineErrorCount = 0;
   self.LastEngineError = 0;
 
+  if (Spanning(self.AddOptions)) {
+    // The engine builds the whole archive in a private folder of the
+    // temporary folder; WriteSpan then puts it onto the volumes.
+    std::string folder = self.TempDir.empty() ? SystemTempDir() : (self.TempDir = AppendSlash(self.TempDir));
+    std::string dir = AppendSlash(folder) + "zipXXXXXX";
+    if (!::mkdtemp(dir.data())) {
+      ZipEngineBusy = false;
+      return ReportMessage(msg::TempFileNotCreated);
+    }
+    const std::string target = dir + "/span.zip";
+    if (self.Verbose && self.OnMessage) self.OnMessage(self, 0, "Temporary zipfile: " + target);
+    RunZipOperation(*this, false, target);
+    ::unlink(target.c_str());
+    ::rmdir(dir.c_str());
+    return;
+  }
   if (HasExtension(self.ZipFilename(), ".exe") && self.ZipDataOffset == 0 && !FileExists(self.ZipFilename())) {
     CreatingEmptySfx = true;
     MakeSelfExtracting();

@@ -147,6 +147,7 @@ bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
 
 void TZipArchiver::Impl::List() {
   FreeDirEntries();
+  CheckedFixedRoot.clear();
   PhysicalSize = 0;
   CentralDirStart = 0;
   self.ZipDataOffset = 0;

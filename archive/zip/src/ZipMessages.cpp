@@ -91,9 +91,10 @@ constexpr MessageText kMessages[] = {
     {11047, "This archive uses the Zip64 format (more than 65535 entries, or a size or offset of 4 GB or "
             "more), which is not supported"},
     {11048, "The password is longer than 80 characters, which the engines cannot take"},
-    {11049, "Spanned archives cannot be written or read by this version"},
     {11050, "Too many file specifications for this engine version"},
     {11051, "The entries of this archive overlap one another or its directory; it is refused"},
+    {11052, "A spanned set cannot have more than 999 volumes"},
+    {11053, "The compressed size of an entry differs from its central directory record"},
 };
 
 const char* FindText(int id) {

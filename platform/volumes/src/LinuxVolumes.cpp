@@ -144,7 +144,7 @@ std::vector<std::string> ListDriveRoots(const std::string& mountInfoText) {
 std::vector<MountEntry> LinuxVolumes::ReadMounts() const { return ParseMountInfo(ReadFile(mountInfoPath)); }
 
 bool LinuxVolumes::FindMount(const std::string& root, MountEntry& out) const {
-  const std::string want = StripSlash(root);
+  const std::string want = StripSlash(Translate(root));
   const std::vector<MountEntry> mounts = ReadMounts();
   const MountEntry* found = nullptr;
   for (const MountEntry& m : mounts)
@@ -233,7 +233,7 @@ bool LinuxVolumes::GetDiskFreeSpace(const std::string& root, int64_t& freeBytes,
   freeBytes = totalBytes = -1;
   if (root.empty()) return false;
   struct statvfs sv {};
-  if (::statvfs(root.c_str(), &sv) != 0) return false;
+  if (::statvfs(Translate(root).c_str(), &sv) != 0) return false;
   const uint64_t unit = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
   freeBytes = static_cast<int64_t>(static_cast<uint64_t>(sv.f_bavail) * unit);
   totalBytes = static_cast<int64_t>(static_cast<uint64_t>(sv.f_blocks) * unit);

@@ -85,10 +85,12 @@ constexpr int InsertVolume = 11046;
 constexpr int Zip64NotSupported = 11047;
 // Our own: refusals of the engine operations.
 constexpr int PasswordTooLong = 11048;
-constexpr int SpanningUnavailable = 11049;
 constexpr int TooManySpecs = 11050;
 // Our own: entries whose records overlap expand the same bytes many times.
 constexpr int OverlappingEntries = 11051;
+// Our own: limits of spanned sets.
+constexpr int TooManyVolumes = 11052;
+constexpr int SizeMismatch = 11053;
 }  // namespace msg
 
 // The string-table text of a number, or def when there is none.

@@ -293,7 +293,6 @@ TEST_F(EngineCalls, RefusalsReportAndLeaveTheSpecs) {
       {"span with freshen", [&] { z.AddOptions = {A::AddDiskSpan, A::AddFreshen}; }, false, msg::FreshenOnSpanned},
       {"span into a program", [&] { z.AddOptions = {A::AddDiskSpanErase}; z.SetZipFilename(dir / "p.EXE"); }, false,
        msg::SfxNotSpanned},
-      {"span not available", [&] { z.AddOptions = {A::AddDiskSpan, A::AddMove}; }, false, msg::SpanningUnavailable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -312,13 +311,14 @@ TEST_F(EngineCalls, RefusalsReportAndLeaveTheSpecs) {
   }
 }
 
-TEST_F(EngineCalls, ExtractOfASpannedSetIsRefusedWithoutTheEngine) {
+TEST_F(EngineCalls, ExtractOfASetThatCannotBeJoinedStopsWithoutTheEngine) {
+  // The archive is no set: joining it fails, and the engine is not called.
   z.LastDiskNumber = 2;
   z.FSpecArgs = {"keep"};
   z.ExtractFiles();
   EXPECT_EQ(unzDouble->calls, 0);
   EXPECT_EQ(z.FSpecArgs, std::vector<std::string>{"keep"});
-  EXPECT_EQ(MessageIds(), std::vector<int>{msg::SpanningUnavailable});
+  EXPECT_EQ(MessageIds().size(), 1u);
   EXPECT_FALSE(Internals(z).UnzipEngineBusy);
 }
 

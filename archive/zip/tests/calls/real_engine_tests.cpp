@@ -211,3 +211,54 @@ TEST_F(RealEngines, StubRunsTheCommandOnlyAsTheOptionsSay) {
 }
 
 }  // namespace
+
+TEST_F(RealEngines, SpannedAddListsThroughTheLastPartAndExtracts) {
+  z.MaxVolumeSize = 40000;
+  z.MinFreeVolumeSize = 1;
+  z.SetZipFilename(dir / "set.zip");
+  z.AddOptions = {AddOptsEnum::AddRecurseDirs, AddOptsEnum::AddDirNames, AddOptsEnum::AddDiskSpan};
+  z.FSpecArgs = {"*.*"};
+  z.AddFiles();
+  ASSERT_EQ(z.FilesProcessed, 3) << (rec.messages.empty() ? "" : rec.messages.back().second);
+  EXPECT_FALSE(fs::exists(dir.path() / "set.zip"));
+  EXPECT_TRUE(fs::exists(dir.path() / "set001.zip"));
+  int parts = 0;
+  while (fs::exists(dir.path() / ("set00" + std::to_string(parts + 1) + ".zip"))) ++parts;
+  ASSERT_GE(parts, 3);
+  EXPECT_EQ(z.ZipFilename(), std::string(dir / ("set00" + std::to_string(parts) + ".zip")));
+  EXPECT_EQ(z.LastDiskNumber, parts - 1);
+  EXPECT_EQ(z.Count(), 3);
+
+  fs::create_directories(dir.path() / "out");
+  z.ExtrBaseDir = dir / "out";
+  z.ExtrOptions = {ExtrOptsEnum::ExtrDirNames};
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 3);
+  ExpectTree(dir.path() / "out");
+  // The joined archive went with the extract.
+  for (auto& e : fs::directory_iterator(fs::temp_directory_path())) {
+    const std::string n = e.path().filename().string();
+    EXPECT_FALSE(e.is_regular_file() && n.rfind("zip", 0) == 0 && n.size() == 13) << n;
+  }
+}
+
+TEST_F(RealEngines, SpannedMoveDeletesTheSourcesOnlyOnceTheSetIsWritten) {
+  z.MinFreeVolumeSize = 1;
+  z.AddOptions = {AddOptsEnum::AddRecurseDirs, AddOptsEnum::AddDirNames, AddOptsEnum::AddDiskSpan,
+                  AddOptsEnum::AddMove};
+  // A volume too small for any header: the set fails, the sources stay.
+  z.MaxVolumeSize = 40;
+  z.SetZipFilename(dir / "bad.zip");
+  z.FSpecArgs = {"*.*"};
+  z.AddFiles();
+  EXPECT_EQ(z.FilesProcessed, 0);
+  ExpectTree(dir.path() / "src");
+
+  z.MaxVolumeSize = 0;
+  z.SetZipFilename(dir / "good.zip");
+  z.FSpecArgs = {"*.*"};
+  z.AddFiles();
+  ASSERT_EQ(z.FilesProcessed, 3);
+  for (auto& [name, data] : files) EXPECT_FALSE(fs::exists(dir.path() / "src" / name)) << name;
+  EXPECT_TRUE(fs::exists(dir.path() / "good001.zip"));
+}

@@ -3,9 +3,12 @@
 // written with a trailing "/" ("/" for the root file system, "/media/usb/"
 // for a stick). Removable means the block device's sysfs `removable` flag,
 // network means a network file system (nfs, cifs, sshfs, ...), free space
-// is statvfs. Labels are read, never written, and real devices are never
-// formatted; the simulated drive (SimulatedDrive.h) does both for tests.
+// is statvfs. Labels are set and disks formatted only through udisks2 over
+// D-Bus, and only on a device whose removable flag is verified; every
+// other device refuses. The simulated drive (SimulatedDrive.h) does both
+// for tests.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,9 @@ public:
   // A real drive has nothing to do (the user swapped the disk); the
   // simulated drive swaps its disk here.
   virtual void DiskChangeRequested(const std::string& root) { (void)root; }
+  // Where the drive known as root is mounted now: a format can make the
+  // desktop mount the disk under a new path.
+  virtual std::string CurrentRoot(const std::string& root) { return root; }
 };
 
 // The installed volume system (the Linux one when none was installed).
@@ -110,8 +116,14 @@ public:
   DriveType GetDriveType(const std::string& root) override;
   bool GetVolumeInformation(const std::string& root, VolumeInfo& info, int* error) override;
   bool GetDiskFreeSpace(const std::string& root, int64_t& freeBytes, int64_t& totalBytes) override;
-  bool SetVolumeLabel(const std::string&, const std::string&) override { return false; }
-  int FormatDisk(const std::string&, const std::string&) override { return fmtres::NotPossible; }
+  // Through udisks2, for a verified removable device only.
+  bool SetVolumeLabel(const std::string& root, const std::string& label) override;
+  int FormatDisk(const std::string& root, const std::string& label) override;
+  std::string CurrentRoot(const std::string& root) override { return Translate(root); }
+
+  // The bus udisks2 is reached on: the system bus when empty (tests use a
+  // private bus).
+  std::string busAddress;
 
   // Where the tables are read from; tests point them at fixtures.
   std::string mountInfoPath = "/proc/self/mountinfo";
@@ -132,6 +144,11 @@ public:
 private:
   std::vector<MountEntry> ReadMounts() const;
   bool FindMount(const std::string& root, MountEntry& out) const;
+  // The udisks2 object of the removable block device mounted at root; ""
+  // when it is not a removable device.
+  std::string RemovableObject(const std::string& root) const;
+  std::string Translate(const std::string& root) const;
+  std::map<std::string, std::string> remounted_;  // drive root -> its mount now
 };
 
 // Shared helper: root as a drive root text (trailing "/").

@@ -1,0 +1,409 @@
+// Writing a spanned set: the archive the engine built is copied record by
+// record onto volumes (disks of a removable drive, or numbered part files
+// on a fixed or network drive), with the disk numbers and offsets of the
+// central directory and the end record rewritten for the volumes.
+#include "ZipArchiverImpl.h"
+#include "ZipSpanCommon.h"
+
+#include "platform/UiServices.h"
+#include "platform/Volumes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+namespace zip {
+
+using namespace span;
+
+namespace {
+
+constexpr const char* kLabelPrefix = "PKBACK# ";
+
+bool IsFixedOrNetwork(plat::DriveType t) { return t == plat::DriveType::Fixed || t == plat::DriveType::Remote; }
+
+bool NamesMatch(const std::string& a, const std::string& b) {
+  const size_t n = std::min<size_t>(255, a.size());
+  if (std::min<size_t>(255, b.size()) != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+EZipArchiver Fail(int id, bool shown = true) { return EZipArchiver::CreateWithId(id, shown); }
+
+struct BusyCursor {
+  BusyCursor() { plat::Ui().SetBusy(true); }
+  ~BusyCursor() { plat::Ui().SetBusy(false); }
+};
+
+std::string DrivePartOf(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(path, ec).lexically_normal();
+  std::string root = plat::Volumes().DriveRootOf(abs.parent_path().string());
+  if (root.empty()) root = TZipArchiver::Impl::AppendSlash(abs.parent_path().string());
+  return root;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The span list
+
+void TZipArchiver::Impl::CreateSpanDirList(size_t count) {
+  SpanDirList.clear();
+  SpanDirList.resize(count);
+}
+
+void TZipArchiver::Impl::FreeSpanDirList() {
+  SpanDirList.clear();
+  SpanDirList.shrink_to_fit();
+}
+
+size_t TZipArchiver::Impl::FindSpanDirEntry(size_t order, const std::string& name) {
+  if (order < SpanDirList.size() && !SpanDirList[order].Used && SpanDirList[order].Name == name) return order;
+  for (size_t i = 0; i < SpanDirList.size(); ++i)
+    if (!SpanDirList[i].Used && NamesMatch(SpanDirList[i].Name, name)) return i;
+  throw Fail(msg::LocalHeaderNotFound);
+}
+
+// ---------------------------------------------------------------------------
+// Volumes
+
+void TZipArchiver::Impl::CloseOutputVolume() {
+  if (!OutHandle.IsOpen()) return;
+  StampFd(OutHandle.Fd(), FileDate);
+  OutHandle.Close();
+}
+
+void TZipArchiver::Impl::OpenOutputVolume() {
+  if (DiskNr >= kMaxVolumes) throw Fail(msg::TooManyVolumes);
+  for (;;) {
+    // Step 3: a usable disk, and the name of this volume on it.
+    OutDriveType = AskForDisk();
+    const bool fixed = IsFixedOrNetwork(OutDriveType);
+    OutVolumeName = fixed ? WritingPartName(OutFileName, DiskNr) : OutFileName;
+    if (!fixed) {
+      // The disk may have been mounted under a new path since (a format).
+      const std::string now = plat::Volumes().CurrentRoot(DriveRoot);
+      std::error_code ec;
+      const std::string abs = std::filesystem::absolute(OutFileName, ec).lexically_normal().string();
+      if (now != DriveRoot && abs.compare(0, DriveRoot.size(), DriveRoot) == 0)
+        OutVolumeName = now + abs.substr(DriveRoot.size());
+    }
+
+    if (!fixed && self.AddOptions.Has(AddOptsEnum::AddDiskSpanErase)) {
+      VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
+      // Asked through the UI services even when ConfirmErase is off: a
+      // wrong answer wipes a disk.
+      const plat::MsgResult a =
+          plat::Ui().MessageBox("Erase disk now?\rNote: all data on the disk will be lost.", self.ApplicationTitle,
+                                plat::MsgButtons::OKCancel, plat::MsgIcon::Question);
+      if (a == plat::MsgResult::OK) {
+        const int r = FormatDisk();
+        if (r == plat::fmtres::Cancelled) throw Fail(msg::UserCanceled, false);
+        if (r == plat::fmtres::Error) throw Fail(msg::UserCanceled, true);
+      }
+    }
+
+    struct stat st {};
+    if (::stat(OutVolumeName.c_str(), &st) == 0) {
+      int n = 1;
+      if (VolumeLabel.size() >= 11) {
+        const std::string digits = VolumeLabel.substr(8, 3);
+        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+          n = std::stoi(digits);
+      }
+      if (self.Unattended) throw Fail(msg::UnattendedSpanning);
+      std::string text;
+      if (ToDosTime(st.st_mtime) == FileDate && n - 1 < DiskNr)
+        text = FormatMessageText(LoadMessageText(msg::OverwritePreviousDisk, "Overwrite previous disk no %d"),
+                                 {int64_t{n}});
+      else
+        text = FormatMessageText(LoadMessageText(msg::OverwriteFile, "Overwrite previous file %s"), {OutVolumeName});
+      const plat::MsgResult a = plat::Ui().MessageBox(text, "Confirm", plat::MsgButtons::YesNoCancel,
+                                                      plat::MsgIcon::Exclamation, 2);
+      if (a == plat::MsgResult::No) {
+        BytesOnVolume = 0;
+        NewDisk = true;
+        continue;
+      }
+      if (a != plat::MsgResult::Yes) throw Fail(msg::UserCanceled, false);
+    }
+
+    // Step 6: create, with Abort or Retry when it fails.
+    while (!OutHandle.Create(OutVolumeName)) {
+      const plat::MsgResult a = plat::Ui().MessageBox(
+          "Could not create output file on the destination disk. Please check the disk is not write-protected.",
+          self.ApplicationTitle, plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical);
+      if (a != plat::MsgResult::Retry) throw Fail(msg::OutputNotCreated);
+    }
+
+    // Step 7: the space this volume may take.
+    GetDiskSpace(dsFree);
+    if (self.MaxVolumeSize > 0 && FreeOnDisk > self.MaxVolumeSize) FreeOnDisk = self.MaxVolumeSize;
+    if (DiskNr == 0) FreeOnDisk -= self.KeepFreeOnDisk1;
+
+    // Step 8: too little space (a volume with no room at all is never
+    // accepted, whatever MinFreeVolumeSize says).
+    if (FreeOnDisk < std::max<int64_t>(self.MinFreeVolumeSize, 1)) {
+      const std::string made = OutHandle.Path();
+      OutHandle.Close();
+      ::unlink(made.c_str());
+      if (self.Unattended) throw Fail(msg::UnattendedSpanning);
+      const plat::MsgResult a = plat::Ui().MessageBox(
+          LoadMessageText(msg::NotEnoughSpace, "This disk has not enough free space available"), self.ApplicationTitle,
+          plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical);
+      if (a == plat::MsgResult::None) throw Fail(msg::NoMsgBox);
+      if (a != plat::MsgResult::Retry) throw Fail(msg::UserCanceled, false);
+      BytesOnVolume = 0;
+      NewDisk = true;
+      continue;
+    }
+
+    // Step 9: the label of a removable disk.
+    if (!fixed) {
+      VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
+      if (!plat::Volumes().SetVolumeLabel(DriveRoot, VolumeLabel)) throw Fail(msg::LabelNotSet);
+    }
+    BytesOnVolume = 0;
+    LastVolumeName = OutVolumeName;
+    return;
+  }
+}
+
+void TZipArchiver::Impl::WriteToVolume(const uint8_t* buf, size_t count, int64_t unitSize) {
+  plat::Ui().PumpEvents();
+  if (self.CancelRequested) throw Fail(msg::UserCanceled, false);
+  while (count > 0 || (unitSize > 0 && !OutHandle.IsOpen())) {
+    if (!OutHandle.IsOpen()) OpenOutputVolume();
+    if (unitSize > 0 && unitSize > FreeOnDisk) {
+      // A unit that does not fit even an empty volume would start volume
+      // after volume: refuse it at once.
+      if (BytesOnVolume == 0) throw Fail(msg::NotEnoughSpace);
+      CloseOutputVolume();
+      BytesOnVolume = 0;
+      NewDisk = true;
+      ++DiskNr;
+      continue;
+    }
+    if (count == 0) break;
+    const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), FreeOnDisk));
+    if (n > 0) {
+      if (OutHandle.Write(buf, n) != n) throw Fail(msg::OutputWriteError);
+      if (ReportWriteProgress && self.OnProgress)
+        self.OnProgress(self, ProgressType::ProgrStep, "", static_cast<int64_t>(n));
+      BytesOnVolume += static_cast<int64_t>(n);
+      FreeOnDisk -= static_cast<int64_t>(n);
+    }
+    unitSize = 0;
+    if (n < count) {
+      CloseOutputVolume();
+      FreeOnDisk = 0;
+      BytesOnVolume = 0;
+      ++DiskNr;
+      NewDisk = true;
+      buf += n;
+      count -= n;
+    } else {
+      count = 0;
+    }
+  }
+}
+
+void TZipArchiver::Impl::CopyChecked(size_t count, int message) {
+  while (count > 0) {
+    const size_t want = std::min(count, SpanBuffer.size());
+    if (InHandle.Read(SpanBuffer.data(), want) != want) throw Fail(message);
+    WriteToVolume(SpanBuffer.data(), want, 0);
+    count -= want;
+  }
+}
+
+void TZipArchiver::Impl::NameSetByLastVolume() {
+  if (IsFixedOrNetwork(OutDriveType) && !LastVolumeName.empty()) self.FZipFilename = LastVolumeName;
+}
+
+// ---------------------------------------------------------------------------
+// WriteSpan
+
+int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::string& outFileName) {
+  const bool wasBusy = ZipEngineBusy;
+  ZipEngineBusy = true;
+  BusyCursor busy;
+  DriveRoot = DrivePartOf(outFileName);
+  DiskNr = 0;
+  CheckedFixedRoot.clear();
+  FreeOnDisk = 0;
+  NewDisk = true;
+  BytesOnVolume = 0;
+  InFileName = inFileName;
+  OutFileName = outFileName;
+  OutHandle.Close();
+  LastVolumeName.clear();
+  ReportWriteProgress = false;
+  if (self.Verbose && self.OnMessage)
+    self.OnMessage(self, 0, "Now creating spanning chunks from " + inFileName + " to " + outFileName);
+
+  int result = 0;
+  try {
+    SpanBuffer.assign(kPiece, 0);
+    struct stat st {};
+    if (::stat(inFileName.c_str(), &st) != 0) throw Fail(msg::InputMissing);
+    EndRecord r;
+    LocateEndOfCentralDir(r, true);
+    CheckNotZip64(r);
+    FileDate = ToDosTime(st.st_mtime);
+    const size_t total = r.TotalEntries;
+    const int64_t cdStart = EndRecordPos - static_cast<int64_t>(r.CentralDirSize);
+    if (cdStart < 0) throw Fail(msg::CentralHeaderReadError);
+
+    // The directory first: the names and sizes every local entry is
+    // checked against.
+    CreateSpanDirList(total);
+    if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
+    uint8_t h[kCentralHeaderSize];
+    for (size_t i = 0; i < total; ++i) {
+      if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
+      if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+      SpanDirEntry& e = SpanDirList[i];
+      e.NameLength = Get16(h + 28);
+      e.Name.resize(e.NameLength);
+      if (InHandle.Read(e.Name.data(), e.NameLength) != e.NameLength) throw Fail(msg::CentralNameReadError);
+      e.CompressedSize = Get32(h + 20);
+      e.Crc = Get32(h + 16);
+      if (!InHandle.Skip(int64_t{Get16(h + 30)} + Get16(h + 32))) throw Fail(msg::InputSeekError);
+    }
+    if (!InHandle.Seek(0)) throw Fail(msg::InputSeekError);
+
+    const uint8_t marker[4] = {0x50, 0x4b, 0x07, 0x08};
+    WriteToVolume(marker, 4, 0);
+    ReportWriteProgress = true;
+    if (self.OnProgress) {
+      self.OnProgress(self, ProgressType::ProgrTotalFiles, "", static_cast<int64_t>(total));
+      self.OnProgress(self, ProgressType::ProgrTotalSize, "", ArchiveSize);
+    }
+
+    // Local entries.
+    std::string name;
+    for (size_t i = 0; i < total; ++i) {
+      uint8_t l[kLocalHeaderSize];
+      if (InHandle.Read(l, kLocalHeaderSize) != kLocalHeaderSize) throw Fail(msg::LocalHeaderReadError);
+      if (Get32(l) != kLocalHeaderSig) throw Fail(msg::LocalSignatureWrong);
+      const uint16_t nameLength = Get16(l + 26), extraLength = Get16(l + 28), flag = Get16(l + 6);
+      name.resize(nameLength);
+      if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::LocalNameReadError);
+      const size_t k = FindSpanDirEntry(i, name);
+      SpanDirEntry& e = SpanDirList[k];
+      e.Used = true;
+      uint32_t csize = Get32(l + 18);
+      if (csize == 0) csize = e.CompressedSize;
+      else if (csize != e.CompressedSize) throw Fail(msg::SizeMismatch);
+      // A data descriptor comes with or without its signature.
+      size_t descriptor = 0;
+      if (flag & kFlagDataDescriptor) {
+        const int64_t here = InHandle.Tell();
+        uint8_t d[8];
+        descriptor = 12;
+        if (InHandle.Seek(here + extraLength + csize) && InHandle.Read(d, 8) == 8 && Get32(d) == kSpanMarkerSig &&
+            Get32(d + 4) == e.Crc)
+          descriptor = 16;
+        if (!InHandle.Seek(here)) throw Fail(msg::InputSeekError);
+      }
+      const std::string shown = SlashesToBackslashes(name.substr(0, std::min<size_t>(255, name.size())));
+      if (self.OnMessage) self.OnMessage(self, 0, LoadMessageText(msg::Copying, "Copying: ") + shown);
+      if (self.OnProgress)
+        self.OnProgress(self, ProgressType::ProgrNewFile, shown,
+                        static_cast<int64_t>(kLocalHeaderSize + nameLength + extraLength + csize + descriptor));
+      WriteToVolume(l, kLocalHeaderSize, static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength);
+      e.Disk = static_cast<uint16_t>(DiskNr);
+      e.LocalOffset = BytesOnVolume - static_cast<int64_t>(kLocalHeaderSize);
+      WriteToVolume(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 0);
+      CopyChecked(extraLength, msg::LocalExtraReadError);
+      CopyChecked(csize, msg::ZippedDataReadError);
+      if (descriptor) CopyChecked(descriptor, msg::DataDescriptorError);
+    }
+
+    // Central directory.
+    if (self.OnMessage) self.OnMessage(self, 0, "Copying: Central directory");
+    if (self.OnProgress)
+      self.OnProgress(self, ProgressType::ProgrNewFile, "Central directory",
+                      static_cast<int64_t>(r.CentralDirSize) + static_cast<int64_t>(kEndRecordSize) + r.CommentLength);
+    if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
+    for (SpanDirEntry& e : SpanDirList) e.Used = false;
+    uint16_t cdDisk = 0;
+    uint32_t cdOffset = 0;
+    for (size_t i = 0; i < total; ++i) {
+      if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
+      if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+      const uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
+      name.resize(nameLength);
+      if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::CentralNameReadError);
+      const size_t k = FindSpanDirEntry(i, name);
+      SpanDirList[k].Used = true;
+      Put16(h + 34, SpanDirList[k].Disk);
+      Put32(h + 42, static_cast<uint32_t>(SpanDirList[k].LocalOffset));
+      WriteToVolume(h, kCentralHeaderSize,
+                    static_cast<int64_t>(kCentralHeaderSize) + nameLength + extraLength + commentLength);
+      if (i == 0) {
+        cdDisk = static_cast<uint16_t>(DiskNr);
+        cdOffset = static_cast<uint32_t>(BytesOnVolume - static_cast<int64_t>(kCentralHeaderSize));
+      }
+      WriteToVolume(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 0);
+      CopyChecked(extraLength, msg::CentralExtraReadError);
+      CopyChecked(commentLength, msg::FileCommentReadError);
+    }
+
+    // End record, on the volume that can hold it with the comment.
+    const int64_t endUnit = static_cast<int64_t>(kEndRecordSize) + r.CommentLength;
+    if (total == 0) {
+      cdDisk = static_cast<uint16_t>(DiskNr);
+      cdOffset = static_cast<uint32_t>(BytesOnVolume);
+    }
+    uint8_t end[kEndRecordSize];
+    if (!InHandle.Seek(EndRecordPos) || InHandle.Read(end, kEndRecordSize) != kEndRecordSize)
+      throw Fail(msg::EndRecordReadError);
+    const bool nextVolume = !OutHandle.IsOpen() || endUnit > FreeOnDisk;
+    const int endDisk = OutHandle.IsOpen() && nextVolume ? DiskNr + 1 : DiskNr;
+    if (endDisk >= kMaxVolumes) throw Fail(msg::TooManyVolumes);
+    if (total == 0 && nextVolume) {
+      cdDisk = static_cast<uint16_t>(endDisk);
+      cdOffset = 0;
+    }
+    Put16(end + 4, static_cast<uint16_t>(endDisk));
+    Put16(end + 6, cdDisk);
+    Put32(end + 16, cdOffset);
+    WriteToVolume(end, kEndRecordSize, endUnit);
+    CopyChecked(r.CommentLength, msg::ArchiveCommentReadError);
+    ReportWriteProgress = false;
+  } catch (const EZipArchiver& e) {
+    ReportException(e);
+    result = -7;
+  } catch (const std::bad_alloc&) {
+    ReportMessage(msg::OutOfMemory);
+    result = -8;
+  } catch (...) {
+    ReportMessage(msg::SpanUnknown);
+    result = -9;
+  }
+  ReportWriteProgress = false;
+  if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrEndOfBatch, "", 0);
+  FreeSpanDirList();
+  SpanBuffer.clear();
+  SpanBuffer.shrink_to_fit();
+  CloseOutputVolume();
+  InHandle.Close();
+  CheckedFixedRoot.clear();
+  // The count of volumes was a running estimate while writing; a later
+  // extract of a plain archive must not take it for a set.
+  self.LastDiskNumber = 0;
+  ZipEngineBusy = wasBusy;
+  return result;
+}
+
+}  // namespace zip

@@ -1,0 +1,526 @@
+// Spanned sets: the writer and the joiner, on part files of a fixed drive
+// and on the simulated removable drive.
+#include "ZipTestUtil.h"
+#include "zip/ZipArchiver.h"
+#include "ZipArchiverImpl.h"
+
+#include "platform/ScriptedUi.h"
+#include "platform/SimulatedDrive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace zip;
+using namespace ztest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A local entry with a data descriptor (sizes 0 in the local header).
+std::string LocalWithDescriptor(const TEntry& e, bool signature) {
+  std::string s = LocalHeader(e);
+  // Zero the sizes of the local header and take the data off.
+  Set32(s, 18, 0);
+  Set32(s, 22, 0);
+  std::string d;
+  if (signature) Le32(d, 0x08074b50);
+  Le32(d, e.crc);
+  Le32(d, static_cast<uint32_t>(e.data.size()));
+  Le32(d, static_cast<uint32_t>(e.data.size()));
+  return s + d;
+}
+
+// An archive of entries; entries with flag bit 3 get a descriptor, 16 bytes
+// when sig16 is set, else 12.
+std::string Archive(const std::vector<TEntry>& entries, const std::string& comment = "", bool sig16 = true) {
+  std::string locals, central;
+  for (const TEntry& e : entries) {
+    central += CentralHeader(e, static_cast<uint32_t>(locals.size()));
+    locals += (e.flag & 8) ? LocalWithDescriptor(e, sig16) : LocalHeader(e);
+  }
+  const uint16_t n = static_cast<uint16_t>(entries.size());
+  return locals + central +
+         EndRecordBytes(0, 0, n, n, static_cast<uint32_t>(central.size()), static_cast<uint32_t>(locals.size()),
+                        comment);
+}
+
+std::string Bytes(size_t n, int seed) {
+  std::string s(n, '\0');
+  uint32_t x = 2463534242u + static_cast<uint32_t>(seed);
+  for (char& c : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+std::vector<TEntry> Mixed() {
+  TEntry a;
+  a.name = "stored.txt";
+  a.data = "plain stored bytes\n";
+  a.crc = 0x01020304;
+  TEntry b;
+  b.name = "dir/deflated.bin";
+  b.method = 8;
+  b.data = Bytes(300, 1);
+  b.crc = 0xA0B0C0D0;
+  b.extra = "";
+  b.comment = "a comment on an entry";
+  TEntry c;
+  c.name = "descriptor.dat";
+  c.method = 8;
+  c.flag = 8;
+  c.data = Bytes(77, 2);
+  c.crc = 0x55667788;
+  TEntry d;
+  d.name = "Readme.TXT";
+  d.data = "case one";
+  d.crc = 0x1;
+  TEntry e;
+  e.name = "readme.txt";  // differs from d only in case
+  e.data = "case two";
+  e.crc = 0x2;
+  return {a, b, c, d, e};
+}
+
+struct Watch {
+  std::vector<int> codes;
+  std::vector<std::string> texts;
+  void Attach(TZipArchiver& z) {
+    z.OnMessage = [this](TZipArchiver& s, int, const std::string& t) {
+      codes.push_back(s.LastErrCode);
+      texts.push_back(t);
+    };
+  }
+};
+
+// A component set up for quiet spanning on fixed drives.
+struct Fixed {
+  TempDir dir;
+  TZipArchiver z;
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  Fixed() {
+    z.MinFreeVolumeSize = 1;
+    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected box: " << what; };
+  }
+  std::string Write(const std::string& archive, int64_t maxVolume, const std::string& target = "arch.zip") {
+    WriteFile(dir / "in.zip", archive);
+    z.MaxVolumeSize = maxVolume;
+    EXPECT_EQ(Internals(z).WriteSpan(dir / "in.zip", dir / target), 0) << z.LastMessage;
+    return dir / target;
+  }
+  int Parts() const {
+    int n = 0;
+    while (fs::exists(std::string(dir / "arch") + TZipArchiver::Impl::VolumeNumberText(n) + ".zip")) ++n;
+    return n;
+  }
+  std::string Part(int n) const { return std::string(dir / "arch") + TZipArchiver::Impl::VolumeNumberText(n) + ".zip"; }
+  // Joins through the last part into the folder; the joined bytes.
+  std::string Join(int result = 0) {
+    std::string out = dir / "out/";
+    fs::create_directories(out);
+    EXPECT_EQ(Internals(z).ReadSpan(Part(Parts() - 1), out), result) << z.LastMessage;
+    if (result != 0) return {};
+    return ReadFile(out);
+  }
+};
+
+uint16_t U16(const std::string& s, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
+}
+uint32_t U32(const std::string& s, size_t at) { return U16(s, at) | static_cast<uint32_t>(U16(s, at + 2)) << 16; }
+
+}  // namespace
+
+// ReadSpan(WriteSpan(A)) == A, for volume ends inside data, at unit edges
+// and inside headers.
+TEST(ZipSpan, RoundTripOnPartFilesForEveryVolumeSize) {
+  const std::vector<std::pair<const char*, std::string>> archives = {
+      {"mixed with comment", Archive(Mixed(), "the archive comment")},
+      {"mixed, 12-byte descriptors", Archive(Mixed(), "", false)},
+      {"one entry", Archive({Mixed()[0]})},
+      {"empty", Archive({}, "only a comment")},
+  };
+  for (const auto& [what, a] : archives) {
+    for (int64_t size = 120; size <= static_cast<int64_t>(a.size()) + 40; size += 7) {
+      SCOPED_TRACE(std::string(what) + ", volume size " + std::to_string(size));
+      Fixed f;
+      f.Write(a, size);
+      ASSERT_FALSE(fs::exists(f.dir / "arch.zip"));
+      for (int i = 0; i < f.Parts(); ++i) ASSERT_LE(static_cast<int64_t>(fs::file_size(f.Part(i))), size);
+      ASSERT_EQ(f.Join(), a);
+      ASSERT_EQ(f.z.LastDiskNumber, f.Parts() - 1);
+    }
+  }
+}
+
+TEST(ZipSpan, RoundTripOnTheRemovableDrive) {
+  const std::string a = Archive(Mixed(), "comment");
+  for (int64_t capacity : {int64_t{150}, int64_t{211}, int64_t{400}, int64_t{5000}}) {
+    SCOPED_TRACE(capacity);
+    TempDir dir;
+    plat::SimulatedDrive drive{dir / "drive", dir / "store"};
+    plat::VolumesGuard vg{drive};
+    plat::ScriptedUi ui;
+    ui.answerDefaults = true;
+    plat::UiGuard ug{ui};
+    // The drive starts empty: the first OK puts disk 0 in.
+    for (int i = 0; i < 12; ++i) drive.AddDisk(plat::SimDisk{"", capacity});
+    WriteFile(dir / "in.zip", a);
+    TZipArchiver z;
+    z.MinFreeVolumeSize = 1;
+    ASSERT_EQ(Internals(z).WriteSpan(dir / "in.zip", drive.Root() + "set.zip"), 0) << z.LastMessage;
+    const int last = drive.Current();
+    for (int i = 0; i <= last; ++i) {
+      EXPECT_EQ(drive.Disk(i).label, "PKBACK# " + TZipArchiver::Impl::VolumeNumberText(i));
+      EXPECT_TRUE(fs::exists(drive.FilesOf(i) + "/set.zip"));
+    }
+    std::string out = dir / "out/";
+    fs::create_directories(out);
+    ASSERT_EQ(Internals(z).ReadSpan(drive.Root() + "set.zip", out), 0) << z.LastMessage;
+    EXPECT_EQ(ReadFile(out), a);
+  }
+}
+
+TEST(ZipSpan, TargetedLayouts) {
+  const std::vector<TEntry> es = Mixed();
+  const std::string a = Archive(es, "c");
+  {
+    SCOPED_TRACE("one volume: disk numbers 0, directory offset counts the marker");
+    Fixed f;
+    f.Write(a, 0);
+    ASSERT_EQ(f.Parts(), 1);
+    const std::string v = ReadFile(f.Part(0));
+    EXPECT_EQ(v.size(), a.size() + 4);
+    EXPECT_EQ(v.substr(0, 4), std::string("PK\x07\x08", 4));
+    const size_t end = v.size() - 22 - 1;
+    EXPECT_EQ(U16(v, end + 4), 0);
+    EXPECT_EQ(U16(v, end + 6), 0);
+    EXPECT_EQ(U32(v, end + 16), U32(a, a.size() - 23 + 16) + 4);
+    EXPECT_EQ(U16(v, end + 8), es.size());  // the entries on this disk hold the total
+  }
+  {
+    SCOPED_TRACE("a header that does not fit starts the next volume at offset 0");
+    // Volume 0: marker + first entry (30 + 10 + 19 = 59 bytes) = 63; the
+    // second header (30 + 16) does not fit in 100.
+    Fixed f;
+    f.Write(a, 100);
+    EXPECT_EQ(fs::file_size(f.Part(0)), 63u);
+    EXPECT_EQ(U32(ReadFile(f.Part(1)), 0), 0x04034b50u);
+    f.z.SetZipFilename(f.Part(f.Parts() - 1));
+    ASSERT_EQ(f.z.DirEntries.size(), es.size());
+    EXPECT_EQ(f.z.DirEntries[1].DiskNumberStart, 1);
+    EXPECT_EQ(f.z.DirEntries[1].LocalHeaderOffset, 0u);
+  }
+  {
+    SCOPED_TRACE("an exact end leaves no empty volume");
+    const std::string one = Archive({es[0]});  // 59 + 56 + 22 bytes
+    Fixed f;
+    f.Write(one, 4 + 59);  // the local entry fills volume 0 exactly
+    EXPECT_EQ(f.Parts(), 3);  // the directory, then the end record that no longer fits
+    EXPECT_EQ(fs::file_size(f.Part(0)), 63u);
+    EXPECT_EQ(fs::file_size(f.Part(1)), 56u);
+    EXPECT_EQ(fs::file_size(f.Part(2)), 22u);
+    EXPECT_EQ(f.Join(), one);
+    Fixed g;
+    g.Write(one, static_cast<int64_t>(one.size()) + 4);  // the whole set fills volume 0 exactly
+    EXPECT_EQ(g.Parts(), 1);
+  }
+  {
+    SCOPED_TRACE("KeepFreeOnDisk1 lowers only volume 0");
+    Fixed f;
+    f.z.KeepFreeOnDisk1 = 50;
+    f.Write(a, 200);
+    EXPECT_LE(fs::file_size(f.Part(0)), 150u);
+    EXPECT_GT(fs::file_size(f.Part(1)), 150u);
+    EXPECT_EQ(f.Join(), a);
+  }
+  {
+    SCOPED_TRACE("a unit larger than an empty volume fails at once");
+    std::vector<TEntry> big = {es[0]};
+    big[0].comment = std::string(300, 'c');
+    Fixed f;
+    WriteFile(f.dir / "in.zip", Archive(big));
+    f.z.MaxVolumeSize = 120;
+    Watch w;
+    w.Attach(f.z);
+    f.z.Unattended = true;
+    EXPECT_EQ(Internals(f.z).WriteSpan(f.dir / "in.zip", f.dir / "arch.zip"), -7);
+    EXPECT_EQ(f.z.LastErrCode, msg::NotEnoughSpace);
+    EXPECT_LE(f.Parts(), 2);
+  }
+  {
+    SCOPED_TRACE("a target without extension");
+    Fixed f;
+    WriteFile(f.dir / "in.zip", a);
+    f.z.MaxVolumeSize = 200;
+    ASSERT_EQ(Internals(f.z).WriteSpan(f.dir / "in.zip", f.dir / "arch"), 0);
+    EXPECT_TRUE(fs::exists(f.dir / "arch001"));
+    EXPECT_TRUE(fs::exists(f.dir / "arch002"));
+    EXPECT_EQ(f.z.LastDiskNumber, 0);  // the running estimate is not left behind
+  }
+}
+
+TEST(ZipSpan, ListAndPartsThatAreNotTheLast) {
+  Fixed f;
+  f.Write(Archive(Mixed(), "cmt"), 150);
+  ASSERT_GE(f.Parts(), 3);
+  f.z.SetZipFilename(f.Part(f.Parts() - 1));
+  ASSERT_EQ(f.z.DirEntries.size(), Mixed().size());
+  EXPECT_EQ(f.z.DirEntries[3].FileName, "Readme.TXT");
+  EXPECT_EQ(f.z.LastDiskNumber, f.Parts() - 1);
+  f.z.Unattended = true;
+  std::string out = f.dir / "o/";
+  fs::create_directories(out);
+  struct Row {
+    int part;
+    int code;
+    std::string text;
+  } rows[] = {{0, msg::FirstDiskOfSet, "This is the first disk in a backup set,\nplease insert the last disk of this set"},
+              {1, msg::NthDiskOfSet, "This is the 2th disk in a backup set,\nplease insert the last disk of this set"}};
+  for (const Row& r : rows) {
+    std::string o = out;
+    EXPECT_EQ(Internals(f.z).ReadSpan(f.Part(r.part), o), -7);
+    EXPECT_EQ(f.z.LastErrCode, r.code);
+    EXPECT_EQ(f.z.LastMessage, r.text);
+    EXPECT_EQ(o, "");
+  }
+  EXPECT_TRUE(fs::is_empty(out));
+}
+
+TEST(ZipSpan, DamagedSetsFailWithTheirMessageAndLeaveNothing) {
+  const std::string a = Archive(Mixed(), "cmt");
+  struct Row {
+    const char* what;
+    std::function<void(Fixed&)> damage;
+    int code;
+  } rows[] = {
+      {"no split signature", [](Fixed& f) { std::string v = ReadFile(f.Part(0)); v[2] = 'X'; WriteFile(f.Part(0), v); },
+       msg::ExtLocalSignatureError},
+      {"wrong local signature",
+       [](Fixed& f) { std::string v = ReadFile(f.Part(0)); v[5] = 'X'; WriteFile(f.Part(0), v); },
+       msg::LocalSignatureWrong},
+      {"a local name missing from the directory",
+       [](Fixed& f) { std::string v = ReadFile(f.Part(0)); v[4 + 30] = 'Q'; WriteFile(f.Part(0), v); },
+       msg::LocalHeaderNotFound},
+      {"a header cut at a volume's end: the next volume does not go on with it",
+       [](Fixed& f) {
+         std::string v = ReadFile(f.Part(0));
+         WriteFile(f.Part(0), v.substr(0, 4 + 59 + 10));
+       },
+       msg::LocalSignatureWrong},
+      {"data ending early",
+       [](Fixed& f) { std::filesystem::resize_file(f.Part(1), 20); },
+       0},
+      {"wrong central signature",
+       [](Fixed& f) {
+         const int last = f.Parts() - 1;
+         std::string v = ReadFile(f.Part(last));
+         const size_t endAt = v.size() - 22 - 3;
+         const uint16_t disk = U16(v, endAt + 6);
+         std::string c = ReadFile(f.Part(disk));
+         c[U32(v, endAt + 16) + 1] = 'X';
+         WriteFile(f.Part(disk), c);
+       },
+       msg::CentralSignatureWrong},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixed f;
+    f.z.Unattended = true;
+    f.Write(a, 150);
+    r.damage(f);
+    std::string out = f.dir / "out/";
+    fs::create_directories(out);
+    EXPECT_EQ(Internals(f.z).ReadSpan(f.Part(f.Parts() - 1), out), -7);
+    if (r.code) {
+      EXPECT_EQ(f.z.LastErrCode, r.code) << f.z.LastMessage;
+    }
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(fs::is_empty(f.dir / "out"));
+  }
+}
+
+// ---- prompts on the simulated removable drive ----
+
+namespace {
+
+struct Removable {
+  TempDir dir;
+  plat::SimulatedDrive drive{dir / "drive", dir / "store"};
+  plat::VolumesGuard vg{drive};
+  plat::ScriptedUi ui;
+  plat::UiGuard ug{ui};
+  TZipArchiver z;
+  Watch w;
+  Removable(int disks, int64_t capacity = 1000) {
+    // The drive starts empty: the first OK puts disk 0 in.
+    for (int i = 0; i < disks; ++i) drive.AddDisk(plat::SimDisk{"", capacity});
+    z.MinFreeVolumeSize = 1;
+    w.Attach(z);
+  }
+  int Write(const std::string& archive) {
+    WriteFile(dir / "in.zip", archive);
+    return Internals(z).WriteSpan(dir / "in.zip", drive.Root() + "set.zip");
+  }
+};
+
+}  // namespace
+
+TEST(ZipSpan, PromptsNameTheVolumeAndTheDrive) {
+  Removable r(4, 1000);
+  r.drive.Insert(0);  // a disk is in the drive: its size gives the estimate
+  // A little over twice 1000 bytes with the marker: 3 volumes.
+  for (int i = 0; i < 3; ++i) r.ui.PushAnswer(plat::MsgResult::OK);
+  std::vector<TEntry> es(7, Mixed()[1]);
+  for (size_t i = 0; i < es.size(); ++i) es[i].name = "file" + std::to_string(i);
+  ASSERT_EQ(r.Write(Archive(es)), 0) << r.z.LastMessage;
+  const std::vector<std::string> boxes = r.ui.Messages();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0], "Please insert disk volume 1 of 3\nin drive: " + r.drive.Root());
+  EXPECT_EQ(boxes[2].substr(0, 32), "Please insert disk volume 3 of 3");
+}
+
+TEST(ZipSpan, OverwriteQuestions) {
+  const std::string a = Archive(Mixed());
+  {
+    SCOPED_TRACE("another file: 11039; No asks again for the same number");
+    Removable r(3);
+    WriteFile(r.drive.FilesOf(0) + "/set.zip", "old");
+    r.ui.PushAnswer(plat::MsgResult::OK);  // insert volume 1
+    r.ui.PushAnswer(plat::MsgResult::No);  // keep the old file
+    r.ui.PushAnswer(plat::MsgResult::OK);  // insert volume 1 again (disk 1)
+    ASSERT_EQ(r.Write(a), 0) << r.z.LastMessage;
+    const auto boxes = r.ui.Messages();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[1], "There is already a file " + r.drive.Root() + "set.zip\nDo you want to overwrite this file");
+    EXPECT_EQ(r.ui.Transcript()[1].title, "Confirm");
+    EXPECT_EQ(boxes[2].substr(0, 27), "Please insert disk volume 1");
+    EXPECT_EQ(ReadFile(r.drive.FilesOf(0) + "/set.zip"), "old");
+    EXPECT_EQ(r.drive.Disk(1).label, "PKBACK# 001");
+  }
+  {
+    SCOPED_TRACE("an earlier disk of this set: 11040; Cancel is quiet");
+    Removable r(3, 1000);
+    r.z.MaxVolumeSize = 400;
+    r.ui.answerDefaults = true;
+    ASSERT_EQ(r.Write(a), 0) << r.z.LastMessage;
+    // The same set again, with disk 0 (volume 1 of the first run) offered
+    // for volumes 1 and 2.
+    r.ui.answerDefaults = false;
+    r.ui.ClearTranscript();
+    r.drive.Insert(-1);
+    r.drive.QueueDisks({0, 0});
+    r.ui.PushAnswer(plat::MsgResult::OK);
+    r.ui.PushAnswer(plat::MsgResult::Yes);
+    r.ui.PushAnswer(plat::MsgResult::OK);
+    r.ui.PushAnswer(plat::MsgResult::Cancel);
+    EXPECT_EQ(Internals(r.z).WriteSpan(r.dir / "in.zip", r.drive.Root() + "set.zip"), -7);
+    EXPECT_EQ(r.z.LastErrCode, msg::UserCanceled);
+    const auto boxes = r.ui.Messages();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[1].substr(0, 24), "There is already a file ");
+    EXPECT_EQ(boxes[3], "ATTENTION: This is previous disk no 1!!!\nAre you sure you want to overwrite the contents");
+  }
+}
+
+TEST(ZipSpan, SpaceLabelsUnattendedCancelAndCreation) {
+  const std::string a = Archive(Mixed());
+  {
+    SCOPED_TRACE("too little space: 11032, Cancel then 11007 with no second box");
+    Removable r(2, 1000);
+    r.z.MinFreeVolumeSize = 5000;
+    r.ui.PushAnswer(plat::MsgResult::OK);
+    r.ui.PushAnswer(plat::MsgResult::Cancel);
+    EXPECT_EQ(r.Write(a), -7);
+    EXPECT_EQ(r.z.LastErrCode, msg::UserCanceled);
+    ASSERT_EQ(r.ui.Messages().size(), 2u);
+    EXPECT_EQ(r.ui.Messages()[1], "This disk has not enough free space available");
+    EXPECT_FALSE(fs::exists(r.drive.FilesOf(r.drive.Current()) + "/set.zip"));
+  }
+  {
+    SCOPED_TRACE("Unattended: 11025 before any box");
+    Removable r(2);
+    r.z.Unattended = true;
+    EXPECT_EQ(r.Write(a), -7);
+    EXPECT_EQ(r.z.LastErrCode, msg::UnattendedSpanning);
+    EXPECT_TRUE(r.ui.Transcript().empty());
+  }
+  {
+    SCOPED_TRACE("the label cannot be set: 11005");
+    TempDir dir;
+    struct NoLabels : plat::SimulatedDrive {
+      using SimulatedDrive::SimulatedDrive;
+      bool SetVolumeLabel(const std::string&, const std::string&) override { return false; }
+    } drive(dir / "drive", dir / "store");
+    drive.AddDisk(plat::SimDisk{});
+    drive.Insert(0);
+    plat::VolumesGuard vg{drive};
+    plat::ScriptedUi ui;
+    plat::UiGuard ug{ui};
+    ui.PushAnswer(plat::MsgResult::OK);  // insert the disk
+    ui.PushAnswer(plat::MsgResult::OK);  // the error box
+    TZipArchiver z;
+    WriteFile(dir / "in.zip", a);
+    EXPECT_EQ(Internals(z).WriteSpan(dir / "in.zip", drive.Root() + "set.zip"), -7);
+    EXPECT_EQ(z.LastErrCode, msg::LabelNotSet);
+    EXPECT_EQ(ui.Messages().back(), "Volume label could not be set");
+  }
+  {
+    SCOPED_TRACE("an unformatted disk is ready only with AddDiskSpanErase, then formatted");
+    Removable r(2);
+    r.drive.Disk(0).formatted = false;
+    r.z.AddOptions = {AddOptsEnum::AddDiskSpanErase};
+    r.ui.PushAnswer(plat::MsgResult::OK);  // insert volume 1 (disk 0)
+    r.ui.PushAnswer(plat::MsgResult::OK);  // erase
+    ASSERT_EQ(r.Write(a), 0) << r.z.LastMessage;
+    EXPECT_EQ(r.drive.formats, 1);
+    EXPECT_EQ(r.ui.Messages()[1], "Erase disk now?\rNote: all data on the disk will be lost.");
+    EXPECT_TRUE(r.drive.Disk(0).formatted);
+    EXPECT_EQ(r.drive.Disk(0).label, "PKBACK# 001");
+  }
+  {
+    SCOPED_TRACE("cancel through the pump: 11007, written volumes kept");
+    Removable r(4, 150);
+    r.ui.answerDefaults = true;
+    int steps = 0;
+    r.z.OnProgress = [&](TZipArchiver& s, ProgressType t, const std::string&, int64_t) {
+      if (t == ProgressType::ProgrNewFile && ++steps == 4) s.CancelRequested = true;
+    };
+    EXPECT_EQ(r.Write(a), -7);
+    EXPECT_EQ(r.z.LastErrCode, msg::UserCanceled);
+    EXPECT_TRUE(fs::exists(r.drive.FilesOf(1) + "/set.zip"));
+    EXPECT_TRUE(fs::exists(r.dir / "in.zip"));
+  }
+}
+
+TEST(ZipSpan, ASecondFormatWhileOneRunsGetsMinusOne) {
+  Removable r(2);
+  TZipArchiver other;
+  int inner = 0;
+  struct Hooked : plat::SimulatedDrive {
+    using SimulatedDrive::SimulatedDrive;
+    std::function<void()> during;
+    int FormatDisk(const std::string& root, const std::string& label) override {
+      if (during) during();
+      return SimulatedDrive::FormatDisk(root, label);
+    }
+  } drive(r.dir / "d2", r.dir / "s2");
+  drive.AddDisk(plat::SimDisk{});
+  drive.Insert(0);
+  plat::VolumesGuard g{drive};
+  Internals(other).DriveRoot = drive.Root();
+  drive.during = [&] { inner = Internals(other).FormatDisk(); };
+  Internals(r.z).DriveRoot = drive.Root();
+  Internals(r.z).VolumeLabel = "PKBACK# 001";
+  EXPECT_EQ(Internals(r.z).FormatDisk(), plat::fmtres::Done);
+  EXPECT_EQ(inner, plat::fmtres::Error);
+  EXPECT_EQ(drive.Disk(0).label, "PKBACK# 001");
+  drive.during = nullptr;
+  EXPECT_EQ(Internals(other).FormatDisk(), plat::fmtres::Done);  // free again
+}

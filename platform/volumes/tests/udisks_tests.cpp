@@ -1,0 +1,120 @@
+// The udisks2 backend against a fake udisks2 service on a private bus (the
+// fake runs on the system python3, which has the D-Bus bindings):
+// labels and formats reach a removable device, and nothing reaches a fixed
+// one.
+#include "platform/Volumes.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+using namespace plat;
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+// A child process ended by its id when the test ends.
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+bool Spawn(Child& c, const std::vector<std::string>& args, int stdoutFd = -1) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int rc = posix_spawnp(&c.pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) c.pid = -1;
+  return rc == 0;
+}
+
+bool WaitFor(const std::function<bool()>& ready) {
+  for (int i = 0; i < 200; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
+  if (std::system("command -v dbus-daemon >/dev/null && /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
+    GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
+  TempDir t;
+  // A removable partition sdz1 and a fixed disk sdy.
+  WriteFile(t / "sys/devices/sdz/removable", "1\n");
+  WriteFile(t / "sys/devices/sdz/sdz1/partition", "1\n");
+  WriteFile(t / "sys/devices/sdy/removable", "0\n");
+  fs::create_directories(t / "sys/block");
+  fs::create_directory_symlink(t / "sys/devices/sdz/sdz1", t / "sys/block/8:241");
+  fs::create_directory_symlink(t / "sys/devices/sdy", t / "sys/block/8:224");
+  const std::string stick = t / "mnt/stick", disk = t / "mnt/disk", later = t / "mnt/PKBACK# 001";
+  fs::create_directories(stick);
+  fs::create_directories(disk);
+  fs::create_directories(later);
+  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk + " rw - ext4 /dev/sdy rw\n"
+                             "2 0 8:241 / " + stick + " rw - vfat /dev/sdz1 rw\n");
+
+  // The private bus and the fake service.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  Child bus;
+  ASSERT_TRUE(Spawn(bus, {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, pipeFds[1]));
+  ::close(pipeFds[1]);
+  std::string address;
+  char ch;
+  while (::read(pipeFds[0], &ch, 1) == 1 && ch != '\n') address += ch;
+  ::close(pipeFds[0]);
+  ASSERT_FALSE(address.empty());
+  const std::string log = t / "calls.log";
+  Child fake;
+  ASSERT_TRUE(Spawn(fake, {"/usr/bin/python3", FAKE_UDISKS, address, log, later, "/org/freedesktop/UDisks2/block_devices/sdz1",
+                           "/org/freedesktop/UDisks2/block_devices/sdy"}));
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(log).find("ready") != std::string::npos; }));
+
+  LinuxVolumes v;
+  v.mountInfoPath = t / "mountinfo";
+  v.sysBlockPath = t / "sys/block";
+  v.busAddress = address;
+
+  // The fixed disk: refused, and no call made.
+  EXPECT_FALSE(v.SetVolumeLabel(disk + "/", "PKBACK# 001"));
+  EXPECT_EQ(v.FormatDisk(disk + "/", "PKBACK# 001"), fmtres::NotPossible);
+  EXPECT_FALSE(v.SetVolumeLabel(t / "nowhere/", "PKBACK# 001"));
+
+  // The removable one: a label, then a format that remounts it elsewhere.
+  EXPECT_TRUE(v.SetVolumeLabel(stick + "/", "PKBACK# 002"));
+  EXPECT_EQ(v.FormatDisk(stick + "/", "PKBACK# 001"), fmtres::Done);
+  EXPECT_EQ(v.CurrentRoot(stick + "/"), later + "/");
+  EXPECT_EQ(ReadFile(log), "ready\n"
+                           "SetLabel /org/freedesktop/UDisks2/block_devices/sdz1 PKBACK# 002\n"
+                           "Unmount /org/freedesktop/UDisks2/block_devices/sdz1\n"
+                           "Format /org/freedesktop/UDisks2/block_devices/sdz1 vfat label=PKBACK# 001\n"
+                           "Mount /org/freedesktop/UDisks2/block_devices/sdz1\n");
+}
