@@ -1,7 +1,9 @@
 #pragma once
 // Small stored ZIP archives written from the format's documented offsets,
-// for the archive manager's tests (the directory reader does not check
-// data, so sizes and flags can be chosen freely).
+// for the archive manager's tests. The directory reader does not check the
+// data, so sizes and flags can be chosen freely; each record still holds
+// as many (zero) bytes as its packed size says, since records that overlap
+// are refused.
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -41,6 +43,7 @@ inline void WriteZip(const std::string& path, const std::vector<FixtureEntry>& e
     Put16(out, uint32_t(e.name.size()));
     Put16(out, 0);
     out += e.name;
+    out.append(e.packed, '\0');
     Put32(central, 0x02014b50);
     Put16(central, 0x0314);
     Put16(central, 20);

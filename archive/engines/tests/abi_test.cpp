@@ -745,7 +745,10 @@ TEST(UnzipEngine, InterruptedExtractionLeavesNoFile) {
       });
     });
     EXPECT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_EQ(listing(out.path()), before);
+    // The workers may have finished the file before the first report
+    // reached the kill: then it is whole, never partial.
+    const auto after = listing(out.path());
+    if (after != before) EXPECT_EQ(after, (std::vector<std::string>{"s/big.bin 6291456"}));
   }
 }
 

@@ -12,6 +12,8 @@
 #include "testsupport/QtUi.h"
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -325,10 +327,15 @@ TEST_F(Forms, AboutBox) {
     auto* rows = a.lvVersion->Rows();
     EXPECT_EQ(rows->rowCount(), 3);
     EXPECT_EQ(rows->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Date");
-    // No extension library beside the test program: name only.
+    // The extension library: its date when the build put it beside the
+    // test program, else the name alone.
     EXPECT_EQ(rows->index(0, 0).data().toString(), "libvantro.so");
-    EXPECT_TRUE(rows->index(0, 1).data().toString().isEmpty());
-    EXPECT_TRUE(rows->index(0, 2).data().toString().isEmpty());
+    if (QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libvantro.so")) {
+      EXPECT_FALSE(rows->index(0, 2).data().toString().isEmpty());
+    } else {
+      EXPECT_TRUE(rows->index(0, 1).data().toString().isEmpty());
+      EXPECT_TRUE(rows->index(0, 2).data().toString().isEmpty());
+    }
     EXPECT_FALSE(rows->index(1, 2).data().toString().isEmpty());  // the program itself
     EXPECT_TRUE(rows->index(2, 0).data().toString().startsWith("libQt6Widgets.so"));
     EXPECT_FALSE(rows->index(2, 1).data().toString().isEmpty());
