@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   // At the root: folders, files and the encrypted entry; two files selected.
   if (QStandardItem* root = w.DirTreeModel->item(0)) w.SelectTreeNode(root);
   w.SelectRows({w.ItemCount - 2, w.ItemCount - 1});
-  ok &= Save(w, dir, "arvok-explorer");
+  ok &= Save(w, dir, "arvok-TFrmMain");
 
   w.SetClassicStyle(true);
   w.SelectRows({});
