@@ -21,7 +21,10 @@ protected:
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = fs::canonical(tmpl).string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
   std::vector<std::string> ReadDump(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
@@ -117,4 +120,12 @@ TEST_F(Processes, ADetachedChildIsStarted) {
   const std::string out = dir_ + "/dump";
   ASSERT_TRUE(StartDetached(TEST_CHILD, {"dump", out, "x"}));
   EXPECT_FALSE(StartDetached(dir_ + "/missing", {}));
+  // Nobody waits for a detached child: see its work done before the folder goes.
+  std::vector<std::string> got;
+  for (int i = 0; i < 1000 && got.size() < 2; ++i) {
+    got = ReadDump(out);
+    if (got.size() < 2) usleep(10000);
+  }
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[1], "x");
 }
