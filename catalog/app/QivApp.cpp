@@ -19,7 +19,8 @@ bool AppNeighbours::Has(const std::string& name) const {
   static const std::set<std::string> kOffered = {
       "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
       "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
-      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace"};
+      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace",
+      "frmMemo",       "frmEditMacro",   "frmPicSound",    "frmPicture"};
   return kOffered.count(name) > 0;
 }
 
