@@ -37,7 +37,7 @@ bool MprisPlayer::Pause() {
 void MprisPlayer::Resume() { Call("Play"); }
 
 void MprisPlayer::Play(const std::string& path) {
-  Call("OpenUri", {QUrl::fromLocalFile(plat::FromAnsi(path)).toString()});
+  Call("OpenUri", {QUrl::fromLocalFile(plat::FromAnsi(path)).toString(QUrl::FullyEncoded)});
 }
 
 }  // namespace qiv
