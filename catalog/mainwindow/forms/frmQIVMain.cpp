@@ -435,8 +435,7 @@ void frmQIVMain::ComeForward() {
 // ---- enabled states
 
 bool frmQIVMain::CommandAvailable(const std::string& needs) const {
-  return neighbours_.Has(needs) || WindowPartBuilt(needs) || SearchPartAvailable(needs) ||
-         UtilityPartAvailable(needs);
+  return neighbours_.Has(needs) || WindowPartBuilt(needs) || SearchPartAvailable(needs);
 }
 
 void frmQIVMain::ApplyCommandStates() {

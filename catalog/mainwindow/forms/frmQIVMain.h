@@ -236,7 +236,6 @@ private:
   bool KeyEventFilter(QObject* obj, QEvent* e);
   void DeliverMacroKey(const qivlib::MacroKey& key);
   void BindUtilityCommands();
-  bool UtilityPartAvailable(const std::string& needs) const;
   void BindMediaCommands();
   void EnsurePlayers();
 

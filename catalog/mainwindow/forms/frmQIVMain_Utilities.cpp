@@ -11,13 +11,6 @@
 
 namespace qiv {
 
-bool frmQIVMain::UtilityPartAvailable(const std::string& needs) const {
-  if (needs == "utilities") return true;
-  if (needs == "replace") return neighbours_.Has("frmSearchReplace");
-  if (needs == "player" || needs == "media") return true;
-  return false;
-}
-
 void frmQIVMain::BindUtilityCommands() {
   auto bind = [this](const char* name, void (frmQIVMain::*handler)()) {
     connect(Action(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
