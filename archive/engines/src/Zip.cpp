@@ -264,14 +264,14 @@ void Zipper::ScanSpec(const std::string& specIn) {
   if (!wild) {
     struct stat st {};
     if (stat(spec.c_str(), &st) != 0) {
-      out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
+      out_.Message(ENG_E_NO_MATCH, "no file matches " + Shown(specIn));
       return;
     }
     if (S_ISDIR(st.st_mode)) {
       dir = spec;
       pattern = "*";
     } else if (!S_ISREG(st.st_mode)) {
-      out_.Message(ENG_E_SKIPPED_TYPE, spec + ": not a regular file, skipped");
+      out_.Message(ENG_E_SKIPPED_TYPE, Shown(spec) + ": not a regular file, skipped");
       return;
     } else {
       if (o_.dirEntries && o_.dirNames && dir != "." && dir != "/") {
@@ -289,7 +289,7 @@ void Zipper::ScanSpec(const std::string& specIn) {
     stack.pop_back();
     DIR* dp = opendir(d.c_str());
     if (!dp) {
-      out_.Message(ENG_E_READ, d + ": cannot read folder: " + ErrnoText(errno));
+      out_.Message(ENG_E_READ, Shown(d) + ": cannot read folder: " + ErrnoText(errno));
       top = false;
       continue;
     }
@@ -323,20 +323,20 @@ void Zipper::ScanSpec(const std::string& specIn) {
       struct stat st = lst;
       if (S_ISLNK(lst.st_mode)) {
         if (stat(p.c_str(), &st) != 0) {
-          out_.Message(ENG_E_SKIPPED_TYPE, p + ": broken symbolic link, skipped");
+          out_.Message(ENG_E_SKIPPED_TYPE, Shown(p) + ": broken symbolic link, skipped");
           continue;
         }
         if (S_ISDIR(st.st_mode)) continue;  // links to folders are not followed
       }
       if (!S_ISREG(st.st_mode)) {
-        out_.Message(ENG_E_SKIPPED_TYPE, p + ": not a regular file, skipped");
+        out_.Message(ENG_E_SKIPPED_TYPE, Shown(p) + ": not a regular file, skipped");
         continue;
       }
       AddSource(p, st, false);
     }
     for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) stack.push_back(*it);
   }
-  if (sources_.size() == before) out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
+  if (sources_.size() == before) out_.Message(ENG_E_NO_MATCH, "no file matches " + Shown(specIn));
 }
 
 bool Zipper::Scan() {
@@ -668,7 +668,7 @@ int Zipper::WriteNew(Source& s) {
   }
   if (failed) {
     if (!out_file_.TruncateTo(localPos)) goto writeError;
-    out_.Message(ENG_E_READ, s.path + ": " + why + ", not added");
+    out_.Message(ENG_E_READ, Shown(s.path) + ": " + why + ", not added");
     if (s.old != SIZE_MAX && !WriteOld(s.old)) return -1;
     return 0;
   }
@@ -720,7 +720,7 @@ int Zipper::WriteNew(Source& s) {
   }
   if (o_.verbose) {
     int pct = s.size ? int(100 - (csize * 100) / s.size) : 0;
-    out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + s.name +
+    out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + Shown(s.name) +
                              (method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
   }
   return 1;
@@ -911,7 +911,7 @@ int Zipper::Run() {
     // A name that matched nothing is reported as the add reports it.
     if (count > 0)
       for (size_t k = 0; k < o_.specs.size(); ++k)
-        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + o_.specs[k]);
+        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]));
     if (count == 0) {
       out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
       return 0;
