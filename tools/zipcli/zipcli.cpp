@@ -125,10 +125,14 @@ int main(int argc, char** argv) {
   }
   if (bad) return Usage();
 
+  // A refused archive (not a ZIP file, ZIP64, damaged) leaves the component
+  // without a name; its message has said why, and nothing more is asked of it.
+  auto refused = [&z] { return z.ZipFilename().empty(); };
   int rc = 0;
   if (verb == "add" || verb == "delete") {
     if (specs.empty()) return Usage();
     z.SetZipFilename(archive);
+    if (refused()) return 1;
     z.FSpecArgs = specs;
     if (verb == "add") z.AddFiles();
     else z.DeleteFiles();
@@ -143,6 +147,7 @@ int main(int argc, char** argv) {
     std::string path = archive;
     if (!path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
     z.SetZipFilename(path);
+    if (refused()) return 1;
     if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
     else {
       // The component makes the folder current only when it exists.

@@ -90,4 +90,24 @@ TEST(ZipCliTool, HostileNamesArePrintedEscapedAndWhole) {
   }
 }
 
+// A refused archive gets its one message, not a second one saying no archive
+// was named.
+TEST(ZipCliTool, ARefusedArchiveGetsOneMessage) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  std::string bytes = BuildZip(TwoEntries());
+  // A ZIP64 end locator just before the end record.
+  bytes.insert(bytes.size() - 22, std::string("PK\x06\x07", 4) + std::string(16, '\0'));
+  WriteFile(dir / "z64.zip", bytes);
+  for (const char* verb : {"test", "extract"}) {
+    std::vector<std::string> args{verb, dir / "z64.zip"};
+    if (std::string(verb) == "extract") args.push_back(dir / "out");
+    const Outcome r = Tool(args, dir.path());
+    EXPECT_EQ(r.status, 1) << verb;
+    EXPECT_NE(r.out.find("Zip64"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("no zip file specified"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
+

@@ -673,7 +673,7 @@ int Zipper::WriteNew(Source& s) {
     return 0;
   }
   if (csize > kMax32 - 1) {
-    Fatal(ENG_E_TOO_LARGE, s.path + ": would need ZIP64 (over 4 GiB); refused");
+    Fatal(ENG_E_TOO_LARGE, Shown(s.path) + ": compressed to 4,294,967,295 bytes or more, it would need ZIP64; refused");
     return -1;
   }
   {
@@ -928,7 +928,7 @@ int Zipper::Run() {
       if (o_.freshen && !exists) continue;
       if ((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[it->second])) continue;
       if (s.size >= kMax32) {
-        out_.Message(ENG_E_TOO_LARGE, s.path + ": 4 GiB or larger would need ZIP64; refused");
+        out_.Message(ENG_E_TOO_LARGE, Shown(s.path) + ": 4,294,967,295 bytes or more would need ZIP64; refused");
         return 0;
       }
       if (exists && replacedBy[it->second] == SIZE_MAX) {

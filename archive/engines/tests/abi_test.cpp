@@ -650,6 +650,15 @@ TEST(ZipEngine, SpecialFilesLinksAndLimits) {
   EXPECT_EQ(big.result, 0);
   EXPECT_TRUE(big.HasError(ENG_E_TOO_LARGE));
   EXPECT_EQ(ReadFile("x.zip"), before);
+  // One byte less is the 32-bit fields' escape value: still refused, and the
+  // message says so truly.
+  ASSERT_EQ(truncate("huge", (off_t(1) << 32) - 1), 0);
+  big = Add("x.zip", {"huge"});
+  EXPECT_TRUE(big.HasError(ENG_E_TOO_LARGE));
+  const std::vector<std::string> texts = big.Messages();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "huge: 4,294,967,295 bytes or more would need ZIP64; refused"),
+            texts.end());
+  EXPECT_EQ(ReadFile("x.zip"), before);
   // Not an archive: refused, never overwritten.
   WriteFile("notzip.zip", "this is no archive at all, and longer than twenty-two bytes");
   Outcome notzip = Add("notzip.zip", {"d/real.txt"});
