@@ -169,7 +169,18 @@ private:
   bool DiskNewer(const Source& s, const CentralEntry& e) const { return s.mtime > FromDosTime(e.dosTime) + 2; }
   bool OpenTemp();
   bool PutInPlace();
-  bool WriteOld(size_t idx);
+  bool WriteOld(size_t idx) { return WriteOldRun(idx, idx) != SIZE_MAX; }
+  // Copies kept entries as they are, from first on in directory order, up
+  // to maxLast while each one's local record follows the previous one's
+  // directly, so that a run goes over in one copy. Returns the last entry
+  // copied, SIZE_MAX after a fatal message.
+  size_t WriteOldRun(size_t first, size_t maxLast);
+  // The length of an old entry's local record (header, name, extra, data,
+  // descriptor); 0 after a fatal message.
+  uint64_t OldRecordLength(size_t idx);
+  // The next bytes of the old archive at pos, through a window that serves
+  // the local headers of neighbouring entries from one read.
+  const unsigned char* OldBytes(uint64_t pos, size_t n);
   // 1 written, 0 skipped with a message, -1 fatal
   int WriteNew(Source& s);
   bool WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt, uint32_t knownCrc,
@@ -199,6 +210,9 @@ private:
   bool tmpAnon_ = false;
   OutFile out_file_;
   std::vector<NewCentral> central_;
+  std::string oldCd_;                 // the old central directory, read once
+  std::vector<unsigned char> oldWindow_;  // see OldBytes
+  uint64_t oldWindowPos_ = 0;
   uint32_t newestDos_ = 0;
   int fatalCode_ = 0;
 
@@ -442,30 +456,81 @@ bool Zipper::PutInPlace() {
 
 // ---- writing entries ------------------------------------------------------
 
-bool Zipper::WriteOld(size_t idx) {
+const unsigned char* Zipper::OldBytes(uint64_t pos, size_t n) {
+  if (pos >= oldWindowPos_ && pos + n <= oldWindowPos_ + oldWindow_.size()) return oldWindow_.data() + (pos - oldWindowPos_);
+  if (pos > info_.fileSize || n > info_.fileSize - pos) return nullptr;
+  const size_t want = size_t(std::min<uint64_t>(std::max<size_t>(n, 64 * 1024), info_.fileSize - pos));
+  oldWindow_.resize(want);
+  if (!ReadAt(oldFd_, oldWindow_.data(), want, pos)) {
+    oldWindow_.clear();
+    return nullptr;
+  }
+  oldWindowPos_ = pos;
+  return oldWindow_.data();
+}
+
+uint64_t Zipper::OldRecordLength(size_t idx) {
   const CentralEntry& e = info_.entries[idx];
-  unsigned char h[kLocalHeaderSize];
-  if (!ReadAt(oldFd_, h, sizeof h, e.localPos) || Get32(h) != kLocalSig)
-    return Fatal(ENG_E_FORMAT, e.name + ": local header missing in " + o_.archive);
+  const unsigned char* h = OldBytes(e.localPos, kLocalHeaderSize);
+  if (!h || Get32(h) != kLocalSig) {
+    Fatal(ENG_E_FORMAT, Shown(e.name) + ": local header missing in " + o_.archive);
+    return 0;
+  }
   uint64_t len = kLocalHeaderSize + Get16(h + 26) + Get16(h + 28) + uint64_t(e.csize);
   if (e.flags & 8) {
-    unsigned char d[4];
-    len += (ReadAt(oldFd_, d, 4, e.localPos + len) && Get32(d) == kDescriptorSig) ? 16 : 12;
+    const unsigned char* d = OldBytes(e.localPos + len, 4);
+    len += (d && Get32(d) == kDescriptorSig) ? 16 : 12;
   }
-  if (e.localPos + len > info_.fileSize)
-    return Fatal(ENG_E_FORMAT, e.name + ": entry runs past the end of " + o_.archive);
-  uint64_t at = out_file_.pos;
-  if (at + len > kMax32) return Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
-  if (!out_file_.CopyFrom(oldFd_, e.localPos, len))
-    return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
-  NewCentral c;
-  c.header.resize(e.cdLen);
-  if (!ReadAt(oldFd_, c.header.data(), e.cdLen, e.cdPos))
-    return Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
-  Put32(reinterpret_cast<unsigned char*>(c.header.data()) + 42, uint32_t(at));
-  central_.push_back(std::move(c));
-  newestDos_ = std::max(newestDos_, e.dosTime);
-  return true;
+  if (e.localPos + len > info_.fileSize) {
+    Fatal(ENG_E_FORMAT, Shown(e.name) + ": entry runs past the end of " + o_.archive);
+    return 0;
+  }
+  return len;
+}
+
+size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
+  if (oldCd_.empty() && info_.cdSize > 0) {
+    oldCd_.resize(size_t(info_.cdSize));
+    if (!ReadAt(oldFd_, oldCd_.data(), oldCd_.size(), info_.cdStart)) {
+      oldCd_.clear();
+      Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
+      return SIZE_MAX;
+    }
+  }
+  constexpr uint64_t kRunBytes = 64ull << 20;  // keeps Cancel answered between runs
+  const uint64_t from = info_.entries[first].localPos;
+  uint64_t to = from;
+  size_t last = first;
+  for (size_t k = first; k <= maxLast; ++k) {
+    const CentralEntry& e = info_.entries[k];
+    if (k > first && (e.localPos != to || to - from >= kRunBytes)) break;
+    const uint64_t len = OldRecordLength(k);
+    if (len == 0) return SIZE_MAX;
+    to = e.localPos + len;
+    last = k;
+  }
+  const uint64_t at = out_file_.pos;
+  if (at + (to - from) > kMax32) {
+    Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
+    return SIZE_MAX;
+  }
+  if (!out_file_.CopyFrom(oldFd_, from, to - from)) {
+    Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+    return SIZE_MAX;
+  }
+  for (size_t k = first; k <= last; ++k) {
+    const CentralEntry& e = info_.entries[k];
+    if (e.cdPos < info_.cdStart || e.cdPos - info_.cdStart + e.cdLen > oldCd_.size()) {
+      Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
+      return SIZE_MAX;
+    }
+    NewCentral c;
+    c.header.assign(oldCd_, size_t(e.cdPos - info_.cdStart), e.cdLen);
+    Put32(reinterpret_cast<unsigned char*>(c.header.data()) + 42, uint32_t(at + (e.localPos - from)));
+    central_.push_back(std::move(c));
+    newestDos_ = std::max(newestDos_, e.dosTime);
+  }
+  return last;
 }
 
 std::string Zipper::LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const {
@@ -1005,6 +1070,7 @@ int Zipper::Run() {
     return 0;
   }
   int written = 0;
+  size_t keptUntil = SIZE_MAX;  // the end of the stretch of kept entries i lies in
   for (size_t i = 0; i < info_.entries.size(); ++i) {
     if (out_.Cancelled()) break;
     if (drop[i]) {
@@ -1016,9 +1082,17 @@ int Zipper::Run() {
       int r = WriteNew(sources_[replacedBy[i]]);
       if (r < 0) break;
       written += r;
-    } else if (!WriteOld(i)) {
-      break;
+      continue;
     }
+    // Kept entries that follow one another go over as one run.
+    if (keptUntil < i || keptUntil == SIZE_MAX) {
+      keptUntil = i;
+      while (keptUntil + 1 < info_.entries.size() && !drop[keptUntil + 1] && replacedBy[keptUntil + 1] == SIZE_MAX)
+        ++keptUntil;
+    }
+    const size_t last = WriteOldRun(i, keptUntil);
+    if (last == SIZE_MAX) break;
+    i = last;
   }
   if (fatalCode_ == 0 && !out_.Cancelled()) {
     for (size_t k : toAdd) {

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -320,6 +322,70 @@ TEST(ZipEngine, PrefixIsKeptAndOffsetsShifted) {
   EXPECT_EQ(ReadFile("glued.bin").substr(0, stub.size()), stub);
   EXPECT_EQ(EntryData(Abs("glued.bin"), "one.txt"), "one");
   EXPECT_EQ(EntryData(Abs("glued.bin"), "b.txt"), "bee");
+}
+
+// Unchanged entries are copied in runs: entries whose records follow one
+// another go over together, and a gap, a data descriptor or a directory in
+// another order than the file must not bend any offset.
+TEST(ZipEngine, KeptEntriesSurviveGapsDescriptorsAndReorderedDirectories) {
+  TempDir t;
+  Cwd cwd(t.path());
+  struct E {
+    std::string name, data;
+    bool descriptor;
+  };
+  const std::vector<E> es = {{"a.txt", "alpha", false}, {"b.txt", "bravo bravo", true}, {"c.txt", "charlie", false}};
+  auto le16 = [](std::string& s, uint32_t v) { s += char(v & 0xff), s += char((v >> 8) & 0xff); };
+  auto le32 = [&](std::string& s, uint32_t v) { le16(s, v & 0xffff), le16(s, v >> 16); };
+  std::string file;
+  std::vector<uint32_t> offsets;
+  for (const E& e : es) {
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    offsets.push_back(uint32_t(file.size()));
+    file += std::string("PK\x03\x04", 4);
+    le16(file, 10), le16(file, e.descriptor ? 8 : 0), le16(file, 0), le32(file, 0x5A210000);
+    le32(file, e.descriptor ? 0 : crc), le32(file, e.descriptor ? 0 : uint32_t(e.data.size()));
+    le32(file, e.descriptor ? 0 : uint32_t(e.data.size()));
+    le16(file, uint32_t(e.name.size())), le16(file, 0);
+    file += e.name + e.data;
+    if (e.descriptor) {
+      file += std::string("PK\x07\x08", 4);
+      le32(file, crc), le32(file, uint32_t(e.data.size())), le32(file, uint32_t(e.data.size()));
+    }
+    if (e.name == "b.txt") file += "JUNK BETWEEN RECORDS";
+  }
+  const uint32_t cdStart = uint32_t(file.size());
+  for (size_t k : {2u, 0u, 1u}) {  // the directory lists c, a, b
+    const E& e = es[k];
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    file += std::string("PK\x01\x02", 4);
+    le16(file, 0x031e), le16(file, 10), le16(file, e.descriptor ? 8 : 0), le16(file, 0), le32(file, 0x5A210000);
+    le32(file, crc), le32(file, uint32_t(e.data.size())), le32(file, uint32_t(e.data.size()));
+    le16(file, uint32_t(e.name.size())), le16(file, 0), le16(file, 0), le16(file, 0), le16(file, 0);
+    le32(file, 0x81a40000), le32(file, offsets[k]);
+    file += e.name;
+  }
+  const uint32_t cdSize = uint32_t(file.size()) - cdStart;
+  file += std::string("PK\x05\x06", 4);
+  le16(file, 0), le16(file, 0), le16(file, 3), le16(file, 3), le32(file, cdSize), le32(file, cdStart), le16(file, 0);
+  ZipArgs del;
+  del.remove = true;
+  for (const char* gone : {"a.txt", "b.txt", "c.txt"}) {
+    WriteFile("r.zip", file);
+    ASSERT_EQ(Add("r.zip", {gone}, del).result, 1) << gone;
+    std::vector<std::string> left;
+    for (size_t k : {2u, 0u, 1u})
+      if (es[k].name != gone) left.push_back(es[k].name);
+    EXPECT_EQ(Names("r.zip"), left) << gone;
+    for (const E& e : es) {
+      if (e.name != gone) {
+        EXPECT_EQ(EntryData(Abs("r.zip"), e.name), e.data) << gone << " " << e.name;
+      }
+    }
+    UnzipArgs test;
+    test.test = true;
+    EXPECT_EQ(Extract("r.zip", test).result, 2) << gone;
+  }
 }
 
 TEST(ZipEngine, DeleteMatchesNamesWithoutRegardToCase) {
@@ -757,7 +823,9 @@ TEST(UnzipEngine, InterruptedExtractionLeavesNoFile) {
     // The workers may have finished the file before the first report
     // reached the kill: then it is whole, never partial.
     const auto after = listing(out.path());
-    if (after != before) EXPECT_EQ(after, (std::vector<std::string>{"s/big.bin 6291456"}));
+    if (after != before) {
+      EXPECT_EQ(after, (std::vector<std::string>{"s/big.bin 6291456"}));
+    }
   }
 }
 
