@@ -90,6 +90,13 @@ private:
 
 void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, std::move(text)); }
 
+// Damaged data; in an encrypted entry most likely a wrong password whose
+// check byte passed by chance, and said so.
+void DataFault(Slot& s, const CentralEntry& e, const char* what) {
+  if (e.Encrypted()) Fail(s, ENG_E_PASSWORD, Shown(e.name) + what + " - wrong password?");
+  else Fail(s, ENG_E_DATA, Shown(e.name) + what);
+}
+
 template <class Sink>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
   uint64_t dataPos = 0;
@@ -164,14 +171,14 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
       if (rc == Z_STREAM_END)
         streamEnd = true;
       else if (rc == Z_BUF_ERROR && n == 0) {
-        Fail(s, ENG_E_DATA, Shown(e.name) + ": compressed data ends early");
+        DataFault(s, e, ": compressed data ends early");
         return false;
       } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-        Fail(s, ENG_E_DATA, Shown(e.name) + ": compressed data is damaged");
+        DataFault(s, e, ": compressed data is damaged");
         return false;
       }
       if (produced + got > e.usize) {
-        Fail(s, ENG_E_DATA, Shown(e.name) + ": more data than its stated size");
+        DataFault(s, e, ": more data than its stated size");
         return false;
       }
       if (got > 0) {
@@ -185,12 +192,12 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
     if (streamEnd) break;
     if (n == 0 && remaining == 0) {
-      Fail(s, ENG_E_DATA, Shown(e.name) + ": compressed data ends early");
+      DataFault(s, e, ": compressed data ends early");
       return false;
     }
   }
   if (produced != e.usize) {
-    Fail(s, ENG_E_DATA, Shown(e.name) + ": size does not match the directory");
+    DataFault(s, e, ": size does not match the directory");
     return false;
   }
   if (crc != e.crc) {

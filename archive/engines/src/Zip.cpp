@@ -155,6 +155,7 @@ class Zipper {
 public:
   Zipper(const ZipOptions& o, Out& out) : o_(o), out_(out) {}
   ~Zipper() {
+    DropPlaceholder();
     if (oldFd_ >= 0) close(oldFd_);
     if (out_file_.fd >= 0) close(out_file_.fd);
     if (!tmpPath_.empty()) unlink(tmpPath_.c_str());
@@ -200,6 +201,10 @@ private:
   Out& out_;
   int oldFd_ = -1;
   bool OpenLocked();
+  // Removes the empty file OpenLocked made for a new archive that was not
+  // written after all.
+  void DropPlaceholder();
+  bool placeholder_ = false;
   bool haveOld_ = false;
   struct stat oldSt_ {};
   ArchiveInfo info_;
@@ -897,7 +902,19 @@ bool Zipper::OpenLocked() {
   bool told = false;
   for (;;) {
     oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (oldFd_ < 0) return true;
+    if (oldFd_ < 0) {
+      if (errno != ENOENT || o_.remove) return true;
+      // A new archive takes its name at once, empty (which reads as a new
+      // archive), so that a second writer waits for this one rather than
+      // both making it and the last rename winning.
+      oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (oldFd_ < 0) {
+        if (errno == EEXIST) continue;
+        errno = ENOENT;  // made the usual way, through the temporary
+        return true;
+      }
+      placeholder_ = true;
+    }
     while (flock(oldFd_, LOCK_EX | LOCK_NB) != 0) {
       // A file system without locks: go on as before.
       if (errno != EWOULDBLOCK && errno != EINTR) return true;
@@ -918,7 +935,19 @@ bool Zipper::OpenLocked() {
       return true;
     close(oldFd_);  // replaced meanwhile: take the new one
     oldFd_ = -1;
+    placeholder_ = false;  // another writer's archive stands there now
   }
+}
+
+void Zipper::DropPlaceholder() {
+  if (!placeholder_ || oldFd_ < 0) return;
+  placeholder_ = false;
+  // Still the empty file this run made, and still locked by it: no other
+  // writer can have put anything there.
+  struct stat held {}, named {};
+  if (fstat(oldFd_, &held) == 0 && lstat(o_.archive.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino && named.st_size == 0)
+    unlink(o_.archive.c_str());
 }
 
 int Zipper::Run() {
@@ -1137,6 +1166,7 @@ int Zipper::Run() {
     return 0;
   }
   if (!PutInPlace()) return 0;
+  placeholder_ = false;  // the new archive stands in its place
   if (o_.zipTime && newestDos_ != 0) {
     struct timespec ts[2];
     ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));

@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 
 using namespace th;
@@ -639,6 +640,50 @@ TEST(ZipEngine, SecondWriterWaitsAndWorksOnTheNewArchive) {
   for (const Listed& e : List(Abs("x.zip"))) names.push_back(e.name);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+}
+
+// Two writers making the same new archive: the second waits for the first
+// and adds to what it made. One that ends up writing nothing leaves no file.
+TEST(ZipEngine, TwoWritersMakingOneNewArchiveKeepBoth) {
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("a.txt", "a");
+  WriteFile("b.txt", "b");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    ZipArgs a;
+    a.archive = "x.zip";
+    a.specs = {"a.txt"};
+    bool told = false;
+    Outcome r = Engines::Get().Zip(a, [&](const EngineCallbackRecord& rec) {
+      if (rec.ActionCode == ENG_ACT_NEW_FILE && !told) {
+        told = true;
+        (void)!write(ready[1], "a", 1);
+        usleep(300 * 1000);  // the other writer comes now
+      }
+      return 0;
+    });
+    _exit(r.result == 1 ? 0 : 1);
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  const Outcome second = Add("x.zip", {"b.txt"});
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(second.result, 1);
+  std::vector<std::string> names = Names("x.zip");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  const Outcome none = Add("new.zip", {"nothing-matches*"});
+  EXPECT_EQ(none.result, 0);
+  EXPECT_FALSE(std::filesystem::exists("new.zip"));
 }
 
 TEST(ZipEngine, CancelFailureAndKillLeaveTheOldArchive) {
