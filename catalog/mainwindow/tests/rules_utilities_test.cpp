@@ -432,6 +432,7 @@ TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
   for (const Case& c : cases) {
     std::string before(120, 'x');
     testsupport::WriteFile(dir / "BRENLOW.SET", before);
+    ReadProgramSettings(st);  // as the window's load reads them
     ui.ClearTranscript();
     screen.name = c.typed;
     w->SetSecurityCode();
@@ -449,8 +450,7 @@ TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
       EXPECT_EQ(uint8_t(after[84]) | (uint8_t(after[85]) << 8), c.code);
       expected[84] = after[84];
       expected[85] = after[85];
-      EXPECT_EQ(after.substr(0, 42), before.substr(0, 42));
-      EXPECT_EQ(after.substr(86), before.substr(86));
+      EXPECT_EQ(after, expected) << "only the code's two bytes change";
     } else {
       EXPECT_EQ(after, before) << (c.typed ? *c.typed : "cancel");
       EXPECT_EQ(ui.Messages(), c.typed ? std::vector<std::string>{"Invalid Code"} : std::vector<std::string>{});
