@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTimer>
 
 namespace qiv {
 
@@ -55,6 +56,13 @@ void frmQIVMain::BindMediaCommands() {
   ui_->sldVolume->setValue(50);
   connect(ui_->sldPosition, &QSlider::sliderPressed, this, [this] { sldPosition_MouseDown(); });
   connect(ui_->sldPosition, &QSlider::sliderReleased, this, [this] { sldPosition_MouseUp(); });
+  // A click on the groove or a key moves the slider without a drag: the
+  // playback follows once the new value is set.
+  connect(ui_->sldPosition, &QSlider::actionTriggered, this, [this](int action) {
+    if (action == QAbstractSlider::SliderMove || ui_->sldPosition->isSliderDown()) return;
+    sldPosition_MouseDown();
+    QTimer::singleShot(0, this, [this] { sldPosition_MouseUp(); });
+  });
   connect(ui_->sldVolume, &QSlider::valueChanged, this, [this](int) { sldVolume_Change(); });
   // The level meter shows that a sound plays (the player gives no levels).
   ui_->MMAudioPlayLevelX1->setRange(0, 0);

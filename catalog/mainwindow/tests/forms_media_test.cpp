@@ -90,6 +90,10 @@ TEST_F(MediaWindow, TheSoundPlaysWithItsControlsAndStopsAtUnload) {
   c.sldPosition->setValue(2);
   c.sldPosition->setSliderDown(false);
   EXPECT_EQ(calls.back(), "seek 2000");
+  // A page step on the groove seeks too, once the value is set.
+  c.sldPosition->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  QApplication::processEvents();
+  EXPECT_EQ(calls.back(), "seek 3000");
   // The hidden button says what View > Picture says.
   w->cmdShowPic_Click();
   EXPECT_EQ(ui.Messages().back(), "Invalid Picture");
