@@ -100,7 +100,7 @@ void MainWindowRules::ReplaceRun(bool allLines) {
   screen_.SetMainWindowEnabled(true);
   st_.Progress.EndProgress();
   if (error != 0) {
-    FileErrorBox(int16_t(error));
+    ShowWriteError(error);
   } else if (counter == 0) {
     plat::Ui().Beep();
     plat::Ui().Message("No Matches Found", kProgramTitle);

@@ -46,6 +46,12 @@ int64_t EntriesOf(const CatalogHeader& h) {
 
 }  // namespace
 
+void ShowWriteError(int error) {
+  if (FileErrorBox(int16_t(error)) == 3)
+    plat::Ui().Message("Unable to write the catalog file: " + plat::RuntimeErrorText(error), kProgramTitle,
+                       plat::MsgIcon::Exclamation);
+}
+
 void MainWindowRules::ReIndex() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1) return;
   EraseScreen();
@@ -127,7 +133,7 @@ void MainWindowRules::EliminateDeleted() {
   if (error != 0) {
     // The count is left as it was: every entry is still in the file, some
     // of them twice, and nothing is lost.
-    FileErrorBox(int16_t(error));
+    ShowWriteError(error);
     EraseScreen();
     return;
   }
@@ -237,7 +243,7 @@ void MainWindowRules::CopyEntries() {
     // part of the catalog.
     closeOwn();
     plat::Ui().SetBusy(false);
-    if (error != 0) FileErrorBox(int16_t(error));
+    if (error != 0) ShowWriteError(error);
     EraseScreen();
     return;
   }
@@ -248,7 +254,7 @@ void MainWindowRules::CopyEntries() {
     ReadCatalogDefinition(st_, st_.CatalogDir, st_.CatalogName, st_.LineDefs, st_.CurrentHeader);
   plat::Ui().SetBusy(false);
   if (error != 0) {
-    FileErrorBox(int16_t(error));
+    ShowWriteError(error);
     EraseScreen();
     return;
   }

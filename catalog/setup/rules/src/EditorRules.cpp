@@ -1,6 +1,7 @@
 #include "setup/EditorRules.h"
 
 #include "forms/Prompts.h"
+#include "mainwindow/MainWindowRules.h"
 #include "platform/UiServices.h"
 #include "qivlib/Macros.h"
 #include "qivlib/TextOps.h"
@@ -63,7 +64,7 @@ int16_t StoreMemo(CatalogState& st, const std::string& shown) {
   if (text.size() > size_t(kMemoMaxBytes)) text.resize(size_t(kMemoMaxBytes));
   float memoNo = st.CurrentEntry.MemoNo;
   if (const int error = WriteMemo(st, memoNo, text); error != 0) {
-    FileErrorBox(int16_t(error));
+    ShowWriteError(error);
     return -1;
   }
   st.CurrentEntry.MemoNo = memoNo;

@@ -167,4 +167,8 @@ private:
 // number, or one too long to convert, gives a value above any entry count.
 double EntryNumberOf(const std::string& digits);
 
+// A failed write of a catalog file: the file-error box for the errors it
+// knows, else a message with the run-time error's text.
+void ShowWriteError(int error);
+
 }  // namespace qiv
