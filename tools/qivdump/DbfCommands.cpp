@@ -76,14 +76,15 @@ int Export(const std::string& dir, const std::string& name) {
   st.LineTotals.fill(0);
   EntryScanner scan(st, st.CurrentHeader, fileNo);
   const int64_t last = HeldEntries(st.CurrentHeader, st.Files->Lof(fileNo));
-  int64_t written = 0;
-  for (int64_t n = 1; n <= last; ++n) {
+  int64_t written = 0, unread = 0;
+  for (int64_t n = 1; n <= last && unread == 0; ++n) {
     EntryRecord e;
-    if (scan.Read(e, n) != -1) break;
-    if (Db3WriteEntry(st, e, handle, fieldCount)) ++written;
+    if (scan.Read(e, n) != -1) unread = n;
+    else if (Db3WriteEntry(st, e, handle, fieldCount)) ++written;
   }
   const bool closed = Db3Close(handle);
   st.Files->CloseAll();
+  if (unread) return Fail("cannot read entry " + std::to_string(unread) + "; " + path + " is incomplete");
   if (!closed) return 1;
   std::cout << "Wrote " << written << " entries to DBASE III file: " << path << "\n";
   for (int i = 0; i < kLineCount; ++i)
