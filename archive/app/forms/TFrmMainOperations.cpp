@@ -291,6 +291,7 @@ void TFrmMain::ViewInternal(const std::string& path) {
   FrmView->setWindowTitle(plat::Q(FileNamePart(path)));
   plat::ShowModal(*FrmView);
   FrmView->setWindowTitle(kViewerCaption);
+  FrmView->ClearText();
 }
 
 void TFrmMain::OpenWithShell(const std::string& path) {

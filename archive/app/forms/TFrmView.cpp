@@ -70,7 +70,7 @@ TFrmView::TFrmView(QWidget* parent) : QDialog(parent) {
   TextViewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TextViewer->setLineWrapMode(QPlainTextEdit::NoWrap);
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  mono.setPointSize(9);
+  mono.setPointSize(10);
   TextViewer->setFont(mono);
   v->addWidget(TextViewer, 1);
 
@@ -171,7 +171,7 @@ void TFrmView::ApplyFormStorage() {
   if (s.font) {
     QFont f;
     if (f.fromString(plat::Q(*s.font))) {
-      f.setPointSize(std::clamp(f.pointSize() > 0 ? f.pointSize() : 9, 6, 30));
+      f.setPointSize(std::clamp(f.pointSize() > 0 ? f.pointSize() : 10, 8, 24));
       TextViewer->setFont(f);
     }
   }
