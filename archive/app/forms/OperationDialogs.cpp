@@ -3,6 +3,11 @@
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 
+#include <QLabel>
+#include <QLayout>
+#include <QTabWidget>
+#include <algorithm>
+
 namespace arvok {
 
 namespace {
@@ -13,6 +18,24 @@ void FixedDialog(QDialog& d) {
   plat::CenterOnScreen(d);
 }
 }  // namespace
+
+void FitToContents(QDialog& d) {
+  d.ensurePolished();
+  // Texts set after the layout was made: every label keeps its whole text.
+  for (QLabel* label : d.findChildren<QLabel*>()) label->setMinimumWidth(label->sizeHint().width());
+  for (QLayout* l : d.findChildren<QLayout*>()) {
+    l->invalidate();
+    l->activate();
+  }
+  int width = 0;
+  for (QTabWidget* t : d.findChildren<QTabWidget*>())
+    if (QWidget* page = t->currentWidget(); page && page->layout())
+      width = std::max(width, page->layout()->minimumSize().width() + 40);
+  QSize size = d.sizeHint().expandedTo(d.minimumSize());
+  size.setWidth(std::max(size.width(), width));
+  d.resize(size);
+  plat::CenterOnScreen(d);
+}
 
 TDlgDelete::TDlgDelete(bool haveSelection, QWidget* parent) : QDialog(parent) {
   setupUi(this);

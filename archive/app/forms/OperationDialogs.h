@@ -14,6 +14,9 @@
 
 namespace arvok {
 
+// Sizes a filled dialog to its texts and centres it on the screen.
+void FitToContents(QDialog& d);
+
 class TDlgDelete : public QDialog, public Ui::TDlgDelete {
   Q_OBJECT
 public:

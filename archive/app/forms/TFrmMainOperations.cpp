@@ -559,8 +559,7 @@ void TFrmMain::mnuArchiveInfoClick() {
   dlg.lblRatio->setText(plat::Q(t.ratio));
   dlg.lblDate->setText(plat::Q(t.date));
   dlg.setWindowTitle(plat::Q(t.caption));
-  dlg.adjustSize();
-  plat::CenterOnScreen(dlg);
+  FitToContents(dlg);
   plat::ShowModal(dlg);
 }
 
@@ -583,8 +582,7 @@ void TFrmMain::popPropertiesClick() {
     dlg.LblModified->setText(h || mi || s ? Model->DateText(row.Date)
                                           : QLocale().toString(QDate(y, mo, d), QLocale::ShortFormat));
   dlg.FileIconImage->setPixmap(IconCache::Instance().Icon(row.IconIndex).pixmap(32, 32));
-  dlg.adjustSize();
-  plat::CenterOnScreen(dlg);
+  FitToContents(dlg);
   plat::ShowModal(dlg);
 }
 
