@@ -87,8 +87,13 @@ ExtractRun RunExtractDialog(zip::TZipArchiver& z, const std::string& folder, boo
     if (c.allFiles || !fillSelectedSpecs) z.FSpecArgs = {"*.*"};
     else fillSelectedSpecs();
     z.ExtrOptions = ExtractOptionsOf(c);
+    EngineMessageLog log(z);
     if (call) call([&z] { z.ExtractFiles(); });
     else z.ExtractFiles();
+    // The engine's refusals would otherwise pass unseen.
+    if (!log.Errors().empty())
+      plat::Ui().MessageBox("Some files could not be extracted:\n" + log.Text(), errorTitle, plat::MsgButtons::OK,
+                            plat::MsgIcon::Exclamation);
   }
   z.Password.clear();
   return run;

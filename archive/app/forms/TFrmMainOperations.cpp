@@ -249,12 +249,17 @@ std::string TFrmMain::ExtractEntryToTemp(int row) {
   ZipArchiver.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
                                           : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
   ZipArchiver.FSpecArgs = {plan.spec};
+  EngineMessageLog log(ZipArchiver);
   RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
   if (std::find(TempPaths.begin(), TempPaths.end(), plan.item) == TempPaths.end()) TempPaths.push_back(plan.item);
   ZipArchiver.Password.clear();
-  // Nothing to open when the entry could not be extracted (the component said why).
+  // Nothing to open when the entry could not be extracted.
   struct stat st {};
-  return ::lstat(plan.path.c_str(), &st) == 0 ? plan.path : std::string();
+  if (::lstat(plan.path.c_str(), &st) == 0) return plan.path;
+  if (!log.Errors().empty())
+    plat::Ui().MessageBox("Unable to extract " + FileNamePart(Listing[row]->Name) + ":\n" + log.Text(),
+                          InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  return {};
 }
 
 // ---------------------------------------------------------------- view and open

@@ -586,3 +586,35 @@ TEST_F(Ops, InformationOfAnEmptyArchive) {
   EXPECT_FALSE(w->mnuExtract->isEnabled() || w->mnuDelete->isEnabled() || w->BtnViewFile->isEnabled());
   EXPECT_TRUE(w->mnuTest->isEnabled() && w->mnuMoveArchive->isEnabled());
 }
+
+TEST_F(Ops, EntriesThatCannotBeExtractedAreReported) {
+  const std::string t = Tree({{"plain.txt", "plain\n"}, {"secret.txt", "hidden\n"}});
+  const std::string zip = Zip(env.Root() + "/locked.zip", t, {"plain.txt"});
+  {
+    std::string why;
+    plat::ProcessHandle h = plat::StartProgram(ZIPCLI_EXE, {"add", zip, "--password", "pw", "secret.txt"}, t, &why);
+    ASSERT_EQ(plat::WaitForProgram(h, false), 0) << why;
+  }
+  auto w = Window();
+  w->LoadArchive(zip);
+  // Viewing: nothing to show, and the reason.
+  ui.PushAnswer(plat::MsgResult::OK);
+  Select(*w, RowOf(*w, "secret.txt"));
+  w->mnuViewClick();
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].rfind("Unable to extract secret.txt:\n", 0), 0u) << ui.Messages()[0];
+  // Extracting everything: the rest arrives, the refusal is said.
+  OnDialog("TDlgExtract", [&](QDialog& d) {
+    auto& x = static_cast<TDlgExtract&>(d);
+    x.ExtractDir->setEditText(plat::Q(env.Root() + "/out"));
+    x.rdExtractAll->setChecked(true);
+    x.BtnOkay->click();
+    return x.result();
+  });
+  ui.PushAnswer(plat::MsgResult::OK);
+  w->BtnExtractClick();
+  EXPECT_EQ(testsupport::ReadFile(env.Root() + "/out/plain.txt"), "plain\n");
+  EXPECT_FALSE(fs::exists(env.Root() + "/out/secret.txt"));
+  EXPECT_EQ(ui.Messages().back().rfind("Some files could not be extracted:\n", 0), 0u) << ui.Messages().back();
+  EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+}

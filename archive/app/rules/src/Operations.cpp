@@ -67,6 +67,22 @@ TempExtractPlan PlanTempExtract(const std::string& tempFolder, const std::string
   return p;
 }
 
+EngineMessageLog::EngineMessageLog(zip::TZipArchiver& z) : z_(z), previous_(z.OnMessage) {
+  z_.OnMessage = [this](zip::TZipArchiver& sender, int code, const std::string& text) {
+    if (code != 0) errors_.push_back(text);
+    if (previous_) previous_(sender, code, text);
+  };
+}
+
+EngineMessageLog::~EngineMessageLog() { z_.OnMessage = previous_; }
+
+std::string EngineMessageLog::Text(size_t maxLines) const {
+  std::string out;
+  for (size_t i = 0; i < errors_.size() && i < maxLines; ++i) out += (i ? "\n" : "") + errors_[i];
+  if (errors_.size() > maxLines) out += "\n...";
+  return out;
+}
+
 // ---------------------------------------------------------------- opening
 
 bool IsProgramFile(const std::string& name, const std::string& path) {

@@ -31,6 +31,25 @@ struct ExtractChoice {
 };
 zip::ExtrOpts ExtractOptionsOf(const ExtractChoice& c);
 
+// The engine's complaints during one operation (messages with an error
+// code); whoever listened before still hears every message. Detaches when
+// it goes.
+class EngineMessageLog {
+public:
+  explicit EngineMessageLog(zip::TZipArchiver& z);
+  ~EngineMessageLog();
+  EngineMessageLog(const EngineMessageLog&) = delete;
+  EngineMessageLog& operator=(const EngineMessageLog&) = delete;
+  const std::vector<std::string>& Errors() const { return errors_; }
+  // The first few lines, one per message ("" when there were none).
+  std::string Text(size_t maxLines = 12) const;
+
+private:
+  zip::TZipArchiver& z_;
+  zip::TMessageEvent previous_;
+  std::vector<std::string> errors_;
+};
+
 // Extracting one row into the temporary folder.
 struct TempExtractPlan {
   std::string spec;      // the one file specification
