@@ -17,6 +17,11 @@ TDlgExtract::TDlgExtract(QWidget* parent) : QDialog(parent) {
   ExtractDir->RegKey = kHistoryKey;
   ExtractDir->RegSubKey = "Extract";
   ExtractDir->LoadHistory();
+  // The history gets the text when the dialog is confirmed, at the top.
+  ExtractDir->setInsertPolicy(QComboBox::NoInsert);
+  // Inline completion would turn a proposal that starts like an item into
+  // that item when Enter is pressed.
+  ExtractDir->setCompleter(nullptr);
   ExtractDir->setMinimumWidth(240);
   connect(BtnBrowse, &QPushButton::clicked, this, &TDlgExtract::BtnBrowseClick);
   connect(BtnOkay, &QPushButton::clicked, this, &TDlgExtract::BtnOkayClick);
@@ -29,6 +34,8 @@ TDlgExtract::TDlgExtract(QWidget* parent) : QDialog(parent) {
 }
 
 void TDlgExtract::Fill(const std::string& folder, bool selectionAvailable) {
+  // No current item: showing the box would put the first item's text back.
+  ExtractDir->setCurrentIndex(-1);
   ExtractDir->setEditText(plat::Q(folder));
   rdExtractSelected->setEnabled(selectionAvailable);
   (selectionAvailable ? rdExtractSelected : rdExtractAll)->setChecked(true);

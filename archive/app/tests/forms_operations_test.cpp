@@ -19,6 +19,8 @@
 #include <QClipboard>
 #include <QFontComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
@@ -617,4 +619,17 @@ TEST_F(Ops, EntriesThatCannotBeExtractedAreReported) {
   EXPECT_FALSE(fs::exists(env.Root() + "/out/secret.txt"));
   EXPECT_EQ(ui.Messages().back().rfind("Some files could not be extracted:\n", 0), 0u) << ui.Messages().back();
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+}
+
+TEST_F(Ops, EnterInTheFolderBoxExtractsAndTopsTheHistory) {
+  SaveHistoryItems(kHistoryKey, "Extract", {"/old/one", "/old/two"});
+  TDlgExtract d;
+  d.Fill(env.Root() + "/typed", false);
+  d.show();
+  d.ExtractDir->setFocus();
+  // Shown, the box keeps the proposal over the history's first item.
+  EXPECT_EQ(plat::S(d.ExtractDir->currentText()), env.Root() + "/typed");
+  QTest::keyClick(d.ExtractDir->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Extract"), (V{env.Root() + "/typed", "/old/one", "/old/two"}));
 }
