@@ -2,6 +2,7 @@
 // ARCHIVE (explorer and classic styles, the history page), the progress
 // dialog and the About box into PNG files.
 #include "AboutBox.h"
+#include "Shots.h"
 #include "TDlgProgress.h"
 #include "TFrmMain.h"
 #include "app/Misc.h"
@@ -18,7 +19,7 @@
 
 using namespace arvok;
 
-static bool Save(QWidget& w, const QString& dir, const QString& name) {
+bool Save(QWidget& w, const QString& dir, const QString& name) {
   w.show();
   for (int i = 0; i < 5; ++i) {
     QApplication::processEvents();
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
 
   AboutBox about(&w);
   ok &= Save(about, dir, "arvok-about");
+  about.hide();
+
+  ok &= ShotOperations(w, dir);
   w.close();
   return ok ? 0 : 1;
 }

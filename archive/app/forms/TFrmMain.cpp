@@ -4,6 +4,7 @@
 #include "HistoryModel.h"
 #include "IconCache.h"
 #include "TDlgProgress.h"
+#include "TFrmView.h"
 #include "Widgets.h"
 #include "app/Misc.h"
 #include "app/Startup.h"
@@ -126,6 +127,7 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildToolBar();
   BuildCentral();
   BuildStatusBar();
+  BuildOperations();
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -770,6 +772,7 @@ void TFrmMain::FormDestroy() {
   ItemCount = 0;
   SaveSettings();
   StoreFormStorage();
+  if (FrmView) FrmView->StoreFormStorage();
   CleanTempFiles();
   ClearRows(Listing);
   delete HistoryMenu;
@@ -1070,6 +1073,7 @@ void TFrmMain::UpdateCommands() {
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
+  UpdateOperationCommands();
 }
 
 std::string TFrmMain::CaptionText() const { return arvok::CaptionText(ZipArchiver.ZipFilename(), InitialCaption); }
@@ -1176,7 +1180,10 @@ void TFrmMain::mnuViewButtonPopup() {
   styles[viewStyle_]->setChecked(true);
 }
 
-void TFrmMain::FileListMenuPopup() { mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle))); }
+void TFrmMain::FileListMenuPopup() {
+  mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
+  FileListMenuOperations();
+}
 
 void TFrmMain::mnuSelectAllClick() {
   ListStack->currentWidget()->setFocus();

@@ -43,6 +43,7 @@ class ClickLabel;
 class EllipsisPanel;
 class HistoryModel;
 class TDlgProgress;
+class TFrmView;
 
 // The list's view styles, as stored.
 enum ViewStyle { vsIcon = 0, vsSmallIcon = 1, vsList = 2, vsReport = 3 };
@@ -241,6 +242,54 @@ public:
   // Runs a command-line verb; the commands that carry them are not part of
   // this window yet.
   std::function<void()> RunCommandLine;
+
+  // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
+  QAction *BtnExtractFromArchive = nullptr, *BtnViewFile = nullptr;
+  QAction *mnuExtract = nullptr, *mnuViewEntry = nullptr, *mnuOpen = nullptr, *mnuOpenWith = nullptr,
+          *mnuDelete = nullptr, *mnuTest = nullptr;
+  QAction *popOpen = nullptr, *popOpenWith = nullptr, *popSep1 = nullptr, *popView = nullptr,
+          *popExtract = nullptr, *popDelete = nullptr, *popSep3 = nullptr, *popProperties = nullptr;
+  QAction *mnuMoveArchive = nullptr, *mnuCopyArchive = nullptr, *mnuRenameArchive = nullptr,
+          *mnuDeleteArchive = nullptr, *mnuCreateShortcut = nullptr, *mnuMailArchive = nullptr,
+          *mnuArchiveInfo = nullptr, *mnuFileProperties = nullptr;
+  QMenu* mnuProperties = nullptr;
+  TFrmView* FrmView = nullptr;  // the one viewer of the run
+  static inline std::string LastExtractArchive, LastExtractFolder;
+  // Starts a program on its own (viewer, Open With, a second window);
+  // false and the reason when it cannot start. Tests replace it.
+  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
+      StartDetachedProgram;
+  // Picks a program for Open With ("" = cancelled).
+  std::string AskOpenWithProgram();
+  void BuildOperations();
+  void UpdateOperationCommands();
+  void FileListMenuOperations();
+  int FocusedRow() const;
+  void BtnExtractClick();
+  std::string ExtractEntryToTemp(int row);
+  void ViewEntry(int row, int mode);
+  void ViewInternal(const std::string& path);
+  void OpenWithShell(const std::string& path);
+  void OpenWithProgram();
+  void ActivateEntry();
+  void OpenArchiveFolder(int row);
+  void OpenSelected();
+  void FileDisplayKeyDown(int key);
+  void mnuViewClick();
+  void mnuOpenClick();
+  void mnuTestClick();
+  void ZipArchiverMessage(int errCode, const std::string& message);
+  void DeleteSelected();
+  void MoveArchiveFile();
+  void mnuCopyArchiveClick();
+  void mnuRenameArchiveClick();
+  void mnuDeleteArchiveClick();
+  void mnuCreateShortcutClick();
+  void mnuMailArchiveClick();
+  void mnuArchiveInfoClick();
+  void popPropertiesClick();
+  // The folder the user picks for an archive file command ("" = cancelled).
+  std::string BrowseFolder(const std::string& caption, const std::string& title, const std::string& start);
 
   ProgressMachine& Progress() { return *machine_; }
   // Test hook: the progress timer's firing.
