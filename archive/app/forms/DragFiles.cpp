@@ -135,7 +135,7 @@ TDragResult TDragFilesSrc::Execute(QWidget* source) {
   auto* data = static_cast<DragFilesData*>(CreateData());
   drag->setMimeData(data);
   const Qt::DropAction wanted = DropEffect == deMove ? Qt::MoveAction : Qt::CopyAction;
-  const Qt::DropAction done = drag->exec(wanted, wanted);
+  const Qt::DropAction done = RunDrag ? RunDrag(*drag, wanted) : drag->exec(wanted, wanted);
   const TDragResult r = done == wanted && data->Fired() && !files_.empty() ? drDropped : drCancelled;
   drag->deleteLater();
   return r;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QDrag;
 class QDropEvent;
 class QWidget;
 
@@ -77,6 +78,8 @@ public:
   // with VerifyFiles a name that is no file).
   bool CanStart() const;
   TDragResult Execute(QWidget* source);
+  // Runs the drag loop (QDrag::exec when not set; tests script it).
+  std::function<Qt::DropAction(QDrag&, Qt::DropAction)> RunDrag;
   // The data the drag offers (built for each drag).
   QMimeData* CreateData();
 
