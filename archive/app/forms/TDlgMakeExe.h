@@ -38,9 +38,10 @@ public:
   void Button2Click();  // Mail
   void BuildSummary();
   bool CreateProgram();
+  // Shows the machine's page with its buttons.
+  void ShowMachinePage();
 
 private:
-  void ShowMachinePage();
   std::string zipFilename_;
 };
 
