@@ -260,3 +260,37 @@ void TFrmMain::FileDisplayDragDrop() {
 }
 
 }  // namespace arvok
+
+namespace arvok {
+
+// ---- the verbs that lead to these windows ----
+
+void TFrmMain::CmdAddDialog(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  ZipArchiver.ApplicationTitle = "Arvok - Add to Archive";
+  std::vector<std::string> files;
+  for (const auto& p : paths) {
+    const std::string full = LongForm(p, ZipArchiver.ApplicationTitle);
+    if (full.empty()) return;
+    files.push_back(full);
+  }
+  SetTargetArchive(RemoveExtension(files.front()) + ".zip");
+  DragFilesTrg->Files = files;
+  DragFilesTrgDrop(*DragFilesTrg);
+}
+
+void TFrmMain::CmdMakeSfx(const std::string& path) {
+  ZipArchiver.ApplicationTitle = "Arvok - Self-Extracting EXE";
+  const std::string full = LongForm(path, ZipArchiver.ApplicationTitle);
+  if (full.empty()) return;
+  SetTargetArchive(full);
+  ShowSfxWizard();
+}
+
+void TFrmMain::CmdResetRegistration() {
+  std::string error;
+  if (!ResetRegistration(true, &error))
+    plat::Ui().MessageBox(error, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+}
+
+}  // namespace arvok

@@ -1,6 +1,7 @@
 #include "DragFiles.h"
 #include "SfxTestKit.h"
 #include "TDlgDragDrop.h"
+#include "TDlgMakeExe.h"
 #include "TFrmMain.h"
 #include "ZipFixture.h"
 #include "app/MainRules.h"
@@ -353,4 +354,48 @@ TEST_F(Drops, DraggingEntriesOut) {
   w.SelectRows({});
   EXPECT_FALSE(w.FileDisplayMouseMove(Qt::LeftButton, 40, 40));
   EXPECT_EQ(drags, 2);
+}
+
+TEST_F(Drops, VerbsAddMakeAndReset) {
+  TFrmMain w;
+  Added added;
+  Record(w, added);
+  std::string dest;
+  OnDialog("TDlgDragDrop", [&](QDialog& d) {
+    auto& g = static_cast<TDlgDragDrop&>(d);
+    dest = g.edDest->currentText().toStdString();
+    Click(&g, "OKBtn");
+    return d.result();
+  });
+  const std::string report = File("docs/report.doc"), notes = File("docs/notes.txt");
+  // -a report.doc notes.txt: into report.zip, new or existing.
+  w.CmdAddDialog({report, notes});
+  EXPECT_EQ(dest, env.Root() + "/docs/report.zip");
+  EXPECT_EQ(added.files, (V{report, notes}));
+  Zip("docs/report.zip", {{"old.txt"}});
+  w.CmdAddDialog({report, notes});
+  EXPECT_EQ(added.count, 2);
+  EXPECT_EQ(w.ZipArchiver.Count(), 1);
+  // A missing file: the message and nothing added.
+  ui.PushAnswer(plat::MsgResult::OK);
+  w.CmdAddDialog({report, env.Root() + "/docs/gone.txt"});
+  EXPECT_EQ(added.count, 2);
+  EXPECT_NE(ui.Messages().back().find("does not exist!"), std::string::npos);
+  EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Add to Archive");
+
+  // -x: the wizard for the named archive.
+  std::string shown;
+  OnDialog("TDlgMakeExe", [&](QDialog& d) {
+    shown = static_cast<TDlgMakeExe&>(d).pnlInputFile->FullText().toStdString();
+    return 0;
+  });
+  w.CmdMakeSfx(env.Root() + "/docs/./report.zip");
+  EXPECT_EQ(shown, env.Root() + "/docs/report.zip");
+  EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Self-Extracting EXE");
+
+  // -s: the registration made again.
+  EXPECT_FALSE(IsAssociated());
+  w.CmdResetRegistration();
+  EXPECT_TRUE(IsAssociated());
+  EXPECT_TRUE(IsContextMenuRegistered());
 }
