@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QListView>
 #include <QStackedWidget>
@@ -398,4 +399,24 @@ TEST_F(Drops, VerbsAddMakeAndReset) {
   w.CmdResetRegistration();
   EXPECT_TRUE(IsAssociated());
   EXPECT_TRUE(IsContextMenuRegistered());
+}
+
+TEST_F(Drops, TheFileBrowsersDragAddsItsSelection) {
+  TFrmMain w;
+  Added added;
+  Record(w, added);
+  w.LoadArchive(Zip("target.zip"));
+  const std::string a = File("browse/a.txt");
+  fs::create_directories(env.Root() + "/browse/sub");
+  OnDialog("TDlgDragDrop", [&](QDialog& d) {
+    Click(&d, "OKBtn");
+    return d.result();
+  });
+  EXPECT_TRUE(w.FileDisplayDragOver(w.SysListView));
+  EXPECT_FALSE(w.FileDisplayDragOver(w.HistoryList));
+  QItemSelectionModel* sel = w.SysListView->selectionModel();
+  sel->select(w.FsModel->index(QString::fromStdString(a)), QItemSelectionModel::Select);
+  sel->select(w.FsModel->index(QString::fromStdString(env.Root() + "/browse/sub")), QItemSelectionModel::Select);
+  w.FileDisplayDragDrop();
+  EXPECT_EQ(added.files, (V{a, env.Root() + "/browse/sub"}));
 }
