@@ -2,12 +2,12 @@
 
 #include "platform/QtUi.h"
 
+#include <sys/stat.h>
 #include <QAbstractScrollArea>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QWidget>
-#include <sys/stat.h>
 
 namespace arvok {
 
@@ -83,9 +83,12 @@ bool TDragFilesTrg::eventFilter(QObject* o, QEvent* e) {
       // Our own drag's data is asked for only at the drop: asking earlier
       // would extract the entries while the pointer merely passes.
       const bool ours = qobject_cast<const DragFilesData*>(d->mimeData()) != nullptr;
-      const bool ok = enabled_ && (ours ? d->mimeData()->hasFormat("text/uri-list") : LocalFilesOf(*d->mimeData()).has_value());
-      if (ok) d->acceptProposedAction();
-      else d->ignore();
+      const bool ok =
+          enabled_ && (ours ? d->mimeData()->hasFormat("text/uri-list") : LocalFilesOf(*d->mimeData()).has_value());
+      if (ok)
+        d->acceptProposedAction();
+      else
+        d->ignore();
       return true;
     }
     case QEvent::Drop: {
@@ -108,8 +111,7 @@ bool TDragFilesTrg::eventFilter(QObject* o, QEvent* e) {
       if (OnDrop) OnDrop(*this);
       return true;
     }
-    default:
-      return QObject::eventFilter(o, e);
+    default: return QObject::eventFilter(o, e);
   }
 }
 
@@ -146,10 +148,10 @@ QVariant DragFilesData::retrieveData(const QString& mimeType, QMetaType type) co
   if (!fired_) {
     fired_ = true;
     // The pointer was released over a target that takes the drop.
-    QueryContinueDrag(false, false, EffectOf(src_->DropEffect), src_->DropEffect,
-                      src_->OnDropping ? std::function<void()>([s = src_.data()] { s->OnDropping(*s); })
-                                       : std::function<void()>(),
-                      [s = src_.data()] { return s->Files().empty(); });
+    QueryContinueDrag(
+        false, false, EffectOf(src_->DropEffect), src_->DropEffect,
+        src_->OnDropping ? std::function<void()>([s = src_.data()] { s->OnDropping(*s); }) : std::function<void()>(),
+        [s = src_.data()] { return s->Files().empty(); });
   }
   if (src_->Files().empty()) return {};
   QList<QUrl> urls = UrlsOf(src_->Files());

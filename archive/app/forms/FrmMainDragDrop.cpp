@@ -8,16 +8,16 @@
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileSystemModel>
 #include <QListView>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTreeView>
-#include <QFileSystemModel>
-#include <sys/stat.h>
 
 namespace arvok {
 
@@ -35,8 +35,7 @@ protected:
       w_.FileDisplayMouseDown(m->button(), m->position().toPoint().x(), m->position().toPoint().y());
     } else if (e->type() == QEvent::MouseMove) {
       auto* m = static_cast<QMouseEvent*>(e);
-      if (w_.FileDisplayMouseMove(m->buttons(), m->position().toPoint().x(), m->position().toPoint().y()))
-        return true;
+      if (w_.FileDisplayMouseMove(m->buttons(), m->position().toPoint().x(), m->position().toPoint().y())) return true;
     }
     return QObject::eventFilter(o, e);
   }
@@ -60,7 +59,8 @@ std::string LongForm(const std::string& path, const std::string& title) {
 
 void TFrmMain::BuildDragDrop() {
   // Both list styles live in ListStack: drops on either view reach it.
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
     v->setAcceptDrops(false);
     v->viewport()->setAcceptDrops(false);
     v->viewport()->installEventFilter(new ListMouseFilter(*this, v));
@@ -120,8 +120,8 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
     return;
   }
   if (ZipArchiver.ZipFilename().empty()) {
-    if (plat::Ui().MessageBox(kNoArchiveQuestion, InitialCaption, plat::MsgButtons::YesNo,
-                              plat::MsgIcon::Question) != plat::MsgResult::Yes)
+    if (plat::Ui().MessageBox(kNoArchiveQuestion, InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+        plat::MsgResult::Yes)
       return;
     if (NewArchiveDialogHook) {
       if (!NewArchiveDialogHook()) return;
@@ -158,7 +158,8 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
   DropChoices.AddSystemFiles = dlg.cbAddHidden->isChecked();
   DropChoices.AddSaveFolderInfo = dlg.cbSaveFolder->isChecked();
   DropChoices.AddUsePassword = dlg.cbPassword->isChecked();
-  if (PerformAddHook) PerformAddHook(files, true);
+  if (PerformAddHook)
+    PerformAddHook(files, true);
   else
     plat::Ui().MessageBox("Adding files is not available in this build.", InitialCaption, plat::MsgButtons::OK,
                           plat::MsgIcon::Exclamation);

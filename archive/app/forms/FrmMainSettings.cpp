@@ -81,7 +81,8 @@ void TFrmMain::BuildSettingsCommands() {
   auto* delegate = new ListStyleDelegate(FileDisplay);
   FileDisplay->setItemDelegate(delegate);
   FileIcons->setItemDelegate(delegate);
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
     auto* st = new ClickStyle;
     st->setParent(v);
     v->setStyle(st);
@@ -91,7 +92,8 @@ void TFrmMain::BuildSettingsCommands() {
   hover->setObjectName("HoverSelectTimer");
   hover->setSingleShot(true);
   hover->setInterval(600);
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)})
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)})
     connect(v, &QAbstractItemView::entered, this, [this, hover](const QModelIndex& i) {
       if (!(ExtendedStyles & LVS_EX_TRACKSELECT) || QApplication::mouseButtons() != Qt::NoButton) return;
       hover->setProperty("row", i.row());
@@ -117,7 +119,8 @@ void TFrmMain::ApplyExtendedStyles(int32_t styles) {
   d->hotUnderline = styles & LVS_EX_UNDERLINEHOT;
   FileDisplay->horizontalHeader()->setSectionsMovable(styles & LVS_EX_HEADERDRAGDROP);
   const bool oneClick = styles & LVS_EX_ONECLICKACTIVATE;
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
     if (auto* st = dynamic_cast<ClickStyle*>(v->style())) st->oneClick = oneClick;
     v->setMouseTracking(styles & (LVS_EX_UNDERLINEHOT | LVS_EX_TRACKSELECT));
     v->viewport()->setAttribute(Qt::WA_Hover, bool(styles & LVS_EX_UNDERLINEHOT));
@@ -206,8 +209,8 @@ int TFrmMain::MakeSfxFromWizard(const TDlgMakeExe& dlg) {
 
 void TFrmMain::mnuMakeZIPClick() {
   const std::string program = ZipArchiver.ZipFilename();
-  if (plat::Ui().MessageBox("Create a .ZIP archive from " + program + " ?", InitialCaption,
-                            plat::MsgButtons::YesNo, plat::MsgIcon::Question) != plat::MsgResult::Yes)
+  if (plat::Ui().MessageBox("Create a .ZIP archive from " + program + " ?", InitialCaption, plat::MsgButtons::YesNo,
+                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
     return;
   const std::string zip = RemoveExtension(program) + ".zip";
   if (QFileInfo::exists(plat::Q(zip)) &&
@@ -217,8 +220,8 @@ void TFrmMain::mnuMakeZIPClick() {
   int result = -1;
   RunComponentCall([&] { result = ZipArchiver.MakeZipFromSelfExtracting(); });
   if (result == 0) {
-    plat::Ui().MessageBox("Archive successfully created from " + program + ".", InitialCaption,
-                          plat::MsgButtons::OK, plat::MsgIcon::Information);
+    plat::Ui().MessageBox("Archive successfully created from " + program + ".", InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Information);
   } else {
     plat::Ui().MessageBox("Error while creating .Zip archive", InitialCaption, plat::MsgButtons::OK,
                           plat::MsgIcon::Critical);

@@ -147,8 +147,10 @@ bool TDlgCustomize::OKBtnClick() {
   if (!check.ok) {
     plat::Ui().MessageBox(check.message, plat::S(windowTitle()), plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
     ShowPage(PageApplications);
-    if (check.focus == CustomizeOkCheck::Viewer) cbViewerName->setFocus();
-    else cbScanProgram->setFocus();
+    if (check.focus == CustomizeOkCheck::Viewer)
+      cbViewerName->setFocus();
+    else
+      cbScanProgram->setFocus();
   }
   // The viewer's history keeps what was typed, checked or not.
   if (!cbViewerName->currentText().isEmpty()) cbViewerName->RememberCurrentText();

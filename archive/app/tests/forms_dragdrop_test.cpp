@@ -10,6 +10,8 @@
 #include "platform/SimulatedDrive.h"
 #include "testsupport/QtUi.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QAbstractItemModelTester>
 #include <QDrag>
 #include <QDropEvent>
@@ -20,8 +22,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <filesystem>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace arvok;
 using testsupport::Click;
@@ -74,8 +74,7 @@ struct Drops : testsupport::QtUiTest {
 }  // namespace
 
 TEST_F(Drops, UriListsCarryLocalFilesOnly) {
-  const V names{env.Root() + "/a b.txt", env.Root() + "/100%.txt", env.Root() + "/x#1", env.Root() + "/Grüße.txt",
-                "/"};
+  const V names{env.Root() + "/a b.txt", env.Root() + "/100%.txt", env.Root() + "/x#1", env.Root() + "/Grüße.txt", "/"};
   QMimeData d;
   d.setUrls(UrlsOf(names));
   EXPECT_EQ(LocalFilesOf(d), names);
@@ -195,7 +194,9 @@ TEST_F(Drops, WhatADropMeans) {
 
   // A self-extractor opens; a plain program is offered for adding.
   const std::string sfx = env.Root() + "/setup.exe";
-  ASSERT_EQ(arvoktest::RunProgram(ZIPCLI_EXE, {"sfx", a, QCoreApplication::applicationDirPath().toStdString() + "/ARVOK.SFX"}), 0);
+  ASSERT_EQ(arvoktest::RunProgram(ZIPCLI_EXE,
+                                  {"sfx", a, QCoreApplication::applicationDirPath().toStdString() + "/ARVOK.SFX"}),
+            0);
   fs::rename(env.Root() + "/a.exe", sfx);
   w.DragFilesTrg->Files = {sfx};
   w.DragFilesTrgDrop(*w.DragFilesTrg);

@@ -7,11 +7,11 @@
 #include "platform/Registry.h"
 #include "testsupport/QtUi.h"
 
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTreeView>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 using namespace arvok;
 using plat::reg::Hive;

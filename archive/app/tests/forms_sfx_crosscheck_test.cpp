@@ -5,8 +5,8 @@
 #include "testsupport/Files.h"
 #include "testsupport/QtUi.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 using namespace arvok;
 using testsupport::Click;
@@ -32,8 +32,8 @@ TEST_F(SfxCross, TheWizardsProgramPassesPeersAndExtractsItself) {
   w.ShowSfxWizard();
   const std::string exe = env.Root() + "/tools.exe";
   ASSERT_TRUE(fs::exists(exe));
-  for (const auto& [peer, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-           {"unzip", {"-tq", exe}}, {"7z", {"t", exe}}}) {
+  for (const auto& [peer, args] :
+       std::vector<std::pair<std::string, std::vector<std::string>>>{{"unzip", {"-tq", exe}}, {"7z", {"t", exe}}}) {
     const std::string p = plat::FindProgram(peer);
     if (p.empty()) continue;
     EXPECT_EQ(arvoktest::RunProgram(p, args), 0) << peer;

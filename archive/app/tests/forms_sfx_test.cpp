@@ -3,9 +3,9 @@
 #include "TFrmMain.h"
 #include "testsupport/QtUi.h"
 
+#include <gtest/gtest.h>
 #include <QStringListModel>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 using namespace arvok;
 using testsupport::Click;
@@ -53,8 +53,9 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
     ui.PushAnswer(plat::MsgResult::No);
     Click(&m, "btnBack");
     EXPECT_EQ(m.Page(), SfxOptions);
-    EXPECT_EQ(ui.Messages().back(),
-              "This option should be used with caution. Files will be extracted without any user input.\n\nContinue Anyway?");
+    EXPECT_EQ(
+        ui.Messages().back(),
+        "This option should be used with caution. Files will be extracted without any user input.\n\nContinue Anyway?");
     ui.PushAnswer(plat::MsgResult::Yes);
     Click(&m, "btnNext");
     EXPECT_EQ(m.Page(), SfxSummary);
@@ -68,7 +69,8 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
     ui.PushAnswer(plat::MsgResult::No);
     Click(&m, "btnNext");
     EXPECT_EQ(m.Page(), SfxSummary);
-    EXPECT_EQ(ui.Messages().back(), plat::S(plat::Q(exe).toLower()) + "\n\nThis file already exists.\nReplace existing file?");
+    EXPECT_EQ(ui.Messages().back(),
+              plat::S(plat::Q(exe).toLower()) + "\n\nThis file already exists.\nReplace existing file?");
     EXPECT_EQ(fs::file_size(exe), 3u);
     ui.PushAnswer(plat::MsgResult::Yes);
     Click(&m, "btnNext");
@@ -80,9 +82,10 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
     EXPECT_EQ(m.Page(), SfxSummary);
     EXPECT_EQ(m.SummaryModel->rowCount(), 6);
     ui.PushAnswer(plat::MsgResult::No);
-    Click(&m, "btnNext");  // creates again over its own program
+    Click(&m, "btnNext");             // creates again over its own program
     EXPECT_EQ(m.Page(), SfxSummary);  // ... after asking, and No stays
-    EXPECT_EQ(ui.Messages().back().find("This file already exists."), std::string(plat::S(plat::Q(exe).toLower())).size() + 2);
+    EXPECT_EQ(ui.Messages().back().find("This file already exists."),
+              std::string(plat::S(plat::Q(exe).toLower())).size() + 2);
     return 0;
   });
   w.ShowSfxWizard();

@@ -3,11 +3,11 @@
 #include "app/Settings.h"
 #include "platform/Registry.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 
 using namespace arvok;
 using plat::reg::Hive;
@@ -166,8 +166,10 @@ TEST_F(Assoc, DesktopAdapterOnWritesTheEntryAndSetsAndRestoresTheDefault) {
   fs::create_directories(bin);
   arvoktest::ScratchEnv::Write(bin + "/xdg-mime",
                                "#!/bin/sh\n"
-                               "echo \"$@\" >> '" + log + "'\n"
-                               "if [ \"$1\" = query ]; then echo old-archiver.desktop; fi\n");
+                               "echo \"$@\" >> '" +
+                                   log +
+                                   "'\n"
+                                   "if [ \"$1\" = query ]; then echo old-archiver.desktop; fi\n");
   ::chmod((bin + "/xdg-mime").c_str(), 0755);
   env.Set("PATH", bin + ":/usr/bin:/bin");
   env.Set(kDesktopAssociationEnv, "1");

@@ -1,9 +1,9 @@
 #include "ArvokTestEnv.h"
 #include "app/Customize.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <filesystem>
 
 using namespace arvok;
 
@@ -65,20 +65,50 @@ TEST(Customize, ApplyTable) {
     bool associate, menus;        // the choices
     int selectFiles, clickItems;
     bool headerDrag;
-    int style;                    // 0 classic
+    int style;  // 0 classic
     bool classicBefore;
     std::vector<std::string> calls;
     int32_t styles;
-    int classicChange;            // -1 none, 0 off, 1 on
+    int classicChange;  // -1 none, 0 off, 1 on
   };
   const Case cases[] = {
-      {false, false, true, true, 1, 1, true, 1, false, {"Associate", "RegisterContextMenu"},
-       LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, -1},
-      {true, true, false, false, 0, 0, false, 0, false, {"RestoreAssociation", "UnregisterContextMenu"},
-       LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT, 1},
+      {false,
+       false,
+       true,
+       true,
+       1,
+       1,
+       true,
+       1,
+       false,
+       {"Associate", "RegisterContextMenu"},
+       LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP,
+       -1},
+      {true,
+       true,
+       false,
+       false,
+       0,
+       0,
+       false,
+       0,
+       false,
+       {"RestoreAssociation", "UnregisterContextMenu"},
+       LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT,
+       1},
       {true, false, true, true, 0, 1, true, 1, true, {"RegisterContextMenu"}, LVS_EX_HEADERDRAGDROP, 0},
-      {false, true, false, true, 1, 0, false, 0, true, {},
-       LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT, -1},
+      {false,
+       true,
+       false,
+       true,
+       1,
+       0,
+       false,
+       0,
+       true,
+       {},
+       LVS_EX_FULLROWSELECT | LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT,
+       -1},
   };
   for (const Case& k : cases) {
     CustomizeState s;
@@ -127,8 +157,8 @@ TEST(Customize, ProgramCheck) {
   ::chmod(tool.c_str(), 0755);
   arvoktest::ScratchEnv::Write(env.Root() + "/plain", "text");
   EXPECT_TRUE(ProgramTextFound(""));
-  EXPECT_TRUE(ProgramTextFound(tool));                 // a whole path with blanks
-  EXPECT_TRUE(ProgramTextFound("sh -c true"));         // the first word on PATH
+  EXPECT_TRUE(ProgramTextFound(tool));          // a whole path with blanks
+  EXPECT_TRUE(ProgramTextFound("sh -c true"));  // the first word on PATH
   EXPECT_TRUE(ProgramTextFound("\"" + tool + "\" -x"));
   EXPECT_FALSE(ProgramTextFound(env.Root() + "/plain"));  // not executable
   EXPECT_FALSE(ProgramTextFound(env.Root() + "/missing"));

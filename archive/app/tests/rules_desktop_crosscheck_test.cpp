@@ -2,8 +2,8 @@
 #include "app/Association.h"
 #include "platform/Process.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 
 using namespace arvok;
 

@@ -16,23 +16,23 @@ TEST(DragDrop, QueryContinueDragTable) {
     int fired;
   };
   const Case cases[] = {
-      {true, true, 2, true, false, kDragCancel, 0},     // Escape
-      {true, false, 2, true, false, kDragCancel, 0},
-      {false, true, 2, true, false, kDragContinue, 0},  // still held
-      {false, false, 2, true, false, kDragDrop, 1},     // released over a mover
-      {false, false, 1, true, false, kDragDrop, 0},     // a copy target: no extraction
-      {false, false, 0, true, false, kDragDrop, 0},     // nobody takes it
-      {false, false, 2, false, false, kDragDrop, 0},    // no handler
-      {false, false, 2, true, true, kDragCancel, 1},    // the handler empties the list
+      {true, true, 2, true, false, kDragCancel, 0},                                                    // Escape
+      {true, false, 2, true, false, kDragCancel, 0}, {false, true, 2, true, false, kDragContinue, 0},  // still held
+      {false, false, 2, true, false, kDragDrop, 1},   // released over a mover
+      {false, false, 1, true, false, kDragDrop, 0},   // a copy target: no extraction
+      {false, false, 0, true, false, kDragDrop, 0},   // nobody takes it
+      {false, false, 2, false, false, kDragDrop, 0},  // no handler
+      {false, false, 2, true, true, kDragCancel, 1},  // the handler empties the list
   };
   for (const Case& c : cases) {
     std::vector<std::string> files{"/t/a"};
     int fired = 0;
     std::function<void()> handler;
-    if (c.handler) handler = [&] {
-      ++fired;
-      if (c.emptiesFiles) files.clear();
-    };
+    if (c.handler)
+      handler = [&] {
+        ++fired;
+        if (c.emptiesFiles) files.clear();
+      };
     EXPECT_EQ(QueryContinueDrag(c.escape, c.held, c.lastEffect, deMove, handler, [&] { return files.empty(); }),
               c.answer);
     EXPECT_EQ(fired, c.fired);
@@ -83,14 +83,13 @@ TEST(DragDrop, SpanningList) {
 }
 
 TEST(DragDrop, DragOutPathsAndExtractions) {
-  const std::vector<std::string> entries{"Docs/a.txt", "DOCS/b.txt", "docs/sub/c.txt", "x/readme.txt",
-                                         "y/readme.txt", "top.txt"};
+  const std::vector<std::string> entries{"Docs/a.txt",   "DOCS/b.txt",   "docs/sub/c.txt",
+                                         "x/readme.txt", "y/readme.txt", "top.txt"};
   const std::vector<DragRow> rows{{"docs", true}, {"x/readme.txt", false}, {"y/readme.txt", false}};
   EXPECT_EQ(DragOutPaths(rows, "/tmp/t", "", entries),
             (std::vector<std::string>{"/tmp/t/Docs", "/tmp/t/DOCS", "/tmp/t/docs", "/tmp/t/readme.txt",
                                       "/tmp/t/readme.txt"}));
-  EXPECT_EQ(DragOutPaths({{"sub", true}}, "/tmp/t", "docs/", entries),
-            std::vector<std::string>{"/tmp/t/docs/sub"});
+  EXPECT_EQ(DragOutPaths({{"sub", true}}, "/tmp/t", "docs/", entries), std::vector<std::string>{"/tmp/t/docs/sub"});
   DragExtraction x = DragOutSpecs(rows, "");
   EXPECT_EQ(x.folderSpecs, std::vector<std::string>{"docs/*.*"});
   EXPECT_EQ(x.fileSpecs, (std::vector<std::string>{"x/readme.txt", "y/readme.txt"}));

@@ -33,8 +33,11 @@ TEST(SfxWizard, FieldsMapToTheComponent) {
       {defaults, {SFXOptsEnum::SFXCheckSize}, OvrOpts::OvrAlways, "><", ""},
       {cmdOnly, {SFXOptsEnum::SFXCheckSize, SFXOptsEnum::SFXAskCmdLine}, OvrOpts::OvrAlways, "><", "cmd|"},
       {runBoxNoCommand, {SFXOptsEnum::SFXCheckSize}, OvrOpts::OvrAlways, "><", ""},
-      {all, {SFXOptsEnum::SFXCheckSize, SFXOptsEnum::SFXAutoRun, SFXOptsEnum::SFXAskCmdLine}, OvrOpts::OvrConfirm,
-       "/opt/out", "setup.sh|--quiet now"},
+      {all,
+       {SFXOptsEnum::SFXCheckSize, SFXOptsEnum::SFXAutoRun, SFXOptsEnum::SFXAskCmdLine},
+       OvrOpts::OvrConfirm,
+       "/opt/out",
+       "setup.sh|--quiet now"},
       {never, {SFXOptsEnum::SFXCheckSize}, OvrOpts::OvrNever, "><", "x|"},
   };
   for (const Case& c : cases) {
@@ -51,11 +54,10 @@ TEST(SfxWizard, FieldsMapToTheComponent) {
 TEST(SfxWizard, SummaryAndNames) {
   SfxFields f;
   f.command = "run.sh";
-  EXPECT_EQ(SfxSummaryLines(f), (std::vector<std::string>{"Default unzip folder: <TEMP>",
-                                                          "Window title: Arvok Self-Extractor",
-                                                          "Command to execute: run.sh ",
-                                                          "Overwrite Action: Always", "Display run checkbox: yes",
-                                                          "Unzip automatically: no"}));
+  EXPECT_EQ(SfxSummaryLines(f),
+            (std::vector<std::string>{"Default unzip folder: <TEMP>", "Window title: Arvok Self-Extractor",
+                                      "Command to execute: run.sh ", "Overwrite Action: Always",
+                                      "Display run checkbox: yes", "Unzip automatically: no"}));
   f.extractTo = "/srv/x";
   f.overwrite = 2;
   f.runBox = false;
@@ -81,9 +83,15 @@ TEST(SfxWizard, PageMachine) {
   int cautions = 0, summaries = 0, creations = 0;
   SfxWizardMachine m;
   m.autoRunChecked = [&] { return autoRun; };
-  m.confirmAutoRun = [&] { ++cautions; return answer; };
+  m.confirmAutoRun = [&] {
+    ++cautions;
+    return answer;
+  };
   m.buildSummary = [&] { ++summaries; };
-  m.create = [&] { ++creations; return creates; };
+  m.create = [&] {
+    ++creations;
+    return creates;
+  };
   for (int i = 0; i < 4; ++i) m.Next();
   EXPECT_EQ(m.Page(), SfxOptions);
   autoRun = true;

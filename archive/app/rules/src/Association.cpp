@@ -6,15 +6,15 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <vector>
 
 extern char** environ;
@@ -117,8 +117,7 @@ std::optional<std::string> Capture(const std::string& program, const std::vector
   }
   ::close(fds[0]);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return out;
 }
@@ -316,8 +315,10 @@ std::string DesktopApplicationsFolder() {
 std::string DesktopEntryText(const std::string& program) {
   std::string exec;
   for (char c : DesktopExecQuote(program)) {
-    if (c == '\\') exec += "\\\\";
-    else exec += c;
+    if (c == '\\')
+      exec += "\\\\";
+    else
+      exec += c;
   }
   return "[Desktop Entry]\n"
          "Type=Application\n"

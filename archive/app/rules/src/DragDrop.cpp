@@ -4,9 +4,9 @@
 #include "app/Misc.h"
 #include "platform/Volumes.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
-#include <sys/stat.h>
 
 namespace arvok {
 
@@ -102,8 +102,10 @@ std::vector<std::string> DragOutPaths(const std::vector<DragRow>& rows, const st
 DragExtraction DragOutSpecs(const std::vector<DragRow>& rows, const std::string& currentFolder) {
   DragExtraction x;
   for (const DragRow& r : rows) {
-    if (r.isFolder) x.folderSpecs.push_back(currentFolder + r.name + "/*.*");
-    else x.fileSpecs.push_back(r.name);
+    if (r.isFolder)
+      x.folderSpecs.push_back(currentFolder + r.name + "/*.*");
+    else
+      x.fileSpecs.push_back(r.name);
   }
   return x;
 }

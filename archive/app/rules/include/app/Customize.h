@@ -38,8 +38,8 @@ struct CustomizeState {
 
 // The dialog's controls.
 struct CustomizeChoices {
-  int selectFiles = 1;   // rgSelectFiles: 0 file name only, 1 full row
-  int clickItems = 1;    // rgClickItems: 0 single-click, 1 double-click
+  int selectFiles = 1;  // rgSelectFiles: 0 file name only, 1 full row
+  int clickItems = 1;   // rgClickItems: 0 single-click, 1 double-click
   bool allowHeaderDrag = true;
   bool showHeader = true;
   std::string font;

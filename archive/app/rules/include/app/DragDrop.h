@@ -12,9 +12,9 @@ enum TDropEffect { deCopy = 0, deMove = 1 };
 enum TDragResult { drNone = 0, drCancelled = 1, drDropped = 2 };
 
 // The drag loop's answers.
-inline constexpr long kDragContinue = 0;           // S_OK
-inline constexpr long kDragDrop = 0x40100;         // DRAGDROP_S_DROP
-inline constexpr long kDragCancel = 0x40101;       // DRAGDROP_S_CANCEL
+inline constexpr long kDragContinue = 0;      // S_OK
+inline constexpr long kDragDrop = 0x40100;    // DRAGDROP_S_DROP
+inline constexpr long kDragCancel = 0x40101;  // DRAGDROP_S_CANCEL
 // Effects as the drag loop reports them: none 0, copy 1, move 2.
 inline int EffectOf(TDropEffect e) { return int(e) + 1; }
 
