@@ -28,6 +28,8 @@ TDlgDragDrop::TDlgDragDrop(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, &TDlgDragDrop::OKBtnClick);
   connect(CancelBtn, &QPushButton::clicked, this, &TDlgDragDrop::reject);
   FormCreate();
+  // A fixed dialog border: the size the form was laid out for.
+  setFixedSize(sizeHint().expandedTo(size()));
 }
 
 void TDlgDragDrop::FormCreate() {

@@ -35,6 +35,8 @@ TDlgMakeExe::TDlgMakeExe(QWidget* parent) : QDialog(parent) {
   connect(Button2, &QPushButton::clicked, this, &TDlgMakeExe::Button2Click);
   ShowMachinePage();
   btnCreate->setFocus();
+  // A fixed dialog border: the size the form was laid out for.
+  setFixedSize(sizeHint().expandedTo(size()));
 }
 
 void TDlgMakeExe::SetZipFilename(const std::string& path) {
