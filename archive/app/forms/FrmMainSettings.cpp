@@ -114,9 +114,10 @@ void TFrmMain::UpdateSettingsCommands() {
 
 void TFrmMain::ApplyExtendedStyles(int32_t styles) {
   ExtendedStyles = styles;
-  auto* d = static_cast<ListStyleDelegate*>(FileDisplay->itemDelegate());
-  d->fullRow = styles & LVS_EX_FULLROWSELECT;
-  d->hotUnderline = styles & LVS_EX_UNDERLINEHOT;
+  if (auto* d = dynamic_cast<ListStyleDelegate*>(FileDisplay->itemDelegate())) {
+    d->fullRow = styles & LVS_EX_FULLROWSELECT;
+    d->hotUnderline = styles & LVS_EX_UNDERLINEHOT;
+  }
   FileDisplay->horizontalHeader()->setSectionsMovable(styles & LVS_EX_HEADERDRAGDROP);
   const bool oneClick = styles & LVS_EX_ONECLICKACTIVATE;
   for (QAbstractItemView* v :

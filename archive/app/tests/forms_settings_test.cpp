@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
 #include <QTreeView>
 #include <filesystem>
@@ -86,6 +87,10 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
     EXPECT_EQ(fake->calls, (std::vector<std::string>{"Associate", "Register"}));
     EXPECT_EQ(w->ExtendedStyles, LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
     EXPECT_FALSE(w->FileDisplay->horizontalHeader()->sectionsMovable());
+    EXPECT_EQ(w->FileDisplay->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr,
+                                                 w->FileDisplay),
+              1);
+    EXPECT_TRUE(w->FileDisplay->hasMouseTracking());
     EXPECT_TRUE(w->Settings.ClassicStyle);
     EXPECT_FALSE(w->Settings.ReuseWindows);
     EXPECT_FALSE(w->PnlHeader->isVisibleTo(w.get()));
