@@ -266,7 +266,7 @@ namespace arvok {
 
 // ---- the verbs that lead to these windows ----
 
-void TFrmMain::CmdAddDialog(const std::vector<std::string>& paths) {
+void TFrmMain::AddDialogVerb(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
   ZipArchiver.ApplicationTitle = "Arvok - Add to Archive";
   std::vector<std::string> files;
@@ -280,7 +280,7 @@ void TFrmMain::CmdAddDialog(const std::vector<std::string>& paths) {
   DragFilesTrgDrop(*DragFilesTrg);
 }
 
-void TFrmMain::CmdMakeSfx(const std::string& path) {
+void TFrmMain::MakeSfxVerb(const std::string& path) {
   ZipArchiver.ApplicationTitle = "Arvok - Self-Extracting EXE";
   const std::string full = LongForm(path, ZipArchiver.ApplicationTitle);
   if (full.empty()) return;
@@ -288,7 +288,7 @@ void TFrmMain::CmdMakeSfx(const std::string& path) {
   ShowSfxWizard();
 }
 
-void TFrmMain::CmdResetRegistration() {
+void TFrmMain::ResetRegistrationVerb() {
   std::string error;
   if (!ResetRegistration(true, &error))
     plat::Ui().MessageBox(error, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);

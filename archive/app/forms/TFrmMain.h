@@ -290,9 +290,9 @@ public:
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> PerformAddHook;
   std::function<bool()> NewArchiveDialogHook;
   // The verbs -a, -x and -s: paths are the arguments from the second on.
-  void CmdAddDialog(const std::vector<std::string>& paths);
-  void CmdMakeSfx(const std::string& path);
-  void CmdResetRegistration();
+  void AddDialogVerb(const std::vector<std::string>& paths);
+  void MakeSfxVerb(const std::string& path);
+  void ResetRegistrationVerb();
 
   ProgressMachine& Progress() { return *machine_; }
   // Test hook: the progress timer's firing.

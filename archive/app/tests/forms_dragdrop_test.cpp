@@ -371,16 +371,16 @@ TEST_F(Drops, VerbsAddMakeAndReset) {
   });
   const std::string report = File("docs/report.doc"), notes = File("docs/notes.txt");
   // -a report.doc notes.txt: into report.zip, new or existing.
-  w.CmdAddDialog({report, notes});
+  w.AddDialogVerb({report, notes});
   EXPECT_EQ(dest, env.Root() + "/docs/report.zip");
   EXPECT_EQ(added.files, (V{report, notes}));
   Zip("docs/report.zip", {{"old.txt"}});
-  w.CmdAddDialog({report, notes});
+  w.AddDialogVerb({report, notes});
   EXPECT_EQ(added.count, 2);
   EXPECT_EQ(w.ZipArchiver.Count(), 1);
   // A missing file: the message and nothing added.
   ui.PushAnswer(plat::MsgResult::OK);
-  w.CmdAddDialog({report, env.Root() + "/docs/gone.txt"});
+  w.AddDialogVerb({report, env.Root() + "/docs/gone.txt"});
   EXPECT_EQ(added.count, 2);
   EXPECT_NE(ui.Messages().back().find("does not exist!"), std::string::npos);
   EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Add to Archive");
@@ -391,13 +391,13 @@ TEST_F(Drops, VerbsAddMakeAndReset) {
     shown = static_cast<TDlgMakeExe&>(d).pnlInputFile->FullText().toStdString();
     return 0;
   });
-  w.CmdMakeSfx(env.Root() + "/docs/./report.zip");
+  w.MakeSfxVerb(env.Root() + "/docs/./report.zip");
   EXPECT_EQ(shown, env.Root() + "/docs/report.zip");
   EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Self-Extracting EXE");
 
   // -s: the registration made again.
   EXPECT_FALSE(IsAssociated());
-  w.CmdResetRegistration();
+  w.ResetRegistrationVerb();
   EXPECT_TRUE(IsAssociated());
   EXPECT_TRUE(IsContextMenuRegistered());
 }
