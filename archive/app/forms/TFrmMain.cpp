@@ -128,6 +128,8 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildCentral();
   BuildStatusBar();
   BuildOperations();
+  BuildSettingsCommands();
+  BuildDragDrop();
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -760,7 +762,7 @@ void TFrmMain::FormCreate() {
 void TFrmMain::FormActivate() {
   AdjustToolbarSize();
   TouchSocket(socketPath_);
-  // The question about the ZIP association comes with the association commands.
+  OfferZipAssociation();
 }
 
 void TFrmMain::FormClose() { CloseArchive(false); }
@@ -872,6 +874,7 @@ void TFrmMain::ApplyFormStorage() {
       DirTree->setFont(font);
     }
   }
+  ApplyExtendedStyles(f.extendedStyles.value_or(kDefaultExtendedStyles));
   if (f.columns)
     FileDisplay->horizontalHeader()->restoreState(
         QByteArray(reinterpret_cast<const char*>(f.columns->data()), qsizetype(f.columns->size())));
@@ -886,7 +889,7 @@ void TFrmMain::StoreFormStorage() {
   QByteArray g = saveGeometry();
   f.geometry = std::vector<uint8_t>(g.begin(), g.end());
   f.viewStyle = int(viewStyle_);
-  f.extendedStyles = 0;
+  f.extendedStyles = ExtendedStyles;
   f.font = plat::S(FileDisplay->font().toString());
   QByteArray c = FileDisplay->horizontalHeader()->saveState();
   f.columns = std::vector<uint8_t>(c.begin(), c.end());
@@ -1070,6 +1073,7 @@ void TFrmMain::UpdateCommands() {
   BtnBack->setEnabled(commands_.backButton);
   if (commands_.backButton) BtnBack->setToolTip("Back");
   mnuBack->setEnabled(commands_.backMenu);
+  UpdateSettingsCommands();
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
