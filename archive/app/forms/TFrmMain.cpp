@@ -126,6 +126,7 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildToolBar();
   BuildCentral();
   BuildStatusBar();
+  BuildToolsAndFavorites();
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -771,6 +772,7 @@ void TFrmMain::FormDestroy() {
   SaveSettings();
   StoreFormStorage();
   CleanTempFiles();
+  ClearFavoritesMenu();
   ClearRows(Listing);
   delete HistoryMenu;
   HistoryMenu = nullptr;
@@ -937,6 +939,7 @@ void TFrmMain::CloseArchive(bool clearList) {
       DeleteCheckoutFolders();
   }
   CleanTempFiles();
+  ClearFavoritesMenu();
   if (clearList) {
     ItemCount = 0;
     Model->SetItemCount(0);
@@ -948,8 +951,9 @@ void TFrmMain::CloseArchive(bool clearList) {
 }
 
 void TFrmMain::DeleteCheckoutFolders() {
-  RecycleFile(CheckoutGroupFolder, false);
-  RecycleFile(CheckoutFolder, false);
+  // Only what the checkout made goes, for good; links are removed, never followed.
+  UndoCheckout(CheckoutMade);
+  CheckoutMade = {};
   CheckoutGroupFolder.clear();
   CheckoutFolder.clear();
 }
@@ -1070,6 +1074,7 @@ void TFrmMain::UpdateCommands() {
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
+  UpdateToolCommands();
 }
 
 std::string TFrmMain::CaptionText() const { return arvok::CaptionText(ZipArchiver.ZipFilename(), InitialCaption); }

@@ -122,6 +122,12 @@ bool ValidCheckoutNames(const std::string& folder, const std::string& group) {
   return group.find('/') == std::string::npos && !HasControlChar(group);
 }
 
+CheckoutWizard::Verdict CheckoutWizard::Check(const std::string& folder, const std::string& group,
+                                              const std::string& limitText) {
+  if (!ParseIconLimit(limitText)) return BadLimit;
+  return ValidCheckoutNames(folder, group) ? Accept : BadNames;
+}
+
 std::vector<std::string> SnapshotTree(const std::string& folder) {
   std::vector<std::string> out, stack{folder}, names;
   while (!stack.empty()) {

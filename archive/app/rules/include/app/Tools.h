@@ -40,6 +40,19 @@ std::optional<int> ParseIconLimit(const std::string& text);
 // or a control character, is refused.
 bool ValidCheckoutNames(const std::string& folder, const std::string& group);
 
+// The wizard's pages and its Create button.
+struct CheckoutWizard {
+  static constexpr int kPages = 2;  // "Default", "Options"
+  int page = 0;
+  bool NextEnabled() const { return page < kPages - 1; }
+  bool BackEnabled() const { return page > 0; }
+  void Next() { page = page < kPages - 1 ? page + 1 : page; }
+  void Back() { page = page > 0 ? page - 1 : page; }
+  // The limit is checked first (page 1), then the folder and group (page 0).
+  enum Verdict { Accept, BadLimit, BadNames };
+  static Verdict Check(const std::string& folder, const std::string& group, const std::string& limitText);
+};
+
 // Which names get a shortcut (the radio group's index; -1 none chosen).
 enum IconChoice { IconsProgramsAndDocuments = 0, IconsProgramsOnly = 1, IconsDocumentsOnly = 2, IconsAllFiles = 3 };
 
