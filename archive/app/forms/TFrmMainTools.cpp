@@ -73,6 +73,30 @@ void Detach(QAction* item) {
     if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(item);
 }
 
+// Extracts the whole archive into folder; true when the user cancelled it
+// in the progress dialog. The component's cancel request is watched at
+// every report, since a report that comes after the cancel would start the
+// progress machine afresh and lose its flag.
+bool ExtractWhole(TFrmMain& w, const std::string& folder, zip::ExtrOpts options) {
+  w.ZipArchiver.ExtrBaseDir = folder;
+  w.ZipArchiver.FSpecArgs = {"*.*"};
+  w.ZipArchiver.ExtrOptions = options;
+  bool cancelled = false;
+  struct Watch {
+    zip::TZipArchiver& z;
+    zip::TProgressEvent previous;
+    Watch(zip::TZipArchiver& archiver, bool& flag) : z(archiver), previous(archiver.OnProgress) {
+      z.OnProgress = [this, &flag](zip::TZipArchiver& a, zip::ProgressType t, const std::string& n, int64_t v) {
+        if (previous) previous(a, t, n, v);
+        flag |= a.CancelRequested;
+      };
+    }
+    ~Watch() { z.OnProgress = previous; }
+  } watch(w.ZipArchiver, cancelled);
+  w.RunComponentCall([&w] { w.ZipArchiver.ExtractFiles(); });
+  return cancelled || w.Progress().OperationCancelled();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -179,10 +203,7 @@ void TFrmMain::mnuCheckoutClick() {
     CheckoutGroupFolder.clear();
     return;
   }
-  ZipArchiver.ExtrBaseDir = rec.folder;
-  ZipArchiver.FSpecArgs = {"*.*"};
-  ZipArchiver.ExtrOptions = {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite};
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
+  ExtractWhole(*this, rec.folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
   if (!rec.folderMade) rec.added = AddedPaths(rec.folder, before);
 
   rec.groupMade = !PathExists(rec.groupFolder);
@@ -239,12 +260,7 @@ void TFrmMain::mnuInstallClick() {
     plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
     return;
   }
-  ZipArchiver.FSpecArgs = {"*.*"};
-  ZipArchiver.ExtrOptions = {zip::ExtrOptsEnum::ExtrDirNames};
-  ZipArchiver.ExtrBaseDir = base;
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
-
-  if (!Progress().OperationCancelled()) {
+  if (!ExtractWhole(*this, base, {zip::ExtrOptsEnum::ExtrDirNames})) {
     plat::ProcessHandle h;
     if (!setup.empty() && SetupReady(setup, &why)) h = plat::StartProgram(setup, {}, base, &why);
     if (!h.valid()) {
@@ -303,10 +319,7 @@ void TFrmMain::mnuVirusScanClick() {
     plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
     return;
   }
-  ZipArchiver.FSpecArgs = {"*.*"};
-  ZipArchiver.ExtrOptions = {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite};
-  ZipArchiver.ExtrBaseDir = scan;
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
+  ExtractWhole(*this, scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
 
   std::string why;
   const std::string program = ScannerProgram(v.command);
