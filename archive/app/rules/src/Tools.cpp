@@ -43,6 +43,27 @@ bool ListNames(const std::string& path, std::vector<std::string>& names) {
   return true;
 }
 
+// The same with each name's type as the folder reports it (DT_UNKNOWN when
+// it does not), so most names need no stat call.
+struct Entry {
+  std::string name;
+  unsigned char type;
+  bool operator<(const Entry& o) const { return name < o.name; }
+};
+bool ListEntries(const std::string& path, std::vector<Entry>& entries) {
+  entries.clear();
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return false;
+  while (dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0) continue;
+    entries.push_back({n, e->d_type});
+  }
+  ::closedir(d);
+  std::sort(entries.begin(), entries.end());
+  return true;
+}
+
 bool LStat(const std::string& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
 std::string ExtensionLower(const std::string& name) {
@@ -533,7 +554,7 @@ void FavoriteSearch::SearchFolder(const std::string& start) {
 
   struct Frame {
     std::string path;
-    std::vector<std::string> names;
+    std::vector<Entry> names;
     size_t next = 0;
     int count = 0;
   };
@@ -542,7 +563,7 @@ void FavoriteSearch::SearchFolder(const std::string& start) {
     if (status) status("Searching: " + p);
     Frame f;
     f.path = p;
-    if (ListNames(p, f.names)) stack.push_back(std::move(f));
+    if (ListEntries(p, f.names)) stack.push_back(std::move(f));
   };
   enter(root);
   while (!stack.empty()) {
@@ -555,13 +576,18 @@ void FavoriteSearch::SearchFolder(const std::string& start) {
       continue;
     }
     if (Stop()) return;  // no row for this folder nor any enclosing one
-    const std::string name = f.names[f.next++];
-    const std::string p = JoinPath(f.path, name);
+    const Entry e = f.names[f.next++];
+    if (e.type == DT_REG) {
+      if (ExtensionLower(e.name) == ".zip") ++f.count;
+      continue;
+    }
+    if (e.type != DT_DIR && e.type != DT_UNKNOWN) continue;  // links and the rest
+    const std::string p = JoinPath(f.path, e.name);
     struct stat st;
     if (::lstat(p.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (dev(p, st) == rootDev) enter(p);
-    } else if (S_ISREG(st.st_mode) && ExtensionLower(name) == ".zip") {
+    } else if (S_ISREG(st.st_mode) && ExtensionLower(e.name) == ".zip") {
       ++f.count;
     }
   }
