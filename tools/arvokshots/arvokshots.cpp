@@ -18,6 +18,9 @@
 
 using namespace arvok;
 
+// The Tools and Favorites windows (ToolShots.cpp).
+bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive);
+
 static bool Save(QWidget& w, const QString& dir, const QString& name) {
   w.show();
   for (int i = 0; i < 5; ++i) {
@@ -76,6 +79,10 @@ int main(int argc, char** argv) {
 
   AboutBox about(&w);
   ok &= Save(about, dir, "arvok-about");
+  about.hide();
+
+  w.ShowSidePane(SideArchiveFolders);
+  ok &= ToolShots(w, dir, archive);
   w.close();
   return ok ? 0 : 1;
 }

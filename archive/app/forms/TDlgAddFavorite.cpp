@@ -62,6 +62,13 @@ TDlgAddFavorite::TDlgAddFavorite(const std::string& startFolder, QWidget* parent
     popFavFoldersPopup();
     popFavFolders->popup(ui->lvFavorites->viewport()->mapToGlobal(p));
   });
+  ui->lvFavorites->setTextElideMode(Qt::ElideMiddle);
+  // The tree's folders load in the background: it opens down to the start
+  // folder as they come, until the user picks another.
+  connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
+    if (!start_.empty()) PointTreeAt(start_);
+  });
+  connect(ui->trvFavFolders, &QTreeView::clicked, this, [this] { start_.clear(); });
   Loaded();
   if (!start_.empty()) PointTreeAt(start_);
   trvFavFoldersChange();
