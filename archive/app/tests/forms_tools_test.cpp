@@ -143,6 +143,14 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
     auto& c = static_cast<TDlgCheckout&>(d);
     seen.push_back(c.Folder() + "|" + c.Group());
     EXPECT_FALSE(c.ui->btnBack->isEnabled());
+    // Browse: Cancel keeps the folder, a choice replaces it.
+    ui.PushFolder("");
+    c.BtnBrowseClick();
+    EXPECT_EQ(c.Folder(), folder);
+    ui.PushFolder(env.Root() + "/elsewhere");
+    c.BtnBrowseClick();
+    EXPECT_EQ(c.Folder(), env.Root() + "/elsewhere");
+    c.ui->ExtractDir->setEditText(plat::Q(folder));
     // A limit above 50 or no number: refused on the Options page.
     for (const char* bad : {"51", "ab", ""}) {
       c.ui->NumIcons->setText(bad);
