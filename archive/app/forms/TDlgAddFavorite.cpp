@@ -3,12 +3,14 @@
 #include "FavoritesModels.h"
 #include "TdlgFavSearch.h"
 #include "app/Tools.h"
+#include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TDlgAddFavorite.h"
 
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QShowEvent>
 
 namespace arvok {
 
@@ -161,6 +163,12 @@ void TDlgAddFavorite::Button2Click() {
 void TDlgAddFavorite::OKBtnClick() {
   SaveFavorites(Favorites->List());
   accept();
+}
+
+void TDlgAddFavorite::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormShow();
+  plat::CenterOnScreen(*this);
 }
 
 }  // namespace arvok

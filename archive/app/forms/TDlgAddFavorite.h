@@ -56,6 +56,8 @@ public:
 
 private:
   std::string start_;
+protected:
+  void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace arvok

@@ -1,9 +1,11 @@
 #include "TDlgCheckout.h"
 
 #include "app/Settings.h"
+#include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TDlgCheckout.h"
+#include <QShowEvent>
 
 namespace arvok {
 
@@ -87,5 +89,10 @@ int TDlgCheckout::IconChoice() const {
 }
 
 int TDlgCheckout::Limit() const { return ParseIconLimit(plat::S(ui->NumIcons->text())).value_or(kMaxCheckoutIcons); }
+
+void TDlgCheckout::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  plat::CenterOnScreen(*this);
+}
 
 }  // namespace arvok

@@ -34,6 +34,8 @@ public:
   std::string Group() const;
   int IconChoice() const;  // -1 when none is chosen
   int Limit() const;       // valid after OK
+protected:
+  void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace arvok

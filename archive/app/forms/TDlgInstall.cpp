@@ -2,12 +2,14 @@
 
 #include "Widgets.h"
 #include "WizardPanel.h"
+#include "platform/QtFormPlacement.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QShowEvent>
 
 namespace arvok {
 
@@ -52,6 +54,11 @@ TDlgInstall::TDlgInstall(QWidget* parent) : QDialog(parent) {
   connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   setFixedSize(460, 220);
+}
+
+void TDlgInstall::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  plat::CenterOnScreen(*this);
 }
 
 }  // namespace arvok

@@ -23,6 +23,8 @@ public:
   QCheckBox* cbMinimize = nullptr;
   QPushButton* OKBtn = nullptr;
   QPushButton* CancelBtn = nullptr;
+protected:
+  void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace arvok

@@ -2,12 +2,14 @@
 
 #include "FavoritesModels.h"
 #include "TDlgAddFavorite.h"
+#include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
 #include "ui_TdlgFavSearch.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -50,6 +52,8 @@ void TdlgFavSearch::FormCreate() {
   for (const auto& r : roots) ui->cbDrives->addItem(plat::Q(r));
   std::string here = plat::Volumes().DriveRootOf(plat::S(QDir::currentPath()));
   if (here.size() > 1 && here.back() == '/') here.pop_back();
+  // An extraction may have left the process in a folder that is gone.
+  if (here.empty() && !roots.empty()) here = roots.front();
   ui->cbDrives->setEditText(plat::Q(here));
   ui->StatusBar->showMessage(" Folders Found: 0");
 }
@@ -144,6 +148,11 @@ void TdlgFavSearch::closeEvent(QCloseEvent* e) {
     return;
   }
   QDialog::closeEvent(e);
+}
+
+void TdlgFavSearch::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  plat::CenterOnScreen(*this);
 }
 
 }  // namespace arvok

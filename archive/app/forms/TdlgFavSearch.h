@@ -55,6 +55,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   TDlgAddFavorite* favorites_;

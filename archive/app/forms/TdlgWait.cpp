@@ -1,5 +1,7 @@
 #include "TdlgWait.h"
 
+#include "platform/QtFormPlacement.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -40,6 +42,7 @@ void TdlgWait::FormDestroy() { poll_.stop(); }
 
 void TdlgWait::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  plat::CenterOnScreen(*this);
   FormActivate();
 }
 
