@@ -243,10 +243,15 @@ void TFrmMain::mnuInstallClick() {
   if (index < 0 || index >= int32_t(ZipArchiver.DirEntries.size())) return;
   bool clean = true;
   const std::string tf = TempFolder();
+  if (tf.empty()) {
+    plat::Ui().MessageBox("Unable to create a temporary folder in " + TempPath() + ".", InitialCaption,
+                          plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    return;
+  }
   const std::string base = tf + "/ZipInstall";
   const std::string stored = ZipArchiver.DirEntries[size_t(index)].FileName;
   std::string why;
-  const std::string setup = tf.empty() ? std::string() : InstallSetupPath(base, stored, &why);
+  const std::string setup = InstallSetupPath(base, stored, &why);
   const std::string name = FileNamePart(stored);
 
   TDlgInstall dlg(this);
@@ -304,7 +309,11 @@ void TFrmMain::mnuVirusScanClick() {
     return;
   }
   const std::string tf = TempFolder();
-  if (tf.empty()) return;
+  if (tf.empty()) {
+    plat::Ui().MessageBox("Unable to create a temporary folder in " + TempPath() + ".", InitialCaption,
+                          plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    return;
+  }
   const std::string scan = tf + "/vs";
   const std::string report = tf + "/vsp.txt";
   if (PathExists(report)) RecycleFile(report, false);

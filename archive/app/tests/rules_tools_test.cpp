@@ -44,7 +44,7 @@ TEST(Checkout, GroupNames) {
     const char* folder;
     const char* group;
     bool ok;
-  } cases[] = {{"/t/x", "tools", true}, {"/t/x", "my tools", true}, {"", "tools", false}, {"/t/x", "", false},
+  } cases[] = {{"/t/x", "tools", true}, {"/t/x", "my tools", true}, {"", "tools", false}, {"t/x", "tools", false}, {"/t/x", "", false},
                {"/t/x", ".", false},    {"/t/x", "..", false},      {"/t/x", "a/b", false}, {"/t/x", "a\nb", false},
                {"/t/x", "a\tb", false}};
   for (const auto& c : cases) EXPECT_EQ(ValidCheckoutNames(c.folder, c.group), c.ok) << c.group;

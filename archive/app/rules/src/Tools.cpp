@@ -138,7 +138,8 @@ std::optional<int> ParseIconLimit(const std::string& text) {
 }
 
 bool ValidCheckoutNames(const std::string& folder, const std::string& group) {
-  if (folder.empty() || HasControlChar(folder)) return false;
+  // A relative folder would land wherever the process happens to be.
+  if (folder.empty() || folder[0] != '/' || HasControlChar(folder)) return false;
   if (group.empty() || group == "." || group == "..") return false;
   return group.find('/') == std::string::npos && !HasControlChar(group);
 }

@@ -36,8 +36,8 @@ CheckoutProposal ProposeCheckout(const std::string& zipFilename);
 // numbers are taken); nullopt for anything else.
 std::optional<int> ParseIconLimit(const std::string& text);
 
-// An empty folder, or a group name that is empty, "." or "..", or holds "/"
-// or a control character, is refused.
+// An empty or relative folder, or a group name that is empty, "." or "..",
+// or holds "/" or a control character, is refused.
 bool ValidCheckoutNames(const std::string& folder, const std::string& group);
 
 // The wizard's pages and its Create button.
