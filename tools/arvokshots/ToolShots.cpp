@@ -82,6 +82,9 @@ bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive) {
   SaveFavorites({base, plat::S(QDir::homePath())});
   {
     TDlgAddFavorite fav(base, &w);
+    fav.show();
+    // The tree's folders load in the background, one level at a time.
+    for (int i = 0; i < 6; ++i) Settle();
     ok &= Shot(fav, dir, "arvok-TDlgAddFavorite");
     TdlgFavSearch s(&fav);
     s.cbSpecDriveClick();

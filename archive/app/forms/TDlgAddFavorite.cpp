@@ -70,12 +70,19 @@ TDlgAddFavorite::TDlgAddFavorite(const std::string& startFolder, QWidget* parent
   connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
     if (!start_.empty()) PointTreeAt(start_);
   });
-  connect(ui->trvFavFolders, &QTreeView::clicked, this, [this] { start_.clear(); });
+  ui->trvFavFolders->installEventFilter(this);
+  ui->trvFavFolders->viewport()->installEventFilter(this);
   Loaded();
   if (!start_.empty()) PointTreeAt(start_);
   trvFavFoldersChange();
   lvFavoritesChange();
   Current = this;
+}
+
+bool TDlgAddFavorite::eventFilter(QObject* o, QEvent* e) {
+  // Once the user works in the tree it no longer follows the start folder.
+  if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) start_.clear();
+  return QDialog::eventFilter(o, e);
 }
 
 TDlgAddFavorite::~TDlgAddFavorite() {
@@ -133,7 +140,9 @@ void TDlgAddFavorite::BtnRemoveClick() {
 
 void TDlgAddFavorite::lvFavoritesChange() { ui->BtnRemove->setEnabled(SelectedFavorite() >= 0); }
 
-void TDlgAddFavorite::trvFavFoldersChange() { ui->btnAdd->setEnabled(!SelectedTreeFolder().empty()); }
+void TDlgAddFavorite::trvFavFoldersChange() {
+  ui->btnAdd->setEnabled(!SelectedTreeFolder().empty());
+}
 
 void TDlgAddFavorite::popFavFoldersPopup() {
   popRemove->setEnabled(ui->BtnRemove->isEnabled());

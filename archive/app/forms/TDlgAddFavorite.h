@@ -58,6 +58,7 @@ private:
   std::string start_;
 protected:
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 };
 
 }  // namespace arvok
