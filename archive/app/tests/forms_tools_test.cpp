@@ -137,6 +137,11 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   EXPECT_FALSE(w.mnuInstall->isEnabled());
   EXPECT_EQ(plat::S(w.BtnCheckout->text()), "Checkout");
   EXPECT_TRUE(w.mnuTools->menuAction()->isVisible());
+  // The side pane's menu offers both commands (tags 4 and 5).
+  w.ShowSidePane(SideArchiveFolders);
+  w.DirTreeMenuPopup();
+  EXPECT_TRUE(w.dtCheckout->isVisible() && w.dtCheckout->isEnabled());
+  EXPECT_TRUE(w.dtInstall->isVisible() && !w.dtInstall->isEnabled());
 
   V seen;
   OnDialog("TDlgCheckout", [&](QDialog& d) {
