@@ -130,6 +130,7 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildOperations();
   BuildSettingsCommands();
   BuildDragDrop();
+  BuildToolsAndFavorites();
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -776,6 +777,7 @@ void TFrmMain::FormDestroy() {
   StoreFormStorage();
   if (FrmView) FrmView->StoreFormStorage();
   CleanTempFiles();
+  ClearFavoritesMenu();
   ClearRows(Listing);
   delete HistoryMenu;
   HistoryMenu = nullptr;
@@ -943,6 +945,7 @@ void TFrmMain::CloseArchive(bool clearList) {
       DeleteCheckoutFolders();
   }
   CleanTempFiles();
+  ClearFavoritesMenu();
   if (clearList) {
     ItemCount = 0;
     Model->SetItemCount(0);
@@ -954,8 +957,9 @@ void TFrmMain::CloseArchive(bool clearList) {
 }
 
 void TFrmMain::DeleteCheckoutFolders() {
-  RecycleFile(CheckoutGroupFolder, false);
-  RecycleFile(CheckoutFolder, false);
+  // Only what the checkout made goes, for good; links are removed, never followed.
+  UndoCheckout(CheckoutMade);
+  CheckoutMade = {};
   CheckoutGroupFolder.clear();
   CheckoutFolder.clear();
 }
@@ -1078,6 +1082,7 @@ void TFrmMain::UpdateCommands() {
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
   UpdateOperationCommands();
+  UpdateToolCommands();
 }
 
 std::string TFrmMain::CaptionText() const { return arvok::CaptionText(ZipArchiver.ZipFilename(), InitialCaption); }
