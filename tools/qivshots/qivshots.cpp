@@ -1,6 +1,7 @@
 // qivshots OUTDIR: renders the catalog manager's forms into PNG files. The
 // main window is shown on the program folder QIV_PROGRAM_DIR names (its
 // third entry, which the demo gives a picture), when it is set.
+#include "Db3ExportDialog.h"
 #include "QivApp.h"
 #include "ReportForms.h"
 #include "frmAbout.h"
@@ -247,6 +248,15 @@ int main(int argc, char** argv) {
       frmPicture f(st);
       if (f.Form_Load()) ok &= Save(f, dir, "qiv-frmPicture");
     }
+
+    // The dBase III export's name prompt, grabbed while it is up.
+    plat::RegisterDialogHandler("frmEnterName", [&ok, &dir](QDialog& d) {
+      ok &= Save(d, dir, "qiv-Db3ExportDialog");
+      return 0;
+    });
+    std::string exportName;
+    Db3ExportDialog(st, exportName);
+    plat::ClearDialogHandlers();
 
     auto* message = new frmMessage;
     message->Show("Moved 3 entries to BOOKS", 1500);
