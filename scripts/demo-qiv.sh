@@ -8,7 +8,7 @@ exe=$1; shift
 BIN=$(dirname "$exe")
 DEMO=${QIV_PROGRAM_DIR:-$ROOT/build/demo/qiv}
 # Bumped when the demo catalog changes, so an older demo is made afresh.
-DEMO_VERSION=4
+DEMO_VERSION=5
 
 if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   mkdir -p "$DEMO/catalogs"
