@@ -27,12 +27,16 @@ EntryScanner::EntryScanner(CatalogState& st, const CatalogHeader& header, int16_
 
 bool EntryScanner::Fill(int64_t n) {
   int64_t count = recordLength_ > 0 ? std::max<int64_t>(1, kBlockBytes / recordLength_) : 1;
+  // A walk that comes down from the block it read last gets the block that
+  // ends at n, so a backward walk also reads each block once.
+  if (count_ > 0 && n < first_) n = std::max<int64_t>(1, n - count + 1);
   if (n > (INT64_MAX / 2) / std::max<int64_t>(recordLength_, 1) - count) return false;
   int64_t bytes = recordLength_ * (count - 1) + slotBytes_;
   block_.assign(size_t(bytes), '\0');  // bytes beyond the end of the file read as NUL
   size_t got = 0;
   if (st_.Files->ReadAt(fileNo_, recordLength_ * n, block_.data(), size_t(bytes), &got) != 0) return false;
   first_ = n;
+  ++fills_;
   count_ = count;
   return true;
 }
@@ -40,7 +44,7 @@ bool EntryScanner::Fill(int64_t n) {
 int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
   if (n < 1) return 0;
   if (n < first_ || n >= first_ + count_) {
-    if (!Fill(n)) return 0;
+    if (!Fill(n) || n < first_ || n >= first_ + count_) return 0;
   }
   const size_t base = size_t((n - first_) * recordLength_);
   const std::string_view slot = std::string_view(block_).substr(base, size_t(slotBytes_));

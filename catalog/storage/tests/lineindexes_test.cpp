@@ -348,6 +348,14 @@ TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
     ASSERT_EQ(a.MemoNo, b.MemoNo);
   }
   EXPECT_EQ(scan.Read(a, 0), 0);
+  // Walking down reads a block that ends at the entry, not one per entry.
+  EntryScanner down(st, st.CurrentHeader, st.CatalogFileNo);
+  for (int64_t n = 3005; n >= 1; --n) {
+    ASSERT_EQ(down.Read(a, n), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(a.Lines, b.Lines) << n;
+  }
+  EXPECT_LE(down.Fills(), 2);
   EntryScanner closed(st, st.CurrentHeader, 99);
   EXPECT_EQ(closed.Read(a, 1), 0);
 }

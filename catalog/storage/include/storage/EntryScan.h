@@ -1,7 +1,7 @@
 #pragma once
-// Reading a catalog's entries in ascending order for the walks that visit
-// every entry (index builds, re-index): a block of records per file read,
-// each entry decoded exactly as ReadEntry decodes it.
+// Reading a catalog's entries for the walks that visit many of them (index
+// builds, re-index, searches and the backward walks): a block of records per
+// file read, each entry decoded exactly as ReadEntry decodes it.
 #include "storage/CatalogState.h"
 
 #include <cstdint>
@@ -13,11 +13,14 @@ class EntryScanner {
 public:
   EntryScanner(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
   // Entry n (1 and up) into entry: -1, or 0 when it cannot be read. Any
-  // order works; ascending order reads each block once.
+  // order works; ascending and descending order read each block once.
   int16_t Read(EntryRecord& entry, int64_t n);
+  // File reads made so far (tests check the read pattern with it).
+  int64_t Fills() const { return fills_; }
 
 private:
   bool Fill(int64_t n);
+  int64_t fills_ = 0;
   CatalogState& st_;
   const CatalogHeader& header_;
   int16_t fileNo_;
