@@ -1,5 +1,6 @@
 #include "QivApp.h"
 
+#include "ReportFormatForms.h"
 #include "ReportForms.h"
 #include "forms/Prompts.h"
 
@@ -19,7 +20,8 @@ bool AppNeighbours::Has(const std::string& name) const {
   static const std::set<std::string> kOffered = {
       "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
       "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
-      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace"};
+      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace",
+      "frmRptMaintenance"};
   return kOffered.count(name) > 0;
 }
 
@@ -38,6 +40,8 @@ void AppNeighbours::frmGlobalSearch() { ShowForm<qiv::frmGlobalSearch>({st_, &ss
 void AppNeighbours::frmReportDest() { ShowForm<qiv::frmReportDest>({st_, &ss_, main_}, window_); }
 void AppNeighbours::frmSortSetup() { ShowForm<qiv::frmSortSetup>({st_, &ss_, main_}, window_); }
 void AppNeighbours::frmSearchReplace() { ShowForm<qiv::frmSearchReplace>({st_, &ss_, main_}, window_); }
+
+void AppNeighbours::frmRptMaintenance() { ShowForm<qiv::frmRptMaintenance>({st_, &ss_, main_}, window_); }
 
 void AppNeighbours::frmListAlpha() {
   // Without a keyed line the load has said so and cancelled: not shown.

@@ -52,6 +52,7 @@ public:
   };
   LabelBox Box(int field) const;
   int EndLineY() const { return LinesPerEntry() * m_.CharHeight; }
+  int ColumnWidth() const { return m_.AveCharWidth; }
   int LinesPerEntry() const { return Work[0].LinesPerEntry; }
 
   // The overlap rule for field at (column, row).
