@@ -316,6 +316,7 @@ TEST_F(Browse, WalkEndsByMode) {
       {4, true, 1, 3, ""},  // only in line 20
       {4, true, 3, 3, "No matches found."},
       {4, false, 3, 3, "No matches found."},
+      {5, false, 3, 2, ""},  // the range shows a deleted entry too
       {5, true, 2, 3, ""},
       {5, true, 4, 4, "End of Current List"},
       {5, false, 2, 2, "Start of Current List"},
