@@ -64,7 +64,8 @@ public:
   float finished = -1;
   bool aborted = false;
   int abortAfter = -1;  // -1 never
-  bool Prepare() override { return true; }
+  bool ready = true;     // what Prepare answers (false: cancelled or not opened)
+  bool Prepare() override { return ready; }
   int16_t Output(float n, const EntryRecord&) override {
     hits.push_back(n);
     return int(hits.size()) == abortAfter ? -1 : 0;
@@ -435,6 +436,16 @@ TEST_F(Browse, RunSearchToAnOutput) {
   EXPECT_TRUE(nb.output.aborted);
   EXPECT_EQ(nb.output.finished, -1);
   EXPECT_TRUE(screen.enabled);
+
+  // The output cancelled in its own dialog (title, file name): nothing
+  // output, the window back as it was.
+  nb.output = RecordingOutput{};
+  nb.output.ready = false;
+  w->RunSearch();
+  EXPECT_TRUE(nb.output.hits.empty());
+  EXPECT_EQ(nb.output.finished, -1);
+  EXPECT_TRUE(screen.enabled);
+  EXPECT_FALSE(ui.IsBusy());
 
   // Quick view: the first hit handed over.
   st.ReportDest = 2;
