@@ -30,4 +30,29 @@ private:
   int64_t first_ = 0, count_ = 0;
 };
 
+// Writing the two links (NextEntry, PrevEntry) of many entries, as the sort
+// does: a block of records is read, the links patched and the block written
+// back, every other byte as it was. Set entries in ascending order for one
+// read and one write per block; any order works. Writes are skipped as
+// WriteEntry skips them (a read-only catalog).
+class EntryLinkWriter {
+public:
+  EntryLinkWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+  ~EntryLinkWriter() { Flush(); }
+  // 0, or the run-time error number of a failed read or write.
+  int Set(int64_t n, float next, float prev);
+  int Flush();
+
+private:
+  CatalogState& st_;
+  int16_t fileNo_;
+  int64_t linkAt_ = 0;  // offset of NextEntry in a record
+  int64_t recordLength_ = 0;
+  int64_t blockRecords_ = 1;
+  std::string block_;
+  int64_t first_ = 0, count_ = 0;  // records held
+  int64_t dirtyLo_ = -1, dirtyHi_ = -1;
+  bool skip_ = false;
+};
+
 }  // namespace qiv
