@@ -46,6 +46,9 @@ public:
   // Report formats.
   void frmRptMaintenance() override;
 
+  // The dBase III export's name.
+  std::string Db3ExportDialog() override;
+
 private:
   SetupForms setup_;
   CatalogState& st_;
