@@ -58,6 +58,7 @@ void MainWindowRules::RunSearch() {
   if (!CatalogOpen()) return;
   EraseScreen();
   plat::Ui().PumpEvents();
+  ClearTotals();
   RunGuard guard(st_, screen_);
   const double count = st_.CurrentHeader.EntryCount;
   const bool sorted = st_.CurrentSettings.SortFlag == 1.0f;
@@ -160,7 +161,7 @@ void MainWindowRules::RunSearch() {
   }
 
   // ---- printer, ASCII file, dBase III file
-  SearchOutput* out = neighbours_.SearchOutputFor(st_.ReportDest);
+  SearchOutput* out = OutputFor(st_.ReportDest);
   bool ready = false;
   plat::Ui().SetBusy(false);
   try {
