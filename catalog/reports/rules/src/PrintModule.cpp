@@ -255,12 +255,13 @@ int16_t PrintModule::LoadEntryPicture(const std::string& line21, std::string& pa
 
 int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   error_ = 0;
-  ClearPrintLines();
-  LayoutEntryLines(entry, entryNo);
-
   if (!ToPrinter()) {
+    // The headings use the rows too, so they go first and the entry is laid
+    // out after them (the file's first block is the entry, not the headings).
     if (st_.TopOfPage && st_.CurrentSettings.ColHeadings == 1) PrintHeadings();
     st_.TopOfPage = 0;
+    ClearPrintLines();
+    LayoutEntryLines(entry, entryNo);
     WriteAsciiBlock(entryNo);
     if (entry.MemoNo >= 1 && st_.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
     st_.TitlePending = 0;
@@ -275,6 +276,8 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
     return 0;
   }
 
+  ClearPrintLines();
+  LayoutEntryLines(entry, entryNo);
   const std::string block = BuildEntryBlock(entryNo);
   if (block.empty()) return 0;
   int32_t blockHeight = printer_ ? printer_->TextHeight(block) : 0;
