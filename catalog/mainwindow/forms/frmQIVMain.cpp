@@ -128,6 +128,7 @@ void frmQIVMain::BindControls() {
   connectButton("cmdSelectCat", &frmQIVMain::cmdSelectCat_Click);
 
   BindSearchCommands();
+  BindListingCommands();
 
   // The window sees every key before its controls do.
   qApp->installEventFilter(this);
@@ -412,6 +413,8 @@ void frmQIVMain::closeEvent(QCloseEvent* e) {
 void frmQIVMain::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
+  // A printer document still open (Print Current Entry) goes to the printer.
+  rules_.EndPrintJob();
   if (!st_.CatalogName.empty() && st_.CatalogFileNo > 0) {
     CloseCatalog(st_, st_.CatalogFileNo);
     st_.CatalogFileNo = 0;

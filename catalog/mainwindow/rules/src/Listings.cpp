@@ -537,6 +537,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
       plat::Ui().SetBusy(false);
       st_.ListPosition = n;
       st_.SearchKind = kind.SearchKind;
+      st_.AlphaKey = AlphaKey;
       if (neighbours_.Has("frmQView")) neighbours_.frmQView();
       stopped = true;
       return false;

@@ -148,6 +148,7 @@ void MainWindowRules::RunSearch() {
       plat::Ui().SetBusy(false);
       st_.ListPosition = n;
       if (sorted && st_.SearchKind == 1) st_.SearchKind = 4;
+      st_.AlphaKey = AlphaKey;
       if (neighbours_.Has("frmQView")) neighbours_.frmQView();
       commonEnd();
       return;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -108,6 +109,11 @@ struct CatalogState {
   int16_t TitlePending = 0;        // -1: the title is still to be printed
   int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
   std::string ReportTitle;         // at most 130 characters
+  // The key an alphabetical walk started at (the quick view's More seeks it).
+  std::string AlphaKey;
+  // The quick view's line column widths in twips, kept for the run and
+  // computed again after QViewNewCatalog.
+  std::vector<int16_t> QViewColWidths;
   // Running totals of the totaled lines of a listing or search.
   std::array<double, kLineCount> LineTotals{};
 
