@@ -1,6 +1,8 @@
 #pragma once
 // The start of the catalog manager.
+#include "QtPrinterPort.h"
 #include "SetupForms.h"
+#include "reports/PrintModule.h"
 #include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
 #include "storage/Startup.h"
@@ -44,12 +46,21 @@ public:
   void frmSortSetup() override;
   void frmSearchReplace() override;
 
+  // The quick view, the print module and the printer.
+  void frmQView() override;
+  int16_t PrintEntry(float entryNo, const EntryRecord& entry) override { return print_.PrintEntry(entryNo, entry); }
+  PrinterPort* Printer() override { return &printer_; }
+  void PrinterSetup() override { printer_.Setup(); }
+  void ApplyPrinterFont() override { qiv::ApplyPrinterFont(ss_, printer_); }
+
 private:
   SetupForms setup_;
   CatalogState& st_;
   StartupState& ss_;
   QWidget* window_ = nullptr;
   MainWindowServices* main_ = nullptr;
+  QPrinterPort printer_;
+  PrintModule print_{st_, ss_, &printer_};
 };
 
 // The program's start: returns the exit code.
