@@ -8,7 +8,7 @@ exe=$1; shift
 BIN=$(dirname "$exe")
 DEMO=${QIV_PROGRAM_DIR:-$ROOT/build/demo/qiv}
 # Bumped when the demo catalog changes, so an older demo is made afresh.
-DEMO_VERSION=3
+DEMO_VERSION=4
 
 if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   mkdir -p "$DEMO/catalogs"
@@ -73,6 +73,9 @@ ROWS
     "$dump" delete "$cats" BOOKS 30
     "$dump" macro "$cats" BOOKS Alt+1 "Carson, R."
     "$dump" macro "$cats" BOOKS Alt+2 "B-<Tab>"
+    # The selected report format: title, author and price on the first
+    # row, the entry number, shelf and year on the second.
+    "$dump" report "$cats" BOOKS "$DEMO" LIST "2:0=30@1.1,1=24@1.33,4=8@1.59,21=4@2.1,2=10@2.10,3=4@2.22" >/dev/null
     # A second small catalog (line 8 named for the export of related
     # entries) and a dBase III table to import.
     rm -f "$cats"/RECORDS.* "$cats"/ALBUMS.DBF

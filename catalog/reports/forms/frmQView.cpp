@@ -16,6 +16,11 @@
 
 namespace qiv {
 
+namespace {
+// Room for the cell's margins beside the characters a column is sized for.
+constexpr int kCellPadding = 10;
+}  // namespace
+
 // ---- the model
 
 int QViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
@@ -96,7 +101,7 @@ frmQView::frmQView(CatalogState& st, const StartupState& ss, NeighbourServices* 
   grdQV->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grdQV->verticalHeader()->setDefaultSectionSize(Text1->sizeHint().height());
   for (size_t c = 0; c < st_.QViewColWidths.size(); ++c)
-    grdQV->setColumnWidth(int(c), TwipsToPixels(st_.QViewColWidths[c]));
+    grdQV->setColumnWidth(int(c), TwipsToPixels(st_.QViewColWidths[c]) + kCellPadding);
   cmdMore->setVisible(Rules.MoreVisible);
   ApplyCounts();
 
@@ -117,7 +122,7 @@ frmQView::~frmQView() {
   // The unload keeps the user's column widths for the next quick view.
   std::vector<int16_t> widths;
   for (int c = 0; c < Model->columnCount(); ++c)
-    widths.push_back(int16_t(std::min(PixelsToTwips(grdQV->columnWidth(c)), 32767)));
+    widths.push_back(int16_t(std::clamp(PixelsToTwips(grdQV->columnWidth(c) - kCellPadding), 0, 32767)));
   Rules.Unload(widths);
 }
 
