@@ -42,7 +42,8 @@ struct Book {
   const char* files = "";
 };
 
-class PrintTest : public testsupport::UiTest {
+template <class Base>
+class PrintTestT : public Base {
 protected:
   testsupport::TempDir dir{"qivprint"};
   CatalogState st;
@@ -51,12 +52,16 @@ protected:
   PrintModule prn{st, ss, &printer};
 
   void SetUp() override {
-    ui.answerDefaults = false;
+    Base::SetUp();
+    this->ui.answerDefaults = false;
     st.CatalogDir = dir.path();
     st.ProgramDir = dir.path();
     st.IniPath = dir / "QIV.INI";
   }
-  void TearDown() override { st.Files->CloseAll(); }
+  void TearDown() override {
+    st.Files->CloseAll();
+    Base::TearDown();
+  }
 
   // The catalog BOOKS with the entries given, open.
   void Make(const std::vector<Book>& books) {
@@ -82,8 +87,8 @@ protected:
     st.CatalogName = "BOOKS";
     st.CatalogFileNo = f;
     ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), st.CurrentSettings);
-    IndexTable slots;
-    OpenCatalogIndexes(st, slots);
+    IndexTable indexes;
+    OpenCatalogIndexes(st, indexes);
     float n = 0;
     for (const Book& b : books) {
       EntryRecord r;
@@ -95,9 +100,9 @@ protected:
       r.Lines[20] = Pad(b.files, 64);
       n += 1;
       ASSERT_EQ(WriteEntry(st, r, st.CurrentHeader, n, f), 0);
-      if (!b.deleted) AddEntryKeys(st, slots, r.Lines, n);
+      if (!b.deleted) AddEntryKeys(st, indexes, r.Lines, n);
     }
-    CloseAllIndexes(st, slots);
+    CloseAllIndexes(st, indexes);
     st.CurrentHeader.EntryCount = n;
     WriteCatalogHeader(st, f, st.CurrentHeader);
     // Settings of these tests: no separator, no headings, no page numbers.
@@ -138,5 +143,7 @@ protected:
     st.ReportTitle = title;
   }
 };
+
+using PrintTest = PrintTestT<testsupport::UiTest>;
 
 }  // namespace printtest

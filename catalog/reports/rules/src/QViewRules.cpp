@@ -198,16 +198,16 @@ bool QuickView::WriteCell(int row, int col, const std::string& text) {
   value.resize(size_t(MaxLength(col)), ' ');
   // A deleted entry has no keys to take out or put back.
   const bool keyed = e.Status != kStatusDeleted;
-  IndexTable slots{};
+  IndexTable indexes{};
   if (keyed) {
-    OpenCatalogIndexes(st_, slots);
-    RemoveEntryKeys(st_, slots, e.Lines, n);
+    OpenCatalogIndexes(st_, indexes);
+    RemoveEntryKeys(st_, indexes, e.Lines, n);
   }
   e.Lines[size_t(line)] = value;
   const int err = WriteEntry(st_, e, st_.CurrentHeader, n, st_.CatalogFileNo);
   if (keyed) {
-    AddEntryKeys(st_, slots, e.Lines, n);
-    CloseAllIndexes(st_, slots);
+    AddEntryKeys(st_, indexes, e.Lines, n);
+    CloseAllIndexes(st_, indexes);
   }
   return err == 0;
 }
