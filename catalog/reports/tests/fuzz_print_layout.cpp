@@ -21,7 +21,7 @@ int16_t Int16At(const uint8_t* p) { return int16_t(uint16_t(p[0]) | uint16_t(p[1
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string folder = testsupport::FuzzScratchDir("prnfuzz");
   constexpr size_t kFormat = (kReportColumnCount + 1) * kReportRecordSize;
-  if (size < kFormat + 8) return 0;
+  if (size < kFormat + 10) return 0;
   CatalogState st;
   StartupState ss;
   RecordingPrinter printer;
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.CurrentSettings.PageNum = int16_t(flags[1] >> 2 & 1 ? 2 : 1);
   st.CurrentSettings.TopMargin = int16_t(flags[2] % 8);
   st.PaperMode = int16_t(flags[3] % 3 == 1 ? 0 : flags[3] % 3);
-  const std::string rest(reinterpret_cast<const char*>(data + kFormat + 8), size - kFormat - 8);
+  const std::string rest(reinterpret_cast<const char*>(data + kFormat + 10), size - kFormat - 10);
   for (int i = 0; i < kLineCount; ++i) {
     st.LineDefs[size_t(i)].LineType = int16_t(2 + (i + flags[4]) % 4);
     st.Formulas[size_t(i)] = LineFormula{int16_t((i + 1) % kLineCount), int16_t(flags[5] % kLineCount),
