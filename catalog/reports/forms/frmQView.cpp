@@ -40,7 +40,10 @@ QVariant QViewModel::headerData(int section, Qt::Orientation orientation, int ro
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Horizontal) {
     if (section < 0 || size_t(section) >= rules_.Headings.size()) return {};
-    return plat::FromAnsi(rules_.Headings[size_t(section)]);
+    // The 14-character name; its trailing blanks would push a centred heading aside.
+    std::string name = rules_.Headings[size_t(section)];
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return plat::FromAnsi(name);
   }
   if (section < 0 || section >= shown_) return {};
   return QString::fromStdString(plat::SingleToText(rules_.Rows[size_t(section)].EntryNo));

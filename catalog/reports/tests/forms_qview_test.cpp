@@ -41,7 +41,7 @@ TEST_F(QViewForm, PagesThroughTheModel) {
   f.show();
   EXPECT_EQ(f.Model->rowCount(), 23);
   EXPECT_EQ(f.Model->headerData(0, Qt::Vertical).toString(), "1");
-  EXPECT_EQ(f.Model->headerData(0, Qt::Horizontal).toString(), "TITLE         ");
+  EXPECT_EQ(f.Model->headerData(0, Qt::Horizontal).toString(), "TITLE");
   EXPECT_EQ(f.lblEntries->text(), "23");
   EXPECT_EQ(f.lblDesc->text(), "Entries");
   EXPECT_TRUE(f.cmdMore->isVisible());
