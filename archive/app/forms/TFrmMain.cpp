@@ -4,6 +4,7 @@
 #include "HistoryModel.h"
 #include "IconCache.h"
 #include "TDlgProgress.h"
+#include "TFrmView.h"
 #include "Widgets.h"
 #include "app/Misc.h"
 #include "app/Startup.h"
@@ -126,6 +127,9 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildToolBar();
   BuildCentral();
   BuildStatusBar();
+  BuildOperations();
+  BuildSettingsCommands();
+  BuildDragDrop();
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -758,7 +762,7 @@ void TFrmMain::FormCreate() {
 void TFrmMain::FormActivate() {
   AdjustToolbarSize();
   TouchSocket(socketPath_);
-  // The question about the ZIP association comes with the association commands.
+  OfferZipAssociation();
 }
 
 void TFrmMain::FormClose() { CloseArchive(false); }
@@ -770,6 +774,7 @@ void TFrmMain::FormDestroy() {
   ItemCount = 0;
   SaveSettings();
   StoreFormStorage();
+  if (FrmView) FrmView->StoreFormStorage();
   CleanTempFiles();
   ClearRows(Listing);
   delete HistoryMenu;
@@ -869,6 +874,7 @@ void TFrmMain::ApplyFormStorage() {
       DirTree->setFont(font);
     }
   }
+  ApplyExtendedStyles(f.extendedStyles.value_or(kDefaultExtendedStyles));
   if (f.columns)
     FileDisplay->horizontalHeader()->restoreState(
         QByteArray(reinterpret_cast<const char*>(f.columns->data()), qsizetype(f.columns->size())));
@@ -883,7 +889,7 @@ void TFrmMain::StoreFormStorage() {
   QByteArray g = saveGeometry();
   f.geometry = std::vector<uint8_t>(g.begin(), g.end());
   f.viewStyle = int(viewStyle_);
-  f.extendedStyles = 0;
+  f.extendedStyles = ExtendedStyles;
   f.font = plat::S(FileDisplay->font().toString());
   QByteArray c = FileDisplay->horizontalHeader()->saveState();
   f.columns = std::vector<uint8_t>(c.begin(), c.end());
@@ -1067,9 +1073,11 @@ void TFrmMain::UpdateCommands() {
   BtnBack->setEnabled(commands_.backButton);
   if (commands_.backButton) BtnBack->setToolTip("Back");
   mnuBack->setEnabled(commands_.backMenu);
+  UpdateSettingsCommands();
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
+  UpdateOperationCommands();
 }
 
 std::string TFrmMain::CaptionText() const { return arvok::CaptionText(ZipArchiver.ZipFilename(), InitialCaption); }
@@ -1176,7 +1184,10 @@ void TFrmMain::mnuViewButtonPopup() {
   styles[viewStyle_]->setChecked(true);
 }
 
-void TFrmMain::FileListMenuPopup() { mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle))); }
+void TFrmMain::FileListMenuPopup() {
+  mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
+  FileListMenuOperations();
+}
 
 void TFrmMain::mnuSelectAllClick() {
   ListStack->currentWidget()->setFocus();

@@ -223,6 +223,7 @@ TEST_F(Fixture, RecentListHistoryAndMenus) {
   // The history page's menu opens the row first.
   w.ShowSidePane(SideHistory);
   w.HistoryList->setCurrentIndex(w.HistoryModelPtr->index(13, 0));
+  ui.PushBrowse(plat::FolderAnswer{});  // then Move's folder dialog, cancelled
   EXPECT_TRUE(w.DirtreeMenuClick(1));
   EXPECT_EQ(w.ZipArchiver.ZipFilename(), env.Root() + "/b.zip");
   w.HistoryList->setCurrentIndex(w.HistoryModelPtr->index(0, 0));

@@ -195,9 +195,11 @@ TEST_F(MainWindowTest, EnabledStatesWithAndWithoutACatalog) {
   ASSERT_TRUE(Load());
   CommandContext c;
   c.available = [&](const std::string& n) { return nb.has.count(n) > 0 || n == "listings"; };
-  for (const std::string& n : MenuItemNames())
-    if (n != "mnuVShowBMP" && n != "mnuVPlayWav" && w->Action(n)->isVisible())
+  for (const std::string& n : MenuItemNames()) {
+    if (n != "mnuVShowBMP" && n != "mnuVPlayWav" && w->Action(n)->isVisible()) {
       EXPECT_EQ(Enabled(n), CommandEnabled(n, c)) << n;
+    }
+  }
   EXPECT_EQ(w->Panel("Sorted"), "");
   EXPECT_FALSE(Enabled("mnuVNext"));
   EXPECT_FALSE(Enabled("mnuESaveEntry")) << "the F5 shortcut cannot save without a catalog";

@@ -114,8 +114,10 @@ struct CatalogState {
   // The quick view's line column widths in twips, kept for the run and
   // computed again after QViewNewCatalog.
   std::vector<int16_t> QViewColWidths;
-  // Running totals of the totaled lines of a listing or search.
+  // Running totals of the totaled lines of a listing or search, and the
+  // dBase III export's record number of the last record appended.
   std::array<double, kLineCount> LineTotals{};
+  int32_t DbfRecordCount = 0;
 
   // The picture the picture window shows.
   std::string PicturePath;

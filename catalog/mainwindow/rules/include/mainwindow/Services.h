@@ -105,6 +105,11 @@ public:
   virtual void PrinterSetup() {}
   // The printer font chosen in this run, applied to the printer above.
   virtual void ApplyPrinterFont() {}
+
+  // The dBase III export's name (Db3ExportDialog): the table is
+  // ProgramDir/name.DBF; "" when the user cancelled or did not want an
+  // existing table replaced.
+  virtual std::string Db3ExportDialog() { return ""; }
 };
 
 // No neighbour at all: every command that needs one stays disabled.
