@@ -2,7 +2,7 @@
 // The start of the catalog manager.
 #include "QtPrinterPort.h"
 #include "SetupForms.h"
-#include "dbase/QIVDB3.h"
+#include "reports/LibraryDb3Export.h"
 #include "reports/PrintModule.h"
 #include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
@@ -11,26 +11,6 @@
 class QWidget;
 
 namespace qiv {
-
-// The dBase III output of the listings and searches: the exchange library,
-// with the name asked through the neighbours' Db3ExportDialog.
-class LibraryDb3Export : public Db3Export {
-public:
-  LibraryDb3Export(CatalogState& st, NeighbourServices& neighbours) : st_(st), neighbours_(neighbours) {}
-  std::string Db3ExportDialog() override { return neighbours_.Db3ExportDialog(); }
-  void Db3CreateFromCatalog(const std::string& path, int16_t& handle, int16_t& fieldCount) override {
-    qiv::Db3CreateFromCatalog(st_, path, handle, fieldCount);
-  }
-  bool Db3WriteEntry(const EntryRecord& entry, int16_t handle, int16_t fieldCount) override {
-    return qiv::Db3WriteEntry(st_, entry, handle, fieldCount);
-  }
-  bool Db3Close(int16_t handle) override { return qiv::Db3Close(handle); }
-  int32_t DbfRecordCount() const override { return st_.DbfRecordCount; }
-
-private:
-  CatalogState& st_;
-  NeighbourServices& neighbours_;
-};
 
 // The neighbours' forms this program offers to the main window.
 class AppNeighbours : public NeighbourServices {

@@ -7,6 +7,7 @@
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
 #include "platform/Numbers.h"
+#include "reports/LibraryDb3Export.h"
 
 #include <filesystem>
 #include <functional>
@@ -514,4 +515,31 @@ TEST_F(Listings, PrintReportRunsTheListingsOnThePrinter) {
     ASSERT_FALSE(ui.Messages().empty()) << tag;
     EXPECT_EQ(ui.Messages().back().rfind("Printed ", 0), 0u) << tag;
   }
+}
+
+TEST_F(Listings, RealDbaseTablesFromTheExchangeLibrary) {
+  MakeBooks();
+  struct WithTables : Neighbours {
+    using Neighbours::Neighbours;
+    LibraryDb3Export real{st, *this};
+    std::string Db3ExportDialog() override { return "LISTED"; }
+    Db3Export* Db3Exchange() override { return &real; }
+  };
+  WithTables tables(st, prn, printer);
+  MainWindowRules rules(st, screen, tables);
+  st.ReportDest = 4;
+  rules.GlobalSearch();  // "AU": Austen (deleted) and Thoreau
+  ExpectWindowBack("dBase III");
+  const std::string path = dir / "LISTED.DBF";
+  const std::string table = ReadFile(path);
+  ASSERT_GT(table.size(), 8u);
+  EXPECT_EQ(uint8_t(table[4]) | uint8_t(table[5]) << 8, 2) << "the header's record count";
+  EXPECT_EQ(ui.Messages().back().rfind("Wrote 2 entries to DBASE III file: " + path, 0), 0u);
+  EXPECT_NE(ui.Messages().back().find("PRICE         \t\t:\t11.25"), std::string::npos) << ui.Messages().back();
+  // A listing without a hit leaves no table behind.
+  ui.ClearTranscript();
+  st.SearchText = "nowhere";
+  rules.GlobalSearch();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
+  EXPECT_FALSE(FileExists(path));
 }
