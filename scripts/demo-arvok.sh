@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the archive manager on a demo archive, build/demo/arvok/Demo.zip,
 # made on first run with tools/zipcli from a small tree of nested,
-# mixed-case folders with text files and one encrypted entry.
+# mixed-case folders with text files and one encrypted entry. Beside it,
+# Install.zip carries a setup program (a shell script) for Tools, Install.
 # Usage: scripts/demo-arvok.sh ARVOK_EXE [args...]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +29,28 @@ if [ ! -f "$ZIP" ]; then
   mkdir -p "$DEMO"
   (cd "$tree" && "$zipcli" add "$ZIP" --recurse --dirnames README.TXT Docs Pictures src >/dev/null)
   (cd "$tree" && "$zipcli" add "$ZIP" --password demo Secret.txt >/dev/null)
+fi
+INSTALL=$DEMO/Install.zip
+if [ ! -f "$INSTALL" ]; then
+  zipcli="$BIN/zipcli"
+  [ -x "$zipcli" ] || zipcli="$ROOT/build/bin/zipcli"
+  [ -x "$zipcli" ] || { echo "demo-arvok: $zipcli is missing (build the zipcli target)" >&2; exit 2; }
+  itree=$(mktemp -d)
+  mkdir -p "$itree/Install"
+  # The setup shows what it installs and waits for the user when it can.
+  cat > "$itree/Install/setup.exe" <<'SETUP'
+#!/bin/sh
+here=$(cd "$(dirname "$0")" && pwd)
+text="Demo setup running from $here. Nothing is installed."
+if command -v xmessage >/dev/null 2>&1; then xmessage -center "$text" || true
+else echo "$text"; sleep 3; fi
+SETUP
+  chmod 755 "$itree/Install/setup.exe"
+  printf 'Read me before installing the demo.
+' > "$itree/Install/readme.txt"
+  mkdir -p "$DEMO"
+  (cd "$itree" && "$zipcli" add "$INSTALL" --recurse --dirnames Install >/dev/null)
+  rm -rf "$itree"
 fi
 if [ $# -eq 0 ]; then exec "$exe" "$ZIP"; fi
 exec "$exe" "$@"

@@ -46,6 +46,8 @@ public:
   int frmPrintReport() override;
   void frmSortSetup() override;
   void frmSearchReplace() override;
+  // Report formats.
+  void frmRptMaintenance() override;
 
   // The quick view, the print module and the printer.
   void frmQView() override;

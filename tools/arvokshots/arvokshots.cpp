@@ -22,6 +22,9 @@
 
 using namespace arvok;
 
+// The Tools and Favorites windows (ToolShots.cpp).
+bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive);
+
 bool Save(QWidget& w, const QString& dir, const QString& name) {
   w.show();
   for (int i = 0; i < 5; ++i) {
@@ -125,6 +128,8 @@ int main(int argc, char** argv) {
     ok &= Save(g, dir, "arvok-TDlgDragDrop");
     g.hide();
   }
+  w.ShowSidePane(SideArchiveFolders);
+  ok &= ToolShots(w, dir, archive);
   w.close();
   return ok ? 0 : 1;
 }

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -130,6 +131,18 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildOperations();
   BuildSettingsCommands();
   BuildDragDrop();
+  BuildToolsAndFavorites();
+  // The virus scanner's report goes to the viewer; its "configure now"
+  // opens Customize on the Applications page.
+  ShowTextReport = [this](const std::string& caption, const std::string& text) {
+    FrmView->ClearText();
+    FrmView->TextViewer->setPlainText(plat::Q(text));
+    FrmView->setWindowTitle(plat::Q(caption));
+    plat::ShowModal(*FrmView);
+    FrmView->setWindowTitle(kViewerCaption);
+    FrmView->ClearText();
+  };
+  CustomizeApplications = [this] { mnuCustomizeClick(PageApplications); };
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -776,6 +789,7 @@ void TFrmMain::FormDestroy() {
   StoreFormStorage();
   if (FrmView) FrmView->StoreFormStorage();
   CleanTempFiles();
+  ClearFavoritesMenu();
   ClearRows(Listing);
   delete HistoryMenu;
   HistoryMenu = nullptr;
@@ -943,6 +957,7 @@ void TFrmMain::CloseArchive(bool clearList) {
       DeleteCheckoutFolders();
   }
   CleanTempFiles();
+  ClearFavoritesMenu();
   if (clearList) {
     ItemCount = 0;
     Model->SetItemCount(0);
@@ -954,8 +969,9 @@ void TFrmMain::CloseArchive(bool clearList) {
 }
 
 void TFrmMain::DeleteCheckoutFolders() {
-  RecycleFile(CheckoutGroupFolder, false);
-  RecycleFile(CheckoutFolder, false);
+  // Only what the checkout made goes, for good; links are removed, never followed.
+  UndoCheckout(CheckoutMade);
+  CheckoutMade = {};
   CheckoutGroupFolder.clear();
   CheckoutFolder.clear();
 }
@@ -1078,6 +1094,7 @@ void TFrmMain::UpdateCommands() {
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
   UpdateOperationCommands();
+  UpdateToolCommands();
 }
 
 std::string TFrmMain::CaptionText() const { return arvok::CaptionText(ZipArchiver.ZipFilename(), InitialCaption); }

@@ -10,6 +10,7 @@
 #include "app/MainRules.h"
 #include "app/ProgressMachine.h"
 #include "app/Settings.h"
+#include "app/Tools.h"
 #include "zip/ZipArchiver.h"
 
 #include <QMainWindow>
@@ -341,6 +342,41 @@ public:
   void AddDialogVerb(const std::vector<std::string>& paths);
   void MakeSfxVerb(const std::string& path);
   void ResetRegistrationVerb();
+  // ---- Tools and Favorites (checkout, install, virus scan, favourites) ----
+  QAction *mnuCheckout = nullptr, *mnuInstall = nullptr, *mnuVirusScan = nullptr, *mnuAddFav = nullptr;
+  QAction* BtnCheckout = nullptr;  // Checkout, or Install for an archive with a setup program
+  QAction* btnFavDirs = nullptr;
+  QMenu* popFavDirs = nullptr;
+  CheckoutRecord CheckoutMade;     // what the last checkout made, for undoing it
+  int CheckoutLimit = kMaxCheckoutIcons;
+  int CheckoutChoice = IconsProgramsAndDocuments;
+  int FavCounter = 0;
+  void BuildToolsAndFavorites();
+  void UpdateToolCommands();
+  void mnuCheckoutClick();
+  void CreateCheckoutIcons(const std::string& folder);
+  void mnuInstallClick();
+  void BtnCheckoutClick();
+  void mnuVirusScanClick();
+  void mnuAddToFavClick();
+  void mnuFavoritesClick();
+  void ClearFavoritesMenu();
+  void BuildFavoritesMenu(bool root, QMenu* parent, const std::string& path);
+  void LoadFavoritesMenu();
+  void AddFavoritesMenuItem(const std::string& name, bool isFolder, QMenu* parent, const std::string& path);
+  void FavFolderClick(QMenu* item);
+  void ScanFavoriteFolder(const std::string& path, QMenu* parent);
+  static std::string GetFavoriteItemPath(const QAction* item);
+  void FreeMenuTree(QAction* item);
+  void FavItemClick(const QAction* item);
+  void popFavDirsPopup();
+  void FavDirClick(const QAction* item);
+  void btnFavDirsClick();
+  // Seams to the viewer window and to Customize's Applications page; until
+  // they are set, a plain text window shows the report and the question
+  // leads nowhere.
+  std::function<void(const std::string& caption, const std::string& text)> ShowTextReport;
+  std::function<void()> CustomizeApplications;
 
   ProgressMachine& Progress() { return *machine_; }
   // Test hook: the progress timer's firing.

@@ -271,6 +271,7 @@ TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
   w->CheckoutGroupFolder = env.Root() + "/group";
   fs::create_directories(w->CheckoutFolder);
   fs::create_directories(w->CheckoutGroupFolder);
+  w->CheckoutMade = {w->CheckoutFolder, true, {}, w->CheckoutGroupFolder, true, {}, {}, {}};
   const std::string tf = TempFolder();
   arvoktest::ScratchEnv::Write(tf + "/view/file.txt", "v");
   w->TempPaths.push_back(tf + "/view/file.txt");
