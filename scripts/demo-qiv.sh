@@ -105,6 +105,9 @@ ROWS
     "$dump" delete "$cats" BOOKS 30
     "$dump" macro "$cats" BOOKS Alt+1 "Carson, R."
     "$dump" macro "$cats" BOOKS Alt+2 "B-<Tab>"
+    # The selected report format: title, author and price on the first
+    # row, the entry number, shelf and year on the second.
+    "$dump" report "$cats" BOOKS "$DEMO" LIST "2:0=30@1.1,1=24@1.33,4=8@1.59,21=4@2.1,2=10@2.10,3=4@2.22" >/dev/null
     # A second small catalog (line 8 named for the export of related
     # entries) and a dBase III table to import.
     rm -f "$cats"/RECORDS.* "$cats"/ALBUMS.DBF

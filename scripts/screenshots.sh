@@ -56,6 +56,12 @@ SCRIPT
   # The demo catalog, made the way ./run.sh makes it.
   QIV_PROGRAM_DIR="$work/qiv" "$ROOT/scripts/demo-qiv.sh" /bin/true >/dev/null
   QIV_PROGRAM_DIR="$work/qiv" "$exe" "$ROOT/docs/screens"
+  # The first page of the demo's printed report, from its PDF.
+  if [ -f "$ROOT/docs/screens/qiv-report.pdf" ]; then
+    pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$ROOT/docs/screens/qiv-report.pdf" "$ROOT/docs/screens/qiv-report-page1"
+    rm -f "$ROOT/docs/screens/qiv-report.pdf"
+    echo "screenshots: docs/screens/qiv-report-page1.png"
+  fi
 )
 
 # ---- vantroc: main window, options, About and the folder dialog ----

@@ -3,6 +3,7 @@
 #include "Db3ExportDialog.h"
 #include "ReportFormatForms.h"
 #include "ReportForms.h"
+#include "frmQView.h"
 #include "forms/Prompts.h"
 
 #include "frmGauge.h"
@@ -12,6 +13,7 @@
 #include "qivlib/Desktop.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QLineEdit>
 #include <set>
 
@@ -22,7 +24,8 @@ bool AppNeighbours::Has(const std::string& name) const {
       "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
       "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
       "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace",
-      "Db3ExportDialog", "frmRptMaintenance", "frmMemo",  "frmEditMacro",   "frmPicSound",    "frmPicture"};
+      "Db3ExportDialog", "frmRptMaintenance", "frmMemo",  "frmEditMacro",   "frmPicSound",    "frmPicture",
+      "frmQView",      "PrintEntry"};
   return kOffered.count(name) > 0;
 }
 
@@ -56,6 +59,11 @@ NeighbourServices::ReportTitle AppNeighbours::frmRTitle() {
   return {f.Tag, plat::ToAnsi(f.txtRptTitle->text())};
 }
 
+void AppNeighbours::frmQView() {
+  qiv::frmQView f(st_, ss_, this, main_, window_);
+  plat::ShowModal(f);
+}
+
 int AppNeighbours::frmPrintReport() {
   qiv::frmPrintReport f({st_, &ss_, main_}, window_);
   plat::ShowModal(f);
@@ -83,6 +91,14 @@ int Main(int argc, char** argv) {
 
   plat::QtUiServices ui;
   plat::SetUi(&ui);
+  {
+    const QLocale locale;
+    const QString group = locale.groupSeparator(), decimal = locale.decimalPoint();
+    const auto ascii = [](const QString& s, char fallback) {
+      return s.size() == 1 && s[0].unicode() < 0x80 ? char(s[0].unicode()) : fallback;
+    };
+    SetStandardSeparators(ascii(group, ' '), ascii(decimal, '.'));
+  }
   CatalogState st;
   const auto progressBox = InstallProgressBox(st.Progress);
   st.IniFileName = "QIV.INI";

@@ -1,6 +1,9 @@
 #pragma once
 // The start of the catalog manager.
+#include "QtPrinterPort.h"
 #include "SetupForms.h"
+#include "reports/LibraryDb3Export.h"
+#include "reports/PrintModule.h"
 #include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
 #include "storage/Startup.h"
@@ -50,8 +53,15 @@ public:
   // Report formats.
   void frmRptMaintenance() override;
 
+  // The quick view, the print module and the printer.
+  void frmQView() override;
+  int16_t PrintEntry(float entryNo, const EntryRecord& entry) override { return print_.PrintEntry(entryNo, entry); }
+  PrinterPort* Printer() override { return &printer_; }
+  void PrinterSetup() override { printer_.Setup(); }
+  void ApplyPrinterFont() override { qiv::ApplyPrinterFont(ss_, printer_); }
   // The dBase III export's name.
   std::string Db3ExportDialog() override;
+  Db3Export* Db3Exchange() override { return &db3_; }
 
 private:
   SetupForms setup_;
@@ -59,6 +69,9 @@ private:
   StartupState& ss_;
   QWidget* window_ = nullptr;
   MainWindowServices* main_ = nullptr;
+  QPrinterPort printer_;
+  PrintModule print_{st_, ss_, &printer_};
+  LibraryDb3Export db3_{st_, *this};
 };
 
 // The program's start: returns the exit code.

@@ -131,6 +131,7 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
   if (req.save) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
+    if (!req.confirmOverwrite) dlg.setOption(QFileDialog::DontConfirmOverwrite);
   } else {
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles

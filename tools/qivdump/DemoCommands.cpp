@@ -158,12 +158,58 @@ int Macro(const std::vector<std::string>& a) {
 
 }  // namespace
 
+// report DIR NAME PROGDIR FORMAT SPEC: writes PROGDIR/FORMAT.FMT from SPEC
+// and selects it for the catalog. SPEC is ROWS[n]:COLUMN,COLUMN,... with
+// n for line names printed and each COLUMN LINE=WIDTH@ROW.COL (line 21 is
+// the entry number).
+int Report(const std::vector<std::string>& a) {
+  const std::string& spec = a[5];
+  const size_t colon = spec.find(':');
+  if (colon == std::string::npos) return Fail("bad format: " + spec);
+  std::string head = spec.substr(0, colon);
+  const bool names = !head.empty() && head.back() == 'n';
+  if (names) head.pop_back();
+  long rows = 0;
+  if (!Number(head, 1, kLineCount, rows)) return Fail("bad number of rows: " + head);
+  ReportColumns columns{};
+  for (auto& c : columns) c.LinesPerEntry = int16_t(rows);
+  size_t at = colon + 1;
+  while (at < spec.size()) {
+    size_t end = spec.find(',', at);
+    if (end == std::string::npos) end = spec.size();
+    const std::string item = spec.substr(at, end - at);
+    at = end + 1;
+    long line = 0, width = 0, row = 0, col = 0;
+    const size_t eq = item.find('='), atSign = item.find('@'), dot = item.find('.');
+    if (eq == std::string::npos || atSign == std::string::npos || dot == std::string::npos || !(eq < atSign && atSign < dot) ||
+        !Number(item.substr(0, eq), 0, kReportColumnCount - 1, line) ||
+        !Number(item.substr(eq + 1, atSign - eq - 1), 1, 255, width) ||
+        !Number(item.substr(atSign + 1, dot - atSign - 1), 1, rows, row) || !Number(item.substr(dot + 1), 1, 255, col))
+      return Fail("bad column: " + item);
+    columns[size_t(line)].Width = int16_t(width);
+    columns[size_t(line)].Row = int16_t(row);
+    columns[size_t(line)].Column = int16_t(col);
+  }
+  CatalogState st;
+  if (!Open(st, a[1], a[2])) return 1;
+  st.ProgramDir = a[3];
+  ReportColumn options;
+  options.Width = names ? 1 : 0;
+  WriteReportFormat(st, a[4], columns, options);
+  st.CurrentReportName = a[4];
+  st.CurrentSettings.ReportSelected = 2;
+  const bool ok = WriteCatalogSettings(st, a[2], st.CurrentSettings);
+  st.Files->CloseAll();
+  return ok ? 0 : Fail("cannot write the catalog's settings");
+}
+
 void DemoUsage() {
   std::cerr << "       qivdump name DIR NAME LINE TEXT\n"
                "       qivdump formula DIR NAME LINE A +|-|*|/ B\n"
                "       qivdump memo DIR NAME N TEXT\n"
                "       qivdump delete DIR NAME N\n"
-               "       qivdump macro DIR NAME Alt+KEY TEXT   (TEXT in the macro editor's form, <Enter> and so on)\n";
+               "       qivdump macro DIR NAME Alt+KEY TEXT   (TEXT in the macro editor's form, <Enter> and so on)\n"
+               "       qivdump report DIR NAME PROGDIR FORMAT ROWS[n]:LINE=WIDTH@ROW.COL,...   (n: line names)\n";
 }
 
 int RunDemoCommand(const std::vector<std::string>& a) {
@@ -172,6 +218,7 @@ int RunDemoCommand(const std::vector<std::string>& a) {
   if (a.size() == 5 && a[0] == "memo") return Memo(a);
   if (a.size() == 4 && a[0] == "delete") return Delete(a);
   if (a.size() == 5 && a[0] == "macro") return Macro(a);
+  if (a.size() == 6 && a[0] == "report") return Report(a);
   return -1;
 }
 

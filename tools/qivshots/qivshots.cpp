@@ -14,6 +14,10 @@
 #include "frmGauge.h"
 #include "frmQIVMain.h"
 #include "frmStart.h"
+#include "QtPrinterPort.h"
+#include "frmQView.h"
+#include "reports/PrintModule.h"
+#include "storage/AuxFiles.h"
 #include "Choosers.h"
 #include "LineMapForms.h"
 #include "SetupForms.h"
@@ -118,6 +122,46 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
   return ok;
 }
 
+// The quick view of the whole demo catalog, and the demo's report printed
+// into OUTDIR/qiv-report.pdf (the script renders its first page).
+static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
+  bool ok = true;
+  st.RangeStart = 1;
+  st.RangeEnd = st.CurrentHeader.EntryCount;
+  st.ListPosition = 1;
+  st.SearchKind = 2;
+  st.QViewNewCatalog = -1;
+  {
+    frmQView f(st, ss, nullptr, &main, &main);
+    f.resize(760, 480);
+    ok &= Save(f, dir, "qiv-frmQView");
+  }
+  if (st.CurrentReportName.empty() ||
+      ReadReportFormat(st, st.CurrentReportName, st.CurrentReport, st.CurrentReportOptions) != -1)
+    return ok;
+  PdfWriterPort pdf((dir + "/qiv-report.pdf").toStdString());
+  PrintModule prn(st, ss, &pdf);
+  st.ReportDest = 1;
+  st.PrintY = 0;
+  st.PageNumber = 1;
+  st.TopOfPage = -1;
+  st.PageNoPending = -1;
+  st.TitlePending = -1;
+  st.ReportTitle = "Books on nature and the sea";
+  st.LastGroupText.clear();
+  st.CurrentSettings.ColHeadings = 1;
+  st.CurrentSettings.Dashed = 0;
+  st.CurrentSettings.PageNum = 2;
+  st.CurrentSettings.TopMargin = 2;
+  EntryRecord e;
+  for (float n = 1; n <= st.CurrentHeader.EntryCount; ++n)
+    if (ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo) == -1 && prn.PrintEntry(n, e) != 0) ok = false;
+  ok &= pdf.EndDoc() == 0;
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", (dir + "/qiv-report.pdf").toUtf8().constData());
+  st.ReportDest = 0;
+  return ok;
+}
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc < 2) {
@@ -197,6 +241,7 @@ int main(int argc, char** argv) {
       main.SetPositionMax(2);
       main.SetPositionValue(1);
       ok &= Save(main, dir, "qiv-frmQIVMain-player");
+      ok &= SavePrintShots(st, ss, main, dir);
     }
     plat::RegisterDialogHandler("frmEnd", [](QDialog&) { return 1; });
     main.Form_Unload();

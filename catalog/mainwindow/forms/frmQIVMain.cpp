@@ -131,6 +131,7 @@ void frmQIVMain::BindControls() {
   BindSearchCommands();
   BindUtilityCommands();
   BindMediaCommands();
+  BindListingCommands();
 
   // The window sees every key before its controls do.
   qApp->installEventFilter(this);
@@ -415,6 +416,8 @@ void frmQIVMain::closeEvent(QCloseEvent* e) {
 void frmQIVMain::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
+  // A printer document still open (Print Current Entry) goes to the printer.
+  rules_.EndPrintJob();
   StopPlayer();
   if (!st_.CatalogName.empty() && st_.CatalogFileNo > 0) {
     CloseCatalog(st_, st_.CatalogFileNo);

@@ -143,6 +143,22 @@ public:
   void mnuUSort_Click();
   std::optional<std::string> AskText(const std::string& caption, const std::string& prompt, int maxLength) override;
 
+  // ---- listings, totals and printing (frmQIVMain_Listings.cpp)
+  void mnuVListRange_Click();
+  void mnuVListAlpha_Click();
+  void mnuVGlobalSearch_Click();
+  void mnuVFindDeleted_Click();
+  void mnuVTotals_Click();
+  void mnuVPrintEntry_Click();
+  void mnuFPrintSetup_Click();
+  void mnuFEjectPage_Click();
+  void mnuRSelectLayout_Click();
+  void mnuRExportPrompt_Click();
+  void GetASCFile(std::string& path);
+  void ShowTotalsMessage(std::string& prompt);
+  void BeginPrintJob(int16_t& cancel);
+  void EndPrintJob();
+
   // ---- pictures and sounds
   void DisablePictureMenu() { rules_.DisablePictureMenu(); }
   void DisableSoundMenu() { rules_.DisableSoundMenu(); }
@@ -226,6 +242,7 @@ protected:
 private:
   void BindControls();
   void BindSearchCommands();
+  void BindListingCommands();
   bool SearchPartAvailable(const std::string& needs) const;
   void PlaceLines();
   void PaintIcons(QPainter& p);

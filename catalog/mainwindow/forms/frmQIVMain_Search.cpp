@@ -15,6 +15,7 @@ namespace qiv {
 bool frmQIVMain::SearchPartAvailable(const std::string& needs) const {
   if (needs == "searches") return neighbours_.Has("frmSearch");
   if (needs == "sorting") return neighbours_.Has("frmSortSetup");
+  if (needs == "listings") return true;
   return false;
 }
 

@@ -160,7 +160,8 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheOneRule) {
     CommandContext c;
     c.catalogOpen = open;
     c.viewOnly = viewOnly;
-    c.available = [&](const std::string& n) { return nb.has.count(n) > 0; };
+    // The listings are part of the window itself.
+    c.available = [&](const std::string& n) { return nb.has.count(n) > 0 || n == "listings"; };
     for (auto* names : {&MenuNames(), &MenuItemNames(), &ButtonNames()})
       for (const std::string& n : *names) {
         if (n == "mnuVShowBMP" || n == "mnuVPlayWav") continue;  // also follow the entry
@@ -193,10 +194,12 @@ TEST_F(MainWindowTest, EnabledStatesWithAndWithoutACatalog) {
   nb.has = {"frmCatMaint", "frmMemo"};
   ASSERT_TRUE(Load());
   CommandContext c;
-  c.available = [&](const std::string& n) { return nb.has.count(n) > 0; };
-  for (const std::string& n : MenuItemNames())
-    if (n != "mnuVShowBMP" && n != "mnuVPlayWav" && w->Action(n)->isVisible())
+  c.available = [&](const std::string& n) { return nb.has.count(n) > 0 || n == "listings"; };
+  for (const std::string& n : MenuItemNames()) {
+    if (n != "mnuVShowBMP" && n != "mnuVPlayWav" && w->Action(n)->isVisible()) {
       EXPECT_EQ(Enabled(n), CommandEnabled(n, c)) << n;
+    }
+  }
   EXPECT_EQ(w->Panel("Sorted"), "");
   EXPECT_FALSE(Enabled("mnuVNext"));
   EXPECT_FALSE(Enabled("mnuESaveEntry")) << "the F5 shortcut cannot save without a catalog";

@@ -30,6 +30,7 @@ struct FileDialogRequest {
   bool mustExist = true;    // open: the file must exist
   bool multiple = false;    // open: several files
   std::string defaultSuffix;  // save: added to a name typed without one ("reg")
+  bool confirmOverwrite = true;  // save: the dialog asks before an existing file is chosen
 };
 
 struct FontSpec {

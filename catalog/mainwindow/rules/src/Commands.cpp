@@ -59,7 +59,7 @@ const Item kItems[] = {
     {"mnuVMemo", "mnuView", "frmMemo"},
     {"mnuVTotals", "mnuView", "listings"},
     {"mnuOSetup", "mnuReports", "frmReportDest"},
-    {"mnuRSelectLayout", "mnuReports", "listings"},
+    {"mnuRSelectLayout", "mnuReports", "frmRptMaintenance"},
     {"mnuRExportPrompt", "mnuReports", "PrepareExport"},
     {"mnuUReIndex", "mnuUtilities", ""},
     {"mnuUSort", "mnuUtilities", "sorting"},

@@ -58,6 +58,7 @@ void MainWindowRules::RunSearch() {
   if (!CatalogOpen()) return;
   EraseScreen();
   plat::Ui().PumpEvents();
+  ClearTotals();
   RunGuard guard(st_, screen_);
   const double count = st_.CurrentHeader.EntryCount;
   const bool sorted = st_.CurrentSettings.SortFlag == 1.0f;
@@ -147,6 +148,7 @@ void MainWindowRules::RunSearch() {
       plat::Ui().SetBusy(false);
       st_.ListPosition = n;
       if (sorted && st_.SearchKind == 1) st_.SearchKind = 4;
+      st_.AlphaKey = AlphaKey;
       if (neighbours_.Has("frmQView")) neighbours_.frmQView();
       commonEnd();
       return;
@@ -160,7 +162,7 @@ void MainWindowRules::RunSearch() {
   }
 
   // ---- printer, ASCII file, dBase III file
-  SearchOutput* out = neighbours_.SearchOutputFor(st_.ReportDest);
+  SearchOutput* out = OutputFor(st_.ReportDest);
   bool ready = false;
   plat::Ui().SetBusy(false);
   try {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -101,9 +102,25 @@ struct CatalogState {
   float ListPosition = 0;          // the first hit handed to the quick view
   std::string LastListedKey;       // line 7 of the last hit printed
 
-  // Totals of the totaled lines of a listing or search, and the dBase III
-  // export's record number of the last record appended.
-  std::array<float, kLineCount> LineTotals{};
+  // The print job: the main window starts and ends it, the print module
+  // (PrintEntry) works it. PrintLines holds rows 1 to 21 (0 unused).
+  std::array<std::string, kLineCount + 1> PrintLines;
+  std::string LastGroupText;       // first row of the previous entry (lock-top rule)
+  int16_t ExportFileNo = 0;        // the open ASCII file
+  int16_t TopOfPage = 0;           // -1: the next output starts a page
+  int16_t PageNumber = 0;
+  int32_t PrintY = 0;              // twips down the printer page
+  int16_t TitlePending = 0;        // -1: the title is still to be printed
+  int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
+  std::string ReportTitle;         // at most 130 characters
+  // The key an alphabetical walk started at (the quick view's More seeks it).
+  std::string AlphaKey;
+  // The quick view's line column widths in twips, kept for the run and
+  // computed again after QViewNewCatalog.
+  std::vector<int16_t> QViewColWidths;
+  // Running totals of the totaled lines of a listing or search, and the
+  // dBase III export's record number of the last record appended.
+  std::array<double, kLineCount> LineTotals{};
   int32_t DbfRecordCount = 0;
 
   // The picture the picture window shows.

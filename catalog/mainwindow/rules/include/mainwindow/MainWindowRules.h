@@ -8,6 +8,7 @@
 #include "storage/CatalogState.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -55,7 +56,9 @@ public:
 class MainWindowRules {
 public:
   MainWindowRules(CatalogState& st, MainScreen& screen, NeighbourServices& neighbours)
-      : st_(st), screen_(screen), neighbours_(neighbours) {}
+      : st_(st), screen_(screen), neighbours_(neighbours) {
+    RunListing = [this](int tag) { RunListingTag(tag); };
+  }
 
   // Window state.
   int16_t BrowseMode = 1;
@@ -142,6 +145,33 @@ public:
   void TrimSearchKey(std::string& key) const;
   std::string AlphaKey;
 
+  // The listings, their destinations, the totals and the print job
+  // (Listings.cpp).
+  void ListRange();
+  void ListAlpha();
+  void GlobalSearch();
+  void FindDeleted();
+  // File > Print Report's tags 1, 2, 4 and 5.
+  void RunListingTag(int tag);
+  void Totals();
+  void PrintCurrentEntry();
+  void PrinterSetup();
+  void EjectPage();
+  void ReportMaintenance();
+  // The ASCII file of a run: the path chosen, "" when cancelled or refused.
+  void GetASCFile(std::string& path);
+  // Appends the totals block to prompt and shows it.
+  void ShowTotalsMessage(std::string& prompt);
+  // cancel -1 when the job must not go on.
+  void BeginPrintJob(int16_t& cancel);
+  void EndPrintJob();
+  void OutputTotals();
+  void ClearTotals();
+  // The output of ReportDest 1, 3 or 4 for one run (null: none).
+  SearchOutput* OutputFor(int16_t reportDest);
+  std::string AsciiPath;  // the ASCII file of the last run
+  std::string DbfName;    // the dBase III name of the last run
+
   // The entry's picture and sound commands.
   void DisablePictureMenu() { screen_.SetPictureMenu(false); }
   void DisableSoundMenu() { screen_.SetSoundMenu(false); }
@@ -158,10 +188,18 @@ private:
   bool ReadAt(float n, EntryRecord& entry);
   void AfterWalk(float n, EntryRecord& entry);
   void ReplaceRun(bool allLines);
+  struct ListingKind;
+  void RunListingWalk(const ListingKind& kind);
   CatalogState& st_;
   MainScreen& screen_;
   NeighbourServices& neighbours_;
+  std::shared_ptr<SearchOutput> output_;
 };
+
+// The "Standard" number format: thousands separators and two decimals, in
+// the separators the program set (",", "." until then).
+std::string StandardFormat(double v);
+void SetStandardSeparators(char group, char decimal);
 
 // The number typed in a prompt as an entry number; a text that is not a
 // number, or one too long to convert, gives a value above any entry count.

@@ -10,6 +10,7 @@
 //
 // MainWindowServices: what those neighbours may use of the main window,
 // without knowing the window class.
+#include "mainwindow/PrinterPort.h"
 #include "storage/Records.h"
 
 #include <cstdint>
@@ -31,6 +32,25 @@ public:
   virtual void Finish(float count) = 0;
   // The abort exit: closes the output without totals or message.
   virtual void Abort() = 0;
+};
+
+// The dBase III export of a listing or search (ReportDest 4): the exchange
+// library behind a seam, so the listings run before it is there.
+class Db3Export {
+public:
+  virtual ~Db3Export() = default;
+  // The export's name without folder and extension; "" when the user
+  // cancelled or refused to replace an existing file.
+  virtual std::string Db3ExportDialog() = 0;
+  // Creates the table; handle -1 when it could not be (after its message).
+  virtual void Db3CreateFromCatalog(const std::string& path, int16_t& handle, int16_t& fieldCount) = 0;
+  // Appends one record; adds the totaled lines into LineTotals only after
+  // a successful append. False when the append failed.
+  virtual bool Db3WriteEntry(const EntryRecord& entry, int16_t handle, int16_t fieldCount) = 0;
+  // False after its message when the table could not be closed.
+  virtual bool Db3Close(int16_t handle) = 0;
+  // The record number of the last record appended.
+  virtual int32_t DbfRecordCount() const = 0;
 };
 
 class NeighbourServices {
@@ -77,6 +97,14 @@ public:
   virtual SearchOutput* SearchOutputFor(int16_t /*reportDest*/) { return nullptr; }
   // -1 after a run-time error during the output, else 0.
   virtual int16_t PrintEntry(float /*entryNo*/, const EntryRecord& /*entry*/) { return 0; }
+  // The printer of the print jobs (none: nothing is printed).
+  virtual PrinterPort* Printer() { return nullptr; }
+  // The dBase III export (none: that destination is not offered).
+  virtual Db3Export* Db3Exchange() { return nullptr; }
+  // Printer Setup: the platform's printer dialog for the printer above.
+  virtual void PrinterSetup() {}
+  // The printer font chosen in this run, applied to the printer above.
+  virtual void ApplyPrinterFont() {}
 
   // The dBase III export's name (Db3ExportDialog): the table is
   // ProgramDir/name.DBF; "" when the user cancelled or did not want an

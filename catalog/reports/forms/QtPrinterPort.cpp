@@ -1,0 +1,201 @@
+#include "QtPrinterPort.h"
+
+#include "platform/QtUi.h"
+#include "platform/UiServices.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageReader>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QStringList>
+#include <cmath>
+
+namespace qiv {
+
+namespace {
+
+constexpr double kTwipsPerInch = 1440;
+// Pictures carry no print size of their own: a pixel is a screen pixel.
+constexpr int32_t kTwipsPerPicturePixel = 15;
+
+// The lines of a text (CR LF, or a lone LF, ends a line), tabs expanded to
+// every eighth column.
+QStringList Lines(const std::string& text) {
+  QString s = plat::FromAnsi(text);
+  s.replace("\r\n", "\n");
+  QStringList lines = s.split('\n');
+  for (QString& line : lines) {
+    QString out;
+    for (QChar c : line) {
+      if (c == '\t') {
+        do out += ' ';
+        while (out.size() % 8 != 0);
+      } else if (c != '\r') {
+        out += c;
+      }
+    }
+    line = out;
+  }
+  return lines;
+}
+
+}  // namespace
+
+PagedPrinterPort::PagedPrinterPort() : font_("DejaVu Sans Mono", 10) { font_.setStyleHint(QFont::Monospace); }
+
+PagedPrinterPort::~PagedPrinterPort() {
+  if (painter_.isActive()) painter_.end();
+}
+
+void PagedPrinterPort::SetFont(const std::string& name, double points, bool bold, bool italic, bool underline) {
+  QFont f(plat::FromAnsi(name));
+  if (points > 0) f.setPointSizeF(points);
+  f.setBold(bold);
+  f.setItalic(italic);
+  f.setUnderline(underline);
+  font_ = f;
+  if (painter_.isActive()) painter_.setFont(font_);
+}
+
+double PagedPrinterPort::DpiX() {
+  QPagedPaintDevice* d = Device();
+  return d && d->logicalDpiX() > 0 ? d->logicalDpiX() : 1200;
+}
+
+double PagedPrinterPort::DpiY() {
+  QPagedPaintDevice* d = Device();
+  return d && d->logicalDpiY() > 0 ? d->logicalDpiY() : 1200;
+}
+
+int32_t PagedPrinterPort::TextHeight(const std::string& text) {
+  const QFontMetricsF fm(font_, Device());
+  return int32_t(std::lround(Lines(text).size() * fm.lineSpacing() * kTwipsPerInch / DpiY()));
+}
+
+int32_t PagedPrinterPort::TextWidth(const std::string& text) {
+  const QFontMetricsF fm(font_, Device());
+  double widest = 0;
+  for (const QString& line : Lines(text)) widest = std::max(widest, fm.horizontalAdvance(line));
+  return int32_t(std::lround(widest * kTwipsPerInch / DpiX()));
+}
+
+int32_t PagedPrinterPort::ScaleWidth() {
+  QPagedPaintDevice* d = Device();
+  return d ? int32_t(std::lround(d->width() * kTwipsPerInch / DpiX())) : 0;
+}
+
+int32_t PagedPrinterPort::ScaleHeight() {
+  QPagedPaintDevice* d = Device();
+  return d ? int32_t(std::lround(d->height() * kTwipsPerInch / DpiY())) : 0;
+}
+
+bool PagedPrinterPort::Begin() {
+  if (painter_.isActive()) return true;
+  BeforeDocument();
+  QPagedPaintDevice* d = Device();
+  if (!d || !painter_.begin(d)) return false;
+  painter_.setFont(font_);
+  painter_.setPen(Qt::black);
+  return true;
+}
+
+int PagedPrinterPort::Print(int32_t y, const std::string& text, int tabColumn, const std::string& tabText) {
+  if (!Begin()) return kPrinterError;
+  const QFontMetricsF fm(font_, painter_.device());
+  const double dpiY = DpiY();
+  double top = y * dpiY / kTwipsPerInch;
+  const QStringList lines = Lines(text);
+  for (const QString& line : lines) {
+    painter_.drawText(QPointF(0, top + fm.ascent()), line);
+    top += fm.lineSpacing();
+  }
+  if (tabColumn > 0) {
+    const double x = (tabColumn - 1) * fm.averageCharWidth();
+    // Past the tab column the tab text goes to that column of the next line.
+    double lineTop = top - fm.lineSpacing();
+    if (fm.horizontalAdvance(lines.back()) > x) lineTop = top;
+    painter_.drawText(QPointF(x, lineTop + fm.ascent()), plat::FromAnsi(tabText));
+  }
+  return 0;
+}
+
+int PagedPrinterPort::NewPage() {
+  // Before the first output there is no page to end.
+  if (!painter_.isActive()) return Begin() ? 0 : kPrinterError;
+  QPagedPaintDevice* d = Device();
+  return d && d->newPage() ? 0 : kPrinterError;
+}
+
+int PagedPrinterPort::EndDoc() {
+  if (!painter_.isActive()) return 0;
+  const bool ok = painter_.end();
+  AfterDocument();
+  return ok ? 0 : kPrinterError;
+}
+
+bool PagedPrinterPort::PictureSize(const std::string& path, int32_t& width, int32_t& height) {
+  QImageReader reader(QString::fromStdString(path));
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) return false;
+  width = size.width() * kTwipsPerPicturePixel;
+  height = size.height() * kTwipsPerPicturePixel;
+  return true;
+}
+
+int PagedPrinterPort::PaintPicture(const std::string& path, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (!Begin()) return kPrinterError;
+  QImageReader reader(QString::fromStdString(path));
+  const QImage image = reader.read();
+  if (image.isNull()) return kPrinterError;
+  const double dx = DpiX() / kTwipsPerInch, dy = DpiY() / kTwipsPerInch;
+  painter_.drawImage(QRectF(x * dx, y * dy, width * dx, height * dy), image);
+  return 0;
+}
+
+// ---- the user's printer
+
+QPrinterPort::QPrinterPort() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+QPrinterPort::~QPrinterPort() { EndDoc(); }
+
+QPagedPaintDevice* QPrinterPort::Device() { return printer_.get(); }
+
+void QPrinterPort::Setup() {
+  plat::PrinterChoice current;
+  current.printerName = printer_->printerName().toStdString();
+  current.copies = printer_->copyCount();
+  current.fileName = printer_->outputFileName().toStdString();
+  current.toFile = !current.fileName.empty();
+  const auto chosen = plat::Ui().PrinterDialog(current);
+  if (!chosen) return;
+  if (InDocument()) EndDoc();
+  if (chosen->toFile && !chosen->fileName.empty()) {
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(QString::fromStdString(chosen->fileName));
+  } else {
+    printer_->setOutputFileName(QString());
+    printer_->setOutputFormat(QPrinter::NativeFormat);
+    if (!chosen->printerName.empty()) printer_->setPrinterName(QString::fromStdString(chosen->printerName));
+  }
+  printer_->setCopyCount(chosen->copies < 1 ? 1 : chosen->copies);
+}
+
+// ---- a PDF file
+
+PdfWriterPort::PdfWriterPort(std::string path) : path_(std::move(path)) {}
+PdfWriterPort::~PdfWriterPort() { EndDoc(); }
+
+QPagedPaintDevice* PdfWriterPort::Device() {
+  if (!writer_) {
+    writer_ = std::make_unique<QPdfWriter>(QString::fromStdString(path_));
+    writer_->setPageSize(QPageSize(QPageSize::A4));
+    writer_->setResolution(1200);
+  }
+  return writer_.get();
+}
+
+void PdfWriterPort::BeforeDocument() { Device(); }
+
+void PdfWriterPort::AfterDocument() { writer_.reset(); }
+
+}  // namespace qiv

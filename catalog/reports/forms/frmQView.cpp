@@ -1,0 +1,264 @@
+#include "frmQView.h"
+
+#include "FormUtils.h"
+#include "platform/Numbers.h"
+#include "platform/QtUi.h"
+#include "platform/UiServices.h"
+#include "ui_frmQView.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace qiv {
+
+namespace {
+// Room for the cell's margins beside the characters a column is sized for.
+constexpr int kCellPadding = 10;
+}  // namespace
+
+// ---- the model
+
+int QViewModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
+
+int QViewModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(rules_.ColumnLines.size());
+}
+
+QVariant QViewModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= shown_ || index.column() >= columnCount()) return {};
+  if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+  const auto& cells = rules_.Rows[size_t(index.row())].Cells;
+  return size_t(index.column()) < cells.size() ? plat::FromAnsi(cells[size_t(index.column())]) : QString();
+}
+
+QVariant QViewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) {
+    if (section < 0 || size_t(section) >= rules_.Headings.size()) return {};
+    // The 14-character name; its trailing blanks would push a centred heading aside.
+    std::string name = rules_.Headings[size_t(section)];
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return plat::FromAnsi(name);
+  }
+  if (section < 0 || section >= shown_) return {};
+  return QString::fromStdString(plat::SingleToText(rules_.Rows[size_t(section)].EntryNo));
+}
+
+void QViewModel::RowsAdded(int first) {
+  const int now = int(rules_.Rows.size());
+  if (now <= shown_) return;
+  beginInsertRows({}, std::max(first, shown_), now - 1);
+  shown_ = now;
+  endInsertRows();
+}
+
+void QViewModel::CellChanged(int row, int col) {
+  const QModelIndex i = index(row, col);
+  emit dataChanged(i, i);
+}
+
+void QViewModel::Reset() {
+  beginResetModel();
+  shown_ = int(rules_.Rows.size());
+  endResetModel();
+}
+
+// ---- the window
+
+frmQView::frmQView(CatalogState& st, const StartupState& ss, NeighbourServices* neighbours, MainWindowServices* main,
+                   QWidget* parent)
+    : QDialog(parent), Rules(st, neighbours, main), ui_(std::make_unique<Ui::frmQView>()), st_(st) {
+  ui_->setupUi(this);
+  grdQV = ui_->grdQV;
+  cmdOK = ui_->cmdOK;
+  cmdMore = ui_->cmdMore;
+  cmdPlayAll = ui_->cmdPlayAll;
+  cmdPrintAll = ui_->cmdPrintAll;
+  cmdExport = ui_->cmdExport;
+  lblEntries = ui_->lblEntries;
+  lblDesc = ui_->lblDesc;
+  setSizeGripEnabled(true);
+
+  // The borderless edit box that floats over the cell being edited.
+  Text1 = new QLineEdit(grdQV->viewport());
+  Text1->setObjectName("Text1");
+  Text1->setFrame(false);
+  Text1->hide();
+  Text1->installEventFilter(this);
+  grdQV->viewport()->installEventFilter(this);
+  grdQV->installEventFilter(this);
+
+  // Load: the columns, their widths and the first page.
+  cmdExport->hide();
+  Rules.Load(ss.MaxCharWidth > 0 ? ss.MaxCharWidth : 120);
+  Model = new QViewModel(Rules, this);
+  Model->Reset();
+  grdQV->setModel(Model);
+  grdQV->horizontalHeader()->setFixedHeight(Text1->sizeHint().height());
+  grdQV->verticalHeader()->setMinimumWidth(TwipsToPixels(Rules.NumberColumnWidth));
+  grdQV->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  grdQV->verticalHeader()->setDefaultSectionSize(Text1->sizeHint().height());
+  for (size_t c = 0; c < st_.QViewColWidths.size(); ++c)
+    grdQV->setColumnWidth(int(c), TwipsToPixels(st_.QViewColWidths[c]) + kCellPadding);
+  cmdMore->setVisible(Rules.MoreVisible);
+  ApplyCounts();
+
+  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
+  connect(cmdPlayAll, &QPushButton::clicked, this, [this] { cmdPlayAll_Click(); });
+  connect(cmdPrintAll, &QPushButton::clicked, this, [this] { cmdPrintAll_Click(); });
+  connect(grdQV, &QTableView::clicked, this, [this](const QModelIndex&) { MSFlexGridEdit(); });
+  // Scrolling saves the edit first.
+  for (QScrollBar* bar : {grdQV->verticalScrollBar(), grdQV->horizontalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+      if (Text1->isVisible()) capture();
+    });
+  CenterForm(*this);
+}
+
+frmQView::~frmQView() {
+  // The unload keeps the user's column widths for the next quick view.
+  std::vector<int16_t> widths;
+  for (int c = 0; c < Model->columnCount(); ++c)
+    widths.push_back(int16_t(std::clamp(PixelsToTwips(grdQV->columnWidth(c) - kCellPadding), 0, 32767)));
+  Rules.Unload(widths);
+}
+
+int frmQView::TwipsToPixels(int twips) const {
+  const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+  return int(twips * dpi / 1440.0 + 0.5);
+}
+
+int frmQView::PixelsToTwips(int px) const {
+  const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+  return int(px * 1440.0 / dpi + 0.5);
+}
+
+void frmQView::ApplyCounts() {
+  lblEntries->setText(QString::fromStdString(Rules.CountText()));
+  lblDesc->setText(QString::fromStdString(Rules.DescText()));
+}
+
+void frmQView::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  Form_Activate();
+}
+
+void frmQView::Form_Activate() {
+  ApplyCounts();
+  if (Model->rowCount() > 0 && Model->columnCount() > 0) grdQV->setCurrentIndex(Model->index(0, 0));
+}
+
+void frmQView::resizeEvent(QResizeEvent* e) {
+  QDialog::resizeEvent(e);
+  Form_Resize();
+}
+
+void frmQView::Form_Resize() {
+  const int buttonHeight = cmdOK->height();
+  const int gridHeight = std::max(0, height() - 2 * buttonHeight);
+  grdQV->setGeometry(0, 0, width(), gridHeight);
+  const int top = gridHeight + buttonHeight / 2;
+  for (QWidget* w : std::initializer_list<QWidget*>{cmdOK, cmdMore, cmdPlayAll, cmdPrintAll, cmdExport, lblEntries,
+                                                     lblDesc})
+    w->move(w->x(), top);
+  if (Text1->isVisible()) capture();
+}
+
+void frmQView::cmdOK_Click() {
+  if (Text1->isVisible() && editRow_ >= 0) Rules.CloseWithEdit(editRow_, editCol_, plat::ToAnsi(Text1->text()));
+  Text1->hide();
+  hide();
+  done(QDialog::Accepted);
+}
+
+void frmQView::cmdMore_Click() {
+  if (Text1->isVisible()) capture();
+  plat::Ui().SetBusy(true);
+  const int first = int(Rules.Rows.size());
+  const int added = Rules.FillNextPage(-1);
+  plat::Ui().SetBusy(false);
+  Model->RowsAdded(first);
+  if (added > 0) grdQV->scrollTo(Model->index(first, 0), QAbstractItemView::PositionAtTop);
+  cmdMore->setVisible(Rules.MoreVisible);
+  ApplyCounts();
+}
+
+std::pair<int, int> frmQView::VisibleRows() const {
+  const int rows = Model->rowCount();
+  if (rows == 0) return {0, -1};
+  int top = grdQV->rowAt(0);
+  int bottom = grdQV->rowAt(grdQV->viewport()->height() - 1);
+  if (top < 0) top = 0;
+  if (bottom < 0) bottom = rows - 1;
+  return {top, bottom};
+}
+
+void frmQView::cmdPlayAll_Click() {
+  const auto [first, last] = VisibleRows();
+  Rules.PlayAll(first, last);
+}
+
+void frmQView::cmdPrintAll_Click() {
+  if (Text1->isVisible()) capture();
+  Rules.PrintAll();
+}
+
+void frmQView::MSFlexGridEdit() {
+  const QModelIndex cur = grdQV->currentIndex();
+  if (!cur.isValid()) return;
+  editRow_ = cur.row();
+  editCol_ = cur.column();
+  Text1->setText(Model->data(cur).toString());
+  Text1->setGeometry(grdQV->visualRect(cur));
+  Text1->setMaxLength(std::max(1, Rules.MaxLength(editCol_)));
+  Text1->setReadOnly(Rules.CellLocked(editCol_));
+  Text1->show();
+  Text1->setFocus();
+  Text1->selectAll();
+}
+
+bool frmQView::EditKeyCode(int key) {
+  switch (key) {
+    case Qt::Key_Escape:
+      Text1->hide();
+      grdQV->setFocus();
+      return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+      const int row = editRow_ + (key == Qt::Key_Up ? -1 : 1);
+      if (row < 0 || row >= Model->rowCount()) return true;
+      capture();  // before the current cell changes
+      grdQV->setCurrentIndex(Model->index(row, editCol_));
+      MSFlexGridEdit();
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return true;  // Enter is ignored
+    default: return false;
+  }
+}
+
+void frmQView::capture() {
+  if (editRow_ >= 0 && Rules.Capture(editRow_, editCol_, plat::ToAnsi(Text1->text())))
+    Model->CellChanged(editRow_, editCol_);
+  Text1->hide();
+}
+
+bool frmQView::eventFilter(QObject* obj, QEvent* e) {
+  if (obj == Text1 && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (EditKeyCode(k->key())) return true;
+  }
+  // A click on the grid saves the open edit before the current cell moves.
+  if (obj == grdQV->viewport() && e->type() == QEvent::MouseButtonPress && Text1->isVisible()) capture();
+  if (obj == grdQV && e->type() == QEvent::FocusIn && Text1->isVisible()) capture();
+  return QDialog::eventFilter(obj, e);
+}
+
+}  // namespace qiv

@@ -1,0 +1,274 @@
+// The quick view: its columns, its pages, the edit of a cell, Print All and
+// Play All.
+#include "reports/QViewRules.h"
+
+#include "mainwindow/MainRules.h"
+#include "platform/Ini.h"
+#include "platform/Numbers.h"
+#include "platform/UiServices.h"
+#include "qivlib/TextOps.h"
+#include "storage/CatalogFiles.h"
+#include "storage/Criteria.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+namespace qiv {
+
+namespace {
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool ValidEntry(const CatalogState& st, float n) {
+  return n >= 1 && double(n) <= double(st.CurrentHeader.EntryCount) && n == std::floor(n);
+}
+
+}  // namespace
+
+bool QuickView::ReadAt(float n, EntryRecord& e) {
+  return ValidEntry(st_, n) && ReadEntry(st_, e, st_.CurrentHeader, n, st_.CatalogFileNo) == -1;
+}
+
+void QuickView::Load(int maxCharWidth) {
+  ColumnLines.clear();
+  ColumnLengths.clear();
+  Headings.clear();
+  Rows.clear();
+  std::vector<int16_t> widths;
+  const int limit = std::clamp<int>(st_.CurrentSettings.QVColWidth, 3, 64);
+  for (int i = 0; i < kLineCount; ++i) {
+    const int16_t w = st_.CurrentHeader.LineLengths[size_t(i)];
+    if (w <= 0) continue;
+    ColumnLines.push_back(int16_t(i));
+    ColumnLengths.push_back(w);
+    Headings.push_back(st_.LineDefs[size_t(i)].Name);
+    const int chars = std::max<int>(std::min<int>(w, limit), int(TrimRight(st_.LineDefs[size_t(i)].Name).size()));
+    widths.push_back(int16_t(std::min(chars * maxCharWidth, 32767)));
+  }
+  if (st_.QViewNewCatalog != 0 || st_.QViewColWidths.size() != ColumnLines.size()) st_.QViewColWidths = widths;
+  st_.QViewNewCatalog = 0;
+  NumberColumnWidth = int16_t(std::min(6 * maxCharWidth, 32767));
+  chainSteps_ = 0;
+  FillNextPage(0);
+}
+
+int QuickView::FillNextPage(int16_t reopen) {
+  const int16_t kind = st_.SearchKind;
+  if ((kind == 0 || kind == 3) && reopen) {
+    st_.AlphaIndexHandle = OpenLineIndex(st_, st_.SearchLine, st_.CurrentHeader, st_.CatalogName, 0);
+    if (st_.AlphaIndexHandle == -1) return 0;
+    if (IdxSeek(st_.AlphaIndexHandle, st_.ListPosition, st_.AlphaKey) != 0) {
+      IdxClose(st_.AlphaIndexHandle);
+      st_.AlphaIndexHandle = -1;
+      return 0;
+    }
+  }
+  FirstNewRow = int(Rows.size());
+  added_ = 0;
+  switch (kind) {
+    case 0: AlphaSearch(); break;
+    case 1: SeqSearch(); break;
+    case 2: ListRange(); break;
+    case 3: ListAlpha(); break;
+    case 4: SortedSearch(); break;
+    case 5: FindDeleted(); break;
+    case 6: GlobalSearch(); break;
+    default: MoreVisible = false; break;
+  }
+  plat::Ui().SetBusy(false);
+  return int(Rows.size()) - FirstNewRow;
+}
+
+void QuickView::AddEntryRow(float entryNo, const EntryRecord& entry) {
+  Row row;
+  row.EntryNo = entryNo;
+  for (int16_t line : ColumnLines) {
+    std::string cell = st_.Formulas[size_t(line)].Active ? CalcLineValue(st_, entry, line)
+                                                          : TrimRight(entry.Lines[size_t(line)]);
+    if (cell.empty()) cell = " ";
+    row.Cells.push_back(std::move(cell));
+  }
+  Rows.push_back(std::move(row));
+  ++added_;
+}
+
+// ---- the walks
+
+void QuickView::CountingWalk(int kind) {
+  EntryRecord e;
+  const float last = kind == 2 ? std::min(st_.RangeEnd, st_.CurrentHeader.EntryCount) : st_.CurrentHeader.EntryCount;
+  while (added_ < kPageSize && st_.ListPosition >= 1 && st_.ListPosition <= last) {
+    const float n = st_.ListPosition;
+    st_.ListPosition = n + 1;
+    if (!ReadAt(n, e)) continue;
+    bool wanted = true;
+    if (kind == 5) wanted = e.Status == kStatusDeleted;
+    if (kind == 6) wanted = GlobalTextTest(st_, e) != 0;
+    if (kind == 1) wanted = SearchCriteriaTest(st_, e) != 0;
+    if (wanted) AddEntryRow(n, e);
+  }
+  MoreVisible = st_.ListPosition >= 1 && st_.ListPosition <= last;
+}
+
+void QuickView::ListRange() { CountingWalk(2); }
+void QuickView::FindDeleted() { CountingWalk(5); }
+void QuickView::GlobalSearch() { CountingWalk(6); }
+void QuickView::SeqSearch() { CountingWalk(1); }
+
+void QuickView::SortedSearch() {
+  EntryRecord e;
+  const float lastSorted = st_.CurrentSettings.LastSorted;
+  const double bound = double(st_.CurrentHeader.EntryCount) + 1;
+  MoreVisible = false;
+  float n = st_.ListPosition;
+  while (true) {
+    // Every link followed counts against the catalog's size over all pages,
+    // so a chain that runs in a circle ends.
+    if (!ValidEntry(st_, n) || ++chainSteps_ > bound || !ReadAt(n, e)) break;
+    if (SearchCriteriaTest(st_, e) != 0) AddEntryRow(n, e);
+    if (n == lastSorted) break;
+    const float next = e.NextEntry;
+    if (!ValidEntry(st_, next) || next == n) break;
+    if (next == lastSorted) {
+      if (++chainSteps_ <= bound && ReadAt(next, e) && SearchCriteriaTest(st_, e) != 0) AddEntryRow(next, e);
+      break;
+    }
+    n = next;
+    st_.ListPosition = n;
+    if (added_ >= kPageSize) {
+      MoreVisible = true;
+      return;
+    }
+  }
+  st_.ListPosition = 0;
+}
+
+void QuickView::AlphaWalk(bool criteria) {
+  EntryRecord e;
+  const double bound = double(st_.CurrentHeader.EntryCount) + 1;
+  for (double steps = 0; added_ < kPageSize && st_.ListPosition > 0; ++steps) {
+    if (steps > bound || st_.AlphaIndexHandle < 0 || !ReadAt(st_.ListPosition, e) ||
+        (st_.EndCriteriaCount > 0 && PastRangeEnd(st_, e) != 0)) {
+      st_.ListPosition = 0;
+      break;
+    }
+    const int16_t test = criteria ? AlphaCriteriaTest(st_, e) : 1;
+    if (test == 0) {
+      st_.ListPosition = 0;
+      break;
+    }
+    if (test == 1) AddEntryRow(st_.ListPosition, e);
+    st_.ListPosition = IdxNext(st_.AlphaIndexHandle);
+  }
+  if (st_.AlphaIndexHandle >= 0) IdxClose(st_.AlphaIndexHandle);
+  st_.AlphaIndexHandle = -1;
+  MoreVisible = st_.ListPosition != 0;
+}
+
+void QuickView::AlphaSearch() { AlphaWalk(true); }
+void QuickView::ListAlpha() { AlphaWalk(false); }
+
+// ---- editing
+
+bool QuickView::CellLocked(int col) const {
+  return col < 0 || col >= int(ColumnLines.size()) || st_.Formulas[size_t(ColumnLines[size_t(col)])].Active;
+}
+
+int QuickView::MaxLength(int col) const {
+  return col < 0 || col >= int(ColumnLengths.size()) ? 0 : ColumnLengths[size_t(col)];
+}
+
+bool QuickView::Writable() const {
+  return st_.CatalogReadOnly != -1 && st_.ViewOnly != -1 && st_.SecurityCode != -1;
+}
+
+bool QuickView::WriteCell(int row, int col, const std::string& text) {
+  if (row < 0 || row >= int(Rows.size()) || CellLocked(col) || !Writable()) return false;
+  const float n = Rows[size_t(row)].EntryNo;
+  EntryRecord e;
+  if (!ReadAt(n, e)) return false;
+  const int16_t line = ColumnLines[size_t(col)];
+  std::string value = text.substr(0, size_t(MaxLength(col)));
+  value.resize(size_t(MaxLength(col)), ' ');
+  // A deleted entry has no keys to take out or put back.
+  const bool keyed = e.Status != kStatusDeleted;
+  IndexTable indexes{};
+  if (keyed) {
+    OpenCatalogIndexes(st_, indexes);
+    RemoveEntryKeys(st_, indexes, e.Lines, n);
+  }
+  e.Lines[size_t(line)] = value;
+  const int err = WriteEntry(st_, e, st_.CurrentHeader, n, st_.CatalogFileNo);
+  if (keyed) {
+    AddEntryKeys(st_, indexes, e.Lines, n);
+    CloseAllIndexes(st_, indexes);
+  }
+  return err == 0;
+}
+
+bool QuickView::Capture(int row, int col, const std::string& text) {
+  if (row < 0 || row >= int(Rows.size()) || col < 0 || col >= int(ColumnLines.size())) return false;
+  if (text == Rows[size_t(row)].Cells[size_t(col)]) return false;
+  if (!WriteCell(row, col, text)) return false;
+  Rows[size_t(row)].Cells[size_t(col)] = text;
+  return true;
+}
+
+void QuickView::CloseWithEdit(int row, int col, const std::string& text) { WriteCell(row, col, text); }
+
+// ---- Print All and Play All
+
+void QuickView::PrintAll() {
+  if (st_.CurrentReportName.empty()) {
+    plat::Ui().Message("No report format has been selected.", kProgramTitle);
+    return;
+  }
+  PrinterPort* printer = neighbours_ ? neighbours_->Printer() : nullptr;
+  st_.ReportDest = 1;
+  st_.PrintY = 0;
+  st_.LastGroupText.clear();
+  plat::Ui().SetBusy(true);
+  bool failed = !printer || !neighbours_;
+  EntryRecord e;
+  for (const Row& row : Rows) {
+    if (failed) break;
+    if (!ReadAt(row.EntryNo, e)) continue;
+    if (neighbours_->PrintEntry(row.EntryNo, e) != 0) break;
+  }
+  // The document ends also after a failed entry, so what was printed comes out.
+  if (printer && printer->EndDoc() != 0) failed = true;
+  st_.PrintY = 0;
+  st_.ReportDest = 2;
+  plat::Ui().SetBusy(false);
+  if (failed) plat::Ui().Message("Printer Error.", kProgramTitle);
+}
+
+std::string QuickView::PlayListPath() const { return JoinPath(st_.ProgramDir, "playlist.ply"); }
+
+void QuickView::PlayAll(int first, int last) {
+  if (main_) main_->StopPlayer();
+  const std::string path = PlayListPath();
+  if (FileExists(path)) ::unlink(path.c_str());
+  int count = 0;
+  EntryRecord e;
+  last = std::min(last, int(Rows.size()) - 1);
+  for (int r = std::max(first, 0); r <= last; ++r) {
+    if (!ReadAt(Rows[size_t(r)].EntryNo, e)) continue;
+    std::string buffer(65, ' ');
+    if (qivlib::GetWAVName(e.Lines[kLineCount - 1], buffer) != 0) continue;
+    ++count;
+    plat::WritePrivateProfileString("PlayList", "Song" + std::to_string(count),
+                                    AttachmentPath(st_.CatalogDir, TrimRight(buffer)), path);
+  }
+  if (count == 0) return;
+  plat::WritePrivateProfileString("PlayList", "Count", std::to_string(count), path);
+  if (main_) main_->PlayInPlayer(path);
+}
+
+}  // namespace qiv

@@ -1,0 +1,159 @@
+// A listing printed into a PDF file and read back with pdftotext -layout:
+// the title, the rows at their columns, the page numbers and the totals.
+#include "testsupport/QtUi.h"
+
+#include "PrintTestSupport.h"
+#include "QtPrinterPort.h"
+#include "forms/Prompts.h"
+#include "mainwindow/MainWindowRules.h"
+
+#include <cstdio>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace printtest;
+
+namespace {
+
+class Screen : public MainScreen {
+public:
+  void SetPanel(const std::string&, const std::string&) override {}
+  std::string Panel(const std::string&) const override { return ""; }
+  std::string AttachmentText() const override { return ""; }
+  void SetAttachmentText(const std::string&) override {}
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool) override {}
+  std::string BoxText(int) const override { return ""; }
+  void SetBoxText(int, const std::string&) override {}
+  void FocusFirstLine() override {}
+  bool ThumbnailOn() const override { return false; }
+  bool LoadThumbnail(const std::string&) override { return false; }
+  void SetThumbnail(Thumb) override {}
+  void SetSoundIcon(bool) override {}
+  void SetPictureMenu(bool) override {}
+  void SetSoundMenu(bool) override {}
+  void ShowSavingBox(float) override {}
+  void CloseSavingBox() override {}
+  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
+  void CatalogChanged() override {}
+};
+
+class PdfNeighbours : public NeighbourServices {
+public:
+  PrintModule& prn;
+  PdfWriterPort& pdf;
+  PdfNeighbours(PrintModule& p, PdfWriterPort& w) : prn(p), pdf(w) {}
+  bool Has(const std::string&) const override { return true; }
+  void frmListRange() override { DialogCancelled = 0; }
+  ReportTitle frmRTitle() override {
+    DialogCancelled = 0;
+    return {"0", "Shelf list"};
+  }
+  int16_t PrintEntry(float n, const EntryRecord& e) override { return prn.PrintEntry(n, e); }
+  PrinterPort* Printer() override { return &pdf; }
+};
+
+std::string PdfText(const std::string& pdf) {
+  const std::string txt = pdf + ".txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/usr/bin/pdftotext", "pdftotext", "-layout", pdf.c_str(), txt.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ReadFile(txt) : "";
+}
+
+class PdfCrossCheck : public PrintTestT<testsupport::QtUiTest> {
+protected:
+  void SetUp() override {
+    PrintTestT::SetUp();
+    if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext is not installed";
+  }
+};
+
+}  // namespace
+
+TEST_F(PdfCrossCheck, ListingReadsBackAsLaidOut) {
+  std::vector<std::string> titles;
+  for (int i = 0; i < 90; ++i) titles.push_back("Book " + std::to_string(i + 1));
+  std::vector<Book> books;
+  for (int i = 0; i < 90; ++i) books.push_back({titles[size_t(i)].c_str(), "Writer", "2.50", "1"});
+  Make(books);
+  SimpleFormat();
+  st.CurrentSettings.PageNum = 2;
+  st.CurrentSettings.ColHeadings = 1;
+  const std::string path = dir / "list.pdf";
+  PdfWriterPort pdf(path);
+  PrintModule module(st, ss, &pdf);
+  PdfNeighbours nb(module, pdf);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.RangeStart = 1;
+  st.RangeEnd = 90;
+  st.ReportDest = 1;
+  ui.answerDefaults = true;
+  w.ListRange();
+  ASSERT_EQ(ui.Messages().back().rfind("Printed 90 entries.", 0), 0u);
+  const std::string text = PdfText(path);
+  ASSERT_FALSE(text.empty());
+  // The title with the first page's number on its line, the headings, and
+  // every row's values under their headings (pdftotext keeps columns, not
+  // the exact count of blanks).
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind("Shelf list", 0), 0u);
+  EXPECT_EQ(lines[0].substr(lines[0].find_last_not_of(' ')), "1");
+  size_t authorAt = std::string::npos, priceAt = std::string::npos;
+  int rows = 0;
+  for (const std::string& l : lines) {
+    if (l.find("TITLE") != std::string::npos) {
+      authorAt = l.find("AUTHOR");
+      priceAt = l.find("PRICE");
+    } else if (l.find("Book ") != std::string::npos) {
+      ++rows;
+      EXPECT_EQ(l.find("Writer"), authorAt) << l;
+      EXPECT_EQ(l.find("2.50"), priceAt) << l;
+    }
+  }
+  EXPECT_EQ(rows, 90);
+  EXPECT_NE(authorAt, std::string::npos);
+  // A later page's number, and the totals block at the end.
+  EXPECT_NE(text.find("\f"), std::string::npos) << "more than one page";
+  EXPECT_NE(text.find(" 2\n"), std::string::npos);
+  EXPECT_NE(text.find("TOTAL VALUE(S) BY LINE:"), std::string::npos);
+  EXPECT_NE(text.find("PRICE         : 225.00"), std::string::npos);
+}
+
+TEST_F(PdfCrossCheck, TwoCurrentEntriesAndEjectPageMakeOnePage) {
+  Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
+  SimpleFormat();
+  const std::string path = dir / "entries.pdf";
+  PdfWriterPort pdf(path);
+  PrintModule module(st, ss, &pdf);
+  PdfNeighbours nb(module, pdf);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  for (float n : {1.0f, 2.0f}) {
+    st.CurrentEntryNo = n;
+    st.CurrentEntry = Entry(n);
+    w.PrintCurrentEntry();
+  }
+  w.EjectPage();
+  const std::string text = PdfText(path);
+  EXPECT_NE(text.find("Dune"), std::string::npos);
+  EXPECT_NE(text.find("Emma"), std::string::npos);
+  size_t pages = 0;
+  for (char c : text) pages += c == '\f';
+  EXPECT_LE(pages, 1u) << "one page";
+}

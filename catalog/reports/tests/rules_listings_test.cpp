@@ -1,0 +1,545 @@
+// The listings and searches of the main window sent to the five report
+// destinations, with the real print module over a recording printer, ASCII
+// files in a scratch folder, a recording dBase III export and a scripted
+// quick view; the totals; the print job; every early way out.
+#include "PrintTestSupport.h"
+
+#include "forms/Prompts.h"
+#include "mainwindow/MainWindowRules.h"
+#include "platform/Numbers.h"
+#include "reports/LibraryDb3Export.h"
+
+#include <filesystem>
+#include <functional>
+
+using namespace printtest;
+
+namespace {
+
+class FakeScreen : public MainScreen {
+public:
+  std::map<std::string, std::string> panels;
+  std::array<std::string, kLineCount> boxes;
+  bool enabled = true;
+  void SetPanel(const std::string& k, const std::string& t) override { panels[k] = t; }
+  std::string Panel(const std::string& k) const override { return panels.count(k) ? panels.at(k) : ""; }
+  std::string AttachmentText() const override { return boxes[20]; }
+  void SetAttachmentText(const std::string& t) override { boxes[20] = t; }
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool e) override { enabled = e; }
+  std::string BoxText(int i) const override { return boxes[size_t(i)]; }
+  void SetBoxText(int i, const std::string& t) override { boxes[size_t(i)] = t; }
+  void FocusFirstLine() override {}
+  bool ThumbnailOn() const override { return false; }
+  bool LoadThumbnail(const std::string&) override { return false; }
+  void SetThumbnail(Thumb) override {}
+  void SetSoundIcon(bool) override {}
+  void SetPictureMenu(bool) override {}
+  void SetSoundMenu(bool) override {}
+  void ShowSavingBox(float) override {}
+  void CloseSavingBox() override {}
+  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
+  void CatalogChanged() override {}
+};
+
+// Writes one line per record into a text file standing for the table.
+class FakeDb3 : public Db3Export {
+public:
+  CatalogState* st = nullptr;
+  std::string name = "EXPORT";
+  bool createFails = false, closeFails = false;
+  std::string path;
+  std::vector<std::string> records;
+  std::string Db3ExportDialog() override { return name; }
+  void Db3CreateFromCatalog(const std::string& p, int16_t& handle, int16_t& fields) override {
+    path = p;
+    handle = createFails ? -1 : 7;
+    fields = 6;
+    if (!createFails) std::ofstream(p) << "table";
+  }
+  bool Db3WriteEntry(const EntryRecord& e, int16_t handle, int16_t) override {
+    EXPECT_EQ(handle, 7);
+    records.push_back(e.Lines[0]);
+    st->LineTotals[2] += plat::Val(e.Lines[2]);
+    return true;
+  }
+  bool Db3Close(int16_t) override { return !closeFails; }
+  int32_t DbfRecordCount() const override { return int32_t(records.size()); }
+};
+
+class Neighbours : public NeighbourServices {
+public:
+  CatalogState& st;
+  PrintModule& prn;
+  RecordingPrinter& printer;
+  FakeDb3 db3;
+  std::function<void()> listRange, listAlpha, globalSearch;
+  NeighbourServices::ReportTitle title{"1", ""};  // No Title
+  int16_t titleAnswer = 0;
+  std::vector<std::pair<float, int16_t>> quickViews;  // ListPosition, SearchKind
+  Neighbours(CatalogState& s, PrintModule& p, RecordingPrinter& r) : st(s), prn(p), printer(r) { db3.st = &s; }
+  bool Has(const std::string&) const override { return true; }
+  void frmListRange() override { listRange ? listRange() : void(DialogCancelled = 0); }
+  void frmListAlpha() override { listAlpha ? listAlpha() : void(DialogCancelled = 0); }
+  void frmGlobalSearch() override { globalSearch ? globalSearch() : void(DialogCancelled = 0); }
+  ReportTitle frmRTitle() override {
+    DialogCancelled = titleAnswer;
+    return title;
+  }
+  void frmQView() override {
+    quickViews.push_back({st.ListPosition, st.SearchKind});
+    // The grid closes the index at the end of its page.
+    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
+    st.AlphaIndexHandle = -1;
+  }
+  int16_t PrintEntry(float n, const EntryRecord& e) override { return prn.PrintEntry(n, e); }
+  PrinterPort* Printer() override { return &printer; }
+  Db3Export* Db3Exchange() override { return &db3; }
+};
+
+// A row of SimpleFormat as the file holds it.
+std::string RowOf(const EntryRecord& e) {
+  std::string row = Pad(e.Lines[0], 22) + Pad(e.Lines[1], 17) + e.Lines[2];
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+class RecordingProgress : public ProgressView {
+public:
+  int shown = 0, closed = 0;
+  void ShowProgress(double, double, const std::string&, bool) override { ++shown; }
+  void SetProgressValue(double) override {}
+  void CloseProgress() override { ++closed; }
+};
+
+const std::vector<Book> kBooks = {{"Dune", "Herbert", "12.50", "3"},
+                                  {"Emma", "Austen", "7.25", "2", true},
+                                  {"Kim", "Kipling", "3", "1"},
+                                  {"Ulysses", "Joyce", "9", "1"},
+                                  {"Walden", "Thoreau", "4", "1"}};
+
+class Listings : public PrintTest {
+protected:
+  FakeScreen screen;
+  Neighbours nb{st, prn, printer};
+  RecordingProgress progress;
+  std::unique_ptr<MainWindowRules> w;
+
+  void SetUp() override {
+    PrintTest::SetUp();
+    ui.answerDefaults = true;
+    st.Progress.SetView(&progress);
+    st.Progress.SetYield([] {});
+    w = std::make_unique<MainWindowRules>(st, screen, nb);
+  }
+  void MakeBooks() {
+    Make(kBooks);
+    SimpleFormat();
+    st.RangeStart = 1;
+    st.RangeEnd = 3;
+    st.SearchLine = 0;
+    st.SearchText = "AU";
+    st.CaseSensitive = 0;
+  }
+  void Run(int listing) {
+    switch (listing) {
+      case 2: w->ListRange(); break;
+      case 3: w->ListAlpha(); break;
+      case 6: w->GlobalSearch(); break;
+      case 5: w->FindDeleted(); break;
+      default: FAIL();
+    }
+  }
+  std::vector<std::string> PrintedRows() const {
+    std::vector<std::string> rows;
+    for (const std::string& l : printer.Log)
+      if (l.rfind("y=", 0) == 0) rows.push_back(l.substr(l.find('|') + 1, 4));
+    return rows;
+  }
+  void ExpectWindowBack(const std::string& what) {
+    EXPECT_TRUE(screen.enabled) << what;
+    EXPECT_FALSE(ui.IsBusy()) << what;
+    EXPECT_EQ(progress.shown, progress.closed) << what;
+  }
+};
+
+}  // namespace
+
+TEST_F(Listings, FourListingsToFiveDestinations) {
+  MakeBooks();
+  const struct {
+    int listing;
+    std::vector<float> hits;
+    int16_t browseMode;
+    const char* panel;
+  } listings[] = {{2, {1, 2, 3}, 5, "Seq List"},
+                  {3, {1, 3, 4, 5}, 6, "Alpha List"},
+                  {6, {2, 5}, 4, "Global Search"},
+                  {5, {2}, 7, "Find Deleted"}};
+  const char* const titles[] = {"", "Dune", "Emma", "Kim", "Ulys", "Wald"};
+  for (const auto& l : listings) {
+    for (int16_t dest = 0; dest <= 4; ++dest) {
+      SCOPED_TRACE("listing " + std::to_string(l.listing) + " to " + std::to_string(dest));
+      st.ReportDest = dest;
+      printer.Log.clear();
+      nb.quickViews.clear();
+      nb.db3.records.clear();
+      ui.ClearTranscript();
+      w->EraseScreen();
+      const std::string ascii = dir / ("list" + std::to_string(l.listing) + ".txt");
+      if (dest == 3) ui.PushFiles({ascii});
+      Run(l.listing);
+      ExpectWindowBack("after the run");
+      const auto messages = ui.Messages();
+      const size_t n = l.hits.size();
+      switch (dest) {
+        case 0:
+          EXPECT_EQ(st.CurrentEntryNo, l.hits.front());
+          EXPECT_EQ(w->BrowseMode, l.browseMode);
+          EXPECT_EQ(screen.panels["SearchMode"], l.panel);
+          EXPECT_EQ(screen.panels["Entry"], "Entry # " + plat::SingleToText(l.hits.front()));
+          EXPECT_TRUE(messages.empty());
+          EXPECT_EQ(st.AlphaIndexHandle >= 0, l.listing == 3) << "only the alphabetical list keeps its index";
+          break;
+        case 1: {
+          std::vector<std::string> rows;
+          for (float h : l.hits) rows.push_back(Pad(titles[int(h)], 4));
+          std::vector<std::string> entries = PrintedRows();
+          ASSERT_GE(entries.size(), rows.size());
+          entries.resize(rows.size());
+          EXPECT_EQ(entries, rows);
+          EXPECT_EQ(printer.Log.back(), "ENDDOC");
+          ASSERT_EQ(messages.size(), 1u);
+          EXPECT_EQ(messages[0].rfind("Printed " + std::to_string(n) + " entries.\n\nTOTALS:\n\n", 0), 0u)
+              << messages[0];
+          break;
+        }
+        case 2:
+          ASSERT_EQ(nb.quickViews.size(), 1u);
+          EXPECT_EQ(nb.quickViews[0].first, l.hits.front());
+          EXPECT_EQ(nb.quickViews[0].second, l.listing);
+          EXPECT_TRUE(messages.empty());
+          EXPECT_EQ(st.AlphaIndexHandle, -1);
+          break;
+        case 3: {
+          const std::string text = ReadFile(ascii);
+          std::string expected;
+          for (float h : l.hits) expected += RowOf(Entry(h)) + "\r\n";
+          EXPECT_EQ(text.substr(0, expected.size()), expected);
+          ASSERT_EQ(messages.size(), 1u);
+          EXPECT_EQ(messages[0].rfind("Wrote " + std::to_string(n) + " entries to ASCII file: " + ascii, 0), 0u);
+          break;
+        }
+        case 4:
+          EXPECT_EQ(nb.db3.records.size(), n);
+          EXPECT_EQ(nb.db3.path, dir / "EXPORT.DBF");
+          ASSERT_EQ(messages.size(), 1u);
+          EXPECT_EQ(messages[0].rfind("Wrote " + std::to_string(n) + " entries to DBASE III file: " + nb.db3.path, 0),
+                    0u);
+          break;
+      }
+      if (dest != 0) {
+        EXPECT_EQ(w->BrowseMode, 1) << "the screen is erased";
+        EXPECT_EQ(st.AlphaIndexHandle, -1);
+      }
+      if (dest == 2) {
+        EXPECT_EQ(st.ListPosition, l.hits.front());
+      }
+    }
+  }
+}
+
+TEST_F(Listings, SearchesRouteThroughTheSameDestinations) {
+  MakeBooks();
+  st.SearchCriteria[0] = Criterion{1, "o"};  // Joyce, Thoreau
+  st.SearchCriteriaCount = 1;
+  for (int16_t kind : {1, 0}) {
+    st.SearchKind = kind;
+    st.SearchLine = 0;
+    if (kind == 0) st.SearchCriteria[0] = Criterion{0, "U"};
+    st.ReportDest = 3;
+    const std::string ascii = dir / "search.txt";
+    ui.ClearTranscript();
+    ui.PushFiles({ascii});
+    if (FileExists(ascii)) ui.PushAnswer(plat::MsgResult::Yes);
+    w->RunSearch();
+    ExpectWindowBack("search");
+    const size_t hits = kind == 1 ? 2 : 1;
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages().back().rfind("Wrote " + std::to_string(hits) + " entries to ASCII file: " + ascii, 0), 0u);
+  }
+}
+
+TEST_F(Listings, TotalsBlocksAndSummaries) {
+  MakeBooks();
+  st.CurrentReport[4] = {{' ', ' '}, 10, 1, 60, 1, {' ', ' '}};  // VALUE, calculated
+  st.ReportDest = 3;
+  const std::string ascii = dir / "totals.txt";
+  ui.PushFiles({ascii});
+  w->ListRange();
+  // The file: three rows and the totals of the placed totaled lines.
+  const std::string file = ReadFile(ascii);
+  const std::string block = "          TOTAL VALUE(S) BY LINE:\r\n \r\n"
+                            "               PRICE         : 22.75\r\n"
+                            "               QTY           : 0.00\r\n"
+                            "               VALUE         : 55.00\r\n";
+  ASSERT_GE(file.size(), block.size());
+  EXPECT_EQ(file.substr(file.size() - block.size()), block);
+  EXPECT_EQ(ui.Messages().back(), "Wrote 3 entries to ASCII file: " + ascii +
+                                      "\n\nTOTALS:\n\n"
+                                      "PRICE         \t\t:\t22.75\n"
+                                      "QTY           \t\t:\t0.00\n"
+                                      "VALUE         \t\t:\t55.00\n");
+  // View > Totals: every entry, deleted and calculated lines included.
+  ui.ClearTranscript();
+  w->Totals();
+  ExpectWindowBack("totals");
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"\n\nTOTALS:\n\n"
+                                                    "PRICE         \t\t:\t35.75\n"
+                                                    "QTY           \t\t:\t8.00\n"
+                                                    "VALUE         \t\t:\t68.00\n"});
+  // Labels: no title asked, no totals block printed.
+  st.PaperMode = 2;
+  st.ReportDest = 1;
+  printer.Log.clear();
+  ui.ClearTranscript();
+  w->FindDeleted();
+  for (const std::string& l : printer.Log) EXPECT_EQ(l.find("TOTAL VALUE"), std::string::npos);
+  EXPECT_EQ(ui.Messages().front().rfind("Printed 1 entries.", 0), 0u);
+  // The Standard format.
+  EXPECT_EQ(StandardFormat(1234567.891), "1,234,567.89");
+  EXPECT_EQ(StandardFormat(-0.004), "0.00");
+  EXPECT_EQ(StandardFormat(-1000), "-1,000.00");
+}
+
+TEST_F(Listings, NoHitsAndEmptyFiles) {
+  MakeBooks();
+  st.SearchText = "nowhere";
+  const struct {
+    int listing;
+    int16_t dest;
+    const char* noHit;
+    bool fileKept;
+    const char* summary;  // "" none
+  } cases[] = {
+      {6, 3, "No Matches Found", false, ""},
+      {6, 4, "No Matches Found", false, ""},
+      {6, 1, "No Matches Found", true, "Printed 0 entries."},
+      {6, 0, "No Matches Found", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.listing) + " to " + std::to_string(c.dest));
+    st.ReportDest = c.dest;
+    ui.ClearTranscript();
+    const std::string ascii = dir / "none.txt";
+    if (c.dest == 3) ui.PushFiles({ascii});
+    Run(c.listing);
+    ExpectWindowBack("no hit");
+    const auto messages = ui.Messages();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0], c.noHit);
+    EXPECT_EQ(ui.BeepCount(), 1);
+    if (*c.summary) {
+      ASSERT_EQ(messages.size(), 2u);
+      EXPECT_EQ(messages[1].rfind(c.summary, 0), 0u);
+    } else {
+      EXPECT_EQ(messages.size(), 1u);
+    }
+    if (c.dest == 3) {
+      EXPECT_FALSE(FileExists(ascii));
+    }
+    if (c.dest == 4) {
+      EXPECT_FALSE(FileExists(nb.db3.path));
+    }
+  }
+  // Find Deleted over a catalog without deleted entries.
+  st.ReportDest = 3;
+  ui.ClearTranscript();
+  EntryRecord e = Entry(2);
+  e.Status = kStatusActive;
+  WriteEntry(st, e, st.CurrentHeader, 2, st.CatalogFileNo);
+  ui.PushFiles({dir / "deleted.txt"});
+  w->FindDeleted();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Deleted Records Found"});
+  EXPECT_FALSE(FileExists(dir / "deleted.txt"));
+}
+
+TEST_F(Listings, AlphabeticalEndPointAndDbfRecordCount) {
+  MakeBooks();
+  st.EndCriteria[0] = Criterion{0, "L"};
+  st.EndCriteriaCount = 1;
+  st.ReportDest = 1;
+  w->ListAlpha();
+  // Dune and Kim; Ulysses is past the end point and neither printed nor counted.
+  std::vector<std::string> rows = PrintedRows();
+  rows.resize(std::min<size_t>(rows.size(), 2));
+  EXPECT_EQ(rows, (std::vector<std::string>{"Dune", "Kim "}));
+  EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u);
+  EXPECT_EQ(st.EndCriteriaCount, 0) << "the end point is used up";
+  // Global Search to dBase III counts the table's records.
+  st.ReportDest = 4;
+  ui.ClearTranscript();
+  w->GlobalSearch();
+  EXPECT_EQ(ui.Messages().back().rfind("Wrote 2 entries to DBASE III file: ", 0), 0u);
+  // A start point that finds no key.
+  st.StartCriteria[0] = Criterion{0, "ZZZ"};
+  st.StartCriteriaCount = 1;
+  ui.ClearTranscript();
+  w->ListAlpha();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
+  ExpectWindowBack("no start key");
+}
+
+TEST_F(Listings, EarlyWaysOut) {
+  MakeBooks();
+  std::ofstream(dir / "exists.txt") << "old";
+  const struct {
+    const char* what;
+    int16_t dest;
+    std::function<void()> script;
+    const char* fileLeft;  // a file that must not be there ("" none)
+  } cases[] = {
+      {"save dialog cancelled", 3, [this] { ui.PushFiles({}); }, ""},
+      {"overwrite refused", 3,
+       [this] {
+         ui.PushFiles({dir / "exists.txt"});
+         ui.PushAnswer(plat::MsgResult::No);
+       },
+       ""},
+      {"file fails to open", 3, [this] { ui.PushFiles({dir / "no/such/folder.txt"}); }, ""},
+      {"table fails to create", 4, [this] { nb.db3.createFails = true; }, "EXPORT.DBF"},
+      {"title cancelled", 1, [this] { nb.titleAnswer = -1; }, ""},
+      {"abort from PrintEntry", 1, [this] { printer.FailPrint = 1; }, ""},
+  };
+  for (int listing : {2, 6}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " in listing " + std::to_string(listing));
+      st.ReportDest = c.dest;
+      nb.db3 = FakeDb3();
+      nb.db3.st = &st;
+      nb.titleAnswer = 0;
+      printer.FailPrint = 0;
+      printer.Prints = 0;
+      printer.Log.clear();
+      ui.ClearTranscript();
+      std::filesystem::remove(dir / "EXPORT.DBF");
+      c.script();
+      Run(listing);
+      ExpectWindowBack(c.what);
+      if (*c.fileLeft) {
+        EXPECT_FALSE(FileExists(dir / c.fileLeft));
+      }
+      for (const std::string& m : ui.Messages()) EXPECT_EQ(m.find("entries"), std::string::npos) << "no summary";
+      EXPECT_EQ(ReadFile(dir / "exists.txt"), "old");
+      if (std::string(c.what) == "abort from PrintEntry") {
+        EXPECT_EQ(printer.Log.back(), "ENDDOC");
+      }
+    }
+  }
+}
+
+TEST_F(Listings, CancelMidWalkKeepsThePartialOutput) {
+  std::vector<Book> many;
+  for (int i = 0; i < 200; ++i) many.push_back({"Book", "Writer", "1", "1"});
+  Make(many);
+  SimpleFormat();
+  st.ReportDest = 3;
+  int yields = 0;
+  st.Progress.SetYield([&] {
+    if (++yields == 3) st.Progress.CancelPressed();
+  });
+  const std::string ascii = dir / "cancel.txt";
+  ui.PushFiles({ascii});
+  w->GlobalSearch();  // SearchText "" occurs everywhere: every entry is a hit until Cancel
+  ExpectWindowBack("cancel");
+  const std::string summary = ui.Messages().back();
+  ASSERT_EQ(summary.rfind("Wrote ", 0), 0u);
+  const int written = std::stoi(summary.substr(6));
+  EXPECT_GT(written, 0);
+  EXPECT_LT(written, 200);
+  EXPECT_NE(summary.find("PRICE         \t\t:\t" + StandardFormat(written)), std::string::npos);
+  EXPECT_NE(ReadFile(ascii).find("TOTAL VALUE(S) BY LINE:"), std::string::npos);
+}
+
+TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
+  MakeBooks();
+  // An old title is not printed after "No Title".
+  int16_t cancel = 0;
+  st.TitlePending = -1;
+  st.ReportTitle = "Old";
+  nb.title = {"1", ""};
+  w->BeginPrintJob(cancel);
+  EXPECT_EQ(cancel, 0);
+  EXPECT_EQ(st.TitlePending, 0);
+  EXPECT_EQ(st.PageNumber, 1);
+  EXPECT_EQ(st.TopOfPage, -1);
+  EXPECT_EQ(st.PageNoPending, -1);
+  // Two Print Current Entry and Eject Page: one page.
+  st.CurrentEntryNo = 1;
+  st.CurrentEntry = Entry(1);
+  printer.Log.clear();
+  st.PrintY = 0;
+  st.TopOfPage = 0;
+  w->PrintCurrentEntry();
+  w->PrintCurrentEntry();
+  w->EjectPage();
+  EXPECT_EQ(printer.Text(), "y=0 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" +
+                                "y=200 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" + "ENDDOC\n");
+  EXPECT_EQ(st.PrintY, 0);
+  EXPECT_EQ(st.ReportDest, 0) << "the destination is put back";
+  // Without a selected format.
+  st.CurrentReportName.clear();
+  ui.ClearTranscript();
+  w->PrintCurrentEntry();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});
+}
+
+TEST_F(Listings, PrintReportRunsTheListingsOnThePrinter) {
+  MakeBooks();
+  struct PrintChoice : Neighbours {
+    using Neighbours::Neighbours;
+    int tag = 0;
+    int frmPrintReport() override { return tag; }
+  };
+  PrintChoice choice(st, prn, printer);
+  MainWindowRules rules(st, screen, choice);
+  for (int tag : {1, 2, 4, 5}) {
+    ui.ClearTranscript();
+    choice.tag = tag;
+    st.ReportDest = 0;
+    rules.PrintReport();
+    EXPECT_EQ(st.ReportDest, 0);
+    ASSERT_FALSE(ui.Messages().empty()) << tag;
+    EXPECT_EQ(ui.Messages().back().rfind("Printed ", 0), 0u) << tag;
+  }
+}
+
+TEST_F(Listings, RealDbaseTablesFromTheExchangeLibrary) {
+  MakeBooks();
+  struct WithTables : Neighbours {
+    using Neighbours::Neighbours;
+    LibraryDb3Export real{st, *this};
+    std::string Db3ExportDialog() override { return "LISTED"; }
+    Db3Export* Db3Exchange() override { return &real; }
+  };
+  WithTables tables(st, prn, printer);
+  MainWindowRules rules(st, screen, tables);
+  st.ReportDest = 4;
+  rules.GlobalSearch();  // "AU": Austen (deleted) and Thoreau
+  ExpectWindowBack("dBase III");
+  const std::string path = dir / "LISTED.DBF";
+  const std::string table = ReadFile(path);
+  ASSERT_GT(table.size(), 8u);
+  EXPECT_EQ(uint8_t(table[4]) | uint8_t(table[5]) << 8, 2) << "the header's record count";
+  EXPECT_EQ(ui.Messages().back().rfind("Wrote 2 entries to DBASE III file: " + path, 0), 0u);
+  EXPECT_NE(ui.Messages().back().find("PRICE         \t\t:\t11.25"), std::string::npos) << ui.Messages().back();
+  // A listing without a hit leaves no table behind.
+  ui.ClearTranscript();
+  st.SearchText = "nowhere";
+  rules.GlobalSearch();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
+  EXPECT_FALSE(FileExists(path));
+}

@@ -1,0 +1,256 @@
+// The quick view without its window: the pages of every walk, the edit of
+// a cell, Print All, Play All and the column widths.
+#include "PrintTestSupport.h"
+
+#include "platform/Ini.h"
+#include "reports/QViewRules.h"
+#include "storage/Criteria.h"
+
+#include <cstdio>
+
+using namespace printtest;
+
+namespace {
+
+class QvNeighbours : public NeighbourServices {
+public:
+  PrintModule& prn;
+  RecordingPrinter& printer;
+  QvNeighbours(PrintModule& p, RecordingPrinter& r) : prn(p), printer(r) {}
+  bool Has(const std::string&) const override { return true; }
+  int16_t PrintEntry(float n, const EntryRecord& e) override { return prn.PrintEntry(n, e); }
+  PrinterPort* Printer() override { return &printer; }
+};
+
+class Player : public MainWindowServices {
+public:
+  int stops = 0;
+  std::vector<std::string> played;
+  void SetPanel(const std::string&, const std::string&) override {}
+  std::string Panel(const std::string&) const override { return ""; }
+  std::string AttachmentText() const override { return ""; }
+  void SetAttachmentText(const std::string&) override {}
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool) override {}
+  void StopPlayer() override { ++stops; }
+  void PlayInPlayer(const std::string& path) override { played.push_back(path); }
+};
+
+class QView : public PrintTest {
+protected:
+  QvNeighbours nb{prn, printer};
+  Player player;
+  QuickView qv{st, &nb, &player};
+
+  // Book00 to Book49; every tenth from Book09 on deleted; authors A and B
+  // in turn; Book00 to Book02 with a sound.
+  void MakeFifty() {
+    std::vector<std::string> titles, authors, files;
+    std::vector<Book> books;
+    for (int i = 0; i < 50; ++i) {
+      char t[16];
+      std::snprintf(t, sizeof t, "Book%02d", i);
+      titles.push_back(t);
+      authors.push_back(i % 2 ? "B" : "A");
+      files.push_back(i < 3 ? "song" + std::to_string(i) + ".wav\x01" : "");
+    }
+    for (int i = 0; i < 50; ++i)
+      books.push_back({titles[size_t(i)].c_str(), authors[size_t(i)].c_str(), "1", "1", i % 10 == 9,
+                       files[size_t(i)].c_str()});
+    Make(books);
+    st.QViewNewCatalog = -1;
+  }
+  std::vector<int> Pages(int16_t kind) {
+    st.SearchKind = kind;
+    std::vector<int> sizes;
+    qv.Load(100);
+    sizes.push_back(int(qv.Rows.size()));
+    for (int guard = 0; qv.MoreVisible && guard < 10; ++guard) {
+      EXPECT_EQ(st.AlphaIndexHandle, -1);
+      sizes.push_back(qv.FillNextPage(-1));
+    }
+    return sizes;
+  }
+  void OpenAlpha(const std::string& key) {
+    st.SearchLine = 0;
+    st.AlphaIndexHandle = OpenLineIndex(st, 0, st.CurrentHeader, st.CatalogName, 0);
+    ASSERT_GE(st.AlphaIndexHandle, 0);
+    st.AlphaKey = key;
+    st.ListPosition = key.empty() ? IdxFirst(st.AlphaIndexHandle) : IdxFind(st.AlphaIndexHandle, key);
+  }
+};
+
+}  // namespace
+
+TEST_F(QView, EveryKindPagesBy23) {
+  MakeFifty();
+  st.ListPosition = 1;
+  st.RangeEnd = 50;
+  EXPECT_EQ(Pages(2), (std::vector<int>{23, 23, 4}));
+  st.ListPosition = 1;
+  EXPECT_EQ(Pages(5), (std::vector<int>{5}));
+  st.ListPosition = 1;
+  st.SearchText = "book";
+  EXPECT_EQ(Pages(6), (std::vector<int>{23, 23, 4}));
+  st.ListPosition = 1;
+  st.SearchCriteria[0] = Criterion{1, "A"};
+  st.SearchCriteriaCount = 1;
+  EXPECT_EQ(Pages(1), (std::vector<int>{23, 2}));
+  OpenAlpha("");
+  EXPECT_EQ(Pages(3), (std::vector<int>{23, 22}));
+  EXPECT_EQ(qv.Rows[23].Cells[0], "Book25") << "More went on from where the page ended";
+  st.SearchCriteria[0] = Criterion{0, "Book1"};
+  OpenAlpha("Book1");
+  EXPECT_EQ(Pages(0), (std::vector<int>{9}));
+  EXPECT_EQ(qv.MoreVisible, false);
+}
+
+TEST_F(QView, SortedChainPagesAndCycles) {
+  MakeFifty();
+  st.SearchCriteriaCount = 0;
+  // The chain 1 -> 2 -> ... -> 24, its last entry 24: one page of 24 rows.
+  auto link = [&](float n, float next) {
+    EntryRecord e = Entry(n);
+    e.NextEntry = next;
+    ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo), 0);
+  };
+  for (float n = 1; n < 24; ++n) link(n, n + 1);
+  link(24, 24);
+  st.CurrentSettings.LastSorted = 24;
+  st.ListPosition = 1;
+  EXPECT_EQ(Pages(4), (std::vector<int>{24}));
+  // A chain that runs in a circle ends.
+  link(3, 1);
+  st.CurrentSettings.LastSorted = 40;
+  st.ListPosition = 1;
+  const std::vector<int> pages = Pages(4);
+  int total = 0;
+  for (int p : pages) total += p;
+  EXPECT_LE(total, 51);
+  EXPECT_FALSE(qv.MoreVisible);
+}
+
+TEST_F(QView, CaptureTable) {
+  MakeFifty();
+  st.Formulas[4].Active = -1;
+  st.CurrentHeader.LineLengths[4] = 10;
+  st.ListPosition = 9;
+  st.RangeEnd = 11;
+  st.SearchKind = 2;
+  qv.Load(100);
+  ASSERT_EQ(qv.Rows.size(), 3u);  // Book08, Book09 (deleted), Book10
+  ASSERT_EQ(qv.ColumnLines[0], 0);
+  const struct {
+    const char* what;
+    int row, col;
+    const char* text;
+    int16_t readOnly, viewOnly;
+    bool written;
+    const char* stored;  // line 0 of the entry afterwards
+  } cases[] = {
+      {"unchanged text writes nothing", 0, 0, "Book08", 0, 0, false, "Book08"},
+      {"padded text stored", 0, 0, "Atlas", 0, 0, true, "Atlas"},
+      {"read-only catalog", 0, 0, "Zed", -1, 0, false, "Atlas"},
+      {"view-only run", 0, 0, "Zed", 0, -1, false, "Atlas"},
+      {"a text longer than the line is cut", 2, 0, "A title far longer than twenty", 0, 0, true,
+       "A title far longer t"},
+      {"a deleted entry", 1, 0, "Gone", 0, 0, true, "Gone"},
+  };
+  for (const auto& c : cases) {
+    st.CatalogReadOnly = c.readOnly;
+    st.ViewOnly = c.viewOnly;
+    EXPECT_EQ(qv.Capture(c.row, c.col, c.text), c.written) << c.what;
+    EXPECT_EQ(Entry(qv.Rows[size_t(c.row)].EntryNo).Lines[0], Pad(c.stored, 20)) << c.what;
+    if (c.written) {
+      EXPECT_EQ(qv.Rows[size_t(c.row)].Cells[0], c.text) << "the cell shows the text as typed";
+    }
+  }
+  st.CatalogReadOnly = st.ViewOnly = 0;
+  // Keys follow the edit, and a deleted entry gets none.
+  const int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, st.CatalogName, 0);
+  EXPECT_EQ(IdxFind(h, "Atlas"), 9);
+  EXPECT_NE(IdxFind(h, "Gone"), 10);
+  EXPECT_NE(IdxFind(h, "Book08"), 9);
+  IdxClose(h);
+  // The calculated column is locked.
+  const auto it = std::find(qv.ColumnLines.begin(), qv.ColumnLines.end(), 4);
+  ASSERT_NE(it, qv.ColumnLines.end());
+  const int calc = int(it - qv.ColumnLines.begin());
+  EXPECT_TRUE(qv.CellLocked(calc));
+  EXPECT_FALSE(qv.Capture(0, calc, "99"));
+  EXPECT_EQ(qv.MaxLength(0), 20);
+  // Close with the edit box up writes without comparing.
+  qv.CloseWithEdit(0, 1, "Smith");
+  EXPECT_EQ(Entry(9).Lines[1], Pad("Smith", 15));
+}
+
+TEST_F(QView, PlayAllTakesTheVisibleRows) {
+  MakeFifty();
+  st.ListPosition = 1;
+  st.RangeEnd = 10;
+  st.SearchKind = 2;
+  qv.Load(100);
+  qv.PlayAll(1, 4);  // rows 1 to 4: Book01, Book02 have sounds
+  EXPECT_EQ(player.stops, 1);
+  ASSERT_EQ(player.played, std::vector<std::string>{dir / "playlist.ply"});
+  const std::string pl = dir / "playlist.ply";
+  EXPECT_EQ(plat::GetPrivateProfileInt("PlayList", "Count", 0, pl), 2);
+  EXPECT_EQ(plat::GetPrivateProfileString("PlayList", "Song1", "", pl, 200), dir / "song1.wav");
+  EXPECT_EQ(plat::GetPrivateProfileString("PlayList", "Song2", "", pl, 200), dir / "song2.wav");
+  // Rows without a sound: the old list goes, nothing is played.
+  qv.PlayAll(5, 9);
+  EXPECT_FALSE(FileExists(pl));
+  EXPECT_EQ(player.played.size(), 1u);
+}
+
+TEST_F(QView, PrintAll) {
+  MakeFifty();
+  SimpleFormat();
+  st.CurrentReport[1] = {};
+  st.CurrentReport[2] = {};
+  st.ListPosition = 1;
+  st.RangeEnd = 3;
+  st.SearchKind = 2;
+  qv.Load(100);
+  st.TopOfPage = 0;
+  qv.PrintAll();
+  EXPECT_EQ(printer.Text(), "y=0 |Book00|\ny=200 |Book01|\ny=400 |Book02|\nENDDOC\n");
+  EXPECT_EQ(st.ReportDest, 2);
+  // A failing entry ends the loop and the document.
+  printer.Log.clear();
+  printer.FailPrint = 2;
+  printer.Prints = 0;
+  ui.PushAnswer(plat::MsgResult::OK);
+  qv.PrintAll();
+  EXPECT_EQ(printer.Text(), "y=0 |Book00|\nENDDOC\n");
+  // Without a format.
+  st.CurrentReportName.clear();
+  ui.PushAnswer(plat::MsgResult::OK);
+  qv.PrintAll();
+  EXPECT_EQ(ui.Messages().back(), "No report format has been selected.");
+}
+
+TEST_F(QView, WidthsAreComputedAfterANewCatalogOnly) {
+  MakeFifty();
+  st.CurrentSettings.QVColWidth = 10;
+  st.ListPosition = 1;
+  st.RangeEnd = 1;
+  st.SearchKind = 2;
+  qv.Load(100);
+  // TITLE 20 -> 10 characters; AUTHOR 15 -> 10; QTY 4 raised to its name's 3? no: 4; FILES 64 -> 10.
+  ASSERT_EQ(st.QViewColWidths.size(), qv.ColumnLines.size());
+  EXPECT_EQ(st.QViewColWidths[0], 1000);
+  EXPECT_EQ(qv.NumberColumnWidth, 600);
+  EXPECT_EQ(st.QViewNewCatalog, 0);
+  std::vector<int16_t> user = st.QViewColWidths;
+  user[0] = 1234;
+  qv.Unload(user);
+  qv.Load(100);
+  EXPECT_EQ(st.QViewColWidths[0], 1234) << "the user's width stays";
+  st.QViewNewCatalog = -1;
+  qv.Load(100);
+  EXPECT_EQ(st.QViewColWidths[0], 1000);
+}
