@@ -1,6 +1,7 @@
 #include "TFrmMain.h"
 
 #include "AboutBox.h"
+#include "CustDlg.h"
 #include "HistoryModel.h"
 #include "IconCache.h"
 #include "TDlgProgress.h"
@@ -149,6 +150,7 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   ZipArchiver.OnProgress = [this](zip::TZipArchiver&, zip::ProgressType t, const std::string& n, int64_t v) {
     ZipArchiverProgress(t, n, v);
   };
+  BuildAddCommands();
   FormCreate();
 }
 
@@ -1067,6 +1069,7 @@ void TFrmMain::UpdateCommands() {
   BtnBack->setEnabled(commands_.backButton);
   if (commands_.backButton) BtnBack->setToolTip("Back");
   mnuBack->setEnabled(commands_.backMenu);
+  UpdateAddCommands();
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
@@ -1602,8 +1605,7 @@ void TFrmMain::CommandLineStep() {
       show();
       break;
     case arvok::CommandLineStep::RunVerb:
-      IdentityValue = kVerbIdentityValue;
-      if (RunCommandLine) RunCommandLine();
+      RunCommandLine();
       break;
     case arvok::CommandLineStep::OpenArchive:
       OpenCommandLineArchive();

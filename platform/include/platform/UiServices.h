@@ -30,6 +30,8 @@ struct FileDialogRequest {
   bool mustExist = true;    // open: the file must exist
   bool multiple = false;    // open: several files
   std::string defaultSuffix;  // save: added to a name typed without one ("reg")
+  int filterIndex = 0;        // the filter shown first, 1-based (0: the first)
+  int* chosenFilter = nullptr;  // receives the filter of a confirmed choice, 1-based
 };
 
 struct FontSpec {
