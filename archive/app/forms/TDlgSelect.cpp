@@ -50,7 +50,8 @@ void TDlgSelect::rbDateClick() {
 }
 
 void TDlgSelect::btnFindClick() {
-  EdtWildcard->RememberCurrentText();
+  // A blank mask is not kept: the history would read it back as its value's name.
+  if (!EdtWildcard->currentText().isEmpty()) EdtWildcard->RememberCurrentText();
   FindInputs in;
   in.mask = plat::S(EdtWildcard->currentText());
   in.datedBetween = rbBetween->isChecked();
