@@ -754,6 +754,8 @@ void TFrmMain::FormCreate() {
   Recent = LoadRecent();
   MRUManagerChange();
   ApplyFormStorage();
+  // A verb process answers as one from the start.
+  if (CommandLineStepOf(Args) == arvok::CommandLineStep::RunVerb) IdentityValue = kVerbIdentityValue;
   StartListening();
 }
 
