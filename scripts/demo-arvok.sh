@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the archive manager on a demo archive, build/demo/arvok/Demo.zip,
 # made on first run with tools/zipcli from a small tree of nested,
-# mixed-case folders with text files and one encrypted entry.
+# mixed-case folders with text files and one encrypted entry, and a folder
+# of loose files to add, build/demo/arvok/Loose.
 # Usage: scripts/demo-arvok.sh ARVOK_EXE [args...]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,6 +29,18 @@ if [ ! -f "$ZIP" ]; then
   mkdir -p "$DEMO"
   (cd "$tree" && "$zipcli" add "$ZIP" --recurse --dirnames README.TXT Docs Pictures src >/dev/null)
   (cd "$tree" && "$zipcli" add "$ZIP" --password demo Secret.txt >/dev/null)
+fi
+# Loose files to add (Edit, Add ... or File, New Archive ...).
+LOOSE=$DEMO/Loose
+if [ ! -d "$LOOSE" ]; then
+  mkdir -p "$LOOSE/Photos/2024" "$LOOSE/Notes"
+  printf 'Shopping: bread, milk, apples.\n' > "$LOOSE/Notes/shopping.txt"
+  printf 'Call the plumber on Monday.\n' > "$LOOSE/Notes/todo.txt"
+  seq 1 20000 > "$LOOSE/numbers.csv"
+  head -c 30000 /dev/urandom > "$LOOSE/Photos/2024/lake.raw"
+  head -c 12000 /dev/urandom > "$LOOSE/Photos/portrait.raw"
+  printf 'These files are not in any archive yet.\n' > "$LOOSE/ReadMe.txt"
+  printf 'hidden settings\n' > "$LOOSE/.settings"
 fi
 if [ $# -eq 0 ]; then exec "$exe" "$ZIP"; fi
 exec "$exe" "$@"

@@ -10,6 +10,7 @@ namespace arvok {
 TDlgPassword::TDlgPassword(QWidget* parent) : QDialog(parent) {
   setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+  setMinimumWidth(320);
   EdtPassword->setMaxLength(kPasswordMaxLength);
   EdtConfirm->setMaxLength(kPasswordMaxLength);
   connect(OKBtn, &QPushButton::clicked, this, &TDlgPassword::OKBtnClick);
