@@ -93,6 +93,7 @@ void TFrmMain::BuildAddCommands() {
 }
 
 void TFrmMain::UpdateAddCommands() {
+  if (!mnuAdd) return;  // not built yet
   mnuAdd->setEnabled(commands_.archiveOpen);
   BtnAddToArchive->setEnabled(commands_.archiveOpen);
   // The pop-up offers Add only while the archive holds entries.
