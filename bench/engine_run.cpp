@@ -36,26 +36,33 @@ static void* Load(const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: engine_run add|extract|test ARCHIVE [LEVEL SPEC...]\n");
+        std::fprintf(stderr, "usage: engine_run add|update LEVEL|delete|extract|test ARCHIVE [LEVEL SPEC...]\n");
         return 2;
     }
     std::string verb = argv[1];
     int result = 0;
-    if (verb == "add" && argc >= 5) {
+    const bool deleting = verb == "delete" && argc >= 4;
+    if (((verb == "add" || verb == "update") && argc >= 5) || deleting) {
         auto exec = reinterpret_cast<ZipEngExecFn>(dlsym(Load(ZIPENG_LIBRARY_NAME), "ZipEngExec"));
         ZipRequest r;
         std::memset(&r, 0, sizeof r);
         r.h.Version = ZIP_REQUEST_VERSION;
         r.h.Callback = Callback;
         r.h.AlwaysOnFlag = -1;
-        r.h.AddModeFlag = -1;
         r.h.NoDirEntriesFlag = -1;
-        r.h.RecurseFlag = 0xFFFF;
-        r.h.Level = std::atoi(argv[3]);
         r.h.ArchiveName = argv[2];
-        std::vector<ZipFileSpec> specs(size_t(argc - 4));
-        for (int i = 4; i < argc; ++i) specs[size_t(i - 4)].FileSpec = argv[i];
-        r.h.SpecCount = argc - 4;
+        const int first = deleting ? 3 : 4;
+        if (deleting) {
+            r.h.DeleteFlag = -1;
+        } else {
+            r.h.AddModeFlag = -1;
+            r.h.RecurseFlag = 0xFFFF;
+            r.h.Level = std::atoi(argv[3]);
+            if (verb == "update") r.h.UpdateFlag = -1;
+        }
+        std::vector<ZipFileSpec> specs(size_t(argc - first));
+        for (int i = first; i < argc; ++i) specs[size_t(i - first)].FileSpec = argv[i];
+        r.h.SpecCount = argc - first;
         r.FileSpecs = specs.data();
         r.Marker = ENGINE_REQUEST_MARKER;
         result = exec(&r);

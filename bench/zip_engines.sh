@@ -100,6 +100,23 @@ for corpus in mixed small; do
   printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus test" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
   read -r ot om < <(best "$WORK" "$RUN" test "$WORK/ours.zip")
   printf '%-22s %10s %10s %7s %12s\n' "$corpus test (ours.zip)" "$ot" "" "" "$om"
+  if [ "$corpus" = small ]; then
+    # One change to a large archive: every other entry is copied as it is.
+    # Both programs start from the same archive (zip's) each time.
+    echo "one more line" > "$WORK/extra.txt"
+    PREP="cp '$WORK/peer.zip' '$WORK/o1.zip'"
+    read -r ot om < <(best "$WORK" "$RUN" delete "$WORK/o1.zip" "small/d300/f30000.txt")
+    PREP="cp '$WORK/peer.zip' '$WORK/p1.zip'"
+    read -r pt pm < <(best "$WORK" zip -q -d "$WORK/p1.zip" "small/d300/f30000.txt")
+    printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus delete one" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
+    PREP="cp '$WORK/peer.zip' '$WORK/o1.zip'"
+    read -r ot om < <(best "$WORK" "$RUN" update "$WORK/o1.zip" 6 "extra.txt")
+    PREP="cp '$WORK/peer.zip' '$WORK/p1.zip'"
+    read -r pt pm < <(best "$WORK" zip -q -u "$WORK/p1.zip" "extra.txt")
+    printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus add one" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
+    unzip -tq "$WORK/o1.zip" >/dev/null || echo "  the rewritten archive fails unzip -t!"
+    rm -f "$WORK/o1.zip" "$WORK/p1.zip" "$WORK/extra.txt"
+  fi
   rm -rf "$WORK/xo" "$WORK/xp" "$WORK/ours.zip" "$WORK/peer.zip"
 done
 echo "threads: ${ARCHIVE_ENGINE_THREADS:-auto} of $(nproc) cores"

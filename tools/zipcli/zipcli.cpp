@@ -13,6 +13,7 @@
 // for any file it was asked to handle (listed at the end on stderr), 2 on
 // bad usage. The
 // engines are taken from the tool's own folder.
+#include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
 
 #include <climits>
@@ -26,6 +27,9 @@
 using namespace zip;
 
 namespace {
+
+// Names and messages go to a terminal: no control byte raw.
+std::string Shown(const std::string& s) { return plat::text::EscapeControls(s); }
 
 int Usage() {
   std::cerr << "usage:\n"
@@ -76,11 +80,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> failures;  // the engines' errors, each naming its file
   z.OnMessage = [&failures](TZipArchiver&, int code, const std::string& text) {
     if (code != 0) failures.push_back(text);
-    if (code != 0) std::cout << "message " << code << ": " << text << "\n";
-    else std::cout << "message: " << text << "\n";
+    if (code != 0) std::cout << "message " << code << ": " << Shown(text) << "\n";
+    else std::cout << "message: " << Shown(text) << "\n";
   };
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
-    if (t == ProgressType::ProgrNewFile) std::cout << "file: " << name << " (" << size << " bytes)\n";
+    if (t == ProgressType::ProgrNewFile) std::cout << "file: " << Shown(name) << " (" << size << " bytes)\n";
   };
 
   // Options and specifications after the fixed arguments.
@@ -121,17 +125,21 @@ int main(int argc, char** argv) {
   }
   if (bad) return Usage();
 
+  // A refused archive (not a ZIP file, ZIP64, damaged) leaves the component
+  // without a name; its message has said why, and nothing more is asked of it.
+  auto refused = [&z] { return z.ZipFilename().empty(); };
   int rc = 0;
   if (verb == "add" || verb == "delete") {
     if (specs.empty()) return Usage();
     z.SetZipFilename(archive);
+    if (refused()) return 1;
     z.FSpecArgs = specs;
     if (verb == "add") z.AddFiles();
     else z.DeleteFiles();
     rc = z.FilesProcessed > 0 && z.EngineErrorCount == 0 ? 0 : 1;
     std::cout << z.FilesProcessed << " file(s) processed\n";
     if (rc == 0 && z.AddOptions.Has(AddOptsEnum::AddDiskSpan))
-      std::cout << "spanned set, last part " << z.ZipFilename() << "\n";
+      std::cout << "spanned set, last part " << Shown(z.ZipFilename()) << "\n";
   } else if (verb == "extract" || verb == "test") {
     if (verb == "test" && !specs.empty()) return Usage();
     // The archive is named before the folder becomes current.
@@ -139,6 +147,7 @@ int main(int argc, char** argv) {
     std::string path = archive;
     if (!path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
     z.SetZipFilename(path);
+    if (refused()) return 1;
     if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
     else {
       // The component makes the folder current only when it exists.
@@ -173,7 +182,7 @@ int main(int argc, char** argv) {
   }
   if (!failures.empty()) {
     std::cerr << "not handled:\n";
-    for (const std::string& f : failures) std::cerr << "  " << f << "\n";
+    for (const std::string& f : failures) std::cerr << "  " << Shown(f) << "\n";
   }
   return rc;
 }

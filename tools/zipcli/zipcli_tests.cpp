@@ -2,6 +2,7 @@
 // handle was handled, and the ones that were not are named.
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/ZipBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +65,49 @@ TEST(ZipCliTool, ExitsNonZeroNamingWhatWasNotHandled) {
   EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
 }
 
+// Names from an archive are outside input: on a terminal no control byte
+// arrives raw, and a NUL does not cut the message that names the entry.
+TEST(ZipCliTool, HostileNamesArePrintedEscapedAndWhole) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  TEntry a;
+  a.name = std::string("evil\x1b]0;X\0e.txt", 15);
+  a.data = "hello";
+  TEntry b;
+  b.name = "bell\x07.txt";
+  b.data = "x";
+  WriteFile(dir / "h.zip", BuildZip({a, b}));
+  for (const char* verb : {"test", "extract"}) {
+    std::vector<std::string> args{verb, dir / "h.zip"};
+    if (std::string(verb) == "extract") args.push_back(dir / "out");
+    const Outcome r = Tool(args, dir.path());
+    EXPECT_EQ(r.status, 1) << verb;
+    for (const std::string* text : {&r.out, &r.err})
+      for (char c : *text) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << verb << ": " << *text;
+    EXPECT_NE(r.out.find("evil\\x1b]0;X\\x00e.txt: unsafe name refused"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("file: evil\\x1b]0;X\\x00e.txt (5 bytes)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("bell\\x07.txt"), std::string::npos) << r.out;
+  }
+}
+
+// A refused archive gets its one message, not a second one saying no archive
+// was named.
+TEST(ZipCliTool, ARefusedArchiveGetsOneMessage) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  std::string bytes = BuildZip(TwoEntries());
+  // A ZIP64 end locator just before the end record.
+  bytes.insert(bytes.size() - 22, std::string("PK\x06\x07", 4) + std::string(16, '\0'));
+  WriteFile(dir / "z64.zip", bytes);
+  for (const char* verb : {"test", "extract"}) {
+    std::vector<std::string> args{verb, dir / "z64.zip"};
+    if (std::string(verb) == "extract") args.push_back(dir / "out");
+    const Outcome r = Tool(args, dir.path());
+    EXPECT_EQ(r.status, 1) << verb;
+    EXPECT_NE(r.out.find("Zip64"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("no zip file specified"), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
+

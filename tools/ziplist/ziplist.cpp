@@ -6,8 +6,10 @@
 // version made by, external attributes (8 hex digits), local-header offset.
 // Then "comment", "ZipDataOffset" and "IsSpanned" lines, and one
 // "message<TAB>number<TAB>text" line per message in the order reported.
-// Tabs, line breaks and backslashes in texts are written as \t, \n, \\.
+// Tabs, line breaks and backslashes in texts are written as \t, \n, \\;
+// any other control byte (NUL and ESC included) as \xHH.
 // Exit status: 0 listed, 1 not listed (missing or refused), 2 usage.
+#include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
 
 #include <sys/stat.h>
@@ -28,7 +30,9 @@ std::string Escape(const std::string& s) {
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\\': out += "\\\\"; break;
-      default: out += c;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) out += plat::text::EscapeControls(std::string_view(&c, 1));
+        else out += c;
     }
   }
   return out;

@@ -62,3 +62,15 @@ TEST(ZipListTool, PrintsEntriesStateAndMessages) {
   RunTool({}, dir.path(), &st);
   EXPECT_EQ(st, 2);
 }
+
+TEST(ZipListTool, ControlBytesInNamesAreEscaped) {
+  TempDir dir;
+  TEntry a;
+  a.name = std::string("a\x1b[2J\0\x7f.txt", 11);
+  WriteFile(dir / "c.zip", BuildZip({a}));
+  int st = -1;
+  const std::string out = RunTool({dir / "c.zip"}, dir.path(), &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(out.substr(0, out.find('\t')), "a\\x1b[2J\\x00\\x7f.txt");
+}
+

@@ -1,5 +1,6 @@
 // Arbitrary bytes as an archive: extract and test must neither crash, hang
 // nor write outside their folder.
+#include "testsupport/FuzzScratch.h"
 #include "engines/EngineAbi.h"
 #include "engines/Engines.h"
 
@@ -48,17 +49,9 @@ size_t CountEntries(const std::string& dir) {
   return n;
 }
 
-char gRoot[64];
-
-void RemoveRoot() { RemoveTree(gRoot); }
-
 std::string Root() {
-  if (!gRoot[0]) {
-    std::strcpy(gRoot, "/tmp/engfuzz.XXXXXX");
-    if (!mkdtemp(gRoot)) abort();
-    atexit(RemoveRoot);
-  }
-  return gRoot;
+  static const std::string root = testsupport::FuzzScratchDir("engfuzz");
+  return root;
 }
 
 }  // namespace

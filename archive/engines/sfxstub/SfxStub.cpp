@@ -16,6 +16,7 @@
 
 #include "engines/EngineAbi.h"
 #include "engines/Engines.h"
+#include "platform/TextCore.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
@@ -82,6 +83,9 @@ std::string AskPassword() {
   return pw;
 }
 
+// What came out of the archive goes to a terminal: no control byte raw.
+std::string Shown(std::string_view s) { return plat::text::EscapeControls(s); }
+
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");
   return t && *t == '/' ? t : "/tmp";
@@ -102,14 +106,14 @@ class Printer : public eng::Reporter {
 public:
   bool Report(int action, int error, int64_t, std::string_view text) override {
     if (action == ENG_ACT_NEW_FILE) {
-      std::cout << "  " << text << "\n";
+      std::cout << "  " << Shown(text) << "\n";
     } else if (action == ENG_ACT_MESSAGE && error != 0) {
       if (error == ENG_E_EXISTS) {
         ++skipped;
-        if (!quietSkips) std::cerr << text << "\n";
+        if (!quietSkips) std::cerr << Shown(text) << "\n";
       } else {
         ++errors;
-        std::cerr << text << "\n";
+        std::cerr << Shown(text) << "\n";
       }
     }
     return true;
@@ -207,13 +211,13 @@ int main(int argc, char** argv) {
   }
   const uint8_t o = p.options;
   const bool autoRun = o & sfx::kAutoRun;
-  if (!p.caption.empty()) std::cout << p.caption << "\n";
+  if (!p.caption.empty()) std::cout << Shown(p.caption) << "\n";
   if (!(o & sfx::kNoSizeCheck) && !p.complete) {
     std::cerr << "The archive in this program is incomplete or damaged: its size does not match.\n";
     return 2;
   }
   if (gSettings.listOnly) {
-    for (const sfx::Entry& e : p.entries) std::cout << e.size << "\t" << e.name << "\n";
+    for (const sfx::Entry& e : p.entries) std::cout << e.size << "\t" << Shown(e.name) << "\n";
     return 0;
   }
   // With auto-run nothing is asked.
@@ -223,10 +227,10 @@ int main(int argc, char** argv) {
   std::string def = p.defaultDir == "><" ? TempFolder() : p.defaultDir;
   if (def.empty()) def = ".";
   std::string dest = gSettings.destGiven                 ? gSettings.dest
-                     : gSettings.answers == Answers::Ask ? AskLine("Extract to [" + def + "]: ", def)
+                     : gSettings.answers == Answers::Ask ? AskLine("Extract to [" + Shown(def) + "]: ", def)
                                                          : def;
   if (!MakeFolders(dest) || ::chdir(dest.c_str()) != 0) {
-    std::cerr << "Cannot use the folder " << dest << ": " << std::strerror(errno) << "\n";
+    std::cerr << "Cannot use the folder " << Shown(dest) << ": " << std::strerror(errno) << "\n";
     return 2;
   }
   char cwd[PATH_MAX];
@@ -235,7 +239,7 @@ int main(int argc, char** argv) {
   // Which files.
   std::vector<std::string> specs;
   if ((o & sfx::kAskFiles) && gSettings.answers == Answers::Ask) {
-    for (size_t i = 0; i < p.entries.size(); ++i) std::cout << (i + 1) << "\t" << p.entries[i].name << "\n";
+    for (size_t i = 0; i < p.entries.size(); ++i) std::cout << (i + 1) << "\t" << Shown(p.entries[i].name) << "\n";
     std::string pick = AskLine("Files to extract (numbers, empty = all): ", "");
     for (const std::string& w : sfx::SplitParams(pick)) {
       size_t k = std::strtoul(w.c_str(), nullptr, 10);

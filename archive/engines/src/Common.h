@@ -3,6 +3,7 @@
 
 #include "engines/EngineAbi.h"
 #include "engines/Engines.h"
+#include "platform/TextCore.h"
 
 #include <cstdint>
 #include <new>
@@ -22,7 +23,9 @@ public:
     return !cancelled_;
   }
   bool Message(int error, std::string_view text) { return Call(ENG_ACT_MESSAGE, error, 0, text); }
-  bool NewFile(std::string_view name, int64_t size) { return Call(ENG_ACT_NEW_FILE, 0, size, name); }
+  bool NewFile(std::string_view name, int64_t size) {
+    return Call(ENG_ACT_NEW_FILE, 0, size, plat::text::EscapeControls(name));
+  }
   bool Progress(int64_t n) { return Call(ENG_ACT_PROGRESS, 0, n, {}); }
   bool TotalFiles(int64_t n) { return Call(ENG_ACT_TOTAL_FILES, 0, n, {}); }
   bool TotalSize(int64_t n) { return Call(ENG_ACT_TOTAL_SIZE, 0, n, {}); }
@@ -57,6 +60,10 @@ int RunBatch(const Options& options, Reporter& reporter) {
 // False when the name is unsafe to write: absolute, a drive prefix, a ".."
 // part, or a zero byte.
 bool SafeComponents(std::string_view name, std::vector<std::string>& parts);
+
+// A name as it goes into a message: control bytes escaped, so a NUL cannot
+// cut the text and nothing reaches a terminal raw.
+inline std::string Shown(std::string_view name) { return plat::text::EscapeControls(name); }
 
 int WorkerCount(int requested, size_t jobs);
 mode_t CurrentUmask();

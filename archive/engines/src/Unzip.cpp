@@ -90,17 +90,24 @@ private:
 
 void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, std::move(text)); }
 
+// Damaged data; in an encrypted entry most likely a wrong password whose
+// check byte passed by chance, and said so.
+void DataFault(Slot& s, const CentralEntry& e, const char* what) {
+  if (e.Encrypted()) Fail(s, ENG_E_PASSWORD, Shown(e.name) + what + " - wrong password?");
+  else Fail(s, ENG_E_DATA, Shown(e.name) + what);
+}
+
 template <class Sink>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
   uint64_t dataPos = 0;
   unsigned char lh[kLocalHeaderSize];
   if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalSig) {
-    Fail(s, ENG_E_FORMAT, e.name + ": local header missing or damaged");
+    Fail(s, ENG_E_FORMAT, Shown(e.name) + ": local header missing or damaged");
     return false;
   }
   dataPos = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
   if (dataPos + e.csize > info_.fileSize) {
-    Fail(s, ENG_E_FORMAT, e.name + ": entry data runs past the end of the archive");
+    Fail(s, ENG_E_FORMAT, Shown(e.name) + ": entry data runs past the end of the archive");
     return false;
   }
   uint64_t remaining = e.csize;
@@ -108,14 +115,14 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
   if (e.Encrypted()) {
     unsigned char head[12];
     if (remaining < 12 || !Read(w, head, 12, dataPos)) {
-      Fail(s, ENG_E_FORMAT, e.name + ": encryption header missing");
+      Fail(s, ENG_E_FORMAT, Shown(e.name) + ": encryption header missing");
       return false;
     }
     crypt = std::make_unique<ZipCrypto>(o_.password);
     crypt->DecryptBuf(head, 12);
     uint8_t byCrc = uint8_t(e.crc >> 24), byTime = uint8_t(e.dosTime >> 8);
     if (head[11] != byCrc && head[11] != byTime) {
-      Fail(s, ENG_E_PASSWORD, e.name + ": wrong password");
+      Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": wrong password");
       return false;
     }
     dataPos += 12;
@@ -124,7 +131,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
   if (e.method == 8) {
     if (!w.zInit) {
       if (inflateInit2(&w.zs, -MAX_WBITS) != Z_OK) {
-        Fail(s, ENG_E_MEMORY, e.name + ": out of memory");
+        Fail(s, ENG_E_MEMORY, Shown(e.name) + ": out of memory");
         return false;
       }
       w.zInit = true;
@@ -139,7 +146,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     if (stop_.load(std::memory_order_relaxed)) return false;
     size_t n = size_t(std::min<uint64_t>(remaining, w.in.size()));
     if (n > 0 && !Read(w, w.in.data(), n, dataPos)) {
-      Fail(s, ENG_E_OPEN_ARCHIVE, e.name + ": read error in the archive");
+      Fail(s, ENG_E_OPEN_ARCHIVE, Shown(e.name) + ": read error in the archive");
       return false;
     }
     dataPos += n;
@@ -164,14 +171,14 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
       if (rc == Z_STREAM_END)
         streamEnd = true;
       else if (rc == Z_BUF_ERROR && n == 0) {
-        Fail(s, ENG_E_DATA, e.name + ": compressed data ends early");
+        DataFault(s, e, ": compressed data ends early");
         return false;
       } else if (rc != Z_OK && rc != Z_BUF_ERROR) {
-        Fail(s, ENG_E_DATA, e.name + ": compressed data is damaged");
+        DataFault(s, e, ": compressed data is damaged");
         return false;
       }
       if (produced + got > e.usize) {
-        Fail(s, ENG_E_DATA, e.name + ": more data than its stated size");
+        DataFault(s, e, ": more data than its stated size");
         return false;
       }
       if (got > 0) {
@@ -185,18 +192,18 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
     if (streamEnd) break;
     if (n == 0 && remaining == 0) {
-      Fail(s, ENG_E_DATA, e.name + ": compressed data ends early");
+      DataFault(s, e, ": compressed data ends early");
       return false;
     }
   }
   if (produced != e.usize) {
-    Fail(s, ENG_E_DATA, e.name + ": size does not match the directory");
+    DataFault(s, e, ": size does not match the directory");
     return false;
   }
   if (crc != e.crc) {
     char buf[96];
     snprintf(buf, sizeof buf, ": bad CRC %08x (should be %08x)", crc, e.crc);
-    Fail(s, e.Encrypted() ? ENG_E_PASSWORD : ENG_E_CRC, e.name + buf + (e.Encrypted() ? " - wrong password?" : ""));
+    Fail(s, e.Encrypted() ? ENG_E_PASSWORD : ENG_E_CRC, Shown(e.name) + buf + (e.Encrypted() ? " - wrong password?" : ""));
     return false;
   }
   return true;
@@ -222,14 +229,14 @@ int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n
     } else if (mkdirat(dir, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
       int err = errno;
       if (dir != base_) close(dir);
-      Fail(s, ENG_E_TARGET_PATH, name + ": cannot make folder " + parts[i] + ": " + ErrnoText(err));
+      Fail(s, ENG_E_TARGET_PATH, Shown(name) + ": cannot make folder " + Shown(parts[i]) + ": " + ErrnoText(err));
       return -1;
     }
     int next = openat(dir, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     int err = errno;
     if (dir != base_) close(dir);
     if (next < 0) {
-      Fail(s, ENG_E_TARGET_PATH, name + ": " + parts[i] + " is not a folder or is a link: " + ErrnoText(err));
+      Fail(s, ENG_E_TARGET_PATH, Shown(name) + ": " + Shown(parts[i]) + " is not a folder or is a link: " + ErrnoText(err));
       return -1;
     }
     dir = next;
@@ -243,15 +250,15 @@ int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n
 void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   std::vector<std::string> parts;
   if (!SafeComponents(e.name, parts)) {
-    Fail(s, ENG_E_UNSAFE_NAME, e.name + ": unsafe name refused");
+    Fail(s, ENG_E_UNSAFE_NAME, Shown(e.name) + ": unsafe name refused");
     return;
   }
   if (e.method != 0 && e.method != 8) {
-    Fail(s, ENG_E_METHOD, e.name + ": compression method " + std::to_string(e.method) + " is not supported");
+    Fail(s, ENG_E_METHOD, Shown(e.name) + ": compression method " + std::to_string(e.method) + " is not supported");
     return;
   }
   if (e.Encrypted() && o_.password.empty()) {
-    Fail(s, ENG_E_PASSWORD, e.name + ": encrypted, no password given");
+    Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": encrypted, no password given");
     return;
   }
   if (o_.test) {
@@ -261,12 +268,12 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     }
     if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; })) {
       s.ok = true;
-      if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + e.name + "  OK");
+      if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + Shown(e.name) + "  OK");
     }
     return;
   }
   if (e.IsSymlink()) {
-    Fail(s, ENG_E_SKIPPED_TYPE, e.name + ": symbolic link not restored");
+    Fail(s, ENG_E_SKIPPED_TYPE, Shown(e.name) + ": symbolic link not restored");
     return;
   }
   if (e.IsDir()) {
@@ -278,7 +285,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     return;
   }
   if (parts.empty()) {
-    Fail(s, ENG_E_UNSAFE_NAME, e.name + ": unsafe name refused");
+    Fail(s, ENG_E_UNSAFE_NAME, Shown(e.name) + ": unsafe name refused");
     return;
   }
   size_t depth = o_.dirNames ? parts.size() - 1 : 0;
@@ -292,7 +299,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   struct stat st {};
   bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
-    Fail(s, ENG_E_EXISTS, e.name + ": a folder of that name exists");
+    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
     return;
   }
   bool newer = !exists || entryTime > int64_t(st.st_mtime) + 2;
@@ -300,7 +307,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   if (o_.update || o_.freshen) {
     if (!newer) return;  // target is as new or newer
   } else if (exists && !o_.overwrite) {
-    Fail(s, ENG_E_EXISTS, e.name + ": exists, not overwritten");
+    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
     return;
   }
 
@@ -331,7 +338,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     if (ofd < 0) tmpName.clear();
   }
   if (ofd < 0) {
-    Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
+    Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
     return;
   }
   int writeErr = 0;
@@ -340,7 +347,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     writeErr = errno ? errno : EIO;
     return false;
   });
-  if (writeErr) Fail(s, ENG_E_WRITE, e.name + ": write error: " + ErrnoText(writeErr));
+  if (writeErr) Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(writeErr));
   if (ok) {
     struct timespec ts[2];
     ts[0].tv_sec = ts[1].tv_sec = time_t(entryTime);
@@ -363,7 +370,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
       placed = linkAs(leaf);
       if (!placed) {
         ok = false;
-        Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
+        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
       }
     } else {
       std::random_device rd;
@@ -376,20 +383,20 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
       }
       if (tmpName.empty()) {
         ok = false;
-        Fail(s, ENG_E_CREATE, e.name + ": cannot create: " + ErrnoText(errno));
+        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
       }
     }
   }
   if (close(ofd) != 0 && ok) {
     ok = false;
-    Fail(s, ENG_E_WRITE, e.name + ": write error: " + ErrnoText(errno));
+    Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(errno));
   }
   if (ok && !placed) {
     const int rc = exists ? renameat(dir, tmpName.c_str(), dir, leaf.c_str())
                           : renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE);
     if (rc != 0) {
       ok = false;
-      Fail(s, ENG_E_CREATE, e.name + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
+      Fail(s, ENG_E_CREATE, Shown(e.name) + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
     }
   }
   if (!ok) {
@@ -491,7 +498,7 @@ int Unzipper::Run() {
     }
   }
   for (size_t k = 0; k < used.size(); ++k)
-    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + o_.specs[k])) return 0;
+    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]))) return 0;
   if (!out_.TotalFiles(int64_t(selected_.size())) || !out_.TotalSize(int64_t(totalSize))) return 0;
   if (!o_.test) {
     base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -155,6 +155,7 @@ class Zipper {
 public:
   Zipper(const ZipOptions& o, Out& out) : o_(o), out_(out) {}
   ~Zipper() {
+    DropPlaceholder();
     if (oldFd_ >= 0) close(oldFd_);
     if (out_file_.fd >= 0) close(out_file_.fd);
     if (!tmpPath_.empty()) unlink(tmpPath_.c_str());
@@ -169,7 +170,18 @@ private:
   bool DiskNewer(const Source& s, const CentralEntry& e) const { return s.mtime > FromDosTime(e.dosTime) + 2; }
   bool OpenTemp();
   bool PutInPlace();
-  bool WriteOld(size_t idx);
+  bool WriteOld(size_t idx) { return WriteOldRun(idx, idx) != SIZE_MAX; }
+  // Copies kept entries as they are, from first on in directory order, up
+  // to maxLast while each one's local record follows the previous one's
+  // directly, so that a run goes over in one copy. Returns the last entry
+  // copied, SIZE_MAX after a fatal message.
+  size_t WriteOldRun(size_t first, size_t maxLast);
+  // The length of an old entry's local record (header, name, extra, data,
+  // descriptor); 0 after a fatal message.
+  uint64_t OldRecordLength(size_t idx);
+  // The next bytes of the old archive at pos, through a window that serves
+  // the local headers of neighbouring entries from one read.
+  const unsigned char* OldBytes(uint64_t pos, size_t n);
   // 1 written, 0 skipped with a message, -1 fatal
   int WriteNew(Source& s);
   bool WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt, uint32_t knownCrc,
@@ -189,6 +201,10 @@ private:
   Out& out_;
   int oldFd_ = -1;
   bool OpenLocked();
+  // Removes the empty file OpenLocked made for a new archive that was not
+  // written after all.
+  void DropPlaceholder();
+  bool placeholder_ = false;
   bool haveOld_ = false;
   struct stat oldSt_ {};
   ArchiveInfo info_;
@@ -199,6 +215,9 @@ private:
   bool tmpAnon_ = false;
   OutFile out_file_;
   std::vector<NewCentral> central_;
+  std::string oldCd_;                 // the old central directory, read once
+  std::vector<unsigned char> oldWindow_;  // see OldBytes
+  uint64_t oldWindowPos_ = 0;
   uint32_t newestDos_ = 0;
   int fatalCode_ = 0;
 
@@ -264,14 +283,14 @@ void Zipper::ScanSpec(const std::string& specIn) {
   if (!wild) {
     struct stat st {};
     if (stat(spec.c_str(), &st) != 0) {
-      out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
+      out_.Message(ENG_E_NO_MATCH, "no file matches " + Shown(specIn));
       return;
     }
     if (S_ISDIR(st.st_mode)) {
       dir = spec;
       pattern = "*";
     } else if (!S_ISREG(st.st_mode)) {
-      out_.Message(ENG_E_SKIPPED_TYPE, spec + ": not a regular file, skipped");
+      out_.Message(ENG_E_SKIPPED_TYPE, Shown(spec) + ": not a regular file, skipped");
       return;
     } else {
       if (o_.dirEntries && o_.dirNames && dir != "." && dir != "/") {
@@ -289,7 +308,7 @@ void Zipper::ScanSpec(const std::string& specIn) {
     stack.pop_back();
     DIR* dp = opendir(d.c_str());
     if (!dp) {
-      out_.Message(ENG_E_READ, d + ": cannot read folder: " + ErrnoText(errno));
+      out_.Message(ENG_E_READ, Shown(d) + ": cannot read folder: " + ErrnoText(errno));
       top = false;
       continue;
     }
@@ -323,20 +342,20 @@ void Zipper::ScanSpec(const std::string& specIn) {
       struct stat st = lst;
       if (S_ISLNK(lst.st_mode)) {
         if (stat(p.c_str(), &st) != 0) {
-          out_.Message(ENG_E_SKIPPED_TYPE, p + ": broken symbolic link, skipped");
+          out_.Message(ENG_E_SKIPPED_TYPE, Shown(p) + ": broken symbolic link, skipped");
           continue;
         }
         if (S_ISDIR(st.st_mode)) continue;  // links to folders are not followed
       }
       if (!S_ISREG(st.st_mode)) {
-        out_.Message(ENG_E_SKIPPED_TYPE, p + ": not a regular file, skipped");
+        out_.Message(ENG_E_SKIPPED_TYPE, Shown(p) + ": not a regular file, skipped");
         continue;
       }
       AddSource(p, st, false);
     }
     for (auto it = subdirs.rbegin(); it != subdirs.rend(); ++it) stack.push_back(*it);
   }
-  if (sources_.size() == before) out_.Message(ENG_E_NO_MATCH, "no file matches " + specIn);
+  if (sources_.size() == before) out_.Message(ENG_E_NO_MATCH, "no file matches " + Shown(specIn));
 }
 
 bool Zipper::Scan() {
@@ -442,30 +461,81 @@ bool Zipper::PutInPlace() {
 
 // ---- writing entries ------------------------------------------------------
 
-bool Zipper::WriteOld(size_t idx) {
+const unsigned char* Zipper::OldBytes(uint64_t pos, size_t n) {
+  if (pos >= oldWindowPos_ && pos + n <= oldWindowPos_ + oldWindow_.size()) return oldWindow_.data() + (pos - oldWindowPos_);
+  if (pos > info_.fileSize || n > info_.fileSize - pos) return nullptr;
+  const size_t want = size_t(std::min<uint64_t>(std::max<size_t>(n, 64 * 1024), info_.fileSize - pos));
+  oldWindow_.resize(want);
+  if (!ReadAt(oldFd_, oldWindow_.data(), want, pos)) {
+    oldWindow_.clear();
+    return nullptr;
+  }
+  oldWindowPos_ = pos;
+  return oldWindow_.data();
+}
+
+uint64_t Zipper::OldRecordLength(size_t idx) {
   const CentralEntry& e = info_.entries[idx];
-  unsigned char h[kLocalHeaderSize];
-  if (!ReadAt(oldFd_, h, sizeof h, e.localPos) || Get32(h) != kLocalSig)
-    return Fatal(ENG_E_FORMAT, e.name + ": local header missing in " + o_.archive);
+  const unsigned char* h = OldBytes(e.localPos, kLocalHeaderSize);
+  if (!h || Get32(h) != kLocalSig) {
+    Fatal(ENG_E_FORMAT, Shown(e.name) + ": local header missing in " + o_.archive);
+    return 0;
+  }
   uint64_t len = kLocalHeaderSize + Get16(h + 26) + Get16(h + 28) + uint64_t(e.csize);
   if (e.flags & 8) {
-    unsigned char d[4];
-    len += (ReadAt(oldFd_, d, 4, e.localPos + len) && Get32(d) == kDescriptorSig) ? 16 : 12;
+    const unsigned char* d = OldBytes(e.localPos + len, 4);
+    len += (d && Get32(d) == kDescriptorSig) ? 16 : 12;
   }
-  if (e.localPos + len > info_.fileSize)
-    return Fatal(ENG_E_FORMAT, e.name + ": entry runs past the end of " + o_.archive);
-  uint64_t at = out_file_.pos;
-  if (at + len > kMax32) return Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
-  if (!out_file_.CopyFrom(oldFd_, e.localPos, len))
-    return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
-  NewCentral c;
-  c.header.resize(e.cdLen);
-  if (!ReadAt(oldFd_, c.header.data(), e.cdLen, e.cdPos))
-    return Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
-  Put32(reinterpret_cast<unsigned char*>(c.header.data()) + 42, uint32_t(at));
-  central_.push_back(std::move(c));
-  newestDos_ = std::max(newestDos_, e.dosTime);
-  return true;
+  if (e.localPos + len > info_.fileSize) {
+    Fatal(ENG_E_FORMAT, Shown(e.name) + ": entry runs past the end of " + o_.archive);
+    return 0;
+  }
+  return len;
+}
+
+size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
+  if (oldCd_.empty() && info_.cdSize > 0) {
+    oldCd_.resize(size_t(info_.cdSize));
+    if (!ReadAt(oldFd_, oldCd_.data(), oldCd_.size(), info_.cdStart)) {
+      oldCd_.clear();
+      Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
+      return SIZE_MAX;
+    }
+  }
+  constexpr uint64_t kRunBytes = 64ull << 20;  // keeps Cancel answered between runs
+  const uint64_t from = info_.entries[first].localPos;
+  uint64_t to = from;
+  size_t last = first;
+  for (size_t k = first; k <= maxLast; ++k) {
+    const CentralEntry& e = info_.entries[k];
+    if (k > first && (e.localPos != to || to - from >= kRunBytes)) break;
+    const uint64_t len = OldRecordLength(k);
+    if (len == 0) return SIZE_MAX;
+    to = e.localPos + len;
+    last = k;
+  }
+  const uint64_t at = out_file_.pos;
+  if (at + (to - from) > kMax32) {
+    Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
+    return SIZE_MAX;
+  }
+  if (!out_file_.CopyFrom(oldFd_, from, to - from)) {
+    Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+    return SIZE_MAX;
+  }
+  for (size_t k = first; k <= last; ++k) {
+    const CentralEntry& e = info_.entries[k];
+    if (e.cdPos < info_.cdStart || e.cdPos - info_.cdStart + e.cdLen > oldCd_.size()) {
+      Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
+      return SIZE_MAX;
+    }
+    NewCentral c;
+    c.header.assign(oldCd_, size_t(e.cdPos - info_.cdStart), e.cdLen);
+    Put32(reinterpret_cast<unsigned char*>(c.header.data()) + 42, uint32_t(at + (e.localPos - from)));
+    central_.push_back(std::move(c));
+    newestDos_ = std::max(newestDos_, e.dosTime);
+  }
+  return last;
 }
 
 std::string Zipper::LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const {
@@ -668,12 +738,12 @@ int Zipper::WriteNew(Source& s) {
   }
   if (failed) {
     if (!out_file_.TruncateTo(localPos)) goto writeError;
-    out_.Message(ENG_E_READ, s.path + ": " + why + ", not added");
+    out_.Message(ENG_E_READ, Shown(s.path) + ": " + why + ", not added");
     if (s.old != SIZE_MAX && !WriteOld(s.old)) return -1;
     return 0;
   }
   if (csize > kMax32 - 1) {
-    Fatal(ENG_E_TOO_LARGE, s.path + ": would need ZIP64 (over 4 GiB); refused");
+    Fatal(ENG_E_TOO_LARGE, Shown(s.path) + ": compressed to 4,294,967,295 bytes or more, it would need ZIP64; refused");
     return -1;
   }
   {
@@ -720,7 +790,7 @@ int Zipper::WriteNew(Source& s) {
   }
   if (o_.verbose) {
     int pct = s.size ? int(100 - (csize * 100) / s.size) : 0;
-    out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + s.name +
+    out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + Shown(s.name) +
                              (method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
   }
   return 1;
@@ -832,7 +902,19 @@ bool Zipper::OpenLocked() {
   bool told = false;
   for (;;) {
     oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (oldFd_ < 0) return true;
+    if (oldFd_ < 0) {
+      if (errno != ENOENT || o_.remove) return true;
+      // A new archive takes its name at once, empty (which reads as a new
+      // archive), so that a second writer waits for this one rather than
+      // both making it and the last rename winning.
+      oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (oldFd_ < 0) {
+        if (errno == EEXIST) continue;
+        errno = ENOENT;  // made the usual way, through the temporary
+        return true;
+      }
+      placeholder_ = true;
+    }
     while (flock(oldFd_, LOCK_EX | LOCK_NB) != 0) {
       // A file system without locks: go on as before.
       if (errno != EWOULDBLOCK && errno != EINTR) return true;
@@ -853,7 +935,19 @@ bool Zipper::OpenLocked() {
       return true;
     close(oldFd_);  // replaced meanwhile: take the new one
     oldFd_ = -1;
+    placeholder_ = false;  // another writer's archive stands there now
   }
+}
+
+void Zipper::DropPlaceholder() {
+  if (!placeholder_ || oldFd_ < 0) return;
+  placeholder_ = false;
+  // Still the empty file this run made, and still locked by it: no other
+  // writer can have put anything there.
+  struct stat held {}, named {};
+  if (fstat(oldFd_, &held) == 0 && lstat(o_.archive.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+      held.st_ino == named.st_ino && named.st_size == 0)
+    unlink(o_.archive.c_str());
 }
 
 int Zipper::Run() {
@@ -911,7 +1005,7 @@ int Zipper::Run() {
     // A name that matched nothing is reported as the add reports it.
     if (count > 0)
       for (size_t k = 0; k < o_.specs.size(); ++k)
-        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + o_.specs[k]);
+        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]));
     if (count == 0) {
       out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
       return 0;
@@ -928,7 +1022,7 @@ int Zipper::Run() {
       if (o_.freshen && !exists) continue;
       if ((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[it->second])) continue;
       if (s.size >= kMax32) {
-        out_.Message(ENG_E_TOO_LARGE, s.path + ": 4 GiB or larger would need ZIP64; refused");
+        out_.Message(ENG_E_TOO_LARGE, Shown(s.path) + ": 4,294,967,295 bytes or more would need ZIP64; refused");
         return 0;
       }
       if (exists && replacedBy[it->second] == SIZE_MAX) {
@@ -1005,6 +1099,7 @@ int Zipper::Run() {
     return 0;
   }
   int written = 0;
+  size_t keptUntil = SIZE_MAX;  // the end of the stretch of kept entries i lies in
   for (size_t i = 0; i < info_.entries.size(); ++i) {
     if (out_.Cancelled()) break;
     if (drop[i]) {
@@ -1016,9 +1111,17 @@ int Zipper::Run() {
       int r = WriteNew(sources_[replacedBy[i]]);
       if (r < 0) break;
       written += r;
-    } else if (!WriteOld(i)) {
-      break;
+      continue;
     }
+    // Kept entries that follow one another go over as one run.
+    if (keptUntil < i || keptUntil == SIZE_MAX) {
+      keptUntil = i;
+      while (keptUntil + 1 < info_.entries.size() && !drop[keptUntil + 1] && replacedBy[keptUntil + 1] == SIZE_MAX)
+        ++keptUntil;
+    }
+    const size_t last = WriteOldRun(i, keptUntil);
+    if (last == SIZE_MAX) break;
+    i = last;
   }
   if (fatalCode_ == 0 && !out_.Cancelled()) {
     for (size_t k : toAdd) {
@@ -1063,6 +1166,7 @@ int Zipper::Run() {
     return 0;
   }
   if (!PutInPlace()) return 0;
+  placeholder_ = false;  // the new archive stands in its place
   if (o_.zipTime && newestDos_ != 0) {
     struct timespec ts[2];
     ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));

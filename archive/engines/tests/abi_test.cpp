@@ -11,7 +11,10 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <cstring>
 
 using namespace th;
@@ -322,6 +325,70 @@ TEST(ZipEngine, PrefixIsKeptAndOffsetsShifted) {
   EXPECT_EQ(EntryData(Abs("glued.bin"), "b.txt"), "bee");
 }
 
+// Unchanged entries are copied in runs: entries whose records follow one
+// another go over together, and a gap, a data descriptor or a directory in
+// another order than the file must not bend any offset.
+TEST(ZipEngine, KeptEntriesSurviveGapsDescriptorsAndReorderedDirectories) {
+  TempDir t;
+  Cwd cwd(t.path());
+  struct E {
+    std::string name, data;
+    bool descriptor;
+  };
+  const std::vector<E> es = {{"a.txt", "alpha", false}, {"b.txt", "bravo bravo", true}, {"c.txt", "charlie", false}};
+  auto le16 = [](std::string& s, uint32_t v) { s += char(v & 0xff), s += char((v >> 8) & 0xff); };
+  auto le32 = [&](std::string& s, uint32_t v) { le16(s, v & 0xffff), le16(s, v >> 16); };
+  std::string file;
+  std::vector<uint32_t> offsets;
+  for (const E& e : es) {
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    offsets.push_back(uint32_t(file.size()));
+    file += std::string("PK\x03\x04", 4);
+    le16(file, 10), le16(file, e.descriptor ? 8 : 0), le16(file, 0), le32(file, 0x5A210000);
+    le32(file, e.descriptor ? 0 : crc), le32(file, e.descriptor ? 0 : uint32_t(e.data.size()));
+    le32(file, e.descriptor ? 0 : uint32_t(e.data.size()));
+    le16(file, uint32_t(e.name.size())), le16(file, 0);
+    file += e.name + e.data;
+    if (e.descriptor) {
+      file += std::string("PK\x07\x08", 4);
+      le32(file, crc), le32(file, uint32_t(e.data.size())), le32(file, uint32_t(e.data.size()));
+    }
+    if (e.name == "b.txt") file += "JUNK BETWEEN RECORDS";
+  }
+  const uint32_t cdStart = uint32_t(file.size());
+  for (size_t k : {2u, 0u, 1u}) {  // the directory lists c, a, b
+    const E& e = es[k];
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+    file += std::string("PK\x01\x02", 4);
+    le16(file, 0x031e), le16(file, 10), le16(file, e.descriptor ? 8 : 0), le16(file, 0), le32(file, 0x5A210000);
+    le32(file, crc), le32(file, uint32_t(e.data.size())), le32(file, uint32_t(e.data.size()));
+    le16(file, uint32_t(e.name.size())), le16(file, 0), le16(file, 0), le16(file, 0), le16(file, 0);
+    le32(file, 0x81a40000), le32(file, offsets[k]);
+    file += e.name;
+  }
+  const uint32_t cdSize = uint32_t(file.size()) - cdStart;
+  file += std::string("PK\x05\x06", 4);
+  le16(file, 0), le16(file, 0), le16(file, 3), le16(file, 3), le32(file, cdSize), le32(file, cdStart), le16(file, 0);
+  ZipArgs del;
+  del.remove = true;
+  for (const char* gone : {"a.txt", "b.txt", "c.txt"}) {
+    WriteFile("r.zip", file);
+    ASSERT_EQ(Add("r.zip", {gone}, del).result, 1) << gone;
+    std::vector<std::string> left;
+    for (size_t k : {2u, 0u, 1u})
+      if (es[k].name != gone) left.push_back(es[k].name);
+    EXPECT_EQ(Names("r.zip"), left) << gone;
+    for (const E& e : es) {
+      if (e.name != gone) {
+        EXPECT_EQ(EntryData(Abs("r.zip"), e.name), e.data) << gone << " " << e.name;
+      }
+    }
+    UnzipArgs test;
+    test.test = true;
+    EXPECT_EQ(Extract("r.zip", test).result, 2) << gone;
+  }
+}
+
 TEST(ZipEngine, DeleteMatchesNamesWithoutRegardToCase) {
   TempDir t;
   Cwd cwd(t.path());
@@ -575,6 +642,50 @@ TEST(ZipEngine, SecondWriterWaitsAndWorksOnTheNewArchive) {
   EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
 }
 
+// Two writers making the same new archive: the second waits for the first
+// and adds to what it made. One that ends up writing nothing leaves no file.
+TEST(ZipEngine, TwoWritersMakingOneNewArchiveKeepBoth) {
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("a.txt", "a");
+  WriteFile("b.txt", "b");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    ZipArgs a;
+    a.archive = "x.zip";
+    a.specs = {"a.txt"};
+    bool told = false;
+    Outcome r = Engines::Get().Zip(a, [&](const EngineCallbackRecord& rec) {
+      if (rec.ActionCode == ENG_ACT_NEW_FILE && !told) {
+        told = true;
+        (void)!write(ready[1], "a", 1);
+        usleep(300 * 1000);  // the other writer comes now
+      }
+      return 0;
+    });
+    _exit(r.result == 1 ? 0 : 1);
+  }
+  close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  const Outcome second = Add("x.zip", {"b.txt"});
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(second.result, 1);
+  std::vector<std::string> names = Names("x.zip");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.txt"}));
+
+  const Outcome none = Add("new.zip", {"nothing-matches*"});
+  EXPECT_EQ(none.result, 0);
+  EXPECT_FALSE(std::filesystem::exists("new.zip"));
+}
+
 TEST(ZipEngine, CancelFailureAndKillLeaveTheOldArchive) {
   TempDir t;
   Cwd cwd(t.path());
@@ -649,6 +760,15 @@ TEST(ZipEngine, SpecialFilesLinksAndLimits) {
   Outcome big = Add("x.zip", {"huge"});
   EXPECT_EQ(big.result, 0);
   EXPECT_TRUE(big.HasError(ENG_E_TOO_LARGE));
+  EXPECT_EQ(ReadFile("x.zip"), before);
+  // One byte less is the 32-bit fields' escape value: still refused, and the
+  // message says so truly.
+  ASSERT_EQ(truncate("huge", (off_t(1) << 32) - 1), 0);
+  big = Add("x.zip", {"huge"});
+  EXPECT_TRUE(big.HasError(ENG_E_TOO_LARGE));
+  const std::vector<std::string> texts = big.Messages();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "huge: 4,294,967,295 bytes or more would need ZIP64; refused"),
+            texts.end());
   EXPECT_EQ(ReadFile("x.zip"), before);
   // Not an archive: refused, never overwritten.
   WriteFile("notzip.zip", "this is no archive at all, and longer than twenty-two bytes");
@@ -748,7 +868,9 @@ TEST(UnzipEngine, InterruptedExtractionLeavesNoFile) {
     // The workers may have finished the file before the first report
     // reached the kill: then it is whole, never partial.
     const auto after = listing(out.path());
-    if (after != before) EXPECT_EQ(after, (std::vector<std::string>{"s/big.bin 6291456"}));
+    if (after != before) {
+      EXPECT_EQ(after, (std::vector<std::string>{"s/big.bin 6291456"}));
+    }
   }
 }
 

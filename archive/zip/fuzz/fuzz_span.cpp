@@ -4,6 +4,7 @@
 // arch001.zip, ... in a scratch folder and joined through the last one.
 // Every input must end in a joined archive or a message, with no joined
 // file left behind after a failure.
+#include "testsupport/FuzzScratch.h"
 #include "zip/ZipArchiver.h"
 #include "ZipArchiverImpl.h"
 
@@ -26,12 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sizes.push_back(static_cast<size_t>(data[at] | data[at + 1] << 8));
     at += 2;
   }
-  static const std::string root = [] {
-    const char* t = std::getenv("TMPDIR");
-    std::string dir = std::string(t && *t ? t : "/tmp") + "/fuzzspanXXXXXX";
-    if (!::mkdtemp(dir.data())) std::abort();
-    return dir;
-  }();
+  static const std::string root = testsupport::FuzzScratchDir("fuzzspan");
   fs::remove_all(root + "/in");
   fs::remove_all(root + "/out");
   fs::create_directories(root + "/in");

@@ -50,6 +50,9 @@ constexpr uint32_t kFormatVersion = 1;
 constexpr uint32_t kBulkFill = kPageSize * 9 / 10;
 // Clean pages an open index keeps between operations (4 MiB); tests lower it.
 size_t g_cachePages = 1024;
+// A bulk build spills a sorted run once its buffer holds this many bytes.
+constexpr size_t kDefaultBulkBuffer = 4u << 20;
+size_t g_bulkBuffer = kDefaultBulkBuffer;
 
 // ---------------------------------------------------------------- helpers
 
@@ -399,12 +402,19 @@ struct FileState {
   bool freeKnown = false;
   uint64_t gen = 1;
 
-  // Items added to an empty tree, built in one pass when first needed.
+  // Items added to an empty tree, built in one pass when first needed. A
+  // large build spills sorted runs of them to a scratch file and merges the
+  // runs, and writes leaves as they fill, so its memory stays bounded.
   std::vector<uint8_t> bufKeys;
   std::vector<BufferedItem> buf;
+  int runFd = -1;
+  std::vector<std::pair<uint64_t, uint64_t>> runs;  // offset and length in the scratch file
+  uint64_t runBytes = 0;
+  std::unordered_set<uint32_t> written;  // pages of this transaction already on disk
 
   ~FileState() {
     if (fd >= 0) ::close(fd);
+    DropRuns();
   }
 
   // ---- pages
@@ -435,6 +445,7 @@ struct FileState {
       no = work.pageCount++;
     }
     owned.insert(no);
+    written.erase(no);
     auto& slot = cache[no];
     if (!slot) slot = std::make_unique<Page>();
     return no;
@@ -451,7 +462,10 @@ struct FileState {
   // A page this transaction may change: the page itself when it already
   // belongs to the transaction, otherwise a copy on a new page.
   uint32_t Writable(uint32_t no, uint32_t level) {
-    if (owned.count(no)) return no;
+    if (owned.count(no)) {
+      if (written.count(no)) Data(no);  // back into memory, to be written again
+      return no;
+    }
     Node src = Get(no, level);
     uint32_t copy = Alloc();
     std::memcpy(cache[copy]->d, src.p, kPageSize);
@@ -459,7 +473,20 @@ struct FileState {
     return copy;
   }
 
-  uint8_t* Data(uint32_t no) { return cache.at(no)->d; }
+  // A page of this transaction, to change. One a bulk build wrote early is
+  // read back if need be and written again by the commit.
+  uint8_t* Data(uint32_t no) {
+    auto it = cache.find(no);
+    if (it != cache.end()) {
+      if (!written.empty()) written.erase(no);
+      return it->second->d;
+    }
+    if (!written.count(no)) throw Failure(IDX_CORRUPT);
+    auto pg = std::make_unique<Page>();
+    if (!ReadFully(fd, pg->d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_IO_ERROR);
+    written.erase(no);
+    return cache.emplace(no, std::move(pg)).first->second->d;
+  }
 
   // Drops the clean pages once the cache has outgrown its bound, so a walk
   // over a large index holds only a few pages. Called between operations
@@ -599,6 +626,8 @@ struct FileState {
   void Rollback() {
     for (uint32_t no : owned) cache.erase(no);
     owned.clear();
+    written.clear();
+    DropRuns();
     pendingFree.clear();
     freePages.clear();
     listPages.clear();
@@ -635,7 +664,10 @@ struct FileState {
       inTxn = false;
       return IDX_OK;
     }
-    std::vector<uint32_t> pages(owned.begin(), owned.end());
+    std::vector<uint32_t> pages;
+    pages.reserve(owned.size());
+    for (uint32_t no : owned)
+      if (!written.count(no)) pages.push_back(no);
     std::sort(pages.begin(), pages.end());
     // Contiguous runs go out in one call.
     std::vector<uint8_t> run;
@@ -688,6 +720,7 @@ struct FileState {
     listPages = std::move(newList);
     pendingFree.clear();
     owned.clear();
+    written.clear();
     ::flock(fd, LOCK_SH | LOCK_NB);
     inTxn = false;
     return IDX_OK;
@@ -1029,23 +1062,20 @@ struct FileState {
   void FlushBufferDiscard() {
     buf.clear();
     bufKeys.clear();
+    DropRuns();
   }
 
   void Buffer(const ItemRef& it) {
     buf.push_back({uint32_t(bufKeys.size()), it.len, it.entry});
     bufKeys.insert(bufKeys.end(), it.key, it.key + it.len);
     ++gen;
+    if (bufKeys.size() + buf.size() * sizeof(BufferedItem) >= g_bulkBuffer) SpillRun();
   }
 
-  // Builds the tree from the buffered items in one pass: sort, then fill
-  // leaves and branches left to right.
-  void FlushBuffer() {
-    if (buf.empty()) return;
-    // Fold every key once; the sort compares the first sixteen folded
-    // bytes as two numbers and looks further only on a tie.
-    std::vector<uint8_t> folded(bufKeys.size());
-    for (size_t i = 0; i < bufKeys.size(); ++i) folded[i] = g_fold[bufKeys[i]];
-    const uint8_t* fk = folded.data();
+  // The buffered items in key order (as CompareItems orders them): the
+  // sort compares the first sixteen folded bytes as two numbers and looks
+  // further only on a tie.
+  std::vector<uint32_t> SortedBuffer() const {
     const uint8_t* rk = bufKeys.data();
     struct SortItem {
       uint64_t p0, p1;  // the first sixteen folded bytes, zero-filled
@@ -1055,7 +1085,7 @@ struct FileState {
     for (size_t i = 0; i < buf.size(); ++i) {
       uint64_t p[2] = {0, 0};
       const BufferedItem& b = buf[i];
-      for (uint32_t k = 0; k < 16; ++k) p[k / 8] = p[k / 8] << 8 | (k < b.len ? fk[b.off + k] : 0);
+      for (uint32_t k = 0; k < 16; ++k) p[k / 8] = p[k / 8] << 8 | (k < b.len ? g_fold[rk[b.off + k]] : 0);
       order[i] = {p[0], p[1], uint32_t(i)};
     }
     std::sort(order.begin(), order.end(), [&](const SortItem& x, const SortItem& y) {
@@ -1063,12 +1093,95 @@ struct FileState {
       if (x.p1 != y.p1) return x.p1 < y.p1;
       const BufferedItem& a = buf[x.index];
       const BufferedItem& b = buf[y.index];
-      int c = CompareRaw(fk + a.off, a.len, fk + b.off, b.len);
-      if (c) return c < 0;
-      c = CompareRaw(rk + a.off, a.len, rk + b.off, b.len);
-      if (c) return c < 0;
-      return a.entry < b.entry;
+      return CompareItems({rk + a.off, a.len, a.entry}, {rk + b.off, b.len, b.entry}) < 0;
     });
+    std::vector<uint32_t> out(order.size());
+    for (size_t i = 0; i < order.size(); ++i) out[i] = order[i].index;
+    return out;
+  }
+
+  // The scratch file for runs: unnamed in the index's own folder, so
+  // nothing is left behind whatever happens.
+  void OpenRunFile() {
+    if (runFd >= 0) return;
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    runFd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (runFd < 0) {
+      std::string tmpl = dir + "/.ndxrun.XXXXXX";
+      runFd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+      if (runFd >= 0) ::unlink(tmpl.c_str());
+    }
+    if (runFd < 0) throw Failure(IDX_IO_ERROR);
+  }
+
+  void DropRuns() {
+    if (runFd >= 0) ::close(runFd);
+    runFd = -1;
+    runs.clear();
+    runBytes = 0;
+  }
+
+  // Writes the buffer, sorted, as one run: per item its key length (1),
+  // entry (4) and key.
+  void SpillRun() {
+    if (buf.empty()) return;
+    OpenRunFile();
+    const std::vector<uint32_t> order = SortedBuffer();
+    std::vector<uint8_t> out;
+    out.reserve(1u << 20);
+    const uint64_t start = runBytes;
+    auto flush = [&] {
+      if (out.empty()) return;
+      if (!plat::io::WriteAt(runFd, out.data(), out.size(), off_t(runBytes))) throw Failure(IDX_IO_ERROR);
+      runBytes += out.size();
+      out.clear();
+    };
+    for (uint32_t i : order) {
+      const BufferedItem& b = buf[i];
+      out.push_back(uint8_t(b.len));
+      uint8_t e[4];
+      St32(e, uint32_t(b.entry));
+      out.insert(out.end(), e, e + 4);
+      out.insert(out.end(), bufKeys.begin() + b.off, bufKeys.begin() + b.off + b.len);
+      if (out.size() >= (1u << 20) - 300) flush();
+    }
+    flush();
+    runs.push_back({start, runBytes - start});
+    buf.clear();
+    bufKeys.clear();
+  }
+
+  // Reads one run back item by item through a small window.
+  struct RunReader {
+    int fd;
+    uint64_t pos, end;
+    std::vector<uint8_t> win;
+    size_t at = 0;
+    ItemRef cur{};
+
+    bool Next() {
+      if (win.size() - at < 5 + kMaxKeyLength && pos < end) {
+        win.erase(win.begin(), win.begin() + ptrdiff_t(at));
+        at = 0;
+        const size_t keep = win.size();
+        const size_t want = size_t(std::min<uint64_t>(64u << 10, end - pos));
+        win.resize(keep + want);
+        if (plat::io::ReadAt(fd, win.data() + keep, want, off_t(pos)) != ssize_t(want)) throw Failure(IDX_IO_ERROR);
+        pos += want;
+      }
+      if (at >= win.size()) return false;
+      if (win.size() - at < 5 || win.size() - at < 5u + win[at]) throw Failure(IDX_IO_ERROR);
+      cur = {win.data() + at + 5, win[at], int32_t(Ld32(win.data() + at + 1))};
+      at += 5u + win[at];
+      return true;
+    }
+  };
+
+  // Builds the tree from the buffered items in one pass: sorted items fill
+  // leaves and branches left to right.
+  void FlushBuffer() {
+    if (buf.empty() && runs.empty()) return;
     struct Child {
       uint32_t page;
       std::vector<uint8_t> first;  // encoded leaf form of its first item
@@ -1076,17 +1189,63 @@ struct FileState {
     std::vector<Child> level;
     uint8_t enc[kMaxKeyLength + 9];
     uint32_t cur = 0;
-    for (const SortItem& o : order) {
-      const BufferedItem& b = buf[o.index];
-      ItemRef it{rk + b.off, b.len, b.entry};
+    // Full leaves go to the file at once, contiguous ones in one write.
+    std::vector<uint32_t> done;
+    auto writeDone = [&] {
+      if (done.empty()) return;
+      std::vector<uint8_t> run(done.size() * kPageSize);
+      for (size_t k = 0; k < done.size(); ++k) {
+        uint8_t* p = Data(done[k]);
+        SealNode(p);
+        std::memcpy(run.data() + k * kPageSize, p, kPageSize);
+      }
+      if (!WriteFully(fd, run.data(), run.size(), off_t(done[0]) * kPageSize)) throw Failure(IDX_IO_ERROR);
+      for (uint32_t no : done) {
+        written.insert(no);
+        cache.erase(no);
+      }
+      done.clear();
+    };
+    uint64_t count = 0;
+    auto add = [&](const ItemRef& it) {
       uint32_t size = EncodeItem(enc, it, false, 0);
       if (cur == 0 || kPageSize - Node{Data(cur)}.FreeGap() + size + 2 > kBulkFill) {
+        if (cur != 0) {
+          if (!done.empty() && (done.back() + 1 != cur || done.size() >= 256)) writeDone();
+          done.push_back(cur);
+        }
         cur = Alloc();
         InitNode(Data(cur), kLeaf, 0, 0);
         level.push_back({cur, std::vector<uint8_t>(enc, enc + size)});
       }
       AppendRaw(Data(cur), enc, size);
+      ++count;
+    };
+    if (runs.empty()) {
+      for (uint32_t i : SortedBuffer()) {
+        const BufferedItem& b = buf[i];
+        add({bufKeys.data() + b.off, b.len, b.entry});
+      }
+    } else {
+      SpillRun();
+      std::vector<RunReader> readers;
+      readers.reserve(runs.size());
+      for (auto [off, len] : runs) readers.push_back({runFd, off, off + len, {}, 0, {}});
+      auto later = [&](size_t a, size_t b) { return CompareItems(readers[a].cur, readers[b].cur) > 0; };
+      std::vector<size_t> heap;
+      for (size_t r = 0; r < readers.size(); ++r)
+        if (readers[r].Next()) heap.push_back(r);
+      std::make_heap(heap.begin(), heap.end(), later);
+      while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const size_t r = heap.back();
+        add(readers[r].cur);
+        if (readers[r].Next()) std::push_heap(heap.begin(), heap.end(), later);
+        else heap.pop_back();
+      }
+      DropRuns();
     }
+    writeDone();
     uint32_t height = 1;
     while (level.size() > 1) {
       std::vector<Child> up;
@@ -1111,7 +1270,7 @@ struct FileState {
     }
     work.root = level[0].page;
     work.height = height;
-    work.count = buf.size();
+    work.count = count;
     buf.clear();
     bufKeys.clear();
     ++gen;
@@ -1534,6 +1693,8 @@ void ResealIndexImage(std::string& image) {
 }
 
 void SetCachePageLimit(size_t pages) { g_cachePages = pages; }
+
+void SetBulkBufferLimit(size_t bytes) { g_bulkBuffer = bytes ? bytes : kDefaultBulkBuffer; }
 
 size_t CachedPageCount(int16_t handle) {
   std::lock_guard<std::mutex> lock(g_mutex);

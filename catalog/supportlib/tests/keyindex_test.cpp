@@ -154,9 +154,10 @@ TEST(KeyIndexOrder, FoldsCaseThenRawBytesAndIgnoresTrailingBlanks) {
   }
 }
 
-TEST(KeyIndex, RandomOperationsMatchTheModelWithTwoHandlesAcrossReopen) {
+// Random adds, deletes, seeks and walks through two handles, checked
+// against a model; reopened now and then.
+void RandomOperationsMatchTheModel(const TempDir& dir) {
   InitIndexes();
-  TempDir dir;
   std::string path = dir / "MODELX01.WDX";
   std::mt19937 rng(20261214);
   Model model;
@@ -317,6 +318,23 @@ TEST(KeyIndex, RandomOperationsMatchTheModelWithTwoHandlesAcrossReopen) {
   EXPECT_EQ(IndexItemCount(g), 0);
   ASSERT_EQ(CloseNDX(g), IDX_OK);
   EXPECT_EQ(indextest::OpenHandleCount(), 0);
+}
+
+TEST(KeyIndex, RandomOperationsMatchTheModelWithTwoHandlesAcrossReopen) {
+  TempDir dir;
+  RandomOperationsMatchTheModel(dir);
+}
+
+// A bulk build larger than its buffer sorts runs into a scratch file and
+// merges them: the same index, and no file left beside it.
+TEST(KeyIndex, ABulkBuildInSpilledRunsMatchesTheModel) {
+  TempDir dir;
+  indextest::SetBulkBufferLimit(2048);
+  RandomOperationsMatchTheModel(dir);
+  indextest::SetBulkBufferLimit(0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"MODELX01.WDX"});
 }
 
 TEST(KeyIndex, CursorStaysPutPastEitherEnd) {

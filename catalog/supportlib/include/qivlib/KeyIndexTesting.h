@@ -31,6 +31,9 @@ void ResealIndexImage(std::string& image);
 // The bound on the clean pages an open index keeps (1024 by default), and
 // the pages the index of handle holds in memory now.
 void SetCachePageLimit(size_t pages);
+// How many bytes of keys a bulk build holds before it spills a sorted run
+// to its scratch file (0 restores the default).
+void SetBulkBufferLimit(size_t bytes);
 size_t CachedPageCount(int16_t handle);
 // Number of handles currently open (tests check that nothing leaks).
 int OpenHandleCount();

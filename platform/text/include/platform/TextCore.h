@@ -29,4 +29,9 @@ bool IsAscii(std::string_view s);
 // Every byte read from code page 437.
 std::string Cp437ToUtf8(std::string_view s);
 
+// A name as it may be printed on a terminal or put into a message: every
+// control byte (0 to 31 and 127, NUL included) becomes \xHH; anything else
+// is kept as it is.
+std::string EscapeControls(std::string_view s);
+
 }  // namespace plat::text
