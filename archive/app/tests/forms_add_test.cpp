@@ -329,3 +329,28 @@ TEST_F(AddTest, CommandsSitInTheirMenusAndToolbar) {
   EXPECT_FALSE(w.mnuSelectWithWildcard->isEnabled());
   EXPECT_TRUE(w.BtnNewArchive->isEnabled());
 }
+
+TEST_F(AddTest, TheAcceptButtonTakesFilesAndFolders) {
+  // What the dialog's own Add button does with a typed file and a folder.
+  struct Case {
+    const char* typed;
+    V want;
+  } cases[] = {{"a.txt", {"a.txt"}}, {"sub", {"b.txt"}}};
+  for (const auto& c : cases) {
+    TFrmMain w;
+    w.LoadArchive(env.Root() + "/out/typed-" + std::string(c.typed) + ".zip");
+    plat::ClearDialogHandlers();
+    OnDialog("AddDialog", [&](QDialog& d) {
+      auto& f = dynamic_cast<CustomFileDialog&>(d);
+      f.setDirectory(plat::Q(src));
+      f.selectFile(c.typed);
+      f.accept();
+      return d.result();
+    });
+    w.BtnAddToArchiveClick();
+    EXPECT_EQ(Names(w), c.want) << c.typed;
+    ASSERT_EQ(w.AddDialog->Files().size(), 1u);
+    EXPECT_EQ(w.AddDialog->Files()[0], src + "/" + c.typed);
+    EXPECT_EQ(w.AddDialog->FilterIndex, 1);
+  }
+}
