@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the archive manager on a demo archive, build/demo/arvok/Demo.zip,
 # made on first run with tools/zipcli from a small tree of nested,
-# mixed-case folders with text files and one encrypted entry, and a folder
-# of loose files to add, build/demo/arvok/Loose.
+# mixed-case folders with text files and one encrypted entry. Beside it,
+# Install.zip carries a setup program (a shell script) for Tools, Install,
+# and the folder Loose holds loose files to add.
 # Usage: scripts/demo-arvok.sh ARVOK_EXE [args...]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,6 +42,28 @@ if [ ! -d "$LOOSE" ]; then
   head -c 12000 /dev/urandom > "$LOOSE/Photos/portrait.raw"
   printf 'These files are not in any archive yet.\n' > "$LOOSE/ReadMe.txt"
   printf 'hidden settings\n' > "$LOOSE/.settings"
+fi
+INSTALL=$DEMO/Install.zip
+if [ ! -f "$INSTALL" ]; then
+  zipcli="$BIN/zipcli"
+  [ -x "$zipcli" ] || zipcli="$ROOT/build/bin/zipcli"
+  [ -x "$zipcli" ] || { echo "demo-arvok: $zipcli is missing (build the zipcli target)" >&2; exit 2; }
+  itree=$(mktemp -d)
+  mkdir -p "$itree/Install"
+  # The setup shows what it installs and waits for the user when it can.
+  cat > "$itree/Install/setup.exe" <<'SETUP'
+#!/bin/sh
+here=$(cd "$(dirname "$0")" && pwd)
+text="Demo setup running from $here. Nothing is installed."
+if command -v xmessage >/dev/null 2>&1; then xmessage -center "$text" || true
+else echo "$text"; sleep 3; fi
+SETUP
+  chmod 755 "$itree/Install/setup.exe"
+  printf 'Read me before installing the demo.
+' > "$itree/Install/readme.txt"
+  mkdir -p "$DEMO"
+  (cd "$itree" && "$zipcli" add "$INSTALL" --recurse --dirnames Install >/dev/null)
+  rm -rf "$itree"
 fi
 if [ $# -eq 0 ]; then exec "$exe" "$ZIP"; fi
 exec "$exe" "$@"

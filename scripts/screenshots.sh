@@ -72,7 +72,8 @@ SCRIPT
   "$exe" "$ROOT/docs/screens"
 )
 
-# ---- arvok: the archive manager on the demo archive ----
+# ---- arvok: the archive manager on the demo archive (main window, progress,
+# about, checkout, install, wait, favourites, favourite search, Favorites menu) ----
 (
   exe="$ROOT/build/bin/arvokshots"
   if [ ! -x "$exe" ]; then

@@ -1,5 +1,6 @@
 #include "QivApp.h"
 
+#include "Db3ExportDialog.h"
 #include "ReportForms.h"
 #include "forms/Prompts.h"
 
@@ -19,7 +20,8 @@ bool AppNeighbours::Has(const std::string& name) const {
   static const std::set<std::string> kOffered = {
       "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
       "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
-      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace"};
+      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace",
+      "Db3ExportDialog"};
   return kOffered.count(name) > 0;
 }
 
@@ -55,6 +57,12 @@ int AppNeighbours::frmPrintReport() {
   qiv::frmPrintReport f({st_, &ss_, main_}, window_);
   plat::ShowModal(f);
   return f.Tag;
+}
+
+std::string AppNeighbours::Db3ExportDialog() {
+  std::string name;
+  qiv::Db3ExportDialog(st_, name, window_);
+  return name;
 }
 
 int Main(int argc, char** argv) {

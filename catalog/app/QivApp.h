@@ -44,6 +44,9 @@ public:
   void frmSortSetup() override;
   void frmSearchReplace() override;
 
+  // The dBase III export's name.
+  std::string Db3ExportDialog() override;
+
 private:
   SetupForms setup_;
   CatalogState& st_;

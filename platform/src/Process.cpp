@@ -110,12 +110,19 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
   if (!h.valid()) return false;
   // Someone must collect the child's status, or it lingers as a zombie
   // until we exit.
-  std::thread([pid = h.pid] {
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  ReapInBackground(h);
   return true;
+}
+
+void ReapInBackground(ProcessHandle& h) {
+  if (!h.valid()) return;
+  if (!h.finished)
+    std::thread([pid = h.pid] {
+      int status;
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  h = ProcessHandle{};
 }
 
 std::string FindProgram(const std::string& name) {

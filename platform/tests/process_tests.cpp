@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <unistd.h>
@@ -114,6 +116,25 @@ TEST_F(Processes, FindProgramLooksOnThePath) {
   const std::string name = fs::path(TEST_CHILD).filename().string();
   EXPECT_EQ(FindProgram(name), childDir + "/" + name);
   setenv("PATH", saved.c_str(), 1);
+}
+
+TEST_F(Processes, AChildGivenUpIsCollectedWhenItEnds) {
+  const std::string sleep = FindProgram("sleep");
+  ASSERT_FALSE(sleep.empty());
+  ProcessHandle h = StartProgram(sleep, {"600"});
+  ASSERT_TRUE(h.valid());
+  const pid_t pid = h.pid;
+  ReapInBackground(h);
+  EXPECT_FALSE(h.valid());
+  EXPECT_EQ(::kill(pid, 0), 0);  // it runs on
+  ::kill(pid, SIGTERM);
+  // Once collected, the number names no process, not even a zombie.
+  bool gone = false;
+  for (int i = 0; i < 1000 && !gone; ++i) {
+    gone = ::kill(pid, 0) != 0 && errno == ESRCH;
+    if (!gone) usleep(10000);
+  }
+  EXPECT_TRUE(gone);
 }
 
 TEST_F(Processes, ADetachedChildIsStarted) {

@@ -5,6 +5,10 @@
 // its results into PNG files.
 #include "AboutBox.h"
 #include "CustAddDlg.h"
+#include "Shots.h"
+#include "TDlgCustomize.h"
+#include "TDlgDragDrop.h"
+#include "TDlgMakeExe.h"
 #include "TDlgPassword.h"
 #include "TDlgSelect.h"
 #include "TDlgProgress.h"
@@ -25,7 +29,10 @@
 
 using namespace arvok;
 
-static bool Save(QWidget& w, const QString& dir, const QString& name) {
+// The Tools and Favorites windows (ToolShots.cpp).
+bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive);
+
+bool Save(QWidget& w, const QString& dir, const QString& name) {
   w.show();
   for (int i = 0; i < 5; ++i) {
     QApplication::processEvents();
@@ -50,6 +57,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   TFrmMain w;
+  w.OfferAssociation = false;  // no question over the pictures
   ui.SetMainWindow(&w);
   w.resize(780, 500);
   w.show();
@@ -121,6 +129,51 @@ int main(int argc, char** argv) {
   find.hide();
   ok &= Save(w, dir, "arvok-search-results");
   find.btnCloseClick();
+
+  ok &= ShotOperations(w, dir);
+  {
+    TDlgCustomize c(&w);
+    c.SetChoices(FillCustomize(w.CurrentCustomizeState(), false));
+    c.cbViewerName->setEditText("/usr/bin/less");
+    c.cbScanProgram->setText("/usr/bin/clamscan");
+    c.edtScanParams->setText("-r %d --log=%f");
+    const char* pages[] = {"arvok-TDlgCustomize", "arvok-TDlgCustomize-System", "arvok-TDlgCustomize-Applications"};
+    for (int p = 0; p < 3; ++p) {
+      c.ShowPage(CustomizePage(p));
+      ok &= Save(c, dir, pages[p]);
+    }
+    c.hide();
+  }
+  {
+    TDlgMakeExe m(&w);
+    m.SetZipFilename(w.ZipArchiver.ZipFilename());
+    const std::pair<int, const char*> pages[] = {{SfxIntro, "arvok-TDlgMakeExe"},
+                                                 {SfxOptions, "arvok-TDlgMakeExe-Options"},
+                                                 {SfxSummary, "arvok-TDlgMakeExe-Summary"},
+                                                 {SfxFinished, "arvok-TDlgMakeExe-Finished"}};
+    m.edtCommand->setText("readme.txt");
+    for (const auto& [page, name] : pages) {
+      if (page == SfxSummary) m.BuildSummary();
+      m.Machine.SetPage(page);
+      m.ShowMachinePage();
+      ok &= Save(m, dir, name);
+    }
+    m.hide();
+  }
+  {
+    TDlgDragDrop g(&w);
+    const std::string folder = FolderPart(archive);
+    g.SetFiles({folder + "Budget 2024.xlsx", folder + "notes.txt", folder + "Photos", folder + "report.pdf"});
+    w.InitDropDialog(g);
+    {
+      const QSignalBlocker quiet(g.edDest);
+      g.edDest->setEditText(QString::fromStdString(archive));
+    }
+    ok &= Save(g, dir, "arvok-TDlgDragDrop");
+    g.hide();
+  }
+  w.ShowSidePane(SideArchiveFolders);
+  ok &= ToolShots(w, dir, archive);
   w.close();
   return ok ? 0 : 1;
 }

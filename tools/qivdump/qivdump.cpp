@@ -10,6 +10,7 @@
 // tab, a line feed, a carriage return, "|" and the byte NN (1252), so that
 // every stored byte can be written and shown (the attachment line holds the
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
+#include "DbfCommands.h"
 #include "DemoCommands.h"
 #include "IndexCommands.h"
 #include "SearchCommands.h"
@@ -60,6 +61,7 @@ int Usage() {
                "       qivdump put DIR NAME N TEXT0|TEXT1|...\n";
   qivdump::IndexUsage();
   qivdump::DemoUsage();
+  qivdump::DbfUsage();
   std::cerr << "       qivdump search DIR NAME TEXT\n"
                "       qivdump sort DIR NAME LINE [LINE...]\n"
                "       qivdump walk DIR NAME\n";
@@ -319,6 +321,7 @@ int main(int argc, char** argv) {
   else if (a.size() == 5 && a[0] == "put") rc = Put(a[1], a[2], a[3], a[4]);
   else if (rc = qivdump::RunIndexCommand(a); rc >= 0) {
   } else if (rc = qivdump::RunDemoCommand(a); rc >= 0) {
+  } else if (rc = qivdump::RunDbfCommand(a); rc >= 0) {
   } else if (rc = qivdump::RunSearchCommand(a); rc < 0) {
     rc = Usage();
   }

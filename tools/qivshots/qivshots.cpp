@@ -1,6 +1,7 @@
 // qivshots OUTDIR: renders the catalog manager's forms into PNG files. The
 // main window is shown on the program folder QIV_PROGRAM_DIR names (its
 // third entry, which the demo gives a picture), when it is set.
+#include "Db3ExportDialog.h"
 #include "QivApp.h"
 #include "ReportForms.h"
 #include "frmAbout.h"
@@ -201,6 +202,15 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < st.LineMap.size(); ++i) st.LineMap[i] = int16_t(i);
     frmConfigExport exportMap(st);
     ok &= Save(exportMap, dir, "qiv-frmConfigExport");
+
+    // The dBase III export's name prompt, grabbed while it is up.
+    plat::RegisterDialogHandler("frmEnterName", [&ok, &dir](QDialog& d) {
+      ok &= Save(d, dir, "qiv-Db3ExportDialog");
+      return 0;
+    });
+    std::string exportName;
+    Db3ExportDialog(st, exportName);
+    plat::ClearDialogHandlers();
 
     auto* message = new frmMessage;
     message->Show("Moved 3 entries to BOOKS", 1500);

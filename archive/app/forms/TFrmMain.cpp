@@ -5,6 +5,7 @@
 #include "HistoryModel.h"
 #include "IconCache.h"
 #include "TDlgProgress.h"
+#include "TFrmView.h"
 #include "Widgets.h"
 #include "app/Misc.h"
 #include "app/Startup.h"
@@ -127,6 +128,10 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildToolBar();
   BuildCentral();
   BuildStatusBar();
+  BuildOperations();
+  BuildSettingsCommands();
+  BuildDragDrop();
+  BuildToolsAndFavorites();
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -762,7 +767,7 @@ void TFrmMain::FormCreate() {
 void TFrmMain::FormActivate() {
   AdjustToolbarSize();
   TouchSocket(socketPath_);
-  // The question about the ZIP association comes with the association commands.
+  OfferZipAssociation();
 }
 
 void TFrmMain::FormClose() { CloseArchive(false); }
@@ -774,7 +779,9 @@ void TFrmMain::FormDestroy() {
   ItemCount = 0;
   SaveSettings();
   StoreFormStorage();
+  if (FrmView) FrmView->StoreFormStorage();
   CleanTempFiles();
+  ClearFavoritesMenu();
   ClearRows(Listing);
   delete HistoryMenu;
   HistoryMenu = nullptr;
@@ -873,6 +880,7 @@ void TFrmMain::ApplyFormStorage() {
       DirTree->setFont(font);
     }
   }
+  ApplyExtendedStyles(f.extendedStyles.value_or(kDefaultExtendedStyles));
   if (f.columns)
     FileDisplay->horizontalHeader()->restoreState(
         QByteArray(reinterpret_cast<const char*>(f.columns->data()), qsizetype(f.columns->size())));
@@ -887,7 +895,7 @@ void TFrmMain::StoreFormStorage() {
   QByteArray g = saveGeometry();
   f.geometry = std::vector<uint8_t>(g.begin(), g.end());
   f.viewStyle = int(viewStyle_);
-  f.extendedStyles = 0;
+  f.extendedStyles = ExtendedStyles;
   f.font = plat::S(FileDisplay->font().toString());
   QByteArray c = FileDisplay->horizontalHeader()->saveState();
   f.columns = std::vector<uint8_t>(c.begin(), c.end());
@@ -941,6 +949,7 @@ void TFrmMain::CloseArchive(bool clearList) {
       DeleteCheckoutFolders();
   }
   CleanTempFiles();
+  ClearFavoritesMenu();
   if (clearList) {
     ItemCount = 0;
     Model->SetItemCount(0);
@@ -952,8 +961,9 @@ void TFrmMain::CloseArchive(bool clearList) {
 }
 
 void TFrmMain::DeleteCheckoutFolders() {
-  RecycleFile(CheckoutGroupFolder, false);
-  RecycleFile(CheckoutFolder, false);
+  // Only what the checkout made goes, for good; links are removed, never followed.
+  UndoCheckout(CheckoutMade);
+  CheckoutMade = {};
   CheckoutGroupFolder.clear();
   CheckoutFolder.clear();
 }
@@ -1072,9 +1082,12 @@ void TFrmMain::UpdateCommands() {
   if (commands_.backButton) BtnBack->setToolTip("Back");
   mnuBack->setEnabled(commands_.backMenu);
   UpdateAddCommands();
+  UpdateSettingsCommands();
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
   lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
+  UpdateOperationCommands();
+  UpdateToolCommands();
 }
 
 std::string TFrmMain::CaptionText() const { return arvok::CaptionText(ZipArchiver.ZipFilename(), InitialCaption); }
@@ -1181,7 +1194,10 @@ void TFrmMain::mnuViewButtonPopup() {
   styles[viewStyle_]->setChecked(true);
 }
 
-void TFrmMain::FileListMenuPopup() { mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle))); }
+void TFrmMain::FileListMenuPopup() {
+  mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
+  FileListMenuOperations();
+}
 
 void TFrmMain::mnuSelectAllClick() {
   ListStack->currentWidget()->setFocus();

@@ -5,10 +5,13 @@
 // component and the listing; the decisions live in the rules library.
 #include "ListingModel.h"
 #include "app/AddRules.h"
+#include "app/Customize.h"
+#include "app/DragDrop.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
 #include "app/ProgressMachine.h"
 #include "app/Settings.h"
+#include "app/Tools.h"
 #include "zip/ZipArchiver.h"
 
 #include <QMainWindow>
@@ -47,6 +50,11 @@ class HistoryModel;
 class TCustomOpenDialog;
 class TDlgProgress;
 class TDlgSelect;
+class TFrmView;
+class TDlgDragDrop;
+class TDlgMakeExe;
+class TDragFilesSrc;
+class TDragFilesTrg;
 
 // The list's view styles, as stored.
 enum ViewStyle { vsIcon = 0, vsSmallIcon = 1, vsList = 2, vsReport = 3 };
@@ -290,6 +298,136 @@ public:
     bool overwrite = true, dirNames = true;
   };
   std::function<bool(ExtractToChoice& choice)> ExtractToDialog;
+  // Sets the seams above and the drop handler's add to this window's commands.
+  void WireVerbs();
+
+  // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
+  QAction *BtnExtractFromArchive = nullptr, *BtnViewFile = nullptr;
+  QAction *mnuExtract = nullptr, *mnuViewEntry = nullptr, *mnuOpen = nullptr, *mnuOpenWith = nullptr,
+          *mnuDelete = nullptr, *mnuTest = nullptr;
+  QAction *popOpen = nullptr, *popOpenWith = nullptr, *popSep1 = nullptr, *popView = nullptr,
+          *popExtract = nullptr, *popDelete = nullptr, *popSep3 = nullptr, *popProperties = nullptr;
+  QAction *mnuMoveArchive = nullptr, *mnuCopyArchive = nullptr, *mnuRenameArchive = nullptr,
+          *mnuDeleteArchive = nullptr, *mnuCreateShortcut = nullptr, *mnuMailArchive = nullptr,
+          *mnuArchiveInfo = nullptr, *mnuFileProperties = nullptr;
+  QMenu* mnuProperties = nullptr;
+  TFrmView* FrmView = nullptr;  // the one viewer of the run
+  static inline std::string LastExtractArchive, LastExtractFolder;
+  // Starts a program on its own (viewer, Open With, a second window);
+  // false and the reason when it cannot start. Tests replace it.
+  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
+      StartDetachedProgram;
+  // Picks a program for Open With ("" = cancelled).
+  std::string AskOpenWithProgram();
+  void BuildOperations();
+  void UpdateOperationCommands();
+  void FileListMenuOperations();
+  int FocusedRow() const;
+  void BtnExtractClick();
+  std::string ExtractEntryToTemp(int row);
+  void ViewEntry(int row, int mode);
+  void ViewInternal(const std::string& path);
+  void OpenWithShell(const std::string& path);
+  void OpenWithProgram();
+  void ActivateEntry();
+  void OpenArchiveFolder(int row);
+  void OpenSelected();
+  void FileDisplayKeyDown(int key);
+  void mnuViewClick();
+  void mnuOpenClick();
+  void mnuTestClick();
+  void ZipArchiverMessage(int errCode, const std::string& message);
+  void DeleteSelected();
+  void MoveArchiveFile();
+  void mnuCopyArchiveClick();
+  void mnuRenameArchiveClick();
+  void mnuDeleteArchiveClick();
+  void mnuCreateShortcutClick();
+  void mnuMailArchiveClick();
+  void mnuArchiveInfoClick();
+  void popPropertiesClick();
+  // The folder the user picks for an archive file command ("" = cancelled).
+  std::string BrowseFolder(const std::string& caption, const std::string& title, const std::string& start);
+  // ---- Settings and desktop integration: Customize, the ZIP association,
+  // the self-extractor wizard, drag and drop ----
+  QAction *mnuCustomize = nullptr, *mnuMakeEXE = nullptr, *mnuMakeZIP = nullptr;
+  int32_t ExtendedStyles = kDefaultExtendedStyles;  // the archive list's, as stored
+  std::unique_ptr<AssociationOps> Association;
+  void BuildSettingsCommands();
+  void UpdateSettingsCommands();
+  void ApplyExtendedStyles(int32_t styles);
+  CustomizeState CurrentCustomizeState();
+  // Virus Scan opens it on PageApplications.
+  void mnuCustomizeClick(CustomizePage firstPage = PageDisplay);
+  void OfferZipAssociation();
+  void ShowSfxWizard();
+  int MakeSfxFromWizard(const TDlgMakeExe& dlg);
+  void mnuMakeEXEClick() { ShowSfxWizard(); }
+  void mnuMakeZIPClick();
+  TDragFilesTrg* DragFilesTrg = nullptr;   // the archive list
+  TDragFilesTrg* DragFilesTrg1 = nullptr;  // the history list
+  TDragFilesSrc* DragFilesSrc = nullptr;
+  bool Dragging = false;
+  int MouseDownX = 0, MouseDownY = 0;
+  void BuildDragDrop();
+  void DragFilesTrgDrop(TDragFilesTrg& sender);
+  void InitDropDialog(TDlgDragDrop& dlg);
+  // Returns true when the event was taken (a drag ran).
+  bool FileDisplayMouseDown(Qt::MouseButton button, int x, int y);
+  bool FileDisplayMouseMove(Qt::MouseButtons buttons, int x, int y);
+  void DragFilesSrcDropping();
+  std::vector<DragRow> SelectedDragRows() const;
+  // The file browser's drag onto the archive list.
+  bool FileDisplayDragOver(const QObject* source) const;
+  void FileDisplayDragDrop();
+  // The target typed in the drop dialog becomes the open archive.
+  void SetTargetArchive(const std::string& path);
+  // The add choices the drop dialog makes, and the add that runs with them.
+  struct DropAddChoices {
+    int AddActionIndex = 0, AddCompressionIndex = 0, AddSpanIndex = 2;
+    bool AddIncludeFolders = true, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
+  } DropChoices;
+  std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> PerformAddHook;
+  std::function<bool()> NewArchiveDialogHook;
+  // The verbs -a, -x and -s: paths are the arguments from the second on.
+  void AddDialogVerb(const std::vector<std::string>& paths);
+  void MakeSfxVerb(const std::string& path);
+  void ResetRegistrationVerb();
+  // ---- Tools and Favorites (checkout, install, virus scan, favourites) ----
+  QAction *mnuCheckout = nullptr, *mnuInstall = nullptr, *mnuVirusScan = nullptr, *mnuAddFav = nullptr;
+  QAction* BtnCheckout = nullptr;  // Checkout, or Install for an archive with a setup program
+  QAction* btnFavDirs = nullptr;
+  QMenu* popFavDirs = nullptr;
+  CheckoutRecord CheckoutMade;     // what the last checkout made, for undoing it
+  int CheckoutLimit = kMaxCheckoutIcons;
+  int CheckoutChoice = IconsProgramsAndDocuments;
+  int FavCounter = 0;
+  void BuildToolsAndFavorites();
+  void UpdateToolCommands();
+  void mnuCheckoutClick();
+  void CreateCheckoutIcons(const std::string& folder);
+  void mnuInstallClick();
+  void BtnCheckoutClick();
+  void mnuVirusScanClick();
+  void mnuAddToFavClick();
+  void mnuFavoritesClick();
+  void ClearFavoritesMenu();
+  void BuildFavoritesMenu(bool root, QMenu* parent, const std::string& path);
+  void LoadFavoritesMenu();
+  void AddFavoritesMenuItem(const std::string& name, bool isFolder, QMenu* parent, const std::string& path);
+  void FavFolderClick(QMenu* item);
+  void ScanFavoriteFolder(const std::string& path, QMenu* parent);
+  static std::string GetFavoriteItemPath(const QAction* item);
+  void FreeMenuTree(QAction* item);
+  void FavItemClick(const QAction* item);
+  void popFavDirsPopup();
+  void FavDirClick(const QAction* item);
+  void btnFavDirsClick();
+  // Seams to the viewer window and to Customize's Applications page; until
+  // they are set, a plain text window shows the report and the question
+  // leads nowhere.
+  std::function<void(const std::string& caption, const std::string& text)> ShowTextReport;
+  std::function<void()> CustomizeApplications;
 
   ProgressMachine& Progress() { return *machine_; }
   // Test hook: the progress timer's firing.

@@ -1,5 +1,6 @@
 // The command-line verbs: one command on the path that follows the switch,
 // with the main window hidden; then the run ends.
+#include "TDlgExtract.h"
 #include "TFrmMain.h"
 #include "app/Misc.h"
 #include "app/Startup.h"
@@ -15,6 +16,37 @@ namespace arvok {
 namespace {
 bool PathExists(const std::string& p) { return !p.empty() && QFileInfo::exists(plat::Q(p)); }
 }  // namespace
+
+void TFrmMain::WireVerbs() {
+  // -e shows the Extract dialog for the whole archive (no selection).
+  ExtractToDialog = [this](ExtractToChoice& c) {
+    TDlgExtract dlg(this);
+    dlg.Fill(c.folder, false);
+    if (plat::ShowModal(dlg) != QDialog::Accepted) return false;
+    const ExtractChoice e = dlg.Choice();
+    c.folder = e.folder;
+    c.overwrite = e.overwrite;
+    c.dirNames = e.dirNames;
+    return true;
+  };
+  CmdMakeSfx = [this](const std::string& P) { MakeSfxVerb(P); };
+  CmdAddDialog = [this](const std::string&) {
+    AddDialogVerb(std::vector<std::string>(Args.begin() + 1, Args.end()));
+  };
+  CmdResetRegistration = [this](const std::string&) { ResetRegistrationVerb(); };
+  // Dropped files and their New Archive run through the Add command's own.
+  PerformAddHook = [this](const std::vector<std::string>& files, bool keepFolderNames) {
+    AddActionIndex = DropChoices.AddActionIndex;
+    AddCompressionIndex = DropChoices.AddCompressionIndex;
+    AddSpanIndex = uint8_t(DropChoices.AddSpanIndex);
+    AddIncludeFolders = DropChoices.AddIncludeFolders;
+    AddSaveFolderInfo = DropChoices.AddSaveFolderInfo;
+    AddUsePassword = DropChoices.AddUsePassword;
+    AddSystemFiles = DropChoices.AddSystemFiles;
+    PerformAdd(files, keepFolderNames);
+  };
+  NewArchiveDialogHook = [this] { return NewArchiveDialog(); };
+}
 
 void TFrmMain::RunCommandLine() {
   // A verb process is never a window to hand an archive to.

@@ -1,83 +1,125 @@
-// Archives the archive manager writes through Add and through the quick-add
-// verb, tested by unzip and 7z.
+// The peers agree with the entry commands: a tree zipped by zip and
+// extracted through the Extract dialog equals its source, and an archive
+// after Delete still passes unzip -t and 7z t.
 #include "ArvokTestEnv.h"
+#include "OperationDialogs.h"
+#include "TDlgExtract.h"
 #include "TFrmMain.h"
+#include "platform/Process.h"
+#include "platform/QtUi.h"
+#include "platform/ScriptedUi.h"
 #include "testsupport/QtUi.h"
 
-#include <QDialog>
-#include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace arvok;
+namespace fs = std::filesystem;
 
 namespace {
 
-struct Peer {
-  QString program;
-  QStringList args;
-};
-
-// Runs a peer's test of the archive; "" when it passed, else its output.
-std::string PeerTest(const Peer& p, const std::string& zip, const std::string& password) {
-  QStringList args = p.args;
-  if (!password.empty()) args << (p.program == "unzip" ? QStringList{"-P", plat::Q(password)} : QStringList{"-p" + plat::Q(password)});
-  args << plat::Q(zip);
-  QProcess proc;
-  proc.start(QStandardPaths::findExecutable(p.program), args);
-  proc.waitForFinished(60000);
-  if (proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0) return "";
-  return (proc.readAllStandardOutput() + proc.readAllStandardError()).toStdString();
+int RunPeer(const std::vector<std::string>& argv, const std::string& dir = "") {
+  std::string why;
+  plat::ProcessHandle h = plat::StartProgram(plat::FindProgram(argv[0]), {argv.begin() + 1, argv.end()}, dir, &why);
+  if (!h.valid()) return -1;
+  return plat::WaitForProgram(h, false);
 }
 
-struct CrossCheck : testsupport::QtUiTest {
+std::map<std::string, std::string> Files(const std::string& root) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    out[fs::relative(it->path(), root).string() + (it->is_directory() ? "/" : "")] =
+        it->is_regular_file() ? testsupport::ReadFile(it->path().string()) : std::string();
+  return out;
+}
+
+struct CrossCheck : ::testing::Test {
   arvoktest::ScratchEnv env;
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  CrossCheck() {
+    testsupport::App();
+    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
+    plat::ScriptDialogs(true);
+  }
+  ~CrossCheck() override {
+    plat::ScriptDialogs(false);
+    plat::ClearDialogHandlers();
+  }
+  std::string MakeTree() {
+    const std::string tree = env.Root() + "/tree";
+    std::string big;
+    for (int i = 0; i < 20000; ++i) big += std::to_string(i * 7919) + (i % 13 ? " " : "\n");
+    const std::map<std::string, std::string> files = {{"README.TXT", "read me\n"},
+                                                      {"Docs/Letters/Hello.txt", "hello\n"},
+                                                      {"Docs/Reports/big.csv", big},
+                                                      {"x y/z w.txt", "spaces\n"},
+                                                      {"empty.dat", ""},
+                                                      {"Ünïcode/naïve.txt", "utf-8 names\n"}};
+    for (const auto& [p, t] : files) arvoktest::ScratchEnv::Write(tree + "/" + p, t);
+    fs::create_directories(tree + "/Empty folder");
+    return tree;
+  }
 };
 
 }  // namespace
 
-TEST_F(CrossCheck, ArchivesWrittenByAddAndQuickAddPassUnzipAnd7z) {
-  std::vector<Peer> peers;
-  if (!QStandardPaths::findExecutable("unzip").isEmpty()) peers.push_back({"unzip", {"-t", "-q"}});
-  if (!QStandardPaths::findExecutable("7z").isEmpty()) peers.push_back({"7z", {"t", "-bd"}});
-  if (peers.empty()) GTEST_SKIP() << "neither unzip nor 7z is installed";
+TEST_F(CrossCheck, ExtractEqualsTheZippedTree) {
+  if (plat::FindProgram("zip").empty()) GTEST_SKIP() << "zip missing";
+  const std::string tree = MakeTree();
+  const std::string zip = env.Root() + "/peer.zip";
+  ASSERT_EQ(RunPeer({"zip", "-q", "-r", "-9", zip, "."}, tree), 0);
+  TFrmMain w;
+  w.ZipArchiver.SetDLLDirectory(fs::path(ARVOK_EXE).parent_path().string());
+  w.LoadArchive(zip);
+  ASSERT_GT(w.ZipArchiver.Count(), 0);
+  plat::RegisterDialogHandler("TDlgExtract", [&](QDialog& d) {
+    auto& x = static_cast<TDlgExtract&>(d);
+    x.ExtractDir->setEditText(plat::Q(env.Root() + "/out"));
+    x.BtnOkay->click();
+    return x.result();
+  });
+  w.BtnExtractClick();
+  auto ours = Files(env.Root() + "/out"), source = Files(tree);
+  // Folders zip stores as entries come back; others appear through their files.
+  EXPECT_EQ(ours, source);
+}
 
-  const std::string src = env.Root() + "/src";
-  env.Write(src + "/readme.txt", "read me\n");
-  std::string text;
-  for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i) + " of a compressible file\n";
-  env.Write(src + "/docs/long.txt", text);
-  env.Write(src + "/docs/deeper/empty.dat", "");
-  struct Case {
-    const char* name;
-    int compression;
-    const char* password;
-  } cases[] = {{"level9.zip", 0, ""}, {"level0.zip", 4, ""}, {"secret.zip", 1, "pa55"}};
-  for (const auto& c : cases) {
-    TFrmMain w;
-    const std::string zip = env.Root() + "/" + c.name;
-    w.LoadArchive(zip);
-    w.AddCompressionIndex = c.compression;
-    w.AddIncludeFolders = true;
-    w.AddSpanIndex = 2;
-    w.AddUsePassword = *c.password != 0;
-    if (w.AddUsePassword)
-      OnDialog("TDlgPassword", [&](QDialog& d) {
-        d.findChild<QLineEdit*>("EdtPassword")->setText(c.password);
-        d.findChild<QLineEdit*>("EdtConfirm")->setText(c.password);
-        d.accept();
-        return 1;
-      });
-    w.PerformAdd({src}, false);
-    ASSERT_EQ(w.ZipArchiver.Count(), 3) << c.name;
-    for (const auto& p : peers) EXPECT_EQ(PeerTest(p, zip, c.password), "") << p.program.toStdString() << " " << c.name;
-    plat::ClearDialogHandlers();
+TEST_F(CrossCheck, AfterDeleteThePeersStillPass) {
+  const bool haveUnzip = !plat::FindProgram("unzip").empty(), have7z = !plat::FindProgram("7z").empty();
+  if (!haveUnzip && !have7z) GTEST_SKIP() << "unzip and 7z missing";
+  const std::string tree = MakeTree();
+  const std::string zip = env.Root() + "/ours.zip";
+  {
+    std::string why;
+    plat::ProcessHandle h = plat::StartProgram(
+        ZIPCLI_EXE, {"add", zip, "--recurse", "--dirnames", "README.TXT", "Docs", "x y", "empty.dat", "Ünïcode"}, tree,
+        &why);
+    ASSERT_TRUE(h.valid()) << why;
+    ASSERT_EQ(plat::WaitForProgram(h, false), 0);
   }
-  // The quick-add verb.
-  auto* w = new TFrmMain({"-d", src});
-  w->EndRun = [](int) {};
-  w->CommandLineStep();
-  delete w;
-  for (const auto& p : peers) EXPECT_EQ(PeerTest(p, env.Root() + "/src.zip", ""), "") << p.program.toStdString();
+  TFrmMain w;
+  w.ZipArchiver.SetDLLDirectory(fs::path(ARVOK_EXE).parent_path().string());
+  w.LoadArchive(zip);
+  const int before = w.ZipArchiver.Count();
+  plat::RegisterDialogHandler("TDlgDelete", [&](QDialog& d) {
+    static_cast<TDlgDelete&>(d).OKBtn->click();
+    return d.result();
+  });
+  // A folder goes, with everything below it.
+  int docs = -1;
+  for (int r = 0; r < w.Listing.Count(); ++r)
+    if (w.Listing[r]->Name == "docs") docs = r;
+  ASSERT_GE(docs, 0);
+  w.SelectRows({docs});
+  w.DeleteSelected();
+  EXPECT_LT(w.ZipArchiver.Count(), before);
+  EXPECT_GT(w.ZipArchiver.Count(), 0);
+  if (haveUnzip) {
+    EXPECT_EQ(RunPeer({"unzip", "-tq", zip}), 0);
+  }
+  if (have7z) {
+    EXPECT_EQ(RunPeer({"7z", "t", zip}), 0);
+  }
 }

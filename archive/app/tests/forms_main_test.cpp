@@ -223,6 +223,7 @@ TEST_F(Fixture, RecentListHistoryAndMenus) {
   // The history page's menu opens the row first.
   w.ShowSidePane(SideHistory);
   w.HistoryList->setCurrentIndex(w.HistoryModelPtr->index(13, 0));
+  ui.PushBrowse(plat::FolderAnswer{});  // then Move's folder dialog, cancelled
   EXPECT_TRUE(w.DirtreeMenuClick(1));
   EXPECT_EQ(w.ZipArchiver.ZipFilename(), env.Root() + "/b.zip");
   w.HistoryList->setCurrentIndex(w.HistoryModelPtr->index(0, 0));
@@ -270,6 +271,7 @@ TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
   w->CheckoutGroupFolder = env.Root() + "/group";
   fs::create_directories(w->CheckoutFolder);
   fs::create_directories(w->CheckoutGroupFolder);
+  w->CheckoutMade = {w->CheckoutFolder, true, {}, w->CheckoutGroupFolder, true, {}, {}, {}};
   const std::string tf = TempFolder();
   arvoktest::ScratchEnv::Write(tf + "/view/file.txt", "v");
   w->TempPaths.push_back(tf + "/view/file.txt");

@@ -7,7 +7,9 @@
 #include "testsupport/QtUi.h"
 #include "testsupport/ZipBytes.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -154,8 +156,24 @@ TEST_F(VerbTest, MissingPathsAndOtherArguments) {
   // No path: nothing runs.
   EXPECT_EQ(Run({"-t"}), 0);
   EXPECT_FALSE(fs::exists(dir + "/a"));
-  // Verbs that belong to other commands say so until those commands are set.
-  for (const char* v : {"-x", "-a", "-s"}) EXPECT_EQ(Run({v, zip}), 2) << v;
+  // Verbs of other commands run through their seams; an unset one says so.
+  for (const char* v : {"-x", "-a", "-s"}) {
+    TFrmMain w({v, zip});
+    EXPECT_TRUE(w.CmdMakeSfx && w.CmdAddDialog && w.CmdResetRegistration && w.ExtractToDialog);
+    int code = -1;
+    w.EndRun = [&](int c) { code = c; };
+    w.CmdMakeSfx = w.CmdAddDialog = w.CmdResetRegistration = nullptr;
+    w.CommandLineStep();
+    EXPECT_EQ(code, 2) << v;
+  }
+  // -e shows the Extract dialog for the whole archive, proposing the folder beside it.
+  OnDialog("TDlgExtract", [&](QDialog& d) {
+    EXPECT_EQ(plat::S(d.findChild<QComboBox*>("ExtractDir")->currentText()), dir + "/a");
+    EXPECT_FALSE(d.findChild<QRadioButton*>("rdExtractSelected")->isEnabled());
+    return 0;
+  });
+  EXPECT_EQ(Run({"-e", zip}), 0);
+  EXPECT_FALSE(fs::exists(dir + "/a"));
   // Case counts: -E is an archive to open, not a verb.
   EXPECT_EQ(CommandLineStepOf({"-E", zip}), CommandLineStep::OpenArchive);
 }

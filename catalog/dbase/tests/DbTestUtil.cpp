@@ -1,11 +1,16 @@
 #include "DbTestUtil.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+extern char** environ;
 
 namespace dbtest {
 
@@ -123,6 +128,29 @@ int16_t DbTest::CreateTable(const std::string& name, const std::string& spec, in
   if (errOut) *errOut = err;
   else EXPECT_EQ(err, 0) << name;
   return h;
+}
+
+// Runs argv[0] (an absolute path) with stdout into a file; returns the exit
+// code and the output.
+int RunCapture(const std::vector<std::string>& argv, std::string& out, const std::string& scratch) {
+  const std::string outPath = scratch + "/out.txt";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::ifstream f(outPath, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  out = ss.str();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace dbtest

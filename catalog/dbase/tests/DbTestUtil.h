@@ -27,6 +27,10 @@ struct RawField {
 std::vector<uint8_t> BuildTable(const std::vector<RawField>& fields, const std::vector<std::string>& records,
                                 uint8_t version = 3, const uint8_t date[3] = nullptr, bool eofMark = true);
 
+// Runs argv[0] (an absolute path, no shell) with its output into a file of
+// scratch; returns the exit code (-1 when it did not run) and the output.
+int RunCapture(const std::vector<std::string>& argv, std::string& out, const std::string& scratch);
+
 DBFENG::DbRegional MonthFirstSlash();   // "M/d/yyyy", "/", English names
 DBFENG::DbRegional DayFirstDot();       // "dd.MM.yyyy", ".", German names
 

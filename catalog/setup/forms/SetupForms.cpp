@@ -8,6 +8,7 @@
 #include "frmEnterNumber.h"
 #include "forms/Prompts.h"
 
+#include "dbase/QIVDB3.h"
 #include "platform/QtUi.h"
 #include "qivlib/Desktop.h"
 
@@ -19,6 +20,12 @@
 #include <cmath>
 
 namespace qiv {
+
+SetupForms::SetupForms(CatalogState& st, StartupState& ss) : st_(st), ss_(ss) {
+  Importer = [](CatalogState& s, const std::string& table, const std::string& name, const std::string& folder) {
+    qiv::Db3Import(s, table, name, folder);
+  };
+}
 
 void SetupForms::ShowCatMaint() {
   const int unit = ss_.DialogBaseUnitX > 0 ? ss_.DialogBaseUnitX : 8;

@@ -15,7 +15,8 @@ namespace qiv {
 
 class SetupForms : public MaintHost, public ExportHost {
 public:
-  SetupForms(CatalogState& st, StartupState& ss) : st_(st), ss_(ss) {}
+  // Installs the catalog's own dBase III import as Importer.
+  SetupForms(CatalogState& st, StartupState& ss);
   // The main window, as a window (owner of the dialogs) and as services.
   void SetMain(QWidget* window, MainWindowServices* services) {
     window_ = window;
@@ -35,7 +36,7 @@ public:
   // The backup program (absolute path); the default is qivback beside
   // this program.
   std::string BackupProgram;
-  // The dBase III import, installed when the program has one.
+  // The dBase III import (tests may replace it; none disables the command).
   std::function<void(CatalogState&, const std::string& table, const std::string& name, const std::string& folder)>
       Importer;
 

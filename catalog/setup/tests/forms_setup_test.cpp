@@ -158,7 +158,7 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
   frmCatMaint w(st, host, 40);
   QAbstractItemModelTester tester(w.lstDB->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(w.lstDB->model()->rowCount(), 1);
-  EXPECT_FALSE(w.cmdImportDBase->isEnabled());  // no importer in this program yet
+  EXPECT_TRUE(w.cmdImportDBase->isEnabled());
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& p = static_cast<frmEnterName&>(d);
     EXPECT_EQ(p.windowTitle(), "New Catalog");
@@ -290,3 +290,67 @@ TEST_F(SetupForm, ChoosersAndSourceDestination) {
 }
 
 }  // namespace
+
+// Import D&Base through the maintenance window: the table chosen, the name
+// asked, the new catalog made in the shown folder without the open
+// catalog's formulas, which the open catalog keeps.
+TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
+  Make("MUSIC", {10, 5, 5});
+  st.Formulas[2] = LineFormula{0, 1, 2, -1};
+  CreateCatalog(st, dir + "/MUSIC", st.LineDefs, st.CurrentHeader);
+  st.CatalogFileNo = OpenCatalog(st, dir, "MUSIC");
+  st.CatalogName = "MUSIC";
+  ASSERT_EQ(st.Formulas[2].Active, -1);
+  // A table of two fields, two records, as the format lays it out.
+  std::string table(32 + 64 + 1, '\0');
+  table[0] = 3;
+  table[4] = 2;
+  table[8] = char(97);
+  table[10] = char(1 + 6 + 4);
+  table.replace(32, 4, "NAME");
+  table[32 + 11] = 'C';
+  table[32 + 16] = 6;
+  table.replace(64, 3, "AGE");
+  table[64 + 11] = 'N';
+  table[64 + 16] = 4;
+  table[96] = 0x0D;
+  table += " Anna    31 Bo       7";
+  testsupport::WriteFile(dir + "/people.dbf", table);
+
+  SetupForms host(st, ss);
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  OnDialog("frmOpen", [this](QDialog&) {
+    st.ChosenName = dir + "/people.dbf";
+    DialogCancelled = 0;
+    return 1;
+  });
+  OnDialog("frmEnterName", [](QDialog& d) {
+    auto& p = static_cast<frmEnterName&>(d);
+    EXPECT_EQ(p.windowTitle(), "New Catalog");
+    p.txtName->setText("people");
+    p.cmdOK_Click();
+    return 1;
+  });
+  ui.PushAnswer(plat::MsgResult::OK);
+  testsupport::Click(&w, "cmdImportDBase");
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains 2 Records"});
+  EXPECT_EQ(w.lstDB->model()->rowCount(), 2);
+  EXPECT_EQ(st.Formulas[2].Active, -1);
+  EXPECT_FALSE(ui.IsBusy());
+
+  plat::FileTable t;
+  CatalogState made{t};
+  made.CatalogDir = dir;
+  const int16_t no = OpenCatalog(made, dir, "PEOPLE");
+  ASSERT_GT(no, 0);
+  EXPECT_EQ(made.CurrentHeader.EntryCount, 2);
+  EXPECT_EQ(made.LineDefs[0].Name, "NAME          ");
+  EXPECT_EQ(made.LineDefs[1].Name, "AGE           ");
+  for (const auto& f : made.Formulas) EXPECT_EQ(f.Active, 0);
+  EntryRecord e;
+  ASSERT_EQ(ReadEntry(made, e, made.CurrentHeader, 2, no), -1);
+  EXPECT_EQ(e.Lines[0], "Bo    ");
+  EXPECT_EQ(e.Lines[1], "   7");
+  t.CloseAll();
+}

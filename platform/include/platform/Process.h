@@ -34,6 +34,10 @@ std::string FindProgram(const std::string& name);
 // true once the child has ended (then h.exitCode holds its status).
 bool PollProgram(ProcessHandle& h);
 
+// Gives up waiting for a child that may still run: its end is collected in
+// the background, so it leaves no zombie. The handle becomes invalid.
+void ReapInBackground(ProcessHandle& h);
+
 // Waits for the child, pumping UI events (Ui().PumpEvents()) between polls
 // when pumpEvents is set. Returns the exit code, -1 for an invalid handle.
 int WaitForProgram(ProcessHandle& h, bool pumpEvents = true);

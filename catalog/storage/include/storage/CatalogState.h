@@ -97,6 +97,11 @@ struct CatalogState {
   float ListPosition = 0;          // the first hit handed to the quick view
   std::string LastListedKey;       // line 7 of the last hit printed
 
+  // Totals of the totaled lines of a listing or search, and the dBase III
+  // export's record number of the last record appended.
+  std::array<float, kLineCount> LineTotals{};
+  int32_t DbfRecordCount = 0;
+
   // The picture the picture window shows.
   std::string PicturePath;
 

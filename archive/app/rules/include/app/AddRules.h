@@ -3,6 +3,7 @@
 // component, the paths handed to the engine, the common folder that is cut
 // off them, the names of new archives, the spanning list of the Add dialog
 // and the filter and folder rules of the customised open dialog.
+#include "app/DragDrop.h"
 #include "zip/ZipArchiver.h"
 
 #include <cstdint>
@@ -36,11 +37,8 @@ int CompLevelFor(int compressionIndex, int current);
 // (PerformAdd adds those).
 zip::AddOpts AddOptionsFor(const AddChoices& c);
 
-// The spanning list of the Add dialog for the archive's drive and file.
-struct SpanList {
-  std::vector<std::string> items;
-  bool enabled = false;
-};
+// The spanning list of the Add dialog for the archive's drive and file
+// (the list of the dropped-files dialog, SpanList of DragDrop.h).
 SpanList SpanListFor(bool removableDrive, bool archiveExists);
 // AddSpanIndex from the dialog's selection.
 uint8_t SpanIndexFor(bool removableDrive, bool archiveExists, int selection);

@@ -77,6 +77,11 @@ public:
   virtual SearchOutput* SearchOutputFor(int16_t /*reportDest*/) { return nullptr; }
   // -1 after a run-time error during the output, else 0.
   virtual int16_t PrintEntry(float /*entryNo*/, const EntryRecord& /*entry*/) { return 0; }
+
+  // The dBase III export's name (Db3ExportDialog): the table is
+  // ProgramDir/name.DBF; "" when the user cancelled or did not want an
+  // existing table replaced.
+  virtual std::string Db3ExportDialog() { return ""; }
 };
 
 // No neighbour at all: every command that needs one stays disabled.

@@ -1,0 +1,48 @@
+#pragma once
+// The self-extractor wizard: seven pages from the introduction to the
+// finished program, Back, Next, Create and Close. Creating asks before
+// replacing an existing program and hands the fields to MakeSfx.
+#include "app/SfxWizard.h"
+#include "ui_TDlgMakeExe.h"
+
+#include <QDialog>
+#include <functional>
+
+class QStringListModel;
+
+namespace arvok {
+
+class TDlgMakeExe : public QDialog, public Ui::TDlgMakeExe {
+  Q_OBJECT
+public:
+  explicit TDlgMakeExe(QWidget* parent = nullptr);
+
+  // The archive the program is made from.
+  void SetZipFilename(const std::string& path);
+  std::string ZipFilename() const { return zipFilename_; }
+  std::string ExeName() const { return SfxExeName(zipFilename_); }
+  SfxFields Fields() const;
+  // Writes the program from the fields; 0 when written (the window's
+  // MakeSfxFromWizard).
+  std::function<int(const TDlgMakeExe&)> MakeSfx;
+
+  SfxWizardMachine Machine;
+  QStringListModel* SummaryModel = nullptr;
+  int Page() const { return Notebook->currentIndex(); }
+
+  void btnNextClick();
+  void btnBackClick();
+  void btnCreateClick();
+  void btnCancelClick() { reject(); }
+  void Button1Click();  // Test
+  void Button2Click();  // Mail
+  void BuildSummary();
+  bool CreateProgram();
+  // Shows the machine's page with its buttons.
+  void ShowMachinePage();
+
+private:
+  std::string zipFilename_;
+};
+
+}  // namespace arvok

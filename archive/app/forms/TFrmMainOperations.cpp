@@ -1,0 +1,594 @@
+// The main window's commands on the open archive's entries (extract, view,
+// open, open with, test, delete) and on the archive file itself (move,
+// copy, rename, delete, shortcut, mail, properties).
+#include "IconCache.h"
+#include "OperationDialogs.h"
+#include "TDlgExtract.h"
+#include "TFrmMain.h"
+#include "TFrmView.h"
+#include "app/Misc.h"
+#include "app/Operations.h"
+#include "app/Settings.h"
+#include "platform/QtFormPlacement.h"
+#include "platform/QtUi.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDate>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTime>
+#include <QToolBar>
+#include <QTreeView>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace arvok {
+
+namespace {
+using zip::ExtrOptsEnum;
+
+bool DefaultStartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
+  const std::string found = plat::FindProgram(program);
+  if (found.empty()) {
+    if (error) *error = "The program was not found.";
+    return false;
+  }
+  return plat::StartDetached(found, args, "", error);
+}
+
+std::string ExtensionOf(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+}  // namespace
+
+// ---------------------------------------------------------------- building
+
+void TFrmMain::BuildOperations() {
+  StartDetachedProgram = DefaultStartDetached;
+  FrmView = new TFrmView(this);
+  auto act = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+  };
+  auto shift = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | k); };
+  QStyle* st = style();
+
+  // Toolbar: Extract and View follow Open (and Add).
+  BtnExtractFromArchive = act("BtnExtractFromArchive", "Extract");
+  BtnExtractFromArchive->setToolTip("Extract");
+  BtnExtractFromArchive->setIcon(QIcon::fromTheme("archive-extract", st->standardIcon(QStyle::SP_ArrowDown)));
+  BtnViewFile = act("BtnViewFile", "View");
+  BtnViewFile->setToolTip("View");
+  BtnViewFile->setIcon(QIcon::fromTheme("document-preview", st->standardIcon(QStyle::SP_FileDialogContentsView)));
+  {
+    const QList<QAction*> bar = ToolBar->actions();
+    const qsizetype at = bar.indexOf(BtnOpen);
+    QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
+    ToolBar->insertAction(before, BtnExtractFromArchive);
+    ToolBar->insertAction(before, BtnViewFile);
+  }
+
+  // Edit menu.
+  mnuOpen = act("mnuOpen", "&Open", shift(Qt::Key_O));
+  mnuOpenWith = act("mnuOpenWith", "Open &with ...", shift(Qt::Key_W));
+  mnuViewEntry = act("mnuViewEntry", "&View", shift(Qt::Key_V));
+  mnuExtract = act("mnuExtract", "&Extract ...", shift(Qt::Key_E));
+  mnuDelete = act("mnuDelete", "&Delete ...", shift(Qt::Key_D));
+  {
+    QAction* first = mnuEdit->actions().isEmpty() ? nullptr : mnuEdit->actions().first();
+    for (QAction* a : {mnuOpen, mnuOpenWith, mnuViewEntry}) mnuEdit->insertAction(first, a);
+    mnuEdit->insertSeparator(first);
+    for (QAction* a : {mnuExtract, mnuDelete}) mnuEdit->insertAction(first, a);
+    mnuEdit->insertSeparator(first);
+  }
+
+  // Tools menu.
+  mnuTest = act("mnuTest", "&Test", shift(Qt::Key_T));
+  mnuTools->addAction(mnuTest);
+  mnuTools->menuAction()->setVisible(true);
+
+  // File menu: the archive file commands before Exit.
+  mnuMoveArchive = act("mnuMoveArchive", "&Move Archive ...", QKeySequence(Qt::Key_F7));
+  mnuCopyArchive = act("mnuCopyArchive", "Cop&y Archive ...", QKeySequence(Qt::Key_F8));
+  mnuRenameArchive = act("mnuRenameArchive", "&Rename Archive ...", shift(Qt::Key_R));
+  mnuDeleteArchive = act("mnuDeleteArchive", "&Delete Archive ...");
+  mnuCreateShortcut = act("mnuCreateShortcut", "Create Shortcut");
+  mnuMailArchive = act("mnuMailArchive", "Mail &Archive ...", shift(Qt::Key_M));
+  mnuArchiveInfo = act("mnuArchiveInfo", "Archive ...");
+  mnuFileProperties = act("mnuFileProperties", "File ...");
+  mnuProperties = new QMenu("&Properties", this);
+  mnuProperties->setObjectName("mnuProperties");
+  mnuProperties->addAction(mnuArchiveInfo);
+  mnuProperties->addAction(mnuFileProperties);
+  for (QAction* a : {mnuMoveArchive, mnuCopyArchive, mnuRenameArchive, mnuDeleteArchive}) mnuFile->insertAction(mnuExit, a);
+  mnuFile->insertSeparator(mnuExit);
+  for (QAction* a : {mnuCreateShortcut, mnuMailArchive}) mnuFile->insertAction(mnuExit, a);
+  mnuFile->insertSeparator(mnuExit);
+  mnuFile->insertMenu(mnuExit, mnuProperties);
+  mnuFile->insertSeparator(mnuExit);
+
+  // The list's pop-up menu: the entry commands first, Properties last.
+  popOpen = act("popOpen", "&Open");
+  popOpenWith = act("popOpenWith", "Open with ...");
+  popSep1 = new QAction(this);
+  popSep1->setSeparator(true);
+  popSep1->setObjectName("popSep1");
+  popView = act("popView", "View");
+  popExtract = act("popExtract", "Extract ...");
+  popDelete = act("popDelete", "Delete ...");
+  popSep3 = new QAction(this);
+  popSep3->setSeparator(true);
+  popSep3->setObjectName("popSep3");
+  popProperties = act("popProperties", "Properties ...");
+  {
+    QAction* first = FileListMenu->actions().isEmpty() ? nullptr : FileListMenu->actions().first();
+    for (QAction* a : {popOpen, popOpenWith, popSep1, popView, popExtract, popDelete}) FileListMenu->insertAction(first, a);
+    FileListMenu->insertSeparator(first);
+    FileListMenu->addAction(popSep3);
+    FileListMenu->addAction(popProperties);
+  }
+
+  connect(BtnExtractFromArchive, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
+  connect(mnuExtract, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
+  connect(popExtract, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
+  connect(BtnViewFile, &QAction::triggered, this, &TFrmMain::mnuViewClick);
+  connect(mnuViewEntry, &QAction::triggered, this, &TFrmMain::mnuViewClick);
+  connect(popView, &QAction::triggered, this, &TFrmMain::mnuViewClick);
+  connect(mnuOpen, &QAction::triggered, this, &TFrmMain::mnuOpenClick);
+  connect(popOpen, &QAction::triggered, this, &TFrmMain::mnuOpenClick);
+  connect(mnuOpenWith, &QAction::triggered, this, &TFrmMain::OpenWithProgram);
+  connect(popOpenWith, &QAction::triggered, this, &TFrmMain::OpenWithProgram);
+  connect(mnuTest, &QAction::triggered, this, &TFrmMain::mnuTestClick);
+  connect(mnuDelete, &QAction::triggered, this, &TFrmMain::DeleteSelected);
+  connect(popDelete, &QAction::triggered, this, &TFrmMain::DeleteSelected);
+  connect(mnuMoveArchive, &QAction::triggered, this, &TFrmMain::MoveArchiveFile);
+  connect(mnuCopyArchive, &QAction::triggered, this, &TFrmMain::mnuCopyArchiveClick);
+  connect(mnuRenameArchive, &QAction::triggered, this, &TFrmMain::mnuRenameArchiveClick);
+  connect(mnuDeleteArchive, &QAction::triggered, this, &TFrmMain::mnuDeleteArchiveClick);
+  connect(mnuCreateShortcut, &QAction::triggered, this, &TFrmMain::mnuCreateShortcutClick);
+  connect(mnuMailArchive, &QAction::triggered, this, &TFrmMain::mnuMailArchiveClick);
+  connect(mnuArchiveInfo, &QAction::triggered, this, &TFrmMain::mnuArchiveInfoClick);
+  connect(mnuFileProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
+  connect(popProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
+
+  // Double-click on a row, and the Delete key on the list.
+  connect(FileDisplay, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
+  connect(FileIcons, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+    auto* del = new QAction(v);
+    del->setShortcut(QKeySequence(Qt::Key_Delete));
+    del->setShortcutContext(Qt::WidgetShortcut);
+    v->addAction(del);
+    connect(del, &QAction::triggered, this, [this] { FileDisplayKeyDown(Qt::Key_Delete); });
+  }
+
+  // The archive-folders and history pop-up's archive file commands.
+  dirTreeCommands_[1] = [this] { MoveArchiveFile(); };
+  dirTreeCommands_[2] = [this] { mnuCopyArchiveClick(); };
+  dirTreeCommands_[3] = [this] { mnuRenameArchiveClick(); };
+  dirTreeCommands_[6] = [this] { mnuCreateShortcutClick(); };
+}
+
+void TFrmMain::UpdateOperationCommands() {
+  if (!mnuExtract) return;
+  for (QAction* a : {mnuMoveArchive, mnuCopyArchive, mnuRenameArchive, mnuDeleteArchive, mnuCreateShortcut,
+                     mnuMailArchive, mnuArchiveInfo, mnuTest})
+    a->setEnabled(commands_.archiveOpen);
+  mnuOpen->setEnabled(commands_.openSelected);
+  for (QAction* a : {mnuFileProperties, BtnViewFile, mnuViewEntry, mnuOpenWith}) a->setEnabled(commands_.fileSelected);
+  for (QAction* a : {BtnExtractFromArchive, mnuExtract, mnuDelete}) a->setEnabled(commands_.hasEntries);
+}
+
+int TFrmMain::FocusedRow() const {
+  const QModelIndex i = FileDisplay->selectionModel()->currentIndex();
+  return i.isValid() ? i.row() : -1;
+}
+
+void TFrmMain::FileListMenuOperations() {
+  const std::vector<int> sel = SelectedRows();
+  FileListMenuInputs in;
+  in.anySelected = !sel.empty();
+  in.firstSelectedIsFile = !sel.empty() && sel[0] < Listing.Count() && !Listing[sel[0]]->IsFolder;
+  in.entryCount = ZipArchiver.Count();
+  const int acting = ActingRow(FocusedRow(), sel);
+  if (acting >= 0 && acting < Listing.Count()) {
+    in.acting = Listing[acting];
+    if (!in.acting->IsFolder) in.actingHasAssociation = HasAssociation(FileNamePart(in.acting->Name));
+  }
+  const FileListMenuStates s = FileListMenuRules(in);
+  popProperties->setVisible(s.properties);
+  popSep3->setVisible(s.properties);
+  popOpen->setVisible(s.open);
+  popOpenWith->setVisible(s.openWith);
+  popSep1->setVisible(s.sep1);
+  popView->setVisible(s.view);
+  popExtract->setEnabled(s.extract);
+  popDelete->setEnabled(s.del);
+  for (QAction* a : FileListMenu->actions())
+    if (a->objectName() == "popAdd") a->setEnabled(s.add);
+  QAction* def = nullptr;
+  if (s.defaultItem == MenuDefault::Open) def = popOpen;
+  else if (s.defaultItem == MenuDefault::View) def = popView;
+  else if (s.defaultItem == MenuDefault::OpenWith) def = popOpenWith;
+  FileListMenu->setDefaultAction(def);
+}
+
+// ---------------------------------------------------------------- extract
+
+void TFrmMain::BtnExtractClick() {
+  if (ZipArchiver.Count() == 0 || Busy()) return;
+  const std::string folder = ExtractFolderProposal(ZipArchiver.ZipFilename(), LastExtractArchive, LastExtractFolder,
+                                                   LoadHistoryItems(kHistoryKey, "Extract"), TempPath());
+  const ExtractRun run = RunExtractDialog(
+      ZipArchiver, folder, !SelectedRows().empty(), [this] { AddSelectedToSpecs(); },
+      [this](const std::function<void()>& call) { RunComponentCall(call); }, this, InitialCaption);
+  LastExtractArchive = ZipArchiver.ZipFilename();
+  LastExtractFolder = run.folderText;
+}
+
+std::string TFrmMain::ExtractEntryToTemp(int row) {
+  if (row < 0 || row >= Listing.Count()) return {};
+  const std::string temp = TempFolder();
+  if (temp.empty()) {
+    plat::Ui().MessageBox("Unable to create the temporary folder.", InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+    return {};
+  }
+  const TempExtractPlan plan = PlanTempExtract(temp, CurrentArchiveFolder(), *Listing[row], ZipArchiver.DirEntries);
+  ZipArchiver.ExtrBaseDir = temp;
+  ZipArchiver.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
+                                          : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
+  ZipArchiver.FSpecArgs = {plan.spec};
+  EngineMessageLog log(ZipArchiver);
+  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
+  if (std::find(TempPaths.begin(), TempPaths.end(), plan.item) == TempPaths.end()) TempPaths.push_back(plan.item);
+  ZipArchiver.Password.clear();
+  // Nothing to open when the entry could not be extracted.
+  struct stat st {};
+  if (::lstat(plan.path.c_str(), &st) == 0) return plan.path;
+  if (!log.Errors().empty())
+    plat::Ui().MessageBox("Unable to extract " + FileNamePart(Listing[row]->Name) + ":\n" + log.Text(),
+                          InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  return {};
+}
+
+// ---------------------------------------------------------------- view and open
+
+void TFrmMain::ViewEntry(int row, int mode) {
+  if (row < 0 || row >= Listing.Count()) return;
+  const std::string name = FileNamePart(Listing[row]->Name);
+  const std::string path = ExtractEntryToTemp(row);
+  if (path.empty()) return;
+  if (mode == 0) {
+    const std::vector<std::string> viewer = Settings.UseCustomViewer ? SplitCommand(ReadCustomViewer())
+                                                                     : std::vector<std::string>{};
+    if (viewer.empty()) {
+      ViewInternal(path);
+      return;
+    }
+    std::vector<std::string> args(viewer.begin() + 1, viewer.end());
+    args.push_back(path);
+    std::string why;
+    if (!StartDetachedProgram(viewer[0], args, &why))
+      plat::Ui().MessageBox("Unable to start " + viewer[0] + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
+                            plat::MsgIcon::Critical);
+    return;
+  }
+  if (!Listing[row]->IsFolder && IsProgramFile(name, path) &&
+      plat::Ui().MessageBox(ProgramQuestion(name), InitialCaption, plat::MsgButtons::YesNo,
+                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
+    return;
+  OpenWithShell(path);
+}
+
+void TFrmMain::ViewInternal(const std::string& path) {
+  FrmView->LoadFile(path);
+  FrmView->setWindowTitle(plat::Q(FileNamePart(path)));
+  plat::ShowModal(*FrmView);
+  FrmView->setWindowTitle(kViewerCaption);
+  FrmView->ClearText();
+}
+
+void TFrmMain::OpenWithShell(const std::string& path) {
+  if (IsZipName(path)) {
+    // A window of its own for the archive, never a hand-over to this one.
+    std::string why;
+    if (!StartDetachedProgram(plat::S(QCoreApplication::applicationFilePath()), {"-r", path}, &why)) OpenWithProgram();
+    return;
+  }
+  if (!plat::Ui().OpenWithDesktop(path) && LowerAscii(ExtensionOf(path)) != ".exe") OpenWithProgram();
+}
+
+std::string TFrmMain::AskOpenWithProgram() {
+  plat::FileDialogRequest req;
+  req.title = "Open with ...";
+  // Programs here carry no extension: every file is offered first.
+  req.filter = "All files (*);;Programs (*.EXE *.COM *.BAT *.exe *.com *.bat)";
+  req.folder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
+  req.mustExist = true;
+  const std::vector<std::string> files = plat::Ui().FileDialog(req);
+  return files.empty() ? std::string() : files[0];
+}
+
+void TFrmMain::OpenWithProgram() {
+  const int row = ActingRow(FocusedRow(), SelectedRows());
+  if (row < 0 || row >= Listing.Count() || Listing[row]->IsFolder) return;
+  const std::string program = AskOpenWithProgram();
+  if (program.empty()) return;
+  const std::string path = ExtractEntryToTemp(row);
+  if (path.empty()) return;
+  std::string why;
+  if (!StartDetachedProgram(program, {path}, &why))
+    plat::Ui().MessageBox("Unable to start " + program + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+}
+
+void TFrmMain::ActivateEntry() {
+  const std::vector<int> sel = SelectedRows();
+  const TFileObject* row = !sel.empty() && sel[0] < Listing.Count() ? Listing[sel[0]] : nullptr;
+  const bool assoc = row && !row->IsFolder ? HasAssociation(FileNamePart(row->Name)) : true;
+  switch (ActivateDecision(row, assoc)) {
+    case ActivateAction::Nothing: break;
+    case ActivateAction::OpenFolder: OpenArchiveFolder(sel[0]); break;
+    case ActivateAction::OpenWith: OpenWithProgram(); break;
+    case ActivateAction::View: ViewEntry(sel[0], 0); break;
+    case ActivateAction::OpenSelected: OpenSelected(); break;
+  }
+}
+
+void TFrmMain::OpenArchiveFolder(int row) {
+  if (row < 0 || row >= Listing.Count() || DirTreeModel->rowCount() == 0) return;
+  const QString text = plat::Q(CapitalizeName(Listing[row]->Name));
+  QStandardItem* node = SelectedTreeNode();
+  if (!node) {
+    node = DirTreeModel->item(0);
+    SelectTreeNode(node);
+  }
+  for (int i = 0; i < node->rowCount(); ++i)
+    if (node->child(i)->text() == text) {
+      SelectTreeNode(node->child(i));
+      DirTree->scrollTo(node->child(i)->index());
+      return;
+    }
+}
+
+void TFrmMain::OpenSelected() {
+  for (int r : SelectedRows()) ViewEntry(r, 1);
+}
+
+void TFrmMain::FileDisplayKeyDown(int key) {
+  if (key == Qt::Key_Delete && !SelectedRows().empty()) DeleteSelected();
+}
+
+void TFrmMain::mnuViewClick() {
+  const int row = ActingRow(FocusedRow(), SelectedRows());
+  if (row >= 0 && row < Listing.Count() && !Listing[row]->IsFolder) ViewEntry(row, 0);
+}
+
+void TFrmMain::mnuOpenClick() {
+  const int row = ActingRow(FocusedRow(), SelectedRows());
+  if (row < 0 || row >= Listing.Count()) return;
+  if (Listing[row]->IsFolder) ActivateEntry();
+  else OpenSelected();
+}
+
+// ---------------------------------------------------------------- test and delete
+
+void TFrmMain::mnuTestClick() {
+  if (ZipArchiver.ZipFilename().empty() || Busy()) return;
+  ZipArchiver.FSpecArgs = {"*.*"};
+  ZipArchiver.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
+  FrmView->ClearText();
+  FrmView->AppendLine(TestFirstLine(ZipArchiver.ZipFilename()));
+  zip::TMessageEvent previous = ZipArchiver.OnMessage;
+  ZipArchiver.OnMessage = [this](zip::TZipArchiver&, int code, const std::string& m) { ZipArchiverMessage(code, m); };
+  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
+  ZipArchiver.OnMessage = previous;
+  FrmView->setWindowTitle("Test Results");
+  plat::ShowModal(*FrmView);
+  FrmView->setWindowTitle(kViewerCaption);
+  FrmView->ClearText();
+}
+
+void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->AppendLine(message); }
+
+void TFrmMain::DeleteSelected() {
+  if (ZipArchiver.Count() == 0 || Busy()) return;
+  TDlgDelete dlg(!SelectedRows().empty(), this);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return;
+  if (dlg.rbEntire->isChecked()) ZipArchiver.FSpecArgs = {"*.*"};
+  else AddSelectedToSpecs();
+  FileDisplay->clearSelection();
+  RunComponentCall([this] { ZipArchiver.DeleteFiles(); });
+  UpdateCommands();
+}
+
+// ---------------------------------------------------------------- archive file commands
+
+std::string TFrmMain::BrowseFolder(const std::string& caption, const std::string& title, const std::string& start) {
+  plat::FolderDialogRequest req;
+  req.title = title;
+  req.start = start;
+  req.statusText = true;
+  req.owner = this;
+  (void)caption;  // the dialog's caption is the program's
+  const plat::FolderDialogResult r = plat::Ui().BrowseForFolder(req);
+  return r.ok ? r.path : std::string();
+}
+
+namespace {
+// Same file (device and inode): nothing to do. An existing target is
+// replaced only when the user says so.
+bool ConfirmCopyTarget(const std::string& source, const std::string& target, const std::string& title) {
+  struct stat s {}, t {};
+  if (::stat(target.c_str(), &t) != 0) return true;
+  if (::stat(source.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino) return false;
+  return plat::Ui().MessageBox(target + "\nThis file already exists.\nReplace existing file?", title,
+                               plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) == plat::MsgResult::Yes;
+}
+
+std::string WithoutTrailingSlash(std::string f) {
+  if (f.size() > 1 && f.back() == '/') f.pop_back();
+  return f;
+}
+}  // namespace
+
+void TFrmMain::MoveArchiveFile() {
+  const std::string zip = ZipArchiver.ZipFilename();
+  if (zip.empty() || Busy()) return;
+  const std::string name = FileNamePart(zip);
+  const std::string chosen = BrowseFolder("Move Archive", "Move " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
+  if (chosen.empty()) return;
+  const std::string target = MoveTarget(chosen, name);
+  if (!ConfirmCopyTarget(zip, target, InitialCaption)) return;
+  const int rc = ZipArchiver.CopyArchiveFile(zip, target);
+  if (rc != 0) {
+    plat::Ui().MessageBox("Unable to move " + zip + " to " + target + ".", InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+    return;
+  }
+  if (RemoveRecentPath(Recent, zip)) {
+    SaveRecent(Recent);
+    MRUManagerChange();
+  }
+  LoadArchive(target);
+  std::string why;
+  if (RecycleFile(zip, false, &why) != 0)
+    plat::Ui().MessageBox("Unable to delete " + zip + "\n" + why, InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+}
+
+void TFrmMain::mnuCopyArchiveClick() {
+  const std::string zip = ZipArchiver.ZipFilename();
+  if (zip.empty() || Busy()) return;
+  const std::string name = FileNamePart(zip);
+  const std::string chosen = BrowseFolder("Copy Archive", "Copy " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
+  if (chosen.empty()) return;
+  const std::string target = MoveTarget(chosen, name);
+  if (!ConfirmCopyTarget(zip, target, InitialCaption)) return;
+  ZipArchiver.CopyArchiveFile(zip, target);
+}
+
+void TFrmMain::mnuRenameArchiveClick() {
+  const std::string zip = ZipArchiver.ZipFilename();
+  if (zip.empty() || Busy()) return;
+  const std::string name = FileNamePart(zip);
+  const std::string folder = FolderPart(zip);
+  std::string target;
+  TDlgRename dlg(name, this);
+  dlg.Validate = [&](const std::string& text) {
+    std::string refusal;
+    target = RenameTarget(folder, text, ExtensionOf(name), &refusal);
+    if (!target.empty()) return true;
+    plat::Ui().MessageBox(refusal, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    return false;
+  };
+  if (plat::ShowModal(dlg) != QDialog::Accepted || target.empty() || target == zip) return;
+  const int e = RenameNoReplace(zip, target);
+  if (e == EEXIST) {
+    plat::Ui().MessageBox(target + "\nThis file already exists.", InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+    return;
+  }
+  if (e != 0) {
+    plat::Ui().MessageBox("Unable to rename\n" + zip + "\n" + std::strerror(e), InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+    return;
+  }
+  if (RemoveRecentPath(Recent, zip)) {
+    SaveRecent(Recent);
+    MRUManagerChange();
+  }
+  LoadArchive(target);
+}
+
+void TFrmMain::mnuDeleteArchiveClick() {
+  const std::string zip = ZipArchiver.ZipFilename();
+  if (zip.empty() || Busy()) return;
+  if (plat::Ui().MessageBox("Delete " + zip + " ?", InitialCaption, plat::MsgButtons::YesNo,
+                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
+    return;
+  CloseArchive(true);
+  std::string why;
+  if (RecycleFile(zip, true, &why) != 0) {
+    plat::Ui().MessageBox("Unable to move " + zip + " to the Trash:\n" + why, InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+    return;
+  }
+  if (RemoveRecentPath(Recent, zip)) {
+    SaveRecent(Recent);
+    MRUManagerChange();
+  }
+  UpdateStatus();
+}
+
+void TFrmMain::mnuCreateShortcutClick() {
+  const std::string zip = ZipArchiver.ZipFilename();
+  if (zip.empty()) return;
+  const std::string name = FileNamePart(zip);
+  const std::string chosen = BrowseFolder("Create Shortcut", "Create Shortcut to " + name + " in:", "");
+  if (chosen.empty()) return;
+  TShellLink link;
+  link.Target = zip;
+  link.WorkingDir = FolderPart(zip);
+  link.Path = ShortcutPath(chosen, name);
+  link.Save();
+}
+
+void TFrmMain::mnuMailArchiveClick() {
+  if (!ZipArchiver.ZipFilename().empty()) MailFile(ZipArchiver.ZipFilename());
+}
+
+void TFrmMain::mnuArchiveInfoClick() {
+  const std::string zip = ZipArchiver.ZipFilename();
+  if (zip.empty()) return;
+  struct stat st {};
+  const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
+  const ArchiveInfoTexts t = ArchiveInformation(zip, ZipArchiver.DirEntries, ZipArchiver.Count(), mtime);
+  TDlgInformation dlg(this);
+  dlg.lblName->setText(plat::Q(t.name));
+  dlg.lblFolder->setText(plat::Q(t.folder));
+  dlg.lblSize->setText(plat::Q(t.size));
+  dlg.lblFiles->setText(plat::Q(t.files));
+  dlg.lblPacked->setText(plat::Q(t.packed));
+  dlg.lblRatio->setText(plat::Q(t.ratio));
+  dlg.lblDate->setText(plat::Q(t.date));
+  dlg.setWindowTitle(plat::Q(t.caption));
+  FitToContents(dlg);
+  plat::ShowModal(dlg);
+}
+
+void TFrmMain::popPropertiesClick() {
+  const int r = ActingRow(FocusedRow(), SelectedRows());
+  if (r < 0 || r >= Listing.Count()) return;
+  Model->FileDisplayVMCacheHint(r, r);
+  const TFileObject& row = *Listing[r];
+  TDlgProperties dlg(this);
+  const std::string name = CapitalizeName(FileNamePart(row.Name));
+  dlg.LblName->setText(plat::Q(name));
+  dlg.setWindowTitle(plat::Q(name + " Properties"));
+  dlg.LblLocation->setText(plat::Q(HeaderPath()));
+  dlg.LblType->setText(plat::Q(row.TypeName));
+  dlg.LblSize->setText(plat::Q(SizeWithBytes(row.Size)));
+  dlg.LblPacked->setText(plat::Q(SizeWithBytes(row.Packed)));
+  dlg.LblRatio->setText(QString::number(row.Ratio) + "%");
+  int y, mo, d, h, mi, s;
+  if (DecodeDateTime(row.Date, y, mo, d, h, mi, s))
+    dlg.LblModified->setText(h || mi || s ? Model->DateText(row.Date)
+                                          : QLocale().toString(QDate(y, mo, d), QLocale::ShortFormat));
+  dlg.FileIconImage->setPixmap(IconCache::Instance().Icon(row.IconIndex).pixmap(32, 32));
+  FitToContents(dlg);
+  plat::ShowModal(dlg);
+}
+
+}  // namespace arvok

@@ -1,0 +1,61 @@
+#pragma once
+// The file viewer: one window for the whole run, shown modally for a file
+// or for the results of a test. A read-only text pane in a fixed-width
+// font, a font box, larger and smaller buttons and Copy; File > Close and
+// Escape close it. Its place and font are kept in the settings.
+#include <QDialog>
+#include <string>
+
+class QAction;
+class QFontComboBox;
+class QMenuBar;
+class QPlainTextEdit;
+class QToolBar;
+class QToolButton;
+
+namespace arvok {
+
+inline constexpr const char* kViewerCaption = "Arvok File Viewer";
+
+class TFrmView : public QDialog {
+  Q_OBJECT
+public:
+  explicit TFrmView(QWidget* parent = nullptr);
+  ~TFrmView() override;
+
+  QMenuBar* MainMenu = nullptr;
+  QAction* Close1 = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QFontComboBox* FontCombo = nullptr;
+  QToolButton* BtnIncFont = nullptr;
+  QToolButton* BtnDecFont = nullptr;
+  QToolButton* BtnCopy = nullptr;
+  QPlainTextEdit* TextViewer = nullptr;
+
+  // Loads a file as text: UTF-8 when it is valid UTF-8, else Windows-1252.
+  bool LoadFile(const std::string& path);
+  void AppendLine(const std::string& line);
+  void ClearText();
+  std::string Text() const;
+
+  void BtnIncFontClick();
+  void BtnDecFontClick();
+  void FontComboChange();
+  void BtnCopyClick();
+  void Close1Click() { close(); }
+  void TextViewerSelectionChange();
+  int FontSize() const;
+
+  void StoreFormStorage() const;
+
+protected:
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void done(int r) override;
+
+private:
+  void ApplyFormStorage();
+};
+
+}  // namespace arvok

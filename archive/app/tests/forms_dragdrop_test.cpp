@@ -1,0 +1,423 @@
+#include "DragFiles.h"
+#include "SfxTestKit.h"
+#include "TDlgDragDrop.h"
+#include "TDlgMakeExe.h"
+#include "TFrmMain.h"
+#include "ZipFixture.h"
+#include "app/MainRules.h"
+#include "app/Misc.h"
+#include "app/Settings.h"
+#include "platform/SimulatedDrive.h"
+#include "testsupport/QtUi.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QAbstractItemModelTester>
+#include <QDrag>
+#include <QDropEvent>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QListView>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <filesystem>
+
+using namespace arvok;
+using testsupport::Click;
+namespace fs = std::filesystem;
+using V = std::vector<std::string>;
+
+namespace {
+
+struct Drops : testsupport::QtUiTest {
+  arvoktest::ScratchEnv env;
+  Drops() { env.Set(kDesktopAssociationEnv, "0"); }
+  std::string File(const std::string& name, const std::string& bytes = "x") {
+    const std::string p = env.Root() + "/" + name;
+    fs::create_directories(fs::path(p).parent_path());
+    arvoktest::ScratchEnv::Write(p, bytes);
+    return p;
+  }
+  std::string Zip(const std::string& name, const std::vector<arvoktest::FixtureEntry>& entries = {{"x.txt"}}) {
+    const std::string p = env.Root() + "/" + name;
+    arvoktest::WriteZip(p, entries);
+    return p;
+  }
+  // Drops names on a target as the desktop would; true when taken.
+  static bool DropOn(QWidget* w, const V& files) {
+    QMimeData data;
+    data.setUrls(UrlsOf(files));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &drop);
+    return drop.isAccepted();
+  }
+  // The add the dialog leads to, recorded.
+  struct Added {
+    V files;
+    TFrmMain::DropAddChoices choices;
+    int count = 0;
+  };
+  static void Record(TFrmMain& w, Added& a) {
+    w.PerformAddHook = [&w, &a](const V& files, bool keep) {
+      EXPECT_TRUE(keep);
+      a.files = files;
+      a.choices = w.DropChoices;
+      ++a.count;
+    };
+  }
+};
+
+}  // namespace
+
+TEST_F(Drops, UriListsCarryLocalFilesOnly) {
+  const V names{env.Root() + "/a b.txt", env.Root() + "/100%.txt", env.Root() + "/x#1", env.Root() + "/Grüße.txt", "/"};
+  QMimeData d;
+  d.setUrls(UrlsOf(names));
+  EXPECT_EQ(LocalFilesOf(d), names);
+  QMimeData raw;
+  raw.setData("text/uri-list", "file:///tmp/a%20b\r\nfile:///tmp/c%23d\r\n");
+  EXPECT_EQ(LocalFilesOf(raw), (V{"/tmp/a b", "/tmp/c#d"}));
+  QMimeData web;
+  web.setUrls({QUrl::fromLocalFile("/tmp/a"), QUrl("https://example.org/x.zip")});
+  EXPECT_FALSE(LocalFilesOf(web));
+  EXPECT_FALSE(LocalFilesOf(QMimeData()));
+}
+
+TEST_F(Drops, TargetTakesDropsInOrderOnlyWhileEnabled) {
+  QListView view;
+  TDragFilesTrg t(nullptr, "T");
+  int drops = 0;
+  t.OnDrop = [&](TDragFilesTrg& s) {
+    ++drops;
+    EXPECT_EQ(&s, &t);
+  };
+  t.SetTarget(&view);
+  EXPECT_FALSE(DropOn(view.viewport(), {"/b", "/a"}));  // Enabled is false at first
+  t.SetEnabled(true);
+  EXPECT_TRUE(view.viewport()->acceptDrops());
+  EXPECT_TRUE(DropOn(view.viewport(), {"/z/b", "/a", "/m"}));
+  EXPECT_EQ(t.Files, (V{"/z/b", "/a", "/m"}));
+  EXPECT_EQ(t.FileCount(), 3);
+  EXPECT_EQ(drops, 1);
+  QMimeData web;
+  web.setUrls({QUrl("http://example.org/")});
+  EXPECT_FALSE(t.Drop(web));
+  EXPECT_EQ(drops, 1);
+  t.SetEnabled(false);
+  EXPECT_FALSE(DropOn(view.viewport(), {"/c"}));
+  EXPECT_EQ(drops, 1);
+}
+
+TEST_F(Drops, SourcePreconditionsAndTheDataFiresOnce) {
+  TDragFilesSrc s;
+  EXPECT_EQ(s.Execute(nullptr), drNone);
+  s.AddFile("");
+  EXPECT_EQ(s.Execute(nullptr), drNone);
+  s.ClearFiles();
+  const std::string real = File("real.txt");
+  s.AddFile(real);
+  s.AddFile(env.Root() + "/missing.txt");
+  s.VerifyFiles = true;
+  EXPECT_EQ(s.Execute(nullptr), drNone);
+  s.VerifyFiles = false;
+  EXPECT_TRUE(s.CanStart());
+
+  int fired = 0;
+  s.OnDropping = [&](TDragFilesSrc&) { ++fired; };
+  std::unique_ptr<QMimeData> data(s.CreateData());
+  EXPECT_EQ(data->urls().size(), 2);
+  EXPECT_EQ(data->urls().size(), 2);
+  EXPECT_EQ(fired, 1);
+  // A handler that empties the list cancels: no names at all.
+  s.OnDropping = [](TDragFilesSrc& src) { src.ClearFiles(); };
+  s.AddFile(real);
+  std::unique_ptr<QMimeData> emptied(s.CreateData());
+  EXPECT_TRUE(emptied->urls().isEmpty());
+  // A scripted drag: dropped when the target took the move and the data.
+  s.AddFile(real);
+  s.DropEffect = deMove;
+  s.OnDropping = nullptr;
+  QWidget source;
+  s.RunDrag = [](QDrag& d, Qt::DropAction a) {
+    d.mimeData()->urls();
+    return a;
+  };
+  EXPECT_EQ(s.Execute(&source), drDropped);
+  s.RunDrag = [](QDrag&, Qt::DropAction) { return Qt::IgnoreAction; };  // released over nothing
+  EXPECT_EQ(s.Execute(&source), drCancelled);
+}
+
+TEST_F(Drops, WhatADropMeans) {
+  TFrmMain w;
+  Added added;
+  Record(w, added);
+  int dialogs = 0;
+  std::vector<V> dialogRows;
+  std::string dialogDest;
+  OnDialog("TDlgDragDrop", [&](QDialog& d) {
+    auto& g = static_cast<TDlgDragDrop&>(d);
+    ++dialogs;
+    V rows;
+    for (int r = 0; r < g.FileModel->rowCount(); ++r) rows.push_back(g.FileModel->item(r)->text().toStdString());
+    dialogRows.push_back(rows);
+    dialogDest = g.edDest->currentText().toStdString();
+    Click(&g, "OKBtn");
+    return d.result();
+  });
+
+  // No archive open and No: nothing.
+  ui.PushAnswer(plat::MsgResult::No);
+  w.DragFilesTrg->Files = {File("notes.txt")};
+  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  EXPECT_EQ(ui.Messages().back(), kNoArchiveQuestion);
+  EXPECT_EQ(dialogs, 0);
+
+  // One archive, extension in capitals: opened.
+  const std::string big = Zip("X.ZIP");
+  EXPECT_TRUE(DropOn(w.ListStack, {big}));
+  EXPECT_EQ(w.ZipArchiver.ZipFilename(), big);
+  EXPECT_EQ(dialogs, 0);
+
+  // Two archives: both offered for adding.
+  const std::string a = Zip("a.zip"), b = Zip("b.zip");
+  EXPECT_TRUE(DropOn(w.ListStack, {a, b}));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(dialogRows.back(), (V{"a.zip", "b.zip"}));
+  EXPECT_EQ(dialogDest, big);
+  EXPECT_EQ(added.files, (V{a, b}));
+  EXPECT_EQ(added.choices.AddSpanIndex, 2);
+  EXPECT_TRUE(added.choices.AddIncludeFolders);
+
+  // A self-extractor opens; a plain program is offered for adding.
+  const std::string sfx = env.Root() + "/setup.exe";
+  ASSERT_EQ(arvoktest::RunProgram(ZIPCLI_EXE,
+                                  {"sfx", a, QCoreApplication::applicationDirPath().toStdString() + "/ARVOK.SFX"}),
+            0);
+  fs::rename(env.Root() + "/a.exe", sfx);
+  w.DragFilesTrg->Files = {sfx};
+  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  EXPECT_EQ(w.ZipArchiver.ZipFilename(), sfx);
+  EXPECT_EQ(dialogs, 1);
+  const std::string plain = File("tool.exe", std::string(200, 'M'));
+  w.DragFilesTrg->Files = {plain};
+  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  EXPECT_EQ(dialogs, 2);
+  EXPECT_EQ(ui.Messages().size(), 1u);  // the probe says nothing
+
+  // The history list: a .zip opens that .zip; a text file opens the
+  // selected archive first and is added to it.
+  w.LoadArchive(big);
+  w.LoadArchive(a);
+  ASSERT_EQ(w.Recent.front(), a);
+  w.HistoryList->selectRow(1);  // big
+  const std::string other = Zip("other.zip");
+  EXPECT_TRUE(DropOn(w.HistoryList->viewport(), {other}));
+  EXPECT_EQ(w.ZipArchiver.ZipFilename(), other);
+  w.HistoryList->selectRow(1);
+  const std::string text = File("readme.txt");
+  EXPECT_TRUE(DropOn(w.HistoryList->viewport(), {text}));
+  EXPECT_EQ(dialogDest, w.Recent[1]);
+  EXPECT_EQ(w.ZipArchiver.ZipFilename(), w.Recent[1]);
+  EXPECT_EQ(added.files, V{text});
+  // With no row selected the open archive stays the target.
+  w.HistoryList->clearSelection();
+  const std::string open = w.ZipArchiver.ZipFilename();
+  EXPECT_TRUE(DropOn(w.HistoryList->viewport(), {text}));
+  EXPECT_EQ(dialogDest, open);
+  // A mount root is listed whole.
+  w.DragFilesTrg->Files = {"/", text};
+  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  EXPECT_EQ(dialogRows.back(), (V{"/", "readme.txt"}));
+}
+
+TEST_F(Drops, DialogTargetSpanningAndCancel) {
+  plat::SimulatedDrive drive(env.Root() + "/floppy", env.Root() + "/store");
+  drive.Insert(drive.AddDisk({"DISK1"}));
+  plat::VolumesGuard guard(drive);
+  TFrmMain w;
+  Added added;
+  Record(w, added);
+  const std::string first = Zip("first.zip", {{"one.txt"}});
+  const std::string second = Zip("second.zip", {{"a.txt"}, {"b.txt"}});
+  w.LoadArchive(first);
+  const std::string fifo = env.Root() + "/pipe.zip";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  OnDialog("TDlgDragDrop", [&](QDialog& d) {
+    auto& g = static_cast<TDlgDragDrop&>(d);
+    QAbstractItemModelTester tester(g.FileModel);
+    EXPECT_EQ(g.lblInfo->text(), "Adding 1 objects from folder: ");
+    EXPECT_EQ(g.lblFolder->FullText().toStdString(), env.Root() + "/");
+    EXPECT_EQ(g.cbAction->count(), 4);
+    EXPECT_EQ(g.cmCompression->itemText(0), "Maximum (slowest)");
+    EXPECT_EQ(g.cbDiskSpan->itemText(0), "Removable media only");
+    EXPECT_FALSE(g.cbDiskSpan->isEnabled());
+    // The target follows the typing; a FIFO is never opened.
+    g.edDest->setEditText(QString::fromStdString(fifo));
+    EXPECT_EQ(w.ZipArchiver.ZipFilename(), first);
+    g.edDest->setEditText(QString::fromStdString(env.Root() + "/floppy/new.zip"));
+    EXPECT_EQ(g.cbDiskSpan->count(), 3);
+    EXPECT_TRUE(g.cbDiskSpan->isEnabled());
+    g.cbDiskSpan->setCurrentIndex(1);
+    g.edDest->setEditText(QString::fromStdString(env.Root() + "/floppy/new2.zip"));
+    EXPECT_EQ(g.cbDiskSpan->currentIndex(), 1);  // kept while offered
+    g.edDest->setEditText(QString::fromStdString(second));
+    EXPECT_EQ(w.ZipArchiver.ZipFilename(), second);
+    EXPECT_EQ(w.ZipArchiver.Count(), 2);
+    Click(&g, "CancelBtn");
+    return d.result();
+  });
+  w.DragFilesTrg->Files = {File("notes.txt")};
+  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  EXPECT_EQ(added.count, 0);
+  EXPECT_EQ(w.ZipArchiver.ZipFilename(), second);  // Cancel keeps the typed archive
+
+  // OK on a new archive of the removable drive: the spanning choice and the history.
+  plat::ClearDialogHandlers();
+  OnDialog("TDlgDragDrop", [&](QDialog& d) {
+    auto& g = static_cast<TDlgDragDrop&>(d);
+    g.edDest->setEditText(QString::fromStdString(env.Root() + "/floppy/set.zip"));
+    g.cbDiskSpan->setCurrentIndex(1);
+    Click(&g, "cbPassword");
+    Click(&g, "OKBtn");
+    return d.result();
+  });
+  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  EXPECT_EQ(added.count, 1);
+  EXPECT_EQ(added.choices.AddSpanIndex, 1);
+  EXPECT_TRUE(added.choices.AddUsePassword);
+  EXPECT_EQ(w.ZipArchiver.ZipFilename(), env.Root() + "/floppy/set.zip");
+  EXPECT_EQ(LoadHistoryItems(kHistoryKey, "ContextAdd"), V{env.Root() + "/floppy/set.zip"});
+}
+
+TEST_F(Drops, DraggingEntriesOut) {
+  // Real entries: two same-named files in two folders and a folder.
+  fs::create_directories(env.Root() + "/pack/Docs/Sub");
+  fs::create_directories(env.Root() + "/pack/x");
+  fs::create_directories(env.Root() + "/pack/y");
+  File("pack/Docs/a.txt", "A");
+  File("pack/Docs/Sub/b.txt", "B");
+  File("pack/x/readme.txt", "X");
+  File("pack/y/readme.txt", "Y");
+  const std::string zip = env.Root() + "/out.zip";
+  ASSERT_EQ(arvoktest::RunProgram(ZIPCLI_EXE, {"add", zip, "--recurse", "--dirnames", "Docs", "x", "y"},
+                                  env.Root() + "/pack"),
+            0);
+  TFrmMain w;
+  w.LoadArchive(zip);
+  w.SetClassicStyle(false);
+  int docs = -1;
+  for (int r = 0; r < w.Listing.Count(); ++r)
+    if (w.Listing[r]->Name == "docs") docs = r;
+  ASSERT_GE(docs, 0);
+  // Explorer style at the root: a folder row; then classic for the files.
+  w.SelectRows({docs});
+  w.FileDisplayMouseDown(Qt::LeftButton, 10, 10);
+  int drags = 0;
+  V handedOver;
+  bool ownListTookDrops = true;
+  w.DragFilesSrc->RunDrag = [&](QDrag& d, Qt::DropAction a) {
+    ++drags;
+    ownListTookDrops = w.DragFilesTrg->Enabled();
+    EXPECT_TRUE(w.Dragging);
+    for (const QUrl& u : d.mimeData()->urls()) handedOver.push_back(u.toLocalFile().toStdString());
+    d.mimeData()->urls();  // asked twice, extracted once
+    return a;
+  };
+  EXPECT_FALSE(w.FileDisplayMouseMove(Qt::LeftButton, 11, 9));  // 1 pixel: no drag
+  EXPECT_EQ(drags, 0);
+  EXPECT_TRUE(w.FileDisplayMouseMove(Qt::LeftButton, 12, 10));
+  EXPECT_EQ(drags, 1);
+  EXPECT_FALSE(ownListTookDrops);
+  EXPECT_TRUE(w.DragFilesTrg->Enabled());
+  EXPECT_FALSE(w.Dragging);
+  const std::string temp = TempFolder();
+  EXPECT_EQ(handedOver, V{temp + "/Docs"});
+  EXPECT_EQ(testsupport::ReadFile(temp + "/Docs/Sub/b.txt"), "B");
+
+  // Classic style: a folder-free list; the two readme.txt give one name.
+  w.SetClassicStyle(true);
+  std::vector<int> rows;
+  for (int r = 0; r < w.Listing.Count(); ++r)
+    if (FileNamePart(w.Listing[r]->Name) == "readme.txt" || w.Listing[r]->Name == "Docs/a.txt") rows.push_back(r);
+  ASSERT_EQ(rows.size(), 3u);
+  w.SelectRows(rows);
+  handedOver.clear();
+  EXPECT_TRUE(w.FileDisplayMouseMove(Qt::LeftButton, 20, 20));
+  EXPECT_EQ(handedOver, (V{temp + "/a.txt", temp + "/readme.txt"}));
+  EXPECT_EQ(testsupport::ReadFile(temp + "/a.txt"), "A");
+  const std::string readme = testsupport::ReadFile(temp + "/readme.txt");
+  EXPECT_TRUE(readme == "X" || readme == "Y");
+  // No left button, or nothing selected: no drag.
+  EXPECT_FALSE(w.FileDisplayMouseMove(Qt::NoButton, 40, 40));
+  w.SelectRows({});
+  EXPECT_FALSE(w.FileDisplayMouseMove(Qt::LeftButton, 40, 40));
+  EXPECT_EQ(drags, 2);
+}
+
+TEST_F(Drops, VerbsAddMakeAndReset) {
+  TFrmMain w;
+  Added added;
+  Record(w, added);
+  std::string dest;
+  OnDialog("TDlgDragDrop", [&](QDialog& d) {
+    auto& g = static_cast<TDlgDragDrop&>(d);
+    dest = g.edDest->currentText().toStdString();
+    Click(&g, "OKBtn");
+    return d.result();
+  });
+  const std::string report = File("docs/report.doc"), notes = File("docs/notes.txt");
+  // -a report.doc notes.txt: into report.zip, new or existing.
+  w.AddDialogVerb({report, notes});
+  EXPECT_EQ(dest, env.Root() + "/docs/report.zip");
+  EXPECT_EQ(added.files, (V{report, notes}));
+  Zip("docs/report.zip", {{"old.txt"}});
+  w.AddDialogVerb({report, notes});
+  EXPECT_EQ(added.count, 2);
+  EXPECT_EQ(w.ZipArchiver.Count(), 1);
+  // A missing file: the message and nothing added.
+  ui.PushAnswer(plat::MsgResult::OK);
+  w.AddDialogVerb({report, env.Root() + "/docs/gone.txt"});
+  EXPECT_EQ(added.count, 2);
+  EXPECT_NE(ui.Messages().back().find("does not exist!"), std::string::npos);
+  EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Add to Archive");
+
+  // -x: the wizard for the named archive.
+  std::string shown;
+  OnDialog("TDlgMakeExe", [&](QDialog& d) {
+    shown = static_cast<TDlgMakeExe&>(d).pnlInputFile->FullText().toStdString();
+    return 0;
+  });
+  w.MakeSfxVerb(env.Root() + "/docs/./report.zip");
+  EXPECT_EQ(shown, env.Root() + "/docs/report.zip");
+  EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Self-Extracting EXE");
+
+  // -s: the registration made again.
+  EXPECT_FALSE(IsAssociated());
+  w.ResetRegistrationVerb();
+  EXPECT_TRUE(IsAssociated());
+  EXPECT_TRUE(IsContextMenuRegistered());
+}
+
+TEST_F(Drops, TheFileBrowsersDragAddsItsSelection) {
+  TFrmMain w;
+  Added added;
+  Record(w, added);
+  w.LoadArchive(Zip("target.zip"));
+  const std::string a = File("browse/a.txt");
+  fs::create_directories(env.Root() + "/browse/sub");
+  OnDialog("TDlgDragDrop", [&](QDialog& d) {
+    Click(&d, "OKBtn");
+    return d.result();
+  });
+  EXPECT_TRUE(w.FileDisplayDragOver(w.SysListView));
+  EXPECT_FALSE(w.FileDisplayDragOver(w.HistoryList));
+  QItemSelectionModel* sel = w.SysListView->selectionModel();
+  sel->select(w.FsModel->index(QString::fromStdString(a)), QItemSelectionModel::Select);
+  sel->select(w.FsModel->index(QString::fromStdString(env.Root() + "/browse/sub")), QItemSelectionModel::Select);
+  w.FileDisplayDragDrop();
+  EXPECT_EQ(added.files, (V{a, env.Root() + "/browse/sub"}));
+}

@@ -1,0 +1,202 @@
+#include "ArvokTestEnv.h"
+#include "TDlgCustomize.h"
+#include "TFrmMain.h"
+#include "app/Association.h"
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "platform/Registry.h"
+#include "testsupport/QtUi.h"
+
+#include <gtest/gtest.h>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTableView>
+#include <QTreeView>
+#include <filesystem>
+
+using namespace arvok;
+using plat::reg::Hive;
+using plat::reg::Key;
+using testsupport::Click;
+using testsupport::Find;
+
+namespace {
+
+struct FakeAssociation : AssociationOps {
+  bool associated = false, registered = false;
+  std::vector<std::string> calls;
+  bool IsAssociated() override { return associated; }
+  bool IsContextMenuRegistered() override { return registered; }
+  bool Associate(std::string*) override { return calls.push_back("Associate"), associated = true; }
+  bool RestoreAssociation(std::string*) override { return calls.push_back("Restore"), !(associated = false); }
+  bool RegisterContextMenu(std::string*) override { return calls.push_back("Register"), registered = true; }
+  bool UnregisterContextMenu(std::string*) override { return calls.push_back("Unregister"), !(registered = false); }
+};
+
+struct Settings : testsupport::QtUiTest {
+  arvoktest::ScratchEnv env;
+  Settings() { env.Set(kDesktopAssociationEnv, "0"); }
+  // A window with a recording association object.
+  std::unique_ptr<TFrmMain> Window(FakeAssociation** fake) {
+    auto w = std::make_unique<TFrmMain>();
+    auto f = std::make_unique<FakeAssociation>();
+    *fake = f.get();
+    w->Association = std::move(f);
+    return w;
+  }
+  static TDlgCustomize& C(QDialog& d) { return static_cast<TDlgCustomize&>(d); }
+};
+
+}  // namespace
+
+TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
+  const std::string viewer = env.Root() + "/viewer";
+  arvoktest::ScratchEnv::Write(viewer, "#!/bin/sh\n");
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  {
+    FakeAssociation* fake = nullptr;
+    auto w = Window(&fake);
+    OnDialog("TDlgCustomize", [&](QDialog& d) {
+      TDlgCustomize& c = C(d);
+      EXPECT_EQ(c.CurrentPage(), PageDisplay);
+      EXPECT_EQ(GroupIndex(c.rgSelectFiles), 1);  // the list's defaults
+      EXPECT_TRUE(c.cbAllowHeaderDrag->isChecked());
+      EXPECT_FALSE(c.cbViewerName->isEnabled());
+      Click(&c, "rgSelectFiles_0");
+      Click(&c, "rgClickItems_0");
+      Click(&c, "cbAllowHeaderDrag");
+      Click(&c, "cbShowHeader");
+      Click(&c, "rgArchiveStyle_0");
+      Click(&c, "cbAssociate");
+      Click(&c, "cbEnableContextMenus");
+      Click(&c, "rgOpenArchives_1");
+      Click(&c, "rbExternalViewer");
+      EXPECT_TRUE(c.cbViewerName->isEnabled());
+      EXPECT_FALSE(c.rbInternalViewer->isChecked());
+      c.cbViewerName->setEditText(QString::fromStdString(viewer));
+      c.cbScanProgram->setText("sh");
+      c.edtScanParams->setText("-c true %d");
+      Click(&c, "cbMin");
+      QFont f("Monospace");
+      f.setPointSize(13);
+      c.Font = f;
+      Click(&c, "OKBtn");
+      return d.result();
+    });
+    w->mnuCustomizeClick();
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{"Associate", "Register"}));
+    EXPECT_EQ(w->ExtendedStyles, LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+    EXPECT_FALSE(w->FileDisplay->horizontalHeader()->sectionsMovable());
+    EXPECT_EQ(w->FileDisplay->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr,
+                                                 w->FileDisplay),
+              1);
+    EXPECT_TRUE(w->FileDisplay->hasMouseTracking());
+    EXPECT_TRUE(w->Settings.ClassicStyle);
+    EXPECT_FALSE(w->Settings.ReuseWindows);
+    EXPECT_FALSE(w->PnlHeader->isVisibleTo(w.get()));
+    EXPECT_EQ(w->FileDisplay->font().pointSize(), 13);
+    EXPECT_EQ(w->DirTree->font().pointSize(), 13);
+    EXPECT_TRUE(w->Settings.UseCustomViewer);
+    EXPECT_EQ(ReadCustomViewer(), viewer);
+    VirusSettings v;
+    ReadVirusSettings(v);
+    EXPECT_EQ(v.command, "sh");
+    EXPECT_EQ(v.params, "-c true %d");
+    EXPECT_TRUE(v.runMinimised);
+    EXPECT_FALSE(ReadReuseWindows());
+    EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Viewer"), std::vector<std::string>{viewer});
+  }
+  // The next window shows the same choices; Cancel changes nothing.
+  FakeAssociation* fake = nullptr;
+  auto w = Window(&fake);
+  fake->associated = fake->registered = true;
+  EXPECT_EQ(w->ExtendedStyles, LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+  EXPECT_TRUE(w->Settings.ClassicStyle);
+  EXPECT_EQ(w->FileDisplay->font().pointSize(), 13);
+  OnDialog("TDlgCustomize", [&](QDialog& d) {
+    TDlgCustomize& c = C(d);
+    EXPECT_EQ(GroupIndex(c.rgSelectFiles), 0);
+    EXPECT_EQ(GroupIndex(c.rgClickItems), 0);
+    EXPECT_EQ(GroupIndex(c.rgArchiveStyle), 0);
+    EXPECT_EQ(GroupIndex(c.rgOpenArchives), 1);
+    EXPECT_FALSE(c.cbShowHeader->isChecked());
+    EXPECT_TRUE(c.cbAssociate->isChecked());
+    EXPECT_TRUE(c.rbExternalViewer->isChecked());
+    EXPECT_EQ(c.cbViewerName->currentText().toStdString(), viewer);
+    EXPECT_TRUE(c.cbMin->isChecked());
+    Click(&c, "cbAssociate");
+    Click(&c, "rgArchiveStyle_1");
+    Click(&c, "CancelBtn");
+    return d.result();
+  });
+  w->mnuCustomizeClick();
+  EXPECT_TRUE(fake->calls.empty());
+  EXPECT_TRUE(w->Settings.ClassicStyle);
+}
+
+TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
+  FakeAssociation* fake = nullptr;
+  auto w = Window(&fake);
+  const std::string missing = env.Root() + "/no such viewer";
+  OnDialog("TDlgCustomize", [&](QDialog& d) {
+    TDlgCustomize& c = C(d);
+    EXPECT_EQ(c.CurrentPage(), PageApplications);  // opened by Virus Scan
+    Click(&c, "rbExternalViewer");
+    c.cbViewerName->setEditText(QString::fromStdString(missing));
+    c.PageControl->setCurrentIndex(PageDisplay);
+    ui.PushAnswer(plat::MsgResult::OK);
+    Click(&c, "OKBtn");
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_EQ(c.CurrentPage(), PageApplications);
+    EXPECT_EQ(ui.Messages().back(), "Unable to find the specified file viewer!");
+    EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+    // The scanner is checked the same way.
+    c.cbViewerName->setEditText("");
+    c.cbScanProgram->setText("no-such-scanner-anywhere");
+    ui.PushAnswer(plat::MsgResult::OK);
+    Click(&c, "OKBtn");
+    EXPECT_EQ(ui.Messages().back(), "Unable to find the specified virus scanner!");
+    c.cbScanProgram->setText("");
+    Click(&c, "OKBtn");
+    return d.result();
+  });
+  w->mnuCustomizeClick(PageApplications);
+  // The history keeps the path all the same.
+  EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Viewer"), std::vector<std::string>{missing});
+  EXPECT_TRUE(w->Settings.UseCustomViewer);
+  EXPECT_EQ(ReadCustomViewer(), "");
+}
+
+TEST_F(Settings, TheAssociationQuestionComesOnce) {
+  {
+    FakeAssociation* fake = nullptr;
+    auto w = Window(&fake);
+    ui.PushAnswer(plat::MsgResult::Yes);
+    w->FormActivate();
+    w->FormActivate();
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0],
+              "Arvok is not currently associated with ZIP files.\nDo you want to associate Arvok with ZIP files now?");
+    EXPECT_EQ(fake->calls, (std::vector<std::string>{"Associate", "Register"}));
+  }
+  // The real procedures in the scratch store; No leaves it as it was.
+  ui.ClearTranscript();
+  {
+    TFrmMain w;
+    ui.PushAnswer(plat::MsgResult::No);
+    w.FormActivate();
+    EXPECT_FALSE(IsAssociated());
+  }
+  {
+    TFrmMain w;
+    ui.PushAnswer(plat::MsgResult::Yes);
+    w.FormActivate();
+    EXPECT_TRUE(IsAssociated());
+    EXPECT_TRUE(IsContextMenuRegistered());
+    EXPECT_EQ(Key::Open(Hive::ClassesRoot, "Arvok\\Shell\\Open\\Command").ReadString(""),
+              "\"" + QCoreApplication::applicationFilePath().toStdString() + "\" \"%1\"");
+  }
+  TFrmMain again;
+  again.FormActivate();  // associated: no question
+  EXPECT_EQ(ui.Messages().size(), 2u);
+}

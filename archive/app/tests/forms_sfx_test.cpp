@@ -1,0 +1,141 @@
+#include "SfxTestKit.h"
+#include "TDlgMakeExe.h"
+#include "TFrmMain.h"
+#include "testsupport/QtUi.h"
+
+#include <gtest/gtest.h>
+#include <QStringListModel>
+#include <filesystem>
+
+using namespace arvok;
+using testsupport::Click;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Sfx : testsupport::QtUiTest {
+  arvoktest::ScratchEnv env;
+  std::string zip;
+  Sfx() {
+    env.Set(kDesktopAssociationEnv, "0");
+    arvoktest::WriteSourceTree(env.Root());
+    zip = env.Root() + "/tools.zip";
+    EXPECT_TRUE(arvoktest::PackSourceTree(ZIPCLI_EXE, env.Root(), zip));
+  }
+  static TDlgMakeExe& W(QDialog& d) { return static_cast<TDlgMakeExe&>(d); }
+  static std::vector<bool> Buttons(TDlgMakeExe& m) {
+    return {m.btnBack->isEnabled(), m.btnNext->isEnabled(), m.btnCreate->isEnabled()};
+  }
+};
+
+}  // namespace
+
+TEST_F(Sfx, PagesButtonsCautionAndSummary) {
+  TFrmMain w;
+  w.LoadArchive(zip);
+  EXPECT_TRUE(w.mnuMakeEXE->isEnabled());
+  EXPECT_FALSE(w.mnuMakeZIP->isEnabled());
+  const std::string exe = env.Root() + "/tools.exe";
+  OnDialog("TDlgMakeExe", [&](QDialog& d) {
+    TDlgMakeExe& m = W(d);
+    EXPECT_EQ(m.Page(), SfxIntro);
+    EXPECT_EQ(m.pnlInputFile->FullText().toStdString(), zip);
+    EXPECT_EQ(m.edtCaption->text(), "Arvok Self-Extractor");
+    EXPECT_EQ(Buttons(m), (std::vector<bool>{false, true, true}));
+    for (int i = 0; i < 4; ++i) Click(&m, "btnNext");
+    EXPECT_EQ(m.Page(), SfxOptions);
+    m.edtExtractTo->setText("/opt/out");
+    m.edtCommand->setText("run.sh");
+    Click(&m, "cbAutoRun");
+    Click(&m, "rgOverwrite_2");
+    ui.PushAnswer(plat::MsgResult::No);
+    Click(&m, "btnNext");
+    ui.PushAnswer(plat::MsgResult::No);
+    Click(&m, "btnBack");
+    EXPECT_EQ(m.Page(), SfxOptions);
+    EXPECT_EQ(
+        ui.Messages().back(),
+        "This option should be used with caution. Files will be extracted without any user input.\n\nContinue Anyway?");
+    ui.PushAnswer(plat::MsgResult::Yes);
+    Click(&m, "btnNext");
+    EXPECT_EQ(m.Page(), SfxSummary);
+    EXPECT_EQ(m.lblExeName->text(), "Ready to create tools.exe");
+    EXPECT_EQ(m.SummaryModel->stringList(),
+              (QStringList{"Default unzip folder: /opt/out", "Window title: Arvok Self-Extractor",
+                           "Command to execute: run.sh ", "Overwrite Action: Never", "Display run checkbox: yes",
+                           "Unzip automatically: yes"}));
+    // An existing program and No: nothing written, the page stays.
+    arvoktest::ScratchEnv::Write(exe, "old");
+    ui.PushAnswer(plat::MsgResult::No);
+    Click(&m, "btnNext");
+    EXPECT_EQ(m.Page(), SfxSummary);
+    EXPECT_EQ(ui.Messages().back(),
+              plat::S(plat::Q(exe).toLower()) + "\n\nThis file already exists.\nReplace existing file?");
+    EXPECT_EQ(fs::file_size(exe), 3u);
+    ui.PushAnswer(plat::MsgResult::Yes);
+    Click(&m, "btnNext");
+    EXPECT_EQ(m.Page(), SfxFinished);
+    EXPECT_EQ(Buttons(m), (std::vector<bool>{true, false, false}));
+    EXPECT_GT(fs::file_size(exe), 3u);
+    m.SummaryModel->setStringList({});
+    Click(&m, "btnBack");
+    EXPECT_EQ(m.Page(), SfxSummary);
+    EXPECT_EQ(m.SummaryModel->rowCount(), 6);
+    ui.PushAnswer(plat::MsgResult::No);
+    Click(&m, "btnNext");             // creates again over its own program
+    EXPECT_EQ(m.Page(), SfxSummary);  // ... after asking, and No stays
+    EXPECT_EQ(ui.Messages().back().find("This file already exists."),
+              std::string(plat::S(plat::Q(exe).toLower())).size() + 2);
+    return 0;
+  });
+  w.ShowSfxWizard();
+  // The component got the wizard's settings.
+  EXPECT_EQ(w.ZipArchiver.SFXDefaultDir, "/opt/out");
+  EXPECT_EQ(w.ZipArchiver.SFXCommandLine, "run.sh|");
+  EXPECT_EQ(w.ZipArchiver.SFXOverWriteMode, zip::OvrOpts::OvrNever);
+  EXPECT_EQ(w.ZipArchiver.SFXPath, QCoreApplication::applicationDirPath().toStdString() + "/ARVOK.SFX");
+}
+
+TEST_F(Sfx, FinishedPageTestAndConversionBack) {
+  TFrmMain w;
+  w.LoadArchive(zip);
+  const std::string exe = env.Root() + "/tools.exe";
+  OnDialog("TDlgMakeExe", [&](QDialog& d) {
+    TDlgMakeExe& m = W(d);
+    Click(&m, "btnCreate");
+    EXPECT_EQ(m.Page(), SfxFinished);
+    Click(&m, "Button1");
+    EXPECT_EQ(ui.Transcript().back().kind, "open");
+    EXPECT_EQ(ui.Transcript().back().text, exe);
+    ui.openResult = false;
+    ui.PushAnswer(plat::MsgResult::OK);
+    Click(&m, "Button1");
+    EXPECT_EQ(ui.Messages().back(), "There was a problem opening the Self-Extracting Zip file.");
+    Click(&m, "btnCancel");
+    return d.result();
+  });
+  w.ShowSfxWizard();
+  ASSERT_TRUE(fs::exists(exe));
+  EXPECT_EQ(w.ZipArchiver.SFXDefaultDir, "><");
+  EXPECT_EQ(w.ZipArchiver.SFXCaption, "Arvok Self-Extractor");
+  EXPECT_TRUE(w.ZipArchiver.SFXCommandLine.empty());
+
+  // Back to a .zip: the existing one is asked about; No keeps both.
+  w.LoadArchive(exe);
+  EXPECT_TRUE(w.mnuMakeZIP->isEnabled());
+  EXPECT_FALSE(w.mnuMakeEXE->isEnabled());
+  ui.PushAnswer(plat::MsgResult::Yes);
+  ui.PushAnswer(plat::MsgResult::No);
+  w.mnuMakeZIPClick();
+  EXPECT_EQ(ui.Messages()[ui.Messages().size() - 2], "Create a .ZIP archive from " + exe + " ?");
+  EXPECT_TRUE(fs::exists(exe));
+  fs::remove(zip);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  ui.PushAnswer(plat::MsgResult::OK);
+  w.mnuMakeZIPClick();
+  EXPECT_EQ(ui.Messages().back(), "Archive successfully created from " + exe + ".");
+  EXPECT_TRUE(fs::exists(zip));
+  EXPECT_FALSE(fs::exists(exe));
+  EXPECT_EQ(w.ZipArchiver.ZipFilename(), zip);
+  EXPECT_EQ(w.ZipArchiver.Count(), 3);
+}

@@ -1,0 +1,379 @@
+// The exchange of catalogs with dBase III tables: export of entries,
+// import of a table as a new catalog.
+#include "DbTestUtil.h"
+
+#include "dbase/QIVDB3.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+#include "testsupport/Ui.h"
+
+#include <sys/stat.h>
+
+using namespace qiv;
+using dbtest::BuildTable;
+using dbtest::RawField;
+
+namespace {
+
+std::string Fixed(const std::string& s, size_t n) {
+  std::string out = s.substr(0, n);
+  out.resize(n, ' ');
+  return out;
+}
+
+struct LineSpec {
+  int line;
+  std::string name;
+  int width;
+  int16_t type = kLinePlain;
+};
+
+class Exchange : public dbtest::DbTest, public testsupport::ScriptedUiScope {
+protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    ui.answerDefaults = true;
+    st.ProgramDir = dir_;
+    st.CatalogDir = dir_;
+  }
+  void TearDown() override {
+    files.CloseAll();
+    DbTest::TearDown();
+  }
+
+  // The open catalog as the export sees it: widths, names and types.
+  void Define(const std::vector<LineSpec>& lines) {
+    st.CurrentHeader = CatalogHeader{};
+    for (auto& d : st.LineDefs) d = LineDef{};
+    for (const auto& l : lines) {
+      st.CurrentHeader.LineLengths[size_t(l.line)] = int16_t(l.width);
+      st.LineDefs[size_t(l.line)].Name = Fixed(l.name, kLineNameSize);
+      st.LineDefs[size_t(l.line)].LineType = l.type;
+    }
+  }
+  EntryRecord Entry(const std::vector<std::pair<int, std::string>>& texts, float status = kStatusActive) {
+    EntryRecord e;
+    e.Status = status;
+    for (const auto& [line, text] : texts)
+      e.Lines[size_t(line)] = Fixed(text, size_t(st.CurrentHeader.LineLengths[size_t(line)]));
+    return e;
+  }
+  // Exports entries into NAME.DBF; returns the number of fields.
+  int16_t Export(const std::string& name, const std::vector<EntryRecord>& entries) {
+    int16_t handle = 0, count = 0;
+    Db3CreateFromCatalog(st, Path(name + ".DBF"), handle, count);
+    EXPECT_GT(handle, 0);
+    for (const auto& e : entries) EXPECT_TRUE(Db3WriteEntry(st, e, handle, count));
+    EXPECT_TRUE(Db3Close(handle));
+    return count;
+  }
+  std::string Bytes(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+
+  // The catalog NAME of dir as it reads back: header, definition, entries.
+  struct Catalog {
+    CatalogHeader header;
+    LineDefTable defs;
+    FormulaTable formulas;
+    std::vector<EntryRecord> entries;
+  };
+  Catalog Read(const std::string& folder, const std::string& name) {
+    plat::FileTable t;
+    CatalogState s{t};
+    s.CatalogDir = folder;
+    Catalog c;
+    const int16_t fileNo = OpenCatalog(s, folder, name);
+    EXPECT_NE(fileNo, 0) << name;
+    if (fileNo == 0) return c;
+    c.header = s.CurrentHeader;
+    c.defs = s.LineDefs;
+    c.formulas = s.Formulas;
+    for (int64_t n = 1; n <= HeldEntries(c.header, t.Lof(fileNo)); ++n) {
+      EntryRecord e;
+      EXPECT_EQ(ReadEntry(s, e, c.header, float(n), fileNo), -1);
+      c.entries.push_back(e);
+    }
+    t.CloseAll();
+    return c;
+  }
+
+  plat::FileTable files;
+  CatalogState st{files};
+};
+
+// ---- Export --------------------------------------------------------------
+
+TEST_F(Exchange, FieldNames) {
+  const struct {
+    std::string line, field;
+  } cases[] = {
+      {"Line 1        ", "LINE_1"},
+      {"Author's Name ", "AUTHOR_S_N"},
+      {"Author s Name ", "AUTHOR_S_N"},
+      {"Price", "PRICE"},
+      {" Lead", "_LEAD"},
+      {"Caf\xE9 Name", "CAF__NAME"},
+      {"ABCDEFGHIJKLMN", "ABCDEFGHIJ"},
+      {"Year-2000", "YEAR_2000"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string n = c.line;
+    Db3FieldName(n);
+    EXPECT_EQ(n, c.field) << c.line;
+  }
+}
+
+// Lines 0, 2 and 5 in use: three fields in line order, the bytes as the
+// format lays them out, every record with a blank deletion mark (a deleted
+// entry too).
+TEST_F(Exchange, ExportWritesTheLinesInUseByteForByte) {
+  Define({{0, "Title", 12}, {2, "Author's Name", 8}, {5, "Year", 4}});
+  const int16_t fields = Export("OUT", {Entry({{0, "Kind of Blue"}, {2, "Davis"}, {5, "1959"}}),
+                                        Entry({{0, "Gone"}, {2, "Someone Long"}, {5, "x"}}, kStatusDeleted)});
+  EXPECT_EQ(fields, 3);
+  EXPECT_EQ(st.DbfRecordCount, 2);
+  const auto expected = BuildTable({{"TITLE", 'C', 12}, {"AUTHOR_S_N", 'C', 8}, {"YEAR", 'C', 4}},
+                                   {" Kind of BlueDavis   1959", " Gone        Someone x   "}, 3, nullptr, false);
+  EXPECT_EQ(Bytes(ReadFile("OUT.DBF")), Bytes(expected));
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+// A calculated line exports its value cut or padded to its width; totaled
+// lines add what was written, and only once it was written.
+TEST_F(Exchange, CalculatedAndTotaledLines) {
+  Define({{0, "Qty", 4, kLineTotaled}, {1, "Price", 6, kLineKeyedTotaled}, {2, "Sum", 5, kLineTotaled},
+          {3, "Note", 3}});
+  st.Formulas[2] = LineFormula{0, 1, 2, -1};  // Qty * Price
+  st.LineTotals.fill(0);
+  int16_t handle = 0, count = 0;
+  Db3CreateFromCatalog(st, Path("T.DBF"), handle, count);
+  ASSERT_GT(handle, 0);
+  EXPECT_TRUE(Db3WriteEntry(st, Entry({{0, "3"}, {1, "2.5"}, {2, "stale"}, {3, "12abc"}}), handle, count));
+  EXPECT_TRUE(Db3WriteEntry(st, Entry({{0, "1000"}, {1, "123.25"}, {3, "7"}}), handle, count));
+  EXPECT_FLOAT_EQ(st.LineTotals[0], 1003);
+  EXPECT_FLOAT_EQ(st.LineTotals[1], 125.75f);
+  EXPECT_FLOAT_EQ(st.LineTotals[2], 7.5f + 12325.0f);  // "123250" cut to "12325"
+  EXPECT_EQ(st.LineTotals[3], 0);                      // not totaled
+  EXPECT_TRUE(Db3Close(handle));
+  const auto expected = BuildTable({{"QTY", 'C', 4}, {"PRICE", 'C', 6}, {"SUM", 'C', 5}, {"NOTE", 'C', 3}},
+                                   {" 3   2.5   7.5  12a", " 1000123.25123257  "}, 3, nullptr, false);
+  EXPECT_EQ(Bytes(ReadFile("T.DBF")), Bytes(expected));
+
+  // A failed append: its message, nothing added, the count unchanged.
+  const auto totals = st.LineTotals;
+  const int32_t last = st.DbfRecordCount;
+  EXPECT_FALSE(Db3WriteEntry(st, Entry({{0, "5"}}), handle, count));
+  EXPECT_EQ(st.LineTotals, totals);
+  EXPECT_EQ(st.DbfRecordCount, last);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0], "Error 104\nInvalid file HandleWhen Writing DBaseIII File: ");
+  EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+}
+
+// Field names the engine refuses end the export at the creation, with
+// its message once and the handle -1.
+TEST_F(Exchange, RefusedFieldNamesFailTheCreation) {
+  const struct {
+    std::vector<LineSpec> lines;
+    std::string error;
+  } cases[] = {
+      {{{0, "Author's Name", 5}, {1, "Author s Name", 5}}, "Error 109\nInvalid field name; already in use"},
+      {{{0, "1st Line", 5}}, "Error 106\nInvalid field name"},
+      {{{0, " Lead", 5}}, "Error 106\nInvalid field name"},
+      {{{0, "Wide", 255}}, "Error 110\nInvalid field length"},
+  };
+  for (const auto& c : cases) {
+    ui.ClearTranscript();
+    Define(c.lines);
+    int16_t handle = 0, count = 0;
+    const std::string path = Path("BAD.DBF");
+    Db3CreateFromCatalog(st, path, handle, count);
+    EXPECT_EQ(handle, -1) << c.error;
+    ASSERT_EQ(ui.Messages().size(), 1u) << c.error;
+    EXPECT_EQ(ui.Messages()[0], c.error + "When Creating DBaseIII File: " + path);
+  }
+}
+
+TEST_F(Exchange, ExportNameAndTheOverwriteQuestion) {
+  st.CatalogName = "MUSIC";
+  std::vector<std::string> asked;
+  std::optional<std::string> answer = "jazz";
+  auto prompt = [&](const std::string& caption, const std::string& text, const std::string& start,
+                    const std::string& mode) {
+    asked = {caption, text, start, mode};
+    return answer;
+  };
+  std::string name = "old";
+  Db3ExportDialog(st, name, prompt);
+  EXPECT_EQ(name, "JAZZ");  // the engine's name of the file
+  EXPECT_EQ(asked, (std::vector<std::string>{"DBASE III Export", "Enter DBASEIII File Name, Extension will be .DBF",
+                                             "MUSIC", "0"}));
+  EXPECT_TRUE(ui.Messages().empty());
+
+  answer.reset();
+  Db3ExportDialog(st, name, prompt);
+  EXPECT_EQ(name, "");
+
+  // An existing table: No keeps it as it was, Yes lets the creation empty it.
+  Define({{0, "Title", 4}});
+  answer = "jazz";
+  Export("JAZZ", {Entry({{0, "old"}})});
+  const auto before = ReadFile("JAZZ.DBF");
+  ui.PushAnswer(plat::MsgResult::No);
+  Db3ExportDialog(st, name, prompt);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(ui.Messages().back(), "DBASE III File: " + Path("JAZZ.DBF") + " already exists, OVERWRITE?");
+  EXPECT_EQ(ui.Transcript().back().buttons, plat::MsgButtons::YesNo);
+  EXPECT_EQ(ReadFile("JAZZ.DBF"), before);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  Db3ExportDialog(st, name, prompt);
+  EXPECT_EQ(name, "JAZZ");
+  Export(name, {});
+  EXPECT_EQ(Bytes(ReadFile("JAZZ.DBF")), Bytes(BuildTable({{"TITLE", 'C', 4}}, {})));  // emptied: the header alone
+}
+
+// ---- Import --------------------------------------------------------------
+
+std::vector<RawField> Fields(int n, int width) {
+  std::vector<RawField> f;
+  for (int i = 1; i <= n; ++i) f.push_back({"F" + std::to_string(i), 'C', width});
+  return f;
+}
+
+TEST_F(Exchange, ImportedCatalogShapes) {
+  const struct {
+    const char* what;
+    std::vector<RawField> fields;
+    std::vector<std::string> records;
+    int inUse;
+    int16_t recordLength;
+  } cases[] = {
+      {"25 fields: lines 0 to 19", Fields(25, 3), {" " + std::string(75, 'x')}, 20, 17 + 60},
+      {"3 small fields", {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"ZIP", 'C', 5}}, {" a         b       c    "}, 3, 54},
+      {"no records", {{"NAME", 'C', 10}, {"CITY", 'C', 8}}, {}, 2, 54},
+  };
+  for (const auto& c : cases) {
+    WriteFile("IN.DBF", BuildTable(c.fields, c.records));
+    ui.ClearTranscript();
+    const std::string name = "CAT" + std::to_string(c.inUse);
+    ASSERT_TRUE(Db3Import(st, Path("IN.DBF"), name)) << c.what;
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains " + std::to_string(c.records.size()) + " Records"})
+        << c.what;
+    EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::None);
+    const Catalog cat = Read(dir_, name);
+    EXPECT_EQ(cat.header.EntryCount, float(c.records.size())) << c.what;
+    EXPECT_EQ(cat.header.RecordLength, c.recordLength) << c.what;
+    for (int i = 0; i < kLineCount; ++i) {
+      EXPECT_EQ(cat.defs[size_t(i)].LineType, kLinePlain);
+      if (i < c.inUse) {
+        EXPECT_EQ(cat.defs[size_t(i)].Name, Fixed(c.fields[size_t(i)].name, 14)) << c.what << i;
+        EXPECT_EQ(cat.header.LineLengths[size_t(i)], c.fields[size_t(i)].width) << c.what << i;
+      } else {
+        EXPECT_EQ(cat.defs[size_t(i)].Name, Fixed("LINE " + std::to_string(i + 1), 14)) << c.what << i;
+        EXPECT_EQ(cat.header.LineLengths[size_t(i)], 0) << c.what << i;
+      }
+    }
+    ASSERT_EQ(cat.entries.size(), c.records.size());
+    if (!c.records.empty()) {
+      EXPECT_EQ(cat.entries[0].Status, kStatusActive);
+      EXPECT_EQ(cat.entries[0].Lines[0], c.records[0].substr(1, size_t(c.fields[0].width)));
+    }
+  }
+}
+
+// Records become active entries in record order, deleted ones too; dates
+// in the engine's date style; numbers and logicals as stored; no formula
+// is carried over from the open catalog; the pointer is normal again.
+TEST_F(Exchange, ImportRecordsIntoTheGivenFolder) {
+  WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 6}, {"BORN", 'D', 8}, {"QTY", 'N', 5, 1}, {"OK", 'L', 1}},
+                                 {" Anna  19991225  2.5T", "*Bo    20000229-10.0F"}));
+  st.Formulas[1] = LineFormula{0, 0, 0, -1};
+  const testsupport::TempDir other{"dbother"};
+  ASSERT_TRUE(Db3Import(st, Path("in.dbf"), "PEOPLE", other.path()));
+  EXPECT_FALSE(FileExists(Path("PEOPLE.DAT")));
+  EXPECT_FALSE(FileExists(Path("PEOPLE.SET")));
+  EXPECT_FALSE(ui.IsBusy());
+  for (const auto& f : st.Formulas) EXPECT_EQ(f.Active, 0);
+  const Catalog cat = Read(other.path(), "PEOPLE");
+  for (const auto& f : cat.formulas) EXPECT_EQ(f.Active, 0);
+  ASSERT_EQ(cat.entries.size(), 2u);
+  const std::vector<std::array<std::string, 4>> want = {{"Anna  ", "12/25/99", "  2.5", "T"},
+                                                        {"Bo    ", "02/29/00", "-10.0", "F"}};
+  for (size_t r = 0; r < 2; ++r) {
+    EXPECT_EQ(cat.entries[r].Status, kStatusActive);
+    EXPECT_EQ(cat.entries[r].NextEntry, 0);
+    EXPECT_EQ(cat.entries[r].PrevEntry, 0);
+    EXPECT_EQ(cat.entries[r].MemoNo, 0);
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(cat.entries[r].Lines[i], want[r][i]) << r << " " << i;
+  }
+}
+
+// A table that cannot be opened: its message, no count box, no catalog.
+TEST_F(Exchange, ImportOfAnUnreadableTableMakesNoCatalog) {
+  WriteFile("JUNK.DBF", std::vector<uint8_t>(40, 'x'));
+  const struct {
+    std::string file, error;
+  } cases[] = {
+      {"JUNK.DBF", "Error 115\nInvalid file type; file is not a DBF"},
+      {"NONE.DBF", "Error 53\nFile not found"},
+  };
+  for (const auto& c : cases) {
+    ui.ClearTranscript();
+    EXPECT_FALSE(Db3Import(st, Path(c.file), "NEW"));
+    ASSERT_EQ(ui.Messages().size(), 1u) << c.file;
+    EXPECT_EQ(ui.Messages()[0], c.error + "When Opening DBaseIII File: " + Path(c.file));
+    EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Exclamation);
+    EXPECT_FALSE(FileExists(Path("NEW.DAT")));
+    EXPECT_FALSE(FileExists(Path("NEW.SET")));
+    EXPECT_FALSE(ui.IsBusy());
+  }
+}
+
+// Records that cannot be read: blank entries under their numbers, the
+// first failure shown, the rest told once at the end.
+TEST_F(Exchange, UnreadableRecordsGiveBlankEntries) {
+  WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 4}, {"BORN", 'D', 8}},
+                                 {" Anna19991225", " Bo  1999XX25", " Cy  19990101", " Di  ABCDEFGH", " Ed  2000AB01"}));
+  ASSERT_TRUE(Db3Import(st, Path("IN.DBF"), "BROKEN"));
+  const auto m = ui.Messages();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[0], "DBASE contains 5 Records");
+  EXPECT_EQ(m[1], "Error 146\nInvalid date string When Reading DBaseIII File: " + Path("IN.DBF"));
+  EXPECT_EQ(m[2], "3 records of " + Path("IN.DBF") + " could not be read; their entries are blank.");
+  const Catalog cat = Read(dir_, "BROKEN");
+  ASSERT_EQ(cat.entries.size(), 5u);
+  const char* names[] = {"Anna", "    ", "Cy  ", "    ", "    "};
+  for (size_t r = 0; r < 5; ++r) {
+    EXPECT_EQ(cat.entries[r].Lines[0], names[r]) << r;
+    EXPECT_EQ(cat.entries[r].Status, kStatusActive);
+  }
+  EXPECT_EQ(cat.entries[1].Lines[1], std::string(8, ' '));
+}
+
+// What the export writes, the import reads back as it was.
+TEST_F(Exchange, ExportThenImport) {
+  Define({{0, "Title", 12}, {3, "Artist", 10}, {20, "Files", 20}});
+  Export("BACK", {Entry({{0, "Blue Train"}, {3, "Coltrane"}, {20, "a.wav\x01" "b.bmp"}}),
+                  Entry({{0, "\xC9t\xE9"}, {3, "Ren\xE9"}})});
+  ASSERT_TRUE(Db3Import(st, Path("BACK.DBF"), "BACK"));
+  const Catalog cat = Read(dir_, "BACK");
+  ASSERT_EQ(cat.entries.size(), 2u);
+  EXPECT_EQ(cat.defs[0].Name, Fixed("TITLE", 14));
+  EXPECT_EQ(cat.defs[1].Name, Fixed("ARTIST", 14));
+  EXPECT_EQ(cat.defs[2].Name, Fixed("FILES", 14));
+  EXPECT_EQ(cat.entries[0].Lines[0], "Blue Train  ");
+  EXPECT_EQ(cat.entries[0].Lines[1], "Coltrane  ");
+  EXPECT_EQ(cat.entries[0].Lines[2], Fixed("a.wav\x01" "b.bmp", 20));
+  EXPECT_EQ(cat.entries[1].Lines[0], Fixed("\xC9t\xE9", 12));
+  EXPECT_EQ(cat.entries[1].Lines[1], Fixed("Ren\xE9", 10));
+}
+
+TEST_F(Exchange, ImportRefusesNamesThatAreNotCatalogNames) {
+  WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 4}}, {" Anna"}));
+  for (const char* name : {"", "../UP", "TOOLONGNAME", "A B"}) {
+    EXPECT_FALSE(Db3Import(st, Path("IN.DBF"), name)) << name;
+    EXPECT_TRUE(ui.Messages().empty());
+  }
+}
+
+}  // namespace

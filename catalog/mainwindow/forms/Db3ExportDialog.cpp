@@ -1,0 +1,32 @@
+#include "Db3ExportDialog.h"
+
+#include "dbase/QIVDB3.h"
+#include "forms/Prompts.h"
+#include "frmEnterName.h"
+
+#include "platform/QtUi.h"
+#include "platform/Text.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace qiv {
+
+void Db3ExportDialog(CatalogState& st, std::string& name, QWidget* owner) {
+  auto prompt = [owner](const std::string& caption, const std::string& text, const std::string& start,
+                        const std::string& mode) -> std::optional<std::string> {
+    frmEnterName f(owner);
+    f.setWindowTitle(plat::FromAnsi(caption));
+    f.lblUserAction->setText(plat::FromAnsi(text));
+    f.txtName->setText(plat::FromAnsi(start));
+    f.txtName->selectAll();
+    f.Tag = QString::fromStdString(mode);
+    DialogCancelled = -1;
+    plat::ShowModal(f);
+    if (DialogCancelled != 0) return std::nullopt;
+    return plat::ToAnsi(f.txtName->text());
+  };
+  qiv::Db3ExportDialog(st, name, prompt);
+}
+
+}  // namespace qiv

@@ -1,0 +1,70 @@
+// The dBase III export's name prompt as a user answers it.
+#include "Db3ExportDialog.h"
+#include "frmEnterName.h"
+
+#include "forms/Prompts.h"
+#include "testsupport/Files.h"
+#include "testsupport/QtUi.h"
+#include "testsupport/TempDir.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace qiv;
+
+namespace {
+
+struct Db3Export : testsupport::QtUiTest {
+  plat::FileTable files;
+  CatalogState st{files};
+  testsupport::TempDir scratch{"db3export"};
+  void SetUp() override {
+    testsupport::QtUiTest::SetUp();
+    st.ProgramDir = scratch.path();
+    st.CatalogName = "BOOKS";
+  }
+  // The prompt answered with text (typed over the suggested name), or
+  // cancelled.
+  void Answer(std::optional<std::string> text) {
+    OnDialog("frmEnterName", [text](QDialog& d) {
+      auto& p = static_cast<frmEnterName&>(d);
+      EXPECT_EQ(p.windowTitle(), "DBASE III Export");
+      EXPECT_EQ(p.lblUserAction->text(), "Enter DBASEIII File Name, Extension will be .DBF");
+      EXPECT_EQ(p.txtName->text(), "BOOKS");
+      if (!text) {
+        p.cmdCancel_Click();
+        return 0;
+      }
+      p.txtName->setText(QString::fromStdString(*text));
+      p.cmdOK_Click();
+      return 1;
+    });
+  }
+};
+
+TEST_F(Db3Export, NameCancelAndOverwrite) {
+  std::string name = "x";
+  Answer("list2");
+  Db3ExportDialog(st, name);
+  EXPECT_EQ(name, "LIST2");
+
+  Answer(std::nullopt);
+  Db3ExportDialog(st, name);
+  EXPECT_EQ(name, "");
+
+  testsupport::WriteFile(scratch.path() + "/LIST2.DBF", "old");
+  const struct {
+    plat::MsgResult answer;
+    std::string name;
+  } cases[] = {{plat::MsgResult::No, ""}, {plat::MsgResult::Yes, "LIST2"}};
+  for (const auto& c : cases) {
+    Answer("list2");
+    ui.PushAnswer(c.answer);
+    Db3ExportDialog(st, name);
+    EXPECT_EQ(name, c.name);
+    EXPECT_EQ(ui.Messages().back(), "DBASE III File: " + scratch.path() + "/LIST2.DBF already exists, OVERWRITE?");
+  }
+  EXPECT_EQ(testsupport::ReadFile(scratch.path() + "/LIST2.DBF"), "old");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The windows of the entry and archive file commands, on the demo archive.
+#include "OperationDialogs.h"
+#include "Shots.h"
+#include "TDlgExtract.h"
+#include "TFrmMain.h"
+#include "TFrmView.h"
+#include "app/Misc.h"
+#include "app/Operations.h"
+#include "platform/QtUi.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QThread>
+#include <cstdio>
+
+using namespace arvok;
+
+namespace {
+int RowOf(TFrmMain& w, const std::string& name) {
+  for (int r = 0; r < w.Listing.Count(); ++r)
+    if (w.Listing[r]->Name == name) return r;
+  return -1;
+}
+void Focus(TFrmMain& w, int row) {
+  w.SelectRows({row});
+  w.FileDisplay->selectionModel()->setCurrentIndex(w.Model->index(row, 0), QItemSelectionModel::NoUpdate);
+}
+}  // namespace
+
+bool ShotOperations(TFrmMain& w, const QString& dir) {
+  bool ok = true;
+  if (QStandardItem* root = w.DirTreeModel->item(0)) w.SelectTreeNode(root);
+  const int readme = RowOf(w, "README.TXT");
+  Focus(w, readme);
+
+  {
+    TDlgExtract d(&w);
+    d.Fill(RemoveExtension(w.ZipArchiver.ZipFilename()), true);
+    ok &= Save(d, dir, "arvok-TDlgExtract");
+  }
+  {
+    TDlgDelete d(true, &w);
+    ok &= Save(d, dir, "arvok-TDlgDelete");
+  }
+  {
+    TDlgRename d(FileNamePart(w.ZipArchiver.ZipFilename()), &w);
+    d.edtNewName->setText("Demo-2026");
+    ok &= Save(d, dir, "arvok-TDlgRename");
+  }
+  // The modal windows are caught as they open.
+  plat::RegisterDialogHandler("TFrmView", [&](QDialog& d) {
+    const bool test = d.windowTitle() == "Test Results";
+    d.resize(640, 400);
+    ok &= Save(d, dir, test ? "arvok-TFrmView-test" : "arvok-TFrmView");
+    d.hide();
+    return 0;
+  });
+  plat::RegisterDialogHandler("TDlgInformation", [&](QDialog& d) {
+    ok &= Save(d, dir, "arvok-TDlgInformation");
+    d.hide();
+    return 0;
+  });
+  plat::RegisterDialogHandler("TDlgProperties", [&](QDialog& d) {
+    ok &= Save(d, dir, "arvok-TDlgProperties");
+    d.hide();
+    return 0;
+  });
+  w.ViewEntry(readme, 0);
+  w.mnuTestClick();
+  w.mnuArchiveInfoClick();
+  Focus(w, readme);
+  w.popPropertiesClick();
+  plat::ClearDialogHandlers();
+
+  // The list's pop-up over the window, as the screen shows it.
+  Focus(w, readme);
+  w.FileListMenuPopup();
+  const QPoint at = w.FileDisplay->viewport()->mapToGlobal(QPoint(60, 40));
+  w.FileListMenu->popup(at);
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    QThread::msleep(20);
+  }
+  const QRect r = w.frameGeometry();
+  const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+  const QString path = dir + "/arvok-FileListMenu.png";
+  const bool saved = shot.save(path);
+  std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toUtf8().constData());
+  ok &= saved;
+  w.FileListMenu->hide();
+  return ok;
+}

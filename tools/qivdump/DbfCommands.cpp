@@ -1,0 +1,125 @@
+#include "DbfCommands.h"
+
+#include "dbase/QIVDB3.h"
+#include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
+#include "storage/FileProc.h"
+
+#include "platform/Numbers.h"
+#include "platform/Text.h"
+#include "platform/UiServices.h"
+
+#include <iostream>
+#include <sys/stat.h>
+
+using namespace qiv;
+
+namespace qivdump {
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "qivdump: " << message << "\n";
+  return 1;
+}
+
+// Boxes as the exchange shows them: notes to stdout, failures (the
+// exclamation boxes) to stderr, counted.
+class ExchangeUi : public plat::ConsoleUi {
+public:
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
+                             plat::MsgIcon icon, int defaultButton) override {
+    const std::string shown = plat::AnsiToUtf8(text);
+    if (icon == plat::MsgIcon::Exclamation || icon == plat::MsgIcon::Critical) {
+      ++failures;
+      std::cerr << "qivdump: " << shown << "\n";
+    } else {
+      std::cout << shown << "\n";
+    }
+    (void)title;
+    return plat::DefaultAnswer(buttons, defaultButton);
+  }
+  int failures = 0;
+};
+
+bool IsFolder(const std::string& path) {
+  struct stat s;
+  return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+bool CatalogName(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+int Export(const std::string& dir, const std::string& name) {
+  ExchangeUi ui;
+  plat::UiGuard guard(ui);
+  CatalogState st;
+  st.CatalogDir = dir;
+  st.ProgramDir = dir;
+  const int16_t fileNo = OpenCatalog(st, dir, name);
+  if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
+  st.CatalogName = name;
+  st.CatalogFileNo = fileNo;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+
+  const std::string path = Db3ExportPath(st, plat::AnsiUpperCase(name));
+  int16_t handle = -1, fieldCount = 0;
+  Db3CreateFromCatalog(st, path, handle, fieldCount);
+  if (handle == -1) {
+    st.Files->CloseAll();
+    return 1;
+  }
+  st.LineTotals.fill(0);
+  EntryScanner scan(st, st.CurrentHeader, fileNo);
+  const int64_t last = HeldEntries(st.CurrentHeader, st.Files->Lof(fileNo));
+  int64_t written = 0, unread = 0;
+  for (int64_t n = 1; n <= last && unread == 0; ++n) {
+    EntryRecord e;
+    if (scan.Read(e, n) != -1) unread = n;
+    else if (Db3WriteEntry(st, e, handle, fieldCount)) ++written;
+  }
+  const bool closed = Db3Close(handle);
+  st.Files->CloseAll();
+  if (unread) return Fail("cannot read entry " + std::to_string(unread) + "; " + path + " is incomplete");
+  if (!closed) return 1;
+  std::cout << "Wrote " << written << " entries to DBASE III file: " << path << "\n";
+  for (int i = 0; i < kLineCount; ++i)
+    if (st.CurrentHeader.LineLengths[size_t(i)] != 0 && IsTotaledLine(st.LineDefs[size_t(i)].LineType) == -1)
+      std::cout << "Total\t" << plat::AnsiToUtf8(st.LineDefs[size_t(i)].Name) << "\t"
+                << plat::SingleToText(st.LineTotals[size_t(i)]) << "\n";
+  return ui.failures ? 1 : 0;
+}
+
+int Import(const std::string& table, const std::string& dir, const std::string& name) {
+  if (!IsFolder(dir)) return Fail("no such folder: " + dir);
+  if (!CatalogName(name)) return Fail("a catalog name is 1 to 8 letters and digits: " + name);
+  const std::string upper = plat::AnsiUpperCase(name);
+  if (FileExists(JoinPath(dir, upper + ".DAT"))) return Fail("catalog exists: " + JoinPath(dir, upper));
+  ExchangeUi ui;
+  plat::UiGuard guard(ui);
+  CatalogState st;
+  st.CatalogDir = dir;
+  st.ProgramDir = dir;
+  const bool made = Db3Import(st, table, upper, dir);
+  st.Files->CloseAll();
+  return made && ui.failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunDbfCommand(const std::vector<std::string>& a) {
+  if (a.size() == 3 && a[0] == "dbf-export") return Export(a[1], a[2]);
+  if (a.size() == 4 && a[0] == "dbf-import") return Import(a[1], a[2], a[3]);
+  return -1;
+}
+
+void DbfUsage() {
+  std::cerr << "       qivdump dbf-export DIR NAME\n"
+               "       qivdump dbf-import FILE.DBF DIR NAME\n";
+}
+
+}  // namespace qivdump
