@@ -8,7 +8,7 @@ exe=$1; shift
 BIN=$(dirname "$exe")
 DEMO=${QIV_PROGRAM_DIR:-$ROOT/build/demo/qiv}
 # Bumped when the demo catalog changes, so an older demo is made afresh.
-DEMO_VERSION=3
+DEMO_VERSION=4
 
 if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   mkdir -p "$DEMO/catalogs"
@@ -93,6 +93,18 @@ Blue Train|Coltrane, J.|1957|R-100
 Mingus Ah Um|Mingus, C.|1959|R-200
 Time Out|Brubeck, D.|1959|R-300
 ROWS
+    # A larger catalog of 2,000 generated books, for the progress box, Cancel
+    # and sorting: title, author and subject keyed, price totaled.
+    rm -f "$cats"/LIBRARY.* "$cats"/LIBRAR*.WDX
+    "$dump" new "$cats" LIBRARY 30,24,12,4,6,8,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0 >/dev/null
+    i=0
+    for n in Title Author Subject Year Shelf Price; do
+      "$dump" name "$cats" LIBRARY $i "$n"
+      i=$((i + 1))
+    done
+    for l in 0 1 2; do "$dump" type "$cats" LIBRARY $l 3 >/dev/null; done
+    "$dump" type "$cats" LIBRARY 5 4 >/dev/null
+    awk -v n=2000 -f "$ROOT/scripts/demo/library.awk" | "$dump" append "$cats" LIBRARY
     dbf="$BIN/qivdbf"
     [ -x "$dbf" ] || dbf="$ROOT/build/bin/qivdbf"
     if [ -x "$dbf" ]; then

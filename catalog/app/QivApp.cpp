@@ -1,6 +1,7 @@
 #include "QivApp.h"
 
 #include "Db3ExportDialog.h"
+#include "ReportFormatForms.h"
 #include "ReportForms.h"
 #include "forms/Prompts.h"
 
@@ -21,7 +22,7 @@ bool AppNeighbours::Has(const std::string& name) const {
       "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
       "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
       "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace",
-      "Db3ExportDialog"};
+      "Db3ExportDialog", "frmRptMaintenance"};
   return kOffered.count(name) > 0;
 }
 
@@ -40,6 +41,8 @@ void AppNeighbours::frmGlobalSearch() { ShowForm<qiv::frmGlobalSearch>({st_, &ss
 void AppNeighbours::frmReportDest() { ShowForm<qiv::frmReportDest>({st_, &ss_, main_}, window_); }
 void AppNeighbours::frmSortSetup() { ShowForm<qiv::frmSortSetup>({st_, &ss_, main_}, window_); }
 void AppNeighbours::frmSearchReplace() { ShowForm<qiv::frmSearchReplace>({st_, &ss_, main_}, window_); }
+
+void AppNeighbours::frmRptMaintenance() { ShowForm<qiv::frmRptMaintenance>({st_, &ss_, main_}, window_); }
 
 void AppNeighbours::frmListAlpha() {
   // Without a keyed line the load has said so and cancelled: not shown.

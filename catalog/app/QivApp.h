@@ -43,6 +43,8 @@ public:
   int frmPrintReport() override;
   void frmSortSetup() override;
   void frmSearchReplace() override;
+  // Report formats.
+  void frmRptMaintenance() override;
 
   // The dBase III export's name.
   std::string Db3ExportDialog() override;

@@ -4,6 +4,7 @@
 //   qivdump new  DIR NAME W0,W1,...,W20
 //   qivdump show DIR NAME
 //   qivdump put  DIR NAME N TEXT0|TEXT1|...
+//   qivdump append DIR NAME   (lines of texts on standard input)
 //
 // Texts on the command line and in the output are UTF-8; the catalog keeps
 // Windows-1252. In texts, \\ \t \n \r \| and \xNN stand for a backslash, a
@@ -17,6 +18,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
 #include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
 
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -58,7 +60,8 @@ int Fail(const std::string& message) {
 int Usage() {
   std::cerr << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
                "       qivdump show DIR NAME\n"
-               "       qivdump put DIR NAME N TEXT0|TEXT1|...\n";
+               "       qivdump put DIR NAME N TEXT0|TEXT1|...\n"
+               "       qivdump append DIR NAME < LINES   (each line TEXT0|TEXT1|... as the next entry)\n";
   qivdump::IndexUsage();
   qivdump::DemoUsage();
   qivdump::DbfUsage();
@@ -264,22 +267,10 @@ int ShowCatalog(const std::string& dir, const std::string& name) {
   return 0;
 }
 
-int Put(const std::string& dir, const std::string& name, const std::string& number, const std::string& arg) {
-  long n = 0;
-  if (!ParseInt(number, n) || n < 1 || n > (1L << 24)) return Fail("bad entry number: " + number);
-  std::vector<std::string> texts;
-  std::string error;
-  if (!ParseTexts(arg, texts, error)) return Fail(error);
+// Saves texts as entry n of the open catalog (n at most the count + 1).
+int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
+  const std::string number = std::to_string(n);
   if (texts.size() > size_t(kLineCount)) return Fail("more than 21 texts");
-
-  CatalogState st;
-  st.CatalogDir = dir;
-  const int16_t fileNo = OpenCatalog(st, dir, name);
-  if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
-  st.CatalogName = name;
-  st.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
-  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only");
   CatalogHeader& h = st.CurrentHeader;
   const long count = long(plat::RoundHalfEven(h.EntryCount));
   if (n > count + 1) return Fail("entry " + number + " is beyond the next entry " + std::to_string(count + 1));
@@ -288,7 +279,7 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
       return Fail("line " + std::to_string(i) + " is not in use");
 
   EntryRecord e;
-  if (n <= count && ReadEntry(st, e, h, float(n), fileNo) != -1) return Fail("cannot read entry " + number);
+  if (n <= count && ReadEntry(st, e, h, float(n), st.CatalogFileNo) != -1) return Fail("cannot read entry " + number);
   const EntryRecord old = e;
   for (size_t i = 0; i < kLineCount; ++i) {
     if (h.LineLengths[i] <= 0) continue;
@@ -297,7 +288,6 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
     e.Lines[i] = t;
   }
   const SaveResult saved = SaveEntry(st, float(n), old, e);
-  st.Files->CloseAll();
   if (saved.Outcome == SaveOutcome::WriteFailed)
     return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(saved.WriteError));
   if (saved.Outcome == SaveOutcome::IndexFailed) {
@@ -307,6 +297,87 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
                 (saved.Consistent ? " was not saved" : " may disagree with its keys: reindex the catalog"));
   }
   return saved.Saved() ? 0 : 1;
+}
+
+bool OpenForWriting(CatalogState& st, const std::string& dir, const std::string& name) {
+  st.CatalogDir = dir;
+  const int16_t fileNo = OpenCatalog(st, dir, name);
+  if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name)), false;
+  st.CatalogName = name;
+  st.CatalogFileNo = fileNo;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only"), false;
+  return true;
+}
+
+int Put(const std::string& dir, const std::string& name, const std::string& number, const std::string& arg) {
+  long n = 0;
+  if (!ParseInt(number, n) || n < 1 || n > (1L << 24)) return Fail("bad entry number: " + number);
+  std::vector<std::string> texts;
+  std::string error;
+  if (!ParseTexts(arg, texts, error)) return Fail(error);
+  if (texts.size() > size_t(kLineCount)) return Fail("more than 21 texts");
+  CatalogState st;
+  if (!OpenForWriting(st, dir, name)) return 1;
+  const int rc = SaveTexts(st, n, texts);
+  st.Files->CloseAll();
+  return rc;
+}
+
+// Each line of standard input (texts as put takes them) becomes the next
+// entry. A bulk load: the entries are written, the count once, and then each
+// keyed line's index is built afresh (not one index update per entry).
+int Append(const std::string& dir, const std::string& name) {
+  CatalogState st;
+  if (!OpenForWriting(st, dir, name)) return 1;
+  if (st.CurrentSettings.SortFlag == 1.0f) {
+    st.Files->CloseAll();
+    return Fail("the catalog is sorted; append keeps no sorted chain");
+  }
+  CatalogHeader& h = st.CurrentHeader;
+  const float before = h.EntryCount;
+  std::string line;
+  long row = 0;
+  int rc = 0;
+  while (rc == 0 && std::getline(std::cin, line)) {
+    ++row;
+    std::vector<std::string> texts;
+    std::string error;
+    if (!ParseTexts(line, texts, error)) {
+      rc = Fail("input line " + std::to_string(row) + ": " + error);
+      break;
+    }
+    if (texts.size() > size_t(kLineCount)) {
+      rc = Fail("input line " + std::to_string(row) + ": more than 21 texts");
+      break;
+    }
+    EntryRecord e;
+    e.Status = kStatusActive;
+    for (size_t i = 0; i < kLineCount; ++i) {
+      if (h.LineLengths[i] <= 0) {
+        if (i < texts.size() && !texts[i].empty()) rc = Fail("line " + std::to_string(i) + " is not in use");
+        continue;
+      }
+      std::string t = i < texts.size() ? texts[i] : std::string();
+      t.resize(size_t(h.LineLengths[i]), ' ');
+      e.Lines[i] = t;
+    }
+    if (rc != 0) break;
+    const float n = h.EntryCount + 1;
+    if (const int error = WriteEntry(st, e, h, n, st.CatalogFileNo); error != 0) {
+      rc = Fail("cannot write entry " + Num(n) + ": " + plat::RuntimeErrorText(error));
+      break;
+    }
+    h.EntryCount = n;
+  }
+  if (h.EntryCount != before) {
+    WriteCatalogHeader(st, st.CatalogFileNo, h);
+    for (int16_t l = 0; l < kLineCount; ++l)
+      if (IsKeyedLine(st.LineDefs[size_t(l)].LineType))
+        BuildLineIndex(st, l, h, st.CatalogFileNo, st.CatalogName);
+  }
+  st.Files->CloseAll();
+  return rc;
 }
 
 }  // namespace
@@ -319,6 +390,7 @@ int main(int argc, char** argv) {
   if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
   else if (a.size() == 3 && a[0] == "show") rc = ShowCatalog(a[1], a[2]);
   else if (a.size() == 5 && a[0] == "put") rc = Put(a[1], a[2], a[3], a[4]);
+  else if (a.size() == 3 && a[0] == "append") rc = Append(a[1], a[2]);
   else if (rc = qivdump::RunIndexCommand(a); rc >= 0) {
   } else if (rc = qivdump::RunDemoCommand(a); rc >= 0) {
   } else if (rc = qivdump::RunDbfCommand(a); rc >= 0) {

@@ -3,7 +3,9 @@
 // third entry, which the demo gives a picture), when it is set.
 #include "Db3ExportDialog.h"
 #include "QivApp.h"
+#include "ReportFormatForms.h"
 #include "ReportForms.h"
+#include "storage/AuxFiles.h"
 #include "frmAbout.h"
 #include "frmBldIndex.h"
 #include "frmEnd.h"
@@ -38,6 +40,39 @@ static bool Save(QWidget& w, const QString& dir, const QString& name) {
   const bool ok = w.grab().save(path);
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", path.toUtf8().constData());
   w.hide();
+  return ok;
+}
+
+// The report maintenance list and the designer on a card layout: title and
+// author on the first row, the entry number and the year below.
+static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
+  bool ok = true;
+  ReportContext ctx{st, &ss, &main};
+  ReportColumns card{};
+  ReportColumn options;
+  DefaultReportFormat(st, card, options);
+  for (ReportColumn& c : card) c.LinesPerEntry = 3;
+  card[0].Row = 1, card[0].Column = 1;
+  card[1].Row = 1, card[1].Column = 33;
+  card[21].Row = 2, card[21].Column = 1;
+  card[3].Row = 2, card[3].Column = 9;
+  card[4].Row = 3, card[4].Column = 9;
+  const std::string saved = st.CurrentReportName;
+  for (const char* name : {"CARD", "LIST", "SHELF"}) {
+    ReportColumns c = card;
+    WriteReportFormat(st, name, c, options);
+  }
+  st.CurrentReportName = "LIST";
+  { frmRptMaintenance f(ctx, &main); ok &= Save(f, dir, "qiv-frmRptMaintenance"); }
+  st.WorkReport = card;
+  st.WorkReportOptions = options;
+  {
+    frmRptSetup f(ctx, &main);
+    f.setWindowTitle("Edit Report Format   (CARD)");
+    f.lblField_MouseDown(1);
+    ok &= Save(f, dir, "qiv-frmRptSetup");
+  }
+  st.CurrentReportName = saved;
   return ok;
 }
 
@@ -77,6 +112,7 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
     f.cmdAdd_Click();
     ok &= Save(f, dir, "qiv-frmSortSetup");
   }
+  ok &= SaveReportFormatForms(st, ss, main, dir);
   return ok;
 }
 

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
@@ -132,6 +133,17 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildSettingsCommands();
   BuildDragDrop();
   BuildToolsAndFavorites();
+  // The virus scanner's report goes to the viewer; its "configure now"
+  // opens Customize on the Applications page.
+  ShowTextReport = [this](const std::string& caption, const std::string& text) {
+    FrmView->ClearText();
+    FrmView->TextViewer->setPlainText(plat::Q(text));
+    FrmView->setWindowTitle(plat::Q(caption));
+    plat::ShowModal(*FrmView);
+    FrmView->setWindowTitle(kViewerCaption);
+    FrmView->ClearText();
+  };
+  CustomizeApplications = [this] { mnuCustomizeClick(PageApplications); };
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);

@@ -132,6 +132,7 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   ClearAssociationCache();
 
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   ASSERT_TRUE(w.mnuCheckout->isEnabled());
   EXPECT_FALSE(w.mnuInstall->isEnabled());
@@ -226,6 +227,7 @@ TEST_F(Tools, InstallRunsTheSetupAndCleansUp) {
   testsupport::WriteFile(src + "/disk1/data.txt", "data\n");
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   ASSERT_TRUE(w.mnuInstall->isEnabled());
   EXPECT_FALSE(w.mnuCheckout->isEnabled());
@@ -259,6 +261,7 @@ TEST_F(Tools, InstallStillRunningLeavesTheFilesAndReapsTheSetup) {
   Script(src + "/setup.exe", "echo $$ > pid.tmp && mv pid.tmp pid\nexec sleep 600\n");
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string base = TempFolder() + "/ZipInstall";
   // Left from an earlier install: never overwritten.
@@ -292,6 +295,7 @@ TEST_F(Tools, InstallWithoutARunnableSetupOrCancelledRunsNothing) {
   for (int i = 0; i < 5; ++i) testsupport::WriteFile(src + "/f" + std::to_string(i) + ".txt", std::string(1000, 'x'));
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string base = TempFolder() + "/ZipInstall";
   OnDialog("TDlgInstall", [](QDialog&) { return int(QDialog::Accepted); });
@@ -319,6 +323,7 @@ TEST_F(Tools, VirusScanWithoutScannerLeadsToCustomize) {
   const std::string zip = env.Root() + "/a.zip";
   arvoktest::WriteZip(zip, {{"x.txt"}});
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   int customize = 0;
   w.CustomizeApplications = [&] { ++customize; };
@@ -338,6 +343,7 @@ TEST_F(Tools, VirusScanRunsTheScannerAndShowsItsReport) {
   Script(scanner, "printf 'Report of %s\\n' \"$2\" > \"$1\"\nls \"$2\" >> \"$1\"\n");
   WriteVirusSettings({scanner, "%f %d", false});
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string scan = TempFolder() + "/vs";
 
@@ -382,6 +388,7 @@ TEST_F(Tools, VirusScanAbortAndStartFailure) {
   Script(scanner, "echo $$ > '" + pidFile + ".tmp' && mv '" + pidFile + ".tmp' '" + pidFile + "'\nexec sleep 600\n");
   WriteVirusSettings({scanner, "", false});
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   std::string label;
   OnDialog("TdlgWait", [&](QDialog& d) {
@@ -424,6 +431,7 @@ TEST_F(Tools, FavoritesMenuAndFolderDropDown) {
   arvoktest::WriteZip(fav + "/Data.ZIP", {{"inside.txt"}});
   testsupport::WriteFile(fav + "/notes.txt", "x");
   TFrmMain w;
+  w.OfferAssociation = false;  // the association question has tests of its own
   EXPECT_TRUE(w.mnuFavorites->menuAction()->isVisible());
   w.mnuFavoritesClick();
   EXPECT_EQ(Captions(w.mnuFavorites), (V{"&Organize Favorites ...", "-"}));

@@ -6,12 +6,14 @@
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 #include <map>
 
 using namespace qiv;
@@ -62,7 +64,8 @@ public:
   float finished = -1;
   bool aborted = false;
   int abortAfter = -1;  // -1 never
-  bool Prepare() override { return true; }
+  bool ready = true;     // what Prepare answers (false: cancelled or not opened)
+  bool Prepare() override { return ready; }
   int16_t Output(float n, const EntryRecord&) override {
     hits.push_back(n);
     return int(hits.size()) == abortAfter ? -1 : 0;
@@ -314,6 +317,7 @@ TEST_F(Browse, WalkEndsByMode) {
       {4, true, 1, 3, ""},  // only in line 20
       {4, true, 3, 3, "No matches found."},
       {4, false, 3, 3, "No matches found."},
+      {5, false, 3, 2, ""},  // the range shows a deleted entry too
       {5, true, 2, 3, ""},
       {5, true, 4, 4, "End of Current List"},
       {5, false, 2, 2, "Start of Current List"},
@@ -433,6 +437,16 @@ TEST_F(Browse, RunSearchToAnOutput) {
   EXPECT_EQ(nb.output.finished, -1);
   EXPECT_TRUE(screen.enabled);
 
+  // The output cancelled in its own dialog (title, file name): nothing
+  // output, the window back as it was.
+  nb.output = RecordingOutput{};
+  nb.output.ready = false;
+  w->RunSearch();
+  EXPECT_TRUE(nb.output.hits.empty());
+  EXPECT_EQ(nb.output.finished, -1);
+  EXPECT_TRUE(screen.enabled);
+  EXPECT_FALSE(ui.IsBusy());
+
   // Quick view: the first hit handed over.
   st.ReportDest = 2;
   w->RunSearch();
@@ -464,4 +478,195 @@ TEST_F(Browse, PrintReportRestoresTheDestination) {
   st.SecurityCode = 0;
   w->PrintReport();
   EXPECT_EQ(listing, 5);
+}
+
+namespace {
+// The progress box as the loops drive it: what it showed, whether it is open.
+struct RecordingProgress : ProgressView {
+  std::vector<std::string> shown;
+  bool open = false;
+  void ShowProgress(double, double, const std::string& m, bool) override {
+    shown.push_back(m);
+    open = true;
+  }
+  void SetProgressValue(double) override {}
+  void CloseProgress() override { open = false; }
+};
+}  // namespace
+
+TEST_F(Browse, RunSearchFirstHitTable) {
+  Make({{"Emma", "hit", "", false},
+        {"Dune", "hit", "", false},
+        {"Anna", "", "", false},
+        {"Zed", "hit", "", true},
+        {"Dubliners", "", "", false}});
+  SortSetupLevels(1);
+  w->Sort();  // chain: Anna 3, Dubliners 5, Dune 2, Emma 1
+  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  RecordingProgress progress;
+  st.Progress.SetView(&progress);
+  // The note line's index cannot be opened (a folder stands in its place).
+  ASSERT_EQ(::mkdir((dir / IndexFileName(1, "BOOKS")).c_str(), 0700), 0);
+  const struct {
+    const char* name;
+    bool sorted;
+    int16_t kind, line, dest;
+    Criterion criterion;
+    float shown;        // entry shown (dest 0) or handed to the quick view
+    int16_t modeAfter;  // BrowseMode after
+    bool indexOpen;     // AlphaIndexHandle >= 0 after
+    int16_t kindAfter;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"sequential unsorted", false, 1, 0, 0, {1, "hit"}, 1, 2, false, 1, {}},
+      {"sequential sorted", true, 1, 0, 0, {1, "hit"}, 2, 2, false, 1, {}},
+      {"alphabetical", true, 0, 0, 0, {0, "Du"}, 5, 3, true, 0, {}},
+      {"no hit, sequential", false, 1, 0, 0, {1, "none"}, 6, 1, false, 1, {"No Matches Found!!!"}},
+      {"no hit, sorted", true, 1, 0, 0, {1, "none"}, 6, 1, false, 1, {"No Matches Found!!!"}},
+      {"no hit, alphabetical", false, 0, 0, 0, {0, "Q"}, 6, 1, false, 0, {"No Matches Found"}},
+      {"index fails to open", false, 0, 1, 0, {1, "hit"}, 6, 1, false, 0, {""}},  // the box of the index: a title, no text
+      {"quick view, sorted", true, 1, 0, 2, {1, "hit"}, 2, 1, false, 4, {}},
+      {"quick view, alphabetical", false, 0, 0, 2, {0, "Du"}, 5, 1, false, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui.ClearTranscript();
+    st.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
+    st.SearchKind = c.kind;
+    st.SearchLine = c.line;
+    st.SearchCriteria[0] = c.criterion;
+    st.SearchCriteriaCount = 1;
+    st.StartCriteriaCount = 0;
+    st.EndCriteriaCount = 1;  // an end point past every hit
+    st.EndCriteria[0] = {0, "Zz"};
+    st.ReportDest = c.dest;
+    st.ListPosition = 0;
+    At(4, 1);
+    w->RunSearch();
+    if (c.dest == 0)
+      EXPECT_EQ(st.CurrentEntryNo, c.shown);
+    else
+      EXPECT_EQ(st.ListPosition, c.shown);
+    EXPECT_EQ(w->BrowseMode, c.modeAfter);
+    EXPECT_EQ(st.AlphaIndexHandle >= 0, c.indexOpen);
+    EXPECT_EQ(st.SearchKind, c.kindAfter);
+    if (c.kind == 0 && c.dest == 2) {
+      EXPECT_EQ(st.EndCriteriaCount, 0);  // the common end empties the points
+    } else if (c.kind == 0 && c.dest == 0) {
+      EXPECT_EQ(st.EndCriteriaCount, 1);  // kept for Next and Previous
+    }
+    EXPECT_EQ(ui.Messages(), c.messages);
+    EXPECT_TRUE(screen.enabled);
+    EXPECT_FALSE(ui.IsBusy());
+    EXPECT_FALSE(progress.open);
+    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
+    st.AlphaIndexHandle = -1;
+  }
+  EXPECT_EQ(nb.quickViews, 2);
+}
+
+TEST_F(Browse, RunSearchCancelledBeforeTheFirstHit) {
+  // Enough entries for the progress box; Cancel is pressed as it opens.
+  std::vector<std::string> titles;
+  for (int i = 0; i < 300; ++i) titles.push_back("T" + std::to_string(i));
+  std::vector<E> es;
+  for (const std::string& t : titles) es.push_back({t.c_str(), "", "", false});
+  es.back().note = "hit";
+  Make(es);
+  RecordingProgress progress;
+  st.Progress.SetView(&progress);
+  st.Progress.SetYield([this] { st.Progress.CancelPressed(); });
+  st.SearchKind = 1;
+  st.SearchCriteria[0] = {1, "hit"};
+  st.SearchCriteriaCount = 1;
+  for (int16_t dest : {0, 3}) {
+    st.ReportDest = dest;
+    ui.ClearTranscript();
+    At(1, 1);
+    w->RunSearch();
+    EXPECT_EQ(progress.shown.back(), "Searching catalog...");
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found!!!"});
+    EXPECT_EQ(st.CurrentEntryNo, 301);  // the screen erased
+    EXPECT_EQ(w->BrowseMode, 1);
+    EXPECT_TRUE(nb.output.hits.empty());
+    EXPECT_TRUE(screen.enabled);
+    EXPECT_FALSE(ui.IsBusy());
+    EXPECT_FALSE(progress.open);
+  }
+}
+
+TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
+  std::vector<std::string> titles;
+  for (int i = 0; i < 300; ++i) titles.push_back("T" + std::to_string(1000 - i));  // reverse order
+  std::vector<E> es;
+  for (const std::string& t : titles) es.push_back({t.c_str(), "", "", false});
+  Make(es);
+  RecordingProgress progress;
+  st.Progress.SetView(&progress);
+  // Cancel at the second gauge move of the chain walk (after 6 links).
+  int walkYields = 0;
+  st.Progress.SetYield([&] {
+    if (!progress.shown.empty() && progress.shown.back() == "SORTING..." && ++walkYields == 3)
+      st.Progress.CancelPressed();
+  });
+  SortSetupLevels(1);
+  w->Sort();
+  EXPECT_EQ(walkYields, 3);
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Sorting stopped. This catalog will be returned to an UNSORTED condition."});
+  EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
+  EXPECT_TRUE(screen.enabled);
+  EXPECT_FALSE(ui.IsBusy());
+  EXPECT_FALSE(progress.open);
+  CatalogSettings s;
+  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  EXPECT_EQ(s.SortFlag, 0.0f);
+  // The line index still holds plain keys: a title is found by its text.
+  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(IdxFind(h, "T1000"), 1);
+  IdxClose(h);
+
+  // A key longer than the index allows: refused before anything is built.
+  st.Progress.SetYield({});
+  ui.ClearTranscript();
+  nb.sortSetup = [this] {
+    st.CurrentSettings.SortLevelCount = 5;
+    st.SortLines = {0, 20, 0, 20, 1};
+    DialogCancelled = 0;
+  };
+  w->Sort();
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
+}
+
+TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {
+  Make({{"Emma", "b", "", false}, {"Dune", "a", "", false}, {"Anna", "c", "", false}});
+  auto sortOn = [this](int16_t line) {
+    nb.sortSetup = [this, line] {
+      st.CurrentSettings.SortLevelCount = 1;
+      st.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
+      st.SortLines[0] = line;
+      DialogCancelled = 0;
+    };
+    w->Sort();
+  };
+  sortOn(1);  // the note line holds the sort keys now: Dune, Emma, Anna
+  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.CurrentSettings.FirstSorted, 2);
+  EXPECT_TRUE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
+  sortOn(0);  // moved to the title: the note line is not keyed, its index goes
+  EXPECT_EQ(st.CurrentSettings.FirstSorted, 3);
+  EXPECT_FALSE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
+  sortOn(1);  // and back: the title index gets its plain keys again
+  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(IdxFind(h, "Dune"), 2);
+  EXPECT_EQ(IdxFirst(h), 3);
+  IdxClose(h);
 }

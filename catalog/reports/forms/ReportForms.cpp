@@ -4,6 +4,10 @@
 #include "forms/Prompts.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_frmReportDest.h"
+#include "ui_frmSearch.h"
+#include "ui_frmSearchReplace.h"
+#include "ui_frmSortSetup.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -249,44 +253,22 @@ void frmListAlpha::cmdOK_Click() { Carry(ListAlphaRules::Ok(ctx_.st, keys_, cboK
 // ---- frmSearch
 
 frmSearch::frmSearch(ReportContext ctx, QWidget* parent) : ReportDialog(ctx, "frmSearch", "Search", parent) {
-  auto* h = new QHBoxLayout(this);
+  Ui::frmSearch ui;
+  ui.setupUi(this);
   rows = new LineRows(CriteriaRows(ctx_.st, ctx_.st.SearchCriteria, ctx_.st.SearchCriteriaCount, SearchRules::kLastLine),
-                      MaxCharPx(ctx_, *this), this);
-  h->addWidget(rows, 0, Qt::AlignTop);
-  auto* v = new QVBoxLayout;
-  auto* fra = new QGroupBox("Search Order", this);
-  auto* fv = new QVBoxLayout(fra);
-  optAlpha = new QRadioButton("&Alphabetically By Key Field", fra);
-  optAlpha->setObjectName("optAlpha");
-  optSequential = new QRadioButton("Entire Catalog Se&quentially", fra);
-  optSequential->setObjectName("optSequential");
-  fv->addWidget(optAlpha);
-  auto* kh = new QHBoxLayout;
-  kh->addWidget(Label(fra, "Key Field:"));
-  cboKeyFields = new QComboBox(fra);
-  cboKeyFields->setObjectName("cboKeyFields");
-  kh->addWidget(cboKeyFields);
-  fv->addLayout(kh);
-  cmdSetStart = Button("cmdSetStart", "Set &Start");
-  cmdSetEnd = Button("cmdSetEnd", "Set &End");
-  auto* sh = new QHBoxLayout;
-  sh->addWidget(cmdSetStart);
-  sh->addWidget(cmdSetEnd);
-  fv->addLayout(sh);
-  fv->addWidget(optSequential);
-  v->addWidget(fra);
-  lblExplain = Label(this, SearchRules::ExplanatoryText(), "lblExplain");
-  lblExplain->setWordWrap(true);
-  lblExplain->setMaximumWidth(260);
-  v->addWidget(lblExplain);
-  v->addStretch();
-  cmdStartSearch = Button("cmdStartSearch", "&Start Search");
-  cmdStartSearch->setDefault(true);
-  cmdClear = Button("cmdClear", "Clea&r");
-  cmdCancel = Button("cmdCancel", "&Cancel");
-  cmdReportSetup = Button("cmdReportSetup", "&Report Setup");
-  for (QPushButton* b : {cmdStartSearch, cmdClear, cmdCancel, cmdReportSetup}) v->addWidget(b);
-  h->addLayout(v);
+                      MaxCharPx(ctx_, *this), ui.rowsHost);
+  ui.layRows->addWidget(rows);
+  optAlpha = ui.optAlpha;
+  optSequential = ui.optSequential;
+  cboKeyFields = ui.cboKeyFields;
+  lblExplain = ui.lblExplain;
+  lblExplain->setText(SearchRules::ExplanatoryText());
+  cmdSetStart = ui.cmdSetStart;
+  cmdSetEnd = ui.cmdSetEnd;
+  cmdClear = ui.cmdClear;
+  cmdStartSearch = ui.cmdStartSearch;
+  cmdCancel = ui.cmdCancel;
+  cmdReportSetup = ui.cmdReportSetup;
 
   keys_ = KeyedLinesOf(ctx_.st);
   for (const KeyedLine& k : keys_.Items) cboKeyFields->addItem(plat::FromAnsi(k.Text), k.Line);
@@ -408,35 +390,17 @@ void frmGlobalSearch::cmdOK_Click() { Carry(GlobalSearchRules::Ok(ctx_.st, plat:
 
 frmSearchReplace::frmSearchReplace(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmSearchReplace", "Search and Replace", parent) {
-  auto* g = new QGridLayout(this);
-  txtSearch = Box(this, "txtSearch", 255);
-  txtReplace = Box(this, "txtReplace", 255);
-  txtStart = Box(this, "txtStart", 9);
+  Ui::frmSearchReplace ui;
+  ui.setupUi(this);
+  txtSearch = ui.txtSearch;
+  txtReplace = ui.txtReplace;
+  txtStart = ui.txtStart;
   DigitsOnly(txtStart);
-  txtSearch->setMinimumWidth(300);
-  g->addWidget(Label(this, "Search For:"), 0, 0);
-  g->addWidget(txtSearch, 0, 1);
-  g->addWidget(Label(this, "Replace With:"), 1, 0);
-  g->addWidget(txtReplace, 1, 1);
-  optField = new QRadioButton("Field Replace", this);
-  optField->setObjectName("optField");
-  optGlobal = new QRadioButton("Global Replace", this);
-  optGlobal->setObjectName("optGlobal");
-  cboFields = new QComboBox(this);
-  cboFields->setObjectName("cboFields");
-  g->addWidget(optField, 2, 0);
-  g->addWidget(cboFields, 2, 1);
-  g->addWidget(optGlobal, 3, 0);
-  g->addWidget(Label(this, "Starting Record #:"), 4, 0);
-  g->addWidget(txtStart, 4, 1);
-  cmdOK = Button("cmdOK", "&OK");
-  cmdOK->setDefault(true);
-  cmdCancel = Button("cmdCancel", "&Cancel");
-  auto* h = new QHBoxLayout;
-  h->addStretch();
-  h->addWidget(cmdOK);
-  h->addWidget(cmdCancel);
-  g->addLayout(h, 5, 0, 1, 2);
+  optField = ui.optField;
+  optGlobal = ui.optGlobal;
+  cboFields = ui.cboFields;
+  cmdOK = ui.cmdOK;
+  cmdCancel = ui.cmdCancel;
   txtSearch->setText(plat::FromAnsi(ctx_.st.SearchText));
   const std::vector<std::string> items = SearchReplaceRules::FieldItems(ctx_.st);
   for (size_t i = 0; i < items.size(); ++i) cboFields->addItem(plat::FromAnsi(items[i]), int(i));
@@ -467,87 +431,32 @@ void frmSearchReplace::cmdOK_Click() {
 
 frmReportDest::frmReportDest(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmReportDest", "Select Report Options", parent) {
-  auto* g = new QGridLayout(this);
-  fraDest = new QGroupBox("Report Destination", this);
-  fraDest->setObjectName("fraDest");
-  auto* dv = new QVBoxLayout(fraDest);
-  const char* dests[] = {"&Monitor", "&Printer", "&Quick View", "&ASCII File", "d&Base File"};
-  for (int i = 0; i < 5; ++i) {
-    auto* o = new QRadioButton(dests[i], fraDest);
-    o->setObjectName(QString("optDest_%1").arg(i));
-    dv->addWidget(o);
-    optDest.push_back(o);
-  }
-  fraPaper = new QGroupBox("Paper Options", this);
-  fraPaper->setObjectName("fraPaper");
-  auto* pv = new QVBoxLayout(fraPaper);
-  const char* papers[] = {"Contin&uous", "Single Sh&eet", "&Labels"};
-  for (int i = 0; i < 3; ++i) {
-    auto* o = new QRadioButton(papers[i], fraPaper);
-    o->setObjectName(QString("optPaper_%1").arg(i));
-    pv->addWidget(o);
-    optPaper.push_back(o);
-  }
-  lblPaperNote = Label(fraPaper,
-                       "Use Continuous for all printers that feed paper continuously. Use Single Sheet for pages "
-                       "fed by hand or for printing on both sides.",
-                       "lblPaperNote");
-  lblPaperNote->setWordWrap(true);
-  pv->addWidget(lblPaperNote);
-  fraFormat = new QGroupBox("Report Format", this);
-  fraFormat->setObjectName("fraFormat");
-  auto* fv = new QVBoxLayout(fraFormat);
-  auto check = [&](const char* text, const char* name) {
-    auto* c = new QCheckBox(text, fraFormat);
-    c->setObjectName(name);
-    fv->addWidget(c);
-    return c;
-  };
-  chkPrintMemos = check("P&rint Memos", "chkPrintMemos");
-  chkPrintImages = check("Print &Images", "chkPrintImages");
-  chkDashed = check("&Dashed Line", "chkDashed");
-  chkColHeadings = check("Column &Headings", "chkColHeadings");
-  chkLockTop = check("Loc&k Top Line", "chkLockTop");
-  chkNoSpace = check("&No Space", "chkNoSpace");
-  chkNoSpace->setContentsMargins(18, 0, 0, 0);
-  chkPageNumbers = check("Page Numbers", "chkPageNumbers");
-  chkSingleListing = check("Single Listing", "chkSingleListing");
+  Ui::frmReportDest ui;
+  ui.setupUi(this);
+  fraDest = ui.fraDest;
+  fraPaper = ui.fraPaper;
+  fraFormat = ui.fraFormat;
+  optDest = {ui.optDest_0, ui.optDest_1, ui.optDest_2, ui.optDest_3, ui.optDest_4};
+  optPaper = {ui.optPaper_0, ui.optPaper_1, ui.optPaper_2};
+  lblPaperNote = ui.lblPaperNote;
+  chkPrintMemos = ui.chkPrintMemos;
+  chkPrintImages = ui.chkPrintImages;
+  chkDashed = ui.chkDashed;
+  chkColHeadings = ui.chkColHeadings;
+  chkLockTop = ui.chkLockTop;
+  chkNoSpace = ui.chkNoSpace;
+  chkPageNumbers = ui.chkPageNumbers;
+  chkSingleListing = ui.chkSingleListing;
   chkSingleListing->hide();
-  auto* zoomBox = new QVBoxLayout;
-  zoomBox->addWidget(Label(this, "Image Zoom:"));
-  lstZoom = new QListWidget(this);
-  lstZoom->setObjectName("lstZoom");
+  lstZoom = ui.lstZoom;
   for (int16_t z : ReportDestRules::ZoomList()) lstZoom->addItem(QString("%1%").arg(z));
-  lstZoom->setMaximumWidth(80);
-  zoomBox->addWidget(lstZoom);
-  auto* nums = new QGridLayout;
-  txtQVWidth = Box(this, "txtQVWidth", 2);
-  txtTopMargin = Box(this, "txtTopMargin", 2);
+  txtQVWidth = ui.txtQVWidth;
+  txtTopMargin = ui.txtTopMargin;
   DigitsOnly(txtQVWidth);
   DigitsOnly(txtTopMargin);
-  txtQVWidth->setMaximumWidth(40);
-  txtTopMargin->setMaximumWidth(40);
-  nums->addWidget(Label(this, "QV Max Col Width:"), 0, 0);
-  nums->addWidget(txtQVWidth, 0, 1);
-  nums->addWidget(Label(this, "Top Margin:"), 1, 0);
-  nums->addWidget(txtTopMargin, 1, 1);
-  cmdFonts = Button("cmdFonts", "Fonts...");
-  cmdOK = Button("cmdOK", "&OK");
-  cmdOK->setDefault(true);
-  cmdCancel = Button("cmdCancel", "&Cancel");
-  g->addWidget(fraDest, 0, 0);
-  g->addWidget(fraPaper, 0, 1);
-  g->addWidget(fraFormat, 1, 0);
-  auto* right = new QVBoxLayout;
-  right->addLayout(zoomBox);
-  right->addLayout(nums);
-  g->addLayout(right, 1, 1);
-  auto* h = new QHBoxLayout;
-  h->addWidget(cmdFonts);
-  h->addStretch();
-  h->addWidget(cmdOK);
-  h->addWidget(cmdCancel);
-  g->addLayout(h, 2, 0, 1, 2);
+  cmdFonts = ui.cmdFonts;
+  cmdOK = ui.cmdOK;
+  cmdCancel = ui.cmdCancel;
 
   const ReportDestLoad l = ReportDestRules::Load(ctx_.st);
   const ReportOptions& o = l.Options;
@@ -690,38 +599,18 @@ void frmPrintReport::Choose(int tag) {
 
 frmSortSetup::frmSortSetup(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmSortSetup", "Sort Setup", parent) {
-  auto* v = new QVBoxLayout(this);
-  auto* top = new QHBoxLayout;
-  cboFieldName = new QComboBox(this);
-  cboFieldName->setObjectName("cboFieldName");
-  top->addWidget(cboFieldName);
-  cmdAdd = Button("cmdAdd", "&Add");
-  cmdAdd->setToolTip("Add the select line to the sort.");
-  cmdRemove = Button("cmdRemove", "&Remove");
-  cmdRemove->setToolTip("Remove the lowest line.");
-  cmdClearAll = Button("cmdClearAll", "Cl&ear All");
-  cmdClearAll->setToolTip("Remove all lines from the sort.");
-  top->addWidget(cmdAdd);
-  top->addWidget(cmdRemove);
-  top->addWidget(cmdClearAll);
-  v->addLayout(top);
-  staircase = new QWidget(this);
-  staircase->setObjectName("staircase");
-  staircase->setMinimumSize(480, 9 * (fontMetrics().height() + 3) + 8);
-  v->addWidget(staircase);
-  lblNote = Label(this, SortSetupRules::Note(), "lblNote");
-  lblNote->setWordWrap(true);
-  v->addWidget(lblNote);
-  cmdOK = Button("cmdOK", "&OK");
-  cmdOK->setToolTip("Sort the catalog.");
-  cmdOK->setDefault(true);
-  cmdCancel = Button("cmdCancel", "&Cancel");
-  cmdCancel->setToolTip("Exit with no changes");
-  auto* h = new QHBoxLayout;
-  h->addStretch();
-  h->addWidget(cmdOK);
-  h->addWidget(cmdCancel);
-  v->addLayout(h);
+  Ui::frmSortSetup ui;
+  ui.setupUi(this);
+  cboFieldName = ui.cboFieldName;
+  cmdAdd = ui.cmdAdd;
+  cmdRemove = ui.cmdRemove;
+  cmdClearAll = ui.cmdClearAll;
+  staircase = ui.staircase;
+  staircase->setMinimumHeight(9 * (fontMetrics().height() + 3) + 12);
+  lblNote = ui.lblNote;
+  lblNote->setText(SortSetupRules::Note());
+  cmdOK = ui.cmdOK;
+  cmdCancel = ui.cmdCancel;
   Rules.Load(ctx_.st);
   for (const SortSetupRules::Item& i : Rules.Items) cboFieldName->addItem(plat::FromAnsi(i.Name), i.Line);
   if (cboFieldName->count() > 0) cboFieldName->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qiv {
@@ -142,6 +143,12 @@ int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumn
   for (size_t i = 0; i < kReportColumnCount; ++i) {
     columns[i] = ParseColumn(b, i * kReportRecordSize);
     if (columns[i].LinesPerEntry < 1 || columns[i].LinesPerEntry > 21) return 0;
+    // A format file may come from anywhere: places stay within the rows and
+    // the columns a block can have, widths are never negative.
+    ReportColumn& c = columns[i];
+    c.Row = std::clamp<int16_t>(c.Row, 0, kReportMaxRows);
+    c.Column = std::clamp<int16_t>(c.Column, 0, kReportMaxColumn);
+    c.Width = std::max<int16_t>(c.Width, 0);
   }
   options = ParseColumn(b, size_t(kReportColumnCount) * kReportRecordSize);
   return -1;
@@ -166,7 +173,7 @@ void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns&
 void ClampReportWidths(const CatalogState& st, ReportColumns& columns) {
   for (size_t i = 0; i < kLineCount; ++i) {
     const int16_t w = st.CurrentHeader.LineLengths[i];
-    if (w <= 0)
+    if (w <= 0 || columns[i].Width < 0)
       columns[i].Width = 0;
     else if (columns[i].Width > w)
       columns[i].Width = w;

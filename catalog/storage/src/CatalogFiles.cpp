@@ -359,6 +359,8 @@ int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header
   return st.Files->WriteAt(fileNo, offset, slot.data(), slot.size());
 }
 
+bool EntryWritesSkipped(const CatalogState& st, int16_t fileNo) { return GuardedFileNo(st, fileNo); }
+
 int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
   if (GuardedFileNo(st, fileNo)) return 0;
   const std::string b = HeaderBytes(header);

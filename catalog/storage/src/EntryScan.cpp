@@ -1,6 +1,9 @@
 #include "storage/EntryScan.h"
 
 #include "qivlib/Mbf.h"
+#include "storage/CatalogFiles.h"
+
+#include "platform/FileNumbers.h"
 #include "qivlib/TextOps.h"
 
 #include <algorithm>
@@ -27,12 +30,16 @@ EntryScanner::EntryScanner(CatalogState& st, const CatalogHeader& header, int16_
 
 bool EntryScanner::Fill(int64_t n) {
   int64_t count = recordLength_ > 0 ? std::max<int64_t>(1, kBlockBytes / recordLength_) : 1;
+  // A walk that comes down from the block it read last gets the block that
+  // ends at n, so a backward walk also reads each block once.
+  if (count_ > 0 && n < first_) n = std::max<int64_t>(1, n - count + 1);
   if (n > (INT64_MAX / 2) / std::max<int64_t>(recordLength_, 1) - count) return false;
   int64_t bytes = recordLength_ * (count - 1) + slotBytes_;
   block_.assign(size_t(bytes), '\0');  // bytes beyond the end of the file read as NUL
   size_t got = 0;
   if (st_.Files->ReadAt(fileNo_, recordLength_ * n, block_.data(), size_t(bytes), &got) != 0) return false;
   first_ = n;
+  ++fills_;
   count_ = count;
   return true;
 }
@@ -40,7 +47,7 @@ bool EntryScanner::Fill(int64_t n) {
 int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
   if (n < 1) return 0;
   if (n < first_ || n >= first_ + count_) {
-    if (!Fill(n)) return 0;
+    if (!Fill(n) || n < first_ || n >= first_ + count_) return 0;
   }
   const size_t base = size_t((n - first_) * recordLength_);
   const std::string_view slot = std::string_view(block_).substr(base, size_t(slotBytes_));
@@ -59,6 +66,52 @@ int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
   entry.PrevEntry = Mbf(slot, at + 4);
   entry.MemoNo = Mbf(slot, at + 8);
   return -1;
+}
+
+EntryLinkWriter::EntryLinkWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo)
+    : st_(st), fileNo_(fileNo) {
+  int64_t sum = 0;
+  for (int16_t w : header.LineLengths)
+    if (w > 0) sum += w;
+  linkAt_ = 4 + sum;
+  recordLength_ = header.RecordLength;
+  blockRecords_ = recordLength_ > 0 ? std::max<int64_t>(1, kBlockBytes / recordLength_) : 1;
+  skip_ = EntryWritesSkipped(st, fileNo);
+}
+
+int EntryLinkWriter::Flush() {
+  if (dirtyLo_ < 0) return 0;
+  const int64_t from = (dirtyLo_ - first_) * recordLength_;
+  const int64_t to = (dirtyHi_ - first_) * recordLength_ + linkAt_ + 8;
+  dirtyLo_ = dirtyHi_ = -1;
+  if (skip_) return 0;
+  return st_.Files->WriteAt(fileNo_, recordLength_ * first_ + from, block_.data() + from, size_t(to - from));
+}
+
+int EntryLinkWriter::Set(int64_t n, float next, float prev) {
+  // A record must hold its links (the header's length covers the lines).
+  if (n < 1 || recordLength_ < linkAt_ + 8) return plat::rterr::BadRecordNumber;
+  if (n > (INT64_MAX / 2) / recordLength_ - blockRecords_) return plat::rterr::BadRecordNumber;
+  if (n < first_ || n >= first_ + count_) {
+    if (const int error = Flush(); error != 0) return error;
+    const int64_t bytes = recordLength_ * (blockRecords_ - 1) + linkAt_ + 8;
+    block_.assign(size_t(bytes), '\0');  // bytes beyond the end of the file read as NUL
+    size_t got = 0;
+    if (const int error = st_.Files->ReadAt(fileNo_, recordLength_ * n, block_.data(), size_t(bytes), &got);
+        error != 0) {
+      count_ = 0;
+      return error;
+    }
+    first_ = n;
+    count_ = blockRecords_;
+  }
+  const size_t at = size_t((n - first_) * recordLength_ + linkAt_);
+  block_.replace(at, 8, 8, '\0');
+  qivlib::FloatToMbf(next, reinterpret_cast<unsigned char*>(block_.data() + at));
+  qivlib::FloatToMbf(prev, reinterpret_cast<unsigned char*>(block_.data() + at + 4));
+  if (dirtyLo_ < 0 || n < dirtyLo_) dirtyLo_ = n;
+  if (n > dirtyHi_) dirtyHi_ = n;
+  return 0;
 }
 
 }  // namespace qiv

@@ -189,3 +189,24 @@ TEST_F(AuxFilesTest, MissingProgramSettingsAreCreatedEmpty) {
   WriteProgramSettings(st);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).size(), 86u);
 }
+
+TEST_F(AuxFilesTest, ReportFormatPlacesAreClampedOnRead) {
+  ReportColumns cols{};
+  cols[0] = ReportColumn{{' ', ' '}, -5, 300, -2, 1, {' ', ' '}};
+  cols[1] = ReportColumn{{' ', ' '}, 30, -1, 9999, 1, {' ', ' '}};
+  cols[2] = ReportColumn{{' ', ' '}, 8, 21, 255, 1, {' ', ' '}};
+  WriteReportFormat(st, "WILD", cols, ReportColumn{});
+  ReportColumns back{};
+  ReportColumn options;
+  ASSERT_EQ(ReadReportFormat(st, "WILD", back, options), -1);
+  EXPECT_EQ(back[0].Width, 0);
+  EXPECT_EQ(back[0].Row, 21);
+  EXPECT_EQ(back[0].Column, 0);
+  EXPECT_EQ(back[1].Row, 0);
+  EXPECT_EQ(back[1].Column, 255);
+  EXPECT_EQ(back[2], cols[2]);
+  st.CurrentHeader.LineLengths[1] = 20;
+  back[1].Width = -3;
+  ClampReportWidths(st, back);
+  EXPECT_EQ(back[1].Width, 0);
+}

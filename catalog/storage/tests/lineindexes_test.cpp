@@ -348,6 +348,14 @@ TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
     ASSERT_EQ(a.MemoNo, b.MemoNo);
   }
   EXPECT_EQ(scan.Read(a, 0), 0);
+  // Walking down reads a block that ends at the entry, not one per entry.
+  EntryScanner down(st, st.CurrentHeader, st.CatalogFileNo);
+  for (int64_t n = 3005; n >= 1; --n) {
+    ASSERT_EQ(down.Read(a, n), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(a.Lines, b.Lines) << n;
+  }
+  EXPECT_LE(down.Fills(), 2);
   EntryScanner closed(st, st.CurrentHeader, 99);
   EXPECT_EQ(closed.Read(a, 1), 0);
 }
@@ -598,4 +606,43 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
   }
   EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
   EXPECT_EQ(Items("BOOKSX01.WDX"), keys1);
+}
+
+TEST_F(LineIndexTest, TheLinkWriterChangesOnlyTheLinks) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 2500; ++i) rows.push_back({i % 9 ? 5.0f : 9.0f, {"E" + std::to_string(i), "x", "z"}});
+  Make("LINKS", {20, 4, 0, 6}, {0}, rows);
+  st.Files->Close(st.CatalogFileNo);
+  const std::string before = ReadFile(Path("LINKS.DAT"));
+  st.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
+  const std::vector<int64_t> entries = {2500, 3, 1, 1200, 2};  // any order, blocks met twice
+  {
+    EntryLinkWriter w(st, st.CurrentHeader, st.CatalogFileNo);
+    for (int64_t n : entries) ASSERT_EQ(w.Set(n, float(n + 1), float(n - 1)), 0);
+    ASSERT_EQ(w.Flush(), 0);
+  }
+  EntryRecord e;
+  for (int64_t n : entries) {
+    ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    EXPECT_EQ(e.NextEntry, float(n + 1));
+    EXPECT_EQ(e.PrevEntry, float(n - 1));
+  }
+  st.Files->Close(st.CatalogFileNo);
+  std::string after = ReadFile(Path("LINKS.DAT"));
+  ASSERT_EQ(after.size(), before.size());
+  const size_t record = size_t(st.CurrentHeader.RecordLength), links = 4 + 20 + 4 + 6;
+  for (int64_t n : entries) after.replace(size_t(n) * record + links, 8, before, size_t(n) * record + links, 8);
+  EXPECT_EQ(after, before);
+
+  // A read-only catalog's file is left alone.
+  st.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
+  st.CatalogReadOnly = -1;
+  {
+    EntryLinkWriter w(st, st.CurrentHeader, st.CatalogFileNo);
+    ASSERT_EQ(w.Set(7, 1, 1), 0);
+    EXPECT_EQ(w.Flush(), 0);
+  }
+  ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, 7, st.CatalogFileNo), -1);
+  EXPECT_EQ(e.NextEntry, 0);
+  st.CatalogReadOnly = 0;
 }

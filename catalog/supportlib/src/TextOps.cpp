@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace qivlib {
@@ -17,14 +18,33 @@ bool SameChar(char a, char b, bool caseSensitive) {
   return plat::AnsiUpper(uint8_t(a)) == plat::AnsiUpper(uint8_t(b));
 }
 
+// The upper-casing table as an array, so the search loop makes no calls.
+const std::array<uint8_t, 256>& UpperTable() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = plat::AnsiUpper(uint8_t(i));
+    return t;
+  }();
+  return table;
+}
+
 // Position of pattern in text at or after from, or npos.
 size_t Find(const std::string& text, const std::string& pattern, size_t from, bool caseSensitive) {
   if (pattern.empty()) return from <= text.size() ? from : std::string::npos;
-  if (text.size() < pattern.size()) return std::string::npos;
-  auto it = std::search(text.begin() + std::ptrdiff_t(std::min(from, text.size())), text.end(),
-                        pattern.begin(), pattern.end(),
-                        [caseSensitive](char a, char b) { return SameChar(a, b, caseSensitive); });
-  return it == text.end() ? std::string::npos : size_t(it - text.begin());
+  if (text.size() < pattern.size() || from > text.size() - pattern.size()) return std::string::npos;
+  if (caseSensitive) return text.find(pattern, from);
+  const auto& up = UpperTable();
+  std::string p(pattern);
+  for (char& c : p) c = char(up[uint8_t(c)]);
+  const size_t m = p.size(), last = text.size() - m;
+  const uint8_t first = uint8_t(p[0]);
+  for (size_t i = from; i <= last; ++i) {
+    if (up[uint8_t(text[i])] != first) continue;
+    size_t k = 1;
+    while (k < m && up[uint8_t(text[i + k])] == uint8_t(p[k])) ++k;
+    if (k == m) return i;
+  }
+  return std::string::npos;
 }
 
 std::string TrimRight(const std::string& s) {

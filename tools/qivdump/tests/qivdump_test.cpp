@@ -186,3 +186,20 @@ TEST_F(QivDump, AHugeCountIsCutToTheEntriesTheFileHolds) {
   EXPECT_EQ(lines[lines.size() - 1].substr(0, 6), "2\t5\t0\t");
   EXPECT_EQ(Dump({"reindex", dir, "HUGE"}).status, 0);
 }
+
+TEST_F(QivDump, AppendAddsEntriesAndBuildsTheKeyedIndexes) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,0,6"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "Moby"}).status, 0);
+  const std::string cmd = "printf 'Emma||x\\nArgo\\n' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const auto shown = Lines(Dump({"show", dir, "BOOKS"}).out);
+  EXPECT_EQ(shown[0], "EntryCount\t3");
+  EXPECT_EQ(shown.back(), "3\t5\t0\t0\t0\tArgo\t\t" + Tabs(18));
+  const auto keys = Lines(Dump({"keys", dir, "BOOKS", "0"}).out);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Argo\t3", "Emma\t2", "Moby\t1"}));
+  // A line that is not in use is refused and nothing after it is added.
+  const std::string bad = "printf 'A|b\\n' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS 2>/dev/null";
+  EXPECT_NE(std::system(bad.c_str()), 0);
+  EXPECT_EQ(Lines(Dump({"show", dir, "BOOKS"}).out)[0], "EntryCount\t3");
+}

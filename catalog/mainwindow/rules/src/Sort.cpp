@@ -5,11 +5,14 @@
 #include "forms/Prompts.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace qiv {
 
@@ -80,37 +83,42 @@ void MainWindowRules::Sort() {
   }
   s.FirstSorted = firstEntry;
 
+  // The chain in index order, at most EntryCount entries: a link the index
+  // gives outside 1 to EntryCount ends it as the index's end does.
+  std::vector<int64_t> order;
+  order.reserve(size_t(std::min<double>(count, 1 << 22)));
+  for (float n = firstEntry; valid(n) && double(order.size()) < count; n = IdxNext(h)) order.push_back(int64_t(n));
+  IdxClose(h);
+
+  // Each entry's links, written in entry order a block at a time: the
+  // previous entry (the first its own) and the next (the last its own).
+  struct Links {
+    int64_t n;
+    float next, prev;
+  };
+  std::vector<Links> links(order.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    links[i] = {order[i], float(order[i + 1 < order.size() ? i + 1 : i]), float(order[i > 0 ? i - 1 : 0])};
+  std::sort(links.begin(), links.end(), [](const Links& a, const Links& b) { return a.n < b.n; });
+
   screen_.SetMainWindowEnabled(false);
   st_.Progress.BeginProgress(float(count), "SORTING...", -1);
-  float current = firstEntry, previous = firstEntry, last = 0;
-  EntryRecord entry, lastEntry;
-  bool complete = false;
-  for (double steps = 0; steps < count; ++steps) {
-    if (st_.Progress.StepProgress()) break;
-    if (ReadEntry(st_, entry, st_.CurrentHeader, current, st_.CatalogFileNo) != -1) break;
-    float next = IdxNext(h);
-    if (!valid(next)) next = 0;
-    entry.PrevEntry = previous;
-    entry.NextEntry = next;
-    if (WriteEntry(st_, entry, st_.CurrentHeader, current, st_.CatalogFileNo) != 0) break;
-    if (next == 0) {
-      complete = true;
-      last = current;
-      lastEntry = entry;
-      break;
+  bool complete = !order.empty();
+  {
+    EntryLinkWriter writer(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    for (const Links& l : links) {
+      if (st_.Progress.StepProgress() || writer.Set(l.n, l.next, l.prev) != 0) {
+        complete = false;
+        break;
+      }
     }
-    previous = current;
-    current = next;
+    if (writer.Flush() != 0) complete = false;
   }
   screen_.SetMainWindowEnabled(true);
   st_.Progress.EndProgress();
   plat::Ui().SetBusy(false);
-  IdxClose(h);
+  const float last = complete ? float(order.back()) : 0;
 
-  if (complete) {
-    lastEntry.NextEntry = last;
-    complete = WriteEntry(st_, lastEntry, st_.CurrentHeader, last, st_.CatalogFileNo) == 0;
-  }
   if (!complete) {
     ::unlink(sortPath.c_str());
     unsorted();

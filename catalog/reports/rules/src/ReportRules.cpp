@@ -29,9 +29,6 @@ std::string CountText(float count) {
   return buf;
 }
 
-bool CatalogIsOpen(const CatalogState& st) { return !st.CatalogName.empty() && st.CatalogFileNo > 0; }
-bool ViewOnlyRun(const CatalogState& st) { return st.ViewOnly == -1 || st.SecurityCode == -1; }
-
 DialogStep Stay(const std::string& focus) { return DialogStep{focus, std::nullopt, false}; }
 DialogStep Closed() {
   DialogCancelled = 0;
@@ -50,6 +47,9 @@ private:
 };
 
 }  // namespace
+
+bool CatalogIsOpen(const CatalogState& st) { return !st.CatalogName.empty() && st.CatalogFileNo > 0; }
+bool ViewOnlyRun(const CatalogState& st) { return st.ViewOnly == -1 || st.SecurityCode == -1; }
 
 bool DigitKey(char32_t ch) { return ch == 8 || (ch >= U'0' && ch <= U'9'); }
 

@@ -29,9 +29,13 @@ void WriteMacros(CatalogState& st);
 // letters without E F H O R U V -> 10..28, the excluded letters -1.
 void InitMacroKeys(CatalogState& st);
 
+// The rows and the last column a report format can place a field in.
+constexpr int16_t kReportMaxRows = 21;
+constexpr int16_t kReportMaxColumn = 255;
 // Reads ProgramDir/name.FMT: -1, or 0 when it is missing, empty, or a column
 // holds a lines-per-entry outside 1 to 21 (the columns read up to that one
-// are replaced, the options are not).
+// are replaced, the options are not). Rows are clamped to 0 to 21, columns
+// to 0 to 255 and widths to 0 or more.
 int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
                          ReportColumn& options);
 // Writes ProgramDir/name.FMT, every column taking column 0's lines per entry.

@@ -57,6 +57,10 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
 int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                int16_t fileNo);
 
+// True while writes into fileNo are skipped (the open catalog is read-only
+// and fileNo is its entries file), as WriteEntry skips them.
+bool EntryWritesSkipped(const CatalogState& st, int16_t fileNo);
+
 // Byte offset of entry entryNo's slot in the entries file; false when the
 // number cannot address one.
 bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset);

@@ -65,6 +65,10 @@ struct CatalogState {
   // The selected report format.
   ReportColumns CurrentReport{};
   ReportColumn CurrentReportOptions;
+  // The format in the report designer; the options' Width is ReportTitles
+  // (1: line names printed before the values).
+  ReportColumns WorkReport{};
+  ReportColumn WorkReportOptions;
 
   // Program-wide settings (BRENLOW.SET).
   std::string OwnerText;           // 40 characters, 1252

@@ -1,7 +1,7 @@
 #pragma once
-// Reading a catalog's entries in ascending order for the walks that visit
-// every entry (index builds, re-index): a block of records per file read,
-// each entry decoded exactly as ReadEntry decodes it.
+// Reading a catalog's entries for the walks that visit many of them (index
+// builds, re-index, searches and the backward walks): a block of records per
+// file read, each entry decoded exactly as ReadEntry decodes it.
 #include "storage/CatalogState.h"
 
 #include <cstdint>
@@ -13,11 +13,14 @@ class EntryScanner {
 public:
   EntryScanner(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
   // Entry n (1 and up) into entry: -1, or 0 when it cannot be read. Any
-  // order works; ascending order reads each block once.
+  // order works; ascending and descending order read each block once.
   int16_t Read(EntryRecord& entry, int64_t n);
+  // File reads made so far (tests check the read pattern with it).
+  int64_t Fills() const { return fills_; }
 
 private:
   bool Fill(int64_t n);
+  int64_t fills_ = 0;
   CatalogState& st_;
   const CatalogHeader& header_;
   int16_t fileNo_;
@@ -25,6 +28,31 @@ private:
   int64_t recordLength_ = 0;
   std::string block_;
   int64_t first_ = 0, count_ = 0;
+};
+
+// Writing the two links (NextEntry, PrevEntry) of many entries, as the sort
+// does: a block of records is read, the links patched and the block written
+// back, every other byte as it was. Set entries in ascending order for one
+// read and one write per block; any order works. Writes are skipped as
+// WriteEntry skips them (a read-only catalog).
+class EntryLinkWriter {
+public:
+  EntryLinkWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+  ~EntryLinkWriter() { Flush(); }
+  // 0, or the run-time error number of a failed read or write.
+  int Set(int64_t n, float next, float prev);
+  int Flush();
+
+private:
+  CatalogState& st_;
+  int16_t fileNo_;
+  int64_t linkAt_ = 0;  // offset of NextEntry in a record
+  int64_t recordLength_ = 0;
+  int64_t blockRecords_ = 1;
+  std::string block_;
+  int64_t first_ = 0, count_ = 0;  // records held
+  int64_t dirtyLo_ = -1, dirtyHi_ = -1;
+  bool skip_ = false;
 };
 
 }  // namespace qiv

@@ -137,7 +137,6 @@ std::string NoScannerQuestion();
 std::string ScanQuestion(const std::string& zipFilename);
 inline constexpr const char* kScanComplete = "Virus scanning operation complete.";
 inline constexpr const char* kScanReportCaption = "Virus Scan Report";
-inline constexpr const char* kViewerCaption = "Arvok File Viewer";
 // A report's bytes as text: UTF-8 when valid, else Windows-1252.
 std::string ReportText(const std::string& bytes);
 

@@ -26,6 +26,10 @@ struct DialogStep {
   bool operator==(const DialogStep&) const = default;
 };
 
+// A catalog is open; the run is view-only (only looking, nothing written).
+bool CatalogIsOpen(const CatalogState& st);
+bool ViewOnlyRun(const CatalogState& st);
+
 // The typing filter of the number boxes: digits and Backspace.
 bool DigitKey(char32_t ch);
 // A box's whole text as the filter would have let it in (pasted text).

@@ -1,0 +1,139 @@
+#pragma once
+// The report formats' windows without the windows: the maintenance list
+// (frmRptMaintenance) over the NAME.FMT files of the program folder, and the
+// designer (frmRptSetup) that places the fields of a format on a character
+// grid. Coordinates are twips, as the grid is measured in the main window's
+// character widths and heights; the forms convert from pixels.
+#include "storage/CatalogState.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qiv {
+
+// A format name as the program writes it: 1 to 8 ASCII letters and digits.
+bool ValidReportName(const std::string& name);
+// The formats in the program folder: every NAME.FMT whose NAME is a valid
+// name in upper case (as the program writes them), in name order.
+std::vector<std::string> ReportFormatNames(const std::string& programDir);
+// A new format: each line's width from CurrentHeader (0 not in use), the
+// entry number 6 wide, nothing placed, one row per entry, no line names.
+void DefaultReportFormat(const CatalogState& st, ReportColumns& columns, ReportColumn& options);
+
+// ---- frmRptSetup
+
+struct DesignMetrics {
+  int AveCharWidth = 120;  // twips of one grid column
+  int CharHeight = 240;    // twips of one grid row
+};
+
+class ReportDesignRules {
+public:
+  static constexpr int kFieldCount = kReportColumnCount;  // 21 lines and "Entry #"
+  static constexpr int kEntryField = kReportColumnCount - 1;
+  static constexpr int kMinOffset = -90;
+  static constexpr int kClickTop = 50;       // twips: a click above counts as none
+  static constexpr int kLastArrowColumn = 90;  // the right arrow moves while the column is at most this
+  static constexpr int kEntryMaxWidth = 11;
+
+  // Takes the working copy (st.WorkReport, st.WorkReportOptions); ticks the
+  // titles when the options say so (which runs their check).
+  void Load(CatalogState& st, const DesignMetrics& m);
+
+  // The combo: the 21 line names (14 characters) and "Entry #".
+  std::vector<std::string> FieldItems() const;
+  std::string FieldName(int field) const;  // trimmed of trailing blanks
+
+  struct LabelBox {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Shown = false;
+  };
+  LabelBox Box(int field) const;
+  int EndLineY() const { return LinesPerEntry() * m_.CharHeight; }
+  int ColumnWidth() const { return m_.AveCharWidth; }
+  int LinesPerEntry() const { return Work[0].LinesPerEntry; }
+
+  // The overlap rule for field at (column, row).
+  bool Overlaps(int field, int column, int row, bool names) const;
+
+  void Select(int field);
+  // A left click on the form: false when it does not count or the place is refused.
+  bool ClickAt(int x, int y);
+  bool MoveUp();
+  bool MoveDown();
+  bool MoveLeft();
+  bool MoveRight();
+  void Remove();
+  // The width spinner: the width in force afterwards.
+  int SetWidth(int width);
+  int MaxWidth(int field) const;
+  // The lines spinner: the rows per entry afterwards.
+  int SetLines(int lines);
+  // The two scroll buttons (false after a beep at the limit).
+  bool ScrollLeft();
+  bool ScrollRight();
+  // "Show Titles" ticked or unticked: the tick as it stands after the check.
+  bool SetTitles(bool ticked);
+  int Col() const { return Work[size_t(Selected)].Column; }
+  int Row() const { return Work[size_t(Selected)].Row; }
+
+  // Save / Exit and Cancel.
+  void Save(CatalogState& st);
+  void Cancel();
+
+  ReportColumns Work{};
+  ReportColumn Options;
+  int Selected = 0;
+  int Offset = 0;  // 0 to -90 columns
+  bool Titles = false;
+
+private:
+  bool Place(int column, int row);
+  const CatalogState* st_ = nullptr;
+  DesignMetrics m_;
+};
+
+// ---- frmRptMaintenance
+
+class ReportMaintenanceRules {
+public:
+  struct Hooks {
+    // The name prompt (letters and digits, 8 at most); nullopt after Cancel.
+    std::function<std::optional<std::string>(const std::string& caption, const std::string& label)> AskName;
+    // The designer on st.WorkReport under that caption; true after Save.
+    std::function<bool(const std::string& caption)> Design;
+  };
+  ReportMaintenanceRules(CatalogState& st, Hooks hooks) : st_(st), hooks_(std::move(hooks)) {}
+
+  void Load();
+  struct Buttons {
+    bool New = true, Edit = true, Copy = true, Rename = true, Delete = true, Select = true;
+    bool operator==(const Buttons&) const = default;
+  };
+  Buttons Enabled() const;
+
+  void New();
+  void Edit();
+  void Copy();
+  void Rename();
+  void Delete();
+  void Select();  // also a double click on the list
+
+  std::vector<std::string> Items;
+  int Selected = -1;    // the highlighted item
+  std::string Current;  // the label under "Current Report:"
+
+private:
+  std::string SelectedName() const;
+  std::string PathOf(const std::string& name) const;
+  std::optional<std::string> AskNewName(const std::string& caption, const std::string& label,
+                                        const std::string& command);
+  void AddItem(const std::string& name);
+  void WriteSettings();
+  CatalogState& st_;
+  Hooks hooks_;
+};
+
+}  // namespace qiv

@@ -1,0 +1,160 @@
+// The report maintenance window and the designer as a user works them, on
+// the offscreen platform with a scratch program folder.
+#include "ReportFormatForms.h"
+
+#include "forms/Prompts.h"
+#include "frmEnterName.h"
+#include "storage/AuxFiles.h"
+#include "testsupport/Files.h"
+#include "testsupport/QtUi.h"
+#include "testsupport/TempDir.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace qiv;
+using testsupport::Click;
+
+namespace {
+
+class ReportFormatForms : public testsupport::QtUiTest {
+protected:
+  testsupport::TempDir dir{"reportformatforms"};
+  CatalogState st;
+  StartupState ss;
+  ReportContext ctx{st, &ss};
+  void SetUp() override {
+    QtUiTest::SetUp();
+    ui.answerDefaults = true;
+    st.ProgramDir = dir.path();
+    st.CatalogDir = dir.path();
+    for (int i = 0; i < kLineCount; ++i) st.LineDefs[size_t(i)].Name = "Line          ";
+    st.LineDefs[0].Name = "TITLE         ";
+    st.LineDefs[1].Name = "AUTHOR        ";
+    st.CurrentHeader.LineLengths[0] = 30;
+    st.CurrentHeader.LineLengths[1] = 20;
+    ss.AveCharWidth = 8 * 15;  // 8 pixels a column
+    ss.CharHeight = 16 * 15;   // 16 pixels a row
+  }
+};
+
+}  // namespace
+
+TEST_F(ReportFormatForms, DesignerPlacesByClickArrowsAndSaves) {
+  DefaultReportFormat(st, st.WorkReport, st.WorkReportOptions);
+  for (ReportColumn& c : st.WorkReport) c.LinesPerEntry = 2;
+  frmRptSetup f(ctx);
+  EXPECT_EQ(f.cboFieldName->count(), 22);
+  EXPECT_EQ(f.cboFieldName->itemText(21), "Entry #");
+  EXPECT_EQ(f.spnLines->value(), 2);
+  // A click on row 2, column 5 places TITLE there, shown and selected.
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(36, 20), QPointF(36, 20), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(f.picDesign, &press);
+  EXPECT_EQ(f.lblCol->text(), "5");
+  EXPECT_EQ(f.lblRow->text(), "2");
+  EXPECT_FALSE(f.lblField[0]->isHidden());
+  EXPECT_EQ(f.lblField[0]->geometry(), QRect(32, 16, 30 * 8, 16));
+  EXPECT_EQ(f.lblField[0]->palette().color(QPalette::Window), QColor(Qt::black));
+  // Below the end-of-entry line a click does nothing.
+  QMouseEvent below(QEvent::MouseButtonPress, QPointF(36, 40), QPointF(36, 40), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(f.picDesign, &below);
+  EXPECT_EQ(f.lblRow->text(), "2");
+  Click(&f, "cmdUp");
+  Click(&f, "cmdRight");
+  EXPECT_EQ(f.lblCol->text(), "6");
+  EXPECT_EQ(f.lblRow->text(), "1");
+  // The width spinner stops at the line's width.
+  f.spnWidth->setValue(12);
+  EXPECT_EQ(f.lblField[0]->width(), 12 * 8);
+  // The entry number: selected through the combo, placed by a click.
+  f.cboFieldName->setCurrentIndex(21);
+  EXPECT_EQ(f.spnWidth->maximum(), 11);
+  QMouseEvent second(QEvent::MouseButtonPress, QPointF(4, 20), QPointF(4, 20), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+  QApplication::sendEvent(f.picDesign, &second);
+  // A click on TITLE's label selects it again.
+  QMouseEvent onLabel(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(f.lblField[0], &onLabel);
+  EXPECT_EQ(f.cboFieldName->currentIndex(), 0);
+  Click(&f, "cmdSave");
+  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_EQ(st.WorkReport[0].Column, 6);
+  EXPECT_EQ(st.WorkReport[0].Width, 12);
+  EXPECT_EQ(st.WorkReport[21].Row, 2);
+  EXPECT_EQ(st.WorkReport[21].Column, 1);
+}
+
+TEST_F(ReportFormatForms, DesignerTitlesRefusalAndCancel) {
+  DefaultReportFormat(st, st.WorkReport, st.WorkReportOptions);
+  st.WorkReport[0] = ReportColumn{{' ', ' '}, 5, 1, 1, 1, {' ', ' '}};
+  st.WorkReport[1] = ReportColumn{{' ', ' '}, 5, 1, 8, 1, {' ', ' '}};
+  frmRptSetup f(ctx);
+  f.chkShowTitles->click();
+  EXPECT_FALSE(f.chkShowTitles->isChecked());
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"TITLE is too close to another field. Increase spacing."});
+  Click(&f, "cmdCancel");
+  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_EQ(st.WorkReport[1].Column, 8);
+}
+
+TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
+  frmRptMaintenance f(ctx);
+  QAbstractItemModelTester tester(f.lstReports->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  EXPECT_FALSE(f.cmdSelect->isEnabled());
+  EXPECT_FALSE(f.cmdEdit->isEnabled());
+  // New: the name prompt answers "list", the designer saves.
+  OnDialog("frmEnterName", [](QDialog& d) {
+    auto& n = static_cast<frmEnterName&>(d);
+    EXPECT_EQ(n.windowTitle(), "New Report");
+    n.txtName->setText("list");
+    n.cmdOK_Click();
+    return 1;
+  });
+  OnDialog("frmRptSetup", [](QDialog& d) {
+    auto& s = static_cast<frmRptSetup&>(d);
+    EXPECT_EQ(s.windowTitle(), "Edit Report Format  (LIST)");
+    s.cmdSave_Click();
+    return 1;
+  });
+  Click(&f, "cmdNew");
+  EXPECT_TRUE(testsupport::Exists(dir / "LIST.FMT"));
+  ASSERT_EQ(f.lstReports->model()->rowCount(), 1);
+  EXPECT_EQ(f.lstReports->model()->index(0, 0).data().toString(), "LIST");
+  EXPECT_TRUE(f.cmdSelect->isEnabled());
+  // A double click selects it.
+  f.lstReports_DblClick();
+  EXPECT_EQ(st.CurrentReportName, "LIST");
+  EXPECT_EQ(f.lblCurrentName->text(), "LIST");
+  ui.PushAnswer(plat::MsgResult::Yes);
+  Click(&f, "cmdDelete");
+  EXPECT_EQ(f.lblCurrentName->text(), "");
+  EXPECT_EQ(f.lstReports->model()->rowCount(), 0);
+  EXPECT_FALSE(f.cmdDelete->isEnabled());
+  Click(&f, "cmdExit");
+  EXPECT_EQ(DialogCancelled, 0);
+}
+
+TEST_F(ReportFormatForms, MaintenanceViewOnly) {
+  ReportColumns c{};
+  ReportColumn o;
+  DefaultReportFormat(st, c, o);
+  WriteReportFormat(st, "LIST", c, o);
+  st.SecurityCode = -1;
+  frmRptMaintenance f(ctx);
+  for (const char* name : {"cmdNew", "cmdEdit", "cmdCopy", "cmdRename", "cmdDelete"})
+    EXPECT_FALSE(testsupport::Find<QPushButton>(&f, name)->isEnabled()) << name;
+  EXPECT_TRUE(f.cmdSelect->isEnabled());
+  EXPECT_TRUE(f.cmdExit->isEnabled());
+}
