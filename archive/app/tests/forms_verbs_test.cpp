@@ -8,6 +8,7 @@
 #include "testsupport/ZipBytes.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QProcess>
