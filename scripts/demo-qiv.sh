@@ -8,7 +8,7 @@ exe=$1; shift
 BIN=$(dirname "$exe")
 DEMO=${QIV_PROGRAM_DIR:-$ROOT/build/demo/qiv}
 # Bumped when the demo catalog changes, so an older demo is made afresh.
-DEMO_VERSION=4
+DEMO_VERSION=5
 
 if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   mkdir -p "$DEMO/catalogs"
@@ -16,7 +16,7 @@ if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
   [ -x "$dump" ] || dump="$ROOT/build/bin/qivdump"
   if [ -x "$dump" ]; then
     cats="$DEMO/catalogs"
-    rm -f "$cats"/BOOKS.* "$cats"/BOOKSX* "$cats"/BOOKS*.WDX
+    rm -f "$cats"/BOOKS.* "$cats"/BOOKSX* "$cats"/BOOKS*.WDX "$cats"/chime.wav "$cats"/landscape.png
     # Title and author keyed, price totaled, value = price * copies, and a
     # wide attachment line (line 21) for the sound and picture names.
     "$dump" new "$cats" BOOKS 30,24,8,4,8,3,10,0,0,0,0,0,0,0,0,0,0,0,0,0,64 >/dev/null
@@ -30,10 +30,42 @@ if [ "$(cat "$DEMO/.demo-version" 2>/dev/null)" != "$DEMO_VERSION" ]; then
     "$dump" type "$cats" BOOKS 4 4 >/dev/null
     "$dump" formula "$cats" BOOKS 6 4 '*' 5
     cp "$ROOT/scripts/demo/cover.png" "$cats/cover.png"
+    # A short chime and a picture larger than the picture window, written
+    # here so the demo carries no binary sound.
+    /usr/bin/python3 - "$cats" <<'PY'
+import math, struct, sys, wave, zlib
+cats = sys.argv[1]
+with wave.open(cats + "/chime.wav", "wb") as w:
+    w.setnchannels(1); w.setsampwidth(2); w.setframerate(22050)
+    frames = bytearray()
+    for i in range(int(22050 * 2.5)):
+        t = i / 22050.0
+        v = sum(math.sin(2 * math.pi * f * t) for f in (523.25, 659.25, 783.99)) / 3
+        frames += struct.pack("<h", int(9000 * v * math.exp(-1.6 * t)))
+    w.writeframes(bytes(frames))
+W, H = 900, 640
+rows = bytearray()
+for y in range(H):
+    rows.append(0)
+    for x in range(W):
+        sky = y < 380 - 60 * math.sin(x / 140.0)
+        if sky:
+            rows += bytes((120 + y // 6, 170 + y // 8, 235))
+        else:
+            rows += bytes((40 + x // 20, 110 + (y - 380) // 5, 50))
+def chunk(kind, data):
+    c = struct.pack(">I", len(data)) + kind + data
+    return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+open(cats + "/landscape.png", "wb").write(png)
+PY
     n=1
     while IFS='|' read -r a b c d e f; do
       files=""
+      [ "$n" = 1 ] && files='chime.wav\x01'
       [ "$n" = 3 ] && files='\x01cover.png'
+      [ "$n" = 5 ] && files='chime.wav\x01landscape.png'
       "$dump" put "$cats" BOOKS "$n" "$a|$b|$c|$d|$e|$f|||||||||||||||$files" >/dev/null
       n=$((n + 1))
     done <<'ROWS'

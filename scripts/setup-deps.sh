@@ -9,12 +9,14 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   # windows, dialogs, printing, D-Bus, widget tests
   qt6-base-dev qt6-base-dev-tools libqt6svg6
-  # sound playback
+  # sound playback: the catalog manager's player (Qt Multimedia on
+  # GStreamer; the good plugins decode WAV and MP3)
   qt6-multimedia-dev gstreamer1.0-plugins-good
   # deflate, CRC-32
   zlib1g-dev
   # udisks2 over D-Bus (labels and formats of removable disks); the fake
-  # udisks2 service of the tests is written with python3-dbus and python3-gi
+  # udisks2 service and the fake outside music player of the tests are
+  # written with python3-dbus and python3-gi
   libdbus-1-dev python3-dbus python3-gi
   # registry store
   libsqlite3-dev sqlite3

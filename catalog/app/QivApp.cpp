@@ -22,7 +22,7 @@ bool AppNeighbours::Has(const std::string& name) const {
       "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
       "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
       "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace",
-      "Db3ExportDialog", "frmRptMaintenance"};
+      "Db3ExportDialog", "frmRptMaintenance", "frmMemo",  "frmEditMacro",   "frmPicSound",    "frmPicture"};
   return kOffered.count(name) > 0;
 }
 

@@ -31,6 +31,10 @@ public:
   int16_t PrepareExport() override { return setup_.DoPrepareExport(); }
   void ExportEntries() override { setup_.DoExportEntries(); }
   void frmCatSetup() override { setup_.ShowCatSetup(); }
+  void frmMemo() override { setup_.ShowMemo(); }
+  void frmEditMacro() override { setup_.ShowEditMacro(); }
+  void frmPicSound() override { setup_.ShowPicSound(); }
+  void frmPicture() override { setup_.ShowPicture(); }
 
   // Search, lists and reports.
   void frmSearch() override;

@@ -19,6 +19,8 @@
 #include "SetupForms.h"
 #include "frmCatMaint.h"
 #include "frmCatSetup.h"
+#include "EditorForms.h"
+#include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "platform/QtUi.h"
 
@@ -181,6 +183,20 @@ int main(int argc, char** argv) {
       main.mnuVSelNumber_Click();
       ok &= Save(main, dir, "qiv-frmQIVMain");
       ok &= SaveReportDialogs(st, ss, main, dir);
+      // Entry 5 carries a sound and a picture: the player's controls as
+      // they stand while its sound plays.
+      plat::RegisterDialogHandler("frmEnterNumber", [](QDialog& d) {
+        auto& f = static_cast<frmEnterNumber&>(d);
+        f.txtNumber->setText("5");
+        f.cmdOK_Click();
+        return 1;
+      });
+      main.show();
+      main.mnuVSelNumber_Click();
+      main.ShowPlayerControls(true);
+      main.SetPositionMax(2);
+      main.SetPositionValue(1);
+      ok &= Save(main, dir, "qiv-frmQIVMain-player");
     }
     plat::RegisterDialogHandler("frmEnd", [](QDialog&) { return 1; });
     main.Form_Unload();
@@ -238,6 +254,36 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < st.LineMap.size(); ++i) st.LineMap[i] = int16_t(i);
     frmConfigExport exportMap(st);
     ok &= Save(exportMap, dir, "qiv-frmConfigExport");
+
+    // The editors and the picture window on entry 5 (a sound and a
+    // picture) and entry 3 (a memo).
+    struct Attachments : MainWindowServices {
+      std::string text;
+      void SetPanel(const std::string&, const std::string&) override {}
+      std::string Panel(const std::string&) const override { return {}; }
+      std::string AttachmentText() const override { return text; }
+      void SetAttachmentText(const std::string& t) override { text = t; }
+      void EnableCatalogCommands() override {}
+      void DisableBrowse() override {}
+      bool SpeedSearchVisible(int) const override { return false; }
+      std::string SpeedSearchCaption(int) const override { return {}; }
+      void SetMainWindowEnabled(bool) override {}
+    } attachments;
+    ReadCatalogDefinition(st, st.CatalogDir, "BOOKS", st.LineDefs, st.CurrentHeader);
+    ReadEntry(st, st.CurrentEntry, st.CurrentHeader, 3, st.CatalogFileNo);
+    st.CurrentEntryNo = 3;
+    { frmMemo f(st); ok &= Save(f, dir, "qiv-frmMemo"); }
+    ReadMacros(st);
+    { frmEditMacro f(st); ok &= Save(f, dir, "qiv-frmEditMacro"); }
+    EntryRecord five;
+    ReadEntry(st, five, st.CurrentHeader, 5, st.CatalogFileNo);
+    attachments.text = five.Lines[20];
+    { frmPicSound f(st, attachments); ok &= Save(f, dir, "qiv-frmPicSound"); }
+    st.PicturePath = st.CatalogDir + "/landscape.png";
+    {
+      frmPicture f(st);
+      if (f.Form_Load()) ok &= Save(f, dir, "qiv-frmPicture");
+    }
 
     // The dBase III export's name prompt, grabbed while it is up.
     plat::RegisterDialogHandler("frmEnterName", [&ok, &dir](QDialog& d) {

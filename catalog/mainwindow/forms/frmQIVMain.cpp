@@ -49,7 +49,8 @@ frmQIVMain::frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& ne
       neighbours_(neighbours),
       ui_(std::make_unique<Ui::frmQIVMain>()),
       rules_(st, *this, neighbours),
-      boxStyle_(std::make_unique<BoxStyle>()) {
+      boxStyle_(std::make_unique<BoxStyle>()),
+      media_(std::make_unique<MediaRules>(st, *this, *this, neighbours)) {
   InitMainWindowResources();
   ui_->setupUi(this);
   // The window's font, for stable metrics on every desktop.
@@ -128,6 +129,8 @@ void frmQIVMain::BindControls() {
   connectButton("cmdSelectCat", &frmQIVMain::cmdSelectCat_Click);
 
   BindSearchCommands();
+  BindUtilityCommands();
+  BindMediaCommands();
 
   // The window sees every key before its controls do.
   qApp->installEventFilter(this);
@@ -412,6 +415,7 @@ void frmQIVMain::closeEvent(QCloseEvent* e) {
 void frmQIVMain::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
+  StopPlayer();
   if (!st_.CatalogName.empty() && st_.CatalogFileNo > 0) {
     CloseCatalog(st_, st_.CatalogFileNo);
     st_.CatalogFileNo = 0;

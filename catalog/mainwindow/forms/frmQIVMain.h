@@ -9,6 +9,7 @@
 // pictures and sounds (frmQIVMain_Media.cpp).
 #include "FormUtils.h"
 #include "mainwindow/MainWindowRules.h"
+#include "mainwindow/MediaRules.h"
 #include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
 #include "storage/Startup.h"
@@ -38,7 +39,11 @@ namespace qiv {
 
 class frmBldIndex;
 
-class frmQIVMain : public QMainWindow, public MainScreen, public BrowseCommands, public IndexBuildWindow {
+class frmQIVMain : public QMainWindow,
+                   public MainScreen,
+                   public BrowseCommands,
+                   public IndexBuildWindow,
+                   public MediaControls {
   Q_OBJECT
 public:
   frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& neighbours, QWidget* parent = nullptr);
@@ -146,6 +151,45 @@ public:
   bool PictureMenuAllowed() const { return pictureAllowed_; }
   bool SoundMenuAllowed() const { return soundAllowed_; }
 
+  // ---- utilities and Search & Replace (frmQIVMain_Utilities.cpp)
+  void mnuUReIndex_Click();
+  void mnuUEliminateDeleted_Click();
+  void mnuUCopyEntries_Click();
+  void mnuUSetSecurityCode_Click();
+  void mnuVReplace_Click();
+  std::optional<std::string> AskName(const std::string& caption, const std::string& prompt, int maxLength,
+                                     const std::string& tag) override;
+
+  // ---- the picture window, the sound player and the thumbnail (frmQIVMain_Media.cpp)
+  void mnuVPlayWav_Click();
+  void cmdPlay_Click() { mnuVPlayWav_Click(); }
+  void mnuVShowBMP_Click();
+  void cmdShowPic_Click() { mnuVShowBMP_Click(); }
+  void mnuVThumbnail_Click();
+  void Image1_Click();
+  void Image2_Click();
+  void sldPosition_MouseDown();
+  void sldPosition_MouseUp();
+  void sldVolume_Change();
+  MediaRules& Media() { return *media_; }
+  // The players (the program's are made at the first sound; tests put fakes in).
+  void SetPlayers(std::unique_ptr<SoundPlayer> sound, std::unique_ptr<OutsidePlayer> outside);
+  // MediaControls
+  bool WindowVisible() const override { return isVisible(); }
+  void ShowPlayerControls(bool shown) override;
+  void SetPositionMax(int max) override;
+  void SetPositionValue(int value) override;
+  int PositionValue() const override;
+  int VolumeValue() const override;
+  bool ThumbnailChecked() const override;
+  void SetThumbnailChecked(bool checked) override;
+  bool PictureMenuEnabled() const override;
+  bool SoundMenuEnabled() const override;
+  void RepaintSoundIcon() override;
+  // MainWindowServices: the quick view's Play All.
+  void StopPlayer() override;
+  void PlayInPlayer(const std::string& path) override;
+
   // ---- MainScreen and MainWindowServices
   void SetPanel(const std::string& key, const std::string& text) override;
   std::string Panel(const std::string& key) const override;
@@ -191,6 +235,9 @@ private:
   bool BoxKeyPress(int i, QKeyEvent* k);
   bool KeyEventFilter(QObject* obj, QEvent* e);
   void DeliverMacroKey(const qivlib::MacroKey& key);
+  void BindUtilityCommands();
+  void BindMediaCommands();
+  void EnsurePlayers();
 
   CatalogState& st_;
   StartupState& ss_;
@@ -211,6 +258,9 @@ private:
   // The selection of a box before its key, for the key-up rules.
   std::optional<Selection> keySelection_;
   std::unique_ptr<QStyle> boxStyle_;
+  std::unique_ptr<MediaRules> media_;
+  std::unique_ptr<SoundPlayer> soundPlayer_;
+  std::unique_ptr<OutsidePlayer> outsidePlayer_;
 };
 
 }  // namespace qiv

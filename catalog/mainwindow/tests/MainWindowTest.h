@@ -39,6 +39,7 @@ struct ScriptedNeighbours : NeighbourServices {
   void frmCatMaint() override { Call("frmCatMaint"); }
   void frmMemo() override { Call("frmMemo"); }
   void frmPicSound() override { Call("frmPicSound"); }
+  void frmPicture() override { Call("frmPicture"); }
   void frmEditMacro() override { Call("frmEditMacro"); }
   int16_t PrepareExport() override {
     Call("PrepareExport");

@@ -29,6 +29,11 @@ public:
   void ShowCatSetup(const std::string& caption = "Catalog Setup");
   void ShowSrcDest();
   void ShowConfigCpy();
+  // The memo, macro and attachment editors and the picture window.
+  void ShowMemo();
+  void ShowEditMacro();
+  void ShowPicSound();
+  void ShowPicture();
   int16_t DoPrepareExport() { return PrepareExport(st_, export_, *this); }
   void DoExportEntries() { ExportEntries(st_, export_, *this); }
   ExportState& Export() { return export_; }

@@ -219,7 +219,7 @@ void AppendRaw(uint8_t* p, const uint8_t* item, uint32_t size) {
 // Encodes a leaf or branch item.
 uint32_t EncodeItem(uint8_t* out, const ItemRef& it, bool branch, uint32_t child) {
   out[0] = uint8_t(it.len);
-  std::memcpy(out + 1, it.key, it.len);
+  if (it.len > 0) std::memcpy(out + 1, it.key, it.len);  // an empty key may have no bytes at all
   St32(out + 1 + it.len, uint32_t(it.entry));
   if (branch) { St32(out + 5 + it.len, child); return it.len + 9; }
   return it.len + 5;

@@ -41,6 +41,12 @@ public:
                                              int /*maxLength*/) {
     return std::nullopt;
   }
+  // The name prompt in the mode tag ("0" letters and digits): the text
+  // typed, nullopt when cancelled.
+  virtual std::optional<std::string> AskName(const std::string& /*caption*/, const std::string& /*prompt*/,
+                                             int /*maxLength*/, const std::string& /*tag*/) {
+    return std::nullopt;
+  }
   // Lays the lines out afresh and applies the enabled states (after the
   // catalog may have changed).
   virtual void CatalogChanged() = 0;
@@ -106,6 +112,16 @@ public:
   // Utilities > Sort (Sort.cpp).
   void Sort();
 
+  // Utilities > ReIndex, Eliminate Deleted, Copy Entries and Set Security
+  // Code (Utilities.cpp); View > Search & Replace (Replace.cpp).
+  void ReIndex();
+  void EliminateDeleted();
+  void CopyEntries();
+  void SetSecurityCode();
+  void Replace();
+  void ReplaceInLine();
+  void ReplaceInAllLines();
+
   // The walks of browse modes 2 to 7 (Walks.cpp): each fills entry and
   // returns the entry found, or, after its end message, CurrentEntryNo or 0.
   float NextSearchMatch(EntryRecord& entry);
@@ -141,6 +157,7 @@ private:
   void ShowAt(float n, EntryRecord& entry);
   bool ReadAt(float n, EntryRecord& entry);
   void AfterWalk(float n, EntryRecord& entry);
+  void ReplaceRun(bool allLines);
   CatalogState& st_;
   MainScreen& screen_;
   NeighbourServices& neighbours_;
@@ -149,5 +166,9 @@ private:
 // The number typed in a prompt as an entry number; a text that is not a
 // number, or one too long to convert, gives a value above any entry count.
 double EntryNumberOf(const std::string& digits);
+
+// A failed write of a catalog file: the file-error box for the errors it
+// knows, else a message with the run-time error's text.
+void ShowWriteError(int error);
 
 }  // namespace qiv

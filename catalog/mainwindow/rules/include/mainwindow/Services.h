@@ -113,6 +113,10 @@ public:
   virtual void SetMainWindowEnabled(bool enabled) = 0;
   // The hidden menu item "&Prompt for Export Destination" is checked.
   virtual bool ExportPromptChecked() const { return false; }
+  // The main window's sound player stopped; a file (a play list) handed
+  // to the outside music player.
+  virtual void StopPlayer() {}
+  virtual void PlayInPlayer(const std::string& /*path*/) {}
 };
 
 }  // namespace qiv

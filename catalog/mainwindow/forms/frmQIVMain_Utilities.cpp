@@ -1,0 +1,48 @@
+// Utilities > ReIndex, Eliminate Deleted, Copy Entries and Set Security
+// Code, and View > Search & Replace.
+#include "frmEnterName.h"
+#include "frmQIVMain.h"
+#include "forms/Prompts.h"
+#include "platform/QtUi.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace qiv {
+
+void frmQIVMain::BindUtilityCommands() {
+  auto bind = [this](const char* name, void (frmQIVMain::*handler)()) {
+    connect(Action(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+  };
+  bind("mnuUReIndex", &frmQIVMain::mnuUReIndex_Click);
+  bind("mnuUEliminateDeleted", &frmQIVMain::mnuUEliminateDeleted_Click);
+  bind("mnuUCopyEntries", &frmQIVMain::mnuUCopyEntries_Click);
+  bind("mnuUSetSecurityCode", &frmQIVMain::mnuUSetSecurityCode_Click);
+  bind("mnuVReplace", &frmQIVMain::mnuVReplace_Click);
+}
+
+void frmQIVMain::mnuUReIndex_Click() { rules_.ReIndex(); }
+void frmQIVMain::mnuUEliminateDeleted_Click() { rules_.EliminateDeleted(); }
+void frmQIVMain::mnuUCopyEntries_Click() {
+  rules_.CopyEntries();
+  // The count of the open catalog may have grown.
+  SetPanel("Entry", MainWindowRules::EntryPanelText(st_.CurrentEntryNo));
+}
+void frmQIVMain::mnuUSetSecurityCode_Click() { rules_.SetSecurityCode(); }
+void frmQIVMain::mnuVReplace_Click() { rules_.Replace(); }
+
+std::optional<std::string> frmQIVMain::AskName(const std::string& caption, const std::string& prompt,
+                                               int maxLength, const std::string& tag) {
+  frmEnterName f(this);
+  f.setWindowTitle(plat::FromAnsi(caption));
+  f.lblUserAction->setText(plat::FromAnsi(prompt));
+  f.txtName->setMaxLength(std::max(1, maxLength));
+  f.Tag = QString::fromStdString(tag);
+  DialogCancelled = -1;
+  plat::ShowModal(f);
+  if (DialogCancelled != 0) return std::nullopt;
+  return plat::ToAnsi(f.txtName->text());
+}
+
+}  // namespace qiv

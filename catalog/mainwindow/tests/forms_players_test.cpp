@@ -1,0 +1,256 @@
+// The sound player on Qt Multimedia with a short WAV written here, and the
+// outside music player over D-Bus against a fake player on a private bus
+// (the fake runs on the system python3, which has the D-Bus bindings).
+#include "MprisPlayer.h"
+#include "QtSoundPlayer.h"
+#include "mainwindow/MediaRules.h"
+#include "testsupport/Files.h"
+#include "testsupport/QtUi.h"
+#include "testsupport/TempDir.h"
+
+#include <QDBusConnection>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+using namespace qiv;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+
+namespace {
+
+// A mono 16-bit WAV of ms milliseconds at 8000 samples a second.
+std::string Wav(int ms) {
+  const uint32_t samples = uint32_t(8 * ms), data = samples * 2;
+  std::string b;
+  auto u32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b += char((v >> (8 * i)) & 0xFF);
+  };
+  auto u16 = [&b](uint16_t v) {
+    b += char(v & 0xFF);
+    b += char(v >> 8);
+  };
+  b += "RIFF";
+  u32(36 + data);
+  b += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(8000);
+  u32(16000);
+  u16(2);
+  u16(16);
+  b += "data";
+  u32(data);
+  for (uint32_t i = 0; i < samples; ++i) u16(uint16_t((i % 16) < 8 ? 3000 : -3000));
+  return b;
+}
+
+class SoundPlayerTest : public testsupport::QtUiTest {
+protected:
+  TempDir dir{"sound"};
+};
+
+}  // namespace
+
+TEST_F(SoundPlayerTest, OpensAShortWavAndKnowsItsLength) {
+  testsupport::WriteFile(dir / "beep.wav", Wav(600));
+  QtSoundPlayer p;
+  p.SetFileName(dir / "beep.wav");
+  EXPECT_NEAR(p.Length(), 600, 50);
+  p.SetFileName(dir / "missing.wav");
+  EXPECT_EQ(p.Length(), 0);
+  testsupport::WriteFile(dir / "junk.wav", "not a sound at all");
+  p.SetFileName(dir / "junk.wav");
+  EXPECT_EQ(p.Length(), 0);
+}
+
+TEST_F(SoundPlayerTest, StartsAndEnds) {
+  if (!QtSoundPlayer::HasAudioOutput()) GTEST_SKIP() << "no audio output on this machine";
+  testsupport::WriteFile(dir / "beep.wav", Wav(300));
+  QtSoundPlayer p;
+  int started = 0, ended = 0;
+  p.Started = [&] { ++started; };
+  p.Ended = [&] { ++ended; };
+  p.PositionChanged = [] {};
+  p.SetFileName(dir / "beep.wav");
+  ASSERT_GT(p.Length(), 0);
+  p.Play();
+  EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return ended > 0; }, 20000));
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(ended, 1);
+}
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  ~Child() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+bool Spawn(Child& c, const std::vector<std::string>& args, int stdoutFd = -1) {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const int rc = posix_spawnp(&c.pid, argv[0], &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) c.pid = -1;
+  return rc == 0;
+}
+
+bool WaitFor(const std::function<bool()>& ready) {
+  for (int i = 0; i < 400; ++i) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+// A sound player that plays nothing: only the outside player matters here.
+class SilentSound : public SoundPlayer {
+public:
+  int32_t length = 0;
+  bool playing = false;
+  int32_t Position() const override { return 0; }
+  void SetPosition(int32_t) override {}
+  int32_t Length() const override { return length; }
+  void SetMp3Mode(int32_t) override {}
+  void SetFileName(const std::string& p) override { length = p.find("gone") == std::string::npos ? 5000 : 0; }
+  void SetVolume(int32_t) override {}
+  void Play() override {
+    playing = true;
+    Started();
+  }
+  void Stop() override {
+    if (!playing) return;
+    playing = false;
+    Ended();
+  }
+};
+
+class Controls : public MediaControls {
+public:
+  bool WindowVisible() const override { return false; }
+  void ShowPlayerControls(bool) override {}
+  void SetPositionMax(int) override {}
+  void SetPositionValue(int) override {}
+  int PositionValue() const override { return 0; }
+  int VolumeValue() const override { return 50; }
+  bool ThumbnailChecked() const override { return true; }
+  void SetThumbnailChecked(bool) override {}
+  bool PictureMenuEnabled() const override { return true; }
+  bool SoundMenuEnabled() const override { return true; }
+};
+
+class Screen : public MainScreen {
+public:
+  std::string attachments;
+  void SetPanel(const std::string&, const std::string&) override {}
+  std::string Panel(const std::string&) const override { return ""; }
+  std::string AttachmentText() const override { return attachments; }
+  void SetAttachmentText(const std::string&) override {}
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool) override {}
+  std::string BoxText(int) const override { return ""; }
+  void SetBoxText(int, const std::string&) override {}
+  void FocusFirstLine() override {}
+  bool ThumbnailOn() const override { return false; }
+  bool LoadThumbnail(const std::string&) override { return false; }
+  void SetThumbnail(Thumb) override {}
+  void SetSoundIcon(bool) override {}
+  void SetPictureMenu(bool) override {}
+  void SetSoundMenu(bool) override {}
+  void ShowSavingBox(float) override {}
+  void CloseSavingBox() override {}
+  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
+  void CatalogChanged() override {}
+};
+
+}  // namespace
+
+TEST_F(SoundPlayerTest, TheOutsidePlayerOverDBus) {
+  if (std::system("command -v dbus-daemon >/dev/null && /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
+    GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  Child bus;
+  ASSERT_TRUE(Spawn(bus, {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, pipeFds[1]));
+  ::close(pipeFds[1]);
+  std::string address;
+  char ch;
+  while (::read(pipeFds[0], &ch, 1) == 1 && ch != '\n') address += ch;
+  ::close(pipeFds[0]);
+  ASSERT_FALSE(address.empty());
+  QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(address), "mpris-test");
+  ASSERT_TRUE(connection.isConnected());
+
+  // No player on the bus: nothing is asked.
+  {
+    MprisPlayer none(connection);
+    EXPECT_FALSE(none.IsRunning());
+  }
+
+  // Playing or paused x OK or Cancel x the sound opens or not: exactly
+  // these calls reach the player.
+  struct Case {
+    const char* status;
+    bool ok;
+    const char* file;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"Playing", true, "song.wav", "Pause\nPlay\n"},
+      {"Playing", true, "gone.wav", "Pause\nPlay\n"},
+      {"Playing", false, "song.wav", ""},
+      {"Paused", true, "song.wav", ""},  // never started
+      {"Stopped", true, "song.wav", ""},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    const std::string log = dir / ("calls" + std::to_string(k++) + ".log");
+    Child fake;
+    ASSERT_TRUE(Spawn(fake, {"/usr/bin/python3", FAKE_MPRIS, address, log, c.status}));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(log).find("ready") != std::string::npos; }));
+    MprisPlayer outside(connection);
+    ASSERT_TRUE(WaitFor([&] { return outside.IsRunning(); }));
+    CatalogState st;
+    st.CatalogDir = dir.path();
+    Screen screen;
+    Controls controls;
+    NoNeighbours nb;
+    SilentSound sound;
+    MediaRules m(st, screen, controls, nb);
+    m.SetPlayers(&sound, &outside);
+    ui.answerDefaults = true;
+    ui.PushAnswer(c.ok ? plat::MsgResult::OK : plat::MsgResult::Cancel);
+    screen.attachments = std::string(c.file) + "\x01";
+    m.PlayWav();
+    sound.Stop();
+    EXPECT_EQ(ReadFile(log), std::string("ready\n") + c.calls) << c.status << c.ok << c.file;
+    if (c.ok && std::string(c.status) == "Playing") {
+      m.PlayInPlayer("/tmp/a list.m3u");
+      EXPECT_EQ(ReadFile(log), std::string("ready\n") + c.calls + "OpenUri file:///tmp/a%20list.m3u\n");
+    }
+  }
+  QDBusConnection::disconnectFromBus("mpris-test");
+}

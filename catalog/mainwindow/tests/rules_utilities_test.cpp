@@ -1,0 +1,569 @@
+// ReIndex, Eliminate Deleted, Copy Entries, Set Security Code and Search &
+// Replace on small catalogs on disk, with a scripted window and neighbours.
+#include "mainwindow/MainWindowRules.h"
+
+#include "forms/Prompts.h"
+#include "storage/AuxFiles.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+#include "storage/LineIndexes.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/Ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+using namespace qiv;
+
+namespace {
+
+class FakeScreen : public MainScreen {
+public:
+  std::map<std::string, std::string> panels;
+  std::array<std::string, kLineCount> boxes;
+  int disables = 0;
+  std::optional<std::string> name;  // the name prompt's answer
+  std::string askedCaption, askedPrompt, askedTag;
+  int askedLength = 0;
+  void SetPanel(const std::string& k, const std::string& t) override { panels[k] = t; }
+  std::string Panel(const std::string& k) const override { return panels.count(k) ? panels.at(k) : ""; }
+  std::string AttachmentText() const override { return boxes[20]; }
+  void SetAttachmentText(const std::string& t) override { boxes[20] = t; }
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool e) override { disables += e ? 0 : 1; }
+  std::string BoxText(int i) const override { return boxes[size_t(i)]; }
+  void SetBoxText(int i, const std::string& t) override { boxes[size_t(i)] = t; }
+  void FocusFirstLine() override {}
+  bool ThumbnailOn() const override { return false; }
+  bool LoadThumbnail(const std::string&) override { return false; }
+  void SetThumbnail(Thumb) override {}
+  void SetSoundIcon(bool) override {}
+  void SetPictureMenu(bool) override {}
+  void SetSoundMenu(bool) override {}
+  void ShowSavingBox(float) override {}
+  void CloseSavingBox() override {}
+  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> AskName(const std::string& caption, const std::string& prompt, int maxLength,
+                                     const std::string& tag) override {
+    askedCaption = caption;
+    askedPrompt = prompt;
+    askedLength = maxLength;
+    askedTag = tag;
+    return name;
+  }
+  void CatalogChanged() override {}
+};
+
+class FakeNeighbours : public NeighbourServices {
+public:
+  std::map<std::string, std::function<void()>> forms;
+  std::vector<std::string> calls;
+  bool Has(const std::string&) const override { return true; }
+  void Run(const std::string& n) {
+    calls.push_back(n);
+    if (forms.count(n)) forms[n]();
+  }
+  void frmSrcDest() override { Run("frmSrcDest"); }
+  void frmConfigCpy() override { Run("frmConfigCpy"); }
+  void frmSearchReplace() override { Run("frmSearchReplace"); }
+};
+
+class RecordingProgress : public ProgressView {
+public:
+  std::vector<std::string> messages;
+  std::vector<bool> cancels;
+  void ShowProgress(double, double, const std::string& m, bool cancel) override {
+    messages.push_back(m);
+    cancels.push_back(cancel);
+  }
+  void SetProgressValue(double) override {}
+  void CloseProgress() override {}
+};
+
+std::string Pad(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// An entry as {texts by line, deleted}.
+struct E {
+  std::map<int, std::string> lines;
+  bool deleted = false;
+  float memo = 0;
+  float next = 0, prev = 0;
+};
+
+class Utilities : public testsupport::UiTest {
+protected:
+  testsupport::TempDir dir{"utilities"};
+  CatalogState st;
+  FakeScreen screen;
+  FakeNeighbours nb;
+  RecordingProgress progress;
+  std::unique_ptr<MainWindowRules> w;
+
+  void SetUp() override {
+    ui.answerDefaults = true;
+    st.CatalogDir = dir.path();
+    st.ProgramDir = dir.path();
+    st.IniPath = dir / "QIV.INI";
+    st.Progress.SetView(&progress);
+    for (int i = 0; i < kLineCount; ++i) st.LineMap[size_t(i)] = int16_t(i);
+  }
+  void TearDown() override { st.Files->CloseAll(); }
+
+  // Makes catalog name with the line widths and types given and entries.
+  void Make(const std::string& name, const std::map<int, std::pair<int, int16_t>>& lines, const std::vector<E>& entries,
+            const FormulaTable& formulas = {}) {
+    CatalogState cs;
+    cs.CatalogDir = dir.path();
+    LineDefTable defs;
+    CatalogHeader h;
+    NewCatalogDefaults(cs, name, defs, h);
+    for (const auto& [i, wt] : lines) {
+      h.LineLengths[size_t(i)] = int16_t(wt.first);
+      defs[size_t(i)].LineType = wt.second;
+    }
+    h.RecordLength = int16_t(RecordLengthFor(h));
+    cs.Formulas = formulas;
+    CreateCatalog(cs, JoinPath(cs.CatalogDir, name), defs, h);
+    const int16_t f = OpenCatalog(cs, cs.CatalogDir, name);
+    ASSERT_GT(f, 0);
+    float n = 0;
+    for (const E& e : entries) {
+      EntryRecord r;
+      r.Status = e.deleted ? kStatusDeleted : kStatusActive;
+      for (const auto& [i, t] : e.lines) r.Lines[size_t(i)] = t;
+      r.MemoNo = e.memo;
+      r.NextEntry = e.next;
+      r.PrevEntry = e.prev;
+      n += 1;
+      ASSERT_EQ(WriteEntry(cs, r, cs.CurrentHeader, n, f), 0);
+    }
+    cs.CurrentHeader.EntryCount = n;
+    WriteCatalogHeader(cs, f, cs.CurrentHeader);
+    cs.Files->Close(f);  // the file table is shared with st
+  }
+  // Opens name as the open catalog.
+  void Open(const std::string& name) {
+    const int16_t f = OpenCatalog(st, st.CatalogDir, name);
+    ASSERT_GT(f, 0);
+    st.CatalogName = name;
+    st.CatalogFileNo = f;
+    ReadCatalogSettings(st, JoinPath(st.CatalogDir, name), st.CurrentSettings);
+    w = std::make_unique<MainWindowRules>(st, screen, nb);
+    DialogCancelled = 0;
+  }
+  // BOOKS: line 0 TITLE keyed (12), line 1 NOTE (8), line 20 FILES (20).
+  void Books(const std::vector<E>& entries) {
+    Make("BOOKS", {{0, {12, kLineKeyed}}, {1, {8, kLinePlain}}, {20, {20, kLinePlain}}}, entries);
+    Open("BOOKS");
+  }
+  EntryRecord Read(float n, const std::string& name = "") {
+    EntryRecord r;
+    if (name.empty()) {
+      ReadEntry(st, r, st.CurrentHeader, n, st.CatalogFileNo);
+      return r;
+    }
+    CatalogState cs;
+    cs.CatalogDir = dir.path();
+    const int16_t f = OpenCatalog(cs, cs.CatalogDir, name);
+    ReadEntry(cs, r, cs.CurrentHeader, n, f);
+    cs.Files->Close(f);
+    return r;
+  }
+  float CountOf(const std::string& name) {
+    CatalogState cs;
+    cs.CatalogDir = dir.path();
+    const int16_t f = OpenCatalog(cs, cs.CatalogDir, name);
+    const float n = cs.CurrentHeader.EntryCount;
+    cs.Files->Close(f);
+    return n;
+  }
+  // The entries of line's index in key order.
+  std::vector<float> Keys(int16_t line) {
+    int16_t h = -1;
+    std::vector<float> v;
+    if (!IdxOpen(dir / IndexFileName(line, st.CatalogName), h, 0)) return {-1};
+    for (float n = IdxFirst(h); n > 0; n = IdxNext(h)) v.push_back(n);
+    IdxClose(h);
+    return v;
+  }
+  std::string Bytes(const std::string& file) { return testsupport::ReadFile(dir / file); }
+  void CancelAtStep(int k) {
+    ui.onPump = [this, k] {
+      if (st.Progress.state.ProgressCount == k) st.Progress.CancelPressed();
+    };
+  }
+};
+
+}  // namespace
+
+// Entries enough for the progress box (which shows from 150 on): the
+// entries given, then "Zz" fillers.
+std::vector<E> Many(std::vector<E> first, size_t total = 200) {
+  while (first.size() < total) first.push_back({{{0, "Zz"}}});
+  return first;
+}
+
+// ---- ReIndex
+
+TEST_F(Utilities, ReIndexLeavesDeletedEntriesOut) {
+  Books(Many({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}, {{{0, "Carrie"}}}, {{{0, "Beloved"}}}}));
+  std::filesystem::remove(dir / IndexFileName(0, "BOOKS"));
+  w->ReIndex();
+  const std::vector<float> keys = Keys(0);
+  ASSERT_EQ(keys.size(), 199u);
+  EXPECT_EQ(std::vector<float>(keys.begin(), keys.begin() + 3), (std::vector<float>{4, 3, 1}));
+  ASSERT_EQ(progress.messages.size(), 1u);
+  EXPECT_EQ(progress.messages[0], "Alphabetizing keyed lines (building indexes)...");
+  EXPECT_TRUE(progress.cancels[0]);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(Utilities, ReIndexOfASortedCatalogSaysToResort) {
+  Books(Many({{{{0, "Dune"}}}, {{{0, "Anna"}}}}));
+  st.CurrentSettings.SortFlag = 1.0f;
+  st.CurrentSettings.SortLevelCount = 1;
+  st.SortLines[0] = 0;
+  w->ReIndex();
+  ASSERT_EQ(progress.messages.size(), 1u);
+  EXPECT_EQ(progress.messages[0],
+            "Building Indexes.  If you wish your catalog to be sorted, please re-sort after indexing.");
+  EXPECT_EQ(Keys(0).size(), 200u);
+  EXPECT_EQ(Keys(0)[0], 2);
+}
+
+TEST_F(Utilities, ReIndexOfAnEmptyCatalogLeavesEmptyIndexes) {
+  Books({});
+  w->ReIndex();
+  EXPECT_TRUE(std::filesystem::exists(dir / IndexFileName(0, "BOOKS")));
+  EXPECT_EQ(Keys(0), std::vector<float>{});
+  EXPECT_TRUE(progress.messages.empty());
+}
+
+TEST_F(Utilities, ReIndexCancelledDeletesTheIndexFiles) {
+  Books(Many({}));
+  CancelAtStep(10);
+  w->ReIndex();
+  EXPECT_FALSE(std::filesystem::exists(dir / IndexFileName(0, "BOOKS")));
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Indexing aborted. Index files have been deleted."});
+  EXPECT_EQ(screen.disables, 1);
+}
+
+// ---- Eliminate Deleted
+
+TEST_F(Utilities, EliminateDeletedAnsweredNoChangesNothing) {
+  Books({{{{0, "A"}}}, {{{0, "B"}}, true}});
+  const std::string before = Bytes("BOOKS.DAT");
+  ui.PushAnswer(plat::MsgResult::No);
+  w->EliminateDeleted();
+  EXPECT_EQ(Bytes("BOOKS.DAT"), before);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0], "This operation will PERMANENTLY erase all\nrecords marked as deleted. Proceed?");
+  EXPECT_EQ(ui.Transcript()[0].buttons, plat::MsgButtons::YesNo);
+  EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Question);
+}
+
+TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
+  Books({{{{0, "One"}}, false, 0, 2, 1},
+         {{{0, "Two"}}, true},
+         {{{0, "Three"}, {1, "memo"}}, false, 1, 4, 1},
+         {{{0, "Four"}}, false, 2, 4, 3}});
+  st.CurrentSettings.SortFlag = 1.0f;
+  const std::string before = Bytes("BOOKS.DAT");
+  const size_t rec = size_t(st.CurrentHeader.RecordLength);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  w->EliminateDeleted();
+  EXPECT_EQ(st.CurrentHeader.EntryCount, 3);
+  EXPECT_EQ(CountOf("BOOKS"), 3);
+  EXPECT_EQ(Read(2).Lines[0], Pad("Three", 12));
+  EXPECT_EQ(Read(2).MemoNo, 1);
+  EXPECT_EQ(Read(2).NextEntry, 4);
+  EXPECT_EQ(Read(3).Lines[0], Pad("Four", 12));
+  EXPECT_EQ(Read(3).MemoNo, 2);
+  // Slot 4 keeps the old entry 4's bytes.
+  const std::string after = Bytes("BOOKS.DAT");
+  EXPECT_EQ(after.substr(4 * rec, rec), before.substr(4 * rec, rec));
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_EQ(ui.Messages().back(),
+            "This catalog should now be re-indexed.  Go to the Utilities Menu and select the Re-Index option.");
+}
+
+TEST_F(Utilities, ThePurgeCannotBeCancelled) {
+  Books(Many({{{{0, "One"}}, true}}));
+  CancelAtStep(10);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  w->EliminateDeleted();
+  EXPECT_EQ(st.CurrentHeader.EntryCount, 199);
+  EXPECT_EQ(progress.messages, std::vector<std::string>{"Purging deleted entries...."});
+  EXPECT_FALSE(progress.cancels[0]);
+}
+
+TEST_F(Utilities, EliminateDeletedWithoutDeletedEntriesRewritesInPlace) {
+  Books({{{{0, "One"}}}, {{{0, "Two"}}}});
+  const std::string before = Bytes("BOOKS.DAT");
+  ui.PushAnswer(plat::MsgResult::Yes);
+  w->EliminateDeleted();
+  EXPECT_EQ(Bytes("BOOKS.DAT"), before);
+  EXPECT_EQ(ui.Messages().size(), 2u);
+}
+
+TEST_F(Utilities, EliminateDeletedOnAReadOnlyCatalogDoesNothing) {
+  Books({{{{0, "One"}}, true}});
+  st.CatalogReadOnly = -1;
+  w->EliminateDeleted();
+  EXPECT_TRUE(ui.Transcript().empty());
+}
+
+// ---- Copy Entries
+
+class CopyEntries : public Utilities {
+protected:
+  FormulaTable ownFormulas{};
+  void SetUp() override {
+    Utilities::SetUp();
+    // SRC: line 0 (10), line 1 (6); TGT: line 0 (4), line 1 (10), line 2 (0
+    // width), line 3 (8), and a formula of its own on line 4.
+    FormulaTable srcFormulas{};
+    srcFormulas[3] = {0, 1, 0, -1};
+    Make("SRC", {{0, {10, kLinePlain}}, {1, {6, kLinePlain}}, {3, {6, kLinePlain}}},
+         {{{{0, "Longtitle1"}, {1, "ab"}}}, {{{0, "Short"}, {1, "cdefgh"}}, true}}, srcFormulas);
+    Make("TGT", {{0, {4, kLinePlain}}, {1, {10, kLinePlain}}, {3, {8, kLinePlain}}}, {{{{0, "Old"}}}});
+    ownFormulas[5] = {1, 2, 2, -1};
+    Make("OPEN", {{0, {8, kLinePlain}}, {5, {8, kLinePlain}}}, {{{{0, "Open1"}}}}, ownFormulas);
+    Open("OPEN");
+  }
+  void Choose(const std::string& source, const std::string& target, bool cancelMap = false) {
+    nb.forms["frmSrcDest"] = [this, source, target] {
+      st.CopySource = source;
+      st.CopyTarget = target;
+      DialogCancelled = 0;
+    };
+    nb.forms["frmConfigCpy"] = [this, cancelMap, source] {
+      // The map form reads the source's definition too.
+      LineDefTable d;
+      CatalogHeader h;
+      ReadCatalogDefinition(st, st.CatalogDir, source, d, h);
+      DialogCancelled = cancelMap ? -1 : 0;
+    };
+  }
+};
+
+TEST_F(CopyEntries, LinesAreCutPaddedAndMapped) {
+  st.LineMap[3] = 1;  // target line 3 gets source line 1
+  Choose("SRC", "TGT");
+  w->CopyEntries();
+  EXPECT_EQ(CountOf("TGT"), 3);
+  const EntryRecord a = Read(2, "TGT"), b = Read(3, "TGT");
+  EXPECT_EQ(a.Lines[0], "Long");
+  EXPECT_EQ(a.Lines[1], Pad("ab", 10));
+  EXPECT_EQ(a.Lines[2], "");
+  EXPECT_EQ(a.Lines[3], Pad("ab", 8));
+  EXPECT_EQ(a.Status, kStatusActive);
+  // The deleted source entry is copied as an active one.
+  EXPECT_EQ(b.Lines[0], "Shor");
+  EXPECT_EQ(b.Status, kStatusActive);
+  EXPECT_EQ(b.MemoNo, 0);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"2 entries were copied from SRC to TGT."});
+  EXPECT_EQ(st.Formulas, ownFormulas);
+}
+
+TEST_F(CopyEntries, ACancelledMapGivesTheFormulasBack) {
+  Choose("SRC", "TGT", true);
+  w->CopyEntries();
+  EXPECT_EQ(st.Formulas, ownFormulas);
+  EXPECT_EQ(CountOf("TGT"), 1);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(CopyEntries, ASelfCopyDoublesTheCatalog) {
+  Choose("OPEN", "OPEN");
+  w->CopyEntries();
+  EXPECT_EQ(st.CurrentHeader.EntryCount, 2);
+  EXPECT_EQ(CountOf("OPEN"), 2);
+  EXPECT_EQ(Read(2).Lines[0], Pad("Open1", 8));
+  EXPECT_EQ(st.CurrentEntryNo, 3);  // the screen is cleared for a new entry
+  EXPECT_EQ(screen.panels["Entry"], "Entry # 3");
+  EXPECT_EQ(st.Formulas, ownFormulas);
+}
+
+TEST_F(CopyEntries, CancelLeavesTheTargetHeader) {
+  Make("SRC", {{0, {10, kLinePlain}}}, Many({}));
+  Choose("SRC", "TGT");
+  const std::string header = Bytes("TGT.DAT").substr(0, 54);
+  CancelAtStep(2);
+  w->CopyEntries();
+  EXPECT_EQ(Bytes("TGT.DAT").substr(0, 54), header);
+  EXPECT_EQ(CountOf("TGT"), 1);
+  EXPECT_TRUE(ui.Messages().empty());
+  EXPECT_EQ(progress.messages, std::vector<std::string>{"Copying Entries...."});
+}
+
+TEST_F(CopyEntries, AReadOnlyOpenTargetIsRefused) {
+  Choose("SRC", "OPEN");
+  st.CatalogReadOnly = -1;
+  const std::string before = Bytes("OPEN.DAT");
+  w->CopyEntries();
+  EXPECT_EQ(Bytes("OPEN.DAT"), before);
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(st.Formulas, ownFormulas);
+}
+
+// ---- Set Security Code
+
+TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
+  Books({});
+  struct Case {
+    std::optional<std::string> typed;
+    bool stored;
+    int code;
+  };
+  const Case cases[] = {{"123", true, 123}, {"7", true, 7}, {"12a", false, 0}, {"abc", false, 0},
+                        {std::nullopt, false, 0}};
+  for (const Case& c : cases) {
+    std::string before(120, 'x');
+    testsupport::WriteFile(dir / "BRENLOW.SET", before);
+    ReadProgramSettings(st);  // as the window's load reads them
+    ui.ClearTranscript();
+    screen.name = c.typed;
+    w->SetSecurityCode();
+    EXPECT_EQ(screen.askedCaption, "Set Security Code");
+    EXPECT_EQ(screen.askedPrompt, "Enter 3-Digit Number");
+    EXPECT_EQ(screen.askedLength, 3);
+    EXPECT_EQ(screen.askedTag, "0");
+    const std::string after = Bytes("BRENLOW.SET");
+    if (c.stored) {
+      std::string expected = before;
+      CatalogState cs;
+      cs.ProgramDir = dir.path();
+      ReadProgramSettings(cs);
+      EXPECT_EQ(cs.SecurityCode, c.code);
+      EXPECT_EQ(uint8_t(after[84]) | (uint8_t(after[85]) << 8), c.code);
+      expected[84] = after[84];
+      expected[85] = after[85];
+      EXPECT_EQ(after, expected) << "only the code's two bytes change";
+    } else {
+      EXPECT_EQ(after, before) << (c.typed ? *c.typed : "cancel");
+      EXPECT_EQ(ui.Messages(), c.typed ? std::vector<std::string>{"Invalid Code"} : std::vector<std::string>{});
+    }
+  }
+}
+
+// ---- Search & Replace
+
+class Replace : public Utilities {
+protected:
+  void Run(const std::string& find, const std::string& with, int16_t line, bool all, float from = 1,
+           int16_t caseSensitive = 0) {
+    nb.forms["frmSearchReplace"] = [=, this] {
+      st.SearchText = find;
+      st.ReplaceText = with;
+      st.ReplaceLine = line;
+      st.ReplaceAllLines = all ? -1 : 0;
+      st.ReplaceFrom = from;
+      st.CaseSensitive = caseSensitive;
+      DialogCancelled = 0;
+    };
+    w->Replace();
+  }
+};
+
+TEST_F(Replace, OneLineTable) {
+  struct Case {
+    const char* text;
+    const char* find;
+    const char* with;
+    int16_t caseSensitive;
+    const char* result;  // nullptr: no match
+  };
+  const Case cases[] = {
+      {"Cat hat", "at", "attle", 0, "Cattle h"},    // longer: cut at the width (8)
+      {"Cattle", "ttle", "", 0, "Ca      "},        // shorter: padded
+      {"Cat", "t ", "X", 0, nullptr},               // trailing blanks are not searched
+      {"cat", "CAT", "Dog", 0, "Dog     "},         // case ignored
+      {"cat", "CAT", "Dog", -1, nullptr},           // case kept
+  };
+  for (const Case& c : cases) {
+    Books({{{{0, "Key"}, {1, c.text}}}});
+    ui.ClearTranscript();
+    Run(c.find, c.with, 1, false, 1, c.caseSensitive);
+    const EntryRecord r = Read(1);
+    if (c.result) {
+      EXPECT_EQ(r.Lines[1], c.result) << c.text;
+      EXPECT_TRUE(ui.Messages().empty());
+    } else {
+      EXPECT_EQ(r.Lines[1], Pad(c.text, 8)) << c.text;
+      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
+      EXPECT_EQ(ui.BeepCount(), 1);
+    }
+    st.Files->CloseAll();
+  }
+}
+
+TEST_F(Replace, AllLinesCountLinesAndWriteEachEntryOnce) {
+  // Three lines of entry 1 match; entry 2 is deleted and matches too.
+  Books({{{{0, "xa"}, {1, "xb"}, {20, "xc"}}}, {{{0, "xd"}}, true}, {{{1, "none"}}}});
+  Run("x", "y", 0, true);
+  EXPECT_EQ(Read(1).Lines[0], Pad("ya", 12));
+  EXPECT_EQ(Read(1).Lines[1], Pad("yb", 8));
+  EXPECT_EQ(Read(1).Lines[20], Pad("yc", 20));
+  EXPECT_EQ(Read(2).Lines[0], Pad("yd", 12));
+  EXPECT_EQ(Read(2).Status, kStatusDeleted);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
+TEST_F(Replace, ProgressTextsAndCancel) {
+  Books(Many({}));
+  CancelAtStep(10);
+  Run("Zz", "Yy", 0, true);
+  EXPECT_EQ(progress.messages, std::vector<std::string>{"Replacing Globally...."});
+  // Cancel pressed during step 10 ends the run before entry 10.
+  EXPECT_EQ(Read(9).Lines[0], Pad("Yy", 12));
+  EXPECT_EQ(Read(10).Lines[0], Pad("Zz", 12));
+  ui.onPump = nullptr;
+  Run("Zz", "Yy", 0, false);
+  EXPECT_EQ(progress.messages.back(), "Replacing ....");
+}
+
+TEST_F(Replace, StartsWhereAsked) {
+  for (float from : {0.0f, 3.0f}) {
+    Books({{{{1, "a"}}}, {{{1, "a"}}}, {{{1, "a"}}}});
+    Run("a", "b", 1, false, from);
+    EXPECT_EQ(Read(1).Lines[1], Pad(from == 0 ? "b" : "a", 8)) << from;
+    EXPECT_EQ(Read(2).Lines[1], Pad(from == 0 ? "b" : "a", 8)) << from;
+    EXPECT_EQ(Read(3).Lines[1], Pad("b", 8)) << from;
+    st.Files->CloseAll();
+  }
+}
+
+TEST_F(Replace, KeysFollowTheTexts) {
+  Books({{{{0, "Zebra"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}});
+  BuildLineIndex(st, 0, st.CurrentHeader, st.CatalogFileNo, "BOOKS");
+  Run("Z", "B", 0, false);
+  // Bebra 1 comes after Apple 2 and the deleted entry has no key.
+  EXPECT_EQ(Keys(0), (std::vector<float>{2, 1}));
+  int16_t h = -1;
+  ASSERT_TRUE(IdxOpen(dir / IndexFileName(0, "BOOKS"), h, 0));
+  EXPECT_EQ(IdxFind(h, "BEB"), 1);
+  EXPECT_EQ(IdxFind(h, "ZEB"), 0);
+  IdxClose(h);
+}
+
+TEST_F(Replace, NothingRunsOnAReadOnlyCatalog) {
+  Books({{{{1, "a"}}}});
+  st.CatalogReadOnly = -1;
+  const std::string before = Bytes("BOOKS.DAT");
+  Run("a", "b", 1, false);
+  EXPECT_EQ(Bytes("BOOKS.DAT"), before);
+  EXPECT_TRUE(nb.calls.empty());
+  EXPECT_TRUE(ui.Transcript().empty());
+}
