@@ -1,7 +1,9 @@
 // Times the archive manager's list on one archive, offscreen: LoadArchive
 // until the first rows are painted (classic style, and explorer style at
-// the root), then each sort code with its repaint. Prints one line per
-// figure in seconds.
+// the root), then each sort code with its repaint, then Find Now "*.txt"
+// over the whole archive with its repaint. Prints one line per figure in
+// seconds.
+#include "TDlgSelect.h"
 #include "TFrmMain.h"
 #include "platform/QtUi.h"
 
@@ -42,6 +44,14 @@ int main(int argc, char** argv) {
       w.SortBy(code);
       std::printf("sort%d %.6f\n", code, Paint(w, t));
     }
+    w.mnuSelectWithWildcardClick();
+    w.DlgSelect->EdtWildcard->setEditText("*.txt");
+    QApplication::processEvents();
+    t.restart();
+    w.DlgSelect->btnFindClick();
+    const double find = Paint(w, t);
+    std::printf("find_txt %.6f rows=%d\n", find, w.ItemCount);
+    w.DlgSelect->btnCloseClick();
     w.close();
   }
   return 0;

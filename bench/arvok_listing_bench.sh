@@ -2,8 +2,10 @@
 # The archive manager's list on the 65,535-entry archive of
 # bench/zip_list_bench.sh, offscreen: LoadArchive to the first painted rows
 # (classic style; explorer style at the root) and each sort code, against
-# "unzip -Z1 ARCHIVE | sort -f" in the same run. Prints the medians and the
-# ratios (targets: open and show <= 1.0, each sort <= 0.5).
+# "unzip -Z1 ARCHIVE | sort -f" in the same run, and Find Now "*.txt" over
+# the whole archive against "unzip -Z1 ARCHIVE | grep -i '\.txt$'". Prints
+# the medians and the ratios (targets: open and show <= 1.0, each sort and
+# the find <= 0.5).
 #   bench/arvok_listing_bench.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,10 +26,13 @@ export QT_QPA_PLATFORM=offscreen HOME="$work" XDG_RUNTIME_DIR="$work/run" SUITE_
 now() { date +%s.%N; }
 : >"$work/ours.txt"
 peer=()
+grep_peer=()
 for _ in $(seq "$RUNS"); do
   "$OURS" "$ARCHIVE" 2>/dev/null >>"$work/ours.txt"
   t0=$(now); unzip -Z1 "$ARCHIVE" | LC_ALL=C sort -f >/dev/null; t1=$(now)
   peer+=("$(awk "BEGIN {print $t1 - $t0}")")
+  t0=$(now); unzip -Z1 "$ARCHIVE" | grep -i '\.txt$' >/dev/null; t1=$(now)
+  grep_peer+=("$(awk "BEGIN {print $t1 - $t0}")")
 done
 median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 mp=$(printf '%s\n' "${peer[@]}" | median)
@@ -39,3 +44,7 @@ for key in open_classic open_explorer sort1 sort2 sort3 sort4 sort5 sort6 sort7;
   case $key in open_*) target=1.00 ;; esac
   printf '%-14s %.3f s   ratio %.2f (target <= %s)\n' "$key" "$m" "$(awk "BEGIN {print $m / $mp}")" "$target"
 done
+mg=$(printf '%s\n' "${grep_peer[@]}" | median)
+m=$(awk '$1 == "find_txt" {print $2}' "$work/ours.txt" | median)
+printf 'unzip -Z1 | grep -i (median) %.3f s\n' "$mg"
+printf '%-14s %.3f s   ratio %.2f (target <= 0.50)\n' find_txt "$m" "$(awk "BEGIN {print $m / $mg}")"

@@ -2,7 +2,8 @@
 # Starts the archive manager on a demo archive, build/demo/arvok/Demo.zip,
 # made on first run with tools/zipcli from a small tree of nested,
 # mixed-case folders with text files and one encrypted entry. Beside it,
-# Install.zip carries a setup program (a shell script) for Tools, Install.
+# Install.zip carries a setup program (a shell script) for Tools, Install,
+# and the folder Loose holds loose files to add.
 # Usage: scripts/demo-arvok.sh ARVOK_EXE [args...]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,6 +30,18 @@ if [ ! -f "$ZIP" ]; then
   mkdir -p "$DEMO"
   (cd "$tree" && "$zipcli" add "$ZIP" --recurse --dirnames README.TXT Docs Pictures src >/dev/null)
   (cd "$tree" && "$zipcli" add "$ZIP" --password demo Secret.txt >/dev/null)
+fi
+# Loose files to add (Edit, Add ... or File, New Archive ...).
+LOOSE=$DEMO/Loose
+if [ ! -d "$LOOSE" ]; then
+  mkdir -p "$LOOSE/Photos/2024" "$LOOSE/Notes"
+  printf 'Shopping: bread, milk, apples.\n' > "$LOOSE/Notes/shopping.txt"
+  printf 'Call the plumber on Monday.\n' > "$LOOSE/Notes/todo.txt"
+  seq 1 20000 > "$LOOSE/numbers.csv"
+  head -c 30000 /dev/urandom > "$LOOSE/Photos/2024/lake.raw"
+  head -c 12000 /dev/urandom > "$LOOSE/Photos/portrait.raw"
+  printf 'These files are not in any archive yet.\n' > "$LOOSE/ReadMe.txt"
+  printf 'hidden settings\n' > "$LOOSE/.settings"
 fi
 INSTALL=$DEMO/Install.zip
 if [ ! -f "$INSTALL" ]; then

@@ -139,8 +139,11 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
   }
   if (!req.defaultSuffix.empty()) dlg.setDefaultSuffix(Q(req.defaultSuffix));
   if (!req.fileName.empty()) dlg.selectFile(Q(req.fileName));
+  if (req.filterIndex > 0 && req.filterIndex <= dlg.nameFilters().size())
+    dlg.selectNameFilter(dlg.nameFilters().at(req.filterIndex - 1));
   std::vector<std::string> out;
   if (dlg.exec() != QDialog::Accepted) return out;
+  if (req.chosenFilter) *req.chosenFilter = int(dlg.nameFilters().indexOf(dlg.selectedNameFilter())) + 1;
   for (const QString& f : dlg.selectedFiles()) out.push_back(S(f));
   return out;
 }

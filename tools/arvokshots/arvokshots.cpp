@@ -1,17 +1,24 @@
 // arvokshots OUTDIR ARCHIVE: renders the archive manager's main window on
 // ARCHIVE (explorer and classic styles, the history page), the progress
-// dialog and the About box into PNG files.
+// dialog, the About box, the Add dialog with its panel (on the demo's
+// Loose folder beside ARCHIVE), the password prompt and Find Files with
+// its results into PNG files.
 #include "AboutBox.h"
+#include "CustAddDlg.h"
 #include "Shots.h"
 #include "TDlgCustomize.h"
 #include "TDlgDragDrop.h"
 #include "TDlgMakeExe.h"
+#include "TDlgPassword.h"
+#include "TDlgSelect.h"
 #include "TDlgProgress.h"
 #include "TFrmMain.h"
 #include "app/Misc.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QStackedWidget>
@@ -85,6 +92,43 @@ int main(int argc, char** argv) {
   AboutBox about(&w);
   ok &= Save(about, dir, "arvok-about");
   about.hide();
+
+  // Add: the dialog on the loose files, two of them selected, with its panel.
+  const QString loose = QString::fromStdString(FolderPart(archive)) + "Loose";
+  plat::RegisterDialogHandler("AddDialog", [&](QDialog& d) {
+    auto& f = static_cast<QFileDialog&>(d);
+    f.setDirectory(loose);
+    d.resize(640, 480);
+    d.show();
+    for (int i = 0; i < 30; ++i) {
+      QApplication::processEvents();
+      QThread::msleep(20);
+    }
+    f.selectFile("\"Notes\" \"ReadMe.txt\"");
+    if (auto* p = d.findChild<CustAddDlg*>("CustAddDlg")) {
+      p->cb502->setCurrentIndex(1);
+      p->chk601->setChecked(true);
+    }
+    ok &= Save(d, dir, "arvok-AddDialog");
+    return 0;
+  });
+  w.BtnAddToArchiveClick();
+  plat::ClearDialogHandlers();
+
+  TDlgPassword password(&w);
+  password.EdtPassword->setText("secret");
+  ok &= Save(password, dir, "arvok-TDlgPassword");
+  password.hide();
+
+  // Find Files: the dialog after Find Now, and the main list's results.
+  w.mnuSelectWithWildcardClick();
+  TDlgSelect& find = *w.DlgSelect;
+  find.EdtWildcard->setEditText("*.txt");
+  find.btnFindClick();
+  ok &= Save(find, dir, "arvok-TDlgSelect");
+  find.hide();
+  ok &= Save(w, dir, "arvok-search-results");
+  find.btnCloseClick();
 
   ok &= ShotOperations(w, dir);
   {

@@ -1,6 +1,7 @@
 #include "TFrmMain.h"
 
 #include "AboutBox.h"
+#include "CustDlg.h"
 #include "HistoryModel.h"
 #include "IconCache.h"
 #include "TDlgProgress.h"
@@ -166,6 +167,7 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   ZipArchiver.OnProgress = [this](zip::TZipArchiver&, zip::ProgressType t, const std::string& n, int64_t v) {
     ZipArchiverProgress(t, n, v);
   };
+  BuildAddCommands();
   FormCreate();
 }
 
@@ -769,6 +771,8 @@ void TFrmMain::FormCreate() {
   Recent = LoadRecent();
   MRUManagerChange();
   ApplyFormStorage();
+  // A verb process answers as one from the start.
+  if (CommandLineStepOf(Args) == arvok::CommandLineStep::RunVerb) IdentityValue = kVerbIdentityValue;
   StartListening();
 }
 
@@ -1089,6 +1093,7 @@ void TFrmMain::UpdateCommands() {
   BtnBack->setEnabled(commands_.backButton);
   if (commands_.backButton) BtnBack->setToolTip("Back");
   mnuBack->setEnabled(commands_.backMenu);
+  UpdateAddCommands();
   UpdateSettingsCommands();
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
@@ -1630,8 +1635,7 @@ void TFrmMain::CommandLineStep() {
       show();
       break;
     case arvok::CommandLineStep::RunVerb:
-      IdentityValue = kVerbIdentityValue;
-      if (RunCommandLine) RunCommandLine();
+      RunCommandLine();
       break;
     case arvok::CommandLineStep::OpenArchive:
       OpenCommandLineArchive();

@@ -4,6 +4,7 @@
 // toolbar, the header and a three-part status bar. It owns the archive
 // component and the listing; the decisions live in the rules library.
 #include "ListingModel.h"
+#include "app/AddRules.h"
 #include "app/Customize.h"
 #include "app/DragDrop.h"
 #include "app/Listing.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,7 +47,9 @@ namespace arvok {
 class ClickLabel;
 class EllipsisPanel;
 class HistoryModel;
+class TCustomOpenDialog;
 class TDlgProgress;
+class TDlgSelect;
 class TFrmView;
 class TDlgDragDrop;
 class TDlgMakeExe;
@@ -246,9 +250,56 @@ public:
   int PeerActivations = 0;
   void OpenCommandLineArchive();
   void CommandLineStep();
-  // Runs a command-line verb; the commands that carry them are not part of
-  // this window yet.
-  std::function<void()> RunCommandLine;
+
+  // ---- Add, New Archive, Find Files and the command-line verbs ----
+  // (TFrmMainAdd.cpp, TFrmMainFind.cpp, TFrmMainVerbs.cpp)
+  QAction *mnuNewArchive = nullptr, *BtnNewArchive = nullptr, *mnuAdd = nullptr, *BtnAddToArchive = nullptr,
+          *popAdd = nullptr, *mnuSelectWithWildcard = nullptr;
+  int AddCompressionIndex = 0;
+  int AddActionIndex = 0;
+  uint8_t AddSpanIndex = 0;
+  bool AddIncludeFolders = false, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
+  AddChoices CurrentAddChoices() const;
+  std::unique_ptr<TCustomOpenDialog> AddDialog;
+  static inline bool FirstAddDialog = true;
+  static inline std::string NewArchiveFolder;
+  static inline int NewArchiveFilterIndex = -1;
+  TDlgSelect* DlgSelect = nullptr;
+  void BuildAddCommands();
+  void UpdateAddCommands();
+  void BtnAddToArchiveClick();
+  void AddDialogInitDone(TCustomOpenDialog& sender);
+  void AddDialogFileOK(TCustomOpenDialog& sender);
+  void PerformAdd(std::vector<std::string> files, bool keepFolderNames);
+  // The password, or nullopt when the prompt was cancelled.
+  std::optional<std::string> AskPassword();
+  bool NewArchiveDialog();
+  void BtnNewArchiveClick();
+  void mnuSelectWithWildcardClick();
+  // True when the archive's drive is removable.
+  bool ArchiveOnRemovableDrive() const;
+  // The verb of the command line (the window stays hidden); ends the run
+  // with a queued exit of VerbExitCode.
+  void RunCommandLine();
+  void CmdExtractTo(const std::string& P);
+  void CmdExtractToFolder(const std::string& P);
+  void CmdExtractHere(const std::string& P);
+  void CmdQuickAdd(const std::string& P);
+  int VerbExitCode = 0;
+  // Ends a verb run (a queued application exit); tests replace it.
+  std::function<void(int code)> EndRun;
+  // Verbs whose commands live elsewhere; unset, the verb says it is not
+  // available and the run ends with 2.
+  std::function<void(const std::string& P)> CmdMakeSfx, CmdAddDialog, CmdResetRegistration;
+  // The Extract dialog of -e: the folder and options proposed, changed by
+  // the user; false when cancelled. Unset, -e extracts with the proposal.
+  struct ExtractToChoice {
+    std::string folder;
+    bool overwrite = true, dirNames = true;
+  };
+  std::function<bool(ExtractToChoice& choice)> ExtractToDialog;
+  // Sets the seams above and the drop handler's add to this window's commands.
+  void WireVerbs();
 
   // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
   QAction *BtnExtractFromArchive = nullptr, *BtnViewFile = nullptr;

@@ -59,11 +59,7 @@ int main(int argc, char** argv) {
 
   arvok::TFrmMain w(args);
   ui.SetMainWindow(&w);
-  w.RunCommandLine = [] {
-    std::fprintf(stderr, "arvok: command-line verbs are not available in this build\n");
-    QApplication::exit(2);
-  };
+  // A verb runs hidden and ends the run with a queued exit.
   w.CommandLineStep();
-  if (arvok::CommandLineStepOf(args) == arvok::CommandLineStep::RunVerb) return 2;
   return app.exec();
 }

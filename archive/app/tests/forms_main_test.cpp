@@ -407,7 +407,8 @@ TEST_F(Fixture, CommandLineStepDispatch) {
   {
     TFrmMain w({"-x", z});
     bool ran = false;
-    w.RunCommandLine = [&] { ran = true; };
+    w.CmdMakeSfx = [&](const std::string& p) { ran = p == z; };
+    w.EndRun = [](int) {};
     w.CommandLineStep();
     EXPECT_TRUE(ran);
     EXPECT_EQ(w.IdentityValue, kVerbIdentityValue);

@@ -31,6 +31,8 @@ struct FileDialogRequest {
   bool multiple = false;    // open: several files
   std::string defaultSuffix;  // save: added to a name typed without one ("reg")
   bool confirmOverwrite = true;  // save: the dialog asks before an existing file is chosen
+  int filterIndex = 0;        // the filter shown first, 1-based (0: the first)
+  int* chosenFilter = nullptr;  // receives the filter of a confirmed choice, 1-based
 };
 
 struct FontSpec {

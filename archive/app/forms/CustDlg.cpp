@@ -1,0 +1,159 @@
+#include "CustDlg.h"
+
+#include "app/AddRules.h"
+#include "platform/QtUi.h"
+
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace arvok {
+
+using O = TOpenOption;
+
+CustomFileDialog::CustomFileDialog(TCustomOpenDialog& owner, QWidget* parent) : QFileDialog(parent), owner_(owner) {
+  setOption(QFileDialog::DontUseNativeDialog, true);
+}
+
+void CustomFileDialog::AcceptPaths(const QStringList& paths) {
+  chosen_ = paths;
+  owner_.Raise(owner_.OnFileOK);
+  QFileDialog::done(QDialog::Accepted);
+}
+
+void CustomFileDialog::accept() {
+  const QStringList files = selectedFiles();
+  if (files.isEmpty()) return;
+  auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  const QString typed = edit ? edit->text() : QString();
+  const bool oneFolder = files.size() == 1 && QFileInfo(files[0]).isDir();
+  // ".." and, without ofNoValidate, a folder are places to go to.
+  if (typed == ".." || (oneFolder && !owner_.Options.Has(O::ofNoValidate))) {
+    QFileDialog::accept();
+    return;
+  }
+  if (fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) {
+    for (const QString& f : files)
+      if (!QFileInfo::exists(f)) {
+        QFileDialog::accept();  // the dialog says what is missing
+        return;
+      }
+  }
+  AcceptPaths(files);
+}
+
+void TCustomOpenDialog::SetInitialDir(const std::string& dir) { initialDir_ = TrimInitialDir(dir); }
+
+std::map<std::string, TCustomOpenDialog::TemplateFactory>& TCustomOpenDialog::Templates() {
+  static std::map<std::string, TemplateFactory> t;
+  return t;
+}
+
+void TCustomOpenDialog::RegisterTemplate(const std::string& name, TemplateFactory factory) {
+  Templates()[name] = std::move(factory);
+}
+
+void TCustomOpenDialog::SetControlText(int id, const std::string& text) {
+  controlTexts_[id] = text;
+  if (!dialog_) return;
+  const QString t = plat::Q(text);
+  switch (id) {
+    case 1: dialog_->setLabelText(QFileDialog::Accept, t); break;
+    case 2: dialog_->setLabelText(QFileDialog::Reject, t); break;
+    case 0x441: dialog_->setLabelText(QFileDialog::FileType, t); break;
+    case 0x442: dialog_->setLabelText(QFileDialog::FileName, t); break;
+    case 0x443: dialog_->setLabelText(QFileDialog::LookIn, t); break;
+    default: break;
+  }
+}
+
+bool TCustomOpenDialog::Execute() {
+  files_.clear();
+  controlTexts_.clear();
+  CustomFileDialog dlg(*this, owner_);
+  dialog_ = &dlg;
+  struct Reset {
+    TCustomOpenDialog& d;
+    ~Reset() {
+      d.dialog_ = nullptr;
+      d.panel_ = nullptr;
+    }
+  } reset{*this};
+  dlg.setObjectName(plat::Q(Name.empty() ? "TCustomOpenDialog" : Name));
+  dlg.setWindowTitle(plat::Q(Title));
+  QStringList filters;
+  for (const auto& f : DialogNameFilters(Filter)) filters << plat::Q(f);
+  if (!filters.isEmpty()) {
+    dlg.setNameFilters(filters);
+    if (FilterIndex >= 1 && FilterIndex <= filters.size()) dlg.selectNameFilter(filters[FilterIndex - 1]);
+  }
+  dlg.setFileMode(Options.Has(O::ofAllowMultiSelect)
+                      ? QFileDialog::ExistingFiles
+                      : (Options.Has(O::ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  dlg.setOption(QFileDialog::DontResolveSymlinks, Options.Has(O::ofNoDereferenceLinks));
+  if (!DefaultExt.empty()) dlg.setDefaultSuffix(plat::Q(DefaultExt.substr(0, 3)));
+  if (!initialDir_.empty()) dlg.setDirectory(plat::Q(initialDir_));
+  if (!FileName.empty()) dlg.selectFile(plat::Q(FileName));
+
+  if (!TemplateName.empty()) {
+    auto it = Templates().find(TemplateName);
+    if (it != Templates().end() && it->second) {
+      QWidget* panel = it->second(&dlg);
+      panel_ = panel;
+      if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
+        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+  }
+  QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [this] { Raise(OnSelChange); });
+  QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [this] { Raise(OnFolderChange); });
+  QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [this] { Raise(OnTypeChange); });
+  // The dialog names its accept button "Open" while a folder is selected;
+  // a label set here stands whatever is selected.
+  auto keepLabel = [this, &dlg] {
+    auto it = controlTexts_.find(1);
+    if (it == controlTexts_.end()) return;
+    if (auto* box = dlg.findChild<QDialogButtonBox*>("buttonBox"))
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setText(plat::Q(it->second));
+  };
+  if (auto* edit = dlg.findChild<QLineEdit*>("fileNameEdit"))
+    QObject::connect(edit, &QLineEdit::textChanged, &dlg, keepLabel, Qt::QueuedConnection);
+  QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, keepLabel, Qt::QueuedConnection);
+  QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, keepLabel, Qt::QueuedConnection);
+
+  Raise(OnInitDone);
+  if (Center) {
+    dlg.adjustSize();
+    dlg.resize(std::max(dlg.width(), 620), std::max(dlg.height(), 460));
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect a = s->availableGeometry();
+      dlg.move(a.left() + (a.width() - dlg.width()) / 2, a.top() + (a.height() - dlg.height()) / 3);
+    }
+  }
+  const bool ok = plat::ShowModal(dlg) == QDialog::Accepted;
+  if (!ok) return false;
+  for (const QString& p : dlg.ChosenPaths()) files_.push_back(plat::S(p));
+  if (!files_.empty()) FileName = files_.front();
+  if (!filters.isEmpty()) {
+    const int i = int(filters.indexOf(dlg.selectedNameFilter()));
+    if (i >= 0) FilterIndex = i + 1;
+  }
+  // No read-only box: the choice is never read-only.
+  Options.Exclude(O::ofReadOnly);
+  Options.Exclude(O::ofExtensionDifferent);
+  if (!DefaultExt.empty() && !FileName.empty()) {
+    const std::string ext = DefaultExt.substr(0, 3);
+    const std::string name = FileName.substr(FileName.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.substr(dot + 1) != ext) Options.Include(O::ofExtensionDifferent);
+  }
+  return true;
+}
+
+}  // namespace arvok

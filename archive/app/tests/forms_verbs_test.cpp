@@ -1,0 +1,242 @@
+// The command-line verbs with the real engines: in this process through a
+// hidden main window, and as a separate process that must never be taken
+// for a running window.
+#include "ArvokTestEnv.h"
+#include "TFrmMain.h"
+#include "app/Startup.h"
+#include "testsupport/QtUi.h"
+#include "testsupport/ZipBytes.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QRadioButton>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace arvok;
+namespace fs = std::filesystem;
+using V = std::vector<std::string>;
+
+namespace {
+
+uint32_t Crc32(const std::string& s) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : s) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+V TreeOf(const std::string& dir) {
+  V out;
+  if (!fs::exists(dir)) return out;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir).string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+struct VerbTest : testsupport::QtUiTest {
+  arvoktest::ScratchEnv env;
+  std::string dir;
+  void SetUp() override {
+    QtUiTest::SetUp();
+    dir = env.Root() + "/dl";
+    env.Write(dir + "/docs/report.doc", "report\n");
+    env.Write(dir + "/docs/notes.txt", "notes\n");
+    env.Write(dir + "/docs/Sub/deep.txt", "deep\n");
+  }
+  // An archive of the docs tree, made by the command-line tool.
+  std::string MakeArchive(const std::string& name) {
+    const std::string zip = dir + "/" + name;
+    QProcess p;
+    p.setWorkingDirectory(plat::Q(dir + "/docs"));
+    p.start(ZIPCLI_EXE, {"add", plat::Q(zip), "--recurse", "--dirnames", "report.doc", "notes.txt", "Sub"});
+    p.waitForFinished();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    return zip;
+  }
+  // Runs one verb in a hidden window; the exit code it ends with.
+  int Run(const V& args, TFrmMain** keep = nullptr) {
+    auto* w = new TFrmMain(args);
+    int code = -1;
+    w->EndRun = [&](int c) { code = c; };
+    w->CommandLineStep();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->IdentityValue, kVerbIdentityValue);
+    if (keep) *keep = w;
+    else delete w;
+    return code;
+  }
+};
+
+}  // namespace
+
+TEST_F(VerbTest, ExtractVerbs) {
+  const std::string zip = MakeArchive("tools.zip");
+  const V all = {"Sub/deep.txt", "notes.txt", "report.doc"};
+  // -t: into the folder beside the archive, made when missing.
+  EXPECT_EQ(Run({"-t", zip}), 0);
+  EXPECT_EQ(TreeOf(dir + "/tools"), all);
+  // -h: into the archive's own folder; existing files are overwritten.
+  env.Write(dir + "/here/notes.txt", "old");
+  fs::copy_file(zip, dir + "/here/t.zip");
+  EXPECT_EQ(Run({"-h", dir + "/here/t.zip"}), 0);
+  EXPECT_EQ(testsupport::ReadFile(dir + "/here/notes.txt"), "notes\n");
+  EXPECT_TRUE(fs::exists(dir + "/here/Sub/deep.txt"));
+  // -e: the Extract dialog gets the folder beside the archive; its choice counts.
+  TFrmMain::ExtractToChoice seen;
+  auto* w = new TFrmMain({"-e", zip});
+  int code = -1;
+  w->EndRun = [&](int c) { code = c; };
+  w->ExtractToDialog = [&](TFrmMain::ExtractToChoice& c) {
+    seen = c;
+    c.folder = dir + "/chosen";
+    c.dirNames = false;
+    return true;
+  };
+  w->CommandLineStep();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(seen.folder, dir + "/tools");
+  EXPECT_TRUE(seen.overwrite && seen.dirNames);
+  EXPECT_EQ(w->ZipArchiver.ApplicationTitle, "Arvok - Extract to");
+  EXPECT_EQ(TreeOf(dir + "/chosen"), (V{"deep.txt", "notes.txt", "report.doc"}));
+  delete w;
+  // A cancelled dialog ends the run with nothing done.
+  w = new TFrmMain({"-e", zip});
+  w->EndRun = [&](int c) { code = c; };
+  w->ExtractToDialog = [&](TFrmMain::ExtractToChoice&) { return false; };
+  fs::remove_all(dir + "/tools");
+  w->CommandLineStep();
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(fs::exists(dir + "/tools"));
+  delete w;
+}
+
+TEST_F(VerbTest, QuickAddNeverAddsToAnExistingArchive) {
+  const std::string doc = dir + "/docs/report.doc";
+  for (const char* want : {"report.zip", "report[2].zip", "report[3].zip"}) {
+    EXPECT_EQ(Run({"-d", doc, dir + "/docs/notes.txt"}), 0);
+    TFrmMain check;
+    check.LoadArchive(dir + "/docs/" + want);
+    ASSERT_EQ(check.ZipArchiver.Count(), 2) << want;
+    EXPECT_EQ(check.ZipArchiver.DirEntries[0].FileName, "report.doc");
+  }
+  // A folder: the archive beside it, the folder stored with its name.
+  TFrmMain* w = nullptr;
+  EXPECT_EQ(Run({"-d", dir + "/docs"}, &w), 0);
+  EXPECT_EQ(w->ZipArchiver.ZipFilename(), dir + "/docs.zip");
+  V names;
+  for (const auto& e : w->ZipArchiver.DirEntries) names.push_back(e.FileName);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (V{"docs/Sub/deep.txt", "docs/notes.txt", "docs/report.doc", "docs/report.zip",
+                      "docs/report[2].zip", "docs/report[3].zip"}));
+  EXPECT_EQ(w->AddCompressionIndex, 0);
+  EXPECT_EQ(w->ZipArchiver.AddCompLevel, 9);
+  EXPECT_EQ(w->AddSpanIndex, 2);
+  EXPECT_EQ(w->ZipArchiver.ApplicationTitle, "Arvok - Add to Archive");
+  delete w;
+}
+
+TEST_F(VerbTest, MissingPathsAndOtherArguments) {
+  const std::string zip = MakeArchive("a.zip");
+  // A missing P: the message, nothing run, status 1.
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_EQ(Run({"-t", dir + "/nope.zip"}), 1);
+  EXPECT_EQ(ui.Messages(), V{"Path " + dir + "/nope.zip does not exist!"});
+  EXPECT_FALSE(fs::exists(dir + "/nope"));
+  // A missing later file of -d adds nothing.
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_EQ(Run({"-d", dir + "/docs/notes.txt", dir + "/gone.txt"}), 1);
+  EXPECT_FALSE(fs::exists(dir + "/docs/notes.zip"));
+  // No path: nothing runs.
+  EXPECT_EQ(Run({"-t"}), 0);
+  EXPECT_FALSE(fs::exists(dir + "/a"));
+  // Verbs of other commands run through their seams; an unset one says so.
+  for (const char* v : {"-x", "-a", "-s"}) {
+    TFrmMain w({v, zip});
+    EXPECT_TRUE(w.CmdMakeSfx && w.CmdAddDialog && w.CmdResetRegistration && w.ExtractToDialog);
+    int code = -1;
+    w.EndRun = [&](int c) { code = c; };
+    w.CmdMakeSfx = w.CmdAddDialog = w.CmdResetRegistration = nullptr;
+    w.CommandLineStep();
+    EXPECT_EQ(code, 2) << v;
+  }
+  // -e shows the Extract dialog for the whole archive, proposing the folder beside it.
+  OnDialog("TDlgExtract", [&](QDialog& d) {
+    EXPECT_EQ(plat::S(d.findChild<QComboBox*>("ExtractDir")->currentText()), dir + "/a");
+    EXPECT_FALSE(d.findChild<QRadioButton*>("rdExtractSelected")->isEnabled());
+    return 0;
+  });
+  EXPECT_EQ(Run({"-e", zip}), 0);
+  EXPECT_FALSE(fs::exists(dir + "/a"));
+  // Case counts: -E is an archive to open, not a verb.
+  EXPECT_EQ(CommandLineStepOf({"-E", zip}), CommandLineStep::OpenArchive);
+}
+
+TEST_F(VerbTest, ExtractionStaysInsideItsTarget) {
+  using testsupport::zipbytes::TEntry;
+  const std::string outside = env.Root() + "/outside";
+  fs::create_directories(outside);
+  auto entry = [](const std::string& name, const std::string& data, uint32_t external = 0x81A40000) {
+    TEntry e;
+    e.name = name;
+    e.data = data;
+    e.crc = Crc32(data);
+    e.external = external;
+    return e;
+  };
+  const std::string bytes = testsupport::zipbytes::BuildZip({
+      entry("ok.txt", "fine"),
+      entry("../evil.txt", "up"),
+      entry("sub/../../evil2.txt", "up"),
+      entry(outside.substr(0) + "/abs.txt", "absolute"),
+      entry("link", outside, 0xA1FF0000),  // a symbolic link to the outside folder
+      entry("link/through.txt", "through the link"),
+  });
+  for (const char* verb : {"-t", "-h"}) {
+    const std::string base = env.Root() + "/slip" + verb;
+    const std::string zip = base + "/in/slip.zip";
+    env.Write(zip, bytes);
+    ui.answerDefaults = true;
+    Run({verb, zip});
+    ui.answerDefaults = false;
+    const std::string target = std::string(verb) == "-t" ? base + "/in/slip" : base + "/in";
+    EXPECT_EQ(testsupport::ReadFile(target + "/ok.txt"), "fine") << verb;
+    EXPECT_FALSE(fs::is_symlink(target + "/link")) << verb;
+    EXPECT_EQ(TreeOf(outside), V{}) << verb;
+    // Nothing but the archive lies outside the target.
+    const std::string rel = fs::relative(target, base).string() + "/";
+    for (const auto& f : TreeOf(base))
+      EXPECT_TRUE(f == "in/slip.zip" || f.compare(0, rel.size(), rel) == 0) << verb << " wrote " << f;
+    ui.ClearTranscript();
+  }
+}
+
+TEST_F(VerbTest, AVerbProcessIsNeverAPeer) {
+  // The verb process waits at its message box with its socket open.
+  const size_t had = PeerSockets().size();
+  QProcess child;
+  child.start(ARVOK_EXE, {"-t", plat::Q(dir + "/missing.zip")});
+  ASSERT_TRUE(child.waitForStarted());
+  QElapsedTimer t;
+  t.start();
+  while (PeerSockets().size() <= had && t.elapsed() < 20000) QThread::msleep(10);
+  ASSERT_GT(PeerSockets().size(), had);
+  const std::string sock = PeerSockets().front();
+  std::optional<uint32_t> id;
+  while (!id && t.elapsed() < 20000) {
+    PeerConnection c;
+    if (c.Connect(sock)) id = c.Identify(1000);
+    if (!id) QThread::msleep(10);
+  }
+  EXPECT_EQ(id, kVerbIdentityValue);
+  EXPECT_EQ(FindRunningInstance(), "");
+  child.kill();
+  child.waitForFinished();
+}
