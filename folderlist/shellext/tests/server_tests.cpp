@@ -89,7 +89,9 @@ TEST_F(ExtensionTest, LoadedLibraryStartsTheConfigurationProgramBesideIt) {
   fs::create_directories(dir);
   fs::copy_file(VANTRO_LIBRARY, dir / "libvantro.so");
   const fs::path marker = root_ / "started";
-  WriteFile(dir / "vantroc", "#!/bin/sh\necho \"$#\" > '" + marker.string() + "'\n");
+  // The marker appears whole (renamed into place), never half written.
+  WriteFile(dir / "vantroc", "#!/bin/sh\necho \"$#\" > '" + marker.string() + ".tmp' && mv '" + marker.string() +
+                                 ".tmp' '" + marker.string() + "'\n");
   fs::permissions(dir / "vantroc", fs::perms::owner_all);
   void* lib = dlopen((dir / "libvantro.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
@@ -123,7 +125,7 @@ TEST_F(ExtensionTest, LoadedLibraryStartsTheConfigurationProgramBesideIt) {
   plat::menu::DestroyMenu(m);
   EXPECT_EQ(canUnload(), S_OK);
   dlclose(lib);
-  for (int i = 0; i < 500 && !fs::exists(marker); ++i) usleep(10000);
+  for (int i = 0; i < 3000 && !fs::exists(marker); ++i) usleep(10000);  // the bound only stops a hang
   EXPECT_EQ(ReadFile(marker), "0\n");  // started without arguments
   EXPECT_TRUE(ui_.Messages().empty());
 }
