@@ -112,6 +112,7 @@ frmQView::frmQView(CatalogState& st, const StartupState& ss, NeighbourServices* 
   connect(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
   connect(cmdPlayAll, &QPushButton::clicked, this, [this] { cmdPlayAll_Click(); });
   connect(cmdPrintAll, &QPushButton::clicked, this, [this] { cmdPrintAll_Click(); });
+  connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
   connect(grdQV, &QTableView::clicked, this, [this](const QModelIndex&) { MSFlexGridEdit(); });
   // Scrolling saves the edit first.
   for (QScrollBar* bar : {grdQV->verticalScrollBar(), grdQV->horizontalScrollBar()})
@@ -202,6 +203,11 @@ std::pair<int, int> frmQView::VisibleRows() const {
 void frmQView::cmdPlayAll_Click() {
   const auto [first, last] = VisibleRows();
   Rules.PlayAll(first, last);
+}
+
+void frmQView::cmdExport_Click() {
+  if (Text1->isVisible()) capture();
+  Rules.Export(grdQV->currentIndex().isValid() ? grdQV->currentIndex().row() : 0);
 }
 
 void frmQView::cmdPrintAll_Click() {

@@ -59,6 +59,7 @@ public:
   void cmdMore_Click();
   void cmdPlayAll_Click();
   void cmdPrintAll_Click();
+  void cmdExport_Click();
   // Opens the edit box over the current cell.
   void MSFlexGridEdit();
   // Escape, Up and Down in the edit box; true when the key was handled.

@@ -20,6 +20,12 @@ public:
   bool Has(const std::string&) const override { return true; }
   int16_t PrintEntry(float n, const EntryRecord& e) override { return prn.PrintEntry(n, e); }
   PrinterPort* Printer() override { return &printer; }
+  // The export: refused or allowed, and the entry it starts from.
+  int16_t prepare = 0;
+  CatalogState* st = nullptr;
+  std::vector<float> exportedFrom;
+  int16_t PrepareExport() override { return prepare; }
+  void ExportEntries() override { exportedFrom.push_back(st->CurrentEntryNo); }
 };
 
 class Player : public MainWindowServices {
@@ -253,4 +259,25 @@ TEST_F(QView, WidthsAreComputedAfterANewCatalogOnly) {
   st.QViewNewCatalog = -1;
   qv.Load(100);
   EXPECT_EQ(st.QViewColWidths[0], 1000);
+}
+
+// The hidden Export starts the export from the grid's row, not from the
+// main window's entry, and leaves that entry as it was.
+TEST_F(QView, ExportStartsFromTheRowsEntry) {
+  MakeFifty();
+  st.ListPosition = 1;
+  st.RangeEnd = 10;
+  st.SearchKind = 2;
+  qv.Load(100);
+  nb.st = &st;
+  st.CurrentEntryNo = 7;
+  st.CurrentEntry.Lines[0] = "the main window's";
+  qv.Export(3);  // refused by the preparation
+  EXPECT_TRUE(nb.exportedFrom.empty());
+  nb.prepare = -1;
+  qv.Export(3);
+  qv.Export(99);  // no such row
+  EXPECT_EQ(nb.exportedFrom, std::vector<float>{qv.Rows[3].EntryNo});
+  EXPECT_EQ(st.CurrentEntryNo, 7);
+  EXPECT_EQ(st.CurrentEntry.Lines[0], "the main window's");
 }

@@ -224,6 +224,20 @@ void QuickView::CloseWithEdit(int row, int col, const std::string& text) { Write
 
 // ---- Print All and Play All
 
+void QuickView::Export(int row) {
+  if (!neighbours_ || row < 0 || size_t(row) >= Rows.size()) return;
+  if (neighbours_->PrepareExport() != -1) return;
+  EntryRecord e;
+  if (!ReadAt(Rows[size_t(row)].EntryNo, e)) return;
+  const EntryRecord keptEntry = st_.CurrentEntry;
+  const float keptNo = st_.CurrentEntryNo;
+  st_.CurrentEntry = e;
+  st_.CurrentEntryNo = Rows[size_t(row)].EntryNo;
+  neighbours_->ExportEntries();
+  st_.CurrentEntry = keptEntry;
+  st_.CurrentEntryNo = keptNo;
+}
+
 void QuickView::PrintAll() {
   if (st_.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);

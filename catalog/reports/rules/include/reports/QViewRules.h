@@ -71,6 +71,11 @@ public:
   std::string CountText() const { return std::to_string(Rows.size()); }
   std::string DescText() const { return Rows.size() == 1 ? "Entry" : "Entries"; }
 
+  // Export: when the export may run, the run of entries sharing the 8th
+  // line of row's entry goes to the export target, as from the main window's
+  // current entry. The main window's current entry stays as it was.
+  void Export(int row);
+
 private:
   bool ReadAt(float n, EntryRecord& e);
   bool WriteCell(int row, int col, const std::string& text);
