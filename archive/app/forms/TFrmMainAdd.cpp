@@ -5,6 +5,7 @@
 #include "CustDlg.h"
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
+#include "app/Operations.h"
 #include "Widgets.h"
 #include "app/Misc.h"
 #include "platform/QtUi.h"
@@ -184,6 +185,7 @@ void TFrmMain::PerformAdd(std::vector<std::string> files, bool keepFolderNames) 
   IdleImage->hide();
   statusBar()->showMessage("Searching ...");
   plat::Ui().PumpEvents();
+  EngineMessageLog log(ZipArchiver);  // the engine's refusals, shown below
   RunComponentCall([&] {
     // The common folder is the current folder for this call only.
     char cwd[4096];
@@ -205,6 +207,9 @@ void TFrmMain::PerformAdd(std::vector<std::string> files, bool keepFolderNames) 
   statusBar()->clearMessage();
   ZipArchiver.Password.clear();
   plat::Ui().SetBusy(false);
+  if (!log.Errors().empty())
+    plat::Ui().MessageBox("Some files could not be added:\n" + log.Text(), InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Exclamation);
   if (newArchive) UpdateBrowserCombo();
 }
 
