@@ -250,6 +250,13 @@ TEST(Progress, CancelEndsTheDisplayButTheWindowWaitsForTheCall) {
   EXPECT_FALSE(m.ProgressActive());
   EXPECT_FALSE(v.enabled);  // the component has not returned yet
   EXPECT_TRUE(m.OperationCancelled());
+  // The engine's last reports of the cancelled call start nothing again.
+  cancel = false;
+  m.Report(ProgressReport::NewFile, "b", 10, cancel);
+  m.Report(ProgressReport::EndOfBatch, "", 0, cancel);
+  EXPECT_TRUE(cancel);
+  EXPECT_FALSE(m.ProgressActive());
+  EXPECT_TRUE(m.OperationCancelled());
   m.EndCall();
   EXPECT_TRUE(v.enabled);
   EXPECT_FALSE(v.busy);

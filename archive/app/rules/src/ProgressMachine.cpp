@@ -21,6 +21,12 @@ int ProgressMachine::Percent(int64_t done, int64_t total) {
 }
 
 void ProgressMachine::Report(ProgressReport type, const std::string& fileName, int64_t number, bool& cancelRequested) {
+  // Reports that still come from a call the user cancelled: the cancel
+  // stands and nothing shows again until the call has returned.
+  if (callDepth_ > 0 && operationCancelled_ && !active_) {
+    cancelRequested = true;
+    return;
+  }
   if (!view_.DialogVisible() && view_.AnimationRunning()) view_.ShowDialog();
   if (!active_) {
     view_.ClearCancelled();
