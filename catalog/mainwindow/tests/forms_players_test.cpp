@@ -159,31 +159,11 @@ public:
   bool SoundMenuEnabled() const override { return true; }
 };
 
-class Screen : public MainScreen {
+class Screen : public HeadlessScreen {
 public:
   std::string attachments;
-  void SetPanel(const std::string&, const std::string&) override {}
-  std::string Panel(const std::string&) const override { return ""; }
   std::string AttachmentText() const override { return attachments; }
   void SetAttachmentText(const std::string&) override {}
-  void EnableCatalogCommands() override {}
-  void DisableBrowse() override {}
-  bool SpeedSearchVisible(int) const override { return false; }
-  std::string SpeedSearchCaption(int) const override { return ""; }
-  void SetMainWindowEnabled(bool) override {}
-  std::string BoxText(int) const override { return ""; }
-  void SetBoxText(int, const std::string&) override {}
-  void FocusFirstLine() override {}
-  bool ThumbnailOn() const override { return false; }
-  bool LoadThumbnail(const std::string&) override { return false; }
-  void SetThumbnail(Thumb) override {}
-  void SetSoundIcon(bool) override {}
-  void SetPictureMenu(bool) override {}
-  void SetSoundMenu(bool) override {}
-  void ShowSavingBox(float) override {}
-  void CloseSavingBox() override {}
-  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
-  void CatalogChanged() override {}
 };
 
 }  // namespace

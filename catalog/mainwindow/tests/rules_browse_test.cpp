@@ -20,41 +20,16 @@ using namespace qiv;
 
 namespace {
 
-class FakeScreen : public MainScreen {
+class FakeScreen : public HeadlessScreen {
 public:
-  std::map<std::string, std::string> panels;
-  std::array<std::string, kLineCount> boxes;
-  bool enabled = true;
   std::optional<std::string> text;  // the text prompt's answer
   std::string askedCaption;
   int askedLength = 0;
-  void SetPanel(const std::string& k, const std::string& t) override { panels[k] = t; }
-  std::string Panel(const std::string& k) const override { return panels.count(k) ? panels.at(k) : ""; }
-  std::string AttachmentText() const override { return boxes[20]; }
-  void SetAttachmentText(const std::string& t) override { boxes[20] = t; }
-  void EnableCatalogCommands() override {}
-  void DisableBrowse() override {}
-  bool SpeedSearchVisible(int) const override { return false; }
-  std::string SpeedSearchCaption(int) const override { return ""; }
-  void SetMainWindowEnabled(bool e) override { enabled = e; }
-  std::string BoxText(int i) const override { return boxes[size_t(i)]; }
-  void SetBoxText(int i, const std::string& t) override { boxes[size_t(i)] = t; }
-  void FocusFirstLine() override {}
-  bool ThumbnailOn() const override { return false; }
-  bool LoadThumbnail(const std::string&) override { return false; }
-  void SetThumbnail(Thumb) override {}
-  void SetSoundIcon(bool) override {}
-  void SetPictureMenu(bool) override {}
-  void SetSoundMenu(bool) override {}
-  void ShowSavingBox(float) override {}
-  void CloseSavingBox() override {}
-  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
   std::optional<std::string> AskText(const std::string& caption, const std::string&, int maxLength) override {
     askedCaption = caption;
     askedLength = maxLength;
     return text;
   }
-  void CatalogChanged() override {}
 };
 
 // Records what a search sends to the printer or a file.

@@ -13,37 +13,22 @@ using namespace qiv;
 
 namespace {
 
-class FakeScreen : public MainScreen {
+class FakeScreen : public HeadlessScreen {
 public:
   std::string attachments;
   std::vector<std::string> loads;
   bool loadResult = true;
   std::vector<Thumb> thumbs;
-  void SetPanel(const std::string&, const std::string&) override {}
-  std::string Panel(const std::string&) const override { return ""; }
   std::string AttachmentText() const override { return attachments; }
   void SetAttachmentText(const std::string& t) override { attachments = t; }
-  void EnableCatalogCommands() override {}
-  void DisableBrowse() override {}
-  bool SpeedSearchVisible(int) const override { return false; }
-  std::string SpeedSearchCaption(int) const override { return ""; }
-  void SetMainWindowEnabled(bool) override {}
   std::string BoxText(int i) const override { return i == 20 ? attachments : ""; }
   void SetBoxText(int, const std::string&) override {}
-  void FocusFirstLine() override {}
   bool ThumbnailOn() const override { return true; }
   bool LoadThumbnail(const std::string& path) override {
     loads.push_back(path);
     return loadResult;
   }
   void SetThumbnail(Thumb t) override { thumbs.push_back(t); }
-  void SetSoundIcon(bool) override {}
-  void SetPictureMenu(bool) override {}
-  void SetSoundMenu(bool) override {}
-  void ShowSavingBox(float) override {}
-  void CloseSavingBox() override {}
-  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
-  void CatalogChanged() override {}
 };
 
 class FakeControls : public MediaControls {

@@ -15,31 +15,7 @@ using namespace printtest;
 
 namespace {
 
-class Screen : public MainScreen {
-public:
-  void SetPanel(const std::string&, const std::string&) override {}
-  std::string Panel(const std::string&) const override { return ""; }
-  std::string AttachmentText() const override { return ""; }
-  void SetAttachmentText(const std::string&) override {}
-  void EnableCatalogCommands() override {}
-  void DisableBrowse() override {}
-  bool SpeedSearchVisible(int) const override { return false; }
-  std::string SpeedSearchCaption(int) const override { return ""; }
-  void SetMainWindowEnabled(bool) override {}
-  std::string BoxText(int) const override { return ""; }
-  void SetBoxText(int, const std::string&) override {}
-  void FocusFirstLine() override {}
-  bool ThumbnailOn() const override { return false; }
-  bool LoadThumbnail(const std::string&) override { return false; }
-  void SetThumbnail(Thumb) override {}
-  void SetSoundIcon(bool) override {}
-  void SetPictureMenu(bool) override {}
-  void SetSoundMenu(bool) override {}
-  void ShowSavingBox(float) override {}
-  void CloseSavingBox() override {}
-  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
-  void CatalogChanged() override {}
-};
+class Screen : public HeadlessScreen {};
 
 class PdfNeighbours : public NeighbourServices {
 public:

@@ -16,34 +16,7 @@ using namespace printtest;
 
 namespace {
 
-class FakeScreen : public MainScreen {
-public:
-  std::map<std::string, std::string> panels;
-  std::array<std::string, kLineCount> boxes;
-  bool enabled = true;
-  void SetPanel(const std::string& k, const std::string& t) override { panels[k] = t; }
-  std::string Panel(const std::string& k) const override { return panels.count(k) ? panels.at(k) : ""; }
-  std::string AttachmentText() const override { return boxes[20]; }
-  void SetAttachmentText(const std::string& t) override { boxes[20] = t; }
-  void EnableCatalogCommands() override {}
-  void DisableBrowse() override {}
-  bool SpeedSearchVisible(int) const override { return false; }
-  std::string SpeedSearchCaption(int) const override { return ""; }
-  void SetMainWindowEnabled(bool e) override { enabled = e; }
-  std::string BoxText(int i) const override { return boxes[size_t(i)]; }
-  void SetBoxText(int i, const std::string& t) override { boxes[size_t(i)] = t; }
-  void FocusFirstLine() override {}
-  bool ThumbnailOn() const override { return false; }
-  bool LoadThumbnail(const std::string&) override { return false; }
-  void SetThumbnail(Thumb) override {}
-  void SetSoundIcon(bool) override {}
-  void SetPictureMenu(bool) override {}
-  void SetSoundMenu(bool) override {}
-  void ShowSavingBox(float) override {}
-  void CloseSavingBox() override {}
-  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
-  void CatalogChanged() override {}
-};
+class FakeScreen : public HeadlessScreen {};
 
 // Writes one line per record into a text file standing for the table.
 class FakeDb3 : public Db3Export {

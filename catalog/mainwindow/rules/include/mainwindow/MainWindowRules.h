@@ -7,7 +7,9 @@
 #include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +53,41 @@ public:
   // Lays the lines out afresh and applies the enabled states (after the
   // catalog may have changed).
   virtual void CatalogChanged() = 0;
+};
+
+// A screen without widgets: panels and entry boxes are kept in memory and
+// everything else does nothing. Tools, benchmarks and tests derive from it
+// and override what they watch.
+class HeadlessScreen : public MainScreen {
+public:
+  std::map<std::string, std::string> panels;
+  std::array<std::string, kLineCount> boxes;  // box 20 holds the attachments
+  bool enabled = true;
+  void SetPanel(const std::string& k, const std::string& t) override { panels[k] = t; }
+  std::string Panel(const std::string& k) const override {
+    const auto it = panels.find(k);
+    return it == panels.end() ? std::string() : it->second;
+  }
+  std::string AttachmentText() const override { return boxes[20]; }
+  void SetAttachmentText(const std::string& t) override { boxes[20] = t; }
+  void EnableCatalogCommands() override {}
+  void DisableBrowse() override {}
+  bool SpeedSearchVisible(int) const override { return false; }
+  std::string SpeedSearchCaption(int) const override { return ""; }
+  void SetMainWindowEnabled(bool e) override { enabled = e; }
+  std::string BoxText(int i) const override { return boxes[size_t(i)]; }
+  void SetBoxText(int i, const std::string& t) override { boxes[size_t(i)] = t; }
+  void FocusFirstLine() override {}
+  bool ThumbnailOn() const override { return false; }
+  bool LoadThumbnail(const std::string&) override { return false; }
+  void SetThumbnail(Thumb) override {}
+  void SetSoundIcon(bool) override {}
+  void SetPictureMenu(bool) override {}
+  void SetSoundMenu(bool) override {}
+  void ShowSavingBox(float) override {}
+  void CloseSavingBox() override {}
+  std::optional<std::string> AskNumber(const std::string&, const std::string&) override { return std::nullopt; }
+  void CatalogChanged() override {}
 };
 
 class MainWindowRules {
