@@ -2,6 +2,8 @@
 // a table and comes back as a catalog of the same texts.
 #include "testsupport/TempDir.h"
 
+#include "QivDumpRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,31 +14,10 @@
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using qivdumptest::Result;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result Dump(const std::vector<std::string>& args) {
-  std::string cmd = Quote(QIVDUMP);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " 2>&1";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// Errors join the output: the tests read what qivdump says.
+Result Dump(const std::vector<std::string>& args) { return qivdumptest::Dump(args, true); }
 
 bool Exists(const std::string& p) {
   struct stat s;

@@ -1,6 +1,8 @@
 // qivdump's key index subcommands, run as a user runs them.
 #include "testsupport/TempDir.h"
 
+#include "QivDumpRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,31 +15,8 @@
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-Result Dump(const std::vector<std::string>& args) {
-  std::string cmd = Quote(QIVDUMP);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " 2>/dev/null";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using qivdumptest::Dump;
+using qivdumptest::Result;
 
 bool Exists(const std::string& p) {
   struct stat s;

@@ -4,6 +4,8 @@
 
 #include "testsupport/TempDir.h"
 
+#include "QivDumpRun.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,32 +18,9 @@ using namespace qiv;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-// Runs qivdump; stderr joins stdout when withErrors.
-Result Dump(const std::vector<std::string>& args, bool withErrors = false) {
-  std::string cmd = Quote(QIVDUMP);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += withErrors ? " 2>&1" : " 2>/dev/null";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using qivdumptest::Dump;
+using qivdumptest::Quote;
+using qivdumptest::Result;
 
 std::vector<std::string> Lines(const std::string& s) {
   std::vector<std::string> v;
