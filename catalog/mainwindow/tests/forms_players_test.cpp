@@ -10,6 +10,8 @@
 
 #include <QDBusConnection>
 
+#include "testsupport/PrivateBus.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -92,28 +94,8 @@ TEST_F(SoundPlayerTest, StartsAndEnds) {
 
 namespace {
 
-struct Child {
-  pid_t pid = -1;
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-bool Spawn(Child& c, const std::vector<std::string>& args, int stdoutFd = -1) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const int rc = posix_spawnp(&c.pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) c.pid = -1;
-  return rc == 0;
-}
+using testsupport::Child;
+using testsupport::Spawn;
 
 bool WaitFor(const std::function<bool()>& ready) {
   for (int i = 0; i < 400; ++i) {
@@ -169,17 +151,10 @@ public:
 }  // namespace
 
 TEST_F(SoundPlayerTest, TheOutsidePlayerOverDBus) {
-  if (std::system("command -v dbus-daemon >/dev/null && /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
+  if (!testsupport::HavePrivateBusTools())
     GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
   Child bus;
-  ASSERT_TRUE(Spawn(bus, {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, pipeFds[1]));
-  ::close(pipeFds[1]);
-  std::string address;
-  char ch;
-  while (::read(pipeFds[0], &ch, 1) == 1 && ch != '\n') address += ch;
-  ::close(pipeFds[0]);
+  const std::string address = testsupport::StartPrivateBus(bus);
   ASSERT_FALSE(address.empty());
   QDBusConnection connection = QDBusConnection::connectToBus(QString::fromStdString(address), "mpris-test");
   ASSERT_TRUE(connection.isConnected());

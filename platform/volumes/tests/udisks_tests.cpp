@@ -7,6 +7,8 @@
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
+#include "testsupport/PrivateBus.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -29,29 +31,8 @@ using testsupport::WriteFile;
 
 namespace {
 
-// A child process ended by its id when the test ends.
-struct Child {
-  pid_t pid = -1;
-  ~Child() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
-bool Spawn(Child& c, const std::vector<std::string>& args, int stdoutFd = -1) {
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  if (stdoutFd >= 0) posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const int rc = posix_spawnp(&c.pid, argv[0], &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) c.pid = -1;
-  return rc == 0;
-}
+using testsupport::Child;
+using testsupport::Spawn;
 
 bool WaitFor(const std::function<bool()>& ready) {
   for (int i = 0; i < 200; ++i) {
@@ -64,7 +45,7 @@ bool WaitFor(const std::function<bool()>& ready) {
 }  // namespace
 
 TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
-  if (std::system("command -v dbus-daemon >/dev/null && /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null") != 0)
+  if (!testsupport::HavePrivateBusTools())
     GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
   TempDir t;
   // A removable partition sdz1 and a fixed disk sdy.
@@ -82,15 +63,8 @@ TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
                              "2 0 8:241 / " + stick + " rw - vfat /dev/sdz1 rw\n");
 
   // The private bus and the fake service.
-  int pipeFds[2];
-  ASSERT_EQ(::pipe(pipeFds), 0);
   Child bus;
-  ASSERT_TRUE(Spawn(bus, {"dbus-daemon", "--session", "--nofork", "--print-address=1"}, pipeFds[1]));
-  ::close(pipeFds[1]);
-  std::string address;
-  char ch;
-  while (::read(pipeFds[0], &ch, 1) == 1 && ch != '\n') address += ch;
-  ::close(pipeFds[0]);
+  const std::string address = testsupport::StartPrivateBus(bus);
   ASSERT_FALSE(address.empty());
   const std::string log = t / "calls.log";
   Child fake;
