@@ -441,16 +441,24 @@ std::string WithoutTrailingSlash(std::string f) {
   if (f.size() > 1 && f.back() == '/') f.pop_back();
   return f;
 }
+
+// The target of Move or Copy: the folder the user picks, the archive's name
+// in it, an existing file replaced only when the user says so; "" when
+// there is nothing to do.
+std::string AskArchiveTarget(TFrmMain& w, const std::string& zip, const std::string& caption, const std::string& verb) {
+  const std::string name = FileNamePart(zip);
+  const std::string chosen = w.BrowseFolder(caption, verb + " " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
+  if (chosen.empty()) return {};
+  const std::string target = MoveTarget(chosen, name);
+  return ConfirmCopyTarget(zip, target, w.InitialCaption) ? target : std::string();
+}
 }  // namespace
 
 void TFrmMain::MoveArchiveFile() {
   const std::string zip = ZipArchiver.ZipFilename();
   if (zip.empty() || Busy()) return;
-  const std::string name = FileNamePart(zip);
-  const std::string chosen = BrowseFolder("Move Archive", "Move " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
-  if (chosen.empty()) return;
-  const std::string target = MoveTarget(chosen, name);
-  if (!ConfirmCopyTarget(zip, target, InitialCaption)) return;
+  const std::string target = AskArchiveTarget(*this, zip, "Move Archive", "Move");
+  if (target.empty()) return;
   const int rc = ZipArchiver.CopyArchiveFile(zip, target);
   if (rc != 0) {
     plat::Ui().MessageBox("Unable to move " + zip + " to " + target + ".", InitialCaption, plat::MsgButtons::OK,
@@ -471,11 +479,8 @@ void TFrmMain::MoveArchiveFile() {
 void TFrmMain::mnuCopyArchiveClick() {
   const std::string zip = ZipArchiver.ZipFilename();
   if (zip.empty() || Busy()) return;
-  const std::string name = FileNamePart(zip);
-  const std::string chosen = BrowseFolder("Copy Archive", "Copy " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
-  if (chosen.empty()) return;
-  const std::string target = MoveTarget(chosen, name);
-  if (!ConfirmCopyTarget(zip, target, InitialCaption)) return;
+  const std::string target = AskArchiveTarget(*this, zip, "Copy Archive", "Copy");
+  if (target.empty()) return;
   ZipArchiver.CopyArchiveFile(zip, target);
 }
 
