@@ -481,7 +481,9 @@ void TFrmMain::mnuCopyArchiveClick() {
   if (zip.empty() || Busy()) return;
   const std::string target = AskArchiveTarget(*this, zip, "Copy Archive", "Copy");
   if (target.empty()) return;
-  ZipArchiver.CopyArchiveFile(zip, target);
+  if (ZipArchiver.CopyArchiveFile(zip, target) != 0)
+    plat::Ui().MessageBox("Unable to copy " + zip + " to " + target + ".", InitialCaption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
 }
 
 void TFrmMain::mnuRenameArchiveClick() {

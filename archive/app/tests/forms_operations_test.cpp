@@ -467,6 +467,12 @@ TEST_F(Ops, MoveAndCopyTheArchive) {
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Critical);
   EXPECT_EQ(w->ZipArchiver.ZipFilename(), other + "/tools.zip");
   EXPECT_TRUE(fs::exists(other + "/tools.zip"));
+  // A copy that fails says so.
+  ui.PushBrowse(Pick("/proc"));
+  ui.PushAnswer(plat::MsgResult::OK);
+  w->mnuCopyArchiveClick();
+  EXPECT_EQ(ui.Messages().back(), "Unable to copy " + other + "/tools.zip to /proc/tools.zip.");
+  EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Critical);
   // Copy leaves the archive open where it was.
   ui.PushBrowse(Pick(env.Root()));
   w->mnuCopyArchiveClick();
