@@ -42,6 +42,13 @@ int MaxCharPx(const ReportContext& ctx, const QWidget& w) {
   if (ctx.ss && ctx.ss->MaxCharWidthPx > 0) return ctx.ss->MaxCharWidthPx;
   return w.fontMetrics().maxWidth();
 }
+// Set Start and Set End: that end of the range, then its criteria.
+void AskCriteria(ReportContext& ctx, QWidget* parent, bool start) {
+  if (start) ListAlphaRules::SetStart(ctx.st);
+  else ListAlphaRules::SetEnd(ctx.st);
+  frmCriteria c(ctx, parent);
+  plat::ShowModal(c);
+}
 }  // namespace
 
 // ---- ReportDialog
@@ -239,14 +246,10 @@ frmListAlpha::frmListAlpha(ReportContext ctx, QWidget* parent)
 }
 
 void frmListAlpha::cmdSetStart_Click() {
-  ListAlphaRules::SetStart(ctx_.st);
-  frmCriteria c(ctx_, this);
-  plat::ShowModal(c);
+  AskCriteria(ctx_, this, true);
 }
 void frmListAlpha::cmdSetEnd_Click() {
-  ListAlphaRules::SetEnd(ctx_.st);
-  frmCriteria c(ctx_, this);
-  plat::ShowModal(c);
+  AskCriteria(ctx_, this, false);
 }
 void frmListAlpha::cmdOK_Click() { Carry(ListAlphaRules::Ok(ctx_.st, keys_, cboKeyFields->currentIndex())); }
 
@@ -312,14 +315,10 @@ void frmSearch::optSequential_Click() {
 }
 void frmSearch::cboKeyFields_Click() { rows->MarkKeyLine(KeyLine()); }
 void frmSearch::cmdSetStart_Click() {
-  ListAlphaRules::SetStart(ctx_.st);
-  frmCriteria c(ctx_, this);
-  plat::ShowModal(c);
+  AskCriteria(ctx_, this, true);
 }
 void frmSearch::cmdSetEnd_Click() {
-  ListAlphaRules::SetEnd(ctx_.st);
-  frmCriteria c(ctx_, this);
-  plat::ShowModal(c);
+  AskCriteria(ctx_, this, false);
 }
 void frmSearch::cmdClear_Click() {
   for (QLineEdit* b : rows->txtFieldData)
