@@ -866,10 +866,16 @@ TEST(UnzipEngine, InterruptedExtractionLeavesNoFile) {
     });
     EXPECT_TRUE(WIFSIGNALED(status)) << status;
     // The workers may have finished the file before the first report
-    // reached the kill: then it is whole, never partial.
+    // reached the kill: then it is whole, never partial. A replacement
+    // killed between naming its finished temporary and the rename leaves
+    // the old file as it was beside that whole temporary.
     const auto after = listing(out.path());
     if (after != before) {
-      EXPECT_EQ(after, (std::vector<std::string>{"s/big.bin 6291456"}));
+      const bool wholeInPlace = after == std::vector<std::string>{"s/big.bin 6291456"};
+      const bool wholeBeside = existing && after.size() == 2 && after[1] == "s/big.bin 3" &&
+                               after[0].rfind("s/.big.bin.", 0) == 0 &&
+                               after[0].size() > 13 && after[0].ends_with(".part 6291456");
+      EXPECT_TRUE(wholeInPlace || wholeBeside) << ::testing::PrintToString(after);
     }
   }
 }
