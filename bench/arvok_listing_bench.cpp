@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   plat::SetUi(&ui);
   for (bool classic : {true, false}) {
     TFrmMain w;
+    w.OfferAssociation = false;  // no association question in the way
     w.resize(800, 600);
     w.SetClassicStyle(classic);
     w.show();
