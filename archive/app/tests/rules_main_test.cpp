@@ -74,6 +74,9 @@ TEST(MainRules, StatusPanels) {
   EXPECT_EQ(t.panel3, "");
   in.selectedSize = uint64_t(6) << 30;  // totals are 64-bit
   EXPECT_EQ(StatusPanels(in).panel2, "Size: 6,144.00 MB");
+  in.selectedCount = 0;
+  in.itemCount = 65535;
+  EXPECT_EQ(StatusPanels(in).panel1, "65535 object(s)");  // a plain count
 }
 
 TEST(MainRules, ListLayoutsAndCodes) {
