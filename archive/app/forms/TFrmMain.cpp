@@ -954,6 +954,7 @@ void TFrmMain::LoadArchive(const std::string& path) {
 }
 
 void TFrmMain::CloseArchive(bool clearList) {
+  ClearFavoritesMenu();
   if (!CheckoutGroupFolder.empty()) {
     const std::string q = "Delete checkout Folders?\n  " + CheckoutFolder + "\n  " + CheckoutGroupFolder;
     if (plat::Ui().MessageBox(q, InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::Information) ==
@@ -961,7 +962,6 @@ void TFrmMain::CloseArchive(bool clearList) {
       DeleteCheckoutFolders();
   }
   CleanTempFiles();
-  ClearFavoritesMenu();
   if (clearList) {
     ItemCount = 0;
     Model->SetItemCount(0);
