@@ -43,13 +43,25 @@ protected:
   }
 };
 
-// One click activates an item while single-click opening is chosen.
+// One click activates an item while single-click opening is chosen; the
+// row's panel behind the cells is highlighted only with full-row selection.
 class ClickStyle : public QProxyStyle {
 public:
   bool oneClick = false;
+  bool fullRow = true;
   int styleHint(StyleHint hint, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
     if (hint == SH_ItemView_ActivateItemOnSingleClick) return oneClick ? 1 : 0;
     return QProxyStyle::styleHint(hint, o, w, r);
+  }
+  void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+    if (e == PE_PanelItemViewRow && !fullRow)
+      if (auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(o); v && v->index.column() != 0) {
+        QStyleOptionViewItem plain(*v);
+        plain.state &= ~State_Selected;
+        QProxyStyle::drawPrimitive(e, &plain, p, w);
+        return;
+      }
+    QProxyStyle::drawPrimitive(e, o, p, w);
   }
 };
 
@@ -122,7 +134,10 @@ void TFrmMain::ApplyExtendedStyles(int32_t styles) {
   const bool oneClick = styles & LVS_EX_ONECLICKACTIVATE;
   for (QAbstractItemView* v :
        {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
-    if (auto* st = dynamic_cast<ClickStyle*>(v->style())) st->oneClick = oneClick;
+    if (auto* st = dynamic_cast<ClickStyle*>(v->style())) {
+      st->oneClick = oneClick;
+      st->fullRow = styles & LVS_EX_FULLROWSELECT;
+    }
     v->setMouseTracking(styles & (LVS_EX_UNDERLINEHOT | LVS_EX_TRACKSELECT));
     v->viewport()->setAttribute(Qt::WA_Hover, bool(styles & LVS_EX_UNDERLINEHOT));
     v->viewport()->update();

@@ -59,7 +59,7 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
     OnDialog("TDlgCustomize", [&](QDialog& d) {
       TDlgCustomize& c = C(d);
       EXPECT_EQ(c.CurrentPage(), PageDisplay);
-      EXPECT_EQ(GroupIndex(c.rgSelectFiles), 1);  // the list's defaults
+      EXPECT_EQ(GroupIndex(c.rgSelectFiles), 0);  // the list's defaults: the name alone
       EXPECT_TRUE(c.cbAllowHeaderDrag->isChecked());
       EXPECT_FALSE(c.cbViewerName->isEnabled());
       Click(&c, "rgSelectFiles_0");

@@ -16,8 +16,9 @@ inline constexpr int32_t LVS_EX_HEADERDRAGDROP = 0x10;
 inline constexpr int32_t LVS_EX_FULLROWSELECT = 0x20;
 inline constexpr int32_t LVS_EX_ONECLICKACTIVATE = 0x40;
 inline constexpr int32_t LVS_EX_UNDERLINEHOT = 0x800;
-// What a list that was never customised shows: full rows, movable columns.
-inline constexpr int32_t kDefaultExtendedStyles = LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP;
+// What a list that was never customised shows: movable columns only (the
+// name alone is highlighted).
+inline constexpr int32_t kDefaultExtendedStyles = LVS_EX_HEADERDRAGDROP;
 
 // The dialog's pages.
 enum CustomizePage { PageDisplay = 0, PageSystem = 1, PageApplications = 2 };
