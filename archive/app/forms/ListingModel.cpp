@@ -4,11 +4,34 @@
 #include "app/Misc.h"
 #include "platform/QtUi.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <algorithm>
+#include <numeric>
 
 namespace arvok {
+
+void InstallTextCollation() {
+  SetTextCollation([](const std::vector<std::string>& texts) {
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(texts.size());
+    for (const auto& t : texts) keys.push_back(collator.sortKey(plat::Q(t)));
+    std::vector<uint32_t> order(texts.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    std::vector<uint32_t> ranks(texts.size());
+    uint32_t rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i > 0 && keys[order[i]].compare(keys[order[i - 1]]) != 0) ++rank;
+      ranks[order[i]] = rank;
+    }
+    return ranks;
+  });
+}
 
 ListingModel::ListingModel(TFileListing& listing, QObject* parent) : QAbstractTableModel(parent), listing_(listing) {}
 

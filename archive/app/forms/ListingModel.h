@@ -9,6 +9,10 @@
 
 namespace arvok {
 
+// The list's name, path and type orders follow the user's locale (QLocale()),
+// case-blind.
+void InstallTextCollation();
+
 enum FileColumn { ColName = 0, ColSize = 1, ColType = 2, ColModified = 3, ColRatio = 4, ColPacked = 5, ColCount = 6 };
 
 class ListingModel : public QAbstractTableModel {

@@ -120,6 +120,7 @@ private:
 
 TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow(parent), Args(std::move(args)) {
   InitArvokResources();
+  InstallTextCollation();
   setObjectName("TFrmMain");
   setWindowTitle(kInitialCaption);
   setWindowIcon(QIcon(":/arvok/archive.svg"));

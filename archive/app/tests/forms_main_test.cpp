@@ -106,6 +106,37 @@ TEST_F(Fixture, ItemTextsAndTheModel) {
   EXPECT_TRUE(w.Commands().createSfx);
 }
 
+TEST_F(Fixture, NameAndTypeOrdersFollowTheLocale) {
+  TFrmMain w;  // sets the list's collation
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  TFileListing l;
+  auto add = [&](const char* name, const char* type) {
+    auto r = std::make_unique<TFileObject>();
+    r->Name = name;
+    r->TypeName = type;
+    l.Rows.push_back(std::move(r));
+  };
+  add("b.txt", "text");
+  add("sub/\xC3\xA4.txt", "text");  // a-umlaut sorts beside a, not after z
+  add("A.txt", "\xC3\x84rchive");
+  auto names = [&] {
+    V out;
+    for (const auto& r : l.Rows) out.push_back(FileNamePart(r->Name));
+    return out;
+  };
+  SortListing(l, 1, true);
+  EXPECT_EQ(names(), (V{"A.txt", "\xC3\xA4.txt", "b.txt"}));
+  SortListing(l, 1, false);
+  EXPECT_EQ(names(), (V{"b.txt", "\xC3\xA4.txt", "A.txt"}));
+  // Type: the texts in the locale's order; the same text goes by name.
+  SortListing(l, 7, true);
+  EXPECT_EQ(names(), (V{"A.txt", "\xC3\xA4.txt", "b.txt"}));
+  SortListing(l, 6, true);
+  EXPECT_EQ(FolderPart(l.Rows.back()->Name), "sub/");
+  QLocale::setDefault(before);
+}
+
 TEST_F(Fixture, LayoutsSortingAndSpecs) {
   TFrmMain w;
   w.ShowSidePane(SideArchiveFolders);

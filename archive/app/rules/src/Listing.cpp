@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace arvok {
@@ -11,6 +13,7 @@ namespace arvok {
 namespace {
 
 bool g_ascending = true;
+TextCollation g_collation;
 
 int64_t DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;
@@ -74,6 +77,33 @@ int CompareTextNoCase(const std::string& a, const std::string& b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+void SetTextCollation(TextCollation collation) { g_collation = std::move(collation); }
+
+std::vector<uint32_t> CollationRanks(const std::vector<std::string>& texts) {
+  if (g_collation) {
+    std::vector<uint32_t> r = g_collation(texts);
+    if (r.size() == texts.size()) return r;
+  }
+  std::vector<std::string> keys;
+  keys.reserve(texts.size());
+  for (const auto& t : texts) keys.push_back(LowerAscii(t));
+  std::vector<uint32_t> order(texts.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+  std::vector<uint32_t> ranks(texts.size());
+  uint32_t rank = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if (i > 0 && keys[order[i]] != keys[order[i - 1]]) ++rank;
+    ranks[order[i]] = rank;
+  }
+  return ranks;
+}
+
+int CollateNoCase(const std::string& a, const std::string& b) {
+  const std::vector<uint32_t> r = CollationRanks({a, b});
+  return r[0] < r[1] ? -1 : (r[0] > r[1] ? 1 : 0);
 }
 
 std::string CurrentArchiveFolderOf(const std::vector<std::string>& nodeTexts) {
@@ -185,19 +215,19 @@ std::string NamePart(const TFileObject& r) { return FileNamePart(r.Name); }
 
 int CompareByName(const TFileObject& a, const TFileObject& b) {
   if (a.IsFolder != b.IsFolder) return a.IsFolder ? -1 : 1;
-  return CompareTextNoCase(NamePart(a), NamePart(b));
+  return CollateNoCase(NamePart(a), NamePart(b));
 }
 int CompareBySize(const TFileObject& a, const TFileObject& b) { return Cmp(a.Size, b.Size); }
 int CompareByDate(const TFileObject& a, const TFileObject& b) { return Cmp(a.Date, b.Date); }
 int CompareByRatio(const TFileObject& a, const TFileObject& b) { return Cmp(a.Ratio, b.Ratio); }
 int CompareByPacked(const TFileObject& a, const TFileObject& b) { return Cmp(a.Packed, b.Packed); }
 int CompareByPath(const TFileObject& a, const TFileObject& b) {
-  return CompareTextNoCase(FolderPart(a.Name), FolderPart(b.Name));
+  return CollateNoCase(FolderPart(a.Name), FolderPart(b.Name));
 }
 int CompareByType(const TFileObject& a, const TFileObject& b) {
   if (a.TypeName != b.TypeName) {
     if (a.IsFolder != b.IsFolder) return a.IsFolder ? -1 : 1;
-    return CompareTextNoCase(a.TypeName, b.TypeName);
+    return CollateNoCase(a.TypeName, b.TypeName);
   }
   return CompareByName(a, b);
 }
@@ -212,32 +242,61 @@ void SortListing(TFileListing& listing, int code, bool ascending) {
     else
       std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) { return cmp(*x, *y) > 0; });
   };
-  // Text orders work on keys made once per row, not once per comparison.
-  auto runKeyed = [&](auto keyOf, bool folderFirst) {
-    struct K {
-      std::string key;
-      bool folder;
-      std::unique_ptr<TFileObject> row;
-    };
-    std::vector<K> ks;
-    ks.reserve(rows.size());
-    for (auto& r : rows) ks.push_back({LowerAscii(keyOf(*r)), r->IsFolder, std::move(r)});
-    auto cmp = [&](const K& a, const K& b) {
-      if (folderFirst && a.folder != b.folder) return a.folder ? -1 : 1;
-      return a.key.compare(b.key);
-    };
+  // Text orders work on ranks worked out once per row, not once per comparison.
+  struct K {
+    uint32_t name = 0, text = 0, exact = 0;
+    bool folder = false;
+    std::unique_ptr<TFileObject> row;
+  };
+  auto keyed = [&](auto keyOf, bool withNames, auto cmp) {
+    std::vector<K> ks(rows.size());
+    std::vector<std::string> texts, names;
+    texts.reserve(rows.size());
+    for (auto& r : rows) texts.push_back(keyOf(*r));
+    const std::vector<uint32_t> textRanks = CollationRanks(texts);
+    std::vector<uint32_t> nameRanks;
+    std::unordered_map<std::string, uint32_t> exactIds;
+    if (withNames) {
+      names.reserve(rows.size());
+      for (auto& r : rows) names.push_back(FileNamePart(r->Name));
+      nameRanks = CollationRanks(names);
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+      ks[i].text = textRanks[i];
+      if (withNames) {
+        ks[i].name = nameRanks[i];
+        ks[i].exact = exactIds.emplace(texts[i], uint32_t(exactIds.size())).first->second;
+      }
+      ks[i].folder = rows[i]->IsFolder;
+      ks[i].row = std::move(rows[i]);
+    }
     if (ascending) std::sort(ks.begin(), ks.end(), [&](const K& a, const K& b) { return cmp(a, b) < 0; });
     else std::sort(ks.begin(), ks.end(), [&](const K& a, const K& b) { return cmp(a, b) > 0; });
     for (size_t i = 0; i < ks.size(); ++i) rows[i] = std::move(ks[i].row);
   };
+  auto byName = [](const K& a, const K& b) {
+    if (a.folder != b.folder) return a.folder ? -1 : 1;
+    return Cmp(a.text, b.text);
+  };
+  auto byPath = [](const K& a, const K& b) { return Cmp(a.text, b.text); };
+  // Different type texts: folders first, then the texts case-blind; the
+  // same text: the name order.
+  auto byType = [](const K& a, const K& b) {
+    if (a.exact != b.exact) {
+      if (a.folder != b.folder) return a.folder ? -1 : 1;
+      return Cmp(a.text, b.text);
+    }
+    if (a.folder != b.folder) return a.folder ? -1 : 1;
+    return Cmp(a.name, b.name);
+  };
   switch (c) {
-    case 1: runKeyed([](const TFileObject& r) { return FileNamePart(r.Name); }, true); break;
+    case 1: keyed([](const TFileObject& r) { return FileNamePart(r.Name); }, false, byName); break;
     case 2: run(CompareBySize); break;
     case 3: run(CompareByDate); break;
     case 4: run(CompareByRatio); break;
     case 5: run(CompareByPacked); break;
-    case 6: runKeyed([](const TFileObject& r) { return FolderPart(r.Name); }, false); break;
-    case 7: run(CompareByType); break;
+    case 6: keyed([](const TFileObject& r) { return FolderPart(r.Name); }, false, byPath); break;
+    case 7: keyed([](const TFileObject& r) { return r.TypeName; }, true, byType); break;
     default: break;
   }
 }

@@ -7,6 +7,7 @@
 #include "zip/ZipArchiver.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +82,15 @@ int CompareByPath(const TFileObject& a, const TFileObject& b);
 int CompareByType(const TFileObject& a, const TFileObject& b);
 // Case-blind text order (ASCII letters folded, then bytes).
 int CompareTextNoCase(const std::string& a, const std::string& b);
+
+// The user's collation for the name, path and type orders: the rank of
+// each text, case-blind (texts that compare equal share a rank). The
+// windows set it from their locale; unset, CompareTextNoCase's order serves.
+using TextCollation = std::function<std::vector<uint32_t>(const std::vector<std::string>& texts)>;
+void SetTextCollation(TextCollation collation);
+std::vector<uint32_t> CollationRanks(const std::vector<std::string>& texts);
+// Two texts in that order: negative, 0 or positive.
+int CollateNoCase(const std::string& a, const std::string& b);
 
 // The current archive folder of a tree selection: the node texts from the
 // root's child down to the selected node, lower case, "/"-joined, with a
