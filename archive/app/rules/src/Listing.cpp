@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -83,8 +84,21 @@ void SetTextCollation(TextCollation collation) { g_collation = std::move(collati
 
 std::vector<uint32_t> CollationRanks(const std::vector<std::string>& texts) {
   if (g_collation) {
-    std::vector<uint32_t> r = g_collation(texts);
-    if (r.size() == texts.size()) return r;
+    // Each distinct text is collated once (paths and types repeat a lot).
+    std::unordered_map<std::string_view, uint32_t> ids;
+    std::vector<std::string> distinct;
+    std::vector<uint32_t> idOf(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      auto [it, fresh] = ids.emplace(texts[i], uint32_t(distinct.size()));
+      if (fresh) distinct.push_back(texts[i]);
+      idOf[i] = it->second;
+    }
+    const std::vector<uint32_t> r = g_collation(distinct);
+    if (r.size() == distinct.size()) {
+      std::vector<uint32_t> ranks(texts.size());
+      for (size_t i = 0; i < texts.size(); ++i) ranks[i] = r[idOf[i]];
+      return ranks;
+    }
   }
   std::vector<std::string> keys;
   keys.reserve(texts.size());
