@@ -926,10 +926,14 @@ void TFrmMain::mnuOpenArchiveClick() {
   plat::FileDialogRequest req;
   req.title = "Open Archive";
   req.filter = "Zip files (*.zip *.ZIP);;Zip and Executable files (*.zip *.ZIP *.exe *.EXE);;All files (*)";
+  if (LastOpenFilterIndex != -1) req.filterIndex = LastOpenFilterIndex;
   req.folder = ZipArchiver.ZipFilename().empty() ? LastOpenFolder : FolderPart(ZipArchiver.ZipFilename());
   req.mustExist = true;
+  int chosenFilter = 0;
+  req.chosenFilter = &chosenFilter;
   std::vector<std::string> files = plat::Ui().FileDialog(req);
   if (files.empty()) return;
+  if (chosenFilter > 0) LastOpenFilterIndex = chosenFilter;
   LastOpenFolder = FolderPart(files[0]);
   LoadArchive(files[0]);
 }

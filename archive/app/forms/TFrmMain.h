@@ -134,6 +134,7 @@ public:
   std::vector<std::string> Args;
   bool ColumnToggle = false;        // one sort direction toggle for every column
   static inline std::string LastOpenFolder;
+  static inline int LastOpenFilterIndex = -1;  // the Open dialog's last filter, 1-based; -1: its default
 
   // ---- Life ----
   void FormCreate();
