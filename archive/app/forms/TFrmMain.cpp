@@ -1495,8 +1495,15 @@ void TFrmMain::DirTreeMenuPopup() {
     a->setEnabled(on);
     a->setVisible(dirTreeCommands_.count(a->data().toInt()) > 0);
   }
-  for (QAction* a : DirTreeMenu->actions())
-    if (a->isSeparator()) a->setVisible(false);
+  // A separator shows only between groups that show an item.
+  const QList<QAction*> acts = DirTreeMenu->actions();
+  for (qsizetype i = 0; i < acts.size(); ++i) {
+    if (!acts[i]->isSeparator()) continue;
+    bool before = false, after = false;
+    for (qsizetype j = i - 1; j >= 0 && !acts[j]->isSeparator(); --j) before |= acts[j]->isVisible();
+    for (qsizetype j = i + 1; j < acts.size() && !acts[j]->isSeparator(); ++j) after |= acts[j]->isVisible();
+    acts[i]->setVisible(before && after);
+  }
 }
 
 bool TFrmMain::DirtreeMenuClick(int tag) {

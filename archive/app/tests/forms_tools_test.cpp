@@ -143,6 +143,9 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   w.DirTreeMenuPopup();
   EXPECT_TRUE(w.dtCheckout->isVisible() && w.dtCheckout->isEnabled());
   EXPECT_TRUE(w.dtInstall->isVisible() && !w.dtInstall->isEnabled());
+  int separators = 0;
+  for (QAction* a : w.DirTreeMenu->actions()) separators += a->isSeparator() && a->isVisible();
+  EXPECT_EQ(separators, 2);  // move/copy/rename | checkout/install | shortcut
 
   V seen;
   OnDialog("TDlgCheckout", [&](QDialog& d) {
