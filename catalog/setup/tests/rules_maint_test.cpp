@@ -325,6 +325,13 @@ TEST_F(Edit, AReadOnlyCatalogIsRefusedSilently) {
 
 TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   MakeCatalog("MUSIC", kLines, kEntries);
+  // The main window as the index builds reach it: it stays disabled while
+  // the maintenance window is up.
+  struct : IndexBuildWindow {
+    std::vector<bool> calls;
+    void SetMainWindowEnabled(bool on) override { calls.push_back(on); }
+  } mainWindow;
+  st.BuildWindow = &mainWindow;
   Start();
   ui.PushAnswer(plat::MsgResult::Yes);
   EditWith([&] {
@@ -334,6 +341,9 @@ TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A new key was added, reindex now?"});
   EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
   EXPECT_TRUE(Exists(Path(IndexFileName(3, "MUSIC"))));
+  EXPECT_TRUE(mainWindow.calls.empty());
+  EXPECT_EQ(st.BuildWindow, &mainWindow);
+  st.BuildWindow = nullptr;
   // Line 0 is keyed and has an index file: widening it rebuilds it quietly.
   ui.ClearTranscript();
   EditWith([&] { Widen(0, 30); });
