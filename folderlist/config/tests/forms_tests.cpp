@@ -336,6 +336,7 @@ TEST_F(Forms, AboutBox) {
     // test program, else the name alone.
     EXPECT_EQ(rows->index(0, 0).data().toString(), "libvantro.so");
     if (QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libvantro.so")) {
+      EXPECT_FALSE(rows->index(0, 1).data().toString().isEmpty());  // the build stamps its version
       EXPECT_FALSE(rows->index(0, 2).data().toString().isEmpty());
     } else {
       EXPECT_TRUE(rows->index(0, 1).data().toString().isEmpty());
