@@ -643,6 +643,28 @@ TEST_F(MainWindowTest, CtrlF3CopiesALineFromThePreviousEntry) {
   EXPECT_EQ(Box(1), "keep");
 }
 
+TEST_F(MainWindowTest, CtrlPageDownOpensThePictureOnlyWhenThereIsOne) {
+  nb.has = {"frmPicture"};
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));
+  std::vector<std::string> withPicture(21);
+  withPicture[0] = "Alpha";
+  withPicture[20] = "\x01" "cover.png";
+  MakeCatalog("BOOKS", kBooks, {withPicture});
+  ASSERT_TRUE(Load());
+  // The blank screen of a new entry has no picture: nothing opens.
+  w->Form_KeyDown(kKeyPgDn, kCtrlBit);
+  w->Form_KeyDown(kKeyPgDn, 0);
+  EXPECT_TRUE(nb.calls.empty());
+  w->mnuVPrevious_Click();
+  w->Form_KeyDown(kKeyPgDn, 0);
+  EXPECT_TRUE(nb.calls.empty()) << "Page Down alone is the box's";
+  w->Form_KeyDown(kKeyPgDn, kCtrlBit);
+  EXPECT_EQ(nb.calls, std::vector<std::string>{"frmPicture"});
+  EXPECT_EQ(st.PicturePath, cats + "/cover.png");
+}
+
 TEST_F(MainWindowTest, EnterMovesToTheNextVisibleBox) {
   MakeCatalog("BOOKS", {{0, 5}, {2, 5}, {5, 5}});
   ASSERT_TRUE(Load());
