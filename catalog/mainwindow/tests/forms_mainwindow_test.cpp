@@ -366,6 +366,33 @@ TEST_F(MainWindowTest, SavingANewEntryInAnEmptyCatalog) {
   IdxClose(h);
 }
 
+TEST_F(MainWindowTest, SavingKeepsACalculatedLineAndCutsEveryLineToItsWidth) {
+  // Line 2 is calculated (Shelf + Shelf) and stores "old".
+  MakeCatalog("BOOKS", {{0, 10, kLineKeyed, "Title"}, {1, 6}, {2, 4}, {20, 40}}, {{"Alpha", "2", "old"}});
+  {
+    CatalogState cs;
+    LineDefTable defs;
+    CatalogHeader h;
+    ReadCatalogDefinition(cs, cats, "BOOKS", defs, h);
+    cs.Formulas[2] = {1, 1, 0, -1};
+    CreateCatalog(cs, JoinPath(cats, "BOOKS"), defs, h);
+    cs.Files->CloseAll();
+  }
+  ASSERT_TRUE(Load());
+  w->mnuVPrevious_Click();
+  EXPECT_EQ(Box(2), "4") << "shown computed";
+  SetBox(1, "3");
+  SetBox(2, "999");
+  w->txtFieldData[0]->setMaxLength(32767);  // a box holding more than its line
+  SetBox(0, "A title far too long");
+  w->mnuESaveEntry_Click();
+  const std::string slot = Dat().substr(size_t(17 + 10 + 6 + 4 + 40), 17 + 10 + 6 + 4 + 40);
+  EXPECT_EQ(slot.substr(4, 10), "A title fa");
+  EXPECT_EQ(slot.substr(14, 6), "3     ");
+  EXPECT_EQ(slot.substr(20, 4), "old ") << "a calculated line is never taken from its box";
+  EXPECT_EQ(Box(2), "6");
+}
+
 TEST_F(MainWindowTest, AChangedKeyIsReplacedInItsIndex) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}});
   ASSERT_TRUE(Load());
