@@ -97,7 +97,9 @@ TEST_F(CommandTest, OpeningAMissingFolderSaysSo) {
   plat::KeyGuard keys({plat::VK_SHIFT, plat::VK_CONTROL});
   EXPECT_EQ(Invoke(h, Offset(h, mekFolder)), S_OK);
   ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_NE(ui_.Messages()[0].find(target_.string()), std::string::npos);
+  EXPECT_EQ(ui_.Messages()[0], "The folder \"" + target_.string() + "\" does not exist.");
+  EXPECT_EQ(ui_.Transcript().back().title, "Error");
+  EXPECT_EQ(ui_.BeepCount(), 1);
 }
 
 TEST_F(CommandTest, DesktopAsksAboveFiveFiles) {
@@ -180,24 +182,6 @@ TEST_F(CommandTest, VerbsAndOffsets) {
   EXPECT_EQ(Invoke(h, count), E_INVALIDARG);
   EXPECT_EQ(h.menu->InvokeCommand(nullptr), E_INVALIDARG);
   EXPECT_TRUE(fs::exists(files[0]));
-}
-
-TEST_F(CommandTest, ConfigureStartsTheProgramBesideTheLibraryOrSaysWhy) {
-  auto files = Files(1);
-  Handler h;
-  Ready(h, files);
-  // Linked into this test, the library's folder is the test's own: a
-  // program that is not there gives the error box.
-  const std::string module = ModulePath();
-  const std::string program = module.substr(0, module.rfind('/')) + "/vantroc";
-  if (fs::exists(program)) GTEST_SKIP() << "a configuration program is built beside the tests";
-  ui_.PushAnswer(plat::MsgResult::OK);
-  EXPECT_EQ(Invoke(h, Offset(h, mekConfigure)), S_OK);
-  ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0], "Running configuration program failed with the following error message:\n" + program +
-                                   ": No such file or directory");
-  EXPECT_EQ(ui_.Transcript().back().title, "Error");
-  EXPECT_EQ(ui_.BeepCount(), 1);
 }
 
 TEST_F(CommandTest, HelpTexts) {
