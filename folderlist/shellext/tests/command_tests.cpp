@@ -153,21 +153,17 @@ TEST_F(CommandTest, NamesToTheClipboard) {
       {mekNames, true, "x", "x\r\n" + files[0] + "\r\n" + files[1]},
       {mekNames, true, "", "\r\n" + files[0] + "\r\n" + files[1]},
       {mekShortNames, false, "", files[0] + "\r\n" + files[1] + "\r\n"},  // the missing one has no short name
+      {mekShortNames, true, "x", "x\r\n" + files[0] + "\r\n" + files[1] + "\r\n"},
   };
   for (auto& c : cases) {
+    // The names command over the two existing files, the short names one
+    // over those and a missing one.
     Handler h;
-    Ready(h, {files[0], files[1], missing});
-    if (c.kind == mekNames) {  // the names command over the two existing files
-      Handler two;
-      Ready(two, files);
-      ui_.clipboard = c.before;
-      plat::KeyGuard keys(c.ctrl ? std::initializer_list<int>{plat::VK_CONTROL} : std::initializer_list<int>{});
-      EXPECT_EQ(Invoke(two, Offset(two, c.kind)), S_OK);
-    } else {
-      ui_.clipboard = c.before;
-      EXPECT_EQ(Invoke(h, Offset(h, c.kind)), S_OK);
-    }
-    EXPECT_EQ(ui_.clipboard, c.after);
+    Ready(h, c.kind == mekNames ? files : std::vector<std::string>{files[0], files[1], missing});
+    ui_.clipboard = c.before;
+    plat::KeyGuard keys(c.ctrl ? std::initializer_list<int>{plat::VK_CONTROL} : std::initializer_list<int>{});
+    EXPECT_EQ(Invoke(h, Offset(h, c.kind)), S_OK);
+    EXPECT_EQ(ui_.clipboard, c.after) << c.kind << c.ctrl;
   }
 }
 
