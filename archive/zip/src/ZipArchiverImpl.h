@@ -69,6 +69,9 @@ struct TZipArchiver::Impl {
   plat::DriveType AskForDisk();
   bool IsRightVolume(plat::DriveType type);
   void OpenVolume(int n);
+  // A path on the drive DriveRoot, where that drive is mounted now: the
+  // desktop mounts each disk of a removable drive under a path of its own.
+  std::string NowOnDrive(const std::string& path) const;
   static std::string AppendSlash(const std::string& path);
   // Entry names keep "/" here; this is the identity kept for the callers
   // that show or report names.

@@ -132,7 +132,11 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
       }
       type = AskForDisk();
       NewDisk = true;
-      if (LocateEndOfCentralDir(r, false)) break;
+      // A disk of a removable drive may be mounted under a path of its own.
+      InFileName = IsFixedOrNetwork(type) ? inFileName : NowOnDrive(inFileName);
+      const bool found = LocateEndOfCentralDir(r, false);
+      if (!IsFixedOrNetwork(type)) InFileName = inFileName;
+      if (found) break;
     }
     CheckNotZip64(r);
     FileDate = FdDosTime(InHandle.Fd());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace zip {
 
@@ -123,10 +124,20 @@ void TZipArchiver::Impl::OpenVolume(int n) {
       NewDisk = true;
       type = AskForDisk();
     } while (!IsRightVolume(type));
-    if (InHandle.OpenRead(InFileName)) return;
+    if (InHandle.OpenRead(IsFixedOrNetwork(type) ? InFileName : NowOnDrive(InFileName))) return;
     if (IsFixedOrNetwork(type)) throw EZipArchiver::CreateWithId(msg::InputMissing, true);
     ReportMessage(msg::InputMissing);
   }
+}
+
+std::string TZipArchiver::Impl::NowOnDrive(const std::string& path) const {
+  if (DriveRoot.empty()) return path;
+  const std::string now = plat::Volumes().CurrentRoot(DriveRoot);
+  if (now.empty() || now == DriveRoot) return path;
+  std::error_code ec;
+  const std::string abs = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (abs.compare(0, DriveRoot.size(), DriveRoot) != 0) return path;
+  return now + abs.substr(DriveRoot.size());
 }
 
 std::string TZipArchiver::Impl::AppendSlash(const std::string& path) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <thread>
 
@@ -185,6 +186,92 @@ TEST(ZipSpan, RoundTripOnTheRemovableDrive) {
     ASSERT_EQ(Internals(z).ReadSpan(drive.Root() + "set.zip", out), 0) << z.LastMessage;
     EXPECT_EQ(ReadFile(out), a);
   }
+}
+
+namespace {
+
+// A removable drive of this machine as the desktop shows it: the device
+// stays the same, and every disk put into it is mounted under a folder of
+// its own. A change of disk mounts the next disk of the queue, or the one
+// after the current one when the queue is empty.
+struct DiskPerFolder : plat::LinuxVolumes {
+  std::string base;
+  std::vector<std::string> labels;
+  std::deque<int> queue;
+  int current = -1;
+  explicit DiskPerFolder(const std::string& t, int disks) : base(fs::canonical(t).string()), labels(disks) {
+    WriteFile(base + "/sys/devices/sdb/removable", "1\n");
+    WriteFile(base + "/sys/devices/sdb/sdb1/partition", "1\n");
+    fs::create_directories(base + "/sys/block");
+    fs::create_directory_symlink(base + "/sys/devices/sdb/sdb1", base + "/sys/block/8:17");
+    WriteFile(base + "/dev/sdb1", "");
+    mountInfoPath = base + "/mountinfo";
+    sysBlockPath = base + "/sys/block";
+    diskByLabelPath = base + "/dev/by-label";
+    diskByUuidPath = base + "/dev/by-uuid";
+    for (int i = 0; i < disks; ++i) fs::create_directories(Folder(i));
+  }
+  std::string Folder(int i) const { return base + "/media/disk" + std::to_string(i); }
+  void Mount(int i) {
+    current = i;
+    WriteFile(mountInfoPath, "1 0 8:17 / " + Folder(i) + " rw - vfat " + base + "/dev/sdb1 rw\n");
+    fs::remove_all(diskByLabelPath);
+    fs::create_directories(diskByLabelPath);
+    std::string link = labels[static_cast<size_t>(i)];
+    if (link.empty()) return;
+    for (size_t at; (at = link.find(' ')) != std::string::npos;) link.replace(at, 1, "\\x20");
+    fs::create_symlink(base + "/dev/sdb1", diskByLabelPath + "/" + link);
+  }
+  bool SetVolumeLabel(const std::string& root, const std::string& label) override {
+    if (GetDriveType(root) != plat::DriveType::Removable) return false;
+    labels[static_cast<size_t>(current)] = label;
+    Mount(current);
+    return true;
+  }
+  void DiskChangeRequested(const std::string&) override {
+    int next = (current + 1) % static_cast<int>(labels.size());
+    if (!queue.empty()) {
+      next = queue.front();
+      queue.pop_front();
+    }
+    Mount(next);
+  }
+};
+
+}  // namespace
+
+TEST(ZipSpan, RoundTripOnARemovableDriveWhoseDisksMountApart) {
+  TempDir dir;
+  fs::create_directories(dir / "m");
+  DiskPerFolder drive(dir / "m", 8);
+  plat::VolumesGuard vg{drive};
+  plat::ScriptedUi ui;
+  ui.answerDefaults = true;
+  plat::UiGuard ug{ui};
+  const std::string a = Archive(Mixed(), "comment");
+  WriteFile(dir / "in.zip", a);
+  drive.Mount(0);
+  drive.queue = {0};
+  TZipArchiver z;
+  z.MinFreeVolumeSize = 1;
+  z.MaxVolumeSize = 150;
+  ASSERT_EQ(Internals(z).WriteSpan(dir / "in.zip", drive.Folder(0) + "/set.zip"), 0) << z.LastMessage;
+  const int last = drive.current;
+  ASSERT_GE(last, 3);
+  for (int i = 0; i <= last; ++i) {
+    EXPECT_EQ(drive.labels[static_cast<size_t>(i)], "PKBACK# " + TZipArchiver::Impl::VolumeNumberText(i));
+    EXPECT_TRUE(fs::exists(drive.Folder(i) + "/set.zip")) << i;
+  }
+
+  // Opened where the last disk is mounted; the others are asked for and
+  // come up under their own folders (a wrong disk is asked for again).
+  ui.ClearTranscript();
+  std::string out = dir / "out/";
+  fs::create_directories(out);
+  ASSERT_EQ(Internals(z).ReadSpan(drive.Folder(last) + "/set.zip", out), 0) << z.LastMessage;
+  EXPECT_EQ(ReadFile(out), a);
+  EXPECT_FALSE(ui.Messages().empty());
+  EXPECT_EQ(ui.Messages()[0].substr(0, 26), "Please insert disk volume ");
 }
 
 TEST(ZipSpan, TargetedLayouts) {
@@ -450,6 +537,27 @@ TEST(ZipSpan, SpaceLabelsUnattendedCancelAndCreation) {
     EXPECT_EQ(r.Write(a), -7);
     EXPECT_EQ(r.z.LastErrCode, msg::UnattendedSpanning);
     EXPECT_TRUE(r.ui.Transcript().empty());
+  }
+  {
+    SCOPED_TRACE("the volume cannot be created: Retry asks again, Abort gives 11009");
+    Removable r(2);
+    // A folder where the volume file should go.
+    fs::create_directories(r.drive.FilesOf(0) + "/set.zip");
+    r.ui.PushAnswer(plat::MsgResult::OK);      // insert volume 1
+    r.ui.PushAnswer(plat::MsgResult::Yes);     // overwrite what is there
+    r.ui.PushAnswer(plat::MsgResult::Retry);   // the creation fails
+    r.ui.PushAnswer(plat::MsgResult::Cancel);  // and fails again: give up
+    r.ui.PushAnswer(plat::MsgResult::OK);      // the error box
+    EXPECT_EQ(r.Write(a), -7);
+    EXPECT_EQ(r.z.LastErrCode, msg::OutputNotCreated);
+    const auto boxes = r.ui.Messages();
+    ASSERT_EQ(boxes.size(), 5u);
+    const std::string cannot =
+        "Could not create output file on the destination disk. Please check the disk is not write-protected.";
+    EXPECT_EQ(boxes[2], cannot);
+    EXPECT_EQ(boxes[3], cannot);
+    EXPECT_EQ(boxes[4], "Creation of output file failed");
+    EXPECT_TRUE(fs::is_directory(r.drive.FilesOf(0) + "/set.zip"));
   }
   {
     SCOPED_TRACE("the label cannot be set: 11005");
