@@ -2,6 +2,7 @@
 // and on the simulated removable drive.
 #include "ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
+#include "zip/ZipFile.h"
 #include "ZipArchiverImpl.h"
 
 #include "platform/ScriptedUi.h"
@@ -272,6 +273,40 @@ TEST(ZipSpan, RoundTripOnARemovableDriveWhoseDisksMountApart) {
   EXPECT_EQ(ReadFile(out), a);
   EXPECT_FALSE(ui.Messages().empty());
   EXPECT_EQ(ui.Messages()[0].substr(0, 26), "Please insert disk volume ");
+}
+
+
+// The joiner's kernel copy: what the read buffer holds goes first, both
+// positions move on, a copy at the end is short without an error, and a
+// file in memory leaves the copy to reads and writes.
+TEST(ZipSpan, KernelCopyBetweenFiles) {
+  TempDir dir;
+  const std::string bytes = Bytes(300000, 5);
+  WriteFile(dir / "in.bin", bytes);
+  ZipFile in, out;
+  ASSERT_TRUE(in.OpenRead(dir / "in.bin"));
+  ASSERT_TRUE(out.Create(dir / "out.bin"));
+  uint8_t head[10];
+  ASSERT_EQ(in.Read(head, 10), 10u);  // the buffer now holds what follows
+  ASSERT_EQ(out.Write(head, 10), 10u);
+  size_t copied = 0;
+  ASSERT_TRUE(in.CopyTo(out, 200000, copied));
+  EXPECT_EQ(copied, 200000u);
+  EXPECT_EQ(in.Tell(), 200010);
+  EXPECT_EQ(out.Tell(), 200010);
+  ASSERT_TRUE(in.CopyTo(out, 200000, copied));
+  EXPECT_EQ(copied, bytes.size() - 200010);
+  EXPECT_EQ(in.Error(), 0);
+  EXPECT_TRUE(in.AtEnd());
+  out.Close();
+  EXPECT_EQ(ReadFile(dir / "out.bin"), bytes);
+
+  ZipFile memory;
+  ASSERT_TRUE(memory.OpenBytes(bytes));
+  ASSERT_TRUE(out.Create(dir / "out2.bin"));
+  EXPECT_FALSE(memory.CopyTo(out, 100, copied));
+  EXPECT_EQ(copied, 0u);
+  EXPECT_EQ(memory.Tell(), 0);
 }
 
 TEST(ZipSpan, TargetedLayouts) {
