@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <thread>
@@ -386,6 +390,39 @@ TEST(ZipSpan, TargetedLayouts) {
     EXPECT_TRUE(fs::exists(f.dir / "arch002"));
     EXPECT_EQ(f.z.LastDiskNumber, 0);  // the running estimate is not left behind
   }
+}
+
+// Every volume carries the time of the archive it was made from, and the
+// joined archive the time of the last volume.
+TEST(ZipSpan, VolumesAndTheJoinedArchiveAreStamped) {
+  Fixed f;
+  WriteFile(f.dir / "in.zip", Archive(Mixed(), "c"));
+  struct tm when {};
+  when.tm_year = 101;
+  when.tm_mon = 1;
+  when.tm_mday = 3;
+  when.tm_hour = 4;
+  when.tm_min = 5;
+  when.tm_sec = 6;
+  when.tm_isdst = -1;
+  const time_t made = mktime(&when);
+  const struct timespec times[2] = {{made, 0}, {made, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, std::string(f.dir / "in.zip").c_str(), times, 0), 0);
+  f.z.MaxVolumeSize = 150;
+  ASSERT_EQ(Internals(f.z).WriteSpan(f.dir / "in.zip", f.dir / "arch.zip"), 0) << f.z.LastMessage;
+  ASSERT_GE(f.Parts(), 3);
+  const auto seconds = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : time_t{0};
+  };
+  for (int i = 0; i < f.Parts(); ++i) EXPECT_EQ(seconds(f.Part(i)), made) << i;
+  // The last part gets another time: the joined archive takes it.
+  const struct timespec later[2] = {{made + 3600, 0}, {made + 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.Part(f.Parts() - 1).c_str(), later, 0), 0);
+  std::string out = f.dir / "out/";
+  fs::create_directories(out);
+  ASSERT_EQ(Internals(f.z).ReadSpan(f.Part(f.Parts() - 1), out), 0) << f.z.LastMessage;
+  EXPECT_EQ(seconds(out), made + 3600);
 }
 
 TEST(ZipSpan, ListAndPartsThatAreNotTheLast) {
