@@ -96,13 +96,13 @@ Message Call(DBusConnection* c, const std::string& object, const char* interface
 }  // namespace
 
 std::string LinuxVolumes::Translate(const std::string& root) const {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = remounted_.find(WithTrailingSlash(root));
-    if (it != remounted_.end()) return it->second;
-  }
+  // Where the drive's disk is mounted now; after a format, where udisks2
+  // mounted it again until the mount table shows it.
   MountEntry m;
-  return FindMount(root, m) ? WithTrailingSlash(m.mountPoint) : root;
+  if (FindMount(root, m)) return WithTrailingSlash(m.mountPoint);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = remounted_.find(WithTrailingSlash(root));
+  return it == remounted_.end() ? root : it->second;
 }
 
 std::string LinuxVolumes::RemovableObject(const std::string& root) const {
