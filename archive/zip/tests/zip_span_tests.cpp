@@ -197,13 +197,15 @@ namespace {
 
 // A removable drive of this machine as the desktop shows it: the device
 // stays the same, and every disk put into it is mounted under a folder of
-// its own. A change of disk mounts the next disk of the queue, or the one
-// after the current one when the queue is empty.
+// its own (a formatted disk under a new one). A change of disk mounts the
+// next disk of the queue, or the one after the current one when the queue
+// is empty.
 struct DiskPerFolder : plat::LinuxVolumes {
   std::string base;
-  std::vector<std::string> labels;
+  std::vector<std::string> labels, folders;
   std::deque<int> queue;
   int current = -1;
+  int formats = 0;
   explicit DiskPerFolder(const std::string& t, int disks) : base(fs::canonical(t).string()), labels(disks) {
     WriteFile(base + "/sys/devices/sdb/removable", "1\n");
     WriteFile(base + "/sys/devices/sdb/sdb1/partition", "1\n");
@@ -214,24 +216,36 @@ struct DiskPerFolder : plat::LinuxVolumes {
     sysBlockPath = base + "/sys/block";
     diskByLabelPath = base + "/dev/by-label";
     diskByUuidPath = base + "/dev/by-uuid";
-    for (int i = 0; i < disks; ++i) fs::create_directories(Folder(i));
+    for (int i = 0; i < disks; ++i) {
+      folders.push_back(base + "/media/disk" + std::to_string(i));
+      fs::create_directories(folders.back());
+    }
   }
-  std::string Folder(int i) const { return base + "/media/disk" + std::to_string(i); }
   void Mount(int i) {
     current = i;
-    WriteFile(mountInfoPath, "1 0 8:17 / " + Folder(i) + " rw - vfat " + base + "/dev/sdb1 rw\n");
+    WriteFile(mountInfoPath, "1 0 8:17 / " + folders[size_t(i)] + " rw - vfat " + base + "/dev/sdb1 rw\n");
     fs::remove_all(diskByLabelPath);
     fs::create_directories(diskByLabelPath);
-    std::string link = labels[static_cast<size_t>(i)];
+    std::string link = labels[size_t(i)];
     if (link.empty()) return;
     for (size_t at; (at = link.find(' ')) != std::string::npos;) link.replace(at, 1, "\\x20");
     fs::create_symlink(base + "/dev/sdb1", diskByLabelPath + "/" + link);
   }
   bool SetVolumeLabel(const std::string& root, const std::string& label) override {
     if (GetDriveType(root) != plat::DriveType::Removable) return false;
-    labels[static_cast<size_t>(current)] = label;
+    labels[size_t(current)] = label;
     Mount(current);
     return true;
+  }
+  int FormatDisk(const std::string& root, const std::string& label) override {
+    if (GetDriveType(root) != plat::DriveType::Removable) return plat::fmtres::NotPossible;
+    ++formats;
+    fs::remove_all(folders[size_t(current)]);
+    folders[size_t(current)] += "-formatted";
+    fs::create_directories(folders[size_t(current)]);
+    labels[size_t(current)] = label;
+    Mount(current);
+    return plat::fmtres::Done;
   }
   void DiskChangeRequested(const std::string&) override {
     int next = (current + 1) % static_cast<int>(labels.size());
@@ -246,39 +260,44 @@ struct DiskPerFolder : plat::LinuxVolumes {
 }  // namespace
 
 TEST(ZipSpan, RoundTripOnARemovableDriveWhoseDisksMountApart) {
-  TempDir dir;
-  fs::create_directories(dir / "m");
-  DiskPerFolder drive(dir / "m", 8);
-  plat::VolumesGuard vg{drive};
-  plat::ScriptedUi ui;
-  ui.answerDefaults = true;
-  plat::UiGuard ug{ui};
-  const std::string a = Archive(Mixed(), "comment");
-  WriteFile(dir / "in.zip", a);
-  drive.Mount(0);
-  drive.queue = {0};
-  TZipArchiver z;
-  z.MinFreeVolumeSize = 1;
-  z.MaxVolumeSize = 150;
-  ASSERT_EQ(Internals(z).WriteSpan(dir / "in.zip", drive.Folder(0) + "/set.zip"), 0) << z.LastMessage;
-  const int last = drive.current;
-  ASSERT_GE(last, 3);
-  for (int i = 0; i <= last; ++i) {
-    EXPECT_EQ(drive.labels[static_cast<size_t>(i)], "PKBACK# " + TZipArchiver::Impl::VolumeNumberText(i));
-    EXPECT_TRUE(fs::exists(drive.Folder(i) + "/set.zip")) << i;
+  for (bool erase : {false, true}) {
+    SCOPED_TRACE(erase ? "every disk erased first" : "disks as they come");
+    TempDir dir;
+    fs::create_directories(dir / "m");
+    DiskPerFolder drive(dir / "m", 8);
+    plat::VolumesGuard vg{drive};
+    plat::ScriptedUi ui;
+    ui.answerDefaults = true;
+    plat::UiGuard ug{ui};
+    const std::string a = Archive(Mixed(), "comment");
+    WriteFile(dir / "in.zip", a);
+    drive.Mount(0);
+    drive.queue = {0};
+    TZipArchiver z;
+    z.MinFreeVolumeSize = 1;
+    z.MaxVolumeSize = 150;
+    if (erase) z.AddOptions = {AddOptsEnum::AddDiskSpanErase};
+    const std::string first = drive.folders[0] + "/set.zip";
+    ASSERT_EQ(Internals(z).WriteSpan(dir / "in.zip", first), 0) << z.LastMessage;
+    const int last = drive.current;
+    ASSERT_GE(last, 3);
+    EXPECT_EQ(drive.formats, erase ? last + 1 : 0);
+    for (int i = 0; i <= last; ++i) {
+      EXPECT_EQ(drive.labels[size_t(i)], "PKBACK# " + TZipArchiver::Impl::VolumeNumberText(i));
+      EXPECT_TRUE(fs::exists(drive.folders[size_t(i)] + "/set.zip")) << i;
+    }
+
+    // Opened where the last disk is mounted; the others are asked for and
+    // come up under their own folders (a wrong disk is asked for again).
+    ui.ClearTranscript();
+    std::string out = dir / "out/";
+    fs::create_directories(out);
+    ASSERT_EQ(Internals(z).ReadSpan(drive.folders[size_t(last)] + "/set.zip", out), 0) << z.LastMessage;
+    EXPECT_EQ(ReadFile(out), a);
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages()[0].substr(0, 26), "Please insert disk volume ");
   }
-
-  // Opened where the last disk is mounted; the others are asked for and
-  // come up under their own folders (a wrong disk is asked for again).
-  ui.ClearTranscript();
-  std::string out = dir / "out/";
-  fs::create_directories(out);
-  ASSERT_EQ(Internals(z).ReadSpan(drive.Folder(last) + "/set.zip", out), 0) << z.LastMessage;
-  EXPECT_EQ(ReadFile(out), a);
-  EXPECT_FALSE(ui.Messages().empty());
-  EXPECT_EQ(ui.Messages()[0].substr(0, 26), "Please insert disk volume ");
 }
-
 
 // The joiner's kernel copy: what the read buffer holds goes first, both
 // positions move on, a copy at the end is short without an error, and a
