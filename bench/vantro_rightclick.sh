@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Times whole host runs over a 20 x 20 folder list in a scratch store: the
 # host started, the extension loaded and the menu built and printed
-# (--list), and the same with the popup shown under a virtual X server
-# when xvfb-run is there (vantroshots stands in: it pops the menu up).
+# (--list). The popup itself is timed in process by bench_vantro_menu.
 # Usage: bench/vantro_rightclick.sh [RUNS]
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

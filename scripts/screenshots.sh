@@ -95,7 +95,7 @@ SCRIPT
     "$exe" "$ROOT/docs/screens" "$work/demo/Demo.zip"
 )
 
-# ---- vantro-shellhost: the folder list's context menu and browse dialog ----
+# ---- vantro-shellhost: the folder list's context menu, browse dialog, replace question and progress ----
 (
   exe="$ROOT/build/bin/vantroshots"
   host="$ROOT/build/bin/vantro-shellhost"

@@ -40,6 +40,7 @@ void QtFileOperationUi::BeginProgress(const std::string& title, uint64_t totalFi
   progress_->setWindowTitle(Q(title));
   progress_->setWindowModality(Qt::ApplicationModal);
   progress_->setMinimumDuration(1000);  // only for work that lasts
+  progress_->setMinimumWidth(380);      // steady while the names change
   progress_->setAutoClose(false);
   progress_->setAutoReset(false);
   progress_->setValue(0);

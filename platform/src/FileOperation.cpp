@@ -303,8 +303,18 @@ private:
         ok = false, err = errno;
         break;
       }
+      // A large file keeps the progress alive and can be cancelled inside.
+      if (!ui_.Step(src, done_ - 1)) {
+        cancelled_ = true;
+        break;
+      }
     }
     close(in);
+    if (cancelled_) {
+      close(out);
+      unlink(tmp.c_str());
+      return false;
+    }
     if (ok) {
       fchmod(out, st.st_mode & 07777);
       const timespec times[2] = {st.st_atim, st.st_mtim};

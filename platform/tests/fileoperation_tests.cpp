@@ -220,6 +220,24 @@ TEST_F(FileOperationTest, CancelInProgressStops) {
   EXPECT_EQ(moved, 2);
 }
 
+TEST_F(FileOperationTest, CancelInsideALargeFileLeavesNothingHalfDone) {
+  const std::string big(3 << 20, 'b');
+  for (uint32_t op : {plat::FO_COPY, plat::FO_MOVE}) {
+    fs::remove_all(dst_);
+    fs::create_directories(dst_);
+    Write(src_ / "big", big);
+    // Across file systems a move copies too.
+    plat::SetFileOperationRenameHook([](const char*, const char*) { return errno = EXDEV, -1; });
+    ui_.stepsBeforeCancel = 2;  // the file's own step, then inside its copy
+    auto r = Run(op, {src_ / "big"}, dst_);
+    EXPECT_TRUE(r.cancelled) << op;
+    EXPECT_FALSE(r.ok) << op;
+    EXPECT_TRUE(ui_.errors.empty()) << op;
+    EXPECT_TRUE(fs::is_empty(dst_)) << op;  // no partial file, no temporary
+    EXPECT_EQ(fs::file_size(src_ / "big"), big.size()) << op;
+  }
+}
+
 TEST_F(FileOperationTest, MovingOntoItselfIsNothingCopyingIsRefused) {
   Write(dst_ / "a.txt", "A");
   EXPECT_TRUE(Run(plat::FO_MOVE, {dst_ / "a.txt"}, dst_).ok);

@@ -1,8 +1,11 @@
+#include "platform/FileOperation.h"
+#include "platform/QtFileOperationUi.h"
 #include "platform/QtFolderDialog.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
 
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
 #include <QAbstractButton>
@@ -13,6 +16,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -135,6 +139,58 @@ TEST_F(ScriptedDialogs, ADialogWithoutHandlerIsAFailure) {
   EXPECT_NE(failures[0].find("Lonely"), std::string::npos);
   ASSERT_EQ(ui.Transcript().size(), 1u);
   EXPECT_EQ(ui.Transcript()[0].answer, "unhandled");
+}
+
+// The file operation's Qt face: the replace question offers Yes to all,
+// and Cancel in the progress dialog stops the work.
+TEST_F(ScriptedDialogs, FileOperationAsksOnceForAllAndItsProgressCancels) {
+  testsupport::TempDir dir{"qtfileop"};
+  const std::string src = dir.path() + "/src", dst = dir.path() + "/dst";
+  for (const char* name : {"a", "b"}) {
+    testsupport::WriteFile(src + "/" + name, std::string("new ") + name);
+    testsupport::WriteFile(dst + "/" + name, "old");
+  }
+  QtFileOperationUi face;
+  SetFileOperationUi(&face);
+  int asked = 0;
+  QList<int> buttons;
+  int defaultButton = 0;
+  RegisterDialogHandler("FileReplaceQuestion", [&](QDialog& d) {
+    auto& box = static_cast<QMessageBox&>(d);
+    ++asked;
+    for (auto* b : box.buttons()) buttons << int(box.standardButton(b));
+    defaultButton = int(box.standardButton(box.defaultButton()));
+    return int(QMessageBox::YesToAll);
+  });
+  auto r = RunFileOperation(FO_COPY, {src + "/a", src + "/b"}, dst);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(testsupport::ReadFile(dst + "/a"), "new a");
+  EXPECT_EQ(testsupport::ReadFile(dst + "/b"), "new b");
+  std::sort(buttons.begin(), buttons.end());
+  QList<int> expected{int(QMessageBox::Yes), int(QMessageBox::YesToAll), int(QMessageBox::No),
+                      int(QMessageBox::Cancel)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(buttons, expected);
+  EXPECT_EQ(defaultButton, int(QMessageBox::Yes));
+
+  // The user presses Cancel in the progress dialog: the move stops and the
+  // file stays where it was.
+  testsupport::WriteFile(src + "/c", "c");
+  bool found = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == "FileOperationProgress") {
+        found = true;
+        p->cancel();
+      }
+  });
+  r = RunFileOperation(FO_MOVE, {src + "/c"}, dst);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_TRUE(std::filesystem::exists(src + "/c"));
+  EXPECT_FALSE(std::filesystem::exists(dst + "/c"));
+  SetFileOperationUi(nullptr);
 }
 
 TEST(QtUi, MessageBoxShowsTheSetItsIconAndDefaultButton) {

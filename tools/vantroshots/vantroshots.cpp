@@ -1,10 +1,13 @@
-// Developer tool: screenshots of the folder list's context menu and its
-// browse dialog, for docs/screens. Runs under a virtual X server on the
+// Developer tool: screenshots of the folder list's context menu, its
+// browse dialog and the file operation's replace question and progress, for
+// docs/screens. Runs under a virtual X server on the
 // demo store (scripts/screenshots.sh).
 //
 //   vantroshots OUTDIR FILES...
 #include "folderlist/FolderListTree.h"
+#include "platform/FileOperation.h"
 #include "platform/KeyState.h"
+#include "platform/QtFileOperationUi.h"
 #include "platform/QtUi.h"
 #include "shellhost/MenuView.h"
 #include "shellhost/Session.h"
@@ -14,12 +17,14 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -102,6 +107,40 @@ int main(int argc, char** argv) {
   });
   session.Invoke(shellhost::kFirstId + 3);  // the submenu's own browse item
   session.Close();
+  plat::SetKeyStateSource({});
+
+  // The file operation's replace question: a move into a folder of the
+  // list that already holds the file (answered with Cancel).
+  plat::QtFileOperationUi fileUi;
+  plat::SetFileOperationUi(&fileUi);
+  if (!list.rootFolders.empty()) {
+    namespace fs = std::filesystem;
+    const fs::path there = fs::path(list.rootFolders.front()) / fs::path(paths.front()).filename();
+    std::error_code ec;
+    fs::copy_file(paths.front(), there, fs::copy_options::overwrite_existing, ec);
+    plat::RegisterDialogHandler("FileReplaceQuestion", [&](QDialog& d) {
+      d.show();
+      Settle(300);
+      d.grab().save(out + "/vantro-shellhost-replace.png");
+      std::printf("screenshots: %s/vantro-shellhost-replace.png\n", qPrintable(out));
+      return int(QMessageBox::Cancel);
+    });
+    plat::RunFileOperation(plat::FO_MOVE, {paths.front()}, list.rootFolders.front());
+    fs::remove(there, ec);
+  }
+
+  // Its progress dialog, part way through a move.
+  fileUi.BeginProgress("Moving...", 12);
+  fileUi.Step(paths.front(), 5);
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() != "FileOperationProgress") continue;
+    w->show();
+    Settle(300);
+    w->grab().save(out + "/vantro-shellhost-progress.png");
+    std::printf("screenshots: %s/vantro-shellhost-progress.png\n", qPrintable(out));
+  }
+  fileUi.EndProgress();
+  plat::SetFileOperationUi(nullptr);
   plat::SetUi(nullptr);
   return 0;
 }

@@ -165,7 +165,7 @@ bool frmQIVMain::Form_Load() {
     if (HiddenAtLoad(name)) action->setVisible(false);
   for (const auto& [name, button] : buttons_)
     if (HiddenAtLoad(name)) button->setVisible(false);
-  outsidePlayerPaused_ = 0;
+  media_->OutsidePlayerPaused = 0;
   rules_.InsertMode = 1;
   // 2. The thumbnail and the sound icon: the size of the sound picture, blank.
   for (QLabel* img : {ui_->Image1, ui_->Image2}) {

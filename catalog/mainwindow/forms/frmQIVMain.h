@@ -271,7 +271,6 @@ private:
   bool unloaded_ = false;
   bool pictureAllowed_ = false;  // the entry has a picture
   bool soundAllowed_ = false;    // the entry has a sound
-  int16_t outsidePlayerPaused_ = 0;
   // The selection of a box before its key, for the key-up rules.
   std::optional<Selection> keySelection_;
   std::unique_ptr<QStyle> boxStyle_;

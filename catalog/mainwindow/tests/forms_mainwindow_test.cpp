@@ -366,6 +366,33 @@ TEST_F(MainWindowTest, SavingANewEntryInAnEmptyCatalog) {
   IdxClose(h);
 }
 
+TEST_F(MainWindowTest, SavingKeepsACalculatedLineAndCutsEveryLineToItsWidth) {
+  // Line 2 is calculated (Shelf + Shelf) and stores "old".
+  MakeCatalog("BOOKS", {{0, 10, kLineKeyed, "Title"}, {1, 6}, {2, 4}, {20, 40}}, {{"Alpha", "2", "old"}});
+  {
+    CatalogState cs;
+    LineDefTable defs;
+    CatalogHeader h;
+    ReadCatalogDefinition(cs, cats, "BOOKS", defs, h);
+    cs.Formulas[2] = {1, 1, 0, -1};
+    CreateCatalog(cs, JoinPath(cats, "BOOKS"), defs, h);
+    cs.Files->CloseAll();
+  }
+  ASSERT_TRUE(Load());
+  w->mnuVPrevious_Click();
+  EXPECT_EQ(Box(2), "4") << "shown computed";
+  SetBox(1, "3");
+  SetBox(2, "999");
+  w->txtFieldData[0]->setMaxLength(32767);  // a box holding more than its line
+  SetBox(0, "A title far too long");
+  w->mnuESaveEntry_Click();
+  const std::string slot = Dat().substr(size_t(17 + 10 + 6 + 4 + 40), 17 + 10 + 6 + 4 + 40);
+  EXPECT_EQ(slot.substr(4, 10), "A title fa");
+  EXPECT_EQ(slot.substr(14, 6), "3     ");
+  EXPECT_EQ(slot.substr(20, 4), "old ") << "a calculated line is never taken from its box";
+  EXPECT_EQ(Box(2), "6");
+}
+
 TEST_F(MainWindowTest, AChangedKeyIsReplacedInItsIndex) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}});
   ASSERT_TRUE(Load());
@@ -641,6 +668,28 @@ TEST_F(MainWindowTest, CtrlF3CopiesALineFromThePreviousEntry) {
   SetBox(1, "keep");
   w->CopyLineFromPrevious();
   EXPECT_EQ(Box(1), "keep");
+}
+
+TEST_F(MainWindowTest, CtrlPageDownOpensThePictureOnlyWhenThereIsOne) {
+  nb.has = {"frmPicture"};
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::blue);
+  ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));
+  std::vector<std::string> withPicture(21);
+  withPicture[0] = "Alpha";
+  withPicture[20] = "\x01" "cover.png";
+  MakeCatalog("BOOKS", kBooks, {withPicture});
+  ASSERT_TRUE(Load());
+  // The blank screen of a new entry has no picture: nothing opens.
+  w->Form_KeyDown(kKeyPgDn, kCtrlBit);
+  w->Form_KeyDown(kKeyPgDn, 0);
+  EXPECT_TRUE(nb.calls.empty());
+  w->mnuVPrevious_Click();
+  w->Form_KeyDown(kKeyPgDn, 0);
+  EXPECT_TRUE(nb.calls.empty()) << "Page Down alone is the box's";
+  w->Form_KeyDown(kKeyPgDn, kCtrlBit);
+  EXPECT_EQ(nb.calls, std::vector<std::string>{"frmPicture"});
+  EXPECT_EQ(st.PicturePath, cats + "/cover.png");
 }
 
 TEST_F(MainWindowTest, EnterMovesToTheNextVisibleBox) {

@@ -62,9 +62,21 @@ struct FakeHost : MaintHost {
     captions.push_back(caption);
     return setup(caption);
   }
-  bool ChooseTable() override { return false; }
+  // The table the chooser picks; none = Cancel.
+  std::optional<std::string> table;
+  CatalogState* st = nullptr;
+  std::vector<std::string> imports;
+  std::function<void(const std::string& name, const std::string& folder)> onImport;
+  bool ChooseTable() override {
+    if (!table) return false;
+    st->ChosenName = *table;
+    return true;
+  }
   bool CanImport() const override { return canImport; }
-  void Db3Import(const std::string&, const std::string&, const std::string&) override {}
+  void Db3Import(const std::string& t, const std::string& name, const std::string& folder) override {
+    imports.push_back(t + " " + name + " " + folder);
+    if (onImport) onImport(name, folder);
+  }
   void RunBackup(const std::string& path) override { backups.push_back(path); }
   MainWindowServices* Main() override { return &main; }
 };
@@ -79,6 +91,7 @@ struct Maint : SetupTest {
   FakeHost host;
   CatMaintRules r{st, host};
   void Start() {
+    host.st = &st;
     r.Load();
   }
   void HighlightName(const std::string& name) {
@@ -312,6 +325,13 @@ TEST_F(Edit, AReadOnlyCatalogIsRefusedSilently) {
 
 TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   MakeCatalog("MUSIC", kLines, kEntries);
+  // The main window as the index builds reach it: it stays disabled while
+  // the maintenance window is up.
+  struct : IndexBuildWindow {
+    std::vector<bool> calls;
+    void SetMainWindowEnabled(bool on) override { calls.push_back(on); }
+  } mainWindow;
+  st.BuildWindow = &mainWindow;
   Start();
   ui.PushAnswer(plat::MsgResult::Yes);
   EditWith([&] {
@@ -321,6 +341,9 @@ TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A new key was added, reindex now?"});
   EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
   EXPECT_TRUE(Exists(Path(IndexFileName(3, "MUSIC"))));
+  EXPECT_TRUE(mainWindow.calls.empty());
+  EXPECT_EQ(st.BuildWindow, &mainWindow);
+  st.BuildWindow = nullptr;
   // Line 0 is keyed and has an index file: widening it rebuilds it quietly.
   ui.ClearTranscript();
   EditWith([&] { Widen(0, 30); });
@@ -546,6 +569,27 @@ TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0].rfind("Report NOSUCH", 0), 0u);
   EXPECT_EQ(ui.BeepCount(), 1);
+}
+
+// Import D&Base: the table first, then a new name of the shown folder; the
+// import gets that folder and its catalog joins the list.
+TEST_F(Maint, ImportAsksForATableAndANewName) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  r.cmdImportDBase_Click();  // chooser cancelled: nothing asked
+  EXPECT_TRUE(host.captions.empty());
+  host.table = dir + "/people.dbf";
+  host.names = {std::nullopt, std::string("music"), std::string("people")};
+  r.cmdImportDBase_Click();  // name prompt cancelled
+  r.cmdImportDBase_Click();  // an existing name
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Catalog already exists. Import Aborted."});
+  EXPECT_EQ(ui.BeepCount(), 1);
+  EXPECT_TRUE(host.imports.empty());
+  host.onImport = [&](const std::string& name, const std::string& folder) { MakeCatalog(folder, name, kLines); };
+  r.cmdImportDBase_Click();
+  EXPECT_EQ(host.captions, (std::vector<std::string>{"New Catalog", "New Catalog", "New Catalog"}));
+  EXPECT_EQ(host.imports, std::vector<std::string>{dir + "/people.dbf PEOPLE " + dir});
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"MUSIC   \t 3", "PEOPLE  \t 0"}));
 }
 
 TEST_F(Maint, ViewOnlyDisablesAndRefusesTheWritingCommands) {

@@ -16,6 +16,8 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -302,8 +304,11 @@ bool ValidNode(const uint8_t* p, uint32_t expectLevel, uint32_t pageCount) {
 // Pages 0 and 1: 0 magic (8), 8 version, 12 page size, 16 txn (8), 24 root,
 // 28 height, 32 item count (8), 40 page count, 44 free list kept (1, or 0
 // when the free pages must be found by walking the tree), 48 first free-list
-// page, 52 number of free pages listed, 56..4091 zero, 4092 crc32c of bytes
-// 0..4091. The valid one with the higher txn is the index.
+// page, 52 number of free pages listed, 56 number of pages the commit wrote
+// and lists (0: the commit synced its pages before this page), 60 that many
+// (page, the page's checksum) pairs, then zero, 4092 crc32c of bytes
+// 0..4091. The valid one with the higher txn whose listed pages all hold
+// what it lists is the index.
 
 struct Meta {
   uint64_t txn = 0;
@@ -313,7 +318,12 @@ struct Meta {
   uint32_t freeHead = 0, freeCount = 0;
 };
 
-void EncodeMeta(uint8_t* p, const Meta& m) {
+// The pages a commit wrote, each with the checksum it wrote into it.
+using WrittenList = std::vector<std::pair<uint32_t, uint32_t>>;
+constexpr uint32_t kListedAt = 56;
+constexpr uint32_t kMaxListed = (kPageSize - 4 - kListedAt - 4) / 8;
+
+void EncodeMeta(uint8_t* p, const Meta& m, const WrittenList& listed = {}) {
   std::memset(p, 0, kPageSize);
   std::memcpy(p, kMagic, 8);
   St32(p + 8, kFormatVersion);
@@ -328,7 +338,26 @@ void EncodeMeta(uint8_t* p, const Meta& m) {
     St32(p + 48, m.freeHead);
     St32(p + 52, m.freeCount);
   }
+  St32(p + kListedAt, uint32_t(listed.size()));
+  for (size_t i = 0; i < listed.size(); ++i) {
+    St32(p + kListedAt + 4 + 8 * i, listed[i].first);
+    St32(p + kListedAt + 8 + 8 * i, listed[i].second);
+  }
   St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
+}
+
+// True when every page the meta page lists holds the checksum it lists and
+// is whole: a commit that synced once is complete only then.
+bool ListedPagesWritten(int fd, const uint8_t* meta, uint32_t pageCount) {
+  const uint32_t n = Ld32(meta + kListedAt);
+  if (n > kMaxListed) return false;
+  uint8_t pg[kPageSize];
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t no = Ld32(meta + kListedAt + 4 + 8 * i), crc = Ld32(meta + kListedAt + 8 + 8 * i);
+    if (no < 2 || no >= pageCount || !ReadFully(fd, pg, kPageSize, off_t(no) * kPageSize)) return false;
+    if (Ld32(pg) != crc || Crc32c(pg + 4, kPageSize - 4) != crc) return false;
+  }
+  return true;
 }
 
 bool DecodeMeta(const uint8_t* p, Meta& m) {
@@ -564,8 +593,9 @@ struct FileState {
   // list's pages are taken from the pages free now (never from pages the
   // committed index still uses) or added at the end of the file. False
   // after a failed write.
-  bool WriteFreeList(Meta& m, std::vector<uint32_t>& usedForList) {
+  bool WriteFreeList(Meta& m, std::vector<uint32_t>& usedForList, WrittenList& sums) {
     usedForList.clear();
+    sums.clear();
     auto listed = [&] { return freePages.size() + pendingFree.size() + listPages.size(); };
     while (usedForList.size() * kFreePerPage < listed()) {
       if (!freePages.empty()) {
@@ -589,6 +619,7 @@ struct FileState {
       for (size_t i = 0; i < n; ++i) St32(pg.d + 16 + 4 * i, all[from + i]);
       St32(pg.d, Crc32c(pg.d + 4, kPageSize - 4));
       if (!WriteFully(fd, pg.d, kPageSize, off_t(usedForList[k]) * kPageSize)) return false;
+      sums.push_back({usedForList[k], Ld32(pg.d)});
     }
     m.freeKept = true;
     m.freeHead = usedForList.empty() ? 0 : usedForList[0];
@@ -640,20 +671,48 @@ struct FileState {
     ++gen;
   }
 
+  // A commit runs in steps, so that the commits of several files can sync
+  // at the same time: Prepare writes the pages and the free list, the file
+  // is synced when `syncPages` says so, WriteMeta writes the meta page, the
+  // file is synced, and Finish takes the new index as committed. `rc` is
+  // the result once `done`.
+  struct CommitStep {
+    bool done = false;
+    int16_t rc = IDX_OK;
+    bool syncPages = false;
+    Meta m;
+    int slot = 0;
+    WrittenList listed;
+    std::vector<uint32_t> newList;
+  };
+
   int16_t Commit() {
+    CommitStep c;
+    Prepare(c);
+    if (!c.done && c.syncPages) PagesSynced(c, g_io->Sync(fd) == 0);
+    if (!c.done) WriteMeta(c);
+    if (!c.done) Finish(c, g_io->Sync(fd) == 0);
+    return c.rc;
+  }
+
+  void Prepare(CommitStep& c) {
+    auto end = [&](int16_t rc) {
+      c.done = true;
+      c.rc = rc;
+    };
     if (discarded) {
       // Changes made through some handle were lost to an earlier failure;
       // the close that would have committed them must not report success.
       discarded = false;
-      if (!inTxn) return IDX_IO_ERROR;
+      if (!inTxn) return end(IDX_IO_ERROR);
     }
-    if (!inTxn) return IDX_OK;
+    if (!inTxn) return end(IDX_OK);
     try {
       FlushBuffer();
     } catch (const Failure& f) {
       Rollback();
       discarded = refs > 1;  // the other handles' closes report it too
-      return f.code;
+      return end(f.code);
     }
     bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
     if (!changed) {
@@ -662,8 +721,9 @@ struct FileState {
       pendingFree.clear();
       ::flock(fd, LOCK_SH | LOCK_NB);
       inTxn = false;
-      return IDX_OK;
+      return end(IDX_OK);
     }
+    bool ok = true;
     std::vector<uint32_t> pages;
     pages.reserve(owned.size());
     for (uint32_t no : owned)
@@ -671,7 +731,6 @@ struct FileState {
     std::sort(pages.begin(), pages.end());
     // Contiguous runs go out in one call.
     std::vector<uint8_t> run;
-    bool ok = true;
     for (size_t i = 0; i < pages.size() && ok;) {
       size_t j = i;
       run.clear();
@@ -684,46 +743,71 @@ struct FileState {
       ok = WriteFully(fd, run.data(), run.size(), off_t(pages[i]) * kPageSize);
       i = j;
     }
-    Meta m = work;
-    std::vector<uint32_t> newList;
-    if (ok) ok = WriteFreeList(m, newList);
-    m.pageCount = work.pageCount;
+    c.m = work;
+    WrittenList listSums;
+    if (ok) ok = WriteFreeList(c.m, c.newList, listSums);
+    c.m.pageCount = work.pageCount;
+    // A small commit within the committed pages syncs once: its meta page
+    // lists the pages it wrote with their checksums, and an open that finds
+    // one of them not as listed takes the other meta page. A commit that
+    // adds pages, wrote pages early or writes many syncs its pages first:
+    // the file's length is then on disk before any meta page counts on it,
+    // so a file shorter than its meta page says is a damaged one.
+    const bool grows = work.pageCount > committed.pageCount;
+    const bool once = ok && !grows && written.empty() && pages.size() + c.newList.size() <= kMaxListed;
+    if (once) {
+      for (uint32_t no : pages) c.listed.push_back({no, Ld32(Data(no))});
+      c.listed.insert(c.listed.end(), listSums.begin(), listSums.end());
+    }
     struct stat st{};
     if (ok && ::fstat(fd, &st) == 0 && st.st_size < off_t(work.pageCount) * kPageSize)
       ok = g_io->Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
-    if (ok) ok = g_io->Sync(fd) == 0;
-    if (!ok) {
-      // The committed index is untouched: forget the changes.
-      Rollback();
-      discarded = refs > 1;
-      return IDX_IO_ERROR;
-    }
-    m.txn = committed.txn + 1;
-    int slot = 1 - committedSlot;
+    if (!ok) return PagesSynced(c, false);
+    c.syncPages = !once;
+  }
+
+  void PagesSynced(CommitStep& c, bool ok) {
+    if (ok) return;
+    // The committed index is untouched: forget the changes.
+    Rollback();
+    discarded = refs > 1;
+    c.done = true;
+    c.rc = IDX_IO_ERROR;
+  }
+
+  void WriteMeta(CommitStep& c) {
+    c.m.txn = committed.txn + 1;
+    c.slot = 1 - committedSlot;
     Page mp;
-    EncodeMeta(mp.d, m);
-    if (!WriteFully(fd, mp.d, kPageSize, off_t(slot) * kPageSize) || g_io->Sync(fd) != 0) {
+    EncodeMeta(mp.d, c.m, c.listed);
+    if (!WriteFully(fd, mp.d, kPageSize, off_t(c.slot) * kPageSize)) Finish(c, false);
+  }
+
+  void Finish(CommitStep& c, bool synced) {
+    c.done = true;
+    if (!synced) {
       // The meta page may or may not have reached the disk; the file is
       // sound either way, but this state no longer knows which it holds.
       broken = true;
       Rollback();
-      return IDX_IO_ERROR;
+      c.rc = IDX_IO_ERROR;
+      return;
     }
-    committed = m;
-    committedSlot = slot;
-    work = m;
+    committed = c.m;
+    committedSlot = c.slot;
+    work = c.m;
     for (uint32_t no : pendingFree) {
       cache.erase(no);
       freePages.push_back(no);
     }
     for (uint32_t no : listPages) freePages.push_back(no);
-    listPages = std::move(newList);
+    listPages = std::move(c.newList);
     pendingFree.clear();
     owned.clear();
     written.clear();
     ::flock(fd, LOCK_SH | LOCK_NB);
     inTxn = false;
-    return IDX_OK;
+    c.rc = IDX_OK;
   }
 
   // ---- navigation
@@ -1354,6 +1438,13 @@ bool LoadCommitted(FileState& s) {
   bool va = DecodeMeta(m0.d, a), vb = DecodeMeta(m1.d, b);
   if (!va && !vb) return false;
   int slot = (va && (!vb || a.txn >= b.txn)) ? 0 : 1;
+  // A newest meta page whose commit did not reach the disk whole names the
+  // index no more: the other one does, if it is whole itself.
+  auto whole = [&](int k) { return ListedPagesWritten(s.fd, k == 0 ? m0.d : m1.d, k == 0 ? a.pageCount : b.pageCount); };
+  if (!whole(slot)) {
+    if (!(va && vb) || !whole(1 - slot)) return false;
+    slot = 1 - slot;
+  }
   Meta m = slot == 0 ? a : b;
   // A file shorter than its index says is a truncated one.
   if (st.st_size < off_t(m.pageCount) * kPageSize) return false;
@@ -1540,13 +1631,33 @@ int16_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode) {
   }
 }
 
-int16_t CloseNDX(int16_t handle) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+namespace {
+
+// Syncs the files at the same time, each on a thread of its own but the
+// first; the storage then writes them out together.
+std::vector<char> SyncAll(const std::vector<int>& fds) {
+  std::vector<char> ok(fds.size(), 0);
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < fds.size(); ++i) {
+    try {
+      threads.emplace_back([&ok, &fds, i] { ok[i] = g_io->Sync(fds[i]) == 0; });
+    } catch (const std::system_error&) {
+      ok[i] = g_io->Sync(fds[i]) == 0;
+    }
+  }
+  if (!fds.empty()) ok[0] = g_io->Sync(fds[0]) == 0;
+  for (auto& t : threads) t.join();
+  return ok;
+}
+
+// Closes a handle; `committed` is the result of its file's commit when that
+// was made already.
+int16_t CloseLocked(int16_t handle, const int16_t* committed) {
   Handle* h = Lookup(handle);
   if (!h) return IDX_BAD_HANDLE;
   std::shared_ptr<FileState> s = std::move(h->state);
   h->cur = Cursor{};
-  int16_t rc = s->broken ? int16_t(IDX_IO_ERROR) : s->Commit();
+  int16_t rc = committed ? *committed : s->broken ? int16_t(IDX_IO_ERROR) : s->Commit();
   if (--s->refs == 0) {
     if (s->inTxn) s->Rollback();
     g_states.erase(std::remove_if(g_states.begin(), g_states.end(),
@@ -1554,6 +1665,51 @@ int16_t CloseNDX(int16_t handle) {
                    g_states.end());
   }
   return rc;
+}
+
+}  // namespace
+
+int16_t CloseNDX(int16_t handle) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return CloseLocked(handle, nullptr);
+}
+
+void CloseNDXs(std::span<const int16_t> handles, std::span<int16_t> results) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  // One commit per file, made for the first of its handles.
+  struct Job {
+    FileState* s;
+    size_t first;
+    FileState::CommitStep c;
+  };
+  std::vector<Job> jobs;
+  for (size_t i = 0; i < handles.size(); ++i) {
+    Handle* h = Lookup(handles[i]);
+    if (!h || h->state->broken) continue;
+    FileState* s = h->state.get();
+    if (std::none_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.s == s; })) jobs.push_back({s, i, {}});
+  }
+  auto syncJobs = [&](auto want, auto then) {
+    std::vector<Job*> list;
+    std::vector<int> fds;
+    for (auto& j : jobs)
+      if (!j.c.done && want(j)) {
+        list.push_back(&j);
+        fds.push_back(j.s->fd);
+      }
+    std::vector<char> ok = SyncAll(fds);
+    for (size_t k = 0; k < list.size(); ++k) then(*list[k], ok[k] != 0);
+  };
+  for (auto& j : jobs) j.s->Prepare(j.c);
+  syncJobs([](Job& j) { return j.c.syncPages; }, [](Job& j, bool ok) { j.s->PagesSynced(j.c, ok); });
+  for (auto& j : jobs)
+    if (!j.c.done) j.s->WriteMeta(j.c);
+  syncJobs([](Job&) { return true; }, [](Job& j, bool ok) { j.s->Finish(j.c, ok); });
+  for (size_t i = 0; i < handles.size(); ++i) {
+    auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.first == i; });
+    const int16_t rc = CloseLocked(handles[i], job == jobs.end() ? nullptr : &job->c.rc);
+    if (i < results.size()) results[i] = rc;
+  }
 }
 
 int16_t AddKey(int16_t handle, std::string_view key, int32_t entry, int32_t /*fourth*/) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -507,14 +508,29 @@ TEST(KeyIndexDamage, AFlippedByteIsRefusedOrChangesNothing) {
   TempDir dir;
   std::string p = dir / "D.WDX";
   auto items = BuildSample(p, 3000, 11);
-  const auto previous = items;
-  // Some churn, so that both meta pages and free pages exist.
+  // Some churn, so that both meta pages and free pages exist, then one
+  // change that needs no new pages (its commit lists what it wrote).
   int16_t h;
   ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
   for (int i = 0; i < 200; ++i) ASSERT_EQ(DeleteKey(h, items[size_t(i) * 7].first, items[size_t(i) * 7].second), IDX_OK);
+  const auto previous = Walk(h);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+  ASSERT_EQ(DeleteKey(h, previous[5].first, previous[5].second), IDX_OK);
   items = Walk(h);
   ASSERT_EQ(CloseNDX(h), IDX_OK);
   std::string image = ReadFile(p);
+  // The pages the last commit wrote, as its meta page lists them.
+  std::set<size_t> lastWritten;
+  {
+    auto ld32 = [&](size_t at) {
+      return uint32_t(uint8_t(image[at])) | uint32_t(uint8_t(image[at + 1])) << 8 |
+             uint32_t(uint8_t(image[at + 2])) << 16 | uint32_t(uint8_t(image[at + 3])) << 24;
+    };
+    const size_t meta = ld32(16) > ld32(4096 + 16) ? 0 : 4096;
+    for (uint32_t i = 0; i < ld32(meta + 56); ++i) lastWritten.insert(ld32(meta + 60 + 8 * i));
+    ASSERT_FALSE(lastWritten.empty());
+  }
   std::mt19937 rng(3);
   int refused = 0, intact = 0;
   for (int round = 0; round < 400; ++round) {
@@ -533,9 +549,9 @@ TEST(KeyIndexDamage, AFlippedByteIsRefusedOrChangesNothing) {
     auto got = Walk(g, &walkRc);
     CloseNDX(g);
     if (walkRc == IDX_NOT_FOUND) {
-      // A damaged newest meta page reads like a commit cut short: the
-      // index as committed before it.
-      if (at < 8192 && got == previous) continue;
+      // A damaged newest meta page, or page the last commit wrote, reads
+      // like a commit cut short: the index as committed before it.
+      if ((at < 8192 || lastWritten.count(at / 4096)) && got == previous) continue;
       EXPECT_EQ(got, items) << "byte " << at;
       ++intact;
     } else {
@@ -628,16 +644,31 @@ TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
   TempDir dir;
   std::string p = dir / "F.WDX";
   auto before = BuildSample(p, 4000, 5);
+  {
+    // Two changes first, so the file has free pages and a save needs no
+    // more room: such a commit syncs once.
+    for (int i = 0; i < 2; ++i) {
+      int16_t h;
+      ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+      ASSERT_EQ(DeleteKey(h, before[size_t(i)].first, before[size_t(i)].second), IDX_OK);
+      ASSERT_EQ(AddKey(h, "CHURN" + std::to_string(i), 4998 + i), IDX_OK);
+      before = Walk(h);
+      ASSERT_EQ(CloseNDX(h), IDX_OK);
+    }
+  }
   std::string base = ReadFile(p);
 
-  // The update: a save's worth of changes plus enough to split pages, then
-  // a full rebuild (mode 2) as the second kind of update.
+  // The update: a save's worth of changes plus enough to split pages, a
+  // full rebuild (mode 2), and a single save (its commit syncs once).
   auto update = [&](int kind) -> int16_t {
     int16_t h;
-    int16_t rc = OpenNDX(h, p, kind == 0 ? kOpenExisting : kCreateEmpty);
+    int16_t rc = OpenNDX(h, p, kind == 1 ? kCreateEmpty : kOpenExisting);
     if (rc != IDX_OK) return rc;
     std::mt19937 rng(42);
-    if (kind == 0) {
+    if (kind == 2) {
+      DeleteKey(h, before[17].first, before[17].second);
+      AddKey(h, RandomKey(rng), 5000);
+    } else if (kind == 0) {
       for (int i = 0; i < 300; ++i) {
         auto& it = before[size_t(i) * 13 % before.size()];
         DeleteKey(h, it.first, it.second);
@@ -648,9 +679,9 @@ TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
     }
     return CloseNDX(h);
   };
-  std::vector<std::pair<std::string, int32_t>> after[2];
-  int calls[2];
-  for (int kind = 0; kind < 2; ++kind) {
+  std::vector<std::pair<std::string, int32_t>> after[3];
+  int calls[3];
+  for (int kind = 0; kind < 3; ++kind) {
     WriteFile(p, base);
     FaultyIo count;
     {
@@ -665,7 +696,7 @@ TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
     ASSERT_NE(after[kind], before);
   }
 
-  for (int kind = 0; kind < 2; ++kind) {
+  for (int kind = 0; kind < 3; ++kind) {
     for (int crash = 0; crash < 2; ++crash) {
       for (int run = 0; run < calls[kind] * (crash ? 8 : 1); ++run) {
         int n = crash ? run / 8 : run;
@@ -690,6 +721,67 @@ TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
       }
     }
   }
+}
+
+// Fails every sync of one file descriptor; safe to call from several threads.
+class FailSyncOf : public indextest::IndexIo {
+public:
+  explicit FailSyncOf(int fd) : fd_(fd) {}
+  int Sync(int fd) override {
+    if (fd == fd_) { errno = EIO; return -1; }
+    return IndexIo::Sync(fd);
+  }
+private:
+  int fd_;
+};
+
+// Closing several handles at once commits each file as its own close would:
+// a file whose sync fails keeps its old index and reports it, the others
+// keep their changes; a second handle of a file and a bad handle get what
+// their own closes would.
+TEST(KeyIndexFaults, ClosingSeveralHandlesCommitsEachFileOnItsOwn) {
+  InitIndexes();
+  TempDir dir;
+  const std::string a = dir / "A.WDX", b = dir / "B.WDX";
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    int16_t ha, ha2, hb;
+    ASSERT_EQ(OpenNDX(ha, a, round == 0 ? kCreateEmpty : kOpenExisting), IDX_OK);
+    ASSERT_EQ(OpenNDX(ha2, a, kOpenExisting), IDX_OK);
+    ASSERT_EQ(OpenNDX(hb, b, round == 0 ? kCreateEmpty : kOpenExisting), IDX_OK);
+    ASSERT_EQ(AddKey(ha, "A" + std::to_string(round), 1), IDX_OK);
+    ASSERT_EQ(AddKey(hb, "B" + std::to_string(round), 2), IDX_OK);
+    const int16_t handles[] = {ha, hb, ha2, 63};
+    int16_t results[4] = {9, 9, 9, 9};
+    int fdOfB = -1;
+    if (round == 1) {
+      // The descriptor b is open on: the newest one in this process.
+      for (int fd = 0; fd < 1024; ++fd) {
+        char link[64], target[4096];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, target, sizeof target - 1);
+        if (n > 0 && std::string(target, size_t(n)) == fs::canonical(b).string()) fdOfB = fd;
+      }
+      ASSERT_GE(fdOfB, 0);
+    }
+    FailSyncOf io(fdOfB);
+    {
+      IoGuard g(&io);
+      CloseNDXs(handles, results);
+    }
+    EXPECT_EQ(results[0], IDX_OK);
+    EXPECT_EQ(results[1], round == 0 ? IDX_OK : IDX_IO_ERROR);
+    EXPECT_EQ(results[2], IDX_OK);
+    EXPECT_EQ(results[3], IDX_BAD_HANDLE);
+    EXPECT_EQ(indextest::OpenHandleCount(), 0);
+  }
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, a, kOpenExisting), IDX_OK);
+  EXPECT_EQ(Walk(h), (std::vector<std::pair<std::string, int32_t>>{{"A0", 1}, {"A1", 1}}));
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, b, kOpenExisting), IDX_OK);
+  EXPECT_EQ(Walk(h), (std::vector<std::pair<std::string, int32_t>>{{"B0", 2}}));
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
 }
 
 TEST(KeyIndexFaults, AFailedCommitLeavesTheSharedStateAsCommitted) {
@@ -788,16 +880,21 @@ TEST(KeyIndex, AWalkKeepsABoundedNumberOfPages) {
 namespace {
 
 struct CountingIo : indextest::IndexIo {
-  int reads = 0;
+  int reads = 0, syncs = 0;
   ssize_t Pread(int fd, void* buf, size_t n, off_t off) override {
     ++reads;
     return IndexIo::Pread(fd, buf, n, off);
+  }
+  int Sync(int fd) override {
+    ++syncs;
+    return IndexIo::Sync(fd);
   }
 };
 
 // A single change reads the pages on its path and the free list, not every
 // branch page of a large index; the pages it frees are used again by the
-// changes after it, so the file stops growing.
+// changes after it, so the file stops growing, and its commit syncs once.
+// The open reads the pages the last commit wrote, to know it whole.
 TEST(KeyIndex, ASaveReadsOnlyItsPathAndReusesFreedPages) {
   InitIndexes();
   TempDir dir;
@@ -816,7 +913,10 @@ TEST(KeyIndex, ASaveReadsOnlyItsPathAndReusesFreedPages) {
     ASSERT_EQ(DeleteKey(h, key(i), i), IDX_OK);
     ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
     ASSERT_EQ(CloseNDX(h), IDX_OK);
-    EXPECT_LE(io.reads, 16) << "round " << round;  // meta pages, two paths and the list
+    EXPECT_LE(io.reads, 22) << "round " << round;  // meta pages, the last commit's pages, two paths, the list
+    if (round > 1) {
+      EXPECT_EQ(io.syncs, 1) << "round " << round;  // the first two add pages
+    }
     if (round == 1) sizeAfterFirst = fs::file_size(dir / "L.WDX");
   }
   EXPECT_LE(fs::file_size(dir / "L.WDX"), sizeAfterFirst + 8 * 4096);

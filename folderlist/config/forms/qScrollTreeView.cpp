@@ -76,8 +76,7 @@ void TqScrollTreeView::DoEndDrag() {
 }
 
 void TqScrollTreeView::mousePressEvent(QMouseEvent* e) {
-  if (dragging_) {  // another button during a drag: the drag ends without a drop
-    if (e->button() == Qt::RightButton) DoEndDrag();
+  if (dragging_) {  // another button during a drag; the right one's release ends it
     e->accept();
     return;
   }

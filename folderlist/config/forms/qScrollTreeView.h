@@ -3,7 +3,7 @@
 // Before each drop it proposes where the node goes and asks its owner
 // (OnDragDropQuery); while a node is dragged near the top or bottom edge
 // it scrolls a line every 100 ms. A drop on empty space does nothing; Esc
-// or the right mouse button cancels the drag.
+// or the right mouse button's release cancels the drag.
 #include "FolderTree.h"
 
 #include <QModelIndex>

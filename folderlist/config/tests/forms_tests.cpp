@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -159,12 +160,16 @@ TEST_F(Forms, DraggingWithTheMouse) {
   EXPECT_EQ(Text(Top(f, 4)), before);
   EXPECT_EQ(f.TreeModel()->rowCount(), 5);
 
-  // The right button ends a drag without a drop.
+  // The right button's release ends a drag without a drop; its press, which
+  // the window system follows with a context-menu request, opens no menu.
   QTest::mousePress(vp, Qt::LeftButton, {}, center(3));
   QTest::mouseMove(vp, center(3) + QPoint(0, 10));
   QTest::mouseMove(vp, center(0));
   ASSERT_TRUE(f.Tree->IsDragging());
   QTest::mousePress(vp, Qt::RightButton, {}, center(0));
+  QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, center(0), vp->mapToGlobal(center(0)));
+  QApplication::sendEvent(vp, &menuRequest);
+  EXPECT_FALSE(f.mnuTreePopup->isVisible());
   QTest::mouseRelease(vp, Qt::RightButton, {}, center(0));
   EXPECT_FALSE(f.Tree->IsDragging());
   QTest::mouseRelease(vp, Qt::LeftButton, {}, center(0));
@@ -331,6 +336,7 @@ TEST_F(Forms, AboutBox) {
     // test program, else the name alone.
     EXPECT_EQ(rows->index(0, 0).data().toString(), "libvantro.so");
     if (QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libvantro.so")) {
+      EXPECT_FALSE(rows->index(0, 1).data().toString().isEmpty());  // the build stamps its version
       EXPECT_FALSE(rows->index(0, 2).data().toString().isEmpty());
     } else {
       EXPECT_TRUE(rows->index(0, 1).data().toString().isEmpty());

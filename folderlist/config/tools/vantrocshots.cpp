@@ -1,6 +1,7 @@
 // vantrocshots OUTDIR: renders the configuration program's windows into PNG
 // files: the main window on the store SUITE_REGISTRY names, the options
 // dialog, the About box and the folder dialog (over HOME).
+#include "BrowseFolder.h"
 #include "FormAbout.h"
 #include "FormMain.h"
 #include "FormOptions.h"
@@ -68,7 +69,9 @@ int main(int argc, char** argv) {
     req.start = req.root + "/Projects/Reports";
     req.extra = plat::FolderDialogExtra::CheckBox;
     req.extraCaption = "Include &Subfolders";
-    req.onSelectionChanged = [](plat::FolderDialogHost& h, const std::string& p) { h.SetStatusText(p); };
+    req.onSelectionChanged = [](plat::FolderDialogHost& h, const std::string& p) {
+    h.SetStatusText(vantroc::ShortenPath(p, '/', "...", 35));
+  };
     plat::QtFolderDialog folder(req, &main);
     folder.Open();
     ok &= Save(folder, dir, "vantroc-folder-dialog", 800);

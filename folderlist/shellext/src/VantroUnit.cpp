@@ -324,7 +324,7 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
       if (open) {
         struct stat st {};
         if (entry.Folder.empty() || stat(entry.Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-          ErrorBox("The folder \"" + entry.Folder + "\" does not exist.", "Error");
+          ErrorBox(FormatText(sFolderMissing, entry.Folder), "Error");
           return S_OK;
         }
         plat::Ui().OpenWithDesktop(entry.Folder);

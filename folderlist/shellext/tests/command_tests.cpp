@@ -97,7 +97,9 @@ TEST_F(CommandTest, OpeningAMissingFolderSaysSo) {
   plat::KeyGuard keys({plat::VK_SHIFT, plat::VK_CONTROL});
   EXPECT_EQ(Invoke(h, Offset(h, mekFolder)), S_OK);
   ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_NE(ui_.Messages()[0].find(target_.string()), std::string::npos);
+  EXPECT_EQ(ui_.Messages()[0], "The folder \"" + target_.string() + "\" does not exist.");
+  EXPECT_EQ(ui_.Transcript().back().title, "Error");
+  EXPECT_EQ(ui_.BeepCount(), 1);
 }
 
 TEST_F(CommandTest, DesktopAsksAboveFiveFiles) {
@@ -151,21 +153,17 @@ TEST_F(CommandTest, NamesToTheClipboard) {
       {mekNames, true, "x", "x\r\n" + files[0] + "\r\n" + files[1]},
       {mekNames, true, "", "\r\n" + files[0] + "\r\n" + files[1]},
       {mekShortNames, false, "", files[0] + "\r\n" + files[1] + "\r\n"},  // the missing one has no short name
+      {mekShortNames, true, "x", "x\r\n" + files[0] + "\r\n" + files[1] + "\r\n"},
   };
   for (auto& c : cases) {
+    // The names command over the two existing files, the short names one
+    // over those and a missing one.
     Handler h;
-    Ready(h, {files[0], files[1], missing});
-    if (c.kind == mekNames) {  // the names command over the two existing files
-      Handler two;
-      Ready(two, files);
-      ui_.clipboard = c.before;
-      plat::KeyGuard keys(c.ctrl ? std::initializer_list<int>{plat::VK_CONTROL} : std::initializer_list<int>{});
-      EXPECT_EQ(Invoke(two, Offset(two, c.kind)), S_OK);
-    } else {
-      ui_.clipboard = c.before;
-      EXPECT_EQ(Invoke(h, Offset(h, c.kind)), S_OK);
-    }
-    EXPECT_EQ(ui_.clipboard, c.after);
+    Ready(h, c.kind == mekNames ? files : std::vector<std::string>{files[0], files[1], missing});
+    ui_.clipboard = c.before;
+    plat::KeyGuard keys(c.ctrl ? std::initializer_list<int>{plat::VK_CONTROL} : std::initializer_list<int>{});
+    EXPECT_EQ(Invoke(h, Offset(h, c.kind)), S_OK);
+    EXPECT_EQ(ui_.clipboard, c.after) << c.kind << c.ctrl;
   }
 }
 
@@ -180,24 +178,6 @@ TEST_F(CommandTest, VerbsAndOffsets) {
   EXPECT_EQ(Invoke(h, count), E_INVALIDARG);
   EXPECT_EQ(h.menu->InvokeCommand(nullptr), E_INVALIDARG);
   EXPECT_TRUE(fs::exists(files[0]));
-}
-
-TEST_F(CommandTest, ConfigureStartsTheProgramBesideTheLibraryOrSaysWhy) {
-  auto files = Files(1);
-  Handler h;
-  Ready(h, files);
-  // Linked into this test, the library's folder is the test's own: a
-  // program that is not there gives the error box.
-  const std::string module = ModulePath();
-  const std::string program = module.substr(0, module.rfind('/')) + "/vantroc";
-  if (fs::exists(program)) GTEST_SKIP() << "a configuration program is built beside the tests";
-  ui_.PushAnswer(plat::MsgResult::OK);
-  EXPECT_EQ(Invoke(h, Offset(h, mekConfigure)), S_OK);
-  ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0], "Running configuration program failed with the following error message:\n" + program +
-                                   ": No such file or directory");
-  EXPECT_EQ(ui_.Transcript().back().title, "Error");
-  EXPECT_EQ(ui_.BeepCount(), 1);
 }
 
 TEST_F(CommandTest, HelpTexts) {

@@ -82,17 +82,12 @@ TEST_F(ExtensionTest, FactoryAndUnloading) {
   EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
-// The real library, copied into a folder of its own: its location is that
-// copy, and the configuration program is started from there.
-TEST_F(ExtensionTest, LoadedLibraryStartsTheConfigurationProgramBesideIt) {
-  const fs::path dir = root_ / "install";
+// The real library, copied into dir: its location is that copy, and the
+// configuration program is started from there. Loads the copy, registers
+// it, builds a menu over one name and picks Configure.
+void ConfigureFromACopy(const fs::path& dir, const fs::path& selected) {
   fs::create_directories(dir);
   fs::copy_file(VANTRO_LIBRARY, dir / "libvantro.so");
-  const fs::path marker = root_ / "started";
-  // The marker appears whole (renamed into place), never half written.
-  WriteFile(dir / "vantroc", "#!/bin/sh\necho \"$#\" > '" + marker.string() + ".tmp' && mv '" + marker.string() +
-                                 ".tmp' '" + marker.string() + "'\n");
-  fs::permissions(dir / "vantroc", fs::perms::owner_all);
   void* lib = dlopen((dir / "libvantro.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
   auto get = reinterpret_cast<DllGetClassObjectFn>(dlsym(lib, "DllGetClassObject"));
@@ -110,7 +105,7 @@ TEST_F(ExtensionTest, LoadedLibraryStartsTheConfigurationProgramBesideIt) {
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IShellExtInit, &p), S_OK);
   factory->Release();
   auto* init = static_cast<IShellExtInit*>(p);
-  FilesData data({(root_ / "x").string()});
+  FilesData data({selected.string()});
   ASSERT_EQ(init->Initialize(nullptr, &data, 0), S_OK);
   ASSERT_EQ(init->QueryInterface(IID_IContextMenu, &p), S_OK);
   auto* menu = static_cast<IContextMenu*>(p);
@@ -125,9 +120,31 @@ TEST_F(ExtensionTest, LoadedLibraryStartsTheConfigurationProgramBesideIt) {
   plat::menu::DestroyMenu(m);
   EXPECT_EQ(canUnload(), S_OK);
   dlclose(lib);
+}
+
+TEST_F(ExtensionTest, LoadedLibraryStartsTheConfigurationProgramBesideIt) {
+  const fs::path dir = root_ / "install";
+  const fs::path marker = root_ / "started";
+  // The marker appears whole (renamed into place), never half written.
+  WriteFile(dir / "vantroc", "#!/bin/sh\necho \"$#\" > '" + marker.string() + ".tmp' && mv '" + marker.string() +
+                                 ".tmp' '" + marker.string() + "'\n");
+  fs::permissions(dir / "vantroc", fs::perms::owner_all);
+  ConfigureFromACopy(dir, root_ / "x");
   for (int i = 0; i < 3000 && !fs::exists(marker); ++i) usleep(10000);  // the bound only stops a hang
   EXPECT_EQ(ReadFile(marker), "0\n");  // started without arguments
   EXPECT_TRUE(ui_.Messages().empty());
+}
+
+TEST_F(ExtensionTest, ConfigureWithoutTheProgramBesideTheLibrarySaysWhy) {
+  const fs::path dir = root_ / "install";
+  ui_.PushAnswer(plat::MsgResult::OK);
+  ConfigureFromACopy(dir, root_ / "x");
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0], "Running configuration program failed with the following error message:\n" +
+                                   (dir / "vantroc").string() + ": No such file or directory");
+  EXPECT_EQ(ui_.Transcript().back().title, "Error");
+  EXPECT_EQ(ui_.Transcript().back().icon, plat::MsgIcon::Critical);
+  EXPECT_EQ(ui_.BeepCount(), 1);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ std::string ExecLine(const std::string& program) {
     quoted += c;
   }
   quoted.replace('%', "%%");
-  return S("\"" + quoted + "\" %F");
+  return S("\"" + quoted + "\" -- %F");
 }
 
 bool InstallIntegration(const std::string& hostProgram, std::string* error) {
@@ -147,8 +147,9 @@ bool InstallIntegration(const std::string& hostProgram, std::string* error) {
 
   const QString script = QStringLiteral(
                              "#!/bin/sh\n"
-                             "# %1: the selected files are this script's arguments.\n"
-                             "exec %2 \"$@\"\n")
+                             "# %1: the selected files are this script's arguments (names\n"
+                             "# relative to the current folder, which may start with \"-\").\n"
+                             "exec %2 -- \"$@\"\n")
                              .arg(kName, ShellQuote(Q(hostProgram)));
   ok = WriteAtomically(Q(p.nautilus), script.toUtf8(), kExecutable, error) && ok;
 

@@ -21,9 +21,9 @@
 namespace {
 
 const char* kUsage =
-    "usage: vantro-shellhost FILES...                 the context menu over FILES at the pointer\n"
-    "       vantro-shellhost --list FILES...          print the menu with each command's offset\n"
-    "       vantro-shellhost --invoke N [--shift] [--ctrl] FILES...\n"
+    "usage: vantro-shellhost [--] FILES...            the context menu over FILES at the pointer\n"
+    "       vantro-shellhost --list [--] FILES...     print the menu with each command's offset\n"
+    "       vantro-shellhost --invoke N [--shift] [--ctrl] [--] FILES...\n"
     "                                                 carry out the command at offset N\n"
     "       vantro-shellhost --register PATH          register the extension library at PATH\n"
     "       vantro-shellhost --unregister PATH\n"
@@ -53,6 +53,14 @@ bool Resolve(const std::vector<std::string>& names, std::vector<std::string>& pa
     return false;
   }
   return true;
+}
+
+// The names after an optional "--", which ends the options: a selected file
+// may be called "--list" or "--register".
+std::vector<std::string> Names(std::vector<std::string>::const_iterator from,
+                               std::vector<std::string>::const_iterator to) {
+  if (from != to && *from == "--") ++from;
+  return {from, to};
 }
 
 // The pick's modifiers stand for the key state while the command runs.
@@ -87,7 +95,7 @@ int main(int argc, char** argv) {
   }
   if (cmd == "--list") {
     std::vector<std::string> paths;
-    if (!Resolve({args.begin() + 1, args.end()}, paths)) return 2;
+    if (!Resolve(Names(args.begin() + 1, args.end()), paths)) return 2;
     shellhost::Session session;
     session.Open(paths);
     std::fputs(shellhost::DescribeMenu(session.Menu()).c_str(), stdout);
@@ -114,7 +122,7 @@ int main(int argc, char** argv) {
     for (++i; i < args.size() && (args[i] == "--shift" || args[i] == "--ctrl"); ++i)
       (args[i] == "--shift" ? shift : ctrl) = true;
     std::vector<std::string> paths;
-    if (!Resolve({args.begin() + std::ptrdiff_t(i), args.end()}, paths)) return 2;
+    if (!Resolve(Names(args.begin() + std::ptrdiff_t(i), args.end()), paths)) return 2;
     shellhost::Session session;
     if (session.Open(paths) == 0) return Fail("no context-menu handler adds items for this selection");
     plat::SetKeyStateSource(Keys(shift, ctrl));
@@ -127,7 +135,7 @@ int main(int argc, char** argv) {
     }
   } else {
     std::vector<std::string> paths;
-    if (!Resolve(args, paths)) return 2;
+    if (!Resolve(Names(args.begin(), args.end()), paths)) return 2;
     shellhost::Session session;
     if (session.Open(paths) == 0) {
       plat::Ui().MessageBox(

@@ -100,6 +100,14 @@ TEST_F(ProgramTest, RegisterListAndInvoke) {
   EXPECT_TRUE(fs::exists(root_ / "b.txt"));
   EXPECT_EQ(Read(root_ / "list/one/b.txt"), "b");
 
+  // After "--" a selected file may be called like an option.
+  std::ofstream(root_ / "--register") << "r";
+  r = Host({"--invoke", "5", "--", "--register"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Read(root_ / "list/one/--register"), "r");
+  r = Host({"--list", "--", "--register"});
+  EXPECT_NE(r.out.find("&Vantro (copy) >"), std::string::npos) << r.err;
+
   // Offsets outside the table fail.
   r = Host({"--invoke", "7", "b.txt"});
   EXPECT_NE(r.code, 0);
@@ -137,14 +145,15 @@ TEST_F(ProgramTest, FileManagerEntries) {
   ASSERT_EQ(r.code, 0) << r.err;
 
   const fs::path share = root_ / "home/.local/share";
-  const std::string exec = "\"" + fs::canonical(SHELLHOST).string() + "\" %F";
+  const std::string exec = "\"" + fs::canonical(SHELLHOST).string() + "\" -- %F";
   const std::string dolphin = Read(share / "kio/servicemenus/vantro.desktop");
   EXPECT_NE(dolphin.find("\nExec=" + exec + "\n"), std::string::npos) << dolphin;
   EXPECT_TRUE((fs::status(share / "kio/servicemenus/vantro.desktop").permissions() & fs::perms::owner_exec) !=
               fs::perms::none);
   EXPECT_NE(Read(share / "nemo/actions/vantro.nemo_action").find("\nExec=" + exec + "\n"), std::string::npos);
   const std::string script = Read(share / "nautilus/scripts/Vantro");
-  EXPECT_NE(script.find("exec '" + fs::canonical(SHELLHOST).string() + "' \"$@\"\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("exec '" + fs::canonical(SHELLHOST).string() + "' -- \"$@\"\n"), std::string::npos)
+      << script;
   EXPECT_TRUE((fs::status(share / "nautilus/scripts/Vantro").permissions() & fs::perms::owner_exec) != fs::perms::none);
 
   QDomDocument doc;
@@ -194,8 +203,8 @@ TEST_F(ProgramTest, AThunarFileThatIsNotXmlIsLeftAlone) {
 }
 
 TEST(ExecLine, QuotesByTheDesktopEntryRules) {
-  EXPECT_EQ(shellhost::ExecLine("/opt/a b/host"), "\"/opt/a b/host\" %F");
-  EXPECT_EQ(shellhost::ExecLine("/x/\"$`\\%y"), "\"/x/\\\"\\$\\`\\\\%%y\" %F");
+  EXPECT_EQ(shellhost::ExecLine("/opt/a b/host"), "\"/opt/a b/host\" -- %F");
+  EXPECT_EQ(shellhost::ExecLine("/x/\"$`\\%y"), "\"/x/\\\"\\$\\`\\\\%%y\" -- %F");
 }
 
 }  // namespace

@@ -248,6 +248,15 @@ void CatMaintRules::cmdChangeFormat_Click() {
   // keyed line whose width changed, removed for lines no longer keyed.
   {
     FolderScope scope(st_, Dir());
+    // The builds would enable the main window on their way out; it stays
+    // disabled while this window is up.
+    IndexBuildWindow* const buildWindow = st_.BuildWindow;
+    st_.BuildWindow = nullptr;
+    struct Restore {
+      CatalogState& st;
+      IndexBuildWindow* w;
+      ~Restore() { st.BuildWindow = w; }
+    } restore{st_, buildWindow};
     const CatalogHeader& h = st_.SetupHeader;
     int16_t fileNo = 0;
     int asked = 0;  // 0 not yet, 1 yes, -1 no

@@ -33,6 +33,8 @@ inline constexpr const char* sConfigureFailed =
     "Running configuration program failed with the following error message:\n%s";
 inline constexpr const char* sDesktopQuestion =
     "You have requested to copy or move %d files onto Desktop. Are you sure?";
+// Shift+Ctrl on a folder that is gone: said before anything is opened.
+inline constexpr const char* sFolderMissing = "The folder \"%s\" does not exist.";
 
 // The text with its first %s or %d replaced by value (taken literally).
 std::string FormatText(std::string_view text, std::string_view value);

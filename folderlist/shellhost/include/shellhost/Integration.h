@@ -19,7 +19,8 @@ IntegrationFiles IntegrationPaths();
 inline constexpr const char* kThunarActionId = "vantro-shellhost-folder-list";
 
 // An Exec value that runs program with the selection: the program quoted by
-// the Desktop Entry rules, then " %F".
+// the Desktop Entry rules, then " -- %F" (no selected name is read as an
+// option).
 std::string ExecLine(const std::string& program);
 
 // Writes all four; hostProgram is the host's absolute path. false with the

@@ -1,0 +1,106 @@
+// The popup as the user sees it: the handlers' menu mirrored into QMenu,
+// and a pick reported with the keys held when it was made.
+#include "folderlist/FolderListTree.h"
+#include "platform/RegistryTesting.h"
+#include "shellhost/MenuView.h"
+#include "testsupport/Env.h"
+#include "testsupport/QtUi.h"
+#include "testsupport/TempDir.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MenuViewTest : public testsupport::UiTest {
+protected:
+  void SetUp() override {
+    testsupport::App();
+    root_ = dir_.path();
+    env_.emplace_back("HOME", (root_ / "home").string());
+    env_.emplace_back("XDG_CONFIG_HOME", (root_ / "home/.config").string());
+    fs::create_directories(root_ / "home/Desktop");
+    fs::create_directories(root_ / "list/a&b");
+    std::ofstream(root_ / "a.txt") << "a";
+    std::string error;
+    ASSERT_TRUE(shellhost::RegisterLibrary(VANTRO_LIBRARY, true, &error)) << error;
+    ASSERT_TRUE(folderlist::AddFolderToGroup("Work", (root_ / "list/a&b").string()));
+    ASSERT_EQ(session_.Open({(root_ / "a.txt").string()}), 1);
+    view_ = shellhost::BuildMenuView(session_, session_.Menu());
+  }
+  void TearDown() override {
+    view_.reset();
+    session_.Close();
+  }
+  // The action of a menu with this text.
+  static QAction* Item(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+    ADD_FAILURE() << "no item " << text.toStdString();
+    return nullptr;
+  }
+  testsupport::TempDir dir_{"menuview"};
+  fs::path root_;
+  std::deque<testsupport::ScopedEnv> env_;
+  plat::reg::ScopedStore store_;
+  shellhost::Session session_;
+  std::unique_ptr<QMenu> view_;
+};
+
+TEST_F(MenuViewTest, MirrorsTheMenuWithItsPictureAndHelpTexts) {
+  const auto top = view_->actions();
+  ASSERT_EQ(top.size(), 3);
+  EXPECT_TRUE(top[0]->isSeparator());
+  EXPECT_TRUE(top[2]->isSeparator());
+  ASSERT_NE(top[1]->menu(), nullptr);
+  EXPECT_EQ(top[1]->text(), "&Vantro (move)");
+  EXPECT_FALSE(top[1]->icon().isNull());  // the arrowheads
+
+  QMenu* sub = top[1]->menu();
+  QStringList texts;
+  for (QAction* a : sub->actions()) texts << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(texts, (QStringList{"Work", "-", "&Desktop", "Filename(s) to &Clipboard", "8.3 &Filename(s) to Clipboard",
+                                "-", "&Browse for Folder...", "-", "C&onfigure..."}));
+  QAction* folder = Item(Item(sub, "Work")->menu(), QString::fromStdString((root_ / "list/a&&b").string()));
+  ASSERT_NE(folder, nullptr);
+  EXPECT_EQ(folder->toolTip().toStdString(), "Moves selected files to " + (root_ / "list/a&b").string());
+  EXPECT_EQ(Item(sub, "C&onfigure...")->toolTip(), "Opens configuration window");
+}
+
+TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
+  QMenu* sub = view_->actions().at(1)->menu();
+  QMenu* work = Item(sub, "Work")->menu();
+  QAction* folder = work->actions().at(0);
+  // The user opens the submenu and the group with the keyboard and picks
+  // the folder with Shift held.
+  QTimer::singleShot(0, [&] {
+    view_->setActiveAction(view_->actions().at(1));
+    QTest::keyClick(view_.get(), Qt::Key_Right);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return sub->isVisible(); }));
+    sub->setActiveAction(Item(sub, "Work"));
+    QTest::keyClick(sub, Qt::Key_Right);
+    ASSERT_TRUE(testsupport::ProcessEventsUntil([&] { return work->isVisible(); }));
+    work->setActiveAction(folder);
+    QTest::keyClick(work, Qt::Key_Return, Qt::ShiftModifier);
+  });
+  const auto pick = shellhost::PopupAndWait(*view_, QPoint(10, 10));
+  ASSERT_TRUE(pick);
+  EXPECT_EQ(pick->id, folder->data().toUInt());
+  EXPECT_TRUE(pick->modifiers.testFlag(Qt::ShiftModifier));
+
+  // Escape dismisses the menu: no pick (and no key is held any more).
+  QTimer::singleShot(0, [&] { QTest::keyClick(view_.get(), Qt::Key_Escape); });
+  EXPECT_FALSE(shellhost::PopupAndWait(*view_, QPoint(10, 10)));
+}
+
+}  // namespace
