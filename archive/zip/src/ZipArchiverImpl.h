@@ -160,6 +160,7 @@ struct TZipArchiver::Impl {
   std::string OutVolumeName;  // name of the volume open in OutHandle
   std::string LastVolumeName; // last volume written by WriteSpan
   std::string CheckedFixedRoot; // fixed drive already checked by this span operation
+  plat::DriveType CheckedFixedType{};  // and its kind
 
   // ---- Self-extractors and whole files (ZipSfx.cpp) ----
   // Copy from in (a count below 0: to its end) and rewrite the central

@@ -58,13 +58,13 @@ bool TZipArchiver::Impl::CheckDrive() {
 
 plat::DriveType TZipArchiver::Impl::AskForDisk() {
   plat::Ui().PumpEvents();
-  const plat::DriveType type = plat::Volumes().GetDriveType(DriveRoot);
   // A fixed or network drive never prompts: once checked in this operation
   // it needs no second look for the next part file.
-  if (IsFixedOrNetwork(type) && !CheckedFixedRoot.empty() && CheckedFixedRoot == DriveRoot) {
+  if (!CheckedFixedRoot.empty() && CheckedFixedRoot == DriveRoot) {
     NewDisk = false;
-    return type;
+    return CheckedFixedType;
   }
+  const plat::DriveType type = plat::Volumes().GetDriveType(DriveRoot);
   plat::MsgResult answer = plat::MsgResult::OK;
   while ((answer == plat::MsgResult::OK && !CheckDrive()) || NewDisk) {
     if (IsFixedOrNetwork(type)) {
@@ -103,7 +103,10 @@ plat::DriveType TZipArchiver::Impl::AskForDisk() {
   }
   if (answer == plat::MsgResult::None) throw EZipArchiver::CreateWithId(msg::NoMsgBox, true);
   if (answer != plat::MsgResult::OK) throw EZipArchiver::CreateWithId(msg::UserCanceled, false);
-  if (IsFixedOrNetwork(type)) CheckedFixedRoot = DriveRoot;
+  if (IsFixedOrNetwork(type)) {
+    CheckedFixedRoot = DriveRoot;
+    CheckedFixedType = type;
+  }
   return type;
 }
 
