@@ -1,13 +1,15 @@
 // Catalog entries side by side with SQLite on the same data:
 //  - writing N entries one by one (each entry one positioned write) against
 //    inserting N rows in one transaction;
-//  - a sequential search over every entry (read, then the criteria test with
-//    a case-insensitive substring condition) against
+//  - a sequential search over every entry (read a block at a time as the
+//    search does, then the criteria test with a case-insensitive substring
+//    condition) against
 //    SELECT count(*) ... WHERE line0 LIKE '%ab%';
 //  - 10,000 entries read at random numbers against SELECT by rowid.
 // Usage: bench_catalog_entries [folder] [entries]
 #include "storage/CatalogFiles.h"
 #include "storage/Criteria.h"
+#include "storage/EntryScan.h"
 
 #include <sqlite3.h>
 
@@ -89,9 +91,13 @@ int main(int argc, char** argv) {
   st.SearchCriteriaCount = 1;
   t0 = Clock::now();
   long hitsOurs = 0;
-  for (int i = 1; i <= n; ++i) {
-    ReadEntry(st, e, h, float(i), no);
-    if (SearchCriteriaTest(st, e) == -1) ++hitsOurs;
+  {
+    // As the main window's search walks the entries: a block at a time.
+    EntryScanner scan(st, h, no);
+    for (int i = 1; i <= n; ++i) {
+      scan.Read(e, i);
+      if (SearchCriteriaTest(st, e) == -1) ++hitsOurs;
+    }
   }
   t1 = Clock::now();
   const double searchOurs = Ms(t0, t1);

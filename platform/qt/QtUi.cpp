@@ -41,6 +41,7 @@ ButtonSet ButtonsOf(MsgButtons b) {
     case MsgButtons::YesNoCancel: return {{SB::Yes, SB::No, SB::Cancel}, 3};
     case MsgButtons::YesNo: return {{SB::Yes, SB::No}, 2};
     case MsgButtons::RetryCancel: return {{SB::Retry, SB::Cancel}, 2};
+    case MsgButtons::OKHelp: return {{SB::Ok, SB::Help}, 2};
   }
   return {{SB::Ok}, 1};
 }
@@ -54,6 +55,7 @@ MsgResult ResultOf(int standardButton) {
     case QMessageBox::Ignore: return MsgResult::Ignore;
     case QMessageBox::Yes: return MsgResult::Yes;
     case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Help: return MsgResult::Help;
   }
   return MsgResult::None;
 }
@@ -96,9 +98,11 @@ MsgResult QtUiServices::MessageBox(const std::string& text, const std::string& t
   if (d > set.count) d = set.count;
   box.setDefaultButton(pushed[d - 1]);
   // Escape answers Cancel where there is one, and OK on a box with OK
-  // alone; for the other sets the toolkit picks No or Abort.
+  // alone or with Help; for the other sets the toolkit picks No or Abort.
   for (int i = 0; i < set.count; ++i)
-    if (set.buttons[i] == QMessageBox::Cancel || set.count == 1) box.setEscapeButton(pushed[i]);
+    if (set.buttons[i] == QMessageBox::Cancel || set.count == 1 ||
+        (buttons == MsgButtons::OKHelp && set.buttons[i] == QMessageBox::Ok))
+      box.setEscapeButton(pushed[i]);
   box.exec();
   const auto clicked = box.standardButton(box.clickedButton());
   const MsgResult r = ResultOf(clicked);

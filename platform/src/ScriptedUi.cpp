@@ -19,6 +19,7 @@ bool InSet(MsgButtons b, MsgResult r) {
     case MsgButtons::YesNoCancel: return r == MsgResult::Yes || r == MsgResult::No || r == MsgResult::Cancel;
     case MsgButtons::YesNo: return r == MsgResult::Yes || r == MsgResult::No;
     case MsgButtons::RetryCancel: return r == MsgResult::Retry || r == MsgResult::Cancel;
+    case MsgButtons::OKHelp: return r == MsgResult::OK || r == MsgResult::Help;
   }
   return false;
 }

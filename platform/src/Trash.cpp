@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/FileIo.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -107,18 +109,7 @@ std::string DeletionDate() {
   return buf;
 }
 
-bool WriteAll(int fd, const std::string& s) {
-  size_t done = 0;
-  while (done < s.size()) {
-    ssize_t n = ::write(fd, s.data() + done, s.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
-}
+bool WriteAll(int fd, const std::string& s) { return plat::io::Write(fd, s.data(), s.size()); }
 
 }  // namespace
 

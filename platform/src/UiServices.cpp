@@ -35,6 +35,7 @@ const char* ToString(MsgButtons b) {
     case MsgButtons::YesNoCancel: return "YesNoCancel";
     case MsgButtons::YesNo: return "YesNo";
     case MsgButtons::RetryCancel: return "RetryCancel";
+    case MsgButtons::OKHelp: return "OKHelp";
   }
   return "?";
 }
@@ -60,6 +61,7 @@ const char* ToString(MsgResult r) {
     case MsgResult::Ignore: return "Ignore";
     case MsgResult::Yes: return "Yes";
     case MsgResult::No: return "No";
+    case MsgResult::Help: return "Help";
   }
   return "?";
 }
@@ -73,6 +75,7 @@ MsgResult DefaultAnswer(MsgButtons buttons, int defaultButton) {
       {MsgResult::Yes, MsgResult::No, MsgResult::No},
       {MsgResult::Retry, MsgResult::Cancel, MsgResult::Cancel},
   };
+  if (buttons == MsgButtons::OKHelp) return defaultButton == 2 ? MsgResult::Help : MsgResult::OK;
   int b = static_cast<int>(buttons);
   if (b < 0 || b > 5) b = 0;
   int d = defaultButton < 1 ? 1 : (defaultButton > 3 ? 3 : defaultButton);

@@ -12,6 +12,8 @@ TEST(DefaultAnswer, FollowsTheDefaultButtonOfEachSet) {
       {MsgButtons::YesNoCancel, 3, MsgResult::Cancel},
       {MsgButtons::YesNo, 2, MsgResult::No},
       {MsgButtons::RetryCancel, 1, MsgResult::Retry},
+      {MsgButtons::OKHelp, 1, MsgResult::OK},
+      {MsgButtons::OKHelp, 2, MsgResult::Help},
   };
   for (auto& r : rows) EXPECT_EQ(DefaultAnswer(r.b, r.d), r.r) << ToString(r.b) << " " << r.d;
 }

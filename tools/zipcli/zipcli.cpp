@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     z.FSpecArgs = specs;
     if (verb == "add") z.AddFiles();
     else z.DeleteFiles();
-    rc = z.FilesProcessed > 0 && z.EngineErrorCount == 0 ? 0 : 1;
+    rc = z.FilesProcessed > 0 && failures.empty() ? 0 : 1;
     std::cout << z.FilesProcessed << " file(s) processed\n";
     if (rc == 0 && z.AddOptions.Has(AddOptsEnum::AddDiskSpan))
       std::cout << "spanned set, last part " << Shown(z.ZipFilename()) << "\n";
@@ -160,9 +160,9 @@ int main(int argc, char** argv) {
     z.AddOptions.Exclude(AddOptsEnum::AddEncrypt);
     z.FSpecArgs = specs;
     z.ExtractFiles();
-    rc = z.FilesProcessed > 0 && z.EngineErrorCount == 0 ? 0 : 1;
+    rc = z.FilesProcessed > 0 && failures.empty() ? 0 : 1;
     std::cout << z.FilesProcessed << " file(s) processed";
-    if (z.EngineErrorCount > 0) std::cout << ", " << z.EngineErrorCount << " error(s)";
+    if (!failures.empty()) std::cout << ", " << failures.size() << " error(s)";
     std::cout << "\n";
   } else if (verb == "sfx") {
     if (specs.size() != 1) return Usage();

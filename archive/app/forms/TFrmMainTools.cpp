@@ -7,6 +7,7 @@
 #include "TdlgWait.h"
 #include "Widgets.h"
 #include "app/Misc.h"
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TDlgCheckout.h"
@@ -43,7 +44,7 @@ std::string ReadReport(const std::string& path) {
   if (fd < 0) return out;
   char buf[65536];
   ssize_t n;
-  while (out.size() < (16u << 20) && (n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+  while (out.size() < (16u << 20) && (n = plat::io::Read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
   ::close(fd);
   return out;
 }

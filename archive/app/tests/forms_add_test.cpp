@@ -183,7 +183,7 @@ TEST_F(AddTest, AnEmptyFileOrEndRecordMakesWayAnythingElseStays) {
     } else {
       EXPECT_EQ(testsupport::ReadFile(zip), c.bytes) << c.name;
       EXPECT_EQ(w.ZipArchiver.FilesProcessed, 0) << c.name;
-      EXPECT_GT(w.ZipArchiver.EngineErrorCount, 0) << c.name << " " << w.ZipArchiver.LastMessage;
+      EXPECT_NE(w.ZipArchiver.LastEngineError, 0) << c.name << " " << w.ZipArchiver.LastMessage;
       // The refusal is shown, never passed over in silence.
       ASSERT_FALSE(ui.Messages().empty()) << c.name;
       EXPECT_EQ(ui.Messages().back().rfind("Some files could not be added:\n", 0), 0u) << ui.Messages().back();

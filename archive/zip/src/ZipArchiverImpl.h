@@ -123,6 +123,9 @@ struct TZipArchiver::Impl {
   // the failure cannot cross the engine's C frames, so the callback
   // cancels and the operation reports it once the engine has returned.
   bool CallbackFailed = false;
+  // Engine messages with an error code since the running operation started
+  // (LastEngineError holds the last code).
+  int EngineErrorCount = 0;
   // Answers one engine callback (the engines reach it through a C thunk).
   int EngineCallback(const EngineCallbackRecord& record);
   bool LoadZipEngine();

@@ -271,7 +271,7 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       if (r.ErrorCode != 0) {
         self.LastErrCode = r.ErrorCode & 0xFF;
         self.LastEngineError = r.ErrorCode;
-        ++self.EngineErrorCount;
+        ++EngineErrorCount;
       }
       if (self.OnMessage) self.OnMessage(self, r.ErrorCode, text);
       break;
@@ -401,7 +401,7 @@ void TZipArchiver::Impl::AddFiles() {
   if (ZipEngineBusy) return;
   ZipEngineBusy = true;
   self.CancelRequested = false;
-  self.EngineErrorCount = 0;
+  EngineErrorCount = 0;
   self.LastEngineError = 0;
 
   if (Spanning(self.AddOptions)) {
@@ -436,7 +436,7 @@ void TZipArchiver::Impl::DeleteFiles() {
   if (ZipEngineBusy) return;
   ZipEngineBusy = true;
   self.CancelRequested = false;
-  self.EngineErrorCount = 0;
+  EngineErrorCount = 0;
   self.LastEngineError = 0;
   RunZipOperation(*this, true);
 }
@@ -452,7 +452,7 @@ void TZipArchiver::Impl::ExtractFiles() {
   if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   UnzipEngineBusy = true;
   self.CancelRequested = false;
-  self.EngineErrorCount = 0;
+  EngineErrorCount = 0;
   self.LastEngineError = 0;
   bool loadedHere = false;
   if (!UseEngine(*this, gUnzipEngine, false, loadedHere)) {

@@ -94,7 +94,7 @@ void TZipArchiver::Impl::OpenOutputVolume() {
       // Asked through the UI services even when ConfirmErase is off: a
       // wrong answer wipes a disk.
       const plat::MsgResult a =
-          plat::Ui().MessageBox("Erase disk now?\rNote: all data on the disk will be lost.", self.ApplicationTitle,
+          plat::Ui().MessageBox("Erase disk now?\nNote: all data on the disk will be lost.", self.ApplicationTitle,
                                 plat::MsgButtons::OKCancel, plat::MsgIcon::Question);
       if (a == plat::MsgResult::OK) {
         const int r = FormatDisk();

@@ -679,7 +679,7 @@ TEST(ZipSpan, SpaceLabelsUnattendedCancelAndCreation) {
     r.ui.PushAnswer(plat::MsgResult::OK);  // erase
     ASSERT_EQ(r.Write(a), 0) << r.z.LastMessage;
     EXPECT_EQ(r.drive.formats, 1);
-    EXPECT_EQ(r.ui.Messages()[1], "Erase disk now?\rNote: all data on the disk will be lost.");
+    EXPECT_EQ(r.ui.Messages()[1], "Erase disk now?\nNote: all data on the disk will be lost.");
     EXPECT_TRUE(r.drive.Disk(0).formatted);
     EXPECT_EQ(r.drive.Disk(0).label, "PKBACK# 001");
   }

@@ -4,7 +4,6 @@
 #include "forms/GaugeRules.h"
 #include "platform/QtUi.h"
 
-
 #include <QGridLayout>
 #include <QLabel>
 
@@ -23,6 +22,7 @@ frmBldIndex::frmBldIndex()
   lblFieldName->setObjectName("lblFieldName");
   lblFieldName->setAlignment(Qt::AlignHCenter);
   Label1 = new QLabel("Entry #", this);
+  Label1->setObjectName("Label1");
   lblRecNum = new QLabel("99", this);
   lblRecNum->setObjectName("lblRecNum");
   lblRecNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

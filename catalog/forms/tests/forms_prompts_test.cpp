@@ -1,10 +1,12 @@
 #include "FormUtils.h"
+#include "frmBldIndex.h"
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
 #include "frmGauge.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
+#include "testsupport/Ui.h"
 #include "forms/Prompts.h"
 
 #include <QApplication>
@@ -13,19 +15,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qiv;
 
 namespace {
-struct Scripted {
-  plat::ScriptedUi ui;
-  plat::UiGuard guard{ui};
-  Scripted() {
-    ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
-  }
-};
+using Scripted = testsupport::ScriptedUiScope;
 // Sends one typed character, whatever its key code.
 void TypeChar(QWidget* w, QChar ch) {
   QKeyEvent press(QEvent::KeyPress, ch.isLetterOrNumber() && ch.unicode() < 128 ? int(ch.toUpper().unicode()) : 0,
@@ -181,6 +178,19 @@ TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
   EXPECT_TRUE(box.isVisible());
   EXPECT_EQ(box.Gauge1->maximum(), 10000);  // 100.0 in hundredths
   pc.EndProgress();
+}
+
+TEST(SavingBox, ShowsTheSaveWithoutWaiting) {
+  frmBldIndex box;
+  EXPECT_EQ(box.windowTitle(), "Building Index.....");
+  for (const char* name : {"lblFieldName", "Label1", "lblRecNum"})
+    EXPECT_NE(box.findChild<QLabel*>(name), nullptr) << name;
+  EXPECT_EQ(box.Label1->text(), "Entry #");
+  box.ShowSaving(12);
+  EXPECT_TRUE(box.isVisible());
+  EXPECT_EQ(box.windowTitle(), "Saving...");
+  EXPECT_EQ(box.lblFieldName->text(), "");
+  EXPECT_EQ(box.lblRecNum->text(), "12");
 }
 
 TEST(FormUtils, CenteringIsArithmeticAndMayGoNegative) {

@@ -537,11 +537,7 @@ void frmQIVMain::FocusFirstLine() {
 
 void frmQIVMain::ShowSavingBox(float entryNo) {
   saving_ = std::make_unique<frmBldIndex>();
-  saving_->setWindowTitle("Saving...");
-  saving_->lblFieldName->setText("");
-  saving_->lblRecNum->setText(QString::fromStdString(plat::SingleToText(entryNo)));
-  saving_->show();
-  saving_->repaint();
+  saving_->ShowSaving(entryNo);
 }
 
 void frmQIVMain::CloseSavingBox() { saving_.reset(); }

@@ -135,6 +135,7 @@ void TfrmMain::FormCreate() {
   lblHelp->clear();
   mnuTreePopupPopup();
   helpFile_ = QCoreApplication::applicationDirPath() + "/vantro.html";
+  vantroc::SetErrorHelpFile(plat::S(helpFile_));
 }
 
 int TfrmMain::ButtonWidth() const {

@@ -16,9 +16,18 @@ std::string Fmt(const char* pattern, const std::string& s) {
   return out;
 }
 
+namespace {
+std::string g_errorHelpFile;
+}  // namespace
+
+void SetErrorHelpFile(const std::string& path) { g_errorHelpFile = path; }
+
 void ShowErrorMsg(const std::string& text) {
   plat::Ui().Beep();
-  plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  while (plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OKHelp, plat::MsgIcon::Critical) ==
+         plat::MsgResult::Help) {
+    if (g_errorHelpFile.empty() || !plat::Ui().OpenWithDesktop(g_errorHelpFile)) plat::Ui().Beep();
+  }
 }
 
 void ShowInfoMsg(const std::string& text) {

@@ -29,8 +29,11 @@ struct PopupState {
 };
 
 // A message dialog of the error or information kind: beep, then the box.
+// The error box has OK and Help; Help opens the help file set here (a beep
+// when there is none or it cannot be opened) and shows the box again.
 void ShowErrorMsg(const std::string& text);
 void ShowInfoMsg(const std::string& text);
+void SetErrorHelpFile(const std::string& path);
 
 // Trims blanks and control characters from both ends.
 std::string TrimControls(const std::string& text);

@@ -410,4 +410,28 @@ TEST_F(Export, FailuresAndUnsavedChanges) {
   EXPECT_TRUE(ui.QueueEmpty());
 }
 
+// The error box has OK and Help: Help opens the help file and brings the
+// box back; without a help file (or one that cannot be opened) it beeps.
+TEST_F(Main, TheErrorBoxOffersHelpAndComesBack) {
+  SetErrorHelpFile(dir + "/vantro.html");
+  ui.PushAnswer(MsgResult::Help);
+  ui.PushAnswer(MsgResult::OK);
+  ShowErrorMsg("Registry access failed.");
+  std::vector<std::string> kinds;
+  for (const auto& e : ui.Transcript()) kinds.push_back(e.kind == "open" ? "open " + e.text : e.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"beep", "message", "open " + dir + "/vantro.html", "message"}));
+  EXPECT_EQ(ui.Transcript()[1].buttons, plat::MsgButtons::OKHelp);
+  EXPECT_EQ(ui.Transcript()[1].icon, plat::MsgIcon::Critical);
+
+  ui.ClearTranscript();
+  ui.openResult = false;
+  ui.PushAnswer(MsgResult::Help);
+  ui.PushAnswer(MsgResult::OK);
+  ShowErrorMsg("Registry access failed.");
+  kinds.clear();
+  for (const auto& e : ui.Transcript()) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"beep", "message", "open", "beep", "message"}));
+  SetErrorHelpFile("");
+}
+
 }  // namespace

@@ -12,10 +12,20 @@
 
 namespace plat {
 
-// Button sets and results keep the old numbers (vbOKOnly = 0 ... ).
-enum class MsgButtons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+// Button sets and results keep the old numbers (vbOKOnly = 0 ... ). OKHelp
+// is OK with the old help flag: Help answers Help (the caller shows its
+// help and, if it likes, the box again).
+enum class MsgButtons {
+  OK = 0,
+  OKCancel = 1,
+  AbortRetryIgnore = 2,
+  YesNoCancel = 3,
+  YesNo = 4,
+  RetryCancel = 5,
+  OKHelp = 0x4000
+};
 enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
-enum class MsgResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+enum class MsgResult { None = 0, OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7, Help = 9 };
 
 const char* ToString(MsgButtons b);
 const char* ToString(MsgIcon i);

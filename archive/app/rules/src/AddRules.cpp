@@ -1,6 +1,7 @@
 #include "app/AddRules.h"
 
 #include "app/Misc.h"
+#include "platform/FileIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +52,7 @@ bool IsDisposableEmptyArchive(const std::string& path) {
       result = true;
     } else if (st.st_size == 22) {
       unsigned char b[22];
-      if (::pread(fd, b, sizeof b, 0) == 22) {
+      if (plat::io::ReadAt(fd, b, sizeof b, 0) == 22) {
         // The end signature, then disk numbers and counts that say "empty".
         bool zeros = true;
         for (int i = 4; i < 20; ++i) zeros &= b[i] == 0;

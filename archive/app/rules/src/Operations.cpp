@@ -2,6 +2,7 @@
 
 #include "app/Misc.h"
 #include "app/Settings.h"
+#include "platform/FileIo.h"
 #include "platform/Registry.h"
 
 #include <cerrno>
@@ -97,7 +98,7 @@ bool IsProgramFile(const std::string& name, const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   char head[4] = {};
-  const ssize_t n = ::read(fd, head, sizeof head);
+  const ssize_t n = plat::io::Read(fd, head, sizeof head);
   ::close(fd);
   if (n >= 4 && head[0] == 0x7F && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') return true;
   return n >= 2 && head[0] == '#' && head[1] == '!';

@@ -169,9 +169,6 @@ public:
   int FilesProcessed = 0;
   int LastErrCode = 0;
   int LastEngineError = 0;
-  // Engine messages with an error code since the last operation started
-  // (LastEngineError holds the last code); the tools report it.
-  int EngineErrorCount = 0;
   std::string LastMessage;
   intptr_t OwnerHandle = 0;       // the application's main window, for engine requests
 

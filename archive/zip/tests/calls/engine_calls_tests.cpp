@@ -350,7 +350,7 @@ TEST_F(EngineCalls, CallbacksBecomeProgressAndMessages) {
   EXPECT_EQ(z.LastMessage, "dir/file.txt: CRC error");
   EXPECT_EQ(z.LastErrCode, 0x0A);
   EXPECT_EQ(z.LastEngineError, 0x10A);
-  EXPECT_EQ(z.EngineErrorCount, 1);
+  EXPECT_EQ(Internals(z).EngineErrorCount, 1);
   EXPECT_EQ(z.FilesProcessed, 1);
   EXPECT_EQ(unzDouble->answers, std::vector<int>(7, 0));
 }

@@ -81,7 +81,7 @@ TEST_F(RealEngines, AddTestExtractDeleteRereadOnlyAfterChanges) {
   z.ExtrOptions = {ExtrOptsEnum::ExtrTest};
   z.ExtractFiles();
   EXPECT_EQ(z.FilesProcessed, 3);
-  EXPECT_EQ(z.EngineErrorCount, 0);
+  EXPECT_EQ(Internals(z).EngineErrorCount, 0);
 
   fs::create_directories(dir.path() / "out");
   z.ExtrBaseDir = dir / "out";
@@ -110,12 +110,12 @@ TEST_F(RealEngines, WrongPasswordIsKeptAsTheLastEngineError) {
   z.ExtrOptions = {ExtrOptsEnum::ExtrTest};
   z.ExtractFiles();
   EXPECT_EQ(z.FilesProcessed, 0);
-  EXPECT_GE(z.EngineErrorCount, 1);
+  EXPECT_GE(Internals(z).EngineErrorCount, 1);
   EXPECT_EQ(z.LastEngineError, ENG_E_PASSWORD);
   z.Password = "secret";
   z.ExtractFiles();
   EXPECT_EQ(z.FilesProcessed, 1);
-  EXPECT_EQ(z.EngineErrorCount, 0);
+  EXPECT_EQ(Internals(z).EngineErrorCount, 0);
 }
 
 TEST_F(RealEngines, AddIntoAMissingProgramMakesAWorkingSelfExtractor) {

@@ -1,6 +1,7 @@
 #include "reports/ReportFormatRules.h"
 
 #include "forms/Prompts.h"
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 #include "reports/ReportRules.h"
 #include "storage/AuxFiles.h"
@@ -52,16 +53,17 @@ bool CopyNew(const std::string& from, const std::string& to, std::string& error)
     return false;
   }
   bool ok = true;
-  char buf[4096];
+  char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(in, buf, sizeof buf);
+    const ssize_t n = plat::io::Read(in, buf, sizeof buf);
     if (n == 0) break;
-    if (n < 0 || ::write(out, buf, size_t(n)) != n) {
+    if (n < 0 || !plat::io::Write(out, buf, size_t(n))) {
       ok = false;
       break;
     }
   }
-  if (ok) ::fchmod(out, 0644);
+  // The copy is on the disk before its name appears.
+  if (ok) ok = ::fchmod(out, 0644) == 0 && plat::io::Sync(out);
   ok = ::close(out) == 0 && ok;
   ::close(in);
   // link() refuses an existing target, so a file made meanwhile is kept.

@@ -52,7 +52,7 @@ private:
 };
 
 // The main window as the index builds see it: disabled while they run.
-// The main window installs itself in CatalogState::IndexBuildWindow; with
+// The main window installs itself in CatalogState::BuildWindow; with
 // none installed nothing happens.
 class IndexBuildWindow {
 public:
