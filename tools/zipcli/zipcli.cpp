@@ -50,7 +50,7 @@ int Usage() {
 int64_t ParseSize(const std::string& text) {
   char* end = nullptr;
   const long long n = std::strtoll(text.c_str(), &end, 10);
-  if (end == text.c_str() || n <= 0) return -1;
+  if (end == text.c_str() || n <= 0 || n > (int64_t{1} << 40)) return -1;
   const std::string unit = end;
   if (unit.empty()) return n;
   if (unit == "k" || unit == "K") return n * 1024;

@@ -109,5 +109,27 @@ TEST(ZipCliTool, ARefusedArchiveGetsOneMessage) {
   }
 }
 
+// A spanned set from a shell: part files of at most the size asked, then
+// extracted through its last part; a size that is no size is refused.
+TEST(ZipCliTool, SpannedSetWrittenAndExtracted) {
+  TempDir dir;
+  std::string noise(20000, '\0');
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  WriteFile(dir / "in/noise.bin", noise);
+  Outcome r = Tool({"add", dir / "set.zip", "--level", "0", "--span", "8k", dir / "in/noise.bin"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string last = dir / "set003.zip";
+  EXPECT_NE(r.out.find("spanned set, last part " + last), std::string::npos) << r.out;
+  for (const char* part : {"set001.zip", "set002.zip", "set003.zip"}) EXPECT_LE(ReadFile(dir / part).size(), 8192u);
+  EXPECT_FALSE(Exists(dir / "set.zip"));
+  r = Tool({"extract", last, dir / "out"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(ReadFile(dir / "out/noise.bin"), noise);
+  r = Tool({"add", dir / "big.zip", "--span", "99999999999999m", dir / "in/noise.bin"}, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_FALSE(Exists(dir / "big001.zip"));
+}
+
 }  // namespace
 

@@ -69,6 +69,9 @@ struct TZipArchiver::Impl {
   plat::DriveType AskForDisk();
   bool IsRightVolume(plat::DriveType type);
   void OpenVolume(int n);
+  // A path on the drive DriveRoot, where that drive is mounted now: the
+  // desktop mounts each disk of a removable drive under a path of its own.
+  std::string NowOnDrive(const std::string& path) const;
   static std::string AppendSlash(const std::string& path);
   // Entry names keep "/" here; this is the identity kept for the callers
   // that show or report names.
@@ -160,6 +163,7 @@ struct TZipArchiver::Impl {
   std::string OutVolumeName;  // name of the volume open in OutHandle
   std::string LastVolumeName; // last volume written by WriteSpan
   std::string CheckedFixedRoot; // fixed drive already checked by this span operation
+  plat::DriveType CheckedFixedType{};  // and its kind
 
   // ---- Self-extractors and whole files (ZipSfx.cpp) ----
   // Copy from in (a count below 0: to its end) and rewrite the central

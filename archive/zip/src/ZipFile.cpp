@@ -33,6 +33,7 @@ ZipFile& ZipFile::operator=(ZipFile&& o) noexcept {
     bytes_ = std::move(o.bytes_);
     memory_ = std::exchange(o.memory_, false);
     error_ = std::exchange(o.error_, 0);
+    kernelCopyRefused_ = std::exchange(o.kernelCopyRefused_, false);
   }
   return *this;
 }
@@ -78,6 +79,7 @@ bool ZipFile::OpenBytes(std::string bytes, const std::string& name) {
 void ZipFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   error_ = 0;
+  kernelCopyRefused_ = false;
   memory_ = false;
   bytes_.clear();
   fd_ = -1;
@@ -152,6 +154,44 @@ size_t ZipFile::Read(void* out, size_t n) {
     bufLen_ = static_cast<size_t>(got);
   }
   return done;
+}
+
+bool ZipFile::CopyTo(ZipFile& out, size_t n, size_t& copied) {
+  copied = 0;
+  if (memory_ || out.memory_ || fd_ < 0 || out.fd_ < 0 || kernelCopyRefused_) return false;
+  out.DropBuffer();
+  // What the read buffer holds already goes first.
+  if (bufLen_ > 0 && pos_ >= bufStart_ && pos_ < bufStart_ + static_cast<int64_t>(bufLen_)) {
+    const size_t at = static_cast<size_t>(pos_ - bufStart_);
+    const size_t take = std::min(n, bufLen_ - at);
+    if (out.Write(buf_.data() + at, take) != take) {
+      error_ = out.error_;
+      return true;
+    }
+    pos_ += static_cast<int64_t>(take);
+    copied = take;
+  }
+  while (copied < n) {
+    off64_t from = pos_, to = out.pos_;
+    const ssize_t got = ::copy_file_range(fd_, &from, out.fd_, &to, n - copied, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF) {
+        // Not between these files: the caller reads and writes, and so
+        // does every later copy from this file.
+        kernelCopyRefused_ = true;
+        return copied > 0;
+      }
+      error_ = errno ? errno : EIO;
+      out.error_ = error_;
+      return true;
+    }
+    if (got == 0) break;  // the end of this file
+    pos_ += got;
+    out.pos_ += got;
+    copied += static_cast<size_t>(got);
+  }
+  return true;
 }
 
 size_t ZipFile::Write(const void* in, size_t n) {

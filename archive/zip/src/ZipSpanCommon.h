@@ -11,6 +11,8 @@ namespace zip::span {
 
 // Bytes moved per read or write while copying data.
 constexpr size_t kPiece = 256 * 1024;
+// Bytes copied per call when the kernel copies between files.
+constexpr size_t kKernelPiece = 4 * 1024 * 1024;
 // A set has at most 999 volumes ("PKBACK# 001" to "PKBACK# 999").
 constexpr int kMaxVolumes = 999;
 

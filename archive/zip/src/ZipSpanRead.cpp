@@ -74,12 +74,23 @@ void TZipArchiver::Impl::ReadVolumesInto(uint8_t* buf, size_t count, int message
 
 void TZipArchiver::Impl::ReadAcrossVolumes(size_t count, int message) {
   while (count > 0) {
-    const size_t want = std::min(count, SpanBuffer.size());
-    const size_t got = InHandle.Read(SpanBuffer.data(), want);
-    if (got > 0) WriteChecked(SpanBuffer.data(), got, message);
+    // Inside the kernel where it can (in larger pieces: no bytes pass
+    // through here), else through the buffer.
+    size_t want = std::min(count, kKernelPiece);
+    size_t got = 0;
+    if (InHandle.CopyTo(OutHandle, want, got)) {
+      if (got > 0 && ReportWriteProgress && self.OnProgress)
+        self.OnProgress(self, ProgressType::ProgrStep, "", static_cast<int64_t>(got));
+    } else {
+      want = std::min(count, SpanBuffer.size());
+      got = InHandle.Read(SpanBuffer.data(), want);
+      if (got > 0) WriteChecked(SpanBuffer.data(), got, message);
+    }
     count -= got;
     if (got == want) continue;
-    if (InHandle.Error() || !InHandle.AtEnd() || DiskNr >= self.LastDiskNumber) throw Fail(message);
+    const bool failed = InHandle.Error() || OutHandle.Error();
+    if (got > 0 && !failed && !InHandle.AtEnd()) continue;
+    if (failed || !InHandle.AtEnd() || DiskNr >= self.LastDiskNumber) throw Fail(message);
     OpenVolume(DiskNr + 1);
   }
 }
@@ -132,7 +143,11 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
       }
       type = AskForDisk();
       NewDisk = true;
-      if (LocateEndOfCentralDir(r, false)) break;
+      // A disk of a removable drive may be mounted under a path of its own.
+      InFileName = IsFixedOrNetwork(type) ? inFileName : NowOnDrive(inFileName);
+      const bool found = LocateEndOfCentralDir(r, false);
+      if (!IsFixedOrNetwork(type)) InFileName = inFileName;
+      if (found) break;
     }
     CheckNotZip64(r);
     FileDate = FdDosTime(InHandle.Fd());

@@ -87,15 +87,7 @@ void TZipArchiver::Impl::OpenOutputVolume() {
     // Step 3: a usable disk, and the name of this volume on it.
     OutDriveType = AskForDisk();
     const bool fixed = IsFixedOrNetwork(OutDriveType);
-    OutVolumeName = fixed ? WritingPartName(OutFileName, DiskNr) : OutFileName;
-    if (!fixed) {
-      // The disk may have been mounted under a new path since (a format).
-      const std::string now = plat::Volumes().CurrentRoot(DriveRoot);
-      std::error_code ec;
-      const std::string abs = std::filesystem::absolute(OutFileName, ec).lexically_normal().string();
-      if (now != DriveRoot && abs.compare(0, DriveRoot.size(), DriveRoot) == 0)
-        OutVolumeName = now + abs.substr(DriveRoot.size());
-    }
+    OutVolumeName = fixed ? WritingPartName(OutFileName, DiskNr) : NowOnDrive(OutFileName);
 
     if (!fixed && self.AddOptions.Has(AddOptsEnum::AddDiskSpanErase)) {
       VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
@@ -108,6 +100,8 @@ void TZipArchiver::Impl::OpenOutputVolume() {
         const int r = FormatDisk();
         if (r == plat::fmtres::Cancelled) throw Fail(msg::UserCanceled, false);
         if (r == plat::fmtres::Error) throw Fail(msg::UserCanceled, true);
+        // The formatted disk may come back under another path.
+        OutVolumeName = NowOnDrive(OutFileName);
       }
     }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace zip {
 
@@ -57,13 +58,13 @@ bool TZipArchiver::Impl::CheckDrive() {
 
 plat::DriveType TZipArchiver::Impl::AskForDisk() {
   plat::Ui().PumpEvents();
-  const plat::DriveType type = plat::Volumes().GetDriveType(DriveRoot);
   // A fixed or network drive never prompts: once checked in this operation
   // it needs no second look for the next part file.
-  if (IsFixedOrNetwork(type) && !CheckedFixedRoot.empty() && CheckedFixedRoot == DriveRoot) {
+  if (!CheckedFixedRoot.empty() && CheckedFixedRoot == DriveRoot) {
     NewDisk = false;
-    return type;
+    return CheckedFixedType;
   }
+  const plat::DriveType type = plat::Volumes().GetDriveType(DriveRoot);
   plat::MsgResult answer = plat::MsgResult::OK;
   while ((answer == plat::MsgResult::OK && !CheckDrive()) || NewDisk) {
     if (IsFixedOrNetwork(type)) {
@@ -102,7 +103,10 @@ plat::DriveType TZipArchiver::Impl::AskForDisk() {
   }
   if (answer == plat::MsgResult::None) throw EZipArchiver::CreateWithId(msg::NoMsgBox, true);
   if (answer != plat::MsgResult::OK) throw EZipArchiver::CreateWithId(msg::UserCanceled, false);
-  if (IsFixedOrNetwork(type)) CheckedFixedRoot = DriveRoot;
+  if (IsFixedOrNetwork(type)) {
+    CheckedFixedRoot = DriveRoot;
+    CheckedFixedType = type;
+  }
   return type;
 }
 
@@ -123,10 +127,20 @@ void TZipArchiver::Impl::OpenVolume(int n) {
       NewDisk = true;
       type = AskForDisk();
     } while (!IsRightVolume(type));
-    if (InHandle.OpenRead(InFileName)) return;
+    if (InHandle.OpenRead(IsFixedOrNetwork(type) ? InFileName : NowOnDrive(InFileName))) return;
     if (IsFixedOrNetwork(type)) throw EZipArchiver::CreateWithId(msg::InputMissing, true);
     ReportMessage(msg::InputMissing);
   }
+}
+
+std::string TZipArchiver::Impl::NowOnDrive(const std::string& path) const {
+  if (DriveRoot.empty()) return path;
+  const std::string now = plat::Volumes().CurrentRoot(DriveRoot);
+  if (now.empty() || now == DriveRoot) return path;
+  std::error_code ec;
+  const std::string abs = std::filesystem::absolute(path, ec).lexically_normal().string();
+  if (abs.compare(0, DriveRoot.size(), DriveRoot) != 0) return path;
+  return now + abs.substr(DriveRoot.size());
 }
 
 std::string TZipArchiver::Impl::AppendSlash(const std::string& path) {

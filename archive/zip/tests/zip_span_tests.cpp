@@ -2,6 +2,7 @@
 // and on the simulated removable drive.
 #include "ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
+#include "zip/ZipFile.h"
 #include "ZipArchiverImpl.h"
 
 #include "platform/ScriptedUi.h"
@@ -9,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <deque>
 #include <filesystem>
 #include <thread>
 
@@ -187,6 +193,145 @@ TEST(ZipSpan, RoundTripOnTheRemovableDrive) {
   }
 }
 
+namespace {
+
+// A removable drive of this machine as the desktop shows it: the device
+// stays the same, and every disk put into it is mounted under a folder of
+// its own (a formatted disk under a new one). A change of disk mounts the
+// next disk of the queue, or the one after the current one when the queue
+// is empty.
+struct DiskPerFolder : plat::LinuxVolumes {
+  std::string base;
+  std::vector<std::string> labels, folders;
+  std::deque<int> queue;
+  int current = -1;
+  int formats = 0;
+  explicit DiskPerFolder(const std::string& t, int disks) : base(fs::canonical(t).string()), labels(disks) {
+    WriteFile(base + "/sys/devices/sdb/removable", "1\n");
+    WriteFile(base + "/sys/devices/sdb/sdb1/partition", "1\n");
+    fs::create_directories(base + "/sys/block");
+    fs::create_directory_symlink(base + "/sys/devices/sdb/sdb1", base + "/sys/block/8:17");
+    WriteFile(base + "/dev/sdb1", "");
+    mountInfoPath = base + "/mountinfo";
+    sysBlockPath = base + "/sys/block";
+    diskByLabelPath = base + "/dev/by-label";
+    diskByUuidPath = base + "/dev/by-uuid";
+    for (int i = 0; i < disks; ++i) {
+      folders.push_back(base + "/media/disk" + std::to_string(i));
+      fs::create_directories(folders.back());
+    }
+  }
+  void Mount(int i) {
+    current = i;
+    WriteFile(mountInfoPath, "1 0 8:17 / " + folders[size_t(i)] + " rw - vfat " + base + "/dev/sdb1 rw\n");
+    fs::remove_all(diskByLabelPath);
+    fs::create_directories(diskByLabelPath);
+    std::string link = labels[size_t(i)];
+    if (link.empty()) return;
+    for (size_t at; (at = link.find(' ')) != std::string::npos;) link.replace(at, 1, "\\x20");
+    fs::create_symlink(base + "/dev/sdb1", diskByLabelPath + "/" + link);
+  }
+  bool SetVolumeLabel(const std::string& root, const std::string& label) override {
+    if (GetDriveType(root) != plat::DriveType::Removable) return false;
+    labels[size_t(current)] = label;
+    Mount(current);
+    return true;
+  }
+  int FormatDisk(const std::string& root, const std::string& label) override {
+    if (GetDriveType(root) != plat::DriveType::Removable) return plat::fmtres::NotPossible;
+    ++formats;
+    fs::remove_all(folders[size_t(current)]);
+    folders[size_t(current)] += "-formatted";
+    fs::create_directories(folders[size_t(current)]);
+    labels[size_t(current)] = label;
+    Mount(current);
+    return plat::fmtres::Done;
+  }
+  void DiskChangeRequested(const std::string&) override {
+    int next = (current + 1) % static_cast<int>(labels.size());
+    if (!queue.empty()) {
+      next = queue.front();
+      queue.pop_front();
+    }
+    Mount(next);
+  }
+};
+
+}  // namespace
+
+TEST(ZipSpan, RoundTripOnARemovableDriveWhoseDisksMountApart) {
+  for (bool erase : {false, true}) {
+    SCOPED_TRACE(erase ? "every disk erased first" : "disks as they come");
+    TempDir dir;
+    fs::create_directories(dir / "m");
+    DiskPerFolder drive(dir / "m", 8);
+    plat::VolumesGuard vg{drive};
+    plat::ScriptedUi ui;
+    ui.answerDefaults = true;
+    plat::UiGuard ug{ui};
+    const std::string a = Archive(Mixed(), "comment");
+    WriteFile(dir / "in.zip", a);
+    drive.Mount(0);
+    drive.queue = {0};
+    TZipArchiver z;
+    z.MinFreeVolumeSize = 1;
+    z.MaxVolumeSize = 150;
+    if (erase) z.AddOptions = {AddOptsEnum::AddDiskSpanErase};
+    const std::string first = drive.folders[0] + "/set.zip";
+    ASSERT_EQ(Internals(z).WriteSpan(dir / "in.zip", first), 0) << z.LastMessage;
+    const int last = drive.current;
+    ASSERT_GE(last, 3);
+    EXPECT_EQ(drive.formats, erase ? last + 1 : 0);
+    for (int i = 0; i <= last; ++i) {
+      EXPECT_EQ(drive.labels[size_t(i)], "PKBACK# " + TZipArchiver::Impl::VolumeNumberText(i));
+      EXPECT_TRUE(fs::exists(drive.folders[size_t(i)] + "/set.zip")) << i;
+    }
+
+    // Opened where the last disk is mounted; the others are asked for and
+    // come up under their own folders (a wrong disk is asked for again).
+    ui.ClearTranscript();
+    std::string out = dir / "out/";
+    fs::create_directories(out);
+    ASSERT_EQ(Internals(z).ReadSpan(drive.folders[size_t(last)] + "/set.zip", out), 0) << z.LastMessage;
+    EXPECT_EQ(ReadFile(out), a);
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages()[0].substr(0, 26), "Please insert disk volume ");
+  }
+}
+
+// The joiner's kernel copy: what the read buffer holds goes first, both
+// positions move on, a copy at the end is short without an error, and a
+// file in memory leaves the copy to reads and writes.
+TEST(ZipSpan, KernelCopyBetweenFiles) {
+  TempDir dir;
+  const std::string bytes = Bytes(300000, 5);
+  WriteFile(dir / "in.bin", bytes);
+  ZipFile in, out;
+  ASSERT_TRUE(in.OpenRead(dir / "in.bin"));
+  ASSERT_TRUE(out.Create(dir / "out.bin"));
+  uint8_t head[10];
+  ASSERT_EQ(in.Read(head, 10), 10u);  // the buffer now holds what follows
+  ASSERT_EQ(out.Write(head, 10), 10u);
+  size_t copied = 0;
+  ASSERT_TRUE(in.CopyTo(out, 200000, copied));
+  EXPECT_EQ(copied, 200000u);
+  EXPECT_EQ(in.Tell(), 200010);
+  EXPECT_EQ(out.Tell(), 200010);
+  ASSERT_TRUE(in.CopyTo(out, 200000, copied));
+  EXPECT_EQ(copied, bytes.size() - 200010);
+  EXPECT_EQ(in.Error(), 0);
+  EXPECT_TRUE(in.AtEnd());
+  out.Close();
+  EXPECT_EQ(ReadFile(dir / "out.bin"), bytes);
+
+  ZipFile memory;
+  ASSERT_TRUE(memory.OpenBytes(bytes));
+  ASSERT_TRUE(out.Create(dir / "out2.bin"));
+  EXPECT_FALSE(memory.CopyTo(out, 100, copied));
+  EXPECT_EQ(copied, 0u);
+  EXPECT_EQ(memory.Tell(), 0);
+}
+
 TEST(ZipSpan, TargetedLayouts) {
   const std::vector<TEntry> es = Mixed();
   const std::string a = Archive(es, "c");
@@ -264,6 +409,39 @@ TEST(ZipSpan, TargetedLayouts) {
     EXPECT_TRUE(fs::exists(f.dir / "arch002"));
     EXPECT_EQ(f.z.LastDiskNumber, 0);  // the running estimate is not left behind
   }
+}
+
+// Every volume carries the time of the archive it was made from, and the
+// joined archive the time of the last volume.
+TEST(ZipSpan, VolumesAndTheJoinedArchiveAreStamped) {
+  Fixed f;
+  WriteFile(f.dir / "in.zip", Archive(Mixed(), "c"));
+  struct tm when {};
+  when.tm_year = 101;
+  when.tm_mon = 1;
+  when.tm_mday = 3;
+  when.tm_hour = 4;
+  when.tm_min = 5;
+  when.tm_sec = 6;
+  when.tm_isdst = -1;
+  const time_t made = mktime(&when);
+  const struct timespec times[2] = {{made, 0}, {made, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, std::string(f.dir / "in.zip").c_str(), times, 0), 0);
+  f.z.MaxVolumeSize = 150;
+  ASSERT_EQ(Internals(f.z).WriteSpan(f.dir / "in.zip", f.dir / "arch.zip"), 0) << f.z.LastMessage;
+  ASSERT_GE(f.Parts(), 3);
+  const auto seconds = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : time_t{0};
+  };
+  for (int i = 0; i < f.Parts(); ++i) EXPECT_EQ(seconds(f.Part(i)), made) << i;
+  // The last part gets another time: the joined archive takes it.
+  const struct timespec later[2] = {{made + 3600, 0}, {made + 3600, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.Part(f.Parts() - 1).c_str(), later, 0), 0);
+  std::string out = f.dir / "out/";
+  fs::create_directories(out);
+  ASSERT_EQ(Internals(f.z).ReadSpan(f.Part(f.Parts() - 1), out), 0) << f.z.LastMessage;
+  EXPECT_EQ(seconds(out), made + 3600);
 }
 
 TEST(ZipSpan, ListAndPartsThatAreNotTheLast) {
@@ -450,6 +628,27 @@ TEST(ZipSpan, SpaceLabelsUnattendedCancelAndCreation) {
     EXPECT_EQ(r.Write(a), -7);
     EXPECT_EQ(r.z.LastErrCode, msg::UnattendedSpanning);
     EXPECT_TRUE(r.ui.Transcript().empty());
+  }
+  {
+    SCOPED_TRACE("the volume cannot be created: Retry asks again, Abort gives 11009");
+    Removable r(2);
+    // A folder where the volume file should go.
+    fs::create_directories(r.drive.FilesOf(0) + "/set.zip");
+    r.ui.PushAnswer(plat::MsgResult::OK);      // insert volume 1
+    r.ui.PushAnswer(plat::MsgResult::Yes);     // overwrite what is there
+    r.ui.PushAnswer(plat::MsgResult::Retry);   // the creation fails
+    r.ui.PushAnswer(plat::MsgResult::Cancel);  // and fails again: give up
+    r.ui.PushAnswer(plat::MsgResult::OK);      // the error box
+    EXPECT_EQ(r.Write(a), -7);
+    EXPECT_EQ(r.z.LastErrCode, msg::OutputNotCreated);
+    const auto boxes = r.ui.Messages();
+    ASSERT_EQ(boxes.size(), 5u);
+    const std::string cannot =
+        "Could not create output file on the destination disk. Please check the disk is not write-protected.";
+    EXPECT_EQ(boxes[2], cannot);
+    EXPECT_EQ(boxes[3], cannot);
+    EXPECT_EQ(boxes[4], "Creation of output file failed");
+    EXPECT_TRUE(fs::is_directory(r.drive.FilesOf(0) + "/set.zip"));
   }
   {
     SCOPED_TRACE("the label cannot be set: 11005");

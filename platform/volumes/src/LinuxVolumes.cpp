@@ -143,15 +143,62 @@ std::vector<std::string> ListDriveRoots(const std::string& mountInfoText) {
 
 std::vector<MountEntry> LinuxVolumes::ReadMounts() const { return ParseMountInfo(ReadFile(mountInfoPath)); }
 
+bool LinuxVolumes::RemovableDevice(unsigned major, unsigned minor) const {
+  if (major == 0) return false;
+  std::error_code ec;
+  const fs::path dir = fs::canonical(sysBlockPath + "/" + std::to_string(major) + ":" + std::to_string(minor), ec);
+  if (ec) return false;
+  // A partition carries no flag of its own: its disk does.
+  std::string flag = ReadFile((dir / "removable").string());
+  if (flag.empty() && fs::exists(dir / "partition", ec)) flag = ReadFile((dir.parent_path() / "removable").string());
+  return !flag.empty() && flag[0] == '1';
+}
+
 bool LinuxVolumes::FindMount(const std::string& root, MountEntry& out) const {
-  const std::string want = StripSlash(Translate(root));
+  if (root.empty()) return false;
+  const std::string key = WithTrailingSlash(root);
+  std::string want;
+  KnownDrive known;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto moved = remounted_.find(key);
+    want = StripSlash(moved == remounted_.end() ? root : moved->second);
+    const auto k = known_.find(key);
+    if (k != known_.end()) known = k->second;
+  }
   const std::vector<MountEntry> mounts = ReadMounts();
   const MountEntry* found = nullptr;
   for (const MountEntry& m : mounts)
     if (m.mountPoint == want) found = &m;  // the last one lies on top
+  if (!found && known.removable) {
+    // Another disk in the same drive: the desktop mounts each disk under
+    // a path of its own, so the drive is followed by its device.
+    for (const MountEntry& m : mounts)
+      if (m.major == known.major && m.minor == known.minor) found = &m;
+    if (found) {
+      out = *found;
+      return true;
+    }
+  }
   if (!found) return false;
+  if (found->major != 0 && !IsNetworkFs(found->fsType) && (found->major != known.major || found->minor != known.minor)) {
+    const KnownDrive seen{found->major, found->minor, RemovableDevice(found->major, found->minor)};
+    std::lock_guard<std::mutex> lock(mutex_);
+    known_[key] = seen;
+  }
   out = *found;
   return true;
+}
+
+bool LinuxVolumes::RemovableWithoutDisk(const std::string& root) const {
+  if (root.empty()) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto k = known_.find(WithTrailingSlash(root));
+    if (k == known_.end() || !k->second.removable) return false;
+  }
+  MountEntry m;
+  return !FindMount(root, m);
 }
 
 std::string LinuxVolumes::DriveRootOf(const std::string& path) {
@@ -165,32 +212,21 @@ std::string LinuxVolumes::DriveRootOf(const std::string& path) {
 
 bool LinuxVolumes::DriveExists(const std::string& root) {
   MountEntry m;
-  return !root.empty() && FindMount(root, m);
+  return FindMount(root, m) || RemovableWithoutDisk(root);
 }
 
 DriveType LinuxVolumes::GetDriveType(const std::string& root) {
   MountEntry m;
-  if (root.empty() || !FindMount(root, m)) return DriveType::NoRootDir;
+  if (!FindMount(root, m)) return RemovableWithoutDisk(root) ? DriveType::Removable : DriveType::NoRootDir;
   if (IsNetworkFs(m.fsType)) return DriveType::Remote;
-  if (m.major != 0) {
-    std::error_code ec;
-    const std::string dev = sysBlockPath + "/" + std::to_string(m.major) + ":" + std::to_string(m.minor);
-    fs::path dir = fs::canonical(dev, ec);
-    if (!ec) {
-      // A partition carries no flag of its own: its disk does.
-      std::string flag = ReadFile((dir / "removable").string());
-      if (flag.empty() && fs::exists(dir / "partition", ec)) flag = ReadFile((dir.parent_path() / "removable").string());
-      if (!flag.empty() && flag[0] == '1') return DriveType::Removable;
-    }
-  }
-  return DriveType::Fixed;
+  return RemovableDevice(m.major, m.minor) ? DriveType::Removable : DriveType::Fixed;
 }
 
 bool LinuxVolumes::GetVolumeInformation(const std::string& root, VolumeInfo& info, int* error) {
   info = VolumeInfo{};
   MountEntry m;
-  if (root.empty() || !FindMount(root, m)) {
-    if (error) *error = volerr::PathNotFound;
+  if (!FindMount(root, m)) {
+    if (error) *error = RemovableWithoutDisk(root) ? volerr::NotReady : volerr::PathNotFound;
     return false;
   }
   struct statvfs sv {};
@@ -232,8 +268,12 @@ bool LinuxVolumes::GetVolumeInformation(const std::string& root, VolumeInfo& inf
 bool LinuxVolumes::GetDiskFreeSpace(const std::string& root, int64_t& freeBytes, int64_t& totalBytes) {
   freeBytes = totalBytes = -1;
   if (root.empty()) return false;
+  MountEntry m;
+  std::string at = root;
+  if (FindMount(root, m)) at = m.mountPoint;
+  else if (RemovableWithoutDisk(root)) return false;  // no disk in the drive
   struct statvfs sv {};
-  if (::statvfs(Translate(root).c_str(), &sv) != 0) return false;
+  if (::statvfs(at.c_str(), &sv) != 0) return false;
   const uint64_t unit = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
   freeBytes = static_cast<int64_t>(static_cast<uint64_t>(sv.f_bavail) * unit);
   totalBytes = static_cast<int64_t>(static_cast<uint64_t>(sv.f_blocks) * unit);

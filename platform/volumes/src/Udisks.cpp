@@ -22,13 +22,6 @@ constexpr const char* kService = "org.freedesktop.UDisks2";
 constexpr const char* kFilesystem = "org.freedesktop.UDisks2.Filesystem";
 constexpr const char* kBlock = "org.freedesktop.UDisks2.Block";
 
-std::string ReadText(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 struct ConnectionCloser {
   void operator()(DBusConnection* c) const {
     dbus_connection_close(c);
@@ -103,19 +96,21 @@ Message Call(DBusConnection* c, const std::string& object, const char* interface
 }  // namespace
 
 std::string LinuxVolumes::Translate(const std::string& root) const {
+  // Where the drive's disk is mounted now; after a format, where udisks2
+  // mounted it again until the mount table shows it.
+  MountEntry m;
+  if (FindMount(root, m)) return WithTrailingSlash(m.mountPoint);
+  std::lock_guard<std::mutex> lock(mutex_);
   auto it = remounted_.find(WithTrailingSlash(root));
   return it == remounted_.end() ? root : it->second;
 }
 
 std::string LinuxVolumes::RemovableObject(const std::string& root) const {
   MountEntry m;
-  if (root.empty() || !FindMount(root, m) || m.major == 0 || IsNetworkFs(m.fsType)) return {};
+  if (!FindMount(root, m) || m.major == 0 || IsNetworkFs(m.fsType) || !RemovableDevice(m.major, m.minor)) return {};
   std::error_code ec;
   const fs::path dir = fs::canonical(sysBlockPath + "/" + std::to_string(m.major) + ":" + std::to_string(m.minor), ec);
   if (ec) return {};
-  std::string flag = ReadText((dir / "removable").string());
-  if (flag.empty() && fs::exists(dir / "partition", ec)) flag = ReadText((dir.parent_path() / "removable").string());
-  if (flag.empty() || flag[0] != '1') return {};
   const std::string name = dir.filename().string();
   for (char c : name)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return {};
@@ -146,6 +141,7 @@ int LinuxVolumes::FormatDisk(const std::string& root, const std::string& label) 
   const char* path = nullptr;
   if (!reply || !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &path, DBUS_TYPE_INVALID) || !path)
     return fmtres::Error;
+  std::lock_guard<std::mutex> lock(mutex_);
   remounted_[WithTrailingSlash(root)] = WithTrailingSlash(path);
   return fmtres::Done;
 }

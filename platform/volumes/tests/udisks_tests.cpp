@@ -85,10 +85,23 @@ TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
   // The removable one: a label, then a format that remounts it elsewhere.
   EXPECT_TRUE(v.SetVolumeLabel(stick + "/", "PKBACK# 002"));
   EXPECT_EQ(v.FormatDisk(stick + "/", "PKBACK# 001"), fmtres::Done);
+  // udisks2 mounted the disk again under its new label, as the mount
+  // table shows.
+  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk + " rw - ext4 /dev/sdy rw\n"
+                             "4 0 8:241 / " + (t / "mnt/PKBACK#\\040001") + " rw - vfat /dev/sdz1 rw\n");
   EXPECT_EQ(v.CurrentRoot(stick + "/"), later + "/");
+  // The next disk comes up elsewhere on the same device, and the drive
+  // follows it there.
+  const std::string next = t / "mnt/next";
+  fs::create_directories(next);
+  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk + " rw - ext4 /dev/sdy rw\n"
+                             "3 0 8:241 / " + next + " rw - vfat /dev/sdz1 rw\n");
+  EXPECT_EQ(v.CurrentRoot(stick + "/"), next + "/");
+  EXPECT_TRUE(v.SetVolumeLabel(stick + "/", "PKBACK# 002"));
   EXPECT_EQ(ReadFile(log), "ready\n"
                            "SetLabel /org/freedesktop/UDisks2/block_devices/sdz1 PKBACK# 002\n"
                            "Unmount /org/freedesktop/UDisks2/block_devices/sdz1\n"
                            "Format /org/freedesktop/UDisks2/block_devices/sdz1 vfat label=PKBACK# 001\n"
-                           "Mount /org/freedesktop/UDisks2/block_devices/sdz1\n");
+                           "Mount /org/freedesktop/UDisks2/block_devices/sdz1\n"
+                           "SetLabel /org/freedesktop/UDisks2/block_devices/sdz1 PKBACK# 002\n");
 }

@@ -172,3 +172,58 @@ TEST(SimulatedDrive, DisksKeepTheirFilesWhenSwapped) {
   EXPECT_EQ(d.FormatDisk(d.Root(), "X"), fmtres::Cancelled);
   EXPECT_TRUE(fs::exists(t / "drive/keep.bin"));
 }
+
+// The desktop mounts every disk under a path of its own: a removable drive
+// is followed by its device from one disk to the next, and stays a drive
+// without a disk in between; a fixed one is not followed.
+TEST(LinuxVolumes, ARemovableDriveIsFollowedByItsDevice) {
+  TempDir t;
+  const std::string first = t / "media/PKBACK# 001", second = t / "media/PKBACK# 002", disk = t / "mnt/disk",
+                    moved = t / "mnt/moved";
+  for (const std::string& d : {first, second, disk, moved}) fs::create_directories(d);
+  Write(t / "sys/devices/sdb/removable", "1\n");
+  Write(t / "sys/devices/sdb/sdb1/partition", "1\n");
+  Write(t / "sys/devices/sda/removable", "0\n");
+  fs::create_directories(t / "sys/block");
+  fs::create_directory_symlink(t / "sys/devices/sdb/sdb1", t / "sys/block/8:17");
+  fs::create_directory_symlink(t / "sys/devices/sda", t / "sys/block/8:0");
+  const auto mount = [&](std::string stickAt, const std::string& diskAt) {
+    for (size_t at; (at = stickAt.find(' ')) != std::string::npos;) stickAt.replace(at, 1, "\\040");
+    std::string text;
+    if (!diskAt.empty()) text += "1 0 8:0 / " + diskAt + " rw - ext4 /dev/sda rw\n";
+    if (!stickAt.empty()) text += "2 0 8:17 / " + stickAt + " rw - vfat /dev/sdb1 rw\n";
+    Write(t / "mountinfo", text);
+  };
+  LinuxVolumes v;
+  v.mountInfoPath = t / "mountinfo";
+  v.sysBlockPath = t / "sys/block";
+  v.diskByLabelPath = t / "dev/by-label";
+  v.diskByUuidPath = t / "dev/by-uuid";
+  const std::string stick = first + "/";
+
+  mount(first, disk);
+  EXPECT_EQ(v.GetDriveType(stick), DriveType::Removable);
+  EXPECT_EQ(v.GetDriveType(disk + "/"), DriveType::Fixed);
+
+  // The disk is taken out.
+  mount("", "");
+  EXPECT_TRUE(v.DriveExists(stick));
+  EXPECT_EQ(v.GetDriveType(stick), DriveType::Removable);
+  VolumeInfo info;
+  int error = -1;
+  EXPECT_FALSE(v.GetVolumeInformation(stick, info, &error));
+  EXPECT_EQ(error, volerr::NotReady);
+  int64_t freeBytes = 0, total = 0;
+  EXPECT_FALSE(v.GetDiskFreeSpace(stick, freeBytes, total));
+  EXPECT_FALSE(v.DriveExists(disk + "/"));
+
+  // The next disk comes up under its own path; the fixed disk elsewhere is
+  // another drive.
+  mount(second, moved);
+  EXPECT_EQ(v.CurrentRoot(stick), second + "/");
+  EXPECT_TRUE(v.GetVolumeInformation(stick, info, &error));
+  EXPECT_EQ(info.fileSystem, "vfat");
+  EXPECT_TRUE(v.GetDiskFreeSpace(stick, freeBytes, total));
+  EXPECT_FALSE(v.DriveExists(disk + "/"));
+  EXPECT_EQ(v.CurrentRoot(disk + "/"), disk + "/");
+}

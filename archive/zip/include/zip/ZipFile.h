@@ -49,6 +49,13 @@ public:
   int Error() const { return error_; }
   // true when the position is at or past the end of the file.
   bool AtEnd() const;
+  // Copies up to n bytes from this file's position to out's position,
+  // inside the kernel. false when the kernel cannot copy between these two
+  // files (nothing was copied: read and write instead); else true with the
+  // bytes copied in copied. Fewer than n: at this file's end, after an
+  // error (Error() of both files then tells it), or when the kernel refused
+  // after a first part (the next call answers false).
+  bool CopyTo(ZipFile& out, size_t n, size_t& copied);
 
 private:
   void DropBuffer();
@@ -62,6 +69,7 @@ private:
   std::string bytes_;       // the bytes of a file in memory
   bool memory_ = false;
   int error_ = 0;
+  bool kernelCopyRefused_ = false;
 };
 
 }  // namespace zip

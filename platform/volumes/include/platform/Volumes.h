@@ -9,6 +9,7 @@
 // for tests.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -143,12 +144,25 @@ public:
 
 private:
   std::vector<MountEntry> ReadMounts() const;
+  // The mount of the drive known as root: the mount at root (or where a
+  // format moved it), else, for a removable drive seen before, wherever
+  // its device is mounted now (another disk of the drive is mounted under
+  // a path of its own).
   bool FindMount(const std::string& root, MountEntry& out) const;
+  // A removable drive seen before whose device holds no mounted disk now.
+  bool RemovableWithoutDisk(const std::string& root) const;
+  bool RemovableDevice(unsigned major, unsigned minor) const;
   // The udisks2 object of the removable block device mounted at root; ""
   // when it is not a removable device.
   std::string RemovableObject(const std::string& root) const;
   std::string Translate(const std::string& root) const;
+  struct KnownDrive {
+    unsigned major = 0, minor = 0;
+    bool removable = false;
+  };
+  mutable std::mutex mutex_;  // a format runs on a thread of its own
   std::map<std::string, std::string> remounted_;  // drive root -> its mount now
+  mutable std::map<std::string, KnownDrive> known_;  // drive root -> its device
 };
 
 // Shared helper: root as a drive root text (trailing "/").
