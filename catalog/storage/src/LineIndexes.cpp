@@ -164,12 +164,7 @@ int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable
 }
 
 void CloseAllIndexes(CatalogState& st, IndexTable& slots) {
-  std::vector<int16_t> handles, results;
-  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i) handles.push_back(slots[size_t(i)].Handle);
-  results.resize(handles.size());
-  qivlib::CloseNDXs(handles, results);
-  for (int16_t rc : results)
-    if (rc != qivlib::IDX_OK) Say("Error Closing Index File");
+  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i) IdxClose(slots[size_t(i)].Handle);
 }
 
 void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {

@@ -16,8 +16,6 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,7 +75,27 @@ void InitTables() {
 }
 
 // CRC-32C, eight bytes at a time.
+#if defined(__x86_64__)
+// The processor's own CRC-32C instruction, where it has one: every page read
+// and written is checked, so this is on every path.
+__attribute__((target("sse4.2"))) uint32_t Crc32cHardware(const uint8_t* p, size_t n) {
+  uint64_t c = 0xFFFFFFFFu;
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    c = __builtin_ia32_crc32di(c, v);
+  }
+  uint32_t c32 = uint32_t(c);
+  for (; n > 0; ++p, --n) c32 = __builtin_ia32_crc32qi(c32, *p);
+  return c32 ^ 0xFFFFFFFFu;
+}
+const bool g_crcHardware = __builtin_cpu_supports("sse4.2");
+#endif
+
 uint32_t Crc32c(const uint8_t* p, size_t n) {
+#if defined(__x86_64__)
+  if (g_crcHardware) return Crc32cHardware(p, n);
+#endif
   uint32_t c = 0xFFFFFFFFu;
   while (n >= 8) {
     uint32_t lo = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) ^ c;
@@ -425,9 +443,15 @@ struct FileState {
   bool discarded = false;  // a failure threw away uncommitted changes
   std::unordered_map<uint32_t, std::unique_ptr<Page>> cache;
   std::unordered_set<uint32_t> owned;   // written by this transaction
+  // The free pages are a stack: the back is handed out first. The committed
+  // list keeps it on pages of kFreePerPage numbers each, listPages[k] holding
+  // numbers k * kFreePerPage on; all but the last page are full. A commit
+  // writes anew only the pages above the lowest point the stack reached.
   std::vector<uint32_t> freePages;      // usable now
   std::vector<uint32_t> pendingFree;    // free once this transaction commits
-  std::vector<uint32_t> listPages;      // the committed free list's own pages
+  std::vector<uint32_t> listPages;      // the committed free list's own pages, bottom first
+  size_t listFull = 0;                  // listPages[0 .. listFull) are full pages, as committed
+  size_t freeLow = 0;                   // freePages never held fewer numbers since the commit
   bool freeKnown = false;
   uint64_t gen = 1;
 
@@ -469,6 +493,7 @@ struct FileState {
     if (!freePages.empty()) {
       no = freePages.back();
       freePages.pop_back();
+      freeLow = std::min(freeLow, freePages.size());
     } else {
       if (work.pageCount >= kMaxPages) throw Failure(IDX_IO_ERROR);
       no = work.pageCount++;
@@ -565,65 +590,90 @@ struct FileState {
   void LoadFreeList() {
     freePages.clear();
     listPages.clear();
-    std::unordered_set<uint32_t> seen;
+    listFull = freeLow = 0;
+    std::vector<uint8_t> seen(work.pageCount, 0);
+    std::vector<std::pair<uint32_t, size_t>> pages;  // page and where its numbers start, from the head down
+    std::vector<uint32_t> numbers;                   // in the order read
     Page pg;
+    size_t total = 0;
     for (uint32_t no = work.freeHead; no != 0;) {
-      if (no < 2 || no >= work.pageCount || !seen.insert(no).second) throw Failure(IDX_CORRUPT);
+      if (no < 2 || no >= work.pageCount || seen[no]) throw Failure(IDX_CORRUPT);
+      seen[no] = 1;
       if (!ReadFully(fd, pg.d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
       const uint8_t* p = pg.d;
       const uint32_t count = Ld16(p + 6);
       if (Ld32(p) != Crc32c(p + 4, kPageSize - 4) || p[4] != kFreeList || count > kFreePerPage)
         throw Failure(IDX_CORRUPT);
-      listPages.push_back(no);
+      total += count;
+      if (total > work.freeCount) throw Failure(IDX_CORRUPT);
+      pages.push_back({no, numbers.size()});
       for (uint32_t i = 0; i < count; ++i) {
         const uint32_t v = Ld32(p + 16 + 4 * i);
-        if (v < 2 || v >= work.pageCount || !seen.insert(v).second) throw Failure(IDX_CORRUPT);
-        freePages.push_back(v);
+        if (v < 2 || v >= work.pageCount || seen[v]) throw Failure(IDX_CORRUPT);
+        seen[v] = 1;
+        numbers.push_back(v);
       }
-      if (freePages.size() > work.freeCount) throw Failure(IDX_CORRUPT);
       no = Ld32(p + 8);
     }
-    if (freePages.size() != work.freeCount) throw Failure(IDX_CORRUPT);
-    std::sort(freePages.begin(), freePages.end(), std::greater<uint32_t>());  // lowest handed out first
+    if (total != work.freeCount) throw Failure(IDX_CORRUPT);
+    // The head page is the top of the stack: the pages go in from the last.
+    freePages.reserve(total);
+    for (size_t k = pages.size(); k-- > 0;) {
+      const size_t from = pages[k].second, to = k + 1 < pages.size() ? pages[k + 1].second : numbers.size();
+      freePages.insert(freePages.end(), numbers.begin() + ptrdiff_t(from), numbers.begin() + ptrdiff_t(to));
+      listPages.push_back(pages[k].first);
+      if (listFull + 1 == listPages.size() && to - from == kFreePerPage) ++listFull;
+    }
+    freeLow = freePages.size();
     freeKnown = true;
   }
 
   // Writes the free list the commit's meta page will name: the pages free
-  // now, those the transaction freed and the old list's own pages. The
-  // list's pages are taken from the pages free now (never from pages the
-  // committed index still uses) or added at the end of the file. False
-  // after a failed write.
-  bool WriteFreeList(Meta& m, std::vector<uint32_t>& usedForList, WrittenList& sums) {
-    usedForList.clear();
+  // now, then those the transaction freed and the old list pages it
+  // replaces. The full list pages below the lowest point the stack reached
+  // stay as they are; the pages above are written anew, on pages free now
+  // (never pages the committed index still uses) or added at the end of the
+  // file. False after a failed write.
+  bool WriteFreeList(Meta& m, std::vector<uint32_t>& newList, std::vector<uint32_t>& replaced, WrittenList& sums) {
+    newList.clear();
+    replaced.clear();
     sums.clear();
-    auto listed = [&] { return freePages.size() + pendingFree.size() + listPages.size(); };
-    while (usedForList.size() * kFreePerPage < listed()) {
-      if (!freePages.empty()) {
-        usedForList.push_back(freePages.back());
+    const size_t keep = std::min(listFull, std::min(freeLow, freePages.size()) / kFreePerPage);
+    replaced.assign(listPages.begin() + ptrdiff_t(keep), listPages.end());
+    std::vector<uint32_t> fresh;
+    auto total = [&] { return freePages.size() + pendingFree.size() + replaced.size(); };
+    while ((keep + fresh.size()) * kFreePerPage < total()) {
+      if (freePages.size() > keep * kFreePerPage) {
+        fresh.push_back(freePages.back());
         freePages.pop_back();
       } else {
         if (work.pageCount >= kMaxPages) return false;
-        usedForList.push_back(work.pageCount++);
+        fresh.push_back(work.pageCount++);
       }
     }
-    std::vector<uint32_t> all(freePages);
-    all.insert(all.end(), pendingFree.begin(), pendingFree.end());
-    all.insert(all.end(), listPages.begin(), listPages.end());
+    // The numbers from keep * kFreePerPage on, in the stack's order.
+    std::vector<uint32_t> top(freePages.begin() + ptrdiff_t(std::min(freePages.size(), keep * kFreePerPage)),
+                              freePages.end());
+    top.insert(top.end(), pendingFree.begin(), pendingFree.end());
+    top.insert(top.end(), replaced.begin(), replaced.end());
     Page pg;
-    for (size_t k = 0; k < usedForList.size(); ++k) {
+    for (size_t k = 0; k < fresh.size(); ++k) {
       std::memset(pg.d, 0, kPageSize);
       pg.d[4] = kFreeList;
-      const size_t from = k * kFreePerPage, n = std::min<size_t>(kFreePerPage, all.size() - from);
+      const size_t from = k * kFreePerPage, n = std::min<size_t>(kFreePerPage, top.size() - from);
       St16(pg.d + 6, uint16_t(n));
-      St32(pg.d + 8, k + 1 < usedForList.size() ? usedForList[k + 1] : 0);
-      for (size_t i = 0; i < n; ++i) St32(pg.d + 16 + 4 * i, all[from + i]);
+      // Each page names the one below it; the lowest kept page ends the list.
+      St32(pg.d + 8, k > 0 ? fresh[k - 1] : keep > 0 ? listPages[keep - 1] : 0);
+      for (size_t i = 0; i < n; ++i) St32(pg.d + 16 + 4 * i, top[from + i]);
       St32(pg.d, Crc32c(pg.d + 4, kPageSize - 4));
-      if (!WriteFully(fd, pg.d, kPageSize, off_t(usedForList[k]) * kPageSize)) return false;
-      sums.push_back({usedForList[k], Ld32(pg.d)});
+      if (!WriteFully(fd, pg.d, kPageSize, off_t(fresh[k]) * kPageSize)) return false;
+      sums.push_back({fresh[k], Ld32(pg.d)});
     }
+    newList.assign(listPages.begin(), listPages.begin() + ptrdiff_t(keep));
+    newList.insert(newList.end(), fresh.begin(), fresh.end());
     m.freeKept = true;
-    m.freeHead = usedForList.empty() ? 0 : usedForList[0];
-    m.freeCount = uint32_t(all.size());
+    m.freeHead = newList.empty() ? 0 : newList.back();
+    m.freeCount = uint32_t(keep * kFreePerPage + top.size());
     return true;
   }
 
@@ -649,8 +699,11 @@ struct FileState {
       }
     }
     freePages.clear();
+    listPages.clear();
+    listFull = 0;
     for (uint32_t i = work.pageCount; i-- > 2;)
       if (!used[i]) freePages.push_back(i);  // lowest number handed out first
+    freeLow = freePages.size();
     freeKnown = true;
   }
 
@@ -671,10 +724,9 @@ struct FileState {
     ++gen;
   }
 
-  // A commit runs in steps, so that the commits of several files can sync
-  // at the same time: Prepare writes the pages and the free list, the file
-  // is synced when `syncPages` says so, WriteMeta writes the meta page, the
-  // file is synced, and Finish takes the new index as committed. `rc` is
+  // A commit runs in steps: Prepare writes the pages and the free list, the
+  // file is synced when `syncPages` says so, WriteMeta writes the meta page,
+  // the file is synced, and Finish takes the new index as committed. `rc` is
   // the result once `done`.
   struct CommitStep {
     bool done = false;
@@ -683,7 +735,7 @@ struct FileState {
     Meta m;
     int slot = 0;
     WrittenList listed;
-    std::vector<uint32_t> newList;
+    std::vector<uint32_t> newList, replacedList;
   };
 
   int16_t Commit() {
@@ -745,7 +797,7 @@ struct FileState {
     }
     c.m = work;
     WrittenList listSums;
-    if (ok) ok = WriteFreeList(c.m, c.newList, listSums);
+    if (ok) ok = WriteFreeList(c.m, c.newList, c.replacedList, listSums);
     c.m.pageCount = work.pageCount;
     // A small commit within the committed pages syncs once: its meta page
     // lists the pages it wrote with their checksums, and an open that finds
@@ -796,12 +848,15 @@ struct FileState {
     committed = c.m;
     committedSlot = c.slot;
     work = c.m;
+    // The stack as the new list holds it.
     for (uint32_t no : pendingFree) {
       cache.erase(no);
       freePages.push_back(no);
     }
-    for (uint32_t no : listPages) freePages.push_back(no);
+    freePages.insert(freePages.end(), c.replacedList.begin(), c.replacedList.end());
     listPages = std::move(c.newList);
+    listFull = freePages.size() / kFreePerPage;
+    freeLow = freePages.size();
     pendingFree.clear();
     owned.clear();
     written.clear();
@@ -1631,33 +1686,13 @@ int16_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode) {
   }
 }
 
-namespace {
-
-// Syncs the files at the same time, each on a thread of its own but the
-// first; the storage then writes them out together.
-std::vector<char> SyncAll(const std::vector<int>& fds) {
-  std::vector<char> ok(fds.size(), 0);
-  std::vector<std::thread> threads;
-  for (size_t i = 1; i < fds.size(); ++i) {
-    try {
-      threads.emplace_back([&ok, &fds, i] { ok[i] = g_io->Sync(fds[i]) == 0; });
-    } catch (const std::system_error&) {
-      ok[i] = g_io->Sync(fds[i]) == 0;
-    }
-  }
-  if (!fds.empty()) ok[0] = g_io->Sync(fds[0]) == 0;
-  for (auto& t : threads) t.join();
-  return ok;
-}
-
-// Closes a handle; `committed` is the result of its file's commit when that
-// was made already.
-int16_t CloseLocked(int16_t handle, const int16_t* committed) {
+int16_t CloseNDX(int16_t handle) {
+  std::lock_guard<std::mutex> lock(g_mutex);
   Handle* h = Lookup(handle);
   if (!h) return IDX_BAD_HANDLE;
   std::shared_ptr<FileState> s = std::move(h->state);
   h->cur = Cursor{};
-  int16_t rc = committed ? *committed : s->broken ? int16_t(IDX_IO_ERROR) : s->Commit();
+  int16_t rc = s->broken ? int16_t(IDX_IO_ERROR) : s->Commit();
   if (--s->refs == 0) {
     if (s->inTxn) s->Rollback();
     g_states.erase(std::remove_if(g_states.begin(), g_states.end(),
@@ -1665,51 +1700,6 @@ int16_t CloseLocked(int16_t handle, const int16_t* committed) {
                    g_states.end());
   }
   return rc;
-}
-
-}  // namespace
-
-int16_t CloseNDX(int16_t handle) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  return CloseLocked(handle, nullptr);
-}
-
-void CloseNDXs(std::span<const int16_t> handles, std::span<int16_t> results) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  // One commit per file, made for the first of its handles.
-  struct Job {
-    FileState* s;
-    size_t first;
-    FileState::CommitStep c;
-  };
-  std::vector<Job> jobs;
-  for (size_t i = 0; i < handles.size(); ++i) {
-    Handle* h = Lookup(handles[i]);
-    if (!h || h->state->broken) continue;
-    FileState* s = h->state.get();
-    if (std::none_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.s == s; })) jobs.push_back({s, i, {}});
-  }
-  auto syncJobs = [&](auto want, auto then) {
-    std::vector<Job*> list;
-    std::vector<int> fds;
-    for (auto& j : jobs)
-      if (!j.c.done && want(j)) {
-        list.push_back(&j);
-        fds.push_back(j.s->fd);
-      }
-    std::vector<char> ok = SyncAll(fds);
-    for (size_t k = 0; k < list.size(); ++k) then(*list[k], ok[k] != 0);
-  };
-  for (auto& j : jobs) j.s->Prepare(j.c);
-  syncJobs([](Job& j) { return j.c.syncPages; }, [](Job& j, bool ok) { j.s->PagesSynced(j.c, ok); });
-  for (auto& j : jobs)
-    if (!j.c.done) j.s->WriteMeta(j.c);
-  syncJobs([](Job&) { return true; }, [](Job& j, bool ok) { j.s->Finish(j.c, ok); });
-  for (size_t i = 0; i < handles.size(); ++i) {
-    auto job = std::find_if(jobs.begin(), jobs.end(), [&](const Job& j) { return j.first == i; });
-    const int16_t rc = CloseLocked(handles[i], job == jobs.end() ? nullptr : &job->c.rc);
-    if (i < results.size()) results[i] = rc;
-  }
 }
 
 int16_t AddKey(int16_t handle, std::string_view key, int32_t entry, int32_t /*fourth*/) {

@@ -723,67 +723,6 @@ TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
   }
 }
 
-// Fails every sync of one file descriptor; safe to call from several threads.
-class FailSyncOf : public indextest::IndexIo {
-public:
-  explicit FailSyncOf(int fd) : fd_(fd) {}
-  int Sync(int fd) override {
-    if (fd == fd_) { errno = EIO; return -1; }
-    return IndexIo::Sync(fd);
-  }
-private:
-  int fd_;
-};
-
-// Closing several handles at once commits each file as its own close would:
-// a file whose sync fails keeps its old index and reports it, the others
-// keep their changes; a second handle of a file and a bad handle get what
-// their own closes would.
-TEST(KeyIndexFaults, ClosingSeveralHandlesCommitsEachFileOnItsOwn) {
-  InitIndexes();
-  TempDir dir;
-  const std::string a = dir / "A.WDX", b = dir / "B.WDX";
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    int16_t ha, ha2, hb;
-    ASSERT_EQ(OpenNDX(ha, a, round == 0 ? kCreateEmpty : kOpenExisting), IDX_OK);
-    ASSERT_EQ(OpenNDX(ha2, a, kOpenExisting), IDX_OK);
-    ASSERT_EQ(OpenNDX(hb, b, round == 0 ? kCreateEmpty : kOpenExisting), IDX_OK);
-    ASSERT_EQ(AddKey(ha, "A" + std::to_string(round), 1), IDX_OK);
-    ASSERT_EQ(AddKey(hb, "B" + std::to_string(round), 2), IDX_OK);
-    const int16_t handles[] = {ha, hb, ha2, 63};
-    int16_t results[4] = {9, 9, 9, 9};
-    int fdOfB = -1;
-    if (round == 1) {
-      // The descriptor b is open on: the newest one in this process.
-      for (int fd = 0; fd < 1024; ++fd) {
-        char link[64], target[4096];
-        std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-        ssize_t n = readlink(link, target, sizeof target - 1);
-        if (n > 0 && std::string(target, size_t(n)) == fs::canonical(b).string()) fdOfB = fd;
-      }
-      ASSERT_GE(fdOfB, 0);
-    }
-    FailSyncOf io(fdOfB);
-    {
-      IoGuard g(&io);
-      CloseNDXs(handles, results);
-    }
-    EXPECT_EQ(results[0], IDX_OK);
-    EXPECT_EQ(results[1], round == 0 ? IDX_OK : IDX_IO_ERROR);
-    EXPECT_EQ(results[2], IDX_OK);
-    EXPECT_EQ(results[3], IDX_BAD_HANDLE);
-    EXPECT_EQ(indextest::OpenHandleCount(), 0);
-  }
-  int16_t h;
-  ASSERT_EQ(OpenNDX(h, a, kOpenExisting), IDX_OK);
-  EXPECT_EQ(Walk(h), (std::vector<std::pair<std::string, int32_t>>{{"A0", 1}, {"A1", 1}}));
-  ASSERT_EQ(CloseNDX(h), IDX_OK);
-  ASSERT_EQ(OpenNDX(h, b, kOpenExisting), IDX_OK);
-  EXPECT_EQ(Walk(h), (std::vector<std::pair<std::string, int32_t>>{{"B0", 2}}));
-  ASSERT_EQ(CloseNDX(h), IDX_OK);
-}
-
 TEST(KeyIndexFaults, AFailedCommitLeavesTheSharedStateAsCommitted) {
   InitIndexes();
   TempDir dir;
@@ -880,10 +819,16 @@ TEST(KeyIndex, AWalkKeepsABoundedNumberOfPages) {
 namespace {
 
 struct CountingIo : indextest::IndexIo {
-  int reads = 0, syncs = 0;
+  int reads = 0, syncs = 0, listPageWrites = 0;
   ssize_t Pread(int fd, void* buf, size_t n, off_t off) override {
     ++reads;
     return IndexIo::Pread(fd, buf, n, off);
+  }
+  ssize_t Pwrite(int fd, const void* buf, size_t n, off_t off) override {
+    // Byte 4 of a page is its kind; 3 is a page of the free list.
+    for (size_t at = 0; off >= 8192 && at + 4096 <= n; at += 4096)
+      if (static_cast<const uint8_t*>(buf)[at + 4] == 3) ++listPageWrites;
+    return IndexIo::Pwrite(fd, buf, n, off);
   }
   int Sync(int fd) override {
     ++syncs;
@@ -893,8 +838,9 @@ struct CountingIo : indextest::IndexIo {
 
 // A single change reads the pages on its path and the free list, not every
 // branch page of a large index; the pages it frees are used again by the
-// changes after it, so the file stops growing, and its commit syncs once.
-// The open reads the pages the last commit wrote, to know it whole.
+// changes after it, so the file stops growing, and its commit syncs once and
+// writes only the top page of a free list of several pages. The open reads
+// the pages the last commit wrote, to know it whole.
 TEST(KeyIndex, ASaveReadsOnlyItsPathAndReusesFreedPages) {
   InitIndexes();
   TempDir dir;
@@ -902,6 +848,10 @@ TEST(KeyIndex, ASaveReadsOnlyItsPathAndReusesFreedPages) {
   ASSERT_EQ(OpenNDX(h, dir / "L.WDX", kCreateEmpty), IDX_OK);
   constexpr int kItems = 40000;
   auto key = [](int i) { return std::string(180, char('a' + i % 26)) + std::to_string(i); };  // about 20 to a page
+  for (int i = 1; i <= kItems; ++i) ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  // A rebuild beside the first tree: its pages make a free list of a few pages.
+  ASSERT_EQ(OpenNDX(h, dir / "L.WDX", kCreateEmpty), IDX_OK);
   for (int i = 1; i <= kItems; ++i) ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
   ASSERT_EQ(CloseNDX(h), IDX_OK);
   uintmax_t sizeAfterFirst = 0;
@@ -913,7 +863,8 @@ TEST(KeyIndex, ASaveReadsOnlyItsPathAndReusesFreedPages) {
     ASSERT_EQ(DeleteKey(h, key(i), i), IDX_OK);
     ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
     ASSERT_EQ(CloseNDX(h), IDX_OK);
-    EXPECT_LE(io.reads, 22) << "round " << round;  // meta pages, the last commit's pages, two paths, the list
+    EXPECT_LE(io.reads, 24) << "round " << round;  // meta pages, the last commit's pages, two paths, the list
+    EXPECT_LE(io.listPageWrites, 1) << "round " << round;
     if (round > 1) {
       EXPECT_EQ(io.syncs, 1) << "round " << round;  // the first two add pages
     }

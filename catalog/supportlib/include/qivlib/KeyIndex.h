@@ -10,7 +10,6 @@
 // committed index, so a failure or a kill at any point leaves the old or the
 // new index. The file format is described in docs/modules/catalog-index.md.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,10 +45,6 @@ int16_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode);
 // Commits what was changed through any handle of the file, then closes the
 // handle. A failed commit leaves the file as it was before the changes.
 int16_t CloseNDX(int16_t handle);
-// Closes each handle as CloseNDX would, in order, results[i] being what
-// CloseNDX(handles[i]) returns; the commits of different files are synced
-// at the same time, so closing the indexes of an entry waits for one sync.
-void CloseNDXs(std::span<const int16_t> handles, std::span<int16_t> results);
 // Adds (key, entry). Equal keys may repeat, also for the same entry. The
 // fourth value is accepted for the callers' sake and not used.
 int16_t AddKey(int16_t handle, std::string_view key, int32_t entry, int32_t fourth = 0);
