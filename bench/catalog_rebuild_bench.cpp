@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "BenchScratch.h"
+#include "CatalogBench.h"
 
 #include <chrono>
 #include <cstdio>
@@ -26,52 +27,20 @@
 #include <vector>
 
 using namespace qiv;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-const char* kWords[] = {"alpha", "Bravo", "CRAB", "delta", "Echo", "foxtrot", "Golf", "hotel",
-                        "India", "juliet", "KILO", "lima", "Mike", "november", "Oscar", "papa"};
-
-std::string Text(std::mt19937& rng, size_t width) {
-  std::string s;
-  while (s.size() < width) s += std::string(kWords[rng() % 16]) + " ";
-  s.resize(width, ' ');
-  return s;
-}
-
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
-
-}  // namespace
+using bench::Clock;
+using bench::Ms;
 
 int main(int argc, char** argv) {
   const std::filesystem::path dir = bench::ScratchDir(argc > 1 ? argv[1] : nullptr, "qiv_bench_rebuild");
   const int n = argc > 2 ? std::atoi(argv[2]) : 100000;
   const std::vector<size_t> widths = {30, 20, 10, 8};
 
-  std::mt19937 rng(42);
-  std::vector<std::vector<std::string>> rows(static_cast<size_t>(n));
-  for (auto& r : rows)
-    for (size_t w : widths) r.push_back(Text(rng, w));
+  const auto rows = bench::WordRows(n, widths);
 
   plat::FileTable files;
   CatalogState st(files);
-  st.CatalogDir = dir.string();
   LineDefTable defs;
-  CatalogHeader h;
-  NewCatalogDefaults(st, "BENCH", defs, h);
-  for (size_t i = 0; i < widths.size(); ++i) h.LineLengths[i] = int16_t(widths[i]);
-  h.RecordLength = int16_t(RecordLengthFor(h));
-  CreateCatalog(st, (dir / "BENCH").string(), defs, h);
+  CatalogHeader h = bench::MakeCatalog(st, dir, widths, defs);
   {
     const int16_t no = OpenCatalog(st, dir.string(), "BENCH");
     if (no == 0) return 1;
@@ -114,21 +83,21 @@ int main(int argc, char** argv) {
   }
 
   sqlite3* db = nullptr;
-  Check(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
-  Check(sqlite3_exec(db, "CREATE TABLE e(status REAL, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, nx REAL, pv REAL, memo REAL)",
+  bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
+  bench::SqliteCheck(sqlite3_exec(db, "CREATE TABLE e(status REAL, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, nx REAL, pv REAL, memo REAL)",
                      nullptr, nullptr, nullptr), db, "create");
-  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
   sqlite3_stmt* ins = nullptr;
-  Check(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
+  bench::SqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
   for (const auto& r : rows) {
     for (int c = 0; c < 4; ++c) sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
-    Check(sqlite3_step(ins), db, "insert");
+    bench::SqliteCheck(sqlite3_step(ins), db, "insert");
     sqlite3_reset(ins);
   }
   sqlite3_finalize(ins);
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   t0 = Clock::now();
-  Check(sqlite3_exec(db,
+  bench::SqliteCheck(sqlite3_exec(db,
                      "BEGIN; CREATE TABLE e2 AS SELECT status, substr(l0 || '  ', 1, 32) AS l0, l1, l2, l3, nx, pv, "
                      "memo FROM e; COMMIT;",
                      nullptr, nullptr, nullptr),

@@ -22,6 +22,7 @@
 #include <sqlite3.h>
 
 #include "BenchScratch.h"
+#include "CatalogBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -35,33 +36,18 @@
 #include <vector>
 
 using namespace qiv;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Ms;
 
 namespace {
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
 }
 
-const char* kWords[] = {"alpha", "Bravo", "CRAB", "delta", "Echo", "foxtrot", "Golf", "hotel",
-                        "India", "juliet", "KILO", "lima", "Mike", "november", "Oscar", "papa"};
 
-std::string Text(std::mt19937& rng, size_t width) {
-  std::string s;
-  while (s.size() < width) s += std::string(kWords[rng() % 16]) + " ";
-  s.resize(width, ' ');
-  return s;
-}
 
-void Check(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-    std::fprintf(stderr, "sqlite %s: %s\n", what, sqlite3_errmsg(db));
-    std::exit(1);
-  }
-}
 
 void Sync(const std::filesystem::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY);
@@ -106,7 +92,7 @@ int main(int argc, char** argv) {
   std::mt19937 rng(42);
   std::vector<std::array<std::string, kLineCount>> rows(static_cast<size_t>(n));
   for (auto& r : rows) {
-    for (auto [line, w] : widths) r[size_t(line)] = Text(rng, w);
+    for (auto [line, w] : widths) r[size_t(line)] = bench::WordText(rng, w);
     if (rng() % 100 == 0) {  // about 1 %: the text in one line, in any case
       const auto& [line, w] = widths[rng() % widths.size()];
       std::string word = rng() % 2 ? "ZEBRA" : "Zebra";
@@ -168,33 +154,33 @@ int main(int argc, char** argv) {
 
   // ---- SQLite, the same rows
   sqlite3* db = nullptr;
-  Check(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
+  bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
   std::string create = "CREATE TABLE e(";
   for (int l = 0; l < kLineCount; ++l) create += "l" + std::to_string(l) + " TEXT, ";
   create += "prev INTEGER, next INTEGER)";
-  Check(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), db, "create");
-  Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+  bench::SqliteCheck(sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr), db, "create");
+  bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
   {
     std::string sql = "INSERT INTO e VALUES(";
     for (int l = 0; l < kLineCount; ++l) sql += "?,";
     sql += "0,0)";
     sqlite3_stmt* ins = nullptr;
-    Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &ins, nullptr), db, "prepare");
+    bench::SqliteCheck(sqlite3_prepare_v2(db, sql.c_str(), -1, &ins, nullptr), db, "prepare");
     for (const auto& r : rows) {
       for (int l = 0; l < kLineCount; ++l)
         sqlite3_bind_text(ins, l + 1, r[size_t(l)].data(), int(r[size_t(l)].size()), SQLITE_STATIC);
-      Check(sqlite3_step(ins), db, "insert");
+      bench::SqliteCheck(sqlite3_step(ins), db, "insert");
       sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
   }
-  Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
   std::string count = "SELECT count(*) FROM e WHERE ";
   for (int l = 0; l < kLineCount; ++l) count += (l ? " OR l" : "l") + std::to_string(l) + " LIKE '%" + needle + "%'";
   auto searchPeer = [&] {
     sqlite3_stmt* q = nullptr;
-    Check(sqlite3_prepare_v2(db, count.c_str(), -1, &q, nullptr), db, "count");
-    Check(sqlite3_step(q), db, "count");
+    bench::SqliteCheck(sqlite3_prepare_v2(db, count.c_str(), -1, &q, nullptr), db, "count");
+    bench::SqliteCheck(sqlite3_step(q), db, "count");
     const long hits = long(sqlite3_column_int64(q, 0));
     sqlite3_finalize(q);
     return hits;
@@ -202,10 +188,10 @@ int main(int argc, char** argv) {
   auto sortPeer = [&] {
     sqlite3_stmt* q = nullptr;
     sqlite3_stmt* up = nullptr;
-    Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    Check(sqlite3_prepare_v2(db, "SELECT rowid FROM e ORDER BY l0 COLLATE NOCASE, l1 COLLATE NOCASE", -1, &q, nullptr),
+    bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
+    bench::SqliteCheck(sqlite3_prepare_v2(db, "SELECT rowid FROM e ORDER BY l0 COLLATE NOCASE, l1 COLLATE NOCASE", -1, &q, nullptr),
           db, "order");
-    Check(sqlite3_prepare_v2(db, "UPDATE e SET prev = ?, next = ? WHERE rowid = ?", -1, &up, nullptr), db, "update");
+    bench::SqliteCheck(sqlite3_prepare_v2(db, "UPDATE e SET prev = ?, next = ? WHERE rowid = ?", -1, &up, nullptr), db, "update");
     std::vector<int64_t> order;
     order.reserve(size_t(n));
     while (sqlite3_step(q) == SQLITE_ROW) order.push_back(sqlite3_column_int64(q, 0));
@@ -214,11 +200,11 @@ int main(int argc, char** argv) {
       sqlite3_bind_int64(up, 1, order[i ? i - 1 : i]);
       sqlite3_bind_int64(up, 2, order[i + 1 < order.size() ? i + 1 : i]);
       sqlite3_bind_int64(up, 3, order[i]);
-      Check(sqlite3_step(up), db, "update");
+      bench::SqliteCheck(sqlite3_step(up), db, "update");
       sqlite3_reset(up);
     }
     sqlite3_finalize(up);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
     return order.size() == size_t(n);
   };
 
