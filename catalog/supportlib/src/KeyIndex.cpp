@@ -1831,10 +1831,19 @@ void ResealIndexImage(std::string& image) {
   InitTables();
   size_t pages = image.size() / kPageSize;
   auto* d = reinterpret_cast<uint8_t*>(image.data());
-  for (size_t i = 0; i < pages; ++i) {
+  for (size_t i = 2; i < pages; ++i) {
     uint8_t* p = d + i * kPageSize;
-    if (i < 2) St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
-    else St32(p, Crc32c(p + 4, kPageSize - 4));
+    St32(p, Crc32c(p + 4, kPageSize - 4));
+  }
+  // The meta pages list the checksums of the pages their commit wrote.
+  for (size_t i = 0; i < 2 && i < pages; ++i) {
+    uint8_t* p = d + i * kPageSize;
+    const uint32_t n = std::min(Ld32(p + kListedAt), kMaxListed);
+    for (uint32_t k = 0; k < n; ++k) {
+      const uint32_t no = Ld32(p + kListedAt + 4 + 8 * k);
+      if (no >= 2 && no < pages) St32(p + kListedAt + 8 + 8 * k, Ld32(d + size_t(no) * kPageSize));
+    }
+    St32(p + kPageSize - 4, Crc32c(p, kPageSize - 4));
   }
 }
 

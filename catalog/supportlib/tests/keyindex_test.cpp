@@ -885,4 +885,77 @@ TEST(KeyIndex, ASaveReadsOnlyItsPathAndReusesFreedPages) {
   ASSERT_EQ(CloseNDX(h), IDX_OK);
 }
 
+// A free list of several pages in the earlier layout (the first page full
+// and named by the meta page, the last one partial) is read, used and
+// written anew in the stack layout; nothing is lost and no page is handed
+// out twice.
+TEST(KeyIndex, AFreeListInTheEarlierLayoutIsReadAndRewritten) {
+  InitIndexes();
+  TempDir dir;
+  const std::string p = dir / "O.WDX";
+  constexpr int kItems = 40000;
+  auto key = [](int i) { return std::string(180, char('a' + i % 26)) + std::to_string(i); };
+  int16_t h;
+  for (int round = 0; round < 2; ++round) {  // the second build frees the first tree
+    ASSERT_EQ(OpenNDX(h, p, kCreateEmpty), IDX_OK);
+    for (int i = 1; i <= kItems; ++i) ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
+    ASSERT_EQ(CloseNDX(h), IDX_OK);
+  }
+  std::string image = ReadFile(p);
+  auto at = [&](size_t off) { return reinterpret_cast<uint8_t*>(image.data()) + off; };
+  auto ld32 = [&](size_t off) {
+    const uint8_t* b = at(off);
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+  };
+  auto st32 = [&](size_t off, uint32_t v) {
+    for (int k = 0; k < 4; ++k) at(off)[k] = uint8_t(v >> (8 * k));
+  };
+  const size_t meta = ld32(16) > ld32(4096 + 16) ? 0 : 4096;
+  // The list's pages in chain order and all its numbers.
+  std::vector<uint32_t> chain, numbers;
+  for (uint32_t no = ld32(meta + 48); no != 0; no = ld32(size_t(no) * 4096 + 8)) {
+    chain.push_back(no);
+    const uint32_t count = uint32_t(at(size_t(no) * 4096 + 6)[0]) | uint32_t(at(size_t(no) * 4096 + 7)[0]) << 8;
+    for (uint32_t i = 0; i < count; ++i) numbers.push_back(ld32(size_t(no) * 4096 + 16 + 4 * i));
+  }
+  ASSERT_GE(chain.size(), 2u);
+  ASSERT_EQ(numbers.size(), ld32(meta + 52));
+  // The earlier layout: full pages first along the chain, the rest last.
+  for (size_t k = 0; k < chain.size(); ++k) {
+    const size_t page = size_t(chain[k]) * 4096, from = k * 1020;
+    const size_t n = std::min<size_t>(1020, numbers.size() - from);
+    std::memset(at(page + 6), 0, 4096 - 6);
+    at(page + 6)[0] = uint8_t(n);
+    at(page + 6)[1] = uint8_t(n >> 8);
+    st32(page + 8, k + 1 < chain.size() ? chain[k + 1] : 0);
+    for (size_t i = 0; i < n; ++i) st32(page + 16 + 4 * i, numbers[from + i]);
+  }
+  indextest::ResealIndexImage(image);
+  WriteFile(p, image);
+  const auto size = fs::file_size(p);
+  for (int round = 0; round < 20; ++round) {
+    CountingIo io;
+    IoGuard guard(&io);
+    ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+    const int i = 1 + (round * 7919) % kItems;
+    ASSERT_EQ(DeleteKey(h, key(i), i), IDX_OK);
+    ASSERT_EQ(AddKey(h, key(i), i), IDX_OK);
+    ASSERT_EQ(CloseNDX(h), IDX_OK);
+    EXPECT_LE(io.reads, 30) << "round " << round;  // the list was read, not the tree walked
+  }
+  EXPECT_LE(fs::file_size(p), size + 8 * 4096);  // the freed pages were found and used
+  ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+  int32_t e = 0;
+  int n = 0;
+  std::string prev, k;
+  for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e), ++n) {
+    GetCurrentKey(h, k, e);
+    EXPECT_EQ(k, key(e));
+    EXPECT_LE(CompareKeys(prev, k), 0);
+    prev = k;
+  }
+  EXPECT_EQ(n, kItems);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
 }  // namespace
