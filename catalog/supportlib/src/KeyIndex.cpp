@@ -724,47 +724,20 @@ struct FileState {
     ++gen;
   }
 
-  // A commit runs in steps: Prepare writes the pages and the free list, the
-  // file is synced when `syncPages` says so, WriteMeta writes the meta page,
-  // the file is synced, and Finish takes the new index as committed. `rc` is
-  // the result once `done`.
-  struct CommitStep {
-    bool done = false;
-    int16_t rc = IDX_OK;
-    bool syncPages = false;
-    Meta m;
-    int slot = 0;
-    WrittenList listed;
-    std::vector<uint32_t> newList, replacedList;
-  };
-
   int16_t Commit() {
-    CommitStep c;
-    Prepare(c);
-    if (!c.done && c.syncPages) PagesSynced(c, g_io->Sync(fd) == 0);
-    if (!c.done) WriteMeta(c);
-    if (!c.done) Finish(c, g_io->Sync(fd) == 0);
-    return c.rc;
-  }
-
-  void Prepare(CommitStep& c) {
-    auto end = [&](int16_t rc) {
-      c.done = true;
-      c.rc = rc;
-    };
     if (discarded) {
       // Changes made through some handle were lost to an earlier failure;
       // the close that would have committed them must not report success.
       discarded = false;
-      if (!inTxn) return end(IDX_IO_ERROR);
+      if (!inTxn) return IDX_IO_ERROR;
     }
-    if (!inTxn) return end(IDX_OK);
+    if (!inTxn) return IDX_OK;
     try {
       FlushBuffer();
     } catch (const Failure& f) {
       Rollback();
       discarded = refs > 1;  // the other handles' closes report it too
-      return end(f.code);
+      return f.code;
     }
     bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
     if (!changed) {
@@ -773,7 +746,7 @@ struct FileState {
       pendingFree.clear();
       ::flock(fd, LOCK_SH | LOCK_NB);
       inTxn = false;
-      return end(IDX_OK);
+      return IDX_OK;
     }
     bool ok = true;
     std::vector<uint32_t> pages;
@@ -795,10 +768,11 @@ struct FileState {
       ok = WriteFully(fd, run.data(), run.size(), off_t(pages[i]) * kPageSize);
       i = j;
     }
-    c.m = work;
+    Meta m = work;
+    std::vector<uint32_t> newList, replacedList;
     WrittenList listSums;
-    if (ok) ok = WriteFreeList(c.m, c.newList, c.replacedList, listSums);
-    c.m.pageCount = work.pageCount;
+    if (ok) ok = WriteFreeList(m, newList, replacedList, listSums);
+    m.pageCount = work.pageCount;
     // A small commit within the committed pages syncs once: its meta page
     // lists the pages it wrote with their checksums, and an open that finds
     // one of them not as listed takes the other meta page. A commit that
@@ -806,55 +780,43 @@ struct FileState {
     // the file's length is then on disk before any meta page counts on it,
     // so a file shorter than its meta page says is a damaged one.
     const bool grows = work.pageCount > committed.pageCount;
-    const bool once = ok && !grows && written.empty() && pages.size() + c.newList.size() <= kMaxListed;
+    const bool once = ok && !grows && written.empty() && pages.size() + newList.size() <= kMaxListed;
+    WrittenList listed;
     if (once) {
-      for (uint32_t no : pages) c.listed.push_back({no, Ld32(Data(no))});
-      c.listed.insert(c.listed.end(), listSums.begin(), listSums.end());
+      for (uint32_t no : pages) listed.push_back({no, Ld32(Data(no))});
+      listed.insert(listed.end(), listSums.begin(), listSums.end());
     }
     struct stat st{};
     if (ok && ::fstat(fd, &st) == 0 && st.st_size < off_t(work.pageCount) * kPageSize)
       ok = g_io->Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
-    if (!ok) return PagesSynced(c, false);
-    c.syncPages = !once;
-  }
-
-  void PagesSynced(CommitStep& c, bool ok) {
-    if (ok) return;
-    // The committed index is untouched: forget the changes.
-    Rollback();
-    discarded = refs > 1;
-    c.done = true;
-    c.rc = IDX_IO_ERROR;
-  }
-
-  void WriteMeta(CommitStep& c) {
-    c.m.txn = committed.txn + 1;
-    c.slot = 1 - committedSlot;
+    if (ok && !once) ok = g_io->Sync(fd) == 0;
+    if (!ok) {
+      // The committed index is untouched: forget the changes.
+      Rollback();
+      discarded = refs > 1;
+      return IDX_IO_ERROR;
+    }
+    m.txn = committed.txn + 1;
+    const int slot = 1 - committedSlot;
     Page mp;
-    EncodeMeta(mp.d, c.m, c.listed);
-    if (!WriteFully(fd, mp.d, kPageSize, off_t(c.slot) * kPageSize)) Finish(c, false);
-  }
-
-  void Finish(CommitStep& c, bool synced) {
-    c.done = true;
-    if (!synced) {
+    EncodeMeta(mp.d, m, listed);
+    if (!WriteFully(fd, mp.d, kPageSize, off_t(slot) * kPageSize) || g_io->Sync(fd) != 0) {
       // The meta page may or may not have reached the disk; the file is
       // sound either way, but this state no longer knows which it holds.
       broken = true;
       Rollback();
-      c.rc = IDX_IO_ERROR;
-      return;
+      return IDX_IO_ERROR;
     }
-    committed = c.m;
-    committedSlot = c.slot;
-    work = c.m;
+    committed = m;
+    committedSlot = slot;
+    work = m;
     // The stack as the new list holds it.
     for (uint32_t no : pendingFree) {
       cache.erase(no);
       freePages.push_back(no);
     }
-    freePages.insert(freePages.end(), c.replacedList.begin(), c.replacedList.end());
-    listPages = std::move(c.newList);
+    freePages.insert(freePages.end(), replacedList.begin(), replacedList.end());
+    listPages = std::move(newList);
     listFull = freePages.size() / kFreePerPage;
     freeLow = freePages.size();
     pendingFree.clear();
@@ -862,7 +824,7 @@ struct FileState {
     written.clear();
     ::flock(fd, LOCK_SH | LOCK_NB);
     inTxn = false;
-    c.rc = IDX_OK;
+    return IDX_OK;
   }
 
   // ---- navigation
