@@ -222,6 +222,21 @@ class Element:
         self.focus()
         self.app.type(text)
 
+    def choose(self, item):
+        """Chooses an item of a drop-down list by its text, with the keys a
+        person uses (Home, then Down as often as needed)."""
+        items = self.items()
+        hit = [k for k, t in enumerate(items) if _matches(item, t)]
+        if not hit:
+            raise JourneyFailure("no item %r in %r (there: %r)" % (item, self, items))
+        self.focus()
+        self.app.key("Home", *(["Down"] * hit[0]))
+        end = _deadline(None)
+        while not _matches(item, self.name):
+            if time.monotonic() > end:
+                raise JourneyFailure("%r shows %r after choosing %r" % (self, self.name, item))
+            self.app._poll()
+
     def select(self, name):
         """Selects the item with this text in a list, table or tree."""
         for c in self.find_all(None, name):

@@ -145,7 +145,7 @@ def main():
     children = Children()
     env = dict(os.environ)
     for k in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "XAUTHORITY",
-              "SESSION_MANAGER"):
+              "SESSION_MANAGER", "SUITE_TEST"):
         env.pop(k, None)
 
     def on_signal(sig, _):
