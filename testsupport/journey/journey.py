@@ -46,6 +46,8 @@ Atspi.set_timeout(int(HANG_LIMIT * 1000), int(HANG_LIMIT * 1000))
 
 WINDOW_ROLES = {"frame", "dialog", "alert", "window", "file chooser", "color chooser", "font chooser"}
 PRESS_ACTIONS = ("press", "click", "activate", "toggle", "jump")
+ITEM_ROLES = ("list item", "table cell", "tree item")
+VIEW_ROLES = ("list", "table", "tree", "tree table")
 
 
 class JourneyFailure(AssertionError):
@@ -152,9 +154,14 @@ class Element:
                     if showing_only and not st.contains(pyatspi.STATE_SHOWING) and c.getRoleName() not in (
                             "menu item", "menu", "popup menu"):
                         continue
-                    if (role is None or c.getRoleName() == role) and _matches(name, c.name):
+                    r = c.getRoleName()
+                    # On Linux Qt names a combo box by its current item;
+                    # such a control is found by its description instead.
+                    if (role is None or r == role) and (_matches(name, c.name) or (
+                            name is not None and c.description and _matches(name, c.description))):
                         found.append(c)
-                    if c.getRoleName() not in WINDOW_ROLES:
+                    # The items of lists and trees only when items are sought.
+                    if r not in WINDOW_ROLES and (r not in VIEW_ROLES or role in ITEM_ROLES):
                         stack.append(c)
             return found
 
@@ -192,6 +199,21 @@ class Element:
             raise JourneyFailure("%r is disabled; it cannot be pressed" % self)
         self.app._do_action(self.acc, PRESS_ACTIONS)
 
+    def check(self, on=True):
+        """Sets a check box (or a radio button) to on or off, pressing it
+        only when it is not so already, and waits until it shows that."""
+        if self.checked != on:
+            # A click, as a person does: Qt's toggle action sets the box
+            # without the clicked signal that forms act on.
+            if not self.sensitive:
+                raise JourneyFailure("%r is disabled; it cannot be set" % self)
+            self.click()
+        end = _deadline(None)
+        while self.checked != on:
+            if time.monotonic() > end:
+                raise JourneyFailure("%r did not turn %s" % (self, "on" if on else "off"))
+            self.app._poll()
+
     def click(self, button=1, double=False):
         """A mouse click at its middle (X events, as a person clicks)."""
         x, y, w, h = self.app._call(lambda: self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
@@ -202,7 +224,15 @@ class Element:
 
     def focus(self):
         """Gives it the keyboard focus, as Tab or a click would."""
-        self.app._call(lambda: self.acc.queryComponent().grabFocus())
+        if self._state(pyatspi.STATE_FOCUSED):
+            return
+        if self.role == "combo box":
+            # Qt offers no focus action on a drop-down list: a click opens
+            # it, and Escape closes it again with the focus left there.
+            self.click()
+            self.app.key("Escape")
+        else:
+            self.app._call(lambda: self.acc.queryComponent().grabFocus())
         end = _deadline(None)
         while not self._state(pyatspi.STATE_FOCUSED):
             if time.monotonic() > end:
@@ -217,9 +247,13 @@ class Element:
         if not ok or self.text != text:
             raise JourneyFailure("%r took %r instead of %r" % (self, self.text, text))
 
-    def type(self, text):
-        """Types text into it with X key events, after focusing it."""
+    def type(self, text, replace=True):
+        """Types text into it with X key events, after focusing it; over
+        what it held (selected first with Home, Shift+End) unless replace
+        is false."""
         self.focus()
+        if replace:
+            self.app.key("End", "shift+Home")
         self.app.type(text)
 
     def choose(self, item):
@@ -239,8 +273,8 @@ class Element:
 
     def select(self, name):
         """Selects the item with this text in a list, table or tree."""
-        for c in self.find_all(None, name):
-            if c.role in ("list item", "table cell", "tree item"):
+        for c in [c for r in ITEM_ROLES for c in self.find_all(r, name)]:
+            if True:
                 idx = self.app._call(lambda: c.acc.getIndexInParent())
                 parent = self.app._call(lambda: c.acc.parent)
                 self.app._call(lambda: parent.querySelection().selectChild(idx))
@@ -340,6 +374,10 @@ class App:
             got = [w for w in self.windows() if _matches(title, w.name)]
             if got:
                 w = got[0]
+                if active and not w.active and self.active_window() is None:
+                    # Nothing in front: there is no window manager here to
+                    # give the window the focus back when a dialog closed.
+                    self.activate(w)
                 # Qt makes a window active a moment after it shows.
                 if not active or w.active or time.monotonic() > end:
                     why = w.usable()
@@ -352,6 +390,16 @@ class App:
             elif time.monotonic() > end:
                 raise JourneyFailure("no window %r in time; on the screen: %r" % (title, self.windows()))
             self._poll()
+
+    def activate(self, window):
+        """Gives a window the keyboard focus, as a window manager does (the
+        X server here has none)."""
+        title = "^%s$" % re.escape(window.name)
+        got = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
+                             capture_output=True, text=True, stdin=subprocess.DEVNULL)
+        ids = got.stdout.split()
+        if ids:
+            subprocess.run(["xdotool", "windowfocus", ids[0]], stdin=subprocess.DEVNULL, capture_output=True)
 
     def wait_closed(self, window, limit=None):
         """Waits until a window is gone from the screen."""
@@ -395,7 +443,7 @@ class App:
     def menu(self, *path, window=None):
         """Chooses a menu item by its path of captions, from the menu bar of
         the active window (or the given one); returns at once."""
-        win = window or self.active_window()
+        win = window or self.active_window() or next((w for w in self.windows() if w.role == "frame"), None)
         if win is None:
             raise JourneyFailure("no active window to choose %r from" % (path,))
         node = win.find("menu bar", None)
@@ -468,7 +516,12 @@ class App:
         msg.set_no_reply(True)
         bus = self._a11y_bus()
         bus.send_message(msg)
-        bus.flush()
+        # A question on the same connection comes back once the program has
+        # taken the press up (it answers it from within a modal window's
+        # loop too), so what the journey does next comes after the press.
+        self._call(lambda: bus.call_blocking(acc.app.bus_name, acc.path, "org.freedesktop.DBus.Properties", "Get",
+                                             "ss", ("org.a11y.atspi.Accessible", "Name"),
+                                             timeout=HANG_LIMIT))
 
 
 class Journey:
@@ -564,7 +617,8 @@ def _tree(acc, depth=0):
     st = acc.getState()
     flags = "".join(c for c, s in (("S", pyatspi.STATE_SENSITIVE), ("V", pyatspi.STATE_SHOWING),
                                    ("A", pyatspi.STATE_ACTIVE), ("F", pyatspi.STATE_FOCUSED)) if st.contains(s))
-    out = "%s%s %r [%s]\n" % ("  " * depth, acc.getRoleName(), acc.name, flags)
+    out = "%s%s %r [%s]%s\n" % ("  " * depth, acc.getRoleName(), acc.name, flags,
+                                 " (%s)" % acc.description if acc.description else "")
     for c in acc:
         if c is not None and depth < 12:
             out += _tree(c, depth + 1)

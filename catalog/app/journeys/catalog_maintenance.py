@@ -14,7 +14,10 @@ LINES = [(1, "Title", 30), (2, "Author", 24), (3, "Price", 8), (4, "Copies", 4),
 with journey.Journey() as j:
     program = j.folder("program")
     app = j.start(env={"QIV_PROGRAM_DIR": program})
-    app.window(re.compile("^$")).click()  # the start picture goes on a click
+    # The start picture goes on a click, or by itself after a while.
+    first = app.window(re.compile("^(|QIV)$"))
+    if first.name == "":
+        first.click()
     main = app.window("QIV")
 
     app.menu("File", "Catalog Maintenance")
@@ -28,15 +31,12 @@ with journey.Journey() as j:
     setup = app.window("Catalog Setup  (BOOKS)")
     for line, name, width in LINES:
         setup.entry("Line %d name" % line).type(name)
-        box = setup.entry("Line %d length" % line)
-        box.focus()
-        app.key("ctrl+a", "BackSpace")
-        app.type(str(width))
+        setup.entry("Line %d length" % line).type(str(width))
     for line in (1, 2):
         setup.entry("Line %d name" % line).focus()
-        setup.find("check box", "Key").press()
+        setup.find("check box", "Key").check()
     setup.entry("Line 3 name").focus()
-    setup.find("check box", "Sum").press()
+    setup.find("check box", "Sum").check()
 
     setup.entry("Line 5 name").focus()
     setup.button("Edit").press()

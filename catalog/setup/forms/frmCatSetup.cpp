@@ -70,7 +70,7 @@ frmCatSetup::frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent)
     optField[size_t(i)]->setAccessibleName(QString("Line %1").arg(i + 1));
     txtFieldName[size_t(i)]->setAccessibleName(QString("Line %1 name").arg(i + 1));
     txtFieldLength[size_t(i)]->setAccessibleName(QString("Line %1 length").arg(i + 1));
-    lblFormula[size_t(i)]->setAccessibleName(QString("Line %1 formula").arg(i + 1));
+    lblFormula[size_t(i)]->setAccessibleDescription(QString("Line %1 formula").arg(i + 1));
     optField[size_t(i)]->setFocusPolicy(Qt::NoFocus);
     QWidget::setTabOrder(txtFieldName[size_t(i)], txtFieldLength[size_t(i)]);
     if (i + 1 < kLineCount) QWidget::setTabOrder(txtFieldLength[size_t(i)], txtFieldName[size_t(i + 1)]);
