@@ -47,6 +47,7 @@ Atspi.set_timeout(int(HANG_LIMIT * 1000), int(HANG_LIMIT * 1000))
 WINDOW_ROLES = {"frame", "dialog", "alert", "window", "file chooser", "color chooser", "font chooser"}
 PRESS_ACTIONS = ("press", "click", "activate", "toggle", "jump")
 ITEM_ROLES = ("list item", "table cell", "tree item")
+MENU_ROLES = ("menu item", "menu", "popup menu", "check menu item", "radio menu item")
 VIEW_ROLES = ("list", "table", "tree", "tree table")
 
 
@@ -140,28 +141,36 @@ class Element:
     # Finding what is inside.
     def find_all(self, role=None, name=None, showing_only=True):
         """Every descendant with this role (as AT-SPI names it: "push
-        button", "text", "list", "menu item"...) and name (a caption, with or
+        button", "text", "list", "menu item"...; or a tuple of roles) and name (a caption, with or
         without its "&" and "..."; or a compiled regular expression)."""
 
+        roles = None if role is None else ((role,) if isinstance(role, str) else tuple(role))
+        items = roles is not None and any(r in ITEM_ROLES for r in roles)
+
         def walk():
+            # As few questions to the program as will do: a look at the
+            # tree is one round trip a question.
             found, stack = [], [self.acc]
             while stack:
                 a = stack.pop()
                 for c in a:
                     if c is None:
                         continue
-                    st = c.getState()
-                    if showing_only and not st.contains(pyatspi.STATE_SHOWING) and c.getRoleName() not in (
-                            "menu item", "menu", "popup menu"):
-                        continue
                     r = c.getRoleName()
-                    # On Linux Qt names a combo box by its current item;
-                    # such a control is found by its description instead.
-                    if (role is None or r == role) and (_matches(name, c.name) or (
+                    want = roles is None or r in roles
+                    # The items of lists and trees only when items are sought.
+                    descend = r not in WINDOW_ROLES and (r not in VIEW_ROLES or items) and c.childCount > 0
+                    if not want and not descend:
+                        continue
+                    if showing_only and r not in MENU_ROLES and not c.getState().contains(pyatspi.STATE_SHOWING):
+                        continue
+                    # On Linux Qt names a combo box by its current item, and a
+                    # label by its text; such a control is found by its
+                    # description instead.
+                    if want and (_matches(name, c.name) or (
                             name is not None and c.description and _matches(name, c.description))):
                         found.append(c)
-                    # The items of lists and trees only when items are sought.
-                    if r not in WINDOW_ROLES and (r not in VIEW_ROLES or role in ITEM_ROLES):
+                    if descend:
                         stack.append(c)
             return found
 
@@ -185,11 +194,7 @@ class Element:
 
     def entry(self, name, limit=None):
         """An entry box by its accessible name (its label or caption)."""
-        for role in ("text", "password text", "spin button", "combo box"):
-            got = self.find_all(role, name)
-            if got:
-                return got[0]
-        return self.find("text", name, limit)
+        return self.find(("text", "password text", "spin button", "combo box"), name, limit)
 
     # What a person does with it.
     def press(self):
@@ -354,6 +359,14 @@ class App:
         """The watchdog: the program must answer a query within HANG_LIMIT."""
         self._check_alive()
         self._call(lambda: self.accessible().acc.childCount)
+
+    def check(self):
+        """The program answers, and the window in front can be used."""
+        self.ping()
+        front = self.active_window()
+        why = front.usable() if front is not None else ""
+        if why:
+            raise JourneyFailure("the active window cannot be used: " + why)
 
     # Windows.
     def windows(self):
