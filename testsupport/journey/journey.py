@@ -22,8 +22,10 @@ accessibility tree in $JOURNEY_OUTPUT, when the program crashed or ended,
 did not answer a query within HANG_LIMIT seconds, or showed a window that
 is disabled or behind another.
 """
+import ctypes
 import os
 import re
+import signal
 import shutil
 import subprocess
 import sys
@@ -33,6 +35,7 @@ import traceback
 
 import dbus
 import dbus.bus
+import dbus.exceptions
 import dbus.lowlevel
 import pyatspi
 from gi.repository import Atspi
@@ -197,12 +200,12 @@ class Element:
         return self.find(("text", "password text", "spin button", "combo box"), name, limit)
 
     # What a person does with it.
-    def press(self):
-        """Presses it (a button, a menu item, a check box) and returns at
-        once, even when the press opens a modal window."""
+    def press(self, ending=False):
+        """Presses it (a button, a menu item) and returns at once, even when
+        the press opens a modal window. ending: the press ends the program."""
         if not self.sensitive:
             raise JourneyFailure("%r is disabled; it cannot be pressed" % self)
-        self.app._do_action(self.acc, PRESS_ACTIONS)
+        self.app._do_action(self.acc, PRESS_ACTIONS, ending)
 
     def check(self, on=True):
         """Sets a check box (or a radio button) to on or off, pressing it
@@ -453,9 +456,10 @@ class App:
         self.wait_closed(box)
         return text
 
-    def menu(self, *path, window=None):
+    def menu(self, *path, window=None, ending=False):
         """Chooses a menu item by its path of captions, from the menu bar of
-        the active window (or the given one); returns at once."""
+        the active window (or the given one); returns at once. ending: the
+        item ends the program (File > Exit)."""
         win = window or self.active_window() or next((w for w in self.windows() if w.role == "frame"), None)
         if win is None:
             raise JourneyFailure("no active window to choose %r from" % (path,))
@@ -471,7 +475,7 @@ class App:
             node = hit[0]
         if not node.sensitive:
             raise JourneyFailure("menu item %r is disabled" % (path,))
-        self._do_action(node.acc, PRESS_ACTIONS)
+        self._do_action(node.acc, PRESS_ACTIONS, ending)
 
     # Keys and the screen.
     def xdotool(self, *args):
@@ -492,7 +496,7 @@ class App:
     def quit(self, menu_path=("File", "Exit"), limit=None):
         """Ends the program through its menu and waits for its exit status,
         which must be 0."""
-        self.menu(*menu_path)
+        self.menu(*menu_path, ending=True)
         rc = self.wait_exit(limit)
         if rc != 0:
             raise JourneyFailure("the program ended with status %d" % rc)
@@ -512,7 +516,7 @@ class App:
             self._bus = dbus.bus.BusConnection(str(addr))
         return self._bus
 
-    def _do_action(self, acc, wanted):
+    def _do_action(self, acc, wanted, ending=False):
         def index():
             action = acc.queryAction()
             names = [action.getName(i).lower() for i in range(action.nActions)]
@@ -532,9 +536,18 @@ class App:
         # A question on the same connection comes back once the program has
         # taken the press up (it answers it from within a modal window's
         # loop too), so what the journey does next comes after the press.
-        self._call(lambda: bus.call_blocking(acc.app.bus_name, acc.path, "org.freedesktop.DBus.Properties", "Get",
-                                             "ss", ("org.a11y.atspi.Accessible", "Name"),
-                                             timeout=HANG_LIMIT))
+        # Asked of the application object: the pressed one may be gone by
+        # then (an OK button whose window closed).
+        def after():
+            try:
+                bus.call_blocking(acc.app.bus_name, "/org/a11y/atspi/accessible/root",
+                                  "org.freedesktop.DBus.Properties", "Get", "ss",
+                                  ("org.a11y.atspi.Accessible", "Name"), timeout=HANG_LIMIT)
+            except dbus.exceptions.DBusException:
+                if not ending:  # a press that ends the program gets no answer
+                    raise
+
+        self._call(after)
 
 
 class Journey:
@@ -586,7 +599,7 @@ class Journey:
         e = dict(os.environ)
         e.update(env or {})
         proc = subprocess.Popen([program or self.program()] + list(args), env=e, stdin=subprocess.DEVNULL,
-                                cwd=self.root)
+                                cwd=self.root, preexec_fn=_die_with_parent)
         app = App(self, proc, os.path.basename(program or self.program()))
         self.apps.append(app)
         app.accessible()
@@ -623,6 +636,12 @@ class Journey:
                     except Exception as e:
                         f.write("(tree unreadable: %s)\n" % e)
         print("journey: evidence in %s" % self.output, file=sys.stderr)
+
+
+def _die_with_parent():
+    # The program goes when the journey goes, even when the journey is
+    # killed (a ctest time-out).
+    ctypes.CDLL(None).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
 
 
 def _tree(acc, depth=0):
