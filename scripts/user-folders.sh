@@ -39,7 +39,7 @@ list() {
     [ -e "$p" ] || continue
     # Folders by name only (their times change with their entries).
     find "$p" -xdev "${args[@]}" \( -type d -printf 'd\t%p\n' -o -printf 'f\t%p\t%s\t%T@\t%m\n' \)
-  done | grep -vxF -f "$holders" | sort -u
+  done | { grep -vxF -f "$holders" || true; } | sort -u
 }
 
 case ${1:-} in
