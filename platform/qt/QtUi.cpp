@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -188,6 +189,7 @@ std::optional<PrinterChoice> QtUiServices::PrinterDialog(const PrinterChoice& in
   printer.setCopyCount(initial.copies < 1 ? 1 : initial.copies);
   if (initial.toFile) printer.setOutputFileName(Q(initial.fileName));
   QPrintDialog dlg(&printer, main_);
+  AsPrinterSetup(dlg);
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   PrinterChoice out;
   out.printerName = S(printer.printerName());
@@ -207,6 +209,11 @@ bool QtUiServices::OpenWithDesktop(const std::string& urlOrPath) {
   const QUrl url = s.startsWith(u'/') ? QUrl::fromLocalFile(s) : QUrl(s, QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty()) return false;
   return QDesktopServices::openUrl(url);
+}
+
+void AsPrinterSetup(QPrintDialog& dialog) {
+  if (auto* box = dialog.findChild<QDialogButtonBox*>())
+    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText("OK");
 }
 
 void SetControlsEnabled(QWidget& window, bool enabled) {

@@ -14,6 +14,9 @@
 #include <QLayout>
 #include <QTreeView>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -84,6 +87,19 @@ protected:
     ClearDialogHandlers();
   }
 };
+
+TEST(PrinterSetup, TheConfirmButtonReadsOkNotPrint) {
+  App();
+  QPrinter printer;
+  QPrintDialog dlg(&printer);
+  plat::AsPrinterSetup(dlg);
+  dlg.show();
+  auto* box = dlg.findChild<QDialogButtonBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), "OK");
+  for (QPushButton* b : dlg.findChildren<QPushButton*>()) EXPECT_NE(b->text().remove('&'), "Print");
+  dlg.hide();
+}
 
 TEST_F(ScriptedDialogs, TheExampleDialogRunsHeadlessWithItsTranscript) {
   ScriptedUi ui;

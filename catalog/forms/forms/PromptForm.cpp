@@ -81,8 +81,18 @@ bool PromptForm::eventFilter(QObject* obj, QEvent* e) {
   return QDialog::eventFilter(obj, e);
 }
 
+int PromptForm::CaptionWidth() const {
+  // The title bar's font is at most the bold of the window's; its buttons and
+  // icon take about 120 pixels beside the caption.
+  QFont bold = font();
+  bold.setBold(true);
+  return QFontMetrics(bold).horizontalAdvance(windowTitle()) + 120;
+}
+
 void PromptForm::showEvent(QShowEvent* e) {
   adjustSize();
+  // Never narrower than the caption, or the title bar cuts it.
+  if (width() < CaptionWidth()) resize(CaptionWidth(), height());
   CenterForm(*this);
   QDialog::showEvent(e);
   if (focusBoxOnShow_) box_->setFocus();

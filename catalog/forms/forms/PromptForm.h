@@ -24,6 +24,8 @@ public:
 
   virtual void cmdOK_Click() = 0;
   void cmdCancel_Click();
+  // The width the caption needs in a title bar.
+  int CaptionWidth() const;
 
 protected:
   // The KeyPress rule of the box: true when the key passes (a refused key

@@ -125,6 +125,17 @@ TEST(EnterName, PastedTextIsCheckedOnOk) {
   EXPECT_EQ(s.ui.BeepCount(), 1);
 }
 
+TEST(EnterName, APromptIsAsWideAsItsCaption) {
+  for (const char* caption : {"Search for Author", "Search for Published In The Year", "Enter New Report"}) {
+    frmEnterName dlg;
+    dlg.setWindowTitle(caption);
+    dlg.lblUserAction->setText("Enter search criteria");
+    dlg.show();
+    EXPECT_GE(dlg.width(), dlg.CaptionWidth()) << caption;
+    EXPECT_GT(dlg.CaptionWidth(), dlg.fontMetrics().horizontalAdvance(caption)) << caption;
+  }
+}
+
 TEST(EnterNumber, KeysBlankOkPasteEscape) {
   Scripted s;
   frmEnterNumber dlg;

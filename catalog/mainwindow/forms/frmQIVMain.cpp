@@ -307,6 +307,8 @@ void frmQIVMain::PlaceLines() {
     }
     QLabel* l = lblFieldName[size_t(i)];
     QLineEdit* b = txtFieldData[size_t(i)];
+    // The boxes' names for assistive tools; their captions change with the catalog.
+    b->setAccessibleName(QString("Line %1").arg(i + 1));
     const int y = top + i * (height + 3);
     l->setGeometry(label0->x(), y, labelWidth, height);
     b->setGeometry(box0->x(), y, box0->width(), height);
@@ -409,6 +411,14 @@ void frmQIVMain::Form_Activate() {
 void frmQIVMain::mnuFExit_Click() { close(); }
 
 void frmQIVMain::closeEvent(QCloseEvent* e) {
+  // While a search, list or build runs (the window's controls disabled),
+  // its close box does nothing, as on a disabled window: closing then would
+  // shut the catalog under the running walk and end the program from
+  // inside it, without a word.
+  if (!controlsEnabled_ && !unloaded_) {
+    e->ignore();
+    return;
+  }
   Form_Unload();
   e->accept();
 }
@@ -522,7 +532,10 @@ std::string frmQIVMain::SpeedSearchCaption(int i) const {
 
 // Only the main window's own controls: the dialogs, boxes and progress
 // windows opened over it are its children and must still take input.
-void frmQIVMain::SetMainWindowEnabled(bool enabled) { plat::SetControlsEnabled(*this, enabled); }
+void frmQIVMain::SetMainWindowEnabled(bool enabled) {
+  controlsEnabled_ = enabled;
+  plat::SetControlsEnabled(*this, enabled);
+}
 
 bool frmQIVMain::ExportPromptChecked() const {
   const auto it = actions_.find("mnuRExportPrompt");

@@ -269,6 +269,7 @@ private:
   double twipsPerPixelX_ = 15, twipsPerPixelY_ = 15;
   bool loaded_ = false;
   bool unloaded_ = false;
+  bool controlsEnabled_ = true;  // false while a walk, build or dialog holds the window
   bool pictureAllowed_ = false;  // the entry has a picture
   bool soundAllowed_ = false;    // the entry has a sound
   // The selection of a box before its key, for the key-up rules.

@@ -9,7 +9,11 @@ namespace qiv {
 
 void frmQIVMain::mnuESaveEntry_Click() { rules_.SaveEntry(); }
 void frmQIVMain::mnuEEraseScreen_Click() {
-  if (rules_.CatalogOpen()) rules_.EraseScreen();
+  if (!rules_.CatalogOpen()) return;
+  rules_.EraseScreen();
+  // The new entry is typed at once: Enter then moves between its lines
+  // instead of pressing the button that had the focus.
+  FocusFirstLine();
 }
 void frmQIVMain::mnuEDeleteEntry_Click() { rules_.DeleteEntry(); }
 void frmQIVMain::mnuEUndeleteEntry_Click() { rules_.UndeleteEntry(); }

@@ -641,6 +641,49 @@ TEST_F(MainWindowTest, NextAndPreviousByNumber) {
   EXPECT_EQ(Box(0), "Beta");
 }
 
+TEST_F(MainWindowTest, ClearAndSelectNumberLeaveTheFocusInTheFirstLine) {
+  MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}});
+  ASSERT_TRUE(Load());
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QPushButton* clear = w->Button("cmdClear");
+  clear->setFocus();
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), w->txtFieldData[0]) << "after Clear";
+  OnDialog("frmEnterNumber", [](QDialog& d) {
+    auto& f = static_cast<frmEnterNumber&>(d);
+    f.txtNumber->setText("1");
+    f.cmdOK_Click();
+    return 1;
+  });
+  w->Button("cmdNext")->setFocus();
+  w->mnuVSelNumber_Click();
+  EXPECT_EQ(Box(0), "Alpha");
+  EXPECT_EQ(QApplication::focusWidget(), w->txtFieldData[0]) << "after Select Number";
+}
+
+TEST_F(MainWindowTest, TheCloseBoxDoesNothingWhileAWalkRuns) {
+  MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}, {"Gamma", "C-3"}});
+  ASSERT_TRUE(Load());
+  w->show();
+  int tries = 0;
+  bool closed = true;
+  st.Progress.SetYield([&] {
+    if (tries++ == 0) closed = w->close();
+  });
+  w->Rules().FindDeleted();
+  EXPECT_GT(tries, 0);
+  EXPECT_FALSE(closed) << "closed during the walk";
+  EXPECT_FALSE(ended);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Deleted Records Found"});
+  EXPECT_GT(st.CatalogFileNo, 0);
+  // Afterwards the close box works again.
+  OnDialog("frmEnd", [](QDialog&) { return 1; });
+  EXPECT_TRUE(w->close());
+}
+
 // ---- keyboard
 
 TEST_F(MainWindowTest, MacroKeys) {

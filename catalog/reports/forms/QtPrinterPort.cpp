@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
+#include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QStringList>
@@ -16,6 +17,9 @@ namespace qiv {
 namespace {
 
 constexpr double kTwipsPerInch = 1440;
+// Margins a real printer does not clip: half an inch, or the printer's own
+// minimum where that is wider.
+constexpr double kMarginMillimeters = 12.7;
 // Pictures carry no print size of their own: a pixel is a screen pixel.
 constexpr int32_t kTwipsPerPicturePixel = 15;
 
@@ -94,7 +98,16 @@ bool PagedPrinterPort::Begin() {
   if (painter_.isActive()) return true;
   BeforeDocument();
   QPagedPaintDevice* d = Device();
-  if (!d || !painter_.begin(d)) return false;
+  if (!d) return false;
+  // The page is laid out inside the margins: (0, 0) is the corner of the
+  // printable area and the scale's width and height are the area's.
+  QPageLayout layout = d->pageLayout();
+  layout.setUnits(QPageLayout::Millimeter);
+  const QMarginsF min = layout.minimumMargins();
+  d->setPageMargins(QMarginsF(std::max(kMarginMillimeters, min.left()), std::max(kMarginMillimeters, min.top()),
+                              std::max(kMarginMillimeters, min.right()), std::max(kMarginMillimeters, min.bottom())),
+                    QPageLayout::Millimeter);
+  if (!painter_.begin(d)) return false;
   painter_.setFont(font_);
   painter_.setPen(Qt::black);
   return true;
@@ -111,7 +124,10 @@ int PagedPrinterPort::Print(int32_t y, const std::string& text, int tabColumn, c
     top += fm.lineSpacing();
   }
   if (tabColumn > 0) {
-    const double x = (tabColumn - 1) * fm.averageCharWidth();
+    // The tab text (the page number) ends at the right margin, or starts at
+    // its column where that is further right.
+    const double x = std::max((tabColumn - 1) * fm.averageCharWidth(),
+                              painter_.device()->width() - fm.horizontalAdvance(plat::FromAnsi(tabText)));
     // Past the tab column the tab text goes to that column of the next line.
     double lineTop = top - fm.lineSpacing();
     if (fm.horizontalAdvance(lines.back()) > x) lineTop = top;

@@ -173,7 +173,7 @@ void frmQView::Form_Resize() {
 
 void frmQView::cmdOK_Click() {
   if (Text1->isVisible() && editRow_ >= 0) Rules.CloseWithEdit(editRow_, editCol_, plat::ToAnsi(Text1->text()));
-  Text1->hide();
+  HideEditor();
   hide();
   done(QDialog::Accepted);
 }
@@ -232,8 +232,7 @@ void frmQView::MSFlexGridEdit() {
 bool frmQView::EditKeyCode(int key) {
   switch (key) {
     case Qt::Key_Escape:
-      Text1->hide();
-      grdQV->setFocus();
+      HideEditor();
       return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
@@ -253,7 +252,16 @@ bool frmQView::EditKeyCode(int key) {
 void frmQView::capture() {
   if (editRow_ >= 0 && Rules.Capture(editRow_, editCol_, plat::ToAnsi(Text1->text())))
     Model->CellChanged(editRow_, editCol_);
+  HideEditor();
+}
+
+void frmQView::HideEditor() {
+  // Hiding the focused box would pass the focus on to the grid as if by Tab,
+  // and the grid would move its current cell one column on.
+  const bool focused = Text1->hasFocus();
+  if (focused) Text1->clearFocus();
   Text1->hide();
+  if (focused) grdQV->setFocus();
 }
 
 bool frmQView::eventFilter(QObject* obj, QEvent* e) {

@@ -66,6 +66,7 @@ public:
   bool EditKeyCode(int key);
   // Writes the edit box into its cell's entry and hides it.
   void capture();
+  void HideEditor();
   void reject() override { cmdOK_Click(); }
   // The rows visible in the grid now (0-based, inclusive).
   std::pair<int, int> VisibleRows() const;

@@ -7,7 +7,9 @@
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,11 +34,11 @@ public:
   PrinterPort* Printer() override { return &pdf; }
 };
 
-std::string PdfText(const std::string& pdf) {
+std::string PdfText(const std::string& pdf, const char* mode = "-layout") {
   const std::string txt = pdf + ".txt";
   const pid_t pid = fork();
   if (pid == 0) {
-    execl("/usr/bin/pdftotext", "pdftotext", "-layout", pdf.c_str(), txt.c_str(), static_cast<char*>(nullptr));
+    execl("/usr/bin/pdftotext", "pdftotext", mode, pdf.c_str(), txt.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -132,4 +134,40 @@ TEST_F(PdfCrossCheck, TwoCurrentEntriesAndEjectPageMakeOnePage) {
   size_t pages = 0;
   for (char c : text) pages += c == '\f';
   EXPECT_LE(pages, 1u) << "one page";
+}
+
+TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
+  Make({{"Dune", "Herbert", "12.50", "3"}});
+  SimpleFormat();
+  st.CurrentSettings.PageNum = 2;
+  const std::string path = dir / "margins.pdf";
+  PdfWriterPort pdf(path);
+  PrintModule module(st, ss, &pdf);
+  PdfNeighbours nb(module, pdf);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.RangeStart = 1;
+  st.RangeEnd = 1;
+  st.ReportDest = 1;
+  ui.answerDefaults = true;
+  w.ListRange();
+  // pdftotext -bbox: each word with its box in points; A4 is 595 x 842.
+  const std::string html = PdfText(path, "-bbox");
+  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  double left = 1e9, top = 1e9, right = 0, bottom = 0, numberLeft = -1;
+  for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+    const double x0 = std::stod((*it)[1]), y0 = std::stod((*it)[2]), x1 = std::stod((*it)[3]), y1 = std::stod((*it)[4]);
+    left = std::min(left, x0);
+    top = std::min(top, y0);
+    right = std::max(right, x1);
+    bottom = std::max(bottom, y1);
+    if ((*it)[5] == "1") numberLeft = x0;
+  }
+  ASSERT_LT(left, 1e9) << html;
+  const double margin = 12.7 / 25.4 * 72;  // half an inch in points
+  EXPECT_GE(left, margin - 1);
+  EXPECT_GE(top, margin - 1);
+  EXPECT_LE(right, 595 - margin + 1);
+  EXPECT_LE(bottom, 842 - margin + 1);
+  EXPECT_GT(numberLeft, 595 - margin - 30) << "the page number ends at the right margin";
 }

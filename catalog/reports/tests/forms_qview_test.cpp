@@ -75,6 +75,8 @@ TEST_F(QViewForm, EditWithRealKeys) {
   QTest::keyClick(f.Text1, Qt::Key_Escape);
   EXPECT_FALSE(f.Text1->isVisible());
   EXPECT_EQ(Entry(2).Lines[0], Pad("Title 2", 20));
+  EXPECT_EQ(f.grdQV->currentIndex(), f.Model->index(1, 0)) << "the current cell stays where it was";
+  EXPECT_TRUE(f.grdQV->hasFocus());
   // Enter is ignored; a click elsewhere saves the open edit first.
   QTest::mouseClick(f.grdQV->viewport(), Qt::LeftButton, {}, f.grdQV->visualRect(f.Model->index(2, 1)).center());
   QTest::keyClicks(f.Text1, "Brown");

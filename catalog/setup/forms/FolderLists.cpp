@@ -49,8 +49,10 @@ void FolderLists::SetFolder(const std::string& folder) {
   dir_.setRootIndex(model_->index(plat::Q(best)).parent());
   const QModelIndex at = model_->index(plat::Q(path));
   dir_.setCurrentIndex(at);
-  dir_.scrollTo(at);
+  // The path down to the folder is open, the folder shown with its own.
+  for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) dir_.expand(p);
   dir_.expand(at);
+  dir_.scrollTo(at);
   loading_ = false;
 }
 

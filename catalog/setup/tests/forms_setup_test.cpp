@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
+#include <QFileSystemModel>
 
 #include <QPointer>
 
@@ -182,6 +184,23 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
   EXPECT_TRUE(w.isEnabled());
   testsupport::Click(&w, "cmdOK");
   EXPECT_EQ(main.calls, (std::vector<std::string>{"Disable", "Enable"}));
+}
+
+TEST_F(SetupForm, MaintenanceShowsTheCatalogsFolderInItsTree) {
+  Make("MUSIC", {10, 5}, 0);
+  SetupForms host(st, ss);
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  w.show();
+  QTreeView* tree = w.dirList;
+  auto* model = static_cast<QFileSystemModel*>(tree->model());
+  const QModelIndex at = tree->currentIndex();
+  ASSERT_TRUE(at.isValid());
+  EXPECT_EQ(model->filePath(at).toStdString(), std::filesystem::canonical(dir).string());
+  // Every folder above it is open, so the tree shows the path down to it.
+  for (QModelIndex p = at.parent(); p.isValid(); p = p.parent())
+    EXPECT_TRUE(tree->isExpanded(p)) << model->filePath(p).toStdString();
+  EXPECT_EQ(w.lstDB->model()->rowCount(), 1);
 }
 
 TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {

@@ -86,6 +86,7 @@ void MainWindowRules::SelectNumber() {
   BrowseMode = 0;
   screen_.SetPanel("Entry", EntryPanelText(st_.CurrentEntryNo));
   screen_.SetPanel("SearchMode", BrowseModeText(0));
+  screen_.FocusFirstLine();
 }
 
 }  // namespace qiv

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class QDialog;
+class QPrintDialog;
 class QWidget;
 
 namespace plat {
@@ -48,6 +49,10 @@ private:
 // would disable every dialog and box opened over it as well, and nobody
 // could answer them.
 void SetControlsEnabled(QWidget& window, bool enabled);
+
+// Printer setup only stores the choice: the print dialog's confirm button
+// reads "OK" there, not "Print".
+void AsPrinterSetup(QPrintDialog& dialog);
 
 // Shows a dialog modally and returns its result (QDialog::Accepted = 1,
 // Rejected = 0). Every modal show in the suite goes through here. When a
