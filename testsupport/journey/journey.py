@@ -607,8 +607,11 @@ class Journey:
 
     def run(self, argv, **kw):
         """Runs a helper (a reader of the files the program wrote) and
-        returns its standard output; it must succeed."""
-        got = subprocess.run(argv, capture_output=True, text=True, stdin=subprocess.DEVNULL, **kw)
+        returns its standard output; it must succeed. input: text for its
+        standard input (none otherwise)."""
+        if "input" not in kw:
+            kw["stdin"] = subprocess.DEVNULL
+        got = subprocess.run(argv, capture_output=True, text=True, **kw)
         if got.returncode != 0:
             raise JourneyFailure("%s failed (%d): %s" % (argv[0], got.returncode, got.stderr.strip()))
         return got.stdout

@@ -1,0 +1,54 @@
+"""Every menu item of the main window chosen once, on a catalog with
+entries: each window it opens must be usable and close again (Escape, as a
+person leaves a window), and the main window must be usable afterwards."""
+import re
+
+import journey
+import qiv_common
+from journey import JourneyFailure
+
+ENDING = {"Exit"}
+# Left to their own journeys: they leave the program for a browser.
+ELSEWHERE = {"Contents", "Web Site"}
+
+with journey.Journey() as j:
+    program = j.folder("program")
+    qiv_common.make_books(j, program, [["Dune", "Herbert", "12.50", "3"], ["Emma", "Austen", "7.25", "2"]])
+    app, main = qiv_common.start(j, program)
+    app.menu("View", "Previous")
+    seen = []
+    bar = main.find("menu bar")
+    tops = [m.name for m in bar.children() if m.role in ("menu", "menu item")]
+    for top in tops:
+        menu = [m for m in main.find("menu bar").children() if m.name == top][0]
+        kids = menu.children()
+        if kids and kids[0].role in ("menu", "popup menu"):
+            kids = kids[0].children()
+        items = [(k.name, k.sensitive) for k in kids
+                 if k.role in ("menu item", "check menu item", "radio menu item") and k.name]
+        for name, sensitive in items:
+            caption = journey._norm(name)
+            if not sensitive or caption in ENDING or caption in ELSEWHERE:
+                continue
+            app.menu(top, name, window=main)
+            opened = []
+            # Whatever opened is left with Escape, a window at a time
+            # (a dialog may open another over it).
+            for _ in range(6):
+                front = [w for w in app.windows() if w.name != main.name]
+                if not front:
+                    break
+                win = app.window(front[0].name)
+                opened.append(win.name)
+                app.close(win)
+            else:
+                raise JourneyFailure("%s > %s: windows keep opening: %r" % (top, caption, opened))
+            why = main.usable()
+            if why:
+                raise JourneyFailure("after %s > %s: %s" % (top, caption, why))
+            app.check()
+            seen.append("%s > %s%s" % (top, caption, (" (" + ", ".join(opened) + ")") if opened else ""))
+    print("\n".join(seen))
+    if len(seen) < 20:
+        raise JourneyFailure("only %d menu items were chosen: %r" % (len(seen), seen))
+    qiv_common.quit(app)

@@ -1,0 +1,151 @@
+"""A seeded random walk over a program's windows (scripts/monkey.sh runs it
+through run_journey.py).
+
+    MONKEY_PROGRAM=path  MONKEY_SEED=n  MONKEY_SECONDS=s  [MONKEY_DEMO=script]
+    [MONKEY_LOGS=folder]  monkey.py
+
+Each step looks at the active window and does one thing a person might:
+chooses a menu item, presses a button, picks an item of a list or tree,
+presses a key or types a few letters. It fails (exit status 1) when the
+program crashes or ends, does not answer within the hang limit, leaves its
+active window disabled, or writes a sanitizer report; the last steps and
+the seed that replays the walk are printed. Items that end the program on
+purpose (Exit, Quit) are never chosen.
+"""
+import os
+import random
+import re
+import sys
+import time
+
+import journey
+from journey import JourneyFailure
+
+ENDING = re.compile(r"^(E&?xit|&?Quit|Close Program)$|\bExit\b", re.I)
+KEYS = ["Return", "Escape", "Tab", "shift+Tab", "Up", "Down", "Left", "Right", "Page_Down", "Page_Up",
+        "Home", "End", "space", "Delete", "F1", "F2", "F3", "F4", "F5", "F7", "ctrl+F3", "Insert",
+        "alt+1", "alt+g", "ctrl+Next"]
+# Buttons a walk would otherwise press on every step: help opens a browser.
+SHY = re.compile(r"^(Help)$", re.I)
+
+
+def log(step, what):
+    print("monkey: step %d: %s" % (step, what), flush=True)
+
+
+def reports(folder):
+    """The sanitizer reports written so far (log_path files)."""
+    if not folder or not os.path.isdir(folder):
+        return []
+    return [os.path.join(folder, f) for f in os.listdir(folder) if not f.endswith(".start")]
+
+
+def one_step(app, rng, step):
+    win = app.active_window()
+    if win is None:
+        wins = app.windows()
+        if not wins:
+            log(step, "no window on the screen; waiting")
+            app.ping()
+            return
+        win = rng.choice(wins)
+        log(step, "nothing in front; activating %r" % win.name)
+        app.activate(win)
+        return
+    why = win.usable()
+    if why:
+        raise JourneyFailure("the active window cannot be used: " + why)
+    kind = rng.choices(["menu", "button", "item", "key", "type"], weights=[4, 4, 2, 4, 1])[0]
+    if kind == "menu":
+        bars = win.find_all("menu bar")
+        if bars:
+            tops = [m for m in bars[0].children() if m.role in ("menu", "menu item") and m.sensitive]
+            if tops:
+                top = rng.choice(tops)
+                kids = top.children()
+                if kids and kids[0].role in ("menu", "popup menu"):
+                    kids = kids[0].children()
+                items = [k for k in kids if k.role in ("menu item", "check menu item", "radio menu item")
+                         and k.sensitive and k.name and not ENDING.search(journey._norm(k.name))]
+                if items:
+                    item = rng.choice(items)
+                    log(step, "menu %r > %r in %r" % (top.name, item.name, win.name))
+                    app.menu(top.name, item.name, window=win)
+                    return
+        kind = "button"
+    if kind == "button":
+        buttons = [b for b in win.find_all("push button") if b.sensitive and not ENDING.search(journey._norm(b.name))
+                   and not SHY.search(journey._norm(b.name))]
+        if buttons:
+            b = rng.choice(buttons)
+            log(step, "button %r in %r" % (b.name, win.name))
+            b.press()
+            return
+        kind = "key"
+    if kind == "item":
+        views = [v for v in win.find_all(("list", "tree", "table", "tree table")) if v.sensitive]
+        if views:
+            v = rng.choice(views)
+            items = [c for r in journey.ITEM_ROLES for c in v.find_all(r)]
+            if items:
+                c = rng.choice(items)
+                log(step, "item %r of %r in %r" % (c.name, v.name, win.name))
+                c.click(double=rng.random() < 0.3)
+                return
+        kind = "key"
+    if kind == "key":
+        k = rng.choice(KEYS)
+        log(step, "key %s in %r" % (k, win.name))
+        app.key(k)
+        return
+    text = "".join(rng.choice("abcxyz0123 ") for _ in range(rng.randint(1, 6)))
+    log(step, "type %r in %r" % (text, win.name))
+    app.type(text)
+
+
+def main():
+    seed = int(os.environ.get("MONKEY_SEED", "1"))
+    seconds = float(os.environ.get("MONKEY_SECONDS", "60"))
+    program = os.environ["MONKEY_PROGRAM"]
+    demo = os.environ.get("MONKEY_DEMO")
+    logs = os.environ.get("MONKEY_LOGS")
+    rng = random.Random(seed)
+    print("monkey: %s, seed %d, %g s" % (os.path.basename(program), seed, seconds), flush=True)
+    step = 0
+    with journey.Journey("monkey") as j:
+        env = {"QIV_PROGRAM_DIR": j.folder("program"), "ARVOK_DEMO_DIR": j.folder("arvok"),
+               "VANTRO_DEMO_DIR": j.folder("vantro"), "VANTROC_DEMO_DIR": j.folder("vantroc")}
+        if demo:
+            app = j.start(args=[program], env=env, program=demo)
+        else:
+            app = j.start(env=env, program=program)
+        end = time.monotonic() + seconds
+        try:
+            while time.monotonic() < end:
+                step += 1
+                try:
+                    one_step(app, rng, step)
+                except Exception as e:
+                    # The program's faults end the walk; a control that went
+                    # away or changed between two looks does not.
+                    fault = not app.alive() or isinstance(e, JourneyFailure) and (
+                        "hang" in str(e) or "cannot be used" in str(e))
+                    if fault or not app.alive():
+                        raise
+                    log(step, "skipped (%s)" % str(e).splitlines()[0][:160])
+                found = reports(logs)
+                if found:
+                    raise JourneyFailure("a sanitizer report: %s" % ", ".join(found))
+            app.check()
+        except Exception as e:
+            for f in reports(logs):
+                sys.stderr.write(open(f, errors="replace").read())
+            if not app.alive():
+                rc = app.proc.returncode
+                e = "the program %s" % ("crashed (signal %d)" % -rc if rc < 0 else "ended (status %d)" % rc)
+            raise JourneyFailure("%s\nmonkey: FAILED at step %d; replay with MONKEY seed %d" % (e, step, seed))
+        print("monkey: %d steps in %g s, no fault (seed %d)" % (step, seconds, seed), flush=True)
+
+
+if __name__ == "__main__":
+    main()
