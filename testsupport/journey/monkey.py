@@ -40,8 +40,15 @@ def reports(folder):
     return [os.path.join(folder, f) for f in os.listdir(folder) if not f.endswith(".start")]
 
 
-def one_step(app, rng, step):
+STUCK_LIMIT = 20  # steps in a row without an active window
+
+
+def one_step(app, rng, step, stuck=[0]):
     win = app.active_window()
+    stuck[0] = stuck[0] + 1 if win is None else 0
+    if stuck[0] > STUCK_LIMIT:
+        raise JourneyFailure("no window takes the input: none is active, and none can be activated; on the "
+                             "screen: %r" % app.windows())
     if win is None:
         wins = app.windows()
         if not wins:
@@ -129,7 +136,7 @@ def main():
                     # The program's faults end the walk; a control that went
                     # away or changed between two looks does not.
                     fault = not app.alive() or isinstance(e, JourneyFailure) and (
-                        "hang" in str(e) or "cannot be used" in str(e))
+                        "hang" in str(e) or "cannot be used" in str(e) or "takes the input" in str(e))
                     if fault or not app.alive():
                         raise
                     log(step, "skipped (%s)" % str(e).splitlines()[0][:160])
