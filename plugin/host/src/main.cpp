@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     window.Log("Type a command below. What the plug-in says about itself:");
     window.RunScript("PluginRun (\"Window\",\"GetInfo\")");
   } else {
+    window.SetScriptName(scriptPath);
     QTimer::singleShot(0, &window, [&] {
       failures = window.RunScript(script);
       if (window.QuitRequested())
