@@ -10,6 +10,8 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QAbstractFileIconProvider>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -133,6 +135,31 @@ void QtUiServices::SetBusy(bool busy) {
 }
 
 void QtUiServices::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+namespace {
+
+// A top-level window made from a plain QWidget (not a dialog or a main
+// window) is a window to assistive technology too.
+QAccessibleInterface* PlainWindowAccessible(const QString& /*className*/, QObject* object) {
+  // Our own window classes derive from QWidget directly (a class without
+  // Q_OBJECT shows as QWidget itself); the toolkit's widgets keep their
+  // own roles.
+  auto* w = qobject_cast<QWidget*>(object);
+  if (!w || !w->isWindow()) return nullptr;
+  const QMetaObject* mo = w->metaObject();
+  if (mo != &QWidget::staticMetaObject && mo->superClass() != &QWidget::staticMetaObject) return nullptr;
+  return new QAccessibleWidget(w, QAccessible::Window);
+}
+
+}  // namespace
+
+QtUiServices::QtUiServices(QWidget* mainWindow) : main_(mainWindow) {
+  static const bool installed = [] {
+    QAccessible::installFactory(PlainWindowAccessible);
+    return true;
+  }();
+  (void)installed;
+}
 
 namespace {
 

@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     folder = QFileInfo(QString::fromStdString(scriptPath)).absolutePath().toStdString();
   }
 
+  plat::QtUiServices ui;  // before the first window: it names windows for assistive technology
   HostWindow window(plugin);
-  plat::QtUiServices ui(&window);
+  ui.SetMainWindow(&window);
   plat::SetUi(&ui);
   std::string error;
   if (!window.LoadPlugin(error)) {
