@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace qiv {
 
@@ -178,7 +179,10 @@ void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns&
   }
   b += ColumnBytes(options);
   // A new file in the old one's place: a failed write leaves the old format.
-  if (!plat::io::ReplaceFile(JoinPath(st.ProgramDir, name + ".FMT"), b))
+  // A format that may not be written stays as it is, as when it was
+  // written in place.
+  const std::string path = JoinPath(st.ProgramDir, name + ".FMT");
+  if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b))
     FileErrorBox(int16_t(plat::ErrnoToRuntimeError(errno)));
 }
 
