@@ -1,5 +1,6 @@
 // qivdump's dbf-export and dbf-import: a catalog made with qivdump goes to
 // a table and comes back as a catalog of the same texts.
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
@@ -8,8 +9,6 @@
 
 #include <cstdio>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,17 +92,6 @@ TEST(QivDumpDbf, Refusals) {
   EXPECT_FALSE(Exists(dir + "/../B.DAT"));
 }
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // Names in dir that are neither "." nor "..".
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> v;
@@ -125,7 +113,7 @@ TEST(QivDumpDbf, AFailedExportKeepsTheOldTable) {
   ASSERT_EQ(Dump({"name", dir, "C", "1", "Author"}).status, 0);
   ASSERT_EQ(Dump({"put", dir, "C", "1", "Emma|Austen"}).status, 0);
   ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
-  const std::string good = ReadAll(dir + "/C.DBF");
+  const std::string good = testsupport::ReadFile(dir + "/C.DBF");
   ASSERT_GT(good.size(), 32u);
   const auto before = Names(dir);
 
@@ -134,13 +122,13 @@ TEST(QivDumpDbf, AFailedExportKeepsTheOldTable) {
   const Result failed = Dump({"dbf-export", dir, "C"});
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.out.find("Error 109"), std::string::npos) << failed.out;
-  EXPECT_EQ(ReadAll(dir + "/C.DBF"), good);
+  EXPECT_EQ(testsupport::ReadFile(dir + "/C.DBF"), good);
   EXPECT_EQ(Names(dir), before);
 
   ASSERT_EQ(Dump({"name", dir, "C", "1", "Writer"}).status, 0);
   ASSERT_EQ(Dump({"put", dir, "C", "2", "Dune|Herbert"}).status, 0);
   ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
-  EXPECT_NE(ReadAll(dir + "/C.DBF"), good);
+  EXPECT_NE(testsupport::ReadFile(dir + "/C.DBF"), good);
   const testsupport::TempDir other{"qivdumpdbf2"};
   const Result in = Dump({"dbf-import", dir + "/C.DBF", other.path(), "D"});
   EXPECT_EQ(in.out, "DBASE contains 2 Records\n");
@@ -154,7 +142,7 @@ TEST(QivDumpDbf, ATableShorterThanItsHeaderImportsWhatItHolds) {
   ASSERT_EQ(Dump({"new", dir, "T", "5"}).status, 0);
   for (int i = 1; i <= 3; ++i) ASSERT_EQ(Dump({"put", dir, "T", std::to_string(i), "r" + std::to_string(i)}).status, 0);
   ASSERT_EQ(Dump({"dbf-export", dir, "T"}).status, 0);
-  const std::string table = ReadAll(dir + "/T.DBF");
+  const std::string table = testsupport::ReadFile(dir + "/T.DBF");
   const size_t header = uint8_t(table[8]) | uint8_t(table[9]) << 8;
   const size_t record = uint8_t(table[10]) | uint8_t(table[11]) << 8;
   ASSERT_GE(table.size(), header + 3 * record);
@@ -175,7 +163,7 @@ TEST(QivDumpDbf, ATableShorterThanItsHeaderImportsWhatItHolds) {
   int k = 0;
   for (const auto& c : cases) {
     const std::string path = dir + "/IN" + std::to_string(++k) + ".DBF";
-    WriteAll(path, c.bytes);
+    testsupport::WriteFile(path, c.bytes);
     const std::string name = "N" + std::to_string(k);
     const Result in = Dump({"dbf-import", path, dir, name});
     EXPECT_EQ(in.status, c.status) << c.what << ": " << in.out;
