@@ -901,7 +901,13 @@ void Zipper::StopWorkers() {
 bool Zipper::OpenLocked() {
   bool told = false;
   for (;;) {
-    oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, as the readers open an archive: a pipe or a device
+    // under the name is refused by the caller, never waited on.
+    oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (oldFd_ >= 0) {
+      struct stat st {};
+      if (fstat(oldFd_, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    }
     if (oldFd_ < 0) {
       if (errno != ENOENT || o_.remove) return true;
       // A new archive takes its name at once, empty (which reads as a new
