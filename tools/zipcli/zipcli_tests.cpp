@@ -192,7 +192,7 @@ TEST(ZipCliTool, TwoExtractsOfSetsAtOnceJoinEachIntoAPrivateFile) {
 // Two spanned adds onto one set name: one writes the set, the other waits
 // for it and then refuses to overwrite it; the set reads back whole.
 TEST(ZipCliTool, TwoSpannedAddsOntoOneSetName) {
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE(round);
     TempDir dir;
     const std::string data[2] = {Noise(1 << 20, 10 + round), Noise(1 << 20, 20 + round)};

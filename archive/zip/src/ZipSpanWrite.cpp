@@ -217,7 +217,7 @@ void TZipArchiver::Impl::OpenOutputVolume() {
     if (overwrite) ::unlink(OutVolumeName.c_str());
     bool taken = false;
     while (!OutHandle.CreateNew(OutVolumeName)) {
-      if (errno == EEXIST) {
+      if (errno == EEXIST && !overwrite) {
         taken = true;
         break;
       }
@@ -227,7 +227,10 @@ void TZipArchiver::Impl::OpenOutputVolume() {
       if (a != plat::MsgResult::Retry) throw Fail(msg::OutputNotCreated);
     }
     if (taken) continue;
-    if (::fstat(OutHandle.Fd(), &st) == 0)
+    // Part files are removed again when the set fails; the volumes on the
+    // disks of a removable drive, most of them out of the drive by then,
+    // stay as they are.
+    if (fixed && ::fstat(OutHandle.Fd(), &st) == 0)
       MadeVolumes.push_back({OutVolumeName, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
 
     // Step 7: the space this volume may take.
