@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 using namespace testsupport;
@@ -245,9 +246,9 @@ TEST(ZipCliTool, AFailedSpannedAddLeavesNoParts) {
   EXPECT_FALSE(Exists(dir / "big999.zip"));
 }
 
-// An archive name that holds a pipe is refused by every writer without
-// opening it (a reader of the pipe would wait for a writer for ever), and
-// the pipe stays.
+// An archive name that holds a pipe, or a link to nowhere, is refused by
+// every writer without opening it (a reader of the pipe would wait for a
+// writer for ever), and what is there stays.
 TEST(ZipCliTool, WritersRefuseAPipeUnderTheArchiveName) {
   TempDir dir;
   WriteFile(dir / "a.txt", "a");
@@ -256,20 +257,27 @@ TEST(ZipCliTool, WritersRefuseAPipeUnderTheArchiveName) {
   WriteFile(dir / "stub", std::string(4096, 'S'));
   struct Case {
     std::vector<std::string> args;
-    std::string pipe, text;
+    std::string name, text;
+    bool link;
   } cases[] = {
-      {{"add", dir / "f.zip", dir / "a.txt"}, dir / "f.zip", dir / "f.zip is not a regular file"},
-      {{"add", dir / "g.zip", "--span", "8k", dir / "a.txt"}, dir / "g.zip", dir / "g.zip is not a regular file"},
-      {{"sfx", base, dir / "stub"}, dir / "base.exe", "result -1"},
+      {{"add", dir / "f.zip", dir / "a.txt"}, dir / "f.zip", dir / "f.zip is not a regular file", false},
+      {{"add", dir / "g.zip", "--span", "8k", dir / "a.txt"}, dir / "g.zip", dir / "g.zip is not a regular file",
+       false},
+      {{"sfx", base, dir / "stub"}, dir / "base.exe", "result -1", false},
+      {{"add", dir / "l.zip", dir / "a.txt"}, dir / "l.zip", dir / "l.zip is not a regular file", true},
+      {{"add", dir / "m.zip", "--span", "8k", dir / "a.txt"}, dir / "m.zip", dir / "m.zip is not a regular file",
+       true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + " " + c.pipe);
-    ASSERT_EQ(::mkfifo(c.pipe.c_str(), 0644), 0);
+    SCOPED_TRACE(c.args[0] + " " + c.name);
+    if (c.link) ASSERT_EQ(::symlink((dir / "nowhere/x.zip").c_str(), c.name.c_str()), 0);
+    else ASSERT_EQ(::mkfifo(c.name.c_str(), 0644), 0);
     const Outcome r = Tool(c.args, dir.path());
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
     struct stat st {};
-    EXPECT_TRUE(::lstat(c.pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::lstat(c.name.c_str(), &st) == 0 && (c.link ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode)));
+    EXPECT_FALSE(Exists(dir / "nowhere"));
   }
 }
 

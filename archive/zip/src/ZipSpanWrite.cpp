@@ -82,7 +82,12 @@ public:
         if (errno != ENOENT) return;
         fd_ = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd_ < 0) {
-          if (errno == EEXIST) continue;
+          if (errno == EEXIST) {
+            // Missing when followed, yet taken: a link to nowhere.
+            if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+              throw EZipArchiver::CreateWithText(msg::NotRegularFile, name);
+            continue;
+          }
           return;  // the folder takes no file: the volumes will say so
         }
         placeholder_ = true;
