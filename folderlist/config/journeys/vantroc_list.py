@@ -117,8 +117,9 @@ with journey.Journey() as j:
     app.close(opts, "OK", then=main)
     main.button("Apply").press()
     wait_for(app, "Apply greyed out after the save", lambda: not main.button("Apply").sensitive)
-    app.close(main, "Cancel")
-    app.wait_exit()
+    main.button("Cancel").press(ending=True)  # the last window: the program ends
+    if app.wait_exit() != 0:
+        raise JourneyFailure("Cancel ended the program with a failure")
 
     # Started again: the list as it was left.
     app = j.start()
@@ -156,8 +157,9 @@ with journey.Journey() as j:
     for n in ("Charlie", "Delta", "Echo"):
         if path[n] not in games:
             raise JourneyFailure("Games lacks %s:\n%s" % (n, games))
-    app.close(main, "OK")
-    app.wait_exit()
+    main.button("OK").press(ending=True)
+    if app.wait_exit() != 0:
+        raise JourneyFailure("OK ended the program with a failure")
 
     # The store itself, read by another program.
     check = j.program("platform_registry_child")

@@ -55,9 +55,11 @@ with journey.Journey() as j:
         f.write(DEMO.replace("{box}", os.path.join(work, "box.png")))
 
     app = j.start(["--tray", "simulated", script], env={"TMPDIR": embedded})
-    win = app.window(re.compile("^Glimra host"))
-    out = win.find("text", "Output")
+    # The demo hides the window behind the tray icon and brings it back:
+    # it is looked at once the script is through.
+    out = app.window(re.compile("^Glimra host"), active=False).find("text", "Output")
     wait_for(app, "the demo's last line", lambda: "TrayIconIsMinimized -> 0" in out.text)
+    win = app.window(re.compile("^Glimra host"))
     shown = out.text
     for want in ("GetShortInfo -> TrayIcon & WindowShaper Plugin", "Started ", "drew ",
                  "SetRegion -> 1", "MinimizeToTrayIcon -> 0", "TrayIconIsMinimized -> 0"):
