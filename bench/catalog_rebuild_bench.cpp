@@ -69,18 +69,25 @@ int main(int argc, char** argv) {
   auto t1 = Clock::now();
   const double copyMs = Ms(t0, t1);
 
-  CatalogHeader edited = h;
-  edited.LineLengths[0] = 32;
-  edited.RecordLength = int16_t(RecordLengthFor(edited));
-  FormulaTable formulas{};
-  t0 = Clock::now();
-  const int err = RewriteCatalog(st, dir.string(), "BENCH", h, defs, edited, formulas);
-  t1 = Clock::now();
-  const double oursMs = Ms(t0, t1);
-  if (err != 0) {
-    std::fprintf(stderr, "rebuild failed: %d\n", err);
-    return 1;
-  }
+  // The catalog as it was before any rebuild, put back before each of ours.
+  std::filesystem::copy_file(dat, dir / "ORIG.DAT");
+  std::filesystem::copy_file(dir / "BENCH.SET", dir / "ORIG.SET");
+  const auto rebuildOurs = [&] {
+    std::filesystem::copy_file(dir / "ORIG.DAT", dat, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(dir / "ORIG.SET", dir / "BENCH.SET", std::filesystem::copy_options::overwrite_existing);
+    CatalogHeader edited = h;
+    edited.LineLengths[0] = 32;
+    edited.RecordLength = int16_t(RecordLengthFor(edited));
+    FormulaTable formulas{};
+    const auto t0 = Clock::now();
+    const int err = RewriteCatalog(st, dir.string(), "BENCH", h, defs, edited, formulas);
+    const double ms = Ms(t0, Clock::now());
+    if (err != 0) {
+      std::fprintf(stderr, "rebuild failed: %d\n", err);
+      std::exit(1);
+    }
+    return ms;
+  };
 
   sqlite3* db = nullptr;
   bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
@@ -96,20 +103,41 @@ int main(int argc, char** argv) {
   }
   sqlite3_finalize(ins);
   bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  t0 = Clock::now();
-  bench::SqliteCheck(sqlite3_exec(db,
-                     "BEGIN; CREATE TABLE e2 AS SELECT status, substr(l0 || '  ', 1, 32) AS l0, l1, l2, l3, nx, pv, "
-                     "memo FROM e; COMMIT;",
-                     nullptr, nullptr, nullptr),
-        db, "rebuild");
-  t1 = Clock::now();
-  const double peerMs = Ms(t0, t1);
+  const auto rebuildPeer = [&] {
+    bench::SqliteCheck(sqlite3_exec(db, "DROP TABLE IF EXISTS e2", nullptr, nullptr, nullptr), db, "drop");
+    const auto t0 = Clock::now();
+    bench::SqliteCheck(sqlite3_exec(db,
+                       "BEGIN; CREATE TABLE e2 AS SELECT status, substr(l0 || '  ', 1, 32) AS l0, l1, l2, l3, nx, pv, "
+                       "memo FROM e; COMMIT;",
+                       nullptr, nullptr, nullptr),
+          db, "rebuild");
+    return Ms(t0, Clock::now());
+  };
+
+  bench::Paired rebuild;
+  bench::PeakMeter meter;
+  double peakOurs = 0, peakPeer = 0;
+  for (int round = 0; round < 7; ++round) {
+    double o, p;
+    if (round % 2 == 0) {
+      meter.Start();
+      o = rebuildOurs();
+      peakOurs = std::max(peakOurs, meter.MiB());
+      meter.Start();
+      p = rebuildPeer();
+      peakPeer = std::max(peakPeer, meter.SqliteMiB());
+    } else {
+      p = rebuildPeer();
+      o = rebuildOurs();
+    }
+    rebuild.Add(o, p);
+  }
   sqlite3_close(db);
 
   std::printf("entries %d, entries file %.1f MB\n", n, double(size) / 1e6);
-  std::printf("%-34s %10s\n", "", "ms");
-  std::printf("%-34s %10.1f\n", "rebuild (line 0 from 30 to 32)", oursMs);
-  std::printf("%-34s %10.1f  ratio %.2f\n", "sqlite copy into a wider table", peerMs, oursMs / peerMs);
-  std::printf("%-34s %10.1f  ratio %.2f\n", "plain copy of the file, flushed", copyMs, oursMs / copyMs);
+  rebuild.Print("rebuild (line 0 from 30 to 32)", "sqlite copy, wider");
+  std::printf("  peak memory: ours %.1f MiB, sqlite (its heap) %.1f MiB\n", peakOurs, peakPeer);
+  std::printf("%-36s %9.1f ms (ours' median is %.2fx it)\n", "floor: plain copy of the file, flushed", copyMs,
+              bench::Median(rebuild.ours) / copyMs);
   return 0;
 }
