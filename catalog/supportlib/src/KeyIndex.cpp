@@ -1425,8 +1425,15 @@ void SetCursor(FileState& s, Cursor& c, const Pos& pos) {
 // left tells the ordinal: one more when the new item is the same, else 0.
 // A walk in key order thus costs no search and no look back.
 bool StepNext(FileState& s, Cursor& c) {
-  if (!s.Next(c.pos)) return false;
-  const ItemRef it = s.At(c.pos);
+  PathElem& at = c.pos.path.back();
+  const Node leaf = s.Get(at.page, 0);
+  ItemRef it;
+  if (at.idx + 1 < leaf.Count()) {
+    it = leaf.Item(++at.idx);  // most steps stay in their leaf
+  } else {
+    if (!s.Next(c.pos)) return false;
+    it = s.At(c.pos);
+  }
   const bool same = it.entry == c.entry && it.len == c.key.size() && std::memcmp(it.key, c.key.data(), it.len) == 0;
   if (same) {
     ++c.ordinal;
