@@ -22,8 +22,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   # shaping of foreign X11 windows
   libx11-dev libxext-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (time: a benchmarked command's peak memory)
+  libgtest-dev libgmock-dev libbenchmark-dev time
   # fuzzing (libFuzzer ships with clang)
   clang
   # cross-checks and screenshots
