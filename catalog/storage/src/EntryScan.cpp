@@ -56,11 +56,11 @@ int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
   for (size_t i = 0; i < kLineCount; ++i) {
     const int16_t w = header_.LineLengths[i];
     if (w <= 0) continue;
-    std::string text(slot.substr(at, size_t(w)));
+    std::string& text = entry.Lines[i];  // its room is reused entry after entry
+    text.assign(slot.data() + at, size_t(w));
     at += size_t(w);
     if (text[0] == '\0') text.assign(size_t(w), ' ');
     qivlib::FormatStringIn(text, st_.CurrentSettings.EncryptedFlag);
-    entry.Lines[i] = std::move(text);
   }
   entry.NextEntry = Mbf(slot, at);
   entry.PrevEntry = Mbf(slot, at + 4);
