@@ -1,7 +1,9 @@
 #pragma once
 // Reading a catalog's entries for the walks that visit many of them (index
 // builds, re-index, searches and the backward walks): a block of records per
-// file read, each entry decoded exactly as ReadEntry decodes it.
+// file read, each entry decoded exactly as ReadEntry decodes it. Writing
+// many of them (the sort's links, bulk loads, rebuilds): a block of records
+// per file write.
 #include "storage/CatalogState.h"
 
 #include <cstdint>
