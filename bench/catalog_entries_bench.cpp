@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
 
   sqlite3* db = nullptr;
   bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
-  const char* const kTable = "CREATE TABLE e(status REAL, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, nx REAL, pv REAL, memo REAL)";
 
   // Both sides write into new files each round.
   const auto writeOurs = [&] {
@@ -71,38 +70,13 @@ int main(int argc, char** argv) {
   };
   const auto writePeer = [&] {
     bench::SqliteCheck(sqlite3_exec(db, "DROP TABLE IF EXISTS e", nullptr, nullptr, nullptr), db, "drop");
-    bench::SqliteCheck(sqlite3_exec(db, kTable, nullptr, nullptr, nullptr), db, "create");
+    bench::SqliteCheck(sqlite3_exec(db, bench::kEntryTable, nullptr, nullptr, nullptr), db, "create");
     const auto t0 = Clock::now();
-    bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt* ins = nullptr;
-    bench::SqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
-    for (const auto& r : rows) {
-      for (int c = 0; c < 4; ++c) sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
-      bench::SqliteCheck(sqlite3_step(ins), db, "insert");
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    bench::InsertRows(db, rows);
     return Ms(t0, Clock::now());
   };
   bench::Paired write;
-  bench::PeakMeter meter;
-  double peakOurs = 0, peakPeer = 0;
-  for (int round = 0; round < 7; ++round) {
-    double o, p;
-    if (round % 2 == 0) {
-      meter.Start();
-      o = writeOurs();
-      peakOurs = std::max(peakOurs, meter.MiB());
-      meter.Start();
-      p = writePeer();
-      peakPeer = std::max(peakPeer, meter.SqliteMiB());
-    } else {
-      p = writePeer();
-      o = writeOurs();
-    }
-    write.Add(o, p);
-  }
+  write.Run(7, writeOurs, writePeer);
 
   st.SearchCriteria[0] = {0, "ab"};
   st.SearchCriteriaCount = 1;
@@ -155,6 +129,5 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.1f %10.1f %8.2f\n", "10,000 random entry reads", randomOurs, randomPeer,
               randomOurs / randomPeer);
   write.Print("write all entries", "sqlite INSERT, 1 txn");
-  std::printf("  peak memory: ours %.1f MiB, sqlite (its heap) %.1f MiB\n", peakOurs, peakPeer);
   return hitsOurs == hitsPeer ? 0 : 1;
 }

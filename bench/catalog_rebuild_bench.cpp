@@ -91,18 +91,8 @@ int main(int argc, char** argv) {
 
   sqlite3* db = nullptr;
   bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
-  bench::SqliteCheck(sqlite3_exec(db, "CREATE TABLE e(status REAL, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, nx REAL, pv REAL, memo REAL)",
-                     nullptr, nullptr, nullptr), db, "create");
-  bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  sqlite3_stmt* ins = nullptr;
-  bench::SqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
-  for (const auto& r : rows) {
-    for (int c = 0; c < 4; ++c) sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
-    bench::SqliteCheck(sqlite3_step(ins), db, "insert");
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+  bench::SqliteCheck(sqlite3_exec(db, bench::kEntryTable, nullptr, nullptr, nullptr), db, "create");
+  bench::InsertRows(db, rows);
   const auto rebuildPeer = [&] {
     bench::SqliteCheck(sqlite3_exec(db, "DROP TABLE IF EXISTS e2", nullptr, nullptr, nullptr), db, "drop");
     const auto t0 = Clock::now();
@@ -115,28 +105,11 @@ int main(int argc, char** argv) {
   };
 
   bench::Paired rebuild;
-  bench::PeakMeter meter;
-  double peakOurs = 0, peakPeer = 0;
-  for (int round = 0; round < 7; ++round) {
-    double o, p;
-    if (round % 2 == 0) {
-      meter.Start();
-      o = rebuildOurs();
-      peakOurs = std::max(peakOurs, meter.MiB());
-      meter.Start();
-      p = rebuildPeer();
-      peakPeer = std::max(peakPeer, meter.SqliteMiB());
-    } else {
-      p = rebuildPeer();
-      o = rebuildOurs();
-    }
-    rebuild.Add(o, p);
-  }
+  rebuild.Run(7, rebuildOurs, rebuildPeer);
   sqlite3_close(db);
 
   std::printf("entries %d, entries file %.1f MB\n", n, double(size) / 1e6);
   rebuild.Print("rebuild (line 0 from 30 to 32)", "sqlite copy, wider");
-  std::printf("  peak memory: ours %.1f MiB, sqlite (its heap) %.1f MiB\n", peakOurs, peakPeer);
   std::printf("%-36s %9.1f ms (ours' median is %.2fx it)\n", "floor: plain copy of the file, flushed", copyMs,
               bench::Median(rebuild.ours) / copyMs);
   return 0;

@@ -196,7 +196,6 @@ int main(int argc, char** argv) {
   // SQLite through its index; paired rounds, alternating which goes first
   {
     bench::Paired walk;
-    double peakOurs = 0, peakPeer = 0;
     int64_t seen = 0, rows = 0;
     std::string key;
     const auto walkOurs = [&] {
@@ -224,25 +223,10 @@ int main(int argc, char** argv) {
       sqlite3_finalize(walk);
       return Ms(t0, Clock::now());
     };
-    for (int round = 0; round < 7; ++round) {
-      double o, p;
-      if (round % 2 == 0) {
-        if (round == 0) meter.Start();
-        o = walkOurs();
-        if (round == 0) peakOurs = meter.MiB();
-        if (round == 0) meter.Start();
-        p = walkPeer();
-        if (round == 0) peakPeer = meter.SqliteMiB();
-      } else {
-        p = walkPeer();
-        o = walkOurs();
-      }
-      walk.Add(o, p);
-    }
+    walk.Run(7, walkOurs, walkPeer);
     char what[64];
     std::snprintf(what, sizeof what, "full key walk (%lld keys)", static_cast<long long>(seen));
     walk.Print(what, "sqlite index scan");
-    std::printf("  peak memory: ours %.1f MiB, sqlite (its heap) %.1f MiB\n", peakOurs, peakPeer);
     if (rows != seen) std::printf("  (sqlite walked %lld rows)\n", static_cast<long long>(rows));
   }
   if (walkOnly) {
