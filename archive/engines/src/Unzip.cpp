@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if ENG_FAST_INFLATE
+#include <isa-l/igzip_lib.h>
+#endif
 #include <zlib.h>
 #include <algorithm>
 #include <atomic>
@@ -49,6 +52,9 @@ private:
     std::vector<unsigned char> in, outBuf;
     z_stream zs{};
     bool zInit = false;
+#if ENG_FAST_INFLATE
+    std::unique_ptr<inflate_state> isal;
+#endif
     std::string cachedDir;
     int cachedFd = -1;
     // The bytes of a whole run of small entries, read at once.
@@ -66,8 +72,13 @@ private:
   void Prefetch(Worker& w, size_t first, size_t count);
   void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
   // Streams the entry's data through inflate; each piece goes to sink.
-  template <class Sink>
-  bool Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink);
+  // rewind empties what sink has taken, for a second decoding.
+  template <class Sink, class Rewind>
+  bool Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind);
+  enum class Fast { Done, Stopped, Refused };
+  template <class Emit>
+  Fast FastInflate(Worker& w, const CentralEntry& e, uint64_t dataPos, uint64_t remaining, ZipCrypto* crypt,
+                   Emit&& emit);
   int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
               bool create = true);
 
@@ -97,22 +108,26 @@ void DataFault(Slot& s, const CentralEntry& e, const char* what) {
   else Fail(s, ENG_E_DATA, Shown(e.name) + what);
 }
 
-template <class Sink>
-bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
-  uint64_t dataPos = 0;
+template <class Sink, class Rewind>
+bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind) {
   unsigned char lh[kLocalHeaderSize];
   if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalSig) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": local header missing or damaged");
     return false;
   }
-  dataPos = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
-  if (dataPos + e.csize > info_.fileSize) {
+  const uint64_t dataStart = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
+  if (dataStart + e.csize > info_.fileSize) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": entry data runs past the end of the archive");
     return false;
   }
-  uint64_t remaining = e.csize;
+  uint64_t dataPos = 0, remaining = 0;
   std::unique_ptr<ZipCrypto> crypt;
-  if (e.Encrypted()) {
+  // Positions at the data (past the encryption header); again for a retry.
+  auto begin = [&] {
+    dataPos = dataStart;
+    remaining = e.csize;
+    crypt.reset();
+    if (!e.Encrypted()) return true;
     unsigned char head[12];
     if (remaining < 12 || !Read(w, head, 12, dataPos)) {
       Fail(s, ENG_E_FORMAT, Shown(e.name) + ": encryption header missing");
@@ -127,8 +142,30 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     }
     dataPos += 12;
     remaining -= 12;
-  }
+    return true;
+  };
+  if (!begin()) return false;
+  // Progress counts each byte once, also when a retry produces it again.
+  uint64_t shown = 0;
+  auto emit = [&](const unsigned char* p, size_t n, uint64_t producedAfter) {
+    if (!sink(p, n)) return false;
+    if (producedAfter > shown) {
+      s.progress.fetch_add(producedAfter - shown, std::memory_order_relaxed);
+      shown = producedAfter;
+      if (e.usize >= kBuf) mainCv_.notify_one();
+    }
+    return true;
+  };
   if (e.method == 8) {
+    // The fast inflate first; whatever it refuses (damage, a wrong size or
+    // CRC, a read error) is decoded again by zlib, whose verdict and
+    // messages stand.
+    switch (FastInflate(w, e, dataPos, remaining, crypt.get(), emit)) {
+      case Fast::Done: return true;
+      case Fast::Stopped: return false;
+      case Fast::Refused: break;
+    }
+    if (!rewind() || !begin()) return false;
     if (!w.zInit) {
       if (inflateInit2(&w.zs, -MAX_WBITS) != Z_OK) {
         Fail(s, ENG_E_MEMORY, Shown(e.name) + ": out of memory");
@@ -156,9 +193,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
       if (produced + n > e.usize) break;
       crc = uint32_t(crc32(crc, w.in.data(), uInt(n)));
       produced += n;
-      if (!sink(w.in.data(), n)) return false;
-      s.progress.fetch_add(n, std::memory_order_relaxed);
-      if (e.usize >= kBuf) mainCv_.notify_one();
+      if (!emit(w.in.data(), n, produced)) return false;
       continue;
     }
     w.zs.next_in = w.in.data();
@@ -184,9 +219,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
       if (got > 0) {
         crc = uint32_t(crc32(crc, w.outBuf.data(), uInt(got)));
         produced += got;
-        if (!sink(w.outBuf.data(), got)) return false;
-        s.progress.fetch_add(got, std::memory_order_relaxed);
-        if (e.usize >= kBuf) mainCv_.notify_one();
+        if (!emit(w.outBuf.data(), got, produced)) return false;
       }
       if (streamEnd) break;
     } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
@@ -207,6 +240,51 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     return false;
   }
   return true;
+}
+
+template <class Emit>
+Unzipper::Fast Unzipper::FastInflate(Worker& w, const CentralEntry& e, uint64_t dataPos, uint64_t remaining,
+                                     ZipCrypto* crypt, Emit&& emit) {
+#if !ENG_FAST_INFLATE
+  (void)w, (void)e, (void)dataPos, (void)remaining, (void)crypt, (void)emit;
+  return Fast::Refused;  // zlib decodes everything
+#else
+  if (!w.isal) {
+    w.isal = std::make_unique<inflate_state>();
+    isal_inflate_init(w.isal.get());
+  } else {
+    isal_inflate_reset(w.isal.get());
+  }
+  inflate_state& st = *w.isal;
+  st.crc_flag = ISAL_GZIP_NO_HDR;  // the CRC-32 of the output, no wrapper
+  uint64_t produced = 0;
+  for (;;) {
+    if (stop_.load(std::memory_order_relaxed)) return Fast::Stopped;
+    size_t n = size_t(std::min<uint64_t>(remaining, w.in.size()));
+    if (n > 0 && !Read(w, w.in.data(), n, dataPos)) return Fast::Refused;
+    dataPos += n;
+    remaining -= n;
+    if (crypt) crypt->DecryptBuf(w.in.data(), n);
+    st.next_in = w.in.data();
+    st.avail_in = uint32_t(n);
+    for (;;) {
+      st.next_out = w.outBuf.data();
+      st.avail_out = uint32_t(w.outBuf.size());
+      const uint32_t inBefore = st.avail_in;
+      if (isal_inflate(&st) != ISAL_DECOMP_OK) return Fast::Refused;
+      const size_t got = w.outBuf.size() - st.avail_out;
+      if (produced + got > e.usize) return Fast::Refused;
+      produced += got;
+      if (got > 0 && !emit(w.outBuf.data(), got, produced)) return Fast::Stopped;
+      if (st.block_state == ISAL_BLOCK_FINISH) break;
+      if (st.avail_out != 0 && st.avail_in == 0) break;  // wants more input
+      if (got == 0 && st.avail_in == inBefore) return Fast::Refused;  // no headway
+    }
+    if (st.block_state == ISAL_BLOCK_FINISH) break;
+    if (n == 0) return Fast::Refused;  // the data ends inside the stream
+  }
+  return produced == e.usize && st.crc == e.crc ? Fast::Done : Fast::Refused;
+#endif
 }
 
 int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
@@ -266,7 +344,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
       s.ok = true;
       return;
     }
-    if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; })) {
+    if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; }, [] { return true; })) {
       s.ok = true;
       if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + Shown(e.name) + "  OK");
     }
@@ -344,6 +422,10 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   int writeErr = 0;
   bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
     if (WriteAll(ofd, p, n)) return true;
+    writeErr = errno ? errno : EIO;
+    return false;
+  }, [&] {
+    if (lseek(ofd, 0, SEEK_SET) == 0 && ftruncate(ofd, 0) == 0) return true;
     writeErr = errno ? errno : EIO;
     return false;
   });
