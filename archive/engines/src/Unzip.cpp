@@ -55,6 +55,7 @@ private:
 #if ENG_FAST_INFLATE
     std::unique_ptr<inflate_state> isal;
 #endif
+    DosTimes times;
     std::string cachedDir;
     int cachedFd = -1;
     // The bytes of a whole run of small entries, read at once.
@@ -97,6 +98,7 @@ private:
   size_t announced_ = 0;  // jobs the calling thread has finished
   size_t window_ = 8;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> linkByPathOnly_{false};  // linking a descriptor itself was refused
 };
 
 void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, std::move(text)); }
@@ -373,20 +375,37 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   if (dir == -2) return;
   if (dir < 0) return;
 
-  int64_t entryTime = FromDosTime(e.dosTime);
-  struct stat st {};
-  bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
-    return;
-  }
-  bool newer = !exists || entryTime > int64_t(st.st_mtime) + 2;
-  if (o_.freshen && !exists) return;  // freshen never creates
-  if (o_.update || o_.freshen) {
-    if (!newer) return;  // target is as new or newer
-  } else if (exists && !o_.overwrite) {
-    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
-    return;
+  const int64_t entryTime = w.times.FromDos(e.dosTime);
+  // What stands under the name is looked at first only where it decides
+  // whether to extract at all (update, freshen). Otherwise most names are
+  // new: the file goes straight to its name, and the target is looked at
+  // only when the name is taken (or the entry fails, so that a refusal
+  // reads as it would have before any decoding).
+  const bool lookFirst = o_.update || o_.freshen;
+  bool known = false, exists = false, isDir = false;
+  int64_t targetTime = 0;
+  auto look = [&] {
+    struct stat st {};
+    exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    isDir = exists && S_ISDIR(st.st_mode);
+    targetTime = int64_t(st.st_mtime);
+    known = true;
+  };
+  // The target refuses the entry: a folder, or a file not to be overwritten.
+  auto refused = [&] {
+    if (isDir)
+      Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
+    else if (exists && !lookFirst && !o_.overwrite)
+      Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
+    else
+      return false;
+    return true;
+  };
+  if (lookFirst) {
+    look();
+    if (refused()) return;
+    if (o_.freshen && !exists) return;  // freshen never creates
+    if (exists && entryTime <= targetTime + 2) return;  // target is as new or newer
   }
 
   mode_t mode = 0666;
@@ -416,10 +435,16 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     if (ofd < 0) tmpName.clear();
   }
   if (ofd < 0) {
-    Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+    const int err = errno;
+    if (!known) {
+      look();
+      if (refused()) return;
+    }
+    Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
     return;
   }
   int writeErr = 0;
+  const size_t given = s.messages.size();
   bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
     if (WriteAll(ofd, p, n)) return true;
     writeErr = errno ? errno : EIO;
@@ -430,6 +455,13 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     return false;
   });
   if (writeErr) Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(writeErr));
+  if (!ok && !known) {
+    look();
+    if (exists && (isDir || !o_.overwrite)) {
+      s.messages.erase(s.messages.begin() + ptrdiff_t(given), s.messages.end());
+      refused();
+    }
+  }
   if (ok) {
     struct timespec ts[2];
     ts[0].tv_sec = ts[1].tv_sec = time_t(entryTime);
@@ -441,20 +473,31 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   // name first and is renamed over it.
   bool placed = false;
   if (ok && unnamed) {
-    char self[64];
-    snprintf(self, sizeof self, "/proc/self/fd/%d", ofd);
-    // Without /proc, the descriptor itself (which needs a privilege).
+    // The descriptor itself; where that needs a privilege, through /proc.
     auto linkAs = [&](const std::string& name) {
-      return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-             (errno == ENOENT && linkat(ofd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0);
+      if (!linkByPathOnly_.load(std::memory_order_relaxed)) {
+        if (linkat(ofd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT && errno != EPERM) return false;
+        linkByPathOnly_.store(true, std::memory_order_relaxed);
+      }
+      char self[64];
+      snprintf(self, sizeof self, "/proc/self/fd/%d", ofd);
+      return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     };
     if (!exists) {
       placed = linkAs(leaf);
       if (!placed) {
-        ok = false;
-        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+        const int err = errno;
+        if (err == EEXIST && !known) {
+          look();
+          if (refused()) ok = false;
+        } else {
+          ok = false;
+          Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
+        }
       }
-    } else {
+    }
+    if (ok && !placed) {
       std::random_device rd;
       for (int i = 0; i < 20 && tmpName.empty(); ++i) {
         char suffix[32];
@@ -474,11 +517,24 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(errno));
   }
   if (ok && !placed) {
-    const int rc = exists ? renameat(dir, tmpName.c_str(), dir, leaf.c_str())
-                          : renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE);
-    if (rc != 0) {
-      ok = false;
-      Fail(s, ENG_E_CREATE, Shown(e.name) + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
+    bool renamed = false;
+    if (!known) {
+      renamed = renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE) == 0;
+      if (!renamed && errno == EEXIST) {
+        look();
+        if (refused()) ok = false;
+      } else if (!renamed) {
+        ok = false;
+        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+      }
+    }
+    if (ok && !renamed) {
+      const int rc = exists ? renameat(dir, tmpName.c_str(), dir, leaf.c_str())
+                            : renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE);
+      if (rc != 0) {
+        ok = false;
+        Fail(s, ENG_E_CREATE, Shown(e.name) + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
+      }
     }
   }
   if (!ok) {
@@ -541,13 +597,19 @@ void Unzipper::WorkerLoop() {
         s.ok = false;
         s.messages.emplace_back(ENG_E_MEMORY, info_.entries[selected_[i]].name + ": out of memory");
       }
-      {
-        std::lock_guard lk(mu_);
+      // Waking the calling thread for every small entry costs more than
+      // the entry; it is woken at the end of the run (or of a large entry),
+      // under the lock so that the wake is not lost. The entries before
+      // are marked done without it: the wake at the run's end covers them.
+      if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) {
+        {
+          std::lock_guard lk(mu_);
+          s.done.store(true, std::memory_order_release);
+        }
+        mainCv_.notify_one();
+      } else {
         s.done.store(true, std::memory_order_release);
       }
-      // Waking the calling thread for every small entry costs more than
-      // the entry; it is woken at the end of the run (or of a large entry).
-      if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) mainCv_.notify_one();
     }
   }
 }
