@@ -158,6 +158,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     text = "entries overlap one another or the central directory; the archive is refused";
     return false;
   }
+  info.directory = std::move(cd);
   return true;
 }
 

@@ -66,6 +66,7 @@ struct ArchiveInfo {
   int64_t shift = 0;       // real position - stored offset
   std::string comment;
   std::vector<CentralEntry> entries;
+  std::string directory;  // the bytes from cdStart to the end, as read
 };
 
 // Reads the directory of the archive open on fd. On failure returns false
