@@ -98,13 +98,13 @@ paired() {
     }
     function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
     function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
-    { n++; ow[n] = $1; oc[n] = $2; om = $3 > om ? $3 : om; pw[n] = $4; pc[n] = $5; pm = $6 > pm ? $6 : pm
-      rw[n] = $4 > 0 ? $1 / $4 : 0; rc[n] = $5 > 0 ? $2 / $5 : 0 }
+    { n++; ow[n] = $1; oc[n] = $2; om = ($3 > om ? $3 : om); pw[n] = $4; pc[n] = $5; pm = ($6 > pm ? $6 : pm)
+      rw[n] = ($4 > 0 ? $1 / $4 : 0); rc[n] = ($5 > 0 ? $2 / $5 : 0) }
     END {
       mow = median(ow, n); mpw = median(pw, n); moc = median(oc, n); mpc = median(pc, n)
       printf "%-22s %7.2f %7.2f %5.2f %-11s %7.2f %7.2f %5.2f %-11s %9d %9d %5s\n", label,
-        mow, mpw, mpw > 0 ? mow / mpw : 0, sprintf("%.2f-%.2f", lo(rw, n), hi(rw, n)),
-        moc, mpc, mpc > 0 ? moc / mpc : 0, sprintf("%.2f-%.2f", lo(rc, n), hi(rc, n)), om, pm, load }' "$WORK/pairs"
+        mow, mpw, (mpw > 0 ? mow / mpw : 0), sprintf("%.2f-%.2f", lo(rw, n), hi(rw, n)),
+        moc, mpc, (mpc > 0 ? moc / mpc : 0), sprintf("%.2f-%.2f", lo(rc, n), hi(rc, n)), om, pm, load }' "$WORK/pairs"
 }
 ratio() { awk "BEGIN{ if ($2 == 0) print \"-\"; else printf \"%.3f\", $1 / $2 }"; }
 
