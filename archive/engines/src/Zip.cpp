@@ -28,6 +28,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <string_view>
 #include <unordered_map>
 
 namespace eng {
@@ -1012,7 +1013,8 @@ int Zipper::Run() {
     }
   } else {
     if (!Scan()) return 0;
-    std::unordered_map<std::string, size_t> oldByName;
+    std::unordered_map<std::string_view, size_t> oldByName;  // views of info_'s names
+    oldByName.reserve(info_.entries.size());
     for (size_t i = 0; i < info_.entries.size(); ++i) oldByName.emplace(info_.entries[i].name, i);
     for (size_t k = 0; k < sources_.size(); ++k) {
       Source& s = sources_[k];
