@@ -95,6 +95,10 @@ constexpr MessageText kMessages[] = {
     {11051, "The entries of this archive overlap one another or its directory; it is refused"},
     {11052, "A spanned set cannot have more than 999 volumes"},
     {11053, "The compressed size of an entry differs from its central directory record"},
+    {11054, "This is part %d of a backup set,\nplease choose its last part, %s"},
+    {11055, "There is already a file %s; an unattended add does not overwrite it"},
+    {11056, "%s is not a regular file"},
+    {11057, "waiting for another program writing %s"},
 };
 
 const char* FindText(int id) {
