@@ -1,6 +1,9 @@
 """Every menu item of the main window chosen once, on a catalog with
 entries: each window it opens must be usable and close again (Escape, as a
-person leaves a window), and the main window must be usable afterwards."""
+person leaves a window), and the main window must be usable afterwards.
+With JOURNEY_SCREENSHOTS set, each window is kept as a picture in the
+journey's output folder."""
+import os
 import re
 
 import journey
@@ -40,6 +43,8 @@ with journey.Journey() as j:
                     break
                 win = app.window(front[0].name)
                 opened.append(win.name)
+                if os.environ.get("JOURNEY_SCREENSHOTS"):  # for a person to look at
+                    j.screenshot(re.sub(r"[^A-Za-z0-9]+", "_", "%s_%s_%d" % (top, caption, len(opened))))
                 app.close(win)
             else:
                 raise JourneyFailure("%s > %s: windows keep opening: %r" % (top, caption, opened))
