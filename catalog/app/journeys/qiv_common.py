@@ -36,12 +36,6 @@ def start(j, program):
     return app, app.window(re.compile("^QIV"))
 
 
-def entries(j, program, name="BOOKS"):
-    """The catalog's entries as qivdump shows them: {number: (status, lines)}."""
-    out = j.run([j.program("qivdump"), "show", program, name])
-    return out
-
-
 def quit(app):
     """File > Exit; with a catalog open the exit picture shows, and its EXIT
     button ends the program, with status 0."""
