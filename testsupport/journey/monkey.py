@@ -122,10 +122,13 @@ def main():
     with journey.Journey("monkey") as j:
         env = {"QIV_PROGRAM_DIR": j.folder("program"), "ARVOK_DEMO_DIR": j.folder("arvok"),
                "VANTRO_DEMO_DIR": j.folder("vantro"), "VANTROC_DEMO_DIR": j.folder("vantroc")}
+        # The demo files are made first, slowly on a sanitizer build.
+        limit, journey.WAIT_LIMIT = journey.WAIT_LIMIT, 180.0
         if demo:
             app = j.start(args=[program], env=env, program=demo)
         else:
             app = j.start(env=env, program=program)
+        journey.WAIT_LIMIT = limit
         end = time.monotonic() + seconds
         try:
             while time.monotonic() < end:
