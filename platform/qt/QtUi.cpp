@@ -151,8 +151,6 @@ QAccessibleInterface* PlainWindowAccessible(const QString& /*className*/, QObjec
   if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return nullptr;
   const QMetaObject* mo = w->metaObject();
   if (mo != &QWidget::staticMetaObject && mo->superClass() != &QWidget::staticMetaObject) return nullptr;
-  // The toolkit's own classes on QWidget (QMenu among them) keep theirs.
-  if (mo != &QWidget::staticMetaObject && mo->className()[0] == 'Q') return nullptr;
   return new QAccessibleWidget(w, QAccessible::Window);
 }
 
