@@ -30,6 +30,18 @@ FolderLists::FolderLists(QComboBox& drvList, QTreeView& dirList, QObject* parent
   connect(dir_.selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
     if (!loading_ && i.isValid()) dirList_Change(model_->filePath(i).toStdString());
   });
+  // The model reads folders in the background: the path down to the folder
+  // shown is opened, and the folder scrolled to, as each level arrives.
+  connect(model_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+    if (pending_.empty()) return;
+    const std::string l = loaded.toStdString();
+    if (pending_ != l && pending_.rfind(l == "/" ? l : l + "/", 0) != 0) return;
+    const QModelIndex at = model_->index(plat::Q(pending_));
+    for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) dir_.expand(p);
+    dir_.setCurrentIndex(at);
+    dir_.scrollTo(at, QAbstractItemView::PositionAtCenter);
+    if (l == pending_) pending_.clear();
+  });
   connect(&drv_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
     if (!loading_) drvList_Change(t.toStdString());
   });
@@ -53,6 +65,7 @@ void FolderLists::SetFolder(const std::string& folder) {
   for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) dir_.expand(p);
   dir_.expand(at);
   dir_.scrollTo(at);
+  pending_ = path;
   loading_ = false;
 }
 

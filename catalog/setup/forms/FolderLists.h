@@ -31,6 +31,7 @@ private:
   QTreeView& dir_;
   QFileSystemModel* model_;
   std::string folder_;
+  std::string pending_;  // the folder to show once the model has read the path to it
   bool loading_ = false;
 };
 
