@@ -814,6 +814,37 @@ TEST(KeyIndex, AWalkKeepsABoundedNumberOfPages) {
   ASSERT_EQ(CloseNDX(h), IDX_OK);
 }
 
+// Under the default bound too, a walk in key order holds only its path and
+// the leaf it stands on, not every leaf it has passed.
+TEST(KeyIndex, AWalkHoldsItsPathAndOneLeaf) {
+  InitIndexes();
+  TempDir dir;
+  constexpr int kItems = 30000;  // over a hundred leaves, two levels
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, dir / "P.WDX", kCreateEmpty), IDX_OK);
+  for (int i = 1; i <= kItems; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "key %06d", i);
+    ASSERT_EQ(AddKey(h, key, i), IDX_OK);
+  }
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, dir / "P.WDX", kOpenExisting), IDX_OK);
+  int32_t e = 0, expected = 1;
+  size_t most = 0;
+  std::string key;
+  for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e), ++expected) {
+    ASSERT_EQ(e, expected);
+    ASSERT_EQ(GetCurrentKey(h, key, e), IDX_OK);
+    char want[16];
+    std::snprintf(want, sizeof want, "key %06d", expected);
+    ASSERT_EQ(key, want);
+    most = std::max(most, indextest::CachedPageCount(h));
+  }
+  EXPECT_EQ(expected, kItems + 1);
+  EXPECT_LE(most, 3u);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
 }  // namespace
 
 namespace {
