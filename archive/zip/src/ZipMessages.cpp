@@ -95,6 +95,7 @@ constexpr MessageText kMessages[] = {
     {11051, "The entries of this archive overlap one another or its directory; it is refused"},
     {11052, "A spanned set cannot have more than 999 volumes"},
     {11053, "The compressed size of an entry differs from its central directory record"},
+    {11054, "This is not a file and cannot be opened as an archive:\n"},
 };
 
 const char* FindText(int id) {
@@ -137,6 +138,18 @@ std::string FillFirst(const std::string& text, char want, const std::string& val
 }
 
 }  // namespace
+
+plat::MsgIcon MessageIcon(int id) {
+  switch (id) {
+    case msg::Copying:
+    case msg::ZipEngLoaded:
+    case msg::UnzEngLoaded: return plat::MsgIcon::Information;
+    case msg::StructureWarning:
+    case msg::GarbageWarning:
+    case msg::UnattendedExtract: return plat::MsgIcon::Exclamation;
+    default: return plat::MsgIcon::Critical;
+  }
+}
 
 std::string MissingMessageText(int id) {
   return "ArcMsgXX.res is probably not bound to executable\nMissing String ID is: " + std::to_string(id);
@@ -191,12 +204,14 @@ void TZipArchiver::Impl::ReportMessage(int id, const std::string& extra) {
   const std::string text = LoadMessageText(id, MissingMessageText(id));
   self.LastMessage = text + extra;
   self.LastErrCode = id;
-  if (!self.Unattended) plat::Ui().MessageBox(self.LastMessage, self.ApplicationTitle, plat::MsgButtons::OK);
+  if (!self.Unattended)
+    plat::Ui().MessageBox(self.LastMessage, self.ApplicationTitle, plat::MsgButtons::OK, MessageIcon(id));
   if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);
 }
 
 void TZipArchiver::Impl::ReportException(const EZipArchiver& e) {
-  if (e.Display && !self.Unattended) plat::Ui().MessageBox(e.Text(), self.ApplicationTitle, plat::MsgButtons::OK);
+  if (e.Display && !self.Unattended)
+    plat::Ui().MessageBox(e.Text(), self.ApplicationTitle, plat::MsgButtons::OK, MessageIcon(e.ResId));
   self.LastErrCode = e.ResId;
   self.LastMessage = e.Text();
   if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/UiServices.h"
+
 // The archive component's numbered messages and its exception.
 #include <cstdint>
 #include <initializer_list>
@@ -91,7 +93,14 @@ constexpr int OverlappingEntries = 11051;
 // Our own: limits of spanned sets.
 constexpr int TooManyVolumes = 11052;
 constexpr int SizeMismatch = 11053;
+// Our own: only regular files are opened as archives (a folder named
+// like an archive, a pipe or a device is refused).
+constexpr int NotAFile = 11054;
 }  // namespace msg
+
+// The icon a report of the component carries: warnings and notes theirs,
+// every other report the error icon.
+plat::MsgIcon MessageIcon(int id);
 
 // The string-table text of a number, or def when there is none.
 std::string LoadMessageText(int id, const std::string& def);
