@@ -377,6 +377,37 @@ TEST_F(Ops, TestListsTheEnginesMessagesUnderTheFirstLine) {
   EXPECT_FALSE(w->ZipArchiver.OnMessage);
 }
 
+// A spanned set is tested as itself: named by its last part, without the
+// lines of the copy the engine reads it through.
+TEST_F(Ops, TestOfASpannedSetNamesTheSet) {
+  std::string big;
+  for (int i = 0; big.size() < 90000; ++i) big += std::to_string(i * 7919u % 100003u) + " ";
+  const std::string t = Tree({{"a.txt", big}, {"b.txt", "second file\n"}});
+  std::string why;
+  plat::ProcessHandle h =
+      plat::StartProgram(ZIPCLI_EXE, {"add", env.Root() + "/set.zip", "--level", "0", "--span", "40k", "a.txt", "b.txt"}, t, &why);
+  ASSERT_TRUE(h.valid()) << why;
+  ASSERT_EQ(plat::WaitForProgram(h, false), 0);
+  std::string last;
+  for (int n = 1; n < 10; ++n) {
+    char part[32];
+    snprintf(part, sizeof part, "/set%03d.zip", n);
+    if (fs::exists(env.Root() + part)) last = env.Root() + part;
+  }
+  ASSERT_NE(last, env.Root() + "/set001.zip") << "not spanned";
+  auto w = Window();
+  w->LoadArchive(last);
+  ASSERT_EQ(w->ZipArchiver.Count(), 2);
+  std::string text;
+  OnDialog("TFrmView", [&](QDialog& d) {
+    text = static_cast<TFrmView&>(d).Text();
+    return 0;
+  });
+  w->mnuTestClick();
+  EXPECT_EQ(text.find("Copying"), std::string::npos) << text;
+  EXPECT_NE(text.find("No errors detected in compressed data of " + last), std::string::npos) << text;
+}
+
 TEST_F(Ops, ViewerFontCopyAndEscape) {
   TFrmView v;
   v.TextViewer->setPlainText("line one\nline two");

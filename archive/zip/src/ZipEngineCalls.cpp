@@ -267,6 +267,10 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       break;
     case ENG_ACT_MESSAGE: {
       while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+      if (!JoinedArchive.empty())
+        for (size_t at = text.find(JoinedArchive); at != std::string::npos;
+             at = text.find(JoinedArchive, at + self.ZipFilename().size()))
+          text.replace(at, JoinedArchive.size(), self.ZipFilename());
       self.LastMessage = text;
       if (r.ErrorCode != 0) {
         self.LastErrCode = r.ErrorCode & 0xFF;
@@ -470,6 +474,7 @@ void TZipArchiver::Impl::ExtractFiles() {
       return;
     }
     source = joined = folder;
+    JoinedArchive = joined;
   }
   if (DirExists(self.ExtrBaseDir) && ::chdir(self.ExtrBaseDir.c_str()) != 0) {
     // The folder exists but cannot be entered: the engine reports what it
@@ -505,6 +510,7 @@ void TZipArchiver::Impl::ExtractFiles() {
     ReportMessage(msg::UnzEngAbort);
   }
   if (!joined.empty()) ::unlink(joined.c_str());
+  JoinedArchive.clear();
   if (called) self.FSpecArgs.clear();
   UnzipRequestPtr = nullptr;
   if (loadedHere) UnloadUnzipEngine();
