@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "CustDlg.h"
 #include "HistoryModel.h"
+#include "TDlgPassword.h"
 #include "IconCache.h"
 #include "TDlgProgress.h"
 #include "TFrmView.h"
@@ -168,6 +169,12 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   ZipArchiver.OnProgress = [this](zip::TZipArchiver&, zip::ProgressType t, const std::string& n, int64_t v) {
     ZipArchiverProgress(t, n, v);
   };
+  // The engine asks through the window for the password of an encrypted
+  // entry; the password goes to the engine only, never into Password.
+  ZipArchiver.OwnerHandle = reinterpret_cast<intptr_t>(this);  // a token for the engine: someone can be asked
+  ZipArchiver.OnPassword = [this](zip::TZipArchiver&, const std::string& entry, bool again, std::string& pw) {
+    return AskEntryPassword(entry, again, pw, this);
+  };
   BuildAddCommands();
   FormCreate();
 }
@@ -176,6 +183,7 @@ TFrmMain::~TFrmMain() {
   if (!destroyed_) FormDestroy();
   ZipArchiver.OnDirUpdate = nullptr;
   ZipArchiver.OnProgress = nullptr;
+  ZipArchiver.OnPassword = nullptr;
 }
 
 // ---------------------------------------------------------------- building

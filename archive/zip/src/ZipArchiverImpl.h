@@ -131,6 +131,7 @@ struct TZipArchiver::Impl {
   int EngineErrorCount = 0;
   // Answers one engine callback (the engines reach it through a C thunk).
   int EngineCallback(const EngineCallbackRecord& record);
+  int PasswordCallback(EngineCallbackRecord& record);
   bool LoadZipEngine();
   bool LoadUnzipEngine();
   void UnloadZipEngine();
