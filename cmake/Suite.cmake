@@ -68,3 +68,29 @@ function(suite_fuzz name)
             $<TARGET_FILE:${name}>)
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 120)
 endfunction()
+
+# suite_journey(NAME SCRIPT file.py PROGRAM target [TIMEOUT s] [ENV VAR=value...])
+# A journey (label `journey`): the script drives the real program through
+# its accessibility tree, on an X server and buses of its own
+# (testsupport/journey/run_journey.py), inside suite_isolate's scratch
+# folder. It needs a display server and pyatspi, so it runs only in the
+# build with windows, and is skipped (not failed) where Xvfb, the
+# accessibility bus or pyatspi is missing. What a failing journey saw (a
+# screenshot, the accessibility tree) is kept in
+# <build>/<folder>/journeys/NAME/.
+function(suite_journey name)
+  cmake_parse_arguments(J "" "SCRIPT;PROGRAM;TIMEOUT" "ENV" ${ARGN})
+  if(NOT SUITE_WITH_QT)
+    return()
+  endif()
+  if(NOT J_TIMEOUT)
+    set(J_TIMEOUT 240)
+  endif()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/journeys/${name})
+  add_test(NAME journey.${name}
+    COMMAND $<TARGET_FILE:suite_isolate> /usr/bin/python3 ${CMAKE_SOURCE_DIR}/testsupport/journey/run_journey.py
+            ${CMAKE_CURRENT_SOURCE_DIR}/${J_SCRIPT})
+  set_tests_properties(journey.${name} PROPERTIES
+    ENVIRONMENT "JOURNEY_PROGRAM=$<TARGET_FILE:${J_PROGRAM}>;JOURNEY_OUTPUT=${out};${J_ENV}"
+    LABELS journey SKIP_RETURN_CODE 77 TIMEOUT ${J_TIMEOUT})
+endfunction()

@@ -29,6 +29,10 @@ PACKAGES=(
   # cross-checks and screenshots
   zip unzip p7zip-full python3 python3-dbf shapelib poppler-utils
   xvfb xauth dbus procps
+  # journeys (testsupport/journey): the real programs driven through the
+  # accessibility bus (at-spi2-core) with pyatspi, X key and mouse events
+  # with xdotool, screenshots of a failure with imagemagick's import
+  python3-pyatspi at-spi2-core xdotool imagemagick
   # the catalog manager's window font (DejaVu Sans, for stable text metrics)
   fonts-dejavu-core
   # the file managers' menu entries are checked with desktop-file-validate

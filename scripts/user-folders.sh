@@ -21,6 +21,15 @@ for top in / /tmp "$(df --output=target "${TMPDIR:-/tmp}" 2>/dev/null | tail -1)
 done
 # Written by the build, not by the tests.
 ignore=("$cache/ccache" "${CCACHE_DIR:-$HOME/.ccache}")
+# The folders holding those: the build makes them too where they are missing
+# (a new account has no ~/.cache yet). Only the folders themselves are left
+# out; anything else written into them still counts.
+holders=$(mktemp)
+trap 'rm -f "$holders"' EXIT
+for i in "${ignore[@]}"; do
+  d=$(dirname "$i")
+  while [ "$d" != / ] && [ "$d" != . ]; do printf 'd\t%s\n' "$d"; d=$(dirname "$d"); done
+done >"$holders"
 
 list() {
   local args=()
@@ -30,7 +39,7 @@ list() {
     [ -e "$p" ] || continue
     # Folders by name only (their times change with their entries).
     find "$p" -xdev "${args[@]}" \( -type d -printf 'd\t%p\n' -o -printf 'f\t%p\t%s\t%T@\t%m\n' \)
-  done | sort -u
+  done | { grep -vxF -f "$holders" || true; } | sort -u
 }
 
 case ${1:-} in

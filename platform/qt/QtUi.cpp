@@ -209,6 +209,11 @@ bool QtUiServices::OpenWithDesktop(const std::string& urlOrPath) {
   return QDesktopServices::openUrl(url);
 }
 
+void SetControlsEnabled(QWidget& window, bool enabled) {
+  for (QWidget* w : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!w->isWindow()) w->setEnabled(enabled);
+}
+
 int ShowModal(QDialog& dialog) {
   auto& s = Scripting();
   std::string name = S(dialog.objectName());

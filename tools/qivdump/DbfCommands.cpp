@@ -82,9 +82,13 @@ int Export(const std::string& dir, const std::string& name) {
     if (scan.Read(e, n) != -1) unread = n;
     else if (Db3WriteEntry(st, e, handle, fieldCount)) ++written;
   }
+  if (unread) {
+    Db3Discard(handle);
+    st.Files->CloseAll();
+    return Fail("cannot read entry " + std::to_string(unread) + "; " + path + " was not written");
+  }
   const bool closed = Db3Close(handle);
   st.Files->CloseAll();
-  if (unread) return Fail("cannot read entry " + std::to_string(unread) + "; " + path + " is incomplete");
   if (!closed) return 1;
   std::cout << "Wrote " << written << " entries to DBASE III file: " << path << "\n";
   for (int i = 0; i < kLineCount; ++i)

@@ -1,6 +1,7 @@
 #include "DemoCommands.h"
 
 #include "qivlib/Macros.h"
+#include "reports/ReportFormatRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
@@ -163,6 +164,9 @@ int Macro(const std::vector<std::string>& a) {
 // n for line names printed and each COLUMN LINE=WIDTH@ROW.COL (line 21 is
 // the entry number).
 int Report(const std::vector<std::string>& a) {
+  // The format's file goes into PROGDIR under the name: the window's rule
+  // keeps it there.
+  if (!ValidReportName(a[4])) return Fail("a report format name is 1 to 8 letters and digits: " + a[4]);
   const std::string& spec = a[5];
   const size_t colon = spec.find(':');
   if (colon == std::string::npos) return Fail("bad format: " + spec);

@@ -85,7 +85,8 @@ int Sort(const std::string& dir, const std::string& name, const std::vector<std:
   SetupNeighbours nb(st, lines);
   MainWindowRules w(st, screen, nb);
   w.Sort();
-  CloseCatalog(st, st.CatalogFileNo);
+  // The header stays as the file has it: saves of other programs may have
+  // raised the count since the sort.
   st.Files->CloseAll();
   return st.CurrentSettings.SortFlag == 1.0f ? 0 : 1;
 }

@@ -31,13 +31,62 @@ namespace {
 // Names and messages go to a terminal: no control byte raw.
 std::string Shown(const std::string& s) { return plat::text::EscapeControls(s); }
 
+// A message of the component's own table keeps the line breaks of its text;
+// what fills its placeholders (names) is escaped like any name. A text that
+// does not read as that message is escaped whole.
+std::string ShownMessage(const std::string& text, int id) {
+  const std::string form = LoadMessageText(id, "");
+  if (form.empty()) return Shown(text);
+  // The literal pieces between the placeholders (%s, %d, %.1d; "%%" is "%").
+  std::vector<std::string> pieces(1);
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == '%' && i + 1 < form.size() && form[i + 1] == '%') {
+      pieces.back() += '%';
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    if (form[i] == '%' && j < form.size() && form[j] == '.')
+      for (++j; j < form.size() && form[j] >= '0' && form[j] <= '9';) ++j;
+    if (form[i] == '%' && j < form.size() && (form[j] == 's' || form[j] == 'd')) {
+      pieces.emplace_back();
+      i = j;
+      continue;
+    }
+    pieces.back() += form[i];
+  }
+  auto literal = [](const std::string& piece) {
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = piece.find('\n', from)) != std::string::npos; from = at + 1)
+      out += Shown(piece.substr(from, at - from)) + "\n";
+    return out + Shown(piece.substr(from));
+  };
+  const std::string& head = pieces.front();
+  const std::string& tail = pieces.back();
+  if (pieces.size() == 1) return text == head ? literal(head) : Shown(text);
+  if (text.size() < head.size() + tail.size() || text.compare(0, head.size(), head) != 0 ||
+      text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+    return Shown(text);
+  std::string out = literal(head);
+  size_t at = head.size();
+  const size_t end = text.size() - tail.size();
+  for (size_t k = 1; k + 1 < pieces.size(); ++k) {
+    const size_t found = text.find(pieces[k], at);
+    if (found == std::string::npos || found + pieces[k].size() > end) return Shown(text);
+    out += Shown(text.substr(at, found - at)) + literal(pieces[k]);
+    at = found + pieces[k].size();
+  }
+  return out + Shown(text.substr(at, end - at)) + literal(tail);
+}
+
 int Usage() {
   std::cerr << "usage:\n"
                "  zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move] [--update|--freshen]"
                " [--password P] [--span SIZE] SPECS...\n"
                "    --span SIZE writes a spanned set of part files (ARCHIVE001.zip, ...) of at most\n"
                "    SIZE bytes each (suffix k or m for KiB or MiB); extract and test read such a set\n"
-               "    through any of its parts\n"
+               "    through its last part, the one named when it was written\n"
                "  zipcli delete ARCHIVE SPECS...\n"
                "  zipcli extract ARCHIVE DIR [--dirnames] [--overwrite] [--password P] [SPECS...]\n"
                "  zipcli test ARCHIVE\n"
@@ -78,10 +127,10 @@ int main(int argc, char** argv) {
   z.Unattended = true;
   z.SetDLLDirectory(ProgramFolder());
   std::vector<std::string> failures;  // the engines' errors, each naming its file
-  z.OnMessage = [&failures](TZipArchiver&, int code, const std::string& text) {
+  z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
     if (code != 0) failures.push_back(text);
     if (code != 0) std::cout << "message " << code << ": " << Shown(text) << "\n";
-    else std::cout << "message: " << Shown(text) << "\n";
+    else std::cout << "message: " << ShownMessage(text, self.LastErrCode) << "\n";
   };
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
     if (t == ProgressType::ProgrNewFile) std::cout << "file: " << Shown(name) << " (" << size << " bytes)\n";

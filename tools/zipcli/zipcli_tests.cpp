@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 using namespace testsupport;
@@ -19,27 +23,50 @@ struct Outcome {
   std::string out, err;
 };
 
-Outcome Tool(const std::vector<std::string>& args, const std::string& dir) {
-  const std::string out = dir + "/.out", err = dir + "/.err";
+// One run of the tool, started: its output goes to files named by tag in
+// dir; env holds the whole environment ("NAME=value").
+struct Started {
+  pid_t pid = 0;
+  std::string out, err;
+};
+
+Started Start(const std::vector<std::string>& args, const std::string& dir, const std::string& tag = "",
+          std::vector<std::string> env = {}) {
+  Started run;
+  run.out = dir + "/.out" + tag;
+  run.err = dir + "/.err" + tag;
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> all{ZIPCLI};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
+  std::vector<char*> argv, envp;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  char* envp[] = {nullptr};
-  pid_t pid = 0;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  if (posix_spawn(&run.pid, ZIPCLI, &fa, nullptr, argv.data(), envp.data()) != 0) run.pid = 0;
+  posix_spawn_file_actions_destroy(&fa);
+  return run;
+}
+
+Outcome Finish(const Started& run) {
   int st = -1;
   Outcome r;
-  if (posix_spawn(&pid, ZIPCLI, &fa, nullptr, argv.data(), envp) == 0) ::waitpid(pid, &st, 0);
-  posix_spawn_file_actions_destroy(&fa);
+  if (run.pid > 0) ::waitpid(run.pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  r.out = ReadFile(out);
-  r.err = ReadFile(err);
+  r.out = ReadFile(run.out);
+  r.err = ReadFile(run.err);
   return r;
+}
+
+Outcome Tool(const std::vector<std::string>& args, const std::string& dir) { return Finish(Start(args, dir)); }
+
+std::string Noise(size_t size, uint32_t seed) {
+  std::string s(size, '\0');
+  for (char& c : s) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  return s;
 }
 
 TEST(ZipCliTool, ExitsNonZeroNamingWhatWasNotHandled) {
@@ -113,9 +140,7 @@ TEST(ZipCliTool, ARefusedArchiveGetsOneMessage) {
 // extracted through its last part; a size that is no size is refused.
 TEST(ZipCliTool, SpannedSetWrittenAndExtracted) {
   TempDir dir;
-  std::string noise(20000, '\0');
-  uint32_t x = 12345;
-  for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  const std::string noise = Noise(20000, 12345);
   WriteFile(dir / "in/noise.bin", noise);
   Outcome r = Tool({"add", dir / "set.zip", "--level", "0", "--span", "8k", dir / "in/noise.bin"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -131,5 +156,168 @@ TEST(ZipCliTool, SpannedSetWrittenAndExtracted) {
   EXPECT_FALSE(Exists(dir / "big001.zip"));
 }
 
-}  // namespace
+// Two extracts of different sets at once, with the temporary folder named
+// without its "/": each joins into a private file of that folder, and a
+// file beside the folder, named like it with ".zip", is left alone.
+TEST(ZipCliTool, TwoExtractsOfSetsAtOnceJoinEachIntoAPrivateFile) {
+  TempDir dir;
+  const std::string a = Noise(300000, 1), b = Noise(300000, 2);
+  WriteFile(dir / "in/a.bin", a);
+  WriteFile(dir / "in/b.bin", b);
+  for (const char* set : {"a", "b"}) {
+    const Outcome r = Tool({"add", dir / (std::string(set) + ".zip"), "--level", "0", "--span", "64k",
+                            dir / ("in/" + std::string(set) + ".bin")},
+                           dir.path());
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  WriteFile(dir / "tmp/.keep", "");
+  WriteFile(dir / "tmp.zip", "a file of the user's");
+  const std::vector<std::string> env{"TMPDIR=" + dir / "tmp", "HOME=" + dir / "home",
+                                     "XDG_DATA_HOME=" + dir / "home/data"};
+  const Started ra = Start({"extract", dir / "a005.zip", dir / "outa"}, dir.path(), "a", env);
+  const Started rb = Start({"extract", dir / "b005.zip", dir / "outb"}, dir.path(), "b", env);
+  const Outcome oa = Finish(ra), ob = Finish(rb);
+  EXPECT_EQ(oa.status, 0) << oa.out << oa.err;
+  EXPECT_EQ(ob.status, 0) << ob.out << ob.err;
+  EXPECT_EQ(ReadFile(dir / "outa/a.bin"), a);
+  EXPECT_EQ(ReadFile(dir / "outb/b.bin"), b);
+  EXPECT_FALSE(Exists(dir / "outa/b.bin"));
+  EXPECT_FALSE(Exists(dir / "outb/a.bin"));
+  EXPECT_EQ(ReadFile(dir / "tmp.zip"), "a file of the user's");
+  // The joined files are gone again.
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "tmp")) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{".keep"});
+}
 
+// Two spanned adds onto one set name: one writes the set, the other waits
+// for it and then refuses to overwrite it; the set reads back whole.
+TEST(ZipCliTool, TwoSpannedAddsOntoOneSetName) {
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    TempDir dir;
+    const std::string data[2] = {Noise(1 << 20, 10 + round), Noise(1 << 20, 20 + round)};
+    WriteFile(dir / "in0/data.bin", data[0]);
+    WriteFile(dir / "in1/data.bin", data[1]);
+    Started runs[2];
+    for (int i = 0; i < 2; ++i)
+      runs[i] = Start({"add", dir / "set.zip", "--level", "0", "--span", "64k",
+                       dir / ("in" + std::to_string(i) + "/data.bin")},
+                      dir.path(), std::to_string(i));
+    const Outcome o[2] = {Finish(runs[0]), Finish(runs[1])};
+    ASSERT_EQ((o[0].status == 0) + (o[1].status == 0), 1) << o[0].out << o[0].err << o[1].out << o[1].err;
+    const int won = o[0].status == 0 ? 0 : 1;
+    EXPECT_EQ(o[1 - won].status, 1);
+    EXPECT_NE(o[1 - won].out.find("There is already a file " + dir / "set001.zip"), std::string::npos)
+        << o[1 - won].out;
+    EXPECT_NE(o[won].out.find("spanned set, last part " + dir / "set017.zip"), std::string::npos) << o[won].out;
+    EXPECT_FALSE(Exists(dir / "set.zip"));
+    Outcome r = Tool({"test", dir / "set017.zip"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    r = Tool({"extract", dir / "set017.zip", dir / "out"}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(ReadFile(dir / "out/data.bin"), data[won]);
+  }
+}
+
+// A spanned add that fails removes the parts it wrote and says why; a part
+// file of another's is never touched. Names in the message are escaped,
+// its own text is not.
+TEST(ZipCliTool, AFailedSpannedAddLeavesNoParts) {
+  TempDir dir;
+  WriteFile(dir / "in/noise.bin", Noise(20000, 3));
+  WriteFile(dir / "s\ny002.zip", "another file");
+  Outcome r = Tool({"add", dir / "s\ny.zip", "--level", "0", "--span", "8k", dir / "in/noise.bin"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("message: There is already a file " + dir / "s\\x0ay002.zip" +
+                       "; an unattended add does not overwrite it\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Unattended disk spanning"), std::string::npos) << r.out;
+  EXPECT_FALSE(Exists(dir / "s\ny001.zip"));
+  EXPECT_EQ(ReadFile(dir / "s\ny002.zip"), "another file");
+
+  // More volumes than a set can have.
+  WriteFile(dir / "in/big.bin", Noise(1100 * 1024, 4));
+  r = Tool({"add", dir / "big.zip", "--level", "0", "--span", "1k", dir / "in/big.bin"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("A spanned set cannot have more than 999 volumes"), std::string::npos) << r.out;
+  EXPECT_FALSE(Exists(dir / "big001.zip"));
+  EXPECT_FALSE(Exists(dir / "big999.zip"));
+}
+
+// An archive name that holds a pipe, or a link to nowhere, is refused by
+// every writer without opening it (a reader of the pipe would wait for a
+// writer for ever), and what is there stays.
+TEST(ZipCliTool, WritersRefuseAPipeUnderTheArchiveName) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "a");
+  const std::string base = dir / "base.zip";
+  WriteFile(base, zipbytes::BuildZip(zipbytes::TwoEntries()));
+  WriteFile(dir / "stub", std::string(4096, 'S'));
+  struct Case {
+    std::vector<std::string> args;
+    std::string name, text;
+    bool link;
+  } cases[] = {
+      {{"add", dir / "f.zip", dir / "a.txt"}, dir / "f.zip", dir / "f.zip is not a regular file", false},
+      {{"add", dir / "g.zip", "--span", "8k", dir / "a.txt"}, dir / "g.zip", dir / "g.zip is not a regular file",
+       false},
+      {{"sfx", base, dir / "stub"}, dir / "base.exe", "result -1", false},
+      {{"add", dir / "l.zip", dir / "a.txt"}, dir / "l.zip", dir / "l.zip is not a regular file", true},
+      {{"add", dir / "m.zip", "--span", "8k", dir / "a.txt"}, dir / "m.zip", dir / "m.zip is not a regular file",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.name);
+    if (c.link) ASSERT_EQ(::symlink((dir / "nowhere/x.zip").c_str(), c.name.c_str()), 0);
+    else ASSERT_EQ(::mkfifo(c.name.c_str(), 0644), 0);
+    const Outcome r = Tool(c.args, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(c.name.c_str(), &st) == 0 && (c.link ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode)));
+    EXPECT_FALSE(Exists(dir / "nowhere"));
+  }
+}
+
+// A set is read through its last part: the help says so, and the first and
+// a middle part say what they are, the middle one naming the last part when
+// it begins with a record of its own.
+TEST(ZipCliTool, APartOfASetOtherThanTheLastSaysWhichToChoose) {
+  TempDir dir;
+  // 8 KiB parts; each stored entry (36 bytes of header and name, 8140 of
+  // data) leaves too little room for the next one's header, which so
+  // begins the next part.
+  for (int i = 0; i < 3; ++i) WriteFile(dir / ("in/f" + std::to_string(i) + ".bin"), Noise(8140, 5 + i));
+  Outcome r = Tool({"add", dir / "set.zip", "--level", "0", "--span", "8k", dir / "in/f0.bin", dir / "in/f1.bin",
+                    dir / "in/f2.bin"},
+                   dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(ReadFile(dir / "set002.zip").substr(0, 4), std::string("PK\3\4", 4));
+  const std::string last = dir / "set004.zip";
+  ASSERT_TRUE(Exists(last));
+  ASSERT_FALSE(Exists(dir / "set005.zip"));
+  const struct {
+    std::string part, text;
+  } rows[] = {
+      {dir / "set001.zip", "message: This is the first file in a backup set,\nplease choose the last file of this set\n"},
+      {dir / "set002.zip", "message: This is part 2 of a backup set,\nplease choose its last part, " + last + "\n"},
+  };
+  for (const auto& row : rows) {
+    r = Tool({"test", row.part}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(row.text), std::string::npos) << r.out;
+  }
+  // Without the last part the middle one still tells what it is.
+  std::filesystem::rename(last, dir / "elsewhere.zip");
+  r = Tool({"test", dir / "set002.zip"}, dir.path());
+  EXPECT_NE(r.out.find("This is the 2th disk in a backup set,\nplease insert the last disk of this set"),
+            std::string::npos)
+      << r.out;
+  r = Tool({}, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("through its last part"), std::string::npos) << r.err;
+}
+
+}  // namespace

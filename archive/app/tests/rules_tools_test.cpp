@@ -328,14 +328,26 @@ TEST(Favorites, SearchWalk) {
   EXPECT_EQ(statuses, (V{"Searching: " + r + "/a/b", "Searching: " + r + "/a/b/c"}));
   EXPECT_TRUE(run(t.path() + "/missing", nullptr).empty());
 
-  // Pumps no more often than the interval asks.
-  FavoriteSearch s;
-  int pumps = 0;
-  s.searchable = [](const std::string&) { return true; };
-  s.pump = [&] { ++pumps; };
-  s.pumpInterval = std::chrono::hours(1);
-  s.SearchFolder(r);
-  EXPECT_EQ(pumps, 1);
+  // Pumps once an interval has passed since the start or the last pump, on a
+  // machine just booted (the clock near its epoch) as on one up for months.
+  using namespace std::chrono_literals;
+  for (const auto up : {std::chrono::steady_clock::duration(5min), std::chrono::steady_clock::duration(24h * 100)}) {
+    SCOPED_TRACE(std::chrono::duration_cast<std::chrono::minutes>(up).count());
+    const auto t0 = std::chrono::steady_clock::time_point{} + up;
+    auto now = t0;
+    FavoriteSearch s;
+    s.searchable = [](const std::string&) { return true; };
+    s.clock = [&] { return now += 1min; };  // every reading a minute later
+    std::vector<long> pumps;                // minutes since the first reading
+    s.pump = [&] { pumps.push_back(long(std::chrono::duration_cast<std::chrono::minutes>(now - t0).count() - 1)); };
+    s.pumpInterval = 3min;
+    s.SearchFolder(r);
+    const long readings = long(std::chrono::duration_cast<std::chrono::minutes>(now - t0).count());
+    ASSERT_GE(readings, 7);
+    std::vector<long> expected;
+    for (long m = 3; m < readings; m += 3) expected.push_back(m);
+    EXPECT_EQ(pumps, expected);
+  }
 }
 
 TEST(Favorites, FixedDrivesFromMountinfo) {

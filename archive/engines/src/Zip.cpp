@@ -205,6 +205,7 @@ private:
   // written after all.
   void DropPlaceholder();
   bool placeholder_ = false;
+  bool notRegular_ = false;  // OpenLocked found no file under the name
   bool haveOld_ = false;
   struct stat oldSt_ {};
   ArchiveInfo info_;
@@ -901,7 +902,13 @@ void Zipper::StopWorkers() {
 bool Zipper::OpenLocked() {
   bool told = false;
   for (;;) {
-    oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, as the readers open an archive: a pipe or a device
+    // under the name is refused by the caller, never waited on.
+    oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (oldFd_ >= 0) {
+      struct stat st {};
+      if (fstat(oldFd_, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    }
     if (oldFd_ < 0) {
       if (errno != ENOENT || o_.remove) return true;
       // A new archive takes its name at once, empty (which reads as a new
@@ -909,7 +916,16 @@ bool Zipper::OpenLocked() {
       // both making it and the last rename winning.
       oldFd_ = open(o_.archive.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (oldFd_ < 0) {
-        if (errno == EEXIST) continue;
+        if (errno == EEXIST) {
+          // A name that reads as missing but is taken holds no file (a
+          // link to nowhere): refused as a pipe is, never waited on.
+          struct stat l {};
+          if (lstat(o_.archive.c_str(), &l) == 0 && !S_ISREG(l.st_mode)) {
+            notRegular_ = true;
+            return true;
+          }
+          continue;
+        }
         errno = ENOENT;  // made the usual way, through the temporary
         return true;
       }
@@ -961,6 +977,10 @@ int Zipper::Run() {
   }
   if (!OpenLocked()) {
     out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
+    return 0;
+  }
+  if (notRegular_) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
     return 0;
   }
   if (oldFd_ < 0 && errno != ENOENT) {

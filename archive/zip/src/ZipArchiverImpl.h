@@ -166,6 +166,13 @@ struct TZipArchiver::Impl {
   plat::DriveType OutDriveType{};
   std::string OutVolumeName;  // name of the volume open in OutHandle
   std::string LastVolumeName; // last volume written by WriteSpan
+  // The volume files this WriteSpan created (device and inode), removed
+  // again when it fails.
+  struct MadeVolume {
+    std::string path;
+    uint64_t dev = 0, ino = 0;
+  };
+  std::vector<MadeVolume> MadeVolumes;
   std::string CheckedFixedRoot; // fixed drive already checked by this span operation
   plat::DriveType CheckedFixedType{};  // and its kind
 

@@ -485,7 +485,7 @@ void TZipArchiver::Impl::ExtractFiles() {
   std::string source = self.ZipFilename();
   std::string joined;
   if (self.LastDiskNumber != 0) {
-    std::string folder = self.TempDir.empty() ? SystemTempDir() : AppendSlash(self.TempDir);
+    std::string folder = AppendSlash(self.TempDir.empty() ? SystemTempDir() : self.TempDir);
     if (ReadSpan(self.ZipFilename(), folder) != 0) {
       if (loadedHere) UnloadUnzipEngine();
       self.CancelRequested = false;

@@ -68,6 +68,23 @@ bool ZipFile::Create(const std::string& path, unsigned mode) {
   return true;
 }
 
+bool ZipFile::CreateNew(const std::string& path, unsigned mode) {
+  Close();
+  int fd;
+  do fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+void ZipFile::Adopt(int fd, const std::string& path) {
+  Close();
+  fd_ = fd;
+  path_ = path;
+}
+
 bool ZipFile::OpenBytes(std::string bytes, const std::string& name) {
   Close();
   bytes_ = std::move(bytes);

@@ -1,6 +1,7 @@
 // The directory reader: finds the end record, reads the central directory
 // into DirEntries and raises OnDirUpdate.
 #include "ZipArchiverImpl.h"
+#include "ZipSpanCommon.h"
 
 #include "platform/Text.h"
 #include "platform/UiServices.h"
@@ -57,6 +58,32 @@ private:
   int lastDisk_;
 };
 
+// The last part file of the set that the part file `name`, numbered
+// `number` (from 1), belongs to: the parts after it are followed up to the
+// last that exists, which must end in the set's end record saying it is
+// that very volume. Empty when they lead to no such part.
+std::string LastPartAfter(const std::string& name, int number) {
+  std::string last;
+  int lastIndex = -1;
+  for (int k = number; k < span::kMaxVolumes; ++k) {
+    const std::string part = TZipArchiver::Impl::ReadingPartName(name, k);
+    if (!IsPlainFile(part)) break;
+    last = part;
+    lastIndex = k;
+  }
+  ZipFile f;
+  if (last.empty() || !f.OpenRead(last)) return {};
+  const int64_t size = f.Size();
+  const int64_t n = std::min(zipdir::kEndScanSize, size);
+  if (n < static_cast<int64_t>(kEndRecordSize) || !f.Seek(size - n)) return {};
+  std::vector<uint8_t> buf(static_cast<size_t>(n));
+  zipdir::EndLocation end;
+  if (f.Read(buf.data(), buf.size()) != buf.size() || !zipdir::LocateEndRecord(buf.data(), buf.size(), size, end))
+    return {};
+  const EndRecord r = EndRecord::Parse(buf.data() + (end.pos - (size - n)));
+  return r.ThisDisk == lastIndex ? last : std::string();
+}
+
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
@@ -99,7 +126,7 @@ bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
     for (char c : digits) number = number && c >= '0' && c <= '9';
     labelDisk = number ? std::stoi(digits) : 0;
   }
-  uint8_t head[8];
+  uint8_t head[8] = {};
   if (InHandle.Read(head, 8) == 8 && Get32(head) == kSpanMarkerSig && Get32(head + 4) == kLocalHeaderSig) {
     markerSeen = true;
     self.IsSpanned = true;
@@ -142,6 +169,19 @@ bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
   if (!markerSeen && labelDisk != 0) throw EZipArchiver::CreateWithNumber(msg::NthDiskOfSet, labelDisk);
   if (markerSeen && labelDisk == 1) throw EZipArchiver::CreateWithId(msg::FirstDiskOfSet, true);
   if (markerSeen) throw EZipArchiver::CreateWithId(msg::FirstFileOfSet, true);
+  // A part file after the first (a number of 2 or more in front of its
+  // extension) that begins with a record of its own, as the parts of a set
+  // do that start with a local or central header: it says so, naming the
+  // last part when the parts after it lead there.
+  const int part = span::PartNumber(InFileName);
+  const uint32_t first = Get32(head);
+  if (!ListBytes && labelDisk == 0 && part >= 2 && size >= 8 &&
+      (first == kLocalHeaderSig || first == kCentralHeaderSig)) {
+    const std::string last = LastPartAfter(InFileName, part);
+    if (last.empty()) throw EZipArchiver::CreateWithNumber(msg::NthDiskOfSet, part);
+    throw EZipArchiver(msg::MiddlePartOfSet, true,
+                       FormatMessageText(LoadMessageText(msg::MiddlePartOfSet, ""), {int64_t{part}, last}));
+  }
   throw EZipArchiver::CreateWithId(msg::NotValidZip, true);
 }
 
@@ -161,7 +201,7 @@ void TZipArchiver::Impl::List() {
   struct stat what {};
   if (!ListBytes && !self.FZipFilename.empty() && ::stat(self.FZipFilename.c_str(), &what) == 0 &&
       !S_ISREG(what.st_mode)) {
-    ReportMessage(msg::NotAFile, self.FZipFilename);
+    ReportException(EZipArchiver::CreateWithText(msg::NotRegularFile, self.FZipFilename));
     self.FZipFilename.clear();
     RaiseDirUpdate();
     return;

@@ -95,7 +95,10 @@ constexpr MessageText kMessages[] = {
     {11051, "The entries of this archive overlap one another or its directory; it is refused"},
     {11052, "A spanned set cannot have more than 999 volumes"},
     {11053, "The compressed size of an entry differs from its central directory record"},
-    {11054, "This is not a file and cannot be opened as an archive:\n"},
+    {11054, "This is part %d of a backup set,\nplease choose its last part, %s"},
+    {11055, "There is already a file %s; an unattended add does not overwrite it"},
+    {11056, "%s is not a regular file"},
+    {11057, "waiting for another program writing %s"},
 };
 
 const char* FindText(int id) {
@@ -143,7 +146,8 @@ plat::MsgIcon MessageIcon(int id) {
   switch (id) {
     case msg::Copying:
     case msg::ZipEngLoaded:
-    case msg::UnzEngLoaded: return plat::MsgIcon::Information;
+    case msg::UnzEngLoaded:
+    case msg::WaitingForWriter: return plat::MsgIcon::Information;
     case msg::StructureWarning:
     case msg::GarbageWarning:
     case msg::UnattendedExtract: return plat::MsgIcon::Exclamation;

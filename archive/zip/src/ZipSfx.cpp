@@ -155,6 +155,10 @@ class TempOutput {
 public:
   ~TempOutput() { Discard(); }
   bool Create(const std::string& finalPath, mode_t mode) {
+    // Only a file is ever replaced: a pipe, a device or a folder under the
+    // name stays as it is.
+    struct stat st {};
+    if (::stat(finalPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     final_ = finalPath;
     std::string base = finalPath.substr(finalPath.find_last_of('/') + 1);
     path_ = FolderOf(finalPath) + "/." + base + ".XXXXXX";

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -15,6 +16,19 @@ constexpr size_t kPiece = 256 * 1024;
 constexpr size_t kKernelPiece = 4 * 1024 * 1024;
 // A set has at most 999 volumes ("PKBACK# 001" to "PKBACK# 999").
 constexpr int kMaxVolumes = 999;
+
+// The number in the three characters in front of the extension (0 when
+// they hold none).
+inline int PartNumber(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < start) dot = path.size();
+  if (dot - start < 3) return 0;
+  const std::string digits = path.substr(dot - 3, 3);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
+  return std::stoi(digits);
+}
 
 inline uint32_t ToDosTime(time_t t) {
   struct tm tm {};

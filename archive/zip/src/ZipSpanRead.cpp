@@ -33,19 +33,6 @@ struct BusyCursor {
 
 bool IsFixedOrNetwork(plat::DriveType t) { return t == plat::DriveType::Fixed || t == plat::DriveType::Remote; }
 
-// The number in the three characters in front of the extension (0 when
-// they hold none).
-int PartNumber(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < start) dot = path.size();
-  if (dot - start < 3) return 0;
-  const std::string digits = path.substr(dot - 3, 3);
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return 0;
-  return std::stoi(digits);
-}
-
 std::string WithZipExtension(const std::string& path) {
   std::filesystem::path p(path);
   p.replace_extension(".zip");
@@ -116,20 +103,21 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
   int result = 0;
   try {
     SpanBuffer.assign(kPiece, 0);
-    // The joined file: a new unique name in a folder, or the name given.
-    if (outFileName.empty() || outFileName.back() == '/') {
-      std::string tmpl = outFileName + "zipXXXXXX.zip";
-      const int fd = ::mkstemps(tmpl.data(), 4);
+    // The joined file: a new private file in a folder (named with or
+    // without its "/"), or the name given.
+    if (outFileName.empty() || outFileName.back() == '/' || DirExists(outFileName)) {
+      std::string tmpl = (outFileName.empty() ? outFileName : AppendSlash(outFileName)) + "zipXXXXXX.zip";
+      const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
       if (fd < 0) throw Fail(msg::TempFileNotCreated);
-      ::close(fd);
       outName = tmpl;
+      OutHandle.Adopt(fd, outName);
     } else {
       outName = WithZipExtension(outFileName);
       EraseArchiveFile(outName, self.HowToDelete);
-    }
-    if (!OutHandle.Create(outName, 0600)) {
-      outName.clear();
-      throw Fail(msg::OutputNotCreated);
+      if (!OutHandle.Create(outName, 0600)) {
+        outName.clear();
+        throw Fail(msg::OutputNotCreated);
+      }
     }
 
     // The last volume: the one with the end record.

@@ -8,12 +8,17 @@
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 #include <new>
 
@@ -49,6 +54,84 @@ std::string DrivePartOf(const std::string& path) {
   if (root.empty()) root = TZipArchiver::Impl::AppendSlash(abs.parent_path().string());
   return root;
 }
+
+// The lock every writer of an archive holds on its name, the one the
+// compressing engine takes: an exclusive flock on the file of that name,
+// made empty when there is none (so a second writer waits) and removed
+// again at the end when it is still that empty file. On a file system
+// without locks the write goes on as before.
+class NameLock {
+public:
+  NameLock() = default;
+  NameLock(const NameLock&) = delete;
+  NameLock& operator=(const NameLock&) = delete;
+  ~NameLock() { Release(); }
+
+  // Raises 11056 for a name that holds something other than a file, 11007
+  // when cancelled while waiting.
+  void Take(TZipArchiver& z, const std::string& name) {
+    name_ = name;
+    bool told = false;
+    for (;;) {
+      struct stat st {};
+      if (::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw EZipArchiver::CreateWithText(msg::NotRegularFile, name);
+      // Without blocking: a pipe made meanwhile must not hold the writer.
+      fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+      if (fd_ < 0) {
+        if (errno != ENOENT) return;
+        fd_ = ::open(name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+          if (errno == EEXIST) {
+            // Missing when followed, yet taken: a link to nowhere.
+            if (::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+              throw EZipArchiver::CreateWithText(msg::NotRegularFile, name);
+            continue;
+          }
+          return;  // the folder takes no file: the volumes will say so
+        }
+        placeholder_ = true;
+      }
+      if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Release();
+        throw EZipArchiver::CreateWithText(msg::NotRegularFile, name);
+      }
+      while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        if (!told && z.OnMessage)
+          z.OnMessage(z, 0, FormatMessageText(LoadMessageText(msg::WaitingForWriter, ""), {name}));
+        told = true;
+        plat::Ui().PumpEvents();
+        if (z.CancelRequested) {
+          Release();
+          throw Fail(msg::UserCanceled, false);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      struct stat named {};
+      if (::stat(name.c_str(), &named) != 0 || (named.st_dev == st.st_dev && named.st_ino == st.st_ino)) return;
+      // Replaced meanwhile: lock what stands there now.
+      placeholder_ = false;
+      Release();
+    }
+  }
+
+  void Release() {
+    if (fd_ < 0) return;
+    struct stat held {}, named {};
+    if (placeholder_ && ::fstat(fd_, &held) == 0 && ::lstat(name_.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino && named.st_size == 0)
+      ::unlink(name_.c_str());
+    placeholder_ = false;
+    ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  std::string name_;
+  int fd_ = -1;
+  bool placeholder_ = false;
+};
 
 }  // namespace
 
@@ -106,14 +189,16 @@ void TZipArchiver::Impl::OpenOutputVolume() {
     }
 
     struct stat st {};
-    if (::stat(OutVolumeName.c_str(), &st) == 0) {
+    bool overwrite = false;
+    if (::lstat(OutVolumeName.c_str(), &st) == 0) {
       int n = 1;
       if (VolumeLabel.size() >= 11) {
         const std::string digits = VolumeLabel.substr(8, 3);
         if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
           n = std::stoi(digits);
       }
-      if (self.Unattended) throw Fail(msg::UnattendedSpanning);
+      // Nobody is there to say whether it may go: the set is not written.
+      if (self.Unattended) throw EZipArchiver::CreateWithText(msg::PartFileExists, OutVolumeName);
       std::string text;
       if (ToDosTime(st.st_mtime) == FileDate && n - 1 < DiskNr)
         text = FormatMessageText(LoadMessageText(msg::OverwritePreviousDisk, "Overwrite previous disk no %d"),
@@ -128,15 +213,30 @@ void TZipArchiver::Impl::OpenOutputVolume() {
         continue;
       }
       if (a != plat::MsgResult::Yes) throw Fail(msg::UserCanceled, false);
+      overwrite = true;
     }
 
-    // Step 6: create, with Abort or Retry when it fails.
-    while (!OutHandle.Create(OutVolumeName)) {
+    // Step 6: create, with Abort or Retry when it fails. The volume is a
+    // new file: one that another writer made meanwhile is never written
+    // into, its name counts as taken.
+    if (overwrite) ::unlink(OutVolumeName.c_str());
+    bool taken = false;
+    while (!OutHandle.CreateNew(OutVolumeName)) {
+      if (errno == EEXIST && !overwrite) {
+        taken = true;
+        break;
+      }
       const plat::MsgResult a = plat::Ui().MessageBox(
           "Could not create output file on the destination disk. Please check the disk is not write-protected.",
           self.ApplicationTitle, plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical);
       if (a != plat::MsgResult::Retry) throw Fail(msg::OutputNotCreated);
     }
+    if (taken) continue;
+    // Part files are removed again when the set fails; the volumes on the
+    // disks of a removable drive, most of them out of the drive by then,
+    // stay as they are.
+    if (fixed && ::fstat(OutHandle.Fd(), &st) == 0)
+      MadeVolumes.push_back({OutVolumeName, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
 
     // Step 7: the space this volume may take.
     GetDiskSpace(dsFree);
@@ -240,7 +340,9 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
   OutFileName = outFileName;
   OutHandle.Close();
   LastVolumeName.clear();
+  MadeVolumes.clear();
   ReportWriteProgress = false;
+  NameLock lock;
   if (self.Verbose && self.OnMessage)
     self.OnMessage(self, 0, "Now creating spanning chunks from " + inFileName + " to " + outFileName);
 
@@ -253,6 +355,10 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
     LocateEndOfCentralDir(r, true);
     CheckNotZip64(r);
     FileDate = ToDosTime(st.st_mtime);
+    // Part files are written under the set's name, locked as any writer
+    // locks an archive (one disk at a time is the lock of a removable
+    // drive, where every volume bears that very name).
+    if (IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot))) lock.Take(self, outFileName);
     const size_t total = r.TotalEntries;
     const int64_t cdStart = EndRecordPos - static_cast<int64_t>(r.CentralDirSize);
     if (cdStart < 0) throw Fail(msg::CentralHeaderReadError);
@@ -392,6 +498,19 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
   SpanBuffer.shrink_to_fit();
   CloseOutputVolume();
   InHandle.Close();
+  if (result != 0) {
+    // A failed set is no set: what this call made goes (unless another
+    // file stands under the name by now).
+    for (const MadeVolume& v : MadeVolumes) {
+      struct stat st {};
+      if (::lstat(v.path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == v.dev &&
+          static_cast<uint64_t>(st.st_ino) == v.ino)
+        ::unlink(v.path.c_str());
+    }
+    LastVolumeName.clear();
+  }
+  MadeVolumes.clear();
+  lock.Release();
   CheckedFixedRoot.clear();
   // The count of volumes was a running estimate while writing; a later
   // extract of a plain archive must not take it for a set.

@@ -322,11 +322,11 @@ TEST(ZipList, AFolderAPipeOrADeviceIsNoArchive) {
     Watch w;
     w.Attach(z);
     z.SetZipFilename(path);  // must not block
-    EXPECT_EQ(w.numbers, std::vector<int>{msg::NotAFile}) << path;
+    EXPECT_EQ(w.numbers, std::vector<int>{msg::NotRegularFile}) << path;
     EXPECT_EQ(z.ZipFilename(), "") << path;
     EXPECT_EQ(z.Count(), 0);
     ASSERT_EQ(ui.Transcript().size(), 1u) << path;
-    EXPECT_EQ(ui.Transcript()[0].text, "This is not a file and cannot be opened as an archive:\n" + path);
+    EXPECT_EQ(ui.Transcript()[0].text, path + " is not a regular file");
     EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Critical);
   }
 }

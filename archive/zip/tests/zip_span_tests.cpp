@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <ctime>
@@ -722,4 +723,65 @@ TEST(ZipSpan, ASecondFormatWhileOneRunsGetsMinusOne) {
   EXPECT_EQ(drive.Disk(0).label, "PKBACK# 001");
   drive.during = nullptr;
   EXPECT_EQ(Internals(other).FormatDisk(), plat::fmtres::Done);  // free again
+}
+
+// A set's name held by another writer: the spanned write waits, says so,
+// and can be cancelled while waiting, having made no part; the file held
+// stays as it was.
+TEST(ZipSpan, AWriteWaitsForTheWriterHoldingTheSetName) {
+  Fixed f;
+  WriteFile(f.dir / "arch.zip", "held");
+  const int held = ::open((f.dir / "arch.zip").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::vector<std::string> texts;
+  f.z.OnMessage = [&texts](TZipArchiver& s, int, const std::string& t) {
+    texts.push_back(t);
+    if (t.rfind("waiting for another program writing ", 0) == 0) s.CancelRequested = true;
+  };
+  WriteFile(f.dir / "in.zip", Archive(Mixed()));
+  f.z.MaxVolumeSize = 150;
+  EXPECT_EQ(Internals(f.z).WriteSpan(f.dir / "in.zip", f.dir / "arch.zip"), -7);
+  EXPECT_EQ(f.z.LastErrCode, msg::UserCanceled);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0], "waiting for another program writing " + f.dir / "arch.zip");
+  EXPECT_EQ(f.Parts(), 0);
+  EXPECT_EQ(ReadFile(f.dir / "arch.zip"), "held");
+  ::close(held);
+}
+
+// Attended, a part file in the way is replaced after Yes (a new file, not
+// the old one written into: a hard link to it keeps the old bytes); a
+// failure later removes the parts made, and only those.
+TEST(ZipSpan, PartFilesInTheWayAndAFailedSet) {
+  const std::string a = Archive(Mixed(), "cmt");
+  {
+    Fixed f;
+    WriteFile(f.dir / "arch002.zip", "old");
+    // Older than the set (a file of the set's own time is taken for an
+    // earlier volume of it).
+    fs::last_write_time(f.dir / "arch002.zip", fs::file_time_type::clock::now() - std::chrono::hours(48));
+    ASSERT_EQ(::link((f.dir / "arch002.zip").c_str(), (f.dir / "kept.zip").c_str()), 0);
+    f.ui.PushAnswer(plat::MsgResult::Yes);
+    f.Write(a, 150);
+    ASSERT_EQ(f.ui.Messages().size(), 1u);
+    EXPECT_EQ(f.ui.Messages()[0],
+              "There is already a file " + f.dir / "arch002.zip" + "\nDo you want to overwrite this file");
+    EXPECT_EQ(ReadFile(f.dir / "kept.zip"), "old");
+    EXPECT_EQ(f.Join(), a);
+  }
+  {
+    // Cancelled at the question for the third part.
+    Fixed f;
+    WriteFile(f.dir / "arch003.zip", "theirs");
+    f.ui.PushAnswer(plat::MsgResult::Cancel);
+    WriteFile(f.dir / "in.zip", a);
+    f.z.MaxVolumeSize = 150;
+    EXPECT_EQ(Internals(f.z).WriteSpan(f.dir / "in.zip", f.dir / "arch.zip"), -7);
+    EXPECT_EQ(f.z.LastErrCode, msg::UserCanceled);
+    EXPECT_FALSE(fs::exists(f.Part(0)));
+    EXPECT_FALSE(fs::exists(f.Part(1)));
+    EXPECT_EQ(ReadFile(f.Part(2)), "theirs");
+    EXPECT_FALSE(fs::exists(f.dir / "arch.zip"));
+  }
 }

@@ -2,13 +2,19 @@
 
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
+#include "storage/ReplacementFile.h"
 
+#include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace qiv {
@@ -55,6 +61,35 @@ bool ValidCatalogName(const std::string& name) {
   return std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
   });
+}
+
+// The tables Db3Create is writing, by handle: each goes under its own name
+// only when Db3Close completes it.
+std::map<int16_t, std::unique_ptr<ReplacementFile>>& PendingTables() {
+  static std::map<int16_t, std::unique_ptr<ReplacementFile>> tables;
+  return tables;
+}
+
+// The file the engine makes of path: its own name upper-cased, ".DBF"
+// added when it has no extension.
+std::string TableFileName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string name = plat::AnsiUpperCase(slash == std::string::npos ? path : path.substr(slash + 1));
+  if (name.find('.') == std::string::npos) name += ".DBF";
+  return dir + name;
+}
+
+// The record count the header of the table at path states (unsigned on
+// disk), 0 when it cannot be read.
+int64_t DeclaredRecords(const std::string& path) {
+  const int fd = plat::io::OpenRegular(path, O_RDONLY);
+  if (fd < 0) return 0;
+  unsigned char b[8] = {};
+  const ssize_t n = plat::io::ReadAt(fd, b, sizeof b, 0);
+  ::close(fd);
+  if (n != ssize_t(sizeof b)) return 0;
+  return int64_t(b[4]) | int64_t(b[5]) << 8 | int64_t(b[6]) << 16 | int64_t(b[7]) << 24;
 }
 
 // The line each export field was made from: the k-th line in use.
@@ -104,14 +139,21 @@ void Db3FieldName(std::string& name) {
 }
 
 void Db3Create(const std::string& path, FieldList& fieldList, int16_t& handle) {
-  std::string p = path;
-  int16_t err = 0;
+  // The table is made beside the old one and replaces it at Db3Close: a
+  // failure on the way leaves the old file as it was.
+  auto table = std::make_unique<ReplacementFile>(TableFileName(path));
+  int16_t err = table->Ready() ? 0 : int16_t(table->Error());
   handle = 0;
-  DbCreate(p, handle, fieldList, 6, err);
+  if (!err) {
+    std::string p = table->TempPath();
+    DbCreate(p, handle, fieldList, 6, err);
+  }
   if (err) {
     ShowFailure(err, "When Creating DBaseIII File: " + path);
     handle = -1;
+    return;
   }
+  PendingTables()[handle] = std::move(table);
 }
 
 void Db3CreateFromCatalog(CatalogState& st, const std::string& path, int16_t& handle, int16_t& fieldCount) {
@@ -168,12 +210,25 @@ bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, i
 bool Db3Close(int16_t& handle) {
   int16_t err = 0;
   DbClose(handle, err, 0);
+  std::unique_ptr<ReplacementFile> table;
+  if (auto it = PendingTables().find(handle); it != PendingTables().end()) {
+    table = std::move(it->second);
+    PendingTables().erase(it);
+  }
   handle = -1;
+  if (!err && table && !table->Commit()) err = int16_t(table->Error());
   if (err) {
     ShowFailure(err, "When Closing DBIII File");
     return false;
   }
   return true;
+}
+
+void Db3Discard(int16_t& handle) {
+  int16_t err = 0;
+  DbClose(handle, err, 0);
+  PendingTables().erase(handle);  // the table made goes, the old one stays
+  handle = -1;
 }
 
 // ---- Import --------------------------------------------------------------
@@ -309,6 +364,14 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   }
   st.Files->Close(fileNo);
   Db3Close(handle);
+  // A header may claim more records than the file holds (the last one cut
+  // short, or a count of billions): the records there are imported, the
+  // rest are reported; with none there the import failed.
+  if (const int64_t declared = DeclaredRecords(tablePath); declared > recordCount) {
+    plat::Ui().Message(std::to_string(declared - recordCount) + " records of " + tablePath +
+                           " could not be read: the file is shorter than its header says.",
+                       kProgramTitle, recordCount > 0 ? plat::MsgIcon::Information : plat::MsgIcon::Exclamation);
+  }
   if (unread > 1) {
     DbErrorText(firstError, Db3ErrorMessage);
     plat::Ui().Message(std::to_string(unread) + " records of " + tablePath +

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -147,15 +148,18 @@ int16_t CheckHandle(int16_t handle) {
   return 0;
 }
 
-// The record count a header states, bounded by what the file can hold.
+// The record count a header states, bounded by what the file can hold. The
+// count is unsigned on disk: one of 2^31 or more (negative here) claims
+// more than any file holds, like any other count past the file's end.
 void ClampCount(TableSlot& s) {
-  if (s.RecordCount < 0 || s.HeaderLength < 0 || s.RecordLength < 1) {
+  if (s.HeaderLength < 0 || s.RecordLength < 1) {
     if (s.RecordCount < 0 || s.RecordLength < 1) s.RecordCount = 0;
     return;
   }
+  const int64_t declared = int64_t(uint32_t(s.RecordCount));
   const int64_t size = FileSize(s.Fd);
   const int64_t room = size > s.HeaderLength ? (size - s.HeaderLength) / s.RecordLength : 0;
-  if (s.RecordCount > room) s.RecordCount = int32_t(room);
+  s.RecordCount = int32_t(std::min({declared, room, int64_t(INT32_MAX)}));
 }
 
 // Reads the header into the slot again (tables that are not exclusive).

@@ -388,11 +388,11 @@ TEST_F(Tables, RecordCountIsClampedToTheFile) {
   std::string updated;
   DbTableInfo(h, err, type, memo, count, fields, reclen, updated);
   EXPECT_EQ(count, 2);
-  b[7] = 0x80;  // negative
+  b[7] = 0x80;  // 2^31 and more: still the records the file holds
   WriteFile("N.DBF", b);
   h = OpenTable("N.DBF");
   DbTableInfo(h, err, type, memo, count, fields, reclen, updated);
-  EXPECT_EQ(count, 0);
+  EXPECT_EQ(count, 2);
 }
 
 TEST_F(Tables, NonExclusiveTableWritesItsHeaderAtOnce) {

@@ -27,6 +27,7 @@ PromptForm::PromptForm(QWidget* parent, const char* objectName, const char* prom
   pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
   box_->setPalette(pal);
   box_->installEventFilter(this);
+  lblUserAction->setBuddy(box_);  // the box is named by its prompt
   cmdOK = new QPushButton("&OK", this);
   cmdOK->setObjectName("cmdOK");
   cmdOK->setDefault(true);

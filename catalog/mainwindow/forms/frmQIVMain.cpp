@@ -520,7 +520,9 @@ std::string frmQIVMain::SpeedSearchCaption(int i) const {
   return a ? plat::ToAnsi(a->text()) : std::string();
 }
 
-void frmQIVMain::SetMainWindowEnabled(bool enabled) { setEnabled(enabled); }
+// Only the main window's own controls: the dialogs, boxes and progress
+// windows opened over it are its children and must still take input.
+void frmQIVMain::SetMainWindowEnabled(bool enabled) { plat::SetControlsEnabled(*this, enabled); }
 
 bool frmQIVMain::ExportPromptChecked() const {
   const auto it = actions_.find("mnuRExportPrompt");

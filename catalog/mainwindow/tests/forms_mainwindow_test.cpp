@@ -11,7 +11,9 @@
 #include "ui_frmAbout.h"
 #include "ui_frmQIVMain.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QMenuBar>
 #include <QLocale>
 #include <QMenu>
 #include <QTest>
@@ -531,6 +533,24 @@ TEST_F(MainWindowTest, RemoveMemoBlanksExactlyItsRecord) {
   EXPECT_EQ(w->Panel("Deleted"), "");
   w->mnuERemoveMemo_Click();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No memo to delete."});
+}
+
+// While the main window is disabled for a dialog or a long command, the
+// windows opened over it (its children) still take input, and its own
+// controls come back afterwards.
+TEST_F(MainWindowTest, DisablingTheMainWindowLeavesItsDialogsUsable) {
+  MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
+  ASSERT_TRUE(Load());
+  QDialog over(w.get());
+  w->SetMainWindowEnabled(false);
+  QDialog later(w.get());
+  EXPECT_TRUE(over.isEnabled());
+  EXPECT_TRUE(later.isEnabled());
+  EXPECT_FALSE(w->menuBar()->isEnabled());
+  EXPECT_FALSE(w->centralWidget()->isEnabled());
+  w->SetMainWindowEnabled(true);
+  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_TRUE(w->centralWidget()->isEnabled());
 }
 
 TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {

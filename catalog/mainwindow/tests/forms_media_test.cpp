@@ -8,6 +8,7 @@
 #include "ui_frmQIVMain.h"
 
 #include <QLabel>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSlider>
 #include <QTest>
@@ -163,5 +164,6 @@ TEST_F(MediaWindow, UtilitiesFromTheMenu) {
   EXPECT_EQ(ui.Messages().back(),
             "This catalog should now be re-indexed.  Go to the Utilities Menu and select the Re-Index option.");
   EXPECT_EQ(w->Panel("Sorted"), "UNSORTED");
-  EXPECT_TRUE(w->isEnabled());
+  EXPECT_TRUE(w->menuBar()->isEnabled());
+  EXPECT_TRUE(w->centralWidget()->isEnabled());
 }

@@ -6,9 +6,11 @@
 
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
+#include "platform/FileIoTesting.h"
 #include "platform/Numbers.h"
 #include "reports/LibraryDb3Export.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
@@ -434,6 +436,34 @@ TEST_F(Listings, CancelMidWalkKeepsThePartialOutput) {
   EXPECT_GT(written, 0);
   EXPECT_LT(written, 200);
   EXPECT_NE(summary.find("PRICE         \t\t:\t" + StandardFormat(written)), std::string::npos);
+  EXPECT_NE(ReadFile(ascii).find("TOTAL VALUE(S) BY LINE:"), std::string::npos);
+}
+
+// The ASCII file is written beside an existing one and replaces it only
+// when complete: a listing whose writes fail leaves the old file as it was
+// and nothing of its own.
+TEST_F(Listings, AFailedAsciiFileKeepsTheOldFile) {
+  MakeBooks();
+  SimpleFormat();
+  const std::string ascii = dir / "keep.txt";
+  std::ofstream(ascii) << "old";
+  st.ReportDest = 3;
+  {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(1, EIO, true, plat::io::fault::Op::Write);
+    ui.PushFiles({ascii});
+    ui.PushAnswer(plat::MsgResult::Yes);
+    w->ListRange();
+  }
+  ExpectWindowBack("failed writes");
+  EXPECT_EQ(ReadFile(ascii), "old");
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().rfind(".keep.txt", 0), std::string::npos) << e.path();
+  for (const std::string& m : ui.Messages()) EXPECT_EQ(m.find("entries"), std::string::npos) << "no summary";
+
+  ui.PushFiles({ascii});
+  ui.PushAnswer(plat::MsgResult::Yes);
+  w->ListRange();
   EXPECT_NE(ReadFile(ascii).find("TOTAL VALUE(S) BY LINE:"), std::string::npos);
 }
 

@@ -80,10 +80,11 @@ void frmCatMaint::Refresh() {
 }
 
 template <class F> void frmCatMaint::Run(F f) {
-  setEnabled(false);
+  // Its controls only: a box or dialog a command opens over it stays usable.
+  plat::SetControlsEnabled(*this, false);
   struct Again {
     QWidget* w;
-    ~Again() { w->setEnabled(true); }
+    ~Again() { plat::SetControlsEnabled(*w, true); }
   } again{this};
   f();
   Refresh();

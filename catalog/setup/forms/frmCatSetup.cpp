@@ -64,8 +64,13 @@ frmCatSetup::frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent)
   if (bottom > height()) resize(width(), bottom);
   cmdOK->move(cmdOK->x(), bottom - cmdOK->height() - 10);
   cmdCancel->move(cmdCancel->x(), bottom - cmdCancel->height() - 10);
-  // Tab order: each name box, then its width box, line by line.
+  // Tab order: each name box, then its width box, line by line. The boxes
+  // have no caption of their own; they are named for their line.
   for (int i = 0; i < kLineCount; ++i) {
+    optField[size_t(i)]->setAccessibleName(QString("Line %1").arg(i + 1));
+    txtFieldName[size_t(i)]->setAccessibleName(QString("Line %1 name").arg(i + 1));
+    txtFieldLength[size_t(i)]->setAccessibleName(QString("Line %1 length").arg(i + 1));
+    lblFormula[size_t(i)]->setAccessibleDescription(QString("Line %1 formula").arg(i + 1));
     optField[size_t(i)]->setFocusPolicy(Qt::NoFocus);
     QWidget::setTabOrder(txtFieldName[size_t(i)], txtFieldLength[size_t(i)]);
     if (i + 1 < kLineCount) QWidget::setTabOrder(txtFieldLength[size_t(i)], txtFieldName[size_t(i + 1)]);

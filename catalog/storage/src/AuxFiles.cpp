@@ -3,10 +3,13 @@
 #include "Bytes.h"
 #include "storage/FileProc.h"
 
+#include "platform/FileIo.h"
 #include "platform/Numbers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 
 namespace qiv {
 
@@ -60,15 +63,23 @@ constexpr size_t kOwnerSize = 40;
 
 }  // namespace
 
+bool MemoRecordOffset(float memoNo, int64_t& offset) {
+  if (!(memoNo >= 1)) return false;
+  // A damaged or hostile entry can hold any single, up to 1.7e38.
+  const double rec = plat::RoundHalfEven(memoNo);
+  if (!(rec <= kMaxMemoNumber)) return false;
+  offset = (int64_t(rec) - 1) * kMemoRecordSize;
+  return true;
+}
+
 std::string ReadMemo(CatalogState& st, float n) {
-  if (!(n >= 1)) return "";
-  const double rec = plat::RoundHalfEven(n);
-  if (rec > 1e12) return "";
+  int64_t at = 0;
+  if (!MemoRecordOffset(n, at)) return "";
   plat::FileTable& files = *st.Files;
   const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
   if (fileNo == 0) return "";
   std::string text;
-  const int error = ReadAll(files, fileNo, (int64_t(rec) - 1) * kMemoRecordSize, text, kMemoRecordSize);
+  const int error = ReadAll(files, fileNo, at, text, kMemoRecordSize);
   files.Close(fileNo);
   return error == 0 ? TrimStored(text) : std::string();
 }
@@ -82,10 +93,15 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   plat::FileTable& files = *st.Files;
   const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
   if (fileNo == 0) return plat::rterr::PathFileAccessError;
-  if (memoNo < 1) memoNo = NewMemoNumber(files.Lof(fileNo));
+  // A number no record can have (below 1, not a number, too large) gets a
+  // new record, as a missing one does.
+  int64_t at = 0;
+  if (!MemoRecordOffset(memoNo, at)) {
+    memoNo = NewMemoNumber(files.Lof(fileNo));
+    MemoRecordOffset(memoNo, at);
+  }
   const std::string record = Fixed(text, kMemoRecordSize);
-  const int error = files.WriteAt(fileNo, (int64_t(plat::RoundHalfEven(memoNo)) - 1) * kMemoRecordSize,
-                                  record.data(), record.size());
+  const int error = files.WriteAt(fileNo, at, record.data(), record.size());
   files.Close(fileNo);
   return error;
 }
@@ -162,12 +178,12 @@ void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns&
     b += ColumnBytes(c);
   }
   b += ColumnBytes(options);
-  plat::FileTable& files = *st.Files;
-  if (const int16_t fileNo =
-          OpenFileWithPrompt(files, JoinPath(st.ProgramDir, name + ".FMT"), kModeRandom, kReportRecordSize, 0)) {
-    files.WriteAt(fileNo, 0, b.data(), b.size());
-    files.Close(fileNo);
-  }
+  // A new file in the old one's place: a failed write leaves the old format.
+  // A format that may not be written stays as it is, as when it was
+  // written in place.
+  const std::string path = JoinPath(st.ProgramDir, name + ".FMT");
+  if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b))
+    FileErrorBox(int16_t(plat::ErrnoToRuntimeError(errno)));
 }
 
 void ClampReportWidths(const CatalogState& st, ReportColumns& columns) {

@@ -2,6 +2,7 @@
 
 #include "Bytes.h"
 #include "storage/FileProc.h"
+#include "storage/SaveMark.h"
 
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -172,7 +173,11 @@ int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::stri
   if (FileExists(set) != -1 || FileSize(set) <= 0) return 0;
   ReadCatalogDefinition(st, folder, name, st.LineDefs, st.CurrentHeader);
   if (!(st.CurrentHeader.EntryCount >= 0)) return 0;
-  return OpenFileWithPrompt(*st.Files, dat, kModeBinary, 0, 0);
+  const int16_t fileNo = OpenFileWithPrompt(*st.Files, dat, kModeBinary, 0, 0);
+  // A save or sort that was cut short left its mark: the indexes are
+  // rebuilt before anyone reads them.
+  if (fileNo > 0) RepairInterruptedChange(st, folder, name, fileNo);
+  return fileNo;
 }
 
 void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name,

@@ -3,6 +3,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/CatalogLock.h"
 #include "storage/FileProc.h"
+#include "storage/SaveMark.h"
 
 #include "qivlib/KeyIndex.h"
 
@@ -126,6 +127,9 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
     return r;
   }
 
+  // From the entry's write to the count's, a kill would leave entry and
+  // keys apart: the mark tells the next open to rebuild the keys.
+  SaveMark mark(st.CatalogDir, st.CatalogName, MarkedChange::Save);
   if (!isNew)
     for (SaveSlot& s : slots) s.oldRemoved = IdxDeleteKey(s.handle, oldKey(s), entryNo) == qivlib::IDX_OK;
   const float statusBefore = entry.Status;
@@ -134,6 +138,7 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
     r.Outcome = SaveOutcome::WriteFailed;
     r.WriteError = err;
   } else {
+    KillPoint("save:entry");
     for (SaveSlot& s : slots) {
       if (IdxAddKey(s.handle, newKey(s), entryNo, 0) == qivlib::IDX_OK)
         s.newAdded = true;
@@ -144,6 +149,7 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
       for (SaveSlot& s : slots) {
         s.closed = true;
         if (IdxClose(s.handle) != qivlib::IDX_OK) failed(s.line);
+        KillPoint("save:index");
       }
     }
     if (!r.FailedLines.empty()) {
@@ -156,9 +162,11 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
       }
     }
   }
+  KillPoint("save:count");
   if (r.Saved()) return r;
   entry.Status = statusBefore;
   r.Consistent = undo();
+  if (!r.Consistent) mark.Keep();
   return r;
 }
 

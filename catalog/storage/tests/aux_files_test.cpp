@@ -2,6 +2,11 @@
 
 #include "TestSupport.h"
 
+#include "platform/FileIoTesting.h"
+
+#include <cerrno>
+#include <limits>
+
 using namespace qiv;
 using namespace qivtest;
 
@@ -51,6 +56,57 @@ TEST_F(AuxFilesTest, NewMemosNeverShareARecord) {
   EXPECT_EQ(memoNo, 3.0f);
   EXPECT_EQ(ReadMemo(st, 3), "changed");
   EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), 4260u);
+}
+
+// An entry may hold any single as its memo number: one no record can have
+// (1.7e38, infinity, not a number, beyond any file) reads as no memo and is
+// given a new record when written.
+TEST_F(AuxFilesTest, MemoNumbersNoRecordCanHaveGetANewRecord) {
+  const float kBad[] = {1.7e38f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                        2e12f};
+  for (const float bad : kBad) {
+    int64_t at = -1;
+    EXPECT_FALSE(MemoRecordOffset(bad, at)) << bad;
+    EXPECT_EQ(ReadMemo(st, bad), "") << bad;
+  }
+  int64_t at = 0;
+  ASSERT_TRUE(MemoRecordOffset(1e12f, at));
+  EXPECT_EQ(at, (int64_t(999999995904) - 1) * 1420);  // 1e12 as a single
+
+  WriteFile(Path("BOOKS.MEM"), Pad("one", 1420));
+  for (const float bad : kBad) {
+    float memoNo = bad;
+    ASSERT_EQ(WriteMemo(st, memoNo, "kept"), 0) << bad;
+    const float expected = float(ReadFile(Path("BOOKS.MEM")).size() / 1420);
+    EXPECT_EQ(memoNo, expected) << bad;
+    EXPECT_EQ(ReadMemo(st, memoNo), "kept") << bad;
+  }
+  EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), 5u * 1420);
+}
+
+// A report format is replaced whole: a write that fails leaves the old
+// format as it was.
+TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
+  ReportColumns cols{};
+  for (auto& c : cols) c = ReportColumn{{' ', ' '}, 4, 1, 1, 1, {' ', ' '}};
+  ReportColumn options{};
+  WriteReportFormat(st, "KEEP", cols, options);
+  const std::string old = ReadFile(Path("KEEP.FMT"));
+  ASSERT_EQ(old.size(), 276u);
+  cols[0].Width = 9;
+  ui.answerDefaults = true;
+  for (const int err : {EIO, ENOSPC}) {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(1, err, true, plat::io::fault::Op::Write);
+    WriteReportFormat(st, "KEEP", cols, options);
+    plat::io::fault::ClearFaults();
+    EXPECT_EQ(ReadFile(Path("KEEP.FMT")), old) << err;
+    // The box knows error 57 (EIO); 61 (ENOSPC) fails without one.
+    EXPECT_EQ(ui.Messages().size(), err == EIO ? 1u : 0u) << err;
+    ui.ClearTranscript();
+  }
+  WriteReportFormat(st, "KEEP", cols, options);
+  EXPECT_EQ(ReadFile(Path("KEEP.FMT")).substr(2, 2), Int16(9));
 }
 
 TEST_F(AuxFilesTest, MacroFile) {

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -66,7 +68,9 @@ struct Connection {
   uint32_t store = 0;
   unsigned forks = 0;  // g_forks when opened
   int depth = 0;        // open Transaction objects
+  bool reading = false; // the outer transaction is a read one (it holds no write lock)
   bool doomed = false;  // an inner transaction ended without Commit
+  int failure = SQLITE_OK;  // result of the last Exec that failed
   std::unordered_map<const char*, sqlite3_stmt*> stmts;
 
   ~Connection() {
@@ -76,7 +80,8 @@ struct Connection {
 
   bool Exec(const char* sql) {
     char* msg = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg); rc != SQLITE_OK) {
+      failure = rc;
       SetError(std::string(sql).substr(0, 40) + ": " + (msg ? msg : sqlite3_errmsg(db)));
       sqlite3_free(msg);
       return false;
@@ -150,6 +155,21 @@ bool InitSchema(Connection& c) {
   return false;
 }
 
+// Sets the file up: WAL mode and the schema. Switching a new file to WAL
+// upgrades a read lock to a write lock, and SQLite answers BUSY at once
+// there (no busy handler: waiting could deadlock) when another opener is
+// doing the same; so a BUSY set-up is tried again as a whole until the busy
+// timeout has run out.
+bool SetUp(Connection& c) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (int pause = 1;; pause = std::min(pause * 2, 50)) {
+    c.failure = SQLITE_OK;
+    if (c.Exec("PRAGMA journal_mode=WAL") && c.Exec("PRAGMA synchronous=NORMAL") && InitSchema(c)) return true;
+    if ((c.failure & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) return false;
+    sqlite3_sleep(pause);
+  }
+}
+
 std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   auto c = std::make_unique<Connection>();
   c->path = path;
@@ -172,8 +192,7 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-  if (!c->Exec("PRAGMA journal_mode=WAL") || !c->Exec("PRAGMA synchronous=NORMAL") || !InitSchema(*c))
-    return nullptr;
+  if (!SetUp(*c)) return nullptr;
   return c;
 }
 
@@ -218,11 +237,22 @@ bool Step(Connection& c, sqlite3_stmt* st) {
   return false;
 }
 
+// Inside a read transaction a write would have to upgrade its snapshot to
+// the write lock, which SQLite refuses at once (BUSY, no waiting) whenever
+// another connection wrote meanwhile: refused every time instead.
+bool WriteAllowed(Connection& c) {
+  if (c.depth > 0 && c.reading) {
+    SetError("a write inside a read transaction");
+    return false;
+  }
+  return true;
+}
+
 // A write of several statements: its own transaction unless one is open.
 class WriteScope {
 public:
   explicit WriteScope(Connection* c) : c_(c) {
-    if (!c_) return;
+    if (!c_ || !WriteAllowed(*c_)) return;
     if (c_->depth > 0) { ok_ = true; return; }
     ok_ = own_ = c_->Exec("BEGIN IMMEDIATE");
   }
@@ -397,8 +427,9 @@ Key Key::Open(Hive hive, std::string_view path, bool create) {
 Key Key::OpenSubKey(std::string_view path, bool create) const {
   Connection* c = ConnFor(store_);
   if (!c || !id_) return {};
-  if (!create) {
+  if (!create || (c->depth > 0 && c->reading)) {  // in a read transaction only what is there
     Found f = Walk(*c, id_, depth_, path, false);
+    if (!f.id && create) WriteAllowed(*c);
     return f.id ? Key(hive_, f.id, f.depth, store_) : Key();
   }
   WriteScope scope(c);
@@ -472,7 +503,7 @@ bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_
 
 bool Key::DeleteValue(std::string_view name) {
   Connection* c = ConnFor(store_);
-  if (!c || !id_) return false;
+  if (!c || !id_ || !WriteAllowed(*c)) return false;
   sqlite3_stmt* st = c->Prepare("DELETE FROM vals WHERE key = ?1 AND name = ?2");
   if (!st) return false;
   sqlite3_bind_int64(st, 1, id_);
@@ -548,12 +579,14 @@ Transaction::Transaction(Mode mode) {
   if (!c) return;
   reading_ = mode == Read;
   if (c->depth > 0) {
+    if (!reading_ && !WriteAllowed(*c)) return;
     ++c->depth;
     active_ = true;
     return;
   }
   if (!c->Exec(mode == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
   c->depth = 1;
+  c->reading = reading_;
   c->doomed = false;
   active_ = outer_ = true;
 }

@@ -207,6 +207,66 @@ TEST_F(Registry, TransactionsCommitOrUndoAsOne) {
   EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\T").ValueNames(), Names({"a", "b"}));
 }
 
+// A read transaction never becomes a writer: every kind of write in it is
+// refused, what exists can still be opened, and the store is unchanged.
+TEST_F(Registry, ReadTransactionRefusesWrites) {
+  Key k = Make("Software\\R");
+  ASSERT_TRUE(k.WriteString("a", "1"));
+  {
+    Transaction tx(Transaction::Read);
+    ASSERT_TRUE(tx.ok());
+    EXPECT_FALSE(k.WriteString("b", "2"));
+    EXPECT_FALSE(k.DeleteValue("a"));
+    EXPECT_FALSE(k.DeleteSubKeyTree("Sub"));
+    EXPECT_FALSE(Make("Software\\R\\New"));
+    EXPECT_TRUE(Make("Software\\R"));  // already there: nothing to write
+    {
+      Transaction inner;
+      EXPECT_FALSE(inner.ok());
+    }
+    {
+      Transaction inner(Transaction::Read);
+      EXPECT_TRUE(inner.ok());
+    }
+    EXPECT_EQ(LastError(), "a write inside a read transaction");
+    EXPECT_TRUE(tx.Commit());
+  }
+  EXPECT_EQ(k.ValueNames(), Names({"a"}));
+  EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\R\\New"));
+  EXPECT_TRUE(k.WriteString("b", "2"));  // after it, writes go through again
+}
+
+// Several processes open a new store at the same moment: each one's first
+// write waits for the others' set-up (switching the file to WAL), none fails.
+TEST_F(Registry, ProcessesOpeningANewStoreTogether) {
+  constexpr int kProcesses = 8;
+  CloseStore();
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  pid_t pids[kProcesses];
+  for (int p = 0; p < kProcesses; ++p) {
+    pids[p] = fork();
+    ASSERT_GE(pids[p], 0);
+    if (pids[p] == 0) {
+      close(go[1]);
+      char c;
+      while (read(go[0], &c, 1) < 0 && errno == EINTR) {
+      }
+      bool ok = Key::Open(Hive::CurrentUser, "Software\\Open", true).WriteDword(std::to_string(p), uint32_t(p));
+      CloseStore();
+      _exit(ok ? 0 : 1);
+    }
+  }
+  close(go[0]);
+  close(go[1]);  // all start at once
+  for (int p = 0; p < kProcesses; ++p) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pids[p], &status, 0), pids[p]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "process " << p;
+  }
+  EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\Open").ValueNames().size(), size_t(kProcesses));
+}
+
 TEST_F(Registry, DepthIsBounded) {
   std::string path = "a";
   for (int i = 1; i < kMaxDepth; ++i) path += "\\a";

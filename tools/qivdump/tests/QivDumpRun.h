@@ -1,9 +1,12 @@
 #pragma once
 // Runs the built qivdump (QIVDUMP) for the tool's tests and collects its
 // output and exit status.
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qivdumptest {
@@ -33,6 +36,26 @@ inline Result Dump(const std::vector<std::string>& args, bool withErrors = false
   const int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// Runs qivdump with QIV_TEST_KILL_AT=point, its output thrown away, and
+// waits for it: true when it died of SIGKILL (it reached the point).
+inline bool KilledAt(const std::string& point, const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::setenv("QIV_TEST_KILL_AT", point.c_str(), 1);
+    std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);
+    std::vector<char*> argv{const_cast<char*>(QIVDUMP)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QIVDUMP, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace qivdumptest

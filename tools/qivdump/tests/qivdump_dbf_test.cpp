@@ -1,5 +1,6 @@
 // qivdump's dbf-export and dbf-import: a catalog made with qivdump goes to
 // a table and comes back as a catalog of the same texts.
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <dirent.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +90,89 @@ TEST(QivDumpDbf, Refusals) {
   }
   EXPECT_FALSE(Exists(dir + "/C.DAT"));
   EXPECT_FALSE(Exists(dir + "/../B.DAT"));
+}
+
+// Names in dir that are neither "." nor "..".
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> v;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") v.push_back(e->d_name);
+    ::closedir(d);
+  }
+  return v;
+}
+
+// An export that fails leaves the table it would have replaced as it was,
+// and no file of its own behind; one that succeeds replaces it.
+TEST(QivDumpDbf, AFailedExportKeepsTheOldTable) {
+  testsupport::TempDir scratch{"qivdumpdbf"};
+  const std::string dir = scratch.path();
+  ASSERT_EQ(Dump({"new", dir, "C", "6,6"}).status, 0);
+  ASSERT_EQ(Dump({"name", dir, "C", "0", "Title"}).status, 0);
+  ASSERT_EQ(Dump({"name", dir, "C", "1", "Author"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "C", "1", "Emma|Austen"}).status, 0);
+  ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
+  const std::string good = testsupport::ReadFile(dir + "/C.DBF");
+  ASSERT_GT(good.size(), 32u);
+  const auto before = Names(dir);
+
+  // Two lines that give one field name: the engine refuses the table.
+  ASSERT_EQ(Dump({"name", dir, "C", "1", "Title"}).status, 0);
+  const Result failed = Dump({"dbf-export", dir, "C"});
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.out.find("Error 109"), std::string::npos) << failed.out;
+  EXPECT_EQ(testsupport::ReadFile(dir + "/C.DBF"), good);
+  EXPECT_EQ(Names(dir), before);
+
+  ASSERT_EQ(Dump({"name", dir, "C", "1", "Writer"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "C", "2", "Dune|Herbert"}).status, 0);
+  ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
+  EXPECT_NE(testsupport::ReadFile(dir + "/C.DBF"), good);
+  const testsupport::TempDir other{"qivdumpdbf2"};
+  const Result in = Dump({"dbf-import", dir + "/C.DBF", other.path(), "D"});
+  EXPECT_EQ(in.out, "DBASE contains 2 Records\n");
+}
+
+// A table whose header claims more records than the file holds imports the
+// records there and says how many are missing; with none there it fails.
+TEST(QivDumpDbf, ATableShorterThanItsHeaderImportsWhatItHolds) {
+  testsupport::TempDir scratch{"qivdumpdbf"};
+  const std::string dir = scratch.path();
+  ASSERT_EQ(Dump({"new", dir, "T", "5"}).status, 0);
+  for (int i = 1; i <= 3; ++i) ASSERT_EQ(Dump({"put", dir, "T", std::to_string(i), "r" + std::to_string(i)}).status, 0);
+  ASSERT_EQ(Dump({"dbf-export", dir, "T"}).status, 0);
+  const std::string table = testsupport::ReadFile(dir + "/T.DBF");
+  const size_t header = uint8_t(table[8]) | uint8_t(table[9]) << 8;
+  const size_t record = uint8_t(table[10]) | uint8_t(table[11]) << 8;
+  ASSERT_GE(table.size(), header + 3 * record);
+
+  std::string billions = table;
+  billions.replace(4, 4, std::string("\x00\x28\x6B\xEE", 4));  // 4,000,000,000
+  const struct {
+    const char* what;
+    std::string bytes;
+    int status;
+    int entries;
+    std::string says;
+  } cases[] = {
+      {"4 billion declared", billions, 0, 3, "3999999997 records of "},
+      {"the last record cut short", table.substr(0, header + 2 * record + 2), 0, 2, "1 records of "},
+      {"the only records cut short", table.substr(0, header + record / 2), 1, 0, "3 records of "},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    const std::string path = dir + "/IN" + std::to_string(++k) + ".DBF";
+    testsupport::WriteFile(path, c.bytes);
+    const std::string name = "N" + std::to_string(k);
+    const Result in = Dump({"dbf-import", path, dir, name});
+    EXPECT_EQ(in.status, c.status) << c.what << ": " << in.out;
+    EXPECT_NE(in.out.find("DBASE contains " + std::to_string(c.entries) + " Records\n"), std::string::npos)
+        << c.what << ": " << in.out;
+    EXPECT_NE(in.out.find(c.says + path + " could not be read"), std::string::npos) << c.what << ": " << in.out;
+    const Result shown = Dump({"show", dir, name});
+    EXPECT_EQ(Entries(shown.out).size(), size_t(c.entries)) << c.what << ": " << shown.out;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -106,6 +107,118 @@ TEST_F(QivDumpIndex, TwoSaversAtOnceKeepTheIndexesWhole) {
     EXPECT_NE(keys1.find("edited " + std::to_string(i) + "\t" + std::to_string(i) + "\n"), std::string::npos) << i;
   ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
   EXPECT_EQ(Keys("0"), keys0);
+  EXPECT_EQ(Keys("1"), keys1);
+}
+
+// A catalog BOOKS in dir with keyed lines 0 and 1 and entries 1 to n.
+void MakeBooks(const std::string& dir, int n) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
+  for (int i = 1; i <= n; ++i)
+    ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(i), std::to_string(i) + "|title " + std::to_string(i)}).status, 0);
+}
+
+int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+// A save killed at any point between its first and its last write: the next
+// open notices and rebuilds the keys, so they equal a re-index's and the
+// entry is found under its text.
+TEST_F(QivDumpIndex, ASaveKilledOnTheWayIsRepairedAtTheNextOpen) {
+  for (const char* point : {"save:entry", "save:index", "save:count"}) {
+    for (const std::string n : {"2", "5"}) {  // an edit, a new entry
+      SCOPED_TRACE(std::string(point) + " entry " + n);
+      testsupport::TempDir one{"qivdumpkill"};
+      dir = one.path();
+      MakeBooks(dir, 4);
+      ASSERT_TRUE(qivdumptest::KilledAt(point, {"put", dir, "BOOKS", n, n + "|changed"}));
+      EXPECT_TRUE(Exists(dir + "/BOOKS.SAVING"));
+      ASSERT_EQ(Dump({"show", dir, "BOOKS"}).status, 0);
+      EXPECT_FALSE(Exists(dir + "/BOOKS.SAVING"));
+      const std::string keys0 = Keys("0"), keys1 = Keys("1");
+      ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+      EXPECT_EQ(keys0, Keys("0"));
+      EXPECT_EQ(keys1, Keys("1"));
+    }
+  }
+}
+
+// Without the mark a catalog opens as it always did: its indexes are not
+// touched, whatever they hold.
+TEST_F(QivDumpIndex, ACatalogWithoutTheMarkKeepsItsIndexes) {
+  MakeBooks(dir, 3);
+  const std::string index = dir + "/BOOKSX01.WDX";
+  FILE* f = std::fopen(index.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::string old(1 << 16, '\0');
+  old.resize(std::fread(old.data(), 1, old.size(), f));
+  std::fclose(f);
+  const std::string oldKeys = Keys("1");
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "2", "2|renamed"}).status, 0);
+  f = std::fopen(index.c_str(), "wb");
+  std::fwrite(old.data(), 1, old.size(), f);
+  std::fclose(f);
+  ASSERT_EQ(Dump({"show", dir, "BOOKS"}).status, 0);
+  EXPECT_EQ(Keys("1"), oldKeys);
+}
+
+// A sort killed at any point: the first level's line index is never
+// missing, and the next open returns the catalog to plain keys that equal a
+// re-index's.
+TEST_F(QivDumpIndex, ASortKilledOnTheWayKeepsTheLineIndex) {
+  for (const char* point : {"sort:index", "sort:links", "sort:renamed"}) {
+    SCOPED_TRACE(point);
+    testsupport::TempDir one{"qivdumpkill"};
+    dir = one.path();
+    MakeBooks(dir, 6);
+    ASSERT_TRUE(qivdumptest::KilledAt(point, {"sort", dir, "BOOKS", "1", "0"}));
+    ASSERT_TRUE(Exists(dir + "/BOOKSX01.WDX"));
+    EXPECT_EQ(Lines(Keys("1")), 6);
+    ASSERT_EQ(Dump({"put", dir, "BOOKS", "7", "7|title 7"}).status, 0);
+    const std::string keys0 = Keys("0"), keys1 = Keys("1");
+    EXPECT_EQ(Lines(keys1), 7);
+    ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+    EXPECT_EQ(keys0, Keys("0"));
+    EXPECT_EQ(keys1, Keys("1"));
+    // A sort after it goes through.
+    ASSERT_EQ(Dump({"sort", dir, "BOOKS", "1"}).status, 0);
+    EXPECT_EQ(Lines(Dump({"walk", dir, "BOOKS"}).out), 7);
+  }
+}
+
+// One program adds entries while another sorts again and again: every
+// command succeeds and the index holds every entry's key, as a re-index
+// gives them.
+TEST_F(QivDumpIndex, SavesBesideSortsLoseNoKey) {
+  constexpr int kFirst = 10, kLast = 70, kSorts = 8;
+  MakeBooks(dir, kFirst);
+  ASSERT_EQ(Dump({"sort", dir, "BOOKS", "1"}).status, 0);
+  const pid_t putter = fork();
+  ASSERT_GE(putter, 0);
+  if (putter == 0) {
+    int failed = 0;
+    for (int i = kFirst + 1; i <= kLast; ++i)
+      if (Dump({"put", dir, "BOOKS", std::to_string(i), std::to_string(i) + "|title " + std::to_string(i)}).status != 0)
+        ++failed;
+    _exit(failed);
+  }
+  const pid_t sorter = fork();
+  ASSERT_GE(sorter, 0);
+  if (sorter == 0) {
+    int failed = 0;
+    for (int k = 0; k < kSorts; ++k)
+      if (Dump({"sort", dir, "BOOKS", "1"}).status != 0) ++failed;
+    _exit(failed);
+  }
+  for (pid_t kid : {putter, sorter}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed commands: " << WEXITSTATUS(status);
+  }
+  const std::string keys1 = Keys("1");
+  EXPECT_EQ(Lines(keys1), kLast);
+  EXPECT_NE(Dump({"show", dir, "BOOKS"}).out.find("EntryCount\t" + std::to_string(kLast) + "\n"), std::string::npos);
+  ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
   EXPECT_EQ(Keys("1"), keys1);
 }
 

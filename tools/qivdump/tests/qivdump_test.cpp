@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -181,4 +182,28 @@ TEST_F(QivDump, AppendAddsEntriesAndBuildsTheKeyedIndexes) {
   const std::string bad = "printf 'A|b\\n' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS 2>/dev/null";
   EXPECT_NE(std::system(bad.c_str()), 0);
   EXPECT_EQ(Lines(Dump({"show", dir, "BOOKS"}).out)[0], "EntryCount\t3");
+}
+
+// A report format's name is the window's: 1 to 8 letters and digits. Any
+// other name is refused before a file is written, so none lands outside the
+// program folder.
+TEST_F(QivDump, ReportFormatNamesFollowTheWindowsRule) {
+  ASSERT_EQ(::mkdir((dir + "/prog").c_str(), 0700), 0);
+  ASSERT_EQ(Dump({"new", dir + "/prog", "CAT", "5"}).status, 0);
+  const std::string prog = dir + "/prog";
+  for (const std::string name : {"../escape", "", "NINECHARS", "a.b", "a b", "/tmp/x"}) {
+    const Result r = Dump({"report", prog, "CAT", prog, name, "1:0=5@1.1"}, true);
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_NE(r.out.find("a report format name is 1 to 8 letters and digits"), std::string::npos) << r.out;
+  }
+  FILE* f = std::fopen((dir + "/escape.FMT").c_str(), "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f) std::fclose(f);
+  f = std::fopen((prog + "/.FMT").c_str(), "rb");
+  EXPECT_EQ(f, nullptr);
+  if (f) std::fclose(f);
+  EXPECT_EQ(Dump({"report", prog, "CAT", prog, "Wide8", "1:0=5@1.1"}).status, 0);
+  f = std::fopen((prog + "/Wide8.FMT").c_str(), "rb");
+  EXPECT_NE(f, nullptr);
+  if (f) std::fclose(f);
 }

@@ -499,8 +499,12 @@ std::vector<FavoriteMenuEntry> ScanFavoriteFolder(const std::string& path) {
   return folders;
 }
 
+std::chrono::steady_clock::time_point FavoriteSearch::Now() const {
+  return clock ? clock() : std::chrono::steady_clock::now();
+}
+
 bool FavoriteSearch::Stop() {
-  const auto now = std::chrono::steady_clock::now();
+  const auto now = Now();
   if (pump && now - lastPump_ >= pumpInterval) {
     lastPump_ = now;
     pump();
@@ -566,6 +570,7 @@ void FavoriteSearch::SearchFolder(const std::string& start) {
     f.path = p;
     if (ListEntries(p, f.names)) stack.push_back(std::move(f));
   };
+  lastPump_ = Now();  // the interval counts from here, not from the clock's epoch
   enter(root);
   while (!stack.empty()) {
     Frame& f = stack.back();

@@ -26,6 +26,11 @@ public:
   bool OpenBytes(std::string bytes, const std::string& name = {});
   // Creates or truncates for writing (and reading).
   bool Create(const std::string& path, unsigned mode = 0644);
+  // Creates a file that must not exist yet (a symbolic link counts as
+  // existing); false with errno EEXIST when the name is taken.
+  bool CreateNew(const std::string& path, unsigned mode = 0644);
+  // Takes over a descriptor open for reading and writing (from mkstemps).
+  void Adopt(int fd, const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0 || memory_; }
   int Fd() const { return fd_; }

@@ -93,9 +93,14 @@ constexpr int OverlappingEntries = 11051;
 // Our own: limits of spanned sets.
 constexpr int TooManyVolumes = 11052;
 constexpr int SizeMismatch = 11053;
-// Our own: only regular files are opened as archives (a folder named
-// like an archive, a pipe or a device is refused).
-constexpr int NotAFile = 11054;
+// Our own: a middle part file of a set, with the name of its last part.
+constexpr int MiddlePartOfSet = 11054;
+// Our own: an unattended spanned add finds a part file's name taken.
+constexpr int PartFileExists = 11055;
+// Our own: a writer's archive name that holds something other than a file.
+constexpr int NotRegularFile = 11056;
+// Our own: a writer waits for another one writing the same archive.
+constexpr int WaitingForWriter = 11057;
 }  // namespace msg
 
 // The icon a report of the component carries: warnings and notes theirs,

@@ -42,9 +42,10 @@ std::string Db3ExportPath(const CatalogState& st, const std::string& name);
 // a-z upper-cased, anything else "_" (trailing blanks dropped first).
 void Db3FieldName(std::string& name);
 
-// Creates the table path from fieldList (the engine's create mode 6: an
-// existing file is emptied). handle: the engine handle, -1 after a failure
-// (shown).
+// Creates the table path from fieldList (the engine's create mode 6). It
+// is written beside an existing file of that name and replaces it only when
+// Db3Close completes it, so a failure leaves the old file as it was.
+// handle: the engine handle, -1 after a failure (shown).
 void Db3Create(const std::string& path, FieldList& fieldList, int16_t& handle);
 
 // Creates the export table path with one character field per line of
@@ -59,8 +60,11 @@ void Db3CreateFromCatalog(CatalogState& st, const std::string& path, int16_t& ha
 bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, int16_t fieldCount);
 
 // Closes a table of the export or the import; false after a failure (shown).
-// handle is -1 afterwards.
+// An export table then takes its name. handle is -1 afterwards.
 bool Db3Close(int16_t& handle);
+// Closes an export table that is not to be kept: it goes, and the file it
+// was to replace stays as it was. No message. handle is -1 afterwards.
+void Db3Discard(int16_t& handle);
 
 // ---- Import --------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
+#include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
 #include "storage/FileProc.h"
@@ -203,8 +204,10 @@ void MainWindowRules::RemoveMemo() {
                                             kModeBinary, 0, 0);
   if (fileNo == 0) return;
   const std::string blanks(kMemoRecordSize, ' ');
-  const int64_t at = (int64_t(st_.CurrentEntry.MemoNo) - 1) * kMemoRecordSize;
-  const int err = files.WriteAt(fileNo, at, blanks.data(), blanks.size());
+  // A number no record can have leaves no memo to blank: the entry only
+  // lets go of it.
+  int64_t at = 0;
+  const int err = MemoRecordOffset(st_.CurrentEntry.MemoNo, at) ? files.WriteAt(fileNo, at, blanks.data(), blanks.size()) : 0;
   files.Close(fileNo);
   if (err != 0) {
     plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(err), kProgramTitle,

@@ -12,9 +12,11 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/ReplacementFile.h"
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace qiv {
@@ -119,13 +121,20 @@ public:
     st_.LastGroupText.clear();
     w_.GetASCFile(w_.AsciiPath);
     if (w_.AsciiPath.empty()) return false;
-    st_.ExportFileNo = OpenFileWithPrompt(*st_.Files, w_.AsciiPath, kModeOutput, 0, 0);
+    // Written beside an existing file and put in its place when complete:
+    // a failure leaves the old file as it was.
+    file_ = std::make_unique<ReplacementFile>(w_.AsciiPath);
+    if (!file_->Ready()) {
+      FileErrorBox(int16_t(file_->Error()));
+      return false;
+    }
+    st_.ExportFileNo = OpenFileWithPrompt(*st_.Files, file_->TempPath(), kModeOutput, 0, 0);
     return st_.ExportFileNo > 0;
   }
   int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry(entryNo, entry); }
   void Finish(float count) override {
     w_.OutputTotals();
-    if (!Close()) return;
+    if (!Close(true)) return;
     if (count == 0 && DeleteWhenEmpty) {
       ::unlink(w_.AsciiPath.c_str());
       return;
@@ -133,16 +142,19 @@ public:
     std::string prompt = "Wrote" + plat::StrSingle(count) + " entries to ASCII file: " + w_.AsciiPath;
     w_.ShowTotalsMessage(prompt);
   }
-  void Abort() override { Close(); }
+  void Abort() override { Close(false); }
 
 private:
   // False after the file-error box when the file could not be completed.
-  bool Close() {
+  // keep: a complete file replaces the old one; otherwise it goes.
+  bool Close(bool keep) {
     if (st_.ExportFileNo <= 0) return true;
     int err = st_.Files->Flush(st_.ExportFileNo);
     const int closed = st_.Files->Close(st_.ExportFileNo);
     if (err == 0) err = closed;
     st_.ExportFileNo = 0;
+    if (err == 0 && keep && !file_->Commit()) err = file_->Error();
+    file_.reset();
     if (err == 0) return true;
     if (FileErrorBox(int16_t(err)) == 3)
       plat::Ui().Message("Error: " + plat::StrSingle(float(err)) + "   " + plat::RuntimeErrorText(err), kProgramTitle);
@@ -151,6 +163,7 @@ private:
   MainWindowRules& w_;
   CatalogState& st_;
   NeighbourServices& n_;
+  std::unique_ptr<ReplacementFile> file_;
 };
 
 class DbfOutput : public ListingOutput {
@@ -179,7 +192,7 @@ public:
     w_.ShowTotalsMessage(prompt);
   }
   void Abort() override {
-    if (handle_ != -1) x_.Db3Close(handle_);
+    if (handle_ != -1) x_.Db3Discard(handle_);
     handle_ = -1;
   }
 

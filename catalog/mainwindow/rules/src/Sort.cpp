@@ -5,9 +5,11 @@
 #include "forms/Prompts.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogLock.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +41,19 @@ void MainWindowRules::Sort() {
     screen_.SetPanel("Sorted", s.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
     return;
   }
+  // The sort is one change of the catalog, like a save: no other program
+  // saves between the entries it reads and the index and chain it writes,
+  // and the entries saved before it are all in.
+  CatalogWriteLock lock(st_.Files->PathOf(st_.CatalogFileNo));
+  if (!lock.Held()) {
+    plat::Ui().Message("Sorting stopped. ", kProgramTitle);
+    return;
+  }
+  CatalogHeader onFile;
+  if (ReadCatalogHeader(st_, st_.CatalogFileNo, onFile) == 0) st_.CurrentHeader.EntryCount = onFile.EntryCount;
+  // A sort cut short leaves a mark: the next open returns the catalog to
+  // unsorted with plain keys.
+  SaveMark mark(st_.CatalogDir, st_.CatalogName, MarkedChange::Sort);
   // From here the catalog counts as sorted only after a complete walk; the
   // index that held the old sort keys gets plain keys again unless the new
   // sort replaces it.
@@ -62,6 +77,7 @@ void MainWindowRules::Sort() {
     oldKeysGone = true;
   }
   BuildSortIndex(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  KillPoint("sort:index");
   if (st_.Progress.state.ProgressCancel == -1) {
     unsorted();
     return;
@@ -125,9 +141,10 @@ void MainWindowRules::Sort() {
     plat::Ui().Message("Sorting stopped. This catalog will be returned to an UNSORTED condition.", kProgramTitle);
     return;
   }
-  // The sort index becomes the first level's line index.
+  // The sort index becomes the first level's line index. The rename alone
+  // replaces it: at every moment one of the two is there.
   const std::string linePath = JoinPath(st_.CatalogDir, IndexFileName(first, st_.CatalogName));
-  ::unlink(linePath.c_str());
+  KillPoint("sort:links");
   if (std::rename(sortPath.c_str(), linePath.c_str()) != 0) {
     ::unlink(sortPath.c_str());
     RebuildPlainIndex(first);
@@ -135,6 +152,7 @@ void MainWindowRules::Sort() {
     plat::Ui().Message("Sorting stopped. This catalog will be returned to an UNSORTED condition.", kProgramTitle);
     return;
   }
+  KillPoint("sort:renamed");
   s.SortFlag = 1.0f;
   s.LastSorted = last;
   screen_.SetPanel("Sorted", "SORTED");

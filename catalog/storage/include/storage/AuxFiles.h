@@ -9,6 +9,12 @@
 
 namespace qiv {
 
+// The largest memo number a record is looked for under (far beyond any
+// memo file).
+constexpr double kMaxMemoNumber = 1e12;
+// The byte offset of memo memoNo's record in the memo file; false for a
+// number below 1, not a number or above kMaxMemoNumber.
+bool MemoRecordOffset(float memoNo, int64_t& offset);
 // Memo n of the open catalog without trailing blanks; "" for n below 1 or a
 // memo beyond the end of the memo file.
 std::string ReadMemo(CatalogState& st, float n);
@@ -17,8 +23,8 @@ std::string ReadMemo(CatalogState& st, float n);
 // shared or reused).
 float NewMemoNumber(int64_t fileLength);
 // Writes text (padded with blanks or cut to 1420 characters) as memo memoNo
-// of the open catalog; a memoNo below 1 first becomes NewMemoNumber of the
-// file. Returns 0 or the run-time error number.
+// of the open catalog; a memoNo MemoRecordOffset refuses first becomes
+// NewMemoNumber of the file. Returns 0 or the run-time error number.
 int WriteMemo(CatalogState& st, float& memoNo, const std::string& text);
 
 // Macros of the open catalog: 30 records of 68 characters and an Int16 2.
@@ -39,6 +45,8 @@ constexpr int16_t kReportMaxColumn = 255;
 int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
                          ReportColumn& options);
 // Writes ProgramDir/name.FMT, every column taking column 0's lines per entry.
+// The new file replaces an old one whole; a failure shows the file-error box
+// and leaves the old file as it was.
 void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
                        const ReportColumn& options);
 // Lowers each line column's width to the line's width in CurrentHeader; a

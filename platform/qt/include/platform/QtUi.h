@@ -42,6 +42,13 @@ private:
   bool busy_ = false;
 };
 
+// Enables or disables what a window itself takes input on (its menu bar,
+// controls and bars), leaving the windows it owns alone. Qt passes a
+// disabled parent on to its child windows, so disabling a main window
+// would disable every dialog and box opened over it as well, and nobody
+// could answer them.
+void SetControlsEnabled(QWidget& window, bool enabled);
+
 // Shows a dialog modally and returns its result (QDialog::Accepted = 1,
 // Rejected = 0). Every modal show in the suite goes through here. When a
 // test registered a handler for the dialog (by object name first, then by

@@ -120,7 +120,10 @@ bool DeleteKeyTree(Hive hive, std::string_view path);
 // transaction sees one consistent state from its first read to its end.
 // Nested transactions join the outer one; an inner write transaction that
 // ends without Commit makes the outer one roll back (an inner read one
-// needs no Commit).
+// needs no Commit). Inside a read transaction nothing is written: a write,
+// a Key::Open that would have to create a key and an inner write
+// transaction are refused (its snapshot could not become a writer without
+// failing whenever another connection wrote meanwhile).
 class Transaction {
 public:
   enum Mode { Write, Read };

@@ -185,7 +185,8 @@ public:
   std::function<void(const std::string& text)> status;       // "Searching: path"
   std::function<void(const std::string& folder, int count)> result;
   std::function<void()> pump;                                 // at most every pumpInterval
-  std::chrono::milliseconds pumpInterval{50};
+  std::chrono::milliseconds pumpInterval{50};                 // counted from the start or the last pump
+  std::function<std::chrono::steady_clock::time_point()> clock;  // the steady clock when empty
   // The device a folder lies on (tests fake a second one).
   std::function<uint64_t(const std::string& path, const struct stat& st)> deviceOf;
   // Whether a walk may start in the file system holding path; the built-in
@@ -196,7 +197,8 @@ public:
 
 private:
   bool Stop();
-  std::chrono::steady_clock::time_point lastPump_{};
+  std::chrono::steady_clock::time_point Now() const;
+  std::chrono::steady_clock::time_point lastPump_;
 };
 
 // The drive roots of the machine whose type is fixed, in the order given.

@@ -49,6 +49,8 @@ public:
   virtual bool Db3WriteEntry(const EntryRecord& entry, int16_t handle, int16_t fieldCount) = 0;
   // False after its message when the table could not be closed.
   virtual bool Db3Close(int16_t handle) = 0;
+  // Closes a table whose output failed: the file it was to replace stays.
+  virtual void Db3Discard(int16_t handle) { Db3Close(handle); }
   // The record number of the last record appended.
   virtual int32_t DbfRecordCount() const = 0;
 };

@@ -17,6 +17,7 @@ public:
     return qiv::Db3WriteEntry(st_, entry, handle, fieldCount);
   }
   bool Db3Close(int16_t handle) override { return qiv::Db3Close(handle); }
+  void Db3Discard(int16_t handle) override { qiv::Db3Discard(handle); }
   int32_t DbfRecordCount() const override { return st_.DbfRecordCount; }
 
 private:

@@ -1,0 +1,70 @@
+#include "storage/ReplacementFile.h"
+
+#include "platform/FileNumbers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qiv {
+
+ReplacementFile::ReplacementFile(const std::string& path) : target_(path) {
+  struct stat s {};
+  if (::lstat(path.c_str(), &s) == 0 && S_ISLNK(s.st_mode)) {
+    if (char* real = ::realpath(path.c_str(), nullptr)) {
+      target_ = real;
+      std::free(real);
+    }
+  }
+  const size_t slash = target_.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08X", unsigned(rd()));
+    const std::string name = dir + "." + base + "." + suffix + ".TMP";
+    // 0666 less the umask, what a new file gets; an existing target's mode
+    // is given at the commit.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      temp_ = name;
+      return;
+    }
+    if (errno != EEXIST) break;
+  }
+  error_ = plat::ErrnoToRuntimeError(errno);
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+bool ReplacementFile::Commit() {
+  if (temp_.empty()) return false;
+  // The new contents are on the disk before their name replaces the old.
+  const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  bool ok = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  struct stat s {};
+  if (ok && ::stat(target_.c_str(), &s) == 0) ok = ::chmod(temp_.c_str(), s.st_mode & 07777) == 0;
+  ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;
+  if (!ok) {
+    error_ = plat::ErrnoToRuntimeError(errno);
+    Discard();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void ReplacementFile::Discard() {
+  if (temp_.empty()) return;
+  ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+}  // namespace qiv
