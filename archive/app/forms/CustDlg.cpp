@@ -106,6 +106,7 @@ bool TCustomOpenDialog::Execute() {
                       : (Options.Has(O::ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   dlg.setOption(QFileDialog::DontResolveSymlinks, Options.Has(O::ofNoDereferenceLinks));
   if (!DefaultExt.empty()) dlg.setDefaultSuffix(plat::Q(DefaultExt.substr(0, 3)));
+  plat::FitFileDialogColumns(dlg);
   if (!initialDir_.empty()) dlg.setDirectory(plat::Q(initialDir_));
   if (!FileName.empty()) dlg.selectFile(plat::Q(FileName));
 

@@ -505,8 +505,12 @@ void TFrmMain::BuildCentral() {
   FileDisplay->setDragEnabled(true);
   FileDisplay->setIconSize(QSize(16, 16));
   // Sizes need room for "99,999.99 KB" in the list's font.
-  const int sizeWidth = std::max(60, FileDisplay->fontMetrics().horizontalAdvance("99,999.99 KB") + 12);
-  const int widths[] = {118, sizeWidth, 120, 115, 50, sizeWidth};
+  const QFontMetrics fm = FileDisplay->fontMetrics();
+  const int sizeWidth = std::max(60, fm.horizontalAdvance("99,999.99 KB") + 12);
+  // The name column holds the icon too; dates are the widest of a month's.
+  const int nameWidth = std::max(118, fm.horizontalAdvance("Configuration.xml") + 40);
+  const int dateWidth = std::max(115, fm.horizontalAdvance("30 Sep 2026 23:59") + 16);
+  const int widths[] = {nameWidth, sizeWidth, 120, dateWidth, 50, sizeWidth};
   for (int i = 0; i < ColCount; ++i) FileDisplay->setColumnWidth(i, widths[i]);
   connect(FileDisplay->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmMain::FileDisplayColumnClick);
   FileIcons = new QListView(ListStack);
@@ -718,8 +722,11 @@ void TFrmMain::BuildSidePane() {
   HistoryList->setWordWrap(false);
   HistoryList->verticalHeader()->hide();
   HistoryList->horizontalHeader()->setSectionsClickable(false);
-  HistoryList->setColumnWidth(0, 100);
-  HistoryList->setColumnWidth(1, 150);
+  {
+    const QFontMetrics hf = HistoryList->fontMetrics();
+    HistoryList->setColumnWidth(0, std::max(100, hf.horizontalAdvance("Rename archive.zip") + 16));
+    HistoryList->setColumnWidth(1, std::max(150, hf.horizontalAdvance("/home/user/Downloads/folder") + 16));
+  }
   HistoryList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(HistoryList, &QTableView::doubleClicked, this, &TFrmMain::HistoryListDblClick);
   hv->addWidget(HistoryList, 1);
