@@ -509,8 +509,9 @@ void TFrmMain::BuildCentral() {
   const int sizeWidth = std::max(60, fm.horizontalAdvance("99,999.99 KB") + 12);
   // The name column holds the icon too; dates are the widest of a month's.
   const int nameWidth = std::max(118, fm.horizontalAdvance("Configuration.xml") + 40);
-  const int dateWidth = std::max(115, fm.horizontalAdvance("30 Sep 2026 23:59") + 16);
-  const int widths[] = {nameWidth, sizeWidth, 120, dateWidth, 50, sizeWidth};
+  const int dateWidth = std::max(115, fm.horizontalAdvance("30 Sep 2026 23:59:59") + 16);
+  const int typeWidth = std::max(120, fm.horizontalAdvance("plain text document") + 16);
+  const int widths[] = {nameWidth, sizeWidth, typeWidth, dateWidth, 50, sizeWidth};
   for (int i = 0; i < ColCount; ++i) FileDisplay->setColumnWidth(i, widths[i]);
   connect(FileDisplay->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmMain::FileDisplayColumnClick);
   FileIcons = new QListView(ListStack);
@@ -724,7 +725,7 @@ void TFrmMain::BuildSidePane() {
   HistoryList->horizontalHeader()->setSectionsClickable(false);
   {
     const QFontMetrics hf = HistoryList->fontMetrics();
-    HistoryList->setColumnWidth(0, std::max(100, hf.horizontalAdvance("Rename archive.zip") + 16));
+    HistoryList->setColumnWidth(0, std::max(100, hf.horizontalAdvance(" Rename archive.zip") + 40));
     HistoryList->setColumnWidth(1, std::max(150, hf.horizontalAdvance("/home/user/Downloads/folder") + 16));
   }
   HistoryList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -1177,7 +1178,7 @@ void TFrmMain::SetClassicStyle(bool value) {
   for (int v = 0; v < int(order.size()); ++v) h->moveSection(h->visualIndex(order[size_t(v)]), v);
   SetBackAsSeparator(layout != LayoutExplorer);
   if (SidePaneShown() && value && BrowsePanel->currentIndex() == PageArchiveFolders) ShowSidePane(SideFileBrowser);
-  FileDisplay->setColumnWidth(ColType, 125);
+  FileDisplay->setColumnWidth(ColType, std::max(125, FileDisplay->fontMetrics().horizontalAdvance("plain text document") + 16));
   RebuildList();
 }
 

@@ -472,9 +472,9 @@ TEST_F(Fixture, ColumnsFitTheirUsualContent) {
   for (int r = 0; r < w.Model->rowCount(); ++r)
     for (int c = 0; c < w.Model->columnCount(); ++c)
       EXPECT_TRUE(fits(*w.FileDisplay, *w.Model, w.FileDisplay->columnWidth(c), r, c))
-          << r << "," << c << ": " << plat::S(w.Model->data(w.Model->index(r, c)).toString());
+          << r << "," << c << ": " << plat::S(w.Model->data(w.Model->index(r, c), Qt::DisplayRole).toString());
   QAbstractItemModel& h = *w.HistoryList->model();
   ASSERT_GE(h.rowCount(), 1);
   EXPECT_TRUE(fits(*w.HistoryList, h, w.HistoryList->columnWidth(0), 0, 0))
-      << plat::S(h.data(h.index(0, 0)).toString());
+      << plat::S(h.data(h.index(0, 0), Qt::DisplayRole).toString());
 }
