@@ -1,6 +1,7 @@
 // Catalog entries side by side with SQLite on the same data:
-//  - writing N entries one by one (each entry one positioned write) against
-//    inserting N rows in one transaction;
+//  - writing N entries (a block of entries per positioned write, as bulk
+//    loads write them) against inserting N rows in one transaction, in
+//    paired rounds;
 //  - a sequential search over every entry (read a block at a time as the
 //    search does, then the criteria test with a case-insensitive substring
 //    condition) against
@@ -40,25 +41,46 @@ int main(int argc, char** argv) {
   plat::FileTable files;
   CatalogState st(files);
   LineDefTable defs;
-  CatalogHeader h = bench::MakeCatalog(st, dir, widths, defs);
-  const int16_t no = OpenCatalog(st, dir.string(), "BENCH");
-  if (no == 0) return 1;
-
-  auto t0 = Clock::now();
+  CatalogHeader h;
+  int16_t no = 0;
   EntryRecord e;
   e.Status = kStatusActive;
-  for (int i = 0; i < n; ++i) {
-    for (size_t l = 0; l < widths.size(); ++l) e.Lines[l] = rows[size_t(i)][l];
-    WriteEntry(st, e, h, float(i + 1), no);
-  }
-  h.EntryCount = float(n);
-  WriteCatalogHeader(st, no, h);
-  auto t1 = Clock::now();
-  const double writeOurs = Ms(t0, t1);
+
+  sqlite3* db = nullptr;
+  bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
+
+  // Both sides write into new files each round.
+  const auto writeOurs = [&] {
+    files.CloseAll();
+    std::filesystem::remove(dir / "BENCH.DAT");
+    std::filesystem::remove(dir / "BENCH.SET");
+    h = bench::MakeCatalog(st, dir, widths, defs);
+    no = OpenCatalog(st, dir.string(), "BENCH");
+    if (no == 0) std::exit(1);
+    const auto t0 = Clock::now();
+    EntryWriter out(st, h, no);
+    for (int i = 0; i < n; ++i) {
+      for (size_t l = 0; l < widths.size(); ++l) e.Lines[l] = rows[size_t(i)][l];
+      if (out.Put(e, i + 1) != 0) std::exit(1);
+    }
+    if (out.Flush() != 0) std::exit(1);
+    h.EntryCount = float(n);
+    WriteCatalogHeader(st, no, h);
+    return Ms(t0, Clock::now());
+  };
+  const auto writePeer = [&] {
+    bench::SqliteCheck(sqlite3_exec(db, "DROP TABLE IF EXISTS e", nullptr, nullptr, nullptr), db, "drop");
+    bench::SqliteCheck(sqlite3_exec(db, bench::kEntryTable, nullptr, nullptr, nullptr), db, "create");
+    const auto t0 = Clock::now();
+    bench::InsertRows(db, rows);
+    return Ms(t0, Clock::now());
+  };
+  bench::Paired write;
+  write.Run(7, writeOurs, writePeer);
 
   st.SearchCriteria[0] = {0, "ab"};
   st.SearchCriteriaCount = 1;
-  t0 = Clock::now();
+  auto t0 = Clock::now();
   long hitsOurs = 0;
   {
     // As the main window's search walks the entries: a block at a time.
@@ -68,7 +90,7 @@ int main(int argc, char** argv) {
       if (SearchCriteriaTest(st, e) == -1) ++hitsOurs;
     }
   }
-  t1 = Clock::now();
+  auto t1 = Clock::now();
   const double searchOurs = Ms(t0, t1);
 
   std::mt19937 pick(7);
@@ -77,24 +99,6 @@ int main(int argc, char** argv) {
   t1 = Clock::now();
   const double randomOurs = Ms(t0, t1);
   files.CloseAll();
-
-  sqlite3* db = nullptr;
-  bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
-  bench::SqliteCheck(sqlite3_exec(db, "CREATE TABLE e(status REAL, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, nx REAL, pv REAL, memo REAL)",
-                     nullptr, nullptr, nullptr), db, "create");
-  t0 = Clock::now();
-  bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  sqlite3_stmt* ins = nullptr;
-  bench::SqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
-  for (const auto& r : rows) {
-    for (int c = 0; c < 4; ++c) sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
-    bench::SqliteCheck(sqlite3_step(ins), db, "insert");
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  t1 = Clock::now();
-  const double writePeer = Ms(t0, t1);
 
   t0 = Clock::now();
   sqlite3_stmt* q = nullptr;
@@ -120,10 +124,10 @@ int main(int argc, char** argv) {
 
   std::printf("entries %d, hits %ld (peer %ld)\n", n, hitsOurs, hitsPeer);
   std::printf("%-34s %10s %10s %8s\n", "", "ours ms", "sqlite ms", "ratio");
-  std::printf("%-34s %10.1f %10.1f %8.2f\n", "write all entries", writeOurs, writePeer, writeOurs / writePeer);
   std::printf("%-34s %10.1f %10.1f %8.2f\n", "sequential search (substring)", searchOurs, searchPeer,
               searchOurs / searchPeer);
   std::printf("%-34s %10.1f %10.1f %8.2f\n", "10,000 random entry reads", randomOurs, randomPeer,
               randomOurs / randomPeer);
+  write.Print("write all entries", "sqlite INSERT, 1 txn");
   return hitsOurs == hitsPeer ? 0 : 1;
 }

@@ -69,47 +69,48 @@ int main(int argc, char** argv) {
   auto t1 = Clock::now();
   const double copyMs = Ms(t0, t1);
 
-  CatalogHeader edited = h;
-  edited.LineLengths[0] = 32;
-  edited.RecordLength = int16_t(RecordLengthFor(edited));
-  FormulaTable formulas{};
-  t0 = Clock::now();
-  const int err = RewriteCatalog(st, dir.string(), "BENCH", h, defs, edited, formulas);
-  t1 = Clock::now();
-  const double oursMs = Ms(t0, t1);
-  if (err != 0) {
-    std::fprintf(stderr, "rebuild failed: %d\n", err);
-    return 1;
-  }
+  // The catalog as it was before any rebuild, put back before each of ours.
+  std::filesystem::copy_file(dat, dir / "ORIG.DAT");
+  std::filesystem::copy_file(dir / "BENCH.SET", dir / "ORIG.SET");
+  const auto rebuildOurs = [&] {
+    std::filesystem::copy_file(dir / "ORIG.DAT", dat, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(dir / "ORIG.SET", dir / "BENCH.SET", std::filesystem::copy_options::overwrite_existing);
+    CatalogHeader edited = h;
+    edited.LineLengths[0] = 32;
+    edited.RecordLength = int16_t(RecordLengthFor(edited));
+    FormulaTable formulas{};
+    const auto t0 = Clock::now();
+    const int err = RewriteCatalog(st, dir.string(), "BENCH", h, defs, edited, formulas);
+    const double ms = Ms(t0, Clock::now());
+    if (err != 0) {
+      std::fprintf(stderr, "rebuild failed: %d\n", err);
+      std::exit(1);
+    }
+    return ms;
+  };
 
   sqlite3* db = nullptr;
   bench::SqliteCheck(sqlite3_open((dir / "bench.db").string().c_str(), &db), db, "open");
-  bench::SqliteCheck(sqlite3_exec(db, "CREATE TABLE e(status REAL, l0 TEXT, l1 TEXT, l2 TEXT, l3 TEXT, nx REAL, pv REAL, memo REAL)",
-                     nullptr, nullptr, nullptr), db, "create");
-  bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-  sqlite3_stmt* ins = nullptr;
-  bench::SqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
-  for (const auto& r : rows) {
-    for (int c = 0; c < 4; ++c) sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
-    bench::SqliteCheck(sqlite3_step(ins), db, "insert");
-    sqlite3_reset(ins);
-  }
-  sqlite3_finalize(ins);
-  bench::SqliteCheck(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-  t0 = Clock::now();
-  bench::SqliteCheck(sqlite3_exec(db,
-                     "BEGIN; CREATE TABLE e2 AS SELECT status, substr(l0 || '  ', 1, 32) AS l0, l1, l2, l3, nx, pv, "
-                     "memo FROM e; COMMIT;",
-                     nullptr, nullptr, nullptr),
-        db, "rebuild");
-  t1 = Clock::now();
-  const double peerMs = Ms(t0, t1);
+  bench::SqliteCheck(sqlite3_exec(db, bench::kEntryTable, nullptr, nullptr, nullptr), db, "create");
+  bench::InsertRows(db, rows);
+  const auto rebuildPeer = [&] {
+    bench::SqliteCheck(sqlite3_exec(db, "DROP TABLE IF EXISTS e2", nullptr, nullptr, nullptr), db, "drop");
+    const auto t0 = Clock::now();
+    bench::SqliteCheck(sqlite3_exec(db,
+                       "BEGIN; CREATE TABLE e2 AS SELECT status, substr(l0 || '  ', 1, 32) AS l0, l1, l2, l3, nx, pv, "
+                       "memo FROM e; COMMIT;",
+                       nullptr, nullptr, nullptr),
+          db, "rebuild");
+    return Ms(t0, Clock::now());
+  };
+
+  bench::Paired rebuild;
+  rebuild.Run(7, rebuildOurs, rebuildPeer);
   sqlite3_close(db);
 
   std::printf("entries %d, entries file %.1f MB\n", n, double(size) / 1e6);
-  std::printf("%-34s %10s\n", "", "ms");
-  std::printf("%-34s %10.1f\n", "rebuild (line 0 from 30 to 32)", oursMs);
-  std::printf("%-34s %10.1f  ratio %.2f\n", "sqlite copy into a wider table", peerMs, oursMs / peerMs);
-  std::printf("%-34s %10.1f  ratio %.2f\n", "plain copy of the file, flushed", copyMs, oursMs / copyMs);
+  rebuild.Print("rebuild (line 0 from 30 to 32)", "sqlite copy, wider");
+  std::printf("%-36s %9.1f ms (ours' median is %.2fx it)\n", "floor: plain copy of the file, flushed", copyMs,
+              bench::Median(rebuild.ours) / copyMs);
   return 0;
 }

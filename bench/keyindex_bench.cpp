@@ -6,7 +6,8 @@
 // Ours runs the catalog manager's own procedures on a catalog of that many
 // entries (reading the entries file included); both sides write to the same
 // folder and sync to disk as they commit.
-// Usage: bench_keyindex [folder] [entries]
+// Usage: bench_keyindex [folder] [entries] [walk]
+// With "walk" only the key walk is measured (the indexes built once).
 #include "qivlib/KeyIndex.h"
 #include "qivlib/KeyIndexTesting.h"
 #include "storage/CatalogFiles.h"
@@ -16,6 +17,7 @@
 #include <sqlite3.h>
 
 #include "BenchScratch.h"
+#include "CatalogBench.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,13 +31,13 @@
 #include <vector>
 
 using namespace qivlib;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
+using bench::PeakMeter;
 
 namespace {
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 const char* kWords[] = {"alpha", "Bravo", "CHARLIE", "delta", "Echo", "foxtrot", "Golf", "hotel", "India",
                         "juliet", "Kilo", "LIMA", "mike", "November", "oscar", "Papa", "quebec", "Romeo",
@@ -68,39 +70,6 @@ void Exec(sqlite3* db, const char* sql) {
   }
 }
 
-// Peak memory of one phase: the resident-set high-water mark is reset
-// before it, and the figure is how far the peak rose above what the process
-// held when the phase began (the bench's own copy of the rows included in
-// neither).
-long StatusKb(const char* field) {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (!f) return 0;
-  char line[256];
-  long kb = 0;
-  const size_t n = std::strlen(field);
-  while (std::fgets(line, sizeof line, f))
-    if (std::strncmp(line, field, n) == 0) kb = std::atol(line + n);
-  std::fclose(f);
-  return kb;
-}
-struct PeakMeter {
-  long base = 0;
-  long sqliteBase = 0;
-  void Start() {
-    malloc_trim(0);  // memory freed earlier goes back, so the phase's own shows
-    sqlite3_memory_highwater(1);
-    sqliteBase = long(sqlite3_memory_used());
-    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-      std::fputs("5", f);  // resets the high-water mark
-      std::fclose(f);
-    }
-    base = StatusKb("VmRSS:");
-  }
-  double MiB() const { return double(StatusKb("VmHWM:") - base) / 1024.0; }
-  // SQLite's own heap (its page cache included) above the start.
-  double SqliteMiB() const { return double(sqlite3_memory_highwater(0) - sqliteBase) / 1048576.0; }
-};
-
 // Counts the page reads of the index engine.
 struct PageReads : qivlib::indextest::IndexIo {
   long count = 0;
@@ -109,11 +78,6 @@ struct PageReads : qivlib::indextest::IndexIo {
     return IndexIo::Pread(fd, buf, n, off);
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -156,7 +120,8 @@ int main(int argc, char** argv) {
   }
 
   // ---- re-index: ours, as the catalog manager's Re-index runs it
-  const int kRounds = 5;
+  const bool walkOnly = argc > 3 && std::strcmp(argv[3], "walk") == 0;
+  const int kRounds = walkOnly ? 1 : 5;
   std::vector<double> ours, theirs;
   PeakMeter meter;
   double reindexPeak = 0, sqlitePeak = 0;
@@ -228,35 +193,45 @@ int main(int argc, char** argv) {
               sqlitePeak);
 
   // ---- a full walk of one index in key order: ours through a fresh handle,
-  // SQLite through its index
+  // SQLite through its index; paired rounds, alternating which goes first
   {
-    meter.Start();
-    auto t0 = Clock::now();
-    int16_t h;
-    int64_t seen = 0;
-    if (OpenNDX(h, idx[0], kOpenExisting) != IDX_OK) return 1;
-    int32_t e;
+    bench::Paired walk;
+    int64_t seen = 0, rows = 0;
     std::string key;
-    for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e)) {
-      GetCurrentKey(h, key, e);
-      ++seen;
-    }
-    CloseNDX(h);
-    const double wo = Ms(t0, Clock::now()), wp = meter.MiB();
-    meter.Start();
-    t0 = Clock::now();
-    sqlite3_stmt* walk = nullptr;
-    sqlite3_prepare_v2(db, "SELECT l0, id FROM entry INDEXED BY i0 ORDER BY l0 COLLATE NOCASE", -1, &walk, nullptr);
-    int64_t rows = 0;
-    while (sqlite3_step(walk) == SQLITE_ROW) {
-      key.assign(reinterpret_cast<const char*>(sqlite3_column_text(walk, 0)), size_t(sqlite3_column_bytes(walk, 0)));
-      ++rows;
-    }
-    sqlite3_finalize(walk);
-    const double wt = Ms(t0, Clock::now()), wq = meter.SqliteMiB();
-    std::printf("full key walk (%lld keys) ours %8.1f ms %6.1f MiB   sqlite %8.1f ms %6.1f MiB   ratio %.2f\n",
-                static_cast<long long>(seen), wo, wp, wt, wq, wo / wt);
+    const auto walkOurs = [&] {
+      auto t0 = Clock::now();
+      int16_t h;
+      seen = 0;
+      if (OpenNDX(h, idx[0], kOpenExisting) != IDX_OK) std::exit(1);
+      int32_t e;
+      for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e)) {
+        GetCurrentKey(h, key, e);
+        ++seen;
+      }
+      CloseNDX(h);
+      return Ms(t0, Clock::now());
+    };
+    const auto walkPeer = [&] {
+      auto t0 = Clock::now();
+      sqlite3_stmt* walk = nullptr;
+      sqlite3_prepare_v2(db, "SELECT l0, id FROM entry INDEXED BY i0 ORDER BY l0 COLLATE NOCASE", -1, &walk, nullptr);
+      rows = 0;
+      while (sqlite3_step(walk) == SQLITE_ROW) {
+        key.assign(reinterpret_cast<const char*>(sqlite3_column_text(walk, 0)), size_t(sqlite3_column_bytes(walk, 0)));
+        ++rows;
+      }
+      sqlite3_finalize(walk);
+      return Ms(t0, Clock::now());
+    };
+    walk.Run(7, walkOurs, walkPeer);
+    char what[64];
+    std::snprintf(what, sizeof what, "full key walk (%lld keys)", static_cast<long long>(seen));
+    walk.Print(what, "sqlite index scan");
     if (rows != seen) std::printf("  (sqlite walked %lld rows)\n", static_cast<long long>(rows));
+  }
+  if (walkOnly) {
+    sqlite3_close(db);
+    return 0;
   }
 
   // ---- single save: ours, as the main window saves an edited entry

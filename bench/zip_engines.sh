@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Times our engines against zip and unzip on the same data, side by side in
-# one run, and prints the ratios (ours / peer; below 1 is faster or smaller).
+# one run, and prints the ratios (ours / peer; below 1 is faster, smaller or
+# cheaper).
 #   bench/zip_engines.sh [BUILD_BIN_DIR]      (default build/bin)
-# REPS=n takes the best of n runs of each command (default 3). zip runs with
-# -D (no folder entries), as ours does, which also keeps the 65,000-file
-# archive within the classic format's entry limit.
+# Each step runs ours and the peer's alternately REPS times (default 5) and
+# prints the medians of wall time and of CPU (user+sys), the ratios of the
+# medians with the spread of the paired ratios (lowest-highest), the peak
+# memory, and the load average when the step started. STEPS picks steps
+# (default "mixed small large"); "large" is one 1 GiB entry, extracted and
+# tested. zip runs with -D (no folder entries), as ours does, which also
+# keeps the 65,000-file archive within the classic format's entry limit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=$(realpath "${1:-build/bin}")
 RUN="$BIN/engine_run"
-REPS=${REPS:-3}
+REPS=${REPS:-5}
+STEPS=${STEPS:-mixed small large}
 [ -x "$RUN" ] || { echo "build engine_run first (cmake --build build --target engine_run)"; exit 1; }
 for p in zip unzip /usr/bin/python3 /usr/bin/time; do command -v "$p" >/dev/null || { echo "missing $p"; exit 1; }; done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/zipbench.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
-
 echo "building the corpus in $WORK ..."
 /usr/bin/python3 - "$WORK" <<'PY'
 import os, random, sys
@@ -62,61 +67,81 @@ for i in range(65000):
 PY
 du -sh "$WORK/mixed" "$WORK/small" | sed 's/^/  /'
 
-# best of REPS: prints "seconds peakKiB"
-best() {
-  local dir=$1; shift
-  local bt="" bm=""
-  for _ in $(seq "$REPS"); do
-    [ -n "${PREP:-}" ] && eval "$PREP"
-    (cd "$dir" && /usr/bin/time -f "%e %M" -o "$WORK/t" "$@" >/dev/null 2>"$WORK/err") || { cat "$WORK/err" >&2; echo "0 0"; return; }
-    read -r t m <"$WORK/t"
-    if [ -z "$bt" ] || awk "BEGIN{exit !($t < $bt)}"; then bt=$t; fi
-    if [ -z "$bm" ] || [ "$m" -gt "$bm" ]; then bm=$m; fi
-  done
-  echo "$bt $bm"
+# One timed run: prints "wall cpu peakKiB" (cpu = user + sys).
+one() {
+  local dir=$1 prep=$2 cmd=$3
+  [ -n "$prep" ] && eval "$prep"
+  local -a argv
+  eval "argv=($cmd)"
+  (cd "$dir" && /usr/bin/time -f "%e %U %S %M" -o "$WORK/t" "${argv[@]}" >/dev/null 2>"$WORK/err") || { cat "$WORK/err" >&2; echo "0 0 0"; return; }
+  awk '{ printf "%s %.2f %s\n", $1, $2 + $3, $4 }' "$WORK/t"
 }
-ratio() { awk "BEGIN{ if ($2 == 0) print \"-\"; else printf \"%.2f\", $1 / $2 }"; }
 
-printf '\n%-22s %10s %10s %7s %12s %12s\n' "step" "ours s" "peer s" "ratio" "ours KiB" "peer KiB"
-for corpus in mixed small; do
-  C="$WORK/$corpus"
-  PREP="rm -f '$WORK/ours.zip'"
-  read -r ot om < <(best "$WORK" "$RUN" add "$WORK/ours.zip" 9 "$corpus/*.*")
-  PREP="rm -f '$WORK/peer.zip'"
-  read -r pt pm < <(best "$WORK" zip -q -r -9 -D "$WORK/peer.zip" "$corpus")
-  printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus add -9" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
-  os=$(stat -c %s "$WORK/ours.zip"); ps=$(stat -c %s "$WORK/peer.zip")
-  printf '%-22s %10s %10s %7s\n' "$corpus archive bytes" "$os" "$ps" "$(ratio "$os" "$ps")"
+# paired LABEL  OURDIR OURPREP OURCMD  PEERDIR PEERPREP PEERCMD
+# Alternates the two REPS times (which goes first alternates too).
+paired() {
+  local label=$1 load
+  load=$(cut -d' ' -f1 /proc/loadavg)
+  : >"$WORK/pairs"
+  for i in $(seq "$REPS"); do
+    if [ $((i % 2)) -eq 1 ]; then
+      o=$(one "$2" "$3" "$4"); p=$(one "$5" "$6" "$7")
+    else
+      p=$(one "$5" "$6" "$7"); o=$(one "$2" "$3" "$4")
+    fi
+    echo "$o $p" >>"$WORK/pairs"
+  done
+  awk -v label="$label" -v load="$load" '
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] > t; j--) a[j + 1] = a[j]; a[j + 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    function lo(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] < m) m = a[i]; return m }
+    function hi(a, n,   i, m) { m = a[1]; for (i = 2; i <= n; i++) if (a[i] > m) m = a[i]; return m }
+    { n++; ow[n] = $1; oc[n] = $2; om = ($3 > om ? $3 : om); pw[n] = $4; pc[n] = $5; pm = ($6 > pm ? $6 : pm)
+      rw[n] = ($4 > 0 ? $1 / $4 : 0); rc[n] = ($5 > 0 ? $2 / $5 : 0) }
+    END {
+      mow = median(ow, n); mpw = median(pw, n); moc = median(oc, n); mpc = median(pc, n)
+      printf "%-22s %7.2f %7.2f %5.2f %-11s %7.2f %7.2f %5.2f %-11s %9d %9d %5s\n", label,
+        mow, mpw, (mpw > 0 ? mow / mpw : 0), sprintf("%.2f-%.2f", lo(rw, n), hi(rw, n)),
+        moc, mpc, (mpc > 0 ? moc / mpc : 0), sprintf("%.2f-%.2f", lo(rc, n), hi(rc, n)), om, pm, load }' "$WORK/pairs"
+}
+ratio() { awk "BEGIN{ if ($2 == 0) print \"-\"; else printf \"%.3f\", $1 / $2 }"; }
+
+printf '\nmedians of %s paired runs; ratio = ours / peer, spread = lowest-highest paired ratio\n' "$REPS"
+printf '%-22s %7s %7s %5s %-11s %7s %7s %5s %-11s %9s %9s %5s\n' "step" "wall" "peer" "ratio" "spread" \
+  "cpu" "peer" "ratio" "spread" "ours KiB" "peer KiB" "load"
+for corpus in $STEPS; do
+  if [ "$corpus" = large ]; then
+    # One 1 GiB entry of mixed data (the mixed corpus over and over).
+    mkdir -p "$WORK/large"
+    while cat "$WORK"/mixed/*.* "$WORK"/mixed/*/*/*; do :; done 2>/dev/null | head -c $((1 << 30)) >"$WORK/large/big.dat" || true
+    (cd "$WORK" && zip -q -6 "$WORK/peer.zip" large/big.dat)
+  else
+    paired "$corpus add -9" "$WORK" "rm -f '$WORK/ours.zip'" "'$RUN' add '$WORK/ours.zip' 9 '$corpus/*.*'" \
+      "$WORK" "rm -f '$WORK/peer.zip'" "zip -q -r -9 -D '$WORK/peer.zip' '$corpus'"
+    os=$(stat -c %s "$WORK/ours.zip"); ps=$(stat -c %s "$WORK/peer.zip")
+    printf '%-22s %7s %7s %5s\n' "$corpus archive MiB" "$((os >> 20))" "$((ps >> 20))" "$(ratio "$os" "$ps")"
+  fi
   mkdir -p "$WORK/xo" "$WORK/xp"
-  PREP="rm -rf '$WORK/xo'; mkdir -p '$WORK/xo'"
-  read -r ot om < <(best "$WORK/xo" "$RUN" extract "$WORK/peer.zip")
-  PREP="rm -rf '$WORK/xp'; mkdir -p '$WORK/xp'"
-  read -r pt pm < <(best "$WORK/xp" unzip -q -o "$WORK/peer.zip")
-  printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus extract" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
+  paired "$corpus extract" "$WORK/xo" "rm -rf '$WORK/xo'; mkdir -p '$WORK/xo'" "'$RUN' extract '$WORK/peer.zip'" \
+    "$WORK/xp" "rm -rf '$WORK/xp'; mkdir -p '$WORK/xp'" "unzip -q -o '$WORK/peer.zip'"
   diff -r "$WORK/xo" "$WORK/xp" >/dev/null || echo "  extracted trees differ!"
-  PREP=""
-  read -r ot om < <(best "$WORK" "$RUN" test "$WORK/peer.zip")
-  read -r pt pm < <(best "$WORK" unzip -tq "$WORK/peer.zip")
-  printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus test" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
-  read -r ot om < <(best "$WORK" "$RUN" test "$WORK/ours.zip")
-  printf '%-22s %10s %10s %7s %12s\n' "$corpus test (ours.zip)" "$ot" "" "" "$om"
+  rm -rf "$WORK/xo" "$WORK/xp"
+  paired "$corpus test" "$WORK" "" "'$RUN' test '$WORK/peer.zip'" "$WORK" "" "unzip -tq '$WORK/peer.zip'"
   if [ "$corpus" = small ]; then
     # One change to a large archive: every other entry is copied as it is.
-    # Both programs start from the same archive (zip's) each time.
-    echo "one more line" > "$WORK/extra.txt"
-    PREP="cp '$WORK/peer.zip' '$WORK/o1.zip'"
-    read -r ot om < <(best "$WORK" "$RUN" delete "$WORK/o1.zip" "small/d300/f30000.txt")
-    PREP="cp '$WORK/peer.zip' '$WORK/p1.zip'"
-    read -r pt pm < <(best "$WORK" zip -q -d "$WORK/p1.zip" "small/d300/f30000.txt")
-    printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus delete one" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
-    PREP="cp '$WORK/peer.zip' '$WORK/o1.zip'"
-    read -r ot om < <(best "$WORK" "$RUN" update "$WORK/o1.zip" 6 "extra.txt")
-    PREP="cp '$WORK/peer.zip' '$WORK/p1.zip'"
-    read -r pt pm < <(best "$WORK" zip -q -u "$WORK/p1.zip" "extra.txt")
-    printf '%-22s %10s %10s %7s %12s %12s\n' "$corpus add one" "$ot" "$pt" "$(ratio "$ot" "$pt")" "$om" "$pm"
+    # Both programs start from the same archive (zip's) each time, and the
+    # results must be the same bytes.
+    echo "one more line" >"$WORK/extra.txt"
+    paired "$corpus delete one" "$WORK" "cp '$WORK/peer.zip' '$WORK/o1.zip'" "'$RUN' delete '$WORK/o1.zip' small/d300/f30000.txt" \
+      "$WORK" "cp '$WORK/peer.zip' '$WORK/p1.zip'" "zip -q -d '$WORK/p1.zip' small/d300/f30000.txt"
+    cmp -s "$WORK/o1.zip" "$WORK/p1.zip" || echo "  the archives after delete differ!"
+    paired "$corpus add one" "$WORK" "cp '$WORK/peer.zip' '$WORK/o1.zip'" "'$RUN' update '$WORK/o1.zip' 6 extra.txt" \
+      "$WORK" "cp '$WORK/peer.zip' '$WORK/p1.zip'" "zip -q -u '$WORK/p1.zip' extra.txt"
     unzip -tq "$WORK/o1.zip" >/dev/null || echo "  the rewritten archive fails unzip -t!"
     rm -f "$WORK/o1.zip" "$WORK/p1.zip" "$WORK/extra.txt"
   fi
-  rm -rf "$WORK/xo" "$WORK/xp" "$WORK/ours.zip" "$WORK/peer.zip"
+  rm -rf "$WORK/ours.zip" "$WORK/peer.zip" "$WORK/large"
 done
-echo "threads: ${ARCHIVE_ENGINE_THREADS:-auto} of $(nproc) cores"
+echo "threads: ${ARCHIVE_ENGINE_THREADS:-auto} of $(nproc) cores; load now $(cut -d' ' -f1-3 /proc/loadavg)"

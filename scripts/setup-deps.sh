@@ -14,6 +14,11 @@ PACKAGES=(
   qt6-multimedia-dev gstreamer1.0-plugins-good
   # deflate, CRC-32
   zlib1g-dev
+  # the engines' inflate: ISA-L's decoder streams at two to three times
+  # zlib's speed in fixed buffers, so an entry of any size stays in a few
+  # buffers per thread (libdeflate's works on whole buffers only); zlib
+  # still decodes what it refuses
+  libisal-dev
   # udisks2 over D-Bus (labels and formats of removable disks); the fake
   # udisks2 service and the fake outside music player of the tests are
   # written with python3-dbus and python3-gi
@@ -22,8 +27,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   # shaping of foreign X11 windows
   libx11-dev libxext-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests and benchmarks (time: a benchmarked command's peak memory)
+  libgtest-dev libgmock-dev libbenchmark-dev time
   # fuzzing (libFuzzer ships with clang)
   clang
   # cross-checks and screenshots

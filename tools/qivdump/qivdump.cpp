@@ -17,6 +17,7 @@
 #include "SearchCommands.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 
@@ -24,12 +25,17 @@
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace qiv;
@@ -324,9 +330,64 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
   return rc;
 }
 
+// Lines of a file descriptor, read a large block at a time. A line is what
+// comes before a line feed (a carriage return stays in it); a last line
+// without one counts.
+class LineReader {
+public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  // False at the end of the input, or with error set when a read failed.
+  bool Next(std::string_view& line) {
+    for (;;) {
+      const size_t lf = buf_.find('\n', pos_);
+      if (lf != std::string::npos) {
+        line = std::string_view(buf_).substr(pos_, lf - pos_);
+        pos_ = lf + 1;
+        return true;
+      }
+      if (end_) {
+        if (pos_ == buf_.size()) return false;
+        line = std::string_view(buf_).substr(pos_);
+        pos_ = buf_.size();
+        return true;
+      }
+      buf_.erase(0, pos_);
+      pos_ = 0;
+      const size_t had = buf_.size();
+      buf_.resize(had + kBlock);
+      ssize_t got;
+      do got = ::read(fd_, buf_.data() + had, kBlock);
+      while (got < 0 && errno == EINTR);
+      buf_.resize(had + size_t(std::max<ssize_t>(got, 0)));
+      if (got < 0) error = errno;
+      if (got <= 0) end_ = true;
+      if (error) return false;
+    }
+  }
+  int error = 0;
+
+private:
+  static constexpr size_t kBlock = 1 << 20;
+  int fd_;
+  std::string buf_;
+  size_t pos_ = 0;
+  bool end_ = false;
+};
+
+// Flushes the file at path to the disk: 0 or the run-time error number.
+int SyncPath(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return plat::ErrnoToRuntimeError(errno);
+  const int rc = ::fsync(fd) == 0 ? 0 : plat::ErrnoToRuntimeError(errno);
+  ::close(fd);
+  return rc;
+}
+
 // Each line of standard input (texts as put takes them) becomes the next
-// entry. A bulk load: the entries are written, the count once, and then each
-// keyed line's index is built afresh (not one index update per entry).
+// entry. A bulk load: the entries are written a block at a time beyond the
+// count, flushed to the disk, then the count once (flushed too), and then
+// each keyed line's index is built afresh (not one index update per entry).
+// A failure keeps the entries written whole before it and counts only them.
 int Append(const std::string& dir, const std::string& name) {
   CatalogState st;
   if (!OpenForWriting(st, dir, name)) return 1;
@@ -335,46 +396,69 @@ int Append(const std::string& dir, const std::string& name) {
     return Fail("the catalog is sorted; append keeps no sorted chain");
   }
   CatalogHeader& h = st.CurrentHeader;
-  const float before = h.EntryCount;
-  std::string line;
-  long row = 0;
+  const int64_t before = int64_t(plat::RoundHalfEven(h.EntryCount));
+  int64_t next = before + 1;  // the number the next input line gets
   int rc = 0;
-  while (rc == 0 && std::getline(std::cin, line)) {
-    ++row;
-    std::vector<std::string> texts;
-    std::string error;
-    if (!ParseTexts(line, texts, error)) {
-      rc = Fail("input line " + std::to_string(row) + ": " + error);
-      break;
-    }
-    if (texts.size() > size_t(kLineCount)) {
-      rc = Fail("input line " + std::to_string(row) + ": more than 21 texts");
-      break;
-    }
+  {
+    EntryWriter out(st, h, st.CatalogFileNo);
+    auto writeFailed = [&](int error) {
+      const int64_t first = std::max(out.WrittenThrough(), before) + 1;  // the first one not written
+      return Fail("cannot write entry " + std::to_string(first) + ": " + plat::RuntimeErrorText(error));
+    };
+    LineReader in(STDIN_FILENO);
+    std::string_view line;
+    long row = 0;
     EntryRecord e;
     e.Status = kStatusActive;
-    for (size_t i = 0; i < kLineCount; ++i) {
-      if (h.LineLengths[i] <= 0) {
-        if (i < texts.size() && !texts[i].empty()) rc = Fail("line " + std::to_string(i) + " is not in use");
-        continue;
+    std::vector<std::string> texts;
+    std::string error;
+    while (rc == 0 && in.Next(line)) {
+      ++row;
+      if (!ParseTexts(std::string(line), texts, error)) {
+        rc = Fail("input line " + std::to_string(row) + ": " + error);
+        break;
       }
-      std::string t = i < texts.size() ? texts[i] : std::string();
-      t.resize(size_t(h.LineLengths[i]), ' ');
-      e.Lines[i] = t;
+      if (texts.size() > size_t(kLineCount)) {
+        rc = Fail("input line " + std::to_string(row) + ": more than 21 texts");
+        break;
+      }
+      for (size_t i = 0; i < kLineCount; ++i) {
+        if (h.LineLengths[i] <= 0) {
+          if (i < texts.size() && !texts[i].empty()) rc = Fail("line " + std::to_string(i) + " is not in use");
+          continue;
+        }
+        std::string& t = e.Lines[i];
+        if (i < texts.size()) t.swap(texts[i]);
+        else t.clear();
+        t.resize(size_t(h.LineLengths[i]), ' ');
+      }
+      if (rc != 0) break;
+      if (const int err = out.Put(e, next); err != 0) {
+        rc = writeFailed(err);
+        break;
+      }
+      ++next;
     }
-    if (rc != 0) break;
-    const float n = h.EntryCount + 1;
-    if (const int error = WriteEntry(st, e, h, n, st.CatalogFileNo); error != 0) {
-      rc = Fail("cannot write entry " + Num(n) + ": " + plat::RuntimeErrorText(error));
-      break;
+    if (rc == 0 && in.error) rc = Fail(std::string("cannot read the input: ") + std::strerror(in.error));
+    if (const int err = out.Flush(); err != 0 && rc == 0) rc = writeFailed(err);
+    const int64_t written = std::max(out.WrittenThrough(), before);
+    if (written != before) {
+      // The entries reach the disk before the count that takes them in.
+      const std::string dat = JoinPath(dir, name) + ".DAT";
+      int err = SyncPath(dat);
+      if (err == 0) {
+        h.EntryCount = float(written);
+        err = WriteCatalogHeader(st, st.CatalogFileNo, h);
+        if (err == 0) err = SyncPath(dat);
+      }
+      if (err != 0) {
+        if (rc == 0) rc = Fail("cannot write the entry count: " + plat::RuntimeErrorText(err));
+      } else {
+        for (int16_t l = 0; l < kLineCount; ++l)
+          if (IsKeyedLine(st.LineDefs[size_t(l)].LineType))
+            BuildLineIndex(st, l, h, st.CatalogFileNo, st.CatalogName);
+      }
     }
-    h.EntryCount = n;
-  }
-  if (h.EntryCount != before) {
-    WriteCatalogHeader(st, st.CatalogFileNo, h);
-    for (int16_t l = 0; l < kLineCount; ++l)
-      if (IsKeyedLine(st.LineDefs[size_t(l)].LineType))
-        BuildLineIndex(st, l, h, st.CatalogFileNo, st.CatalogName);
   }
   st.Files->CloseAll();
   return rc;

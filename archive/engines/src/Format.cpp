@@ -158,6 +158,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     text = "entries overlap one another or the central directory; the archive is refused";
     return false;
   }
+  info.directory = std::move(cd);
   return true;
 }
 
@@ -198,6 +199,21 @@ int64_t FromDosTime(uint32_t dos) {
   if (tm.tm_mon < 0) tm.tm_mon = 0;
   if (tm.tm_mday == 0) tm.tm_mday = 1;
   return int64_t(mktime(&tm));
+}
+
+int64_t DosTimes::FromDos(uint32_t dos) {
+  const uint32_t hour = dos >> 11;
+  if (hour != hour_) {
+    const uint32_t start = hour << 11;
+    base_ = FromDosTime(start);
+    // 59 minutes, 58 seconds later; anything else has a change of offset
+    // inside the hour, which mktime decides on its own.
+    plain_ = FromDosTime(start | (59u << 5) | 29u) == base_ + 3598;
+    hour_ = hour;
+  }
+  const uint32_t minute = (dos >> 5) & 0x3F, second = (dos & 0x1F) * 2;
+  if (!plain_ || minute > 59 || second > 58) return FromDosTime(dos);
+  return base_ + int64_t(minute) * 60 + int64_t(second);
 }
 
 std::string Cp437ToUtf8(std::string_view s) { return plat::text::Cp437ToUtf8(s); }

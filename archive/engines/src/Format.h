@@ -66,6 +66,7 @@ struct ArchiveInfo {
   int64_t shift = 0;       // real position - stored offset
   std::string comment;
   std::vector<CentralEntry> entries;
+  std::string directory;  // the bytes from cdStart to the end, as read
 };
 
 // Reads the directory of the archive open on fd. On failure returns false
@@ -84,6 +85,19 @@ bool WriteAt(int fd, const void* buf, size_t n, uint64_t pos);
 // DOS time (time in the low half, date in the high half) in local time.
 uint32_t ToDosTime(int64_t unixTime);  // odd seconds round up
 int64_t FromDosTime(uint32_t dos);
+
+// FromDosTime for many entries in one run: the local time rules are looked
+// up once per hour of the day met (mktime looks at the zone file on every
+// call), and the hour's seconds counted on where its hour is a plain one.
+class DosTimes {
+public:
+  int64_t FromDos(uint32_t dos);
+
+private:
+  uint32_t hour_ = UINT32_MAX;  // date and hour bits of the cached hour
+  int64_t base_ = 0;            // the hour's start
+  bool plain_ = false;          // its 3600 seconds follow one another
+};
 
 std::string Cp437ToUtf8(std::string_view s);
 bool IsValidUtf8(std::string_view s);

@@ -10,6 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if ENG_FAST_INFLATE
+#include <isa-l/igzip_lib.h>
+#endif
 #include <zlib.h>
 #include <algorithm>
 #include <atomic>
@@ -52,6 +55,10 @@ private:
     const std::string* password = nullptr;  // null: the request's
     z_stream zs{};
     bool zInit = false;
+#if ENG_FAST_INFLATE
+    std::unique_ptr<inflate_state> isal;
+#endif
+    DosTimes times;
     std::string cachedDir;
     int cachedFd = -1;
     // The bytes of a whole run of small entries, read at once.
@@ -74,8 +81,13 @@ private:
   void ResolvePassword(const CentralEntry& e, Slot& s);
   const std::string& PasswordOf(const Worker& w) const { return w.password ? *w.password : o_.password; }
   // Streams the entry's data through inflate; each piece goes to sink.
-  template <class Sink>
-  bool Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink);
+  // rewind empties what sink has taken, for a second decoding.
+  template <class Sink, class Rewind>
+  bool Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind);
+  enum class Fast { Done, Stopped, Refused };
+  template <class Emit>
+  Fast FastInflate(Worker& w, const CentralEntry& e, uint64_t dataPos, uint64_t remaining, ZipCrypto* crypt,
+                   Emit&& emit);
   int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
               bool create = true);
 
@@ -94,8 +106,12 @@ private:
   size_t announced_ = 0;  // jobs the calling thread has finished
   size_t window_ = 8;
   std::atomic<bool> stop_{false};
+<<<<<<< HEAD
   std::string asked_;               // the password given for this call, wiped at its end
   std::unique_ptr<Worker> retry_;  // the calling thread's own buffers
+=======
+  std::atomic<bool> linkByPathOnly_{false};  // linking a descriptor itself was refused
+>>>>>>> main
 };
 
 void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, std::move(text)); }
@@ -107,22 +123,26 @@ void DataFault(Slot& s, const CentralEntry& e, const char* what) {
   else Fail(s, ENG_E_DATA, Shown(e.name) + what);
 }
 
-template <class Sink>
-bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
-  uint64_t dataPos = 0;
+template <class Sink, class Rewind>
+bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind) {
   unsigned char lh[kLocalHeaderSize];
   if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalSig) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": local header missing or damaged");
     return false;
   }
-  dataPos = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
-  if (dataPos + e.csize > info_.fileSize) {
+  const uint64_t dataStart = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
+  if (dataStart + e.csize > info_.fileSize) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": entry data runs past the end of the archive");
     return false;
   }
-  uint64_t remaining = e.csize;
+  uint64_t dataPos = 0, remaining = 0;
   std::unique_ptr<ZipCrypto> crypt;
-  if (e.Encrypted()) {
+  // Positions at the data (past the encryption header); again for a retry.
+  auto begin = [&] {
+    dataPos = dataStart;
+    remaining = e.csize;
+    crypt.reset();
+    if (!e.Encrypted()) return true;
     unsigned char head[12];
     if (remaining < 12 || !Read(w, head, 12, dataPos)) {
       Fail(s, ENG_E_FORMAT, Shown(e.name) + ": encryption header missing");
@@ -138,8 +158,30 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     }
     dataPos += 12;
     remaining -= 12;
-  }
+    return true;
+  };
+  if (!begin()) return false;
+  // Progress counts each byte once, also when a retry produces it again.
+  uint64_t shown = 0;
+  auto emit = [&](const unsigned char* p, size_t n, uint64_t producedAfter) {
+    if (!sink(p, n)) return false;
+    if (producedAfter > shown) {
+      s.progress.fetch_add(producedAfter - shown, std::memory_order_relaxed);
+      shown = producedAfter;
+      if (e.usize >= kBuf) mainCv_.notify_one();
+    }
+    return true;
+  };
   if (e.method == 8) {
+    // The fast inflate first; whatever it refuses (damage, a wrong size or
+    // CRC, a read error) is decoded again by zlib, whose verdict and
+    // messages stand.
+    switch (FastInflate(w, e, dataPos, remaining, crypt.get(), emit)) {
+      case Fast::Done: return true;
+      case Fast::Stopped: return false;
+      case Fast::Refused: break;
+    }
+    if (!rewind() || !begin()) return false;
     if (!w.zInit) {
       if (inflateInit2(&w.zs, -MAX_WBITS) != Z_OK) {
         Fail(s, ENG_E_MEMORY, Shown(e.name) + ": out of memory");
@@ -167,9 +209,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
       if (produced + n > e.usize) break;
       crc = uint32_t(crc32(crc, w.in.data(), uInt(n)));
       produced += n;
-      if (!sink(w.in.data(), n)) return false;
-      s.progress.fetch_add(n, std::memory_order_relaxed);
-      if (e.usize >= kBuf) mainCv_.notify_one();
+      if (!emit(w.in.data(), n, produced)) return false;
       continue;
     }
     w.zs.next_in = w.in.data();
@@ -195,9 +235,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
       if (got > 0) {
         crc = uint32_t(crc32(crc, w.outBuf.data(), uInt(got)));
         produced += got;
-        if (!sink(w.outBuf.data(), got)) return false;
-        s.progress.fetch_add(got, std::memory_order_relaxed);
-        if (e.usize >= kBuf) mainCv_.notify_one();
+        if (!emit(w.outBuf.data(), got, produced)) return false;
       }
       if (streamEnd) break;
     } while (w.zs.avail_out == 0 || w.zs.avail_in > 0);
@@ -218,6 +256,51 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink) {
     return false;
   }
   return true;
+}
+
+template <class Emit>
+Unzipper::Fast Unzipper::FastInflate(Worker& w, const CentralEntry& e, uint64_t dataPos, uint64_t remaining,
+                                     ZipCrypto* crypt, Emit&& emit) {
+#if !ENG_FAST_INFLATE
+  (void)w, (void)e, (void)dataPos, (void)remaining, (void)crypt, (void)emit;
+  return Fast::Refused;  // zlib decodes everything
+#else
+  if (!w.isal) {
+    w.isal = std::make_unique<inflate_state>();
+    isal_inflate_init(w.isal.get());
+  } else {
+    isal_inflate_reset(w.isal.get());
+  }
+  inflate_state& st = *w.isal;
+  st.crc_flag = ISAL_GZIP_NO_HDR;  // the CRC-32 of the output, no wrapper
+  uint64_t produced = 0;
+  for (;;) {
+    if (stop_.load(std::memory_order_relaxed)) return Fast::Stopped;
+    size_t n = size_t(std::min<uint64_t>(remaining, w.in.size()));
+    if (n > 0 && !Read(w, w.in.data(), n, dataPos)) return Fast::Refused;
+    dataPos += n;
+    remaining -= n;
+    if (crypt) crypt->DecryptBuf(w.in.data(), n);
+    st.next_in = w.in.data();
+    st.avail_in = uint32_t(n);
+    for (;;) {
+      st.next_out = w.outBuf.data();
+      st.avail_out = uint32_t(w.outBuf.size());
+      const uint32_t inBefore = st.avail_in;
+      if (isal_inflate(&st) != ISAL_DECOMP_OK) return Fast::Refused;
+      const size_t got = w.outBuf.size() - st.avail_out;
+      if (produced + got > e.usize) return Fast::Refused;
+      produced += got;
+      if (got > 0 && !emit(w.outBuf.data(), got, produced)) return Fast::Stopped;
+      if (st.block_state == ISAL_BLOCK_FINISH) break;
+      if (st.avail_out != 0 && st.avail_in == 0) break;  // wants more input
+      if (got == 0 && st.avail_in == inBefore) return Fast::Refused;  // no headway
+    }
+    if (st.block_state == ISAL_BLOCK_FINISH) break;
+    if (n == 0) return Fast::Refused;  // the data ends inside the stream
+  }
+  return produced == e.usize && st.crc == e.crc ? Fast::Done : Fast::Refused;
+#endif
 }
 
 int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
@@ -278,7 +361,7 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
       s.ok = true;
       return;
     }
-    if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; })) {
+    if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; }, [] { return true; })) {
       s.ok = true;
       if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + Shown(e.name) + "  OK");
     }
@@ -307,20 +390,37 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   if (dir == -2) return;
   if (dir < 0) return;
 
-  int64_t entryTime = FromDosTime(e.dosTime);
-  struct stat st {};
-  bool exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
-    return;
-  }
-  bool newer = !exists || entryTime > int64_t(st.st_mtime) + 2;
-  if (o_.freshen && !exists) return;  // freshen never creates
-  if (o_.update || o_.freshen) {
-    if (!newer) return;  // target is as new or newer
-  } else if (exists && !o_.overwrite) {
-    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
-    return;
+  const int64_t entryTime = w.times.FromDos(e.dosTime);
+  // What stands under the name is looked at first only where it decides
+  // whether to extract at all (update, freshen). Otherwise most names are
+  // new: the file goes straight to its name, and the target is looked at
+  // only when the name is taken (or the entry fails, so that a refusal
+  // reads as it would have before any decoding).
+  const bool lookFirst = o_.update || o_.freshen;
+  bool known = false, exists = false, isDir = false;
+  int64_t targetTime = 0;
+  auto look = [&] {
+    struct stat st {};
+    exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    isDir = exists && S_ISDIR(st.st_mode);
+    targetTime = int64_t(st.st_mtime);
+    known = true;
+  };
+  // The target refuses the entry: a folder, or a file not to be overwritten.
+  auto refused = [&] {
+    if (isDir)
+      Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
+    else if (exists && !lookFirst && !o_.overwrite)
+      Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
+    else
+      return false;
+    return true;
+  };
+  if (lookFirst) {
+    look();
+    if (refused()) return;
+    if (o_.freshen && !exists) return;  // freshen never creates
+    if (exists && entryTime <= targetTime + 2) return;  // target is as new or newer
   }
 
   mode_t mode = 0666;
@@ -350,16 +450,33 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     if (ofd < 0) tmpName.clear();
   }
   if (ofd < 0) {
-    Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+    const int err = errno;
+    if (!known) {
+      look();
+      if (refused()) return;
+    }
+    Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
     return;
   }
   int writeErr = 0;
+  const size_t given = s.messages.size();
   bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
     if (WriteAll(ofd, p, n)) return true;
     writeErr = errno ? errno : EIO;
     return false;
+  }, [&] {
+    if (lseek(ofd, 0, SEEK_SET) == 0 && ftruncate(ofd, 0) == 0) return true;
+    writeErr = errno ? errno : EIO;
+    return false;
   });
   if (writeErr) Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(writeErr));
+  if (!ok && !known) {
+    look();
+    if (exists && (isDir || !o_.overwrite)) {
+      s.messages.erase(s.messages.begin() + ptrdiff_t(given), s.messages.end());
+      refused();
+    }
+  }
   if (ok) {
     struct timespec ts[2];
     ts[0].tv_sec = ts[1].tv_sec = time_t(entryTime);
@@ -371,20 +488,31 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   // name first and is renamed over it.
   bool placed = false;
   if (ok && unnamed) {
-    char self[64];
-    snprintf(self, sizeof self, "/proc/self/fd/%d", ofd);
-    // Without /proc, the descriptor itself (which needs a privilege).
+    // The descriptor itself; where that needs a privilege, through /proc.
     auto linkAs = [&](const std::string& name) {
-      return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-             (errno == ENOENT && linkat(ofd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0);
+      if (!linkByPathOnly_.load(std::memory_order_relaxed)) {
+        if (linkat(ofd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT && errno != EPERM) return false;
+        linkByPathOnly_.store(true, std::memory_order_relaxed);
+      }
+      char self[64];
+      snprintf(self, sizeof self, "/proc/self/fd/%d", ofd);
+      return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
     };
     if (!exists) {
       placed = linkAs(leaf);
       if (!placed) {
-        ok = false;
-        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+        const int err = errno;
+        if (err == EEXIST && !known) {
+          look();
+          if (refused()) ok = false;
+        } else {
+          ok = false;
+          Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
+        }
       }
-    } else {
+    }
+    if (ok && !placed) {
       std::random_device rd;
       for (int i = 0; i < 20 && tmpName.empty(); ++i) {
         char suffix[32];
@@ -404,11 +532,24 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(errno));
   }
   if (ok && !placed) {
-    const int rc = exists ? renameat(dir, tmpName.c_str(), dir, leaf.c_str())
-                          : renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE);
-    if (rc != 0) {
-      ok = false;
-      Fail(s, ENG_E_CREATE, Shown(e.name) + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
+    bool renamed = false;
+    if (!known) {
+      renamed = renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE) == 0;
+      if (!renamed && errno == EEXIST) {
+        look();
+        if (refused()) ok = false;
+      } else if (!renamed) {
+        ok = false;
+        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+      }
+    }
+    if (ok && !renamed) {
+      const int rc = exists ? renameat(dir, tmpName.c_str(), dir, leaf.c_str())
+                            : renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE);
+      if (rc != 0) {
+        ok = false;
+        Fail(s, ENG_E_CREATE, Shown(e.name) + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
+      }
     }
   }
   if (!ok) {
@@ -503,13 +644,19 @@ void Unzipper::WorkerLoop() {
         s.ok = false;
         s.messages.emplace_back(ENG_E_MEMORY, info_.entries[selected_[i]].name + ": out of memory");
       }
-      {
-        std::lock_guard lk(mu_);
+      // Waking the calling thread for every small entry costs more than
+      // the entry; it is woken at the end of the run (or of a large entry),
+      // under the lock so that the wake is not lost. The entries before
+      // are marked done without it: the wake at the run's end covers them.
+      if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) {
+        {
+          std::lock_guard lk(mu_);
+          s.done.store(true, std::memory_order_release);
+        }
+        mainCv_.notify_one();
+      } else {
         s.done.store(true, std::memory_order_release);
       }
-      // Waking the calling thread for every small entry costs more than
-      // the entry; it is woken at the end of the run (or of a large entry).
-      if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) mainCv_.notify_one();
     }
   }
 }
@@ -526,6 +673,7 @@ int Unzipper::Run() {
     out_.Message(code, o_.archive + ": " + text);
     return 0;
   }
+  std::string().swap(info_.directory);  // not needed here
   std::vector<bool> used(o_.specs.size());
   uint64_t totalSize = 0;
   for (size_t i = 0; i < info_.entries.size(); ++i) {

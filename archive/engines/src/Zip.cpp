@@ -28,6 +28,7 @@
 #include <mutex>
 #include <random>
 #include <thread>
+#include <string_view>
 #include <unordered_map>
 
 namespace eng {
@@ -70,7 +71,12 @@ struct Job {
 };
 
 struct NewCentral {
-  std::string header;  // 46 bytes + name (+ extra + comment for copies)
+  std::string header;  // 46 bytes + name, for a new entry
+  // A kept entry: its record in the old directory (copied as it is), and
+  // where its local header stands now.
+  uint64_t oldAt = 0;
+  uint32_t oldLen = 0;
+  uint32_t localPos = 0;
 };
 
 // Buffered output with a known position, for the temporary archive.
@@ -216,7 +222,6 @@ private:
   bool tmpAnon_ = false;
   OutFile out_file_;
   std::vector<NewCentral> central_;
-  std::string oldCd_;                 // the old central directory, read once
   std::vector<unsigned char> oldWindow_;  // see OldBytes
   uint64_t oldWindowPos_ = 0;
   uint32_t newestDos_ = 0;
@@ -465,7 +470,7 @@ bool Zipper::PutInPlace() {
 const unsigned char* Zipper::OldBytes(uint64_t pos, size_t n) {
   if (pos >= oldWindowPos_ && pos + n <= oldWindowPos_ + oldWindow_.size()) return oldWindow_.data() + (pos - oldWindowPos_);
   if (pos > info_.fileSize || n > info_.fileSize - pos) return nullptr;
-  const size_t want = size_t(std::min<uint64_t>(std::max<size_t>(n, 64 * 1024), info_.fileSize - pos));
+  const size_t want = size_t(std::min<uint64_t>(std::max<size_t>(n, kCopyBuf), info_.fileSize - pos));
   oldWindow_.resize(want);
   if (!ReadAt(oldFd_, oldWindow_.data(), want, pos)) {
     oldWindow_.clear();
@@ -495,13 +500,9 @@ uint64_t Zipper::OldRecordLength(size_t idx) {
 }
 
 size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
-  if (oldCd_.empty() && info_.cdSize > 0) {
-    oldCd_.resize(size_t(info_.cdSize));
-    if (!ReadAt(oldFd_, oldCd_.data(), oldCd_.size(), info_.cdStart)) {
-      oldCd_.clear();
-      Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
-      return SIZE_MAX;
-    }
+  if (info_.directory.size() < info_.cdSize) {
+    Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
+    return SIZE_MAX;
   }
   constexpr uint64_t kRunBytes = 64ull << 20;  // keeps Cancel answered between runs
   const uint64_t from = info_.entries[first].localPos;
@@ -526,14 +527,14 @@ size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
   }
   for (size_t k = first; k <= last; ++k) {
     const CentralEntry& e = info_.entries[k];
-    if (e.cdPos < info_.cdStart || e.cdPos - info_.cdStart + e.cdLen > oldCd_.size()) {
+    if (e.cdPos < info_.cdStart || e.cdPos - info_.cdStart + e.cdLen > info_.cdSize) {
       Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
       return SIZE_MAX;
     }
-    NewCentral c;
-    c.header.assign(oldCd_, size_t(e.cdPos - info_.cdStart), e.cdLen);
-    Put32(reinterpret_cast<unsigned char*>(c.header.data()) + 42, uint32_t(at + (e.localPos - from)));
-    central_.push_back(std::move(c));
+    NewCentral& c = central_.emplace_back();
+    c.oldAt = e.cdPos - info_.cdStart;
+    c.oldLen = e.cdLen;
+    c.localPos = uint32_t(at + (e.localPos - from));
     newestDos_ = std::max(newestDos_, e.dosTime);
   }
   return last;
@@ -1032,7 +1033,8 @@ int Zipper::Run() {
     }
   } else {
     if (!Scan()) return 0;
-    std::unordered_map<std::string, size_t> oldByName;
+    std::unordered_map<std::string_view, size_t> oldByName;  // views of info_'s names
+    oldByName.reserve(info_.entries.size());
     for (size_t i = 0; i < info_.entries.size(); ++i) oldByName.emplace(info_.entries[i].name, i);
     for (size_t k = 0; k < sources_.size(); ++k) {
       Source& s = sources_[k];
@@ -1065,6 +1067,7 @@ int Zipper::Run() {
     out_.Message(ENG_E_TOO_LARGE, "more than 65,535 entries would need ZIP64; refused");
     return 0;
   }
+  central_.reserve(finalCount);
 
   // Chunks to deflate, in the order they will be written.
   std::vector<size_t> order;  // sources in write order
@@ -1164,6 +1167,15 @@ int Zipper::Run() {
   uint64_t cdStart = out_file_.pos;
   uint64_t cdSize = 0;
   for (auto& c : central_) {
+    if (c.oldLen > 0) {
+      unsigned char at[4];
+      Put32(at, c.localPos);
+      if (!out_file_.Write(info_.directory.data() + c.oldAt, c.oldLen) ||
+          !out_file_.PatchAt(out_file_.pos - c.oldLen + 42, at, 4))
+        break;
+      cdSize += c.oldLen;
+      continue;
+    }
     if (!out_file_.Write(c.header.data(), c.header.size())) break;
     cdSize += c.header.size();
   }

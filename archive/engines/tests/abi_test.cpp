@@ -469,6 +469,67 @@ TEST(UnzipEngine, ExtractTable) {
   }
 }
 
+// The name is taken by a file, a folder or a link. Its refusal reads the
+// same whether the entry is sound or damaged; a link is replaced, never
+// followed; nothing else is left in the folder.
+TEST(UnzipEngine, ATakenNameRefusesOrIsReplacedWhateverTheEntry) {
+  TempDir t;
+  {
+    Cwd cwd(t.path());
+    WriteFile("f.txt", TextBytes(200000, 3));
+    ASSERT_EQ(Add("good.zip", {"f.txt"}).result, 1);
+    std::string z = ReadFile("good.zip");
+    z[List("good.zip")[0].localOffset + 30 + 5 + 3000] ^= 0x55;
+    WriteFile("bad.zip", z);
+    WriteFile("outside.txt", "outside");
+  }
+  enum Kind { File, Folder, Link };
+  for (Kind kind : {File, Folder, Link}) {
+    for (bool overwrite : {false, true}) {
+      for (const char* archive : {"good.zip", "bad.zip"}) {
+        SCOPED_TRACE(std::to_string(kind) + (overwrite ? " overwrite " : " keep ") + archive);
+        TempDir out;
+        Cwd cwd(out.path());
+        if (kind == File) WriteFile("f.txt", "disk");
+        if (kind == Folder) mkdir("f.txt", 0777);
+        if (kind == Link) {
+          ASSERT_EQ(symlink((t / "outside.txt").c_str(), "f.txt"), 0);
+        }
+        UnzipArgs a;
+        a.overwrite = overwrite;
+        Outcome r = Extract(t / archive, a);
+        const bool good = std::string(archive) == "good.zip";
+        const std::vector<std::string> errors = r.Messages();
+        if (kind == Folder || !overwrite) {
+          ASSERT_EQ(errors.size(), 1u);
+          EXPECT_EQ(errors[0], kind == Folder ? "f.txt: a folder of that name exists" : "f.txt: exists, not overwritten");
+          EXPECT_EQ(r.result, 0);
+        } else {
+          EXPECT_EQ(r.result, good ? 1 : 0);
+          EXPECT_EQ(errors.empty(), good);
+        }
+        struct stat st {};
+        ASSERT_EQ(lstat("f.txt", &st), 0);
+        const bool replaced = kind != Folder && overwrite && good;
+        if (replaced) {
+          EXPECT_TRUE(S_ISREG(st.st_mode));
+          EXPECT_EQ(ReadFile("f.txt"), TextBytes(200000, 3));
+        } else {
+          EXPECT_EQ(S_ISDIR(st.st_mode), kind == Folder);
+          EXPECT_EQ(S_ISLNK(st.st_mode), kind == Link);
+          if (kind == File) {
+            EXPECT_EQ(ReadFile("f.txt"), "disk");
+          }
+        }
+        EXPECT_EQ(ReadFile(t / "outside.txt"), "outside");
+        size_t names = 0;
+        for (const auto& d : std::filesystem::directory_iterator(out.path())) names += d.path().filename() != "";
+        EXPECT_EQ(names, 1u);
+      }
+    }
+  }
+}
+
 TEST(UnzipEngine, TestModeFindsAFlippedByteAndAWrongPassword) {
   TempDir t;
   Cwd cwd(t.path());

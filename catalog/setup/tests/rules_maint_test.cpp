@@ -293,7 +293,7 @@ TEST_F(Edit, AFailedWriteLeavesTheOldCatalog) {
   MakeCatalog("MUSIC", kLines, kEntries);
   Start();
   const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
-  for (int nth : {1, 3, 6}) {
+  for (int nth : {1, 2, 3}) {  // the new definition, the header, the block of entries
     plat::io::fault::ScopedFaults faults;
     plat::io::fault::FailNthCall(nth, ENOSPC, true, plat::io::fault::Op::Write);
     ui.ClearTranscript();

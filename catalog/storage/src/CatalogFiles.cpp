@@ -8,7 +8,9 @@
 #include "platform/UiServices.h"
 #include "qivlib/TextOps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace qiv {
@@ -330,6 +332,37 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
   return -1;
 }
 
+void EncodeEntrySlot(const CatalogState& st, const EntryRecord& entry, const CatalogHeader& header, char* slot,
+                     size_t slotSize) {
+  std::memset(slot, 0, slotSize);
+  unsigned char mbf[4];
+  const auto putMbf = [&](size_t at, float v) {
+    if (!qivlib::FloatToMbf(v, mbf)) mbf[0] = mbf[1] = mbf[2] = mbf[3] = 0;
+    std::memcpy(slot + at, mbf, 4);
+  };
+  putMbf(0, entry.Status);
+  const int16_t mode = st.CurrentSettings.EncryptedFlag;
+  size_t at = 4;
+  std::string filtered;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const int16_t w = header.LineLengths[i];
+    if (w <= 0) continue;
+    const std::string* text = &entry.Lines[i];
+    if (mode != 0) {  // the filter is the identity in the one mode catalogs are opened in
+      filtered = *text;
+      qivlib::FormatStringOut(filtered, mode);
+      text = &filtered;
+    }
+    const size_t n = std::min(text->size(), size_t(w));
+    std::memcpy(slot + at, text->data(), n);
+    std::memset(slot + at + n, ' ', size_t(w) - n);
+    at += size_t(w);
+  }
+  putMbf(at, entry.NextEntry);
+  putMbf(at + 4, entry.PrevEntry);
+  putMbf(at + 8, entry.MemoNo);
+}
+
 int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                int16_t fileNo) {
   if (GuardedFileNo(st, fileNo)) return 0;
@@ -337,8 +370,6 @@ int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header
     Fail("Unable to read the selected catalog.");
     return 0;
   }
-  int32_t sum = 0;
-  SumOfWidths(header, &sum);
   const int32_t slotSize = RecordLengthFor(header);
   // A slot too small for the entry would spill into its neighbour.
   if (header.RecordLength < slotSize) return plat::rterr::BadRecordLength;
@@ -346,21 +377,10 @@ int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header
   if (!SlotOffset(header, entryNo, offset)) return plat::rterr::BadRecordNumber;
 
   std::string slot(size_t(slotSize), '\0');
-  PutMbf(slot, 0, entry.Status);
-  size_t at = 4;
-  for (size_t i = 0; i < kLineCount; ++i) {
-    const int16_t w = header.LineLengths[i];
-    if (w <= 0) continue;
-    std::string text = entry.Lines[i];
-    qivlib::FormatStringOut(text, st.CurrentSettings.EncryptedFlag);
-    text.resize(size_t(w), ' ');
-    slot.replace(at, size_t(w), text);
-    at += size_t(w);
-  }
-  PutMbf(slot, at, entry.NextEntry);
-  PutMbf(slot, at + 4, entry.PrevEntry);
-  PutMbf(slot, at + 8, entry.MemoNo);
-  entry.Filler.assign(size_t(slotSize) - (at + 12), '\0');
+  EncodeEntrySlot(st, entry, header, slot.data(), slot.size());
+  int32_t sum = 0;
+  SumOfWidths(header, &sum);
+  entry.Filler.assign(size_t(slotSize) - (size_t(sum) + 16), '\0');
   return st.Files->WriteAt(fileNo, offset, slot.data(), slot.size());
 }
 

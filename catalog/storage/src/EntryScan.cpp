@@ -56,11 +56,11 @@ int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
   for (size_t i = 0; i < kLineCount; ++i) {
     const int16_t w = header_.LineLengths[i];
     if (w <= 0) continue;
-    std::string text(slot.substr(at, size_t(w)));
+    std::string& text = entry.Lines[i];  // its room is reused entry after entry
+    text.assign(slot.data() + at, size_t(w));
     at += size_t(w);
     if (text[0] == '\0') text.assign(size_t(w), ' ');
     qivlib::FormatStringIn(text, st_.CurrentSettings.EncryptedFlag);
-    entry.Lines[i] = std::move(text);
   }
   entry.NextEntry = Mbf(slot, at);
   entry.PrevEntry = Mbf(slot, at + 4);
@@ -111,6 +111,42 @@ int EntryLinkWriter::Set(int64_t n, float next, float prev) {
   qivlib::FloatToMbf(prev, reinterpret_cast<unsigned char*>(block_.data() + at + 4));
   if (dirtyLo_ < 0 || n < dirtyLo_) dirtyLo_ = n;
   if (n > dirtyHi_) dirtyHi_ = n;
+  return 0;
+}
+
+EntryWriter::EntryWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo)
+    : st_(st), header_(header), fileNo_(fileNo) {
+  recordLength_ = header.RecordLength;
+  // A slot too small for the entry would spill into its neighbour.
+  if (recordLength_ < RecordLengthFor(header)) badLength_ = plat::rterr::BadRecordLength;
+  blockRecords_ = recordLength_ > 0 ? std::max<int64_t>(1, kBlockBytes / recordLength_) : 1;
+  skip_ = EntryWritesSkipped(st, fileNo);
+}
+
+int EntryWriter::Flush() {
+  if (count_ == 0) return 0;
+  const int64_t last = first_ + count_ - 1;
+  const size_t bytes = size_t(count_ * recordLength_);
+  count_ = 0;
+  if (!skip_)
+    if (const int error = st_.Files->WriteAt(fileNo_, recordLength_ * first_, block_.data(), bytes); error != 0)
+      return error;
+  written_ = last;
+  return 0;
+}
+
+int EntryWriter::Put(const EntryRecord& entry, int64_t n) {
+  if (badLength_ != 0) return badLength_;
+  // As WriteEntry's slot offset: a number a single's entry number can hold.
+  if (n < 1 || n > int64_t(4.0e12) || n > (INT64_MAX / 2) / recordLength_) return plat::rterr::BadRecordNumber;
+  if (count_ > 0 && (n != first_ + count_ || count_ == blockRecords_))
+    if (const int error = Flush(); error != 0) return error;
+  if (count_ == 0) {
+    first_ = n;
+    block_.resize(size_t(blockRecords_ * recordLength_));
+  }
+  EncodeEntrySlot(st_, entry, header_, block_.data() + count_ * recordLength_, size_t(recordLength_));
+  ++count_;
   return 0;
 }
 

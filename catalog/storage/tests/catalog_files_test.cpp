@@ -1,4 +1,5 @@
 #include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 
 #include "TestSupport.h"
@@ -126,6 +127,64 @@ TEST_F(CatalogFilesTest, EntrySlotsFillTheirRecordLength) {
     EXPECT_EQ(back.MemoNo, 0.0f);
     files.Close(st.CatalogFileNo);
   }
+}
+
+TEST_F(CatalogFilesTest, TheEntryWriterWritesWhatWriteEntryWrites) {
+  // Runs of entries over several blocks, with a gap; texts short, long and
+  // of 1252 bytes; links and memo numbers.
+  std::vector<int64_t> numbers;
+  for (int64_t n = 1; n <= 25000; ++n) numbers.push_back(n);
+  for (int64_t n = 25010; n <= 25020; ++n) numbers.push_back(n);
+  const auto entry = [](int64_t n) {
+    EntryRecord e;
+    e.Status = n % 9 ? kStatusActive : kStatusDeleted;
+    e.Lines[0] = "Entry " + std::to_string(n) + (n % 3 ? "" : " \xe9t\xe9 and a text longer than its line");
+    e.Lines[2] = std::to_string(n * 7);
+    e.NextEntry = float(n + 1);
+    e.PrevEntry = float(n - 1);
+    e.MemoNo = float(n % 4);
+    return e;
+  };
+  Make("ONE", {30, 0, 7});
+  Make("BLOCK", {30, 0, 7});
+  ASSERT_GT(Open("ONE"), 0);
+  for (int64_t n : numbers) {
+    EntryRecord e = entry(n);
+    ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo), 0);
+  }
+  files.Close(st.CatalogFileNo);
+  ASSERT_GT(Open("BLOCK"), 0);
+  {
+    EntryWriter out(st, st.CurrentHeader, st.CatalogFileNo);
+    for (int64_t n : numbers) ASSERT_EQ(out.Put(entry(n), n), 0);
+    EXPECT_EQ(out.WrittenThrough(), 25000);  // the gap wrote the run before it
+    EXPECT_EQ(out.Flush(), 0);
+    EXPECT_EQ(out.WrittenThrough(), 25020);
+    EXPECT_EQ(out.Put(entry(1), 0), plat::rterr::BadRecordNumber);
+  }
+  files.Close(st.CatalogFileNo);
+  EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
+
+  // A record length too small for the entry: nothing is written.
+  ASSERT_GT(Open("BLOCK"), 0);
+  CatalogHeader small = st.CurrentHeader;
+  small.RecordLength = int16_t(RecordLengthFor(small) - 1);
+  EntryWriter cramped(st, small, st.CatalogFileNo);
+  EXPECT_EQ(cramped.Put(entry(1), 1), plat::rterr::BadRecordLength);
+  EXPECT_EQ(cramped.Flush(), 0);
+  files.Close(st.CatalogFileNo);
+  EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
+
+  // A read-only catalog's entries are skipped, as WriteEntry skips them.
+  ASSERT_EQ(::chmod(Path("BLOCK.DAT").c_str(), 0444), 0);
+  ASSERT_GT(Open("BLOCK"), 0);
+  {
+    EntryWriter skipped(st, st.CurrentHeader, st.CatalogFileNo);
+    EXPECT_EQ(skipped.Put(entry(3), 1), 0);
+    EXPECT_EQ(skipped.Flush(), 0);
+  }
+  files.Close(st.CatalogFileNo);
+  EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
 }
 
 TEST_F(CatalogFilesTest, LineTextsArePaddedOrCutToTheirWidth) {

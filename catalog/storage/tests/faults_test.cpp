@@ -2,6 +2,7 @@
 // good, with EIO or ENOSPC, the write reports it and the catalog opens as it
 // was before.
 #include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
 
 #include "TestSupport.h"
 
@@ -116,6 +117,18 @@ TEST_F(CatalogFaults, AFailedEntryWriteLeavesTheCatalogAsItWas) {
     CatalogHeader h = st.CurrentHeader;
     if (int rc = WriteEntry(st, e, h, 4, st.CatalogFileNo)) return rc;
     h.EntryCount = 4;
+    return WriteCatalogHeader(st, st.CatalogFileNo, h);
+  });
+  // New entries written as a block, then the count: the written mark moves
+  // only past a block that went out whole.
+  EveryFailure([&] {
+    CatalogHeader h = st.CurrentHeader;
+    EntryWriter out(st, h, st.CatalogFileNo);
+    for (int n : {4, 5}) EXPECT_EQ(out.Put(Entry("e" + std::to_string(n)), n), 0);
+    const int rc = out.Flush();
+    EXPECT_EQ(out.WrittenThrough(), rc ? 0 : 5);
+    if (rc) return rc;
+    h.EntryCount = 5;
     return WriteCatalogHeader(st, st.CatalogFileNo, h);
   });
 }

@@ -1420,6 +1420,31 @@ void SetCursor(FileState& s, Cursor& c, const Pos& pos) {
   c.gen = s.gen;
 }
 
+// Moves a cursor whose position is current (its gen is the state's) to the
+// next item, in place; false past the last (the cursor stays). The item
+// left tells the ordinal: one more when the new item is the same, else 0.
+// A walk in key order thus costs no search and no look back.
+bool StepNext(FileState& s, Cursor& c) {
+  PathElem& at = c.pos.path.back();
+  const Node leaf = s.Get(at.page, 0);
+  ItemRef it;
+  if (at.idx + 1 < leaf.Count()) {
+    it = leaf.Item(++at.idx);  // most steps stay in their leaf
+  } else {
+    if (!s.Next(c.pos)) return false;
+    it = s.At(c.pos);
+  }
+  const bool same = it.entry == c.entry && it.len == c.key.size() && std::memcmp(it.key, c.key.data(), it.len) == 0;
+  if (same) {
+    ++c.ordinal;
+  } else {
+    c.ordinal = 0;
+    c.key.assign(reinterpret_cast<const char*>(it.key), it.len);
+    c.entry = it.entry;
+  }
+  return true;
+}
+
 // Where the cursor's item stands now: on it (true), or pos is the first
 // item after it (false; pos.end past the last).
 bool Resolve(FileState& s, Cursor& c, Pos& pos) {
@@ -1714,6 +1739,11 @@ int16_t GetNext(int16_t handle, int32_t& entry) {
   return Run(handle, [&](FileState& s, Cursor& c) -> int16_t {
     s.FlushBuffer();
     Pos pos;
+    if (c.on && c.gen == s.gen) {
+      if (!StepNext(s, c)) return IDX_NOT_FOUND;
+      entry = c.entry;
+      return IDX_OK;
+    }
     if (!c.on) {
       if (!s.First(pos)) return IDX_NOT_FOUND;
     } else if (Resolve(s, c, pos)) {

@@ -184,6 +184,40 @@ TEST_F(QivDump, AppendAddsEntriesAndBuildsTheKeyedIndexes) {
   EXPECT_EQ(Lines(Dump({"show", dir, "BOOKS"}).out)[0], "EntryCount\t3");
 }
 
+TEST_F(QivDump, AppendTakesManyBlocksOfInputAndEntries) {
+  // More entries than one block of records holds, more input than one read;
+  // a carriage return stays in its text and a last line without a line feed
+  // counts.
+  ASSERT_EQ(Dump({"new", dir, "MANY", "10,6"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "MANY", "1", "3"}).status, 0);
+  const int n = 45000;
+  std::string input;
+  for (int i = 1; i <= n; ++i) input += "E" + std::to_string(i) + "|" + std::to_string(n - i) + "\n";
+  input += "Cr\r|\n|last";
+  const std::string file = dir + "/input.txt";
+  FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(input.data(), 1, input.size(), f), input.size());
+  std::fclose(f);
+  const std::string cmd = Quote(QIVDUMP) + " append " + Quote(dir) + " MANY < " + Quote(file);
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  const auto shown = Lines(Dump({"show", dir, "MANY"}).out);
+  ASSERT_EQ(shown[0], "EntryCount\t" + std::to_string(n + 2));
+  ASSERT_EQ(shown.size(), size_t(3 + 42 + 17 + n + 2));
+  const size_t first = shown.size() - size_t(n + 2);
+  for (int i = 1; i <= n; i += 997)
+    EXPECT_EQ(shown[first + size_t(i - 1)], std::to_string(i) + "\t5\t0\t0\t0\tE" + std::to_string(i) + "\t" +
+                                                 std::to_string(n - i) + Tabs(19));
+  EXPECT_EQ(shown[first + size_t(n)], std::to_string(n + 1) + "\t5\t0\t0\t0\tCr\\r\t" + Tabs(19));
+  EXPECT_EQ(shown.back(), std::to_string(n + 2) + "\t5\t0\t0\t0\t\tlast" + Tabs(19));
+  const auto keys = Lines(Dump({"keys", dir, "MANY", "1"}).out);
+  ASSERT_EQ(keys.size(), size_t(n + 2));
+  EXPECT_EQ(keys[0], "\t" + std::to_string(n + 1));  // the line left empty
+  EXPECT_EQ(keys[1], "0\t" + std::to_string(n));
+  EXPECT_EQ(keys.back(), "last\t" + std::to_string(n + 2));
+}
+
 // A report format's name is the window's: 1 to 8 letters and digits. Any
 // other name is refused before a file is written, so none lands outside the
 // program folder.

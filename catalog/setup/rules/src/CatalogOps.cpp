@@ -1,6 +1,7 @@
 #include "setup/CatalogOps.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 
@@ -262,14 +263,20 @@ int RewriteCatalog(CatalogState& st, const std::string& folder, const std::strin
   if ((err = WriteCatalogHeader(st, tmpNo, edited)) != 0) return fail(err);
   const int64_t count = int64_t(stored.EntryCount);
   EntryRecord entry;
-  for (int64_t n = 1; n <= count; ++n) {
-    if (ReadEntry(st, entry, stored, float(n), oldNo) != -1) return fail(plat::rterr::DeviceIOError);
-    for (size_t i = 0; i < kLineCount; ++i) {
-      const size_t w = size_t(std::max<int16_t>(edited.LineLengths[i], 0));
-      std::string& text = entry.Lines[i];
-      text.resize(w, ' ');
+  {
+    // A block of entries per read and per write.
+    EntryScanner in(st, stored, oldNo);
+    EntryWriter out(st, edited, tmpNo);
+    for (int64_t n = 1; n <= count; ++n) {
+      if (in.Read(entry, n) != -1) return fail(plat::rterr::DeviceIOError);
+      for (size_t i = 0; i < kLineCount; ++i) {
+        const size_t w = size_t(std::max<int16_t>(edited.LineLengths[i], 0));
+        std::string& text = entry.Lines[i];
+        text.resize(w, ' ');
+      }
+      if ((err = out.Put(entry, n)) != 0) return fail(err);
     }
-    if ((err = WriteEntry(st, entry, edited, float(n), tmpNo)) != 0) return fail(err);
+    if ((err = out.Flush()) != 0) return fail(err);
   }
   err = files.Close(tmpNo);
   tmpNo = 0;

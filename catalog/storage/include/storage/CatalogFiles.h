@@ -57,6 +57,11 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
 int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                int16_t fileNo);
 
+// Encodes entry into slot as WriteEntry writes it: slotSize bytes, at least
+// RecordLengthFor(header); the bytes after the links are NUL.
+void EncodeEntrySlot(const CatalogState& st, const EntryRecord& entry, const CatalogHeader& header, char* slot,
+                     size_t slotSize);
+
 // True while writes into fileNo are skipped (the open catalog is read-only
 // and fileNo is its entries file), as WriteEntry skips them.
 bool EntryWritesSkipped(const CatalogState& st, int16_t fileNo);

@@ -1,7 +1,9 @@
 #pragma once
 // Reading a catalog's entries for the walks that visit many of them (index
 // builds, re-index, searches and the backward walks): a block of records per
-// file read, each entry decoded exactly as ReadEntry decodes it.
+// file read, each entry decoded exactly as ReadEntry decodes it. Writing
+// many of them (the sort's links, bulk loads, rebuilds): a block of records
+// per file write.
 #include "storage/CatalogState.h"
 
 #include <cstdint>
@@ -52,6 +54,39 @@ private:
   std::string block_;
   int64_t first_ = 0, count_ = 0;  // records held
   int64_t dirtyLo_ = -1, dirtyHi_ = -1;
+  bool skip_ = false;
+};
+
+// Writing many whole entries, as bulk loads and rebuilds do: entries that
+// follow one another are encoded into a block of records (each slot exactly
+// as WriteEntry writes it, the record's bytes past the slot NUL) and the
+// block goes out in one positioned write. Nothing is written until Flush or
+// the block is full: the caller flushes at the end.
+// A gap in the numbers, or a full block, writes the block held first.
+// Writes are skipped as WriteEntry skips them (a read-only catalog).
+class EntryWriter {
+public:
+  EntryWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+  // Entry n (1 and up) into the block: 0, or the run-time error number of
+  // the failure (a bad record length or number, or the failed write of the
+  // block held before). After a failure the block is dropped.
+  int Put(const EntryRecord& entry, int64_t n);
+  // Writes the block held: 0 or the run-time error number.
+  int Flush();
+  // The entries up to this number are written (0: none yet). A failed
+  // write may have written part of its block; this does not count it.
+  int64_t WrittenThrough() const { return written_; }
+
+private:
+  CatalogState& st_;
+  const CatalogHeader& header_;
+  int16_t fileNo_;
+  int64_t recordLength_ = 0;
+  int64_t blockRecords_ = 1;
+  std::string block_;
+  int64_t first_ = 0, count_ = 0;  // records held
+  int64_t written_ = 0;
+  int badLength_ = 0;
   bool skip_ = false;
 };
 

@@ -16,7 +16,9 @@ namespace plat {
 
 class QtUiServices : public UiServices {
 public:
-  explicit QtUiServices(QWidget* mainWindow = nullptr) : main_(mainWindow) {}
+  // Also makes every top-level window that is a plain widget known to
+  // assistive technology as a window (it would be a mere "filler").
+  explicit QtUiServices(QWidget* mainWindow = nullptr);
   void SetMainWindow(QWidget* w) { main_ = w; }
   QWidget* MainWindow() const { return main_; }
 
