@@ -106,12 +106,9 @@ private:
   size_t announced_ = 0;  // jobs the calling thread has finished
   size_t window_ = 8;
   std::atomic<bool> stop_{false};
-<<<<<<< HEAD
   std::string asked_;               // the password given for this call, wiped at its end
   std::unique_ptr<Worker> retry_;  // the calling thread's own buffers
-=======
   std::atomic<bool> linkByPathOnly_{false};  // linking a descriptor itself was refused
->>>>>>> main
 };
 
 void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, std::move(text)); }
