@@ -3,27 +3,91 @@
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace plat {
 
+// The progress window: the current name, a bar and Cancel. Closing it or
+// pressing Escape cancels as the button does.
+class FileProgressWindow : public QDialog {
+public:
+  FileProgressWindow(const QString& title, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("FileOperationProgress"));
+    setWindowTitle(title);
+    setWindowModality(Qt::ApplicationModal);
+    label_ = new QLabel(title, this);
+    label_->setObjectName(QStringLiteral("lblCurrent"));
+    label_->setTextFormat(Qt::PlainText);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("barProgress"));
+    bar_->setAccessibleName(QStringLiteral("Progress"));
+    bar_->setRange(0, kScale);
+    bar_->setValue(0);
+    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_->setObjectName(QStringLiteral("butCancel"));
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label_);
+    layout->addWidget(bar_);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);  // steady while the names change
+  }
+  static constexpr int kScale = 1000;
+
+  void Set(const QString& name, uint64_t done, uint64_t total) {
+    label_->setText(name);
+    bar_->setValue(total ? int(std::min<uint64_t>(done, total) * kScale / total) : 0);
+  }
+  bool cancelled() const { return cancelled_; }
+
+protected:
+  void reject() override { cancelled_ = true; }  // Escape
+  void closeEvent(QCloseEvent* e) override {
+    cancelled_ = true;
+    e->ignore();  // the operation closes it when it stops
+  }
+
+private:
+  QLabel* label_;
+  QProgressBar* bar_;
+  QPushButton* cancel_;
+  bool cancelled_ = false;
+};
+
 QtFileOperationUi::QtFileOperationUi(QWidget* parent) : parent_(parent) {}
 QtFileOperationUi::~QtFileOperationUi() = default;
+
+template <class F>
+auto QtFileOperationUi::Asking(F&& show) {
+  ++asking_;
+  struct Done {
+    int& n;
+    ~Done() { --n; }
+  } done{asking_};
+  return show();
+}
 
 ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std::string& source) {
   QMessageBox box(
       QMessageBox::Question, QStringLiteral("Confirm Replace"),
       QStringLiteral("The folder already holds \"%1\".\n\nReplace it with \"%2\"?").arg(Q(target), Q(source)),
-      QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel, parent_);
+      QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel,
+      progress_ && progress_->isVisible() ? progress_.get() : parent_);
   box.setObjectName(QStringLiteral("FileReplaceQuestion"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
-  const bool shown = progress_ && progress_->isVisible();
-  if (shown) progress_->hide();  // the question comes first
-  const int r = ShowModal(box);
-  if (shown) progress_->show();
+  const int r = Asking([&] { return ShowModal(box); });
   switch (r) {
     case QMessageBox::Yes: return ReplaceAnswer::Yes;
     case QMessageBox::YesToAll: return ReplaceAnswer::YesToAll;
@@ -32,26 +96,28 @@ ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std
   }
 }
 
-void QtFileOperationUi::BeginProgress(const std::string& title, uint64_t totalFiles) {
-  total_ = totalFiles;
-  progress_ = std::make_unique<QProgressDialog>(Q(title), QStringLiteral("Cancel"), 0,
-                                                int(std::min<uint64_t>(totalFiles, INT32_MAX)), parent_);
-  progress_->setObjectName(QStringLiteral("FileOperationProgress"));
-  progress_->setWindowTitle(Q(title));
-  progress_->setWindowModality(Qt::ApplicationModal);
-  progress_->setMinimumDuration(1000);  // only for work that lasts
-  progress_->setMinimumWidth(380);      // steady while the names change
-  progress_->setAutoClose(false);
-  progress_->setAutoReset(false);
-  progress_->setValue(0);
+void QtFileOperationUi::ShowError(const std::string& text, const std::string& title) {
+  ++errors_;
+  Asking([&] {
+    FileOperationUi::ShowError(text, title);
+    return 0;
+  });
+}
+
+void QtFileOperationUi::BeginProgress(const std::string& title, uint64_t total) {
+  total_ = total;
+  progress_ = std::make_unique<FileProgressWindow>(Q(title), parent_);
+  started_.start();
 }
 
 bool QtFileOperationUi::Step(const std::string& current, uint64_t done) {
   if (!progress_) return true;
-  progress_->setLabelText(QFileInfo(Q(current)).fileName());
-  progress_->setValue(int(std::min<uint64_t>(done, INT32_MAX)));
+  progress_->Set(QFileInfo(Q(current)).fileName(), done, total_);
+  // Only here, between two pieces of work, may the window appear: never
+  // over a question that is waiting for the user.
+  if (!progress_->isVisible() && asking_ == 0 && started_.elapsed() >= showDelay_) progress_->show();
   QApplication::processEvents();
-  return !progress_->wasCanceled();
+  return !progress_->cancelled();
 }
 
 void QtFileOperationUi::EndProgress() { progress_.reset(); }

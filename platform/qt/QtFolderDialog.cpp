@@ -5,14 +5,20 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include "platform/Volumes.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDirIterator>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -23,30 +29,171 @@ QString Clean(const std::string& path) {
   return p.isEmpty() ? QStringLiteral("/") : p;
 }
 
-// Shows the root folder as the tree's one top item: of the folders above
-// it only the chain leading to it passes, its siblings do not.
-class RootFilter : public QSortFilterProxyModel {
-public:
-  RootFilter(QString root, QObject* parent) : QSortFilterProxyModel(parent), root_(std::move(root)) {}
+bool Under(const QString& path, const QString& top) {
+  return top == u"/" ? path.startsWith(u'/') : path == top || path.startsWith(top + u'/');
+}
 
-protected:
-  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-    const auto* fs = static_cast<const QFileSystemModel*>(sourceModel());
-    const QString p = fs->filePath(fs->index(row, 0, parent));
-    if (root_ == u"/" || p == root_ || p == u"/") return true;
-    return p.startsWith(root_ + u'/') || root_.startsWith(p + u'/');
+}  // namespace
+
+// Folders only, listed by name when a branch first opens. Nothing here
+// opens a file: the names and the folder flag come from the directory
+// listing alone.
+class FolderTreeModel : public QAbstractItemModel {
+public:
+  struct Top {
+    QString path, label;
+  };
+  FolderTreeModel(std::vector<Top> tops, QObject* parent) : QAbstractItemModel(parent), tops_(std::move(tops)) {
+    Build();
+  }
+
+  void SetShowHidden(bool on) {
+    if (on == hidden_) return;
+    beginResetModel();
+    hidden_ = on;
+    Build();
+    endResetModel();
+  }
+  bool ShowsHidden() const { return hidden_; }
+
+  QString PathOf(const QModelIndex& i) const { return i.isValid() ? NodeOf(i)->path : QString(); }
+
+  // The index of path, listing the branches on the way; invalid when the
+  // tree does not hold it (outside its tops, hidden, or not a folder).
+  QModelIndex IndexOf(const QString& path) {
+    Node* best = nullptr;
+    for (auto& t : roots_)
+      if (Under(path, t->path) && (!best || t->path.size() > best->path.size())) best = t.get();
+    if (!best) return {};
+    QModelIndex at = createIndex(best->row, 0, best);
+    const QString rest = best->path == u"/" ? path.mid(1) : path.mid(best->path.size() + 1);
+    for (const QString& name : rest.split(u'/', Qt::SkipEmptyParts)) {
+      Node* n = NodeOf(at);
+      if (!n->listed) fetchMore(at);
+      Node* next = nullptr;
+      for (auto& k : n->kids)
+        if (k->name == name) next = k.get();
+      if (!next) return {};
+      at = createIndex(next->row, 0, next);
+    }
+    return at;
+  }
+
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
+    if (column != 0 || row < 0) return {};
+    const auto& list = parent.isValid() ? NodeOf(parent)->kids : roots_;
+    if (row >= int(list.size())) return {};
+    return createIndex(row, 0, list[size_t(row)].get());
+  }
+  QModelIndex parent(const QModelIndex& child) const override {
+    if (!child.isValid()) return {};
+    Node* p = NodeOf(child)->parent;
+    return p ? createIndex(p->row, 0, p) : QModelIndex();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    if (!parent.isValid()) return int(roots_.size());
+    return parent.column() == 0 ? int(NodeOf(parent)->kids.size()) : 0;
+  }
+  int columnCount(const QModelIndex& = {}) const override { return 1; }
+  bool hasChildren(const QModelIndex& parent = {}) const override {
+    if (!parent.isValid()) return !roots_.empty();
+    Node* n = NodeOf(parent);
+    if (n->listed) return !n->kids.empty();
+    if (n->any < 0) n->any = QDirIterator(n->path, Filters()).hasNext() ? 1 : 0;
+    return n->any == 1;
+  }
+  bool canFetchMore(const QModelIndex& parent) const override {
+    return parent.isValid() && !NodeOf(parent)->listed;
+  }
+  void fetchMore(const QModelIndex& parent) override {
+    if (!parent.isValid()) return;
+    Node* n = NodeOf(parent);
+    if (n->listed) return;
+    n->listed = true;
+    const QStringList names =
+        QDir(n->path).entryList(Filters(), QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    if (names.isEmpty()) return;
+    beginInsertRows(parent, 0, int(names.size()) - 1);
+    for (const QString& name : names) {
+      auto k = std::make_unique<Node>();
+      k->name = k->label = name;
+      k->path = n->path == u"/" ? u'/' + name : n->path + u'/' + name;
+      k->parent = n;
+      k->row = int(n->kids.size());
+      n->kids.push_back(std::move(k));
+    }
+    endInsertRows();
+  }
+  QVariant data(const QModelIndex& i, int role) const override {
+    if (!i.isValid()) return {};
+    Node* n = NodeOf(i);
+    switch (role) {
+      case Qt::DisplayRole: return n->label;
+      case Qt::ToolTipRole: return n->path;
+      case Qt::DecorationRole: return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+      default: return {};
+    }
+  }
+  Qt::ItemFlags flags(const QModelIndex& i) const override {
+    return i.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
   }
 
 private:
-  QString root_;
+  struct Node {
+    QString path, name, label;
+    Node* parent = nullptr;
+    int row = 0;
+    bool listed = false;
+    int any = -1;  // has subfolders: -1 not yet known
+    std::vector<std::unique_ptr<Node>> kids;
+  };
+  static Node* NodeOf(const QModelIndex& i) { return static_cast<Node*>(i.internalPointer()); }
+  QDir::Filters Filters() const {
+    return QDir::Dirs | QDir::NoDotAndDotDot | (hidden_ ? QDir::Hidden : QDir::Filters());
+  }
+  void Build() {
+    roots_.clear();
+    for (const Top& t : tops_) {
+      auto n = std::make_unique<Node>();
+      n->path = t.path;
+      n->name = t.path;
+      n->label = t.label;
+      n->row = int(roots_.size());
+      roots_.push_back(std::move(n));
+    }
+  }
+
+  std::vector<Top> tops_;
+  std::vector<std::unique_ptr<Node>> roots_;
+  bool hidden_ = false;
 };
+
+namespace {
+
+// What the tree shows on top: the root alone, or for the desktop the home
+// folder, "/" and each mounted disk.
+std::vector<FolderTreeModel::Top> TopsFor(const std::string& root) {
+  if (root != kDesktopRoot) {
+    const QString r = Clean(root);
+    return {{r, r == u"/" ? r : QFileInfo(r).fileName()}};
+  }
+  std::vector<FolderTreeModel::Top> tops;
+  const QString home = QDir::cleanPath(QDir::homePath());
+  if (home.startsWith(u'/') && home != u"/" && QFileInfo(home).isDir()) tops.push_back({home, QStringLiteral("Home")});
+  tops.push_back({QStringLiteral("/"), QStringLiteral("File System")});
+  for (const std::string& d : ListDriveRoots()) {
+    const QString p = Clean(d);
+    if (p == u"/" || p == home) continue;
+    tops.push_back({p, QFileInfo(p).fileName()});
+  }
+  return tops;
+}
 
 }  // namespace
 
 QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) : QDialog(parent), req_(req) {
   setObjectName(QStringLiteral("FolderDialog"));
   setWindowTitle(QStringLiteral("Browse for Folder"));
-  const QString root = Clean(req.root);
   const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
 
   title_ = new QLabel(Q(req.title), this);
@@ -58,25 +205,30 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
   status_->setTextFormat(Qt::PlainText);
   status_->setVisible(req.statusText);
 
-  model_ = new QFileSystemModel(this);
-  model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-  model_->setReadOnly(true);
-  model_->setRootPath(root);
-  proxy_ = new RootFilter(root, this);
-  proxy_->setSourceModel(model_);
+  model_ = new FolderTreeModel(TopsFor(req.root), this);
 
   tree_ = new QTreeView(this);
   tree_->setObjectName(QStringLiteral("tvFolders"));
-  tree_->setModel(proxy_);
+  tree_->setAccessibleName(QStringLiteral("Folders"));
+  tree_->setModel(model_);
   tree_->setHeaderHidden(true);
-  for (int c = 1; c < proxy_->columnCount(); ++c) tree_->hideColumn(c);
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tree_->setRootIndex(root == u"/" ? QModelIndex() : ProxyIndexOf(S(QFileInfo(root).path())));
+  tree_->setUniformRowHeights(true);
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& cur) { CurrentChanged(cur); });
-  // Folders load in the background: keep the selection in view as they come.
-  connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-    if (tree_->currentIndex().isValid()) tree_->scrollTo(tree_->currentIndex());
+
+  hidden_ = new QCheckBox(QStringLiteral("Show &hidden folders"), this);
+  hidden_->setObjectName(QStringLiteral("chkHidden"));
+  connect(hidden_, &QCheckBox::toggled, this, [this](bool on) {
+    const std::string keep = selection_;
+    model_->SetShowHidden(on);
+    if (!keep.empty()) SetSelection(keep);
+    if (tree_->currentIndex().isValid()) return;
+    // The selected folder was hidden: its nearest shown parent takes over.
+    for (QString p = Q(keep); p.size() > 1 && !tree_->currentIndex().isValid();) {
+      p = QFileInfo(p).path();
+      SetSelection(S(p));
+    }
   });
 
   ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -112,6 +264,7 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(title_);
   layout->addWidget(tree_, 1);
+  layout->addWidget(hidden_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
   resize(380 * dpi / 96, 420 * dpi / 96);
@@ -119,15 +272,11 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
 
 QtFolderDialog::~QtFolderDialog() = default;
 
-QModelIndex QtFolderDialog::ProxyIndexOf(const std::string& path) const {
-  const QModelIndex src = model_->index(Clean(path));
-  return src.isValid() ? proxy_->mapFromSource(src) : QModelIndex();
-}
-
 void QtFolderDialog::Open() {
-  const std::string start = req_.start.empty() ? req_.root : req_.start;
-  SetSelection(start);
-  if (selection_.empty()) SetSelection(req_.root);  // a start outside the tree
+  const std::string root = req_.root == kDesktopRoot ? S(QDir::homePath()) : req_.root;
+  SetSelection(req_.start.empty() ? root : req_.start);
+  if (selection_.empty()) SetSelection(root);  // a start outside the tree
+  if (selection_.empty()) SetSelection("/");
   if (req_.onInitialized) req_.onInitialized(*this);
 }
 
@@ -141,10 +290,9 @@ FolderDialogResult QtFolderDialog::Result(int dialogResult) const {
 std::string QtFolderDialog::Selection() const { return selection_; }
 
 void QtFolderDialog::SetSelection(const std::string& path) {
-  const QString p = Clean(path), root = Clean(req_.root);
-  if (root != u"/" && p != root && !p.startsWith(root + u'/')) return;  // outside the tree
-  const QModelIndex idx = ProxyIndexOf(path);
-  if (!idx.isValid()) return;
+  if (path.empty() || path[0] != '/') return;
+  const QModelIndex idx = model_->IndexOf(Clean(path));
+  if (!idx.isValid()) return;  // outside the tree
   for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent()) tree_->expand(p);
   if (tree_->currentIndex() == idx) CurrentChanged(idx);  // raise the callback all the same
   else tree_->setCurrentIndex(idx);
@@ -152,7 +300,7 @@ void QtFolderDialog::SetSelection(const std::string& path) {
 }
 
 void QtFolderDialog::CurrentChanged(const QModelIndex& current) {
-  selection_ = current.isValid() ? S(model_->filePath(proxy_->mapToSource(current))) : std::string();
+  selection_ = current.isValid() ? S(model_->PathOf(current)) : std::string();
   EnableOK(!selection_.empty() && QFileInfo(Q(selection_)).isDir());
   if (req_.onSelectionChanged) req_.onSelectionChanged(*this, selection_);
 }

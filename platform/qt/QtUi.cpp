@@ -9,7 +9,16 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QAbstractFileIconProvider>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QStyle>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -130,8 +139,88 @@ void QtUiServices::SetBusy(bool busy) {
 
 void QtUiServices::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void FitFileDialogColumns(QDialog& fileDialog) {
+  auto* tree = fileDialog.findChild<QTreeView*>("treeView");
+  if (!tree) return;
+  const QFontMetrics fm(tree->font());
+  QHeaderView* h = tree->header();
+  h->setStretchLastSection(false);
+  h->setSectionResizeMode(0, QHeaderView::Stretch);
+  // Size, Type, Date Modified: wide enough for their longest usual text.
+  const char* widest[] = {"9,999.99 MiB", "Zip archive folder file", "31/12/2026 23:59"};
+  for (int c = 1; c <= 3; ++c) h->resizeSection(c, fm.horizontalAdvance(widest[c - 1]) + 24);
+  fileDialog.resize(std::max(fileDialog.width(), 760), fileDialog.height());
+}
+
+namespace {
+
+// A top-level window made from a plain QWidget (not a dialog or a main
+// window) is a window to assistive technology too.
+QAccessibleInterface* PlainWindowAccessible(const QString& /*className*/, QObject* object) {
+  // Our own window classes derive from QWidget directly (a class without
+  // Q_OBJECT shows as QWidget itself); the toolkit's widgets keep their
+  // own roles.
+  auto* w = qobject_cast<QWidget*>(object);
+  if (!w || !w->isWindow()) return nullptr;
+  const QMetaObject* mo = w->metaObject();
+  if (mo != &QWidget::staticMetaObject && mo->superClass() != &QWidget::staticMetaObject) return nullptr;
+  return new QAccessibleWidget(w, QAccessible::Window);
+}
+
+}  // namespace
+
+QtUiServices::QtUiServices(QWidget* mainWindow) : main_(mainWindow) {
+  static const bool installed = [] {
+    QAccessible::installFactory(PlainWindowAccessible);
+    return true;
+  }();
+  (void)installed;
+}
+
+namespace {
+
+// Icons and type names from the file name alone. The stock provider reads
+// a file's first bytes when its name does not tell the type; opening and
+// closing a file drops every lock this process holds on it (the registry
+// store's among them).
+class TypeByNameIconProvider : public QAbstractFileIconProvider {
+public:
+  QIcon icon(IconType type) const override { return QAbstractFileIconProvider::icon(type); }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isDir()) return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon themed = QIcon::fromTheme(TypeOf(info).iconName());
+    return themed.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileIcon) : themed;
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isDir()) return QStringLiteral("Folder");
+    return TypeOf(info).comment();
+  }
+
+private:
+  QMimeType TypeOf(const QFileInfo& info) const {
+    return db_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+  }
+  QMimeDatabase db_;
+};
+
+QAbstractFileIconProvider* NameOnlyIcons() {
+  static TypeByNameIconProvider provider;
+  return &provider;
+}
+
+// Our own file dialog in this process (never a desktop portal or theme
+// dialog, which would look into the files it lists).
+void NameOnly(QFileDialog& dlg) {
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setIconProvider(NameOnlyIcons());
+}
+
+}  // namespace
+
 std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) {
   QFileDialog dlg(main_, Q(req.title), Q(req.folder), Q(req.filter));
+  dlg.setObjectName(QStringLiteral("FileDialog"));
+  NameOnly(dlg);
   if (req.save) {
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
@@ -141,6 +230,7 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
     dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles
                                  : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   }
+  FitFileDialogColumns(dlg);
   if (!req.defaultSuffix.empty()) dlg.setDefaultSuffix(Q(req.defaultSuffix));
   if (!req.fileName.empty()) dlg.selectFile(Q(req.fileName));
   if (req.filterIndex > 0 && req.filterIndex <= dlg.nameFilters().size())
@@ -153,7 +243,13 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
 }
 
 std::string QtUiServices::FolderDialog(const std::string& title, const std::string& start) {
-  return S(QFileDialog::getExistingDirectory(main_, Q(title), Q(start)));
+  QFileDialog dlg(main_, Q(title), Q(start));
+  dlg.setObjectName(QStringLiteral("FileDialog"));
+  NameOnly(dlg);
+  dlg.setFileMode(QFileDialog::Directory);
+  dlg.setOption(QFileDialog::ShowDirsOnly);
+  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  return S(dlg.selectedFiles().front());
 }
 
 FolderDialogResult QtUiServices::BrowseForFolder(const FolderDialogRequest& req) {

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -74,7 +75,7 @@ public:
     }
     const std::string realTarget = RealPath(target);
     uint64_t total = 0;
-    for (const auto& s : sources) total += CountEntries(s);
+    for (const auto& s : sources) total += CountUnits(s);
     ui_.BeginProgress(move_ ? "Moving..." : "Copying...", total);
     bool all = true;
     for (const auto& src : sources) {
@@ -99,20 +100,30 @@ private:
     Error("Cannot " + Verb() + " \"" + path + "\": " + std::strerror(err) + ".");
   }
 
-  static uint64_t CountEntries(const std::string& path) {
+  // The work a path stands for: one unit per file, folder or link, and one
+  // per byte of each file, so a single large file shows its progress too.
+  static uint64_t Units(const struct stat& st) { return 1 + (S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0); }
+
+  static uint64_t CountUnits(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    uint64_t n = 1;
-    if (!fs::is_directory(fs::symlink_status(path, ec))) return n;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return 1;
+    uint64_t n = Units(st);
+    if (!S_ISDIR(st.st_mode)) return n;
     for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec))
-      ++n;
+         !ec && it != end; it.increment(ec)) {
+      struct stat cs {};
+      n += lstat(it->path().c_str(), &cs) == 0 ? Units(cs) : 1;
+    }
     return n;
   }
 
-  bool Tick(const std::string& current) {
+  // Reports the start of src's work and counts it as done.
+  bool Tick(const std::string& current, const struct stat& st) {
     if (cancelled_) return false;
-    if (!ui_.Step(current, done_++)) cancelled_ = true;
+    if (!ui_.Step(current, done_)) cancelled_ = true;
+    done_ += Units(st);
     return !cancelled_;
   }
 
@@ -142,8 +153,7 @@ private:
     const std::string dst = target + (target.back() == '/' ? "" : "/") + name;
     struct stat dt {};
     if (lstat(dst.c_str(), &dt) == 0 && dt.st_dev == st.st_dev && dt.st_ino == st.st_ino) {
-      if (move_) return Tick(src);  // already there
-      Error("Cannot copy \"" + src + "\": the source and the target are the same.");
+      Error("Cannot " + Verb() + " \"" + src + "\": the source and the target are the same.");
       return false;
     }
     return Transfer(src, dst, st, 0);
@@ -157,7 +167,7 @@ private:
   // Moves or copies src (whose lstat is st) to dst. True when src was
   // transferred completely (and, for a move, is gone).
   bool Transfer(const std::string& src, const std::string& dst, const struct stat& st, int depth) {
-    if (!Tick(src)) return false;
+    if (!Tick(src, st)) return false;
     if (depth > kMaxDepth) {
       Error("Cannot " + Verb() + " \"" + src + "\": the folders are nested too deeply.");
       return false;
@@ -295,6 +305,9 @@ private:
     }
     bool ok = true;
     int err = 0;
+    // Tick counted the whole file already; steps inside it count from its start.
+    const uint64_t base = done_ - uint64_t(st.st_size);
+    uint64_t copied = 0;
     std::vector<char> buf(1 << 20);
     for (;;) {
       const ssize_t n = io::Read(in, buf.data(), buf.size());
@@ -304,7 +317,8 @@ private:
         break;
       }
       // A large file keeps the progress alive and can be cancelled inside.
-      if (!ui_.Step(src, done_ - 1)) {
+      copied += uint64_t(n);
+      if (!ui_.Step(src, base + std::min(copied, uint64_t(st.st_size)))) {
         cancelled_ = true;
         break;
       }

@@ -216,7 +216,12 @@ FolderDialogResult ScriptedUi::BrowseForFolder(const FolderDialogRequest& req) {
     return {false, {}, req.extraChecked};
   }
   ScriptedFolderDialog dlg(req, lastFolderDialog);
-  dlg.SetSelection(req.start.empty() ? req.root : req.start);
+  std::string root = req.root;
+  if (root == kDesktopRoot) {
+    const char* home = std::getenv("HOME");
+    root = home && *home == '/' ? home : "/";
+  }
+  dlg.SetSelection(req.start.empty() ? root : req.start);
   ++lastFolderDialog.initialized;
   if (req.onInitialized) req.onInitialized(dlg);
   for (const auto& v : a.visit) dlg.SetSelection(v);

@@ -238,11 +238,23 @@ TEST_F(FileOperationTest, CancelInsideALargeFileLeavesNothingHalfDone) {
   }
 }
 
-TEST_F(FileOperationTest, MovingOntoItselfIsNothingCopyingIsRefused) {
+// A move onto its own folder is refused with the same message as a copy:
+// doing nothing silently looks like a move that worked.
+TEST_F(FileOperationTest, CopyingOrMovingOntoItselfIsRefusedAndSaysSo) {
   Write(dst_ / "a.txt", "A");
-  EXPECT_TRUE(Run(plat::FO_MOVE, {dst_ / "a.txt"}, dst_).ok);
-  EXPECT_FALSE(Run(plat::FO_COPY, {dst_ / "a.txt"}, dst_).ok);
+  fs::create_directories(dst_ / "sub");
+  for (uint32_t op : {plat::FO_MOVE, plat::FO_COPY}) {
+    for (const char* name : {"a.txt", "sub"}) {
+      ui_.errors.clear();
+      const auto r = Run(op, {dst_ / name}, dst_);
+      EXPECT_FALSE(r.ok) << op << name;
+      ASSERT_EQ(ui_.errors.size(), 1u) << op << name;
+      EXPECT_NE(ui_.errors[0].find("the source and the target are the same"), std::string::npos) << ui_.errors[0];
+      EXPECT_NE(ui_.errors[0].find(op == plat::FO_MOVE ? "Cannot move" : "Cannot copy"), std::string::npos);
+    }
+  }
   EXPECT_EQ(Read(dst_ / "a.txt"), "A");
+  EXPECT_TRUE(fs::is_directory(dst_ / "sub"));
 }
 
 TEST_F(FileOperationTest, DefaultFaceAsksThroughTheUiServices) {

@@ -5,10 +5,13 @@
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
 
+#include "testsupport/Env.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -16,7 +19,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -180,9 +183,9 @@ TEST_F(ScriptedDialogs, FileOperationAsksOnceForAllAndItsProgressCancels) {
   bool found = false;
   QTimer::singleShot(0, [&] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->objectName() == "FileOperationProgress") {
+      if (w->objectName() == "FileOperationProgress") {
         found = true;
-        p->cancel();
+        w->findChild<QPushButton*>("butCancel")->click();
       }
   });
   r = RunFileOperation(FO_MOVE, {src + "/c"}, dst);
@@ -190,6 +193,71 @@ TEST_F(ScriptedDialogs, FileOperationAsksOnceForAllAndItsProgressCancels) {
   EXPECT_TRUE(r.cancelled);
   EXPECT_TRUE(std::filesystem::exists(src + "/c"));
   EXPECT_FALSE(std::filesystem::exists(dst + "/c"));
+  SetFileOperationUi(nullptr);
+}
+
+// The progress appears while the work goes on, but never over a question:
+// while the replace question or an error box waits for the user, the
+// question stays the active window and takes the input.
+TEST_F(ScriptedDialogs, FileOperationProgressNeverCoversAQuestion) {
+  testsupport::TempDir dir{"qtfileopq"};
+  const std::string src = dir.path() + "/src", dst = dir.path() + "/dst";
+  for (const char* name : {"a", "b"}) {
+    testsupport::WriteFile(src + "/" + name, "new");
+    testsupport::WriteFile(dst + "/" + name, "old");
+  }
+  QtFileOperationUi face;
+  face.SetShowDelay(0);  // the progress is due at once
+  SetFileOperationUi(&face);
+  auto progress = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "FileOperationProgress") return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  int asked = 0;
+  RegisterDialogHandler("FileReplaceQuestion", [&](QDialog& box) {
+    ++asked;
+    box.show();
+    // However long the user takes, nothing brings the progress over the box.
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), &box);
+    QWidget* p = progress();
+    EXPECT_TRUE(p && p->isVisible()) << "the progress had appeared before the question";
+    EXPECT_EQ(box.parentWidget(), p) << "the question stands over the progress";
+    return int(QMessageBox::No);
+  });
+  const auto r = RunFileOperation(FO_COPY, {src + "/a", src + "/b"}, dst);
+  EXPECT_FALSE(r.cancelled);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(testsupport::ReadFile(dst + "/a"), "old");
+  EXPECT_EQ(face.Errors(), 0);
+  SetFileOperationUi(nullptr);
+}
+
+// One large file: the bar moves within it instead of staying at 0 %.
+TEST_F(ScriptedDialogs, FileOperationProgressCountsBytesWithinAFile) {
+  testsupport::TempDir dir{"qtfileopbig"};
+  const std::string src = dir.path() + "/big", dst = dir.path() + "/dst";
+  testsupport::WriteFile(src, std::string(4 << 20, 'x'));
+  std::filesystem::create_directories(dst);
+  QtFileOperationUi face;
+  face.SetShowDelay(0);
+  SetFileOperationUi(&face);
+  std::vector<int> seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "FileOperationProgress")
+        if (auto* bar = w->findChild<QProgressBar*>()) seen.push_back(bar->value() * 100 / bar->maximum());
+  });
+  poll.start(0);
+  const auto r = RunFileOperation(FO_COPY, {src}, dst);
+  poll.stop();
+  EXPECT_TRUE(r.ok);
+  ASSERT_FALSE(seen.empty());
+  const int most = *std::max_element(seen.begin(), seen.end());
+  EXPECT_GE(most, 50) << "the bar stood still inside the file";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   SetFileOperationUi(nullptr);
 }
 
@@ -330,6 +398,7 @@ TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
     EXPECT_EQ(button->width(), 75 * dlg.logicalDpiX() / 96);
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(dlg.tree()->model()->rowCount(dlg.tree()->rootIndex()), 1);  // the root alone on top
+    QAbstractItemModelTester tester(dlg.tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     dlg.SetSelection(dir_ + "/b");
     EXPECT_FALSE(dlg.okButton()->isEnabled());
     EXPECT_TRUE(dlg.statusLabel()->text().isEmpty());
@@ -341,6 +410,60 @@ TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
   const FolderDialogResult r = ui.BrowseForFolder(req);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(clicks, 1);
+}
+
+// The desktop root: home, "/" and the disks on top, so any folder can be
+// reached; hidden folders only on request; no arrow on a folder without
+// subfolders.
+TEST_F(FolderDialogs, TheDesktopReachesTheWholeFileSystem) {
+  const std::string home = dir_ + "/home";
+  std::filesystem::create_directories(home + "/visible");
+  std::filesystem::create_directories(home + "/.hidden/inner");
+  std::filesystem::create_directories(dir_ + "/outside/x");
+  testsupport::WriteFile(home + "/file.db-wal", "not a folder");
+  testsupport::ScopedEnv homeEnv("HOME", home.c_str());
+  QtUiServices ui;
+  UiGuard guard(ui);
+  FolderDialogRequest req;
+  req.title = "Pick";
+  req.root = kDesktopRoot;
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    QAbstractItemModel* m = dlg.tree()->model();
+    EXPECT_EQ(dlg.Selection(), home);  // the desktop starts at home
+    EXPECT_GE(m->rowCount(), 2);
+    if (m->rowCount() < 2) return 0;
+    const QModelIndex top = m->index(0, 0), fs = m->index(1, 0);
+    EXPECT_EQ(top.data().toString(), "Home");
+    EXPECT_EQ(top.data(Qt::ToolTipRole).toString().toStdString(), home);
+    EXPECT_EQ(fs.data().toString(), "File System");
+    EXPECT_EQ(fs.data(Qt::ToolTipRole).toString(), "/");
+
+    // Home lists its one visible folder (no files), which has no arrow.
+    EXPECT_TRUE(m->hasChildren(top));
+    if (m->canFetchMore(top)) m->fetchMore(top);
+    EXPECT_EQ(m->rowCount(top), 1);
+    EXPECT_EQ(m->index(0, 0, top).data().toString(), "visible");
+    EXPECT_FALSE(m->hasChildren(m->index(0, 0, top)));
+
+    // Outside home, through "/".
+    dlg.SetSelection(dir_ + "/outside/x");
+    EXPECT_EQ(dlg.Selection(), dir_ + "/outside/x");
+    EXPECT_TRUE(dlg.OKEnabled());
+
+    dlg.SetSelection(home + "/.hidden/inner");
+    EXPECT_EQ(dlg.Selection(), dir_ + "/outside/x");  // hidden: not in the tree
+    dlg.hiddenBox()->click();
+    dlg.SetSelection(home + "/.hidden/inner");
+    EXPECT_EQ(dlg.Selection(), home + "/.hidden/inner");
+    dlg.hiddenBox()->click();  // hidden again: the nearest shown folder
+    EXPECT_EQ(dlg.Selection(), home);
+    dlg.okButton()->click();
+    return dlg.result();
+  });
+  const FolderDialogResult r = ui.BrowseForFolder(req);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.path, home);
 }
 
 class SingleInstances : public ::testing::Test {

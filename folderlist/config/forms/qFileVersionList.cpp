@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QLocale>
 
+#include <algorithm>
+
 void FileVersionModel::SetRows(std::vector<vantroc::FileVersionRow> rows, bool showDate) {
   beginResetModel();
   rows_ = std::move(rows);
@@ -50,13 +52,18 @@ void TqFileVersionList::CreateWnd() {
   model_->SetRows(std::move(rows), ShowDate);
   header()->setSectionsClickable(ColumnClick);
   header()->setStretchLastSection(true);
+  // Each column at least its designed width and as wide as its longest
+  // text, so no name or version is cut; the date takes the rest, and a
+  // scroll bar appears when the whole is wider than the list.
   const int w = viewport()->width();
-  header()->resizeSection(0, 95);
+  const int file = std::max(95, sizeHintForColumn(0));
+  header()->resizeSection(0, file);
   if (ShowDate) {
-    header()->resizeSection(1, 80);
-    header()->resizeSection(2, std::max(40, w - 175));
+    const int version = std::max(80, sizeHintForColumn(1));
+    header()->resizeSection(1, version);
+    header()->resizeSection(2, std::max({40, sizeHintForColumn(2), w - file - version}));
   } else {
-    header()->resizeSection(1, std::max(40, w - 95));
+    header()->resizeSection(1, std::max({40, sizeHintForColumn(1), w - file}));
   }
   created_ = true;
 }

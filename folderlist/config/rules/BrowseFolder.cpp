@@ -44,11 +44,7 @@ void TBrowseFolder::SetCustomButtonCaption(const std::string& caption) {
 }
 
 std::string TBrowseFolder::RootFolder() const {
-  if (Folder == TSHFolders::foDesktop) {
-    const char* home = std::getenv("HOME");
-    if (home && *home == '/') return home;
-  }
-  return "/";
+  return Folder == TSHFolders::foDesktop ? plat::kDesktopRoot : "/";
 }
 
 bool TBrowseFolder::Execute() {

@@ -19,8 +19,8 @@ enum TBrowseInfoFlag : unsigned {
 };
 using TBrowseInfoFlagSet = unsigned;
 
-// The tree's root: the desktop is the home folder, the other special
-// folders have no counterpart and show the whole file system.
+// The tree's root: the desktop shows the home folder, "/" and the mounted
+// disks; the other special folders have no counterpart and show "/".
 enum class TSHFolders { foDesktop, foPrograms, foFavorites, foStartMenu, foMyComputer, foNetwork };
 enum class TCustomButtonType { btPushButton, btCheckBox };
 
@@ -57,7 +57,7 @@ public:
 
   // The folder of the current selection while the dialog is open.
   const std::string& SelectedPath() const { return current_; }
-  // The root folder the tree shows for Folder.
+  // The root the tree shows for Folder (plat::kDesktopRoot for the desktop).
   std::string RootFolder() const;
 
   // Shows the dialog; true when a folder was chosen (Directory is then

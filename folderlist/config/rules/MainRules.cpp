@@ -7,6 +7,8 @@
 #include "platform/UiServices.h"
 #include "vantroc/MyStringUtils.h"
 
+#include <sys/stat.h>
+
 namespace vantroc {
 
 std::string Fmt(const char* pattern, const std::string& s) {
@@ -22,8 +24,12 @@ std::string g_errorHelpFile;
 
 void SetErrorHelpFile(const std::string& path) { g_errorHelpFile = path; }
 
-void ShowErrorMsg(const std::string& text) {
+void ShowErrorMsg(const std::string& text, bool offerHelp) {
   plat::Ui().Beep();
+  if (!offerHelp) {
+    plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    return;
+  }
   while (plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OKHelp, plat::MsgIcon::Critical) ==
          plat::MsgResult::Help) {
     if (g_errorHelpFile.empty() || !plat::Ui().OpenWithDesktop(g_errorHelpFile)) plat::Ui().Beep();
@@ -257,7 +263,11 @@ void MainRules::OpenUrl(const std::string& address) {
 }
 
 void MainRules::HelpContents(const std::string& helpFile) {
-  if (!plat::Ui().OpenWithDesktop(helpFile)) ShowErrorMsg(Fmt(Strings::HelpFailed, helpFile));
+  if (plat::Ui().OpenWithDesktop(helpFile)) return;
+  // The file is there but nothing showed it: say so, not that it is missing.
+  struct stat st {};
+  const bool there = stat(helpFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  ShowErrorMsg(Fmt(there ? Strings::HelpNoViewer : Strings::HelpFailed, helpFile), false);
 }
 
 }  // namespace vantroc

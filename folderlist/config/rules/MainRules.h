@@ -31,7 +31,9 @@ struct PopupState {
 // A message dialog of the error or information kind: beep, then the box.
 // The error box has OK and Help; Help opens the help file set here (a beep
 // when there is none or it cannot be opened) and shows the box again.
-void ShowErrorMsg(const std::string& text);
+// The error box with OK and Help (offerHelp) or OK alone: a box about the
+// help itself offers no Help that would fail the same way.
+void ShowErrorMsg(const std::string& text, bool offerHelp = true);
 void ShowInfoMsg(const std::string& text);
 void SetErrorHelpFile(const std::string& path);
 

@@ -25,6 +25,8 @@ inline constexpr const char* AddFolderTitle = "Select a directory you want to ad
 inline constexpr const char* ConnectFailed =
     "Failed to connect to %s with your default web browser.\n\nPlease try to enter the URL manually.";
 inline constexpr const char* HelpFailed = "The help file \"%s\" could not be opened.";
+inline constexpr const char* HelpNoViewer =
+    "No program to show the help file \"%s\" was found.\n\nOpen it in a web browser of your choice.";
 inline constexpr const char* SaveFailed = "The settings could not be saved.";
 
 inline constexpr const char* TreeHint = "Right-click for popup-menu, drag to reorder...";

@@ -108,7 +108,7 @@ TEST_F(BrowseFolderTest, TheCheckBoxIsTakenOnOKAndKeptOnCancel) {
   EXPECT_EQ(ui.lastFolderDialog.extra, plat::FolderDialogExtra::CheckBox);
   EXPECT_EQ(ui.lastFolderDialog.extraCaption, "Include &Subfolders");
   EXPECT_EQ(ui.lastFolderDialog.start, dir);
-  EXPECT_EQ(ui.lastFolderDialog.root, dir);  // HOME
+  EXPECT_EQ(ui.lastFolderDialog.root, plat::kDesktopRoot);  // home, "/" and the disks
   EXPECT_EQ(ui.lastFolderDialog.statusText, ShortenPath(a, '/', "...", 35));
 
   ui.PushBrowse({"", {}, false, 0});  // cleared, then Cancel

@@ -4,6 +4,7 @@
 #include "folderlist/FolderListTree.h"
 #include "platform/Registry.h"
 #include "rules_fixture.h"
+#include "testsupport/Files.h"
 
 #include <fstream>
 #include <sys/wait.h>
@@ -249,7 +250,7 @@ TEST_F(Main, AddFolderAsksForAFolderOfTheGroup) {
     ui.PushBrowse({c.chosen, {}, std::nullopt, 0});
     rules.mnuPTreeAddClick();
     EXPECT_EQ(ui.lastFolderDialog.title, c.title);
-    EXPECT_EQ(ui.lastFolderDialog.root, dir);  // the desktop is the home folder
+    EXPECT_EQ(ui.lastFolderDialog.root, plat::kDesktopRoot);  // the desktop: home, "/" and the disks
     std::string shape = Shape();
     for (auto [path, letter] : {std::pair{a, "A"}, std::pair{b, "B"}})
       for (size_t at; (at = shape.find(path)) != std::string::npos;) shape.replace(at, path.size(), letter);
@@ -408,6 +409,30 @@ TEST_F(Export, FailuresAndUnsavedChanges) {
   rules.pmnuTreeSaveClick();
   EXPECT_EQ(ui.Transcript().size(), 1u);
   EXPECT_TRUE(ui.QueueEmpty());
+}
+
+// F1 when nothing can show the help: the box tells a missing file from a
+// missing program, and offers no Help button that would fail again.
+TEST_F(Main, HelpThatCannotBeShownSaysWhyOnce) {
+  testsupport::WriteFile(dir + "/vantro.html", "<html></html>");
+  ui.openResult = false;
+  const struct {
+    std::string file;
+    const char* says;
+  } cases[] = {{dir + "/vantro.html", "No program to show the help file"},
+               {dir + "/missing.html", "could not be opened"}};
+  for (const auto& c : cases) {
+    ui.ClearTranscript();
+    ui.PushAnswer(MsgResult::OK);
+    rules.HelpContents(c.file);
+    std::vector<std::string> kinds;
+    for (const auto& e : ui.Transcript()) kinds.push_back(e.kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"open", "beep", "message"})) << c.file;
+    const auto& box = ui.Transcript().back();
+    EXPECT_NE(box.text.find(c.says), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(c.file), std::string::npos) << box.text;
+    EXPECT_EQ(box.buttons, plat::MsgButtons::OK);
+  }
 }
 
 // The error box has OK and Help: Help opens the help file and brings the

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -345,6 +346,14 @@ TEST_F(Forms, AboutBox) {
     EXPECT_FALSE(rows->index(1, 2).data().toString().isEmpty());  // the program itself
     EXPECT_TRUE(rows->index(2, 0).data().toString().startsWith("libQt6Widgets.so"));
     EXPECT_FALSE(rows->index(2, 1).data().toString().isEmpty());
+    // Every text fits its column: nothing is cut to "libQt6Widge...".
+    a.show();
+    for (int c = 0; c < rows->columnCount(); ++c)
+      for (int r = 0; r < rows->rowCount(); ++r) {
+        const QModelIndex i = rows->index(r, c);
+        EXPECT_LE(a.lvVersion->sizeHintForIndex(i).width(), a.lvVersion->header()->sectionSize(c))
+            << i.data().toString().toStdString();
+      }
     a.butOK->click();
     return a.result();
   });

@@ -50,7 +50,7 @@ bool AddToGroupFlag() { return g_addToGroup; }
 BrowseResult BrowseForFolder(const std::string& title, plat::com::HWND /*owner*/) {
   plat::FolderDialogRequest req;
   req.title = title;
-  req.root = "/";
+  req.root = plat::kDesktopRoot;
   req.statusText = true;
   req.extra = plat::FolderDialogExtra::CheckBox;
   req.extraCaption = StringsDLL::sAddToGroup;

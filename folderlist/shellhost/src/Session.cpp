@@ -1,5 +1,7 @@
 #include "shellhost/Session.h"
 
+#include "platform/FileOperation.h"
+
 #include "platform/Registry.h"
 
 #include <dlfcn.h>
@@ -174,6 +176,39 @@ HRESULT Session::Invoke(UINT id, HWND owner) {
   info.hwnd = owner;
   info.verbOffset = offset;
   return l->menu->InvokeCommand(&info);
+}
+
+namespace {
+
+// Passes everything on to the installed face and counts the error boxes.
+class CountingFileOpUi : public plat::FileOperationUi {
+public:
+  explicit CountingFileOpUi(plat::FileOperationUi& inner) : inner_(inner) {}
+  plat::ReplaceAnswer AskReplace(const std::string& target, const std::string& source) override {
+    return inner_.AskReplace(target, source);
+  }
+  void ShowError(const std::string& text, const std::string& title) override {
+    ++errors;
+    inner_.ShowError(text, title);
+  }
+  void BeginProgress(const std::string& title, uint64_t total) override { inner_.BeginProgress(title, total); }
+  bool Step(const std::string& current, uint64_t done) override { return inner_.Step(current, done); }
+  void EndProgress() override { inner_.EndProgress(); }
+  int errors = 0;
+
+private:
+  plat::FileOperationUi& inner_;
+};
+
+}  // namespace
+
+InvokeOutcome Session::InvokeAndCount(UINT id, HWND owner) {
+  plat::FileOperationUi& installed = plat::FileOpUi();
+  CountingFileOpUi counting(installed);
+  plat::SetFileOperationUi(&counting);
+  const HRESULT hr = Invoke(id, owner);
+  plat::SetFileOperationUi(&installed);
+  return {hr, counting.errors};
 }
 
 std::string Session::HelpText(UINT id) {

@@ -30,6 +30,8 @@ const char* kUsage =
     "       vantro-shellhost --install-integration    add the entry to the file managers' menus\n"
     "       vantro-shellhost --remove-integration\n";
 
+const char* const kNoHandler = "no context-menu handler adds items for this selection";
+
 std::string SelfPath() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     if (!Resolve(Names(args.begin() + 1, args.end()), paths)) return 2;
     shellhost::Session session;
-    session.Open(paths);
+    if (session.Open(paths) == 0) return Fail(kNoHandler);
     std::fputs(shellhost::DescribeMenu(session.Menu()).c_str(), stdout);
     return 0;
   }
@@ -124,14 +126,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> paths;
     if (!Resolve(Names(args.begin() + std::ptrdiff_t(i), args.end()), paths)) return 2;
     shellhost::Session session;
-    if (session.Open(paths) == 0) return Fail("no context-menu handler adds items for this selection");
+    if (session.Open(paths) == 0) return Fail(kNoHandler);
     plat::SetKeyStateSource(Keys(shift, ctrl));
-    const plat::com::HRESULT hr = session.Invoke(shellhost::kFirstId + plat::com::UINT(n));
+    const shellhost::InvokeOutcome done = session.InvokeAndCount(shellhost::kFirstId + plat::com::UINT(n));
     session.Close();
+    const plat::com::HRESULT hr = done.hr;
     if (plat::com::FAILED(hr)) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "0x%08X", unsigned(hr));
       code = Fail(std::string("the command failed (") + buf + ")");
+    } else if (done.fileErrors > 0) {
+      code = Fail("the copy or move failed (" + std::to_string(done.fileErrors) + " error" +
+                  (done.fileErrors == 1 ? ")" : "s)"));
     }
   } else {
     std::vector<std::string> paths;

@@ -115,8 +115,13 @@ TEST_F(ProgramTest, RegisterListAndInvoke) {
 
   r = Host({"--unregister", VANTRO_LIBRARY});
   EXPECT_EQ(r.code, 0) << r.err;
-  r = Host({"--list", "b.txt"});
-  EXPECT_EQ(r.out, "");
+  // With no handler, --list and --invoke say why the same way and fail.
+  for (QStringList args : {QStringList{"--list", "b.txt"}, QStringList{"--invoke", "0", "b.txt"}}) {
+    r = Host(args);
+    EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "vantro-shellhost: no context-menu handler adds items for this selection\n");
+  }
 }
 
 TEST_F(ProgramTest, BadInput) {

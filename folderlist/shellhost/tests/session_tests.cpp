@@ -97,6 +97,19 @@ TEST_F(HostTest, TheExtensionThroughTheHost) {
   EXPECT_TRUE(fs::exists(root_ / "target/a.txt"));
   EXPECT_EQ(s.Invoke(kFirstId + 6), plat::com::E_INVALIDARG);
   s.Close();
+
+  // The file moved onto its own folder: the handler answers S_OK, but the
+  // failure is counted for the host's exit code.
+  Session again;
+  ASSERT_EQ(again.Open({(root_ / "target/a.txt").string()}), 1);
+  ui.ui.PushAnswer(plat::MsgResult::OK);
+  const InvokeOutcome failed = again.InvokeAndCount(kFirstId + 5);
+  EXPECT_EQ(failed.hr, plat::com::S_OK);
+  EXPECT_EQ(failed.fileErrors, 1);
+  ASSERT_EQ(ui.ui.Messages().size(), 1u);
+  EXPECT_NE(ui.ui.Messages()[0].find("the source and the target are the same"), std::string::npos);
+  EXPECT_TRUE(fs::exists(root_ / "target/a.txt"));
+  again.Close();
   EXPECT_EQ(s.KeptLoaded(), 0);
 
   // A folder finds the handler under Folder.

@@ -12,7 +12,8 @@
 //  - A move within one file system renames; across file systems it copies
 //    completely, then deletes the source (a source whose copy was not
 //    complete stays where it was).
-//  - Progress with Cancel appears when the work lasts about a second.
+//  - Progress with Cancel appears when the work lasts about a second; it
+//    counts bytes, so one large file shows its progress too.
 //  - One error box per failure, naming the file.
 // There is no undo.
 #include <cstdint>
@@ -36,9 +37,11 @@ public:
   // target exists; source would replace it.
   virtual ReplaceAnswer AskReplace(const std::string& target, const std::string& source);
   virtual void ShowError(const std::string& text, const std::string& title);
-  // Progress: Begin once, Step for each file (false = the user cancelled),
-  // End on every way out.
-  virtual void BeginProgress(const std::string& /*title*/, uint64_t /*totalFiles*/) {}
+  // Progress: Begin once with the whole work, Step for each file and within
+  // large files with the work done so far (false = the user cancelled), End
+  // on every way out. The work counts one per file, folder or link plus one
+  // per byte of each file.
+  virtual void BeginProgress(const std::string& /*title*/, uint64_t /*total*/) {}
   virtual bool Step(const std::string& /*current*/, uint64_t /*done*/) { return true; }
   virtual void EndProgress() {}
 };

@@ -84,10 +84,14 @@ public:
   virtual bool ExtraChecked() const = 0;
 };
 
+// The root of the desktop's view: the home folder, "/" and the mounted disks
+// side by side on top.
+inline constexpr const char* kDesktopRoot = "";
+
 struct FolderDialogRequest {
   std::string title;         // the text above the tree (the window caption is the program's)
-  std::string root = "/";    // the tree's top folder, shown as its first item
-  std::string start;         // preselected when the dialog opens ("" = the root)
+  std::string root = "/";    // the tree's top folder, shown as its first item; kDesktopRoot
+  std::string start;         // preselected when the dialog opens ("" = the root; home for the desktop)
   bool statusText = true;    // show the status line
   void* owner = nullptr;     // the Qt face: a QWidget*; null = the main window
   FolderDialogExtra extra = FolderDialogExtra::None;

@@ -109,10 +109,37 @@ struct Connection {
 
 thread_local std::unique_ptr<Connection> t_conn;
 
+
 // Counts forks, so that a child notices an inherited connection without a
 // system call on every operation.
 std::atomic<unsigned> g_forks{0};
 [[maybe_unused]] const int g_atfork = pthread_atfork(nullptr, nullptr, [] { ++g_forks; });
+
+// No connection outlives the call (or the transaction) that opened it. A
+// connection holds POSIX locks on the store's files, and the process loses
+// them all as soon as any code in it closes any descriptor of those files
+// (a file dialog looking into the store's folder does): another program
+// would then take the store as unused and remove its log under us. So the
+// connection, and with it every lock, lives only while this thread is
+// inside the store.
+thread_local int t_uses = 0;
+
+void Release() {
+  if (t_uses > 0 || !t_conn || t_conn->depth > 0) return;
+  if (t_conn->forks != g_forks.load(std::memory_order_relaxed)) (void)t_conn.release();  // the parent's
+  t_conn.reset();
+}
+
+class Use {
+public:
+  Use() { ++t_uses; }
+  ~Use() {
+    --t_uses;
+    Release();
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+};
 
 std::string DefaultStorePath() {
   if (const char* p = std::getenv(kStoreEnv); p && *p) return p;
@@ -136,13 +163,20 @@ void MakeParents(const std::string& path) {
   }
 }
 
-bool InitSchema(Connection& c) {
-  if (!c.Exec("BEGIN IMMEDIATE")) return false;
+int SchemaVersion(Connection& c) {
   int version = -1;
   if (sqlite3_stmt* st = c.Prepare("PRAGMA user_version")) {
     if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
     sqlite3_reset(st);  // a statement left open would pin an old snapshot
   }
+  return version;
+}
+
+bool InitSchema(Connection& c) {
+  // Every call opens the store: a file set up already needs no write lock.
+  if (SchemaVersion(c) == kSchemaVersion) return true;
+  if (!c.Exec("BEGIN IMMEDIATE")) return false;
+  const int version = SchemaVersion(c);
   bool ok = true;
   if (version == 0) {
     ok = c.Exec(kSchema) && c.Exec("PRAGMA user_version = 1");
@@ -177,7 +211,9 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   c->forks = g_forks.load();
   MakeParents(path);
   // The file is the user's own: create it private before SQLite opens it.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // Only a new file is opened here: closing a descriptor of a file that
+  // another connection of this process uses would drop its locks.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) ::close(fd);
   if (sqlite3_open_v2(path.c_str(), &c->db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
@@ -343,6 +379,7 @@ Found Walk(Connection& c, int64_t base, int depth, std::string_view path, bool c
 }
 
 std::optional<RawValue> LoadValue(uint32_t store, int64_t key, std::string_view name) {
+  Use use;
   Connection* c = ConnFor(store);
   if (!c || !key) return std::nullopt;
   sqlite3_stmt* st = c->Prepare("SELECT type, data FROM vals WHERE key = ?1 AND name = ?2");
@@ -419,12 +456,14 @@ bool IsValidKeyName(std::string_view name) {
 
 Key Key::Open(Hive hive, std::string_view path, bool create) {
   if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  Use use;
   Connection* c = Conn();
   if (!c) return {};
   return Key(hive, int64_t(hive), 0, c->store).OpenSubKey(path, create);
 }
 
 Key Key::OpenSubKey(std::string_view path, bool create) const {
+  Use use;
   Connection* c = ConnFor(store_);
   if (!c || !id_) return {};
   if (!create || (c->depth > 0 && c->reading)) {  // in a read transaction only what is there
@@ -480,6 +519,7 @@ bool Key::WriteDword(std::string_view name, uint32_t value) {
 }
 
 bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_t size) {
+  Use use;
   Connection* c = ConnFor(store_);
   if (!c || !id_ || !ValidValueName(name) || size > size_t(INT32_MAX)) return false;
   WriteScope scope(c);
@@ -502,6 +542,7 @@ bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_
 }
 
 bool Key::DeleteValue(std::string_view name) {
+  Use use;
   Connection* c = ConnFor(store_);
   if (!c || !id_ || !WriteAllowed(*c)) return false;
   sqlite3_stmt* st = c->Prepare("DELETE FROM vals WHERE key = ?1 AND name = ?2");
@@ -514,6 +555,7 @@ bool Key::DeleteValue(std::string_view name) {
 }
 
 bool Key::DeleteSubKeyTree(std::string_view path) {
+  Use use;
   Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   auto parts = SplitPath(path);
@@ -526,6 +568,7 @@ bool Key::DeleteSubKeyTree(std::string_view path) {
 }
 
 std::vector<std::string> Key::SubKeyNames() const {
+  Use use;
   std::vector<std::string> names;
   Connection* c = ConnFor(store_);
   if (!c || !id_) return names;
@@ -544,6 +587,7 @@ std::vector<std::string> Key::SubKeyNames() const {
 }
 
 std::vector<std::string> Key::ValueNames() const {
+  Use use;
   std::vector<std::string> names;
   Connection* c = ConnFor(store_);
   if (!c || !id_) return names;
@@ -556,6 +600,7 @@ std::vector<std::string> Key::ValueNames() const {
 }
 
 bool Key::HasSubKeys() const {
+  Use use;
   Connection* c = ConnFor(store_);
   if (!c || !id_) return false;
   sqlite3_stmt* st = c->Prepare("SELECT name FROM keys WHERE parent = ?1");
@@ -571,10 +616,12 @@ bool KeyExists(Hive hive, std::string_view path) { return Key::Open(hive, path, 
 
 bool DeleteKeyTree(Hive hive, std::string_view path) {
   if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  Use use;
   return Key::Open(hive, "", false).DeleteSubKeyTree(path);
 }
 
 Transaction::Transaction(Mode mode) {
+  Use use;  // until the constructor is done; an active transaction holds its own
   Connection* c = Conn();
   if (!c) return;
   reading_ = mode == Read;
@@ -582,6 +629,7 @@ Transaction::Transaction(Mode mode) {
     if (!reading_ && !WriteAllowed(*c)) return;
     ++c->depth;
     active_ = true;
+    ++t_uses;
     return;
   }
   if (!c->Exec(mode == Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return;
@@ -589,6 +637,7 @@ Transaction::Transaction(Mode mode) {
   c->reading = reading_;
   c->doomed = false;
   active_ = outer_ = true;
+  ++t_uses;
 }
 
 Transaction::~Transaction() { Rollback(); }
@@ -596,6 +645,10 @@ Transaction::~Transaction() { Rollback(); }
 void Transaction::Rollback() {
   if (!active_) return;
   active_ = false;
+  --t_uses;
+  struct Done {
+    ~Done() { Release(); }
+  } done;
   Connection* c = t_conn.get();
   if (!c) return;
   --c->depth;
@@ -610,6 +663,10 @@ void Transaction::Rollback() {
 bool Transaction::Commit() {
   if (!active_) return false;
   active_ = false;
+  --t_uses;
+  struct Done {
+    ~Done() { Release(); }
+  } done;
   Connection* c = t_conn.get();
   if (!c) return false;
   --c->depth;

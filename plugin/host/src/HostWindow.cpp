@@ -48,10 +48,13 @@ HostWindow::HostWindow(std::string pluginPath) : pluginPath_(std::move(pluginPat
   log_ = new QPlainTextEdit(this);
   log_->setReadOnly(true);
   log_->setObjectName("log");
+  log_->setAccessibleName("Output");
   input_ = new QLineEdit(this);
   input_->setObjectName("command");
+  input_->setAccessibleName("Command");
   input_->setPlaceholderText("PluginRun (\"Window\",\"GetShortInfo\")");
   canvas_ = new Canvas(this);
+  canvas_->setAccessibleName("Drawing");
   canvas_->drawBox = [this](HDC dc, int x, int y, int w, int h) -> int32_t {
     auto* fn = reinterpret_cast<decltype(&::Draw)>(Export("Draw"));
     return fn ? fn(dc, x, y, w, h) : 0;
@@ -128,9 +131,12 @@ void HostWindow::WaitForScreen(int ms) {
 }
 
 int HostWindow::RunScript(const std::string& source) {
-  ParseResult parsed = ParseScript(source);
+  std::vector<std::string> known;
+  for (const auto& [name, value] : vars_) known.push_back(name);
+  const std::string where = scriptName_.empty() ? std::string() : scriptName_ + ": ";
+  ParseResult parsed = ParseScript(source, known);
   for (const std::string& e : parsed.errors) {
-    std::cerr << "glimra-host: " << e << std::endl;
+    std::cerr << "glimra-host: " << where << e << std::endl;
     Log("error: " + e);
   }
   if (!parsed.errors.empty())
@@ -141,7 +147,7 @@ int HostWindow::RunScript(const std::string& source) {
     if (!Run(c, error)) {
       ++failures;
       std::string msg = "line " + std::to_string(c.line) + ": " + error;
-      std::cerr << "glimra-host: " << msg << std::endl;
+      std::cerr << "glimra-host: " << where << msg << std::endl;
       Log("error: " + msg);
     }
     QCoreApplication::processEvents();

@@ -41,6 +41,8 @@ public:
   // Unloads the plug-in (its unload step brings back hidden windows).
   void UnloadPlugin();
   void SetScriptFolder(const std::string& folder);
+  // The script file's name, put in front of each error ("" for typed lines).
+  void SetScriptName(const std::string& name) { scriptName_ = name; }
 
   // Runs a script; returns the number of failed lines. A "quit" sets
   // QuitRequested().
@@ -57,6 +59,7 @@ private:
   void WaitForScreen(int ms);
 
   std::string pluginPath_;
+  std::string scriptName_;
   void* plugin_ = nullptr;
   std::map<std::string, std::variant<std::string, long long>> vars_;
   bool quit_ = false;

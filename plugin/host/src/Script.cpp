@@ -1,8 +1,11 @@
 #include "Script.h"
 
+#include "glimra/Glimra.h"
+
 #include <cctype>
 #include <cstdint>
 #include <charconv>
+#include <set>
 #include <sstream>
 
 namespace glimra::host {
@@ -80,8 +83,9 @@ bool PluginCall(const std::string& rest, std::string& arg, std::string& err) {
 
 } // namespace
 
-ParseResult ParseScript(const std::string& source) {
+ParseResult ParseScript(const std::string& source, const std::vector<std::string>& known) {
   ParseResult r;
+  std::set<std::string> variables(known.begin(), known.end());
   std::istringstream in(source);
   std::string raw;
   int lineNo = 0;
@@ -116,6 +120,24 @@ ParseResult ParseScript(const std::string& source) {
         fail("not a variable name: " + arg);
         continue;
       }
+      if (set && !variables.count(arg)) {
+        fail("no variable " + arg + " (set it on an earlier line)");
+        continue;
+      }
+      if (!set) {
+        const glimra::ExportInfo* info = nullptr;
+        for (const auto& e : glimra::kExports)
+          if (arg == e.name) info = &e;
+        if (!info) {
+          fail("the plug-in has no command " + arg);
+          continue;
+        }
+        if (info->kind != glimra::ExportKind::Text && info->kind != glimra::ExportKind::Int &&
+            info->kind != glimra::ExportKind::Void) {
+          fail(arg + " takes arguments: use PluginSet or draw");
+          continue;
+        }
+      }
       r.commands.push_back(c);
       continue;
     }
@@ -136,6 +158,7 @@ ParseResult ParseScript(const std::string& source) {
         }
         c.kind = Command::SetInt;
       }
+      variables.insert(c.name);
       r.commands.push_back(c);
       continue;
     }

@@ -12,6 +12,7 @@
 //   screen OUT.png                      saves the whole screen
 //   quit                                ends the host after the script
 // Blank lines and lines starting with ";", "#" or "//" are ignored.
+// A script with a bad line runs no line at all.
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct ParseResult {
   std::vector<std::string> errors;   // "line N: ..."
 };
 
-ParseResult ParseScript(const std::string& source);
+// Reads the whole script before anything runs: besides the syntax, a
+// PluginRun must name an argument-less export of the plug-in and a
+// PluginSet a variable set on an earlier line (or one of known, the
+// variables an earlier script left).
+ParseResult ParseScript(const std::string& source, const std::vector<std::string>& known = {});
 
 } // namespace glimra::host

@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     folder = QFileInfo(QString::fromStdString(scriptPath)).absolutePath().toStdString();
   }
 
+  plat::QtUiServices ui;  // before the first window: it names windows for assistive technology
   HostWindow window(plugin);
-  plat::QtUiServices ui(&window);
+  ui.SetMainWindow(&window);
   plat::SetUi(&ui);
   std::string error;
   if (!window.LoadPlugin(error)) {
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
     window.Log("Type a command below. What the plug-in says about itself:");
     window.RunScript("PluginRun (\"Window\",\"GetInfo\")");
   } else {
+    window.SetScriptName(scriptPath);
     QTimer::singleShot(0, &window, [&] {
       failures = window.RunScript(script);
       if (window.QuitRequested())

@@ -102,26 +102,43 @@ TEST(GlimraHost, ReportsFailuresAndNeverHidesWithoutATray) {
   QImage icon(16, 16, QImage::Format_ARGB32);
   icon.fill(Qt::cyan);
   ASSERT_TRUE(QImageWriter(dir.path() + "/i.ico", "ico").write(icon));
+  auto errors = [&] {
+    std::ifstream err(dir.path().toStdString() + "/err.txt");
+    return std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  };
+  const std::string script = dir.path().toStdString() + "/script.txt";
   HostRun r = RunHost(dir,
                   "icon$ = '<SrcDir>/i.ico'\n"
                   "PluginSet (\"Window\",\"icon$\")\n"
                   "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
                   "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
                   "click-tray left\n"
-                  "PluginRun (\"Window\",\"NoSuchExport\")\n"
-                  "PluginRun (\"Window\",\"SetData\")\n"
-                  "PluginSet (\"Window\",\"undefined$\")\n"
                   "quit\n",
                   "--tray none");
   EXPECT_NE(r.status, 0);
   const std::vector<std::string> want = {"MinimizeToTrayIcon -> 0", "TrayIconIsMinimized -> 0"};
   EXPECT_EQ(r.lines, want);
-  std::ifstream err(dir.path().toStdString() + "/err.txt");
-  std::string all((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all.find("line 5: no icon in the tray"), std::string::npos) << all;
-  EXPECT_NE(all.find("line 6: the plug-in has no command NoSuchExport"), std::string::npos) << all;
-  EXPECT_NE(all.find("line 7: SetData takes arguments"), std::string::npos) << all;
-  EXPECT_NE(all.find("line 8: no variable undefined$"), std::string::npos) << all;
+  EXPECT_NE(errors().find(script + ": line 5: no icon in the tray"), std::string::npos) << errors();
+
+  // Unknown commands and variables are found before any line runs: the
+  // tray is never touched, and each error names the file and the line.
+  r = RunHost(dir,
+              "icon$ = '<SrcDir>/i.ico'\n"
+              "PluginSet (\"Window\",\"icon$\")\n"
+              "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
+              "get-data\n"
+              "PluginRun (\"Window\",\"NoSuchExport\")\n"
+              "PluginRun (\"Window\",\"SetData\")\n"
+              "PluginSet (\"Window\",\"undefined$\")\n"
+              "later$ = 'x'\n"
+              "quit\n",
+              "--tray simulated");
+  EXPECT_NE(r.status, 0);
+  EXPECT_TRUE(r.lines.empty()) << r.lines.front();
+  const std::string all = errors();
+  EXPECT_NE(all.find(script + ": line 5: the plug-in has no command NoSuchExport"), std::string::npos) << all;
+  EXPECT_NE(all.find(script + ": line 6: SetData takes arguments"), std::string::npos) << all;
+  EXPECT_NE(all.find(script + ": line 7: no variable undefined$"), std::string::npos) << all;
 
   // A script with a bad line runs nothing.
   r = RunHost(dir, "get-data\nbogus\nquit\n");

@@ -63,10 +63,23 @@ TEST(GlimraHostScript, BadLinesAreReportedWithTheirNumbers) {
       "screen",
       "get-file now",
       "frobnicate",
+      "PluginRun (\"Window\",\"NoSuchExport\")",
+      "PluginRun (\"Window\",\"SetFile\")",
+      "PluginSet (\"Window\",\"unset$\")",
   };
   for (const char* line : bad) {
     ParseResult r = ParseScript(std::string("quit\n") + line + "\n");
     ASSERT_EQ(r.errors.size(), 1u) << line;
     EXPECT_EQ(r.errors[0].rfind("line 2: ", 0), 0u) << r.errors[0];
   }
+}
+
+// A variable is known from the line that sets it on, or from an earlier
+// script of the same run.
+TEST(GlimraHostScript, VariablesMustBeSetBeforeTheyAreHandedOver) {
+  ParseResult r = ParseScript("PluginSet (\"Window\",\"a$\")\na$ = 'x'\n");
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(r.errors[0], "line 1: no variable a$ (set it on an earlier line)");
+  r = ParseScript("PluginSet (\"Window\",\"a$\")\n", {"a$"});
+  EXPECT_TRUE(r.errors.empty());
 }

@@ -34,6 +34,14 @@ bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string
 inline constexpr UINT kFirstId = 1;
 inline constexpr UINT kLastId = 0x7FFF;
 
+// A pick carried out: the handler's answer and the error boxes the file
+// operation showed meanwhile (a handler answers S_OK whatever its copy or
+// move did).
+struct InvokeOutcome {
+  HRESULT hr = S_OK;
+  int fileErrors = 0;
+};
+
 class Session {
 public:
   Session();
@@ -48,6 +56,7 @@ public:
 
   // id is the host's identifier of the picked item.
   HRESULT Invoke(UINT id, HWND owner = 0);
+  InvokeOutcome InvokeAndCount(UINT id, HWND owner = 0);
   std::string HelpText(UINT id);
   // Releases the handlers; unloads each library that agrees to it.
   void Close();

@@ -1,30 +1,52 @@
 #pragma once
 // The Qt face of the file operation: the replace question with Yes, Yes to
 // all, No and Cancel (object name "FileReplaceQuestion", shown through
-// ShowModal), a progress dialog with Cancel that appears after about a
+// ShowModal), a progress window with Cancel (object name
+// "FileOperationProgress") that appears once the work has lasted about a
 // second, and error boxes through Ui().
+//
+// The progress window shows itself only from Step, never from a timer: while
+// a question or an error box is up, nothing steps, so the progress stays
+// behind the box and the box keeps the input.
 #include "platform/FileOperation.h"
+
+#include <QElapsedTimer>
 
 #include <memory>
 
-class QProgressDialog;
 class QWidget;
 
 namespace plat {
+
+class FileProgressWindow;
 
 class QtFileOperationUi : public FileOperationUi {
 public:
   explicit QtFileOperationUi(QWidget* parent = nullptr);
   ~QtFileOperationUi() override;
   ReplaceAnswer AskReplace(const std::string& target, const std::string& source) override;
-  void BeginProgress(const std::string& title, uint64_t totalFiles) override;
+  void ShowError(const std::string& text, const std::string& title) override;
+  void BeginProgress(const std::string& title, uint64_t total) override;
   bool Step(const std::string& current, uint64_t done) override;
   void EndProgress() override;
 
+  // How long the work runs before the progress appears (tests use 0).
+  void SetShowDelay(int ms) { showDelay_ = ms; }
+  // Error boxes shown since this face was made.
+  int Errors() const { return errors_; }
+
 private:
+  // Runs a box while the progress waits behind it.
+  template <class F>
+  auto Asking(F&& show);
+
   QWidget* parent_;
-  std::unique_ptr<QProgressDialog> progress_;
+  std::unique_ptr<FileProgressWindow> progress_;
+  QElapsedTimer started_;
   uint64_t total_ = 0;
+  int showDelay_ = 1000;
+  int asking_ = 0;
+  int errors_ = 0;
 };
 
 }  // namespace plat

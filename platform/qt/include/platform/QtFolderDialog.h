@@ -4,19 +4,26 @@
 // button at the bottom left and OK / Cancel. QtUiServices::BrowseForFolder
 // runs it through ShowModal, so a test or a screenshot can drive it by its
 // object name "FolderDialog".
+//
+// The tree lists folders only, by name: it never opens a file (opening and
+// closing a file would drop the locks this process holds on it). Hidden
+// folders show when "Show hidden folders" is checked; a folder without
+// subfolders has no expand arrow. The desktop root (kDesktopRoot) shows the
+// home folder, "/" and the mounted disks on top.
 #include "platform/UiServices.h"
 
 #include <QDialog>
 
 class QAbstractButton;
-class QFileSystemModel;
+class QCheckBox;
 class QLabel;
 class QModelIndex;
 class QPushButton;
-class QSortFilterProxyModel;
 class QTreeView;
 
 namespace plat {
+
+class FolderTreeModel;
 
 class QtFolderDialog : public QDialog, public FolderDialogHost {
   Q_OBJECT
@@ -44,20 +51,20 @@ public:
   QLabel* titleLabel() const { return title_; }
   QLabel* statusLabel() const { return status_; }
   QAbstractButton* extraControl() const { return extra_; }  // null without one
+  QCheckBox* hiddenBox() const { return hidden_; }
   QPushButton* okButton() const { return ok_; }
   QPushButton* cancelButton() const { return cancel_; }
 
 private:
   void CurrentChanged(const QModelIndex& current);
-  QModelIndex ProxyIndexOf(const std::string& path) const;
 
   FolderDialogRequest req_;
-  QFileSystemModel* model_ = nullptr;
-  QSortFilterProxyModel* proxy_ = nullptr;
+  FolderTreeModel* model_ = nullptr;
   QTreeView* tree_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* status_ = nullptr;
   QAbstractButton* extra_ = nullptr;
+  QCheckBox* hidden_ = nullptr;
   QPushButton* ok_ = nullptr;
   QPushButton* cancel_ = nullptr;
   std::string selection_;

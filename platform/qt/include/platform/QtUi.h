@@ -16,7 +16,9 @@ namespace plat {
 
 class QtUiServices : public UiServices {
 public:
-  explicit QtUiServices(QWidget* mainWindow = nullptr) : main_(mainWindow) {}
+  // Also makes every top-level window that is a plain widget known to
+  // assistive technology as a window (it would be a mere "filler").
+  explicit QtUiServices(QWidget* mainWindow = nullptr);
   void SetMainWindow(QWidget* w) { main_ = w; }
   QWidget* MainWindow() const { return main_; }
 
@@ -57,6 +59,10 @@ void SetControlsEnabled(QWidget& window, bool enabled);
 // scripting is on (ScriptDialogs(true)), a dialog with no handler is a loud
 // failure through the scripted UI's failure hook.
 int ShowModal(QDialog& dialog);
+
+// Gives the detail view of Qt's own file dialog columns that fit their
+// usual content (sizes in MiB, type names, dates) instead of cutting them.
+void FitFileDialogColumns(QDialog& fileDialog);
 
 using DialogHandler = std::function<int(QDialog&)>;
 void RegisterDialogHandler(const std::string& classOrObjectName, DialogHandler handler);

@@ -16,8 +16,11 @@
 //
 // The file is $SUITE_REGISTRY when set, else
 // $XDG_CONFIG_HOME/suite/registry.db (~/.config when XDG_CONFIG_HOME is
-// unset). Each thread has its own connection; a transaction belongs to the
-// thread that began it.
+// unset). Each thread opens its own connection for each call, or for a
+// transaction from its start to its end, and closes it afterwards: no lock
+// on the store's files is held between calls, so a process that opens and
+// closes those files meanwhile (a file dialog looking into their folder)
+// loses nothing. A transaction belongs to the thread that began it.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -148,7 +151,8 @@ private:
 std::string StorePath();
 // The environment variable that moves the store.
 inline constexpr const char* kStoreEnv = "SUITE_REGISTRY";
-// Closes this thread's connection (a new one opens on the next call).
+// Closes this thread's connection if one is open (outside a transaction
+// none is).
 void CloseStore();
 // Text of this thread's last store failure, for diagnostics.
 std::string LastError();

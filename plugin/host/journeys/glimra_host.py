@@ -1,0 +1,101 @@
+"""The plug-in host as a person uses it: the demo script (the plug-in's two
+usage examples on our example icon and region, a date, a drawn box) runs
+in the host's window, a command typed into the window answers, the tray
+icon brings the hidden window back; a bad script is refused whole before
+any line runs, naming the file and the line."""
+import os
+import re
+import subprocess
+import time
+
+import journey
+from journey import JourneyFailure
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+EXAMPLES = os.path.join(HERE, "..", "..", "..", "scripts", "make-glimra-examples.py")
+
+DEMO = """\
+; What the plug-in is
+PluginRun ("Window","GetShortInfo")
+when$ = 'Started %y-%mo-%d %h:%m:%s'
+PluginSet ("Window","when$")
+PluginRun ("Window","DateFormat")
+get-file
+draw 100 30 190 44 {box}
+; Window Shaper Example
+region$ = '<Embedded>/Triangle.rgn'
+PluginSet ("Window","region$")
+PluginRun ("Window","SetRegion")
+; Tray Icon Example
+icon$ = '<Embedded>/Butterfly.ico'
+PluginSet ("Window","icon$")
+PluginRun ("Window","MinimizeToTrayIcon")
+click-tray left
+PluginRun ("Window","TrayIconIsMinimized")
+"""
+
+
+
+def wait_for(app, what, test, limit=20):
+    """Polls the program until test() holds, as the layer's own waits do."""
+    end = time.monotonic() + limit
+    while not test():
+        if time.monotonic() > end:
+            raise JourneyFailure("in time: " + what)
+        app.ping()
+        time.sleep(journey.POLL)
+
+
+with journey.Journey() as j:
+    work = j.folder("demo")
+    embedded = j.folder("embedded")
+    j.run(["/usr/bin/python3", EXAMPLES, embedded, "--width", "400", "--height", "320"])
+    script = os.path.join(work, "demo.txt")
+    with open(script, "w") as f:
+        f.write(DEMO.replace("{box}", os.path.join(work, "box.png")))
+
+    app = j.start(["--tray", "simulated", script], env={"TMPDIR": embedded})
+    # The demo hides the window behind the tray icon and brings it back:
+    # it is looked at once the script is through.
+    out = app.window(re.compile("^Glimra host"), active=False).find("text", "Output")
+    wait_for(app, "the demo's last line", lambda: "TrayIconIsMinimized -> 0" in out.text)
+    win = app.window(re.compile("^Glimra host"))
+    shown = out.text
+    for want in ("GetShortInfo -> TrayIcon & WindowShaper Plugin", "Started ", "drew ",
+                 "SetRegion -> 1", "MinimizeToTrayIcon -> 0", "TrayIconIsMinimized -> 0"):
+        if want not in shown:
+            raise JourneyFailure("the output lacks %r:\n%s" % (want, shown))
+    if "error" in shown:
+        raise JourneyFailure("the demo reported an error:\n%s" % shown)
+
+    # A command typed by hand; then "quit" ends the host.
+    command = win.entry("Command")
+    command.type('PluginRun ("Window","GetType")')
+    app.key("Return")
+    wait_for(app, "the typed command's answer", lambda: "GetType -> 0" in out.text)
+    command.type("quit")
+    app.key("Return")
+    app.wait_exit()
+
+    box = os.path.join(work, "box.png")
+    if not os.path.isfile(box) or os.path.getsize(box) == 0:
+        raise JourneyFailure("the drawn box was not saved")
+
+    # A bad script: nothing runs (the box of line 1 is never drawn) and
+    # every error names the file and its line.
+    bad = os.path.join(work, "bad.txt")
+    with open(bad, "w") as f:
+        f.write('draw 1 1 20 20 first.png\n'
+                'PluginRun ("Window","NoSuchExport")\n'
+                'PluginSet ("Window","later$")\n'
+                "later$ = 'x'\n")
+    r = subprocess.run([j.program(), bad], cwd=work, capture_output=True, text=True, timeout=60,
+                       env=dict(os.environ, TMPDIR=embedded))
+    if r.returncode == 0:
+        raise JourneyFailure("a bad script ran (exit 0)")
+    for want in (bad + ": line 2: the plug-in has no command NoSuchExport",
+                 bad + ": line 3: no variable later$"):
+        if want not in r.stderr:
+            raise JourneyFailure("the host did not say %r:\n%s" % (want, r.stderr))
+    if os.path.exists(os.path.join(work, "first.png")):
+        raise JourneyFailure("line 1 of a bad script ran")
