@@ -14,6 +14,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStyle>
@@ -137,6 +140,19 @@ void QtUiServices::SetBusy(bool busy) {
 
 void QtUiServices::PumpEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void FitFileDialogColumns(QDialog& fileDialog) {
+  auto* tree = fileDialog.findChild<QTreeView*>("treeView");
+  if (!tree) return;
+  const QFontMetrics fm(tree->font());
+  QHeaderView* h = tree->header();
+  h->setStretchLastSection(false);
+  h->setSectionResizeMode(0, QHeaderView::Stretch);
+  // Size, Type, Date Modified: wide enough for their longest usual text.
+  const char* widest[] = {"9,999.99 MiB", "Zip archive folder file", "31/12/2026 23:59"};
+  for (int c = 1; c <= 3; ++c) h->resizeSection(c, fm.horizontalAdvance(widest[c - 1]) + 24);
+  fileDialog.resize(std::max(fileDialog.width(), 760), fileDialog.height());
+}
+
 namespace {
 
 // A top-level window made from a plain QWidget (not a dialog or a main
@@ -217,6 +233,7 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
     dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles
                                  : (req.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   }
+  FitFileDialogColumns(dlg);
   if (!req.defaultSuffix.empty()) dlg.setDefaultSuffix(Q(req.defaultSuffix));
   if (!req.fileName.empty()) dlg.selectFile(Q(req.fileName));
   if (req.filterIndex > 0 && req.filterIndex <= dlg.nameFilters().size())

@@ -38,6 +38,14 @@ void CustomFileDialog::accept() {
     QFileDialog::accept();
     return;
   }
+  // A folder typed into the name box is a place to go to too; one picked
+  // in the list is taken.
+  if (oneFolder && edit && edit->isModified()) {
+    setDirectory(files[0]);
+    edit->clear();
+    edit->setModified(false);
+    return;
+  }
   if (fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) {
     for (const QString& f : files)
       if (!QFileInfo::exists(f)) {
@@ -98,6 +106,7 @@ bool TCustomOpenDialog::Execute() {
                       : (Options.Has(O::ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   dlg.setOption(QFileDialog::DontResolveSymlinks, Options.Has(O::ofNoDereferenceLinks));
   if (!DefaultExt.empty()) dlg.setDefaultSuffix(plat::Q(DefaultExt.substr(0, 3)));
+  plat::FitFileDialogColumns(dlg);
   if (!initialDir_.empty()) dlg.setDirectory(plat::Q(initialDir_));
   if (!FileName.empty()) dlg.selectFile(plat::Q(FileName));
 
@@ -138,6 +147,8 @@ bool TCustomOpenDialog::Execute() {
   }
   const bool ok = plat::ShowModal(dlg) == QDialog::Accepted;
   if (!ok) return false;
+  // The next run starts where this one took its files from.
+  SetInitialDir(plat::S(dlg.directory().absolutePath()));
   for (const QString& p : dlg.ChosenPaths()) files_.push_back(plat::S(p));
   if (!files_.empty()) FileName = files_.front();
   if (!filters.isEmpty()) {

@@ -22,6 +22,8 @@ TDlgExtract::TDlgExtract(QWidget* parent) : QDialog(parent) {
   // Inline completion would turn a proposal that starts like an item into
   // that item when Enter is pressed.
   ExtractDir->setCompleter(nullptr);
+  // The box has no text of its own to be found by.
+  if (ExtractDir->lineEdit()) ExtractDir->lineEdit()->setAccessibleName("Extract To");
   ExtractDir->setMinimumWidth(240);
   connect(BtnBrowse, &QPushButton::clicked, this, &TDlgExtract::BtnBrowseClick);
   connect(BtnOkay, &QPushButton::clicked, this, &TDlgExtract::BtnOkayClick);

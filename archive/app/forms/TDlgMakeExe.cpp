@@ -2,6 +2,7 @@
 
 #include "TDlgCustomize.h"
 #include "app/Misc.h"
+#include "platform/Process.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
@@ -96,7 +97,12 @@ bool TDlgMakeExe::CreateProgram() {
 }
 
 void TDlgMakeExe::Button1Click() {
-  if (!plat::Ui().OpenWithDesktop(ExeName()))
+  // The program is run itself: the desktop's opener would not run it.
+  const std::string exe = ExeName();
+  std::string why;
+  const bool started = RunProgram ? RunProgram(exe, {}, FolderPart(exe), &why)
+                                  : plat::StartDetached(exe, {}, FolderPart(exe), &why);
+  if (!started)
     plat::Ui().MessageBox("There was a problem opening the Self-Extracting Zip file.", plat::S(windowTitle()),
                           plat::MsgButtons::OK, plat::MsgIcon::Critical);
 }

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <vector>
 
 class QStringListModel;
 
@@ -25,6 +26,11 @@ public:
   // Writes the program from the fields; 0 when written (the window's
   // MakeSfxFromWizard).
   std::function<int(const TDlgMakeExe&)> MakeSfx;
+  // Starts the made program on its own, in its folder (the test button);
+  // false and the reason when it cannot start. Tests replace it.
+  std::function<bool(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                     std::string* error)>
+      RunProgram;
 
   SfxWizardMachine Machine;
   QStringListModel* SummaryModel = nullptr;

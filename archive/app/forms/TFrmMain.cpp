@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "CustDlg.h"
 #include "HistoryModel.h"
+#include "TDlgPassword.h"
 #include "IconCache.h"
 #include "TDlgProgress.h"
 #include "TFrmView.h"
@@ -168,6 +169,12 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   ZipArchiver.OnProgress = [this](zip::TZipArchiver&, zip::ProgressType t, const std::string& n, int64_t v) {
     ZipArchiverProgress(t, n, v);
   };
+  // The engine asks through the window for the password of an encrypted
+  // entry; the password goes to the engine only, never into Password.
+  ZipArchiver.OwnerHandle = reinterpret_cast<intptr_t>(this);  // a token for the engine: someone can be asked
+  ZipArchiver.OnPassword = [this](zip::TZipArchiver&, const std::string& entry, bool again, std::string& pw) {
+    return AskEntryPassword(entry, again, pw, this);
+  };
   BuildAddCommands();
   FormCreate();
 }
@@ -176,6 +183,7 @@ TFrmMain::~TFrmMain() {
   if (!destroyed_) FormDestroy();
   ZipArchiver.OnDirUpdate = nullptr;
   ZipArchiver.OnProgress = nullptr;
+  ZipArchiver.OnPassword = nullptr;
 }
 
 // ---------------------------------------------------------------- building
@@ -497,8 +505,13 @@ void TFrmMain::BuildCentral() {
   FileDisplay->setDragEnabled(true);
   FileDisplay->setIconSize(QSize(16, 16));
   // Sizes need room for "99,999.99 KB" in the list's font.
-  const int sizeWidth = std::max(60, FileDisplay->fontMetrics().horizontalAdvance("99,999.99 KB") + 12);
-  const int widths[] = {118, sizeWidth, 120, 115, 50, sizeWidth};
+  const QFontMetrics fm = FileDisplay->fontMetrics();
+  const int sizeWidth = std::max(60, fm.horizontalAdvance("99,999.99 KB") + 12);
+  // The name column holds the icon too; dates are the widest of a month's.
+  const int nameWidth = std::max(118, fm.horizontalAdvance("Configuration.xml") + 40);
+  const int dateWidth = std::max(115, fm.horizontalAdvance("30 Sep 2026 23:59:59") + 16);
+  const int typeWidth = std::max(120, fm.horizontalAdvance("plain text document") + 16);
+  const int widths[] = {nameWidth, sizeWidth, typeWidth, dateWidth, 50, sizeWidth};
   for (int i = 0; i < ColCount; ++i) FileDisplay->setColumnWidth(i, widths[i]);
   connect(FileDisplay->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmMain::FileDisplayColumnClick);
   FileIcons = new QListView(ListStack);
@@ -710,8 +723,11 @@ void TFrmMain::BuildSidePane() {
   HistoryList->setWordWrap(false);
   HistoryList->verticalHeader()->hide();
   HistoryList->horizontalHeader()->setSectionsClickable(false);
-  HistoryList->setColumnWidth(0, 100);
-  HistoryList->setColumnWidth(1, 150);
+  {
+    const QFontMetrics hf = HistoryList->fontMetrics();
+    HistoryList->setColumnWidth(0, std::max(100, hf.horizontalAdvance(" Rename archive.zip") + 40));
+    HistoryList->setColumnWidth(1, std::max(150, hf.horizontalAdvance("/home/user/Downloads/folder") + 16));
+  }
   HistoryList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(HistoryList, &QTableView::doubleClicked, this, &TFrmMain::HistoryListDblClick);
   hv->addWidget(HistoryList, 1);
@@ -1162,7 +1178,7 @@ void TFrmMain::SetClassicStyle(bool value) {
   for (int v = 0; v < int(order.size()); ++v) h->moveSection(h->visualIndex(order[size_t(v)]), v);
   SetBackAsSeparator(layout != LayoutExplorer);
   if (SidePaneShown() && value && BrowsePanel->currentIndex() == PageArchiveFolders) ShowSidePane(SideFileBrowser);
-  FileDisplay->setColumnWidth(ColType, 125);
+  FileDisplay->setColumnWidth(ColType, std::max(125, FileDisplay->fontMetrics().horizontalAdvance("plain text document") + 16));
   RebuildList();
 }
 

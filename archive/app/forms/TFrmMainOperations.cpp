@@ -10,6 +10,7 @@
 #include "app/Operations.h"
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
+#include "zip/ZipMessages.h"
 #include "platform/QtUi.h"
 
 #include <QAction>
@@ -391,7 +392,13 @@ void TFrmMain::mnuTestClick() {
   FrmView->ClearText();
   FrmView->AppendLine(TestFirstLine(ZipArchiver.ZipFilename()));
   zip::TMessageEvent previous = ZipArchiver.OnMessage;
-  ZipArchiver.OnMessage = [this](zip::TZipArchiver&, int code, const std::string& m) { ZipArchiverMessage(code, m); };
+  // Joining a spanned set first copies every entry; those lines say
+  // nothing about the test.
+  const std::string copying = zip::LoadMessageText(zip::msg::Copying, "Copying: ");
+  ZipArchiver.OnMessage = [this, copying](zip::TZipArchiver&, int code, const std::string& m) {
+    if (code == 0 && m.rfind(copying, 0) == 0) return;
+    ZipArchiverMessage(code, m);
+  };
   RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
   ZipArchiver.OnMessage = previous;
   FrmView->setWindowTitle("Test Results");

@@ -3,8 +3,10 @@
 #include "TDlgExtract.h"
 #include "TFrmMain.h"
 #include "app/Misc.h"
+#include "app/Operations.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"
+#include "zip/ZipMessages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -91,10 +93,29 @@ void TFrmMain::RunCommandLine() {
 }
 
 namespace {
-// Opens the verb's archive; false when the component refused it (it said why).
+// Opens the verb's archive; false when the component refused it (it said
+// why), which fails the run.
 bool OpenVerbArchive(TFrmMain& w, const std::string& path) {
   w.RunComponentCall([&] { w.ZipArchiver.SetZipFilename(path); });
-  return !w.ZipArchiver.ZipFilename().empty();
+  if (!w.ZipArchiver.ZipFilename().empty()) return true;
+  w.VerbExitCode = 1;
+  return false;
+}
+
+// Extracts what the component is set up for. Every entry the engine
+// refused is listed as the window lists it, and fails the run, as does a
+// refusal of the component itself.
+void RunVerbExtract(TFrmMain& w) {
+  w.ZipArchiver.LastErrCode = 0;
+  EngineMessageLog log(w.ZipArchiver);
+  w.RunComponentCall([&] { w.ZipArchiver.ExtractFiles(); });
+  if (!log.Errors().empty()) {
+    plat::Ui().MessageBox("Some files could not be extracted:\n" + log.Text(), w.InitialCaption,
+                          plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+    w.VerbExitCode = 1;
+  } else if (w.ZipArchiver.LastErrCode != 0 && zip::MessageIcon(w.ZipArchiver.LastErrCode) == plat::MsgIcon::Critical) {
+    w.VerbExitCode = 1;
+  }
 }
 
 void SetApplicationTitle(TFrmMain& w, const std::string& title) {
@@ -121,7 +142,7 @@ void TFrmMain::CmdExtractTo(const std::string& P) {
   ZipArchiver.ExtrOptions = {};
   if (choice.overwrite) ZipArchiver.ExtrOptions.Include(zip::ExtrOptsEnum::ExtrOverWrite);
   if (choice.dirNames) ZipArchiver.ExtrOptions.Include(zip::ExtrOptsEnum::ExtrDirNames);
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
+  RunVerbExtract(*this);
 }
 
 void TFrmMain::CmdExtractToFolder(const std::string& P) {
@@ -137,7 +158,7 @@ void TFrmMain::CmdExtractToFolder(const std::string& P) {
   ZipArchiver.ExtrBaseDir = folder;
   ZipArchiver.FSpecArgs = {"*.*"};
   ZipArchiver.ExtrOptions = {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite};
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
+  RunVerbExtract(*this);
 }
 
 void TFrmMain::CmdExtractHere(const std::string& P) {
@@ -145,7 +166,7 @@ void TFrmMain::CmdExtractHere(const std::string& P) {
   ZipArchiver.ExtrBaseDir = FolderPart(ZipArchiver.ZipFilename());
   ZipArchiver.FSpecArgs = {"*.*"};
   ZipArchiver.ExtrOptions = {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite};
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
+  RunVerbExtract(*this);
 }
 
 void TFrmMain::CmdQuickAdd(const std::string& P) {

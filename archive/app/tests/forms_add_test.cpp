@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <algorithm>
 #include <filesystem>
+#include <QLineEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -356,4 +358,37 @@ TEST_F(AddTest, TheAcceptButtonTakesFilesAndFolders) {
     EXPECT_EQ(w.AddDialog->Files()[0], src + "/" + c.typed);
     EXPECT_EQ(w.AddDialog->FilterIndex, 1);
   }
+}
+
+TEST_F(AddTest, TheDialogKeepsItsFolderAndTypedFoldersAreOpened) {
+  TFrmMain w;
+  w.LoadArchive(env.Root() + "/out/kept.zip");
+  std::vector<std::string> startedIn;
+  bool typedAFolder = false;
+  plat::ClearDialogHandlers();
+  OnDialog("AddDialog", [&](QDialog& d) {
+    auto& f = dynamic_cast<CustomFileDialog&>(d);
+    startedIn.push_back(plat::S(f.directory().absolutePath()));
+    if (!typedAFolder) {
+      // A folder's path typed and Enter: the dialog goes there, adds nothing.
+      auto* edit = f.findChild<QLineEdit*>("fileNameEdit");
+      // As typed: the box is modified, and Enter is the accept button.
+      edit->setText(plat::Q(src + "/sub"));
+      edit->setModified(true);
+      f.accept();
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      EXPECT_EQ(plat::S(f.directory().absolutePath()), src + "/sub");
+      typedAFolder = true;
+      f.selectFile("b.txt");
+      f.accept();
+      return d.result();
+    }
+    return int(QDialog::Rejected);
+  });
+  w.BtnAddToArchiveClick();
+  EXPECT_EQ(Names(w), V{"b.txt"});
+  // The next Add starts where the last one took its files from.
+  w.BtnAddToArchiveClick();
+  ASSERT_EQ(startedIn.size(), 2u);
+  EXPECT_EQ(startedIn[1], src + "/sub");
 }

@@ -454,3 +454,27 @@ TEST_F(Fixture, CommandLineStepDispatch) {
     EXPECT_TRUE(w.isVisible());
   }
 }
+
+// At the default widths the usual content is shown whole: names, dates,
+// sizes, and the history pane's archive names.
+TEST_F(Fixture, ColumnsFitTheirUsualContent) {
+  // 14 Dec 2026 17:45 (DOS date and time).
+  const uint32_t dec14 = (uint32_t((2026 - 1980) << 9 | 12 << 5 | 14) << 16) | (17 << 11 | 45 << 5);
+  const std::string zip = Zip("Rename archive.zip", {{"Configuration.xml", 81234567, 7654321, 0, dec14},
+                                                     {"readme.txt", 1200, 600, 0, dec14}});
+  TFrmMain w;
+  w.LoadArchive(zip);
+  auto fits = [](QAbstractItemView& v, QAbstractItemModel& m, int width, int row, int col) {
+    const QString text = m.data(m.index(row, col), Qt::DisplayRole).toString();
+    const bool icon = !m.data(m.index(row, col), Qt::DecorationRole).isNull();
+    return v.fontMetrics().horizontalAdvance(text) + (icon ? 24 : 0) + 8 <= width;
+  };
+  for (int r = 0; r < w.Model->rowCount(); ++r)
+    for (int c = 0; c < w.Model->columnCount(); ++c)
+      EXPECT_TRUE(fits(*w.FileDisplay, *w.Model, w.FileDisplay->columnWidth(c), r, c))
+          << r << "," << c << ": " << plat::S(w.Model->data(w.Model->index(r, c), Qt::DisplayRole).toString());
+  QAbstractItemModel& h = *w.HistoryList->model();
+  ASSERT_GE(h.rowCount(), 1);
+  EXPECT_TRUE(fits(*w.HistoryList, h, w.HistoryList->columnWidth(0), 0, 0))
+      << plat::S(h.data(h.index(0, 0), Qt::DisplayRole).toString());
+}

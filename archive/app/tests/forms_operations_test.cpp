@@ -5,6 +5,7 @@
 #include "ArvokTestEnv.h"
 #include "OperationDialogs.h"
 #include "TDlgExtract.h"
+#include "TDlgPassword.h"
 #include "TFrmMain.h"
 #include "TFrmView.h"
 #include "ZipFixture.h"
@@ -377,6 +378,37 @@ TEST_F(Ops, TestListsTheEnginesMessagesUnderTheFirstLine) {
   EXPECT_FALSE(w->ZipArchiver.OnMessage);
 }
 
+// A spanned set is tested as itself: named by its last part, without the
+// lines of the copy the engine reads it through.
+TEST_F(Ops, TestOfASpannedSetNamesTheSet) {
+  std::string big;
+  for (int i = 0; big.size() < 90000; ++i) big += std::to_string(i * 7919u % 100003u) + " ";
+  const std::string t = Tree({{"a.txt", big}, {"b.txt", "second file\n"}});
+  std::string why;
+  plat::ProcessHandle h =
+      plat::StartProgram(ZIPCLI_EXE, {"add", env.Root() + "/set.zip", "--level", "0", "--span", "40k", "a.txt", "b.txt"}, t, &why);
+  ASSERT_TRUE(h.valid()) << why;
+  ASSERT_EQ(plat::WaitForProgram(h, false), 0);
+  std::string last;
+  for (int n = 1; n < 10; ++n) {
+    char part[32];
+    snprintf(part, sizeof part, "/set%03d.zip", n);
+    if (fs::exists(env.Root() + part)) last = env.Root() + part;
+  }
+  ASSERT_NE(last, env.Root() + "/set001.zip") << "not spanned";
+  auto w = Window();
+  w->LoadArchive(last);
+  ASSERT_EQ(w->ZipArchiver.Count(), 2);
+  std::string text;
+  OnDialog("TFrmView", [&](QDialog& d) {
+    text = static_cast<TFrmView&>(d).Text();
+    return 0;
+  });
+  w->mnuTestClick();
+  EXPECT_EQ(text.find("Copying"), std::string::npos) << text;
+  EXPECT_NE(text.find("No errors detected in compressed data of " + last), std::string::npos) << text;
+}
+
 TEST_F(Ops, ViewerFontCopyAndEscape) {
   TFrmView v;
   v.TextViewer->setPlainText("line one\nline two");
@@ -605,6 +637,8 @@ TEST_F(Ops, EntriesThatCannotBeExtractedAreReported) {
   }
   auto w = Window();
   w->LoadArchive(zip);
+  // The password is asked for; an entry skipped there is not extracted.
+  OnDialog("TDlgEntryPassword", [](QDialog&) { return int(TDlgEntryPassword::Skip); });
   // Viewing: nothing to show, and the reason.
   ui.PushAnswer(plat::MsgResult::OK);
   Select(*w, RowOf(*w, "secret.txt"));
@@ -625,6 +659,86 @@ TEST_F(Ops, EntriesThatCannotBeExtractedAreReported) {
   EXPECT_FALSE(fs::exists(env.Root() + "/out/secret.txt"));
   EXPECT_EQ(ui.Messages().back().rfind("Some files could not be extracted:\n", 0), 0u) << ui.Messages().back();
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+}
+
+// Encrypted entries ask for their password: once for all entries that
+// share it, again after a wrong one; Skip and Cancel; nothing is kept.
+TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
+  const std::string secret = "Tr0ub4dor&3x";
+  const std::string t = Tree({{"plain.txt", "plain\n"}, {"one.txt", "first secret\n"}, {"two.txt", "second\n"}});
+  const std::string zip = Zip(env.Root() + "/locked.zip", t, {"plain.txt"});
+  {
+    std::string why;
+    plat::ProcessHandle h =
+        plat::StartProgram(ZIPCLI_EXE, {"add", zip, "--password", secret, "one.txt", "two.txt"}, t, &why);
+    ASSERT_EQ(plat::WaitForProgram(h, false), 0) << why;
+  }
+  auto w = Window();
+  w->LoadArchive(zip);
+  auto extractAll = [&](const std::string& folder) {
+    OnDialog("TDlgExtract", [&, folder](QDialog& d) {
+      auto& x = static_cast<TDlgExtract&>(d);
+      x.ExtractDir->setEditText(plat::Q(folder));
+      x.rdExtractAll->setChecked(true);
+      x.ckOverwrite->setChecked(true);
+      x.BtnOkay->click();
+      return x.result();
+    });
+    w->BtnExtractClick();
+  };
+  // A wrong password is asked again; the right one serves the next entry too.
+  std::vector<std::string> prompts;
+  std::vector<std::string> typed = {"wrong", secret};
+  OnDialog("TDlgEntryPassword", [&](QDialog& d) {
+    auto& p = static_cast<TDlgEntryPassword&>(d);
+    prompts.push_back(plat::S(p.lblPrompt->text()));
+    EXPECT_EQ(p.EdtPassword->echoMode(), QLineEdit::Password);
+    if (typed.empty()) return int(TDlgEntryPassword::Cancel);
+    p.EdtPassword->setText(plat::Q(typed.front()));
+    typed.erase(typed.begin());
+    return int(TDlgEntryPassword::Use);
+  });
+  extractAll(env.Root() + "/out");
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_NE(prompts[0].find("one.txt"), std::string::npos) << prompts[0];
+  EXPECT_NE(prompts[1].find("wrong"), std::string::npos) << prompts[1];
+  EXPECT_EQ(testsupport::ReadFile(env.Root() + "/out/one.txt"), "first secret\n");
+  EXPECT_EQ(testsupport::ReadFile(env.Root() + "/out/two.txt"), "second\n");
+  EXPECT_EQ(testsupport::ReadFile(env.Root() + "/out/plain.txt"), "plain\n");
+  EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front();
+  // Never kept: the next run asks again, and the password is nowhere stored.
+  EXPECT_TRUE(w->ZipArchiver.Password.empty());
+  // Cancel ends the operation at that entry.
+  prompts.clear();
+  ui.answerDefaults = true;
+  extractAll(env.Root() + "/again");
+  ui.answerDefaults = false;
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_FALSE(fs::exists(env.Root() + "/again/one.txt"));
+  EXPECT_FALSE(fs::exists(env.Root() + "/again/two.txt"));
+  // The test asks too, and passes with the password.
+  typed = {secret};
+  prompts.clear();
+  std::string text;
+  OnDialog("TFrmView", [&](QDialog& d) {
+    text = static_cast<TFrmView&>(d).Text();
+    return 0;
+  });
+  w->mnuTestClick();
+  EXPECT_EQ(prompts.size(), 1u);
+  EXPECT_NE(text.find("No errors detected"), std::string::npos) << text;
+  // Unattended: no one is asked; the entries fail as before.
+  w->ZipArchiver.Unattended = true;
+  prompts.clear();
+  ui.answerDefaults = true;
+  extractAll(env.Root() + "/quiet");
+  ui.answerDefaults = false;
+  EXPECT_TRUE(prompts.empty());
+  EXPECT_FALSE(fs::exists(env.Root() + "/quiet/one.txt"));
+  EXPECT_TRUE(fs::exists(env.Root() + "/quiet/plain.txt"));
+  for (const auto& f : fs::recursive_directory_iterator(env.Root()))
+    if (f.is_regular_file() && f.path().string().find("/out/") == std::string::npos && f.path() != zip)
+      EXPECT_EQ(testsupport::ReadFile(f.path().string()).find(secret), std::string::npos) << f.path();
 }
 
 TEST_F(Ops, EnterInTheFolderBoxExtractsAndTopsTheHistory) {

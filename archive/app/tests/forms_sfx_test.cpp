@@ -104,10 +104,23 @@ TEST_F(Sfx, FinishedPageTestAndConversionBack) {
     TDlgMakeExe& m = W(d);
     Click(&m, "btnCreate");
     EXPECT_EQ(m.Page(), SfxFinished);
+    // The test runs the program itself, in its folder, with no arguments.
+    std::vector<std::pair<std::string, std::string>> runs;
+    bool startable = true;
+    m.RunProgram = [&](const std::string& p, const std::vector<std::string>& args, const std::string& d,
+                       std::string*) {
+      EXPECT_TRUE(args.empty());
+      runs.push_back({p, d});
+      return startable;
+    };
     Click(&m, "Button1");
-    EXPECT_EQ(ui.Transcript().back().kind, "open");
-    EXPECT_EQ(ui.Transcript().back().text, exe);
-    ui.openResult = false;
+    EXPECT_EQ(runs.size(), 1u);
+    if (!runs.empty()) {
+      EXPECT_EQ(runs[0].first, exe);
+      EXPECT_EQ(fs::path(runs[0].second) / "", fs::path(env.Root()) / "");
+    }
+    EXPECT_NE(ui.Transcript().back().kind, "open");
+    startable = false;
     ui.PushAnswer(plat::MsgResult::OK);
     Click(&m, "Button1");
     EXPECT_EQ(ui.Messages().back(), "There was a problem opening the Self-Extracting Zip file.");

@@ -218,6 +218,58 @@ TEST_F(VerbTest, ExtractionStaysInsideItsTarget) {
   }
 }
 
+// A verb that could not do all it was asked says what and fails the run.
+TEST_F(VerbTest, FailuresAreListedAndFailTheRun) {
+  using testsupport::zipbytes::TEntry;
+  auto entry = [](const std::string& name, const std::string& data, uint32_t crc) {
+    TEntry e;
+    e.name = name;
+    e.data = data;
+    e.crc = crc;
+    return e;
+  };
+  const std::string zip = dir + "/mixed.zip";
+  env.Write(zip, testsupport::zipbytes::BuildZip({entry("ok.txt", "fine", Crc32("fine")),
+                                                   entry("../evil.txt", "up", Crc32("up")),
+                                                   entry("bad.txt", "data", Crc32("data") ^ 1)}));
+  for (const char* verb : {"-t", "-h"}) {
+    ui.PushAnswer(plat::MsgResult::OK);
+    EXPECT_EQ(Run({verb, zip}), 1) << verb;
+    ASSERT_EQ(ui.Transcript().size(), 1u) << verb;
+    const plat::UiEvent& box = ui.Transcript()[0];
+    EXPECT_EQ(box.text.rfind("Some files could not be extracted:\n", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find("../evil.txt"), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("bad.txt"), std::string::npos) << box.text;
+    EXPECT_EQ(box.text.find("ok.txt"), std::string::npos) << box.text;
+    EXPECT_EQ(box.icon, plat::MsgIcon::Exclamation);
+    ui.ClearTranscript();
+  }
+  EXPECT_EQ(testsupport::ReadFile(dir + "/mixed/ok.txt"), "fine");
+  // An archive refused whole, and a folder named like one, fail too.
+  const std::string twice = testsupport::zipbytes::BuildZip(
+      {entry("a.txt", "aaaa", Crc32("aaaa")), entry("b.txt", "aaaa", Crc32("aaaa"))});
+  env.Write(dir + "/overlap.zip", twice);
+  {
+    // Point the second central record at the first local header.
+    std::string b = testsupport::ReadFile(dir + "/overlap.zip");
+    const size_t cd = b.find(std::string("PK\x01\x02", 4));
+    const size_t second = b.find(std::string("PK\x01\x02", 4), cd + 4);
+    testsupport::zipbytes::Set32(b, second + 42, 0);
+    env.Write(dir + "/overlap.zip", b);
+  }
+  fs::create_directories(dir + "/folder.zip");
+  for (const std::string& p : {dir + "/overlap.zip", dir + "/folder.zip"}) {
+    ui.PushAnswer(plat::MsgResult::OK);
+    EXPECT_EQ(Run({"-t", p}), 1) << p;
+    EXPECT_EQ(ui.Transcript().size(), 1u) << p;
+    ui.ClearTranscript();
+  }
+  EXPECT_FALSE(fs::exists(dir + "/overlap"));
+  // A clean archive still ends with 0.
+  EXPECT_EQ(Run({"-t", MakeArchive("clean.zip")}), 0);
+  EXPECT_TRUE(ui.Transcript().empty());
+}
+
 TEST_F(VerbTest, AVerbProcessIsNeverAPeer) {
   // The verb process waits at its message box with its socket open.
   const size_t had = PeerSockets().size();

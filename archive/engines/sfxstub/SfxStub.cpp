@@ -4,7 +4,7 @@
 // decompressing engine, and runs the header's command when the options
 // allow it: after asking, or without asking only with the auto-run bit.
 //
-//   ARVOK.SFX [-d FOLDER] [-y | -n] [-p PASSWORD] [-l]
+//   NAME [-d FOLDER] [-y | -n] [-p PASSWORD] [-l] [-h]
 //     -d  extract into FOLDER without asking for it
 //     -y  answer yes to every question (non-interactive)
 //     -n  answer no to every question (non-interactive)
@@ -18,6 +18,7 @@
 #include "engines/Engines.h"
 #include "platform/TextCore.h"
 
+#include <getopt.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -169,16 +170,51 @@ int RunCommand(const std::string& command, const std::string& folder) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
-int Usage() {
-  std::cerr << "usage: ARVOK.SFX [-d FOLDER] [-y | -n] [-p PASSWORD] [-l]\n";
+// The program goes by whatever name the archive it carries was given.
+std::string ProgramName(const char* argv0) {
+  std::string n = argv0 && *argv0 ? argv0 : "sfx";
+  const size_t slash = n.rfind('/');
+  return slash == std::string::npos ? n : n.substr(slash + 1);
+}
+
+std::string UsageLine(const std::string& name) {
+  return "usage: " + name + " [-d FOLDER] [-y | -n] [-p PASSWORD] [-l]\n";
+}
+
+int Usage(const std::string& name) {
+  std::cerr << UsageLine(name) << "Try '" << name << " --help' for more.\n";
   return 2;
+}
+
+int Help(const std::string& name) {
+  std::cout << UsageLine(name)
+            << "Extracts the files of the archive carried inside this program.\n"
+               "\n"
+               "  -d, --dest FOLDER      extract into FOLDER without asking for it\n"
+               "  -y, --yes              answer yes to every question\n"
+               "  -n, --no               answer no to every question\n"
+               "  -p, --password TEXT    password for encrypted entries\n"
+               "  -l, --list             list the entries and stop\n"
+               "  -h, --help             show this help and stop\n"
+               "\n"
+               "Without -y or -n it asks on the terminal; at the end of its input\n"
+               "every question takes its default.\n";
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
+  static const option kLong[] = {{"dest", required_argument, nullptr, 'd'},
+                                 {"yes", no_argument, nullptr, 'y'},
+                                 {"no", no_argument, nullptr, 'n'},
+                                 {"password", required_argument, nullptr, 'p'},
+                                 {"list", no_argument, nullptr, 'l'},
+                                 {"help", no_argument, nullptr, 'h'},
+                                 {nullptr, 0, nullptr, 0}};
   int opt;
-  while ((opt = ::getopt(argc, argv, "d:ynp:lh")) != -1) {
+  while ((opt = ::getopt_long(argc, argv, "d:ynp:lh", kLong, nullptr)) != -1) {
     switch (opt) {
       case 'd':
         gSettings.dest = optarg;
@@ -191,10 +227,11 @@ int main(int argc, char** argv) {
         gSettings.passwordGiven = true;
         break;
       case 'l': gSettings.listOnly = true; break;
-      default: return Usage();
+      case 'h': return Help(name);
+      default: return Usage(name);
     }
   }
-  if (optind != argc) return Usage();
+  if (optind != argc) return Usage(name);
 
   char self[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);

@@ -29,6 +29,20 @@ public:
     r.MessageText[n] = '\0';
     return fn_(&r) != -1;
   }
+  int AskPassword(std::string_view name, bool again, std::string& password) override {
+    if (!fn_) return 2;
+    EngineCallbackRecord r;
+    std::memset(&r, 0, sizeof r);
+    r.Caller = caller_;
+    r.ActionCode = ENG_ACT_PASSWORD;
+    r.ErrorCode = again ? ENG_E_PASSWORD : 0;
+    const size_t n = std::min(name.size(), sizeof r.MessageText - 1);
+    if (n > 0) std::memcpy(r.MessageText, name.data(), n);
+    const int answer = fn_(&r);
+    if (answer == 0) password.assign(r.MessageText, strnlen(r.MessageText, ENGINE_PASSWORD_MAX));
+    explicit_bzero(r.MessageText, sizeof r.MessageText);
+    return answer;
+  }
 
 private:
   EngineCallbackFn fn_;

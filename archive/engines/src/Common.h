@@ -30,6 +30,12 @@ public:
   bool TotalFiles(int64_t n) { return Call(ENG_ACT_TOTAL_FILES, 0, n, {}); }
   bool TotalSize(int64_t n) { return Call(ENG_ACT_TOTAL_SIZE, 0, n, {}); }
   void EndOfBatch() { r_.Report(ENG_ACT_END_OF_BATCH, 0, 0, {}); }
+  // 0: password given; 1: skip; -1: cancel (remembered); else nobody to ask.
+  int AskPassword(std::string_view name, bool again, std::string& password) {
+    const int a = r_.AskPassword(plat::text::EscapeControls(name), again, password);
+    if (a == -1) cancelled_ = true;
+    return a;
+  }
 
 private:
   Reporter& r_;

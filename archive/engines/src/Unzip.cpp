@@ -35,6 +35,7 @@ struct Slot {
   std::atomic<uint64_t> progress{0};
   std::atomic<bool> done{false};
   bool ok = false;
+  bool needPassword = false;  // encrypted, and the password was missing or wrong
   std::vector<std::pair<int, std::string>> messages;
 };
 
@@ -42,6 +43,7 @@ class Unzipper {
 public:
   Unzipper(const UnzipOptions& o, Out& out) : o_(o), out_(out) {}
   ~Unzipper() {
+    explicit_bzero(asked_.data(), asked_.size());
     if (fd_ >= 0) close(fd_);
     if (base_ >= 0) close(base_);
   }
@@ -50,6 +52,7 @@ public:
 private:
   struct Worker {
     std::vector<unsigned char> in, outBuf;
+    const std::string* password = nullptr;  // null: the request's
     z_stream zs{};
     bool zInit = false;
 #if ENG_FAST_INFLATE
@@ -72,6 +75,11 @@ private:
   bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
   void Prefetch(Worker& w, size_t first, size_t count);
   void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
+  // On the calling thread: asks for the password of an entry the workers
+  // could not decrypt and extracts it again, until it is right, skipped
+  // or the run is cancelled.
+  void ResolvePassword(const CentralEntry& e, Slot& s);
+  const std::string& PasswordOf(const Worker& w) const { return w.password ? *w.password : o_.password; }
   // Streams the entry's data through inflate; each piece goes to sink.
   // rewind empties what sink has taken, for a second decoding.
   template <class Sink, class Rewind>
@@ -98,6 +106,8 @@ private:
   size_t announced_ = 0;  // jobs the calling thread has finished
   size_t window_ = 8;
   std::atomic<bool> stop_{false};
+  std::string asked_;               // the password given for this call, wiped at its end
+  std::unique_ptr<Worker> retry_;  // the calling thread's own buffers
   std::atomic<bool> linkByPathOnly_{false};  // linking a descriptor itself was refused
 };
 
@@ -135,11 +145,12 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Re
       Fail(s, ENG_E_FORMAT, Shown(e.name) + ": encryption header missing");
       return false;
     }
-    crypt = std::make_unique<ZipCrypto>(o_.password);
+    crypt = std::make_unique<ZipCrypto>(PasswordOf(w));
     crypt->DecryptBuf(head, 12);
     uint8_t byCrc = uint8_t(e.crc >> 24), byTime = uint8_t(e.dosTime >> 8);
     if (head[11] != byCrc && head[11] != byTime) {
-      Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": wrong password");
+      if (o_.askPassword) s.needPassword = true;
+      else Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": wrong password");
       return false;
     }
     dataPos += 12;
@@ -337,8 +348,9 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     Fail(s, ENG_E_METHOD, Shown(e.name) + ": compression method " + std::to_string(e.method) + " is not supported");
     return;
   }
-  if (e.Encrypted() && o_.password.empty()) {
-    Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": encrypted, no password given");
+  if (e.Encrypted() && PasswordOf(w).empty()) {
+    if (o_.askPassword) s.needPassword = true;
+    else Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": encrypted, no password given");
     return;
   }
   if (o_.test) {
@@ -545,6 +557,38 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   s.ok = true;
 }
 
+void Unzipper::ResolvePassword(const CentralEntry& e, Slot& s) {
+  if (!retry_) {
+    retry_ = std::make_unique<Worker>();
+    retry_->in.resize(kBuf);
+    retry_->outBuf.resize(kBuf);
+    retry_->password = &asked_;
+  }
+  // A password given for an earlier entry is tried first.
+  bool again = false;
+  for (;;) {
+    if (asked_.empty() || again) {
+      std::string pw;
+      const int a = out_.AskPassword(e.name, again, pw);
+      if (a != 0) {
+        explicit_bzero(pw.data(), pw.size());
+        if (a == 1) Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": encrypted, skipped");
+        else if (a != -1) Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": encrypted, no password given");
+        return;
+      }
+      explicit_bzero(asked_.data(), asked_.size());
+      asked_.assign(pw);
+      explicit_bzero(pw.data(), pw.size());
+    }
+    s.needPassword = false;
+    s.ok = false;
+    s.messages.clear();
+    DoEntry(*retry_, e, s);
+    if (!s.needPassword) return;
+    again = true;
+  }
+}
+
 bool Unzipper::Read(Worker& w, void* buf, size_t n, uint64_t pos) {
   if (w.spanLen > 0 && pos >= w.spanPos && pos + n <= w.spanPos + w.spanLen) {
     std::memcpy(buf, w.span.data() + (pos - w.spanPos), n);
@@ -693,6 +737,12 @@ int Unzipper::Run() {
       if (finished) break;
     }
     if (out_.Cancelled()) break;
+    if (s.needPassword) {
+      ResolvePassword(e, s);
+      if (out_.Cancelled()) break;
+      const uint64_t now = s.progress.load(std::memory_order_relaxed);
+      if (now > reported) out_.Progress(int64_t(now - reported));
+    }
     for (auto& [c, t] : s.messages) {
       if (c != ENG_OK) {
         lastError = c;

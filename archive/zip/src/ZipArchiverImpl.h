@@ -123,11 +123,15 @@ struct TZipArchiver::Impl {
   // the failure cannot cross the engine's C frames, so the callback
   // cancels and the operation reports it once the engine has returned.
   bool CallbackFailed = false;
+  // The temporary archive a spanned set was joined into for the engine;
+  // the engine's messages name the set instead.
+  std::string JoinedArchive;
   // Engine messages with an error code since the running operation started
   // (LastEngineError holds the last code).
   int EngineErrorCount = 0;
   // Answers one engine callback (the engines reach it through a C thunk).
   int EngineCallback(const EngineCallbackRecord& record);
+  int PasswordCallback(EngineCallbackRecord& record);
   bool LoadZipEngine();
   bool LoadUnzipEngine();
   void UnloadZipEngine();

@@ -31,6 +31,7 @@ EngineSlot gUnzipEngine;
 extern "C" int32_t ArchiverEngineCallback(EngineCallbackRecord* record) {
   if (!record || !record->Caller) return 0;
   TZipArchiver::Impl& d = Internals(*static_cast<TZipArchiver*>(record->Caller));
+  if (record->ActionCode == ENG_ACT_PASSWORD) return d.PasswordCallback(*record);
   try {
     return d.EngineCallback(*record);
   } catch (...) {
@@ -251,6 +252,24 @@ int TZipArchiver::Impl::GetUnzipEngineVersion() {
 // ---------------------------------------------------------------------------
 // Callback
 
+int TZipArchiver::Impl::PasswordCallback(EngineCallbackRecord& r) {
+  if (self.Unattended || !self.OnPassword) return 2;
+  const std::string entry(r.MessageText, ::strnlen(r.MessageText, sizeof r.MessageText));
+  std::string password;
+  int answer = -1;
+  try {
+    answer = self.OnPassword(self, entry, r.ErrorCode != 0, password);
+  } catch (...) {
+    CallbackFailed = true;
+    answer = -1;
+  }
+  // The password lives in the record for the engine to take; nowhere else.
+  std::memset(r.MessageText, 0, sizeof r.MessageText);
+  if (answer == 0) std::memcpy(r.MessageText, password.data(), std::min<size_t>(password.size(), ENGINE_PASSWORD_MAX));
+  explicit_bzero(password.data(), password.size());
+  return answer == 0 || answer == 1 || answer == -1 ? answer : -1;
+}
+
 int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
   const size_t len = ::strnlen(r.MessageText, sizeof r.MessageText);
   std::string text(r.MessageText, len);
@@ -267,6 +286,10 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       break;
     case ENG_ACT_MESSAGE: {
       while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+      if (!JoinedArchive.empty())
+        for (size_t at = text.find(JoinedArchive); at != std::string::npos;
+             at = text.find(JoinedArchive, at + self.ZipFilename().size()))
+          text.replace(at, JoinedArchive.size(), self.ZipFilename());
       self.LastMessage = text;
       if (r.ErrorCode != 0) {
         self.LastErrCode = r.ErrorCode & 0xFF;
@@ -470,6 +493,7 @@ void TZipArchiver::Impl::ExtractFiles() {
       return;
     }
     source = joined = folder;
+    JoinedArchive = joined;
   }
   if (DirExists(self.ExtrBaseDir) && ::chdir(self.ExtrBaseDir.c_str()) != 0) {
     // The folder exists but cannot be entered: the engine reports what it
@@ -505,6 +529,7 @@ void TZipArchiver::Impl::ExtractFiles() {
     ReportMessage(msg::UnzEngAbort);
   }
   if (!joined.empty()) ::unlink(joined.c_str());
+  JoinedArchive.clear();
   if (called) self.FSpecArgs.clear();
   UnzipRequestPtr = nullptr;
   if (loadedHere) UnloadUnzipEngine();

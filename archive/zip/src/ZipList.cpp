@@ -196,6 +196,16 @@ void TZipArchiver::Impl::List() {
   OffsetsShifted = false;
   self.LastDiskNumber = 0;
 
+  // A name that does not exist is a new archive; a folder, pipe or device
+  // of that name is no archive at all.
+  struct stat what {};
+  if (!ListBytes && !self.FZipFilename.empty() && ::stat(self.FZipFilename.c_str(), &what) == 0 &&
+      !S_ISREG(what.st_mode)) {
+    ReportException(EZipArchiver::CreateWithText(msg::NotRegularFile, self.FZipFilename));
+    self.FZipFilename.clear();
+    RaiseDirUpdate();
+    return;
+  }
   if (!ListBytes && !IsPlainFile(self.FZipFilename)) {
     RaiseDirUpdate();
     return;

@@ -142,6 +142,19 @@ std::string FillFirst(const std::string& text, char want, const std::string& val
 
 }  // namespace
 
+plat::MsgIcon MessageIcon(int id) {
+  switch (id) {
+    case msg::Copying:
+    case msg::ZipEngLoaded:
+    case msg::UnzEngLoaded:
+    case msg::WaitingForWriter: return plat::MsgIcon::Information;
+    case msg::StructureWarning:
+    case msg::GarbageWarning:
+    case msg::UnattendedExtract: return plat::MsgIcon::Exclamation;
+    default: return plat::MsgIcon::Critical;
+  }
+}
+
 std::string MissingMessageText(int id) {
   return "ArcMsgXX.res is probably not bound to executable\nMissing String ID is: " + std::to_string(id);
 }
@@ -195,12 +208,14 @@ void TZipArchiver::Impl::ReportMessage(int id, const std::string& extra) {
   const std::string text = LoadMessageText(id, MissingMessageText(id));
   self.LastMessage = text + extra;
   self.LastErrCode = id;
-  if (!self.Unattended) plat::Ui().MessageBox(self.LastMessage, self.ApplicationTitle, plat::MsgButtons::OK);
+  if (!self.Unattended)
+    plat::Ui().MessageBox(self.LastMessage, self.ApplicationTitle, plat::MsgButtons::OK, MessageIcon(id));
   if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);
 }
 
 void TZipArchiver::Impl::ReportException(const EZipArchiver& e) {
-  if (e.Display && !self.Unattended) plat::Ui().MessageBox(e.Text(), self.ApplicationTitle, plat::MsgButtons::OK);
+  if (e.Display && !self.Unattended)
+    plat::Ui().MessageBox(e.Text(), self.ApplicationTitle, plat::MsgButtons::OK, MessageIcon(e.ResId));
   self.LastErrCode = e.ResId;
   self.LastMessage = e.Text();
   if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);

@@ -214,6 +214,9 @@ TEST(ZipList, MessagesShownUnlessUnattended) {
   ASSERT_EQ(ui.Transcript().size(), 2u);
   EXPECT_EQ(ui.Transcript()[0].text, "Warning - Error in zip structure!");
   EXPECT_EQ(ui.Transcript()[1].text, "This archive is not a valid Zip archive");
+  // A warning carries the warning icon, a refusal the error icon.
+  EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Exclamation);
+  EXPECT_EQ(ui.Transcript()[1].icon, plat::MsgIcon::Critical);
   for (const plat::UiEvent& e : ui.Transcript()) {
     EXPECT_EQ(e.title, "Arvok");
     EXPECT_EQ(e.buttons, plat::MsgButtons::OK);
@@ -304,18 +307,27 @@ TEST(ZipList, FailedListingEmptiesTheListAndTheName) {
   EXPECT_EQ(z.ZipDataOffset, 0);
 }
 
-TEST(ZipList, APipeOrADeviceIsNoArchive) {
+TEST(ZipList, AFolderAPipeOrADeviceIsNoArchive) {
   TempDir dir;
-  const std::string fifo = dir / "pipe.dat";
+  const std::string fifo = dir / "pipe.zip";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+  const std::string folder = dir / "dir.zip";
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  plat::ScriptedUi ui;
+  ui.answerDefaults = true;
+  plat::UiGuard guard(ui);
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    ui.ClearTranscript();
     TZipArchiver z;
-    z.Unattended = true;
     Watch w;
     w.Attach(z);
     z.SetZipFilename(path);  // must not block
-    EXPECT_EQ(w.numbers, std::vector<int>{msg::InputMissing}) << path;
-    EXPECT_EQ(z.ZipFilename(), "");
+    EXPECT_EQ(w.numbers, std::vector<int>{msg::NotRegularFile}) << path;
+    EXPECT_EQ(z.ZipFilename(), "") << path;
+    EXPECT_EQ(z.Count(), 0);
+    ASSERT_EQ(ui.Transcript().size(), 1u) << path;
+    EXPECT_EQ(ui.Transcript()[0].text, path + " is not a regular file");
+    EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Critical);
   }
 }
 

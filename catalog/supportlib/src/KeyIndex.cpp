@@ -442,6 +442,7 @@ struct FileState {
   bool broken = false;  // a commit failed halfway: only reopening helps
   bool discarded = false;  // a failure threw away uncommitted changes
   std::unordered_map<uint32_t, std::unique_ptr<Page>> cache;
+  std::unique_ptr<Page> spare;          // a dropped page's buffer, for the next read
   std::unordered_set<uint32_t> owned;   // written by this transaction
   // The free pages are a stack: the back is handed out first. The committed
   // list keeps it on pages of kFreePerPage numbers each, listPages[k] holding
@@ -480,12 +481,23 @@ struct FileState {
       return n;
     }
     if (no < 2 || no >= work.pageCount) throw Failure(IDX_CORRUPT);
-    auto pg = std::make_unique<Page>();
+    auto pg = spare ? std::move(spare) : std::make_unique<Page>();
     if (!ReadFully(fd, pg->d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
     if (!ValidNode(pg->d, level, work.pageCount)) throw Failure(IDX_CORRUPT);
     Node n{pg->d};
     cache.emplace(no, std::move(pg));
     return n;
+  }
+
+  // Drops a clean page a walk has left behind; its buffer takes the next
+  // page read. A walk thus holds its path and one leaf, and reads each leaf
+  // into memory it already has. Only where no Node points into the page.
+  void DropWalked(uint32_t no) {
+    if (owned.count(no)) return;
+    auto it = cache.find(no);
+    if (it == cache.end()) return;
+    spare = std::move(it->second);
+    cache.erase(it);
   }
 
   uint32_t Alloc() {
@@ -1431,8 +1443,10 @@ bool StepNext(FileState& s, Cursor& c) {
   if (at.idx + 1 < leaf.Count()) {
     it = leaf.Item(++at.idx);  // most steps stay in their leaf
   } else {
+    const uint32_t left = at.page;
     if (!s.Next(c.pos)) return false;
     it = s.At(c.pos);
+    if (c.pos.path.back().page != left) s.DropWalked(left);
   }
   const bool same = it.entry == c.entry && it.len == c.key.size() && std::memcmp(it.key, c.key.data(), it.len) == 0;
   if (same) {

@@ -775,6 +775,18 @@ TEST(KeyIndexFaults, ChangesLostToAReadFailureAreReportedAtClose) {
 
 namespace {
 
+// A new index of "key 000001" .. for entries 1 .. n.
+void WriteNumberedKeys(const std::string& path, int n) {
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, path, kCreateEmpty), IDX_OK);
+  for (int i = 1; i <= n; ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "key %06d", i);
+    ASSERT_EQ(AddKey(h, key, i), IDX_OK);
+  }
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
 // An open index keeps a bounded number of pages: a full walk, and changes
 // made halfway through it, hold no more than the bound and a path, and see
 // every item in order.
@@ -786,14 +798,8 @@ TEST(KeyIndex, AWalkKeepsABoundedNumberOfPages) {
     ~Limit() { indextest::SetCachePageLimit(1024); }
   } limit;
   constexpr int kItems = 30000;
+  ASSERT_NO_FATAL_FAILURE(WriteNumberedKeys(dir / "W.WDX", kItems));
   int16_t h;
-  ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kCreateEmpty), IDX_OK);
-  for (int i = 1; i <= kItems; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "key %06d", i);
-    ASSERT_EQ(AddKey(h, key, i), IDX_OK);
-  }
-  ASSERT_EQ(CloseNDX(h), IDX_OK);
   ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kOpenExisting), IDX_OK);
   int32_t e = 0, expected = 1;
   size_t most = 0;
@@ -811,6 +817,31 @@ TEST(KeyIndex, AWalkKeepsABoundedNumberOfPages) {
   ASSERT_EQ(CloseNDX(h), IDX_OK);
   ASSERT_EQ(OpenNDX(h, dir / "W.WDX", kOpenExisting), IDX_OK);
   EXPECT_EQ(IndexItemCount(h), kItems - 1);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
+// Under the default bound too, a walk in key order holds only its path and
+// the leaf it stands on, not every leaf it has passed.
+TEST(KeyIndex, AWalkHoldsItsPathAndOneLeaf) {
+  InitIndexes();
+  TempDir dir;
+  constexpr int kItems = 30000;  // over a hundred leaves, two levels
+  ASSERT_NO_FATAL_FAILURE(WriteNumberedKeys(dir / "P.WDX", kItems));
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, dir / "P.WDX", kOpenExisting), IDX_OK);
+  int32_t e = 0, expected = 1;
+  size_t most = 0;
+  std::string key;
+  for (int16_t rc = GetFirst(h, e); rc == IDX_OK; rc = GetNext(h, e), ++expected) {
+    ASSERT_EQ(e, expected);
+    ASSERT_EQ(GetCurrentKey(h, key, e), IDX_OK);
+    char want[16];
+    std::snprintf(want, sizeof want, "key %06d", expected);
+    ASSERT_EQ(key, want);
+    most = std::max(most, indextest::CachedPageCount(h));
+  }
+  EXPECT_EQ(expected, kItems + 1);
+  EXPECT_LE(most, 3u);
   ASSERT_EQ(CloseNDX(h), IDX_OK);
 }
 

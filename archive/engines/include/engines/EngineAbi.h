@@ -63,6 +63,15 @@ extern "C" {
 #define ENG_ACT_MESSAGE 4      /* MessageText: text; ErrorCode: ENG_E_* (0 = information) */
 #define ENG_ACT_TOTAL_FILES 5  /* SizeValue: number of files of the operation */
 #define ENG_ACT_TOTAL_SIZE 6   /* SizeValue: total bytes of the operation */
+/* Only when the request's WindowHandle is not 0 (someone can be asked):
+ * MessageText: the name of an encrypted entry that has no password, or
+ * whose password was wrong (ErrorCode ENG_E_PASSWORD). The caller writes
+ * the password into MessageText (at most ENGINE_PASSWORD_MAX characters,
+ * zero-terminated) and answers 0 to try it, 1 to skip the entry or -1 to
+ * cancel; any other answer fails the entry as without a window. The
+ * engine wipes the record and keeps the password only for the rest of
+ * the call, trying it on the next encrypted entries before asking again. */
+#define ENG_ACT_PASSWORD 7
 
 /* Error codes carried by ENG_ACT_MESSAGE. All fit in the low 8 bits. */
 #define ENG_OK 0               /* information, no error */

@@ -15,12 +15,17 @@ public:
   virtual ~Reporter() = default;
   // One callback; false when the caller asked to cancel.
   virtual bool Report(int action, int error, int64_t size, std::string_view text) = 0;
+  // Asks for the password of an encrypted entry (again: the last one was
+  // wrong). 0: password holds it; 1: skip the entry; -1: cancel; anything
+  // else: nobody can be asked.
+  virtual int AskPassword(std::string_view /*name*/, bool /*again*/, std::string& /*password*/) { return 2; }
 };
 
 struct UnzipOptions {
   std::string archive;             // path of the archive
   std::vector<std::string> specs;  // entry-name patterns; empty = all
   std::string password;
+  bool askPassword = false;  // ask the reporter when an encrypted entry has no right password
   bool test = false;
   bool update = false;
   bool freshen = false;

@@ -101,6 +101,11 @@ using TNotifyEvent = std::function<void(TZipArchiver& Sender)>;
 using TProgressEvent =
     std::function<void(TZipArchiver& Sender, ProgressType ProgrType, const std::string& Filename, int64_t FileSize)>;
 using TMessageEvent = std::function<void(TZipArchiver& Sender, int ErrCode, const std::string& Message)>;
+// Asked during an extract or test (never when Unattended) for the password
+// of an encrypted entry; again: the last one given was wrong. Answers 0
+// with the password in Password, 1 to skip the entry, -1 to cancel.
+using TPasswordEvent =
+    std::function<int(TZipArchiver& Sender, const std::string& Entry, bool Again, std::string& Password)>;
 
 // Bits of GetDiskSpace.
 constexpr int dsFree = 1;
@@ -151,6 +156,7 @@ public:
   TNotifyEvent OnDirUpdate;
   TProgressEvent OnProgress;
   TMessageEvent OnMessage;
+  TPasswordEvent OnPassword;
 
   // Caption of the component's message boxes (the application's title).
   std::string ApplicationTitle = "Arvok";

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/UiServices.h"
+
 // The archive component's numbered messages and its exception.
 #include <cstdint>
 #include <initializer_list>
@@ -100,6 +102,10 @@ constexpr int NotRegularFile = 11056;
 // Our own: a writer waits for another one writing the same archive.
 constexpr int WaitingForWriter = 11057;
 }  // namespace msg
+
+// The icon a report of the component carries: warnings and notes theirs,
+// every other report the error icon.
+plat::MsgIcon MessageIcon(int id);
 
 // The string-table text of a number, or def when there is none.
 std::string LoadMessageText(int id, const std::string& def);

@@ -65,6 +65,10 @@ void AsPrinterSetup(QPrintDialog& dialog);
 // failure through the scripted UI's failure hook.
 int ShowModal(QDialog& dialog);
 
+// Gives the detail view of Qt's own file dialog columns that fit their
+// usual content (sizes in MiB, type names, dates) instead of cutting them.
+void FitFileDialogColumns(QDialog& fileDialog);
+
 using DialogHandler = std::function<int(QDialog&)>;
 void RegisterDialogHandler(const std::string& classOrObjectName, DialogHandler handler);
 void ClearDialogHandlers();
