@@ -77,6 +77,18 @@ def _deadline(limit):
     return time.monotonic() + (WAIT_LIMIT if limit is None else limit)
 
 
+def wait_for(app, what, test, limit=None):
+    """Polls until test() holds, as the layer's own waits do; app (when not
+    None) is pinged between two looks, so a hang or a crash fails at once."""
+    end = _deadline(limit)
+    while not test():
+        if time.monotonic() > end:
+            raise JourneyFailure("in time: " + what)
+        if app is not None:
+            app.ping()
+        time.sleep(POLL)
+
+
 class Element:
     """One accessible object of the program: a window, a control, a list."""
 

@@ -5,26 +5,17 @@ started again shows the list; it is exported and the file read back; the
 store holds what the window showed."""
 import os
 import re
-import time
 
 import pyatspi
 
 import journey
-from journey import JourneyFailure
+from journey import JourneyFailure, wait_for
 
 HOME = os.environ["HOME"]
 FOLDERS = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
 ITEM = ("tree item", "table cell")  # as Qt names a tree's items
 TREE_KEY = r"SOFTWARE\Drevik\Vantro\1.0"
 
-
-def wait_for(app, what, test, limit=20):
-    end = time.monotonic() + limit
-    while not test():
-        if time.monotonic() > end:
-            raise JourneyFailure("in time: " + what)
-        app.ping()
-        time.sleep(journey.POLL)
 
 
 def pick(app, tree, name):

@@ -7,23 +7,12 @@ a failing exit status."""
 import os
 import re
 import subprocess
-import time
 
 import journey
-from journey import JourneyFailure
+from journey import JourneyFailure, wait_for
 
 HOME = os.environ["HOME"]
 TREE_KEY = r"SOFTWARE\Drevik\Vantro\1.0"
-
-
-def wait_for(app, what, test, limit=20):
-    end = time.monotonic() + limit
-    while not test():
-        if time.monotonic() > end:
-            raise JourneyFailure("in time: " + what)
-        if app is not None:
-            app.ping()
-        time.sleep(journey.POLL)
 
 
 def write(path, text):

@@ -6,10 +6,9 @@ any line runs, naming the file and the line."""
 import os
 import re
 import subprocess
-import time
 
 import journey
-from journey import JourneyFailure
+from journey import JourneyFailure, wait_for
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLES = os.path.join(HERE, "..", "..", "..", "scripts", "make-glimra-examples.py")
@@ -34,16 +33,6 @@ click-tray left
 PluginRun ("Window","TrayIconIsMinimized")
 """
 
-
-
-def wait_for(app, what, test, limit=20):
-    """Polls the program until test() holds, as the layer's own waits do."""
-    end = time.monotonic() + limit
-    while not test():
-        if time.monotonic() > end:
-            raise JourneyFailure("in time: " + what)
-        app.ping()
-        time.sleep(journey.POLL)
 
 
 with journey.Journey() as j:

@@ -1,0 +1,68 @@
+"""The extension's commands that the menu journey leaves answered with OK,
+here cancelled, through the menu's access keys: Desktop for six files with
+its question answered Cancel, and Browse for Folder closed with Cancel.
+Nothing moves, the host ends cleanly, and the store is read back as it
+was."""
+import os
+import subprocess
+
+import journey
+from journey import JourneyFailure, wait_for
+
+HOME = os.environ["HOME"]
+TREE_KEY = r"SOFTWARE\Drevik\Vantro\1.0"
+
+
+with journey.Journey() as j:
+    host = j.program()
+    child = j.program("platform_registry_child")
+    j.run([host, "--register", j.program("libvantro.so")])
+    work = j.folder("work")
+    desktop = os.path.join(HOME, "Desktop")
+    os.makedirs(desktop, exist_ok=True)
+    dst = os.path.join(HOME, "Target")
+    os.makedirs(dst, exist_ok=True)
+    j.run([child, "write", TREE_KEY + r"\Folders", dst, ""])
+
+    six = [os.path.join(work, "f%d.txt" % i) for i in range(6)]
+    for f in six:
+        with open(f, "w") as out:
+            out.write(os.path.basename(f))
+
+    def start_menu(files, *keys):
+        """The host's popup menu, then its items by their access keys (a
+        popup menu is not in the accessibility tree: its X windows are
+        waited for)."""
+        app = j.start(["--"] + files)
+        def menus():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid), "--class", ""],
+                                  capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout.split()
+        wait_for(app, "the menu", lambda: len(menus()) >= 1)
+        app.key("v")
+        wait_for(app, "the submenu", lambda: len(menus()) >= 2)
+        app.key(*keys)
+        return app
+
+    def unchanged(what, rc):
+        if rc != 0:
+            raise JourneyFailure("%s: exit %d" % (what, rc))
+        if any(not os.path.exists(f) for f in six) or os.listdir(desktop) or os.listdir(dst):
+            raise JourneyFailure("%s moved files: Desktop %r, Target %r" % (what, os.listdir(desktop), os.listdir(dst)))
+        j.run([child, "check", TREE_KEY + r"\Folders", dst, ""])
+
+    # Desktop (D) for six files: the question, answered Cancel.
+    app = start_menu(six, "d")
+    text = app.answer("Cancel", "Vantro")
+    if "6 files" not in text:
+        raise JourneyFailure("the Desktop question reads %r" % text)
+    unchanged("Desktop cancelled", app.wait_exit())
+
+    # Browse for Folder (B): the dialog used (a folder chosen) and cancelled.
+    app = start_menu(six[:1], "b")
+    dlg = app.window("Browse for Folder")
+    folders = dlg.find("tree", "Folders")
+    folders.focus()
+    app.key("Home", "Left", "Right", "Down")
+    wait_for(app, "a folder chosen", lambda: any(l.text.startswith(HOME + "/") for l in dlg.find_all("label")))
+    dlg.button("Cancel").press()
+    unchanged("Browse cancelled", app.wait_exit())
