@@ -12,6 +12,7 @@
 #include <QAbstractFileIconProvider>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <cstring>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -164,6 +165,9 @@ QAccessibleInterface* PlainWindowAccessible(const QString& /*className*/, QObjec
   if (!w || !w->isWindow()) return nullptr;
   const QMetaObject* mo = w->metaObject();
   if (mo != &QWidget::staticMetaObject && mo->superClass() != &QWidget::staticMetaObject) return nullptr;
+  // The toolkit's own direct subclasses (a QMenu above all: a pop-up
+  // window) are not ours; taken for plain windows, a menu lost its items.
+  if (mo != &QWidget::staticMetaObject && std::strncmp(mo->className(), "Q", 1) == 0) return nullptr;
   return new QAccessibleWidget(w, QAccessible::Window);
 }
 
