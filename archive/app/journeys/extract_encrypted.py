@@ -36,6 +36,20 @@ with journey.Journey() as j:
     j.run([zipcli, "add", archive, "--dirnames", "--password", SECRET, "docs/one.txt", "docs/two.txt"], cwd=src,
           timeout=60)
 
+    # The classic encryption checks a password by one byte, so about one
+    # wrong password in 256 passes that check (the data is then reported
+    # damaged). The wrong one typed is one unzip rejects at the check.
+    wrong = None
+    for k in range(50):
+        cand = "wrong%d" % k
+        t = subprocess.run(["unzip", "-t", "-P", cand, archive], capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        if t.stdout.count("incorrect password") == 2:
+            wrong = cand
+            break
+    if wrong is None:
+        raise JourneyFailure("no wrong password found that the check rejects")
+
     app = j.start([archive])
     # A fresh profile: the question comes once the window is shown, every time.
     text = app.answer("No", title="Arvok")
@@ -51,7 +65,7 @@ with journey.Journey() as j:
     dlg.button("Extract").press()
 
     ask = app.window("Password")
-    ask.entry("Password").type("wrong")
+    ask.entry("Password").type(wrong)
     ask.button("OK").press()
     app.wait_closed(ask)
     again = app.window("Password")
