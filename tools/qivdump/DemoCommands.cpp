@@ -6,6 +6,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include "platform/Text.h"
 
@@ -118,6 +119,10 @@ int Memo(const std::vector<std::string>& a) {
 int Delete(const std::vector<std::string>& a) {
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
+  // Entry and keys change under the write lock, the entry as the file
+  // holds it then.
+  CatalogChange change(st, MarkedChange::Save);
+  if (!change.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
   float n = 0;
   EntryRecord e;
   if (!Entry(st, a[3], n, e)) return 1;

@@ -20,6 +20,7 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -391,15 +392,24 @@ int SyncPath(const std::string& path) {
 int Append(const std::string& dir, const std::string& name) {
   CatalogState st;
   if (!OpenForWriting(st, dir, name)) return 1;
-  if (st.CurrentSettings.SortFlag == 1.0f) {
-    st.Files->CloseAll();
-    return Fail("the catalog is sorted; append keeps no sorted chain");
-  }
-  CatalogHeader& h = st.CurrentHeader;
-  const int64_t before = int64_t(plat::RoundHalfEven(h.EntryCount));
-  int64_t next = before + 1;  // the number the next input line gets
   int rc = 0;
   {
+    // One change of the catalog, like a save: no other program saves or
+    // sorts between the count read here and the last index built, and a
+    // kill on the way leaves the mark, so the next open rebuilds the keys.
+    CatalogChange change(st, MarkedChange::Save);
+    if (!change.Held()) {
+      st.Files->CloseAll();
+      return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
+    }
+    ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+    if (st.CurrentSettings.SortFlag == 1.0f) {
+      st.Files->CloseAll();
+      return Fail("the catalog is sorted; append keeps no sorted chain");
+    }
+    CatalogHeader& h = st.CurrentHeader;
+    const int64_t before = int64_t(plat::RoundHalfEven(h.EntryCount));
+    int64_t next = before + 1;  // the number the next input line gets
     EntryWriter out(st, h, st.CatalogFileNo);
     auto writeFailed = [&](int error) {
       const int64_t first = std::max(out.WrittenThrough(), before) + 1;  // the first one not written
@@ -454,6 +464,7 @@ int Append(const std::string& dir, const std::string& name) {
       if (err != 0) {
         if (rc == 0) rc = Fail("cannot write the entry count: " + plat::RuntimeErrorText(err));
       } else {
+        KillPoint("append:count");
         for (int16_t l = 0; l < kLineCount; ++l)
           if (IsKeyedLine(st.LineDefs[size_t(l)].LineType))
             BuildLineIndex(st, l, h, st.CatalogFileNo, st.CatalogName);

@@ -5,6 +5,7 @@
 #include "forms/Prompts.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
+#include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 #include "testsupport/Files.h"
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qiv;
 
@@ -543,4 +546,92 @@ TEST_F(Replace, NothingRunsOnAReadOnlyCatalog) {
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
   EXPECT_TRUE(nb.calls.empty());
   EXPECT_TRUE(ui.Transcript().empty());
+}
+
+// ---- Another program saving while the catalog is open
+
+class SecondWriter : public Replace {
+protected:
+  // Entry n saved with text on line 0 by another program (a child process
+  // of its own), as its Save Entry does; waits for it.
+  void OtherProgramSaves(float n, const std::string& text) {
+    const pid_t kid = fork();
+    ASSERT_GE(kid, 0);
+    if (kid == 0) {
+      CatalogState cs;
+      cs.CatalogDir = dir.path();
+      cs.CatalogName = "BOOKS";
+      cs.CatalogFileNo = OpenCatalog(cs, cs.CatalogDir, "BOOKS");
+      EntryRecord old, e;
+      if (cs.CatalogFileNo <= 0) _exit(2);
+      if (n <= cs.CurrentHeader.EntryCount) ReadEntry(cs, old, cs.CurrentHeader, n, cs.CatalogFileNo);
+      e = old;
+      e.Status = kStatusActive;
+      e.Lines[0] = Pad(text, 12);
+      _exit(qiv::SaveEntry(cs, n, old, e).Saved() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  // Apple 1, Berry 2 (deleted), Cherry 3, keyed; then the other program
+  // adds Date 4 and renames Apple to Zulu.
+  void OpenThenOtherSaves() {
+    Books({{{{0, "Apple"}}}, {{{0, "Berry"}}, true}, {{{0, "Cherry"}}}});
+    BuildLineIndex(st, 0, st.CurrentHeader, st.CatalogFileNo, "BOOKS");
+    ReadEntry(st, st.CurrentEntry, st.CurrentHeader, 1, st.CatalogFileNo);
+    st.CurrentEntryNo = 1;
+    OtherProgramSaves(4, "Date");
+    OtherProgramSaves(1, "Zulu");
+  }
+  void NoMarkLeft() { EXPECT_FALSE(std::filesystem::exists(dir / "BOOKS.SAVING")); }
+};
+
+// Each command that changes entries or keys reads the catalog as the file
+// holds it when it starts: the other program's new entry and new text are
+// neither lost nor left with stale keys.
+TEST_F(SecondWriter, ReIndexTakesInEntriesSavedSinceTheOpen) {
+  OpenThenOtherSaves();
+  w->ReIndex();
+  EXPECT_EQ(Keys(0), (std::vector<float>{3, 4, 1}));
+  NoMarkLeft();
+}
+
+TEST_F(SecondWriter, EliminateDeletedKeepsEntriesSavedSinceTheOpen) {
+  OpenThenOtherSaves();
+  ui.PushAnswer(plat::MsgResult::Yes);
+  w->EliminateDeleted();
+  EXPECT_EQ(CountOf("BOOKS"), 3);
+  EXPECT_EQ(Read(1, "BOOKS").Lines[0], Pad("Zulu", 12));
+  EXPECT_EQ(Read(3, "BOOKS").Lines[0], Pad("Date", 12));
+  NoMarkLeft();
+}
+
+TEST_F(SecondWriter, ReplaceReachesEntriesSavedSinceTheOpen) {
+  OpenThenOtherSaves();
+  Run("a", "o", 0, false);
+  EXPECT_EQ(Read(4, "BOOKS").Lines[0], Pad("Dote", 12));
+  EXPECT_EQ(Keys(0), (std::vector<float>{3, 4, 1}));
+  NoMarkLeft();
+}
+
+TEST_F(SecondWriter, DeleteTakesOutTheKeysTheEntryHasNow) {
+  OpenThenOtherSaves();
+  w->DeleteEntry();
+  EXPECT_EQ(Keys(0), (std::vector<float>{3, 4}));
+  EXPECT_EQ(Read(1, "BOOKS").Status, kStatusDeleted);
+  EXPECT_EQ(Read(1, "BOOKS").Lines[0], Pad("Zulu", 12));
+  w->UndeleteEntry();
+  EXPECT_EQ(Keys(0), (std::vector<float>{3, 4, 1}));
+  NoMarkLeft();
+}
+
+// Closing the catalog writes its header back with the count the file has:
+// the entry the other program added stays counted.
+TEST_F(SecondWriter, ClosingKeepsEntriesSavedSinceTheOpen) {
+  OpenThenOtherSaves();
+  EXPECT_EQ(st.CurrentHeader.EntryCount, 3);
+  CloseCatalog(st, st.CatalogFileNo);
+  st.CatalogFileNo = 0;
+  EXPECT_EQ(CountOf("BOOKS"), 4);
 }

@@ -1,6 +1,7 @@
 #include "storage/CatalogFiles.h"
 
 #include "Bytes.h"
+#include "storage/CatalogLock.h"
 #include "storage/FileProc.h"
 #include "storage/SaveMark.h"
 
@@ -400,8 +401,16 @@ int ReadCatalogHeader(CatalogState& st, int16_t fileNo, CatalogHeader& header) {
   return 0;
 }
 
-void CloseCatalog(CatalogState& st, int16_t fileNo) {
+void StoreCatalogHeader(CatalogState& st, int16_t fileNo) {
+  CatalogWriteLock lock(st.Files->PathOf(fileNo));
+  CatalogHeader onFile;
+  if (!lock.Held() || ReadCatalogHeader(st, fileNo, onFile) != 0) return;
+  st.CurrentHeader.EntryCount = onFile.EntryCount;
   WriteCatalogHeader(st, fileNo, st.CurrentHeader);
+}
+
+void CloseCatalog(CatalogState& st, int16_t fileNo) {
+  StoreCatalogHeader(st, fileNo);
   st.Files->Close(fileNo);
 }
 

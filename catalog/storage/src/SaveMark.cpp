@@ -51,6 +51,13 @@ SaveMark::~SaveMark() {
   if (made_ && !keep_) ::unlink(path_.c_str());
 }
 
+CatalogChange::CatalogChange(CatalogState& st, MarkedChange change) : lock_(st.Files->PathOf(st.CatalogFileNo)) {
+  if (!lock_.Held()) return;
+  CatalogHeader onFile;
+  if (ReadCatalogHeader(st, st.CatalogFileNo, onFile) == 0) st.CurrentHeader.EntryCount = onFile.EntryCount;
+  mark_.emplace(st.CatalogDir, st.CatalogName, change);
+}
+
 bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo) {
   const std::string markPath = SaveMarkPath(folder, name);
   if (ReadMark(markPath).empty() || st.CatalogReadOnly == -1) return true;

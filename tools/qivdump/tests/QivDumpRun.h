@@ -40,11 +40,13 @@ inline Result Dump(const std::vector<std::string>& args, bool withErrors = false
 
 // Runs qivdump with QIV_TEST_KILL_AT=point, its output thrown away, and
 // waits for it: true when it died of SIGKILL (it reached the point).
-inline bool KilledAt(const std::string& point, const std::vector<std::string>& args) {
+// input: a file read as its standard input ("" for none).
+inline bool KilledAt(const std::string& point, const std::vector<std::string>& args, const std::string& input = "") {
   const pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     ::setenv("QIV_TEST_KILL_AT", point.c_str(), 1);
+    if (!input.empty() && !std::freopen(input.c_str(), "r", stdin)) _exit(127);
     std::freopen("/dev/null", "w", stdout);
     std::freopen("/dev/null", "w", stderr);
     std::vector<char*> argv{const_cast<char*>(QIVDUMP)};

@@ -17,6 +17,7 @@
 namespace {
 
 using qivdumptest::Dump;
+using qivdumptest::Quote;
 using qivdumptest::Result;
 
 bool Exists(const std::string& p) {
@@ -219,6 +220,68 @@ TEST_F(QivDumpIndex, SavesBesideSortsLoseNoKey) {
   EXPECT_EQ(Lines(keys1), kLast);
   EXPECT_NE(Dump({"show", dir, "BOOKS"}).out.find("EntryCount\t" + std::to_string(kLast) + "\n"), std::string::npos);
   ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+  EXPECT_EQ(Keys("1"), keys1);
+}
+
+// An append killed after its count, before its indexes: the next open
+// rebuilds the keys, which then hold the appended entries as a re-index
+// gives them.
+TEST_F(QivDumpIndex, AnAppendKilledBeforeItsIndexesIsRepairedAtTheNextOpen) {
+  MakeBooks(dir, 3);
+  const std::string input = dir + "/input.txt";
+  FILE* f = std::fopen(input.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("4|appended 4\n5|appended 5\n", f);
+  std::fclose(f);
+  ASSERT_TRUE(qivdumptest::KilledAt("append:count", {"append", dir, "BOOKS"}, input));
+  EXPECT_TRUE(Exists(dir + "/BOOKS.SAVING"));
+  ASSERT_EQ(Dump({"show", dir, "BOOKS"}).status, 0);
+  EXPECT_FALSE(Exists(dir + "/BOOKS.SAVING"));
+  const std::string keys1 = Keys("1");
+  EXPECT_EQ(Lines(keys1), 5);
+  ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+  EXPECT_EQ(Keys("1"), keys1);
+}
+
+// One program edits entries again and again while another appends: every
+// command succeeds, every appended entry is counted and the indexes hold
+// the keys a re-index gives them.
+TEST_F(QivDumpIndex, EditsBesideAppendsLoseNoKey) {
+  constexpr int kFirst = 10, kEdits = 40, kAppends = 6, kLinesEach = 5;
+  MakeBooks(dir, kFirst);
+  const pid_t putter = fork();
+  ASSERT_GE(putter, 0);
+  if (putter == 0) {
+    int failed = 0;
+    for (int k = 0; k < kEdits; ++k) {
+      const std::string n = std::to_string(1 + k % kFirst);
+      if (Dump({"put", dir, "BOOKS", n, n + "|edit " + std::to_string(k)}).status != 0) ++failed;
+    }
+    _exit(failed);
+  }
+  const pid_t appender = fork();
+  ASSERT_GE(appender, 0);
+  if (appender == 0) {
+    int failed = 0;
+    for (int k = 0; k < kAppends; ++k) {
+      std::string lines;
+      for (int i = 0; i < kLinesEach; ++i) lines += "a" + std::to_string(k) + "|added " + std::to_string(k * 10 + i) + "\\n";
+      const std::string cmd = "printf '" + lines + "' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS";
+      if (std::system(cmd.c_str()) != 0) ++failed;
+    }
+    _exit(failed);
+  }
+  for (pid_t kid : {putter, appender}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(kid, &status, 0), kid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed commands: " << WEXITSTATUS(status);
+  }
+  constexpr int kAll = kFirst + kAppends * kLinesEach;
+  EXPECT_NE(Dump({"show", dir, "BOOKS"}).out.find("EntryCount\t" + std::to_string(kAll) + "\n"), std::string::npos);
+  const std::string keys0 = Keys("0"), keys1 = Keys("1");
+  EXPECT_EQ(Lines(keys1), kAll);
+  ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+  EXPECT_EQ(Keys("0"), keys0);
   EXPECT_EQ(Keys("1"), keys1);
 }
 

@@ -7,6 +7,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
 #include "storage/FileProc.h"
+#include "storage/SaveMark.h"
 #include "storage/LineIndexes.h"
 #include "forms/Prompts.h"
 
@@ -142,24 +143,42 @@ void MainWindowRules::DeleteEntry() {
     SaveEntry();
     return;
   }
-  st_.CurrentEntry.Status = kStatusDeleted;
-  screen_.SetPanel("Deleted", "DELETED");
-  IndexTable slots;
-  OpenCatalogIndexes(st_, slots);
-  RemoveEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
-  CloseAllIndexes(st_, slots);
-  WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
+  SetDeleted(true);
 }
 
 void MainWindowRules::UndeleteEntry() {
   if (!MayChangeEntries() || EntryIsNew() || st_.CurrentEntry.Status != kStatusDeleted) return;
-  st_.CurrentEntry.Status = kStatusActive;
-  screen_.SetPanel("Deleted", "");
-  WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
+  SetDeleted(false);
+}
+
+void MainWindowRules::SetDeleted(bool deleted) {
+  // Entry and keys change together under the write lock, as in a save; the
+  // keys are those of the entry as the file holds it (another program may
+  // have changed it since it was shown).
+  CatalogChange change(st_, MarkedChange::Save);
+  if (!change.Held()) {
+    ShowWriteError(change.Error());
+    return;
+  }
+  EntryRecord onFile;
+  if (ReadEntry(st_, onFile, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo) == -1) st_.CurrentEntry = onFile;
+  if ((st_.CurrentEntry.Status == kStatusDeleted) == deleted) {
+    screen_.SetPanel("Deleted", deleted ? "DELETED" : "");  // already so
+    return;
+  }
   IndexTable slots;
   OpenCatalogIndexes(st_, slots);
-  AddEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
+  if (deleted) RemoveEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
+  const float statusBefore = st_.CurrentEntry.Status;
+  st_.CurrentEntry.Status = deleted ? kStatusDeleted : kStatusActive;
+  const int error = WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
+  if (error != 0) st_.CurrentEntry.Status = statusBefore;
+  // The keys follow what the file holds.
+  if (st_.CurrentEntry.Status != kStatusDeleted && (deleted || error == 0))
+    AddEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
   CloseAllIndexes(st_, slots);
+  screen_.SetPanel("Deleted", st_.CurrentEntry.Status == kStatusDeleted ? "DELETED" : "");
+  if (error != 0) ShowWriteError(error);
 }
 
 void MainWindowRules::ShowAt(float n, EntryRecord& entry) {
@@ -232,7 +251,7 @@ void MainWindowRules::PictureSound() {
 void MainWindowRules::CatalogMaintenance() {
   if (!neighbours_.Has("frmCatMaint")) return;
   EraseScreen();
-  if (CatalogOpen()) WriteCatalogHeader(st_, st_.CatalogFileNo, st_.CurrentHeader);
+  if (CatalogOpen()) StoreCatalogHeader(st_, st_.CatalogFileNo);
   neighbours_.frmCatMaint();
   screen_.SetPanel("CatName", st_.CatalogName);
   screen_.CatalogChanged();

@@ -9,9 +9,11 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace qiv {
 
@@ -56,6 +58,13 @@ void MainWindowRules::ReplaceInAllLines() { ReplaceRun(true); }
 
 void MainWindowRules::ReplaceRun(bool allLines) {
   if (!MayChangeEntries() || st_.SearchText.empty()) return;
+  // Entries and keys change under the write lock, to the last entry the
+  // file holds then.
+  std::optional<CatalogChange> change(std::in_place, st_, MarkedChange::Save);
+  if (!change->Held()) {
+    ShowWriteError(change->Error());
+    return;
+  }
   const int64_t last = st_.CurrentHeader.EntryCount >= 1 ? int64_t(st_.CurrentHeader.EntryCount) : 0;
   // A first entry of 0 (or less) starts at the first entry.
   const int64_t first = std::isfinite(st_.ReplaceFrom) && st_.ReplaceFrom >= 1 ? int64_t(st_.ReplaceFrom) : 1;
@@ -96,6 +105,7 @@ void MainWindowRules::ReplaceRun(bool allLines) {
     }
     if (indexesOpen) CloseAllIndexes(st_, slots);
   }
+  change.reset();
   plat::Ui().SetBusy(false);
   screen_.SetMainWindowEnabled(true);
   st_.Progress.EndProgress();

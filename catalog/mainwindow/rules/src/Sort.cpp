@@ -5,7 +5,6 @@
 #include "forms/Prompts.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
-#include "storage/CatalogLock.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
@@ -44,16 +43,13 @@ void MainWindowRules::Sort() {
   // The sort is one change of the catalog, like a save: no other program
   // saves between the entries it reads and the index and chain it writes,
   // and the entries saved before it are all in.
-  CatalogWriteLock lock(st_.Files->PathOf(st_.CatalogFileNo));
-  if (!lock.Held()) {
+  // A sort cut short leaves a mark: the next open returns the catalog to
+  // unsorted with plain keys.
+  CatalogChange change(st_, MarkedChange::Sort);
+  if (!change.Held()) {
     plat::Ui().Message("Sorting stopped. ", kProgramTitle);
     return;
   }
-  CatalogHeader onFile;
-  if (ReadCatalogHeader(st_, st_.CatalogFileNo, onFile) == 0) st_.CurrentHeader.EntryCount = onFile.EntryCount;
-  // A sort cut short leaves a mark: the next open returns the catalog to
-  // unsorted with plain keys.
-  SaveMark mark(st_.CatalogDir, st_.CatalogName, MarkedChange::Sort);
   // From here the catalog counts as sorted only after a complete walk; the
   // index that held the old sort keys gets plain keys again unless the new
   // sort replaces it.

@@ -10,8 +10,10 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qiv {
 
@@ -55,6 +57,13 @@ void ShowWriteError(int error) {
 void MainWindowRules::ReIndex() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1) return;
   EraseScreen();
+  // No save changes entries or keys while the indexes are rebuilt, and the
+  // entries saved before are all in.
+  std::optional<CatalogChange> change(std::in_place, st_, MarkedChange::Save);
+  if (!change->Held()) {
+    ShowWriteError(change->Error());
+    return;
+  }
   IndexTable slots;
   if (CreateAllIndexes(st_, slots, st_.LineDefs, st_.CurrentHeader) != -1) {
     CloseAllIndexes(st_, slots);
@@ -84,6 +93,7 @@ void MainWindowRules::ReIndex() {
   CloseAllIndexes(st_, slots);
   if (n <= count) {
     DeleteAllIndexFiles(st_);
+    change.reset();  // no other writer waits on the box
     plat::Ui().Message("Indexing aborted. Index files have been deleted.", kProgramTitle);
   }
   busy.Release();
@@ -96,6 +106,14 @@ void MainWindowRules::EliminateDeleted() {
                             kProgramTitle, plat::MsgButtons::YesNo,
                             plat::MsgIcon::Question) != plat::MsgResult::Yes)
     return;
+  // The entries move under the write lock, counted as the file holds them
+  // now. Cut short, the chain and the keys name old numbers: the next open
+  // rebuilds the keys of an unsorted catalog.
+  std::optional<CatalogChange> change(std::in_place, st_, MarkedChange::Sort);
+  if (!change->Held()) {
+    ShowWriteError(change->Error());
+    return;
+  }
   const int64_t count = EntriesOf(st_.CurrentHeader);
   int64_t next = 1;
   int error = 0;
@@ -132,7 +150,10 @@ void MainWindowRules::EliminateDeleted() {
   }
   if (error != 0) {
     // The count is left as it was: every entry is still in the file, some
-    // of them twice, and nothing is lost.
+    // of them twice, and nothing is lost. The mark stays: the next open
+    // rebuilds the keys.
+    change->Keep();
+    change.reset();
     ShowWriteError(error);
     EraseScreen();
     return;
@@ -145,6 +166,7 @@ void MainWindowRules::EliminateDeleted() {
     st_.CurrentSettings.SortFlag = 0;
     WriteCatalogSettings(st_, st_.CatalogName, st_.CurrentSettings);
   }
+  change.reset();
   screen_.SetPanel("Sorted", "UNSORTED");
   EraseScreen();
   plat::Ui().Message("This catalog should now be re-indexed.  Go to the Utilities Menu and select the Re-Index option.",

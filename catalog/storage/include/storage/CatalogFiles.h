@@ -78,7 +78,13 @@ int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& he
 // (header unchanged).
 int ReadCatalogHeader(CatalogState& st, int16_t fileNo, CatalogHeader& header);
 
-// Writes CurrentHeader into fileNo and closes it.
+// Writes CurrentHeader into the open catalog fileNo under the write lock,
+// with the entry count the file holds then: entries other programs saved
+// since it was read stay counted. Nothing is written when the lock or the
+// header cannot be had.
+void StoreCatalogHeader(CatalogState& st, int16_t fileNo);
+
+// Stores CurrentHeader (StoreCatalogHeader) and closes fileNo.
 void CloseCatalog(CatalogState& st, int16_t fileNo);
 
 // Reads the settings block of path.SET into settings (path without

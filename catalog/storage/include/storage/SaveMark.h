@@ -8,8 +8,10 @@
 // short and rebuilds the key indexes from the entries (after a sort, the
 // catalog returns to unsorted first). A catalog without the mark opens as
 // it always did.
+#include "storage/CatalogLock.h"
 #include "storage/CatalogState.h"
 
+#include <optional>
 #include <string>
 
 namespace qiv {
@@ -36,6 +38,25 @@ private:
   std::string path_;
   bool made_ = false;
   bool keep_ = false;
+};
+
+// One change of the open catalog (st.CatalogFileNo) as a whole, as a save
+// and a sort make it: waits for the write lock, reads the entry count again
+// (other programs may have saved since the catalog was opened) and writes
+// the mark; the mark goes, then the lock, when it leaves scope. When the
+// lock could not be taken nothing was read or written.
+class CatalogChange {
+public:
+  CatalogChange(CatalogState& st, MarkedChange change);
+  bool Held() const { return lock_.Held(); }
+  int Error() const { return lock_.Error(); }
+  void Keep() {
+    if (mark_) mark_->Keep();
+  }
+
+private:
+  CatalogWriteLock lock_;
+  std::optional<SaveMark> mark_;
 };
 
 // Called by OpenCatalog with the entries file open as fileNo: when the mark

@@ -225,6 +225,7 @@ private:
   bool ReadAt(float n, EntryRecord& entry);
   void AfterWalk(float n, EntryRecord& entry);
   void ReplaceRun(bool allLines);
+  void SetDeleted(bool deleted);
   struct ListingKind;
   void RunListingWalk(const ListingKind& kind);
   CatalogState& st_;
