@@ -44,7 +44,7 @@ with journey.Journey() as j:
         cand = "wrong%d" % k
         t = subprocess.run(["unzip", "-t", "-P", cand, archive], capture_output=True, text=True,
                            stdin=subprocess.DEVNULL, timeout=60)
-        if t.stdout.count("incorrect password") == 2:
+        if len(re.findall(r"skipping: .*incorrect password", t.stdout)) == 2:
             wrong = cand
             break
     if wrong is None:
