@@ -13,6 +13,7 @@
 #include <QAbstractFileIconProvider>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <cstring>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -167,6 +168,9 @@ QAccessibleInterface* PlainWindowAccessible(const QString& /*className*/, QObjec
   if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return nullptr;
   const QMetaObject* mo = w->metaObject();
   if (mo != &QWidget::staticMetaObject && mo->superClass() != &QWidget::staticMetaObject) return nullptr;
+  // The toolkit's own direct subclasses (a QMenu above all: a pop-up
+  // window) are not ours; taken for plain windows, a menu lost its items.
+  if (mo != &QWidget::staticMetaObject && std::strncmp(mo->className(), "Q", 1) == 0) return nullptr;
   return new QAccessibleWidget(w, QAccessible::Window);
 }
 

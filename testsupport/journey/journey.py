@@ -386,8 +386,17 @@ class App:
     # Windows.
     def windows(self):
         """The program's windows on the screen, the active one first."""
-        wins = [w for w in self.accessible().children() if w.role in WINDOW_ROLES and w.showing]
-        return sorted(wins, key=lambda w: not w.active)
+        wins = []
+        for w in self.accessible().children():
+            try:
+                if w.role in WINDOW_ROLES and w.showing:
+                    wins.append((not w.active, len(wins), w))
+            except Exception as e:
+                # A window that closed between the listing and this query
+                # is not on the screen any more.
+                if "No such object" not in str(e):
+                    raise
+        return [w for _, _, w in sorted(wins)]
 
     def active_window(self):
         wins = self.windows()

@@ -796,7 +796,14 @@ void TFrmMain::FormCreate() {
 void TFrmMain::FormActivate() {
   AdjustToolbarSize();
   TouchSocket(socketPath_);
-  OfferZipAssociation();
+}
+
+// The question comes once the window is on screen, whether or not it ever
+// gets the focus: asked on activation, it came at a moment a window manager
+// chose (or, without one, not at all), on top of whatever the user had
+// started meanwhile.
+void TFrmMain::OfferZipAssociationSoon() {
+  QTimer::singleShot(0, this, [this] { OfferZipAssociation(); });
 }
 
 void TFrmMain::FormClose() { CloseArchive(false); }
@@ -1661,6 +1668,7 @@ void TFrmMain::CommandLineStep() {
     case arvok::CommandLineStep::ShowEmpty:
       UpdateStatus();
       show();
+      OfferZipAssociationSoon();
       break;
     case arvok::CommandLineStep::RunVerb:
       RunCommandLine();
@@ -1668,6 +1676,7 @@ void TFrmMain::CommandLineStep() {
     case arvok::CommandLineStep::OpenArchive:
       OpenCommandLineArchive();
       show();
+      OfferZipAssociationSoon();
       break;
   }
 }

@@ -361,6 +361,7 @@ public:
   // Virus Scan opens it on PageApplications.
   void mnuCustomizeClick(CustomizePage firstPage = PageDisplay);
   void OfferZipAssociation();
+  void OfferZipAssociationSoon();
   void ShowSfxWizard();
   int MakeSfxFromWizard(const TDlgMakeExe& dlg);
   void mnuMakeEXEClick() { ShowSfxWizard(); }

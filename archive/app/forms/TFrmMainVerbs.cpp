@@ -60,7 +60,9 @@ void TFrmMain::RunCommandLine() {
     std::string P;
     bool found = true;
     try {
-      if (!Args[1].empty()) P = ExpandLongPath(Args[1]);
+      // The registration reset takes no file: its argument need name none
+      // (expanded, a word that is no path stopped it with an error box).
+      if (!Args[1].empty() && Args[0] != "-s") P = ExpandLongPath(Args[1]);
     } catch (const LongPathError& e) {
       plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
       VerbExitCode = 1;

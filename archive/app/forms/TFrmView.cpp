@@ -65,6 +65,7 @@ TFrmView::TFrmView(QWidget* parent) : QDialog(parent) {
 
   TextViewer = new QPlainTextEdit(this);
   TextViewer->setObjectName("TextViewer");
+  TextViewer->setAccessibleName("Text");
   TextViewer->setReadOnly(true);
   TextViewer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   TextViewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

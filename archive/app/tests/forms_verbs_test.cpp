@@ -3,6 +3,7 @@
 // for a running window.
 #include "ArvokTestEnv.h"
 #include "TFrmMain.h"
+#include "app/Association.h"
 #include "app/Startup.h"
 #include "testsupport/QtUi.h"
 #include "testsupport/ZipBytes.h"
@@ -154,6 +155,11 @@ TEST_F(VerbTest, MissingPathsAndOtherArguments) {
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(Run({"-d", dir + "/docs/notes.txt", dir + "/gone.txt"}), 1);
   EXPECT_FALSE(fs::exists(dir + "/docs/notes.zip"));
+  // -s takes no file: any word resets the registration, without a box.
+  const size_t said = ui.Messages().size();
+  EXPECT_EQ(Run({"-s", "register"}), 0);
+  EXPECT_EQ(ui.Messages().size(), said);
+  EXPECT_TRUE(IsAssociated());
   // No path: nothing runs.
   EXPECT_EQ(Run({"-t"}), 0);
   EXPECT_FALSE(fs::exists(dir + "/a"));
