@@ -15,65 +15,71 @@
 #include <QApplication>
 #include <QLocale>
 #include <QLineEdit>
-#include <set>
 
 namespace qiv {
 
-bool AppNeighbours::Has(const std::string& name) const {
-  static const std::set<std::string> kOffered = {
-      "frmCatMaint",   "frmOpen",        "frmSrcDest",     "frmConfigCpy",     "PrepareExport",   "frmCatSetup",
-      "frmSearch",     "frmCriteria",    "frmListRange",   "frmListAlpha",     "frmGlobalSearch",
-      "frmReportDest", "frmRTitle",      "frmPrintReport", "frmSortSetup",     "frmSearchReplace",
-      "Db3ExportDialog", "frmRptMaintenance", "frmMemo",  "frmEditMacro",   "frmPicSound",    "frmPicture",
-      "frmQView",      "PrintEntry"};
-  return kOffered.count(name) > 0;
-}
-
-namespace {
 template <class Form>
-void ShowForm(ReportContext ctx, QWidget* owner) {
-  Form f(ctx, owner);
-  plat::ShowModal(f);
-}
-}  // namespace
-
-void AppNeighbours::frmSearch() { ShowForm<qiv::frmSearch>({st_, &ss_, main_}, window_); }
-void AppNeighbours::frmCriteria() { ShowForm<qiv::frmCriteria>({st_, &ss_, main_}, window_); }
-void AppNeighbours::frmListRange() { ShowForm<qiv::frmListRange>({st_, &ss_, main_}, window_); }
-void AppNeighbours::frmGlobalSearch() { ShowForm<qiv::frmGlobalSearch>({st_, &ss_, main_}, window_); }
-void AppNeighbours::frmReportDest() { ShowForm<qiv::frmReportDest>({st_, &ss_, main_}, window_); }
-void AppNeighbours::frmSortSetup() { ShowForm<qiv::frmSortSetup>({st_, &ss_, main_}, window_); }
-void AppNeighbours::frmSearchReplace() { ShowForm<qiv::frmSearchReplace>({st_, &ss_, main_}, window_); }
-
-void AppNeighbours::frmRptMaintenance() { ShowForm<qiv::frmRptMaintenance>({st_, &ss_, main_}, window_); }
-
-void AppNeighbours::frmListAlpha() {
-  // Without a keyed line the load has said so and cancelled: not shown.
-  qiv::frmListAlpha f({st_, &ss_, main_}, window_);
-  if (f.Loaded()) plat::ShowModal(f);
-}
-
-NeighbourServices::ReportTitle AppNeighbours::frmRTitle() {
-  qiv::frmRTitle f({st_, &ss_, main_}, window_);
-  plat::ShowModal(f);
-  return {f.Tag, plat::ToAnsi(f.txtRptTitle->text())};
-}
-
-void AppNeighbours::frmQView() {
-  qiv::frmQView f(st_, ss_, this, main_, window_);
+void AppNeighbours::Show() {
+  Form f({st_, &ss_, main_}, window_);
   plat::ShowModal(f);
 }
 
-int AppNeighbours::frmPrintReport() {
-  qiv::frmPrintReport f({st_, &ss_, main_}, window_);
-  plat::ShowModal(f);
-  return f.Tag;
-}
+AppNeighbours::AppNeighbours(CatalogState& st, StartupState& ss) : setup_(st, ss), st_(st), ss_(ss) {
+  // Catalog setup and maintenance.
+  frmCatMaint = [this] { setup_.ShowCatMaint(); };
+  frmOpen = [this] { setup_.ShowOpen(); };
+  frmSrcDest = [this] { setup_.ShowSrcDest(); };
+  frmConfigCpy = [this] { setup_.ShowConfigCpy(); };
+  PrepareExport = [this] { return setup_.DoPrepareExport(); };
+  ExportEntries = [this] { setup_.DoExportEntries(); };
+  frmCatSetup = [this] { setup_.ShowCatSetup(); };
+  frmMemo = [this] { setup_.ShowMemo(); };
+  frmEditMacro = [this] { setup_.ShowEditMacro(); };
+  frmPicSound = [this] { setup_.ShowPicSound(); };
+  frmPicture = [this] { setup_.ShowPicture(); };
 
-std::string AppNeighbours::Db3ExportDialog() {
-  std::string name;
-  qiv::Db3ExportDialog(st_, name, window_);
-  return name;
+  // Search, lists and reports.
+  frmSearch = [this] { Show<qiv::frmSearch>(); };
+  frmCriteria = [this] { Show<qiv::frmCriteria>(); };
+  frmListRange = [this] { Show<qiv::frmListRange>(); };
+  frmGlobalSearch = [this] { Show<qiv::frmGlobalSearch>(); };
+  frmReportDest = [this] { Show<qiv::frmReportDest>(); };
+  frmSortSetup = [this] { Show<qiv::frmSortSetup>(); };
+  frmSearchReplace = [this] { Show<qiv::frmSearchReplace>(); };
+  frmRptMaintenance = [this] { Show<qiv::frmRptMaintenance>(); };
+  frmListAlpha = [this] {
+    // Without a keyed line the load has said so and cancelled: not shown.
+    qiv::frmListAlpha f({st_, &ss_, main_}, window_);
+    if (f.Loaded()) plat::ShowModal(f);
+  };
+  frmRTitle = [this] {
+    qiv::frmRTitle f({st_, &ss_, main_}, window_);
+    plat::ShowModal(f);
+    return ReportTitle{f.Tag, plat::ToAnsi(f.txtRptTitle->text())};
+  };
+  frmPrintReport = [this] {
+    qiv::frmPrintReport f({st_, &ss_, main_}, window_);
+    plat::ShowModal(f);
+    return f.Tag;
+  };
+
+  // The quick view, the print module and the printer.
+  frmQView = [this] {
+    qiv::frmQView f(st_, ss_, this, main_, window_);
+    plat::ShowModal(f);
+  };
+  PrintEntry = [this](float entryNo, const EntryRecord& entry) { return print_.PrintEntry(entryNo, entry); };
+  Printer = [this]() -> PrinterPort* { return &printer_; };
+  PrinterSetup = [this] { printer_.Setup(); };
+  ApplyPrinterFont = [this] { qiv::ApplyPrinterFont(ss_, printer_); };
+  // The dBase III export.
+  Db3ExportDialog = [this] {
+    std::string name;
+    qiv::Db3ExportDialog(st_, name, window_);
+    return name;
+  };
+  Db3Exchange = [this]() -> Db3Export* { return &db3_; };
+  // SearchOutputFor stays empty: the main window's own outputs serve.
 }
 
 int Main(int argc, char** argv) {

@@ -12,11 +12,13 @@ class QWidget;
 
 namespace qiv {
 
-// The neighbours' forms this program offers to the main window.
+// The neighbours' forms this program offers to the main window: every slot
+// is set here, once.
 class AppNeighbours : public NeighbourServices {
 public:
-  AppNeighbours(CatalogState& st, StartupState& ss) : setup_(st, ss), st_(st), ss_(ss) {}
-  bool Has(const std::string& name) const override;
+  AppNeighbours(CatalogState& st, StartupState& ss);
+  AppNeighbours(const AppNeighbours&) = delete;
+  AppNeighbours& operator=(const AppNeighbours&) = delete;
   // The main window the neighbours' forms belong to (owner of the dialogs, its panels).
   void SetMain(QWidget* window, MainWindowServices* services) {
     setup_.SetMain(window, services);
@@ -26,44 +28,11 @@ public:
   void SetMainWindow(QWidget* window, MainWindowServices* services) { SetMain(window, services); }
   SetupForms& Setup() { return setup_; }
 
-  // Catalog setup and maintenance.
-  void frmCatMaint() override { setup_.ShowCatMaint(); }
-  void frmOpen() override { setup_.ShowOpen(); }
-  void frmSrcDest() override { setup_.ShowSrcDest(); }
-  void frmConfigCpy() override { setup_.ShowConfigCpy(); }
-  int16_t PrepareExport() override { return setup_.DoPrepareExport(); }
-  void ExportEntries() override { setup_.DoExportEntries(); }
-  void frmCatSetup() override { setup_.ShowCatSetup(); }
-  void frmMemo() override { setup_.ShowMemo(); }
-  void frmEditMacro() override { setup_.ShowEditMacro(); }
-  void frmPicSound() override { setup_.ShowPicSound(); }
-  void frmPicture() override { setup_.ShowPicture(); }
-
-  // Search, lists and reports.
-  void frmSearch() override;
-  void frmCriteria() override;
-  void frmListRange() override;
-  void frmListAlpha() override;
-  void frmGlobalSearch() override;
-  void frmReportDest() override;
-  ReportTitle frmRTitle() override;
-  int frmPrintReport() override;
-  void frmSortSetup() override;
-  void frmSearchReplace() override;
-  // Report formats.
-  void frmRptMaintenance() override;
-
-  // The quick view, the print module and the printer.
-  void frmQView() override;
-  int16_t PrintEntry(float entryNo, const EntryRecord& entry) override { return print_.PrintEntry(entryNo, entry); }
-  PrinterPort* Printer() override { return &printer_; }
-  void PrinterSetup() override { printer_.Setup(); }
-  void ApplyPrinterFont() override { qiv::ApplyPrinterFont(ss_, printer_); }
-  // The dBase III export's name.
-  std::string Db3ExportDialog() override;
-  Db3Export* Db3Exchange() override { return &db3_; }
-
 private:
+  // A search, list or report form shown modally over the main window.
+  template <class Form>
+  void Show();
+
   SetupForms setup_;
   CatalogState& st_;
   StartupState& ss_;

@@ -43,14 +43,14 @@ class NoScreen : public HeadlessScreen {};
 // The sort setup, filled with the lines given, closed with OK.
 class SetupNeighbours : public NeighbourServices {
 public:
-  SetupNeighbours(CatalogState& st, std::vector<int> lines) : st_(st), lines_(std::move(lines)) {}
-  bool Has(const std::string& n) const override { return n == "frmSortSetup"; }
-  void frmSortSetup() override {
-    SortSetupRules setup;
-    setup.Load(st_);
-    setup.ClearAll();
-    for (int l : lines_) setup.Add(l);
-    setup.Ok(st_);
+  SetupNeighbours(CatalogState& st, std::vector<int> lines) : st_(st), lines_(std::move(lines)) {
+    frmSortSetup = [this] {
+      SortSetupRules setup;
+      setup.Load(st_);
+      setup.ClearAll();
+      for (int l : lines_) setup.Add(l);
+      setup.Ok(st_);
+    };
   }
 
 private:

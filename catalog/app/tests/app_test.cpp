@@ -43,6 +43,15 @@ TEST(QivMain, NoCatalogGivesTheProductCaptionAndBrowseOff) {
   unsetenv("QIV_PROGRAM_DIR");
 }
 
+// Every neighbour the main window can ask for is set once, here; only the
+// search outputs are the main window's own.
+TEST(QivMain, EveryNeighbourIsRegistered) {
+  CatalogState st;
+  StartupState ss;
+  AppNeighbours neighbours(st, ss);
+  EXPECT_EQ(neighbours.Missing(), std::vector<std::string>{"SearchOutputFor"});
+}
+
 TEST(QivMain, SecondCopyAsksTheFirstToComeForward) {
   TempDir runtime;
   setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);

@@ -36,10 +36,6 @@ namespace {
 const char* const kPanels[] = {"Entry", "CatName", "Deleted", "Sorted", "RptDest", "SearchMode"};
 const int kPanelWidths[] = {96, 96, 80, 80, 100, 110};
 
-// Parts of the window that later work adds; until then their commands stay
-// disabled.
-bool WindowPartBuilt(const std::string&) { return false; }
-
 }  // namespace
 
 frmQIVMain::frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& neighbours, QWidget* parent)
@@ -448,7 +444,7 @@ void frmQIVMain::ComeForward() {
 // ---- enabled states
 
 bool frmQIVMain::CommandAvailable(const std::string& needs) const {
-  return neighbours_.Has(needs) || WindowPartBuilt(needs) || SearchPartAvailable(needs);
+  return NeedsAvailable(needs, neighbours_);
 }
 
 void frmQIVMain::ApplyCommandStates() {

@@ -243,7 +243,6 @@ private:
   void BindControls();
   void BindSearchCommands();
   void BindListingCommands();
-  bool SearchPartAvailable(const std::string& needs) const;
   void PlaceLines();
   void PaintIcons(QPainter& p);
   bool CommandAvailable(const std::string& needs) const;

@@ -12,13 +12,6 @@
 
 namespace qiv {
 
-bool frmQIVMain::SearchPartAvailable(const std::string& needs) const {
-  if (needs == "searches") return neighbours_.Has("frmSearch");
-  if (needs == "sorting") return neighbours_.Has("frmSortSetup");
-  if (needs == "listings") return true;
-  return false;
-}
-
 void frmQIVMain::BindSearchCommands() {
   auto bind = [this](const char* name, void (frmQIVMain::*handler)()) {
     connect(Action(name), &QAction::triggered, this, [this, handler] { (this->*handler)(); });
@@ -44,7 +37,7 @@ void frmQIVMain::mnuFPrintReport_Click() { rules_.PrintReport(); }
 void frmQIVMain::mnuUSort_Click() { rules_.Sort(); }
 
 void frmQIVMain::mnuOSetup_Click() {
-  if (neighbours_.Has("frmReportDest")) neighbours_.frmReportDest();
+  if (neighbours_.frmReportDest) neighbours_.frmReportDest();
 }
 
 std::optional<std::string> frmQIVMain::AskText(const std::string& caption, const std::string& prompt,

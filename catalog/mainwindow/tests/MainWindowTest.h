@@ -26,26 +26,37 @@ namespace mwtest {
 using namespace qiv;
 
 // Records every call and runs what the test scripted for it.
+// Offer() sets the slots of the names given; the others stay empty.
 struct ScriptedNeighbours : NeighbourServices {
   std::set<std::string> has;
   std::vector<std::string> calls;
   std::map<std::string, std::function<void()>> effects;
   int16_t prepareResult = 0;
-  bool Has(const std::string& name) const override { return has.count(name) > 0; }
   void Call(const std::string& n) {
     calls.push_back(n);
     if (auto it = effects.find(n); it != effects.end()) it->second();
   }
-  void frmCatMaint() override { Call("frmCatMaint"); }
-  void frmMemo() override { Call("frmMemo"); }
-  void frmPicSound() override { Call("frmPicSound"); }
-  void frmPicture() override { Call("frmPicture"); }
-  void frmEditMacro() override { Call("frmEditMacro"); }
-  int16_t PrepareExport() override {
-    Call("PrepareExport");
-    return prepareResult;
+  void Offer(std::set<std::string> names) {
+    has = std::move(names);
+    const auto slot = [this](const char* n, std::function<void()>& f) {
+      f = nullptr;
+      if (has.count(n)) f = [this, n] { Call(n); };
+    };
+    slot("frmCatMaint", frmCatMaint);
+    slot("frmMemo", frmMemo);
+    slot("frmPicSound", frmPicSound);
+    slot("frmPicture", frmPicture);
+    slot("frmEditMacro", frmEditMacro);
+    PrepareExport = nullptr;
+    ExportEntries = nullptr;
+    if (has.count("PrepareExport")) {
+      PrepareExport = [this] {
+        Call("PrepareExport");
+        return prepareResult;
+      };
+      ExportEntries = [this] { Call("ExportEntries"); };
+    }
   }
-  void ExportEntries() override { Call("ExportEntries"); }
 };
 
 struct LineSpec {

@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, ThePromptMasksTheCode) {
 // ---- enabled states
 
 TEST_F(MainWindowTest, EnabledStatesFollowTheOneRule) {
-  nb.has = {"frmCatMaint", "frmMemo", "frmPicSound", "frmEditMacro"};
+  nb.Offer({"frmCatMaint", "frmMemo", "frmPicSound", "frmEditMacro"});
   auto check = [&](bool open, bool viewOnly, const char* what) {
     CommandContext c;
     c.catalogOpen = open;
@@ -193,7 +193,7 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheOneRule) {
 }
 
 TEST_F(MainWindowTest, EnabledStatesWithAndWithoutACatalog) {
-  nb.has = {"frmCatMaint", "frmMemo"};
+  nb.Offer({"frmCatMaint", "frmMemo"});
   ASSERT_TRUE(Load());
   CommandContext c;
   c.available = [&](const std::string& n) { return nb.has.count(n) > 0 || n == "listings"; };
@@ -229,7 +229,7 @@ TEST_F(MainWindowTest, EnabledStatesWithAndWithoutACatalog) {
 }
 
 TEST_F(MainWindowTest, HandlersChangeNothingInViewOnlyOrOnAReadOnlyCatalog) {
-  nb.has = {"frmCatMaint", "frmMemo", "frmPicSound", "frmEditMacro", "PrepareExport"};
+  nb.Offer({"frmCatMaint", "frmMemo", "frmPicSound", "frmEditMacro", "PrepareExport"});
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}});
   auto runAll = [&] {
     SetBox(0, "Changed");
@@ -554,7 +554,7 @@ TEST_F(MainWindowTest, DisablingTheMainWindowLeavesItsDialogsUsable) {
 }
 
 TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
-  nb.has = {"frmCatMaint", "frmMemo", "frmPicSound", "frmEditMacro", "PrepareExport"};
+  nb.Offer({"frmCatMaint", "frmMemo", "frmPicSound", "frmEditMacro", "PrepareExport"});
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
   ASSERT_TRUE(Load());
   w->mnuVPrevious_Click();
@@ -734,7 +734,7 @@ TEST_F(MainWindowTest, CtrlF3CopiesALineFromThePreviousEntry) {
 }
 
 TEST_F(MainWindowTest, CtrlPageDownOpensThePictureOnlyWhenThereIsOne) {
-  nb.has = {"frmPicture"};
+  nb.Offer({"frmPicture"});
   QImage img(8, 8, QImage::Format_RGB32);
   img.fill(Qt::blue);
   ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));

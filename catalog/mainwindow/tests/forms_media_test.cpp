@@ -110,7 +110,7 @@ TEST_F(MediaWindow, ThumbnailOffAndOnReloadsThePicture) {
   img.fill(Qt::red);
   ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));
   MakeCatalog("BOOKS", kBooks, {Entry("Alpha", "\x01" "cover.png")});
-  nb.has = {"frmPicture"};
+  nb.Offer({"frmPicture"});
   LoadWithPlayer();
   Ui::frmQIVMain& c = w->Controls();
   w->mnuVPrevious_Click();

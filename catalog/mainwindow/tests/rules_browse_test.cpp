@@ -55,12 +55,13 @@ public:
   int printTag = 0;
   RecordingOutput output;
   int quickViews = 0;
-  bool Has(const std::string&) const override { return true; }
-  void frmSortSetup() override { sortSetup(); }
-  void frmSearch() override { search(); }
-  int frmPrintReport() override { return printTag; }
-  void frmQView() override { ++quickViews; }
-  SearchOutput* SearchOutputFor(int16_t) override { return &output; }
+  FakeNeighbours() {
+    frmSortSetup = [this] { sortSetup(); };
+    frmSearch = [this] { search(); };
+    frmPrintReport = [this] { return printTag; };
+    frmQView = [this] { ++quickViews; };
+    SearchOutputFor = [this](int16_t) { return &output; };
+  }
 };
 
 std::string Pad(std::string s, size_t n) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <set>
 
 using namespace qiv;
@@ -76,6 +78,33 @@ TEST(MainRules, CommandsWithoutTheirFormStayOff) {
   for (const char* n : {"mnuFCatalogMaintenance", "mnuEPicSound", "mnuUSetupMacro", "mnuVSearch", "cmdAlpha",
                         "mnuVListRange", "mnuUSort", "mnuVShowBMP", "cmdSelectCat"})
     EXPECT_FALSE(CommandEnabled(n, ctx)) << n;
+}
+
+// A neighbour is offered by setting its slot; an empty one is reported by
+// Missing() and keeps its commands off, and a name that is no neighbour
+// (a typo in the command table) throws instead of disabling quietly.
+TEST(MainRules, AMissingNeighbourIsReportedAndItsCommandsStayOff) {
+  NeighbourServices nb;
+  EXPECT_EQ(nb.Missing(), NeighbourServices::Names());
+  EXPECT_FALSE(nb.Has("frmSearchReplace"));
+  EXPECT_THROW(nb.Has("frmSerchReplace"), std::invalid_argument);
+  nb.frmSearch = [] {};
+  EXPECT_TRUE(nb.Has("frmSearch"));
+  const std::vector<std::string> missing = nb.Missing();
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "frmSearch"), 0);
+  EXPECT_EQ(missing.size(), NeighbourServices::Names().size() - 1);
+
+  CommandContext ctx;
+  ctx.catalogOpen = true;
+  ctx.available = [&](const std::string& n) { return NeedsAvailable(n, nb); };
+  EXPECT_TRUE(CommandEnabled("mnuVSearch", ctx));
+  EXPECT_TRUE(CommandEnabled("mnuVListRange", ctx)) << "the listings are the window's own";
+  EXPECT_FALSE(CommandEnabled("mnuVReplace", ctx));
+  EXPECT_FALSE(CommandEnabled("mnuUSort", ctx));
+  for (const std::string& n : AllCommands()) {
+    const std::string needs = CommandNeeds(n);
+    if (!needs.empty()) EXPECT_NO_THROW(NeedsAvailable(needs, nb)) << n << " needs " << needs;
+  }
 }
 
 TEST(MainRules, SecurityOutcomes) {

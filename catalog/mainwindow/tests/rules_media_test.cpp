@@ -102,8 +102,9 @@ class Neighbours : public NeighbourServices {
 public:
   std::vector<std::string> pictures;
   CatalogState* st = nullptr;
-  bool Has(const std::string&) const override { return true; }
-  void frmPicture() override { pictures.push_back(st->PicturePath); }
+  Neighbours() {
+    frmPicture = [this] { pictures.push_back(st->PicturePath); };
+  }
 };
 
 class Media : public testsupport::UiTest {

@@ -45,14 +45,15 @@ class FakeNeighbours : public NeighbourServices {
 public:
   std::map<std::string, std::function<void()>> forms;
   std::vector<std::string> calls;
-  bool Has(const std::string&) const override { return true; }
+  FakeNeighbours() {
+    frmSrcDest = [this] { Run("frmSrcDest"); };
+    frmConfigCpy = [this] { Run("frmConfigCpy"); };
+    frmSearchReplace = [this] { Run("frmSearchReplace"); };
+  }
   void Run(const std::string& n) {
     calls.push_back(n);
     if (forms.count(n)) forms[n]();
   }
-  void frmSrcDest() override { Run("frmSrcDest"); }
-  void frmConfigCpy() override { Run("frmConfigCpy"); }
-  void frmSearchReplace() override { Run("frmSearchReplace"); }
 };
 
 class RecordingProgress : public ProgressView {

@@ -23,15 +23,15 @@ class PdfNeighbours : public NeighbourServices {
 public:
   PrintModule& prn;
   PdfWriterPort& pdf;
-  PdfNeighbours(PrintModule& p, PdfWriterPort& w) : prn(p), pdf(w) {}
-  bool Has(const std::string&) const override { return true; }
-  void frmListRange() override { DialogCancelled = 0; }
-  ReportTitle frmRTitle() override {
-    DialogCancelled = 0;
-    return {"0", "Shelf list"};
+  PdfNeighbours(PrintModule& p, PdfWriterPort& w) : prn(p), pdf(w) {
+    frmListRange = [] { DialogCancelled = 0; };
+    frmRTitle = [] {
+      DialogCancelled = 0;
+      return ReportTitle{"0", "Shelf list"};
+    };
+    PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
+    Printer = [this]() -> PrinterPort* { return &pdf; };
   }
-  int16_t PrintEntry(float n, const EntryRecord& e) override { return prn.PrintEntry(n, e); }
-  PrinterPort* Printer() override { return &pdf; }
 };
 
 std::string PdfText(const std::string& pdf, const char* mode = "-layout") {

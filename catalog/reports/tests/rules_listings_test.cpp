@@ -55,24 +55,25 @@ public:
   NeighbourServices::ReportTitle title{"1", ""};  // No Title
   int16_t titleAnswer = 0;
   std::vector<std::pair<float, int16_t>> quickViews;  // ListPosition, SearchKind
-  Neighbours(CatalogState& s, PrintModule& p, RecordingPrinter& r) : st(s), prn(p), printer(r) { db3.st = &s; }
-  bool Has(const std::string&) const override { return true; }
-  void frmListRange() override { listRange ? listRange() : void(DialogCancelled = 0); }
-  void frmListAlpha() override { listAlpha ? listAlpha() : void(DialogCancelled = 0); }
-  void frmGlobalSearch() override { globalSearch ? globalSearch() : void(DialogCancelled = 0); }
-  ReportTitle frmRTitle() override {
-    DialogCancelled = titleAnswer;
-    return title;
+  Neighbours(CatalogState& s, PrintModule& p, RecordingPrinter& r) : st(s), prn(p), printer(r) {
+    db3.st = &s;
+    frmListRange = [this] { listRange ? listRange() : void(DialogCancelled = 0); };
+    frmListAlpha = [this] { listAlpha ? listAlpha() : void(DialogCancelled = 0); };
+    frmGlobalSearch = [this] { globalSearch ? globalSearch() : void(DialogCancelled = 0); };
+    frmRTitle = [this] {
+      DialogCancelled = titleAnswer;
+      return title;
+    };
+    frmQView = [this] {
+      quickViews.push_back({st.ListPosition, st.SearchKind});
+      // The grid closes the index at the end of its page.
+      if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
+      st.AlphaIndexHandle = -1;
+    };
+    PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
+    Printer = [this]() -> PrinterPort* { return &printer; };
+    Db3Exchange = [this]() -> Db3Export* { return &db3; };
   }
-  void frmQView() override {
-    quickViews.push_back({st.ListPosition, st.SearchKind});
-    // The grid closes the index at the end of its page.
-    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
-    st.AlphaIndexHandle = -1;
-  }
-  int16_t PrintEntry(float n, const EntryRecord& e) override { return prn.PrintEntry(n, e); }
-  PrinterPort* Printer() override { return &printer; }
-  Db3Export* Db3Exchange() override { return &db3; }
 };
 
 // A row of SimpleFormat as the file holds it.
@@ -503,9 +504,10 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
 TEST_F(Listings, PrintReportRunsTheListingsOnThePrinter) {
   MakeBooks();
   struct PrintChoice : Neighbours {
-    using Neighbours::Neighbours;
+    PrintChoice(CatalogState& s, PrintModule& p, RecordingPrinter& r) : Neighbours(s, p, r) {
+      frmPrintReport = [this] { return tag; };
+    }
     int tag = 0;
-    int frmPrintReport() override { return tag; }
   };
   PrintChoice choice(st, prn, printer);
   MainWindowRules rules(st, screen, choice);
@@ -523,10 +525,11 @@ TEST_F(Listings, PrintReportRunsTheListingsOnThePrinter) {
 TEST_F(Listings, RealDbaseTablesFromTheExchangeLibrary) {
   MakeBooks();
   struct WithTables : Neighbours {
-    using Neighbours::Neighbours;
+    WithTables(CatalogState& s, PrintModule& p, RecordingPrinter& r) : Neighbours(s, p, r) {
+      Db3ExportDialog = [] { return std::string("LISTED"); };
+      Db3Exchange = [this]() -> Db3Export* { return &real; };
+    }
     LibraryDb3Export real{st, *this};
-    std::string Db3ExportDialog() override { return "LISTED"; }
-    Db3Export* Db3Exchange() override { return &real; }
   };
   WithTables tables(st, prn, printer);
   MainWindowRules rules(st, screen, tables);

@@ -16,16 +16,16 @@ class QvNeighbours : public NeighbourServices {
 public:
   PrintModule& prn;
   RecordingPrinter& printer;
-  QvNeighbours(PrintModule& p, RecordingPrinter& r) : prn(p), printer(r) {}
-  bool Has(const std::string&) const override { return true; }
-  int16_t PrintEntry(float n, const EntryRecord& e) override { return prn.PrintEntry(n, e); }
-  PrinterPort* Printer() override { return &printer; }
+  QvNeighbours(PrintModule& p, RecordingPrinter& r) : prn(p), printer(r) {
+    PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
+    Printer = [this]() -> PrinterPort* { return &printer; };
+    PrepareExport = [this] { return prepare; };
+    ExportEntries = [this] { exportedFrom.push_back(st->CurrentEntryNo); };
+  }
   // The export: refused or allowed, and the entry it starts from.
   int16_t prepare = 0;
   CatalogState* st = nullptr;
   std::vector<float> exportedFrom;
-  int16_t PrepareExport() override { return prepare; }
-  void ExportEntries() override { exportedFrom.push_back(st->CurrentEntryNo); }
 };
 
 class Player : public MainWindowServices {

@@ -151,6 +151,13 @@ std::string CommandNeeds(const std::string& name) {
   return i ? i->needs : "";
 }
 
+bool NeedsAvailable(const std::string& needs, const NeighbourServices& neighbours) {
+  if (needs == "searches") return bool(neighbours.frmSearch);
+  if (needs == "sorting") return bool(neighbours.frmSortSetup);
+  if (needs == "listings") return true;
+  return neighbours.Has(needs);
+}
+
 bool CommandEnabled(const std::string& name, const CommandContext& c) {
   if (!OwnState(name, c)) return false;
   const std::string menu = MenuOf(name);

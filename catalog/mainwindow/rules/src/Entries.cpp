@@ -206,7 +206,7 @@ void MainWindowRules::CopyAnyPrevious() {
 }
 
 void MainWindowRules::Memo() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("frmMemo")) return;
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmMemo) return;
   DialogCancelled = -1;
   neighbours_.frmMemo();
   if (DialogCancelled == 0) screen_.SetPanel("Deleted", "SEE MEMO");
@@ -239,7 +239,7 @@ void MainWindowRules::RemoveMemo() {
 }
 
 void MainWindowRules::PictureSound() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("frmPicSound")) return;
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmPicSound) return;
   DialogCancelled = -1;
   neighbours_.frmPicSound();
   if (DialogCancelled != 0) return;
@@ -249,7 +249,7 @@ void MainWindowRules::PictureSound() {
 }
 
 void MainWindowRules::CatalogMaintenance() {
-  if (!neighbours_.Has("frmCatMaint")) return;
+  if (!neighbours_.frmCatMaint) return;
   EraseScreen();
   if (CatalogOpen()) StoreCatalogHeader(st_, st_.CatalogFileNo);
   neighbours_.frmCatMaint();
@@ -259,15 +259,15 @@ void MainWindowRules::CatalogMaintenance() {
 }
 
 void MainWindowRules::SetupMacro() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("frmEditMacro")) return;
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmEditMacro) return;
   neighbours_.frmEditMacro();
 }
 
 void MainWindowRules::Export() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.Has("PrepareExport")) return;
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.PrepareExport) return;
   const int16_t focused = FocusedLine;
   FocusedLine = -1;
-  if (neighbours_.PrepareExport() == -1) neighbours_.ExportEntries();
+  if (neighbours_.PrepareExport() == -1 && neighbours_.ExportEntries) neighbours_.ExportEntries();
   FocusedLine = focused;
 }
 

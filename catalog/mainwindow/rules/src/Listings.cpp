@@ -99,7 +99,7 @@ public:
     w_.BeginPrintJob(cancel);
     return cancel == 0;
   }
-  int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry(entryNo, entry); }
+  int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0; }
   void Finish(float count) override {
     w_.OutputTotals();
     w_.EndPrintJob();
@@ -131,7 +131,7 @@ public:
     st_.ExportFileNo = OpenFileWithPrompt(*st_.Files, file_->TempPath(), kModeOutput, 0, 0);
     return st_.ExportFileNo > 0;
   }
-  int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry(entryNo, entry); }
+  int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0; }
   void Finish(float count) override {
     w_.OutputTotals();
     if (!Close(true)) return;
@@ -245,7 +245,7 @@ void MainWindowRules::ShowTotalsMessage(std::string& prompt) {
 
 void MainWindowRules::OutputTotals() {
   if (st_.PaperMode == 2) return;
-  PrinterPort* printer = st_.ReportDest == 1 ? neighbours_.Printer() : nullptr;
+  PrinterPort* printer = st_.ReportDest == 1 ? NeighbourPrinter() : nullptr;
   auto line = [&](const std::string& text) {
     if (st_.ReportDest != 1) {
       if (st_.ExportFileNo > 0) st_.Files->Print(st_.ExportFileNo, text);
@@ -297,14 +297,14 @@ void MainWindowRules::Totals() {
 void MainWindowRules::BeginPrintJob(int16_t& cancel) {
   if (st_.PaperMode == 2) return;
   cancel = 0;
-  PrinterPort* printer = neighbours_.Printer();
+  PrinterPort* printer = NeighbourPrinter();
   if (!printer) {
     plat::Ui().Message("Printer error. Please check printer and try again.", kProgramTitle);
     cancel = -1;
     return;
   }
   try {
-    neighbours_.ApplyPrinterFont();
+    if (neighbours_.ApplyPrinterFont) neighbours_.ApplyPrinterFont();
     st_.PrintY = 0;
     st_.PageNumber = 1;
     st_.TopOfPage = -1;
@@ -312,7 +312,7 @@ void MainWindowRules::BeginPrintJob(int16_t& cancel) {
     // "No Title" never prints the title of an earlier job.
     st_.TitlePending = 0;
     DialogCancelled = -1;
-    const NeighbourServices::ReportTitle title = neighbours_.frmRTitle();
+    const NeighbourServices::ReportTitle title = neighbours_.frmRTitle ? neighbours_.frmRTitle() : NeighbourServices::ReportTitle{};
     if (DialogCancelled == -1) {
       cancel = -1;
       return;
@@ -328,16 +328,20 @@ void MainWindowRules::BeginPrintJob(int16_t& cancel) {
 }
 
 void MainWindowRules::EndPrintJob() {
-  if (PrinterPort* printer = neighbours_.Printer()) printer->EndDoc();
+  if (PrinterPort* printer = NeighbourPrinter()) printer->EndDoc();
   st_.PrintY = 0;
 }
 
 void MainWindowRules::EjectPage() { EndPrintJob(); }
 
-void MainWindowRules::PrinterSetup() { neighbours_.PrinterSetup(); }
+void MainWindowRules::PrinterSetup() {
+  if (neighbours_.PrinterSetup) neighbours_.PrinterSetup();
+}
+
+PrinterPort* MainWindowRules::NeighbourPrinter() { return neighbours_.Printer ? neighbours_.Printer() : nullptr; }
 
 void MainWindowRules::ReportMaintenance() {
-  if (neighbours_.Has("frmRptMaintenance")) neighbours_.frmRptMaintenance();
+  if (neighbours_.frmRptMaintenance) neighbours_.frmRptMaintenance();
 }
 
 void MainWindowRules::PrintCurrentEntry() {
@@ -350,8 +354,8 @@ void MainWindowRules::PrintCurrentEntry() {
   st_.ReportDest = 1;
   try {
     st_.LastGroupText.clear();
-    neighbours_.ApplyPrinterFont();
-    if (!neighbours_.Printer()) throw 0;
+    if (neighbours_.ApplyPrinterFont) neighbours_.ApplyPrinterFont();
+    if (!NeighbourPrinter() || !neighbours_.PrintEntry) throw 0;
     neighbours_.PrintEntry(st_.CurrentEntryNo, st_.CurrentEntry);
   } catch (...) {
     plat::Ui().Message("Printer Error.", kProgramTitle);
@@ -394,13 +398,14 @@ void MainWindowRules::GetASCFile(std::string& path) {
 // ---- destinations
 
 SearchOutput* MainWindowRules::OutputFor(int16_t reportDest) {
-  if (SearchOutput* own = neighbours_.SearchOutputFor(reportDest)) return own;
+  if (SearchOutput* own = neighbours_.SearchOutputFor ? neighbours_.SearchOutputFor(reportDest) : nullptr)
+    return own;
   output_.reset();
   switch (reportDest) {
     case 1: output_ = std::make_shared<PrinterOutput>(*this, st_, neighbours_); break;
     case 3: output_ = std::make_shared<AsciiOutput>(*this, st_, neighbours_); break;
     case 4:
-      if (Db3Export* x = neighbours_.Db3Exchange()) output_ = std::make_shared<DbfOutput>(*this, st_, *x);
+      if (Db3Export* x = neighbours_.Db3Exchange ? neighbours_.Db3Exchange() : nullptr) output_ = std::make_shared<DbfOutput>(*this, st_, *x);
       break;
     default: break;
   }
@@ -430,7 +435,7 @@ void MainWindowRules::RunListingTag(int tag) {
 }
 
 void MainWindowRules::ListRange() {
-  if (!CatalogOpen() || !neighbours_.Has("frmListRange")) return;
+  if (!CatalogOpen() || !neighbours_.frmListRange) return;
   DialogCancelled = -1;
   neighbours_.frmListRange();
   plat::Ui().PumpEvents();
@@ -439,7 +444,7 @@ void MainWindowRules::ListRange() {
 }
 
 void MainWindowRules::ListAlpha() {
-  if (!CatalogOpen() || !neighbours_.Has("frmListAlpha")) return;
+  if (!CatalogOpen() || !neighbours_.frmListAlpha) return;
   AlphaKey.clear();
   DialogCancelled = -1;
   neighbours_.frmListAlpha();
@@ -449,7 +454,7 @@ void MainWindowRules::ListAlpha() {
 }
 
 void MainWindowRules::GlobalSearch() {
-  if (!CatalogOpen() || !neighbours_.Has("frmGlobalSearch")) return;
+  if (!CatalogOpen() || !neighbours_.frmGlobalSearch) return;
   DialogCancelled = -1;
   neighbours_.frmGlobalSearch();
   plat::Ui().PumpEvents();
@@ -551,7 +556,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
       st_.ListPosition = n;
       st_.SearchKind = kind.SearchKind;
       st_.AlphaKey = AlphaKey;
-      if (neighbours_.Has("frmQView")) neighbours_.frmQView();
+      if (neighbours_.frmQView) neighbours_.frmQView();
       stopped = true;
       return false;
     }

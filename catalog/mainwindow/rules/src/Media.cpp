@@ -145,7 +145,7 @@ void MediaRules::ShowBMP() {
     return;
   }
   st_.PicturePath = AttachmentPath(st_.CatalogDir, name);
-  if (neighbours_.Has("frmPicture")) neighbours_.frmPicture();
+  if (neighbours_.frmPicture) neighbours_.frmPicture();
   controls_.RepaintSoundIcon();
 }
 

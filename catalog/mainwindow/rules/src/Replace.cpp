@@ -42,7 +42,7 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
 
 void MainWindowRules::Replace() {
   // Nothing runs on a catalog that cannot be written.
-  if (!MayChangeEntries() || !neighbours_.Has("frmSearchReplace")) return;
+  if (!MayChangeEntries() || !neighbours_.frmSearchReplace) return;
   DialogCancelled = -1;
   neighbours_.frmSearchReplace();
   plat::Ui().PumpEvents();

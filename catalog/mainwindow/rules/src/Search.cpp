@@ -47,7 +47,7 @@ void PrinterError() { plat::Ui().Message("Printer Error.", kProgramTitle); }
 }  // namespace
 
 void MainWindowRules::Search() {
-  if (!CatalogOpen() || !neighbours_.Has("frmSearch")) return;
+  if (!CatalogOpen() || !neighbours_.frmSearch) return;
   neighbours_.frmSearch();
   plat::Ui().PumpEvents();
   if (DialogCancelled != 0) return;
@@ -149,7 +149,7 @@ void MainWindowRules::RunSearch() {
       st_.ListPosition = n;
       if (sorted && st_.SearchKind == 1) st_.SearchKind = 4;
       st_.AlphaKey = AlphaKey;
-      if (neighbours_.Has("frmQView")) neighbours_.frmQView();
+      if (neighbours_.frmQView) neighbours_.frmQView();
       commonEnd();
       return;
     case 1:
@@ -269,7 +269,7 @@ void MainWindowRules::PrintReport() {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
-  if (!neighbours_.Has("frmPrintReport")) return;
+  if (!neighbours_.frmPrintReport) return;
   const int tag = neighbours_.frmPrintReport();
   if (tag <= 0 || tag > 8) return;
   const bool viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;

@@ -29,7 +29,7 @@ void MainWindowRules::RebuildPlainIndex(int16_t line) {
 }
 
 void MainWindowRules::Sort() {
-  if (!MayChangeEntries() || !neighbours_.Has("frmSortSetup")) return;
+  if (!MayChangeEntries() || !neighbours_.frmSortSetup) return;
   CatalogSettings& s = st_.CurrentSettings;
   const bool wasSorted = s.SortFlag == 1.0f;
   const int16_t oldFirst = s.SortLevelCount > 0 ? st_.SortLines[0] : int16_t(-1);

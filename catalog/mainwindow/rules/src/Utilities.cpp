@@ -174,8 +174,8 @@ void MainWindowRules::EliminateDeleted() {
 }
 
 void MainWindowRules::CopyEntries() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1 || !neighbours_.Has("frmSrcDest") ||
-      !neighbours_.Has("frmConfigCpy"))
+  if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1 || !neighbours_.frmSrcDest ||
+      !neighbours_.frmConfigCpy)
     return;
   // Every definition read below replaces the shared formulas; the open
   // catalog gets its own back on every way out.

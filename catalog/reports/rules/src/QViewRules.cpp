@@ -225,7 +225,9 @@ void QuickView::CloseWithEdit(int row, int col, const std::string& text) { Write
 // ---- Print All and Play All
 
 void QuickView::Export(int row) {
-  if (!neighbours_ || row < 0 || size_t(row) >= Rows.size()) return;
+  if (!neighbours_ || !neighbours_->PrepareExport || !neighbours_->ExportEntries || row < 0 ||
+      size_t(row) >= Rows.size())
+    return;
   if (neighbours_->PrepareExport() != -1) return;
   EntryRecord e;
   if (!ReadAt(Rows[size_t(row)].EntryNo, e)) return;
@@ -243,12 +245,12 @@ void QuickView::PrintAll() {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
-  PrinterPort* printer = neighbours_ ? neighbours_->Printer() : nullptr;
+  PrinterPort* printer = neighbours_ && neighbours_->Printer ? neighbours_->Printer() : nullptr;
   st_.ReportDest = 1;
   st_.PrintY = 0;
   st_.LastGroupText.clear();
   plat::Ui().SetBusy(true);
-  bool failed = !printer || !neighbours_;
+  bool failed = !printer || !neighbours_->PrintEntry;
   EntryRecord e;
   for (const Row& row : Rows) {
     if (failed) break;

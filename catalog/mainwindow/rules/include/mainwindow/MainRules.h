@@ -4,6 +4,7 @@
 // the thumbnail and the exit button, the macro keys, the overtype
 // selection, Enter between the boxes, the about box's texts and the paths
 // of attached files.
+#include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
 
 #include <array>
@@ -26,8 +27,12 @@ std::string MenuOf(const std::string& item);
 
 // What a command needs beyond the rights: "" when the window itself carries
 // it out, else the name of the neighbour's form or procedure, or the name
-// of a part of the window that is not in this program yet.
+// of a part of the window: "searches", "sorting" or "listings".
 std::string CommandNeeds(const std::string& name);
+
+// Whether what CommandNeeds names is there: a window part, or a neighbour
+// whose slot is set. A name that is neither throws std::invalid_argument.
+bool NeedsAvailable(const std::string& needs, const NeighbourServices& neighbours);
 
 struct CommandContext {
   bool catalogOpen = false;

@@ -228,6 +228,8 @@ private:
   void SetDeleted(bool deleted);
   struct ListingKind;
   void RunListingWalk(const ListingKind& kind);
+  // The neighbours' printer, or nullptr when none is offered.
+  PrinterPort* NeighbourPrinter();
   CatalogState& st_;
   MainScreen& screen_;
   NeighbourServices& neighbours_;

@@ -4,9 +4,9 @@
 // NeighbourServices: the forms and procedures of catalog setup, maintenance
 // and transfer and of search, lists and reports that the main window opens
 // or calls. A call shows its form modally and leaves its results in the
-// shared CatalogState and in DialogCancelled. The program installs the real
-// one; tests install a scripted one. A form the program does not offer yet
-// answers false to Has(), and the commands that need it stay disabled.
+// shared CatalogState and in DialogCancelled. The program sets the real
+// ones; tests set scripted ones. A form the program does not offer is a
+// slot left empty, and the commands that need it stay disabled.
 //
 // MainWindowServices: what those neighbours may use of the main window,
 // without knowing the window class.
@@ -14,7 +14,9 @@
 #include "storage/Records.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -55,70 +57,72 @@ public:
   virtual int32_t DbfRecordCount() const = 0;
 };
 
-class NeighbourServices {
-public:
-  virtual ~NeighbourServices() = default;
-  // Whether the form or procedure of that name is available.
-  virtual bool Has(const std::string& name) const = 0;
-
+// Each neighbour is a slot set once by the program (or a test): a slot that
+// is set is offered, and "has" means "is set". A slot left empty keeps the
+// commands that need it disabled; Missing() names the empty ones.
+struct NeighbourServices {
   // Setup, maintenance and transfer.
-  virtual void frmCatMaint() {}
-  virtual void frmOpen() {}
-  virtual void frmMemo() {}
-  virtual void frmPicSound() {}
-  virtual void frmPicture() {}
-  virtual void frmEditMacro() {}
-  virtual void frmSrcDest() {}
-  virtual void frmConfigCpy() {}
+  std::function<void()> frmCatMaint;
+  std::function<void()> frmOpen;
+  std::function<void()> frmMemo;
+  std::function<void()> frmPicSound;
+  std::function<void()> frmPicture;
+  std::function<void()> frmEditMacro;
+  std::function<void()> frmSrcDest;
+  std::function<void()> frmConfigCpy;
   // -1 when the export may go ahead, else 0.
-  virtual int16_t PrepareExport() { return 0; }
-  virtual void ExportEntries() {}
-  virtual void frmCatSetup() {}
+  std::function<int16_t()> PrepareExport;
+  std::function<void()> ExportEntries;
+  std::function<void()> frmCatSetup;
 
   // Search, lists and reports.
-  virtual void frmSearch() {}
-  virtual void frmCriteria() {}
-  virtual void frmListRange() {}
-  virtual void frmListAlpha() {}
-  virtual void frmGlobalSearch() {}
-  virtual void frmReportDest() {}
-  virtual void frmQView() {}
+  std::function<void()> frmSearch;
+  std::function<void()> frmCriteria;
+  std::function<void()> frmListRange;
+  std::function<void()> frmListAlpha;
+  std::function<void()> frmGlobalSearch;
+  std::function<void()> frmReportDest;
+  std::function<void()> frmQView;
   // The title dialog: its tag ("0" or "1") and the title typed.
   struct ReportTitle {
     std::string Tag = "0";
     std::string Title;
   };
-  virtual ReportTitle frmRTitle() { return {}; }
+  std::function<ReportTitle()> frmRTitle;
   // The print choice: its tag as a number (0 = cancel).
-  virtual int frmPrintReport() { return 0; }
-  virtual void frmRptMaintenance() {}
-  virtual void frmRptSetup() {}
-  virtual void frmSortSetup() {}
-  virtual void frmSearchReplace() {}
-  // The output of a search for ReportDest 1, 3 or 4 (none: not offered).
-  virtual SearchOutput* SearchOutputFor(int16_t /*reportDest*/) { return nullptr; }
+  std::function<int()> frmPrintReport;
+  std::function<void()> frmRptMaintenance;
+  std::function<void()> frmSortSetup;
+  std::function<void()> frmSearchReplace;
+  // The output of a search for ReportDest 1, 3 or 4 in place of the main
+  // window's own (nullptr: its own).
+  std::function<SearchOutput*(int16_t reportDest)> SearchOutputFor;
   // -1 after a run-time error during the output, else 0.
-  virtual int16_t PrintEntry(float /*entryNo*/, const EntryRecord& /*entry*/) { return 0; }
-  // The printer of the print jobs (none: nothing is printed).
-  virtual PrinterPort* Printer() { return nullptr; }
-  // The dBase III export (none: that destination is not offered).
-  virtual Db3Export* Db3Exchange() { return nullptr; }
+  std::function<int16_t(float entryNo, const EntryRecord& entry)> PrintEntry;
+  // The printer of the print jobs (empty: nothing is printed).
+  std::function<PrinterPort*()> Printer;
+  // The dBase III export (empty: that destination is not offered).
+  std::function<Db3Export*()> Db3Exchange;
   // Printer Setup: the platform's printer dialog for the printer above.
-  virtual void PrinterSetup() {}
+  std::function<void()> PrinterSetup;
   // The printer font chosen in this run, applied to the printer above.
-  virtual void ApplyPrinterFont() {}
-
+  std::function<void()> ApplyPrinterFont;
   // The dBase III export's name (Db3ExportDialog): the table is
   // ProgramDir/name.DBF; "" when the user cancelled or did not want an
   // existing table replaced.
-  virtual std::string Db3ExportDialog() { return ""; }
+  std::function<std::string()> Db3ExportDialog;
+
+  // Whether the slot of that name is set. A name that is no slot is a
+  // fault in the caller: std::invalid_argument, never a quiet false.
+  bool Has(const std::string& name) const;
+  // The names of the slots left empty, in declaration order.
+  std::vector<std::string> Missing() const;
+  // The names of every slot.
+  static const std::vector<std::string>& Names();
 };
 
 // No neighbour at all: every command that needs one stays disabled.
-class NoNeighbours : public NeighbourServices {
-public:
-  bool Has(const std::string&) const override { return false; }
-};
+using NoNeighbours = NeighbourServices;
 
 class MainWindowServices {
 public:
