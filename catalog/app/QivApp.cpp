@@ -19,42 +19,46 @@
 namespace qiv {
 
 template <class Form>
-void AppNeighbours::Show() {
+bool AppNeighbours::Show() {
   Form f({st_, &ss_, main_}, window_);
   plat::ShowModal(f);
+  return f.WasAccepted();
 }
 
 AppNeighbours::AppNeighbours(CatalogState& st, StartupState& ss) : setup_(st, ss), st_(st), ss_(ss) {
   // Catalog setup and maintenance.
   frmCatMaint = [this] { setup_.ShowCatMaint(); };
   frmOpen = [this] { setup_.ShowOpen(); };
-  frmSrcDest = [this] { setup_.ShowSrcDest(); };
-  frmConfigCpy = [this] { setup_.ShowConfigCpy(); };
+  frmSrcDest = [this] { return setup_.ShowSrcDest(); };
+  frmConfigCpy = [this] { return setup_.ShowConfigCpy(); };
   PrepareExport = [this] { return setup_.DoPrepareExport(); };
   ExportEntries = [this] { setup_.DoExportEntries(); };
   frmCatSetup = [this] { setup_.ShowCatSetup(); };
-  frmMemo = [this] { setup_.ShowMemo(); };
+  frmMemo = [this] { return setup_.ShowMemo(); };
   frmEditMacro = [this] { setup_.ShowEditMacro(); };
-  frmPicSound = [this] { setup_.ShowPicSound(); };
+  frmPicSound = [this] { return setup_.ShowPicSound(); };
   frmPicture = [this] { setup_.ShowPicture(); };
 
   // Search, lists and reports.
-  frmSearch = [this] { Show<qiv::frmSearch>(); };
+  frmSearch = [this] { return Show<qiv::frmSearch>(); };
   frmCriteria = [this] { Show<qiv::frmCriteria>(); };
-  frmListRange = [this] { Show<qiv::frmListRange>(); };
-  frmGlobalSearch = [this] { Show<qiv::frmGlobalSearch>(); };
+  frmListRange = [this] { return Show<qiv::frmListRange>(); };
+  frmGlobalSearch = [this] { return Show<qiv::frmGlobalSearch>(); };
   frmReportDest = [this] { Show<qiv::frmReportDest>(); };
-  frmSortSetup = [this] { Show<qiv::frmSortSetup>(); };
-  frmSearchReplace = [this] { Show<qiv::frmSearchReplace>(); };
+  frmSortSetup = [this] { return Show<qiv::frmSortSetup>(); };
+  frmSearchReplace = [this] { return Show<qiv::frmSearchReplace>(); };
   frmRptMaintenance = [this] { Show<qiv::frmRptMaintenance>(); };
   frmListAlpha = [this] {
     // Without a keyed line the load has said so and cancelled: not shown.
     qiv::frmListAlpha f({st_, &ss_, main_}, window_);
-    if (f.Loaded()) plat::ShowModal(f);
+    if (!f.Loaded()) return false;
+    plat::ShowModal(f);
+    return f.WasAccepted();
   };
-  frmRTitle = [this] {
+  frmRTitle = [this]() -> std::optional<ReportTitle> {
     qiv::frmRTitle f({st_, &ss_, main_}, window_);
     plat::ShowModal(f);
+    if (!f.WasAccepted()) return std::nullopt;
     return ReportTitle{f.Tag, plat::ToAnsi(f.txtRptTitle->text())};
   };
   frmPrintReport = [this] {

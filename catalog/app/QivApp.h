@@ -30,8 +30,9 @@ public:
 
 private:
   // A search, list or report form shown modally over the main window.
+  // True when it was accepted.
   template <class Form>
-  void Show();
+  bool Show();
 
   SetupForms setup_;
   CatalogState& st_;

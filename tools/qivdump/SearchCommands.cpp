@@ -50,6 +50,7 @@ public:
       setup.ClearAll();
       for (int l : lines_) setup.Add(l);
       setup.Ok(st_);
+      return true;
     };
   }
 

@@ -1,6 +1,7 @@
 #include "PromptForm.h"
 
 #include "FormUtils.h"
+#include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
 #include <QCloseEvent>
@@ -56,6 +57,11 @@ void PromptForm::Carry(const PromptStep& step) {
 void PromptForm::Accept() {
   Rules().Accepted();
   done(QDialog::Accepted);
+}
+
+bool PromptForm::Ask() {
+  plat::ShowModal(*this);
+  return WasAccepted();
 }
 
 void PromptForm::cmdCancel_Click() {

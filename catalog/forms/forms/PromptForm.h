@@ -1,7 +1,7 @@
 #pragma once
 // What the name and the number prompt share: a prompt line, one grey entry
 // box with a sunken frame, OK (Enter) and Cancel (Escape, also the close
-// box), a key filter on the box, and DialogCancelled set by the buttons.
+// box), a key filter on the box, and the answer given by the way it closes.
 // The decisions are the prompt's rules class; the form carries them out.
 #include "forms/PromptRules.h"
 
@@ -24,6 +24,10 @@ public:
 
   virtual void cmdOK_Click() = 0;
   void cmdCancel_Click();
+  // Shows the prompt modally: true when it closed with an accepted OK.
+  bool Ask();
+  // Whether it closed with an accepted OK.
+  bool WasAccepted() const { return Rules().WasAccepted(); }
   // The width the caption needs in a title bar.
   int CaptionWidth() const;
 
@@ -34,6 +38,7 @@ protected:
   QLineEdit* Box() const { return box_; }
   bool focusBoxOnShow_ = false;  // the number prompt puts the focus in its box
   virtual PromptRules& Rules() = 0;
+  virtual const PromptRules& Rules() const = 0;
   // Carries out what the rules decided for OK.
   void Carry(const PromptStep& step);
   void Accept();

@@ -1,7 +1,7 @@
 #pragma once
 // The name prompt. The opener sets the caption, lblUserAction, the box's
 // length and the mode in Tag ("0", "1", "2"), shows it through
-// plat::ShowModal, then reads DialogCancelled and txtName (or Tag).
+// Ask(), which says whether OK accepted it, then reads txtName (or Tag).
 #include "PromptForm.h"
 
 #include <QString>
@@ -23,6 +23,7 @@ public:
 protected:
   bool BoxKeyPress(QChar key) override { return txtName_KeyPress(key); }
   PromptRules& Rules() override { return rules_; }
+  const PromptRules& Rules() const override { return rules_; }
 
 private:
   EnterNameRules rules_;

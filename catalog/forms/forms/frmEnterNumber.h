@@ -1,7 +1,7 @@
 #pragma once
 // The number prompt. The opener sets the caption, lblUserAction and the
-// box's length or password character, shows it through plat::ShowModal,
-// then reads DialogCancelled and txtNumber.
+// box's length or password character, shows it through Ask(), which says
+// whether OK accepted it, then reads txtNumber.
 #include "PromptForm.h"
 
 namespace qiv {
@@ -19,6 +19,7 @@ public:
 protected:
   bool BoxKeyPress(QChar key) override { return txtNumber_KeyPress(key); }
   PromptRules& Rules() override { return rules_; }
+  const PromptRules& Rules() const override { return rules_; }
 
 private:
   EnterNumberRules rules_;

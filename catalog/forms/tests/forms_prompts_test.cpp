@@ -62,7 +62,6 @@ TEST(EnterName, EmptyOkPerModeAndCaption) {
   };
   for (const Row& r : rows) {
     Scripted s;
-    DialogCancelled = 5;
     frmEnterName dlg;
     dlg.setWindowTitle(r.caption);
     dlg.Tag = r.mode;
@@ -73,11 +72,11 @@ TEST(EnterName, EmptyOkPerModeAndCaption) {
       ASSERT_EQ(s.ui.Messages().size(), 1u) << r.caption;
       EXPECT_EQ(s.ui.Messages()[0], r.message);
       EXPECT_TRUE(dlg.isVisible()) << "stays open";
-      EXPECT_EQ(DialogCancelled, 5);
+      EXPECT_FALSE(dlg.WasAccepted());
     } else {
       EXPECT_TRUE(s.ui.Messages().empty());
       EXPECT_FALSE(dlg.isVisible());
-      EXPECT_EQ(DialogCancelled, 0);
+      EXPECT_TRUE(dlg.WasAccepted());
       EXPECT_EQ(dlg.Tag, "");
     }
   }
@@ -91,7 +90,7 @@ TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
     dlg.show();
     QTest::keyClicks(dlg.txtName, "Books1");
     QTest::keyClick(dlg.txtName, Qt::Key_Return);
-    EXPECT_EQ(DialogCancelled, 0);
+    EXPECT_TRUE(dlg.WasAccepted());
     EXPECT_EQ(dlg.Tag, "Books1");
     EXPECT_FALSE(dlg.isVisible());
   }
@@ -100,15 +99,18 @@ TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
     dlg.Tag = "0";
     dlg.show();
     QTest::keyClick(dlg.txtName, Qt::Key_Escape);
-    EXPECT_EQ(DialogCancelled, -1);
+    EXPECT_FALSE(dlg.WasAccepted());
     EXPECT_FALSE(dlg.isVisible());
   }
   {
-    DialogCancelled = 0;
     frmEnterName dlg;
+    dlg.Tag = "2";
     dlg.show();
-    dlg.close();
-    EXPECT_EQ(DialogCancelled, -1);
+    dlg.cmdOK_Click();  // accepted (an empty answer is valid here) ...
+    ASSERT_TRUE(dlg.WasAccepted());
+    dlg.show();
+    dlg.close();  // ... then shown again and closed by the close box
+    EXPECT_FALSE(dlg.WasAccepted());
   }
 }
 
@@ -118,10 +120,9 @@ TEST(EnterName, PastedTextIsCheckedOnOk) {
   dlg.Tag = "0";
   dlg.show();
   dlg.txtName->setText("MY BOOKS");  // as a paste would put it there
-  DialogCancelled = 7;
   dlg.cmdOK_Click();
   EXPECT_TRUE(dlg.isVisible());
-  EXPECT_EQ(DialogCancelled, 7);
+  EXPECT_FALSE(dlg.WasAccepted());
   EXPECT_EQ(s.ui.BeepCount(), 1);
 }
 
@@ -158,12 +159,12 @@ TEST(EnterNumber, KeysBlankOkPasteEscape) {
   dlg.txtNumber->setText("42");
   QTest::keyClick(dlg.txtNumber, Qt::Key_Return);
   EXPECT_FALSE(dlg.isVisible());
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(dlg.WasAccepted());
 
   frmEnterNumber second;
   second.show();
   QTest::keyClick(second.txtNumber, Qt::Key_Escape);
-  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_FALSE(second.WasAccepted());
 }
 
 TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {

@@ -54,13 +54,13 @@ TEST(PromptRules, NumberOkAndKeys) {
   EXPECT_FALSE(rules.KeyPasses(U'-'));
 }
 
-TEST(PromptRules, TheWayAPromptClosesSetsDialogCancelled) {
+TEST(PromptRules, TheWayAPromptClosesIsItsAnswer) {
   EnterNameRules rules;
-  DialogCancelled = 5;
+  EXPECT_FALSE(rules.WasAccepted()) << "open: no answer yet";
   rules.Accepted();
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(rules.WasAccepted());
   rules.Cancelled();
-  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_FALSE(rules.WasAccepted());
 }
 
 TEST(GaugeRules, RangeInHundredthsValueHeldInRangeAndClosing) {

@@ -21,9 +21,7 @@ void Db3ExportDialog(CatalogState& st, std::string& name, QWidget* owner) {
     f.txtName->setText(plat::FromAnsi(start));
     f.txtName->selectAll();
     f.Tag = QString::fromStdString(mode);
-    DialogCancelled = -1;
-    plat::ShowModal(f);
-    if (DialogCancelled != 0) return std::nullopt;
+    if (!f.Ask()) return std::nullopt;
     return plat::ToAnsi(f.txtName->text());
   };
   qiv::Db3ExportDialog(st, name, prompt);

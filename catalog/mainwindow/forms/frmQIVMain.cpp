@@ -202,10 +202,9 @@ bool frmQIVMain::Form_Load() {
     prompt.txtNumber->setEchoMode(QLineEdit::Password);
     prompt.txtNumber->setStyle(boxStyle_.get());
     prompt.txtNumber->setMaxLength(3);
-    DialogCancelled = -1;
-    plat::ShowModal(prompt);
+    const bool accepted = prompt.Ask();
     std::optional<std::string> answer;
-    if (DialogCancelled == 0) answer = prompt.txtNumber->text().toStdString();
+    if (accepted) answer = prompt.txtNumber->text().toStdString();
     switch (SecurityOutcome(st_.SecurityCode, answer)) {
       case Access::Full:
         break;
@@ -557,9 +556,7 @@ std::optional<std::string> frmQIVMain::AskNumber(const std::string& caption, con
   frmEnterNumber f(this);
   f.setWindowTitle(plat::FromAnsi(caption));
   f.lblUserAction->setText(plat::FromAnsi(prompt));
-  DialogCancelled = -1;
-  plat::ShowModal(f);
-  if (DialogCancelled != 0) return std::nullopt;
+  if (!f.Ask()) return std::nullopt;
   return f.txtNumber->text().toStdString();
 }
 

@@ -47,9 +47,7 @@ std::optional<std::string> frmQIVMain::AskText(const std::string& caption, const
   f.lblUserAction->setText(plat::FromAnsi(prompt));
   f.txtName->setMaxLength(std::max(1, maxLength));
   f.Tag = "1";
-  DialogCancelled = -1;
-  plat::ShowModal(f);
-  if (DialogCancelled != 0) return std::nullopt;
+  if (!f.Ask()) return std::nullopt;
   // The prompt hands the text back in its Tag, unchanged.
   return plat::ToAnsi(f.Tag);
 }

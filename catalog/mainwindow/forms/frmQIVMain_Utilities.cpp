@@ -39,9 +39,7 @@ std::optional<std::string> frmQIVMain::AskName(const std::string& caption, const
   f.lblUserAction->setText(plat::FromAnsi(prompt));
   f.txtName->setMaxLength(std::max(1, maxLength));
   f.Tag = QString::fromStdString(tag);
-  DialogCancelled = -1;
-  plat::ShowModal(f);
-  if (DialogCancelled != 0) return std::nullopt;
+  if (!f.Ask()) return std::nullopt;
   return plat::ToAnsi(f.txtName->text());
 }
 

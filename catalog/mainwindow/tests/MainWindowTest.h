@@ -31,6 +31,8 @@ struct ScriptedNeighbours : NeighbourServices {
   std::set<std::string> has;
   std::vector<std::string> calls;
   std::map<std::string, std::function<void()>> effects;
+  // The answer of a form that is accepted or cancelled (true unless set).
+  std::map<std::string, bool> answers;
   int16_t prepareResult = 0;
   void Call(const std::string& n) {
     calls.push_back(n);
@@ -42,9 +44,18 @@ struct ScriptedNeighbours : NeighbourServices {
       f = nullptr;
       if (has.count(n)) f = [this, n] { Call(n); };
     };
+    const auto form = [this](const char* n, std::function<bool()>& f) {
+      f = nullptr;
+      if (has.count(n))
+        f = [this, n] {
+          Call(n);
+          const auto it = answers.find(n);
+          return it == answers.end() || it->second;
+        };
+    };
     slot("frmCatMaint", frmCatMaint);
-    slot("frmMemo", frmMemo);
-    slot("frmPicSound", frmPicSound);
+    form("frmMemo", frmMemo);
+    form("frmPicSound", frmPicSound);
     slot("frmPicture", frmPicture);
     slot("frmEditMacro", frmEditMacro);
     PrepareExport = nullptr;

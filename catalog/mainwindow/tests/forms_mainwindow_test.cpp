@@ -560,17 +560,16 @@ TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
   w->mnuVPrevious_Click();
 
   // Memo: "SEE MEMO" unless cancelled.
-  nb.effects["frmMemo"] = [] { DialogCancelled = -1; };
+  nb.answers["frmMemo"] = false;
   w->mnuEMemo_Click();
   EXPECT_EQ(w->Panel("Deleted"), "");
-  nb.effects["frmMemo"] = [] { DialogCancelled = 0; };
+  nb.answers["frmMemo"] = true;
   w->mnuVMemo_Click();
   EXPECT_EQ(w->Panel("Deleted"), "SEE MEMO");
 
   // Picture/Sound: the attachment line is saved and shown.
   nb.effects["frmPicSound"] = [&] {
     w->SetAttachmentText(std::string("\x01") + "missing.png");
-    DialogCancelled = 0;
   };
   w->mnuEPicSound_Click();
   EXPECT_EQ(SlotOf(Dat(), 1), Slot(5, "Alpha", "A-1", std::string("\x01") + "missing.png"));

@@ -51,13 +51,14 @@ public:
 
 class FakeNeighbours : public NeighbourServices {
 public:
-  std::function<void()> sortSetup, search;
+  // The setup and search forms: true when accepted.
+  std::function<bool()> sortSetup, search;
   int printTag = 0;
   RecordingOutput output;
   int quickViews = 0;
   FakeNeighbours() {
-    frmSortSetup = [this] { sortSetup(); };
-    frmSearch = [this] { search(); };
+    frmSortSetup = [this] { return sortSetup(); };
+    frmSearch = [this] { return search(); };
     frmPrintReport = [this] { return printTag; };
     frmQView = [this] { ++quickViews; };
     SearchOutputFor = [this](int16_t) { return &output; };
@@ -120,7 +121,6 @@ protected:
     WriteCatalogHeader(st, f, st.CurrentHeader);
     BuildLineIndex(st, 0, st.CurrentHeader, f, "BOOKS");
     w = std::make_unique<MainWindowRules>(st, screen, nb);
-    DialogCancelled = 0;
   }
   void TearDown() override {
     if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
@@ -137,7 +137,7 @@ protected:
       st.CurrentSettings.SortNames[0] = "TITLE";
       st.SortLines[0] = 0;
       if (levels == 0) st.CurrentSettings.SortFlag = 0;
-      DialogCancelled = 0;
+      return true;
     };
   }
   // Shows entry n in mode m.
@@ -214,7 +214,7 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   EXPECT_FALSE(ui.IsBusy());
 
   // Setup cancelled: the panel follows SortFlag.
-  nb.sortSetup = [] { DialogCancelled = -1; };
+  nb.sortSetup = [] { return false; };
   w->Sort();
   EXPECT_EQ(screen.panels["Sorted"], "SORTED");
   // No levels left: unsorted.
@@ -250,7 +250,10 @@ TEST_F(Browse, SortWithoutActiveEntriesAndReadOnly) {
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   st.CatalogReadOnly = -1;
   bool asked = false;
-  nb.sortSetup = [&] { asked = true; };
+  nb.sortSetup = [&] {
+    asked = true;
+    return true;
+  };
   w->Sort();
   EXPECT_FALSE(asked);
 }
@@ -440,7 +443,7 @@ TEST_F(Browse, PrintReportRestoresTheDestination) {
   int16_t seen = -1;
   nb.search = [&] {
     seen = st.ReportDest;
-    DialogCancelled = -1;
+    return false;
   };
   w->PrintReport();
   EXPECT_EQ(seen, 1);
@@ -611,7 +614,7 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   nb.sortSetup = [this] {
     st.CurrentSettings.SortLevelCount = 5;
     st.SortLines = {0, 20, 0, 20, 1};
-    DialogCancelled = 0;
+    return true;
   };
   w->Sort();
   EXPECT_EQ(ui.Messages(),
@@ -628,7 +631,7 @@ TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {
       st.CurrentSettings.SortLevelCount = 1;
       st.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
       st.SortLines[0] = line;
-      DialogCancelled = 0;
+      return true;
     };
     w->Sort();
   };

@@ -88,7 +88,7 @@ TEST(MainRules, AMissingNeighbourIsReportedAndItsCommandsStayOff) {
   EXPECT_EQ(nb.Missing(), NeighbourServices::Names());
   EXPECT_FALSE(nb.Has("frmSearchReplace"));
   EXPECT_THROW(nb.Has("frmSerchReplace"), std::invalid_argument);
-  nb.frmSearch = [] {};
+  nb.frmSearch = [] { return true; };
   EXPECT_TRUE(nb.Has("frmSearch"));
   const std::vector<std::string> missing = nb.Missing();
   EXPECT_EQ(std::count(missing.begin(), missing.end(), "frmSearch"), 0);

@@ -43,16 +43,17 @@ public:
 
 class FakeNeighbours : public NeighbourServices {
 public:
-  std::map<std::string, std::function<void()>> forms;
+  // The forms: true when accepted (no entry: accepted without changes).
+  std::map<std::string, std::function<bool()>> forms;
   std::vector<std::string> calls;
   FakeNeighbours() {
-    frmSrcDest = [this] { Run("frmSrcDest"); };
-    frmConfigCpy = [this] { Run("frmConfigCpy"); };
-    frmSearchReplace = [this] { Run("frmSearchReplace"); };
+    frmSrcDest = [this] { return Run("frmSrcDest"); };
+    frmConfigCpy = [this] { return Run("frmConfigCpy"); };
+    frmSearchReplace = [this] { return Run("frmSearchReplace"); };
   }
-  void Run(const std::string& n) {
+  bool Run(const std::string& n) {
     calls.push_back(n);
-    if (forms.count(n)) forms[n]();
+    return forms.count(n) ? forms[n]() : true;
   }
 };
 
@@ -140,7 +141,6 @@ protected:
     st.CatalogFileNo = f;
     ReadCatalogSettings(st, JoinPath(st.CatalogDir, name), st.CurrentSettings);
     w = std::make_unique<MainWindowRules>(st, screen, nb);
-    DialogCancelled = 0;
   }
   // BOOKS: line 0 TITLE keyed (12), line 1 NOTE (8), line 20 FILES (20).
   void Books(const std::vector<E>& entries) {
@@ -327,14 +327,14 @@ protected:
     nb.forms["frmSrcDest"] = [this, source, target] {
       st.CopySource = source;
       st.CopyTarget = target;
-      DialogCancelled = 0;
+      return true;
     };
     nb.forms["frmConfigCpy"] = [this, cancelMap, source] {
       // The map form reads the source's definition too.
       LineDefTable d;
       CatalogHeader h;
       ReadCatalogDefinition(st, st.CatalogDir, source, d, h);
-      DialogCancelled = cancelMap ? -1 : 0;
+      return !cancelMap;
     };
   }
 };
@@ -452,7 +452,7 @@ protected:
       st.ReplaceAllLines = all ? -1 : 0;
       st.ReplaceFrom = from;
       st.CaseSensitive = caseSensitive;
-      DialogCancelled = 0;
+      return true;
     };
     w->Replace();
   }

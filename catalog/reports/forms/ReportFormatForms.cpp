@@ -32,17 +32,14 @@ frmRptMaintenance::frmRptMaintenance(ReportContext ctx, QWidget* parent)
                            f.lblUserAction->setText(plat::FromAnsi(label));
                            f.txtName->setMaxLength(8);
                            f.Tag = "0";
-                           DialogCancelled = -1;
-                           plat::ShowModal(f);
-                           if (DialogCancelled != 0) return std::nullopt;
+                           if (!f.Ask()) return std::nullopt;
                            return plat::ToAnsi(f.txtName->text());
                          },
                          [this](const std::string& caption) {
                            frmRptSetup f(ctx_, this);
                            f.setWindowTitle(plat::FromAnsi(caption));
-                           DialogCancelled = -1;
                            plat::ShowModal(f);
-                           return DialogCancelled == 0;
+                           return f.WasAccepted();
                          }}) {
   Ui::frmRptMaintenance ui;
   ui.setupUi(this);
@@ -125,9 +122,7 @@ void frmRptMaintenance::cmdSelect_Click() {
 }
 void frmRptMaintenance::cmdExit_Click() {
   // Every change is stored as it is made.
-  DialogCancelled = 0;
-  closing_ = true;
-  done(QDialog::Accepted);
+  Close(true);
 }
 
 // ---- frmRptSetup
@@ -338,14 +333,12 @@ void frmRptSetup::chkShowTitles_Click() {
 
 void frmRptSetup::cmdSave_Click() {
   rules_.Save(ctx_.st);
-  closing_ = true;
-  done(QDialog::Accepted);
+  Close(true);
 }
 
 void frmRptSetup::cmdCancel_Click() {
   rules_.Cancel();
-  closing_ = true;
-  done(QDialog::Rejected);
+  Close(false);
 }
 
 }  // namespace qiv

@@ -66,14 +66,16 @@ QPushButton* ReportDialog::Button(const QString& name, const QString& caption) {
   return b;
 }
 
-void ReportDialog::cmdCancel_Click() {
-  DialogCancelled = -1;
+void ReportDialog::cmdCancel_Click() { Close(false); }
+
+void ReportDialog::Close(bool accepted) {
+  accepted_ = accepted;
   closing_ = true;
-  done(QDialog::Rejected);
+  done(accepted ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void ReportDialog::closeEvent(QCloseEvent* e) {
-  if (!closing_) DialogCancelled = -1;
+  if (!closing_) accepted_ = false;
   QDialog::closeEvent(e);
 }
 
@@ -93,8 +95,7 @@ void ReportDialog::Carry(const DialogStep& step) {
     }
   }
   if (step.Close) {
-    closing_ = true;
-    done(QDialog::Accepted);
+    Close(true);
   }
 }
 
@@ -555,18 +556,15 @@ frmRTitle::frmRTitle(ReportContext ctx, QWidget* parent) : ReportDialog(ctx, "fr
 
 void frmRTitle::cmdOK_Click() {
   if (!RTitleRules::Ok(plat::ToAnsi(txtRptTitle->text()), Tag)) return;
-  closing_ = true;
-  done(QDialog::Accepted);
+  Close(true);
 }
 void frmRTitle::cmdNoTitle_Click() {
   RTitleRules::NoTitle(Tag);
-  closing_ = true;
-  done(QDialog::Accepted);
+  Close(true);
 }
 void frmRTitle::cmdCancel_Click() {
   RTitleRules::Cancel(Tag);
-  closing_ = true;
-  done(QDialog::Rejected);
+  Close(false);
 }
 
 // ---- frmPrintReport
@@ -589,9 +587,7 @@ frmPrintReport::frmPrintReport(ReportContext ctx, QWidget* parent)
 
 void frmPrintReport::Choose(int tag) {
   Tag = tag;
-  DialogCancelled = tag == 0 ? -1 : 0;
-  closing_ = true;
-  done(tag == 0 ? QDialog::Rejected : QDialog::Accepted);
+  Close(tag != 0);
 }
 
 // ---- frmSortSetup
@@ -662,13 +658,11 @@ void frmSortSetup::cmdClearAll_Click() {
 }
 void frmSortSetup::cmdOK_Click() {
   Rules.Ok(ctx_.st);
-  closing_ = true;
-  done(QDialog::Accepted);
+  Close(true);
 }
 void frmSortSetup::cmdCancel_Click() {
   Rules.Cancel();
-  closing_ = true;
-  done(QDialog::Rejected);
+  Close(false);
 }
 
 }  // namespace qiv

@@ -2,7 +2,7 @@
 // The search, list and report dialogs. Each binds its controls (under the
 // system's names) and forwards its handlers to its rules (ReportRules.h);
 // handlers are public so tests call them. The opener shows a dialog
-// through plat::ShowModal and then reads DialogCancelled and the state.
+// through plat::ShowModal and then asks WasAccepted() and reads the state.
 #include "reports/ReportRules.h"
 
 #include <QDialog>
@@ -37,9 +37,14 @@ public:
   ReportDialog(ReportContext ctx, const char* name, const QString& caption, QWidget* parent);
   virtual void cmdCancel_Click();
   void reject() override { cmdCancel_Click(); }
+  // Whether the dialog closed accepted (OK and the like; false after Cancel,
+  // Escape or the close box).
+  bool WasAccepted() const { return accepted_; }
 
 protected:
   void Carry(const DialogStep& step);
+  // Closes the dialog, accepted or not.
+  void Close(bool accepted);
   void DigitsOnly(QLineEdit* box);
   // The "&Report Setup" button: the report options, modally.
   void OpenReportSetup();
@@ -53,6 +58,7 @@ protected:
   bool closing_ = false;
 
 private:
+  bool accepted_ = false;
   std::vector<QLineEdit*> digitBoxes_;
 };
 

@@ -24,11 +24,8 @@ public:
   PrintModule& prn;
   PdfWriterPort& pdf;
   PdfNeighbours(PrintModule& p, PdfWriterPort& w) : prn(p), pdf(w) {
-    frmListRange = [] { DialogCancelled = 0; };
-    frmRTitle = [] {
-      DialogCancelled = 0;
-      return ReportTitle{"0", "Shelf list"};
-    };
+    frmListRange = [] { return true; };
+    frmRTitle = [] { return std::optional<ReportTitle>(ReportTitle{"0", "Shelf list"}); };
     PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
     Printer = [this]() -> PrinterPort* { return &pdf; };
   }

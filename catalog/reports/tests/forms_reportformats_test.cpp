@@ -89,7 +89,7 @@ TEST_F(ReportFormatForms, DesignerPlacesByClickArrowsAndSaves) {
   QApplication::sendEvent(f.lblField[0], &onLabel);
   EXPECT_EQ(f.cboFieldName->currentIndex(), 0);
   Click(&f, "cmdSave");
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(f.WasAccepted());
   EXPECT_EQ(st.WorkReport[0].Column, 6);
   EXPECT_EQ(st.WorkReport[0].Width, 12);
   EXPECT_EQ(st.WorkReport[21].Row, 2);
@@ -105,7 +105,7 @@ TEST_F(ReportFormatForms, DesignerTitlesRefusalAndCancel) {
   EXPECT_FALSE(f.chkShowTitles->isChecked());
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"TITLE is too close to another field. Increase spacing."});
   Click(&f, "cmdCancel");
-  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_FALSE(f.WasAccepted());
   EXPECT_EQ(st.WorkReport[1].Column, 8);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
   EXPECT_EQ(f.lstReports->model()->rowCount(), 0);
   EXPECT_FALSE(f.cmdDelete->isEnabled());
   Click(&f, "cmdExit");
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(f.WasAccepted());
 }
 
 TEST_F(ReportFormatForms, MaintenanceViewOnly) {

@@ -57,7 +57,7 @@ TEST_F(ReportForms, ListRangeTypesOnlyDigitsAndChecksOnOk) {
   Click(&f, "cmdOK");
   EXPECT_EQ(st.RangeStart, 2);
   EXPECT_EQ(st.RangeEnd, 10);
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(f.WasAccepted());
 }
 
 TEST_F(ReportForms, SearchShowsLinesInUseAndMarksTheKeyLine) {
@@ -123,5 +123,5 @@ TEST_F(ReportForms, SortSetupAddsRemovesAndDrawsTheStaircase) {
   Click(&f, "cmdRemove");
   EXPECT_EQ(f.lblLevel.size(), 1u);
   Click(&f, "cmdCancel");
-  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_FALSE(f.WasAccepted());
 }

@@ -51,19 +51,17 @@ public:
   PrintModule& prn;
   RecordingPrinter& printer;
   FakeDb3 db3;
-  std::function<void()> listRange, listAlpha, globalSearch;
+  // The list forms: true when accepted (none set: accepted).
+  std::function<bool()> listRange, listAlpha, globalSearch;
   NeighbourServices::ReportTitle title{"1", ""};  // No Title
   int16_t titleAnswer = 0;
   std::vector<std::pair<float, int16_t>> quickViews;  // ListPosition, SearchKind
   Neighbours(CatalogState& s, PrintModule& p, RecordingPrinter& r) : st(s), prn(p), printer(r) {
     db3.st = &s;
-    frmListRange = [this] { listRange ? listRange() : void(DialogCancelled = 0); };
-    frmListAlpha = [this] { listAlpha ? listAlpha() : void(DialogCancelled = 0); };
-    frmGlobalSearch = [this] { globalSearch ? globalSearch() : void(DialogCancelled = 0); };
-    frmRTitle = [this] {
-      DialogCancelled = titleAnswer;
-      return title;
-    };
+    frmListRange = [this] { return listRange ? listRange() : true; };
+    frmListAlpha = [this] { return listAlpha ? listAlpha() : true; };
+    frmGlobalSearch = [this] { return globalSearch ? globalSearch() : true; };
+    frmRTitle = [this] { return titleAnswer == 0 ? std::optional<ReportTitle>(title) : std::nullopt; };
     frmQView = [this] {
       quickViews.push_back({st.ListPosition, st.SearchKind});
       // The grid closes the index at the end of its page.

@@ -38,7 +38,6 @@ protected:
     st.CurrentHeader.LineLengths[0] = 30;
     st.CurrentHeader.LineLengths[1] = 10;
     st.CurrentHeader.LineLengths[2] = 4;
-    DialogCancelled = 99;
   }
   void TearDown() override { st.Files->CloseAll(); }
 
@@ -219,7 +218,7 @@ TEST_F(ReportFormats, ScrollLimitsAndTitlesCheck) {
   EXPECT_EQ(d.Box(0).Width, (5 + 16) * 100);
   d.Save(st);
   EXPECT_EQ(st.WorkReportOptions.Width, 1);
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(d.Accepted);
   EXPECT_EQ(st.WorkReport[1].Column, 22);
   // A format saved with names that no longer fit loads without them.
   st.WorkReport[1].Column = 7;
@@ -229,7 +228,7 @@ TEST_F(ReportFormats, ScrollLimitsAndTitlesCheck) {
   EXPECT_FALSE(again.Titles);
   EXPECT_EQ(ui.Messages().size(), 1u);
   again.Cancel();
-  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_FALSE(again.Accepted);
 }
 
 TEST_F(ReportFormats, MaintenanceListsValidNamesOnly) {

@@ -65,7 +65,6 @@ protected:
       st.LineDefs[size_t(l.line)] = LineDef{Name14(l.name), l.type};
     }
     st.CurrentHeader.EntryCount = 10;
-    DialogCancelled = 99;
   }
   void TearDown() override { st.Files->CloseAll(); }
 
@@ -129,7 +128,6 @@ TEST_F(Reports, ListRangeChecksInOrder) {
       EXPECT_TRUE(ui.Messages().empty());
       EXPECT_EQ(st.RangeStart, std::stof(c.start));
       EXPECT_EQ(st.RangeEnd, std::stof(c.end));
-      EXPECT_EQ(DialogCancelled, 0);
     } else {
       EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
       EXPECT_EQ(st.RangeStart, 0);  // nothing shared changes on a refusal
@@ -142,7 +140,6 @@ TEST_F(Reports, ListRangeChecksInOrder) {
 
 TEST_F(Reports, ListAlphaNeedsAKeyedLine) {
   EXPECT_TRUE(ListAlphaRules::Load(st));
-  EXPECT_EQ(DialogCancelled, 0);
   st.SearchLine = 1;
   KeyedLines k = KeyedLinesOf(st);
   ASSERT_EQ(k.Items.size(), 2u);
@@ -152,8 +149,7 @@ TEST_F(Reports, ListAlphaNeedsAKeyedLine) {
 
   st.LineDefs[0].LineType = kLinePlain;
   st.LineDefs[1].LineType = kLineTotaled;
-  EXPECT_FALSE(ListAlphaRules::Load(st));
-  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_FALSE(ListAlphaRules::Load(st));  // cancelled
   EXPECT_EQ(ui.BeepCount(), 1);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{
@@ -323,7 +319,6 @@ TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
     o.ZoomIndex = 0;
     o.PrintImages = true;
     EXPECT_TRUE(ReportDestRules::Ok(st, o, &main).Close);
-    EXPECT_EQ(DialogCancelled, 0);
     EXPECT_EQ(main.panels["RptDest"], "QUICK VIEW");
     EXPECT_EQ(st.ReportDest, 2);
     EXPECT_EQ(st.PaperMode, 2);
@@ -369,13 +364,10 @@ TEST_F(Reports, ReportTitleTags) {
   EXPECT_EQ(tag, "x");
   EXPECT_TRUE(RTitleRules::Ok("Books", tag));
   EXPECT_EQ(tag, "0");
-  EXPECT_EQ(DialogCancelled, 0);
   RTitleRules::NoTitle(tag);
   EXPECT_EQ(tag, "1");
-  EXPECT_EQ(DialogCancelled, 0);
   RTitleRules::Cancel(tag);
   EXPECT_EQ(tag, "0");
-  EXPECT_EQ(DialogCancelled, -1);
 }
 
 TEST_F(Reports, PrintReportButtonsFollowTheSpeedSearches) {
@@ -418,7 +410,7 @@ TEST_F(Reports, SortSetupLevels) {
   r.Levels.resize(3);
 
   r.Ok(st);
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(r.Accepted);
   EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);  // the sort decides; the setup never marks it sorted
   const CatalogSettings s = StoredSettings();
   EXPECT_EQ(s.SortLevelCount, 3);
@@ -432,5 +424,5 @@ TEST_F(Reports, SortSetupLevels) {
   EXPECT_EQ(StoredSettings().SortLevelCount, 0);
 
   r.Cancel();
-  EXPECT_EQ(DialogCancelled, -1);
+  EXPECT_FALSE(r.Accepted);
 }

@@ -82,7 +82,6 @@ void frmOpen::cmdOK_Click() {
 }
 
 void frmOpen::cmdCancel_Click() {
-  rules_.Cancel();
   done(QDialog::Rejected);
 }
 
@@ -161,7 +160,6 @@ void frmOpenCat::cmdOK_Click() {
 }
 
 void frmOpenCat::cmdCancel_Click() {
-  rules_.Cancel();
   done(QDialog::Rejected);
 }
 
@@ -203,7 +201,6 @@ void frmSrcDest::cmdOK_Click() {
 }
 
 void frmSrcDest::cmdCancel_Click() {
-  rules_.Cancel();
   done(QDialog::Rejected);
 }
 

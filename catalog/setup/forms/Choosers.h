@@ -40,6 +40,12 @@ public:
 
 protected:
   void reject() override { cmdCancel_Click(); }
+
+public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
+
+protected:
   bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
@@ -71,6 +77,12 @@ public:
 
 protected:
   void reject() override { cmdCancel_Click(); }
+
+public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
+
+protected:
   bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
@@ -93,6 +105,12 @@ public:
 
 protected:
   void reject() override { cmdCancel_Click(); }
+
+public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
+
+protected:
 
 private:
   CatalogState& st_;

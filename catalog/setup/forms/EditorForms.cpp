@@ -85,12 +85,11 @@ void frmMemo::paintEvent(QPaintEvent* e) {
 }
 
 void frmMemo::cmdOK_Click() {
-  DialogCancelled = StoreMemo(st_, plat::ToAnsi(txtMemo->toPlainText()));
-  done(DialogCancelled == 0 ? Accepted : Rejected);
+  const int16_t stored = StoreMemo(st_, plat::ToAnsi(txtMemo->toPlainText()));
+  done(stored == 0 ? Accepted : Rejected);
 }
 
 void frmMemo::cmdCancel_Click() {
-  DialogCancelled = -1;
   done(Rejected);
 }
 
@@ -200,12 +199,10 @@ void frmPicSound::btnOK_Click() {
   const auto line = CheckAttachmentSave(st_, plat::ToAnsi(txtWavFile->text()), plat::ToAnsi(txtBmpFile->text()));
   if (!line) return;
   main_.SetAttachmentText(*line);
-  DialogCancelled = 0;
   done(Accepted);
 }
 
 void frmPicSound::btnCancel_Click() {
-  DialogCancelled = -1;
   done(Rejected);
 }
 
@@ -319,10 +316,10 @@ bool frmPicture::eventFilter(QObject* obj, QEvent* e) {
 
 namespace qiv {
 
-void SetupForms::ShowMemo() {
+bool SetupForms::ShowMemo() {
   frmMemo f(st_, window_);
-  DialogCancelled = -1;
   plat::ShowModal(f);
+  return f.WasAccepted();
 }
 
 void SetupForms::ShowEditMacro() {
@@ -330,11 +327,11 @@ void SetupForms::ShowEditMacro() {
   plat::ShowModal(f);
 }
 
-void SetupForms::ShowPicSound() {
-  DialogCancelled = -1;
-  if (!main_) return;
+bool SetupForms::ShowPicSound() {
+  if (!main_) return false;
   frmPicSound f(st_, *main_, window_);
   plat::ShowModal(f);
+  return f.WasAccepted();
 }
 
 void SetupForms::ShowPicture() {

@@ -39,6 +39,12 @@ protected:
   void paintEvent(QPaintEvent* e) override;
   void reject() override { cmdCancel_Click(); }
 
+public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
+
+protected:
+
 private:
   void txtMemo_Change();
   CatalogState& st_;
@@ -86,6 +92,12 @@ public:
 protected:
   void paintEvent(QPaintEvent* e) override;
   void reject() override { btnCancel_Click(); }
+
+public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
+
+protected:
 
 private:
   CatalogState& st_;

@@ -91,7 +91,6 @@ void LineMapForm::cboFieldName_Click(int item) {
 }
 
 void LineMapForm::cmdCancel_Click() {
-  DialogCancelled = -1;
   done(QDialog::Rejected);
 }
 
@@ -118,7 +117,6 @@ frmConfigCpy::frmConfigCpy(CatalogState& st, QWidget* parent) : LineMapForm(st, 
 
 void frmConfigCpy::cmdOK_Click() {
   st_.LineMap = rules_.Map;
-  DialogCancelled = 0;
   done(QDialog::Accepted);
 }
 
@@ -172,7 +170,6 @@ void frmConfigExport::chkCopyField_Click(int row) {
 
 void frmConfigExport::cmdOK_Click() {
   st_.LineMap = rules_.ExportResult();
-  DialogCancelled = 0;
   done(QDialog::Accepted);
 }
 

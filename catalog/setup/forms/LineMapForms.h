@@ -41,6 +41,12 @@ protected:
   void Build();
   void ShowRow(int row);
   void reject() override { cmdCancel_Click(); }
+
+public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
+
+protected:
   CatalogState& st_;
   LineMapRules rules_;
 };

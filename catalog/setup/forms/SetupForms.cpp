@@ -35,29 +35,29 @@ void SetupForms::ShowCatMaint() {
   plat::ShowModal(f);
 }
 
-void SetupForms::ShowOpen() {
+bool SetupForms::ShowOpen() {
   frmOpen f(st_, window_);
-  DialogCancelled = -1;
   plat::ShowModal(f);
+  return f.WasAccepted();
 }
 
-void SetupForms::ShowCatSetup(const std::string& caption) {
+bool SetupForms::ShowCatSetup(const std::string& caption) {
   frmCatSetup f(st_, ss_.AveCharWidth > 0 ? ss_.AveCharWidth : 100, window_);
   f.setWindowTitle(plat::FromAnsi(caption));
-  DialogCancelled = -1;
   plat::ShowModal(f);
+  return f.WasAccepted();
 }
 
-void SetupForms::ShowSrcDest() {
+bool SetupForms::ShowSrcDest() {
   frmSrcDest f(st_, window_);
-  DialogCancelled = -1;
   plat::ShowModal(f);
+  return f.WasAccepted();
 }
 
-void SetupForms::ShowConfigCpy() {
+bool SetupForms::ShowConfigCpy() {
   frmConfigCpy f(st_, window_);
-  DialogCancelled = -1;
   plat::ShowModal(f);
+  return f.WasAccepted();
 }
 
 std::optional<std::string> SetupForms::AskName(const std::string& caption, const std::string& text) {
@@ -65,9 +65,7 @@ std::optional<std::string> SetupForms::AskName(const std::string& caption, const
   f.setWindowTitle(plat::FromAnsi(caption));
   f.lblUserAction->setText(plat::FromAnsi(text));
   f.Tag = "0";
-  DialogCancelled = -1;
-  plat::ShowModal(f);
-  if (DialogCancelled != 0) return std::nullopt;
+  if (!f.Ask()) return std::nullopt;
   return plat::ToAnsi(f.txtName->text());
 }
 
@@ -77,16 +75,11 @@ std::optional<std::string> SetupForms::AskNumber(const std::string& caption, con
   f.lblUserAction->setText(plat::FromAnsi(text));
   f.lblUserAction->setWordWrap(true);
   f.txtNumber->setMaxLength(maxLength);
-  DialogCancelled = -1;
-  plat::ShowModal(f);
-  if (DialogCancelled != 0) return std::nullopt;
+  if (!f.Ask()) return std::nullopt;
   return f.txtNumber->text().toStdString();
 }
 
-bool SetupForms::SetupCatalog(const std::string& caption) {
-  ShowCatSetup(caption);
-  return DialogCancelled == 0;
-}
+bool SetupForms::SetupCatalog(const std::string& caption) { return ShowCatSetup(caption); }
 
 bool SetupForms::ChooseTable() {
   frmOpen f(st_, window_);
@@ -95,9 +88,8 @@ bool SetupForms::ChooseTable() {
   f.cbListType->setEnabled(false);
   f.txtSearchSpec->setText("*.dbf");
   f.txtSearchSpec->setEnabled(false);
-  DialogCancelled = -1;
   plat::ShowModal(f);
-  return DialogCancelled == 0;
+  return f.WasAccepted();
 }
 
 void SetupForms::Db3Import(const std::string& table, const std::string& name, const std::string& folder) {
@@ -113,16 +105,14 @@ void SetupForms::RunBackup(const std::string& catalogPath) {
 
 bool SetupForms::ChooseTarget() {
   frmOpenCat f(st_, window_);
-  DialogCancelled = -1;
   plat::ShowModal(f);
-  return DialogCancelled == 0;
+  return f.WasAccepted();
 }
 
 bool SetupForms::ConfigureExport() {
   frmConfigExport f(st_, window_);
-  DialogCancelled = -1;
   plat::ShowModal(f);
-  return DialogCancelled == 0;
+  return f.WasAccepted();
 }
 
 std::optional<std::string> SetupForms::AskCatalogNumber() {
@@ -131,9 +121,7 @@ std::optional<std::string> SetupForms::AskCatalogNumber() {
   f.lblUserAction->setText("Enter your personal catalog number.");
   f.txtName->setMaxLength(10);
   f.Tag = "2";
-  DialogCancelled = -1;
-  plat::ShowModal(f);
-  if (DialogCancelled != 0) return std::nullopt;
+  if (!f.Ask()) return std::nullopt;
   return plat::ToAnsi(f.txtName->text());
 }
 

@@ -23,16 +23,17 @@ public:
     main_ = services;
   }
 
-  // The forms the main window opens.
+  // The forms the main window opens; those that answer return true when
+  // they were accepted.
   void ShowCatMaint();
-  void ShowOpen();
-  void ShowCatSetup(const std::string& caption = "Catalog Setup");
-  void ShowSrcDest();
-  void ShowConfigCpy();
+  bool ShowOpen();
+  bool ShowCatSetup(const std::string& caption = "Catalog Setup");
+  bool ShowSrcDest();
+  bool ShowConfigCpy();
   // The memo, macro and attachment editors and the picture window.
-  void ShowMemo();
+  bool ShowMemo();
   void ShowEditMacro();
-  void ShowPicSound();
+  bool ShowPicSound();
   void ShowPicture();
   int16_t DoPrepareExport() { return PrepareExport(st_, export_, *this); }
   void DoExportEntries() { ExportEntries(st_, export_, *this); }

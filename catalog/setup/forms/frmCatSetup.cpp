@@ -189,7 +189,6 @@ void frmCatSetup::cmdOK_Click() {
 }
 
 void frmCatSetup::cmdCancel_Click() {
-  rules_.Cancel();
   done(QDialog::Rejected);
 }
 

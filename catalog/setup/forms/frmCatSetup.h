@@ -24,6 +24,8 @@ namespace qiv {
 class frmCatSetup : public QDialog {
   Q_OBJECT
 public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
   // aveCharWidthTw: the main window font's average character width (twips).
   frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent = nullptr);
   ~frmCatSetup() override;

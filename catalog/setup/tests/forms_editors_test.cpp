@@ -89,7 +89,7 @@ TEST_F(EditorForm, MemoOkStoresAndCancelDoesNot) {
     EXPECT_EQ(f.txtMemo->toPlainText(), "");
     f.txtMemo->setPlainText("Cancelled text");
     testsupport::Click(&f, "cmdCancel");
-    EXPECT_EQ(DialogCancelled, -1);
+    EXPECT_FALSE(f.WasAccepted());
     EXPECT_FALSE(testsupport::Exists(dir + "/BOOKS.MEM"));
   }
   {
@@ -100,7 +100,7 @@ TEST_F(EditorForm, MemoOkStoresAndCancelDoesNot) {
     EXPECT_EQ(ui.BeepCount(), 1);
     f.txtMemo->setPlainText("first line\nsecond");
     testsupport::Click(&f, "cmdOK");
-    EXPECT_EQ(DialogCancelled, 0);
+    EXPECT_TRUE(f.WasAccepted());
   }
   EXPECT_EQ(st.CurrentEntry.MemoNo, 1);
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.MEM").substr(0, 19), "first line\r\nsecond ");
@@ -156,9 +156,8 @@ TEST_F(EditorForm, AttachmentEditorBrowsesAndSaves) {
   EXPECT_EQ(main.sets, 0);
   testsupport::Type(&f, "txtWavFile", "/s/sng.wav");
   testsupport::Type(&f, "txtBmpFile", "c.png");
-  DialogCancelled = -1;
   testsupport::Click(&f, "btnOK");
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(f.WasAccepted());
   EXPECT_EQ(main.attachments, "/s/sng.wav\x01" "c.png");
   EXPECT_EQ(f.result(), QDialog::Accepted);
 }

@@ -118,9 +118,8 @@ TEST_F(SetupForm, CatSetupRowsKeysAndOk) {
   testsupport::Click(&f, "cmdAddLength");
   EXPECT_EQ(f.txtFieldLength[0]->text(), "11");
   testsupport::Type(&f, "txtFieldName_0", "Title");
-  DialogCancelled = -1;
   testsupport::Click(&f, "cmdOK");
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(f.WasAccepted());
   EXPECT_EQ(st.SetupLineDefs[0].Name, "Title         ");
   EXPECT_EQ(st.SetupLineDefs[0].LineType, kLineKeyed);
   EXPECT_EQ(st.SetupHeader.LineLengths[0], 11);
@@ -252,9 +251,8 @@ TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   f.chkCopyField[1]->setChecked(true);
   f.chkCopyField_Click(1);
   EXPECT_FALSE(f.chkCopyField[2]->isChecked());
-  DialogCancelled = -1;
   f.cmdOK_Click();
-  EXPECT_EQ(DialogCancelled, 0);
+  EXPECT_TRUE(f.WasAccepted());
   EXPECT_EQ(st.LineMap[0], 21);
   EXPECT_EQ(st.LineMap[1], 1);
 
@@ -276,8 +274,8 @@ TEST_F(SetupForm, ChoosersAndSourceDestination) {
   EXPECT_EQ(ui.BeepCount(), 1);
   oc.lstDBFiles_Click(1);
   EXPECT_EQ(oc.txtFilename->text(), "TWO");
-  DialogCancelled = -1;
   oc.cmdOK_Click();
+  EXPECT_TRUE(oc.WasAccepted());
   EXPECT_EQ(st.ChosenName, "TWO");
   EXPECT_EQ(st.ChosenDir, dir);
 
@@ -339,9 +337,9 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   SetupForms host(st, ss);
   host.SetMain(nullptr, &main);
   frmCatMaint w(st, host, 40);
-  OnDialog("frmOpen", [this](QDialog&) {
+  OnDialog("frmOpen", [this](QDialog& d) {
     st.ChosenName = dir + "/people.dbf";
-    DialogCancelled = 0;
+    d.accept();
     return 1;
   });
   OnDialog("frmEnterName", [](QDialog& d) {

@@ -223,7 +223,6 @@ struct Edit : Maint {
   void EditWith(const std::function<void()>& change) {
     host.setup = [change](const std::string&) {
       change();
-      DialogCancelled = 0;
       return true;
     };
     HighlightName("MUSIC");

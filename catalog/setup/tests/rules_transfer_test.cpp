@@ -65,11 +65,9 @@ TEST_F(Transfer, SourceAndTargetListsAndOk) {
   sd.Load(st);
   EXPECT_EQ(sd.Catalogs, (std::vector<std::string>{"ONE", "TWO"}));
   sd.To = 1;
-  DialogCancelled = -1;
   ASSERT_TRUE(sd.Ok(st));
   EXPECT_EQ(st.CopySource, "ONE");
   EXPECT_EQ(st.CopyTarget, "TWO");
-  EXPECT_EQ(DialogCancelled, 0);
 }
 
 TEST_F(Transfer, ExportMapBoxesAndShiftClick) {

@@ -4,8 +4,6 @@
 
 namespace qiv {
 
-int16_t DialogCancelled = 0;
-
 int PromptMode(const std::string& tag) { return static_cast<int>(plat::Val(tag)); }
 
 static bool IsAsciiAlnum(char32_t ch) {

@@ -207,9 +207,7 @@ void MainWindowRules::CopyAnyPrevious() {
 
 void MainWindowRules::Memo() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmMemo) return;
-  DialogCancelled = -1;
-  neighbours_.frmMemo();
-  if (DialogCancelled == 0) screen_.SetPanel("Deleted", "SEE MEMO");
+  if (neighbours_.frmMemo()) screen_.SetPanel("Deleted", "SEE MEMO");
 }
 
 void MainWindowRules::RemoveMemo() {
@@ -240,9 +238,7 @@ void MainWindowRules::RemoveMemo() {
 
 void MainWindowRules::PictureSound() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmPicSound) return;
-  DialogCancelled = -1;
-  neighbours_.frmPicSound();
-  if (DialogCancelled != 0) return;
+  if (!neighbours_.frmPicSound()) return;
   SaveEntry();
   EntryRecord entry;
   if (ReadAt(st_.CurrentEntryNo, entry)) ShowEntry(entry);

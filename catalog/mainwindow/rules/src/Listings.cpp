@@ -311,15 +311,14 @@ void MainWindowRules::BeginPrintJob(int16_t& cancel) {
     st_.PageNoPending = -1;
     // "No Title" never prints the title of an earlier job.
     st_.TitlePending = 0;
-    DialogCancelled = -1;
-    const NeighbourServices::ReportTitle title = neighbours_.frmRTitle ? neighbours_.frmRTitle() : NeighbourServices::ReportTitle{};
-    if (DialogCancelled == -1) {
+    const auto title = neighbours_.frmRTitle ? neighbours_.frmRTitle() : std::nullopt;
+    if (!title) {
       cancel = -1;
       return;
     }
-    if (title.Tag != "1") {
+    if (title->Tag != "1") {
       st_.TitlePending = -1;
-      st_.ReportTitle = title.Title.substr(0, 130);
+      st_.ReportTitle = title->Title.substr(0, 130);
     }
   } catch (...) {
     plat::Ui().Message("Printer error. Please check printer and try again.", kProgramTitle);
@@ -436,29 +435,26 @@ void MainWindowRules::RunListingTag(int tag) {
 
 void MainWindowRules::ListRange() {
   if (!CatalogOpen() || !neighbours_.frmListRange) return;
-  DialogCancelled = -1;
-  neighbours_.frmListRange();
+  const bool accepted = neighbours_.frmListRange();
   plat::Ui().PumpEvents();
-  if (DialogCancelled == -1) return;
+  if (!accepted) return;
   RunListingWalk({2, 5, "Creating list of entries...", false, false, false, nullptr});
 }
 
 void MainWindowRules::ListAlpha() {
   if (!CatalogOpen() || !neighbours_.frmListAlpha) return;
   AlphaKey.clear();
-  DialogCancelled = -1;
-  neighbours_.frmListAlpha();
+  const bool accepted = neighbours_.frmListAlpha();
   plat::Ui().PumpEvents();
-  if (DialogCancelled == -1) return;
+  if (!accepted) return;
   RunListingWalk({3, 6, "Creating alphabetical list...", false, false, false, nullptr});
 }
 
 void MainWindowRules::GlobalSearch() {
   if (!CatalogOpen() || !neighbours_.frmGlobalSearch) return;
-  DialogCancelled = -1;
-  neighbours_.frmGlobalSearch();
+  const bool accepted = neighbours_.frmGlobalSearch();
   plat::Ui().PumpEvents();
-  if (DialogCancelled == -1) return;
+  if (!accepted) return;
   RunListingWalk({6, 4, "Global search in progress...", true, true, true, "No Matches Found"});
 }
 

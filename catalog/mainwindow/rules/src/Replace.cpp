@@ -43,10 +43,9 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
 void MainWindowRules::Replace() {
   // Nothing runs on a catalog that cannot be written.
   if (!MayChangeEntries() || !neighbours_.frmSearchReplace) return;
-  DialogCancelled = -1;
-  neighbours_.frmSearchReplace();
+  const bool accepted = neighbours_.frmSearchReplace();
   plat::Ui().PumpEvents();
-  if (DialogCancelled == -1) return;
+  if (!accepted) return;
   if (st_.ReplaceAllLines == -1)
     ReplaceInAllLines();
   else

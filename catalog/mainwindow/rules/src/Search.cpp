@@ -48,9 +48,9 @@ void PrinterError() { plat::Ui().Message("Printer Error.", kProgramTitle); }
 
 void MainWindowRules::Search() {
   if (!CatalogOpen() || !neighbours_.frmSearch) return;
-  neighbours_.frmSearch();
+  const bool accepted = neighbours_.frmSearch();
   plat::Ui().PumpEvents();
-  if (DialogCancelled != 0) return;
+  if (!accepted) return;
   RunSearch();
 }
 

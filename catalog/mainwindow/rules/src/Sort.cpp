@@ -33,9 +33,9 @@ void MainWindowRules::Sort() {
   CatalogSettings& s = st_.CurrentSettings;
   const bool wasSorted = s.SortFlag == 1.0f;
   const int16_t oldFirst = s.SortLevelCount > 0 ? st_.SortLines[0] : int16_t(-1);
-  neighbours_.frmSortSetup();
+  const bool accepted = neighbours_.frmSortSetup();
   plat::Ui().PumpEvents();
-  if (DialogCancelled == -1) {
+  if (!accepted) {
     // Nothing changed: the panel says what the catalog is.
     screen_.SetPanel("Sorted", s.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
     return;

@@ -186,12 +186,8 @@ void MainWindowRules::CopyEntries() {
     ~RestoreFormulas() { st.Formulas = f; }
   } restore{st_, ownFormulas};
 
-  DialogCancelled = -1;
-  neighbours_.frmSrcDest();
-  if (DialogCancelled == -1) return;
-  DialogCancelled = -1;
-  neighbours_.frmConfigCpy();
-  if (DialogCancelled == -1) return;
+  if (!neighbours_.frmSrcDest()) return;
+  if (!neighbours_.frmConfigCpy()) return;
 
   const std::string source = st_.CopySource, target = st_.CopyTarget;
   const bool sourceIsOpen = source == st_.CatalogName, targetIsOpen = target == st_.CatalogName;

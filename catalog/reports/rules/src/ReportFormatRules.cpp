@@ -277,10 +277,10 @@ void ReportDesignRules::Save(CatalogState& st) {
   Options.Width = Titles ? 1 : 0;
   st.WorkReport = Work;
   st.WorkReportOptions = Options;
-  DialogCancelled = 0;
+  Accepted = true;
 }
 
-void ReportDesignRules::Cancel() { DialogCancelled = -1; }
+void ReportDesignRules::Cancel() { Accepted = false; }
 
 // ---- the maintenance window
 

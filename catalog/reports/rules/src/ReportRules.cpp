@@ -31,7 +31,6 @@ std::string CountText(float count) {
 
 DialogStep Stay(const std::string& focus) { return DialogStep{focus, std::nullopt, false}; }
 DialogStep Closed() {
-  DialogCancelled = 0;
   return DialogStep{"", std::nullopt, true};
 }
 
@@ -139,11 +138,9 @@ KeyedLines KeyedLinesOf(const CatalogState& st) {
 }
 
 bool ListAlphaRules::Load(const CatalogState& st) {
-  DialogCancelled = 0;
   if (!KeyedLinesOf(st).Items.empty()) return true;
   plat::Ui().Beep();
   Say("You must have at least one indexed line to list this catalog in alphabetical order.");
-  DialogCancelled = -1;
   return false;
 }
 
@@ -357,7 +354,6 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
   WriteReportDest(st, dest);
   st.ReportDest = dest;
   st.PaperMode = static_cast<int16_t>(std::clamp<int>(o.Paper, 0, 2));
-  DialogCancelled = 0;
   if (CatalogIsOpen(st)) WriteCatalogSettings(st, st.CatalogName, s);
   return DialogStep{"", std::nullopt, true};
 }
@@ -370,16 +366,13 @@ bool RTitleRules::Ok(const std::string& title, std::string& tag) {
     return false;
   }
   tag = "0";
-  DialogCancelled = 0;
   return true;
 }
 void RTitleRules::NoTitle(std::string& tag) {
   tag = "1";
-  DialogCancelled = 0;
 }
 void RTitleRules::Cancel(std::string& tag) {
   tag = "0";
-  DialogCancelled = -1;
 }
 
 // ---- Print Report
@@ -457,10 +450,10 @@ void SortSetupRules::Ok(CatalogState& st) {
   s.SortLevelCount = static_cast<int16_t>(n);
   for (size_t i = 0; i < n; ++i) st.SortLines[i] = static_cast<int16_t>(Levels[i]);
   if (CatalogIsOpen(st)) WriteCatalogSettings(st, st.CatalogName, s);
-  DialogCancelled = 0;
+  Accepted = true;
 }
 
-void SortSetupRules::Cancel() { DialogCancelled = -1; }
+void SortSetupRules::Cancel() { Accepted = false; }
 
 const char* SortSetupRules::Note() {
   return "Select the fields to be sorted in the order you'd like them sorted.  IMPORTANT NOTE: The catalog being "

@@ -40,11 +40,8 @@ bool OpenRules::Ok(CatalogState& st) const {
     return false;
   }
   st.ChosenName = Folder + "/" + Files[size_t(Selected)];
-  DialogCancelled = 0;
   return true;
 }
-
-void OpenRules::Cancel() const { DialogCancelled = -1; }
 
 void OpenCatRules::List() { Catalogs = CatalogNamesInFolder(Folder); }
 
@@ -67,11 +64,8 @@ bool OpenCatRules::Ok(CatalogState& st) const {
   // Catalog files carry upper-case names; a name typed in lower case
   // means the same catalog.
   st.ChosenName = plat::AnsiUpperCase(Name);
-  DialogCancelled = 0;
   return true;
 }
-
-void OpenCatRules::Cancel() const { DialogCancelled = -1; }
 
 std::vector<std::string> DriveList() { return plat::ListDriveRoots(); }
 

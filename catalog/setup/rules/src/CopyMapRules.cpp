@@ -17,11 +17,8 @@ bool SrcDestRules::Ok(CatalogState& st) const {
   if (From < 0 || To < 0 || size_t(From) >= Catalogs.size() || size_t(To) >= Catalogs.size()) return false;
   st.CopySource = Catalogs[size_t(From)];
   st.CopyTarget = Catalogs[size_t(To)];
-  DialogCancelled = 0;
   return true;
 }
-
-void SrcDestRules::Cancel() const { DialogCancelled = -1; }
 
 bool LineMapRules::Load(const std::string& sourceDir, const std::string& source, const std::string& targetDir,
                         const std::string& target, const std::array<int16_t, kLineCount>& start) {

@@ -64,8 +64,7 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
     for (size_t i = 0; i < 19; ++i)
       if (ex.ExportHeader.LineLengths[i] != st.CurrentHeader.LineLengths[i]) differ = true;
     if (differ) {
-      LoadExportMap(st, host, st.ChosenName);
-      if (DialogCancelled != 0) return 0;
+      if (!LoadExportMap(st, host, st.ChosenName)) return 0;
     }
   } else {
     const std::string upper = plat::AnsiUpperCase(st.ChosenName);
@@ -100,24 +99,20 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
   return -1;
 }
 
-void LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target) {
+bool LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target) {
   const std::string map = ExportMapPath(st);
   const int first = plat::GetPrivateProfileInt(target, "F1", -1, map);
   if (host.PromptChecked() || first == -1) {
     st.CopySource = st.CatalogName;
     st.CopyTarget = target;
-    if (!host.ConfigureExport()) {
-      DialogCancelled = -1;
-      return;
-    }
-    DialogCancelled = 0;
+    if (!host.ConfigureExport()) return false;
     for (int i = 0; i < kLineCount; ++i)
       plat::WritePrivateProfileString(target, "F" + std::to_string(i + 1), std::to_string(st.LineMap[size_t(i)]), map);
-    return;
+    return true;
   }
   for (int i = 0; i < kLineCount; ++i)
     st.LineMap[size_t(i)] = MapValue(plat::GetPrivateProfileInt(target, "F" + std::to_string(i + 1), 0, map));
-  DialogCancelled = 0;
+  return true;
 }
 
 int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {

@@ -152,11 +152,8 @@ bool CatSetupRules::Ok() {
     st_.SetupLineDefs[i].LineType = Types[i];
     st_.SetupHeader.LineLengths[i] = int16_t(WidthOf(int(i)));
   }
-  DialogCancelled = 0;
   return true;
 }
-
-void CatSetupRules::Cancel() { DialogCancelled = -1; }
 
 void EditFormulaRules::Load(const CatalogState& st, const CatSetupRules& setup) {
   Items.clear();

@@ -15,20 +15,25 @@ struct PromptStep {
   bool Beep = false;
   bool FocusBox = false;   // the focus goes back into the box
   bool SelectBox = false;  // ... with its text selected
-  bool Accept = false;     // DialogCancelled 0, the prompt closes
+  bool Accept = false;     // accepted: the prompt closes
   bool operator==(const PromptStep&) const = default;
 };
 
-// What both prompts share: DialogCancelled is set by the way they close.
+// What both prompts share: the way they close is their answer.
 class PromptRules {
 public:
   virtual ~PromptRules() = default;
   // OK accepted.
-  void Accepted() { DialogCancelled = 0; }
+  void Accepted() { accepted_ = true; }
   // Cancel, Escape and the close box.
-  void Cancelled() { DialogCancelled = -1; }
+  void Cancelled() { accepted_ = false; }
+  // Whether the prompt closed with an accepted OK (false while it is open).
+  bool WasAccepted() const { return accepted_; }
   // The box's KeyPress: true when the key passes (a refused key beeps).
   virtual bool KeyPasses(char32_t key) const = 0;
+
+private:
+  bool accepted_ = false;
 };
 
 class EnterNameRules : public PromptRules {

@@ -6,9 +6,6 @@
 
 namespace qiv {
 
-// -1 after Cancel, 0 after an accepted OK (shared by every opener).
-extern int16_t DialogCancelled;
-
 // The prompt's mode as the opener puts it in the Tag: "0" letters and
 // digits, an answer required; "1" any key, an answer required; "2" letters
 // and digits, an empty answer accepted. Compared as a number.

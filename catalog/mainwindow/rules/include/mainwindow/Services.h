@@ -3,8 +3,9 @@
 //
 // NeighbourServices: the forms and procedures of catalog setup, maintenance
 // and transfer and of search, lists and reports that the main window opens
-// or calls. A call shows its form modally and leaves its results in the
-// shared CatalogState and in DialogCancelled. The program sets the real
+// or calls. A call shows its form modally, returns whether it was accepted
+// (or its answer) and leaves what it chose in the shared CatalogState. The
+// program sets the real
 // ones; tests set scripted ones. A form the program does not offer is a
 // slot left empty, and the commands that need it stay disabled.
 //
@@ -15,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,39 +63,43 @@ public:
 // is set is offered, and "has" means "is set". A slot left empty keeps the
 // commands that need it disabled; Missing() names the empty ones.
 struct NeighbourServices {
+  // A std::function<bool()> form answers true when it was accepted (OK),
+  // false when it was cancelled.
+
   // Setup, maintenance and transfer.
   std::function<void()> frmCatMaint;
   std::function<void()> frmOpen;
-  std::function<void()> frmMemo;
-  std::function<void()> frmPicSound;
+  std::function<bool()> frmMemo;
+  std::function<bool()> frmPicSound;
   std::function<void()> frmPicture;
   std::function<void()> frmEditMacro;
-  std::function<void()> frmSrcDest;
-  std::function<void()> frmConfigCpy;
+  std::function<bool()> frmSrcDest;
+  std::function<bool()> frmConfigCpy;
   // -1 when the export may go ahead, else 0.
   std::function<int16_t()> PrepareExport;
   std::function<void()> ExportEntries;
   std::function<void()> frmCatSetup;
 
   // Search, lists and reports.
-  std::function<void()> frmSearch;
+  std::function<bool()> frmSearch;
   std::function<void()> frmCriteria;
-  std::function<void()> frmListRange;
-  std::function<void()> frmListAlpha;
-  std::function<void()> frmGlobalSearch;
+  std::function<bool()> frmListRange;
+  std::function<bool()> frmListAlpha;
+  std::function<bool()> frmGlobalSearch;
   std::function<void()> frmReportDest;
   std::function<void()> frmQView;
-  // The title dialog: its tag ("0" or "1") and the title typed.
+  // The title dialog: its tag ("0" or "1") and the title typed; nothing
+  // when it was cancelled.
   struct ReportTitle {
     std::string Tag = "0";
     std::string Title;
   };
-  std::function<ReportTitle()> frmRTitle;
+  std::function<std::optional<ReportTitle>()> frmRTitle;
   // The print choice: its tag as a number (0 = cancel).
   std::function<int()> frmPrintReport;
   std::function<void()> frmRptMaintenance;
-  std::function<void()> frmSortSetup;
-  std::function<void()> frmSearchReplace;
+  std::function<bool()> frmSortSetup;
+  std::function<bool()> frmSearchReplace;
   // The output of a search for ReportDest 1, 3 or 4 in place of the main
   // window's own (nullptr: its own).
   std::function<SearchOutput*(int16_t reportDest)> SearchOutputFor;

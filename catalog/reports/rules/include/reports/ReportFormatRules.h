@@ -82,6 +82,8 @@ public:
   // Save / Exit and Cancel.
   void Save(CatalogState& st);
   void Cancel();
+  // Whether Save / Exit accepted the design (false after Cancel).
+  bool Accepted = false;
 
   ReportColumns Work{};
   ReportColumn Options;

@@ -18,7 +18,7 @@ namespace qiv {
 
 // What a dialog does after a button: the message already shown, then the
 // control to focus ("" none), a text to put into it first, and whether the
-// dialog closes.
+// dialog closes (accepted: Cancel is the dialog's own).
 struct DialogStep {
   std::string Focus;
   std::optional<std::string> SetText;
@@ -71,7 +71,7 @@ struct KeyedLines {
 KeyedLines KeyedLinesOf(const CatalogState& st);
 
 struct ListAlphaRules {
-  // Load: false (after the beep and message, DialogCancelled -1) without a keyed line.
+  // Load: false (after the beep and message: cancelled) without a keyed line.
   static bool Load(const CatalogState& st);
   static void SetStart(CatalogState& st) { st.CriteriaMode = 0; }
   static void SetEnd(CatalogState& st) { st.CriteriaMode = 1; }
@@ -145,8 +145,9 @@ struct ReportDestRules {
 // ---- frmRTitle
 struct RTitleRules {
   static constexpr int kMaxLength = 130;
-  // Tag and DialogCancelled; false when the dialog stays (empty title).
+  // The tag; true when accepted, false when the dialog stays (empty title).
   static bool Ok(const std::string& title, std::string& tag);
+  // No Title (accepted) and Cancel: the tag.
   static void NoTitle(std::string& tag);
   static void Cancel(std::string& tag);
 };
@@ -177,6 +178,8 @@ struct SortSetupRules {
   // OK: the slots (last level first), the count, SortLines, the settings.
   void Ok(CatalogState& st);
   void Cancel();
+  // Whether OK accepted the setup (false after Cancel).
+  bool Accepted = false;
 
   std::vector<Item> Items;
   std::vector<int> Levels;  // lines, first level first

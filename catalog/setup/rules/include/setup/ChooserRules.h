@@ -16,9 +16,9 @@ public:
   std::vector<std::string> Files;
   int Selected = -1;
   void List();
-  // OK: false (after a beep and "No file selected.") without a selection.
+  // OK: false (after a beep and "No file selected.") without a selection;
+  // true when accepted.
   bool Ok(CatalogState& st) const;
-  void Cancel() const;
 };
 
 class OpenCatRules {
@@ -31,7 +31,6 @@ public:
   static bool NameKeyAccepted(char32_t ch);
   void Click(int item);
   bool Ok(CatalogState& st) const;
-  void Cancel() const;
 };
 
 // The drive roots the drive lists offer: "/" and the mount points of disks

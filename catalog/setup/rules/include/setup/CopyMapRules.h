@@ -16,10 +16,9 @@ public:
   std::vector<std::string> Catalogs;  // both combos
   int From = -1, To = -1;
   void Load(const CatalogState& st);
-  // OK: false (the form beeps) with no catalog to choose; else CopySource,
-  // CopyTarget and DialogCancelled 0.
+  // OK: false (the form beeps) with no catalog to choose; else true with
+  // CopySource and CopyTarget.
   bool Ok(CatalogState& st) const;
-  void Cancel() const;
 };
 
 class LineMapRules {

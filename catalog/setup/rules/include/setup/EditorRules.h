@@ -20,8 +20,7 @@ std::string MemoForScreen(const std::string& stored);
 // The memo of the entry on the screen, as the box shows it ("" for none).
 std::string CurrentMemoText(CatalogState& st);
 // OK: stores the memo (a new one gets the next record) and the entry's
-// memo number. Returns DialogCancelled's value: 0 stored, -1 when nothing
-// was stored (a read-only catalog, a file error after its box).
+// memo number. Returns 0 when stored, -1 when nothing was stored (a read-only catalog, a file error after its box).
 int16_t StoreMemo(CatalogState& st, const std::string& shown);
 
 // ---- macros (NAME.MCR)

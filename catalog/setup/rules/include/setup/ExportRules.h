@@ -37,9 +37,9 @@ public:
 std::string ExportMapPath(const CatalogState& st);
 // -1 when the export may run, 0 when refused or cancelled.
 int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host);
-// Fills LineMap for target from the map file or the dialog; DialogCancelled
-// tells whether the dialog was cancelled.
-void LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target);
+// Fills LineMap for target from the map file or the dialog; false when the
+// dialog was cancelled.
+bool LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target);
 // Exports the run of entries around the current entry. The number of
 // entries moved (0 when none).
 int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host);

@@ -59,10 +59,9 @@ public:
   bool BeginEditFormula();
   void RemoveFormula();
 
-  // OK: false (after the message) when no line is in use; else the working
-  // copies take the boxes and DialogCancelled is 0.
+  // OK: false (after the message) when no line is in use; else true, and
+  // the working copies take the boxes. Cancel leaves them as they are.
   bool Ok();
-  void Cancel();
 
 private:
   CatalogState& st_;
