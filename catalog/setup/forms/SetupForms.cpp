@@ -1,7 +1,11 @@
 #include "SetupForms.h"
 
-#include "Choosers.h"
-#include "LineMapForms.h"
+#include "frmOpen.h"
+#include "frmOpenCat.h"
+#include "frmSrcDest.h"
+#include "frmConfigCpy.h"
+#include "frmConfigExport.h"
+#include "frmMessage.h"
 #include "frmCatMaint.h"
 #include "frmCatSetup.h"
 #include "frmEnterName.h"

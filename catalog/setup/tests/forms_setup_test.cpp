@@ -1,7 +1,11 @@
 // The setup, maintenance and transfer windows as a user drives them: typed
 // keys, clicks, the prompts and dialogs answered by handlers, files checked.
-#include "Choosers.h"
-#include "LineMapForms.h"
+#include "frmOpen.h"
+#include "frmOpenCat.h"
+#include "frmSrcDest.h"
+#include "frmConfigCpy.h"
+#include "frmConfigExport.h"
+#include "frmMessage.h"
 #include "SetupForms.h"
 #include "frmCatMaint.h"
 #include "frmCatSetup.h"

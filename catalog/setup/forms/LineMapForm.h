@@ -1,6 +1,6 @@
 #pragma once
-// "Configure Copy" (frmConfigCpy) and its twin "Configure Export"
-// (frmConfigExport): one row per target line, the source line mapped to
+// What "Configure Copy" (frmConfigCpy) and its twin "Configure Export"
+// (frmConfigExport) share: one row per target line, the source line mapped to
 // it, exchanges through cboFieldName. Rows 1 to 20 are made at load from
 // row 0 of the .ui file. The rules are LineMapRules.
 #include "setup/CopyMapRules.h"
@@ -27,6 +27,8 @@ public:
   QComboBox* cboFieldName;
   QPushButton *cmdOK, *cmdCancel;
   LineMapRules& Rules() { return rules_; }
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
 
   void optCopyFrom_Click(int row);
   void cboFieldName_Click(int item);
@@ -41,46 +43,8 @@ protected:
   void Build();
   void ShowRow(int row);
   void reject() override { cmdCancel_Click(); }
-
-public:
-  // Whether it closed accepted (OK; false after Cancel or the close box).
-  bool WasAccepted() const { return result() == QDialog::Accepted; }
-
-protected:
   CatalogState& st_;
   LineMapRules rules_;
-};
-
-class frmConfigCpy : public LineMapForm {
-  Q_OBJECT
-public:
-  explicit frmConfigCpy(CatalogState& st, QWidget* parent = nullptr);
-  void cmdOK_Click() override;
-};
-
-class frmConfigExport : public LineMapForm {
-  Q_OBJECT
-public:
-  explicit frmConfigExport(CatalogState& st, QWidget* parent = nullptr);
-  std::array<QCheckBox*, kLineCount> chkCopyField{};
-  void chkCopyField_Click(int row);
-  void cmdOK_Click() override;
-
-protected:
-  bool eventFilter(QObject* obj, QEvent* e) override;
-};
-
-// The timed message window: shown without waiting, closes itself.
-class frmMessage : public QDialog {
-  Q_OBJECT
-public:
-  explicit frmMessage(QWidget* parent = nullptr);
-  QLabel* lblMessage;
-  QTimer* Timer1;
-  void Show(const QString& text, int ms);
-
-protected:
-  void showEvent(QShowEvent* e) override;
 };
 
 }  // namespace qiv
