@@ -8,6 +8,10 @@
 #include "frmMessage.h"
 #include "frmCatMaint.h"
 #include "frmCatSetup.h"
+#include "frmEditMacro.h"
+#include "frmMemo.h"
+#include "frmPicSound.h"
+#include "frmPicture.h"
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
 #include "forms/Prompts.h"
@@ -132,6 +136,31 @@ std::optional<std::string> SetupForms::AskCatalogNumber() {
 void SetupForms::ShowMessage(const std::string& text, int ms) {
   auto* m = new frmMessage(window_);
   m->Show(plat::FromAnsi(text), ms);
+}
+
+// ---- the editors and the picture window
+
+bool SetupForms::ShowMemo() {
+  frmMemo f(st_, window_);
+  plat::ShowModal(f);
+  return f.WasAccepted();
+}
+
+void SetupForms::ShowEditMacro() {
+  frmEditMacro f(st_, window_);
+  plat::ShowModal(f);
+}
+
+bool SetupForms::ShowPicSound() {
+  if (!main_) return false;
+  frmPicSound f(st_, *main_, window_);
+  plat::ShowModal(f);
+  return f.WasAccepted();
+}
+
+void SetupForms::ShowPicture() {
+  frmPicture f(st_, window_);
+  if (f.Form_Load()) plat::ShowModal(f);
 }
 
 }  // namespace qiv

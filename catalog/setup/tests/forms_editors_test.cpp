@@ -1,6 +1,9 @@
 // The memo, macro and attachment editors and the picture window as a user
 // drives them.
-#include "EditorForms.h"
+#include "frmEditMacro.h"
+#include "frmMemo.h"
+#include "frmPicSound.h"
+#include "frmPicture.h"
 
 #include "forms/Prompts.h"
 #include "setup/EditorRules.h"

@@ -1,0 +1,51 @@
+#pragma once
+#include "storage/CatalogState.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QStringListModel;
+
+namespace Ui {
+class frmEditMacro;
+class frmPicSound;
+}  // namespace Ui
+
+namespace qiv {
+
+// "Edit Memo": the memo of the entry on the screen.
+class frmMemo : public QDialog {
+  Q_OBJECT
+public:
+  explicit frmMemo(CatalogState& st, QWidget* parent = nullptr);
+  QPlainTextEdit* txtMemo;
+  QPushButton *cmdOK, *cmdCancel;
+  void Form_Load();
+  void cmdOK_Click();
+  void cmdCancel_Click();
+
+protected:
+  void showEvent(QShowEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  void reject() override { cmdCancel_Click(); }
+
+public:
+  // Whether it closed accepted (OK; false after Cancel or the close box).
+  bool WasAccepted() const { return result() == QDialog::Accepted; }
+
+protected:
+
+private:
+  void txtMemo_Change();
+  CatalogState& st_;
+  QString accepted_;  // the last text within the limit
+};
+
+}  // namespace qiv

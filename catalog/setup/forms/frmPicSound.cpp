@@ -1,0 +1,91 @@
+#include "frmPicSound.h"
+
+#include "FormUtils.h"
+#include "forms/Prompts.h"
+#include "platform/QtUi.h"
+#include "platform/UiServices.h"
+#include "setup/EditorRules.h"
+#include "storage/FileProc.h"
+#include "ui_frmEditMacro.h"
+#include "ui_frmPicSound.h"
+
+#include <QComboBox>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace qiv {
+
+frmPicSound::frmPicSound(CatalogState& st, MainWindowServices& main, QWidget* parent)
+    : QDialog(parent), st_(st), main_(main), ui_(std::make_unique<Ui::frmPicSound>()) {
+  ui_->setupUi(this);
+  txtWavFile = ui_->txtWavFile;
+  txtBmpFile = ui_->txtBmpFile;
+  cmdBrowseWav = ui_->cmdBrowseWav;
+  cmdBrowsePic = ui_->cmdBrowsePic;
+  btnOK = ui_->btnOK;
+  btnCancel = ui_->btnCancel;
+  connect(cmdBrowseWav, &QPushButton::clicked, this, [this] { cmdBrowseWav_Click(); });
+  connect(cmdBrowsePic, &QPushButton::clicked, this, [this] { cmdBrowsePic_Click(); });
+  connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
+  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
+  Form_Load();
+}
+
+frmPicSound::~frmPicSound() = default;
+
+void frmPicSound::Form_Load() {
+  CenterForm(*this);
+  const AttachmentNames names = SplitAttachmentLine(main_.AttachmentText());
+  if (!names.Sound.empty()) txtWavFile->setText(plat::FromAnsi(names.Sound));
+  if (!names.Picture.empty()) txtBmpFile->setText(plat::FromAnsi(names.Picture));
+}
+
+void frmPicSound::paintEvent(QPaintEvent* e) {
+  QDialog::paintEvent(e);
+  DrawSunkenFrame(*this, *txtWavFile);
+  DrawSunkenFrame(*this, *txtBmpFile);
+}
+
+void frmPicSound::cmdBrowsePic_Click() {
+  plat::FileDialogRequest r;
+  r.title = "Select Picture File";
+  r.folder = st_.CatalogDir;
+  r.filter = kPictureFilter;
+  r.mustExist = true;
+  const auto chosen = plat::Ui().FileDialog(r);
+  if (!chosen.empty()) txtBmpFile->setText(plat::FromAnsi(chosen.front()));
+}
+
+void frmPicSound::cmdBrowseWav_Click() {
+  plat::FileDialogRequest r;
+  r.title = "Select Sound File";
+  r.folder = st_.CatalogDir;
+  r.filter = kSoundFilter;
+  r.defaultSuffix = "wav";
+  r.mustExist = true;
+  const auto chosen = plat::Ui().FileDialog(r);
+  if (!chosen.empty()) txtWavFile->setText(plat::FromAnsi(chosen.front()));
+}
+
+void frmPicSound::btnOK_Click() {
+  const auto line = CheckAttachmentSave(st_, plat::ToAnsi(txtWavFile->text()), plat::ToAnsi(txtBmpFile->text()));
+  if (!line) return;
+  main_.SetAttachmentText(*line);
+  done(Accepted);
+}
+
+void frmPicSound::btnCancel_Click() {
+  done(Rejected);
+}
+
+}  // namespace qiv

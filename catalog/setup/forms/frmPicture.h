@@ -1,0 +1,50 @@
+#pragma once
+#include "storage/CatalogState.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QStringListModel;
+
+namespace Ui {
+class frmEditMacro;
+class frmPicSound;
+}  // namespace Ui
+
+namespace qiv {
+
+// "Picture": PicturePath at its own size, with scroll bars.
+class frmPicture : public QDialog {
+  Q_OBJECT
+public:
+  explicit frmPicture(CatalogState& st, QWidget* parent = nullptr);
+  QLabel* Image1;
+  QScrollBar *HScroll1, *VScroll1;
+  QPushButton* Command1;
+  // false after "Error Loading Picture: " (the window is not to be shown).
+  bool Form_Load();
+  void Form_Resize();
+  void HScroll1_Change();
+  void VScroll1_Change();
+  void Image1_Click();
+  void Form_KeyDown();
+
+protected:
+  void resizeEvent(QResizeEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+  CatalogState& st_;
+  bool sized_ = false;
+};
+
+}  // namespace qiv
