@@ -231,7 +231,7 @@ int TZipArchiver::Impl::CopyFileData(ZipFile& in, int outFd, int64_t count) {
 int TZipArchiver::Impl::RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift) {
   try {
     std::vector<char> rest;
-    for (unsigned i = 0; i < r.TotalEntries; ++i) {
+    for (unsigned i = 0; i < r.totalEntries; ++i) {
       uint8_t h[kCentralHeaderSize];
       if (!ReadExact(InHandle, h, sizeof h) || Get32(h) != kCentralHeaderSig) return -2;
       int64_t offset = int64_t(Get32(h + cdh::LocalHeaderOffset)) + shift;
@@ -244,13 +244,13 @@ int TZipArchiver::Impl::RewriteCentralDir(int outFd, const EndRecord& r, int64_t
     }
     if (!InHandle.Skip(int64_t(kEndRecordSize))) return -2;
     EndRecord shifted = r;
-    int64_t offset = int64_t(r.CentralDirOffset) + shift;
+    int64_t offset = int64_t(r.cdOffset) + shift;
     if (offset < 0 || offset > int64_t(UINT32_MAX)) return -2;
-    shifted.CentralDirOffset = uint32_t(offset);
+    shifted.cdOffset = uint32_t(offset);
     uint8_t e[kEndRecordSize];
     shifted.Store(e);
     if (!WriteAll(outFd, e, sizeof e)) return -2;
-    rest.resize(r.CommentLength);
+    rest.resize(r.commentLength);
     if (!ReadExact(InHandle, rest.data(), rest.size()) || !WriteAll(outFd, rest.data(), rest.size())) return -2;
     return 0;
   } catch (...) {
@@ -315,7 +315,7 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
   if (result == 0) {
     if (CreatingEmptySfx) {
       EndRecord r;
-      r.CentralDirOffset = uint32_t(stubSize + int64_t(kSfxHeaderSize));
+      r.cdOffset = uint32_t(stubSize + int64_t(kSfxHeaderSize));
       uint8_t e[kEndRecordSize];
       r.Store(e);
       if (!WriteAll(out.Fd(), e, sizeof e)) result = -2;
@@ -329,7 +329,7 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
           result = CopyFileData(InHandle, out.Fd(), -1);
           byteCount = PhysicalSize;
         } else {
-          result = CopyFileData(InHandle, out.Fd(), r.CentralDirOffset);
+          result = CopyFileData(InHandle, out.Fd(), r.cdOffset);
           if (result == 0) result = RewriteCentralDir(out.Fd(), r, stubSize + int64_t(kSfxHeaderSize));
           byteCount = ArchiveSize;
         }
@@ -375,8 +375,8 @@ int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
       if (OffsetsShifted) {
         result = CopyFileData(InHandle, out.Fd(), -1);
         byteCount = PhysicalSize;
-      } else if (int64_t(r.CentralDirOffset) >= self.ZipDataOffset) {
-        result = CopyFileData(InHandle, out.Fd(), int64_t(r.CentralDirOffset) - self.ZipDataOffset);
+      } else if (int64_t(r.cdOffset) >= self.ZipDataOffset) {
+        result = CopyFileData(InHandle, out.Fd(), int64_t(r.cdOffset) - self.ZipDataOffset);
         if (result == 0) result = RewriteCentralDir(out.Fd(), r, -self.ZipDataOffset);
         byteCount = ArchiveSize;
       }

@@ -139,13 +139,13 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
     }
     CheckNotZip64(r);
     FileDate = FdDosTime(InHandle.Fd());
-    self.LastDiskNumber = r.ThisDisk;
-    DiskNr = r.ThisDisk;
-    if (r.CentralDirDisk != r.ThisDisk) OpenVolume(r.CentralDirDisk);
-    if (!InHandle.Seek(r.CentralDirOffset)) throw Fail(msg::InputSeekError);
+    self.LastDiskNumber = r.thisDisk;
+    DiskNr = r.thisDisk;
+    if (r.cdDisk != r.thisDisk) OpenVolume(r.cdDisk);
+    if (!InHandle.Seek(r.cdOffset)) throw Fail(msg::InputSeekError);
 
     // First pass over the central directory: names and sizes.
-    const size_t total = r.TotalEntries;
+    const size_t total = r.totalEntries;
     CreateSpanDirList(total);
     int64_t totalSize = 0;
     uint8_t h[kCentralHeaderSize];
