@@ -65,7 +65,6 @@ struct TZipArchiver::Impl {
   bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
   void FreeDirEntries();
   int64_t ArchiveFileSize() const;
-  static bool DirExists(const std::string& path);
   // Drives and volumes.
   void GetDiskSpace(int what);
   plat::DriveType AskForDisk();

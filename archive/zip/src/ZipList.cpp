@@ -3,6 +3,7 @@
 #include "ZipArchiverImpl.h"
 #include "ZipSpanCommon.h"
 
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
@@ -19,9 +20,10 @@ namespace zip {
 
 namespace {
 
+// Something other than a folder is there.
 bool IsPlainFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const plat::io::PathKind k = plat::io::KindOf(path);
+  return k == plat::io::PathKind::File || k == plat::io::PathKind::Other;
 }
 
 bool HasZipExtension(const std::string& path) {

@@ -9,8 +9,8 @@
 #include "zip/ZipSfx.h"
 
 #include "ZipArchiverImpl.h"
-#include "platform/FileIo.h"
 
+#include "platform/FileIo.h"
 #include "platform/Trash.h"
 #include "platform/UiServices.h"
 #include "zipdir/ZipDir.h"
@@ -61,11 +61,6 @@ std::array<uint8_t, kSfxHeaderSize> BuildSfxHeader(SFXOpts options, OvrOpts over
 namespace {
 
 constexpr size_t kPiece = 8192;
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool HasExtension(const std::string& path, const char* ext) {
   size_t slash = path.find_last_of('/');
@@ -259,7 +254,7 @@ int TZipArchiver::Impl::RewriteCentralDir(int outFd, const EndRecord& r, int64_t
 }
 
 int TZipArchiver::Impl::MakeSelfExtracting() {
-  if (!CreatingEmptySfx && !IsFile(self.ZipFilename())) {
+  if (!CreatingEmptySfx && !plat::io::IsFile(self.ZipFilename())) {
     ReportMessage(msg::NoZipFile);
     return -9;
   }
@@ -271,11 +266,11 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
   // The stub is looked up by absolute paths only: the current folder is
   // wherever the last extraction went, and nothing there may be planted
   // into a program.
-  if (!(self.SFXPath.size() > 1 && self.SFXPath[0] == '/' && IsFile(self.SFXPath))) {
+  if (!(self.SFXPath.size() > 1 && self.SFXPath[0] == '/' && plat::io::IsFile(self.SFXPath))) {
     std::string found;
     const std::string prog = ProgramFolder();
-    if (!prog.empty() && IsFile(prog + "/ZipStub.bin")) found = prog + "/ZipStub.bin";
-    else if (!self.DLLDirectory().empty() && self.DLLDirectory()[0] == '/' && IsFile(self.DLLDirectory() + "/ZipStub.bin"))
+    if (!prog.empty() && plat::io::IsFile(prog + "/ZipStub.bin")) found = prog + "/ZipStub.bin";
+    else if (!self.DLLDirectory().empty() && self.DLLDirectory()[0] == '/' && plat::io::IsFile(self.DLLDirectory() + "/ZipStub.bin"))
       found = self.DLLDirectory() + "/ZipStub.bin";
     if (found.empty()) {
       ReportMessage(msg::StubNotFound);
@@ -348,7 +343,7 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
 }
 
 int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
-  if (!IsFile(self.ZipFilename())) {
+  if (!plat::io::IsFile(self.ZipFilename())) {
     ReportMessage(msg::NoExeFile);
     return -3;
   }
@@ -399,7 +394,7 @@ int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
 }
 
 int TZipArchiver::Impl::CopyArchiveFile(const std::string& source, const std::string& destination) {
-  if (!IsFile(source)) return -3;
+  if (!plat::io::IsFile(source)) return -3;
   BusyCursor busy;
   ZipFile in;
   if (!in.OpenRead(source)) return -3;

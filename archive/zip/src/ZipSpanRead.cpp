@@ -5,6 +5,7 @@
 #include "ZipArchiverImpl.h"
 #include "ZipSpanCommon.h"
 
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
 
@@ -105,7 +106,7 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
     SpanBuffer.assign(kPiece, 0);
     // The joined file: a new private file in a folder (named with or
     // without its "/"), or the name given.
-    if (outFileName.empty() || outFileName.back() == '/' || DirExists(outFileName)) {
+    if (outFileName.empty() || outFileName.back() == '/' || plat::io::IsFolder(outFileName)) {
       std::string tmpl = (outFileName.empty() ? outFileName : AppendSlash(outFileName)) + "zipXXXXXX.zip";
       const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
       if (fd < 0) throw Fail(msg::TempFileNotCreated);
