@@ -1,8 +1,8 @@
-#include "MainRules.h"
+#include "vantroc/MainRules.h"
 
-#include "BrowseFolder.h"
-#include "MyRegistryExport.h"
-#include "Strings.h"
+#include "vantroc/BrowseFolder.h"
+#include "vantroc/MyRegistryExport.h"
+#include "vantroc/Strings.h"
 #include "folderlist/Globals.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
