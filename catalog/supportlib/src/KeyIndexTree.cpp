@@ -156,20 +156,7 @@ uint32_t Tree::SplitInsert(uint32_t no, int pos, const uint8_t* item, uint32_t s
 
 void Tree::Insert(const ItemRef& it) {
   auto before = [&](const ItemRef& x) { return CompareItems(x, it) <= 0; };
-  // Descend like Seek but stay in the leaf that covers the item.
-  Pos pos;
-  uint32_t no = s.work.root;
-  for (uint32_t level = s.work.height - 1;; --level) {
-    Node n = s.Get(no, level);
-    int lo = 0, hi = n.Count();
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (before(n.Item(mid))) lo = mid + 1; else hi = mid;
-    }
-    pos.path.push_back({no, lo});
-    if (level == 0) break;
-    no = n.Child(lo);
-  }
+  Pos pos = Descend(before);
   MakePathWritable(pos);
   uint8_t enc[kMaxKeyLength + 9];
   uint32_t size = EncodeItem(enc, it, false, 0);

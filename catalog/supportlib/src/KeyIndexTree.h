@@ -31,18 +31,7 @@ public:
   Pos Seek(Before before) {
     Pos pos;
     if (!s.work.root) return pos;
-    uint32_t no = s.work.root;
-    for (uint32_t level = s.work.height - 1;; --level) {
-      Node n = s.Get(no, level);
-      int lo = 0, hi = n.Count();
-      while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (before(n.Item(mid))) lo = mid + 1; else hi = mid;
-      }
-      pos.path.push_back({no, lo});
-      if (level == 0) break;
-      no = n.Child(lo);
-    }
+    pos = Descend(before);
     pos.end = false;
     if (pos.path.back().idx >= s.Get(pos.path.back().page, 0).Count()) {
       if (!NextLeaf(pos)) pos.end = true;
@@ -64,6 +53,26 @@ public:
   void Clear();
 
 private:
+  // The path to where before(item) turns false, staying in the leaf that
+  // covers it (its index may be the leaf's count). The tree is not empty.
+  template <class Before>
+  Pos Descend(Before before) {
+    Pos pos;
+    uint32_t no = s.work.root;
+    for (uint32_t level = s.work.height - 1;; --level) {
+      Node n = s.Get(no, level);
+      int lo = 0, hi = n.Count();
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (before(n.Item(mid))) lo = mid + 1; else hi = mid;
+      }
+      pos.path.push_back({no, lo});
+      if (level == 0) break;
+      no = n.Child(lo);
+    }
+    return pos;
+  }
+
   // Moves to the first item of the following leaf (skipping empty ones).
   bool NextLeaf(Pos& pos);
   bool PrevLeaf(Pos& pos);
