@@ -543,4 +543,4 @@ TEST_F(SingleInstances, WithoutARuntimeFolderTheSocketCarriesTheUserId) {
   EXPECT_EQ(copy.SocketPath(), QString("/tmp/odd_name_..-%1.sock").arg(getuid()));
 }
 
-#include "qt_tests.moc"
+#include "qt_test.moc"

@@ -4,7 +4,7 @@
 #include "FormAbout.h"
 #include "FormMain.h"
 #include "FormOptions.h"
-#include "ControlRules.h"
+#include "vantroc/ControlRules.h"
 #include "platform/QtUi.h"
 #include "qFileVersionList.h"
 #include "qUrlLabel.h"

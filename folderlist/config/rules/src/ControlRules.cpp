@@ -1,4 +1,4 @@
-#include "ControlRules.h"
+#include "vantroc/ControlRules.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,5 @@
 // The registry script: value lines, the key walk, names it cannot carry.
-#include "MyRegistryExport.h"
+#include "vantroc/MyRegistryExport.h"
 #include "platform/Registry.h"
 #include "rules_fixture.h"
 

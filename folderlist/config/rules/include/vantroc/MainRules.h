@@ -4,7 +4,7 @@
 // commands, the editing and drag rules, load, save and the export command.
 // Boxes and beeps go through plat::Ui(); what the window must do to its
 // controls goes through MainView.
-#include "FolderTree.h"
+#include "vantroc/FolderTree.h"
 #include "folderlist/FolderListTree.h"
 
 #include <optional>

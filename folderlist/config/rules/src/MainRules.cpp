@@ -1,9 +1,10 @@
-#include "MainRules.h"
+#include "vantroc/MainRules.h"
 
-#include "BrowseFolder.h"
-#include "MyRegistryExport.h"
-#include "Strings.h"
+#include "vantroc/BrowseFolder.h"
+#include "vantroc/MyRegistryExport.h"
+#include "vantroc/Strings.h"
 #include "folderlist/Globals.h"
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 #include "vantroc/MyStringUtils.h"
 
@@ -265,8 +266,7 @@ void MainRules::OpenUrl(const std::string& address) {
 void MainRules::HelpContents(const std::string& helpFile) {
   if (plat::Ui().OpenWithDesktop(helpFile)) return;
   // The file is there but nothing showed it: say so, not that it is missing.
-  struct stat st {};
-  const bool there = stat(helpFile.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool there = plat::io::IsFile(helpFile);
   ShowErrorMsg(Fmt(there ? Strings::HelpNoViewer : Strings::HelpFailed, helpFile), false);
 }
 

@@ -1,4 +1,4 @@
-#include "BrowseFolder.h"
+#include "vantroc/BrowseFolder.h"
 
 #include <cstdlib>
 #include <vector>

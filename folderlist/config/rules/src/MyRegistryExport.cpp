@@ -1,4 +1,4 @@
-#include "MyRegistryExport.h"
+#include "vantroc/MyRegistryExport.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
-#include "OptionsRules.h"
+#include "vantroc/OptionsRules.h"
 
-#include "MainRules.h"
-#include "Strings.h"
+#include "vantroc/MainRules.h"
+#include "vantroc/Strings.h"
 #include "folderlist/Globals.h"
 #include "platform/UiServices.h"
 

@@ -1,7 +1,7 @@
 // The own controls' rules: ShortenPath, the folder dialog component, the
 // drag scroll, the address label, file versions and the window's sizes.
-#include "BrowseFolder.h"
-#include "ControlRules.h"
+#include "vantroc/BrowseFolder.h"
+#include "vantroc/ControlRules.h"
 #include "rules_fixture.h"
 
 #include <fstream>

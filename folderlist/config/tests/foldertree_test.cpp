@@ -1,6 +1,6 @@
 // The main window's rules: the tree, names, delete, move, drag, load and
 // save, the popup, and the export command.
-#include "MainRules.h"
+#include "vantroc/MainRules.h"
 #include "folderlist/FolderListTree.h"
 #include "platform/Registry.h"
 #include "rules_fixture.h"

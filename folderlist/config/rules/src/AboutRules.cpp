@@ -1,6 +1,6 @@
-#include "AboutRules.h"
+#include "vantroc/AboutRules.h"
 
-#include "Strings.h"
+#include "vantroc/Strings.h"
 #include "folderlist/FolderListTree.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "FolderTree.h"
+#include "vantroc/FolderTree.h"
 
-#include "Strings.h"
+#include "vantroc/Strings.h"
 #include "platform/Registry.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The options dialog's comparison and the About box's texts.
-#include "AboutRules.h"
-#include "OptionsRules.h"
+#include "vantroc/AboutRules.h"
+#include "vantroc/OptionsRules.h"
 #include "folderlist/FolderListTree.h"
 #include "rules_fixture.h"
 
