@@ -1251,16 +1251,6 @@ void TFrmMain::mnuInvertSelectionClick() {
   FileDisplay->selectionModel()->select(all, QItemSelectionModel::Toggle);
 }
 
-void TFrmMain::AddSelectedToSpecs() {
-  ZipArchiver.FSpecArgs.clear();
-  const std::string folder = CurrentArchiveFolder();
-  for (int r : SelectedRows()) {
-    if (r >= Listing.Count()) continue;
-    const TFileObject& row = *Listing[r];
-    ZipArchiver.FSpecArgs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
-  }
-}
-
 // ---------------------------------------------------------------- side pane
 
 void TFrmMain::ShowSidePane(SidePage page) {

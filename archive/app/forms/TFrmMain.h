@@ -7,8 +7,10 @@
 #include "app/AddRules.h"
 #include "app/Customize.h"
 #include "app/DragDrop.h"
+#include "app/EntryRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
+#include "app/MainView.h"
 #include "app/ProgressMachine.h"
 #include "app/Settings.h"
 #include "app/Tools.h"
@@ -59,7 +61,7 @@ class TDragFilesTrg;
 // The list's view styles, as stored.
 enum ViewStyle { vsIcon = 0, vsSmallIcon = 1, vsList = 2, vsReport = 3 };
 
-class TFrmMain : public QMainWindow {
+class TFrmMain : public QMainWindow, private MainView {
   Q_OBJECT
 public:
   // args: the program's arguments (without the program name).
@@ -146,11 +148,11 @@ public:
 
   // ---- Archive ----
   void mnuOpenArchiveClick();
-  void LoadArchive(const std::string& path);
-  void CloseArchive(bool clearList);
+  void LoadArchive(const std::string& path) override;
+  void CloseArchive(bool clearList) override;
   void ZipArchiverDirUpdate();
-  void UpdateStatus();
-  void UpdateCommands();
+  void UpdateStatus() override;
+  void UpdateCommands() override;
   CommandStates Commands() const { return commands_; }
   std::string CaptionText() const;
   std::string HeaderPath() const;
@@ -162,8 +164,8 @@ public:
   void mnuCloseArchiveClick();
   // Every component call runs here: the window stays disabled until the
   // call has returned, and the current folder is kept.
-  void RunComponentCall(const std::function<void()>& call);
-  bool Busy() const;
+  void RunComponentCall(const std::function<void()>& call) override;
+  bool Busy() const override;
 
   // ---- List view ----
   void SetClassicStyle(bool value);
@@ -181,7 +183,7 @@ public:
   void mnuSelectAllClick();
   void mnuInvertSelectionClick();
   void AddSelectedToSpecs();
-  std::vector<int> SelectedRows() const;
+  std::vector<int> SelectedRows() const override;
   void SelectRows(const std::vector<int>& rows);
   void FileDisplaySelectionChanged();
   void FileListMenuPopup();
@@ -197,7 +199,7 @@ public:
   void SelectTreeNode(QStandardItem* node);
   QStandardItem* SelectedTreeNode() const;
   std::vector<std::string> SelectedNodeTexts() const;
-  std::string CurrentArchiveFolder() const;
+  std::string CurrentArchiveFolder() const override;
   void BtnBackClick();
   void BtnBackMouseMove();
   void SyncFileBrowser(const std::string& folder);
@@ -313,7 +315,8 @@ public:
           *mnuArchiveInfo = nullptr, *mnuFileProperties = nullptr;
   QMenu* mnuProperties = nullptr;
   TFrmView* FrmView = nullptr;  // the one viewer of the run
-  static inline std::string LastExtractArchive, LastExtractFolder;
+  static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
+  static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
   // Starts a program on its own (viewer, Open With, a second window);
   // false and the reason when it cannot start. Tests replace it.
   std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
@@ -323,7 +326,7 @@ public:
   void BuildOperations();
   void UpdateOperationCommands();
   void FileListMenuOperations();
-  int FocusedRow() const;
+  int FocusedRow() const override;
   void BtnExtractClick();
   std::string ExtractEntryToTemp(int row);
   void ViewEntry(int row, int mode);
@@ -331,7 +334,7 @@ public:
   void OpenWithShell(const std::string& path);
   void OpenWithProgram();
   void ActivateEntry();
-  void OpenArchiveFolder(int row);
+  void OpenArchiveFolder(int row) override;
   void OpenSelected();
   void FileDisplayKeyDown(int key);
   void mnuViewClick();
@@ -457,6 +460,22 @@ private:
   bool BackIsSeparator() const { return backSeparator_; }
   void ApplyToolCaptions();
 
+  // ---- MainView: what the command rules ask of the window ----
+  MainParts Parts();
+  void ClearSelection() override;
+  void RecentChanged() override { MRUManagerChange(); }
+  bool StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) override;
+  std::string ProgramPath() const override;
+  std::string ExtractThroughDialog(const std::string& folder, bool selectionAvailable) override;
+  std::optional<bool> AskDeleteEntireArchive(bool haveSelection) override;
+  void ShowInViewer(const std::string& path) override { ViewInternal(path); }
+  void ShowTestResults(const std::vector<std::string>& lines) override;
+  std::string AskFolder(const std::string& title, const std::string& start) override;
+  std::optional<std::string> AskRename(const std::string& currentName,
+                                       const std::function<bool(const std::string&)>& accept) override;
+  void ShowArchiveInformation(const ArchiveInfoTexts& texts) override;
+  void ShowEntryProperties(int row) override;
+
   class View;
   class TimerAdapter;
   std::unique_ptr<View> view_;
@@ -475,6 +494,8 @@ private:
   std::string socketPath_;
   std::deque<std::string> pendingOpens_;
   QTimer openTimer_;
+  // The command rules, one per family (after every member they work on).
+  EntryRules entries_{Parts(), *this};
 };
 
 }  // namespace arvok

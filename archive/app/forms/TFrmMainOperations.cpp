@@ -196,17 +196,7 @@ int TFrmMain::FocusedRow() const {
 }
 
 void TFrmMain::FileListMenuOperations() {
-  const std::vector<int> sel = SelectedRows();
-  FileListMenuInputs in;
-  in.anySelected = !sel.empty();
-  in.firstSelectedIsFile = !sel.empty() && sel[0] < Listing.Count() && !Listing[sel[0]]->IsFolder;
-  in.entryCount = ZipArchiver.Count();
-  const int acting = ActingRow(FocusedRow(), sel);
-  if (acting >= 0 && acting < Listing.Count()) {
-    in.acting = Listing[acting];
-    if (!in.acting->IsFolder) in.actingHasAssociation = HasAssociation(FileNamePart(in.acting->Name));
-  }
-  const FileListMenuStates s = FileListMenuRules(in);
+  const FileListMenuStates s = entries_.MenuStates();
   popProperties->setVisible(s.properties);
   popSep3->setVisible(s.properties);
   popOpen->setVisible(s.open);
@@ -224,128 +214,21 @@ void TFrmMain::FileListMenuOperations() {
   FileListMenu->setDefaultAction(def);
 }
 
-// ---------------------------------------------------------------- extract
+// ---------------------------------------------------------------- entry commands (EntryRules)
 
-void TFrmMain::BtnExtractClick() {
-  if (ZipArchiver.Count() == 0 || Busy()) return;
-  const std::string folder = ExtractFolderProposal(ZipArchiver.ZipFilename(), LastExtractArchive, LastExtractFolder,
-                                                   LoadHistoryItems(kHistoryKey, "Extract"), TempPath());
-  const ExtractRun run = RunExtractDialog(
-      ZipArchiver, folder, !SelectedRows().empty(), [this] { AddSelectedToSpecs(); },
-      [this](const std::function<void()>& call) { RunComponentCall(call); }, this, InitialCaption);
-  LastExtractArchive = ZipArchiver.ZipFilename();
-  LastExtractFolder = run.folderText;
-}
-
-std::string TFrmMain::ExtractEntryToTemp(int row) {
-  if (row < 0 || row >= Listing.Count()) return {};
-  const std::string temp = TempFolder();
-  if (temp.empty()) {
-    plat::Ui().MessageBox("Unable to create the temporary folder.", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return {};
-  }
-  const TempExtractPlan plan = PlanTempExtract(temp, CurrentArchiveFolder(), *Listing[row], ZipArchiver.DirEntries);
-  ZipArchiver.ExtrBaseDir = temp;
-  ZipArchiver.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
-                                          : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
-  ZipArchiver.FSpecArgs = {plan.spec};
-  EngineMessageLog log(ZipArchiver);
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
-  if (std::find(TempPaths.begin(), TempPaths.end(), plan.item) == TempPaths.end()) TempPaths.push_back(plan.item);
-  ZipArchiver.Password.clear();
-  // Nothing to open when the entry could not be extracted.
-  struct stat st {};
-  if (::lstat(plan.path.c_str(), &st) == 0) return plan.path;
-  if (!log.Errors().empty())
-    plat::Ui().MessageBox("Unable to extract " + FileNamePart(Listing[row]->Name) + ":\n" + log.Text(),
-                          InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-  return {};
-}
-
-// ---------------------------------------------------------------- view and open
-
-void TFrmMain::ViewEntry(int row, int mode) {
-  if (row < 0 || row >= Listing.Count()) return;
-  const std::string name = FileNamePart(Listing[row]->Name);
-  const std::string path = ExtractEntryToTemp(row);
-  if (path.empty()) return;
-  if (mode == 0) {
-    const std::vector<std::string> viewer = Settings.UseCustomViewer ? SplitCommand(ReadCustomViewer())
-                                                                     : std::vector<std::string>{};
-    if (viewer.empty()) {
-      ViewInternal(path);
-      return;
-    }
-    std::vector<std::string> args(viewer.begin() + 1, viewer.end());
-    args.push_back(path);
-    std::string why;
-    if (!StartDetachedProgram(viewer[0], args, &why))
-      plat::Ui().MessageBox("Unable to start " + viewer[0] + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
-                            plat::MsgIcon::Critical);
-    return;
-  }
-  if (!Listing[row]->IsFolder && IsProgramFile(name, path) &&
-      plat::Ui().MessageBox(ProgramQuestion(name), InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
-    return;
-  OpenWithShell(path);
-}
-
-void TFrmMain::ViewInternal(const std::string& path) {
-  FrmView->LoadFile(path);
-  FrmView->setWindowTitle(plat::Q(FileNamePart(path)));
-  plat::ShowModal(*FrmView);
-  FrmView->setWindowTitle(kViewerCaption);
-  FrmView->ClearText();
-}
-
-void TFrmMain::OpenWithShell(const std::string& path) {
-  if (IsZipName(path)) {
-    // A window of its own for the archive, never a hand-over to this one.
-    std::string why;
-    if (!StartDetachedProgram(plat::S(QCoreApplication::applicationFilePath()), {"-r", path}, &why)) OpenWithProgram();
-    return;
-  }
-  if (!plat::Ui().OpenWithDesktop(path) && LowerAscii(ExtensionOf(path)) != ".exe") OpenWithProgram();
-}
-
-std::string TFrmMain::AskOpenWithProgram() {
-  plat::FileDialogRequest req;
-  req.title = "Open with ...";
-  // Programs here carry no extension: every file is offered first.
-  req.filter = "All files (*);;Programs (*.EXE *.COM *.BAT *.exe *.com *.bat)";
-  req.folder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
-  req.mustExist = true;
-  const std::vector<std::string> files = plat::Ui().FileDialog(req);
-  return files.empty() ? std::string() : files[0];
-}
-
-void TFrmMain::OpenWithProgram() {
-  const int row = ActingRow(FocusedRow(), SelectedRows());
-  if (row < 0 || row >= Listing.Count() || Listing[row]->IsFolder) return;
-  const std::string program = AskOpenWithProgram();
-  if (program.empty()) return;
-  const std::string path = ExtractEntryToTemp(row);
-  if (path.empty()) return;
-  std::string why;
-  if (!StartDetachedProgram(program, {path}, &why))
-    plat::Ui().MessageBox("Unable to start " + program + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
-
-void TFrmMain::ActivateEntry() {
-  const std::vector<int> sel = SelectedRows();
-  const TFileObject* row = !sel.empty() && sel[0] < Listing.Count() ? Listing[sel[0]] : nullptr;
-  const bool assoc = row && !row->IsFolder ? HasAssociation(FileNamePart(row->Name)) : true;
-  switch (ActivateDecision(row, assoc)) {
-    case ActivateAction::Nothing: break;
-    case ActivateAction::OpenFolder: OpenArchiveFolder(sel[0]); break;
-    case ActivateAction::OpenWith: OpenWithProgram(); break;
-    case ActivateAction::View: ViewEntry(sel[0], 0); break;
-    case ActivateAction::OpenSelected: OpenSelected(); break;
-  }
-}
+void TFrmMain::BtnExtractClick() { entries_.Extract(); }
+std::string TFrmMain::ExtractEntryToTemp(int row) { return entries_.ExtractEntryToTemp(row); }
+void TFrmMain::ViewEntry(int row, int mode) { entries_.ViewEntry(row, mode); }
+void TFrmMain::OpenWithShell(const std::string& path) { entries_.OpenWithShell(path); }
+std::string TFrmMain::AskOpenWithProgram() { return entries_.AskOpenWithProgram(); }
+void TFrmMain::OpenWithProgram() { entries_.OpenWithProgram(); }
+void TFrmMain::ActivateEntry() { entries_.ActivateEntry(); }
+void TFrmMain::OpenSelected() { entries_.OpenSelected(); }
+void TFrmMain::mnuViewClick() { entries_.View(); }
+void TFrmMain::mnuOpenClick() { entries_.Open(); }
+void TFrmMain::mnuTestClick() { entries_.Test(); }
+void TFrmMain::DeleteSelected() { entries_.DeleteSelected(); }
+void TFrmMain::AddSelectedToSpecs() { entries_.AddSelectedToSpecs(); }
 
 void TFrmMain::OpenArchiveFolder(int row) {
   if (row < 0 || row >= Listing.Count() || DirTreeModel->rowCount() == 0) return;
@@ -363,74 +246,77 @@ void TFrmMain::OpenArchiveFolder(int row) {
     }
 }
 
-void TFrmMain::OpenSelected() {
-  for (int r : SelectedRows()) ViewEntry(r, 1);
-}
-
 void TFrmMain::FileDisplayKeyDown(int key) {
   if (key == Qt::Key_Delete && !SelectedRows().empty()) DeleteSelected();
 }
 
-void TFrmMain::mnuViewClick() {
-  const int row = ActingRow(FocusedRow(), SelectedRows());
-  if (row >= 0 && row < Listing.Count() && !Listing[row]->IsFolder) ViewEntry(row, 0);
+void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->AppendLine(message); }
+
+// ---------------------------------------------------------------- the entry commands' dialogs
+
+MainParts TFrmMain::Parts() { return MainParts{ZipArchiver, Listing, Settings, TempPaths, Recent, InitialCaption}; }
+
+void TFrmMain::ClearSelection() { FileDisplay->clearSelection(); }
+
+bool TFrmMain::StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
+  return StartDetachedProgram(program, args, error);
 }
 
-void TFrmMain::mnuOpenClick() {
-  const int row = ActingRow(FocusedRow(), SelectedRows());
-  if (row < 0 || row >= Listing.Count()) return;
-  if (Listing[row]->IsFolder) ActivateEntry();
-  else OpenSelected();
+std::string TFrmMain::ProgramPath() const { return plat::S(QCoreApplication::applicationFilePath()); }
+
+std::string TFrmMain::ExtractThroughDialog(const std::string& folder, bool selectionAvailable) {
+  return RunExtractDialog(
+             ZipArchiver, folder, selectionAvailable, [this] { AddSelectedToSpecs(); },
+             [this](const std::function<void()>& call) { RunComponentCall(call); }, this, InitialCaption)
+      .folderText;
 }
 
-// ---------------------------------------------------------------- test and delete
+std::optional<bool> TFrmMain::AskDeleteEntireArchive(bool haveSelection) {
+  TDlgDelete dlg(haveSelection, this);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return dlg.rbEntire->isChecked();
+}
 
-void TFrmMain::mnuTestClick() {
-  if (ZipArchiver.ZipFilename().empty() || Busy()) return;
-  ZipArchiver.FSpecArgs = {"*.*"};
-  ZipArchiver.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
+void TFrmMain::ViewInternal(const std::string& path) {
+  FrmView->LoadFile(path);
+  FrmView->setWindowTitle(plat::Q(FileNamePart(path)));
+  plat::ShowModal(*FrmView);
+  FrmView->setWindowTitle(kViewerCaption);
   FrmView->ClearText();
-  FrmView->AppendLine(TestFirstLine(ZipArchiver.ZipFilename()));
-  zip::TMessageEvent previous = ZipArchiver.OnMessage;
-  // Joining a spanned set first copies every entry; those lines say
-  // nothing about the test.
-  const std::string copying = zip::LoadMessageText(zip::msg::Copying, "Copying: ");
-  ZipArchiver.OnMessage = [this, copying](zip::TZipArchiver&, int code, const std::string& m) {
-    if (code == 0 && m.rfind(copying, 0) == 0) return;
-    ZipArchiverMessage(code, m);
-  };
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
-  ZipArchiver.OnMessage = previous;
+}
+
+void TFrmMain::ShowTestResults(const std::vector<std::string>& lines) {
+  FrmView->ClearText();
+  for (const std::string& line : lines) FrmView->AppendLine(line);
   FrmView->setWindowTitle("Test Results");
   plat::ShowModal(*FrmView);
   FrmView->setWindowTitle(kViewerCaption);
   FrmView->ClearText();
 }
 
-void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->AppendLine(message); }
-
-void TFrmMain::DeleteSelected() {
-  if (ZipArchiver.Count() == 0 || Busy()) return;
-  TDlgDelete dlg(!SelectedRows().empty(), this);
-  if (plat::ShowModal(dlg) != QDialog::Accepted) return;
-  if (dlg.rbEntire->isChecked()) ZipArchiver.FSpecArgs = {"*.*"};
-  else AddSelectedToSpecs();
-  FileDisplay->clearSelection();
-  RunComponentCall([this] { ZipArchiver.DeleteFiles(); });
-  UpdateCommands();
-}
-
 // ---------------------------------------------------------------- archive file commands
 
 std::string TFrmMain::BrowseFolder(const std::string& caption, const std::string& title, const std::string& start) {
+  (void)caption;  // the dialog's caption is the program's
+  return AskFolder(title, start);
+}
+
+std::string TFrmMain::AskFolder(const std::string& title, const std::string& start) {
   plat::FolderDialogRequest req;
   req.title = title;
   req.start = start;
   req.statusText = true;
   req.owner = this;
-  (void)caption;  // the dialog's caption is the program's
   const plat::FolderDialogResult r = plat::Ui().BrowseForFolder(req);
   return r.ok ? r.path : std::string();
+}
+
+std::optional<std::string> TFrmMain::AskRename(const std::string& currentName,
+                                               const std::function<bool(const std::string&)>& accept) {
+  TDlgRename dlg(currentName, this);
+  dlg.Validate = accept;
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return dlg.NewName();
 }
 
 namespace {
@@ -568,7 +454,10 @@ void TFrmMain::mnuArchiveInfoClick() {
   if (zip.empty()) return;
   struct stat st {};
   const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
-  const ArchiveInfoTexts t = ArchiveInformation(zip, ZipArchiver.DirEntries, ZipArchiver.Count(), mtime);
+  ShowArchiveInformation(ArchiveInformation(zip, ZipArchiver.DirEntries, ZipArchiver.Count(), mtime));
+}
+
+void TFrmMain::ShowArchiveInformation(const ArchiveInfoTexts& t) {
   TDlgInformation dlg(this);
   dlg.lblName->setText(plat::Q(t.name));
   dlg.lblFolder->setText(plat::Q(t.folder));
@@ -583,8 +472,11 @@ void TFrmMain::mnuArchiveInfoClick() {
 }
 
 void TFrmMain::popPropertiesClick() {
-  const int r = ActingRow(FocusedRow(), SelectedRows());
-  if (r < 0 || r >= Listing.Count()) return;
+  const int r = entries_.ActingRow();
+  if (r >= 0 && r < Listing.Count()) ShowEntryProperties(r);
+}
+
+void TFrmMain::ShowEntryProperties(int r) {
   Model->FileDisplayVMCacheHint(r, r);
   const TFileObject& row = *Listing[r];
   TDlgProperties dlg(this);

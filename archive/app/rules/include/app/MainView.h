@@ -1,0 +1,82 @@
+#pragma once
+// What the main window's command rules need of the window: the state they
+// work on (MainParts), the list's selection, the round every component call
+// runs in, and the window's own dialogs. Message boxes and file dialogs go
+// through the UI services directly. TFrmMain implements MainView and
+// forwards its handlers to the rules; the rules tests drive them with a
+// fake view.
+#include "app/Listing.h"
+#include "app/Operations.h"
+#include "app/Settings.h"
+#include "zip/ZipArchiver.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace arvok {
+
+// The window's state the commands read and change.
+struct MainParts {
+  zip::TZipArchiver& zip;
+  TFileListing& listing;
+  MainSettings& settings;
+  std::vector<std::string>& tempPaths;  // what the temp cleaning removes
+  std::vector<std::string>& recent;     // the recent archives, newest first
+  const std::string& caption;           // the boxes' title
+};
+
+class MainView {
+public:
+  virtual ~MainView() = default;
+
+  // ---- The archive list ----
+  virtual std::vector<int> SelectedRows() const = 0;
+  virtual int FocusedRow() const = 0;  // -1 when none
+  virtual void ClearSelection() = 0;
+  // The archive folder shown (lower case, "/"-terminated, "" at the root).
+  virtual std::string CurrentArchiveFolder() const = 0;
+  // The folder of the list's row becomes the one shown.
+  virtual void OpenArchiveFolder(int row) = 0;
+
+  // ---- The archive ----
+  // A component call or a modal window is running.
+  virtual bool Busy() const = 0;
+  // Runs one component call with the window disabled; the folder shown is kept.
+  virtual void RunComponentCall(const std::function<void()>& call) = 0;
+  virtual void LoadArchive(const std::string& path) = 0;
+  virtual void CloseArchive(bool clearList) = 0;
+  virtual void UpdateCommands() = 0;
+  virtual void UpdateStatus() = 0;
+  // The recent list changed: the menus and the history show it again.
+  virtual void RecentChanged() = 0;
+
+  // ---- Programs ----
+  // Starts a program on its own; false and the reason when it cannot start.
+  virtual bool StartDetached(const std::string& program, const std::vector<std::string>& args,
+                             std::string* error) = 0;
+  // This program's own executable (a second window for an archive).
+  virtual std::string ProgramPath() const = 0;
+
+  // ---- The window's dialogs ----
+  // The Extract dialog, opening at folder, extracts what the user asks
+  // for; the folder text it was left with.
+  virtual std::string ExtractThroughDialog(const std::string& folder, bool selectionAvailable) = 0;
+  // The Delete dialog: nullopt when cancelled, else true for the entire
+  // archive and false for the selected entries.
+  virtual std::optional<bool> AskDeleteEntireArchive(bool haveSelection) = 0;
+  // The viewer with a file, and with the test's report; both modal.
+  virtual void ShowInViewer(const std::string& path) = 0;
+  virtual void ShowTestResults(const std::vector<std::string>& lines) = 0;
+  // The folder the user picks ("" = cancelled).
+  virtual std::string AskFolder(const std::string& title, const std::string& start) = 0;
+  // The Rename dialog: accept checks each text (a refused one keeps the
+  // dialog open); nullopt when cancelled.
+  virtual std::optional<std::string> AskRename(const std::string& currentName,
+                                               const std::function<bool(const std::string&)>& accept) = 0;
+  virtual void ShowArchiveInformation(const ArchiveInfoTexts& texts) = 0;
+  virtual void ShowEntryProperties(int row) = 0;
+};
+
+}  // namespace arvok
