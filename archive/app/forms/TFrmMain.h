@@ -5,6 +5,7 @@
 // component and the listing; the decisions live in the rules library.
 #include "ListingModel.h"
 #include "app/AddRules.h"
+#include "app/ArchiveFileRules.h"
 #include "app/Customize.h"
 #include "app/DragDrop.h"
 #include "app/EntryRules.h"
@@ -135,8 +136,8 @@ public:
   bool KeepPlace = true;            // false for a window started with "-r"
   std::vector<std::string> Args;
   bool ColumnToggle = false;        // one sort direction toggle for every column
-  static inline std::string LastOpenFolder;
-  static inline int LastOpenFilterIndex = -1;  // the Open dialog's last filter, 1-based; -1: its default
+  static inline std::string& LastOpenFolder = ArchiveFileRules::LastOpenFolder;
+  static inline int& LastOpenFilterIndex = ArchiveFileRules::LastOpenFilterIndex;
 
   // ---- Life ----
   void FormCreate();
@@ -496,6 +497,7 @@ private:
   QTimer openTimer_;
   // The command rules, one per family (after every member they work on).
   EntryRules entries_{Parts(), *this};
+  ArchiveFileRules archiveFile_{Parts(), *this};
 };
 
 }  // namespace arvok

@@ -44,10 +44,6 @@ bool DefaultStartDetached(const std::string& program, const std::vector<std::str
   return plat::StartDetached(found, args, "", error);
 }
 
-std::string ExtensionOf(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? std::string() : fileName.substr(dot);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -319,143 +315,21 @@ std::optional<std::string> TFrmMain::AskRename(const std::string& currentName,
   return dlg.NewName();
 }
 
-namespace {
-// Same file (device and inode): nothing to do. An existing target is
-// replaced only when the user says so.
-bool ConfirmCopyTarget(const std::string& source, const std::string& target, const std::string& title) {
-  struct stat s {}, t {};
-  if (::stat(target.c_str(), &t) != 0) return true;
-  if (::stat(source.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino) return false;
-  return plat::Ui().MessageBox(target + "\nThis file already exists.\nReplace existing file?", title,
-                               plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) == plat::MsgResult::Yes;
-}
+void TFrmMain::MoveArchiveFile() { archiveFile_.Move(); }
+void TFrmMain::mnuCopyArchiveClick() { archiveFile_.Copy(); }
+void TFrmMain::mnuRenameArchiveClick() { archiveFile_.Rename(); }
+void TFrmMain::mnuDeleteArchiveClick() { archiveFile_.Delete(); }
+void TFrmMain::mnuCreateShortcutClick() { archiveFile_.CreateShortcut(); }
+void TFrmMain::mnuMailArchiveClick() { archiveFile_.Mail(); }
+void TFrmMain::mnuArchiveInfoClick() { archiveFile_.ShowInformation(); }
+void TFrmMain::popPropertiesClick() { archiveFile_.ShowEntryProperties(entries_.ActingRow()); }
 
-std::string WithoutTrailingSlash(std::string f) {
-  if (f.size() > 1 && f.back() == '/') f.pop_back();
-  return f;
-}
 
-// The target of Move or Copy: the folder the user picks, the archive's name
-// in it, an existing file replaced only when the user says so; "" when
-// there is nothing to do.
-std::string AskArchiveTarget(TFrmMain& w, const std::string& zip, const std::string& caption, const std::string& verb) {
-  const std::string name = FileNamePart(zip);
-  const std::string chosen = w.BrowseFolder(caption, verb + " " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
-  if (chosen.empty()) return {};
-  const std::string target = MoveTarget(chosen, name);
-  return ConfirmCopyTarget(zip, target, w.InitialCaption) ? target : std::string();
-}
-}  // namespace
 
-void TFrmMain::MoveArchiveFile() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  const std::string target = AskArchiveTarget(*this, zip, "Move Archive", "Move");
-  if (target.empty()) return;
-  const int rc = ZipArchiver.CopyArchiveFile(zip, target);
-  if (rc != 0) {
-    plat::Ui().MessageBox("Unable to move " + zip + " to " + target + ".", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (RemoveRecentPath(Recent, zip)) {
-    SaveRecent(Recent);
-    MRUManagerChange();
-  }
-  LoadArchive(target);
-  std::string why;
-  if (RecycleFile(zip, false, &why) != 0)
-    plat::Ui().MessageBox("Unable to delete " + zip + "\n" + why, InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
 
-void TFrmMain::mnuCopyArchiveClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  const std::string target = AskArchiveTarget(*this, zip, "Copy Archive", "Copy");
-  if (target.empty()) return;
-  if (ZipArchiver.CopyArchiveFile(zip, target) != 0)
-    plat::Ui().MessageBox("Unable to copy " + zip + " to " + target + ".", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
 
-void TFrmMain::mnuRenameArchiveClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  const std::string name = FileNamePart(zip);
-  const std::string folder = FolderPart(zip);
-  std::string target;
-  TDlgRename dlg(name, this);
-  dlg.Validate = [&](const std::string& text) {
-    std::string refusal;
-    target = RenameTarget(folder, text, ExtensionOf(name), &refusal);
-    if (!target.empty()) return true;
-    plat::Ui().MessageBox(refusal, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    return false;
-  };
-  if (plat::ShowModal(dlg) != QDialog::Accepted || target.empty() || target == zip) return;
-  const int e = RenameNoReplace(zip, target);
-  if (e == EEXIST) {
-    plat::Ui().MessageBox(target + "\nThis file already exists.", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (e != 0) {
-    plat::Ui().MessageBox("Unable to rename\n" + zip + "\n" + std::strerror(e), InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (RemoveRecentPath(Recent, zip)) {
-    SaveRecent(Recent);
-    MRUManagerChange();
-  }
-  LoadArchive(target);
-}
 
-void TFrmMain::mnuDeleteArchiveClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  if (plat::Ui().MessageBox("Delete " + zip + " ?", InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
-    return;
-  CloseArchive(true);
-  std::string why;
-  if (RecycleFile(zip, true, &why) != 0) {
-    plat::Ui().MessageBox("Unable to move " + zip + " to the Trash:\n" + why, InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (RemoveRecentPath(Recent, zip)) {
-    SaveRecent(Recent);
-    MRUManagerChange();
-  }
-  UpdateStatus();
-}
 
-void TFrmMain::mnuCreateShortcutClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty()) return;
-  const std::string name = FileNamePart(zip);
-  const std::string chosen = BrowseFolder("Create Shortcut", "Create Shortcut to " + name + " in:", "");
-  if (chosen.empty()) return;
-  TShellLink link;
-  link.Target = zip;
-  link.WorkingDir = FolderPart(zip);
-  link.Path = ShortcutPath(chosen, name);
-  link.Save();
-}
-
-void TFrmMain::mnuMailArchiveClick() {
-  if (!ZipArchiver.ZipFilename().empty()) MailFile(ZipArchiver.ZipFilename());
-}
-
-void TFrmMain::mnuArchiveInfoClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty()) return;
-  struct stat st {};
-  const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
-  ShowArchiveInformation(ArchiveInformation(zip, ZipArchiver.DirEntries, ZipArchiver.Count(), mtime));
-}
 
 void TFrmMain::ShowArchiveInformation(const ArchiveInfoTexts& t) {
   TDlgInformation dlg(this);
@@ -471,10 +345,6 @@ void TFrmMain::ShowArchiveInformation(const ArchiveInfoTexts& t) {
   plat::ShowModal(dlg);
 }
 
-void TFrmMain::popPropertiesClick() {
-  const int r = entries_.ActingRow();
-  if (r >= 0 && r < Listing.Count()) ShowEntryProperties(r);
-}
 
 void TFrmMain::ShowEntryProperties(int r) {
   Model->FileDisplayVMCacheHint(r, r);
