@@ -969,12 +969,7 @@ void TFrmMain::LoadArchive(const std::string& path) {
 
 void TFrmMain::CloseArchive(bool clearList) {
   ClearFavoritesMenu();
-  if (!CheckoutGroupFolder.empty()) {
-    const std::string q = "Delete checkout Folders?\n  " + CheckoutFolder + "\n  " + CheckoutGroupFolder;
-    if (plat::Ui().MessageBox(q, InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::Information) ==
-        plat::MsgResult::Yes)
-      DeleteCheckoutFolders();
-  }
+  tools_.OfferCheckoutCleanup();
   CleanTempFiles();
   if (clearList) {
     ItemCount = 0;
@@ -986,13 +981,8 @@ void TFrmMain::CloseArchive(bool clearList) {
   ZipArchiver.Password.clear();
 }
 
-void TFrmMain::DeleteCheckoutFolders() {
-  // Only what the checkout made goes, for good; links are removed, never followed.
-  UndoCheckout(CheckoutMade);
-  CheckoutMade = {};
-  CheckoutGroupFolder.clear();
-  CheckoutFolder.clear();
-}
+
+void TFrmMain::DeleteCheckoutFolders() { tools_.DeleteCheckoutFolders(); }
 
 void TFrmMain::CleanTempFiles() { arvok::CleanTempFiles(TempPaths); }
 

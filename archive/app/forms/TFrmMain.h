@@ -4,6 +4,7 @@
 // toolbar, the header and a three-part status bar. It owns the archive
 // component and the listing; the decisions live in the rules library.
 #include "ListingModel.h"
+#include "app/AddCommandRules.h"
 #include "app/AddRules.h"
 #include "app/ArchiveFileRules.h"
 #include "app/Customize.h"
@@ -14,6 +15,7 @@
 #include "app/MainView.h"
 #include "app/ProgressMachine.h"
 #include "app/Settings.h"
+#include "app/ToolRules.h"
 #include "app/Tools.h"
 #include "zip/ZipArchiver.h"
 
@@ -266,8 +268,8 @@ public:
   AddChoices CurrentAddChoices() const;
   std::unique_ptr<TCustomOpenDialog> AddDialog;
   static inline bool FirstAddDialog = true;
-  static inline std::string NewArchiveFolder;
-  static inline int NewArchiveFilterIndex = -1;
+  static inline std::string& NewArchiveFolder = AddCommandRules::NewArchiveFolder;
+  static inline int& NewArchiveFilterIndex = AddCommandRules::NewArchiveFilterIndex;
   TDlgSelect* DlgSelect = nullptr;
   void BuildAddCommands();
   void UpdateAddCommands();
@@ -276,7 +278,7 @@ public:
   void AddDialogFileOK(TCustomOpenDialog& sender);
   void PerformAdd(std::vector<std::string> files, bool keepFolderNames);
   // The password, or nullopt when the prompt was cancelled.
-  std::optional<std::string> AskPassword();
+  std::optional<std::string> AskPassword() override;
   bool NewArchiveDialog();
   void BtnNewArchiveClick();
   void mnuSelectWithWildcardClick();
@@ -476,6 +478,16 @@ private:
                                        const std::function<bool(const std::string&)>& accept) override;
   void ShowArchiveInformation(const ArchiveInfoTexts& texts) override;
   void ShowEntryProperties(int row) override;
+  void ShowSearching(bool on) override;
+  void ArchiveFileMade() override;
+  bool OperationCancelled() const override;
+  std::optional<CheckoutAnswer> AskCheckout(const CheckoutProposal& proposal, bool proposeFolder) override;
+  std::optional<bool> AskInstall(const std::string& setupEntry) override;
+  void Minimize() override;
+  void RestoreWindow() override;
+  void WaitForProgram(plat::ProcessHandle& h) override;
+  void ShowReport(const std::string& caption, const std::string& text) override;
+  void OpenApplicationsSettings() override;
 
   class View;
   class TimerAdapter;
@@ -498,6 +510,9 @@ private:
   // The command rules, one per family (after every member they work on).
   EntryRules entries_{Parts(), *this};
   ArchiveFileRules archiveFile_{Parts(), *this};
+  AddCommandRules adds_{Parts(), *this};
+  ToolRules tools_{Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice},
+                   *this};
 };
 
 }  // namespace arvok

@@ -104,6 +104,42 @@ public:
   void ShowArchiveInformation(const arvok::ArchiveInfoTexts& t) override { infos.push_back(t); }
   std::vector<int> properties;
   void ShowEntryProperties(int row) override { properties.push_back(row); }
+
+  // Add.
+  std::deque<std::optional<std::string>> passwords;
+  std::optional<std::string> AskPassword() override {
+    auto a = passwords.empty() ? std::nullopt : passwords.front();
+    if (!passwords.empty()) passwords.pop_front();
+    return a;
+  }
+  void ShowSearching(bool on) override { log.push_back(on ? "searching" : "searching done"); }
+  void ArchiveFileMade() override { log.push_back("archive file made"); }
+
+  // Tools.
+  bool cancelled = false;
+  bool OperationCancelled() const override { return cancelled; }
+  std::optional<arvok::CheckoutAnswer> checkout;
+  std::vector<std::pair<arvok::CheckoutProposal, bool>> checkoutAsks;
+  std::optional<arvok::CheckoutAnswer> AskCheckout(const arvok::CheckoutProposal& p, bool proposeFolder) override {
+    checkoutAsks.push_back({p, proposeFolder});
+    return checkout;
+  }
+  std::optional<bool> install;
+  std::optional<bool> AskInstall(const std::string& entry) override {
+    log.push_back("install " + entry);
+    return install;
+  }
+  void Minimize() override { log.push_back("minimize"); }
+  void RestoreWindow() override { log.push_back("restore"); }
+  // Waits for the program to end unless waitEnds is false (the user stopped waiting).
+  bool waitEnds = true;
+  void WaitForProgram(plat::ProcessHandle& h) override {
+    log.push_back("wait");
+    if (waitEnds) plat::WaitForProgram(h, false);
+  }
+  std::vector<std::pair<std::string, std::string>> reports;
+  void ShowReport(const std::string& c, const std::string& t) override { reports.push_back({c, t}); }
+  void OpenApplicationsSettings() override { log.push_back("applications settings"); }
 };
 
 }  // namespace arvoktest

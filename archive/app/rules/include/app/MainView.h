@@ -8,6 +8,8 @@
 #include "app/Listing.h"
 #include "app/Operations.h"
 #include "app/Settings.h"
+#include "app/Tools.h"
+#include "platform/Process.h"
 #include "zip/ZipArchiver.h"
 
 #include <functional>
@@ -25,6 +27,13 @@ struct MainParts {
   std::vector<std::string>& tempPaths;  // what the temp cleaning removes
   std::vector<std::string>& recent;     // the recent archives, newest first
   const std::string& caption;           // the boxes' title
+};
+
+// What the Checkout dialog was left with.
+struct CheckoutAnswer {
+  std::string folder, group;
+  int limit = kMaxCheckoutIcons;
+  int iconChoice = IconsProgramsAndDocuments;
 };
 
 class MainView {
@@ -77,6 +86,34 @@ public:
                                                const std::function<bool(const std::string&)>& accept) = 0;
   virtual void ShowArchiveInformation(const ArchiveInfoTexts& texts) = 0;
   virtual void ShowEntryProperties(int row) = 0;
+
+  // ---- Add ----
+  // The password prompt: nullopt when cancelled.
+  virtual std::optional<std::string> AskPassword() = 0;
+  // The window shows the search of an add run (busy, "Searching ..."), or
+  // is idle again.
+  virtual void ShowSearching(bool on) = 0;
+  // The archive file came into being (the file browser shows it).
+  virtual void ArchiveFileMade() = 0;
+
+  // ---- Tools ----
+  // The user cancelled the last component call in the progress dialog.
+  virtual bool OperationCancelled() const = 0;
+  // The Checkout dialog with the proposal (its folder only when
+  // proposeFolder); nullopt when cancelled.
+  virtual std::optional<CheckoutAnswer> AskCheckout(const CheckoutProposal& proposal, bool proposeFolder) = 0;
+  // The Install dialog for the setup entry: whether to minimise while the
+  // setup runs, nullopt when cancelled.
+  virtual std::optional<bool> AskInstall(const std::string& setupEntry) = 0;
+  virtual void Minimize() = 0;
+  virtual void RestoreWindow() = 0;
+  // The wait box until the program ends or the user stops waiting (the
+  // handle says which).
+  virtual void WaitForProgram(plat::ProcessHandle& h) = 0;
+  // A text report in the viewer.
+  virtual void ShowReport(const std::string& caption, const std::string& text) = 0;
+  // Customize opens on its Applications page.
+  virtual void OpenApplicationsSettings() = 0;
 };
 
 }  // namespace arvok
