@@ -8,7 +8,7 @@
 #include "TDlgProgress.h"
 #include "TFrmView.h"
 #include "Widgets.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"

@@ -9,12 +9,14 @@
 #include "app/ArchiveFileRules.h"
 #include "app/Customize.h"
 #include "app/DragDrop.h"
+#include "app/DropRules.h"
 #include "app/EntryRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
 #include "app/MainView.h"
 #include "app/ProgressMachine.h"
 #include "app/Settings.h"
+#include "app/SettingsRules.h"
 #include "app/ToolRules.h"
 #include "app/Tools.h"
 #include "zip/ZipArchiver.h"
@@ -171,7 +173,7 @@ public:
   bool Busy() const override;
 
   // ---- List view ----
-  void SetClassicStyle(bool value);
+  void SetClassicStyle(bool value) override;
   void SortBy(int code);
   void FileDisplayColumnClick(int column);
   void ArrangeByMenuItemClick(int tag);
@@ -368,7 +370,7 @@ public:
   void mnuCustomizeClick(CustomizePage firstPage = PageDisplay);
   void OfferZipAssociation();
   void OfferZipAssociationSoon();
-  void ShowSfxWizard();
+  void ShowSfxWizard() override;
   int MakeSfxFromWizard(const TDlgMakeExe& dlg);
   void mnuMakeEXEClick() { ShowSfxWizard(); }
   void mnuMakeZIPClick();
@@ -389,12 +391,10 @@ public:
   bool FileDisplayDragOver(const QObject* source) const;
   void FileDisplayDragDrop();
   // The target typed in the drop dialog becomes the open archive.
-  void SetTargetArchive(const std::string& path);
+  void SetTargetArchive(const std::string& path) override;
   // The add choices the drop dialog makes, and the add that runs with them.
-  struct DropAddChoices {
-    int AddActionIndex = 0, AddCompressionIndex = 0, AddSpanIndex = 2;
-    bool AddIncludeFolders = true, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
-  } DropChoices;
+  using DropAddChoices = arvok::DropAddChoices;
+  DropAddChoices DropChoices;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> PerformAddHook;
   std::function<bool()> NewArchiveDialogHook;
   // The verbs -a, -x and -s: paths are the arguments from the second on.
@@ -488,6 +488,15 @@ private:
   void WaitForProgram(plat::ProcessHandle& h) override;
   void ShowReport(const std::string& caption, const std::string& text) override;
   void OpenApplicationsSettings() override;
+  bool HeaderShown() const override;
+  std::string ListFont() const override;
+  std::optional<CustomizeChoices> AskCustomize(const CustomizeChoices& choices, CustomizePage firstPage) override;
+  void ApplyListLook(int32_t extendedStyles, const std::string& font, bool showHeader) override;
+  void StoreSettings() override;
+  std::optional<bool> RunNewArchiveCommand() override;
+  std::optional<DropDialogAnswer> AskDropChoices(const std::vector<std::string>& files) override;
+  bool AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) override;
+  void DropOnArchiveList(const std::vector<std::string>& files) override;
 
   class View;
   class TimerAdapter;
@@ -511,6 +520,8 @@ private:
   EntryRules entries_{Parts(), *this};
   ArchiveFileRules archiveFile_{Parts(), *this};
   AddCommandRules adds_{Parts(), *this};
+  DropRules drops_{Parts(), DropChoices, *this};
+  SettingsRules settingsRules_{Parts(), SettingsParts{ExtendedStyles, OfferAssociation, Association}, *this};
   ToolRules tools_{Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice},
                    *this};
 };

@@ -7,7 +7,7 @@
 #include "TFrmMain.h"
 #include "app/Operations.h"
 #include "Widgets.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/Volumes.h"
 

@@ -6,7 +6,7 @@
 #include "TFrmMain.h"
 #include "TdlgWait.h"
 #include "Widgets.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"

@@ -140,6 +140,47 @@ public:
   std::vector<std::pair<std::string, std::string>> reports;
   void ShowReport(const std::string& c, const std::string& t) override { reports.push_back({c, t}); }
   void OpenApplicationsSettings() override { log.push_back("applications settings"); }
+
+  // Settings.
+  bool headerShown = true;
+  std::string font;
+  bool HeaderShown() const override { return headerShown; }
+  std::string ListFont() const override { return font; }
+  // Customize answers with what the test set, else as it was filled (OK).
+  std::optional<std::optional<arvok::CustomizeChoices>> customize;
+  std::vector<arvok::CustomizeChoices> customizeShown;
+  std::optional<arvok::CustomizeChoices> AskCustomize(const arvok::CustomizeChoices& c, arvok::CustomizePage) override {
+    customizeShown.push_back(c);
+    return customize ? *customize : std::optional<arvok::CustomizeChoices>(c);
+  }
+  void SetClassicStyle(bool classic) override { log.push_back(classic ? "classic" : "explorer"); }
+  void ApplyListLook(int32_t styles, const std::string& f, bool showHeader) override {
+    log.push_back("look " + std::to_string(styles) + " " + f + (showHeader ? " header" : " no header"));
+  }
+  void StoreSettings() override { log.push_back("store settings"); }
+
+  // Drag and drop.
+  std::optional<bool> newArchiveCommand;  // unset: the window has none
+  std::optional<bool> RunNewArchiveCommand() override {
+    log.push_back("new archive command");
+    return newArchiveCommand;
+  }
+  std::optional<arvok::DropDialogAnswer> drop;
+  std::optional<arvok::DropDialogAnswer> AskDropChoices(const std::vector<std::string>&) override {
+    log.push_back("drop dialog");
+    return drop;
+  }
+  void SetTargetArchive(const std::string& path) override { log.push_back("target " + path); }
+  bool canAdd = true;
+  std::vector<std::string> added;
+  bool AddDroppedFiles(const std::vector<std::string>& files, bool) override {
+    if (canAdd) added = files;
+    return canAdd;
+  }
+  void DropOnArchiveList(const std::vector<std::string>& files) override {
+    log.push_back("drop " + std::to_string(files.size()));
+  }
+  void ShowSfxWizard() override { log.push_back("sfx wizard"); }
 };
 
 }  // namespace arvoktest

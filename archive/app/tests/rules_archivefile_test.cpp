@@ -4,7 +4,7 @@
 #include "FakeMainView.h"
 #include "ZipFixture.h"
 #include "app/ArchiveFileRules.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/ScriptedUi.h"
 
 #include <filesystem>

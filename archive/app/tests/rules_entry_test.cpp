@@ -5,7 +5,7 @@
 #include "ZipFixture.h"
 #include "app/EntryRules.h"
 #include "app/MainRules.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/ScriptedUi.h"
 
 #include <filesystem>

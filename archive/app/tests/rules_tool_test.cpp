@@ -4,7 +4,7 @@
 #include "FakeMainView.h"
 #include "ZipFixture.h"
 #include "app/MainRules.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/ToolRules.h"
 #include "platform/ScriptedUi.h"
 

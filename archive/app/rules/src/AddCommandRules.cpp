@@ -1,6 +1,7 @@
 #include "app/AddCommandRules.h"
 
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
 #include "app/Operations.h"
 #include "platform/UiServices.h"
 

@@ -1,6 +1,7 @@
 #include "app/ArchiveFileRules.h"
 
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
 #include "platform/UiServices.h"
 
 #include <cerrno>

@@ -1,7 +1,9 @@
 #include "app/EntryRules.h"
 
 #include "app/MainRules.h"
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
+#include "app/Programs.h"
 #include "platform/UiServices.h"
 #include "zip/ZipMessages.h"
 

@@ -1,7 +1,8 @@
 #include "app/ToolRules.h"
 
 #include "app/MainRules.h"
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
 

@@ -5,6 +5,7 @@
 // through the UI services directly. TFrmMain implements MainView and
 // forwards its handlers to the rules; the rules tests drive them with a
 // fake view.
+#include "app/Customize.h"
 #include "app/Listing.h"
 #include "app/Operations.h"
 #include "app/Settings.h"
@@ -34,6 +35,14 @@ struct CheckoutAnswer {
   std::string folder, group;
   int limit = kMaxCheckoutIcons;
   int iconChoice = IconsProgramsAndDocuments;
+};
+
+// What the drop dialog was left with: the target archive typed and the
+// add choices (the spanning list's index as shown).
+struct DropDialogAnswer {
+  std::string target;
+  int action = 0, compression = 0, spanListIndex = 0;
+  bool recurse = true, hidden = false, saveFolder = false, password = false;
 };
 
 class MainView {
@@ -114,6 +123,32 @@ public:
   virtual void ShowReport(const std::string& caption, const std::string& text) = 0;
   // Customize opens on its Applications page.
   virtual void OpenApplicationsSettings() = 0;
+
+  // ---- Settings ----
+  virtual bool HeaderShown() const = 0;
+  virtual std::string ListFont() const = 0;  // "" when the list keeps the desktop's
+  // Customize, opening on firstPage: the choices made, nullopt when cancelled.
+  virtual std::optional<CustomizeChoices> AskCustomize(const CustomizeChoices& choices, CustomizePage firstPage) = 0;
+  virtual void SetClassicStyle(bool classic) = 0;
+  // The list's extended styles and font ("" keeps it), and the header.
+  virtual void ApplyListLook(int32_t extendedStyles, const std::string& font, bool showHeader) = 0;
+  // The settings and the window's place are stored.
+  virtual void StoreSettings() = 0;
+
+  // ---- Drag and drop ----
+  // The window's New Archive command for dropped files: whether an archive
+  // is open after it; nullopt when the window offers none.
+  virtual std::optional<bool> RunNewArchiveCommand() = 0;
+  // The drop dialog for the files (typing a target opens it): nullopt when
+  // cancelled.
+  virtual std::optional<DropDialogAnswer> AskDropChoices(const std::vector<std::string>& files) = 0;
+  // The archive named becomes the open one (only a regular file or nothing).
+  virtual void SetTargetArchive(const std::string& path) = 0;
+  // The Add command with the drop's choices; false when the window has none.
+  virtual bool AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) = 0;
+  // The files arrive as a drop on the archive list.
+  virtual void DropOnArchiveList(const std::vector<std::string>& files) = 0;
+  virtual void ShowSfxWizard() = 0;
 };
 
 }  // namespace arvok
