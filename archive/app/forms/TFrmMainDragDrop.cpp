@@ -4,7 +4,7 @@
 #include "DragFiles.h"
 #include "TDlgDragDrop.h"
 #include "TFrmMain.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
@@ -46,14 +46,6 @@ private:
 
 // The long form of a dropped name; shows "Path ... does not exist!" and
 // gives "" when it cannot be had.
-std::string LongForm(const std::string& path, const std::string& title) {
-  try {
-    return ExpandLongPath(path);
-  } catch (const LongPathError& e) {
-    plat::Ui().MessageBox(e.what(), title, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    return {};
-  }
-}
 
 }  // namespace
 
@@ -90,56 +82,16 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
   raise();
   if (sender.Files.empty()) return;
   const std::vector<std::string> files = sender.Files;
-  const std::string ext = DropExtension(files[0]);
-  if (sender.objectName() == "DragFilesTrg1" && ext != ".zip") {
-    const QModelIndexList rows = HistoryList->selectionModel()->selectedRows();
-    if (!rows.isEmpty() && rows.first().row() < int(Recent.size())) {
-      const std::string archive = LongForm(Recent[size_t(rows.first().row())], InitialCaption);
-      if (archive.empty()) return;
-      if (archive != ZipArchiver.ZipFilename()) LoadArchive(archive);
-    }
-  }
-  if (files.size() == 1 && ext == ".exe") {
-    const std::string program = LongForm(files[0], InitialCaption);
-    if (program.empty()) return;
-    bool carriesArchive = false;
-    {
-      zip::TZipArchiver probe;
-      probe.Unattended = true;
-      probe.SetZipFilename(program);
-      carriesArchive = probe.ZipFilename() == program;
-    }
-    if (carriesArchive) {
-      LoadArchive(program);
-      return;
-    }
-  }
-  if (files.size() == 1 && ext == ".zip") {
-    const std::string archive = LongForm(files[0], InitialCaption);
-    if (!archive.empty()) LoadArchive(archive);
-    return;
-  }
-  if (ZipArchiver.ZipFilename().empty()) {
-    if (plat::Ui().MessageBox(kNoArchiveQuestion, InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
-        plat::MsgResult::Yes)
-      return;
-    if (NewArchiveDialogHook) {
-      if (!NewArchiveDialogHook()) return;
-    } else {
-      plat::FileDialogRequest req;
-      req.title = "New Archive";
-      req.filter = "Zip files (*.zip *.ZIP)";
-      req.save = true;
-      req.mustExist = false;
-      req.defaultSuffix = "zip";
-      req.folder = DropFolder(files[0]);
-      auto chosen = plat::Ui().FileDialog(req);
-      if (chosen.empty()) return;
-      LoadArchive(chosen.front());
-      if (ZipArchiver.ZipFilename().empty()) return;
-    }
-  }
+  const QModelIndexList rows = HistoryList->selectionModel()->selectedRows();
+  drops_.FilesDropped(files, sender.objectName() == "DragFilesTrg1", rows.isEmpty() ? -1 : rows.first().row());
+}
 
+std::optional<bool> TFrmMain::RunNewArchiveCommand() {
+  if (!NewArchiveDialogHook) return std::nullopt;
+  return NewArchiveDialogHook();
+}
+
+std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::string>& files) {
   TDlgDragDrop dlg(this);
   dlg.SetFiles(files);
   InitDropDialog(dlg);
@@ -148,21 +100,28 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
     dlg.edDest->setEditText(plat::Q(ZipArchiver.ZipFilename()));
   }
   dlg.OnDestChange = [this](const std::string& text) { SetTargetArchive(text); };
-  if (plat::ShowModal(dlg) != QDialog::Accepted) return;
-  const std::string target = plat::S(dlg.edDest->currentText());
-  if (target != ZipArchiver.ZipFilename()) SetTargetArchive(target);
-  DropChoices.AddActionIndex = dlg.cbAction->currentIndex();
-  DropChoices.AddCompressionIndex = dlg.cmCompression->currentIndex();
-  DropChoices.AddSpanIndex = SpanIndexAtOk(ZipArchiver.ZipFilename(), dlg.cbDiskSpan->currentIndex());
-  DropChoices.AddIncludeFolders = dlg.cbRecurse->isChecked();
-  DropChoices.AddSystemFiles = dlg.cbAddHidden->isChecked();
-  DropChoices.AddSaveFolderInfo = dlg.cbSaveFolder->isChecked();
-  DropChoices.AddUsePassword = dlg.cbPassword->isChecked();
-  if (PerformAddHook)
-    PerformAddHook(files, true);
-  else
-    plat::Ui().MessageBox("Adding files is not available in this build.", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Exclamation);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  DropDialogAnswer a;
+  a.target = plat::S(dlg.edDest->currentText());
+  a.action = dlg.cbAction->currentIndex();
+  a.compression = dlg.cmCompression->currentIndex();
+  a.spanListIndex = dlg.cbDiskSpan->currentIndex();
+  a.recurse = dlg.cbRecurse->isChecked();
+  a.hidden = dlg.cbAddHidden->isChecked();
+  a.saveFolder = dlg.cbSaveFolder->isChecked();
+  a.password = dlg.cbPassword->isChecked();
+  return a;
+}
+
+bool TFrmMain::AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) {
+  if (!PerformAddHook) return false;
+  PerformAddHook(files, keepFolderNames);
+  return true;
+}
+
+void TFrmMain::DropOnArchiveList(const std::vector<std::string>& files) {
+  DragFilesTrg->Files = files;
+  DragFilesTrgDrop(*DragFilesTrg);
 }
 
 void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) {
@@ -227,21 +186,8 @@ bool TFrmMain::FileDisplayMouseMove(Qt::MouseButtons buttons, int x, int y) {
   return true;
 }
 
-void TFrmMain::DragFilesSrcDropping() {
-  const DragExtraction x = DragOutSpecs(SelectedDragRows(), CurrentArchiveFolder());
-  ZipArchiver.ExtrBaseDir = TempFolder();
-  ZipArchiver.FSpecArgs.clear();
-  ZipArchiver.Password.clear();
-  auto extract = [this](const std::vector<std::string>& specs, zip::ExtrOpts options) {
-    if (specs.empty()) return;
-    ZipArchiver.FSpecArgs = specs;
-    ZipArchiver.ExtrOptions = options;
-    RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
-  };
-  extract(x.folderSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
-  extract(x.fileSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrOverWrite});
-  ZipArchiver.Password.clear();
-}
+
+void TFrmMain::DragFilesSrcDropping() { drops_.ExtractDraggedOut(SelectedDragRows()); }
 
 // ---- the file browser's drag ----
 
@@ -266,32 +212,11 @@ namespace arvok {
 
 // ---- the verbs that lead to these windows ----
 
-void TFrmMain::AddDialogVerb(const std::vector<std::string>& paths) {
-  if (paths.empty()) return;
-  ZipArchiver.ApplicationTitle = "Arvok - Add to Archive";
-  std::vector<std::string> files;
-  for (const auto& p : paths) {
-    const std::string full = LongForm(p, ZipArchiver.ApplicationTitle);
-    if (full.empty()) return;
-    files.push_back(full);
-  }
-  SetTargetArchive(RemoveExtension(files.front()) + ".zip");
-  DragFilesTrg->Files = files;
-  DragFilesTrgDrop(*DragFilesTrg);
-}
+void TFrmMain::AddDialogVerb(const std::vector<std::string>& paths) { drops_.AddDialogVerb(paths); }
+void TFrmMain::MakeSfxVerb(const std::string& path) { drops_.MakeSfxVerb(path); }
+void TFrmMain::ResetRegistrationVerb() { drops_.ResetRegistrationVerb(); }
 
-void TFrmMain::MakeSfxVerb(const std::string& path) {
-  ZipArchiver.ApplicationTitle = "Arvok - Self-Extracting EXE";
-  const std::string full = LongForm(path, ZipArchiver.ApplicationTitle);
-  if (full.empty()) return;
-  SetTargetArchive(full);
-  ShowSfxWizard();
-}
 
-void TFrmMain::ResetRegistrationVerb() {
-  std::string error;
-  if (!ResetRegistration(true, &error))
-    plat::Ui().MessageBox(error, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-}
+
 
 }  // namespace arvok

@@ -1,5 +1,8 @@
 #include "ArvokTestEnv.h"
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/NumberText.h"
+#include "app/Paths.h"
+#include "app/Programs.h"
 
 #include <filesystem>
 #include <fstream>

@@ -4,7 +4,7 @@
 #include "TDlgCustomize.h"
 #include "TDlgMakeExe.h"
 #include "TFrmMain.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
@@ -144,61 +144,43 @@ void TFrmMain::ApplyExtendedStyles(int32_t styles) {
   }
 }
 
-CustomizeState TFrmMain::CurrentCustomizeState() {
-  CustomizeState s;
-  s.extendedStyles = ExtendedStyles;
-  s.reuseWindows = Settings.ReuseWindows;
-  s.classicStyle = Settings.ClassicStyle;
-  s.showHeader = PnlHeader->isVisibleTo(this);
-  s.font = plat::S(FileDisplay->font().toString());
-  s.useCustomViewer = Settings.UseCustomViewer;
-  s.viewer = ReadCustomViewer();
-  ReadVirusSettings(s.virus);
-  s.associated = Association->IsAssociated();
-  s.contextMenus = Association->IsContextMenuRegistered();
-  return s;
+
+
+
+// ---- Customize and the association (SettingsRules) ----
+
+CustomizeState TFrmMain::CurrentCustomizeState() { return settingsRules_.CurrentCustomizeState(); }
+void TFrmMain::mnuCustomizeClick(CustomizePage firstPage) { settingsRules_.Customize(firstPage); }
+void TFrmMain::OfferZipAssociation() { settingsRules_.OfferZipAssociation(); }
+int TFrmMain::MakeSfxFromWizard(const TDlgMakeExe& dlg) { return settingsRules_.MakeSfx(dlg.Fields()); }
+void TFrmMain::mnuMakeZIPClick() { settingsRules_.MakeZip(); }
+
+bool TFrmMain::HeaderShown() const { return PnlHeader->isVisibleTo(this); }
+std::string TFrmMain::ListFont() const { return plat::S(FileDisplay->font().toString()); }
+
+std::optional<CustomizeChoices> TFrmMain::AskCustomize(const CustomizeChoices& choices, CustomizePage firstPage) {
+  TDlgCustomize dlg(this);
+  dlg.SetChoices(choices);
+  dlg.ShowPage(firstPage);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return dlg.Choices();
 }
 
-void TFrmMain::mnuCustomizeClick(CustomizePage firstPage) {
-  const CustomizeState state = CurrentCustomizeState();
-  TDlgCustomize dlg(this);
-  dlg.SetChoices(FillCustomize(state, firstPage == PageApplications));
-  dlg.ShowPage(firstPage);
-  if (plat::ShowModal(dlg) != QDialog::Accepted) return;
-  const CustomizeApply a = ApplyCustomize(dlg.Choices(), state);
-  Settings.ReuseWindows = a.reuseWindows;
-  if (a.setClassicStyle) SetClassicStyle(*a.setClassicStyle);
-  std::string error;
-  if (!RunAssociationChanges(a, *Association, &error))
-    plat::Ui().MessageBox(error, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-  FileDisplay->clearSelection();
-  ApplyExtendedStyles(a.extendedStyles);
+void TFrmMain::ApplyListLook(int32_t extendedStyles, const std::string& fontText, bool showHeader) {
+  ApplyExtendedStyles(extendedStyles);
   QFont font;
-  if (!a.font.empty() && font.fromString(plat::Q(a.font))) {
+  if (!fontText.empty() && font.fromString(plat::Q(fontText))) {
     FileDisplay->setFont(font);
     FileIcons->setFont(font);
     DirTree->setFont(font);
     FileDisplay->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
   }
-  PnlHeader->setVisible(a.showHeader);
-  Settings.FileHeader = a.showHeader;
-  Settings.UseCustomViewer = a.useCustomViewer;
-  WriteCustomViewer(a.viewer);
-  WriteVirusSettings(a.virus);
-  SaveSettings();
-  StoreFormStorage();
+  PnlHeader->setVisible(showHeader);
 }
 
-void TFrmMain::OfferZipAssociation() {
-  if (!OfferAssociation || !Association || Association->IsAssociated()) return;
-  OfferAssociation = false;
-  if (plat::Ui().MessageBox("Arvok is not currently associated with ZIP files.\n"
-                            "Do you want to associate Arvok with ZIP files now?",
-                            InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) != plat::MsgResult::Yes)
-    return;
-  std::string error;
-  if (!Association->Associate(&error) || !Association->RegisterContextMenu(&error))
-    plat::Ui().MessageBox(error, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+void TFrmMain::StoreSettings() {
+  SaveSettings();
+  StoreFormStorage();
 }
 
 // ---- self-extractor ----
@@ -210,38 +192,6 @@ void TFrmMain::ShowSfxWizard() {
   plat::ShowModal(dlg);
 }
 
-int TFrmMain::MakeSfxFromWizard(const TDlgMakeExe& dlg) {
-  const SfxSettings s = MapSfxSettings(dlg.Fields());
-  ZipArchiver.SFXOptions = s.options;
-  ZipArchiver.SFXPath = plat::S(QCoreApplication::applicationDirPath()) + "/" + kSfxStubName;
-  ZipArchiver.SFXCaption = s.caption;
-  ZipArchiver.SFXOverWriteMode = s.overwrite;
-  ZipArchiver.SFXDefaultDir = s.defaultDir;
-  ZipArchiver.SFXCommandLine = s.commandLine;
-  int result = -1;
-  RunComponentCall([&] { result = ZipArchiver.MakeSelfExtracting(); });
-  return result;
-}
 
-void TFrmMain::mnuMakeZIPClick() {
-  const std::string program = ZipArchiver.ZipFilename();
-  if (plat::Ui().MessageBox("Create a .ZIP archive from " + program + " ?", InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
-    return;
-  const std::string zip = RemoveExtension(program) + ".zip";
-  if (QFileInfo::exists(plat::Q(zip)) &&
-      plat::Ui().MessageBox(SfxReplaceQuestion(zip), InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Exclamation) != plat::MsgResult::Yes)
-    return;
-  int result = -1;
-  RunComponentCall([&] { result = ZipArchiver.MakeZipFromSelfExtracting(); });
-  if (result == 0) {
-    plat::Ui().MessageBox("Archive successfully created from " + program + ".", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Information);
-  } else {
-    plat::Ui().MessageBox("Error while creating .Zip archive", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-  }
-}
 
 }  // namespace arvok
