@@ -6,16 +6,10 @@
 
 #include <memory>
 
-class QComboBox;
-class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QScrollBar;
-class QStringListModel;
 
 namespace Ui {
-class frmEditMacro;
 class frmPicSound;
 }  // namespace Ui
 

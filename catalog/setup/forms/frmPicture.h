@@ -3,20 +3,9 @@
 
 #include <QDialog>
 
-#include <memory>
-
-class QComboBox;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
-class QStringListModel;
-
-namespace Ui {
-class frmEditMacro;
-class frmPicSound;
-}  // namespace Ui
 
 namespace qiv {
 
