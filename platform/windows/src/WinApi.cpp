@@ -192,10 +192,19 @@ BOOL ShowWindow(HWND h, int cmd) {
   if (!w)
     return 0;
   BOOL was = w->isVisible();
-  if (cmd == SW_HIDE)
+  if (cmd == SW_HIDE) {
     w->hide();
-  else
-    w->show();
+    return was;
+  }
+  w->show();
+  // Showing a top-level window brings it to the front with the input, as
+  // the user expects of a window that comes back (there may be no window
+  // manager to do it).
+  if (w->isWindow()) {
+    T().foreground = h;
+    w->raise();
+    w->activateWindow();
+  }
   return was;
 }
 
