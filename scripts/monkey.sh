@@ -27,6 +27,9 @@ cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE
   || { cat "$B.configure.log"; echo "monkey.sh: configure failed" >&2; exit 2; }
 targets=("$tool" suite_isolate)
 [ "$tool" = qiv ] && targets+=(qivdump qivback)
+# what the demo scripts start besides the program
+[ "$tool" = vantroc ] && targets+=(vantroc-demo-store)
+[ "$tool" = vantro-shellhost ] && targets+=(vantro vantrodemo)
 cmake --build "$B" -j "$JOBS" --target "${targets[@]}" >"$B.build.log" 2>&1 \
   || { tail -40 "$B.build.log"; echo "monkey.sh: build failed" >&2; exit 2; }
 
