@@ -86,9 +86,9 @@ def one_step(app, rng, step, stuck=[0]):
     why = win.usable()
     if why:
         raise JourneyFailure("the active window cannot be used: " + why)
-    # The only window of a dialog-based program: closing it ends the
-    # program, as Exit does elsewhere.
-    last = win.role == "dialog" and len(app.windows()) == 1
+    # The only window of a dialog-based program (buttons, no menu bar):
+    # closing it ends the program, as Exit does elsewhere.
+    last = len(app.windows()) == 1 and not win.find_all("menu bar")
     kind = rng.choices(["menu", "button", "item", "key", "type"], weights=[4, 4, 2, 4, 1])[0]
     if kind == "menu":
         bars = win.find_all("menu bar")
