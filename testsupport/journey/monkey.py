@@ -57,6 +57,7 @@ def reports(folder):
     return [os.path.join(folder, f) for f in os.listdir(folder) if not f.endswith(".start")]
 
 
+RESTART = os.environ.get("MONKEY_RESTART") == "1"
 STUCK_LIMIT = 20  # steps in a row without an active window
 
 
@@ -88,7 +89,8 @@ def one_step(app, rng, step, stuck=[0]):
         raise JourneyFailure("the active window cannot be used: " + why)
     # The only window of a dialog-based program (buttons, no menu bar):
     # closing it ends the program, as Exit does elsewhere.
-    last = len(app.windows()) == 1 and not win.find_all("menu bar")
+    # (A program started again after each command may close it.)
+    last = not RESTART and len(app.windows()) == 1 and not win.find_all("menu bar")
     kind = rng.choices(["menu", "button", "item", "key", "type"], weights=[4, 4, 2, 4, 1])[0]
     if kind == "menu":
         bars = win.find_all("menu bar")
@@ -156,7 +158,7 @@ def main():
             if demo:
                 return j.start(args=[program], env=env, program=demo)
             return j.start(env=env, program=program)
-        restart = os.environ.get("MONKEY_RESTART") == "1"
+        restart = RESTART
         app = start()
         journey.WAIT_LIMIT = limit
         end = time.monotonic() + seconds
