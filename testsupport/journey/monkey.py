@@ -69,7 +69,7 @@ def one_step(app, rng, step, stuck=[0]):
                              "screen: %r" % app.windows())
     if win is None:
         wins = app.windows()
-        if not wins and popup_open(app):
+        if not wins and RESTART and popup_open(app):
             # A popup menu of its own (not in the accessibility tree): keys.
             stuck[0] = 0
             k = rng.choice(POPUP_KEYS)
