@@ -27,6 +27,9 @@ cmake -S . -B "$B" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON -DSUITE
   || { cat "$B.configure.log"; echo "monkey.sh: configure failed" >&2; exit 2; }
 targets=("$tool" suite_isolate)
 [ "$tool" = qiv ] && targets+=(qivdump qivback)
+# what the demo scripts start besides the program
+[ "$tool" = vantroc ] && targets+=(vantroc-demo-store)
+[ "$tool" = vantro-shellhost ] && targets+=(vantro vantrodemo)
 cmake --build "$B" -j "$JOBS" --target "${targets[@]}" >"$B.build.log" 2>&1 \
   || { tail -40 "$B.build.log"; echo "monkey.sh: build failed" >&2; exit 2; }
 
@@ -39,6 +42,8 @@ if [ -x "scripts/demo-$tool.sh" ] && tail -n 3 "scripts/demo-$tool.sh" | grep -q
 fi
 export MONKEY_PROGRAM="$ROOT/$B/bin/$tool" MONKEY_SEED="$seed" MONKEY_SECONDS="$seconds" MONKEY_DEMO="$demo"
 export MONKEY_LOGS="$logs" JOURNEY_OUTPUT="$ROOT/$B/monkey-$tool"
+# The extension's host ends after each command; it is started again.
+[ "$tool" = vantro-shellhost ] && export MONKEY_RESTART=1
 # Reports go to files the walk looks at after every step; Qt's own
 # allocations at exit are no finding of ours.
 export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=0:abort_on_error=1"

@@ -38,6 +38,9 @@ PACKAGES=(
   # accessibility bus (at-spi2-core) with pyatspi, X key and mouse events
   # with xdotool, screenshots of a failure with imagemagick's import
   python3-pyatspi at-spi2-core xdotool imagemagick
+  # the extension's clipboard commands are read back (and the clipboard
+  # taken over, which ends the host serving it) with xsel
+  xsel
   # the catalog manager's window font (DejaVu Sans, for stable text metrics)
   fonts-dejavu-core
   # the file managers' menu entries are checked with desktop-file-validate

@@ -84,6 +84,10 @@ void RestoreFromTray() {
     ShowWindow(w, SW_SHOW);
     w = GetParent(w);
   }
+  // The window that was in front when it was hidden is in front again
+  // (showing its owners after it activated them last).
+  if (s.HiddenWindow && GetParent(s.HiddenWindow))
+    SetForegroundWindow(s.HiddenWindow);
   // Once shown, the chain is the host's again: a later restore (unload)
   // must not show windows the host hid itself.
   s.HiddenWindow = 0;

@@ -336,7 +336,10 @@ TEST_F(GlimraPlugin, TrayHidesTheChainAndAClickRestoresIt) {
     EXPECT_FALSE(IsIcon(fresh));
     EXPECT_EQ(lib->Int("TrayIconIsMinimized"), 0);
     EXPECT_EQ(lib->Int("GetData"), 0);
-    SetForegroundWindow(HandleOfWidget(&dialog));
+    QApplication::processEvents();
+    // The window that was in front is in front again, with the input.
+    EXPECT_EQ(GetForegroundWindow(), HandleOfWidget(&dialog));
+    EXPECT_TRUE(dialog.isActiveWindow());
   }
 }
 

@@ -2,7 +2,7 @@
 through run_journey.py).
 
     MONKEY_PROGRAM=path  MONKEY_SEED=n  MONKEY_SECONDS=s  [MONKEY_DEMO=script]
-    [MONKEY_LOGS=folder]  monkey.py
+    [MONKEY_LOGS=folder]  [MONKEY_RESTART=1]  monkey.py
 
 Each step looks at the active window and does one thing a person might:
 chooses a menu item, presses a button, picks an item of a list or tree,
@@ -10,11 +10,15 @@ presses a key or types a few letters. It fails (exit status 1) when the
 program crashes or ends, does not answer within the hang limit, leaves its
 active window disabled, or writes a sanitizer report; the last steps and
 the seed that replays the walk are printed. Items that end the program on
-purpose (Exit, Quit) are never chosen.
+purpose (Exit, Quit; OK, Cancel, Close, Return and Escape on the only
+window of a dialog-based program) are never chosen. With MONKEY_RESTART=1 a
+program that ends after one command (exit status 0) is started again; its
+popup menus, which are not in the accessibility tree, get keys.
 """
 import os
 import random
 import re
+import subprocess
 import sys
 import time
 
@@ -29,6 +33,19 @@ KEYS = ["Return", "Escape", "Tab", "shift+Tab", "Up", "Down", "Left", "Right", "
 SHY = re.compile(r"^(Help)$", re.I)
 
 
+# Buttons (and keys) that close a dialog.
+CLOSING = re.compile(r"^(OK|Cancel|Close)$", re.I)
+POPUP_KEYS = ["Down", "Up", "Right", "Left", "Return", "Escape", "v", "d", "c", "f", "b", "o"]
+
+
+def popup_open(app):
+    """Whether the program shows a window outside the accessibility tree
+    (a popup menu)."""
+    got = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(app.proc.pid), "--class", ""],
+                         capture_output=True, text=True, stdin=subprocess.DEVNULL)
+    return bool(got.stdout.split())
+
+
 def log(step, what):
     print("monkey: step %d: %s" % (step, what), flush=True)
 
@@ -40,6 +57,7 @@ def reports(folder):
     return [os.path.join(folder, f) for f in os.listdir(folder) if not f.endswith(".start")]
 
 
+RESTART = os.environ.get("MONKEY_RESTART") == "1"
 STUCK_LIMIT = 20  # steps in a row without an active window
 
 
@@ -51,6 +69,13 @@ def one_step(app, rng, step, stuck=[0]):
                              "screen: %r" % app.windows())
     if win is None:
         wins = app.windows()
+        if not wins and RESTART and popup_open(app):
+            # A popup menu of its own (not in the accessibility tree): keys.
+            stuck[0] = 0
+            k = rng.choice(POPUP_KEYS)
+            log(step, "key %s in the popup menu" % k)
+            app.key(k)
+            return
         if not wins:
             log(step, "no window on the screen; waiting")
             app.ping()
@@ -62,6 +87,10 @@ def one_step(app, rng, step, stuck=[0]):
     why = win.usable()
     if why:
         raise JourneyFailure("the active window cannot be used: " + why)
+    # The only window of a dialog-based program (buttons, no menu bar):
+    # closing it ends the program, as Exit does elsewhere.
+    # (A program started again after each command may close it.)
+    last = not RESTART and len(app.windows()) == 1 and not win.find_all("menu bar")
     kind = rng.choices(["menu", "button", "item", "key", "type"], weights=[4, 4, 2, 4, 1])[0]
     if kind == "menu":
         bars = win.find_all("menu bar")
@@ -82,7 +111,8 @@ def one_step(app, rng, step, stuck=[0]):
         kind = "button"
     if kind == "button":
         buttons = [b for b in win.find_all("push button") if b.sensitive and not ENDING.search(journey._norm(b.name))
-                   and not SHY.search(journey._norm(b.name))]
+                   and not SHY.search(journey._norm(b.name))
+                   and not (last and CLOSING.search(journey._norm(b.name)))]
         if buttons:
             b = rng.choice(buttons)
             log(step, "button %r in %r" % (b.name, win.name))
@@ -101,7 +131,7 @@ def one_step(app, rng, step, stuck=[0]):
                 return
         kind = "key"
     if kind == "key":
-        k = rng.choice(KEYS)
+        k = rng.choice([k for k in KEYS if not (last and k in ("Return", "Escape"))])
         log(step, "key %s in %r" % (k, win.name))
         app.key(k)
         return
@@ -124,20 +154,32 @@ def main():
                "VANTRO_DEMO_DIR": j.folder("vantro"), "VANTROC_DEMO_DIR": j.folder("vantroc")}
         # The demo files are made first, slowly on a sanitizer build.
         limit, journey.WAIT_LIMIT = journey.WAIT_LIMIT, 180.0
-        if demo:
-            app = j.start(args=[program], env=env, program=demo)
-        else:
-            app = j.start(env=env, program=program)
+        def start():
+            if demo:
+                return j.start(args=[program], env=env, program=demo)
+            return j.start(env=env, program=program)
+        restart = RESTART
+        app = start()
         journey.WAIT_LIMIT = limit
         end = time.monotonic() + seconds
         try:
             while time.monotonic() < end:
                 step += 1
+                if restart and not app.alive() and app.proc.returncode == 0:
+                    # A program that ends after one command is started again.
+                    log(step, "the program ended after its command; started again")
+                    journey.WAIT_LIMIT = 180.0
+                    app = start()
+                    journey.WAIT_LIMIT = limit
+                    continue
                 try:
                     one_step(app, rng, step)
                 except Exception as e:
                     # The program's faults end the walk; a control that went
                     # away or changed between two looks does not.
+                    ended_well = restart and not app.alive() and app.proc.returncode == 0
+                    if ended_well:
+                        continue
                     fault = not app.alive() or isinstance(e, JourneyFailure) and (
                         "hang" in str(e) or "cannot be used" in str(e) or "takes the input" in str(e))
                     if fault or not app.alive():
@@ -146,7 +188,8 @@ def main():
                 found = reports(logs)
                 if found:
                     raise JourneyFailure("a sanitizer report: %s" % ", ".join(found))
-            app.check()
+            if app.alive() or not restart:
+                app.check()
         except Exception as e:
             for f in reports(logs):
                 sys.stderr.write(open(f, errors="replace").read())

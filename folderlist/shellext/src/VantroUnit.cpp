@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 #include <cstring>
+#include <filesystem>
 
 namespace StringsDLL {
 std::string FormatText(std::string_view text, std::string_view value) {
@@ -335,6 +336,13 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
         if (plat::Ui().MessageBox(FormatText(sDesktopQuestion, std::to_string(files_.size())), "Vantro",
                                   plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation, 2) != plat::MsgResult::OK)
           return S_OK;
+      }
+      // The desktop's folder is the user's own; an account that never had
+      // one gets it now rather than an error (a folder of the list that is
+      // gone stays an error).
+      if (entry.Kind == mekDesktop && !entry.Folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(entry.Folder, ec);
       }
       return CopyMoveSelection(operation, entry.Folder, info->hwnd) ? S_OK : E_FAIL;
     }

@@ -141,6 +141,19 @@ TEST_F(CommandTest, DesktopAsksAboveFiveFiles) {
   EXPECT_EQ(ui_.Transcript()[0].kind, "open");
 }
 
+TEST_F(CommandTest, DesktopMakesAMissingDesktopFolder) {
+  fs::remove_all(desktop_);
+  auto files = Files(1);
+  Handler h;
+  Ready(h, files);
+  ui_.ClearTranscript();
+  EXPECT_EQ(Invoke(h, Offset(h, mekDesktop)), S_OK);
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(fs::is_directory(desktop_));
+  EXPECT_TRUE(fs::exists(desktop_ / "a0"));
+  EXPECT_FALSE(fs::exists(files[0]));
+}
+
 TEST_F(CommandTest, NamesToTheClipboard) {
   auto files = Files(2);
   const std::string missing = (root_ / "gone").string();

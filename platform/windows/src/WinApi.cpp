@@ -116,6 +116,18 @@ void DeliverClick(HWND h, UINT id, TrayClick button) {
   }
 }
 
+// Raises a top-level window and gives it the input. A hidden window keeps
+// the toolkit's focus window while it loses its active state, so a window
+// shown again without a window manager in between would get the system's
+// focus yet never become active: its active state is set here as well.
+void BringToFront(QWidget* top) {
+  top->raise();
+  top->activateWindow();
+  if (top->isVisible() && QGuiApplication::focusWindow() == top->windowHandle() &&
+      QApplication::activeWindow() != top)
+    QApplication::setActiveWindow(top);
+}
+
 QIcon IconOf(const QImage& img) { return QIcon(QPixmap::fromImage(img)); }
 
 void DropSystemIcon(TrayEntry& e) {
@@ -166,8 +178,7 @@ BOOL SetForegroundWindow(HWND h) {
   if (!w)
     return 0;
   T().foreground = h;
-  w->window()->raise();
-  w->window()->activateWindow();
+  BringToFront(w->window());
   return 1;
 }
 
@@ -192,10 +203,18 @@ BOOL ShowWindow(HWND h, int cmd) {
   if (!w)
     return 0;
   BOOL was = w->isVisible();
-  if (cmd == SW_HIDE)
+  if (cmd == SW_HIDE) {
     w->hide();
-  else
-    w->show();
+    return was;
+  }
+  w->show();
+  // Showing a top-level window brings it to the front with the input, as
+  // the user expects of a window that comes back (there may be no window
+  // manager to do it).
+  if (w->isWindow()) {
+    T().foreground = h;
+    BringToFront(w);
+  }
   return was;
 }
 

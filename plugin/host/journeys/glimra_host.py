@@ -7,6 +7,8 @@ import os
 import re
 import subprocess
 
+import pyatspi
+
 import journey
 from journey import JourneyFailure, wait_for
 
@@ -57,9 +59,11 @@ with journey.Journey() as j:
     if "error" in shown:
         raise JourneyFailure("the demo reported an error:\n%s" % shown)
 
-    # A command typed by hand; then "quit" ends the host.
+    # A command typed by hand, where the keyboard is (the command line,
+    # also in the window come back from the tray); then "quit" ends the host.
     command = win.entry("Command")
-    command.type('PluginRun ("Window","GetType")')
+    wait_for(app, "the keyboard focus on the command line", lambda: command._state(pyatspi.STATE_FOCUSED))
+    app.type('PluginRun ("Window","GetType")')
     app.key("Return")
     wait_for(app, "the typed command's answer", lambda: "GetType -> 0" in out.text)
     command.type("quit")

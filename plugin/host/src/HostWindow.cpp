@@ -63,6 +63,7 @@ HostWindow::HostWindow(std::string pluginPath) : pluginPath_(std::move(pluginPat
   layout->addWidget(input_);
   layout->addWidget(canvas_, 2);
   connect(input_, &QLineEdit::returnPressed, this, [this] { RunTypedLine(); });
+  input_->setFocus();  // what the user types goes to the command line
   resize(400, 320);
 }
 

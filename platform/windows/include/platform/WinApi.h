@@ -55,7 +55,8 @@ BOOL IsWindow(HWND h);
 BOOL IsWindowVisible(HWND h);
 constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5;
 // Shows or hides in the current size and position; answers whether the
-// window was visible before.
+// window was visible before. A top-level window shown is also raised and
+// made the active window.
 BOOL ShowWindow(HWND h, int cmd);
 
 // Window classes and windows without a widget (message windows such as a
