@@ -432,7 +432,9 @@ class App:
         """Gives a window the keyboard focus, as a window manager does (the
         X server here has none)."""
         title = "^%s$" % re.escape(window.name)
-        got = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
+        # --all: xdotool otherwise lists the windows that meet any one of
+        # the conditions, every window of the program among them.
+        got = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
                              capture_output=True, text=True, stdin=subprocess.DEVNULL)
         ids = got.stdout.split()
         if ids:
