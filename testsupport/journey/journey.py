@@ -438,7 +438,10 @@ class App:
                              capture_output=True, text=True, stdin=subprocess.DEVNULL)
         ids = got.stdout.split()
         if ids:
-            subprocess.run(["xdotool", "windowfocus", ids[0]], stdin=subprocess.DEVNULL, capture_output=True)
+            # Of two windows with one caption the later one is in front (a
+            # box opened over its twin).
+            subprocess.run(["xdotool", "windowfocus", max(ids, key=int)], stdin=subprocess.DEVNULL,
+                           capture_output=True)
 
     def wait_closed(self, window, limit=None):
         """Waits until a window is gone from the screen."""

@@ -40,6 +40,14 @@ def reports(folder):
     return [os.path.join(folder, f) for f in os.listdir(folder) if not f.endswith(".start")]
 
 
+def settle(app):
+    """Waits until the program has acted on a press: a press through the
+    accessibility tree reaches even a window that a box has just blocked,
+    which no click of a person can, so the next step looks only once any
+    window the press opens is there."""
+    app.ping()
+
+
 STUCK_LIMIT = 20  # steps in a row without an active window
 
 
@@ -55,7 +63,9 @@ def one_step(app, rng, step, stuck=[0]):
             log(step, "no window on the screen; waiting")
             app.ping()
             return
-        win = rng.choice(wins)
+        # As a window manager does: the newest window first (a modal box
+        # over the rest), then the ones below it in turn.
+        win = wins[-1 - (stuck[0] - 1) % len(wins)]
         log(step, "nothing in front; activating %r" % win.name)
         app.activate(win)
         return
@@ -78,6 +88,7 @@ def one_step(app, rng, step, stuck=[0]):
                     item = rng.choice(items)
                     log(step, "menu %r > %r in %r" % (top.name, item.name, win.name))
                     app.menu(top.name, item.name, window=win)
+                    settle(app)
                     return
         kind = "button"
     if kind == "button":
@@ -87,6 +98,7 @@ def one_step(app, rng, step, stuck=[0]):
             b = rng.choice(buttons)
             log(step, "button %r in %r" % (b.name, win.name))
             b.press()
+            settle(app)
             return
         kind = "key"
     if kind == "item":
