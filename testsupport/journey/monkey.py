@@ -48,6 +48,20 @@ def settle(app):
     app.ping()
 
 
+def x_windows(app):
+    """The program's mapped X windows with their captions, and the one
+    holding the X input focus: the evidence when no window takes input."""
+    import subprocess
+
+    def run(*argv):
+        return subprocess.run(["xdotool", *argv], capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL).stdout.strip()
+
+    ids = run("search", "--all", "--onlyvisible", "--pid", str(app.proc.pid), "--name", ".*").split()
+    return "%s; focus on %s" % (", ".join("%s %r" % (i, run("getwindowname", i)) for i in ids),
+                                run("getwindowfocus"))
+
+
 STUCK_LIMIT = 20  # steps in a row without an active window
 
 
@@ -56,7 +70,7 @@ def one_step(app, rng, step, stuck=[0]):
     stuck[0] = stuck[0] + 1 if win is None else 0
     if stuck[0] > STUCK_LIMIT:
         raise JourneyFailure("no window takes the input: none is active, and none can be activated; on the "
-                             "screen: %r" % app.windows())
+                             "screen: %r; X windows of the program: %s" % (app.windows(), x_windows(app)))
     if win is None:
         wins = app.windows()
         if not wins:

@@ -1,8 +1,11 @@
-"""A listing sent to each destination a file can hold: View > List Range
-to an ASCII file (read back as text) and to a dBase III table (read back
-with python3-dbf), the destination chosen in Reports > Report Options."""
+"""A listing sent to each destination that leaves a file: View > List
+Range to the printer (a PDF file chosen in File > Printer Setup, read back
+with pdftotext), to an ASCII file (read back as text) and to a dBase III
+table (read back with python3-dbf), the destination chosen in Reports >
+Report Options."""
 import os
 import re
+import subprocess
 
 import journey
 import qiv_common
@@ -30,6 +33,28 @@ with journey.Journey() as j:
         ask.entry("End #").type(str(last))
         ask.button("OK").press()
         app.wait_closed(ask)
+
+    # All three entries to the printer, which writes a PDF file.
+    printed = os.path.join(j.folder("out"), "books.pdf")
+    app.menu("File", "Printer Setup")
+    setup = app.window("Print")
+    setup.entry("Output file:").type(printed)
+    app.close(setup, "OK", then=main)
+    destination("Printer")
+    list_range(1, 3)
+    title = app.window("Report Title")
+    app.type("Shelf list")
+    title.button("OK").press()  # Enter would cancel: Cancel is the default
+    app.wait_closed(title)
+    said = app.answer("OK", title="QIV")
+    if "Printed" not in said or "3 entries" not in said:
+        raise JourneyFailure("after the printed listing the box said %r" % said)
+    text = subprocess.run(["pdftotext", "-layout", printed, "-"], capture_output=True, text=True, check=True).stdout
+    for title, author, _, _ in BOOKS:
+        if not re.search(r"%s\s+%s" % (title, author), text):
+            raise JourneyFailure("%s / %s is not on the printed page:\n%s" % (title, author, text))
+    if "Shelf list" not in text:
+        raise JourneyFailure("the report title is not on the printed page:\n%s" % text)
 
     # Entries 1 to 2 to an ASCII file, named in the file dialog.
     destination("ASCII File")
