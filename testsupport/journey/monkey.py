@@ -172,7 +172,15 @@ def main():
                 found = reports(logs)
                 if found:
                     raise JourneyFailure("a sanitizer report: %s" % ", ".join(found))
-            app.check()
+            settle(app)
+            try:
+                app.check()
+            except Exception as e:
+                # A window that was closing as it was looked at is looked
+                # at again; the program's faults end the walk.
+                if isinstance(e, JourneyFailure) or not app.alive():
+                    raise
+                app.check()
         except Exception as e:
             for f in reports(logs):
                 sys.stderr.write(open(f, errors="replace").read())
