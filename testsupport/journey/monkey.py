@@ -85,7 +85,14 @@ def one_step(app, rng, step, stuck=[0]):
         return
     why = win.usable()
     if why:
-        raise JourneyFailure("the active window cannot be used: " + why)
+        # A command that opens a box disables its window's controls first:
+        # for a moment that window is still the active one. It is a fault
+        # only when it stays in front, unusable.
+        try:
+            journey.wait_for(app, "", lambda: not win.active or not win.usable(), limit=5.0)
+        except JourneyFailure:
+            raise JourneyFailure("the active window cannot be used: " + why)
+        return
     kind = rng.choices(["menu", "button", "item", "key", "type"], weights=[4, 4, 2, 4, 1])[0]
     if kind == "menu":
         bars = win.find_all("menu bar")
