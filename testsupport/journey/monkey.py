@@ -80,8 +80,18 @@ def one_step(app, rng, step, stuck=[0]):
         # As a window manager does: the newest window first (a modal box
         # over the rest), then the ones below it in turn.
         win = wins[-1 - (stuck[0] - 1) % len(wins)]
-        log(step, "nothing in front; activating %r" % win.name)
-        app.activate(win)
+        if stuck[0] % 2:
+            log(step, "nothing in front; activating %r" % win.name)
+            app.activate(win)
+        else:
+            # The X focus may already sit on the window (it returned there
+            # as a box closed, while the box still held the program): no
+            # new focus event comes then. A click on the window's edge
+            # activates it, as a person's click does.
+            log(step, "nothing in front; clicking the edge of %r" % win.name)
+            x, y, w, h = app._call(lambda: win.acc.queryComponent().getExtents(journey.pyatspi.DESKTOP_COORDS))
+            app.xdotool("mousemove", "--sync", str(x + w - 2), str(y + 2))
+            app.xdotool("click", "1")
         return
     why = win.usable()
     if why:
