@@ -18,7 +18,14 @@ with journey.Journey() as j:
     staircase = setup.find("frame")
 
     def levels():
-        return [l.text.strip() for l in staircase.find_all("label") if l.text.strip()]
+        # The staircase is built anew on each Add: a label can go while it
+        # is being read, and the next look reads the new ones.
+        try:
+            return [l.text.strip() for l in staircase.find_all("label") if l.text.strip()]
+        except Exception as e:
+            if "No such object" not in str(e):
+                raise
+            return []
 
     for k, name in enumerate(("Author", "Title")):
         line.choose(name)
