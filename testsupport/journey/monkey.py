@@ -65,7 +65,27 @@ def x_windows(app):
 STUCK_LIMIT = 20  # steps in a row without an active window
 
 
+def others(app):
+    """Windows on the screen of other programs (a helper the program
+    started, such as the backup program's box)."""
+    import subprocess
+
+    def ids(*cond):
+        return set(subprocess.run(["xdotool", "search", "--all", "--onlyvisible", *cond, "--name", ".*"],
+                                  capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout.split())
+
+    return sorted(ids() - ids("--pid", str(app.proc.pid)), key=int)
+
+
 def one_step(app, rng, step, stuck=[0]):
+    helper = others(app)
+    if helper:
+        # The program waits on a helper of its own: its box is answered
+        # first, as a person answers what is in front.
+        log(step, "answering the window of another program (%s)" % helper[-1])
+        app.xdotool("windowfocus", "--sync", helper[-1])
+        app.key("Return")
+        return
     win = app.active_window()
     stuck[0] = stuck[0] + 1 if win is None else 0
     if stuck[0] > STUCK_LIMIT:
