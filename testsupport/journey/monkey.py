@@ -74,7 +74,15 @@ def others(app):
         return set(subprocess.run(["xdotool", "search", "--all", "--onlyvisible", *cond, "--name", ".*"],
                                   capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout.split())
 
-    return sorted(ids() - ids("--pid", str(app.proc.pid)), key=int)
+    def pid(wid):
+        got = subprocess.run(["xdotool", "getwindowpid", wid], capture_output=True, text=True,
+                             stdin=subprocess.DEVNULL).stdout.strip()
+        return int(got) if got.isdigit() else None
+
+    # Only the windows of a process of their own: the server's and
+    # toolkits' windows carry no process id.
+    return sorted((w for w in ids() - ids("--pid", str(app.proc.pid)) if pid(w) not in (None, app.proc.pid)),
+                  key=int)
 
 
 def one_step(app, rng, step, stuck=[0]):
