@@ -41,7 +41,17 @@ with journey.Journey() as j:
         ix, iy, iw, ih = place(picked[0])
         return y <= iy and iy + ih <= y + h
 
-    journey.wait_for(app, "the catalogs' folder picked and in sight in the folder tree", folder_in_sight)
+    def settled_in_sight():
+        # Rows come and go while the tree loads: a row gone under the look
+        # is looked at again.
+        try:
+            return folder_in_sight()
+        except Exception as e:
+            if not journey._gone(e):
+                raise
+            return False
+
+    journey.wait_for(app, "the catalogs' folder picked and in sight in the folder tree", settled_in_sight)
     maint.button("New").press()
     ask = app.window("New Catalog")
     ask.entry("Enter New Catalog Name").type("books")

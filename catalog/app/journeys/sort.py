@@ -23,7 +23,7 @@ with journey.Journey() as j:
         try:
             return [l.text.strip() for l in staircase.find_all("label") if l.text.strip()]
         except Exception as e:
-            if "No such object" not in str(e):
+            if not journey._gone(e):
                 raise
             return []
 
