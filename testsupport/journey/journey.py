@@ -73,6 +73,11 @@ def _matches(want, name):
     return _norm(want) == _norm(name)
 
 
+def _gone(error):
+    """The error of a look at an object the program has just removed."""
+    return "No such object" in str(error) or "UnknownObject" in str(error)
+
+
 def _deadline(limit):
     return time.monotonic() + (WAIT_LIMIT if limit is None else limit)
 
@@ -168,26 +173,40 @@ class Element:
             found, stack = [], [self.acc]
             while stack:
                 a = stack.pop()
-                for c in a:
-                    if c is None:
-                        continue
-                    r = c.getRoleName()
-                    want = roles is None or r in roles
-                    # The items of lists and trees only when items are sought.
-                    descend = r not in WINDOW_ROLES and (r not in VIEW_ROLES or items) and c.childCount > 0
-                    if not want and not descend:
-                        continue
-                    if showing_only and r not in MENU_ROLES and not c.getState().contains(pyatspi.STATE_SHOWING):
-                        continue
-                    # On Linux Qt names a combo box by its current item, and a
-                    # label by its text; such a control is found by its
-                    # description instead.
-                    if want and (_matches(name, c.name) or (
-                            name is not None and c.description and _matches(name, c.description))):
-                        found.append(c)
-                    if descend:
-                        stack.append(c)
+                try:
+                    kids = [c for c in a if c is not None]
+                except Exception as e:
+                    if not _gone(e):
+                        raise
+                    continue
+                for c in kids:
+                    try:
+                        look(c, found, stack)
+                    except Exception as e:
+                        # A row or control that went between the listing
+                        # and this look (a list refilled, a tree loading)
+                        # is not there; the caller looks again.
+                        if not _gone(e):
+                            raise
             return found
+
+        def look(c, found, stack):
+            r = c.getRoleName()
+            want = roles is None or r in roles
+            # The items of lists and trees only when items are sought.
+            descend = r not in WINDOW_ROLES and (r not in VIEW_ROLES or items) and c.childCount > 0
+            if not want and not descend:
+                return
+            if showing_only and r not in MENU_ROLES and not c.getState().contains(pyatspi.STATE_SHOWING):
+                return
+            # On Linux Qt names a combo box by its current item, and a
+            # label by its text; such a control is found by its
+            # description instead.
+            if want and (_matches(name, c.name) or (
+                    name is not None and c.description and _matches(name, c.description))):
+                found.append(c)
+            if descend:
+                stack.append(c)
 
         return [Element(self.app, a) for a in self.app._call(walk)]
 
@@ -442,7 +461,9 @@ class App:
     def _x_windows(self, window):
         """The X windows of the program that carry this window's title."""
         title = "^%s$" % re.escape(window.name)
-        got = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
+        # --all: xdotool otherwise lists the windows that meet any one of
+        # the conditions, every window of the program among them.
+        got = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
                              capture_output=True, text=True, stdin=subprocess.DEVNULL)
         return got.stdout.split()
 
@@ -456,7 +477,10 @@ class App:
         X server here has none)."""
         ids = self._x_windows(window)
         if ids:
-            subprocess.run(["xdotool", "windowfocus", ids[0]], stdin=subprocess.DEVNULL, capture_output=True)
+            # Of two windows with one caption the later one is in front (a
+            # box opened over its twin).
+            subprocess.run(["xdotool", "windowfocus", max(ids, key=int)], stdin=subprocess.DEVNULL,
+                           capture_output=True)
 
     def keys_to(self, window):
         """Makes sure X key events go to this window: the program may call

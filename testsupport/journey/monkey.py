@@ -58,15 +58,67 @@ def reports(folder):
 
 
 RESTART = os.environ.get("MONKEY_RESTART") == "1"
+
+
+def settle(app):
+    """Waits until the program has acted on a press: a press through the
+    accessibility tree reaches even a window that a box has just blocked,
+    which no click of a person can, so the next step looks only once any
+    window the press opens is there."""
+    app.ping()
+
+
+def x_windows(app):
+    """The program's mapped X windows with their captions, and the one
+    holding the X input focus: the evidence when no window takes input."""
+    import subprocess
+
+    def run(*argv):
+        return subprocess.run(["xdotool", *argv], capture_output=True, text=True,
+                              stdin=subprocess.DEVNULL).stdout.strip()
+
+    ids = run("search", "--all", "--onlyvisible", "--pid", str(app.proc.pid), "--name", ".*").split()
+    return "%s; focus on %s" % (", ".join("%s %r" % (i, run("getwindowname", i)) for i in ids),
+                                run("getwindowfocus"))
+
+
 STUCK_LIMIT = 20  # steps in a row without an active window
 
 
+def others(app):
+    """Windows on the screen of other programs (a helper the program
+    started, such as the backup program's box)."""
+    import subprocess
+
+    def ids(*cond):
+        return set(subprocess.run(["xdotool", "search", "--all", "--onlyvisible", *cond, "--name", ".*"],
+                                  capture_output=True, text=True, stdin=subprocess.DEVNULL).stdout.split())
+
+    def pid(wid):
+        got = subprocess.run(["xdotool", "getwindowpid", wid], capture_output=True, text=True,
+                             stdin=subprocess.DEVNULL).stdout.strip()
+        return int(got) if got.isdigit() else None
+
+    # Only the windows of a process of their own: the server's and
+    # toolkits' windows carry no process id.
+    return sorted((w for w in ids() - ids("--pid", str(app.proc.pid)) if pid(w) not in (None, app.proc.pid)),
+                  key=int)
+
+
 def one_step(app, rng, step, stuck=[0]):
+    helper = others(app)
+    if helper:
+        # The program waits on a helper of its own: its box is answered
+        # first, as a person answers what is in front.
+        log(step, "answering the window of another program (%s)" % helper[-1])
+        app.xdotool("windowfocus", "--sync", helper[-1])
+        app.key("Return")
+        return
     win = app.active_window()
     stuck[0] = stuck[0] + 1 if win is None else 0
     if stuck[0] > STUCK_LIMIT:
         raise JourneyFailure("no window takes the input: none is active, and none can be activated; on the "
-                             "screen: %r" % app.windows())
+                             "screen: %r; X windows of the program: %s" % (app.windows(), x_windows(app)))
     if win is None:
         wins = app.windows()
         if not wins and RESTART and popup_open(app):
@@ -80,13 +132,32 @@ def one_step(app, rng, step, stuck=[0]):
             log(step, "no window on the screen; waiting")
             app.ping()
             return
-        win = rng.choice(wins)
-        log(step, "nothing in front; activating %r" % win.name)
-        app.activate(win)
+        # As a window manager does: the newest window first (a modal box
+        # over the rest), then the ones below it in turn.
+        win = wins[-1 - (stuck[0] - 1) % len(wins)]
+        if stuck[0] % 2:
+            log(step, "nothing in front; activating %r" % win.name)
+            app.activate(win)
+        else:
+            # The X focus may already sit on the window (it returned there
+            # as a box closed, while the box still held the program): no
+            # new focus event comes then. A click on the window's edge
+            # activates it, as a person's click does.
+            log(step, "nothing in front; clicking the edge of %r" % win.name)
+            x, y, w, h = app._call(lambda: win.acc.queryComponent().getExtents(journey.pyatspi.DESKTOP_COORDS))
+            app.xdotool("mousemove", "--sync", str(x + w - 2), str(y + 2))
+            app.xdotool("click", "1")
         return
     why = win.usable()
     if why:
-        raise JourneyFailure("the active window cannot be used: " + why)
+        # A command that opens a box disables its window's controls first:
+        # for a moment that window is still the active one. It is a fault
+        # only when it stays in front, unusable.
+        try:
+            journey.wait_for(app, "", lambda: not win.active or not win.usable(), limit=5.0)
+        except JourneyFailure:
+            raise JourneyFailure("the active window cannot be used: " + why)
+        return
     # The only window of a dialog-based program (buttons, no menu bar):
     # closing it ends the program, as Exit does elsewhere.
     # (A program started again after each command may close it.)
@@ -107,6 +178,7 @@ def one_step(app, rng, step, stuck=[0]):
                     item = rng.choice(items)
                     log(step, "menu %r > %r in %r" % (top.name, item.name, win.name))
                     app.menu(top.name, item.name, window=win)
+                    settle(app)
                     return
         kind = "button"
     if kind == "button":
@@ -117,6 +189,7 @@ def one_step(app, rng, step, stuck=[0]):
             b = rng.choice(buttons)
             log(step, "button %r in %r" % (b.name, win.name))
             b.press()
+            settle(app)
             return
         kind = "key"
     if kind == "item":
@@ -189,7 +262,15 @@ def main():
                 if found:
                     raise JourneyFailure("a sanitizer report: %s" % ", ".join(found))
             if app.alive() or not restart:
-                app.check()
+                settle(app)
+                try:
+                    app.check()
+                except Exception as e:
+                    # A window that was closing as it was looked at is looked
+                    # at again; the program's faults end the walk.
+                    if isinstance(e, JourneyFailure) or not app.alive():
+                        raise
+                    app.check()
         except Exception as e:
             for f in reports(logs):
                 sys.stderr.write(open(f, errors="replace").read())

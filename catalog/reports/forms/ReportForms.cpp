@@ -139,9 +139,14 @@ frmListRange::frmListRange(ReportContext ctx, QWidget* parent) : ReportDialog(ct
   txtEndRec = Box(this, "txtEndRec", 9);
   DigitsOnly(txtStartRec);
   DigitsOnly(txtEndRec);
-  g->addWidget(Label(this, "Start #"), 0, 0);
+  // The labels name the boxes, for screen readers too.
+  QLabel* lblStart = Label(this, "Start #");
+  QLabel* lblEnd = Label(this, "End #");
+  lblStart->setBuddy(txtStartRec);
+  lblEnd->setBuddy(txtEndRec);
+  g->addWidget(lblStart, 0, 0);
   g->addWidget(txtStartRec, 0, 1);
-  g->addWidget(Label(this, "End #"), 1, 0);
+  g->addWidget(lblEnd, 1, 0);
   g->addWidget(txtEndRec, 1, 1);
   cmdOK = Button("cmdOK", "&OK");
   cmdOK->setDefault(true);
@@ -180,6 +185,7 @@ LineRows::LineRows(const std::vector<CriteriaRow>& rows, int maxCharWidthPx, QWi
     l->setFixedWidth(std::max(40, 14 * maxCharWidthPx - 800 / 15));
     auto* b = new QLineEdit(plat::FromAnsi(r.Text), this);
     b->setObjectName(QString("txtFieldData_%1").arg(r.Line));
+    b->setAccessibleName(l->text().trimmed());
     b->setFixedWidth(40 * (fm.averageCharWidth() + 2));
     g->addWidget(l, r.Line, 0);
     g->addWidget(b, r.Line, 1);
@@ -358,8 +364,10 @@ void frmCriteria::cmdOK_Click() { Carry(CriteriaRules::Ok(ctx_.st, rows->Texts()
 frmGlobalSearch::frmGlobalSearch(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmGlobalSearch", "Global Search", parent) {
   auto* v = new QVBoxLayout(this);
-  v->addWidget(Label(this, "Search for:"));
+  QLabel* lblSearchFor = Label(this, "Search for:");
+  v->addWidget(lblSearchFor);
   txtGlobalString = Box(this, "txtGlobalString", 255);
+  lblSearchFor->setBuddy(txtGlobalString);
   txtGlobalString->setMinimumWidth(320);
   v->addWidget(txtGlobalString);
   chkCaseSensitive = new QCheckBox("Case Sensiti&ve", this);

@@ -8,7 +8,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 
 namespace qiv {
@@ -38,10 +41,20 @@ FolderLists::FolderLists(QComboBox& drvList, QTreeView& dirList, QObject* parent
     if (pending_ != l && pending_.rfind(l == "/" ? l : l + "/", 0) != 0) return;
     const QModelIndex at = model_->index(plat::Q(pending_));
     for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) dir_.expand(p);
+    loading_ = true;  // the folder shown has not changed
     dir_.setCurrentIndex(at);
-    dir_.scrollTo(at, QAbstractItemView::PositionAtCenter);
+    loading_ = false;
+    Follow();
     if (l == pending_) pending_.clear();
   });
+  // Each level that arrives, and the sort that follows it, moves the rows
+  // below it: the folder shown is kept in sight until the person scrolls
+  // or picks another.
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { Follow(); });
+  connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { Follow(); });
+  connect(dir_.verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this] { follow_ = false; });
+  dir_.installEventFilter(this);
+  dir_.viewport()->installEventFilter(this);
   connect(&drv_, &QComboBox::currentTextChanged, this, [this](const QString& t) {
     if (!loading_) drvList_Change(t.toStdString());
   });
@@ -64,12 +77,38 @@ void FolderLists::SetFolder(const std::string& folder) {
   // The path down to the folder is open, the folder shown with its own.
   for (QModelIndex p = at.parent(); p.isValid(); p = p.parent()) dir_.expand(p);
   dir_.expand(at);
-  dir_.scrollTo(at);
   pending_ = path;
+  follow_ = true;
+  Follow();
   loading_ = false;
 }
 
+void FolderLists::Follow() {
+  // The view lays its rows out later: the scroll waits for that.
+  if (follow_) QTimer::singleShot(0, this, [this] {
+      if (follow_ && dir_.currentIndex().isValid()) dir_.scrollTo(dir_.currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+}
+
+bool FolderLists::eventFilter(QObject* obj, QEvent* e) {
+  switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+      if (obj == &dir_) Follow();
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+      follow_ = false;  // the person has taken over the tree
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(obj, e);
+}
+
 void FolderLists::dirList_Change(const std::string& folder) {
+  follow_ = false;
   folder_ = HeldFolder(folder);
   if (onFolderChange) onFolderChange(folder_);
 }

@@ -26,13 +26,19 @@ public:
   void dirList_Change(const std::string& folder);
   void drvList_Change(const std::string& root);
 
+protected:
+  bool eventFilter(QObject* obj, QEvent* e) override;
+
 private:
+  void Follow();  // keeps the folder shown in sight while the model loads
+
   QComboBox& drv_;
   QTreeView& dir_;
   QFileSystemModel* model_;
   std::string folder_;
   std::string pending_;  // the folder to show once the model has read the path to it
   bool loading_ = false;
+  bool follow_ = false;  // until the person scrolls the tree or picks a folder
 };
 
 // "" for "/", the folder itself otherwise (no trailing "/").

@@ -31,6 +31,7 @@ frmMemo::frmMemo(CatalogState& st, QWidget* parent) : QDialog(parent), st_(st) {
   resize(480, 300);
   txtMemo = new QPlainTextEdit(this);
   txtMemo->setObjectName("txtMemo");
+  txtMemo->setAccessibleName("Memo");
   txtMemo->setGeometry(12, 12, 456, 232);
   txtMemo->setFrameShape(QFrame::NoFrame);
   cmdOK = new QPushButton("&OK", this);
