@@ -41,8 +41,10 @@ OPENS = {
 LAST = [("Edit", "Open"), ("Edit", "Open with"), ("Edit", "View"), ("File", "Properties", "File"),
         ("File", "Close Archive")]
 # Never chosen: Exit ends the program (the journey's end); the recent list
-# is chosen by its own step; Convert and Install need other archives.
-NEVER = {("File", "Exit"), ("Tools", "Convert to Zip File"), ("Tools", "Install")}
+# is chosen by its own step, as is Back (it needs a folder of the archive
+# selected, in the style that shows folders); Convert and Install need
+# other archives.
+NEVER = {("File", "Exit"), ("Tools", "Convert to Zip File"), ("Tools", "Install"), ("Edit", "Back")}
 MAIN = re.compile(r"(?i)^demo\.zip - Arvok$")
 
 
@@ -95,9 +97,15 @@ def walk(j, app, opened, style):
     app.menu("View", "Details", window=main)
     main = app.window(MAIN)
     view = main.find(("tree", "table", "list", "tree table"), "File List")
-    view.select(re.compile("(?i)^readme\\.txt$"))
+    view.find("table cell", re.compile("(?i)^readme\\.txt$")).click()
     for path in LAST[:-1]:
         main = choose(app, path, main)
+    if style == "explorer":
+        app.menu("View", "Explorer Bar", "Archive Folders", window=main)
+        main = app.window(MAIN)
+        main.find("tree", "Folders").find(("tree item", "table cell"), re.compile("(?i)^docs$")).click()
+        journey.wait_for(app, "Back is enabled", lambda: main.find_all("menu item", "Back", showing_only=False)[0].sensitive)
+        main = choose(app, ("Edit", "Back"), main)
     # The recent list reopens what was closed.
     app.menu("File", "Close Archive", window=main)
     main = app.window("Arvok")
