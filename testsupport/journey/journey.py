@@ -43,6 +43,7 @@ from gi.repository import Atspi
 WAIT_LIMIT = 20.0  # seconds a window or control may take to appear
 HANG_LIMIT = 20.0  # seconds the program may take to answer one query
 POLL = 0.05  # seconds between two looks at the tree
+TREE_CHILDREN = 200  # children of one object written to failure.txt
 
 # A query the program does not answer within the limit fails as a hang.
 Atspi.set_timeout(int(HANG_LIMIT * 1000), int(HANG_LIMIT * 1000))
@@ -675,7 +676,12 @@ def _tree(acc, depth=0):
                                    ("A", pyatspi.STATE_ACTIVE), ("F", pyatspi.STATE_FOCUSED)) if st.contains(s))
     out = "%s%s %r [%s]%s\n" % ("  " * depth, acc.getRoleName(), acc.name, flags,
                                  " (%s)" % acc.description if acc.description else "")
-    for c in acc:
+    # A list of thousands of rows is shown by its first ones: all of them
+    # would take longer to fetch than the journey may run.
+    for i, c in enumerate(acc):
+        if i == TREE_CHILDREN:
+            out += "%s... (%d children)\n" % ("  " * (depth + 1), acc.childCount)
+            break
         if c is not None and depth < 12:
             out += _tree(c, depth + 1)
     return out
