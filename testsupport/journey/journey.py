@@ -142,7 +142,17 @@ class Element:
         return self.app._call(get)
 
     def children(self):
-        return [Element(self.app, c) for c in self.app._call(lambda: [c for c in self.acc if c is not None])]
+        def read():
+            # A list that loses children while it is read (a tree folding
+            # up, a window closing) is read again.
+            for _ in range(3):
+                try:
+                    return [c for c in self.acc if c is not None]
+                except IndexError:
+                    continue
+            return [c for c in self.acc if c is not None]
+
+        return [Element(self.app, c) for c in self.app._call(read)]
 
     def items(self):
         """The texts of a list's, table's or tree's items, in order."""
@@ -435,7 +445,11 @@ class App:
         title = "^%s$" % re.escape(window.name)
         got = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
                              capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        ids = got.stdout.split()
+        # xdotool takes a window of the process for a match whatever its
+        # name: the main window behind a modal dialog would get the focus.
+        ids = [i for i in got.stdout.split()
+               if subprocess.run(["xdotool", "getwindowname", i], capture_output=True, text=True,
+                                 stdin=subprocess.DEVNULL).stdout.rstrip("\n") == window.name]
         if ids:
             subprocess.run(["xdotool", "windowfocus", ids[0]], stdin=subprocess.DEVNULL, capture_output=True)
 

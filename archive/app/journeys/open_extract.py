@@ -8,14 +8,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
-
-
-def same_tree(a, b):
-    cmp = filecmp.dircmp(a, b)
-    if cmp.left_only or cmp.right_only or cmp.diff_files or cmp.funny_files:
-        raise JourneyFailure("%s and %s differ: %s %s %s" % (a, b, cmp.left_only, cmp.right_only, cmp.diff_files))
-    for d in cmp.common_dirs:
-        same_tree(os.path.join(a, d), os.path.join(b, d))
+from zipcheck import same_tree
 
 
 def extract(app, folder, selected):

@@ -2,23 +2,14 @@
 with unzip's output), -d adds to a new archive beside its file, and a
 missing path, a damaged archive and a folder named like an archive are
 refused with a box and a non-zero exit status."""
-import filecmp
 import os
 import re
-import struct
 import subprocess
 import zipfile
 
 import journey
 from journey import JourneyFailure
-
-
-def same_tree(a, b):
-    cmp = filecmp.dircmp(a, b)
-    if cmp.left_only or cmp.right_only or cmp.diff_files or cmp.funny_files:
-        raise JourneyFailure("%s and %s differ: %s %s %s" % (a, b, cmp.left_only, cmp.right_only, cmp.diff_files))
-    for d in cmp.common_dirs:
-        same_tree(os.path.join(a, d), os.path.join(b, d))
+from zipcheck import damage, same_tree
 
 
 def verb(j, args, status=0, box=None):
@@ -74,15 +65,7 @@ with journey.Journey() as j:
     # Bad input: a missing path, a damaged archive, a folder named .zip.
     verb(j, ["-t", os.path.join(inbox, "missing.zip")], 1, r"does not exist")
     damaged = os.path.join(inbox, "damaged.zip")
-    data = bytearray(open(tools, "rb").read())
-    with zipfile.ZipFile(tools) as z:
-        info = z.getinfo("docs/deep/note.txt")
-    n, m = struct.unpack("<HH", data[info.header_offset + 26:info.header_offset + 30])
-    start = info.header_offset + 30 + n + m
-    for k in range(8):
-        data[start + info.compress_size // 2 + k] ^= 0x5A
-    with open(damaged, "wb") as f:
-        f.write(data)
+    damage(tools, "docs/deep/note.txt", damaged)
     verb(j, ["-t", damaged], 1, r"(?s)could not be extracted.*note\.txt")
     os.makedirs(os.path.join(inbox, "dir.zip"))
     verb(j, ["-t", os.path.join(inbox, "dir.zip")], 1, r"not a (regular )?file|is a folder")
