@@ -445,11 +445,12 @@ class App:
         title = "^%s$" % re.escape(window.name)
         got = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
                              capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        # xdotool takes a window of the process for a match whatever its
-        # name: the main window behind a modal dialog would get the focus.
-        ids = [i for i in got.stdout.split()
-               if subprocess.run(["xdotool", "getwindowname", i], capture_output=True, text=True,
-                                 stdin=subprocess.DEVNULL).stdout.rstrip("\n") == window.name]
+        # xdotool can answer with every window of the process: the one of
+        # that name comes first (else the main window behind a modal
+        # dialog would get the focus).
+        ids = got.stdout.split()
+        ids.sort(key=lambda i: subprocess.run(["xdotool", "getwindowname", i], capture_output=True, text=True,
+                                              stdin=subprocess.DEVNULL).stdout.rstrip("\n") != window.name)
         if ids:
             subprocess.run(["xdotool", "windowfocus", ids[0]], stdin=subprocess.DEVNULL, capture_output=True)
 
