@@ -1,4 +1,5 @@
 #include "platform/FileNumbers.h"
+
 #include "platform/FileIo.h"
 
 #include <cerrno>
@@ -102,8 +103,7 @@ bool ParentExists(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return true;  // the current folder
   const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st {};
-  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return io::IsFolder(dir);
 }
 
 int WriteAll(int fd, const char* p, size_t n) {

@@ -1,5 +1,6 @@
 #include "platform/Process.h"
 
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
 #include <cerrno>
@@ -26,8 +27,7 @@ void SetError(std::string* error, const std::string& text) {
 }
 
 bool IsExecutableFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  return io::IsFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 int ExitCodeOf(int status) {

@@ -260,14 +260,25 @@ class Element:
         if self.role == "combo box":
             # Qt offers no focus action on a drop-down list: a click opens
             # it, and Escape closes it again with the focus left there.
+            # The Escape goes only to an open list: sent before the click
+            # has opened it, it would close the dialog instead.
             self.click()
+            self._wait_state(pyatspi.STATE_EXPANDED, True, "the drop-down list of %r did not open" % self)
             self.app.key("Escape")
+            self._wait_state(pyatspi.STATE_EXPANDED, False, "the drop-down list of %r did not close" % self)
         else:
             self.app._call(lambda: self.acc.queryComponent().grabFocus())
         end = _deadline(None)
         while not self._state(pyatspi.STATE_FOCUSED):
             if time.monotonic() > end:
                 raise JourneyFailure("%r does not take the focus" % self)
+            self.app._poll()
+
+    def _wait_state(self, state, want, what):
+        end = _deadline(None)
+        while self._state(state) != want:
+            if time.monotonic() > end:
+                raise JourneyFailure(what)
             self.app._poll()
 
     def set_text(self, text):
@@ -439,9 +450,8 @@ class App:
                 raise JourneyFailure("no window %r in time; on the screen: %r" % (title, self.windows()))
             self._poll()
 
-    def activate(self, window):
-        """Gives a window the keyboard focus, as a window manager does (the
-        X server here has none)."""
+    def _x_windows(self, window):
+        """The X windows of the program that carry this window's title."""
         title = "^%s$" % re.escape(window.name)
         got = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
                              capture_output=True, text=True, stdin=subprocess.DEVNULL)
@@ -451,8 +461,33 @@ class App:
         ids = got.stdout.split()
         ids.sort(key=lambda i: subprocess.run(["xdotool", "getwindowname", i], capture_output=True, text=True,
                                               stdin=subprocess.DEVNULL).stdout.rstrip("\n") != window.name)
+        return ids
+
+    def _x_focus(self):
+        got = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
+                             stdin=subprocess.DEVNULL)
+        return got.stdout.strip()
+
+    def activate(self, window):
+        """Gives a window the keyboard focus, as a window manager does (the
+        X server here has none)."""
+        ids = self._x_windows(window)
         if ids:
             subprocess.run(["xdotool", "windowfocus", ids[0]], stdin=subprocess.DEVNULL, capture_output=True)
+
+    def keys_to(self, window):
+        """Makes sure X key events go to this window: the program may call
+        a window active a moment before the X server moves the focus there
+        (or after the server refused a focus request with an older time)."""
+        ids = self._x_windows(window)
+        if not ids or self._x_focus() in ids:
+            return
+        self.activate(window)
+        end = _deadline(None)
+        while self._x_focus() not in ids:
+            if time.monotonic() > end:
+                raise JourneyFailure("window %r does not take the keyboard focus" % window)
+            self._poll()
 
     def wait_closed(self, window, limit=None):
         """Waits until a window is gone from the screen."""
@@ -476,6 +511,7 @@ class App:
         if button:
             window.button(button).press()
         else:
+            self.keys_to(window)
             self.key("Escape")
         self.wait_closed(window)
         below = then or self.active_window()

@@ -4,7 +4,7 @@
 #include "TDlgExtract.h"
 #include "TFrmMain.h"
 #include "TFrmView.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Operations.h"
 #include "platform/QtUi.h"
 

@@ -10,7 +10,7 @@
 #include "TdlgFavSearch.h"
 #include "TdlgWait.h"
 #include "Widgets.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Tools.h"
 #include "platform/QtUi.h"
 #include "ui_TDlgCheckout.h"

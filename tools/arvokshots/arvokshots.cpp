@@ -13,7 +13,7 @@
 #include "TDlgSelect.h"
 #include "TDlgProgress.h"
 #include "TFrmMain.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "DbfCommands.h"
 
 #include "dbase/QIVDB3.h"
+#include "platform/FileIo.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
@@ -41,11 +42,6 @@ public:
   }
   int failures = 0;
 };
-
-bool IsFolder(const std::string& path) {
-  struct stat s;
-  return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
-}
 
 bool CatalogName(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
@@ -99,7 +95,7 @@ int Export(const std::string& dir, const std::string& name) {
 }
 
 int Import(const std::string& table, const std::string& dir, const std::string& name) {
-  if (!IsFolder(dir)) return Fail("no such folder: " + dir);
+  if (!plat::io::IsFolder(dir)) return Fail("no such folder: " + dir);
   if (!CatalogName(name)) return Fail("a catalog name is 1 to 8 letters and digits: " + name);
   const std::string upper = plat::AnsiUpperCase(name);
   if (FileExists(JoinPath(dir, upper + ".DAT"))) return Fail("catalog exists: " + JoinPath(dir, upper));

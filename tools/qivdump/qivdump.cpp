@@ -22,6 +22,7 @@
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
 
+#include "platform/FileIo.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
@@ -171,15 +172,10 @@ bool ParseInt(const std::string& s, long& out) {
   return errno == 0 && *end == '\0';
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat s;
-  return ::stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
-}
-
 std::string Num(float v) { return plat::SingleToText(v); }
 
 int New(const std::string& dir, const std::string& name, const std::string& widthList) {
-  if (!IsFolder(dir)) return Fail("no such folder: " + dir);
+  if (!plat::io::IsFolder(dir)) return Fail("no such folder: " + dir);
   if (name.empty() || name.find('/') != std::string::npos) return Fail("bad catalog name: " + name);
   std::vector<long> widths;
   size_t start = 0;

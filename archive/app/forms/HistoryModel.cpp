@@ -1,7 +1,7 @@
 #include "HistoryModel.h"
 
 #include "IconCache.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 
 namespace arvok {

@@ -1,7 +1,8 @@
 #include "ListingModel.h"
 
 #include "IconCache.h"
-#include "app/Misc.h"
+#include "app/NumberText.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 
 #include <QCollator>

@@ -76,7 +76,6 @@ TDlgAddFavorite::TDlgAddFavorite(const std::string& startFolder, QWidget* parent
   if (!start_.empty()) PointTreeAt(start_);
   trvFavFoldersChange();
   lvFavoritesChange();
-  Current = this;
 }
 
 bool TDlgAddFavorite::eventFilter(QObject* o, QEvent* e) {
@@ -85,9 +84,7 @@ bool TDlgAddFavorite::eventFilter(QObject* o, QEvent* e) {
   return QDialog::eventFilter(o, e);
 }
 
-TDlgAddFavorite::~TDlgAddFavorite() {
-  if (Current == this) Current = nullptr;
-}
+TDlgAddFavorite::~TDlgAddFavorite() = default;
 
 void TDlgAddFavorite::Loaded() {
   for (const auto& f : LoadFavorites()) AddFavoriteFolder(f);

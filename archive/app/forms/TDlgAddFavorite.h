@@ -31,9 +31,6 @@ public:
   QMenu* popFavFolders = nullptr;
   QAction *popAdd = nullptr, *popOpen1 = nullptr, *popRemove = nullptr, *popOpen2 = nullptr;
 
-  // The running dialog, for the search dialog that adds to it.
-  static inline TDlgAddFavorite* Current = nullptr;
-
   void Loaded();
   void FormShow();
   void AddFavoriteFolder(const std::string& path);

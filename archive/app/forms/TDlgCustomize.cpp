@@ -1,6 +1,7 @@
 #include "TDlgCustomize.h"
 
-#include "app/Misc.h"
+#include "app/Paths.h"
+#include "app/Programs.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 

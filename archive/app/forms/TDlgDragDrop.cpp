@@ -2,7 +2,7 @@
 
 #include "IconCache.h"
 #include "app/DragDrop.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 

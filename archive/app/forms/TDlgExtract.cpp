@@ -1,6 +1,6 @@
 #include "TDlgExtract.h"
 
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"

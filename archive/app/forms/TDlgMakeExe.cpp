@@ -1,7 +1,8 @@
 #include "TDlgMakeExe.h"
 
 #include "TDlgCustomize.h"
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
 #include "platform/Process.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"

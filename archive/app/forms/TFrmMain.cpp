@@ -8,7 +8,7 @@
 #include "TDlgProgress.h"
 #include "TFrmView.h"
 #include "Widgets.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
@@ -955,22 +955,8 @@ void TFrmMain::StoreFormStorage() {
 
 // ---------------------------------------------------------------- archive
 
-void TFrmMain::mnuOpenArchiveClick() {
-  if (LastOpenFolder.empty()) LastOpenFolder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
-  plat::FileDialogRequest req;
-  req.title = "Open Archive";
-  req.filter = "Zip files (*.zip *.ZIP);;Zip and Executable files (*.zip *.ZIP *.exe *.EXE);;All files (*)";
-  if (LastOpenFilterIndex != -1) req.filterIndex = LastOpenFilterIndex;
-  req.folder = ZipArchiver.ZipFilename().empty() ? LastOpenFolder : FolderPart(ZipArchiver.ZipFilename());
-  req.mustExist = true;
-  int chosenFilter = 0;
-  req.chosenFilter = &chosenFilter;
-  std::vector<std::string> files = plat::Ui().FileDialog(req);
-  if (files.empty()) return;
-  if (chosenFilter > 0) LastOpenFilterIndex = chosenFilter;
-  LastOpenFolder = FolderPart(files[0]);
-  LoadArchive(files[0]);
-}
+
+void TFrmMain::mnuOpenArchiveClick() { archiveFile_.OpenArchive(); }
 
 void TFrmMain::LoadArchive(const std::string& path) {
   ItemCount = 0;
@@ -994,12 +980,7 @@ void TFrmMain::LoadArchive(const std::string& path) {
 
 void TFrmMain::CloseArchive(bool clearList) {
   ClearFavoritesMenu();
-  if (!CheckoutGroupFolder.empty()) {
-    const std::string q = "Delete checkout Folders?\n  " + CheckoutFolder + "\n  " + CheckoutGroupFolder;
-    if (plat::Ui().MessageBox(q, InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::Information) ==
-        plat::MsgResult::Yes)
-      DeleteCheckoutFolders();
-  }
+  tools_.OfferCheckoutCleanup();
   CleanTempFiles();
   if (clearList) {
     ItemCount = 0;
@@ -1011,13 +992,8 @@ void TFrmMain::CloseArchive(bool clearList) {
   ZipArchiver.Password.clear();
 }
 
-void TFrmMain::DeleteCheckoutFolders() {
-  // Only what the checkout made goes, for good; links are removed, never followed.
-  UndoCheckout(CheckoutMade);
-  CheckoutMade = {};
-  CheckoutGroupFolder.clear();
-  CheckoutFolder.clear();
-}
+
+void TFrmMain::DeleteCheckoutFolders() { tools_.DeleteCheckoutFolders(); }
 
 void TFrmMain::CleanTempFiles() { arvok::CleanTempFiles(TempPaths); }
 
@@ -1147,12 +1123,8 @@ std::string TFrmMain::HeaderPath() const {
   return arvok::HeaderPath(ZipArchiver.ZipFilename(), Settings.ClassicStyle, SelectedNodeTexts());
 }
 
-void TFrmMain::AddToRecent(const std::string& path) {
-  if (AddRecentPath(Recent, path)) {
-    SaveRecent(Recent);
-    MRUManagerChange();
-  }
-}
+
+void TFrmMain::AddToRecent(const std::string& path) { archiveFile_.AddToRecent(path); }
 
 void TFrmMain::MRUManagerChange() {
   mnuReopenMenu->clear();
@@ -1170,19 +1142,8 @@ namespace {
 bool FileExists(const std::string& p) { return QFileInfo::exists(plat::Q(p)); }
 }  // namespace
 
-void TFrmMain::MRUManagerClick(int index) {
-  if (index < 0 || size_t(index) >= Recent.size()) return;
-  const std::string path = Recent[size_t(index)];
-  if (FileExists(path)) {
-    LoadArchive(path);
-    return;
-  }
-  plat::Ui().MessageBox(path + "\nis no longer available.", InitialCaption, plat::MsgButtons::OK,
-                        plat::MsgIcon::Critical);
-  RemoveRecentPath(Recent, path);
-  SaveRecent(Recent);
-  MRUManagerChange();
-}
+
+void TFrmMain::MRUManagerClick(int index) { archiveFile_.OpenRecent(index); }
 
 // ---------------------------------------------------------------- list view
 
@@ -1260,16 +1221,6 @@ void TFrmMain::mnuInvertSelectionClick() {
   if (ItemCount == 0) return;
   QItemSelection all(Model->index(0, 0), Model->index(ItemCount - 1, ColCount - 1));
   FileDisplay->selectionModel()->select(all, QItemSelectionModel::Toggle);
-}
-
-void TFrmMain::AddSelectedToSpecs() {
-  ZipArchiver.FSpecArgs.clear();
-  const std::string folder = CurrentArchiveFolder();
-  for (int r : SelectedRows()) {
-    if (r >= Listing.Count()) continue;
-    const TFileObject& row = *Listing[r];
-    ZipArchiver.FSpecArgs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
-  }
 }
 
 // ---------------------------------------------------------------- side pane
@@ -1486,20 +1437,10 @@ void TFrmMain::popCoolBarClick(int tag) {
   CoolBand[tag]->setVisible(!CoolBand[tag]->isVisibleTo(CoolBar));
 }
 
+
 bool TFrmMain::OpenSelectedHistory() {
   const QModelIndex i = HistoryList->selectionModel()->currentIndex();
-  if (!i.isValid() || size_t(i.row()) >= Recent.size()) return false;
-  const std::string path = Recent[size_t(i.row())];
-  if (FileExists(path)) {
-    LoadArchive(path);
-    return true;
-  }
-  plat::Ui().MessageBox(path + "\nis no longer available.", InitialCaption, plat::MsgButtons::OK,
-                        plat::MsgIcon::Critical);
-  RemoveRecentPath(Recent, path);
-  SaveRecent(Recent);
-  MRUManagerChange();
-  return false;
+  return i.isValid() && archiveFile_.OpenRecent(i.row());
 }
 
 void TFrmMain::HistoryListDblClick() { OpenSelectedHistory(); }

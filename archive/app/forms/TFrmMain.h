@@ -4,13 +4,20 @@
 // toolbar, the header and a three-part status bar. It owns the archive
 // component and the listing; the decisions live in the rules library.
 #include "ListingModel.h"
+#include "app/AddCommandRules.h"
 #include "app/AddRules.h"
+#include "app/ArchiveFileRules.h"
 #include "app/Customize.h"
 #include "app/DragDrop.h"
+#include "app/DropRules.h"
+#include "app/EntryRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
+#include "app/MainView.h"
 #include "app/ProgressMachine.h"
 #include "app/Settings.h"
+#include "app/SettingsRules.h"
+#include "app/ToolRules.h"
 #include "app/Tools.h"
 #include "zip/ZipArchiver.h"
 
@@ -59,7 +66,7 @@ class TDragFilesTrg;
 // The list's view styles, as stored.
 enum ViewStyle { vsIcon = 0, vsSmallIcon = 1, vsList = 2, vsReport = 3 };
 
-class TFrmMain : public QMainWindow {
+class TFrmMain : public QMainWindow, private MainView {
   Q_OBJECT
 public:
   // args: the program's arguments (without the program name).
@@ -133,8 +140,8 @@ public:
   bool KeepPlace = true;            // false for a window started with "-r"
   std::vector<std::string> Args;
   bool ColumnToggle = false;        // one sort direction toggle for every column
-  static inline std::string LastOpenFolder;
-  static inline int LastOpenFilterIndex = -1;  // the Open dialog's last filter, 1-based; -1: its default
+  static inline std::string& LastOpenFolder = ArchiveFileRules::LastOpenFolder;
+  static inline int& LastOpenFilterIndex = ArchiveFileRules::LastOpenFilterIndex;
 
   // ---- Life ----
   void FormCreate();
@@ -146,11 +153,11 @@ public:
 
   // ---- Archive ----
   void mnuOpenArchiveClick();
-  void LoadArchive(const std::string& path);
-  void CloseArchive(bool clearList);
+  void LoadArchive(const std::string& path) override;
+  void CloseArchive(bool clearList) override;
   void ZipArchiverDirUpdate();
-  void UpdateStatus();
-  void UpdateCommands();
+  void UpdateStatus() override;
+  void UpdateCommands() override;
   CommandStates Commands() const { return commands_; }
   std::string CaptionText() const;
   std::string HeaderPath() const;
@@ -162,11 +169,11 @@ public:
   void mnuCloseArchiveClick();
   // Every component call runs here: the window stays disabled until the
   // call has returned, and the current folder is kept.
-  void RunComponentCall(const std::function<void()>& call);
-  bool Busy() const;
+  void RunComponentCall(const std::function<void()>& call) override;
+  bool Busy() const override;
 
   // ---- List view ----
-  void SetClassicStyle(bool value);
+  void SetClassicStyle(bool value) override;
   void SortBy(int code);
   void FileDisplayColumnClick(int column);
   void ArrangeByMenuItemClick(int tag);
@@ -181,7 +188,7 @@ public:
   void mnuSelectAllClick();
   void mnuInvertSelectionClick();
   void AddSelectedToSpecs();
-  std::vector<int> SelectedRows() const;
+  std::vector<int> SelectedRows() const override;
   void SelectRows(const std::vector<int>& rows);
   void FileDisplaySelectionChanged();
   void FileListMenuPopup();
@@ -197,7 +204,7 @@ public:
   void SelectTreeNode(QStandardItem* node);
   QStandardItem* SelectedTreeNode() const;
   std::vector<std::string> SelectedNodeTexts() const;
-  std::string CurrentArchiveFolder() const;
+  std::string CurrentArchiveFolder() const override;
   void BtnBackClick();
   void BtnBackMouseMove();
   void SyncFileBrowser(const std::string& folder);
@@ -263,8 +270,8 @@ public:
   AddChoices CurrentAddChoices() const;
   std::unique_ptr<TCustomOpenDialog> AddDialog;
   static inline bool FirstAddDialog = true;
-  static inline std::string NewArchiveFolder;
-  static inline int NewArchiveFilterIndex = -1;
+  static inline std::string& NewArchiveFolder = AddCommandRules::NewArchiveFolder;
+  static inline int& NewArchiveFilterIndex = AddCommandRules::NewArchiveFilterIndex;
   TDlgSelect* DlgSelect = nullptr;
   void BuildAddCommands();
   void UpdateAddCommands();
@@ -273,7 +280,7 @@ public:
   void AddDialogFileOK(TCustomOpenDialog& sender);
   void PerformAdd(std::vector<std::string> files, bool keepFolderNames);
   // The password, or nullopt when the prompt was cancelled.
-  std::optional<std::string> AskPassword();
+  std::optional<std::string> AskPassword() override;
   bool NewArchiveDialog();
   void BtnNewArchiveClick();
   void mnuSelectWithWildcardClick();
@@ -313,7 +320,8 @@ public:
           *mnuArchiveInfo = nullptr, *mnuFileProperties = nullptr;
   QMenu* mnuProperties = nullptr;
   TFrmView* FrmView = nullptr;  // the one viewer of the run
-  static inline std::string LastExtractArchive, LastExtractFolder;
+  static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
+  static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
   // Starts a program on its own (viewer, Open With, a second window);
   // false and the reason when it cannot start. Tests replace it.
   std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
@@ -323,7 +331,7 @@ public:
   void BuildOperations();
   void UpdateOperationCommands();
   void FileListMenuOperations();
-  int FocusedRow() const;
+  int FocusedRow() const override;
   void BtnExtractClick();
   std::string ExtractEntryToTemp(int row);
   void ViewEntry(int row, int mode);
@@ -331,7 +339,7 @@ public:
   void OpenWithShell(const std::string& path);
   void OpenWithProgram();
   void ActivateEntry();
-  void OpenArchiveFolder(int row);
+  void OpenArchiveFolder(int row) override;
   void OpenSelected();
   void FileDisplayKeyDown(int key);
   void mnuViewClick();
@@ -362,7 +370,7 @@ public:
   void mnuCustomizeClick(CustomizePage firstPage = PageDisplay);
   void OfferZipAssociation();
   void OfferZipAssociationSoon();
-  void ShowSfxWizard();
+  void ShowSfxWizard() override;
   int MakeSfxFromWizard(const TDlgMakeExe& dlg);
   void mnuMakeEXEClick() { ShowSfxWizard(); }
   void mnuMakeZIPClick();
@@ -383,12 +391,10 @@ public:
   bool FileDisplayDragOver(const QObject* source) const;
   void FileDisplayDragDrop();
   // The target typed in the drop dialog becomes the open archive.
-  void SetTargetArchive(const std::string& path);
+  void SetTargetArchive(const std::string& path) override;
   // The add choices the drop dialog makes, and the add that runs with them.
-  struct DropAddChoices {
-    int AddActionIndex = 0, AddCompressionIndex = 0, AddSpanIndex = 2;
-    bool AddIncludeFolders = true, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
-  } DropChoices;
+  using DropAddChoices = arvok::DropAddChoices;
+  DropAddChoices DropChoices;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> PerformAddHook;
   std::function<bool()> NewArchiveDialogHook;
   // The verbs -a, -x and -s: paths are the arguments from the second on.
@@ -457,6 +463,41 @@ private:
   bool BackIsSeparator() const { return backSeparator_; }
   void ApplyToolCaptions();
 
+  // ---- MainView: what the command rules ask of the window ----
+  MainParts Parts();
+  void ClearSelection() override;
+  void RecentChanged() override { MRUManagerChange(); }
+  bool StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) override;
+  std::string ProgramPath() const override;
+  std::string ExtractThroughDialog(const std::string& folder, bool selectionAvailable) override;
+  std::optional<bool> AskDeleteEntireArchive(bool haveSelection) override;
+  void ShowInViewer(const std::string& path) override { ViewInternal(path); }
+  void ShowTestResults(const std::vector<std::string>& lines) override;
+  std::string AskFolder(const std::string& title, const std::string& start) override;
+  std::optional<std::string> AskRename(const std::string& currentName,
+                                       const std::function<bool(const std::string&)>& accept) override;
+  void ShowArchiveInformation(const ArchiveInfoTexts& texts) override;
+  void ShowEntryProperties(int row) override;
+  void ShowSearching(bool on) override;
+  void ArchiveFileMade() override;
+  bool OperationCancelled() const override;
+  std::optional<CheckoutAnswer> AskCheckout(const CheckoutProposal& proposal, bool proposeFolder) override;
+  std::optional<bool> AskInstall(const std::string& setupEntry) override;
+  void Minimize() override;
+  void RestoreWindow() override;
+  void WaitForProgram(plat::ProcessHandle& h) override;
+  void ShowReport(const std::string& caption, const std::string& text) override;
+  void OpenApplicationsSettings() override;
+  bool HeaderShown() const override;
+  std::string ListFont() const override;
+  std::optional<CustomizeChoices> AskCustomize(const CustomizeChoices& choices, CustomizePage firstPage) override;
+  void ApplyListLook(int32_t extendedStyles, const std::string& font, bool showHeader) override;
+  void StoreSettings() override;
+  std::optional<bool> RunNewArchiveCommand() override;
+  std::optional<DropDialogAnswer> AskDropChoices(const std::vector<std::string>& files) override;
+  bool AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) override;
+  void DropOnArchiveList(const std::vector<std::string>& files) override;
+
   class View;
   class TimerAdapter;
   std::unique_ptr<View> view_;
@@ -475,6 +516,14 @@ private:
   std::string socketPath_;
   std::deque<std::string> pendingOpens_;
   QTimer openTimer_;
+  // The command rules, one per family (after every member they work on).
+  EntryRules entries_{Parts(), *this};
+  ArchiveFileRules archiveFile_{Parts(), *this};
+  AddCommandRules adds_{Parts(), *this};
+  DropRules drops_{Parts(), DropChoices, *this};
+  SettingsRules settingsRules_{Parts(), SettingsParts{ExtendedStyles, OfferAssociation, Association}, *this};
+  ToolRules tools_{Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice},
+                   *this};
 };
 
 }  // namespace arvok

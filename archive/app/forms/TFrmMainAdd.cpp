@@ -7,7 +7,7 @@
 #include "TFrmMain.h"
 #include "app/Operations.h"
 #include "Widgets.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/Volumes.h"
 
@@ -25,16 +25,8 @@ namespace arvok {
 namespace {
 const char* const kAddFilter =
     "All files (*.*)|*.*|Text files (*.txt)|*.txt|Program files (*.exe)|*.exe|Graphic files|*.bmp;*.gif;*.pcx;*.tif;*.jpg;*.wmf";
-const char* const kNewArchiveFilter = "Zip files|*.ZIP|All files (*.*)|*.*";
 
 bool PathExists(const std::string& p) { return !p.empty() && QFileInfo::exists(plat::Q(p)); }
-bool IsFolder(const std::string& p) { return QFileInfo(plat::Q(p)).isDir(); }
-
-std::string JoinFilters(const std::string& filter) {
-  std::string out;
-  for (const auto& f : DialogNameFilters(filter)) out += (out.empty() ? "" : ";;") + f;
-  return out;
-}
 }  // namespace
 
 AddChoices TFrmMain::CurrentAddChoices() const {
@@ -159,59 +151,28 @@ void TFrmMain::AddDialogFileOK(TCustomOpenDialog& sender) {
   AddSystemFiles = panel->chk604->isChecked();
 }
 
-void TFrmMain::PerformAdd(std::vector<std::string> files, bool keepFolderNames) {
-  const std::string zipName = ZipArchiver.ZipFilename();
-  // An empty file or a bare end record (a "new" archive made elsewhere)
-  // makes way; anything else is the engine's to judge.
-  if (ZipArchiver.Count() == 0 && PathExists(zipName) && IsDisposableEmptyArchive(zipName))
-    RecycleFile(zipName, false);
-  const bool newArchive = !PathExists(zipName);
-  ZipArchiver.Password.clear();
-  ZipArchiver.AddCompLevel = CompLevelFor(AddCompressionIndex, ZipArchiver.AddCompLevel);
-  ZipArchiver.AddOptions = AddOptionsFor(CurrentAddChoices());
-  if (AddUsePassword) {
-    const auto password = AskPassword();
-    if (!password) return;  // cancelled: no add
-    ZipArchiver.Password = *password;
-    if (!password->empty()) ZipArchiver.AddOptions.Include(zip::AddOptsEnum::AddEncrypt);
-  }
-  PreparePaths(files, IsFolder);
-  std::string folder;
-  if (!AddSaveFolderInfo) folder = CommonFolder(files, keepFolderNames);
-  ZipArchiver.AddOptions.Include(zip::AddOptsEnum::AddDirNames);
-  ZipArchiver.FSpecArgs = files;
 
-  plat::Ui().SetBusy(true);
-  IdleImage->hide();
-  statusBar()->showMessage("Searching ...");
-  plat::Ui().PumpEvents();
-  EngineMessageLog log(ZipArchiver);  // the engine's refusals, shown below
-  RunComponentCall([&] {
-    // The common folder is the current folder for this call only.
-    char cwd[4096];
-    const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-      const std::string why = std::strerror(errno);
-      ZipArchiver.FSpecArgs.clear();
-      plat::Ui().MessageBox("Unable to open folder " + folder + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
-                            plat::MsgIcon::Critical);
-      return;
-    }
-    ZipArchiver.AddFiles();
-    if (haveCwd && !folder.empty() && ::chdir(cwd) != 0) {
-      // The folder we came from is gone; nothing of ours depends on it.
-    }
-  });
+void TFrmMain::PerformAdd(std::vector<std::string> files, bool keepFolderNames) {
+  adds_.PerformAdd(std::move(files), keepFolderNames, CurrentAddChoices());
+}
+
+bool TFrmMain::NewArchiveDialog() { return adds_.NewArchive(); }
+
+void TFrmMain::ShowSearching(bool on) {
+  if (on) {
+    plat::Ui().SetBusy(true);
+    IdleImage->hide();
+    statusBar()->showMessage("Searching ...");
+    plat::Ui().PumpEvents();
+    return;
+  }
   IdleImage->show();
   ActiveImage->hide();
   statusBar()->clearMessage();
-  ZipArchiver.Password.clear();
   plat::Ui().SetBusy(false);
-  if (!log.Errors().empty())
-    plat::Ui().MessageBox("Some files could not be added:\n" + log.Text(), InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Exclamation);
-  if (newArchive) UpdateBrowserCombo();
 }
+
+void TFrmMain::ArchiveFileMade() { UpdateBrowserCombo(); }
 
 std::optional<std::string> TFrmMain::AskPassword() {
   TDlgPassword dlg(this);
@@ -219,37 +180,6 @@ std::optional<std::string> TFrmMain::AskPassword() {
   return plat::S(dlg.EdtPassword->text());
 }
 
-bool TFrmMain::NewArchiveDialog() {
-  if (NewArchiveFolder.empty()) NewArchiveFolder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
-  plat::FileDialogRequest req;
-  req.title = "New Archive";
-  req.filter = JoinFilters(kNewArchiveFilter);
-  if (NewArchiveFilterIndex != -1) req.filterIndex = NewArchiveFilterIndex;
-  req.folder = ZipArchiver.ZipFilename().empty() ? NewArchiveFolder : FolderPart(ZipArchiver.ZipFilename());
-  req.save = false;
-  req.mustExist = false;
-  int chosenFilter = 0;
-  req.chosenFilter = &chosenFilter;
-  const std::vector<std::string> chosen = plat::Ui().FileDialog(req);
-  if (chosen.empty()) return false;
-  NewArchiveFolder = FolderPart(chosen[0]);
-  if (chosenFilter > 0) NewArchiveFilterIndex = chosenFilter;
-  const std::string name = NewArchiveName(chosen[0]);
-  if (PathExists(name)) {
-    if (plat::Ui().MessageBox(name + "\nThis file already exists.\n\nReplace existing file?", InitialCaption,
-                              plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) != plat::MsgResult::Yes)
-      return false;
-    // The old file goes to the Trash, never for good.
-    std::string why;
-    if (RecycleFile(name, true, &why) != 0) {
-      plat::Ui().MessageBox("Unable to move " + name + " to the Trash:\n" + why, InitialCaption, plat::MsgButtons::OK,
-                            plat::MsgIcon::Critical);
-      return false;
-    }
-  }
-  LoadArchive(name);
-  return true;
-}
 
 void TFrmMain::BtnNewArchiveClick() {
   if (!NewArchiveDialog()) return;

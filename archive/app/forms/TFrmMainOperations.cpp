@@ -6,7 +6,8 @@
 #include "TDlgExtract.h"
 #include "TFrmMain.h"
 #include "TFrmView.h"
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
 #include "app/Operations.h"
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
@@ -44,10 +45,6 @@ bool DefaultStartDetached(const std::string& program, const std::vector<std::str
   return plat::StartDetached(found, args, "", error);
 }
 
-std::string ExtensionOf(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? std::string() : fileName.substr(dot);
-}
 }  // namespace
 
 // ---------------------------------------------------------------- building
@@ -196,17 +193,7 @@ int TFrmMain::FocusedRow() const {
 }
 
 void TFrmMain::FileListMenuOperations() {
-  const std::vector<int> sel = SelectedRows();
-  FileListMenuInputs in;
-  in.anySelected = !sel.empty();
-  in.firstSelectedIsFile = !sel.empty() && sel[0] < Listing.Count() && !Listing[sel[0]]->IsFolder;
-  in.entryCount = ZipArchiver.Count();
-  const int acting = ActingRow(FocusedRow(), sel);
-  if (acting >= 0 && acting < Listing.Count()) {
-    in.acting = Listing[acting];
-    if (!in.acting->IsFolder) in.actingHasAssociation = HasAssociation(FileNamePart(in.acting->Name));
-  }
-  const FileListMenuStates s = FileListMenuRules(in);
+  const FileListMenuStates s = entries_.MenuStates();
   popProperties->setVisible(s.properties);
   popSep3->setVisible(s.properties);
   popOpen->setVisible(s.open);
@@ -224,128 +211,21 @@ void TFrmMain::FileListMenuOperations() {
   FileListMenu->setDefaultAction(def);
 }
 
-// ---------------------------------------------------------------- extract
+// ---------------------------------------------------------------- entry commands (EntryRules)
 
-void TFrmMain::BtnExtractClick() {
-  if (ZipArchiver.Count() == 0 || Busy()) return;
-  const std::string folder = ExtractFolderProposal(ZipArchiver.ZipFilename(), LastExtractArchive, LastExtractFolder,
-                                                   LoadHistoryItems(kHistoryKey, "Extract"), TempPath());
-  const ExtractRun run = RunExtractDialog(
-      ZipArchiver, folder, !SelectedRows().empty(), [this] { AddSelectedToSpecs(); },
-      [this](const std::function<void()>& call) { RunComponentCall(call); }, this, InitialCaption);
-  LastExtractArchive = ZipArchiver.ZipFilename();
-  LastExtractFolder = run.folderText;
-}
-
-std::string TFrmMain::ExtractEntryToTemp(int row) {
-  if (row < 0 || row >= Listing.Count()) return {};
-  const std::string temp = TempFolder();
-  if (temp.empty()) {
-    plat::Ui().MessageBox("Unable to create the temporary folder.", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return {};
-  }
-  const TempExtractPlan plan = PlanTempExtract(temp, CurrentArchiveFolder(), *Listing[row], ZipArchiver.DirEntries);
-  ZipArchiver.ExtrBaseDir = temp;
-  ZipArchiver.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
-                                          : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
-  ZipArchiver.FSpecArgs = {plan.spec};
-  EngineMessageLog log(ZipArchiver);
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
-  if (std::find(TempPaths.begin(), TempPaths.end(), plan.item) == TempPaths.end()) TempPaths.push_back(plan.item);
-  ZipArchiver.Password.clear();
-  // Nothing to open when the entry could not be extracted.
-  struct stat st {};
-  if (::lstat(plan.path.c_str(), &st) == 0) return plan.path;
-  if (!log.Errors().empty())
-    plat::Ui().MessageBox("Unable to extract " + FileNamePart(Listing[row]->Name) + ":\n" + log.Text(),
-                          InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-  return {};
-}
-
-// ---------------------------------------------------------------- view and open
-
-void TFrmMain::ViewEntry(int row, int mode) {
-  if (row < 0 || row >= Listing.Count()) return;
-  const std::string name = FileNamePart(Listing[row]->Name);
-  const std::string path = ExtractEntryToTemp(row);
-  if (path.empty()) return;
-  if (mode == 0) {
-    const std::vector<std::string> viewer = Settings.UseCustomViewer ? SplitCommand(ReadCustomViewer())
-                                                                     : std::vector<std::string>{};
-    if (viewer.empty()) {
-      ViewInternal(path);
-      return;
-    }
-    std::vector<std::string> args(viewer.begin() + 1, viewer.end());
-    args.push_back(path);
-    std::string why;
-    if (!StartDetachedProgram(viewer[0], args, &why))
-      plat::Ui().MessageBox("Unable to start " + viewer[0] + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
-                            plat::MsgIcon::Critical);
-    return;
-  }
-  if (!Listing[row]->IsFolder && IsProgramFile(name, path) &&
-      plat::Ui().MessageBox(ProgramQuestion(name), InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
-    return;
-  OpenWithShell(path);
-}
-
-void TFrmMain::ViewInternal(const std::string& path) {
-  FrmView->LoadFile(path);
-  FrmView->setWindowTitle(plat::Q(FileNamePart(path)));
-  plat::ShowModal(*FrmView);
-  FrmView->setWindowTitle(kViewerCaption);
-  FrmView->ClearText();
-}
-
-void TFrmMain::OpenWithShell(const std::string& path) {
-  if (IsZipName(path)) {
-    // A window of its own for the archive, never a hand-over to this one.
-    std::string why;
-    if (!StartDetachedProgram(plat::S(QCoreApplication::applicationFilePath()), {"-r", path}, &why)) OpenWithProgram();
-    return;
-  }
-  if (!plat::Ui().OpenWithDesktop(path) && LowerAscii(ExtensionOf(path)) != ".exe") OpenWithProgram();
-}
-
-std::string TFrmMain::AskOpenWithProgram() {
-  plat::FileDialogRequest req;
-  req.title = "Open with ...";
-  // Programs here carry no extension: every file is offered first.
-  req.filter = "All files (*);;Programs (*.EXE *.COM *.BAT *.exe *.com *.bat)";
-  req.folder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
-  req.mustExist = true;
-  const std::vector<std::string> files = plat::Ui().FileDialog(req);
-  return files.empty() ? std::string() : files[0];
-}
-
-void TFrmMain::OpenWithProgram() {
-  const int row = ActingRow(FocusedRow(), SelectedRows());
-  if (row < 0 || row >= Listing.Count() || Listing[row]->IsFolder) return;
-  const std::string program = AskOpenWithProgram();
-  if (program.empty()) return;
-  const std::string path = ExtractEntryToTemp(row);
-  if (path.empty()) return;
-  std::string why;
-  if (!StartDetachedProgram(program, {path}, &why))
-    plat::Ui().MessageBox("Unable to start " + program + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
-
-void TFrmMain::ActivateEntry() {
-  const std::vector<int> sel = SelectedRows();
-  const TFileObject* row = !sel.empty() && sel[0] < Listing.Count() ? Listing[sel[0]] : nullptr;
-  const bool assoc = row && !row->IsFolder ? HasAssociation(FileNamePart(row->Name)) : true;
-  switch (ActivateDecision(row, assoc)) {
-    case ActivateAction::Nothing: break;
-    case ActivateAction::OpenFolder: OpenArchiveFolder(sel[0]); break;
-    case ActivateAction::OpenWith: OpenWithProgram(); break;
-    case ActivateAction::View: ViewEntry(sel[0], 0); break;
-    case ActivateAction::OpenSelected: OpenSelected(); break;
-  }
-}
+void TFrmMain::BtnExtractClick() { entries_.Extract(); }
+std::string TFrmMain::ExtractEntryToTemp(int row) { return entries_.ExtractEntryToTemp(row); }
+void TFrmMain::ViewEntry(int row, int mode) { entries_.ViewEntry(row, mode); }
+void TFrmMain::OpenWithShell(const std::string& path) { entries_.OpenWithShell(path); }
+std::string TFrmMain::AskOpenWithProgram() { return entries_.AskOpenWithProgram(); }
+void TFrmMain::OpenWithProgram() { entries_.OpenWithProgram(); }
+void TFrmMain::ActivateEntry() { entries_.ActivateEntry(); }
+void TFrmMain::OpenSelected() { entries_.OpenSelected(); }
+void TFrmMain::mnuViewClick() { entries_.View(); }
+void TFrmMain::mnuOpenClick() { entries_.Open(); }
+void TFrmMain::mnuTestClick() { entries_.Test(); }
+void TFrmMain::DeleteSelected() { entries_.DeleteSelected(); }
+void TFrmMain::AddSelectedToSpecs() { entries_.AddSelectedToSpecs(); }
 
 void TFrmMain::OpenArchiveFolder(int row) {
   if (row < 0 || row >= Listing.Count() || DirTreeModel->rowCount() == 0) return;
@@ -363,212 +243,96 @@ void TFrmMain::OpenArchiveFolder(int row) {
     }
 }
 
-void TFrmMain::OpenSelected() {
-  for (int r : SelectedRows()) ViewEntry(r, 1);
-}
-
 void TFrmMain::FileDisplayKeyDown(int key) {
   if (key == Qt::Key_Delete && !SelectedRows().empty()) DeleteSelected();
 }
 
-void TFrmMain::mnuViewClick() {
-  const int row = ActingRow(FocusedRow(), SelectedRows());
-  if (row >= 0 && row < Listing.Count() && !Listing[row]->IsFolder) ViewEntry(row, 0);
+void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->AppendLine(message); }
+
+// ---------------------------------------------------------------- the entry commands' dialogs
+
+MainParts TFrmMain::Parts() { return MainParts{ZipArchiver, Listing, Settings, TempPaths, Recent, InitialCaption}; }
+
+void TFrmMain::ClearSelection() { FileDisplay->clearSelection(); }
+
+bool TFrmMain::StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
+  return StartDetachedProgram(program, args, error);
 }
 
-void TFrmMain::mnuOpenClick() {
-  const int row = ActingRow(FocusedRow(), SelectedRows());
-  if (row < 0 || row >= Listing.Count()) return;
-  if (Listing[row]->IsFolder) ActivateEntry();
-  else OpenSelected();
+std::string TFrmMain::ProgramPath() const { return plat::S(QCoreApplication::applicationFilePath()); }
+
+std::string TFrmMain::ExtractThroughDialog(const std::string& folder, bool selectionAvailable) {
+  return RunExtractDialog(
+             ZipArchiver, folder, selectionAvailable, [this] { AddSelectedToSpecs(); },
+             [this](const std::function<void()>& call) { RunComponentCall(call); }, this, InitialCaption)
+      .folderText;
 }
 
-// ---------------------------------------------------------------- test and delete
+std::optional<bool> TFrmMain::AskDeleteEntireArchive(bool haveSelection) {
+  TDlgDelete dlg(haveSelection, this);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return dlg.rbEntire->isChecked();
+}
 
-void TFrmMain::mnuTestClick() {
-  if (ZipArchiver.ZipFilename().empty() || Busy()) return;
-  ZipArchiver.FSpecArgs = {"*.*"};
-  ZipArchiver.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
+void TFrmMain::ViewInternal(const std::string& path) {
+  FrmView->LoadFile(path);
+  FrmView->setWindowTitle(plat::Q(FileNamePart(path)));
+  plat::ShowModal(*FrmView);
+  FrmView->setWindowTitle(kViewerCaption);
   FrmView->ClearText();
-  FrmView->AppendLine(TestFirstLine(ZipArchiver.ZipFilename()));
-  zip::TMessageEvent previous = ZipArchiver.OnMessage;
-  // Joining a spanned set first copies every entry; those lines say
-  // nothing about the test.
-  const std::string copying = zip::LoadMessageText(zip::msg::Copying, "Copying: ");
-  ZipArchiver.OnMessage = [this, copying](zip::TZipArchiver&, int code, const std::string& m) {
-    if (code == 0 && m.rfind(copying, 0) == 0) return;
-    ZipArchiverMessage(code, m);
-  };
-  RunComponentCall([this] { ZipArchiver.ExtractFiles(); });
-  ZipArchiver.OnMessage = previous;
+}
+
+void TFrmMain::ShowTestResults(const std::vector<std::string>& lines) {
+  FrmView->ClearText();
+  for (const std::string& line : lines) FrmView->AppendLine(line);
   FrmView->setWindowTitle("Test Results");
   plat::ShowModal(*FrmView);
   FrmView->setWindowTitle(kViewerCaption);
   FrmView->ClearText();
 }
 
-void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->AppendLine(message); }
-
-void TFrmMain::DeleteSelected() {
-  if (ZipArchiver.Count() == 0 || Busy()) return;
-  TDlgDelete dlg(!SelectedRows().empty(), this);
-  if (plat::ShowModal(dlg) != QDialog::Accepted) return;
-  if (dlg.rbEntire->isChecked()) ZipArchiver.FSpecArgs = {"*.*"};
-  else AddSelectedToSpecs();
-  FileDisplay->clearSelection();
-  RunComponentCall([this] { ZipArchiver.DeleteFiles(); });
-  UpdateCommands();
-}
-
 // ---------------------------------------------------------------- archive file commands
 
 std::string TFrmMain::BrowseFolder(const std::string& caption, const std::string& title, const std::string& start) {
+  (void)caption;  // the dialog's caption is the program's
+  return AskFolder(title, start);
+}
+
+std::string TFrmMain::AskFolder(const std::string& title, const std::string& start) {
   plat::FolderDialogRequest req;
   req.title = title;
   req.start = start;
   req.statusText = true;
   req.owner = this;
-  (void)caption;  // the dialog's caption is the program's
   const plat::FolderDialogResult r = plat::Ui().BrowseForFolder(req);
   return r.ok ? r.path : std::string();
 }
 
-namespace {
-// Same file (device and inode): nothing to do. An existing target is
-// replaced only when the user says so.
-bool ConfirmCopyTarget(const std::string& source, const std::string& target, const std::string& title) {
-  struct stat s {}, t {};
-  if (::stat(target.c_str(), &t) != 0) return true;
-  if (::stat(source.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino) return false;
-  return plat::Ui().MessageBox(target + "\nThis file already exists.\nReplace existing file?", title,
-                               plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) == plat::MsgResult::Yes;
+std::optional<std::string> TFrmMain::AskRename(const std::string& currentName,
+                                               const std::function<bool(const std::string&)>& accept) {
+  TDlgRename dlg(currentName, this);
+  dlg.Validate = accept;
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return dlg.NewName();
 }
 
-std::string WithoutTrailingSlash(std::string f) {
-  if (f.size() > 1 && f.back() == '/') f.pop_back();
-  return f;
-}
+void TFrmMain::MoveArchiveFile() { archiveFile_.Move(); }
+void TFrmMain::mnuCopyArchiveClick() { archiveFile_.Copy(); }
+void TFrmMain::mnuRenameArchiveClick() { archiveFile_.Rename(); }
+void TFrmMain::mnuDeleteArchiveClick() { archiveFile_.Delete(); }
+void TFrmMain::mnuCreateShortcutClick() { archiveFile_.CreateShortcut(); }
+void TFrmMain::mnuMailArchiveClick() { archiveFile_.Mail(); }
+void TFrmMain::mnuArchiveInfoClick() { archiveFile_.ShowInformation(); }
+void TFrmMain::popPropertiesClick() { archiveFile_.ShowEntryProperties(entries_.ActingRow()); }
 
-// The target of Move or Copy: the folder the user picks, the archive's name
-// in it, an existing file replaced only when the user says so; "" when
-// there is nothing to do.
-std::string AskArchiveTarget(TFrmMain& w, const std::string& zip, const std::string& caption, const std::string& verb) {
-  const std::string name = FileNamePart(zip);
-  const std::string chosen = w.BrowseFolder(caption, verb + " " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
-  if (chosen.empty()) return {};
-  const std::string target = MoveTarget(chosen, name);
-  return ConfirmCopyTarget(zip, target, w.InitialCaption) ? target : std::string();
-}
-}  // namespace
 
-void TFrmMain::MoveArchiveFile() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  const std::string target = AskArchiveTarget(*this, zip, "Move Archive", "Move");
-  if (target.empty()) return;
-  const int rc = ZipArchiver.CopyArchiveFile(zip, target);
-  if (rc != 0) {
-    plat::Ui().MessageBox("Unable to move " + zip + " to " + target + ".", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (RemoveRecentPath(Recent, zip)) {
-    SaveRecent(Recent);
-    MRUManagerChange();
-  }
-  LoadArchive(target);
-  std::string why;
-  if (RecycleFile(zip, false, &why) != 0)
-    plat::Ui().MessageBox("Unable to delete " + zip + "\n" + why, InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
 
-void TFrmMain::mnuCopyArchiveClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  const std::string target = AskArchiveTarget(*this, zip, "Copy Archive", "Copy");
-  if (target.empty()) return;
-  if (ZipArchiver.CopyArchiveFile(zip, target) != 0)
-    plat::Ui().MessageBox("Unable to copy " + zip + " to " + target + ".", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
 
-void TFrmMain::mnuRenameArchiveClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  const std::string name = FileNamePart(zip);
-  const std::string folder = FolderPart(zip);
-  std::string target;
-  TDlgRename dlg(name, this);
-  dlg.Validate = [&](const std::string& text) {
-    std::string refusal;
-    target = RenameTarget(folder, text, ExtensionOf(name), &refusal);
-    if (!target.empty()) return true;
-    plat::Ui().MessageBox(refusal, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    return false;
-  };
-  if (plat::ShowModal(dlg) != QDialog::Accepted || target.empty() || target == zip) return;
-  const int e = RenameNoReplace(zip, target);
-  if (e == EEXIST) {
-    plat::Ui().MessageBox(target + "\nThis file already exists.", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (e != 0) {
-    plat::Ui().MessageBox("Unable to rename\n" + zip + "\n" + std::strerror(e), InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (RemoveRecentPath(Recent, zip)) {
-    SaveRecent(Recent);
-    MRUManagerChange();
-  }
-  LoadArchive(target);
-}
 
-void TFrmMain::mnuDeleteArchiveClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty() || Busy()) return;
-  if (plat::Ui().MessageBox("Delete " + zip + " ?", InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
-    return;
-  CloseArchive(true);
-  std::string why;
-  if (RecycleFile(zip, true, &why) != 0) {
-    plat::Ui().MessageBox("Unable to move " + zip + " to the Trash:\n" + why, InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
-  if (RemoveRecentPath(Recent, zip)) {
-    SaveRecent(Recent);
-    MRUManagerChange();
-  }
-  UpdateStatus();
-}
 
-void TFrmMain::mnuCreateShortcutClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty()) return;
-  const std::string name = FileNamePart(zip);
-  const std::string chosen = BrowseFolder("Create Shortcut", "Create Shortcut to " + name + " in:", "");
-  if (chosen.empty()) return;
-  TShellLink link;
-  link.Target = zip;
-  link.WorkingDir = FolderPart(zip);
-  link.Path = ShortcutPath(chosen, name);
-  link.Save();
-}
 
-void TFrmMain::mnuMailArchiveClick() {
-  if (!ZipArchiver.ZipFilename().empty()) MailFile(ZipArchiver.ZipFilename());
-}
 
-void TFrmMain::mnuArchiveInfoClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty()) return;
-  struct stat st {};
-  const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
-  const ArchiveInfoTexts t = ArchiveInformation(zip, ZipArchiver.DirEntries, ZipArchiver.Count(), mtime);
+void TFrmMain::ShowArchiveInformation(const ArchiveInfoTexts& t) {
   TDlgInformation dlg(this);
   dlg.lblName->setText(plat::Q(t.name));
   dlg.lblFolder->setText(plat::Q(t.folder));
@@ -582,9 +346,8 @@ void TFrmMain::mnuArchiveInfoClick() {
   plat::ShowModal(dlg);
 }
 
-void TFrmMain::popPropertiesClick() {
-  const int r = ActingRow(FocusedRow(), SelectedRows());
-  if (r < 0 || r >= Listing.Count()) return;
+
+void TFrmMain::ShowEntryProperties(int r) {
   Model->FileDisplayVMCacheHint(r, r);
   const TFileObject& row = *Listing[r];
   TDlgProperties dlg(this);

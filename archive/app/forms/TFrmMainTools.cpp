@@ -6,7 +6,7 @@
 #include "TFrmMain.h"
 #include "TdlgWait.h"
 #include "Widgets.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
@@ -32,22 +32,6 @@ namespace arvok {
 
 namespace {
 
-bool PathExists(const std::string& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
-// A report file of our own temporary folder, at most 16 MB of it.
-std::string ReadReport(const std::string& path) {
-  std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return out;
-  char buf[65536];
-  ssize_t n;
-  while (out.size() < (16u << 20) && (n = plat::io::Read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-  ::close(fd);
-  return out;
-}
 
 // The plain text window that shows a report until the viewer is joined in.
 void ShowPlainReport(QWidget* owner, const std::string& caption, const std::string& text) {
@@ -74,29 +58,6 @@ void Detach(QAction* item) {
     if (auto* w = qobject_cast<QWidget*>(o)) w->removeAction(item);
 }
 
-// Extracts the whole archive into folder; true when the user cancelled it
-// in the progress dialog. The component's cancel request is watched at
-// every report, since a report that comes after the cancel would start the
-// progress machine afresh and lose its flag.
-bool ExtractWhole(TFrmMain& w, const std::string& folder, zip::ExtrOpts options) {
-  w.ZipArchiver.ExtrBaseDir = folder;
-  w.ZipArchiver.FSpecArgs = {"*.*"};
-  w.ZipArchiver.ExtrOptions = options;
-  bool cancelled = false;
-  struct Watch {
-    zip::TZipArchiver& z;
-    zip::TProgressEvent previous;
-    Watch(zip::TZipArchiver& archiver, bool& flag) : z(archiver), previous(archiver.OnProgress) {
-      z.OnProgress = [this, &flag](zip::TZipArchiver& a, zip::ProgressType t, const std::string& n, int64_t v) {
-        if (previous) previous(a, t, n, v);
-        flag |= a.CancelRequested;
-      };
-    }
-    ~Watch() { z.OnProgress = previous; }
-  } watch(w.ZipArchiver, cancelled);
-  w.RunComponentCall([&w] { w.ZipArchiver.ExtractFiles(); });
-  return cancelled || w.Progress().OperationCancelled();
-}
 
 }  // namespace
 
@@ -172,194 +133,57 @@ void TFrmMain::BtnCheckoutClick() {
   else mnuCheckoutClick();
 }
 
-// ---------------------------------------------------------------- checkout
+// ---------------------------------------------------------------- checkout, install, virus scan (ToolRules)
 
-void TFrmMain::mnuCheckoutClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty()) return;
+void TFrmMain::mnuCheckoutClick() { tools_.Checkout(); }
+void TFrmMain::CreateCheckoutIcons(const std::string& folder) { tools_.CreateCheckoutIcons(folder); }
+void TFrmMain::mnuInstallClick() { tools_.Install(); }
+void TFrmMain::mnuVirusScanClick() { tools_.VirusScan(); }
+
+bool TFrmMain::OperationCancelled() const { return machine_->OperationCancelled(); }
+
+std::optional<CheckoutAnswer> TFrmMain::AskCheckout(const CheckoutProposal& proposal, bool proposeFolder) {
   TDlgCheckout dlg(this);
-  const CheckoutProposal p = ProposeCheckout(zip);
-  if (zip.size() > 4) dlg.ui->ExtractDir->setEditText(plat::Q(p.folder));
-  dlg.ui->GroupName->setText(plat::Q(p.group));
+  if (proposeFolder) dlg.ui->ExtractDir->setEditText(plat::Q(proposal.folder));
+  dlg.ui->GroupName->setText(plat::Q(proposal.group));
   dlg.ShowPage(0);
-  if (plat::ShowModal(dlg) != QDialog::Accepted) return;
-
-  CheckoutLimit = dlg.Limit();
-  CheckoutChoice = dlg.IconChoice();
-  CheckoutRecord rec;
-  rec.folder = dlg.Folder();
-  rec.groupFolder = SpecialFolderPath(SpecialFolder::Programs) + "/" + dlg.Group();
-  CheckoutFolder = rec.folder;
-  CheckoutGroupFolder = rec.groupFolder;
-
-  rec.folderMade = !PathExists(rec.folder);
-  const std::vector<std::string> before = rec.folderMade ? std::vector<std::string>{} : SnapshotTree(rec.folder);
-  CheckoutMade = rec;
-  try {
-    ForceFolder(rec.folder);
-  } catch (const std::exception& e) {
-    plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    CheckoutMade = {};
-    CheckoutFolder.clear();
-    CheckoutGroupFolder.clear();
-    return;
-  }
-  ExtractWhole(*this, rec.folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
-  if (!rec.folderMade) rec.added = AddedPaths(rec.folder, before);
-
-  rec.groupMade = !PathExists(rec.groupFolder);
-  bool group = true;
-  try {
-    ForceFolder(rec.groupFolder);
-  } catch (const std::exception&) {
-    group = false;  // no group: the shortcuts have nowhere to go
-    rec.groupMade = false;
-  }
-  CheckoutMade = rec;
-  if (!group) return;
-  plat::Ui().OpenWithDesktop(rec.groupFolder);
-  CreateCheckoutIcons(rec.folder);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return CheckoutAnswer{dlg.Folder(), dlg.Group(), dlg.Limit(), dlg.IconChoice()};
 }
 
-void TFrmMain::CreateCheckoutIcons(const std::string& folder) {
-  CheckoutWalker w;
-  w.choice = CheckoutChoice;
-  w.limit = CheckoutLimit;
-  w.groupFolder = CheckoutGroupFolder;
-  w.CreateCheckoutIcons(folder);
-  if (!CheckoutMade.groupMade)
-    for (const auto& s : w.written)
-      if (std::find(CheckoutMade.shortcuts.begin(), CheckoutMade.shortcuts.end(), s) == CheckoutMade.shortcuts.end() &&
-          PathExists(s))
-        CheckoutMade.shortcuts.push_back(s);
-  const GroupMenuFiles m = WriteGroupMenu(FileNamePart(CheckoutGroupFolder), CheckoutGroupFolder);
-  CheckoutMade.directoryFile = m.directoryFile;
-  CheckoutMade.menuFile = m.menuFile;
+std::optional<bool> TFrmMain::AskInstall(const std::string& setupEntry) {
+  TDlgInstall dlg(this);
+  dlg.lblInstallFile->SetFullText(plat::Q(setupEntry));
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return dlg.cbMinimize->isChecked();
 }
+
+void TFrmMain::Minimize() { showMinimized(); }
+void TFrmMain::RestoreWindow() { showNormal(); }
+
+void TFrmMain::WaitForProgram(plat::ProcessHandle& h) {
+  TdlgWait wait(this);
+  wait.ProcessHandle = h;
+  plat::ShowModal(wait);
+  h = wait.ProcessHandle;
+}
+
+void TFrmMain::ShowReport(const std::string& caption, const std::string& text) {
+  if (ShowTextReport) ShowTextReport(caption, text);
+  else ShowPlainReport(this, caption, text);
+}
+
+void TFrmMain::OpenApplicationsSettings() {
+  if (CustomizeApplications) CustomizeApplications();
+}
+
+
 
 // ---------------------------------------------------------------- install
 
-void TFrmMain::mnuInstallClick() {
-  const int32_t index = Listing.SetupIndex;
-  if (index < 0 || index >= int32_t(ZipArchiver.DirEntries.size())) return;
-  bool clean = true;
-  const std::string tf = TempFolder();
-  if (tf.empty()) {
-    plat::Ui().MessageBox("Unable to create a temporary folder in " + TempPath() + ".", InitialCaption,
-                          plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    return;
-  }
-  const std::string base = tf + "/ZipInstall";
-  const std::string stored = ZipArchiver.DirEntries[size_t(index)].FileName;
-  std::string why;
-  const std::string setup = InstallSetupPath(base, stored, &why);
-  const std::string name = FileNamePart(stored);
-
-  TDlgInstall dlg(this);
-  dlg.lblInstallFile->SetFullText(plat::Q(stored));
-  if (plat::ShowModal(dlg) != QDialog::Accepted) return;
-  const bool minimise = dlg.cbMinimize->isChecked();
-
-  try {
-    ForceFolder(base);
-  } catch (const std::exception& e) {
-    plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    return;
-  }
-  if (!ExtractWhole(*this, base, {zip::ExtrOptsEnum::ExtrDirNames})) {
-    plat::ProcessHandle h;
-    if (!setup.empty() && SetupReady(setup, &why)) h = plat::StartProgram(setup, {}, base, &why);
-    if (!h.valid()) {
-      plat::Ui().MessageBox("Unable to start " + name + ":\n" + why, InitialCaption, plat::MsgButtons::OK,
-                            plat::MsgIcon::Critical);
-    } else {
-      if (minimise) showMinimized();
-      for (;;) {
-        plat::Ui().MessageBox(InstallWhenText(name), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Information);
-        if (plat::PollProgram(h)) break;
-        if (plat::Ui().MessageBox(InstallNotCompletedText(name), InitialCaption, plat::MsgButtons::YesNo,
-                                  plat::MsgIcon::Question) == plat::MsgResult::Yes) {
-          clean = false;
-          plat::ReapInBackground(h);
-          break;
-        }
-      }
-    }
-  }
-  if (clean) {
-    if (RecycleFile(base, false) == -1)
-      plat::Ui().MessageBox(kInstallCleanFailed, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Information);
-  } else {
-    plat::Ui().MessageBox(InstallLeftText(base), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Information);
-  }
-  showNormal();
-}
 
 // ---------------------------------------------------------------- virus scan
 
-void TFrmMain::mnuVirusScanClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  if (zip.empty()) return;
-  VirusSettings v;
-  ReadVirusSettings(v);
-  if (v.command.empty()) {
-    if (plat::Ui().MessageBox(NoScannerQuestion(), InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::Critical) ==
-            plat::MsgResult::Yes &&
-        CustomizeApplications)
-      CustomizeApplications();
-    return;
-  }
-  const std::string tf = TempFolder();
-  if (tf.empty()) {
-    plat::Ui().MessageBox("Unable to create a temporary folder in " + TempPath() + ".", InitialCaption,
-                          plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    return;
-  }
-  const std::string scan = tf + "/vs";
-  const std::string report = tf + "/vsp.txt";
-  if (PathExists(report)) RecycleFile(report, false);
-  const std::vector<std::string> args = ScanArguments(v.params, scan, report);
-  if (plat::Ui().MessageBox(ScanQuestion(zip), InitialCaption, plat::MsgButtons::YesNo, plat::MsgIcon::None) !=
-      plat::MsgResult::Yes)
-    return;
-
-  try {
-    ForceFolder(scan);
-  } catch (const std::exception& e) {
-    plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    return;
-  }
-  ExtractWhole(*this, scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
-
-  std::string why;
-  const std::string program = ScannerProgram(v.command);
-  plat::ProcessHandle h;
-  if (program.empty()) why = v.command + ": no such program";
-  else h = plat::StartProgram(program, args, "", &why);
-  if (!h.valid()) {
-    plat::Ui().MessageBox("Unable to start the virus scanner:\n" + why, InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-  } else {
-    int status = -1;
-    {
-      TdlgWait wait(this);
-      wait.ProcessHandle = h;
-      plat::ShowModal(wait);
-      if (wait.ProcessHandle.finished) status = wait.ProcessHandle.exitCode;
-      else plat::ReapInBackground(wait.ProcessHandle);  // aborted: the scanner runs on
-    }
-    if (PathExists(report)) {
-      const std::string text = ReportText(ReadReport(report));
-      if (ShowTextReport) ShowTextReport(kScanReportCaption, text);
-      else ShowPlainReport(this, kScanReportCaption, text);
-    } else {
-      std::string msg = kScanComplete;
-      if (status > 0) msg += "\nThe scanner ended with status " + std::to_string(status) + ".";
-      plat::Ui().MessageBox(msg, InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Information);
-    }
-  }
-  if (PathExists(scan)) RecycleFile(scan, false);
-}
 
 // ---------------------------------------------------------------- favourites
 

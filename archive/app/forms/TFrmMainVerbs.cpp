@@ -2,7 +2,7 @@
 // with the main window hidden; then the run ends.
 #include "TDlgExtract.h"
 #include "TFrmMain.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Operations.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"

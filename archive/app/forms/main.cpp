@@ -1,7 +1,8 @@
 // The archive manager. Before any window exists it decides whether a
 // running main window takes over the archive named on the command line.
 #include "TFrmMain.h"
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/NumberText.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"
 

@@ -6,7 +6,7 @@
 #include "CustDlg.h"
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/SimulatedDrive.h"
 #include "platform/Volumes.h"
 #include "testsupport/QtUi.h"

@@ -5,7 +5,7 @@
 #include "TFrmMain.h"
 #include "ZipFixture.h"
 #include "app/MainRules.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Settings.h"
 #include "platform/SimulatedDrive.h"
 #include "testsupport/QtUi.h"

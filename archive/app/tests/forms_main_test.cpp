@@ -5,7 +5,7 @@
 #include "TFrmMain.h"
 #include "TIniCombo.h"
 #include "ZipFixture.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"

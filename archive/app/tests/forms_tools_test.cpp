@@ -11,7 +11,7 @@
 #include "TdlgWait.h"
 #include "Widgets.h"
 #include "ZipFixture.h"
-#include "app/Misc.h"
+#include "app/Desktop.h"
 #include "app/Settings.h"
 #include "app/Tools.h"
 #include "platform/Process.h"

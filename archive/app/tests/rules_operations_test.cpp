@@ -1,6 +1,6 @@
 // The decisions of the entry and archive file commands.
 #include "ArvokTestEnv.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "app/Operations.h"
 
 #include <cerrno>

@@ -16,6 +16,7 @@
 
 #include "engines/EngineAbi.h"
 #include "engines/Engines.h"
+#include "platform/FileIo.h"
 #include "platform/TextCore.h"
 
 #include <getopt.h>
@@ -99,8 +100,7 @@ bool MakeFolders(const std::string& path) {
     part = path.substr(0, pos);
     if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
   }
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return plat::io::IsFolder(path);
 }
 
 class Printer : public eng::Reporter {

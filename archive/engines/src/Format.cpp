@@ -46,7 +46,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     return false;
   }
   info.fileSize = uint64_t(size);
-  if (info.fileSize < kEndSize) {
+  if (info.fileSize < kEndRecordSize) {
     error = ENG_E_FORMAT;
     text = "not a ZIP archive (no end of central directory)";
     return false;
@@ -164,7 +164,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
 
 bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos, std::string& text) {
   unsigned char h[kLocalHeaderSize];
-  if (e.localPos + kLocalHeaderSize > info.fileSize || !ReadAt(fd, h, sizeof h, e.localPos) || Get32(h) != kLocalSig) {
+  if (e.localPos + kLocalHeaderSize > info.fileSize || !ReadAt(fd, h, sizeof h, e.localPos) || Get32(h) != kLocalHeaderSig) {
     text = "local header missing or damaged";
     return false;
   }

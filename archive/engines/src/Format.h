@@ -1,6 +1,8 @@
 // ZIP structures: reading an archive's directory, names, DOS times.
 #pragma once
 
+#include "zipdir/ZipRecords.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,37 +10,7 @@
 
 namespace eng {
 
-constexpr uint32_t kLocalSig = 0x04034b50;
-constexpr uint32_t kCentralSig = 0x02014b50;
-constexpr uint32_t kEndSig = 0x06054b50;
-constexpr uint32_t kDescriptorSig = 0x08074b50;
-constexpr uint32_t kZip64LocatorSig = 0x07064b50;
-constexpr size_t kLocalHeaderSize = 30;
-constexpr size_t kCentralHeaderSize = 46;
-constexpr size_t kEndSize = 22;
-
-inline uint16_t Get16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const unsigned char* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void Put16(unsigned char* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void Put32(unsigned char* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
-}
-inline void Append16(std::string& s, uint32_t v) {
-  s.push_back(char(v & 0xff));
-  s.push_back(char((v >> 8) & 0xff));
-}
-inline void Append32(std::string& s, uint32_t v) {
-  Append16(s, v & 0xffff);
-  Append16(s, v >> 16);
-}
+using namespace zipdir::layout;
 
 struct CentralEntry {
   uint16_t madeBy = 0, needed = 0, flags = 0, method = 0;

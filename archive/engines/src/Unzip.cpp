@@ -123,7 +123,7 @@ void DataFault(Slot& s, const CentralEntry& e, const char* what) {
 template <class Sink, class Rewind>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind) {
   unsigned char lh[kLocalHeaderSize];
-  if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalSig) {
+  if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalHeaderSig) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": local header missing or damaged");
     return false;
   }

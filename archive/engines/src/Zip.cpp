@@ -483,14 +483,14 @@ const unsigned char* Zipper::OldBytes(uint64_t pos, size_t n) {
 uint64_t Zipper::OldRecordLength(size_t idx) {
   const CentralEntry& e = info_.entries[idx];
   const unsigned char* h = OldBytes(e.localPos, kLocalHeaderSize);
-  if (!h || Get32(h) != kLocalSig) {
+  if (!h || Get32(h) != kLocalHeaderSig) {
     Fatal(ENG_E_FORMAT, Shown(e.name) + ": local header missing in " + o_.archive);
     return 0;
   }
   uint64_t len = kLocalHeaderSize + Get16(h + 26) + Get16(h + 28) + uint64_t(e.csize);
   if (e.flags & 8) {
     const unsigned char* d = OldBytes(e.localPos + len, 4);
-    len += (d && Get32(d) == kDescriptorSig) ? 16 : 12;
+    len += (d && Get32(d) == kDataDescriptorSig) ? 16 : 12;
   }
   if (e.localPos + len > info_.fileSize) {
     Fatal(ENG_E_FORMAT, Shown(e.name) + ": entry runs past the end of " + o_.archive);
@@ -542,7 +542,7 @@ size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
 
 std::string Zipper::LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const {
   std::string h;
-  Append32(h, kLocalSig);
+  Append32(h, kLocalHeaderSig);
   Append16(h, (method == 8 || (flags & 1)) ? 20 : 10);
   Append16(h, flags);
   Append16(h, method);
@@ -771,7 +771,7 @@ int Zipper::WriteNew(Source& s) {
     }
     NewCentral c;
     std::string& h = c.header;
-    Append32(h, kCentralSig);
+    Append32(h, kCentralHeaderSig);
     Append16(h, dosHost ? 20 : (3u << 8) | 20);
     Append16(h, (method == 8 || encrypt) ? 20 : 10);
     Append16(h, usedFlags);
@@ -1184,7 +1184,7 @@ int Zipper::Run() {
     return 0;
   }
   std::string end;
-  Append32(end, kEndSig);
+  Append32(end, kEndRecordSig);
   Append16(end, 0);
   Append16(end, 0);
   Append16(end, uint32_t(central_.size()));

@@ -56,11 +56,6 @@ int64_t TZipArchiver::Impl::ArchiveFileSize() const {
   return f.Size();
 }
 
-bool TZipArchiver::Impl::DirExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 void TZipArchiver::Impl::RaiseDirUpdate() {
   if (self.OnDirUpdate) self.OnDirUpdate(self);
 }

@@ -9,7 +9,7 @@
 // (engines), ZipSfx.cpp (self-extractors and whole files).
 #include "zip/ZipArchiver.h"
 #include "zip/ZipFile.h"
-#include "zip/ZipFormat.h"
+#include "zipdir/ZipRecords.h"
 
 #include <ctime>
 #include <vector>
@@ -20,6 +20,8 @@ enum class DriveType : int;
 struct EngineCallbackRecord;
 
 namespace zip {
+
+using namespace zipdir::layout;
 
 // One entry of a spanned set while it is split or joined.
 struct SpanDirEntry {
@@ -63,7 +65,6 @@ struct TZipArchiver::Impl {
   bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
   void FreeDirEntries();
   int64_t ArchiveFileSize() const;
-  static bool DirExists(const std::string& path);
   // Drives and volumes.
   void GetDiskSpace(int what);
   plat::DriveType AskForDisk();

@@ -5,6 +5,7 @@
 #include "ZipArchiverImpl.h"
 
 #include "engines/EngineAbi.h"
+#include "platform/FileIo.h"
 
 #include "platform/UiServices.h"
 
@@ -38,11 +39,6 @@ extern "C" int32_t ArchiverEngineCallback(EngineCallbackRecord* record) {
     d.CallbackFailed = true;
     return -1;
   }
-}
-
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool HasExtension(const std::string& path, const char* ext) {
@@ -170,7 +166,7 @@ namespace {
 bool LoadEngine(TZipArchiver::Impl& z, EngineSlot& slot, const char* library, const char* execName,
                 const char* versionName, int loaded, int execMissing, int versionMissing, int notFound) {
   std::string path = library;
-  if (!z.self.DLLDirectory().empty() && FileExists(z.self.DLLDirectory() + "/" + library))
+  if (!z.self.DLLDirectory().empty() && plat::io::IsFile(z.self.DLLDirectory() + "/" + library))
     path = z.self.DLLDirectory() + "/" + library;
   slot = {};
   try {
@@ -443,7 +439,7 @@ void TZipArchiver::Impl::AddFiles() {
     ::rmdir(dir.c_str());
     return;
   }
-  if (HasExtension(self.ZipFilename(), ".exe") && self.ZipDataOffset == 0 && !FileExists(self.ZipFilename())) {
+  if (HasExtension(self.ZipFilename(), ".exe") && self.ZipDataOffset == 0 && !plat::io::IsFile(self.ZipFilename())) {
     CreatingEmptySfx = true;
     MakeSelfExtracting();
     CreatingEmptySfx = false;
@@ -454,7 +450,7 @@ void TZipArchiver::Impl::AddFiles() {
 void TZipArchiver::Impl::DeleteFiles() {
   self.FilesProcessed = 0;
   if (self.FSpecArgs.empty()) return ReportMessage(msg::NoFilesToDelete);
-  if (!FileExists(self.ZipFilename())) return ReportMessage(msg::NoZipFile);
+  if (!plat::io::IsFile(self.ZipFilename())) return ReportMessage(msg::NoZipFile);
   if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   if (ZipEngineBusy) return;
   ZipEngineBusy = true;
@@ -466,7 +462,7 @@ void TZipArchiver::Impl::DeleteFiles() {
 
 void TZipArchiver::Impl::ExtractFiles() {
   self.FilesProcessed = 0;
-  if (!FileExists(self.ZipFilename())) return ReportMessage(msg::NoZipFile);
+  if (!plat::io::IsFile(self.ZipFilename())) return ReportMessage(msg::NoZipFile);
   if (UnzipEngineBusy) return;
   if (self.Unattended && self.AddOptions.Has(AddOptsEnum::AddEncrypt) && self.Password.empty()) {
     self.Password = DummyPassword();
@@ -495,7 +491,7 @@ void TZipArchiver::Impl::ExtractFiles() {
     source = joined = folder;
     JoinedArchive = joined;
   }
-  if (DirExists(self.ExtrBaseDir) && ::chdir(self.ExtrBaseDir.c_str()) != 0) {
+  if (plat::io::IsFolder(self.ExtrBaseDir) && ::chdir(self.ExtrBaseDir.c_str()) != 0) {
     // The folder exists but cannot be entered: the engine reports what it
     // cannot write.
   }

@@ -3,6 +3,7 @@
 #include "ZipArchiverImpl.h"
 #include "ZipSpanCommon.h"
 
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
@@ -19,9 +20,10 @@ namespace zip {
 
 namespace {
 
+// Something other than a folder is there.
 bool IsPlainFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  const plat::io::PathKind k = plat::io::KindOf(path);
+  return k == plat::io::PathKind::File || k == plat::io::PathKind::Other;
 }
 
 bool HasZipExtension(const std::string& path) {
@@ -81,7 +83,7 @@ std::string LastPartAfter(const std::string& name, int number) {
   if (f.Read(buf.data(), buf.size()) != buf.size() || !zipdir::LocateEndRecord(buf.data(), buf.size(), size, end))
     return {};
   const EndRecord r = EndRecord::Parse(buf.data() + (end.pos - (size - n)));
-  return r.ThisDisk == lastIndex ? last : std::string();
+  return r.thisDisk == lastIndex ? last : std::string();
 }
 
 std::string AbsolutePath(const std::string& path) {
@@ -97,8 +99,8 @@ std::string TZipArchiver::Impl::ConvertOemName(const std::string& text, uint16_t
 }
 
 void TZipArchiver::Impl::CheckNotZip64(const EndRecord& r) {
-  if (r.ThisDisk == 0xFFFF || r.CentralDirDisk == 0xFFFF || r.CentralDirSize == 0xFFFFFFFFu ||
-      r.CentralDirOffset == 0xFFFFFFFFu)
+  if (r.thisDisk == 0xFFFF || r.cdDisk == 0xFFFF || r.cdSize == 0xFFFFFFFFu ||
+      r.cdOffset == 0xFFFFFFFFu)
     throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
   if (EndRecordPos >= static_cast<int64_t>(kZip64LocatorSize)) {
     uint8_t sig[4];
@@ -235,34 +237,34 @@ void TZipArchiver::Impl::List() {
 
     // Start from the disk the end record lies on, never from a number an
     // earlier operation left behind.
-    DiskNr = r.ThisDisk;
-    self.LastDiskNumber = r.ThisDisk;
+    DiskNr = r.thisDisk;
+    self.LastDiskNumber = r.thisDisk;
     if (self.LastDiskNumber > 0) self.IsSpanned = true;
     int64_t start;
-    if (r.CentralDirDisk != r.ThisDisk) {
-      OpenVolume(r.CentralDirDisk);
+    if (r.cdDisk != r.thisDisk) {
+      OpenVolume(r.cdDisk);
       ArchiveSize = InHandle.Size();
-      start = r.CentralDirOffset;
+      start = r.cdOffset;
     } else {
-      start = ArchiveSize - static_cast<int64_t>(r.CentralDirSize) - static_cast<int64_t>(kEndRecordSize) -
-              r.CommentLength;
+      start = ArchiveSize - static_cast<int64_t>(r.cdSize) - static_cast<int64_t>(kEndRecordSize) -
+              r.commentLength;
     }
     CentralDirStart = start;
     self.ZipDataOffset = ArchiveSize == static_cast<int64_t>(kEndRecordSize) ? 0 : ArchiveSize;
-    OffsetsShifted = start != static_cast<int64_t>(r.CentralDirOffset);
+    OffsetsShifted = start != static_cast<int64_t>(r.cdOffset);
     if (OffsetsShifted) ReportMessage(msg::StructureWarning);
     if (!InHandle.Seek(start)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
 
     // Never reserve more records than the directory's bytes can hold.
     const int64_t room = std::max<int64_t>(0, InHandle.Size() - start) / static_cast<int64_t>(kCentralHeaderSize);
-    self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.TotalEntries, room)));
+    self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.totalEntries, room)));
 
-    VolumeSource source(*this, r.ThisDisk);
-    const bool oneVolume = r.ThisDisk == 0 && r.CentralDirDisk == 0;
-    const int64_t shift = start - static_cast<int64_t>(r.CentralDirOffset);
+    VolumeSource source(*this, r.thisDisk);
+    const bool oneVolume = r.thisDisk == 0 && r.cdDisk == 0;
+    const int64_t shift = start - static_cast<int64_t>(r.cdOffset);
     std::vector<zipdir::RecordSpan> spans;
     if (oneVolume) spans.reserve(self.DirEntries.capacity());
-    for (unsigned i = 0; i < r.TotalEntries; ++i) {
+    for (unsigned i = 0; i < r.totalEntries; ++i) {
       zipdir::CentralRecord c;
       switch (zipdir::ReadCentralRecord(source, c)) {
         case zipdir::DirError::None: break;
@@ -296,7 +298,7 @@ void TZipArchiver::Impl::List() {
     }
     if (oneVolume && !zipdir::RecordsDisjoint(spans, start, EndRecordPos))
       throw EZipArchiver::CreateWithId(msg::OverlappingEntries, true);
-    self.LastDiskNumber = r.ThisDisk;
+    self.LastDiskNumber = r.thisDisk;
   } catch (const EZipArchiver& e) {
     ReportException(e);
     failed = true;
@@ -315,7 +317,7 @@ void TZipArchiver::Impl::List() {
     self.ZipDataOffset = 0;
     FreeDirEntries();
   } else {
-    self.ZipDataOffset += CentralDirStart - static_cast<int64_t>(r.CentralDirOffset);
+    self.ZipDataOffset += CentralDirStart - static_cast<int64_t>(r.cdOffset);
     if (self.ZipDataOffset < 0) self.ZipDataOffset = 0;
   }
   RaiseDirUpdate();

@@ -9,8 +9,8 @@
 #include "zip/ZipSfx.h"
 
 #include "ZipArchiverImpl.h"
-#include "platform/FileIo.h"
 
+#include "platform/FileIo.h"
 #include "platform/Trash.h"
 #include "platform/UiServices.h"
 #include "zipdir/ZipDir.h"
@@ -61,11 +61,6 @@ std::array<uint8_t, kSfxHeaderSize> BuildSfxHeader(SFXOpts options, OvrOpts over
 namespace {
 
 constexpr size_t kPiece = 8192;
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool HasExtension(const std::string& path, const char* ext) {
   size_t slash = path.find_last_of('/');
@@ -231,7 +226,7 @@ int TZipArchiver::Impl::CopyFileData(ZipFile& in, int outFd, int64_t count) {
 int TZipArchiver::Impl::RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift) {
   try {
     std::vector<char> rest;
-    for (unsigned i = 0; i < r.TotalEntries; ++i) {
+    for (unsigned i = 0; i < r.totalEntries; ++i) {
       uint8_t h[kCentralHeaderSize];
       if (!ReadExact(InHandle, h, sizeof h) || Get32(h) != kCentralHeaderSig) return -2;
       int64_t offset = int64_t(Get32(h + cdh::LocalHeaderOffset)) + shift;
@@ -244,13 +239,13 @@ int TZipArchiver::Impl::RewriteCentralDir(int outFd, const EndRecord& r, int64_t
     }
     if (!InHandle.Skip(int64_t(kEndRecordSize))) return -2;
     EndRecord shifted = r;
-    int64_t offset = int64_t(r.CentralDirOffset) + shift;
+    int64_t offset = int64_t(r.cdOffset) + shift;
     if (offset < 0 || offset > int64_t(UINT32_MAX)) return -2;
-    shifted.CentralDirOffset = uint32_t(offset);
+    shifted.cdOffset = uint32_t(offset);
     uint8_t e[kEndRecordSize];
     shifted.Store(e);
     if (!WriteAll(outFd, e, sizeof e)) return -2;
-    rest.resize(r.CommentLength);
+    rest.resize(r.commentLength);
     if (!ReadExact(InHandle, rest.data(), rest.size()) || !WriteAll(outFd, rest.data(), rest.size())) return -2;
     return 0;
   } catch (...) {
@@ -259,7 +254,7 @@ int TZipArchiver::Impl::RewriteCentralDir(int outFd, const EndRecord& r, int64_t
 }
 
 int TZipArchiver::Impl::MakeSelfExtracting() {
-  if (!CreatingEmptySfx && !IsFile(self.ZipFilename())) {
+  if (!CreatingEmptySfx && !plat::io::IsFile(self.ZipFilename())) {
     ReportMessage(msg::NoZipFile);
     return -9;
   }
@@ -271,11 +266,11 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
   // The stub is looked up by absolute paths only: the current folder is
   // wherever the last extraction went, and nothing there may be planted
   // into a program.
-  if (!(self.SFXPath.size() > 1 && self.SFXPath[0] == '/' && IsFile(self.SFXPath))) {
+  if (!(self.SFXPath.size() > 1 && self.SFXPath[0] == '/' && plat::io::IsFile(self.SFXPath))) {
     std::string found;
     const std::string prog = ProgramFolder();
-    if (!prog.empty() && IsFile(prog + "/ZipStub.bin")) found = prog + "/ZipStub.bin";
-    else if (!self.DLLDirectory().empty() && self.DLLDirectory()[0] == '/' && IsFile(self.DLLDirectory() + "/ZipStub.bin"))
+    if (!prog.empty() && plat::io::IsFile(prog + "/ZipStub.bin")) found = prog + "/ZipStub.bin";
+    else if (!self.DLLDirectory().empty() && self.DLLDirectory()[0] == '/' && plat::io::IsFile(self.DLLDirectory() + "/ZipStub.bin"))
       found = self.DLLDirectory() + "/ZipStub.bin";
     if (found.empty()) {
       ReportMessage(msg::StubNotFound);
@@ -315,7 +310,7 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
   if (result == 0) {
     if (CreatingEmptySfx) {
       EndRecord r;
-      r.CentralDirOffset = uint32_t(stubSize + int64_t(kSfxHeaderSize));
+      r.cdOffset = uint32_t(stubSize + int64_t(kSfxHeaderSize));
       uint8_t e[kEndRecordSize];
       r.Store(e);
       if (!WriteAll(out.Fd(), e, sizeof e)) result = -2;
@@ -329,7 +324,7 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
           result = CopyFileData(InHandle, out.Fd(), -1);
           byteCount = PhysicalSize;
         } else {
-          result = CopyFileData(InHandle, out.Fd(), r.CentralDirOffset);
+          result = CopyFileData(InHandle, out.Fd(), r.cdOffset);
           if (result == 0) result = RewriteCentralDir(out.Fd(), r, stubSize + int64_t(kSfxHeaderSize));
           byteCount = ArchiveSize;
         }
@@ -348,7 +343,7 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
 }
 
 int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
-  if (!IsFile(self.ZipFilename())) {
+  if (!plat::io::IsFile(self.ZipFilename())) {
     ReportMessage(msg::NoExeFile);
     return -3;
   }
@@ -375,8 +370,8 @@ int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
       if (OffsetsShifted) {
         result = CopyFileData(InHandle, out.Fd(), -1);
         byteCount = PhysicalSize;
-      } else if (int64_t(r.CentralDirOffset) >= self.ZipDataOffset) {
-        result = CopyFileData(InHandle, out.Fd(), int64_t(r.CentralDirOffset) - self.ZipDataOffset);
+      } else if (int64_t(r.cdOffset) >= self.ZipDataOffset) {
+        result = CopyFileData(InHandle, out.Fd(), int64_t(r.cdOffset) - self.ZipDataOffset);
         if (result == 0) result = RewriteCentralDir(out.Fd(), r, -self.ZipDataOffset);
         byteCount = ArchiveSize;
       }
@@ -399,7 +394,7 @@ int TZipArchiver::Impl::MakeZipFromSelfExtracting() {
 }
 
 int TZipArchiver::Impl::CopyArchiveFile(const std::string& source, const std::string& destination) {
-  if (!IsFile(source)) return -3;
+  if (!plat::io::IsFile(source)) return -3;
   BusyCursor busy;
   ZipFile in;
   if (!in.OpenRead(source)) return -3;

@@ -5,6 +5,7 @@
 #include "ZipArchiverImpl.h"
 #include "ZipSpanCommon.h"
 
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
 
@@ -105,7 +106,7 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
     SpanBuffer.assign(kPiece, 0);
     // The joined file: a new private file in a folder (named with or
     // without its "/"), or the name given.
-    if (outFileName.empty() || outFileName.back() == '/' || DirExists(outFileName)) {
+    if (outFileName.empty() || outFileName.back() == '/' || plat::io::IsFolder(outFileName)) {
       std::string tmpl = (outFileName.empty() ? outFileName : AppendSlash(outFileName)) + "zipXXXXXX.zip";
       const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
       if (fd < 0) throw Fail(msg::TempFileNotCreated);
@@ -139,13 +140,13 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
     }
     CheckNotZip64(r);
     FileDate = FdDosTime(InHandle.Fd());
-    self.LastDiskNumber = r.ThisDisk;
-    DiskNr = r.ThisDisk;
-    if (r.CentralDirDisk != r.ThisDisk) OpenVolume(r.CentralDirDisk);
-    if (!InHandle.Seek(r.CentralDirOffset)) throw Fail(msg::InputSeekError);
+    self.LastDiskNumber = r.thisDisk;
+    DiskNr = r.thisDisk;
+    if (r.cdDisk != r.thisDisk) OpenVolume(r.cdDisk);
+    if (!InHandle.Seek(r.cdOffset)) throw Fail(msg::InputSeekError);
 
     // First pass over the central directory: names and sizes.
-    const size_t total = r.TotalEntries;
+    const size_t total = r.totalEntries;
     CreateSpanDirList(total);
     int64_t totalSize = 0;
     uint8_t h[kCentralHeaderSize];

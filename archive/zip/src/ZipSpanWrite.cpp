@@ -359,8 +359,8 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
     // locks an archive (one disk at a time is the lock of a removable
     // drive, where every volume bears that very name).
     if (IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot))) lock.Take(self, outFileName);
-    const size_t total = r.TotalEntries;
-    const int64_t cdStart = EndRecordPos - static_cast<int64_t>(r.CentralDirSize);
+    const size_t total = r.totalEntries;
+    const int64_t cdStart = EndRecordPos - static_cast<int64_t>(r.cdSize);
     if (cdStart < 0) throw Fail(msg::CentralHeaderReadError);
 
     // The directory first: the names and sizes every local entry is
@@ -433,7 +433,7 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
     if (self.OnMessage) self.OnMessage(self, 0, "Copying: Central directory");
     if (self.OnProgress)
       self.OnProgress(self, ProgressType::ProgrNewFile, "Central directory",
-                      static_cast<int64_t>(r.CentralDirSize) + static_cast<int64_t>(kEndRecordSize) + r.CommentLength);
+                      static_cast<int64_t>(r.cdSize) + static_cast<int64_t>(kEndRecordSize) + r.commentLength);
     if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
     for (SpanDirEntry& e : SpanDirList) e.Used = false;
     uint16_t cdDisk = 0;
@@ -460,7 +460,7 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
     }
 
     // End record, on the volume that can hold it with the comment.
-    const int64_t endUnit = static_cast<int64_t>(kEndRecordSize) + r.CommentLength;
+    const int64_t endUnit = static_cast<int64_t>(kEndRecordSize) + r.commentLength;
     if (total == 0) {
       cdDisk = static_cast<uint16_t>(DiskNr);
       cdOffset = static_cast<uint32_t>(BytesOnVolume);
@@ -479,7 +479,7 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
     Put16(end + 6, cdDisk);
     Put32(end + 16, cdOffset);
     WriteToVolume(end, kEndRecordSize, endUnit);
-    CopyChecked(r.CommentLength, msg::ArchiveCommentReadError);
+    CopyChecked(r.commentLength, msg::ArchiveCommentReadError);
     ReportWriteProgress = false;
   } catch (const EZipArchiver& e) {
     ReportException(e);

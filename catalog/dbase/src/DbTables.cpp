@@ -128,11 +128,6 @@ int Retry(int16_t& tries, F&& step) {
   }
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st{};
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // ---- Slots ---------------------------------------------------------------
 
 void ClearSlot(TableSlot& s) {
@@ -256,7 +251,7 @@ int OpenFile(const std::string& path, int access, int& fd) {
 // entry of the folder whose name matches it without regard to case (the
 // tables came from systems whose names ignore case).
 std::string FindExisting(const std::string& path) {
-  if (FileExists(path)) return path;
+  if (plat::io::IsFile(path)) return path;
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -273,7 +268,7 @@ std::string FindExisting(const std::string& path) {
   closedir(d);
   if (matches != 1) return path;
   const std::string full = slash == std::string::npos ? found : path.substr(0, slash + 1) + found;
-  return FileExists(full) ? full : path;
+  return plat::io::IsFile(full) ? full : path;
 }
 
 std::string TrimBlanks(const std::string& s) {
@@ -424,7 +419,7 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
 
   if (op == 0 || op == 3) {
     path = FindExisting(path);
-    if (op == 0 && !FileExists(path)) return plat::rterr::FileNotFound;
+    if (op == 0 && !plat::io::IsFile(path)) return plat::rterr::FileNotFound;
     int fd = -1;
     int e = Retry(tries, [&] { return OpenFile(path, access, fd); });
     if (e) return int16_t(e);
@@ -481,7 +476,7 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
       ClampCount(s);
     }
   } else {
-    if (op == 1 && FileExists(path)) return plat::rterr::FileAlreadyExists;
+    if (op == 1 && plat::io::IsFile(path)) return plat::rterr::FileAlreadyExists;
     if (type != 3 && type != 4) type = 3;
     int e = Retry(tries, [&] {
       const int fd = plat::io::OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC);

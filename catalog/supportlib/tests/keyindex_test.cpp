@@ -179,6 +179,8 @@ void RandomOperationsMatchTheModel(const TempDir& dir) {
     ASSERT_EQ(AddKey(h[0], k, e, e), IDX_OK);
     model.insert({Trim(k), e});
   }
+  // Counted before the build, also the items already spilled in runs.
+  ASSERT_EQ(IndexItemCount(h[0]), int64_t(model.size()));
 
   const int kOps = 30000;
   for (int op = 0; op < kOps; ++op) {

@@ -1,7 +1,7 @@
 // vantroc: the folder-list configuration program.
 #include "FolderTreeModel.h"
 #include "FormMain.h"
-#include "Strings.h"
+#include "vantroc/Strings.h"
 #include "platform/QtUi.h"
 #include "vantroc/MyOneInstance.h"
 

@@ -2,7 +2,7 @@
 // The folder tree as an item model: one column, the node's text, its
 // drawing, and the node kind and missing mark as item data. Only groups
 // are editable; a confirmed edit goes to onEdited.
-#include "FolderTree.h"
+#include "vantroc/FolderTree.h"
 #include "qScrollTreeView.h"
 
 #include <QIcon>

@@ -1,8 +1,8 @@
 #include "FormAbout.h"
 
-#include "AboutRules.h"
+#include "vantroc/AboutRules.h"
 #include "FolderTreeModel.h"
-#include "Strings.h"
+#include "vantroc/Strings.h"
 #include "platform/QtUi.h"
 #include "qFileVersionList.h"
 #include "qUrlLabel.h"

@@ -1,9 +1,9 @@
 #include "FormMain.h"
 
-#include "ControlRules.h"
+#include "vantroc/ControlRules.h"
 #include "FormAbout.h"
 #include "FormOptions.h"
-#include "Strings.h"
+#include "vantroc/Strings.h"
 #include "platform/QtUi.h"
 #include "ui_FormMain.h"
 #include "vantroc/MyFormUtils.h"

@@ -2,7 +2,7 @@
 // TfrmMain: the configuration program's window, the folder tree with its
 // popup menu, OK, Cancel, Apply and Options. Decisions are MainRules'.
 #include "FolderTreeModel.h"
-#include "MainRules.h"
+#include "vantroc/MainRules.h"
 #include "folderlist/FolderListTree.h"
 
 #include <QWidget>

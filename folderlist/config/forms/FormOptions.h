@@ -1,6 +1,6 @@
 #pragma once
 // TfrmOptions: the options dialog over OptionsRules.
-#include "OptionsRules.h"
+#include "vantroc/OptionsRules.h"
 
 #include <QDialog>
 #include <memory>

@@ -2,7 +2,7 @@
 // TqFileVersionList: a read-only list of files with their version and date
 // ("File", "Version", "Date"), filled once when the control is first shown
 // (or by CreateWnd); Files must be set before.
-#include "ControlRules.h"
+#include "vantroc/ControlRules.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "qScrollTreeView.h"
 
-#include "ControlRules.h"
+#include "vantroc/ControlRules.h"
 
 #include <QApplication>
 #include <QKeyEvent>

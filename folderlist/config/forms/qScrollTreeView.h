@@ -4,7 +4,7 @@
 // (OnDragDropQuery); while a node is dragged near the top or bottom edge
 // it scrolls a line every 100 ms. A drop on empty space does nothing; Esc
 // or the right mouse button's release cancels the drag.
-#include "FolderTree.h"
+#include "vantroc/FolderTree.h"
 
 #include <QModelIndex>
 #include <QPoint>

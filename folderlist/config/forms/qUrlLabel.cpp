@@ -1,6 +1,6 @@
 #include "qUrlLabel.h"
 
-#include "ControlRules.h"
+#include "vantroc/ControlRules.h"
 #include "platform/QtUi.h"
 
 #include <QMouseEvent>

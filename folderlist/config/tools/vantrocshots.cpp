@@ -1,11 +1,11 @@
 // vantrocshots OUTDIR: renders the configuration program's windows into PNG
 // files: the main window on the store SUITE_REGISTRY names, the options
 // dialog, the About box and the folder dialog (over HOME).
-#include "BrowseFolder.h"
+#include "vantroc/BrowseFolder.h"
 #include "FormAbout.h"
 #include "FormMain.h"
 #include "FormOptions.h"
-#include "Strings.h"
+#include "vantroc/Strings.h"
 #include "platform/QtFolderDialog.h"
 #include "platform/QtUi.h"
 

@@ -2,6 +2,7 @@
 
 #include "folderlist/FolderListTree.h"
 #include "folderlist/MyUtils.h"
+#include "platform/FileIo.h"
 #include "platform/KeyState.h"
 #include "vantro/StringsDLL.h"
 
@@ -13,10 +14,6 @@ namespace vantro {
 namespace {
 std::atomic<bool> g_addToGroup{false};
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 }  // namespace
 
 void BrowseCallback(plat::FolderDialogHost& dialog, unsigned message, const std::string& path) {
@@ -32,7 +29,7 @@ void BrowseCallback(plat::FolderDialogHost& dialog, unsigned message, const std:
       }
       break;
     case BFFM_SELCHANGED: {
-      const bool real = IsFolder(path);
+      const bool real = path.starts_with('/') && plat::io::IsFolder(path);
       dialog.SetStatusText(real ? path : std::string());
       dialog.EnableOK(real);
       break;
@@ -61,7 +58,7 @@ BrowseResult BrowseForFolder(const std::string& title, plat::com::HWND /*owner*/
   };
   const plat::FolderDialogResult r = plat::Ui().BrowseForFolder(req);
   BrowseDialogProc(r.ok, r.extraChecked);
-  if (!r.ok || !IsFolder(r.path)) return {};
+  if (!r.ok || !r.path.starts_with('/') || !plat::io::IsFolder(r.path)) return {};
   return {true, r.path};
 }
 

@@ -2,6 +2,7 @@
 
 #include "folderlist/FolderListTree.h"
 #include "folderlist/MyUtils.h"
+#include "platform/FileIo.h"
 #include "platform/FileOperation.h"
 #include "platform/KeyState.h"
 #include "platform/Registry.h"
@@ -322,8 +323,7 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
     case mekDesktop: {
       const bool open = IsKeyDown(plat::VK_SHIFT) && IsKeyDown(plat::VK_CONTROL);
       if (open) {
-        struct stat st {};
-        if (entry.Folder.empty() || stat(entry.Folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (!plat::io::IsFolder(entry.Folder)) {
           ErrorBox(FormatText(sFolderMissing, entry.Folder), "Error");
           return S_OK;
         }

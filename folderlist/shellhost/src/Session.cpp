@@ -1,5 +1,6 @@
 #include "shellhost/Session.h"
 
+#include "platform/FileIo.h"
 #include "platform/FileOperation.h"
 
 #include "platform/Registry.h"
@@ -77,8 +78,7 @@ std::vector<HandlerInfo> FindHandlers(bool folder) {
     if (seen) continue;
     const std::string library =
         Key::Open(Hive::ClassesRoot, "CLSID\\" + GuidToString(*id) + "\\InprocServer32").ReadString("").value_or("");
-    struct stat st {};
-    if (library.empty() || library[0] != '/' || stat(library.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (library.empty() || library[0] != '/' || !plat::io::IsFile(library)) continue;
     out.push_back({name, *id, library});
   }
   return out;
@@ -116,8 +116,7 @@ int Session::Open(const std::vector<std::string>& paths) {
   Close();
   menu_ = plat::menu::CreatePopupMenu();
   if (paths.empty()) return 0;
-  struct stat st {};
-  const bool folder = stat(paths.front().c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const bool folder = plat::io::IsFolder(paths.front());
   UINT next = kFirstId;
   int used = 0;
   for (const auto& info : FindHandlers(folder)) {

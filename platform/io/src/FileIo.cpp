@@ -200,4 +200,14 @@ void ClearFaults() {
 int64_t CallCount(Op op) { return gCalls[int(op)].load(std::memory_order_relaxed); }
 
 }  // namespace fault
+PathKind KindOf(const std::string& path, bool followLinks) {
+  if (path.empty()) return PathKind::Missing;
+  struct stat st {};
+  if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unreachable;
+  if (S_ISREG(st.st_mode)) return PathKind::File;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
 }  // namespace plat::io

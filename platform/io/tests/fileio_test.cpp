@@ -131,7 +131,6 @@ TEST(ReplaceFile, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
   rmdir(dir.c_str());
 }
 
-}  // namespace
 
 // A FIFO, a device or a folder is refused at once (never waited on, never
 // truncated); a regular file opens and is truncated only after the check.
@@ -175,3 +174,43 @@ TEST(OpenRegular, RefusesEverythingButRegularFiles) {
   for (const std::string& p : {fifo, file, fresh}) ::unlink(p.c_str());
   ::rmdir(dir.c_str());
 }
+
+TEST(KindOf, TellsWhatAPathNamesAndWhatCannotBeLookedAt) {
+  const char* base = std::getenv("TMPDIR");
+  std::string dir = std::string(base && *base ? base : "/tmp") + "/kindof.XXXXXX";
+  ASSERT_TRUE(mkdtemp(dir.data()));
+  const std::string file = dir + "/file", fifo = dir + "/fifo", toFile = dir + "/tofile",
+                    toDir = dir + "/todir", dangling = dir + "/dangling", loop = dir + "/loop";
+  { std::ofstream(file) << "x"; }
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink(file.c_str(), toFile.c_str()), 0);
+  ASSERT_EQ(symlink(dir.c_str(), toDir.c_str()), 0);
+  ASSERT_EQ(symlink((dir + "/none").c_str(), dangling.c_str()), 0);
+  ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+  struct Case { std::string path; PathKind followed, unfollowed; } cases[] = {
+      {"", PathKind::Missing, PathKind::Missing},
+      {dir + "/none", PathKind::Missing, PathKind::Missing},
+      {file + "/below", PathKind::Missing, PathKind::Missing},  // ENOTDIR
+      {file, PathKind::File, PathKind::File},
+      {dir, PathKind::Folder, PathKind::Folder},
+      {fifo, PathKind::Other, PathKind::Other},
+      {toFile, PathKind::File, PathKind::Other},
+      {toDir, PathKind::Folder, PathKind::Other},
+      {dangling, PathKind::Missing, PathKind::Other},
+      {loop, PathKind::Unreachable, PathKind::Other},  // ELOOP
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindOf(c.path), c.followed) << c.path;
+    EXPECT_EQ(KindOf(c.path, false), c.unfollowed) << c.path;
+  }
+  EXPECT_TRUE(Exists(file) && IsFile(file) && !IsFolder(file));
+  EXPECT_TRUE(Exists(dir) && IsFolder(dir) && !IsFile(dir));
+  EXPECT_TRUE(Exists(fifo) && !IsFile(fifo) && !IsFolder(fifo));
+  EXPECT_FALSE(Exists(dangling));
+  EXPECT_TRUE(Exists(dangling, false));
+  EXPECT_FALSE(Exists(loop));
+  for (const std::string& p : {file, fifo, toFile, toDir, dangling, loop}) ::unlink(p.c_str());
+  ::rmdir(dir.c_str());
+}
+
+}  // namespace

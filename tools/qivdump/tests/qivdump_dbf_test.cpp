@@ -1,5 +1,6 @@
 // qivdump's dbf-export and dbf-import: a catalog made with qivdump goes to
 // a table and comes back as a catalog of the same texts.
+#include "platform/FileIo.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
@@ -20,11 +21,6 @@ using qivdumptest::Result;
 
 // Errors join the output: the tests read what qivdump says.
 Result Dump(const std::vector<std::string>& args) { return qivdumptest::Dump(args, true); }
-
-bool Exists(const std::string& p) {
-  struct stat s;
-  return ::stat(p.c_str(), &s) == 0;
-}
 
 // The entry lines of `qivdump show` (those that start with a number).
 std::vector<std::string> Entries(const std::string& shown) {
@@ -88,8 +84,8 @@ TEST(QivDumpDbf, Refusals) {
     EXPECT_EQ(r.status, 1) << c.error;
     EXPECT_EQ(r.out, c.error);
   }
-  EXPECT_FALSE(Exists(dir + "/C.DAT"));
-  EXPECT_FALSE(Exists(dir + "/../B.DAT"));
+  EXPECT_FALSE(plat::io::Exists(dir + "/C.DAT"));
+  EXPECT_FALSE(plat::io::Exists(dir + "/../B.DAT"));
 }
 
 // Names in dir that are neither "." nor "..".

@@ -2,6 +2,7 @@
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
+#include "platform/FileIo.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +21,6 @@ using qivdumptest::Dump;
 using qivdumptest::Quote;
 using qivdumptest::Result;
 
-bool Exists(const std::string& p) {
-  struct stat s;
-  return ::stat(p.c_str(), &s) == 0;
-}
-
 struct QivDumpIndex : ::testing::Test {
   testsupport::TempDir scratch{"qivdumpix"};
   std::string dir = scratch.path();
@@ -38,7 +34,7 @@ struct QivDumpIndex : ::testing::Test {
 TEST_F(QivDumpIndex, PutKeepsKeyedLinesIndexedAndReindexRebuildsThem) {
   ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30,4"}).status, 0);
   ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
-  EXPECT_TRUE(Exists(dir + "/BOOKSX01.WDX"));
+  EXPECT_TRUE(plat::io::Exists(dir + "/BOOKSX01.WDX"));
   EXPECT_EQ(Keys("1"), "");
   ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "1|The Hobbit|1937"}).status, 0);
   ASSERT_EQ(Dump({"put", dir, "BOOKS", "2", "2|a title longer than twenty-four letters|1999"}).status, 0);
@@ -60,7 +56,7 @@ TEST_F(QivDumpIndex, PutKeepsKeyedLinesIndexedAndReindexRebuildsThem) {
 
   // No longer keyed: the index goes.
   ASSERT_EQ(Dump({"type", dir, "BOOKS", "2", "4"}).status, 0);
-  EXPECT_FALSE(Exists(dir + "/BOOKSX02.WDX"));
+  EXPECT_FALSE(plat::io::Exists(dir + "/BOOKSX02.WDX"));
   EXPECT_NE(Dump({"keys", dir, "BOOKS", "2"}).status, 0);
 }
 
@@ -133,9 +129,9 @@ TEST_F(QivDumpIndex, ASaveKilledOnTheWayIsRepairedAtTheNextOpen) {
       dir = one.path();
       MakeBooks(dir, 4);
       ASSERT_TRUE(qivdumptest::KilledAt(point, {"put", dir, "BOOKS", n, n + "|changed"}));
-      EXPECT_TRUE(Exists(dir + "/BOOKS.SAVING"));
+      EXPECT_TRUE(plat::io::Exists(dir + "/BOOKS.SAVING"));
       ASSERT_EQ(Dump({"show", dir, "BOOKS"}).status, 0);
-      EXPECT_FALSE(Exists(dir + "/BOOKS.SAVING"));
+      EXPECT_FALSE(plat::io::Exists(dir + "/BOOKS.SAVING"));
       const std::string keys0 = Keys("0"), keys1 = Keys("1");
       ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
       EXPECT_EQ(keys0, Keys("0"));
@@ -173,7 +169,7 @@ TEST_F(QivDumpIndex, ASortKilledOnTheWayKeepsTheLineIndex) {
     dir = one.path();
     MakeBooks(dir, 6);
     ASSERT_TRUE(qivdumptest::KilledAt(point, {"sort", dir, "BOOKS", "1", "0"}));
-    ASSERT_TRUE(Exists(dir + "/BOOKSX01.WDX"));
+    ASSERT_TRUE(plat::io::Exists(dir + "/BOOKSX01.WDX"));
     EXPECT_EQ(Lines(Keys("1")), 6);
     ASSERT_EQ(Dump({"put", dir, "BOOKS", "7", "7|title 7"}).status, 0);
     const std::string keys0 = Keys("0"), keys1 = Keys("1");
@@ -234,9 +230,9 @@ TEST_F(QivDumpIndex, AnAppendKilledBeforeItsIndexesIsRepairedAtTheNextOpen) {
   std::fputs("4|appended 4\n5|appended 5\n", f);
   std::fclose(f);
   ASSERT_TRUE(qivdumptest::KilledAt("append:count", {"append", dir, "BOOKS"}, input));
-  EXPECT_TRUE(Exists(dir + "/BOOKS.SAVING"));
+  EXPECT_TRUE(plat::io::Exists(dir + "/BOOKS.SAVING"));
   ASSERT_EQ(Dump({"show", dir, "BOOKS"}).status, 0);
-  EXPECT_FALSE(Exists(dir + "/BOOKS.SAVING"));
+  EXPECT_FALSE(plat::io::Exists(dir + "/BOOKS.SAVING"));
   const std::string keys1 = Keys("1");
   EXPECT_EQ(Lines(keys1), 5);
   ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);

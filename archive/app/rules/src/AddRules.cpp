@@ -1,6 +1,6 @@
 #include "app/AddRules.h"
 
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/FileIo.h"
 
 #include <fcntl.h>

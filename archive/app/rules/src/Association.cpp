@@ -1,6 +1,7 @@
 #include "app/Association.h"
 
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
 #include "app/Settings.h"
 #include "platform/FileIo.h"
 #include "platform/Process.h"

@@ -1,6 +1,6 @@
 #include "app/Customize.h"
 
-#include "app/Misc.h"
+#include "app/Programs.h"
 #include "platform/Process.h"
 
 #include <sys/stat.h>

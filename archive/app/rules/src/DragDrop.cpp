@@ -1,7 +1,7 @@
 #include "app/DragDrop.h"
 
 #include "app/Listing.h"
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/Volumes.h"
 
 #include <sys/stat.h>

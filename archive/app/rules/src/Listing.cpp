@@ -1,6 +1,7 @@
 #include "app/Listing.h"
 
-#include "app/Misc.h"
+#include "app/NumberText.h"
+#include "app/Paths.h"
 
 #include <algorithm>
 #include <cmath>

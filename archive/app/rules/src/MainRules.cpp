@@ -1,6 +1,8 @@
 #include "app/MainRules.h"
 
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/NumberText.h"
+#include "app/Paths.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "app/Operations.h"
 
-#include "app/Misc.h"
+#include "app/NumberText.h"
+#include "app/Paths.h"
 #include "app/Settings.h"
 #include "platform/FileIo.h"
 #include "platform/Registry.h"

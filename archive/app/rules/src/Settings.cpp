@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "app/Misc.h"
+#include "app/Paths.h"
 #include "platform/Registry.h"
 
 namespace arvok {

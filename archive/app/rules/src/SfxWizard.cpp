@@ -1,6 +1,6 @@
 #include "app/SfxWizard.h"
 
-#include "app/Misc.h"
+#include "app/Paths.h"
 
 namespace arvok {
 

@@ -1,6 +1,8 @@
 #include "app/Tools.h"
 
-#include "app/Misc.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
+#include "app/Programs.h"
 #include "app/Settings.h"
 #include "platform/FileIo.h"
 #include "platform/Process.h"

@@ -11,11 +11,6 @@ namespace zipdir {
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // A record that ends exactly at the end of the file is believed only when
 // the directory it names can lie in front of it.
 bool Plausible(const EndRecord& r, int64_t pos) {
@@ -47,22 +42,6 @@ bool UnicodePath(std::string_view extra, std::string_view raw, std::string& out)
 
 }  // namespace
 
-EndRecord EndRecord::Parse(const uint8_t* p) {
-  EndRecord r;
-  r.thisDisk = Get16(p + 4);
-  r.cdDisk = Get16(p + 6);
-  r.entriesOnDisk = Get16(p + 8);
-  r.totalEntries = Get16(p + 10);
-  r.cdSize = Get32(p + 12);
-  r.cdOffset = Get32(p + 16);
-  r.commentLength = Get16(p + 20);
-  return r;
-}
-
-bool EndRecord::NeedsZip64() const {
-  return thisDisk == 0xFFFF || cdDisk == 0xFFFF || cdSize == 0xFFFFFFFFu || cdOffset == 0xFFFFFFFFu;
-}
-
 bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocation& out) {
   out = EndLocation{};
   if (n < kEndRecordSize || int64_t(n) > fileSize) return false;
@@ -70,7 +49,7 @@ bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocatio
   int64_t nearest = -1, exact = -1;
   for (int64_t pos = int64_t(n - kEndRecordSize); pos >= 0; --pos) {
     const uint8_t* p = tail + pos;
-    if (p[0] != 'P' || Get32(p) != kEndSig) continue;
+    if (p[0] != 'P' || Get32(p) != kEndRecordSig) continue;
     const EndRecord c = EndRecord::Parse(p);
     if (nearest < 0) nearest = pos;
     if (pos + int64_t(kEndRecordSize) + c.commentLength == int64_t(n) && Plausible(c, base + pos)) exact = pos;
@@ -113,7 +92,7 @@ DirError ReadCentralRecord(Source& in, CentralRecord& e) {
   uint8_t h[kCentralHeaderSize];
   while (in.Read(h, kCentralHeaderSize) != kCentralHeaderSize)
     if (!in.NextVolume()) return DirError::HeaderRead;
-  if (Get32(h) != kCentralSig) return DirError::Signature;
+  if (Get32(h) != kCentralHeaderSig) return DirError::Signature;
   e.madeBy = Get16(h + 4);
   e.needed = Get16(h + 6);
   e.flag = Get16(h + 8);

@@ -14,7 +14,6 @@
 // and events, the public state and the operations. The component's inner
 // state and its internal operations live in src/ZipArchiverImpl.h.
 #include "zip/ZipFile.h"
-#include "zip/ZipFormat.h"
 #include "zip/ZipMessages.h"
 
 #include <cstdint>

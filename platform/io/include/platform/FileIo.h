@@ -46,4 +46,28 @@ int OpenRegular(const std::string& path, int flags, mode_t mode = 0666);
 // file it points to is the one replaced. False with errno set on failure.
 bool ReplaceFile(const std::string& path, std::string_view data);
 
+// What a path names. The one place the suite asks whether something exists
+// or is a folder: errno is mapped here, so a path that cannot be looked at
+// (a folder on the way that may not be searched, a loop of links) is told
+// apart from one that is not there.
+enum class PathKind {
+  Missing,      // nothing there (ENOENT, ENOTDIR, an empty path)
+  File,         // a regular file
+  Folder,
+  Other,        // a FIFO, device, socket (or, not following links, a link)
+  Unreachable,  // it could not be looked at; errno tells why
+};
+// Links are followed unless followLinks is false (then a link is Other,
+// whether or not its target exists).
+PathKind KindOf(const std::string& path, bool followLinks = true);
+// Something is there (a file, a folder or another kind).
+inline bool Exists(const std::string& path, bool followLinks = true) {
+  const PathKind k = KindOf(path, followLinks);
+  return k != PathKind::Missing && k != PathKind::Unreachable;
+}
+// A regular file is there (links followed).
+inline bool IsFile(const std::string& path) { return KindOf(path) == PathKind::File; }
+// A folder is there (links followed).
+inline bool IsFolder(const std::string& path) { return KindOf(path) == PathKind::Folder; }
+
 }  // namespace plat::io

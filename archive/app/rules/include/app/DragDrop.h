@@ -48,6 +48,12 @@ SpanList SpanListFor(const std::string& zipFilename);
 // AddSpanIndex at OK: the list's index when spanning is offered, else 2.
 int SpanIndexAtOk(const std::string& zipFilename, int listIndex);
 
+// The add choices the drop dialog makes, for the add that runs with them.
+struct DropAddChoices {
+  int AddActionIndex = 0, AddCompressionIndex = 0, AddSpanIndex = 2;
+  bool AddIncludeFolders = true, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
+};
+
 inline constexpr const char* kNoArchiveQuestion =
     "There is no archive currently open. Would you like to create a new archive now?";
 

@@ -7,6 +7,8 @@
 // Nothing here opens files: the callers hand over the bytes (the tail of
 // the file, a source of central-directory bytes). Every length is bounded
 // by the bytes there are; offsets are 64-bit.
+#include "zipdir/ZipRecords.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,29 +17,10 @@
 
 namespace zipdir {
 
-constexpr uint32_t kCentralSig = 0x02014b50;  // "PK\1\2"
-constexpr uint32_t kEndSig = 0x06054b50;      // "PK\5\6"
-constexpr uint32_t kZip64LocatorSig = 0x07064b50;
-constexpr size_t kCentralHeaderSize = 46;
-constexpr size_t kEndRecordSize = 22;
-constexpr size_t kZip64LocatorSize = 20;
+using namespace layout;
+
 // The end record and the longest comment it can carry.
 constexpr int64_t kEndScanSize = 65535 + 22;
-
-// The end-of-central-directory record as stored.
-struct EndRecord {
-  uint16_t thisDisk = 0;
-  uint16_t cdDisk = 0;
-  uint16_t entriesOnDisk = 0;
-  uint16_t totalEntries = 0;
-  uint32_t cdSize = 0;
-  uint32_t cdOffset = 0;  // as stored, relative to its disk
-  uint16_t commentLength = 0;
-
-  static EndRecord Parse(const uint8_t* p);  // the 22 bytes, signature included
-  // A field holds the 64-bit format's "see the other record" value.
-  bool NeedsZip64() const;
-};
 
 // The chosen end record of a file.
 struct EndLocation {

@@ -1,0 +1,197 @@
+// The main window's settings commands: Customize and the archive list's
+// extended styles, the ZIP association question, the self-extractor
+// wizard and the conversion back.
+#include "TDlgCustomize.h"
+#include "TDlgMakeExe.h"
+#include "TFrmMain.h"
+#include "app/Paths.h"
+#include "platform/QtUi.h"
+#include "platform/UiServices.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProxyStyle>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QTreeView>
+
+namespace arvok {
+
+namespace {
+
+// Highlights the name cell only unless full rows are asked for, and
+// underlines the item under the pointer with hot tracking on.
+class ListStyleDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool fullRow = true;
+  bool hotUnderline = false;
+
+protected:
+  void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(o, index);
+    if (!fullRow && index.column() != 0) o->state &= ~QStyle::State_Selected;
+    if (hotUnderline && (o->state & QStyle::State_MouseOver)) o->font.setUnderline(true);
+  }
+};
+
+// One click activates an item while single-click opening is chosen; the
+// row's panel behind the cells is highlighted only with full-row selection.
+class ClickStyle : public QProxyStyle {
+public:
+  bool oneClick = false;
+  bool fullRow = true;
+  int styleHint(StyleHint hint, const QStyleOption* o, const QWidget* w, QStyleHintReturn* r) const override {
+    if (hint == SH_ItemView_ActivateItemOnSingleClick) return oneClick ? 1 : 0;
+    return QProxyStyle::styleHint(hint, o, w, r);
+  }
+  void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override {
+    if (e == PE_PanelItemViewRow && !fullRow)
+      if (auto* v = qstyleoption_cast<const QStyleOptionViewItem*>(o); v && v->index.column() != 0) {
+        QStyleOptionViewItem plain(*v);
+        plain.state &= ~State_Selected;
+        QProxyStyle::drawPrimitive(e, &plain, p, w);
+        return;
+      }
+    QProxyStyle::drawPrimitive(e, o, p, w);
+  }
+};
+
+}  // namespace
+
+void TFrmMain::BuildSettingsCommands() {
+  Association = std::make_unique<AssociationOps>();
+  SetAssociationProgram(plat::S(QCoreApplication::applicationFilePath()));
+  auto act = [this](const char* name, const char* text, const QKeySequence& key = {}) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+  };
+  mnuMakeEXE = act("mnuMakeEXE", "Create Self-E&xtractor", QKeySequence(Qt::SHIFT | Qt::Key_X));
+  mnuMakeZIP = act("mnuMakeZIP", "Convert to &Zip File", QKeySequence(Qt::SHIFT | Qt::Key_Z));
+  mnuCustomize = act("mnuCustomize", "C&ustomize ...");
+  connect(mnuMakeEXE, &QAction::triggered, this, &TFrmMain::mnuMakeEXEClick);
+  connect(mnuMakeZIP, &QAction::triggered, this, &TFrmMain::mnuMakeZIPClick);
+  connect(mnuCustomize, &QAction::triggered, this, [this] { mnuCustomizeClick(); });
+  mnuTools->addAction(mnuMakeEXE);
+  mnuTools->addAction(mnuMakeZIP);
+  mnuTools->addSeparator();
+  mnuTools->addAction(mnuCustomize);
+  mnuTools->menuAction()->setVisible(true);
+  mnuMakeEXE->setEnabled(false);
+  mnuMakeZIP->setEnabled(false);
+
+  auto* delegate = new ListStyleDelegate(FileDisplay);
+  FileDisplay->setItemDelegate(delegate);
+  FileIcons->setItemDelegate(delegate);
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+    auto* st = new ClickStyle;
+    st->setParent(v);
+    v->setStyle(st);
+  }
+  // Pointing at a row selects it after a moment while tracking is on.
+  auto* hover = new QTimer(this);
+  hover->setObjectName("HoverSelectTimer");
+  hover->setSingleShot(true);
+  hover->setInterval(600);
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)})
+    connect(v, &QAbstractItemView::entered, this, [this, hover](const QModelIndex& i) {
+      if (!(ExtendedStyles & LVS_EX_TRACKSELECT) || QApplication::mouseButtons() != Qt::NoButton) return;
+      hover->setProperty("row", i.row());
+      hover->start();
+    });
+  connect(hover, &QTimer::timeout, this, [this, hover] {
+    const int row = hover->property("row").toInt();
+    if ((ExtendedStyles & LVS_EX_TRACKSELECT) && row >= 0 && row < Model->rowCount()) SelectRows({row});
+  });
+  ApplyExtendedStyles(kDefaultExtendedStyles);
+}
+
+void TFrmMain::UpdateSettingsCommands() {
+  if (!mnuMakeEXE) return;
+  mnuMakeEXE->setEnabled(commands_.createSfx);
+  mnuMakeZIP->setEnabled(commands_.convertToZip);
+}
+
+void TFrmMain::ApplyExtendedStyles(int32_t styles) {
+  ExtendedStyles = styles;
+  if (auto* d = dynamic_cast<ListStyleDelegate*>(FileDisplay->itemDelegate())) {
+    d->fullRow = styles & LVS_EX_FULLROWSELECT;
+    d->hotUnderline = styles & LVS_EX_UNDERLINEHOT;
+  }
+  FileDisplay->horizontalHeader()->setSectionsMovable(styles & LVS_EX_HEADERDRAGDROP);
+  const bool oneClick = styles & LVS_EX_ONECLICKACTIVATE;
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+    if (auto* st = dynamic_cast<ClickStyle*>(v->style())) {
+      st->oneClick = oneClick;
+      st->fullRow = styles & LVS_EX_FULLROWSELECT;
+    }
+    v->setMouseTracking(styles & (LVS_EX_UNDERLINEHOT | LVS_EX_TRACKSELECT));
+    v->viewport()->setAttribute(Qt::WA_Hover, bool(styles & LVS_EX_UNDERLINEHOT));
+    v->viewport()->update();
+  }
+}
+
+
+
+
+// ---- Customize and the association (SettingsRules) ----
+
+CustomizeState TFrmMain::CurrentCustomizeState() { return settingsRules_.CurrentCustomizeState(); }
+void TFrmMain::mnuCustomizeClick(CustomizePage firstPage) { settingsRules_.Customize(firstPage); }
+void TFrmMain::OfferZipAssociation() { settingsRules_.OfferZipAssociation(); }
+int TFrmMain::MakeSfxFromWizard(const TDlgMakeExe& dlg) { return settingsRules_.MakeSfx(dlg.Fields()); }
+void TFrmMain::mnuMakeZIPClick() { settingsRules_.MakeZip(); }
+
+bool TFrmMain::HeaderShown() const { return PnlHeader->isVisibleTo(this); }
+std::string TFrmMain::ListFont() const { return plat::S(FileDisplay->font().toString()); }
+
+std::optional<CustomizeChoices> TFrmMain::AskCustomize(const CustomizeChoices& choices, CustomizePage firstPage) {
+  TDlgCustomize dlg(this);
+  dlg.SetChoices(choices);
+  dlg.ShowPage(firstPage);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
+  return dlg.Choices();
+}
+
+void TFrmMain::ApplyListLook(int32_t extendedStyles, const std::string& fontText, bool showHeader) {
+  ApplyExtendedStyles(extendedStyles);
+  QFont font;
+  if (!fontText.empty() && font.fromString(plat::Q(fontText))) {
+    FileDisplay->setFont(font);
+    FileIcons->setFont(font);
+    DirTree->setFont(font);
+    FileDisplay->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+  }
+  PnlHeader->setVisible(showHeader);
+}
+
+void TFrmMain::StoreSettings() {
+  SaveSettings();
+  StoreFormStorage();
+}
+
+// ---- self-extractor ----
+
+void TFrmMain::ShowSfxWizard() {
+  TDlgMakeExe dlg(this);
+  dlg.SetZipFilename(ZipArchiver.ZipFilename());
+  dlg.MakeSfx = [this](const TDlgMakeExe& d) { return MakeSfxFromWizard(d); };
+  plat::ShowModal(dlg);
+}
+
+
+
+}  // namespace arvok

@@ -1,0 +1,38 @@
+#pragma once
+// Drag and drop on the main window: files dropped on the archive list or
+// the history (open an archive, or add them through the drop dialog),
+// entries dragged out, and the verbs -a, -x and -s that lead to the same
+// windows; over the main window's seam.
+#include "app/DragDrop.h"
+#include "app/MainView.h"
+
+#include <string>
+#include <vector>
+
+namespace arvok {
+
+class DropRules {
+public:
+  DropRules(MainParts parts, DropAddChoices& choices, MainView& view) : p_(parts), choices_(choices), view_(view) {}
+
+  // Files dropped on the archive list, or on the history list (onHistory)
+  // whose selected row is historyRow (-1 for none).
+  void FilesDropped(const std::vector<std::string>& files, bool onHistory, int historyRow);
+  // The entries dragged out are extracted into the temporary folder.
+  void ExtractDraggedOut(const std::vector<DragRow>& rows);
+  // -a: the paths are added to the archive named after the first.
+  void AddDialogVerb(const std::vector<std::string>& paths);
+  // -x: the wizard for the self-extractor of path.
+  void MakeSfxVerb(const std::string& path);
+  // -s: the registration is reset.
+  void ResetRegistrationVerb();
+
+private:
+  // The path spelt out in full; "" after the reason was shown.
+  std::string LongForm(const std::string& path, const std::string& title) const;
+  MainParts p_;
+  DropAddChoices& choices_;
+  MainView& view_;
+};
+
+}  // namespace arvok

@@ -1,0 +1,52 @@
+#pragma once
+// The commands on the open archive's entries: Extract, View, Open, Open
+// With, Test and Delete, over the main window's seam.
+#include "app/MainView.h"
+
+#include <string>
+#include <vector>
+
+namespace arvok {
+
+class EntryRules {
+public:
+  EntryRules(MainParts parts, MainView& view) : p_(parts), view_(view) {}
+
+  // The Extract dialog's last archive and folder text, for the whole run.
+  static inline std::string LastExtractArchive, LastExtractFolder;
+
+  // The selected rows' file specifications become the component's
+  // (a folder row: everything below it).
+  void AddSelectedToSpecs();
+  // The row View, Open and Open With act on (-1 for none).
+  int ActingRow() const;
+  // The list's pop-up menu as the selection allows it.
+  FileListMenuStates MenuStates() const;
+
+  // Extract: the dialog opens at the proposed folder.
+  void Extract();
+  // Extracts one row into the temporary folder: the path to open, or ""
+  // after the reason was shown.
+  std::string ExtractEntryToTemp(int row);
+  // mode 0: the viewer (the custom one when set); 1: the desktop's program
+  // (a program asks first).
+  void ViewEntry(int row, int mode);
+  void OpenWithShell(const std::string& path);
+  // Picks a program for Open With ("" = cancelled).
+  std::string AskOpenWithProgram() const;
+  void OpenWithProgram();
+  // Double-click or Enter on the list.
+  void ActivateEntry();
+  void OpenSelected();
+  void View();  // View: the acting row when it is a file
+  void Open();  // Open: a folder opens, files go to their programs
+  void Test();
+  void DeleteSelected();
+
+private:
+  bool ValidRow(int row) const { return row >= 0 && row < p_.listing.Count(); }
+  MainParts p_;
+  MainView& view_;
+};
+
+}  // namespace arvok

@@ -1,0 +1,114 @@
+#include "app/AddCommandRules.h"
+
+#include "app/Desktop.h"
+#include "app/Paths.h"
+#include "app/Operations.h"
+#include "platform/UiServices.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arvok {
+
+namespace {
+const char* const kNewArchiveFilter = "Zip files|*.ZIP|All files (*.*)|*.*";
+
+bool PathExists(const std::string& p) {
+  struct stat st {};
+  return !p.empty() && ::stat(p.c_str(), &st) == 0;
+}
+bool IsFolder(const std::string& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string JoinFilters(const std::string& filter) {
+  std::string out;
+  for (const auto& f : DialogNameFilters(filter)) out += (out.empty() ? "" : ";;") + f;
+  return out;
+}
+}  // namespace
+
+void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolderNames, const AddChoices& choices) {
+  zip::TZipArchiver& z = p_.zip;
+  const std::string zipName = z.ZipFilename();
+  // An empty file or a bare end record (a "new" archive made elsewhere)
+  // makes way; anything else is the engine's to judge.
+  if (z.Count() == 0 && PathExists(zipName) && IsDisposableEmptyArchive(zipName)) RecycleFile(zipName, false);
+  const bool newArchive = !PathExists(zipName);
+  z.Password.clear();
+  z.AddCompLevel = CompLevelFor(choices.AddCompressionIndex, z.AddCompLevel);
+  z.AddOptions = AddOptionsFor(choices);
+  if (choices.AddUsePassword) {
+    const auto password = view_.AskPassword();
+    if (!password) return;  // cancelled: no add
+    z.Password = *password;
+    if (!password->empty()) z.AddOptions.Include(zip::AddOptsEnum::AddEncrypt);
+  }
+  PreparePaths(files, IsFolder);
+  std::string folder;
+  if (!choices.AddSaveFolderInfo) folder = CommonFolder(files, keepFolderNames);
+  z.AddOptions.Include(zip::AddOptsEnum::AddDirNames);
+  z.FSpecArgs = files;
+
+  view_.ShowSearching(true);
+  EngineMessageLog log(z);  // the engine's refusals, shown below
+  view_.RunComponentCall([&] {
+    // The common folder is the current folder for this call only.
+    char cwd[4096];
+    const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
+    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+      const std::string why = std::strerror(errno);
+      z.FSpecArgs.clear();
+      plat::Ui().MessageBox("Unable to open folder " + folder + ":\n" + why, p_.caption, plat::MsgButtons::OK,
+                            plat::MsgIcon::Critical);
+      return;
+    }
+    z.AddFiles();
+    if (haveCwd && !folder.empty() && ::chdir(cwd) != 0) {
+      // The folder we came from is gone; nothing of ours depends on it.
+    }
+  });
+  view_.ShowSearching(false);
+  z.Password.clear();
+  if (!log.Errors().empty())
+    plat::Ui().MessageBox("Some files could not be added:\n" + log.Text(), p_.caption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Exclamation);
+  if (newArchive) view_.ArchiveFileMade();
+}
+
+bool AddCommandRules::NewArchive() {
+  if (NewArchiveFolder.empty()) NewArchiveFolder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
+  plat::FileDialogRequest req;
+  req.title = "New Archive";
+  req.filter = JoinFilters(kNewArchiveFilter);
+  if (NewArchiveFilterIndex != -1) req.filterIndex = NewArchiveFilterIndex;
+  req.folder = p_.zip.ZipFilename().empty() ? NewArchiveFolder : FolderPart(p_.zip.ZipFilename());
+  req.save = false;
+  req.mustExist = false;
+  int chosenFilter = 0;
+  req.chosenFilter = &chosenFilter;
+  const std::vector<std::string> chosen = plat::Ui().FileDialog(req);
+  if (chosen.empty()) return false;
+  NewArchiveFolder = FolderPart(chosen[0]);
+  if (chosenFilter > 0) NewArchiveFilterIndex = chosenFilter;
+  const std::string name = NewArchiveName(chosen[0]);
+  if (PathExists(name)) {
+    if (plat::Ui().MessageBox(name + "\nThis file already exists.\n\nReplace existing file?", p_.caption,
+                              plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) != plat::MsgResult::Yes)
+      return false;
+    // The old file goes to the Trash, never for good.
+    std::string why;
+    if (RecycleFile(name, true, &why) != 0) {
+      plat::Ui().MessageBox("Unable to move " + name + " to the Trash:\n" + why, p_.caption, plat::MsgButtons::OK,
+                            plat::MsgIcon::Critical);
+      return false;
+    }
+  }
+  view_.LoadArchive(name);
+  return true;
+}
+
+}  // namespace arvok

@@ -1,0 +1,199 @@
+#include "app/ArchiveFileRules.h"
+
+#include "app/Desktop.h"
+#include "app/Paths.h"
+#include "platform/UiServices.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace arvok {
+
+namespace {
+bool FileExists(const std::string& p) {
+  struct stat st {};
+  return !p.empty() && ::stat(p.c_str(), &st) == 0;
+}
+
+std::string ExtensionOf(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+std::string WithoutTrailingSlash(std::string f) {
+  if (f.size() > 1 && f.back() == '/') f.pop_back();
+  return f;
+}
+
+void Critical(const std::string& text, const std::string& caption) {
+  plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+}
+
+// Same file (device and inode): nothing to do. An existing target is
+// replaced only when the user says so.
+bool ConfirmCopyTarget(const std::string& source, const std::string& target, const std::string& title) {
+  struct stat s {}, t {};
+  if (::stat(target.c_str(), &t) != 0) return true;
+  if (::stat(source.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino) return false;
+  return plat::Ui().MessageBox(target + "\nThis file already exists.\nReplace existing file?", title,
+                               plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) == plat::MsgResult::Yes;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- open and recent
+
+void ArchiveFileRules::OpenArchive() {
+  if (LastOpenFolder.empty()) LastOpenFolder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
+  plat::FileDialogRequest req;
+  req.title = "Open Archive";
+  req.filter = "Zip files (*.zip *.ZIP);;Zip and Executable files (*.zip *.ZIP *.exe *.EXE);;All files (*)";
+  if (LastOpenFilterIndex != -1) req.filterIndex = LastOpenFilterIndex;
+  req.folder = p_.zip.ZipFilename().empty() ? LastOpenFolder : FolderPart(p_.zip.ZipFilename());
+  req.mustExist = true;
+  int chosenFilter = 0;
+  req.chosenFilter = &chosenFilter;
+  std::vector<std::string> files = plat::Ui().FileDialog(req);
+  if (files.empty()) return;
+  if (chosenFilter > 0) LastOpenFilterIndex = chosenFilter;
+  LastOpenFolder = FolderPart(files[0]);
+  view_.LoadArchive(files[0]);
+}
+
+void ArchiveFileRules::AddToRecent(const std::string& path) {
+  if (AddRecentPath(p_.recent, path)) {
+    SaveRecent(p_.recent);
+    view_.RecentChanged();
+  }
+}
+
+void ArchiveFileRules::ForgetRecent(const std::string& path) {
+  if (RemoveRecentPath(p_.recent, path)) {
+    SaveRecent(p_.recent);
+    view_.RecentChanged();
+  }
+}
+
+bool ArchiveFileRules::OpenRecent(int index) {
+  if (index < 0 || size_t(index) >= p_.recent.size()) return false;
+  const std::string path = p_.recent[size_t(index)];
+  if (FileExists(path)) {
+    view_.LoadArchive(path);
+    return true;
+  }
+  Critical(path + "\nis no longer available.", p_.caption);
+  RemoveRecentPath(p_.recent, path);
+  SaveRecent(p_.recent);
+  view_.RecentChanged();
+  return false;
+}
+
+// ---------------------------------------------------------------- move, copy, rename, delete
+
+std::string ArchiveFileRules::AskTarget(const std::string& zip, const std::string& verb) {
+  const std::string name = FileNamePart(zip);
+  const std::string chosen = view_.AskFolder(verb + " " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
+  if (chosen.empty()) return {};
+  const std::string target = MoveTarget(chosen, name);
+  return ConfirmCopyTarget(zip, target, p_.caption) ? target : std::string();
+}
+
+void ArchiveFileRules::Move() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty() || view_.Busy()) return;
+  const std::string target = AskTarget(zip, "Move");
+  if (target.empty()) return;
+  if (p_.zip.CopyArchiveFile(zip, target) != 0) {
+    Critical("Unable to move " + zip + " to " + target + ".", p_.caption);
+    return;
+  }
+  ForgetRecent(zip);
+  view_.LoadArchive(target);
+  std::string why;
+  if (RecycleFile(zip, false, &why) != 0) Critical("Unable to delete " + zip + "\n" + why, p_.caption);
+}
+
+void ArchiveFileRules::Copy() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty() || view_.Busy()) return;
+  const std::string target = AskTarget(zip, "Copy");
+  if (target.empty()) return;
+  if (p_.zip.CopyArchiveFile(zip, target) != 0) Critical("Unable to copy " + zip + " to " + target + ".", p_.caption);
+}
+
+void ArchiveFileRules::Rename() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty() || view_.Busy()) return;
+  const std::string name = FileNamePart(zip);
+  const std::string folder = FolderPart(zip);
+  std::string target;
+  const std::optional<std::string> text = view_.AskRename(name, [&](const std::string& t) {
+    std::string refusal;
+    target = RenameTarget(folder, t, ExtensionOf(name), &refusal);
+    if (!target.empty()) return true;
+    Critical(refusal, p_.caption);
+    return false;
+  });
+  if (!text || target.empty() || target == zip) return;
+  const int e = RenameNoReplace(zip, target);
+  if (e == EEXIST) {
+    Critical(target + "\nThis file already exists.", p_.caption);
+    return;
+  }
+  if (e != 0) {
+    Critical("Unable to rename\n" + zip + "\n" + std::strerror(e), p_.caption);
+    return;
+  }
+  ForgetRecent(zip);
+  view_.LoadArchive(target);
+}
+
+void ArchiveFileRules::Delete() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty() || view_.Busy()) return;
+  if (plat::Ui().MessageBox("Delete " + zip + " ?", p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+      plat::MsgResult::Yes)
+    return;
+  view_.CloseArchive(true);
+  std::string why;
+  if (RecycleFile(zip, true, &why) != 0) {
+    Critical("Unable to move " + zip + " to the Trash:\n" + why, p_.caption);
+    return;
+  }
+  ForgetRecent(zip);
+  view_.UpdateStatus();
+}
+
+// ---------------------------------------------------------------- shortcut, mail, properties
+
+void ArchiveFileRules::CreateShortcut() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty()) return;
+  const std::string name = FileNamePart(zip);
+  const std::string chosen = view_.AskFolder("Create Shortcut to " + name + " in:", "");
+  if (chosen.empty()) return;
+  TShellLink link;
+  link.Target = zip;
+  link.WorkingDir = FolderPart(zip);
+  link.Path = ShortcutPath(chosen, name);
+  link.Save();
+}
+
+void ArchiveFileRules::Mail() {
+  if (!p_.zip.ZipFilename().empty()) MailFile(p_.zip.ZipFilename());
+}
+
+void ArchiveFileRules::ShowInformation() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty()) return;
+  struct stat st {};
+  const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
+  view_.ShowArchiveInformation(ArchiveInformation(zip, p_.zip.DirEntries, p_.zip.Count(), mtime));
+}
+
+void ArchiveFileRules::ShowEntryProperties(int actingRow) {
+  if (actingRow < 0 || actingRow >= p_.listing.Count()) return;
+  view_.ShowEntryProperties(actingRow);
+}
+
+}  // namespace arvok

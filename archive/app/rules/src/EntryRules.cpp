@@ -1,0 +1,210 @@
+#include "app/EntryRules.h"
+
+#include "app/MainRules.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
+#include "app/Programs.h"
+#include "platform/UiServices.h"
+#include "zip/ZipMessages.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace arvok {
+
+namespace {
+using zip::ExtrOptsEnum;
+
+std::string ExtensionOf(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  return dot == std::string::npos ? std::string() : fileName.substr(dot);
+}
+
+void Critical(const std::string& text, const std::string& caption) {
+  plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+}
+}  // namespace
+
+void EntryRules::AddSelectedToSpecs() {
+  p_.zip.FSpecArgs.clear();
+  const std::string folder = view_.CurrentArchiveFolder();
+  for (int r : view_.SelectedRows()) {
+    if (r >= p_.listing.Count()) continue;
+    const TFileObject& row = *p_.listing[r];
+    p_.zip.FSpecArgs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
+  }
+}
+
+int EntryRules::ActingRow() const { return arvok::ActingRow(view_.FocusedRow(), view_.SelectedRows()); }
+
+FileListMenuStates EntryRules::MenuStates() const {
+  const std::vector<int> sel = view_.SelectedRows();
+  FileListMenuInputs in;
+  in.anySelected = !sel.empty();
+  in.firstSelectedIsFile = !sel.empty() && sel[0] < p_.listing.Count() && !p_.listing[sel[0]]->IsFolder;
+  in.entryCount = p_.zip.Count();
+  const int acting = ActingRow();
+  if (ValidRow(acting)) {
+    in.acting = p_.listing[acting];
+    if (!in.acting->IsFolder) in.actingHasAssociation = HasAssociation(FileNamePart(in.acting->Name));
+  }
+  return FileListMenuRules(in);
+}
+
+// ---------------------------------------------------------------- extract
+
+void EntryRules::Extract() {
+  if (p_.zip.Count() == 0 || view_.Busy()) return;
+  const std::string folder = ExtractFolderProposal(p_.zip.ZipFilename(), LastExtractArchive, LastExtractFolder,
+                                                   LoadHistoryItems(kHistoryKey, "Extract"), TempPath());
+  const std::string left = view_.ExtractThroughDialog(folder, !view_.SelectedRows().empty());
+  LastExtractArchive = p_.zip.ZipFilename();
+  LastExtractFolder = left;
+}
+
+std::string EntryRules::ExtractEntryToTemp(int row) {
+  if (!ValidRow(row)) return {};
+  const std::string temp = TempFolder();
+  if (temp.empty()) {
+    Critical("Unable to create the temporary folder.", p_.caption);
+    return {};
+  }
+  const TempExtractPlan plan =
+      PlanTempExtract(temp, view_.CurrentArchiveFolder(), *p_.listing[row], p_.zip.DirEntries);
+  p_.zip.ExtrBaseDir = temp;
+  p_.zip.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
+                                     : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
+  p_.zip.FSpecArgs = {plan.spec};
+  EngineMessageLog log(p_.zip);
+  view_.RunComponentCall([this] { p_.zip.ExtractFiles(); });
+  if (std::find(p_.tempPaths.begin(), p_.tempPaths.end(), plan.item) == p_.tempPaths.end())
+    p_.tempPaths.push_back(plan.item);
+  p_.zip.Password.clear();
+  // Nothing to open when the entry could not be extracted.
+  struct stat st {};
+  if (::lstat(plan.path.c_str(), &st) == 0) return plan.path;
+  if (!log.Errors().empty())
+    Critical("Unable to extract " + FileNamePart(p_.listing[row]->Name) + ":\n" + log.Text(), p_.caption);
+  return {};
+}
+
+// ---------------------------------------------------------------- view and open
+
+void EntryRules::ViewEntry(int row, int mode) {
+  if (!ValidRow(row)) return;
+  const std::string name = FileNamePart(p_.listing[row]->Name);
+  const std::string path = ExtractEntryToTemp(row);
+  if (path.empty()) return;
+  if (mode == 0) {
+    const std::vector<std::string> viewer =
+        p_.settings.UseCustomViewer ? SplitCommand(ReadCustomViewer()) : std::vector<std::string>{};
+    if (viewer.empty()) {
+      view_.ShowInViewer(path);
+      return;
+    }
+    std::vector<std::string> args(viewer.begin() + 1, viewer.end());
+    args.push_back(path);
+    std::string why;
+    if (!view_.StartDetached(viewer[0], args, &why)) Critical("Unable to start " + viewer[0] + ":\n" + why, p_.caption);
+    return;
+  }
+  if (!p_.listing[row]->IsFolder && IsProgramFile(name, path) &&
+      plat::Ui().MessageBox(ProgramQuestion(name), p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+          plat::MsgResult::Yes)
+    return;
+  OpenWithShell(path);
+}
+
+void EntryRules::OpenWithShell(const std::string& path) {
+  if (IsZipName(path)) {
+    // A window of its own for the archive, never a hand-over to this one.
+    std::string why;
+    if (!view_.StartDetached(view_.ProgramPath(), {"-r", path}, &why)) OpenWithProgram();
+    return;
+  }
+  if (!plat::Ui().OpenWithDesktop(path) && LowerAscii(ExtensionOf(path)) != ".exe") OpenWithProgram();
+}
+
+std::string EntryRules::AskOpenWithProgram() const {
+  plat::FileDialogRequest req;
+  req.title = "Open with ...";
+  // Programs here carry no extension: every file is offered first.
+  req.filter = "All files (*);;Programs (*.EXE *.COM *.BAT *.exe *.com *.bat)";
+  req.folder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
+  req.mustExist = true;
+  const std::vector<std::string> files = plat::Ui().FileDialog(req);
+  return files.empty() ? std::string() : files[0];
+}
+
+void EntryRules::OpenWithProgram() {
+  const int row = ActingRow();
+  if (!ValidRow(row) || p_.listing[row]->IsFolder) return;
+  const std::string program = AskOpenWithProgram();
+  if (program.empty()) return;
+  const std::string path = ExtractEntryToTemp(row);
+  if (path.empty()) return;
+  std::string why;
+  if (!view_.StartDetached(program, {path}, &why)) Critical("Unable to start " + program + ":\n" + why, p_.caption);
+}
+
+void EntryRules::ActivateEntry() {
+  const std::vector<int> sel = view_.SelectedRows();
+  const TFileObject* row = !sel.empty() && sel[0] < p_.listing.Count() ? p_.listing[sel[0]] : nullptr;
+  const bool assoc = row && !row->IsFolder ? HasAssociation(FileNamePart(row->Name)) : true;
+  switch (ActivateDecision(row, assoc)) {
+    case ActivateAction::Nothing: break;
+    case ActivateAction::OpenFolder: view_.OpenArchiveFolder(sel[0]); break;
+    case ActivateAction::OpenWith: OpenWithProgram(); break;
+    case ActivateAction::View: ViewEntry(sel[0], 0); break;
+    case ActivateAction::OpenSelected: OpenSelected(); break;
+  }
+}
+
+void EntryRules::OpenSelected() {
+  for (int r : view_.SelectedRows()) ViewEntry(r, 1);
+}
+
+void EntryRules::View() {
+  const int row = ActingRow();
+  if (ValidRow(row) && !p_.listing[row]->IsFolder) ViewEntry(row, 0);
+}
+
+void EntryRules::Open() {
+  const int row = ActingRow();
+  if (!ValidRow(row)) return;
+  if (p_.listing[row]->IsFolder) ActivateEntry();
+  else OpenSelected();
+}
+
+// ---------------------------------------------------------------- test and delete
+
+void EntryRules::Test() {
+  if (p_.zip.ZipFilename().empty() || view_.Busy()) return;
+  p_.zip.FSpecArgs = {"*.*"};
+  p_.zip.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
+  std::vector<std::string> lines{TestFirstLine(p_.zip.ZipFilename())};
+  zip::TMessageEvent previous = p_.zip.OnMessage;
+  // Joining a spanned set first copies every entry; those lines say
+  // nothing about the test.
+  const std::string copying = zip::LoadMessageText(zip::msg::Copying, "Copying: ");
+  p_.zip.OnMessage = [&lines, copying](zip::TZipArchiver&, int code, const std::string& m) {
+    if (code == 0 && m.rfind(copying, 0) == 0) return;
+    lines.push_back(m);
+  };
+  view_.RunComponentCall([this] { p_.zip.ExtractFiles(); });
+  p_.zip.OnMessage = previous;
+  view_.ShowTestResults(lines);
+}
+
+void EntryRules::DeleteSelected() {
+  if (p_.zip.Count() == 0 || view_.Busy()) return;
+  const std::optional<bool> entire = view_.AskDeleteEntireArchive(!view_.SelectedRows().empty());
+  if (!entire) return;
+  if (*entire) p_.zip.FSpecArgs = {"*.*"};
+  else AddSelectedToSpecs();
+  view_.ClearSelection();
+  view_.RunComponentCall([this] { p_.zip.DeleteFiles(); });
+  view_.UpdateCommands();
+}
+
+}  // namespace arvok

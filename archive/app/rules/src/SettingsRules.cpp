@@ -1,0 +1,92 @@
+#include "app/SettingsRules.h"
+
+#include "app/Paths.h"
+#include "platform/UiServices.h"
+
+#include <sys/stat.h>
+
+namespace arvok {
+
+namespace {
+void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon) {
+  plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, icon);
+}
+bool Ask(const std::string& text, const std::string& caption, plat::MsgIcon icon) {
+  return plat::Ui().MessageBox(text, caption, plat::MsgButtons::YesNo, icon) == plat::MsgResult::Yes;
+}
+}  // namespace
+
+CustomizeState SettingsRules::CurrentCustomizeState() const {
+  CustomizeState s;
+  s.extendedStyles = s_.extendedStyles;
+  s.reuseWindows = p_.settings.ReuseWindows;
+  s.classicStyle = p_.settings.ClassicStyle;
+  s.showHeader = view_.HeaderShown();
+  s.font = view_.ListFont();
+  s.useCustomViewer = p_.settings.UseCustomViewer;
+  s.viewer = ReadCustomViewer();
+  ReadVirusSettings(s.virus);
+  s.associated = s_.association->IsAssociated();
+  s.contextMenus = s_.association->IsContextMenuRegistered();
+  return s;
+}
+
+void SettingsRules::Customize(CustomizePage firstPage) {
+  const CustomizeState state = CurrentCustomizeState();
+  const std::optional<CustomizeChoices> choices =
+      view_.AskCustomize(FillCustomize(state, firstPage == PageApplications), firstPage);
+  if (!choices) return;
+  const CustomizeApply a = ApplyCustomize(*choices, state);
+  p_.settings.ReuseWindows = a.reuseWindows;
+  if (a.setClassicStyle) view_.SetClassicStyle(*a.setClassicStyle);
+  std::string error;
+  if (!RunAssociationChanges(a, *s_.association, &error)) Box(error, p_.caption, plat::MsgIcon::Critical);
+  view_.ClearSelection();
+  s_.extendedStyles = a.extendedStyles;
+  view_.ApplyListLook(a.extendedStyles, a.font, a.showHeader);
+  p_.settings.FileHeader = a.showHeader;
+  p_.settings.UseCustomViewer = a.useCustomViewer;
+  WriteCustomViewer(a.viewer);
+  WriteVirusSettings(a.virus);
+  view_.StoreSettings();
+}
+
+void SettingsRules::OfferZipAssociation() {
+  if (!s_.offerAssociation || !s_.association || s_.association->IsAssociated()) return;
+  s_.offerAssociation = false;
+  if (!Ask("Arvok is not currently associated with ZIP files.\n"
+           "Do you want to associate Arvok with ZIP files now?",
+           p_.caption, plat::MsgIcon::Question))
+    return;
+  std::string error;
+  if (!s_.association->Associate(&error) || !s_.association->RegisterContextMenu(&error))
+    Box(error, p_.caption, plat::MsgIcon::Critical);
+}
+
+int SettingsRules::MakeSfx(const SfxFields& fields) {
+  const SfxSettings s = MapSfxSettings(fields);
+  zip::TZipArchiver& z = p_.zip;
+  z.SFXOptions = s.options;
+  z.SFXPath = FolderPart(view_.ProgramPath()) + kSfxStubName;
+  z.SFXCaption = s.caption;
+  z.SFXOverWriteMode = s.overwrite;
+  z.SFXDefaultDir = s.defaultDir;
+  z.SFXCommandLine = s.commandLine;
+  int result = -1;
+  view_.RunComponentCall([&] { result = z.MakeSelfExtracting(); });
+  return result;
+}
+
+void SettingsRules::MakeZip() {
+  const std::string program = p_.zip.ZipFilename();
+  if (!Ask("Create a .ZIP archive from " + program + " ?", p_.caption, plat::MsgIcon::Question)) return;
+  const std::string zip = RemoveExtension(program) + ".zip";
+  struct stat st {};
+  if (::stat(zip.c_str(), &st) == 0 && !Ask(SfxReplaceQuestion(zip), p_.caption, plat::MsgIcon::Exclamation)) return;
+  int result = -1;
+  view_.RunComponentCall([&] { result = p_.zip.MakeZipFromSelfExtracting(); });
+  if (result == 0) Box("Archive successfully created from " + program + ".", p_.caption, plat::MsgIcon::Information);
+  else Box("Error while creating .Zip archive", p_.caption, plat::MsgIcon::Critical);
+}
+
+}  // namespace arvok

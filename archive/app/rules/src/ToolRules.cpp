@@ -1,0 +1,251 @@
+#include "app/ToolRules.h"
+
+#include "app/MainRules.h"
+#include "app/Desktop.h"
+#include "app/Paths.h"
+#include "platform/FileIo.h"
+#include "platform/UiServices.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace arvok {
+
+namespace {
+
+bool PathExists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A report file of our own temporary folder, at most 16 MB of it.
+std::string ReadReport(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[65536];
+  ssize_t n;
+  while (out.size() < (16u << 20) && (n = plat::io::Read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+  ::close(fd);
+  return out;
+}
+
+void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon) {
+  plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, icon);
+}
+
+}  // namespace
+
+// The component's cancel request is watched at every report, since a
+// report that comes after the cancel would start the progress machine
+// afresh and lose its flag.
+bool ToolRules::ExtractWhole(const std::string& folder, zip::ExtrOpts options) {
+  p_.zip.ExtrBaseDir = folder;
+  p_.zip.FSpecArgs = {"*.*"};
+  p_.zip.ExtrOptions = options;
+  bool cancelled = false;
+  struct Watch {
+    zip::TZipArchiver& z;
+    zip::TProgressEvent previous;
+    Watch(zip::TZipArchiver& archiver, bool& flag) : z(archiver), previous(archiver.OnProgress) {
+      z.OnProgress = [this, &flag](zip::TZipArchiver& a, zip::ProgressType t, const std::string& n, int64_t v) {
+        if (previous) previous(a, t, n, v);
+        flag |= a.CancelRequested;
+      };
+    }
+    ~Watch() { z.OnProgress = previous; }
+  } watch(p_.zip, cancelled);
+  view_.RunComponentCall([this] { p_.zip.ExtractFiles(); });
+  return cancelled || view_.OperationCancelled();
+}
+
+// ---------------------------------------------------------------- checkout
+
+void ToolRules::Checkout() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty()) return;
+  const std::optional<CheckoutAnswer> a = view_.AskCheckout(ProposeCheckout(zip), zip.size() > 4);
+  if (!a) return;
+
+  c_.limit = a->limit;
+  c_.choice = a->iconChoice;
+  CheckoutRecord rec;
+  rec.folder = a->folder;
+  rec.groupFolder = SpecialFolderPath(SpecialFolder::Programs) + "/" + a->group;
+  c_.folder = rec.folder;
+  c_.groupFolder = rec.groupFolder;
+
+  rec.folderMade = !PathExists(rec.folder);
+  const std::vector<std::string> before = rec.folderMade ? std::vector<std::string>{} : SnapshotTree(rec.folder);
+  c_.made = rec;
+  try {
+    ForceFolder(rec.folder);
+  } catch (const std::exception& e) {
+    Box(e.what(), p_.caption, plat::MsgIcon::Critical);
+    c_.made = {};
+    c_.folder.clear();
+    c_.groupFolder.clear();
+    return;
+  }
+  ExtractWhole(rec.folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  if (!rec.folderMade) rec.added = AddedPaths(rec.folder, before);
+
+  rec.groupMade = !PathExists(rec.groupFolder);
+  bool group = true;
+  try {
+    ForceFolder(rec.groupFolder);
+  } catch (const std::exception&) {
+    group = false;  // no group: the shortcuts have nowhere to go
+    rec.groupMade = false;
+  }
+  c_.made = rec;
+  if (!group) return;
+  plat::Ui().OpenWithDesktop(rec.groupFolder);
+  CreateCheckoutIcons(rec.folder);
+}
+
+void ToolRules::CreateCheckoutIcons(const std::string& folder) {
+  CheckoutWalker w;
+  w.choice = c_.choice;
+  w.limit = c_.limit;
+  w.groupFolder = c_.groupFolder;
+  w.CreateCheckoutIcons(folder);
+  if (!c_.made.groupMade)
+    for (const auto& s : w.written)
+      if (std::find(c_.made.shortcuts.begin(), c_.made.shortcuts.end(), s) == c_.made.shortcuts.end() &&
+          PathExists(s))
+        c_.made.shortcuts.push_back(s);
+  const GroupMenuFiles m = WriteGroupMenu(FileNamePart(c_.groupFolder), c_.groupFolder);
+  c_.made.directoryFile = m.directoryFile;
+  c_.made.menuFile = m.menuFile;
+}
+
+void ToolRules::OfferCheckoutCleanup() {
+  if (c_.groupFolder.empty()) return;
+  const std::string q = "Delete checkout Folders?\n  " + c_.folder + "\n  " + c_.groupFolder;
+  if (plat::Ui().MessageBox(q, p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Information) ==
+      plat::MsgResult::Yes)
+    DeleteCheckoutFolders();
+}
+
+void ToolRules::DeleteCheckoutFolders() {
+  // Only what the checkout made goes, for good; links are removed, never followed.
+  UndoCheckout(c_.made);
+  c_.made = {};
+  c_.groupFolder.clear();
+  c_.folder.clear();
+}
+
+// ---------------------------------------------------------------- install
+
+void ToolRules::Install() {
+  const int32_t index = p_.listing.SetupIndex;
+  if (index < 0 || index >= int32_t(p_.zip.DirEntries.size())) return;
+  bool clean = true;
+  const std::string tf = TempFolder();
+  if (tf.empty()) {
+    Box("Unable to create a temporary folder in " + TempPath() + ".", p_.caption, plat::MsgIcon::Critical);
+    return;
+  }
+  const std::string base = tf + "/ZipInstall";
+  const std::string stored = p_.zip.DirEntries[size_t(index)].FileName;
+  std::string why;
+  const std::string setup = InstallSetupPath(base, stored, &why);
+  const std::string name = FileNamePart(stored);
+
+  const std::optional<bool> minimise = view_.AskInstall(stored);
+  if (!minimise) return;
+
+  try {
+    ForceFolder(base);
+  } catch (const std::exception& e) {
+    Box(e.what(), p_.caption, plat::MsgIcon::Critical);
+    return;
+  }
+  if (!ExtractWhole(base, {zip::ExtrOptsEnum::ExtrDirNames})) {
+    plat::ProcessHandle h;
+    if (!setup.empty() && SetupReady(setup, &why)) h = plat::StartProgram(setup, {}, base, &why);
+    if (!h.valid()) {
+      Box("Unable to start " + name + ":\n" + why, p_.caption, plat::MsgIcon::Critical);
+    } else {
+      if (*minimise) view_.Minimize();
+      for (;;) {
+        Box(InstallWhenText(name), p_.caption, plat::MsgIcon::Information);
+        if (plat::PollProgram(h)) break;
+        if (plat::Ui().MessageBox(InstallNotCompletedText(name), p_.caption, plat::MsgButtons::YesNo,
+                                  plat::MsgIcon::Question) == plat::MsgResult::Yes) {
+          clean = false;
+          plat::ReapInBackground(h);
+          break;
+        }
+      }
+    }
+  }
+  if (clean) {
+    if (RecycleFile(base, false) == -1) Box(kInstallCleanFailed, p_.caption, plat::MsgIcon::Information);
+  } else {
+    Box(InstallLeftText(base), p_.caption, plat::MsgIcon::Information);
+  }
+  view_.RestoreWindow();
+}
+
+// ---------------------------------------------------------------- virus scan
+
+void ToolRules::VirusScan() {
+  const std::string zip = p_.zip.ZipFilename();
+  if (zip.empty()) return;
+  VirusSettings v;
+  ReadVirusSettings(v);
+  if (v.command.empty()) {
+    if (plat::Ui().MessageBox(NoScannerQuestion(), p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Critical) ==
+        plat::MsgResult::Yes)
+      view_.OpenApplicationsSettings();
+    return;
+  }
+  const std::string tf = TempFolder();
+  if (tf.empty()) {
+    Box("Unable to create a temporary folder in " + TempPath() + ".", p_.caption, plat::MsgIcon::Critical);
+    return;
+  }
+  const std::string scan = tf + "/vs";
+  const std::string report = tf + "/vsp.txt";
+  if (PathExists(report)) RecycleFile(report, false);
+  const std::vector<std::string> args = ScanArguments(v.params, scan, report);
+  if (plat::Ui().MessageBox(ScanQuestion(zip), p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::None) !=
+      plat::MsgResult::Yes)
+    return;
+
+  try {
+    ForceFolder(scan);
+  } catch (const std::exception& e) {
+    Box(e.what(), p_.caption, plat::MsgIcon::Critical);
+    return;
+  }
+  ExtractWhole(scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+
+  std::string why;
+  const std::string program = ScannerProgram(v.command);
+  plat::ProcessHandle h;
+  if (program.empty()) why = v.command + ": no such program";
+  else h = plat::StartProgram(program, args, "", &why);
+  if (!h.valid()) {
+    Box("Unable to start the virus scanner:\n" + why, p_.caption, plat::MsgIcon::Critical);
+  } else {
+    view_.WaitForProgram(h);
+    int status = -1;
+    if (h.finished) status = h.exitCode;
+    else plat::ReapInBackground(h);  // aborted: the scanner runs on
+    if (PathExists(report)) {
+      view_.ShowReport(kScanReportCaption, ReportText(ReadReport(report)));
+    } else {
+      std::string msg = kScanComplete;
+      if (status > 0) msg += "\nThe scanner ended with status " + std::to_string(status) + ".";
+      Box(msg, p_.caption, plat::MsgIcon::Information);
+    }
+  }
+  if (PathExists(scan)) RecycleFile(scan, false);
+}
+
+}  // namespace arvok

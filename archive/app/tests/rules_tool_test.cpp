@@ -1,0 +1,101 @@
+// The Tools commands (Checkout, Virus Scan) driven through a main window
+// without widgets.
+#include "ArvokTestEnv.h"
+#include "FakeMainView.h"
+#include "ZipFixture.h"
+#include "app/MainRules.h"
+#include "app/Paths.h"
+#include "app/ToolRules.h"
+#include "platform/ScriptedUi.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace arvok;
+using V = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+class ToolRulesTest : public ::testing::Test {
+protected:
+  arvoktest::ScratchEnv env;
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  arvoktest::FakeMainView v;
+  std::string folder, groupFolder;
+  CheckoutRecord made;
+  int limit = kMaxCheckoutIcons, choice = IconsProgramsAndDocuments;
+  ToolRules rules{v.Parts(), CheckoutParts{folder, groupFolder, made, limit, choice}, v};
+  std::string zipPath = env.Root() + "/Data.zip";
+
+  void SetUp() override {
+    arvoktest::WriteZip(zipPath, {{"docs/a.txt"}});
+    v.zip.SetZipFilename(zipPath);
+    // The component "extracts" each archive as one file.
+    v.onCall = [this] { env.Write(v.zip.ExtrBaseDir + "/docs/a.txt", "a\n"); };
+  }
+  static void Script(const std::string& path, const std::string& body) {
+    arvoktest::ScratchEnv::Write(path, "#!/bin/sh\n" + body);
+    ::chmod(path.c_str(), 0755);
+  }
+};
+
+TEST_F(ToolRulesTest, CheckoutMakesTheFolderAndGroupAndUndoesOnlyThat) {
+  rules.Checkout();  // cancelled
+  ASSERT_EQ(v.checkoutAsks.size(), 1u);
+  EXPECT_TRUE(v.checkoutAsks[0].second);
+  EXPECT_EQ(v.calls, 0);
+
+  v.checkout = CheckoutAnswer{env.Root() + "/out", "Data", 10, IconsAllFiles};
+  rules.Checkout();
+  const std::string group = SpecialFolderPath(SpecialFolder::Programs) + "/Data";
+  EXPECT_EQ(folder, env.Root() + "/out");
+  EXPECT_EQ(groupFolder, group);
+  EXPECT_EQ(limit, 10);
+  EXPECT_EQ(choice, IconsAllFiles);
+  EXPECT_TRUE(made.folderMade);
+  EXPECT_TRUE(fs::exists(env.Root() + "/out/docs/a.txt"));
+  EXPECT_TRUE(fs::is_directory(group));
+
+  ui.PushAnswer(plat::MsgResult::Yes);
+  rules.OfferCheckoutCleanup();
+  EXPECT_EQ(ui.Messages(), V{"Delete checkout Folders?\n  " + env.Root() + "/out\n  " + group});
+  EXPECT_FALSE(fs::exists(env.Root() + "/out"));
+  EXPECT_FALSE(fs::exists(group));
+  EXPECT_TRUE(folder.empty() && groupFolder.empty());
+  rules.OfferCheckoutCleanup();  // nothing left to offer
+  EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
+TEST_F(ToolRulesTest, VirusScanWithoutAScannerOffersTheSettings) {
+  ui.PushAnswer(plat::MsgResult::No);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  rules.VirusScan();
+  rules.VirusScan();
+  EXPECT_EQ(ui.Messages(), (V{NoScannerQuestion(), NoScannerQuestion()}));
+  EXPECT_EQ(v.log, V{"applications settings"});
+}
+
+TEST_F(ToolRulesTest, VirusScanShowsTheScannersReportAndCleansUp) {
+  const std::string scanner = env.Root() + "/scan";
+  Script(scanner, "printf 'Report of %s\\n' \"$2\" > \"$1\"\nls \"$2\" >> \"$1\"\n");
+  WriteVirusSettings({scanner, "%f %d", false});
+  ui.PushAnswer(plat::MsgResult::Yes);
+  rules.VirusScan();
+  const std::string scan = TempFolder() + "/vs";
+  ASSERT_EQ(v.reports.size(), 1u);
+  EXPECT_EQ(v.reports[0].first, kScanReportCaption);
+  EXPECT_EQ(v.reports[0].second, "Report of " + scan + "/\ndocs\n");
+  EXPECT_FALSE(fs::exists(scan));
+
+  // No report: the completion message, with the scanner's status.
+  Script(scanner, "exit 3\n");
+  ui.PushAnswer(plat::MsgResult::Yes);
+  ui.PushAnswer(plat::MsgResult::OK);
+  rules.VirusScan();
+  EXPECT_EQ(ui.Messages().back(), "Virus scanning operation complete.\nThe scanner ended with status 3.");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// The main window's state and decisions (TfrmMain without widgets): the
+// folder tree, the unsaved-changes flag that Apply shows, the popup menu's
+// commands, the editing and drag rules, load, save and the export command.
+// Boxes and beeps go through plat::Ui(); what the window must do to its
+// controls goes through MainView.
+#include "vantroc/FolderTree.h"
+#include "folderlist/FolderListTree.h"
+
+#include <optional>
+#include <string>
+
+namespace vantroc {
+
+class MainView {
+public:
+  virtual ~MainView() = default;
+  virtual void SelectNode(TreeNode* /*node*/) {}
+  virtual void ScrollToNode(TreeNode* /*node*/) {}
+  virtual void EditNode(TreeNode* /*node*/) {}
+  virtual void SetApplyEnabled(bool /*enabled*/) {}
+};
+
+struct PopupState {
+  bool deleteEnabled = false;
+  bool moveToRootEnabled = false;
+  bool renameEnabled = false;
+  bool operator==(const PopupState&) const = default;
+};
+
+// A message dialog of the error or information kind: beep, then the box.
+// The error box has OK and Help; Help opens the help file set here (a beep
+// when there is none or it cannot be opened) and shows the box again.
+// The error box with OK and Help (offerHelp) or OK alone: a box about the
+// help itself offers no Help that would fail the same way.
+void ShowErrorMsg(const std::string& text, bool offerHelp = true);
+void ShowInfoMsg(const std::string& text);
+void SetErrorHelpFile(const std::string& path);
+
+// Trims blanks and control characters from both ends.
+std::string TrimControls(const std::string& text);
+// A group name can be one registry key and one line of a registry file: not
+// empty, at most 255 characters, no "\", "[", "]" or control character.
+bool IsAcceptableGroupName(const std::string& name);
+
+class MainRules {
+public:
+  explicit MainRules(folderlist::FolderListTree& store) : store_(store) {}
+  void SetView(MainView* v) { view_ = v; }
+
+  FolderTree tree;
+  TreeNode* selected = nullptr;  // the window keeps it in step with the tree view
+  bool editing = false;          // a node's text is being edited
+
+  bool IsGroupNode(const TreeNode* node) const { return node && node->IsGroup(); }
+  bool Modified() const { return modified_; }
+  void SetModified();
+
+  // Reads the options and the tree (folders marked when ValidateFolders is
+  // on); the stored window rectangle when all four values are there.
+  std::optional<folderlist::WindowBounds> LoadSettings();
+  // Writes the options and the tree; Apply goes off. A store failure is
+  // reported and leaves Apply on (false).
+  bool SaveSettings();
+  void StoreWindowPosition(const folderlist::WindowBounds& bounds) { store_.StoreWindowPosition(bounds); }
+
+  PopupState mnuTreePopupPopup() const;
+  void mnuPTreeNewGroupClick();
+  void mnuPTreeAddClick();
+  void DeleteSelected();
+  void mnuPTreeMoveToRootClick();
+  void pmnuTreeRenameClick();
+  // In-place editing: only groups (anything else beeps).
+  bool TreeEditing(TreeNode* node);
+  // A confirmed edit: the name the group gets.
+  std::string TreeEdited(TreeNode* node, const std::string& text);
+  // Before a drop: may change the target, the mode and whether the tree
+  // moves the node.
+  void TreeDragDropQuery(TreeNode*& source, TreeNode*& dest, TNodeAttachMode& mode, bool& allowMove);
+
+  // OK: saves when there are unsaved changes; true when the window may close.
+  bool butOKClick();
+  void butApplyClick() { SaveSettings(); }
+  // The export of the stored tree as a registry file.
+  void pmnuTreeSaveClick();
+  void OpenUrl(const std::string& address);
+  void HelpContents(const std::string& helpFile);
+
+private:
+  folderlist::FolderListTree& store_;
+  MainView* view_ = nullptr;
+  MainView nobody_;
+  MainView& View() { return view_ ? *view_ : nobody_; }
+  bool modified_ = false;
+  void Show(TreeNode* node);
+};
+
+}  // namespace vantroc

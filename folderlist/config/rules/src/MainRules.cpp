@@ -1,0 +1,273 @@
+#include "vantroc/MainRules.h"
+
+#include "vantroc/BrowseFolder.h"
+#include "vantroc/MyRegistryExport.h"
+#include "vantroc/Strings.h"
+#include "folderlist/Globals.h"
+#include "platform/FileIo.h"
+#include "platform/UiServices.h"
+#include "vantroc/MyStringUtils.h"
+
+#include <sys/stat.h>
+
+namespace vantroc {
+
+std::string Fmt(const char* pattern, const std::string& s) {
+  std::string out = pattern;
+  const size_t at = out.find("%s");
+  if (at != std::string::npos) out.replace(at, 2, s);
+  return out;
+}
+
+namespace {
+std::string g_errorHelpFile;
+}  // namespace
+
+void SetErrorHelpFile(const std::string& path) { g_errorHelpFile = path; }
+
+void ShowErrorMsg(const std::string& text, bool offerHelp) {
+  plat::Ui().Beep();
+  if (!offerHelp) {
+    plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    return;
+  }
+  while (plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OKHelp, plat::MsgIcon::Critical) ==
+         plat::MsgResult::Help) {
+    if (g_errorHelpFile.empty() || !plat::Ui().OpenWithDesktop(g_errorHelpFile)) plat::Ui().Beep();
+  }
+}
+
+void ShowInfoMsg(const std::string& text) {
+  plat::Ui().Beep();
+  plat::Ui().MessageBox(text, Strings::Information, plat::MsgButtons::OK, plat::MsgIcon::Information);
+}
+
+namespace {
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7f; }
+bool IsBlankOrControl(unsigned char c) { return c == ' ' || IsControl(c); }
+
+size_t CodePoints(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+}  // namespace
+
+std::string TrimControls(const std::string& text) {
+  size_t b = 0, e = text.size();
+  while (b < e && IsBlankOrControl(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && IsBlankOrControl(static_cast<unsigned char>(text[e - 1]))) --e;
+  return text.substr(b, e - b);
+}
+
+bool IsAcceptableGroupName(const std::string& name) {
+  if (name.empty() || CodePoints(name) > 255) return false;
+  for (unsigned char c : name)
+    if (c == '\\' || c == '[' || c == ']' || IsControl(c)) return false;
+  return true;
+}
+
+void MainRules::SetModified() {
+  modified_ = true;
+  View().SetApplyEnabled(true);
+}
+
+void MainRules::Show(TreeNode* node) {
+  View().ScrollToNode(node);
+  selected = node;
+  View().SelectNode(node);
+}
+
+std::optional<folderlist::WindowBounds> MainRules::LoadSettings() {
+  auto loaded = store_.LoadSettings();
+  tree.FromFolderList(loaded.folders);
+  if (Globals::ValidateFolders) {
+    std::vector<TreeNode*> nodes;
+    std::vector<std::string> paths;
+    for (int i = 0; i < tree.TopCount(); ++i) {
+      TreeNode* top = tree.Top(i);
+      if (!top->IsGroup()) nodes.push_back(top);
+      for (auto& c : top->children) nodes.push_back(c.get());
+    }
+    for (TreeNode* n : nodes) paths.push_back(n->text);
+    const std::vector<bool> present = FoldersPresent(paths);
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (!present[i]) tree.SetMissing(nodes[i], true);
+  }
+  selected = nullptr;
+  modified_ = false;
+  View().SetApplyEnabled(false);
+  return loaded.bounds;
+}
+
+bool MainRules::SaveSettings() {
+  struct Busy {
+    Busy() { plat::Ui().SetBusy(true); }
+    ~Busy() { plat::Ui().SetBusy(false); }
+  } busy;
+  const auto result = store_.SaveSettings(tree.ToFolderList());
+  if (result != folderlist::FolderListTree::SaveResult::Saved) {
+    ShowErrorMsg(Strings::SaveFailed);
+    return false;
+  }
+  modified_ = false;
+  View().SetApplyEnabled(false);
+  return true;
+}
+
+PopupState MainRules::mnuTreePopupPopup() const {
+  return {selected != nullptr, selected && !selected->IsGroup(), selected && selected->IsGroup()};
+}
+
+void MainRules::mnuPTreeNewGroupClick() {
+  TreeNode* last = tree.LastGroupNode();
+  TreeNode* node = tree.Insert(nullptr, last ? last->Row() + 1 : 0, NodeKind::Group, tree.UniqueGroupName(nullptr));
+  Show(node);
+  View().EditNode(node);
+  SetModified();
+}
+
+void MainRules::mnuPTreeAddClick() {
+  TreeNode* group = selected ? tree.GroupOf(selected) : nullptr;
+  TBrowseFolder dlg;
+  dlg.Title = Fmt(Strings::AddFolderTitle, group ? group->text : Strings::Ungrouped);
+  if (!dlg.Execute()) return;
+  TreeNode* node = tree.Append(group, NodeKind::Folder, dlg.Directory);
+  Show(node);
+  SetModified();
+}
+
+void MainRules::DeleteSelected() {
+  if (!selected || editing) return;
+  std::string question;
+  if (selected->IsGroup()) {
+    if (Globals::ConfirmGroupDelete)
+      question = Fmt(selected->children.empty() ? Strings::DeleteGroup : Strings::DeleteGroupWithFolders, selected->text);
+  } else if (Globals::ConfirmDelete) {
+    question = Fmt(Strings::DeleteFolder, selected->text);
+  }
+  if (!question.empty()) {
+    plat::Ui().Beep();
+    if (plat::Ui().MessageBox(question, Strings::Warning, plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) !=
+        plat::MsgResult::Yes)
+      return;
+  }
+  TreeNode* gone = selected;
+  selected = nullptr;
+  tree.Delete(gone);
+  SetModified();
+}
+
+void MainRules::mnuPTreeMoveToRootClick() {
+  if (!selected) return;
+  if (selected->IsGroup()) {
+    plat::Ui().Beep();
+    return;
+  }
+  // The last top-level node: after the last node, or nothing to do when
+  // it is that node already.
+  TreeNode* last = tree.Top(tree.TopCount() - 1);
+  if (last != selected) tree.Move(selected, last, TNodeAttachMode::naAdd);
+  Show(selected);
+  SetModified();
+}
+
+void MainRules::pmnuTreeRenameClick() {
+  if (selected) View().EditNode(selected);
+}
+
+bool MainRules::TreeEditing(TreeNode* node) {
+  if (IsGroupNode(node)) return true;
+  plat::Ui().Beep();
+  return false;
+}
+
+std::string MainRules::TreeEdited(TreeNode* node, const std::string& text) {
+  std::string name = TrimControls(text);
+  if (!IsAcceptableGroupName(name) || tree.GroupNameExists(name, node)) {
+    plat::Ui().Beep();
+    plat::Ui().MessageBox(Fmt(Strings::GroupNameInvalid, name), Strings::Warning, plat::MsgButtons::OK,
+                          plat::MsgIcon::Exclamation);
+    name = tree.UniqueGroupName(node);
+  }
+  tree.SetText(node, name);
+  SetModified();
+  return name;
+}
+
+void MainRules::TreeDragDropQuery(TreeNode*& source, TreeNode*& dest, TNodeAttachMode& mode, bool& allowMove) {
+  if (!source || !dest) {
+    allowMove = false;
+    return;
+  }
+  if (source->IsGroup()) {
+    if (!dest->IsGroup()) {
+      TreeNode* g = tree.GroupOf(dest);
+      dest = g ? g : tree.LastGroupNode();
+    }
+    mode = TNodeAttachMode::naInsert;
+  } else if (dest->IsGroup()) {
+    allowMove = false;
+    if (dest != source) {
+      tree.Move(source, dest, TNodeAttachMode::naAddChildFirst);
+      Show(source);
+    }
+  }
+  if (!dest || dest == source) {
+    plat::Ui().Beep();
+    allowMove = false;
+    return;
+  }
+  SetModified();
+}
+
+bool MainRules::butOKClick() {
+  if (modified_) return SaveSettings();
+  return true;
+}
+
+void MainRules::pmnuTreeSaveClick() {
+  if (modified_) {
+    const auto answer = plat::Ui().MessageBox(Strings::ExportApplyFirst, Strings::Confirm, plat::MsgButtons::YesNoCancel,
+                                              plat::MsgIcon::Question);
+    if (answer == plat::MsgResult::Cancel) return;
+    if (answer == plat::MsgResult::Yes && !SaveSettings()) return;
+  }
+  plat::FileDialogRequest req;
+  req.title = Strings::ExportTitle;
+  req.filter = Strings::ExportFilter;
+  req.save = true;
+  req.mustExist = false;
+  req.defaultSuffix = "reg";
+  const auto files = plat::Ui().FileDialog(req);
+  if (files.empty()) return;
+  std::string fileName = files.front();
+  const size_t slash = fileName.rfind('/');
+  if (fileName.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) fileName += ".reg";
+
+  std::string text;
+  const ExportResult r = ExportRegistryKey(plat::reg::Hive::CurrentUser, folderlist::kTreeKey, text);
+  if (!r.ok) {
+    ShowErrorMsg(r.refusedName.empty() ? std::string(Strings::RegistryAccessFailed)
+                                       : Fmt(Strings::ExportNameRefused, r.refusedName));
+    return;
+  }
+  if (WriteStringToFile(RegExportHeader() + text, fileName)) ShowInfoMsg(Strings::ExportSaved);
+  else ShowErrorMsg(Fmt(Strings::ExportSaveFailed, fileName));
+}
+
+void MainRules::OpenUrl(const std::string& address) {
+  if (!plat::Ui().OpenWithDesktop(address))
+    plat::Ui().MessageBox(Fmt(Strings::ConnectFailed, address), Strings::Error, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+}
+
+void MainRules::HelpContents(const std::string& helpFile) {
+  if (plat::Ui().OpenWithDesktop(helpFile)) return;
+  // The file is there but nothing showed it: say so, not that it is missing.
+  const bool there = plat::io::IsFile(helpFile);
+  ShowErrorMsg(Fmt(there ? Strings::HelpNoViewer : Strings::HelpFailed, helpFile), false);
+}
+
+}  // namespace vantroc

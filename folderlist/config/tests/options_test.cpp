@@ -1,0 +1,87 @@
+// The options dialog's comparison and the About box's texts.
+#include "vantroc/AboutRules.h"
+#include "vantroc/OptionsRules.h"
+#include "folderlist/FolderListTree.h"
+#include "rules_fixture.h"
+
+using namespace vantroc;
+
+namespace {
+
+class Options : public VantrocWorld {
+protected:
+  void SetUp() override {
+    VantrocWorld::SetUp();
+    Globals::MenuCaption = "&Vantro";
+  }
+  int modified = 0;
+  std::function<void()> setModified = [this] { ++modified; };
+};
+
+TEST_F(Options, OKStoresOnlyRealChanges) {
+  struct Case {
+    std::function<void(OptionsRules&)> edit;
+    bool modifies;
+    std::string storedCaption;
+  } cases[] = {
+      {[](OptionsRules&) {}, false, "&Vantro"},
+      {[](OptionsRules& o) { o.menuCaption = "&vantro"; }, true, "&vantro"},   // case alone counts
+      {[](OptionsRules& o) { o.menuCaption = "&Vantro "; }, true, "&Vantro"},  // stored without the blank
+      {[](OptionsRules& o) { o.menuCaption = "\t Mine\r\n"; }, true, "Mine"},
+      {[](OptionsRules& o) { o.moveByDefault = false; }, true, "&Vantro"},
+      {[](OptionsRules& o) {
+         o.validateFolders = false;
+         o.butDefaultClick();  // Defaults bring it back: no change
+       },
+       false, "&Vantro"},
+  };
+  for (const auto& c : cases) {
+    Globals::Reset();
+    Globals::MenuCaption = "&Vantro";
+    modified = 0;
+    OptionsRules o;
+    o.FormCreate();
+    c.edit(o);
+    EXPECT_TRUE(o.butOKClick(setModified));
+    EXPECT_EQ(modified, c.modifies ? 1 : 0) << c.storedCaption;
+    EXPECT_EQ(Globals::MenuCaption, c.storedCaption);
+  }
+  EXPECT_TRUE(ui.Transcript().empty());
+}
+
+TEST_F(Options, DefaultsThenCancelAndABadCaption) {
+  Globals::MenuCaption = "Mine";
+  Globals::ConfirmDelete = false;
+  OptionsRules o;
+  o.FormCreate();
+  EXPECT_EQ(o.menuCaption, "Mine");
+  EXPECT_FALSE(o.confirmDelete);
+  o.butDefaultClick();
+  EXPECT_EQ(o.menuCaption, "&Vantro");
+  EXPECT_TRUE(o.confirmDelete && o.confirmGroupDelete && o.moveByDefault && o.validateFolders);
+  // Cancel is closing without butOKClick: nothing was stored.
+  EXPECT_EQ(Globals::MenuCaption, "Mine");
+  EXPECT_FALSE(Globals::ConfirmDelete);
+
+  o.menuCaption = "Tab\there";
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_FALSE(o.butOKClick(setModified));
+  EXPECT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(modified, 0);
+  EXPECT_EQ(Globals::MenuCaption, "Mine");
+}
+
+class About : public VantrocWorld {};
+
+TEST_F(About, TextsAndFiles) {
+  AboutTexts t = MakeAboutTexts();
+  EXPECT_EQ(t.version, "Vantro 1.2.0 ");
+  EXPECT_EQ(t.menuStats, "Menu items used: 0, remains free: 0");
+  folderlist::WriteMenuStatistics({7, -3});
+  EXPECT_EQ(MakeAboutTexts().menuStats, "Menu items used: 7, remains free: -3");
+  EXPECT_EQ(AboutFiles("/opt/Suite/bin/Vantroc", "/usr/lib/libQt6Widgets.so.6"),
+            (std::vector<std::string>{"/opt/Suite/bin/libvantro.so", "/opt/Suite/bin/Vantroc",
+                                      "/usr/lib/libQt6Widgets.so.6"}));
+}
+
+}  // namespace

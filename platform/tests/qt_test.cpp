@@ -1,0 +1,546 @@
+#include "platform/FileOperation.h"
+#include "platform/QtFileOperationUi.h"
+#include "platform/QtFolderDialog.h"
+#include "platform/QtUi.h"
+#include "platform/ScriptedUi.h"
+#include "platform/SingleInstance.h"
+
+#include "testsupport/Env.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QTreeView>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace plat;
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "platform_qt_tests";
+  static char* argv[] = {name, nullptr};
+  // Never destroyed: a static application would be torn down after the
+  // toolkit's own statics (the file icons of the folder dialog) at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+}  // namespace
+
+// A small form as the tools have them: a name field whose OK button checks
+// that something was typed and says so through the UI services.
+class frmExample : public QDialog {
+  Q_OBJECT
+public:
+  frmExample() {
+    setWindowTitle("Example");
+    txtName = new QLineEdit(this);
+    txtName->setObjectName("txtName");
+    cmdOK = new QPushButton("OK", this);
+    cmdOK->setObjectName("cmdOK");
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(txtName);
+    layout->addWidget(cmdOK);
+    connect(cmdOK, &QPushButton::clicked, this, &frmExample::cmdOK_Click);
+  }
+  void cmdOK_Click() {
+    if (txtName->text().trimmed().isEmpty()) {
+      Ui().MessageBox("Please enter a name.", "Example", MsgButtons::OK, MsgIcon::Exclamation);
+      txtName->setFocus();
+      return;
+    }
+    accept();
+  }
+  QLineEdit* txtName;
+  QPushButton* cmdOK;
+};
+
+class ScriptedDialogs : public ::testing::Test {
+protected:
+  void SetUp() override {
+    App();
+    ScriptDialogs(true);
+  }
+  void TearDown() override {
+    ScriptDialogs(false);
+    ClearDialogHandlers();
+  }
+};
+
+TEST(PrinterSetup, TheConfirmButtonReadsOkNotPrint) {
+  App();
+  QPrinter printer;
+  QPrintDialog dlg(&printer);
+  plat::AsPrinterSetup(dlg);
+  dlg.show();
+  auto* box = dlg.findChild<QDialogButtonBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->button(QDialogButtonBox::Ok)->text(), "OK");
+  for (QPushButton* b : dlg.findChildren<QPushButton*>()) EXPECT_NE(b->text().remove('&'), "Print");
+  dlg.hide();
+}
+
+TEST_F(ScriptedDialogs, TheExampleDialogRunsHeadlessWithItsTranscript) {
+  ScriptedUi ui;
+  UiGuard guard(ui);
+  ui.PushAnswer(MsgResult::OK);
+  RegisterDialogHandler("frmExample", [](QDialog& d) {
+    auto& form = static_cast<frmExample&>(d);
+    form.cmdOK->click();  // empty: the form complains and stays open
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    form.txtName->setText("Ada");
+    form.cmdOK->click();
+    return form.result();
+  });
+  frmExample form;
+  EXPECT_EQ(ShowModal(form), QDialog::Accepted);
+  EXPECT_EQ(form.txtName->text(), "Ada");
+
+  const auto& t = ui.Transcript();
+  ASSERT_EQ(t.size(), 2u);
+  EXPECT_EQ(t[0].kind, "dialog");
+  EXPECT_EQ(t[0].title, "Example");
+  EXPECT_EQ(t[0].text, "frmExample");
+  EXPECT_EQ(t[1].kind, "message");
+  EXPECT_EQ(t[1].title, "Example");
+  EXPECT_EQ(t[1].text, "Please enter a name.");
+  EXPECT_EQ(t[1].buttons, MsgButtons::OK);
+  EXPECT_EQ(t[1].icon, MsgIcon::Exclamation);
+  EXPECT_EQ(t[1].answer, "OK");
+  EXPECT_TRUE(ui.QueueEmpty());
+}
+
+TEST_F(ScriptedDialogs, AnObjectNameHandlerComesBeforeTheClassHandler) {
+  ScriptedUi ui;
+  UiGuard guard(ui);
+  RegisterDialogHandler("frmExample", [](QDialog&) { return 7; });
+  RegisterDialogHandler("frmExampleSecond", [](QDialog&) { return 8; });
+  frmExample first;
+  frmExample second;
+  second.setObjectName("frmExampleSecond");
+  EXPECT_EQ(ShowModal(first), 7);
+  EXPECT_EQ(ShowModal(second), 8);
+}
+
+TEST_F(ScriptedDialogs, ADialogWithoutHandlerIsAFailure) {
+  ScriptedUi ui;
+  UiGuard guard(ui);
+  std::vector<std::string> failures;
+  ui.onUnexpected = [&](const std::string& what) { failures.push_back(what); };
+  QDialog plain;
+  plain.setWindowTitle("Lonely");
+  EXPECT_EQ(ShowModal(plain), QDialog::Rejected);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_NE(failures[0].find("Lonely"), std::string::npos);
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_EQ(ui.Transcript()[0].answer, "unhandled");
+}
+
+// The file operation's Qt face: the replace question offers Yes to all,
+// and Cancel in the progress dialog stops the work.
+TEST_F(ScriptedDialogs, FileOperationAsksOnceForAllAndItsProgressCancels) {
+  testsupport::TempDir dir{"qtfileop"};
+  const std::string src = dir.path() + "/src", dst = dir.path() + "/dst";
+  for (const char* name : {"a", "b"}) {
+    testsupport::WriteFile(src + "/" + name, std::string("new ") + name);
+    testsupport::WriteFile(dst + "/" + name, "old");
+  }
+  QtFileOperationUi face;
+  SetFileOperationUi(&face);
+  int asked = 0;
+  QList<int> buttons;
+  int defaultButton = 0;
+  RegisterDialogHandler("FileReplaceQuestion", [&](QDialog& d) {
+    auto& box = static_cast<QMessageBox&>(d);
+    ++asked;
+    for (auto* b : box.buttons()) buttons << int(box.standardButton(b));
+    defaultButton = int(box.standardButton(box.defaultButton()));
+    return int(QMessageBox::YesToAll);
+  });
+  auto r = RunFileOperation(FO_COPY, {src + "/a", src + "/b"}, dst);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(testsupport::ReadFile(dst + "/a"), "new a");
+  EXPECT_EQ(testsupport::ReadFile(dst + "/b"), "new b");
+  std::sort(buttons.begin(), buttons.end());
+  QList<int> expected{int(QMessageBox::Yes), int(QMessageBox::YesToAll), int(QMessageBox::No),
+                      int(QMessageBox::Cancel)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(buttons, expected);
+  EXPECT_EQ(defaultButton, int(QMessageBox::Yes));
+
+  // The user presses Cancel in the progress dialog: the move stops and the
+  // file stays where it was.
+  testsupport::WriteFile(src + "/c", "c");
+  bool found = false;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "FileOperationProgress") {
+        found = true;
+        w->findChild<QPushButton*>("butCancel")->click();
+      }
+  });
+  r = RunFileOperation(FO_MOVE, {src + "/c"}, dst);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_TRUE(std::filesystem::exists(src + "/c"));
+  EXPECT_FALSE(std::filesystem::exists(dst + "/c"));
+  SetFileOperationUi(nullptr);
+}
+
+// The progress appears while the work goes on, but never over a question:
+// while the replace question or an error box waits for the user, the
+// question stays the active window and takes the input.
+TEST_F(ScriptedDialogs, FileOperationProgressNeverCoversAQuestion) {
+  testsupport::TempDir dir{"qtfileopq"};
+  const std::string src = dir.path() + "/src", dst = dir.path() + "/dst";
+  for (const char* name : {"a", "b"}) {
+    testsupport::WriteFile(src + "/" + name, "new");
+    testsupport::WriteFile(dst + "/" + name, "old");
+  }
+  QtFileOperationUi face;
+  face.SetShowDelay(0);  // the progress is due at once
+  SetFileOperationUi(&face);
+  auto progress = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "FileOperationProgress") return w;
+    return static_cast<QWidget*>(nullptr);
+  };
+  int asked = 0;
+  RegisterDialogHandler("FileReplaceQuestion", [&](QDialog& box) {
+    ++asked;
+    box.show();
+    // However long the user takes, nothing brings the progress over the box.
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeModalWidget(), &box);
+    QWidget* p = progress();
+    EXPECT_TRUE(p && p->isVisible()) << "the progress had appeared before the question";
+    EXPECT_EQ(box.parentWidget(), p) << "the question stands over the progress";
+    return int(QMessageBox::No);
+  });
+  const auto r = RunFileOperation(FO_COPY, {src + "/a", src + "/b"}, dst);
+  EXPECT_FALSE(r.cancelled);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(testsupport::ReadFile(dst + "/a"), "old");
+  EXPECT_EQ(face.Errors(), 0);
+  SetFileOperationUi(nullptr);
+}
+
+// One large file: the bar moves within it instead of staying at 0 %.
+TEST_F(ScriptedDialogs, FileOperationProgressCountsBytesWithinAFile) {
+  testsupport::TempDir dir{"qtfileopbig"};
+  const std::string src = dir.path() + "/big", dst = dir.path() + "/dst";
+  testsupport::WriteFile(src, std::string(4 << 20, 'x'));
+  std::filesystem::create_directories(dst);
+  QtFileOperationUi face;
+  face.SetShowDelay(0);
+  SetFileOperationUi(&face);
+  std::vector<int> seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "FileOperationProgress")
+        if (auto* bar = w->findChild<QProgressBar*>()) seen.push_back(bar->value() * 100 / bar->maximum());
+  });
+  poll.start(0);
+  const auto r = RunFileOperation(FO_COPY, {src}, dst);
+  poll.stop();
+  EXPECT_TRUE(r.ok);
+  ASSERT_FALSE(seen.empty());
+  const int most = *std::max_element(seen.begin(), seen.end());
+  EXPECT_GE(most, 50) << "the bar stood still inside the file";
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  SetFileOperationUi(nullptr);
+}
+
+TEST(QtUi, MessageBoxShowsTheSetItsIconAndDefaultButton) {
+  App();
+  QtUiServices services;
+  QString title;
+  QList<int> shown;
+  int defaultShown = 0;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&] {
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) box = b;
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    icon = box->icon();
+    for (auto* b : box->buttons()) shown << int(box->standardButton(b));
+    defaultShown = int(box->standardButton(box->defaultButton()));
+    box->defaultButton()->click();
+  });
+  EXPECT_EQ(services.MessageBox("Save changes?", "Qiv", MsgButtons::YesNoCancel, MsgIcon::Question, 2),
+            MsgResult::No);
+  EXPECT_EQ(title, "Qiv");
+  EXPECT_EQ(icon, QMessageBox::Question);
+  std::sort(shown.begin(), shown.end());
+  QList<int> expected{int(QMessageBox::Yes), int(QMessageBox::No), int(QMessageBox::Cancel)};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(defaultShown, int(QMessageBox::No));
+}
+
+TEST(QtUi, TheBusyPointerDoesNotNest) {
+  App();
+  QtUiServices services;
+  services.SetBusy(true);
+  services.SetBusy(true);
+  EXPECT_NE(QGuiApplication::overrideCursor(), nullptr);
+  services.SetBusy(false);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_FALSE(services.IsBusy());
+}
+
+TEST(QtUi, CodePageConversionsAtTheBoundary) {
+  EXPECT_EQ(FromAnsi("M\xFC" "nchen \x80"), QString::fromUtf8("München €"));
+  EXPECT_EQ(ToAnsi(QString::fromUtf8("Straße 漢")), "Stra\xDF" "e ?");
+  EXPECT_EQ(FromOem("\xC9\xCD\xBB"), QString::fromUtf8("╔═╗"));
+  EXPECT_EQ(ToOem(QString::fromUtf8("é€")), "\x82?");
+}
+
+class FolderDialogs : public ScriptedDialogs {
+protected:
+  void SetUp() override {
+    ScriptedDialogs::SetUp();
+    dir_ = tmp_.path();
+    std::filesystem::create_directories(dir_ + "/a/deep");
+    std::filesystem::create_directories(dir_ + "/b");
+  }
+  void TearDown() override { ScriptedDialogs::TearDown(); }
+  FolderDialogRequest Request() {
+    FolderDialogRequest req;
+    req.title = "Pick one";
+    req.root = dir_;
+    req.start = dir_ + "/a/deep";
+    req.extra = FolderDialogExtra::CheckBox;
+    req.extraCaption = "Include &Subfolders";
+    req.onSelectionChanged = [this](FolderDialogHost& h, const std::string& path) {
+      seen_.push_back(path);
+      h.SetStatusText("at " + path);
+    };
+    return req;
+  }
+  testsupport::TempDir tmp_{"platform-folders"};
+  std::string dir_;
+  std::vector<std::string> seen_;
+};
+
+TEST_F(FolderDialogs, TheCheckBoxSitsLeftOfOKAndCountsOnlyOnOK) {
+  QtUiServices ui;
+  UiGuard guard(ui);
+  for (const bool pressOK : {true, false}) {
+    seen_.clear();
+    bool initialized = false;
+    auto req = Request();
+    req.onInitialized = [&](FolderDialogHost& h) {
+      initialized = true;
+      EXPECT_EQ(h.Selection(), dir_ + "/a/deep");  // selected before the callback
+    };
+    RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+      auto& dlg = static_cast<QtFolderDialog&>(d);
+      dlg.layout()->activate();
+      EXPECT_EQ(dlg.titleLabel()->text(), "Pick one");
+      EXPECT_EQ(dlg.statusLabel()->text(), QString::fromStdString("at " + dir_ + "/a/deep"));
+      QAbstractButton* box = dlg.extraControl();
+      EXPECT_EQ(box->text(), "Include &Subfolders");
+      EXPECT_FALSE(box->isChecked());
+      EXPECT_LT(box->geometry().right(), dlg.okButton()->geometry().left());
+      EXPECT_NEAR(box->geometry().center().y(), dlg.okButton()->geometry().center().y(), 2);
+      EXPECT_LT(box->geometry().left(), dlg.width() / 4);
+      dlg.SetSelection("/");  // outside the tree: nothing changes
+      EXPECT_EQ(dlg.Selection(), dir_ + "/a/deep");
+      box->click();
+      dlg.SetSelection(dir_ + "/b");
+      EXPECT_TRUE(dlg.OKEnabled());
+      (pressOK ? dlg.okButton() : dlg.cancelButton())->click();
+      return dlg.result();
+    });
+    const FolderDialogResult r = ui.BrowseForFolder(req);
+    EXPECT_TRUE(initialized);
+    EXPECT_EQ(r.ok, pressOK);
+    EXPECT_EQ(r.path, pressOK ? dir_ + "/b" : "");
+    EXPECT_EQ(r.extraChecked, pressOK);  // Cancel keeps the request's value
+    EXPECT_EQ(seen_, (std::vector<std::string>{dir_ + "/a/deep", dir_ + "/b"}));
+  }
+}
+
+TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
+  QtUiServices ui;
+  UiGuard guard(ui);
+  auto req = Request();
+  req.extra = FolderDialogExtra::PushButton;
+  req.extraCaption = "New";
+  req.extraWidth = 0;  // below 1: the default width
+  int clicks = 0;
+  req.onSelectionChanged = [&](FolderDialogHost& h, const std::string& path) {
+    const bool inB = path == dir_ + "/b";
+    h.EnableOK(!inB);  // a caller may refuse a folder
+    h.SetExtraEnabled(inB);
+    h.SetStatusText(inB ? "" : path);
+  };
+  req.onExtraClick = [&](FolderDialogHost& h) {
+    ++clicks;
+    h.SetExtraCaption("Again");
+  };
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    QAbstractButton* button = dlg.extraControl();
+    EXPECT_EQ(button->width(), 75 * dlg.logicalDpiX() / 96);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(dlg.tree()->model()->rowCount(dlg.tree()->rootIndex()), 1);  // the root alone on top
+    QAbstractItemModelTester tester(dlg.tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    dlg.SetSelection(dir_ + "/b");
+    EXPECT_FALSE(dlg.okButton()->isEnabled());
+    EXPECT_TRUE(dlg.statusLabel()->text().isEmpty());
+    button->click();
+    EXPECT_EQ(button->text(), "Again");
+    dlg.accept();  // OK is disabled: accepting anyway chooses nothing
+    return dlg.result();
+  });
+  const FolderDialogResult r = ui.BrowseForFolder(req);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(clicks, 1);
+}
+
+// The desktop root: home, "/" and the disks on top, so any folder can be
+// reached; hidden folders only on request; no arrow on a folder without
+// subfolders.
+TEST_F(FolderDialogs, TheDesktopReachesTheWholeFileSystem) {
+  const std::string home = dir_ + "/home";
+  std::filesystem::create_directories(home + "/visible");
+  std::filesystem::create_directories(home + "/.hidden/inner");
+  std::filesystem::create_directories(dir_ + "/outside/x");
+  testsupport::WriteFile(home + "/file.db-wal", "not a folder");
+  testsupport::ScopedEnv homeEnv("HOME", home.c_str());
+  QtUiServices ui;
+  UiGuard guard(ui);
+  FolderDialogRequest req;
+  req.title = "Pick";
+  req.root = kDesktopRoot;
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    QAbstractItemModel* m = dlg.tree()->model();
+    EXPECT_EQ(dlg.Selection(), home);  // the desktop starts at home
+    EXPECT_GE(m->rowCount(), 2);
+    if (m->rowCount() < 2) return 0;
+    const QModelIndex top = m->index(0, 0), fs = m->index(1, 0);
+    EXPECT_EQ(top.data().toString(), "Home");
+    EXPECT_EQ(top.data(Qt::ToolTipRole).toString().toStdString(), home);
+    EXPECT_EQ(fs.data().toString(), "File System");
+    EXPECT_EQ(fs.data(Qt::ToolTipRole).toString(), "/");
+
+    // Home lists its one visible folder (no files), which has no arrow.
+    EXPECT_TRUE(m->hasChildren(top));
+    if (m->canFetchMore(top)) m->fetchMore(top);
+    EXPECT_EQ(m->rowCount(top), 1);
+    EXPECT_EQ(m->index(0, 0, top).data().toString(), "visible");
+    EXPECT_FALSE(m->hasChildren(m->index(0, 0, top)));
+
+    // Outside home, through "/".
+    dlg.SetSelection(dir_ + "/outside/x");
+    EXPECT_EQ(dlg.Selection(), dir_ + "/outside/x");
+    EXPECT_TRUE(dlg.OKEnabled());
+
+    dlg.SetSelection(home + "/.hidden/inner");
+    EXPECT_EQ(dlg.Selection(), dir_ + "/outside/x");  // hidden: not in the tree
+    dlg.hiddenBox()->click();
+    dlg.SetSelection(home + "/.hidden/inner");
+    EXPECT_EQ(dlg.Selection(), home + "/.hidden/inner");
+    dlg.hiddenBox()->click();  // hidden again: the nearest shown folder
+    EXPECT_EQ(dlg.Selection(), home);
+    dlg.okButton()->click();
+    return dlg.result();
+  });
+  const FolderDialogResult r = ui.BrowseForFolder(req);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.path, home);
+}
+
+class SingleInstances : public ::testing::Test {
+protected:
+  void SetUp() override {
+    App();
+    std::string tmpl = testsupport::TempRoot() + "/platform-run-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    saved_ = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", dir_.c_str());
+  }
+  void TearDown() override {
+    qputenv("XDG_RUNTIME_DIR", saved_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string dir_;
+  QByteArray saved_;
+};
+
+TEST_F(SingleInstances, TheFirstWinsAndALaterCopyHandsOver) {
+  SingleInstance first("platform-test");
+  SingleInstance second("platform-test");
+  SingleInstance other("platform-other");
+  EXPECT_EQ(first.SocketPath(), QString::fromStdString(dir_ + "/platform-test.sock"));
+  EXPECT_FALSE(second.SendToPrimary("too early", 200));
+  ASSERT_TRUE(first.TryBecomePrimary());
+  EXPECT_FALSE(second.TryBecomePrimary());
+  EXPECT_TRUE(other.TryBecomePrimary());  // another name is another program
+
+  QSignalSpy spy(&first, &SingleInstance::messageReceived);
+  QSignalSpy otherSpy(&other, &SingleInstance::messageReceived);
+  const QByteArray message("open\n/home/u/a file.dat");
+  ASSERT_TRUE(second.SendToPrimary(message, 2000));
+  ASSERT_TRUE(spy.wait(5000));
+  EXPECT_EQ(spy.at(0).at(0).toByteArray(), message);
+  EXPECT_EQ(otherSpy.count(), 0);
+}
+
+TEST_F(SingleInstances, ASocketLeftByACrashedCopyIsRetaken) {
+  SingleInstance copy("platform-stale");
+  // A socket nobody listens on any more, as a crash leaves it.
+  const std::string path = copy.SocketPath().toStdString();
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(fd);
+  ASSERT_TRUE(std::filesystem::exists(path));
+  EXPECT_TRUE(copy.TryBecomePrimary());
+
+  SingleInstance later("platform-stale");
+  EXPECT_FALSE(later.TryBecomePrimary());
+}
+
+TEST_F(SingleInstances, WithoutARuntimeFolderTheSocketCarriesTheUserId) {
+  qunsetenv("XDG_RUNTIME_DIR");
+  SingleInstance copy("odd name/..");
+  EXPECT_EQ(copy.SocketPath(), QString("/tmp/odd_name_..-%1.sock").arg(getuid()));
+}
+
+#include "qt_test.moc"
