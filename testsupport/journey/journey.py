@@ -43,6 +43,7 @@ from gi.repository import Atspi
 WAIT_LIMIT = 20.0  # seconds a window or control may take to appear
 HANG_LIMIT = 20.0  # seconds the program may take to answer one query
 POLL = 0.05  # seconds between two looks at the tree
+TREE_CHILDREN = 200  # children of one object written to failure.txt
 
 # A query the program does not answer within the limit fails as a hang.
 Atspi.set_timeout(int(HANG_LIMIT * 1000), int(HANG_LIMIT * 1000))
@@ -146,7 +147,17 @@ class Element:
         return self.app._call(get)
 
     def children(self):
-        return [Element(self.app, c) for c in self.app._call(lambda: [c for c in self.acc if c is not None])]
+        def read():
+            # A list that loses children while it is read (a tree folding
+            # up, a window closing) is read again.
+            for _ in range(3):
+                try:
+                    return [c for c in self.acc if c is not None]
+                except IndexError:
+                    continue
+            return [c for c in self.acc if c is not None]
+
+        return [Element(self.app, c) for c in self.app._call(read)]
 
     def items(self):
         """The texts of a list's, table's or tree's items, in order."""
@@ -465,7 +476,13 @@ class App:
         # the conditions, every window of the program among them.
         got = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", title],
                              capture_output=True, text=True, stdin=subprocess.DEVNULL)
-        return got.stdout.split()
+        # xdotool can answer with every window of the process: the one of
+        # that name comes first (else the main window behind a modal
+        # dialog would get the focus).
+        ids = got.stdout.split()
+        ids.sort(key=lambda i: subprocess.run(["xdotool", "getwindowname", i], capture_output=True, text=True,
+                                              stdin=subprocess.DEVNULL).stdout.rstrip("\n") != window.name)
+        return ids
 
     def _x_focus(self):
         got = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True,
@@ -734,7 +751,12 @@ def _tree(acc, depth=0):
                                    ("A", pyatspi.STATE_ACTIVE), ("F", pyatspi.STATE_FOCUSED)) if st.contains(s))
     out = "%s%s %r [%s]%s\n" % ("  " * depth, acc.getRoleName(), acc.name, flags,
                                  " (%s)" % acc.description if acc.description else "")
-    for c in acc:
+    # A list of thousands of rows is shown by its first ones: all of them
+    # would take longer to fetch than the journey may run.
+    for i, c in enumerate(acc):
+        if i == TREE_CHILDREN:
+            out += "%s... (%d children)\n" % ("  " * (depth + 1), acc.childCount)
+            break
         if c is not None and depth < 12:
             out += _tree(c, depth + 1)
     return out

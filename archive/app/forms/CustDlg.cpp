@@ -39,8 +39,11 @@ void CustomFileDialog::accept() {
     return;
   }
   // A folder typed into the name box is a place to go to too; one picked
-  // in the list is taken.
-  if (oneFolder && edit && edit->isModified()) {
+  // in the list is taken. The list puts a bare name in the box, so a path
+  // there was typed, even when the completer wrote it (which leaves the
+  // box unmodified).
+  const bool typedPath = typed.contains(u'/') || typed.startsWith(u'~');
+  if (oneFolder && edit && (edit->isModified() || typedPath)) {
     setDirectory(files[0]);
     edit->clear();
     edit->setModified(false);

@@ -135,6 +135,17 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   BuildSettingsCommands();
   BuildDragDrop();
   BuildToolsAndFavorites();
+  // Names for the lists and trees that show no caption of their own, as a
+  // screen reader announces them.
+  FileDisplay->setAccessibleName("File List");
+  FileIcons->setAccessibleName("File List");
+  DirTree->setAccessibleName("Folders");
+  HistoryList->setAccessibleName("History");
+  SysTreeView->setAccessibleName("File Browser");
+  SysListView->setAccessibleName("File Browser");
+  SysDetails_->setAccessibleName("File Browser");
+  SysComboBox->setAccessibleName("Look in");
+  FileFilter->setAccessibleName("Files of type");
   // The virus scanner's report goes to the viewer; its "configure now"
   // opens Customize on the Applications page.
   ShowTextReport = [this](const std::string& caption, const std::string& text) {

@@ -3,11 +3,10 @@ outcome window's text is read back. Registered first with the -s verb (it
 takes no file), so no association question comes."""
 import os
 import re
-import struct
-import zipfile
 
 import journey
 from journey import JourneyFailure
+from zipcheck import damage
 
 
 def test_text(j, archive, caption):
@@ -33,15 +32,7 @@ with journey.Journey() as j:
     clean = os.path.join(inbox, "clean.zip")
     j.run([j.program("zipcli"), "add", clean, "alpha.txt", "beta.txt"], cwd=src, timeout=60)
     damaged = os.path.join(inbox, "damaged.zip")
-    data = bytearray(open(clean, "rb").read())
-    with zipfile.ZipFile(clean) as z:
-        info = z.getinfo("alpha.txt")
-    n, m = struct.unpack("<HH", data[info.header_offset + 26:info.header_offset + 30])
-    start = info.header_offset + 30 + n + m
-    for k in range(8):
-        data[start + info.compress_size // 2 + k] ^= 0x5A
-    with open(damaged, "wb") as f:
-        f.write(data)
+    damage(clean, "alpha.txt", damaged)
 
     j.run([j.program(), "-s", "register"], timeout=60)
 

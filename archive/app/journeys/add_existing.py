@@ -1,0 +1,70 @@
+"""Edit > Add to an archive that exists: a folder's path typed into the
+name box (completed by the box) and Return goes to that folder (the
+dialog stays); then a file
+and a folder of it are added with Include Folders at the fastest level.
+The archive keeps its entry and gains the new ones (read back with unzip);
+the next Add starts in that folder."""
+import os
+import re
+import zipfile
+
+import journey
+from journey import JourneyFailure
+
+with journey.Journey() as j:
+    src = j.folder("src")
+    os.makedirs(os.path.join(src, "sub", "deep"), exist_ok=True)
+    files = {"new.txt": "new\n" * 500, "sub/one.txt": "one\n" * 400, "sub/deep/two.txt": "two\n" * 300}
+    for name, text in files.items():
+        with open(os.path.join(src, name), "w") as f:
+            f.write(text)
+    archive = os.path.join(j.folder("out"), "old.zip")
+    with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("kept.txt", "kept\n" * 10)
+
+    j.run([j.program(), "-s", "register"], timeout=60)
+    app = j.start([archive])
+    main = app.window(re.compile(r"(?i)^old\.zip - Arvok$"))
+    app.menu("Edit", "Add")
+    add = app.window("Add files")
+    add.find("combo box", "Compression").choose(re.compile("(?i)fast"))
+    add.find("check box", "Include Folders").check()
+    name = add.entry(re.compile("^File name"))
+    # Typed all but its last letter, completed from the list the box offers.
+    name.type(src[:-1])
+    app.key("Down", "Return")
+    # The folder is entered: its files are listed, the dialog stays.
+    journey.wait_for(app, "the Add dialog shows the typed folder",
+                     lambda: add.find_all("combo box", src))
+    if not add.showing:
+        raise JourneyFailure("Return on a typed folder closed the Add dialog")
+    add = app.window("Add files")
+    name = add.entry(re.compile("^File name"))
+    name.type('"sub" "new.txt"')
+    app.key("Return")
+    app.wait_closed(add)
+    main = app.window(re.compile(r"(?i)^old\.zip - Arvok$"))
+    app.check()
+    # The next Add starts where this one took its files from.
+    app.menu("Edit", "Add")
+    add = app.window("Add files")
+    journey.wait_for(app, "the next Add starts in the folder of the last",
+                     lambda: add.find_all("combo box", src))
+    app.close(add)
+    app.quit()
+
+    with zipfile.ZipFile(archive) as z:
+        names = sorted(n for n in z.namelist() if not n.endswith("/"))
+        if z.testzip() is not None:
+            raise JourneyFailure("the archive is damaged")
+        for i in z.infolist():
+            if i.filename == "new.txt" and i.compress_type != zipfile.ZIP_DEFLATED:
+                raise JourneyFailure("new.txt is not deflated: %d" % i.compress_type)
+        got = {n: z.read(n).decode() for n in names}
+    want = ["kept.txt", "new.txt", "sub/deep/two.txt", "sub/one.txt"]
+    if names != want:
+        raise JourneyFailure("the archive holds %r, not %r" % (names, want))
+    for n, text in files.items():
+        if got[n] != text:
+            raise JourneyFailure("%s differs from its source" % n)
+    j.run(["unzip", "-t", archive], timeout=60)

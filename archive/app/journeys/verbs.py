@@ -1,0 +1,71 @@
+"""The command-line verbs on good and bad input: -t and -h extract (compared
+with unzip's output), -d adds to a new archive beside its file, and a
+missing path, a damaged archive and a folder named like an archive are
+refused with a box and a non-zero exit status."""
+import os
+import re
+import subprocess
+import zipfile
+
+import journey
+from journey import JourneyFailure
+from zipcheck import damage, same_tree
+
+
+def verb(j, args, status=0, box=None):
+    """Runs a verb; a box it shows is answered with OK (its text must match
+    box) and the exit status must be status (0, or anything but 0)."""
+    if box is None:
+        got = subprocess.run([j.program()] + args, capture_output=True, text=True, timeout=60,
+                             stdin=subprocess.DEVNULL)
+        if got.returncode != 0:
+            raise JourneyFailure("%s ended with %d: %s" % (args, got.returncode, got.stderr))
+        return
+    app = j.start(args)
+    text = app.answer("OK")
+    if not re.search(box, text):
+        raise JourneyFailure("%s: the box says %r" % (args, text))
+    rc = app.wait_exit()
+    if (rc == 0) != (status == 0):
+        raise JourneyFailure("%s ended with %d" % (args, rc))
+
+
+with journey.Journey() as j:
+    inbox = j.folder("in")
+    tools = os.path.join(inbox, "tools.zip")
+    with zipfile.ZipFile(tools, "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr("readme.txt", "read me\n" * 50)
+        z.writestr("bin/run.sh", "#!/bin/sh\necho run\n")
+        z.writestr("docs/deep/note.txt", "".join("note %d\n" % i for i in range(3000)))
+    want = j.folder("unzip")
+    j.run(["unzip", "-q", tools, "-d", want], timeout=60)
+    j.run([j.program(), "-s", "register"], timeout=60)
+
+    # -t: into the archive's name less its extension, made when missing.
+    verb(j, ["-t", tools])
+    same_tree(want, os.path.join(inbox, "tools"))
+    # -h: beside the archive.
+    here = j.folder("here")
+    os.link(tools, os.path.join(here, "tools.zip"))
+    verb(j, ["-h", os.path.join(here, "tools.zip")])
+    os.unlink(os.path.join(here, "tools.zip"))
+    same_tree(want, here)
+
+    # -d: a new archive beside the file, report[2].zip when report.zip exists.
+    docs = j.folder("docs")
+    with open(os.path.join(docs, "report.doc"), "w") as f:
+        f.write("the report\n" * 100)
+    verb(j, ["-d", os.path.join(docs, "report.doc")])
+    verb(j, ["-d", os.path.join(docs, "report.doc")])
+    for name in ("report.zip", "report[2].zip"):
+        with zipfile.ZipFile(os.path.join(docs, name)) as z:
+            if z.namelist() != ["report.doc"] or z.testzip() is not None:
+                raise JourneyFailure("%s holds %r" % (name, z.namelist()))
+
+    # Bad input: a missing path, a damaged archive, a folder named .zip.
+    verb(j, ["-t", os.path.join(inbox, "missing.zip")], 1, r"does not exist")
+    damaged = os.path.join(inbox, "damaged.zip")
+    damage(tools, "docs/deep/note.txt", damaged)
+    verb(j, ["-t", damaged], 1, r"(?s)could not be extracted.*note\.txt")
+    os.makedirs(os.path.join(inbox, "dir.zip"))
+    verb(j, ["-t", os.path.join(inbox, "dir.zip")], 1, r"not a (regular )?file|is a folder")

@@ -1,0 +1,31 @@
+"""What the archive manager's journeys check on disk: a folder against
+unzip's extraction, and an archive with one entry's data damaged."""
+import filecmp
+import os
+import struct
+import zipfile
+
+from journey import JourneyFailure
+
+
+def same_tree(a, b):
+    """Fails unless folders a and b hold the same names and contents."""
+    cmp = filecmp.dircmp(a, b)
+    if cmp.left_only or cmp.right_only or cmp.diff_files or cmp.funny_files:
+        raise JourneyFailure("%s and %s differ: %s %s %s" % (a, b, cmp.left_only, cmp.right_only, cmp.diff_files))
+    for d in cmp.common_dirs:
+        same_tree(os.path.join(a, d), os.path.join(b, d))
+
+
+def damage(archive, entry, out):
+    """Writes to out a copy of archive whose entry has eight bytes in the
+    middle of its data flipped (its CRC no longer matches)."""
+    data = bytearray(open(archive, "rb").read())
+    with zipfile.ZipFile(archive) as z:
+        info = z.getinfo(entry)
+    n, m = struct.unpack("<HH", data[info.header_offset + 26:info.header_offset + 30])
+    start = info.header_offset + 30 + n + m
+    for k in range(8):
+        data[start + info.compress_size // 2 + k] ^= 0x5A
+    with open(out, "wb") as f:
+        f.write(data)
