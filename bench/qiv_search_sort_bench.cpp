@@ -61,21 +61,18 @@ void Sync(const std::filesystem::path& p) {
 class NoScreen : public HeadlessScreen {};
 
 // The sort setup closed with OK on lines 0 and 1.
-class TwoLevels : public NeighbourServices {
-public:
-  explicit TwoLevels(CatalogState& st) : st_(st) {}
-  bool Has(const std::string& n) const override { return n == "frmSortSetup"; }
-  void frmSortSetup() override {
-    SortSetupRules setup;
-    setup.Load(st_);
-    setup.ClearAll();
-    setup.Add(0);
-    setup.Add(1);
-    setup.Ok(st_);
+struct TwoLevels : NeighbourServices {
+  explicit TwoLevels(CatalogState& st) {
+    frmSortSetup = [&st] {
+      SortSetupRules setup;
+      setup.Load(st);
+      setup.ClearAll();
+      setup.Add(0);
+      setup.Add(1);
+      setup.Ok(st);
+      return setup.Accepted;
+    };
   }
-
-private:
-  CatalogState& st_;
 };
 
 }  // namespace
