@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 import journey
 from journey import JourneyFailure, wait_for
@@ -68,31 +69,43 @@ with journey.Journey() as j:
     if rc != 0 or os.path.exists(one) or read(os.path.join(folders["W2"], "one.txt")) != "1":
         raise JourneyFailure("after Work > W2: exit %d, W2 holds %r" % (rc, os.listdir(folders["W2"])))
 
-    # A move from another file system (a copy and a delete, long enough
-    # for the progress): many files, then one that the target gets
-    # meanwhile; its question comes over the progress and is answered.
+    # A move from another file system (a copy and a delete): a file the
+    # target already holds, many files, then another such file. The first
+    # question comes before the progress (which shows only after a second
+    # of work, and never over a question); once it is answered after that
+    # second, the progress shows, and the second question comes over it.
     other = tempfile.mkdtemp(prefix="journey-", dir="/dev/shm")
     atexit.register(shutil.rmtree, other, True)  # after the evidence is kept
     if os.stat(other).st_dev == os.stat(HOME).st_dev:
         raise JourneyFailure("/dev/shm is on the same file system as HOME: no move between disks here")
+    dst = folders["P1"]
+    first = os.path.join(other, "first.txt")
+    write(first, "new")
+    write(os.path.join(dst, "first.txt"), "old")
     many = os.path.join(other, "many")
     os.makedirs(many)
     for i in range(1000):
         open(os.path.join(many, "n%04d" % i), "w").close()
     small = os.path.join(other, "small.txt")
     write(small, "new")
-    dst = folders["P1"]
-    menu = j.run([host, "--list", "--", many, small])
-    offset = next(l.split("#")[1] for l in menu.splitlines() if l.strip().startswith(dst + "  #"))
-    app = j.start(["--invoke", offset, "--", many, small])
-    app.window("Moving...")
     write(os.path.join(dst, "small.txt"), "old")
+    menu = j.run([host, "--list", "--", first, many, small])
+    offset = next(l.split("#")[1] for l in menu.splitlines() if l.strip().startswith(dst + "  #"))
+    app = j.start(["--invoke", offset, "--", first, many, small])
+    app.window("Confirm Replace", limit=120)
+    time.sleep(1.2)  # the progress's own delay, so that it shows after this answer
+    text = app.answer("Yes", "Confirm Replace", limit=120)
+    if "first.txt" not in text:
+        raise JourneyFailure("the first replace question reads %r" % text)
+    question = app.window("Confirm Replace", limit=120)
+    if not any(w.name == "Moving..." for w in app.windows()):
+        raise JourneyFailure("the second question came without the progress: %r" % app.windows())
     text = app.answer("Yes", "Confirm Replace", limit=120)
     if "small.txt" not in text:
-        raise JourneyFailure("the replace question reads %r" % text)
+        raise JourneyFailure("the second replace question reads %r" % text)
     rc = app.wait_exit(limit=120)
-    if rc != 0 or read(os.path.join(dst, "small.txt")) != "new" or os.path.exists(small) \
-            or os.path.exists(many) or len(os.listdir(os.path.join(dst, "many"))) != 1000:
+    if rc != 0 or read(os.path.join(dst, "small.txt")) != "new" or read(os.path.join(dst, "first.txt")) != "new" \
+            or os.path.exists(small) or os.path.exists(many) or len(os.listdir(os.path.join(dst, "many"))) != 1000:
         raise JourneyFailure("after the move: exit %d, left behind %r" % (rc, os.listdir(other)))
 
     # The names on the clipboard, one a line; another program reads them
