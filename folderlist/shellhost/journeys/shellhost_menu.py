@@ -78,7 +78,9 @@ with journey.Journey() as j:
     app = j.start(["--invoke", target, "--shift", "--", many, small])
     progress = app.window("Copying...")
     write(os.path.join(dst, "small.txt"), "old")
-    text = app.answer("Yes", "Confirm Replace")
+    # The question comes once the many files are copied: on a loaded
+    # machine that is longer than a window's usual wait.
+    text = app.answer("Yes", "Confirm Replace", limit=180)
     if "small.txt" not in text:
         raise JourneyFailure("the replace question reads %r" % text)
     rc = app.wait_exit(limit=120)
