@@ -28,7 +28,9 @@ int argc_ = 1;
 char arg0_[] = "arvok_handover_test";
 char* argv_[] = {arg0_, nullptr};
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000) {
+// Waits for what a child program does; the bound only ends a wait that
+// would never end (a loaded machine takes seconds to start a program).
+bool PumpUntil(const std::function<bool()>& done, int ms = 60000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) {
@@ -48,7 +50,7 @@ struct Child {
     p.waitForStarted();
   }
   // Runs the child to its end while this process answers it.
-  int Finish(int ms = 10000) {
+  int Finish(int ms = 60000) {
     PumpUntil([&] { return p.state() == QProcess::NotRunning; }, ms);
     if (p.state() != QProcess::NotRunning) return -1;
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
