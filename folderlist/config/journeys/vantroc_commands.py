@@ -157,6 +157,7 @@ with journey.Journey() as j:
     save = app.window("Export settings to file")
     save.entry(re.compile("^File name")).type(out)
     app.key("Return")
+    app.wait_closed(save)  # the box that says it is saved comes after
     app.answer("OK")
     back(app, main)
     with open(out, "rb") as f:
