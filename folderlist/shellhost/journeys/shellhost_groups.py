@@ -74,10 +74,13 @@ with journey.Journey() as j:
     # question comes before the progress (which shows only after a second
     # of work, and never over a question); once it is answered after that
     # second, the progress shows, and the second question comes over it.
-    other = tempfile.mkdtemp(prefix="journey-", dir="/dev/shm")
+    # The other disk: memory, or (when the test's HOME lies there) the
+    # build's own folder.
+    where = [d for d in ("/dev/shm", os.getcwd()) if os.path.isdir(d) and os.stat(d).st_dev != os.stat(HOME).st_dev]
+    if not where:
+        raise JourneyFailure("no folder on another file system than HOME: no move between disks here")
+    other = tempfile.mkdtemp(prefix="journey-", dir=where[0])
     atexit.register(shutil.rmtree, other, True)  # after the evidence is kept
-    if os.stat(other).st_dev == os.stat(HOME).st_dev:
-        raise JourneyFailure("/dev/shm is on the same file system as HOME: no move between disks here")
     dst = folders["P1"]
     first = os.path.join(other, "first.txt")
     write(first, "new")
