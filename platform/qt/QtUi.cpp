@@ -103,8 +103,10 @@ DialogScripting& Scripting() {
 int ExecAndReturn(QDialog& dialog) {
   // The window that had the input before the dialog gets it back when the
   // dialog closes: with no window manager to hand it on, the input would
-  // stay with nobody.
+  // stay with nobody. When none has it yet (its activation still on the
+  // way, as after another dialog), the window that owns the dialog.
   QPointer<QWidget> before = QApplication::activeWindow();
+  if ((!before || before == &dialog) && dialog.parentWidget()) before = dialog.parentWidget()->window();
   const int result = dialog.exec();
   QWidget* now = QApplication::activeWindow();
   if (before && before != &dialog && before->isVisible() && (!now || now == &dialog || !now->isVisible())) {
