@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
@@ -104,6 +105,9 @@ void TfrmMain::FormCreate() {
     if (auto bounds = rules_.LoadSettings()) {
       move(bounds->left, bounds->top);
       resize(bounds->width, bounds->height);
+      // A place on no screen (one that is gone since) would leave the
+      // window out of reach: it opens centred on its screen instead.
+      if (!QGuiApplication::screenAt(geometry().center())) CenterFormOnScreen(this);
     }
   } catch (...) {
     // The window opens with what was read.

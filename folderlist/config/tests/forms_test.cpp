@@ -267,6 +267,17 @@ TEST_F(Forms, LayoutAndSizeLimits) {
   EXPECT_EQ(f.maximumSize(), QSize(MainSizeLimits(w, avail.width(), avail.height()).maxWidth, avail.height() - 8));
 }
 
+TEST_F(Forms, APlaceOnNoScreenOpensOnTheScreen) {
+  plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true);
+  for (auto [name, value] : {std::pair{"FormLeft", -5000}, std::pair{"FormTop", 40}, std::pair{"FormWidth", 400},
+                             std::pair{"FormHeight", 420}})
+    k.WriteInt(name, value);
+  TfrmMain f;
+  f.show();
+  EXPECT_EQ(f.size(), QSize(400, 420));
+  EXPECT_TRUE(f.screen()->availableGeometry().contains(f.geometry().center())) << f.geometry().x();
+}
+
 TEST_F(Forms, CancelStoresOnlyThePlaceOKSavesChanges) {
   {
     TfrmMain f;
