@@ -2,7 +2,8 @@
 sound named beside the catalog, the picture chosen with Browse), saved; the
 attachment line read back with qivdump; View > Picture shows the picture at
 its own size with a scroll bar and closes on a key; View > Sound plays the
-sound (the player's controls show while it plays, and go when it ends)."""
+sound (the player's controls show while it plays) and, chosen again, stops
+it (they go). The player's output is a null sink (JOURNEY_SOUND below)."""
 import os
 import re
 import struct
@@ -26,17 +27,18 @@ def write_png(path, width, height):
 
 with journey.Journey() as j:
     program = j.folder("program")
-    qiv_common.make_books(j, program, [["Dune", "Herbert", "12.50", "3"]])
-    # A wide picture (wider than the picture window, lower than it) and a
-    # quarter second of silence.
+    # Line 21 wide enough for the full path a file dialog gives.
+    qiv_common.make_books(j, program, [["Dune", "Herbert", "12.50", "3"]], qiv_common.WIDTHS[:20] + [200])
+    # A wide picture (wider than the picture window, lower than it) and
+    # 20 seconds of silence, longer than the journey lets it play.
     pictures = j.folder("pictures")
     picture = os.path.join(pictures, "wide.png")
     write_png(picture, 1000, 120)
     with wave.open(os.path.join(program, "chime.wav"), "wb") as w:
         w.setnchannels(1)
-        w.setsampwidth(2)
+        w.setsampwidth(1)
         w.setframerate(8000)
-        w.writeframes(b"\0\0" * 2000)
+        w.writeframes(b"\x80" * 160000)
 
     app, main = qiv_common.start(j, program)
     app.menu("View", "Previous")
@@ -75,6 +77,7 @@ with journey.Journey() as j:
     app.menu("View", "Sound")
     level = main.find_all(None, "Sound level", showing_only=False)[0]
     journey.wait_for(app, "the sound playing, its controls shown", lambda: level.showing)
-    journey.wait_for(app, "the sound ended, its controls gone", lambda: not level.showing)
+    app.menu("View", "Sound")
+    journey.wait_for(app, "the sound stopped, its controls gone", lambda: not level.showing)
     app.check()
     qiv_common.quit(app)

@@ -11,11 +11,11 @@ WIDTHS = [30, 24, 8, 4] + [0] * 16 + [64]
 NAMES = ["Title", "Author", "Price", "Copies"]
 
 
-def make_books(j, program, entries=()):
+def make_books(j, program, entries=(), widths=WIDTHS):
     """BOOKS in the program folder, made the current catalog; entries are
     lists of line texts."""
     dump = j.program("qivdump")
-    j.run([dump, "new", program, "BOOKS", ",".join(str(w) for w in WIDTHS)])
+    j.run([dump, "new", program, "BOOKS", ",".join(str(w) for w in widths)])
     for i, n in enumerate(NAMES):
         j.run([dump, "name", program, "BOOKS", str(i), n])
     j.run([dump, "type", program, "BOOKS", "0", "3"])
