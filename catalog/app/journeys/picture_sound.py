@@ -30,7 +30,7 @@ with journey.Journey() as j:
     # Line 21 wide enough for the full path a file dialog gives.
     qiv_common.make_books(j, program, [["Dune", "Herbert", "12.50", "3"]], qiv_common.WIDTHS[:20] + [200])
     # A wide picture (wider than the picture window, lower than it) and
-    # 20 seconds of silence, longer than the journey lets it play.
+    # a minute of silence, longer than the journey lets it play.
     pictures = j.folder("pictures")
     picture = os.path.join(pictures, "wide.png")
     write_png(picture, 1000, 120)
@@ -38,7 +38,7 @@ with journey.Journey() as j:
         w.setnchannels(1)
         w.setsampwidth(1)
         w.setframerate(8000)
-        w.writeframes(b"\x80" * 160000)
+        w.writeframes(b"\x80" * 480000)
 
     app, main = qiv_common.start(j, program)
     app.menu("View", "Previous")
