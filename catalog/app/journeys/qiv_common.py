@@ -47,6 +47,15 @@ def quit(app):
         raise journey.JourneyFailure("the program ended with status %d" % rc)
 
 
+def name_prompt(app, window, button, caption, label, name):
+    """Presses a button that asks for a name, and answers the prompt."""
+    window.button(button).press()
+    ask = app.window(caption)
+    ask.entry(label).type(name)
+    ask.button("OK").press()
+    app.wait_closed(ask)
+
+
 def destination(app, main, caption):
     """Reports > Report Options: the listings' destination by its caption."""
     app.menu("Reports", "Report Options")

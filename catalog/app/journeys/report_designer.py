@@ -16,11 +16,7 @@ with journey.Journey() as j:
     app, main = qiv_common.start(j, program)
     app.menu("Reports", "Report Maintenance")
     maint = app.window("Report Maintenance")
-    maint.button("New").press()
-    ask = app.window("New Report")
-    ask.entry("Enter New Report").type("shelf")
-    ask.button("OK").press()
-    app.wait_closed(ask)
+    qiv_common.name_prompt(app, maint, "New", "New Report", "Enter New Report", "shelf")
 
     design = app.window("Edit Report Format  (SHELF)")
     grid = design.find(None, "Report layout")

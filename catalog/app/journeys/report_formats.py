@@ -24,11 +24,7 @@ with journey.Journey() as j:
     current = maint.find("label", "Current report")
 
     def ask_name(button, caption, label, name):
-        maint.button(button).press()
-        ask = app.window(caption)
-        ask.entry(label).type(name)
-        ask.button("OK").press()
-        app.wait_closed(ask)
+        qiv_common.name_prompt(app, maint, button, caption, label, name)
 
     def shown():
         return [i.strip() for i in formats.items()]
