@@ -172,6 +172,11 @@ def main():
             "NO_AT_BRIDGE": "0",
             "PYTHONPATH": HERE + (":" + env["PYTHONPATH"] if env.get("PYTHONPATH") else ""),
             "PYTHONDONTWRITEBYTECODE": "1",
+            # Sounds a program plays go nowhere: with every audio output
+            # ranked out, the media framework falls back to its null sink,
+            # so no journey reaches a sound server or the audio hardware.
+            "GST_PLUGIN_FEATURE_RANK": ",".join(s + ":NONE" for s in (
+                "pulsesink", "pipewiresink", "alsasink", "jackaudiosink", "oss4sink", "osssink", "openalsink")),
         })
         journey = children.start(["/usr/bin/python3", "-u"] + sys.argv[1:], env)
         return journey.wait()
