@@ -150,7 +150,14 @@ void FitFileDialogColumns(QDialog& fileDialog) {
   h->setSectionResizeMode(0, QHeaderView::Stretch);
   // Size, Type, Date Modified: wide enough for their longest usual text.
   const char* widest[] = {"9,999.99 MiB", "Zip archive folder file", "31/12/2026 23:59"};
-  for (int c = 1; c <= 3; ++c) h->resizeSection(c, fm.horizontalAdvance(widest[c - 1]) + 24);
+  // A caption wider than its texts ("Date Modified") is not cut either; the
+  // sort arrow takes room beside it.
+  const QFontMetrics hfm(h->font());
+  const int arrow = h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + 2 * 8;
+  for (int c = 1; c <= 3; ++c) {
+    const QString caption = h->model() ? h->model()->headerData(c, Qt::Horizontal).toString() : QString();
+    h->resizeSection(c, std::max(fm.horizontalAdvance(widest[c - 1]) + 24, hfm.horizontalAdvance(caption) + arrow + 12));
+  }
   fileDialog.resize(std::max(fileDialog.width(), 760), fileDialog.height());
 }
 
