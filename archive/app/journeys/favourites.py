@@ -46,6 +46,16 @@ def pick_in_tree(app, tree, name):
                      lambda: tree.find(("tree item", "table cell"), name)._state(journey.pyatspi.STATE_SELECTED))
 
 
+def open_favourite(app, main, *path):
+    """Opens a favourite through the Favorites menu, one level at a time:
+    each submenu lists its folder when it opens."""
+    for depth in range(len(path)):
+        app.menu("Favorites", *path[:depth], window=main)
+        journey.wait_for(app, "the menu lists %s" % path[depth],
+                         lambda: main.find_all("menu item", path[depth], showing_only=False))
+    app.menu("Favorites", *path, window=main)
+
+
 def organize(app, main):
     app.menu("Favorites", "Organize Favorites", window=main)
     return app.window("Organize Favorites")
@@ -67,17 +77,18 @@ with journey.Journey() as j:
 
     dlg = organize(app, main)
     pick_in_tree(app, dlg.find("tree", re.compile("^Select a folder")), "favs")
-    dlg.button("Add").press()
+    dlg.button(re.compile("^Add")).press()
     listed = dlg.find("list", re.compile("^Current Favorite Folders"))
     journey.wait_for(app, "the folder is listed as a favourite", lambda: listed.items() == [favs])
 
     dlg.button("Search").press()
     srch = app.window("Favorite Search")
-    srch.find("radio button", "Search Disk").check()
-    srch.entry("Disk").set_text(search)
+    srch.find("radio button", re.compile("^Search Disk")).check()
+    # The disk box (the dialog's one combo box) takes a typed folder.
+    srch.find("combo box", None).find("text", None).set_text(search)
     srch.button("Find Now").press()
     journey.wait_for(app, "the search counts two folders",
-                     lambda: srch.find_all("label", "Folders Found: 2"))
+                     lambda: srch.find_all(("label", "status bar"), re.compile(r"^\s*Folders Found: 2$")))
     results = srch.find(("tree", "table", "tree table"), "Folders Found")
     got = sorted(r for r in results.items() if r.startswith("/"))
     if got != [os.path.join(search, "alpha"), os.path.join(search, "gamma")]:
@@ -96,20 +107,20 @@ with journey.Journey() as j:
         raise JourneyFailure("the store holds %r" % favourites())
 
     # An archive two levels below a favourite, opened from the menu.
-    app.menu("Favorites", "favs", "sub", "deep", window=main)
+    open_favourite(app, main, "favs", "sub", "deep")
     main = app.window(re.compile(r"(?i)^deep\.zip - Arvok$"))
 
     dlg = organize(app, main)
     listed = dlg.find("list", re.compile("^Current Favorite Folders"))
     listed.find("list item", favs).click()
-    dlg.button("Remove").press()
+    dlg.button(re.compile("Remove$")).press()
     journey.wait_for(app, "the favourite is removed", lambda: listed.items() == [os.path.join(search, "gamma")])
     dlg.button("OK").press()
     app.wait_closed(dlg)
     main = app.window(re.compile(r"(?i)^deep\.zip - Arvok$"))
     if favourites() != [os.path.join(search, "gamma")]:
         raise JourneyFailure("after the removal the store holds %r" % favourites())
-    app.menu("Favorites", "gamma", "two", window=main)
+    open_favourite(app, main, "gamma", "two")
     main = app.window(re.compile(r"(?i)^two\.zip - Arvok$"))
     if main.find_all("menu item", "favs", showing_only=False):
         raise JourneyFailure("the removed favourite is still in the menu")

@@ -61,24 +61,30 @@ with journey.Journey() as j:
             app.close(cust, "OK")
             main = app.window(MAIN)
         view = main.find(("table", "tree", "list", "tree table"), "File List")
-        captions = [h.name for h in view.find_all(HEADERS, None) if h.name]
+        heads = [h for h in view.find_all(HEADERS, None) if h.name]
+        captions = [h.name for h in heads]  # in the model's order, as the cells
+        # As the header shows them, left to right.
+        shown_order = [h.name for h in sorted(heads, key=lambda h: app._call(
+            lambda: h.acc.queryComponent().getExtents(journey.pyatspi.DESKTOP_COORDS).x))]
         want_captions = ["Name", "Size", "File Type", "Modified", "Ratio", "Packed"] if style == "explorer" else [
             "Name", "Size", "Modified", "Ratio", "Packed", "Path"]
-        if captions != want_captions:
-            raise JourneyFailure("%s style: the columns are %r" % (style, captions))
-        for caption in captions:
+        if shown_order != want_captions:
+            raise JourneyFailure("%s style: the columns are %r" % (style, shown_order))
+        for caption in shown_order:
             view.find(HEADERS, caption).click()
             if caption in by:
                 want = [n.lower() for n in by[caption]]
+                if not ascending:
+                    want.reverse()
+                test = lambda: [r[0].lower() for r in rows(view)] == want
             else:
-                # File Type and Path: by the texts shown, then the name.
+                # File Type and Path: by the texts shown (rows alike in it
+                # may come in any order).
                 col = captions.index(caption)
-                shown = {r[0].lower(): r[col] for r in rows(view)}
-                want = sorted(shown, key=lambda n: (shown[n].lower(), n))
-            if not ascending:
-                want.reverse()
+                test = lambda: [r[col].lower() for r in rows(view)] == sorted(
+                    (r[col].lower() for r in rows(view)), reverse=not ascending)
             journey.wait_for(app, "%s style, %s %s" % (style, caption, "ascending" if ascending else "descending"),
-                             lambda: [r[0].lower() for r in rows(view)] == want)
+                             test)
             ascending = not ascending
     app.check()
     app.quit()
