@@ -13,13 +13,17 @@
 #include <QAbstractFileIconProvider>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeView>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QDateTime>
+#include <QLocale>
 #include <QStyle>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -149,7 +153,14 @@ void FitFileDialogColumns(QDialog& fileDialog) {
   h->setStretchLastSection(false);
   h->setSectionResizeMode(0, QHeaderView::Stretch);
   // Size, Type, Date Modified: wide enough for their longest usual text.
-  const char* widest[] = {"9,999.99 MiB", "Zip archive folder file", "31/12/2026 23:59"};
+  // Dates as the locale writes them, or as the dialog's model does.
+  const QDateTime late(QDate(2026, 9, 30), QTime(23, 59, 59));
+  QString dates[] = {QStringLiteral("30 Sep 2026 23:59:59"), QLocale().toString(late, QLocale::ShortFormat),
+                     QLocale::system().toString(late, QLocale::ShortFormat)};
+  const QString widestDate = *std::max_element(std::begin(dates), std::end(dates), [&](const QString& a, const QString& b) {
+    return fm.horizontalAdvance(a) < fm.horizontalAdvance(b);
+  });
+  const QString widest[] = {QStringLiteral("9,999.99 MiB"), QStringLiteral("Zip archive folder file"), widestDate};
   // A caption wider than its texts ("Date Modified") is not cut either; the
   // sort arrow takes room beside it.
   const QFontMetrics hfm(h->font());

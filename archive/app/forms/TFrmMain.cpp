@@ -559,10 +559,12 @@ void TFrmMain::BuildCentral() {
   // of the list (a stored placement replaces this), within the screen.
   int listWidth = 2 * FileDisplay->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   for (int i = 0; i < ColCount; ++i) listWidth += FileDisplay->columnWidth(i);
-  int wide = std::max(width(), 217 + Splitter->handleWidth() + listWidth + 8);
+  const int pane = std::max(217, TreeViewPanel->minimumSizeHint().width());
+  const QMargins m = central->layout() ? central->layout()->contentsMargins() : QMargins();
+  int wide = std::max(width(), pane + Splitter->handleWidth() + listWidth + m.left() + m.right() + 4);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) wide = std::min(wide, screen->availableGeometry().width());
   resize(wide, height());
-  Splitter->setSizes({217, wide - 217});
+  Splitter->setSizes({pane, wide - pane});
 }
 
 void TFrmMain::BuildSidePane() {
