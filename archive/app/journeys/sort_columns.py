@@ -1,5 +1,6 @@
 """Each column of the archive list is clicked in turn, in the explorer and
-in the classic style: the rows follow that column's order, and since one
+in the classic style (every column fits at the window's first size): the
+rows follow that column's order, and since one
 direction flag serves every column, each click reverses the direction (the
 first is ascending)."""
 import os
@@ -70,6 +71,12 @@ with journey.Journey() as j:
             "Name", "Size", "Modified", "Ratio", "Packed", "Path"]
         if shown_order != want_captions:
             raise JourneyFailure("%s style: the columns are %r" % (style, shown_order))
+        # At the first window size every column fits beside the side pane.
+        vx, _, vw, _ = app._call(lambda: view.acc.queryComponent().getExtents(journey.pyatspi.DESKTOP_COORDS))
+        for h in heads:
+            x, _, w, _ = app._call(lambda: h.acc.queryComponent().getExtents(journey.pyatspi.DESKTOP_COORDS))
+            if x + w > vx + vw:
+                raise JourneyFailure("%s style: the %s column is cut at the window's first size" % (style, h.name))
         for caption in shown_order:
             view.find(HEADERS, caption).click()
             if caption in by:
