@@ -5,63 +5,12 @@ wrong one first). What lands on disk is compared with unzip's extraction."""
 import filecmp
 import os
 import re
-import struct
 import subprocess
-import zipfile
 
 import journey
 from journey import JourneyFailure
 
 SECRET = "Tr0ub4dor&3x"
-
-
-def _crc_table():
-    table = []
-    for n in range(256):
-        c = n
-        for _ in range(8):
-            c = (c >> 1) ^ 0xEDB88320 if c & 1 else c >> 1
-        table.append(c)
-    return table
-
-
-CRC = _crc_table()
-
-
-def check_byte(password, head):
-    """The last byte of an encryption header deciphered with password."""
-    k0, k1, k2 = 0x12345678, 0x23456789, 0x34567890
-
-    def update(b):
-        nonlocal k0, k1, k2
-        k0 = CRC[(k0 ^ b) & 0xFF] ^ (k0 >> 8)
-        k1 = ((k1 + (k0 & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
-        k2 = CRC[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8)
-
-    for b in password.encode():
-        update(b)
-    for c in head:
-        t = (k2 | 2) & 0xFFFF
-        p = c ^ (((t * (t ^ 1)) >> 8) & 0xFF)
-        update(p)
-    return p
-
-
-def rejected_by_check(archive, password):
-    """Whether the header check turns password away for every encrypted
-    entry, by the CRC's and by the time's high byte alike."""
-    data = open(archive, "rb").read()
-    with zipfile.ZipFile(archive) as z:
-        for i in z.infolist():
-            if not i.flag_bits & 1:
-                continue
-            n, m = struct.unpack("<HH", data[i.header_offset + 26:i.header_offset + 30])
-            dos_time = struct.unpack("<H", data[i.header_offset + 10:i.header_offset + 12])[0]
-            start = i.header_offset + 30 + n + m
-            got = check_byte(password, data[start:start + 12])
-            if got in (i.CRC >> 24, dos_time >> 8):
-                return False
-    return True
 
 
 def same_tree(a, b):
@@ -87,12 +36,24 @@ with journey.Journey() as j:
     j.run([zipcli, "add", archive, "--dirnames", "--password", SECRET, "docs/one.txt", "docs/two.txt"], cwd=src,
           timeout=60)
 
-    # The classic encryption checks a password by one byte of its 12-byte
-    # header; the reader takes either the CRC's or the time's high byte
-    # (writers differ), so about one wrong password in 128 passes that check
-    # and the entry is then reported damaged. The wrong one typed is one the
-    # check rejects for both entries by either byte.
-    wrong = next((c for c in ("wrong%d" % k for k in range(200)) if rejected_by_check(archive, c)), None)
+    # The classic encryption checks a password by one byte, so about one
+    # wrong password in 256 passes that check (the data is then reported
+    # damaged, and no second box comes). Our reader takes either of the two
+    # check bytes writers use, which doubles those chances; the wrong one
+    # typed is one that both unzip and our own engine reject at the check,
+    # for both entries.
+    wrong = None
+    for k in range(200):
+        cand = "wrong%d" % k
+        t = subprocess.run(["unzip", "-t", "-P", cand, archive], capture_output=True, text=True,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        if len(re.findall(r"skipping: .*incorrect password", t.stdout)) != 2:
+            continue
+        ours = subprocess.run([zipcli, "extract", archive, j.folder("probe%d" % k), "--dirnames", "--password", cand],
+                              capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=60)
+        if len(re.findall(r"(?m)^message \d+: docs/\w+\.txt: wrong password$", ours.stdout + ours.stderr)) == 2:
+            wrong = cand
+            break
     if wrong is None:
         raise JourneyFailure("no wrong password found that the check rejects")
 
