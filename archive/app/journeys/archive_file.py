@@ -29,8 +29,8 @@ def to_folder(app, command, folder):
     tree.focus()
     app.type(os.path.basename(folder))
     journey.wait_for(app, "%s is chosen" % os.path.basename(folder),
-                     lambda: tree.find(("tree item", "table cell"), os.path.basename(folder))._state(
-                         journey.pyatspi.STATE_SELECTED))
+                     lambda: any(i._state(journey.pyatspi.STATE_SELECTED)
+                                 for i in tree.find_all(("tree item", "table cell"), os.path.basename(folder))))
     ok = dlg.button("OK")
     journey.wait_for(app, "OK is enabled once a folder is chosen", lambda: ok.sensitive)
     ok.press()

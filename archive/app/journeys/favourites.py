@@ -42,8 +42,9 @@ def pick_in_tree(app, tree, name):
     """Types a folder's name into a folder tree, as a person picks it."""
     tree.focus()
     app.type(name)
-    journey.wait_for(app, "%s is chosen in the tree" % name,
-                     lambda: tree.find(("tree item", "table cell"), name)._state(journey.pyatspi.STATE_SELECTED))
+    # (The tree may list a folder twice for a moment while it loads one.)
+    journey.wait_for(app, "%s is chosen in the tree" % name, lambda: any(
+        i._state(journey.pyatspi.STATE_SELECTED) for i in tree.find_all(("tree item", "table cell"), name)))
 
 
 def open_favourite(app, main, *path):
