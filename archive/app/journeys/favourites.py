@@ -38,6 +38,17 @@ def favourites():
     return out
 
 
+def rows(listed):
+    """The texts of a list's rows; None while a row goes away under the
+    reading (the list is being refilled)."""
+    try:
+        return listed.items()
+    except Exception as e:
+        if journey._gone(e):
+            return None
+        raise
+
+
 def pick_in_tree(app, tree, name):
     """Types a folder's name into a folder tree, as a person picks it."""
     tree.focus()
@@ -80,7 +91,7 @@ with journey.Journey() as j:
     pick_in_tree(app, dlg.find("tree", re.compile("^Select a folder")), "favs")
     dlg.button(re.compile("^Add")).press()
     listed = dlg.find("list", re.compile("^Current Favorite Folders"))
-    journey.wait_for(app, "the folder is listed as a favourite", lambda: listed.items() == [favs])
+    journey.wait_for(app, "the folder is listed as a favourite", lambda: rows(listed) == [favs])
 
     dlg.button("Search").press()
     srch = app.window("Favorite Search")
@@ -100,7 +111,7 @@ with journey.Journey() as j:
     app.wait_closed(srch)
     dlg = app.window("Organize Favorites")
     journey.wait_for(app, "the ticked folder is added",
-                     lambda: listed.items() == [favs, os.path.join(search, "gamma")])
+                     lambda: rows(listed) == [favs, os.path.join(search, "gamma")])
     dlg.button("OK").press()
     app.wait_closed(dlg)
     main = app.window(re.compile(r"(?i)^top\.zip - Arvok$"))
@@ -115,7 +126,7 @@ with journey.Journey() as j:
     listed = dlg.find("list", re.compile("^Current Favorite Folders"))
     listed.find("list item", favs).click()
     dlg.button(re.compile("Remove$")).press()
-    journey.wait_for(app, "the favourite is removed", lambda: listed.items() == [os.path.join(search, "gamma")])
+    journey.wait_for(app, "the favourite is removed", lambda: rows(listed) == [os.path.join(search, "gamma")])
     dlg.button("OK").press()
     app.wait_closed(dlg)
     main = app.window(re.compile(r"(?i)^deep\.zip - Arvok$"))
