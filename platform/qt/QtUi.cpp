@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -20,6 +21,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
@@ -29,7 +31,9 @@
 #include <QStyle>
 #include <QTreeView>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,8 +170,22 @@ void FitFileDialogColumns(QDialog& fileDialog) {
   h->setStretchLastSection(false);
   h->setSectionResizeMode(0, QHeaderView::Stretch);
   // Size, Type, Date Modified: wide enough for their longest usual text.
-  const char* widest[] = {"9,999.99 MiB", "Zip archive folder file", "31/12/2026 23:59"};
-  for (int c = 1; c <= 3; ++c) h->resizeSection(c, fm.horizontalAdvance(widest[c - 1]) + 24);
+  // Dates as the locale writes them, or as the dialog's model does.
+  const QDateTime late(QDate(2026, 9, 30), QTime(23, 59, 59));
+  QString dates[] = {QStringLiteral("30 Sep 2026 23:59:59"), QLocale().toString(late, QLocale::ShortFormat),
+                     QLocale::system().toString(late, QLocale::ShortFormat)};
+  const QString widestDate = *std::max_element(std::begin(dates), std::end(dates), [&](const QString& a, const QString& b) {
+    return fm.horizontalAdvance(a) < fm.horizontalAdvance(b);
+  });
+  const QString widest[] = {QStringLiteral("9,999.99 MiB"), QStringLiteral("Zip archive folder file"), widestDate};
+  // A caption wider than its texts ("Date Modified") is not cut either; the
+  // sort arrow takes room beside it.
+  const QFontMetrics hfm(h->font());
+  const int arrow = h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + 2 * 8;
+  for (int c = 1; c <= 3; ++c) {
+    const QString caption = h->model() ? h->model()->headerData(c, Qt::Horizontal).toString() : QString();
+    h->resizeSection(c, std::max(fm.horizontalAdvance(widest[c - 1]) + 24, hfm.horizontalAdvance(caption) + arrow + 12));
+  }
   fileDialog.resize(std::max(fileDialog.width(), 760), fileDialog.height());
 }
 
