@@ -2,7 +2,6 @@
 // reads the whole folder list and writes its statistics on every context
 // menu; the configuration program rewrites the list on every save.
 #include "folderlist/FolderListTree.h"
-#include "folderlist/Globals.h"
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 
@@ -26,7 +25,8 @@ FolderList MakeList(int groups, int perGroup) {
 void BM_MenuBuildReads(benchmark::State& state) {
   plat::reg::ScopedStore store;
   FolderListTree tree;
-  tree.SaveSettings(MakeList(int(state.range(0)), int(state.range(1))));
+  const Options options = tree.LoadSettings().options;
+  tree.SaveSettings(options, MakeList(int(state.range(0)), int(state.range(1))));
   for (auto _ : state) {
     MenuOptions o = ReadMenuOptions();
     FolderList l = ReadFolderList();
@@ -42,8 +42,8 @@ void BM_Save(benchmark::State& state) {
   plat::reg::ScopedStore store;
   FolderListTree tree;
   FolderList list = MakeList(int(state.range(0)), int(state.range(1)));
-  tree.LoadSettings();
-  for (auto _ : state) tree.SaveSettings(list);
+  const Options options = tree.LoadSettings().options;
+  for (auto _ : state) tree.SaveSettings(options, list);
 }
 BENCHMARK(BM_Save)->Args({5, 5})->Args({20, 20})->Unit(benchmark::kMicrosecond);
 
