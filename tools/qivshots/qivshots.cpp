@@ -37,6 +37,7 @@
 #include "SetupForms.h"
 #include "frmCatMaint.h"
 #include "frmCatSetup.h"
+#include "frmEditFormula.h"
 #include "frmEditMacro.h"
 #include "frmMemo.h"
 #include "frmPicSound.h"
@@ -290,14 +291,11 @@ int main(int argc, char** argv) {
     ok &= Save(formula, dir, "qiv-frmEditFormula");
 
     frmOpen open(st);
-    open.cbListType->addItem("DBase III File (*.dbf)");
-    open.cbListType->setEnabled(false);
-    open.txtSearchSpec->setText("*.dbf");
-    open.txtSearchSpec->setEnabled(false);
+    open.TablesOnly();
     ok &= Save(open, dir, "qiv-frmOpen");
 
     frmSrcDest srcDest(st);
-    srcDest.cboCopyTo->setCurrentIndex(1);
+    srcDest.findChild<QComboBox*>("cboCopyTo")->setCurrentIndex(1);
     ok &= Save(srcDest, dir, "qiv-frmSrcDest");
 
     st.CopySource = "BOOKS";
