@@ -26,8 +26,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
 // Copies from to a new file to (refused when to exists); the copy is
 // written beside it first, so a failure leaves no partial format.
 bool CopyNew(const std::string& from, const std::string& to, std::string& error) {
@@ -151,7 +149,7 @@ std::optional<std::string> ReportMaintenanceRules::AskNewName(const std::string&
     Say("Invalid name");
     return std::nullopt;
   }
-  if (Exists(PathOf(name))) {
+  if (plat::io::Exists(PathOf(name))) {
     plat::Ui().Beep();
     Say("Report format already exists. " + command + " Aborted.");
     return std::nullopt;
@@ -166,7 +164,7 @@ void ReportMaintenanceRules::New() {
   DefaultReportFormat(st_, st_.WorkReport, st_.WorkReportOptions);
   if (!hooks_.Design || !hooks_.Design("Edit Report Format  (" + *name + ")")) return;
   WriteReportFormat(st_, *name, st_.WorkReport, st_.WorkReportOptions);
-  if (Exists(PathOf(*name))) AddItem(*name);
+  if (plat::io::Exists(PathOf(*name))) AddItem(*name);
 }
 
 void ReportMaintenanceRules::Edit() {
