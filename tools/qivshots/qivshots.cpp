@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
 
     auto* message = new frmMessage;
     message->Show("Moved 3 entries to BOOKS", 1500);
-    message->Timer1->stop();
+    message->findChild<QTimer*>("Timer1")->stop();
     ok &= Save(*message, dir, "qiv-frmMessage");
     delete message;
   }

@@ -264,7 +264,7 @@ TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   QPointer<frmMessage> m = new frmMessage;
   m->Show("Moved 3 entries to DST", 50);
   EXPECT_TRUE(m->isVisible());
-  EXPECT_EQ(m->width(), m->lblMessage->width() + 40);
+  EXPECT_EQ(m->width(), Find<QLabel>(m, "lblMessage")->width() + 40);
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return m.isNull(); }));
 }
 
