@@ -12,7 +12,7 @@
 //    both sync at the end.
 // Usage: bench_qiv_search_sort [folder] [entries]
 #include "mainwindow/MainWindowRules.h"
-#include "reports/ReportRules.h"
+#include "reports/SortSetupRules.h"
 #include "storage/CatalogFiles.h"
 #include "storage/Criteria.h"
 #include "storage/EntryScan.h"

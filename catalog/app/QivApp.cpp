@@ -1,8 +1,18 @@
 #include "QivApp.h"
 
 #include "Db3ExportDialog.h"
-#include "ReportFormatForms.h"
-#include "ReportForms.h"
+#include "frmCriteria.h"
+#include "frmGlobalSearch.h"
+#include "frmListAlpha.h"
+#include "frmListRange.h"
+#include "frmPrintReport.h"
+#include "frmRTitle.h"
+#include "frmReportDest.h"
+#include "frmRptMaintenance.h"
+#include "frmRptSetup.h"
+#include "frmSearch.h"
+#include "frmSearchReplace.h"
+#include "frmSortSetup.h"
 #include "frmQView.h"
 #include "forms/Prompts.h"
 
@@ -59,12 +69,12 @@ AppNeighbours::AppNeighbours(CatalogState& st, StartupState& ss) : setup_(st, ss
     qiv::frmRTitle f({st_, &ss_, main_}, window_);
     plat::ShowModal(f);
     if (!f.WasAccepted()) return std::nullopt;
-    return ReportTitle{f.Tag, plat::ToAnsi(f.txtRptTitle->text())};
+    return ReportTitle{f.Tag(), f.Title()};
   };
   frmPrintReport = [this] {
     qiv::frmPrintReport f({st_, &ss_, main_}, window_);
     plat::ShowModal(f);
-    return f.Tag;
+    return f.Tag();
   };
 
   // The quick view, the print module and the printer.

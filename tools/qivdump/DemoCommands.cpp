@@ -1,7 +1,7 @@
 #include "DemoCommands.h"
 
 #include "qivlib/Macros.h"
-#include "reports/ReportFormatRules.h"
+#include "reports/ReportMaintenanceRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"

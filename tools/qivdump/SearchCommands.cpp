@@ -4,7 +4,7 @@
 
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
-#include "reports/ReportRules.h"
+#include "reports/SortSetupRules.h"
 #include "storage/CatalogFiles.h"
 #include "storage/Criteria.h"
 #include "storage/EntryScan.h"

@@ -3,8 +3,18 @@
 // third entry, which the demo gives a picture), when it is set.
 #include "Db3ExportDialog.h"
 #include "QivApp.h"
-#include "ReportFormatForms.h"
-#include "ReportForms.h"
+#include "frmCriteria.h"
+#include "frmGlobalSearch.h"
+#include "frmListAlpha.h"
+#include "frmListRange.h"
+#include "frmPrintReport.h"
+#include "frmRTitle.h"
+#include "frmReportDest.h"
+#include "frmRptMaintenance.h"
+#include "frmRptSetup.h"
+#include "frmSearch.h"
+#include "frmSearchReplace.h"
+#include "frmSortSetup.h"
 #include "storage/AuxFiles.h"
 #include "frmAbout.h"
 #include "frmBldIndex.h"
@@ -27,6 +37,7 @@
 #include "SetupForms.h"
 #include "frmCatMaint.h"
 #include "frmCatSetup.h"
+#include "frmEditFormula.h"
 #include "frmEditMacro.h"
 #include "frmMemo.h"
 #include "frmPicSound.h"
@@ -111,17 +122,18 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
   { frmGlobalSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmGlobalSearch"); }
   { frmSearchReplace f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearchReplace"); }
   { frmReportDest f(ctx, &main); ok &= Save(f, dir, "qiv-frmReportDest"); }
-  { frmRTitle f(ctx, &main); f.txtRptTitle->setText("Books by author"); ok &= Save(f, dir, "qiv-frmRTitle"); }
+  { frmRTitle f(ctx, &main); f.findChild<QLineEdit*>("txtRptTitle")->setText("Books by author"); ok &= Save(f, dir, "qiv-frmRTitle"); }
   { frmPrintReport f(ctx, &main); ok &= Save(f, dir, "qiv-frmPrintReport"); }
   {
     frmSortSetup f(ctx, &main);
-    f.Rules.Levels.clear();
-    for (const auto& item : f.Rules.Items) {
-      if (f.Rules.Levels.size() == 3) break;
-      f.Rules.Levels.push_back(item.Line);
+    f.Rules().Levels.clear();
+    for (const auto& item : f.Rules().Items) {
+      if (f.Rules().Levels.size() == 3) break;
+      f.Rules().Levels.push_back(item.Line);
     }
     f.cmdRemove_Click();
-    f.cboFieldName->setCurrentIndex(f.cboFieldName->count() - 1);
+    auto* fields = f.findChild<QComboBox*>("cboFieldName");
+    fields->setCurrentIndex(fields->count() - 1);
     f.cmdAdd_Click();
     ok &= Save(f, dir, "qiv-frmSortSetup");
   }
@@ -279,14 +291,11 @@ int main(int argc, char** argv) {
     ok &= Save(formula, dir, "qiv-frmEditFormula");
 
     frmOpen open(st);
-    open.cbListType->addItem("DBase III File (*.dbf)");
-    open.cbListType->setEnabled(false);
-    open.txtSearchSpec->setText("*.dbf");
-    open.txtSearchSpec->setEnabled(false);
+    open.TablesOnly();
     ok &= Save(open, dir, "qiv-frmOpen");
 
     frmSrcDest srcDest(st);
-    srcDest.cboCopyTo->setCurrentIndex(1);
+    srcDest.findChild<QComboBox*>("cboCopyTo")->setCurrentIndex(1);
     ok &= Save(srcDest, dir, "qiv-frmSrcDest");
 
     st.CopySource = "BOOKS";
@@ -348,7 +357,7 @@ int main(int argc, char** argv) {
 
     auto* message = new frmMessage;
     message->Show("Moved 3 entries to BOOKS", 1500);
-    message->Timer1->stop();
+    message->findChild<QTimer*>("Timer1")->stop();
     ok &= Save(*message, dir, "qiv-frmMessage");
     delete message;
   }

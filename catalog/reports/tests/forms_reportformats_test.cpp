@@ -1,6 +1,7 @@
 // The report maintenance window and the designer as a user works them, on
 // the offscreen platform with a scratch program folder.
-#include "ReportFormatForms.h"
+#include "frmRptMaintenance.h"
+#include "frmRptSetup.h"
 
 #include "forms/Prompts.h"
 #include "frmEnterName.h"
@@ -12,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +25,7 @@
 
 using namespace qiv;
 using testsupport::Click;
+using testsupport::Find;
 
 namespace {
 
@@ -53,41 +56,41 @@ TEST_F(ReportFormatForms, DesignerPlacesByClickArrowsAndSaves) {
   DefaultReportFormat(st, st.WorkReport, st.WorkReportOptions);
   for (ReportColumn& c : st.WorkReport) c.LinesPerEntry = 2;
   frmRptSetup f(ctx);
-  EXPECT_EQ(f.cboFieldName->count(), 22);
-  EXPECT_EQ(f.cboFieldName->itemText(21), "Entry #");
-  EXPECT_EQ(f.spnLines->value(), 2);
+  EXPECT_EQ(Find<QComboBox>(&f, "cboFieldName")->count(), 22);
+  EXPECT_EQ(Find<QComboBox>(&f, "cboFieldName")->itemText(21), "Entry #");
+  EXPECT_EQ(Find<QSpinBox>(&f, "spnLines")->value(), 2);
   // A click on row 2, column 5 places TITLE there, shown and selected.
   QMouseEvent press(QEvent::MouseButtonPress, QPointF(36, 20), QPointF(36, 20), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
-  QApplication::sendEvent(f.picDesign, &press);
-  EXPECT_EQ(f.lblCol->text(), "5");
-  EXPECT_EQ(f.lblRow->text(), "2");
-  EXPECT_FALSE(f.lblField[0]->isHidden());
-  EXPECT_EQ(f.lblField[0]->geometry(), QRect(32, 16, 30 * 8, 16));
-  EXPECT_EQ(f.lblField[0]->palette().color(QPalette::Window), QColor(Qt::black));
+  QApplication::sendEvent(Find<QFrame>(&f, "picDesign"), &press);
+  EXPECT_EQ(Find<QLabel>(&f, "lblCol")->text(), "5");
+  EXPECT_EQ(Find<QLabel>(&f, "lblRow")->text(), "2");
+  EXPECT_FALSE(f.FieldLabel(0)->isHidden());
+  EXPECT_EQ(f.FieldLabel(0)->geometry(), QRect(32, 16, 30 * 8, 16));
+  EXPECT_EQ(f.FieldLabel(0)->palette().color(QPalette::Window), QColor(Qt::black));
   // Below the end-of-entry line a click does nothing.
   QMouseEvent below(QEvent::MouseButtonPress, QPointF(36, 40), QPointF(36, 40), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
-  QApplication::sendEvent(f.picDesign, &below);
-  EXPECT_EQ(f.lblRow->text(), "2");
+  QApplication::sendEvent(Find<QFrame>(&f, "picDesign"), &below);
+  EXPECT_EQ(Find<QLabel>(&f, "lblRow")->text(), "2");
   Click(&f, "cmdUp");
   Click(&f, "cmdRight");
-  EXPECT_EQ(f.lblCol->text(), "6");
-  EXPECT_EQ(f.lblRow->text(), "1");
+  EXPECT_EQ(Find<QLabel>(&f, "lblCol")->text(), "6");
+  EXPECT_EQ(Find<QLabel>(&f, "lblRow")->text(), "1");
   // The width spinner stops at the line's width.
-  f.spnWidth->setValue(12);
-  EXPECT_EQ(f.lblField[0]->width(), 12 * 8);
+  Find<QSpinBox>(&f, "spnWidth")->setValue(12);
+  EXPECT_EQ(f.FieldLabel(0)->width(), 12 * 8);
   // The entry number: selected through the combo, placed by a click.
-  f.cboFieldName->setCurrentIndex(21);
-  EXPECT_EQ(f.spnWidth->maximum(), 11);
+  Find<QComboBox>(&f, "cboFieldName")->setCurrentIndex(21);
+  EXPECT_EQ(Find<QSpinBox>(&f, "spnWidth")->maximum(), 11);
   QMouseEvent second(QEvent::MouseButtonPress, QPointF(4, 20), QPointF(4, 20), Qt::LeftButton, Qt::LeftButton,
                      Qt::NoModifier);
-  QApplication::sendEvent(f.picDesign, &second);
+  QApplication::sendEvent(Find<QFrame>(&f, "picDesign"), &second);
   // A click on TITLE's label selects it again.
   QMouseEvent onLabel(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
-  QApplication::sendEvent(f.lblField[0], &onLabel);
-  EXPECT_EQ(f.cboFieldName->currentIndex(), 0);
+  QApplication::sendEvent(f.FieldLabel(0), &onLabel);
+  EXPECT_EQ(Find<QComboBox>(&f, "cboFieldName")->currentIndex(), 0);
   Click(&f, "cmdSave");
   EXPECT_TRUE(f.WasAccepted());
   EXPECT_EQ(st.WorkReport[0].Column, 6);
@@ -101,8 +104,8 @@ TEST_F(ReportFormatForms, DesignerTitlesRefusalAndCancel) {
   st.WorkReport[0] = ReportColumn{{' ', ' '}, 5, 1, 1, 1, {' ', ' '}};
   st.WorkReport[1] = ReportColumn{{' ', ' '}, 5, 1, 8, 1, {' ', ' '}};
   frmRptSetup f(ctx);
-  f.chkShowTitles->click();
-  EXPECT_FALSE(f.chkShowTitles->isChecked());
+  Find<QCheckBox>(&f, "chkShowTitles")->click();
+  EXPECT_FALSE(Find<QCheckBox>(&f, "chkShowTitles")->isChecked());
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"TITLE is too close to another field. Increase spacing."});
   Click(&f, "cmdCancel");
   EXPECT_FALSE(f.WasAccepted());
@@ -111,9 +114,9 @@ TEST_F(ReportFormatForms, DesignerTitlesRefusalAndCancel) {
 
 TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
   frmRptMaintenance f(ctx);
-  QAbstractItemModelTester tester(f.lstReports->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-  EXPECT_FALSE(f.cmdSelect->isEnabled());
-  EXPECT_FALSE(f.cmdEdit->isEnabled());
+  QAbstractItemModelTester tester(Find<QListView>(&f, "lstReports")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  EXPECT_FALSE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(&f, "cmdEdit")->isEnabled());
   // New: the name prompt answers "list", the designer saves.
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& n = static_cast<frmEnterName&>(d);
@@ -130,18 +133,18 @@ TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
   });
   Click(&f, "cmdNew");
   EXPECT_TRUE(testsupport::Exists(dir / "LIST.FMT"));
-  ASSERT_EQ(f.lstReports->model()->rowCount(), 1);
-  EXPECT_EQ(f.lstReports->model()->index(0, 0).data().toString(), "LIST");
-  EXPECT_TRUE(f.cmdSelect->isEnabled());
+  ASSERT_EQ(Find<QListView>(&f, "lstReports")->model()->rowCount(), 1);
+  EXPECT_EQ(Find<QListView>(&f, "lstReports")->model()->index(0, 0).data().toString(), "LIST");
+  EXPECT_TRUE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
   // A double click selects it.
   f.lstReports_DblClick();
   EXPECT_EQ(st.CurrentReportName, "LIST");
-  EXPECT_EQ(f.lblCurrentName->text(), "LIST");
+  EXPECT_EQ(Find<QLabel>(&f, "lblCurrentName")->text(), "LIST");
   ui.PushAnswer(plat::MsgResult::Yes);
   Click(&f, "cmdDelete");
-  EXPECT_EQ(f.lblCurrentName->text(), "");
-  EXPECT_EQ(f.lstReports->model()->rowCount(), 0);
-  EXPECT_FALSE(f.cmdDelete->isEnabled());
+  EXPECT_EQ(Find<QLabel>(&f, "lblCurrentName")->text(), "");
+  EXPECT_EQ(Find<QListView>(&f, "lstReports")->model()->rowCount(), 0);
+  EXPECT_FALSE(Find<QPushButton>(&f, "cmdDelete")->isEnabled());
   Click(&f, "cmdExit");
   EXPECT_TRUE(f.WasAccepted());
 }
@@ -155,6 +158,6 @@ TEST_F(ReportFormatForms, MaintenanceViewOnly) {
   frmRptMaintenance f(ctx);
   for (const char* name : {"cmdNew", "cmdEdit", "cmdCopy", "cmdRename", "cmdDelete"})
     EXPECT_FALSE(testsupport::Find<QPushButton>(&f, name)->isEnabled()) << name;
-  EXPECT_TRUE(f.cmdSelect->isEnabled());
-  EXPECT_TRUE(f.cmdExit->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(&f, "cmdExit")->isEnabled());
 }

@@ -1,6 +1,12 @@
 // The dialogs as a user works them: controls found by name, typed into and
 // clicked, on the offscreen platform with the scripted UI services.
-#include "ReportForms.h"
+#include "LineRows.h"
+#include "frmListRange.h"
+#include "frmPrintReport.h"
+#include "frmRTitle.h"
+#include "frmReportDest.h"
+#include "frmSearch.h"
+#include "frmSortSetup.h"
 
 #include "forms/Prompts.h"
 #include "testsupport/QtUi.h"
@@ -46,14 +52,15 @@ protected:
 TEST_F(ReportForms, ListRangeTypesOnlyDigitsAndChecksOnOk) {
   frmListRange f(ctx);
   QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-  QApplication::sendEvent(f.txtStartRec, &letter);
-  EXPECT_EQ(f.txtStartRec->text(), "");
+  auto* start = Find<QLineEdit>(&f, "txtStartRec");
+  QApplication::sendEvent(start, &letter);
+  EXPECT_EQ(start->text(), "");
   EXPECT_EQ(ui.BeepCount(), 1);
   Type(&f, "txtStartRec", "2");
   Type(&f, "txtEndRec", "12");
   Click(&f, "cmdOK");
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"End # must not be greater than the number on entries."});
-  EXPECT_EQ(f.txtEndRec->text(), "10");
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtEndRec")->text(), "10");
   Click(&f, "cmdOK");
   EXPECT_EQ(st.RangeStart, 2);
   EXPECT_EQ(st.RangeEnd, 10);
@@ -63,14 +70,15 @@ TEST_F(ReportForms, ListRangeTypesOnlyDigitsAndChecksOnOk) {
 TEST_F(ReportForms, SearchShowsLinesInUseAndMarksTheKeyLine) {
   st.SearchKind = 0;
   frmSearch f(ctx);
-  ASSERT_EQ(f.rows->txtFieldData.size(), 20u);
-  EXPECT_FALSE(f.rows->txtFieldData[0]->isHidden());
-  EXPECT_TRUE(f.rows->txtFieldData[1]->isHidden());
-  EXPECT_EQ(f.rows->lblFieldName[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
+  LineRows& rows = f.Rows();
+  ASSERT_EQ(rows.txtFieldData.size(), 20u);
+  EXPECT_FALSE(rows.txtFieldData[0]->isHidden());
+  EXPECT_TRUE(rows.txtFieldData[1]->isHidden());
+  EXPECT_EQ(rows.lblFieldName[0]->palette().color(QPalette::WindowText), QColor(Qt::red));
   f.optSequential_Click();
-  EXPECT_FALSE(f.cboKeyFields->isEnabled());
-  EXPECT_EQ(f.rows->lblFieldName[0]->palette().color(QPalette::WindowText), QColor(Qt::black));
-  Type(f.rows, "txtFieldData_2", "1999");
+  EXPECT_FALSE(Find<QComboBox>(&f, "cboKeyFields")->isEnabled());
+  EXPECT_EQ(rows.lblFieldName[0]->palette().color(QPalette::WindowText), QColor(Qt::black));
+  Type(&rows, "txtFieldData_2", "1999");
   Click(&f, "cmdStartSearch");
   EXPECT_EQ(st.SearchKind, 1);
   ASSERT_EQ(st.SearchCriteriaCount, 1);
@@ -80,16 +88,18 @@ TEST_F(ReportForms, SearchShowsLinesInUseAndMarksTheKeyLine) {
 TEST_F(ReportForms, ReportOptionsLockTopAndNoSpace) {
   st.CurrentReportName = "LIST";
   frmReportDest f(ctx);
-  EXPECT_FALSE(f.chkSingleListing->isVisibleTo(&f));
-  EXPECT_FALSE(f.chkNoSpace->isEnabled());
-  f.chkLockTop->setChecked(true);
+  auto* lockTop = Find<QCheckBox>(&f, "chkLockTop");
+  auto* noSpace = Find<QCheckBox>(&f, "chkNoSpace");
+  EXPECT_FALSE(Find<QCheckBox>(&f, "chkSingleListing")->isVisibleTo(&f));
+  EXPECT_FALSE(noSpace->isEnabled());
+  lockTop->setChecked(true);
   f.chkLockTop_Click();
-  EXPECT_TRUE(f.chkNoSpace->isEnabled());
-  f.chkNoSpace->setChecked(true);
-  f.chkLockTop->setChecked(false);
+  EXPECT_TRUE(noSpace->isEnabled());
+  noSpace->setChecked(true);
+  lockTop->setChecked(false);
   f.chkLockTop_Click();
-  EXPECT_FALSE(f.chkNoSpace->isChecked());
-  f.optDest[2]->setChecked(true);
+  EXPECT_FALSE(noSpace->isChecked());
+  Find<QRadioButton>(&f, "optDest_2")->setChecked(true);
   Click(&f, "cmdOK");
   EXPECT_EQ(st.ReportDest, 2);
   EXPECT_EQ(ReadReportDest(st), 2);
@@ -97,31 +107,33 @@ TEST_F(ReportForms, ReportOptionsLockTopAndNoSpace) {
 
 TEST_F(ReportForms, TitleCancelIsTheDefaultAndPrintChoiceTags) {
   frmRTitle t(ctx);
-  EXPECT_TRUE(t.cmdCancel->isDefault());
+  EXPECT_TRUE(Find<QPushButton>(&t, "cmdCancel")->isDefault());
   t.cmdNoTitle_Click();
-  EXPECT_EQ(t.Tag, "1");
+  EXPECT_EQ(t.Tag(), "1");
   frmPrintReport p(ctx);
-  ASSERT_EQ(p.Buttons.size(), 9u);
-  EXPECT_TRUE(p.Buttons[5]->isHidden());  // no main window: no speed searches
-  p.Buttons[2]->click();
-  EXPECT_EQ(p.Tag, 3);
+  ASSERT_EQ(p.Buttons().size(), 9u);
+  EXPECT_TRUE(p.Buttons()[5]->isHidden());  // no main window: no speed searches
+  p.Buttons()[2]->click();
+  EXPECT_EQ(p.Tag(), 3);
 }
 
 TEST_F(ReportForms, SortSetupAddsRemovesAndDrawsTheStaircase) {
   frmSortSetup f(ctx);
-  ASSERT_EQ(f.cboFieldName->count(), 2);
-  EXPECT_FALSE(f.cmdRemove->isEnabled());
-  f.cboFieldName->setCurrentIndex(1);
+  auto* fields = Find<QComboBox>(&f, "cboFieldName");
+  ASSERT_EQ(fields->count(), 2);
+  EXPECT_FALSE(Find<QPushButton>(&f, "cmdRemove")->isEnabled());
+  fields->setCurrentIndex(1);
   Click(&f, "cmdAdd");
-  f.cboFieldName->setCurrentIndex(0);
+  fields->setCurrentIndex(0);
   Click(&f, "cmdAdd");
-  ASSERT_EQ(f.lblLevel.size(), 2u);
-  EXPECT_EQ(f.lblLevel[0]->text(), "YEAR");
-  EXPECT_GT(f.lblLevel[1]->x(), f.lblLevel[0]->x());
-  EXPECT_GT(f.lblLevel[1]->y(), f.lblLevel[0]->y());
-  EXPECT_EQ(f.imgArrow.size(), 1u);
+  const std::vector<QLabel*>& levels = f.LevelLabels();
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0]->text(), "YEAR");
+  EXPECT_GT(levels[1]->x(), levels[0]->x());
+  EXPECT_GT(levels[1]->y(), levels[0]->y());
+  EXPECT_EQ(f.ArrowLabels().size(), 1u);
   Click(&f, "cmdRemove");
-  EXPECT_EQ(f.lblLevel.size(), 1u);
+  EXPECT_EQ(f.LevelLabels().size(), 1u);
   Click(&f, "cmdCancel");
   EXPECT_FALSE(f.WasAccepted());
 }

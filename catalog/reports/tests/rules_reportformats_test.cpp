@@ -1,6 +1,7 @@
 // The report formats without windows: the designer's grid rules and the
 // maintenance list over a scratch program folder.
-#include "reports/ReportFormatRules.h"
+#include "reports/ReportDesignRules.h"
+#include "reports/ReportMaintenanceRules.h"
 
 #include "forms/Prompts.h"
 #include "storage/AuxFiles.h"

@@ -1,6 +1,15 @@
 // The search, list and report dialogs' decisions without widgets: checks in
 // order, what each leaves in the shared state and which files it writes.
-#include "reports/ReportRules.h"
+#include "reports/CriteriaRules.h"
+#include "reports/GlobalSearchRules.h"
+#include "reports/ListAlphaRules.h"
+#include "reports/ListRangeRules.h"
+#include "reports/PrintReportRules.h"
+#include "reports/RTitleRules.h"
+#include "reports/ReportDestRules.h"
+#include "reports/SearchReplaceRules.h"
+#include "reports/SearchRules.h"
+#include "reports/SortSetupRules.h"
 
 #include "forms/Prompts.h"
 #include "storage/CatalogFiles.h"

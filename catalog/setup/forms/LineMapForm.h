@@ -2,30 +2,23 @@
 // What "Configure Copy" (frmConfigCpy) and its twin "Configure Export"
 // (frmConfigExport) share: one row per target line, the source line mapped to
 // it, exchanges through cboFieldName. Rows 1 to 20 are made at load from
-// row 0 of the .ui file. The rules are LineMapRules.
+// row 0 of the form's .ui file ("optCopyFrom_N", "lblCopyFrom_N",
+// "lblCopyFromLen_N", "lblCopyTo_N", "lblCopyToLen_N"). The base reaches the
+// .ui's widgets by the names both layouts share. The rules are LineMapRules.
 #include "setup/CopyMapRules.h"
 
 #include <QDialog>
 
 #include <array>
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
-class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace qiv {
 
 class LineMapForm : public QDialog {
   Q_OBJECT
 public:
-  std::array<QRadioButton*, kLineCount> optCopyFrom{};
-  std::array<QLabel*, kLineCount> lblCopyFrom{}, lblCopyFromLen{}, lblCopyTo{}, lblCopyToLen{};
-  QLabel *lblName1, *lblName2;
-  QComboBox* cboFieldName;
-  QPushButton *cmdOK, *cmdCancel;
   LineMapRules& Rules() { return rules_; }
   // Whether it closed accepted (OK; false after Cancel or the close box).
   bool WasAccepted() const { return result() == QDialog::Accepted; }
@@ -42,9 +35,18 @@ protected:
   // Builds the rows from row 0 and fills them.
   void Build();
   void ShowRow(int row);
+  // After an exchange: the export's Copy? boxes follow the rules.
+  virtual void ShowCopyBoxes() {}
   void reject() override { cmdCancel_Click(); }
+  // The .ui's widget of that name.
+  template <class W> W* Child(const char* name) const { return findChild<W*>(QString::fromLatin1(name)); }
   CatalogState& st_;
   LineMapRules rules_;
+
+private:
+  // The rows: row 0 from the .ui, the others made by Build().
+  std::array<QRadioButton*, kLineCount> optCopyFrom_{};
+  std::array<QLabel*, kLineCount> lblCopyFrom_{}, lblCopyFromLen_{}, lblCopyTo_{}, lblCopyToLen_{};
 };
 
 }  // namespace qiv

@@ -91,11 +91,7 @@ bool SetupForms::SetupCatalog(const std::string& caption) { return ShowCatSetup(
 
 bool SetupForms::ChooseTable() {
   frmOpen f(st_, window_);
-  f.cbListType->addItem("DBase III File (*.dbf)");
-  f.cbListType->setCurrentIndex(0);
-  f.cbListType->setEnabled(false);
-  f.txtSearchSpec->setText("*.dbf");
-  f.txtSearchSpec->setEnabled(false);
+  f.TablesOnly();
   plat::ShowModal(f);
   return f.WasAccepted();
 }

@@ -16,40 +16,26 @@ namespace qiv {
 frmCatMaint::frmCatMaint(CatalogState& st, MaintHost& host, int tabStop, QWidget* parent)
     : QDialog(parent), st_(st), ui_(new Ui::frmCatMaint), rules_(st, host) {
   ui_->setupUi(this);
-  lstDB = ui_->lstDB;
-  filDB = ui_->filDB;
-  lblCurCatalog = ui_->lblCurCatalog;
-  drvList = ui_->drvList;
-  dirList = ui_->dirList;
-  cmdNew = ui_->cmdNew;
-  cmdChangeFormat = ui_->cmdChangeFormat;
-  cmdRename = ui_->cmdRename;
-  cmdDelete = ui_->cmdDelete;
-  cmdBackup = ui_->cmdBackup;
-  cmdReserveSpace = ui_->cmdReserveSpace;
-  cmdImportDBase = ui_->cmdImportDBase;
-  cmdSelect = ui_->cmdSelect;
-  cmdOK = ui_->cmdOK;
   model_ = new TableModel(rules_, this);
-  lstDB->setModel(model_);
-  lstDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  SetTabStops(*lstDB, {tabStop});
+  ui_->lstDB->setModel(model_);
+  ui_->lstDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetTabStops(*ui_->lstDB, {tabStop});
   files_ = new QStringListModel(this);
-  filDB->setModel(files_);
-  folders_ = new FolderLists(*drvList, *dirList, this);
+  ui_->filDB->setModel(files_);
+  folders_ = new FolderLists(*ui_->drvList, *ui_->dirList, this);
   folders_->onFolderChange = [this](const std::string& folder) {
     rules_.FolderChanged(folder);
     Refresh();
   };
-  connect(lstDB->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  connect(ui_->lstDB->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& i) { lstDB_Click(i.row()); });
-  connect(lstDB, &QListView::doubleClicked, this, [this](const QModelIndex& i) { lstDB_DblClick(i.row()); });
+  connect(ui_->lstDB, &QListView::doubleClicked, this, [this](const QModelIndex& i) { lstDB_DblClick(i.row()); });
   const std::pair<QPushButton*, void (frmCatMaint::*)()> buttons[] = {
-      {cmdNew, &frmCatMaint::cmdNew_Click},       {cmdChangeFormat, &frmCatMaint::cmdChangeFormat_Click},
-      {cmdRename, &frmCatMaint::cmdRename_Click}, {cmdDelete, &frmCatMaint::cmdDelete_Click},
-      {cmdBackup, &frmCatMaint::cmdBackup_Click}, {cmdReserveSpace, &frmCatMaint::cmdReserveSpace_Click},
-      {cmdImportDBase, &frmCatMaint::cmdImportDBase_Click}, {cmdSelect, &frmCatMaint::cmdSelect_Click},
-      {cmdOK, &frmCatMaint::cmdOK_Click}};
+      {ui_->cmdNew, &frmCatMaint::cmdNew_Click},       {ui_->cmdChangeFormat, &frmCatMaint::cmdChangeFormat_Click},
+      {ui_->cmdRename, &frmCatMaint::cmdRename_Click}, {ui_->cmdDelete, &frmCatMaint::cmdDelete_Click},
+      {ui_->cmdBackup, &frmCatMaint::cmdBackup_Click}, {ui_->cmdReserveSpace, &frmCatMaint::cmdReserveSpace_Click},
+      {ui_->cmdImportDBase, &frmCatMaint::cmdImportDBase_Click}, {ui_->cmdSelect, &frmCatMaint::cmdSelect_Click},
+      {ui_->cmdOK, &frmCatMaint::cmdOK_Click}};
   for (auto [b, f] : buttons) connect(b, &QPushButton::clicked, this, [this, f = f] { (this->*f)(); });
   Form_Load();
 }
@@ -64,15 +50,15 @@ void frmCatMaint::Form_Load() {
 }
 
 void frmCatMaint::EnableCatalogButtons() {
-  for (QPushButton* b : {cmdNew, cmdChangeFormat, cmdRename, cmdDelete, cmdBackup, cmdReserveSpace, cmdImportDBase,
-                         cmdSelect, cmdOK})
+  for (QPushButton* b : {ui_->cmdNew, ui_->cmdChangeFormat, ui_->cmdRename, ui_->cmdDelete, ui_->cmdBackup, ui_->cmdReserveSpace, ui_->cmdImportDBase,
+                         ui_->cmdSelect, ui_->cmdOK})
     b->setEnabled(rules_.Enabled(b->objectName().toStdString()));
 }
 
 void frmCatMaint::Refresh() {
   model_->Reset();
-  if (rules_.Highlighted >= 0) lstDB->setCurrentIndex(model_->index(rules_.Highlighted, 0));
-  lblCurCatalog->setText(plat::FromAnsi(rules_.CurCatalog));
+  if (rules_.Highlighted >= 0) ui_->lstDB->setCurrentIndex(model_->index(rules_.Highlighted, 0));
+  ui_->lblCurCatalog->setText(plat::FromAnsi(rules_.CurCatalog));
   QStringList names;
   for (const FolderCatalog& c : CatalogsInFolder(rules_.ShownFolder)) names << plat::Q(c.Name + ".DAT");
   files_->setStringList(names);

@@ -29,14 +29,6 @@ public:
   frmCatMaint(CatalogState& st, MaintHost& host, int tabStop, QWidget* parent = nullptr);
   ~frmCatMaint() override;
 
-  QListView* lstDB;
-  QListView* filDB;
-  QLabel* lblCurCatalog;
-  QComboBox* drvList;
-  QTreeView* dirList;
-  QPushButton *cmdNew, *cmdChangeFormat, *cmdRename, *cmdDelete, *cmdBackup, *cmdReserveSpace, *cmdImportDBase,
-      *cmdSelect, *cmdOK;
-
   CatMaintRules& Rules() { return rules_; }
   FolderLists& Folders() { return *folders_; }
 

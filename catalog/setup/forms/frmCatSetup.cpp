@@ -1,9 +1,10 @@
 #include "frmCatSetup.h"
 
+#include "frmEditFormula.h"
+
 #include "FormUtils.h"
 #include "forms/Prompts.h"
 #include "ui_frmCatSetup.h"
-#include "ui_frmEditFormula.h"
 
 #include "platform/QtUi.h"
 
@@ -238,48 +239,5 @@ bool frmCatSetup::eventFilter(QObject* obj, QEvent* e) {
   }
   return QDialog::eventFilter(obj, e);
 }
-
-// ---- frmEditFormula
-
-frmEditFormula::frmEditFormula(CatalogState& st, const CatSetupRules& setup, QWidget* parent)
-    : QDialog(parent), st_(st) {
-  auto* ui = new Ui::frmEditFormula;
-  ui->setupUi(this);
-  lblFieldName = ui->lblFieldName;
-  cboField1 = ui->cboField1;
-  cboOperator = ui->cboOperator;
-  cboField2 = ui->cboField2;
-  cmdOK = ui->cmdOK;
-  cmdCancel = ui->cmdCancel;
-  delete ui;
-  rules_.Load(st, setup);
-  for (const auto& item : rules_.Items) {
-    cboField1->addItem(plat::FromAnsi(item.Text), int(item.Data));
-    cboField2->addItem(plat::FromAnsi(item.Text), int(item.Data));
-  }
-  for (size_t k = 0; k < rules_.Operators.size(); ++k) cboOperator->addItem(plat::Q(rules_.Operators[k]), int(k));
-  cboField1->setCurrentIndex(rules_.Field1);
-  cboField2->setCurrentIndex(rules_.Field2);
-  cboOperator->setCurrentIndex(rules_.Operator);
-  lblFieldName->setText(plat::FromAnsi(rules_.FieldName));
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-  CenterForm(*this);
-}
-
-frmEditFormula::~frmEditFormula() = default;
-
-void frmEditFormula::cmdOK_Click() {
-  rules_.Field1 = cboField1->currentIndex();
-  rules_.Field2 = cboField2->currentIndex();
-  rules_.Operator = std::max(0, cboOperator->currentIndex());
-  if (!rules_.Ok(st_)) {
-    plat::Ui().Beep();
-    return;
-  }
-  done(QDialog::Accepted);
-}
-
-void frmEditFormula::cmdCancel_Click() { done(QDialog::Rejected); }
 
 }  // namespace qiv

@@ -74,21 +74,4 @@ private:
   bool showing_ = false;
 };
 
-class frmEditFormula : public QDialog {
-  Q_OBJECT
-public:
-  frmEditFormula(CatalogState& st, const CatSetupRules& setup, QWidget* parent = nullptr);
-  ~frmEditFormula() override;
-  QLabel* lblFieldName;
-  QComboBox *cboField1, *cboOperator, *cboField2;
-  QPushButton *cmdOK, *cmdCancel;
-  EditFormulaRules& Rules() { return rules_; }
-  void cmdOK_Click();
-  void cmdCancel_Click();
-
-private:
-  CatalogState& st_;
-  EditFormulaRules rules_;
-};
-
 }  // namespace qiv

@@ -1,10 +1,16 @@
 #pragma once
-// "Configure Export": the line map of an export, with Copy? boxes.
+// "Configure Export": the line map of an export, with Copy? boxes
+// ("chkCopyField_N"; row 0 from the .ui, the others made at load).
 #include "LineMapForm.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
+
+namespace Ui {
+class frmConfigExport;
+}
 
 namespace qiv {
 
@@ -12,12 +18,17 @@ class frmConfigExport : public LineMapForm {
   Q_OBJECT
 public:
   explicit frmConfigExport(CatalogState& st, QWidget* parent = nullptr);
-  std::array<QCheckBox*, kLineCount> chkCopyField{};
+  ~frmConfigExport() override;
   void chkCopyField_Click(int row);
   void cmdOK_Click() override;
 
 protected:
+  void ShowCopyBoxes() override;
   bool eventFilter(QObject* obj, QEvent* e) override;
+
+private:
+  std::unique_ptr<Ui::frmConfigExport> ui_;
+  std::array<QCheckBox*, kLineCount> chkCopyField_{};
 };
 
 }  // namespace qiv

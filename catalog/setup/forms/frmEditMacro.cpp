@@ -28,15 +28,11 @@ namespace qiv {
 frmEditMacro::frmEditMacro(CatalogState& st, QWidget* parent)
     : QDialog(parent), st_(st), ui_(std::make_unique<Ui::frmEditMacro>()) {
   ui_->setupUi(this);
-  cboKeys = ui_->cboKeys;
-  txtMacroText = ui_->txtMacroText;
-  cmdSave = ui_->cmdSave;
-  cmdOK = ui_->cmdOK;
   keys_ = new QStringListModel(this);
-  cboKeys->setModel(keys_);
-  connect(cboKeys, &QComboBox::currentIndexChanged, this, [this](int) { cboKeys_Click(); });
-  connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  ui_->cboKeys->setModel(keys_);
+  connect(ui_->cboKeys, &QComboBox::currentIndexChanged, this, [this](int) { cboKeys_Click(); });
+  connect(ui_->cmdSave, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+  connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   Form_Load();
 }
 
@@ -47,28 +43,28 @@ void frmEditMacro::Form_Load() {
   QStringList keys;
   for (const std::string& k : MacroKeyTexts()) keys << QString::fromStdString(k);
   keys_->setStringList(keys);
-  cboKeys->setCurrentIndex(0);
+  ui_->cboKeys->setCurrentIndex(0);
   cboKeys_Click();
 }
 
 void frmEditMacro::cboKeys_Click() {
-  txtMacroText->setText(plat::FromAnsi(MacroEditText(st_, cboKeys->currentIndex())));
+  ui_->txtMacroText->setText(plat::FromAnsi(MacroEditText(st_, ui_->cboKeys->currentIndex())));
 }
 
 void frmEditMacro::cmdSave_Click() {
-  SaveMacro(st_, cboKeys->currentIndex(), plat::ToAnsi(txtMacroText->text()));
+  SaveMacro(st_, ui_->cboKeys->currentIndex(), plat::ToAnsi(ui_->txtMacroText->text()));
 }
 
 void frmEditMacro::cmdOK_Click() { done(Accepted); }
 
 void frmEditMacro::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  txtMacroText->setFocus();
+  ui_->txtMacroText->setFocus();
 }
 
 void frmEditMacro::paintEvent(QPaintEvent* e) {
   QDialog::paintEvent(e);
-  DrawSunkenFrame(*this, *txtMacroText);
+  DrawSunkenFrame(*this, *ui_->txtMacroText);
 }
 
 }  // namespace qiv

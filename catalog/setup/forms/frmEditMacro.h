@@ -22,9 +22,6 @@ class frmEditMacro : public QDialog {
 public:
   explicit frmEditMacro(CatalogState& st, QWidget* parent = nullptr);
   ~frmEditMacro() override;
-  QComboBox* cboKeys;
-  QLineEdit* txtMacroText;
-  QPushButton *cmdSave, *cmdOK;
   void Form_Load();
   void cboKeys_Click();
   void cmdSave_Click();

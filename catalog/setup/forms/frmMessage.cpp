@@ -1,27 +1,15 @@
 #include "frmMessage.h"
 
 #include "FormUtils.h"
+#include "ui_frmMessage.h"
 
-#include "platform/QtUi.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 
 namespace qiv {
 
-frmMessage::frmMessage(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint) {
-  setObjectName("frmMessage");
-  lblMessage = new QLabel(this);
-  lblMessage->setObjectName("lblMessage");
-  QFont f = lblMessage->font();
-  f.setPointSize(12);
-  f.setBold(true);
-  lblMessage->setFont(f);
+frmMessage::frmMessage(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint), ui_(std::make_unique<Ui::frmMessage>()) {
+  ui_->setupUi(this);
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setSingleShot(true);
@@ -29,9 +17,11 @@ frmMessage::frmMessage(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Custo
   setAttribute(Qt::WA_DeleteOnClose);
 }
 
+frmMessage::~frmMessage() = default;
+
 void frmMessage::Show(const QString& text, int ms) {
-  lblMessage->setText(text);
-  lblMessage->adjustSize();
+  ui_->lblMessage->setText(text);
+  ui_->lblMessage->adjustSize();
   Timer1->setInterval(ms);
   show();
   Timer1->start();
@@ -39,8 +29,8 @@ void frmMessage::Show(const QString& text, int ms) {
 
 void frmMessage::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
-  lblMessage->move(20, 16);
-  resize(lblMessage->width() + 40, lblMessage->height() + 32);
+  ui_->lblMessage->move(20, 16);
+  resize(ui_->lblMessage->width() + 40, ui_->lblMessage->height() + 32);
   CenterForm(*this);
 }
 

@@ -1,9 +1,14 @@
 #pragma once
-// The timed message window.
+// The timed message window (frmMessage.ui).
 #include <QDialog>
 #include <QString>
 
-class QLabel;
+#include <memory>
+
+namespace Ui {
+class frmMessage;
+}
+
 class QTimer;
 
 namespace qiv {
@@ -13,12 +18,15 @@ class frmMessage : public QDialog {
   Q_OBJECT
 public:
   explicit frmMessage(QWidget* parent = nullptr);
-  QLabel* lblMessage;
-  QTimer* Timer1;
+  ~frmMessage() override;
   void Show(const QString& text, int ms);
 
 protected:
   void showEvent(QShowEvent* e) override;
+
+private:
+  std::unique_ptr<Ui::frmMessage> ui_;
+  QTimer* Timer1;  // a child named "Timer1"
 };
 
 }  // namespace qiv

@@ -7,39 +7,36 @@
 #include "platform/QtUi.h"
 
 #include <QKeyEvent>
-#include <QStringListModel>
 
 namespace qiv {
 
-frmOpen::frmOpen(CatalogState& st, QWidget* parent) : QDialog(parent), st_(st) {
-  Ui::frmOpen ui;
-  ui.setupUi(this);
-  txtSearchSpec = ui.txtSearchSpec;
-  cbListType = ui.cbListType;
-  filList = ui.filList;
-  txtPath = ui.txtPath;
-  dirList = ui.dirList;
-  drvList = ui.drvList;
-  cmdOK = ui.cmdOK;
-  cmdCancel = ui.cmdCancel;
-  model_ = new QStringListModel(this);
-  filList->setModel(model_);
-  filList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  folders_ = new FolderLists(*drvList, *dirList, this);
-  folders_->onFolderChange = [this](const std::string& folder) {
+frmOpen::frmOpen(CatalogState& st, QWidget* parent)
+    : ChooserDialog(st, parent), ui_(std::make_unique<Ui::frmOpen>()) {
+  ui_->setupUi(this);
+  BindLists(*ui_->filList, *ui_->drvList, *ui_->dirList, [this](const std::string& folder) {
     rules_.Folder = folder;
     Show();
-  };
-  txtSearchSpec->setText(plat::Q(rules_.Pattern));
-  txtSearchSpec->installEventFilter(this);
-  connect(txtSearchSpec, &QLineEdit::textChanged, this, [this] { txtSearchSpec_Change(); });
-  connect(filList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  });
+  ui_->txtSearchSpec->setText(plat::Q(rules_.Pattern));
+  ui_->txtSearchSpec->installEventFilter(this);
+  connect(ui_->txtSearchSpec, &QLineEdit::textChanged, this, [this] { txtSearchSpec_Change(); });
+  connect(ui_->filList->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& i) { filList_Click(i.row()); });
-  connect(filList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { filList_DblClick(i.row()); });
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(ui_->filList, &QListView::doubleClicked, this, [this](const QModelIndex& i) { filList_DblClick(i.row()); });
+  connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   CenterForm(*this);
   SetFolder(st.CatalogDir);
+}
+
+frmOpen::~frmOpen() = default;
+
+void frmOpen::TablesOnly() {
+  ui_->cbListType->addItem("DBase III File (*.dbf)");
+  ui_->cbListType->setCurrentIndex(0);
+  ui_->cbListType->setEnabled(false);
+  ui_->txtSearchSpec->setText("*.dbf");
+  ui_->txtSearchSpec->setEnabled(false);
 }
 
 void frmOpen::SetFolder(const std::string& folder) {
@@ -50,19 +47,17 @@ void frmOpen::SetFolder(const std::string& folder) {
 
 void frmOpen::Show() {
   rules_.List();
-  QStringList names;
-  for (const std::string& f : rules_.Files) names << plat::Q(f);
-  model_->setStringList(names);
-  txtPath->setText(plat::Q(rules_.Folder.empty() ? "/" : rules_.Folder));
+  ShowList(rules_.Files, *ui_->txtPath, rules_.Folder);
 }
 
 void frmOpen::txtSearchSpec_Change() {
-  rules_.Pattern = txtSearchSpec->text().toStdString();
+  rules_.Pattern = ui_->txtSearchSpec->text().toStdString();
   Show();
 }
 
 bool frmOpen::eventFilter(QObject* obj, QEvent* e) {
-  if (obj == txtSearchSpec && e->type() == QEvent::FocusIn) QMetaObject::invokeMethod(txtSearchSpec, "selectAll", Qt::QueuedConnection);
+  if (obj == ui_->txtSearchSpec && e->type() == QEvent::FocusIn)
+    QMetaObject::invokeMethod(ui_->txtSearchSpec, "selectAll", Qt::QueuedConnection);
   return QDialog::eventFilter(obj, e);
 }
 
@@ -75,10 +70,6 @@ void frmOpen::filList_DblClick(int row) {
 
 void frmOpen::cmdOK_Click() {
   if (rules_.Ok(st_)) done(QDialog::Accepted);
-}
-
-void frmOpen::cmdCancel_Click() {
-  done(QDialog::Rejected);
 }
 
 }  // namespace qiv

@@ -1,53 +1,37 @@
 #pragma once
-// The file chooser "Open".
+// The file chooser "Open". Its decisions are OpenRules (setup/ChooserRules.h).
+#include "ChooserDialog.h"
 #include "setup/ChooserRules.h"
 
-#include <QDialog>
+#include <memory>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListView;
-class QPushButton;
-class QStringListModel;
-class QTreeView;
+namespace Ui {
+class frmOpen;
+}
 
 namespace qiv {
 
-class FolderLists;
-
-class frmOpen : public QDialog {
+class frmOpen : public ChooserDialog {
   Q_OBJECT
 public:
   explicit frmOpen(CatalogState& st, QWidget* parent = nullptr);
-  QLineEdit* txtSearchSpec;
-  QComboBox* cbListType;
-  QListView* filList;
-  QLabel* txtPath;
-  QTreeView* dirList;
-  QComboBox* drvList;
-  QPushButton *cmdOK, *cmdCancel;
+  ~frmOpen() override;
   OpenRules& Rules() { return rules_; }
-  FolderLists& Folders() { return *folders_; }
+  // The dBase III tables only: the type and the pattern fixed to *.dbf.
+  void TablesOnly();
   void SetFolder(const std::string& folder);
   void txtSearchSpec_Change();
   void filList_Click(int row);
   void filList_DblClick(int row);
   void cmdOK_Click();
-  void cmdCancel_Click();
-  // Whether it closed accepted (OK; false after Cancel or the close box).
-  bool WasAccepted() const { return result() == QDialog::Accepted; }
 
 protected:
-  void reject() override { cmdCancel_Click(); }
   bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
   void Show();
-  CatalogState& st_;
+  std::unique_ptr<Ui::frmOpen> ui_;
   OpenRules rules_;
-  QStringListModel* model_;
-  FolderLists* folders_;
 };
 
 }  // namespace qiv

@@ -7,55 +7,42 @@
 #include "platform/QtUi.h"
 
 #include <QKeyEvent>
-#include <QStringListModel>
 
 namespace qiv {
 
-frmOpenCat::frmOpenCat(CatalogState& st, QWidget* parent) : QDialog(parent), st_(st) {
-  Ui::frmOpenCat ui;
-  ui.setupUi(this);
-  txtFilename = ui.txtFilename;
-  lstDBFiles = ui.lstDBFiles;
-  txtPath = ui.txtPath;
-  cbListType = ui.cbListType;
-  dirList = ui.dirList;
-  drvList = ui.drvList;
-  cmdOK = ui.cmdOK;
-  cmdCancel = ui.cmdCancel;
-  txtFilename->setMaxLength(8);
-  txtFilename->installEventFilter(this);
-  model_ = new QStringListModel(this);
-  lstDBFiles->setModel(model_);
-  lstDBFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  cbListType->addItem("QIV Catalogs");
-  cbListType->setCurrentIndex(0);
-  folders_ = new FolderLists(*drvList, *dirList, this);
-  folders_->onFolderChange = [this](const std::string& folder) {
+frmOpenCat::frmOpenCat(CatalogState& st, QWidget* parent)
+    : ChooserDialog(st, parent), ui_(std::make_unique<Ui::frmOpenCat>()) {
+  ui_->setupUi(this);
+  ui_->txtFilename->setMaxLength(8);
+  ui_->txtFilename->installEventFilter(this);
+  BindLists(*ui_->lstDBFiles, *ui_->drvList, *ui_->dirList, [this](const std::string& folder) {
     rules_.Folder = folder;
     ListCatalogs();
-  };
-  connect(txtFilename, &QLineEdit::textChanged, this, [this](const QString& t) { rules_.Name = t.toStdString(); });
-  connect(lstDBFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  });
+  ui_->cbListType->addItem("QIV Catalogs");
+  ui_->cbListType->setCurrentIndex(0);
+  connect(ui_->txtFilename, &QLineEdit::textChanged, this, [this](const QString& t) { rules_.Name = t.toStdString(); });
+  connect(ui_->lstDBFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& i) { lstDBFiles_Click(i.row()); });
-  connect(lstDBFiles, &QListView::doubleClicked, this, [this](const QModelIndex& i) { lstDBFiles_DblClick(i.row()); });
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(ui_->lstDBFiles, &QListView::doubleClicked, this,
+          [this](const QModelIndex& i) { lstDBFiles_DblClick(i.row()); });
+  connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   CenterForm(*this);
   folders_->SetFolder(st.CatalogDir);
   rules_.Folder = folders_->Folder();
   ListCatalogs();
 }
 
+frmOpenCat::~frmOpenCat() = default;
+
 void frmOpenCat::ListCatalogs() {
   rules_.List();
-  QStringList names;
-  for (const std::string& c : rules_.Catalogs) names << plat::Q(c);
-  model_->setStringList(names);
-  txtPath->setText(plat::Q(rules_.Folder.empty() ? "/" : rules_.Folder));
+  ShowList(rules_.Catalogs, *ui_->txtPath, rules_.Folder);
 }
 
 bool frmOpenCat::eventFilter(QObject* obj, QEvent* e) {
-  if (obj == txtFilename && e->type() == QEvent::KeyPress) {
+  if (obj == ui_->txtFilename && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->text().isEmpty() || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab ||
         k->key() == Qt::Key_Escape || k->key() == Qt::Key_Delete)
@@ -70,7 +57,7 @@ bool frmOpenCat::eventFilter(QObject* obj, QEvent* e) {
 
 void frmOpenCat::lstDBFiles_Click(int row) {
   rules_.Click(row);
-  txtFilename->setText(plat::Q(rules_.Name));
+  ui_->txtFilename->setText(plat::Q(rules_.Name));
 }
 
 void frmOpenCat::lstDBFiles_DblClick(int row) {
@@ -79,12 +66,8 @@ void frmOpenCat::lstDBFiles_DblClick(int row) {
 }
 
 void frmOpenCat::cmdOK_Click() {
-  rules_.Name = txtFilename->text().toStdString();
+  rules_.Name = ui_->txtFilename->text().toStdString();
   if (rules_.Ok(st_)) done(QDialog::Accepted);
-}
-
-void frmOpenCat::cmdCancel_Click() {
-  done(QDialog::Rejected);
 }
 
 }  // namespace qiv

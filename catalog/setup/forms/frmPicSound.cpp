@@ -28,16 +28,10 @@ namespace qiv {
 frmPicSound::frmPicSound(CatalogState& st, MainWindowServices& main, QWidget* parent)
     : QDialog(parent), st_(st), main_(main), ui_(std::make_unique<Ui::frmPicSound>()) {
   ui_->setupUi(this);
-  txtWavFile = ui_->txtWavFile;
-  txtBmpFile = ui_->txtBmpFile;
-  cmdBrowseWav = ui_->cmdBrowseWav;
-  cmdBrowsePic = ui_->cmdBrowsePic;
-  btnOK = ui_->btnOK;
-  btnCancel = ui_->btnCancel;
-  connect(cmdBrowseWav, &QPushButton::clicked, this, [this] { cmdBrowseWav_Click(); });
-  connect(cmdBrowsePic, &QPushButton::clicked, this, [this] { cmdBrowsePic_Click(); });
-  connect(btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
+  connect(ui_->cmdBrowseWav, &QPushButton::clicked, this, [this] { cmdBrowseWav_Click(); });
+  connect(ui_->cmdBrowsePic, &QPushButton::clicked, this, [this] { cmdBrowsePic_Click(); });
+  connect(ui_->btnOK, &QPushButton::clicked, this, [this] { btnOK_Click(); });
+  connect(ui_->btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
   Form_Load();
 }
 
@@ -46,14 +40,14 @@ frmPicSound::~frmPicSound() = default;
 void frmPicSound::Form_Load() {
   CenterForm(*this);
   const AttachmentNames names = SplitAttachmentLine(main_.AttachmentText());
-  if (!names.Sound.empty()) txtWavFile->setText(plat::FromAnsi(names.Sound));
-  if (!names.Picture.empty()) txtBmpFile->setText(plat::FromAnsi(names.Picture));
+  if (!names.Sound.empty()) ui_->txtWavFile->setText(plat::FromAnsi(names.Sound));
+  if (!names.Picture.empty()) ui_->txtBmpFile->setText(plat::FromAnsi(names.Picture));
 }
 
 void frmPicSound::paintEvent(QPaintEvent* e) {
   QDialog::paintEvent(e);
-  DrawSunkenFrame(*this, *txtWavFile);
-  DrawSunkenFrame(*this, *txtBmpFile);
+  DrawSunkenFrame(*this, *ui_->txtWavFile);
+  DrawSunkenFrame(*this, *ui_->txtBmpFile);
 }
 
 void frmPicSound::cmdBrowsePic_Click() {
@@ -63,7 +57,7 @@ void frmPicSound::cmdBrowsePic_Click() {
   r.filter = kPictureFilter;
   r.mustExist = true;
   const auto chosen = plat::Ui().FileDialog(r);
-  if (!chosen.empty()) txtBmpFile->setText(plat::FromAnsi(chosen.front()));
+  if (!chosen.empty()) ui_->txtBmpFile->setText(plat::FromAnsi(chosen.front()));
 }
 
 void frmPicSound::cmdBrowseWav_Click() {
@@ -74,11 +68,11 @@ void frmPicSound::cmdBrowseWav_Click() {
   r.defaultSuffix = "wav";
   r.mustExist = true;
   const auto chosen = plat::Ui().FileDialog(r);
-  if (!chosen.empty()) txtWavFile->setText(plat::FromAnsi(chosen.front()));
+  if (!chosen.empty()) ui_->txtWavFile->setText(plat::FromAnsi(chosen.front()));
 }
 
 void frmPicSound::btnOK_Click() {
-  const auto line = CheckAttachmentSave(st_, plat::ToAnsi(txtWavFile->text()), plat::ToAnsi(txtBmpFile->text()));
+  const auto line = CheckAttachmentSave(st_, plat::ToAnsi(ui_->txtWavFile->text()), plat::ToAnsi(ui_->txtBmpFile->text()));
   if (!line) return;
   main_.SetAttachmentText(*line);
   done(Accepted);

@@ -21,8 +21,6 @@ class frmPicSound : public QDialog {
 public:
   frmPicSound(CatalogState& st, MainWindowServices& main, QWidget* parent = nullptr);
   ~frmPicSound() override;
-  QLineEdit *txtWavFile, *txtBmpFile;
-  QPushButton *cmdBrowseWav, *cmdBrowsePic, *btnOK, *btnCancel;
   void Form_Load();
   void cmdBrowseWav_Click();
   void cmdBrowsePic_Click();

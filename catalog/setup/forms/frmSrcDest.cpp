@@ -10,34 +10,31 @@
 
 namespace qiv {
 
-frmSrcDest::frmSrcDest(CatalogState& st, QWidget* parent) : QDialog(parent), st_(st) {
-  Ui::frmSrcDest ui;
-  ui.setupUi(this);
-  cboCopyFrom = ui.cboCopyFrom;
-  cboCopyTo = ui.cboCopyTo;
-  filDB = ui.filDB;
-  cmdOK = ui.cmdOK;
-  cmdCancel = ui.cmdCancel;
+frmSrcDest::frmSrcDest(CatalogState& st, QWidget* parent)
+    : QDialog(parent), st_(st), ui_(std::make_unique<Ui::frmSrcDest>()) {
+  ui_->setupUi(this);
   rules_.Load(st);
   auto* files = new QStringListModel(this);
   QStringList names;
   for (const std::string& c : rules_.Catalogs) {
-    cboCopyFrom->addItem(plat::Q(c));
-    cboCopyTo->addItem(plat::Q(c));
+    ui_->cboCopyFrom->addItem(plat::Q(c));
+    ui_->cboCopyTo->addItem(plat::Q(c));
     names << plat::Q(c + ".DAT");
   }
   files->setStringList(names);
-  filDB->setModel(files);
-  cboCopyFrom->setCurrentIndex(rules_.From);
-  cboCopyTo->setCurrentIndex(rules_.To);
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  ui_->filDB->setModel(files);
+  ui_->cboCopyFrom->setCurrentIndex(rules_.From);
+  ui_->cboCopyTo->setCurrentIndex(rules_.To);
+  connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   CenterForm(*this);
 }
 
+frmSrcDest::~frmSrcDest() = default;
+
 void frmSrcDest::cmdOK_Click() {
-  rules_.From = cboCopyFrom->currentIndex();
-  rules_.To = cboCopyTo->currentIndex();
+  rules_.From = ui_->cboCopyFrom->currentIndex();
+  rules_.To = ui_->cboCopyTo->currentIndex();
   if (!rules_.Ok(st_)) {
     plat::Ui().Beep();
     return;

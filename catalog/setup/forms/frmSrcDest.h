@@ -1,12 +1,14 @@
 #pragma once
-// "Enter Source/Destination": the source and target catalogs of a copy.
+// "Enter Source/Destination": the source and target catalogs of a copy. Its
+// decisions are SrcDestRules (setup/CopyMapRules.h).
 #include "setup/CopyMapRules.h"
 
 #include <QDialog>
+#include <memory>
 
-class QComboBox;
-class QListView;
-class QPushButton;
+namespace Ui {
+class frmSrcDest;
+}
 
 namespace qiv {
 
@@ -14,9 +16,7 @@ class frmSrcDest : public QDialog {
   Q_OBJECT
 public:
   explicit frmSrcDest(CatalogState& st, QWidget* parent = nullptr);
-  QComboBox *cboCopyFrom, *cboCopyTo;
-  QListView* filDB;
-  QPushButton *cmdOK, *cmdCancel;
+  ~frmSrcDest() override;
   SrcDestRules& Rules() { return rules_; }
   void cmdOK_Click();
   void cmdCancel_Click();
@@ -28,6 +28,7 @@ protected:
 
 private:
   CatalogState& st_;
+  std::unique_ptr<Ui::frmSrcDest> ui_;
   SrcDestRules rules_;
 };
 

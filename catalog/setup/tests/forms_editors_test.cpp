@@ -25,6 +25,7 @@
 #include <QTest>
 
 using namespace qiv;
+using testsupport::Find;
 
 namespace {
 
@@ -113,26 +114,26 @@ TEST_F(EditorForm, MemoOkStoresAndCancelDoesNot) {
 
 TEST_F(EditorForm, MacroKeysSaveAndExit) {
   frmEditMacro f(st);
-  QAbstractItemModelTester tester(f.cboKeys->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  ASSERT_EQ(f.cboKeys->count(), 29);
-  EXPECT_EQ(f.cboKeys->itemText(0), "Alt + 1");
-  EXPECT_EQ(f.cboKeys->itemText(28), "Alt + Z");
-  EXPECT_EQ(f.cboKeys->currentIndex(), 0);
-  EXPECT_EQ(f.txtMacroText->maxLength(), 64);
-  f.txtMacroText->clear();
+  QAbstractItemModelTester tester(Find<QComboBox>(&f, "cboKeys")->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  ASSERT_EQ(Find<QComboBox>(&f, "cboKeys")->count(), 29);
+  EXPECT_EQ(Find<QComboBox>(&f, "cboKeys")->itemText(0), "Alt + 1");
+  EXPECT_EQ(Find<QComboBox>(&f, "cboKeys")->itemText(28), "Alt + Z");
+  EXPECT_EQ(Find<QComboBox>(&f, "cboKeys")->currentIndex(), 0);
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtMacroText")->maxLength(), 64);
+  Find<QLineEdit>(&f, "txtMacroText")->clear();
   testsupport::Click(&f, "cmdSave");
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Macro Text Specified."});
-  f.cboKeys->setCurrentIndex(11);  // Alt + B
+  Find<QComboBox>(&f, "cboKeys")->setCurrentIndex(11);  // Alt + B
   testsupport::Type(&f, "txtMacroText", "Carson<Tab>");
   testsupport::Click(&f, "cmdSave");
   EXPECT_EQ(st.Macros[11], "Carson{TAB}");
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.MCR").size(), 2100u);
-  f.cboKeys->setCurrentIndex(0);
-  EXPECT_EQ(f.txtMacroText->text(), "");
-  f.cboKeys->setCurrentIndex(11);
-  EXPECT_EQ(f.txtMacroText->text(), "Carson<Tab>");
-  EXPECT_EQ(f.cmdOK->text(), "&Exit");
-  EXPECT_TRUE(f.cmdOK->isDefault());
+  Find<QComboBox>(&f, "cboKeys")->setCurrentIndex(0);
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtMacroText")->text(), "");
+  Find<QComboBox>(&f, "cboKeys")->setCurrentIndex(11);
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtMacroText")->text(), "Carson<Tab>");
+  EXPECT_EQ(Find<QPushButton>(&f, "cmdOK")->text(), "&Exit");
+  EXPECT_TRUE(Find<QPushButton>(&f, "cmdOK")->isDefault());
   testsupport::Click(&f, "cmdOK");
   EXPECT_EQ(f.result(), QDialog::Accepted);
 }
@@ -140,17 +141,17 @@ TEST_F(EditorForm, MacroKeysSaveAndExit) {
 TEST_F(EditorForm, AttachmentEditorBrowsesAndSaves) {
   main.attachments = "a.wav\x01" "b.png";
   frmPicSound f(st, main);
-  EXPECT_EQ(f.txtWavFile->text(), "a.wav");
-  EXPECT_EQ(f.txtBmpFile->text(), "b.png");
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtWavFile")->text(), "a.wav");
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtBmpFile")->text(), "b.png");
   ui.PushFiles({dir + "/c.png"});
   testsupport::Click(&f, "cmdBrowsePic");
   EXPECT_EQ(ui.Transcript().back().title, "Select Picture File");
   EXPECT_NE(ui.Transcript().back().text.find("*.png"), std::string::npos);
-  EXPECT_EQ(f.txtBmpFile->text(), QString::fromStdString(dir + "/c.png"));
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtBmpFile")->text(), QString::fromStdString(dir + "/c.png"));
   ui.PushFiles({});
   testsupport::Click(&f, "cmdBrowseWav");
   EXPECT_EQ(ui.Transcript().back().title, "Select Sound File");
-  EXPECT_EQ(f.txtWavFile->text(), "a.wav") << "a cancelled dialog changes nothing";
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtWavFile")->text(), "a.wav") << "a cancelled dialog changes nothing";
   // Too long for line 21's 16 characters: refused, the editor stays.
   testsupport::Click(&f, "btnOK");
   EXPECT_EQ(ui.Messages().back(),

@@ -9,6 +9,7 @@
 #include "SetupForms.h"
 #include "frmCatMaint.h"
 #include "frmCatSetup.h"
+#include "frmEditFormula.h"
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
 #include "TableModel.h"
@@ -141,11 +142,11 @@ TEST_F(SetupForm, EditFormulaThroughTheDialog) {
   f.optField_Click(3);
   OnDialog("frmEditFormula", [](QDialog& d) {
     auto& e = static_cast<frmEditFormula&>(d);
-    EXPECT_EQ(e.cboField1->count(), 2);
-    EXPECT_EQ(e.cboOperator->itemText(2), "Mutiplied By");
-    EXPECT_EQ(e.cboField2->itemData(1).toInt(), 2);
-    EXPECT_EQ(e.lblFieldName->text(), "Line 3");
-    e.cboField2->setCurrentIndex(1);
+    EXPECT_EQ(Find<QComboBox>(&e, "cboField1")->count(), 2);
+    EXPECT_EQ(Find<QComboBox>(&e, "cboOperator")->itemText(2), "Mutiplied By");
+    EXPECT_EQ(Find<QComboBox>(&e, "cboField2")->itemData(1).toInt(), 2);
+    EXPECT_EQ(Find<QLabel>(&e, "lblFieldName")->text(), "Line 3");
+    Find<QComboBox>(&e, "cboField2")->setCurrentIndex(1);
     e.cmdOK_Click();
     return 1;
   });
@@ -161,9 +162,9 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
   SetupForms host(st, ss);
   host.SetMain(nullptr, &main);
   frmCatMaint w(st, host, 40);
-  QAbstractItemModelTester tester(w.lstDB->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  EXPECT_EQ(w.lstDB->model()->rowCount(), 1);
-  EXPECT_TRUE(w.cmdImportDBase->isEnabled());
+  QAbstractItemModelTester tester(Find<QListView>(&w, "lstDB")->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 1);
+  EXPECT_TRUE(Find<QPushButton>(&w, "cmdImportDBase")->isEnabled());
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& p = static_cast<frmEnterName&>(d);
     EXPECT_EQ(p.windowTitle(), "New Catalog");
@@ -181,7 +182,7 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
     return 1;
   });
   testsupport::Click(&w, "cmdNew");
-  EXPECT_EQ(w.lstDB->model()->rowCount(), 2);
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 2);
   EXPECT_EQ(testsupport::ReadFile(dir + "/JAZZ.DAT").size(), 54u);
   EXPECT_EQ(testsupport::ReadFile(dir + "/JAZZ.SET").size(), 1074u);
   EXPECT_TRUE(w.isEnabled());
@@ -195,7 +196,7 @@ TEST_F(SetupForm, MaintenanceShowsTheCatalogsFolderInItsTree) {
   host.SetMain(nullptr, &main);
   frmCatMaint w(st, host, 40);
   w.show();
-  QTreeView* tree = w.dirList;
+  QTreeView* tree = Find<QTreeView>(&w, "dirList");
   auto* model = static_cast<QFileSystemModel*>(tree->model());
   const QModelIndex at = tree->currentIndex();
   ASSERT_TRUE(at.isValid());
@@ -203,7 +204,7 @@ TEST_F(SetupForm, MaintenanceShowsTheCatalogsFolderInItsTree) {
   // Every folder above it is open, so the tree shows the path down to it.
   for (QModelIndex p = at.parent(); p.isValid(); p = p.parent())
     EXPECT_TRUE(tree->isExpanded(p)) << model->filePath(p).toStdString();
-  EXPECT_EQ(w.lstDB->model()->rowCount(), 1);
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 1);
 }
 
 TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
@@ -243,18 +244,18 @@ TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   for (size_t i = 0; i < kLineCount; ++i) st.LineMap[i] = int16_t(i);
   frmConfigExport f(st);
   f.show();
-  EXPECT_EQ(f.lblCopyFrom[19]->text(), "Catalog Number");
-  EXPECT_TRUE(f.lblCopyTo[2]->styleSheet().contains("255, 0, 0"));
-  EXPECT_TRUE(f.lblCopyTo[0]->styleSheet().contains("128, 128, 128"));
+  EXPECT_EQ(Find<QLabel>(&f, "lblCopyFrom_19")->text(), "Catalog Number");
+  EXPECT_TRUE(Find<QLabel>(&f, "lblCopyTo_2")->styleSheet().contains("255, 0, 0"));
+  EXPECT_TRUE(Find<QLabel>(&f, "lblCopyTo_0")->styleSheet().contains("128, 128, 128"));
   QTest::keyPress(&f, Qt::Key_Shift);
-  f.chkCopyField[0]->setChecked(false);
+  Find<QCheckBox>(&f, "chkCopyField_0")->setChecked(false);
   f.chkCopyField_Click(0);
   QTest::keyRelease(&f, Qt::Key_Shift);
-  EXPECT_FALSE(f.chkCopyField[1]->isChecked());
-  EXPECT_FALSE(f.chkCopyField[19]->isChecked());
-  f.chkCopyField[1]->setChecked(true);
+  EXPECT_FALSE(Find<QCheckBox>(&f, "chkCopyField_1")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(&f, "chkCopyField_19")->isChecked());
+  Find<QCheckBox>(&f, "chkCopyField_1")->setChecked(true);
   f.chkCopyField_Click(1);
-  EXPECT_FALSE(f.chkCopyField[2]->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(&f, "chkCopyField_2")->isChecked());
   f.cmdOK_Click();
   EXPECT_TRUE(f.WasAccepted());
   EXPECT_EQ(st.LineMap[0], 21);
@@ -263,7 +264,7 @@ TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   QPointer<frmMessage> m = new frmMessage;
   m->Show("Moved 3 entries to DST", 50);
   EXPECT_TRUE(m->isVisible());
-  EXPECT_EQ(m->width(), m->lblMessage->width() + 40);
+  EXPECT_EQ(m->width(), Find<QLabel>(m, "lblMessage")->width() + 40);
   EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return m.isNull(); }));
 }
 
@@ -271,38 +272,39 @@ TEST_F(SetupForm, ChoosersAndSourceDestination) {
   Make("ONE", {5});
   Make("TWO", {5});
   frmOpenCat oc(st);
-  EXPECT_EQ(oc.lstDBFiles->model()->rowCount(), 2);
-  oc.txtFilename->setFocus();
-  QTest::keyClicks(oc.txtFilename, "a.b");
-  EXPECT_EQ(oc.txtFilename->text(), "ab");
+  auto* filename = Find<QLineEdit>(&oc, "txtFilename");
+  EXPECT_EQ(Find<QListView>(&oc, "lstDBFiles")->model()->rowCount(), 2);
+  filename->setFocus();
+  QTest::keyClicks(filename, "a.b");
+  EXPECT_EQ(filename->text(), "ab");
   EXPECT_EQ(ui.BeepCount(), 1);
   oc.lstDBFiles_Click(1);
-  EXPECT_EQ(oc.txtFilename->text(), "TWO");
+  EXPECT_EQ(filename->text(), "TWO");
   oc.cmdOK_Click();
   EXPECT_TRUE(oc.WasAccepted());
   EXPECT_EQ(st.ChosenName, "TWO");
   EXPECT_EQ(st.ChosenDir, dir);
 
   frmSrcDest sd(st);
-  sd.cboCopyTo->setCurrentIndex(1);
+  Find<QComboBox>(&sd, "cboCopyTo")->setCurrentIndex(1);
   sd.cmdOK_Click();
   EXPECT_EQ(st.CopySource, "ONE");
   EXPECT_EQ(st.CopyTarget, "TWO");
 
   st.CopySource = "ONE";
   frmConfigCpy cpy(st);
-  EXPECT_EQ(cpy.cboFieldName->count(), kLineCount);
+  EXPECT_EQ(Find<QComboBox>(&cpy, "cboFieldName")->count(), kLineCount);
   cpy.optCopyFrom_Click(0);
   cpy.cboFieldName_Click(5);
-  EXPECT_EQ(cpy.lblCopyFrom[0]->text(), "Line 6");
+  EXPECT_EQ(Find<QLabel>(&cpy, "lblCopyFrom_0")->text(), "Line 6");
   cpy.cmdOK_Click();
   EXPECT_EQ(st.LineMap[0], 5);
   EXPECT_EQ(st.LineMap[5], 0);
 
   testsupport::WriteFile(dir + "/t.dbf", "x");
   frmOpen op(st);
-  op.txtSearchSpec->setText("*.dbf");
-  EXPECT_EQ(op.filList->model()->rowCount(), 1);
+  Find<QLineEdit>(&op, "txtSearchSpec")->setText("*.dbf");
+  EXPECT_EQ(Find<QListView>(&op, "filList")->model()->rowCount(), 1);
   ui.PushAnswer(plat::MsgResult::OK);
   op.cmdOK_Click();
   EXPECT_EQ(ui.Messages().back(), "No file selected.");
@@ -356,7 +358,7 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   ui.PushAnswer(plat::MsgResult::OK);
   testsupport::Click(&w, "cmdImportDBase");
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains 2 Records"});
-  EXPECT_EQ(w.lstDB->model()->rowCount(), 2);
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 2);
   EXPECT_EQ(st.Formulas[2].Active, -1);
   EXPECT_FALSE(ui.IsBusy());
 

@@ -1,9 +1,9 @@
 #include "storage/FileProc.h"
 
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace qiv {
 
@@ -13,12 +13,11 @@ namespace {
 enum class Lookup { Found, Missing, Error };
 
 Lookup LookUp(const std::string& path, int& error) {
-  if (path.empty()) return Lookup::Missing;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? Lookup::Found : Lookup::Missing;
-  if (errno == ENOENT || errno == ENOTDIR) return Lookup::Missing;
-  error = plat::ErrnoToRuntimeError(errno);
-  return Lookup::Error;
+  switch (plat::io::KindOf(path)) {
+    case plat::io::PathKind::File: return Lookup::Found;
+    case plat::io::PathKind::Unreachable: error = plat::ErrnoToRuntimeError(errno); return Lookup::Error;
+    default: return Lookup::Missing;
+  }
 }
 
 plat::FileMode ModeOf(int16_t mode) {
@@ -116,10 +115,7 @@ int16_t FileErrorBox(int16_t errorNumber) {
 }
 
 int16_t FileExists(const std::string& path) {
-  if (path.empty()) return 0;
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return S_ISREG(st.st_mode) ? -1 : 0;
+  return plat::io::IsFile(path) ? -1 : 0;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

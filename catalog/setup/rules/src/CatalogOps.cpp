@@ -51,11 +51,6 @@ std::string AnsiToOemText(std::string_view s) {
   return out;
 }
 
-bool IsFile(const std::string& path) {
-  struct stat sb{};
-  return ::stat(path.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
-}
-
 // The whole file, or false.
 bool ReadWhole(const std::string& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -133,8 +128,8 @@ std::vector<FolderCatalog> CatalogsInFolder(const std::string& folder) {
     if (file.size() < 5 || file.compare(file.size() - 4, 4, ".DAT") != 0) continue;
     const std::string name = file.substr(0, file.size() - 4);
     if (!ValidCatalogName(name) || plat::AnsiUpperCase(name) != name) continue;
-    if (!IsFile(CatalogPath(folder, name, ".DAT"))) continue;
-    out.push_back({name, IsFile(CatalogPath(folder, name, ".SET"))});
+    if (!plat::io::IsFile(CatalogPath(folder, name, ".DAT"))) continue;
+    out.push_back({name, plat::io::IsFile(CatalogPath(folder, name, ".SET"))});
   }
   ::closedir(d);
   std::sort(out.begin(), out.end(), [](const FolderCatalog& a, const FolderCatalog& b) { return a.Name < b.Name; });
@@ -306,11 +301,11 @@ std::vector<std::string> CatalogFileNames(const std::string& folder, const std::
                                           const std::array<bool, kLineCount>& keyed) {
   std::vector<std::string> out;
   for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"})
-    if (IsFile(CatalogPath(folder, name, ext))) out.push_back(name + ext);
+    if (plat::io::IsFile(CatalogPath(folder, name, ext))) out.push_back(name + ext);
   for (int16_t i = 0; i < kLineCount; ++i)
     if (keyed[size_t(i)]) {
       const std::string f = IndexFileName(i, name);
-      if (IsFile(folder + "/" + f)) out.push_back(f);
+      if (plat::io::IsFile(folder + "/" + f)) out.push_back(f);
     }
   return out;
 }
@@ -319,13 +314,13 @@ bool RenameCatalogFiles(const std::string& folder, const std::string& oldName, c
                         const std::array<bool, kLineCount>& keyed, std::string* failedPath, int* error) {
   std::vector<std::pair<std::string, std::string>> plan;
   for (const char* ext : {".DAT", ".SET", ".MCR", ".MEM"})
-    if (IsFile(CatalogPath(folder, oldName, ext)))
+    if (plat::io::IsFile(CatalogPath(folder, oldName, ext)))
       plan.emplace_back(CatalogPath(folder, oldName, ext), CatalogPath(folder, newName, ext));
   for (int16_t i = 0; i < kLineCount; ++i) {
     if (!keyed[size_t(i)]) continue;
     const std::string from = folder + "/" + IndexFileName(i, oldName);
     const std::string to = folder + "/" + IndexFileName(i, newName);
-    if (IsFile(from) && from != to) plan.emplace_back(from, to);
+    if (plat::io::IsFile(from) && from != to) plan.emplace_back(from, to);
   }
   for (size_t k = 0; k < plan.size(); ++k) {
     if (RenameNoReplace(plan[k].first, plan[k].second)) continue;
@@ -378,7 +373,7 @@ BackupResult BackupCatalog(const std::string& catalogPath, const std::string& wo
   const auto slash = catalogPath.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string(".") : catalogPath.substr(0, slash);
   const std::string name = slash == std::string::npos ? catalogPath : catalogPath.substr(slash + 1);
-  if (!ValidCatalogName(name) || !IsFile(CatalogPath(folder, name, ".DAT"))) {
+  if (!ValidCatalogName(name) || !plat::io::IsFile(CatalogPath(folder, name, ".DAT"))) {
     r.message = "The catalog " + catalogPath + " was not found. Nothing was backed up.";
     return r;
   }

@@ -4,6 +4,7 @@
 #include "setup/CatalogOps.h"
 #include "storage/FileProc.h"
 
+#include "platform/FileIo.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fnmatch.h>
-#include <sys/stat.h>
 
 namespace qiv {
 
@@ -22,8 +22,7 @@ void OpenRules::List() {
   if (DIR* d = ::opendir(dir.c_str())) {
     while (const dirent* e = ::readdir(d)) {
       const std::string name = e->d_name;
-      struct stat sb{};
-      if (::stat((dir + "/" + name).c_str(), &sb) != 0 || !S_ISREG(sb.st_mode)) continue;
+      if (!plat::io::IsFile(dir + "/" + name)) continue;
       if (::fnmatch(Pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) Files.push_back(name);
     }
     ::closedir(d);

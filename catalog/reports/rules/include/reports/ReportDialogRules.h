@@ -1,0 +1,39 @@
+#pragma once
+// What the rules of the search, list and report dialogs share: the step a
+// dialog takes after a button, whether a catalog is open or the run only
+// looks, the number boxes' typing filter and the lines' names. Texts are
+// Windows-1252 as the catalog holds them; message boxes go through
+// plat::Ui(). Each dialog's own rules are in <Subject>Rules.h beside this.
+#include "mainwindow/Services.h"
+#include "storage/CatalogState.h"
+#include "storage/Startup.h"
+
+#include <optional>
+#include <string>
+
+namespace qiv {
+
+// What a dialog does after a button: the message already shown, then the
+// control to focus ("" none), a text to put into it first, and whether the
+// dialog closes (accepted: Cancel is the dialog's own).
+struct DialogStep {
+  std::string Focus;
+  std::optional<std::string> SetText;
+  bool Close = false;
+  bool operator==(const DialogStep&) const = default;
+};
+
+// A catalog is open; the run is view-only (only looking, nothing written).
+bool CatalogIsOpen(const CatalogState& st);
+bool ViewOnlyRun(const CatalogState& st);
+
+// The typing filter of the number boxes: digits and Backspace.
+bool DigitKey(char32_t ch);
+// A box's whole text as the filter would have let it in (pasted text).
+bool AllDigits(const std::string& text);
+
+// A line's 14-character name, trimmed of trailing blanks.
+std::string TrimmedLineName(const CatalogState& st, int line);
+bool LineInUse(const CatalogState& st, int line);
+
+}  // namespace qiv

@@ -1,0 +1,72 @@
+#include "reports/CriteriaRules.h"
+
+#include "ReportDialogHelpers.h"
+#include "storage/Criteria.h"
+
+namespace qiv {
+
+using namespace reportdetail;
+
+std::vector<CriteriaRow> CriteriaRows(const CatalogState& st, const CriteriaTable& list, int16_t count, int lastLine) {
+  std::vector<CriteriaRow> rows;
+  for (int i = 0; i <= lastLine && i < kLineCount; ++i) {
+    CriteriaRow r;
+    r.Line = i;
+    r.Visible = LineInUse(st, i);
+    r.Name = st.LineDefs[size_t(i)].Name;
+    rows.push_back(r);
+  }
+  const int n = std::clamp<int>(count, 0, kLineCount);
+  for (int k = 0; k < n; ++k) {
+    const Criterion& c = list[size_t(k)];
+    if (c.Line >= 0 && c.Line <= lastLine && c.Line < kLineCount) rows[size_t(c.Line)].Text = c.Text;
+  }
+  return rows;
+}
+
+int16_t CriteriaFromBoxes(const CatalogState& st, const std::vector<std::string>& texts, CriteriaTable& list) {
+  int16_t n = 0;
+  for (size_t i = 0; i < texts.size() && i < size_t(kLineCount); ++i) {
+    if (!LineInUse(st, int(i)) || texts[i].empty()) continue;
+    list[size_t(n)] = Criterion{static_cast<int16_t>(i), texts[i]};
+    ++n;
+  }
+  for (size_t k = size_t(n); k < list.size(); ++k) list[k] = Criterion{};
+  return n;
+}
+
+std::string CriteriaRules::Caption(int16_t mode) {
+  switch (mode) {
+    case 0: return "Setup Alpha Starting Point";
+    case 1: return "Setup Alpha Ending Point";
+    default: return "Setup Search Criteria";
+  }
+}
+
+CriteriaTable& CriteriaRules::List(CatalogState& st, int16_t& count) {
+  switch (st.CriteriaMode) {
+    case 0: count = st.StartCriteriaCount; return st.StartCriteria;
+    case 1: count = st.EndCriteriaCount; return st.EndCriteria;
+    default: count = st.SearchCriteriaCount; return st.SearchCriteria;
+  }
+}
+
+std::vector<CriteriaRow> CriteriaRules::Load(CatalogState& st) {
+  int16_t count = 0;
+  const CriteriaTable& list = List(st, count);
+  return CriteriaRows(st, list, count, kLastLine);
+}
+
+DialogStep CriteriaRules::Ok(CatalogState& st, const std::vector<std::string>& texts) {
+  int16_t dummy = 0;
+  CriteriaTable& list = List(st, dummy);
+  const int16_t n = CriteriaFromBoxes(st, texts, list);
+  switch (st.CriteriaMode) {
+    case 0: st.StartCriteriaCount = n; break;
+    case 1: st.EndCriteriaCount = n; break;
+    default: st.SearchCriteriaCount = n; break;
+  }
+  return Closed();
+}
+
+}  // namespace qiv

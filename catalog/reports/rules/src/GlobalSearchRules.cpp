@@ -1,0 +1,24 @@
+#include "reports/GlobalSearchRules.h"
+
+#include "ReportDialogHelpers.h"
+#include "storage/CatalogFiles.h"
+
+namespace qiv {
+
+using namespace reportdetail;
+
+void GlobalSearchRules::CaseChanged(CatalogState& st, bool ticked) {
+  st.CaseSensitive = ticked ? -1 : 0;
+  if (CatalogIsOpen(st) && !ViewOnlyRun(st)) WriteCatalogSettings(st, st.CatalogName, st.CurrentSettings);
+}
+
+DialogStep GlobalSearchRules::Ok(CatalogState& st, const std::string& text) {
+  if (text.empty()) {
+    Say("No Search Text Specified");
+    return Stay("txtGlobalString");
+  }
+  st.SearchText = text;
+  return Closed();
+}
+
+}  // namespace qiv

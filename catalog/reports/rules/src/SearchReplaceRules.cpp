@@ -1,0 +1,34 @@
+#include "reports/SearchReplaceRules.h"
+
+#include "ReportDialogHelpers.h"
+
+namespace qiv {
+
+using namespace reportdetail;
+
+std::vector<std::string> SearchReplaceRules::FieldItems(const CatalogState& st) {
+  std::vector<std::string> items;
+  for (int i = 0; i < kLineCount; ++i) items.push_back(LineInUse(st, i) ? st.LineDefs[size_t(i)].Name : "-- not used -");
+  return items;
+}
+
+DialogStep SearchReplaceRules::Ok(CatalogState& st, const std::string& search, const std::string& replace, int field,
+                                  bool globalReplace, const std::string& start) {
+  if (search.empty()) {
+    Say("No Search Text Specified");
+    return Stay("txtSearch");
+  }
+  const double from = start.empty() ? 1 : Number(start);
+  if (!AllDigits(start) || from > st.CurrentHeader.EntryCount) {
+    Say("Starting Record is too large!");
+    return DialogStep{"txtStart", CountText(st.CurrentHeader.EntryCount), false};
+  }
+  st.SearchText = search;
+  st.ReplaceText = replace;
+  st.ReplaceLine = static_cast<int16_t>(std::clamp(field, 0, kLineCount - 1));
+  st.ReplaceAllLines = globalReplace ? -1 : 0;
+  st.ReplaceFrom = static_cast<float>(from);
+  return Closed();
+}
+
+}  // namespace qiv

@@ -1,0 +1,53 @@
+#include "reports/SearchRules.h"
+
+#include "ReportDialogHelpers.h"
+#include "storage/Criteria.h"
+
+namespace qiv {
+
+using namespace reportdetail;
+
+SearchLoad SearchRules::Load(CatalogState& st, const KeyedLines& keys) {
+  SearchLoad l;
+  if (keys.Items.empty()) {
+    l.AlphaEnabled = false;
+    st.SearchKind = 1;
+  }
+  l.AlphaSelected = st.SearchKind == 0;
+  return l;
+}
+
+DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::string>& texts, bool alphabetical,
+                                    int keyLine) {
+  std::vector<std::string> boxes(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), kLastLine + 1));
+  CriteriaTable list;
+  const int16_t count = CriteriaFromBoxes(st, boxes, list);
+  const int16_t line = keyLine >= 0 ? static_cast<int16_t>(keyLine) : st.SearchLine;
+  if (alphabetical) {
+    bool onKey = false;
+    for (int k = 0; k < count; ++k) onKey |= list[size_t(k)].Line == line;
+    if (!onKey) {
+      const plat::MsgResult r = plat::Ui().MessageBox(
+          "There is no search text in the Key Field.\n"
+          "The catalog will be searched alphabetically based on the key field. \n"
+          "However, this search may take awhile.\n\n"
+          "Do you want go ahead with this search anyway?",
+          kProgramTitle, plat::MsgButtons::YesNo, plat::MsgIcon::Question);
+      if (r != plat::MsgResult::Yes) return Stay("");
+    }
+  }
+  st.SearchCriteria = list;
+  st.SearchCriteriaCount = count;
+  st.SearchLine = line;
+  st.SearchKind = alphabetical ? 0 : 1;
+  WriteSearchMode(st, st.SearchKind);
+  return Closed();
+}
+
+const char* SearchRules::ExplanatoryText() {
+  return "An alphabetical search walks the catalog in the order of the key field, whose line is highlighted "
+         "in red: text typed on that line finds the entries whose key starts with it. Text typed on any other "
+         "line finds the entries that hold it anywhere in that line. A sequential search looks at every entry.";
+}
+
+}  // namespace qiv
