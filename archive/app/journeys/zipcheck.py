@@ -11,8 +11,10 @@ from journey import JourneyFailure
 def same_tree(a, b):
     """Fails unless folders a and b hold the same names and contents."""
     cmp = filecmp.dircmp(a, b)
-    if cmp.left_only or cmp.right_only or cmp.diff_files or cmp.funny_files:
-        raise JourneyFailure("%s and %s differ: %s %s %s" % (a, b, cmp.left_only, cmp.right_only, cmp.diff_files))
+    # Byte by byte: files of the same size and time are not taken as equal.
+    _, diff, errors = filecmp.cmpfiles(a, b, cmp.common_files, shallow=False)
+    if cmp.left_only or cmp.right_only or diff or errors or cmp.funny_files:
+        raise JourneyFailure("%s and %s differ: %s %s %s" % (a, b, cmp.left_only, cmp.right_only, diff + errors))
     for d in cmp.common_dirs:
         same_tree(os.path.join(a, d), os.path.join(b, d))
 

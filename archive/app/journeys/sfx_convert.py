@@ -1,0 +1,50 @@
+"""A self-extracting program opened from the command line and turned back
+into a Zip archive with Tools > Convert to Zip File: the question names the
+program, the outcome box says where it came from, the window shows the new
+archive, and the archive is read by python's zipfile and by unzip -t with
+the source's contents."""
+import os
+import re
+import zipfile
+
+import journey
+from journey import JourneyFailure
+
+with journey.Journey() as j:
+    src = j.folder("src")
+    files = {"readme.txt": b"read me\n" * 40, "data.bin": bytes(range(256)) * 300}
+    for name, data in files.items():
+        with open(os.path.join(src, name), "wb") as f:
+            f.write(data)
+    inbox = j.folder("in")
+    zipcli = j.program("zipcli")
+    archive = os.path.join(j.folder("made"), "tools.zip")
+    j.run([zipcli, "add", archive, "readme.txt", "data.bin"], cwd=src, timeout=60)
+    j.run([zipcli, "sfx", archive, j.program("ARVOK.SFX")], timeout=60)
+    exe = os.path.join(inbox, "tools.exe")
+    os.rename(os.path.join(os.path.dirname(archive), "tools.exe"), exe)
+
+    j.run([j.program(), "-s", "register"], timeout=60)
+    app = j.start([exe])
+    main = app.window(re.compile(r"(?i)^tools\.exe - Arvok$"))
+    app.menu("Tools", "Convert to Zip File")
+    text = app.answer("Yes")
+    if text.strip() != "Create a .ZIP archive from %s ?" % exe:
+        raise JourneyFailure("unexpected question: %r" % text)
+    text = app.answer("OK")
+    if text.strip() != "Archive successfully created from %s." % exe:
+        raise JourneyFailure("unexpected outcome: %r" % text)
+    app.window(re.compile(r"(?i)^tools\.zip - Arvok$"))
+    app.check()
+    app.quit()
+
+    made = os.path.join(inbox, "tools.zip")
+    with zipfile.ZipFile(made) as z:
+        if z.testzip() is not None:
+            raise JourneyFailure("zipfile finds a bad entry in %s" % made)
+        got = {i.filename: z.read(i) for i in z.infolist()}
+    if got != files:
+        raise JourneyFailure("the archive holds %r" % sorted(got))
+    j.run(["unzip", "-t", made], timeout=60)
+    if os.path.exists(exe):
+        raise JourneyFailure("the program is still there")
