@@ -3,8 +3,8 @@ all files": the archive lands in a folder beside it (as unzip extracts it),
 the group holds a menu entry for each file and is handed to the desktop's
 opener (a stand-in here), and the menu files name the group. Closing the
 archive asks about the two folders: No keeps them and the question comes
-again at the next close; Yes takes away what the checkout made and nothing
-else."""
+again when an archive is opened; Yes takes away what the checkout made and
+nothing else."""
 import os
 import re
 import stat
@@ -17,12 +17,10 @@ from zipcheck import same_tree
 CAPTION = re.compile(r"(?i)^tools\.zip - Arvok$")
 
 
-def close_and_answer(app, button):
-    app.menu("File", "Close Archive")
+def answer(app, button):
     text = app.answer(button)
     if "Delete checkout Folders?" not in text or folder not in text or group not in text:
         raise JourneyFailure("unexpected question: %r" % text)
-    app.window("Arvok")
 
 
 with journey.Journey() as j:
@@ -57,7 +55,8 @@ with journey.Journey() as j:
     names = dlg.entry("Group Name:")
     if names.text != "tools":
         raise JourneyFailure("the proposed group is %r" % names.text)
-    dlg.button("Next").press()
+    dlg.button("Next >").press()
+    journey.wait_for(app, "the Options page", lambda: dlg.find("radio button", "Create icons for all files").showing)
     dlg.find("radio button", "Create icons for all files").check()
     dlg.button("Create").press()
     app.wait_closed(dlg)
@@ -78,13 +77,17 @@ with journey.Journey() as j:
         if not os.path.isfile(p):
             raise JourneyFailure("no menu file %s" % p)
 
-    close_and_answer(app, "No")
+    app.menu("File", "Close Archive")
+    answer(app, "No")
+    app.window("Arvok")
     for p in [folder, group] + menu_files:
         if not os.path.exists(p):
             raise JourneyFailure("%s is gone though the user kept it" % p)
+    # Opening an archive closes the one before, none here: the question
+    # comes again.
     app.menu("File", "Reopen", re.compile(r"(?i)tools\.zip"))
+    answer(app, "Yes")
     app.window(CAPTION)
-    close_and_answer(app, "Yes")
     for p in [folder, group] + menu_files:
         if os.path.exists(p):
             raise JourneyFailure("%s is left behind" % p)

@@ -33,27 +33,34 @@ with journey.Journey() as j:
     main = app.window(re.compile(r"(?i)^tools\.zip - Arvok$"))
     app.menu("Tools", "Create Self-Extractor")
     wiz = app.window("Arvok Self-Extractor")
-    wiz.button("Next").press()
+    # One press at a time: a press is a short animated click, and a second
+    # one within it would be taken as the same click.
+    def next_page(shows):
+        wiz.button("Next >").press()
+        journey.wait_for(app, "the page showing %r" % (shows,), lambda: shows().showing)
+
+    next_page(lambda: wiz.entry("Folder:"))
     wiz.entry("Folder:").set_text(tested)
-    for _ in range(4):  # the title, the command, the options, the summary
-        wiz.button("Next").press()
+    next_page(lambda: wiz.entry("Title Caption"))
+    next_page(lambda: wiz.entry("Command"))
+    next_page(lambda: wiz.find("check box", "Unzip automatically"))
+    next_page(lambda: wiz.find("list", None))
     exe = os.path.join(inbox, "tools.exe")
     journey.wait_for(app, "the summary names the program",
                      lambda: any(l.text == "Ready to create tools.exe" for l in wiz.find_all("label")))
-    lines = [i.name for i in wiz.find("list", None).items()]
+    lines = wiz.find("list", None).items()
     for line in ("Default unzip folder: " + tested, "Window title: Arvok Self-Extractor", "Overwrite Action: Always",
                  "Display run checkbox: yes", "Unzip automatically: no"):
         if line not in lines:
             raise JourneyFailure("the summary lacks %r: %r" % (line, lines))
-    wiz.button("Next").press()
+    next_page(lambda: wiz.button("Test Self-Extracting Zip file now"))
     test = wiz.button("Test Self-Extracting Zip file now")
-    journey.wait_for(app, "the Finished page", lambda: test.showing)
     if not os.path.isfile(exe) or not os.stat(exe).st_mode & stat.S_IXUSR:
         raise JourneyFailure("no executable program %s" % exe)
 
     test.press()
     report = app.window("Test Self-Extracting Zip file")
-    text = report.find("text", None).text
+    text = report.find("text", "Text").text
     if "tools.exe" not in text or "readme.txt" not in text:
         raise JourneyFailure("the test's report does not show the run: %r" % text)
     app.close(report, then=wiz)

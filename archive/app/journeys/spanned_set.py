@@ -36,7 +36,7 @@ with journey.Journey() as j:
     app = j.start([last])
     main = app.window(caption)
     listed = {c.name for c in main.find(("tree", "table", "list", "tree table"), "File List").find_all("table cell")}
-    for name in ("noise.bin", "text.txt", "small.txt"):
+    for name in ("noise.bin", "docs", "small.txt"):  # docs/text.txt lies in its folder
         if not any(n and n.lower() == name for n in listed):
             raise JourneyFailure("%s is not listed: %r" % (name, sorted(n for n in listed if n)))
 

@@ -21,9 +21,11 @@ with journey.Journey() as j:
     with open(scanner, "w") as f:
         f.write("#!/bin/sh\n"
                 'n=$(cat "{log}/mode")\n'
-                'printf "%s\\n" "$@" > "{log}/args.$n"\n'
                 'for a in "$@"; do [ -d "$a" ] && cp -R "$a" "{log}/seen.$n"; done\n'
-                'if [ "$n" = 1 ]; then r="${{1#--report=}}"; echo "demo.zip: nothing found" > "$r"; exit 0; fi\n'
+                'if [ "$n" = 1 ]; then r="${{1#--report=}}"; echo "demo.zip: nothing found" > "$r"; fi\n'
+                # Noted last, when all else is done.
+                'printf "%s\\n" "$@" > "{log}/tmp" && mv "{log}/tmp" "{log}/args.$n"\n'
+                '[ "$n" = 1 ] && exit 0\n'
                 "exit 3\n".format(log=log))
     os.chmod(scanner, stat.S_IRWXU)
     archive = os.path.join(j.folder("in"), "demo.zip")
@@ -72,7 +74,7 @@ with journey.Journey() as j:
 
     args = scan(1)
     report = app.window("Virus Scan Report")
-    shown = report.find("text", None).text
+    shown = report.find("text", "Text").text
     if "demo.zip: nothing found" not in shown:
         raise JourneyFailure("the report shows %r" % shown)
     app.close(report)
@@ -80,7 +82,7 @@ with journey.Journey() as j:
         raise JourneyFailure("the scan folder is left behind")
 
     args = scan(2)
-    text = app.answer("OK")
+    text = app.answer("OK", title="Arvok")  # not the wait while the scanner ends
     if text != "Virus scanning operation complete.\nThe scanner ended with status 3.":
         raise JourneyFailure("unexpected outcome: %r" % text)
     app.window(CAPTION)
