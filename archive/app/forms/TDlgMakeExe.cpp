@@ -145,7 +145,9 @@ bool TDlgMakeExe::TestProgram(const std::string& exe, std::string* why) {
   }
   run.waitForFinished(-1);
   out += run.readAll();
-  QString text = name + " in " + plat::Q(FolderPart(exe)) + ":\n\n" + QString::fromUtf8(out);
+  std::string dir = FolderPart(exe);
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  QString text = name + " in " + plat::Q(dir) + ":\n\n" + QString::fromUtf8(out);
   if (!text.endsWith('\n')) text += '\n';
   if (run.exitStatus() != QProcess::NormalExit) text += "\n" + name + " was stopped.";
   else text += "\n" + name + " ended with status " + QString::number(run.exitCode()) + ".";
