@@ -95,8 +95,11 @@ def _read_line(fd, limit, what):
 
 def _start_x(children, env):
     r, w = os.pipe()
+    # -r: no key auto-repeat. Keys are typed as a press and a release; on a
+    # loaded machine the release can come later than the repeat delay, and
+    # the server would then type the letter twice.
     children.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                    "-noreset"], env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    "-noreset", "-r"], env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     try:
         return ":" + _read_line(r, START_LIMIT, "Xvfb")
