@@ -12,7 +12,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
-from zipcheck import same_tree
+from zipcheck import same_tree, unzipped
 
 CAPTION = re.compile(r"(?i)^tools\.zip - Arvok$")
 
@@ -32,8 +32,7 @@ with journey.Journey() as j:
         z.writestr(run, "#!/bin/sh\necho run\n")
         z.writestr("readme.txt", "read me\n" * 30)
         z.writestr("docs/guide.txt", "guide\n" * 300)
-    want = j.folder("unzip")
-    j.run(["unzip", "-q", archive, "-d", want], timeout=60)
+    want = unzipped(j, archive)
     folder = os.path.join(inbox, "tools")
     data = os.environ.get("XDG_DATA_HOME") or os.path.join(os.environ["HOME"], ".local", "share")
     config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.environ["HOME"], ".config")

@@ -11,7 +11,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
-from zipcheck import same_tree
+from zipcheck import same_tree, unzipped
 
 CAPTION = re.compile(r"(?i)^app\.zip - Arvok$")
 
@@ -43,8 +43,7 @@ with journey.Journey() as j:
         setup = zipfile.ZipInfo("disk1/setup.exe")
         setup.external_attr = (stat.S_IFREG | 0o755) << 16
         z.writestr(setup, script)
-    want = j.folder("unzip")
-    j.run(["unzip", "-q", archive, "-d", want], timeout=60)
+    want = unzipped(j, archive)
 
     j.run([j.program(), "-s", "register"], timeout=60)
     app = j.start([archive])

@@ -10,7 +10,7 @@ import stat
 
 import journey
 from journey import JourneyFailure
-from zipcheck import same_tree
+from zipcheck import same_tree, unzipped
 
 with journey.Journey() as j:
     src = j.folder("src")
@@ -24,8 +24,7 @@ with journey.Journey() as j:
     archive = os.path.join(inbox, "tools.zip")
     j.run([j.program("zipcli"), "add", archive, "--dirnames", "readme.txt", "docs/a.txt", "docs/deep/b.bin"],
           cwd=src, timeout=60)
-    want = j.folder("unzip")
-    j.run(["unzip", "-q", archive, "-d", want], timeout=60)
+    want = unzipped(j, archive)
     tested = os.path.join(j.root, "tested")  # made by the program itself
 
     j.run([j.program(), "-s", "register"], timeout=60)

@@ -8,7 +8,7 @@ import re
 
 import journey
 from journey import JourneyFailure
-from zipcheck import same_tree
+from zipcheck import extract_all, same_tree
 
 with journey.Journey() as j:
     src = j.folder("src")
@@ -40,14 +40,8 @@ with journey.Journey() as j:
         if not any(n and n.lower() == name for n in listed):
             raise JourneyFailure("%s is not listed: %r" % (name, sorted(n for n in listed if n)))
 
-    app.menu("Edit", "Extract")
-    dlg = app.window("Extract Files")
     out = j.folder("out")
-    dlg.find("text", "Extract To").set_text(out)
-    dlg.find("radio button", "All Files").check()
-    dlg.find("check box", "Use Directory Names").check()
-    dlg.button("Extract").press()
-    app.wait_closed(dlg)
+    app.wait_closed(extract_all(app, out))
     main = app.window(caption)
     app.check()
     same_tree(src, out)

@@ -11,7 +11,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
-from zipcheck import same_tree
+from zipcheck import same_tree, unzipped
 
 CAPTION = re.compile(r"(?i)^demo\.zip - Arvok$")
 
@@ -32,8 +32,7 @@ with journey.Journey() as j:
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("readme.txt", "hello\n" * 20)
         z.writestr("docs/a.txt", "alpha\n" * 100)
-    want = j.folder("unzip")
-    j.run(["unzip", "-q", archive, "-d", want], timeout=60)
+    want = unzipped(j, archive)
 
     j.run([j.program(), "-s", "register"], timeout=60)
     app = j.start([archive])

@@ -1,5 +1,6 @@
 """What the archive manager's journeys check on disk: a folder against
-unzip's extraction, and an archive with one entry's data damaged."""
+unzip's extraction, and an archive with one entry's data damaged; and the
+extraction of a whole archive that the checks look at."""
 import filecmp
 import os
 import struct
@@ -31,3 +32,22 @@ def damage(archive, entry, out):
         data[start + info.compress_size // 2 + k] ^= 0x5A
     with open(out, "wb") as f:
         f.write(data)
+
+
+def unzipped(j, archive):
+    """A folder of the journey's own with unzip's extraction of archive."""
+    want = j.folder("unzip")
+    j.run(["unzip", "-q", archive, "-d", want], timeout=60)
+    return want
+
+
+def extract_all(app, folder):
+    """Edit > Extract of all files, with their folders, into folder; returns
+    once Extract is pressed (a password may be asked before it closes)."""
+    app.menu("Edit", "Extract")
+    dlg = app.window("Extract Files")
+    dlg.find("text", "Extract To").set_text(folder)
+    dlg.find("radio button", "All Files").check()
+    dlg.find("check box", "Use Directory Names").check()
+    dlg.button("Extract").press()
+    return dlg
