@@ -1,6 +1,8 @@
 """A self-extracting program opened from the command line and turned back
 into a Zip archive with Tools > Convert to Zip File: the question names the
-program, the outcome box says where it came from, the window shows the new
+program, an older archive of the same name is replaced after a question
+that names it as it is (letter case kept), the outcome box says where the
+archive came from, the window shows the new
 archive, and the archive is read by python's zipfile and by unzip -t with
 the source's contents."""
 import os
@@ -16,13 +18,16 @@ with journey.Journey() as j:
     for name, data in files.items():
         with open(os.path.join(src, name), "wb") as f:
             f.write(data)
-    inbox = j.folder("in")
+    inbox = j.folder("Downloads")
     zipcli = j.program("zipcli")
     archive = os.path.join(j.folder("made"), "tools.zip")
     j.run([zipcli, "add", archive, "readme.txt", "data.bin"], cwd=src, timeout=60)
     j.run([zipcli, "sfx", archive, j.program("ARVOK.SFX")], timeout=60)
     exe = os.path.join(inbox, "tools.exe")
     os.rename(os.path.join(os.path.dirname(archive), "tools.exe"), exe)
+    made = os.path.join(inbox, "tools.zip")
+    with zipfile.ZipFile(made, "w") as z:
+        z.writestr("old.txt", "an older archive\n")
 
     j.run([j.program(), "-s", "register"], timeout=60)
     app = j.start([exe])
@@ -31,6 +36,9 @@ with journey.Journey() as j:
     text = app.answer("Yes")
     if text.strip() != "Create a .ZIP archive from %s ?" % exe:
         raise JourneyFailure("unexpected question: %r" % text)
+    text = app.answer("Yes")
+    if text.strip() != made + "\n\nThis file already exists.\nReplace existing file?":
+        raise JourneyFailure("unexpected replace question: %r" % text)
     text = app.answer("OK")
     if text.strip() != "Archive successfully created from %s." % exe:
         raise JourneyFailure("unexpected outcome: %r" % text)
@@ -38,7 +46,6 @@ with journey.Journey() as j:
     app.check()
     app.quit()
 
-    made = os.path.join(inbox, "tools.zip")
     with zipfile.ZipFile(made) as z:
         if z.testzip() is not None:
             raise JourneyFailure("zipfile finds a bad entry in %s" % made)
