@@ -8,9 +8,15 @@
 #include "platform/UiServices.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QStringListModel>
 
 namespace arvok {
+
+namespace {
+const char* const kSfxTestCaption = "Test Self-Extracting Zip file";
+}  // namespace
 
 TDlgMakeExe::TDlgMakeExe(QWidget* parent) : QDialog(parent) {
   setupUi(this);
@@ -101,11 +107,53 @@ void TDlgMakeExe::Button1Click() {
   // The program is run itself: the desktop's opener would not run it.
   const std::string exe = ExeName();
   std::string why;
-  const bool started = RunProgram ? RunProgram(exe, {}, FolderPart(exe), &why)
-                                  : plat::StartDetached(exe, {}, FolderPart(exe), &why);
+  const bool started = RunProgram ? RunProgram(exe, {}, FolderPart(exe), &why) : TestProgram(exe, &why);
   if (!started)
     plat::Ui().MessageBox("There was a problem opening the Self-Extracting Zip file.", plat::S(windowTitle()),
                           plat::MsgButtons::OK, plat::MsgIcon::Critical);
+}
+
+bool TDlgMakeExe::TestProgram(const std::string& exe, std::string* why) {
+  // The program asks on a terminal; a window has none, so it gets no input
+  // and its output is shown once it ends.
+  QProcess run;
+  run.setProgram(plat::Q(exe));
+  run.setWorkingDirectory(plat::Q(FolderPart(exe)));
+  run.setStandardInputFile(QProcess::nullDevice());
+  run.setProcessChannelMode(QProcess::MergedChannels);
+  run.start();
+  if (!run.waitForStarted(-1)) {
+    *why = plat::S(run.errorString());
+    return false;
+  }
+  const QString name = plat::Q(FileNamePart(exe));
+  QByteArray out;
+  connect(&run, &QProcess::readyRead, this, [&] {
+    out += run.readAll();
+    if (out.size() > (4 << 20)) out = "...\n" + out.right(2 << 20);
+  });
+  if (run.state() != QProcess::NotRunning) {
+    QProgressDialog wait("Running " + name + " ...", "Cancel", 0, 0, this);
+    wait.setWindowTitle(windowTitle());
+    wait.setMinimumDuration(0);
+    connect(&run, &QProcess::finished, &wait, &QDialog::accept);
+    if (run.state() != QProcess::NotRunning) wait.exec();
+    if (wait.wasCanceled() && run.state() != QProcess::NotRunning) {
+      run.kill();
+      run.waitForFinished(-1);
+    }
+  }
+  run.waitForFinished(-1);
+  out += run.readAll();
+  std::string dir = FolderPart(exe);
+  if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  QString text = name + " in " + plat::Q(dir) + ":\n\n" + QString::fromUtf8(out);
+  if (!text.endsWith('\n')) text += '\n';
+  if (run.exitStatus() != QProcess::NormalExit) text += "\n" + name + " was stopped.";
+  else text += "\n" + name + " ended with status " + QString::number(run.exitCode()) + ".";
+  if (ShowReport) ShowReport(kSfxTestCaption, plat::S(text));
+  else plat::Ui().MessageBox(plat::S(text), kSfxTestCaption, plat::MsgButtons::OK, plat::MsgIcon::Information);
+  return true;
 }
 
 void TDlgMakeExe::Button2Click() {

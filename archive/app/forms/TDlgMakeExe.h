@@ -31,6 +31,8 @@ public:
   std::function<bool(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                      std::string* error)>
       RunProgram;
+  // Shows what the tested program wrote (the main window's report window).
+  std::function<void(const std::string& caption, const std::string& text)> ShowReport;
 
   SfxWizardMachine Machine;
   QStringListModel* SummaryModel = nullptr;
@@ -42,6 +44,10 @@ public:
   void btnCancelClick() { reject(); }
   void Button1Click();  // Test
   void Button2Click();  // Mail
+  // Runs the made program in its folder with no input, so each of its
+  // questions takes its default, and shows what it wrote; false and the
+  // reason when it cannot start.
+  bool TestProgram(const std::string& exe, std::string* why);
   void BuildSummary();
   bool CreateProgram();
   // Shows the machine's page with its buttons.

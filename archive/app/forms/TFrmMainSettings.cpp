@@ -189,6 +189,7 @@ void TFrmMain::ShowSfxWizard() {
   TDlgMakeExe dlg(this);
   dlg.SetZipFilename(ZipArchiver.ZipFilename());
   dlg.MakeSfx = [this](const TDlgMakeExe& d) { return MakeSfxFromWizard(d); };
+  dlg.ShowReport = [this](const std::string& caption, const std::string& text) { ShowReport(caption, text); };
   plat::ShowModal(dlg);
 }
 

@@ -9,6 +9,7 @@ import subprocess
 
 import journey
 from journey import JourneyFailure
+from zipcheck import extract_all
 
 SECRET = "Tr0ub4dor&3x"
 
@@ -63,13 +64,8 @@ with journey.Journey() as j:
     if "not currently associated with ZIP files" not in text:
         raise JourneyFailure("unexpected first box: %r" % text)
     main = app.window(re.compile(r"(?i)mixed\.zip - Arvok"))
-    app.menu("Edit", "Extract")
-    dlg = app.window("Extract Files")
     out = j.folder("out")
-    dlg.find("text", "Extract To").set_text(out)
-    dlg.find("radio button", "All Files").check()
-    dlg.find("check box", "Use Directory Names").check()
-    dlg.button("Extract").press()
+    extract_all(app, out)
 
     ask = app.window("Password")
     ask.entry("Password").type(wrong)

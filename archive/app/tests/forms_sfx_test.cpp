@@ -70,7 +70,7 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
     Click(&m, "btnNext");
     EXPECT_EQ(m.Page(), SfxSummary);
     EXPECT_EQ(ui.Messages().back(),
-              plat::S(plat::Q(exe).toLower()) + "\n\nThis file already exists.\nReplace existing file?");
+              exe + "\n\nThis file already exists.\nReplace existing file?");
     EXPECT_EQ(fs::file_size(exe), 3u);
     ui.PushAnswer(plat::MsgResult::Yes);
     Click(&m, "btnNext");

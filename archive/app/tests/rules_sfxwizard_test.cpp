@@ -69,7 +69,7 @@ TEST(SfxWizard, SummaryAndNames) {
   EXPECT_EQ(l[5], "Unzip automatically: yes");
   EXPECT_EQ(SfxExeName("/data/My.Files/Tools.ZIP"), "/data/My.Files/Tools.exe");
   EXPECT_EQ(SfxReadyText("/data/Tools.exe"), "Ready to create Tools.exe");
-  EXPECT_EQ(SfxReplaceQuestion("/D/Tools.exe"), "/d/tools.exe\n\nThis file already exists.\nReplace existing file?");
+  EXPECT_EQ(SfxReplaceQuestion("/D/Tools.exe"), "/D/Tools.exe\n\nThis file already exists.\nReplace existing file?");
 }
 
 TEST(SfxWizard, PageMachine) {

@@ -34,7 +34,9 @@ std::vector<std::string> SfxSummaryLines(const SfxFields& f) {
 }
 
 std::string SfxReplaceQuestion(const std::string& exeName) {
-  return LowerAscii(exeName) + "\n\nThis file already exists.\nReplace existing file?";
+  // The path as it is: file names here tell letter case apart, so a path
+  // in lower case would name another file.
+  return exeName + "\n\nThis file already exists.\nReplace existing file?";
 }
 
 SfxButtons SfxButtonsFor(int page) {
