@@ -1615,7 +1615,7 @@ void TFrmMain::OpenFromPeer(const std::string& path) {
 
 void TFrmMain::OpenCommandLineArchive() { OpenFromPeer(CommandLineArchive(Args)); }
 
-void TFrmMain::CommandLineStep() {
+std::optional<int> TFrmMain::CommandLineStep() {
   switch (CommandLineStepOf(Args)) {
     case arvok::CommandLineStep::ShowEmpty:
       UpdateStatus();
@@ -1623,14 +1623,14 @@ void TFrmMain::CommandLineStep() {
       OfferZipAssociationSoon();
       break;
     case arvok::CommandLineStep::RunVerb:
-      RunCommandLine();
-      break;
+      return RunCommandLine();
     case arvok::CommandLineStep::OpenArchive:
       OpenCommandLineArchive();
       show();
       OfferZipAssociationSoon();
       break;
   }
+  return std::nullopt;
 }
 
 }  // namespace arvok

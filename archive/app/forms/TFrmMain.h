@@ -18,6 +18,7 @@
 #include "app/Settings.h"
 #include "app/SettingsRules.h"
 #include "app/ToolRules.h"
+#include "app/VerbRules.h"
 #include "app/Tools.h"
 #include "zip/ZipArchiver.h"
 
@@ -257,7 +258,9 @@ public:
   uint32_t IdentityValue = 0x4152564B;
   int PeerActivations = 0;
   void OpenCommandLineArchive();
-  void CommandLineStep();
+  // Shows the window (with the archive of the command line), or runs the
+  // verb hidden: then the code the run is to end with.
+  std::optional<int> CommandLineStep();
 
   // ---- Add, New Archive, Find Files and the command-line verbs ----
   // (TFrmMainAdd.cpp, TFrmMainFind.cpp, TFrmMainVerbs.cpp)
@@ -286,27 +289,10 @@ public:
   void mnuSelectWithWildcardClick();
   // True when the archive's drive is removable.
   bool ArchiveOnRemovableDrive() const;
-  // The verb of the command line (the window stays hidden); ends the run
-  // with a queued exit of VerbExitCode.
-  void RunCommandLine();
-  void CmdExtractTo(const std::string& P);
-  void CmdExtractToFolder(const std::string& P);
-  void CmdExtractHere(const std::string& P);
-  void CmdQuickAdd(const std::string& P);
-  int VerbExitCode = 0;
-  // Ends a verb run (a queued application exit); tests replace it.
-  std::function<void(int code)> EndRun;
-  // Verbs whose commands live elsewhere; unset, the verb says it is not
-  // available and the run ends with 2.
-  std::function<void(const std::string& P)> CmdMakeSfx, CmdAddDialog, CmdResetRegistration;
-  // The Extract dialog of -e: the folder and options proposed, changed by
-  // the user; false when cancelled. Unset, -e extracts with the proposal.
-  struct ExtractToChoice {
-    std::string folder;
-    bool overwrite = true, dirNames = true;
-  };
-  std::function<bool(ExtractToChoice& choice)> ExtractToDialog;
-  // Sets the seams above and the drop handler's add to this window's commands.
+  // The verb of the command line (the window stays hidden): the code the
+  // run ends with.
+  int RunCommandLine();
+  // Sets the drop handler's add to this window's commands.
   void WireVerbs();
 
   // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
@@ -497,6 +483,8 @@ private:
   std::optional<DropDialogAnswer> AskDropChoices(const std::vector<std::string>& files) override;
   bool AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) override;
   void DropOnArchiveList(const std::vector<std::string>& files) override;
+  void AddWithChoices(const std::vector<std::string>& files, bool keepFolderNames, const AddChoices& choices) override;
+  std::optional<ExtractChoice> AskExtractTo(const std::string& folder) override;
 
   class View;
   class TimerAdapter;
@@ -522,6 +510,7 @@ private:
   AddCommandRules adds_{Parts(), *this};
   DropRules drops_{Parts(), DropChoices, *this};
   SettingsRules settingsRules_{Parts(), SettingsParts{ExtendedStyles, OfferAssociation, Association}, *this};
+  VerbRules verbs_{Parts(), InitialCaption, drops_, *this};
   ToolRules tools_{Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice},
                    *this};
 };
