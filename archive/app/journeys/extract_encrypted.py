@@ -38,13 +38,20 @@ with journey.Journey() as j:
 
     # The classic encryption checks a password by one byte, so about one
     # wrong password in 256 passes that check (the data is then reported
-    # damaged). The wrong one typed is one unzip rejects at the check.
+    # damaged, and no second box comes). Our reader takes either of the two
+    # check bytes writers use, which doubles those chances; the wrong one
+    # typed is one that both unzip and our own engine reject at the check,
+    # for both entries.
     wrong = None
-    for k in range(50):
+    for k in range(200):
         cand = "wrong%d" % k
         t = subprocess.run(["unzip", "-t", "-P", cand, archive], capture_output=True, text=True,
                            stdin=subprocess.DEVNULL, timeout=60)
-        if len(re.findall(r"skipping: .*incorrect password", t.stdout)) == 2:
+        if len(re.findall(r"skipping: .*incorrect password", t.stdout)) != 2:
+            continue
+        ours = subprocess.run([zipcli, "extract", archive, j.folder("probe%d" % k), "--dirnames", "--password", cand],
+                              capture_output=True, text=True, stdin=subprocess.DEVNULL, timeout=60)
+        if len(re.findall(r"(?m)^message \d+: docs/\w+\.txt: wrong password$", ours.stdout + ours.stderr)) == 2:
             wrong = cand
             break
     if wrong is None:
