@@ -49,9 +49,6 @@
 namespace arvok {
 
 namespace {
-// The home page and the author's address of the link commands.
-const char* const kHomePage = "https://arvok.example.org/";
-const char* const kAuthorMail = "mailto:arvok@example.org";
 const char* const kBrowserFilter =
     "All files (*.*)|*.*|Zip files (*.zip)|*.zip|Zip and executable files (*.zip;*.exe)|*.zip;*.exe";
 
@@ -1138,10 +1135,6 @@ void TFrmMain::MRUManagerChange() {
   HistoryModelPtr->Refresh();
 }
 
-namespace {
-bool FileExists(const std::string& p) { return QFileInfo::exists(plat::Q(p)); }
-}  // namespace
-
 
 void TFrmMain::MRUManagerClick(int index) { archiveFile_.OpenRecent(index); }
 
@@ -1490,28 +1483,10 @@ bool TFrmMain::DirtreeMenuClick(int tag) {
 
 // ---------------------------------------------------------------- help
 
-void TFrmMain::mnuHelpTopicsClick() {
-  const std::string help = ProgramFolder() + "/Arvok.html";
-  if (!FileExists(help) || !plat::Ui().OpenWithDesktop(help))
-    plat::Ui().MessageBox("Cannot locate helpfile.", InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-}
-
-void TFrmMain::mnuHomePageClick() {
-  if (!plat::Ui().OpenWithDesktop(kHomePage))
-    plat::Ui().MessageBox("Unable to launch default browser", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
-
-void TFrmMain::mnuMailClick() {
-  if (!plat::Ui().OpenWithDesktop(kAuthorMail))
-    plat::Ui().MessageBox("Unable to launch Mail client", InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-}
-
-void TFrmMain::IdleImageClick() {
-  if (plat::Ui().MessageBox("Connect to the Arvok home page now?", InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) == plat::MsgResult::Yes)
-    mnuHomePageClick();
-}
+void TFrmMain::mnuHelpTopicsClick() { help_.HelpTopics(); }
+void TFrmMain::mnuHomePageClick() { help_.HomePage(); }
+void TFrmMain::mnuMailClick() { help_.Mail(); }
+void TFrmMain::IdleImageClick() { help_.OfferHomePage(); }
 
 void TFrmMain::mnuAboutClick() {
   AboutBox box(this);
@@ -1605,13 +1580,7 @@ void TFrmMain::ProcessPendingOpens() {
   if (!pendingOpens_.empty()) openTimer_.start(0);
 }
 
-void TFrmMain::OpenFromPeer(const std::string& path) {
-  try {
-    LoadArchive(ExpandLongPath(path));
-  } catch (const LongPathError& e) {
-    plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-  }
-}
+void TFrmMain::OpenFromPeer(const std::string& path) { archiveFile_.OpenNamed(path); }
 
 void TFrmMain::OpenCommandLineArchive() { OpenFromPeer(CommandLineArchive(Args)); }
 

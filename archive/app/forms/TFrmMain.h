@@ -10,6 +10,8 @@
 #include "app/Customize.h"
 #include "app/DragDrop.h"
 #include "app/DropRules.h"
+#include "app/FavoritesMenuRules.h"
+#include "app/HelpRules.h"
 #include "app/EntryRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
@@ -395,7 +397,6 @@ public:
   CheckoutRecord CheckoutMade;     // what the last checkout made, for undoing it
   int CheckoutLimit = kMaxCheckoutIcons;
   int CheckoutChoice = IconsProgramsAndDocuments;
-  int FavCounter = 0;
   void BuildToolsAndFavorites();
   void UpdateToolCommands();
   void mnuCheckoutClick();
@@ -406,11 +407,8 @@ public:
   void mnuAddToFavClick();
   void mnuFavoritesClick();
   void ClearFavoritesMenu();
-  void BuildFavoritesMenu(bool root, QMenu* parent, const std::string& path);
-  void LoadFavoritesMenu();
-  void AddFavoritesMenuItem(const std::string& name, bool isFolder, QMenu* parent, const std::string& path);
+  void AddFavoritesMenuItem(const FavoriteMenuItem& item, QMenu* parent);
   void FavFolderClick(QMenu* item);
-  void ScanFavoriteFolder(const std::string& path, QMenu* parent);
   static std::string GetFavoriteItemPath(const QAction* item);
   void FreeMenuTree(QAction* item);
   void FavItemClick(const QAction* item);
@@ -511,6 +509,8 @@ private:
   DropRules drops_{Parts(), DropChoices, *this};
   SettingsRules settingsRules_{Parts(), SettingsParts{ExtendedStyles, OfferAssociation, Association}, *this};
   VerbRules verbs_{Parts(), InitialCaption, drops_, *this};
+  HelpRules help_{Parts(), *this};
+  FavoritesMenuRules favorites_{Parts(), *this};
   ToolRules tools_{Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice},
                    *this};
 };

@@ -188,14 +188,13 @@ void TFrmMain::OpenApplicationsSettings() {
 // ---------------------------------------------------------------- favourites
 
 void TFrmMain::mnuAddToFavClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  TDlgAddFavorite dlg(zip.empty() ? std::string() : FolderPart(zip), this);
+  TDlgAddFavorite dlg(favorites_.OrganizeFolder(), this);
   plat::ShowModal(dlg);
 }
 
 void TFrmMain::mnuFavoritesClick() {
   ClearFavoritesMenu();
-  BuildFavoritesMenu(true, mnuFavorites, {});
+  for (const FavoriteMenuItem& it : favorites_.RootItems()) AddFavoritesMenuItem(it, mnuFavorites);
 }
 
 void TFrmMain::ClearFavoritesMenu() {
@@ -215,82 +214,57 @@ void TFrmMain::FreeMenuTree(QAction* item) {
   item->deleteLater();
 }
 
-void TFrmMain::BuildFavoritesMenu(bool root, QMenu* parent, const std::string& path) {
-  if (root) {
-    FavCounter = 0;
-    LoadFavoritesMenu();
-  } else {
-    ScanFavoriteFolder(path, parent);
+void TFrmMain::AddFavoritesMenuItem(const FavoriteMenuItem& it, QMenu* parent) {
+  if (it.path.empty()) {  // a folder's placeholder
+    QAction* empty = parent->addAction(plat::Q(it.caption));
+    empty->setObjectName(plat::Q(it.objectName));
+    empty->setEnabled(it.enabled);
+    return;
   }
-}
-
-void TFrmMain::LoadFavoritesMenu() {
-  for (const auto& f : LoadFavorites()) AddFavoritesMenuItem(FavoriteCaption(f), true, mnuFavorites, f);
-}
-
-void TFrmMain::AddFavoritesMenuItem(const std::string& name, bool isFolder, QMenu* parent, const std::string& path) {
-  ++FavCounter;
-  if (!isFolder) {
-    auto* a = new QAction(plat::Q(EscapeMenuText(FavoriteArchiveCaption(name))), parent);
-    a->setObjectName(QString("Fav%1").arg(FavCounter));
-    a->setData(plat::Q(path));
+  if (!it.folder) {
+    auto* a = new QAction(plat::Q(it.caption), parent);
+    a->setObjectName(plat::Q(it.objectName));
+    a->setData(plat::Q(it.path));
     a->setIcon(QIcon(":/arvok/archive.svg"));
     connect(a, &QAction::triggered, this, [this, a] { FavItemClick(a); });
     parent->addAction(a);
     return;
   }
-  auto* sub = new QMenu(plat::Q(EscapeMenuText(name)), parent);
+  auto* sub = new QMenu(plat::Q(it.caption), parent);
   QAction* item = sub->menuAction();
-  item->setObjectName(QString("Fav%1").arg(FavCounter));
+  item->setObjectName(plat::Q(it.objectName));
   sub->setObjectName(item->objectName() + "Menu");
-  item->setData(plat::Q(path));
+  item->setData(plat::Q(it.path));
   item->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
-  ++FavCounter;
   QAction* empty = sub->addAction("[empty]");
-  empty->setObjectName(QString("Fav%1").arg(FavCounter));
+  empty->setObjectName(plat::Q(it.placeholder));
   empty->setEnabled(false);
   connect(sub, &QMenu::aboutToShow, this, [this, sub] { FavFolderClick(sub); });
   parent->addMenu(sub);
 }
 
 void TFrmMain::FavFolderClick(QMenu* item) {
-  // Rebuilt from the disk at every opening; a folder with nothing to show
-  // keeps its placeholder.
   for (QAction* child : item->actions()) FreeMenuTree(child);
-  ScanFavoriteFolder(GetFavoriteItemPath(item->menuAction()), item);
-  if (item->actions().isEmpty()) {
-    ++FavCounter;
-    QAction* empty = item->addAction("[empty]");
-    empty->setObjectName(QString("Fav%1").arg(FavCounter));
-    empty->setEnabled(false);
-  }
-}
-
-void TFrmMain::ScanFavoriteFolder(const std::string& path, QMenu* parent) {
-  for (const auto& e : arvok::ScanFavoriteFolder(path))
-    AddFavoritesMenuItem(e.name, e.folder, parent, JoinPath(path, e.name));
+  for (const FavoriteMenuItem& it : favorites_.FolderItems(GetFavoriteItemPath(item->menuAction())))
+    AddFavoritesMenuItem(it, item);
 }
 
 std::string TFrmMain::GetFavoriteItemPath(const QAction* item) { return plat::S(item->data().toString()); }
 
-void TFrmMain::FavItemClick(const QAction* item) { LoadArchive(GetFavoriteItemPath(item)); }
+void TFrmMain::FavItemClick(const QAction* item) { favorites_.OpenFavorite(GetFavoriteItemPath(item)); }
 
 void TFrmMain::popFavDirsPopup() {
   for (QAction* a : popFavDirs->actions()) {
     popFavDirs->removeAction(a);
     a->deleteLater();
   }
-  const std::vector<std::string> favs = LoadFavorites();
-  for (size_t i = 0; i < favs.size(); ++i) {
-    QAction* a = popFavDirs->addAction(plat::Q(EscapeMenuText(favs[i])));
-    a->setObjectName(QString("FavDir%1").arg(i));
-    a->setData(plat::Q(favs[i]));
+  for (const FavoriteMenuItem& it : FavoritesMenuRules::FolderDropDown()) {
+    QAction* a = popFavDirs->addAction(plat::Q(it.caption));
+    a->setObjectName(plat::Q(it.objectName));
+    a->setEnabled(it.enabled);
+    if (it.path.empty()) continue;
+    a->setData(plat::Q(it.path));
     connect(a, &QAction::triggered, this, [this, a] { FavDirClick(a); });
-  }
-  if (favs.empty()) {
-    QAction* a = popFavDirs->addAction("(Empty)");
-    a->setObjectName("NoFavDirs");
-    a->setEnabled(false);
   }
 }
 

@@ -63,7 +63,8 @@ public:
     if (!startResult && error) *error = "no such program";
     return startResult;
   }
-  std::string ProgramPath() const override { return "/opt/arvok/arvok"; }
+  std::string programPath = "/opt/arvok/arvok";
+  std::string ProgramPath() const override { return programPath; }
 
   // The dialogs.
   std::string extractLeftWith;

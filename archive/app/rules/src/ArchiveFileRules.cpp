@@ -10,6 +10,14 @@
 
 namespace arvok {
 
+void ArchiveFileRules::OpenNamed(const std::string& path) {
+  try {
+    view_.LoadArchive(ExpandLongPath(path));
+  } catch (const LongPathError& e) {
+    plat::Ui().MessageBox(e.what(), p_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  }
+}
+
 namespace {
 bool FileExists(const std::string& p) {
   struct stat st {};
