@@ -143,17 +143,6 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   SysDetails_->setAccessibleName("File Browser");
   SysComboBox->setAccessibleName("Look in");
   FileFilter->setAccessibleName("Files of type");
-  // The virus scanner's report goes to the viewer; its "configure now"
-  // opens Customize on the Applications page.
-  ShowTextReport = [this](const std::string& caption, const std::string& text) {
-    FrmView->ClearText();
-    FrmView->TextViewer->setPlainText(plat::Q(text));
-    FrmView->setWindowTitle(plat::Q(caption));
-    plat::ShowModal(*FrmView);
-    FrmView->setWindowTitle(kViewerCaption);
-    FrmView->ClearText();
-  };
-  CustomizeApplications = [this] { mnuCustomizeClick(PageApplications); };
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);

@@ -294,8 +294,6 @@ public:
   // The verb of the command line (the window stays hidden): the code the
   // run ends with.
   int RunCommandLine();
-  // Sets the drop handler's add to this window's commands.
-  void WireVerbs();
 
   // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
   QAction *BtnExtractFromArchive = nullptr, *BtnViewFile = nullptr;
@@ -310,10 +308,6 @@ public:
   TFrmView* FrmView = nullptr;  // the one viewer of the run
   static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
   static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
-  // Starts a program on its own (viewer, Open With, a second window);
-  // false and the reason when it cannot start. Tests replace it.
-  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
-      StartDetachedProgram;
   // Picks a program for Open With ("" = cancelled).
   std::string AskOpenWithProgram();
   void BuildOperations();
@@ -383,8 +377,6 @@ public:
   // The add choices the drop dialog makes, and the add that runs with them.
   using DropAddChoices = arvok::DropAddChoices;
   DropAddChoices DropChoices;
-  std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> PerformAddHook;
-  std::function<bool()> NewArchiveDialogHook;
   // The verbs -a, -x and -s: paths are the arguments from the second on.
   void AddDialogVerb(const std::vector<std::string>& paths);
   void MakeSfxVerb(const std::string& path);
@@ -415,11 +407,6 @@ public:
   void popFavDirsPopup();
   void FavDirClick(const QAction* item);
   void btnFavDirsClick();
-  // Seams to the viewer window and to Customize's Applications page; until
-  // they are set, a plain text window shows the report and the question
-  // leads nowhere.
-  std::function<void(const std::string& caption, const std::string& text)> ShowTextReport;
-  std::function<void()> CustomizeApplications;
 
   ProgressMachine& Progress() { return *machine_; }
   // Test hook: the progress timer's firing.
@@ -483,6 +470,13 @@ private:
   void DropOnArchiveList(const std::vector<std::string>& files) override;
   void AddWithChoices(const std::vector<std::string>& files, bool keepFolderNames, const AddChoices& choices) override;
   std::optional<ExtractChoice> AskExtractTo(const std::string& folder) override;
+
+  // Outside programs started and the add of dropped files, replaced by
+  // tests through TFrmMainTesting.h; unset, the real ones run.
+  friend struct TFrmMainTesting;
+  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
+      startHook_;
+  std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
 
   class View;
   class TimerAdapter;

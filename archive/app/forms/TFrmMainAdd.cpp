@@ -83,7 +83,6 @@ void TFrmMain::BuildAddCommands() {
   QAction* firstPop = FileListMenu->actions().value(0);
   FileListMenu->insertAction(firstPop, popAdd);
   FileListMenu->insertSeparator(firstPop);
-  WireVerbs();
 }
 
 void TFrmMain::UpdateAddCommands() {

@@ -87,8 +87,7 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
 }
 
 std::optional<bool> TFrmMain::RunNewArchiveCommand() {
-  if (!NewArchiveDialogHook) return std::nullopt;
-  return NewArchiveDialogHook();
+  return NewArchiveDialog();
 }
 
 std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::string>& files) {
@@ -114,8 +113,20 @@ std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::
 }
 
 bool TFrmMain::AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) {
-  if (!PerformAddHook) return false;
-  PerformAddHook(files, keepFolderNames);
+  // Dropped files run through the Add command's own add.
+  if (addHook_) {
+    addHook_(files, keepFolderNames);
+    return true;
+  }
+  AddChoices c;
+  c.AddActionIndex = DropChoices.AddActionIndex;
+  c.AddCompressionIndex = DropChoices.AddCompressionIndex;
+  c.AddSpanIndex = uint8_t(DropChoices.AddSpanIndex);
+  c.AddIncludeFolders = DropChoices.AddIncludeFolders;
+  c.AddSaveFolderInfo = DropChoices.AddSaveFolderInfo;
+  c.AddUsePassword = DropChoices.AddUsePassword;
+  c.AddSystemFiles = DropChoices.AddSystemFiles;
+  AddWithChoices(files, keepFolderNames, c);
   return true;
 }
 

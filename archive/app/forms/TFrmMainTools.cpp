@@ -4,6 +4,7 @@
 #include "TDlgCheckout.h"
 #include "TDlgInstall.h"
 #include "TFrmMain.h"
+#include "TFrmView.h"
 #include "TdlgWait.h"
 #include "Widgets.h"
 #include "app/Paths.h"
@@ -15,14 +16,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -33,24 +31,6 @@ namespace arvok {
 namespace {
 
 
-// The plain text window that shows a report until the viewer is joined in.
-void ShowPlainReport(QWidget* owner, const std::string& caption, const std::string& text) {
-  QDialog d(owner);
-  d.setObjectName("ReportView");
-  d.setWindowTitle(plat::Q(caption));
-  auto* v = new QVBoxLayout(&d);
-  auto* t = new QPlainTextEdit(&d);
-  t->setObjectName("TextViewer");
-  t->setReadOnly(true);
-  t->setPlainText(plat::Q(text));
-  t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  v->addWidget(t);
-  auto* b = new QDialogButtonBox(QDialogButtonBox::Close, &d);
-  QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  v->addWidget(b);
-  d.resize(640, 420);
-  plat::ShowModal(d);
-}
 
 // Takes an item out of every menu that shows it.
 void Detach(QAction* item) {
@@ -168,14 +148,18 @@ void TFrmMain::WaitForProgram(plat::ProcessHandle& h) {
   h = wait.ProcessHandle;
 }
 
+// The virus scanner's report goes to the viewer.
 void TFrmMain::ShowReport(const std::string& caption, const std::string& text) {
-  if (ShowTextReport) ShowTextReport(caption, text);
-  else ShowPlainReport(this, caption, text);
+  FrmView->ClearText();
+  FrmView->TextViewer->setPlainText(plat::Q(text));
+  FrmView->setWindowTitle(plat::Q(caption));
+  plat::ShowModal(*FrmView);
+  FrmView->setWindowTitle(kViewerCaption);
+  FrmView->ClearText();
 }
 
-void TFrmMain::OpenApplicationsSettings() {
-  if (CustomizeApplications) CustomizeApplications();
-}
+// The scanner's "configure now" opens Customize on the Applications page.
+void TFrmMain::OpenApplicationsSettings() { mnuCustomizeClick(PageApplications); }
 
 
 

@@ -7,21 +7,6 @@
 
 namespace arvok {
 
-void TFrmMain::WireVerbs() {
-  // Dropped files and their New Archive run through the Add command's own.
-  PerformAddHook = [this](const std::vector<std::string>& files, bool keepFolderNames) {
-    AddActionIndex = DropChoices.AddActionIndex;
-    AddCompressionIndex = DropChoices.AddCompressionIndex;
-    AddSpanIndex = uint8_t(DropChoices.AddSpanIndex);
-    AddIncludeFolders = DropChoices.AddIncludeFolders;
-    AddSaveFolderInfo = DropChoices.AddSaveFolderInfo;
-    AddUsePassword = DropChoices.AddUsePassword;
-    AddSystemFiles = DropChoices.AddSystemFiles;
-    PerformAdd(files, keepFolderNames);
-  };
-  NewArchiveDialogHook = [this] { return NewArchiveDialog(); };
-}
-
 int TFrmMain::RunCommandLine() {
   // A verb process is never a window to hand an archive to.
   IdentityValue = kVerbIdentityValue;

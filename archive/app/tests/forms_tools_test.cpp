@@ -30,8 +30,10 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
 #include <csignal>
@@ -329,7 +331,11 @@ TEST_F(Tools, VirusScanWithoutScannerLeadsToCustomize) {
   w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   int customize = 0;
-  w.CustomizeApplications = [&] { ++customize; };
+  OnDialog("TDlgCustomize", [&](QDialog& d) {
+    EXPECT_EQ(d.findChild<QTabWidget*>("PageControl")->currentIndex(), int(PageApplications));
+    ++customize;
+    return 0;
+  });
   ui.PushAnswer(plat::MsgResult::No);
   ui.PushAnswer(plat::MsgResult::Yes);
   w.mnuVirusScanClick();
@@ -357,10 +363,11 @@ TEST_F(Tools, VirusScanRunsTheScannerAndShowsItsReport) {
   EXPECT_FALSE(fs::exists(scan));
 
   std::string caption, report;
-  w.ShowTextReport = [&](const std::string& c, const std::string& t) {
-    caption = c;
-    report = t;
-  };
+  OnDialog("TFrmView", [&](QDialog& d) {
+    caption = plat::S(d.windowTitle());
+    report = plat::S(d.findChild<QPlainTextEdit*>("TextViewer")->toPlainText());
+    return 0;
+  });
   OnDialog("TdlgWait", [](QDialog& d) {
     auto& wait = static_cast<TdlgWait&>(d);
     wait.FormActivate();
