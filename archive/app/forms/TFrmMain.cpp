@@ -10,6 +10,7 @@
 #include "Widgets.h"
 #include "app/Paths.h"
 #include "app/Startup.h"
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
@@ -886,7 +887,7 @@ void TFrmMain::LoadSettings() {
   BrowsePanel->setCurrentIndex(page);
   // The browser starts at the desktop (home when there is none).
   const std::string desktop = SpecialFolderPath(SpecialFolder::DesktopDirectory);
-  NavigateBrowser(QFileInfo(plat::Q(desktop)).isDir() ? desktop : SpecialFolderPath(SpecialFolder::MyComputer));
+  NavigateBrowser(plat::io::IsFolder(desktop) ? desktop : SpecialFolderPath(SpecialFolder::MyComputer));
 }
 
 void TFrmMain::SaveSettings() {

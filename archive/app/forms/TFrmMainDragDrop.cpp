@@ -5,10 +5,10 @@
 #include "TDlgDragDrop.h"
 #include "TFrmMain.h"
 #include "app/Paths.h"
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileSystemModel>
@@ -148,8 +148,8 @@ void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) {
 void TFrmMain::SetTargetArchive(const std::string& path) {
   // Only a regular file or nothing is read: a FIFO, device or folder
   // named while typing is never opened.
-  struct stat st {};
-  if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+  const plat::io::PathKind there = plat::io::KindOf(path, false);
+  if (there != plat::io::PathKind::Missing && there != plat::io::PathKind::Unreachable && !plat::io::IsFile(path))
     return;
   ItemCount = 0;
   Model->SetItemCount(0);
