@@ -11,7 +11,6 @@
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
-#include "ui_TDlgCheckout.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +22,6 @@
 #include <QToolButton>
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace arvok {
@@ -124,8 +122,7 @@ bool TFrmMain::OperationCancelled() const { return machine_->OperationCancelled(
 
 std::optional<CheckoutAnswer> TFrmMain::AskCheckout(const CheckoutProposal& proposal, bool proposeFolder) {
   TDlgCheckout dlg(this);
-  if (proposeFolder) dlg.ui->ExtractDir->setEditText(plat::Q(proposal.folder));
-  dlg.ui->GroupName->setText(plat::Q(proposal.group));
+  dlg.Propose(proposal.folder, proposeFolder, proposal.group);
   dlg.ShowPage(0);
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
   return CheckoutAnswer{dlg.Folder(), dlg.Group(), dlg.Limit(), dlg.IconChoice()};
