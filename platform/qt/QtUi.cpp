@@ -4,31 +4,36 @@
 #include "platform/ScriptedUi.h"
 #include "platform/Text.h"
 
+#include <QAbstractFileIconProvider>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QDialogButtonBox>
+#include <QDateTime>
 #include <QDialog>
-#include <QAbstractFileIconProvider>
-#include <QAccessible>
-#include <QAccessibleWidget>
-#include <cstring>
+#include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontMetrics>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QFileInfo>
-#include <QMimeDatabase>
-#include <QStyle>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyle>
+#include <QTreeView>
 #include <QUrl>
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +104,22 @@ DialogScripting& Scripting() {
 
 }  // namespace
 
+int ExecAndReturn(QDialog& dialog) {
+  // The window that had the input before the dialog gets it back when the
+  // dialog closes: with no window manager to hand it on, the input would
+  // stay with nobody. When none has it yet (its activation still on the
+  // way, as after another dialog), the window that owns the dialog.
+  QPointer<QWidget> before = QApplication::activeWindow();
+  if ((!before || before == &dialog) && dialog.parentWidget()) before = dialog.parentWidget()->window();
+  const int result = dialog.exec();
+  QWidget* now = QApplication::activeWindow();
+  if (before && before != &dialog && before->isVisible() && (!now || now == &dialog || !now->isVisible())) {
+    before->raise();
+    before->activateWindow();
+  }
+  return result;
+}
+
 MsgResult QtUiServices::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                    MsgIcon icon, int defaultButton) {
   const ButtonSet set = ButtonsOf(buttons);
@@ -114,7 +135,7 @@ MsgResult QtUiServices::MessageBox(const std::string& text, const std::string& t
     if (set.buttons[i] == QMessageBox::Cancel || set.count == 1 ||
         (buttons == MsgButtons::OKHelp && set.buttons[i] == QMessageBox::Ok))
       box.setEscapeButton(pushed[i]);
-  box.exec();
+  ExecAndReturn(box);
   const auto clicked = box.standardButton(box.clickedButton());
   const MsgResult r = ResultOf(clicked);
   return r == MsgResult::None ? DefaultAnswer(buttons, set.count) : r;
@@ -126,7 +147,7 @@ std::optional<std::string> QtUiServices::InputBox(const std::string& prompt, con
   dlg.setWindowTitle(TitleOr(title));
   dlg.setLabelText(Q(prompt));
   dlg.setTextValue(Q(def));
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  if (ExecAndReturn(dlg) != QDialog::Accepted) return std::nullopt;
   return S(dlg.textValue());
 }
 
@@ -149,8 +170,22 @@ void FitFileDialogColumns(QDialog& fileDialog) {
   h->setStretchLastSection(false);
   h->setSectionResizeMode(0, QHeaderView::Stretch);
   // Size, Type, Date Modified: wide enough for their longest usual text.
-  const char* widest[] = {"9,999.99 MiB", "Zip archive folder file", "31/12/2026 23:59"};
-  for (int c = 1; c <= 3; ++c) h->resizeSection(c, fm.horizontalAdvance(widest[c - 1]) + 24);
+  // Dates as the locale writes them, or as the dialog's model does.
+  const QDateTime late(QDate(2026, 9, 30), QTime(23, 59, 59));
+  QString dates[] = {QStringLiteral("30 Sep 2026 23:59:59"), QLocale().toString(late, QLocale::ShortFormat),
+                     QLocale::system().toString(late, QLocale::ShortFormat)};
+  const QString widestDate = *std::max_element(std::begin(dates), std::end(dates), [&](const QString& a, const QString& b) {
+    return fm.horizontalAdvance(a) < fm.horizontalAdvance(b);
+  });
+  const QString widest[] = {QStringLiteral("9,999.99 MiB"), QStringLiteral("Zip archive folder file"), widestDate};
+  // A caption wider than its texts ("Date Modified") is not cut either; the
+  // sort arrow takes room beside it.
+  const QFontMetrics hfm(h->font());
+  const int arrow = h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + 2 * 8;
+  for (int c = 1; c <= 3; ++c) {
+    const QString caption = h->model() ? h->model()->headerData(c, Qt::Horizontal).toString() : QString();
+    h->resizeSection(c, std::max(fm.horizontalAdvance(widest[c - 1]) + 24, hfm.horizontalAdvance(caption) + arrow + 12));
+  }
   fileDialog.resize(std::max(fileDialog.width(), 760), fileDialog.height());
 }
 
@@ -243,7 +278,7 @@ std::vector<std::string> QtUiServices::FileDialog(const FileDialogRequest& req) 
   if (req.filterIndex > 0 && req.filterIndex <= dlg.nameFilters().size())
     dlg.selectNameFilter(dlg.nameFilters().at(req.filterIndex - 1));
   std::vector<std::string> out;
-  if (dlg.exec() != QDialog::Accepted) return out;
+  if (ExecAndReturn(dlg) != QDialog::Accepted) return out;
   if (req.chosenFilter) *req.chosenFilter = int(dlg.nameFilters().indexOf(dlg.selectedNameFilter())) + 1;
   for (const QString& f : dlg.selectedFiles()) out.push_back(S(f));
   return out;
@@ -255,7 +290,7 @@ std::string QtUiServices::FolderDialog(const std::string& title, const std::stri
   NameOnly(dlg);
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly);
-  if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+  if (ExecAndReturn(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
   return S(dlg.selectedFiles().front());
 }
 
@@ -292,7 +327,7 @@ std::optional<PrinterChoice> QtUiServices::PrinterDialog(const PrinterChoice& in
   if (initial.toFile) printer.setOutputFileName(Q(initial.fileName));
   QPrintDialog dlg(&printer, main_);
   AsPrinterSetup(dlg);
-  if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  if (ExecAndReturn(dlg) != QDialog::Accepted) return std::nullopt;
   PrinterChoice out;
   out.printerName = S(printer.printerName());
   out.copies = printer.copyCount();
@@ -348,7 +383,7 @@ int ShowModal(QDialog& dialog) {
     std::fflush(stderr);
     std::abort();
   }
-  return dialog.exec();
+  return ExecAndReturn(dialog);
 }
 
 void RegisterDialogHandler(const std::string& classOrObjectName, DialogHandler handler) {

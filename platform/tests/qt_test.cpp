@@ -18,6 +18,8 @@
 #include <QTreeView>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QLineEdit>
@@ -315,6 +317,27 @@ TEST(QtUi, TheBusyPointerDoesNotNest) {
   services.SetBusy(false);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_FALSE(services.IsBusy());
+}
+
+// The file dialogs' Size, Type and Date Modified columns show their
+// captions and a late date in the locale's writing without cutting them.
+TEST(QtUi, FileDialogColumnsFitTheirCaptionsAndDates) {
+  App();
+  QFileDialog dlg;
+  dlg.setOption(QFileDialog::DontUseNativeDialog);
+  dlg.setViewMode(QFileDialog::Detail);
+  FitFileDialogColumns(dlg);
+  auto* tree = dlg.findChild<QTreeView*>("treeView");
+  ASSERT_NE(tree, nullptr);
+  QHeaderView* h = tree->header();
+  const QFontMetrics fm(tree->font()), hfm(h->font());
+  const QDateTime late(QDate(2026, 9, 30), QTime(23, 59, 59));
+  for (int c = 1; c <= 3; ++c) {
+    const QString caption = h->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_GT(h->sectionSize(c), hfm.horizontalAdvance(caption)) << caption.toStdString();
+  }
+  for (const QString& date : {QLocale().toString(late, QLocale::ShortFormat), QStringLiteral("30 Sep 2026 23:59:59")})
+    EXPECT_GT(h->sectionSize(3), fm.horizontalAdvance(date)) << date.toStdString();
 }
 
 TEST(QtUi, CodePageConversionsAtTheBoundary) {

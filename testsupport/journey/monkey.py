@@ -11,9 +11,12 @@ program crashes or ends, does not answer within the hang limit, leaves its
 active window disabled, or writes a sanitizer report; the last steps and
 the seed that replays the walk are printed. Items that end the program on
 purpose (Exit, Quit; OK, Cancel, Close, Return and Escape on the only
-window of a dialog-based program) are never chosen. With MONKEY_RESTART=1 a
-program that ends after one command (exit status 0) is started again; its
-popup menus, which are not in the accessibility tree, get keys.
+window of a dialog-based program) are never chosen; a program that still
+ends cleanly (exit status 0, no report) right after a key, typed text or a
+button (a key typed into a box that closed reaches the window below) is
+started again. With MONKEY_RESTART=1 a program that ends after one command
+(exit status 0) is started again; its popup menus, which are not in the
+accessibility tree, get keys.
 """
 import os
 import random
@@ -60,12 +63,35 @@ def reports(folder):
 RESTART = os.environ.get("MONKEY_RESTART") == "1"
 
 
-def settle(app):
+def shown(app):
+    """The paths of the program's windows on the screen."""
+    return {app._call(lambda: w.acc.path) for w in app.windows()}
+
+
+def settle(app, before=None, pressed=None):
     """Waits until the program has acted on a press: a press through the
     accessibility tree reaches even a window that a box has just blocked,
     which no click of a person can, so the next step looks only once any
-    window the press opens is there."""
+    window the press opens is there. A button is pressed a moment after
+    the press (it shows pressed meanwhile); a window it opens takes the
+    input a moment after it shows."""
+    if pressed is not None:
+        try:
+            journey.wait_for(app, "", lambda: not pressed._state(journey.pyatspi.STATE_PRESSED), limit=5.0)
+        except Exception:
+            pass  # gone with its window, or still down: the next look tells
     app.ping()
+    if before is None:
+        return
+
+    def new_in_front():
+        new = [w for w in app.windows() if app._call(lambda: w.acc.path) not in before]
+        return not new or any(w.active for w in new)
+
+    try:
+        journey.wait_for(app, "", new_in_front, limit=5.0)
+    except JourneyFailure:
+        pass  # the next steps find no window in front
 
 
 def x_windows(app):
@@ -105,6 +131,14 @@ def others(app):
                   key=int)
 
 
+# The last input sent to the program: a key, typed text or a pressed button
+# can end it through its own window (a key typed into a box that closes
+# lands in the window below, whose OK ends the program). A menu item, a
+# click on an item or an activation cannot; a step that only looked or
+# failed leaves it as it was (the program takes a moment to end).
+last_input = [None]
+
+
 def one_step(app, rng, step, stuck=[0]):
     helper = others(app)
     if helper:
@@ -135,6 +169,7 @@ def one_step(app, rng, step, stuck=[0]):
         # As a window manager does: the newest window first (a modal box
         # over the rest), then the ones below it in turn.
         win = wins[-1 - (stuck[0] - 1) % len(wins)]
+        last_input[0] = None
         if stuck[0] % 2:
             log(step, "nothing in front; activating %r" % win.name)
             app.activate(win)
@@ -176,9 +211,11 @@ def one_step(app, rng, step, stuck=[0]):
                          and k.sensitive and k.name and not ENDING.search(journey._norm(k.name))]
                 if items:
                     item = rng.choice(items)
+                    last_input[0] = None
                     log(step, "menu %r > %r in %r" % (top.name, item.name, win.name))
+                    before = shown(app)
                     app.menu(top.name, item.name, window=win)
-                    settle(app)
+                    settle(app, before)
                     return
         kind = "button"
     if kind == "button":
@@ -187,9 +224,11 @@ def one_step(app, rng, step, stuck=[0]):
                    and not (last and CLOSING.search(journey._norm(b.name)))]
         if buttons:
             b = rng.choice(buttons)
+            last_input[0] = "button"
             log(step, "button %r in %r" % (b.name, win.name))
+            before = shown(app)
             b.press()
-            settle(app)
+            settle(app, before, b)
             return
         kind = "key"
     if kind == "item":
@@ -199,18 +238,32 @@ def one_step(app, rng, step, stuck=[0]):
             items = [c for r in journey.ITEM_ROLES for c in v.find_all(r)]
             if items:
                 c = rng.choice(items)
+                last_input[0] = None
                 log(step, "item %r of %r in %r" % (c.name, v.name, win.name))
                 c.click(double=rng.random() < 0.3)
                 return
         kind = "key"
     if kind == "key":
         k = rng.choice([k for k in KEYS if not (last and k in ("Return", "Escape"))])
+        last_input[0] = "key"
         log(step, "key %s in %r" % (k, win.name))
         app.key(k)
         return
     text = "".join(rng.choice("abcxyz0123 ") for _ in range(rng.randint(1, 6)))
+    last_input[0] = "type"
     log(step, "type %r in %r" % (text, win.name))
     app.type(text)
+
+
+def ended_by_itself(app, restart, logs):
+    """The program ended as it should (status 0, no sanitizer report): after
+    its command where it ends after each (MONKEY_RESTART), else after a key,
+    typed text or a button as the last input, which can reach its window's
+    OK or Close. An end after anything else, a crash or a non-zero status is
+    a fault."""
+    if app.alive() or app.proc.returncode != 0 or reports(logs):
+        return False
+    return restart or last_input[0] is not None
 
 
 def main():
@@ -238,9 +291,12 @@ def main():
         try:
             while time.monotonic() < end:
                 step += 1
-                if restart and not app.alive() and app.proc.returncode == 0:
-                    # A program that ends after one command is started again.
-                    log(step, "the program ended after its command; started again")
+                if ended_by_itself(app, restart, logs):
+                    # A program that ends after one command, or through its
+                    # own window's OK or Close, is started again.
+                    log(step, "the program ended after its %s (status 0); started again"
+                        % ("command" if restart else last_input[0]))
+                    last_input[0] = None
                     journey.WAIT_LIMIT = 180.0
                     app = start()
                     journey.WAIT_LIMIT = limit
@@ -250,9 +306,8 @@ def main():
                 except Exception as e:
                     # The program's faults end the walk; a control that went
                     # away or changed between two looks does not.
-                    ended_well = restart and not app.alive() and app.proc.returncode == 0
-                    if ended_well:
-                        continue
+                    if ended_by_itself(app, restart, logs):
+                        continue  # started again at the next step
                     fault = not app.alive() or isinstance(e, JourneyFailure) and (
                         "hang" in str(e) or "cannot be used" in str(e) or "takes the input" in str(e))
                     if fault or not app.alive():
@@ -261,7 +316,7 @@ def main():
                 found = reports(logs)
                 if found:
                     raise JourneyFailure("a sanitizer report: %s" % ", ".join(found))
-            if app.alive() or not restart:
+            if not ended_by_itself(app, restart, logs):
                 settle(app)
                 try:
                     app.check()

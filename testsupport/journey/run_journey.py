@@ -95,8 +95,11 @@ def _read_line(fd, limit, what):
 
 def _start_x(children, env):
     r, w = os.pipe()
+    # -r: no key auto-repeat. Keys are typed as a press and a release; on a
+    # loaded machine the release can come later than the repeat delay, and
+    # the server would then type the letter twice.
     children.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                    "-noreset"], env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    "-noreset", "-r"], env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     try:
         return ":" + _read_line(r, START_LIMIT, "Xvfb")
@@ -169,6 +172,11 @@ def main():
             "NO_AT_BRIDGE": "0",
             "PYTHONPATH": HERE + (":" + env["PYTHONPATH"] if env.get("PYTHONPATH") else ""),
             "PYTHONDONTWRITEBYTECODE": "1",
+            # Sounds a program plays go nowhere: with every audio output
+            # ranked out, the media framework falls back to its null sink,
+            # so no journey reaches a sound server or the audio hardware.
+            "GST_PLUGIN_FEATURE_RANK": ",".join(s + ":NONE" for s in (
+                "pulsesink", "pipewiresink", "alsasink", "jackaudiosink", "oss4sink", "osssink", "openalsink")),
         })
         journey = children.start(["/usr/bin/python3", "-u"] + sys.argv[1:], env)
         return journey.wait()

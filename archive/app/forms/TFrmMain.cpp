@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -31,6 +32,8 @@
 #include <QLocalSocket>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -537,9 +540,18 @@ void TFrmMain::BuildCentral() {
   Splitter->addWidget(right);
   Splitter->setStretchFactor(0, 0);
   Splitter->setStretchFactor(1, 1);
-  Splitter->setSizes({217, 543});
   v->addWidget(Splitter);
   setCentralWidget(central);
+  // At first the window is wide enough for the side pane and every column
+  // of the list (a stored placement replaces this), within the screen.
+  int listWidth = 2 * FileDisplay->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  for (int i = 0; i < ColCount; ++i) listWidth += FileDisplay->columnWidth(i);
+  const int pane = std::max(217, TreeViewPanel->minimumSizeHint().width());
+  const QMargins m = central->layout() ? central->layout()->contentsMargins() : QMargins();
+  int wide = std::max(width(), pane + Splitter->handleWidth() + listWidth + m.left() + m.right() + 4);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) wide = std::min(wide, screen->availableGeometry().width());
+  resize(wide, height());
+  Splitter->setSizes({pane, wide - pane});
 }
 
 void TFrmMain::BuildSidePane() {

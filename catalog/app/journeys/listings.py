@@ -5,7 +5,6 @@ table (read back with python3-dbf), the destination chosen in Reports >
 Report Options."""
 import os
 import re
-import subprocess
 
 import journey
 import qiv_common
@@ -21,35 +20,18 @@ with journey.Journey() as j:
     app, main = qiv_common.start(j, program)
 
     def destination(caption):
-        app.menu("Reports", "Report Options")
-        options = app.window("Select Report Options")
-        options.find("radio button", caption).check()
-        app.close(options, "OK", then=main)
+        qiv_common.destination(app, main, caption)
 
     def list_range(first, last):
-        app.menu("View", "List Range")
-        ask = app.window("List Range")
-        ask.entry("Start #").type(str(first))
-        ask.entry("End #").type(str(last))
-        ask.button("OK").press()
-        app.wait_closed(ask)
+        qiv_common.list_range(app, first, last)
 
     # All three entries to the printer, which writes a PDF file.
     printed = os.path.join(j.folder("out"), "books.pdf")
-    app.menu("File", "Printer Setup")
-    setup = app.window("Print")
-    setup.entry("Output file:").type(printed)
-    app.close(setup, "OK", then=main)
+    qiv_common.print_to_file(app, main, printed)
     destination("Printer")
     list_range(1, 3)
-    title = app.window("Report Title")
-    app.type("Shelf list")
-    title.button("OK").press()  # Enter would cancel: Cancel is the default
-    app.wait_closed(title)
-    said = app.answer("OK", title="QIV")
-    if "Printed" not in said or "3 entries" not in said:
-        raise JourneyFailure("after the printed listing the box said %r" % said)
-    text = subprocess.run(["pdftotext", "-layout", printed, "-"], capture_output=True, text=True, check=True).stdout
+    qiv_common.printed_listing(app, "Shelf list", 3)
+    text = qiv_common.pdf_text(printed)
     for title, author, _, _ in BOOKS:
         if not re.search(r"%s\s+%s" % (title, author), text):
             raise JourneyFailure("%s / %s is not on the printed page:\n%s" % (title, author, text))
@@ -60,14 +42,7 @@ with journey.Journey() as j:
     destination("ASCII File")
     list_range(1, 2)
     listing = os.path.join(j.folder("out"), "books.txt")
-    files = app.window(re.compile("."))
-    files.entry(re.compile("^File name")).type(listing)
-    app.key("Return")
-    app.wait_closed(files)
-    said = app.answer("OK")
-    if "Wrote" not in said or "2 entries" not in said:
-        raise JourneyFailure("after the ASCII listing the box said %r" % said)
-    text = open(listing, encoding="cp1252").read()
+    text = qiv_common.ascii_listing(app, listing, 2)
     for title, author, _, _ in BOOKS[:2]:
         if not re.search(r"%s\s+%s" % (title, author), text):
             raise JourneyFailure("%s / %s is not listed in the file:\n%s" % (title, author, text))

@@ -30,12 +30,14 @@ frmPicture::frmPicture(CatalogState& st, QWidget* parent) : QDialog(parent), st_
   setWindowTitle("Picture");
   Image1 = new QLabel(this);
   Image1->setObjectName("Image1");
+  Image1->setAccessibleName("Picture");
   HScroll1 = new QScrollBar(Qt::Horizontal, this);
   HScroll1->setObjectName("HScroll1");
   VScroll1 = new QScrollBar(Qt::Vertical, this);
   VScroll1->setObjectName("VScroll1");
   Command1 = new QPushButton(this);
   Command1->setObjectName("Command1");
+  Command1->setAccessibleName("Corner");
   Command1->setAutoDefault(false);
   for (QWidget* w : std::initializer_list<QWidget*>{HScroll1, VScroll1, Command1}) w->setFocusPolicy(Qt::NoFocus);
   HScroll1->setPageStep(10);

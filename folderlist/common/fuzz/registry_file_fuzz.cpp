@@ -2,7 +2,6 @@
 // the store and the folder-list readers must turn a damaged or hostile file
 // into failures and defaults, never a crash or an endless walk.
 #include "folderlist/FolderListTree.h"
-#include "folderlist/Globals.h"
 #include "platform/Registry.h"
 #include "testsupport/FuzzScratch.h"
 
@@ -53,13 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (Hive h : {Hive::ClassesRoot, Hive::CurrentUser, Hive::LocalMachine, Hive::Users})
     Walk(Key::Open(h, ""), 0, budget);
 
-  Globals::Reset();
   folderlist::FolderListTree tree;
   auto loaded = tree.LoadSettings();
-  if (Globals::MenuCaption.empty()) abort();
+  if (loaded.options.menuCaption.empty()) abort();
   folderlist::ReadMenuOptions();
   folderlist::ReadMenuStatistics();
-  tree.SaveSettings(loaded.folders);
+  tree.SaveSettings(loaded.options, loaded.folders);
   folderlist::AddFolderToGroup("Work", "/w");
   DeleteKeyTree(Hive::CurrentUser, "SOFTWARE");
   CloseStore();

@@ -1,6 +1,5 @@
 #include "folderlist/FolderListTree.h"
 
-#include "folderlist/Globals.h"
 #include "platform/Registry.h"
 
 #include <algorithm>
@@ -91,16 +90,17 @@ FolderList ReadFolderList() {
   return list;
 }
 
-FolderListTree::Loaded FolderListTree::LoadSettings() {
+FolderListTree::Loaded FolderListTree::LoadSettings(const Options& start) {
   Loaded out;
+  out.options = start;
+  Options& o = out.options;
   Transaction tx(Transaction::Read);  // one consistent picture of the tree
   if (Key settings = OpenTreeKey(kSettingsKey, false)) {
-    Globals::MenuCaption = settings.ReadString("MenuCaption").value_or("");
-    if (Globals::MenuCaption.empty()) Globals::MenuCaption = kDefaultMenuCaption;
-    for (auto [name, var] : {std::pair{"MoveByDefault", &Globals::MoveByDefault},
-                             std::pair{"ConfirmDelete", &Globals::ConfirmDelete},
-                             std::pair{"ConfirmGroupDelete", &Globals::ConfirmGroupDelete},
-                             std::pair{"ValidateFolders", &Globals::ValidateFolders}}) {
+    o.menuCaption = settings.ReadString("MenuCaption").value_or("");
+    if (o.menuCaption.empty()) o.menuCaption = kDefaultMenuCaption;
+    for (auto [name, var] :
+         {std::pair{"MoveByDefault", &o.moveByDefault}, std::pair{"ConfirmDelete", &o.confirmDelete},
+          std::pair{"ConfirmGroupDelete", &o.confirmGroupDelete}, std::pair{"ValidateFolders", &o.validateFolders}}) {
       if (auto v = settings.ReadBool(name)) *var = *v;
     }
     auto w = settings.ReadInt("FormWidth");
@@ -109,25 +109,25 @@ FolderListTree::Loaded FolderListTree::LoadSettings() {
     auto l = settings.ReadInt("FormLeft");
     if (w && h && t && l) out.bounds = WindowBounds{*l, *t, *w, *h};
   } else {
-    Globals::MenuCaption = kDefaultMenuCaption;
+    o.menuCaption = kDefaultMenuCaption;
   }
   out.folders = ReadFolderList();
   baseline_ = out.folders;
   return out;
 }
 
-FolderListTree::SaveResult FolderListTree::SaveSettings(const FolderList& tree) {
+FolderListTree::SaveResult FolderListTree::SaveSettings(const Options& options, const FolderList& tree) {
   for (const auto& g : tree.groups)
     if (!IsValidGroupName(g.name)) return SaveResult::InvalidGroupName;
 
   Transaction tx;
   if (!tx.ok()) return SaveResult::StoreFailed;
   if (Key settings = OpenTreeKey(kSettingsKey, true)) {
-    settings.WriteBool("MoveByDefault", Globals::MoveByDefault);
-    settings.WriteBool("ConfirmDelete", Globals::ConfirmDelete);
-    settings.WriteBool("ConfirmGroupDelete", Globals::ConfirmGroupDelete);
-    settings.WriteBool("ValidateFolders", Globals::ValidateFolders);
-    settings.WriteString("MenuCaption", Globals::MenuCaption);
+    settings.WriteBool("MoveByDefault", options.moveByDefault);
+    settings.WriteBool("ConfirmDelete", options.confirmDelete);
+    settings.WriteBool("ConfirmGroupDelete", options.confirmGroupDelete);
+    settings.WriteBool("ValidateFolders", options.validateFolders);
+    settings.WriteString("MenuCaption", options.menuCaption);
   }
   // Read again under the write lock: nobody can add a folder between this
   // read and the rewrite.

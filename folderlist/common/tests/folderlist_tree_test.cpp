@@ -1,5 +1,4 @@
 #include "folderlist/FolderListTree.h"
-#include "folderlist/Globals.h"
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 
@@ -19,8 +18,6 @@ namespace {
 
 class Tree : public ::testing::Test {
 protected:
-  void SetUp() override { Globals::Reset(); }
-  void TearDown() override { Globals::Reset(); }
   static Key Settings() { return Key::Open(Hive::CurrentUser, kSettingsKey, true); }
   static Key Folders() { return Key::Open(Hive::CurrentUser, kFoldersKey, true); }
 
@@ -44,11 +41,12 @@ protected:
 };
 
 TEST_F(Tree, NoTreeAtAll) {
-  Globals::MoveByDefault = false;  // the load leaves the Booleans alone
-  auto loaded = tree.LoadSettings();
-  EXPECT_EQ(Globals::MenuCaption, "&Vantro");
-  EXPECT_FALSE(Globals::MoveByDefault);
-  EXPECT_TRUE(Globals::ConfirmDelete && Globals::ConfirmGroupDelete && Globals::ValidateFolders);
+  Options start;
+  start.moveByDefault = false;  // the load leaves the Booleans alone
+  auto loaded = tree.LoadSettings(start);
+  EXPECT_EQ(loaded.options.menuCaption, "&Vantro");
+  EXPECT_FALSE(loaded.options.moveByDefault);
+  EXPECT_TRUE(loaded.options.confirmDelete && loaded.options.confirmGroupDelete && loaded.options.validateFolders);
   EXPECT_EQ(loaded.folders, FolderList{});
   EXPECT_FALSE(loaded.bounds);
   MenuOptions menu = ReadMenuOptions();
@@ -97,13 +95,12 @@ TEST_F(Tree, SettingsReaderRules) {
   };
   for (auto& r : rows) {
     plat::reg::ScopedStore fresh;
-    Globals::Reset();
     Key k = Settings();
     r.setup(k);
     FolderListTree t;
     auto loaded = t.LoadSettings();
-    EXPECT_EQ(Globals::MenuCaption, r.caption) << r.what;
-    EXPECT_EQ(Globals::MoveByDefault, r.move) << r.what;
+    EXPECT_EQ(loaded.options.menuCaption, r.caption) << r.what;
+    EXPECT_EQ(loaded.options.moveByDefault, r.move) << r.what;
     EXPECT_EQ(loaded.bounds, r.bounds) << r.what;
     MenuOptions menu = ReadMenuOptions();
     EXPECT_EQ(menu.caption, r.caption) << r.what;
@@ -112,14 +109,15 @@ TEST_F(Tree, SettingsReaderRules) {
 }
 
 TEST_F(Tree, SaveWritesOptionsAndFoldersAndReloads) {
-  Globals::MenuCaption = "&Folders";
-  Globals::MoveByDefault = false;
-  Globals::ConfirmGroupDelete = false;
+  Options options;
+  options.menuCaption = "&Folders";
+  options.moveByDefault = false;
+  options.confirmGroupDelete = false;
   FolderList saved{{{"Work", {"/home/u/work", "/home/u/work", "/srv/w"}},
                     {"Archive", {"/home/u/old"}},
                     {"Empty", {}}},
                    {"/tmp", "/home/u"}};
-  ASSERT_EQ(tree.SaveSettings(saved), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(tree.SaveSettings(options, saved), FolderListTree::SaveResult::Saved);
 
   Key s = Settings();
   EXPECT_EQ(s.ReadDword("MoveByDefault"), 0u);
@@ -132,12 +130,11 @@ TEST_F(Tree, SaveWritesOptionsAndFoldersAndReloads) {
   EXPECT_EQ(raw->type, plat::reg::REG_SZ);
   EXPECT_TRUE(raw->data.empty());
 
-  Globals::Reset();
   FolderListTree again;
   auto loaded = again.LoadSettings();
-  EXPECT_EQ(Globals::MenuCaption, "&Folders");
-  EXPECT_FALSE(Globals::MoveByDefault);
-  EXPECT_FALSE(Globals::ConfirmGroupDelete);
+  EXPECT_EQ(loaded.options.menuCaption, "&Folders");
+  EXPECT_FALSE(loaded.options.moveByDefault);
+  EXPECT_FALSE(loaded.options.confirmGroupDelete);
   // Groups come back in name order, the same path once, the empty group
   // as an empty group, root folders last in their order.
   FolderList expected{{{"Archive", {"/home/u/old"}},
@@ -148,12 +145,12 @@ TEST_F(Tree, SaveWritesOptionsAndFoldersAndReloads) {
 
   // A later save replaces the list: a deleted group and folder are gone.
   FolderList smaller{{{"Work", {"/srv/w"}}}, {}};
-  ASSERT_EQ(again.SaveSettings(smaller), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(again.SaveSettings(loaded.options, smaller), FolderListTree::SaveResult::Saved);
   EXPECT_EQ(ReadFolderList(), smaller);
 }
 
 TEST_F(Tree, GroupOrderAfterSave) {
-  ASSERT_EQ(tree.SaveSettings({{{"Work", {}}, {"Archive", {}}}, {}}), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(tree.SaveSettings({}, {{{"Work", {}}, {"Archive", {}}}, {}}), FolderListTree::SaveResult::Saved);
   FolderList back = tree.LoadSettings().folders;
   ASSERT_EQ(back.groups.size(), 2u);
   EXPECT_EQ(back.groups[0].name, "Archive");
@@ -161,11 +158,12 @@ TEST_F(Tree, GroupOrderAfterSave) {
 }
 
 TEST_F(Tree, GroupNameWithBackslashIsRefused) {
-  ASSERT_EQ(tree.SaveSettings({{{"Keep", {"/k"}}}, {}}), FolderListTree::SaveResult::Saved);
-  Globals::MenuCaption = "changed";
+  ASSERT_EQ(tree.SaveSettings({}, {{{"Keep", {"/k"}}}, {}}), FolderListTree::SaveResult::Saved);
+  Options changed;
+  changed.menuCaption = "changed";
   for (const char* bad : {"a\\b", ""}) {
     EXPECT_FALSE(IsValidGroupName(bad));
-    EXPECT_EQ(tree.SaveSettings({{{"Good", {"/g"}}, {bad, {"/x"}}}, {}}),
+    EXPECT_EQ(tree.SaveSettings(changed, {{{"Good", {"/g"}}, {bad, {"/x"}}}, {}}),
               FolderListTree::SaveResult::InvalidGroupName);
   }
   // Nothing of the refused saves was written.
@@ -177,7 +175,7 @@ TEST_F(Tree, GroupNameWithBackslashIsRefused) {
 // A damaged store with an empty-named key under the folders: the list loads
 // without it, and the next save succeeds.
 TEST_F(Tree, EmptyNamedGroupInADamagedStoreIsSkipped) {
-  ASSERT_EQ(tree.SaveSettings({{{"Work", {"/w"}}}, {"/r"}}), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(tree.SaveSettings({}, {{{"Work", {"/w"}}}, {"/r"}}), FolderListTree::SaveResult::Saved);
   plat::reg::CloseStore();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(store.File().c_str(), &db), SQLITE_OK);
@@ -193,12 +191,12 @@ TEST_F(Tree, EmptyNamedGroupInADamagedStoreIsSkipped) {
   EXPECT_EQ(loaded.groups[0].name, "Work");
   EXPECT_EQ(loaded.rootFolders, Names{"/r"});
   loaded.groups[0].folders.push_back("/w2");
-  ASSERT_EQ(fresh.SaveSettings(loaded), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(fresh.SaveSettings({}, loaded), FolderListTree::SaveResult::Saved);
   EXPECT_EQ(Key::Open(Hive::CurrentUser, kFoldersKey).SubKeyNames(), Names{"Work"});
 }
 
 TEST_F(Tree, FoldersAddedByTheExtensionSurviveTheSave) {
-  ASSERT_EQ(tree.SaveSettings({{{"Work", {"/w1", "/w2"}}}, {"/r1", "/r2"}}), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(tree.SaveSettings({}, {{{"Work", {"/w1", "/w2"}}}, {"/r1", "/r2"}}), FolderListTree::SaveResult::Saved);
   FolderList loaded = tree.LoadSettings().folders;
 
   // While the configuration program runs, the extension adds folders.
@@ -211,20 +209,20 @@ TEST_F(Tree, FoldersAddedByTheExtensionSurviveTheSave) {
 
   // The user deletes /w1 and /r1 and adds /w0.
   FolderList edited{{{"Work", {"/w2", "/w0"}}}, {"/r2"}};
-  ASSERT_EQ(tree.SaveSettings(edited), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(tree.SaveSettings({}, edited), FolderListTree::SaveResult::Saved);
   FolderList expected{{{"Music", {"/m1"}}, {"Work", {"/w2", "/w0", "/w3"}}}, {"/r2", "/r3"}};
   EXPECT_EQ(ReadFolderList(), expected);
 
   // A second save of the same tree keeps them again; the user's deletions
   // stay deleted.
-  ASSERT_EQ(tree.SaveSettings(edited), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(tree.SaveSettings({}, edited), FolderListTree::SaveResult::Saved);
   EXPECT_EQ(ReadFolderList(), expected);
 
   // A user who deletes the whole group loses only what was there at load.
   FolderListTree fresh;
   fresh.LoadSettings();
   InOtherProcess([] { AddFolderToGroup("Work", "/w4"); });
-  ASSERT_EQ(fresh.SaveSettings({{{"Music", {"/m1"}}}, {"/r2", "/r3"}}), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(fresh.SaveSettings({}, {{{"Music", {"/m1"}}}, {"/r2", "/r3"}}), FolderListTree::SaveResult::Saved);
   EXPECT_EQ(ReadFolderList(), (FolderList{{{"Music", {"/m1"}}, {"Work", {"/w4"}}}, {"/r2", "/r3"}}));
 }
 
@@ -233,7 +231,7 @@ TEST_F(Tree, FoldersAddedByTheExtensionSurviveTheSave) {
 TEST_F(Tree, ReadersNeverSeeHalfASave) {
   const FolderList a{{{"A1", {"/a1", "/a2"}}, {"A2", {"/a3"}}}, {"/ra"}};
   const FolderList b{{{"B1", {"/b1"}}, {"B2", {"/b2", "/b3", "/b4"}}, {"B3", {}}}, {"/rb1", "/rb2"}};
-  ASSERT_EQ(tree.SaveSettings(a), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(tree.SaveSettings({}, a), FolderListTree::SaveResult::Saved);
   plat::reg::CloseStore();
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -242,7 +240,7 @@ TEST_F(Tree, ReadersNeverSeeHalfASave) {
     int bad = 0;
     for (int i = 0; i < 300; ++i) {
       writer.LoadSettings();
-      if (writer.SaveSettings(i % 2 ? a : b) != FolderListTree::SaveResult::Saved) ++bad;
+      if (writer.SaveSettings({}, i % 2 ? a : b) != FolderListTree::SaveResult::Saved) ++bad;
     }
     plat::reg::CloseStore();
     _exit(bad ? 1 : 0);

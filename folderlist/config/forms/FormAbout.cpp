@@ -14,13 +14,7 @@
 
 TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TfrmAbout>()) {
   ui_->setupUi(this);
-  imgIcon = ui_->imgIcon;
-  lblVersion = ui_->lblVersion;
-  lblFreeMenuStat = ui_->lblFreeMenuStat;
-  lblURL = ui_->lblURL;
-  lvVersion = ui_->lvVersion;
-  butOK = ui_->butOK;
-  connect(butOK, &QPushButton::clicked, this, &TfrmAbout::butOKClick);
+  connect(ui_->butOK, &QPushButton::clicked, this, &TfrmAbout::butOKClick);
   FormCreate();
   setFixedSize(sizeHint().expandedTo(QSize(378, 233)));
 }
@@ -37,17 +31,17 @@ QString TfrmAbout::WidgetLibraryPath() {
 
 void TfrmAbout::FormCreate() {
   const vantroc::AboutTexts t = vantroc::MakeAboutTexts();
-  lblVersion->setText(plat::Q(t.version));
+  ui_->lblVersion->setText(plat::Q(t.version));
   QIcon icon = QApplication::windowIcon();
   if (icon.isNull()) icon = FolderTreeModel::Image(2);
   QPixmap pix = icon.pixmap(32, 32);
   if (pix.width() < 32) pix = pix.scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation);  // our small drawing
-  imgIcon->setPixmap(pix);
-  imgIcon->setAlignment(Qt::AlignTop);
-  lblFreeMenuStat->setText(plat::Q(t.menuStats));
-  lblURL->setText(plat::Q(vantroc::Strings::Homepage));
-  lblURL->setURL(plat::Q(vantroc::Strings::Homepage));
-  lvVersion->Files.clear();
+  ui_->imgIcon->setPixmap(pix);
+  ui_->imgIcon->setAlignment(Qt::AlignTop);
+  ui_->lblFreeMenuStat->setText(plat::Q(t.menuStats));
+  ui_->lblURL->setText(plat::Q(vantroc::Strings::Homepage));
+  ui_->lblURL->setURL(plat::Q(vantroc::Strings::Homepage));
+  ui_->lvVersion->Files.clear();
   for (const auto& f : vantroc::AboutFiles(plat::S(QCoreApplication::applicationFilePath()), plat::S(WidgetLibraryPath())))
-    lvVersion->Files << plat::Q(f);
+    ui_->lvVersion->Files << plat::Q(f);
 }

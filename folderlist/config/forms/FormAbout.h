@@ -7,10 +7,6 @@
 namespace Ui {
 class TfrmAbout;
 }
-class QLabel;
-class QPushButton;
-class TqUrlLabel;
-class TqFileVersionList;
 
 class TfrmAbout : public QDialog {
   Q_OBJECT
@@ -23,11 +19,6 @@ public:
 
   // The toolkit's widget library file this program runs with.
   static QString WidgetLibraryPath();
-
-  QLabel *imgIcon, *lblVersion, *lblFreeMenuStat;
-  TqUrlLabel* lblURL;
-  TqFileVersionList* lvVersion;
-  QPushButton* butOK;
 
 private:
   std::unique_ptr<Ui::TfrmAbout> ui_;

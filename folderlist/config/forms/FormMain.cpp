@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QScreen>
@@ -18,92 +19,73 @@
 
 using vantroc::TreeNode;
 
-TfrmMain* frmMain = nullptr;
-
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
   ui_->setupUi(this);
-  Tree = ui_->Tree;
-  lblHelp = ui_->lblHelp;
-  butOK = ui_->butOK;
-  butCancel = ui_->butCancel;
-  butApply = ui_->butApply;
-  butOptions = ui_->butOptions;
-  pmnuTreeAddFolder = ui_->pmnuTreeAddFolder;
-  pmnuTreeNewGroup = ui_->pmnuTreeNewGroup;
-  pmnuTreeDelete = ui_->pmnuTreeDelete;
-  pmnuTreeRename = ui_->pmnuTreeRename;
-  pmnuTreeMoveToRoot = ui_->pmnuTreeMoveToRoot;
-  pmnuTreeExpandGroups = ui_->pmnuTreeExpandGroups;
-  pmnuTreeCollapseGroups = ui_->pmnuTreeCollapseGroups;
-  pmnuTreeHelpContents = ui_->pmnuTreeHelpContents;
-  pmnuTreeSave = ui_->pmnuTreeSave;
-  pmnuTreeTreeHomepage = ui_->pmnuTreeTreeHomepage;
-  pmnuTreeAbout = ui_->pmnuTreeAbout;
-  frmMain = this;
 
   // The popup menu, in its order; the shortcuts work from anywhere in the
   // window.
-  mnuTreePopup = new QMenu(this);
-  mnuTreePopup->setObjectName("mnuTreePopup");
-  for (QAction* a : {pmnuTreeAddFolder, pmnuTreeNewGroup, pmnuTreeDelete, pmnuTreeRename, pmnuTreeMoveToRoot})
-    mnuTreePopup->addAction(a);
-  mnuTreePopup->addSeparator();
-  mnuTreePopup->addAction(pmnuTreeExpandGroups);
-  mnuTreePopup->addAction(pmnuTreeCollapseGroups);
-  mnuTreePopup->addSeparator();
-  mnuTreePopup->addAction(pmnuTreeHelpContents);
-  mnuTreePopup->addAction(pmnuTreeSave);
-  mnuTreePopup->addSeparator();
-  mnuTreePopup->addAction(pmnuTreeTreeHomepage);
-  mnuTreePopup->addAction(pmnuTreeAbout);
-  addActions(mnuTreePopup->actions());
-  connect(mnuTreePopup, &QMenu::aboutToShow, this, &TfrmMain::mnuTreePopupPopup);
+  mnuTreePopup_ = new QMenu(this);
+  mnuTreePopup_->setObjectName("mnuTreePopup");
+  for (QAction* a : {ui_->pmnuTreeAddFolder, ui_->pmnuTreeNewGroup, ui_->pmnuTreeDelete, ui_->pmnuTreeRename,
+                     ui_->pmnuTreeMoveToRoot})
+    mnuTreePopup_->addAction(a);
+  mnuTreePopup_->addSeparator();
+  mnuTreePopup_->addAction(ui_->pmnuTreeExpandGroups);
+  mnuTreePopup_->addAction(ui_->pmnuTreeCollapseGroups);
+  mnuTreePopup_->addSeparator();
+  mnuTreePopup_->addAction(ui_->pmnuTreeHelpContents);
+  mnuTreePopup_->addAction(ui_->pmnuTreeSave);
+  mnuTreePopup_->addSeparator();
+  mnuTreePopup_->addAction(ui_->pmnuTreeTreeHomepage);
+  mnuTreePopup_->addAction(ui_->pmnuTreeAbout);
+  addActions(mnuTreePopup_->actions());
+  connect(mnuTreePopup_, &QMenu::aboutToShow, this, &TfrmMain::mnuTreePopupPopup);
 
-  connect(pmnuTreeAddFolder, &QAction::triggered, this, &TfrmMain::mnuPTreeAddClick);
-  connect(pmnuTreeNewGroup, &QAction::triggered, this, &TfrmMain::mnuPTreeNewGroupClick);
-  connect(pmnuTreeDelete, &QAction::triggered, this, &TfrmMain::mnuPTreeDeleteClick);
-  connect(pmnuTreeRename, &QAction::triggered, this, &TfrmMain::pmnuTreeRenameClick);
-  connect(pmnuTreeMoveToRoot, &QAction::triggered, this, &TfrmMain::mnuPTreeMoveToRootClick);
-  connect(pmnuTreeExpandGroups, &QAction::triggered, this, &TfrmMain::pmnuTreeExpandGroupsClick);
-  connect(pmnuTreeCollapseGroups, &QAction::triggered, this, &TfrmMain::pmnuTreeCollapseGroupsClick);
-  connect(pmnuTreeHelpContents, &QAction::triggered, this, &TfrmMain::pmnuTreeHelpContentsClick);
-  connect(pmnuTreeSave, &QAction::triggered, this, &TfrmMain::pmnuTreeSaveClick);
-  connect(pmnuTreeTreeHomepage, &QAction::triggered, this, &TfrmMain::pmnuTreeTreeHomepageClick);
-  connect(pmnuTreeAbout, &QAction::triggered, this, &TfrmMain::mnuPTreeAboutClick);
-  connect(butOK, &QPushButton::clicked, this, &TfrmMain::butOKClick);
-  connect(butCancel, &QPushButton::clicked, this, &TfrmMain::butCancelClick);
-  connect(butApply, &QPushButton::clicked, this, &TfrmMain::butApplyClick);
-  connect(butOptions, &QPushButton::clicked, this, &TfrmMain::butOptionsClick);
-  for (QWidget* w : std::initializer_list<QWidget*>{butOK, butCancel, butApply, butOptions, lblHelp})
+  connect(ui_->pmnuTreeAddFolder, &QAction::triggered, this, &TfrmMain::mnuPTreeAddClick);
+  connect(ui_->pmnuTreeNewGroup, &QAction::triggered, this, &TfrmMain::mnuPTreeNewGroupClick);
+  connect(ui_->pmnuTreeDelete, &QAction::triggered, this, &TfrmMain::mnuPTreeDeleteClick);
+  connect(ui_->pmnuTreeRename, &QAction::triggered, this, &TfrmMain::pmnuTreeRenameClick);
+  connect(ui_->pmnuTreeMoveToRoot, &QAction::triggered, this, &TfrmMain::mnuPTreeMoveToRootClick);
+  connect(ui_->pmnuTreeExpandGroups, &QAction::triggered, this, &TfrmMain::pmnuTreeExpandGroupsClick);
+  connect(ui_->pmnuTreeCollapseGroups, &QAction::triggered, this, &TfrmMain::pmnuTreeCollapseGroupsClick);
+  connect(ui_->pmnuTreeHelpContents, &QAction::triggered, this, &TfrmMain::pmnuTreeHelpContentsClick);
+  connect(ui_->pmnuTreeSave, &QAction::triggered, this, &TfrmMain::pmnuTreeSaveClick);
+  connect(ui_->pmnuTreeTreeHomepage, &QAction::triggered, this, &TfrmMain::pmnuTreeTreeHomepageClick);
+  connect(ui_->pmnuTreeAbout, &QAction::triggered, this, &TfrmMain::mnuPTreeAboutClick);
+  connect(ui_->butOK, &QPushButton::clicked, this, &TfrmMain::butOKClick);
+  connect(ui_->butCancel, &QPushButton::clicked, this, &TfrmMain::butCancelClick);
+  connect(ui_->butApply, &QPushButton::clicked, this, &TfrmMain::butApplyClick);
+  connect(ui_->butOptions, &QPushButton::clicked, this, &TfrmMain::butOptionsClick);
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{ui_->butOK, ui_->butCancel, ui_->butApply, ui_->butOptions, ui_->lblHelp})
     w->setStatusTip(statusTip());  // the window's hint where a control has none
 
   model_ = new FolderTreeModel(rules_.tree, this);
   model_->onEdited = [this](TreeNode* n, const std::string& text) { rules_.TreeEdited(n, text); };
-  Tree->setModel(model_);
-  Tree->setIconSize(QSize(18, 16));
-  Tree->setAllColumnsShowFocus(true);
+  ui_->Tree->setModel(model_);
+  ui_->Tree->setIconSize(QSize(18, 16));
+  ui_->Tree->setAllColumnsShowFocus(true);
   // Whole paths, with a horizontal scroll bar when they are wider.
-  Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  Tree->header()->setStretchLastSection(false);
-  Tree->OnEditing = [this](const QModelIndex& i) { return rules_.TreeEditing(model_->NodeOf(i)); };
-  Tree->OnDragDropQuery = [this](TqScrollTreeView*, QModelIndex& source, QModelIndex& dest,
-                                 vantroc::TNodeAttachMode& mode, bool& allow) {
+  ui_->Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  ui_->Tree->header()->setStretchLastSection(false);
+  ui_->Tree->OnEditing = [this](const QModelIndex& i) { return rules_.TreeEditing(model_->NodeOf(i)); };
+  ui_->Tree->OnDragDropQuery = [this](TqScrollTreeView*, QModelIndex& source, QModelIndex& dest,
+                                      vantroc::TNodeAttachMode& mode, bool& allow) {
     TreeNode* s = model_->NodeOf(source);
     TreeNode* d = model_->NodeOf(dest);
     rules_.TreeDragDropQuery(s, d, mode, allow);
     source = model_->IndexOf(s);
     dest = model_->IndexOf(d);
   };
-  connect(Tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& cur) {
-            rules_.selected = model_->NodeOf(cur);
-            mnuTreePopupPopup();  // the shortcuts follow the selection too
-          });
+  connect(ui_->Tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& cur) {
+    rules_.selected = model_->NodeOf(cur);
+    mnuTreePopupPopup();  // the shortcuts follow the selection too
+  });
   // A right-button press selects the node it is on (QTreeView does); the
   // menu then acts on it.
-  connect(Tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-    if (Tree->IsDragging()) return;
-    mnuTreePopup->popup(Tree->viewport()->mapToGlobal(p));
+  connect(ui_->Tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    if (ui_->Tree->IsDragging()) return;
+    mnuTreePopup_->popup(ui_->Tree->viewport()->mapToGlobal(p));
   });
   rules_.SetView(this);
   FormCreate();
@@ -111,11 +93,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::
 
 TfrmMain::~TfrmMain() {
   // The model watches the rules' tree, which goes before the child widgets.
-  Tree->setModel(nullptr);
+  ui_->Tree->setModel(nullptr);
   delete model_;
   model_ = nullptr;
   rules_.SetView(nullptr);
-  if (frmMain == this) frmMain = nullptr;
 }
 
 void TfrmMain::FormCreate() {
@@ -124,6 +105,9 @@ void TfrmMain::FormCreate() {
     if (auto bounds = rules_.LoadSettings()) {
       move(bounds->left, bounds->top);
       resize(bounds->width, bounds->height);
+      // A place on no screen (one that is gone since) would leave the
+      // window out of reach: it opens centred on its screen instead.
+      if (!QGuiApplication::screenAt(geometry().center())) CenterFormOnScreen(this);
     }
   } catch (...) {
     // The window opens with what was read.
@@ -131,8 +115,8 @@ void TfrmMain::FormCreate() {
   plat::Ui().SetBusy(false);
   UpdateSizeLimits();
   ArrangeControls();
-  butApply->setEnabled(false);
-  lblHelp->clear();
+  ui_->butApply->setEnabled(false);
+  ui_->lblHelp->clear();
   mnuTreePopupPopup();
   helpFile_ = QCoreApplication::applicationDirPath() + "/vantro.html";
   vantroc::SetErrorHelpFile(plat::S(helpFile_));
@@ -141,26 +125,27 @@ void TfrmMain::FormCreate() {
 int TfrmMain::ButtonWidth() const {
   const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
   int w = 75 * dpi / 96;
-  for (QPushButton* b : {butOK, butCancel, butApply, butOptions}) w = std::max(w, b->sizeHint().width());
+  for (QPushButton* b : {ui_->butOK, ui_->butCancel, ui_->butApply, ui_->butOptions})
+    w = std::max(w, b->sizeHint().width());
   return w;
 }
 
 int TfrmMain::ButtonHeight() const {
   const int dpi = logicalDpiY() > 0 ? logicalDpiY() : 96;
-  return std::max(25 * dpi / 96, butOptions->sizeHint().height());
+  return std::max(25 * dpi / 96, ui_->butOptions->sizeHint().height());
 }
 
 void TfrmMain::ArrangeControls() {
   const int w = ButtonWidth(), h = ButtonHeight();
-  const int helpHeight = lblHelp->fontMetrics().height();
+  const int helpHeight = ui_->lblHelp->fontMetrics().height();
   const vantroc::MainLayout l = vantroc::ArrangeControls(width(), height(), w, h, h, helpHeight);
   auto place = [](QWidget* c, const vantroc::Rect& r) { c->setGeometry(r.left, r.top, r.width, r.height); };
-  place(Tree, l.tree);
-  place(lblHelp, l.lblHelp);
-  place(butOptions, l.butOptions);
-  place(butOK, l.butOK);
-  place(butCancel, l.butCancel);
-  place(butApply, l.butApply);
+  place(ui_->Tree, l.tree);
+  place(ui_->lblHelp, l.lblHelp);
+  place(ui_->butOptions, l.butOptions);
+  place(ui_->butOK, l.butOK);
+  place(ui_->butCancel, l.butCancel);
+  place(ui_->butApply, l.butApply);
 }
 
 void TfrmMain::UpdateSizeLimits() {
@@ -183,7 +168,7 @@ void TfrmMain::showEvent(QShowEvent* e) {
 
 bool TfrmMain::event(QEvent* e) {
   if (e->type() == QEvent::StatusTip) {
-    lblHelp->setText(static_cast<QStatusTipEvent*>(e)->tip());
+    ui_->lblHelp->setText(static_cast<QStatusTipEvent*>(e)->tip());
     return true;
   }
   return QWidget::event(e);
@@ -206,9 +191,7 @@ void TfrmMain::butOKClick() {
 }
 
 void TfrmMain::butOptionsClick() {
-  TfrmOptions* form = nullptr;
-  CreateAndShowForm(form, this, true, cfCenterOnForm | cfShowModal);
-  delete form;
+  if (auto changed = TfrmOptions::Execute(this, rules_.options)) rules_.OptionsChanged(*changed);
 }
 
 void TfrmMain::mnuPTreeAboutClick() {
@@ -219,31 +202,31 @@ void TfrmMain::mnuPTreeAboutClick() {
 
 void TfrmMain::mnuTreePopupPopup() {
   const vantroc::PopupState s = rules_.mnuTreePopupPopup();
-  pmnuTreeDelete->setEnabled(s.deleteEnabled);
-  pmnuTreeMoveToRoot->setEnabled(s.moveToRootEnabled);
-  pmnuTreeRename->setEnabled(s.renameEnabled);
+  ui_->pmnuTreeDelete->setEnabled(s.deleteEnabled);
+  ui_->pmnuTreeMoveToRoot->setEnabled(s.moveToRootEnabled);
+  ui_->pmnuTreeRename->setEnabled(s.renameEnabled);
 }
 
 void TfrmMain::mnuPTreeDeleteClick() {
-  rules_.editing = Tree->IsEditing();
+  rules_.editing = ui_->Tree->IsEditing();
   rules_.DeleteSelected();
 }
 
 void TfrmMain::pmnuTreeExpandGroupsClick() {
-  Tree->expandAll();
-  if (Tree->currentIndex().isValid()) Tree->scrollTo(Tree->currentIndex());
+  ui_->Tree->expandAll();
+  if (ui_->Tree->currentIndex().isValid()) ui_->Tree->scrollTo(ui_->Tree->currentIndex());
 }
 
-void TfrmMain::pmnuTreeCollapseGroupsClick() { Tree->collapseAll(); }
+void TfrmMain::pmnuTreeCollapseGroupsClick() { ui_->Tree->collapseAll(); }
 
 void TfrmMain::pmnuTreeHelpContentsClick() { rules_.HelpContents(plat::S(helpFile_)); }
 
 void TfrmMain::pmnuTreeTreeHomepageClick() { rules_.OpenUrl(vantroc::Strings::Homepage); }
 
-void TfrmMain::SelectNode(TreeNode* node) { Tree->setCurrentIndex(model_->IndexOf(node)); }
+void TfrmMain::SelectNode(TreeNode* node) { ui_->Tree->setCurrentIndex(model_->IndexOf(node)); }
 
-void TfrmMain::ScrollToNode(TreeNode* node) { Tree->scrollTo(model_->IndexOf(node)); }
+void TfrmMain::ScrollToNode(TreeNode* node) { ui_->Tree->scrollTo(model_->IndexOf(node)); }
 
-void TfrmMain::EditNode(TreeNode* node) { Tree->edit(model_->IndexOf(node)); }
+void TfrmMain::EditNode(TreeNode* node) { ui_->Tree->edit(model_->IndexOf(node)); }
 
-void TfrmMain::SetApplyEnabled(bool enabled) { butApply->setEnabled(enabled); }
+void TfrmMain::SetApplyEnabled(bool enabled) { ui_->butApply->setEnabled(enabled); }

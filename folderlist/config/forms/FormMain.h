@@ -11,10 +11,7 @@
 namespace Ui {
 class TfrmMain;
 }
-class QLabel;
 class QMenu;
-class QPushButton;
-class QAction;
 
 class TfrmMain : public QWidget, private vantroc::MainView {
   Q_OBJECT
@@ -50,15 +47,6 @@ public:
   // The size limits for the window's screen.
   void UpdateSizeLimits();
 
-  // The controls, under their names.
-  TqScrollTreeView* Tree;
-  QLabel* lblHelp;
-  QPushButton *butOK, *butCancel, *butApply, *butOptions;
-  QMenu* mnuTreePopup;
-  QAction *pmnuTreeAddFolder, *pmnuTreeNewGroup, *pmnuTreeDelete, *pmnuTreeRename, *pmnuTreeMoveToRoot,
-      *pmnuTreeExpandGroups, *pmnuTreeCollapseGroups, *pmnuTreeHelpContents, *pmnuTreeSave, *pmnuTreeTreeHomepage,
-      *pmnuTreeAbout;
-
 protected:
   bool event(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -74,11 +62,9 @@ private:
   int ButtonHeight() const;
 
   std::unique_ptr<Ui::TfrmMain> ui_;
+  QMenu* mnuTreePopup_ = nullptr;  // the tree's popup menu (object name mnuTreePopup)
   folderlist::FolderListTree store_;
   vantroc::MainRules rules_{store_};
   FolderTreeModel* model_ = nullptr;
   QString helpFile_;
 };
-
-// The main window while it exists (the options dialog marks it modified).
-extern TfrmMain* frmMain;

@@ -1,22 +1,15 @@
 #include "FormOptions.h"
 
-#include "FormMain.h"
 #include "platform/QtUi.h"
 #include "ui_FormOptions.h"
+#include "vantroc/MyFormUtils.h"
 
-TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TfrmOptions>()) {
+TfrmOptions::TfrmOptions(const folderlist::Options& current, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TfrmOptions>()), rules_(current) {
   ui_->setupUi(this);
-  chkConfirmDelete = ui_->chkConfirmDelete;
-  chkConfirmGroupDelete = ui_->chkConfirmGroupDelete;
-  chkMoveByDefault = ui_->chkMoveByDefault;
-  chkValidateFolders = ui_->chkValidateFolders;
-  txtMenuCaption = ui_->txtMenuCaption;
-  butDefault = ui_->butDefault;
-  butOK = ui_->butOK;
-  butCancel = ui_->butCancel;
-  connect(butOK, &QPushButton::clicked, this, &TfrmOptions::butOKClick);
-  connect(butCancel, &QPushButton::clicked, this, &TfrmOptions::butCancelClick);
-  connect(butDefault, &QPushButton::clicked, this, &TfrmOptions::butDefaultClick);
+  connect(ui_->butOK, &QPushButton::clicked, this, &TfrmOptions::butOKClick);
+  connect(ui_->butCancel, &QPushButton::clicked, this, &TfrmOptions::butCancelClick);
+  connect(ui_->butDefault, &QPushButton::clicked, this, &TfrmOptions::butDefaultClick);
   FormCreate();
   // A fixed dialog border: the size the layout needs, at least the designed one.
   const QSize s = sizeHint().expandedTo(QSize(350, 316));
@@ -25,25 +18,33 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent), ui_(std::make_uniqu
 
 TfrmOptions::~TfrmOptions() = default;
 
+std::optional<folderlist::Options> TfrmOptions::Execute(QWidget* owner, const folderlist::Options& current) {
+  TfrmOptions* form = nullptr;
+  const int result = CreateAndShowForm(form, owner, true, cfCenterOnForm | cfShowModal, current);
+  const std::unique_ptr<TfrmOptions> owned(form);
+  if (result != QDialog::Accepted) return std::nullopt;
+  return form->Changed();
+}
+
 void TfrmOptions::FormCreate() {
   rules_.FormCreate();
   Show();
 }
 
 void TfrmOptions::Show() {
-  chkConfirmDelete->setChecked(rules_.confirmDelete);
-  chkConfirmGroupDelete->setChecked(rules_.confirmGroupDelete);
-  chkMoveByDefault->setChecked(rules_.moveByDefault);
-  chkValidateFolders->setChecked(rules_.validateFolders);
-  txtMenuCaption->setText(plat::Q(rules_.menuCaption));
+  ui_->chkConfirmDelete->setChecked(rules_.confirmDelete);
+  ui_->chkConfirmGroupDelete->setChecked(rules_.confirmGroupDelete);
+  ui_->chkMoveByDefault->setChecked(rules_.moveByDefault);
+  ui_->chkValidateFolders->setChecked(rules_.validateFolders);
+  ui_->txtMenuCaption->setText(plat::Q(rules_.menuCaption));
 }
 
 void TfrmOptions::Take() {
-  rules_.confirmDelete = chkConfirmDelete->isChecked();
-  rules_.confirmGroupDelete = chkConfirmGroupDelete->isChecked();
-  rules_.moveByDefault = chkMoveByDefault->isChecked();
-  rules_.validateFolders = chkValidateFolders->isChecked();
-  rules_.menuCaption = plat::S(txtMenuCaption->text());
+  rules_.confirmDelete = ui_->chkConfirmDelete->isChecked();
+  rules_.confirmGroupDelete = ui_->chkConfirmGroupDelete->isChecked();
+  rules_.moveByDefault = ui_->chkMoveByDefault->isChecked();
+  rules_.validateFolders = ui_->chkValidateFolders->isChecked();
+  rules_.menuCaption = plat::S(ui_->txtMenuCaption->text());
 }
 
 void TfrmOptions::butDefaultClick() {
@@ -54,10 +55,8 @@ void TfrmOptions::butDefaultClick() {
 
 void TfrmOptions::butOKClick() {
   Take();
-  if (!rules_.butOKClick([] {
-        if (frmMain) frmMain->SetModified();
-      })) {
-    txtMenuCaption->setFocus();
+  if (!rules_.butOKClick()) {
+    ui_->txtMenuCaption->setFocus();
     return;
   }
   accept();

@@ -19,10 +19,11 @@ TREE_KEY = r"SOFTWARE\Drevik\Vantro\1.0"
 
 
 def back(app, main):
-    """The main window gets the keyboard focus back, as a window manager
-    gives it when a dialog closes (there is none here)."""
-    app.activate(main)
-    wait_for(app, "the main window active", lambda: main.active)
+    """The main window has the keyboard focus back once a dialog over it
+    closed: there is no window manager here to give it back, so the program
+    does, in its own eyes and the X server's."""
+    wait_for(app, "the main window active again, with the X focus",
+             lambda: main.active and app._x_focus() in app._x_windows(main))
     app.check()
 
 

@@ -148,8 +148,8 @@ TEST_F(Main, DeleteAsksAsTheOptionsSay) {
   for (const auto& c : cases) {
     Build({{{"G", {"/g1"}}, {"Empty", {}}}, {"/r"}});
     rules.SetModified();
-    Globals::ConfirmDelete = c.confirmFolder;
-    Globals::ConfirmGroupDelete = c.confirmGroup;
+    rules.options.confirmDelete = c.confirmFolder;
+    rules.options.confirmGroupDelete = c.confirmGroup;
     ui.ClearTranscript();
     if (c.answer) ui.PushAnswer(*c.answer);
     rules.selected = Find(c.node);
@@ -311,7 +311,7 @@ TEST_F(Main, SaveMatrixKeepsWhatTheExtensionAddedMeanwhile) {
 
   // OK with changes saves them.
   rules.selected = Find("Work");
-  Globals::ConfirmGroupDelete = false;
+  rules.options.confirmGroupDelete = false;
   rules.DeleteSelected();
   EXPECT_TRUE(rules.butOKClick());
   stored = folderlist::ReadFolderList();

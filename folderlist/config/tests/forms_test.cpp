@@ -4,12 +4,13 @@
 #include "FormAbout.h"
 #include "FormMain.h"
 #include "FormOptions.h"
-#include "vantroc/ControlRules.h"
 #include "platform/QtUi.h"
 #include "qFileVersionList.h"
+#include "qScrollTreeView.h"
 #include "qUrlLabel.h"
 #include "rules_fixture.h"
 #include "testsupport/QtUi.h"
+#include "vantroc/ControlRules.h"
 
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
@@ -39,6 +40,17 @@ using plat::MsgResult;
 
 namespace {
 
+// A form's control, found by its object name.
+template <class W>
+W* Control(QObject& form, const char* name) {
+  W* w = form.findChild<W*>(name);
+  if (!w) ADD_FAILURE() << "no control " << name;
+  return w;
+}
+QPushButton* Button(QObject& form, const char* name) { return Control<QPushButton>(form, name); }
+QAction* Action(QObject& form, const char* name) { return Control<QAction>(form, name); }
+TqScrollTreeView* TreeOf(QObject& form) { return Control<TqScrollTreeView>(form, "Tree"); }
+
 class Forms : public VantrocWorld {
 protected:
   void SetUp() override {
@@ -49,7 +61,7 @@ protected:
     folderlist::FolderList list{{{"A", {work}}, {"B", {}}, {"C", {dir + "/gone"}}}, {Folder("r1"), Folder("r2")}};
     folderlist::FolderListTree t;
     t.LoadSettings();
-    ASSERT_EQ(t.SaveSettings(list), folderlist::FolderListTree::SaveResult::Saved);
+    ASSERT_EQ(t.SaveSettings({}, list), folderlist::FolderListTree::SaveResult::Saved);
   }
   void TearDown() override {
     plat::ScriptDialogs(false);
@@ -65,8 +77,8 @@ TEST_F(Forms, TheMainWindowShowsTheStoredTree) {
   TfrmMain f;
   QAbstractItemModelTester tester(f.TreeModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(f.windowTitle(), "Configure Vantro");
-  EXPECT_FALSE(f.butApply->isEnabled());
-  EXPECT_TRUE(f.lblHelp->text().isEmpty());
+  EXPECT_FALSE(Button(f, "butApply")->isEnabled());
+  EXPECT_TRUE(Control<QLabel>(f, "lblHelp")->text().isEmpty());
   auto* m = f.TreeModel();
   ASSERT_EQ(m->rowCount(), 5);
   EXPECT_EQ(Text(Top(f, 0)), "A");
@@ -79,47 +91,47 @@ TEST_F(Forms, TheMainWindowShowsTheStoredTree) {
   EXPECT_FALSE(m->flags(Top(f, 3)) & Qt::ItemIsEditable);
   // The popup: ten commands in its order, separators between.
   QStringList items;
-  for (QAction* a : f.mnuTreePopup->actions()) items << (a->isSeparator() ? "-" : a->text());
+  for (QAction* a : Control<QMenu>(f, "mnuTreePopup")->actions()) items << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(items.join("|"),
             "Add &Directory...|Add &Group|&Delete|&Rename|&Move to Root|-|E&xpand Groups|C&ollapse Groups|-|"
             "&Help Contents...|&Save Settings to File...|-|Go to H&omepage|A&bout...");
-  EXPECT_EQ(f.pmnuTreeDelete->shortcut(), QKeySequence(Qt::Key_Delete));
-  EXPECT_EQ(f.pmnuTreeExpandGroups->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
+  EXPECT_EQ(Action(f, "pmnuTreeDelete")->shortcut(), QKeySequence(Qt::Key_Delete));
+  EXPECT_EQ(Action(f, "pmnuTreeExpandGroups")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Right));
   // Status tips go to lblHelp.
-  QStatusTipEvent tip(f.pmnuTreeSave->statusTip());
+  QStatusTipEvent tip(Action(f, "pmnuTreeSave")->statusTip());
   QApplication::sendEvent(&f, &tip);
-  EXPECT_EQ(f.lblHelp->text(),
+  EXPECT_EQ(Control<QLabel>(f, "lblHelp")->text(),
             "Save configuration and target folders to file that can be merged to the registry later");
-  EXPECT_EQ(f.Tree->statusTip(), "Right-click for popup-menu, drag to reorder...");
+  EXPECT_EQ(TreeOf(f)->statusTip(), "Right-click for popup-menu, drag to reorder...");
 }
 
 TEST_F(Forms, PopupStatesAndF2EditsOnlyGroups) {
   TfrmMain f;
   f.show();
   f.mnuTreePopupPopup();
-  EXPECT_FALSE(f.pmnuTreeDelete->isEnabled());
-  f.Tree->setCurrentIndex(Top(f, 3));  // a root folder
-  EXPECT_TRUE(f.pmnuTreeDelete->isEnabled());
-  EXPECT_TRUE(f.pmnuTreeMoveToRoot->isEnabled());
-  EXPECT_FALSE(f.pmnuTreeRename->isEnabled());
+  EXPECT_FALSE(Action(f, "pmnuTreeDelete")->isEnabled());
+  TreeOf(f)->setCurrentIndex(Top(f, 3));  // a root folder
+  EXPECT_TRUE(Action(f, "pmnuTreeDelete")->isEnabled());
+  EXPECT_TRUE(Action(f, "pmnuTreeMoveToRoot")->isEnabled());
+  EXPECT_FALSE(Action(f, "pmnuTreeRename")->isEnabled());
   f.pmnuTreeRenameClick();  // refused with a beep
-  EXPECT_FALSE(f.Tree->IsEditing());
+  EXPECT_FALSE(TreeOf(f)->IsEditing());
   EXPECT_EQ(ui.BeepCount(), 1);
-  f.Tree->setCurrentIndex(Top(f, 1));
-  EXPECT_TRUE(f.pmnuTreeRename->isEnabled());
-  EXPECT_FALSE(f.pmnuTreeMoveToRoot->isEnabled());
+  TreeOf(f)->setCurrentIndex(Top(f, 1));
+  EXPECT_TRUE(Action(f, "pmnuTreeRename")->isEnabled());
+  EXPECT_FALSE(Action(f, "pmnuTreeMoveToRoot")->isEnabled());
   f.pmnuTreeRenameClick();
-  EXPECT_TRUE(f.Tree->IsEditing());
+  EXPECT_TRUE(TreeOf(f)->IsEditing());
   // Del while editing deletes nothing.
   f.mnuPTreeDeleteClick();
   EXPECT_EQ(f.TreeModel()->rowCount(), 5);
-  auto* editor = f.Tree->findChild<QLineEdit*>();
+  auto* editor = TreeOf(f)->findChild<QLineEdit*>();
   ASSERT_NE(editor, nullptr);
   editor->setText("  Renamed ");
   QTest::keyClick(editor, Qt::Key_Return);
   QApplication::processEvents();  // the commit is queued
   EXPECT_EQ(Text(Top(f, 1)), "Renamed");
-  EXPECT_TRUE(f.butApply->isEnabled());
+  EXPECT_TRUE(Button(f, "butApply")->isEnabled());
 }
 
 TEST_F(Forms, DraggingWithTheMouse) {
@@ -127,31 +139,31 @@ TEST_F(Forms, DraggingWithTheMouse) {
   f.resize(400, 400);
   f.show();
   QAbstractItemModelTester tester(f.TreeModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  f.Tree->expandAll();
-  QWidget* vp = f.Tree->viewport();
-  auto center = [&](int row) { return f.Tree->visualRect(Top(f, row)).center(); };
+  TreeOf(f)->expandAll();
+  QWidget* vp = TreeOf(f)->viewport();
+  auto center = [&](int row) { return TreeOf(f)->visualRect(Top(f, row)).center(); };
   // A right-button press selects the node, so the popup acts on it.
   QTest::mousePress(vp, Qt::RightButton, {}, center(3));
   QTest::mouseRelease(vp, Qt::RightButton, {}, center(3));
-  EXPECT_EQ(f.Tree->currentIndex(), Top(f, 3));
+  EXPECT_EQ(TreeOf(f)->currentIndex(), Top(f, 3));
   EXPECT_EQ(f.Rules().selected, f.TreeModel()->NodeOf(Top(f, 3)));
-  f.mnuTreePopup->hide();
+  Control<QMenu>(f, "mnuTreePopup")->hide();
   // Group A dragged onto root folder r1 lands before the last group, C.
   const QPoint from = center(0), to = center(3);
   QTest::mousePress(vp, Qt::LeftButton, {}, from);
   QTest::mouseMove(vp, from + QPoint(0, 10));
-  ASSERT_TRUE(f.Tree->IsDragging());
-  EXPECT_TRUE(f.Tree->ScrollTimerActive());
+  ASSERT_TRUE(TreeOf(f)->IsDragging());
+  EXPECT_TRUE(TreeOf(f)->ScrollTimerActive());
   QTest::mouseMove(vp, to);
-  EXPECT_EQ(f.Tree->LastDragOverNode(), Top(f, 3));
+  EXPECT_EQ(TreeOf(f)->LastDragOverNode(), Top(f, 3));
   QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
-  EXPECT_FALSE(f.Tree->IsDragging());
-  EXPECT_FALSE(f.Tree->ScrollTimerActive());
+  EXPECT_FALSE(TreeOf(f)->IsDragging());
+  EXPECT_FALSE(TreeOf(f)->ScrollTimerActive());
   EXPECT_EQ(Text(Top(f, 0)), "B");
   EXPECT_EQ(Text(Top(f, 1)), "A");
   EXPECT_EQ(Text(Top(f, 2)), "C");
-  EXPECT_EQ(f.Tree->currentIndex(), Top(f, 1));
-  EXPECT_TRUE(f.butApply->isEnabled());
+  EXPECT_EQ(TreeOf(f)->currentIndex(), Top(f, 1));
+  EXPECT_TRUE(Button(f, "butApply")->isEnabled());
 
   // A drop on the empty space below the last node does nothing.
   const QString before = Text(Top(f, 4));
@@ -166,13 +178,13 @@ TEST_F(Forms, DraggingWithTheMouse) {
   QTest::mousePress(vp, Qt::LeftButton, {}, center(3));
   QTest::mouseMove(vp, center(3) + QPoint(0, 10));
   QTest::mouseMove(vp, center(0));
-  ASSERT_TRUE(f.Tree->IsDragging());
+  ASSERT_TRUE(TreeOf(f)->IsDragging());
   QTest::mousePress(vp, Qt::RightButton, {}, center(0));
   QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, center(0), vp->mapToGlobal(center(0)));
   QApplication::sendEvent(vp, &menuRequest);
-  EXPECT_FALSE(f.mnuTreePopup->isVisible());
+  EXPECT_FALSE(Control<QMenu>(f, "mnuTreePopup")->isVisible());
   QTest::mouseRelease(vp, Qt::RightButton, {}, center(0));
-  EXPECT_FALSE(f.Tree->IsDragging());
+  EXPECT_FALSE(TreeOf(f)->IsDragging());
   QTest::mouseRelease(vp, Qt::LeftButton, {}, center(0));
   EXPECT_EQ(Text(Top(f, 3)), QString::fromStdString(dir + "/r1"));
 }
@@ -216,44 +228,54 @@ TEST_F(Forms, AutoScrollNearTheEdges) {
     plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kFoldersKey, true);
     for (int i = 0; i < 60; ++i) k.WriteString("/f" + std::to_string(100 + i), "");
   }
-  Globals::ValidateFolders = false;
   plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true).WriteBool("ValidateFolders", false);
   TfrmMain f;
   f.resize(400, 320);
   f.show();
-  QScrollBar* bar = f.Tree->verticalScrollBar();
+  QScrollBar* bar = TreeOf(f)->verticalScrollBar();
   ASSERT_GT(bar->maximum(), 5);
   bar->setValue(5);
-  f.Tree->setCurrentIndex(f.Tree->indexAt(QPoint(10, 40)));
-  f.Tree->DoStartDrag();
-  f.Tree->DragOver(QPoint(10, 10));  // 10 pixels below the top
-  f.Tree->ScrollTimerTick();
+  TreeOf(f)->setCurrentIndex(TreeOf(f)->indexAt(QPoint(10, 40)));
+  TreeOf(f)->DoStartDrag();
+  TreeOf(f)->DragOver(QPoint(10, 10));  // 10 pixels below the top
+  TreeOf(f)->ScrollTimerTick();
   EXPECT_EQ(bar->value(), 4);
-  f.Tree->ScrollTimerTick();
+  TreeOf(f)->ScrollTimerTick();
   EXPECT_EQ(bar->value(), 3);
-  f.Tree->DragOver(QPoint(10, f.Tree->viewport()->height() / 2));
-  f.Tree->ScrollTimerTick();
+  TreeOf(f)->DragOver(QPoint(10, TreeOf(f)->viewport()->height() / 2));
+  TreeOf(f)->ScrollTimerTick();
   EXPECT_EQ(bar->value(), 3);
-  f.Tree->DragOver(QPoint(10, f.Tree->viewport()->height() - 5));
-  f.Tree->ScrollTimerTick();
+  TreeOf(f)->DragOver(QPoint(10, TreeOf(f)->viewport()->height() - 5));
+  TreeOf(f)->ScrollTimerTick();
   EXPECT_EQ(bar->value(), 4);
-  f.Tree->DoEndDrag();
-  EXPECT_FALSE(f.Tree->ScrollTimerActive());
+  TreeOf(f)->DoEndDrag();
+  EXPECT_FALSE(TreeOf(f)->ScrollTimerActive());
 }
 
 TEST_F(Forms, LayoutAndSizeLimits) {
   TfrmMain f;
   f.show();
   f.resize(420, 460);
-  const int w = f.butOptions->width(), h = f.butOptions->height();
+  const int w = Button(f, "butOptions")->width(), h = Button(f, "butOptions")->height();
   EXPECT_GE(w, 75);
-  EXPECT_EQ(f.Tree->geometry(), QRect(8, 8, 420 - 16, 460 - h - f.lblHelp->height() - 24));
-  EXPECT_EQ(f.butApply->geometry(), QRect(420 - w - 8, 460 - h - 8, w, h));
-  EXPECT_EQ(f.butOK->x(), f.butCancel->x() - w - 5);
+  EXPECT_EQ(TreeOf(f)->geometry(), QRect(8, 8, 420 - 16, 460 - h - Control<QLabel>(f, "lblHelp")->height() - 24));
+  EXPECT_EQ(Button(f, "butApply")->geometry(), QRect(420 - w - 8, 460 - h - 8, w, h));
+  EXPECT_EQ(Button(f, "butOK")->x(), Button(f, "butCancel")->x() - w - 5);
   EXPECT_EQ(f.minimumWidth(), 4 * w + 48);
   EXPECT_EQ(f.minimumHeight(), 300);
   const QRect avail = f.screen()->availableGeometry();
   EXPECT_EQ(f.maximumSize(), QSize(MainSizeLimits(w, avail.width(), avail.height()).maxWidth, avail.height() - 8));
+}
+
+TEST_F(Forms, APlaceOnNoScreenOpensOnTheScreen) {
+  plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true);
+  for (auto [name, value] : {std::pair{"FormLeft", -5000}, std::pair{"FormTop", 40}, std::pair{"FormWidth", 400},
+                             std::pair{"FormHeight", 420}})
+    k.WriteInt(name, value);
+  TfrmMain f;
+  f.show();
+  EXPECT_EQ(f.size(), QSize(400, 420));
+  EXPECT_TRUE(f.screen()->availableGeometry().contains(f.geometry().center())) << f.geometry().x();
 }
 
 TEST_F(Forms, CancelStoresOnlyThePlaceOKSavesChanges) {
@@ -263,7 +285,7 @@ TEST_F(Forms, CancelStoresOnlyThePlaceOKSavesChanges) {
     f.move(30, 40);
     f.resize(400, 420);
     f.mnuPTreeNewGroupClick();
-    EXPECT_TRUE(f.butApply->isEnabled());
+    EXPECT_TRUE(Button(f, "butApply")->isEnabled());
     f.butCancelClick();
   }
   EXPECT_EQ(folderlist::ReadFolderList().groups.size(), 3u);
@@ -284,53 +306,54 @@ TEST_F(Forms, CancelStoresOnlyThePlaceOKSavesChanges) {
 
 TEST_F(Forms, OptionsDialog) {
   TfrmMain f;
-  Globals::MenuCaption = "&Vantro";
+  f.Rules().options.menuCaption = "&Vantro";
   // OK without a change leaves Apply as it was.
   plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
     auto& o = static_cast<TfrmOptions&>(d);
     EXPECT_EQ(o.windowTitle(), "Options");
-    EXPECT_EQ(o.txtMenuCaption->text(), "&Vantro");
-    o.butOK->click();
+    EXPECT_EQ(Control<QLineEdit>(o, "txtMenuCaption")->text(), "&Vantro");
+    Button(o, "butOK")->click();
     return o.result();
   });
   f.butOptionsClick();
-  EXPECT_FALSE(f.butApply->isEnabled());
+  EXPECT_FALSE(Button(f, "butApply")->isEnabled());
   // A caption changed only in case is a change.
   plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
     auto& o = static_cast<TfrmOptions&>(d);
-    o.txtMenuCaption->setText("&VANTRO ");
-    o.butOK->click();
+    Control<QLineEdit>(o, "txtMenuCaption")->setText("&VANTRO ");
+    Button(o, "butOK")->click();
     return o.result();
   });
   f.butOptionsClick();
-  EXPECT_TRUE(f.butApply->isEnabled());
-  EXPECT_EQ(Globals::MenuCaption, "&VANTRO");
+  EXPECT_TRUE(Button(f, "butApply")->isEnabled());
+  EXPECT_EQ(f.Rules().options.menuCaption, "&VANTRO");
   // Defaults then Cancel changes nothing.
-  Globals::ConfirmDelete = false;
+  f.Rules().options.confirmDelete = false;
   plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
     auto& o = static_cast<TfrmOptions&>(d);
-    EXPECT_FALSE(o.chkConfirmDelete->isChecked());
-    o.butDefault->click();
-    EXPECT_TRUE(o.chkConfirmDelete->isChecked());
-    EXPECT_EQ(o.txtMenuCaption->text(), "&Vantro");
-    o.butCancel->click();
+    EXPECT_FALSE(Control<QCheckBox>(o, "chkConfirmDelete")->isChecked());
+    Button(o, "butDefault")->click();
+    EXPECT_TRUE(Control<QCheckBox>(o, "chkConfirmDelete")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(o, "txtMenuCaption")->text(), "&Vantro");
+    Button(o, "butCancel")->click();
     return o.result();
   });
   f.butOptionsClick();
-  EXPECT_FALSE(Globals::ConfirmDelete);
-  EXPECT_EQ(Globals::MenuCaption, "&VANTRO");
+  EXPECT_FALSE(f.Rules().options.confirmDelete);
+  EXPECT_EQ(f.Rules().options.menuCaption, "&VANTRO");
 }
 
 TEST_F(Forms, AboutBox) {
   TfrmMain f;
   plat::RegisterDialogHandler("TfrmAbout", [&](QDialog& d) {
     auto& a = static_cast<TfrmAbout&>(d);
-    EXPECT_EQ(a.lblVersion->text(), "Vantro 1.2.0 ");
-    EXPECT_EQ(a.lblFreeMenuStat->text(), "Menu items used: 0, remains free: 0");
-    EXPECT_FALSE(a.lblURL->Target().isEmpty());
-    a.lvVersion->CreateWnd();
-    QAbstractItemModelTester tester(a.lvVersion->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-    auto* rows = a.lvVersion->Rows();
+    EXPECT_EQ(Control<QLabel>(a, "lblVersion")->text(), "Vantro 1.2.0 ");
+    EXPECT_EQ(Control<QLabel>(a, "lblFreeMenuStat")->text(), "Menu items used: 0, remains free: 0");
+    EXPECT_FALSE(Control<TqUrlLabel>(a, "lblURL")->Target().isEmpty());
+    Control<TqFileVersionList>(a, "lvVersion")->CreateWnd();
+    QAbstractItemModelTester tester(Control<TqFileVersionList>(a, "lvVersion")->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto* rows = Control<TqFileVersionList>(a, "lvVersion")->Rows();
     EXPECT_EQ(rows->rowCount(), 3);
     EXPECT_EQ(rows->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Date");
     // The extension library: its date when the build put it beside the
@@ -351,10 +374,11 @@ TEST_F(Forms, AboutBox) {
     for (int c = 0; c < rows->columnCount(); ++c)
       for (int r = 0; r < rows->rowCount(); ++r) {
         const QModelIndex i = rows->index(r, c);
-        EXPECT_LE(a.lvVersion->sizeHintForIndex(i).width(), a.lvVersion->header()->sectionSize(c))
+        EXPECT_LE(Control<TqFileVersionList>(a, "lvVersion")->sizeHintForIndex(i).width(),
+                  Control<TqFileVersionList>(a, "lvVersion")->header()->sectionSize(c))
             << i.data().toString().toStdString();
       }
-    a.butOK->click();
+    Button(a, "butOK")->click();
     return a.result();
   });
   f.mnuPTreeAboutClick();
@@ -381,9 +405,9 @@ TEST_F(Forms, ExportAndHelpFromTheMenu) {
   TfrmMain f;
   ui.PushFiles({dir + "/settings.reg"});
   ui.PushAnswer(MsgResult::OK);
-  f.pmnuTreeSave->trigger();
+  Action(f, "pmnuTreeSave")->trigger();
   EXPECT_TRUE(std::filesystem::exists(dir + "/settings.reg"));
-  f.pmnuTreeHelpContents->trigger();
+  Action(f, "pmnuTreeHelpContents")->trigger();
   EXPECT_EQ(ui.Transcript().back().kind, "open");
   EXPECT_TRUE(QString::fromStdString(ui.Transcript().back().text).endsWith("/vantro.html"));
 }

@@ -10,12 +10,7 @@ namespace {
 
 class Options : public VantrocWorld {
 protected:
-  void SetUp() override {
-    VantrocWorld::SetUp();
-    Globals::MenuCaption = "&Vantro";
-  }
-  int modified = 0;
-  std::function<void()> setModified = [this] { ++modified; };
+  folderlist::Options current{"&Vantro"};
 };
 
 TEST_F(Options, OKStoresOnlyRealChanges) {
@@ -36,23 +31,20 @@ TEST_F(Options, OKStoresOnlyRealChanges) {
        false, "&Vantro"},
   };
   for (const auto& c : cases) {
-    Globals::Reset();
-    Globals::MenuCaption = "&Vantro";
-    modified = 0;
-    OptionsRules o;
+    OptionsRules o(current);
     o.FormCreate();
     c.edit(o);
-    EXPECT_TRUE(o.butOKClick(setModified));
-    EXPECT_EQ(modified, c.modifies ? 1 : 0) << c.storedCaption;
-    EXPECT_EQ(Globals::MenuCaption, c.storedCaption);
+    EXPECT_TRUE(o.butOKClick());
+    EXPECT_EQ(o.Changed().has_value(), c.modifies) << c.storedCaption;
+    EXPECT_EQ(o.Changed().value_or(current).menuCaption, c.storedCaption);
   }
   EXPECT_TRUE(ui.Transcript().empty());
 }
 
 TEST_F(Options, DefaultsThenCancelAndABadCaption) {
-  Globals::MenuCaption = "Mine";
-  Globals::ConfirmDelete = false;
-  OptionsRules o;
+  current.menuCaption = "Mine";
+  current.confirmDelete = false;
+  OptionsRules o(current);
   o.FormCreate();
   EXPECT_EQ(o.menuCaption, "Mine");
   EXPECT_FALSE(o.confirmDelete);
@@ -60,15 +52,13 @@ TEST_F(Options, DefaultsThenCancelAndABadCaption) {
   EXPECT_EQ(o.menuCaption, "&Vantro");
   EXPECT_TRUE(o.confirmDelete && o.confirmGroupDelete && o.moveByDefault && o.validateFolders);
   // Cancel is closing without butOKClick: nothing was stored.
-  EXPECT_EQ(Globals::MenuCaption, "Mine");
-  EXPECT_FALSE(Globals::ConfirmDelete);
+  EXPECT_FALSE(o.Changed());
 
   o.menuCaption = "Tab\there";
   ui.PushAnswer(plat::MsgResult::OK);
-  EXPECT_FALSE(o.butOKClick(setModified));
+  EXPECT_FALSE(o.butOKClick());
   EXPECT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(modified, 0);
-  EXPECT_EQ(Globals::MenuCaption, "Mine");
+  EXPECT_FALSE(o.Changed());
 }
 
 class About : public VantrocWorld {};

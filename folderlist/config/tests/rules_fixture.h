@@ -1,7 +1,6 @@
 #pragma once
 // A scratch world for the configuration program's tests: a registry store,
-// HOME and a folder of its own, the scripted UI services, fresh options.
-#include "folderlist/Globals.h"
+// HOME and a folder of its own, the scripted UI services.
 #include "platform/RegistryTesting.h"
 #include "testsupport/Env.h"
 #include "testsupport/TempDir.h"
@@ -12,8 +11,6 @@
 
 class VantrocWorld : public testsupport::UiTest {
 protected:
-  void SetUp() override { Globals::Reset(); }
-  void TearDown() override { Globals::Reset(); }
   // A real folder below the scratch folder.
   std::string Folder(const std::string& name) {
     std::filesystem::create_directories(dir + "/" + name);

@@ -2,7 +2,6 @@
 // store that SUITE_REGISTRY names: groups with real folders made below
 // FOLDER, root folders, and one folder that does not exist.
 #include "folderlist/FolderListTree.h"
-#include "folderlist/Globals.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -23,11 +22,9 @@ int main(int argc, char** argv) {
   list.groups.push_back({"Photos", {make("Pictures/2025 Holiday"), make("Pictures/Family")}});
   list.groups.push_back({"Music", {make("Music/Albums")}});
   list.rootFolders = {make("Downloads"), make("Desktop"), base + "/Old Backups (removed)"};
-  Globals::Reset();
-  Globals::MenuCaption = "&Vantro";
   folderlist::FolderListTree tree;
-  tree.LoadSettings();
-  if (tree.SaveSettings(list) != folderlist::FolderListTree::SaveResult::Saved) {
+  const folderlist::Options options = tree.LoadSettings().options;
+  if (tree.SaveSettings(options, list) != folderlist::FolderListTree::SaveResult::Saved) {
     std::fprintf(stderr, "vantroc-demo-store: the store could not be written\n");
     return 1;
   }

@@ -52,11 +52,12 @@ int main(int argc, char** argv) {
     ui.SetMainWindow(&main);
     main.resize(380, 420);
     main.pmnuTreeExpandGroupsClick();
-    main.Tree->setCurrentIndex(main.Tree->model()->index(0, 0));
-    main.lblHelp->setText(plat::Q(vantroc::Strings::TreeHint));
+    auto* tree = main.findChild<QTreeView*>("Tree");
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    main.findChild<QLabel*>("lblHelp")->setText(plat::Q(vantroc::Strings::TreeHint));
     ok &= Save(main, dir, "vantroc-main");
 
-    TfrmOptions options;
+    TfrmOptions options(main.Rules().options);
     ok &= Save(options, dir, "vantroc-options");
 
     TfrmAbout about;

@@ -38,6 +38,17 @@ struct FolderList {
   bool operator==(const FolderList&) const = default;
 };
 
+// The configuration program's options, as its load read them and its save
+// writes them (Settings).
+struct Options {
+  std::string menuCaption;  // "&Vantro" once loaded, never empty then
+  bool moveByDefault = true;
+  bool confirmDelete = true;
+  bool confirmGroupDelete = true;
+  bool validateFolders = true;
+  bool operator==(const Options&) const = default;
+};
+
 // The configuration program's normal window rectangle.
 struct WindowBounds {
   int32_t left = 0, top = 0, width = 0, height = 0;
@@ -56,23 +67,24 @@ FolderList ReadFolderList();
 class FolderListTree {
 public:
   struct Loaded {
+    Options options;
     FolderList folders;
     std::optional<WindowBounds> bounds;  // only when all four values are there
   };
 
-  // Reads Settings into Globals (a value that is missing or of the wrong
-  // type leaves its variable as it is; the caption defaults to "&Vantro")
-  // and the folder list. Remembers the folder list as read.
-  Loaded LoadSettings();
+  // Reads Settings into the options (a value that is missing or of the
+  // wrong type keeps its value from start; the caption defaults to
+  // "&Vantro") and the folder list. Remembers the folder list as read.
+  Loaded LoadSettings(const Options& start = {});
 
   enum class SaveResult { Saved, InvalidGroupName, StoreFailed };
-  // Writes the options from Globals and replaces Folders by tree, in one
+  // Writes the options and replaces Folders by tree, in one
   // transaction. Folders that appeared in the registry since the load (the
   // shell extension adds them) and that tree does not hold are kept, in
   // their group (made again when needed); folders that were there at the
   // load and are not in tree are gone. A group with an invalid name refuses
   // the whole save and writes nothing.
-  SaveResult SaveSettings(const FolderList& tree);
+  SaveResult SaveSettings(const Options& options, const FolderList& tree);
 
   // Writes FormLeft, FormTop, FormWidth, FormHeight together.
   bool StoreWindowPosition(const WindowBounds& bounds);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 #include <type_traits>
+#include <utility>
 
 // Flags of CreateAndShowForm, combined by OR and applied in this order.
 enum : int {
@@ -20,13 +21,13 @@ void CenterFormOnScreen(QWidget* form);
 // Nothing without the other form; else centred on it, size kept.
 void CenterFormOn(QWidget* form, QWidget* other);
 
-// Creates a form of class F (owned by the caller through form), places and
-// shows it by the flags and returns the modal result (0 unless
+// Creates a form of class F from args (owned by the caller through form),
+// places and shows it by the flags and returns the modal result (0 unless
 // cfShowModal). With busyCursor the busy pointer shows while the form is
 // made; a modal form shows the normal one while it is open; the pointer
 // is as before when the call returns.
-template <class F>
-int CreateAndShowForm(F*& form, QWidget* other, bool busyCursor, int flags) {
+template <class F, class... Args>
+int CreateAndShowForm(F*& form, QWidget* other, bool busyCursor, int flags, Args&&... args) {
   plat::UiServices& ui = plat::Ui();
   const bool wasBusy = ui.IsBusy();
   struct Restore {
@@ -35,7 +36,7 @@ int CreateAndShowForm(F*& form, QWidget* other, bool busyCursor, int flags) {
     ~Restore() { ui.SetBusy(busy); }
   } restore{ui, wasBusy};
   if (busyCursor) ui.SetBusy(true);
-  form = new F();
+  form = new F(std::forward<Args>(args)...);
   if (flags & cfCenterOnScreen) CenterFormOnScreen(form);
   if (flags & cfCenterOnForm) CenterFormOn(form, other);
   if (flags & cfShowModeless) form->show();

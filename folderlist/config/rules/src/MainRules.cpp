@@ -1,12 +1,11 @@
 #include "vantroc/MainRules.h"
 
-#include "vantroc/BrowseFolder.h"
-#include "vantroc/MyRegistryExport.h"
-#include "vantroc/Strings.h"
-#include "folderlist/Globals.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
+#include "vantroc/BrowseFolder.h"
+#include "vantroc/MyRegistryExport.h"
 #include "vantroc/MyStringUtils.h"
+#include "vantroc/Strings.h"
 
 #include <sys/stat.h>
 
@@ -73,6 +72,11 @@ void MainRules::SetModified() {
   View().SetApplyEnabled(true);
 }
 
+void MainRules::OptionsChanged(const folderlist::Options& changed) {
+  SetModified();
+  options = changed;
+}
+
 void MainRules::Show(TreeNode* node) {
   View().ScrollToNode(node);
   selected = node;
@@ -80,9 +84,10 @@ void MainRules::Show(TreeNode* node) {
 }
 
 std::optional<folderlist::WindowBounds> MainRules::LoadSettings() {
-  auto loaded = store_.LoadSettings();
+  auto loaded = store_.LoadSettings(options);
+  options = loaded.options;
   tree.FromFolderList(loaded.folders);
-  if (Globals::ValidateFolders) {
+  if (options.validateFolders) {
     std::vector<TreeNode*> nodes;
     std::vector<std::string> paths;
     for (int i = 0; i < tree.TopCount(); ++i) {
@@ -106,7 +111,7 @@ bool MainRules::SaveSettings() {
     Busy() { plat::Ui().SetBusy(true); }
     ~Busy() { plat::Ui().SetBusy(false); }
   } busy;
-  const auto result = store_.SaveSettings(tree.ToFolderList());
+  const auto result = store_.SaveSettings(options, tree.ToFolderList());
   if (result != folderlist::FolderListTree::SaveResult::Saved) {
     ShowErrorMsg(Strings::SaveFailed);
     return false;
@@ -142,9 +147,9 @@ void MainRules::DeleteSelected() {
   if (!selected || editing) return;
   std::string question;
   if (selected->IsGroup()) {
-    if (Globals::ConfirmGroupDelete)
+    if (options.confirmGroupDelete)
       question = Fmt(selected->children.empty() ? Strings::DeleteGroup : Strings::DeleteGroupWithFolders, selected->text);
-  } else if (Globals::ConfirmDelete) {
+  } else if (options.confirmDelete) {
     question = Fmt(Strings::DeleteFolder, selected->text);
   }
   if (!question.empty()) {

@@ -1,18 +1,17 @@
 #include "vantroc/OptionsRules.h"
 
+#include "platform/UiServices.h"
 #include "vantroc/MainRules.h"
 #include "vantroc/Strings.h"
-#include "folderlist/Globals.h"
-#include "platform/UiServices.h"
 
 namespace vantroc {
 
 void OptionsRules::FormCreate() {
-  menuCaption = Globals::MenuCaption;
-  confirmDelete = Globals::ConfirmDelete;
-  confirmGroupDelete = Globals::ConfirmGroupDelete;
-  moveByDefault = Globals::MoveByDefault;
-  validateFolders = Globals::ValidateFolders;
+  menuCaption = current_.menuCaption;
+  confirmDelete = current_.confirmDelete;
+  confirmGroupDelete = current_.confirmGroupDelete;
+  moveByDefault = current_.moveByDefault;
+  validateFolders = current_.validateFolders;
 }
 
 void OptionsRules::butDefaultClick() {
@@ -20,10 +19,11 @@ void OptionsRules::butDefaultClick() {
   confirmDelete = confirmGroupDelete = moveByDefault = validateFolders = true;
 }
 
-bool OptionsRules::butOKClick(const std::function<void()>& setModified) {
-  if (confirmDelete == Globals::ConfirmDelete && confirmGroupDelete == Globals::ConfirmGroupDelete &&
-      moveByDefault == Globals::MoveByDefault && validateFolders == Globals::ValidateFolders &&
-      menuCaption == Globals::MenuCaption)
+bool OptionsRules::butOKClick() {
+  changed_.reset();
+  if (confirmDelete == current_.confirmDelete && confirmGroupDelete == current_.confirmGroupDelete &&
+      moveByDefault == current_.moveByDefault && validateFolders == current_.validateFolders &&
+      menuCaption == current_.menuCaption)
     return true;
   const std::string caption = TrimControls(menuCaption);
   for (unsigned char c : caption) {
@@ -32,12 +32,7 @@ bool OptionsRules::butOKClick(const std::function<void()>& setModified) {
       return false;
     }
   }
-  if (setModified) setModified();
-  Globals::MoveByDefault = moveByDefault;
-  Globals::ConfirmDelete = confirmDelete;
-  Globals::ConfirmGroupDelete = confirmGroupDelete;
-  Globals::MenuCaption = caption;
-  Globals::ValidateFolders = validateFolders;
+  changed_ = folderlist::Options{caption, moveByDefault, confirmDelete, confirmGroupDelete, validateFolders};
   return true;
 }
 

@@ -65,6 +65,10 @@ void AsPrinterSetup(QPrintDialog& dialog);
 // failure through the scripted UI's failure hook.
 int ShowModal(QDialog& dialog);
 
+// Runs a dialog's own modal loop (QDialog::exec) and gives the window that
+// had the input before it the input back once it closed.
+int ExecAndReturn(QDialog& dialog);
+
 // Gives the detail view of Qt's own file dialog columns that fit their
 // usual content (sizes in MiB, type names, dates) instead of cutting them.
 void FitFileDialogColumns(QDialog& fileDialog);

@@ -49,12 +49,15 @@ public:
   void SetView(MainView* v) { view_ = v; }
 
   FolderTree tree;
+  folderlist::Options options;   // as loaded; the options dialog changes them
   TreeNode* selected = nullptr;  // the window keeps it in step with the tree view
   bool editing = false;          // a node's text is being edited
 
   bool IsGroupNode(const TreeNode* node) const { return node && node->IsGroup(); }
   bool Modified() const { return modified_; }
   void SetModified();
+  // The options dialog's OK with a change: the new options, to be saved.
+  void OptionsChanged(const folderlist::Options& changed);
 
   // Reads the options and the tree (folders marked when ValidateFolders is
   // on); the stored window rectangle when all four values are there.
