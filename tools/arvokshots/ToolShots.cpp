@@ -13,8 +13,6 @@
 #include "app/Paths.h"
 #include "app/Tools.h"
 #include "platform/QtUi.h"
-#include "ui_TDlgCheckout.h"
-#include "ui_TdlgFavSearch.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -62,8 +60,7 @@ bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive) {
   {
     TDlgCheckout c(&w);
     const CheckoutProposal p = ProposeCheckout(archive);
-    c.ui->ExtractDir->setEditText(plat::Q(p.folder));
-    c.ui->GroupName->setText(plat::Q(p.group));
+    c.Propose(p.folder, true, p.group);
     ok &= Shot(c, dir, "arvok-TDlgCheckout");
     c.btnNextClick();
     ok &= Shot(c, dir, "arvok-TDlgCheckout-Options");
@@ -88,7 +85,7 @@ bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive) {
     ok &= Shot(fav, dir, "arvok-TDlgAddFavorite");
     TdlgFavSearch s(&fav);
     s.cbSpecDriveClick();
-    s.ui->cbDrives->setEditText(plat::Q(FolderPart(base)));
+    s.findChild<QComboBox*>("cbDrives")->setEditText(plat::Q(FolderPart(base)));
     s.show();
     s.btnFindClick();
     ok &= Shot(s, dir, "arvok-TdlgFavSearch");

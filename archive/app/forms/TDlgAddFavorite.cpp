@@ -15,18 +15,18 @@
 namespace arvok {
 
 TDlgAddFavorite::TDlgAddFavorite(const std::string& startFolder, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TDlgAddFavorite>()), start_(startFolder) {
-  ui->setupUi(this);
+    : QDialog(parent), ui_(std::make_unique<Ui::TDlgAddFavorite>()), start_(startFolder) {
+  ui_->setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   FolderModel = new QFileSystemModel(this);
   FolderModel->setObjectName("FolderModel");
   FolderModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   FolderModel->setReadOnly(true);
   FolderModel->setRootPath("/");
-  ui->trvFavFolders->setModel(FolderModel);
-  for (int c = 1; c < FolderModel->columnCount(); ++c) ui->trvFavFolders->hideColumn(c);
+  ui_->trvFavFolders->setModel(FolderModel);
+  for (int c = 1; c < FolderModel->columnCount(); ++c) ui_->trvFavFolders->hideColumn(c);
   Favorites = new FavoritesModel(this);
-  ui->lvFavorites->setModel(Favorites);
+  ui_->lvFavorites->setModel(Favorites);
 
   popAvailableFolders = new QMenu(this);
   popAvailableFolders->setObjectName("popAvailableFolders");
@@ -43,35 +43,35 @@ TDlgAddFavorite::TDlgAddFavorite(const std::string& startFolder, QWidget* parent
   popOpen2 = popFavFolders->addAction("&Open in Explorer");
   popOpen2->setObjectName("popOpen2");
 
-  connect(ui->btnAdd, &QPushButton::clicked, this, &TDlgAddFavorite::btnAddClick);
+  connect(ui_->btnAdd, &QPushButton::clicked, this, &TDlgAddFavorite::btnAddClick);
   connect(popAdd, &QAction::triggered, this, &TDlgAddFavorite::btnAddClick);
-  connect(ui->BtnRemove, &QPushButton::clicked, this, &TDlgAddFavorite::BtnRemoveClick);
+  connect(ui_->BtnRemove, &QPushButton::clicked, this, &TDlgAddFavorite::BtnRemoveClick);
   connect(popRemove, &QAction::triggered, this, &TDlgAddFavorite::BtnRemoveClick);
   connect(popOpen1, &QAction::triggered, this, &TDlgAddFavorite::popOpen1Click);
   connect(popOpen2, &QAction::triggered, this, &TDlgAddFavorite::popOpen2Click);
-  connect(ui->Button2, &QPushButton::clicked, this, &TDlgAddFavorite::Button2Click);
-  connect(ui->OKBtn, &QPushButton::clicked, this, &TDlgAddFavorite::OKBtnClick);
-  connect(ui->Button1, &QPushButton::clicked, this, &QDialog::reject);
-  connect(ui->lvFavorites->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+  connect(ui_->Button2, &QPushButton::clicked, this, &TDlgAddFavorite::Button2Click);
+  connect(ui_->OKBtn, &QPushButton::clicked, this, &TDlgAddFavorite::OKBtnClick);
+  connect(ui_->Button1, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ui_->lvFavorites->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TDlgAddFavorite::lvFavoritesChange);
-  connect(ui->trvFavFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
+  connect(ui_->trvFavFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TDlgAddFavorite::trvFavFoldersChange);
-  connect(ui->trvFavFolders, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+  connect(ui_->trvFavFolders, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     popAvailableFoldersPopup();
-    popAvailableFolders->popup(ui->trvFavFolders->viewport()->mapToGlobal(p));
+    popAvailableFolders->popup(ui_->trvFavFolders->viewport()->mapToGlobal(p));
   });
-  connect(ui->lvFavorites, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+  connect(ui_->lvFavorites, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     popFavFoldersPopup();
-    popFavFolders->popup(ui->lvFavorites->viewport()->mapToGlobal(p));
+    popFavFolders->popup(ui_->lvFavorites->viewport()->mapToGlobal(p));
   });
-  ui->lvFavorites->setTextElideMode(Qt::ElideMiddle);
+  ui_->lvFavorites->setTextElideMode(Qt::ElideMiddle);
   // The tree's folders load in the background: it opens down to the start
   // folder as they come, until the user picks another.
   connect(FolderModel, &QFileSystemModel::directoryLoaded, this, [this](const QString&) {
     if (!start_.empty()) PointTreeAt(start_);
   });
-  ui->trvFavFolders->installEventFilter(this);
-  ui->trvFavFolders->viewport()->installEventFilter(this);
+  ui_->trvFavFolders->installEventFilter(this);
+  ui_->trvFavFolders->viewport()->installEventFilter(this);
   Loaded();
   if (!start_.empty()) PointTreeAt(start_);
   trvFavFoldersChange();
@@ -104,50 +104,50 @@ void TDlgAddFavorite::PointTreeAt(const std::string& path) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   const QModelIndex i = FolderModel->index(plat::Q(p));
   if (!i.isValid()) return;
-  for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) ui->trvFavFolders->expand(up);
-  ui->trvFavFolders->setCurrentIndex(i);
-  ui->trvFavFolders->scrollTo(i);
+  for (QModelIndex up = i.parent(); up.isValid(); up = up.parent()) ui_->trvFavFolders->expand(up);
+  ui_->trvFavFolders->setCurrentIndex(i);
+  ui_->trvFavFolders->scrollTo(i);
 }
 
 std::string TDlgAddFavorite::SelectedTreeFolder() const {
-  const QModelIndex i = ui->trvFavFolders->currentIndex();
+  const QModelIndex i = ui_->trvFavFolders->currentIndex();
   if (!i.isValid()) return {};
   return plat::S(FolderModel->filePath(i));
 }
 
 int TDlgAddFavorite::SelectedFavorite() const {
-  const QModelIndexList rows = ui->lvFavorites->selectionModel()->selectedRows();
+  const QModelIndexList rows = ui_->lvFavorites->selectionModel()->selectedRows();
   return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 void TDlgAddFavorite::btnAddClick() {
   AddFavoriteFolder(SelectedTreeFolder());
-  ui->trvFavFolders->setFocus();
+  ui_->trvFavFolders->setFocus();
 }
 
 void TDlgAddFavorite::BtnRemoveClick() {
   const int row = SelectedFavorite();
   if (row >= 0) Favorites->Remove(row);
   // The row that has the focus now becomes the selected one.
-  const QModelIndex cur = ui->lvFavorites->currentIndex();
-  if (cur.isValid()) ui->lvFavorites->selectionModel()->select(cur, QItemSelectionModel::ClearAndSelect);
-  ui->lvFavorites->setFocus();
+  const QModelIndex cur = ui_->lvFavorites->currentIndex();
+  if (cur.isValid()) ui_->lvFavorites->selectionModel()->select(cur, QItemSelectionModel::ClearAndSelect);
+  ui_->lvFavorites->setFocus();
   lvFavoritesChange();
 }
 
-void TDlgAddFavorite::lvFavoritesChange() { ui->BtnRemove->setEnabled(SelectedFavorite() >= 0); }
+void TDlgAddFavorite::lvFavoritesChange() { ui_->BtnRemove->setEnabled(SelectedFavorite() >= 0); }
 
 void TDlgAddFavorite::trvFavFoldersChange() {
-  ui->btnAdd->setEnabled(!SelectedTreeFolder().empty());
+  ui_->btnAdd->setEnabled(!SelectedTreeFolder().empty());
 }
 
 void TDlgAddFavorite::popFavFoldersPopup() {
-  popRemove->setEnabled(ui->BtnRemove->isEnabled());
+  popRemove->setEnabled(ui_->BtnRemove->isEnabled());
   popOpen2->setEnabled(popRemove->isEnabled());
 }
 
 void TDlgAddFavorite::popAvailableFoldersPopup() {
-  popAdd->setEnabled(ui->btnAdd->isEnabled());
+  popAdd->setEnabled(ui_->btnAdd->isEnabled());
   popOpen1->setEnabled(popAdd->isEnabled());
 }
 

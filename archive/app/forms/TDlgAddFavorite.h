@@ -24,7 +24,6 @@ public:
   explicit TDlgAddFavorite(const std::string& startFolder = {}, QWidget* parent = nullptr);
   ~TDlgAddFavorite() override;
 
-  std::unique_ptr<Ui::TDlgAddFavorite> ui;
   QFileSystemModel* FolderModel = nullptr;
   FavoritesModel* Favorites = nullptr;
   QMenu* popAvailableFolders = nullptr;
@@ -52,6 +51,7 @@ public:
   int SelectedFavorite() const;
 
 private:
+  std::unique_ptr<Ui::TDlgAddFavorite> ui_;
   std::string start_;
 protected:
   void showEvent(QShowEvent* e) override;

@@ -18,7 +18,6 @@ public:
   explicit TDlgCheckout(QWidget* parent = nullptr);
   ~TDlgCheckout() override;
 
-  std::unique_ptr<Ui::TDlgCheckout> ui;
   CheckoutWizard Wizard;
 
   void FormCreate();
@@ -34,8 +33,14 @@ public:
   std::string Group() const;
   int IconChoice() const;  // -1 when none is chosen
   int Limit() const;       // valid after OK
+  // The folder proposed (when withFolder) and the group's name.
+  void Propose(const std::string& folder, bool withFolder, const std::string& group);
+
 protected:
   void showEvent(QShowEvent* e) override;
+
+private:
+  std::unique_ptr<Ui::TDlgCheckout> ui_;
 };
 
 }  // namespace arvok

@@ -10,6 +10,7 @@
 #include "Widgets.h"
 #include "app/Paths.h"
 #include "app/Startup.h"
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
@@ -52,9 +53,6 @@
 namespace arvok {
 
 namespace {
-// The home page and the author's address of the link commands.
-const char* const kHomePage = "https://arvok.example.org/";
-const char* const kAuthorMail = "mailto:arvok@example.org";
 const char* const kBrowserFilter =
     "All files (*.*)|*.*|Zip files (*.zip)|*.zip|Zip and executable files (*.zip;*.exe)|*.zip;*.exe";
 
@@ -149,17 +147,6 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow
   SysDetails_->setAccessibleName("File Browser");
   SysComboBox->setAccessibleName("Look in");
   FileFilter->setAccessibleName("Files of type");
-  // The virus scanner's report goes to the viewer; its "configure now"
-  // opens Customize on the Applications page.
-  ShowTextReport = [this](const std::string& caption, const std::string& text) {
-    FrmView->ClearText();
-    FrmView->TextViewer->setPlainText(plat::Q(text));
-    FrmView->setWindowTitle(plat::Q(caption));
-    plat::ShowModal(*FrmView);
-    FrmView->setWindowTitle(kViewerCaption);
-    FrmView->ClearText();
-  };
-  CustomizeApplications = [this] { mnuCustomizeClick(PageApplications); };
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -912,7 +899,7 @@ void TFrmMain::LoadSettings() {
   BrowsePanel->setCurrentIndex(page);
   // The browser starts at the desktop (home when there is none).
   const std::string desktop = SpecialFolderPath(SpecialFolder::DesktopDirectory);
-  NavigateBrowser(QFileInfo(plat::Q(desktop)).isDir() ? desktop : SpecialFolderPath(SpecialFolder::MyComputer));
+  NavigateBrowser(plat::io::IsFolder(desktop) ? desktop : SpecialFolderPath(SpecialFolder::MyComputer));
 }
 
 void TFrmMain::SaveSettings() {
@@ -1149,10 +1136,6 @@ void TFrmMain::MRUManagerChange() {
   mnuReopenMenu->setEnabled(!Recent.empty());
   HistoryModelPtr->Refresh();
 }
-
-namespace {
-bool FileExists(const std::string& p) { return QFileInfo::exists(plat::Q(p)); }
-}  // namespace
 
 
 void TFrmMain::MRUManagerClick(int index) { archiveFile_.OpenRecent(index); }
@@ -1502,28 +1485,10 @@ bool TFrmMain::DirtreeMenuClick(int tag) {
 
 // ---------------------------------------------------------------- help
 
-void TFrmMain::mnuHelpTopicsClick() {
-  const std::string help = ProgramFolder() + "/Arvok.html";
-  if (!FileExists(help) || !plat::Ui().OpenWithDesktop(help))
-    plat::Ui().MessageBox("Cannot locate helpfile.", InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-}
-
-void TFrmMain::mnuHomePageClick() {
-  if (!plat::Ui().OpenWithDesktop(kHomePage))
-    plat::Ui().MessageBox("Unable to launch default browser", InitialCaption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-}
-
-void TFrmMain::mnuMailClick() {
-  if (!plat::Ui().OpenWithDesktop(kAuthorMail))
-    plat::Ui().MessageBox("Unable to launch Mail client", InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-}
-
-void TFrmMain::IdleImageClick() {
-  if (plat::Ui().MessageBox("Connect to the Arvok home page now?", InitialCaption, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) == plat::MsgResult::Yes)
-    mnuHomePageClick();
-}
+void TFrmMain::mnuHelpTopicsClick() { help_.HelpTopics(); }
+void TFrmMain::mnuHomePageClick() { help_.HomePage(); }
+void TFrmMain::mnuMailClick() { help_.Mail(); }
+void TFrmMain::IdleImageClick() { help_.OfferHomePage(); }
 
 void TFrmMain::mnuAboutClick() {
   AboutBox box(this);
@@ -1617,17 +1582,11 @@ void TFrmMain::ProcessPendingOpens() {
   if (!pendingOpens_.empty()) openTimer_.start(0);
 }
 
-void TFrmMain::OpenFromPeer(const std::string& path) {
-  try {
-    LoadArchive(ExpandLongPath(path));
-  } catch (const LongPathError& e) {
-    plat::Ui().MessageBox(e.what(), InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-  }
-}
+void TFrmMain::OpenFromPeer(const std::string& path) { archiveFile_.OpenNamed(path); }
 
 void TFrmMain::OpenCommandLineArchive() { OpenFromPeer(CommandLineArchive(Args)); }
 
-void TFrmMain::CommandLineStep() {
+std::optional<int> TFrmMain::CommandLineStep() {
   switch (CommandLineStepOf(Args)) {
     case arvok::CommandLineStep::ShowEmpty:
       UpdateStatus();
@@ -1635,14 +1594,14 @@ void TFrmMain::CommandLineStep() {
       OfferZipAssociationSoon();
       break;
     case arvok::CommandLineStep::RunVerb:
-      RunCommandLine();
-      break;
+      return RunCommandLine();
     case arvok::CommandLineStep::OpenArchive:
       OpenCommandLineArchive();
       show();
       OfferZipAssociationSoon();
       break;
   }
+  return std::nullopt;
 }
 
 }  // namespace arvok

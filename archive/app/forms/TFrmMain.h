@@ -10,6 +10,8 @@
 #include "app/Customize.h"
 #include "app/DragDrop.h"
 #include "app/DropRules.h"
+#include "app/FavoritesMenuRules.h"
+#include "app/HelpRules.h"
 #include "app/EntryRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
@@ -18,6 +20,7 @@
 #include "app/Settings.h"
 #include "app/SettingsRules.h"
 #include "app/ToolRules.h"
+#include "app/VerbRules.h"
 #include "app/Tools.h"
 #include "zip/ZipArchiver.h"
 
@@ -257,7 +260,9 @@ public:
   uint32_t IdentityValue = 0x4152564B;
   int PeerActivations = 0;
   void OpenCommandLineArchive();
-  void CommandLineStep();
+  // Shows the window (with the archive of the command line), or runs the
+  // verb hidden: then the code the run is to end with.
+  std::optional<int> CommandLineStep();
 
   // ---- Add, New Archive, Find Files and the command-line verbs ----
   // (TFrmMainAdd.cpp, TFrmMainFind.cpp, TFrmMainVerbs.cpp)
@@ -286,28 +291,9 @@ public:
   void mnuSelectWithWildcardClick();
   // True when the archive's drive is removable.
   bool ArchiveOnRemovableDrive() const;
-  // The verb of the command line (the window stays hidden); ends the run
-  // with a queued exit of VerbExitCode.
-  void RunCommandLine();
-  void CmdExtractTo(const std::string& P);
-  void CmdExtractToFolder(const std::string& P);
-  void CmdExtractHere(const std::string& P);
-  void CmdQuickAdd(const std::string& P);
-  int VerbExitCode = 0;
-  // Ends a verb run (a queued application exit); tests replace it.
-  std::function<void(int code)> EndRun;
-  // Verbs whose commands live elsewhere; unset, the verb says it is not
-  // available and the run ends with 2.
-  std::function<void(const std::string& P)> CmdMakeSfx, CmdAddDialog, CmdResetRegistration;
-  // The Extract dialog of -e: the folder and options proposed, changed by
-  // the user; false when cancelled. Unset, -e extracts with the proposal.
-  struct ExtractToChoice {
-    std::string folder;
-    bool overwrite = true, dirNames = true;
-  };
-  std::function<bool(ExtractToChoice& choice)> ExtractToDialog;
-  // Sets the seams above and the drop handler's add to this window's commands.
-  void WireVerbs();
+  // The verb of the command line (the window stays hidden): the code the
+  // run ends with.
+  int RunCommandLine();
 
   // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
   QAction *BtnExtractFromArchive = nullptr, *BtnViewFile = nullptr;
@@ -322,10 +308,6 @@ public:
   TFrmView* FrmView = nullptr;  // the one viewer of the run
   static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
   static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
-  // Starts a program on its own (viewer, Open With, a second window);
-  // false and the reason when it cannot start. Tests replace it.
-  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
-      StartDetachedProgram;
   // Picks a program for Open With ("" = cancelled).
   std::string AskOpenWithProgram();
   void BuildOperations();
@@ -395,8 +377,6 @@ public:
   // The add choices the drop dialog makes, and the add that runs with them.
   using DropAddChoices = arvok::DropAddChoices;
   DropAddChoices DropChoices;
-  std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> PerformAddHook;
-  std::function<bool()> NewArchiveDialogHook;
   // The verbs -a, -x and -s: paths are the arguments from the second on.
   void AddDialogVerb(const std::vector<std::string>& paths);
   void MakeSfxVerb(const std::string& path);
@@ -409,7 +389,6 @@ public:
   CheckoutRecord CheckoutMade;     // what the last checkout made, for undoing it
   int CheckoutLimit = kMaxCheckoutIcons;
   int CheckoutChoice = IconsProgramsAndDocuments;
-  int FavCounter = 0;
   void BuildToolsAndFavorites();
   void UpdateToolCommands();
   void mnuCheckoutClick();
@@ -420,22 +399,14 @@ public:
   void mnuAddToFavClick();
   void mnuFavoritesClick();
   void ClearFavoritesMenu();
-  void BuildFavoritesMenu(bool root, QMenu* parent, const std::string& path);
-  void LoadFavoritesMenu();
-  void AddFavoritesMenuItem(const std::string& name, bool isFolder, QMenu* parent, const std::string& path);
+  void AddFavoritesMenuItem(const FavoriteMenuItem& item, QMenu* parent);
   void FavFolderClick(QMenu* item);
-  void ScanFavoriteFolder(const std::string& path, QMenu* parent);
   static std::string GetFavoriteItemPath(const QAction* item);
   void FreeMenuTree(QAction* item);
   void FavItemClick(const QAction* item);
   void popFavDirsPopup();
   void FavDirClick(const QAction* item);
   void btnFavDirsClick();
-  // Seams to the viewer window and to Customize's Applications page; until
-  // they are set, a plain text window shows the report and the question
-  // leads nowhere.
-  std::function<void(const std::string& caption, const std::string& text)> ShowTextReport;
-  std::function<void()> CustomizeApplications;
 
   ProgressMachine& Progress() { return *machine_; }
   // Test hook: the progress timer's firing.
@@ -497,6 +468,15 @@ private:
   std::optional<DropDialogAnswer> AskDropChoices(const std::vector<std::string>& files) override;
   bool AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) override;
   void DropOnArchiveList(const std::vector<std::string>& files) override;
+  void AddWithChoices(const std::vector<std::string>& files, bool keepFolderNames, const AddChoices& choices) override;
+  std::optional<ExtractChoice> AskExtractTo(const std::string& folder) override;
+
+  // Outside programs started and the add of dropped files, replaced by
+  // tests through TFrmMainTesting.h; unset, the real ones run.
+  friend struct TFrmMainTesting;
+  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
+      startHook_;
+  std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
 
   class View;
   class TimerAdapter;
@@ -522,6 +502,9 @@ private:
   AddCommandRules adds_{Parts(), *this};
   DropRules drops_{Parts(), DropChoices, *this};
   SettingsRules settingsRules_{Parts(), SettingsParts{ExtendedStyles, OfferAssociation, Association}, *this};
+  VerbRules verbs_{Parts(), InitialCaption, drops_, *this};
+  HelpRules help_{Parts(), *this};
+  FavoritesMenuRules favorites_{Parts(), *this};
   ToolRules tools_{Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice},
                    *this};
 };

@@ -8,11 +8,11 @@
 #include "app/Operations.h"
 #include "Widgets.h"
 #include "app/Paths.h"
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/Volumes.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
@@ -25,8 +25,6 @@ namespace arvok {
 namespace {
 const char* const kAddFilter =
     "All files (*.*)|*.*|Text files (*.txt)|*.txt|Program files (*.exe)|*.exe|Graphic files|*.bmp;*.gif;*.pcx;*.tif;*.jpg;*.wmf";
-
-bool PathExists(const std::string& p) { return !p.empty() && QFileInfo::exists(plat::Q(p)); }
 }  // namespace
 
 AddChoices TFrmMain::CurrentAddChoices() const {
@@ -83,7 +81,6 @@ void TFrmMain::BuildAddCommands() {
   QAction* firstPop = FileListMenu->actions().value(0);
   FileListMenu->insertAction(firstPop, popAdd);
   FileListMenu->insertSeparator(firstPop);
-  WireVerbs();
 }
 
 void TFrmMain::UpdateAddCommands() {
@@ -130,7 +127,7 @@ void TFrmMain::AddDialogInitDone(TCustomOpenDialog& sender) {
   for (const char* t : kAddActions) panel->cb501->addItem(t);
   panel->cb502->clear();
   for (const char* t : kAddCompressions) panel->cb502->addItem(t);
-  const SpanList span = SpanListFor(ArchiveOnRemovableDrive(), PathExists(ZipArchiver.ZipFilename()));
+  const SpanList span = SpanListFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename()));
   panel->cb503->clear();
   for (const auto& t : span.items) panel->cb503->addItem(plat::Q(t));
   panel->cb503->setEnabled(span.enabled);
@@ -143,7 +140,7 @@ void TFrmMain::AddDialogFileOK(TCustomOpenDialog& sender) {
   if (!panel) return;
   AddCompressionIndex = panel->cb502->currentIndex();
   AddActionIndex = panel->cb501->currentIndex();
-  AddSpanIndex = SpanIndexFor(ArchiveOnRemovableDrive(), PathExists(ZipArchiver.ZipFilename()),
+  AddSpanIndex = SpanIndexFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename()),
                               panel->cb503->currentIndex());
   AddIncludeFolders = panel->chk601->isChecked();
   AddSaveFolderInfo = panel->chk602->isChecked();

@@ -5,10 +5,10 @@
 #include "TDlgDragDrop.h"
 #include "TFrmMain.h"
 #include "app/Paths.h"
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
-#include <sys/stat.h>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileSystemModel>
@@ -87,8 +87,7 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
 }
 
 std::optional<bool> TFrmMain::RunNewArchiveCommand() {
-  if (!NewArchiveDialogHook) return std::nullopt;
-  return NewArchiveDialogHook();
+  return NewArchiveDialog();
 }
 
 std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::string>& files) {
@@ -114,8 +113,20 @@ std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::
 }
 
 bool TFrmMain::AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) {
-  if (!PerformAddHook) return false;
-  PerformAddHook(files, keepFolderNames);
+  // Dropped files run through the Add command's own add.
+  if (addHook_) {
+    addHook_(files, keepFolderNames);
+    return true;
+  }
+  AddChoices c;
+  c.AddActionIndex = DropChoices.AddActionIndex;
+  c.AddCompressionIndex = DropChoices.AddCompressionIndex;
+  c.AddSpanIndex = uint8_t(DropChoices.AddSpanIndex);
+  c.AddIncludeFolders = DropChoices.AddIncludeFolders;
+  c.AddSaveFolderInfo = DropChoices.AddSaveFolderInfo;
+  c.AddUsePassword = DropChoices.AddUsePassword;
+  c.AddSystemFiles = DropChoices.AddSystemFiles;
+  AddWithChoices(files, keepFolderNames, c);
   return true;
 }
 
@@ -137,8 +148,8 @@ void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) {
 void TFrmMain::SetTargetArchive(const std::string& path) {
   // Only a regular file or nothing is read: a FIFO, device or folder
   // named while typing is never opened.
-  struct stat st {};
-  if (!path.empty() && ::lstat(path.c_str(), &st) == 0 && (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+  const plat::io::PathKind there = plat::io::KindOf(path, false);
+  if (there != plat::io::PathKind::Missing && there != plat::io::PathKind::Unreachable && !plat::io::IsFile(path))
     return;
   ItemCount = 0;
   Model->SetItemCount(0);

@@ -50,7 +50,6 @@ bool DefaultStartDetached(const std::string& program, const std::vector<std::str
 // ---------------------------------------------------------------- building
 
 void TFrmMain::BuildOperations() {
-  StartDetachedProgram = DefaultStartDetached;
   FrmView = new TFrmView(this);
   auto act = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
     auto* a = new QAction(text, this);
@@ -256,7 +255,8 @@ MainParts TFrmMain::Parts() { return MainParts{ZipArchiver, Listing, Settings, T
 void TFrmMain::ClearSelection() { FileDisplay->clearSelection(); }
 
 bool TFrmMain::StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
-  return StartDetachedProgram(program, args, error);
+  if (startHook_) return startHook_(program, args, error);
+  return DefaultStartDetached(program, args, error);
 }
 
 std::string TFrmMain::ProgramPath() const { return plat::S(QCoreApplication::applicationFilePath()); }

@@ -4,28 +4,24 @@
 #include "TDlgCheckout.h"
 #include "TDlgInstall.h"
 #include "TFrmMain.h"
+#include "TFrmView.h"
 #include "TdlgWait.h"
 #include "Widgets.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
-#include "ui_TDlgCheckout.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace arvok {
@@ -33,24 +29,6 @@ namespace arvok {
 namespace {
 
 
-// The plain text window that shows a report until the viewer is joined in.
-void ShowPlainReport(QWidget* owner, const std::string& caption, const std::string& text) {
-  QDialog d(owner);
-  d.setObjectName("ReportView");
-  d.setWindowTitle(plat::Q(caption));
-  auto* v = new QVBoxLayout(&d);
-  auto* t = new QPlainTextEdit(&d);
-  t->setObjectName("TextViewer");
-  t->setReadOnly(true);
-  t->setPlainText(plat::Q(text));
-  t->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  v->addWidget(t);
-  auto* b = new QDialogButtonBox(QDialogButtonBox::Close, &d);
-  QObject::connect(b, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-  v->addWidget(b);
-  d.resize(640, 420);
-  plat::ShowModal(d);
-}
 
 // Takes an item out of every menu that shows it.
 void Detach(QAction* item) {
@@ -144,8 +122,7 @@ bool TFrmMain::OperationCancelled() const { return machine_->OperationCancelled(
 
 std::optional<CheckoutAnswer> TFrmMain::AskCheckout(const CheckoutProposal& proposal, bool proposeFolder) {
   TDlgCheckout dlg(this);
-  if (proposeFolder) dlg.ui->ExtractDir->setEditText(plat::Q(proposal.folder));
-  dlg.ui->GroupName->setText(plat::Q(proposal.group));
+  dlg.Propose(proposal.folder, proposeFolder, proposal.group);
   dlg.ShowPage(0);
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
   return CheckoutAnswer{dlg.Folder(), dlg.Group(), dlg.Limit(), dlg.IconChoice()};
@@ -168,14 +145,18 @@ void TFrmMain::WaitForProgram(plat::ProcessHandle& h) {
   h = wait.ProcessHandle;
 }
 
+// The virus scanner's report goes to the viewer.
 void TFrmMain::ShowReport(const std::string& caption, const std::string& text) {
-  if (ShowTextReport) ShowTextReport(caption, text);
-  else ShowPlainReport(this, caption, text);
+  FrmView->ClearText();
+  FrmView->TextViewer->setPlainText(plat::Q(text));
+  FrmView->setWindowTitle(plat::Q(caption));
+  plat::ShowModal(*FrmView);
+  FrmView->setWindowTitle(kViewerCaption);
+  FrmView->ClearText();
 }
 
-void TFrmMain::OpenApplicationsSettings() {
-  if (CustomizeApplications) CustomizeApplications();
-}
+// The scanner's "configure now" opens Customize on the Applications page.
+void TFrmMain::OpenApplicationsSettings() { mnuCustomizeClick(PageApplications); }
 
 
 
@@ -188,14 +169,13 @@ void TFrmMain::OpenApplicationsSettings() {
 // ---------------------------------------------------------------- favourites
 
 void TFrmMain::mnuAddToFavClick() {
-  const std::string zip = ZipArchiver.ZipFilename();
-  TDlgAddFavorite dlg(zip.empty() ? std::string() : FolderPart(zip), this);
+  TDlgAddFavorite dlg(favorites_.OrganizeFolder(), this);
   plat::ShowModal(dlg);
 }
 
 void TFrmMain::mnuFavoritesClick() {
   ClearFavoritesMenu();
-  BuildFavoritesMenu(true, mnuFavorites, {});
+  for (const FavoriteMenuItem& it : favorites_.RootItems()) AddFavoritesMenuItem(it, mnuFavorites);
 }
 
 void TFrmMain::ClearFavoritesMenu() {
@@ -215,82 +195,57 @@ void TFrmMain::FreeMenuTree(QAction* item) {
   item->deleteLater();
 }
 
-void TFrmMain::BuildFavoritesMenu(bool root, QMenu* parent, const std::string& path) {
-  if (root) {
-    FavCounter = 0;
-    LoadFavoritesMenu();
-  } else {
-    ScanFavoriteFolder(path, parent);
+void TFrmMain::AddFavoritesMenuItem(const FavoriteMenuItem& it, QMenu* parent) {
+  if (it.path.empty()) {  // a folder's placeholder
+    QAction* empty = parent->addAction(plat::Q(it.caption));
+    empty->setObjectName(plat::Q(it.objectName));
+    empty->setEnabled(it.enabled);
+    return;
   }
-}
-
-void TFrmMain::LoadFavoritesMenu() {
-  for (const auto& f : LoadFavorites()) AddFavoritesMenuItem(FavoriteCaption(f), true, mnuFavorites, f);
-}
-
-void TFrmMain::AddFavoritesMenuItem(const std::string& name, bool isFolder, QMenu* parent, const std::string& path) {
-  ++FavCounter;
-  if (!isFolder) {
-    auto* a = new QAction(plat::Q(EscapeMenuText(FavoriteArchiveCaption(name))), parent);
-    a->setObjectName(QString("Fav%1").arg(FavCounter));
-    a->setData(plat::Q(path));
+  if (!it.folder) {
+    auto* a = new QAction(plat::Q(it.caption), parent);
+    a->setObjectName(plat::Q(it.objectName));
+    a->setData(plat::Q(it.path));
     a->setIcon(QIcon(":/arvok/archive.svg"));
     connect(a, &QAction::triggered, this, [this, a] { FavItemClick(a); });
     parent->addAction(a);
     return;
   }
-  auto* sub = new QMenu(plat::Q(EscapeMenuText(name)), parent);
+  auto* sub = new QMenu(plat::Q(it.caption), parent);
   QAction* item = sub->menuAction();
-  item->setObjectName(QString("Fav%1").arg(FavCounter));
+  item->setObjectName(plat::Q(it.objectName));
   sub->setObjectName(item->objectName() + "Menu");
-  item->setData(plat::Q(path));
+  item->setData(plat::Q(it.path));
   item->setIcon(style()->standardIcon(QStyle::SP_DirIcon));
-  ++FavCounter;
   QAction* empty = sub->addAction("[empty]");
-  empty->setObjectName(QString("Fav%1").arg(FavCounter));
+  empty->setObjectName(plat::Q(it.placeholder));
   empty->setEnabled(false);
   connect(sub, &QMenu::aboutToShow, this, [this, sub] { FavFolderClick(sub); });
   parent->addMenu(sub);
 }
 
 void TFrmMain::FavFolderClick(QMenu* item) {
-  // Rebuilt from the disk at every opening; a folder with nothing to show
-  // keeps its placeholder.
   for (QAction* child : item->actions()) FreeMenuTree(child);
-  ScanFavoriteFolder(GetFavoriteItemPath(item->menuAction()), item);
-  if (item->actions().isEmpty()) {
-    ++FavCounter;
-    QAction* empty = item->addAction("[empty]");
-    empty->setObjectName(QString("Fav%1").arg(FavCounter));
-    empty->setEnabled(false);
-  }
-}
-
-void TFrmMain::ScanFavoriteFolder(const std::string& path, QMenu* parent) {
-  for (const auto& e : arvok::ScanFavoriteFolder(path))
-    AddFavoritesMenuItem(e.name, e.folder, parent, JoinPath(path, e.name));
+  for (const FavoriteMenuItem& it : favorites_.FolderItems(GetFavoriteItemPath(item->menuAction())))
+    AddFavoritesMenuItem(it, item);
 }
 
 std::string TFrmMain::GetFavoriteItemPath(const QAction* item) { return plat::S(item->data().toString()); }
 
-void TFrmMain::FavItemClick(const QAction* item) { LoadArchive(GetFavoriteItemPath(item)); }
+void TFrmMain::FavItemClick(const QAction* item) { favorites_.OpenFavorite(GetFavoriteItemPath(item)); }
 
 void TFrmMain::popFavDirsPopup() {
   for (QAction* a : popFavDirs->actions()) {
     popFavDirs->removeAction(a);
     a->deleteLater();
   }
-  const std::vector<std::string> favs = LoadFavorites();
-  for (size_t i = 0; i < favs.size(); ++i) {
-    QAction* a = popFavDirs->addAction(plat::Q(EscapeMenuText(favs[i])));
-    a->setObjectName(QString("FavDir%1").arg(i));
-    a->setData(plat::Q(favs[i]));
+  for (const FavoriteMenuItem& it : FavoritesMenuRules::FolderDropDown()) {
+    QAction* a = popFavDirs->addAction(plat::Q(it.caption));
+    a->setObjectName(plat::Q(it.objectName));
+    a->setEnabled(it.enabled);
+    if (it.path.empty()) continue;
+    a->setData(plat::Q(it.path));
     connect(a, &QAction::triggered, this, [this, a] { FavDirClick(a); });
-  }
-  if (favs.empty()) {
-    QAction* a = popFavDirs->addAction("(Empty)");
-    a->setObjectName("NoFavDirs");
-    a->setEnabled(false);
   }
 }
 

@@ -18,29 +18,29 @@
 namespace arvok {
 
 TdlgFavSearch::TdlgFavSearch(TDlgAddFavorite* favorites, QWidget* parent)
-    : QDialog(parent ? parent : favorites), ui(std::make_unique<Ui::TdlgFavSearch>()), favorites_(favorites) {
-  ui->setupUi(this);
+    : QDialog(parent ? parent : favorites), ui_(std::make_unique<Ui::TdlgFavSearch>()), favorites_(favorites) {
+  ui_->setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   Results = new SearchResultsModel(this);
-  ui->lvResults->setModel(Results);
-  ui->lvResults->setColumnWidth(0, 240);
-  ui->lvResults->setColumnWidth(1, 60);
-  ui->lvResults->header()->setSortIndicatorShown(true);
-  ui->lvResults->sortByColumn(-1, Qt::AscendingOrder);  // in the order found until a column is clicked
+  ui_->lvResults->setModel(Results);
+  ui_->lvResults->setColumnWidth(0, 240);
+  ui_->lvResults->setColumnWidth(1, 60);
+  ui_->lvResults->header()->setSortIndicatorShown(true);
+  ui_->lvResults->sortByColumn(-1, Qt::AscendingOrder);  // in the order found until a column is clicked
   popResults = new QMenu(this);
   popResults->setObjectName("popResults");
   popOpen = popResults->addAction("&Open in Explorer");
   popOpen->setObjectName("popOpen");
-  connect(ui->cbAllDrives, &QRadioButton::clicked, this, &TdlgFavSearch::cbAllDrivesClick);
-  connect(ui->cbSpecDrive, &QRadioButton::clicked, this, &TdlgFavSearch::cbSpecDriveClick);
-  connect(ui->btnFind, &QPushButton::clicked, this, &TdlgFavSearch::btnFindClick);
-  connect(ui->btnStop, &QPushButton::clicked, this, &TdlgFavSearch::btnStopClick);
-  connect(ui->OKBtn, &QPushButton::clicked, this, &TdlgFavSearch::OKBtnClick);
-  connect(ui->CancelBtn, &QPushButton::clicked, this, &TdlgFavSearch::reject);
+  connect(ui_->cbAllDrives, &QRadioButton::clicked, this, &TdlgFavSearch::cbAllDrivesClick);
+  connect(ui_->cbSpecDrive, &QRadioButton::clicked, this, &TdlgFavSearch::cbSpecDriveClick);
+  connect(ui_->btnFind, &QPushButton::clicked, this, &TdlgFavSearch::btnFindClick);
+  connect(ui_->btnStop, &QPushButton::clicked, this, &TdlgFavSearch::btnStopClick);
+  connect(ui_->OKBtn, &QPushButton::clicked, this, &TdlgFavSearch::OKBtnClick);
+  connect(ui_->CancelBtn, &QPushButton::clicked, this, &TdlgFavSearch::reject);
   connect(popOpen, &QAction::triggered, this, &TdlgFavSearch::popOpenClick);
-  connect(ui->lvResults, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+  connect(ui_->lvResults, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     popResultsPopup();
-    popResults->popup(ui->lvResults->viewport()->mapToGlobal(p));
+    popResults->popup(ui_->lvResults->viewport()->mapToGlobal(p));
   });
   FormCreate();
 }
@@ -49,50 +49,50 @@ TdlgFavSearch::~TdlgFavSearch() = default;
 
 void TdlgFavSearch::FormCreate() {
   const std::vector<std::string> roots = DriveRoots ? DriveRoots() : plat::ListDriveRoots();
-  for (const auto& r : roots) ui->cbDrives->addItem(plat::Q(r));
+  for (const auto& r : roots) ui_->cbDrives->addItem(plat::Q(r));
   std::string here = plat::Volumes().DriveRootOf(plat::S(QDir::currentPath()));
   if (here.size() > 1 && here.back() == '/') here.pop_back();
   // An extraction may have left the process in a folder that is gone.
   if (here.empty() && !roots.empty()) here = roots.front();
-  ui->cbDrives->setEditText(plat::Q(here));
-  ui->StatusBar->showMessage(" Folders Found: 0");
+  ui_->cbDrives->setEditText(plat::Q(here));
+  ui_->StatusBar->showMessage(" Folders Found: 0");
 }
 
 void TdlgFavSearch::cbAllDrivesClick() {
-  ui->cbSpecDrive->setChecked(false);
-  ui->cbAllDrives->setChecked(true);
-  ui->cbDrives->setEnabled(false);
+  ui_->cbSpecDrive->setChecked(false);
+  ui_->cbAllDrives->setChecked(true);
+  ui_->cbDrives->setEnabled(false);
 }
 
 void TdlgFavSearch::cbSpecDriveClick() {
-  ui->cbAllDrives->setChecked(false);
-  ui->cbSpecDrive->setChecked(true);
-  ui->cbDrives->setEnabled(true);
+  ui_->cbAllDrives->setChecked(false);
+  ui_->cbSpecDrive->setChecked(true);
+  ui_->cbDrives->setEnabled(true);
 }
 
 void TdlgFavSearch::btnFindClick() {
   StopRequested = false;
   searching_ = true;
-  ui->OKBtn->setEnabled(false);
-  ui->CancelBtn->setEnabled(false);
-  ui->btnFind->setEnabled(false);
-  ui->btnStop->setEnabled(true);
+  ui_->OKBtn->setEnabled(false);
+  ui_->CancelBtn->setEnabled(false);
+  ui_->btnFind->setEnabled(false);
+  ui_->btnStop->setEnabled(true);
   Results->Clear();
-  if (ui->cbSpecDrive->isChecked()) {
-    SearchFolder(plat::S(ui->cbDrives->currentText()));
+  if (ui_->cbSpecDrive->isChecked()) {
+    SearchFolder(plat::S(ui_->cbDrives->currentText()));
   } else {
     std::vector<std::string> roots;
-    for (int i = 0; i < ui->cbDrives->count(); ++i) roots.push_back(plat::S(ui->cbDrives->itemText(i)));
+    for (int i = 0; i < ui_->cbDrives->count(); ++i) roots.push_back(plat::S(ui_->cbDrives->itemText(i)));
     for (const auto& r : FixedDrives(plat::Volumes(), roots)) {
       if (StopRequested) break;
       SearchFolder(r);
     }
   }
-  ui->btnStop->setEnabled(false);
-  ui->btnFind->setEnabled(true);
-  ui->StatusBar->showMessage(plat::Q(FoldersFoundText(Results->rowCount())));
-  ui->OKBtn->setEnabled(true);
-  ui->CancelBtn->setEnabled(true);
+  ui_->btnStop->setEnabled(false);
+  ui_->btnFind->setEnabled(true);
+  ui_->StatusBar->showMessage(plat::Q(FoldersFoundText(Results->rowCount())));
+  ui_->OKBtn->setEnabled(true);
+  ui_->CancelBtn->setEnabled(true);
   searching_ = false;
   if (closeAfterWalk_) {
     closeAfterWalk_ = false;
@@ -103,7 +103,7 @@ void TdlgFavSearch::btnFindClick() {
 void TdlgFavSearch::SearchFolder(const std::string& path) {
   FavoriteSearch walk;
   walk.stopRequested = [this] { return StopRequested; };
-  walk.status = [this](const std::string& text) { ui->StatusBar->showMessage(plat::Q(text)); };
+  walk.status = [this](const std::string& text) { ui_->StatusBar->showMessage(plat::Q(text)); };
   walk.result = [this](const std::string& folder, int count) { AddSearchResult(folder, count); };
   walk.pump = [] { plat::Ui().PumpEvents(); };
   if (ConfigureWalk) ConfigureWalk(walk);
@@ -123,14 +123,14 @@ void TdlgFavSearch::OKBtnClick() {
   accept();
 }
 
-void TdlgFavSearch::popResultsPopup() { popOpen->setEnabled(ui->lvResults->selectionModel()->hasSelection()); }
+void TdlgFavSearch::popResultsPopup() { popOpen->setEnabled(ui_->lvResults->selectionModel()->hasSelection()); }
 
 void TdlgFavSearch::popOpenClick() {
-  const QModelIndexList rows = ui->lvResults->selectionModel()->selectedRows();
+  const QModelIndexList rows = ui_->lvResults->selectionModel()->selectedRows();
   if (!rows.isEmpty()) plat::Ui().OpenWithDesktop(Results->Rows()[size_t(rows.first().row())].folder);
 }
 
-std::string TdlgFavSearch::StatusText() const { return plat::S(ui->StatusBar->currentMessage()); }
+std::string TdlgFavSearch::StatusText() const { return plat::S(ui_->StatusBar->currentMessage()); }
 
 void TdlgFavSearch::reject() {
   if (searching_) {

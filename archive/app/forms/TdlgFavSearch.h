@@ -28,7 +28,6 @@ public:
   explicit TdlgFavSearch(TDlgAddFavorite* favorites = nullptr, QWidget* parent = nullptr);
   ~TdlgFavSearch() override;
 
-  std::unique_ptr<Ui::TdlgFavSearch> ui;
   SearchResultsModel* Results = nullptr;
   QMenu* popResults = nullptr;
   QAction* popOpen = nullptr;
@@ -58,6 +57,7 @@ protected:
   void showEvent(QShowEvent* e) override;
 
 private:
+  std::unique_ptr<Ui::TdlgFavSearch> ui_;
   TDlgAddFavorite* favorites_;
   bool searching_ = false;
   bool closeAfterWalk_ = false;

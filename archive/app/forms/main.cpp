@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMetaObject>
 #include <QMimeDatabase>
 #include <cstdio>
 #include <unistd.h>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   arvok::TFrmMain w(args);
   ui.SetMainWindow(&w);
   // A verb runs hidden and ends the run with a queued exit.
-  w.CommandLineStep();
+  if (const std::optional<int> code = w.CommandLineStep())
+    QMetaObject::invokeMethod(&app, [c = *code] { QCoreApplication::exit(c); }, Qt::QueuedConnection);
   return app.exec();
 }

@@ -63,7 +63,8 @@ public:
     if (!startResult && error) *error = "no such program";
     return startResult;
   }
-  std::string ProgramPath() const override { return "/opt/arvok/arvok"; }
+  std::string programPath = "/opt/arvok/arvok";
+  std::string ProgramPath() const override { return programPath; }
 
   // The dialogs.
   std::string extractLeftWith;
@@ -114,6 +115,27 @@ public:
   }
   void ShowSearching(bool on) override { log.push_back(on ? "searching" : "searching done"); }
   void ArchiveFileMade() override { log.push_back("archive file made"); }
+  std::vector<std::string> addedWith;  // the files of the last AddWithChoices
+  arvok::AddChoices addChoices;
+  bool keptFolderNames = false;
+  void AddWithChoices(const std::vector<std::string>& files, bool keepFolderNames,
+                      const arvok::AddChoices& c) override {
+    addedWith = files;
+    keptFolderNames = keepFolderNames;
+    addChoices = c;
+  }
+
+  // The verbs: the Extract dialog answers with what the test set, else as
+  // it was filled (OK); the folders it was filled with.
+  std::optional<std::optional<arvok::ExtractChoice>> extractTo;
+  std::vector<std::string> extractToShown;
+  std::optional<arvok::ExtractChoice> AskExtractTo(const std::string& f) override {
+    extractToShown.push_back(f);
+    if (extractTo) return *extractTo;
+    arvok::ExtractChoice c;
+    c.folder = f;
+    return c;
+  }
 
   // Tools.
   bool cancelled = false;

@@ -76,7 +76,6 @@ TEST_F(CrossCheck, ArchivesWrittenByAddAndQuickAddPassUnzipAnd7z) {
   }
   // The quick-add verb.
   auto* w = new TFrmMain({"-d", src});
-  w->EndRun = [](int) {};
   w->CommandLineStep();
   delete w;
   for (const auto& p : peers) EXPECT_EQ(PeerTest(p, env.Root() + "/src.zip", ""), "") << p.program.toStdString();

@@ -3,6 +3,7 @@
 #include "TDlgDragDrop.h"
 #include "TDlgMakeExe.h"
 #include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "ZipFixture.h"
 #include "app/MainRules.h"
 #include "app/Paths.h"
@@ -62,12 +63,12 @@ struct Drops : testsupport::QtUiTest {
     int count = 0;
   };
   static void Record(TFrmMain& w, Added& a) {
-    w.PerformAddHook = [&w, &a](const V& files, bool keep) {
+    TFrmMainTesting::ReplaceDroppedAdd(w, [&w, &a](const V& files, bool keep) {
       EXPECT_TRUE(keep);
       a.files = files;
       a.choices = w.DropChoices;
       ++a.count;
-    };
+    });
   }
 };
 

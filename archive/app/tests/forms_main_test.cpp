@@ -436,15 +436,19 @@ TEST_F(Fixture, CommandLineStepDispatch) {
     EXPECT_TRUE(w.isVisible());
   }
   {
+    // -x: the wizard, for the archive named, from a hidden window.
     TFrmMain w({"-x", z});
     bool ran = false;
-    w.CmdMakeSfx = [&](const std::string& p) { ran = p == z; };
-    w.EndRun = [](int) {};
-    w.CommandLineStep();
+    plat::RegisterDialogHandler("TDlgMakeExe", [&](QDialog&) {
+      ran = true;
+      return 0;
+    });
+    EXPECT_EQ(w.CommandLineStep(), 0);
+    plat::ClearDialogHandlers();
     EXPECT_TRUE(ran);
     EXPECT_EQ(w.IdentityValue, kVerbIdentityValue);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.ZipArchiver.ZipFilename(), "");
+    EXPECT_EQ(w.ZipArchiver.ZipFilename(), z);
   }
   {
     TFrmMain w({env.Root() + "/missing/x.zip"});

@@ -7,6 +7,7 @@
 #include "TDlgExtract.h"
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TFrmView.h"
 #include "ZipFixture.h"
 #include "app/Desktop.h"
@@ -78,11 +79,11 @@ struct Ops : ::testing::Test {
   std::unique_ptr<TFrmMain> Window() {
     auto w = std::make_unique<TFrmMain>();
     w->ZipArchiver.SetDLLDirectory(EngineDir());
-    w->StartDetachedProgram = [this](const std::string& p, const V& a, std::string* why) {
+    TFrmMainTesting::ReplaceProgramStart(*w, [this](const std::string& p, const V& a, std::string* why) {
       started.push_back({p, a});
       if (!startResult && why) *why = "refused";
       return startResult;
-    };
+    });
     return w;
   }
   // Files under root/tree, then an archive of them made by the tool.
@@ -340,10 +341,9 @@ TEST_F(Ops, OpeningZipsProgramsAndViewers) {
   w->mnuViewClick();
   EXPECT_EQ(started.back().first, "/opt/my viewer/v");
   EXPECT_EQ(started.back().second, (V{"--plain", TempFolder() + "/note.md"}));
-  w->StartDetachedProgram = nullptr;
-  w->StartDetachedProgram = [](const std::string& p, const V& a, std::string* why) {
+  TFrmMainTesting::ReplaceProgramStart(*w, [](const std::string& p, const V& a, std::string* why) {
     return plat::StartDetached(p, a, "", why);
-  };
+  });
   ui.ClearTranscript();
   ui.PushAnswer(plat::MsgResult::OK);
   w->mnuViewClick();

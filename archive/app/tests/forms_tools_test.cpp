@@ -19,9 +19,6 @@
 #include "platform/Registry.h"
 #include "platform/ScriptedUi.h"
 #include "testsupport/QtUi.h"
-#include "ui_TDlgAddFavorite.h"
-#include "ui_TDlgCheckout.h"
-#include "ui_TdlgFavSearch.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -30,8 +27,13 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStackedWidget>
+#include <QRadioButton>
+#include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QTreeView>
 #include <csignal>
@@ -151,7 +153,7 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   OnDialog("TDlgCheckout", [&](QDialog& d) {
     auto& c = static_cast<TDlgCheckout&>(d);
     seen.push_back(c.Folder() + "|" + c.Group());
-    EXPECT_FALSE(c.ui->btnBack->isEnabled());
+    EXPECT_FALSE(testsupport::Find<QPushButton>(&c, "btnBack")->isEnabled());
     // Browse: Cancel keeps the folder, a choice replaces it.
     ui.PushFolder("");
     c.BtnBrowseClick();
@@ -159,23 +161,23 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
     ui.PushFolder(env.Root() + "/elsewhere");
     c.BtnBrowseClick();
     EXPECT_EQ(c.Folder(), env.Root() + "/elsewhere");
-    c.ui->ExtractDir->setEditText(plat::Q(folder));
+    testsupport::Find<QComboBox>(&c, "ExtractDir")->setEditText(plat::Q(folder));
     // A limit above 50 or no number: refused on the Options page.
     for (const char* bad : {"51", "ab", ""}) {
-      c.ui->NumIcons->setText(bad);
+      testsupport::Find<QLineEdit>(&c, "NumIcons")->setText(bad);
       ui.PushAnswer(plat::MsgResult::OK);
       c.OKBtnClick();
-      EXPECT_EQ(c.ui->Notebook->currentIndex(), 1) << bad;
-      EXPECT_TRUE(c.ui->btnBack->isEnabled());
-      EXPECT_FALSE(c.ui->btnNext->isEnabled());
+      EXPECT_EQ(testsupport::Find<QStackedWidget>(&c, "Notebook")->currentIndex(), 1) << bad;
+      EXPECT_TRUE(testsupport::Find<QPushButton>(&c, "btnBack")->isEnabled());
+      EXPECT_FALSE(testsupport::Find<QPushButton>(&c, "btnNext")->isEnabled());
     }
-    c.ui->NumIcons->setText("50");
-    c.ui->GroupName->setText("../x");
+    testsupport::Find<QLineEdit>(&c, "NumIcons")->setText("50");
+    testsupport::Find<QLineEdit>(&c, "GroupName")->setText("../x");
     ui.PushAnswer(plat::MsgResult::OK);
     c.OKBtnClick();
-    EXPECT_EQ(c.ui->Notebook->currentIndex(), 0);
+    EXPECT_EQ(testsupport::Find<QStackedWidget>(&c, "Notebook")->currentIndex(), 0);
     EXPECT_EQ(c.result(), QDialog::Rejected);
-    c.ui->GroupName->setText("tools");
+    testsupport::Find<QLineEdit>(&c, "GroupName")->setText("tools");
     c.OKBtnClick();
     return c.result();
   });
@@ -329,7 +331,11 @@ TEST_F(Tools, VirusScanWithoutScannerLeadsToCustomize) {
   w.OfferAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   int customize = 0;
-  w.CustomizeApplications = [&] { ++customize; };
+  OnDialog("TDlgCustomize", [&](QDialog& d) {
+    EXPECT_EQ(d.findChild<QTabWidget*>("PageControl")->currentIndex(), int(PageApplications));
+    ++customize;
+    return 0;
+  });
   ui.PushAnswer(plat::MsgResult::No);
   ui.PushAnswer(plat::MsgResult::Yes);
   w.mnuVirusScanClick();
@@ -357,10 +363,11 @@ TEST_F(Tools, VirusScanRunsTheScannerAndShowsItsReport) {
   EXPECT_FALSE(fs::exists(scan));
 
   std::string caption, report;
-  w.ShowTextReport = [&](const std::string& c, const std::string& t) {
-    caption = c;
-    report = t;
-  };
+  OnDialog("TFrmView", [&](QDialog& d) {
+    caption = plat::S(d.windowTitle());
+    report = plat::S(d.findChild<QPlainTextEdit*>("TextViewer")->toPlainText());
+    return 0;
+  });
   OnDialog("TdlgWait", [](QDialog& d) {
     auto& wait = static_cast<TdlgWait&>(d);
     wait.FormActivate();
@@ -488,14 +495,14 @@ TEST_F(Tools, OrganizeFavoritesDialog) {
   QAbstractItemModelTester tester(d.Favorites, QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(d.Favorites->List(), (V{"/a", env.Root() + "/B"}));
   EXPECT_EQ(d.SelectedTreeFolder(), env.Root() + "/c");
-  EXPECT_TRUE(d.ui->btnAdd->isEnabled());
-  EXPECT_FALSE(d.ui->BtnRemove->isEnabled());
+  EXPECT_TRUE(testsupport::Find<QPushButton>(&d, "btnAdd")->isEnabled());
+  EXPECT_FALSE(testsupport::Find<QPushButton>(&d, "BtnRemove")->isEnabled());
   d.btnAddClick();
   d.PointTreeAt(env.Root() + "/B");  // missing: stays on c
   d.AddFavoriteFolder(env.Root() + "/b");  // differs only in case: nothing added
   EXPECT_EQ(d.Favorites->List(), (V{"/a", env.Root() + "/B", env.Root() + "/c"}));
-  d.ui->lvFavorites->selectionModel()->select(d.Favorites->index(0), QItemSelectionModel::ClearAndSelect);
-  EXPECT_TRUE(d.ui->BtnRemove->isEnabled());
+  testsupport::Find<QListView>(&d, "lvFavorites")->selectionModel()->select(d.Favorites->index(0), QItemSelectionModel::ClearAndSelect);
+  EXPECT_TRUE(testsupport::Find<QPushButton>(&d, "BtnRemove")->isEnabled());
   d.popFavFoldersPopup();
   EXPECT_TRUE(d.popOpen2->isEnabled());
   d.BtnRemoveClick();
@@ -520,11 +527,11 @@ TEST_F(Tools, FavoriteSearchFindsTicksAndStops) {
   TdlgFavSearch s(&fav);
   QAbstractItemModelTester tester(s.Results, QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(s.StatusText(), " Folders Found: 0");
-  EXPECT_FALSE(s.ui->cbDrives->isEnabled());
+  EXPECT_FALSE(testsupport::Find<QComboBox>(&s, "cbDrives")->isEnabled());
   s.cbSpecDriveClick();
-  EXPECT_TRUE(s.ui->cbDrives->isEnabled());
-  EXPECT_FALSE(s.ui->cbAllDrives->isChecked());
-  s.ui->cbDrives->setEditText(plat::Q(r));
+  EXPECT_TRUE(testsupport::Find<QComboBox>(&s, "cbDrives")->isEnabled());
+  EXPECT_FALSE(testsupport::Find<QRadioButton>(&s, "cbAllDrives")->isChecked());
+  testsupport::Find<QComboBox>(&s, "cbDrives")->setEditText(plat::Q(r));
   V statuses;
   ui.onPump = [&] { statuses.push_back(s.StatusText()); };
   TdlgFavSearch::ConfigureWalk = [](FavoriteSearch& w) {
@@ -550,11 +557,11 @@ TEST_F(Tools, FavoriteSearchFindsTicksAndStops) {
   TdlgFavSearch s2(&fav);
   ui.onPump = [&] { s2.reject(); };
   s2.cbSpecDriveClick();
-  s2.ui->cbDrives->setEditText(plat::Q(r));
+  testsupport::Find<QComboBox>(&s2, "cbDrives")->setEditText(plat::Q(r));
   s2.btnFindClick();
   ui.onPump = nullptr;
   EXPECT_TRUE(s2.StopRequested);
   EXPECT_EQ(s2.result(), QDialog::Rejected);
   EXPECT_EQ(s2.Results->rowCount(), 0);
-  EXPECT_TRUE(s2.ui->OKBtn->isEnabled());
+  EXPECT_TRUE(testsupport::Find<QPushButton>(&s2, "OKBtn")->isEnabled());
 }

@@ -8,6 +8,7 @@
 #include "testsupport/QtUi.h"
 #include "testsupport/ZipBytes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -65,9 +66,7 @@ struct VerbTest : testsupport::QtUiTest {
   // Runs one verb in a hidden window; the exit code it ends with.
   int Run(const V& args, TFrmMain** keep = nullptr) {
     auto* w = new TFrmMain(args);
-    int code = -1;
-    w->EndRun = [&](int c) { code = c; };
-    w->CommandLineStep();
+    const int code = w->CommandLineStep().value_or(-1);
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->IdentityValue, kVerbIdentityValue);
     if (keep) *keep = w;
@@ -91,32 +90,25 @@ TEST_F(VerbTest, ExtractVerbs) {
   EXPECT_EQ(testsupport::ReadFile(dir + "/here/notes.txt"), "notes\n");
   EXPECT_TRUE(fs::exists(dir + "/here/Sub/deep.txt"));
   // -e: the Extract dialog gets the folder beside the archive; its choice counts.
-  TFrmMain::ExtractToChoice seen;
-  auto* w = new TFrmMain({"-e", zip});
-  int code = -1;
-  w->EndRun = [&](int c) { code = c; };
-  w->ExtractToDialog = [&](TFrmMain::ExtractToChoice& c) {
-    seen = c;
-    c.folder = dir + "/chosen";
-    c.dirNames = false;
-    return true;
-  };
-  w->CommandLineStep();
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(seen.folder, dir + "/tools");
-  EXPECT_TRUE(seen.overwrite && seen.dirNames);
+  OnDialog("TDlgExtract", [&](QDialog& d) {
+    auto* folder = d.findChild<QComboBox*>("ExtractDir");
+    EXPECT_EQ(plat::S(folder->currentText()), dir + "/tools");
+    EXPECT_TRUE(d.findChild<QCheckBox*>("ckOverwrite")->isChecked());
+    EXPECT_TRUE(d.findChild<QCheckBox*>("ckUseDirNames")->isChecked());
+    folder->setEditText(plat::Q(dir + "/chosen"));
+    d.findChild<QCheckBox*>("ckUseDirNames")->setChecked(false);
+    return int(QDialog::Accepted);
+  });
+  TFrmMain* w = nullptr;
+  EXPECT_EQ(Run({"-e", zip}, &w), 0);
   EXPECT_EQ(w->ZipArchiver.ApplicationTitle, "Arvok - Extract to");
   EXPECT_EQ(TreeOf(dir + "/chosen"), (V{"deep.txt", "notes.txt", "report.doc"}));
   delete w;
   // A cancelled dialog ends the run with nothing done.
-  w = new TFrmMain({"-e", zip});
-  w->EndRun = [&](int c) { code = c; };
-  w->ExtractToDialog = [&](TFrmMain::ExtractToChoice&) { return false; };
+  OnDialog("TDlgExtract", [&](QDialog&) { return 0; });
   fs::remove_all(dir + "/tools");
-  w->CommandLineStep();
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Run({"-e", zip}), 0);
   EXPECT_FALSE(fs::exists(dir + "/tools"));
-  delete w;
 }
 
 TEST_F(VerbTest, QuickAddNeverAddsToAnExistingArchive) {
@@ -163,16 +155,6 @@ TEST_F(VerbTest, MissingPathsAndOtherArguments) {
   // No path: nothing runs.
   EXPECT_EQ(Run({"-t"}), 0);
   EXPECT_FALSE(fs::exists(dir + "/a"));
-  // Verbs of other commands run through their seams; an unset one says so.
-  for (const char* v : {"-x", "-a", "-s"}) {
-    TFrmMain w({v, zip});
-    EXPECT_TRUE(w.CmdMakeSfx && w.CmdAddDialog && w.CmdResetRegistration && w.ExtractToDialog);
-    int code = -1;
-    w.EndRun = [&](int c) { code = c; };
-    w.CmdMakeSfx = w.CmdAddDialog = w.CmdResetRegistration = nullptr;
-    w.CommandLineStep();
-    EXPECT_EQ(code, 2) << v;
-  }
   // -e shows the Extract dialog for the whole archive, proposing the folder beside it.
   OnDialog("TDlgExtract", [&](QDialog& d) {
     EXPECT_EQ(plat::S(d.findChild<QComboBox*>("ExtractDir")->currentText()), dir + "/a");

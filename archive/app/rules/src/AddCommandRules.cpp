@@ -3,11 +3,11 @@
 #include "app/Desktop.h"
 #include "app/Paths.h"
 #include "app/Operations.h"
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace arvok {
@@ -15,14 +15,6 @@ namespace arvok {
 namespace {
 const char* const kNewArchiveFilter = "Zip files|*.ZIP|All files (*.*)|*.*";
 
-bool PathExists(const std::string& p) {
-  struct stat st {};
-  return !p.empty() && ::stat(p.c_str(), &st) == 0;
-}
-bool IsFolder(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string JoinFilters(const std::string& filter) {
   std::string out;
@@ -36,8 +28,8 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
   const std::string zipName = z.ZipFilename();
   // An empty file or a bare end record (a "new" archive made elsewhere)
   // makes way; anything else is the engine's to judge.
-  if (z.Count() == 0 && PathExists(zipName) && IsDisposableEmptyArchive(zipName)) RecycleFile(zipName, false);
-  const bool newArchive = !PathExists(zipName);
+  if (z.Count() == 0 && plat::io::Exists(zipName) && IsDisposableEmptyArchive(zipName)) RecycleFile(zipName, false);
+  const bool newArchive = !plat::io::Exists(zipName);
   z.Password.clear();
   z.AddCompLevel = CompLevelFor(choices.AddCompressionIndex, z.AddCompLevel);
   z.AddOptions = AddOptionsFor(choices);
@@ -47,7 +39,7 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
     z.Password = *password;
     if (!password->empty()) z.AddOptions.Include(zip::AddOptsEnum::AddEncrypt);
   }
-  PreparePaths(files, IsFolder);
+  PreparePaths(files, [](const std::string& p) { return plat::io::IsFolder(p); });
   std::string folder;
   if (!choices.AddSaveFolderInfo) folder = CommonFolder(files, keepFolderNames);
   z.AddOptions.Include(zip::AddOptsEnum::AddDirNames);
@@ -95,7 +87,7 @@ bool AddCommandRules::NewArchive() {
   NewArchiveFolder = FolderPart(chosen[0]);
   if (chosenFilter > 0) NewArchiveFilterIndex = chosenFilter;
   const std::string name = NewArchiveName(chosen[0]);
-  if (PathExists(name)) {
+  if (plat::io::Exists(name)) {
     if (plat::Ui().MessageBox(name + "\nThis file already exists.\n\nReplace existing file?", p_.caption,
                               plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) != plat::MsgResult::Yes)
       return false;

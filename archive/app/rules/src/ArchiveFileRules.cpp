@@ -2,6 +2,7 @@
 
 #include "app/Desktop.h"
 #include "app/Paths.h"
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
 #include <cerrno>
@@ -10,11 +11,15 @@
 
 namespace arvok {
 
-namespace {
-bool FileExists(const std::string& p) {
-  struct stat st {};
-  return !p.empty() && ::stat(p.c_str(), &st) == 0;
+void ArchiveFileRules::OpenNamed(const std::string& path) {
+  try {
+    view_.LoadArchive(ExpandLongPath(path));
+  } catch (const LongPathError& e) {
+    plat::Ui().MessageBox(e.what(), p_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  }
 }
+
+namespace {
 
 std::string ExtensionOf(const std::string& fileName) {
   const size_t dot = fileName.rfind('.');
@@ -77,7 +82,7 @@ void ArchiveFileRules::ForgetRecent(const std::string& path) {
 bool ArchiveFileRules::OpenRecent(int index) {
   if (index < 0 || size_t(index) >= p_.recent.size()) return false;
   const std::string path = p_.recent[size_t(index)];
-  if (FileExists(path)) {
+  if (plat::io::Exists(path)) {
     view_.LoadArchive(path);
     return true;
   }

@@ -2,9 +2,9 @@
 
 #include "app/Listing.h"
 #include "app/Paths.h"
+#include "platform/FileIo.h"
 #include "platform/Volumes.h"
 
-#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -46,10 +46,6 @@ std::string DropFolder(const std::string& name) {
 std::string DropInfoText(size_t count) { return "Adding " + std::to_string(count) + " objects from folder: "; }
 
 namespace {
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::lstat(path.c_str(), &st) == 0;
-}
 bool OnRemovable(const std::string& path) {
   if (path.empty()) return false;
   const std::string root = plat::Volumes().DriveRootOf(path);
@@ -60,7 +56,7 @@ bool OnRemovable(const std::string& path) {
 SpanList SpanListFor(const std::string& zipFilename) {
   SpanList s;
   const bool removable = OnRemovable(zipFilename);
-  const bool exists = Exists(zipFilename);
+  const bool exists = plat::io::Exists(zipFilename, false);
   if (removable && !exists) {
     s.items = {"Automatic", "Automatic + auto erase disk prompt", "No spanning"};
     s.enabled = true;

@@ -18,6 +18,9 @@ public:
   static inline int LastOpenFilterIndex = -1;
 
   void OpenArchive();
+  // An archive named from outside (the command line, a peer): its long
+  // form opens, or the reason is shown.
+  void OpenNamed(const std::string& path);
   // The recent list gains the path (newest first) and is stored.
   void AddToRecent(const std::string& path);
   // Opens the recent archive at index; one that is gone is said so and

@@ -5,6 +5,7 @@
 // through the UI services directly. TFrmMain implements MainView and
 // forwards its handlers to the rules; the rules tests drive them with a
 // fake view.
+#include "app/AddRules.h"
 #include "app/Customize.h"
 #include "app/Listing.h"
 #include "app/Operations.h"
@@ -104,6 +105,14 @@ public:
   virtual void ShowSearching(bool on) = 0;
   // The archive file came into being (the file browser shows it).
   virtual void ArchiveFileMade() = 0;
+  // The Add command's run with these choices, which become the window's.
+  virtual void AddWithChoices(const std::vector<std::string>& files, bool keepFolderNames,
+                              const AddChoices& choices) = 0;
+
+  // ---- The verbs ----
+  // The Extract dialog for the whole archive, opening at folder: the
+  // folder and options chosen, nullopt when cancelled.
+  virtual std::optional<ExtractChoice> AskExtractTo(const std::string& folder) = 0;
 
   // ---- Tools ----
   // The user cancelled the last component call in the progress dialog.

@@ -1,0 +1,46 @@
+#pragma once
+// The command-line verbs: one command on the path that follows the switch
+// (-e, -t, -h, -d here; -a, -x and -s through the drop rules), with the
+// main window hidden, over the main window's seam.
+#include "app/DropRules.h"
+#include "app/MainView.h"
+
+#include <string>
+#include <vector>
+
+namespace arvok {
+
+class VerbRules {
+public:
+  // title: the window's caption, which a verb changes with the component's.
+  VerbRules(MainParts parts, std::string& title, DropRules& drops, MainView& view)
+      : p_(parts), title_(title), drops_(drops), view_(view) {}
+
+  // Runs the verb args[0] on the arguments after it; the code the run ends
+  // with (0 done, or nothing to do; 1 when the verb failed).
+  int Run(const std::vector<std::string>& args);
+
+private:
+  void ExtractTo(const std::string& P);        // -e: through the Extract dialog
+  void ExtractToFolder(const std::string& P);  // -t: the folder beside the archive
+  void ExtractHere(const std::string& P);      // -h: the archive's own folder
+  // -d: P and the later arguments into a new archive beside P.
+  void QuickAdd(const std::string& P, const std::vector<std::string>& args);
+  // Opens the verb's archive; false when the component refused it (it said
+  // why), which fails the run.
+  bool OpenArchive(const std::string& path);
+  // Makes the target folder when missing; false after the reason was shown.
+  bool MakeFolder(const std::string& folder);
+  // Extracts everything into folder (the component's options as set).
+  void ExtractAll(const std::string& folder, zip::ExtrOpts options);
+  void SetTitle(const std::string& title);
+  void Fail(const std::string& why);
+
+  MainParts p_;
+  std::string& title_;
+  DropRules& drops_;
+  MainView& view_;
+  int code_ = 0;
+};
+
+}  // namespace arvok

@@ -1,0 +1,129 @@
+#include "app/VerbRules.h"
+
+#include "app/AddRules.h"
+#include "app/Operations.h"
+#include "app/Paths.h"
+#include "platform/FileIo.h"
+#include "platform/UiServices.h"
+#include "zip/ZipMessages.h"
+
+namespace arvok {
+
+int VerbRules::Run(const std::vector<std::string>& args) {
+  code_ = 0;
+  if (args.size() < 2) return code_;
+  const std::string& v = args[0];
+  std::string P;
+  try {
+    // The registration reset takes no file: its argument need name none
+    // (expanded, a word that is no path stopped it with an error box).
+    if (!args[1].empty() && v != "-s") P = ExpandLongPath(args[1]);
+  } catch (const LongPathError& e) {
+    Fail(e.what());
+    return code_;
+  }
+  if (v == "-e") ExtractTo(P);
+  else if (v == "-x") drops_.MakeSfxVerb(P);
+  else if (v == "-t") ExtractToFolder(P);
+  else if (v == "-a") drops_.AddDialogVerb(std::vector<std::string>(args.begin() + 1, args.end()));
+  else if (v == "-d") QuickAdd(P, args);
+  else if (v == "-h") ExtractHere(P);
+  else if (v == "-s") drops_.ResetRegistrationVerb();
+  return code_;
+}
+
+void VerbRules::Fail(const std::string& why) {
+  plat::Ui().MessageBox(why, title_, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  code_ = 1;
+}
+
+void VerbRules::SetTitle(const std::string& title) {
+  title_ = title;
+  p_.zip.ApplicationTitle = title;
+}
+
+bool VerbRules::OpenArchive(const std::string& path) {
+  view_.RunComponentCall([&] { p_.zip.SetZipFilename(path); });
+  if (!p_.zip.ZipFilename().empty()) return true;
+  code_ = 1;
+  return false;
+}
+
+bool VerbRules::MakeFolder(const std::string& folder) {
+  try {
+    if (!plat::io::IsFolder(folder)) ForceFolder(folder);
+  } catch (const std::exception& e) {
+    Fail(e.what());
+    return false;
+  }
+  return true;
+}
+
+// Every entry the engine refused is listed as the window lists it, and
+// fails the run, as does a refusal of the component itself.
+void VerbRules::ExtractAll(const std::string& folder, zip::ExtrOpts options) {
+  zip::TZipArchiver& z = p_.zip;
+  z.ExtrBaseDir = folder;
+  z.FSpecArgs = {"*.*"};
+  z.ExtrOptions = options;
+  z.LastErrCode = 0;
+  EngineMessageLog log(z);
+  view_.RunComponentCall([&] { z.ExtractFiles(); });
+  if (!log.Errors().empty()) {
+    plat::Ui().MessageBox("Some files could not be extracted:\n" + log.Text(), title_, plat::MsgButtons::OK,
+                          plat::MsgIcon::Exclamation);
+    code_ = 1;
+  } else if (z.LastErrCode != 0 && zip::MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical) {
+    code_ = 1;
+  }
+}
+
+void VerbRules::ExtractTo(const std::string& P) {
+  SetTitle("Arvok - Extract to");
+  if (!OpenArchive(P)) return;
+  const std::optional<ExtractChoice> choice = view_.AskExtractTo(RemoveExtension(p_.zip.ZipFilename()));
+  if (!choice || !MakeFolder(choice->folder)) return;
+  zip::ExtrOpts options;
+  if (choice->overwrite) options.Include(zip::ExtrOptsEnum::ExtrOverWrite);
+  if (choice->dirNames) options.Include(zip::ExtrOptsEnum::ExtrDirNames);
+  ExtractAll(choice->folder, options);
+}
+
+void VerbRules::ExtractToFolder(const std::string& P) {
+  if (!OpenArchive(P)) return;
+  const std::string folder = RemoveExtension(p_.zip.ZipFilename());
+  if (!MakeFolder(folder)) return;
+  ExtractAll(folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+}
+
+void VerbRules::ExtractHere(const std::string& P) {
+  if (!OpenArchive(P)) return;
+  ExtractAll(FolderPart(p_.zip.ZipFilename()), {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+}
+
+void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& args) {
+  // Never an existing archive: base.zip, else base[2].zip, base[3].zip ...
+  const std::string name =
+      QuickAddArchiveName(P, [](const std::string& p) { return !p.empty() && plat::io::Exists(p); });
+  std::vector<std::string> list;
+  for (size_t i = 1; i < args.size(); ++i) {
+    try {
+      list.push_back(i == 1 ? P : ExpandLongPath(args[i]));
+    } catch (const LongPathError& e) {
+      Fail(e.what());
+      return;
+    }
+  }
+  SetTitle("Arvok - Add to Archive");
+  view_.RunComponentCall([&] { p_.zip.SetZipFilename(name); });
+  AddChoices c;
+  c.AddActionIndex = 0;
+  c.AddCompressionIndex = 0;
+  c.AddIncludeFolders = true;
+  c.AddSaveFolderInfo = false;
+  c.AddUsePassword = false;
+  c.AddSpanIndex = 2;
+  view_.AddWithChoices(list, true, c);
+}
+
+}  // namespace arvok
