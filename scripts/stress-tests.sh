@@ -4,7 +4,8 @@
 # given) at full parallelism while as many busy processes as there are
 # processors load the machine, and names each test that failed at least
 # once. A test that fails under load is a fault: in the code, or in a test
-# that assumes timing. Extra options go to ctest (for instance -R Registry).
+# that assumes timing. A failing test's output is kept in build/stress-tests.log.
+# Extra options go to ctest (for instance -R Registry).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 N=${1:-20}
@@ -33,7 +34,7 @@ done
 failed=build/Testing/Temporary/LastTestsFailed.log
 rm -f "$failed"
 s=$SECONDS
-(cd build && ctest -j "$JOBS" --repeat until-fail:"$N" --timeout 300 -LE fuzz "$@" >stress-tests.log 2>&1)
+(cd build && ctest -j "$JOBS" --repeat until-fail:"$N" --timeout 300 --output-on-failure -LE fuzz "$@" >stress-tests.log 2>&1)
 rc=$?
 stop_hogs
 summary=$(grep -E '^[0-9]+% tests passed|^Total Test time' build/stress-tests.log)

@@ -737,9 +737,11 @@ TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
   EXPECT_TRUE(prompts.empty());
   EXPECT_FALSE(fs::exists(env.Root() + "/quiet/one.txt"));
   EXPECT_TRUE(fs::exists(env.Root() + "/quiet/plain.txt"));
-  for (const auto& f : fs::recursive_directory_iterator(env.Root()))
-    if (f.is_regular_file() && f.path().string().find("/out/") == std::string::npos && f.path() != zip)
+  for (const auto& f : fs::recursive_directory_iterator(env.Root())) {
+    if (f.is_regular_file() && f.path().string().find("/out/") == std::string::npos && f.path() != zip) {
       EXPECT_EQ(testsupport::ReadFile(f.path().string()).find(secret), std::string::npos) << f.path();
+    }
+  }
 }
 
 TEST_F(Ops, EnterInTheFolderBoxExtractsAndTopsTheHistory) {
