@@ -2,6 +2,7 @@
 #include "OperationDialogs.h"
 #include "Shots.h"
 #include "TDlgExtract.h"
+#include "TDlgPassword.h"
 #include "TFrmMain.h"
 #include "TFrmView.h"
 #include "app/Paths.h"
@@ -68,6 +69,10 @@ bool ShotOperations(TFrmMain& w, const QString& dir) {
     d.hide();
     return 0;
   });
+  // The test meets the demo's encrypted entry and asks for its password:
+  // the picture shows the entry skipped, as a user without the password
+  // would.
+  plat::RegisterDialogHandler("TDlgEntryPassword", [](QDialog&) { return int(TDlgEntryPassword::Skip); });
   w.ViewEntry(readme, 0);
   w.mnuTestClick();
   w.mnuArchiveInfoClick();
