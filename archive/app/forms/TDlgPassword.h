@@ -1,22 +1,31 @@
 #pragma once
 // The password prompt of an add: the password twice; OK only when both
 // are the same (case counts). Escape is Cancel.
-#include "ui_TDlgPassword.h"
 
 #include <QDialog>
+#include <memory>
 #include <string>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace Ui {
+class TDlgPassword;
+}
+
 namespace arvok {
 
-class TDlgPassword : public QDialog, public Ui::TDlgPassword {
+class TDlgPassword : public QDialog {
   Q_OBJECT
 public:
   explicit TDlgPassword(QWidget* parent = nullptr);
+  ~TDlgPassword() override;
   void OKBtnClick();
+  std::string Password() const;
+
+private:
+  std::unique_ptr<Ui::TDlgPassword> ui_;
 };
 
 // The password of an encrypted entry, asked while it is extracted, viewed

@@ -1,9 +1,11 @@
 #include "AboutBox.h"
 #include "ArvokTestEnv.h"
+#include "FormsTesting.h"
 #include "HistoryModel.h"
 #include "TDlgProgress.h"
 #include "TFrmMain.h"
 #include "TIniCombo.h"
+#include "Widgets.h"
 #include "ZipFixture.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
@@ -352,7 +354,7 @@ TEST_F(Fixture, ProgressDisablesTheWindowAndCancelReachesTheComponent) {
   EXPECT_FALSE(w.centralWidget()->isEnabled());
   EXPECT_TRUE(w.Timer.isActive());
   w.ZipArchiverProgress(zip::ProgressType::ProgrNewFile, "a.txt", 100000);
-  EXPECT_EQ(plat::S(w.DlgProgress->Label1->text()), "(1/2)");
+  EXPECT_EQ(plat::S(Widget<QLabel>(*w.DlgProgress, "Label1")->text()), "(1/2)");
   w.TimerTimer();
   w.ZipArchiverProgress(zip::ProgressType::ProgrStep, "", 10);
   EXPECT_TRUE(w.DlgProgress->isVisible());
