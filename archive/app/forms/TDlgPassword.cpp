@@ -82,12 +82,15 @@ TDlgEntryPassword::TDlgEntryPassword(const std::string& entry, bool again, QWidg
   EdtPassword->setFocus();
 }
 
+std::string TDlgEntryPassword::Password() const { return plat::S(EdtPassword->text()); }
+
+void TDlgEntryPassword::ClearPassword() { EdtPassword->clear(); }
+
 int AskEntryPassword(const std::string& entry, bool again, std::string& password, QWidget* parent) {
   TDlgEntryPassword dlg(entry, again, parent);
   const int r = plat::ShowModal(dlg);
-  if (r == TDlgEntryPassword::Use) password = plat::S(dlg.EdtPassword->text());
-  // The box keeps no copy.
-  dlg.EdtPassword->clear();
+  if (r == TDlgEntryPassword::Use) password = dlg.Password();
+  dlg.ClearPassword();
   return r == TDlgEntryPassword::Use ? 0 : r == TDlgEntryPassword::Skip ? 1 : -1;
 }
 

@@ -37,6 +37,11 @@ public:
   enum Answer { Use = QDialog::Accepted, Cancel = QDialog::Rejected, Skip = 2 };
   // again: the password given last was wrong.
   TDlgEntryPassword(const std::string& entry, bool again, QWidget* parent = nullptr);
+  std::string Password() const;
+  // Empties the box: the dialog keeps no copy.
+  void ClearPassword();
+
+private:
   QLabel* lblPrompt = nullptr;
   QLineEdit* EdtPassword = nullptr;
   QPushButton* OKBtn = nullptr;

@@ -703,11 +703,10 @@ TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
   std::vector<std::string> prompts;
   std::vector<std::string> typed = {"wrong", secret};
   OnDialog("TDlgEntryPassword", [&](QDialog& d) {
-    auto& p = static_cast<TDlgEntryPassword&>(d);
-    prompts.push_back(plat::S(p.lblPrompt->text()));
-    EXPECT_EQ(p.EdtPassword->echoMode(), QLineEdit::Password);
+    prompts.push_back(plat::S(Widget<QLabel>(d, "lblPrompt")->text()));
+    EXPECT_EQ(Widget<QLineEdit>(d, "EdtPassword")->echoMode(), QLineEdit::Password);
     if (typed.empty()) return int(TDlgEntryPassword::Cancel);
-    p.EdtPassword->setText(plat::Q(typed.front()));
+    Widget<QLineEdit>(d, "EdtPassword")->setText(plat::Q(typed.front()));
     typed.erase(typed.begin());
     return int(TDlgEntryPassword::Use);
   });
