@@ -1,6 +1,7 @@
 #include "TFrmMain.h"
 
 #include "AboutBox.h"
+#include "LicenseBox.h"
 #include "CustDlg.h"
 #include "HistoryModel.h"
 #include "TDlgPassword.h"

@@ -1,4 +1,5 @@
 #include "AboutBox.h"
+#include "LicenseBox.h"
 #include "ArvokTestEnv.h"
 #include "FormsTesting.h"
 #include "HistoryModel.h"
@@ -393,7 +394,8 @@ TEST_F(Fixture, HelpAboutAndLinks) {
   EXPECT_EQ(about, "Arvok Version 2.60");
   bool readOnly = false;
   plat::RegisterDialogHandler("LicenseBox", [&](QDialog& d) {
-    readOnly = static_cast<LicenseBox&>(d).Text->isReadOnly() && !static_cast<LicenseBox&>(d).Text->toPlainText().isEmpty();
+    auto* text = d.findChild<QPlainTextEdit*>("LicenseText");
+    readOnly = text && text->isReadOnly() && !text->toPlainText().isEmpty();
     return 1;
   });
   w.mnuLicenseClick();

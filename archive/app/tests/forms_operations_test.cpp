@@ -423,22 +423,26 @@ TEST_F(Ops, TestOfASpannedSetNamesTheSet) {
 
 TEST_F(Ops, ViewerFontCopyAndEscape) {
   TFrmView v;
-  v.TextViewer->setPlainText("line one\nline two");
+  auto* viewer = v.findChild<QPlainTextEdit*>("TextViewer");
+  auto* copy = v.findChild<QToolButton*>("BtnCopy");
+  auto* fonts = v.findChild<QFontComboBox*>("FontCombo");
+  ASSERT_TRUE(viewer && copy && fonts);
+  viewer->setPlainText("line one\nline two");
   EXPECT_EQ(v.FontSize() % 2, 0);
   for (int i = 0; i < 20; ++i) v.BtnIncFontClick();
   EXPECT_EQ(v.FontSize(), 24);
   for (int i = 0; i < 20; ++i) v.BtnDecFontClick();
   EXPECT_EQ(v.FontSize(), 8);
-  EXPECT_FALSE(v.BtnCopy->isEnabled());
-  QTextCursor c = v.TextViewer->textCursor();
+  EXPECT_FALSE(copy->isEnabled());
+  QTextCursor c = viewer->textCursor();
   c.setPosition(5);
   c.setPosition(8, QTextCursor::KeepAnchor);
-  v.TextViewer->setTextCursor(c);
-  EXPECT_TRUE(v.BtnCopy->isEnabled());
+  viewer->setTextCursor(c);
+  EXPECT_TRUE(copy->isEnabled());
   v.BtnCopyClick();
   EXPECT_EQ(ui.clipboard, "one");
-  v.FontCombo->setCurrentFont(QFont("Serif"));
-  EXPECT_EQ(v.TextViewer->font().family(), v.FontCombo->currentFont().family());
+  fonts->setCurrentFont(QFont("Serif"));
+  EXPECT_EQ(viewer->font().family(), fonts->currentFont().family());
   v.show();
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&v, &press);
