@@ -3,11 +3,13 @@
 // the root), then each sort code with its repaint, then Find Now "*.txt"
 // over the whole archive with its repaint. Prints one line per figure in
 // seconds.
+#include "FormsTesting.h"
 #include "TDlgSelect.h"
 #include "TFrmMain.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <cstdio>
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
       std::printf("sort%d %.6f\n", code, Paint(w, t));
     }
     w.mnuSelectWithWildcardClick();
-    w.DlgSelect->EdtWildcard->setEditText("*.txt");
+    Widget<QComboBox>(*w.DlgSelect, "EdtWildcard")->setEditText("*.txt");
     QApplication::processEvents();
     t.restart();
     w.DlgSelect->btnFindClick();
