@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -678,6 +679,25 @@ TEST_F(Ops, EntriesThatCannotBeExtractedAreReported) {
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
 }
 
+// A wrong password for entry that the engine rejects at its check. The
+// classic encryption checks a password by one byte (our reader takes either
+// of the two check bytes writers use), and the header is random per write,
+// so a fixed wrong password passes that check now and then; the one typed
+// is probed with the tool, through the same engine, until one is refused.
+static std::string PasswordRejectedFor(const std::string& zip, const std::string& entry, const std::string& scratch) {
+  for (int k = 0; k < 200; ++k) {
+    const std::string cand = "wrong" + std::to_string(k);
+    QProcess probe;
+    probe.start(ZIPCLI_EXE, {"extract", plat::Q(zip), plat::Q(scratch + "/probe" + std::to_string(k)), "--password",
+                             plat::Q(cand), plat::Q(entry)});
+    probe.waitForFinished(-1);
+    const std::string said = (probe.readAllStandardOutput() + probe.readAllStandardError()).toStdString();
+    if (said.find(": " + entry + ": wrong password\n") != std::string::npos) return cand;
+  }
+  ADD_FAILURE() << "no wrong password found that the check rejects for " << entry;
+  return "wrong";
+}
+
 // Encrypted entries ask for their password: once for all entries that
 // share it, again after a wrong one; Skip and Cancel; nothing is kept.
 TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
@@ -705,7 +725,7 @@ TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
   };
   // A wrong password is asked again; the right one serves the next entry too.
   std::vector<std::string> prompts;
-  std::vector<std::string> typed = {"wrong", secret};
+  std::vector<std::string> typed = {PasswordRejectedFor(zip, "one.txt", env.Root()), secret};
   OnDialog("TDlgEntryPassword", [&](QDialog& d) {
     prompts.push_back(plat::S(Widget<QLabel>(d, "lblPrompt")->text()));
     EXPECT_EQ(Widget<QLineEdit>(d, "EdtPassword")->echoMode(), QLineEdit::Password);

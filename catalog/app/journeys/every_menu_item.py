@@ -14,6 +14,31 @@ ENDING = {"Exit"}
 # Left to their own journeys: they leave the program for a browser.
 ELSEWHERE = {"Contents", "Web Site"}
 
+def titled_windows(app, main, what):
+    """The titles of the windows in front of the main window, once each of
+    them has its title: the screen lists a window the moment it shows, a
+    moment before its title is set, and a window a command shows while it
+    works (a progress window) may close by itself in between. A window that
+    stays without a title fails."""
+    seen = []
+
+    def titled():
+        try:
+            names = [w.name for w in app.windows() if w.name != main.name]
+        except Exception as e:
+            if not journey._gone(e):
+                raise
+            return False
+        seen[:] = names
+        return all(names)
+
+    try:
+        journey.wait_for(app, "%s: every window opened has its title" % what, titled)
+    except JourneyFailure as e:
+        raise JourneyFailure("%s; windows in front: %r" % (e, seen))
+    return seen
+
+
 with journey.Journey() as j:
     program = j.folder("program")
     qiv_common.make_books(j, program, [["Dune", "Herbert", "12.50", "3"], ["Emma", "Austen", "7.25", "2"]])
@@ -38,10 +63,10 @@ with journey.Journey() as j:
             # Whatever opened is left with Escape, a window at a time
             # (a dialog may open another over it).
             for _ in range(6):
-                front = [w for w in app.windows() if w.name != main.name]
+                front = titled_windows(app, main, "%s > %s" % (top, caption))
                 if not front:
                     break
-                win = app.window(front[0].name)
+                win = app.window(front[0])
                 opened.append(win.name)
                 if os.environ.get("JOURNEY_SCREENSHOTS"):  # for a person to look at
                     j.screenshot(re.sub(r"[^A-Za-z0-9]+", "_", "%s_%s_%d" % (top, caption, len(opened))))
