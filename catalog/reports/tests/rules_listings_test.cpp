@@ -470,27 +470,27 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   MakeBooks();
   // An old title is not printed after "No Title".
   int16_t cancel = 0;
-  st.TitlePending = -1;
+  st.Print.TitlePending = -1;
   st.ReportTitle = "Old";
   nb.title = {"1", ""};
   w->BeginPrintJob(cancel);
   EXPECT_EQ(cancel, 0);
-  EXPECT_EQ(st.TitlePending, 0);
-  EXPECT_EQ(st.PageNumber, 1);
-  EXPECT_EQ(st.TopOfPage, -1);
-  EXPECT_EQ(st.PageNoPending, -1);
+  EXPECT_EQ(st.Print.TitlePending, 0);
+  EXPECT_EQ(st.Print.PageNumber, 1);
+  EXPECT_EQ(st.Print.TopOfPage, -1);
+  EXPECT_EQ(st.Print.PageNoPending, -1);
   // Two Print Current Entry and Eject Page: one page.
   st.CurrentEntryNo = 1;
   st.CurrentEntry = Entry(1);
   printer.Log.clear();
-  st.PrintY = 0;
-  st.TopOfPage = 0;
+  st.Print.Y = 0;
+  st.Print.TopOfPage = 0;
   w->PrintCurrentEntry();
   w->PrintCurrentEntry();
   w->EjectPage();
   EXPECT_EQ(printer.Text(), "y=0 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" +
                                 "y=200 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" + "ENDDOC\n");
-  EXPECT_EQ(st.PrintY, 0);
+  EXPECT_EQ(st.Print.Y, 0);
   EXPECT_EQ(st.ReportDest, 0) << "the destination is put back";
   // Without a selected format.
   st.CurrentReportName.clear();

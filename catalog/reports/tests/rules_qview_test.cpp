@@ -221,7 +221,7 @@ TEST_F(QView, PrintAll) {
   st.RangeEnd = 3;
   st.SearchKind = 2;
   qv.Load(100);
-  st.TopOfPage = 0;
+  st.Print.TopOfPage = 0;
   qv.PrintAll();
   EXPECT_EQ(printer.Text(), "y=0 |Book00|\ny=200 |Book01|\ny=400 |Book02|\nENDDOC\n");
   EXPECT_EQ(st.ReportDest, 2);

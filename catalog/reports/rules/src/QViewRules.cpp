@@ -247,8 +247,8 @@ void QuickView::PrintAll() {
   }
   PrinterPort* printer = neighbours_ && neighbours_->Printer ? neighbours_->Printer() : nullptr;
   st_.ReportDest = 1;
-  st_.PrintY = 0;
-  st_.LastGroupText.clear();
+  st_.Print.Y = 0;
+  st_.Print.LastGroupText.clear();
   plat::Ui().SetBusy(true);
   bool failed = !printer || !neighbours_->PrintEntry;
   EntryRecord e;
@@ -259,7 +259,7 @@ void QuickView::PrintAll() {
   }
   // The document ends also after a failed entry, so what was printed comes out.
   if (printer && printer->EndDoc() != 0) failed = true;
-  st_.PrintY = 0;
+  st_.Print.Y = 0;
   st_.ReportDest = 2;
   plat::Ui().SetBusy(false);
   if (failed) plat::Ui().Message("Printer Error.", kProgramTitle);

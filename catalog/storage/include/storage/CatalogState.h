@@ -15,6 +15,19 @@
 
 namespace qiv {
 
+// The print job: the main window starts and ends it, the print module
+// (PrintEntry) works it.
+struct PrintJob {
+  std::array<std::string, kLineCount + 1> Lines;  // rows 1 to 21 (0 unused)
+  std::string LastGroupText;       // first row of the previous entry (lock-top rule)
+  int16_t ExportFileNo = 0;        // the open ASCII file
+  int16_t TopOfPage = 0;           // -1: the next output starts a page
+  int16_t PageNumber = 0;
+  int32_t Y = 0;                   // twips down the printer page
+  int16_t TitlePending = 0;        // -1: the title is still to be printed
+  int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
+};
+
 struct CatalogState {
   // Numbered files go through this table (the process's table by default;
   // tests may hand their own).
@@ -102,16 +115,8 @@ struct CatalogState {
   float ListPosition = 0;          // the first hit handed to the quick view
   std::string LastListedKey;       // line 7 of the last hit printed
 
-  // The print job: the main window starts and ends it, the print module
-  // (PrintEntry) works it. PrintLines holds rows 1 to 21 (0 unused).
-  std::array<std::string, kLineCount + 1> PrintLines;
-  std::string LastGroupText;       // first row of the previous entry (lock-top rule)
-  int16_t ExportFileNo = 0;        // the open ASCII file
-  int16_t TopOfPage = 0;           // -1: the next output starts a page
-  int16_t PageNumber = 0;
-  int32_t PrintY = 0;              // twips down the printer page
-  int16_t TitlePending = 0;        // -1: the title is still to be printed
-  int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
+  // The print job (see PrintJob).
+  PrintJob Print;
   std::string ReportTitle;         // at most 130 characters
   // The key an alphabetical walk started at (the quick view's More seeks it).
   std::string AlphaKey;
