@@ -298,8 +298,8 @@ int main(int argc, char** argv) {
     srcDest.findChild<QComboBox*>("cboCopyTo")->setCurrentIndex(1);
     ok &= Save(srcDest, dir, "qiv-frmSrcDest");
 
-    st.CopySource = "BOOKS";
-    st.CopyTarget = "RECORDS";
+    st.Copy.Source = "BOOKS";
+    st.Copy.Target = "RECORDS";
     frmConfigCpy copy(st);
     copy.optCopyFrom_Click(2);
     copy.cboFieldName_Click(3);
@@ -309,10 +309,10 @@ int main(int argc, char** argv) {
     openCat.lstDBFiles_Click(1);
     ok &= Save(openCat, dir, "qiv-frmOpenCat");
 
-    st.ChosenDir = st.CatalogDir;
-    st.CopySource = "RECORDS";
-    st.CopyTarget = "BOOKS";
-    for (size_t i = 0; i < st.LineMap.size(); ++i) st.LineMap[i] = int16_t(i);
+    st.Chosen.Dir = st.CatalogDir;
+    st.Copy.Source = "RECORDS";
+    st.Copy.Target = "BOOKS";
+    for (size_t i = 0; i < st.Copy.LineMap.size(); ++i) st.Copy.LineMap[i] = int16_t(i);
     frmConfigExport exportMap(st);
     ok &= Save(exportMap, dir, "qiv-frmConfigExport");
 

@@ -238,10 +238,10 @@ TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
 TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   Make("SRC", {5, 5, 5});
   Make("DST", {5, 5, 2});
-  st.CopySource = "SRC";
-  st.CopyTarget = "DST";
-  st.ChosenDir = dir;
-  for (size_t i = 0; i < kLineCount; ++i) st.LineMap[i] = int16_t(i);
+  st.Copy.Source = "SRC";
+  st.Copy.Target = "DST";
+  st.Chosen.Dir = dir;
+  for (size_t i = 0; i < kLineCount; ++i) st.Copy.LineMap[i] = int16_t(i);
   frmConfigExport f(st);
   f.show();
   EXPECT_EQ(Find<QLabel>(&f, "lblCopyFrom_19")->text(), "Catalog Number");
@@ -258,8 +258,8 @@ TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   EXPECT_FALSE(Find<QCheckBox>(&f, "chkCopyField_2")->isChecked());
   f.cmdOK_Click();
   EXPECT_TRUE(f.WasAccepted());
-  EXPECT_EQ(st.LineMap[0], 21);
-  EXPECT_EQ(st.LineMap[1], 1);
+  EXPECT_EQ(st.Copy.LineMap[0], 21);
+  EXPECT_EQ(st.Copy.LineMap[1], 1);
 
   QPointer<frmMessage> m = new frmMessage;
   m->Show("Moved 3 entries to DST", 50);
@@ -282,24 +282,24 @@ TEST_F(SetupForm, ChoosersAndSourceDestination) {
   EXPECT_EQ(filename->text(), "TWO");
   oc.cmdOK_Click();
   EXPECT_TRUE(oc.WasAccepted());
-  EXPECT_EQ(st.ChosenName, "TWO");
-  EXPECT_EQ(st.ChosenDir, dir);
+  EXPECT_EQ(st.Chosen.Name, "TWO");
+  EXPECT_EQ(st.Chosen.Dir, dir);
 
   frmSrcDest sd(st);
   Find<QComboBox>(&sd, "cboCopyTo")->setCurrentIndex(1);
   sd.cmdOK_Click();
-  EXPECT_EQ(st.CopySource, "ONE");
-  EXPECT_EQ(st.CopyTarget, "TWO");
+  EXPECT_EQ(st.Copy.Source, "ONE");
+  EXPECT_EQ(st.Copy.Target, "TWO");
 
-  st.CopySource = "ONE";
+  st.Copy.Source = "ONE";
   frmConfigCpy cpy(st);
   EXPECT_EQ(Find<QComboBox>(&cpy, "cboFieldName")->count(), kLineCount);
   cpy.optCopyFrom_Click(0);
   cpy.cboFieldName_Click(5);
   EXPECT_EQ(Find<QLabel>(&cpy, "lblCopyFrom_0")->text(), "Line 6");
   cpy.cmdOK_Click();
-  EXPECT_EQ(st.LineMap[0], 5);
-  EXPECT_EQ(st.LineMap[5], 0);
+  EXPECT_EQ(st.Copy.LineMap[0], 5);
+  EXPECT_EQ(st.Copy.LineMap[5], 0);
 
   testsupport::WriteFile(dir + "/t.dbf", "x");
   frmOpen op(st);
@@ -309,7 +309,7 @@ TEST_F(SetupForm, ChoosersAndSourceDestination) {
   op.cmdOK_Click();
   EXPECT_EQ(ui.Messages().back(), "No file selected.");
   op.filList_DblClick(0);
-  EXPECT_EQ(st.ChosenName, dir + "/t.dbf");
+  EXPECT_EQ(st.Chosen.Name, dir + "/t.dbf");
 }
 
 }  // namespace
@@ -344,7 +344,7 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   host.SetMain(nullptr, &main);
   frmCatMaint w(st, host, 40);
   OnDialog("frmOpen", [this](QDialog& d) {
-    st.ChosenName = dir + "/people.dbf";
+    st.Chosen.Name = dir + "/people.dbf";
     d.accept();
     return 1;
   });

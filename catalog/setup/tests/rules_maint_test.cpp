@@ -69,7 +69,7 @@ struct FakeHost : MaintHost {
   std::function<void(const std::string& name, const std::string& folder)> onImport;
   bool ChooseTable() override {
     if (!table) return false;
-    st->ChosenName = *table;
+    st->Chosen.Name = *table;
     return true;
   }
   bool CanImport() const override { return canImport; }

@@ -38,7 +38,7 @@ bool OpenRules::Ok(CatalogState& st) const {
     plat::Ui().Message("No file selected.", kProgramTitle);
     return false;
   }
-  st.ChosenName = Folder + "/" + Files[size_t(Selected)];
+  st.Chosen.Name = Folder + "/" + Files[size_t(Selected)];
   return true;
 }
 
@@ -59,10 +59,10 @@ bool OpenCatRules::Ok(CatalogState& st) const {
     plat::Ui().Message("No file selected.", kProgramTitle);
     return false;
   }
-  st.ChosenDir = Folder;
+  st.Chosen.Dir = Folder;
   // Catalog files carry upper-case names; a name typed in lower case
   // means the same catalog.
-  st.ChosenName = plat::AnsiUpperCase(Name);
+  st.Chosen.Name = plat::AnsiUpperCase(Name);
   return true;
 }
 

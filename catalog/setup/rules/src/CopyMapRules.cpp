@@ -15,8 +15,8 @@ void SrcDestRules::Load(const CatalogState& st) {
 
 bool SrcDestRules::Ok(CatalogState& st) const {
   if (From < 0 || To < 0 || size_t(From) >= Catalogs.size() || size_t(To) >= Catalogs.size()) return false;
-  st.CopySource = Catalogs[size_t(From)];
-  st.CopyTarget = Catalogs[size_t(To)];
+  st.Copy.Source = Catalogs[size_t(From)];
+  st.Copy.Target = Catalogs[size_t(To)];
   return true;
 }
 

@@ -380,7 +380,7 @@ void CatMaintRules::cmdBackup_Click() {
 void CatMaintRules::cmdImportDBase_Click() {
   if (ViewOnly() || !host_.CanImport()) return;
   if (!host_.ChooseTable()) return;
-  const std::string table = st_.ChosenName;
+  const std::string table = st_.Chosen.Name;
   const auto answer = host_.AskName("New Catalog", "Enter New Catalog Name");
   if (!answer || !ValidCatalogName(*answer)) return;
   const std::string name = Upper(*answer);

@@ -28,6 +28,21 @@ struct PrintJob {
   int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
 };
 
+// What a chooser (Open, Select Catalog, the file choosers) chose: the
+// chooser sets it on OK, its caller reads it.
+struct ChooserResults {
+  std::string Dir;                 // folder chosen in a catalog chooser ("" = the root)
+  std::string Name;                // file or catalog chosen in a chooser
+};
+
+// A copy or an export between catalogs: its two catalogs and the map of
+// target lines to source lines.
+struct CopyMaps {
+  std::string Source;              // catalogs of a copy or an export
+  std::string Target;
+  std::array<int16_t, kLineCount> LineMap{};  // source line of each target line
+};
+
 struct CatalogState {
   // Numbered files go through this table (the process's table by default;
   // tests may hand their own).
@@ -63,13 +78,12 @@ struct CatalogState {
   CatalogHeader SetupHeader;
   LineDefTable SetupLineDefs;
 
-  // Choosers, the formula editor and the transfer between catalogs.
-  std::string ChosenDir;           // folder chosen in a catalog chooser ("" = the root)
-  std::string ChosenName;          // file or catalog chosen in a chooser
+  // The formula editor.
   int16_t FormulaLine = 0;         // the line the formula editor edits
-  std::string CopySource;          // catalogs of a copy or an export
-  std::string CopyTarget;
-  std::array<int16_t, kLineCount> LineMap{};  // source line of each target line
+  // What the last chooser chose (see ChooserResults).
+  ChooserResults Chosen;
+  // The transfer between catalogs (see CopyMaps).
+  CopyMaps Copy;
 
   // Macros and their keys.
   std::array<std::string, kMacroCount> Macros;

@@ -1,7 +1,7 @@
 #pragma once
 // The file chooser "Open" and the catalog chooser "Select Catalog" without
 // their widgets: the folder shown, what it lists, and what OK leaves in
-// ChosenName / ChosenDir.
+// Chosen.Name / Chosen.Dir.
 #include "storage/CatalogState.h"
 
 #include <string>

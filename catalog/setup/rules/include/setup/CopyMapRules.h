@@ -17,7 +17,7 @@ public:
   int From = -1, To = -1;
   void Load(const CatalogState& st);
   // OK: false (the form beeps) with no catalog to choose; else true with
-  // CopySource and CopyTarget.
+  // Copy.Source and Copy.Target.
   bool Ok(CatalogState& st) const;
 };
 
