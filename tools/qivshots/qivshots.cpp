@@ -105,20 +105,20 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
   bool ok = true;
   ReportContext ctx{st, &ss, &main};
   if (st.CurrentReportName.empty()) st.CurrentReportName = "LIST";  // no box about a missing format
-  st.RangeStart = 1;
-  st.RangeEnd = st.CurrentHeader.EntryCount;
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = st.CurrentHeader.EntryCount;
   { frmListRange f(ctx, &main); ok &= Save(f, dir, "qiv-frmListRange"); }
   if (!KeyedLinesOf(st).Items.empty()) {
     frmListAlpha f(ctx, &main);
     ok &= Save(f, dir, "qiv-frmListAlpha");
   }
-  st.SearchKind = 0;
-  st.SearchCriteria[0] = {1, "Dickens"};
-  st.SearchCriteriaCount = 1;
+  st.Search.Kind = 0;
+  st.Search.Criteria[0] = {1, "Dickens"};
+  st.Search.CriteriaCount = 1;
   { frmSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearch"); }
-  st.CriteriaMode = 0;
+  st.Search.CriteriaMode = 0;
   { frmCriteria f(ctx, &main); ok &= Save(f, dir, "qiv-frmCriteria"); }
-  st.SearchText = "island";
+  st.Search.Text = "island";
   { frmGlobalSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmGlobalSearch"); }
   { frmSearchReplace f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearchReplace"); }
   { frmReportDest f(ctx, &main); ok &= Save(f, dir, "qiv-frmReportDest"); }
@@ -145,11 +145,11 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
 // into OUTDIR/qiv-report.pdf (the script renders its first page).
 static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
   bool ok = true;
-  st.RangeStart = 1;
-  st.RangeEnd = st.CurrentHeader.EntryCount;
-  st.ListPosition = 1;
-  st.SearchKind = 2;
-  st.QViewNewCatalog = -1;
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = st.CurrentHeader.EntryCount;
+  st.QView.ListPosition = 1;
+  st.Search.Kind = 2;
+  st.QView.NewCatalog = -1;
   {
     frmQView f(st, ss, nullptr, &main, &main);
     f.resize(760, 480);

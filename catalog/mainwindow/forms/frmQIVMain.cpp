@@ -169,7 +169,7 @@ bool frmQIVMain::Form_Load() {
     img->setPixmap(ui_->Image3->pixmap());
   }
   // 3. Criteria and the alphabetical index.
-  st_.StartCriteriaCount = st_.EndCriteriaCount = st_.SearchCriteriaCount = 0;
+  st_.Search.StartCriteriaCount = st_.Search.EndCriteriaCount = st_.Search.CriteriaCount = 0;
   st_.PaperMode = 0;
   st_.AlphaIndexHandle = -1;
   // 4.
@@ -221,7 +221,7 @@ bool frmQIVMain::Form_Load() {
     }
   }
   // 7.
-  st_.SearchKind = ReadSearchMode(st_);
+  st_.Search.Kind = ReadSearchMode(st_);
 
   // 9. The start picture, then the hourglass.
   {

@@ -446,11 +446,11 @@ protected:
   void Run(const std::string& find, const std::string& with, int16_t line, bool all, float from = 1,
            int16_t caseSensitive = 0) {
     nb.forms["frmSearchReplace"] = [=, this] {
-      st.SearchText = find;
-      st.ReplaceText = with;
-      st.ReplaceLine = line;
-      st.ReplaceAllLines = all ? -1 : 0;
-      st.ReplaceFrom = from;
+      st.Search.Text = find;
+      st.Search.ReplaceText = with;
+      st.Search.ReplaceLine = line;
+      st.Search.ReplaceAllLines = all ? -1 : 0;
+      st.Search.ReplaceFrom = from;
       st.CaseSensitive = caseSensitive;
       return true;
     };

@@ -103,8 +103,8 @@ frmQView::frmQView(CatalogState& st, const StartupState& ss, NeighbourServices* 
   grdQV->verticalHeader()->setMinimumWidth(TwipsToPixels(Rules.NumberColumnWidth));
   grdQV->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
   grdQV->verticalHeader()->setDefaultSectionSize(Text1->sizeHint().height());
-  for (size_t c = 0; c < st_.QViewColWidths.size(); ++c)
-    grdQV->setColumnWidth(int(c), TwipsToPixels(st_.QViewColWidths[c]) + kCellPadding);
+  for (size_t c = 0; c < st_.QView.ColWidths.size(); ++c)
+    grdQV->setColumnWidth(int(c), TwipsToPixels(st_.QView.ColWidths[c]) + kCellPadding);
   cmdMore->setVisible(Rules.MoreVisible);
   ApplyCounts();
 

@@ -25,10 +25,10 @@ protected:
     std::vector<Book> books;
     for (int i = 0; i < count; ++i) books.push_back({titles[size_t(i)].c_str(), "Author", "1", "2"});
     Make(books);
-    st.ListPosition = 1;
-    st.RangeEnd = float(count);
-    st.SearchKind = 2;
-    st.QViewNewCatalog = -1;
+    st.QView.ListPosition = 1;
+    st.Search.RangeEnd = float(count);
+    st.Search.Kind = 2;
+    st.QView.NewCatalog = -1;
   }
 };
 
@@ -97,8 +97,8 @@ TEST_F(QViewForm, ColumnWidthsStayForTheRun) {
     frmQView f(st, ss, nullptr, nullptr);
     f.grdQV->setColumnWidth(0, 222);
   }
-  const int16_t kept = st.QViewColWidths[0];
+  const int16_t kept = st.QView.ColWidths[0];
   frmQView g(st, ss, nullptr, nullptr);
   EXPECT_EQ(g.grdQV->columnWidth(0), 222);
-  EXPECT_EQ(st.QViewColWidths[0], kept);
+  EXPECT_EQ(st.QView.ColWidths[0], kept);
 }

@@ -514,7 +514,7 @@ TEST_F(Select, OpensTheCatalogAndRemembersIt) {
   r.cmdSelect_Click();
   EXPECT_EQ(st.CatalogName, "OTHER");
   EXPECT_GT(st.CatalogFileNo, 0);
-  EXPECT_EQ(st.QViewNewCatalog, -1);
+  EXPECT_EQ(st.QView.NewCatalog, -1);
   EXPECT_EQ(st.Macros[0].substr(0, 2), "M1");
   EXPECT_EQ(host.main.calls, (std::vector<std::string>{"Disable", "EnableCatalogCommands"}));
   EXPECT_EQ(host.main.panels["Sorted"], "UNSORTED");

@@ -474,11 +474,11 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   // ---- the walk's start
   float first = 0;
   if (kind.SearchKind == 2) {
-    first = st_.RangeStart;
+    first = st_.Search.RangeStart;
   } else if (alpha) {
     EraseScreen();
-    if (st_.StartCriteriaCount < 1) {
-      st_.AlphaIndexHandle = OpenLineIndex(st_, st_.SearchLine, st_.CurrentHeader, st_.CatalogName, 0);
+    if (st_.Search.StartCriteriaCount < 1) {
+      st_.AlphaIndexHandle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
       if (st_.AlphaIndexHandle == -1) return;
       first = IdxFirst(st_.AlphaIndexHandle);
     } else {
@@ -496,7 +496,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
 
   // ---- the destination and the progress box
   SearchOutput* out = nullptr;
-  const float progressCount = kind.SearchKind == 2 ? st_.RangeEnd - st_.RangeStart + 1 : float(count);
+  const float progressCount = kind.SearchKind == 2 ? st_.Search.RangeEnd - st_.Search.RangeStart + 1 : float(count);
   auto prepare = [&]() -> bool {
     if (!toOutput) return true;
     out = OutputFor(dest);
@@ -549,9 +549,9 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
     if (dest == 2) {
       guard.CloseProgress();
       plat::Ui().SetBusy(false);
-      st_.ListPosition = n;
-      st_.SearchKind = kind.SearchKind;
-      st_.AlphaKey = AlphaKey;
+      st_.QView.ListPosition = n;
+      st_.Search.Kind = kind.SearchKind;
+      st_.QView.AlphaKey = AlphaKey;
       if (neighbours_.frmQView) neighbours_.frmQView();
       stopped = true;
       return false;
@@ -573,7 +573,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   };
 
   if (kind.SearchKind == 2) {
-    for (int64_t n = int64_t(st_.RangeStart); n <= int64_t(st_.RangeEnd) && n <= int64_t(count); ++n) {
+    for (int64_t n = int64_t(st_.Search.RangeStart); n <= int64_t(st_.Search.RangeEnd) && n <= int64_t(count); ++n) {
       if (st_.Progress.StepProgress()) break;
       if (scan.Read(entry, n) != -1) break;
       if (!hit(float(n), entry)) break;
@@ -583,7 +583,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
     for (double steps = 0; n > 0 && steps <= count; ++steps) {
       if (st_.Progress.StepProgress()) break;
       if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
-      if (st_.EndCriteriaCount > 0 && PastRangeEnd(st_, entry) != 0) break;
+      if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, entry) != 0) break;
       if (!hit(n, entry)) break;
       if (st_.AlphaIndexHandle < 0) break;
       n = IdxNext(st_.AlphaIndexHandle);
@@ -606,8 +606,8 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
       IdxClose(st_.AlphaIndexHandle);
       st_.AlphaIndexHandle = -1;
     }
-    st_.StartCriteriaCount = 0;
-    st_.EndCriteriaCount = 0;
+    st_.Search.StartCriteriaCount = 0;
+    st_.Search.EndCriteriaCount = 0;
   };
   if (dest == 2 && stopped) {
     closeAlpha();

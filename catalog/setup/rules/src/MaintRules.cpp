@@ -457,7 +457,7 @@ void CatMaintRules::cmdSelect_Click() {
   st_.CatalogName = name;
   st_.CatalogFileNo = no;
   st_.CatalogDir = Dir();
-  st_.QViewNewCatalog = -1;
+  st_.QView.NewCatalog = -1;
   ownFormulas_ = st_.Formulas;
   if (!st_.CurrentReportName.empty() &&
       ReadReportFormat(st_, st_.CurrentReportName, st_.CurrentReport, st_.CurrentReportOptions) == 0) {
