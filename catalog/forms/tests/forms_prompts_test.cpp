@@ -175,7 +175,7 @@ TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
   pc.SetView(&box);
   pc.BeginProgress(1000, "Sorting", 0);
   EXPECT_TRUE(box.isVisible());
-  EXPECT_FALSE(box.cmdCancel->isEnabled());
+  EXPECT_FALSE(box.findChild<QPushButton*>("cmdCancel")->isEnabled());
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_EQ(pc.state.ProgressCancel, 0);
   EXPECT_TRUE(box.isVisible());
@@ -188,7 +188,7 @@ TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_EQ(pc.state.ProgressCancel, -1);
   EXPECT_TRUE(box.isVisible());
-  EXPECT_EQ(box.Gauge1->maximum(), 10000);  // 100.0 in hundredths
+  EXPECT_EQ(box.findChild<QProgressBar*>("Gauge1")->maximum(), 10000);  // 100.0 in hundredths
   pc.EndProgress();
 }
 
@@ -197,12 +197,12 @@ TEST(SavingBox, ShowsTheSaveWithoutWaiting) {
   EXPECT_EQ(box.windowTitle(), "Building Index.....");
   for (const char* name : {"lblFieldName", "Label1", "lblRecNum"})
     EXPECT_NE(box.findChild<QLabel*>(name), nullptr) << name;
-  EXPECT_EQ(box.Label1->text(), "Entry #");
+  EXPECT_EQ(box.findChild<QLabel*>("Label1")->text(), "Entry #");
   box.ShowSaving(12);
   EXPECT_TRUE(box.isVisible());
   EXPECT_EQ(box.windowTitle(), "Saving...");
-  EXPECT_EQ(box.lblFieldName->text(), "");
-  EXPECT_EQ(box.lblRecNum->text(), "12");
+  EXPECT_EQ(box.findChild<QLabel*>("lblFieldName")->text(), "");
+  EXPECT_EQ(box.findChild<QLabel*>("lblRecNum")->text(), "12");
 }
 
 TEST(FormUtils, CenteringIsArithmeticAndMayGoNegative) {
