@@ -859,7 +859,7 @@ TEST_F(MainWindowTest, StartPictureClosesByTimerClickOrKey) {
     EXPECT_TRUE(s.Timer1.isActive());
     EXPECT_TRUE(s.Timer1.isSingleShot());
     EXPECT_EQ(s.Timer1.interval(), 7000);
-    EXPECT_EQ(s.size(), s.Picture1->pixmap().size());
+    EXPECT_EQ(s.size(), Find<QLabel>(&s, "Picture1")->pixmap().size());
     s.show();
     s.Timer1_Timer();  // what its timeout runs
     EXPECT_EQ(s.result(), QDialog::Accepted);
@@ -868,7 +868,7 @@ TEST_F(MainWindowTest, StartPictureClosesByTimerClickOrKey) {
   {
     frmStart s;
     s.show();
-    QTest::mouseClick(s.Picture1, Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(&s, "Picture1"), Qt::LeftButton);
     EXPECT_FALSE(s.isVisible());
     EXPECT_FALSE(s.Timer1.isActive());
   }
@@ -890,9 +890,9 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
   OnDialog("frmEnd", [&](QDialog& d) {
     auto& e = static_cast<frmEnd&>(d);
     exitShown = true;
-    EXPECT_EQ(e.cmdOK->text(), "E&XIT");
-    const Point p = EndButtonPlace(e.width(), e.height(), e.cmdOK->width(), e.cmdOK->height());
-    EXPECT_EQ(e.cmdOK->pos(), QPoint(p.x, p.y));
+    EXPECT_EQ(Find<QPushButton>(&e, "cmdOK")->text(), "E&XIT");
+    const Point p = EndButtonPlace(e.width(), e.height(), Find<QPushButton>(&e, "cmdOK")->width(), Find<QPushButton>(&e, "cmdOK")->height());
+    EXPECT_EQ(Find<QPushButton>(&e, "cmdOK")->pos(), QPoint(p.x, p.y));
     e.cmdOK_Click();
     return 1;
   });

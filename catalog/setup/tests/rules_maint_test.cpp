@@ -6,7 +6,7 @@
 #include "forms/Prompts.h"
 #include "setup/CatalogOps.h"
 #include "setup/MaintRules.h"
-#include "setup/SetupRules.h"
+#include "setup/CatSetupRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/LineIndexes.h"
 

@@ -2,8 +2,11 @@
 #include "SetupTestSupport.h"
 
 #include "forms/Prompts.h"
+#include "setup/OpenCatRules.h"
+#include "setup/OpenRules.h"
 #include "setup/ChooserRules.h"
-#include "setup/CopyMapRules.h"
+#include "setup/LineMapRules.h"
+#include "setup/SrcDestRules.h"
 #include "setup/ExportRules.h"
 
 #include "platform/Ini.h"
@@ -58,14 +61,14 @@ TEST_F(Transfer, SourceAndTargetListsAndOk) {
   SrcDestRules sd;
   sd.Load(st);
   EXPECT_TRUE(sd.Catalogs.empty());
-  EXPECT_FALSE(sd.Ok(st));
+  EXPECT_FALSE(sd.Ok(st.Copy));
   MakeCatalog("ONE", {{"A", 5}});
   MakeCatalog("TWO", {{"A", 5}});
   WriteFile(Path("HALF.DAT"), std::string(54, '\0'));
   sd.Load(st);
   EXPECT_EQ(sd.Catalogs, (std::vector<std::string>{"ONE", "TWO"}));
   sd.To = 1;
-  ASSERT_TRUE(sd.Ok(st));
+  ASSERT_TRUE(sd.Ok(st.Copy));
   EXPECT_EQ(st.Copy.Source, "ONE");
   EXPECT_EQ(st.Copy.Target, "TWO");
 }
@@ -111,11 +114,11 @@ TEST_F(Transfer, ChoosersOkAndKeys) {
   oc.Folder = dir;
   oc.List();
   EXPECT_EQ(oc.Catalogs, std::vector<std::string>{"ONE"});
-  EXPECT_FALSE(oc.Ok(st));
+  EXPECT_FALSE(oc.Ok(st.Chosen));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No file selected."});
   EXPECT_EQ(ui.BeepCount(), 1);
   oc.Click(0);
-  ASSERT_TRUE(oc.Ok(st));
+  ASSERT_TRUE(oc.Ok(st.Chosen));
   EXPECT_EQ(st.Chosen.Dir, dir);
   EXPECT_EQ(st.Chosen.Name, "ONE");
   EXPECT_TRUE(OpenCatRules::NameKeyAccepted(U'_'));
@@ -128,9 +131,9 @@ TEST_F(Transfer, ChoosersOkAndKeys) {
   o.Pattern = "*.dbf";
   o.List();
   EXPECT_EQ(o.Files, std::vector<std::string>{"t.DBF"});
-  EXPECT_FALSE(o.Ok(st));
+  EXPECT_FALSE(o.Ok(st.Chosen));
   o.Selected = 0;
-  ASSERT_TRUE(o.Ok(st));
+  ASSERT_TRUE(o.Ok(st.Chosen));
   EXPECT_EQ(st.Chosen.Name, dir + "/t.DBF");
   EXPECT_EQ(DriveList().front(), "/");
 }

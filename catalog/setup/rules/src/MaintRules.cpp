@@ -2,7 +2,7 @@
 
 #include "forms/Prompts.h"
 #include "setup/CatalogOps.h"
-#include "setup/SetupRules.h"
+#include "setup/CatSetupRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
