@@ -205,15 +205,15 @@ int main(int argc, char** argv) {
 
   frmEnterName name;
   name.setWindowTitle("New Catalog");
-  name.lblUserAction->setText("Enter New Catalog Name");
+  name.SetPrompt("Enter New Catalog Name");
   name.Tag = "0";
-  name.txtName->setText("BOOKS");
+  name.SetText("BOOKS");
   ok &= Save(name, dir, "qiv-frmEnterName");
 
   frmEnterNumber number;
   number.setWindowTitle("Select Number");
-  number.lblUserAction->setText("Enter the number of the entry you wish to display.");
-  number.txtNumber->setText("42");
+  number.SetPrompt("Enter the number of the entry you wish to display.");
+  number.SetText("42");
   ok &= Save(number, dir, "qiv-frmEnterNumber");
 
   frmAbout about;
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     plat::RegisterDialogHandler("frmStart", [](QDialog&) { return 1; });
     plat::RegisterDialogHandler("frmEnterNumber", [](QDialog& d) {
       auto& f = static_cast<frmEnterNumber&>(d);
-      f.txtNumber->setText("3");
+      f.SetText("3");
       f.cmdOK_Click();
       return 1;
     });
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
       // they stand while its sound plays.
       plat::RegisterDialogHandler("frmEnterNumber", [](QDialog& d) {
         auto& f = static_cast<frmEnterNumber&>(d);
-        f.txtNumber->setText("5");
+        f.SetText("5");
         f.cmdOK_Click();
         return 1;
       });

@@ -198,13 +198,12 @@ bool frmQIVMain::Form_Load() {
   if (SecurityCheckNeeded(codeStored, st_.SecurityCode)) {
     frmEnterNumber prompt(this);
     prompt.setWindowTitle("Security Check");
-    prompt.lblUserAction->setText("Please Enter Password");
-    prompt.txtNumber->setEchoMode(QLineEdit::Password);
-    prompt.txtNumber->setStyle(boxStyle_.get());
-    prompt.txtNumber->setMaxLength(3);
+    prompt.SetPrompt("Please Enter Password");
+    prompt.SetPasswordEntry(boxStyle_.get());
+    prompt.SetMaxLength(3);
     const bool accepted = prompt.Ask();
     std::optional<std::string> answer;
-    if (accepted) answer = prompt.txtNumber->text().toStdString();
+    if (accepted) answer = prompt.Text().toStdString();
     switch (SecurityOutcome(st_.SecurityCode, answer)) {
       case Access::Full:
         break;
@@ -555,9 +554,9 @@ void frmQIVMain::CloseSavingBox() { saving_.reset(); }
 std::optional<std::string> frmQIVMain::AskNumber(const std::string& caption, const std::string& prompt) {
   frmEnterNumber f(this);
   f.setWindowTitle(plat::FromAnsi(caption));
-  f.lblUserAction->setText(plat::FromAnsi(prompt));
+  f.SetPrompt(plat::FromAnsi(prompt));
   if (!f.Ask()) return std::nullopt;
-  return f.txtNumber->text().toStdString();
+  return f.Text().toStdString();
 }
 
 bool frmQIVMain::eventFilter(QObject* obj, QEvent* e) {

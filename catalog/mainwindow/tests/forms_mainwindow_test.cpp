@@ -145,11 +145,11 @@ TEST_F(MainWindowTest, ThePromptMasksTheCode) {
   OnDialog("frmEnterNumber", [](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
     EXPECT_EQ(f.windowTitle(), "Security Check");
-    EXPECT_EQ(f.lblUserAction->text(), "Please Enter Password");
-    EXPECT_EQ(f.txtNumber->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(f.txtNumber->maxLength(), 3);
-    EXPECT_EQ(f.txtNumber->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), '*');
-    f.txtNumber->setText("12");
+    EXPECT_EQ(f.findChild<QLabel*>("lblUserAction")->text(), "Please Enter Password");
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtNumber")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtNumber")->maxLength(), 3);
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtNumber")->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), '*');
+    f.findChild<QLineEdit*>("txtNumber")->setText("12");
     f.cmdOK_Click();
     return 1;
   });
@@ -402,7 +402,7 @@ TEST_F(MainWindowTest, AChangedKeyIsReplacedInItsIndex) {
   OnDialog("frmEnterNumber", [](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
     EXPECT_EQ(f.windowTitle(), "Select Number");
-    f.txtNumber->setText("1");
+    f.findChild<QLineEdit*>("txtNumber")->setText("1");
     f.cmdOK_Click();
     return 1;
   });
@@ -487,8 +487,8 @@ TEST_F(MainWindowTest, CopyLastAndCopyAnyPrevious) {
   OnDialog("frmEnterNumber", [&](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
     title = f.windowTitle();
-    prompt = f.lblUserAction->text();
-    f.txtNumber->setText(QString::fromStdString(answer));
+    prompt = f.findChild<QLabel*>("lblUserAction")->text();
+    f.findChild<QLineEdit*>("txtNumber")->setText(QString::fromStdString(answer));
     f.cmdOK_Click();
     return 1;
   });
@@ -653,7 +653,7 @@ TEST_F(MainWindowTest, ClearAndSelectNumberLeaveTheFocusInTheFirstLine) {
   EXPECT_EQ(QApplication::focusWidget(), w->txtFieldData[0]) << "after Clear";
   OnDialog("frmEnterNumber", [](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
-    f.txtNumber->setText("1");
+    f.findChild<QLineEdit*>("txtNumber")->setText("1");
     f.cmdOK_Click();
     return 1;
   });

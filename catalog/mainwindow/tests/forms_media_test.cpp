@@ -146,8 +146,8 @@ TEST_F(MediaWindow, UtilitiesFromTheMenu) {
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& f = static_cast<frmEnterName&>(d);
     EXPECT_EQ(f.windowTitle(), "Set Security Code");
-    EXPECT_EQ(f.txtName->maxLength(), 3);
-    f.txtName->setText("42");
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtName")->maxLength(), 3);
+    f.findChild<QLineEdit*>("txtName")->setText("42");
     f.cmdOK_Click();
     return 1;
   });

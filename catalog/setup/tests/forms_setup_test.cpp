@@ -168,7 +168,7 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& p = static_cast<frmEnterName&>(d);
     EXPECT_EQ(p.windowTitle(), "New Catalog");
-    p.txtName->setText("jazz");
+    p.findChild<QLineEdit*>("txtName")->setText("jazz");
     p.cmdOK_Click();
     return 1;
   });
@@ -351,7 +351,7 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& p = static_cast<frmEnterName&>(d);
     EXPECT_EQ(p.windowTitle(), "New Catalog");
-    p.txtName->setText("people");
+    p.findChild<QLineEdit*>("txtName")->setText("people");
     p.cmdOK_Click();
     return 1;
   });
