@@ -1,14 +1,20 @@
 // The windows of the entry and archive file commands, on the demo archive.
-#include "OperationDialogs.h"
+#include "FormsTesting.h"
 #include "Shots.h"
+#include "TDlgDelete.h"
 #include "TDlgExtract.h"
+#include "TDlgInformation.h"
+#include "TDlgPassword.h"
+#include "TDlgProperties.h"
+#include "TDlgRename.h"
 #include "TFrmMain.h"
 #include "TFrmView.h"
-#include "app/Paths.h"
 #include "app/Operations.h"
+#include "app/Paths.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QStandardItemModel>
@@ -47,7 +53,7 @@ bool ShotOperations(TFrmMain& w, const QString& dir) {
   }
   {
     TDlgRename d(FileNamePart(w.ZipArchiver.ZipFilename()), &w);
-    d.edtNewName->setText("Demo-2026");
+    Widget<QLineEdit>(d, "edtNewName")->setText("Demo-2026");
     ok &= Save(d, dir, "arvok-TDlgRename");
   }
   // The modal windows are caught as they open.
@@ -68,6 +74,10 @@ bool ShotOperations(TFrmMain& w, const QString& dir) {
     d.hide();
     return 0;
   });
+  // The test meets the demo's encrypted entry and asks for its password:
+  // the picture shows the entry skipped, as a user without the password
+  // would.
+  plat::RegisterDialogHandler("TDlgEntryPassword", [](QDialog&) { return int(TDlgEntryPassword::Skip); });
   w.ViewEntry(readme, 0);
   w.mnuTestClick();
   w.mnuArchiveInfoClick();

@@ -67,7 +67,7 @@ bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive) {
   }
   {
     TDlgInstall i(&w);
-    i.lblInstallFile->SetFullText("Install/setup.exe");
+    i.SetInstallFile("Install/setup.exe");
     ok &= Shot(i, dir, "arvok-TDlgInstall");
   }
   {

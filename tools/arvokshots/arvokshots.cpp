@@ -5,23 +5,28 @@
 // its results into PNG files.
 #include "AboutBox.h"
 #include "CustAddDlg.h"
+#include "FormsTesting.h"
 #include "Shots.h"
 #include "TDlgCustomize.h"
 #include "TDlgDragDrop.h"
 #include "TDlgMakeExe.h"
 #include "TDlgPassword.h"
-#include "TDlgSelect.h"
 #include "TDlgProgress.h"
+#include "TDlgSelect.h"
 #include "TFrmMain.h"
+#include "TIniCombo.h"
 #include "app/Paths.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
-#include <QLineEdit>
 #include <QHeaderView>
-#include <QStandardItemModel>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QThread>
 #include <QTreeView>
@@ -77,16 +82,14 @@ int main(int argc, char** argv) {
   ok &= Save(w, dir, "arvok-history");
 
   TDlgProgress& d = *w.DlgProgress;
-  d.Label1->setText("(2/3)");
-  d.PnlFileName->SetFullText("Docs/Reports/Report2.csv");
-  d.FileProgressBar->setRange(0, 100);
-  d.FileProgressBar->setValue(40);
-  d.BatchProgressBar->setRange(0, 100);
-  d.BatchProgressBar->setValue(55);
+  d.SetCounter("(2/3)");
+  d.SetFileName("Docs/Reports/Report2.csv");
+  d.SetFileBar(100, 40);
+  d.SetBatchBar(100, 55);
   d.setWindowTitle("Zip Progress (55%)");
-  d.Animation->Start();
+  d.StartAnimation();
   ok &= Save(d, dir, "arvok-TDlgProgress");
-  d.Animation->Stop();
+  d.StopAnimation();
   d.hide();
 
   AboutBox about(&w);
@@ -106,8 +109,8 @@ int main(int argc, char** argv) {
     }
     f.selectFile("\"Notes\" \"ReadMe.txt\"");
     if (auto* p = d.findChild<CustAddDlg*>("CustAddDlg")) {
-      p->cb502->setCurrentIndex(1);
-      p->chk601->setChecked(true);
+      Widget<QComboBox>(*p, "cb502")->setCurrentIndex(1);
+      Widget<QCheckBox>(*p, "chk601")->setChecked(true);
     }
     ok &= Save(d, dir, "arvok-AddDialog");
     return 0;
@@ -116,14 +119,14 @@ int main(int argc, char** argv) {
   plat::ClearDialogHandlers();
 
   TDlgPassword password(&w);
-  password.EdtPassword->setText("secret");
+  Widget<QLineEdit>(password, "EdtPassword")->setText("secret");
   ok &= Save(password, dir, "arvok-TDlgPassword");
   password.hide();
 
   // Find Files: the dialog after Find Now, and the main list's results.
   w.mnuSelectWithWildcardClick();
   TDlgSelect& find = *w.DlgSelect;
-  find.EdtWildcard->setEditText("*.txt");
+  Widget<arvok::TIniCombo>(find, "EdtWildcard")->setEditText("*.txt");
   find.btnFindClick();
   ok &= Save(find, dir, "arvok-TDlgSelect");
   find.hide();
@@ -134,9 +137,9 @@ int main(int argc, char** argv) {
   {
     TDlgCustomize c(&w);
     c.SetChoices(FillCustomize(w.CurrentCustomizeState(), false));
-    c.cbViewerName->setEditText("/usr/bin/less");
-    c.cbScanProgram->setText("/usr/bin/clamscan");
-    c.edtScanParams->setText("-r %d --log=%f");
+    Widget<arvok::TIniCombo>(c, "cbViewerName")->setEditText("/usr/bin/less");
+    Widget<QLineEdit>(c, "cbScanProgram")->setText("/usr/bin/clamscan");
+    Widget<QLineEdit>(c, "edtScanParams")->setText("-r %d --log=%f");
     const char* pages[] = {"arvok-TDlgCustomize", "arvok-TDlgCustomize-System", "arvok-TDlgCustomize-Applications"};
     for (int p = 0; p < 3; ++p) {
       c.ShowPage(CustomizePage(p));
@@ -151,7 +154,7 @@ int main(int argc, char** argv) {
                                                  {SfxOptions, "arvok-TDlgMakeExe-Options"},
                                                  {SfxSummary, "arvok-TDlgMakeExe-Summary"},
                                                  {SfxFinished, "arvok-TDlgMakeExe-Finished"}};
-    m.edtCommand->setText("readme.txt");
+    Widget<QLineEdit>(m, "edtCommand")->setText("readme.txt");
     for (const auto& [page, name] : pages) {
       if (page == SfxSummary) m.BuildSummary();
       m.Machine.SetPage(page);
@@ -165,10 +168,7 @@ int main(int argc, char** argv) {
     const std::string folder = FolderPart(archive);
     g.SetFiles({folder + "Budget 2024.xlsx", folder + "notes.txt", folder + "Photos", folder + "report.pdf"});
     w.InitDropDialog(g);
-    {
-      const QSignalBlocker quiet(g.edDest);
-      g.edDest->setEditText(QString::fromStdString(archive));
-    }
+    g.SetTargetQuietly(archive);
     ok &= Save(g, dir, "arvok-TDlgDragDrop");
     g.hide();
   }

@@ -1,8 +1,11 @@
 #pragma once
-// The About box and the licence agreement.
+// The About box: the program's icon, name and version, and a notice.
 #include <QDialog>
+#include <memory>
 
-class QPlainTextEdit;
+namespace Ui {
+class AboutBox;
+}
 
 namespace arvok {
 
@@ -10,16 +13,13 @@ class AboutBox : public QDialog {
   Q_OBJECT
 public:
   explicit AboutBox(QWidget* parent = nullptr);
+  ~AboutBox() override;
+
+private:
+  std::unique_ptr<Ui::AboutBox> ui_;
 };
 
 // Registers the compiled-in pictures and texts (once).
 void InitArvokResources();
-
-class LicenseBox : public QDialog {
-  Q_OBJECT
-public:
-  explicit LicenseBox(QWidget* parent = nullptr);
-  QPlainTextEdit* Text = nullptr;
-};
 
 }  // namespace arvok

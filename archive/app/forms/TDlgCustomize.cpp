@@ -4,6 +4,7 @@
 #include "app/Programs.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TDlgCustomize.h"
 
 #include <QFileInfo>
 #include <QRadioButton>
@@ -23,67 +24,71 @@ void SetGroupIndex(QWidget* group, int index) {
     b->setChecked(true);
 }
 
-TDlgCustomize::TDlgCustomize(QWidget* parent) : QDialog(parent) {
-  setupUi(this);
+TDlgCustomize::TDlgCustomize(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TDlgCustomize>()) {
+  ui_->setupUi(this);
   setObjectName("TDlgCustomize");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  connect(OKBtn, &QPushButton::clicked, this, &TDlgCustomize::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &TDlgCustomize::reject);
-  connect(BtnFonts, &QPushButton::clicked, this, &TDlgCustomize::BtnFontsClick);
-  connect(rbInternalViewer, &QRadioButton::clicked, this, &TDlgCustomize::rbInternalViewerClick);
-  connect(rbExternalViewer, &QRadioButton::clicked, this, &TDlgCustomize::rbExternalViewerClick);
-  connect(btnViewBrowse, &QPushButton::clicked, this, &TDlgCustomize::btnViewBrowseClick);
-  connect(Button1, &QPushButton::clicked, this, &TDlgCustomize::Button1Click);
+  connect(ui_->OKBtn, &QPushButton::clicked, this, &TDlgCustomize::accept);
+  connect(ui_->CancelBtn, &QPushButton::clicked, this, &TDlgCustomize::reject);
+  connect(ui_->BtnFonts, &QPushButton::clicked, this, &TDlgCustomize::BtnFontsClick);
+  connect(ui_->rbInternalViewer, &QRadioButton::clicked, this, &TDlgCustomize::rbInternalViewerClick);
+  connect(ui_->rbExternalViewer, &QRadioButton::clicked, this, &TDlgCustomize::rbExternalViewerClick);
+  connect(ui_->btnViewBrowse, &QPushButton::clicked, this, &TDlgCustomize::btnViewBrowseClick);
+  connect(ui_->Button1, &QPushButton::clicked, this, &TDlgCustomize::Button1Click);
   FormCreate();
 }
 
+TDlgCustomize::~TDlgCustomize() = default;
+
+CustomizePage TDlgCustomize::CurrentPage() const { return CustomizePage(ui_->PageControl->currentIndex()); }
+
 void TDlgCustomize::FormCreate() {
-  cbViewerName->RegKey = kHistoryKey;
-  cbViewerName->RegSubKey = "Viewer";
-  cbViewerName->LoadHistory();
-  PageControl->setCurrentIndex(PageDisplay);
+  ui_->cbViewerName->RegKey = kHistoryKey;
+  ui_->cbViewerName->RegSubKey = "Viewer";
+  ui_->cbViewerName->LoadHistory();
+  ui_->PageControl->setCurrentIndex(PageDisplay);
 }
 
 void TDlgCustomize::SetChoices(const CustomizeChoices& c) {
-  SetGroupIndex(rgSelectFiles, c.selectFiles);
-  SetGroupIndex(rgClickItems, c.clickItems);
-  cbAllowHeaderDrag->setChecked(c.allowHeaderDrag);
-  cbShowHeader->setChecked(c.showHeader);
+  SetGroupIndex(ui_->rgSelectFiles, c.selectFiles);
+  SetGroupIndex(ui_->rgClickItems, c.clickItems);
+  ui_->cbAllowHeaderDrag->setChecked(c.allowHeaderDrag);
+  ui_->cbShowHeader->setChecked(c.showHeader);
   if (!c.font.empty()) Font.fromString(plat::Q(c.font));
-  SetGroupIndex(rgArchiveStyle, c.archiveStyle);
-  cbAssociate->setChecked(c.associate);
-  cbEnableContextMenus->setChecked(c.contextMenus);
-  SetGroupIndex(rgOpenArchives, c.openArchives);
-  (c.externalViewer ? rbExternalViewer : rbInternalViewer)->setChecked(true);
+  SetGroupIndex(ui_->rgArchiveStyle, c.archiveStyle);
+  ui_->cbAssociate->setChecked(c.associate);
+  ui_->cbEnableContextMenus->setChecked(c.contextMenus);
+  SetGroupIndex(ui_->rgOpenArchives, c.openArchives);
+  (c.externalViewer ? ui_->rbExternalViewer : ui_->rbInternalViewer)->setChecked(true);
   ViewerEnabled(c.externalViewer);
-  cbViewerName->setEditText(plat::Q(c.viewer));
-  cbScanProgram->setText(plat::Q(c.scanProgram));
-  edtScanParams->setText(plat::Q(c.scanParams));
-  cbMin->setChecked(c.scanMin);
+  ui_->cbViewerName->setEditText(plat::Q(c.viewer));
+  ui_->cbScanProgram->setText(plat::Q(c.scanProgram));
+  ui_->edtScanParams->setText(plat::Q(c.scanParams));
+  ui_->cbMin->setChecked(c.scanMin);
   ShowPage(c.firstPage);
 }
 
 CustomizeChoices TDlgCustomize::Choices() const {
   CustomizeChoices c;
-  c.selectFiles = GroupIndex(rgSelectFiles);
-  c.clickItems = GroupIndex(rgClickItems);
-  c.allowHeaderDrag = cbAllowHeaderDrag->isChecked();
-  c.showHeader = cbShowHeader->isChecked();
+  c.selectFiles = GroupIndex(ui_->rgSelectFiles);
+  c.clickItems = GroupIndex(ui_->rgClickItems);
+  c.allowHeaderDrag = ui_->cbAllowHeaderDrag->isChecked();
+  c.showHeader = ui_->cbShowHeader->isChecked();
   c.font = plat::S(Font.toString());
-  c.archiveStyle = GroupIndex(rgArchiveStyle);
-  c.associate = cbAssociate->isChecked();
-  c.contextMenus = cbEnableContextMenus->isChecked();
-  c.openArchives = GroupIndex(rgOpenArchives);
-  c.externalViewer = rbExternalViewer->isChecked();
-  c.viewer = plat::S(cbViewerName->currentText());
-  c.scanProgram = plat::S(cbScanProgram->text());
-  c.scanParams = plat::S(edtScanParams->text());
-  c.scanMin = cbMin->isChecked();
+  c.archiveStyle = GroupIndex(ui_->rgArchiveStyle);
+  c.associate = ui_->cbAssociate->isChecked();
+  c.contextMenus = ui_->cbEnableContextMenus->isChecked();
+  c.openArchives = GroupIndex(ui_->rgOpenArchives);
+  c.externalViewer = ui_->rbExternalViewer->isChecked();
+  c.viewer = plat::S(ui_->cbViewerName->currentText());
+  c.scanProgram = plat::S(ui_->cbScanProgram->text());
+  c.scanParams = plat::S(ui_->edtScanParams->text());
+  c.scanMin = ui_->cbMin->isChecked();
   c.firstPage = CurrentPage();
   return c;
 }
 
-void TDlgCustomize::ShowPage(CustomizePage page) { PageControl->setCurrentIndex(int(page)); }
+void TDlgCustomize::ShowPage(CustomizePage page) { ui_->PageControl->setCurrentIndex(int(page)); }
 
 void TDlgCustomize::BtnFontsClick() {
   plat::FontSpec spec;
@@ -106,18 +111,18 @@ void TDlgCustomize::BtnFontsClick() {
 
 void TDlgCustomize::ViewerEnabled(bool on) {
   // Disabled controls take the button-face colour by themselves.
-  cbViewerName->setEnabled(on);
-  btnViewBrowse->setEnabled(on);
+  ui_->cbViewerName->setEnabled(on);
+  ui_->btnViewBrowse->setEnabled(on);
 }
 
 void TDlgCustomize::rbInternalViewerClick() {
-  rbExternalViewer->setChecked(!rbInternalViewer->isChecked());
-  ViewerEnabled(rbExternalViewer->isChecked());
+  ui_->rbExternalViewer->setChecked(!ui_->rbInternalViewer->isChecked());
+  ViewerEnabled(ui_->rbExternalViewer->isChecked());
 }
 
 void TDlgCustomize::rbExternalViewerClick() {
-  rbInternalViewer->setChecked(!rbExternalViewer->isChecked());
-  ViewerEnabled(rbExternalViewer->isChecked());
+  ui_->rbInternalViewer->setChecked(!ui_->rbExternalViewer->isChecked());
+  ViewerEnabled(ui_->rbExternalViewer->isChecked());
 }
 
 namespace {
@@ -133,28 +138,28 @@ std::string Locate(const std::string& title, const std::string& current) {
 }  // namespace
 
 void TDlgCustomize::btnViewBrowseClick() {
-  const std::string f = Locate("Locate File Viewer", plat::S(cbViewerName->currentText()));
-  if (!f.empty()) cbViewerName->setEditText(plat::Q(f));
+  const std::string f = Locate("Locate File Viewer", plat::S(ui_->cbViewerName->currentText()));
+  if (!f.empty()) ui_->cbViewerName->setEditText(plat::Q(f));
 }
 
 void TDlgCustomize::Button1Click() {
-  const std::string f = Locate("Locate Scan Program", plat::S(cbScanProgram->text()));
-  if (!f.empty()) cbScanProgram->setText(plat::Q(f));
+  const std::string f = Locate("Locate Scan Program", plat::S(ui_->cbScanProgram->text()));
+  if (!f.empty()) ui_->cbScanProgram->setText(plat::Q(f));
 }
 
 bool TDlgCustomize::OKBtnClick() {
   const CustomizeOkCheck check =
-      CheckCustomizePrograms(plat::S(cbViewerName->currentText()), plat::S(cbScanProgram->text()));
+      CheckCustomizePrograms(plat::S(ui_->cbViewerName->currentText()), plat::S(ui_->cbScanProgram->text()));
   if (!check.ok) {
     plat::Ui().MessageBox(check.message, plat::S(windowTitle()), plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
     ShowPage(PageApplications);
     if (check.focus == CustomizeOkCheck::Viewer)
-      cbViewerName->setFocus();
+      ui_->cbViewerName->setFocus();
     else
-      cbScanProgram->setFocus();
+      ui_->cbScanProgram->setFocus();
   }
   // The viewer's history keeps what was typed, checked or not.
-  if (!cbViewerName->currentText().isEmpty()) cbViewerName->RememberCurrentText();
+  if (!ui_->cbViewerName->currentText().isEmpty()) ui_->cbViewerName->RememberCurrentText();
   return check.ok;
 }
 

@@ -2,17 +2,22 @@
 // The Customize dialog: display, system and application settings on three
 // pages. It shows and returns CustomizeChoices; the window applies them.
 #include "app/Customize.h"
-#include "ui_TDlgCustomize.h"
 
 #include <QDialog>
 #include <QFont>
+#include <memory>
+
+namespace Ui {
+class TDlgCustomize;
+}
 
 namespace arvok {
 
-class TDlgCustomize : public QDialog, public Ui::TDlgCustomize {
+class TDlgCustomize : public QDialog {
   Q_OBJECT
 public:
   explicit TDlgCustomize(QWidget* parent = nullptr);
+  ~TDlgCustomize() override;
 
   // The dialog's font (the font dialog's).
   QFont Font;
@@ -21,7 +26,7 @@ public:
   CustomizeChoices Choices() const;
   // Shows the given page; the Virus Scan command opens on Applications.
   void ShowPage(CustomizePage page);
-  CustomizePage CurrentPage() const { return CustomizePage(PageControl->currentIndex()); }
+  CustomizePage CurrentPage() const;
 
   // ---- Handlers ----
   void FormCreate();
@@ -38,6 +43,7 @@ protected:
 
 private:
   void ViewerEnabled(bool on);
+  std::unique_ptr<Ui::TDlgCustomize> ui_;
 };
 
 // The radio group's checked item, from 0 (-1 when none); and checking one.

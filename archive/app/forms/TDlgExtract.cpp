@@ -4,72 +4,75 @@
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
+#include "ui_TDlgExtract.h"
 
 #include <QLineEdit>
 #include <stdexcept>
 
 namespace arvok {
 
-TDlgExtract::TDlgExtract(QWidget* parent) : QDialog(parent) {
-  setupUi(this);
+TDlgExtract::TDlgExtract(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TDlgExtract>()) {
+  ui_->setupUi(this);
   setObjectName("TDlgExtract");
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  ExtractDir->RegKey = kHistoryKey;
-  ExtractDir->RegSubKey = "Extract";
-  ExtractDir->LoadHistory();
+  ui_->ExtractDir->RegKey = kHistoryKey;
+  ui_->ExtractDir->RegSubKey = "Extract";
+  ui_->ExtractDir->LoadHistory();
   // The history gets the text when the dialog is confirmed, at the top.
-  ExtractDir->setInsertPolicy(QComboBox::NoInsert);
+  ui_->ExtractDir->setInsertPolicy(QComboBox::NoInsert);
   // Inline completion would turn a proposal that starts like an item into
   // that item when Enter is pressed.
-  ExtractDir->setCompleter(nullptr);
+  ui_->ExtractDir->setCompleter(nullptr);
   // The box has no text of its own to be found by.
-  if (ExtractDir->lineEdit()) ExtractDir->lineEdit()->setAccessibleName("Extract To");
-  ExtractDir->setMinimumWidth(240);
-  connect(BtnBrowse, &QPushButton::clicked, this, &TDlgExtract::BtnBrowseClick);
-  connect(BtnOkay, &QPushButton::clicked, this, &TDlgExtract::BtnOkayClick);
-  connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+  if (ui_->ExtractDir->lineEdit()) ui_->ExtractDir->lineEdit()->setAccessibleName("Extract To");
+  ui_->ExtractDir->setMinimumWidth(240);
+  connect(ui_->BtnBrowse, &QPushButton::clicked, this, &TDlgExtract::BtnBrowseClick);
+  connect(ui_->BtnOkay, &QPushButton::clicked, this, &TDlgExtract::BtnOkayClick);
+  connect(ui_->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
   // Enter in the folder box extracts as the button does.
-  connect(ExtractDir->lineEdit(), &QLineEdit::returnPressed, this, &TDlgExtract::BtnOkayClick);
+  connect(ui_->ExtractDir->lineEdit(), &QLineEdit::returnPressed, this, &TDlgExtract::BtnOkayClick);
   adjustSize();
   plat::CenterOnScreen(*this);
-  ExtractDir->setFocus();
+  ui_->ExtractDir->setFocus();
 }
+
+TDlgExtract::~TDlgExtract() = default;
 
 void TDlgExtract::Fill(const std::string& folder, bool selectionAvailable) {
   // No current item: showing the box would put the first item's text back.
-  ExtractDir->setCurrentIndex(-1);
-  ExtractDir->setEditText(plat::Q(folder));
-  rdExtractSelected->setEnabled(selectionAvailable);
-  (selectionAvailable ? rdExtractSelected : rdExtractAll)->setChecked(true);
+  ui_->ExtractDir->setCurrentIndex(-1);
+  ui_->ExtractDir->setEditText(plat::Q(folder));
+  ui_->rdExtractSelected->setEnabled(selectionAvailable);
+  (selectionAvailable ? ui_->rdExtractSelected : ui_->rdExtractAll)->setChecked(true);
 }
 
 ExtractChoice TDlgExtract::Choice() const {
   ExtractChoice c;
-  c.folder = plat::S(ExtractDir->currentText());
-  c.allFiles = rdExtractAll->isChecked();
-  c.overwrite = ckOverwrite->isChecked();
-  c.dirNames = ckUseDirNames->isChecked();
+  c.folder = plat::S(ui_->ExtractDir->currentText());
+  c.allFiles = ui_->rdExtractAll->isChecked();
+  c.overwrite = ui_->ckOverwrite->isChecked();
+  c.dirNames = ui_->ckUseDirNames->isChecked();
   return c;
 }
 
 std::vector<std::string> TDlgExtract::HistoryItems() const {
   std::vector<std::string> items;
-  for (int i = 0; i < ExtractDir->count(); ++i) items.push_back(plat::S(ExtractDir->itemText(i)));
+  for (int i = 0; i < ui_->ExtractDir->count(); ++i) items.push_back(plat::S(ui_->ExtractDir->itemText(i)));
   return items;
 }
 
 void TDlgExtract::BtnBrowseClick() {
   plat::FolderDialogRequest req;
   req.title = "Extract To:";
-  req.start = plat::S(ExtractDir->currentText());
+  req.start = plat::S(ui_->ExtractDir->currentText());
   req.statusText = false;
   req.owner = this;
   const plat::FolderDialogResult r = plat::Ui().BrowseForFolder(req);
-  if (r.ok && !r.path.empty()) ExtractDir->setEditText(plat::Q(r.path));
+  if (r.ok && !r.path.empty()) ui_->ExtractDir->setEditText(plat::Q(r.path));
 }
 
 void TDlgExtract::BtnOkayClick() {
-  ExtractDir->RememberCurrentText();
+  ui_->ExtractDir->RememberCurrentText();
   accept();
 }
 

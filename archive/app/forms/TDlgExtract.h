@@ -4,19 +4,24 @@
 // Cancel. RunExtractDialog fills it, runs it and extracts, without needing
 // the main window (the command-line verb uses it as it stands).
 #include "app/Operations.h"
-#include "ui_TDlgExtract.h"
 #include "zip/ZipArchiver.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace Ui {
+class TDlgExtract;
+}
 
 namespace arvok {
 
-class TDlgExtract : public QDialog, public Ui::TDlgExtract {
+class TDlgExtract : public QDialog {
   Q_OBJECT
 public:
   explicit TDlgExtract(QWidget* parent = nullptr);  // loads the folder history
+  ~TDlgExtract() override;
   // The folder text, and whether "Selected Files" is offered (then chosen).
   void Fill(const std::string& folder, bool selectionAvailable);
   ExtractChoice Choice() const;
@@ -24,6 +29,9 @@ public:
 
   void BtnBrowseClick();
   void BtnOkayClick();
+
+private:
+  std::unique_ptr<Ui::TDlgExtract> ui_;
 };
 
 struct ExtractRun {

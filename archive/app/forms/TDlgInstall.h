@@ -3,28 +3,32 @@
 // temporary folder, and whether the archive manager steps aside meanwhile.
 // Its opener reads it.
 #include <QDialog>
+#include <memory>
 
-class QCheckBox;
-class QLabel;
-class QPushButton;
+namespace Ui {
+class TDlgInstall;
+}
 
 namespace arvok {
-
-class EllipsisPanel;
-class WizardPanel;
 
 class TDlgInstall : public QDialog {
   Q_OBJECT
 public:
   explicit TDlgInstall(QWidget* parent = nullptr);
-  WizardPanel* SidePanel = nullptr;
-  QLabel* StaticText1 = nullptr;
-  EllipsisPanel* lblInstallFile = nullptr;
-  QCheckBox* cbMinimize = nullptr;
-  QPushButton* OKBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
+  ~TDlgInstall() override;
+
+  // The setup program's path inside the archive, as the panel shows it.
+  void SetInstallFile(const QString& entry);
+  QString InstallFile() const;
+  // "Minimize during install".
+  bool Minimize() const;
+  void SetMinimize(bool on);
+
 protected:
   void showEvent(QShowEvent* e) override;
+
+private:
+  std::unique_ptr<Ui::TDlgInstall> ui_;
 };
 
 }  // namespace arvok

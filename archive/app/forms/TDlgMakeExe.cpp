@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TDlgMakeExe.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -18,58 +19,62 @@ namespace {
 const char* const kSfxTestCaption = "Test Self-Extracting Zip file";
 }  // namespace
 
-TDlgMakeExe::TDlgMakeExe(QWidget* parent) : QDialog(parent) {
-  setupUi(this);
+TDlgMakeExe::TDlgMakeExe(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TDlgMakeExe>()) {
+  ui_->setupUi(this);
   setObjectName("TDlgMakeExe");
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  imgIcon->setPixmap(QIcon(":/arvok/archive.svg").pixmap(48, 48));
+  ui_->imgIcon->setPixmap(QIcon(":/arvok/archive.svg").pixmap(48, 48));
   SummaryModel = new QStringListModel(this);
-  SummaryList->setModel(SummaryModel);
-  SummaryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  pnlInputFile->setMinimumWidth(200);
-  edtCaption->setText(kSfxDefaultCaption);
-  Machine.autoRunChecked = [this] { return cbAutoRun->isChecked(); };
+  ui_->SummaryList->setModel(SummaryModel);
+  ui_->SummaryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ui_->pnlInputFile->setMinimumWidth(200);
+  ui_->edtCaption->setText(kSfxDefaultCaption);
+  Machine.autoRunChecked = [this] { return ui_->cbAutoRun->isChecked(); };
   Machine.confirmAutoRun = [this] {
     return plat::Ui().MessageBox(kSfxAutoRunCaution, plat::S(windowTitle()), plat::MsgButtons::YesNo,
                                  plat::MsgIcon::Exclamation) == plat::MsgResult::Yes;
   };
   Machine.buildSummary = [this] { BuildSummary(); };
   Machine.create = [this] { return CreateProgram(); };
-  connect(btnNext, &QPushButton::clicked, this, &TDlgMakeExe::btnNextClick);
-  connect(btnBack, &QPushButton::clicked, this, &TDlgMakeExe::btnBackClick);
-  connect(btnCreate, &QPushButton::clicked, this, &TDlgMakeExe::btnCreateClick);
-  connect(btnCancel, &QPushButton::clicked, this, &TDlgMakeExe::btnCancelClick);
-  connect(Button1, &QPushButton::clicked, this, &TDlgMakeExe::Button1Click);
-  connect(Button2, &QPushButton::clicked, this, &TDlgMakeExe::Button2Click);
+  connect(ui_->btnNext, &QPushButton::clicked, this, &TDlgMakeExe::btnNextClick);
+  connect(ui_->btnBack, &QPushButton::clicked, this, &TDlgMakeExe::btnBackClick);
+  connect(ui_->btnCreate, &QPushButton::clicked, this, &TDlgMakeExe::btnCreateClick);
+  connect(ui_->btnCancel, &QPushButton::clicked, this, &TDlgMakeExe::btnCancelClick);
+  connect(ui_->Button1, &QPushButton::clicked, this, &TDlgMakeExe::Button1Click);
+  connect(ui_->Button2, &QPushButton::clicked, this, &TDlgMakeExe::Button2Click);
   ShowMachinePage();
-  btnCreate->setFocus();
+  ui_->btnCreate->setFocus();
   // A fixed dialog border: the size the form was laid out for.
   setFixedSize(sizeHint().expandedTo(size()));
 }
 
+TDlgMakeExe::~TDlgMakeExe() = default;
+
+int TDlgMakeExe::Page() const { return ui_->Notebook->currentIndex(); }
+
 void TDlgMakeExe::SetZipFilename(const std::string& path) {
   zipFilename_ = path;
-  pnlInputFile->SetFullText(plat::Q(path));
+  ui_->pnlInputFile->SetFullText(plat::Q(path));
 }
 
 SfxFields TDlgMakeExe::Fields() const {
   SfxFields f;
-  f.extractTo = plat::S(edtExtractTo->text());
-  f.caption = plat::S(edtCaption->text());
-  f.command = plat::S(edtCommand->text());
-  f.params = plat::S(edtParams->text());
-  f.runBox = cbRunBox->isChecked();
-  f.autoRun = cbAutoRun->isChecked();
-  f.overwrite = std::max(0, GroupIndex(rgOverwrite));
+  f.extractTo = plat::S(ui_->edtExtractTo->text());
+  f.caption = plat::S(ui_->edtCaption->text());
+  f.command = plat::S(ui_->edtCommand->text());
+  f.params = plat::S(ui_->edtParams->text());
+  f.runBox = ui_->cbRunBox->isChecked();
+  f.autoRun = ui_->cbAutoRun->isChecked();
+  f.overwrite = std::max(0, GroupIndex(ui_->rgOverwrite));
   return f;
 }
 
 void TDlgMakeExe::ShowMachinePage() {
-  Notebook->setCurrentIndex(Machine.Page());
+  ui_->Notebook->setCurrentIndex(Machine.Page());
   const SfxButtons b = Machine.Buttons();
-  btnNext->setEnabled(b.next);
-  btnBack->setEnabled(b.back);
-  btnCreate->setEnabled(b.create);
+  ui_->btnNext->setEnabled(b.next);
+  ui_->btnBack->setEnabled(b.back);
+  ui_->btnCreate->setEnabled(b.create);
 }
 
 void TDlgMakeExe::btnNextClick() {
@@ -88,7 +93,7 @@ void TDlgMakeExe::btnCreateClick() {
 }
 
 void TDlgMakeExe::BuildSummary() {
-  lblExeName->setText(plat::Q(SfxReadyText(ExeName())));
+  ui_->lblExeName->setText(plat::Q(SfxReadyText(ExeName())));
   QStringList lines;
   for (const auto& l : SfxSummaryLines(Fields())) lines << plat::Q(l);
   SummaryModel->setStringList(lines);

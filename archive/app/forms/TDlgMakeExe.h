@@ -3,20 +3,25 @@
 // finished program, Back, Next, Create and Close. Creating asks before
 // replacing an existing program and hands the fields to MakeSfx.
 #include "app/SfxWizard.h"
-#include "ui_TDlgMakeExe.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QStringListModel;
 
+namespace Ui {
+class TDlgMakeExe;
+}
+
 namespace arvok {
 
-class TDlgMakeExe : public QDialog, public Ui::TDlgMakeExe {
+class TDlgMakeExe : public QDialog {
   Q_OBJECT
 public:
   explicit TDlgMakeExe(QWidget* parent = nullptr);
+  ~TDlgMakeExe() override;
 
   // The archive the program is made from.
   void SetZipFilename(const std::string& path);
@@ -36,7 +41,7 @@ public:
 
   SfxWizardMachine Machine;
   QStringListModel* SummaryModel = nullptr;
-  int Page() const { return Notebook->currentIndex(); }
+  int Page() const;
 
   void btnNextClick();
   void btnBackClick();
@@ -55,6 +60,7 @@ public:
 
 private:
   std::string zipFilename_;
+  std::unique_ptr<Ui::TDlgMakeExe> ui_;
 };
 
 }  // namespace arvok

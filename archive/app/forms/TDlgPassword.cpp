@@ -4,6 +4,7 @@
 #include "app/MainRules.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
+#include "ui_TDlgPassword.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,28 +14,32 @@
 
 namespace arvok {
 
-TDlgPassword::TDlgPassword(QWidget* parent) : QDialog(parent) {
-  setupUi(this);
+TDlgPassword::TDlgPassword(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TDlgPassword>()) {
+  ui_->setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setMinimumWidth(320);
-  EdtPassword->setMaxLength(kPasswordMaxLength);
-  EdtConfirm->setMaxLength(kPasswordMaxLength);
-  connect(OKBtn, &QPushButton::clicked, this, &TDlgPassword::OKBtnClick);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+  ui_->EdtPassword->setMaxLength(kPasswordMaxLength);
+  ui_->EdtConfirm->setMaxLength(kPasswordMaxLength);
+  connect(ui_->OKBtn, &QPushButton::clicked, this, &TDlgPassword::OKBtnClick);
+  connect(ui_->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
   adjustSize();
   plat::CenterOnScreen(*this);
-  EdtPassword->setFocus();
+  ui_->EdtPassword->setFocus();
 }
 
+TDlgPassword::~TDlgPassword() = default;
+
+std::string TDlgPassword::Password() const { return plat::S(ui_->EdtPassword->text()); }
+
 void TDlgPassword::OKBtnClick() {
-  if (EdtPassword->text() == EdtConfirm->text()) {
+  if (ui_->EdtPassword->text() == ui_->EdtConfirm->text()) {
     accept();
     return;
   }
   plat::Ui().MessageBox(kPasswordMismatch, kInitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-  EdtPassword->clear();
-  EdtConfirm->clear();
-  EdtPassword->setFocus();
+  ui_->EdtPassword->clear();
+  ui_->EdtConfirm->clear();
+  ui_->EdtPassword->setFocus();
 }
 
 TDlgEntryPassword::TDlgEntryPassword(const std::string& entry, bool again, QWidget* parent) : QDialog(parent) {
@@ -77,12 +82,15 @@ TDlgEntryPassword::TDlgEntryPassword(const std::string& entry, bool again, QWidg
   EdtPassword->setFocus();
 }
 
+std::string TDlgEntryPassword::Password() const { return plat::S(EdtPassword->text()); }
+
+void TDlgEntryPassword::ClearPassword() { EdtPassword->clear(); }
+
 int AskEntryPassword(const std::string& entry, bool again, std::string& password, QWidget* parent) {
   TDlgEntryPassword dlg(entry, again, parent);
   const int r = plat::ShowModal(dlg);
-  if (r == TDlgEntryPassword::Use) password = plat::S(dlg.EdtPassword->text());
-  // The box keeps no copy.
-  dlg.EdtPassword->clear();
+  if (r == TDlgEntryPassword::Use) password = dlg.Password();
+  dlg.ClearPassword();
   return r == TDlgEntryPassword::Use ? 0 : r == TDlgEntryPassword::Skip ? 1 : -1;
 }
 

@@ -1,22 +1,31 @@
 #pragma once
 // The password prompt of an add: the password twice; OK only when both
 // are the same (case counts). Escape is Cancel.
-#include "ui_TDlgPassword.h"
 
 #include <QDialog>
+#include <memory>
 #include <string>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace Ui {
+class TDlgPassword;
+}
+
 namespace arvok {
 
-class TDlgPassword : public QDialog, public Ui::TDlgPassword {
+class TDlgPassword : public QDialog {
   Q_OBJECT
 public:
   explicit TDlgPassword(QWidget* parent = nullptr);
+  ~TDlgPassword() override;
   void OKBtnClick();
+  std::string Password() const;
+
+private:
+  std::unique_ptr<Ui::TDlgPassword> ui_;
 };
 
 // The password of an encrypted entry, asked while it is extracted, viewed
@@ -28,6 +37,11 @@ public:
   enum Answer { Use = QDialog::Accepted, Cancel = QDialog::Rejected, Skip = 2 };
   // again: the password given last was wrong.
   TDlgEntryPassword(const std::string& entry, bool again, QWidget* parent = nullptr);
+  std::string Password() const;
+  // Empties the box: the dialog keeps no copy.
+  void ClearPassword();
+
+private:
   QLabel* lblPrompt = nullptr;
   QLineEdit* EdtPassword = nullptr;
   QPushButton* OKBtn = nullptr;

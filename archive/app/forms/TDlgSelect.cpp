@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
+#include "ui_TDlgSelect.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -13,58 +14,71 @@
 
 namespace arvok {
 
-TDlgSelect::TDlgSelect(TFrmMain& main) : QDialog(&main), main_(main) {
-  setupUi(this);
+TDlgSelect::TDlgSelect(TFrmMain& main) : QDialog(&main), main_(main), ui_(std::make_unique<Ui::TDlgSelect>()) {
+  ui_->setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setModal(false);
-  StatusText = new QLabel(StatusBar);
+  StatusText = new QLabel(ui_->StatusBar);
   StatusText->setObjectName("StatusText");
-  StatusBar->addWidget(StatusText, 1);
+  ui_->StatusBar->addWidget(StatusText, 1);
   const QString shortDate = QLocale().dateFormat(QLocale::ShortFormat);
-  for (QDateEdit* d : {dtDateFrom, dtDateTo}) {
+  for (QDateEdit* d : {ui_->dtDateFrom, ui_->dtDateTo}) {
     d->setDisplayFormat(shortDate);
     d->setDate(QDate::currentDate());
   }
-  EdtWildcard->RegKey = kHistoryKey;
-  EdtWildcard->RegSubKey = kWildcardHistory;
-  EdtWildcard->setInsertPolicy(QComboBox::NoInsert);
-  connect(rbAllFiles, &QRadioButton::toggled, this, &TDlgSelect::rbDateClick);
-  connect(rbBetween, &QRadioButton::toggled, this, &TDlgSelect::rbDateClick);
-  connect(btnFind, &QPushButton::clicked, this, &TDlgSelect::btnFindClick);
-  connect(btnClose, &QPushButton::clicked, this, &TDlgSelect::btnCloseClick);
+  ui_->EdtWildcard->RegKey = kHistoryKey;
+  ui_->EdtWildcard->RegSubKey = kWildcardHistory;
+  ui_->EdtWildcard->setInsertPolicy(QComboBox::NoInsert);
+  connect(ui_->rbAllFiles, &QRadioButton::toggled, this, &TDlgSelect::rbDateClick);
+  connect(ui_->rbBetween, &QRadioButton::toggled, this, &TDlgSelect::rbDateClick);
+  connect(ui_->btnFind, &QPushButton::clicked, this, &TDlgSelect::btnFindClick);
+  connect(ui_->btnClose, &QPushButton::clicked, this, &TDlgSelect::btnCloseClick);
   FormCreate();
   adjustSize();
   plat::CenterOnScreen(*this);
 }
 
+TDlgSelect::~TDlgSelect() = default;
+
+void TDlgSelect::Open() {
+  ui_->PageControl->setCurrentWidget(ui_->TabName);
+  ui_->dtDateFrom->setEnabled(false);
+  ui_->dtDateTo->setEnabled(false);
+  StatusText->setText(kSelectIdleStatus);
+  show();
+  raise();
+  activateWindow();
+  ui_->EdtWildcard->setFocus();
+}
+
 void TDlgSelect::FormCreate() {
-  EdtWildcard->LoadHistory();
-  EdtWildcard->setEditText(EdtWildcard->count() > 0 ? EdtWildcard->itemText(0) : QString());
+  ui_->EdtWildcard->LoadHistory();
+  ui_->EdtWildcard->setEditText(ui_->EdtWildcard->count() > 0 ? ui_->EdtWildcard->itemText(0) : QString());
 }
 
 void TDlgSelect::rbDateClick() {
-  const bool on = rbBetween->isChecked();
-  dtDateFrom->setEnabled(on);
-  dtDateTo->setEnabled(on);
+  const bool on = ui_->rbBetween->isChecked();
+  ui_->dtDateFrom->setEnabled(on);
+  ui_->dtDateTo->setEnabled(on);
 }
 
 void TDlgSelect::btnFindClick() {
   // A blank mask is not kept: the history would read it back as its value's name.
-  if (!EdtWildcard->currentText().isEmpty()) EdtWildcard->RememberCurrentText();
+  if (!ui_->EdtWildcard->currentText().isEmpty()) ui_->EdtWildcard->RememberCurrentText();
   FindInputs in;
-  in.mask = plat::S(EdtWildcard->currentText());
-  in.datedBetween = rbBetween->isChecked();
-  const QDate from = dtDateFrom->date(), to = dtDateTo->date();
+  in.mask = plat::S(ui_->EdtWildcard->currentText());
+  in.datedBetween = ui_->rbBetween->isChecked();
+  const QDate from = ui_->dtDateFrom->date(), to = ui_->dtDateTo->date();
   in.dateFrom = EncodeDateTime(from.year(), from.month(), from.day());
   in.dateTo = EncodeDateTime(to.year(), to.month(), to.day());
-  in.sizeChoice = cbLeastMost->currentIndex();
-  in.sizeText = plat::S(edtFileSize->text());
+  in.sizeChoice = ui_->cbLeastMost->currentIndex();
+  in.sizeText = plat::S(ui_->edtFileSize->text());
   const auto filter = FindFilterOf(in);
   if (!filter) {
     plat::Ui().MessageBox(kInvalidFileSize, main_.InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
-    PageControl->setCurrentWidget(TabSize);
-    edtFileSize->setFocus();
+    ui_->PageControl->setCurrentWidget(ui_->TabSize);
+    ui_->edtFileSize->setFocus();
     return;
   }
   ApplyFindFilter(main_.Listing, *filter);

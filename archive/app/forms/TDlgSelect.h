@@ -3,22 +3,29 @@
 // list into its search-results state (every entry of the archive that
 // passes the name, date and size filter) and whose Close (or Escape) ends
 // it. The title bar's close box only hides the dialog; the filter stays.
-#include "ui_TDlgSelect.h"
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
+
+namespace Ui {
+class TDlgSelect;
+}
 
 namespace arvok {
 
 class TFrmMain;
 
-class TDlgSelect : public QDialog, public Ui::TDlgSelect {
+class TDlgSelect : public QDialog {
   Q_OBJECT
 public:
   explicit TDlgSelect(TFrmMain& main);
-  QLabel* StatusText = nullptr;  // the status bar's one part
+  ~TDlgSelect() override;
 
+  // Shows the dialog afresh: the name page, the dates off, the idle
+  // status, the mask focused.
+  void Open();
   void FormCreate();
   void rbDateClick();
   void btnFindClick();
@@ -30,6 +37,8 @@ protected:
 
 private:
   TFrmMain& main_;
+  QLabel* StatusText = nullptr;  // the status bar's one part
+  std::unique_ptr<Ui::TDlgSelect> ui_;
 };
 
 }  // namespace arvok

@@ -1,6 +1,7 @@
 #include "TFrmMain.h"
 
 #include "AboutBox.h"
+#include "LicenseBox.h"
 #include "CustDlg.h"
 #include "HistoryModel.h"
 #include "TDlgPassword.h"
@@ -72,25 +73,17 @@ public:
     D().FormClose();
     D().hide();
   }
-  bool AnimationRunning() const override { return D().Animation->Active(); }
-  void StartAnimation() override { D().Animation->Start(); }
-  void StopAnimation() override { D().Animation->Stop(); }
+  bool AnimationRunning() const override { return D().AnimationRunning(); }
+  void StartAnimation() override { D().StartAnimation(); }
+  void StopAnimation() override { D().StopAnimation(); }
   bool Cancelled() const override { return D().Cancelled(); }
   void ClearCancelled() override { D().ClearCancelled(); }
-  void SetCounter(const std::string& t) override { D().Label1->setText(plat::Q(t)); }
-  void SetFileName(const std::string& n) override { D().PnlFileName->SetFullText(plat::Q(n)); }
-  void SetFileBar(int m, int p) override {
-    D().FileProgressBar->setRange(0, std::max(m, 1));
-    D().FileProgressBar->setValue(p);
-  }
-  void SetFileBarPosition(int p) override { D().FileProgressBar->setValue(std::min(p, D().FileProgressBar->maximum())); }
-  void SetBatchBar(int m, int p) override {
-    D().BatchProgressBar->setRange(0, std::max(m, 1));
-    D().BatchProgressBar->setValue(p);
-  }
-  void SetBatchBarPosition(int p) override {
-    D().BatchProgressBar->setValue(std::min(p, D().BatchProgressBar->maximum()));
-  }
+  void SetCounter(const std::string& t) override { D().SetCounter(plat::Q(t)); }
+  void SetFileName(const std::string& n) override { D().SetFileName(plat::Q(n)); }
+  void SetFileBar(int m, int p) override { D().SetFileBar(m, p); }
+  void SetFileBarPosition(int p) override { D().SetFileBarPosition(p); }
+  void SetBatchBar(int m, int p) override { D().SetBatchBar(m, p); }
+  void SetBatchBarPosition(int p) override { D().SetBatchBarPosition(p); }
   void SetCaption(const std::string& c) override { D().setWindowTitle(plat::Q(c)); }
   void SetWindowEnabled(bool e) override {
     w_.menuBar()->setEnabled(e);

@@ -10,9 +10,9 @@
 #include "app/Customize.h"
 #include "app/DragDrop.h"
 #include "app/DropRules.h"
+#include "app/EntryRules.h"
 #include "app/FavoritesMenuRules.h"
 #include "app/HelpRules.h"
-#include "app/EntryRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
 #include "app/MainView.h"
@@ -20,8 +20,8 @@
 #include "app/Settings.h"
 #include "app/SettingsRules.h"
 #include "app/ToolRules.h"
-#include "app/VerbRules.h"
 #include "app/Tools.h"
+#include "app/VerbRules.h"
 #include "zip/ZipArchiver.h"
 
 #include <QMainWindow>
@@ -80,57 +80,33 @@ public:
   zip::TZipArchiver ZipArchiver;
   TFileListing Listing;
   ListingModel* Model = nullptr;
-  QTableView* FileDisplay = nullptr;      // report style
-  QListView* FileIcons = nullptr;         // icon, small icon and list styles
+  QTableView* FileDisplay = nullptr;  // report style
+  QListView* FileIcons = nullptr;     // icon, small icon and list styles
   QStackedWidget* ListStack = nullptr;
   QToolBar* ToolBar = nullptr;
-  QWidget* ToolPanel = nullptr;
-  QToolBar* toolDock_ = nullptr;         // the bar under the menus that holds ToolPanel
-  ClickLabel* IdleImage = nullptr;
-  QLabel* ActiveImage = nullptr;
+  QToolBar* toolDock_ = nullptr;  // the bar under the menus that holds ToolPanel
   QWidget* PnlHeader = nullptr;
-  ClickLabel* imgFolders = nullptr;
   EllipsisPanel* lblFileHeader = nullptr;
   QLabel* StatusPanel[3] = {};
   QTimer Timer;
   TDlgProgress* DlgProgress = nullptr;
   // Side pane.
-  QWidget* TreeViewPanel = nullptr;
-  QSplitter* Splitter = nullptr;
   QStackedWidget* BrowsePanel = nullptr;
-  QToolButton* BtnBrowseView = nullptr;
-  QToolButton* BtnCloseBrowser = nullptr;
   QMenu* BrowseViewMenu = nullptr;
   QTreeView* DirTree = nullptr;
   QStandardItemModel* DirTreeModel = nullptr;
   QTableView* HistoryList = nullptr;
   HistoryModel* HistoryModelPtr = nullptr;
   QMenu* DirTreeMenu = nullptr;
-  QWidget* CoolBar = nullptr;
-  QWidget* CoolBand[3] = {};
-  QComboBox* SysComboBox = nullptr;
-  QToolBar* ToolBar3 = nullptr;
-  QComboBox* FileFilter = nullptr;
   QFileSystemModel* FsModel = nullptr;
   QListView* SysListView = nullptr;
-  QTreeView* SysTreeView = nullptr;
-  QMenu* popCoolBar = nullptr;
   QMenu* HistoryMenu = nullptr;
 
   // Actions, by their menu items' names.
-  QAction *mnuOpenArchive, *mnuReopen, *mnuCloseArchive, *mnuExit;
-  QAction *mnuBack, *mnuSelectAll, *mnuInvertSelection;
-  QAction *mnuToolbarShow, *mnuTextLabels, *mnuStatusBar;
-  QAction *mnuExplorerFolders, *mnuExplorerBrowser, *mnuExplorerHistory, *mnuExplorerNone;
-  QAction *mnuLargeIcons, *mnuSmallIcons, *mnuList, *mnuDetails;
-  QAction* mnuArrange[6];
-  QAction *mnuHelpTopics, *mnuHomePage, *mnuMail, *mnuLicense, *mnuAbout;
-  QAction *BtnOpen, *BtnBack, *BtnViews;
-  QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
+  QAction *BtnOpen, *BtnBack;
   QAction* popCoolBarItem[3];
-  QAction *dtMove, *dtCopy, *dtRename, *dtCheckout, *dtInstall, *dtShortcut;
-  QMenu *mnuFile, *mnuEdit, *mnuView, *mnuTools, *mnuFavorites, *mnuHelp, *mnuReopenMenu, *mnuViewButton,
-      *FileListMenu, *mnuExplorerBar, *mnuArrangeMenu, *ToolbarPopup, *IdlePopup;
+  QAction *dtCheckout, *dtInstall;
+  QMenu *mnuFile, *mnuEdit, *mnuTools, *mnuFavorites, *FileListMenu;
 
   // ---- State ----
   std::string InitialCaption = kInitialCaption;
@@ -141,8 +117,6 @@ public:
   std::string CheckoutFolder, CheckoutGroupFolder;
   std::vector<std::string> Recent;  // MRUManager's list, newest first
   bool KeepPlace = true;            // false for a window started with "-r"
-  std::vector<std::string> Args;
-  bool ColumnToggle = false;        // one sort direction toggle for every column
   static inline std::string& LastOpenFolder = ArchiveFileRules::LastOpenFolder;
   static inline int& LastOpenFilterIndex = ArchiveFileRules::LastOpenFilterIndex;
 
@@ -296,15 +270,11 @@ public:
   int RunCommandLine();
 
   // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
-  QAction *BtnExtractFromArchive = nullptr, *BtnViewFile = nullptr;
-  QAction *mnuExtract = nullptr, *mnuViewEntry = nullptr, *mnuOpen = nullptr, *mnuOpenWith = nullptr,
-          *mnuDelete = nullptr, *mnuTest = nullptr;
-  QAction *popOpen = nullptr, *popOpenWith = nullptr, *popSep1 = nullptr, *popView = nullptr,
-          *popExtract = nullptr, *popDelete = nullptr, *popSep3 = nullptr, *popProperties = nullptr;
-  QAction *mnuMoveArchive = nullptr, *mnuCopyArchive = nullptr, *mnuRenameArchive = nullptr,
-          *mnuDeleteArchive = nullptr, *mnuCreateShortcut = nullptr, *mnuMailArchive = nullptr,
-          *mnuArchiveInfo = nullptr, *mnuFileProperties = nullptr;
-  QMenu* mnuProperties = nullptr;
+  QAction* BtnViewFile = nullptr;
+  QAction *mnuExtract = nullptr, *mnuDelete = nullptr, *mnuTest = nullptr;
+  QAction *popOpen = nullptr, *popOpenWith = nullptr, *popView = nullptr, *popExtract = nullptr, *popDelete = nullptr,
+          *popProperties = nullptr;
+  QAction* mnuMoveArchive = nullptr;
   TFrmView* FrmView = nullptr;  // the one viewer of the run
   static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
   static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
@@ -341,7 +311,7 @@ public:
   std::string BrowseFolder(const std::string& caption, const std::string& title, const std::string& start);
   // ---- Settings and desktop integration: Customize, the ZIP association,
   // the self-extractor wizard, drag and drop ----
-  QAction *mnuCustomize = nullptr, *mnuMakeEXE = nullptr, *mnuMakeZIP = nullptr;
+  QAction *mnuMakeEXE = nullptr, *mnuMakeZIP = nullptr;
   int32_t ExtendedStyles = kDefaultExtendedStyles;  // the archive list's, as stored
   std::unique_ptr<AssociationOps> Association;
   void BuildSettingsCommands();
@@ -356,11 +326,9 @@ public:
   int MakeSfxFromWizard(const TDlgMakeExe& dlg);
   void mnuMakeEXEClick() { ShowSfxWizard(); }
   void mnuMakeZIPClick();
-  TDragFilesTrg* DragFilesTrg = nullptr;   // the archive list
-  TDragFilesTrg* DragFilesTrg1 = nullptr;  // the history list
+  TDragFilesTrg* DragFilesTrg = nullptr;  // the archive list
   TDragFilesSrc* DragFilesSrc = nullptr;
   bool Dragging = false;
-  int MouseDownX = 0, MouseDownY = 0;
   void BuildDragDrop();
   void DragFilesTrgDrop(TDragFilesTrg& sender);
   void InitDropDialog(TDlgDragDrop& dlg);
@@ -382,13 +350,10 @@ public:
   void MakeSfxVerb(const std::string& path);
   void ResetRegistrationVerb();
   // ---- Tools and Favorites (checkout, install, virus scan, favourites) ----
-  QAction *mnuCheckout = nullptr, *mnuInstall = nullptr, *mnuVirusScan = nullptr, *mnuAddFav = nullptr;
+  QAction *mnuCheckout = nullptr, *mnuInstall = nullptr;
   QAction* BtnCheckout = nullptr;  // Checkout, or Install for an archive with a setup program
-  QAction* btnFavDirs = nullptr;
   QMenu* popFavDirs = nullptr;
-  CheckoutRecord CheckoutMade;     // what the last checkout made, for undoing it
-  int CheckoutLimit = kMaxCheckoutIcons;
-  int CheckoutChoice = IconsProgramsAndDocuments;
+  CheckoutRecord CheckoutMade;  // what the last checkout made, for undoing it
   void BuildToolsAndFavorites();
   void UpdateToolCommands();
   void mnuCheckoutClick();
@@ -423,6 +388,50 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+  // ---- Widgets, actions and state only the window's own files use ----
+  QWidget* ToolPanel = nullptr;
+  ClickLabel* IdleImage = nullptr;
+  QLabel* ActiveImage = nullptr;
+  ClickLabel* imgFolders = nullptr;
+  QWidget* TreeViewPanel = nullptr;
+  QSplitter* Splitter = nullptr;
+  QToolButton* BtnBrowseView = nullptr;
+  QToolButton* BtnCloseBrowser = nullptr;
+  QWidget* CoolBar = nullptr;
+  QWidget* CoolBand[3] = {};
+  QComboBox* SysComboBox = nullptr;
+  QToolBar* ToolBar3 = nullptr;
+  QComboBox* FileFilter = nullptr;
+  QTreeView* SysTreeView = nullptr;
+  QMenu* popCoolBar = nullptr;
+  QAction *mnuOpenArchive, *mnuReopen, *mnuCloseArchive, *mnuExit;
+  QAction *mnuBack, *mnuSelectAll, *mnuInvertSelection;
+  QAction *mnuToolbarShow, *mnuTextLabels, *mnuStatusBar;
+  QAction *mnuExplorerFolders, *mnuExplorerBrowser, *mnuExplorerHistory, *mnuExplorerNone;
+  QAction *mnuLargeIcons, *mnuSmallIcons, *mnuList, *mnuDetails;
+  QAction* mnuArrange[6];
+  QAction *mnuHelpTopics, *mnuHomePage, *mnuMail, *mnuLicense, *mnuAbout;
+  QAction* BtnViews;
+  QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
+  QAction *dtMove, *dtCopy, *dtRename, *dtShortcut;
+  QMenu *mnuView, *mnuHelp, *mnuReopenMenu, *mnuViewButton, *mnuExplorerBar, *mnuArrangeMenu, *ToolbarPopup, *IdlePopup;
+  std::vector<std::string> Args;
+  bool ColumnToggle = false;  // one sort direction toggle for every column
+  QAction* BtnExtractFromArchive = nullptr;
+  QAction *mnuViewEntry = nullptr, *mnuOpen = nullptr, *mnuOpenWith = nullptr;
+  QAction *popSep1 = nullptr, *popSep3 = nullptr;
+  QAction *mnuCopyArchive = nullptr, *mnuRenameArchive = nullptr, *mnuDeleteArchive = nullptr,
+          *mnuCreateShortcut = nullptr, *mnuMailArchive = nullptr, *mnuArchiveInfo = nullptr,
+          *mnuFileProperties = nullptr;
+  QMenu* mnuProperties = nullptr;
+  QAction* mnuCustomize = nullptr;
+  TDragFilesTrg* DragFilesTrg1 = nullptr;  // the history list
+  int MouseDownX = 0, MouseDownY = 0;
+  QAction *mnuVirusScan = nullptr, *mnuAddFav = nullptr;
+  QAction* btnFavDirs = nullptr;
+  int CheckoutLimit = kMaxCheckoutIcons;
+  int CheckoutChoice = IconsProgramsAndDocuments;
+
   void BuildActions();
   void BuildMenus();
   void BuildToolBar();
@@ -474,8 +483,7 @@ private:
   // Outside programs started and the add of dropped files, replaced by
   // tests through TFrmMainTesting.h; unset, the real ones run.
   friend struct TFrmMainTesting;
-  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>
-      startHook_;
+  std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)> startHook_;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
 
   class View;
@@ -505,8 +513,8 @@ private:
   VerbRules verbs_{Parts(), InitialCaption, drops_, *this};
   HelpRules help_{Parts(), *this};
   FavoritesMenuRules favorites_{Parts(), *this};
-  ToolRules tools_{Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice},
-                   *this};
+  ToolRules tools_{
+      Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice}, *this};
 };
 
 }  // namespace arvok

@@ -123,29 +123,20 @@ void TFrmMain::AddDialogInitDone(TCustomOpenDialog& sender) {
   auto* panel = qobject_cast<CustAddDlg*>(sender.Panel());
   sender.SetControlText(1, "Add");
   if (!panel) return;
-  panel->cb501->clear();
-  for (const char* t : kAddActions) panel->cb501->addItem(t);
-  panel->cb502->clear();
-  for (const char* t : kAddCompressions) panel->cb502->addItem(t);
-  const SpanList span = SpanListFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename()));
-  panel->cb503->clear();
-  for (const auto& t : span.items) panel->cb503->addItem(plat::Q(t));
-  panel->cb503->setEnabled(span.enabled);
-  for (QComboBox* c : {panel->cb501, panel->cb502, panel->cb503}) c->setCurrentIndex(0);
-  for (QCheckBox* c : {panel->chk601, panel->chk602, panel->chk603, panel->chk604}) c->setChecked(false);
+  panel->Fill(SpanListFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename())));
 }
 
 void TFrmMain::AddDialogFileOK(TCustomOpenDialog& sender) {
   auto* panel = qobject_cast<CustAddDlg*>(sender.Panel());
   if (!panel) return;
-  AddCompressionIndex = panel->cb502->currentIndex();
-  AddActionIndex = panel->cb501->currentIndex();
-  AddSpanIndex = SpanIndexFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename()),
-                              panel->cb503->currentIndex());
-  AddIncludeFolders = panel->chk601->isChecked();
-  AddSaveFolderInfo = panel->chk602->isChecked();
-  AddUsePassword = panel->chk603->isChecked();
-  AddSystemFiles = panel->chk604->isChecked();
+  const AddPanelValues v = panel->Values();
+  AddCompressionIndex = v.compression;
+  AddActionIndex = v.action;
+  AddSpanIndex = SpanIndexFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename()), v.spanListIndex);
+  AddIncludeFolders = v.includeFolders;
+  AddSaveFolderInfo = v.saveFolderInfo;
+  AddUsePassword = v.usePassword;
+  AddSystemFiles = v.systemFiles;
 }
 
 
@@ -174,7 +165,7 @@ void TFrmMain::ArchiveFileMade() { UpdateBrowserCombo(); }
 std::optional<std::string> TFrmMain::AskPassword() {
   TDlgPassword dlg(this);
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
-  return plat::S(dlg.EdtPassword->text());
+  return dlg.Password();
 }
 
 

@@ -94,22 +94,10 @@ std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::
   TDlgDragDrop dlg(this);
   dlg.SetFiles(files);
   InitDropDialog(dlg);
-  {
-    const QSignalBlocker quiet(dlg.edDest);
-    dlg.edDest->setEditText(plat::Q(ZipArchiver.ZipFilename()));
-  }
+  dlg.SetTargetQuietly(ZipArchiver.ZipFilename());
   dlg.OnDestChange = [this](const std::string& text) { SetTargetArchive(text); };
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
-  DropDialogAnswer a;
-  a.target = plat::S(dlg.edDest->currentText());
-  a.action = dlg.cbAction->currentIndex();
-  a.compression = dlg.cmCompression->currentIndex();
-  a.spanListIndex = dlg.cbDiskSpan->currentIndex();
-  a.recurse = dlg.cbRecurse->isChecked();
-  a.hidden = dlg.cbAddHidden->isChecked();
-  a.saveFolder = dlg.cbSaveFolder->isChecked();
-  a.password = dlg.cbPassword->isChecked();
-  return a;
+  return dlg.Answer();
 }
 
 bool TFrmMain::AddDroppedFiles(const std::vector<std::string>& files, bool keepFolderNames) {
@@ -135,15 +123,7 @@ void TFrmMain::DropOnArchiveList(const std::vector<std::string>& files) {
   DragFilesTrgDrop(*DragFilesTrg);
 }
 
-void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) {
-  dlg.cbAction->clear();
-  dlg.cbAction->addItems({"Add (and Replace) Files", "Freshen Existing Files", "Move Files", "Update (and Add) Files"});
-  dlg.cbAction->setCurrentIndex(0);
-  dlg.cmCompression->clear();
-  dlg.cmCompression->addItems({"Maximum (slowest)", "Normal", "Fast", "Super Fast", "None"});
-  dlg.cmCompression->setCurrentIndex(0);
-  dlg.FillSpanList(ZipArchiver.ZipFilename(), false);
-}
+void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) { dlg.FillChoices(ZipArchiver.ZipFilename()); }
 
 void TFrmMain::SetTargetArchive(const std::string& path) {
   // Only a regular file or nothing is read: a FIFO, device or folder

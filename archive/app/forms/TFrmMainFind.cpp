@@ -10,14 +10,7 @@ namespace arvok {
 
 void TFrmMain::mnuSelectWithWildcardClick() {
   if (!DlgSelect) DlgSelect = new TDlgSelect(*this);
-  DlgSelect->PageControl->setCurrentWidget(DlgSelect->TabName);
-  DlgSelect->dtDateFrom->setEnabled(false);
-  DlgSelect->dtDateTo->setEnabled(false);
-  DlgSelect->StatusText->setText(kSelectIdleStatus);
-  DlgSelect->show();
-  DlgSelect->raise();
-  DlgSelect->activateWindow();
-  DlgSelect->EdtWildcard->setFocus();
+  DlgSelect->Open();
 }
 
 }  // namespace arvok

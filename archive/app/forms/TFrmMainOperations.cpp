@@ -2,17 +2,20 @@
 // open, open with, test, delete) and on the archive file itself (move,
 // copy, rename, delete, shortcut, mail, properties).
 #include "IconCache.h"
-#include "OperationDialogs.h"
+#include "TDlgDelete.h"
 #include "TDlgExtract.h"
+#include "TDlgInformation.h"
+#include "TDlgProperties.h"
+#include "TDlgRename.h"
 #include "TFrmMain.h"
 #include "TFrmView.h"
 #include "app/Desktop.h"
-#include "app/Paths.h"
 #include "app/Operations.h"
+#include "app/Paths.h"
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
-#include "zip/ZipMessages.h"
 #include "platform/QtUi.h"
+#include "zip/ZipMessages.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -271,7 +274,7 @@ std::string TFrmMain::ExtractThroughDialog(const std::string& folder, bool selec
 std::optional<bool> TFrmMain::AskDeleteEntireArchive(bool haveSelection) {
   TDlgDelete dlg(haveSelection, this);
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
-  return dlg.rbEntire->isChecked();
+  return dlg.EntireArchive();
 }
 
 void TFrmMain::ViewInternal(const std::string& path) {
@@ -334,37 +337,26 @@ void TFrmMain::popPropertiesClick() { archiveFile_.ShowEntryProperties(entries_.
 
 void TFrmMain::ShowArchiveInformation(const ArchiveInfoTexts& t) {
   TDlgInformation dlg(this);
-  dlg.lblName->setText(plat::Q(t.name));
-  dlg.lblFolder->setText(plat::Q(t.folder));
-  dlg.lblSize->setText(plat::Q(t.size));
-  dlg.lblFiles->setText(plat::Q(t.files));
-  dlg.lblPacked->setText(plat::Q(t.packed));
-  dlg.lblRatio->setText(plat::Q(t.ratio));
-  dlg.lblDate->setText(plat::Q(t.date));
-  dlg.setWindowTitle(plat::Q(t.caption));
-  FitToContents(dlg);
+  dlg.Fill(t);
   plat::ShowModal(dlg);
 }
-
 
 void TFrmMain::ShowEntryProperties(int r) {
   Model->FileDisplayVMCacheHint(r, r);
   const TFileObject& row = *Listing[r];
-  TDlgProperties dlg(this);
-  const std::string name = CapitalizeName(FileNamePart(row.Name));
-  dlg.LblName->setText(plat::Q(name));
-  dlg.setWindowTitle(plat::Q(name + " Properties"));
-  dlg.LblLocation->setText(plat::Q(HeaderPath()));
-  dlg.LblType->setText(plat::Q(row.TypeName));
-  dlg.LblSize->setText(plat::Q(SizeWithBytes(row.Size)));
-  dlg.LblPacked->setText(plat::Q(SizeWithBytes(row.Packed)));
-  dlg.LblRatio->setText(QString::number(row.Ratio) + "%");
+  EntryPropertiesTexts t;
+  t.name = plat::Q(CapitalizeName(FileNamePart(row.Name)));
+  t.location = plat::Q(HeaderPath());
+  t.type = plat::Q(row.TypeName);
+  t.size = plat::Q(SizeWithBytes(row.Size));
+  t.packed = plat::Q(SizeWithBytes(row.Packed));
+  t.ratio = QString::number(row.Ratio) + "%";
   int y, mo, d, h, mi, s;
   if (DecodeDateTime(row.Date, y, mo, d, h, mi, s))
-    dlg.LblModified->setText(h || mi || s ? Model->DateText(row.Date)
-                                          : QLocale().toString(QDate(y, mo, d), QLocale::ShortFormat));
-  dlg.FileIconImage->setPixmap(IconCache::Instance().Icon(row.IconIndex).pixmap(32, 32));
-  FitToContents(dlg);
+    t.modified = h || mi || s ? Model->DateText(row.Date) : QLocale().toString(QDate(y, mo, d), QLocale::ShortFormat);
+  t.icon = IconCache::Instance().Icon(row.IconIndex).pixmap(32, 32);
+  TDlgProperties dlg(this);
+  dlg.Fill(t);
   plat::ShowModal(dlg);
 }
 

@@ -130,9 +130,9 @@ std::optional<CheckoutAnswer> TFrmMain::AskCheckout(const CheckoutProposal& prop
 
 std::optional<bool> TFrmMain::AskInstall(const std::string& setupEntry) {
   TDlgInstall dlg(this);
-  dlg.lblInstallFile->SetFullText(plat::Q(setupEntry));
+  dlg.SetInstallFile(plat::Q(setupEntry));
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
-  return dlg.cbMinimize->isChecked();
+  return dlg.Minimize();
 }
 
 void TFrmMain::Minimize() { showMinimized(); }
@@ -148,7 +148,7 @@ void TFrmMain::WaitForProgram(plat::ProcessHandle& h) {
 // The virus scanner's report goes to the viewer.
 void TFrmMain::ShowReport(const std::string& caption, const std::string& text) {
   FrmView->ClearText();
-  FrmView->TextViewer->setPlainText(plat::Q(text));
+  FrmView->SetText(text);
   FrmView->setWindowTitle(plat::Q(caption));
   plat::ShowModal(*FrmView);
   FrmView->setWindowTitle(kViewerCaption);

@@ -3,6 +3,7 @@
 #include "app/Operations.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
+#include "ui_TFrmView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,18 +18,14 @@
 #include <QStringDecoder>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QLayout>
 
 namespace arvok {
 
-TFrmView::TFrmView(QWidget* parent) : QDialog(parent) {
-  setObjectName("TFrmView");
-  setWindowTitle(kViewerCaption);
+TFrmView::TFrmView(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFrmView>()) {
+  ui_->setupUi(this);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
   MainMenu = new QMenuBar(this);
   MainMenu->setObjectName("MainMenu");
   QMenu* file = MainMenu->addMenu("&File");
@@ -36,44 +33,35 @@ TFrmView::TFrmView(QWidget* parent) : QDialog(parent) {
   Close1 = file->addAction("&Close");
   Close1->setObjectName("Close1");
   connect(Close1, &QAction::triggered, this, &TFrmView::Close1Click);
-  v->setMenuBar(MainMenu);
+  layout()->setMenuBar(MainMenu);
 
-  ToolBar = new QToolBar(this);
-  ToolBar->setObjectName("ToolBar");
-  FontCombo = new QFontComboBox(ToolBar);
+  QToolBar* bar = ui_->ToolBar;
+  FontCombo = new QFontComboBox(bar);
   FontCombo->setObjectName("FontCombo");
   FontCombo->setFocusPolicy(Qt::ClickFocus);
-  ToolBar->addWidget(FontCombo);
-  auto button = [this](const char* name, const QString& text, const QString& hint) {
-    auto* b = new QToolButton(ToolBar);
+  bar->addWidget(FontCombo);
+  auto button = [bar](const char* name, const QString& text, const QString& hint) {
+    auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(hint);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
-    ToolBar->addWidget(b);
+    bar->addWidget(b);
     return b;
   };
-  ToolBar->addSeparator();
+  bar->addSeparator();
   BtnIncFont = button("BtnIncFont", "A+", "Larger font");
   BtnDecFont = button("BtnDecFont", "A-", "Smaller Font");
-  ToolBar->addSeparator();
+  bar->addSeparator();
   BtnCopy = button("BtnCopy", "Copy", "Copy");
   BtnCopy->setIcon(QIcon::fromTheme("edit-copy"));
   BtnCopy->setEnabled(false);
-  v->addWidget(ToolBar);
 
-  TextViewer = new QPlainTextEdit(this);
-  TextViewer->setObjectName("TextViewer");
-  TextViewer->setAccessibleName("Text");
-  TextViewer->setReadOnly(true);
-  TextViewer->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  TextViewer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  TextViewer->setLineWrapMode(QPlainTextEdit::NoWrap);
+  QPlainTextEdit* TextViewer = ui_->TextViewer;
   QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   mono.setPointSize(10);
   TextViewer->setFont(mono);
-  v->addWidget(TextViewer, 1);
 
   connect(BtnIncFont, &QToolButton::clicked, this, &TFrmView::BtnIncFontClick);
   connect(BtnDecFont, &QToolButton::clicked, this, &TFrmView::BtnDecFontClick);
@@ -96,47 +84,48 @@ TFrmView::~TFrmView() = default;
 bool TFrmView::LoadFile(const std::string& path) {
   QFile f(plat::Q(path));
   if (!f.open(QIODevice::ReadOnly)) {
-    TextViewer->clear();
+    ui_->TextViewer->clear();
     return false;
   }
   const QByteArray bytes = f.readAll();
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (utf8.hasError()) text = plat::FromAnsi(std::string_view(bytes.constData(), size_t(bytes.size())));
-  TextViewer->setPlainText(text);
+  ui_->TextViewer->setPlainText(text);
   return true;
 }
 
-void TFrmView::AppendLine(const std::string& line) { TextViewer->appendPlainText(plat::Q(line)); }
-void TFrmView::ClearText() { TextViewer->clear(); }
-std::string TFrmView::Text() const { return plat::S(TextViewer->toPlainText()); }
+void TFrmView::SetText(const std::string& text) { ui_->TextViewer->setPlainText(plat::Q(text)); }
+void TFrmView::AppendLine(const std::string& line) { ui_->TextViewer->appendPlainText(plat::Q(line)); }
+void TFrmView::ClearText() { ui_->TextViewer->clear(); }
+std::string TFrmView::Text() const { return plat::S(ui_->TextViewer->toPlainText()); }
 
-int TFrmView::FontSize() const { return TextViewer->font().pointSize(); }
+int TFrmView::FontSize() const { return ui_->TextViewer->font().pointSize(); }
 
 void TFrmView::BtnIncFontClick() {
-  QFont f = TextViewer->font();
+  QFont f = ui_->TextViewer->font();
   f.setPointSize(LargerFont(f.pointSize()));
-  TextViewer->setFont(f);
+  ui_->TextViewer->setFont(f);
 }
 
 void TFrmView::BtnDecFontClick() {
-  QFont f = TextViewer->font();
+  QFont f = ui_->TextViewer->font();
   f.setPointSize(SmallerFont(f.pointSize()));
-  TextViewer->setFont(f);
+  ui_->TextViewer->setFont(f);
 }
 
 void TFrmView::FontComboChange() {
-  QFont f = TextViewer->font();
+  QFont f = ui_->TextViewer->font();
   f.setFamily(FontCombo->currentFont().family());
-  TextViewer->setFont(f);
+  ui_->TextViewer->setFont(f);
 }
 
 void TFrmView::BtnCopyClick() {
-  const QString sel = TextViewer->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
+  const QString sel = ui_->TextViewer->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n');
   if (!sel.isEmpty()) plat::Ui().SetClipboardText(plat::S(sel));
 }
 
-void TFrmView::TextViewerSelectionChange() { BtnCopy->setEnabled(TextViewer->textCursor().hasSelection()); }
+void TFrmView::TextViewerSelectionChange() { BtnCopy->setEnabled(ui_->TextViewer->textCursor().hasSelection()); }
 
 void TFrmView::keyPressEvent(QKeyEvent* e) {
   // Escape closes on release, as the window's key preview does.
@@ -173,7 +162,7 @@ void TFrmView::ApplyFormStorage() {
     QFont f;
     if (f.fromString(plat::Q(*s.font))) {
       f.setPointSize(std::clamp(f.pointSize() > 0 ? f.pointSize() : 10, 8, 24));
-      TextViewer->setFont(f);
+      ui_->TextViewer->setFont(f);
     }
   }
 }
@@ -182,7 +171,7 @@ void TFrmView::StoreFormStorage() const {
   ViewerStorage s;
   const QByteArray g = saveGeometry();
   s.geometry = std::vector<uint8_t>(g.begin(), g.end());
-  s.font = plat::S(TextViewer->font().toString());
+  s.font = plat::S(ui_->TextViewer->font().toString());
   SaveViewerStorage(s);
 }
 

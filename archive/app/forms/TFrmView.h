@@ -4,14 +4,17 @@
 // font, a font box, larger and smaller buttons and Copy; File > Close and
 // Escape close it. Its place and font are kept in the settings.
 #include <QDialog>
+#include <memory>
 #include <string>
 
 class QAction;
 class QFontComboBox;
 class QMenuBar;
-class QPlainTextEdit;
-class QToolBar;
 class QToolButton;
+
+namespace Ui {
+class TFrmView;
+}
 
 namespace arvok {
 
@@ -23,19 +26,11 @@ public:
   explicit TFrmView(QWidget* parent = nullptr);
   ~TFrmView() override;
 
-  QMenuBar* MainMenu = nullptr;
-  QAction* Close1 = nullptr;
-  QToolBar* ToolBar = nullptr;
-  QFontComboBox* FontCombo = nullptr;
-  QToolButton* BtnIncFont = nullptr;
-  QToolButton* BtnDecFont = nullptr;
-  QToolButton* BtnCopy = nullptr;
-  QPlainTextEdit* TextViewer = nullptr;
-
   // Loads a file as text: UTF-8 when it is valid UTF-8, else Windows-1252.
   bool LoadFile(const std::string& path);
   void AppendLine(const std::string& line);
   void ClearText();
+  void SetText(const std::string& text);
   std::string Text() const;
 
   void BtnIncFontClick();
@@ -56,6 +51,15 @@ protected:
 
 private:
   void ApplyFormStorage();
+
+  std::unique_ptr<Ui::TFrmView> ui_;
+  // The menu bar and the tool bar's own widgets are made in code.
+  QMenuBar* MainMenu = nullptr;
+  QAction* Close1 = nullptr;
+  QFontComboBox* FontCombo = nullptr;
+  QToolButton* BtnIncFont = nullptr;
+  QToolButton* BtnDecFont = nullptr;
+  QToolButton* BtnCopy = nullptr;
 };
 
 }  // namespace arvok

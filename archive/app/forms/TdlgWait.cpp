@@ -1,30 +1,16 @@
 #include "TdlgWait.h"
 
 #include "platform/QtFormPlacement.h"
+#include "ui_TdlgWait.h"
 
-#include <QLabel>
-#include <QPushButton>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 namespace arvok {
 
-TdlgWait::TdlgWait(QWidget* parent) : QDialog(parent) {
-  setObjectName("TdlgWait");
-  setWindowTitle("Arvok is waiting ...");
+TdlgWait::TdlgWait(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TdlgWait>()) {
+  ui_->setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  auto* v = new QVBoxLayout(this);
-  v->setContentsMargins(16, 16, 16, 12);
-  Label = new QLabel("Arvok is waiting for Virus Scanning to complete", this);
-  Label->setObjectName("Label1");
-  Label->setAlignment(Qt::AlignCenter);
-  v->addWidget(Label);
-  v->addSpacing(10);
-  OKBtn = new QPushButton("&Abort", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  v->addWidget(OKBtn, 0, Qt::AlignHCenter);
-  connect(OKBtn, &QPushButton::clicked, this, &TdlgWait::OKBtnClick);
+  connect(ui_->OKBtn, &QPushButton::clicked, this, &TdlgWait::OKBtnClick);
   poll_.setInterval(100);
   connect(&poll_, &QTimer::timeout, this, &TdlgWait::CheckFinished);
   setFixedSize(340, 110);
@@ -63,10 +49,12 @@ void TdlgWait::CheckFinished() {
 void TdlgWait::OKBtnClick() {
   Finished = true;
   Aborted = true;
-  OKBtn->hide();
-  Label->setText("Returning to Arvok ...");
+  ui_->OKBtn->hide();
+  ui_->Label1->setText("Returning to Arvok ...");
   CheckFinished();
 }
+
+QString TdlgWait::LabelText() const { return ui_->Label1->text(); }
 
 void TdlgWait::reject() {
   if (!WaitEnded) OKBtnClick();

@@ -6,9 +6,11 @@
 
 #include <QDialog>
 #include <QTimer>
+#include <memory>
 
-class QLabel;
-class QPushButton;
+namespace Ui {
+class TdlgWait;
+}
 
 namespace arvok {
 
@@ -18,8 +20,6 @@ public:
   explicit TdlgWait(QWidget* parent = nullptr);
   ~TdlgWait() override;
 
-  QLabel* Label = nullptr;
-  QPushButton* OKBtn = nullptr;
   plat::ProcessHandle ProcessHandle;  // set by the opener before the dialog shows
   bool Finished = false;              // the program ended, or the user aborted
   bool WaitEnded = false;
@@ -34,11 +34,13 @@ public:
   void CheckFinished();
 
   void reject() override;  // Escape and the close button are Abort
+  QString LabelText() const;
 
 protected:
   void showEvent(QShowEvent* e) override;
 
 private:
+  std::unique_ptr<Ui::TdlgWait> ui_;
   QTimer poll_;
 };
 

@@ -1,10 +1,15 @@
 #include "Widgets.h"
 
+#include "platform/QtFormPlacement.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTabWidget>
+#include <algorithm>
 
 namespace arvok {
 
@@ -81,5 +86,30 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ClickLabel::contextMenuEvent(QContextMenuEvent* e) { emit contextMenu(e->globalPos()); }
+
+void FixedDialog(QDialog& d) {
+  d.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  d.adjustSize();
+  d.setFixedSize(d.size());
+  plat::CenterOnScreen(d);
+}
+
+void FitToContents(QDialog& d) {
+  d.ensurePolished();
+  // Texts set after the layout was made: every label keeps its whole text.
+  for (QLabel* label : d.findChildren<QLabel*>()) label->setMinimumWidth(label->sizeHint().width());
+  for (QLayout* l : d.findChildren<QLayout*>()) {
+    l->invalidate();
+    l->activate();
+  }
+  int width = 0;
+  for (QTabWidget* t : d.findChildren<QTabWidget*>())
+    if (QWidget* page = t->currentWidget(); page && page->layout())
+      width = std::max(width, page->layout()->minimumSize().width() + 40);
+  QSize size = d.sizeHint().expandedTo(d.minimumSize());
+  size.setWidth(std::max(size.width(), width));
+  d.resize(size);
+  plat::CenterOnScreen(d);
+}
 
 }  // namespace arvok

@@ -1,7 +1,8 @@
 #pragma once
 // Small widgets of the archive manager's windows: a label that shortens a
 // path in the middle, the progress dialog's file animation, and a picture
-// that reports clicks.
+// that reports clicks; and the placing of the small fixed dialogs.
+#include <QDialog>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -61,5 +62,11 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
 };
+
+// A dialog of fixed size (no resizing border), sized to its layout and
+// centred on the screen.
+void FixedDialog(QDialog& d);
+// Sizes a filled dialog to its texts and centres it on the screen.
+void FitToContents(QDialog& d);
 
 }  // namespace arvok

@@ -7,6 +7,7 @@ import subprocess
 
 import journey
 from journey import JourneyFailure
+from arvokui import pick_file, start_registered
 
 with journey.Journey() as j:
     src = j.folder("src")
@@ -18,14 +19,8 @@ with journey.Journey() as j:
             f.write(text)
     archive = os.path.join(j.folder("out"), "new.zip")
 
-    j.run([j.program(), "-s", "register"], timeout=60)
-    app = j.start()
-    app.window("Arvok")
-    app.menu("File", "New Archive")
-    new = app.window("New Archive")
-    new.entry(re.compile("^File name")).type(archive)
-    app.key("Return")
-    app.wait_closed(new)
+    app = start_registered(j)
+    pick_file(app, "New Archive", "New Archive", archive)
 
     add = app.window("Add files")
     add.find("combo box", "Compression").choose("None")

@@ -6,6 +6,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
+from arvokui import classic_details, start_registered
 
 MAIN = re.compile(r"(?i)^four\.zip - Arvok$")
 
@@ -15,16 +16,8 @@ with journey.Journey() as j:
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
         for n, t in texts.items():
             z.writestr(n, t)
-    j.run([j.program(), "-s", "register"], timeout=60)
-    app = j.start([archive])
-    app.window(MAIN)
-    app.menu("Tools", "Customize")
-    cust = app.window("Customize")
-    cust.find("radio button", re.compile("^Classic")).check()
-    app.close(cust, "OK")
-    main = app.window(MAIN)
-    app.menu("View", "Details")
-    main = app.window(MAIN)
+    app = start_registered(j, [archive], MAIN)
+    main = classic_details(app, MAIN)
     table = main.find("table", "File List")
     table.find("table cell", re.compile("(?i)^b\\.txt$")).click()
     c = table.find("table cell", re.compile("(?i)^c\\.txt$"))

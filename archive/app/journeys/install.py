@@ -11,6 +11,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
+from arvokui import start_registered
 from zipcheck import same_tree, unzipped
 
 CAPTION = re.compile(r"(?i)^app\.zip - Arvok$")
@@ -45,9 +46,7 @@ with journey.Journey() as j:
         z.writestr(setup, script)
     want = unzipped(j, archive)
 
-    j.run([j.program(), "-s", "register"], timeout=60)
-    app = j.start([archive])
-    app.window(CAPTION)
+    app = start_registered(j, [archive], CAPTION)
     app.menu("Tools", "Install")
     dlg = app.window("Install")
     if not dlg.find("check box", "Minimize during install").checked:

@@ -8,6 +8,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
+from arvokui import classic_details, pick_file, start_registered
 from zipcheck import same_tree
 
 
@@ -34,14 +35,8 @@ with journey.Journey() as j:
     want = j.folder("unzip")
     j.run(["unzip", "-q", archive, "-d", want], timeout=60)
 
-    j.run([j.program(), "-s", "register"], timeout=60)
-    app = j.start()
-    app.window("Arvok")
-    app.menu("File", "Open Archive")
-    dlg = app.window("Open Archive")
-    dlg.entry(re.compile("^File name")).type(archive)
-    app.key("Return")
-    app.wait_closed(dlg)
+    app = start_registered(j)
+    pick_file(app, "Open Archive", "Open Archive", archive)
     main = app.window(MAIN)
 
     every = j.folder("all")
@@ -50,13 +45,7 @@ with journey.Journey() as j:
     same_tree(want, every)
 
     # In the classic style every file is a row of its own.
-    app.menu("Tools", "Customize")
-    cust = app.window("Customize")
-    cust.find("radio button", re.compile("^Classic")).check()
-    app.close(cust, "OK")
-    main = app.window(MAIN)
-    app.menu("View", "Details")
-    main = app.window(MAIN)
+    main = classic_details(app, MAIN)
     main.find("table", "File List").find("table cell", re.compile("(?i)^letter\\.txt$")).click()
     one = j.folder("one")
     extract(app, one, selected=True)

@@ -11,6 +11,7 @@ import zipfile
 
 import journey
 from journey import JourneyFailure
+from arvokui import start_registered
 from zipcheck import same_tree, unzipped
 
 CAPTION = re.compile(r"(?i)^demo\.zip - Arvok$")
@@ -34,9 +35,7 @@ with journey.Journey() as j:
         z.writestr("docs/a.txt", "alpha\n" * 100)
     want = unzipped(j, archive)
 
-    j.run([j.program(), "-s", "register"], timeout=60)
-    app = j.start([archive])
-    app.window(CAPTION)
+    app = start_registered(j, [archive], CAPTION)
     app.menu("Tools", "Virus Scan")
     text = app.answer("Yes")
     if not text.startswith("You need to configure Arvok to use a virus scanner"):

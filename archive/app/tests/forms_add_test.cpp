@@ -4,6 +4,7 @@
 #include "ArvokTestEnv.h"
 #include "CustAddDlg.h"
 #include "CustDlg.h"
+#include "FormsTesting.h"
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
 #include "app/Paths.h"
@@ -11,16 +12,18 @@
 #include "platform/Volumes.h"
 #include "testsupport/QtUi.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <algorithm>
 #include <filesystem>
-#include <QLineEdit>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace arvok;
 namespace fs = std::filesystem;
@@ -78,17 +81,17 @@ TEST_F(AddTest, TheAddDialogFillsItsPanelAndFileOKCopiesIt) {
     if (!p) return 0;
     EXPECT_EQ(plat::S(d.windowTitle()), "Add files");
     EXPECT_EQ(AcceptText(d), "Add");
-    EXPECT_EQ(p->cb501->count(), 4);
-    EXPECT_EQ(plat::S(p->cb501->itemText(3)), "Update (and Add) Files");
-    EXPECT_EQ(plat::S(p->cb502->itemText(0)), "Maximum (slowest)");
-    EXPECT_EQ(p->cb503->count(), 1);
-    EXPECT_EQ(plat::S(p->cb503->itemText(0)), "Removable media only");
-    EXPECT_FALSE(p->cb503->isEnabled());
-    EXPECT_FALSE(p->chk601->isChecked());
+    EXPECT_EQ(Widget<QComboBox>(*p, "cb501")->count(), 4);
+    EXPECT_EQ(plat::S(Widget<QComboBox>(*p, "cb501")->itemText(3)), "Update (and Add) Files");
+    EXPECT_EQ(plat::S(Widget<QComboBox>(*p, "cb502")->itemText(0)), "Maximum (slowest)");
+    EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->count(), 1);
+    EXPECT_EQ(plat::S(Widget<QComboBox>(*p, "cb503")->itemText(0)), "Removable media only");
+    EXPECT_FALSE(Widget<QComboBox>(*p, "cb503")->isEnabled());
+    EXPECT_FALSE(Widget<QCheckBox>(*p, "chk601")->isChecked());
     firstDir = plat::S(dynamic_cast<QFileDialog&>(d).directory().absolutePath());
-    p->cb502->setCurrentIndex(4);  // None
-    p->chk601->setChecked(true);
-    p->chk604->setChecked(true);
+    Widget<QComboBox>(*p, "cb502")->setCurrentIndex(4);  // None
+    Widget<QCheckBox>(*p, "chk601")->setChecked(true);
+    Widget<QCheckBox>(*p, "chk604")->setChecked(true);
     dynamic_cast<CustomFileDialog&>(d).AcceptPaths({plat::Q(src)});
     return d.result();
   });
@@ -202,16 +205,16 @@ TEST_F(AddTest, PasswordsMustMatchAndCancelAddsNothing) {
   w.AddUsePassword = true;
   OnDialog("TDlgPassword", [&](QDialog& d) {
     auto& p = dynamic_cast<TDlgPassword&>(d);
-    EXPECT_EQ(p.EdtPassword->maxLength(), 80);
-    EXPECT_EQ(p.EdtPassword->echoMode(), QLineEdit::Password);
-    p.EdtPassword->setText("Secret");
-    p.EdtConfirm->setText("secret");
+    EXPECT_EQ(Widget<QLineEdit>(p, "EdtPassword")->maxLength(), 80);
+    EXPECT_EQ(Widget<QLineEdit>(p, "EdtPassword")->echoMode(), QLineEdit::Password);
+    Widget<QLineEdit>(p, "EdtPassword")->setText("Secret");
+    Widget<QLineEdit>(p, "EdtConfirm")->setText("secret");
     p.OKBtnClick();  // case counts: refused, both emptied, the dialog stays
-    EXPECT_EQ(p.EdtPassword->text(), "");
-    EXPECT_EQ(p.EdtConfirm->text(), "");
+    EXPECT_EQ(Widget<QLineEdit>(p, "EdtPassword")->text(), "");
+    EXPECT_EQ(Widget<QLineEdit>(p, "EdtConfirm")->text(), "");
     EXPECT_EQ(p.result(), 0);
-    p.EdtPassword->setText("Secret");
-    p.EdtConfirm->setText("Secret");
+    Widget<QLineEdit>(p, "EdtPassword")->setText("Secret");
+    Widget<QLineEdit>(p, "EdtConfirm")->setText("Secret");
     p.OKBtnClick();
     return p.result();
   });
@@ -262,10 +265,10 @@ TEST_F(AddTest, TheSpanningListFollowsTheDriveAndTheFile) {
     plat::ClearDialogHandlers();
     OnDialog("AddDialog", [&](QDialog& d) {
       CustAddDlg* p = Panel(d);
-      EXPECT_EQ(p->cb503->count(), c.items) << c.zip;
-      EXPECT_EQ(p->cb503->isEnabled(), c.enabled) << c.zip;
-      EXPECT_EQ(p->cb503->currentIndex(), 0) << c.zip;
-      p->cb503->setCurrentIndex(c.pick);
+      EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->count(), c.items) << c.zip;
+      EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->isEnabled(), c.enabled) << c.zip;
+      EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->currentIndex(), 0) << c.zip;
+      Widget<QComboBox>(*p, "cb503")->setCurrentIndex(c.pick);
       w.AddDialogFileOK(dynamic_cast<CustomFileDialog&>(d).Owner());
       return 0;
     });

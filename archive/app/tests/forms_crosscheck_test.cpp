@@ -2,16 +2,22 @@
 // extracted through the Extract dialog equals its source, and an archive
 // after Delete still passes unzip -t and 7z t.
 #include "ArvokTestEnv.h"
-#include "OperationDialogs.h"
+#include "FormsTesting.h"
+#include "TDlgDelete.h"
 #include "TDlgExtract.h"
+#include "TDlgInformation.h"
+#include "TDlgProperties.h"
+#include "TDlgRename.h"
 #include "TFrmMain.h"
+#include "TIniCombo.h"
 #include "platform/Process.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
 #include "testsupport/QtUi.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <QPushButton>
+#include <filesystem>
 #include <map>
 
 using namespace arvok;
@@ -76,8 +82,8 @@ TEST_F(CrossCheck, ExtractEqualsTheZippedTree) {
   ASSERT_GT(w.ZipArchiver.Count(), 0);
   plat::RegisterDialogHandler("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
-    x.ExtractDir->setEditText(plat::Q(env.Root() + "/out"));
-    x.BtnOkay->click();
+    Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(env.Root() + "/out"));
+    Widget<QPushButton>(x, "BtnOkay")->click();
     return x.result();
   });
   w.BtnExtractClick();
@@ -104,7 +110,7 @@ TEST_F(CrossCheck, AfterDeleteThePeersStillPass) {
   w.LoadArchive(zip);
   const int before = w.ZipArchiver.Count();
   plat::RegisterDialogHandler("TDlgDelete", [&](QDialog& d) {
-    static_cast<TDlgDelete&>(d).OKBtn->click();
+    Widget<QPushButton>(d, "OKBtn")->click();
     return d.result();
   });
   // A folder goes, with everything below it.

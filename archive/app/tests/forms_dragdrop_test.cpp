@@ -1,9 +1,12 @@
 #include "DragFiles.h"
+#include "FormsTesting.h"
 #include "SfxTestKit.h"
 #include "TDlgDragDrop.h"
 #include "TDlgMakeExe.h"
 #include "TFrmMain.h"
 #include "TFrmMainTesting.h"
+#include "TIniCombo.h"
+#include "Widgets.h"
 #include "ZipFixture.h"
 #include "app/MainRules.h"
 #include "app/Paths.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QFileSystemModel>
@@ -165,7 +169,7 @@ TEST_F(Drops, WhatADropMeans) {
     V rows;
     for (int r = 0; r < g.FileModel->rowCount(); ++r) rows.push_back(g.FileModel->item(r)->text().toStdString());
     dialogRows.push_back(rows);
-    dialogDest = g.edDest->currentText().toStdString();
+    dialogDest = Widget<arvok::TIniCombo>(g, "edDest")->currentText().toStdString();
     Click(&g, "OKBtn");
     return d.result();
   });
@@ -250,22 +254,22 @@ TEST_F(Drops, DialogTargetSpanningAndCancel) {
   OnDialog("TDlgDragDrop", [&](QDialog& d) {
     auto& g = static_cast<TDlgDragDrop&>(d);
     QAbstractItemModelTester tester(g.FileModel);
-    EXPECT_EQ(g.lblInfo->text(), "Adding 1 objects from folder: ");
-    EXPECT_EQ(g.lblFolder->FullText().toStdString(), env.Root() + "/");
-    EXPECT_EQ(g.cbAction->count(), 4);
-    EXPECT_EQ(g.cmCompression->itemText(0), "Maximum (slowest)");
-    EXPECT_EQ(g.cbDiskSpan->itemText(0), "Removable media only");
-    EXPECT_FALSE(g.cbDiskSpan->isEnabled());
+    EXPECT_EQ(Widget<QLabel>(g, "lblInfo")->text(), "Adding 1 objects from folder: ");
+    EXPECT_EQ(Widget<arvok::EllipsisPanel>(g, "lblFolder")->FullText().toStdString(), env.Root() + "/");
+    EXPECT_EQ(Widget<QComboBox>(g, "cbAction")->count(), 4);
+    EXPECT_EQ(Widget<QComboBox>(g, "cmCompression")->itemText(0), "Maximum (slowest)");
+    EXPECT_EQ(Widget<QComboBox>(g, "cbDiskSpan")->itemText(0), "Removable media only");
+    EXPECT_FALSE(Widget<QComboBox>(g, "cbDiskSpan")->isEnabled());
     // The target follows the typing; a FIFO is never opened.
-    g.edDest->setEditText(QString::fromStdString(fifo));
+    Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(fifo));
     EXPECT_EQ(w.ZipArchiver.ZipFilename(), first);
-    g.edDest->setEditText(QString::fromStdString(env.Root() + "/floppy/new.zip"));
-    EXPECT_EQ(g.cbDiskSpan->count(), 3);
-    EXPECT_TRUE(g.cbDiskSpan->isEnabled());
-    g.cbDiskSpan->setCurrentIndex(1);
-    g.edDest->setEditText(QString::fromStdString(env.Root() + "/floppy/new2.zip"));
-    EXPECT_EQ(g.cbDiskSpan->currentIndex(), 1);  // kept while offered
-    g.edDest->setEditText(QString::fromStdString(second));
+    Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(env.Root() + "/floppy/new.zip"));
+    EXPECT_EQ(Widget<QComboBox>(g, "cbDiskSpan")->count(), 3);
+    EXPECT_TRUE(Widget<QComboBox>(g, "cbDiskSpan")->isEnabled());
+    Widget<QComboBox>(g, "cbDiskSpan")->setCurrentIndex(1);
+    Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(env.Root() + "/floppy/new2.zip"));
+    EXPECT_EQ(Widget<QComboBox>(g, "cbDiskSpan")->currentIndex(), 1);  // kept while offered
+    Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(second));
     EXPECT_EQ(w.ZipArchiver.ZipFilename(), second);
     EXPECT_EQ(w.ZipArchiver.Count(), 2);
     Click(&g, "CancelBtn");
@@ -280,8 +284,8 @@ TEST_F(Drops, DialogTargetSpanningAndCancel) {
   plat::ClearDialogHandlers();
   OnDialog("TDlgDragDrop", [&](QDialog& d) {
     auto& g = static_cast<TDlgDragDrop&>(d);
-    g.edDest->setEditText(QString::fromStdString(env.Root() + "/floppy/set.zip"));
-    g.cbDiskSpan->setCurrentIndex(1);
+    Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(env.Root() + "/floppy/set.zip"));
+    Widget<QComboBox>(g, "cbDiskSpan")->setCurrentIndex(1);
     Click(&g, "cbPassword");
     Click(&g, "OKBtn");
     return d.result();
@@ -366,7 +370,7 @@ TEST_F(Drops, VerbsAddMakeAndReset) {
   std::string dest;
   OnDialog("TDlgDragDrop", [&](QDialog& d) {
     auto& g = static_cast<TDlgDragDrop&>(d);
-    dest = g.edDest->currentText().toStdString();
+    dest = Widget<arvok::TIniCombo>(g, "edDest")->currentText().toStdString();
     Click(&g, "OKBtn");
     return d.result();
   });
@@ -389,7 +393,7 @@ TEST_F(Drops, VerbsAddMakeAndReset) {
   // -x: the wizard for the named archive.
   std::string shown;
   OnDialog("TDlgMakeExe", [&](QDialog& d) {
-    shown = static_cast<TDlgMakeExe&>(d).pnlInputFile->FullText().toStdString();
+    shown = Widget<arvok::EllipsisPanel>(d, "pnlInputFile")->FullText().toStdString();
     return 0;
   });
   w.MakeSfxVerb(env.Root() + "/docs/./report.zip");

@@ -1,18 +1,26 @@
 // Find Files over the main list: the whole archive through the filter, the
 // refused size, the dialog's state between uses and its two ways out.
 #include "ArvokTestEnv.h"
+#include "FormsTesting.h"
 #include "TDlgSelect.h"
 #include "TFrmMain.h"
+#include "TIniCombo.h"
 #include "Widgets.h"
 #include "ZipFixture.h"
 #include "app/Settings.h"
 #include "testsupport/QtUi.h"
 
-#include <QLabel>
-#include <QStandardItemModel>
-#include <QTest>
-#include <algorithm>
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
 
 using namespace arvok;
 using V = std::vector<std::string>;
@@ -53,7 +61,7 @@ struct FindTest : testsupport::QtUiTest {
     return n;
   }
   void Find(const char* mask) {
-    d->EdtWildcard->setEditText(mask);
+    Widget<arvok::TIniCombo>(*d, "EdtWildcard")->setEditText(mask);
     d->btnFindClick();
   }
 };
@@ -65,14 +73,14 @@ TEST_F(FindTest, FindNowListsTheWholeArchive) {
   EXPECT_TRUE(d->isVisible());
   EXPECT_FALSE(d->isModal());
   EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_EQ(plat::S(d->StatusText->text()), "Search results will be displayed in the main window");
+  EXPECT_EQ(plat::S(Widget<QLabel>(*d, "StatusText")->text()), "Search results will be displayed in the main window");
   // In folder a, "*.txt" finds the ".txt" entries of every folder.
   QStandardItem* root = w->DirTreeModel->item(0);
   w->SelectTreeNode(root->child(0));
   ASSERT_EQ(w->CurrentArchiveFolder(), "a/");
   Find("*.txt");
   EXPECT_EQ(Names(), (V{"a/b/Two.TXT", "a/one.txt", "top.txt"}));
-  EXPECT_EQ(plat::S(d->StatusText->text()), "3 file(s) found");
+  EXPECT_EQ(plat::S(Widget<QLabel>(*d, "StatusText")->text()), "3 file(s) found");
   EXPECT_EQ(plat::S(w->Model->Caption(ColType)), "In Folder");
   EXPECT_EQ(plat::S(w->lblFileHeader->FullText()), "Search Results");
   // The filter survives a change of folder.
@@ -92,35 +100,35 @@ TEST_F(FindTest, FindNowListsTheWholeArchive) {
       {"*", 2, "10", false, {"a/b/noext", "a/one.txt", "top.txt"}},
       {"*", 0, "", true, {"a/b/Two.TXT", "a/one.txt"}},             // the whole of 1 March
   };
-  d->dtDateFrom->setDate(QDate(2024, 3, 1));
-  d->dtDateTo->setDate(QDate(2024, 3, 1));
+  Widget<QDateEdit>(*d, "dtDateFrom")->setDate(QDate(2024, 3, 1));
+  Widget<QDateEdit>(*d, "dtDateTo")->setDate(QDate(2024, 3, 1));
   for (const auto& c : cases) {
-    d->cbLeastMost->setCurrentIndex(c.size);
-    d->edtFileSize->setText(c.kb);
-    (c.dated ? d->rbBetween : d->rbAllFiles)->setChecked(true);
+    Widget<QComboBox>(*d, "cbLeastMost")->setCurrentIndex(c.size);
+    Widget<QLineEdit>(*d, "edtFileSize")->setText(c.kb);
+    (c.dated ? Widget<QRadioButton>(*d, "rbBetween") : Widget<QRadioButton>(*d, "rbAllFiles"))->setChecked(true);
     Find(c.mask);
     EXPECT_EQ(Names(), c.want) << c.mask << " " << c.size;
-    EXPECT_EQ(plat::S(d->StatusText->text()), std::to_string(c.want.size()) + " file(s) found");
+    EXPECT_EQ(plat::S(Widget<QLabel>(*d, "StatusText")->text()), std::to_string(c.want.size()) + " file(s) found");
   }
   // The mask history: newest first, no case-blind repeats, no blank, stored.
   Find("*.TXT");
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Wildcard"), (V{"*", "*.*", "*.txt"}));
   // A new dialog starts with the newest mask.
   TDlgSelect again(*w);
-  EXPECT_EQ(plat::S(again.EdtWildcard->currentText()), "*");
+  EXPECT_EQ(plat::S(Widget<arvok::TIniCombo>(again, "EdtWildcard")->currentText()), "*");
 }
 
 TEST_F(FindTest, ASizeThatIsNoNumberKeepsTheFilter) {
   Find("*.txt");
   const V before = Names();
-  d->cbLeastMost->setCurrentIndex(1);
-  d->edtFileSize->setText("1x");
-  EXPECT_EQ(d->edtFileSize->maxLength(), 6);
+  Widget<QComboBox>(*d, "cbLeastMost")->setCurrentIndex(1);
+  Widget<QLineEdit>(*d, "edtFileSize")->setText("1x");
+  EXPECT_EQ(Widget<QLineEdit>(*d, "edtFileSize")->maxLength(), 6);
   ui.PushAnswer(plat::MsgResult::OK);
   Find("*");
   EXPECT_EQ(ui.Messages(), V{"Invalid file size, please retry."});
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
-  EXPECT_EQ(d->PageControl->currentWidget(), d->TabSize);
+  EXPECT_EQ(Widget<QTabWidget>(*d, "PageControl")->currentWidget(), Widget<QWidget>(*d, "TabSize"));
   EXPECT_EQ(Names(), before);
   EXPECT_EQ(w->Listing.Mask, "*.txt");
   EXPECT_FALSE(w->Listing.SizeFilter);
@@ -129,17 +137,17 @@ TEST_F(FindTest, ASizeThatIsNoNumberKeepsTheFilter) {
 TEST_F(FindTest, ReopeningAndTheWaysOut) {
   // A date search, then Find Files again: the Name page, pickers off,
   // "dated between" still checked and still applied.
-  d->PageControl->setCurrentWidget(d->TabDate);
-  d->rbBetween->setChecked(true);
-  EXPECT_TRUE(d->dtDateFrom->isEnabled());
-  d->dtDateFrom->setDate(QDate(2024, 3, 1));
-  d->dtDateTo->setDate(QDate(2024, 3, 1));
+  Widget<QTabWidget>(*d, "PageControl")->setCurrentWidget(Widget<QWidget>(*d, "TabDate"));
+  Widget<QRadioButton>(*d, "rbBetween")->setChecked(true);
+  EXPECT_TRUE(Widget<QDateEdit>(*d, "dtDateFrom")->isEnabled());
+  Widget<QDateEdit>(*d, "dtDateFrom")->setDate(QDate(2024, 3, 1));
+  Widget<QDateEdit>(*d, "dtDateTo")->setDate(QDate(2024, 3, 1));
   Find("*");
   w->mnuSelectWithWildcardClick();
-  EXPECT_EQ(d->PageControl->currentWidget(), d->TabName);
-  EXPECT_FALSE(d->dtDateFrom->isEnabled());
-  EXPECT_FALSE(d->dtDateTo->isEnabled());
-  EXPECT_TRUE(d->rbBetween->isChecked());
+  EXPECT_EQ(Widget<QTabWidget>(*d, "PageControl")->currentWidget(), Widget<QWidget>(*d, "TabName"));
+  EXPECT_FALSE(Widget<QDateEdit>(*d, "dtDateFrom")->isEnabled());
+  EXPECT_FALSE(Widget<QDateEdit>(*d, "dtDateTo")->isEnabled());
+  EXPECT_TRUE(Widget<QRadioButton>(*d, "rbBetween")->isChecked());
   Find("*");
   EXPECT_EQ(Names(), (V{"a/b/Two.TXT", "a/one.txt"}));
 

@@ -1,9 +1,12 @@
 #include "AboutBox.h"
+#include "LicenseBox.h"
 #include "ArvokTestEnv.h"
+#include "FormsTesting.h"
 #include "HistoryModel.h"
 #include "TDlgProgress.h"
 #include "TFrmMain.h"
 #include "TIniCombo.h"
+#include "Widgets.h"
 #include "ZipFixture.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
@@ -352,7 +355,7 @@ TEST_F(Fixture, ProgressDisablesTheWindowAndCancelReachesTheComponent) {
   EXPECT_FALSE(w.centralWidget()->isEnabled());
   EXPECT_TRUE(w.Timer.isActive());
   w.ZipArchiverProgress(zip::ProgressType::ProgrNewFile, "a.txt", 100000);
-  EXPECT_EQ(plat::S(w.DlgProgress->Label1->text()), "(1/2)");
+  EXPECT_EQ(plat::S(Widget<QLabel>(*w.DlgProgress, "Label1")->text()), "(1/2)");
   w.TimerTimer();
   w.ZipArchiverProgress(zip::ProgressType::ProgrStep, "", 10);
   EXPECT_TRUE(w.DlgProgress->isVisible());
@@ -391,7 +394,8 @@ TEST_F(Fixture, HelpAboutAndLinks) {
   EXPECT_EQ(about, "Arvok Version 2.60");
   bool readOnly = false;
   plat::RegisterDialogHandler("LicenseBox", [&](QDialog& d) {
-    readOnly = static_cast<LicenseBox&>(d).Text->isReadOnly() && !static_cast<LicenseBox&>(d).Text->toPlainText().isEmpty();
+    auto* text = d.findChild<QPlainTextEdit*>("LicenseText");
+    readOnly = text && text->isReadOnly() && !text->toPlainText().isEmpty();
     return 1;
   });
   w.mnuLicenseClick();

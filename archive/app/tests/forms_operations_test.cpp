@@ -3,12 +3,17 @@
 // properties), on real archives with the real engines, scripted dialogs
 // and a private home.
 #include "ArvokTestEnv.h"
-#include "OperationDialogs.h"
+#include "FormsTesting.h"
+#include "TDlgDelete.h"
 #include "TDlgExtract.h"
+#include "TDlgInformation.h"
 #include "TDlgPassword.h"
+#include "TDlgProperties.h"
+#include "TDlgRename.h"
 #include "TFrmMain.h"
 #include "TFrmMainTesting.h"
 #include "TFrmView.h"
+#include "TIniCombo.h"
 #include "ZipFixture.h"
 #include "app/Desktop.h"
 #include "app/Paths.h"
@@ -19,20 +24,24 @@
 #include "testsupport/QtUi.h"
 #include "testsupport/ZipBytes.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFontComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <map>
-#include <sys/stat.h>
 
 using namespace arvok;
 namespace fs = std::filesystem;
@@ -142,11 +151,11 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
     auto& x = static_cast<TDlgExtract&>(d);
     ++calls;
     EXPECT_EQ(plat::S(x.windowTitle()), "Extract Files");
-    EXPECT_EQ(plat::S(x.ExtractDir->currentText()), env.Root() + "/tools");
-    EXPECT_FALSE(x.rdExtractSelected->isEnabled());
-    EXPECT_TRUE(x.rdExtractAll->isChecked());
-    EXPECT_TRUE(x.ckOverwrite->isChecked() && x.ckUseDirNames->isChecked());
-    x.BtnOkay->click();
+    EXPECT_EQ(plat::S(Widget<arvok::TIniCombo>(x, "ExtractDir")->currentText()), env.Root() + "/tools");
+    EXPECT_FALSE(Widget<QRadioButton>(x, "rdExtractSelected")->isEnabled());
+    EXPECT_TRUE(Widget<QRadioButton>(x, "rdExtractAll")->isChecked());
+    EXPECT_TRUE(Widget<QCheckBox>(x, "ckOverwrite")->isChecked() && Widget<QCheckBox>(x, "ckUseDirNames")->isChecked());
+    Widget<QPushButton>(x, "BtnOkay")->click();
     return x.result();
   });
   w->BtnExtractClick();
@@ -159,9 +168,10 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
   plat::ClearDialogHandlers();
   OnDialog("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
-    EXPECT_EQ(plat::S(x.ExtractDir->currentText()), env.Root() + "/tools");
-    EXPECT_TRUE(x.rdExtractSelected->isEnabled() && x.rdExtractSelected->isChecked());
-    x.ExtractDir->setEditText(plat::Q(env.Root() + "/elsewhere"));
+    EXPECT_EQ(plat::S(Widget<arvok::TIniCombo>(x, "ExtractDir")->currentText()), env.Root() + "/tools");
+    EXPECT_TRUE(Widget<QRadioButton>(x, "rdExtractSelected")->isEnabled() &&
+                Widget<QRadioButton>(x, "rdExtractSelected")->isChecked());
+    Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(env.Root() + "/elsewhere"));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&x, &esc);
     return x.result();
@@ -175,10 +185,11 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
   plat::ClearDialogHandlers();
   OnDialog("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
-    EXPECT_EQ(plat::S(x.ExtractDir->currentText()), env.Root() + "/tools");  // history, not the proposal
-    x.ExtractDir->setEditText(plat::Q(env.Root() + "/sel/deep"));
-    x.ckUseDirNames->setChecked(false);
-    x.BtnOkay->click();
+    EXPECT_EQ(plat::S(Widget<arvok::TIniCombo>(x, "ExtractDir")->currentText()),
+              env.Root() + "/tools");  // history, not the proposal
+    Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(env.Root() + "/sel/deep"));
+    Widget<QCheckBox>(x, "ckUseDirNames")->setChecked(false);
+    Widget<QPushButton>(x, "BtnOkay")->click();
     return x.result();
   });
   w->SelectTreeNode(w->DirTreeModel->item(0)->child(0));  // Docs
@@ -213,8 +224,8 @@ TEST_F(Ops, ExtractWritesNothingOutsideItsFolder) {
   ASSERT_EQ(w->ZipArchiver.Count(), 5);
   OnDialog("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
-    x.ExtractDir->setEditText(plat::Q(env.Root() + "/target/in"));
-    x.BtnOkay->click();
+    Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(env.Root() + "/target/in"));
+    Widget<QPushButton>(x, "BtnOkay")->click();
     return x.result();
   });
   w->BtnExtractClick();
@@ -412,22 +423,26 @@ TEST_F(Ops, TestOfASpannedSetNamesTheSet) {
 
 TEST_F(Ops, ViewerFontCopyAndEscape) {
   TFrmView v;
-  v.TextViewer->setPlainText("line one\nline two");
+  auto* viewer = v.findChild<QPlainTextEdit*>("TextViewer");
+  auto* copy = v.findChild<QToolButton*>("BtnCopy");
+  auto* fonts = v.findChild<QFontComboBox*>("FontCombo");
+  ASSERT_TRUE(viewer && copy && fonts);
+  viewer->setPlainText("line one\nline two");
   EXPECT_EQ(v.FontSize() % 2, 0);
   for (int i = 0; i < 20; ++i) v.BtnIncFontClick();
   EXPECT_EQ(v.FontSize(), 24);
   for (int i = 0; i < 20; ++i) v.BtnDecFontClick();
   EXPECT_EQ(v.FontSize(), 8);
-  EXPECT_FALSE(v.BtnCopy->isEnabled());
-  QTextCursor c = v.TextViewer->textCursor();
+  EXPECT_FALSE(copy->isEnabled());
+  QTextCursor c = viewer->textCursor();
   c.setPosition(5);
   c.setPosition(8, QTextCursor::KeepAnchor);
-  v.TextViewer->setTextCursor(c);
-  EXPECT_TRUE(v.BtnCopy->isEnabled());
+  viewer->setTextCursor(c);
+  EXPECT_TRUE(copy->isEnabled());
   v.BtnCopyClick();
   EXPECT_EQ(ui.clipboard, "one");
-  v.FontCombo->setCurrentFont(QFont("Serif"));
-  EXPECT_EQ(v.TextViewer->font().family(), v.FontCombo->currentFont().family());
+  fonts->setCurrentFont(QFont("Serif"));
+  EXPECT_EQ(viewer->font().family(), fonts->currentFont().family());
   v.show();
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(&v, &press);
@@ -443,16 +458,17 @@ TEST_F(Ops, DeleteEntriesAndTheDeleteKey) {
   w->LoadArchive(Demo());
   OnDialog("TDlgDelete", [&](QDialog& d) {
     auto& x = static_cast<TDlgDelete&>(d);
-    EXPECT_FALSE(x.rbSelected->isEnabled());
-    EXPECT_TRUE(x.rbEntire->isChecked());
+    EXPECT_FALSE(Widget<QRadioButton>(x, "rbSelected")->isEnabled());
+    EXPECT_TRUE(Widget<QRadioButton>(x, "rbEntire")->isChecked());
     return 0;
   });
   w->DeleteSelected();
   plat::ClearDialogHandlers();
   OnDialog("TDlgDelete", [&](QDialog& d) {
     auto& x = static_cast<TDlgDelete&>(d);
-    EXPECT_TRUE(x.rbSelected->isEnabled() && x.rbSelected->isChecked());
-    x.OKBtn->click();
+    EXPECT_TRUE(Widget<QRadioButton>(x, "rbSelected")->isEnabled() &&
+                Widget<QRadioButton>(x, "rbSelected")->isChecked());
+    Widget<QPushButton>(x, "OKBtn")->click();
     return x.result();
   });
   Select(*w, RowOf(*w, "docs"));
@@ -529,11 +545,11 @@ TEST_F(Ops, RenameTheArchive) {
   std::vector<Step> steps;
   OnDialog("TDlgRename", [&](QDialog& d) {
     auto& x = static_cast<TDlgRename&>(d);
-    EXPECT_EQ(plat::S(x.lblCurrentName->text()), FileNamePart(w->ZipArchiver.ZipFilename()));
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "lblCurrentName")->text()), FileNamePart(w->ZipArchiver.ZipFilename()));
     for (const Step& s : steps) {
-      x.edtNewName->setText(plat::Q(s.text));
+      Widget<QLineEdit>(x, "edtNewName")->setText(plat::Q(s.text));
       if (s.refused) ui.PushAnswer(plat::MsgResult::OK);
-      x.OKBtn->click();
+      Widget<QPushButton>(x, "OKBtn")->click();
       EXPECT_EQ(x.result() == QDialog::Accepted, !s.refused) << s.text;
     }
     return x.result();
@@ -586,11 +602,11 @@ TEST_F(Ops, DeleteShortcutMailAndProperties) {
   OnDialog("TDlgProperties", [&](QDialog& d) {
     auto& x = static_cast<TDlgProperties&>(d);
     EXPECT_EQ(plat::S(x.windowTitle()), "Readme.txt Properties");
-    EXPECT_EQ(plat::S(x.LblName->text()), "Readme.txt");
-    EXPECT_EQ(plat::S(x.LblLocation->text()), "Tools");
-    EXPECT_EQ(plat::S(x.LblSize->text()), "0.02 KB (23 bytes)");
-    EXPECT_FALSE(x.LblModified->text().isEmpty());
-    EXPECT_FALSE(x.FileIconImage->pixmap().isNull());
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "LblName")->text()), "Readme.txt");
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "LblLocation")->text()), "Tools");
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "LblSize")->text()), "0.02 KB (23 bytes)");
+    EXPECT_FALSE(Widget<QLabel>(x, "LblModified")->text().isEmpty());
+    EXPECT_FALSE(Widget<QLabel>(x, "FileIconImage")->pixmap().isNull());
     return 0;
   });
   Select(*w, RowOf(*w, "Readme.txt"));
@@ -615,11 +631,11 @@ TEST_F(Ops, InformationOfAnEmptyArchive) {
   OnDialog("TDlgInformation", [&](QDialog& d) {
     auto& x = static_cast<TDlgInformation&>(d);
     EXPECT_EQ(plat::S(x.windowTitle()), "Empty.zip Properties");
-    EXPECT_EQ(plat::S(x.lblSize->text()), "0 KB (0 bytes)");
-    EXPECT_EQ(plat::S(x.lblRatio->text()), "100%");
-    EXPECT_EQ(plat::S(x.lblFiles->text()), "0");
-    EXPECT_EQ(plat::S(x.lblFolder->text()), env.Root() + "/");
-    EXPECT_FALSE(x.lblDate->text().isEmpty());
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "lblSize")->text()), "0 KB (0 bytes)");
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "lblRatio")->text()), "100%");
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "lblFiles")->text()), "0");
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "lblFolder")->text()), env.Root() + "/");
+    EXPECT_FALSE(Widget<QLabel>(x, "lblDate")->text().isEmpty());
     return 0;
   });
   w->mnuArchiveInfoClick();
@@ -649,9 +665,9 @@ TEST_F(Ops, EntriesThatCannotBeExtractedAreReported) {
   // Extracting everything: the rest arrives, the refusal is said.
   OnDialog("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
-    x.ExtractDir->setEditText(plat::Q(env.Root() + "/out"));
-    x.rdExtractAll->setChecked(true);
-    x.BtnOkay->click();
+    Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(env.Root() + "/out"));
+    Widget<QRadioButton>(x, "rdExtractAll")->setChecked(true);
+    Widget<QPushButton>(x, "BtnOkay")->click();
     return x.result();
   });
   ui.PushAnswer(plat::MsgResult::OK);
@@ -679,10 +695,10 @@ TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
   auto extractAll = [&](const std::string& folder) {
     OnDialog("TDlgExtract", [&, folder](QDialog& d) {
       auto& x = static_cast<TDlgExtract&>(d);
-      x.ExtractDir->setEditText(plat::Q(folder));
-      x.rdExtractAll->setChecked(true);
-      x.ckOverwrite->setChecked(true);
-      x.BtnOkay->click();
+      Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(folder));
+      Widget<QRadioButton>(x, "rdExtractAll")->setChecked(true);
+      Widget<QCheckBox>(x, "ckOverwrite")->setChecked(true);
+      Widget<QPushButton>(x, "BtnOkay")->click();
       return x.result();
     });
     w->BtnExtractClick();
@@ -691,11 +707,10 @@ TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
   std::vector<std::string> prompts;
   std::vector<std::string> typed = {"wrong", secret};
   OnDialog("TDlgEntryPassword", [&](QDialog& d) {
-    auto& p = static_cast<TDlgEntryPassword&>(d);
-    prompts.push_back(plat::S(p.lblPrompt->text()));
-    EXPECT_EQ(p.EdtPassword->echoMode(), QLineEdit::Password);
+    prompts.push_back(plat::S(Widget<QLabel>(d, "lblPrompt")->text()));
+    EXPECT_EQ(Widget<QLineEdit>(d, "EdtPassword")->echoMode(), QLineEdit::Password);
     if (typed.empty()) return int(TDlgEntryPassword::Cancel);
-    p.EdtPassword->setText(plat::Q(typed.front()));
+    Widget<QLineEdit>(d, "EdtPassword")->setText(plat::Q(typed.front()));
     typed.erase(typed.begin());
     return int(TDlgEntryPassword::Use);
   });
@@ -749,10 +764,10 @@ TEST_F(Ops, EnterInTheFolderBoxExtractsAndTopsTheHistory) {
   TDlgExtract d;
   d.Fill(env.Root() + "/typed", false);
   d.show();
-  d.ExtractDir->setFocus();
+  Widget<arvok::TIniCombo>(d, "ExtractDir")->setFocus();
   // Shown, the box keeps the proposal over the history's first item.
-  EXPECT_EQ(plat::S(d.ExtractDir->currentText()), env.Root() + "/typed");
-  QTest::keyClick(d.ExtractDir->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(plat::S(Widget<arvok::TIniCombo>(d, "ExtractDir")->currentText()), env.Root() + "/typed");
+  QTest::keyClick(Widget<arvok::TIniCombo>(d, "ExtractDir")->lineEdit(), Qt::Key_Return);
   EXPECT_EQ(d.result(), QDialog::Accepted);
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Extract"), (V{env.Root() + "/typed", "/old/one", "/old/two"}));
 }

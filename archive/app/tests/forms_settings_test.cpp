@@ -1,6 +1,8 @@
 #include "ArvokTestEnv.h"
+#include "FormsTesting.h"
 #include "TDlgCustomize.h"
 #include "TFrmMain.h"
+#include "TIniCombo.h"
 #include "app/Association.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -8,8 +10,13 @@
 #include "testsupport/QtUi.h"
 
 #include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTreeView>
 #include <filesystem>
@@ -59,9 +66,9 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
     OnDialog("TDlgCustomize", [&](QDialog& d) {
       TDlgCustomize& c = C(d);
       EXPECT_EQ(c.CurrentPage(), PageDisplay);
-      EXPECT_EQ(GroupIndex(c.rgSelectFiles), 0);  // the list's defaults: the name alone
-      EXPECT_TRUE(c.cbAllowHeaderDrag->isChecked());
-      EXPECT_FALSE(c.cbViewerName->isEnabled());
+      EXPECT_EQ(GroupIndex(Widget<QGroupBox>(c, "rgSelectFiles")), 0);  // the list's defaults: the name alone
+      EXPECT_TRUE(Widget<QCheckBox>(c, "cbAllowHeaderDrag")->isChecked());
+      EXPECT_FALSE(Widget<arvok::TIniCombo>(c, "cbViewerName")->isEnabled());
       Click(&c, "rgSelectFiles_0");
       Click(&c, "rgClickItems_0");
       Click(&c, "cbAllowHeaderDrag");
@@ -71,11 +78,11 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
       Click(&c, "cbEnableContextMenus");
       Click(&c, "rgOpenArchives_1");
       Click(&c, "rbExternalViewer");
-      EXPECT_TRUE(c.cbViewerName->isEnabled());
-      EXPECT_FALSE(c.rbInternalViewer->isChecked());
-      c.cbViewerName->setEditText(QString::fromStdString(viewer));
-      c.cbScanProgram->setText("sh");
-      c.edtScanParams->setText("-c true %d");
+      EXPECT_TRUE(Widget<arvok::TIniCombo>(c, "cbViewerName")->isEnabled());
+      EXPECT_FALSE(Widget<QRadioButton>(c, "rbInternalViewer")->isChecked());
+      Widget<arvok::TIniCombo>(c, "cbViewerName")->setEditText(QString::fromStdString(viewer));
+      Widget<QLineEdit>(c, "cbScanProgram")->setText("sh");
+      Widget<QLineEdit>(c, "edtScanParams")->setText("-c true %d");
       Click(&c, "cbMin");
       QFont f("Monospace");
       f.setPointSize(13);
@@ -115,15 +122,15 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
   EXPECT_EQ(w->FileDisplay->font().pointSize(), 13);
   OnDialog("TDlgCustomize", [&](QDialog& d) {
     TDlgCustomize& c = C(d);
-    EXPECT_EQ(GroupIndex(c.rgSelectFiles), 0);
-    EXPECT_EQ(GroupIndex(c.rgClickItems), 0);
-    EXPECT_EQ(GroupIndex(c.rgArchiveStyle), 0);
-    EXPECT_EQ(GroupIndex(c.rgOpenArchives), 1);
-    EXPECT_FALSE(c.cbShowHeader->isChecked());
-    EXPECT_TRUE(c.cbAssociate->isChecked());
-    EXPECT_TRUE(c.rbExternalViewer->isChecked());
-    EXPECT_EQ(c.cbViewerName->currentText().toStdString(), viewer);
-    EXPECT_TRUE(c.cbMin->isChecked());
+    EXPECT_EQ(GroupIndex(Widget<QGroupBox>(c, "rgSelectFiles")), 0);
+    EXPECT_EQ(GroupIndex(Widget<QGroupBox>(c, "rgClickItems")), 0);
+    EXPECT_EQ(GroupIndex(Widget<QGroupBox>(c, "rgArchiveStyle")), 0);
+    EXPECT_EQ(GroupIndex(Widget<QGroupBox>(c, "rgOpenArchives")), 1);
+    EXPECT_FALSE(Widget<QCheckBox>(c, "cbShowHeader")->isChecked());
+    EXPECT_TRUE(Widget<QCheckBox>(c, "cbAssociate")->isChecked());
+    EXPECT_TRUE(Widget<QRadioButton>(c, "rbExternalViewer")->isChecked());
+    EXPECT_EQ(Widget<arvok::TIniCombo>(c, "cbViewerName")->currentText().toStdString(), viewer);
+    EXPECT_TRUE(Widget<QCheckBox>(c, "cbMin")->isChecked());
     Click(&c, "cbAssociate");
     Click(&c, "rgArchiveStyle_1");
     Click(&c, "CancelBtn");
@@ -142,8 +149,8 @@ TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
     TDlgCustomize& c = C(d);
     EXPECT_EQ(c.CurrentPage(), PageApplications);  // opened by Virus Scan
     Click(&c, "rbExternalViewer");
-    c.cbViewerName->setEditText(QString::fromStdString(missing));
-    c.PageControl->setCurrentIndex(PageDisplay);
+    Widget<arvok::TIniCombo>(c, "cbViewerName")->setEditText(QString::fromStdString(missing));
+    Widget<QTabWidget>(c, "PageControl")->setCurrentIndex(PageDisplay);
     ui.PushAnswer(plat::MsgResult::OK);
     Click(&c, "OKBtn");
     EXPECT_EQ(d.result(), 0);
@@ -151,12 +158,12 @@ TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
     EXPECT_EQ(ui.Messages().back(), "Unable to find the specified file viewer!");
     EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
     // The scanner is checked the same way.
-    c.cbViewerName->setEditText("");
-    c.cbScanProgram->setText("no-such-scanner-anywhere");
+    Widget<arvok::TIniCombo>(c, "cbViewerName")->setEditText("");
+    Widget<QLineEdit>(c, "cbScanProgram")->setText("no-such-scanner-anywhere");
     ui.PushAnswer(plat::MsgResult::OK);
     Click(&c, "OKBtn");
     EXPECT_EQ(ui.Messages().back(), "Unable to find the specified virus scanner!");
-    c.cbScanProgram->setText("");
+    Widget<QLineEdit>(c, "cbScanProgram")->setText("");
     Click(&c, "OKBtn");
     return d.result();
   });

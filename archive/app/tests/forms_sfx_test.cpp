@@ -1,9 +1,14 @@
+#include "FormsTesting.h"
 #include "SfxTestKit.h"
 #include "TDlgMakeExe.h"
 #include "TFrmMain.h"
+#include "Widgets.h"
 #include "testsupport/QtUi.h"
 
 #include <gtest/gtest.h>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringListModel>
 #include <filesystem>
 
@@ -24,7 +29,8 @@ struct Sfx : testsupport::QtUiTest {
   }
   static TDlgMakeExe& W(QDialog& d) { return static_cast<TDlgMakeExe&>(d); }
   static std::vector<bool> Buttons(TDlgMakeExe& m) {
-    return {m.btnBack->isEnabled(), m.btnNext->isEnabled(), m.btnCreate->isEnabled()};
+    return {Widget<QPushButton>(m, "btnBack")->isEnabled(), Widget<QPushButton>(m, "btnNext")->isEnabled(),
+            Widget<QPushButton>(m, "btnCreate")->isEnabled()};
   }
 };
 
@@ -39,13 +45,13 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
   OnDialog("TDlgMakeExe", [&](QDialog& d) {
     TDlgMakeExe& m = W(d);
     EXPECT_EQ(m.Page(), SfxIntro);
-    EXPECT_EQ(m.pnlInputFile->FullText().toStdString(), zip);
-    EXPECT_EQ(m.edtCaption->text(), "Arvok Self-Extractor");
+    EXPECT_EQ(Widget<arvok::EllipsisPanel>(m, "pnlInputFile")->FullText().toStdString(), zip);
+    EXPECT_EQ(Widget<QLineEdit>(m, "edtCaption")->text(), "Arvok Self-Extractor");
     EXPECT_EQ(Buttons(m), (std::vector<bool>{false, true, true}));
     for (int i = 0; i < 4; ++i) Click(&m, "btnNext");
     EXPECT_EQ(m.Page(), SfxOptions);
-    m.edtExtractTo->setText("/opt/out");
-    m.edtCommand->setText("run.sh");
+    Widget<QLineEdit>(m, "edtExtractTo")->setText("/opt/out");
+    Widget<QLineEdit>(m, "edtCommand")->setText("run.sh");
     Click(&m, "cbAutoRun");
     Click(&m, "rgOverwrite_2");
     ui.PushAnswer(plat::MsgResult::No);
@@ -59,7 +65,7 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
     ui.PushAnswer(plat::MsgResult::Yes);
     Click(&m, "btnNext");
     EXPECT_EQ(m.Page(), SfxSummary);
-    EXPECT_EQ(m.lblExeName->text(), "Ready to create tools.exe");
+    EXPECT_EQ(Widget<QLabel>(m, "lblExeName")->text(), "Ready to create tools.exe");
     EXPECT_EQ(m.SummaryModel->stringList(),
               (QStringList{"Default unzip folder: /opt/out", "Window title: Arvok Self-Extractor",
                            "Command to execute: run.sh ", "Overwrite Action: Never", "Display run checkbox: yes",

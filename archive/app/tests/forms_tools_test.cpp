@@ -242,8 +242,8 @@ TEST_F(Tools, InstallRunsTheSetupAndCleansUp) {
   std::string shown;
   OnDialog("TDlgInstall", [&](QDialog& d) {
     auto& i = static_cast<TDlgInstall&>(d);
-    shown = plat::S(i.lblInstallFile->FullText());
-    i.cbMinimize->setChecked(false);
+    shown = plat::S(i.InstallFile());
+    i.SetMinimize(false);
     return int(QDialog::Accepted);
   });
   // The user presses OK once the setup has ended.
@@ -406,7 +406,7 @@ TEST_F(Tools, VirusScanAbortAndStartFailure) {
     wait.FormActivate();
     EXPECT_TRUE(ProcessEventsUntil([&] { return fs::exists(pidFile); }));
     wait.reject();  // Escape and the close button are Abort
-    label = plat::S(wait.Label->text());
+    label = plat::S(wait.LabelText());
     EXPECT_TRUE(wait.WaitEnded);
     return wait.result();
   });
