@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
   bench::Paired write;
   write.Run(7, writeOurs, writePeer);
 
-  st.SearchCriteria[0] = {0, "ab"};
-  st.SearchCriteriaCount = 1;
+  st.Search.Criteria[0] = {0, "ab"};
+  st.Search.CriteriaCount = 1;
   auto t0 = Clock::now();
   long hitsOurs = 0;
   {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     EntryScanner scan(st, h, no);
     for (int i = 1; i <= n; ++i) {
       scan.Read(e, i);
-      if (SearchCriteriaTest(st, e) == -1) ++hitsOurs;
+      if (SearchCriteriaTest(st.Search, e) == -1) ++hitsOurs;
     }
   }
   auto t1 = Clock::now();

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     st.CurrentHeader.EntryCount = float(n);
     WriteCatalogHeader(st, no, st.CurrentHeader);
   }
-  st.SearchText = needle;
+  st.Search.Text = needle;
   st.CaseSensitive = 0;
   auto searchOurs = [&] {
     EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);

@@ -62,7 +62,7 @@ private:
 int Search(const std::string& dir, const std::string& name, const std::string& text) {
   CatalogState st;
   if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
-  st.SearchText = text;
+  st.Search.Text = text;
   EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
   EntryRecord e;
   std::string out;

@@ -105,20 +105,20 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
   bool ok = true;
   ReportContext ctx{st, &ss, &main};
   if (st.CurrentReportName.empty()) st.CurrentReportName = "LIST";  // no box about a missing format
-  st.RangeStart = 1;
-  st.RangeEnd = st.CurrentHeader.EntryCount;
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = st.CurrentHeader.EntryCount;
   { frmListRange f(ctx, &main); ok &= Save(f, dir, "qiv-frmListRange"); }
   if (!KeyedLinesOf(st).Items.empty()) {
     frmListAlpha f(ctx, &main);
     ok &= Save(f, dir, "qiv-frmListAlpha");
   }
-  st.SearchKind = 0;
-  st.SearchCriteria[0] = {1, "Dickens"};
-  st.SearchCriteriaCount = 1;
+  st.Search.Kind = 0;
+  st.Search.Criteria[0] = {1, "Dickens"};
+  st.Search.CriteriaCount = 1;
   { frmSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearch"); }
-  st.CriteriaMode = 0;
+  st.Search.CriteriaMode = 0;
   { frmCriteria f(ctx, &main); ok &= Save(f, dir, "qiv-frmCriteria"); }
-  st.SearchText = "island";
+  st.Search.Text = "island";
   { frmGlobalSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmGlobalSearch"); }
   { frmSearchReplace f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearchReplace"); }
   { frmReportDest f(ctx, &main); ok &= Save(f, dir, "qiv-frmReportDest"); }
@@ -145,11 +145,11 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
 // into OUTDIR/qiv-report.pdf (the script renders its first page).
 static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
   bool ok = true;
-  st.RangeStart = 1;
-  st.RangeEnd = st.CurrentHeader.EntryCount;
-  st.ListPosition = 1;
-  st.SearchKind = 2;
-  st.QViewNewCatalog = -1;
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = st.CurrentHeader.EntryCount;
+  st.QView.ListPosition = 1;
+  st.Search.Kind = 2;
+  st.QView.NewCatalog = -1;
   {
     frmQView f(st, ss, nullptr, &main, &main);
     f.resize(760, 480);
@@ -161,13 +161,13 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
   PdfWriterPort pdf((dir + "/qiv-report.pdf").toStdString());
   PrintModule prn(st, ss, &pdf);
   st.ReportDest = 1;
-  st.PrintY = 0;
-  st.PageNumber = 1;
-  st.TopOfPage = -1;
-  st.PageNoPending = -1;
-  st.TitlePending = -1;
+  st.Print.Y = 0;
+  st.Print.PageNumber = 1;
+  st.Print.TopOfPage = -1;
+  st.Print.PageNoPending = -1;
+  st.Print.TitlePending = -1;
   st.ReportTitle = "Books on nature and the sea";
-  st.LastGroupText.clear();
+  st.Print.LastGroupText.clear();
   st.CurrentSettings.ColHeadings = 1;
   st.CurrentSettings.Dashed = 0;
   st.CurrentSettings.PageNum = 2;
@@ -205,15 +205,15 @@ int main(int argc, char** argv) {
 
   frmEnterName name;
   name.setWindowTitle("New Catalog");
-  name.lblUserAction->setText("Enter New Catalog Name");
+  name.SetPrompt("Enter New Catalog Name");
   name.Tag = "0";
-  name.txtName->setText("BOOKS");
+  name.SetText("BOOKS");
   ok &= Save(name, dir, "qiv-frmEnterName");
 
   frmEnterNumber number;
   number.setWindowTitle("Select Number");
-  number.lblUserAction->setText("Enter the number of the entry you wish to display.");
-  number.txtNumber->setText("42");
+  number.SetPrompt("Enter the number of the entry you wish to display.");
+  number.SetText("42");
   ok &= Save(number, dir, "qiv-frmEnterNumber");
 
   frmAbout about;
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     plat::RegisterDialogHandler("frmStart", [](QDialog&) { return 1; });
     plat::RegisterDialogHandler("frmEnterNumber", [](QDialog& d) {
       auto& f = static_cast<frmEnterNumber&>(d);
-      f.txtNumber->setText("3");
+      f.SetText("3");
       f.cmdOK_Click();
       return 1;
     });
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
       // they stand while its sound plays.
       plat::RegisterDialogHandler("frmEnterNumber", [](QDialog& d) {
         auto& f = static_cast<frmEnterNumber&>(d);
-        f.txtNumber->setText("5");
+        f.SetText("5");
         f.cmdOK_Click();
         return 1;
       });
@@ -298,8 +298,8 @@ int main(int argc, char** argv) {
     srcDest.findChild<QComboBox*>("cboCopyTo")->setCurrentIndex(1);
     ok &= Save(srcDest, dir, "qiv-frmSrcDest");
 
-    st.CopySource = "BOOKS";
-    st.CopyTarget = "RECORDS";
+    st.Copy.Source = "BOOKS";
+    st.Copy.Target = "RECORDS";
     frmConfigCpy copy(st);
     copy.optCopyFrom_Click(2);
     copy.cboFieldName_Click(3);
@@ -309,10 +309,10 @@ int main(int argc, char** argv) {
     openCat.lstDBFiles_Click(1);
     ok &= Save(openCat, dir, "qiv-frmOpenCat");
 
-    st.ChosenDir = st.CatalogDir;
-    st.CopySource = "RECORDS";
-    st.CopyTarget = "BOOKS";
-    for (size_t i = 0; i < st.LineMap.size(); ++i) st.LineMap[i] = int16_t(i);
+    st.Chosen.Dir = st.CatalogDir;
+    st.Copy.Source = "RECORDS";
+    st.Copy.Target = "BOOKS";
+    for (size_t i = 0; i < st.Copy.LineMap.size(); ++i) st.Copy.LineMap[i] = int16_t(i);
     frmConfigExport exportMap(st);
     ok &= Save(exportMap, dir, "qiv-frmConfigExport");
 

@@ -46,6 +46,18 @@ PromptForm::PromptForm(QWidget* parent, const char* objectName, const char* prom
   connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
+void PromptForm::SetPrompt(const QString& text) { lblUserAction->setText(text); }
+void PromptForm::SetPromptWordWrap(bool on) { lblUserAction->setWordWrap(on); }
+QString PromptForm::Prompt() const { return lblUserAction->text(); }
+void PromptForm::SetText(const QString& text) { box_->setText(text); }
+QString PromptForm::Text() const { return box_->text(); }
+void PromptForm::SetMaxLength(int length) { box_->setMaxLength(length); }
+void PromptForm::SelectAll() { box_->selectAll(); }
+void PromptForm::SetPasswordEntry(QStyle* style) {
+  box_->setEchoMode(QLineEdit::Password);
+  box_->setStyle(style);
+}
+
 void PromptForm::Carry(const PromptStep& step) {
   if (!step.Message.empty()) plat::Ui().MessageBox(step.Message, "", plat::MsgButtons::OK, plat::MsgIcon::None);
   if (step.Beep) plat::Ui().Beep();

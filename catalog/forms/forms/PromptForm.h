@@ -10,6 +10,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStyle;
 
 namespace qiv {
 
@@ -17,10 +18,6 @@ class PromptForm : public QDialog {
   Q_OBJECT
 public:
   PromptForm(QWidget* parent, const char* objectName, const char* promptCaption, const char* boxName);
-
-  QLabel* lblUserAction;
-  QPushButton* cmdOK;
-  QPushButton* cmdCancel;
 
   virtual void cmdOK_Click() = 0;
   void cmdCancel_Click();
@@ -30,6 +27,18 @@ public:
   bool WasAccepted() const { return Rules().WasAccepted(); }
   // The width the caption needs in a title bar.
   int CaptionWidth() const;
+
+  // What the opener hands in and reads back: the prompt line, the box's
+  // text and length, and a password box (echo off, the style's password
+  // character).
+  void SetPrompt(const QString& text);
+  void SetPromptWordWrap(bool on);
+  QString Prompt() const;
+  void SetText(const QString& text);
+  QString Text() const;
+  void SetMaxLength(int length);
+  void SelectAll();
+  void SetPasswordEntry(QStyle* style);
 
 protected:
   // The KeyPress rule of the box: true when the key passes (a refused key
@@ -48,6 +57,10 @@ protected:
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void reject() override;
+
+  QLabel* lblUserAction;
+  QPushButton* cmdOK;
+  QPushButton* cmdCancel;
 
 private:
   QLineEdit* box_;

@@ -9,9 +9,9 @@
 namespace qiv {
 
 frmEnterName::frmEnterName(QWidget* parent)
-    : PromptForm(parent, "frmEnterName", "Enter New Report", "txtName"), txtName(Box()) {
+    : PromptForm(parent, "frmEnterName", "Enter New Report", "txtName") {
   lblUserAction->setWordWrap(false);
-  txtName->setMaxLength(8);
+  Box()->setMaxLength(8);
   cmdCancel->setToolTip("Exit without creating a new report");
 }
 
@@ -24,7 +24,7 @@ bool frmEnterName::txtName_KeyPress(QChar key) {
 
 void frmEnterName::cmdOK_Click() {
   rules_.SetTag(Tag.toStdString());
-  const QString text = txtName->text();
+  const QString text = Box()->text();
   const PromptStep step = rules_.Ok(windowTitle().toStdString(), text.toStdU32String());
   if (step.Accept) Tag = text;
   Carry(step);

@@ -13,7 +13,6 @@ class frmEnterName : public PromptForm {
 public:
   explicit frmEnterName(QWidget* parent = nullptr);
 
-  QLineEdit* txtName;
   QString Tag;  // the mode in, the answer out
 
   void cmdOK_Click() override;

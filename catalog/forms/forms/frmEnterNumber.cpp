@@ -7,7 +7,7 @@
 namespace qiv {
 
 frmEnterNumber::frmEnterNumber(QWidget* parent)
-    : PromptForm(parent, "frmEnterNumber", "Label1", "txtNumber"), txtNumber(Box()) {
+    : PromptForm(parent, "frmEnterNumber", "Label1", "txtNumber") {
   focusBoxOnShow_ = true;
   setAutoFillBackground(true);
   QPalette grey = palette();
@@ -21,6 +21,6 @@ bool frmEnterNumber::txtNumber_KeyPress(QChar key) {
   return false;
 }
 
-void frmEnterNumber::cmdOK_Click() { Carry(rules_.Ok(txtNumber->text().toStdU32String())); }
+void frmEnterNumber::cmdOK_Click() { Carry(rules_.Ok(Box()->text().toStdU32String())); }
 
 }  // namespace qiv

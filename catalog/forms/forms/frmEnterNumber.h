@@ -11,8 +11,6 @@ class frmEnterNumber : public PromptForm {
 public:
   explicit frmEnterNumber(QWidget* parent = nullptr);
 
-  QLineEdit* txtNumber;
-
   void cmdOK_Click() override;
   bool txtNumber_KeyPress(QChar key);
 

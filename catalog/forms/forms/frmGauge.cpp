@@ -14,13 +14,7 @@ frmGauge::frmGauge(ProgressController& controller)
       ui_(std::make_unique<Ui::frmGauge>()),
       controller_(controller) {
   ui_->setupUi(this);
-  Gauge1 = ui_->Gauge1;
-  Label1 = ui_->Label1;
-  Label2 = ui_->Label2;
-  Label3 = ui_->Label3;
-  lblMessage = ui_->lblMessage;
-  cmdCancel = ui_->cmdCancel;
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   setFixedSize(sizeHint());
 }
 
@@ -32,10 +26,10 @@ void frmGauge::cmdCancel_Click() { controller_.CancelPressed(); }
 
 void frmGauge::ShowProgress(double low, double high, const std::string& message, bool cancelEnabled) {
   rules_.Show(low, high, message, cancelEnabled);
-  Gauge1->setRange(rules_.Low(), rules_.High());
-  Gauge1->setValue(rules_.Value());
-  lblMessage->setText(plat::Q(rules_.Message()));
-  cmdCancel->setEnabled(rules_.CancelEnabled());
+  ui_->Gauge1->setRange(rules_.Low(), rules_.High());
+  ui_->Gauge1->setValue(rules_.Value());
+  ui_->lblMessage->setText(plat::Q(rules_.Message()));
+  ui_->cmdCancel->setEnabled(rules_.CancelEnabled());
   CenterForm(*this);
   show();
   raise();
@@ -43,7 +37,7 @@ void frmGauge::ShowProgress(double low, double high, const std::string& message,
 
 void frmGauge::SetProgressValue(double value) {
   rules_.SetValue(value);
-  Gauge1->setValue(rules_.Value());
+  ui_->Gauge1->setValue(rules_.Value());
 }
 
 void frmGauge::CloseProgress() {
@@ -53,7 +47,7 @@ void frmGauge::CloseProgress() {
 
 void frmGauge::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Escape) {
-    if (rules_.EscapePressesCancel()) cmdCancel->click();
+    if (rules_.EscapePressesCancel()) ui_->cmdCancel->click();
     e->accept();
     return;
   }

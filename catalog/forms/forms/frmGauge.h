@@ -8,10 +8,6 @@
 #include <QWidget>
 #include <memory>
 
-class QLabel;
-class QProgressBar;
-class QPushButton;
-
 namespace Ui {
 class frmGauge;
 }
@@ -23,13 +19,6 @@ class frmGauge : public QWidget, public ProgressView {
 public:
   explicit frmGauge(ProgressController& controller);
   ~frmGauge() override;
-
-  QProgressBar* Gauge1;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* lblMessage;
-  QPushButton* cmdCancel;
 
   void cmdCancel_Click();
 

@@ -43,11 +43,11 @@ TEST(EnterName, KeyFilterPerMode) {
     Scripted s;
     frmEnterName dlg;
     dlg.Tag = r.mode;
-    dlg.txtName->setText("AB");
+    dlg.findChild<QLineEdit*>("txtName")->setText("AB");
     dlg.show();
-    TypeChar(dlg.txtName, r.key);
+    TypeChar(dlg.findChild<QLineEdit*>("txtName"), r.key);
     const QString expect = r.passes ? QString("AB") + r.key : QString("AB");
-    EXPECT_EQ(dlg.txtName->text(), expect) << "mode " << r.mode << " key " << int(r.key.unicode());
+    EXPECT_EQ(dlg.findChild<QLineEdit*>("txtName")->text(), expect) << "mode " << r.mode << " key " << int(r.key.unicode());
     EXPECT_EQ(s.ui.BeepCount(), r.passes ? 0 : 1) << "mode " << r.mode << " key " << int(r.key.unicode());
   }
 }
@@ -88,8 +88,8 @@ TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
     frmEnterName dlg;
     dlg.Tag = "0";
     dlg.show();
-    QTest::keyClicks(dlg.txtName, "Books1");
-    QTest::keyClick(dlg.txtName, Qt::Key_Return);
+    QTest::keyClicks(dlg.findChild<QLineEdit*>("txtName"), "Books1");
+    QTest::keyClick(dlg.findChild<QLineEdit*>("txtName"), Qt::Key_Return);
     EXPECT_TRUE(dlg.WasAccepted());
     EXPECT_EQ(dlg.Tag, "Books1");
     EXPECT_FALSE(dlg.isVisible());
@@ -98,7 +98,7 @@ TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
     frmEnterName dlg;
     dlg.Tag = "0";
     dlg.show();
-    QTest::keyClick(dlg.txtName, Qt::Key_Escape);
+    QTest::keyClick(dlg.findChild<QLineEdit*>("txtName"), Qt::Key_Escape);
     EXPECT_FALSE(dlg.WasAccepted());
     EXPECT_FALSE(dlg.isVisible());
   }
@@ -119,7 +119,7 @@ TEST(EnterName, PastedTextIsCheckedOnOk) {
   frmEnterName dlg;
   dlg.Tag = "0";
   dlg.show();
-  dlg.txtName->setText("MY BOOKS");  // as a paste would put it there
+  dlg.findChild<QLineEdit*>("txtName")->setText("MY BOOKS");  // as a paste would put it there
   dlg.cmdOK_Click();
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_FALSE(dlg.WasAccepted());
@@ -130,7 +130,7 @@ TEST(EnterName, APromptIsAsWideAsItsCaption) {
   for (const char* caption : {"Search for Author", "Search for Published In The Year", "Enter New Report"}) {
     frmEnterName dlg;
     dlg.setWindowTitle(caption);
-    dlg.lblUserAction->setText("Enter search criteria");
+    dlg.findChild<QLabel*>("lblUserAction")->setText("Enter search criteria");
     dlg.show();
     EXPECT_GE(dlg.width(), dlg.CaptionWidth()) << caption;
     EXPECT_GT(dlg.CaptionWidth(), dlg.fontMetrics().horizontalAdvance(caption)) << caption;
@@ -141,29 +141,29 @@ TEST(EnterNumber, KeysBlankOkPasteEscape) {
   Scripted s;
   frmEnterNumber dlg;
   dlg.show();
-  QTest::keyClicks(dlg.txtNumber, "1a2-3");
-  EXPECT_EQ(dlg.txtNumber->text(), "123");
+  QTest::keyClicks(dlg.findChild<QLineEdit*>("txtNumber"), "1a2-3");
+  EXPECT_EQ(dlg.findChild<QLineEdit*>("txtNumber")->text(), "123");
   EXPECT_EQ(s.ui.BeepCount(), 2);
 
-  dlg.txtNumber->clear();
+  dlg.findChild<QLineEdit*>("txtNumber")->clear();
   s.ui.PushAnswer(plat::MsgResult::OK);
   dlg.cmdOK_Click();
   ASSERT_EQ(s.ui.Messages().size(), 1u);
   EXPECT_EQ(s.ui.Messages()[0], "Number cannot be blank.");
   EXPECT_TRUE(dlg.isVisible());
 
-  dlg.txtNumber->setText("12e3");  // pasted
+  dlg.findChild<QLineEdit*>("txtNumber")->setText("12e3");  // pasted
   dlg.cmdOK_Click();
   EXPECT_TRUE(dlg.isVisible());
 
-  dlg.txtNumber->setText("42");
-  QTest::keyClick(dlg.txtNumber, Qt::Key_Return);
+  dlg.findChild<QLineEdit*>("txtNumber")->setText("42");
+  QTest::keyClick(dlg.findChild<QLineEdit*>("txtNumber"), Qt::Key_Return);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_TRUE(dlg.WasAccepted());
 
   frmEnterNumber second;
   second.show();
-  QTest::keyClick(second.txtNumber, Qt::Key_Escape);
+  QTest::keyClick(second.findChild<QLineEdit*>("txtNumber"), Qt::Key_Escape);
   EXPECT_FALSE(second.WasAccepted());
 }
 
@@ -175,7 +175,7 @@ TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
   pc.SetView(&box);
   pc.BeginProgress(1000, "Sorting", 0);
   EXPECT_TRUE(box.isVisible());
-  EXPECT_FALSE(box.cmdCancel->isEnabled());
+  EXPECT_FALSE(box.findChild<QPushButton*>("cmdCancel")->isEnabled());
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_EQ(pc.state.ProgressCancel, 0);
   EXPECT_TRUE(box.isVisible());
@@ -188,7 +188,7 @@ TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
   QTest::keyClick(&box, Qt::Key_Escape);
   EXPECT_EQ(pc.state.ProgressCancel, -1);
   EXPECT_TRUE(box.isVisible());
-  EXPECT_EQ(box.Gauge1->maximum(), 10000);  // 100.0 in hundredths
+  EXPECT_EQ(box.findChild<QProgressBar*>("Gauge1")->maximum(), 10000);  // 100.0 in hundredths
   pc.EndProgress();
 }
 
@@ -197,12 +197,12 @@ TEST(SavingBox, ShowsTheSaveWithoutWaiting) {
   EXPECT_EQ(box.windowTitle(), "Building Index.....");
   for (const char* name : {"lblFieldName", "Label1", "lblRecNum"})
     EXPECT_NE(box.findChild<QLabel*>(name), nullptr) << name;
-  EXPECT_EQ(box.Label1->text(), "Entry #");
+  EXPECT_EQ(box.findChild<QLabel*>("Label1")->text(), "Entry #");
   box.ShowSaving(12);
   EXPECT_TRUE(box.isVisible());
   EXPECT_EQ(box.windowTitle(), "Saving...");
-  EXPECT_EQ(box.lblFieldName->text(), "");
-  EXPECT_EQ(box.lblRecNum->text(), "12");
+  EXPECT_EQ(box.findChild<QLabel*>("lblFieldName")->text(), "");
+  EXPECT_EQ(box.findChild<QLabel*>("lblRecNum")->text(), "12");
 }
 
 TEST(FormUtils, CenteringIsArithmeticAndMayGoNegative) {

@@ -17,12 +17,12 @@ void Db3ExportDialog(CatalogState& st, std::string& name, QWidget* owner) {
                         const std::string& mode) -> std::optional<std::string> {
     frmEnterName f(owner);
     f.setWindowTitle(plat::FromAnsi(caption));
-    f.lblUserAction->setText(plat::FromAnsi(text));
-    f.txtName->setText(plat::FromAnsi(start));
-    f.txtName->selectAll();
+    f.SetPrompt(plat::FromAnsi(text));
+    f.SetText(plat::FromAnsi(start));
+    f.SelectAll();
     f.Tag = QString::fromStdString(mode);
     if (!f.Ask()) return std::nullopt;
-    return plat::ToAnsi(f.txtName->text());
+    return plat::ToAnsi(f.Text());
   };
   qiv::Db3ExportDialog(st, name, prompt);
 }

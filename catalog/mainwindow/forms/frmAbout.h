@@ -15,7 +15,6 @@ class frmAbout : public QDialog {
 public:
   explicit frmAbout(QWidget* parent = nullptr);
   ~frmAbout() override;
-  Ui::frmAbout& Controls() { return *ui_; }
   void Form_Load();
   void cmdOK_Click();
 

@@ -13,8 +13,6 @@ class frmEnd : public QDialog {
   Q_OBJECT
 public:
   frmEnd(std::function<void()> endProgram, QWidget* parent = nullptr);
-  QLabel* Picture1;
-  QPushButton* cmdOK;
   void Form_Load();
   void cmdOK_Click();
 
@@ -23,6 +21,8 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
+  QLabel* Picture1;
+  QPushButton* cmdOK;
   std::function<void()> endProgram_;
   bool ending_ = false;
 };

@@ -169,7 +169,7 @@ bool frmQIVMain::Form_Load() {
     img->setPixmap(ui_->Image3->pixmap());
   }
   // 3. Criteria and the alphabetical index.
-  st_.StartCriteriaCount = st_.EndCriteriaCount = st_.SearchCriteriaCount = 0;
+  st_.Search.StartCriteriaCount = st_.Search.EndCriteriaCount = st_.Search.CriteriaCount = 0;
   st_.PaperMode = 0;
   st_.AlphaIndexHandle = -1;
   // 4.
@@ -198,13 +198,12 @@ bool frmQIVMain::Form_Load() {
   if (SecurityCheckNeeded(codeStored, st_.SecurityCode)) {
     frmEnterNumber prompt(this);
     prompt.setWindowTitle("Security Check");
-    prompt.lblUserAction->setText("Please Enter Password");
-    prompt.txtNumber->setEchoMode(QLineEdit::Password);
-    prompt.txtNumber->setStyle(boxStyle_.get());
-    prompt.txtNumber->setMaxLength(3);
+    prompt.SetPrompt("Please Enter Password");
+    prompt.SetPasswordEntry(boxStyle_.get());
+    prompt.SetMaxLength(3);
     const bool accepted = prompt.Ask();
     std::optional<std::string> answer;
-    if (accepted) answer = prompt.txtNumber->text().toStdString();
+    if (accepted) answer = prompt.Text().toStdString();
     switch (SecurityOutcome(st_.SecurityCode, answer)) {
       case Access::Full:
         break;
@@ -221,7 +220,7 @@ bool frmQIVMain::Form_Load() {
     }
   }
   // 7.
-  st_.SearchKind = ReadSearchMode(st_);
+  st_.Search.Kind = ReadSearchMode(st_);
 
   // 9. The start picture, then the hourglass.
   {
@@ -555,9 +554,9 @@ void frmQIVMain::CloseSavingBox() { saving_.reset(); }
 std::optional<std::string> frmQIVMain::AskNumber(const std::string& caption, const std::string& prompt) {
   frmEnterNumber f(this);
   f.setWindowTitle(plat::FromAnsi(caption));
-  f.lblUserAction->setText(plat::FromAnsi(prompt));
+  f.SetPrompt(plat::FromAnsi(prompt));
   if (!f.Ask()) return std::nullopt;
-  return f.txtNumber->text().toStdString();
+  return f.Text().toStdString();
 }
 
 bool frmQIVMain::eventFilter(QObject* obj, QEvent* e) {

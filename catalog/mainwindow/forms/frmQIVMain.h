@@ -49,8 +49,6 @@ public:
   frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& neighbours, QWidget* parent = nullptr);
   ~frmQIVMain() override;
 
-  // ---- controls (also found by their object names)
-  Ui::frmQIVMain& Controls() { return *ui_; }
   std::array<QLabel*, kLineCount> lblFieldName{};
   std::array<QLineEdit*, kLineCount> txtFieldData{};
   QAction* Action(const std::string& name) const;

@@ -28,13 +28,13 @@ void frmQIVMain::cmdExport_Click() { rules_.Export(); }
 
 void frmQIVMain::cmdAlpha_Click() {
   if (!Button("cmdAlpha")->isEnabled()) return;
-  st_.SearchKind = 0;
+  st_.Search.Kind = 0;
   if (QAction* search = Action("mnuVSearch"); search->isEnabled()) search->trigger();
 }
 
 void frmQIVMain::cmdSequential_Click() {
   if (!Button("cmdSequential")->isEnabled()) return;
-  st_.SearchKind = 1;
+  st_.Search.Kind = 1;
   if (QAction* search = Action("mnuVSearch"); search->isEnabled()) search->trigger();
 }
 

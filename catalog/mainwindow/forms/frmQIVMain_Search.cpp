@@ -44,8 +44,8 @@ std::optional<std::string> frmQIVMain::AskText(const std::string& caption, const
                                                int maxLength) {
   frmEnterName f(this);
   f.setWindowTitle(plat::FromAnsi(caption));
-  f.lblUserAction->setText(plat::FromAnsi(prompt));
-  f.txtName->setMaxLength(std::max(1, maxLength));
+  f.SetPrompt(plat::FromAnsi(prompt));
+  f.SetMaxLength(std::max(1, maxLength));
   f.Tag = "1";
   if (!f.Ask()) return std::nullopt;
   // The prompt hands the text back in its Tag, unchanged.

@@ -36,11 +36,11 @@ std::optional<std::string> frmQIVMain::AskName(const std::string& caption, const
                                                int maxLength, const std::string& tag) {
   frmEnterName f(this);
   f.setWindowTitle(plat::FromAnsi(caption));
-  f.lblUserAction->setText(plat::FromAnsi(prompt));
-  f.txtName->setMaxLength(std::max(1, maxLength));
+  f.SetPrompt(plat::FromAnsi(prompt));
+  f.SetMaxLength(std::max(1, maxLength));
   f.Tag = QString::fromStdString(tag);
   if (!f.Ask()) return std::nullopt;
-  return plat::ToAnsi(f.txtName->text());
+  return plat::ToAnsi(f.Text());
 }
 
 }  // namespace qiv

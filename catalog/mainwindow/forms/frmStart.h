@@ -12,7 +12,6 @@ class frmStart : public QDialog {
   Q_OBJECT
 public:
   explicit frmStart(QWidget* parent = nullptr);
-  QLabel* Picture1;
   QTimer Timer1;
   void Form_Load();
   void Timer1_Timer();
@@ -27,6 +26,7 @@ protected:
 
 private:
   void Unload();
+  QLabel* Picture1;
 };
 
 }  // namespace qiv

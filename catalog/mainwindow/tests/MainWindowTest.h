@@ -161,7 +161,7 @@ protected:
         f.cmdCancel_Click();
         return 0;
       }
-      f.txtNumber->setText(QString::fromStdString(*text));
+      f.findChild<QLineEdit*>("txtNumber")->setText(QString::fromStdString(*text));
       f.cmdOK_Click();
       return 1;
     });

@@ -29,13 +29,13 @@ struct Db3Export : testsupport::QtUiTest {
     OnDialog("frmEnterName", [text](QDialog& d) {
       auto& p = static_cast<frmEnterName&>(d);
       EXPECT_EQ(p.windowTitle(), "DBASE III Export");
-      EXPECT_EQ(p.lblUserAction->text(), "Enter DBASEIII File Name, Extension will be .DBF");
-      EXPECT_EQ(p.txtName->text(), "BOOKS");
+      EXPECT_EQ(p.findChild<QLabel*>("lblUserAction")->text(), "Enter DBASEIII File Name, Extension will be .DBF");
+      EXPECT_EQ(p.findChild<QLineEdit*>("txtName")->text(), "BOOKS");
       if (!text) {
         p.cmdCancel_Click();
         return 0;
       }
-      p.txtName->setText(QString::fromStdString(*text));
+      p.findChild<QLineEdit*>("txtName")->setText(QString::fromStdString(*text));
       p.cmdOK_Click();
       return 1;
     });

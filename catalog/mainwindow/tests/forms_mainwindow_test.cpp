@@ -8,20 +8,22 @@
 #include "frmEnd.h"
 #include "frmStart.h"
 #include "storage/AuxFiles.h"
-#include "ui_frmAbout.h"
-#include "ui_frmQIVMain.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 
 using namespace mwtest;
+using testsupport::Find;
 namespace fs = std::filesystem;
 
 namespace {
@@ -143,11 +145,11 @@ TEST_F(MainWindowTest, ThePromptMasksTheCode) {
   OnDialog("frmEnterNumber", [](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
     EXPECT_EQ(f.windowTitle(), "Security Check");
-    EXPECT_EQ(f.lblUserAction->text(), "Please Enter Password");
-    EXPECT_EQ(f.txtNumber->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(f.txtNumber->maxLength(), 3);
-    EXPECT_EQ(f.txtNumber->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), '*');
-    f.txtNumber->setText("12");
+    EXPECT_EQ(f.findChild<QLabel*>("lblUserAction")->text(), "Please Enter Password");
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtNumber")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtNumber")->maxLength(), 3);
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtNumber")->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), '*');
+    f.findChild<QLineEdit*>("txtNumber")->setText("12");
     f.cmdOK_Click();
     return 1;
   });
@@ -335,16 +337,15 @@ TEST_F(MainWindowTest, LayoutOfKeyedTotaledAndCalculatedLines) {
 TEST_F(MainWindowTest, ThumbnailAndSoundIconTakeTheirPlaces) {
   MakeCatalog("BOOKS", kBooks);
   ASSERT_TRUE(Load());
-  auto& c = w->Controls();
   w->show();
   w->resize(700, 500);
   QApplication::processEvents();
-  const int sb = c.StatusBar1->height();
-  const ResizePlaces p = ComputeResize(c.centralwidget->width(), c.centralwidget->height() + sb, sb, 48, 48, 48);
-  EXPECT_EQ(c.Image1->pos(), QPoint(p.image1Left, p.image1Top));
-  EXPECT_EQ(c.Image2->pos(), QPoint(p.image2Left, p.image2Top));
-  EXPECT_EQ(c.sldPosition->y(), p.meterTop);
-  EXPECT_EQ(c.Image1->size(), c.Image4->size());
+  const int sb = Find<QStatusBar>(w.get(), "StatusBar1")->height();
+  const ResizePlaces p = ComputeResize(Find<QWidget>(w.get(), "centralwidget")->width(), Find<QWidget>(w.get(), "centralwidget")->height() + sb, sb, 48, 48, 48);
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->pos(), QPoint(p.image1Left, p.image1Top));
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image2")->pos(), QPoint(p.image2Left, p.image2Top));
+  EXPECT_EQ(Find<QSlider>(w.get(), "sldPosition")->y(), p.meterTop);
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->size(), Find<QLabel>(w.get(), "Image4")->size());
 }
 
 // ---- entries
@@ -401,7 +402,7 @@ TEST_F(MainWindowTest, AChangedKeyIsReplacedInItsIndex) {
   OnDialog("frmEnterNumber", [](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
     EXPECT_EQ(f.windowTitle(), "Select Number");
-    f.txtNumber->setText("1");
+    f.findChild<QLineEdit*>("txtNumber")->setText("1");
     f.cmdOK_Click();
     return 1;
   });
@@ -486,8 +487,8 @@ TEST_F(MainWindowTest, CopyLastAndCopyAnyPrevious) {
   OnDialog("frmEnterNumber", [&](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
     title = f.windowTitle();
-    prompt = f.lblUserAction->text();
-    f.txtNumber->setText(QString::fromStdString(answer));
+    prompt = f.findChild<QLabel*>("lblUserAction")->text();
+    f.findChild<QLineEdit*>("txtNumber")->setText(QString::fromStdString(answer));
     f.cmdOK_Click();
     return 1;
   });
@@ -574,7 +575,7 @@ TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
   w->mnuEPicSound_Click();
   EXPECT_EQ(SlotOf(Dat(), 1), Slot(5, "Alpha", "A-1", std::string("\x01") + "missing.png"));
   EXPECT_TRUE(w->PictureMenuAllowed());
-  EXPECT_EQ(w->Controls().Image1->pixmap().toImage(), w->Controls().Image5->pixmap().toImage())
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->pixmap().toImage(), Find<QLabel>(w.get(), "Image5")->pixmap().toImage())
       << "an unreadable picture shows the picture for that";
 
   // Export: FocusedLine is -1 while it runs.
@@ -615,11 +616,11 @@ TEST_F(MainWindowTest, PictureOfAnEntryInTheThumbnail) {
   w->mnuVPrevious_Click();
   EXPECT_TRUE(w->PictureMenuAllowed());
   EXPECT_TRUE(w->SoundMenuAllowed());
-  EXPECT_EQ(w->Controls().Image1->pixmap().size(), QSize(20, 10));
-  EXPECT_EQ(w->Controls().Image2->pixmap().toImage(), w->Controls().Image4->pixmap().toImage());
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->pixmap().size(), QSize(20, 10));
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image2")->pixmap().toImage(), Find<QLabel>(w.get(), "Image4")->pixmap().toImage());
   w->mnuEEraseScreen_Click();
   EXPECT_FALSE(w->PictureMenuAllowed());
-  EXPECT_EQ(w->Controls().Image1->pixmap().toImage(), w->Controls().Image3->pixmap().toImage());
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->pixmap().toImage(), Find<QLabel>(w.get(), "Image3")->pixmap().toImage());
 }
 
 TEST_F(MainWindowTest, NextAndPreviousByNumber) {
@@ -652,7 +653,7 @@ TEST_F(MainWindowTest, ClearAndSelectNumberLeaveTheFocusInTheFirstLine) {
   EXPECT_EQ(QApplication::focusWidget(), w->txtFieldData[0]) << "after Clear";
   OnDialog("frmEnterNumber", [](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
-    f.txtNumber->setText("1");
+    f.findChild<QLineEdit*>("txtNumber")->setText("1");
     f.cmdOK_Click();
     return 1;
   });
@@ -825,17 +826,16 @@ TEST_F(MainWindowTest, HelpOpensTheBundledPages) {
 TEST_F(MainWindowTest, AboutShowsTheMachinesFigures) {
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   frmAbout about;
-  auto& c = about.Controls();
   EXPECT_EQ(about.windowTitle(), "About Lexmoor");
   struct sysinfo si {};
   ASSERT_EQ(::sysinfo(&si), 0);
-  EXPECT_EQ(c.lblMemory->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, ","));
-  EXPECT_TRUE(c.lblVersion->text().startsWith("Linux v"));
-  EXPECT_FALSE(c.lblProcessor->text().isEmpty());
-  EXPECT_EQ(c.cmdOK->text(), "&OK");
+  EXPECT_EQ(Find<QLabel>(&about, "lblMemory")->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, ","));
+  EXPECT_TRUE(Find<QLabel>(&about, "lblVersion")->text().startsWith("Linux v"));
+  EXPECT_FALSE(Find<QLabel>(&about, "lblProcessor")->text().isEmpty());
+  EXPECT_EQ(Find<QPushButton>(&about, "cmdOK")->text(), "&OK");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   frmAbout german;
-  EXPECT_EQ(german.Controls().lblMemory->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, "."));
+  EXPECT_EQ(Find<QLabel>(&german, "lblMemory")->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, "."));
   QLocale::setDefault(QLocale::c());
   // Esc and OK close it.
   german.show();
@@ -859,7 +859,7 @@ TEST_F(MainWindowTest, StartPictureClosesByTimerClickOrKey) {
     EXPECT_TRUE(s.Timer1.isActive());
     EXPECT_TRUE(s.Timer1.isSingleShot());
     EXPECT_EQ(s.Timer1.interval(), 7000);
-    EXPECT_EQ(s.size(), s.Picture1->pixmap().size());
+    EXPECT_EQ(s.size(), Find<QLabel>(&s, "Picture1")->pixmap().size());
     s.show();
     s.Timer1_Timer();  // what its timeout runs
     EXPECT_EQ(s.result(), QDialog::Accepted);
@@ -868,7 +868,7 @@ TEST_F(MainWindowTest, StartPictureClosesByTimerClickOrKey) {
   {
     frmStart s;
     s.show();
-    QTest::mouseClick(s.Picture1, Qt::LeftButton);
+    QTest::mouseClick(Find<QLabel>(&s, "Picture1"), Qt::LeftButton);
     EXPECT_FALSE(s.isVisible());
     EXPECT_FALSE(s.Timer1.isActive());
   }
@@ -890,9 +890,9 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
   OnDialog("frmEnd", [&](QDialog& d) {
     auto& e = static_cast<frmEnd&>(d);
     exitShown = true;
-    EXPECT_EQ(e.cmdOK->text(), "E&XIT");
-    const Point p = EndButtonPlace(e.width(), e.height(), e.cmdOK->width(), e.cmdOK->height());
-    EXPECT_EQ(e.cmdOK->pos(), QPoint(p.x, p.y));
+    EXPECT_EQ(Find<QPushButton>(&e, "cmdOK")->text(), "E&XIT");
+    const Point p = EndButtonPlace(e.width(), e.height(), Find<QPushButton>(&e, "cmdOK")->width(), Find<QPushButton>(&e, "cmdOK")->height());
+    EXPECT_EQ(Find<QPushButton>(&e, "cmdOK")->pos(), QPoint(p.x, p.y));
     e.cmdOK_Click();
     return 1;
   });

@@ -5,7 +5,6 @@
 #include "frmEnterName.h"
 #include "forms/Prompts.h"
 #include "storage/AuxFiles.h"
-#include "ui_frmQIVMain.h"
 
 #include <QLabel>
 #include <QMenuBar>
@@ -14,6 +13,7 @@
 #include <QTest>
 
 using namespace mwtest;
+using testsupport::Find;
 
 namespace {
 
@@ -75,24 +75,23 @@ protected:
 TEST_F(MediaWindow, TheSoundPlaysWithItsControlsAndStopsAtUnload) {
   MakeCatalog("BOOKS", kBooks, {Entry("Alpha", "song.wav\x01")});
   LoadWithPlayer();
-  Ui::frmQIVMain& c = w->Controls();
   w->mnuVPrevious_Click();
   EXPECT_TRUE(Enabled("mnuVPlayWav"));
   EXPECT_FALSE(Enabled("mnuVShowBMP")) << "a sound-only entry";
   testsupport::Trigger(w.get(), "mnuVPlayWav");
   EXPECT_EQ(calls, (std::vector<std::string>{"open " + cats + "/song.wav", "play"}));
-  for (QWidget* x : std::initializer_list<QWidget*>{c.MMAudioPlayLevelX1, c.lblPosition, c.lblVolume, c.sldPosition,
-                                                    c.sldVolume})
+  for (QWidget* x : std::initializer_list<QWidget*>{Find<QProgressBar>(w.get(), "MMAudioPlayLevelX1"), Find<QLabel>(w.get(), "lblPosition"), Find<QLabel>(w.get(), "lblVolume"), Find<QSlider>(w.get(), "sldPosition"),
+                                                    Find<QSlider>(w.get(), "sldVolume")})
     EXPECT_TRUE(Shown(x)) << x->objectName().toStdString();
-  EXPECT_EQ(c.sldPosition->maximum(), 3);
-  c.sldVolume->setValue(70);
+  EXPECT_EQ(Find<QSlider>(w.get(), "sldPosition")->maximum(), 3);
+  Find<QSlider>(w.get(), "sldVolume")->setValue(70);
   EXPECT_EQ(calls.back(), "volume 70");
-  c.sldPosition->setSliderDown(true);
-  c.sldPosition->setValue(2);
-  c.sldPosition->setSliderDown(false);
+  Find<QSlider>(w.get(), "sldPosition")->setSliderDown(true);
+  Find<QSlider>(w.get(), "sldPosition")->setValue(2);
+  Find<QSlider>(w.get(), "sldPosition")->setSliderDown(false);
   EXPECT_EQ(calls.back(), "seek 2000");
   // A page step on the groove seeks too, once the value is set.
-  c.sldPosition->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  Find<QSlider>(w.get(), "sldPosition")->triggerAction(QAbstractSlider::SliderPageStepAdd);
   QApplication::processEvents();
   EXPECT_EQ(calls.back(), "seek 3000");
   // The hidden button says what View > Picture says.
@@ -102,7 +101,7 @@ TEST_F(MediaWindow, TheSoundPlaysWithItsControlsAndStopsAtUnload) {
   OnDialog("frmEnd", [](QDialog&) { return 1; });
   w->Form_Unload();
   EXPECT_EQ(calls, std::vector<std::string>{"stop"});
-  EXPECT_FALSE(Shown(c.sldPosition));
+  EXPECT_FALSE(Shown(Find<QSlider>(w.get(), "sldPosition")));
 }
 
 TEST_F(MediaWindow, ThumbnailOffAndOnReloadsThePicture) {
@@ -112,11 +111,10 @@ TEST_F(MediaWindow, ThumbnailOffAndOnReloadsThePicture) {
   MakeCatalog("BOOKS", kBooks, {Entry("Alpha", "\x01" "cover.png")});
   nb.Offer({"frmPicture"});
   LoadWithPlayer();
-  Ui::frmQIVMain& c = w->Controls();
   w->mnuVPrevious_Click();
   testsupport::Trigger(w.get(), "mnuVThumbnail");
   EXPECT_FALSE(w->Action("mnuVThumbnail")->isChecked());
-  EXPECT_FALSE(Shown(c.Image1));
+  EXPECT_FALSE(Shown(Find<QLabel>(w.get(), "Image1")));
   EXPECT_TRUE(Enabled("mnuVShowBMP"));
   // The picture file changes while the thumbnail is off.
   img = QImage(30, 12, QImage::Format_RGB32);
@@ -124,10 +122,10 @@ TEST_F(MediaWindow, ThumbnailOffAndOnReloadsThePicture) {
   ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));
   testsupport::Trigger(w.get(), "mnuVThumbnail");
   EXPECT_TRUE(w->Action("mnuVThumbnail")->isChecked());
-  EXPECT_TRUE(Shown(c.Image1));
-  EXPECT_EQ(c.Image1->pixmap().size(), QSize(30, 12));
+  EXPECT_TRUE(Shown(Find<QLabel>(w.get(), "Image1")));
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->pixmap().size(), QSize(30, 12));
   // A click on the thumbnail opens the picture window on its path.
-  QTest::mouseClick(c.Image1, Qt::LeftButton);
+  QTest::mouseClick(Find<QLabel>(w.get(), "Image1"), Qt::LeftButton);
   EXPECT_EQ(nb.calls, std::vector<std::string>{"frmPicture"});
   EXPECT_EQ(st.PicturePath, cats + "/cover.png");
   // A picture that cannot be read: the message and the blank picture.
@@ -135,7 +133,7 @@ TEST_F(MediaWindow, ThumbnailOffAndOnReloadsThePicture) {
   testsupport::Trigger(w.get(), "mnuVThumbnail");
   testsupport::Trigger(w.get(), "mnuVThumbnail");
   EXPECT_EQ(ui.Messages().back(), "Error Loading Picture: " + cats + "/cover.png");
-  EXPECT_EQ(c.Image1->pixmap().toImage(), c.Image3->pixmap().toImage());
+  EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->pixmap().toImage(), Find<QLabel>(w.get(), "Image3")->pixmap().toImage());
 }
 
 TEST_F(MediaWindow, UtilitiesFromTheMenu) {
@@ -148,8 +146,8 @@ TEST_F(MediaWindow, UtilitiesFromTheMenu) {
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& f = static_cast<frmEnterName&>(d);
     EXPECT_EQ(f.windowTitle(), "Set Security Code");
-    EXPECT_EQ(f.txtName->maxLength(), 3);
-    f.txtName->setText("42");
+    EXPECT_EQ(f.findChild<QLineEdit*>("txtName")->maxLength(), 3);
+    f.findChild<QLineEdit*>("txtName")->setText("42");
     f.cmdOK_Click();
     return 1;
   });

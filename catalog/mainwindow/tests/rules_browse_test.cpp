@@ -204,9 +204,9 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   EXPECT_EQ(w->BrowseMode, 2);
 
   // A sequential search to the main window starts at the chain's first hit.
-  st.SearchKind = 1;
-  st.SearchCriteria[0] = {0, "e"};
-  st.SearchCriteriaCount = 1;
+  st.Search.Kind = 1;
+  st.Search.Criteria[0] = {0, "e"};
+  st.Search.CriteriaCount = 1;
   w->RunSearch();
   EXPECT_EQ(st.CurrentEntryNo, 3);  // Beloved: the first in sorted order holding "e"
   EXPECT_EQ(w->BrowseMode, 2);
@@ -261,8 +261,8 @@ TEST_F(Browse, SortWithoutActiveEntriesAndReadOnly) {
 TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
   Make({{"A", "", "", false}, {"B", "", "", false}, {"C", "", "", false}});
   st.CurrentSettings.SortFlag = 1.0f;
-  st.SearchCriteria[0] = {1, "never"};
-  st.SearchCriteriaCount = 1;
+  st.Search.Criteria[0] = {1, "never"};
+  st.Search.CriteriaCount = 1;
   EntryRecord r = Read(1);
   r.NextEntry = 2;
   WriteEntry(st, r, st.CurrentHeader, 1, st.CatalogFileNo);
@@ -308,10 +308,10 @@ TEST_F(Browse, WalkEndsByMode) {
       {6, true, 1, 1, "You are at the end."},  // no index open
       {3, false, 1, 1, "You are at the beginning."},
   };
-  st.SearchText = "ISLAND";
+  st.Search.Text = "ISLAND";
   st.CaseSensitive = 0;
-  st.RangeStart = 2;
-  st.RangeEnd = 4;
+  st.Search.RangeStart = 2;
+  st.Search.RangeEnd = 4;
   for (const auto& c : cases) {
     ui.ClearTranscript();
     At(c.start, c.mode);
@@ -336,7 +336,7 @@ TEST_F(Browse, AlphabeticalSearchAndItsWalk) {
   w->SpeedSearch(0);
   EXPECT_EQ(screen.askedCaption, "Search for TITLE         ");
   EXPECT_EQ(screen.askedLength, 30);
-  EXPECT_EQ(st.SearchKind, 0);
+  EXPECT_EQ(st.Search.Kind, 0);
   EXPECT_EQ(st.CurrentEntryNo, 2);  // Dubliners
   EXPECT_EQ(w->BrowseMode, 3);
   EXPECT_GE(st.AlphaIndexHandle, 0);
@@ -377,11 +377,11 @@ TEST_F(Browse, StartAlphaSearchKey) {
       {{}, {{0, "abcdefghijklmnopqrstuvwxyz0123"}}, "abcdefghijklmnopqrstuvwx"},
   };
   for (const auto& c : cases) {
-    st.SearchLine = 0;
-    st.StartCriteriaCount = int16_t(c.start.size());
-    for (size_t i = 0; i < c.start.size(); ++i) st.StartCriteria[i] = c.start[i];
-    st.SearchCriteriaCount = int16_t(c.search.size());
-    for (size_t i = 0; i < c.search.size(); ++i) st.SearchCriteria[i] = c.search[i];
+    st.Search.Line = 0;
+    st.Search.StartCriteriaCount = int16_t(c.start.size());
+    for (size_t i = 0; i < c.start.size(); ++i) st.Search.StartCriteria[i] = c.start[i];
+    st.Search.CriteriaCount = int16_t(c.search.size());
+    for (size_t i = 0; i < c.search.size(); ++i) st.Search.Criteria[i] = c.search[i];
     int16_t h = -1;
     float first = 0;
     w->StartAlphaSearch(h, first);
@@ -396,9 +396,9 @@ TEST_F(Browse, RunSearchToAnOutput) {
   // A stale matching record in the slot after the last entry is never read.
   EntryRecord stale = Read(1);
   WriteEntry(st, stale, st.CurrentHeader, 5, st.CatalogFileNo);
-  st.SearchKind = 1;
-  st.SearchCriteria[0] = {1, "hit"};
-  st.SearchCriteriaCount = 1;
+  st.Search.Kind = 1;
+  st.Search.Criteria[0] = {1, "hit"};
+  st.Search.CriteriaCount = 1;
   st.ReportDest = 3;
   w->RunSearch();
   EXPECT_EQ(nb.output.hits, (std::vector<float>{1, 3, 4}));
@@ -430,7 +430,7 @@ TEST_F(Browse, RunSearchToAnOutput) {
   st.ReportDest = 2;
   w->RunSearch();
   EXPECT_EQ(nb.quickViews, 1);
-  EXPECT_EQ(st.ListPosition, 1);
+  EXPECT_EQ(st.QView.ListPosition, 1);
 }
 
 TEST_F(Browse, PrintReportRestoresTheDestination) {
@@ -511,28 +511,28 @@ TEST_F(Browse, RunSearchFirstHitTable) {
     SCOPED_TRACE(c.name);
     ui.ClearTranscript();
     st.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
-    st.SearchKind = c.kind;
-    st.SearchLine = c.line;
-    st.SearchCriteria[0] = c.criterion;
-    st.SearchCriteriaCount = 1;
-    st.StartCriteriaCount = 0;
-    st.EndCriteriaCount = 1;  // an end point past every hit
-    st.EndCriteria[0] = {0, "Zz"};
+    st.Search.Kind = c.kind;
+    st.Search.Line = c.line;
+    st.Search.Criteria[0] = c.criterion;
+    st.Search.CriteriaCount = 1;
+    st.Search.StartCriteriaCount = 0;
+    st.Search.EndCriteriaCount = 1;  // an end point past every hit
+    st.Search.EndCriteria[0] = {0, "Zz"};
     st.ReportDest = c.dest;
-    st.ListPosition = 0;
+    st.QView.ListPosition = 0;
     At(4, 1);
     w->RunSearch();
     if (c.dest == 0)
       EXPECT_EQ(st.CurrentEntryNo, c.shown);
     else
-      EXPECT_EQ(st.ListPosition, c.shown);
+      EXPECT_EQ(st.QView.ListPosition, c.shown);
     EXPECT_EQ(w->BrowseMode, c.modeAfter);
     EXPECT_EQ(st.AlphaIndexHandle >= 0, c.indexOpen);
-    EXPECT_EQ(st.SearchKind, c.kindAfter);
+    EXPECT_EQ(st.Search.Kind, c.kindAfter);
     if (c.kind == 0 && c.dest == 2) {
-      EXPECT_EQ(st.EndCriteriaCount, 0);  // the common end empties the points
+      EXPECT_EQ(st.Search.EndCriteriaCount, 0);  // the common end empties the points
     } else if (c.kind == 0 && c.dest == 0) {
-      EXPECT_EQ(st.EndCriteriaCount, 1);  // kept for Next and Previous
+      EXPECT_EQ(st.Search.EndCriteriaCount, 1);  // kept for Next and Previous
     }
     EXPECT_EQ(ui.Messages(), c.messages);
     EXPECT_TRUE(screen.enabled);
@@ -555,9 +555,9 @@ TEST_F(Browse, RunSearchCancelledBeforeTheFirstHit) {
   RecordingProgress progress;
   st.Progress.SetView(&progress);
   st.Progress.SetYield([this] { st.Progress.CancelPressed(); });
-  st.SearchKind = 1;
-  st.SearchCriteria[0] = {1, "hit"};
-  st.SearchCriteriaCount = 1;
+  st.Search.Kind = 1;
+  st.Search.Criteria[0] = {1, "hit"};
+  st.Search.CriteriaCount = 1;
   for (int16_t dest : {0, 3}) {
     st.ReportDest = dest;
     ui.ClearTranscript();

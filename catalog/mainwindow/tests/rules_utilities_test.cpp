@@ -97,7 +97,7 @@ protected:
     st.ProgramDir = dir.path();
     st.IniPath = dir / "QIV.INI";
     st.Progress.SetView(&progress);
-    for (int i = 0; i < kLineCount; ++i) st.LineMap[size_t(i)] = int16_t(i);
+    for (int i = 0; i < kLineCount; ++i) st.Copy.LineMap[size_t(i)] = int16_t(i);
   }
   void TearDown() override { st.Files->CloseAll(); }
 
@@ -325,8 +325,8 @@ protected:
   }
   void Choose(const std::string& source, const std::string& target, bool cancelMap = false) {
     nb.forms["frmSrcDest"] = [this, source, target] {
-      st.CopySource = source;
-      st.CopyTarget = target;
+      st.Copy.Source = source;
+      st.Copy.Target = target;
       return true;
     };
     nb.forms["frmConfigCpy"] = [this, cancelMap, source] {
@@ -340,7 +340,7 @@ protected:
 };
 
 TEST_F(CopyEntries, LinesAreCutPaddedAndMapped) {
-  st.LineMap[3] = 1;  // target line 3 gets source line 1
+  st.Copy.LineMap[3] = 1;  // target line 3 gets source line 1
   Choose("SRC", "TGT");
   w->CopyEntries();
   EXPECT_EQ(CountOf("TGT"), 3);
@@ -446,11 +446,11 @@ protected:
   void Run(const std::string& find, const std::string& with, int16_t line, bool all, float from = 1,
            int16_t caseSensitive = 0) {
     nb.forms["frmSearchReplace"] = [=, this] {
-      st.SearchText = find;
-      st.ReplaceText = with;
-      st.ReplaceLine = line;
-      st.ReplaceAllLines = all ? -1 : 0;
-      st.ReplaceFrom = from;
+      st.Search.Text = find;
+      st.Search.ReplaceText = with;
+      st.Search.ReplaceLine = line;
+      st.Search.ReplaceAllLines = all ? -1 : 0;
+      st.Search.ReplaceFrom = from;
       st.CaseSensitive = caseSensitive;
       return true;
     };

@@ -74,48 +74,40 @@ frmQView::frmQView(CatalogState& st, const StartupState& ss, NeighbourServices* 
                    QWidget* parent)
     : QDialog(parent), Rules(st, neighbours, main), ui_(std::make_unique<Ui::frmQView>()), st_(st) {
   ui_->setupUi(this);
-  grdQV = ui_->grdQV;
-  cmdOK = ui_->cmdOK;
-  cmdMore = ui_->cmdMore;
-  cmdPlayAll = ui_->cmdPlayAll;
-  cmdPrintAll = ui_->cmdPrintAll;
-  cmdExport = ui_->cmdExport;
-  lblEntries = ui_->lblEntries;
-  lblDesc = ui_->lblDesc;
   setSizeGripEnabled(true);
 
   // The borderless edit box that floats over the cell being edited.
-  Text1 = new QLineEdit(grdQV->viewport());
+  Text1 = new QLineEdit(ui_->grdQV->viewport());
   Text1->setObjectName("Text1");
   Text1->setFrame(false);
   Text1->hide();
   Text1->installEventFilter(this);
-  grdQV->viewport()->installEventFilter(this);
-  grdQV->installEventFilter(this);
+  ui_->grdQV->viewport()->installEventFilter(this);
+  ui_->grdQV->installEventFilter(this);
 
   // Load: the columns, their widths and the first page.
-  cmdExport->hide();
+  ui_->cmdExport->hide();
   Rules.Load(ss.MaxCharWidth > 0 ? ss.MaxCharWidth : 120);
   Model = new QViewModel(Rules, this);
   Model->Reset();
-  grdQV->setModel(Model);
-  grdQV->horizontalHeader()->setFixedHeight(Text1->sizeHint().height());
-  grdQV->verticalHeader()->setMinimumWidth(TwipsToPixels(Rules.NumberColumnWidth));
-  grdQV->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  grdQV->verticalHeader()->setDefaultSectionSize(Text1->sizeHint().height());
-  for (size_t c = 0; c < st_.QViewColWidths.size(); ++c)
-    grdQV->setColumnWidth(int(c), TwipsToPixels(st_.QViewColWidths[c]) + kCellPadding);
-  cmdMore->setVisible(Rules.MoreVisible);
+  ui_->grdQV->setModel(Model);
+  ui_->grdQV->horizontalHeader()->setFixedHeight(Text1->sizeHint().height());
+  ui_->grdQV->verticalHeader()->setMinimumWidth(TwipsToPixels(Rules.NumberColumnWidth));
+  ui_->grdQV->verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  ui_->grdQV->verticalHeader()->setDefaultSectionSize(Text1->sizeHint().height());
+  for (size_t c = 0; c < st_.QView.ColWidths.size(); ++c)
+    ui_->grdQV->setColumnWidth(int(c), TwipsToPixels(st_.QView.ColWidths[c]) + kCellPadding);
+  ui_->cmdMore->setVisible(Rules.MoreVisible);
   ApplyCounts();
 
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
-  connect(cmdPlayAll, &QPushButton::clicked, this, [this] { cmdPlayAll_Click(); });
-  connect(cmdPrintAll, &QPushButton::clicked, this, [this] { cmdPrintAll_Click(); });
-  connect(cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
-  connect(grdQV, &QTableView::clicked, this, [this](const QModelIndex&) { MSFlexGridEdit(); });
+  connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(ui_->cmdMore, &QPushButton::clicked, this, [this] { cmdMore_Click(); });
+  connect(ui_->cmdPlayAll, &QPushButton::clicked, this, [this] { cmdPlayAll_Click(); });
+  connect(ui_->cmdPrintAll, &QPushButton::clicked, this, [this] { cmdPrintAll_Click(); });
+  connect(ui_->cmdExport, &QPushButton::clicked, this, [this] { cmdExport_Click(); });
+  connect(ui_->grdQV, &QTableView::clicked, this, [this](const QModelIndex&) { MSFlexGridEdit(); });
   // Scrolling saves the edit first.
-  for (QScrollBar* bar : {grdQV->verticalScrollBar(), grdQV->horizontalScrollBar()})
+  for (QScrollBar* bar : {ui_->grdQV->verticalScrollBar(), ui_->grdQV->horizontalScrollBar()})
     connect(bar, &QScrollBar::valueChanged, this, [this] {
       if (Text1->isVisible()) capture();
     });
@@ -126,7 +118,7 @@ frmQView::~frmQView() {
   // The unload keeps the user's column widths for the next quick view.
   std::vector<int16_t> widths;
   for (int c = 0; c < Model->columnCount(); ++c)
-    widths.push_back(int16_t(std::clamp(PixelsToTwips(grdQV->columnWidth(c) - kCellPadding), 0, 32767)));
+    widths.push_back(int16_t(std::clamp(PixelsToTwips(ui_->grdQV->columnWidth(c) - kCellPadding), 0, 32767)));
   Rules.Unload(widths);
 }
 
@@ -141,8 +133,8 @@ int frmQView::PixelsToTwips(int px) const {
 }
 
 void frmQView::ApplyCounts() {
-  lblEntries->setText(QString::fromStdString(Rules.CountText()));
-  lblDesc->setText(QString::fromStdString(Rules.DescText()));
+  ui_->lblEntries->setText(QString::fromStdString(Rules.CountText()));
+  ui_->lblDesc->setText(QString::fromStdString(Rules.DescText()));
 }
 
 void frmQView::showEvent(QShowEvent* e) {
@@ -152,7 +144,7 @@ void frmQView::showEvent(QShowEvent* e) {
 
 void frmQView::Form_Activate() {
   ApplyCounts();
-  if (Model->rowCount() > 0 && Model->columnCount() > 0) grdQV->setCurrentIndex(Model->index(0, 0));
+  if (Model->rowCount() > 0 && Model->columnCount() > 0) ui_->grdQV->setCurrentIndex(Model->index(0, 0));
 }
 
 void frmQView::resizeEvent(QResizeEvent* e) {
@@ -161,12 +153,12 @@ void frmQView::resizeEvent(QResizeEvent* e) {
 }
 
 void frmQView::Form_Resize() {
-  const int buttonHeight = cmdOK->height();
+  const int buttonHeight = ui_->cmdOK->height();
   const int gridHeight = std::max(0, height() - 2 * buttonHeight);
-  grdQV->setGeometry(0, 0, width(), gridHeight);
+  ui_->grdQV->setGeometry(0, 0, width(), gridHeight);
   const int top = gridHeight + buttonHeight / 2;
-  for (QWidget* w : std::initializer_list<QWidget*>{cmdOK, cmdMore, cmdPlayAll, cmdPrintAll, cmdExport, lblEntries,
-                                                     lblDesc})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->cmdOK, ui_->cmdMore, ui_->cmdPlayAll, ui_->cmdPrintAll, ui_->cmdExport, ui_->lblEntries,
+                                                     ui_->lblDesc})
     w->move(w->x(), top);
   if (Text1->isVisible()) capture();
 }
@@ -185,16 +177,16 @@ void frmQView::cmdMore_Click() {
   const int added = Rules.FillNextPage(-1);
   plat::Ui().SetBusy(false);
   Model->RowsAdded(first);
-  if (added > 0) grdQV->scrollTo(Model->index(first, 0), QAbstractItemView::PositionAtTop);
-  cmdMore->setVisible(Rules.MoreVisible);
+  if (added > 0) ui_->grdQV->scrollTo(Model->index(first, 0), QAbstractItemView::PositionAtTop);
+  ui_->cmdMore->setVisible(Rules.MoreVisible);
   ApplyCounts();
 }
 
 std::pair<int, int> frmQView::VisibleRows() const {
   const int rows = Model->rowCount();
   if (rows == 0) return {0, -1};
-  int top = grdQV->rowAt(0);
-  int bottom = grdQV->rowAt(grdQV->viewport()->height() - 1);
+  int top = ui_->grdQV->rowAt(0);
+  int bottom = ui_->grdQV->rowAt(ui_->grdQV->viewport()->height() - 1);
   if (top < 0) top = 0;
   if (bottom < 0) bottom = rows - 1;
   return {top, bottom};
@@ -207,7 +199,7 @@ void frmQView::cmdPlayAll_Click() {
 
 void frmQView::cmdExport_Click() {
   if (Text1->isVisible()) capture();
-  Rules.Export(grdQV->currentIndex().isValid() ? grdQV->currentIndex().row() : 0);
+  Rules.Export(ui_->grdQV->currentIndex().isValid() ? ui_->grdQV->currentIndex().row() : 0);
 }
 
 void frmQView::cmdPrintAll_Click() {
@@ -216,12 +208,12 @@ void frmQView::cmdPrintAll_Click() {
 }
 
 void frmQView::MSFlexGridEdit() {
-  const QModelIndex cur = grdQV->currentIndex();
+  const QModelIndex cur = ui_->grdQV->currentIndex();
   if (!cur.isValid()) return;
   editRow_ = cur.row();
   editCol_ = cur.column();
   Text1->setText(Model->data(cur).toString());
-  Text1->setGeometry(grdQV->visualRect(cur));
+  Text1->setGeometry(ui_->grdQV->visualRect(cur));
   Text1->setMaxLength(std::max(1, Rules.MaxLength(editCol_)));
   Text1->setReadOnly(Rules.CellLocked(editCol_));
   Text1->show();
@@ -239,7 +231,7 @@ bool frmQView::EditKeyCode(int key) {
       const int row = editRow_ + (key == Qt::Key_Up ? -1 : 1);
       if (row < 0 || row >= Model->rowCount()) return true;
       capture();  // before the current cell changes
-      grdQV->setCurrentIndex(Model->index(row, editCol_));
+      ui_->grdQV->setCurrentIndex(Model->index(row, editCol_));
       MSFlexGridEdit();
       return true;
     }
@@ -261,7 +253,7 @@ void frmQView::HideEditor() {
   const bool focused = Text1->hasFocus();
   if (focused) Text1->clearFocus();
   Text1->hide();
-  if (focused) grdQV->setFocus();
+  if (focused) ui_->grdQV->setFocus();
 }
 
 bool frmQView::eventFilter(QObject* obj, QEvent* e) {
@@ -270,8 +262,8 @@ bool frmQView::eventFilter(QObject* obj, QEvent* e) {
     if (EditKeyCode(k->key())) return true;
   }
   // A click on the grid saves the open edit before the current cell moves.
-  if (obj == grdQV->viewport() && e->type() == QEvent::MouseButtonPress && Text1->isVisible()) capture();
-  if (obj == grdQV && e->type() == QEvent::FocusIn && Text1->isVisible()) capture();
+  if (obj == ui_->grdQV->viewport() && e->type() == QEvent::MouseButtonPress && Text1->isVisible()) capture();
+  if (obj == ui_->grdQV && e->type() == QEvent::FocusIn && Text1->isVisible()) capture();
   return QDialog::eventFilter(obj, e);
 }
 

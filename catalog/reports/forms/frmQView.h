@@ -48,10 +48,6 @@ public:
 
   QuickView Rules;
   QViewModel* Model;
-  QTableView* grdQV;
-  QLineEdit* Text1;
-  QPushButton *cmdOK, *cmdMore, *cmdPlayAll, *cmdPrintAll, *cmdExport;
-  QLabel *lblEntries, *lblDesc;
 
   void Form_Activate();
   void Form_Resize();
@@ -81,6 +77,8 @@ private:
   int TwipsToPixels(int twips) const;
   int PixelsToTwips(int px) const;
   std::unique_ptr<Ui::frmQView> ui_;
+  // The borderless edit box that floats over the cell being edited.
+  QLineEdit* Text1 = nullptr;
   CatalogState& st_;
   int editRow_ = -1, editCol_ = -1;
   bool unloaded_ = false;

@@ -16,11 +16,11 @@ frmRptMaintenance::frmRptMaintenance(ReportContext ctx, QWidget* parent)
                          [this](const std::string& caption, const std::string& label) -> std::optional<std::string> {
                            frmEnterName f(this);
                            f.setWindowTitle(plat::FromAnsi(caption));
-                           f.lblUserAction->setText(plat::FromAnsi(label));
-                           f.txtName->setMaxLength(8);
+                           f.SetPrompt(plat::FromAnsi(label));
+                           f.SetMaxLength(8);
                            f.Tag = "0";
                            if (!f.Ask()) return std::nullopt;
-                           return plat::ToAnsi(f.txtName->text());
+                           return plat::ToAnsi(f.Text());
                          },
                          [this](const std::string& caption) {
                            frmRptSetup f(ctx_, this);

@@ -134,12 +134,12 @@ protected:
   // A printer job as the main window starts it.
   void StartPrinterJob(const std::string& title = "") {
     st.ReportDest = 1;
-    st.LastGroupText.clear();
-    st.PrintY = 0;
-    st.PageNumber = 1;
-    st.TopOfPage = -1;
-    st.PageNoPending = -1;
-    st.TitlePending = title.empty() ? 0 : -1;
+    st.Print.LastGroupText.clear();
+    st.Print.Y = 0;
+    st.Print.PageNumber = 1;
+    st.Print.TopOfPage = -1;
+    st.Print.PageNoPending = -1;
+    st.Print.TitlePending = title.empty() ? 0 : -1;
     st.ReportTitle = title;
   }
 };

@@ -68,8 +68,8 @@ TEST_F(PdfCrossCheck, ListingReadsBackAsLaidOut) {
   PdfNeighbours nb(module, pdf);
   Screen screen;
   MainWindowRules w(st, screen, nb);
-  st.RangeStart = 1;
-  st.RangeEnd = 90;
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 90;
   st.ReportDest = 1;
   ui.answerDefaults = true;
   w.ListRange();
@@ -143,8 +143,8 @@ TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   PdfNeighbours nb(module, pdf);
   Screen screen;
   MainWindowRules w(st, screen, nb);
-  st.RangeStart = 1;
-  st.RangeEnd = 1;
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 1;
   st.ReportDest = 1;
   ui.answerDefaults = true;
   w.ListRange();

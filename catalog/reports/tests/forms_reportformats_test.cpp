@@ -121,7 +121,7 @@ TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& n = static_cast<frmEnterName&>(d);
     EXPECT_EQ(n.windowTitle(), "New Report");
-    n.txtName->setText("list");
+    n.findChild<QLineEdit*>("txtName")->setText("list");
     n.cmdOK_Click();
     return 1;
   });

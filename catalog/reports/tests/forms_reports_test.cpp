@@ -62,13 +62,13 @@ TEST_F(ReportForms, ListRangeTypesOnlyDigitsAndChecksOnOk) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"End # must not be greater than the number on entries."});
   EXPECT_EQ(Find<QLineEdit>(&f, "txtEndRec")->text(), "10");
   Click(&f, "cmdOK");
-  EXPECT_EQ(st.RangeStart, 2);
-  EXPECT_EQ(st.RangeEnd, 10);
+  EXPECT_EQ(st.Search.RangeStart, 2);
+  EXPECT_EQ(st.Search.RangeEnd, 10);
   EXPECT_TRUE(f.WasAccepted());
 }
 
 TEST_F(ReportForms, SearchShowsLinesInUseAndMarksTheKeyLine) {
-  st.SearchKind = 0;
+  st.Search.Kind = 0;
   frmSearch f(ctx);
   LineRows& rows = f.Rows();
   ASSERT_EQ(rows.txtFieldData.size(), 20u);
@@ -80,9 +80,9 @@ TEST_F(ReportForms, SearchShowsLinesInUseAndMarksTheKeyLine) {
   EXPECT_EQ(rows.lblFieldName[0]->palette().color(QPalette::WindowText), QColor(Qt::black));
   Type(&rows, "txtFieldData_2", "1999");
   Click(&f, "cmdStartSearch");
-  EXPECT_EQ(st.SearchKind, 1);
-  ASSERT_EQ(st.SearchCriteriaCount, 1);
-  EXPECT_EQ(st.SearchCriteria[0].Text, "1999");
+  EXPECT_EQ(st.Search.Kind, 1);
+  ASSERT_EQ(st.Search.CriteriaCount, 1);
+  EXPECT_EQ(st.Search.Criteria[0].Text, "1999");
 }
 
 TEST_F(ReportForms, ReportOptionsLockTopAndNoSpace) {

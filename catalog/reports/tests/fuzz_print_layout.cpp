@@ -55,19 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t at = rest.empty() ? 0 : (size_t(i) * 37) % rest.size();
     e.Lines[size_t(i)] = rest.substr(at, 40);
   }
-  st.TitlePending = -1;
-  st.PageNoPending = -1;
-  st.TopOfPage = -1;
+  st.Print.TitlePending = -1;
+  st.Print.PageNoPending = -1;
+  st.Print.TopOfPage = -1;
   st.ReportTitle = rest.substr(0, 130);
   st.ReportDest = 1;
   for (float n = 1; n <= 3; ++n) prn.PrintEntry(n, e);
   const std::string path = folder + "/out.txt";
   st.ReportDest = 3;
-  st.TopOfPage = -1;
-  st.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
+  st.Print.TopOfPage = -1;
+  st.Print.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
   for (float n = 1; n <= 3; ++n) prn.PrintEntry(n, e);
   st.Files->CloseAll();
-  for (const std::string& row : st.PrintLines)
+  for (const std::string& row : st.Print.Lines)
     if (row.size() > size_t(kPrintRowWidth)) std::abort();
   const int width = int(flags[6]) - 8;
   const auto lines = PrintModule::WrapMemo(rest, width);

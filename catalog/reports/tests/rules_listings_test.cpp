@@ -55,7 +55,7 @@ public:
   std::function<bool()> listRange, listAlpha, globalSearch;
   NeighbourServices::ReportTitle title{"1", ""};  // No Title
   int16_t titleAnswer = 0;
-  std::vector<std::pair<float, int16_t>> quickViews;  // ListPosition, SearchKind
+  std::vector<std::pair<float, int16_t>> quickViews;  // QView.ListPosition, Search.Kind
   Neighbours(CatalogState& s, PrintModule& p, RecordingPrinter& r) : st(s), prn(p), printer(r) {
     db3.st = &s;
     frmListRange = [this] { return listRange ? listRange() : true; };
@@ -63,7 +63,7 @@ public:
     frmGlobalSearch = [this] { return globalSearch ? globalSearch() : true; };
     frmRTitle = [this] { return titleAnswer == 0 ? std::optional<ReportTitle>(title) : std::nullopt; };
     frmQView = [this] {
-      quickViews.push_back({st.ListPosition, st.SearchKind});
+      quickViews.push_back({st.QView.ListPosition, st.Search.Kind});
       // The grid closes the index at the end of its page.
       if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
       st.AlphaIndexHandle = -1;
@@ -112,10 +112,10 @@ protected:
   void MakeBooks() {
     Make(kBooks);
     SimpleFormat();
-    st.RangeStart = 1;
-    st.RangeEnd = 3;
-    st.SearchLine = 0;
-    st.SearchText = "AU";
+    st.Search.RangeStart = 1;
+    st.Search.RangeEnd = 3;
+    st.Search.Line = 0;
+    st.Search.Text = "AU";
     st.CaseSensitive = 0;
   }
   void Run(int listing) {
@@ -220,7 +220,7 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
         EXPECT_EQ(st.AlphaIndexHandle, -1);
       }
       if (dest == 2) {
-        EXPECT_EQ(st.ListPosition, l.hits.front());
+        EXPECT_EQ(st.QView.ListPosition, l.hits.front());
       }
     }
   }
@@ -228,12 +228,12 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
 
 TEST_F(Listings, SearchesRouteThroughTheSameDestinations) {
   MakeBooks();
-  st.SearchCriteria[0] = Criterion{1, "o"};  // Joyce, Thoreau
-  st.SearchCriteriaCount = 1;
+  st.Search.Criteria[0] = Criterion{1, "o"};  // Joyce, Thoreau
+  st.Search.CriteriaCount = 1;
   for (int16_t kind : {1, 0}) {
-    st.SearchKind = kind;
-    st.SearchLine = 0;
-    if (kind == 0) st.SearchCriteria[0] = Criterion{0, "U"};
+    st.Search.Kind = kind;
+    st.Search.Line = 0;
+    if (kind == 0) st.Search.Criteria[0] = Criterion{0, "U"};
     st.ReportDest = 3;
     const std::string ascii = dir / "search.txt";
     ui.ClearTranscript();
@@ -291,7 +291,7 @@ TEST_F(Listings, TotalsBlocksAndSummaries) {
 
 TEST_F(Listings, NoHitsAndEmptyFiles) {
   MakeBooks();
-  st.SearchText = "nowhere";
+  st.Search.Text = "nowhere";
   const struct {
     int listing;
     int16_t dest;
@@ -343,8 +343,8 @@ TEST_F(Listings, NoHitsAndEmptyFiles) {
 
 TEST_F(Listings, AlphabeticalEndPointAndDbfRecordCount) {
   MakeBooks();
-  st.EndCriteria[0] = Criterion{0, "L"};
-  st.EndCriteriaCount = 1;
+  st.Search.EndCriteria[0] = Criterion{0, "L"};
+  st.Search.EndCriteriaCount = 1;
   st.ReportDest = 1;
   w->ListAlpha();
   // Dune and Kim; Ulysses is past the end point and neither printed nor counted.
@@ -352,15 +352,15 @@ TEST_F(Listings, AlphabeticalEndPointAndDbfRecordCount) {
   rows.resize(std::min<size_t>(rows.size(), 2));
   EXPECT_EQ(rows, (std::vector<std::string>{"Dune", "Kim "}));
   EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u);
-  EXPECT_EQ(st.EndCriteriaCount, 0) << "the end point is used up";
+  EXPECT_EQ(st.Search.EndCriteriaCount, 0) << "the end point is used up";
   // Global Search to dBase III counts the table's records.
   st.ReportDest = 4;
   ui.ClearTranscript();
   w->GlobalSearch();
   EXPECT_EQ(ui.Messages().back().rfind("Wrote 2 entries to DBASE III file: ", 0), 0u);
   // A start point that finds no key.
-  st.StartCriteria[0] = Criterion{0, "ZZZ"};
-  st.StartCriteriaCount = 1;
+  st.Search.StartCriteria[0] = Criterion{0, "ZZZ"};
+  st.Search.StartCriteriaCount = 1;
   ui.ClearTranscript();
   w->ListAlpha();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
@@ -427,7 +427,7 @@ TEST_F(Listings, CancelMidWalkKeepsThePartialOutput) {
   });
   const std::string ascii = dir / "cancel.txt";
   ui.PushFiles({ascii});
-  w->GlobalSearch();  // SearchText "" occurs everywhere: every entry is a hit until Cancel
+  w->GlobalSearch();  // Search.Text "" occurs everywhere: every entry is a hit until Cancel
   ExpectWindowBack("cancel");
   const std::string summary = ui.Messages().back();
   ASSERT_EQ(summary.rfind("Wrote ", 0), 0u);
@@ -470,27 +470,27 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   MakeBooks();
   // An old title is not printed after "No Title".
   int16_t cancel = 0;
-  st.TitlePending = -1;
+  st.Print.TitlePending = -1;
   st.ReportTitle = "Old";
   nb.title = {"1", ""};
   w->BeginPrintJob(cancel);
   EXPECT_EQ(cancel, 0);
-  EXPECT_EQ(st.TitlePending, 0);
-  EXPECT_EQ(st.PageNumber, 1);
-  EXPECT_EQ(st.TopOfPage, -1);
-  EXPECT_EQ(st.PageNoPending, -1);
+  EXPECT_EQ(st.Print.TitlePending, 0);
+  EXPECT_EQ(st.Print.PageNumber, 1);
+  EXPECT_EQ(st.Print.TopOfPage, -1);
+  EXPECT_EQ(st.Print.PageNoPending, -1);
   // Two Print Current Entry and Eject Page: one page.
   st.CurrentEntryNo = 1;
   st.CurrentEntry = Entry(1);
   printer.Log.clear();
-  st.PrintY = 0;
-  st.TopOfPage = 0;
+  st.Print.Y = 0;
+  st.Print.TopOfPage = 0;
   w->PrintCurrentEntry();
   w->PrintCurrentEntry();
   w->EjectPage();
   EXPECT_EQ(printer.Text(), "y=0 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" +
                                 "y=200 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" + "ENDDOC\n");
-  EXPECT_EQ(st.PrintY, 0);
+  EXPECT_EQ(st.Print.Y, 0);
   EXPECT_EQ(st.ReportDest, 0) << "the destination is put back";
   // Without a selected format.
   st.CurrentReportName.clear();
@@ -542,7 +542,7 @@ TEST_F(Listings, RealDbaseTablesFromTheExchangeLibrary) {
   EXPECT_NE(ui.Messages().back().find("PRICE         \t\t:\t11.25"), std::string::npos) << ui.Messages().back();
   // A listing without a hit leaves no table behind.
   ui.ClearTranscript();
-  st.SearchText = "nowhere";
+  st.Search.Text = "nowhere";
   rules.GlobalSearch();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
   EXPECT_FALSE(FileExists(path));

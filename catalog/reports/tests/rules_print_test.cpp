@@ -50,9 +50,9 @@ TEST_F(PrintTest, LayoutTable) {
     st.CurrentReportOptions.Width = c.names ? 1 : 0;
     prn.ClearPrintLines();
     prn.LayoutEntryLines(e, 1);
-    EXPECT_EQ(TrimRight(st.PrintLines[1]), c.row1) << c.what;
-    EXPECT_EQ(TrimRight(st.PrintLines[2]), c.row2) << c.what;
-    for (int r = 1; r <= kLineCount; ++r) EXPECT_EQ(st.PrintLines[size_t(r)].size(), 255u) << c.what;
+    EXPECT_EQ(TrimRight(st.Print.Lines[1]), c.row1) << c.what;
+    EXPECT_EQ(TrimRight(st.Print.Lines[2]), c.row2) << c.what;
+    for (int r = 1; r <= kLineCount; ++r) EXPECT_EQ(st.Print.Lines[size_t(r)].size(), 255u) << c.what;
   }
 }
 
@@ -66,10 +66,10 @@ TEST_F(PrintTest, RowsAreCutAt255AndDamagedFormatsAreClamped) {
   st.CurrentReport[3] = Col(4, 2, -7);               // negative column: not placed
   prn.ClearPrintLines();
   prn.LayoutEntryLines(e, 1);
-  EXPECT_EQ(st.PrintLines[1].substr(249), "Dune  ");
-  EXPECT_EQ(st.PrintLines[21].substr(254), "H");
-  EXPECT_EQ(TrimRight(st.PrintLines[2]), "");
-  for (int r = 1; r <= kLineCount; ++r) EXPECT_EQ(st.PrintLines[size_t(r)].size(), 255u);
+  EXPECT_EQ(st.Print.Lines[1].substr(249), "Dune  ");
+  EXPECT_EQ(st.Print.Lines[21].substr(254), "H");
+  EXPECT_EQ(TrimRight(st.Print.Lines[2]), "");
+  for (int r = 1; r <= kLineCount; ++r) EXPECT_EQ(st.Print.Lines[size_t(r)].size(), 255u);
   EXPECT_EQ(LinesPerEntryOf(st.CurrentReport), 2);
   st.CurrentReport[0].LinesPerEntry = 999;
   EXPECT_EQ(LinesPerEntryOf(st.CurrentReport), 21);
@@ -110,7 +110,7 @@ TEST_F(PrintTest, LockTopModes) {
   for (const auto& c : cases) {
     st.CurrentSettings.LockTop = c.mode;
     st.CurrentSettings.Dashed = c.dashed;
-    st.LastGroupText.clear();
+    st.Print.LastGroupText.clear();
     for (int k = 0; k < 3; ++k) {
       prn.ClearPrintLines();
       prn.LayoutEntryLines(Entry(float(k + 1)), float(k + 1));
@@ -126,8 +126,8 @@ TEST_F(PrintTest, AnEmptyBlockPrintsNothingAndKeepsTheTitle) {
   StartPrinterJob("Books");
   EXPECT_EQ(prn.PrintEntry(1, Entry(1)), 0);
   EXPECT_TRUE(printer.Log.empty());
-  EXPECT_EQ(st.TitlePending, -1);
-  EXPECT_EQ(st.PageNoPending, -1);
+  EXPECT_EQ(st.Print.TitlePending, -1);
+  EXPECT_EQ(st.Print.PageNoPending, -1);
 }
 
 TEST_F(PrintTest, PagesTitleNumbersMarginAndHeadings) {
@@ -159,11 +159,11 @@ TEST_F(PrintTest, PagesTitleNumbersMarginAndHeadings) {
             "y=200 | |\n"
             "y=400 |" + heading + "|\n"
             "y=600 |" + Pad("Walden", 22) + Pad("Thoreau", 17) + "4|\n");
-  EXPECT_EQ(st.PrintY, 800);
-  EXPECT_EQ(st.PageNumber, 2);
-  EXPECT_EQ(st.TitlePending, 0);
-  EXPECT_EQ(st.PageNoPending, 0);
-  EXPECT_EQ(st.TopOfPage, 0);
+  EXPECT_EQ(st.Print.Y, 800);
+  EXPECT_EQ(st.Print.PageNumber, 2);
+  EXPECT_EQ(st.Print.TitlePending, 0);
+  EXPECT_EQ(st.Print.PageNoPending, 0);
+  EXPECT_EQ(st.Print.TopOfPage, 0);
 }
 
 TEST_F(PrintTest, FirstPageNumberWithoutTitleAndPaperModes) {
@@ -208,7 +208,7 @@ TEST_F(PrintTest, ATallPictureMakesTheBlockAsTallAsItself) {
   // Over the page's end the picture's height decides the break.
   printer.Log.clear();
   printer.Height = 1000;
-  st.PrintY = 600;
+  st.Print.Y = 600;
   ASSERT_EQ(prn.PrintEntry(1, Entry(1)), 0);
   EXPECT_EQ(printer.Log.front(), "NEWPAGE");
 }
@@ -245,16 +245,16 @@ TEST_F(PrintTest, AsciiFileGolden) {
   st.CurrentSettings.Dashed = 1;
   st.CurrentSettings.LockTop = 1;
   const std::string path = dir / "BOOKS.txt";
-  st.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
-  ASSERT_GT(st.ExportFileNo, 0);
+  st.Print.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
+  ASSERT_GT(st.Print.ExportFileNo, 0);
   st.ReportDest = 3;
-  st.TopOfPage = -1;
-  st.TitlePending = -1;  // never written to a file
+  st.Print.TopOfPage = -1;
+  st.Print.TitlePending = -1;  // never written to a file
   st.ReportTitle = "Books";
   EXPECT_EQ(prn.PrintEntry(1, first), 0);
   EXPECT_EQ(prn.PrintEntry(2, Entry(2)), 0);
   EXPECT_EQ(prn.PrintEntry(3, Entry(3)), 0);
-  st.Files->Close(st.ExportFileNo);
+  st.Files->Close(st.Print.ExportFileNo);
   EXPECT_EQ(ReadFile(path), "TITLE\r\n"
                             "  AUTHOR\r\n" +
                                 kSep + " 1\r\n"
@@ -270,7 +270,7 @@ TEST_F(PrintTest, AsciiFileGolden) {
                                 " \r\n"
                                 "Emma\r\n"
                                 "  Austen\r\n");
-  EXPECT_EQ(st.TitlePending, 0);
+  EXPECT_EQ(st.Print.TitlePending, 0);
   EXPECT_TRUE(printer.Log.empty());
 }
 
@@ -291,13 +291,13 @@ TEST_F(PrintTest, OutputErrors) {
   // A page break that fails: a beep, "Printer Error.", and the entry still goes out.
   printer.FailPrint = 0;
   printer.FailNewPage = 1;
-  st.PrintY = printer.Height;
+  st.Print.Y = printer.Height;
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(prn.PrintEntry(1, Entry(1)), 0);
   EXPECT_EQ(ui.Messages().back(), "Printer Error.");
   // An ASCII file that is not open: -1 after the file's message.
   st.ReportDest = 3;
-  st.ExportFileNo = 77;
+  st.Print.ExportFileNo = 77;
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(prn.PrintEntry(1, Entry(1)), -1);
   EXPECT_FALSE(ui.Messages().empty());

@@ -67,10 +67,10 @@ protected:
       books.push_back({titles[size_t(i)].c_str(), authors[size_t(i)].c_str(), "1", "1", i % 10 == 9,
                        files[size_t(i)].c_str()});
     Make(books);
-    st.QViewNewCatalog = -1;
+    st.QView.NewCatalog = -1;
   }
   std::vector<int> Pages(int16_t kind) {
-    st.SearchKind = kind;
+    st.Search.Kind = kind;
     std::vector<int> sizes;
     qv.Load(100);
     sizes.push_back(int(qv.Rows.size()));
@@ -81,11 +81,11 @@ protected:
     return sizes;
   }
   void OpenAlpha(const std::string& key) {
-    st.SearchLine = 0;
+    st.Search.Line = 0;
     st.AlphaIndexHandle = OpenLineIndex(st, 0, st.CurrentHeader, st.CatalogName, 0);
     ASSERT_GE(st.AlphaIndexHandle, 0);
-    st.AlphaKey = key;
-    st.ListPosition = key.empty() ? IdxFirst(st.AlphaIndexHandle) : IdxFind(st.AlphaIndexHandle, key);
+    st.QView.AlphaKey = key;
+    st.QView.ListPosition = key.empty() ? IdxFirst(st.AlphaIndexHandle) : IdxFind(st.AlphaIndexHandle, key);
   }
 };
 
@@ -93,22 +93,22 @@ protected:
 
 TEST_F(QView, EveryKindPagesBy23) {
   MakeFifty();
-  st.ListPosition = 1;
-  st.RangeEnd = 50;
+  st.QView.ListPosition = 1;
+  st.Search.RangeEnd = 50;
   EXPECT_EQ(Pages(2), (std::vector<int>{23, 23, 4}));
-  st.ListPosition = 1;
+  st.QView.ListPosition = 1;
   EXPECT_EQ(Pages(5), (std::vector<int>{5}));
-  st.ListPosition = 1;
-  st.SearchText = "book";
+  st.QView.ListPosition = 1;
+  st.Search.Text = "book";
   EXPECT_EQ(Pages(6), (std::vector<int>{23, 23, 4}));
-  st.ListPosition = 1;
-  st.SearchCriteria[0] = Criterion{1, "A"};
-  st.SearchCriteriaCount = 1;
+  st.QView.ListPosition = 1;
+  st.Search.Criteria[0] = Criterion{1, "A"};
+  st.Search.CriteriaCount = 1;
   EXPECT_EQ(Pages(1), (std::vector<int>{23, 2}));
   OpenAlpha("");
   EXPECT_EQ(Pages(3), (std::vector<int>{23, 22}));
   EXPECT_EQ(qv.Rows[23].Cells[0], "Book25") << "More went on from where the page ended";
-  st.SearchCriteria[0] = Criterion{0, "Book1"};
+  st.Search.Criteria[0] = Criterion{0, "Book1"};
   OpenAlpha("Book1");
   EXPECT_EQ(Pages(0), (std::vector<int>{9}));
   EXPECT_EQ(qv.MoreVisible, false);
@@ -116,7 +116,7 @@ TEST_F(QView, EveryKindPagesBy23) {
 
 TEST_F(QView, SortedChainPagesAndCycles) {
   MakeFifty();
-  st.SearchCriteriaCount = 0;
+  st.Search.CriteriaCount = 0;
   // The chain 1 -> 2 -> ... -> 24, its last entry 24: one page of 24 rows.
   auto link = [&](float n, float next) {
     EntryRecord e = Entry(n);
@@ -126,12 +126,12 @@ TEST_F(QView, SortedChainPagesAndCycles) {
   for (float n = 1; n < 24; ++n) link(n, n + 1);
   link(24, 24);
   st.CurrentSettings.LastSorted = 24;
-  st.ListPosition = 1;
+  st.QView.ListPosition = 1;
   EXPECT_EQ(Pages(4), (std::vector<int>{24}));
   // A chain that runs in a circle ends.
   link(3, 1);
   st.CurrentSettings.LastSorted = 40;
-  st.ListPosition = 1;
+  st.QView.ListPosition = 1;
   const std::vector<int> pages = Pages(4);
   int total = 0;
   for (int p : pages) total += p;
@@ -143,9 +143,9 @@ TEST_F(QView, CaptureTable) {
   MakeFifty();
   st.Formulas[4].Active = -1;
   st.CurrentHeader.LineLengths[4] = 10;
-  st.ListPosition = 9;
-  st.RangeEnd = 11;
-  st.SearchKind = 2;
+  st.QView.ListPosition = 9;
+  st.Search.RangeEnd = 11;
+  st.Search.Kind = 2;
   qv.Load(100);
   ASSERT_EQ(qv.Rows.size(), 3u);  // Book08, Book09 (deleted), Book10
   ASSERT_EQ(qv.ColumnLines[0], 0);
@@ -195,9 +195,9 @@ TEST_F(QView, CaptureTable) {
 
 TEST_F(QView, PlayAllTakesTheVisibleRows) {
   MakeFifty();
-  st.ListPosition = 1;
-  st.RangeEnd = 10;
-  st.SearchKind = 2;
+  st.QView.ListPosition = 1;
+  st.Search.RangeEnd = 10;
+  st.Search.Kind = 2;
   qv.Load(100);
   qv.PlayAll(1, 4);  // rows 1 to 4: Book01, Book02 have sounds
   EXPECT_EQ(player.stops, 1);
@@ -217,11 +217,11 @@ TEST_F(QView, PrintAll) {
   SimpleFormat();
   st.CurrentReport[1] = {};
   st.CurrentReport[2] = {};
-  st.ListPosition = 1;
-  st.RangeEnd = 3;
-  st.SearchKind = 2;
+  st.QView.ListPosition = 1;
+  st.Search.RangeEnd = 3;
+  st.Search.Kind = 2;
   qv.Load(100);
-  st.TopOfPage = 0;
+  st.Print.TopOfPage = 0;
   qv.PrintAll();
   EXPECT_EQ(printer.Text(), "y=0 |Book00|\ny=200 |Book01|\ny=400 |Book02|\nENDDOC\n");
   EXPECT_EQ(st.ReportDest, 2);
@@ -242,32 +242,32 @@ TEST_F(QView, PrintAll) {
 TEST_F(QView, WidthsAreComputedAfterANewCatalogOnly) {
   MakeFifty();
   st.CurrentSettings.QVColWidth = 10;
-  st.ListPosition = 1;
-  st.RangeEnd = 1;
-  st.SearchKind = 2;
+  st.QView.ListPosition = 1;
+  st.Search.RangeEnd = 1;
+  st.Search.Kind = 2;
   qv.Load(100);
   // TITLE 20 -> 10 characters; AUTHOR 15 -> 10; QTY 4 raised to its name's 3? no: 4; FILES 64 -> 10.
-  ASSERT_EQ(st.QViewColWidths.size(), qv.ColumnLines.size());
-  EXPECT_EQ(st.QViewColWidths[0], 1000);
+  ASSERT_EQ(st.QView.ColWidths.size(), qv.ColumnLines.size());
+  EXPECT_EQ(st.QView.ColWidths[0], 1000);
   EXPECT_EQ(qv.NumberColumnWidth, 600);
-  EXPECT_EQ(st.QViewNewCatalog, 0);
-  std::vector<int16_t> user = st.QViewColWidths;
+  EXPECT_EQ(st.QView.NewCatalog, 0);
+  std::vector<int16_t> user = st.QView.ColWidths;
   user[0] = 1234;
   qv.Unload(user);
   qv.Load(100);
-  EXPECT_EQ(st.QViewColWidths[0], 1234) << "the user's width stays";
-  st.QViewNewCatalog = -1;
+  EXPECT_EQ(st.QView.ColWidths[0], 1234) << "the user's width stays";
+  st.QView.NewCatalog = -1;
   qv.Load(100);
-  EXPECT_EQ(st.QViewColWidths[0], 1000);
+  EXPECT_EQ(st.QView.ColWidths[0], 1000);
 }
 
 // The hidden Export starts the export from the grid's row, not from the
 // main window's entry, and leaves that entry as it was.
 TEST_F(QView, ExportStartsFromTheRowsEntry) {
   MakeFifty();
-  st.ListPosition = 1;
-  st.RangeEnd = 10;
-  st.SearchKind = 2;
+  st.QView.ListPosition = 1;
+  st.Search.RangeEnd = 10;
+  st.Search.Kind = 2;
   qv.Load(100);
   nb.st = &st;
   st.CurrentEntryNo = 7;

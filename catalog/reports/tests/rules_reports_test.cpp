@@ -126,8 +126,8 @@ TEST_F(Reports, ListRangeChecksInOrder) {
   };
   for (const auto& c : cases) {
     ui.ClearTranscript();
-    st.RangeStart = 0;
-    st.RangeEnd = 0;
+    st.Search.RangeStart = 0;
+    st.Search.RangeEnd = 0;
     const DialogStep step = ListRangeRules::Ok(st, c.start, c.end);
     const bool ok = !*c.message;
     EXPECT_EQ(step.Close, ok) << c.start << "-" << c.end;
@@ -135,26 +135,26 @@ TEST_F(Reports, ListRangeChecksInOrder) {
     EXPECT_EQ(step.SetText, c.setText ? std::optional<std::string>(c.setText) : std::nullopt);
     if (ok) {
       EXPECT_TRUE(ui.Messages().empty());
-      EXPECT_EQ(st.RangeStart, std::stof(c.start));
-      EXPECT_EQ(st.RangeEnd, std::stof(c.end));
+      EXPECT_EQ(st.Search.RangeStart, std::stof(c.start));
+      EXPECT_EQ(st.Search.RangeEnd, std::stof(c.end));
     } else {
       EXPECT_EQ(ui.Messages(), std::vector<std::string>{c.message});
-      EXPECT_EQ(st.RangeStart, 0);  // nothing shared changes on a refusal
+      EXPECT_EQ(st.Search.RangeStart, 0);  // nothing shared changes on a refusal
     }
   }
-  st.RangeStart = 3;
-  st.RangeEnd = 0;
+  st.Search.RangeStart = 3;
+  st.Search.RangeEnd = 0;
   EXPECT_EQ(ListRangeRules::LoadTexts(st), (std::pair<std::string, std::string>{"3", ""}));
 }
 
 TEST_F(Reports, ListAlphaNeedsAKeyedLine) {
   EXPECT_TRUE(ListAlphaRules::Load(st));
-  st.SearchLine = 1;
+  st.Search.Line = 1;
   KeyedLines k = KeyedLinesOf(st);
   ASSERT_EQ(k.Items.size(), 2u);
   EXPECT_EQ(k.Selected, 1);
   EXPECT_TRUE(ListAlphaRules::Ok(st, k, 0).Close);
-  EXPECT_EQ(st.SearchLine, 0);
+  EXPECT_EQ(st.Search.Line, 0);
 
   st.LineDefs[0].LineType = kLinePlain;
   st.LineDefs[1].LineType = kLineTotaled;
@@ -181,17 +181,17 @@ TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
   EXPECT_EQ(ui.Transcript()[0].text,
             "There is no search text in the Key Field.\nThe catalog will be searched alphabetically based on the "
             "key field. \nHowever, this search may take awhile.\n\nDo you want go ahead with this search anyway?");
-  EXPECT_EQ(st.SearchCriteriaCount, 0);
+  EXPECT_EQ(st.Search.CriteriaCount, 0);
   EXPECT_FALSE(testsupport::Exists(st.IniPath));
 
   ui.PushAnswer(plat::MsgResult::Yes);
   step = SearchRules::StartSearch(st, texts, true, 0);
   EXPECT_TRUE(step.Close);
-  ASSERT_EQ(st.SearchCriteriaCount, 2);
-  EXPECT_EQ(st.SearchCriteria[0].Line, 2);
-  EXPECT_EQ(st.SearchCriteria[0].Text, "19");
-  EXPECT_EQ(st.SearchCriteria[1].Line, 5);
-  EXPECT_EQ(st.SearchKind, 0);
+  ASSERT_EQ(st.Search.CriteriaCount, 2);
+  EXPECT_EQ(st.Search.Criteria[0].Line, 2);
+  EXPECT_EQ(st.Search.Criteria[0].Text, "19");
+  EXPECT_EQ(st.Search.Criteria[1].Line, 5);
+  EXPECT_EQ(st.Search.Kind, 0);
   EXPECT_EQ(ReadSearchMode(st), 0);
 
   // Text on the key line: no question. Sequential: kind 1 stored.
@@ -199,39 +199,39 @@ TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
   texts[1] = "Smith";
   EXPECT_TRUE(SearchRules::StartSearch(st, texts, true, 1).Close);
   EXPECT_TRUE(ui.Transcript().empty());
-  EXPECT_EQ(st.SearchLine, 1);
+  EXPECT_EQ(st.Search.Line, 1);
   EXPECT_TRUE(SearchRules::StartSearch(st, texts, false, 1).Close);
-  EXPECT_EQ(st.SearchKind, 1);
+  EXPECT_EQ(st.Search.Kind, 1);
   EXPECT_EQ(ReadSearchMode(st), 1);
 
   // Line 20 is never among the search dialog's rows.
-  EXPECT_EQ(CriteriaRows(st, st.SearchCriteria, st.SearchCriteriaCount, SearchRules::kLastLine).size(), 20u);
+  EXPECT_EQ(CriteriaRows(st, st.Search.Criteria, st.Search.CriteriaCount, SearchRules::kLastLine).size(), 20u);
   // Without keyed lines the alphabetical option is off and the kind sequential.
-  st.SearchKind = 0;
+  st.Search.Kind = 0;
   EXPECT_TRUE(SearchRules::Load(st, KeyedLinesOf(st)).AlphaSelected);
   for (auto& d : st.LineDefs) d.LineType = kLinePlain;
   const SearchLoad l = SearchRules::Load(st, KeyedLinesOf(st));
   EXPECT_FALSE(l.AlphaEnabled);
   EXPECT_FALSE(l.AlphaSelected);
-  EXPECT_EQ(st.SearchKind, 1);
+  EXPECT_EQ(st.Search.Kind, 1);
 }
 
 TEST_F(Reports, CriteriaPerMode) {
   const struct {
     int16_t mode;
     const char* caption;
-    CriteriaTable CatalogState::*list;
-    int16_t CatalogState::*count;
-  } cases[] = {{0, "Setup Alpha Starting Point", &CatalogState::StartCriteria, &CatalogState::StartCriteriaCount},
-               {1, "Setup Alpha Ending Point", &CatalogState::EndCriteria, &CatalogState::EndCriteriaCount},
-               {2, "Setup Search Criteria", &CatalogState::SearchCriteria, &CatalogState::SearchCriteriaCount}};
+    CriteriaTable SearchSetup::*list;
+    int16_t SearchSetup::*count;
+  } cases[] = {{0, "Setup Alpha Starting Point", &SearchSetup::StartCriteria, &SearchSetup::StartCriteriaCount},
+               {1, "Setup Alpha Ending Point", &SearchSetup::EndCriteria, &SearchSetup::EndCriteriaCount},
+               {2, "Setup Search Criteria", &SearchSetup::Criteria, &SearchSetup::CriteriaCount}};
   for (const auto& c : cases) {
-    st.CriteriaMode = c.mode;
+    st.Search.CriteriaMode = c.mode;
     EXPECT_EQ(CriteriaRules::Caption(c.mode), c.caption);
     // A stored criterion on a line no longer in use is not shown and is dropped.
-    (st.*c.list)[0] = {3, "old"};
-    (st.*c.list)[1] = {20, "x.wav"};
-    st.*c.count = 2;
+    (st.Search.*c.list)[0] = {3, "old"};
+    (st.Search.*c.list)[1] = {20, "x.wav"};
+    st.Search.*c.count = 2;
     const auto rows = CriteriaRules::Load(st);
     ASSERT_EQ(rows.size(), 21u);
     EXPECT_FALSE(rows[3].Visible);
@@ -240,10 +240,10 @@ TEST_F(Reports, CriteriaPerMode) {
     for (const auto& r : rows) texts.push_back(r.Text);
     texts[0] = "A";
     EXPECT_TRUE(CriteriaRules::Ok(st, texts).Close);
-    EXPECT_EQ(st.*c.count, 2);
-    EXPECT_EQ((st.*c.list)[0].Line, 0);
-    EXPECT_EQ((st.*c.list)[0].Text, "A");
-    EXPECT_EQ((st.*c.list)[1].Line, 20);
+    EXPECT_EQ(st.Search.*c.count, 2);
+    EXPECT_EQ((st.Search.*c.list)[0].Line, 0);
+    EXPECT_EQ((st.Search.*c.list)[0].Text, "A");
+    EXPECT_EQ((st.Search.*c.list)[1].Line, 20);
   }
 }
 
@@ -251,7 +251,7 @@ TEST_F(Reports, GlobalSearchTextAndCaseBox) {
   EXPECT_FALSE(GlobalSearchRules::Ok(st, "").Close);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Search Text Specified"});
   EXPECT_TRUE(GlobalSearchRules::Ok(st, "Dune").Close);
-  EXPECT_EQ(st.SearchText, "Dune");
+  EXPECT_EQ(st.Search.Text, "Dune");
 
   // No catalog: only the run's value changes.
   GlobalSearchRules::CaseChanged(st, true);
@@ -276,13 +276,13 @@ TEST_F(Reports, SearchReplaceChecks) {
   EXPECT_EQ(s, (DialogStep{"txtStart", "10", false}));
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"No Search Text Specified", "Starting Record is too large!"}));
   EXPECT_TRUE(SearchReplaceRules::Ok(st, "a", "", 5, true, "0").Close);  // 0 is accepted
-  EXPECT_EQ(st.ReplaceFrom, 0);
-  EXPECT_EQ(st.ReplaceAllLines, -1);
-  EXPECT_EQ(st.ReplaceLine, 5);
+  EXPECT_EQ(st.Search.ReplaceFrom, 0);
+  EXPECT_EQ(st.Search.ReplaceAllLines, -1);
+  EXPECT_EQ(st.Search.ReplaceLine, 5);
   EXPECT_TRUE(SearchReplaceRules::Ok(st, "a", "b", 2, false, "").Close);
-  EXPECT_EQ(st.ReplaceFrom, 1);
-  EXPECT_EQ(st.ReplaceAllLines, 0);
-  EXPECT_EQ(st.ReplaceText, "b");
+  EXPECT_EQ(st.Search.ReplaceFrom, 1);
+  EXPECT_EQ(st.Search.ReplaceAllLines, 0);
+  EXPECT_EQ(st.Search.ReplaceText, "b");
 }
 
 TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {

@@ -48,8 +48,8 @@ void LineMapForm::Build() {
     for (QLabel* l : {lblCopyFrom_[size_t(i)], lblCopyFromLen_[size_t(i)], lblCopyTo_[size_t(i)], lblCopyToLen_[size_t(i)]})
       l->setIndent(3);
   }
-  Child<QLabel>("lblName1")->setText(plat::FromAnsi(st_.CopySource));
-  Child<QLabel>("lblName2")->setText(plat::FromAnsi(st_.CopyTarget));
+  Child<QLabel>("lblName1")->setText(plat::FromAnsi(st_.Copy.Source));
+  Child<QLabel>("lblName2")->setText(plat::FromAnsi(st_.Copy.Target));
   auto* cboFieldName = Child<QComboBox>("cboFieldName");
   for (const std::string& n : rules_.FieldNames()) cboFieldName->addItem(plat::FromAnsi(n));
   for (int i = 0; i < kLineCount; ++i) ShowRow(i);

@@ -5,7 +5,7 @@
 // row 0 of the form's .ui file ("optCopyFrom_N", "lblCopyFrom_N",
 // "lblCopyFromLen_N", "lblCopyTo_N", "lblCopyToLen_N"). The base reaches the
 // .ui's widgets by the names both layouts share. The rules are LineMapRules.
-#include "setup/CopyMapRules.h"
+#include "setup/LineMapRules.h"
 
 #include <QDialog>
 

@@ -71,20 +71,20 @@ bool SetupForms::ShowConfigCpy() {
 std::optional<std::string> SetupForms::AskName(const std::string& caption, const std::string& text) {
   frmEnterName f(window_);
   f.setWindowTitle(plat::FromAnsi(caption));
-  f.lblUserAction->setText(plat::FromAnsi(text));
+  f.SetPrompt(plat::FromAnsi(text));
   f.Tag = "0";
   if (!f.Ask()) return std::nullopt;
-  return plat::ToAnsi(f.txtName->text());
+  return plat::ToAnsi(f.Text());
 }
 
 std::optional<std::string> SetupForms::AskNumber(const std::string& caption, const std::string& text, int maxLength) {
   frmEnterNumber f(window_);
   f.setWindowTitle(plat::FromAnsi(caption));
-  f.lblUserAction->setText(plat::FromAnsi(text));
-  f.lblUserAction->setWordWrap(true);
-  f.txtNumber->setMaxLength(maxLength);
+  f.SetPrompt(plat::FromAnsi(text));
+  f.SetPromptWordWrap(true);
+  f.SetMaxLength(maxLength);
   if (!f.Ask()) return std::nullopt;
-  return f.txtNumber->text().toStdString();
+  return f.Text().toStdString();
 }
 
 bool SetupForms::SetupCatalog(const std::string& caption) { return ShowCatSetup(caption); }
@@ -122,11 +122,11 @@ bool SetupForms::ConfigureExport() {
 std::optional<std::string> SetupForms::AskCatalogNumber() {
   frmEnterName f(window_);
   f.setWindowTitle("Catalog Number");
-  f.lblUserAction->setText("Enter your personal catalog number.");
-  f.txtName->setMaxLength(10);
+  f.SetPrompt("Enter your personal catalog number.");
+  f.SetMaxLength(10);
   f.Tag = "2";
   if (!f.Ask()) return std::nullopt;
-  return plat::ToAnsi(f.txtName->text());
+  return plat::ToAnsi(f.Text());
 }
 
 void SetupForms::ShowMessage(const std::string& text, int ms) {

@@ -38,15 +38,6 @@ frmCatSetup::frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent)
     : QDialog(parent), st_(st), ui_(new Ui::frmCatSetup), rules_(st), aveCharWidthTw_(aveCharWidthTw) {
   InitSetupResources();
   ui_->setupUi(this);
-  optKey = ui_->optKey;
-  optSum = ui_->optSum;
-  cmdEditFormula = ui_->cmdEditFormula;
-  cmdRemoveFormula = ui_->cmdRemoveFormula;
-  cmdAddLength = ui_->cmdAddLength;
-  cmdSubtractLength = ui_->cmdSubtractLength;
-  cmdOK = ui_->cmdOK;
-  cmdCancel = ui_->cmdCancel;
-  panSample = ui_->panSample;
   optField[0] = ui_->optField_0;
   txtFieldName[0] = ui_->txtFieldName_0;
   txtFieldLength[0] = ui_->txtFieldLength_0;
@@ -63,8 +54,8 @@ frmCatSetup::frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent)
   }
   const int bottom = txtFieldName[kLineCount - 1]->geometry().bottom() + 12;
   if (bottom > height()) resize(width(), bottom);
-  cmdOK->move(cmdOK->x(), bottom - cmdOK->height() - 10);
-  cmdCancel->move(cmdCancel->x(), bottom - cmdCancel->height() - 10);
+  ui_->cmdOK->move(ui_->cmdOK->x(), bottom - ui_->cmdOK->height() - 10);
+  ui_->cmdCancel->move(ui_->cmdCancel->x(), bottom - ui_->cmdCancel->height() - 10);
   // Tab order: each name box, then its width box, line by line. The boxes
   // have no caption of their own; they are named for their line.
   for (int i = 0; i < kLineCount; ++i) {
@@ -81,14 +72,14 @@ frmCatSetup::frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent)
     txtFieldName[size_t(i)]->installEventFilter(this);
     txtFieldLength[size_t(i)]->installEventFilter(this);
   }
-  connect(optKey, &QCheckBox::clicked, this, [this] { optKey_Click(); });
-  connect(optSum, &QCheckBox::clicked, this, [this] { optSum_Click(); });
-  connect(cmdEditFormula, &QPushButton::clicked, this, [this] { cmdEditFormula_Click(); });
-  connect(cmdRemoveFormula, &QPushButton::clicked, this, [this] { cmdRemoveFormula_Click(); });
-  connect(cmdAddLength, &QPushButton::clicked, this, [this] { cmdAddLength_Click(); });
-  connect(cmdSubtractLength, &QPushButton::clicked, this, [this] { cmdSubtractLength_Click(); });
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-  connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+  connect(ui_->optKey, &QCheckBox::clicked, this, [this] { optKey_Click(); });
+  connect(ui_->optSum, &QCheckBox::clicked, this, [this] { optSum_Click(); });
+  connect(ui_->cmdEditFormula, &QPushButton::clicked, this, [this] { cmdEditFormula_Click(); });
+  connect(ui_->cmdRemoveFormula, &QPushButton::clicked, this, [this] { cmdRemoveFormula_Click(); });
+  connect(ui_->cmdAddLength, &QPushButton::clicked, this, [this] { cmdAddLength_Click(); });
+  connect(ui_->cmdSubtractLength, &QPushButton::clicked, this, [this] { cmdSubtractLength_Click(); });
+  connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   if (QScreen* s = screen()) twipsPerPixel_ = 1440.0 / s->logicalDotsPerInchX();
   Form_Load();
 }
@@ -112,8 +103,8 @@ void frmCatSetup::Form_Load() {
 
 void frmCatSetup::ShowSelection() {
   optField[size_t(rules_.Selected)]->setChecked(true);
-  optKey->setChecked(rules_.KeyOn);
-  optSum->setChecked(rules_.SumOn);
+  ui_->optKey->setChecked(rules_.KeyOn);
+  ui_->optSum->setChecked(rules_.SumOn);
   ShowSample();
   update();
 }
@@ -121,8 +112,8 @@ void frmCatSetup::ShowSelection() {
 void frmCatSetup::ShowSample() {
   const int tw = rules_.SampleWidthTw(aveCharWidthTw_);
   const int px = int(std::lround(tw / twipsPerPixel_));
-  panSample->setFixedWidth(std::max(px, 0));
-  panSample->setVisible(px > 0);
+  ui_->panSample->setFixedWidth(std::max(px, 0));
+  ui_->panSample->setVisible(px > 0);
 }
 
 void frmCatSetup::optField_Click(int i) {
@@ -133,13 +124,13 @@ void frmCatSetup::optField_Click(int i) {
 }
 
 void frmCatSetup::optKey_Click() {
-  rules_.SetKey(optKey->isChecked());
-  optKey->setChecked(rules_.KeyOn);
+  rules_.SetKey(ui_->optKey->isChecked());
+  ui_->optKey->setChecked(rules_.KeyOn);
   update();
 }
 
 void frmCatSetup::optSum_Click() {
-  rules_.SetSum(optSum->isChecked());
+  rules_.SetSum(ui_->optSum->isChecked());
   update();
 }
 

@@ -2,7 +2,7 @@
 // "Catalog Setup": the 21 lines of a definition with their names, widths,
 // key and sum marks and formula labels. Rows 1 to 20 are made at load from
 // row 0 of the .ui file. The rules are CatSetupRules.
-#include "setup/SetupRules.h"
+#include "setup/CatSetupRules.h"
 
 #include <QDialog>
 
@@ -29,15 +29,6 @@ public:
   // aveCharWidthTw: the main window font's average character width (twips).
   frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent = nullptr);
   ~frmCatSetup() override;
-
-  std::array<QRadioButton*, kLineCount> optField{};
-  std::array<QLineEdit*, kLineCount> txtFieldName{};
-  std::array<QLineEdit*, kLineCount> txtFieldLength{};
-  std::array<QLabel*, kLineCount> lblFormula{};
-  QCheckBox* optKey;
-  QCheckBox* optSum;
-  QPushButton *cmdEditFormula, *cmdRemoveFormula, *cmdAddLength, *cmdSubtractLength, *cmdOK, *cmdCancel;
-  QFrame* panSample;
 
   CatSetupRules& Rules() { return rules_; }
 
@@ -68,6 +59,12 @@ private:
   void ShowSample();
   CatalogState& st_;
   std::unique_ptr<Ui::frmCatSetup> ui_;
+  // Row 0 from the .ui, rows 1 to 20 made from it at load (object names
+  // optField_<i>, txtFieldName_<i>, txtFieldLength_<i>, lblFormula_<i>).
+  std::array<QRadioButton*, kLineCount> optField{};
+  std::array<QLineEdit*, kLineCount> txtFieldName{};
+  std::array<QLineEdit*, kLineCount> txtFieldLength{};
+  std::array<QLabel*, kLineCount> lblFormula{};
   CatSetupRules rules_;
   int aveCharWidthTw_;
   double twipsPerPixel_ = 15;

@@ -9,14 +9,14 @@ frmConfigCpy::frmConfigCpy(CatalogState& st, QWidget* parent)
   ui_->setupUi(this);
   std::array<int16_t, kLineCount> identity{};
   for (size_t i = 0; i < kLineCount; ++i) identity[i] = int16_t(i);
-  rules_.Load(st.CatalogDir, st.CopySource, st.CatalogDir, st.CopyTarget, identity);
+  rules_.Load(st.CatalogDir, st.Copy.Source, st.CatalogDir, st.Copy.Target, identity);
   Build();
 }
 
 frmConfigCpy::~frmConfigCpy() = default;
 
 void frmConfigCpy::cmdOK_Click() {
-  st_.LineMap = rules_.Map;
+  st_.Copy.LineMap = rules_.Map;
   done(QDialog::Accepted);
 }
 

@@ -9,7 +9,7 @@ namespace qiv {
 frmConfigExport::frmConfigExport(CatalogState& st, QWidget* parent)
     : LineMapForm(st, true, parent), ui_(std::make_unique<Ui::frmConfigExport>()) {
   ui_->setupUi(this);
-  rules_.Load(st.CatalogDir, st.CopySource, st.ChosenDir.empty() ? "/" : st.ChosenDir, st.CopyTarget, st.LineMap);
+  rules_.Load(st.CatalogDir, st.Copy.Source, st.Chosen.Dir.empty() ? "/" : st.Chosen.Dir, st.Copy.Target, st.Copy.LineMap);
   const int step = ui_->lblCopyFrom_0->height() + 3;
   chkCopyField_[0] = ui_->chkCopyField_0;
   for (int i = 0; i < kLineCount; ++i) {
@@ -52,7 +52,7 @@ void frmConfigExport::ShowCopyBoxes() {
 }
 
 void frmConfigExport::cmdOK_Click() {
-  st_.LineMap = rules_.ExportResult();
+  st_.Copy.LineMap = rules_.ExportResult();
   done(QDialog::Accepted);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Edit Formula": the formula of a calculated line, from frmCatSetup. Its
-// decisions are EditFormulaRules (setup/SetupRules.h).
-#include "setup/SetupRules.h"
+// decisions are EditFormulaRules (setup/EditFormulaRules.h).
+#include "setup/EditFormulaRules.h"
 
 #include <QDialog>
 #include <memory>

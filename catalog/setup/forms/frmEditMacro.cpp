@@ -7,7 +7,6 @@
 #include "setup/EditorRules.h"
 #include "storage/FileProc.h"
 #include "ui_frmEditMacro.h"
-#include "ui_frmPicSound.h"
 
 #include <QComboBox>
 #include <QImageReader>

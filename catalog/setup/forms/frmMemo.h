@@ -3,8 +3,9 @@
 
 #include <QDialog>
 
-class QPlainTextEdit;
-class QPushButton;
+#include <memory>
+
+namespace Ui { class frmMemo; }
 
 namespace qiv {
 
@@ -13,8 +14,7 @@ class frmMemo : public QDialog {
   Q_OBJECT
 public:
   explicit frmMemo(CatalogState& st, QWidget* parent = nullptr);
-  QPlainTextEdit* txtMemo;
-  QPushButton *cmdOK, *cmdCancel;
+  ~frmMemo() override;
   void Form_Load();
   void cmdOK_Click();
   void cmdCancel_Click();
@@ -32,6 +32,7 @@ protected:
 
 private:
   void txtMemo_Change();
+  std::unique_ptr<Ui::frmMemo> ui_;
   CatalogState& st_;
   QString accepted_;  // the last text within the limit
 };

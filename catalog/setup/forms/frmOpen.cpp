@@ -69,7 +69,7 @@ void frmOpen::filList_DblClick(int row) {
 }
 
 void frmOpen::cmdOK_Click() {
-  if (rules_.Ok(st_)) done(QDialog::Accepted);
+  if (rules_.Ok(st_.Chosen)) done(QDialog::Accepted);
 }
 
 }  // namespace qiv

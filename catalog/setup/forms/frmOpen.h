@@ -1,7 +1,7 @@
 #pragma once
-// The file chooser "Open". Its decisions are OpenRules (setup/ChooserRules.h).
+// The file chooser "Open". Its decisions are OpenRules (setup/OpenRules.h).
 #include "ChooserDialog.h"
-#include "setup/ChooserRules.h"
+#include "setup/OpenRules.h"
 
 #include <memory>
 

@@ -67,7 +67,7 @@ void frmOpenCat::lstDBFiles_DblClick(int row) {
 
 void frmOpenCat::cmdOK_Click() {
   rules_.Name = ui_->txtFilename->text().toStdString();
-  if (rules_.Ok(st_)) done(QDialog::Accepted);
+  if (rules_.Ok(st_.Chosen)) done(QDialog::Accepted);
 }
 
 }  // namespace qiv

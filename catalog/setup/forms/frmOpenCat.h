@@ -1,8 +1,8 @@
 #pragma once
 // The catalog chooser "Select Catalog". Its decisions are OpenCatRules
-// (setup/ChooserRules.h).
+// (setup/OpenCatRules.h).
 #include "ChooserDialog.h"
-#include "setup/ChooserRules.h"
+#include "setup/OpenCatRules.h"
 
 #include <memory>
 

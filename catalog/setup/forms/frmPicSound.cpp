@@ -6,7 +6,6 @@
 #include "platform/UiServices.h"
 #include "setup/EditorRules.h"
 #include "storage/FileProc.h"
-#include "ui_frmEditMacro.h"
 #include "ui_frmPicSound.h"
 
 #include <QComboBox>

@@ -6,8 +6,7 @@
 #include "platform/UiServices.h"
 #include "setup/EditorRules.h"
 #include "storage/FileProc.h"
-#include "ui_frmEditMacro.h"
-#include "ui_frmPicSound.h"
+#include "ui_frmPicture.h"
 
 #include <QComboBox>
 #include <QImageReader>
@@ -25,27 +24,14 @@
 
 namespace qiv {
 
-frmPicture::frmPicture(CatalogState& st, QWidget* parent) : QDialog(parent), st_(st) {
-  setObjectName("frmPicture");
-  setWindowTitle("Picture");
-  Image1 = new QLabel(this);
-  Image1->setObjectName("Image1");
-  Image1->setAccessibleName("Picture");
-  HScroll1 = new QScrollBar(Qt::Horizontal, this);
-  HScroll1->setObjectName("HScroll1");
-  VScroll1 = new QScrollBar(Qt::Vertical, this);
-  VScroll1->setObjectName("VScroll1");
-  Command1 = new QPushButton(this);
-  Command1->setObjectName("Command1");
-  Command1->setAccessibleName("Corner");
-  Command1->setAutoDefault(false);
-  for (QWidget* w : std::initializer_list<QWidget*>{HScroll1, VScroll1, Command1}) w->setFocusPolicy(Qt::NoFocus);
-  HScroll1->setPageStep(10);
-  VScroll1->setPageStep(10);
-  connect(HScroll1, &QScrollBar::valueChanged, this, [this](int) { HScroll1_Change(); });
-  connect(VScroll1, &QScrollBar::valueChanged, this, [this](int) { VScroll1_Change(); });
-  Image1->installEventFilter(this);
-  setFocusPolicy(Qt::StrongFocus);
+frmPicture::~frmPicture() = default;
+
+frmPicture::frmPicture(CatalogState& st, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::frmPicture>()), st_(st) {
+  ui_->setupUi(this);
+  connect(ui_->HScroll1, &QScrollBar::valueChanged, this, [this](int) { HScroll1_Change(); });
+  connect(ui_->VScroll1, &QScrollBar::valueChanged, this, [this](int) { VScroll1_Change(); });
+  ui_->Image1->installEventFilter(this);
 }
 
 bool frmPicture::Form_Load() {
@@ -57,8 +43,8 @@ bool frmPicture::Form_Load() {
     plat::Ui().Message("Error Loading Picture: " + st_.PicturePath, kProgramTitle);
     return false;
   }
-  Image1->setPixmap(QPixmap::fromImage(image));
-  Image1->resize(image.size());
+  ui_->Image1->setPixmap(QPixmap::fromImage(image));
+  ui_->Image1->resize(image.size());
   resize(640, 480);
   CenterForm(*this);
   Form_Resize();
@@ -79,23 +65,23 @@ void frmPicture::showEvent(QShowEvent* e) {
 }
 
 void frmPicture::Form_Resize() {
-  Image1->move(0, 0);
-  HScroll1->setValue(0);
-  VScroll1->setValue(0);
-  const int hBar = HScroll1->sizeHint().height(), vBar = VScroll1->sizeHint().width();
-  const ScrollPlaces p = PictureScrollBars(Image1->width(), Image1->height(), width(), height(), hBar, vBar);
-  HScroll1->setVisible(p.HShown);
-  VScroll1->setVisible(p.VShown);
+  ui_->Image1->move(0, 0);
+  ui_->HScroll1->setValue(0);
+  ui_->VScroll1->setValue(0);
+  const int hBar = ui_->HScroll1->sizeHint().height(), vBar = ui_->VScroll1->sizeHint().width();
+  const ScrollPlaces p = PictureScrollBars(ui_->Image1->width(), ui_->Image1->height(), width(), height(), hBar, vBar);
+  ui_->HScroll1->setVisible(p.HShown);
+  ui_->VScroll1->setVisible(p.VShown);
   if (p.HShown) {
-    HScroll1->setGeometry(p.HLeft, p.HTop, p.HWidth, p.HHeight);
-    HScroll1->setMaximum(p.HMax);
+    ui_->HScroll1->setGeometry(p.HLeft, p.HTop, p.HWidth, p.HHeight);
+    ui_->HScroll1->setMaximum(p.HMax);
   }
   if (p.VShown) {
-    VScroll1->setGeometry(p.VLeft, p.VTop, p.VWidth, p.VHeight);
-    VScroll1->setMaximum(p.VMax);
+    ui_->VScroll1->setGeometry(p.VLeft, p.VTop, p.VWidth, p.VHeight);
+    ui_->VScroll1->setMaximum(p.VMax);
   }
-  Command1->setVisible(p.CornerShown);
-  if (p.CornerShown) Command1->setGeometry(p.VLeft, p.HTop, p.VWidth, p.HHeight);
+  ui_->Command1->setVisible(p.CornerShown);
+  if (p.CornerShown) ui_->Command1->setGeometry(p.VLeft, p.HTop, p.VWidth, p.HHeight);
 }
 
 void frmPicture::resizeEvent(QResizeEvent* e) {
@@ -103,16 +89,16 @@ void frmPicture::resizeEvent(QResizeEvent* e) {
   Form_Resize();
 }
 
-void frmPicture::HScroll1_Change() { Image1->move(-HScroll1->value(), Image1->y()); }
-void frmPicture::VScroll1_Change() { Image1->move(Image1->x(), -VScroll1->value()); }
+void frmPicture::HScroll1_Change() { ui_->Image1->move(-ui_->HScroll1->value(), ui_->Image1->y()); }
+void frmPicture::VScroll1_Change() { ui_->Image1->move(ui_->Image1->x(), -ui_->VScroll1->value()); }
 
 void frmPicture::Image1_Click() {
-  Image1->hide();
+  ui_->Image1->hide();
   done(Accepted);
 }
 
 void frmPicture::Form_KeyDown() {
-  Image1->hide();
+  ui_->Image1->hide();
   done(Accepted);
 }
 
@@ -122,7 +108,7 @@ void frmPicture::keyPressEvent(QKeyEvent* e) {
 }
 
 bool frmPicture::eventFilter(QObject* obj, QEvent* e) {
-  if (obj == Image1 && e->type() == QEvent::MouseButtonPress) {
+  if (obj == ui_->Image1 && e->type() == QEvent::MouseButtonPress) {
     Image1_Click();
     return true;
   }

@@ -3,9 +3,9 @@
 
 #include <QDialog>
 
-class QLabel;
-class QPushButton;
-class QScrollBar;
+#include <memory>
+
+namespace Ui { class frmPicture; }
 
 namespace qiv {
 
@@ -14,9 +14,7 @@ class frmPicture : public QDialog {
   Q_OBJECT
 public:
   explicit frmPicture(CatalogState& st, QWidget* parent = nullptr);
-  QLabel* Image1;
-  QScrollBar *HScroll1, *VScroll1;
-  QPushButton* Command1;
+  ~frmPicture() override;
   // false after "Error Loading Picture: " (the window is not to be shown).
   bool Form_Load();
   void Form_Resize();
@@ -32,6 +30,7 @@ protected:
   bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
+  std::unique_ptr<Ui::frmPicture> ui_;
   CatalogState& st_;
   bool sized_ = false;
 };

@@ -35,7 +35,7 @@ frmSrcDest::~frmSrcDest() = default;
 void frmSrcDest::cmdOK_Click() {
   rules_.From = ui_->cboCopyFrom->currentIndex();
   rules_.To = ui_->cboCopyTo->currentIndex();
-  if (!rules_.Ok(st_)) {
+  if (!rules_.Ok(st_.Copy)) {
     plat::Ui().Beep();
     return;
   }

@@ -1,7 +1,7 @@
 #pragma once
 // "Enter Source/Destination": the source and target catalogs of a copy. Its
-// decisions are SrcDestRules (setup/CopyMapRules.h).
-#include "setup/CopyMapRules.h"
+// decisions are SrcDestRules (setup/SrcDestRules.h).
+#include "setup/SrcDestRules.h"
 
 #include <QDialog>
 #include <memory>

@@ -90,26 +90,26 @@ TEST_F(EditorForm, MemoOkStoresAndCancelDoesNot) {
   {
     frmMemo f(st);
     EXPECT_EQ(f.windowTitle(), "Edit Memo");
-    EXPECT_EQ(f.txtMemo->toPlainText(), "");
-    f.txtMemo->setPlainText("Cancelled text");
+    EXPECT_EQ(Find<QPlainTextEdit>(&f, "txtMemo")->toPlainText(), "");
+    Find<QPlainTextEdit>(&f, "txtMemo")->setPlainText("Cancelled text");
     testsupport::Click(&f, "cmdCancel");
     EXPECT_FALSE(f.WasAccepted());
     EXPECT_FALSE(testsupport::Exists(dir + "/BOOKS.MEM"));
   }
   {
     frmMemo f(st);
-    f.txtMemo->setPlainText(QString(1420, 'x'));
-    f.txtMemo->setPlainText(QString(1421, 'y'));  // refused: the box keeps what fits
-    EXPECT_EQ(f.txtMemo->toPlainText(), QString(1420, 'x'));
+    Find<QPlainTextEdit>(&f, "txtMemo")->setPlainText(QString(1420, 'x'));
+    Find<QPlainTextEdit>(&f, "txtMemo")->setPlainText(QString(1421, 'y'));  // refused: the box keeps what fits
+    EXPECT_EQ(Find<QPlainTextEdit>(&f, "txtMemo")->toPlainText(), QString(1420, 'x'));
     EXPECT_EQ(ui.BeepCount(), 1);
-    f.txtMemo->setPlainText("first line\nsecond");
+    Find<QPlainTextEdit>(&f, "txtMemo")->setPlainText("first line\nsecond");
     testsupport::Click(&f, "cmdOK");
     EXPECT_TRUE(f.WasAccepted());
   }
   EXPECT_EQ(st.CurrentEntry.MemoNo, 1);
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.MEM").substr(0, 19), "first line\r\nsecond ");
   frmMemo again(st);
-  EXPECT_EQ(again.txtMemo->toPlainText(), "first line\nsecond");
+  EXPECT_EQ(Find<QPlainTextEdit>(&again, "txtMemo")->toPlainText(), "first line\nsecond");
 }
 
 TEST_F(EditorForm, MacroKeysSaveAndExit) {
@@ -180,17 +180,17 @@ TEST_F(EditorForm, PictureWindowScrollsAndCloses) {
   frmPicture f(st);
   ASSERT_TRUE(f.Form_Load());
   EXPECT_EQ(f.size(), QSize(640, 480));
-  EXPECT_EQ(f.Image1->size(), QSize(2000, 100));
-  EXPECT_FALSE(f.HScroll1->isHidden());
-  EXPECT_TRUE(f.VScroll1->isHidden());
-  EXPECT_TRUE(f.Command1->isHidden());
-  EXPECT_EQ(f.HScroll1->maximum(), 2000 - 640);
-  EXPECT_EQ(f.HScroll1->pageStep(), 10);
-  f.HScroll1->setValue(300);
-  EXPECT_EQ(f.Image1->x(), -300);
-  QTest::mouseClick(f.Image1, Qt::LeftButton);
+  EXPECT_EQ(Find<QLabel>(&f, "Image1")->size(), QSize(2000, 100));
+  EXPECT_FALSE(Find<QScrollBar>(&f, "HScroll1")->isHidden());
+  EXPECT_TRUE(Find<QScrollBar>(&f, "VScroll1")->isHidden());
+  EXPECT_TRUE(Find<QPushButton>(&f, "Command1")->isHidden());
+  EXPECT_EQ(Find<QScrollBar>(&f, "HScroll1")->maximum(), 2000 - 640);
+  EXPECT_EQ(Find<QScrollBar>(&f, "HScroll1")->pageStep(), 10);
+  Find<QScrollBar>(&f, "HScroll1")->setValue(300);
+  EXPECT_EQ(Find<QLabel>(&f, "Image1")->x(), -300);
+  QTest::mouseClick(Find<QLabel>(&f, "Image1"), Qt::LeftButton);
   EXPECT_EQ(f.result(), QDialog::Accepted);
-  EXPECT_TRUE(f.Image1->isHidden());
+  EXPECT_TRUE(Find<QLabel>(&f, "Image1")->isHidden());
 
   frmPicture g(st);
   ASSERT_TRUE(g.Form_Load());

@@ -100,28 +100,28 @@ TEST_F(SetupForm, CatSetupRowsKeysAndOk) {
   ui.PushAnswer(plat::MsgResult::OK);
   ui.PushAnswer(plat::MsgResult::OK);
   for (int i = 0; i < kLineCount; ++i) ASSERT_TRUE(f.findChild<QLineEdit*>(QString("txtFieldLength_%1").arg(i)));
-  EXPECT_EQ(f.txtFieldName[20]->y() - f.txtFieldName[0]->y(), 20 * (f.txtFieldName[0]->height() + 3));
-  EXPECT_TRUE(f.lblFormula[1]->isVisible());
-  EXPECT_EQ(f.lblFormula[1]->text(), "Line + Line");
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtFieldName_20")->y() - Find<QLineEdit>(&f, "txtFieldName_0")->y(), 20 * (Find<QLineEdit>(&f, "txtFieldName_0")->height() + 3));
+  EXPECT_TRUE(Find<QLabel>(&f, "lblFormula_1")->isVisible());
+  EXPECT_EQ(Find<QLabel>(&f, "lblFormula_1")->text(), "Line + Line");
   // Width keys: letters beep, 97 becomes 96.
   f.optField_Click(2);
-  f.txtFieldLength[2]->setFocus();
-  QTest::keyClicks(f.txtFieldLength[2], "9x7");
-  EXPECT_EQ(f.txtFieldLength[2]->text(), "96");
+  Find<QLineEdit>(&f, "txtFieldLength_2")->setFocus();
+  QTest::keyClicks(Find<QLineEdit>(&f, "txtFieldLength_2"), "9x7");
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtFieldLength_2")->text(), "96");
   EXPECT_EQ(ui.BeepCount(), 1);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Field Length Maximum is 96"});
   EXPECT_EQ(f.Rules().Selected, 2);
   // Enter in a width box moves to the next line's name box.
-  QTest::keyClick(f.txtFieldLength[2], Qt::Key_Return);
-  EXPECT_TRUE(f.txtFieldName[3]->hasFocus());
+  QTest::keyClick(Find<QLineEdit>(&f, "txtFieldLength_2"), Qt::Key_Return);
+  EXPECT_TRUE(Find<QLineEdit>(&f, "txtFieldName_3")->hasFocus());
   // Key on the calculated line is refused.
   f.optField_Click(1);
   testsupport::Click(&f, "optKey");
-  EXPECT_FALSE(f.optKey->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(&f, "optKey")->isChecked());
   f.optField_Click(0);
   testsupport::Click(&f, "optKey");
   testsupport::Click(&f, "cmdAddLength");
-  EXPECT_EQ(f.txtFieldLength[0]->text(), "11");
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtFieldLength_0")->text(), "11");
   testsupport::Type(&f, "txtFieldName_0", "Title");
   testsupport::Click(&f, "cmdOK");
   EXPECT_TRUE(f.WasAccepted());
@@ -135,9 +135,9 @@ TEST_F(SetupForm, EditFormulaThroughTheDialog) {
   st.SetupHeader.LineLengths[0] = 5;
   st.SetupHeader.LineLengths[2] = 5;
   frmCatSetup f(st, 100);
-  f.txtFieldName[0]->setText("Price");
+  Find<QLineEdit>(&f, "txtFieldName_0")->setText("Price");
   f.txtFieldName_Change(0);
-  f.txtFieldName[2]->setText("Tax");
+  Find<QLineEdit>(&f, "txtFieldName_2")->setText("Tax");
   f.txtFieldName_Change(2);
   f.optField_Click(3);
   OnDialog("frmEditFormula", [](QDialog& d) {
@@ -151,10 +151,10 @@ TEST_F(SetupForm, EditFormulaThroughTheDialog) {
     return 1;
   });
   f.cmdEditFormula_Click();
-  EXPECT_EQ(f.lblFormula[3]->text(), "Price + Tax");
+  EXPECT_EQ(Find<QLabel>(&f, "lblFormula_3")->text(), "Price + Tax");
   EXPECT_EQ(st.Formulas[3], (LineFormula{0, 2, 0, -1}));
   f.cmdRemoveFormula_Click();
-  EXPECT_TRUE(f.lblFormula[3]->isHidden());
+  EXPECT_TRUE(Find<QLabel>(&f, "lblFormula_3")->isHidden());
 }
 
 TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
@@ -168,7 +168,7 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& p = static_cast<frmEnterName&>(d);
     EXPECT_EQ(p.windowTitle(), "New Catalog");
-    p.txtName->setText("jazz");
+    p.findChild<QLineEdit*>("txtName")->setText("jazz");
     p.cmdOK_Click();
     return 1;
   });
@@ -176,7 +176,7 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
   OnDialog("frmCatSetup", [](QDialog& d) {
     auto& s = static_cast<frmCatSetup&>(d);
     EXPECT_EQ(s.windowTitle(), "Catalog Setup  (JAZZ)");
-    s.txtFieldLength[0]->setText("12");
+    Find<QLineEdit>(&s, "txtFieldLength_0")->setText("12");
     s.txtFieldLength_Change(0);
     s.cmdOK_Click();
     return 1;
@@ -238,10 +238,10 @@ TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
 TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   Make("SRC", {5, 5, 5});
   Make("DST", {5, 5, 2});
-  st.CopySource = "SRC";
-  st.CopyTarget = "DST";
-  st.ChosenDir = dir;
-  for (size_t i = 0; i < kLineCount; ++i) st.LineMap[i] = int16_t(i);
+  st.Copy.Source = "SRC";
+  st.Copy.Target = "DST";
+  st.Chosen.Dir = dir;
+  for (size_t i = 0; i < kLineCount; ++i) st.Copy.LineMap[i] = int16_t(i);
   frmConfigExport f(st);
   f.show();
   EXPECT_EQ(Find<QLabel>(&f, "lblCopyFrom_19")->text(), "Catalog Number");
@@ -258,8 +258,8 @@ TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   EXPECT_FALSE(Find<QCheckBox>(&f, "chkCopyField_2")->isChecked());
   f.cmdOK_Click();
   EXPECT_TRUE(f.WasAccepted());
-  EXPECT_EQ(st.LineMap[0], 21);
-  EXPECT_EQ(st.LineMap[1], 1);
+  EXPECT_EQ(st.Copy.LineMap[0], 21);
+  EXPECT_EQ(st.Copy.LineMap[1], 1);
 
   QPointer<frmMessage> m = new frmMessage;
   m->Show("Moved 3 entries to DST", 50);
@@ -282,24 +282,24 @@ TEST_F(SetupForm, ChoosersAndSourceDestination) {
   EXPECT_EQ(filename->text(), "TWO");
   oc.cmdOK_Click();
   EXPECT_TRUE(oc.WasAccepted());
-  EXPECT_EQ(st.ChosenName, "TWO");
-  EXPECT_EQ(st.ChosenDir, dir);
+  EXPECT_EQ(st.Chosen.Name, "TWO");
+  EXPECT_EQ(st.Chosen.Dir, dir);
 
   frmSrcDest sd(st);
   Find<QComboBox>(&sd, "cboCopyTo")->setCurrentIndex(1);
   sd.cmdOK_Click();
-  EXPECT_EQ(st.CopySource, "ONE");
-  EXPECT_EQ(st.CopyTarget, "TWO");
+  EXPECT_EQ(st.Copy.Source, "ONE");
+  EXPECT_EQ(st.Copy.Target, "TWO");
 
-  st.CopySource = "ONE";
+  st.Copy.Source = "ONE";
   frmConfigCpy cpy(st);
   EXPECT_EQ(Find<QComboBox>(&cpy, "cboFieldName")->count(), kLineCount);
   cpy.optCopyFrom_Click(0);
   cpy.cboFieldName_Click(5);
   EXPECT_EQ(Find<QLabel>(&cpy, "lblCopyFrom_0")->text(), "Line 6");
   cpy.cmdOK_Click();
-  EXPECT_EQ(st.LineMap[0], 5);
-  EXPECT_EQ(st.LineMap[5], 0);
+  EXPECT_EQ(st.Copy.LineMap[0], 5);
+  EXPECT_EQ(st.Copy.LineMap[5], 0);
 
   testsupport::WriteFile(dir + "/t.dbf", "x");
   frmOpen op(st);
@@ -309,7 +309,7 @@ TEST_F(SetupForm, ChoosersAndSourceDestination) {
   op.cmdOK_Click();
   EXPECT_EQ(ui.Messages().back(), "No file selected.");
   op.filList_DblClick(0);
-  EXPECT_EQ(st.ChosenName, dir + "/t.dbf");
+  EXPECT_EQ(st.Chosen.Name, dir + "/t.dbf");
 }
 
 }  // namespace
@@ -344,14 +344,14 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   host.SetMain(nullptr, &main);
   frmCatMaint w(st, host, 40);
   OnDialog("frmOpen", [this](QDialog& d) {
-    st.ChosenName = dir + "/people.dbf";
+    st.Chosen.Name = dir + "/people.dbf";
     d.accept();
     return 1;
   });
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& p = static_cast<frmEnterName&>(d);
     EXPECT_EQ(p.windowTitle(), "New Catalog");
-    p.txtName->setText("people");
+    p.findChild<QLineEdit*>("txtName")->setText("people");
     p.cmdOK_Click();
     return 1;
   });

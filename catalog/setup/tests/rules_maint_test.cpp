@@ -6,7 +6,7 @@
 #include "forms/Prompts.h"
 #include "setup/CatalogOps.h"
 #include "setup/MaintRules.h"
-#include "setup/SetupRules.h"
+#include "setup/CatSetupRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/LineIndexes.h"
 
@@ -69,7 +69,7 @@ struct FakeHost : MaintHost {
   std::function<void(const std::string& name, const std::string& folder)> onImport;
   bool ChooseTable() override {
     if (!table) return false;
-    st->ChosenName = *table;
+    st->Chosen.Name = *table;
     return true;
   }
   bool CanImport() const override { return canImport; }
@@ -514,7 +514,7 @@ TEST_F(Select, OpensTheCatalogAndRemembersIt) {
   r.cmdSelect_Click();
   EXPECT_EQ(st.CatalogName, "OTHER");
   EXPECT_GT(st.CatalogFileNo, 0);
-  EXPECT_EQ(st.QViewNewCatalog, -1);
+  EXPECT_EQ(st.QView.NewCatalog, -1);
   EXPECT_EQ(st.Macros[0].substr(0, 2), "M1");
   EXPECT_EQ(host.main.calls, (std::vector<std::string>{"Disable", "EnableCatalogCommands"}));
   EXPECT_EQ(host.main.panels["Sorted"], "UNSORTED");

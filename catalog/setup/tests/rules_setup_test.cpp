@@ -4,7 +4,8 @@
 
 #include "forms/Prompts.h"
 #include "setup/CatalogOps.h"
-#include "setup/SetupRules.h"
+#include "setup/CatSetupRules.h"
+#include "setup/EditFormulaRules.h"
 
 using namespace qiv;
 using setuptest::SetupTest;

@@ -2,8 +2,11 @@
 #include "SetupTestSupport.h"
 
 #include "forms/Prompts.h"
+#include "setup/OpenCatRules.h"
+#include "setup/OpenRules.h"
 #include "setup/ChooserRules.h"
-#include "setup/CopyMapRules.h"
+#include "setup/LineMapRules.h"
+#include "setup/SrcDestRules.h"
 #include "setup/ExportRules.h"
 
 #include "platform/Ini.h"
@@ -58,16 +61,16 @@ TEST_F(Transfer, SourceAndTargetListsAndOk) {
   SrcDestRules sd;
   sd.Load(st);
   EXPECT_TRUE(sd.Catalogs.empty());
-  EXPECT_FALSE(sd.Ok(st));
+  EXPECT_FALSE(sd.Ok(st.Copy));
   MakeCatalog("ONE", {{"A", 5}});
   MakeCatalog("TWO", {{"A", 5}});
   WriteFile(Path("HALF.DAT"), std::string(54, '\0'));
   sd.Load(st);
   EXPECT_EQ(sd.Catalogs, (std::vector<std::string>{"ONE", "TWO"}));
   sd.To = 1;
-  ASSERT_TRUE(sd.Ok(st));
-  EXPECT_EQ(st.CopySource, "ONE");
-  EXPECT_EQ(st.CopyTarget, "TWO");
+  ASSERT_TRUE(sd.Ok(st.Copy));
+  EXPECT_EQ(st.Copy.Source, "ONE");
+  EXPECT_EQ(st.Copy.Target, "TWO");
 }
 
 TEST_F(Transfer, ExportMapBoxesAndShiftClick) {
@@ -111,13 +114,13 @@ TEST_F(Transfer, ChoosersOkAndKeys) {
   oc.Folder = dir;
   oc.List();
   EXPECT_EQ(oc.Catalogs, std::vector<std::string>{"ONE"});
-  EXPECT_FALSE(oc.Ok(st));
+  EXPECT_FALSE(oc.Ok(st.Chosen));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No file selected."});
   EXPECT_EQ(ui.BeepCount(), 1);
   oc.Click(0);
-  ASSERT_TRUE(oc.Ok(st));
-  EXPECT_EQ(st.ChosenDir, dir);
-  EXPECT_EQ(st.ChosenName, "ONE");
+  ASSERT_TRUE(oc.Ok(st.Chosen));
+  EXPECT_EQ(st.Chosen.Dir, dir);
+  EXPECT_EQ(st.Chosen.Name, "ONE");
   EXPECT_TRUE(OpenCatRules::NameKeyAccepted(U'_'));
   EXPECT_FALSE(OpenCatRules::NameKeyAccepted(U'.'));
 
@@ -128,10 +131,10 @@ TEST_F(Transfer, ChoosersOkAndKeys) {
   o.Pattern = "*.dbf";
   o.List();
   EXPECT_EQ(o.Files, std::vector<std::string>{"t.DBF"});
-  EXPECT_FALSE(o.Ok(st));
+  EXPECT_FALSE(o.Ok(st.Chosen));
   o.Selected = 0;
-  ASSERT_TRUE(o.Ok(st));
-  EXPECT_EQ(st.ChosenName, dir + "/t.DBF");
+  ASSERT_TRUE(o.Ok(st.Chosen));
+  EXPECT_EQ(st.Chosen.Name, dir + "/t.DBF");
   EXPECT_EQ(DriveList().front(), "/");
 }
 
@@ -188,8 +191,8 @@ struct Export : SetupTest {
     MakeCatalog("SOURCE", RdvLines(), entries);
     Open("SOURCE");
     host.choose = [this] {
-      st.ChosenDir = target;
-      st.ChosenName = "DEST";
+      st.Chosen.Dir = target;
+      st.Chosen.Name = "DEST";
       return true;
     };
   }
@@ -264,8 +267,8 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   }
   // The open catalog as target.
   host.choose = [this] {
-    st.ChosenDir = dir;
-    st.ChosenName = "source";
+    st.Chosen.Dir = dir;
+    st.Chosen.Name = "source";
     return true;
   };
   EXPECT_EQ(PrepareExport(st, ex, host), 0);
@@ -278,27 +281,27 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   same[19].width = 10;
   MakeCatalog(target, "SAME", same);
   host.choose = [this] {
-    st.ChosenDir = target;
-    st.ChosenName = "SAME";
+    st.Chosen.Dir = target;
+    st.Chosen.Name = "SAME";
     return true;
   };
   host.calls.clear();
-  st.LineMap[3] = 9;
+  st.Copy.LineMap[3] = 9;
   ASSERT_EQ(PrepareExport(st, ex, host), -1);
-  EXPECT_EQ(st.LineMap, IdentityMap());
+  EXPECT_EQ(st.Copy.LineMap, IdentityMap());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"frmOpenCat", "number"}));
   // A different layout without a section opens the dialog and writes F1..F21.
   MakeCatalog(target, "DIFF", RdvLines(9));
   host.choose = [this] {
-    st.ChosenDir = target;
-    st.ChosenName = "DIFF";
+    st.Chosen.Dir = target;
+    st.Chosen.Name = "DIFF";
     return true;
   };
   host.configure = [this] {
-    EXPECT_EQ(st.CopySource, "SOURCE");
-    EXPECT_EQ(st.CopyTarget, "DIFF");
-    st.LineMap[0] = 21;
-    st.LineMap[1] = 19;
+    EXPECT_EQ(st.Copy.Source, "SOURCE");
+    EXPECT_EQ(st.Copy.Target, "DIFF");
+    st.Copy.LineMap[0] = 21;
+    st.Copy.LineMap[1] = 19;
     return true;
   };
   host.calls.clear();
@@ -315,10 +318,10 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   host.calls.clear();
   ASSERT_EQ(PrepareExport(st, ex, host), -1);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"frmOpenCat", "number"}));
-  EXPECT_EQ(st.LineMap[0], 21);
-  EXPECT_EQ(st.LineMap[1], 19);
-  EXPECT_EQ(st.LineMap[2], 21);
-  EXPECT_EQ(st.LineMap[3], 21);
+  EXPECT_EQ(st.Copy.LineMap[0], 21);
+  EXPECT_EQ(st.Copy.LineMap[1], 19);
+  EXPECT_EQ(st.Copy.LineMap[2], 21);
+  EXPECT_EQ(st.Copy.LineMap[3], 21);
   // The prompt item opens the dialog again; cancelling it ends the export.
   host.prompt = true;
   host.configure = [] { return false; };
@@ -328,8 +331,8 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   // The new-target question answered No.
   host.prompt = false;
   host.choose = [this] {
-    st.ChosenDir = target;
-    st.ChosenName = "NEWONE";
+    st.Chosen.Dir = target;
+    st.Chosen.Name = "NEWONE";
     return true;
   };
   ex.ExportTarget.clear();
@@ -344,8 +347,8 @@ TEST_F(Export, MappedLinesAndBlankLines) {
   plat::WritePrivateProfileString("DIFF", "F2", "0", dir + "/SOURCE.MAP");
   for (int i = 3; i <= 21; ++i) plat::WritePrivateProfileString("DIFF", "F" + std::to_string(i), std::to_string(i - 1), dir + "/SOURCE.MAP");
   host.choose = [this] {
-    st.ChosenDir = target;
-    st.ChosenName = "DIFF";
+    st.Chosen.Dir = target;
+    st.Chosen.Name = "DIFF";
     return true;
   };
   host.number = "";

@@ -20,34 +20,34 @@ bool Deleted(const EntryRecord& entry) { return entry.Status == kStatusDeleted; 
 
 }  // namespace
 
-int16_t SearchCriteriaTest(const CatalogState& st, const EntryRecord& entry) {
-  const int n = Count(st.SearchCriteriaCount);
+int16_t SearchCriteriaTest(const SearchSetup& search, const EntryRecord& entry) {
+  const int n = Count(search.CriteriaCount);
   if (n == 0) return -1;
   if (Deleted(entry)) return 0;
   for (int i = 0; i < n; ++i) {
-    const Criterion& c = st.SearchCriteria[size_t(i)];
+    const Criterion& c = search.Criteria[size_t(i)];
     if (qivlib::IsSubstr(c.Text, LineText(entry, c.Line), 0, 0) == 0) return 0;
   }
   return -1;
 }
 
-int16_t AlphaCriteriaTest(const CatalogState& st, const EntryRecord& entry) {
-  const int n = Count(st.SearchCriteriaCount);
+int16_t AlphaCriteriaTest(const SearchSetup& search, const EntryRecord& entry) {
+  const int n = Count(search.CriteriaCount);
   if (n == 0) return 1;
   if (Deleted(entry)) return 0;
   for (int i = 0; i < n; ++i) {
-    const Criterion& c = st.SearchCriteria[size_t(i)];
-    const bool keyLine = c.Line == st.SearchLine;
+    const Criterion& c = search.Criteria[size_t(i)];
+    const bool keyLine = c.Line == search.Line;
     if (qivlib::IsSubstr(c.Text, LineText(entry, c.Line), 0, keyLine ? -1 : 0) == 0)
       return keyLine ? 0 : 2;
   }
   return 1;
 }
 
-int16_t PastRangeEnd(const CatalogState& st, const EntryRecord& entry) {
-  const int n = Count(st.EndCriteriaCount);
+int16_t PastRangeEnd(const SearchSetup& search, const EntryRecord& entry) {
+  const int n = Count(search.EndCriteriaCount);
   for (int i = 0; i < n; ++i) {
-    const Criterion& c = st.EndCriteria[size_t(i)];
+    const Criterion& c = search.EndCriteria[size_t(i)];
     const std::string& text = LineText(entry, c.Line);
     const size_t len = std::min(text.size(), c.Text.size());
     // std::string compares bytes as unsigned, i.e. by character code.

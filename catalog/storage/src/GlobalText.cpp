@@ -5,7 +5,7 @@ namespace qiv {
 
 int16_t GlobalTextTest(const CatalogState& st, const EntryRecord& entry) {
   for (const std::string& line : entry.Lines)
-    if (qivlib::IsSubstr(st.SearchText, line, st.CaseSensitive, 0) != 0) return -1;
+    if (qivlib::IsSubstr(st.Search.Text, line, st.CaseSensitive, 0) != 0) return -1;
   return 0;
 }
 

@@ -283,7 +283,7 @@ void FillKeyedLineList(const CatalogState& st, KeyedLineList& list) {
   for (int16_t line = 0; line < kLineCount; ++line) {
     if (!IsKeyedLine(st.LineDefs[size_t(line)].LineType)) continue;
     list.AddItem(st.LineDefs[size_t(line)].Name, line);
-    if (line == st.SearchLine) selected = list.ItemCount() - 1;
+    if (line == st.Search.Line) selected = list.ItemCount() - 1;
   }
   if (list.ItemCount() == first) return;
   list.SetListIndex(selected >= 0 ? selected : 0);

@@ -120,7 +120,7 @@ void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot) {
       st.CurrentSettings = settings;
     }
   }
-  st.QViewNewCatalog = -1;
+  st.QView.NewCatalog = -1;
 }
 
 int16_t ReadReportDest(const CatalogState& st) {

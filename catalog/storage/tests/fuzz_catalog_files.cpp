@@ -62,18 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     st.CatalogName = "F";
     st.CatalogFileNo = no;
     qiv::ReadCatalogSettings(st, Dir() + "/F", st.CurrentSettings);
-    st.SearchCriteria[0] = {0, "a"};
-    st.SearchCriteriaCount = 1;
-    st.EndCriteria[0] = {int16_t(input.size() % 21), "M"};
-    st.EndCriteriaCount = 1;
+    st.Search.Criteria[0] = {0, "a"};
+    st.Search.CriteriaCount = 1;
+    st.Search.EndCriteria[0] = {int16_t(input.size() % 21), "M"};
+    st.Search.EndCriteriaCount = 1;
     const double count = st.CurrentHeader.EntryCount;
     for (float n : {1.0f, 2.0f, float(count), float(count) + 1, 1e9f, 3e38f}) {
       qiv::EntryRecord e;
       if (qiv::ReadEntry(st, e, st.CurrentHeader, n, no) != -1) continue;
       for (int i = 0; i < qiv::kLineCount; ++i) (void)qiv::CalcLineValue(st, e, i);
-      (void)qiv::SearchCriteriaTest(st, e);
-      (void)qiv::AlphaCriteriaTest(st, e);
-      (void)qiv::PastRangeEnd(st, e);
+      (void)qiv::SearchCriteriaTest(st.Search, e);
+      (void)qiv::AlphaCriteriaTest(st.Search, e);
+      (void)qiv::PastRangeEnd(st.Search, e);
       (void)qiv::ReadMemo(st, e.MemoNo);
       if (n == 1.0f) qiv::WriteEntry(st, e, st.CurrentHeader, 1, no);
     }

@@ -375,7 +375,7 @@ TEST_F(LineIndexTest, KeyedLineListSelectsTheSearchLine) {
   st.LineDefs[7].LineType = kLineTotaled;
   const struct { int16_t searchLine; int index; } cases[] = {{5, 1}, {9, 2}, {3, 0}, {7, 0}};
   for (auto& c : cases) {
-    st.SearchLine = c.searchLine;
+    st.Search.Line = c.searchLine;
     ListDouble list;
     FillKeyedLineList(st, list);
     ASSERT_EQ(list.items.size(), 3u);

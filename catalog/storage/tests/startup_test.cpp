@@ -107,7 +107,7 @@ TEST(Startup, OpenStartupCatalogOpensOrRefusesEncrypted) {
     OpenStartupCatalog(f.st, f.root.path());
     EXPECT_EQ(f.st.CatalogName, "BOOKS");
     EXPECT_GT(f.st.CatalogFileNo, 0);
-    EXPECT_EQ(f.st.QViewNewCatalog, -1);
+    EXPECT_EQ(f.st.QView.NewCatalog, -1);
     EXPECT_TRUE(f.ui.Messages().empty());
     CloseCatalog(f.st, f.st.CatalogFileNo);
   }

@@ -94,7 +94,7 @@ class PrinterOutput : public ListingOutput {
 public:
   PrinterOutput(MainWindowRules& w, CatalogState& st, NeighbourServices& n) : w_(w), st_(st), n_(n) {}
   bool Prepare() override {
-    st_.LastGroupText.clear();
+    st_.Print.LastGroupText.clear();
     int16_t cancel = 0;
     w_.BeginPrintJob(cancel);
     return cancel == 0;
@@ -118,7 +118,7 @@ class AsciiOutput : public ListingOutput {
 public:
   AsciiOutput(MainWindowRules& w, CatalogState& st, NeighbourServices& n) : w_(w), st_(st), n_(n) {}
   bool Prepare() override {
-    st_.LastGroupText.clear();
+    st_.Print.LastGroupText.clear();
     w_.GetASCFile(w_.AsciiPath);
     if (w_.AsciiPath.empty()) return false;
     // Written beside an existing file and put in its place when complete:
@@ -128,8 +128,8 @@ public:
       FileErrorBox(int16_t(file_->Error()));
       return false;
     }
-    st_.ExportFileNo = OpenFileWithPrompt(*st_.Files, file_->TempPath(), kModeOutput, 0, 0);
-    return st_.ExportFileNo > 0;
+    st_.Print.ExportFileNo = OpenFileWithPrompt(*st_.Files, file_->TempPath(), kModeOutput, 0, 0);
+    return st_.Print.ExportFileNo > 0;
   }
   int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0; }
   void Finish(float count) override {
@@ -148,11 +148,11 @@ private:
   // False after the file-error box when the file could not be completed.
   // keep: a complete file replaces the old one; otherwise it goes.
   bool Close(bool keep) {
-    if (st_.ExportFileNo <= 0) return true;
-    int err = st_.Files->Flush(st_.ExportFileNo);
-    const int closed = st_.Files->Close(st_.ExportFileNo);
+    if (st_.Print.ExportFileNo <= 0) return true;
+    int err = st_.Files->Flush(st_.Print.ExportFileNo);
+    const int closed = st_.Files->Close(st_.Print.ExportFileNo);
     if (err == 0) err = closed;
-    st_.ExportFileNo = 0;
+    st_.Print.ExportFileNo = 0;
     if (err == 0 && keep && !file_->Commit()) err = file_->Error();
     file_.reset();
     if (err == 0) return true;
@@ -248,17 +248,17 @@ void MainWindowRules::OutputTotals() {
   PrinterPort* printer = st_.ReportDest == 1 ? NeighbourPrinter() : nullptr;
   auto line = [&](const std::string& text) {
     if (st_.ReportDest != 1) {
-      if (st_.ExportFileNo > 0) st_.Files->Print(st_.ExportFileNo, text);
+      if (st_.Print.ExportFileNo > 0) st_.Files->Print(st_.Print.ExportFileNo, text);
       return;
     }
     if (!printer) return;
     const int32_t h = printer->TextHeight(text);
-    if (st_.PrintY + h > printer->ScaleHeight()) {
+    if (st_.Print.Y + h > printer->ScaleHeight()) {
       printer->NewPage();
-      st_.PrintY = 0;
+      st_.Print.Y = 0;
     }
-    printer->Print(st_.PrintY, text);
-    st_.PrintY += h;
+    printer->Print(st_.Print.Y, text);
+    st_.Print.Y += h;
   };
   bool first = true;
   for (int i = 0; i < kLineCount; ++i) {
@@ -305,19 +305,19 @@ void MainWindowRules::BeginPrintJob(int16_t& cancel) {
   }
   try {
     if (neighbours_.ApplyPrinterFont) neighbours_.ApplyPrinterFont();
-    st_.PrintY = 0;
-    st_.PageNumber = 1;
-    st_.TopOfPage = -1;
-    st_.PageNoPending = -1;
+    st_.Print.Y = 0;
+    st_.Print.PageNumber = 1;
+    st_.Print.TopOfPage = -1;
+    st_.Print.PageNoPending = -1;
     // "No Title" never prints the title of an earlier job.
-    st_.TitlePending = 0;
+    st_.Print.TitlePending = 0;
     const auto title = neighbours_.frmRTitle ? neighbours_.frmRTitle() : std::nullopt;
     if (!title) {
       cancel = -1;
       return;
     }
     if (title->Tag != "1") {
-      st_.TitlePending = -1;
+      st_.Print.TitlePending = -1;
       st_.ReportTitle = title->Title.substr(0, 130);
     }
   } catch (...) {
@@ -328,7 +328,7 @@ void MainWindowRules::BeginPrintJob(int16_t& cancel) {
 
 void MainWindowRules::EndPrintJob() {
   if (PrinterPort* printer = NeighbourPrinter()) printer->EndDoc();
-  st_.PrintY = 0;
+  st_.Print.Y = 0;
 }
 
 void MainWindowRules::EjectPage() { EndPrintJob(); }
@@ -352,7 +352,7 @@ void MainWindowRules::PrintCurrentEntry() {
   const int16_t saved = st_.ReportDest;
   st_.ReportDest = 1;
   try {
-    st_.LastGroupText.clear();
+    st_.Print.LastGroupText.clear();
     if (neighbours_.ApplyPrinterFont) neighbours_.ApplyPrinterFont();
     if (!NeighbourPrinter() || !neighbours_.PrintEntry) throw 0;
     neighbours_.PrintEntry(st_.CurrentEntryNo, st_.CurrentEntry);
@@ -390,8 +390,8 @@ void MainWindowRules::GetASCFile(std::string& path) {
       return;
     }
   }
-  st_.PrintY = 0;
-  st_.TopOfPage = -1;
+  st_.Print.Y = 0;
+  st_.Print.TopOfPage = -1;
 }
 
 // ---- destinations
@@ -474,11 +474,11 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   // ---- the walk's start
   float first = 0;
   if (kind.SearchKind == 2) {
-    first = st_.RangeStart;
+    first = st_.Search.RangeStart;
   } else if (alpha) {
     EraseScreen();
-    if (st_.StartCriteriaCount < 1) {
-      st_.AlphaIndexHandle = OpenLineIndex(st_, st_.SearchLine, st_.CurrentHeader, st_.CatalogName, 0);
+    if (st_.Search.StartCriteriaCount < 1) {
+      st_.AlphaIndexHandle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
       if (st_.AlphaIndexHandle == -1) return;
       first = IdxFirst(st_.AlphaIndexHandle);
     } else {
@@ -496,7 +496,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
 
   // ---- the destination and the progress box
   SearchOutput* out = nullptr;
-  const float progressCount = kind.SearchKind == 2 ? st_.RangeEnd - st_.RangeStart + 1 : float(count);
+  const float progressCount = kind.SearchKind == 2 ? st_.Search.RangeEnd - st_.Search.RangeStart + 1 : float(count);
   auto prepare = [&]() -> bool {
     if (!toOutput) return true;
     out = OutputFor(dest);
@@ -549,9 +549,9 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
     if (dest == 2) {
       guard.CloseProgress();
       plat::Ui().SetBusy(false);
-      st_.ListPosition = n;
-      st_.SearchKind = kind.SearchKind;
-      st_.AlphaKey = AlphaKey;
+      st_.QView.ListPosition = n;
+      st_.Search.Kind = kind.SearchKind;
+      st_.QView.AlphaKey = AlphaKey;
       if (neighbours_.frmQView) neighbours_.frmQView();
       stopped = true;
       return false;
@@ -573,7 +573,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   };
 
   if (kind.SearchKind == 2) {
-    for (int64_t n = int64_t(st_.RangeStart); n <= int64_t(st_.RangeEnd) && n <= int64_t(count); ++n) {
+    for (int64_t n = int64_t(st_.Search.RangeStart); n <= int64_t(st_.Search.RangeEnd) && n <= int64_t(count); ++n) {
       if (st_.Progress.StepProgress()) break;
       if (scan.Read(entry, n) != -1) break;
       if (!hit(float(n), entry)) break;
@@ -583,7 +583,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
     for (double steps = 0; n > 0 && steps <= count; ++steps) {
       if (st_.Progress.StepProgress()) break;
       if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
-      if (st_.EndCriteriaCount > 0 && PastRangeEnd(st_, entry) != 0) break;
+      if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, entry) != 0) break;
       if (!hit(n, entry)) break;
       if (st_.AlphaIndexHandle < 0) break;
       n = IdxNext(st_.AlphaIndexHandle);
@@ -606,8 +606,8 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
       IdxClose(st_.AlphaIndexHandle);
       st_.AlphaIndexHandle = -1;
     }
-    st_.StartCriteriaCount = 0;
-    st_.EndCriteriaCount = 0;
+    st_.Search.StartCriteriaCount = 0;
+    st_.Search.EndCriteriaCount = 0;
   };
   if (dest == 2 && stopped) {
     closeAlpha();

@@ -29,7 +29,7 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
   std::string buffer = line;
   while (!buffer.empty() && buffer.back() == ' ') buffer.pop_back();
   buffer.append(kReplaceRoom, '\0');
-  const int16_t length = qivlib::ReplaceSubstr(st.SearchText, st.ReplaceText, buffer, st.CaseSensitive);
+  const int16_t length = qivlib::ReplaceSubstr(st.Search.Text, st.Search.ReplaceText, buffer, st.CaseSensitive);
   if (length <= 0) return false;
   std::string result(size_t(width), ' ');
   const size_t n = std::min({size_t(length), size_t(width), buffer.size()});
@@ -46,7 +46,7 @@ void MainWindowRules::Replace() {
   const bool accepted = neighbours_.frmSearchReplace();
   plat::Ui().PumpEvents();
   if (!accepted) return;
-  if (st_.ReplaceAllLines == -1)
+  if (st_.Search.ReplaceAllLines == -1)
     ReplaceInAllLines();
   else
     ReplaceInLine();
@@ -56,7 +56,7 @@ void MainWindowRules::ReplaceInLine() { ReplaceRun(false); }
 void MainWindowRules::ReplaceInAllLines() { ReplaceRun(true); }
 
 void MainWindowRules::ReplaceRun(bool allLines) {
-  if (!MayChangeEntries() || st_.SearchText.empty()) return;
+  if (!MayChangeEntries() || st_.Search.Text.empty()) return;
   // Entries and keys change under the write lock, to the last entry the
   // file holds then.
   std::optional<CatalogChange> change(std::in_place, st_, MarkedChange::Save);
@@ -66,8 +66,8 @@ void MainWindowRules::ReplaceRun(bool allLines) {
   }
   const int64_t last = st_.CurrentHeader.EntryCount >= 1 ? int64_t(st_.CurrentHeader.EntryCount) : 0;
   // A first entry of 0 (or less) starts at the first entry.
-  const int64_t first = std::isfinite(st_.ReplaceFrom) && st_.ReplaceFrom >= 1 ? int64_t(st_.ReplaceFrom) : 1;
-  const int16_t line = std::clamp<int16_t>(st_.ReplaceLine, 0, kLineCount - 1);
+  const int64_t first = std::isfinite(st_.Search.ReplaceFrom) && st_.Search.ReplaceFrom >= 1 ? int64_t(st_.Search.ReplaceFrom) : 1;
+  const int16_t line = std::clamp<int16_t>(st_.Search.ReplaceLine, 0, kLineCount - 1);
 
   int64_t counter = 0;
   int error = 0;

@@ -67,13 +67,13 @@ void MainWindowRules::RunSearch() {
   bool hit = false;
 
   // ---- the first hit
-  if (st_.SearchKind == 1) {
+  if (st_.Search.Kind == 1) {
     if (sorted) {
       n = st_.CurrentSettings.FirstSorted;
       for (double steps = 0; steps < count && ValidEntry(st_, n); ++steps) {
         if (st_.Progress.StepProgress()) break;
         if (ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
-        if (SearchCriteriaTest(st_, entry) != 0) {
+        if (SearchCriteriaTest(st_.Search, entry) != 0) {
           hit = true;
           break;
         }
@@ -84,7 +84,7 @@ void MainWindowRules::RunSearch() {
       EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
       for (int64_t k = 1; k <= int64_t(count); ++k) {
         if (st_.Progress.StepProgress()) break;
-        if (scan.Read(entry, k) == -1 && SearchCriteriaTest(st_, entry) != 0) {
+        if (scan.Read(entry, k) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) {
           n = float(k);
           hit = true;
           break;
@@ -96,18 +96,18 @@ void MainWindowRules::RunSearch() {
       plat::Ui().Message("No Matches Found!!!", kProgramTitle);
       return;
     }
-  } else if (st_.SearchKind == 0) {
+  } else if (st_.Search.Kind == 0) {
     StartAlphaSearch(st_.AlphaIndexHandle, n);
     if (st_.AlphaIndexHandle == -1) return;  // the index has said why
     for (double steps = 0; n > 0 && steps <= count; ++steps) {
       if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
       if (st_.Progress.StepProgress()) break;
-      const int16_t test = AlphaCriteriaTest(st_, entry);
+      const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 2) {
         n = IdxNext(st_.AlphaIndexHandle);
         continue;
       }
-      hit = test == 1 && PastRangeEnd(st_, entry) == 0;
+      hit = test == 1 && PastRangeEnd(st_.Search, entry) == 0;
       break;
     }
     if (!hit) {
@@ -127,8 +127,8 @@ void MainWindowRules::RunSearch() {
     if (st_.AlphaIndexHandle >= 0) {
       IdxClose(st_.AlphaIndexHandle);
       st_.AlphaIndexHandle = -1;
-      st_.StartCriteriaCount = 0;
-      st_.EndCriteriaCount = 0;
+      st_.Search.StartCriteriaCount = 0;
+      st_.Search.EndCriteriaCount = 0;
     }
     guard.End();
     EraseScreen();
@@ -140,15 +140,15 @@ void MainWindowRules::RunSearch() {
       st_.CurrentEntry = entry;
       ShowEntry(st_.CurrentEntry);
       screen_.SetPanel("Entry", EntryPanelText(n));
-      BrowseMode = st_.SearchKind == 1 ? 2 : 3;
+      BrowseMode = st_.Search.Kind == 1 ? 2 : 3;
       screen_.SetPanel("SearchMode", BrowseModeText(BrowseMode));
       return;  // the index stays open for Next and Previous
     case 2:
       st_.Progress.EndProgress();
       plat::Ui().SetBusy(false);
-      st_.ListPosition = n;
-      if (sorted && st_.SearchKind == 1) st_.SearchKind = 4;
-      st_.AlphaKey = AlphaKey;
+      st_.QView.ListPosition = n;
+      if (sorted && st_.Search.Kind == 1) st_.Search.Kind = 4;
+      st_.QView.AlphaKey = AlphaKey;
       if (neighbours_.frmQView) neighbours_.frmQView();
       commonEnd();
       return;
@@ -196,24 +196,24 @@ void MainWindowRules::RunSearch() {
   bool aborted = !emitHit(n, entry);
 
   // ---- the continuation walk
-  if (!aborted && st_.SearchKind == 1 && sorted) {
+  if (!aborted && st_.Search.Kind == 1 && sorted) {
     for (double steps = 0; steps < count && n != st_.CurrentSettings.LastSorted; ++steps) {
       if (st_.Progress.StepProgress()) break;
       const float next = entry.NextEntry;
       if (!ValidEntry(st_, next) || next == n) break;
       n = next;
       if (ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
-      if (SearchCriteriaTest(st_, entry) != 0 && !emitHit(n, entry)) {
+      if (SearchCriteriaTest(st_.Search, entry) != 0 && !emitHit(n, entry)) {
         aborted = true;
         break;
       }
     }
-  } else if (!aborted && st_.SearchKind == 1) {
+  } else if (!aborted && st_.Search.Kind == 1) {
     EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
     for (int64_t k = int64_t(n) + 1; k <= int64_t(count); ++k) {
       if (st_.Progress.StepProgress()) break;
       if (scan.Read(entry, k) != -1) continue;
-      if (SearchCriteriaTest(st_, entry) != 0 && !emitHit(float(k), entry)) {
+      if (SearchCriteriaTest(st_.Search, entry) != 0 && !emitHit(float(k), entry)) {
         aborted = true;
         break;
       }
@@ -224,8 +224,8 @@ void MainWindowRules::RunSearch() {
       n = IdxNext(st_.AlphaIndexHandle);
       if (n <= 0 || !ValidEntry(st_, n)) break;
       if (ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
-      if (st_.EndCriteriaCount > 0 && PastRangeEnd(st_, entry) != 0) break;
-      const int16_t test = AlphaCriteriaTest(st_, entry);
+      if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, entry) != 0) break;
+      const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 0) break;
       if (test == 1 && !emitHit(n, entry)) {
         aborted = true;
@@ -256,10 +256,10 @@ void MainWindowRules::SpeedSearch(int item) {
   const auto text =
       screen_.AskText("Search for " + name, "Enter search criteria", st_.CurrentHeader.LineLengths[size_t(line)]);
   if (!text) return;
-  st_.SearchCriteria[0] = Criterion{line, *text};
-  st_.SearchCriteriaCount = 1;
-  st_.SearchKind = 0;
-  st_.SearchLine = line;
+  st_.Search.Criteria[0] = Criterion{line, *text};
+  st_.Search.CriteriaCount = 1;
+  st_.Search.Kind = 0;
+  st_.Search.Line = line;
   RunSearch();
 }
 
@@ -295,12 +295,12 @@ void HiddenSearch(MainWindowRules& w, CatalogState& st, MainScreen& screen, cons
   const int16_t saved = st.ReportDest;
   st.ReportDest = 0;
   screen.SetPanel("RptDest", "MAIN WINDOW");
-  st.SearchKind = 0;
-  st.SearchLine = 19;
-  st.SearchCriteriaCount = 0;
+  st.Search.Kind = 0;
+  st.Search.Line = 19;
+  st.Search.CriteriaCount = 0;
   if (*condition) {
-    st.SearchCriteria[0] = Criterion{19, condition};
-    st.SearchCriteriaCount = 1;
+    st.Search.Criteria[0] = Criterion{19, condition};
+    st.Search.CriteriaCount = 1;
   }
   w.RunSearch();
   st.ReportDest = saved;

@@ -189,7 +189,7 @@ void MainWindowRules::CopyEntries() {
   if (!neighbours_.frmSrcDest()) return;
   if (!neighbours_.frmConfigCpy()) return;
 
-  const std::string source = st_.CopySource, target = st_.CopyTarget;
+  const std::string source = st_.Copy.Source, target = st_.Copy.Target;
   const bool sourceIsOpen = source == st_.CatalogName, targetIsOpen = target == st_.CatalogName;
   // Nothing may be written into a read-only open catalog.
   if (targetIsOpen && st_.CatalogReadOnly == -1) return;
@@ -245,7 +245,7 @@ void MainWindowRules::CopyEntries() {
           line.clear();
           continue;
         }
-        const int from = st_.LineMap[size_t(a)];
+        const int from = st_.Copy.LineMap[size_t(a)];
         const std::string& text = from >= 0 && from < kLineCount ? entry.Lines[size_t(from)] : std::string();
         line.assign(size_t(width), ' ');
         line.replace(0, std::min(text.size(), size_t(width)), text, 0, std::min(text.size(), size_t(width)));

@@ -58,7 +58,7 @@ float ChainWalk(CatalogState& st, EntryRecord& entry, bool forward) {
     if (!valid(next)) return 0;
     n = next;
     if (ReadEntry(st, entry, st.CurrentHeader, n, st.CatalogFileNo) != -1) return 0;
-    if (SearchCriteriaTest(st, entry) != 0) return n;
+    if (SearchCriteriaTest(st.Search, entry) != 0) return n;
     if (link(entry) == n) return 0;
   }
   return 0;
@@ -75,7 +75,7 @@ float MainWindowRules::NextSearchMatch(EntryRecord& entry) {
       EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
       const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
       for (int64_t n = int64_t(st_.CurrentEntryNo) + 1; n <= count; ++n)
-        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_, entry) != 0) return float(n);
+        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) return float(n);
     }
   }
   End("No Match Found");
@@ -91,7 +91,7 @@ float MainWindowRules::PrevSearchMatch(EntryRecord& entry) {
       EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
       const int64_t start = std::min<int64_t>(int64_t(st_.CurrentEntryNo) - 1, int64_t(st_.CurrentHeader.EntryCount));
       for (int64_t n = start; n >= 1; --n)
-        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_, entry) != 0) return float(n);
+        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) return float(n);
     }
   }
   End("No Match Found", false);
@@ -107,10 +107,10 @@ float MainWindowRules::NextAlphaMatch(EntryRecord& entry) {
     for (int64_t steps = 0; st_.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
       const float n = IdxNext(st_.AlphaIndexHandle);
       if (n <= 0 || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
-      const int16_t test = AlphaCriteriaTest(st_, entry);
+      const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 0) break;
       if (test == 2) continue;
-      if (PastRangeEnd(st_, entry) != 0) break;
+      if (PastRangeEnd(st_.Search, entry) != 0) break;
       if (n != st_.CurrentEntryNo) return n;
     }
   }
@@ -125,7 +125,7 @@ float MainWindowRules::PrevAlphaMatch(EntryRecord& entry) {
     for (int64_t steps = 0; st_.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
       const float n = IdxPrev(st_.AlphaIndexHandle);
       if (n <= 0 || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
-      const int16_t test = AlphaCriteriaTest(st_, entry);
+      const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 0) break;
       if (test == 2) continue;
       if (n != st_.CurrentEntryNo) return n;
@@ -164,7 +164,7 @@ float MainWindowRules::PrevGlobalMatch(EntryRecord& entry) {
 // ---- mode 5: the listed range
 
 float MainWindowRules::NextInRange(EntryRecord& entry) {
-  if (st_.CurrentEntryNo >= st_.RangeEnd || st_.CurrentEntryNo >= st_.CurrentHeader.EntryCount) {
+  if (st_.CurrentEntryNo >= st_.Search.RangeEnd || st_.CurrentEntryNo >= st_.CurrentHeader.EntryCount) {
     End("End of Current List");
     return st_.CurrentEntryNo;
   }
@@ -173,7 +173,7 @@ float MainWindowRules::NextInRange(EntryRecord& entry) {
 }
 
 float MainWindowRules::PrevInRange(EntryRecord& entry) {
-  if (st_.CurrentEntryNo <= st_.RangeStart || st_.CurrentEntryNo <= 1) {
+  if (st_.CurrentEntryNo <= st_.Search.RangeStart || st_.CurrentEntryNo <= 1) {
     End("Start of Current List");
     return st_.CurrentEntryNo;
   }
@@ -230,7 +230,7 @@ float MainWindowRules::PrevDeletedEntry(EntryRecord& entry) {
 // ---- the start of an alphabetical walk
 
 void MainWindowRules::TrimSearchKey(std::string& key) const {
-  const int16_t line = st_.SearchLine;
+  const int16_t line = st_.Search.Line;
   int n = line >= 0 && line < kLineCount ? st_.CurrentHeader.LineLengths[size_t(line)] : 0;
   if (n > 24) n = 24;
   if (n < 0) n = 0;
@@ -238,15 +238,15 @@ void MainWindowRules::TrimSearchKey(std::string& key) const {
 }
 
 void MainWindowRules::StartAlphaSearch(int16_t& handle, float& first) {
-  handle = OpenLineIndex(st_, st_.SearchLine, st_.CurrentHeader, st_.CatalogName, 0);
+  handle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
   first = 0;
   if (handle == -1) return;
   AlphaKey.clear();
-  const bool fromStart = st_.StartCriteriaCount > 0;
-  const CriteriaTable& list = fromStart ? st_.StartCriteria : st_.SearchCriteria;
-  const int count = std::clamp<int>(fromStart ? st_.StartCriteriaCount : st_.SearchCriteriaCount, 0, kLineCount);
+  const bool fromStart = st_.Search.StartCriteriaCount > 0;
+  const CriteriaTable& list = fromStart ? st_.Search.StartCriteria : st_.Search.Criteria;
+  const int count = std::clamp<int>(fromStart ? st_.Search.StartCriteriaCount : st_.Search.CriteriaCount, 0, kLineCount);
   for (int k = 0; k < count; ++k) {
-    if (list[size_t(k)].Line != st_.SearchLine) continue;
+    if (list[size_t(k)].Line != st_.Search.Line) continue;
     AlphaKey = list[size_t(k)].Text;
     while (!AlphaKey.empty() && AlphaKey.back() == ' ') AlphaKey.pop_back();
   }

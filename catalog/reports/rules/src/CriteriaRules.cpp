@@ -44,10 +44,10 @@ std::string CriteriaRules::Caption(int16_t mode) {
 }
 
 CriteriaTable& CriteriaRules::List(CatalogState& st, int16_t& count) {
-  switch (st.CriteriaMode) {
-    case 0: count = st.StartCriteriaCount; return st.StartCriteria;
-    case 1: count = st.EndCriteriaCount; return st.EndCriteria;
-    default: count = st.SearchCriteriaCount; return st.SearchCriteria;
+  switch (st.Search.CriteriaMode) {
+    case 0: count = st.Search.StartCriteriaCount; return st.Search.StartCriteria;
+    case 1: count = st.Search.EndCriteriaCount; return st.Search.EndCriteria;
+    default: count = st.Search.CriteriaCount; return st.Search.Criteria;
   }
 }
 
@@ -61,10 +61,10 @@ DialogStep CriteriaRules::Ok(CatalogState& st, const std::vector<std::string>& t
   int16_t dummy = 0;
   CriteriaTable& list = List(st, dummy);
   const int16_t n = CriteriaFromBoxes(st, texts, list);
-  switch (st.CriteriaMode) {
-    case 0: st.StartCriteriaCount = n; break;
-    case 1: st.EndCriteriaCount = n; break;
-    default: st.SearchCriteriaCount = n; break;
+  switch (st.Search.CriteriaMode) {
+    case 0: st.Search.StartCriteriaCount = n; break;
+    case 1: st.Search.EndCriteriaCount = n; break;
+    default: st.Search.CriteriaCount = n; break;
   }
   return Closed();
 }

@@ -17,7 +17,7 @@ DialogStep GlobalSearchRules::Ok(CatalogState& st, const std::string& text) {
     Say("No Search Text Specified");
     return Stay("txtGlobalString");
   }
-  st.SearchText = text;
+  st.Search.Text = text;
   return Closed();
 }
 

@@ -38,7 +38,7 @@ bool ListAlphaRules::Load(const CatalogState& st) {
 
 DialogStep ListAlphaRules::Ok(CatalogState& st, const KeyedLines& keys, int selected) {
   if (selected >= 0 && selected < int(keys.Items.size()))
-    st.SearchLine = static_cast<int16_t>(keys.Items[size_t(selected)].Line);
+    st.Search.Line = static_cast<int16_t>(keys.Items[size_t(selected)].Line);
   return Closed();
 }
 

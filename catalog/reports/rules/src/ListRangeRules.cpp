@@ -7,7 +7,7 @@ namespace qiv {
 using namespace reportdetail;
 
 std::pair<std::string, std::string> ListRangeRules::LoadTexts(const CatalogState& st) {
-  return {st.RangeStart > 0 ? CountText(st.RangeStart) : "", st.RangeEnd > 0 ? CountText(st.RangeEnd) : ""};
+  return {st.Search.RangeStart > 0 ? CountText(st.Search.RangeStart) : "", st.Search.RangeEnd > 0 ? CountText(st.Search.RangeEnd) : ""};
 }
 
 DialogStep ListRangeRules::Ok(CatalogState& st, const std::string& start, const std::string& end) {
@@ -32,8 +32,8 @@ DialogStep ListRangeRules::Ok(CatalogState& st, const std::string& start, const 
     Say("End # must not be greater than the number on entries.");
     return DialogStep{"txtEndRec", CountText(st.CurrentHeader.EntryCount), false};
   }
-  st.RangeStart = static_cast<float>(s);
-  st.RangeEnd = static_cast<float>(e);
+  st.Search.RangeStart = static_cast<float>(s);
+  st.Search.RangeEnd = static_cast<float>(e);
   return Closed();
 }
 

@@ -60,7 +60,7 @@ void PrintModule::Fail(int number) {
 }
 
 void PrintModule::ClearPrintLines() {
-  for (std::string& row : st_.PrintLines) row.assign(kPrintRowWidth, ' ');
+  for (std::string& row : st_.Print.Lines) row.assign(kPrintRowWidth, ' ');
 }
 
 void PrintModule::LayoutEntryLines(const EntryRecord& entry, float entryNo) {
@@ -80,7 +80,7 @@ void PrintModule::LayoutEntryLines(const EntryRecord& entry, float entryNo) {
     }
     if (i < kLineCount && IsTotaledLine(st_.LineDefs[size_t(i)].LineType))
       st_.LineTotals[size_t(i)] += plat::Val(value);
-    Overlay(st_.PrintLines[size_t(c.Row)], c.Column, size_t(c.Width) + (names ? 16 : 0), prefix + value);
+    Overlay(st_.Print.Lines[size_t(c.Row)], c.Column, size_t(c.Width) + (names ? 16 : 0), prefix + value);
   }
 }
 
@@ -88,8 +88,8 @@ int PrintModule::StartRow(bool& blankLine) {
   blankLine = false;
   const int16_t mode = st_.CurrentSettings.LockTop;
   if (mode != 1 && mode != 2) return 1;
-  if (st_.PrintLines[1] == st_.LastGroupText) return 2;
-  st_.LastGroupText = st_.PrintLines[1];
+  if (st_.Print.Lines[1] == st_.Print.LastGroupText) return 2;
+  st_.Print.LastGroupText = st_.Print.Lines[1];
   blankLine = mode == 1;
   return 1;
 }
@@ -101,17 +101,17 @@ std::string PrintModule::BuildEntryBlock(float entryNo) {
   const int start = StartRow(blank);
   if (blank) block += kCrLf;
   const int last = LinesPerEntryOf(st_.CurrentReport);
-  for (int r = start; r <= last; ++r) block += TrimRight(st_.PrintLines[size_t(r)]) + kCrLf;
+  for (int r = start; r <= last; ++r) block += TrimRight(st_.Print.Lines[size_t(r)]) + kCrLf;
   if (block.size() >= 2 && block.compare(block.size() - 2, 2, kCrLf) == 0) block.resize(block.size() - 2);
   return block;
 }
 
 void PrintModule::WriteLine(const std::string& text) {
-  if (st_.ExportFileNo <= 0) {
+  if (st_.Print.ExportFileNo <= 0) {
     Fail(plat::rterr::BadFileNameOrNumber);
     return;
   }
-  Fail(st_.Files->Print(st_.ExportFileNo, text));
+  Fail(st_.Files->Print(st_.Print.ExportFileNo, text));
 }
 
 void PrintModule::WriteAsciiBlock(float entryNo) {
@@ -121,7 +121,7 @@ void PrintModule::WriteAsciiBlock(float entryNo) {
   if (blank) WriteLine(" ");
   const int last = LinesPerEntryOf(st_.CurrentReport);
   for (int r = start; r <= last; ++r) {
-    const std::string t = TrimRight(st_.PrintLines[size_t(r)]);
+    const std::string t = TrimRight(st_.Print.Lines[size_t(r)]);
     WriteLine(t.empty() ? " " : t);
   }
 }
@@ -131,7 +131,7 @@ void PrintModule::PrintLineAt(const std::string& text, int tabColumn, const std:
     Fail(kPrinterError);
     return;
   }
-  Fail(printer_->Print(st_.PrintY, text, tabColumn, tabText));
+  Fail(printer_->Print(st_.Print.Y, text, tabColumn, tabText));
 }
 
 void PrintModule::PrintHeadings() {
@@ -140,20 +140,20 @@ void PrintModule::PrintHeadings() {
     const ReportColumn c = ClampedColumn(st_.CurrentReport[size_t(i)]);
     if (c.Row == 0 || c.Column == 0) continue;
     const std::string heading = i == kLineCount ? "Entry #" : TrimRight(st_.LineDefs[size_t(i)].Name);
-    Overlay(st_.PrintLines[size_t(c.Row)], c.Column, heading.size(), heading);
+    Overlay(st_.Print.Lines[size_t(c.Row)], c.Column, heading.size(), heading);
   }
   const int last = LinesPerEntryOf(st_.CurrentReport);
   for (int r = 1; r <= last; ++r) {
-    std::string t = TrimRight(st_.PrintLines[size_t(r)]);
+    std::string t = TrimRight(st_.Print.Lines[size_t(r)]);
     if (t.empty()) t = " ";
     if (ToPrinter()) {
       PrintLineAt(t);
-      if (printer_) st_.PrintY += printer_->TextHeight(t);
+      if (printer_) st_.Print.Y += printer_->TextHeight(t);
     } else {
       WriteLine(t);
     }
   }
-  st_.TopOfPage = 0;
+  st_.Print.TopOfPage = 0;
 }
 
 void PrintModule::NewPrintPage() {
@@ -167,16 +167,16 @@ void PrintModule::NewPrintPage() {
     if (st_.PaperMode == 0 || st_.PaperMode == 1) check(printer_->NewPage());
     ApplyPrinterFont(ss_, *printer_);
   }
-  st_.PrintY = 0;
+  st_.Print.Y = 0;
   if (st_.CurrentSettings.PageNum == 2) {
-    if (st_.PageNumber < INT16_MAX) ++st_.PageNumber;
-    const std::string number = plat::StrSingle(float(st_.PageNumber));
+    if (st_.Print.PageNumber < INT16_MAX) ++st_.Print.PageNumber;
+    const std::string number = plat::StrSingle(float(st_.Print.PageNumber));
     if (printer_) {
       check(printer_->Print(0, "", kPrintColumn, number));
-      st_.PrintY = printer_->TextHeight(number);
+      st_.Print.Y = printer_->TextHeight(number);
     }
   }
-  st_.TopOfPage = -1;
+  st_.Print.TopOfPage = -1;
   if (failed) {
     plat::Ui().Beep();
     plat::Ui().Message("Printer Error.", kProgramTitle);
@@ -225,16 +225,16 @@ void PrintModule::PrintMemo(float memoNo) {
     const std::string line = "\t" + part;
     if (ToPrinter()) {
       const int32_t h = printer_ ? printer_->TextHeight(line) : 0;
-      if (printer_ && st_.PrintY + h > printer_->ScaleHeight()) NewPrintPage();
+      if (printer_ && st_.Print.Y + h > printer_->ScaleHeight()) NewPrintPage();
       PrintLineAt(line);
-      st_.PrintY += h;
+      st_.Print.Y += h;
     } else {
       WriteLine(line);
     }
   }
   if (ToPrinter()) {
     PrintLineAt(" ");
-    if (printer_) st_.PrintY += printer_->TextHeight(" ");
+    if (printer_) st_.Print.Y += printer_->TextHeight(" ");
   } else {
     WriteLine(" ");
   }
@@ -258,14 +258,14 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   if (!ToPrinter()) {
     // The headings use the rows too, so they go first and the entry is laid
     // out after them (the file's first block is the entry, not the headings).
-    if (st_.TopOfPage && st_.CurrentSettings.ColHeadings == 1) PrintHeadings();
-    st_.TopOfPage = 0;
+    if (st_.Print.TopOfPage && st_.CurrentSettings.ColHeadings == 1) PrintHeadings();
+    st_.Print.TopOfPage = 0;
     ClearPrintLines();
     LayoutEntryLines(entry, entryNo);
     WriteAsciiBlock(entryNo);
     if (entry.MemoNo >= 1 && st_.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
-    st_.TitlePending = 0;
-    st_.PageNoPending = 0;
+    st_.Print.TitlePending = 0;
+    st_.Print.PageNoPending = 0;
     if (error_ != 0) {
       // A file that cannot take the block ends the walk, and the user is told.
       if (FileErrorBox(int16_t(error_)) == 3)
@@ -288,37 +288,37 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
     hasPicture = true;
     blockHeight = std::max(blockHeight, picHeight);
   }
-  if (printer_ && printer_->ScaleHeight() < st_.PrintY + blockHeight) NewPrintPage();
+  if (printer_ && printer_->ScaleHeight() < st_.Print.Y + blockHeight) NewPrintPage();
   const int32_t blankHeight = printer_ ? printer_->TextHeight(" ") : 0;
-  if (st_.CurrentSettings.TopMargin > 0 && st_.TopOfPage) {
-    const int32_t top = st_.PrintY;
+  if (st_.CurrentSettings.TopMargin > 0 && st_.Print.TopOfPage) {
+    const int32_t top = st_.Print.Y;
     for (int k = 0; k < st_.CurrentSettings.TopMargin; ++k) {
-      st_.PrintY = top + k * blankHeight;
+      st_.Print.Y = top + k * blankHeight;
       PrintLineAt(" ");
     }
-    st_.PrintY = top + st_.CurrentSettings.TopMargin * blankHeight;
+    st_.Print.Y = top + st_.CurrentSettings.TopMargin * blankHeight;
   }
   const bool pageNumbers = st_.CurrentSettings.PageNum == 2;
-  if (st_.TitlePending) {
+  if (st_.Print.TitlePending) {
     PrintLineAt(st_.ReportTitle, pageNumbers ? kPrintColumn : 0, pageNumbers ? "1" : "");
-    const int32_t top = st_.PrintY;
-    st_.PrintY = top + (printer_ ? printer_->TextHeight(st_.ReportTitle.empty() ? " " : st_.ReportTitle) : 0);
+    const int32_t top = st_.Print.Y;
+    st_.Print.Y = top + (printer_ ? printer_->TextHeight(st_.ReportTitle.empty() ? " " : st_.ReportTitle) : 0);
     PrintLineAt(" ");
-    st_.PrintY = top + 2 * blankHeight;
-    st_.TitlePending = 0;
-  } else if (st_.PageNoPending && pageNumbers) {
+    st_.Print.Y = top + 2 * blankHeight;
+    st_.Print.TitlePending = 0;
+  } else if (st_.Print.PageNoPending && pageNumbers) {
     PrintLineAt("", kPrintColumn, "1");
-    if (printer_) st_.PrintY += printer_->TextHeight("1");
+    if (printer_) st_.Print.Y += printer_->TextHeight("1");
   }
-  st_.PageNoPending = 0;
-  if (st_.CurrentSettings.ColHeadings == 1 && st_.TopOfPage) PrintHeadings();
-  st_.TopOfPage = 0;
+  st_.Print.PageNoPending = 0;
+  if (st_.CurrentSettings.ColHeadings == 1 && st_.Print.TopOfPage) PrintHeadings();
+  st_.Print.TopOfPage = 0;
   error_ = 0;
 
   PrintLineAt(block);
   if (hasPicture && printer_)
-    Fail(printer_->PaintPicture(picture, printer_->ScaleWidth() - picWidth, st_.PrintY, picWidth, picHeight));
-  st_.PrintY += blockHeight;
+    Fail(printer_->PaintPicture(picture, printer_->ScaleWidth() - picWidth, st_.Print.Y, picWidth, picHeight));
+  st_.Print.Y += blockHeight;
   if (error_ != 0) {
     const std::string text = printer_ ? printer_->ErrorText(error_) : "Printer error";
     plat::Ui().Message("Error: " + plat::StrSingle(float(error_)) + "   " + text, kProgramTitle);

@@ -51,19 +51,19 @@ void QuickView::Load(int maxCharWidth) {
     const int chars = std::max<int>(std::min<int>(w, limit), int(TrimRight(st_.LineDefs[size_t(i)].Name).size()));
     widths.push_back(int16_t(std::min(chars * maxCharWidth, 32767)));
   }
-  if (st_.QViewNewCatalog != 0 || st_.QViewColWidths.size() != ColumnLines.size()) st_.QViewColWidths = widths;
-  st_.QViewNewCatalog = 0;
+  if (st_.QView.NewCatalog != 0 || st_.QView.ColWidths.size() != ColumnLines.size()) st_.QView.ColWidths = widths;
+  st_.QView.NewCatalog = 0;
   NumberColumnWidth = int16_t(std::min(6 * maxCharWidth, 32767));
   chainSteps_ = 0;
   FillNextPage(0);
 }
 
 int QuickView::FillNextPage(int16_t reopen) {
-  const int16_t kind = st_.SearchKind;
+  const int16_t kind = st_.Search.Kind;
   if ((kind == 0 || kind == 3) && reopen) {
-    st_.AlphaIndexHandle = OpenLineIndex(st_, st_.SearchLine, st_.CurrentHeader, st_.CatalogName, 0);
+    st_.AlphaIndexHandle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
     if (st_.AlphaIndexHandle == -1) return 0;
-    if (IdxSeek(st_.AlphaIndexHandle, st_.ListPosition, st_.AlphaKey) != 0) {
+    if (IdxSeek(st_.AlphaIndexHandle, st_.QView.ListPosition, st_.QView.AlphaKey) != 0) {
       IdxClose(st_.AlphaIndexHandle);
       st_.AlphaIndexHandle = -1;
       return 0;
@@ -102,18 +102,18 @@ void QuickView::AddEntryRow(float entryNo, const EntryRecord& entry) {
 
 void QuickView::CountingWalk(int kind) {
   EntryRecord e;
-  const float last = kind == 2 ? std::min(st_.RangeEnd, st_.CurrentHeader.EntryCount) : st_.CurrentHeader.EntryCount;
-  while (added_ < kPageSize && st_.ListPosition >= 1 && st_.ListPosition <= last) {
-    const float n = st_.ListPosition;
-    st_.ListPosition = n + 1;
+  const float last = kind == 2 ? std::min(st_.Search.RangeEnd, st_.CurrentHeader.EntryCount) : st_.CurrentHeader.EntryCount;
+  while (added_ < kPageSize && st_.QView.ListPosition >= 1 && st_.QView.ListPosition <= last) {
+    const float n = st_.QView.ListPosition;
+    st_.QView.ListPosition = n + 1;
     if (!ReadAt(n, e)) continue;
     bool wanted = true;
     if (kind == 5) wanted = e.Status == kStatusDeleted;
     if (kind == 6) wanted = GlobalTextTest(st_, e) != 0;
-    if (kind == 1) wanted = SearchCriteriaTest(st_, e) != 0;
+    if (kind == 1) wanted = SearchCriteriaTest(st_.Search, e) != 0;
     if (wanted) AddEntryRow(n, e);
   }
-  MoreVisible = st_.ListPosition >= 1 && st_.ListPosition <= last;
+  MoreVisible = st_.QView.ListPosition >= 1 && st_.QView.ListPosition <= last;
 }
 
 void QuickView::ListRange() { CountingWalk(2); }
@@ -126,49 +126,49 @@ void QuickView::SortedSearch() {
   const float lastSorted = st_.CurrentSettings.LastSorted;
   const double bound = double(st_.CurrentHeader.EntryCount) + 1;
   MoreVisible = false;
-  float n = st_.ListPosition;
+  float n = st_.QView.ListPosition;
   while (true) {
     // Every link followed counts against the catalog's size over all pages,
     // so a chain that runs in a circle ends.
     if (!ValidEntry(st_, n) || ++chainSteps_ > bound || !ReadAt(n, e)) break;
-    if (SearchCriteriaTest(st_, e) != 0) AddEntryRow(n, e);
+    if (SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(n, e);
     if (n == lastSorted) break;
     const float next = e.NextEntry;
     if (!ValidEntry(st_, next) || next == n) break;
     if (next == lastSorted) {
-      if (++chainSteps_ <= bound && ReadAt(next, e) && SearchCriteriaTest(st_, e) != 0) AddEntryRow(next, e);
+      if (++chainSteps_ <= bound && ReadAt(next, e) && SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(next, e);
       break;
     }
     n = next;
-    st_.ListPosition = n;
+    st_.QView.ListPosition = n;
     if (added_ >= kPageSize) {
       MoreVisible = true;
       return;
     }
   }
-  st_.ListPosition = 0;
+  st_.QView.ListPosition = 0;
 }
 
 void QuickView::AlphaWalk(bool criteria) {
   EntryRecord e;
   const double bound = double(st_.CurrentHeader.EntryCount) + 1;
-  for (double steps = 0; added_ < kPageSize && st_.ListPosition > 0; ++steps) {
-    if (steps > bound || st_.AlphaIndexHandle < 0 || !ReadAt(st_.ListPosition, e) ||
-        (st_.EndCriteriaCount > 0 && PastRangeEnd(st_, e) != 0)) {
-      st_.ListPosition = 0;
+  for (double steps = 0; added_ < kPageSize && st_.QView.ListPosition > 0; ++steps) {
+    if (steps > bound || st_.AlphaIndexHandle < 0 || !ReadAt(st_.QView.ListPosition, e) ||
+        (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, e) != 0)) {
+      st_.QView.ListPosition = 0;
       break;
     }
-    const int16_t test = criteria ? AlphaCriteriaTest(st_, e) : 1;
+    const int16_t test = criteria ? AlphaCriteriaTest(st_.Search, e) : 1;
     if (test == 0) {
-      st_.ListPosition = 0;
+      st_.QView.ListPosition = 0;
       break;
     }
-    if (test == 1) AddEntryRow(st_.ListPosition, e);
-    st_.ListPosition = IdxNext(st_.AlphaIndexHandle);
+    if (test == 1) AddEntryRow(st_.QView.ListPosition, e);
+    st_.QView.ListPosition = IdxNext(st_.AlphaIndexHandle);
   }
   if (st_.AlphaIndexHandle >= 0) IdxClose(st_.AlphaIndexHandle);
   st_.AlphaIndexHandle = -1;
-  MoreVisible = st_.ListPosition != 0;
+  MoreVisible = st_.QView.ListPosition != 0;
 }
 
 void QuickView::AlphaSearch() { AlphaWalk(true); }
@@ -247,8 +247,8 @@ void QuickView::PrintAll() {
   }
   PrinterPort* printer = neighbours_ && neighbours_->Printer ? neighbours_->Printer() : nullptr;
   st_.ReportDest = 1;
-  st_.PrintY = 0;
-  st_.LastGroupText.clear();
+  st_.Print.Y = 0;
+  st_.Print.LastGroupText.clear();
   plat::Ui().SetBusy(true);
   bool failed = !printer || !neighbours_->PrintEntry;
   EntryRecord e;
@@ -259,7 +259,7 @@ void QuickView::PrintAll() {
   }
   // The document ends also after a failed entry, so what was printed comes out.
   if (printer && printer->EndDoc() != 0) failed = true;
-  st_.PrintY = 0;
+  st_.Print.Y = 0;
   st_.ReportDest = 2;
   plat::Ui().SetBusy(false);
   if (failed) plat::Ui().Message("Printer Error.", kProgramTitle);

@@ -23,11 +23,11 @@ DialogStep SearchReplaceRules::Ok(CatalogState& st, const std::string& search, c
     Say("Starting Record is too large!");
     return DialogStep{"txtStart", CountText(st.CurrentHeader.EntryCount), false};
   }
-  st.SearchText = search;
-  st.ReplaceText = replace;
-  st.ReplaceLine = static_cast<int16_t>(std::clamp(field, 0, kLineCount - 1));
-  st.ReplaceAllLines = globalReplace ? -1 : 0;
-  st.ReplaceFrom = static_cast<float>(from);
+  st.Search.Text = search;
+  st.Search.ReplaceText = replace;
+  st.Search.ReplaceLine = static_cast<int16_t>(std::clamp(field, 0, kLineCount - 1));
+  st.Search.ReplaceAllLines = globalReplace ? -1 : 0;
+  st.Search.ReplaceFrom = static_cast<float>(from);
   return Closed();
 }
 

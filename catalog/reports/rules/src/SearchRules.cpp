@@ -11,9 +11,9 @@ SearchLoad SearchRules::Load(CatalogState& st, const KeyedLines& keys) {
   SearchLoad l;
   if (keys.Items.empty()) {
     l.AlphaEnabled = false;
-    st.SearchKind = 1;
+    st.Search.Kind = 1;
   }
-  l.AlphaSelected = st.SearchKind == 0;
+  l.AlphaSelected = st.Search.Kind == 0;
   return l;
 }
 
@@ -22,7 +22,7 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
   std::vector<std::string> boxes(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), kLastLine + 1));
   CriteriaTable list;
   const int16_t count = CriteriaFromBoxes(st, boxes, list);
-  const int16_t line = keyLine >= 0 ? static_cast<int16_t>(keyLine) : st.SearchLine;
+  const int16_t line = keyLine >= 0 ? static_cast<int16_t>(keyLine) : st.Search.Line;
   if (alphabetical) {
     bool onKey = false;
     for (int k = 0; k < count; ++k) onKey |= list[size_t(k)].Line == line;
@@ -36,11 +36,11 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
       if (r != plat::MsgResult::Yes) return Stay("");
     }
   }
-  st.SearchCriteria = list;
-  st.SearchCriteriaCount = count;
-  st.SearchLine = line;
-  st.SearchKind = alphabetical ? 0 : 1;
-  WriteSearchMode(st, st.SearchKind);
+  st.Search.Criteria = list;
+  st.Search.CriteriaCount = count;
+  st.Search.Line = line;
+  st.Search.Kind = alphabetical ? 0 : 1;
+  WriteSearchMode(st, st.Search.Kind);
   return Closed();
 }
 

@@ -2,7 +2,7 @@
 
 #include "forms/Prompts.h"
 #include "setup/CatalogOps.h"
-#include "setup/SetupRules.h"
+#include "setup/CatSetupRules.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 
@@ -19,7 +19,7 @@ namespace {
 void Say(const std::string& text) { plat::Ui().Message(text, kProgramTitle); }
 
 void Identity(CatalogState& st) {
-  for (size_t i = 0; i < kLineCount; ++i) st.LineMap[i] = int16_t(i);
+  for (size_t i = 0; i < kLineCount; ++i) st.Copy.LineMap[i] = int16_t(i);
 }
 
 std::string Dir(const std::string& folder) { return folder.empty() ? std::string("/") : folder; }
@@ -44,19 +44,19 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
   if (ex.ExportTarget.empty() || host.PromptChecked()) {
     if (!host.ChooseTarget()) return 0;
   } else {
-    st.ChosenName = ex.ExportTarget;
+    st.Chosen.Name = ex.ExportTarget;
   }
-  if (SameCatalog(st, st.ChosenDir, st.ChosenName)) {
+  if (SameCatalog(st, st.Chosen.Dir, st.Chosen.Name)) {
     Say("Export not valid for this catalog");
     return 0;
   }
   Identity(st);
   ex.ExportNextEntry = 1;
-  const std::string dir = Dir(st.ChosenDir);
-  if (FileExists(CatalogPath(dir, st.ChosenName, ".DAT"))) {
+  const std::string dir = Dir(st.Chosen.Dir);
+  if (FileExists(CatalogPath(dir, st.Chosen.Name, ".DAT"))) {
     LineDefTable defs;
-    if (!ReadDefinition(dir, st.ChosenName, defs, ex.ExportHeader)) {
-      Say("Error loading catalog " + st.ChosenName);
+    if (!ReadDefinition(dir, st.Chosen.Name, defs, ex.ExportHeader)) {
+      Say("Error loading catalog " + st.Chosen.Name);
       return 0;
     }
     ex.ExportNextEntry = ex.ExportHeader.EntryCount + 1;
@@ -64,10 +64,10 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
     for (size_t i = 0; i < 19; ++i)
       if (ex.ExportHeader.LineLengths[i] != st.CurrentHeader.LineLengths[i]) differ = true;
     if (differ) {
-      if (!LoadExportMap(st, host, st.ChosenName)) return 0;
+      if (!LoadExportMap(st, host, st.Chosen.Name)) return 0;
     }
   } else {
-    const std::string upper = plat::AnsiUpperCase(st.ChosenName);
+    const std::string upper = plat::AnsiUpperCase(st.Chosen.Name);
     if (plat::Ui().MessageBox("Create Catalog  " + upper + "?", kProgramTitle, plat::MsgButtons::YesNo,
                               plat::MsgIcon::Question) != plat::MsgResult::Yes)
       return 0;
@@ -77,7 +77,7 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
       CatalogHeader scratch;
       const std::string saved = st.CatalogDir;
       st.CatalogDir = dir;
-      NewCatalogDefaults(st, st.ChosenName, scratchDefs, scratch);
+      NewCatalogDefaults(st, st.Chosen.Name, scratchDefs, scratch);
       st.CatalogDir = saved;
     }
     LineDefTable defs = st.LineDefs;
@@ -86,7 +86,7 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
     h.LineLengths[19] = 10;
     h.EntryCount = 0;
     h.RecordLength = int16_t(std::min<int32_t>(RecordLengthFor(h), 32767));
-    CreateCatalog(st, CatalogPath(dir, st.ChosenName, ""), defs, h);
+    CreateCatalog(st, CatalogPath(dir, st.Chosen.Name, ""), defs, h);
     ex.ExportHeader = h;
   }
   if (ex.ExportNumberAsked != -1) {
@@ -103,15 +103,15 @@ bool LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target
   const std::string map = ExportMapPath(st);
   const int first = plat::GetPrivateProfileInt(target, "F1", -1, map);
   if (host.PromptChecked() || first == -1) {
-    st.CopySource = st.CatalogName;
-    st.CopyTarget = target;
+    st.Copy.Source = st.CatalogName;
+    st.Copy.Target = target;
     if (!host.ConfigureExport()) return false;
     for (int i = 0; i < kLineCount; ++i)
-      plat::WritePrivateProfileString(target, "F" + std::to_string(i + 1), std::to_string(st.LineMap[size_t(i)]), map);
+      plat::WritePrivateProfileString(target, "F" + std::to_string(i + 1), std::to_string(st.Copy.LineMap[size_t(i)]), map);
     return true;
   }
   for (int i = 0; i < kLineCount; ++i)
-    st.LineMap[size_t(i)] = MapValue(plat::GetPrivateProfileInt(target, "F" + std::to_string(i + 1), 0, map));
+    st.Copy.LineMap[size_t(i)] = MapValue(plat::GetPrivateProfileInt(target, "F" + std::to_string(i + 1), 0, map));
   return true;
 }
 
@@ -124,7 +124,7 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
          entry.Lines[7] == key)
     first -= 1;
 
-  const std::string path = CatalogPath(Dir(st.ChosenDir), st.ChosenName, ".DAT");
+  const std::string path = CatalogPath(Dir(st.Chosen.Dir), st.Chosen.Name, ".DAT");
   const int16_t out = OpenFileWithPrompt(*st.Files, path, kModeBinary, 0, 0);
   if (out == 0) return 0;
   const CatalogHeader& th = ex.ExportHeader;
@@ -138,7 +138,7 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
     for (size_t b = 0; b < kLineCount; ++b) {
       const int w = th.LineLengths[b];
       if (w <= 0) continue;
-      const int16_t m = MapValue(st.LineMap[b]);
+      const int16_t m = MapValue(st.Copy.LineMap[b]);
       std::string text;
       if (m < 20) text = (m == 19 && ex.ExportNumberAsked == 0) ? ex.ExportCatalogNo : entry.Lines[size_t(m)];
       text.resize(size_t(w), ' ');
@@ -162,8 +162,8 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
     FileErrorBox(int16_t(err));
     return moved;
   }
-  ex.ExportTarget = st.ChosenName;
-  host.ShowMessage("Moved " + std::to_string(moved) + " entries to " + plat::AnsiUpperCase(st.ChosenName), 1500);
+  ex.ExportTarget = st.Chosen.Name;
+  host.ShowMessage("Moved " + std::to_string(moved) + " entries to " + plat::AnsiUpperCase(st.Chosen.Name), 1500);
   return moved;
 }
 

@@ -2,7 +2,7 @@
 
 #include "forms/Prompts.h"
 #include "setup/CatalogOps.h"
-#include "setup/SetupRules.h"
+#include "setup/CatSetupRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
@@ -380,7 +380,7 @@ void CatMaintRules::cmdBackup_Click() {
 void CatMaintRules::cmdImportDBase_Click() {
   if (ViewOnly() || !host_.CanImport()) return;
   if (!host_.ChooseTable()) return;
-  const std::string table = st_.ChosenName;
+  const std::string table = st_.Chosen.Name;
   const auto answer = host_.AskName("New Catalog", "Enter New Catalog Name");
   if (!answer || !ValidCatalogName(*answer)) return;
   const std::string name = Upper(*answer);
@@ -457,7 +457,7 @@ void CatMaintRules::cmdSelect_Click() {
   st_.CatalogName = name;
   st_.CatalogFileNo = no;
   st_.CatalogDir = Dir();
-  st_.QViewNewCatalog = -1;
+  st_.QView.NewCatalog = -1;
   ownFormulas_ = st_.Formulas;
   if (!st_.CurrentReportName.empty() &&
       ReadReportFormat(st_, st_.CurrentReportName, st_.CurrentReport, st_.CurrentReportOptions) == 0) {

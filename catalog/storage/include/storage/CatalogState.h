@@ -15,6 +15,67 @@
 
 namespace qiv {
 
+// The print job: the main window starts and ends it, the print module
+// (PrintEntry) works it.
+struct PrintJob {
+  std::array<std::string, kLineCount + 1> Lines;  // rows 1 to 21 (0 unused)
+  std::string LastGroupText;       // first row of the previous entry (lock-top rule)
+  int16_t ExportFileNo = 0;        // the open ASCII file
+  int16_t TopOfPage = 0;           // -1: the next output starts a page
+  int16_t PageNumber = 0;
+  int32_t Y = 0;                   // twips down the printer page
+  int16_t TitlePending = 0;        // -1: the title is still to be printed
+  int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
+};
+
+// What a chooser (Open, Select Catalog, the file choosers) chose: the
+// chooser sets it on OK, its caller reads it.
+struct ChooserResults {
+  std::string Dir;                 // folder chosen in a catalog chooser ("" = the root)
+  std::string Name;                // file or catalog chosen in a chooser
+};
+
+// A copy or an export between catalogs: its two catalogs and the map of
+// target lines to source lines.
+struct CopyMaps {
+  std::string Source;              // catalogs of a copy or an export
+  std::string Target;
+  std::array<int16_t, kLineCount> LineMap{};  // source line of each target line
+};
+
+// How the next search or listing runs: the criteria lists (each in
+// ascending line order), the walk, the range and the texts of Global Search
+// and Search and Replace. The dialogs set it; the listings read it.
+struct SearchSetup {
+  CriteriaTable StartCriteria;
+  int16_t StartCriteriaCount = 0;
+  CriteriaTable EndCriteria;
+  int16_t EndCriteriaCount = 0;
+  CriteriaTable Criteria;          // the search conditions
+  int16_t CriteriaCount = 0;
+  int16_t Line = 0;                // the keyed line searched along
+  int16_t CriteriaMode = 0;        // 0 start, 1 end, 2 search conditions
+  int16_t Kind = 1;                // 0 along a key index, 1 sequential, ... (the start value from QIV.INI)
+  float RangeStart = 0;            // List Range's entry numbers
+  float RangeEnd = 0;
+  std::string Text;                // Global Search's and Search and Replace's text (1252)
+  std::string ReplaceText;
+  int16_t ReplaceLine = 0;
+  int16_t ReplaceAllLines = 0;     // -1: every line
+  float ReplaceFrom = 1;
+};
+
+// What the quick view keeps between its pages and for the run.
+struct QuickViewState {
+  float ListPosition = 0;          // the first hit handed to the quick view
+  // The key an alphabetical walk started at (the quick view's More seeks it).
+  std::string AlphaKey;
+  // The line column widths in twips, kept for the run and computed again
+  // after NewCatalog.
+  std::vector<int16_t> ColWidths;
+  int16_t NewCatalog = 0;          // -1: a catalog was opened since the widths were computed
+};
+
 struct CatalogState {
   // Numbered files go through this table (the process's table by default;
   // tests may hand their own).
@@ -40,7 +101,6 @@ struct CatalogState {
   float CurrentEntryNo = 0;
   std::string CurrentReportName;   // "" = no format selected
   int16_t CaseSensitive = 0;       // -1: searches compare case-sensitively
-  int16_t QViewNewCatalog = 0;
   std::array<std::string, 4> CatalogExtensions;
   // Line of each sort level, level 0 first; -1 for a stored level whose
   // name matches no line (it counts as a line not in use).
@@ -50,13 +110,12 @@ struct CatalogState {
   CatalogHeader SetupHeader;
   LineDefTable SetupLineDefs;
 
-  // Choosers, the formula editor and the transfer between catalogs.
-  std::string ChosenDir;           // folder chosen in a catalog chooser ("" = the root)
-  std::string ChosenName;          // file or catalog chosen in a chooser
+  // The formula editor.
   int16_t FormulaLine = 0;         // the line the formula editor edits
-  std::string CopySource;          // catalogs of a copy or an export
-  std::string CopyTarget;
-  std::array<int16_t, kLineCount> LineMap{};  // source line of each target line
+  // What the last chooser chose (see ChooserResults).
+  ChooserResults Chosen;
+  // The transfer between catalogs (see CopyMaps).
+  CopyMaps Copy;
 
   // Macros and their keys.
   std::array<std::string, kMacroCount> Macros;
@@ -78,46 +137,17 @@ struct CatalogState {
   int16_t SecurityCode = 0;
   int16_t ViewOnly = 0;
 
-  // Criteria lists, each in ascending line order.
-  CriteriaTable StartCriteria;
-  int16_t StartCriteriaCount = 0;
-  CriteriaTable EndCriteria;
-  int16_t EndCriteriaCount = 0;
-  CriteriaTable SearchCriteria;
-  int16_t SearchCriteriaCount = 0;
-  int16_t SearchLine = 0;
-  int16_t CriteriaMode = 0;        // 0 start, 1 end, 2 search conditions
-
-  // Searches, listings and their destination.
-  int16_t SearchKind = 1;          // 0 along a key index, 1 sequential, ... (the start value from QIV.INI)
+  // Searches and listings: their criteria, walk and range (see SearchSetup).
+  SearchSetup Search;
   int16_t ReportDest = 0;          // 0 main window, 1 printer, 2 quick view, 3 ASCII file, 4 dBase III
   int16_t PaperMode = 0;           // 0 continuous, 1 single sheets, 2 labels
-  float RangeStart = 0;            // List Range's entry numbers
-  float RangeEnd = 0;
-  std::string SearchText;          // Global Search's and Search and Replace's text (1252)
-  std::string ReplaceText;
-  int16_t ReplaceLine = 0;
-  int16_t ReplaceAllLines = 0;     // -1: every line
-  float ReplaceFrom = 1;
-  float ListPosition = 0;          // the first hit handed to the quick view
   std::string LastListedKey;       // line 7 of the last hit printed
 
-  // The print job: the main window starts and ends it, the print module
-  // (PrintEntry) works it. PrintLines holds rows 1 to 21 (0 unused).
-  std::array<std::string, kLineCount + 1> PrintLines;
-  std::string LastGroupText;       // first row of the previous entry (lock-top rule)
-  int16_t ExportFileNo = 0;        // the open ASCII file
-  int16_t TopOfPage = 0;           // -1: the next output starts a page
-  int16_t PageNumber = 0;
-  int32_t PrintY = 0;              // twips down the printer page
-  int16_t TitlePending = 0;        // -1: the title is still to be printed
-  int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
+  // The print job (see PrintJob).
+  PrintJob Print;
   std::string ReportTitle;         // at most 130 characters
-  // The key an alphabetical walk started at (the quick view's More seeks it).
-  std::string AlphaKey;
-  // The quick view's line column widths in twips, kept for the run and
-  // computed again after QViewNewCatalog.
-  std::vector<int16_t> QViewColWidths;
+  // What the quick view keeps between its pages and runs (see QuickViewState).
+  QuickViewState QView;
   // Running totals of the totaled lines of a listing or search, and the
   // dBase III export's record number of the last record appended.
   std::array<double, kLineCount> LineTotals{};

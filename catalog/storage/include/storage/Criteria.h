@@ -8,27 +8,27 @@
 
 namespace qiv {
 
-// -1 when the entry is not deleted and every condition of SearchCriteria
+// -1 when the entry is not deleted and every condition of Search.Criteria
 // occurs somewhere in its line (also -1 with no conditions, deleted or not),
 // else 0.
-int16_t SearchCriteriaTest(const CatalogState& st, const EntryRecord& entry);
+int16_t SearchCriteriaTest(const SearchSetup& search, const EntryRecord& entry);
 
-// 1 when every condition holds (the one on SearchLine at the start of the
+// 1 when every condition holds (the one on Search.Line at the start of the
 // line's text), also with no conditions; 0 when the entry is deleted or the
-// condition on SearchLine fails (the walk along that line's index stops);
+// condition on Search.Line fails (the walk along that line's index stops);
 // 2 when a condition on another line fails (the entry is skipped).
-int16_t AlphaCriteriaTest(const CatalogState& st, const EntryRecord& entry);
+int16_t AlphaCriteriaTest(const SearchSetup& search, const EntryRecord& entry);
 
-// -1 when, for some element of EndCriteria, the entry's line sorts after the
+// -1 when, for some element of Search.EndCriteria, the entry's line sorts after the
 // element's text over the shorter of the two lengths (both upper-cased),
 // else 0.
-int16_t PastRangeEnd(const CatalogState& st, const EntryRecord& entry);
+int16_t PastRangeEnd(const SearchSetup& search, const EntryRecord& entry);
 
 }  // namespace qiv
 
 namespace qiv {
 
-// -1 when SearchText occurs in any line 0 to 20 of the entry (letter case
+// -1 when Search.Text occurs in any line 0 to 20 of the entry (letter case
 // counting when CaseSensitive is -1), else 0: the one test of the global
 // search, its walks and its listing.
 int16_t GlobalTextTest(const CatalogState& st, const EntryRecord& entry);

@@ -92,7 +92,7 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
 // st.Progress.state.ProgressCancel is -1 afterwards when it was refused or
 // stopped (the work file is then gone).
 void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
-// The keyed lines' names into list, the item of SearchLine selected.
+// The keyed lines' names into list, the item of Search.Line selected.
 void FillKeyedLineList(const CatalogState& st, KeyedLineList& list);
 
 }  // namespace qiv

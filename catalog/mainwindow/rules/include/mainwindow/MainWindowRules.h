@@ -176,7 +176,7 @@ public:
   float PrevInAlphaList(EntryRecord& entry);
   float NextDeletedEntry(EntryRecord& entry);
   float PrevDeletedEntry(EntryRecord& entry);
-  // Opens SearchLine's index into handle, sets AlphaKey and returns the
+  // Opens Search.Line's index into handle, sets AlphaKey and returns the
   // first entry at or after it (0 when none or the index failed).
   void StartAlphaSearch(int16_t& handle, float& first);
   void TrimSearchKey(std::string& key) const;

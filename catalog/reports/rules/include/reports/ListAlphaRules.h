@@ -19,8 +19,8 @@ KeyedLines KeyedLinesOf(const CatalogState& st);
 struct ListAlphaRules {
   // Load: false (after the beep and message: cancelled) without a keyed line.
   static bool Load(const CatalogState& st);
-  static void SetStart(CatalogState& st) { st.CriteriaMode = 0; }
-  static void SetEnd(CatalogState& st) { st.CriteriaMode = 1; }
+  static void SetStart(CatalogState& st) { st.Search.CriteriaMode = 0; }
+  static void SetEnd(CatalogState& st) { st.Search.CriteriaMode = 1; }
   static DialogStep Ok(CatalogState& st, const KeyedLines& keys, int selected);
 };
 

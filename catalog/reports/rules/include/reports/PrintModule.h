@@ -1,9 +1,9 @@
 #pragma once
 // The print module: one catalog entry at a time, laid out by the selected
 // report format, to the printer (ReportDest 1) or into the open ASCII file
-// ExportFileNo (any other destination). The print job's state lives in the
-// CatalogState (PrintY, PageNumber, TopOfPage, TitlePending, ...); the
-// starters of a job set it up and end the job.
+// ExportFileNo (any other destination). The print job's state is the
+// CatalogState's PrintJob part (st.Print: Y, PageNumber, TopOfPage,
+// TitlePending, ...); the starters of a job set it up and end the job.
 #include "mainwindow/PrinterPort.h"
 #include "storage/CatalogState.h"
 #include "storage/Startup.h"

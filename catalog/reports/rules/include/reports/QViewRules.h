@@ -29,12 +29,12 @@ public:
   // Load: the columns, their widths (maxCharWidth in twips) and the first
   // page, walked on from the state the opener left.
   void Load(int maxCharWidth);
-  // One page of the walk of SearchKind; reopen -1 for More (kinds 0 and 3
+  // One page of the walk of Search.Kind; reopen -1 for More (kinds 0 and 3
   // open and position the index again). Returns the number of rows added.
   int FillNextPage(int16_t reopen);
   void AddEntryRow(float entryNo, const EntryRecord& entry);
 
-  // The walks, one per SearchKind.
+  // The walks, one per Search.Kind.
   void AlphaSearch();   // 0
   void SeqSearch();     // 1
   void ListRange();     // 2
@@ -58,7 +58,7 @@ public:
   std::string PlayListPath() const;
 
   // The widths of the line columns when the window unloads.
-  void Unload(const std::vector<int16_t>& widths) { st_.QViewColWidths = widths; }
+  void Unload(const std::vector<int16_t>& widths) { st_.QView.ColWidths = widths; }
 
   std::vector<int16_t> ColumnLines;    // line of each line column
   std::vector<int16_t> ColumnLengths;  // its width in characters

@@ -23,10 +23,10 @@ public:
   virtual ~ExportHost() = default;
   // The main window's "&Prompt for Export Destination" is checked.
   virtual bool PromptChecked() const = 0;
-  // "Select Catalog": true with ChosenDir and ChosenName set.
+  // "Select Catalog": true with Chosen.Dir and Chosen.Name set.
   virtual bool ChooseTarget() = 0;
-  // "Configure Export" on CopySource (in CatalogDir), CopyTarget (in
-  // ChosenDir) and LineMap: true after OK with LineMap set.
+  // "Configure Export" on Copy.Source (in CatalogDir), Copy.Target (in
+  // Chosen.Dir) and Copy.LineMap: true after OK with Copy.LineMap set.
   virtual bool ConfigureExport() = 0;
   // The shared name prompt for the personal catalog number; nullopt on Cancel.
   virtual std::optional<std::string> AskCatalogNumber() = 0;
@@ -37,7 +37,7 @@ public:
 std::string ExportMapPath(const CatalogState& st);
 // -1 when the export may run, 0 when refused or cancelled.
 int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host);
-// Fills LineMap for target from the map file or the dialog; false when the
+// Fills Copy.LineMap for target from the map file or the dialog; false when the
 // dialog was cancelled.
 bool LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target);
 // Exports the run of entries around the current entry. The number of

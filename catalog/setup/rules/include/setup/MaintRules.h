@@ -25,7 +25,7 @@ public:
   // The setup window on SetupLineDefs, SetupHeader and Formulas: true
   // after OK.
   virtual bool SetupCatalog(const std::string& caption) = 0;
-  // The file chooser for a dBase III table: true with st.ChosenName set.
+  // The file chooser for a dBase III table: true with st.Chosen.Name set.
   virtual bool ChooseTable() = 0;
   // Whether a dBase III import is offered, and the import itself (the new
   // catalog NAME in folder).

@@ -1,15 +1,13 @@
 #pragma once
-// The "Catalog Setup" window and the "Edit Formula" window without their
-// widgets: the 21 lines as the user edits them (names, width texts, types,
-// key and sum marks), the selected line, the formula labels, and what OK and
-// Cancel put into the working copies SetupLineDefs, SetupHeader and the
-// formula table.
+// The "Catalog Setup" window without its widgets: the 21 lines as the user
+// edits them (names, width texts, types, key and sum marks), the selected
+// line, the formula labels, and what OK and Cancel put into the working
+// copies SetupLineDefs and SetupHeader.
 #include "storage/CatalogState.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace qiv {
 
@@ -65,24 +63,6 @@ public:
 
 private:
   CatalogState& st_;
-};
-
-class EditFormulaRules {
-public:
-  struct Item {
-    std::string Text;  // 1252
-    int16_t Data = 0;  // line index
-  };
-  std::vector<Item> Items;          // both line combos
-  std::vector<std::string> Operators{"Plus", "Minus", "Mutiplied By", "Divided By"};
-  int Field1 = -1, Field2 = -1, Operator = 0;  // selected items, -1 none
-  std::string FieldName;            // lblFieldName
-
-  // Fills the lists from the setup window's boxes for st.FormulaLine.
-  void Load(const CatalogState& st, const CatSetupRules& setup);
-  // OK: false (the form beeps) without a line chosen in both combos; else
-  // the line's formula is active with the chosen operands.
-  bool Ok(CatalogState& st) const;
 };
 
 // Right-trimmed (blanks only).

@@ -1,8 +1,8 @@
 #pragma once
-// "Enter Source/Destination", "Configure Copy" and "Configure Export"
-// without their widgets: the catalogs offered, the line map kept a
-// permutation by exchanges with its reverse table, the row colours, and the
-// export's Copy? boxes.
+// "Configure Copy" and "Configure Export" without their widgets: the line
+// map kept a permutation by exchanges with its reverse table, the row
+// colours, and the export's Copy? boxes (checked and enabled when the
+// source is below 21 and has a width).
 #include "storage/CatalogState.h"
 
 #include <array>
@@ -10,16 +10,6 @@
 #include <vector>
 
 namespace qiv {
-
-class SrcDestRules {
-public:
-  std::vector<std::string> Catalogs;  // both combos
-  int From = -1, To = -1;
-  void Load(const CatalogState& st);
-  // OK: false (the form beeps) with no catalog to choose; else true with
-  // CopySource and CopyTarget.
-  bool Ok(CatalogState& st) const;
-};
 
 class LineMapRules {
 public:
@@ -66,6 +56,4 @@ public:
   bool Consistent() const;
 };
 
-// The export map's rows check boxes: checked and enabled when the source
-// is below 21 and has a width.
 }  // namespace qiv

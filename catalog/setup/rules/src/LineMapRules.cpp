@@ -1,24 +1,12 @@
-#include "setup/CopyMapRules.h"
+#include "setup/LineMapRules.h"
 
 #include "forms/Prompts.h"
+#include "setup/CatSetupRules.h"
 #include "setup/CatalogOps.h"
-#include "setup/SetupRules.h"
 
 #include <algorithm>
 
 namespace qiv {
-
-void SrcDestRules::Load(const CatalogState& st) {
-  Catalogs = CatalogNamesInFolder(st.CatalogDir);
-  From = To = Catalogs.empty() ? -1 : 0;
-}
-
-bool SrcDestRules::Ok(CatalogState& st) const {
-  if (From < 0 || To < 0 || size_t(From) >= Catalogs.size() || size_t(To) >= Catalogs.size()) return false;
-  st.CopySource = Catalogs[size_t(From)];
-  st.CopyTarget = Catalogs[size_t(To)];
-  return true;
-}
 
 bool LineMapRules::Load(const std::string& sourceDir, const std::string& source, const std::string& targetDir,
                         const std::string& target, const std::array<int16_t, kLineCount>& start) {
