@@ -159,6 +159,33 @@ class Element:
 
         return [Element(self.app, c) for c in self.app._call(read)]
 
+    def selected_in_sight(self):
+        """The names of a list's, table's or tree's selected rows that are
+        wholly in sight, found by their place on the screen (a look every
+        few pixels down the first column) rather than by walking every
+        cell: a folder tree's rows come and go while other programs make
+        and remove folders, and a long walk keeps meeting rows that are
+        gone. A row that goes during a look is simply not counted."""
+        comp = self.app._call(lambda: self.acc.queryComponent())
+        x, y, w, h = self.app._call(lambda: comp.getExtents(pyatspi.DESKTOP_COORDS))
+        seen = {}
+        for py in range(y + 2, y + h - 2, 6):
+            try:
+                cell = self.app._call(lambda: comp.getAccessibleAtPoint(x + min(w // 4, 80), py,
+                                                                        pyatspi.DESKTOP_COORDS))
+                if cell is None or self.app._call(lambda: cell.getRoleName()) not in ("table cell", "tree item",
+                                                                                      "list item"):
+                    continue
+                if not self.app._call(lambda: cell.getState().contains(pyatspi.STATE_SELECTED)):
+                    continue
+                cx, cy, cw, ch = self.app._call(lambda: cell.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+                if ch > 0 and y <= cy and cy + ch <= y + h:
+                    seen[cy] = self.app._call(lambda: cell.name)
+            except Exception as e:
+                if not _gone(e):
+                    raise
+        return [seen[k] for k in sorted(seen)]
+
     def items(self):
         """The texts of a list's, table's or tree's items, in order."""
         out = []
@@ -443,13 +470,14 @@ class App:
         wins = self.windows()
         return wins[0] if wins and wins[0].active else None
 
-    def window(self, title, limit=None, active=True):
+    def window(self, title, limit=None, active=True, roles=WINDOW_ROLES):
         """Waits for the window with this title (a caption, or a compiled
-        regular expression) and checks that a person can use it: enabled,
-        and (when active is true) in front, taking the input."""
+        regular expression) and one of these roles, and checks that a person
+        can use it: enabled, and (when active is true) in front, taking the
+        input."""
         end = _deadline(limit)
         while True:
-            got = [w for w in self.windows() if _matches(title, w.name)]
+            got = [w for w in self.windows() if _matches(title, w.name) and w.role in roles]
             if got:
                 w = got[0]
                 if active and not w.active and self.active_window() is None:
@@ -547,7 +575,11 @@ class App:
     def answer(self, button, title=None, limit=None):
         """Answers the box in front with the button of that caption and
         returns the box's text (its labels)."""
-        box = self.window(title if title is not None else re.compile(""), limit)
+        # Without a title, the box is whatever window opens over the main
+        # window: never the main window itself, which is in sight (and not
+        # in front) for the moment before the box comes up.
+        box = self.window(title, limit) if title is not None else \
+            self.window(re.compile(""), limit, roles=WINDOW_ROLES - {"frame"})
         text = "\n".join(l.text for l in box.find_all("label") if l.text)
         box.button(button).press()
         self.wait_closed(box)

@@ -53,9 +53,7 @@ def pick_in_tree(app, tree, name):
     """Types a folder's name into a folder tree, as a person picks it."""
     tree.focus()
     app.type(name)
-    # (The tree may list a folder twice for a moment while it loads one.)
-    journey.wait_for(app, "%s is chosen in the tree" % name, lambda: any(
-        i._state(journey.pyatspi.STATE_SELECTED) for i in tree.find_all(("tree item", "table cell"), name)))
+    journey.wait_for(app, "%s is chosen in the tree" % name, lambda: name in tree.selected_in_sight())
 
 
 def open_favourite(app, main, *path):

@@ -6,7 +6,6 @@ import os
 import re
 
 import journey
-import pyatspi
 from journey import JourneyFailure
 
 # Line, name, width; two keyed lines, one totaled, one calculated.
@@ -27,31 +26,8 @@ with journey.Journey() as j:
     # its levels have been read in the background.
     tree = maint.find("tree", "Folders")
 
-    def place(e):
-        return app._call(lambda: e.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
-
-    def folder_in_sight():
-        # Only the rows in sight count; the tree's hidden columns (size,
-        # type, date) have no place.
-        picked = [c for c in tree.find_all(journey.ITEM_ROLES)
-                  if c._state(pyatspi.STATE_SELECTED) and place(c)[3] > 0]
-        if [c.name for c in picked] != [os.path.basename(program)]:
-            return False
-        x, y, w, h = place(tree)
-        ix, iy, iw, ih = place(picked[0])
-        return y <= iy and iy + ih <= y + h
-
-    def settled_in_sight():
-        # Rows come and go while the tree loads: a row gone under the look
-        # is looked at again.
-        try:
-            return folder_in_sight()
-        except Exception as e:
-            if not journey._gone(e):
-                raise
-            return False
-
-    journey.wait_for(app, "the catalogs' folder picked and in sight in the folder tree", settled_in_sight)
+    journey.wait_for(app, "the catalogs' folder picked and in sight in the folder tree",
+                     lambda: tree.selected_in_sight() == [os.path.basename(program)])
     maint.button("New").press()
     ask = app.window("New Catalog")
     ask.entry("Enter New Catalog Name").type("books")
