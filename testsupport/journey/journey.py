@@ -679,6 +679,11 @@ class App:
         self._call(after)
 
 
+def _made(path):
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
 class Journey:
     """One journey: its scratch folder, the programs it started, and what
     is kept when it fails (a screenshot and the accessibility tree)."""
@@ -688,6 +693,7 @@ class Journey:
         self.root = tempfile.mkdtemp(prefix="journey-", dir=os.environ.get("TMPDIR"))
         self.output = os.environ.get("JOURNEY_OUTPUT") or os.path.join(self.root, "output")
         self.apps = []
+        self._quiet = None
 
     def __enter__(self):
         return self
@@ -702,6 +708,8 @@ class Journey:
                     a.proc.kill()
                     a.proc.wait()
             shutil.rmtree(self.root, ignore_errors=True)
+            if self._quiet:
+                shutil.rmtree(self._quiet, ignore_errors=True)
         if kind is not None and issubclass(kind, JourneyFailure):
             print("JOURNEY FAILED: %s" % value, file=sys.stderr)
             traceback.print_tb(tb)
@@ -711,6 +719,19 @@ class Journey:
     def folder(self, name):
         """A folder of the journey's own (made empty if missing)."""
         p = os.path.join(self.root, name)
+        os.makedirs(p, exist_ok=True)
+        return p
+
+    def quiet_folder(self, name):
+        """A folder of the journey's own outside the temporary folder, for
+        a window that lists every level on the way to it (a folder tree):
+        while tests run, other programs make and remove their folders in
+        the temporary folder by the hundred, and a tree that lists them
+        never holds still. It lies beside the journey's output and goes at
+        the end, as the scratch folder does."""
+        if self._quiet is None:
+            self._quiet = tempfile.mkdtemp(prefix="work-", dir=_made(self.output))
+        p = os.path.join(self._quiet, name)
         os.makedirs(p, exist_ok=True)
         return p
 

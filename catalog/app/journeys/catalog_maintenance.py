@@ -12,7 +12,9 @@ from journey import JourneyFailure
 LINES = [(1, "Title", 30), (2, "Author", 24), (3, "Price", 8), (4, "Copies", 4), (5, "Value", 10)]
 
 with journey.Journey() as j:
-    program = j.folder("program")
+    # The folder tree opens every level down to the catalogs' folder: it
+    # lies outside the busy temporary folder.
+    program = j.quiet_folder("program")
     app = j.start(env={"QIV_PROGRAM_DIR": program})
     # The start picture goes on a click, or by itself after a while.
     first = app.window(re.compile("^(|QIV)$"))
