@@ -291,9 +291,17 @@ class Element:
                 raise JourneyFailure("%r did not turn %s" % (self, "on" if on else "off"))
             self.app._poll()
 
-    def click(self, button=1, double=False):
-        """A mouse click at its middle (X events, as a person clicks)."""
+    def click(self, button=1, double=False, within=None):
+        """A mouse click at its middle (X events, as a person clicks).
+        With `within` (the list or tree a row lies in), at the middle of
+        the part of it that is in sight there: a row with a long text is
+        wider than its list, and its middle lies outside it."""
         x, y, w, h = self.app._call(lambda: self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        if within is not None:
+            vx, vy, vw, vh = self.app._call(lambda: within.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+            x2, y2 = min(x + w, vx + vw), min(y + h, vy + vh)
+            x, y = max(x, vx), max(y, vy)
+            w, h = x2 - x, y2 - y
         if w <= 0 or h <= 0:
             raise JourneyFailure("%r has no place on the screen" % self)
         self.app.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))

@@ -72,7 +72,8 @@ def organize(app, main):
 
 
 with journey.Journey() as j:
-    root = j.folder("disk")
+    # The folder tree of Organize Favorites lists every level on the way.
+    root = j.quiet_folder("disk")
     favs = os.path.join(root, "favs")
     make_zip(os.path.join(favs, "top.zip"))
     make_zip(os.path.join(favs, "sub", "deep.zip"))
@@ -122,7 +123,7 @@ with journey.Journey() as j:
 
     dlg = organize(app, main)
     listed = dlg.find("list", re.compile("^Current Favorite Folders"))
-    listed.find("list item", favs).click()
+    listed.find("list item", favs).click(within=listed)
     dlg.button(re.compile("Remove$")).press()
     journey.wait_for(app, "the favourite is removed", lambda: rows(listed) == [os.path.join(search, "gamma")])
     dlg.button("OK").press()
