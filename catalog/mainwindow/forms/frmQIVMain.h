@@ -49,8 +49,10 @@ public:
   frmQIVMain(CatalogState& st, StartupState& ss, NeighbourServices& neighbours, QWidget* parent = nullptr);
   ~frmQIVMain() override;
 
-  std::array<QLabel*, kLineCount> lblFieldName{};
-  std::array<QLineEdit*, kLineCount> txtFieldData{};
+  // The entry's lines: a field's name and its box, line 0 on.
+  QLabel* FieldName(int i) const { return lblFieldName[size_t(i)]; }
+  QLineEdit* FieldBox(int i) const { return txtFieldData[size_t(i)]; }
+  const std::array<QLineEdit*, kLineCount>& FieldBoxes() const { return txtFieldData; }
   QAction* Action(const std::string& name) const;
   QMenu* Menu(const std::string& name) const;
   QPushButton* Button(const std::string& name) const;
@@ -253,6 +255,8 @@ private:
   void BindMediaCommands();
   void EnsurePlayers();
 
+  std::array<QLabel*, kLineCount> lblFieldName{};
+  std::array<QLineEdit*, kLineCount> txtFieldData{};
   CatalogState& st_;
   StartupState& ss_;
   NeighbourServices& neighbours_;

@@ -175,8 +175,8 @@ protected:
   }
 
   std::string Dat(const std::string& name = "BOOKS") { return testsupport::ReadFile(cats + "/" + name + ".DAT"); }
-  std::string Box(int i) { return w->txtFieldData[size_t(i)]->text().toStdString(); }
-  void SetBox(int i, const std::string& t) { w->txtFieldData[size_t(i)]->setText(QString::fromStdString(t)); }
+  std::string Box(int i) { return w->FieldBox(i)->text().toStdString(); }
+  void SetBox(int i, const std::string& t) { w->FieldBox(i)->setText(QString::fromStdString(t)); }
   bool Enabled(const std::string& n) {
     if (QAction* a = w->Action(n)) return a->isEnabled();
     if (QPushButton* b = w->Button(n)) return b->isEnabled();

@@ -78,7 +78,7 @@ TEST_P(Security, AccessByCodeAndAnswer) {
     case Access::Full:
       EXPECT_TRUE(loaded);
       EXPECT_TRUE(Enabled("mnuESaveEntry"));
-      EXPECT_FALSE(w->txtFieldData[0]->isReadOnly());
+      EXPECT_FALSE(w->FieldBox(0)->isReadOnly());
       EXPECT_EQ(w->Panel("Entry"), "Entry # 3");
       EXPECT_TRUE(ui.Messages().empty());
       break;
@@ -91,7 +91,7 @@ TEST_P(Security, AccessByCodeAndAnswer) {
                             "mnuUtilities", "cmdClear", "cmdDelete", "cmdCopyLast", "cmdSave"})
         EXPECT_FALSE(Enabled(n)) << n;
       EXPECT_TRUE(Enabled("mnuVNext"));
-      for (QLineEdit* b : w->txtFieldData) EXPECT_TRUE(b->isReadOnly());
+      for (QLineEdit* b : w->FieldBoxes()) EXPECT_TRUE(b->isReadOnly());
       // Opens on the last entry.
       EXPECT_EQ(w->Panel("Entry"), "Entry # 2");
       EXPECT_EQ(Box(0), "Beta");
@@ -303,35 +303,35 @@ TEST_F(MainWindowTest, LayoutOfKeyedTotaledAndCalculatedLines) {
   EXPECT_EQ(w->Action("mnuVSpeed3")->text(), "Search for Year          ");
   EXPECT_EQ(w->SpeedSearchLines(), (std::array<int16_t, 3>{0, 1, 2}));
   EXPECT_TRUE(w->SpeedSearchVisible(2));
-  EXPECT_TRUE(w->txtFieldData[4]->isReadOnly()) << "a calculated line is locked";
-  EXPECT_FALSE(w->txtFieldData[0]->isReadOnly());
-  EXPECT_TRUE(w->txtFieldData[20]->isHidden());
-  EXPECT_TRUE(w->txtFieldData[5]->isHidden());
-  EXPECT_EQ(w->lblFieldName[1]->text(), "Price         ");
-  EXPECT_EQ(w->txtFieldData[0]->maxLength(), 10);
+  EXPECT_TRUE(w->FieldBox(4)->isReadOnly()) << "a calculated line is locked";
+  EXPECT_FALSE(w->FieldBox(0)->isReadOnly());
+  EXPECT_TRUE(w->FieldBox(20)->isHidden());
+  EXPECT_TRUE(w->FieldBox(5)->isHidden());
+  EXPECT_EQ(w->FieldName(1)->text(), "Price         ");
+  EXPECT_EQ(w->FieldBox(0)->maxLength(), 10);
   const FieldLayout& L = w->Rules().Layout;
   EXPECT_EQ(L.KeyIcons[1].Shown, -1);
   EXPECT_EQ(L.SumIcons[1].Shown, -1);
   EXPECT_EQ(L.CalcIcons[4].Shown, -1);
-  EXPECT_EQ(L.KeyIcons[1].Y, w->lblFieldName[1]->y());
+  EXPECT_EQ(L.KeyIcons[1].Y, w->FieldName(1)->y());
 
   // The wide box is cut at the window's edge and grows back.
   QWidget* central = w->centralWidget();
   const int maxChar = TwipsToPixels(ss.MaxCharWidth, 15);
-  EXPECT_LT(w->txtFieldData[3]->width(), 200 * maxChar);
-  EXPECT_LE(w->txtFieldData[3]->x() + w->txtFieldData[3]->width(), central->width());
+  EXPECT_LT(w->FieldBox(3)->width(), 200 * maxChar);
+  EXPECT_LE(w->FieldBox(3)->x() + w->FieldBox(3)->width(), central->width());
   w->resize(200 * maxChar + 600, 432);
   QApplication::processEvents();
-  EXPECT_EQ(w->txtFieldData[3]->width(), 200 * maxChar);
+  EXPECT_EQ(w->FieldBox(3)->width(), 200 * maxChar);
 
   // Minimised, nothing is laid out.
   w->setWindowState(Qt::WindowMinimized);
   st.CurrentHeader.LineLengths[5] = 6;
   w->Form_Resize();
-  EXPECT_TRUE(w->txtFieldData[5]->isHidden());
+  EXPECT_TRUE(w->FieldBox(5)->isHidden());
   w->setWindowState(Qt::WindowNoState);
   w->Form_Resize();
-  EXPECT_FALSE(w->txtFieldData[5]->isHidden());
+  EXPECT_FALSE(w->FieldBox(5)->isHidden());
 }
 
 TEST_F(MainWindowTest, ThumbnailAndSoundIconTakeTheirPlaces) {
@@ -386,7 +386,7 @@ TEST_F(MainWindowTest, SavingKeepsACalculatedLineAndCutsEveryLineToItsWidth) {
   EXPECT_EQ(Box(2), "4") << "shown computed";
   SetBox(1, "3");
   SetBox(2, "999");
-  w->txtFieldData[0]->setMaxLength(32767);  // a box holding more than its line
+  w->FieldBox(0)->setMaxLength(32767);  // a box holding more than its line
   SetBox(0, "A title far too long");
   w->mnuESaveEntry_Click();
   const std::string slot = Dat().substr(size_t(17 + 10 + 6 + 4 + 40), 17 + 10 + 6 + 4 + 40);
@@ -600,7 +600,7 @@ TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
   w->cmdSelectCat_Click();
   EXPECT_EQ(w->Panel("CatName"), "");
   EXPECT_FALSE(Enabled("mnuESaveEntry"));
-  EXPECT_TRUE(w->txtFieldData[0]->isHidden());
+  EXPECT_TRUE(w->FieldBox(0)->isHidden());
   EXPECT_EQ(nb.calls, (std::vector<std::string>{"frmMemo", "frmMemo", "frmPicSound", "PrepareExport",
                                                 "ExportEntries", "frmEditMacro", "frmCatMaint"}));
 }
@@ -650,7 +650,7 @@ TEST_F(MainWindowTest, ClearAndSelectNumberLeaveTheFocusInTheFirstLine) {
   QPushButton* clear = w->Button("cmdClear");
   clear->setFocus();
   QTest::mouseClick(clear, Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), w->txtFieldData[0]) << "after Clear";
+  EXPECT_EQ(QApplication::focusWidget(), w->FieldBox(0)) << "after Clear";
   OnDialog("frmEnterNumber", [](QDialog& d) {
     auto& f = static_cast<frmEnterNumber&>(d);
     f.findChild<QLineEdit*>("txtNumber")->setText("1");
@@ -660,7 +660,7 @@ TEST_F(MainWindowTest, ClearAndSelectNumberLeaveTheFocusInTheFirstLine) {
   w->Button("cmdNext")->setFocus();
   w->mnuVSelNumber_Click();
   EXPECT_EQ(Box(0), "Alpha");
-  EXPECT_EQ(QApplication::focusWidget(), w->txtFieldData[0]) << "after Select Number";
+  EXPECT_EQ(QApplication::focusWidget(), w->FieldBox(0)) << "after Select Number";
 }
 
 TEST_F(MainWindowTest, TheCloseBoxDoesNothingWhileAWalkRuns) {
@@ -771,7 +771,7 @@ TEST_F(MainWindowTest, TypingInRealBoxes) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
   ASSERT_TRUE(Load());
   w->show();
-  QLineEdit* box = w->txtFieldData[0];
+  QLineEdit* box = w->FieldBox(0);
   box->setFocus();
   QTest::keyClicks(box, "abcd");
   EXPECT_EQ(box->text(), "abcd");
@@ -800,11 +800,11 @@ TEST_F(MainWindowTest, TypingInRealBoxes) {
   EXPECT_EQ(w->Rules().FocusedLine, 1);
   // Alt+G from a real key plays its macro once.
   st.Macros[14] = "q%g";
-  w->txtFieldData[1]->setFocus();
+  w->FieldBox(1)->setFocus();
   w->Rules().FocusedLine = 1;
-  w->txtFieldData[1]->clear();
-  QTest::keyClick(w->txtFieldData[1], Qt::Key_G, Qt::AltModifier);
-  EXPECT_EQ(w->txtFieldData[1]->text(), "q");
+  w->FieldBox(1)->clear();
+  QTest::keyClick(w->FieldBox(1), Qt::Key_G, Qt::AltModifier);
+  EXPECT_EQ(w->FieldBox(1)->text(), "q");
   EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_TextCursorWidth), 4);
 }
 
