@@ -69,7 +69,7 @@ int Export(const std::string& dir, const std::string& name) {
     st.Files->CloseAll();
     return 1;
   }
-  st.LineTotals.fill(0);
+  st.Output.LineTotals.fill(0);
   EntryScanner scan(st, st.CurrentHeader, fileNo);
   const int64_t last = HeldEntries(st.CurrentHeader, st.Files->Lof(fileNo));
   int64_t written = 0, unread = 0;
@@ -90,7 +90,7 @@ int Export(const std::string& dir, const std::string& name) {
   for (int i = 0; i < kLineCount; ++i)
     if (st.CurrentHeader.LineLengths[size_t(i)] != 0 && IsTotaledLine(st.LineDefs[size_t(i)].LineType) == -1)
       std::cout << "Total\t" << plat::AnsiToUtf8(st.LineDefs[size_t(i)].Name) << "\t"
-                << plat::SingleToText(st.LineTotals[size_t(i)]) << "\n";
+                << plat::SingleToText(st.Output.LineTotals[size_t(i)]) << "\n";
   return ui.failures ? 1 : 0;
 }
 

@@ -160,13 +160,13 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
     return ok;
   PdfWriterPort pdf((dir + "/qiv-report.pdf").toStdString());
   PrintModule prn(st, ss, &pdf);
-  st.ReportDest = 1;
+  st.Output.ReportDest = 1;
   st.Print.Y = 0;
   st.Print.PageNumber = 1;
   st.Print.TopOfPage = -1;
   st.Print.PageNoPending = -1;
   st.Print.TitlePending = -1;
-  st.ReportTitle = "Books on nature and the sea";
+  st.Output.ReportTitle = "Books on nature and the sea";
   st.Print.LastGroupText.clear();
   st.CurrentSettings.ColHeadings = 1;
   st.CurrentSettings.Dashed = 0;
@@ -177,7 +177,7 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
     if (ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo) == -1 && prn.PrintEntry(n, e) != 0) ok = false;
   ok &= pdf.EndDoc() == 0;
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", (dir + "/qiv-report.pdf").toUtf8().constData());
-  st.ReportDest = 0;
+  st.Output.ReportDest = 0;
   return ok;
 }
 
@@ -280,13 +280,13 @@ int main(int argc, char** argv) {
     frmCatMaint maint(st, host, 40);
     ok &= Save(maint, dir, "qiv-frmCatMaint");
 
-    ReadCatalogDefinition(st, st.CatalogDir, "BOOKS", st.SetupLineDefs, st.SetupHeader);
+    ReadCatalogDefinition(st, st.CatalogDir, "BOOKS", st.Setup.LineDefs, st.Setup.Header);
     frmCatSetup setup(st, 100);
     setup.setWindowTitle("Catalog Setup  (BOOKS)");
     setup.optField_Click(4);
     ok &= Save(setup, dir, "qiv-frmCatSetup");
 
-    st.FormulaLine = 6;
+    st.Setup.FormulaLine = 6;
     frmEditFormula formula(st, setup.Rules());
     ok &= Save(formula, dir, "qiv-frmEditFormula");
 

@@ -201,9 +201,9 @@ bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, i
     ShowFailure(err, "When Writing DBaseIII File: ");
     return false;
   }
-  st.DbfRecordCount = recno;
+  st.Output.DbfRecordCount = recno;
   for (int i = 0; i < kLineCount; ++i)
-    if (adds[size_t(i)] != 0) st.LineTotals[size_t(i)] = st.LineTotals[size_t(i)] + adds[size_t(i)];
+    if (adds[size_t(i)] != 0) st.Output.LineTotals[size_t(i)] = st.Output.LineTotals[size_t(i)] + adds[size_t(i)];
   return true;
 }
 

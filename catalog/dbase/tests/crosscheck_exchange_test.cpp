@@ -66,7 +66,7 @@ protected:
       EXPECT_TRUE(Db3WriteEntry(st, e, handle, count));
     }
     EXPECT_TRUE(Db3Close(handle));
-    EXPECT_FLOAT_EQ(st.LineTotals[5], 9.5f);
+    EXPECT_FLOAT_EQ(st.Output.LineTotals[5], 9.5f);
     return path;
   }
 

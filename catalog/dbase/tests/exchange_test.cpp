@@ -131,7 +131,7 @@ TEST_F(Exchange, ExportWritesTheLinesInUseByteForByte) {
   const int16_t fields = Export("OUT", {Entry({{0, "Kind of Blue"}, {2, "Davis"}, {5, "1959"}}),
                                         Entry({{0, "Gone"}, {2, "Someone Long"}, {5, "x"}}, kStatusDeleted)});
   EXPECT_EQ(fields, 3);
-  EXPECT_EQ(st.DbfRecordCount, 2);
+  EXPECT_EQ(st.Output.DbfRecordCount, 2);
   const auto expected = BuildTable({{"TITLE", 'C', 12}, {"AUTHOR_S_N", 'C', 8}, {"YEAR", 'C', 4}},
                                    {" Kind of BlueDavis   1959", " Gone        Someone x   "}, 3, nullptr, false);
   EXPECT_EQ(Bytes(ReadFile("OUT.DBF")), Bytes(expected));
@@ -144,27 +144,27 @@ TEST_F(Exchange, CalculatedAndTotaledLines) {
   Define({{0, "Qty", 4, kLineTotaled}, {1, "Price", 6, kLineKeyedTotaled}, {2, "Sum", 5, kLineTotaled},
           {3, "Note", 3}});
   st.Formulas[2] = LineFormula{0, 1, 2, -1};  // Qty * Price
-  st.LineTotals.fill(0);
+  st.Output.LineTotals.fill(0);
   int16_t handle = 0, count = 0;
   Db3CreateFromCatalog(st, Path("T.DBF"), handle, count);
   ASSERT_GT(handle, 0);
   EXPECT_TRUE(Db3WriteEntry(st, Entry({{0, "3"}, {1, "2.5"}, {2, "stale"}, {3, "12abc"}}), handle, count));
   EXPECT_TRUE(Db3WriteEntry(st, Entry({{0, "1000"}, {1, "123.25"}, {3, "7"}}), handle, count));
-  EXPECT_FLOAT_EQ(st.LineTotals[0], 1003);
-  EXPECT_FLOAT_EQ(st.LineTotals[1], 125.75f);
-  EXPECT_FLOAT_EQ(st.LineTotals[2], 7.5f + 12325.0f);  // "123250" cut to "12325"
-  EXPECT_EQ(st.LineTotals[3], 0);                      // not totaled
+  EXPECT_FLOAT_EQ(st.Output.LineTotals[0], 1003);
+  EXPECT_FLOAT_EQ(st.Output.LineTotals[1], 125.75f);
+  EXPECT_FLOAT_EQ(st.Output.LineTotals[2], 7.5f + 12325.0f);  // "123250" cut to "12325"
+  EXPECT_EQ(st.Output.LineTotals[3], 0);                      // not totaled
   EXPECT_TRUE(Db3Close(handle));
   const auto expected = BuildTable({{"QTY", 'C', 4}, {"PRICE", 'C', 6}, {"SUM", 'C', 5}, {"NOTE", 'C', 3}},
                                    {" 3   2.5   7.5  12a", " 1000123.25123257  "}, 3, nullptr, false);
   EXPECT_EQ(Bytes(ReadFile("T.DBF")), Bytes(expected));
 
   // A failed append: its message, nothing added, the count unchanged.
-  const auto totals = st.LineTotals;
-  const int32_t last = st.DbfRecordCount;
+  const auto totals = st.Output.LineTotals;
+  const int32_t last = st.Output.DbfRecordCount;
   EXPECT_FALSE(Db3WriteEntry(st, Entry({{0, "5"}}), handle, count));
-  EXPECT_EQ(st.LineTotals, totals);
-  EXPECT_EQ(st.DbfRecordCount, last);
+  EXPECT_EQ(st.Output.LineTotals, totals);
+  EXPECT_EQ(st.Output.DbfRecordCount, last);
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0], "Error 104\nInvalid file HandleWhen Writing DBaseIII File: ");
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);

@@ -170,13 +170,13 @@ bool frmQIVMain::Form_Load() {
   }
   // 3. Criteria and the alphabetical index.
   st_.Search.StartCriteriaCount = st_.Search.EndCriteriaCount = st_.Search.CriteriaCount = 0;
-  st_.PaperMode = 0;
+  st_.Output.PaperMode = 0;
   st_.AlphaIndexHandle = -1;
   // 4.
   ResetSpeedSearchMenus();
   // 5. Paths, settings, metrics and the program-wide settings.
   InitPaths(st_);
-  st_.ReportDest = ReadReportDest(st_);
+  st_.Output.ReportDest = ReadReportDest(st_);
   const QFontMetrics fm(ui_->centralwidget->font());
   FontFacts facts;
   int widest = 0;
@@ -253,7 +253,7 @@ bool frmQIVMain::Form_Load() {
   ApplyCommandStates();
   // 15.
   SetPanel("CatName", st_.CatalogName);
-  SetPanel("RptDest", ReportDestText(st_.ReportDest));
+  SetPanel("RptDest", ReportDestText(st_.Output.ReportDest));
   setWindowTitle(Caption());
   // 16.
   rules_.EraseScreen();

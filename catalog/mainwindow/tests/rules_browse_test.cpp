@@ -399,7 +399,7 @@ TEST_F(Browse, RunSearchToAnOutput) {
   st.Search.Kind = 1;
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   w->RunSearch();
   EXPECT_EQ(nb.output.hits, (std::vector<float>{1, 3, 4}));
   EXPECT_EQ(nb.output.finished, 3);
@@ -427,7 +427,7 @@ TEST_F(Browse, RunSearchToAnOutput) {
   EXPECT_FALSE(ui.IsBusy());
 
   // Quick view: the first hit handed over.
-  st.ReportDest = 2;
+  st.Output.ReportDest = 2;
   w->RunSearch();
   EXPECT_EQ(nb.quickViews, 1);
   EXPECT_EQ(st.QView.ListPosition, 1);
@@ -435,19 +435,19 @@ TEST_F(Browse, RunSearchToAnOutput) {
 
 TEST_F(Browse, PrintReportRestoresTheDestination) {
   Make({{"A", "", "", false}});
-  st.ReportDest = 2;
+  st.Output.ReportDest = 2;
   w->PrintReport();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});
   st.CurrentReportName = "LIST";
   nb.printTag = 3;
   int16_t seen = -1;
   nb.search = [&] {
-    seen = st.ReportDest;
+    seen = st.Output.ReportDest;
     return false;
   };
   w->PrintReport();
   EXPECT_EQ(seen, 1);
-  EXPECT_EQ(st.ReportDest, 2);
+  EXPECT_EQ(st.Output.ReportDest, 2);
   int listing = 0;
   w->RunListing = [&](int tag) { listing = tag; };
   nb.printTag = 5;
@@ -518,7 +518,7 @@ TEST_F(Browse, RunSearchFirstHitTable) {
     st.Search.StartCriteriaCount = 0;
     st.Search.EndCriteriaCount = 1;  // an end point past every hit
     st.Search.EndCriteria[0] = {0, "Zz"};
-    st.ReportDest = c.dest;
+    st.Output.ReportDest = c.dest;
     st.QView.ListPosition = 0;
     At(4, 1);
     w->RunSearch();
@@ -559,7 +559,7 @@ TEST_F(Browse, RunSearchCancelledBeforeTheFirstHit) {
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;
   for (int16_t dest : {0, 3}) {
-    st.ReportDest = dest;
+    st.Output.ReportDest = dest;
     ui.ClearTranscript();
     At(1, 1);
     w->RunSearch();

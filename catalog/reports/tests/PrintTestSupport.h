@@ -133,14 +133,14 @@ protected:
 
   // A printer job as the main window starts it.
   void StartPrinterJob(const std::string& title = "") {
-    st.ReportDest = 1;
+    st.Output.ReportDest = 1;
     st.Print.LastGroupText.clear();
     st.Print.Y = 0;
     st.Print.PageNumber = 1;
     st.Print.TopOfPage = -1;
     st.Print.PageNoPending = -1;
     st.Print.TitlePending = title.empty() ? 0 : -1;
-    st.ReportTitle = title;
+    st.Output.ReportTitle = title;
   }
 };
 

@@ -70,7 +70,7 @@ TEST_F(PdfCrossCheck, ListingReadsBackAsLaidOut) {
   MainWindowRules w(st, screen, nb);
   st.Search.RangeStart = 1;
   st.Search.RangeEnd = 90;
-  st.ReportDest = 1;
+  st.Output.ReportDest = 1;
   ui.answerDefaults = true;
   w.ListRange();
   ASSERT_EQ(ui.Messages().back().rfind("Printed 90 entries.", 0), 0u);
@@ -145,7 +145,7 @@ TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   MainWindowRules w(st, screen, nb);
   st.Search.RangeStart = 1;
   st.Search.RangeEnd = 1;
-  st.ReportDest = 1;
+  st.Output.ReportDest = 1;
   ui.answerDefaults = true;
   w.ListRange();
   // pdftotext -bbox: each word with its box in points; A4 is 595 x 842.

@@ -101,7 +101,7 @@ TEST_F(ReportForms, ReportOptionsLockTopAndNoSpace) {
   EXPECT_FALSE(noSpace->isChecked());
   Find<QRadioButton>(&f, "optDest_2")->setChecked(true);
   Click(&f, "cmdOK");
-  EXPECT_EQ(st.ReportDest, 2);
+  EXPECT_EQ(st.Output.ReportDest, 2);
   EXPECT_EQ(ReadReportDest(st), 2);
 }
 

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.CurrentSettings.ColHeadings = int16_t(flags[1] >> 1 & 1);
   st.CurrentSettings.PageNum = int16_t(flags[1] >> 2 & 1 ? 2 : 1);
   st.CurrentSettings.TopMargin = int16_t(flags[2] % 8);
-  st.PaperMode = int16_t(flags[3] % 3 == 1 ? 0 : flags[3] % 3);
+  st.Output.PaperMode = int16_t(flags[3] % 3 == 1 ? 0 : flags[3] % 3);
   const std::string rest(reinterpret_cast<const char*>(data + kFormat + 10), size - kFormat - 10);
   for (int i = 0; i < kLineCount; ++i) {
     st.LineDefs[size_t(i)].LineType = int16_t(2 + (i + flags[4]) % 4);
@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   st.Print.TitlePending = -1;
   st.Print.PageNoPending = -1;
   st.Print.TopOfPage = -1;
-  st.ReportTitle = rest.substr(0, 130);
-  st.ReportDest = 1;
+  st.Output.ReportTitle = rest.substr(0, 130);
+  st.Output.ReportDest = 1;
   for (float n = 1; n <= 3; ++n) prn.PrintEntry(n, e);
   const std::string path = folder + "/out.txt";
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   st.Print.TopOfPage = -1;
   st.Print.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
   for (float n = 1; n <= 3; ++n) prn.PrintEntry(n, e);

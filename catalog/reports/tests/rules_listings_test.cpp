@@ -38,7 +38,7 @@ public:
   bool Db3WriteEntry(const EntryRecord& e, int16_t handle, int16_t) override {
     EXPECT_EQ(handle, 7);
     records.push_back(e.Lines[0]);
-    st->LineTotals[2] += plat::Val(e.Lines[2]);
+    st->Output.LineTotals[2] += plat::Val(e.Lines[2]);
     return true;
   }
   bool Db3Close(int16_t) override { return !closeFails; }
@@ -157,7 +157,7 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
   for (const auto& l : listings) {
     for (int16_t dest = 0; dest <= 4; ++dest) {
       SCOPED_TRACE("listing " + std::to_string(l.listing) + " to " + std::to_string(dest));
-      st.ReportDest = dest;
+      st.Output.ReportDest = dest;
       printer.Log.clear();
       nb.quickViews.clear();
       nb.db3.records.clear();
@@ -234,7 +234,7 @@ TEST_F(Listings, SearchesRouteThroughTheSameDestinations) {
     st.Search.Kind = kind;
     st.Search.Line = 0;
     if (kind == 0) st.Search.Criteria[0] = Criterion{0, "U"};
-    st.ReportDest = 3;
+    st.Output.ReportDest = 3;
     const std::string ascii = dir / "search.txt";
     ui.ClearTranscript();
     ui.PushFiles({ascii});
@@ -250,7 +250,7 @@ TEST_F(Listings, SearchesRouteThroughTheSameDestinations) {
 TEST_F(Listings, TotalsBlocksAndSummaries) {
   MakeBooks();
   st.CurrentReport[4] = {{' ', ' '}, 10, 1, 60, 1, {' ', ' '}};  // VALUE, calculated
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   const std::string ascii = dir / "totals.txt";
   ui.PushFiles({ascii});
   w->ListRange();
@@ -276,8 +276,8 @@ TEST_F(Listings, TotalsBlocksAndSummaries) {
                                                     "QTY           \t\t:\t8.00\n"
                                                     "VALUE         \t\t:\t68.00\n"});
   // Labels: no title asked, no totals block printed.
-  st.PaperMode = 2;
-  st.ReportDest = 1;
+  st.Output.PaperMode = 2;
+  st.Output.ReportDest = 1;
   printer.Log.clear();
   ui.ClearTranscript();
   w->FindDeleted();
@@ -306,7 +306,7 @@ TEST_F(Listings, NoHitsAndEmptyFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.listing) + " to " + std::to_string(c.dest));
-    st.ReportDest = c.dest;
+    st.Output.ReportDest = c.dest;
     ui.ClearTranscript();
     const std::string ascii = dir / "none.txt";
     if (c.dest == 3) ui.PushFiles({ascii});
@@ -330,7 +330,7 @@ TEST_F(Listings, NoHitsAndEmptyFiles) {
     }
   }
   // Find Deleted over a catalog without deleted entries.
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   ui.ClearTranscript();
   EntryRecord e = Entry(2);
   e.Status = kStatusActive;
@@ -345,7 +345,7 @@ TEST_F(Listings, AlphabeticalEndPointAndDbfRecordCount) {
   MakeBooks();
   st.Search.EndCriteria[0] = Criterion{0, "L"};
   st.Search.EndCriteriaCount = 1;
-  st.ReportDest = 1;
+  st.Output.ReportDest = 1;
   w->ListAlpha();
   // Dune and Kim; Ulysses is past the end point and neither printed nor counted.
   std::vector<std::string> rows = PrintedRows();
@@ -354,7 +354,7 @@ TEST_F(Listings, AlphabeticalEndPointAndDbfRecordCount) {
   EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u);
   EXPECT_EQ(st.Search.EndCriteriaCount, 0) << "the end point is used up";
   // Global Search to dBase III counts the table's records.
-  st.ReportDest = 4;
+  st.Output.ReportDest = 4;
   ui.ClearTranscript();
   w->GlobalSearch();
   EXPECT_EQ(ui.Messages().back().rfind("Wrote 2 entries to DBASE III file: ", 0), 0u);
@@ -391,7 +391,7 @@ TEST_F(Listings, EarlyWaysOut) {
   for (int listing : {2, 6}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.what) + " in listing " + std::to_string(listing));
-      st.ReportDest = c.dest;
+      st.Output.ReportDest = c.dest;
       nb.db3 = FakeDb3();
       nb.db3.st = &st;
       nb.titleAnswer = 0;
@@ -420,7 +420,7 @@ TEST_F(Listings, CancelMidWalkKeepsThePartialOutput) {
   for (int i = 0; i < 200; ++i) many.push_back({"Book", "Writer", "1", "1"});
   Make(many);
   SimpleFormat();
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   int yields = 0;
   st.Progress.SetYield([&] {
     if (++yields == 3) st.Progress.CancelPressed();
@@ -446,7 +446,7 @@ TEST_F(Listings, AFailedAsciiFileKeepsTheOldFile) {
   SimpleFormat();
   const std::string ascii = dir / "keep.txt";
   std::ofstream(ascii) << "old";
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   {
     plat::io::fault::ScopedFaults faults;
     plat::io::fault::FailNthCall(1, EIO, true, plat::io::fault::Op::Write);
@@ -471,7 +471,7 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   // An old title is not printed after "No Title".
   int16_t cancel = 0;
   st.Print.TitlePending = -1;
-  st.ReportTitle = "Old";
+  st.Output.ReportTitle = "Old";
   nb.title = {"1", ""};
   w->BeginPrintJob(cancel);
   EXPECT_EQ(cancel, 0);
@@ -491,7 +491,7 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   EXPECT_EQ(printer.Text(), "y=0 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" +
                                 "y=200 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" + "ENDDOC\n");
   EXPECT_EQ(st.Print.Y, 0);
-  EXPECT_EQ(st.ReportDest, 0) << "the destination is put back";
+  EXPECT_EQ(st.Output.ReportDest, 0) << "the destination is put back";
   // Without a selected format.
   st.CurrentReportName.clear();
   ui.ClearTranscript();
@@ -512,9 +512,9 @@ TEST_F(Listings, PrintReportRunsTheListingsOnThePrinter) {
   for (int tag : {1, 2, 4, 5}) {
     ui.ClearTranscript();
     choice.tag = tag;
-    st.ReportDest = 0;
+    st.Output.ReportDest = 0;
     rules.PrintReport();
-    EXPECT_EQ(st.ReportDest, 0);
+    EXPECT_EQ(st.Output.ReportDest, 0);
     ASSERT_FALSE(ui.Messages().empty()) << tag;
     EXPECT_EQ(ui.Messages().back().rfind("Printed ", 0), 0u) << tag;
   }
@@ -531,7 +531,7 @@ TEST_F(Listings, RealDbaseTablesFromTheExchangeLibrary) {
   };
   WithTables tables(st, prn, printer);
   MainWindowRules rules(st, screen, tables);
-  st.ReportDest = 4;
+  st.Output.ReportDest = 4;
   rules.GlobalSearch();  // "AU": Austen (deleted) and Thoreau
   ExpectWindowBack("dBase III");
   const std::string path = dir / "LISTED.DBF";

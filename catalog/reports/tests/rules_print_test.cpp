@@ -81,13 +81,13 @@ TEST_F(PrintTest, TotalsCountOnlyPlacedTotaledLines) {
   Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
   SimpleFormat();
   st.CurrentReport[4] = Col(10, 1, 60);  // VALUE, calculated; QTY not placed
-  st.ReportDest = 1;
+  st.Output.ReportDest = 1;
   StartPrinterJob();
   for (float n : {1.0f, 2.0f}) EXPECT_EQ(prn.PrintEntry(n, Entry(n)), 0);
-  EXPECT_DOUBLE_EQ(st.LineTotals[2], 19.75);
-  EXPECT_DOUBLE_EQ(st.LineTotals[3], 0);
-  EXPECT_DOUBLE_EQ(st.LineTotals[4], 37.5 + 14.5);
-  EXPECT_DOUBLE_EQ(st.LineTotals[0], 0) << "a line that is not totaled";
+  EXPECT_DOUBLE_EQ(st.Output.LineTotals[2], 19.75);
+  EXPECT_DOUBLE_EQ(st.Output.LineTotals[3], 0);
+  EXPECT_DOUBLE_EQ(st.Output.LineTotals[4], 37.5 + 14.5);
+  EXPECT_DOUBLE_EQ(st.Output.LineTotals[0], 0) << "a line that is not totaled";
 }
 
 TEST_F(PrintTest, LockTopModes) {
@@ -175,7 +175,7 @@ TEST_F(PrintTest, FirstPageNumberWithoutTitleAndPaperModes) {
   printer.Height = 600;
   for (int16_t paper : {0, 1, 2}) {
     printer.Log.clear();
-    st.PaperMode = paper;
+    st.Output.PaperMode = paper;
     StartPrinterJob();
     if (paper == 1) ui.PushAnswer(plat::MsgResult::OK);
     for (float n = 1; n <= 3; ++n) ASSERT_EQ(prn.PrintEntry(n, Entry(n)), 0);
@@ -247,10 +247,10 @@ TEST_F(PrintTest, AsciiFileGolden) {
   const std::string path = dir / "BOOKS.txt";
   st.Print.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
   ASSERT_GT(st.Print.ExportFileNo, 0);
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   st.Print.TopOfPage = -1;
   st.Print.TitlePending = -1;  // never written to a file
-  st.ReportTitle = "Books";
+  st.Output.ReportTitle = "Books";
   EXPECT_EQ(prn.PrintEntry(1, first), 0);
   EXPECT_EQ(prn.PrintEntry(2, Entry(2)), 0);
   EXPECT_EQ(prn.PrintEntry(3, Entry(3)), 0);
@@ -296,7 +296,7 @@ TEST_F(PrintTest, OutputErrors) {
   EXPECT_EQ(prn.PrintEntry(1, Entry(1)), 0);
   EXPECT_EQ(ui.Messages().back(), "Printer Error.");
   // An ASCII file that is not open: -1 after the file's message.
-  st.ReportDest = 3;
+  st.Output.ReportDest = 3;
   st.Print.ExportFileNo = 77;
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(prn.PrintEntry(1, Entry(1)), -1);

@@ -224,7 +224,7 @@ TEST_F(QView, PrintAll) {
   st.Print.TopOfPage = 0;
   qv.PrintAll();
   EXPECT_EQ(printer.Text(), "y=0 |Book00|\ny=200 |Book01|\ny=400 |Book02|\nENDDOC\n");
-  EXPECT_EQ(st.ReportDest, 2);
+  EXPECT_EQ(st.Output.ReportDest, 2);
   // A failing entry ends the loop and the document.
   printer.Log.clear();
   printer.FailPrint = 2;

@@ -314,7 +314,7 @@ TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{r.message});
     EXPECT_FALSE(testsupport::Exists(st.IniPath)) << "nothing written on a refusal";
     EXPECT_EQ(st.CurrentSettings.TopMargin, before.TopMargin);
-    EXPECT_EQ(st.ReportDest, 0);
+    EXPECT_EQ(st.Output.ReportDest, 0);
     EXPECT_TRUE(main.panels.empty());
   }
   for (const char* qv : {"3", "64"}) {
@@ -329,8 +329,8 @@ TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
     o.PrintImages = true;
     EXPECT_TRUE(ReportDestRules::Ok(st, o, &main).Close);
     EXPECT_EQ(main.panels["RptDest"], "QUICK VIEW");
-    EXPECT_EQ(st.ReportDest, 2);
-    EXPECT_EQ(st.PaperMode, 2);
+    EXPECT_EQ(st.Output.ReportDest, 2);
+    EXPECT_EQ(st.Output.PaperMode, 2);
     EXPECT_EQ(ReadReportDest(st), 2);
     EXPECT_NE(testsupport::ReadFile(st.IniPath).find("SingleListing=0"), std::string::npos);
     const CatalogSettings s = StoredSettings();
@@ -344,7 +344,7 @@ TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
 }
 
 TEST_F(Reports, ReportOptionsWithoutAFormatAndViewOnly) {
-  st.ReportDest = 1;
+  st.Output.ReportDest = 1;
   ReportDestLoad l = ReportDestRules::Load(st);
   EXPECT_FALSE(l.FileOutput);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format selected. Printer and file output "
@@ -363,7 +363,7 @@ TEST_F(Reports, ReportOptionsWithoutAFormatAndViewOnly) {
   EXPECT_TRUE(l.ViewOnly);
   l.Options.Dest = 0;
   EXPECT_FALSE(ReportDestRules::Ok(st, l.Options, nullptr).Close);
-  EXPECT_EQ(st.ReportDest, 1);
+  EXPECT_EQ(st.Output.ReportDest, 1);
 }
 
 TEST_F(Reports, ReportTitleTags) {

@@ -91,9 +91,9 @@ struct SetupForm : testsupport::QtUiTest {
 };
 
 TEST_F(SetupForm, CatSetupRowsKeysAndOk) {
-  st.SetupHeader.LineLengths[0] = 10;
+  st.Setup.Header.LineLengths[0] = 10;
   st.Formulas[1] = {0, 0, 0, -1};
-  for (auto& d : st.SetupLineDefs) d.Name = "Line          ";
+  for (auto& d : st.Setup.LineDefs) d.Name = "Line          ";
   frmCatSetup f(st, 100);
   f.show();
   QApplication::setActiveWindow(&f);
@@ -125,15 +125,15 @@ TEST_F(SetupForm, CatSetupRowsKeysAndOk) {
   testsupport::Type(&f, "txtFieldName_0", "Title");
   testsupport::Click(&f, "cmdOK");
   EXPECT_TRUE(f.WasAccepted());
-  EXPECT_EQ(st.SetupLineDefs[0].Name, "Title         ");
-  EXPECT_EQ(st.SetupLineDefs[0].LineType, kLineKeyed);
-  EXPECT_EQ(st.SetupHeader.LineLengths[0], 11);
-  EXPECT_EQ(st.SetupHeader.LineLengths[2], 96);
+  EXPECT_EQ(st.Setup.LineDefs[0].Name, "Title         ");
+  EXPECT_EQ(st.Setup.LineDefs[0].LineType, kLineKeyed);
+  EXPECT_EQ(st.Setup.Header.LineLengths[0], 11);
+  EXPECT_EQ(st.Setup.Header.LineLengths[2], 96);
 }
 
 TEST_F(SetupForm, EditFormulaThroughTheDialog) {
-  st.SetupHeader.LineLengths[0] = 5;
-  st.SetupHeader.LineLengths[2] = 5;
+  st.Setup.Header.LineLengths[0] = 5;
+  st.Setup.Header.LineLengths[2] = 5;
   frmCatSetup f(st, 100);
   Find<QLineEdit>(&f, "txtFieldName_0")->setText("Price");
   f.txtFieldName_Change(0);

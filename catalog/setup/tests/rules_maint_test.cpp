@@ -169,11 +169,11 @@ TEST_F(Maint, NewWritesTheDefinitionAndCopiesAFormat) {
   host.names = {std::string("fresh")};
   ui.PushAnswer(plat::MsgResult::No);
   host.setup = [&](const std::string&) {
-    EXPECT_EQ(st.SetupLineDefs[0].Name, "Line 1        ");
-    EXPECT_EQ(st.SetupHeader.LineLengths[0], 0);
-    st.SetupHeader.LineLengths[0] = 10;
-    st.SetupHeader.LineLengths[1] = 20;
-    st.SetupHeader.RecordLength = 54;
+    EXPECT_EQ(st.Setup.LineDefs[0].Name, "Line 1        ");
+    EXPECT_EQ(st.Setup.Header.LineLengths[0], 0);
+    st.Setup.Header.LineLengths[0] = 10;
+    st.Setup.Header.LineLengths[1] = 20;
+    st.Setup.Header.RecordLength = 54;
     return true;
   };
   r.cmdNew_Click();
@@ -199,9 +199,9 @@ TEST_F(Maint, NewWritesTheDefinitionAndCopiesAFormat) {
   host.names = {std::string("Copy1")};
   ui.PushAnswer(plat::MsgResult::Yes);
   host.setup = [&](const std::string&) {
-    EXPECT_EQ(st.SetupLineDefs[0].Name, "Title         ");
-    EXPECT_EQ(st.SetupHeader.LineLengths[3], 10);
-    EXPECT_EQ(st.SetupHeader.EntryCount, 0);
+    EXPECT_EQ(st.Setup.LineDefs[0].Name, "Title         ");
+    EXPECT_EQ(st.Setup.Header.LineLengths[3], 10);
+    EXPECT_EQ(st.Setup.Header.EntryCount, 0);
     EXPECT_EQ(st.Formulas[4].Active, -1);
     return true;
   };
@@ -229,8 +229,8 @@ struct Edit : Maint {
     r.cmdChangeFormat_Click();
   }
   void Widen(int line, int width) {
-    st.SetupHeader.LineLengths[size_t(line)] = int16_t(width);
-    st.SetupHeader.RecordLength = int16_t(RecordLengthFor(st.SetupHeader));
+    st.Setup.Header.LineLengths[size_t(line)] = int16_t(width);
+    st.Setup.Header.RecordLength = int16_t(RecordLengthFor(st.Setup.Header));
   }
 };
 
@@ -239,8 +239,8 @@ TEST_F(Edit, RenamesAndOptionsRewriteOnlyTheDefinition) {
   Start();
   const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
   EditWith([&] {
-    st.SetupLineDefs[1].Name = "Performer     ";
-    st.SetupLineDefs[2].LineType = kLinePlain;
+    st.Setup.LineDefs[1].Name = "Performer     ";
+    st.Setup.LineDefs[2].LineType = kLinePlain;
   });
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{});
   EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat);
@@ -334,8 +334,8 @@ TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   Start();
   ui.PushAnswer(plat::MsgResult::Yes);
   EditWith([&] {
-    st.SetupLineDefs[1].LineType = kLineKeyed;
-    st.SetupLineDefs[3].LineType = kLineKeyedTotaled;
+    st.Setup.LineDefs[1].LineType = kLineKeyed;
+    st.Setup.LineDefs[3].LineType = kLineKeyedTotaled;
   });
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A new key was added, reindex now?"});
   EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
@@ -352,8 +352,8 @@ TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
   ui.ClearTranscript();
   ui.PushAnswer(plat::MsgResult::No);
   EditWith([&] {
-    st.SetupLineDefs[1].LineType = kLinePlain;
-    st.SetupLineDefs[4].LineType = kLineKeyed;
+    st.Setup.LineDefs[1].LineType = kLinePlain;
+    st.Setup.LineDefs[4].LineType = kLineKeyed;
   });
   EXPECT_FALSE(Exists(Path(IndexFileName(1, "MUSIC"))));
   EXPECT_FALSE(Exists(Path(IndexFileName(4, "MUSIC"))));
@@ -364,7 +364,7 @@ TEST_F(Edit, AnEmptyCatalogLosesItsIndexFilesAndIsAskedNothing) {
   WriteFile(Path(IndexFileName(0, "MUSIC")), "x");
   WriteFile(Path(IndexFileName(5, "MUSIC")), "x");
   Start();
-  EditWith([&] { st.SetupLineDefs[2].LineType = kLineKeyed; });
+  EditWith([&] { st.Setup.LineDefs[2].LineType = kLineKeyed; });
   EXPECT_TRUE(ui.Transcript().empty());
   EXPECT_FALSE(Exists(Path(IndexFileName(0, "MUSIC"))));
   EXPECT_FALSE(Exists(Path(IndexFileName(5, "MUSIC"))));
@@ -379,7 +379,7 @@ TEST_F(Edit, TheOpenCatalogIsReopenedWithRenamedSortLevels) {
   st.CurrentSettings.SortNames[1] = "Year          ";
   Start();
   EditWith([&] {
-    st.SetupLineDefs[1].Name = "Performer     ";
+    st.Setup.LineDefs[1].Name = "Performer     ";
     st.Formulas[4].Active = 0;
   });
   EXPECT_EQ(st.CurrentSettings.SortNames[0], "Performer     ");

@@ -16,8 +16,8 @@ struct CatSetup : SetupTest {
   CatSetupRules r{st};
   CatSetup() {
     for (size_t i = 0; i < kLineCount; ++i) {
-      st.SetupLineDefs[i].Name = "Line " + std::to_string(i + 1);
-      st.SetupLineDefs[i].Name.resize(kLineNameSize, ' ');
+      st.Setup.LineDefs[i].Name = "Line " + std::to_string(i + 1);
+      st.Setup.LineDefs[i].Name.resize(kLineNameSize, ' ');
     }
   }
 };
@@ -35,7 +35,7 @@ TEST_F(CatSetup, TypeFollowsKeyAndSum) {
     EXPECT_EQ(r.SumShown[4], c.sum);
   }
   // Key off on a type-5 line leaves it totalled.
-  st.SetupLineDefs[2].LineType = kLineKeyedTotaled;
+  st.Setup.LineDefs[2].LineType = kLineKeyedTotaled;
   r.Load();
   r.SelectLine(2);
   EXPECT_TRUE(r.KeyOn && r.SumOn);
@@ -45,7 +45,7 @@ TEST_F(CatSetup, TypeFollowsKeyAndSum) {
 
 TEST_F(CatSetup, FormulaAndKeyExcludeEachOther) {
   st.Formulas[3] = {0, 2, 0, -1};
-  st.SetupLineDefs[5].LineType = kLineKeyed;
+  st.Setup.LineDefs[5].LineType = kLineKeyed;
   r.Load();
   r.SelectLine(3);
   EXPECT_FALSE(r.SetKey(true));
@@ -96,37 +96,37 @@ TEST_F(CatSetup, OkSetsRecordLengthNamesAndTypes) {
     r.SelectLine(1);
     r.SetKey(true);
     ASSERT_TRUE(r.Ok());
-    EXPECT_EQ(st.SetupHeader.RecordLength, c.length);
-    EXPECT_EQ(st.SetupLineDefs[0].Name, "Fourteen chars");
-    EXPECT_EQ(st.SetupLineDefs[1].Name, "Tax           ");
-    EXPECT_EQ(st.SetupLineDefs[1].LineType, kLineKeyed);
-    EXPECT_EQ(st.SetupHeader.LineLengths[2], 0);
+    EXPECT_EQ(st.Setup.Header.RecordLength, c.length);
+    EXPECT_EQ(st.Setup.LineDefs[0].Name, "Fourteen chars");
+    EXPECT_EQ(st.Setup.LineDefs[1].Name, "Tax           ");
+    EXPECT_EQ(st.Setup.LineDefs[1].LineType, kLineKeyed);
+    EXPECT_EQ(st.Setup.Header.LineLengths[2], 0);
   }
 }
 
 TEST_F(CatSetup, OkWithNoLineInUseStays) {
   r.Load();
-  st.SetupHeader.RecordLength = 77;
+  st.Setup.Header.RecordLength = 77;
   EXPECT_FALSE(r.Ok());
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Must Specify at lease one nozero length field."});
-  EXPECT_EQ(st.SetupHeader.RecordLength, 77);
+  EXPECT_EQ(st.Setup.Header.RecordLength, 77);
 }
 
 TEST_F(CatSetup, CancelKeepsWorkingCopies) {
-  st.SetupHeader.LineLengths[0] = 12;
-  const LineDefTable before = st.SetupLineDefs;
+  st.Setup.Header.LineLengths[0] = 12;
+  const LineDefTable before = st.Setup.LineDefs;
   r.Load();
   r.Names[0] = "Changed";
   r.Widths[0] = "40";
   r.SetKey(true);  // then Cancel: no OK takes the boxes
-  EXPECT_EQ(st.SetupLineDefs, before);
-  EXPECT_EQ(st.SetupHeader.LineLengths[0], 12);
+  EXPECT_EQ(st.Setup.LineDefs, before);
+  EXPECT_EQ(st.Setup.Header.LineLengths[0], 12);
 }
 
 TEST_F(CatSetup, FormulaLabelEditorAndStoredLetters) {
-  st.SetupHeader.LineLengths[0] = 8;
-  st.SetupHeader.LineLengths[2] = 8;
-  st.SetupHeader.LineLengths[3] = 8;
+  st.Setup.Header.LineLengths[0] = 8;
+  st.Setup.Header.LineLengths[2] = 8;
+  st.Setup.Header.LineLengths[3] = 8;
   r.Load();
   r.Names[0] = "Price";
   r.Names[1] = "";
@@ -134,7 +134,7 @@ TEST_F(CatSetup, FormulaLabelEditorAndStoredLetters) {
   r.Names[3] = "";
   r.SelectLine(3);
   ASSERT_TRUE(r.BeginEditFormula());
-  EXPECT_EQ(st.FormulaLine, 3);
+  EXPECT_EQ(st.Setup.FormulaLine, 3);
 
   EditFormulaRules ed;
   ed.Load(st, r);
@@ -161,7 +161,7 @@ TEST_F(CatSetup, FormulaLabelEditorAndStoredLetters) {
   // On disk: the letters A and C around "+".
   r.Names[0] = "Price";
   ASSERT_TRUE(r.Ok());
-  const std::string set = DefinitionBytes("", st.SetupLineDefs, st.Formulas);
+  const std::string set = DefinitionBytes("", st.Setup.LineDefs, st.Formulas);
   EXPECT_EQ(set.substr(size_t(46 + 3) * 16, 16), "A+C" + std::string(13, ' '));
 
   r.RemoveFormula();
@@ -170,14 +170,14 @@ TEST_F(CatSetup, FormulaLabelEditorAndStoredLetters) {
 
 TEST_F(CatSetup, FormulaEditorWithoutLinesRefusesOk) {
   r.Load();
-  st.FormulaLine = 0;
+  st.Setup.FormulaLine = 0;
   EditFormulaRules ed;
   ed.Load(st, r);
   EXPECT_TRUE(ed.Items.empty());
   EXPECT_FALSE(ed.Ok(st));
   EXPECT_EQ(st.Formulas[0].Active, 0);
   // An operand no longer in use leaves its combo without a selection.
-  st.SetupHeader.LineLengths[1] = 5;
+  st.Setup.Header.LineLengths[1] = 5;
   st.Formulas[0] = {4, 1, 2, -1};
   r.Load();
   ed.Load(st, r);

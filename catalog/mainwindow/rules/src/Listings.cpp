@@ -230,7 +230,7 @@ std::string StandardFormat(double v) {
 
 // ---- totals
 
-void MainWindowRules::ClearTotals() { st_.LineTotals.fill(0); }
+void MainWindowRules::ClearTotals() { st_.Output.LineTotals.fill(0); }
 
 void MainWindowRules::ShowTotalsMessage(std::string& prompt) {
   bool first = true;
@@ -238,16 +238,16 @@ void MainWindowRules::ShowTotalsMessage(std::string& prompt) {
     if (!IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) continue;
     if (first) prompt += "\n\nTOTALS:\n\n";
     first = false;
-    prompt += Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" + StandardFormat(st_.LineTotals[size_t(i)]) + "\n";
+    prompt += Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" + StandardFormat(st_.Output.LineTotals[size_t(i)]) + "\n";
   }
   plat::Ui().Message(prompt, kProgramTitle);
 }
 
 void MainWindowRules::OutputTotals() {
-  if (st_.PaperMode == 2) return;
-  PrinterPort* printer = st_.ReportDest == 1 ? NeighbourPrinter() : nullptr;
+  if (st_.Output.PaperMode == 2) return;
+  PrinterPort* printer = st_.Output.ReportDest == 1 ? NeighbourPrinter() : nullptr;
   auto line = [&](const std::string& text) {
-    if (st_.ReportDest != 1) {
+    if (st_.Output.ReportDest != 1) {
       if (st_.Print.ExportFileNo > 0) st_.Files->Print(st_.Print.ExportFileNo, text);
       return;
     }
@@ -269,7 +269,7 @@ void MainWindowRules::OutputTotals() {
     }
     first = false;
     line(std::string(15, ' ') + Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize) + ": " +
-         StandardFormat(st_.LineTotals[size_t(i)]));
+         StandardFormat(st_.Output.LineTotals[size_t(i)]));
   }
 }
 
@@ -285,7 +285,7 @@ void MainWindowRules::Totals() {
     if (st_.Progress.StepProgress()) return;
     if (scan.Read(e, n) != -1) continue;
     for (int i = 0; i < kLineCount; ++i)
-      if (IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) st_.LineTotals[size_t(i)] += LineValue(st_, e, i);
+      if (IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) st_.Output.LineTotals[size_t(i)] += LineValue(st_, e, i);
   }
   guard.End();
   std::string prompt;
@@ -295,7 +295,7 @@ void MainWindowRules::Totals() {
 // ---- the print job
 
 void MainWindowRules::BeginPrintJob(int16_t& cancel) {
-  if (st_.PaperMode == 2) return;
+  if (st_.Output.PaperMode == 2) return;
   cancel = 0;
   PrinterPort* printer = NeighbourPrinter();
   if (!printer) {
@@ -318,7 +318,7 @@ void MainWindowRules::BeginPrintJob(int16_t& cancel) {
     }
     if (title->Tag != "1") {
       st_.Print.TitlePending = -1;
-      st_.ReportTitle = title->Title.substr(0, 130);
+      st_.Output.ReportTitle = title->Title.substr(0, 130);
     }
   } catch (...) {
     plat::Ui().Message("Printer error. Please check printer and try again.", kProgramTitle);
@@ -349,8 +349,8 @@ void MainWindowRules::PrintCurrentEntry() {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
-  const int16_t saved = st_.ReportDest;
-  st_.ReportDest = 1;
+  const int16_t saved = st_.Output.ReportDest;
+  st_.Output.ReportDest = 1;
   try {
     st_.Print.LastGroupText.clear();
     if (neighbours_.ApplyPrinterFont) neighbours_.ApplyPrinterFont();
@@ -359,7 +359,7 @@ void MainWindowRules::PrintCurrentEntry() {
   } catch (...) {
     plat::Ui().Message("Printer Error.", kProgramTitle);
   }
-  st_.ReportDest = saved;
+  st_.Output.ReportDest = saved;
 }
 
 // ---- the ASCII file
@@ -465,7 +465,7 @@ void MainWindowRules::FindDeleted() {
 
 void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   ClearTotals();
-  const int16_t dest = st_.ReportDest;
+  const int16_t dest = st_.Output.ReportDest;
   const bool toOutput = dest == 1 || dest == 3 || dest == 4;
   const double count = st_.CurrentHeader.EntryCount;
   ListingGuard guard(st_, screen_);

@@ -121,7 +121,7 @@ void MainWindowRules::RunSearch() {
     return;
   }
 
-  st_.LastListedKey.clear();
+  st_.Output.LastListedKey.clear();
   float hits = 1;
   auto commonEnd = [&] {
     if (st_.AlphaIndexHandle >= 0) {
@@ -134,7 +134,7 @@ void MainWindowRules::RunSearch() {
     EraseScreen();
   };
 
-  switch (st_.ReportDest) {
+  switch (st_.Output.ReportDest) {
     case 0:
       st_.CurrentEntryNo = n;
       st_.CurrentEntry = entry;
@@ -162,7 +162,7 @@ void MainWindowRules::RunSearch() {
   }
 
   // ---- printer, ASCII file, dBase III file
-  SearchOutput* out = OutputFor(st_.ReportDest);
+  SearchOutput* out = OutputFor(st_.Output.ReportDest);
   bool ready = false;
   plat::Ui().SetBusy(false);
   try {
@@ -186,10 +186,10 @@ void MainWindowRules::RunSearch() {
     hits += 1;
     return true;
   };
-  const bool single = st_.ReportDest == 1 && st_.CurrentSettings.SingleListing != 0;
+  const bool single = st_.Output.ReportDest == 1 && st_.CurrentSettings.SingleListing != 0;
   auto emitHit = [&](float at, const EntryRecord& e) -> bool {
-    if (single && e.Lines[7] == st_.LastListedKey) return true;
-    if (st_.ReportDest == 1) st_.LastListedKey = e.Lines[7];
+    if (single && e.Lines[7] == st_.Output.LastListedKey) return true;
+    if (st_.Output.ReportDest == 1) st_.Output.LastListedKey = e.Lines[7];
     return emit(at, e);
   };
   hits = 0;
@@ -274,8 +274,8 @@ void MainWindowRules::PrintReport() {
   if (tag <= 0 || tag > 8) return;
   const bool viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;
   if (tag == 5 && viewOnly) return;
-  const int16_t saved = st_.ReportDest;
-  st_.ReportDest = 1;
+  const int16_t saved = st_.Output.ReportDest;
+  st_.Output.ReportDest = 1;
   plat::Ui().PumpEvents();
   switch (tag) {
     case 3: Search(); break;
@@ -286,14 +286,14 @@ void MainWindowRules::PrintReport() {
       if (RunListing) RunListing(tag);
       break;
   }
-  st_.ReportDest = saved;
+  st_.Output.ReportDest = saved;
 }
 
 namespace {
 // The hidden searches: alphabetical on line 19, to the main window.
 void HiddenSearch(MainWindowRules& w, CatalogState& st, MainScreen& screen, const char* condition) {
-  const int16_t saved = st.ReportDest;
-  st.ReportDest = 0;
+  const int16_t saved = st.Output.ReportDest;
+  st.Output.ReportDest = 0;
   screen.SetPanel("RptDest", "MAIN WINDOW");
   st.Search.Kind = 0;
   st.Search.Line = 19;
@@ -303,7 +303,7 @@ void HiddenSearch(MainWindowRules& w, CatalogState& st, MainScreen& screen, cons
     st.Search.CriteriaCount = 1;
   }
   w.RunSearch();
-  st.ReportDest = saved;
+  st.Output.ReportDest = saved;
 }
 }  // namespace
 

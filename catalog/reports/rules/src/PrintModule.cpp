@@ -79,7 +79,7 @@ void PrintModule::LayoutEntryLines(const EntryRecord& entry, float entryNo) {
       value = entry.Lines[size_t(i)];
     }
     if (i < kLineCount && IsTotaledLine(st_.LineDefs[size_t(i)].LineType))
-      st_.LineTotals[size_t(i)] += plat::Val(value);
+      st_.Output.LineTotals[size_t(i)] += plat::Val(value);
     Overlay(st_.Print.Lines[size_t(c.Row)], c.Column, size_t(c.Width) + (names ? 16 : 0), prefix + value);
   }
 }
@@ -162,9 +162,9 @@ void PrintModule::NewPrintPage() {
   if (!printer_) {
     failed = true;
   } else {
-    if (st_.PaperMode == 1)
+    if (st_.Output.PaperMode == 1)
       plat::Ui().Message("Insert a New Sheet of Paper in the Printer", kProgramTitle, plat::MsgIcon::Exclamation);
-    if (st_.PaperMode == 0 || st_.PaperMode == 1) check(printer_->NewPage());
+    if (st_.Output.PaperMode == 0 || st_.Output.PaperMode == 1) check(printer_->NewPage());
     ApplyPrinterFont(ss_, *printer_);
   }
   st_.Print.Y = 0;
@@ -300,9 +300,9 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   }
   const bool pageNumbers = st_.CurrentSettings.PageNum == 2;
   if (st_.Print.TitlePending) {
-    PrintLineAt(st_.ReportTitle, pageNumbers ? kPrintColumn : 0, pageNumbers ? "1" : "");
+    PrintLineAt(st_.Output.ReportTitle, pageNumbers ? kPrintColumn : 0, pageNumbers ? "1" : "");
     const int32_t top = st_.Print.Y;
-    st_.Print.Y = top + (printer_ ? printer_->TextHeight(st_.ReportTitle.empty() ? " " : st_.ReportTitle) : 0);
+    st_.Print.Y = top + (printer_ ? printer_->TextHeight(st_.Output.ReportTitle.empty() ? " " : st_.Output.ReportTitle) : 0);
     PrintLineAt(" ");
     st_.Print.Y = top + 2 * blankHeight;
     st_.Print.TitlePending = 0;

@@ -246,7 +246,7 @@ void QuickView::PrintAll() {
     return;
   }
   PrinterPort* printer = neighbours_ && neighbours_->Printer ? neighbours_->Printer() : nullptr;
-  st_.ReportDest = 1;
+  st_.Output.ReportDest = 1;
   st_.Print.Y = 0;
   st_.Print.LastGroupText.clear();
   plat::Ui().SetBusy(true);
@@ -260,7 +260,7 @@ void QuickView::PrintAll() {
   // The document ends also after a failed entry, so what was printed comes out.
   if (printer && printer->EndDoc() != 0) failed = true;
   st_.Print.Y = 0;
-  st_.ReportDest = 2;
+  st_.Output.ReportDest = 2;
   plat::Ui().SetBusy(false);
   if (failed) plat::Ui().Message("Printer Error.", kProgramTitle);
 }

@@ -33,8 +33,8 @@ ReportDestLoad ReportDestRules::Load(const CatalogState& st) {
   }
   const CatalogSettings& s = st.CurrentSettings;
   ReportOptions& o = l.Options;
-  o.Dest = st.ReportDest;
-  o.Paper = st.PaperMode;
+  o.Dest = st.Output.ReportDest;
+  o.Paper = st.Output.PaperMode;
   o.PrintMemos = s.PrintMemos == 1;
   o.PrintImages = s.PrintImages == 1;
   o.Dashed = s.Dashed == 1;
@@ -84,8 +84,8 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
   const int16_t dest = static_cast<int16_t>(std::clamp<int>(o.Dest, 0, 4));
   if (main) main->SetPanel("RptDest", DestText(dest));
   WriteReportDest(st, dest);
-  st.ReportDest = dest;
-  st.PaperMode = static_cast<int16_t>(std::clamp<int>(o.Paper, 0, 2));
+  st.Output.ReportDest = dest;
+  st.Output.PaperMode = static_cast<int16_t>(std::clamp<int>(o.Paper, 0, 2));
   if (CatalogIsOpen(st)) WriteCatalogSettings(st, st.CatalogName, s);
   return DialogStep{"", std::nullopt, true};
 }

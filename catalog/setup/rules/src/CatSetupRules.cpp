@@ -22,10 +22,10 @@ void Say(const std::string& text) { plat::Ui().Message(text, kProgramTitle); }
 
 void CatSetupRules::Load() {
   for (size_t i = 0; i < kLineCount; ++i) {
-    Names[i] = TrimBlanks(st_.SetupLineDefs[i].Name);
-    const int16_t w = st_.SetupHeader.LineLengths[i];
+    Names[i] = TrimBlanks(st_.Setup.LineDefs[i].Name);
+    const int16_t w = st_.Setup.Header.LineLengths[i];
     Widths[i] = w < 1 ? std::string() : std::to_string(w);
-    Types[i] = st_.SetupLineDefs[i].LineType;
+    Types[i] = st_.Setup.LineDefs[i].LineType;
     KeyShown[i] = Types[i] == kLineKeyed || Types[i] == kLineKeyedTotaled;
     SumShown[i] = Types[i] == kLineTotaled || Types[i] == kLineKeyedTotaled;
   }
@@ -131,7 +131,7 @@ bool CatSetupRules::BeginEditFormula() {
     Say("A line that is included in a calculation can not be an indexed line.");
     return false;
   }
-  st_.FormulaLine = int16_t(Selected);
+  st_.Setup.FormulaLine = int16_t(Selected);
   return true;
 }
 
@@ -144,13 +144,13 @@ bool CatSetupRules::Ok() {
     Say("Must Specify at lease one nozero length field.");
     return false;
   }
-  st_.SetupHeader.RecordLength = int16_t(std::max(sum, int(kHeaderSize)));
+  st_.Setup.Header.RecordLength = int16_t(std::max(sum, int(kHeaderSize)));
   for (size_t i = 0; i < kLineCount; ++i) {
     std::string name = Names[i].substr(0, kLineNameSize);
     name.resize(kLineNameSize, ' ');
-    st_.SetupLineDefs[i].Name = name;
-    st_.SetupLineDefs[i].LineType = Types[i];
-    st_.SetupHeader.LineLengths[i] = int16_t(WidthOf(int(i)));
+    st_.Setup.LineDefs[i].Name = name;
+    st_.Setup.LineDefs[i].LineType = Types[i];
+    st_.Setup.Header.LineLengths[i] = int16_t(WidthOf(int(i)));
   }
   return true;
 }

@@ -12,7 +12,7 @@ namespace qiv {
 
 void EditFormulaRules::Load(const CatalogState& st, const CatSetupRules& setup) {
   Items.clear();
-  const int line = st.FormulaLine;
+  const int line = st.Setup.FormulaLine;
   for (int i = 0; i < kLineCount; ++i) {
     if (setup.WidthOf(i) <= 0) continue;
     const std::string name = TrimBlanks(setup.Names[size_t(i)]);
@@ -38,7 +38,7 @@ void EditFormulaRules::Load(const CatalogState& st, const CatSetupRules& setup) 
 
 bool EditFormulaRules::Ok(CatalogState& st) const {
   if (Field1 < 0 || Field2 < 0 || size_t(Field1) >= Items.size() || size_t(Field2) >= Items.size()) return false;
-  LineFormula& f = st.Formulas[size_t(std::clamp(int(st.FormulaLine), 0, kLineCount - 1))];
+  LineFormula& f = st.Formulas[size_t(std::clamp(int(st.Setup.FormulaLine), 0, kLineCount - 1))];
   f.Active = -1;
   f.OperandA = Items[size_t(Field1)].Data;
   f.OperandB = Items[size_t(Field2)].Data;

@@ -175,20 +175,20 @@ void CatMaintRules::cmdNew_Click() {
   }
   {
     FolderScope scope(st_, Dir());
-    NewCatalogDefaults(st_, name, st_.SetupLineDefs, st_.SetupHeader);
+    NewCatalogDefaults(st_, name, st_.Setup.LineDefs, st_.Setup.Header);
   }
   for (LineFormula& f : st_.Formulas) f.Active = 0;
   const std::string from = HighlightedName();
   if (!from.empty() && Ask("Copy format from highlighted catalog " + Upper(from) + "?")) {
-    if (ReadDefinition(ShownFolder, from, st_.SetupLineDefs, st_.SetupHeader, &st_.Formulas))
-      st_.SetupHeader.EntryCount = 0;
+    if (ReadDefinition(ShownFolder, from, st_.Setup.LineDefs, st_.Setup.Header, &st_.Formulas))
+      st_.Setup.Header.EntryCount = 0;
   }
   if (!host_.SetupCatalog("Catalog Setup  (" + name + ")")) {
     RestoreFormulas();
     return;
   }
-  st_.SetupHeader.EntryCount = 0;
-  CreateCatalog(st_, Join(ShownFolder, name), st_.SetupLineDefs, st_.SetupHeader);
+  st_.Setup.Header.EntryCount = 0;
+  CreateCatalog(st_, Join(ShownFolder, name), st_.Setup.LineDefs, st_.Setup.Header);
   RestoreFormulas();
   AddCatalogToList(name);
 }
@@ -204,21 +204,21 @@ void CatMaintRules::cmdChangeFormat_Click() {
     RestoreFormulas();
     return;
   }
-  st_.SetupLineDefs = storedDefs;
-  st_.SetupHeader = stored;
+  st_.Setup.LineDefs = storedDefs;
+  st_.Setup.Header = stored;
   if (!host_.SetupCatalog("Catalog Setup  (" + name + ")")) {
     RestoreFormulas();
     return;
   }
   const bool wasOpen = IsOpen(name);
   if (wasOpen) CloseOpen();
-  const bool rebuild = WidthsChanged(stored, st_.SetupHeader);
+  const bool rebuild = WidthsChanged(stored, st_.Setup.Header);
   if (rebuild) Say("Field lengths were changed. About to rebuild catalog.");
   int err = 0;
   {
     BusyScope busy;
     const FormulaTable formulas = st_.Formulas;
-    err = RewriteCatalog(st_, ShownFolder, name, stored, st_.SetupLineDefs, st_.SetupHeader, formulas);
+    err = RewriteCatalog(st_, ShownFolder, name, stored, st_.Setup.LineDefs, st_.Setup.Header, formulas);
   }
   if (err != 0) {
     Say("The catalog " + name + " could not be rewritten (" + plat::RuntimeErrorText(err) +
@@ -237,9 +237,9 @@ void CatMaintRules::cmdChangeFormat_Click() {
     };
     for (std::string& level : st_.CurrentSettings.SortNames)
       for (size_t i = 0; i < kLineCount; ++i)
-        if (field(storedDefs[i].Name) != field(st_.SetupLineDefs[i].Name) &&
+        if (field(storedDefs[i].Name) != field(st_.Setup.LineDefs[i].Name) &&
             field(level) == field(storedDefs[i].Name)) {
-          level = st_.SetupLineDefs[i].Name;
+          level = st_.Setup.LineDefs[i].Name;
           break;
         }
   }
@@ -257,12 +257,12 @@ void CatMaintRules::cmdChangeFormat_Click() {
       IndexBuildWindow* w;
       ~Restore() { st.BuildWindow = w; }
     } restore{st_, buildWindow};
-    const CatalogHeader& h = st_.SetupHeader;
+    const CatalogHeader& h = st_.Setup.Header;
     int16_t fileNo = 0;
     int asked = 0;  // 0 not yet, 1 yes, -1 no
     for (int16_t i = 0; i < kLineCount; ++i) {
       const std::string path = Join(ShownFolder, IndexFileName(i, name));
-      const bool keyed = IsKeyedLine(st_.SetupLineDefs[size_t(i)].LineType) != 0;
+      const bool keyed = IsKeyedLine(st_.Setup.LineDefs[size_t(i)].LineType) != 0;
       if (h.EntryCount > 0 && keyed) {
         bool build = false;
         if (!FileExists(path)) {
@@ -285,7 +285,7 @@ void CatMaintRules::cmdChangeFormat_Click() {
     Reopen(Dir(), st_.CatalogName);
   RestoreFormulas();
   const int row = IndexOf(name);
-  if (row >= 0) Items[size_t(row)].Count = st_.SetupHeader.EntryCount;
+  if (row >= 0) Items[size_t(row)].Count = st_.Setup.Header.EntryCount;
 }
 
 void CatMaintRules::cmdRename_Click() {

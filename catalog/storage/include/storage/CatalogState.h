@@ -28,6 +28,28 @@ struct PrintJob {
   int16_t PageNoPending = 0;       // -1: the first page number is still to be printed
 };
 
+// Where a listing or search goes, its title, and what a run carries from
+// hit to hit: the running totals, the last key printed and the dBase III
+// export's record count.
+struct ReportOutput {
+  int16_t ReportDest = 0;          // 0 main window, 1 printer, 2 quick view, 3 ASCII file, 4 dBase III
+  int16_t PaperMode = 0;           // 0 continuous, 1 single sheets, 2 labels
+  std::string ReportTitle;         // at most 130 characters
+  std::string LastListedKey;       // line 7 of the last hit printed
+  // Running totals of the totaled lines, and the dBase III export's
+  // record number of the last record appended.
+  std::array<double, kLineCount> LineTotals{};
+  int32_t DbfRecordCount = 0;
+};
+
+// The working copies of a definition being set up (Catalog Setup and the
+// formula editor it opens); OK copies them into the open catalog.
+struct SetupWork {
+  CatalogHeader Header;
+  LineDefTable LineDefs;
+  int16_t FormulaLine = 0;         // the line the formula editor edits
+};
+
 // What a chooser (Open, Select Catalog, the file choosers) chose: the
 // chooser sets it on OK, its caller reads it.
 struct ChooserResults {
@@ -106,12 +128,8 @@ struct CatalogState {
   // name matches no line (it counts as a line not in use).
   std::array<int16_t, kLineCount> SortLines{};
 
-  // Working copies of a definition being set up.
-  CatalogHeader SetupHeader;
-  LineDefTable SetupLineDefs;
-
-  // The formula editor.
-  int16_t FormulaLine = 0;         // the line the formula editor edits
+  // The definition being set up (see SetupWork).
+  SetupWork Setup;
   // What the last chooser chose (see ChooserResults).
   ChooserResults Chosen;
   // The transfer between catalogs (see CopyMaps).
@@ -139,19 +157,13 @@ struct CatalogState {
 
   // Searches and listings: their criteria, walk and range (see SearchSetup).
   SearchSetup Search;
-  int16_t ReportDest = 0;          // 0 main window, 1 printer, 2 quick view, 3 ASCII file, 4 dBase III
-  int16_t PaperMode = 0;           // 0 continuous, 1 single sheets, 2 labels
-  std::string LastListedKey;       // line 7 of the last hit printed
 
   // The print job (see PrintJob).
   PrintJob Print;
-  std::string ReportTitle;         // at most 130 characters
+  // Where listings and searches go and what they carry (see ReportOutput).
+  ReportOutput Output;
   // What the quick view keeps between its pages and runs (see QuickViewState).
   QuickViewState QView;
-  // Running totals of the totaled lines of a listing or search, and the
-  // dBase III export's record number of the last record appended.
-  std::array<double, kLineCount> LineTotals{};
-  int32_t DbfRecordCount = 0;
 
   // The picture the picture window shows.
   std::string PicturePath;

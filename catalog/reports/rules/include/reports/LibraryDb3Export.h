@@ -20,7 +20,7 @@ public:
   }
   bool Db3Close(int16_t handle) override { return qiv::Db3Close(handle); }
   void Db3Discard(int16_t handle) override { qiv::Db3Discard(handle); }
-  int32_t DbfRecordCount() const override { return st_.DbfRecordCount; }
+  int32_t DbfRecordCount() const override { return st_.Output.DbfRecordCount; }
 
 private:
   CatalogState& st_;

@@ -53,7 +53,7 @@ public:
   static std::vector<std::string> WrapMemo(const std::string& memo, int width);
 
 private:
-  bool ToPrinter() const { return st_.ReportDest == 1; }
+  bool ToPrinter() const { return st_.Output.ReportDest == 1; }
   void Fail(int number);
   int PrinterWidthForMemo();
   void PrintLineAt(const std::string& text, int tabColumn = 0, const std::string& tabText = "");

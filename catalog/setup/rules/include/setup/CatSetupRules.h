@@ -2,7 +2,7 @@
 // The "Catalog Setup" window without its widgets: the 21 lines as the user
 // edits them (names, width texts, types, key and sum marks), the selected
 // line, the formula labels, and what OK and Cancel put into the working
-// copies SetupLineDefs and SetupHeader.
+// copies Setup.LineDefs and Setup.Header.
 #include "storage/CatalogState.h"
 
 #include <array>
@@ -53,7 +53,7 @@ public:
   // The text of a line's formula label, "" when the label is hidden.
   std::string FormulaLabel(int line) const;
   // Edit: false (after the message) when the selected line is keyed; else
-  // FormulaLine is set and the editor may open.
+  // Setup.FormulaLine is set and the editor may open.
   bool BeginEditFormula();
   void RemoveFormula();
 

@@ -1,6 +1,6 @@
 #pragma once
 // The "Edit Formula" window without its widgets: the line lists, the
-// operator, and what OK puts into the formula table for FormulaLine.
+// operator, and what OK puts into the formula table for Setup.FormulaLine.
 #include "setup/CatSetupRules.h"
 #include "storage/CatalogState.h"
 
@@ -21,7 +21,7 @@ public:
   int Field1 = -1, Field2 = -1, Operator = 0;  // selected items, -1 none
   std::string FieldName;            // lblFieldName
 
-  // Fills the lists from the setup window's boxes for st.FormulaLine.
+  // Fills the lists from the setup window's boxes for st.Setup.FormulaLine.
   void Load(const CatalogState& st, const CatSetupRules& setup);
   // OK: false (the form beeps) without a line chosen in both combos; else
   // the line's formula is active with the chosen operands.

@@ -22,7 +22,7 @@ public:
   // The number prompt: the digits typed, nullopt on Cancel.
   virtual std::optional<std::string> AskNumber(const std::string& caption, const std::string& text,
                                                int maxLength) = 0;
-  // The setup window on SetupLineDefs, SetupHeader and Formulas: true
+  // The setup window on Setup.LineDefs, Setup.Header and Formulas: true
   // after OK.
   virtual bool SetupCatalog(const std::string& caption) = 0;
   // The file chooser for a dBase III table: true with st.Chosen.Name set.
