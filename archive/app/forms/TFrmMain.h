@@ -52,6 +52,10 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
+namespace Ui {
+class TFrmMain;
+}
+
 namespace arvok {
 
 class ClickLabel;
@@ -341,11 +345,11 @@ private:
   QFileSystemModel* FsModel = nullptr;
   QListView* SysListView = nullptr;
   QMenu* HistoryMenu = nullptr;
-  // Actions, by their menu items' names.
-  QAction *BtnOpen, *BtnBack;
+  // Actions and menus made in code, by their menu items' names (the menu
+  // bar and its actions are in TFrmMain.ui).
   QAction* popCoolBarItem[3];
   QAction *dtCheckout, *dtInstall;
-  QMenu *mnuFile, *mnuEdit, *mnuTools, *mnuFavorites, *FileListMenu;
+  QMenu* FileListMenu;
   // ---- State ----
   std::string InitialCaption = kInitialCaption;
   int ItemCount = 0;
@@ -410,17 +414,9 @@ private:
   QComboBox* FileFilter = nullptr;
   QTreeView* SysTreeView = nullptr;
   QMenu* popCoolBar = nullptr;
-  QAction *mnuOpenArchive, *mnuReopen, *mnuCloseArchive, *mnuExit;
-  QAction *mnuBack, *mnuSelectAll, *mnuInvertSelection;
-  QAction *mnuToolbarShow, *mnuTextLabels, *mnuStatusBar;
-  QAction *mnuExplorerFolders, *mnuExplorerBrowser, *mnuExplorerHistory, *mnuExplorerNone;
-  QAction *mnuLargeIcons, *mnuSmallIcons, *mnuList, *mnuDetails;
-  QAction* mnuArrange[6];
-  QAction *mnuHelpTopics, *mnuHomePage, *mnuMail, *mnuLicense, *mnuAbout;
-  QAction* BtnViews;
   QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
   QAction *dtMove, *dtCopy, *dtRename, *dtShortcut;
-  QMenu *mnuView, *mnuHelp, *mnuReopenMenu, *mnuViewButton, *mnuExplorerBar, *mnuArrangeMenu, *ToolbarPopup, *IdlePopup;
+  QMenu *mnuViewButton, *ToolbarPopup, *IdlePopup;
   std::vector<std::string> Args;
   bool ColumnToggle = false;  // one sort direction toggle for every column
   QAction* BtnExtractFromArchive = nullptr;
@@ -491,6 +487,11 @@ private:
   friend struct TFrmMainTesting;
   std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)> startHook_;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
+
+  // The menu bar and its actions, from TFrmMain.ui.
+  std::unique_ptr<Ui::TFrmMain> ui_;
+  // View, Arrange Icons' items by their tags (0 name ... 5 type).
+  QAction* ArrangeAction(int tag) const;
 
   class View;
   class TimerAdapter;

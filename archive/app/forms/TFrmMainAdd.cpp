@@ -5,12 +5,13 @@
 #include "CustDlg.h"
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
-#include "app/Operations.h"
 #include "Widgets.h"
+#include "app/Operations.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/Volumes.h"
+#include "ui_TFrmMain.h"
 
 #include <QAction>
 #include <QMenu>
@@ -68,15 +69,15 @@ void TFrmMain::BuildAddCommands() {
 
   // File: New Archive first; Edit: Add first, Find Files after the
   // selection commands; the toolbar: New, Open, Add; the list's pop-up: Add.
-  mnuFile->insertAction(mnuOpenArchive, mnuNewArchive);
-  QAction* firstEdit = mnuEdit->actions().value(0);
-  mnuEdit->insertAction(firstEdit, mnuAdd);
-  mnuEdit->insertSeparator(firstEdit);
-  mnuEdit->addSeparator();
-  mnuEdit->addAction(mnuSelectWithWildcard);
-  ToolBar->insertAction(BtnOpen, BtnNewArchive);
+  ui_->mnuFile->insertAction(ui_->mnuOpenArchive, mnuNewArchive);
+  QAction* firstEdit = ui_->mnuEdit->actions().value(0);
+  ui_->mnuEdit->insertAction(firstEdit, mnuAdd);
+  ui_->mnuEdit->insertSeparator(firstEdit);
+  ui_->mnuEdit->addSeparator();
+  ui_->mnuEdit->addAction(mnuSelectWithWildcard);
+  ToolBar->insertAction(ui_->BtnOpen, BtnNewArchive);
   const QList<QAction*> tools = ToolBar->actions();
-  const int open = int(tools.indexOf(BtnOpen));
+  const int open = int(tools.indexOf(ui_->BtnOpen));
   ToolBar->insertAction(tools.value(open + 1), BtnAddToArchive);
   QAction* firstPop = FileListMenu->actions().value(0);
   FileListMenu->insertAction(firstPop, popAdd);

@@ -15,6 +15,7 @@
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
+#include "ui_TFrmMain.h"
 #include "zip/ZipMessages.h"
 
 #include <QAction>
@@ -72,7 +73,7 @@ void TFrmMain::BuildOperations() {
   BtnViewFile->setIcon(QIcon::fromTheme("document-preview", st->standardIcon(QStyle::SP_FileDialogContentsView)));
   {
     const QList<QAction*> bar = ToolBar->actions();
-    const qsizetype at = bar.indexOf(BtnOpen);
+    const qsizetype at = bar.indexOf(ui_->BtnOpen);
     QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
     ToolBar->insertAction(before, BtnExtractFromArchive);
     ToolBar->insertAction(before, BtnViewFile);
@@ -85,17 +86,17 @@ void TFrmMain::BuildOperations() {
   mnuExtract = act("mnuExtract", "&Extract ...", shift(Qt::Key_E));
   mnuDelete = act("mnuDelete", "&Delete ...", shift(Qt::Key_D));
   {
-    QAction* first = mnuEdit->actions().isEmpty() ? nullptr : mnuEdit->actions().first();
-    for (QAction* a : {mnuOpen, mnuOpenWith, mnuViewEntry}) mnuEdit->insertAction(first, a);
-    mnuEdit->insertSeparator(first);
-    for (QAction* a : {mnuExtract, mnuDelete}) mnuEdit->insertAction(first, a);
-    mnuEdit->insertSeparator(first);
+    QAction* first = ui_->mnuEdit->actions().isEmpty() ? nullptr : ui_->mnuEdit->actions().first();
+    for (QAction* a : {mnuOpen, mnuOpenWith, mnuViewEntry}) ui_->mnuEdit->insertAction(first, a);
+    ui_->mnuEdit->insertSeparator(first);
+    for (QAction* a : {mnuExtract, mnuDelete}) ui_->mnuEdit->insertAction(first, a);
+    ui_->mnuEdit->insertSeparator(first);
   }
 
   // Tools menu.
   mnuTest = act("mnuTest", "&Test", shift(Qt::Key_T));
-  mnuTools->addAction(mnuTest);
-  mnuTools->menuAction()->setVisible(true);
+  ui_->mnuTools->addAction(mnuTest);
+  ui_->mnuTools->menuAction()->setVisible(true);
 
   // File menu: the archive file commands before Exit.
   mnuMoveArchive = act("mnuMoveArchive", "&Move Archive ...", QKeySequence(Qt::Key_F7));
@@ -110,12 +111,13 @@ void TFrmMain::BuildOperations() {
   mnuProperties->setObjectName("mnuProperties");
   mnuProperties->addAction(mnuArchiveInfo);
   mnuProperties->addAction(mnuFileProperties);
-  for (QAction* a : {mnuMoveArchive, mnuCopyArchive, mnuRenameArchive, mnuDeleteArchive}) mnuFile->insertAction(mnuExit, a);
-  mnuFile->insertSeparator(mnuExit);
-  for (QAction* a : {mnuCreateShortcut, mnuMailArchive}) mnuFile->insertAction(mnuExit, a);
-  mnuFile->insertSeparator(mnuExit);
-  mnuFile->insertMenu(mnuExit, mnuProperties);
-  mnuFile->insertSeparator(mnuExit);
+  for (QAction* a : {mnuMoveArchive, mnuCopyArchive, mnuRenameArchive, mnuDeleteArchive})
+    ui_->mnuFile->insertAction(ui_->mnuExit, a);
+  ui_->mnuFile->insertSeparator(ui_->mnuExit);
+  for (QAction* a : {mnuCreateShortcut, mnuMailArchive}) ui_->mnuFile->insertAction(ui_->mnuExit, a);
+  ui_->mnuFile->insertSeparator(ui_->mnuExit);
+  ui_->mnuFile->insertMenu(ui_->mnuExit, mnuProperties);
+  ui_->mnuFile->insertSeparator(ui_->mnuExit);
 
   // The list's pop-up menu: the entry commands first, Properties last.
   popOpen = act("popOpen", "&Open");

@@ -7,6 +7,7 @@
 #include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TFrmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,11 +83,11 @@ void TFrmMain::BuildSettingsCommands() {
   connect(mnuMakeEXE, &QAction::triggered, this, &TFrmMain::mnuMakeEXEClick);
   connect(mnuMakeZIP, &QAction::triggered, this, &TFrmMain::mnuMakeZIPClick);
   connect(mnuCustomize, &QAction::triggered, this, [this] { mnuCustomizeClick(); });
-  mnuTools->addAction(mnuMakeEXE);
-  mnuTools->addAction(mnuMakeZIP);
-  mnuTools->addSeparator();
-  mnuTools->addAction(mnuCustomize);
-  mnuTools->menuAction()->setVisible(true);
+  ui_->mnuTools->addAction(mnuMakeEXE);
+  ui_->mnuTools->addAction(mnuMakeZIP);
+  ui_->mnuTools->addSeparator();
+  ui_->mnuTools->addAction(mnuCustomize);
+  ui_->mnuTools->menuAction()->setVisible(true);
   mnuMakeEXE->setEnabled(false);
   mnuMakeZIP->setEnabled(false);
 

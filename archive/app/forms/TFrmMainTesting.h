@@ -4,6 +4,7 @@
 // and the window's parts that tests, the screenshot tool and the benchmark
 // read or set (a const window gives a const part).
 #include "TFrmMain.h"
+#include "ui_TFrmMain.h"
 
 namespace arvok {
 
@@ -11,6 +12,10 @@ namespace arvok {
 #define ARVOK_MAIN_PART(name)                       \
   static auto& name(TFrmMain& w) { return w.name; } \
   static const auto& name(const TFrmMain& w) { return w.name; }
+// The same for a part of the menu bar (TFrmMain.ui).
+#define ARVOK_MAIN_UI_PART(name)                         \
+  static auto& name(TFrmMain& w) { return w.ui_->name; } \
+  static auto* name(const TFrmMain& w) { return w.ui_->name; }
 
 struct TFrmMainTesting {
   using Start = std::function<bool(const std::string& program, const std::vector<std::string>& args,
@@ -47,15 +52,15 @@ struct TFrmMainTesting {
   ARVOK_MAIN_PART(SysListView)
   ARVOK_MAIN_PART(HistoryMenu)
   // Menus and actions, by their menu items' names.
-  ARVOK_MAIN_PART(BtnOpen)
-  ARVOK_MAIN_PART(BtnBack)
+  ARVOK_MAIN_UI_PART(BtnOpen)
+  ARVOK_MAIN_UI_PART(BtnBack)
   ARVOK_MAIN_PART(popCoolBarItem)
   ARVOK_MAIN_PART(dtCheckout)
   ARVOK_MAIN_PART(dtInstall)
-  ARVOK_MAIN_PART(mnuFile)
-  ARVOK_MAIN_PART(mnuEdit)
-  ARVOK_MAIN_PART(mnuTools)
-  ARVOK_MAIN_PART(mnuFavorites)
+  ARVOK_MAIN_UI_PART(mnuFile)
+  ARVOK_MAIN_UI_PART(mnuEdit)
+  ARVOK_MAIN_UI_PART(mnuTools)
+  ARVOK_MAIN_UI_PART(mnuFavorites)
   ARVOK_MAIN_PART(FileListMenu)
   ARVOK_MAIN_PART(mnuNewArchive)
   ARVOK_MAIN_PART(BtnNewArchive)
@@ -116,5 +121,6 @@ struct TFrmMainTesting {
 };
 
 #undef ARVOK_MAIN_PART
+#undef ARVOK_MAIN_UI_PART
 
 }  // namespace arvok

@@ -11,6 +11,7 @@
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TFrmMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -55,19 +56,19 @@ void TFrmMain::BuildToolsAndFavorites() {
   connect(mnuCheckout, &QAction::triggered, this, &TFrmMain::mnuCheckoutClick);
   connect(mnuInstall, &QAction::triggered, this, &TFrmMain::mnuInstallClick);
   connect(mnuVirusScan, &QAction::triggered, this, &TFrmMain::mnuVirusScanClick);
-  mnuTools->addAction(mnuCheckout);
-  mnuTools->addAction(mnuInstall);
-  mnuTools->addSeparator();
-  mnuTools->addAction(mnuVirusScan);
-  mnuTools->menuAction()->setVisible(true);
+  ui_->mnuTools->addAction(mnuCheckout);
+  ui_->mnuTools->addAction(mnuInstall);
+  ui_->mnuTools->addSeparator();
+  ui_->mnuTools->addAction(mnuVirusScan);
+  ui_->mnuTools->menuAction()->setVisible(true);
 
   mnuAddFav = new QAction("&Organize Favorites ...", this);
   mnuAddFav->setObjectName("mnuAddFav");
   connect(mnuAddFav, &QAction::triggered, this, &TFrmMain::mnuAddToFavClick);
-  mnuFavorites->addAction(mnuAddFav);
-  mnuFavorites->addSeparator();
-  mnuFavorites->menuAction()->setVisible(true);
-  connect(mnuFavorites, &QMenu::aboutToShow, this, &TFrmMain::mnuFavoritesClick);
+  ui_->mnuFavorites->addAction(mnuAddFav);
+  ui_->mnuFavorites->addSeparator();
+  ui_->mnuFavorites->menuAction()->setVisible(true);
+  connect(ui_->mnuFavorites, &QMenu::aboutToShow, this, &TFrmMain::mnuFavoritesClick);
 
   // The toolbar's Checkout button sits before the separator ahead of Back.
   BtnCheckout = new QAction(st->standardIcon(QStyle::SP_DirLinkIcon), "Checkout", this);
@@ -75,8 +76,8 @@ void TFrmMain::BuildToolsAndFavorites() {
   BtnCheckout->setToolTip("Checkout");
   connect(BtnCheckout, &QAction::triggered, this, &TFrmMain::BtnCheckoutClick);
   const QList<QAction*> bar = ToolBar->actions();
-  const qsizetype back = bar.indexOf(BtnBack);
-  ToolBar->insertAction(back > 0 ? bar[back - 1] : BtnBack, BtnCheckout);
+  const qsizetype back = bar.indexOf(ui_->BtnBack);
+  ToolBar->insertAction(back > 0 ? bar[back - 1] : ui_->BtnBack, BtnCheckout);
 
   dirTreeCommands_[4] = [this] { mnuCheckoutClick(); };
   dirTreeCommands_[5] = [this] { mnuInstallClick(); };
@@ -175,12 +176,12 @@ void TFrmMain::mnuAddToFavClick() {
 
 void TFrmMain::mnuFavoritesClick() {
   ClearFavoritesMenu();
-  for (const FavoriteMenuItem& it : favorites_.RootItems()) AddFavoritesMenuItem(it, mnuFavorites);
+  for (const FavoriteMenuItem& it : favorites_.RootItems()) AddFavoritesMenuItem(it, ui_->mnuFavorites);
 }
 
 void TFrmMain::ClearFavoritesMenu() {
-  if (!mnuFavorites) return;
-  QList<QAction*> items = mnuFavorites->actions();
+  if (!ui_->mnuFavorites) return;
+  QList<QAction*> items = ui_->mnuFavorites->actions();
   for (qsizetype i = 2; i < items.size(); ++i) FreeMenuTree(items[i]);
 }
 
