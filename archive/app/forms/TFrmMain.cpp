@@ -258,10 +258,6 @@ void TFrmMain::BuildMenus() {
     ArrangeAction(5)->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
   });
 
-  // Filled by the commands that live in them; hidden while empty.
-  ui_->mnuTools->menuAction()->setVisible(false);
-  ui_->mnuFavorites->menuAction()->setVisible(false);
-
   // The list's pop-up menu.
   FileListMenu = new QMenu(this);
   FileListMenu->setObjectName("FileListMenu");

@@ -367,8 +367,6 @@ private:
   std::map<int, std::function<void()>> dirTreeCommands_;
   uint32_t IdentityValue = 0x4152564B;
   int PeerActivations = 0;
-  QAction *mnuNewArchive = nullptr, *BtnNewArchive = nullptr, *mnuAdd = nullptr, *BtnAddToArchive = nullptr,
-          *popAdd = nullptr, *mnuSelectWithWildcard = nullptr;
   int AddCompressionIndex = 0;
   int AddActionIndex = 0;
   uint8_t AddSpanIndex = 0;
@@ -378,15 +376,9 @@ private:
   static inline std::string& NewArchiveFolder = AddCommandRules::NewArchiveFolder;
   static inline int& NewArchiveFilterIndex = AddCommandRules::NewArchiveFilterIndex;
   TDlgSelect* DlgSelect = nullptr;
-  QAction* BtnViewFile = nullptr;
-  QAction *mnuExtract = nullptr, *mnuDelete = nullptr, *mnuTest = nullptr;
-  QAction *popOpen = nullptr, *popOpenWith = nullptr, *popView = nullptr, *popExtract = nullptr, *popDelete = nullptr,
-          *popProperties = nullptr;
-  QAction* mnuMoveArchive = nullptr;
   TFrmView* FrmView = nullptr;  // the one viewer of the run
   static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
   static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
-  QAction *mnuMakeEXE = nullptr, *mnuMakeZIP = nullptr;
   int32_t ExtendedStyles = kDefaultExtendedStyles;  // the archive list's, as stored
   std::unique_ptr<AssociationOps> Association;
   TDragFilesTrg* DragFilesTrg = nullptr;  // the archive list
@@ -394,8 +386,6 @@ private:
   bool Dragging = false;
   // The add choices the drop dialog makes, and the add that runs with them.
   DropAddChoices DropChoices;
-  QAction *mnuCheckout = nullptr, *mnuInstall = nullptr;
-  QAction* BtnCheckout = nullptr;  // Checkout, or Install for an archive with a setup program
   QMenu* popFavDirs = nullptr;
   CheckoutRecord CheckoutMade;  // what the last checkout made, for undoing it
   // ---- Widgets, actions and state only the window's own files use ----
@@ -419,17 +409,9 @@ private:
   QMenu *mnuViewButton, *ToolbarPopup, *IdlePopup;
   std::vector<std::string> Args;
   bool ColumnToggle = false;  // one sort direction toggle for every column
-  QAction* BtnExtractFromArchive = nullptr;
-  QAction *mnuViewEntry = nullptr, *mnuOpen = nullptr, *mnuOpenWith = nullptr;
   QAction *popSep1 = nullptr, *popSep3 = nullptr;
-  QAction *mnuCopyArchive = nullptr, *mnuRenameArchive = nullptr, *mnuDeleteArchive = nullptr,
-          *mnuCreateShortcut = nullptr, *mnuMailArchive = nullptr, *mnuArchiveInfo = nullptr,
-          *mnuFileProperties = nullptr;
-  QMenu* mnuProperties = nullptr;
-  QAction* mnuCustomize = nullptr;
   TDragFilesTrg* DragFilesTrg1 = nullptr;  // the history list
   int MouseDownX = 0, MouseDownY = 0;
-  QAction *mnuVirusScan = nullptr, *mnuAddFav = nullptr;
   QAction* btnFavDirs = nullptr;
   int CheckoutLimit = kMaxCheckoutIcons;
   int CheckoutChoice = IconsProgramsAndDocuments;
