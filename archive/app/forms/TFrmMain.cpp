@@ -682,8 +682,8 @@ void TFrmMain::BuildSidePane() {
 }
 
 void TFrmMain::BuildStatusBar() {
-  QStatusBar* sb = statusBar();
-  sb->setObjectName("StatusBar");
+  // The bar is in TFrmMain.ui; its three panels are placed here.
+  QStatusBar* sb = ui_->StatusBar;
   for (int i = 0; i < 3; ++i) {
     StatusPanel[i] = new QLabel(sb);
     StatusPanel[i]->setObjectName(QString("StatusPanel%1").arg(i + 1));
