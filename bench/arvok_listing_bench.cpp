@@ -5,7 +5,7 @@
 // seconds.
 #include "FormsTesting.h"
 #include "TDlgSelect.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
@@ -17,7 +17,7 @@
 using namespace arvok;
 
 static double Paint(TFrmMain& w, QElapsedTimer& t) {
-  w.FileDisplay->viewport()->repaint();
+  TFrmMainTesting::FileDisplay(w)->viewport()->repaint();
   return double(t.nsecsElapsed()) / 1e9;
 }
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   plat::SetUi(&ui);
   for (bool classic : {true, false}) {
     TFrmMain w;
-    w.OfferAssociation = false;  // no association question in the way
+    TFrmMainTesting::OfferAssociation(w) = false;  // no association question in the way
     w.resize(800, 600);
     w.SetClassicStyle(classic);
     w.show();
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     t.start();
     w.LoadArchive(argv[1]);
     const double open = Paint(w, t);
-    std::printf("open_%s %.6f rows=%d\n", classic ? "classic" : "explorer", open, w.ItemCount);
+    std::printf("open_%s %.6f rows=%d\n", classic ? "classic" : "explorer", open, TFrmMainTesting::ItemCount(w));
     if (!classic) continue;
     for (int code = 1; code <= 7; ++code) {
       t.restart();
@@ -48,13 +48,13 @@ int main(int argc, char** argv) {
       std::printf("sort%d %.6f\n", code, Paint(w, t));
     }
     w.mnuSelectWithWildcardClick();
-    Widget<QComboBox>(*w.DlgSelect, "EdtWildcard")->setEditText("*.txt");
+    Widget<QComboBox>(*TFrmMainTesting::DlgSelect(w), "EdtWildcard")->setEditText("*.txt");
     QApplication::processEvents();
     t.restart();
-    w.DlgSelect->btnFindClick();
+    TFrmMainTesting::DlgSelect(w)->btnFindClick();
     const double find = Paint(w, t);
-    std::printf("find_txt %.6f rows=%d\n", find, w.ItemCount);
-    w.DlgSelect->btnCloseClick();
+    std::printf("find_txt %.6f rows=%d\n", find, TFrmMainTesting::ItemCount(w));
+    TFrmMainTesting::DlgSelect(w)->btnCloseClick();
     w.close();
   }
   return 0;

@@ -7,7 +7,7 @@
 #include "TDlgPassword.h"
 #include "TDlgProperties.h"
 #include "TDlgRename.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TFrmView.h"
 #include "app/Operations.h"
 #include "app/Paths.h"
@@ -26,25 +26,26 @@ using namespace arvok;
 
 namespace {
 int RowOf(TFrmMain& w, const std::string& name) {
-  for (int r = 0; r < w.Listing.Count(); ++r)
-    if (w.Listing[r]->Name == name) return r;
+  for (int r = 0; r < TFrmMainTesting::Listing(w).Count(); ++r)
+    if (TFrmMainTesting::Listing(w)[r]->Name == name) return r;
   return -1;
 }
 void Focus(TFrmMain& w, int row) {
   w.SelectRows({row});
-  w.FileDisplay->selectionModel()->setCurrentIndex(w.Model->index(row, 0), QItemSelectionModel::NoUpdate);
+  TFrmMainTesting::FileDisplay(w)->selectionModel()->setCurrentIndex(TFrmMainTesting::Model(w)->index(row, 0),
+                                                                     QItemSelectionModel::NoUpdate);
 }
 }  // namespace
 
 bool ShotOperations(TFrmMain& w, const QString& dir) {
   bool ok = true;
-  if (QStandardItem* root = w.DirTreeModel->item(0)) w.SelectTreeNode(root);
+  if (QStandardItem* root = TFrmMainTesting::DirTreeModel(w)->item(0)) w.SelectTreeNode(root);
   const int readme = RowOf(w, "README.TXT");
   Focus(w, readme);
 
   {
     TDlgExtract d(&w);
-    d.Fill(RemoveExtension(w.ZipArchiver.ZipFilename()), true);
+    d.Fill(RemoveExtension(TFrmMainTesting::ZipArchiver(w).ZipFilename()), true);
     ok &= Save(d, dir, "arvok-TDlgExtract");
   }
   {
@@ -52,7 +53,7 @@ bool ShotOperations(TFrmMain& w, const QString& dir) {
     ok &= Save(d, dir, "arvok-TDlgDelete");
   }
   {
-    TDlgRename d(FileNamePart(w.ZipArchiver.ZipFilename()), &w);
+    TDlgRename d(FileNamePart(TFrmMainTesting::ZipArchiver(w).ZipFilename()), &w);
     Widget<QLineEdit>(d, "edtNewName")->setText("Demo-2026");
     ok &= Save(d, dir, "arvok-TDlgRename");
   }
@@ -88,8 +89,8 @@ bool ShotOperations(TFrmMain& w, const QString& dir) {
   // The list's pop-up over the window, as the screen shows it.
   Focus(w, readme);
   w.FileListMenuPopup();
-  const QPoint at = w.FileDisplay->viewport()->mapToGlobal(QPoint(60, 40));
-  w.FileListMenu->popup(at);
+  const QPoint at = TFrmMainTesting::FileDisplay(w)->viewport()->mapToGlobal(QPoint(60, 40));
+  TFrmMainTesting::FileListMenu(w)->popup(at);
   for (int i = 0; i < 5; ++i) {
     QApplication::processEvents();
     QThread::msleep(20);
@@ -100,6 +101,6 @@ bool ShotOperations(TFrmMain& w, const QString& dir) {
   const bool saved = shot.save(path);
   std::printf("%s %s\n", saved ? "wrote" : "FAILED", path.toUtf8().constData());
   ok &= saved;
-  w.FileListMenu->hide();
+  TFrmMainTesting::FileListMenu(w)->hide();
   return ok;
 }

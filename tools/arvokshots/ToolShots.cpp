@@ -6,7 +6,7 @@
 #include "TDlgAddFavorite.h"
 #include "TDlgCheckout.h"
 #include "TDlgInstall.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TdlgFavSearch.h"
 #include "TdlgWait.h"
 #include "Widgets.h"
@@ -94,7 +94,7 @@ bool ToolShots(TFrmMain& w, const QString& dir, const std::string& archive) {
   w.raise();
   w.activateWindow();
   Settle();
-  QMenu* m = w.mnuFavorites;
+  QMenu* m = TFrmMainTesting::mnuFavorites(w);
   const QRect bar = w.menuBar()->actionGeometry(m->menuAction());
   m->popup(w.menuBar()->mapToGlobal(bar.bottomLeft()));
   Settle();

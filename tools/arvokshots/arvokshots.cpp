@@ -13,7 +13,7 @@
 #include "TDlgPassword.h"
 #include "TDlgProgress.h"
 #include "TDlgSelect.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TIniCombo.h"
 #include "app/Paths.h"
 #include "platform/QtUi.h"
@@ -62,15 +62,15 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   TFrmMain w;
-  w.OfferAssociation = false;  // no question over the pictures
+  TFrmMainTesting::OfferAssociation(w) = false;  // no question over the pictures
   ui.SetMainWindow(&w);
   w.resize(780, 500);
   w.show();
   w.ShowSidePane(SideArchiveFolders);
   w.LoadArchive(archive);
   // At the root: folders, files and the encrypted entry; two files selected.
-  if (QStandardItem* root = w.DirTreeModel->item(0)) w.SelectTreeNode(root);
-  w.SelectRows({w.ItemCount - 2, w.ItemCount - 1});
+  if (QStandardItem* root = TFrmMainTesting::DirTreeModel(w)->item(0)) w.SelectTreeNode(root);
+  w.SelectRows({TFrmMainTesting::ItemCount(w) - 2, TFrmMainTesting::ItemCount(w) - 1});
   ok &= Save(w, dir, "arvok-TFrmMain");
 
   w.SetClassicStyle(true);
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   w.ShowSidePane(SideHistory);
   ok &= Save(w, dir, "arvok-history");
 
-  TDlgProgress& d = *w.DlgProgress;
+  TDlgProgress& d = *TFrmMainTesting::DlgProgress(w);
   d.SetCounter("(2/3)");
   d.SetFileName("Docs/Reports/Report2.csv");
   d.SetFileBar(100, 40);
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
 
   // Find Files: the dialog after Find Now, and the main list's results.
   w.mnuSelectWithWildcardClick();
-  TDlgSelect& find = *w.DlgSelect;
+  TDlgSelect& find = *TFrmMainTesting::DlgSelect(w);
   Widget<arvok::TIniCombo>(find, "EdtWildcard")->setEditText("*.txt");
   find.btnFindClick();
   ok &= Save(find, dir, "arvok-TDlgSelect");
@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
   }
   {
     TDlgMakeExe m(&w);
-    m.SetZipFilename(w.ZipArchiver.ZipFilename());
+    m.SetZipFilename(TFrmMainTesting::ZipArchiver(w).ZipFilename());
     const std::pair<int, const char*> pages[] = {{SfxIntro, "arvok-TDlgMakeExe"},
                                                  {SfxOptions, "arvok-TDlgMakeExe-Options"},
                                                  {SfxSummary, "arvok-TDlgMakeExe-Summary"},

@@ -76,24 +76,16 @@ void TDlgSelect::btnFindClick() {
   in.sizeText = plat::S(ui_->edtFileSize->text());
   const auto filter = FindFilterOf(in);
   if (!filter) {
-    plat::Ui().MessageBox(kInvalidFileSize, main_.InitialCaption, plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+    plat::Ui().MessageBox(kInvalidFileSize, main_.MessageCaption(), plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
     ui_->PageControl->setCurrentWidget(ui_->TabSize);
     ui_->edtFileSize->setFocus();
     return;
   }
-  ApplyFindFilter(main_.Listing, *filter);
-  main_.FileDisplay->setUpdatesEnabled(false);
-  main_.Listing.FilterActive = true;
-  main_.SetClassicStyle(main_.Settings.ClassicStyle);
-  main_.FileDisplay->setUpdatesEnabled(true);
-  StatusText->setText(plat::Q(FoundText(main_.ItemCount)));
+  StatusText->setText(plat::Q(FoundText(main_.ShowFound(&*filter))));
 }
 
 void TDlgSelect::btnCloseClick() {
-  main_.FileDisplay->setUpdatesEnabled(false);
-  main_.Listing.FilterActive = false;
-  main_.SetClassicStyle(main_.Settings.ClassicStyle);
-  main_.FileDisplay->setUpdatesEnabled(true);
+  main_.ShowFound(nullptr);
   hide();
 }
 

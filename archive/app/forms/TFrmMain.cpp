@@ -1,11 +1,11 @@
 #include "TFrmMain.h"
 
 #include "AboutBox.h"
-#include "LicenseBox.h"
 #include "CustDlg.h"
 #include "HistoryModel.h"
-#include "TDlgPassword.h"
 #include "IconCache.h"
+#include "LicenseBox.h"
+#include "TDlgPassword.h"
 #include "TDlgProgress.h"
 #include "TFrmView.h"
 #include "Widgets.h"
@@ -14,6 +14,7 @@
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TFrmMain.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -113,7 +114,8 @@ private:
   QTimer& t_;
 };
 
-TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent) : QMainWindow(parent), Args(std::move(args)) {
+TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
+    : QMainWindow(parent), Args(std::move(args)), ui_(std::make_unique<Ui::TFrmMain>()) {
   InitArvokResources();
   InstallTextCollation();
   setObjectName("TFrmMain");
@@ -183,176 +185,91 @@ TFrmMain::~TFrmMain() {
 // ---------------------------------------------------------------- building
 
 void TFrmMain::BuildActions() {
-  auto act = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
-  };
+  // The actions' names, texts, shortcuts and check marks, and the menu bar,
+  // are in TFrmMain.ui; the style's icons, the groups and the tags here.
+  ui_->setupUi(this);
   QStyle* st = style();
-  mnuOpenArchive = act("mnuOpenArchive", "&Open Archive...", QKeySequence::Open);
-  mnuOpenArchive->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-  mnuReopen = act("mnuReopen", "&Reopen");
-  mnuCloseArchive = act("mnuCloseArchive", "&Close Archive");
-  mnuExit = act("mnuExit", "E&xit");
-  mnuBack = act("mnuBack", "&Back", QKeySequence(Qt::ALT | Qt::Key_Left));
-  mnuSelectAll = act("mnuSelectAll", "Select &All", QKeySequence::SelectAll);
-  mnuInvertSelection = act("mnuInvertSelection", "&Invert Selection");
-  mnuToolbarShow = act("mnuToolbarShow", "&Show");
-  mnuTextLabels = act("mnuTextLabels", "&Text Labels");
-  mnuStatusBar = act("mnuStatusBar", "Status &Bar");
-  for (QAction* a : {mnuToolbarShow, mnuTextLabels, mnuStatusBar}) a->setCheckable(true);
-  mnuExplorerFolders = act("mnuExplorerFolders", "&Archive Folders");
-  mnuExplorerBrowser = act("mnuExplorerBrowser", "&File Browser");
-  mnuExplorerHistory = act("mnuExplorerHistory", "&History");
-  mnuExplorerNone = act("mnuExplorerNone", "&None");
+  ui_->mnuOpenArchive->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
   auto* paneGroup = new QActionGroup(this);
-  for (QAction* a : {mnuExplorerFolders, mnuExplorerBrowser, mnuExplorerHistory, mnuExplorerNone}) {
-    a->setCheckable(true);
+  for (QAction* a : {ui_->mnuExplorerFolders, ui_->mnuExplorerBrowser, ui_->mnuExplorerHistory, ui_->mnuExplorerNone})
     paneGroup->addAction(a);
-  }
-  mnuLargeIcons = act("mnuLargeIcons", "Lar&ge Icons");
-  mnuSmallIcons = act("mnuSmallIcons", "S&mall Icons");
-  mnuList = act("mnuList", "&List");
-  mnuDetails = act("mnuDetails", "&Details");
   auto* styleGroup = new QActionGroup(this);
-  for (QAction* a : {mnuLargeIcons, mnuSmallIcons, mnuList, mnuDetails}) {
-    a->setCheckable(true);
-    styleGroup->addAction(a);
-  }
-  const char* arrange[] = {"by &Name", "by &Size", "by &Date", "by &Ratio", "by &Packed", "by &Type"};
+  for (QAction* a : {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails}) styleGroup->addAction(a);
   for (int i = 0; i < 6; ++i) {
-    mnuArrange[i] = act(qPrintable(QString("mnuArrange%1").arg(i)), arrange[i]);
-    mnuArrange[i]->setData(i);  // the tag
-    connect(mnuArrange[i], &QAction::triggered, this, [this, i] { ArrangeByMenuItemClick(i); });
+    QAction* a = ArrangeAction(i);
+    a->setData(i);  // the tag
+    connect(a, &QAction::triggered, this, [this, i] { ArrangeByMenuItemClick(i); });
   }
-  mnuHelpTopics = act("mnuHelpTopics", "&Help Topics", QKeySequence::HelpContents);
-  mnuHomePage = act("mnuHomePage", "Arvok on the &Web");
-  mnuMail = act("mnuMail", "&Mail the Author");
-  mnuLicense = act("mnuLicense", "&License Agreement");
-  mnuAbout = act("mnuAbout", "&About Arvok...");
+  ui_->BtnOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
+  ui_->BtnBack->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
+  ui_->BtnViews->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
 
-  BtnOpen = act("BtnOpen", "Open");
-  BtnOpen->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
-  BtnOpen->setToolTip("Open");
-  BtnBack = act("BtnBack", "Back");
-  BtnBack->setIcon(st->standardIcon(QStyle::SP_ArrowBack));
-  BtnBack->setToolTip("Back");
-  BtnViews = act("BtnViews", "Views");
-  BtnViews->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
-  BtnViews->setToolTip("Views");
-
-  connect(mnuOpenArchive, &QAction::triggered, this, &TFrmMain::mnuOpenArchiveClick);
-  connect(BtnOpen, &QAction::triggered, this, &TFrmMain::mnuOpenArchiveClick);
-  connect(mnuCloseArchive, &QAction::triggered, this, &TFrmMain::mnuCloseArchiveClick);
-  connect(mnuExit, &QAction::triggered, this, &QWidget::close);
-  connect(mnuBack, &QAction::triggered, this, &TFrmMain::BtnBackClick);
-  connect(BtnBack, &QAction::triggered, this, &TFrmMain::BtnBackClick);
-  connect(BtnBack, &QAction::hovered, this, &TFrmMain::BtnBackMouseMove);
-  connect(mnuSelectAll, &QAction::triggered, this, &TFrmMain::mnuSelectAllClick);
-  connect(mnuInvertSelection, &QAction::triggered, this, &TFrmMain::mnuInvertSelectionClick);
-  connect(mnuToolbarShow, &QAction::triggered, this, [this](bool on) { toolDock_->setVisible(on); });
-  connect(mnuTextLabels, &QAction::triggered, this, [this](bool on) {
+  connect(ui_->mnuOpenArchive, &QAction::triggered, this, &TFrmMain::mnuOpenArchiveClick);
+  connect(ui_->BtnOpen, &QAction::triggered, this, &TFrmMain::mnuOpenArchiveClick);
+  connect(ui_->mnuCloseArchive, &QAction::triggered, this, &TFrmMain::mnuCloseArchiveClick);
+  connect(ui_->mnuExit, &QAction::triggered, this, &QWidget::close);
+  connect(ui_->mnuBack, &QAction::triggered, this, &TFrmMain::BtnBackClick);
+  connect(ui_->BtnBack, &QAction::triggered, this, &TFrmMain::BtnBackClick);
+  connect(ui_->BtnBack, &QAction::hovered, this, &TFrmMain::BtnBackMouseMove);
+  connect(ui_->mnuSelectAll, &QAction::triggered, this, &TFrmMain::mnuSelectAllClick);
+  connect(ui_->mnuInvertSelection, &QAction::triggered, this, &TFrmMain::mnuInvertSelectionClick);
+  connect(ui_->mnuToolbarShow, &QAction::triggered, this, [this](bool on) { toolDock_->setVisible(on); });
+  connect(ui_->mnuTextLabels, &QAction::triggered, this, [this](bool on) {
     Settings.ToolCaptions = on;
     AdjustToolbarSize();
   });
-  connect(mnuStatusBar, &QAction::triggered, this, [this](bool on) { statusBar()->setVisible(on); });
-  connect(mnuExplorerFolders, &QAction::triggered, this, [this] { ShowSidePane(SideArchiveFolders); });
-  connect(mnuExplorerBrowser, &QAction::triggered, this, [this] { ShowSidePane(SideFileBrowser); });
-  connect(mnuExplorerHistory, &QAction::triggered, this, [this] { ShowSidePane(SideHistory); });
-  connect(mnuExplorerNone, &QAction::triggered, this, &TFrmMain::HideSidePane);
-  connect(mnuLargeIcons, &QAction::triggered, this, &TFrmMain::BtnLargeIconClick);
-  connect(mnuSmallIcons, &QAction::triggered, this, &TFrmMain::BtnSmallIconClick);
-  connect(mnuList, &QAction::triggered, this, &TFrmMain::BtnListViewClick);
-  connect(mnuDetails, &QAction::triggered, this, &TFrmMain::BtnDetailViewClick);
-  connect(BtnViews, &QAction::triggered, this, &TFrmMain::ToolButton5Click);
-  connect(mnuHelpTopics, &QAction::triggered, this, &TFrmMain::mnuHelpTopicsClick);
-  connect(mnuHomePage, &QAction::triggered, this, &TFrmMain::mnuHomePageClick);
-  connect(mnuMail, &QAction::triggered, this, &TFrmMain::mnuMailClick);
-  connect(mnuLicense, &QAction::triggered, this, &TFrmMain::mnuLicenseClick);
-  connect(mnuAbout, &QAction::triggered, this, &TFrmMain::mnuAboutClick);
+  connect(ui_->mnuStatusBar, &QAction::triggered, this, [this](bool on) { statusBar()->setVisible(on); });
+  connect(ui_->mnuExplorerFolders, &QAction::triggered, this, [this] { ShowSidePane(SideArchiveFolders); });
+  connect(ui_->mnuExplorerBrowser, &QAction::triggered, this, [this] { ShowSidePane(SideFileBrowser); });
+  connect(ui_->mnuExplorerHistory, &QAction::triggered, this, [this] { ShowSidePane(SideHistory); });
+  connect(ui_->mnuExplorerNone, &QAction::triggered, this, &TFrmMain::HideSidePane);
+  connect(ui_->mnuLargeIcons, &QAction::triggered, this, &TFrmMain::BtnLargeIconClick);
+  connect(ui_->mnuSmallIcons, &QAction::triggered, this, &TFrmMain::BtnSmallIconClick);
+  connect(ui_->mnuList, &QAction::triggered, this, &TFrmMain::BtnListViewClick);
+  connect(ui_->mnuDetails, &QAction::triggered, this, &TFrmMain::BtnDetailViewClick);
+  connect(ui_->BtnViews, &QAction::triggered, this, &TFrmMain::ToolButton5Click);
+  connect(ui_->mnuHelpTopics, &QAction::triggered, this, &TFrmMain::mnuHelpTopicsClick);
+  connect(ui_->mnuHomePage, &QAction::triggered, this, &TFrmMain::mnuHomePageClick);
+  connect(ui_->mnuMail, &QAction::triggered, this, &TFrmMain::mnuMailClick);
+  connect(ui_->mnuLicense, &QAction::triggered, this, &TFrmMain::mnuLicenseClick);
+  connect(ui_->mnuAbout, &QAction::triggered, this, &TFrmMain::mnuAboutClick);
+}
+
+QAction* TFrmMain::ArrangeAction(int tag) const {
+  QAction* const items[] = {ui_->mnuArrange0, ui_->mnuArrange1, ui_->mnuArrange2,
+                            ui_->mnuArrange3, ui_->mnuArrange4, ui_->mnuArrange5};
+  return items[tag];
 }
 
 void TFrmMain::BuildMenus() {
-  QMenuBar* mb = menuBar();
-  mnuFile = mb->addMenu("&File");
-  mnuFile->setObjectName("mnuFile");
-  mnuFile->addAction(mnuOpenArchive);
-  mnuReopenMenu = mnuFile->addMenu("&Reopen");
-  mnuReopenMenu->setObjectName("mnuReopenMenu");
-  mnuFile->addAction(mnuCloseArchive);
-  mnuFile->addSeparator();
-  mnuFile->addAction(mnuExit);
-
-  mnuEdit = mb->addMenu("&Edit");
-  mnuEdit->setObjectName("mnuEdit");
-  mnuEdit->addAction(mnuBack);
-  mnuEdit->addSeparator();
-  mnuEdit->addAction(mnuSelectAll);
-  mnuEdit->addAction(mnuInvertSelection);
-
-  mnuView = mb->addMenu("&View");
-  mnuView->setObjectName("mnuView");
-  QMenu* tb = mnuView->addMenu("&Toolbar");
-  tb->addAction(mnuToolbarShow);
-  tb->addAction(mnuTextLabels);
-  mnuView->addAction(mnuStatusBar);
-  mnuExplorerBar = mnuView->addMenu("&Explorer Bar");
-  mnuExplorerBar->addAction(mnuExplorerFolders);
-  mnuExplorerBar->addAction(mnuExplorerBrowser);
-  mnuExplorerBar->addAction(mnuExplorerHistory);
-  mnuExplorerBar->addSeparator();
-  mnuExplorerBar->addAction(mnuExplorerNone);
-  mnuView->addSeparator();
-  for (QAction* a : {mnuLargeIcons, mnuSmallIcons, mnuList, mnuDetails}) mnuView->addAction(a);
-  mnuView->addSeparator();
-  mnuArrangeMenu = mnuView->addMenu("Arrange &Icons");
-  for (QAction* a : mnuArrange) mnuArrangeMenu->addAction(a);
-  connect(mnuView, &QMenu::aboutToShow, this, [this] {
-    mnuToolbarShow->setChecked(toolDock_->isVisibleTo(this));
-    mnuTextLabels->setChecked(Settings.ToolCaptions);
-    mnuStatusBar->setChecked(statusBar()->isVisibleTo(this));
-    QAction* styles[] = {mnuLargeIcons, mnuSmallIcons, mnuList, mnuDetails};
+  connect(ui_->mnuView, &QMenu::aboutToShow, this, [this] {
+    ui_->mnuToolbarShow->setChecked(toolDock_->isVisibleTo(this));
+    ui_->mnuTextLabels->setChecked(Settings.ToolCaptions);
+    ui_->mnuStatusBar->setChecked(statusBar()->isVisibleTo(this));
+    QAction* styles[] = {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails};
     styles[viewStyle_]->setChecked(true);
-    if (!SidePaneShown()) mnuExplorerNone->setChecked(true);
+    if (!SidePaneShown())
+      ui_->mnuExplorerNone->setChecked(true);
     else {
-      QAction* pages[] = {mnuExplorerFolders, mnuExplorerBrowser, mnuExplorerHistory};
+      QAction* pages[] = {ui_->mnuExplorerFolders, ui_->mnuExplorerBrowser, ui_->mnuExplorerHistory};
       pages[ShownSidePage()]->setChecked(true);
     }
-    mnuExplorerFolders->setVisible(!Settings.ClassicStyle);
-    mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
+    ui_->mnuExplorerFolders->setVisible(!Settings.ClassicStyle);
+    ArrangeAction(5)->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
   });
-
-  // Filled by the commands that live in them; hidden while empty.
-  mnuTools = mb->addMenu("&Tools");
-  mnuTools->setObjectName("mnuTools");
-  mnuFavorites = mb->addMenu("F&avorites");
-  mnuFavorites->setObjectName("mnuFavorites");
-  mnuTools->menuAction()->setVisible(false);
-  mnuFavorites->menuAction()->setVisible(false);
-
-  mnuHelp = mb->addMenu("&Help");
-  mnuHelp->setObjectName("mnuHelp");
-  mnuHelp->addAction(mnuHelpTopics);
-  mnuHelp->addSeparator();
-  mnuHelp->addAction(mnuHomePage);
-  mnuHelp->addAction(mnuMail);
-  mnuHelp->addSeparator();
-  mnuHelp->addAction(mnuLicense);
-  mnuHelp->addAction(mnuAbout);
 
   // The list's pop-up menu.
   FileListMenu = new QMenu(this);
   FileListMenu->setObjectName("FileListMenu");
   QMenu* display = FileListMenu->addMenu("&Display");
-  for (QAction* a : {mnuLargeIcons, mnuSmallIcons, mnuList, mnuDetails}) display->addAction(a);
-  FileListMenu->addMenu(mnuArrangeMenu);
+  for (QAction* a : {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails}) display->addAction(a);
+  FileListMenu->addMenu(ui_->mnuArrangeMenu);
   FileListMenu->addSeparator();
   QAction* pane = FileListMenu->addAction("&Explorer Bar");
   connect(pane, &QAction::triggered, this, &TFrmMain::ExplorerBar1Click);
   FileListMenu->addSeparator();
-  FileListMenu->addAction(mnuSelectAll);
-  FileListMenu->addAction(mnuInvertSelection);
+  FileListMenu->addAction(ui_->mnuSelectAll);
+  FileListMenu->addAction(ui_->mnuInvertSelection);
 
   // The Views button's menu.
   mnuViewButton = new QMenu(this);
@@ -362,7 +279,8 @@ void TFrmMain::BuildMenus() {
   bar->setCheckable(true);
   connect(bar, &QAction::triggered, this, &TFrmMain::ExplorerBar1Click);
   mnuViewButton->addSeparator();
-  for (QAction* a : {mnuLargeIcons, mnuSmallIcons, mnuList, mnuDetails}) mnuViewButton->addAction(a);
+  for (QAction* a : {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails})
+    mnuViewButton->addAction(a);
   connect(mnuViewButton, &QMenu::aboutToShow, this, &TFrmMain::mnuViewButtonPopup);
 }
 
@@ -374,12 +292,12 @@ void TFrmMain::BuildToolBar() {
   ToolBar = new QToolBar(ToolPanel);
   ToolBar->setObjectName("ToolBar");
   ToolBar->setIconSize(QSize(24, 21));
-  ToolBar->addAction(BtnOpen);
+  ToolBar->addAction(ui_->BtnOpen);
   ToolBar->addSeparator();
-  ToolBar->addAction(BtnBack);
+  ToolBar->addAction(ui_->BtnBack);
   ToolBar->addSeparator();
-  ToolBar->addAction(BtnViews);
-  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(BtnViews))) {
+  ToolBar->addAction(ui_->BtnViews);
+  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(ui_->BtnViews))) {
     b->setMenu(mnuViewButton);
     b->setPopupMode(QToolButton::MenuButtonPopup);
   }
@@ -416,8 +334,8 @@ void TFrmMain::BuildToolBar() {
   anim->setFixedWidth(31);
   lay->addWidget(anim);
   IdlePopup = new QMenu(this);
-  IdlePopup->addAction(mnuHomePage);
-  IdlePopup->addAction(mnuMail);
+  IdlePopup->addAction(ui_->mnuHomePage);
+  IdlePopup->addAction(ui_->mnuMail);
   connect(IdleImage, &ClickLabel::clicked, this, &TFrmMain::IdleImageClick);
   connect(IdleImage, &ClickLabel::contextMenu, this, [this](QPoint p) { IdlePopup->popup(p); });
   auto* top = new QToolBar(this);  // holds the panel under the menus
@@ -764,8 +682,8 @@ void TFrmMain::BuildSidePane() {
 }
 
 void TFrmMain::BuildStatusBar() {
-  QStatusBar* sb = statusBar();
-  sb->setObjectName("StatusBar");
+  // The bar is in TFrmMain.ui; its three panels are placed here.
+  QStatusBar* sb = ui_->StatusBar;
   for (int i = 0; i < 3; ++i) {
     StatusPanel[i] = new QLabel(sb);
     StatusPanel[i]->setObjectName(QString("StatusPanel%1").arg(i + 1));
@@ -1094,12 +1012,12 @@ void TFrmMain::UpdateCommands() {
   in.treeNodeHasParent = node && node->parent() != nullptr;
   in.backIsSeparator = backSeparator_;
   commands_ = arvok::UpdateCommands(in);
-  mnuCloseArchive->setEnabled(commands_.archiveOpen);
-  mnuSelectAll->setEnabled(commands_.hasEntries);
-  mnuInvertSelection->setEnabled(commands_.hasEntries);
-  BtnBack->setEnabled(commands_.backButton);
-  if (commands_.backButton) BtnBack->setToolTip("Back");
-  mnuBack->setEnabled(commands_.backMenu);
+  ui_->mnuCloseArchive->setEnabled(commands_.archiveOpen);
+  ui_->mnuSelectAll->setEnabled(commands_.hasEntries);
+  ui_->mnuInvertSelection->setEnabled(commands_.hasEntries);
+  ui_->BtnBack->setEnabled(commands_.backButton);
+  if (commands_.backButton) ui_->BtnBack->setToolTip("Back");
+  ui_->mnuBack->setEnabled(commands_.backMenu);
   UpdateAddCommands();
   UpdateSettingsCommands();
   const std::string caption = CaptionText();
@@ -1119,14 +1037,14 @@ std::string TFrmMain::HeaderPath() const {
 void TFrmMain::AddToRecent(const std::string& path) { archiveFile_.AddToRecent(path); }
 
 void TFrmMain::MRUManagerChange() {
-  mnuReopenMenu->clear();
+  ui_->mnuReopenMenu->clear();
   for (size_t i = 0; i < Recent.size(); ++i) {
-    if (i > 0 && i % 5 == 0) mnuReopenMenu->addSeparator();
-    QAction* a = mnuReopenMenu->addAction(QString("&%1 %2").arg(i < 10 ? QString::number(i) : QString(QChar('A' + int(i) - 10)),
-                                                               plat::Q(Recent[i])));
+    if (i > 0 && i % 5 == 0) ui_->mnuReopenMenu->addSeparator();
+    QAction* a = ui_->mnuReopenMenu->addAction(
+        QString("&%1 %2").arg(i < 10 ? QString::number(i) : QString(QChar('A' + int(i) - 10)), plat::Q(Recent[i])));
     connect(a, &QAction::triggered, this, [this, i] { MRUManagerClick(int(i)); });
   }
-  mnuReopenMenu->setEnabled(!Recent.empty());
+  ui_->mnuReopenMenu->setEnabled(!Recent.empty());
   HistoryModelPtr->Refresh();
 }
 
@@ -1151,7 +1069,7 @@ void TFrmMain::SetClassicStyle(bool value) {
 
 void TFrmMain::SetBackAsSeparator(bool separator) {
   backSeparator_ = separator;
-  BtnBack->setVisible(!separator);
+  ui_->BtnBack->setVisible(!separator);
 }
 
 void TFrmMain::SortBy(int code) {
@@ -1190,12 +1108,12 @@ void TFrmMain::ToolButton5Click() { SetViewStyle(ViewStyle((int(viewStyle_) + 1)
 
 void TFrmMain::mnuViewButtonPopup() {
   if (QAction* bar = mnuViewButton->findChild<QAction*>("mnuViewButtonExplorerBar")) bar->setChecked(SidePaneShown());
-  QAction* styles[] = {mnuLargeIcons, mnuSmallIcons, mnuList, mnuDetails};
+  QAction* styles[] = {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails};
   styles[viewStyle_]->setChecked(true);
 }
 
 void TFrmMain::FileListMenuPopup() {
-  mnuArrange[5]->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
+  ArrangeAction(5)->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
   FileListMenuOperations();
 }
 
@@ -1312,7 +1230,7 @@ void TFrmMain::BtnBackClick() {
 }
 
 void TFrmMain::BtnBackMouseMove() {
-  if (!backSeparator_) BtnBack->setToolTip(plat::Q(BackHint(HeaderPath())));
+  if (!backSeparator_) ui_->BtnBack->setToolTip(plat::Q(BackHint(HeaderPath())));
 }
 
 std::string TFrmMain::BrowserFolder() const {

@@ -52,6 +52,10 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 
+namespace Ui {
+class TFrmMain;
+}
+
 namespace arvok {
 
 class ClickLabel;
@@ -65,6 +69,7 @@ class TDlgDragDrop;
 class TDlgMakeExe;
 class TDragFilesSrc;
 class TDragFilesTrg;
+struct FindFilter;
 
 // The list's view styles, as stored.
 enum ViewStyle { vsIcon = 0, vsSmallIcon = 1, vsList = 2, vsReport = 3 };
@@ -75,50 +80,6 @@ public:
   // args: the program's arguments (without the program name).
   explicit TFrmMain(std::vector<std::string> args = {}, QWidget* parent = nullptr);
   ~TFrmMain() override;
-
-  // ---- Components ----
-  zip::TZipArchiver ZipArchiver;
-  TFileListing Listing;
-  ListingModel* Model = nullptr;
-  QTableView* FileDisplay = nullptr;  // report style
-  QListView* FileIcons = nullptr;     // icon, small icon and list styles
-  QStackedWidget* ListStack = nullptr;
-  QToolBar* ToolBar = nullptr;
-  QToolBar* toolDock_ = nullptr;  // the bar under the menus that holds ToolPanel
-  QWidget* PnlHeader = nullptr;
-  EllipsisPanel* lblFileHeader = nullptr;
-  QLabel* StatusPanel[3] = {};
-  QTimer Timer;
-  TDlgProgress* DlgProgress = nullptr;
-  // Side pane.
-  QStackedWidget* BrowsePanel = nullptr;
-  QMenu* BrowseViewMenu = nullptr;
-  QTreeView* DirTree = nullptr;
-  QStandardItemModel* DirTreeModel = nullptr;
-  QTableView* HistoryList = nullptr;
-  HistoryModel* HistoryModelPtr = nullptr;
-  QMenu* DirTreeMenu = nullptr;
-  QFileSystemModel* FsModel = nullptr;
-  QListView* SysListView = nullptr;
-  QMenu* HistoryMenu = nullptr;
-
-  // Actions, by their menu items' names.
-  QAction *BtnOpen, *BtnBack;
-  QAction* popCoolBarItem[3];
-  QAction *dtCheckout, *dtInstall;
-  QMenu *mnuFile, *mnuEdit, *mnuTools, *mnuFavorites, *FileListMenu;
-
-  // ---- State ----
-  std::string InitialCaption = kInitialCaption;
-  int ItemCount = 0;
-  MainSettings Settings;
-  bool OfferAssociation = true;
-  std::vector<std::string> TempPaths;
-  std::string CheckoutFolder, CheckoutGroupFolder;
-  std::vector<std::string> Recent;  // MRUManager's list, newest first
-  bool KeepPlace = true;            // false for a window started with "-r"
-  static inline std::string& LastOpenFolder = ArchiveFileRules::LastOpenFolder;
-  static inline int& LastOpenFilterIndex = ArchiveFileRules::LastOpenFilterIndex;
 
   // ---- Life ----
   void FormCreate();
@@ -206,10 +167,6 @@ public:
   void ExplorerBar1Click();
   void DirTreeMenuPopup();
   bool DirtreeMenuClick(int tag);
-  // The archive file commands of the tree's and history's menu, by tag
-  // (1 move, 2 copy, 3 rename, 4 checkout, 5 install, 6 shortcut); an item
-  // shows once its command is set.
-  std::map<int, std::function<void()>> dirTreeCommands_;
 
   // ---- Help ----
   void mnuHelpTopicsClick();
@@ -231,8 +188,6 @@ public:
   void ActivateFromPeer();
   void OpenFromPeer(const std::string& path);
   void ProcessPendingOpens();
-  uint32_t IdentityValue = 0x4152564B;
-  int PeerActivations = 0;
   void OpenCommandLineArchive();
   // Shows the window (with the archive of the command line), or runs the
   // verb hidden: then the code the run is to end with.
@@ -240,18 +195,7 @@ public:
 
   // ---- Add, New Archive, Find Files and the command-line verbs ----
   // (TFrmMainAdd.cpp, TFrmMainFind.cpp, TFrmMainVerbs.cpp)
-  QAction *mnuNewArchive = nullptr, *BtnNewArchive = nullptr, *mnuAdd = nullptr, *BtnAddToArchive = nullptr,
-          *popAdd = nullptr, *mnuSelectWithWildcard = nullptr;
-  int AddCompressionIndex = 0;
-  int AddActionIndex = 0;
-  uint8_t AddSpanIndex = 0;
-  bool AddIncludeFolders = false, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
   AddChoices CurrentAddChoices() const;
-  std::unique_ptr<TCustomOpenDialog> AddDialog;
-  static inline bool FirstAddDialog = true;
-  static inline std::string& NewArchiveFolder = AddCommandRules::NewArchiveFolder;
-  static inline int& NewArchiveFilterIndex = AddCommandRules::NewArchiveFilterIndex;
-  TDlgSelect* DlgSelect = nullptr;
   void BuildAddCommands();
   void UpdateAddCommands();
   void BtnAddToArchiveClick();
@@ -263,6 +207,11 @@ public:
   bool NewArchiveDialog();
   void BtnNewArchiveClick();
   void mnuSelectWithWildcardClick();
+  // Find Files: the list shows the entries that pass the filter, or every
+  // entry again (nullptr); returns the rows shown.
+  int ShowFound(const FindFilter* filter);
+  // The caption of the window's message boxes.
+  const std::string& MessageCaption() const { return InitialCaption; }
   // True when the archive's drive is removable.
   bool ArchiveOnRemovableDrive() const;
   // The verb of the command line (the window stays hidden): the code the
@@ -270,14 +219,6 @@ public:
   int RunCommandLine();
 
   // ---- Entry and archive file commands (TFrmMainOperations.cpp) ----
-  QAction* BtnViewFile = nullptr;
-  QAction *mnuExtract = nullptr, *mnuDelete = nullptr, *mnuTest = nullptr;
-  QAction *popOpen = nullptr, *popOpenWith = nullptr, *popView = nullptr, *popExtract = nullptr, *popDelete = nullptr,
-          *popProperties = nullptr;
-  QAction* mnuMoveArchive = nullptr;
-  TFrmView* FrmView = nullptr;  // the one viewer of the run
-  static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
-  static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
   // Picks a program for Open With ("" = cancelled).
   std::string AskOpenWithProgram();
   void BuildOperations();
@@ -311,9 +252,6 @@ public:
   std::string BrowseFolder(const std::string& caption, const std::string& title, const std::string& start);
   // ---- Settings and desktop integration: Customize, the ZIP association,
   // the self-extractor wizard, drag and drop ----
-  QAction *mnuMakeEXE = nullptr, *mnuMakeZIP = nullptr;
-  int32_t ExtendedStyles = kDefaultExtendedStyles;  // the archive list's, as stored
-  std::unique_ptr<AssociationOps> Association;
   void BuildSettingsCommands();
   void UpdateSettingsCommands();
   void ApplyExtendedStyles(int32_t styles);
@@ -326,9 +264,6 @@ public:
   int MakeSfxFromWizard(const TDlgMakeExe& dlg);
   void mnuMakeEXEClick() { ShowSfxWizard(); }
   void mnuMakeZIPClick();
-  TDragFilesTrg* DragFilesTrg = nullptr;  // the archive list
-  TDragFilesSrc* DragFilesSrc = nullptr;
-  bool Dragging = false;
   void BuildDragDrop();
   void DragFilesTrgDrop(TDragFilesTrg& sender);
   void InitDropDialog(TDlgDragDrop& dlg);
@@ -342,18 +277,13 @@ public:
   void FileDisplayDragDrop();
   // The target typed in the drop dialog becomes the open archive.
   void SetTargetArchive(const std::string& path) override;
-  // The add choices the drop dialog makes, and the add that runs with them.
+  // The add choices the drop dialog makes.
   using DropAddChoices = arvok::DropAddChoices;
-  DropAddChoices DropChoices;
   // The verbs -a, -x and -s: paths are the arguments from the second on.
   void AddDialogVerb(const std::vector<std::string>& paths);
   void MakeSfxVerb(const std::string& path);
   void ResetRegistrationVerb();
   // ---- Tools and Favorites (checkout, install, virus scan, favourites) ----
-  QAction *mnuCheckout = nullptr, *mnuInstall = nullptr;
-  QAction* BtnCheckout = nullptr;  // Checkout, or Install for an archive with a setup program
-  QMenu* popFavDirs = nullptr;
-  CheckoutRecord CheckoutMade;  // what the last checkout made, for undoing it
   void BuildToolsAndFavorites();
   void UpdateToolCommands();
   void mnuCheckoutClick();
@@ -388,6 +318,76 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+  // ---- The window's parts (tests, the screenshot tool and the benchmark
+  // reach them through TFrmMainTesting.h) ----
+  // ---- Components ----
+  zip::TZipArchiver ZipArchiver;
+  TFileListing Listing;
+  ListingModel* Model = nullptr;
+  QTableView* FileDisplay = nullptr;  // report style
+  QListView* FileIcons = nullptr;     // icon, small icon and list styles
+  QStackedWidget* ListStack = nullptr;
+  QToolBar* ToolBar = nullptr;
+  QToolBar* toolDock_ = nullptr;  // the bar under the menus that holds ToolPanel
+  QWidget* PnlHeader = nullptr;
+  EllipsisPanel* lblFileHeader = nullptr;
+  QLabel* StatusPanel[3] = {};
+  QTimer Timer;
+  TDlgProgress* DlgProgress = nullptr;
+  // Side pane.
+  QStackedWidget* BrowsePanel = nullptr;
+  QMenu* BrowseViewMenu = nullptr;
+  QTreeView* DirTree = nullptr;
+  QStandardItemModel* DirTreeModel = nullptr;
+  QTableView* HistoryList = nullptr;
+  HistoryModel* HistoryModelPtr = nullptr;
+  QMenu* DirTreeMenu = nullptr;
+  QFileSystemModel* FsModel = nullptr;
+  QListView* SysListView = nullptr;
+  QMenu* HistoryMenu = nullptr;
+  // Actions and menus made in code, by their menu items' names (the menu
+  // bar and its actions are in TFrmMain.ui).
+  QAction* popCoolBarItem[3];
+  QAction *dtCheckout, *dtInstall;
+  QMenu* FileListMenu;
+  // ---- State ----
+  std::string InitialCaption = kInitialCaption;
+  int ItemCount = 0;
+  MainSettings Settings;
+  bool OfferAssociation = true;
+  std::vector<std::string> TempPaths;
+  std::string CheckoutFolder, CheckoutGroupFolder;
+  std::vector<std::string> Recent;  // MRUManager's list, newest first
+  bool KeepPlace = true;            // false for a window started with "-r"
+  static inline std::string& LastOpenFolder = ArchiveFileRules::LastOpenFolder;
+  static inline int& LastOpenFilterIndex = ArchiveFileRules::LastOpenFilterIndex;
+  // The archive file commands of the tree's and history's menu, by tag
+  // (1 move, 2 copy, 3 rename, 4 checkout, 5 install, 6 shortcut); an item
+  // shows once its command is set.
+  std::map<int, std::function<void()>> dirTreeCommands_;
+  uint32_t IdentityValue = 0x4152564B;
+  int PeerActivations = 0;
+  int AddCompressionIndex = 0;
+  int AddActionIndex = 0;
+  uint8_t AddSpanIndex = 0;
+  bool AddIncludeFolders = false, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
+  std::unique_ptr<TCustomOpenDialog> AddDialog;
+  static inline bool FirstAddDialog = true;
+  static inline std::string& NewArchiveFolder = AddCommandRules::NewArchiveFolder;
+  static inline int& NewArchiveFilterIndex = AddCommandRules::NewArchiveFilterIndex;
+  TDlgSelect* DlgSelect = nullptr;
+  TFrmView* FrmView = nullptr;  // the one viewer of the run
+  static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
+  static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
+  int32_t ExtendedStyles = kDefaultExtendedStyles;  // the archive list's, as stored
+  std::unique_ptr<AssociationOps> Association;
+  TDragFilesTrg* DragFilesTrg = nullptr;  // the archive list
+  TDragFilesSrc* DragFilesSrc = nullptr;
+  bool Dragging = false;
+  // The add choices the drop dialog makes, and the add that runs with them.
+  DropAddChoices DropChoices;
+  QMenu* popFavDirs = nullptr;
+  CheckoutRecord CheckoutMade;  // what the last checkout made, for undoing it
   // ---- Widgets, actions and state only the window's own files use ----
   QWidget* ToolPanel = nullptr;
   ClickLabel* IdleImage = nullptr;
@@ -404,30 +404,14 @@ private:
   QComboBox* FileFilter = nullptr;
   QTreeView* SysTreeView = nullptr;
   QMenu* popCoolBar = nullptr;
-  QAction *mnuOpenArchive, *mnuReopen, *mnuCloseArchive, *mnuExit;
-  QAction *mnuBack, *mnuSelectAll, *mnuInvertSelection;
-  QAction *mnuToolbarShow, *mnuTextLabels, *mnuStatusBar;
-  QAction *mnuExplorerFolders, *mnuExplorerBrowser, *mnuExplorerHistory, *mnuExplorerNone;
-  QAction *mnuLargeIcons, *mnuSmallIcons, *mnuList, *mnuDetails;
-  QAction* mnuArrange[6];
-  QAction *mnuHelpTopics, *mnuHomePage, *mnuMail, *mnuLicense, *mnuAbout;
-  QAction* BtnViews;
   QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
   QAction *dtMove, *dtCopy, *dtRename, *dtShortcut;
-  QMenu *mnuView, *mnuHelp, *mnuReopenMenu, *mnuViewButton, *mnuExplorerBar, *mnuArrangeMenu, *ToolbarPopup, *IdlePopup;
+  QMenu *mnuViewButton, *ToolbarPopup, *IdlePopup;
   std::vector<std::string> Args;
   bool ColumnToggle = false;  // one sort direction toggle for every column
-  QAction* BtnExtractFromArchive = nullptr;
-  QAction *mnuViewEntry = nullptr, *mnuOpen = nullptr, *mnuOpenWith = nullptr;
   QAction *popSep1 = nullptr, *popSep3 = nullptr;
-  QAction *mnuCopyArchive = nullptr, *mnuRenameArchive = nullptr, *mnuDeleteArchive = nullptr,
-          *mnuCreateShortcut = nullptr, *mnuMailArchive = nullptr, *mnuArchiveInfo = nullptr,
-          *mnuFileProperties = nullptr;
-  QMenu* mnuProperties = nullptr;
-  QAction* mnuCustomize = nullptr;
   TDragFilesTrg* DragFilesTrg1 = nullptr;  // the history list
   int MouseDownX = 0, MouseDownY = 0;
-  QAction *mnuVirusScan = nullptr, *mnuAddFav = nullptr;
   QAction* btnFavDirs = nullptr;
   int CheckoutLimit = kMaxCheckoutIcons;
   int CheckoutChoice = IconsProgramsAndDocuments;
@@ -485,6 +469,11 @@ private:
   friend struct TFrmMainTesting;
   std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)> startHook_;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
+
+  // The menu bar and its actions, from TFrmMain.ui.
+  std::unique_ptr<Ui::TFrmMain> ui_;
+  // View, Arrange Icons' items by their tags (0 name ... 5 type).
+  QAction* ArrangeAction(int tag) const;
 
   class View;
   class TimerAdapter;

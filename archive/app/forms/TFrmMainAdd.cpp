@@ -5,12 +5,13 @@
 #include "CustDlg.h"
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
-#include "app/Operations.h"
 #include "Widgets.h"
+#include "app/Operations.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/Volumes.h"
+#include "ui_TFrmMain.h"
 
 #include <QAction>
 #include <QMenu>
@@ -41,55 +42,31 @@ AddChoices TFrmMain::CurrentAddChoices() const {
 
 void TFrmMain::BuildAddCommands() {
   CustAddDlg::Register();
-  mnuNewArchive = new QAction("&New Archive ...", this);
-  mnuNewArchive->setObjectName("mnuNewArchive");
-  mnuNewArchive->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  mnuNewArchive->setIcon(QIcon(":/arvok/new.svg"));
-  mnuAdd = new QAction("&Add ...", this);
-  mnuAdd->setObjectName("mnuAdd");
-  mnuAdd->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_A));
-  mnuAdd->setIcon(QIcon(":/arvok/add.svg"));
-  mnuSelectWithWildcard = new QAction("&Find Files", this);
-  mnuSelectWithWildcard->setObjectName("mnuSelectWithWildcard");
-  mnuSelectWithWildcard->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  BtnNewArchive = new QAction(QIcon(":/arvok/new.svg"), "New", this);
-  BtnNewArchive->setObjectName("BtnNewArchive");
-  BtnNewArchive->setToolTip("New");
-  BtnAddToArchive = new QAction(QIcon(":/arvok/add.svg"), "Add", this);
-  BtnAddToArchive->setObjectName("BtnAddToArchive");
-  BtnAddToArchive->setToolTip("Add");
-  popAdd = new QAction("Add ...", this);
-  popAdd->setObjectName("popAdd");
-  connect(mnuNewArchive, &QAction::triggered, this, &TFrmMain::BtnNewArchiveClick);
-  connect(BtnNewArchive, &QAction::triggered, this, &TFrmMain::BtnNewArchiveClick);
-  for (QAction* a : {mnuAdd, BtnAddToArchive, popAdd})
+  // The actions and their places in the menu bar are in TFrmMain.ui.
+  for (QAction* a : {ui_->mnuNewArchive, ui_->BtnNewArchive}) a->setIcon(QIcon(":/arvok/new.svg"));
+  for (QAction* a : {ui_->mnuAdd, ui_->BtnAddToArchive}) a->setIcon(QIcon(":/arvok/add.svg"));
+  connect(ui_->mnuNewArchive, &QAction::triggered, this, &TFrmMain::BtnNewArchiveClick);
+  connect(ui_->BtnNewArchive, &QAction::triggered, this, &TFrmMain::BtnNewArchiveClick);
+  for (QAction* a : {ui_->mnuAdd, ui_->BtnAddToArchive, ui_->popAdd})
     connect(a, &QAction::triggered, this, &TFrmMain::BtnAddToArchiveClick);
-  connect(mnuSelectWithWildcard, &QAction::triggered, this, &TFrmMain::mnuSelectWithWildcardClick);
+  connect(ui_->mnuSelectWithWildcard, &QAction::triggered, this, &TFrmMain::mnuSelectWithWildcardClick);
 
-  // File: New Archive first; Edit: Add first, Find Files after the
-  // selection commands; the toolbar: New, Open, Add; the list's pop-up: Add.
-  mnuFile->insertAction(mnuOpenArchive, mnuNewArchive);
-  QAction* firstEdit = mnuEdit->actions().value(0);
-  mnuEdit->insertAction(firstEdit, mnuAdd);
-  mnuEdit->insertSeparator(firstEdit);
-  mnuEdit->addSeparator();
-  mnuEdit->addAction(mnuSelectWithWildcard);
-  ToolBar->insertAction(BtnOpen, BtnNewArchive);
+  // The toolbar: New, Open, Add; the list's pop-up: Add.
+  ToolBar->insertAction(ui_->BtnOpen, ui_->BtnNewArchive);
   const QList<QAction*> tools = ToolBar->actions();
-  const int open = int(tools.indexOf(BtnOpen));
-  ToolBar->insertAction(tools.value(open + 1), BtnAddToArchive);
+  const int open = int(tools.indexOf(ui_->BtnOpen));
+  ToolBar->insertAction(tools.value(open + 1), ui_->BtnAddToArchive);
   QAction* firstPop = FileListMenu->actions().value(0);
-  FileListMenu->insertAction(firstPop, popAdd);
+  FileListMenu->insertAction(firstPop, ui_->popAdd);
   FileListMenu->insertSeparator(firstPop);
 }
 
 void TFrmMain::UpdateAddCommands() {
-  if (!mnuAdd) return;  // not built yet
-  mnuAdd->setEnabled(commands_.archiveOpen);
-  BtnAddToArchive->setEnabled(commands_.archiveOpen);
+  ui_->mnuAdd->setEnabled(commands_.archiveOpen);
+  ui_->BtnAddToArchive->setEnabled(commands_.archiveOpen);
   // The pop-up offers Add only while the archive holds entries.
-  popAdd->setEnabled(commands_.hasEntries);
-  mnuSelectWithWildcard->setEnabled(commands_.hasEntries);
+  ui_->popAdd->setEnabled(commands_.hasEntries);
+  ui_->mnuSelectWithWildcard->setEnabled(commands_.hasEntries);
 }
 
 bool TFrmMain::ArchiveOnRemovableDrive() const {

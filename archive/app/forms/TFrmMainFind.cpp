@@ -5,12 +5,22 @@
 #include "platform/QtUi.h"
 
 #include <QLabel>
+#include <QTableView>
 
 namespace arvok {
 
 void TFrmMain::mnuSelectWithWildcardClick() {
   if (!DlgSelect) DlgSelect = new TDlgSelect(*this);
   DlgSelect->Open();
+}
+
+int TFrmMain::ShowFound(const FindFilter* filter) {
+  if (filter) ApplyFindFilter(Listing, *filter);
+  FileDisplay->setUpdatesEnabled(false);
+  Listing.FilterActive = filter != nullptr;
+  SetClassicStyle(Settings.ClassicStyle);
+  FileDisplay->setUpdatesEnabled(true);
+  return ItemCount;
 }
 
 }  // namespace arvok

@@ -15,6 +15,7 @@
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
+#include "ui_TFrmMain.h"
 #include "zip/ZipMessages.h"
 
 #include <QAction>
@@ -54,112 +55,58 @@ bool DefaultStartDetached(const std::string& program, const std::vector<std::str
 
 void TFrmMain::BuildOperations() {
   FrmView = new TFrmView(this);
-  auto act = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
-  };
-  auto shift = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | k); };
   QStyle* st = style();
 
+  // The actions and their places in the menu bar are in TFrmMain.ui.
   // Toolbar: Extract and View follow Open (and Add).
-  BtnExtractFromArchive = act("BtnExtractFromArchive", "Extract");
-  BtnExtractFromArchive->setToolTip("Extract");
-  BtnExtractFromArchive->setIcon(QIcon::fromTheme("archive-extract", st->standardIcon(QStyle::SP_ArrowDown)));
-  BtnViewFile = act("BtnViewFile", "View");
-  BtnViewFile->setToolTip("View");
-  BtnViewFile->setIcon(QIcon::fromTheme("document-preview", st->standardIcon(QStyle::SP_FileDialogContentsView)));
+  ui_->BtnExtractFromArchive->setIcon(QIcon::fromTheme("archive-extract", st->standardIcon(QStyle::SP_ArrowDown)));
+  ui_->BtnViewFile->setIcon(QIcon::fromTheme("document-preview", st->standardIcon(QStyle::SP_FileDialogContentsView)));
   {
     const QList<QAction*> bar = ToolBar->actions();
-    const qsizetype at = bar.indexOf(BtnOpen);
+    const qsizetype at = bar.indexOf(ui_->BtnOpen);
     QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
-    ToolBar->insertAction(before, BtnExtractFromArchive);
-    ToolBar->insertAction(before, BtnViewFile);
+    ToolBar->insertAction(before, ui_->BtnExtractFromArchive);
+    ToolBar->insertAction(before, ui_->BtnViewFile);
   }
-
-  // Edit menu.
-  mnuOpen = act("mnuOpen", "&Open", shift(Qt::Key_O));
-  mnuOpenWith = act("mnuOpenWith", "Open &with ...", shift(Qt::Key_W));
-  mnuViewEntry = act("mnuViewEntry", "&View", shift(Qt::Key_V));
-  mnuExtract = act("mnuExtract", "&Extract ...", shift(Qt::Key_E));
-  mnuDelete = act("mnuDelete", "&Delete ...", shift(Qt::Key_D));
-  {
-    QAction* first = mnuEdit->actions().isEmpty() ? nullptr : mnuEdit->actions().first();
-    for (QAction* a : {mnuOpen, mnuOpenWith, mnuViewEntry}) mnuEdit->insertAction(first, a);
-    mnuEdit->insertSeparator(first);
-    for (QAction* a : {mnuExtract, mnuDelete}) mnuEdit->insertAction(first, a);
-    mnuEdit->insertSeparator(first);
-  }
-
-  // Tools menu.
-  mnuTest = act("mnuTest", "&Test", shift(Qt::Key_T));
-  mnuTools->addAction(mnuTest);
-  mnuTools->menuAction()->setVisible(true);
-
-  // File menu: the archive file commands before Exit.
-  mnuMoveArchive = act("mnuMoveArchive", "&Move Archive ...", QKeySequence(Qt::Key_F7));
-  mnuCopyArchive = act("mnuCopyArchive", "Cop&y Archive ...", QKeySequence(Qt::Key_F8));
-  mnuRenameArchive = act("mnuRenameArchive", "&Rename Archive ...", shift(Qt::Key_R));
-  mnuDeleteArchive = act("mnuDeleteArchive", "&Delete Archive ...");
-  mnuCreateShortcut = act("mnuCreateShortcut", "Create Shortcut");
-  mnuMailArchive = act("mnuMailArchive", "Mail &Archive ...", shift(Qt::Key_M));
-  mnuArchiveInfo = act("mnuArchiveInfo", "Archive ...");
-  mnuFileProperties = act("mnuFileProperties", "File ...");
-  mnuProperties = new QMenu("&Properties", this);
-  mnuProperties->setObjectName("mnuProperties");
-  mnuProperties->addAction(mnuArchiveInfo);
-  mnuProperties->addAction(mnuFileProperties);
-  for (QAction* a : {mnuMoveArchive, mnuCopyArchive, mnuRenameArchive, mnuDeleteArchive}) mnuFile->insertAction(mnuExit, a);
-  mnuFile->insertSeparator(mnuExit);
-  for (QAction* a : {mnuCreateShortcut, mnuMailArchive}) mnuFile->insertAction(mnuExit, a);
-  mnuFile->insertSeparator(mnuExit);
-  mnuFile->insertMenu(mnuExit, mnuProperties);
-  mnuFile->insertSeparator(mnuExit);
 
   // The list's pop-up menu: the entry commands first, Properties last.
-  popOpen = act("popOpen", "&Open");
-  popOpenWith = act("popOpenWith", "Open with ...");
   popSep1 = new QAction(this);
   popSep1->setSeparator(true);
   popSep1->setObjectName("popSep1");
-  popView = act("popView", "View");
-  popExtract = act("popExtract", "Extract ...");
-  popDelete = act("popDelete", "Delete ...");
   popSep3 = new QAction(this);
   popSep3->setSeparator(true);
   popSep3->setObjectName("popSep3");
-  popProperties = act("popProperties", "Properties ...");
   {
     QAction* first = FileListMenu->actions().isEmpty() ? nullptr : FileListMenu->actions().first();
-    for (QAction* a : {popOpen, popOpenWith, popSep1, popView, popExtract, popDelete}) FileListMenu->insertAction(first, a);
+    for (QAction* a : {ui_->popOpen, ui_->popOpenWith, popSep1, ui_->popView, ui_->popExtract, ui_->popDelete})
+      FileListMenu->insertAction(first, a);
     FileListMenu->insertSeparator(first);
     FileListMenu->addAction(popSep3);
-    FileListMenu->addAction(popProperties);
+    FileListMenu->addAction(ui_->popProperties);
   }
 
-  connect(BtnExtractFromArchive, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
-  connect(mnuExtract, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
-  connect(popExtract, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
-  connect(BtnViewFile, &QAction::triggered, this, &TFrmMain::mnuViewClick);
-  connect(mnuViewEntry, &QAction::triggered, this, &TFrmMain::mnuViewClick);
-  connect(popView, &QAction::triggered, this, &TFrmMain::mnuViewClick);
-  connect(mnuOpen, &QAction::triggered, this, &TFrmMain::mnuOpenClick);
-  connect(popOpen, &QAction::triggered, this, &TFrmMain::mnuOpenClick);
-  connect(mnuOpenWith, &QAction::triggered, this, &TFrmMain::OpenWithProgram);
-  connect(popOpenWith, &QAction::triggered, this, &TFrmMain::OpenWithProgram);
-  connect(mnuTest, &QAction::triggered, this, &TFrmMain::mnuTestClick);
-  connect(mnuDelete, &QAction::triggered, this, &TFrmMain::DeleteSelected);
-  connect(popDelete, &QAction::triggered, this, &TFrmMain::DeleteSelected);
-  connect(mnuMoveArchive, &QAction::triggered, this, &TFrmMain::MoveArchiveFile);
-  connect(mnuCopyArchive, &QAction::triggered, this, &TFrmMain::mnuCopyArchiveClick);
-  connect(mnuRenameArchive, &QAction::triggered, this, &TFrmMain::mnuRenameArchiveClick);
-  connect(mnuDeleteArchive, &QAction::triggered, this, &TFrmMain::mnuDeleteArchiveClick);
-  connect(mnuCreateShortcut, &QAction::triggered, this, &TFrmMain::mnuCreateShortcutClick);
-  connect(mnuMailArchive, &QAction::triggered, this, &TFrmMain::mnuMailArchiveClick);
-  connect(mnuArchiveInfo, &QAction::triggered, this, &TFrmMain::mnuArchiveInfoClick);
-  connect(mnuFileProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
-  connect(popProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
+  connect(ui_->BtnExtractFromArchive, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
+  connect(ui_->mnuExtract, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
+  connect(ui_->popExtract, &QAction::triggered, this, &TFrmMain::BtnExtractClick);
+  connect(ui_->BtnViewFile, &QAction::triggered, this, &TFrmMain::mnuViewClick);
+  connect(ui_->mnuViewEntry, &QAction::triggered, this, &TFrmMain::mnuViewClick);
+  connect(ui_->popView, &QAction::triggered, this, &TFrmMain::mnuViewClick);
+  connect(ui_->mnuOpen, &QAction::triggered, this, &TFrmMain::mnuOpenClick);
+  connect(ui_->popOpen, &QAction::triggered, this, &TFrmMain::mnuOpenClick);
+  connect(ui_->mnuOpenWith, &QAction::triggered, this, &TFrmMain::OpenWithProgram);
+  connect(ui_->popOpenWith, &QAction::triggered, this, &TFrmMain::OpenWithProgram);
+  connect(ui_->mnuTest, &QAction::triggered, this, &TFrmMain::mnuTestClick);
+  connect(ui_->mnuDelete, &QAction::triggered, this, &TFrmMain::DeleteSelected);
+  connect(ui_->popDelete, &QAction::triggered, this, &TFrmMain::DeleteSelected);
+  connect(ui_->mnuMoveArchive, &QAction::triggered, this, &TFrmMain::MoveArchiveFile);
+  connect(ui_->mnuCopyArchive, &QAction::triggered, this, &TFrmMain::mnuCopyArchiveClick);
+  connect(ui_->mnuRenameArchive, &QAction::triggered, this, &TFrmMain::mnuRenameArchiveClick);
+  connect(ui_->mnuDeleteArchive, &QAction::triggered, this, &TFrmMain::mnuDeleteArchiveClick);
+  connect(ui_->mnuCreateShortcut, &QAction::triggered, this, &TFrmMain::mnuCreateShortcutClick);
+  connect(ui_->mnuMailArchive, &QAction::triggered, this, &TFrmMain::mnuMailArchiveClick);
+  connect(ui_->mnuArchiveInfo, &QAction::triggered, this, &TFrmMain::mnuArchiveInfoClick);
+  connect(ui_->mnuFileProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
+  connect(ui_->popProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
 
   // Double-click on a row, and the Delete key on the list.
   connect(FileDisplay, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
@@ -180,13 +127,13 @@ void TFrmMain::BuildOperations() {
 }
 
 void TFrmMain::UpdateOperationCommands() {
-  if (!mnuExtract) return;
-  for (QAction* a : {mnuMoveArchive, mnuCopyArchive, mnuRenameArchive, mnuDeleteArchive, mnuCreateShortcut,
-                     mnuMailArchive, mnuArchiveInfo, mnuTest})
+  for (QAction* a : {ui_->mnuMoveArchive, ui_->mnuCopyArchive, ui_->mnuRenameArchive, ui_->mnuDeleteArchive,
+                     ui_->mnuCreateShortcut, ui_->mnuMailArchive, ui_->mnuArchiveInfo, ui_->mnuTest})
     a->setEnabled(commands_.archiveOpen);
-  mnuOpen->setEnabled(commands_.openSelected);
-  for (QAction* a : {mnuFileProperties, BtnViewFile, mnuViewEntry, mnuOpenWith}) a->setEnabled(commands_.fileSelected);
-  for (QAction* a : {BtnExtractFromArchive, mnuExtract, mnuDelete}) a->setEnabled(commands_.hasEntries);
+  ui_->mnuOpen->setEnabled(commands_.openSelected);
+  for (QAction* a : {ui_->mnuFileProperties, ui_->BtnViewFile, ui_->mnuViewEntry, ui_->mnuOpenWith})
+    a->setEnabled(commands_.fileSelected);
+  for (QAction* a : {ui_->BtnExtractFromArchive, ui_->mnuExtract, ui_->mnuDelete}) a->setEnabled(commands_.hasEntries);
 }
 
 int TFrmMain::FocusedRow() const {
@@ -196,20 +143,23 @@ int TFrmMain::FocusedRow() const {
 
 void TFrmMain::FileListMenuOperations() {
   const FileListMenuStates s = entries_.MenuStates();
-  popProperties->setVisible(s.properties);
+  ui_->popProperties->setVisible(s.properties);
   popSep3->setVisible(s.properties);
-  popOpen->setVisible(s.open);
-  popOpenWith->setVisible(s.openWith);
+  ui_->popOpen->setVisible(s.open);
+  ui_->popOpenWith->setVisible(s.openWith);
   popSep1->setVisible(s.sep1);
-  popView->setVisible(s.view);
-  popExtract->setEnabled(s.extract);
-  popDelete->setEnabled(s.del);
+  ui_->popView->setVisible(s.view);
+  ui_->popExtract->setEnabled(s.extract);
+  ui_->popDelete->setEnabled(s.del);
   for (QAction* a : FileListMenu->actions())
     if (a->objectName() == "popAdd") a->setEnabled(s.add);
   QAction* def = nullptr;
-  if (s.defaultItem == MenuDefault::Open) def = popOpen;
-  else if (s.defaultItem == MenuDefault::View) def = popView;
-  else if (s.defaultItem == MenuDefault::OpenWith) def = popOpenWith;
+  if (s.defaultItem == MenuDefault::Open)
+    def = ui_->popOpen;
+  else if (s.defaultItem == MenuDefault::View)
+    def = ui_->popView;
+  else if (s.defaultItem == MenuDefault::OpenWith)
+    def = ui_->popOpenWith;
   FileListMenu->setDefaultAction(def);
 }
 

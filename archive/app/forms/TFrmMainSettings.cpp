@@ -7,6 +7,7 @@
 #include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TFrmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,25 +71,11 @@ public:
 void TFrmMain::BuildSettingsCommands() {
   Association = std::make_unique<AssociationOps>();
   SetAssociationProgram(plat::S(QCoreApplication::applicationFilePath()));
-  auto act = [this](const char* name, const char* text, const QKeySequence& key = {}) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
-  };
-  mnuMakeEXE = act("mnuMakeEXE", "Create Self-E&xtractor", QKeySequence(Qt::SHIFT | Qt::Key_X));
-  mnuMakeZIP = act("mnuMakeZIP", "Convert to &Zip File", QKeySequence(Qt::SHIFT | Qt::Key_Z));
-  mnuCustomize = act("mnuCustomize", "C&ustomize ...");
-  connect(mnuMakeEXE, &QAction::triggered, this, &TFrmMain::mnuMakeEXEClick);
-  connect(mnuMakeZIP, &QAction::triggered, this, &TFrmMain::mnuMakeZIPClick);
-  connect(mnuCustomize, &QAction::triggered, this, [this] { mnuCustomizeClick(); });
-  mnuTools->addAction(mnuMakeEXE);
-  mnuTools->addAction(mnuMakeZIP);
-  mnuTools->addSeparator();
-  mnuTools->addAction(mnuCustomize);
-  mnuTools->menuAction()->setVisible(true);
-  mnuMakeEXE->setEnabled(false);
-  mnuMakeZIP->setEnabled(false);
+  connect(ui_->mnuMakeEXE, &QAction::triggered, this, &TFrmMain::mnuMakeEXEClick);
+  connect(ui_->mnuMakeZIP, &QAction::triggered, this, &TFrmMain::mnuMakeZIPClick);
+  connect(ui_->mnuCustomize, &QAction::triggered, this, [this] { mnuCustomizeClick(); });
+  ui_->mnuMakeEXE->setEnabled(false);
+  ui_->mnuMakeZIP->setEnabled(false);
 
   auto* delegate = new ListStyleDelegate(FileDisplay);
   FileDisplay->setItemDelegate(delegate);
@@ -119,9 +106,8 @@ void TFrmMain::BuildSettingsCommands() {
 }
 
 void TFrmMain::UpdateSettingsCommands() {
-  if (!mnuMakeEXE) return;
-  mnuMakeEXE->setEnabled(commands_.createSfx);
-  mnuMakeZIP->setEnabled(commands_.convertToZip);
+  ui_->mnuMakeEXE->setEnabled(commands_.createSfx);
+  ui_->mnuMakeZIP->setEnabled(commands_.convertToZip);
 }
 
 void TFrmMain::ApplyExtendedStyles(int32_t styles) {

@@ -1,9 +1,21 @@
 #pragma once
 // Test hooks of the main window: the outside programs it starts and the
-// add that dropped files lead to, replaced so a test sees what would run.
+// add that dropped files lead to, replaced so a test sees what would run;
+// and the window's parts that tests, the screenshot tool and the benchmark
+// read or set (a const window gives a const part).
 #include "TFrmMain.h"
+#include "ui_TFrmMain.h"
 
 namespace arvok {
+
+// Part(w): the part of the window (const for a const window).
+#define ARVOK_MAIN_PART(name)                       \
+  static auto& name(TFrmMain& w) { return w.name; } \
+  static const auto& name(const TFrmMain& w) { return w.name; }
+// The same for a part of the menu bar (TFrmMain.ui).
+#define ARVOK_MAIN_UI_PART(name)                         \
+  static auto& name(TFrmMain& w) { return w.ui_->name; } \
+  static auto* name(const TFrmMain& w) { return w.ui_->name; }
 
 struct TFrmMainTesting {
   using Start = std::function<bool(const std::string& program, const std::vector<std::string>& args,
@@ -13,6 +25,102 @@ struct TFrmMainTesting {
   static void ReplaceProgramStart(TFrmMain& w, Start start) { w.startHook_ = std::move(start); }
   // The add of dropped files (the drop dialog's choices are in DropChoices).
   static void ReplaceDroppedAdd(TFrmMain& w, Add add) { w.addHook_ = std::move(add); }
+
+  // The archive component, the listing and the list's widgets.
+  ARVOK_MAIN_PART(ZipArchiver)
+  ARVOK_MAIN_PART(Listing)
+  ARVOK_MAIN_PART(Model)
+  ARVOK_MAIN_PART(FileDisplay)
+  ARVOK_MAIN_PART(FileIcons)
+  ARVOK_MAIN_PART(ListStack)
+  ARVOK_MAIN_PART(ToolBar)
+  ARVOK_MAIN_PART(toolDock_)
+  ARVOK_MAIN_PART(PnlHeader)
+  ARVOK_MAIN_PART(lblFileHeader)
+  ARVOK_MAIN_PART(StatusPanel)
+  ARVOK_MAIN_PART(Timer)
+  ARVOK_MAIN_PART(DlgProgress)
+  // The side pane.
+  ARVOK_MAIN_PART(BrowsePanel)
+  ARVOK_MAIN_PART(BrowseViewMenu)
+  ARVOK_MAIN_PART(DirTree)
+  ARVOK_MAIN_PART(DirTreeModel)
+  ARVOK_MAIN_PART(HistoryList)
+  ARVOK_MAIN_PART(HistoryModelPtr)
+  ARVOK_MAIN_PART(DirTreeMenu)
+  ARVOK_MAIN_PART(FsModel)
+  ARVOK_MAIN_PART(SysListView)
+  ARVOK_MAIN_PART(HistoryMenu)
+  // Menus and actions, by their menu items' names.
+  ARVOK_MAIN_UI_PART(BtnOpen)
+  ARVOK_MAIN_UI_PART(BtnBack)
+  ARVOK_MAIN_PART(popCoolBarItem)
+  ARVOK_MAIN_PART(dtCheckout)
+  ARVOK_MAIN_PART(dtInstall)
+  ARVOK_MAIN_UI_PART(mnuFile)
+  ARVOK_MAIN_UI_PART(mnuEdit)
+  ARVOK_MAIN_UI_PART(mnuTools)
+  ARVOK_MAIN_UI_PART(mnuFavorites)
+  ARVOK_MAIN_PART(FileListMenu)
+  ARVOK_MAIN_UI_PART(mnuNewArchive)
+  ARVOK_MAIN_UI_PART(BtnNewArchive)
+  ARVOK_MAIN_UI_PART(mnuAdd)
+  ARVOK_MAIN_UI_PART(BtnAddToArchive)
+  ARVOK_MAIN_UI_PART(popAdd)
+  ARVOK_MAIN_UI_PART(mnuSelectWithWildcard)
+  ARVOK_MAIN_UI_PART(BtnViewFile)
+  ARVOK_MAIN_UI_PART(mnuExtract)
+  ARVOK_MAIN_UI_PART(mnuDelete)
+  ARVOK_MAIN_UI_PART(mnuTest)
+  ARVOK_MAIN_UI_PART(popOpen)
+  ARVOK_MAIN_UI_PART(popOpenWith)
+  ARVOK_MAIN_UI_PART(popView)
+  ARVOK_MAIN_UI_PART(popExtract)
+  ARVOK_MAIN_UI_PART(popDelete)
+  ARVOK_MAIN_UI_PART(popProperties)
+  ARVOK_MAIN_UI_PART(mnuMoveArchive)
+  ARVOK_MAIN_UI_PART(mnuMakeEXE)
+  ARVOK_MAIN_UI_PART(mnuMakeZIP)
+  ARVOK_MAIN_UI_PART(mnuCheckout)
+  ARVOK_MAIN_UI_PART(mnuInstall)
+  ARVOK_MAIN_UI_PART(BtnCheckout)
+  ARVOK_MAIN_PART(popFavDirs)
+  // State.
+  ARVOK_MAIN_PART(ItemCount)
+  ARVOK_MAIN_PART(Settings)
+  ARVOK_MAIN_PART(OfferAssociation)
+  ARVOK_MAIN_PART(TempPaths)
+  ARVOK_MAIN_PART(CheckoutFolder)
+  ARVOK_MAIN_PART(CheckoutGroupFolder)
+  ARVOK_MAIN_PART(Recent)
+  ARVOK_MAIN_PART(KeepPlace)
+  ARVOK_MAIN_PART(IdentityValue)
+  ARVOK_MAIN_PART(PeerActivations)
+  ARVOK_MAIN_PART(ExtendedStyles)
+  ARVOK_MAIN_PART(Association)
+  ARVOK_MAIN_PART(CheckoutMade)
+  // The add choices, the Add dialog, Find Files and the viewer.
+  ARVOK_MAIN_PART(AddCompressionIndex)
+  ARVOK_MAIN_PART(AddActionIndex)
+  ARVOK_MAIN_PART(AddSpanIndex)
+  ARVOK_MAIN_PART(AddIncludeFolders)
+  ARVOK_MAIN_PART(AddSaveFolderInfo)
+  ARVOK_MAIN_PART(AddUsePassword)
+  ARVOK_MAIN_PART(AddSystemFiles)
+  ARVOK_MAIN_PART(AddDialog)
+  ARVOK_MAIN_PART(DlgSelect)
+  ARVOK_MAIN_PART(FrmView)
+  // Drag and drop.
+  ARVOK_MAIN_PART(DragFilesTrg)
+  ARVOK_MAIN_PART(DragFilesSrc)
+  ARVOK_MAIN_PART(Dragging)
+  ARVOK_MAIN_PART(DropChoices)
+  // The run's remembered folders and the Add dialog's first showing.
+  static std::string& LastExtractFolder() { return TFrmMain::LastExtractFolder; }
+  static bool& FirstAddDialog() { return TFrmMain::FirstAddDialog; }
 };
+
+#undef ARVOK_MAIN_PART
+#undef ARVOK_MAIN_UI_PART
 
 }  // namespace arvok

@@ -11,6 +11,7 @@
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TFrmMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -43,40 +44,18 @@ void Detach(QAction* item) {
 
 void TFrmMain::BuildToolsAndFavorites() {
   QStyle* st = style();
-  auto act = [this](const char* name, const char* text, const QKeySequence& key) {
-    auto* a = new QAction(text, this);
-    a->setObjectName(name);
-    a->setShortcut(key);
-    return a;
-  };
-  mnuCheckout = act("mnuCheckout", "&Checkout ...", QKeySequence(Qt::SHIFT | Qt::Key_C));
-  mnuInstall = act("mnuInstall", "&Install ...", QKeySequence(Qt::SHIFT | Qt::Key_I));
-  mnuVirusScan = act("mnuVirusScan", "Virus &Scan", QKeySequence(Qt::SHIFT | Qt::Key_S));
-  connect(mnuCheckout, &QAction::triggered, this, &TFrmMain::mnuCheckoutClick);
-  connect(mnuInstall, &QAction::triggered, this, &TFrmMain::mnuInstallClick);
-  connect(mnuVirusScan, &QAction::triggered, this, &TFrmMain::mnuVirusScanClick);
-  mnuTools->addAction(mnuCheckout);
-  mnuTools->addAction(mnuInstall);
-  mnuTools->addSeparator();
-  mnuTools->addAction(mnuVirusScan);
-  mnuTools->menuAction()->setVisible(true);
-
-  mnuAddFav = new QAction("&Organize Favorites ...", this);
-  mnuAddFav->setObjectName("mnuAddFav");
-  connect(mnuAddFav, &QAction::triggered, this, &TFrmMain::mnuAddToFavClick);
-  mnuFavorites->addAction(mnuAddFav);
-  mnuFavorites->addSeparator();
-  mnuFavorites->menuAction()->setVisible(true);
-  connect(mnuFavorites, &QMenu::aboutToShow, this, &TFrmMain::mnuFavoritesClick);
+  connect(ui_->mnuCheckout, &QAction::triggered, this, &TFrmMain::mnuCheckoutClick);
+  connect(ui_->mnuInstall, &QAction::triggered, this, &TFrmMain::mnuInstallClick);
+  connect(ui_->mnuVirusScan, &QAction::triggered, this, &TFrmMain::mnuVirusScanClick);
+  connect(ui_->mnuAddFav, &QAction::triggered, this, &TFrmMain::mnuAddToFavClick);
+  connect(ui_->mnuFavorites, &QMenu::aboutToShow, this, &TFrmMain::mnuFavoritesClick);
 
   // The toolbar's Checkout button sits before the separator ahead of Back.
-  BtnCheckout = new QAction(st->standardIcon(QStyle::SP_DirLinkIcon), "Checkout", this);
-  BtnCheckout->setObjectName("BtnCheckout");
-  BtnCheckout->setToolTip("Checkout");
-  connect(BtnCheckout, &QAction::triggered, this, &TFrmMain::BtnCheckoutClick);
+  ui_->BtnCheckout->setIcon(st->standardIcon(QStyle::SP_DirLinkIcon));
+  connect(ui_->BtnCheckout, &QAction::triggered, this, &TFrmMain::BtnCheckoutClick);
   const QList<QAction*> bar = ToolBar->actions();
-  const qsizetype back = bar.indexOf(BtnBack);
-  ToolBar->insertAction(back > 0 ? bar[back - 1] : BtnBack, BtnCheckout);
+  const qsizetype back = bar.indexOf(ui_->BtnBack);
+  ToolBar->insertAction(back > 0 ? bar[back - 1] : ui_->BtnBack, ui_->BtnCheckout);
 
   dirTreeCommands_[4] = [this] { mnuCheckoutClick(); };
   dirTreeCommands_[5] = [this] { mnuInstallClick(); };
@@ -95,15 +74,14 @@ void TFrmMain::BuildToolsAndFavorites() {
 }
 
 void TFrmMain::UpdateToolCommands() {
-  if (!mnuCheckout) return;
-  mnuCheckout->setEnabled(commands_.checkoutMenu);
-  mnuInstall->setEnabled(commands_.installMenu);
-  mnuVirusScan->setEnabled(commands_.archiveOpen);
-  BtnCheckout->setEnabled(commands_.checkoutButton);
+  ui_->mnuCheckout->setEnabled(commands_.checkoutMenu);
+  ui_->mnuInstall->setEnabled(commands_.installMenu);
+  ui_->mnuVirusScan->setEnabled(commands_.archiveOpen);
+  ui_->BtnCheckout->setEnabled(commands_.checkoutButton);
   const bool install = commands_.checkoutFaceInstall;
-  BtnCheckout->setText(install ? "Install" : "Checkout");
-  BtnCheckout->setToolTip(BtnCheckout->text());
-  BtnCheckout->setIcon(style()->standardIcon(install ? QStyle::SP_DialogApplyButton : QStyle::SP_DirLinkIcon));
+  ui_->BtnCheckout->setText(install ? "Install" : "Checkout");
+  ui_->BtnCheckout->setToolTip(ui_->BtnCheckout->text());
+  ui_->BtnCheckout->setIcon(style()->standardIcon(install ? QStyle::SP_DialogApplyButton : QStyle::SP_DirLinkIcon));
 }
 
 void TFrmMain::BtnCheckoutClick() {
@@ -175,12 +153,12 @@ void TFrmMain::mnuAddToFavClick() {
 
 void TFrmMain::mnuFavoritesClick() {
   ClearFavoritesMenu();
-  for (const FavoriteMenuItem& it : favorites_.RootItems()) AddFavoritesMenuItem(it, mnuFavorites);
+  for (const FavoriteMenuItem& it : favorites_.RootItems()) AddFavoritesMenuItem(it, ui_->mnuFavorites);
 }
 
 void TFrmMain::ClearFavoritesMenu() {
-  if (!mnuFavorites) return;
-  QList<QAction*> items = mnuFavorites->actions();
+  if (!ui_->mnuFavorites) return;
+  QList<QAction*> items = ui_->mnuFavorites->actions();
   for (qsizetype i = 2; i < items.size(); ++i) FreeMenuTree(items[i]);
 }
 

@@ -1,7 +1,7 @@
 // Archives the archive manager writes through Add and through the quick-add
 // verb, tested by unzip and 7z.
 #include "ArvokTestEnv.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "testsupport/QtUi.h"
 
 #include <QDialog>
@@ -58,11 +58,11 @@ TEST_F(CrossCheck, ArchivesWrittenByAddAndQuickAddPassUnzipAnd7z) {
     TFrmMain w;
     const std::string zip = env.Root() + "/" + c.name;
     w.LoadArchive(zip);
-    w.AddCompressionIndex = c.compression;
-    w.AddIncludeFolders = true;
-    w.AddSpanIndex = 2;
-    w.AddUsePassword = *c.password != 0;
-    if (w.AddUsePassword)
+    TFrmMainTesting::AddCompressionIndex(w) = c.compression;
+    TFrmMainTesting::AddIncludeFolders(w) = true;
+    TFrmMainTesting::AddSpanIndex(w) = 2;
+    TFrmMainTesting::AddUsePassword(w) = *c.password != 0;
+    if (TFrmMainTesting::AddUsePassword(w))
       OnDialog("TDlgPassword", [&](QDialog& d) {
         d.findChild<QLineEdit*>("EdtPassword")->setText(c.password);
         d.findChild<QLineEdit*>("EdtConfirm")->setText(c.password);
@@ -70,7 +70,7 @@ TEST_F(CrossCheck, ArchivesWrittenByAddAndQuickAddPassUnzipAnd7z) {
         return 1;
       });
     w.PerformAdd({src}, false);
-    ASSERT_EQ(w.ZipArchiver.Count(), 3) << c.name;
+    ASSERT_EQ(TFrmMainTesting::ZipArchiver(w).Count(), 3) << c.name;
     for (const auto& p : peers) EXPECT_EQ(PeerTest(p, zip, c.password), "") << p.program.toStdString() << " " << c.name;
     plat::ClearDialogHandlers();
   }

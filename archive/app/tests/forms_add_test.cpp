@@ -6,7 +6,7 @@
 #include "CustDlg.h"
 #include "FormsTesting.h"
 #include "TDlgPassword.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "app/Paths.h"
 #include "platform/SimulatedDrive.h"
 #include "platform/Volumes.h"
@@ -35,7 +35,7 @@ struct AddTest : testsupport::QtUiTest {
   arvoktest::ScratchEnv env;
   std::string src;  // a tree to add: a.txt, .hidden, sub/b.txt
   AddTest() {
-    TFrmMain::FirstAddDialog = true;
+    TFrmMainTesting::FirstAddDialog() = true;
     src = env.Root() + "/src";
     env.Write(src + "/a.txt", std::string(3000, 'a'));
     env.Write(src + "/.hidden", "h");
@@ -44,7 +44,7 @@ struct AddTest : testsupport::QtUiTest {
   }
   static V Names(TFrmMain& w) {
     V n;
-    for (const auto& e : w.ZipArchiver.DirEntries) n.push_back(e.FileName);
+    for (const auto& e : TFrmMainTesting::ZipArchiver(w).DirEntries) n.push_back(e.FileName);
     std::sort(n.begin(), n.end());
     return n;
   }
@@ -72,8 +72,8 @@ TEST_F(AddTest, TheAddDialogFillsItsPanelAndFileOKCopiesIt) {
   TFrmMain w;
   const std::string zip = env.Root() + "/out/new.zip";
   w.LoadArchive(zip);
-  EXPECT_TRUE(w.mnuAdd->isEnabled());
-  EXPECT_FALSE(w.popAdd->isEnabled());  // no entries yet
+  EXPECT_TRUE(TFrmMainTesting::mnuAdd(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::popAdd(w)->isEnabled());  // no entries yet
   std::string firstDir, secondDir;
   OnDialog("AddDialog", [&](QDialog& d) {
     CustAddDlg* p = Panel(d);
@@ -98,19 +98,19 @@ TEST_F(AddTest, TheAddDialogFillsItsPanelAndFileOKCopiesIt) {
   const std::string cwd = Cwd();
   w.BtnAddToArchiveClick();
   EXPECT_EQ(firstDir, SpecialFolderPath(SpecialFolder::MyComputer));
-  EXPECT_EQ(w.AddCompressionIndex, 4);
-  EXPECT_TRUE(w.AddIncludeFolders);
-  EXPECT_TRUE(w.AddSystemFiles);
-  EXPECT_FALSE(w.AddUsePassword);
+  EXPECT_EQ(TFrmMainTesting::AddCompressionIndex(w), 4);
+  EXPECT_TRUE(TFrmMainTesting::AddIncludeFolders(w));
+  EXPECT_TRUE(TFrmMainTesting::AddSystemFiles(w));
+  EXPECT_FALSE(TFrmMainTesting::AddUsePassword(w));
   // One folder chosen: its files without its name, subfolders and hidden files too.
   EXPECT_EQ(Names(w), (V{".hidden", "a.txt", "sub/b.txt"}));
-  for (const auto& e : w.ZipArchiver.DirEntries) EXPECT_EQ(e.CompressionMethod, 0) << e.FileName;
+  for (const auto& e : TFrmMainTesting::ZipArchiver(w).DirEntries) EXPECT_EQ(e.CompressionMethod, 0) << e.FileName;
   EXPECT_EQ(Cwd(), cwd);
-  EXPECT_TRUE(w.popAdd->isEnabled());
-  EXPECT_EQ(w.ZipArchiver.Password, "");
+  EXPECT_TRUE(TFrmMainTesting::popAdd(w)->isEnabled());
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Password, "");
 
   // Later dialogs keep what the dialog holds.
-  w.AddDialog->SetInitialDir(env.Root() + "/");
+  TFrmMainTesting::AddDialog(w)->SetInitialDir(env.Root() + "/");
   plat::ClearDialogHandlers();
   OnDialog("AddDialog", [&](QDialog& d) {
     secondDir = plat::S(dynamic_cast<QFileDialog&>(d).directory().absolutePath());
@@ -137,29 +137,29 @@ TEST_F(AddTest, ChoicesDecideWhatIsStored) {
   for (auto& c : cases) {
     TFrmMain w;
     w.LoadArchive(env.Root() + "/out/" + c.name + ".zip");
-    w.AddIncludeFolders = c.includeFolders;
-    w.AddSaveFolderInfo = c.saveFolderInfo;
-    w.AddSystemFiles = c.systemFiles;
-    w.AddActionIndex = c.action;
-    w.AddSpanIndex = 2;
+    TFrmMainTesting::AddIncludeFolders(w) = c.includeFolders;
+    TFrmMainTesting::AddSaveFolderInfo(w) = c.saveFolderInfo;
+    TFrmMainTesting::AddSystemFiles(w) = c.systemFiles;
+    TFrmMainTesting::AddActionIndex(w) = c.action;
+    TFrmMainTesting::AddSpanIndex(w) = 2;
     const std::string cwd = Cwd();
     w.PerformAdd({src + "/"}, false);
     EXPECT_EQ(Names(w), c.want) << c.name;
     EXPECT_EQ(Cwd(), cwd) << c.name;
-    EXPECT_EQ(w.ZipArchiver.AddCompLevel, 9) << c.name;
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).AddCompLevel, 9) << c.name;
   }
   // Files of two folders keep the folders below the common one; a kept
   // folder name (drop and quick add) keeps the folder's own name.
   TFrmMain w;
   w.LoadArchive(env.Root() + "/out/two.zip");
-  w.AddSpanIndex = 2;
-  w.AddIncludeFolders = true;
+  TFrmMainTesting::AddSpanIndex(w) = 2;
+  TFrmMainTesting::AddIncludeFolders(w) = true;
   w.PerformAdd({src + "/a.txt", src + "/sub/b.txt"}, false);
   EXPECT_EQ(Names(w), (V{"a.txt", "sub/b.txt"}));
   TFrmMain k;
   k.LoadArchive(env.Root() + "/out/kept.zip");
-  k.AddSpanIndex = 2;
-  k.AddIncludeFolders = true;
+  TFrmMainTesting::AddSpanIndex(k) = 2;
+  TFrmMainTesting::AddIncludeFolders(k) = true;
   k.PerformAdd({src}, true);
   EXPECT_EQ(Names(k), (V{"src/a.txt", "src/sub/b.txt"}));
 }
@@ -178,8 +178,8 @@ TEST_F(AddTest, AnEmptyFileOrEndRecordMakesWayAnythingElseStays) {
     env.Write(zip, c.bytes);
     TFrmMain w;
     w.LoadArchive(zip);
-    ASSERT_EQ(w.ZipArchiver.ZipFilename(), zip) << c.name;
-    w.AddSpanIndex = 2;
+    ASSERT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), zip) << c.name;
+    TFrmMainTesting::AddSpanIndex(w) = 2;
     ui.answerDefaults = true;  // the engine's refusal of a file that is no archive
     w.PerformAdd({src + "/a.txt"}, false);
     ui.answerDefaults = false;
@@ -187,8 +187,9 @@ TEST_F(AddTest, AnEmptyFileOrEndRecordMakesWayAnythingElseStays) {
       EXPECT_EQ(Names(w), V{"a.txt"}) << c.name;
     } else {
       EXPECT_EQ(testsupport::ReadFile(zip), c.bytes) << c.name;
-      EXPECT_EQ(w.ZipArchiver.FilesProcessed, 0) << c.name;
-      EXPECT_NE(w.ZipArchiver.LastEngineError, 0) << c.name << " " << w.ZipArchiver.LastMessage;
+      EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).FilesProcessed, 0) << c.name;
+      EXPECT_NE(TFrmMainTesting::ZipArchiver(w).LastEngineError, 0)
+          << c.name << " " << TFrmMainTesting::ZipArchiver(w).LastMessage;
       // The refusal is shown, never passed over in silence.
       ASSERT_FALSE(ui.Messages().empty()) << c.name;
       EXPECT_EQ(ui.Messages().back().rfind("Some files could not be added:\n", 0), 0u) << ui.Messages().back();
@@ -201,8 +202,8 @@ TEST_F(AddTest, PasswordsMustMatchAndCancelAddsNothing) {
   TFrmMain w;
   const std::string zip = env.Root() + "/out/secret.zip";
   w.LoadArchive(zip);
-  w.AddSpanIndex = 2;
-  w.AddUsePassword = true;
+  TFrmMainTesting::AddSpanIndex(w) = 2;
+  TFrmMainTesting::AddUsePassword(w) = true;
   OnDialog("TDlgPassword", [&](QDialog& d) {
     auto& p = dynamic_cast<TDlgPassword&>(d);
     EXPECT_EQ(Widget<QLineEdit>(p, "EdtPassword")->maxLength(), 80);
@@ -222,8 +223,8 @@ TEST_F(AddTest, PasswordsMustMatchAndCancelAddsNothing) {
   w.PerformAdd({src + "/a.txt"}, false);
   EXPECT_EQ(ui.Messages(), V{"Your password and confirmation do not match, please re-enter."});
   ASSERT_EQ(Names(w), V{"a.txt"});
-  EXPECT_EQ(w.ZipArchiver.DirEntries[0].Flag & 1, 1);
-  EXPECT_EQ(w.ZipArchiver.Password, "");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).DirEntries[0].Flag & 1, 1);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Password, "");
 
   // Cancel: nothing added, nothing said.
   plat::ClearDialogHandlers();
@@ -232,8 +233,8 @@ TEST_F(AddTest, PasswordsMustMatchAndCancelAddsNothing) {
   TFrmMain c;
   const std::string other = env.Root() + "/out/cancelled.zip";
   c.LoadArchive(other);
-  c.AddSpanIndex = 2;
-  c.AddUsePassword = true;
+  TFrmMainTesting::AddSpanIndex(c) = 2;
+  TFrmMainTesting::AddUsePassword(c) = true;
   c.PerformAdd({src + "/a.txt"}, false);
   EXPECT_FALSE(fs::exists(other));
   EXPECT_TRUE(ui.Messages().empty());
@@ -273,7 +274,7 @@ TEST_F(AddTest, TheSpanningListFollowsTheDriveAndTheFile) {
       return 0;
     });
     w.BtnAddToArchiveClick();
-    EXPECT_EQ(w.AddSpanIndex, c.index) << c.zip;
+    EXPECT_EQ(TFrmMainTesting::AddSpanIndex(w), c.index) << c.zip;
   }
 }
 
@@ -293,7 +294,7 @@ TEST_F(AddTest, NewArchiveNamesAndAnExistingFile) {
     TFrmMain w;
     ui.PushFiles({dir + "/" + c.typed});
     w.BtnNewArchiveClick();
-    EXPECT_EQ(w.ZipArchiver.ZipFilename(), dir + "/" + c.opened) << c.typed;
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), dir + "/" + c.opened) << c.typed;
   }
   EXPECT_EQ(adds, 4);
 
@@ -304,7 +305,7 @@ TEST_F(AddTest, NewArchiveNamesAndAnExistingFile) {
   ui.PushFiles({old});
   ui.PushAnswer(plat::MsgResult::No);
   EXPECT_FALSE(w.NewArchiveDialog());
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), "");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), "");
   EXPECT_EQ(ui.Transcript().back().text, old + "\nThis file already exists.\n\nReplace existing file?");
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
   ui.PushFiles({old});
@@ -312,30 +313,30 @@ TEST_F(AddTest, NewArchiveNamesAndAnExistingFile) {
   EXPECT_TRUE(w.NewArchiveDialog());
   EXPECT_FALSE(fs::exists(old));
   EXPECT_EQ(testsupport::ReadFile(env.Root() + "/home/.local/share/Trash/files/old.zip"), "keep me");
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), old);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), old);
   // Cancel changes nothing.
   ui.PushFiles({});
   EXPECT_FALSE(w.NewArchiveDialog());
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), old);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), old);
 }
 
 TEST_F(AddTest, CommandsSitInTheirMenusAndToolbar) {
   TFrmMain w;
-  const QList<QAction*> tools = w.ToolBar->actions();
+  const QList<QAction*> tools = TFrmMainTesting::ToolBar(w)->actions();
   ASSERT_GE(tools.size(), 3);
-  EXPECT_EQ(tools[0], w.BtnNewArchive);
-  EXPECT_EQ(tools[1], w.BtnOpen);
-  EXPECT_EQ(tools[2], w.BtnAddToArchive);
-  EXPECT_EQ(w.mnuNewArchive->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
-  EXPECT_EQ(w.mnuAdd->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
-  EXPECT_EQ(w.mnuSelectWithWildcard->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-  EXPECT_TRUE(w.mnuFile->actions().contains(w.mnuNewArchive));
-  EXPECT_TRUE(w.mnuEdit->actions().contains(w.mnuAdd));
-  EXPECT_TRUE(w.FileListMenu->actions().contains(w.popAdd));
+  EXPECT_EQ(tools[0], TFrmMainTesting::BtnNewArchive(w));
+  EXPECT_EQ(tools[1], TFrmMainTesting::BtnOpen(w));
+  EXPECT_EQ(tools[2], TFrmMainTesting::BtnAddToArchive(w));
+  EXPECT_EQ(TFrmMainTesting::mnuNewArchive(w)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  EXPECT_EQ(TFrmMainTesting::mnuAdd(w)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
+  EXPECT_EQ(TFrmMainTesting::mnuSelectWithWildcard(w)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_TRUE(TFrmMainTesting::mnuFile(w)->actions().contains(TFrmMainTesting::mnuNewArchive(w)));
+  EXPECT_TRUE(TFrmMainTesting::mnuEdit(w)->actions().contains(TFrmMainTesting::mnuAdd(w)));
+  EXPECT_TRUE(TFrmMainTesting::FileListMenu(w)->actions().contains(TFrmMainTesting::popAdd(w)));
   // No archive: no Add, no Find; New always.
-  EXPECT_FALSE(w.BtnAddToArchive->isEnabled());
-  EXPECT_FALSE(w.mnuSelectWithWildcard->isEnabled());
-  EXPECT_TRUE(w.BtnNewArchive->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::BtnAddToArchive(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::mnuSelectWithWildcard(w)->isEnabled());
+  EXPECT_TRUE(TFrmMainTesting::BtnNewArchive(w)->isEnabled());
 }
 
 TEST_F(AddTest, TheAcceptButtonTakesFilesAndFolders) {
@@ -357,9 +358,9 @@ TEST_F(AddTest, TheAcceptButtonTakesFilesAndFolders) {
     });
     w.BtnAddToArchiveClick();
     EXPECT_EQ(Names(w), c.want) << c.typed;
-    ASSERT_EQ(w.AddDialog->Files().size(), 1u);
-    EXPECT_EQ(w.AddDialog->Files()[0], src + "/" + c.typed);
-    EXPECT_EQ(w.AddDialog->FilterIndex, 1);
+    ASSERT_EQ(TFrmMainTesting::AddDialog(w)->Files().size(), 1u);
+    EXPECT_EQ(TFrmMainTesting::AddDialog(w)->Files()[0], src + "/" + c.typed);
+    EXPECT_EQ(TFrmMainTesting::AddDialog(w)->FilterIndex, 1);
   }
 }
 

@@ -8,7 +8,7 @@
 #include "TDlgInformation.h"
 #include "TDlgProperties.h"
 #include "TDlgRename.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TIniCombo.h"
 #include "platform/Process.h"
 #include "platform/QtUi.h"
@@ -77,9 +77,9 @@ TEST_F(CrossCheck, ExtractEqualsTheZippedTree) {
   const std::string zip = env.Root() + "/peer.zip";
   ASSERT_EQ(RunPeer({"zip", "-q", "-r", "-9", zip, "."}, tree), 0);
   TFrmMain w;
-  w.ZipArchiver.SetDLLDirectory(fs::path(ARVOK_EXE).parent_path().string());
+  TFrmMainTesting::ZipArchiver(w).SetDLLDirectory(fs::path(ARVOK_EXE).parent_path().string());
   w.LoadArchive(zip);
-  ASSERT_GT(w.ZipArchiver.Count(), 0);
+  ASSERT_GT(TFrmMainTesting::ZipArchiver(w).Count(), 0);
   plat::RegisterDialogHandler("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
     Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(env.Root() + "/out"));
@@ -106,22 +106,22 @@ TEST_F(CrossCheck, AfterDeleteThePeersStillPass) {
     ASSERT_EQ(plat::WaitForProgram(h, false), 0);
   }
   TFrmMain w;
-  w.ZipArchiver.SetDLLDirectory(fs::path(ARVOK_EXE).parent_path().string());
+  TFrmMainTesting::ZipArchiver(w).SetDLLDirectory(fs::path(ARVOK_EXE).parent_path().string());
   w.LoadArchive(zip);
-  const int before = w.ZipArchiver.Count();
+  const int before = TFrmMainTesting::ZipArchiver(w).Count();
   plat::RegisterDialogHandler("TDlgDelete", [&](QDialog& d) {
     Widget<QPushButton>(d, "OKBtn")->click();
     return d.result();
   });
   // A folder goes, with everything below it.
   int docs = -1;
-  for (int r = 0; r < w.Listing.Count(); ++r)
-    if (w.Listing[r]->Name == "docs") docs = r;
+  for (int r = 0; r < TFrmMainTesting::Listing(w).Count(); ++r)
+    if (TFrmMainTesting::Listing(w)[r]->Name == "docs") docs = r;
   ASSERT_GE(docs, 0);
   w.SelectRows({docs});
   w.DeleteSelected();
-  EXPECT_LT(w.ZipArchiver.Count(), before);
-  EXPECT_GT(w.ZipArchiver.Count(), 0);
+  EXPECT_LT(TFrmMainTesting::ZipArchiver(w).Count(), before);
+  EXPECT_GT(TFrmMainTesting::ZipArchiver(w).Count(), 0);
   if (haveUnzip) {
     EXPECT_EQ(RunPeer({"unzip", "-tq", zip}), 0);
   }

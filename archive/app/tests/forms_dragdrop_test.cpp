@@ -70,7 +70,7 @@ struct Drops : testsupport::QtUiTest {
     TFrmMainTesting::ReplaceDroppedAdd(w, [&w, &a](const V& files, bool keep) {
       EXPECT_TRUE(keep);
       a.files = files;
-      a.choices = w.DropChoices;
+      a.choices = TFrmMainTesting::DropChoices(w);
       ++a.count;
     });
   }
@@ -176,20 +176,20 @@ TEST_F(Drops, WhatADropMeans) {
 
   // No archive open and No: nothing.
   ui.PushAnswer(plat::MsgResult::No);
-  w.DragFilesTrg->Files = {File("notes.txt")};
-  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  TFrmMainTesting::DragFilesTrg(w)->Files = {File("notes.txt")};
+  w.DragFilesTrgDrop(*TFrmMainTesting::DragFilesTrg(w));
   EXPECT_EQ(ui.Messages().back(), kNoArchiveQuestion);
   EXPECT_EQ(dialogs, 0);
 
   // One archive, extension in capitals: opened.
   const std::string big = Zip("X.ZIP");
-  EXPECT_TRUE(DropOn(w.ListStack, {big}));
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), big);
+  EXPECT_TRUE(DropOn(TFrmMainTesting::ListStack(w), {big}));
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), big);
   EXPECT_EQ(dialogs, 0);
 
   // Two archives: both offered for adding.
   const std::string a = Zip("a.zip"), b = Zip("b.zip");
-  EXPECT_TRUE(DropOn(w.ListStack, {a, b}));
+  EXPECT_TRUE(DropOn(TFrmMainTesting::ListStack(w), {a, b}));
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(dialogRows.back(), (V{"a.zip", "b.zip"}));
   EXPECT_EQ(dialogDest, big);
@@ -203,13 +203,13 @@ TEST_F(Drops, WhatADropMeans) {
                                   {"sfx", a, QCoreApplication::applicationDirPath().toStdString() + "/ARVOK.SFX"}),
             0);
   fs::rename(env.Root() + "/a.exe", sfx);
-  w.DragFilesTrg->Files = {sfx};
-  w.DragFilesTrgDrop(*w.DragFilesTrg);
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), sfx);
+  TFrmMainTesting::DragFilesTrg(w)->Files = {sfx};
+  w.DragFilesTrgDrop(*TFrmMainTesting::DragFilesTrg(w));
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), sfx);
   EXPECT_EQ(dialogs, 1);
   const std::string plain = File("tool.exe", std::string(200, 'M'));
-  w.DragFilesTrg->Files = {plain};
-  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  TFrmMainTesting::DragFilesTrg(w)->Files = {plain};
+  w.DragFilesTrgDrop(*TFrmMainTesting::DragFilesTrg(w));
   EXPECT_EQ(dialogs, 2);
   EXPECT_EQ(ui.Messages().size(), 1u);  // the probe says nothing
 
@@ -217,25 +217,25 @@ TEST_F(Drops, WhatADropMeans) {
   // selected archive first and is added to it.
   w.LoadArchive(big);
   w.LoadArchive(a);
-  ASSERT_EQ(w.Recent.front(), a);
-  w.HistoryList->selectRow(1);  // big
+  ASSERT_EQ(TFrmMainTesting::Recent(w).front(), a);
+  TFrmMainTesting::HistoryList(w)->selectRow(1);  // big
   const std::string other = Zip("other.zip");
-  EXPECT_TRUE(DropOn(w.HistoryList->viewport(), {other}));
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), other);
-  w.HistoryList->selectRow(1);
+  EXPECT_TRUE(DropOn(TFrmMainTesting::HistoryList(w)->viewport(), {other}));
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), other);
+  TFrmMainTesting::HistoryList(w)->selectRow(1);
   const std::string text = File("readme.txt");
-  EXPECT_TRUE(DropOn(w.HistoryList->viewport(), {text}));
-  EXPECT_EQ(dialogDest, w.Recent[1]);
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), w.Recent[1]);
+  EXPECT_TRUE(DropOn(TFrmMainTesting::HistoryList(w)->viewport(), {text}));
+  EXPECT_EQ(dialogDest, TFrmMainTesting::Recent(w)[1]);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), TFrmMainTesting::Recent(w)[1]);
   EXPECT_EQ(added.files, V{text});
   // With no row selected the open archive stays the target.
-  w.HistoryList->clearSelection();
-  const std::string open = w.ZipArchiver.ZipFilename();
-  EXPECT_TRUE(DropOn(w.HistoryList->viewport(), {text}));
+  TFrmMainTesting::HistoryList(w)->clearSelection();
+  const std::string open = TFrmMainTesting::ZipArchiver(w).ZipFilename();
+  EXPECT_TRUE(DropOn(TFrmMainTesting::HistoryList(w)->viewport(), {text}));
   EXPECT_EQ(dialogDest, open);
   // A mount root is listed whole.
-  w.DragFilesTrg->Files = {"/", text};
-  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  TFrmMainTesting::DragFilesTrg(w)->Files = {"/", text};
+  w.DragFilesTrgDrop(*TFrmMainTesting::DragFilesTrg(w));
   EXPECT_EQ(dialogRows.back(), (V{"/", "readme.txt"}));
 }
 
@@ -262,7 +262,7 @@ TEST_F(Drops, DialogTargetSpanningAndCancel) {
     EXPECT_FALSE(Widget<QComboBox>(g, "cbDiskSpan")->isEnabled());
     // The target follows the typing; a FIFO is never opened.
     Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(fifo));
-    EXPECT_EQ(w.ZipArchiver.ZipFilename(), first);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), first);
     Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(env.Root() + "/floppy/new.zip"));
     EXPECT_EQ(Widget<QComboBox>(g, "cbDiskSpan")->count(), 3);
     EXPECT_TRUE(Widget<QComboBox>(g, "cbDiskSpan")->isEnabled());
@@ -270,15 +270,15 @@ TEST_F(Drops, DialogTargetSpanningAndCancel) {
     Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(env.Root() + "/floppy/new2.zip"));
     EXPECT_EQ(Widget<QComboBox>(g, "cbDiskSpan")->currentIndex(), 1);  // kept while offered
     Widget<arvok::TIniCombo>(g, "edDest")->setEditText(QString::fromStdString(second));
-    EXPECT_EQ(w.ZipArchiver.ZipFilename(), second);
-    EXPECT_EQ(w.ZipArchiver.Count(), 2);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), second);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Count(), 2);
     Click(&g, "CancelBtn");
     return d.result();
   });
-  w.DragFilesTrg->Files = {File("notes.txt")};
-  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  TFrmMainTesting::DragFilesTrg(w)->Files = {File("notes.txt")};
+  w.DragFilesTrgDrop(*TFrmMainTesting::DragFilesTrg(w));
   EXPECT_EQ(added.count, 0);
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), second);  // Cancel keeps the typed archive
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), second);  // Cancel keeps the typed archive
 
   // OK on a new archive of the removable drive: the spanning choice and the history.
   plat::ClearDialogHandlers();
@@ -290,11 +290,11 @@ TEST_F(Drops, DialogTargetSpanningAndCancel) {
     Click(&g, "OKBtn");
     return d.result();
   });
-  w.DragFilesTrgDrop(*w.DragFilesTrg);
+  w.DragFilesTrgDrop(*TFrmMainTesting::DragFilesTrg(w));
   EXPECT_EQ(added.count, 1);
   EXPECT_EQ(added.choices.AddSpanIndex, 1);
   EXPECT_TRUE(added.choices.AddUsePassword);
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), env.Root() + "/floppy/set.zip");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), env.Root() + "/floppy/set.zip");
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "ContextAdd"), V{env.Root() + "/floppy/set.zip"});
 }
 
@@ -315,8 +315,8 @@ TEST_F(Drops, DraggingEntriesOut) {
   w.LoadArchive(zip);
   w.SetClassicStyle(false);
   int docs = -1;
-  for (int r = 0; r < w.Listing.Count(); ++r)
-    if (w.Listing[r]->Name == "docs") docs = r;
+  for (int r = 0; r < TFrmMainTesting::Listing(w).Count(); ++r)
+    if (TFrmMainTesting::Listing(w)[r]->Name == "docs") docs = r;
   ASSERT_GE(docs, 0);
   // Explorer style at the root: a folder row; then classic for the files.
   w.SelectRows({docs});
@@ -324,10 +324,10 @@ TEST_F(Drops, DraggingEntriesOut) {
   int drags = 0;
   V handedOver;
   bool ownListTookDrops = true;
-  w.DragFilesSrc->RunDrag = [&](QDrag& d, Qt::DropAction a) {
+  TFrmMainTesting::DragFilesSrc(w)->RunDrag = [&](QDrag& d, Qt::DropAction a) {
     ++drags;
-    ownListTookDrops = w.DragFilesTrg->Enabled();
-    EXPECT_TRUE(w.Dragging);
+    ownListTookDrops = TFrmMainTesting::DragFilesTrg(w)->Enabled();
+    EXPECT_TRUE(TFrmMainTesting::Dragging(w));
     for (const QUrl& u : d.mimeData()->urls()) handedOver.push_back(u.toLocalFile().toStdString());
     d.mimeData()->urls();  // asked twice, extracted once
     return a;
@@ -337,8 +337,8 @@ TEST_F(Drops, DraggingEntriesOut) {
   EXPECT_TRUE(w.FileDisplayMouseMove(Qt::LeftButton, 12, 10));
   EXPECT_EQ(drags, 1);
   EXPECT_FALSE(ownListTookDrops);
-  EXPECT_TRUE(w.DragFilesTrg->Enabled());
-  EXPECT_FALSE(w.Dragging);
+  EXPECT_TRUE(TFrmMainTesting::DragFilesTrg(w)->Enabled());
+  EXPECT_FALSE(TFrmMainTesting::Dragging(w));
   const std::string temp = TempFolder();
   EXPECT_EQ(handedOver, V{temp + "/Docs"});
   EXPECT_EQ(testsupport::ReadFile(temp + "/Docs/Sub/b.txt"), "B");
@@ -346,8 +346,10 @@ TEST_F(Drops, DraggingEntriesOut) {
   // Classic style: a folder-free list; the two readme.txt give one name.
   w.SetClassicStyle(true);
   std::vector<int> rows;
-  for (int r = 0; r < w.Listing.Count(); ++r)
-    if (FileNamePart(w.Listing[r]->Name) == "readme.txt" || w.Listing[r]->Name == "Docs/a.txt") rows.push_back(r);
+  for (int r = 0; r < TFrmMainTesting::Listing(w).Count(); ++r)
+    if (FileNamePart(TFrmMainTesting::Listing(w)[r]->Name) == "readme.txt" ||
+        TFrmMainTesting::Listing(w)[r]->Name == "Docs/a.txt")
+      rows.push_back(r);
   ASSERT_EQ(rows.size(), 3u);
   w.SelectRows(rows);
   handedOver.clear();
@@ -382,13 +384,13 @@ TEST_F(Drops, VerbsAddMakeAndReset) {
   Zip("docs/report.zip", {{"old.txt"}});
   w.AddDialogVerb({report, notes});
   EXPECT_EQ(added.count, 2);
-  EXPECT_EQ(w.ZipArchiver.Count(), 1);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Count(), 1);
   // A missing file: the message and nothing added.
   ui.PushAnswer(plat::MsgResult::OK);
   w.AddDialogVerb({report, env.Root() + "/docs/gone.txt"});
   EXPECT_EQ(added.count, 2);
   EXPECT_NE(ui.Messages().back().find("does not exist!"), std::string::npos);
-  EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Add to Archive");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ApplicationTitle, "Arvok - Add to Archive");
 
   // -x: the wizard for the named archive.
   std::string shown;
@@ -398,7 +400,7 @@ TEST_F(Drops, VerbsAddMakeAndReset) {
   });
   w.MakeSfxVerb(env.Root() + "/docs/./report.zip");
   EXPECT_EQ(shown, env.Root() + "/docs/report.zip");
-  EXPECT_EQ(w.ZipArchiver.ApplicationTitle, "Arvok - Self-Extracting EXE");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ApplicationTitle, "Arvok - Self-Extracting EXE");
 
   // -s: the registration made again.
   EXPECT_FALSE(IsAssociated());
@@ -418,11 +420,12 @@ TEST_F(Drops, TheFileBrowsersDragAddsItsSelection) {
     Click(&d, "OKBtn");
     return d.result();
   });
-  EXPECT_TRUE(w.FileDisplayDragOver(w.SysListView));
-  EXPECT_FALSE(w.FileDisplayDragOver(w.HistoryList));
-  QItemSelectionModel* sel = w.SysListView->selectionModel();
-  sel->select(w.FsModel->index(QString::fromStdString(a)), QItemSelectionModel::Select);
-  sel->select(w.FsModel->index(QString::fromStdString(env.Root() + "/browse/sub")), QItemSelectionModel::Select);
+  EXPECT_TRUE(w.FileDisplayDragOver(TFrmMainTesting::SysListView(w)));
+  EXPECT_FALSE(w.FileDisplayDragOver(TFrmMainTesting::HistoryList(w)));
+  QItemSelectionModel* sel = TFrmMainTesting::SysListView(w)->selectionModel();
+  sel->select(TFrmMainTesting::FsModel(w)->index(QString::fromStdString(a)), QItemSelectionModel::Select);
+  sel->select(TFrmMainTesting::FsModel(w)->index(QString::fromStdString(env.Root() + "/browse/sub")),
+              QItemSelectionModel::Select);
   w.FileDisplayDragDrop();
   EXPECT_EQ(added.files, (V{a, env.Root() + "/browse/sub"}));
 }

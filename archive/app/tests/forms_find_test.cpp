@@ -3,7 +3,7 @@
 #include "ArvokTestEnv.h"
 #include "FormsTesting.h"
 #include "TDlgSelect.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TIniCombo.h"
 #include "Widgets.h"
 #include "ZipFixture.h"
@@ -46,9 +46,9 @@ struct FindTest : testsupport::QtUiTest {
     w = std::make_unique<TFrmMain>();
     w->ShowSidePane(SideArchiveFolders);
     w->LoadArchive(zip);
-    EXPECT_TRUE(w->mnuSelectWithWildcard->isEnabled());
+    EXPECT_TRUE(TFrmMainTesting::mnuSelectWithWildcard(*w)->isEnabled());
     w->mnuSelectWithWildcardClick();
-    d = w->DlgSelect;
+    d = TFrmMainTesting::DlgSelect(*w);
   }
   void TearDown() override {
     w.reset();
@@ -56,7 +56,7 @@ struct FindTest : testsupport::QtUiTest {
   }
   V Names() const {
     V n;
-    for (int r = 0; r < w->Listing.Count(); ++r) n.push_back(w->Listing[r]->Name);
+    for (int r = 0; r < TFrmMainTesting::Listing(*w).Count(); ++r) n.push_back(TFrmMainTesting::Listing(*w)[r]->Name);
     std::sort(n.begin(), n.end());
     return n;
   }
@@ -75,17 +75,17 @@ TEST_F(FindTest, FindNowListsTheWholeArchive) {
   EXPECT_TRUE(d->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(plat::S(Widget<QLabel>(*d, "StatusText")->text()), "Search results will be displayed in the main window");
   // In folder a, "*.txt" finds the ".txt" entries of every folder.
-  QStandardItem* root = w->DirTreeModel->item(0);
+  QStandardItem* root = TFrmMainTesting::DirTreeModel(*w)->item(0);
   w->SelectTreeNode(root->child(0));
   ASSERT_EQ(w->CurrentArchiveFolder(), "a/");
   Find("*.txt");
   EXPECT_EQ(Names(), (V{"a/b/Two.TXT", "a/one.txt", "top.txt"}));
   EXPECT_EQ(plat::S(Widget<QLabel>(*d, "StatusText")->text()), "3 file(s) found");
-  EXPECT_EQ(plat::S(w->Model->Caption(ColType)), "In Folder");
-  EXPECT_EQ(plat::S(w->lblFileHeader->FullText()), "Search Results");
+  EXPECT_EQ(plat::S(TFrmMainTesting::Model(*w)->Caption(ColType)), "In Folder");
+  EXPECT_EQ(plat::S(TFrmMainTesting::lblFileHeader(*w)->FullText()), "Search Results");
   // The filter survives a change of folder.
   w->SelectTreeNode(root);
-  EXPECT_EQ(w->ItemCount, 3);
+  EXPECT_EQ(TFrmMainTesting::ItemCount(*w), 3);
 
   struct Case {
     const char* mask;
@@ -130,8 +130,8 @@ TEST_F(FindTest, ASizeThatIsNoNumberKeepsTheFilter) {
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
   EXPECT_EQ(Widget<QTabWidget>(*d, "PageControl")->currentWidget(), Widget<QWidget>(*d, "TabSize"));
   EXPECT_EQ(Names(), before);
-  EXPECT_EQ(w->Listing.Mask, "*.txt");
-  EXPECT_FALSE(w->Listing.SizeFilter);
+  EXPECT_EQ(TFrmMainTesting::Listing(*w).Mask, "*.txt");
+  EXPECT_FALSE(TFrmMainTesting::Listing(*w).SizeFilter);
 }
 
 TEST_F(FindTest, ReopeningAndTheWaysOut) {
@@ -154,19 +154,19 @@ TEST_F(FindTest, ReopeningAndTheWaysOut) {
   // The title bar's close box hides the dialog; the filter stays.
   d->close();
   EXPECT_FALSE(d->isVisible());
-  EXPECT_TRUE(w->Listing.FilterActive);
-  EXPECT_EQ(w->ItemCount, 2);
+  EXPECT_TRUE(TFrmMainTesting::Listing(*w).FilterActive);
+  EXPECT_EQ(TFrmMainTesting::ItemCount(*w), 2);
   // Close ends it: the folder view comes back.
   w->mnuSelectWithWildcardClick();
   d->btnCloseClick();
   EXPECT_FALSE(d->isVisible());
-  EXPECT_FALSE(w->Listing.FilterActive);
-  EXPECT_NE(plat::S(w->Model->Caption(ColType)), "In Folder");
-  EXPECT_NE(plat::S(w->lblFileHeader->FullText()), "Search Results");
+  EXPECT_FALSE(TFrmMainTesting::Listing(*w).FilterActive);
+  EXPECT_NE(plat::S(TFrmMainTesting::Model(*w)->Caption(ColType)), "In Folder");
+  EXPECT_NE(plat::S(TFrmMainTesting::lblFileHeader(*w)->FullText()), "Search Results");
   // Escape is Close.
   w->mnuSelectWithWildcardClick();
   Find("*");
   QTest::keyClick(d, Qt::Key_Escape);
-  EXPECT_FALSE(w->Listing.FilterActive);
+  EXPECT_FALSE(TFrmMainTesting::Listing(*w).FilterActive);
   EXPECT_FALSE(d->isVisible());
 }

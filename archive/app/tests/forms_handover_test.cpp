@@ -1,7 +1,7 @@
 // Start-up with real processes: later starts of the program hand their
 // archive to a running window (this test's own), or start their own.
 #include "ArvokTestEnv.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "ZipFixture.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -88,20 +88,20 @@ TEST_F(HandOver, LaterStartsOpenTheirArchiveInTheRunningWindow) {
     const std::string z = Zip(name);
     Child c({QString::fromStdString(z)});
     EXPECT_EQ(c.Finish(), 0) << name;
-    EXPECT_TRUE(PumpUntil([&] { return w.ZipArchiver.ZipFilename() == z; })) << name;
-    EXPECT_EQ(w.ZipArchiver.Count(), 1);
+    EXPECT_TRUE(PumpUntil([&] { return TFrmMainTesting::ZipArchiver(w).ZipFilename() == z; })) << name;
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Count(), 1);
   }
-  EXPECT_EQ(w.PeerActivations, 2);
+  EXPECT_EQ(TFrmMainTesting::PeerActivations(w), 2);
   // A relative name means the starter's folder, not the window's.
   const std::string rel = Zip("rel.zip");
   Child c({"rel.zip"}, QString::fromStdString(env.Root()));
   EXPECT_EQ(c.Finish(), 0);
-  EXPECT_TRUE(PumpUntil([&] { return w.ZipArchiver.ZipFilename() == rel; }));
+  EXPECT_TRUE(PumpUntil([&] { return TFrmMainTesting::ZipArchiver(w).ZipFilename() == rel; }));
 }
 
 TEST_F(HandOver, NoHandOverWithTwoArgumentsOrReuseOff) {
   TFrmMain w;
-  const std::string before = w.ZipArchiver.ZipFilename();
+  const std::string before = TFrmMainTesting::ZipArchiver(w).ZipFilename();
   const std::string p = Zip("p.zip");
   auto sockets = [] { return PeerSockets().size(); };
   for (QStringList args : {QStringList{"-r", QString::fromStdString(p)}, QStringList{QString::fromStdString(p), "q"}}) {
@@ -110,15 +110,15 @@ TEST_F(HandOver, NoHandOverWithTwoArgumentsOrReuseOff) {
     // A window of its own: it listens too.
     EXPECT_TRUE(PumpUntil([&] { return sockets() > had; })) << args.join(' ').toStdString();
     EXPECT_EQ(c.p.state(), QProcess::Running);
-    EXPECT_EQ(w.ZipArchiver.ZipFilename(), before);
-    EXPECT_EQ(w.PeerActivations, 0);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), before);
+    EXPECT_EQ(TFrmMainTesting::PeerActivations(w), 0);
   }
   plat::reg::Key::Open(plat::reg::Hive::CurrentUser, kSettingsKey, true).WriteDword("ReuseWindows", 0);
   const size_t had = sockets();
   Child c({QString::fromStdString(p)});
   EXPECT_TRUE(PumpUntil([&] { return sockets() > had; }));
   EXPECT_EQ(c.p.state(), QProcess::Running);
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), before);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), before);
 }
 
 TEST_F(HandOver, ALoneRActivatesThePeerAndFails) {
@@ -126,9 +126,9 @@ TEST_F(HandOver, ALoneRActivatesThePeerAndFails) {
   Child c({"-r"});
   EXPECT_EQ(c.Finish(), 1);
   EXPECT_FALSE(c.p.readAllStandardError().isEmpty());
-  PumpUntil([&] { return w.PeerActivations == 1; });
-  EXPECT_EQ(w.PeerActivations, 1);
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), "");
+  PumpUntil([&] { return TFrmMainTesting::PeerActivations(w) == 1; });
+  EXPECT_EQ(TFrmMainTesting::PeerActivations(w), 1);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), "");
 }
 
 TEST_F(HandOver, AStaleSocketIsSkippedAndRemoved) {
@@ -146,7 +146,7 @@ TEST_F(HandOver, AStaleSocketIsSkippedAndRemoved) {
   const std::string z = Zip("s.zip");
   Child c({QString::fromStdString(z)});
   EXPECT_EQ(c.Finish(), 0);
-  EXPECT_TRUE(PumpUntil([&] { return w.ZipArchiver.ZipFilename() == z; }));
+  EXPECT_TRUE(PumpUntil([&] { return TFrmMainTesting::ZipArchiver(w).ZipFilename() == z; }));
   EXPECT_FALSE(fs::exists(stale));
 }
 
@@ -157,9 +157,9 @@ TEST_F(HandOver, AnOpenDuringAnOperationWaitsForIt) {
   Child c({QString::fromStdString(z)});
   EXPECT_EQ(c.Finish(), 0);  // accepted at once
   w.ProcessPendingOpens();   // looked at while the call runs: put off
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), "");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), "");
   w.Progress().EndCall();
-  EXPECT_TRUE(PumpUntil([&] { return w.ZipArchiver.ZipFilename() == z; }));
+  EXPECT_TRUE(PumpUntil([&] { return TFrmMainTesting::ZipArchiver(w).ZipFilename() == z; }));
 }
 
 TEST_F(HandOver, TheLastActivatedWindowReceives) {
@@ -171,8 +171,8 @@ TEST_F(HandOver, TheLastActivatedWindowReceives) {
     const std::string z = Zip("to" + std::to_string(target == &w1 ? 1 : 2) + ".zip");
     Child c({QString::fromStdString(z)});
     EXPECT_EQ(c.Finish(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return target->ZipArchiver.ZipFilename() == z; }));
+    EXPECT_TRUE(PumpUntil([&] { return TFrmMainTesting::ZipArchiver(*target).ZipFilename() == z; }));
   }
-  EXPECT_EQ(w1.PeerActivations, 2);
-  EXPECT_EQ(w2.PeerActivations, 1);
+  EXPECT_EQ(TFrmMainTesting::PeerActivations(w1), 2);
+  EXPECT_EQ(TFrmMainTesting::PeerActivations(w2), 1);
 }

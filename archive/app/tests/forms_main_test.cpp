@@ -1,10 +1,10 @@
 #include "AboutBox.h"
-#include "LicenseBox.h"
 #include "ArvokTestEnv.h"
 #include "FormsTesting.h"
 #include "HistoryModel.h"
+#include "LicenseBox.h"
 #include "TDlgProgress.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TIniCombo.h"
 #include "Widgets.h"
 #include "ZipFixture.h"
@@ -61,12 +61,13 @@ struct Fixture : ::testing::Test {
   }
   static std::vector<std::string> Column(TFrmMain& w, int col) {
     std::vector<std::string> out;
-    for (int r = 0; r < w.Model->rowCount(); ++r)
-      out.push_back(plat::S(w.Model->data(w.Model->index(r, col), Qt::DisplayRole).toString()));
+    for (int r = 0; r < TFrmMainTesting::Model(w)->rowCount(); ++r)
+      out.push_back(plat::S(
+          TFrmMainTesting::Model(w)->data(TFrmMainTesting::Model(w)->index(r, col), Qt::DisplayRole).toString()));
     return out;
   }
   static void SelectFolder(TFrmMain& w, const std::vector<QString>& path) {
-    QStandardItem* n = w.DirTreeModel->item(0);
+    QStandardItem* n = TFrmMainTesting::DirTreeModel(w)->item(0);
     for (const QString& t : path) {
       QStandardItem* next = nullptr;
       for (int i = 0; i < n->rowCount(); ++i)
@@ -84,7 +85,7 @@ using V = std::vector<std::string>;
 
 TEST_F(Fixture, ItemTextsAndTheModel) {
   TFrmMain w;
-  QAbstractItemModelTester tester(w.Model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(TFrmMainTesting::Model(w), QAbstractItemModelTester::FailureReportingMode::Fatal);
   w.LoadArchive(Zip("DATA.ZIP", {{"Notes.TXT", 100, 60, 1}, {"empty.txt", 0, 0}, {"grown.bin", 100, 150},
                                  {"sub/x.txt"}}));
   EXPECT_EQ(Column(w, ColName), (V{"Sub", "Notes.txt+", "Empty.txt", "Grown.bin"}));
@@ -92,19 +93,19 @@ TEST_F(Fixture, ItemTextsAndTheModel) {
   EXPECT_EQ(Column(w, ColSize)[1], "0.10 KB");
   EXPECT_EQ(Column(w, ColModified)[0], "");
   EXPECT_FALSE(Column(w, ColModified)[1].empty());
-  EXPECT_EQ(w.Model->FileDisplayVMGetItemInfo(99, 0), "");
+  EXPECT_EQ(TFrmMainTesting::Model(w)->FileDisplayVMGetItemInfo(99, 0), "");
   // Type, icon and ratio are worked out once per row and build.
-  EXPECT_NE(w.Listing[1]->IconIndex, -1);
+  EXPECT_NE(TFrmMainTesting::Listing(w)[1]->IconIndex, -1);
   EXPECT_EQ(plat::S(w.windowTitle()), "Data.zip - Arvok");
-  EXPECT_EQ(plat::S(w.lblFileHeader->FullText()), "Data");
-  EXPECT_EQ(plat::S(w.StatusPanel[0]->text()), "4 object(s)");
-  EXPECT_EQ(plat::S(w.StatusPanel[1]->text()), "Size: 200 bytes");
+  EXPECT_EQ(plat::S(TFrmMainTesting::lblFileHeader(w)->FullText()), "Data");
+  EXPECT_EQ(plat::S(TFrmMainTesting::StatusPanel(w)[0]->text()), "4 object(s)");
+  EXPECT_EQ(plat::S(TFrmMainTesting::StatusPanel(w)[1]->text()), "Size: 200 bytes");
   w.SelectRows({0});
-  EXPECT_EQ(plat::S(w.StatusPanel[0]->text()), "1 object(s) selected");
-  EXPECT_EQ(plat::S(w.StatusPanel[1]->text()), "");
+  EXPECT_EQ(plat::S(TFrmMainTesting::StatusPanel(w)[0]->text()), "1 object(s) selected");
+  EXPECT_EQ(plat::S(TFrmMainTesting::StatusPanel(w)[1]->text()), "");
   w.SelectRows({1, 3});
-  EXPECT_EQ(plat::S(w.StatusPanel[1]->text()), "Size: 200 bytes");
-  EXPECT_EQ(plat::S(w.StatusPanel[2]->text()), "Packed: 210 bytes");
+  EXPECT_EQ(plat::S(TFrmMainTesting::StatusPanel(w)[1]->text()), "Size: 200 bytes");
+  EXPECT_EQ(plat::S(TFrmMainTesting::StatusPanel(w)[2]->text()), "Packed: 210 bytes");
   EXPECT_TRUE(w.Commands().fileSelected);
   EXPECT_TRUE(w.Commands().createSfx);
 }
@@ -144,23 +145,23 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   TFrmMain w;
   w.ShowSidePane(SideArchiveFolders);
   w.LoadArchive(Zip("a.zip", {{"a/b/c.txt", 5}, {"a/d.txt", 900}, {"a/zz.txt", 7}, {"e.txt"}}));
-  QHeaderView* h = w.FileDisplay->horizontalHeader();
+  QHeaderView* h = TFrmMainTesting::FileDisplay(w)->horizontalHeader();
   EXPECT_EQ(h->logicalIndex(2), 2);
-  EXPECT_TRUE(w.BtnBack->isVisible() || !w.isVisible());
+  EXPECT_TRUE(TFrmMainTesting::BtnBack(w)->isVisible() || !w.isVisible());
   // Classic: Path last, the pane leaves the archive folders.
   w.SetClassicStyle(true);
   EXPECT_EQ(h->logicalIndex(5), 2);
-  EXPECT_EQ(plat::S(w.Model->Caption(2)), "Path");
-  EXPECT_EQ(w.BrowsePanel->currentIndex(), PageFileBrowser);
-  EXPECT_EQ(w.ItemCount, 4);
+  EXPECT_EQ(plat::S(TFrmMainTesting::Model(w)->Caption(2)), "Path");
+  EXPECT_EQ(TFrmMainTesting::BrowsePanel(w)->currentIndex(), PageFileBrowser);
+  EXPECT_EQ(TFrmMainTesting::ItemCount(w), 4);
   // Search results: In Folder second.
-  w.Listing.FilterActive = true;
-  w.Listing.Mask = "*.txt";
+  TFrmMainTesting::Listing(w).FilterActive = true;
+  TFrmMainTesting::Listing(w).Mask = "*.txt";
   w.SetClassicStyle(false);
   EXPECT_EQ(h->logicalIndex(1), 2);
-  EXPECT_EQ(plat::S(w.Model->Caption(2)), "In Folder");
-  EXPECT_EQ(plat::S(w.lblFileHeader->FullText()), "Search Results");
-  w.Listing.FilterActive = false;
+  EXPECT_EQ(plat::S(TFrmMainTesting::Model(w)->Caption(2)), "In Folder");
+  EXPECT_EQ(plat::S(TFrmMainTesting::lblFileHeader(w)->FullText()), "Search Results");
+  TFrmMainTesting::Listing(w).FilterActive = false;
   w.SetClassicStyle(false);
   EXPECT_EQ(h->logicalIndex(2), 2);
 
@@ -178,15 +179,15 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   // Specs: a folder row becomes its folder's files.
   w.SelectRows({0, 1});
   w.AddSelectedToSpecs();
-  EXPECT_EQ(w.ZipArchiver.FSpecArgs, (V{"a/b/*.*", "a/d.txt"}));
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).FSpecArgs, (V{"a/b/*.*", "a/d.txt"}));
   SelectFolder(w, {});
   w.SelectRows({0});
   w.AddSelectedToSpecs();
-  EXPECT_EQ(w.ZipArchiver.FSpecArgs, (V{"a/*.*"}));
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).FSpecArgs, (V{"a/*.*"}));
 
   // A component call that re-reads the archive keeps the current folder.
   SelectFolder(w, {"A"});
-  w.RunComponentCall([&] { w.ZipArchiver.List(); });
+  w.RunComponentCall([&] { TFrmMainTesting::ZipArchiver(w).List(); });
   EXPECT_EQ(w.CurrentArchiveFolder(), "a/");
   EXPECT_EQ(Column(w, 0)[0], "B");
   EXPECT_TRUE(w.centralWidget()->isEnabled());
@@ -194,8 +195,8 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   // Back goes up and its hint names the parent.
   SelectFolder(w, {"A", "B"});
   w.BtnBackMouseMove();
-  EXPECT_EQ(plat::S(w.BtnBack->toolTip()), "Back to A/A");
-  EXPECT_EQ(plat::S(w.lblFileHeader->FullText()), "A/A/B");
+  EXPECT_EQ(plat::S(TFrmMainTesting::BtnBack(w)->toolTip()), "Back to A/A");
+  EXPECT_EQ(plat::S(TFrmMainTesting::lblFileHeader(w)->FullText()), "A/A/B");
   w.BtnBackClick();
   EXPECT_EQ(w.CurrentArchiveFolder(), "a/");
 
@@ -203,9 +204,9 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   w.SetViewStyle(vsReport);
   w.ToolButton5Click();
   EXPECT_EQ(w.CurrentViewStyle(), vsIcon);
-  EXPECT_EQ(w.ListStack->currentWidget(), static_cast<QWidget*>(w.FileIcons));
+  EXPECT_EQ(TFrmMainTesting::ListStack(w)->currentWidget(), static_cast<QWidget*>(TFrmMainTesting::FileIcons(w)));
   w.mnuInvertSelectionClick();
-  EXPECT_EQ(int(w.SelectedRows().size()), w.ItemCount);
+  EXPECT_EQ(int(w.SelectedRows().size()), TFrmMainTesting::ItemCount(w));
   w.mnuInvertSelectionClick();
   EXPECT_TRUE(w.SelectedRows().empty());
 }
@@ -213,7 +214,7 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
 TEST_F(Fixture, ArchiveFoldersTree) {
   TFrmMain w;
   w.LoadArchive(Zip("t.zip", {{"DOCS/a.txt"}, {"docs/sub/b.txt"}, {"x.txt"}}));
-  QStandardItem* root = w.DirTreeModel->item(0);
+  QStandardItem* root = TFrmMainTesting::DirTreeModel(w)->item(0);
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->text(), "t.zip");
   ASSERT_EQ(root->rowCount(), 1);
@@ -221,7 +222,7 @@ TEST_F(Fixture, ArchiveFoldersTree) {
   ASSERT_EQ(root->child(0)->rowCount(), 1);
   EXPECT_EQ(root->child(0)->child(0)->text(), "Sub");
   w.LoadArchive(Zip("flat.zip", {{"x.txt"}, {"y.txt"}}));
-  EXPECT_EQ(w.DirTreeModel->item(0)->rowCount(), 0);
+  EXPECT_EQ(TFrmMainTesting::DirTreeModel(w)->item(0)->rowCount(), 0);
   EXPECT_EQ(w.CurrentArchiveFolder(), "");
 }
 
@@ -231,17 +232,17 @@ TEST_F(Fixture, RecentListHistoryAndMenus) {
   w.LoadArchive(a);
   w.LoadArchive(Zip("b.zip", {{"y"}}));
   w.LoadArchive(a);  // twice: one entry, at its old place
-  EXPECT_EQ(w.Recent, (V{env.Root() + "/b.zip", a}));
-  EXPECT_EQ(plat::S(w.HistoryModelPtr->HistoryListVMGetItemInfo(0, 0)), " B.zip");
-  for (int i = 0; i < 14; ++i) AddRecentPath(w.Recent, "/gone/n" + std::to_string(i) + ".zip");
+  EXPECT_EQ(TFrmMainTesting::Recent(w), (V{env.Root() + "/b.zip", a}));
+  EXPECT_EQ(plat::S(TFrmMainTesting::HistoryModelPtr(w)->HistoryListVMGetItemInfo(0, 0)), " B.zip");
+  for (int i = 0; i < 14; ++i) AddRecentPath(TFrmMainTesting::Recent(w), "/gone/n" + std::to_string(i) + ".zip");
   w.MRUManagerChange();
-  EXPECT_EQ(int(w.Recent.size()), 15);
-  EXPECT_EQ(w.Recent.back(), env.Root() + "/b.zip");
+  EXPECT_EQ(int(TFrmMainTesting::Recent(w).size()), 15);
+  EXPECT_EQ(TFrmMainTesting::Recent(w).back(), env.Root() + "/b.zip");
   w.imgFoldersMouseUp({});
-  ASSERT_NE(w.HistoryMenu, nullptr);
+  ASSERT_NE(TFrmMainTesting::HistoryMenu(w), nullptr);
   int separators = 0;
   std::vector<QString> texts;
-  for (QAction* act : w.HistoryMenu->actions()) {
+  for (QAction* act : TFrmMainTesting::HistoryMenu(w)->actions()) {
     if (act->isSeparator()) ++separators;
     else texts.push_back(act->text());
   }
@@ -251,16 +252,16 @@ TEST_F(Fixture, RecentListHistoryAndMenus) {
   ui.PushAnswer(plat::MsgResult::OK);
   w.HistoryPopupClick(0);
   EXPECT_EQ(ui.Messages().back(), "/gone/n13.zip\nis no longer available.");
-  EXPECT_EQ(int(w.Recent.size()), 14);
+  EXPECT_EQ(int(TFrmMainTesting::Recent(w).size()), 14);
   EXPECT_EQ(LoadRecent().size(), 14u);
 
   // The history page's menu opens the row first.
   w.ShowSidePane(SideHistory);
-  w.HistoryList->setCurrentIndex(w.HistoryModelPtr->index(13, 0));
+  TFrmMainTesting::HistoryList(w)->setCurrentIndex(TFrmMainTesting::HistoryModelPtr(w)->index(13, 0));
   ui.PushBrowse(plat::FolderAnswer{});  // then Move's folder dialog, cancelled
   EXPECT_TRUE(w.DirtreeMenuClick(1));
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), env.Root() + "/b.zip");
-  w.HistoryList->setCurrentIndex(w.HistoryModelPtr->index(0, 0));
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), env.Root() + "/b.zip");
+  TFrmMainTesting::HistoryList(w)->setCurrentIndex(TFrmMainTesting::HistoryModelPtr(w)->index(0, 0));
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_FALSE(w.DirtreeMenuClick(1));
 }
@@ -274,7 +275,7 @@ TEST_F(Fixture, SidePanePages) {
   EXPECT_EQ(w.ShownSidePage(), SideFileBrowser);
   w.SetClassicStyle(true);
   w.BrowseViewMenuPopup();
-  EXPECT_FALSE(w.BrowseViewMenu->findChild<QAction*>("bvFolders")->isVisible());
+  EXPECT_FALSE(TFrmMainTesting::BrowseViewMenu(w)->findChild<QAction*>("bvFolders")->isVisible());
   w.ShowSidePane(SideHistory);
   w.BtnBrowseViewClick();  // classic style still steps onto the folders page
   EXPECT_EQ(w.ShownSidePage(), SideArchiveFolders);
@@ -294,46 +295,47 @@ TEST_F(Fixture, SidePanePages) {
   EXPECT_EQ(w.BrowserFolder(), env.Root() + "/home");
   w.popCoolBarClick(2);
   w.popCoolBarPopup();
-  EXPECT_FALSE(w.popCoolBarItem[2]->isChecked());
-  EXPECT_TRUE(w.popCoolBarItem[0]->isChecked());
+  EXPECT_FALSE(TFrmMainTesting::popCoolBarItem(w)[2]->isChecked());
+  EXPECT_TRUE(TFrmMainTesting::popCoolBarItem(w)[0]->isChecked());
 }
 
 TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
   auto w = std::make_unique<TFrmMain>();
   w->LoadArchive(Zip("a.zip", {{"x"}}));
-  w->CheckoutFolder = env.Root() + "/co";
-  w->CheckoutGroupFolder = env.Root() + "/group";
-  fs::create_directories(w->CheckoutFolder);
-  fs::create_directories(w->CheckoutGroupFolder);
-  w->CheckoutMade = {w->CheckoutFolder, true, {}, w->CheckoutGroupFolder, true, {}, {}, {}};
+  TFrmMainTesting::CheckoutFolder(*w) = env.Root() + "/co";
+  TFrmMainTesting::CheckoutGroupFolder(*w) = env.Root() + "/group";
+  fs::create_directories(TFrmMainTesting::CheckoutFolder(*w));
+  fs::create_directories(TFrmMainTesting::CheckoutGroupFolder(*w));
+  TFrmMainTesting::CheckoutMade(*w) = {
+      TFrmMainTesting::CheckoutFolder(*w), true, {}, TFrmMainTesting::CheckoutGroupFolder(*w), true, {}, {}, {}};
   const std::string tf = TempFolder();
   arvoktest::ScratchEnv::Write(tf + "/view/file.txt", "v");
-  w->TempPaths.push_back(tf + "/view/file.txt");
-  w->ZipArchiver.Password = "secret";
+  TFrmMainTesting::TempPaths(*w).push_back(tf + "/view/file.txt");
+  TFrmMainTesting::ZipArchiver(*w).Password = "secret";
   // Opening another archive asks about the checkout before it reads.
   int entriesWhenAsked = -1;
   ui.onPump = nullptr;
   ui.PushAnswer(plat::MsgResult::Yes);
   const std::string b = Zip("b.zip", {{"y"}, {"z"}});
-  entriesWhenAsked = w->ZipArchiver.Count();
+  entriesWhenAsked = TFrmMainTesting::ZipArchiver(*w).Count();
   w->LoadArchive(b);
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0], "Delete checkout Folders?\n  " + env.Root() + "/co\n  " + env.Root() + "/group");
   EXPECT_EQ(entriesWhenAsked, 1);
   EXPECT_FALSE(fs::exists(env.Root() + "/co"));
   EXPECT_FALSE(fs::exists(tf));
-  EXPECT_TRUE(w->ZipArchiver.Password.empty());
-  EXPECT_EQ(w->ZipArchiver.Count(), 2);
+  EXPECT_TRUE(TFrmMainTesting::ZipArchiver(*w).Password.empty());
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).Count(), 2);
 
   w->mnuCloseArchiveClick();
-  EXPECT_EQ(w->ZipArchiver.ZipFilename(), "");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), "");
   EXPECT_EQ(plat::S(w->windowTitle()), "Arvok");
-  EXPECT_EQ(plat::S(w->lblFileHeader->FullText()), "Arvok Version 2.60");
+  EXPECT_EQ(plat::S(TFrmMainTesting::lblFileHeader(*w)->FullText()), "Arvok Version 2.60");
   EXPECT_FALSE(w->Commands().archiveOpen);
 
   const std::string tf2 = TempFolder();
   w->HideSidePane();
-  w->toolDock_->hide();
+  TFrmMainTesting::toolDock_(*w)->hide();
   w->close();
   EXPECT_FALSE(fs::exists(tf2));
   plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, kSettingsKey);
@@ -346,25 +348,25 @@ TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
   w.reset();
   TFrmMain again;
   EXPECT_FALSE(again.SidePaneShown());
-  EXPECT_EQ(again.Recent.size(), 2u);
+  EXPECT_EQ(TFrmMainTesting::Recent(again).size(), 2u);
 }
 
 TEST_F(Fixture, ProgressDisablesTheWindowAndCancelReachesTheComponent) {
   TFrmMain w;
   w.ZipArchiverProgress(zip::ProgressType::ProgrTotalFiles, "", 2);
   EXPECT_FALSE(w.centralWidget()->isEnabled());
-  EXPECT_TRUE(w.Timer.isActive());
+  EXPECT_TRUE(TFrmMainTesting::Timer(w).isActive());
   w.ZipArchiverProgress(zip::ProgressType::ProgrNewFile, "a.txt", 100000);
-  EXPECT_EQ(plat::S(Widget<QLabel>(*w.DlgProgress, "Label1")->text()), "(1/2)");
+  EXPECT_EQ(plat::S(Widget<QLabel>(*TFrmMainTesting::DlgProgress(w), "Label1")->text()), "(1/2)");
   w.TimerTimer();
   w.ZipArchiverProgress(zip::ProgressType::ProgrStep, "", 10);
-  EXPECT_TRUE(w.DlgProgress->isVisible());
+  EXPECT_TRUE(TFrmMainTesting::DlgProgress(w)->isVisible());
   // Escape is Cancel; the next report asks the component to cancel.
-  QTest::keyClick(w.DlgProgress, Qt::Key_Escape);
-  EXPECT_TRUE(w.DlgProgress->Cancelled());
+  QTest::keyClick(TFrmMainTesting::DlgProgress(w), Qt::Key_Escape);
+  EXPECT_TRUE(TFrmMainTesting::DlgProgress(w)->Cancelled());
   w.ZipArchiverProgress(zip::ProgressType::ProgrStep, "", 10);
-  EXPECT_TRUE(w.ZipArchiver.CancelRequested);
-  EXPECT_FALSE(w.DlgProgress->isVisible());
+  EXPECT_TRUE(TFrmMainTesting::ZipArchiver(w).CancelRequested);
+  EXPECT_FALSE(TFrmMainTesting::DlgProgress(w)->isVisible());
   EXPECT_TRUE(w.centralWidget()->isEnabled());
   EXPECT_TRUE(w.Progress().OperationCancelled());
 }
@@ -424,10 +426,12 @@ TEST_F(Fixture, HistoryBoxAndHistoryModel) {
   EXPECT_EQ(again.itemText(1), "/home/a");
 
   TFrmMain w;
-  QAbstractItemModelTester tester(w.HistoryModelPtr, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(TFrmMainTesting::HistoryModelPtr(w),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   w.LoadArchive(Zip("HIST.ZIP", {{"x"}}));
-  EXPECT_EQ(plat::S(w.HistoryModelPtr->HistoryListVMGetItemInfo(0, 0)), " Hist.zip");
-  EXPECT_EQ(plat::S(w.HistoryModelPtr->HistoryListVMGetItemInfo(0, 1)), CapitalizeName(env.Root() + "/"));
+  EXPECT_EQ(plat::S(TFrmMainTesting::HistoryModelPtr(w)->HistoryListVMGetItemInfo(0, 0)), " Hist.zip");
+  EXPECT_EQ(plat::S(TFrmMainTesting::HistoryModelPtr(w)->HistoryListVMGetItemInfo(0, 1)),
+            CapitalizeName(env.Root() + "/"));
 }
 
 TEST_F(Fixture, CommandLineStepDispatch) {
@@ -435,8 +439,8 @@ TEST_F(Fixture, CommandLineStepDispatch) {
   {
     TFrmMain w({"-r", z, "ignored"});
     w.CommandLineStep();
-    EXPECT_EQ(w.ZipArchiver.ZipFilename(), z);
-    EXPECT_FALSE(w.KeepPlace);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), z);
+    EXPECT_FALSE(TFrmMainTesting::KeepPlace(w));
     EXPECT_TRUE(w.isVisible());
   }
   {
@@ -450,9 +454,9 @@ TEST_F(Fixture, CommandLineStepDispatch) {
     EXPECT_EQ(w.CommandLineStep(), 0);
     plat::ClearDialogHandlers();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(w.IdentityValue, kVerbIdentityValue);
+    EXPECT_EQ(TFrmMainTesting::IdentityValue(w), kVerbIdentityValue);
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(w.ZipArchiver.ZipFilename(), z);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), z);
   }
   {
     TFrmMain w({env.Root() + "/missing/x.zip"});
@@ -477,12 +481,15 @@ TEST_F(Fixture, ColumnsFitTheirUsualContent) {
     const bool icon = !m.data(m.index(row, col), Qt::DecorationRole).isNull();
     return v.fontMetrics().horizontalAdvance(text) + (icon ? 24 : 0) + 8 <= width;
   };
-  for (int r = 0; r < w.Model->rowCount(); ++r)
-    for (int c = 0; c < w.Model->columnCount(); ++c)
-      EXPECT_TRUE(fits(*w.FileDisplay, *w.Model, w.FileDisplay->columnWidth(c), r, c))
-          << r << "," << c << ": " << plat::S(w.Model->data(w.Model->index(r, c), Qt::DisplayRole).toString());
-  QAbstractItemModel& h = *w.HistoryList->model();
+  for (int r = 0; r < TFrmMainTesting::Model(w)->rowCount(); ++r)
+    for (int c = 0; c < TFrmMainTesting::Model(w)->columnCount(); ++c)
+      EXPECT_TRUE(fits(*TFrmMainTesting::FileDisplay(w), *TFrmMainTesting::Model(w),
+                       TFrmMainTesting::FileDisplay(w)->columnWidth(c), r, c))
+          << r << "," << c << ": "
+          << plat::S(
+                 TFrmMainTesting::Model(w)->data(TFrmMainTesting::Model(w)->index(r, c), Qt::DisplayRole).toString());
+  QAbstractItemModel& h = *TFrmMainTesting::HistoryList(w)->model();
   ASSERT_GE(h.rowCount(), 1);
-  EXPECT_TRUE(fits(*w.HistoryList, h, w.HistoryList->columnWidth(0), 0, 0))
+  EXPECT_TRUE(fits(*TFrmMainTesting::HistoryList(w), h, TFrmMainTesting::HistoryList(w)->columnWidth(0), 0, 0))
       << plat::S(h.data(h.index(0, 0), Qt::DisplayRole).toString());
 }

@@ -88,7 +88,7 @@ struct Ops : ::testing::Test {
   }
   std::unique_ptr<TFrmMain> Window() {
     auto w = std::make_unique<TFrmMain>();
-    w->ZipArchiver.SetDLLDirectory(EngineDir());
+    TFrmMainTesting::ZipArchiver(*w).SetDLLDirectory(EngineDir());
     TFrmMainTesting::ReplaceProgramStart(*w, [this](const std::string& p, const V& a, std::string* why) {
       started.push_back({p, a});
       if (!startResult && why) *why = "refused";
@@ -120,14 +120,15 @@ struct Ops : ::testing::Test {
     return Zip(env.Root() + "/tools.zip", t, {"Readme.txt", "Docs", "data.abc", "run.sh"});
   }
   static int RowOf(TFrmMain& w, const std::string& name) {
-    for (int r = 0; r < w.Listing.Count(); ++r)
-      if (w.Listing[r]->Name == name) return r;
+    for (int r = 0; r < TFrmMainTesting::Listing(w).Count(); ++r)
+      if (TFrmMainTesting::Listing(w)[r]->Name == name) return r;
     ADD_FAILURE() << "no row " << name;
     return -1;
   }
   static void Select(TFrmMain& w, int row) {
     w.SelectRows({row});
-    w.FileDisplay->selectionModel()->setCurrentIndex(w.Model->index(row, 0), QItemSelectionModel::NoUpdate);
+    TFrmMainTesting::FileDisplay(w)->selectionModel()->setCurrentIndex(TFrmMainTesting::Model(w)->index(row, 0),
+                                                                       QItemSelectionModel::NoUpdate);
   }
   void OnDialog(const std::string& name, plat::DialogHandler h) { plat::RegisterDialogHandler(name, std::move(h)); }
   static bool Outside(const std::string& root, const std::string& inside) {
@@ -146,7 +147,7 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
   auto w = Window();
   const std::string zip = Demo();
   w->LoadArchive(zip);
-  ASSERT_GT(w->ZipArchiver.Count(), 0);
+  ASSERT_GT(TFrmMainTesting::ZipArchiver(*w).Count(), 0);
   int calls = 0;
   OnDialog("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
@@ -163,7 +164,7 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(testsupport::ReadFile(env.Root() + "/tools/Docs/Letters/Old/1999.txt"), "Old.\n");
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Extract"), V{env.Root() + "/tools"});
-  EXPECT_TRUE(w->ZipArchiver.Password.empty());
+  EXPECT_TRUE(TFrmMainTesting::ZipArchiver(*w).Password.empty());
 
   // Again for the same archive: the history's text; Escape cancels.
   plat::ClearDialogHandlers();
@@ -180,7 +181,7 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
   Select(*w, RowOf(*w, "Readme.txt"));
   w->BtnExtractClick();
   EXPECT_FALSE(fs::exists(env.Root() + "/elsewhere"));
-  EXPECT_EQ(TFrmMain::LastExtractFolder, env.Root() + "/elsewhere");
+  EXPECT_EQ(TFrmMainTesting::LastExtractFolder(), env.Root() + "/elsewhere");
 
   // Selected files only, into a new folder, without folder names.
   plat::ClearDialogHandlers();
@@ -193,7 +194,7 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
     Widget<QPushButton>(x, "BtnOkay")->click();
     return x.result();
   });
-  w->SelectTreeNode(w->DirTreeModel->item(0)->child(0));  // Docs
+  w->SelectTreeNode(TFrmMainTesting::DirTreeModel(*w)->item(0)->child(0));  // Docs
   Select(*w, RowOf(*w, "letters"));
   w->BtnExtractClick();
   EXPECT_TRUE(fs::exists(env.Root() + "/sel/deep/Hello.txt"));
@@ -222,7 +223,7 @@ TEST_F(Ops, ExtractWritesNothingOutsideItsFolder) {
   auto w = Window();
   ui.answerDefaults = true;  // the engines' refusals are reported
   w->LoadArchive(zip);
-  ASSERT_EQ(w->ZipArchiver.Count(), 5);
+  ASSERT_EQ(TFrmMainTesting::ZipArchiver(*w).Count(), 5);
   OnDialog("TDlgExtract", [&](QDialog& d) {
     auto& x = static_cast<TDlgExtract&>(d);
     Widget<arvok::TIniCombo>(x, "ExtractDir")->setEditText(plat::Q(env.Root() + "/target/in"));
@@ -247,13 +248,13 @@ TEST_F(Ops, TempExtractionOfFilesAndMixedCaseFolders) {
   EXPECT_EQ(fs::path(p).filename(), "Docs");  // the first spelling
   EXPECT_TRUE(fs::exists(p + "/Sub/a.txt"));
   EXPECT_EQ(w->ExtractEntryToTemp(docs), p);
-  EXPECT_EQ(w->TempPaths.size(), 1u);
+  EXPECT_EQ(TFrmMainTesting::TempPaths(*w).size(), 1u);
   // A file in a subfolder lands directly in the temporary folder.
-  w->SelectTreeNode(w->DirTreeModel->item(0)->child(0)->child(0));  // Docs/Sub
+  w->SelectTreeNode(TFrmMainTesting::DirTreeModel(*w)->item(0)->child(0)->child(0));  // Docs/Sub
   const std::string a = w->ExtractEntryToTemp(RowOf(*w, "Docs/Sub/a.txt"));
   EXPECT_EQ(fs::path(a).parent_path().string(), TempFolder());
   EXPECT_EQ(testsupport::ReadFile(a), "a");
-  EXPECT_EQ(w->TempPaths.size(), 2u);
+  EXPECT_EQ(TFrmMainTesting::TempPaths(*w).size(), 2u);
   w->mnuCloseArchiveClick();
   EXPECT_FALSE(fs::exists(p));
 }
@@ -273,18 +274,18 @@ TEST_F(Ops, ActivationPopUpAndOpening) {
   });
   Select(*w, RowOf(*w, "Readme.txt"));
   w->FileListMenuPopup();
-  EXPECT_EQ(w->FileListMenu->defaultAction(), w->popView);
-  EXPECT_TRUE(w->popProperties->isVisible());
+  EXPECT_EQ(TFrmMainTesting::FileListMenu(*w)->defaultAction(), TFrmMainTesting::popView(*w));
+  EXPECT_TRUE(TFrmMainTesting::popProperties(*w)->isVisible());
   w->ActivateEntry();
   EXPECT_EQ(shown, "Hello from the readme.\n");
   EXPECT_EQ(title, "Readme.txt");
-  EXPECT_TRUE(w->FrmView->Text().empty());
+  EXPECT_TRUE(TFrmMainTesting::FrmView(*w)->Text().empty());
 
   // data.abc has no program: Open With, cancelled.
   Select(*w, RowOf(*w, "data.abc"));
   w->FileListMenuPopup();
-  EXPECT_FALSE(w->popOpen->isVisible());
-  EXPECT_EQ(w->FileListMenu->defaultAction(), w->popOpenWith);
+  EXPECT_FALSE(TFrmMainTesting::popOpen(*w)->isVisible());
+  EXPECT_EQ(TFrmMainTesting::FileListMenu(*w)->defaultAction(), TFrmMainTesting::popOpenWith(*w));
   ui.PushFiles({});
   w->ActivateEntry();
   EXPECT_EQ(ui.Transcript().back().kind, "file");
@@ -299,8 +300,9 @@ TEST_F(Ops, ActivationPopUpAndOpening) {
   // A folder row opens its archive folder.
   Select(*w, RowOf(*w, "docs"));
   w->FileListMenuPopup();
-  EXPECT_TRUE(w->popOpen->isVisible());
-  EXPECT_FALSE(w->popView->isVisible() || w->popOpenWith->isVisible() || w->popProperties->isVisible());
+  EXPECT_TRUE(TFrmMainTesting::popOpen(*w)->isVisible());
+  EXPECT_FALSE(TFrmMainTesting::popView(*w)->isVisible() || TFrmMainTesting::popOpenWith(*w)->isVisible() ||
+               TFrmMainTesting::popProperties(*w)->isVisible());
   w->ActivateEntry();
   EXPECT_EQ(w->CurrentArchiveFolder(), "docs/");
   EXPECT_EQ(RowOf(*w, "letters"), 0);
@@ -308,8 +310,8 @@ TEST_F(Ops, ActivationPopUpAndOpening) {
   // Nothing selected: only Extract and Delete of the entry commands.
   w->SelectRows({});
   w->FileListMenuPopup();
-  EXPECT_FALSE(w->popOpen->isVisible() || w->popView->isVisible());
-  EXPECT_TRUE(w->popExtract->isEnabled() && w->popDelete->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::popOpen(*w)->isVisible() || TFrmMainTesting::popView(*w)->isVisible());
+  EXPECT_TRUE(TFrmMainTesting::popExtract(*w)->isEnabled() && TFrmMainTesting::popDelete(*w)->isEnabled());
   SetAssociationHooks({});
 }
 
@@ -347,7 +349,7 @@ TEST_F(Ops, OpeningZipsProgramsAndViewers) {
   EXPECT_EQ(ui.Transcript().back().kind, "open");
 
   // An outside viewer: its words, then the path; one that cannot start says so.
-  w->Settings.UseCustomViewer = true;
+  TFrmMainTesting::Settings(*w).UseCustomViewer = true;
   WriteCustomViewer("\"/opt/my viewer/v\" --plain");
   Select(*w, RowOf(*w, "note.md"));
   w->mnuViewClick();
@@ -386,9 +388,9 @@ TEST_F(Ops, TestListsTheEnginesMessagesUnderTheFirstLine) {
   EXPECT_EQ(title, "Test Results");
   EXPECT_EQ(text.rfind("Testing damaged.zip ...\n", 0), 0u) << text;
   EXPECT_NE(text.find("b.txt"), std::string::npos) << text;
-  EXPECT_EQ(plat::S(w->FrmView->windowTitle()), kViewerCaption);
-  EXPECT_TRUE(w->FrmView->Text().empty());
-  EXPECT_FALSE(w->ZipArchiver.OnMessage);
+  EXPECT_EQ(plat::S(TFrmMainTesting::FrmView(*w)->windowTitle()), kViewerCaption);
+  EXPECT_TRUE(TFrmMainTesting::FrmView(*w)->Text().empty());
+  EXPECT_FALSE(TFrmMainTesting::ZipArchiver(*w).OnMessage);
 }
 
 // A spanned set is tested as itself: named by its last part, without the
@@ -411,7 +413,7 @@ TEST_F(Ops, TestOfASpannedSetNamesTheSet) {
   ASSERT_NE(last, env.Root() + "/set001.zip") << "not spanned";
   auto w = Window();
   w->LoadArchive(last);
-  ASSERT_EQ(w->ZipArchiver.Count(), 2);
+  ASSERT_EQ(TFrmMainTesting::ZipArchiver(*w).Count(), 2);
   std::string text;
   OnDialog("TFrmView", [&](QDialog& d) {
     text = static_cast<TFrmView&>(d).Text();
@@ -475,10 +477,10 @@ TEST_F(Ops, DeleteEntriesAndTheDeleteKey) {
   Select(*w, RowOf(*w, "docs"));
   w->FileDisplayKeyDown(Qt::Key_Delete);
   V names;
-  for (const auto& e : w->ZipArchiver.DirEntries) names.push_back(e.FileName);
+  for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName);
   EXPECT_EQ(names, (V{"Readme.txt", "data.abc", "run.sh"}));
   EXPECT_TRUE(w->SelectedRows().empty());
-  EXPECT_EQ(w->ItemCount, 3);
+  EXPECT_EQ(TFrmMainTesting::ItemCount(*w), 3);
 }
 
 TEST_F(Ops, MoveAndCopyTheArchive) {
@@ -490,7 +492,7 @@ TEST_F(Ops, MoveAndCopyTheArchive) {
   for (const std::string& f : {env.Root(), env.Root() + "/", env.Root() + "/alias"}) {
     ui.PushBrowse(Pick(f));
     w->MoveArchiveFile();
-    EXPECT_EQ(w->ZipArchiver.ZipFilename(), zip);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), zip);
     EXPECT_TRUE(fs::exists(zip));
   }
   EXPECT_EQ(ui.lastFolderDialog.title, "Move tools.zip to:");
@@ -506,16 +508,16 @@ TEST_F(Ops, MoveAndCopyTheArchive) {
   ui.PushBrowse(Pick(other));
   ui.PushAnswer(plat::MsgResult::Yes);
   w->MoveArchiveFile();
-  EXPECT_EQ(w->ZipArchiver.ZipFilename(), other + "/tools.zip");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), other + "/tools.zip");
   EXPECT_FALSE(fs::exists(zip));
-  EXPECT_GT(w->ZipArchiver.Count(), 0);
-  EXPECT_EQ(w->Recent, V{other + "/tools.zip"});
+  EXPECT_GT(TFrmMainTesting::ZipArchiver(*w).Count(), 0);
+  EXPECT_EQ(TFrmMainTesting::Recent(*w), V{other + "/tools.zip"});
   // A copy that fails keeps the archive where it is, open.
   ui.PushBrowse(Pick("/proc"));  // no file can be made there, whoever runs the test
   ui.PushAnswer(plat::MsgResult::OK);
   w->MoveArchiveFile();
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Critical);
-  EXPECT_EQ(w->ZipArchiver.ZipFilename(), other + "/tools.zip");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), other + "/tools.zip");
   EXPECT_TRUE(fs::exists(other + "/tools.zip"));
   // A copy that fails says so.
   ui.PushBrowse(Pick("/proc"));
@@ -528,7 +530,7 @@ TEST_F(Ops, MoveAndCopyTheArchive) {
   w->mnuCopyArchiveClick();
   EXPECT_EQ(ui.lastFolderDialog.title, "Copy tools.zip to:");
   EXPECT_EQ(testsupport::ReadFile(zip), testsupport::ReadFile(other + "/tools.zip"));
-  EXPECT_EQ(w->ZipArchiver.ZipFilename(), other + "/tools.zip");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), other + "/tools.zip");
   // The tree's menu runs the same commands by tag.
   ui.PushBrowse(Pick(""));
   EXPECT_TRUE(w->DirtreeMenuClick(2));
@@ -546,7 +548,8 @@ TEST_F(Ops, RenameTheArchive) {
   std::vector<Step> steps;
   OnDialog("TDlgRename", [&](QDialog& d) {
     auto& x = static_cast<TDlgRename&>(d);
-    EXPECT_EQ(plat::S(Widget<QLabel>(x, "lblCurrentName")->text()), FileNamePart(w->ZipArchiver.ZipFilename()));
+    EXPECT_EQ(plat::S(Widget<QLabel>(x, "lblCurrentName")->text()),
+              FileNamePart(TFrmMainTesting::ZipArchiver(*w).ZipFilename()));
     for (const Step& s : steps) {
       Widget<QLineEdit>(x, "edtNewName")->setText(plat::Q(s.text));
       if (s.refused) ui.PushAnswer(plat::MsgResult::OK);
@@ -558,23 +561,23 @@ TEST_F(Ops, RenameTheArchive) {
   steps = {{"../x", true}, {"a/b", true}, {"", true}, {"tools2", false}};
   w->mnuRenameArchiveClick();
   EXPECT_EQ(ui.Messages(), (V{"Invalid file name.", "Invalid file name.", "Invalid file name."}));
-  EXPECT_EQ(w->ZipArchiver.ZipFilename(), env.Root() + "/tools2.zip");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), env.Root() + "/tools2.zip");
   EXPECT_FALSE(fs::exists(zip));
   // The archive's own extension is added to a name without one.
   for (const auto& [text, expect] : std::vector<std::pair<std::string, std::string>>{
            {"t.gz", "t.gz.zip"}, {"ab", "ab.zip"}, {"tools2.old", "tools2.old"}, {"ab", "ab.old"}}) {
     steps = {{text, false}};
     w->mnuRenameArchiveClick();
-    EXPECT_EQ(w->ZipArchiver.ZipFilename(), env.Root() + "/" + expect);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), env.Root() + "/" + expect);
   }
-  EXPECT_EQ(w->Recent, V{env.Root() + "/ab.old"});
+  EXPECT_EQ(TFrmMainTesting::Recent(*w), V{env.Root() + "/ab.old"});
   ui.ClearTranscript();
   steps = {{"taken.zip", false}};
   ui.PushAnswer(plat::MsgResult::OK);
   w->mnuRenameArchiveClick();
   EXPECT_EQ(ui.Messages(), V{env.Root() + "/taken.zip\nThis file already exists."});
   EXPECT_EQ(testsupport::ReadFile(env.Root() + "/taken.zip"), "x");
-  EXPECT_EQ(w->ZipArchiver.ZipFilename(), env.Root() + "/ab.old");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), env.Root() + "/ab.old");
 }
 
 TEST_F(Ops, DeleteShortcutMailAndProperties) {
@@ -619,8 +622,8 @@ TEST_F(Ops, DeleteShortcutMailAndProperties) {
   EXPECT_EQ(ui.Messages().back(), "Delete " + zip + " ?");
   EXPECT_FALSE(fs::exists(zip));
   EXPECT_TRUE(fs::exists(env.Root() + "/home/.local/share/Trash/files/tools.zip"));
-  EXPECT_TRUE(w->ZipArchiver.ZipFilename().empty());
-  EXPECT_TRUE(w->Recent.empty());
+  EXPECT_TRUE(TFrmMainTesting::ZipArchiver(*w).ZipFilename().empty());
+  EXPECT_TRUE(TFrmMainTesting::Recent(*w).empty());
   EXPECT_EQ(plat::S(w->windowTitle()), "Arvok");
 }
 
@@ -641,8 +644,9 @@ TEST_F(Ops, InformationOfAnEmptyArchive) {
   });
   w->mnuArchiveInfoClick();
   // The entry commands are off without entries.
-  EXPECT_FALSE(w->mnuExtract->isEnabled() || w->mnuDelete->isEnabled() || w->BtnViewFile->isEnabled());
-  EXPECT_TRUE(w->mnuTest->isEnabled() && w->mnuMoveArchive->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::mnuExtract(*w)->isEnabled() || TFrmMainTesting::mnuDelete(*w)->isEnabled() ||
+               TFrmMainTesting::BtnViewFile(*w)->isEnabled());
+  EXPECT_TRUE(TFrmMainTesting::mnuTest(*w)->isEnabled() && TFrmMainTesting::mnuMoveArchive(*w)->isEnabled());
 }
 
 TEST_F(Ops, EntriesThatCannotBeExtractedAreReported) {
@@ -743,7 +747,7 @@ TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
   EXPECT_EQ(testsupport::ReadFile(env.Root() + "/out/plain.txt"), "plain\n");
   EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front();
   // Never kept: the next run asks again, and the password is nowhere stored.
-  EXPECT_TRUE(w->ZipArchiver.Password.empty());
+  EXPECT_TRUE(TFrmMainTesting::ZipArchiver(*w).Password.empty());
   // Cancel ends the operation at that entry.
   prompts.clear();
   ui.answerDefaults = true;
@@ -764,7 +768,7 @@ TEST_F(Ops, EncryptedEntriesAskForTheirPassword) {
   EXPECT_EQ(prompts.size(), 1u);
   EXPECT_NE(text.find("No errors detected"), std::string::npos) << text;
   // Unattended: no one is asked; the entries fail as before.
-  w->ZipArchiver.Unattended = true;
+  TFrmMainTesting::ZipArchiver(*w).Unattended = true;
   prompts.clear();
   ui.answerDefaults = true;
   extractAll(env.Root() + "/quiet");

@@ -1,7 +1,7 @@
 #include "ArvokTestEnv.h"
 #include "FormsTesting.h"
 #include "TDlgCustomize.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TIniCombo.h"
 #include "app/Association.h"
 #include "app/Settings.h"
@@ -48,7 +48,7 @@ struct Settings : testsupport::QtUiTest {
     auto w = std::make_unique<TFrmMain>();
     auto f = std::make_unique<FakeAssociation>();
     *fake = f.get();
-    w->Association = std::move(f);
+    TFrmMainTesting::Association(*w) = std::move(f);
     return w;
   }
   static TDlgCustomize& C(QDialog& d) { return static_cast<TDlgCustomize&>(d); }
@@ -92,18 +92,18 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
     });
     w->mnuCustomizeClick();
     EXPECT_EQ(fake->calls, (std::vector<std::string>{"Associate", "Register"}));
-    EXPECT_EQ(w->ExtendedStyles, LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
-    EXPECT_FALSE(w->FileDisplay->horizontalHeader()->sectionsMovable());
-    EXPECT_EQ(w->FileDisplay->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr,
-                                                 w->FileDisplay),
+    EXPECT_EQ(TFrmMainTesting::ExtendedStyles(*w), LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+    EXPECT_FALSE(TFrmMainTesting::FileDisplay(*w)->horizontalHeader()->sectionsMovable());
+    EXPECT_EQ(TFrmMainTesting::FileDisplay(*w)->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick,
+                                                                   nullptr, TFrmMainTesting::FileDisplay(*w)),
               1);
-    EXPECT_TRUE(w->FileDisplay->hasMouseTracking());
-    EXPECT_TRUE(w->Settings.ClassicStyle);
-    EXPECT_FALSE(w->Settings.ReuseWindows);
-    EXPECT_FALSE(w->PnlHeader->isVisibleTo(w.get()));
-    EXPECT_EQ(w->FileDisplay->font().pointSize(), 13);
-    EXPECT_EQ(w->DirTree->font().pointSize(), 13);
-    EXPECT_TRUE(w->Settings.UseCustomViewer);
+    EXPECT_TRUE(TFrmMainTesting::FileDisplay(*w)->hasMouseTracking());
+    EXPECT_TRUE(TFrmMainTesting::Settings(*w).ClassicStyle);
+    EXPECT_FALSE(TFrmMainTesting::Settings(*w).ReuseWindows);
+    EXPECT_FALSE(TFrmMainTesting::PnlHeader(*w)->isVisibleTo(w.get()));
+    EXPECT_EQ(TFrmMainTesting::FileDisplay(*w)->font().pointSize(), 13);
+    EXPECT_EQ(TFrmMainTesting::DirTree(*w)->font().pointSize(), 13);
+    EXPECT_TRUE(TFrmMainTesting::Settings(*w).UseCustomViewer);
     EXPECT_EQ(ReadCustomViewer(), viewer);
     VirusSettings v;
     ReadVirusSettings(v);
@@ -117,9 +117,9 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
   FakeAssociation* fake = nullptr;
   auto w = Window(&fake);
   fake->associated = fake->registered = true;
-  EXPECT_EQ(w->ExtendedStyles, LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
-  EXPECT_TRUE(w->Settings.ClassicStyle);
-  EXPECT_EQ(w->FileDisplay->font().pointSize(), 13);
+  EXPECT_EQ(TFrmMainTesting::ExtendedStyles(*w), LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+  EXPECT_TRUE(TFrmMainTesting::Settings(*w).ClassicStyle);
+  EXPECT_EQ(TFrmMainTesting::FileDisplay(*w)->font().pointSize(), 13);
   OnDialog("TDlgCustomize", [&](QDialog& d) {
     TDlgCustomize& c = C(d);
     EXPECT_EQ(GroupIndex(Widget<QGroupBox>(c, "rgSelectFiles")), 0);
@@ -138,7 +138,7 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
   });
   w->mnuCustomizeClick();
   EXPECT_TRUE(fake->calls.empty());
-  EXPECT_TRUE(w->Settings.ClassicStyle);
+  EXPECT_TRUE(TFrmMainTesting::Settings(*w).ClassicStyle);
 }
 
 TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
@@ -170,7 +170,7 @@ TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
   w->mnuCustomizeClick(PageApplications);
   // The history keeps the path all the same.
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Viewer"), std::vector<std::string>{missing});
-  EXPECT_TRUE(w->Settings.UseCustomViewer);
+  EXPECT_TRUE(TFrmMainTesting::Settings(*w).UseCustomViewer);
   EXPECT_EQ(ReadCustomViewer(), "");
 }
 

@@ -1,7 +1,7 @@
 #include "FormsTesting.h"
 #include "SfxTestKit.h"
 #include "TDlgMakeExe.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "Widgets.h"
 #include "testsupport/QtUi.h"
 
@@ -39,8 +39,8 @@ struct Sfx : testsupport::QtUiTest {
 TEST_F(Sfx, PagesButtonsCautionAndSummary) {
   TFrmMain w;
   w.LoadArchive(zip);
-  EXPECT_TRUE(w.mnuMakeEXE->isEnabled());
-  EXPECT_FALSE(w.mnuMakeZIP->isEnabled());
+  EXPECT_TRUE(TFrmMainTesting::mnuMakeEXE(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::mnuMakeZIP(w)->isEnabled());
   const std::string exe = env.Root() + "/tools.exe";
   OnDialog("TDlgMakeExe", [&](QDialog& d) {
     TDlgMakeExe& m = W(d);
@@ -96,10 +96,11 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
   });
   w.ShowSfxWizard();
   // The component got the wizard's settings.
-  EXPECT_EQ(w.ZipArchiver.SFXDefaultDir, "/opt/out");
-  EXPECT_EQ(w.ZipArchiver.SFXCommandLine, "run.sh|");
-  EXPECT_EQ(w.ZipArchiver.SFXOverWriteMode, zip::OvrOpts::OvrNever);
-  EXPECT_EQ(w.ZipArchiver.SFXPath, QCoreApplication::applicationDirPath().toStdString() + "/ARVOK.SFX");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).SFXDefaultDir, "/opt/out");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).SFXCommandLine, "run.sh|");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).SFXOverWriteMode, zip::OvrOpts::OvrNever);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).SFXPath,
+            QCoreApplication::applicationDirPath().toStdString() + "/ARVOK.SFX");
 }
 
 TEST_F(Sfx, FinishedPageTestAndConversionBack) {
@@ -135,14 +136,14 @@ TEST_F(Sfx, FinishedPageTestAndConversionBack) {
   });
   w.ShowSfxWizard();
   ASSERT_TRUE(fs::exists(exe));
-  EXPECT_EQ(w.ZipArchiver.SFXDefaultDir, "><");
-  EXPECT_EQ(w.ZipArchiver.SFXCaption, "Arvok Self-Extractor");
-  EXPECT_TRUE(w.ZipArchiver.SFXCommandLine.empty());
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).SFXDefaultDir, "><");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).SFXCaption, "Arvok Self-Extractor");
+  EXPECT_TRUE(TFrmMainTesting::ZipArchiver(w).SFXCommandLine.empty());
 
   // Back to a .zip: the existing one is asked about; No keeps both.
   w.LoadArchive(exe);
-  EXPECT_TRUE(w.mnuMakeZIP->isEnabled());
-  EXPECT_FALSE(w.mnuMakeEXE->isEnabled());
+  EXPECT_TRUE(TFrmMainTesting::mnuMakeZIP(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::mnuMakeEXE(w)->isEnabled());
   ui.PushAnswer(plat::MsgResult::Yes);
   ui.PushAnswer(plat::MsgResult::No);
   w.mnuMakeZIPClick();
@@ -155,6 +156,6 @@ TEST_F(Sfx, FinishedPageTestAndConversionBack) {
   EXPECT_EQ(ui.Messages().back(), "Archive successfully created from " + exe + ".");
   EXPECT_TRUE(fs::exists(zip));
   EXPECT_FALSE(fs::exists(exe));
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), zip);
-  EXPECT_EQ(w.ZipArchiver.Count(), 3);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), zip);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Count(), 3);
 }

@@ -6,7 +6,7 @@
 #include "TDlgCheckout.h"
 #include "TDlgInstall.h"
 #include "TDlgProgress.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "TdlgFavSearch.h"
 #include "TdlgWait.h"
 #include "Widgets.h"
@@ -134,19 +134,19 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   ClearAssociationCache();
 
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
   w.LoadArchive(zip);
-  ASSERT_TRUE(w.mnuCheckout->isEnabled());
-  EXPECT_FALSE(w.mnuInstall->isEnabled());
-  EXPECT_EQ(plat::S(w.BtnCheckout->text()), "Checkout");
-  EXPECT_TRUE(w.mnuTools->menuAction()->isVisible());
+  ASSERT_TRUE(TFrmMainTesting::mnuCheckout(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::mnuInstall(w)->isEnabled());
+  EXPECT_EQ(plat::S(TFrmMainTesting::BtnCheckout(w)->text()), "Checkout");
+  EXPECT_TRUE(TFrmMainTesting::mnuTools(w)->menuAction()->isVisible());
   // The side pane's menu offers both commands (tags 4 and 5).
   w.ShowSidePane(SideArchiveFolders);
   w.DirTreeMenuPopup();
-  EXPECT_TRUE(w.dtCheckout->isVisible() && w.dtCheckout->isEnabled());
-  EXPECT_TRUE(w.dtInstall->isVisible() && !w.dtInstall->isEnabled());
+  EXPECT_TRUE(TFrmMainTesting::dtCheckout(w)->isVisible() && TFrmMainTesting::dtCheckout(w)->isEnabled());
+  EXPECT_TRUE(TFrmMainTesting::dtInstall(w)->isVisible() && !TFrmMainTesting::dtInstall(w)->isEnabled());
   int separators = 0;
-  for (QAction* a : w.DirTreeMenu->actions()) separators += a->isSeparator() && a->isVisible();
+  for (QAction* a : TFrmMainTesting::DirTreeMenu(w)->actions()) separators += a->isSeparator() && a->isVisible();
   EXPECT_EQ(separators, 2);  // move/copy/rename | checkout/install | shortcut
 
   V seen;
@@ -188,8 +188,8 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Checkout"), (V{folder}));
 
   const std::string group = env.Root() + "/home/.local/share/applications/tools";
-  EXPECT_EQ(w.CheckoutFolder, folder);
-  EXPECT_EQ(w.CheckoutGroupFolder, group);
+  EXPECT_EQ(TFrmMainTesting::CheckoutFolder(w), folder);
+  EXPECT_EQ(TFrmMainTesting::CheckoutGroupFolder(w), group);
   EXPECT_TRUE(fs::exists(folder + "/docs/guide.txt"));
   V links;
   for (const auto& e : fs::directory_iterator(group)) links.push_back(e.path().filename().string());
@@ -219,7 +219,7 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   EXPECT_FALSE(fs::exists(folder + "/readme.txt"));
   EXPECT_TRUE(fs::exists(folder + "/old.txt"));  // older files stay
   EXPECT_TRUE(fs::exists(zip));
-  EXPECT_TRUE(w.CheckoutGroupFolder.empty());
+  EXPECT_TRUE(TFrmMainTesting::CheckoutGroupFolder(w).empty());
   EXPECT_TRUE(ui.QueueEmpty());
 }
 
@@ -232,11 +232,11 @@ TEST_F(Tools, InstallRunsTheSetupAndCleansUp) {
   testsupport::WriteFile(src + "/disk1/data.txt", "data\n");
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
   w.LoadArchive(zip);
-  ASSERT_TRUE(w.mnuInstall->isEnabled());
-  EXPECT_FALSE(w.mnuCheckout->isEnabled());
-  EXPECT_EQ(plat::S(w.BtnCheckout->text()), "Install");
+  ASSERT_TRUE(TFrmMainTesting::mnuInstall(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::mnuCheckout(w)->isEnabled());
+  EXPECT_EQ(plat::S(TFrmMainTesting::BtnCheckout(w)->text()), "Install");
   const std::string base = TempFolder() + "/ZipInstall";
 
   std::string shown;
@@ -266,7 +266,7 @@ TEST_F(Tools, InstallStillRunningLeavesTheFilesAndReapsTheSetup) {
   Script(src + "/setup.exe", "echo $$ > pid.tmp && mv pid.tmp pid\nexec sleep 600\n");
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string base = TempFolder() + "/ZipInstall";
   // Left from an earlier install: never overwritten.
@@ -300,7 +300,7 @@ TEST_F(Tools, InstallWithoutARunnableSetupOrCancelledRunsNothing) {
   for (int i = 0; i < 5; ++i) testsupport::WriteFile(src + "/f" + std::to_string(i) + ".txt", std::string(1000, 'x'));
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string base = TempFolder() + "/ZipInstall";
   OnDialog("TDlgInstall", [](QDialog&) { return int(QDialog::Accepted); });
@@ -313,7 +313,8 @@ TEST_F(Tools, InstallWithoutARunnableSetupOrCancelledRunsNothing) {
   // Cancel in the progress dialog: nothing runs, the folder goes.
   ui.ClearTranscript();
   ui.onPump = [&] {
-    if (w.Progress().ProgressActive() && !w.DlgProgress->Cancelled()) w.DlgProgress->CancelBtnClick();
+    if (w.Progress().ProgressActive() && !TFrmMainTesting::DlgProgress(w)->Cancelled())
+      TFrmMainTesting::DlgProgress(w)->CancelBtnClick();
   };
   ui.answerDefaults = true;  // whatever the component says about the cancel
   w.mnuInstallClick();
@@ -328,7 +329,7 @@ TEST_F(Tools, VirusScanWithoutScannerLeadsToCustomize) {
   const std::string zip = env.Root() + "/a.zip";
   arvoktest::WriteZip(zip, {{"x.txt"}});
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   int customize = 0;
   OnDialog("TDlgCustomize", [&](QDialog& d) {
@@ -352,7 +353,7 @@ TEST_F(Tools, VirusScanRunsTheScannerAndShowsItsReport) {
   Script(scanner, "printf 'Report of %s\\n' \"$2\" > \"$1\"\nls \"$2\" >> \"$1\"\n");
   WriteVirusSettings({scanner, "%f %d", false});
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string scan = TempFolder() + "/vs";
 
@@ -398,7 +399,7 @@ TEST_F(Tools, VirusScanAbortAndStartFailure) {
   Script(scanner, "echo $$ > '" + pidFile + ".tmp' && mv '" + pidFile + ".tmp' '" + pidFile + "'\nexec sleep 600\n");
   WriteVirusSettings({scanner, "", false});
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   std::string label;
   OnDialog("TdlgWait", [&](QDialog& d) {
@@ -441,20 +442,20 @@ TEST_F(Tools, FavoritesMenuAndFolderDropDown) {
   arvoktest::WriteZip(fav + "/Data.ZIP", {{"inside.txt"}});
   testsupport::WriteFile(fav + "/notes.txt", "x");
   TFrmMain w;
-  w.OfferAssociation = false;  // the association question has tests of its own
-  EXPECT_TRUE(w.mnuFavorites->menuAction()->isVisible());
+  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  EXPECT_TRUE(TFrmMainTesting::mnuFavorites(w)->menuAction()->isVisible());
   w.mnuFavoritesClick();
-  EXPECT_EQ(Captions(w.mnuFavorites), (V{"&Organize Favorites ...", "-"}));
+  EXPECT_EQ(Captions(TFrmMainTesting::mnuFavorites(w)), (V{"&Organize Favorites ...", "-"}));
   w.popFavDirsPopup();
-  ASSERT_EQ(w.popFavDirs->actions().size(), 1);
-  EXPECT_EQ(w.popFavDirs->actions()[0]->objectName(), "NoFavDirs");
-  EXPECT_FALSE(w.popFavDirs->actions()[0]->isEnabled());
+  ASSERT_EQ(TFrmMainTesting::popFavDirs(w)->actions().size(), 1);
+  EXPECT_EQ(TFrmMainTesting::popFavDirs(w)->actions()[0]->objectName(), "NoFavDirs");
+  EXPECT_FALSE(TFrmMainTesting::popFavDirs(w)->actions()[0]->isEnabled());
 
   ASSERT_TRUE(SaveFavorites({fav, "/"}));
   w.mnuFavoritesClick();
   w.mnuFavoritesClick();  // rebuilt, not doubled
-  EXPECT_EQ(Captions(w.mnuFavorites), (V{"&Organize Favorites ...", "-", "Archives", "/"}));
-  QMenu* sub = w.mnuFavorites->actions()[2]->menu();
+  EXPECT_EQ(Captions(TFrmMainTesting::mnuFavorites(w)), (V{"&Organize Favorites ...", "-", "Archives", "/"}));
+  QMenu* sub = TFrmMainTesting::mnuFavorites(w)->actions()[2]->menu();
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(Captions(sub), (V{"[empty]"}));
   emit sub->aboutToShow();
@@ -469,16 +470,16 @@ TEST_F(Tools, FavoritesMenuAndFolderDropDown) {
   EXPECT_EQ(Captions(sub).size(), 5u);
   // The archive opens by its real name.
   sub->actions()[4]->trigger();
-  EXPECT_EQ(w.ZipArchiver.ZipFilename(), fav + "/Data.ZIP");
-  EXPECT_EQ(w.ZipArchiver.Count(), 1);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), fav + "/Data.ZIP");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Count(), 1);
   // Closing the archive empties the menu.
   w.mnuCloseArchiveClick();
-  EXPECT_EQ(Captions(w.mnuFavorites).size(), 2u);
+  EXPECT_EQ(Captions(TFrmMainTesting::mnuFavorites(w)).size(), 2u);
 
   w.popFavDirsPopup();
-  ASSERT_EQ(w.popFavDirs->actions().size(), 2);
-  EXPECT_EQ(w.popFavDirs->actions()[0]->objectName(), "FavDir0");
-  w.popFavDirs->actions()[0]->trigger();
+  ASSERT_EQ(TFrmMainTesting::popFavDirs(w)->actions().size(), 2);
+  EXPECT_EQ(TFrmMainTesting::popFavDirs(w)->actions()[0]->objectName(), "FavDir0");
+  TFrmMainTesting::popFavDirs(w)->actions()[0]->trigger();
   EXPECT_EQ(w.BrowserFolder(), fav);
 }
 

@@ -2,7 +2,7 @@
 // hidden main window, and as a separate process that must never be taken
 // for a running window.
 #include "ArvokTestEnv.h"
-#include "TFrmMain.h"
+#include "TFrmMainTesting.h"
 #include "app/Association.h"
 #include "app/Startup.h"
 #include "testsupport/QtUi.h"
@@ -68,7 +68,7 @@ struct VerbTest : testsupport::QtUiTest {
     auto* w = new TFrmMain(args);
     const int code = w->CommandLineStep().value_or(-1);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(w->IdentityValue, kVerbIdentityValue);
+    EXPECT_EQ(TFrmMainTesting::IdentityValue(*w), kVerbIdentityValue);
     if (keep) *keep = w;
     else delete w;
     return code;
@@ -101,7 +101,7 @@ TEST_F(VerbTest, ExtractVerbs) {
   });
   TFrmMain* w = nullptr;
   EXPECT_EQ(Run({"-e", zip}, &w), 0);
-  EXPECT_EQ(w->ZipArchiver.ApplicationTitle, "Arvok - Extract to");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ApplicationTitle, "Arvok - Extract to");
   EXPECT_EQ(TreeOf(dir + "/chosen"), (V{"deep.txt", "notes.txt", "report.doc"}));
   delete w;
   // A cancelled dialog ends the run with nothing done.
@@ -117,22 +117,22 @@ TEST_F(VerbTest, QuickAddNeverAddsToAnExistingArchive) {
     EXPECT_EQ(Run({"-d", doc, dir + "/docs/notes.txt"}), 0);
     TFrmMain check;
     check.LoadArchive(dir + "/docs/" + want);
-    ASSERT_EQ(check.ZipArchiver.Count(), 2) << want;
-    EXPECT_EQ(check.ZipArchiver.DirEntries[0].FileName, "report.doc");
+    ASSERT_EQ(TFrmMainTesting::ZipArchiver(check).Count(), 2) << want;
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(check).DirEntries[0].FileName, "report.doc");
   }
   // A folder: the archive beside it, the folder stored with its name.
   TFrmMain* w = nullptr;
   EXPECT_EQ(Run({"-d", dir + "/docs"}, &w), 0);
-  EXPECT_EQ(w->ZipArchiver.ZipFilename(), dir + "/docs.zip");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), dir + "/docs.zip");
   V names;
-  for (const auto& e : w->ZipArchiver.DirEntries) names.push_back(e.FileName);
+  for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (V{"docs/Sub/deep.txt", "docs/notes.txt", "docs/report.doc", "docs/report.zip",
                       "docs/report[2].zip", "docs/report[3].zip"}));
-  EXPECT_EQ(w->AddCompressionIndex, 0);
-  EXPECT_EQ(w->ZipArchiver.AddCompLevel, 9);
-  EXPECT_EQ(w->AddSpanIndex, 2);
-  EXPECT_EQ(w->ZipArchiver.ApplicationTitle, "Arvok - Add to Archive");
+  EXPECT_EQ(TFrmMainTesting::AddCompressionIndex(*w), 0);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).AddCompLevel, 9);
+  EXPECT_EQ(TFrmMainTesting::AddSpanIndex(*w), 2);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ApplicationTitle, "Arvok - Add to Archive");
   delete w;
 }
 
