@@ -103,7 +103,9 @@ TEST(MainRules, AMissingNeighbourIsReportedAndItsCommandsStayOff) {
   EXPECT_FALSE(CommandEnabled("mnuUSort", ctx));
   for (const std::string& n : AllCommands()) {
     const std::string needs = CommandNeeds(n);
-    if (!needs.empty()) EXPECT_NO_THROW(NeedsAvailable(needs, nb)) << n << " needs " << needs;
+    if (!needs.empty()) {
+      EXPECT_NO_THROW(NeedsAvailable(needs, nb)) << n << " needs " << needs;
+    }
   }
 }
 
