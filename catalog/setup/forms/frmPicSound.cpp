@@ -4,7 +4,7 @@
 #include "forms/Prompts.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
-#include "setup/EditorRules.h"
+#include "setup/PicSoundRules.h"
 #include "storage/FileProc.h"
 #include "ui_frmPicSound.h"
 

@@ -4,7 +4,7 @@
 #include "forms/Prompts.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
-#include "setup/EditorRules.h"
+#include "setup/PictureRules.h"
 #include "storage/FileProc.h"
 #include "ui_frmPicture.h"
 

@@ -2,6 +2,7 @@
 // Shared fixture of the setup tests: a fresh state in a scratch folder, the
 // scripted UI services, and small catalogs made through the storage
 // procedures.
+#include "setup/CatSetupRules.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
@@ -113,5 +114,48 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
     st.CatalogDir = f;
   }
 };
+
+// The memo, macro, attachment and picture rules' tests: a catalog BOOKS
+// with a memo line and an attachment line.
+struct Editors : SetupTest {
+  void OpenBooks() {
+    std::vector<LineSpec> lines(qiv::kLineCount);
+    lines[0] = {"TITLE", 10};
+    lines[1] = {"NOTE", 6};
+    lines[20] = {"FILES", 40};
+    MakeCatalog("BOOKS", lines, {{"One"}, {"Two"}, {"Three"}});
+    Open("BOOKS");
+  }
+  // Shows entry n as the main window does.
+  void Show(float n) {
+    ASSERT_EQ(qiv::ReadEntry(st, st.CurrentEntry, st.CurrentHeader, n, st.CatalogFileNo), -1);
+    st.CurrentEntryNo = n;
+  }
+  float StoredMemoNo(float n) {
+    qiv::EntryRecord e;
+    qiv::ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo);
+    return e.MemoNo;
+  }
+  std::string Mem() { return ReadFile(Path("BOOKS.MEM")); }
+};
+
+// The setup and formula rules' tests: the setup window's rules on st,
+// every line named "Line n".
+struct CatSetup : SetupTest {
+  qiv::CatSetupRules r{st};
+  CatSetup() {
+    for (size_t i = 0; i < qiv::kLineCount; ++i) {
+      st.Setup.LineDefs[i].Name = "Line " + std::to_string(i + 1);
+      st.Setup.LineDefs[i].Name.resize(qiv::kLineNameSize, ' ');
+    }
+  }
+};
+
+// The copy map that sends every line to itself.
+inline std::array<int16_t, qiv::kLineCount> IdentityMap() {
+  std::array<int16_t, qiv::kLineCount> m{};
+  for (size_t i = 0; i < qiv::kLineCount; ++i) m[i] = int16_t(i);
+  return m;
+}
 
 }  // namespace setuptest

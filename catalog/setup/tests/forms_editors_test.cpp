@@ -6,7 +6,6 @@
 #include "frmPicture.h"
 
 #include "forms/Prompts.h"
-#include "setup/EditorRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"

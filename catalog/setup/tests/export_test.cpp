@@ -1,144 +1,19 @@
-// Copy maps and the export of related entries.
+// The export of related entries.
 #include "SetupTestSupport.h"
 
 #include "forms/Prompts.h"
-#include "setup/OpenCatRules.h"
-#include "setup/OpenRules.h"
-#include "setup/ChooserRules.h"
-#include "setup/LineMapRules.h"
-#include "setup/SrcDestRules.h"
 #include "setup/ExportRules.h"
-
 #include "platform/Ini.h"
-
-#include <random>
 
 using namespace qiv;
 using setuptest::Exists;
+using setuptest::IdentityMap;
 using setuptest::LineSpec;
 using setuptest::ReadFile;
 using setuptest::SetupTest;
 using setuptest::WriteFile;
 
 namespace {
-
-std::array<int16_t, kLineCount> IdentityMap() {
-  std::array<int16_t, kLineCount> m{};
-  for (size_t i = 0; i < kLineCount; ++i) m[i] = int16_t(i);
-  return m;
-}
-
-struct Transfer : SetupTest {};
-
-TEST_F(Transfer, ExchangesKeepAPermutation) {
-  MakeCatalog("SRC", {{"A", 12}, {"B", 8}, {"C", 3}, {"D", 1}, {"E", 1}, {"Five", 8}});
-  MakeCatalog("DST", {{"Ten", 10}, {"X", 4}});
-  LineMapRules m;
-  ASSERT_TRUE(m.Load(dir, "SRC", dir, "DST", IdentityMap()));
-  EXPECT_EQ(m.FieldNames()[5], "Five");
-  EXPECT_TRUE(m.Red(0));   // 10 from 12
-  EXPECT_TRUE(m.Red(1));   // 4 from 8
-  m.SelectRow(0);
-  EXPECT_EQ(m.Choose(5), 5);
-  EXPECT_EQ(m.Map[0], 5);
-  EXPECT_EQ(m.Map[5], 0);
-  EXPECT_EQ(m.FromName(0), "Five");
-  EXPECT_EQ(m.FromLen(0), "8");
-  EXPECT_FALSE(m.Red(0));  // 10 from 8
-  EXPECT_EQ(m.Choose(5), -1);
-  EXPECT_EQ(m.Choose(0), 5);
-  EXPECT_EQ(m.Map, IdentityMap());
-
-  std::mt19937 rng(7);
-  for (int k = 0; k < 500; ++k) {
-    m.SelectRow(int(rng() % kLineCount));
-    m.Choose(int(rng() % kLineCount));
-    ASSERT_TRUE(m.Consistent()) << k;
-  }
-}
-
-TEST_F(Transfer, SourceAndTargetListsAndOk) {
-  SrcDestRules sd;
-  sd.Load(st);
-  EXPECT_TRUE(sd.Catalogs.empty());
-  EXPECT_FALSE(sd.Ok(st.Copy));
-  MakeCatalog("ONE", {{"A", 5}});
-  MakeCatalog("TWO", {{"A", 5}});
-  WriteFile(Path("HALF.DAT"), std::string(54, '\0'));
-  sd.Load(st);
-  EXPECT_EQ(sd.Catalogs, (std::vector<std::string>{"ONE", "TWO"}));
-  sd.To = 1;
-  ASSERT_TRUE(sd.Ok(st.Copy));
-  EXPECT_EQ(st.Copy.Source, "ONE");
-  EXPECT_EQ(st.Copy.Target, "TWO");
-}
-
-TEST_F(Transfer, ExportMapBoxesAndShiftClick) {
-  MakeCatalog("SRC", {{"A", 5}, {"B", 0}, {"C", 5}});
-  MakeCatalog("DST", {{"A", 5}, {"B", 5}, {"C", 2}});
-  LineMapRules m(true);
-  ASSERT_TRUE(m.Load(dir, "SRC", dir, "DST", IdentityMap()));
-  EXPECT_EQ(m.FromName(19), "Catalog Number");
-  EXPECT_EQ(m.FromLen(19), "10");
-  EXPECT_EQ(m.FieldNames()[19], "Catalog Number");
-  EXPECT_TRUE(m.CopyChecked[0] && m.CopyEnabled[0]);
-  EXPECT_FALSE(m.CopyEnabled[1]);  // source width 0
-  EXPECT_TRUE(m.CopyEnabled[19]);
-  EXPECT_TRUE(m.Red(2));
-  m.CopyClicked(0, false);
-  EXPECT_FALSE(m.CopyChecked[0]);
-  EXPECT_TRUE(m.CopyChecked[2]);
-  m.ShiftDown = true;
-  m.CopyClicked(2, false);
-  EXPECT_FALSE(m.CopyChecked[19]);
-  EXPECT_FALSE(m.CopyChecked[1]);
-  m.CopyClicked(19, true);
-  EXPECT_TRUE(m.CopyChecked[0] && m.CopyChecked[2] && m.CopyChecked[19]);
-  m.ShiftDown = false;
-  m.CopyClicked(2, false);
-  // An exchange enables the selected row's box.
-  m.SelectRow(1);
-  m.Choose(2);
-  EXPECT_TRUE(m.CopyEnabled[1]);
-  EXPECT_FALSE(m.CopyChecked[1]);
-  m.CopyClicked(1, true);
-  const auto result = m.ExportResult();
-  EXPECT_EQ(result[1], 2);
-  EXPECT_EQ(result[2], 21);
-  EXPECT_EQ(result[0], 0);
-}
-
-TEST_F(Transfer, ChoosersOkAndKeys) {
-  MakeCatalog("ONE", {{"A", 5}});
-  OpenCatRules oc;
-  oc.Folder = dir;
-  oc.List();
-  EXPECT_EQ(oc.Catalogs, std::vector<std::string>{"ONE"});
-  EXPECT_FALSE(oc.Ok(st.Chosen));
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No file selected."});
-  EXPECT_EQ(ui.BeepCount(), 1);
-  oc.Click(0);
-  ASSERT_TRUE(oc.Ok(st.Chosen));
-  EXPECT_EQ(st.Chosen.Dir, dir);
-  EXPECT_EQ(st.Chosen.Name, "ONE");
-  EXPECT_TRUE(OpenCatRules::NameKeyAccepted(U'_'));
-  EXPECT_FALSE(OpenCatRules::NameKeyAccepted(U'.'));
-
-  WriteFile(Path("t.DBF"), "x");
-  WriteFile(Path("u.txt"), "x");
-  OpenRules o;
-  o.Folder = dir;
-  o.Pattern = "*.dbf";
-  o.List();
-  EXPECT_EQ(o.Files, std::vector<std::string>{"t.DBF"});
-  EXPECT_FALSE(o.Ok(st.Chosen));
-  o.Selected = 0;
-  ASSERT_TRUE(o.Ok(st.Chosen));
-  EXPECT_EQ(st.Chosen.Name, dir + "/t.DBF");
-  EXPECT_EQ(DriveList().front(), "/");
-}
-
-// ---- export
 
 struct FakeExportHost : ExportHost {
   bool prompt = false;

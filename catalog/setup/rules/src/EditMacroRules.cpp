@@ -1,0 +1,49 @@
+#include "setup/EditMacroRules.h"
+
+#include "forms/Prompts.h"
+#include "mainwindow/MainWindowRules.h"
+#include "platform/UiServices.h"
+#include "qivlib/Macros.h"
+#include "qivlib/TextOps.h"
+#include "storage/AuxFiles.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+
+namespace qiv {
+
+namespace {
+constexpr size_t kMacroRoom = 64;
+}  // namespace
+
+const std::vector<std::string>& MacroKeyTexts() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> v;
+    for (char c = '1'; c <= '9'; ++c) v.push_back(std::string("Alt + ") + c);
+    v.push_back("Alt + 0");
+    for (char c : std::string("ABCDGIJKLMNPQSTWXYZ")) v.push_back(std::string("Alt + ") + c);
+    return v;
+  }();
+  return keys;
+}
+
+std::string MacroEditText(const CatalogState& st, int k) {
+  if (k < 0 || k >= int(MacroKeyTexts().size())) return {};
+  std::string buffer(kMacroRoom, ' ');
+  const int16_t n = qivlib::UnFilterMacro(st.Macros[size_t(k)], buffer);
+  return buffer.substr(0, size_t(std::max<int16_t>(0, n)));
+}
+
+bool SaveMacro(CatalogState& st, int k, const std::string& text) {
+  if (text.empty()) {
+    plat::Ui().Message("No Macro Text Specified.", kProgramTitle);
+    return false;
+  }
+  if (k < 0 || k >= int(MacroKeyTexts().size())) return false;
+  std::string buffer(kMacroRoom, ' ');
+  const int16_t n = qivlib::FilterMacro(text, buffer);
+  st.Macros[size_t(k)] = buffer.substr(0, size_t(std::max<int16_t>(0, n)));
+  WriteMacros(st);
+  return true;
+}
+
+}  // namespace qiv

@@ -1,0 +1,61 @@
+#include "setup/MemoRules.h"
+
+#include "forms/Prompts.h"
+#include "mainwindow/MainWindowRules.h"
+#include "platform/UiServices.h"
+#include "qivlib/Macros.h"
+#include "qivlib/TextOps.h"
+#include "storage/AuxFiles.h"
+#include "storage/CatalogFiles.h"
+#include "storage/FileProc.h"
+
+namespace qiv {
+
+std::string MemoForFile(const std::string& shown) {
+  std::string out;
+  out.reserve(shown.size() + 16);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const char c = shown[i];
+    if (c == '\r') {
+      out += "\r\n";
+      if (i + 1 < shown.size() && shown[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      out += "\r\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string MemoForScreen(const std::string& stored) {
+  std::string out;
+  out.reserve(stored.size());
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') continue;
+    out += stored[i];
+  }
+  return out;
+}
+
+std::string CurrentMemoText(CatalogState& st) {
+  if (st.CurrentEntry.MemoNo < 1) return {};
+  return MemoForScreen(ReadMemo(st, st.CurrentEntry.MemoNo));
+}
+
+int16_t StoreMemo(CatalogState& st, const std::string& shown) {
+  // A catalog that cannot be written keeps its memos as they are.
+  if (st.CatalogReadOnly == -1) return -1;
+  std::string text = MemoForFile(shown);
+  if (text.size() > size_t(kMemoMaxBytes)) text.resize(size_t(kMemoMaxBytes));
+  float memoNo = st.CurrentEntry.MemoNo;
+  if (const int error = WriteMemo(st, memoNo, text); error != 0) {
+    ShowWriteError(error);
+    return -1;
+  }
+  st.CurrentEntry.MemoNo = memoNo;
+  WriteEntry(st, st.CurrentEntry, st.CurrentHeader, st.CurrentEntryNo, st.CatalogFileNo);
+  return 0;
+}
+
+}  // namespace qiv
