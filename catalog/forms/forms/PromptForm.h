@@ -2,7 +2,9 @@
 // What the name and the number prompt share: a prompt line, one grey entry
 // box with a sunken frame, OK (Enter) and Cancel (Escape, also the close
 // box), a key filter on the box, and the answer given by the way it closes.
-// The decisions are the prompt's rules class; the form carries them out.
+// Each prompt lays its widgets out in its own .ui and hands them over
+// through the accessors below; the decisions are the prompt's rules class,
+// the form carries them out.
 #include "forms/PromptRules.h"
 
 #include <QDialog>
@@ -17,7 +19,7 @@ namespace qiv {
 class PromptForm : public QDialog {
   Q_OBJECT
 public:
-  PromptForm(QWidget* parent, const char* objectName, const char* promptCaption, const char* boxName);
+  explicit PromptForm(QWidget* parent);
 
   virtual void cmdOK_Click() = 0;
   void cmdCancel_Click();
@@ -44,7 +46,14 @@ protected:
   // The KeyPress rule of the box: true when the key passes (a refused key
   // beeps in the caller).
   virtual bool BoxKeyPress(QChar key) = 0;
-  QLineEdit* Box() const { return box_; }
+  // The prompt's widgets, from its .ui.
+  virtual QLabel* PromptLabel() const = 0;
+  virtual QLineEdit* Box() const = 0;
+  virtual QPushButton* OkButton() const = 0;
+  virtual QPushButton* CancelButton() const = 0;
+  // The grey box, its key filter and the buttons; the prompt calls it once
+  // its .ui is set up.
+  void Bind();
   bool focusBoxOnShow_ = false;  // the number prompt puts the focus in its box
   virtual PromptRules& Rules() = 0;
   virtual const PromptRules& Rules() const = 0;
@@ -57,13 +66,6 @@ protected:
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void reject() override;
-
-  QLabel* lblUserAction;
-  QPushButton* cmdOK;
-  QPushButton* cmdCancel;
-
-private:
-  QLineEdit* box_;
 };
 
 }  // namespace qiv

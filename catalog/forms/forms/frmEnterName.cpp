@@ -2,18 +2,21 @@
 
 #include "platform/UiServices.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "ui_frmEnterName.h"
 
 namespace qiv {
 
-frmEnterName::frmEnterName(QWidget* parent)
-    : PromptForm(parent, "frmEnterName", "Enter New Report", "txtName") {
-  lblUserAction->setWordWrap(false);
-  Box()->setMaxLength(8);
-  cmdCancel->setToolTip("Exit without creating a new report");
+frmEnterName::frmEnterName(QWidget* parent) : PromptForm(parent), ui_(std::make_unique<Ui::frmEnterName>()) {
+  ui_->setupUi(this);
+  Bind();
 }
+
+frmEnterName::~frmEnterName() = default;
+
+QLabel* frmEnterName::PromptLabel() const { return ui_->lblUserAction; }
+QLineEdit* frmEnterName::Box() const { return ui_->txtName; }
+QPushButton* frmEnterName::OkButton() const { return ui_->cmdOK; }
+QPushButton* frmEnterName::CancelButton() const { return ui_->cmdCancel; }
 
 bool frmEnterName::txtName_KeyPress(QChar key) {
   rules_.SetTag(Tag.toStdString());

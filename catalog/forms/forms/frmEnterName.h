@@ -4,7 +4,13 @@
 // Ask(), which says whether OK accepted it, then reads txtName (or Tag).
 #include "PromptForm.h"
 
+#include <memory>
+
 #include <QString>
+
+namespace Ui {
+class frmEnterName;
+}
 
 namespace qiv {
 
@@ -12,6 +18,7 @@ class frmEnterName : public PromptForm {
   Q_OBJECT
 public:
   explicit frmEnterName(QWidget* parent = nullptr);
+  ~frmEnterName() override;
 
   QString Tag;  // the mode in, the answer out
 
@@ -21,10 +28,15 @@ public:
 
 protected:
   bool BoxKeyPress(QChar key) override { return txtName_KeyPress(key); }
+  QLabel* PromptLabel() const override;
+  QLineEdit* Box() const override;
+  QPushButton* OkButton() const override;
+  QPushButton* CancelButton() const override;
   PromptRules& Rules() override { return rules_; }
   const PromptRules& Rules() const override { return rules_; }
 
 private:
+  std::unique_ptr<Ui::frmEnterName> ui_;
   EnterNameRules rules_;
 };
 

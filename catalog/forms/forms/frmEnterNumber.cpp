@@ -2,18 +2,26 @@
 
 #include "platform/UiServices.h"
 
-#include <QLineEdit>
+#include "ui_frmEnterNumber.h"
 
 namespace qiv {
 
-frmEnterNumber::frmEnterNumber(QWidget* parent)
-    : PromptForm(parent, "frmEnterNumber", "Label1", "txtNumber") {
+frmEnterNumber::frmEnterNumber(QWidget* parent) : PromptForm(parent), ui_(std::make_unique<Ui::frmEnterNumber>()) {
+  ui_->setupUi(this);
+  Bind();
   focusBoxOnShow_ = true;
   setAutoFillBackground(true);
   QPalette grey = palette();
   grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
   setPalette(grey);
 }
+
+frmEnterNumber::~frmEnterNumber() = default;
+
+QLabel* frmEnterNumber::PromptLabel() const { return ui_->lblUserAction; }
+QLineEdit* frmEnterNumber::Box() const { return ui_->txtNumber; }
+QPushButton* frmEnterNumber::OkButton() const { return ui_->cmdOK; }
+QPushButton* frmEnterNumber::CancelButton() const { return ui_->cmdCancel; }
 
 bool frmEnterNumber::txtNumber_KeyPress(QChar key) {
   if (rules_.KeyPasses(key.unicode())) return true;
