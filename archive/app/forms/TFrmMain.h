@@ -324,26 +324,17 @@ private:
   zip::TZipArchiver ZipArchiver;
   TFileListing Listing;
   ListingModel* Model = nullptr;
-  QTableView* FileDisplay = nullptr;  // report style
-  QListView* FileIcons = nullptr;     // icon, small icon and list styles
-  QStackedWidget* ListStack = nullptr;
   QToolBar* ToolBar = nullptr;
   QToolBar* toolDock_ = nullptr;  // the bar under the menus that holds ToolPanel
-  QWidget* PnlHeader = nullptr;
-  EllipsisPanel* lblFileHeader = nullptr;
   QLabel* StatusPanel[3] = {};
   QTimer Timer;
   TDlgProgress* DlgProgress = nullptr;
-  // Side pane.
-  QStackedWidget* BrowsePanel = nullptr;
+  // Side pane (its widgets are in TFrmMain.ui).
   QMenu* BrowseViewMenu = nullptr;
-  QTreeView* DirTree = nullptr;
   QStandardItemModel* DirTreeModel = nullptr;
-  QTableView* HistoryList = nullptr;
   HistoryModel* HistoryModelPtr = nullptr;
   QMenu* DirTreeMenu = nullptr;
   QFileSystemModel* FsModel = nullptr;
-  QListView* SysListView = nullptr;
   QMenu* HistoryMenu = nullptr;
   // Actions and menus made in code, by their menu items' names (the menu
   // bar and its actions are in TFrmMain.ui).
@@ -392,17 +383,6 @@ private:
   QWidget* ToolPanel = nullptr;
   ClickLabel* IdleImage = nullptr;
   QLabel* ActiveImage = nullptr;
-  ClickLabel* imgFolders = nullptr;
-  QWidget* TreeViewPanel = nullptr;
-  QSplitter* Splitter = nullptr;
-  QToolButton* BtnBrowseView = nullptr;
-  QToolButton* BtnCloseBrowser = nullptr;
-  QWidget* CoolBar = nullptr;
-  QWidget* CoolBand[3] = {};
-  QComboBox* SysComboBox = nullptr;
-  QToolBar* ToolBar3 = nullptr;
-  QComboBox* FileFilter = nullptr;
-  QTreeView* SysTreeView = nullptr;
   QMenu* popCoolBar = nullptr;
   QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
   QAction *dtMove, *dtCopy, *dtRename, *dtShortcut;
@@ -470,10 +450,13 @@ private:
   std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)> startHook_;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
 
-  // The menu bar and its actions, from TFrmMain.ui.
+  // The menu bar, its actions, the splitter with the side pane and the
+  // list, and the status bar, from TFrmMain.ui.
   std::unique_ptr<Ui::TFrmMain> ui_;
   // View, Arrange Icons' items by their tags (0 name ... 5 type).
   QAction* ArrangeAction(int tag) const;
+  // The file browser's bands by their tags (0 folders, 1 buttons, 2 file types).
+  QWidget* CoolBand(int tag) const;
 
   class View;
   class TimerAdapter;
@@ -485,7 +468,6 @@ private:
   bool backSeparator_ = false;
   bool destroyed_ = false;
   bool ending_ = false;
-  QTreeView* SysDetails_ = nullptr;
   std::vector<std::string> restoreFolder_;
   bool keepFolder_ = false;
   QStandardItem* openNode_ = nullptr;  // the folder node shown open

@@ -109,9 +109,9 @@ void TFrmMain::BuildOperations() {
   connect(ui_->popProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
 
   // Double-click on a row, and the Delete key on the list.
-  connect(FileDisplay, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
-  connect(FileIcons, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+  connect(ui_->FileDisplay, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
+  connect(ui_->FileIcons, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     auto* del = new QAction(v);
     del->setShortcut(QKeySequence(Qt::Key_Delete));
     del->setShortcutContext(Qt::WidgetShortcut);
@@ -137,7 +137,7 @@ void TFrmMain::UpdateOperationCommands() {
 }
 
 int TFrmMain::FocusedRow() const {
-  const QModelIndex i = FileDisplay->selectionModel()->currentIndex();
+  const QModelIndex i = ui_->FileDisplay->selectionModel()->currentIndex();
   return i.isValid() ? i.row() : -1;
 }
 
@@ -190,7 +190,7 @@ void TFrmMain::OpenArchiveFolder(int row) {
   for (int i = 0; i < node->rowCount(); ++i)
     if (node->child(i)->text() == text) {
       SelectTreeNode(node->child(i));
-      DirTree->scrollTo(node->child(i)->index());
+      ui_->DirTree->scrollTo(node->child(i)->index());
       return;
     }
 }
@@ -205,7 +205,7 @@ void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->Ap
 
 MainParts TFrmMain::Parts() { return MainParts{ZipArchiver, Listing, Settings, TempPaths, Recent, InitialCaption}; }
 
-void TFrmMain::ClearSelection() { FileDisplay->clearSelection(); }
+void TFrmMain::ClearSelection() { ui_->FileDisplay->clearSelection(); }
 
 bool TFrmMain::StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
   if (startHook_) return startHook_(program, args, error);

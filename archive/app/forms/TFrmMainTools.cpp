@@ -63,10 +63,10 @@ void TFrmMain::BuildToolsAndFavorites() {
   popFavDirs = new QMenu(this);
   popFavDirs->setObjectName("popFavDirs");
   connect(popFavDirs, &QMenu::aboutToShow, this, &TFrmMain::popFavDirsPopup);
-  btnFavDirs = ToolBar3->addAction(st->standardIcon(QStyle::SP_DirHomeIcon), "Favorite Folders");
+  btnFavDirs = ui_->ToolBar3->addAction(st->standardIcon(QStyle::SP_DirHomeIcon), "Favorite Folders");
   btnFavDirs->setObjectName("btnFavDirs");
   btnFavDirs->setToolTip("Favorite Folders");
-  if (auto* b = qobject_cast<QToolButton*>(ToolBar3->widgetForAction(btnFavDirs))) {
+  if (auto* b = qobject_cast<QToolButton*>(ui_->ToolBar3->widgetForAction(btnFavDirs))) {
     b->setMenu(popFavDirs);
     b->setPopupMode(QToolButton::MenuButtonPopup);
   }
@@ -230,7 +230,7 @@ void TFrmMain::popFavDirsPopup() {
 void TFrmMain::FavDirClick(const QAction* item) { NavigateBrowser(plat::S(item->data().toString())); }
 
 void TFrmMain::btnFavDirsClick() {
-  QWidget* b = ToolBar3->widgetForAction(btnFavDirs);
+  QWidget* b = ui_->ToolBar3->widgetForAction(btnFavDirs);
   popFavDirs->popup(b ? b->mapToGlobal(b->rect().bottomLeft()) : QCursor::pos());
 }
 
