@@ -15,6 +15,7 @@
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -89,8 +90,8 @@ public:
     w_.ToolPanel->setEnabled(e);
   }
   void SetIdleImageVisible(bool v) override {
-    w_.IdleImage->setVisible(v);
-    w_.ActiveImage->setVisible(!v);
+    w_.toolBarUi_->IdleImage->setVisible(v);
+    w_.toolBarUi_->ActiveImage->setVisible(!v);
   }
   void SetBusyCursor(bool b) override { plat::Ui().SetBusy(b); }
   void RestoreStatusPanels() override { w_.statusBar()->clearMessage(); }
@@ -112,7 +113,8 @@ private:
 };
 
 TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
-    : QMainWindow(parent), Args(std::move(args)), ui_(std::make_unique<Ui::TFrmMain>()) {
+    : QMainWindow(parent), Args(std::move(args)), ui_(std::make_unique<Ui::TFrmMain>()),
+      toolBarUi_(std::make_unique<Ui::TFrmMainToolBar>()) {
   InitArvokResources();
   InstallTextCollation();
   setObjectName("TFrmMain");
@@ -210,7 +212,7 @@ void TFrmMain::BuildActions() {
   connect(ui_->BtnBack, &QAction::hovered, this, &TFrmMain::BtnBackMouseMove);
   connect(ui_->mnuSelectAll, &QAction::triggered, this, &TFrmMain::mnuSelectAllClick);
   connect(ui_->mnuInvertSelection, &QAction::triggered, this, &TFrmMain::mnuInvertSelectionClick);
-  connect(ui_->mnuToolbarShow, &QAction::triggered, this, [this](bool on) { toolDock_->setVisible(on); });
+  connect(ui_->mnuToolbarShow, &QAction::triggered, this, [this](bool on) { ui_->ToolDock->setVisible(on); });
   connect(ui_->mnuTextLabels, &QAction::triggered, this, [this](bool on) {
     Settings.ToolCaptions = on;
     AdjustToolbarSize();
@@ -245,7 +247,7 @@ QWidget* TFrmMain::CoolBand(int tag) const {
 
 void TFrmMain::BuildMenus() {
   connect(ui_->mnuView, &QMenu::aboutToShow, this, [this] {
-    ui_->mnuToolbarShow->setChecked(toolDock_->isVisibleTo(this));
+    ui_->mnuToolbarShow->setChecked(ui_->ToolDock->isVisibleTo(this));
     ui_->mnuTextLabels->setChecked(Settings.ToolCaptions);
     ui_->mnuStatusBar->setChecked(statusBar()->isVisibleTo(this));
     QAction* styles[] = {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails};
@@ -287,26 +289,23 @@ void TFrmMain::BuildMenus() {
 }
 
 void TFrmMain::BuildToolBar() {
+  // The panel under the menus is laid out in TFrmMainToolBar.ui and sits in
+  // ToolDock (TFrmMain.ui); its buttons, pictures, menus and connections here.
   ToolPanel = new QWidget(this);
-  ToolPanel->setObjectName("ToolPanel");
-  auto* lay = new QHBoxLayout(ToolPanel);
-  lay->setContentsMargins(2, 0, 2, 0);
-  ToolBar = new QToolBar(ToolPanel);
-  ToolBar->setObjectName("ToolBar");
-  ToolBar->setIconSize(QSize(24, 21));
-  ToolBar->addAction(ui_->BtnOpen);
-  ToolBar->addSeparator();
-  ToolBar->addAction(ui_->BtnBack);
-  ToolBar->addSeparator();
-  ToolBar->addAction(ui_->BtnViews);
-  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(ui_->BtnViews))) {
+  toolBarUi_->setupUi(ToolPanel);
+  QToolBar* bar = toolBarUi_->ToolBar;
+  bar->addAction(ui_->BtnOpen);
+  bar->addSeparator();
+  bar->addAction(ui_->BtnBack);
+  bar->addSeparator();
+  bar->addAction(ui_->BtnViews);
+  if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(ui_->BtnViews))) {
     b->setMenu(mnuViewButton);
     b->setPopupMode(QToolButton::MenuButtonPopup);
   }
-  ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
   ToolbarPopup = new QMenu(this);
   QAction* hide = ToolbarPopup->addAction("&Hide Toolbar");
-  connect(hide, &QAction::triggered, this, [this] { toolDock_->hide(); });
+  connect(hide, &QAction::triggered, this, [this] { ui_->ToolDock->hide(); });
   QAction* labels = ToolbarPopup->addAction("Show &Text Labels");
   labels->setCheckable(true);
   connect(labels, &QAction::triggered, this, [this](bool on) {
@@ -314,43 +313,21 @@ void TFrmMain::BuildToolBar() {
     AdjustToolbarSize();
   });
   connect(ToolbarPopup, &QMenu::aboutToShow, this, [this, labels] { labels->setChecked(Settings.ToolCaptions); });
-  connect(ToolBar, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { ToolbarPopup->popup(ToolBar->mapToGlobal(p)); });
-  lay->addWidget(ToolBar, 1);
+  connect(bar, &QWidget::customContextMenuRequested, this,
+          [this, bar](const QPoint& p) { ToolbarPopup->popup(bar->mapToGlobal(p)); });
   // The busy pictures at the right.
-  auto* anim = new QWidget(ToolPanel);
-  anim->setObjectName("AnimationPanel");
-  auto* al = new QVBoxLayout(anim);
-  al->setContentsMargins(0, 0, 0, 0);
-  IdleImage = new ClickLabel(anim);
-  IdleImage->setObjectName("IdleImage");
-  IdleImage->setPixmap(QIcon(":/arvok/archive.svg").pixmap(24, 24));
-  IdleImage->setToolTip("Arvok home page");
-  IdleImage->setCursor(Qt::PointingHandCursor);
-  ActiveImage = new QLabel(anim);
-  ActiveImage->setObjectName("ActiveImage");
-  ActiveImage->setPixmap(QIcon(":/arvok/busy.svg").pixmap(24, 24));
-  ActiveImage->hide();
-  al->addWidget(IdleImage, 0, Qt::AlignCenter);
-  al->addWidget(ActiveImage, 0, Qt::AlignCenter);
-  anim->setFixedWidth(31);
-  lay->addWidget(anim);
+  toolBarUi_->IdleImage->setPixmap(QIcon(":/arvok/archive.svg").pixmap(24, 24));
+  toolBarUi_->ActiveImage->setPixmap(QIcon(":/arvok/busy.svg").pixmap(24, 24));
   IdlePopup = new QMenu(this);
   IdlePopup->addAction(ui_->mnuHomePage);
   IdlePopup->addAction(ui_->mnuMail);
-  connect(IdleImage, &ClickLabel::clicked, this, &TFrmMain::IdleImageClick);
-  connect(IdleImage, &ClickLabel::contextMenu, this, [this](QPoint p) { IdlePopup->popup(p); });
-  auto* top = new QToolBar(this);  // holds the panel under the menus
-  top->setObjectName("ToolDock");
-  top->setMovable(false);
-  top->setFloatable(false);
-  top->toggleViewAction()->setVisible(false);
-  top->setContextMenuPolicy(Qt::PreventContextMenu);
-  top->addWidget(ToolPanel);
-  addToolBar(Qt::TopToolBarArea, top);
-  connect(ToolPanel, &QObject::destroyed, top, &QObject::deleteLater);
+  connect(toolBarUi_->IdleImage, &ClickLabel::clicked, this, &TFrmMain::IdleImageClick);
+  connect(toolBarUi_->IdleImage, &ClickLabel::contextMenu, this, [this](QPoint p) { IdlePopup->popup(p); });
+  QToolBar* dock = ui_->ToolDock;
+  dock->toggleViewAction()->setVisible(false);
+  dock->addWidget(ToolPanel);
+  connect(ToolPanel, &QObject::destroyed, dock, &QObject::deleteLater);
   ToolPanel->installEventFilter(this);
-  toolDock_ = top;
 }
 
 void TFrmMain::BuildCentral() {
@@ -603,12 +580,12 @@ void TFrmMain::AdjustToolbarSize() {
   ApplyToolCaptions();
   const int h = Settings.ToolCaptions ? 45 : 31;
   ToolPanel->setFixedHeight(h);
-  if (QWidget* anim = ToolPanel->findChild<QWidget*>("AnimationPanel")) anim->setFixedWidth(Settings.ToolCaptions ? h : 31);
+  toolBarUi_->AnimationPanel->setFixedWidth(Settings.ToolCaptions ? h : 31);
   Settings.ToolHeight = h;
 }
 
 void TFrmMain::ApplyToolCaptions() {
-  ToolBar->setToolButtonStyle(Settings.ToolCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  toolBarUi_->ToolBar->setToolButtonStyle(Settings.ToolCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
 
 void TFrmMain::changeEvent(QEvent* e) {
@@ -637,7 +614,7 @@ void TFrmMain::LoadSettings() {
   // Stored numbers come from outside: keep them within what the window can show.
   Settings.ToolHeight = std::clamp(Settings.ToolHeight, 20, 100);
   Settings.ExplorerBarWidth = std::clamp(Settings.ExplorerBarWidth, 20, 4000);
-  toolDock_->setVisible(Settings.ToolBar);
+  ui_->ToolDock->setVisible(Settings.ToolBar);
   ApplyToolCaptions();
   ToolPanel->setFixedHeight(Settings.ToolHeight);
   statusBar()->setVisible(Settings.StatusBar);
@@ -655,7 +632,7 @@ void TFrmMain::LoadSettings() {
 }
 
 void TFrmMain::SaveSettings() {
-  Settings.ToolBar = toolDock_->isVisibleTo(this);
+  Settings.ToolBar = ui_->ToolDock->isVisibleTo(this);
   Settings.ToolHeight = ToolPanel->height() > 0 ? ToolPanel->height() : Settings.ToolHeight;
   Settings.StatusBar = statusBar()->isVisibleTo(this);
   Settings.ExplorerBar = ui_->TreeViewPanel->isVisibleTo(this);
@@ -715,7 +692,7 @@ void TFrmMain::LoadArchive(const std::string& path) {
   CloseArchive(false);
   ZipArchiver.Password.clear();
   plat::Ui().SetBusy(true);
-  IdleImage->hide();
+  toolBarUi_->IdleImage->hide();
   statusBar()->showMessage("Loading archive ...");
   plat::Ui().PumpEvents();
   // A new archive starts at its root.
@@ -789,8 +766,8 @@ void TFrmMain::ZipArchiverDirUpdate() {
   }
   RebuildList();
   plat::Ui().SetBusy(false);
-  IdleImage->show();
-  ActiveImage->hide();
+  toolBarUi_->IdleImage->show();
+  toolBarUi_->ActiveImage->hide();
   statusBar()->clearMessage();
 }
 

@@ -54,6 +54,7 @@ class QTreeView;
 
 namespace Ui {
 class TFrmMain;
+class TFrmMainToolBar;
 }
 
 namespace arvok {
@@ -324,8 +325,6 @@ private:
   zip::TZipArchiver ZipArchiver;
   TFileListing Listing;
   ListingModel* Model = nullptr;
-  QToolBar* ToolBar = nullptr;
-  QToolBar* toolDock_ = nullptr;  // the bar under the menus that holds ToolPanel
   QLabel* StatusPanel[3] = {};
   QTimer Timer;
   TDlgProgress* DlgProgress = nullptr;
@@ -380,9 +379,7 @@ private:
   QMenu* popFavDirs = nullptr;
   CheckoutRecord CheckoutMade;  // what the last checkout made, for undoing it
   // ---- Widgets, actions and state only the window's own files use ----
-  QWidget* ToolPanel = nullptr;
-  ClickLabel* IdleImage = nullptr;
-  QLabel* ActiveImage = nullptr;
+  QWidget* ToolPanel = nullptr;  // the panel under the menus (TFrmMainToolBar.ui), in ToolDock
   QMenu* popCoolBar = nullptr;
   QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
   QAction *dtMove, *dtCopy, *dtRename, *dtShortcut;
@@ -450,9 +447,11 @@ private:
   std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)> startHook_;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
 
-  // The menu bar, its actions, the splitter with the side pane and the
-  // list, and the status bar, from TFrmMain.ui.
+  // The menu bar, its actions, the tool bar under it, the splitter with the
+  // side pane and the list, and the status bar, from TFrmMain.ui.
   std::unique_ptr<Ui::TFrmMain> ui_;
+  // The tool bar panel's buttons and busy pictures, from TFrmMainToolBar.ui.
+  std::unique_ptr<Ui::TFrmMainToolBar> toolBarUi_;
   // View, Arrange Icons' items by their tags (0 name ... 5 type).
   QAction* ArrangeAction(int tag) const;
   // The file browser's bands by their tags (0 folders, 1 buttons, 2 file types).

@@ -16,6 +16,7 @@
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 #include "zip/ZipMessages.h"
 
 #include <QAction>
@@ -62,11 +63,11 @@ void TFrmMain::BuildOperations() {
   ui_->BtnExtractFromArchive->setIcon(QIcon::fromTheme("archive-extract", st->standardIcon(QStyle::SP_ArrowDown)));
   ui_->BtnViewFile->setIcon(QIcon::fromTheme("document-preview", st->standardIcon(QStyle::SP_FileDialogContentsView)));
   {
-    const QList<QAction*> bar = ToolBar->actions();
+    const QList<QAction*> bar = toolBarUi_->ToolBar->actions();
     const qsizetype at = bar.indexOf(ui_->BtnOpen);
     QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
-    ToolBar->insertAction(before, ui_->BtnExtractFromArchive);
-    ToolBar->insertAction(before, ui_->BtnViewFile);
+    toolBarUi_->ToolBar->insertAction(before, ui_->BtnExtractFromArchive);
+    toolBarUi_->ToolBar->insertAction(before, ui_->BtnViewFile);
   }
 
   // The list's pop-up menu: the entry commands first, Properties last.

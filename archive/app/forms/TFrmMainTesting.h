@@ -5,6 +5,7 @@
 // read or set (a const window gives a const part).
 #include "TFrmMain.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 
 namespace arvok {
 
@@ -33,8 +34,11 @@ struct TFrmMainTesting {
   ARVOK_MAIN_UI_PART(FileDisplay)
   ARVOK_MAIN_UI_PART(FileIcons)
   ARVOK_MAIN_UI_PART(ListStack)
-  ARVOK_MAIN_PART(ToolBar)
-  ARVOK_MAIN_PART(toolDock_)
+  static auto& ToolBar(TFrmMain& w) { return w.toolBarUi_->ToolBar; }
+  static auto* ToolBar(const TFrmMain& w) { return w.toolBarUi_->ToolBar; }
+  // The bar under the menus that holds the tool bar panel.
+  static auto& toolDock_(TFrmMain& w) { return w.ui_->ToolDock; }
+  static auto* toolDock_(const TFrmMain& w) { return w.ui_->ToolDock; }
   ARVOK_MAIN_UI_PART(PnlHeader)
   ARVOK_MAIN_UI_PART(lblFileHeader)
   ARVOK_MAIN_PART(StatusPanel)

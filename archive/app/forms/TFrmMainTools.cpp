@@ -12,6 +12,7 @@
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,9 +54,9 @@ void TFrmMain::BuildToolsAndFavorites() {
   // The toolbar's Checkout button sits before the separator ahead of Back.
   ui_->BtnCheckout->setIcon(st->standardIcon(QStyle::SP_DirLinkIcon));
   connect(ui_->BtnCheckout, &QAction::triggered, this, &TFrmMain::BtnCheckoutClick);
-  const QList<QAction*> bar = ToolBar->actions();
+  const QList<QAction*> bar = toolBarUi_->ToolBar->actions();
   const qsizetype back = bar.indexOf(ui_->BtnBack);
-  ToolBar->insertAction(back > 0 ? bar[back - 1] : ui_->BtnBack, ui_->BtnCheckout);
+  toolBarUi_->ToolBar->insertAction(back > 0 ? bar[back - 1] : ui_->BtnBack, ui_->BtnCheckout);
 
   dirTreeCommands_[4] = [this] { mnuCheckoutClick(); };
   dirTreeCommands_[5] = [this] { mnuInstallClick(); };
