@@ -37,20 +37,12 @@
 
 class QAction;
 class QActionGroup;
-class QComboBox;
 class QFileSystemModel;
 class QLabel;
-class QListView;
 class QLocalServer;
 class QMenu;
-class QSplitter;
-class QStackedWidget;
 class QStandardItem;
 class QStandardItemModel;
-class QTableView;
-class QToolBar;
-class QToolButton;
-class QTreeView;
 
 namespace Ui {
 class TFrmMain;
@@ -59,8 +51,6 @@ class TFrmMainToolBar;
 
 namespace arvok {
 
-class ClickLabel;
-class EllipsisPanel;
 class HistoryModel;
 class TCustomOpenDialog;
 class TDlgProgress;
