@@ -366,8 +366,8 @@ void TFrmMain::BuildCentral() {
   connect(ui_->FileDisplay->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmMain::FileDisplayColumnClick);
   ui_->FileIcons->setModel(Model);
   ui_->FileIcons->setSelectionModel(ui_->FileDisplay->selectionModel());
-  for (QAbstractItemView* v2 : {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
-    v2->setContextMenuPolicy(Qt::CustomContextMenu);
+  for (QAbstractItemView* v2 :
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     connect(v2, &QWidget::customContextMenuRequested, this, [this, v2](const QPoint& p) {
       FileListMenuPopup();
       FileListMenu->popup(v2->viewport()->mapToGlobal(p));
@@ -490,7 +490,8 @@ void TFrmMain::BuildSidePane() {
   dtInstall = item("&Install ...", 5);
   DirTreeMenu->addSeparator();
   dtShortcut = item("Create Shortcut ...", 6);
-  for (QAbstractItemView* w : {static_cast<QAbstractItemView*>(ui_->DirTree), static_cast<QAbstractItemView*>(ui_->HistoryList)})
+  for (QAbstractItemView* w :
+       {static_cast<QAbstractItemView*>(ui_->DirTree), static_cast<QAbstractItemView*>(ui_->HistoryList)})
     connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& p) {
       DirTreeMenuPopup();
       bool any = false;
@@ -881,7 +882,8 @@ void TFrmMain::SetClassicStyle(bool value) {
   for (int v = 0; v < int(order.size()); ++v) h->moveSection(h->visualIndex(order[size_t(v)]), v);
   SetBackAsSeparator(layout != LayoutExplorer);
   if (SidePaneShown() && value && ui_->BrowsePanel->currentIndex() == PageArchiveFolders) ShowSidePane(SideFileBrowser);
-  ui_->FileDisplay->setColumnWidth(ColType, std::max(125, ui_->FileDisplay->fontMetrics().horizontalAdvance("plain text document") + 16));
+  ui_->FileDisplay->setColumnWidth(
+      ColType, std::max(125, ui_->FileDisplay->fontMetrics().horizontalAdvance("plain text document") + 16));
   RebuildList();
 }
 
@@ -1099,7 +1101,8 @@ void TFrmMain::UpdateBrowserCombo() {
     }
     int depth = 0;
     for (const QString& c : chain)
-      ui_->SysComboBox->addItem(st->standardIcon(QStyle::SP_DirIcon), QString(2 * ++depth, ' ') + QFileInfo(c).fileName(), c);
+      ui_->SysComboBox->addItem(st->standardIcon(QStyle::SP_DirIcon),
+                                QString(2 * ++depth, ' ') + QFileInfo(c).fileName(), c);
     ui_->SysComboBox->setCurrentIndex(ui_->SysComboBox->count() - 1);
     if (current == desk) ui_->SysComboBox->setCurrentIndex(0);
   }

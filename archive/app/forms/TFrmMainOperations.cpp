@@ -112,7 +112,8 @@ void TFrmMain::BuildOperations() {
   // Double-click on a row, and the Delete key on the list.
   connect(ui_->FileDisplay, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
   connect(ui_->FileIcons, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     auto* del = new QAction(v);
     del->setShortcut(QKeySequence(Qt::Key_Delete));
     del->setShortcutContext(Qt::WidgetShortcut);
