@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 #include <set>
 
@@ -292,12 +291,4 @@ TEST(MainRules, AttachmentPaths) {
   EXPECT_EQ(PictureName(line), "cover.png");
   EXPECT_EQ(PictureName(std::string("song.wav") + '\x01'), "");
   EXPECT_EQ(SoundName(""), "");
-}
-
-TEST(MainRules, EntryNumbers) {
-  EXPECT_EQ(EntryNumberOf("007"), 7);
-  EXPECT_EQ(EntryNumberOf("0"), 0);
-  EXPECT_TRUE(std::isinf(EntryNumberOf("99999999999999999999999")));
-  EXPECT_TRUE(std::isinf(EntryNumberOf("")));
-  EXPECT_TRUE(std::isinf(EntryNumberOf("1e3")));
 }

@@ -1,0 +1,16 @@
+// The main window's rules without widgets: the entry number typed in a box.
+#include "mainwindow/MainWindowRules.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace qiv;
+
+TEST(MainRules, EntryNumbers) {
+  EXPECT_EQ(EntryNumberOf("007"), 7);
+  EXPECT_EQ(EntryNumberOf("0"), 0);
+  EXPECT_TRUE(std::isinf(EntryNumberOf("99999999999999999999999")));
+  EXPECT_TRUE(std::isinf(EntryNumberOf("")));
+  EXPECT_TRUE(std::isinf(EntryNumberOf("1e3")));
+}

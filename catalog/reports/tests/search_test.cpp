@@ -1,0 +1,59 @@
+// The Search dialog: the criteria of lines 0 to 19 and the question about
+// the key.
+#include "ReportsTestSupport.h"
+
+#include "reports/SearchRules.h"
+
+using namespace qiv;
+using reportstest::Reports;
+
+TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
+  std::vector<std::string> texts(20);
+  texts[0] = "";
+  texts[2] = "19";
+  texts[3] = "unused line";  // not in use: dropped
+  texts[5] = "Note";
+  // Alphabetical with no text on the key line: the question; No keeps the dialog.
+  ui.PushAnswer(plat::MsgResult::No);
+  DialogStep step = SearchRules::StartSearch(st, texts, true, 0);
+  EXPECT_FALSE(step.Close);
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_EQ(ui.Transcript()[0].buttons, plat::MsgButtons::YesNo);
+  EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Question);
+  EXPECT_EQ(ui.Transcript()[0].text,
+            "There is no search text in the Key Field.\nThe catalog will be searched alphabetically based on the "
+            "key field. \nHowever, this search may take awhile.\n\nDo you want go ahead with this search anyway?");
+  EXPECT_EQ(st.Search.CriteriaCount, 0);
+  EXPECT_FALSE(testsupport::Exists(st.IniPath));
+
+  ui.PushAnswer(plat::MsgResult::Yes);
+  step = SearchRules::StartSearch(st, texts, true, 0);
+  EXPECT_TRUE(step.Close);
+  ASSERT_EQ(st.Search.CriteriaCount, 2);
+  EXPECT_EQ(st.Search.Criteria[0].Line, 2);
+  EXPECT_EQ(st.Search.Criteria[0].Text, "19");
+  EXPECT_EQ(st.Search.Criteria[1].Line, 5);
+  EXPECT_EQ(st.Search.Kind, 0);
+  EXPECT_EQ(ReadSearchMode(st), 0);
+
+  // Text on the key line: no question. Sequential: kind 1 stored.
+  ui.ClearTranscript();
+  texts[1] = "Smith";
+  EXPECT_TRUE(SearchRules::StartSearch(st, texts, true, 1).Close);
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(st.Search.Line, 1);
+  EXPECT_TRUE(SearchRules::StartSearch(st, texts, false, 1).Close);
+  EXPECT_EQ(st.Search.Kind, 1);
+  EXPECT_EQ(ReadSearchMode(st), 1);
+
+  // Line 20 is never among the search dialog's rows.
+  EXPECT_EQ(CriteriaRows(st, st.Search.Criteria, st.Search.CriteriaCount, SearchRules::kLastLine).size(), 20u);
+  // Without keyed lines the alphabetical option is off and the kind sequential.
+  st.Search.Kind = 0;
+  EXPECT_TRUE(SearchRules::Load(st, KeyedLinesOf(st)).AlphaSelected);
+  for (auto& d : st.LineDefs) d.LineType = kLinePlain;
+  const SearchLoad l = SearchRules::Load(st, KeyedLinesOf(st));
+  EXPECT_FALSE(l.AlphaEnabled);
+  EXPECT_FALSE(l.AlphaSelected);
+  EXPECT_EQ(st.Search.Kind, 1);
+}

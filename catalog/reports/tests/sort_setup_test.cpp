@@ -1,0 +1,51 @@
+// The sort setup dialog's levels.
+#include "ReportsTestSupport.h"
+
+#include "reports/SortSetupRules.h"
+
+using namespace qiv;
+using reportstest::Reports;
+
+TEST_F(Reports, SortSetupLevels) {
+  OpenOnDisk();
+  // Stored last level first: YEAR, GONE (matches no line), TITLE.
+  st.CurrentSettings.SortLevelCount = 3;
+  st.CurrentSettings.SortNames[0] = "YEAR";
+  st.CurrentSettings.SortNames[1] = "GONE";
+  st.CurrentSettings.SortNames[2] = "TITLE         ";
+  st.CurrentSettings.SortFlag = 1.0f;
+  SortSetupRules r;
+  r.Load(st);
+  ASSERT_EQ(r.Items.size(), 5u);
+  EXPECT_EQ(r.Items[1].Name, "AUTHOR");
+  EXPECT_EQ(r.Levels, (std::vector<int>{0, 2}));
+  EXPECT_EQ(st.SortLines[0], 0);
+  EXPECT_EQ(st.SortLines[1], 2);
+
+  EXPECT_FALSE(r.Add(2));
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"This key has already been selected. Select another."});
+  EXPECT_TRUE(r.Add(1));
+  for (int line : {5, 20, 6, 7, 8, 9}) r.Levels.push_back(line);  // nine levels
+  ui.ClearTranscript();
+  EXPECT_FALSE(r.Add(3));
+  EXPECT_EQ(ui.BeepCount(), 1);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A maximum of 9 sorting levels may be used."});
+  r.Levels.resize(3);
+
+  r.Ok(st);
+  EXPECT_TRUE(r.Accepted);
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);  // the sort decides; the setup never marks it sorted
+  const CatalogSettings s = StoredSettings();
+  EXPECT_EQ(s.SortLevelCount, 3);
+  EXPECT_EQ(s.SortNames[0].substr(0, 6), "AUTHOR");
+  EXPECT_EQ(s.SortNames[2].substr(0, 5), "TITLE");
+  EXPECT_EQ(st.SortLines[2], 1);
+
+  r.ClearAll();
+  r.Ok(st);
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(StoredSettings().SortLevelCount, 0);
+
+  r.Cancel();
+  EXPECT_FALSE(r.Accepted);
+}
