@@ -15,11 +15,9 @@
 namespace qiv {
 
 namespace {
-template <class W> W* CloneAt(W* proto, const QString& name, int dy) {
-  auto* w = new W(proto->parentWidget());
-  w->setObjectName(name);
-  w->setGeometry(proto->geometry().translated(0, dy));
-  return w;
+// Line i's widget of the .ui named prefix_i.
+template <class W> W* LineWidget(QWidget& form, const char* prefix, int i) {
+  return form.findChild<W*>(QString("%1_%2").arg(prefix).arg(i), Qt::FindDirectChildrenOnly);
 }
 const char* kRed = "background-color: rgb(255, 0, 0); color: white;";
 const char* kGrey = "background-color: rgb(128, 128, 128); color: white;";
@@ -30,23 +28,13 @@ LineMapForm::LineMapForm(CatalogState& st, bool exportMap, QWidget* parent)
 
 void LineMapForm::Build() {
   PointerBusy();
-  optCopyFrom_[0] = Child<QRadioButton>("optCopyFrom_0");
-  lblCopyFrom_[0] = Child<QLabel>("lblCopyFrom_0");
-  lblCopyFromLen_[0] = Child<QLabel>("lblCopyFromLen_0");
-  lblCopyTo_[0] = Child<QLabel>("lblCopyTo_0");
-  lblCopyToLen_[0] = Child<QLabel>("lblCopyToLen_0");
-  const int step = lblCopyFrom_[0]->height() + 3;
-  for (int i = 1; i < kLineCount; ++i) {
-    optCopyFrom_[size_t(i)] = CloneAt(optCopyFrom_[0], QString("optCopyFrom_%1").arg(i), i * step);
-    lblCopyFrom_[size_t(i)] = CloneAt(lblCopyFrom_[0], QString("lblCopyFrom_%1").arg(i), i * step);
-    lblCopyFromLen_[size_t(i)] = CloneAt(lblCopyFromLen_[0], QString("lblCopyFromLen_%1").arg(i), i * step);
-    lblCopyTo_[size_t(i)] = CloneAt(lblCopyTo_[0], QString("lblCopyTo_%1").arg(i), i * step);
-    lblCopyToLen_[size_t(i)] = CloneAt(lblCopyToLen_[0], QString("lblCopyToLen_%1").arg(i), i * step);
-  }
   for (int i = 0; i < kLineCount; ++i) {
+    optCopyFrom_[size_t(i)] = LineWidget<QRadioButton>(*this, "optCopyFrom", i);
+    lblCopyFrom_[size_t(i)] = LineWidget<QLabel>(*this, "lblCopyFrom", i);
+    lblCopyFromLen_[size_t(i)] = LineWidget<QLabel>(*this, "lblCopyFromLen", i);
+    lblCopyTo_[size_t(i)] = LineWidget<QLabel>(*this, "lblCopyTo", i);
+    lblCopyToLen_[size_t(i)] = LineWidget<QLabel>(*this, "lblCopyToLen", i);
     connect(optCopyFrom_[size_t(i)], &QRadioButton::clicked, this, [this, i] { optCopyFrom_Click(i); });
-    for (QLabel* l : {lblCopyFrom_[size_t(i)], lblCopyFromLen_[size_t(i)], lblCopyTo_[size_t(i)], lblCopyToLen_[size_t(i)]})
-      l->setIndent(3);
   }
   Child<QLabel>("lblName1")->setText(plat::FromAnsi(st_.Copy.Source));
   Child<QLabel>("lblName2")->setText(plat::FromAnsi(st_.Copy.Target));

@@ -1,10 +1,10 @@
 #pragma once
 // What "Configure Copy" (frmConfigCpy) and its twin "Configure Export"
 // (frmConfigExport) share: one row per target line, the source line mapped to
-// it, exchanges through cboFieldName. Rows 1 to 20 are made at load from
-// row 0 of the form's .ui file ("optCopyFrom_N", "lblCopyFrom_N",
-// "lblCopyFromLen_N", "lblCopyTo_N", "lblCopyToLen_N"). The base reaches the
-// .ui's widgets by the names both layouts share. The rules are LineMapRules.
+// it, exchanges through cboFieldName. The 21 rows are laid out in the form's
+// .ui file ("optCopyFrom_N", "lblCopyFrom_N", "lblCopyFromLen_N",
+// "lblCopyTo_N", "lblCopyToLen_N"). The base reaches the .ui's widgets by the
+// names both layouts share. The rules are LineMapRules.
 #include "setup/LineMapRules.h"
 
 #include <QDialog>
@@ -32,7 +32,7 @@ public:
 
 protected:
   LineMapForm(CatalogState& st, bool exportMap, QWidget* parent);
-  // Builds the rows from row 0 and fills them.
+  // Picks up the .ui's rows and fills them.
   void Build();
   void ShowRow(int row);
   // After an exchange: the export's Copy? boxes follow the rules.
@@ -44,7 +44,7 @@ protected:
   LineMapRules rules_;
 
 private:
-  // The rows: row 0 from the .ui, the others made by Build().
+  // The rows of the .ui by line.
   std::array<QRadioButton*, kLineCount> optCopyFrom_{};
   std::array<QLabel*, kLineCount> lblCopyFrom_{}, lblCopyFromLen_{}, lblCopyTo_{}, lblCopyToLen_{};
 };

@@ -10,15 +10,8 @@ frmConfigExport::frmConfigExport(CatalogState& st, QWidget* parent)
     : LineMapForm(st, true, parent), ui_(std::make_unique<Ui::frmConfigExport>()) {
   ui_->setupUi(this);
   rules_.Load(st.CatalogDir, st.Copy.Source, st.Chosen.Dir.empty() ? "/" : st.Chosen.Dir, st.Copy.Target, st.Copy.LineMap);
-  const int step = ui_->lblCopyFrom_0->height() + 3;
-  chkCopyField_[0] = ui_->chkCopyField_0;
   for (int i = 0; i < kLineCount; ++i) {
-    if (i > 0) {
-      auto* c = new QCheckBox(this);
-      c->setObjectName(QString("chkCopyField_%1").arg(i));
-      c->setGeometry(ui_->chkCopyField_0->geometry().translated(0, i * step));
-      chkCopyField_[size_t(i)] = c;
-    }
+    chkCopyField_[size_t(i)] = findChild<QCheckBox*>(QString("chkCopyField_%1").arg(i), Qt::FindDirectChildrenOnly);
     chkCopyField_[size_t(i)]->setChecked(rules_.CopyChecked[size_t(i)]);
     chkCopyField_[size_t(i)]->setEnabled(rules_.CopyEnabled[size_t(i)]);
     connect(chkCopyField_[size_t(i)], &QCheckBox::clicked, this, [this, i] { chkCopyField_Click(i); });

@@ -1,6 +1,6 @@
 #pragma once
 // "Configure Export": the line map of an export, with Copy? boxes
-// ("chkCopyField_N"; row 0 from the .ui, the others made at load).
+// ("chkCopyField_N", one a row in the .ui).
 #include "LineMapForm.h"
 
 #include <array>
