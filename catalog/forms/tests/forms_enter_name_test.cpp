@@ -1,21 +1,15 @@
-#include "FormUtils.h"
-#include "frmBldIndex.h"
+// The name prompt as a user works it: the keys each mode lets through, an
+// empty OK, Enter, Escape and the close box, a paste checked on OK, and a
+// prompt as wide as its caption.
 #include "frmEnterName.h"
-#include "frmEnterNumber.h"
-#include "frmGauge.h"
-#include "platform/QtFormPlacement.h"
-#include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
 #include "testsupport/Ui.h"
 #include "forms/Prompts.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -135,88 +129,6 @@ TEST(EnterName, APromptIsAsWideAsItsCaption) {
     EXPECT_GE(dlg.width(), dlg.CaptionWidth()) << caption;
     EXPECT_GT(dlg.CaptionWidth(), dlg.fontMetrics().horizontalAdvance(caption)) << caption;
   }
-}
-
-TEST(EnterNumber, KeysBlankOkPasteEscape) {
-  Scripted s;
-  frmEnterNumber dlg;
-  dlg.show();
-  QTest::keyClicks(dlg.findChild<QLineEdit*>("txtNumber"), "1a2-3");
-  EXPECT_EQ(dlg.findChild<QLineEdit*>("txtNumber")->text(), "123");
-  EXPECT_EQ(s.ui.BeepCount(), 2);
-
-  dlg.findChild<QLineEdit*>("txtNumber")->clear();
-  s.ui.PushAnswer(plat::MsgResult::OK);
-  dlg.cmdOK_Click();
-  ASSERT_EQ(s.ui.Messages().size(), 1u);
-  EXPECT_EQ(s.ui.Messages()[0], "Number cannot be blank.");
-  EXPECT_TRUE(dlg.isVisible());
-
-  dlg.findChild<QLineEdit*>("txtNumber")->setText("12e3");  // pasted
-  dlg.cmdOK_Click();
-  EXPECT_TRUE(dlg.isVisible());
-
-  dlg.findChild<QLineEdit*>("txtNumber")->setText("42");
-  QTest::keyClick(dlg.findChild<QLineEdit*>("txtNumber"), Qt::Key_Return);
-  EXPECT_FALSE(dlg.isVisible());
-  EXPECT_TRUE(dlg.WasAccepted());
-
-  frmEnterNumber second;
-  second.show();
-  QTest::keyClick(second.findChild<QLineEdit*>("txtNumber"), Qt::Key_Escape);
-  EXPECT_FALSE(second.WasAccepted());
-}
-
-TEST(Gauge, EscapePressesCancelOnlyWhileEnabledAndNeverCloses) {
-  Scripted s;
-  ProgressController pc;
-  pc.SetYield([] {});
-  frmGauge box(pc);
-  pc.SetView(&box);
-  pc.BeginProgress(1000, "Sorting", 0);
-  EXPECT_TRUE(box.isVisible());
-  EXPECT_FALSE(box.findChild<QPushButton*>("cmdCancel")->isEnabled());
-  QTest::keyClick(&box, Qt::Key_Escape);
-  EXPECT_EQ(pc.state.ProgressCancel, 0);
-  EXPECT_TRUE(box.isVisible());
-  box.close();
-  EXPECT_TRUE(box.isVisible()) << "no close box";
-  pc.EndProgress();
-  EXPECT_FALSE(box.isVisible());
-
-  pc.BeginProgress(1000, "Sorting", -1);
-  QTest::keyClick(&box, Qt::Key_Escape);
-  EXPECT_EQ(pc.state.ProgressCancel, -1);
-  EXPECT_TRUE(box.isVisible());
-  EXPECT_EQ(box.findChild<QProgressBar*>("Gauge1")->maximum(), 10000);  // 100.0 in hundredths
-  pc.EndProgress();
-}
-
-TEST(SavingBox, ShowsTheSaveWithoutWaiting) {
-  frmBldIndex box;
-  EXPECT_EQ(box.windowTitle(), "Building Index.....");
-  for (const char* name : {"lblFieldName", "Label1", "lblRecNum"})
-    EXPECT_NE(box.findChild<QLabel*>(name), nullptr) << name;
-  EXPECT_EQ(box.findChild<QLabel*>("Label1")->text(), "Entry #");
-  box.ShowSaving(12);
-  EXPECT_TRUE(box.isVisible());
-  EXPECT_EQ(box.windowTitle(), "Saving...");
-  EXPECT_EQ(box.findChild<QLabel*>("lblFieldName")->text(), "");
-  EXPECT_EQ(box.findChild<QLabel*>("lblRecNum")->text(), "12");
-}
-
-TEST(FormUtils, CenteringIsArithmeticAndMayGoNegative) {
-  EXPECT_EQ(plat::CenteredOnScreen(1024, 768, 200, 100), (plat::FormPlace{412, 334}));
-  EXPECT_EQ(plat::CenteredOnScreen(800, 600, 1000, 700), (plat::FormPlace{-100, -50}));
-}
-
-TEST(FormUtils, BusyPointerDoesNotNest) {
-  Scripted s;
-  PointerBusy();
-  PointerBusy();
-  EXPECT_TRUE(s.ui.IsBusy());
-  PointerDefault();
-  EXPECT_FALSE(s.ui.IsBusy());
 }
 
 int main(int argc, char** argv) {
