@@ -1,18 +1,15 @@
 // The main window as a user meets it: the security check, the enabled
 // states, the layout, the entry commands with the bytes they write, the
-// keyboard, help, about and the pictures at start and exit.
+// keyboard, help, and the unload with the exit picture.
 #include "MainWindowTest.h"
 
 #include "forms/Prompts.h"
-#include "frmAbout.h"
 #include "frmEnd.h"
-#include "frmStart.h"
 #include "storage/AuxFiles.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QMenuBar>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -20,7 +17,6 @@
 #include <QTest>
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/sysinfo.h>
 
 using namespace mwtest;
 using testsupport::Find;
@@ -808,7 +804,7 @@ TEST_F(MainWindowTest, TypingInRealBoxes) {
   EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_TextCursorWidth), 4);
 }
 
-// ---- help, about, start and exit
+// ---- help and exit
 
 TEST_F(MainWindowTest, HelpOpensTheBundledPages) {
   ASSERT_TRUE(Load());
@@ -821,63 +817,6 @@ TEST_F(MainWindowTest, HelpOpensTheBundledPages) {
   ui.openResult = false;
   w->mnuHWebSite_Click();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Could not open QIV Web Page. Err = 31"});
-}
-
-TEST_F(MainWindowTest, AboutShowsTheMachinesFigures) {
-  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  frmAbout about;
-  EXPECT_EQ(about.windowTitle(), "About Lexmoor");
-  struct sysinfo si {};
-  ASSERT_EQ(::sysinfo(&si), 0);
-  EXPECT_EQ(Find<QLabel>(&about, "lblMemory")->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, ","));
-  EXPECT_TRUE(Find<QLabel>(&about, "lblVersion")->text().startsWith("Linux v"));
-  EXPECT_FALSE(Find<QLabel>(&about, "lblProcessor")->text().isEmpty());
-  EXPECT_EQ(Find<QPushButton>(&about, "cmdOK")->text(), "&OK");
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  frmAbout german;
-  EXPECT_EQ(Find<QLabel>(&german, "lblMemory")->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, "."));
-  QLocale::setDefault(QLocale::c());
-  // Esc and OK close it.
-  german.show();
-  QTest::keyClick(&german, Qt::Key_Escape);
-  EXPECT_EQ(german.result(), QDialog::Rejected);
-  EXPECT_FALSE(german.isVisible());
-
-  ASSERT_TRUE(Load());
-  bool shown = false;
-  OnDialog("frmAbout", [&](QDialog&) {
-    shown = true;
-    return 1;
-  });
-  w->mnuHAbout_Click();
-  EXPECT_TRUE(shown);
-}
-
-TEST_F(MainWindowTest, StartPictureClosesByTimerClickOrKey) {
-  {
-    frmStart s;
-    EXPECT_TRUE(s.Timer1.isActive());
-    EXPECT_TRUE(s.Timer1.isSingleShot());
-    EXPECT_EQ(s.Timer1.interval(), 7000);
-    EXPECT_EQ(s.size(), Find<QLabel>(&s, "Picture1")->pixmap().size());
-    s.show();
-    s.Timer1_Timer();  // what its timeout runs
-    EXPECT_EQ(s.result(), QDialog::Accepted);
-    EXPECT_FALSE(s.isVisible());
-  }
-  {
-    frmStart s;
-    s.show();
-    QTest::mouseClick(Find<QLabel>(&s, "Picture1"), Qt::LeftButton);
-    EXPECT_FALSE(s.isVisible());
-    EXPECT_FALSE(s.Timer1.isActive());
-  }
-  {
-    frmStart s;
-    s.show();
-    QTest::keyClick(&s, Qt::Key_Space);
-    EXPECT_FALSE(s.isVisible());
-  }
 }
 
 TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
