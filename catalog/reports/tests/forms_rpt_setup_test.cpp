@@ -1,5 +1,6 @@
-// The report maintenance window and the designer as a user works them, on
-// the offscreen platform with a scratch program folder.
+// The report format designer as a user works it, on the offscreen platform
+// with a scratch program folder.
+#include "ReportsFormsTestSupport.h"
 #include "frmRptMaintenance.h"
 #include "frmRptSetup.h"
 
@@ -7,8 +8,6 @@
 #include "frmEnterName.h"
 #include "storage/AuxFiles.h"
 #include "testsupport/Files.h"
-#include "testsupport/QtUi.h"
-#include "testsupport/TempDir.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -21,36 +20,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using namespace qiv;
+using namespace reportsformstest;
 using testsupport::Click;
 using testsupport::Find;
-
-namespace {
-
-class ReportFormatForms : public testsupport::QtUiTest {
-protected:
-  testsupport::TempDir dir{"reportformatforms"};
-  CatalogState st;
-  StartupState ss;
-  ReportContext ctx{st, &ss};
-  void SetUp() override {
-    QtUiTest::SetUp();
-    ui.answerDefaults = true;
-    st.ProgramDir = dir.path();
-    st.CatalogDir = dir.path();
-    for (int i = 0; i < kLineCount; ++i) st.LineDefs[size_t(i)].Name = "Line          ";
-    st.LineDefs[0].Name = "TITLE         ";
-    st.LineDefs[1].Name = "AUTHOR        ";
-    st.CurrentHeader.LineLengths[0] = 30;
-    st.CurrentHeader.LineLengths[1] = 20;
-    ss.AveCharWidth = 8 * 15;  // 8 pixels a column
-    ss.CharHeight = 16 * 15;   // 16 pixels a row
-  }
-};
-
-}  // namespace
 
 TEST_F(ReportFormatForms, DesignerPlacesByClickArrowsAndSaves) {
   DefaultReportFormat(st, st.WorkReport, st.WorkReportOptions);
@@ -112,52 +86,3 @@ TEST_F(ReportFormatForms, DesignerTitlesRefusalAndCancel) {
   EXPECT_EQ(st.WorkReport[1].Column, 8);
 }
 
-TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
-  frmRptMaintenance f(ctx);
-  QAbstractItemModelTester tester(Find<QListView>(&f, "lstReports")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-  EXPECT_FALSE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
-  EXPECT_FALSE(Find<QPushButton>(&f, "cmdEdit")->isEnabled());
-  // New: the name prompt answers "list", the designer saves.
-  OnDialog("frmEnterName", [](QDialog& d) {
-    auto& n = static_cast<frmEnterName&>(d);
-    EXPECT_EQ(n.windowTitle(), "New Report");
-    n.findChild<QLineEdit*>("txtName")->setText("list");
-    n.cmdOK_Click();
-    return 1;
-  });
-  OnDialog("frmRptSetup", [](QDialog& d) {
-    auto& s = static_cast<frmRptSetup&>(d);
-    EXPECT_EQ(s.windowTitle(), "Edit Report Format  (LIST)");
-    s.cmdSave_Click();
-    return 1;
-  });
-  Click(&f, "cmdNew");
-  EXPECT_TRUE(testsupport::Exists(dir / "LIST.FMT"));
-  ASSERT_EQ(Find<QListView>(&f, "lstReports")->model()->rowCount(), 1);
-  EXPECT_EQ(Find<QListView>(&f, "lstReports")->model()->index(0, 0).data().toString(), "LIST");
-  EXPECT_TRUE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
-  // A double click selects it.
-  f.lstReports_DblClick();
-  EXPECT_EQ(st.CurrentReportName, "LIST");
-  EXPECT_EQ(Find<QLabel>(&f, "lblCurrentName")->text(), "LIST");
-  ui.PushAnswer(plat::MsgResult::Yes);
-  Click(&f, "cmdDelete");
-  EXPECT_EQ(Find<QLabel>(&f, "lblCurrentName")->text(), "");
-  EXPECT_EQ(Find<QListView>(&f, "lstReports")->model()->rowCount(), 0);
-  EXPECT_FALSE(Find<QPushButton>(&f, "cmdDelete")->isEnabled());
-  Click(&f, "cmdExit");
-  EXPECT_TRUE(f.WasAccepted());
-}
-
-TEST_F(ReportFormatForms, MaintenanceViewOnly) {
-  ReportColumns c{};
-  ReportColumn o;
-  DefaultReportFormat(st, c, o);
-  WriteReportFormat(st, "LIST", c, o);
-  st.SecurityCode = -1;
-  frmRptMaintenance f(ctx);
-  for (const char* name : {"cmdNew", "cmdEdit", "cmdCopy", "cmdRename", "cmdDelete"})
-    EXPECT_FALSE(testsupport::Find<QPushButton>(&f, name)->isEnabled()) << name;
-  EXPECT_TRUE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
-  EXPECT_TRUE(Find<QPushButton>(&f, "cmdExit")->isEnabled());
-}
