@@ -1,77 +1,29 @@
-// The configuration program's windows, headless: the main window over a
-// scratch store with the scripted UI, its tree model, drag, popup, sizes,
-// the options dialog, the About box, and two programs started together.
-#include "FormAbout.h"
-#include "FormMain.h"
-#include "FormOptions.h"
-#include "platform/QtUi.h"
-#include "qFileVersionList.h"
-#include "qScrollTreeView.h"
-#include "qUrlLabel.h"
-#include "rules_fixture.h"
-#include "testsupport/QtUi.h"
+// The configuration program's main window, headless: the stored tree, the
+// popup, sizes and places, Cancel and OK, export and help from the menu, and
+// two programs started together.
+#include "VantrocFormsTestSupport.h"
 #include "vantroc/ControlRules.h"
-
-#include <QAbstractItemModelTester>
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QApplication>
-#include <QCheckBox>
-#include <QContextMenuEvent>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPushButton>
-#include <QScrollBar>
-#include <QStatusTipEvent>
-#include <QTest>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusTipEvent>
+#include <QTest>
+
 extern char** environ;
 
 using namespace vantroc;
+using namespace vantrocforms;
 using plat::MsgResult;
-
-namespace {
-
-// A form's control, found by its object name.
-template <class W>
-W* Control(QObject& form, const char* name) {
-  W* w = form.findChild<W*>(name);
-  if (!w) ADD_FAILURE() << "no control " << name;
-  return w;
-}
-QPushButton* Button(QObject& form, const char* name) { return Control<QPushButton>(form, name); }
-QAction* Action(QObject& form, const char* name) { return Control<QAction>(form, name); }
-TqScrollTreeView* TreeOf(QObject& form) { return Control<TqScrollTreeView>(form, "Tree"); }
-
-class Forms : public VantrocWorld {
-protected:
-  void SetUp() override {
-    VantrocWorld::SetUp();
-    testsupport::App();
-    plat::ScriptDialogs(true);
-    work = Folder("Work1");
-    folderlist::FolderList list{{{"A", {work}}, {"B", {}}, {"C", {dir + "/gone"}}}, {Folder("r1"), Folder("r2")}};
-    folderlist::FolderListTree t;
-    t.LoadSettings();
-    ASSERT_EQ(t.SaveSettings({}, list), folderlist::FolderListTree::SaveResult::Saved);
-  }
-  void TearDown() override {
-    plat::ScriptDialogs(false);
-    plat::ClearDialogHandlers();
-    VantrocWorld::TearDown();
-  }
-  QModelIndex Top(TfrmMain& f, int row) { return f.TreeModel()->index(row, 0); }
-  QString Text(const QModelIndex& i) { return i.data().toString(); }
-  std::string work;
-};
 
 TEST_F(Forms, TheMainWindowShowsTheStoredTree) {
   TfrmMain f;
@@ -134,124 +86,6 @@ TEST_F(Forms, PopupStatesAndF2EditsOnlyGroups) {
   EXPECT_TRUE(Button(f, "butApply")->isEnabled());
 }
 
-TEST_F(Forms, DraggingWithTheMouse) {
-  TfrmMain f;
-  f.resize(400, 400);
-  f.show();
-  QAbstractItemModelTester tester(f.TreeModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  TreeOf(f)->expandAll();
-  QWidget* vp = TreeOf(f)->viewport();
-  auto center = [&](int row) { return TreeOf(f)->visualRect(Top(f, row)).center(); };
-  // A right-button press selects the node, so the popup acts on it.
-  QTest::mousePress(vp, Qt::RightButton, {}, center(3));
-  QTest::mouseRelease(vp, Qt::RightButton, {}, center(3));
-  EXPECT_EQ(TreeOf(f)->currentIndex(), Top(f, 3));
-  EXPECT_EQ(f.Rules().selected, f.TreeModel()->NodeOf(Top(f, 3)));
-  Control<QMenu>(f, "mnuTreePopup")->hide();
-  // Group A dragged onto root folder r1 lands before the last group, C.
-  const QPoint from = center(0), to = center(3);
-  QTest::mousePress(vp, Qt::LeftButton, {}, from);
-  QTest::mouseMove(vp, from + QPoint(0, 10));
-  ASSERT_TRUE(TreeOf(f)->IsDragging());
-  EXPECT_TRUE(TreeOf(f)->ScrollTimerActive());
-  QTest::mouseMove(vp, to);
-  EXPECT_EQ(TreeOf(f)->LastDragOverNode(), Top(f, 3));
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, to);
-  EXPECT_FALSE(TreeOf(f)->IsDragging());
-  EXPECT_FALSE(TreeOf(f)->ScrollTimerActive());
-  EXPECT_EQ(Text(Top(f, 0)), "B");
-  EXPECT_EQ(Text(Top(f, 1)), "A");
-  EXPECT_EQ(Text(Top(f, 2)), "C");
-  EXPECT_EQ(TreeOf(f)->currentIndex(), Top(f, 1));
-  EXPECT_TRUE(Button(f, "butApply")->isEnabled());
-
-  // A drop on the empty space below the last node does nothing.
-  const QString before = Text(Top(f, 4));
-  QTest::mousePress(vp, Qt::LeftButton, {}, center(4));
-  QTest::mouseMove(vp, center(4) + QPoint(0, -10));
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(20, vp->height() - 3));
-  EXPECT_EQ(Text(Top(f, 4)), before);
-  EXPECT_EQ(f.TreeModel()->rowCount(), 5);
-
-  // The right button's release ends a drag without a drop; its press, which
-  // the window system follows with a context-menu request, opens no menu.
-  QTest::mousePress(vp, Qt::LeftButton, {}, center(3));
-  QTest::mouseMove(vp, center(3) + QPoint(0, 10));
-  QTest::mouseMove(vp, center(0));
-  ASSERT_TRUE(TreeOf(f)->IsDragging());
-  QTest::mousePress(vp, Qt::RightButton, {}, center(0));
-  QContextMenuEvent menuRequest(QContextMenuEvent::Mouse, center(0), vp->mapToGlobal(center(0)));
-  QApplication::sendEvent(vp, &menuRequest);
-  EXPECT_FALSE(Control<QMenu>(f, "mnuTreePopup")->isVisible());
-  QTest::mouseRelease(vp, Qt::RightButton, {}, center(0));
-  EXPECT_FALSE(TreeOf(f)->IsDragging());
-  QTest::mouseRelease(vp, Qt::LeftButton, {}, center(0));
-  EXPECT_EQ(Text(Top(f, 3)), QString::fromStdString(dir + "/r1"));
-}
-
-TEST_F(Forms, TheDropProposalAndAVeto) {
-  FolderTree tree;
-  tree.FromFolderList({{{"G", {"/g1"}}, {"H", {}}}, {"/r"}});
-  FolderTreeModel model(tree);
-  TqScrollTreeView view;
-  view.setModel(&model);
-  view.resize(300, 200);
-  view.show();
-  view.expandAll();
-  std::vector<std::pair<QString, TNodeAttachMode>> asked;
-  bool veto = true;
-  view.OnDragDropQuery = [&](TqScrollTreeView*, QModelIndex&, QModelIndex& dest, TNodeAttachMode& mode, bool& allow) {
-    asked.emplace_back(dest.data().toString(), mode);
-    allow = !veto;
-  };
-  auto dropOn = [&](const QModelIndex& source, const QModelIndex& target) {
-    view.setCurrentIndex(source);
-    view.DoStartDrag();
-    view.DragDrop(view.visualRect(target).center());
-    view.DoEndDrag();
-  };
-  const QModelIndex g = model.index(0, 0), h = model.index(1, 0), r = model.index(2, 0);
-  dropOn(r, g);  // a target with children: first child
-  dropOn(r, h);  // without: just before it
-  ASSERT_EQ(asked.size(), 2u);
-  EXPECT_EQ(asked[0], std::make_pair(QString("G"), TNodeAttachMode::naAddChildFirst));
-  EXPECT_EQ(asked[1], std::make_pair(QString("H"), TNodeAttachMode::naInsert));
-  EXPECT_EQ(tree.ToFolderList(), (folderlist::FolderList{{{"G", {"/g1"}}, {"H", {}}}, {"/r"}}));  // vetoed
-  veto = false;
-  dropOn(model.index(2, 0), model.index(0, 0));
-  EXPECT_EQ(tree.ToFolderList(), (folderlist::FolderList{{{"G", {"/r", "/g1"}}, {"H", {}}}, {}}));
-  EXPECT_EQ(view.currentIndex().data().toString(), "/r");
-}
-
-TEST_F(Forms, AutoScrollNearTheEdges) {
-  {
-    plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kFoldersKey, true);
-    for (int i = 0; i < 60; ++i) k.WriteString("/f" + std::to_string(100 + i), "");
-  }
-  plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true).WriteBool("ValidateFolders", false);
-  TfrmMain f;
-  f.resize(400, 320);
-  f.show();
-  QScrollBar* bar = TreeOf(f)->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 5);
-  bar->setValue(5);
-  TreeOf(f)->setCurrentIndex(TreeOf(f)->indexAt(QPoint(10, 40)));
-  TreeOf(f)->DoStartDrag();
-  TreeOf(f)->DragOver(QPoint(10, 10));  // 10 pixels below the top
-  TreeOf(f)->ScrollTimerTick();
-  EXPECT_EQ(bar->value(), 4);
-  TreeOf(f)->ScrollTimerTick();
-  EXPECT_EQ(bar->value(), 3);
-  TreeOf(f)->DragOver(QPoint(10, TreeOf(f)->viewport()->height() / 2));
-  TreeOf(f)->ScrollTimerTick();
-  EXPECT_EQ(bar->value(), 3);
-  TreeOf(f)->DragOver(QPoint(10, TreeOf(f)->viewport()->height() - 5));
-  TreeOf(f)->ScrollTimerTick();
-  EXPECT_EQ(bar->value(), 4);
-  TreeOf(f)->DoEndDrag();
-  EXPECT_FALSE(TreeOf(f)->ScrollTimerActive());
-}
-
 TEST_F(Forms, LayoutAndSizeLimits) {
   TfrmMain f;
   f.show();
@@ -304,103 +138,6 @@ TEST_F(Forms, CancelStoresOnlyThePlaceOKSavesChanges) {
   EXPECT_EQ(folderlist::ReadFolderList().groups.size(), 4u);
 }
 
-TEST_F(Forms, OptionsDialog) {
-  TfrmMain f;
-  f.Rules().options.menuCaption = "&Vantro";
-  // OK without a change leaves Apply as it was.
-  plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
-    auto& o = static_cast<TfrmOptions&>(d);
-    EXPECT_EQ(o.windowTitle(), "Options");
-    EXPECT_EQ(Control<QLineEdit>(o, "txtMenuCaption")->text(), "&Vantro");
-    Button(o, "butOK")->click();
-    return o.result();
-  });
-  f.butOptionsClick();
-  EXPECT_FALSE(Button(f, "butApply")->isEnabled());
-  // A caption changed only in case is a change.
-  plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
-    auto& o = static_cast<TfrmOptions&>(d);
-    Control<QLineEdit>(o, "txtMenuCaption")->setText("&VANTRO ");
-    Button(o, "butOK")->click();
-    return o.result();
-  });
-  f.butOptionsClick();
-  EXPECT_TRUE(Button(f, "butApply")->isEnabled());
-  EXPECT_EQ(f.Rules().options.menuCaption, "&VANTRO");
-  // Defaults then Cancel changes nothing.
-  f.Rules().options.confirmDelete = false;
-  plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
-    auto& o = static_cast<TfrmOptions&>(d);
-    EXPECT_FALSE(Control<QCheckBox>(o, "chkConfirmDelete")->isChecked());
-    Button(o, "butDefault")->click();
-    EXPECT_TRUE(Control<QCheckBox>(o, "chkConfirmDelete")->isChecked());
-    EXPECT_EQ(Control<QLineEdit>(o, "txtMenuCaption")->text(), "&Vantro");
-    Button(o, "butCancel")->click();
-    return o.result();
-  });
-  f.butOptionsClick();
-  EXPECT_FALSE(f.Rules().options.confirmDelete);
-  EXPECT_EQ(f.Rules().options.menuCaption, "&VANTRO");
-}
-
-TEST_F(Forms, AboutBox) {
-  TfrmMain f;
-  plat::RegisterDialogHandler("TfrmAbout", [&](QDialog& d) {
-    auto& a = static_cast<TfrmAbout&>(d);
-    EXPECT_EQ(Control<QLabel>(a, "lblVersion")->text(), "Vantro 1.2.0 ");
-    EXPECT_EQ(Control<QLabel>(a, "lblFreeMenuStat")->text(), "Menu items used: 0, remains free: 0");
-    EXPECT_FALSE(Control<TqUrlLabel>(a, "lblURL")->Target().isEmpty());
-    Control<TqFileVersionList>(a, "lvVersion")->CreateWnd();
-    QAbstractItemModelTester tester(Control<TqFileVersionList>(a, "lvVersion")->model(),
-                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
-    auto* rows = Control<TqFileVersionList>(a, "lvVersion")->Rows();
-    EXPECT_EQ(rows->rowCount(), 3);
-    EXPECT_EQ(rows->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), "Date");
-    // The extension library: its date when the build put it beside the
-    // test program, else the name alone.
-    EXPECT_EQ(rows->index(0, 0).data().toString(), "libvantro.so");
-    if (QFileInfo::exists(QCoreApplication::applicationDirPath() + "/libvantro.so")) {
-      EXPECT_FALSE(rows->index(0, 1).data().toString().isEmpty());  // the build stamps its version
-      EXPECT_FALSE(rows->index(0, 2).data().toString().isEmpty());
-    } else {
-      EXPECT_TRUE(rows->index(0, 1).data().toString().isEmpty());
-      EXPECT_TRUE(rows->index(0, 2).data().toString().isEmpty());
-    }
-    EXPECT_FALSE(rows->index(1, 2).data().toString().isEmpty());  // the program itself
-    EXPECT_TRUE(rows->index(2, 0).data().toString().startsWith("libQt6Widgets.so"));
-    EXPECT_FALSE(rows->index(2, 1).data().toString().isEmpty());
-    // Every text fits its column: nothing is cut to "libQt6Widge...".
-    a.show();
-    for (int c = 0; c < rows->columnCount(); ++c)
-      for (int r = 0; r < rows->rowCount(); ++r) {
-        const QModelIndex i = rows->index(r, c);
-        EXPECT_LE(Control<TqFileVersionList>(a, "lvVersion")->sizeHintForIndex(i).width(),
-                  Control<TqFileVersionList>(a, "lvVersion")->header()->sectionSize(c))
-            << i.data().toString().toStdString();
-      }
-    Button(a, "butOK")->click();
-    return a.result();
-  });
-  f.mnuPTreeAboutClick();
-}
-
-TEST_F(Forms, UrlLabelOpensItsAddressOrCaption) {
-  TqUrlLabel label;
-  label.setObjectName("lblURL");
-  label.setText("lblURL");
-  label.setURL("https://one.example/");
-  EXPECT_EQ(label.text(), "https://one.example/");  // the caption was the name
-  label.setURL("  ");
-  label.setText(" https://two.example/ ");
-  label.Click();
-  ASSERT_EQ(ui.Transcript().size(), 1u);
-  EXPECT_EQ(ui.Transcript()[0].kind, "open");
-  EXPECT_EQ(ui.Transcript()[0].text, "https://two.example/");
-  ui.openResult = false;  // failures stay silent
-  label.Click();
-  EXPECT_EQ(ui.Transcript().size(), 2u);
-}
-
 TEST_F(Forms, ExportAndHelpFromTheMenu) {
   TfrmMain f;
   ui.PushFiles({dir + "/settings.reg"});
@@ -449,5 +186,3 @@ TEST_F(Forms, ASecondProgramEndsAtOnce) {
   kill(first, SIGTERM);
   waitpid(first, &status, 0);
 }
-
-}  // namespace
