@@ -15,6 +15,7 @@
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -55,9 +56,6 @@
 namespace arvok {
 
 namespace {
-const char* const kBrowserFilter =
-    "All files (*.*)|*.*|Zip files (*.zip)|*.zip|Zip and executable files (*.zip;*.exe)|*.zip;*.exe";
-
 std::string ProgramFolder() { return plat::S(QCoreApplication::applicationDirPath()); }
 
 int g_windowNumber = 0;
@@ -92,8 +90,8 @@ public:
     w_.ToolPanel->setEnabled(e);
   }
   void SetIdleImageVisible(bool v) override {
-    w_.IdleImage->setVisible(v);
-    w_.ActiveImage->setVisible(!v);
+    w_.toolBarUi_->IdleImage->setVisible(v);
+    w_.toolBarUi_->ActiveImage->setVisible(!v);
   }
   void SetBusyCursor(bool b) override { plat::Ui().SetBusy(b); }
   void RestoreStatusPanels() override { w_.statusBar()->clearMessage(); }
@@ -115,7 +113,8 @@ private:
 };
 
 TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
-    : QMainWindow(parent), Args(std::move(args)), ui_(std::make_unique<Ui::TFrmMain>()) {
+    : QMainWindow(parent), Args(std::move(args)), ui_(std::make_unique<Ui::TFrmMain>()),
+      toolBarUi_(std::make_unique<Ui::TFrmMainToolBar>()) {
   InitArvokResources();
   InstallTextCollation();
   setObjectName("TFrmMain");
@@ -133,15 +132,15 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
   BuildToolsAndFavorites();
   // Names for the lists and trees that show no caption of their own, as a
   // screen reader announces them.
-  FileDisplay->setAccessibleName("File List");
-  FileIcons->setAccessibleName("File List");
-  DirTree->setAccessibleName("Folders");
-  HistoryList->setAccessibleName("History");
-  SysTreeView->setAccessibleName("File Browser");
-  SysListView->setAccessibleName("File Browser");
-  SysDetails_->setAccessibleName("File Browser");
-  SysComboBox->setAccessibleName("Look in");
-  FileFilter->setAccessibleName("Files of type");
+  ui_->FileDisplay->setAccessibleName("File List");
+  ui_->FileIcons->setAccessibleName("File List");
+  ui_->DirTree->setAccessibleName("Folders");
+  ui_->HistoryList->setAccessibleName("History");
+  ui_->SysTreeView->setAccessibleName("File Browser");
+  ui_->SysListView->setAccessibleName("File Browser");
+  ui_->SysDetailsView->setAccessibleName("File Browser");
+  ui_->SysComboBox->setAccessibleName("Look in");
+  ui_->FileFilter->setAccessibleName("Files of type");
   DlgProgress = new TDlgProgress(this);
   view_ = std::make_unique<View>(*this);
   Timer.setInterval(1500);
@@ -213,7 +212,7 @@ void TFrmMain::BuildActions() {
   connect(ui_->BtnBack, &QAction::hovered, this, &TFrmMain::BtnBackMouseMove);
   connect(ui_->mnuSelectAll, &QAction::triggered, this, &TFrmMain::mnuSelectAllClick);
   connect(ui_->mnuInvertSelection, &QAction::triggered, this, &TFrmMain::mnuInvertSelectionClick);
-  connect(ui_->mnuToolbarShow, &QAction::triggered, this, [this](bool on) { toolDock_->setVisible(on); });
+  connect(ui_->mnuToolbarShow, &QAction::triggered, this, [this](bool on) { ui_->ToolDock->setVisible(on); });
   connect(ui_->mnuTextLabels, &QAction::triggered, this, [this](bool on) {
     Settings.ToolCaptions = on;
     AdjustToolbarSize();
@@ -241,9 +240,14 @@ QAction* TFrmMain::ArrangeAction(int tag) const {
   return items[tag];
 }
 
+QWidget* TFrmMain::CoolBand(int tag) const {
+  QWidget* const bands[] = {ui_->SysComboBox, ui_->ToolBar3, ui_->FileFilter};
+  return bands[tag];
+}
+
 void TFrmMain::BuildMenus() {
   connect(ui_->mnuView, &QMenu::aboutToShow, this, [this] {
-    ui_->mnuToolbarShow->setChecked(toolDock_->isVisibleTo(this));
+    ui_->mnuToolbarShow->setChecked(ui_->ToolDock->isVisibleTo(this));
     ui_->mnuTextLabels->setChecked(Settings.ToolCaptions);
     ui_->mnuStatusBar->setChecked(statusBar()->isVisibleTo(this));
     QAction* styles[] = {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails};
@@ -285,26 +289,23 @@ void TFrmMain::BuildMenus() {
 }
 
 void TFrmMain::BuildToolBar() {
+  // The panel under the menus is laid out in TFrmMainToolBar.ui and sits in
+  // ToolDock (TFrmMain.ui); its buttons, pictures, menus and connections here.
   ToolPanel = new QWidget(this);
-  ToolPanel->setObjectName("ToolPanel");
-  auto* lay = new QHBoxLayout(ToolPanel);
-  lay->setContentsMargins(2, 0, 2, 0);
-  ToolBar = new QToolBar(ToolPanel);
-  ToolBar->setObjectName("ToolBar");
-  ToolBar->setIconSize(QSize(24, 21));
-  ToolBar->addAction(ui_->BtnOpen);
-  ToolBar->addSeparator();
-  ToolBar->addAction(ui_->BtnBack);
-  ToolBar->addSeparator();
-  ToolBar->addAction(ui_->BtnViews);
-  if (auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(ui_->BtnViews))) {
+  toolBarUi_->setupUi(ToolPanel);
+  QToolBar* bar = toolBarUi_->ToolBar;
+  bar->addAction(ui_->BtnOpen);
+  bar->addSeparator();
+  bar->addAction(ui_->BtnBack);
+  bar->addSeparator();
+  bar->addAction(ui_->BtnViews);
+  if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(ui_->BtnViews))) {
     b->setMenu(mnuViewButton);
     b->setPopupMode(QToolButton::MenuButtonPopup);
   }
-  ToolBar->setContextMenuPolicy(Qt::CustomContextMenu);
   ToolbarPopup = new QMenu(this);
   QAction* hide = ToolbarPopup->addAction("&Hide Toolbar");
-  connect(hide, &QAction::triggered, this, [this] { toolDock_->hide(); });
+  connect(hide, &QAction::triggered, this, [this] { ui_->ToolDock->hide(); });
   QAction* labels = ToolbarPopup->addAction("Show &Text Labels");
   labels->setCheckable(true);
   connect(labels, &QAction::triggered, this, [this](bool on) {
@@ -312,174 +313,82 @@ void TFrmMain::BuildToolBar() {
     AdjustToolbarSize();
   });
   connect(ToolbarPopup, &QMenu::aboutToShow, this, [this, labels] { labels->setChecked(Settings.ToolCaptions); });
-  connect(ToolBar, &QWidget::customContextMenuRequested, this,
-          [this](const QPoint& p) { ToolbarPopup->popup(ToolBar->mapToGlobal(p)); });
-  lay->addWidget(ToolBar, 1);
+  connect(bar, &QWidget::customContextMenuRequested, this,
+          [this, bar](const QPoint& p) { ToolbarPopup->popup(bar->mapToGlobal(p)); });
   // The busy pictures at the right.
-  auto* anim = new QWidget(ToolPanel);
-  anim->setObjectName("AnimationPanel");
-  auto* al = new QVBoxLayout(anim);
-  al->setContentsMargins(0, 0, 0, 0);
-  IdleImage = new ClickLabel(anim);
-  IdleImage->setObjectName("IdleImage");
-  IdleImage->setPixmap(QIcon(":/arvok/archive.svg").pixmap(24, 24));
-  IdleImage->setToolTip("Arvok home page");
-  IdleImage->setCursor(Qt::PointingHandCursor);
-  ActiveImage = new QLabel(anim);
-  ActiveImage->setObjectName("ActiveImage");
-  ActiveImage->setPixmap(QIcon(":/arvok/busy.svg").pixmap(24, 24));
-  ActiveImage->hide();
-  al->addWidget(IdleImage, 0, Qt::AlignCenter);
-  al->addWidget(ActiveImage, 0, Qt::AlignCenter);
-  anim->setFixedWidth(31);
-  lay->addWidget(anim);
+  toolBarUi_->IdleImage->setPixmap(QIcon(":/arvok/archive.svg").pixmap(24, 24));
+  toolBarUi_->ActiveImage->setPixmap(QIcon(":/arvok/busy.svg").pixmap(24, 24));
   IdlePopup = new QMenu(this);
   IdlePopup->addAction(ui_->mnuHomePage);
   IdlePopup->addAction(ui_->mnuMail);
-  connect(IdleImage, &ClickLabel::clicked, this, &TFrmMain::IdleImageClick);
-  connect(IdleImage, &ClickLabel::contextMenu, this, [this](QPoint p) { IdlePopup->popup(p); });
-  auto* top = new QToolBar(this);  // holds the panel under the menus
-  top->setObjectName("ToolDock");
-  top->setMovable(false);
-  top->setFloatable(false);
-  top->toggleViewAction()->setVisible(false);
-  top->setContextMenuPolicy(Qt::PreventContextMenu);
-  top->addWidget(ToolPanel);
-  addToolBar(Qt::TopToolBarArea, top);
-  connect(ToolPanel, &QObject::destroyed, top, &QObject::deleteLater);
+  connect(toolBarUi_->IdleImage, &ClickLabel::clicked, this, &TFrmMain::IdleImageClick);
+  connect(toolBarUi_->IdleImage, &ClickLabel::contextMenu, this, [this](QPoint p) { IdlePopup->popup(p); });
+  QToolBar* dock = ui_->ToolDock;
+  dock->toggleViewAction()->setVisible(false);
+  dock->addWidget(ToolPanel);
+  connect(ToolPanel, &QObject::destroyed, dock, &QObject::deleteLater);
   ToolPanel->installEventFilter(this);
-  toolDock_ = top;
 }
 
 void TFrmMain::BuildCentral() {
-  auto* central = new QWidget(this);
-  auto* v = new QVBoxLayout(central);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  Splitter = new QSplitter(Qt::Horizontal, central);
-  Splitter->setObjectName("Splitter");
-  Splitter->setHandleWidth(3);
-  Splitter->setChildrenCollapsible(false);
+  // The splitter, the side pane and the list are in TFrmMain.ui; their
+  // pictures, fonts, models, column widths and connections here.
   BuildSidePane();
-  Splitter->addWidget(TreeViewPanel);
-
-  auto* right = new QWidget(Splitter);
-  auto* rv = new QVBoxLayout(right);
-  rv->setContentsMargins(0, 0, 0, 0);
-  rv->setSpacing(0);
-  PnlHeader = new QWidget(right);
-  PnlHeader->setObjectName("PnlHeader");
-  PnlHeader->setFixedHeight(26);
-  PnlHeader->setAutoFillBackground(true);
-  QPalette hp = PnlHeader->palette();
+  QPalette hp = ui_->PnlHeader->palette();
   hp.setColor(QPalette::Window, palette().color(QPalette::Dark));
   hp.setColor(QPalette::WindowText, Qt::white);
-  PnlHeader->setPalette(hp);
-  auto* hl = new QHBoxLayout(PnlHeader);
-  hl->setContentsMargins(4, 0, 4, 0);
-  imgFolders = new ClickLabel(PnlHeader);
-  imgFolders->setObjectName("imgFolders");
-  imgFolders->setPixmap(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(18, 18));
-  imgFolders->setToolTip("History");
-  imgFolders->setCursor(Qt::PointingHandCursor);
-  lblFileHeader = new EllipsisPanel(PnlHeader);
-  lblFileHeader->setObjectName("lblFileHeader");
-  QFont hf = lblFileHeader->font();
+  ui_->PnlHeader->setPalette(hp);
+  ui_->imgFolders->setPixmap(style()->standardIcon(QStyle::SP_FileDialogListView).pixmap(18, 18));
+  QFont hf = ui_->lblFileHeader->font();
   hf.setBold(true);
   hf.setPixelSize(16);
-  lblFileHeader->setFont(hf);
-  hl->addWidget(imgFolders);
-  hl->addWidget(lblFileHeader, 1);
-  connect(imgFolders, &ClickLabel::released, this, &TFrmMain::imgFoldersMouseUp);
-  connect(lblFileHeader, &EllipsisPanel::doubleClicked, this, [this] {
-    PnlHeader->hide();
+  ui_->lblFileHeader->setFont(hf);
+  connect(ui_->imgFolders, &ClickLabel::released, this, &TFrmMain::imgFoldersMouseUp);
+  connect(ui_->lblFileHeader, &EllipsisPanel::doubleClicked, this, [this] {
+    ui_->PnlHeader->hide();
     Settings.FileHeader = false;
   });
-  rv->addWidget(PnlHeader);
 
   Model = new ListingModel(Listing, this);
-  ListStack = new QStackedWidget(right);
-  FileDisplay = new QTableView(ListStack);
-  FileDisplay->setObjectName("FileDisplay");
-  FileDisplay->setModel(Model);
-  FileDisplay->setSelectionBehavior(QAbstractItemView::SelectRows);
-  FileDisplay->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FileDisplay->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FileDisplay->setShowGrid(false);
-  FileDisplay->setWordWrap(false);
-  FileDisplay->setTabKeyNavigation(false);
-  FileDisplay->verticalHeader()->hide();
-  FileDisplay->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-  FileDisplay->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  FileDisplay->horizontalHeader()->setSectionsMovable(true);  // header drag and drop
-  FileDisplay->horizontalHeader()->setHighlightSections(false);
-  FileDisplay->horizontalHeader()->setStretchLastSection(false);
-  FileDisplay->setDragEnabled(true);
-  FileDisplay->setIconSize(QSize(16, 16));
+  ui_->FileDisplay->setModel(Model);
+  ui_->FileDisplay->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  ui_->FileDisplay->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  ui_->FileDisplay->horizontalHeader()->setSectionsMovable(true);  // header drag and drop
   // Sizes need room for "99,999.99 KB" in the list's font.
-  const QFontMetrics fm = FileDisplay->fontMetrics();
+  const QFontMetrics fm = ui_->FileDisplay->fontMetrics();
   const int sizeWidth = std::max(60, fm.horizontalAdvance("99,999.99 KB") + 12);
   // The name column holds the icon too; dates are the widest of a month's.
   const int nameWidth = std::max(118, fm.horizontalAdvance("Configuration.xml") + 40);
   const int dateWidth = std::max(115, fm.horizontalAdvance("30 Sep 2026 23:59:59") + 16);
   const int typeWidth = std::max(120, fm.horizontalAdvance("plain text document") + 16);
   const int widths[] = {nameWidth, sizeWidth, typeWidth, dateWidth, 50, sizeWidth};
-  for (int i = 0; i < ColCount; ++i) FileDisplay->setColumnWidth(i, widths[i]);
-  connect(FileDisplay->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmMain::FileDisplayColumnClick);
-  FileIcons = new QListView(ListStack);
-  FileIcons->setObjectName("FileIcons");
-  FileIcons->setModel(Model);
-  FileIcons->setSelectionModel(FileDisplay->selectionModel());
-  FileIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FileIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FileIcons->setUniformItemSizes(true);
-  FileIcons->setResizeMode(QListView::Adjust);
-  FileIcons->setDragEnabled(true);
-  ListStack->addWidget(FileDisplay);
-  ListStack->addWidget(FileIcons);
-  ListStack->setCurrentWidget(FileDisplay);
-  for (QAbstractItemView* v2 : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
-    v2->setContextMenuPolicy(Qt::CustomContextMenu);
+  for (int i = 0; i < ColCount; ++i) ui_->FileDisplay->setColumnWidth(i, widths[i]);
+  connect(ui_->FileDisplay->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFrmMain::FileDisplayColumnClick);
+  ui_->FileIcons->setModel(Model);
+  ui_->FileIcons->setSelectionModel(ui_->FileDisplay->selectionModel());
+  for (QAbstractItemView* v2 :
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     connect(v2, &QWidget::customContextMenuRequested, this, [this, v2](const QPoint& p) {
       FileListMenuPopup();
       FileListMenu->popup(v2->viewport()->mapToGlobal(p));
     });
   }
-  connect(FileDisplay->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+  connect(ui_->FileDisplay->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TFrmMain::FileDisplaySelectionChanged);
-  rv->addWidget(ListStack, 1);
-  Splitter->addWidget(right);
-  Splitter->setStretchFactor(0, 0);
-  Splitter->setStretchFactor(1, 1);
-  v->addWidget(Splitter);
-  setCentralWidget(central);
   // At first the window is wide enough for the side pane and every column
   // of the list (a stored placement replaces this), within the screen.
-  int listWidth = 2 * FileDisplay->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-  for (int i = 0; i < ColCount; ++i) listWidth += FileDisplay->columnWidth(i);
-  const int pane = std::max(217, TreeViewPanel->minimumSizeHint().width());
-  const QMargins m = central->layout() ? central->layout()->contentsMargins() : QMargins();
-  int wide = std::max(width(), pane + Splitter->handleWidth() + listWidth + m.left() + m.right() + 4);
+  int listWidth = 2 * ui_->FileDisplay->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  for (int i = 0; i < ColCount; ++i) listWidth += ui_->FileDisplay->columnWidth(i);
+  const int pane = std::max(217, ui_->TreeViewPanel->minimumSizeHint().width());
+  const QMargins m = centralWidget()->layout() ? centralWidget()->layout()->contentsMargins() : QMargins();
+  int wide = std::max(width(), pane + ui_->Splitter->handleWidth() + listWidth + m.left() + m.right() + 4);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) wide = std::min(wide, screen->availableGeometry().width());
   resize(wide, height());
-  Splitter->setSizes({pane, wide - pane});
+  ui_->Splitter->setSizes({pane, wide - pane});
 }
 
 void TFrmMain::BuildSidePane() {
-  TreeViewPanel = new QWidget;
-  TreeViewPanel->setObjectName("TreeViewPanel");
-  auto* v = new QVBoxLayout(TreeViewPanel);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(0);
-  auto* head = new QHBoxLayout;
-  head->setContentsMargins(2, 2, 2, 2);
-  BtnBrowseView = new QToolButton(TreeViewPanel);
-  BtnBrowseView->setObjectName("BtnBrowseView");
-  BtnBrowseView->setText("Vie&ws");
-  BtnBrowseView->setToolTip("Change explorer view");
-  BtnBrowseView->setAutoRaise(true);
-  BtnBrowseView->setPopupMode(QToolButton::MenuButtonPopup);
-  BrowseViewMenu = new QMenu(BtnBrowseView);
+  BrowseViewMenu = new QMenu(ui_->BtnBrowseView);
   BrowseViewMenu->setObjectName("BrowseViewMenu");
   QAction* bvFolders = BrowseViewMenu->addAction("&Archive Folders");
   QAction* bvBrowser = BrowseViewMenu->addAction("&File Browser");
@@ -494,44 +403,19 @@ void TFrmMain::BuildSidePane() {
   connect(bvBrowser, &QAction::triggered, this, [this] { ShowSidePane(SideFileBrowser); });
   connect(bvHistory, &QAction::triggered, this, [this] { ShowSidePane(SideHistory); });
   connect(bvHide, &QAction::triggered, this, &TFrmMain::HideSidePane);
-  BtnBrowseView->setMenu(BrowseViewMenu);
+  ui_->BtnBrowseView->setMenu(BrowseViewMenu);
   connect(BrowseViewMenu, &QMenu::aboutToShow, this, &TFrmMain::BrowseViewMenuPopup);
-  connect(BtnBrowseView, &QToolButton::clicked, this, &TFrmMain::BtnBrowseViewClick);
-  BtnCloseBrowser = new QToolButton(TreeViewPanel);
-  BtnCloseBrowser->setObjectName("BtnCloseBrowser");
-  BtnCloseBrowser->setToolTip("Close");
-  BtnCloseBrowser->setAutoRaise(true);
-  BtnCloseBrowser->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
-  connect(BtnCloseBrowser, &QToolButton::clicked, this, &TFrmMain::BtnCloseBrowserClick);
-  head->addWidget(BtnBrowseView);
-  head->addStretch(1);
-  head->addWidget(BtnCloseBrowser);
-  v->addLayout(head);
+  connect(ui_->BtnBrowseView, &QToolButton::clicked, this, &TFrmMain::BtnBrowseViewClick);
+  ui_->BtnCloseBrowser->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+  connect(ui_->BtnCloseBrowser, &QToolButton::clicked, this, &TFrmMain::BtnCloseBrowserClick);
 
-  BrowsePanel = new QStackedWidget(TreeViewPanel);
-  BrowsePanel->setObjectName("BrowsePanel");
-
-  // Page 0: the file browser.
-  auto* fb = new QWidget;
-  fb->setObjectName("FileBrowser");
-  auto* fv = new QVBoxLayout(fb);
-  fv->setContentsMargins(0, 0, 0, 0);
-  fv->setSpacing(2);
-  CoolBar = new QWidget(fb);
-  CoolBar->setObjectName("CoolBar");
-  auto* cv = new QVBoxLayout(CoolBar);
-  cv->setContentsMargins(2, 0, 2, 0);
-  cv->setSpacing(2);
-  SysComboBox = new QComboBox(CoolBar);
-  SysComboBox->setObjectName("SysComboBox");
-  ToolBar3 = new QToolBar(CoolBar);
-  ToolBar3->setObjectName("ToolBar3");
-  ToolBar3->setIconSize(QSize(16, 16));
-  btnUpDir = ToolBar3->addAction(style()->standardIcon(QStyle::SP_FileDialogToParent), "Up One Level");
+  // The file browser: the buttons of its bar and the folders' model (its
+  // file types are FileTypeBox's own).
+  btnUpDir = ui_->ToolBar3->addAction(style()->standardIcon(QStyle::SP_FileDialogToParent), "Up One Level");
   btnUpDir->setObjectName("btnUpDir");
-  btnBrowserList = ToolBar3->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), "List");
+  btnBrowserList = ui_->ToolBar3->addAction(style()->standardIcon(QStyle::SP_FileDialogListView), "List");
   btnBrowserList->setObjectName("btnBrowserList");
-  btnBrowserDetails = ToolBar3->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), "Details");
+  btnBrowserDetails = ui_->ToolBar3->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), "Details");
   btnBrowserDetails->setObjectName("btnBrowserDetails");
   auto* bg = new QActionGroup(this);
   for (QAction* a : {btnBrowserList, btnBrowserDetails}) {
@@ -539,59 +423,24 @@ void TFrmMain::BuildSidePane() {
     bg->addAction(a);
   }
   btnBrowserList->setChecked(true);
-  FileFilter = new QComboBox(CoolBar);
-  FileFilter->setObjectName("FileFilter");
-  for (const auto& item : ParseFilter(kBrowserFilter)) {
-    QStringList masks;
-    for (const auto& m : item.masks) {
-      masks << plat::Q(m);
-      if (m != "*") masks << plat::Q(m).toUpper();
-    }
-    FileFilter->addItem(plat::Q(item.text), masks);
-  }
-  CoolBand[0] = SysComboBox;
-  CoolBand[1] = ToolBar3;
-  CoolBand[2] = FileFilter;
-  for (int i = 0; i < 3; ++i) {
-    CoolBand[i]->setProperty("tag", i);
-    cv->addWidget(CoolBand[i]);
-  }
-  fv->addWidget(CoolBar);
   FsModel = new QFileSystemModel(this);
   FsModel->setObjectName("FsModel");
   FsModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
   FsModel->setNameFilterDisables(false);
   FsModel->setRootPath("/");
-  SysTreeView = new QTreeView(fb);
-  SysTreeView->setObjectName("SysTreeView");
-  SysTreeView->setModel(FsModel);
-  SysTreeView->hide();
-  SysListView = new QListView(fb);
-  SysListView->setObjectName("SysListView");
-  SysListView->setModel(FsModel);
-  SysListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  SysListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  SysListView->setDragEnabled(true);
-  SysDetails_ = new QTreeView(fb);
-  SysDetails_->setObjectName("SysDetailsView");
-  SysDetails_->setModel(FsModel);
-  SysDetails_->setSelectionModel(SysListView->selectionModel());
-  SysDetails_->setRootIsDecorated(false);
-  SysDetails_->setItemsExpandable(false);
-  SysDetails_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  SysDetails_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  SysDetails_->hide();
-  fv->addWidget(SysListView, 1);
-  fv->addWidget(SysDetails_, 1);
-  connect(SysListView, &QListView::activated, this, &TFrmMain::SysListViewDblClick);
-  connect(SysDetails_, &QTreeView::activated, this, &TFrmMain::SysListViewDblClick);
+  ui_->SysTreeView->setModel(FsModel);
+  ui_->SysListView->setModel(FsModel);
+  ui_->SysDetailsView->setModel(FsModel);
+  ui_->SysDetailsView->setSelectionModel(ui_->SysListView->selectionModel());
+  connect(ui_->SysListView, &QListView::activated, this, &TFrmMain::SysListViewDblClick);
+  connect(ui_->SysDetailsView, &QTreeView::activated, this, &TFrmMain::SysListViewDblClick);
   connect(btnUpDir, &QAction::triggered, this, &TFrmMain::btnUpDirClick);
   connect(btnBrowserList, &QAction::triggered, this, &TFrmMain::btnBrowserListClick);
   connect(btnBrowserDetails, &QAction::triggered, this, &TFrmMain::btnBrowserDetailsClick);
-  connect(FileFilter, qOverload<int>(&QComboBox::activated), this, &TFrmMain::FileFilterChange);
-  connect(SysComboBox, qOverload<int>(&QComboBox::activated), this,
-          [this](int i) { NavigateBrowser(plat::S(SysComboBox->itemData(i).toString())); });
-  connect(SysTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmMain::SysTreeViewChange);
+  connect(ui_->FileFilter, qOverload<int>(&QComboBox::activated), this, &TFrmMain::FileFilterChange);
+  connect(ui_->SysComboBox, qOverload<int>(&QComboBox::activated), this,
+          [this](int i) { NavigateBrowser(plat::S(ui_->SysComboBox->itemData(i).toString())); });
+  connect(ui_->SysTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmMain::SysTreeViewChange);
   popCoolBar = new QMenu(this);
   popCoolBar->setObjectName("popCoolBar");
   const char* bands[] = {"System Bar", "Standard Buttons", "File Types"};
@@ -603,57 +452,26 @@ void TFrmMain::BuildSidePane() {
     popCoolBarItem[tag] = a;
     connect(a, &QAction::triggered, this, [this, tag] { popCoolBarClick(tag); });
   }
-  CoolBar->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(CoolBar, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+  connect(ui_->CoolBar, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
     popCoolBarPopup();
-    popCoolBar->popup(CoolBar->mapToGlobal(p));
+    popCoolBar->popup(ui_->CoolBar->mapToGlobal(p));
   });
-  BrowsePanel->addWidget(fb);
 
-  // Page 1: the archive's folders.
-  auto* af = new QWidget;
-  af->setObjectName("ArchiveFolders");
-  auto* av = new QVBoxLayout(af);
-  av->setContentsMargins(0, 0, 0, 0);
-  av->setSpacing(0);
-  av->addWidget(new QLabel("  Folders", af));
+  // The archive's folders.
   DirTreeModel = new QStandardItemModel(this);
-  DirTree = new QTreeView(af);
-  DirTree->setObjectName("DirTree");
-  DirTree->setModel(DirTreeModel);
-  DirTree->setHeaderHidden(true);
-  DirTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  DirTree->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmMain::DirTreeChange);
-  av->addWidget(DirTree, 1);
-  BrowsePanel->addWidget(af);
+  ui_->DirTree->setModel(DirTreeModel);
+  connect(ui_->DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmMain::DirTreeChange);
 
-  // Page 2: the history.
-  auto* hi = new QWidget;
-  hi->setObjectName("History");
-  auto* hv = new QVBoxLayout(hi);
-  hv->setContentsMargins(0, 0, 0, 0);
+  // The history.
   HistoryModelPtr = new HistoryModel(Recent, this);
-  HistoryList = new QTableView(hi);
-  HistoryList->setObjectName("HistoryList");
-  HistoryList->setModel(HistoryModelPtr);
-  HistoryList->setSelectionBehavior(QAbstractItemView::SelectRows);
-  HistoryList->setSelectionMode(QAbstractItemView::SingleSelection);
-  HistoryList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  HistoryList->setShowGrid(false);
-  HistoryList->setWordWrap(false);
-  HistoryList->verticalHeader()->hide();
-  HistoryList->horizontalHeader()->setSectionsClickable(false);
+  ui_->HistoryList->setModel(HistoryModelPtr);
+  ui_->HistoryList->horizontalHeader()->setSectionsClickable(false);
   {
-    const QFontMetrics hf = HistoryList->fontMetrics();
-    HistoryList->setColumnWidth(0, std::max(100, hf.horizontalAdvance(" Rename archive.zip") + 40));
-    HistoryList->setColumnWidth(1, std::max(150, hf.horizontalAdvance("/home/user/Downloads/folder") + 16));
+    const QFontMetrics hf = ui_->HistoryList->fontMetrics();
+    ui_->HistoryList->setColumnWidth(0, std::max(100, hf.horizontalAdvance(" Rename archive.zip") + 40));
+    ui_->HistoryList->setColumnWidth(1, std::max(150, hf.horizontalAdvance("/home/user/Downloads/folder") + 16));
   }
-  HistoryList->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(HistoryList, &QTableView::doubleClicked, this, &TFrmMain::HistoryListDblClick);
-  hv->addWidget(HistoryList, 1);
-  BrowsePanel->addWidget(hi);
-  v->addWidget(BrowsePanel, 1);
+  connect(ui_->HistoryList, &QTableView::doubleClicked, this, &TFrmMain::HistoryListDblClick);
 
   // The menu the tree and the history share.
   DirTreeMenu = new QMenu(this);
@@ -672,7 +490,8 @@ void TFrmMain::BuildSidePane() {
   dtInstall = item("&Install ...", 5);
   DirTreeMenu->addSeparator();
   dtShortcut = item("Create Shortcut ...", 6);
-  for (QAbstractItemView* w : {static_cast<QAbstractItemView*>(DirTree), static_cast<QAbstractItemView*>(HistoryList)})
+  for (QAbstractItemView* w :
+       {static_cast<QAbstractItemView*>(ui_->DirTree), static_cast<QAbstractItemView*>(ui_->HistoryList)})
     connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& p) {
       DirTreeMenuPopup();
       bool any = false;
@@ -752,9 +571,9 @@ void TFrmMain::FormResize() {
   const int w = statusBar()->width();
   StatusPanel[0]->setFixedWidth(std::max(100, w / 3));
   StatusPanel[1]->setFixedWidth(std::max(100, w / 3));
-  if (TreeViewPanel->isVisibleTo(this) && TreeViewPanel->width() >= width() - 8) {
+  if (ui_->TreeViewPanel->isVisibleTo(this) && ui_->TreeViewPanel->width() >= width() - 8) {
     const int pane = width() - width() / 4;
-    Splitter->setSizes({pane, width() - pane});
+    ui_->Splitter->setSizes({pane, width() - pane});
   }
 }
 
@@ -762,12 +581,12 @@ void TFrmMain::AdjustToolbarSize() {
   ApplyToolCaptions();
   const int h = Settings.ToolCaptions ? 45 : 31;
   ToolPanel->setFixedHeight(h);
-  if (QWidget* anim = ToolPanel->findChild<QWidget*>("AnimationPanel")) anim->setFixedWidth(Settings.ToolCaptions ? h : 31);
+  toolBarUi_->AnimationPanel->setFixedWidth(Settings.ToolCaptions ? h : 31);
   Settings.ToolHeight = h;
 }
 
 void TFrmMain::ApplyToolCaptions() {
-  ToolBar->setToolButtonStyle(Settings.ToolCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  toolBarUi_->ToolBar->setToolButtonStyle(Settings.ToolCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
 }
 
 void TFrmMain::changeEvent(QEvent* e) {
@@ -796,31 +615,31 @@ void TFrmMain::LoadSettings() {
   // Stored numbers come from outside: keep them within what the window can show.
   Settings.ToolHeight = std::clamp(Settings.ToolHeight, 20, 100);
   Settings.ExplorerBarWidth = std::clamp(Settings.ExplorerBarWidth, 20, 4000);
-  toolDock_->setVisible(Settings.ToolBar);
+  ui_->ToolDock->setVisible(Settings.ToolBar);
   ApplyToolCaptions();
   ToolPanel->setFixedHeight(Settings.ToolHeight);
   statusBar()->setVisible(Settings.StatusBar);
-  TreeViewPanel->setVisible(Settings.ExplorerBar);
-  Splitter->setSizes({Settings.ExplorerBarWidth, std::max(100, width() - Settings.ExplorerBarWidth)});
+  ui_->TreeViewPanel->setVisible(Settings.ExplorerBar);
+  ui_->Splitter->setSizes({Settings.ExplorerBarWidth, std::max(100, width() - Settings.ExplorerBarWidth)});
   SetClassicStyle(Settings.ClassicStyle);
-  PnlHeader->setVisible(Settings.FileHeader);
+  ui_->PnlHeader->setVisible(Settings.FileHeader);
   int page = Settings.ExplorerContent;
   if (page < 0 || page > 2) page = PageFileBrowser;
   if (Settings.ClassicStyle && page == PageArchiveFolders) page = PageFileBrowser;
-  BrowsePanel->setCurrentIndex(page);
+  ui_->BrowsePanel->setCurrentIndex(page);
   // The browser starts at the desktop (home when there is none).
   const std::string desktop = SpecialFolderPath(SpecialFolder::DesktopDirectory);
   NavigateBrowser(plat::io::IsFolder(desktop) ? desktop : SpecialFolderPath(SpecialFolder::MyComputer));
 }
 
 void TFrmMain::SaveSettings() {
-  Settings.ToolBar = toolDock_->isVisibleTo(this);
+  Settings.ToolBar = ui_->ToolDock->isVisibleTo(this);
   Settings.ToolHeight = ToolPanel->height() > 0 ? ToolPanel->height() : Settings.ToolHeight;
   Settings.StatusBar = statusBar()->isVisibleTo(this);
-  Settings.ExplorerBar = TreeViewPanel->isVisibleTo(this);
-  if (Settings.ExplorerBar && isVisible()) Settings.ExplorerBarWidth = TreeViewPanel->width();
-  Settings.FileHeader = PnlHeader->isVisibleTo(this);
-  Settings.ExplorerContent = BrowsePanel->currentIndex();
+  Settings.ExplorerBar = ui_->TreeViewPanel->isVisibleTo(this);
+  if (Settings.ExplorerBar && isVisible()) Settings.ExplorerBarWidth = ui_->TreeViewPanel->width();
+  Settings.FileHeader = ui_->PnlHeader->isVisibleTo(this);
+  Settings.ExplorerContent = ui_->BrowsePanel->currentIndex();
   arvok::SaveSettings(Settings);
   SaveRecent(Recent);
 }
@@ -832,19 +651,19 @@ void TFrmMain::ApplyFormStorage() {
   if (f.font) {
     QFont font;
     if (font.fromString(plat::Q(*f.font))) {
-      FileDisplay->setFont(font);
-      FileIcons->setFont(font);
-      DirTree->setFont(font);
+      ui_->FileDisplay->setFont(font);
+      ui_->FileIcons->setFont(font);
+      ui_->DirTree->setFont(font);
     }
   }
   ApplyExtendedStyles(f.extendedStyles.value_or(kDefaultExtendedStyles));
   if (f.columns)
-    FileDisplay->horizontalHeader()->restoreState(
+    ui_->FileDisplay->horizontalHeader()->restoreState(
         QByteArray(reinterpret_cast<const char*>(f.columns->data()), qsizetype(f.columns->size())));
   // The layout of the style decides column 2's place and caption.
   SetClassicStyle(Settings.ClassicStyle);
   if (f.coolBarBands)
-    for (int i = 0; i < 3; ++i) CoolBand[i]->setVisible(!(*f.coolBarBands & (1 << i)));
+    for (int i = 0; i < 3; ++i) CoolBand(i)->setVisible(!(*f.coolBarBands & (1 << i)));
 }
 
 void TFrmMain::StoreFormStorage() {
@@ -853,12 +672,12 @@ void TFrmMain::StoreFormStorage() {
   f.geometry = std::vector<uint8_t>(g.begin(), g.end());
   f.viewStyle = int(viewStyle_);
   f.extendedStyles = ExtendedStyles;
-  f.font = plat::S(FileDisplay->font().toString());
-  QByteArray c = FileDisplay->horizontalHeader()->saveState();
+  f.font = plat::S(ui_->FileDisplay->font().toString());
+  QByteArray c = ui_->FileDisplay->horizontalHeader()->saveState();
   f.columns = std::vector<uint8_t>(c.begin(), c.end());
   int bands = 0;
   for (int i = 0; i < 3; ++i)
-    if (!CoolBand[i]->isVisibleTo(CoolBar)) bands |= 1 << i;
+    if (!CoolBand(i)->isVisibleTo(ui_->CoolBar)) bands |= 1 << i;
   f.coolBarBands = bands;
   SaveFormStorage(f, KeepPlace);
 }
@@ -874,7 +693,7 @@ void TFrmMain::LoadArchive(const std::string& path) {
   CloseArchive(false);
   ZipArchiver.Password.clear();
   plat::Ui().SetBusy(true);
-  IdleImage->hide();
+  toolBarUi_->IdleImage->hide();
   statusBar()->showMessage("Loading archive ...");
   plat::Ui().PumpEvents();
   // A new archive starts at its root.
@@ -942,14 +761,14 @@ void TFrmMain::ZipArchiverDirUpdate() {
       node = next;
     }
     if (node != DirTreeModel->item(0)) {
-      QSignalBlocker block(DirTree->selectionModel());
-      DirTree->setCurrentIndex(node->index());
+      QSignalBlocker block(ui_->DirTree->selectionModel());
+      ui_->DirTree->setCurrentIndex(node->index());
     }
   }
   RebuildList();
   plat::Ui().SetBusy(false);
-  IdleImage->show();
-  ActiveImage->hide();
+  toolBarUi_->IdleImage->show();
+  toolBarUi_->ActiveImage->hide();
   statusBar()->clearMessage();
 }
 
@@ -966,7 +785,7 @@ void TFrmMain::RebuildList() {
 
 std::vector<int> TFrmMain::SelectedRows() const {
   std::vector<int> rows;
-  for (const QModelIndex& i : FileDisplay->selectionModel()->selectedRows()) rows.push_back(i.row());
+  for (const QModelIndex& i : ui_->FileDisplay->selectionModel()->selectedRows()) rows.push_back(i.row());
   std::sort(rows.begin(), rows.end());
   return rows;
 }
@@ -974,7 +793,7 @@ std::vector<int> TFrmMain::SelectedRows() const {
 void TFrmMain::SelectRows(const std::vector<int>& rows) {
   QItemSelection sel;
   for (int r : rows) sel.select(Model->index(r, 0), Model->index(r, ColCount - 1));
-  FileDisplay->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+  ui_->FileDisplay->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
 void TFrmMain::FileDisplaySelectionChanged() { UpdateStatus(); }
@@ -1022,7 +841,7 @@ void TFrmMain::UpdateCommands() {
   UpdateSettingsCommands();
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
-  lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
+  ui_->lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
   UpdateOperationCommands();
   UpdateToolCommands();
 }
@@ -1058,12 +877,13 @@ void TFrmMain::SetClassicStyle(bool value) {
   const ListLayout layout = LayoutFor(value, Listing.FilterActive);
   Model->SetClassicStyle(value);
   Model->SetTypeCaption(plat::Q(TypeColumnCaption(layout)));
-  QHeaderView* h = FileDisplay->horizontalHeader();
+  QHeaderView* h = ui_->FileDisplay->horizontalHeader();
   const std::vector<int> order = ColumnOrder(layout);
   for (int v = 0; v < int(order.size()); ++v) h->moveSection(h->visualIndex(order[size_t(v)]), v);
   SetBackAsSeparator(layout != LayoutExplorer);
-  if (SidePaneShown() && value && BrowsePanel->currentIndex() == PageArchiveFolders) ShowSidePane(SideFileBrowser);
-  FileDisplay->setColumnWidth(ColType, std::max(125, FileDisplay->fontMetrics().horizontalAdvance("plain text document") + 16));
+  if (SidePaneShown() && value && ui_->BrowsePanel->currentIndex() == PageArchiveFolders) ShowSidePane(SideFileBrowser);
+  ui_->FileDisplay->setColumnWidth(
+      ColType, std::max(125, ui_->FileDisplay->fontMetrics().horizontalAdvance("plain text document") + 16));
   RebuildList();
 }
 
@@ -1092,15 +912,15 @@ void TFrmMain::ArrangeByMenuItemClick(int tag) {
 void TFrmMain::SetViewStyle(ViewStyle style) {
   viewStyle_ = style;
   if (style == vsReport) {
-    ListStack->setCurrentWidget(FileDisplay);
+    ui_->ListStack->setCurrentWidget(ui_->FileDisplay);
   } else {
-    FileIcons->setViewMode(style == vsIcon ? QListView::IconMode : QListView::ListMode);
-    FileIcons->setIconSize(style == vsIcon ? QSize(32, 32) : QSize(16, 16));
-    FileIcons->setFlow(style == vsList ? QListView::TopToBottom : QListView::LeftToRight);
-    FileIcons->setWrapping(style != vsSmallIcon || true);
-    FileIcons->setGridSize(style == vsIcon ? QSize(96, 64) : QSize());
-    FileIcons->setWordWrap(style == vsIcon);
-    ListStack->setCurrentWidget(FileIcons);
+    ui_->FileIcons->setViewMode(style == vsIcon ? QListView::IconMode : QListView::ListMode);
+    ui_->FileIcons->setIconSize(style == vsIcon ? QSize(32, 32) : QSize(16, 16));
+    ui_->FileIcons->setFlow(style == vsList ? QListView::TopToBottom : QListView::LeftToRight);
+    ui_->FileIcons->setWrapping(style != vsSmallIcon || true);
+    ui_->FileIcons->setGridSize(style == vsIcon ? QSize(96, 64) : QSize());
+    ui_->FileIcons->setWordWrap(style == vsIcon);
+    ui_->ListStack->setCurrentWidget(ui_->FileIcons);
   }
 }
 
@@ -1118,30 +938,30 @@ void TFrmMain::FileListMenuPopup() {
 }
 
 void TFrmMain::mnuSelectAllClick() {
-  ListStack->currentWidget()->setFocus();
-  FileDisplay->selectAll();
+  ui_->ListStack->currentWidget()->setFocus();
+  ui_->FileDisplay->selectAll();
 }
 
 void TFrmMain::mnuInvertSelectionClick() {
-  ListStack->currentWidget()->setFocus();
+  ui_->ListStack->currentWidget()->setFocus();
   if (ItemCount == 0) return;
   QItemSelection all(Model->index(0, 0), Model->index(ItemCount - 1, ColCount - 1));
-  FileDisplay->selectionModel()->select(all, QItemSelectionModel::Toggle);
+  ui_->FileDisplay->selectionModel()->select(all, QItemSelectionModel::Toggle);
 }
 
 // ---------------------------------------------------------------- side pane
 
 void TFrmMain::ShowSidePane(SidePage page) {
-  TreeViewPanel->show();
-  BrowsePanel->setCurrentIndex(NotebookIndexOf(page));
-  if (page == SideArchiveFolders) DirTree->show();
+  ui_->TreeViewPanel->show();
+  ui_->BrowsePanel->setCurrentIndex(NotebookIndexOf(page));
+  if (page == SideArchiveFolders) ui_->DirTree->show();
 }
 
-void TFrmMain::HideSidePane() { TreeViewPanel->hide(); }
+void TFrmMain::HideSidePane() { ui_->TreeViewPanel->hide(); }
 
-bool TFrmMain::SidePaneShown() const { return TreeViewPanel->isVisibleTo(this); }
+bool TFrmMain::SidePaneShown() const { return ui_->TreeViewPanel->isVisibleTo(this); }
 
-SidePage TFrmMain::ShownSidePage() const { return SidePageOfNotebook(BrowsePanel->currentIndex()); }
+SidePage TFrmMain::ShownSidePage() const { return SidePageOfNotebook(ui_->BrowsePanel->currentIndex()); }
 
 void TFrmMain::BtnBrowseViewClick() { ShowSidePane(NextSidePage(ShownSidePage())); }
 
@@ -1158,12 +978,12 @@ void TFrmMain::BrowseViewMenuPopup() {
 
 void TFrmMain::ExplorerBar1Click() {
   if (SidePaneShown()) HideSidePane();
-  else TreeViewPanel->show();
+  else ui_->TreeViewPanel->show();
 }
 
 void TFrmMain::FillArchiveFolders() {
   // Rebuilding the tree is no change of folder: the caller builds the rows once.
-  QSignalBlocker block(DirTree->selectionModel());
+  QSignalBlocker block(ui_->DirTree->selectionModel());
   openNode_ = nullptr;
   DirTreeModel->clear();
   if (ZipArchiver.ZipFilename().empty()) return;
@@ -1176,7 +996,7 @@ void TFrmMain::FillArchiveFolders() {
     if (!seen.insert(LowerAscii(part)).second) continue;
     AddFolderPath(part, root);
   }
-  DirTree->expand(root->index());
+  ui_->DirTree->expand(root->index());
 }
 
 QStandardItem* TFrmMain::AddFolderPath(const std::string& path, QStandardItem* node) {
@@ -1198,7 +1018,7 @@ QStandardItem* TFrmMain::AddFolderPath(const std::string& path, QStandardItem* n
 }
 
 QStandardItem* TFrmMain::SelectedTreeNode() const {
-  const QModelIndex i = DirTree->selectionModel()->currentIndex();
+  const QModelIndex i = ui_->DirTree->selectionModel()->currentIndex();
   return i.isValid() ? DirTreeModel->itemFromIndex(i) : nullptr;
 }
 
@@ -1211,7 +1031,7 @@ std::vector<std::string> TFrmMain::SelectedNodeTexts() const {
 std::string TFrmMain::CurrentArchiveFolder() const { return CurrentArchiveFolderOf(SelectedNodeTexts()); }
 
 void TFrmMain::SelectTreeNode(QStandardItem* node) {
-  if (node) DirTree->setCurrentIndex(node->index());
+  if (node) ui_->DirTree->setCurrentIndex(node->index());
 }
 
 void TFrmMain::DirTreeChange() {
@@ -1234,7 +1054,7 @@ void TFrmMain::BtnBackMouseMove() {
 }
 
 std::string TFrmMain::BrowserFolder() const {
-  const QModelIndex i = SysTreeView->currentIndex();
+  const QModelIndex i = ui_->SysTreeView->currentIndex();
   return i.isValid() ? plat::S(FsModel->filePath(i)) : std::string();
 }
 
@@ -1242,14 +1062,14 @@ void TFrmMain::NavigateBrowser(const std::string& folder) {
   if (folder.empty()) return;
   const QModelIndex idx = FsModel->index(plat::Q(folder));
   if (!idx.isValid()) return;
-  SysTreeView->setCurrentIndex(idx);
+  ui_->SysTreeView->setCurrentIndex(idx);
   SysTreeViewChange();
 }
 
 void TFrmMain::SysTreeViewChange() {
-  const QModelIndex idx = SysTreeView->currentIndex();
-  SysListView->setRootIndex(idx);
-  SysDetails_->setRootIndex(idx);
+  const QModelIndex idx = ui_->SysTreeView->currentIndex();
+  ui_->SysListView->setRootIndex(idx);
+  ui_->SysDetailsView->setRootIndex(idx);
   btnUpDir->setEnabled(idx.isValid() && idx.parent().isValid());
   UpdateBrowserCombo();
 }
@@ -1257,20 +1077,20 @@ void TFrmMain::SysTreeViewChange() {
 void TFrmMain::UpdateBrowserCombo() {
   // Home, the desktop, the mounted volumes and the current folder's chain.
   const QString current = plat::Q(BrowserFolder());
-  QSignalBlocker block(SysComboBox);
-  SysComboBox->clear();
+  QSignalBlocker block(ui_->SysComboBox);
+  ui_->SysComboBox->clear();
   QStyle* st = style();
   const QString home = plat::Q(SpecialFolderPath(SpecialFolder::MyComputer));
   const QString desk = plat::Q(SpecialFolderPath(SpecialFolder::DesktopDirectory));
-  SysComboBox->addItem(st->standardIcon(QStyle::SP_DesktopIcon), "Desktop", desk);
-  SysComboBox->addItem(st->standardIcon(QStyle::SP_DirHomeIcon), "Home", home);
+  ui_->SysComboBox->addItem(st->standardIcon(QStyle::SP_DesktopIcon), "Desktop", desk);
+  ui_->SysComboBox->addItem(st->standardIcon(QStyle::SP_DirHomeIcon), "Home", home);
   for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
     if (!v.isValid() || !v.isReady()) continue;
     const QString root = v.rootPath();
     if (root.startsWith("/proc") || root.startsWith("/sys") || root.startsWith("/dev") || root.startsWith("/run"))
       continue;
     QString label = v.displayName() == root ? root : v.displayName() + " (" + root + ")";
-    SysComboBox->addItem(st->standardIcon(QStyle::SP_DriveHDIcon), label, root);
+    ui_->SysComboBox->addItem(st->standardIcon(QStyle::SP_DriveHDIcon), label, root);
   }
   if (!current.isEmpty()) {
     QStringList chain;
@@ -1281,9 +1101,10 @@ void TFrmMain::UpdateBrowserCombo() {
     }
     int depth = 0;
     for (const QString& c : chain)
-      SysComboBox->addItem(st->standardIcon(QStyle::SP_DirIcon), QString(2 * ++depth, ' ') + QFileInfo(c).fileName(), c);
-    SysComboBox->setCurrentIndex(SysComboBox->count() - 1);
-    if (current == desk) SysComboBox->setCurrentIndex(0);
+      ui_->SysComboBox->addItem(st->standardIcon(QStyle::SP_DirIcon),
+                                QString(2 * ++depth, ' ') + QFileInfo(c).fileName(), c);
+    ui_->SysComboBox->setCurrentIndex(ui_->SysComboBox->count() - 1);
+    if (current == desk) ui_->SysComboBox->setCurrentIndex(0);
   }
 }
 
@@ -1311,41 +1132,41 @@ void TFrmMain::SysListViewDblClick(const QModelIndex& index) {
 }
 
 void TFrmMain::btnUpDirClick() {
-  const QModelIndex i = SysTreeView->currentIndex();
+  const QModelIndex i = ui_->SysTreeView->currentIndex();
   if (i.isValid() && i.parent().isValid()) NavigateBrowser(plat::S(FsModel->filePath(i.parent())));
 }
 
 void TFrmMain::btnBrowserListClick() {
   btnBrowserList->setChecked(true);
-  SysDetails_->hide();
-  SysListView->show();
+  ui_->SysDetailsView->hide();
+  ui_->SysListView->show();
 }
 
 void TFrmMain::btnBrowserDetailsClick() {
   btnBrowserDetails->setChecked(true);
-  SysListView->hide();
-  SysDetails_->show();
+  ui_->SysListView->hide();
+  ui_->SysDetailsView->show();
 }
 
 void TFrmMain::FileFilterChange(int index) {
-  QStringList masks = FileFilter->itemData(index).toStringList();
+  QStringList masks = ui_->FileFilter->itemData(index).toStringList();
   if (masks == QStringList{"*"}) masks.clear();
   FsModel->setNameFilters(masks);
-  (SysListView->isVisible() ? static_cast<QWidget*>(SysListView) : SysDetails_)->setFocus();
+  (ui_->SysListView->isVisible() ? static_cast<QWidget*>(ui_->SysListView) : ui_->SysDetailsView)->setFocus();
 }
 
 void TFrmMain::popCoolBarPopup() {
-  for (int tag = 0; tag < 3; ++tag) popCoolBarItem[tag]->setChecked(CoolBand[tag]->isVisibleTo(CoolBar));
+  for (int tag = 0; tag < 3; ++tag) popCoolBarItem[tag]->setChecked(CoolBand(tag)->isVisibleTo(ui_->CoolBar));
 }
 
 void TFrmMain::popCoolBarClick(int tag) {
   if (tag < 0 || tag > 2) return;
-  CoolBand[tag]->setVisible(!CoolBand[tag]->isVisibleTo(CoolBar));
+  CoolBand(tag)->setVisible(!CoolBand(tag)->isVisibleTo(ui_->CoolBar));
 }
 
 
 bool TFrmMain::OpenSelectedHistory() {
-  const QModelIndex i = HistoryList->selectionModel()->currentIndex();
+  const QModelIndex i = ui_->HistoryList->selectionModel()->currentIndex();
   return i.isValid() && archiveFile_.OpenRecent(i.row());
 }
 
@@ -1367,7 +1188,7 @@ void TFrmMain::imgFoldersMouseUp(QPoint at) {
 void TFrmMain::HistoryPopupClick(int index) { MRUManagerClick(index); }
 
 void TFrmMain::DirTreeMenuPopup() {
-  const bool histSel = HistoryList->selectionModel()->currentIndex().isValid();
+  const bool histSel = ui_->HistoryList->selectionModel()->currentIndex().isValid();
   DirTreeMenuStates s = arvok::DirTreeMenuPopup(ShownSidePage(), !ZipArchiver.ZipFilename().empty(), histSel,
                                                 ZipArchiver.Count(), Listing.SetupIndex);
   const std::pair<QAction*, bool> items[] = {{dtMove, s.move},         {dtCopy, s.copy},         {dtRename, s.rename},

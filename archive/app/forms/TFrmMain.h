@@ -37,29 +37,20 @@
 
 class QAction;
 class QActionGroup;
-class QComboBox;
 class QFileSystemModel;
 class QLabel;
-class QListView;
 class QLocalServer;
 class QMenu;
-class QSplitter;
-class QStackedWidget;
 class QStandardItem;
 class QStandardItemModel;
-class QTableView;
-class QToolBar;
-class QToolButton;
-class QTreeView;
 
 namespace Ui {
 class TFrmMain;
+class TFrmMainToolBar;
 }
 
 namespace arvok {
 
-class ClickLabel;
-class EllipsisPanel;
 class HistoryModel;
 class TCustomOpenDialog;
 class TDlgProgress;
@@ -324,26 +315,15 @@ private:
   zip::TZipArchiver ZipArchiver;
   TFileListing Listing;
   ListingModel* Model = nullptr;
-  QTableView* FileDisplay = nullptr;  // report style
-  QListView* FileIcons = nullptr;     // icon, small icon and list styles
-  QStackedWidget* ListStack = nullptr;
-  QToolBar* ToolBar = nullptr;
-  QToolBar* toolDock_ = nullptr;  // the bar under the menus that holds ToolPanel
-  QWidget* PnlHeader = nullptr;
-  EllipsisPanel* lblFileHeader = nullptr;
   QLabel* StatusPanel[3] = {};
   QTimer Timer;
   TDlgProgress* DlgProgress = nullptr;
-  // Side pane.
-  QStackedWidget* BrowsePanel = nullptr;
+  // Side pane (its widgets are in TFrmMain.ui).
   QMenu* BrowseViewMenu = nullptr;
-  QTreeView* DirTree = nullptr;
   QStandardItemModel* DirTreeModel = nullptr;
-  QTableView* HistoryList = nullptr;
   HistoryModel* HistoryModelPtr = nullptr;
   QMenu* DirTreeMenu = nullptr;
   QFileSystemModel* FsModel = nullptr;
-  QListView* SysListView = nullptr;
   QMenu* HistoryMenu = nullptr;
   // Actions and menus made in code, by their menu items' names (the menu
   // bar and its actions are in TFrmMain.ui).
@@ -389,20 +369,7 @@ private:
   QMenu* popFavDirs = nullptr;
   CheckoutRecord CheckoutMade;  // what the last checkout made, for undoing it
   // ---- Widgets, actions and state only the window's own files use ----
-  QWidget* ToolPanel = nullptr;
-  ClickLabel* IdleImage = nullptr;
-  QLabel* ActiveImage = nullptr;
-  ClickLabel* imgFolders = nullptr;
-  QWidget* TreeViewPanel = nullptr;
-  QSplitter* Splitter = nullptr;
-  QToolButton* BtnBrowseView = nullptr;
-  QToolButton* BtnCloseBrowser = nullptr;
-  QWidget* CoolBar = nullptr;
-  QWidget* CoolBand[3] = {};
-  QComboBox* SysComboBox = nullptr;
-  QToolBar* ToolBar3 = nullptr;
-  QComboBox* FileFilter = nullptr;
-  QTreeView* SysTreeView = nullptr;
+  QWidget* ToolPanel = nullptr;  // the panel under the menus (TFrmMainToolBar.ui), in ToolDock
   QMenu* popCoolBar = nullptr;
   QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
   QAction *dtMove, *dtCopy, *dtRename, *dtShortcut;
@@ -470,10 +437,15 @@ private:
   std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)> startHook_;
   std::function<void(const std::vector<std::string>& files, bool keepFolderNames)> addHook_;
 
-  // The menu bar and its actions, from TFrmMain.ui.
+  // The menu bar, its actions, the tool bar under it, the splitter with the
+  // side pane and the list, and the status bar, from TFrmMain.ui.
   std::unique_ptr<Ui::TFrmMain> ui_;
+  // The tool bar panel's buttons and busy pictures, from TFrmMainToolBar.ui.
+  std::unique_ptr<Ui::TFrmMainToolBar> toolBarUi_;
   // View, Arrange Icons' items by their tags (0 name ... 5 type).
   QAction* ArrangeAction(int tag) const;
+  // The file browser's bands by their tags (0 folders, 1 buttons, 2 file types).
+  QWidget* CoolBand(int tag) const;
 
   class View;
   class TimerAdapter;
@@ -485,7 +457,6 @@ private:
   bool backSeparator_ = false;
   bool destroyed_ = false;
   bool ending_ = false;
-  QTreeView* SysDetails_ = nullptr;
   std::vector<std::string> restoreFolder_;
   bool keepFolder_ = false;
   QStandardItem* openNode_ = nullptr;  // the folder node shown open

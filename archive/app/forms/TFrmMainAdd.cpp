@@ -12,6 +12,7 @@
 #include "platform/QtUi.h"
 #include "platform/Volumes.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 
 #include <QAction>
 #include <QMenu>
@@ -52,10 +53,10 @@ void TFrmMain::BuildAddCommands() {
   connect(ui_->mnuSelectWithWildcard, &QAction::triggered, this, &TFrmMain::mnuSelectWithWildcardClick);
 
   // The toolbar: New, Open, Add; the list's pop-up: Add.
-  ToolBar->insertAction(ui_->BtnOpen, ui_->BtnNewArchive);
-  const QList<QAction*> tools = ToolBar->actions();
+  toolBarUi_->ToolBar->insertAction(ui_->BtnOpen, ui_->BtnNewArchive);
+  const QList<QAction*> tools = toolBarUi_->ToolBar->actions();
   const int open = int(tools.indexOf(ui_->BtnOpen));
-  ToolBar->insertAction(tools.value(open + 1), ui_->BtnAddToArchive);
+  toolBarUi_->ToolBar->insertAction(tools.value(open + 1), ui_->BtnAddToArchive);
   QAction* firstPop = FileListMenu->actions().value(0);
   FileListMenu->insertAction(firstPop, ui_->popAdd);
   FileListMenu->insertSeparator(firstPop);
@@ -126,13 +127,13 @@ bool TFrmMain::NewArchiveDialog() { return adds_.NewArchive(); }
 void TFrmMain::ShowSearching(bool on) {
   if (on) {
     plat::Ui().SetBusy(true);
-    IdleImage->hide();
+    toolBarUi_->IdleImage->hide();
     statusBar()->showMessage("Searching ...");
     plat::Ui().PumpEvents();
     return;
   }
-  IdleImage->show();
-  ActiveImage->hide();
+  toolBarUi_->IdleImage->show();
+  toolBarUi_->ActiveImage->hide();
   statusBar()->clearMessage();
   plat::Ui().SetBusy(false);
 }

@@ -8,6 +8,7 @@
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "ui_TFrmMain.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -52,13 +53,13 @@ private:
 void TFrmMain::BuildDragDrop() {
   // Both list styles live in ListStack: drops on either view reach it.
   for (QAbstractItemView* v :
-       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     v->setAcceptDrops(false);
     v->viewport()->setAcceptDrops(false);
     v->viewport()->installEventFilter(new ListMouseFilter(*this, v));
   }
   DragFilesTrg = new TDragFilesTrg(this, "DragFilesTrg");
-  DragFilesTrg->SetTarget(ListStack);
+  DragFilesTrg->SetTarget(ui_->ListStack);
   DragFilesTrg->OnDrop = [this](TDragFilesTrg& t) { DragFilesTrgDrop(t); };
   DragFilesTrg->Intercept = [this](QDropEvent& d) {
     if (!FileDisplayDragOver(d.source())) return false;
@@ -67,7 +68,7 @@ void TFrmMain::BuildDragDrop() {
   };
   DragFilesTrg->SetEnabled(true);
   DragFilesTrg1 = new TDragFilesTrg(this, "DragFilesTrg1");
-  DragFilesTrg1->SetTarget(HistoryList);
+  DragFilesTrg1->SetTarget(ui_->HistoryList);
   DragFilesTrg1->OnDrop = [this](TDragFilesTrg& t) { DragFilesTrgDrop(t); };
   DragFilesTrg1->SetEnabled(true);
   DragFilesSrc = new TDragFilesSrc(this);
@@ -82,7 +83,7 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
   raise();
   if (sender.Files.empty()) return;
   const std::vector<std::string> files = sender.Files;
-  const QModelIndexList rows = HistoryList->selectionModel()->selectedRows();
+  const QModelIndexList rows = ui_->HistoryList->selectionModel()->selectedRows();
   drops_.FilesDropped(files, sender.objectName() == "DragFilesTrg1", rows.isEmpty() ? -1 : rows.first().row());
 }
 
@@ -171,7 +172,7 @@ bool TFrmMain::FileDisplayMouseMove(Qt::MouseButtons buttons, int x, int y) {
   for (const auto& p : DragOutPaths(rows, temp, CurrentArchiveFolder(), names)) DragFilesSrc->AddFile(p);
   DragFilesTrg->SetEnabled(false);
   Dragging = true;
-  DragFilesSrc->Execute(FileDisplay);
+  DragFilesSrc->Execute(ui_->FileDisplay);
   Dragging = false;
   DragFilesTrg->SetEnabled(true);
   return true;
@@ -183,12 +184,12 @@ void TFrmMain::DragFilesSrcDropping() { drops_.ExtractDraggedOut(SelectedDragRow
 // ---- the file browser's drag ----
 
 bool TFrmMain::FileDisplayDragOver(const QObject* source) const {
-  return source && (source == SysListView || source == SysDetails_);
+  return source && (source == ui_->SysListView || source == ui_->SysDetailsView);
 }
 
 void TFrmMain::FileDisplayDragDrop() {
   DragFilesTrg->Files.clear();
-  for (const QModelIndex& i : SysListView->selectionModel()->selectedIndexes()) {
+  for (const QModelIndex& i : ui_->SysListView->selectionModel()->selectedIndexes()) {
     if (i.column() != 0) continue;
     std::string p = plat::S(FsModel->filePath(i));
     if (p.size() > 1 && p.back() == '/') p.pop_back();

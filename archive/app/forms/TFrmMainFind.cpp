@@ -3,6 +3,7 @@
 #include "TFrmMain.h"
 #include "app/SelectRules.h"
 #include "platform/QtUi.h"
+#include "ui_TFrmMain.h"
 
 #include <QLabel>
 #include <QTableView>
@@ -16,10 +17,10 @@ void TFrmMain::mnuSelectWithWildcardClick() {
 
 int TFrmMain::ShowFound(const FindFilter* filter) {
   if (filter) ApplyFindFilter(Listing, *filter);
-  FileDisplay->setUpdatesEnabled(false);
+  ui_->FileDisplay->setUpdatesEnabled(false);
   Listing.FilterActive = filter != nullptr;
   SetClassicStyle(Settings.ClassicStyle);
-  FileDisplay->setUpdatesEnabled(true);
+  ui_->FileDisplay->setUpdatesEnabled(true);
   return ItemCount;
 }
 

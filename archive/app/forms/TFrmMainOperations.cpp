@@ -16,6 +16,7 @@
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 #include "zip/ZipMessages.h"
 
 #include <QAction>
@@ -62,11 +63,11 @@ void TFrmMain::BuildOperations() {
   ui_->BtnExtractFromArchive->setIcon(QIcon::fromTheme("archive-extract", st->standardIcon(QStyle::SP_ArrowDown)));
   ui_->BtnViewFile->setIcon(QIcon::fromTheme("document-preview", st->standardIcon(QStyle::SP_FileDialogContentsView)));
   {
-    const QList<QAction*> bar = ToolBar->actions();
+    const QList<QAction*> bar = toolBarUi_->ToolBar->actions();
     const qsizetype at = bar.indexOf(ui_->BtnOpen);
     QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
-    ToolBar->insertAction(before, ui_->BtnExtractFromArchive);
-    ToolBar->insertAction(before, ui_->BtnViewFile);
+    toolBarUi_->ToolBar->insertAction(before, ui_->BtnExtractFromArchive);
+    toolBarUi_->ToolBar->insertAction(before, ui_->BtnViewFile);
   }
 
   // The list's pop-up menu: the entry commands first, Properties last.
@@ -109,9 +110,10 @@ void TFrmMain::BuildOperations() {
   connect(ui_->popProperties, &QAction::triggered, this, &TFrmMain::popPropertiesClick);
 
   // Double-click on a row, and the Delete key on the list.
-  connect(FileDisplay, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
-  connect(FileIcons, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+  connect(ui_->FileDisplay, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
+  connect(ui_->FileIcons, &QAbstractItemView::doubleClicked, this, [this] { ActivateEntry(); });
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     auto* del = new QAction(v);
     del->setShortcut(QKeySequence(Qt::Key_Delete));
     del->setShortcutContext(Qt::WidgetShortcut);
@@ -137,7 +139,7 @@ void TFrmMain::UpdateOperationCommands() {
 }
 
 int TFrmMain::FocusedRow() const {
-  const QModelIndex i = FileDisplay->selectionModel()->currentIndex();
+  const QModelIndex i = ui_->FileDisplay->selectionModel()->currentIndex();
   return i.isValid() ? i.row() : -1;
 }
 
@@ -190,7 +192,7 @@ void TFrmMain::OpenArchiveFolder(int row) {
   for (int i = 0; i < node->rowCount(); ++i)
     if (node->child(i)->text() == text) {
       SelectTreeNode(node->child(i));
-      DirTree->scrollTo(node->child(i)->index());
+      ui_->DirTree->scrollTo(node->child(i)->index());
       return;
     }
 }
@@ -205,7 +207,7 @@ void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->Ap
 
 MainParts TFrmMain::Parts() { return MainParts{ZipArchiver, Listing, Settings, TempPaths, Recent, InitialCaption}; }
 
-void TFrmMain::ClearSelection() { FileDisplay->clearSelection(); }
+void TFrmMain::ClearSelection() { ui_->FileDisplay->clearSelection(); }
 
 bool TFrmMain::StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
   if (startHook_) return startHook_(program, args, error);

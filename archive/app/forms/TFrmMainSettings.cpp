@@ -77,11 +77,11 @@ void TFrmMain::BuildSettingsCommands() {
   ui_->mnuMakeEXE->setEnabled(false);
   ui_->mnuMakeZIP->setEnabled(false);
 
-  auto* delegate = new ListStyleDelegate(FileDisplay);
-  FileDisplay->setItemDelegate(delegate);
-  FileIcons->setItemDelegate(delegate);
+  auto* delegate = new ListStyleDelegate(ui_->FileDisplay);
+  ui_->FileDisplay->setItemDelegate(delegate);
+  ui_->FileIcons->setItemDelegate(delegate);
   for (QAbstractItemView* v :
-       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     auto* st = new ClickStyle;
     st->setParent(v);
     v->setStyle(st);
@@ -92,7 +92,7 @@ void TFrmMain::BuildSettingsCommands() {
   hover->setSingleShot(true);
   hover->setInterval(600);
   for (QAbstractItemView* v :
-       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)})
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)})
     connect(v, &QAbstractItemView::entered, this, [this, hover](const QModelIndex& i) {
       if (!(ExtendedStyles & LVS_EX_TRACKSELECT) || QApplication::mouseButtons() != Qt::NoButton) return;
       hover->setProperty("row", i.row());
@@ -112,14 +112,14 @@ void TFrmMain::UpdateSettingsCommands() {
 
 void TFrmMain::ApplyExtendedStyles(int32_t styles) {
   ExtendedStyles = styles;
-  if (auto* d = dynamic_cast<ListStyleDelegate*>(FileDisplay->itemDelegate())) {
+  if (auto* d = dynamic_cast<ListStyleDelegate*>(ui_->FileDisplay->itemDelegate())) {
     d->fullRow = styles & LVS_EX_FULLROWSELECT;
     d->hotUnderline = styles & LVS_EX_UNDERLINEHOT;
   }
-  FileDisplay->horizontalHeader()->setSectionsMovable(styles & LVS_EX_HEADERDRAGDROP);
+  ui_->FileDisplay->horizontalHeader()->setSectionsMovable(styles & LVS_EX_HEADERDRAGDROP);
   const bool oneClick = styles & LVS_EX_ONECLICKACTIVATE;
   for (QAbstractItemView* v :
-       {static_cast<QAbstractItemView*>(FileDisplay), static_cast<QAbstractItemView*>(FileIcons)}) {
+       {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)}) {
     if (auto* st = dynamic_cast<ClickStyle*>(v->style())) {
       st->oneClick = oneClick;
       st->fullRow = styles & LVS_EX_FULLROWSELECT;
@@ -141,8 +141,8 @@ void TFrmMain::OfferZipAssociation() { settingsRules_.OfferZipAssociation(); }
 int TFrmMain::MakeSfxFromWizard(const TDlgMakeExe& dlg) { return settingsRules_.MakeSfx(dlg.Fields()); }
 void TFrmMain::mnuMakeZIPClick() { settingsRules_.MakeZip(); }
 
-bool TFrmMain::HeaderShown() const { return PnlHeader->isVisibleTo(this); }
-std::string TFrmMain::ListFont() const { return plat::S(FileDisplay->font().toString()); }
+bool TFrmMain::HeaderShown() const { return ui_->PnlHeader->isVisibleTo(this); }
+std::string TFrmMain::ListFont() const { return plat::S(ui_->FileDisplay->font().toString()); }
 
 std::optional<CustomizeChoices> TFrmMain::AskCustomize(const CustomizeChoices& choices, CustomizePage firstPage) {
   TDlgCustomize dlg(this);
@@ -156,12 +156,12 @@ void TFrmMain::ApplyListLook(int32_t extendedStyles, const std::string& fontText
   ApplyExtendedStyles(extendedStyles);
   QFont font;
   if (!fontText.empty() && font.fromString(plat::Q(fontText))) {
-    FileDisplay->setFont(font);
-    FileIcons->setFont(font);
-    DirTree->setFont(font);
-    FileDisplay->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
+    ui_->FileDisplay->setFont(font);
+    ui_->FileIcons->setFont(font);
+    ui_->DirTree->setFont(font);
+    ui_->FileDisplay->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
   }
-  PnlHeader->setVisible(showHeader);
+  ui_->PnlHeader->setVisible(showHeader);
 }
 
 void TFrmMain::StoreSettings() {

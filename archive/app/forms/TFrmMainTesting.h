@@ -5,6 +5,7 @@
 // read or set (a const window gives a const part).
 #include "TFrmMain.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 
 namespace arvok {
 
@@ -12,7 +13,7 @@ namespace arvok {
 #define ARVOK_MAIN_PART(name)                       \
   static auto& name(TFrmMain& w) { return w.name; } \
   static const auto& name(const TFrmMain& w) { return w.name; }
-// The same for a part of the menu bar (TFrmMain.ui).
+// The same for a part laid out in TFrmMain.ui.
 #define ARVOK_MAIN_UI_PART(name)                         \
   static auto& name(TFrmMain& w) { return w.ui_->name; } \
   static auto* name(const TFrmMain& w) { return w.ui_->name; }
@@ -30,26 +31,29 @@ struct TFrmMainTesting {
   ARVOK_MAIN_PART(ZipArchiver)
   ARVOK_MAIN_PART(Listing)
   ARVOK_MAIN_PART(Model)
-  ARVOK_MAIN_PART(FileDisplay)
-  ARVOK_MAIN_PART(FileIcons)
-  ARVOK_MAIN_PART(ListStack)
-  ARVOK_MAIN_PART(ToolBar)
-  ARVOK_MAIN_PART(toolDock_)
-  ARVOK_MAIN_PART(PnlHeader)
-  ARVOK_MAIN_PART(lblFileHeader)
+  ARVOK_MAIN_UI_PART(FileDisplay)
+  ARVOK_MAIN_UI_PART(FileIcons)
+  ARVOK_MAIN_UI_PART(ListStack)
+  static auto& ToolBar(TFrmMain& w) { return w.toolBarUi_->ToolBar; }
+  static auto* ToolBar(const TFrmMain& w) { return w.toolBarUi_->ToolBar; }
+  // The bar under the menus that holds the tool bar panel.
+  static auto& toolDock_(TFrmMain& w) { return w.ui_->ToolDock; }
+  static auto* toolDock_(const TFrmMain& w) { return w.ui_->ToolDock; }
+  ARVOK_MAIN_UI_PART(PnlHeader)
+  ARVOK_MAIN_UI_PART(lblFileHeader)
   ARVOK_MAIN_PART(StatusPanel)
   ARVOK_MAIN_PART(Timer)
   ARVOK_MAIN_PART(DlgProgress)
   // The side pane.
-  ARVOK_MAIN_PART(BrowsePanel)
+  ARVOK_MAIN_UI_PART(BrowsePanel)
   ARVOK_MAIN_PART(BrowseViewMenu)
-  ARVOK_MAIN_PART(DirTree)
+  ARVOK_MAIN_UI_PART(DirTree)
   ARVOK_MAIN_PART(DirTreeModel)
-  ARVOK_MAIN_PART(HistoryList)
+  ARVOK_MAIN_UI_PART(HistoryList)
   ARVOK_MAIN_PART(HistoryModelPtr)
   ARVOK_MAIN_PART(DirTreeMenu)
   ARVOK_MAIN_PART(FsModel)
-  ARVOK_MAIN_PART(SysListView)
+  ARVOK_MAIN_UI_PART(SysListView)
   ARVOK_MAIN_PART(HistoryMenu)
   // Menus and actions, by their menu items' names.
   ARVOK_MAIN_UI_PART(BtnOpen)

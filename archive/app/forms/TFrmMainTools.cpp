@@ -12,6 +12,7 @@
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TFrmMain.h"
+#include "ui_TFrmMainToolBar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,9 +54,9 @@ void TFrmMain::BuildToolsAndFavorites() {
   // The toolbar's Checkout button sits before the separator ahead of Back.
   ui_->BtnCheckout->setIcon(st->standardIcon(QStyle::SP_DirLinkIcon));
   connect(ui_->BtnCheckout, &QAction::triggered, this, &TFrmMain::BtnCheckoutClick);
-  const QList<QAction*> bar = ToolBar->actions();
+  const QList<QAction*> bar = toolBarUi_->ToolBar->actions();
   const qsizetype back = bar.indexOf(ui_->BtnBack);
-  ToolBar->insertAction(back > 0 ? bar[back - 1] : ui_->BtnBack, ui_->BtnCheckout);
+  toolBarUi_->ToolBar->insertAction(back > 0 ? bar[back - 1] : ui_->BtnBack, ui_->BtnCheckout);
 
   dirTreeCommands_[4] = [this] { mnuCheckoutClick(); };
   dirTreeCommands_[5] = [this] { mnuInstallClick(); };
@@ -63,10 +64,10 @@ void TFrmMain::BuildToolsAndFavorites() {
   popFavDirs = new QMenu(this);
   popFavDirs->setObjectName("popFavDirs");
   connect(popFavDirs, &QMenu::aboutToShow, this, &TFrmMain::popFavDirsPopup);
-  btnFavDirs = ToolBar3->addAction(st->standardIcon(QStyle::SP_DirHomeIcon), "Favorite Folders");
+  btnFavDirs = ui_->ToolBar3->addAction(st->standardIcon(QStyle::SP_DirHomeIcon), "Favorite Folders");
   btnFavDirs->setObjectName("btnFavDirs");
   btnFavDirs->setToolTip("Favorite Folders");
-  if (auto* b = qobject_cast<QToolButton*>(ToolBar3->widgetForAction(btnFavDirs))) {
+  if (auto* b = qobject_cast<QToolButton*>(ui_->ToolBar3->widgetForAction(btnFavDirs))) {
     b->setMenu(popFavDirs);
     b->setPopupMode(QToolButton::MenuButtonPopup);
   }
@@ -230,7 +231,7 @@ void TFrmMain::popFavDirsPopup() {
 void TFrmMain::FavDirClick(const QAction* item) { NavigateBrowser(plat::S(item->data().toString())); }
 
 void TFrmMain::btnFavDirsClick() {
-  QWidget* b = ToolBar3->widgetForAction(btnFavDirs);
+  QWidget* b = ui_->ToolBar3->widgetForAction(btnFavDirs);
   popFavDirs->popup(b ? b->mapToGlobal(b->rect().bottomLeft()) : QCursor::pos());
 }
 

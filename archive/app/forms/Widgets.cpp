@@ -1,6 +1,8 @@
 #include "Widgets.h"
 
+#include "app/MainRules.h"
 #include "platform/QtFormPlacement.h"
+#include "platform/QtUi.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -86,6 +88,22 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void ClickLabel::contextMenuEvent(QContextMenuEvent* e) { emit contextMenu(e->globalPos()); }
+
+namespace {
+const char* const kBrowserFilter =
+    "All files (*.*)|*.*|Zip files (*.zip)|*.zip|Zip and executable files (*.zip;*.exe)|*.zip;*.exe";
+}  // namespace
+
+FileTypeBox::FileTypeBox(QWidget* parent) : QComboBox(parent) {
+  for (const auto& item : ParseFilter(kBrowserFilter)) {
+    QStringList masks;
+    for (const auto& m : item.masks) {
+      masks << plat::Q(m);
+      if (m != "*") masks << plat::Q(m).toUpper();
+    }
+    addItem(plat::Q(item.text), masks);
+  }
+}
 
 void FixedDialog(QDialog& d) {
   d.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -2,6 +2,7 @@
 // Small widgets of the archive manager's windows: a label that shortens a
 // path in the middle, the progress dialog's file animation, and a picture
 // that reports clicks; and the placing of the small fixed dialogs.
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
@@ -61,6 +62,15 @@ signals:
 protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
   void contextMenuEvent(QContextMenuEvent* e) override;
+};
+
+// The file browser's "Files of type" box: the browser's file types, each
+// with its masks (in both cases) as the item's data. It holds them from the
+// start, so the side pane is measured with them.
+class FileTypeBox : public QComboBox {
+  Q_OBJECT
+public:
+  explicit FileTypeBox(QWidget* parent = nullptr);
 };
 
 // A dialog of fixed size (no resizing border), sized to its layout and
