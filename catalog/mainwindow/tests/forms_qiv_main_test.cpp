@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <filesystem>
+#include <ostream>
 #include <sys/stat.h>
 
 using namespace mwtest;
@@ -60,6 +61,13 @@ struct SecurityCase {
   Access expected;
   bool asked;
 };
+
+// Listed by its fields, not as raw bytes (padding and a pointer would make
+// the listing differ from run to run).
+void PrintTo(const SecurityCase& c, std::ostream* os) {
+  *os << "code " << c.code << ", answer " << (c.answer ? '"' + *c.answer + '"' : std::string("Cancel")) << ", asked "
+      << c.asked;
+}
 
 class Security : public MainWindowTest, public ::testing::WithParamInterface<SecurityCase> {};
 
