@@ -16,9 +16,6 @@ PromptForm::PromptForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {}
 
 void PromptForm::Bind() {
-  QPalette pal = Box()->palette();
-  pal.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-  Box()->setPalette(pal);
   Box()->installEventFilter(this);
   connect(OkButton(), &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(CancelButton(), &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

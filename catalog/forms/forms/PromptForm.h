@@ -51,8 +51,8 @@ protected:
   virtual QLineEdit* Box() const = 0;
   virtual QPushButton* OkButton() const = 0;
   virtual QPushButton* CancelButton() const = 0;
-  // The grey box, its key filter and the buttons; the prompt calls it once
-  // its .ui is set up.
+  // The box's key filter and the buttons; the prompt calls it once its .ui
+  // is set up (the .ui gives the box its grey).
   void Bind();
   bool focusBoxOnShow_ = false;  // the number prompt puts the focus in its box
   virtual PromptRules& Rules() = 0;

@@ -10,10 +10,6 @@ frmEnterNumber::frmEnterNumber(QWidget* parent) : PromptForm(parent), ui_(std::m
   ui_->setupUi(this);
   Bind();
   focusBoxOnShow_ = true;
-  setAutoFillBackground(true);
-  QPalette grey = palette();
-  grey.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-  setPalette(grey);
 }
 
 frmEnterNumber::~frmEnterNumber() = default;

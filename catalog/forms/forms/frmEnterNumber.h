@@ -1,7 +1,8 @@
 #pragma once
 // The number prompt. The opener sets the caption, lblUserAction and the
 // box's length or password character, shows it through Ask(), which says
-// whether OK accepted it, then reads txtNumber.
+// whether OK accepted it, then reads txtNumber. Its grey window and box are
+// the .ui's palettes.
 #include "PromptForm.h"
 
 #include <memory>

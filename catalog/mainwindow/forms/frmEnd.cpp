@@ -3,37 +3,28 @@
 #include "FormUtils.h"
 #include "Resources.h"
 #include "mainwindow/MainRules.h"
+#include "ui_frmEnd.h"
 
 #include <QCloseEvent>
-#include <QLabel>
-#include <QPushButton>
 
 namespace qiv {
 
 frmEnd::frmEnd(std::function<void()> endProgram, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      ui_(std::make_unique<Ui::frmEnd>()),
       endProgram_(std::move(endProgram)) {
   InitMainWindowResources();
-  setObjectName("frmEnd");
-  setWindowTitle("QIV");
-  Picture1 = new QLabel(this);
-  Picture1->setObjectName("Picture1");
-  Picture1->setPixmap(QPixmap(":/qiv/end.png"));
-  cmdOK = new QPushButton("E&XIT", this);
-  cmdOK->setObjectName("cmdOK");
-  cmdOK->setDefault(true);
-  cmdOK->setAutoDefault(true);
-  cmdOK->resize(72, 24);
-  connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+  ui_->setupUi(this);
+  connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   Form_Load();
 }
 
+frmEnd::~frmEnd() = default;
+
 void frmEnd::Form_Load() {
-  Picture1->move(0, 0);
-  Picture1->resize(Picture1->pixmap().size());
-  setFixedSize(Picture1->size());
-  const Point p = EndButtonPlace(width(), height(), cmdOK->width(), cmdOK->height());
-  cmdOK->move(p.x, p.y);
+  // The button's place is the rules' (the .ui holds the same place).
+  const Point p = EndButtonPlace(width(), height(), ui_->cmdOK->width(), ui_->cmdOK->height());
+  ui_->cmdOK->move(p.x, p.y);
   CenterForm(*this);
 }
 

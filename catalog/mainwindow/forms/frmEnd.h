@@ -1,11 +1,14 @@
 #pragma once
 // The exit picture: shown by the main window's unload; its EXIT button
-// ends the program.
+// ends the program. The picture and the button are laid out in frmEnd.ui.
 #include <QDialog>
-#include <functional>
 
-class QLabel;
-class QPushButton;
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class frmEnd;
+}
 
 namespace qiv {
 
@@ -13,6 +16,7 @@ class frmEnd : public QDialog {
   Q_OBJECT
 public:
   frmEnd(std::function<void()> endProgram, QWidget* parent = nullptr);
+  ~frmEnd() override;
   void Form_Load();
   void cmdOK_Click();
 
@@ -21,8 +25,7 @@ protected:
   void closeEvent(QCloseEvent* e) override;
 
 private:
-  QLabel* Picture1;
-  QPushButton* cmdOK;
+  std::unique_ptr<Ui::frmEnd> ui_;
   std::function<void()> endProgram_;
   bool ending_ = false;
 };

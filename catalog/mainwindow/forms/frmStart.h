@@ -1,10 +1,15 @@
 #pragma once
 // The start picture: shown while the main window loads; it closes itself
-// after seven seconds, on a click or on any key.
+// after seven seconds, on a click or on any key. The picture is laid out in
+// frmStart.ui.
 #include <QDialog>
 #include <QTimer>
 
-class QLabel;
+#include <memory>
+
+namespace Ui {
+class frmStart;
+}
 
 namespace qiv {
 
@@ -12,6 +17,7 @@ class frmStart : public QDialog {
   Q_OBJECT
 public:
   explicit frmStart(QWidget* parent = nullptr);
+  ~frmStart() override;
   QTimer Timer1;
   void Form_Load();
   void Timer1_Timer();
@@ -26,7 +32,7 @@ protected:
 
 private:
   void Unload();
-  QLabel* Picture1;
+  std::unique_ptr<Ui::frmStart> ui_;
 };
 
 }  // namespace qiv

@@ -19,18 +19,10 @@ static void InitSetupResources() { Q_INIT_RESOURCE(mainwindow); }
 namespace qiv {
 
 namespace {
-QRadioButton* CloneRadio(QRadioButton* proto, int i, int dy) {
-  auto* r = new QRadioButton(proto->parentWidget());
-  r->setObjectName(QString("optField_%1").arg(i));
-  r->setGeometry(proto->geometry().translated(0, dy));
-  return r;
-}
-QLineEdit* CloneEdit(QLineEdit* proto, const QString& name, int dy) {
-  auto* e = new QLineEdit(proto->parentWidget());
-  e->setObjectName(name);
-  e->setGeometry(proto->geometry().translated(0, dy));
-  e->setMaxLength(proto->maxLength());
-  return e;
+// Line i's widget of the .ui named prefix_i.
+template <class W>
+W* LineWidget(QWidget& form, const char* prefix, int i) {
+  return form.findChild<W*>(QString("%1_%2").arg(prefix).arg(i), Qt::FindDirectChildrenOnly);
 }
 }  // namespace
 
@@ -38,32 +30,15 @@ frmCatSetup::frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent)
     : QDialog(parent), st_(st), ui_(new Ui::frmCatSetup), rules_(st), aveCharWidthTw_(aveCharWidthTw) {
   InitSetupResources();
   ui_->setupUi(this);
-  optField[0] = ui_->optField_0;
-  txtFieldName[0] = ui_->txtFieldName_0;
-  txtFieldLength[0] = ui_->txtFieldLength_0;
-  lblFormula[0] = ui_->lblFormula_0;
-  const int step = txtFieldName[0]->height() + 3;
-  for (int i = 1; i < kLineCount; ++i) {
-    optField[size_t(i)] = CloneRadio(optField[0], i, i * step);
-    txtFieldName[size_t(i)] = CloneEdit(txtFieldName[0], QString("txtFieldName_%1").arg(i), i * step);
-    txtFieldLength[size_t(i)] = CloneEdit(txtFieldLength[0], QString("txtFieldLength_%1").arg(i), i * step);
-    auto* l = new QLabel(this);
-    l->setObjectName(QString("lblFormula_%1").arg(i));
-    l->setGeometry(lblFormula[0]->geometry().translated(0, i * step));
-    lblFormula[size_t(i)] = l;
-  }
-  const int bottom = txtFieldName[kLineCount - 1]->geometry().bottom() + 12;
-  if (bottom > height()) resize(width(), bottom);
-  ui_->cmdOK->move(ui_->cmdOK->x(), bottom - ui_->cmdOK->height() - 10);
-  ui_->cmdCancel->move(ui_->cmdCancel->x(), bottom - ui_->cmdCancel->height() - 10);
-  // Tab order: each name box, then its width box, line by line. The boxes
-  // have no caption of their own; they are named for their line.
   for (int i = 0; i < kLineCount; ++i) {
-    optField[size_t(i)]->setAccessibleName(QString("Line %1").arg(i + 1));
-    txtFieldName[size_t(i)]->setAccessibleName(QString("Line %1 name").arg(i + 1));
-    txtFieldLength[size_t(i)]->setAccessibleName(QString("Line %1 length").arg(i + 1));
-    lblFormula[size_t(i)]->setAccessibleDescription(QString("Line %1 formula").arg(i + 1));
-    optField[size_t(i)]->setFocusPolicy(Qt::NoFocus);
+    optField[size_t(i)] = LineWidget<QRadioButton>(*this, "optField", i);
+    txtFieldName[size_t(i)] = LineWidget<QLineEdit>(*this, "txtFieldName", i);
+    txtFieldLength[size_t(i)] = LineWidget<QLineEdit>(*this, "txtFieldLength", i);
+    lblFormula[size_t(i)] = LineWidget<QLabel>(*this, "lblFormula", i);
+  }
+  // Tab order: each name box, then its width box, line by line (the .ui
+  // names each box for its line, having no caption of its own).
+  for (int i = 0; i < kLineCount; ++i) {
     QWidget::setTabOrder(txtFieldName[size_t(i)], txtFieldLength[size_t(i)]);
     if (i + 1 < kLineCount) QWidget::setTabOrder(txtFieldLength[size_t(i)], txtFieldName[size_t(i + 1)]);
     connect(optField[size_t(i)], &QRadioButton::clicked, this, [this, i] { optField_Click(i); });

@@ -1,7 +1,7 @@
 #pragma once
 // "Catalog Setup": the 21 lines of a definition with their names, widths,
-// key and sum marks and formula labels. Rows 1 to 20 are made at load from
-// row 0 of the .ui file. The rules are CatSetupRules.
+// key and sum marks and formula labels, laid out in frmCatSetup.ui (a fixed
+// 21 rows). The rules are CatSetupRules.
 #include "setup/CatSetupRules.h"
 
 #include <QDialog>
@@ -59,8 +59,8 @@ private:
   void ShowSample();
   CatalogState& st_;
   std::unique_ptr<Ui::frmCatSetup> ui_;
-  // Row 0 from the .ui, rows 1 to 20 made from it at load (object names
-  // optField_<i>, txtFieldName_<i>, txtFieldLength_<i>, lblFormula_<i>).
+  // The rows of the .ui by line (object names optField_<i>,
+  // txtFieldName_<i>, txtFieldLength_<i>, lblFormula_<i>).
   std::array<QRadioButton*, kLineCount> optField{};
   std::array<QLineEdit*, kLineCount> txtFieldName{};
   std::array<QLineEdit*, kLineCount> txtFieldLength{};
