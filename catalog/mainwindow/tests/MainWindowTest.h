@@ -197,4 +197,10 @@ inline std::string Mbf(float v) {
   return {};
 }
 
+// The sound players' tests: a scratch folder of their own.
+class SoundPlayerTest : public testsupport::QtUiTest {
+protected:
+  testsupport::TempDir dir{"sound"};
+};
+
 }  // namespace mwtest

@@ -1,0 +1,170 @@
+// The catalog maintenance window as a user drives it: a new catalog through
+// the prompts, the catalogs folder in its tree, a backup through qivback,
+// and an import of a dBase table.
+#include "SetupFormsTestSupport.h"
+#include "SetupForms.h"
+#include "frmCatMaint.h"
+#include "frmCatSetup.h"
+#include "frmEnterName.h"
+#include "frmEnterNumber.h"
+#include "TableModel.h"
+
+#include "forms/Prompts.h"
+#include "setup/CatalogOps.h"
+#include "testsupport/Files.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include <QAbstractItemModelTester>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace qiv;
+using namespace setupforms;
+using testsupport::Find;
+
+TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
+  Make("MUSIC", {10, 5}, 0);
+  SetupForms host(st, ss);
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  QAbstractItemModelTester tester(Find<QListView>(&w, "lstDB")->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 1);
+  EXPECT_TRUE(Find<QPushButton>(&w, "cmdImportDBase")->isEnabled());
+  OnDialog("frmEnterName", [](QDialog& d) {
+    auto& p = static_cast<frmEnterName&>(d);
+    EXPECT_EQ(p.windowTitle(), "New Catalog");
+    p.findChild<QLineEdit*>("txtName")->setText("jazz");
+    p.cmdOK_Click();
+    return 1;
+  });
+  ui.PushAnswer(plat::MsgResult::No);
+  OnDialog("frmCatSetup", [](QDialog& d) {
+    auto& s = static_cast<frmCatSetup&>(d);
+    EXPECT_EQ(s.windowTitle(), "Catalog Setup  (JAZZ)");
+    Find<QLineEdit>(&s, "txtFieldLength_0")->setText("12");
+    s.txtFieldLength_Change(0);
+    s.cmdOK_Click();
+    return 1;
+  });
+  testsupport::Click(&w, "cmdNew");
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 2);
+  EXPECT_EQ(testsupport::ReadFile(dir + "/JAZZ.DAT").size(), 54u);
+  EXPECT_EQ(testsupport::ReadFile(dir + "/JAZZ.SET").size(), 1074u);
+  EXPECT_TRUE(w.isEnabled());
+  testsupport::Click(&w, "cmdOK");
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"Disable", "Enable"}));
+}
+
+TEST_F(SetupForm, MaintenanceShowsTheCatalogsFolderInItsTree) {
+  Make("MUSIC", {10, 5}, 0);
+  SetupForms host(st, ss);
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  w.show();
+  QTreeView* tree = Find<QTreeView>(&w, "dirList");
+  auto* model = static_cast<QFileSystemModel*>(tree->model());
+  const QModelIndex at = tree->currentIndex();
+  ASSERT_TRUE(at.isValid());
+  EXPECT_EQ(model->filePath(at).toStdString(), std::filesystem::canonical(dir).string());
+  // Every folder above it is open, so the tree shows the path down to it.
+  for (QModelIndex p = at.parent(); p.isValid(); p = p.parent())
+    EXPECT_TRUE(tree->isExpanded(p)) << model->filePath(p).toStdString();
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 1);
+}
+
+TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
+  const std::string odd = dir + "/my \"odd\"; folder";
+  ::mkdir(odd.c_str(), 0755);
+  st.CatalogDir = odd;
+  LineDefTable defs;
+  CatalogHeader h;
+  NewCatalogDefaults(st, "MUSIC", defs, h);
+  h.LineLengths[0] = 10;
+  h.RecordLength = 54;
+  CreateCatalog(st, odd + "/MUSIC", defs, h);
+  st.CatalogFileNo = OpenCatalog(st, odd, "MUSIC");
+  st.CatalogName = "MUSIC";
+  SetupForms host(st, ss);
+  host.BackupProgram = QIVBACK_EXE;
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  // qivback tells the user on the console under the test runner.
+  setenv("SUITE_TEST", "1", 1);
+  testsupport::Click(&w, "cmdBackup");
+  EXPECT_GT(st.CatalogFileNo, 0);
+  const std::string backups = dir + "/backup";
+  std::vector<std::string> made;
+  for (const auto& e : std::filesystem::directory_iterator(backups)) made.push_back(e.path().string());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(testsupport::ReadFile(made[0] + "/MUSIC.SET"), testsupport::ReadFile(odd + "/MUSIC.SET"));
+  EXPECT_EQ(testsupport::ReadFile(made[0] + "/MUSIC.DAT"), testsupport::ReadFile(odd + "/MUSIC.DAT"));
+}
+
+// Import D&Base through the maintenance window: the table chosen, the name
+// asked, the new catalog made in the shown folder without the open
+// catalog's formulas, which the open catalog keeps.
+TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
+  Make("MUSIC", {10, 5, 5});
+  st.Formulas[2] = LineFormula{0, 1, 2, -1};
+  CreateCatalog(st, dir + "/MUSIC", st.LineDefs, st.CurrentHeader);
+  st.CatalogFileNo = OpenCatalog(st, dir, "MUSIC");
+  st.CatalogName = "MUSIC";
+  ASSERT_EQ(st.Formulas[2].Active, -1);
+  // A table of two fields, two records, as the format lays it out.
+  std::string table(32 + 64 + 1, '\0');
+  table[0] = 3;
+  table[4] = 2;
+  table[8] = char(97);
+  table[10] = char(1 + 6 + 4);
+  table.replace(32, 4, "NAME");
+  table[32 + 11] = 'C';
+  table[32 + 16] = 6;
+  table.replace(64, 3, "AGE");
+  table[64 + 11] = 'N';
+  table[64 + 16] = 4;
+  table[96] = 0x0D;
+  table += " Anna    31 Bo       7";
+  testsupport::WriteFile(dir + "/people.dbf", table);
+
+  SetupForms host(st, ss);
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  OnDialog("frmOpen", [this](QDialog& d) {
+    st.Chosen.Name = dir + "/people.dbf";
+    d.accept();
+    return 1;
+  });
+  OnDialog("frmEnterName", [](QDialog& d) {
+    auto& p = static_cast<frmEnterName&>(d);
+    EXPECT_EQ(p.windowTitle(), "New Catalog");
+    p.findChild<QLineEdit*>("txtName")->setText("people");
+    p.cmdOK_Click();
+    return 1;
+  });
+  ui.PushAnswer(plat::MsgResult::OK);
+  testsupport::Click(&w, "cmdImportDBase");
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains 2 Records"});
+  EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 2);
+  EXPECT_EQ(st.Formulas[2].Active, -1);
+  EXPECT_FALSE(ui.IsBusy());
+
+  plat::FileTable t;
+  CatalogState made{t};
+  made.CatalogDir = dir;
+  const int16_t no = OpenCatalog(made, dir, "PEOPLE");
+  ASSERT_GT(no, 0);
+  EXPECT_EQ(made.CurrentHeader.EntryCount, 2);
+  EXPECT_EQ(made.LineDefs[0].Name, "NAME          ");
+  EXPECT_EQ(made.LineDefs[1].Name, "AGE           ");
+  for (const auto& f : made.Formulas) EXPECT_EQ(f.Active, 0);
+  EntryRecord e;
+  ASSERT_EQ(ReadEntry(made, e, made.CurrentHeader, 2, no), -1);
+  EXPECT_EQ(e.Lines[0], "Bo    ");
+  EXPECT_EQ(e.Lines[1], "   7");
+  t.CloseAll();
+}

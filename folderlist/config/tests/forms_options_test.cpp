@@ -1,0 +1,49 @@
+// The options dialog as a user works it from the main window.
+#include "VantrocFormsTestSupport.h"
+#include "FormOptions.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace vantroc;
+using namespace vantrocforms;
+using plat::MsgResult;
+
+TEST_F(Forms, OptionsDialog) {
+  TfrmMain f;
+  f.Rules().options.menuCaption = "&Vantro";
+  // OK without a change leaves Apply as it was.
+  plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
+    auto& o = static_cast<TfrmOptions&>(d);
+    EXPECT_EQ(o.windowTitle(), "Options");
+    EXPECT_EQ(Control<QLineEdit>(o, "txtMenuCaption")->text(), "&Vantro");
+    Button(o, "butOK")->click();
+    return o.result();
+  });
+  f.butOptionsClick();
+  EXPECT_FALSE(Button(f, "butApply")->isEnabled());
+  // A caption changed only in case is a change.
+  plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
+    auto& o = static_cast<TfrmOptions&>(d);
+    Control<QLineEdit>(o, "txtMenuCaption")->setText("&VANTRO ");
+    Button(o, "butOK")->click();
+    return o.result();
+  });
+  f.butOptionsClick();
+  EXPECT_TRUE(Button(f, "butApply")->isEnabled());
+  EXPECT_EQ(f.Rules().options.menuCaption, "&VANTRO");
+  // Defaults then Cancel changes nothing.
+  f.Rules().options.confirmDelete = false;
+  plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
+    auto& o = static_cast<TfrmOptions&>(d);
+    EXPECT_FALSE(Control<QCheckBox>(o, "chkConfirmDelete")->isChecked());
+    Button(o, "butDefault")->click();
+    EXPECT_TRUE(Control<QCheckBox>(o, "chkConfirmDelete")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(o, "txtMenuCaption")->text(), "&Vantro");
+    Button(o, "butCancel")->click();
+    return o.result();
+  });
+  f.butOptionsClick();
+  EXPECT_FALSE(f.Rules().options.confirmDelete);
+  EXPECT_EQ(f.Rules().options.menuCaption, "&VANTRO");
+}
