@@ -7,6 +7,7 @@
 #include "TDlgDelete.h"
 #include "TDlgExtract.h"
 #include "TDlgInformation.h"
+#include "TDlgEntryPassword.h"
 #include "TDlgPassword.h"
 #include "TDlgProperties.h"
 #include "TDlgRename.h"
