@@ -1,60 +1,6 @@
-#include "ArvokTestEnv.h"
-#include "FormsTesting.h"
-#include "TDlgCustomize.h"
-#include "TFrmMainTesting.h"
-#include "TIniCombo.h"
-#include "app/Association.h"
-#include "app/Settings.h"
-#include "app/Startup.h"
-#include "platform/Registry.h"
-#include "testsupport/QtUi.h"
-
-#include <gtest/gtest.h>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QStyle>
-#include <QTabWidget>
-#include <QTableView>
-#include <QTreeView>
-#include <filesystem>
-
-using namespace arvok;
-using plat::reg::Hive;
-using plat::reg::Key;
-using testsupport::Click;
-using testsupport::Find;
-
-namespace {
-
-struct FakeAssociation : AssociationOps {
-  bool associated = false, registered = false;
-  std::vector<std::string> calls;
-  bool IsAssociated() override { return associated; }
-  bool IsContextMenuRegistered() override { return registered; }
-  bool Associate(std::string*) override { return calls.push_back("Associate"), associated = true; }
-  bool RestoreAssociation(std::string*) override { return calls.push_back("Restore"), !(associated = false); }
-  bool RegisterContextMenu(std::string*) override { return calls.push_back("Register"), registered = true; }
-  bool UnregisterContextMenu(std::string*) override { return calls.push_back("Unregister"), !(registered = false); }
-};
-
-struct Settings : testsupport::QtUiTest {
-  arvoktest::ScratchEnv env;
-  Settings() { env.Set(kDesktopAssociationEnv, "0"); }
-  // A window with a recording association object.
-  std::unique_ptr<TFrmMain> Window(FakeAssociation** fake) {
-    auto w = std::make_unique<TFrmMain>();
-    auto f = std::make_unique<FakeAssociation>();
-    *fake = f.get();
-    TFrmMainTesting::Association(*w) = std::move(f);
-    return w;
-  }
-  static TDlgCustomize& C(QDialog& d) { return static_cast<TDlgCustomize&>(d); }
-};
-
-}  // namespace
+// TDlgCustomize: what it applies and keeps over a restart, and a missing
+// viewer.
+#include "SettingsFixture.h"
 
 TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
   const std::string viewer = env.Root() + "/viewer";
@@ -172,43 +118,4 @@ TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Viewer"), std::vector<std::string>{missing});
   EXPECT_TRUE(TFrmMainTesting::Settings(*w).UseCustomViewer);
   EXPECT_EQ(ReadCustomViewer(), "");
-}
-
-TEST_F(Settings, TheAssociationQuestionComesOnce) {
-  {
-    FakeAssociation* fake = nullptr;
-    auto w = Window(&fake);
-    // Asked once the window is shown, whether or not it gets the focus.
-    w->FormActivate();
-    EXPECT_TRUE(ui.Messages().empty());
-    ui.PushAnswer(plat::MsgResult::Yes);
-    w->CommandLineStep();
-    QCoreApplication::processEvents();
-    w->FormActivate();
-    w->OfferZipAssociation();
-    ASSERT_EQ(ui.Messages().size(), 1u);
-    EXPECT_EQ(ui.Messages()[0],
-              "Arvok is not currently associated with ZIP files.\nDo you want to associate Arvok with ZIP files now?");
-    EXPECT_EQ(fake->calls, (std::vector<std::string>{"Associate", "Register"}));
-  }
-  // The real procedures in the scratch store; No leaves it as it was.
-  ui.ClearTranscript();
-  {
-    TFrmMain w;
-    ui.PushAnswer(plat::MsgResult::No);
-    w.OfferZipAssociation();
-    EXPECT_FALSE(IsAssociated());
-  }
-  {
-    TFrmMain w;
-    ui.PushAnswer(plat::MsgResult::Yes);
-    w.OfferZipAssociation();
-    EXPECT_TRUE(IsAssociated());
-    EXPECT_TRUE(IsContextMenuRegistered());
-    EXPECT_EQ(Key::Open(Hive::ClassesRoot, "Arvok\\Shell\\Open\\Command").ReadString(""),
-              "\"" + QCoreApplication::applicationFilePath().toStdString() + "\" \"%1\"");
-  }
-  TFrmMain again;
-  again.OfferZipAssociation();  // associated: no question
-  EXPECT_EQ(ui.Messages().size(), 2u);
 }

@@ -1,5 +1,5 @@
 // The command-line verbs driven through a main window without widgets; the
-// component's calls are recorded, not run (forms_verbs_test.cpp runs them
+// component's calls are recorded, not run (forms_main_verbs_test.cpp runs them
 // with the real engines).
 #include "ArvokTestEnv.h"
 #include "FakeMainView.h"

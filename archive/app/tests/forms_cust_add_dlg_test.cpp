@@ -1,0 +1,196 @@
+// The Add dialog and its CustAddDlg panel, through a dialog handler: what it
+// fills, what its choices store, the spanning list, its accept button and
+// its folder.
+#include "AddFixture.h"
+
+TEST_F(AddTest, TheAddDialogFillsItsPanelAndFileOKCopiesIt) {
+  TFrmMain w;
+  const std::string zip = env.Root() + "/out/new.zip";
+  w.LoadArchive(zip);
+  EXPECT_TRUE(TFrmMainTesting::mnuAdd(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::popAdd(w)->isEnabled());  // no entries yet
+  std::string firstDir, secondDir;
+  OnDialog("AddDialog", [&](QDialog& d) {
+    CustAddDlg* p = Panel(d);
+    EXPECT_NE(p, nullptr);
+    if (!p) return 0;
+    EXPECT_EQ(plat::S(d.windowTitle()), "Add files");
+    EXPECT_EQ(AcceptText(d), "Add");
+    EXPECT_EQ(Widget<QComboBox>(*p, "cb501")->count(), 4);
+    EXPECT_EQ(plat::S(Widget<QComboBox>(*p, "cb501")->itemText(3)), "Update (and Add) Files");
+    EXPECT_EQ(plat::S(Widget<QComboBox>(*p, "cb502")->itemText(0)), "Maximum (slowest)");
+    EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->count(), 1);
+    EXPECT_EQ(plat::S(Widget<QComboBox>(*p, "cb503")->itemText(0)), "Removable media only");
+    EXPECT_FALSE(Widget<QComboBox>(*p, "cb503")->isEnabled());
+    EXPECT_FALSE(Widget<QCheckBox>(*p, "chk601")->isChecked());
+    firstDir = plat::S(dynamic_cast<QFileDialog&>(d).directory().absolutePath());
+    Widget<QComboBox>(*p, "cb502")->setCurrentIndex(4);  // None
+    Widget<QCheckBox>(*p, "chk601")->setChecked(true);
+    Widget<QCheckBox>(*p, "chk604")->setChecked(true);
+    dynamic_cast<CustomFileDialog&>(d).AcceptPaths({plat::Q(src)});
+    return d.result();
+  });
+  const std::string cwd = Cwd();
+  w.BtnAddToArchiveClick();
+  EXPECT_EQ(firstDir, SpecialFolderPath(SpecialFolder::MyComputer));
+  EXPECT_EQ(TFrmMainTesting::AddCompressionIndex(w), 4);
+  EXPECT_TRUE(TFrmMainTesting::AddIncludeFolders(w));
+  EXPECT_TRUE(TFrmMainTesting::AddSystemFiles(w));
+  EXPECT_FALSE(TFrmMainTesting::AddUsePassword(w));
+  // One folder chosen: its files without its name, subfolders and hidden files too.
+  EXPECT_EQ(Names(w), (V{".hidden", "a.txt", "sub/b.txt"}));
+  for (const auto& e : TFrmMainTesting::ZipArchiver(w).DirEntries) EXPECT_EQ(e.CompressionMethod, 0) << e.FileName;
+  EXPECT_EQ(Cwd(), cwd);
+  EXPECT_TRUE(TFrmMainTesting::popAdd(w)->isEnabled());
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Password, "");
+
+  // Later dialogs keep what the dialog holds.
+  TFrmMainTesting::AddDialog(w)->SetInitialDir(env.Root() + "/");
+  plat::ClearDialogHandlers();
+  OnDialog("AddDialog", [&](QDialog& d) {
+    secondDir = plat::S(dynamic_cast<QFileDialog&>(d).directory().absolutePath());
+    return 0;
+  });
+  w.BtnAddToArchiveClick();
+  EXPECT_EQ(secondDir, env.Root());
+  EXPECT_EQ(Names(w).size(), 3u);
+}
+
+TEST_F(AddTest, ChoicesDecideWhatIsStored) {
+  struct Case {
+    const char* name;
+    bool includeFolders, saveFolderInfo, systemFiles;
+    int action;
+    V want;
+  } cases[] = {
+      {"flat", false, false, false, 0, {"a.txt"}},
+      {"hidden", false, false, true, 0, {".hidden", "a.txt"}},
+      {"full", false, true, false, 0, {}},  // filled below: the full paths
+  };
+  std::string rel = src.substr(1);
+  cases[2].want = {rel + "/a.txt"};
+  for (auto& c : cases) {
+    TFrmMain w;
+    w.LoadArchive(env.Root() + "/out/" + c.name + ".zip");
+    TFrmMainTesting::AddIncludeFolders(w) = c.includeFolders;
+    TFrmMainTesting::AddSaveFolderInfo(w) = c.saveFolderInfo;
+    TFrmMainTesting::AddSystemFiles(w) = c.systemFiles;
+    TFrmMainTesting::AddActionIndex(w) = c.action;
+    TFrmMainTesting::AddSpanIndex(w) = 2;
+    const std::string cwd = Cwd();
+    w.PerformAdd({src + "/"}, false);
+    EXPECT_EQ(Names(w), c.want) << c.name;
+    EXPECT_EQ(Cwd(), cwd) << c.name;
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).AddCompLevel, 9) << c.name;
+  }
+  // Files of two folders keep the folders below the common one; a kept
+  // folder name (drop and quick add) keeps the folder's own name.
+  TFrmMain w;
+  w.LoadArchive(env.Root() + "/out/two.zip");
+  TFrmMainTesting::AddSpanIndex(w) = 2;
+  TFrmMainTesting::AddIncludeFolders(w) = true;
+  w.PerformAdd({src + "/a.txt", src + "/sub/b.txt"}, false);
+  EXPECT_EQ(Names(w), (V{"a.txt", "sub/b.txt"}));
+  TFrmMain k;
+  k.LoadArchive(env.Root() + "/out/kept.zip");
+  TFrmMainTesting::AddSpanIndex(k) = 2;
+  TFrmMainTesting::AddIncludeFolders(k) = true;
+  k.PerformAdd({src}, true);
+  EXPECT_EQ(Names(k), (V{"src/a.txt", "src/sub/b.txt"}));
+}
+
+TEST_F(AddTest, TheSpanningListFollowsTheDriveAndTheFile) {
+  plat::SimulatedDrive drive(env.Root() + "/floppy", env.Root() + "/store");
+  drive.Insert(drive.AddDisk({"DISK1"}));
+  plat::SetVolumes(&drive);
+  struct Reset {
+    ~Reset() { plat::SetVolumes(nullptr); }
+  } reset;
+  struct Case {
+    std::string zip;
+    bool exists;
+    int items;
+    bool enabled;
+    int pick;
+    int index;
+  } cases[] = {
+      {env.Root() + "/floppy/new.zip", false, 3, true, 1, 1},
+      {env.Root() + "/floppy/old.zip", true, 1, false, 0, 2},
+      {env.Root() + "/out/hd.zip", false, 1, false, 0, 2},
+  };
+  for (const auto& c : cases) {
+    if (c.exists) env.Write(c.zip, "");
+    TFrmMain w;
+    w.LoadArchive(c.zip);
+    plat::ClearDialogHandlers();
+    OnDialog("AddDialog", [&](QDialog& d) {
+      CustAddDlg* p = Panel(d);
+      EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->count(), c.items) << c.zip;
+      EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->isEnabled(), c.enabled) << c.zip;
+      EXPECT_EQ(Widget<QComboBox>(*p, "cb503")->currentIndex(), 0) << c.zip;
+      Widget<QComboBox>(*p, "cb503")->setCurrentIndex(c.pick);
+      w.AddDialogFileOK(dynamic_cast<CustomFileDialog&>(d).Owner());
+      return 0;
+    });
+    w.BtnAddToArchiveClick();
+    EXPECT_EQ(TFrmMainTesting::AddSpanIndex(w), c.index) << c.zip;
+  }
+}
+
+TEST_F(AddTest, TheAcceptButtonTakesFilesAndFolders) {
+  // What the dialog's own Add button does with a typed file and a folder.
+  struct Case {
+    const char* typed;
+    V want;
+  } cases[] = {{"a.txt", {"a.txt"}}, {"sub", {"b.txt"}}};
+  for (const auto& c : cases) {
+    TFrmMain w;
+    w.LoadArchive(env.Root() + "/out/typed-" + std::string(c.typed) + ".zip");
+    plat::ClearDialogHandlers();
+    OnDialog("AddDialog", [&](QDialog& d) {
+      auto& f = dynamic_cast<CustomFileDialog&>(d);
+      f.setDirectory(plat::Q(src));
+      f.selectFile(c.typed);
+      f.accept();
+      return d.result();
+    });
+    w.BtnAddToArchiveClick();
+    EXPECT_EQ(Names(w), c.want) << c.typed;
+    ASSERT_EQ(TFrmMainTesting::AddDialog(w)->Files().size(), 1u);
+    EXPECT_EQ(TFrmMainTesting::AddDialog(w)->Files()[0], src + "/" + c.typed);
+    EXPECT_EQ(TFrmMainTesting::AddDialog(w)->FilterIndex, 1);
+  }
+}
+
+TEST_F(AddTest, TheDialogKeepsItsFolderAndTypedFoldersAreOpened) {
+  TFrmMain w;
+  w.LoadArchive(env.Root() + "/out/kept.zip");
+  std::vector<std::string> startedIn;
+  bool typedAFolder = false;
+  plat::ClearDialogHandlers();
+  OnDialog("AddDialog", [&](QDialog& d) {
+    auto& f = dynamic_cast<CustomFileDialog&>(d);
+    startedIn.push_back(plat::S(f.directory().absolutePath()));
+    if (!typedAFolder) {
+      // A folder's path typed and Enter: the dialog goes there, adds nothing.
+      auto* edit = f.findChild<QLineEdit*>("fileNameEdit");
+      // As typed: the box is modified, and Enter is the accept button.
+      edit->setText(plat::Q(src + "/sub"));
+      edit->setModified(true);
+      f.accept();
+      EXPECT_NE(d.result(), QDialog::Accepted);
+      EXPECT_EQ(plat::S(f.directory().absolutePath()), src + "/sub");
+      typedAFolder = true;
+      f.selectFile("b.txt");
+      f.accept();
+      return d.result();
+    }
+    return int(QDialog::Rejected);
+  });
+  w.BtnAddToArchiveClick();
+  EXPECT_EQ(Names(w), V{"b.txt"});
+  // The next Add starts where the last one took its files from.
+  w.BtnAddToArchiveClick();
+  ASSERT_EQ(startedIn.size(), 2u);
+  EXPECT_EQ(startedIn[1], src + "/sub");
+}

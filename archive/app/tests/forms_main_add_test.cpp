@@ -1,0 +1,98 @@
+// The main window's Add and New Archive commands: what makes way for a new
+// archive, new archive names, and where the commands sit.
+#include "AddFixture.h"
+
+TEST_F(AddTest, AnEmptyFileOrEndRecordMakesWayAnythingElseStays) {
+  std::string end = "PK\x05\x06";
+  end.append(18, '\0');
+  const std::string text = "twenty-two bytes here.";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool replaced;
+  } cases[] = {{"empty.zip", "", true}, {"end.zip", end, true}, {"text.zip", text, false}};
+  for (const auto& c : cases) {
+    const std::string zip = env.Root() + "/out/" + c.name;
+    env.Write(zip, c.bytes);
+    TFrmMain w;
+    w.LoadArchive(zip);
+    ASSERT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), zip) << c.name;
+    TFrmMainTesting::AddSpanIndex(w) = 2;
+    ui.answerDefaults = true;  // the engine's refusal of a file that is no archive
+    w.PerformAdd({src + "/a.txt"}, false);
+    ui.answerDefaults = false;
+    if (c.replaced) {
+      EXPECT_EQ(Names(w), V{"a.txt"}) << c.name;
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(zip), c.bytes) << c.name;
+      EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).FilesProcessed, 0) << c.name;
+      EXPECT_NE(TFrmMainTesting::ZipArchiver(w).LastEngineError, 0)
+          << c.name << " " << TFrmMainTesting::ZipArchiver(w).LastMessage;
+      // The refusal is shown, never passed over in silence.
+      ASSERT_FALSE(ui.Messages().empty()) << c.name;
+      EXPECT_EQ(ui.Messages().back().rfind("Some files could not be added:\n", 0), 0u) << ui.Messages().back();
+    }
+    ui.ClearTranscript();
+  }
+}
+
+TEST_F(AddTest, NewArchiveNamesAndAnExistingFile) {
+  const std::string dir = env.Root() + "/out";
+  struct Case {
+    const char* typed;
+    const char* opened;
+  } cases[] = {{"Backup", "Backup.zip"}, {"BACKUP.ZIP", "BACKUP.ZIP.zip"}, {"a.zip", "a.zip"},
+               {"my.zipper.zip", "my.zipper.zip"}};
+  int adds = 0;
+  OnDialog("AddDialog", [&](QDialog&) {
+    ++adds;
+    return 0;
+  });
+  for (const auto& c : cases) {
+    TFrmMain w;
+    ui.PushFiles({dir + "/" + c.typed});
+    w.BtnNewArchiveClick();
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), dir + "/" + c.opened) << c.typed;
+  }
+  EXPECT_EQ(adds, 4);
+
+  // An existing file: No keeps it and opens nothing; Yes sends it to the Trash.
+  const std::string old = dir + "/old.zip";
+  env.Write(old, "keep me");
+  TFrmMain w;
+  ui.PushFiles({old});
+  ui.PushAnswer(plat::MsgResult::No);
+  EXPECT_FALSE(w.NewArchiveDialog());
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), "");
+  EXPECT_EQ(ui.Transcript().back().text, old + "\nThis file already exists.\n\nReplace existing file?");
+  EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+  ui.PushFiles({old});
+  ui.PushAnswer(plat::MsgResult::Yes);
+  EXPECT_TRUE(w.NewArchiveDialog());
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(testsupport::ReadFile(env.Root() + "/home/.local/share/Trash/files/old.zip"), "keep me");
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), old);
+  // Cancel changes nothing.
+  ui.PushFiles({});
+  EXPECT_FALSE(w.NewArchiveDialog());
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), old);
+}
+
+TEST_F(AddTest, CommandsSitInTheirMenusAndToolbar) {
+  TFrmMain w;
+  const QList<QAction*> tools = TFrmMainTesting::ToolBar(w)->actions();
+  ASSERT_GE(tools.size(), 3);
+  EXPECT_EQ(tools[0], TFrmMainTesting::BtnNewArchive(w));
+  EXPECT_EQ(tools[1], TFrmMainTesting::BtnOpen(w));
+  EXPECT_EQ(tools[2], TFrmMainTesting::BtnAddToArchive(w));
+  EXPECT_EQ(TFrmMainTesting::mnuNewArchive(w)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_N));
+  EXPECT_EQ(TFrmMainTesting::mnuAdd(w)->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
+  EXPECT_EQ(TFrmMainTesting::mnuSelectWithWildcard(w)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_TRUE(TFrmMainTesting::mnuFile(w)->actions().contains(TFrmMainTesting::mnuNewArchive(w)));
+  EXPECT_TRUE(TFrmMainTesting::mnuEdit(w)->actions().contains(TFrmMainTesting::mnuAdd(w)));
+  EXPECT_TRUE(TFrmMainTesting::FileListMenu(w)->actions().contains(TFrmMainTesting::popAdd(w)));
+  // No archive: no Add, no Find; New always.
+  EXPECT_FALSE(TFrmMainTesting::BtnAddToArchive(w)->isEnabled());
+  EXPECT_FALSE(TFrmMainTesting::mnuSelectWithWildcard(w)->isEnabled());
+  EXPECT_TRUE(TFrmMainTesting::BtnNewArchive(w)->isEnabled());
+}
