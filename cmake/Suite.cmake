@@ -6,15 +6,22 @@
 function(_suite_discover name prefix labels)
   add_dependencies(${name} suite_isolate)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "$<TARGET_FILE:suite_isolate>")
-  set(env "QT_QPA_PLATFORM=offscreen;SUITE_TEST=1;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # The discovered tests' properties reach them as one flat list, so each
+  # value here must be a single item: the rest of a test's environment
+  # (SUITE_TEST, the sanitizers' options) is set by suite_isolate.
+  # An empty value would vanish from that list and shift the pairs.
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  if(labels)
+    list(APPEND props LABELS "${labels}")
+  endif()
   gtest_discover_tests(${name}
     TEST_PREFIX "${prefix}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES ${props})
 endfunction()
 
-# suite_test(NAME src... [LIBS lib...] [QT] [LABELS label...])
+# suite_test(NAME src... [LIBS lib...] [QT] [LABELS label])
 # One GoogleTest executable; each TEST becomes one ctest entry. Tests that
 # use Qt run on the offscreen platform, so no display is ever needed. Every
 # test links testsupport (and QT tests testsupport_qt).

@@ -2,7 +2,9 @@
 // Runs one test process in a fresh scratch folder: HOME, the XDG folders,
 // TMPDIR, the registry store and the catalog's program folder all point
 // inside it, so a test can never reach the real user's files. The folder
-// is removed when the test ends (kept when SUITE_TEST_KEEP is set).
+// is removed when the test ends (kept when SUITE_TEST_KEEP is set). The
+// test runs with SUITE_TEST set and with the sanitizers' options the suite
+// expects, unless the caller set them.
 #include "testsupport/Isolation.h"
 #include "testsupport/TempDir.h"
 
@@ -38,6 +40,9 @@ int main(int argc, char** argv) {
     testsupport::RemoveTree(root);
     return 2;
   }
+  ::setenv("SUITE_TEST", "1", 0);
+  ::setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=0", 0);
+  ::setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 0);
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) {

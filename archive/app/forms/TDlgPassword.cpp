@@ -6,11 +6,8 @@
 #include "platform/QtUi.h"
 #include "ui_TDlgPassword.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace arvok {
 
@@ -40,58 +37,6 @@ void TDlgPassword::OKBtnClick() {
   ui_->EdtPassword->clear();
   ui_->EdtConfirm->clear();
   ui_->EdtPassword->setFocus();
-}
-
-TDlgEntryPassword::TDlgEntryPassword(const std::string& entry, bool again, QWidget* parent) : QDialog(parent) {
-  setObjectName("TDlgEntryPassword");
-  setWindowTitle("Password");
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  auto* v = new QVBoxLayout(this);
-  lblPrompt = new QLabel(this);
-  lblPrompt->setObjectName("lblPrompt");
-  lblPrompt->setText(plat::Q((again ? "The password is wrong for " : "This entry is encrypted: ") + entry +
-                             "\n\nPassword:"));
-  lblPrompt->setWordWrap(false);
-  v->addWidget(lblPrompt);
-  EdtPassword = new QLineEdit(this);
-  EdtPassword->setObjectName("EdtPassword");
-  EdtPassword->setAccessibleName("Password");
-  EdtPassword->setEchoMode(QLineEdit::Password);
-  EdtPassword->setMaxLength(kPasswordMaxLength);
-  lblPrompt->setBuddy(EdtPassword);
-  v->addWidget(EdtPassword);
-  auto* h = new QHBoxLayout;
-  h->addStretch(1);
-  OKBtn = new QPushButton("OK", this);
-  OKBtn->setObjectName("OKBtn");
-  OKBtn->setDefault(true);
-  SkipBtn = new QPushButton("&Skip", this);
-  SkipBtn->setObjectName("SkipBtn");
-  SkipBtn->setAutoDefault(false);
-  CancelBtn = new QPushButton("Cancel", this);
-  CancelBtn->setObjectName("CancelBtn");
-  CancelBtn->setAutoDefault(false);
-  for (QPushButton* b : {OKBtn, SkipBtn, CancelBtn}) h->addWidget(b);
-  v->addLayout(h);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(SkipBtn, &QPushButton::clicked, this, [this] { done(Skip); });
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  setMinimumWidth(360);
-  adjustSize();
-  plat::CenterOnScreen(*this);
-  EdtPassword->setFocus();
-}
-
-std::string TDlgEntryPassword::Password() const { return plat::S(EdtPassword->text()); }
-
-void TDlgEntryPassword::ClearPassword() { EdtPassword->clear(); }
-
-int AskEntryPassword(const std::string& entry, bool again, std::string& password, QWidget* parent) {
-  TDlgEntryPassword dlg(entry, again, parent);
-  const int r = plat::ShowModal(dlg);
-  if (r == TDlgEntryPassword::Use) password = dlg.Password();
-  dlg.ClearPassword();
-  return r == TDlgEntryPassword::Use ? 0 : r == TDlgEntryPassword::Skip ? 1 : -1;
 }
 
 }  // namespace arvok

@@ -6,10 +6,6 @@
 #include <memory>
 #include <string>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace Ui {
 class TDlgPassword;
 }
@@ -27,29 +23,5 @@ public:
 private:
   std::unique_ptr<Ui::TDlgPassword> ui_;
 };
-
-// The password of an encrypted entry, asked while it is extracted, viewed
-// or tested: the password once, OK, Skip (this entry only) or Cancel (the
-// whole operation). Escape is Cancel.
-class TDlgEntryPassword : public QDialog {
-  Q_OBJECT
-public:
-  enum Answer { Use = QDialog::Accepted, Cancel = QDialog::Rejected, Skip = 2 };
-  // again: the password given last was wrong.
-  TDlgEntryPassword(const std::string& entry, bool again, QWidget* parent = nullptr);
-  std::string Password() const;
-  // Empties the box: the dialog keeps no copy.
-  void ClearPassword();
-
-private:
-  QLabel* lblPrompt = nullptr;
-  QLineEdit* EdtPassword = nullptr;
-  QPushButton* OKBtn = nullptr;
-  QPushButton* SkipBtn = nullptr;
-  QPushButton* CancelBtn = nullptr;
-};
-
-// Asks through the UI services; 0 with the password, 1 skip, -1 cancel.
-int AskEntryPassword(const std::string& entry, bool again, std::string& password, QWidget* parent);
 
 }  // namespace arvok

@@ -5,7 +5,7 @@
 #include "HistoryModel.h"
 #include "IconCache.h"
 #include "LicenseBox.h"
-#include "TDlgPassword.h"
+#include "TDlgEntryPassword.h"
 #include "TDlgProgress.h"
 #include "TFrmView.h"
 #include "Widgets.h"

@@ -1,5 +1,6 @@
 // TDlgExtract: the Extract command's dialog, its folder and what it writes.
 #include "OpsFixture.h"
+#include "TDlgEntryPassword.h"
 
 TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
   auto w = Window();
