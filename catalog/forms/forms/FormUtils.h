@@ -29,6 +29,12 @@ void SetTabStops(QAbstractItemView& list, const std::vector<int>& tabStops);
 // Selectable, copyable, not editable.
 void SetReadOnly(QWidget& textBox);
 
+// Row i of a form's line rows, laid out in its .ui as prefix_i.
+template <class W>
+W* LineWidget(QWidget& form, const char* prefix, int i) {
+  return form.findChild<W*>(QString("%1_%2").arg(prefix).arg(i), Qt::FindDirectChildrenOnly);
+}
+
 // The main window's browse commands (its View menu and the Previous, Next,
 // Alpha, Clear and Sequential buttons).
 class BrowseCommands {

@@ -4,21 +4,14 @@
 
 #include "platform/QtUi.h"
 
-#include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace qiv {
 
 namespace {
-// Line i's widget of the .ui named prefix_i.
-template <class W> W* LineWidget(QWidget& form, const char* prefix, int i) {
-  return form.findChild<W*>(QString("%1_%2").arg(prefix).arg(i), Qt::FindDirectChildrenOnly);
-}
 const char* kRed = "background-color: rgb(255, 0, 0); color: white;";
 const char* kGrey = "background-color: rgb(128, 128, 128); color: white;";
 }  // namespace

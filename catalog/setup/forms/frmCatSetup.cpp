@@ -18,14 +18,6 @@ static void InitSetupResources() { Q_INIT_RESOURCE(mainwindow); }
 
 namespace qiv {
 
-namespace {
-// Line i's widget of the .ui named prefix_i.
-template <class W>
-W* LineWidget(QWidget& form, const char* prefix, int i) {
-  return form.findChild<W*>(QString("%1_%2").arg(prefix).arg(i), Qt::FindDirectChildrenOnly);
-}
-}  // namespace
-
 frmCatSetup::frmCatSetup(CatalogState& st, int aveCharWidthTw, QWidget* parent)
     : QDialog(parent), st_(st), ui_(new Ui::frmCatSetup), rules_(st), aveCharWidthTw_(aveCharWidthTw) {
   InitSetupResources();
