@@ -580,14 +580,18 @@ class App:
             if why:
                 raise JourneyFailure("after %r closed: %s" % (window.name, why))
 
+    def dialog(self, limit=None):
+        """Waits for the window, of any title, that opens over the main
+        window: never the main window itself, which is in sight (and, once
+        the dialog disables it, unusable) for the moment before the dialog
+        comes up."""
+        return self.window(re.compile(""), limit, roles=WINDOW_ROLES - {"frame"})
+
     def answer(self, button, title=None, limit=None):
         """Answers the box in front with the button of that caption and
-        returns the box's text (its labels)."""
-        # Without a title, the box is whatever window opens over the main
-        # window: never the main window itself, which is in sight (and not
-        # in front) for the moment before the box comes up.
-        box = self.window(title, limit) if title is not None else \
-            self.window(re.compile(""), limit, roles=WINDOW_ROLES - {"frame"})
+        returns the box's text (its labels); without a title, the box is
+        the dialog that opens over the main window."""
+        box = self.window(title, limit) if title is not None else self.dialog(limit)
         text = "\n".join(l.text for l in box.find_all("label") if l.text)
         box.button(button).press()
         self.wait_closed(box)

@@ -52,7 +52,7 @@ with journey.Journey() as j:
     # Entries 2 to 3 to a dBase III table in the program folder.
     destination("dBase File")
     list_range(2, 3)
-    ask = app.window(re.compile("."))
+    ask = app.dialog()
     app.type("SHELF")
     app.key("Return")
     app.wait_closed(ask)

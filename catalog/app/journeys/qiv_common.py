@@ -77,7 +77,7 @@ def list_range(app, first, last):
 def ascii_listing(app, path, count):
     """Names the ASCII file in the file dialog of a listing and answers the
     box that follows, which must count the entries; the file's text."""
-    files = app.window(re.compile("."))
+    files = app.dialog()
     files.entry(re.compile("^File name")).type(path)
     app.key("Return")
     app.wait_closed(files)
