@@ -76,9 +76,13 @@ bool ShotOperations(TFrmMain& w, const QString& dir) {
     return 0;
   });
   // The test meets the demo's encrypted entry and asks for its password:
-  // the picture shows the entry skipped, as a user without the password
-  // would.
-  plat::RegisterDialogHandler("TDlgEntryPassword", [](QDialog&) { return int(TDlgEntryPassword::Skip); });
+  // the prompt is shot, and the entry skipped, as a user without the
+  // password would.
+  plat::RegisterDialogHandler("TDlgEntryPassword", [&](QDialog& d) {
+    ok &= Save(d, dir, "arvok-TDlgEntryPassword");
+    d.hide();
+    return int(TDlgEntryPassword::Skip);
+  });
   w.ViewEntry(readme, 0);
   w.mnuTestClick();
   w.mnuArchiveInfoClick();
