@@ -57,6 +57,35 @@
 
 using namespace qiv;
 
+// Any box is a fault of the demo or of the tool: no one is there to answer
+// it, so it is reported and refused instead of waiting for a click.
+class ShotUi : public plat::QtUiServices {
+public:
+  bool unexpected = false;
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
+                             plat::MsgIcon, int) override {
+    Report("box", title, text);
+    switch (buttons) {
+      case plat::MsgButtons::OK:
+      case plat::MsgButtons::OKHelp: return plat::MsgResult::OK;
+      case plat::MsgButtons::AbortRetryIgnore: return plat::MsgResult::Abort;
+      case plat::MsgButtons::YesNo: return plat::MsgResult::No;
+      default: return plat::MsgResult::Cancel;
+    }
+  }
+  std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                      const std::string&) override {
+    Report("input box", title, prompt);
+    return std::nullopt;
+  }
+
+private:
+  void Report(const char* what, const std::string& title, const std::string& text) {
+    unexpected = true;
+    std::fprintf(stderr, "qivshots: unexpected %s \"%s\": %s\n", what, title.c_str(), text.c_str());
+  }
+};
+
 static bool Save(QWidget& w, const QString& dir, const QString& name) {
   w.show();
   QApplication::processEvents();
@@ -188,7 +217,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString dir = argv[1];
-  plat::QtUiServices ui;
+  ShotUi ui;
   plat::SetUi(&ui);
   bool ok = true;
 
@@ -362,5 +391,5 @@ int main(int argc, char** argv) {
     delete message;
   }
   plat::SetUi(nullptr);
-  return ok ? 0 : 1;
+  return ok && !ui.unexpected ? 0 : 1;
 }
