@@ -15,13 +15,19 @@ T0=$SECONDS
 stage() { # name, start second
   printf '== %-28s %4ds\n' "$1" $((SECONDS - $2))
 }
-fail() { echo "test.sh: $*" >&2; exit 1; }
+fail() {
+  echo "test.sh: $*" >&2
+  df -h . >&2 # shows at once whether the disk ran full
+  exit 1
+}
 
 # The tests run in scratch folders of their own: the user's Trash, registry
 # store and XDG folders must come out of the run as they went in.
 before=$(mktemp)
 trap 'rm -f "$before"' EXIT
 ./scripts/user-folders.sh snapshot "$before"
+
+echo "test.sh: $(df -h --output=avail . | tail -1 | tr -d ' ') free on this disk; both builds take about 8G"
 
 s=$SECONDS
 ./scripts/setup-deps.sh || fail "installing dependencies failed"
