@@ -1,8 +1,8 @@
 // arvokshots OUTDIR ARCHIVE: renders the archive manager's main window on
-// ARCHIVE (explorer and classic styles, the history page), the progress
-// dialog, the About box, the Add dialog with its panel (on the demo's
-// Loose folder beside ARCHIVE), the password prompt and Find Files with
-// its results into PNG files.
+// ARCHIVE (explorer and classic styles, the history page, its tool bar panel
+// alone), the progress dialog, the About box, the Add dialog with its panel
+// (on the demo's Loose folder beside ARCHIVE), the password prompt and Find
+// Files with its results into PNG files.
 #include "AboutBox.h"
 #include "CustAddDlg.h"
 #include "FormsTesting.h"
@@ -72,6 +72,11 @@ int main(int argc, char** argv) {
   if (QStandardItem* root = TFrmMainTesting::DirTreeModel(w)->item(0)) w.SelectTreeNode(root);
   w.SelectRows({TFrmMainTesting::ItemCount(w) - 2, TFrmMainTesting::ItemCount(w) - 1});
   ok &= Save(w, dir, "arvok-TFrmMain");
+  // The tool bar panel of its own .ui file, as it stands in the window.
+  if (QWidget* panel = w.findChild<QWidget*>("ToolPanel"))
+    ok &= Save(*panel, dir, "arvok-TFrmMainToolBar");
+  else
+    ok = false;
 
   w.SetClassicStyle(true);
   w.SelectRows({});
