@@ -5,12 +5,15 @@
 #include "app/NumberText.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"
+#include "platform/SimulatedDrive.h"
 
 #include <QApplication>
 #include <QLocale>
 #include <QMetaObject>
 #include <QMimeDatabase>
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -44,6 +47,17 @@ int main(int argc, char** argv) {
       }
     }
   }
+
+  // A test that drives this program may put a simulated removable drive
+  // in place of the machine's drives.
+  std::unique_ptr<plat::SimulatedDrive> simulatedDrive;
+  try {
+    simulatedDrive = plat::SimulatedDriveFromEnvironment();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "arvok: %s\n", e.what());
+    return 2;
+  }
+  if (simulatedDrive) plat::SetVolumes(simulatedDrive.get());
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("Arvok");

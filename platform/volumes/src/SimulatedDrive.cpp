@@ -1,6 +1,8 @@
 #include "platform/SimulatedDrive.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -123,7 +125,12 @@ bool SimulatedDrive::SetVolumeLabel(const std::string& root, const std::string& 
   if (NoSlash(root) != folder_) return Fallback().SetVolumeLabel(root, label);
   if (current_ < 0 || !disks_[static_cast<size_t>(current_)].formatted) return false;
   disks_[static_cast<size_t>(current_)].label = label;
+  LabelChanged(current_);
   return true;
+}
+
+void SimulatedDrive::LabelChanged(int i) {
+  if (labelFiles_) std::ofstream(StoreOf(i) + ".label", std::ios::binary | std::ios::trunc) << Disk(i).label;
 }
 
 int SimulatedDrive::FormatDisk(const std::string& root, const std::string& label) {
@@ -135,6 +142,7 @@ int SimulatedDrive::FormatDisk(const std::string& root, const std::string& label
   SimDisk& d = disks_[static_cast<size_t>(current_)];
   d.formatted = true;
   d.label = label;
+  LabelChanged(current_);
   return formatResult;
 }
 
@@ -151,6 +159,37 @@ void SimulatedDrive::DiskChangeRequested(const std::string& root) {
   } else if (!disks_.empty()) {
     Insert((current_ + 1) % static_cast<int>(disks_.size()));
   }
+}
+
+std::unique_ptr<SimulatedDrive> SimulatedDriveFromEnvironment() {
+  const char* folder = std::getenv(kSimulatedDriveEnv);
+  if (!folder || !*folder) return nullptr;
+  std::vector<int64_t> capacities;
+  if (const char* list = std::getenv(kSimulatedDisksEnv); list && *list) {
+    const std::string text = list;
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = text.find(',', start);
+      const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      char* end = nullptr;
+      const long long v = item.empty() ? -1 : std::strtoll(item.c_str(), &end, 10);
+      if (v <= 0 || *end != '\0')
+        throw std::invalid_argument(std::string(kSimulatedDisksEnv) + ": not a capacity: \"" + item + "\"");
+      capacities.push_back(v);
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+  } else {
+    capacities.push_back(SimDisk{}.capacity);
+  }
+  auto drive = std::make_unique<SimulatedDrive>(folder, NoSlash(folder) + ".disks");
+  drive->labelFiles_ = true;
+  for (const int64_t c : capacities) {
+    SimDisk d;
+    d.capacity = c;
+    drive->LabelChanged(drive->AddDisk(d));
+  }
+  return drive;
 }
 
 }  // namespace plat

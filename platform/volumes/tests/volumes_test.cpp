@@ -1,6 +1,7 @@
 // The Linux volumes over fixture tables, and the simulated removable drive.
 #include "platform/SimulatedDrive.h"
 #include "platform/Volumes.h"
+#include "testsupport/Env.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace plat;
@@ -171,6 +176,52 @@ TEST(SimulatedDrive, DisksKeepTheirFilesWhenSwapped) {
   Write(t / "drive/keep.bin", "k");
   EXPECT_EQ(d.FormatDisk(d.Root(), "X"), fmtres::Cancelled);
   EXPECT_TRUE(fs::exists(t / "drive/keep.bin"));
+}
+
+// What a program driven by a test finds in its environment: the drive
+// starts empty, the pool holds the listed capacities in order, and a list it
+// cannot read is refused, not taken in part.
+TEST(SimulatedDrive, MadeFromTheEnvironment) {
+  TempDir t;
+  const std::string folder = t / "floppy";
+  {
+    testsupport::ScopedEnv drive(kSimulatedDriveEnv, nullptr);
+    EXPECT_EQ(SimulatedDriveFromEnvironment(), nullptr);
+  }
+  testsupport::ScopedEnv drive(kSimulatedDriveEnv, folder.c_str());
+  struct Case {
+    const char* disks;
+    std::vector<int64_t> capacities;  // empty: refused
+  } cases[] = {
+      {nullptr, {1457664}},
+      {"100000,70000", {100000, 70000}},
+      {"100000,", {}},
+      {",100000", {}},
+      {"100000,7x", {}},
+      {"0", {}},
+      {"-5", {}},
+  };
+  for (const Case& c : cases) {
+    testsupport::ScopedEnv disks(kSimulatedDisksEnv, c.disks);
+    if (c.capacities.empty()) {
+      EXPECT_THROW(SimulatedDriveFromEnvironment(), std::invalid_argument) << c.disks;
+      continue;
+    }
+    std::unique_ptr<SimulatedDrive> d = SimulatedDriveFromEnvironment();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->DiskCount(), int(c.capacities.size())) << (c.disks ? c.disks : "unset");
+    for (int i = 0; i < d->DiskCount(); ++i) EXPECT_EQ(d->Disk(i).capacity, c.capacities[size_t(i)]);
+    EXPECT_EQ(d->Current(), -1);
+    EXPECT_EQ(d->GetDriveType(d->Root()), DriveType::Removable);
+    d->DiskChangeRequested(d->Root());
+    EXPECT_EQ(d->Current(), 0);
+    EXPECT_TRUE(fs::is_directory(folder + ".disks/disk0"));
+    // Every label is kept beside the disk's files, the blank one too.
+    EXPECT_TRUE(fs::exists(folder + ".disks/disk" + std::to_string(d->DiskCount() - 1) + ".label"));
+    ASSERT_TRUE(d->SetVolumeLabel(d->Root(), "PKBACK# 001"));
+    std::ifstream label(folder + ".disks/disk0.label", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(label), {}), "PKBACK# 001");
+  }
 }
 
 // The desktop mounts every disk under a path of its own: a removable drive

@@ -9,6 +9,7 @@
 #include "platform/Volumes.h"
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,24 @@ private:
   std::vector<SimDisk> disks_;
   std::deque<int> queue_;
   int current_ = -1;
+  bool labelFiles_ = false;
+
+  void LabelChanged(int i);
+  friend std::unique_ptr<SimulatedDrive> SimulatedDriveFromEnvironment();
 };
+
+// A simulated drive for a real program that a test drives from outside:
+// SUITE_SIMULATED_DRIVE names the folder that stands for the drive, and
+// SUITE_SIMULATED_DISKS the pool's disks by their capacities in bytes,
+// separated by commas (one 1.44 MB disk when it is unset). The drive starts
+// empty; every change request puts the next disk of the pool in. Disks that
+// are out keep their files in "<folder>.disks/diskN", and every disk's label
+// is written to "<folder>.disks/diskN.label" whenever it changes, so that
+// the test can look at the disks after the program ended. nullptr when
+// SUITE_SIMULATED_DRIVE is unset or empty; a list it cannot read throws
+// std::invalid_argument.
+inline constexpr const char* kSimulatedDriveEnv = "SUITE_SIMULATED_DRIVE";
+inline constexpr const char* kSimulatedDisksEnv = "SUITE_SIMULATED_DISKS";
+std::unique_ptr<SimulatedDrive> SimulatedDriveFromEnvironment();
 
 }  // namespace plat
