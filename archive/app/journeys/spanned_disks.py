@@ -1,7 +1,7 @@
 """A spanned set written onto removable disks (a simulated drive: a folder
 standing for the drive, a pool of empty disks of 100,000 bytes each): File
 > New Archive on the drive, the Add dialog with Multiple Disk Spanning
-"Automatic", every "Please insert disk" prompt answered with OK as a person
+"Automatic" and no compression, every "Please insert disk" prompt answered with OK as a person
 puts the next disk in. The disks then hold one volume each, in order, none
 over its capacity, each labelled with its volume's number; copied off as numbered part files they are listed,
 tested and extracted by our tools, and the files come back byte for byte."""
@@ -17,12 +17,16 @@ from zipcheck import same_tree
 
 CAPACITY = 100000
 DISKS = 6
+# Stored, the first file ends 10 bytes before the first disk is full (the
+# split signature, a local header of 30 bytes and the name before it): the
+# next local header does not fit there and starts the second disk whole.
+FIRST = CAPACITY - 4 - 30 - len("noise.bin") - 10
 
 with journey.Journey() as j:
     src = j.folder("src")
     os.makedirs(os.path.join(src, "docs"), exist_ok=True)
     rnd = random.Random(11)
-    files = {"noise.bin": bytes(rnd.getrandbits(8) for _ in range(230000)),
+    files = {"noise.bin": bytes(rnd.getrandbits(8) for _ in range(FIRST)),
              "docs/text.txt": "".join("line %d of the text\n" % i for i in range(5000)).encode(),
              "small.txt": b"small\n"}
     for name, data in files.items():
@@ -38,6 +42,7 @@ with journey.Journey() as j:
     pick_file(app, "New Archive", "New Archive", os.path.join(drive, "set.zip"))
     add = app.window("Add files")
     add.find("combo box", "Multiple Disk Spanning").choose("Automatic")
+    add.find("combo box", "Compression").choose("None")
     add.find("check box", "Include Folders").check()
     name = add.entry(re.compile("^File name"))
     name.focus()
@@ -117,6 +122,9 @@ with journey.Journey() as j:
     with open(volumes[0], "rb") as f:
         if f.read(4) != b"PK\x07\x08":
             raise JourneyFailure("the first disk does not begin with the split signature")
+    with open(volumes[1], "rb") as f:
+        if sizes[0] != CAPACITY - 10 or f.read(4) != b"PK\x03\x04":
+            raise JourneyFailure("a local header was split between the first two disks (sizes %r)" % sizes)
 
     # Copied off the disks as part files, the set reads back with our tools.
     parts = j.folder("parts")
