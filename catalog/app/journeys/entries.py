@@ -36,14 +36,17 @@ with journey.Journey() as j:
         return keys
 
     def on_disk(app, n, status, what):
-        """Waits until entry n has the status on disk, and checks its title
-        key: present while active, gone while deleted."""
-        wait_for(app, "entry %d %s on disk (status %s)" % (n, what, status), lambda: stored(n)[0] == status)
-        title = stored(n)[1][0].strip().upper()
-        indexed = n in title_keys().get(title, [])
-        if indexed != (status == ACTIVE):
-            raise JourneyFailure("entry %d %s, yet its title %r is %sin the index: %r" % (
-                n, what, title, "" if indexed else "not ", title_keys()))
+        """Waits until entry n has the status on disk and its title key is
+        in the title index while it is active, gone while it is deleted (the
+        entry is written before its keys)."""
+        def done():
+            held, lines = stored(n)
+            return held == status and (n in title_keys().get(lines[0].strip().upper(), [])) == (status == ACTIVE)
+        try:
+            wait_for(app, "entry %d %s on disk" % (n, what), done)
+        except JourneyFailure:
+            raise JourneyFailure("entry %d %s: on disk status %s (want %s), title keys %r" % (
+                n, what, stored(n)[0], status, title_keys()))
 
     app, main = qiv_common.start(j, program)
     # Two new entries, typed line by line with Enter between them.
