@@ -94,10 +94,12 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
   if (fileNo == 0) return plat::rterr::PathFileAccessError;
   // A number no record can have (below 1, not a number, too large) gets a
-  // new record, as a missing one does.
+  // new record, as a missing one does; so does one past the records of the
+  // file (a damaged entry), which would otherwise leave a hole of any size.
+  const int64_t length = files.Lof(fileNo);
   int64_t at = 0;
-  if (!MemoRecordOffset(memoNo, at)) {
-    memoNo = NewMemoNumber(files.Lof(fileNo));
+  if (!MemoRecordOffset(memoNo, at) || at > (std::max<int64_t>(length, 0) + kMemoRecordSize - 1) / kMemoRecordSize * kMemoRecordSize) {
+    memoNo = NewMemoNumber(length);
     MemoRecordOffset(memoNo, at);
   }
   const std::string record = Fixed(text, kMemoRecordSize);

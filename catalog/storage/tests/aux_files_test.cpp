@@ -4,6 +4,7 @@
 
 #include "platform/FileIoTesting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -82,6 +83,26 @@ TEST_F(AuxFilesTest, MemoNumbersNoRecordCanHaveGetANewRecord) {
     EXPECT_EQ(ReadMemo(st, memoNo), "kept") << bad;
   }
   EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), 5u * 1420);
+
+  // A damaged entry's number past the file's records (and past the next new
+  // one) is damage, not a place to write: the memo gets a new record and the
+  // file no hole. The next new number itself and a partial last record are
+  // written where they are.
+  const struct {
+    size_t length;  // of the memo file before
+    float number, written;
+  } cases[] = {
+      {7810, 998899700.0f, 7}, {7810, 1e9f, 7}, {7810, 8, 7}, {7810, 7, 7}, {7810, 6, 6},
+      {7100, 7, 6},            {7100, 6, 6},    {0, 2, 1},    {0, 1, 1},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path("BOOKS.MEM"), std::string(c.length, 'x'));
+    float memoNo = c.number;
+    ASSERT_EQ(WriteMemo(st, memoNo, "damaged entry"), 0) << c.number;
+    EXPECT_EQ(memoNo, c.written) << c.length << " " << c.number;
+    EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), std::max(c.length, size_t(c.written) * 1420)) << c.number;
+    EXPECT_EQ(ReadMemo(st, memoNo), "damaged entry") << c.number;
+  }
 }
 
 // A report format is replaced whole: a write that fails leaves the old
