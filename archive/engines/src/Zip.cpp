@@ -9,6 +9,7 @@
 #include "Common.h"
 #include "Crypt.h"
 #include "Format.h"
+#include "platform/FileIo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -422,7 +423,7 @@ bool Zipper::OpenTemp() {
 }
 
 bool Zipper::PutInPlace() {
-  if (!out_file_.Flush() || fdatasync(out_file_.fd) != 0)
+  if (!out_file_.Flush() || !plat::io::Sync(out_file_.fd))
     return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err ? out_file_.err : errno));
   std::string targetDir = DirOf(o_.archive);
   std::string named;
@@ -455,7 +456,7 @@ bool Zipper::PutInPlace() {
   struct stat st {};
   fstat(out_file_.fd, &st);
   fchmod(fd, st.st_mode & 07777);
-  bool ok = copy.CopyFrom(out_file_.fd, 0, uint64_t(st.st_size)) && fdatasync(fd) == 0;
+  bool ok = copy.CopyFrom(out_file_.fd, 0, uint64_t(st.st_size)) && plat::io::Sync(fd);
   int err = errno;
   close(fd);
   if (!ok || rename(near.c_str(), o_.archive.c_str()) != 0) {
