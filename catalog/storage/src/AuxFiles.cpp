@@ -4,7 +4,9 @@
 #include "storage/FileProc.h"
 
 #include "platform/FileIo.h"
+#include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
+#include "platform/UiServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -184,8 +186,14 @@ void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns&
   // A format that may not be written stays as it is, as when it was
   // written in place.
   const std::string path = JoinPath(st.ProgramDir, name + ".FMT");
-  if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b))
-    FileErrorBox(int16_t(plat::ErrnoToRuntimeError(errno)));
+  if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b)) {
+    // A failure the file-error box has no text for (a full disk) is still
+    // told, with the file.
+    const int err = plat::ErrnoToRuntimeError(errno);
+    if (FileErrorBox(int16_t(err)) == 3)
+      plat::Ui().Message("Error: " + plat::StrSingle(float(err)) + "   " + plat::RuntimeErrorText(err) + "\n" + path,
+                         kProgramTitle, plat::MsgIcon::Exclamation);
+  }
 }
 
 void ClampReportWidths(const CatalogState& st, ReportColumns& columns) {

@@ -116,15 +116,29 @@ TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
   ASSERT_EQ(old.size(), 276u);
   cols[0].Width = 9;
   ui.answerDefaults = true;
-  for (const int err : {EIO, ENOSPC}) {
-    plat::io::fault::ScopedFaults faults;
-    plat::io::fault::FailNthCall(1, err, true, plat::io::fault::Op::Write);
+  namespace fault = plat::io::fault;
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
     WriteReportFormat(st, "KEEP", cols, options);
-    plat::io::fault::ClearFaults();
-    EXPECT_EQ(ReadFile(Path("KEEP.FMT")), old) << err;
-    // The box knows error 57 (EIO); 61 (ENOSPC) fails without one.
-    EXPECT_EQ(ui.Messages().size(), err == EIO ? 1u : 0u) << err;
-    ui.ClearTranscript();
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ASSERT_EQ(calls, 2);  // the write and the flush
+  WriteFile(Path("KEEP.FMT"), old);
+  for (int64_t n = 1; n <= calls; ++n) {
+    for (const int err : {EIO, ENOSPC}) {
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, err, false, fault::Op::Write);
+        WriteReportFormat(st, "KEEP", cols, options);
+      }
+      EXPECT_EQ(ReadFile(Path("KEEP.FMT")), old) << n << " " << err;
+      // The box knows error 57 (EIO); 61 (ENOSPC) is told with the file.
+      ASSERT_EQ(ui.Messages().size(), 1u) << n << " " << err;
+      if (err == ENOSPC) EXPECT_EQ(ui.Messages()[0], "Error:  61   Disk full\n" + Path("KEEP.FMT"));
+      ui.ClearTranscript();
+    }
   }
   WriteReportFormat(st, "KEEP", cols, options);
   EXPECT_EQ(ReadFile(Path("KEEP.FMT")).substr(2, 2), Int16(9));
