@@ -90,6 +90,9 @@ struct FileTable::Entry {
   bool inEnd = false;  // the file has no more bytes beyond `in`
   // Sequential output waiting to be written.
   std::string out;
+  // The first failed write of sequential output: text after it would follow
+  // a gap, so every later flush and the close report it again.
+  int outErr = 0;
   // Random and binary: the last read went past the end.
   bool pastEnd = false;
 };
@@ -376,6 +379,7 @@ int FileTable::Print(int fileNo, const std::string& text, bool noNewline) {
   if (it == open_.end()) return rterr::BadFileNameOrNumber;
   Entry& e = *it->second;
   if (e.mode != FileMode::Output && e.mode != FileMode::Append) return rterr::BadFileMode;
+  if (e.outErr) return e.outErr;
   e.out += text;
   if (!noNewline) e.out += "\r\n";
   return e.out.size() >= kOutBuffer ? Flush(fileNo) : rterr::None;
@@ -385,10 +389,9 @@ int FileTable::Flush(int fileNo) {
   auto it = open_.find(fileNo);
   if (it == open_.end()) return rterr::BadFileNameOrNumber;
   Entry& e = *it->second;
-  if (e.out.empty()) return rterr::None;
-  int err = WriteAll(e.fd, e.out.data(), e.out.size());
+  if (e.outErr == 0 && !e.out.empty()) e.outErr = WriteAll(e.fd, e.out.data(), e.out.size());
   e.out.clear();
-  return err;
+  return e.outErr;
 }
 
 FileTable& Files() {

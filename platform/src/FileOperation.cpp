@@ -333,8 +333,11 @@ private:
       fchmod(out, st.st_mode & 07777);
       const timespec times[2] = {st.st_atim, st.st_mtim};
       futimens(out, times);
-      // A move deletes the source next: the copy must be on the disk first.
-      if (move_ && !io::Sync(out)) ok = false, err = errno;
+      // A move deletes the source next, and a copy over a file replaces it:
+      // the copy must be on the disk first.
+      struct stat old {};
+      const bool replacing = ::lstat(dst.c_str(), &old) == 0;
+      if ((move_ || replacing) && !io::Sync(out)) ok = false, err = errno;
     }
     if (close(out) != 0 && ok) ok = false, err = errno;
     if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) ok = false, err = errno;

@@ -1,4 +1,5 @@
 #include "platform/FileOperation.h"
+#include "platform/FileIoTesting.h"
 #include "platform/FileOperationTesting.h"
 #include "platform/ScriptedUi.h"
 #include "testsupport/Files.h"
@@ -201,6 +202,46 @@ TEST_F(FileOperationTest, OneErrorPerFailureNamingTheFile) {
   EXPECT_NE(ui_.errors[0].find("gone.txt"), std::string::npos);
   EXPECT_NE(ui_.errors[1].find("gone2.txt"), std::string::npos);
   EXPECT_EQ(Read(dst_ / "a.txt"), "A");
+}
+
+// A copy over a file checks every write and its flush before it takes the
+// old file's name: a failure at any of them (once, or from there on as on
+// a full disk) keeps the old file, leaves no temporary and is said once,
+// naming the file.
+TEST_F(FileOperationTest, AFailedCopyOverAFileKeepsTheOldFile) {
+  namespace fault = plat::io::fault;
+  const std::string data(3 << 20, 'n');  // three blocks of the copy
+  Write(src_ / "a.txt", data);
+  int64_t calls = 0;
+  {
+    Write(dst_ / "a.txt", "old a");
+    ui_.answers = {ReplaceAnswer::Yes};
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    ASSERT_TRUE(Run(plat::FO_COPY, {src_ / "a.txt"}, dst_).ok);
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ASSERT_EQ(Read(dst_ / "a.txt"), data);
+  ASSERT_EQ(calls, 4);  // three writes and the flush
+  for (const bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= calls; ++n) {
+      const std::string what = std::to_string(n) + (persistent ? " on" : " once");
+      Write(dst_ / "a.txt", "old a");
+      ui_.answers = {ReplaceAnswer::Yes};
+      ui_.errors.clear();
+      plat::FileOperationOutcome r;
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        r = Run(plat::FO_COPY, {src_ / "a.txt"}, dst_);
+      }
+      EXPECT_FALSE(r.ok) << what;
+      EXPECT_EQ(Read(dst_ / "a.txt"), "old a") << what;
+      EXPECT_EQ(std::distance(fs::directory_iterator(dst_), fs::directory_iterator()), 1) << what;
+      ASSERT_EQ(ui_.errors.size(), 1u) << what;
+      EXPECT_NE(ui_.errors[0].find("a.txt\": No space left on device"), std::string::npos) << what << ui_.errors[0];
+    }
+  }
 }
 
 TEST_F(FileOperationTest, CancelInProgressStops) {

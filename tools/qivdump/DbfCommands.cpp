@@ -73,10 +73,12 @@ int Export(const std::string& dir, const std::string& name) {
   EntryScanner scan(st, st.CurrentHeader, fileNo);
   const int64_t last = HeldEntries(st.CurrentHeader, st.Files->Lof(fileNo));
   int64_t written = 0, unread = 0;
-  for (int64_t n = 1; n <= last && unread == 0; ++n) {
+  bool lost = false;  // a record could not be written: the table is not kept
+  for (int64_t n = 1; n <= last && unread == 0 && !lost; ++n) {
     EntryRecord e;
     if (scan.Read(e, n) != -1) unread = n;
     else if (Db3WriteEntry(st, e, handle, fieldCount)) ++written;
+    else lost = true;
   }
   if (unread) {
     Db3Discard(handle);

@@ -10,8 +10,13 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 
+#include "platform/Text.h"
+#include "platform/UiServices.h"
+
 #include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
 using namespace qiv;
 
@@ -74,6 +79,27 @@ int Search(const std::string& dir, const std::string& name, const std::string& t
   return 0;
 }
 
+// The sort's boxes, said afterwards as the tool's other failures are.
+class SortUi : public plat::ConsoleUi {
+public:
+  plat::MsgResult MessageBox(const std::string& text, const std::string&, plat::MsgButtons buttons,
+                             plat::MsgIcon, int defaultButton) override {
+    said.push_back(plat::AnsiToUtf8(text));
+    if (buttons == plat::MsgButtons::RetryCancel) return plat::MsgResult::Cancel;
+    return plat::DefaultAnswer(buttons, defaultButton);
+  }
+  std::vector<std::string> said;
+};
+
+bool HasActiveEntry(CatalogState& st) {
+  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryRecord e;
+  const int64_t count = int64_t(st.CurrentHeader.EntryCount);
+  for (int64_t n = 1; n <= count; ++n)
+    if (scan.Read(e, n) == -1 && e.Status == kStatusActive) return true;
+  return false;
+}
+
 int Sort(const std::string& dir, const std::string& name, const std::vector<std::string>& lineArgs) {
   std::vector<int> lines;
   for (const std::string& a : lineArgs) {
@@ -85,11 +111,26 @@ int Sort(const std::string& dir, const std::string& name, const std::vector<std:
   NoScreen screen;
   SetupNeighbours nb(st, lines);
   MainWindowRules w(st, screen, nb);
-  w.Sort();
+  SortUi ui;
+  {
+    plat::UiGuard guard(ui);
+    w.Sort();
+  }
+  const bool sorted = st.CurrentSettings.SortFlag == 1.0f;
+  // A sort that ends without a box of its own says why here.
+  std::string why;
+  if (!sorted && ui.said.empty()) {
+    if (!w.MayChangeEntries()) why = "the catalog cannot be changed; it was not sorted";
+    else if (st.CurrentSettings.SortLevelCount <= 0) why = "no line to sort by; the catalog stays unsorted";
+    else if (!HasActiveEntry(st)) why = "the catalog has no active entry to sort; it stays unsorted";
+    else why = "the sort did not complete; the catalog stays unsorted";
+  }
   // The header stays as the file has it: saves of other programs may have
   // raised the count since the sort.
   st.Files->CloseAll();
-  return st.CurrentSettings.SortFlag == 1.0f ? 0 : 1;
+  for (const std::string& m : ui.said) Fail(m);
+  if (!why.empty()) return Fail(why);
+  return sorted && ui.said.empty() ? 0 : 1;
 }
 
 int Walk(const std::string& dir, const std::string& name) {

@@ -1,11 +1,13 @@
 // The tool's exit status: success only when every file it was asked to
 // handle was handled, and the ones that were not are named.
 #include "testsupport/Files.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/ZipBytes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -90,6 +92,49 @@ TEST(ZipCliTool, ExitsNonZeroNamingWhatWasNotHandled) {
   r = Tool({"delete", zip, "a.txt", "missing.txt"}, dir.path());
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+}
+
+// Names of a folder, dot files (the tool's output) left out, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> v;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string()[0] != '.') v.push_back(e.path().filename());
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// On a disk that fills up while the new archive is written (or is full from
+// the start), an add and a delete fail and say so, the old archive stays as
+// it was, and nothing of theirs is left on the disk. With room again both
+// work.
+TEST(ZipCliTool, OnAFullDiskTheOldArchiveStays) {
+  SmallDisk disk(1024 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  TempDir dir;
+  const std::string zip = disk.path() + "/x.zip";
+  WriteFile(dir / "a.bin", Noise(100000, 1));
+  WriteFile(dir / "c.bin", Noise(100000, 3));
+  WriteFile(dir / "big.bin", Noise(300000, 2));
+  Outcome r = Tool({"add", zip, dir / "a.bin", dir / "c.bin"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string old = ReadFile(zip);
+  for (const size_t room : {size_t(64 * 1024), size_t(0)}) {
+    ASSERT_TRUE(disk.Fill(room));
+    const auto before = Names(disk.path());
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"add", zip, dir / "big.bin"},
+                                                 std::vector<std::string>{"delete", zip, "*c.bin"}}) {
+      r = Tool(args, dir.path());
+      EXPECT_NE(r.status, 0) << args[0] << " " << room << ": " << r.out << r.err;
+      EXPECT_NE(r.err.find("cannot write the new archive " + zip + ": No space left on device"), std::string::npos)
+          << args[0] << " " << room << ": " << r.err;
+      EXPECT_TRUE(ReadFile(zip) == old) << args[0] << " " << room << " changed the archive";
+      EXPECT_EQ(Names(disk.path()), before) << args[0] << " " << room;
+    }
+    disk.Unfill();
+  }
+  r = Tool({"add", zip, dir / "big.bin"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_GT(ReadFile(zip).size(), old.size());
 }
 
 // Names from an archive are outside input: on a terminal no control byte

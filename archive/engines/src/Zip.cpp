@@ -9,6 +9,7 @@
 #include "Common.h"
 #include "Crypt.h"
 #include "Format.h"
+#include "platform/FileIo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -422,8 +423,8 @@ bool Zipper::OpenTemp() {
 }
 
 bool Zipper::PutInPlace() {
-  if (!out_file_.Flush() || fdatasync(out_file_.fd) != 0)
-    return Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err ? out_file_.err : errno));
+  if (!out_file_.Flush() || !plat::io::Sync(out_file_.fd))
+    return Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err ? out_file_.err : errno));
   std::string targetDir = DirOf(o_.archive);
   std::string named;
   if (tmpAnon_) {
@@ -455,7 +456,7 @@ bool Zipper::PutInPlace() {
   struct stat st {};
   fstat(out_file_.fd, &st);
   fchmod(fd, st.st_mode & 07777);
-  bool ok = copy.CopyFrom(out_file_.fd, 0, uint64_t(st.st_size)) && fdatasync(fd) == 0;
+  bool ok = copy.CopyFrom(out_file_.fd, 0, uint64_t(st.st_size)) && plat::io::Sync(fd);
   int err = errno;
   close(fd);
   if (!ok || rename(near.c_str(), o_.archive.c_str()) != 0) {
@@ -522,7 +523,7 @@ size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
     return SIZE_MAX;
   }
   if (!out_file_.CopyFrom(oldFd_, from, to - from)) {
-    Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+    Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err));
     return SIZE_MAX;
   }
   for (size_t k = first; k <= last; ++k) {
@@ -797,7 +798,7 @@ int Zipper::WriteNew(Source& s) {
   }
   return 1;
 writeError:
-  Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err ? out_file_.err : EIO));
+  Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err ? out_file_.err : EIO));
   return -1;
 }
 
@@ -1118,7 +1119,7 @@ int Zipper::Run() {
 
   // Whatever stands before the first entry (a self-extractor) is kept.
   if (haveOld_ && info_.dataStart > 0 && !out_file_.CopyFrom(oldFd_, 0, info_.dataStart)) {
-    Fatal(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+    Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err));
     return 0;
   }
   int written = 0;
@@ -1194,7 +1195,7 @@ int Zipper::Run() {
   Append16(end, uint32_t(info_.comment.size()));
   end += info_.comment;
   if (!out_file_.Write(end.data(), end.size()) || !out_file_.Flush()) {
-    out_.Message(ENG_E_WRITE, "cannot write the new archive: " + ErrnoText(out_file_.err));
+    out_.Message(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err));
     return 0;
   }
   if (!PutInPlace()) return 0;

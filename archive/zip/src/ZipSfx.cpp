@@ -176,7 +176,9 @@ public:
   // first (a failing trash keeps it and fails the placing).
   bool Place(TZipArchiver::Impl& z, DeleteOpts how) {
     if (fd_ < 0) return false;
-    bool ok = ::close(fd_) == 0;
+    // The new file is on the disk before its name replaces the old one.
+    bool ok = plat::io::Sync(fd_);
+    ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
     struct stat st {};
     if (ok && how == DeleteOpts::htdAllowUndo && ::lstat(final_.c_str(), &st) == 0)

@@ -5,11 +5,13 @@
 #include "storage/ReplacementFile.h"
 
 #include "platform/FileIo.h"
+#include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 #include <cstdio>
@@ -63,11 +65,23 @@ bool ValidCatalogName(const std::string& name) {
   });
 }
 
-// The tables Db3Create is writing, by handle: each goes under its own name
-// only when Db3Close completes it.
-std::map<int16_t, std::unique_ptr<ReplacementFile>>& PendingTables() {
-  static std::map<int16_t, std::unique_ptr<ReplacementFile>> tables;
+// A table Db3Create is writing: it goes under its own name only when
+// Db3Close completes it, and never once a record could not be written.
+struct PendingTable {
+  std::unique_ptr<ReplacementFile> file;
+  std::string path;     // the table it is to replace, as the messages name it
+  bool failed = false;  // a record was lost; its message has been shown
+};
+
+// The tables being written, by handle.
+std::map<int16_t, PendingTable>& PendingTables() {
+  static std::map<int16_t, PendingTable> tables;
   return tables;
+}
+
+PendingTable* Pending(int16_t handle) {
+  auto it = PendingTables().find(handle);
+  return it == PendingTables().end() ? nullptr : &it->second;
 }
 
 // The file the engine makes of path: its own name upper-cased, ".DBF"
@@ -141,7 +155,8 @@ void Db3FieldName(std::string& name) {
 void Db3Create(const std::string& path, FieldList& fieldList, int16_t& handle) {
   // The table is made beside the old one and replaces it at Db3Close: a
   // failure on the way leaves the old file as it was.
-  auto table = std::make_unique<ReplacementFile>(TableFileName(path));
+  const std::string target = TableFileName(path);
+  auto table = std::make_unique<ReplacementFile>(target);
   int16_t err = table->Ready() ? 0 : int16_t(table->Error());
   handle = 0;
   if (!err) {
@@ -153,7 +168,7 @@ void Db3Create(const std::string& path, FieldList& fieldList, int16_t& handle) {
     handle = -1;
     return;
   }
-  PendingTables()[handle] = std::move(table);
+  PendingTables()[handle] = PendingTable{std::move(table), target, false};
 }
 
 void Db3CreateFromCatalog(CatalogState& st, const std::string& path, int16_t& handle, int16_t& fieldCount) {
@@ -192,13 +207,19 @@ bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, i
     if (IsTotaledLine(st.LineDefs[size_t(line)].LineType) == -1)
       adds[size_t(line)] = float(plat::Val(std::string_view(values[size_t(k)]).substr(0, width)));
   }
+  // A table that has lost a record is not completed: the rest of the walk
+  // adds nothing to it and says nothing more (a full disk would otherwise
+  // give one box per entry).
+  PendingTable* table = Pending(handle);
+  if (table && table->failed) return false;
   int16_t err = 0;
   int16_t count = int16_t(n);
   int32_t recno = 0;
   int16_t h = handle;
   DbAppend(h, err, count, values, recno);
   if (err) {
-    ShowFailure(err, "When Writing DBaseIII File: ");
+    ShowFailure(err, "When Writing DBaseIII File: " + (table ? table->path : std::string()));
+    if (table) table->failed = true;
     return false;
   }
   st.Output.DbfRecordCount = recno;
@@ -209,16 +230,19 @@ bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, i
 
 bool Db3Close(int16_t& handle) {
   int16_t err = 0;
-  DbClose(handle, err, 0);
-  std::unique_ptr<ReplacementFile> table;
+  PendingTable table;
   if (auto it = PendingTables().find(handle); it != PendingTables().end()) {
     table = std::move(it->second);
     PendingTables().erase(it);
   }
+  // A table that lost a record is dropped (its message has been shown): the
+  // old file stays.
+  DbClose(handle, err, table.failed ? 2 : 0);
   handle = -1;
-  if (!err && table && !table->Commit()) err = int16_t(table->Error());
+  if (table.failed) return false;
+  if (!err && table.file && !table.file->Commit()) err = int16_t(table.file->Error());
   if (err) {
-    ShowFailure(err, "When Closing DBIII File");
+    ShowFailure(err, "When Closing DBIII File" + (table.path.empty() ? std::string() : ": " + table.path));
     return false;
   }
   return true;
@@ -296,10 +320,23 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   const int m = std::clamp(fields, 0, 20);
   LineDefTable lineDefs;
   CatalogHeader header;
+  const std::string stem = JoinPath(folder.empty() ? "/" : folder, catalogName);
+  // What the import made goes again when it fails: a catalog without its
+  // entries (or of blank entries only) would claim records it does not hold.
+  auto removeCatalog = [&] {
+    std::remove((stem + ".DAT").c_str());
+    std::remove((stem + ".SET").c_str());
+  };
+  auto writeFailure = [&](int e, const std::string& file) {
+    plat::Ui().Message("Error " + std::to_string(e) + "\n" + plat::RuntimeErrorText(e) + " When Writing Catalog: " + file,
+                       kProgramTitle, plat::MsgIcon::Exclamation);
+  };
+  bool defaultsWritten;
   {
     FolderScope scope(st, folder);
-    NewCatalogDefaults(st, catalogName, lineDefs, header);
+    defaultsWritten = NewCatalogDefaults(st, catalogName, lineDefs, header);
   }
+  const int defaultsError = defaultsWritten ? 0 : plat::ErrnoToRuntimeError(errno);
   header.EntryCount = float(recordCount);
   int32_t sum = 0;
   for (int i = 0; i < kLineCount; ++i) {
@@ -320,17 +357,20 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   // A new catalog has no calculated line.
   for (LineFormula& f : st.Formulas) f = LineFormula{};
 
-  const std::string stem = JoinPath(folder.empty() ? "/" : folder, catalogName);
-  CreateCatalog(st, stem, lineDefs, header);
-  const int16_t fileNo = OpenFileWithPrompt(*st.Files, stem + ".DAT", kModeBinary, header.RecordLength, 0);
   auto abandon = [&] {
-    // What was made of the catalog goes again: a catalog without its
-    // entries would claim records it does not hold.
-    std::remove((stem + ".DAT").c_str());
-    std::remove((stem + ".SET").c_str());
+    removeCatalog();
     Db3Close(handle);
     return false;
   };
+  if (!defaultsWritten) {
+    writeFailure(defaultsError, stem + ".SET");
+    return abandon();
+  }
+  if (const int e = CreateCatalog(st, stem, lineDefs, header); e != 0) {
+    writeFailure(e, stem);
+    return abandon();
+  }
+  const int16_t fileNo = OpenFileWithPrompt(*st.Files, stem + ".DAT", kModeBinary, header.RecordLength, 0);
   if (fileNo == 0) return abandon();
 
   // A table that cannot be read record by record says so once, not once
@@ -356,21 +396,32 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
     entry.NextEntry = entry.PrevEntry = entry.MemoNo = 0;
     if (const int e = WriteEntry(st, entry, header, float(r), fileNo); e != 0) {
       st.Files->Close(fileNo);
-      plat::Ui().Message("Error " + std::to_string(e) + "\n" + plat::RuntimeErrorText(e) +
-                             " When Writing Catalog: " + stem + ".DAT",
-                         kProgramTitle, plat::MsgIcon::Exclamation);
+      writeFailure(e, stem + ".DAT");
       return abandon();
     }
   }
-  st.Files->Close(fileNo);
+  if (const int e = st.Files->Close(fileNo); e != 0) {
+    writeFailure(e, stem + ".DAT");
+    return abandon();
+  }
   Db3Close(handle);
   // A header may claim more records than the file holds (the last one cut
   // short, or a count of billions): the records there are imported, the
   // rest are reported; with none there the import failed.
-  if (const int64_t declared = DeclaredRecords(tablePath); declared > recordCount) {
+  const int64_t declared = DeclaredRecords(tablePath);
+  if (declared > recordCount) {
     plat::Ui().Message(std::to_string(declared - recordCount) + " records of " + tablePath +
                            " could not be read: the file is shorter than its header says.",
                        kProgramTitle, recordCount > 0 ? plat::MsgIcon::Information : plat::MsgIcon::Exclamation);
+  }
+  // Records were declared and not one could be read: nothing was imported,
+  // and the catalog made for them goes.
+  if (declared > 0 && unread == recordCount) {
+    if (unread > 0)
+      plat::Ui().Message(std::to_string(unread) + " records of " + tablePath + " could not be read; no catalog was made.",
+                         kProgramTitle, plat::MsgIcon::Exclamation);
+    removeCatalog();
+    return false;
   }
   if (unread > 1) {
     DbErrorText(firstError, Db3ErrorMessage);

@@ -5,8 +5,13 @@
 #include "dbase/QIVDB3.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
+#include "platform/FileIoTesting.h"
 #include "testsupport/Ui.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace qiv;
@@ -68,6 +73,13 @@ protected:
     return count;
   }
   std::string Bytes(const std::vector<uint8_t>& b) { return std::string(b.begin(), b.end()); }
+  // The names in the scratch folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> v;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) v.push_back(e.path().filename());
+    std::sort(v.begin(), v.end());
+    return v;
+  }
 
   // The catalog NAME of dir as it reads back: header, definition, entries.
   struct Catalog {
@@ -168,6 +180,65 @@ TEST_F(Exchange, CalculatedAndTotaledLines) {
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0], "Error 104\nInvalid file HandleWhen Writing DBaseIII File: ");
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+}
+
+// Every write, flush and close of an export is checked before the new
+// table takes the old one's name: with any one of them failing (once, or
+// from there on as on a full disk) the old table stays as it was, no
+// temporary file is left, and one message names the table. The export runs
+// as a listing does: the walk ends at the first entry that fails.
+TEST_F(Exchange, AnExportWithAFailedWriteKeepsTheOldTable) {
+  Define({{0, "Title", 12}, {3, "Artist", 10}});
+  Export("OLD", {Entry({{0, "Old"}, {3, "Table"}})});
+  const std::string old = Bytes(ReadFile("OLD.DBF"));
+  const auto names = Names();
+  const std::vector<EntryRecord> entries = {Entry({{0, "Blue Train"}, {3, "Coltrane"}}),
+                                            Entry({{0, "Kind of Blue"}, {3, "Davis"}}),
+                                            Entry({{0, "Mingus Ah Um"}, {3, "Mingus"}})};
+  namespace fault = plat::io::fault;
+  auto run = [&] {
+    int16_t handle = 0, count = 0;
+    Db3CreateFromCatalog(st, Path("OLD.DBF"), handle, count);
+    if (handle == -1) return false;
+    for (const auto& e : entries)
+      if (!Db3WriteEntry(st, e, handle, count)) {
+        Db3Discard(handle);
+        return false;
+      }
+    return Db3Close(handle);
+  };
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    ASSERT_TRUE(run());
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  const std::string complete = Bytes(ReadFile("OLD.DBF"));
+  ASSERT_GT(calls, int64_t(entries.size()));
+  for (const bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= calls; ++n) {
+      const std::string what = std::to_string(n) + (persistent ? " on" : " once");
+      WriteFile("OLD.DBF", std::vector<uint8_t>(old.begin(), old.end()));
+      ui.ClearTranscript();
+      bool ok;
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        ok = run();
+      }
+      EXPECT_FALSE(ok) << what;
+      EXPECT_EQ(Bytes(ReadFile("OLD.DBF")), old) << what;
+      EXPECT_EQ(Names(), names) << what;
+      ASSERT_EQ(ui.Messages().size(), 1u) << what;
+      EXPECT_EQ(ui.Messages()[0].rfind("Error 61\nDisk full", 0), 0u) << what << ": " << ui.Messages()[0];
+      EXPECT_NE(ui.Messages()[0].find(Path("OLD.DBF")), std::string::npos) << what << ": " << ui.Messages()[0];
+    }
+  }
+  // With the disk writable again the export replaces the table.
+  ui.ClearTranscript();
+  ASSERT_TRUE(run());
+  EXPECT_EQ(Bytes(ReadFile("OLD.DBF")), complete);
 }
 
 // Field names the engine refuses end the export at the creation, with
@@ -366,6 +437,61 @@ TEST_F(Exchange, ExportThenImport) {
   EXPECT_EQ(cat.entries[0].Lines[2], Fixed("a.wav\x01" "b.bmp", 20));
   EXPECT_EQ(cat.entries[1].Lines[0], Fixed("\xC9t\xE9", 12));
   EXPECT_EQ(cat.entries[1].Lines[1], Fixed("Ren\xE9", 10));
+}
+
+// An import that cannot write the catalog (any one write failing, once or
+// from there on) leaves no catalog behind and says so once; one that could
+// write everything gives the whole catalog.
+TEST_F(Exchange, AnImportWithAFailedWriteLeavesNoCatalog) {
+  WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 4}, {"CITY", 'C', 6}}, {" AnnaOslo  ", " Bo  Rome  ", " Cy  Lima  "}));
+  namespace fault = plat::io::fault;
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    ASSERT_TRUE(Db3Import(st, Path("IN.DBF"), "REF"));
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  const Catalog ref = Read(dir_, "REF");
+  ASSERT_EQ(ref.entries.size(), 3u);
+  const auto names = Names();
+  for (const bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= calls; ++n) {
+      const std::string what = std::to_string(n) + (persistent ? " on" : " once");
+      ui.ClearTranscript();
+      bool made;
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        made = Db3Import(st, Path("IN.DBF"), "NEW");
+      }
+      EXPECT_FALSE(made) << what;
+      EXPECT_EQ(Names(), names) << what;
+      std::vector<std::string> failures;
+      for (const auto& m : ui.Transcript())
+        if (m.icon == plat::MsgIcon::Exclamation) failures.push_back(m.text);
+      ASSERT_EQ(failures.size(), 1u) << what;
+      EXPECT_EQ(failures[0].rfind("Error 61\nDisk full When Writing Catalog: " + Path("NEW"), 0), 0u)
+          << what << ": " << failures[0];
+    }
+  }
+}
+
+// A table none of whose records can be read gives no catalog: the import
+// failed. One record read is enough for a catalog.
+TEST_F(Exchange, AnImportThatReadsNoRecordLeavesNoCatalog) {
+  WriteFile("BAD.DBF", BuildTable({{"NAME", 'C', 4}, {"BORN", 'D', 8}}, {" Bo  1999XX25", " Di  ABCDEFGH"}));
+  const auto names = Names();
+  EXPECT_FALSE(Db3Import(st, Path("BAD.DBF"), "NEW"));
+  EXPECT_EQ(Names(), names);
+  const auto m = ui.Messages();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(m[2], "2 records of " + Path("BAD.DBF") + " could not be read; no catalog was made.");
+
+  WriteFile("ONE.DBF", BuildTable({{"NAME", 'C', 4}, {"BORN", 'D', 8}}, {" Bo  1999XX25", " Cy  19990101"}));
+  ui.ClearTranscript();
+  EXPECT_TRUE(Db3Import(st, Path("ONE.DBF"), "ONE"));
+  EXPECT_EQ(Read(dir_, "ONE").entries.size(), 2u);
 }
 
 TEST_F(Exchange, ImportRefusesNamesThatAreNotCatalogNames) {

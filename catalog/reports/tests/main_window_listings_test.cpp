@@ -466,6 +466,55 @@ TEST_F(Listings, AFailedAsciiFileKeepsTheOldFile) {
   EXPECT_NE(ReadFile(ascii).find("TOTAL VALUE(S) BY LINE:"), std::string::npos);
 }
 
+// Every write and the flush of an ASCII file longer than the output buffer
+// is checked before it replaces the old file: a failure at any one of them
+// (once, or from there on as on a full disk) leaves the old file, nothing
+// of its own and no summary, and is said once.
+TEST_F(Listings, AnAsciiFileWithAnyFailedWriteKeepsTheOldFile) {
+  std::vector<Book> many(2000, Book{"A book of some length", "Writer", "1", "1"});
+  Make(many);
+  SimpleFormat();
+  st.Output.ReportDest = 3;
+  const std::string ascii = dir / "keep.txt";
+  namespace fault = plat::io::fault;
+  auto run = [&] {
+    ui.PushFiles({ascii});
+    ui.PushAnswer(plat::MsgResult::Yes);
+    w->GlobalSearch();  // Search.Text "" occurs everywhere: every entry is a hit
+  };
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    std::ofstream(ascii) << "old";
+    run();
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ASSERT_GT(ReadFile(ascii).size(), size_t(64 * 1024));
+  ASSERT_GE(calls, 3);  // two blocks and the flush
+  for (const bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= calls; ++n) {
+      const std::string what = std::to_string(n) + (persistent ? " on" : " once");
+      std::ofstream(ascii, std::ios::trunc) << "old";
+      ui.ClearTranscript();
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        run();
+      }
+      ExpectWindowBack(what);
+      EXPECT_EQ(ReadFile(ascii), "old") << what;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".keep.txt", 0), std::string::npos) << what << e.path();
+      std::vector<std::string> said;
+      for (const std::string& m : ui.Messages())
+        if (m.find("Disk full") != std::string::npos) said.push_back(m);
+      EXPECT_EQ(said.size(), 1u) << what << ": " << (said.empty() ? "" : said[0] + " / " + said.back());
+      for (const std::string& m : ui.Messages()) EXPECT_EQ(m.find("entries"), std::string::npos) << what;
+    }
+  }
+}
+
 TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   MakeBooks();
   // An old title is not printed after "No Title".

@@ -4,6 +4,12 @@
 
 #include "reports/ReportMaintenanceRules.h"
 
+#include "platform/FileIoTesting.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
 using namespace qiv;
 using reportstest::ReportFormats;
 
@@ -151,6 +157,51 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   r.Edit();
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Report is invalid.", "Report is invalid."}));
   EXPECT_EQ(st.CurrentReportName, "");
+}
+
+// A copy whose write or flush fails (once, or from there on as on a full
+// disk) makes no format and leaves no file of its own, and says why.
+TEST_F(ReportFormats, AFailedCopyMakesNoFormat) {
+  OpenCatalog();
+  WriteFormat("LIST");
+  std::optional<std::string> answer;
+  ReportMaintenanceRules r(st, {[&](const std::string&, const std::string&) { return answer; },
+                                [&](const std::string&) { return false; }});
+  r.Load();
+  r.Selected = 0;
+  namespace fault = plat::io::fault;
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    answer = "first";
+    r.Copy();
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ASSERT_TRUE(testsupport::Exists(dir / "FIRST.FMT"));
+  ASSERT_EQ(calls, 2);  // the copy's write and its flush
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename());
+  std::sort(files.begin(), files.end());
+  for (const bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= calls; ++n) {
+      const std::string what = std::to_string(n) + (persistent ? " on" : " once");
+      ui.ClearTranscript();
+      answer = "second";
+      const std::string from = r.Items[size_t(r.Selected)];
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        r.Copy();
+      }
+      std::vector<std::string> now;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path())) now.push_back(e.path().filename());
+      std::sort(now.begin(), now.end());
+      EXPECT_EQ(now, files) << what;
+      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Report " + from + " could not be copied: No space left on device"})
+          << what;
+    }
+  }
 }
 
 TEST_F(ReportFormats, WithoutACatalogNoSettingsAreWritten) {

@@ -292,17 +292,37 @@ TEST_F(Edit, AFailedWriteLeavesTheOldCatalog) {
   MakeCatalog("MUSIC", kLines, kEntries);
   Start();
   const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
-  for (int nth : {1, 2, 3}) {  // the new definition, the header, the block of entries
-    plat::io::fault::ScopedFaults faults;
-    plat::io::fault::FailNthCall(nth, ENOSPC, true, plat::io::fault::Op::Write);
-    ui.ClearTranscript();
+  namespace fault = plat::io::fault;
+  // Every write and flush of a clean rebuild, counted, then failed in turn
+  // (once, and from there on as on a full disk).
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
     EditWith([&] { Widen(3, 12); });
-    EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat) << nth;
-    EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set) << nth;
-    EXPECT_FALSE(Exists(Path("TMP$$$.DAT"))) << nth;
-    EXPECT_FALSE(Exists(Path("TMP$$$.SET"))) << nth;
-    ASSERT_EQ(ui.Messages().size(), 2u) << nth;
-    EXPECT_NE(ui.Messages()[1].find("could not be rewritten"), std::string::npos);
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ASSERT_NE(ReadFile(Path("MUSIC.DAT")), dat);
+  ASSERT_GE(calls, 5);  // the new definition and its flush, the header, the entries, their flush
+  for (const bool persistent : {false, true}) {
+    for (int64_t nth = 1; nth <= calls; ++nth) {
+      const std::string what = std::to_string(nth) + (persistent ? " on" : " once");
+      WriteFile(Path("MUSIC.DAT"), dat);
+      WriteFile(Path("MUSIC.SET"), set);
+      Start();
+      ui.ClearTranscript();
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
+        EditWith([&] { Widen(3, 12); });
+      }
+      EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat) << what;
+      EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set) << what;
+      EXPECT_FALSE(Exists(Path("TMP$$$.DAT"))) << what;
+      EXPECT_FALSE(Exists(Path("TMP$$$.SET"))) << what;
+      ASSERT_EQ(ui.Messages().size(), 2u) << what;
+      EXPECT_NE(ui.Messages()[1].find("could not be rewritten"), std::string::npos) << what;
+    }
   }
 }
 

@@ -4,7 +4,9 @@
 #include "storage/FileProc.h"
 
 #include "platform/FileIo.h"
+#include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
+#include "platform/UiServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -94,10 +96,12 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
   if (fileNo == 0) return plat::rterr::PathFileAccessError;
   // A number no record can have (below 1, not a number, too large) gets a
-  // new record, as a missing one does.
+  // new record, as a missing one does; so does one past the records of the
+  // file (a damaged entry), which would otherwise leave a hole of any size.
+  const int64_t length = files.Lof(fileNo);
   int64_t at = 0;
-  if (!MemoRecordOffset(memoNo, at)) {
-    memoNo = NewMemoNumber(files.Lof(fileNo));
+  if (!MemoRecordOffset(memoNo, at) || at > (std::max<int64_t>(length, 0) + kMemoRecordSize - 1) / kMemoRecordSize * kMemoRecordSize) {
+    memoNo = NewMemoNumber(length);
     MemoRecordOffset(memoNo, at);
   }
   const std::string record = Fixed(text, kMemoRecordSize);
@@ -182,8 +186,14 @@ void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns&
   // A format that may not be written stays as it is, as when it was
   // written in place.
   const std::string path = JoinPath(st.ProgramDir, name + ".FMT");
-  if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b))
-    FileErrorBox(int16_t(plat::ErrnoToRuntimeError(errno)));
+  if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b)) {
+    // A failure the file-error box has no text for (a full disk) is still
+    // told, with the file.
+    const int err = plat::ErrnoToRuntimeError(errno);
+    if (FileErrorBox(int16_t(err)) == 3)
+      plat::Ui().Message("Error: " + plat::StrSingle(float(err)) + "   " + plat::RuntimeErrorText(err) + "\n" + path,
+                         kProgramTitle, plat::MsgIcon::Exclamation);
+  }
 }
 
 void ClampReportWidths(const CatalogState& st, ReportColumns& columns) {

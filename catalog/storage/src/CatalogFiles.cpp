@@ -252,9 +252,13 @@ int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize) {
   return count > 0 ? int64_t(count) : 0;
 }
 
-void CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
-                   CatalogHeader& header) {
+int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
+                  CatalogHeader& header) {
   plat::FileTable& files = *st.Files;
+  int err = 0;
+  auto note = [&err](int e) {
+    if (err == 0) err = e;
+  };
   if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeRandom, kSetRecordSize, 0)) {
     std::string defs(size_t(kSetRecordSize) * kLineCount, '\0');
     for (size_t i = 0; i < kLineCount; ++i) {
@@ -273,19 +277,24 @@ void CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable
       formulas += text;
     }
     std::string closing(2, '\0');
-    files.WriteAt(fileNo, 0, defs.data(), defs.size());
-    files.WriteAt(fileNo, int64_t(46) * kSetRecordSize, formulas.data(), formulas.size());
-    files.WriteAt(fileNo, int64_t(67) * kSetRecordSize, closing.data(), closing.size());
-    files.Close(fileNo);
+    note(files.WriteAt(fileNo, 0, defs.data(), defs.size()));
+    note(files.WriteAt(fileNo, int64_t(46) * kSetRecordSize, formulas.data(), formulas.size()));
+    note(files.WriteAt(fileNo, int64_t(67) * kSetRecordSize, closing.data(), closing.size()));
+    note(files.Close(fileNo));
+  } else {
+    note(plat::rterr::PathFileAccessError);
   }
   if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".DAT", kModeBinary, 0, 0)) {
     header.Reserved.fill('\0');
-    WriteCatalogHeader(st, fileNo, header);
-    files.Close(fileNo);
+    note(WriteCatalogHeader(st, fileNo, header));
+    note(files.Close(fileNo));
+  } else {
+    note(plat::rterr::PathFileAccessError);
   }
+  return err;
 }
 
-void NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
+bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
                         CatalogHeader& header) {
   header.EntryCount = 0;
   header.LineLengths.fill(0);
@@ -297,7 +306,7 @@ void NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
   // A new catalog gets the defaults themselves, not the open catalog's case
   // mode and report name.
   CatalogSettings defaults;
-  WriteSettingsBlock(st, name, defaults);
+  return WriteSettingsBlock(st, name, defaults);
 }
 
 int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,

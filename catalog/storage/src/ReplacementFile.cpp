@@ -1,5 +1,6 @@
 #include "storage/ReplacementFile.h"
 
+#include "platform/FileIo.h"
 #include "platform/FileNumbers.h"
 
 #include <cerrno>
@@ -47,8 +48,17 @@ bool ReplacementFile::Commit() {
   if (temp_.empty()) return false;
   // The new contents are on the disk before their name replaces the old.
   const int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  bool ok = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
+  bool ok = fd >= 0 && plat::io::Sync(fd);
+  int err = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    error_ = plat::ErrnoToRuntimeError(err);
+    Discard();
+    return false;
+  }
   struct stat s {};
   if (ok && ::stat(target_.c_str(), &s) == 0) ok = ::chmod(temp_.c_str(), s.st_mode & 07777) == 0;
   ok = ok && ::rename(temp_.c_str(), target_.c_str()) == 0;

@@ -4,6 +4,7 @@
 
 #include "platform/FileIoTesting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 
@@ -82,6 +83,26 @@ TEST_F(AuxFilesTest, MemoNumbersNoRecordCanHaveGetANewRecord) {
     EXPECT_EQ(ReadMemo(st, memoNo), "kept") << bad;
   }
   EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), 5u * 1420);
+
+  // A damaged entry's number past the file's records (and past the next new
+  // one) is damage, not a place to write: the memo gets a new record and the
+  // file no hole. The next new number itself and a partial last record are
+  // written where they are.
+  const struct {
+    size_t length;  // of the memo file before
+    float number, written;
+  } cases[] = {
+      {7810, 998899700.0f, 7}, {7810, 1e9f, 7}, {7810, 8, 7}, {7810, 7, 7}, {7810, 6, 6},
+      {7100, 7, 6},            {7100, 6, 6},    {0, 2, 1},    {0, 1, 1},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Path("BOOKS.MEM"), std::string(c.length, 'x'));
+    float memoNo = c.number;
+    ASSERT_EQ(WriteMemo(st, memoNo, "damaged entry"), 0) << c.number;
+    EXPECT_EQ(memoNo, c.written) << c.length << " " << c.number;
+    EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), std::max(c.length, size_t(c.written) * 1420)) << c.number;
+    EXPECT_EQ(ReadMemo(st, memoNo), "damaged entry") << c.number;
+  }
 }
 
 // A report format is replaced whole: a write that fails leaves the old
@@ -95,15 +116,29 @@ TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
   ASSERT_EQ(old.size(), 276u);
   cols[0].Width = 9;
   ui.answerDefaults = true;
-  for (const int err : {EIO, ENOSPC}) {
-    plat::io::fault::ScopedFaults faults;
-    plat::io::fault::FailNthCall(1, err, true, plat::io::fault::Op::Write);
+  namespace fault = plat::io::fault;
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
     WriteReportFormat(st, "KEEP", cols, options);
-    plat::io::fault::ClearFaults();
-    EXPECT_EQ(ReadFile(Path("KEEP.FMT")), old) << err;
-    // The box knows error 57 (EIO); 61 (ENOSPC) fails without one.
-    EXPECT_EQ(ui.Messages().size(), err == EIO ? 1u : 0u) << err;
-    ui.ClearTranscript();
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ASSERT_EQ(calls, 2);  // the write and the flush
+  WriteFile(Path("KEEP.FMT"), old);
+  for (int64_t n = 1; n <= calls; ++n) {
+    for (const int err : {EIO, ENOSPC}) {
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, err, false, fault::Op::Write);
+        WriteReportFormat(st, "KEEP", cols, options);
+      }
+      EXPECT_EQ(ReadFile(Path("KEEP.FMT")), old) << n << " " << err;
+      // The box knows error 57 (EIO); 61 (ENOSPC) is told with the file.
+      ASSERT_EQ(ui.Messages().size(), 1u) << n << " " << err;
+      if (err == ENOSPC) EXPECT_EQ(ui.Messages()[0], "Error:  61   Disk full\n" + Path("KEEP.FMT"));
+      ui.ClearTranscript();
+    }
   }
   WriteReportFormat(st, "KEEP", cols, options);
   EXPECT_EQ(ReadFile(Path("KEEP.FMT")).substr(2, 2), Int16(9));

@@ -75,7 +75,10 @@ inline int CompareFolded(const uint8_t* a, size_t na, const uint8_t* b, size_t n
 }
 
 inline int CompareRaw(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
-  int c = std::memcmp(a, b, std::min(na, nb));
+  // An empty key may have no bytes at all (a null pointer), which memcmp
+  // must not be given even for a length of 0.
+  const size_t n = std::min(na, nb);
+  int c = n == 0 ? 0 : std::memcmp(a, b, n);
   if (c != 0) return c < 0 ? -1 : 1;
   return na < nb ? -1 : (na > nb ? 1 : 0);
 }

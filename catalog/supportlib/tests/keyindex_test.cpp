@@ -340,6 +340,33 @@ TEST(KeyIndex, ABulkBuildInSpilledRunsMatchesTheModel) {
   EXPECT_EQ(names, std::vector<std::string>{"MODELX01.WDX"});
 }
 
+// A line of width 0 or one left blank in every entry gives only empty keys
+// (a sort or re-index of such a catalog): the bulk build holds no key bytes
+// at all, yet builds, walks and updates an index in entry order.
+TEST(KeyIndex, OnlyEmptyKeysBuildAndWalkInEntryOrder) {
+  InitIndexes();
+  TempDir dir;
+  const std::string path = dir.path() + "/EMPTYX01.WDX";
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, path, kCreateEmpty), IDX_OK);
+  for (int32_t e : {3, 1, 4, 2}) ASSERT_EQ(AddKey(h, e == 4 ? "   " : "", e), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, path, kOpenExisting), IDX_OK);
+  const std::vector<std::pair<std::string, int32_t>> want = {{"", 1}, {"", 2}, {"", 3}, {"", 4}};
+  EXPECT_EQ(Walk(h), want);
+  int32_t e = 0;
+  ASSERT_EQ(SeekPosition(h, 3, ""), IDX_OK);
+  ASSERT_EQ(GetNext(h, e), IDX_OK);
+  EXPECT_EQ(e, 4);
+  ASSERT_EQ(DeleteKey(h, "", 2), IDX_OK);
+  ASSERT_EQ(AddKey(h, "", 5), IDX_OK);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(OpenNDX(h, path, kOpenExisting), IDX_OK);
+  const std::vector<std::pair<std::string, int32_t>> after = {{"", 1}, {"", 3}, {"", 4}, {"", 5}};
+  EXPECT_EQ(Walk(h), after);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+}
+
 TEST(KeyIndex, CursorStaysPutPastEitherEnd) {
   InitIndexes();
   TempDir dir;

@@ -73,7 +73,9 @@ public:
   int GetRecord(int fileNo, int64_t rec, std::string& out);
   int PutRecord(int fileNo, int64_t rec, const std::string& data);
   // Sequential text: one line without its CR LF / LF; InputPastEndOfFile at
-  // the end. Print writes text plus CR LF unless noNewline.
+  // the end. Print writes text plus CR LF unless noNewline. Output is
+  // buffered: once a write of it failed, Print, Flush and Close report that
+  // error again (the file has a gap), and nothing more is written.
   int LineInput(int fileNo, std::string& line);
   bool Eof(int fileNo) const;
   int Print(int fileNo, const std::string& text, bool noNewline = false);

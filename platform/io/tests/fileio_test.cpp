@@ -1,5 +1,6 @@
 #include "platform/FileIo.h"
 #include "platform/FileIoTesting.h"
+#include "testsupport/SmallDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,29 @@ TEST(ReplaceFile, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
   rmdir(dir.c_str());
 }
 
+
+// On a real disk that fills up on the way (or is full from the start) the
+// replacement fails as a full disk, the old file stays whole and no
+// temporary file is left; with room again it works.
+TEST(ReplaceFile, OnAFullDiskKeepsTheOldFile) {
+  testsupport::SmallDisk disk(256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const std::string path = disk.path() + "/f.txt";
+  const std::string before(10000, 'o');
+  ASSERT_TRUE(ReplaceFile(path, before));
+  const std::string data(100000, 'n');
+  for (const size_t room : {size_t(8192), size_t(0)}) {
+    ASSERT_TRUE(disk.Fill(room));
+    errno = 0;
+    EXPECT_FALSE(ReplaceFile(path, data)) << room;
+    EXPECT_EQ(errno, ENOSPC) << room;
+    EXPECT_EQ(Slurp(path), before) << room;
+    EXPECT_EQ(EntriesIn(disk.path()), 2) << room;  // the file and the filler
+    disk.Unfill();
+  }
+  ASSERT_TRUE(ReplaceFile(path, data));
+  EXPECT_EQ(Slurp(path), data);
+}
 
 // A FIFO, a device or a folder is refused at once (never waited on, never
 // truncated); a regular file opens and is truncated only after the check.

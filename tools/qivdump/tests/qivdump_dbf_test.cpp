@@ -2,12 +2,14 @@
 // a table and comes back as a catalog of the same texts.
 #include "platform/FileIo.h"
 #include "testsupport/Files.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <string>
@@ -18,6 +20,11 @@
 namespace {
 
 using qivdumptest::Result;
+
+// Whether the files of catalog name are in dir.
+bool CatalogFilesThere(const std::string& dir, const std::string& name) {
+  return plat::io::Exists(dir + "/" + name + ".DAT") || plat::io::Exists(dir + "/" + name + ".SET");
+}
 
 // Errors join the output: the tests read what qivdump says.
 Result Dump(const std::vector<std::string>& args) { return qivdumptest::Dump(args, true); }
@@ -88,7 +95,7 @@ TEST(QivDumpDbf, Refusals) {
   EXPECT_FALSE(plat::io::Exists(dir + "/../B.DAT"));
 }
 
-// Names in dir that are neither "." nor "..".
+// Names in dir that are neither "." nor "..", sorted.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> v;
   if (DIR* d = ::opendir(dir.c_str())) {
@@ -96,6 +103,7 @@ std::vector<std::string> Names(const std::string& dir) {
       if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") v.push_back(e->d_name);
     ::closedir(d);
   }
+  std::sort(v.begin(), v.end());
   return v;
 }
 
@@ -128,6 +136,75 @@ TEST(QivDumpDbf, AFailedExportKeepsTheOldTable) {
   const testsupport::TempDir other{"qivdumpdbf2"};
   const Result in = Dump({"dbf-import", dir + "/C.DBF", other.path(), "D"});
   EXPECT_EQ(in.out, "DBASE contains 2 Records\n");
+}
+
+// Runs qivdump with text as its standard input; errors join the output.
+Result DumpWithInput(const std::vector<std::string>& args, const std::string& text, const std::string& scratch) {
+  const std::string input = scratch + "/input.txt";
+  testsupport::WriteFile(input, text);
+  std::string cmd = qivdumptest::Quote(QIVDUMP);
+  for (const auto& a : args) cmd += " " + qivdumptest::Quote(a);
+  cmd += " < " + qivdumptest::Quote(input) + " 2>&1";
+  Result r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// The lines of text that start with "qivdump: " (the failures).
+std::vector<std::string> Failures(const std::string& text) {
+  std::vector<std::string> v;
+  for (size_t p = 0; (p = text.find("qivdump: ", p)) != std::string::npos; p += 9) v.push_back(text.substr(p));
+  return v;
+}
+
+// On a disk that fills up the export keeps the old table, leaves nothing
+// of its own and says once why, naming the table; the import leaves no
+// catalog. With room again both work.
+TEST(QivDumpDbf, OnAFullDiskNothingIsReplacedOrLeftBehind) {
+  testsupport::SmallDisk disk(512 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  testsupport::TempDir scratch{"qivdumpdbf"};
+  const std::string dir = disk.path();
+  ASSERT_EQ(Dump({"new", dir, "C", "60,60"}).status, 0);
+  std::string lines;
+  for (int i = 1; i <= 20; ++i) lines += "title " + std::to_string(i) + "|author " + std::to_string(i) + "\n";
+  ASSERT_EQ(DumpWithInput({"append", dir, "C"}, lines, scratch.path()).status, 0);
+  ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
+  const std::string good = testsupport::ReadFile(dir + "/C.DBF");
+  lines.clear();
+  for (int i = 21; i <= 120; ++i) lines += "title " + std::to_string(i) + "|author " + std::to_string(i) + "\n";
+  ASSERT_EQ(DumpWithInput({"append", dir, "C"}, lines, scratch.path()).status, 0);
+
+  // Room for a page of the new table (of 15 KB): it fails on the way; then
+  // no room at all: it fails at its start.
+  for (const size_t room : {size_t(4096), size_t(0)}) {
+    ASSERT_TRUE(disk.Fill(room));
+    const auto before = Names(dir);
+    const Result out = Dump({"dbf-export", dir, "C"});
+    EXPECT_EQ(out.status, 1) << room;
+    const auto failures = Failures(out.out);
+    ASSERT_EQ(failures.size(), 1u) << room << ": " << out.out;
+    EXPECT_EQ(failures[0].rfind("qivdump: Error 61\nDisk full", 0), 0u) << out.out;
+    EXPECT_NE(failures[0].find(dir + "/C.DBF"), std::string::npos) << out.out;
+    EXPECT_EQ(testsupport::ReadFile(dir + "/C.DBF"), good) << room;
+    EXPECT_EQ(Names(dir), before) << room;
+
+    const Result in = Dump({"dbf-import", dir + "/C.DBF", dir, "D"});
+    EXPECT_EQ(in.status, 1) << room << ": " << in.out;
+    EXPECT_EQ(Failures(in.out).size(), 1u) << room << ": " << in.out;
+    EXPECT_EQ(Names(dir), before) << room << ": " << in.out;
+    disk.Unfill();
+  }
+  ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
+  EXPECT_GT(testsupport::ReadFile(dir + "/C.DBF").size(), good.size());
+  const Result in = Dump({"dbf-import", dir + "/C.DBF", dir, "D"});
+  EXPECT_EQ(in.out, "DBASE contains 120 Records\n");
 }
 
 // A table whose header claims more records than the file holds imports the
@@ -168,6 +245,8 @@ TEST(QivDumpDbf, ATableShorterThanItsHeaderImportsWhatItHolds) {
     EXPECT_NE(in.out.find(c.says + path + " could not be read"), std::string::npos) << c.what << ": " << in.out;
     const Result shown = Dump({"show", dir, name});
     EXPECT_EQ(Entries(shown.out).size(), size_t(c.entries)) << c.what << ": " << shown.out;
+    // A failed import leaves no catalog.
+    EXPECT_EQ(CatalogFilesThere(dir, name), c.status == 0) << c.what;
   }
 }
 

@@ -135,6 +135,8 @@ TEST_F(QivDump, FailuresExitNonZeroWithTheMessage) {
       {{"put", "DIR", "CAT", "0", "a"}, "bad entry number"},
       {{"new", "DIR", "CAT", "5"}, "catalog exists"},
       {{"bogus"}, "usage"},
+      {{"sort", "DIR", "CAT", "0"}, "qivdump: the catalog has no active entry to sort"},
+      {{"sort", "DIR", "NONE", "0"}, "qivdump: cannot open catalog"},
   };
   ASSERT_EQ(Dump({"new", dir, "CAT", "5"}).status, 0);
   for (const auto& c : cases) {

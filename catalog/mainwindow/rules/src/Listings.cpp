@@ -142,18 +142,24 @@ public:
     std::string prompt = "Wrote" + plat::StrSingle(count) + " entries to ASCII file: " + w_.AsciiPath;
     w_.ShowTotalsMessage(prompt);
   }
+  // The walk ended at an entry that could not be written (its failure has
+  // been shown): the file goes without another word.
   void Abort() override { Close(false); }
 
 private:
   // False after the file-error box when the file could not be completed.
-  // keep: a complete file replaces the old one; otherwise it goes.
+  // keep: a complete file replaces the old one; otherwise it goes, silently.
   bool Close(bool keep) {
     if (st_.Print.ExportFileNo <= 0) return true;
     int err = st_.Files->Flush(st_.Print.ExportFileNo);
     const int closed = st_.Files->Close(st_.Print.ExportFileNo);
     if (err == 0) err = closed;
     st_.Print.ExportFileNo = 0;
-    if (err == 0 && keep && !file_->Commit()) err = file_->Error();
+    if (!keep) {
+      file_.reset();
+      return false;
+    }
+    if (err == 0 && !file_->Commit()) err = file_->Error();
     file_.reset();
     if (err == 0) return true;
     if (FileErrorBox(int16_t(err)) == 3)

@@ -23,8 +23,9 @@ std::string ReadMemo(CatalogState& st, float n);
 // shared or reused).
 float NewMemoNumber(int64_t fileLength);
 // Writes text (padded with blanks or cut to 1420 characters) as memo memoNo
-// of the open catalog; a memoNo MemoRecordOffset refuses first becomes
-// NewMemoNumber of the file. Returns 0 or the run-time error number.
+// of the open catalog; a memoNo MemoRecordOffset refuses, or one past the
+// file's records and the new one (damage), first becomes NewMemoNumber of
+// the file. Returns 0 or the run-time error number.
 int WriteMemo(CatalogState& st, float& memoNo, const std::string& text);
 
 // Macros of the open catalog: 30 records of 68 characters and an Int16 2.

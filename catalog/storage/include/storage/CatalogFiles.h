@@ -34,13 +34,15 @@ int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize);
 // Writes path.SET (line definitions, the shared Formulas, the closing 0) and
 // the header alone into path.DAT; path has no extension. Existing files are
 // written over in place, never shortened; the settings block is not written.
-void CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
+// Returns 0, or the run-time error number of the first open or write that
+// failed (the files are then incomplete).
+int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
                    CatalogHeader& header);
 
 // Resets lineDefs and header to a new catalog's ("Line 1" to "Line 21",
 // plain, no widths, no entries) and writes a new catalog's settings block
-// into CatalogDir/name.SET.
-void NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
+// into CatalogDir/name.SET. False when that block could not be written.
+bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
                         CatalogHeader& header);
 
 // Reads entry entryNo of the entries file fileNo laid out by header: -1, or
