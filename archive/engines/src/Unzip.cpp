@@ -679,7 +679,8 @@ int Unzipper::Run() {
   for (size_t i = 0; i < info_.entries.size(); ++i) {
     bool take = o_.specs.empty();
     for (size_t k = 0; k < o_.specs.size(); ++k) {
-      if (MatchEntryName(o_.specs[k], info_.entries[i].name) || MatchEntryName(o_.specs[k], info_.entries[i].rawName)) {
+      if (MatchEntryName(o_.specs[k], info_.entries[i].name) ||
+          (!info_.entries[i].rawName.empty() && MatchEntryName(o_.specs[k], info_.entries[i].rawName))) {
         take = true;
         used[k] = true;
       }
