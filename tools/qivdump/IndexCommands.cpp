@@ -11,7 +11,9 @@
 #include "platform/FileNumbers.h"
 #include "platform/Text.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 using namespace qiv;
@@ -45,22 +47,32 @@ bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
   return true;
 }
 
-// Key bytes as shown: UTF-8, control bytes, TAB and "\" escaped.
-std::string ShowKey(const std::string& key) {
-  std::string out;
-  for (unsigned char c : key) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 0x20 || c == 0x7F || plat::AnsiToUnicode(c) == 0xFFFD) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += plat::AnsiToUtf8(std::string(1, char(c)));
+// Key bytes as shown: UTF-8, control bytes, TAB and "\" escaped. The
+// shown form of each byte is worked out once; a walk of a large index
+// prints millions of keys.
+class KeyShower {
+public:
+  KeyShower() {
+    for (int c = 0; c < 256; ++c) {
+      std::string& out = forms_[size_t(c)];
+      if (c == '\\') {
+        out = "\\\\";
+      } else if (c < 0x20 || c == 0x7F || plat::AnsiToUnicode(uint8_t(c)) == 0xFFFD) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out = hex;
+      } else {
+        out = plat::AnsiToUtf8(std::string(1, char(c)));
+      }
     }
   }
-  return out;
-}
+  void Append(std::string& out, const std::string& key) const {
+    for (unsigned char c : key) out += forms_[c];
+  }
+
+private:
+  std::string forms_[256];
+};
 
 // Every keyed line's index built anew from the active entries.
 int Reindex(const std::string& dir, const std::string& name) {
@@ -97,14 +109,25 @@ int Keys(const std::string& dir, const std::string& name, const std::string& lin
   const int16_t rc = qivlib::OpenNDX(h, path, qivlib::kOpenExisting);
   if (rc == qivlib::IDX_FILE_MISSING) return Fail("no index " + path);
   if (rc != qivlib::IDX_OK) return Fail("cannot open index " + path + " (" + std::to_string(rc) + ")");
+  const KeyShower shower;
+  std::string out, key;
+  char number[16];
   int32_t e;
   int16_t r = qivlib::GetFirst(h, e);
-  for (; r == qivlib::IDX_OK; r = qivlib::GetNext(h, e)) {
-    std::string key;
+  bool written = true;
+  for (; r == qivlib::IDX_OK && written; r = qivlib::GetNext(h, e)) {
     qivlib::GetCurrentKey(h, key, e);
-    std::cout << ShowKey(key) << '\t' << e << '\n';
+    shower.Append(out, key);
+    out += '\t';
+    out.append(number, size_t(std::snprintf(number, sizeof number, "%d\n", int(e))));
+    if (out.size() >= (1u << 16)) {
+      written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+      out.clear();
+    }
   }
   qivlib::CloseNDX(h);
+  if (written) written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+  if (!written) return Fail(std::string("cannot write the keys: ") + std::strerror(errno));
   if (r != qivlib::IDX_NOT_FOUND) return Fail("damaged index " + path);
   return 0;
 }

@@ -27,8 +27,11 @@ bool SafeComponents(std::string_view name, std::vector<std::string>& parts) {
   return true;
 }
 
-int WorkerCount(int requested, size_t jobs) {
+int WorkerCount(int requested, size_t jobs, uint64_t bytes, uint64_t bytesPerThread) {
   int n = requested > 0 ? requested : int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  // A thread costs its stack, its heap arena and its buffers before it
+  // does anything: a small archive is done sooner by fewer.
+  if (requested <= 0 && bytesPerThread > 0) n = int(std::min<uint64_t>(uint64_t(n), 1 + bytes / bytesPerThread));
   if (size_t(n) > jobs) n = int(std::max<size_t>(1, jobs));
   return n;
 }

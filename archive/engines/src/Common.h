@@ -6,7 +6,9 @@
 #include "platform/TextCore.h"
 
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +64,29 @@ int RunBatch(const Options& options, Reporter& reporter) {
   return n;
 }
 
+// An allocator that leaves new elements uninitialised: the engines' buffers
+// are always filled before they are read, and clearing them would touch
+// every page of every buffer of every thread before any work is done.
+template <class T>
+struct NoInit : std::allocator<T> {
+  NoInit() = default;
+  template <class U>
+  NoInit(const NoInit<U>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = NoInit<U>;
+  };
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+using Bytes = std::vector<unsigned char, NoInit<unsigned char>>;
+
 // Splits an entry name on "/" and "\", dropping empty and "." parts.
 // False when the name is unsafe to write: absolute, a drive prefix, a ".."
 // part, or a zero byte.
@@ -71,7 +96,9 @@ bool SafeComponents(std::string_view name, std::vector<std::string>& parts);
 // cut the text and nothing reaches a terminal raw.
 inline std::string Shown(std::string_view name) { return plat::text::EscapeControls(name); }
 
-int WorkerCount(int requested, size_t jobs);
+// Threads for a run: as requested, else one per bytesPerThread of work, at
+// most eight and the cores; never more than jobs.
+int WorkerCount(int requested, size_t jobs, uint64_t bytes, uint64_t bytesPerThread);
 mode_t CurrentUmask();
 std::string ErrnoText(int e);
 

@@ -140,7 +140,8 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     e.extAttr = c.extAttr;
     e.storedOffset = c.localOffset;
     e.name = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy);
-    e.rawName = std::move(c.rawName);
+    // Most names are stored as they read; those are not kept twice.
+    if (e.name != c.rawName) e.rawName = std::move(c.rawName);
     const int64_t local = int64_t(e.storedOffset) + info.shift;
     // A header that would lie in front of the file is never found.
     e.localPos = local < 0 ? UINT64_MAX / 2 : uint64_t(local);

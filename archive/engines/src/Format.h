@@ -18,7 +18,7 @@ struct CentralEntry {
   uint16_t diskStart = 0, intAttr = 0;
   uint32_t extAttr = 0, storedOffset = 0;
   uint64_t localPos = 0;  // real file position of the local header
-  std::string rawName;    // bytes as stored
+  std::string rawName;    // bytes as stored, when they differ from name (else empty)
   std::string name;       // UTF-8, "/" separated as stored
   uint64_t cdPos = 0;     // position and length of the central record
   uint32_t cdLen = 0;

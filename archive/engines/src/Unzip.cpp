@@ -30,6 +30,8 @@ namespace eng {
 namespace {
 
 constexpr size_t kBuf = 256 * 1024;
+// Compressed bytes that keep one thread busy long enough to pay for itself.
+constexpr uint64_t kPackedPerThread = 4 << 20;
 
 struct Slot {
   std::atomic<uint64_t> progress{0};
@@ -51,7 +53,7 @@ public:
 
 private:
   struct Worker {
-    std::vector<unsigned char> in, outBuf;
+    Bytes in, outBuf;  // sized to the largest entry, at most kBuf
     const std::string* password = nullptr;  // null: the request's
     z_stream zs{};
     bool zInit = false;
@@ -62,7 +64,7 @@ private:
     std::string cachedDir;
     int cachedFd = -1;
     // The bytes of a whole run of small entries, read at once.
-    std::vector<unsigned char> span;  // grows, never shrinks or zeroes
+    Bytes span;  // grows, never shrinks or zeroes
     uint64_t spanPos = 0;
     size_t spanLen = 0;
     ~Worker() {
@@ -105,6 +107,7 @@ private:
   size_t next_ = 0;       // next job to hand to a worker
   size_t announced_ = 0;  // jobs the calling thread has finished
   size_t window_ = 8;
+  size_t inSize_ = kBuf, outSize_ = kBuf;  // each worker's buffers
   std::atomic<bool> stop_{false};
   std::string asked_;               // the password given for this call, wiped at its end
   std::unique_ptr<Worker> retry_;  // the calling thread's own buffers
@@ -263,7 +266,7 @@ Unzipper::Fast Unzipper::FastInflate(Worker& w, const CentralEntry& e, uint64_t 
   return Fast::Refused;  // zlib decodes everything
 #else
   if (!w.isal) {
-    w.isal = std::make_unique<inflate_state>();
+    w.isal.reset(new inflate_state);  // the init sets what it reads
     isal_inflate_init(w.isal.get());
   } else {
     isal_inflate_reset(w.isal.get());
@@ -560,8 +563,8 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
 void Unzipper::ResolvePassword(const CentralEntry& e, Slot& s) {
   if (!retry_) {
     retry_ = std::make_unique<Worker>();
-    retry_->in.resize(kBuf);
-    retry_->outBuf.resize(kBuf);
+    retry_->in.resize(inSize_);
+    retry_->outBuf.resize(outSize_);
     retry_->password = &asked_;
   }
   // A password given for an earlier entry is tried first.
@@ -616,8 +619,8 @@ void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
 
 void Unzipper::WorkerLoop() {
   Worker w;
-  w.in.resize(kBuf);
-  w.outBuf.resize(kBuf);
+  w.in.resize(inSize_);
+  w.outBuf.resize(outSize_);
   for (;;) {
     size_t k;
     {
@@ -676,7 +679,8 @@ int Unzipper::Run() {
   for (size_t i = 0; i < info_.entries.size(); ++i) {
     bool take = o_.specs.empty();
     for (size_t k = 0; k < o_.specs.size(); ++k) {
-      if (MatchEntryName(o_.specs[k], info_.entries[i].name) || MatchEntryName(o_.specs[k], info_.entries[i].rawName)) {
+      if (MatchEntryName(o_.specs[k], info_.entries[i].name) ||
+          (!info_.entries[i].rawName.empty() && MatchEntryName(o_.specs[k], info_.entries[i].rawName))) {
         take = true;
         used[k] = true;
       }
@@ -696,19 +700,27 @@ int Unzipper::Run() {
       return 0;
     }
   }
+  uint64_t maxC = 0, maxU = 0;
+  for (size_t i : selected_) {
+    maxC = std::max<uint64_t>(maxC, info_.entries[i].csize);
+    maxU = std::max<uint64_t>(maxU, info_.entries[i].usize);
+  }
+  inSize_ = size_t(std::clamp<uint64_t>(maxC, 4096, kBuf));
+  outSize_ = size_t(std::clamp<uint64_t>(maxU, 4096, kBuf));
   slots_ = std::vector<Slot>(selected_.size());
   // Small entries go to the workers in runs, so hand-overs stay rare.
-  uint64_t runBytes = 0;
+  uint64_t runBytes = 0, packed = 0;
   for (size_t k = 0; k < selected_.size(); ++k) {
     uint64_t c = info_.entries[selected_[k]].csize;
-    if (jobs_.empty() || runBytes + c > kBuf * 4 || jobs_.back().second >= 64) {
+    packed += c;
+    if (jobs_.empty() || runBytes + c > kBuf || jobs_.back().second >= 64) {
       jobs_.emplace_back(k, 0);
       runBytes = 0;
     }
     jobs_.back().second++;
     runBytes += c;
   }
-  int threads = WorkerCount(o_.threads, jobs_.size());
+  int threads = WorkerCount(o_.threads, jobs_.size(), packed, kPackedPerThread);
   window_ = size_t(threads) * 3;
   std::vector<std::thread> pool;
   for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });

@@ -40,6 +40,8 @@ constexpr uint32_t kChunk = 512 * 1024;
 constexpr uint32_t kDict = 32 * 1024;
 constexpr uint64_t kMax32 = 0xFFFFFFFFull;
 constexpr size_t kCopyBuf = 1024 * 1024;
+// Bytes to deflate that keep one thread busy long enough to pay for itself.
+constexpr uint64_t kPlainPerThread = 1 << 20;
 
 struct Source {
   std::string path;  // as opened on disk
@@ -59,7 +61,7 @@ struct Piece {
   uint64_t off = 0;
   uint32_t len = 0;
   bool last = false;
-  std::vector<unsigned char> out;
+  Bytes out;
   uint32_t crc = 0;
   int err = 0;
 };
@@ -134,7 +136,7 @@ public:
       n -= uint64_t(r);
       pos += uint64_t(r);
     }
-    std::vector<unsigned char> b;
+    Bytes b;
     while (n > 0) {
       b.resize(kCopyBuf);
       size_t k = size_t(std::min<uint64_t>(n, b.size()));
@@ -197,7 +199,7 @@ private:
   void StartWorkers();
   void StopWorkers();
   void WorkerLoop();
-  void Deflate(z_stream& zs, std::vector<unsigned char>& in, Piece& j);
+  void Deflate(z_stream& zs, Bytes& in, Piece& j);
   bool Fatal(int code, const std::string& text) {
     fatalCode_ = code;
     out_.Message(code, text);
@@ -223,7 +225,7 @@ private:
   bool tmpAnon_ = false;
   OutFile out_file_;
   std::vector<NewCentral> central_;
-  std::vector<unsigned char> oldWindow_;  // see OldBytes
+  Bytes oldWindow_;  // see OldBytes
   uint64_t oldWindowPos_ = 0;
   uint32_t newestDos_ = 0;
   int fatalCode_ = 0;
@@ -569,7 +571,7 @@ void MakeCryptHeader(unsigned char head[12], uint32_t crc) {
 bool FileCrc(const std::string& path, uint64_t size, uint32_t& crc) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
-  std::vector<unsigned char> b(kCopyBuf);
+  Bytes b(kCopyBuf);
   crc = 0;
   uint64_t off = 0;
   bool ok = true;
@@ -604,7 +606,7 @@ bool Zipper::WriteStored(Source& s, uint64_t localPos, const std::string& local,
     errno = 0;
     return false;
   }
-  std::vector<unsigned char> b(std::min<uint64_t>(kCopyBuf, std::max<uint64_t>(s.size, 1)));
+  Bytes b(std::min<uint64_t>(kCopyBuf, std::max<uint64_t>(s.size, 1)));
   crc = 0;
   uint64_t off = 0;
   bool ok = true;
@@ -692,16 +694,16 @@ int Zipper::WriteNew(Source& s) {
           crc = k == 0 ? j.crc : CrcCombine(crc, j.crc, j.len);
           csize += j.out.size();
           if (!out_file_.Write(j.out.data(), j.out.size())) {
-            std::vector<unsigned char>().swap(j.out);
+            Bytes().swap(j.out);
             goto writeError;
           }
           if (!out_.Progress(j.len)) {
-            std::vector<unsigned char>().swap(j.out);
+            Bytes().swap(j.out);
             return -1;
           }
         }
       }
-      std::vector<unsigned char>().swap(j.out);
+      Bytes().swap(j.out);
       if (s.firstPiece + k == job.first + job.count - 1) {
         {
           std::lock_guard lk(mu_);
@@ -804,7 +806,7 @@ writeError:
 
 // ---- the worker pool --------------------------------------------------------
 
-void Zipper::Deflate(z_stream& zs, std::vector<unsigned char>& in, Piece& j) {
+void Zipper::Deflate(z_stream& zs, Bytes& in, Piece& j) {
   const Source& s = sources_[j.src];
   int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
@@ -850,7 +852,7 @@ void Zipper::WorkerLoop() {
   if (deflateInit2(&zs, o_.level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
     // Leave the jobs to the others; mark what we take as failed.
   }
-  std::vector<unsigned char> in;
+  Bytes in;
   for (;;) {
     size_t k;
     {
@@ -878,7 +880,9 @@ void Zipper::WorkerLoop() {
 
 void Zipper::StartWorkers() {
   if (jobs_.empty()) return;
-  int threads = WorkerCount(o_.threads, jobs_.size());
+  uint64_t bytes = 0;
+  for (const Piece& p : pieces_) bytes += p.len;
+  int threads = WorkerCount(o_.threads, jobs_.size(), bytes, kPlainPerThread);
   window_ = size_t(threads) * 2 + 2;
   for (int i = 0; i < threads; ++i) pool_.emplace_back([this] { WorkerLoop(); });
 }

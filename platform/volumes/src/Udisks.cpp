@@ -5,6 +5,7 @@
 #include "platform/Volumes.h"
 
 #include <dbus/dbus.h>
+#include <dlfcn.h>
 
 #include <cctype>
 #include <filesystem>
@@ -22,6 +23,34 @@ constexpr const char* kService = "org.freedesktop.UDisks2";
 constexpr const char* kFilesystem = "org.freedesktop.UDisks2.Filesystem";
 constexpr const char* kBlock = "org.freedesktop.UDisks2.Block";
 
+// The D-Bus library is loaded when a disk is first labelled or formatted,
+// not when a program starts: it brings eight libraries of its own, and
+// most runs of the programs that link this one never speak to udisks2.
+// These names hide the library's own functions within this file.
+#define SUITE_DBUS_FUNCTIONS(X)                                                                                  \
+  X(dbus_bus_get_private) X(dbus_bus_register) X(dbus_connection_close) X(dbus_connection_open_private)      \
+  X(dbus_connection_send_with_reply_and_block) X(dbus_connection_set_exit_on_disconnect)                       \
+  X(dbus_connection_unref) X(dbus_error_free) X(dbus_error_init) X(dbus_message_get_args)                     \
+  X(dbus_message_iter_append_basic) X(dbus_message_iter_close_container) X(dbus_message_iter_init_append)     \
+  X(dbus_message_iter_open_container) X(dbus_message_new_method_call) X(dbus_message_unref)
+#define SUITE_DBUS_POINTER(name) decltype(&::name) name = nullptr;
+SUITE_DBUS_FUNCTIONS(SUITE_DBUS_POINTER)
+#undef SUITE_DBUS_POINTER
+
+// True when every function above is there; tried once.
+bool LoadDbus() {
+  static const bool loaded = [] {
+    void* lib = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return false;
+    bool all = true;
+#define SUITE_DBUS_LOOKUP(name) all = (name = reinterpret_cast<decltype(name)>(dlsym(lib, #name))) && all;
+    SUITE_DBUS_FUNCTIONS(SUITE_DBUS_LOOKUP)
+#undef SUITE_DBUS_LOOKUP
+    return all;  // the library stays loaded for the rest of the run
+  }();
+  return loaded;
+}
+
 struct ConnectionCloser {
   void operator()(DBusConnection* c) const {
     dbus_connection_close(c);
@@ -35,6 +64,7 @@ using Connection = std::unique_ptr<DBusConnection, ConnectionCloser>;
 using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
 Connection Connect(const std::string& address) {
+  if (!LoadDbus()) return nullptr;
   DBusError err;
   dbus_error_init(&err);
   DBusConnection* c = address.empty() ? dbus_bus_get_private(DBUS_BUS_SYSTEM, &err)
