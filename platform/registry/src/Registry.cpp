@@ -174,15 +174,6 @@ void MakeParents(const std::string& path) {
   }
 }
 
-int SchemaVersion(Connection& c) {
-  int version = -1;
-  if (sqlite3_stmt* st = c.Prepare("PRAGMA user_version")) {
-    if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
-    sqlite3_reset(st);  // a statement left open would pin an old snapshot
-  }
-  return version;
-}
-
 enum class FileIs { Store, Empty, Foreign, Unread };
 
 // What the file holds, read without changing it: a store (the two tables at
@@ -198,7 +189,11 @@ FileIs Recognise(Connection& c) {
     else SetError("cannot read the settings file " + c.path + ": " + sqlite3_errmsg(c.db));
     return FileIs::Unread;
   };
-  sqlite3_stmt* st = c.Prepare("SELECT type, name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+  // One statement, so one snapshot: the schema and the version are seen as
+  // another opener's set-up left them, never half of it.
+  sqlite3_stmt* st = c.Prepare(
+      "SELECT type, name, NULL FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "UNION ALL SELECT 'version', NULL, user_version FROM pragma_user_version");
   if (!st) return fail(sqlite3_errcode(c.db));
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -207,14 +202,13 @@ FileIs Recognise(Connection& c) {
       return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
     };
     const std::string type = text(0), name = text(1);
-    if (type == "table" && name == "keys") keys = true;
+    if (type == "version" && sqlite3_column_type(st, 2) == SQLITE_INTEGER) version = sqlite3_column_int(st, 2);
+    else if (type == "table" && name == "keys") keys = true;
     else if (type == "table" && name == "vals") vals = true;
     else if (!(type == "index" && (name == "keys_child" || name == "vals_order"))) other = true;
   }
   sqlite3_reset(st);  // a statement left open would pin an old snapshot
   if (rc != SQLITE_DONE) return fail(rc);
-  version = SchemaVersion(c);
-  if (version < 0) return fail(sqlite3_errcode(c.db));
   if (!keys && !vals && !other && version == 0) return FileIs::Empty;
   if (keys && vals && version == kSchemaVersion) return FileIs::Store;
   if (keys && vals && version > kSchemaVersion) {
