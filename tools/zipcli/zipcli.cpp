@@ -11,8 +11,9 @@
 // It prints every message (engine messages with their code) and every file
 // processed, and exits 1 when the operation failed or reported an error
 // for any file it was asked to handle (listed at the end on stderr), 2 on
-// bad usage. The
-// engines are taken from the tool's own folder.
+// bad usage. An archive without entries tests clean and extracts nothing,
+// with status 0; an extract folder that cannot be made ends the run with
+// the system's reason. The engines are taken from the tool's own folder.
 #include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
 
@@ -199,17 +200,27 @@ int main(int argc, char** argv) {
     if (refused()) return 1;
     if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
     else {
-      // The component makes the folder current only when it exists.
+      // The component makes the folder current only when it exists; one
+      // that cannot be made ends the run with the system's reason, before
+      // anything is written anywhere else.
       std::error_code ec;
       std::filesystem::create_directories(args[2], ec);
+      if (ec && !std::filesystem::is_directory(args[2])) {
+        std::cerr << "zipcli: cannot make the folder " << Shown(args[2]) << ": " << ec.message() << "\n";
+        return 1;
+      }
       z.ExtrBaseDir = args[2];
     }
     // An unattended extract must not take the encrypt option as a request
     // for the dummy password.
     z.AddOptions.Exclude(AddOptsEnum::AddEncrypt);
+    // An archive without entries holds nothing to fail on: it tests clean
+    // and extracts nothing, and says so.
+    const bool empty = z.Count() == 0 && specs.empty();
     z.FSpecArgs = specs;
     z.ExtractFiles();
-    rc = z.FilesProcessed > 0 && failures.empty() ? 0 : 1;
+    if (empty && verb == "extract" && failures.empty()) std::cout << "the archive holds no entries; nothing to extract\n";
+    rc = (z.FilesProcessed > 0 || empty) && failures.empty() ? 0 : 1;
     std::cout << z.FilesProcessed << " file(s) processed";
     if (!failures.empty()) std::cout << ", " << failures.size() << " error(s)";
     std::cout << "\n";

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -363,6 +366,103 @@ TEST(ZipCliTool, APartOfASetOtherThanTheLastSaysWhichToChoose) {
   r = Tool({}, dir.path());
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("through its last part"), std::string::npos) << r.err;
+}
+
+namespace damaged {
+
+// An archive of one entry whose directory places its local header far past
+// the end of the file.
+std::string PointingPastTheEnd() {
+  using namespace testsupport::zipbytes;
+  TEntry e;
+  e.name = "h.txt";
+  e.data = "the entry's data";
+  const std::string local = LocalHeader(e);
+  const std::string central = CentralHeader(e, 0x7FFF0000);
+  return local + central +
+         EndRecordBytes(0, 0, 1, 1, static_cast<uint32_t>(central.size()), static_cast<uint32_t>(local.size()), "");
+}
+
+}  // namespace damaged
+
+// A delete that cannot find what it deletes would keep the entry's bytes in
+// front of the new archive: the archive is refused whole, before it is
+// rewritten.
+TEST(ZipCliTool, DeleteFromADamagedArchiveIsRefusedUnchanged) {
+  TempDir dir;
+  const std::string zip = dir / "d.zip";
+  const std::string bytes = damaged::PointingPastTheEnd();
+  WriteFile(zip, bytes);
+  const Outcome r = Tool({"delete", zip, "h.txt"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("h.txt: local header missing in " + zip + "; the archive is damaged and left unchanged"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(ReadFile(zip), bytes);
+  // No temporary left beside it (the tool's own output files start with ".").
+  for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_TRUE(f.path() == zip || f.path().filename().string().rfind(".", 0) == 0) << f.path();
+}
+
+// An archive without entries: what the tool says and how it ends agree.
+TEST(ZipCliTool, AnArchiveWithoutEntries) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  WriteFile(dir / "e.zip", EndRecordBytes(0, 0, 0, 0, 0, 0, ""));
+  Outcome r = Tool({"test", dir / "e.zip"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("No errors detected"), std::string::npos) << r.out;
+  r = Tool({"extract", dir / "e.zip", dir / "out"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("the archive holds no entries; nothing to extract"), std::string::npos) << r.out;
+  // A name asked for that is not there still fails.
+  r = Tool({"extract", dir / "e.zip", dir / "out", "x.txt"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+}
+
+// A message about a name longer than the engines' message field keeps its
+// end, the reason, and loses the middle of the name.
+TEST(ZipCliTool, AVeryLongNameIsShortenedInTheMiddleOfItsMessage) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  TEntry e;
+  e.name = "start-" + std::string(65535 - 6 - 4, 'n') + ".txt";
+  e.data = "x";
+  ASSERT_EQ(e.name.size(), 65535u);
+  WriteFile(dir / "long.zip", BuildZip({e}));
+  const Outcome r = Tool({"extract", dir / "long.zip", dir / "out"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::string line;
+  for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+    if (r.out.compare(at, 8, "message ") == 0 && r.out.compare(at, 9, "message: ") != 0) line = r.out.substr(at, end - at);
+  ASSERT_FALSE(line.empty()) << r.out.substr(0, 2000);
+  EXPECT_NE(line.find(": start-nnn"), std::string::npos) << line;
+  EXPECT_NE(line.find("nnn...nnn"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 600u) << line;
+  const size_t txt = line.find("nnn.txt: ");
+  ASSERT_NE(txt, std::string::npos) << line;
+  EXPECT_GT(line.size(), txt + 9) << "the reason is cut off: " << line;
+}
+
+// A folder that cannot be made is the reason given, not what the extract
+// would then have met elsewhere.
+TEST(ZipCliTool, AFolderThatCannotBeMadeIsTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a read-only file system needs root";
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  TEntry e;
+  e.name = "h.txt";
+  e.data = "new";
+  WriteFile(dir / "h.zip", BuildZip({e}));
+  WriteFile(dir / "h.txt", "old");  // what the extract would meet in the current folder
+  std::filesystem::create_directory(dir / "ro");
+  ASSERT_EQ(::mount("tmpfs", (dir / "ro").c_str(), "tmpfs", MS_RDONLY, "size=64k"), 0) << strerror(errno);
+  const Outcome r = Tool({"extract", dir / "h.zip", dir / "ro/missing"}, dir.path());
+  ::umount((dir / "ro").c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "zipcli: cannot make the folder " + (dir / "ro/missing") + ": Read-only file system\n") << r.out;
+  EXPECT_EQ(r.out.find("exists"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFile(dir / "h.txt"), "old");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/NumberText.h"
 #include "app/Startup.h"
 #include "platform/QtUi.h"
+#include "platform/Registry.h"
 #include "platform/SimulatedDrive.h"
 
 #include <QApplication>
@@ -73,6 +74,16 @@ int main(int argc, char** argv) {
                               },
                               {}});
 
+  // A settings store that cannot be used is named once, with its cause;
+  // the archives are still the user's to work on, with the default
+  // settings, and the file is left as it is.
+  if (const std::optional<std::string> problem = plat::reg::StoreProblem()) {
+    std::fprintf(stderr, "arvok: %s\n", problem->c_str());
+    if (arvok::CommandLineStepOf(args) != arvok::CommandLineStep::RunVerb)
+      plat::Ui().MessageBox("The settings cannot be read or saved: " + *problem +
+                                ".\n\nArvok works with its default settings and keeps no changes to them.",
+                            "Arvok", plat::MsgButtons::OK, plat::MsgIcon::Exclamation, 1);
+  }
   arvok::TFrmMain w(args);
   ui.SetMainWindow(&w);
   // A verb runs hidden and ends the run with a queued exit.

@@ -9,8 +9,28 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace eng {
+
+// A message that does not fit the record's text field is shortened in the
+// middle, where a long name stands, so that its start and its end (what
+// happened) both arrive; the cuts fall between UTF-8 characters.
+inline std::string_view FitMessage(std::string_view text, size_t room, std::string& buffer) {
+  if (text.size() <= room) return text;
+  static constexpr std::string_view kGap = "...";
+  const size_t keep = room - kGap.size();
+  auto continuation = [&text](size_t at) { return at < text.size() && (uint8_t(text[at]) & 0xC0) == 0x80; };
+  size_t head = keep / 2;
+  while (head > 0 && continuation(head)) --head;
+  size_t tail = text.size() - (keep - head);
+  while (tail < text.size() && continuation(tail)) ++tail;
+  buffer.assign(text.substr(0, head));
+  buffer += kGap;
+  buffer += text.substr(tail);
+  return buffer;
+}
 
 class CallbackReporter : public Reporter {
 public:
@@ -24,7 +44,9 @@ public:
     r.ErrorCode = error;
     r.SizeValue64 = size;
     r.SizeValue = size > INT32_MAX ? INT32_MAX : int32_t(size);
-    size_t n = std::min(text.size(), sizeof r.MessageText - 1);
+    std::string shortened;
+    if (action == ENG_ACT_MESSAGE) text = FitMessage(text, sizeof r.MessageText - 1, shortened);
+    const size_t n = std::min(text.size(), sizeof r.MessageText - 1);
     if (n > 0) std::memcpy(r.MessageText, text.data(), n);
     r.MessageText[n] = '\0';
     return fn_(&r) != -1;

@@ -186,8 +186,8 @@ private:
   // copied, SIZE_MAX after a fatal message.
   size_t WriteOldRun(size_t first, size_t maxLast);
   // The length of an old entry's local record (header, name, extra, data,
-  // descriptor); 0 after a fatal message.
-  uint64_t OldRecordLength(size_t idx);
+  // descriptor); 0 after a fatal message (then ends its text).
+  uint64_t OldRecordLength(size_t idx, const char* then = "");
   // The next bytes of the old archive at pos, through a window that serves
   // the local headers of neighbouring entries from one read.
   const unsigned char* OldBytes(uint64_t pos, size_t n);
@@ -483,11 +483,11 @@ const unsigned char* Zipper::OldBytes(uint64_t pos, size_t n) {
   return oldWindow_.data();
 }
 
-uint64_t Zipper::OldRecordLength(size_t idx) {
+uint64_t Zipper::OldRecordLength(size_t idx, const char* then) {
   const CentralEntry& e = info_.entries[idx];
   const unsigned char* h = OldBytes(e.localPos, kLocalHeaderSize);
   if (!h || Get32(h) != kLocalHeaderSig) {
-    Fatal(ENG_E_FORMAT, Shown(e.name) + ": local header missing in " + o_.archive);
+    Fatal(ENG_E_FORMAT, Shown(e.name) + ": local header missing in " + o_.archive + then);
     return 0;
   }
   uint64_t len = kLocalHeaderSize + Get16(h + 26) + Get16(h + 28) + uint64_t(e.csize);
@@ -496,7 +496,7 @@ uint64_t Zipper::OldRecordLength(size_t idx) {
     len += (d && Get32(d) == kDataDescriptorSig) ? 16 : 12;
   }
   if (e.localPos + len > info_.fileSize) {
-    Fatal(ENG_E_FORMAT, Shown(e.name) + ": entry runs past the end of " + o_.archive);
+    Fatal(ENG_E_FORMAT, Shown(e.name) + ": entry runs past the end of " + o_.archive + then);
     return 0;
   }
   return len;
@@ -1116,6 +1116,15 @@ int Zipper::Run() {
     jobs_[g].first = groups[g].first;
     jobs_[g].count = groups[g].second;
   }
+
+  // An entry that goes (deleted or replaced) is not copied, so nothing
+  // below would look at it: its record must be where the directory says,
+  // or the directory does not describe the file (the bytes it stands for
+  // would be kept as a prefix, the entry's data with them). Such an archive
+  // is refused before anything is written.
+  for (size_t i = 0; i < info_.entries.size(); ++i)
+    if ((drop[i] || replacedBy[i] != SIZE_MAX) && OldRecordLength(i, "; the archive is damaged and left unchanged") == 0)
+      return 0;
 
   if (!out_.TotalFiles(count) || !out_.TotalSize(int64_t(totalSize))) return 0;
   if (!OpenTemp()) return 0;

@@ -1,4 +1,5 @@
 // The engines through their C entry points, loaded with dlopen.
+#include "AbiCommon.h"
 #include "Harness.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,29 @@ Outcome Add(const std::string& archive, std::vector<std::string> specs, ZipArgs 
 Outcome Extract(const std::string& archive, UnzipArgs a = {}) {
   a.archive = archive;
   return Engines::Get().Unzip(a);
+}
+
+// A message longer than the record's field loses its middle, never its
+// start or its end, and is never cut inside a UTF-8 character.
+TEST(EngineAbi, LongMessagesAreShortenedInTheMiddle) {
+  std::string buffer;
+  EXPECT_EQ(eng::FitMessage("short: reason", 511, buffer), "short: reason");
+  const std::string ascii = "head-" + std::string(2000, 'n') + ": the reason";
+  const std::string_view fit = eng::FitMessage(ascii, 511, buffer);
+  EXPECT_EQ(fit.size(), 511u);
+  EXPECT_EQ(fit.substr(0, 5), "head-");
+  EXPECT_NE(fit.find("n...n"), std::string_view::npos);
+  EXPECT_EQ(fit.substr(fit.size() - 12), ": the reason");
+  // Two-byte characters all the way: both cuts fall between them.
+  std::string wide;
+  for (int i = 0; i < 1000; ++i) wide += "\xC3\xA9";
+  const std::string_view cut = eng::FitMessage(wide + ": gone", 511, buffer);
+  EXPECT_LE(cut.size(), 511u);
+  const size_t gap = cut.find("...");
+  ASSERT_NE(gap, std::string_view::npos);
+  EXPECT_EQ(gap % 2, 0u);
+  EXPECT_EQ((cut.size() - gap - 3 - 6) % 2, 0u);
+  EXPECT_EQ(cut.substr(cut.size() - 6), ": gone");
 }
 
 TEST(EngineAbi, VersionsAndLayouts) {

@@ -281,6 +281,24 @@ TEST_F(Main, ValidationMarksMissingFolders) {
   }
 }
 
+// A store that stopped being usable after the list was shown: the failed
+// save says which file and why, and the list stays unsaved.
+TEST_F(Main, AFailedSaveNamesTheStoreAndTheCause) {
+  rules.LoadSettings();
+  rules.mnuPTreeNewGroupClick();
+  rules.TreeEdited(rules.selected, "Work");
+  plat::reg::CloseStore();
+  testsupport::WriteFile(VantrocWorld::store.File(), "someone else's notes");
+  std::filesystem::remove(VantrocWorld::store.File() + "-wal");
+  std::filesystem::remove(VantrocWorld::store.File() + "-shm");
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_FALSE(rules.SaveSettings());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0], "The settings could not be saved.\n\nthe settings file " + VantrocWorld::store.File() +
+                                  " is not a settings store (file is not a database)");
+  EXPECT_EQ(testsupport::ReadFile(VantrocWorld::store.File()), "someone else's notes");
+}
+
 TEST_F(Main, SaveMatrixKeepsWhatTheExtensionAddedMeanwhile) {
   rules.LoadSettings();
   rules.mnuPTreeNewGroupClick();

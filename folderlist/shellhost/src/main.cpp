@@ -3,6 +3,7 @@
 #include "platform/KeyState.h"
 #include "platform/QtFileOperationUi.h"
 #include "platform/QtUi.h"
+#include "platform/Registry.h"
 #include "shellhost/Integration.h"
 #include "shellhost/MenuView.h"
 #include "shellhost/Session.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,13 @@ int main(int argc, char** argv) {
     return args.empty() ? 2 : 0;
   }
   const std::string& cmd = args[0];
+  // Every command but the file managers' entries works on the settings
+  // store: one that cannot be used is named with its cause, once, before
+  // anything else is said or done.
+  const bool usesStore = cmd != "--install-integration" && cmd != "--remove-integration";
+  const std::optional<std::string> storeProblem = usesStore ? plat::reg::StoreProblem() : std::nullopt;
+  const bool popup = cmd != "--register" && cmd != "--unregister" && cmd != "--list" && cmd != "--invoke";
+  if (storeProblem && !popup) return Fail(*storeProblem);
 
   if (cmd == "--register" || cmd == "--unregister") {
     if (args.size() != 2) return Fail("give the library's path", 2);
@@ -113,6 +122,13 @@ int main(int argc, char** argv) {
   plat::QtFileOperationUi fileUi;
   plat::SetFileOperationUi(&fileUi);
 
+  if (storeProblem) {
+    plat::Ui().MessageBox("The folder list cannot be read: " + *storeProblem + ".", "vantro-shellhost",
+                          plat::MsgButtons::OK, plat::MsgIcon::Critical, 1);
+    plat::SetFileOperationUi(nullptr);
+    plat::SetUi(nullptr);
+    return 1;
+  }
   int code = 0;
   if (cmd == "--invoke") {
     size_t i = 1;

@@ -137,6 +137,23 @@ TEST_F(ProgramTest, BadInput) {
   EXPECT_EQ(r.code, 2);
 }
 
+// A store file that is not a store: every command that needs it names the
+// file and the cause, once, and leaves the file as it was.
+TEST_F(ProgramTest, AStoreThatCannotBeUsedIsNamedOnce) {
+  const std::string junk = "not a settings store, someone's notes";
+  testsupport::WriteFile(store_.File(), junk);
+  const std::string said =
+      "vantro-shellhost: the settings file " + store_.File() + " is not a settings store (file is not a database)\n";
+  for (const QStringList& args : {QStringList{"--register", VANTRO_LIBRARY}, QStringList{"--unregister", VANTRO_LIBRARY},
+                                  QStringList{"--list", "a.txt"}, QStringList{"--invoke", "0", "a.txt"}}) {
+    const auto r = Host(args);
+    EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, said) << args.join(' ').toStdString();
+  }
+  EXPECT_EQ(testsupport::ReadFile(store_.File()), junk);
+}
+
 TEST_F(ProgramTest, FileManagerEntries) {
   // The user's own Thunar action stays.
   fs::create_directories(root_ / "home/.config/Thunar");

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 30000;
+std::atomic<int> g_busyTimeoutMs{kBusyTimeoutMs};  // tests shorten it
 
 const char* const kSchema = R"sql(
 CREATE TABLE keys(
@@ -51,6 +52,15 @@ INSERT INTO keys(id, parent, name, fold) VALUES
 thread_local std::string t_lastError;
 
 void SetError(std::string text) { t_lastError = std::move(text); }
+
+// What the user reads when the store cannot be used: the file and the cause.
+std::string BusyText(const std::string& path) {
+  return "the settings file " + path + " is busy: another program holds it";
+}
+std::string NotAStoreText(const std::string& path, const std::string& cause) {
+  return "the settings file " + path + " is not a settings store (" + cause + ")";
+}
+bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY; }
 
 // One connection per thread, reopened when the store moves.
 // Each store path gets a number, so a key handle knows its file.
@@ -82,7 +92,8 @@ struct Connection {
     char* msg = nullptr;
     if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg); rc != SQLITE_OK) {
       failure = rc;
-      SetError(std::string(sql).substr(0, 40) + ": " + (msg ? msg : sqlite3_errmsg(db)));
+      if (IsBusy(rc)) SetError(BusyText(path));
+      else SetError(std::string(sql).substr(0, 40) + ": " + (msg ? msg : sqlite3_errmsg(db)));
       sqlite3_free(msg);
       return false;
     }
@@ -163,29 +174,64 @@ void MakeParents(const std::string& path) {
   }
 }
 
-int SchemaVersion(Connection& c) {
+enum class FileIs { Store, Empty, Foreign, Unread };
+
+// What the file holds, read without changing it: a store (the two tables at
+// version 1), an empty database (a new file), or something else, which is
+// never touched. Unread when it cannot be read (c.failure says why).
+FileIs Recognise(Connection& c) {
   int version = -1;
-  if (sqlite3_stmt* st = c.Prepare("PRAGMA user_version")) {
-    if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
-    sqlite3_reset(st);  // a statement left open would pin an old snapshot
+  bool keys = false, vals = false, other = false;
+  auto fail = [&c](int rc) {
+    c.failure = rc;
+    if (IsBusy(rc)) SetError(BusyText(c.path));
+    else if ((rc & 0xFF) == SQLITE_NOTADB) SetError(NotAStoreText(c.path, sqlite3_errstr(rc)));
+    else SetError("cannot read the settings file " + c.path + ": " + sqlite3_errmsg(c.db));
+    return FileIs::Unread;
+  };
+  // One statement, so one snapshot: the schema and the version are seen as
+  // another opener's set-up left them, never half of it.
+  sqlite3_stmt* st = c.Prepare(
+      "SELECT type, name, NULL FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "UNION ALL SELECT 'version', NULL, user_version FROM pragma_user_version");
+  if (!st) return fail(sqlite3_errcode(c.db));
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    auto text = [st](int i) {
+      const unsigned char* p = sqlite3_column_text(st, i);
+      return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+    };
+    const std::string type = text(0), name = text(1);
+    if (type == "version" && sqlite3_column_type(st, 2) == SQLITE_INTEGER) version = sqlite3_column_int(st, 2);
+    else if (type == "table" && name == "keys") keys = true;
+    else if (type == "table" && name == "vals") vals = true;
+    else if (!(type == "index" && (name == "keys_child" || name == "vals_order"))) other = true;
   }
-  return version;
+  sqlite3_reset(st);  // a statement left open would pin an old snapshot
+  if (rc != SQLITE_DONE) return fail(rc);
+  if (!keys && !vals && !other && version == 0) return FileIs::Empty;
+  if (keys && vals && version == kSchemaVersion) return FileIs::Store;
+  if (keys && vals && version > kSchemaVersion) {
+    SetError("the settings file " + c.path + " has an unknown format (version " + std::to_string(version) + ")");
+  } else {
+    SetError(NotAStoreText(c.path, "another program's database"));
+  }
+  return FileIs::Foreign;
 }
 
 bool InitSchema(Connection& c) {
-  // Every call opens the store: a file set up already needs no write lock.
-  if (SchemaVersion(c) == kSchemaVersion) return true;
   if (!c.Exec("BEGIN IMMEDIATE")) return false;
-  const int version = SchemaVersion(c);
-  bool ok = true;
-  if (version == 0) {
-    ok = c.Exec(kSchema) && c.Exec("PRAGMA user_version = 1");
-  } else if (version != kSchemaVersion) {
-    SetError("the registry file " + c.path + " has an unknown format");
-    ok = false;
-  }
+  // Looked at again under the write lock: another opener may have set it
+  // up meanwhile.
+  const FileIs found = Recognise(c);
+  const bool ok = found == FileIs::Store ||
+                  (found == FileIs::Empty && c.Exec(kSchema) && c.Exec("PRAGMA user_version = 1"));
   if (ok) return c.Exec("COMMIT");
+  const int failure = c.failure;
+  const std::string error = LastError();
   c.Exec("ROLLBACK");
+  c.failure = failure;
+  SetError(error);
   return false;
 }
 
@@ -195,10 +241,17 @@ bool InitSchema(Connection& c) {
 // doing the same; so a BUSY set-up is tried again as a whole until the busy
 // timeout has run out.
 bool SetUp(Connection& c) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_busyTimeoutMs.load());
   for (int pause = 1;; pause = std::min(pause * 2, 50)) {
     c.failure = SQLITE_OK;
-    if (c.Exec("PRAGMA journal_mode=WAL") && c.Exec("PRAGMA synchronous=NORMAL") && InitSchema(c)) return true;
+    // Nothing is changed in a file that is not a store: it is recognised
+    // before the journal mode or the schema is set. A file set up already
+    // needs no write lock.
+    const FileIs found = Recognise(c);
+    if (found == FileIs::Foreign) return false;
+    if (found != FileIs::Unread && c.Exec("PRAGMA journal_mode=WAL") && c.Exec("PRAGMA synchronous=NORMAL") &&
+        (found == FileIs::Store || InitSchema(c)))
+      return true;
     if ((c.failure & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) return false;
     sqlite3_sleep(pause);
   }
@@ -217,12 +270,12 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   if (fd >= 0) ::close(fd);
   if (sqlite3_open_v2(path.c_str(), &c->db,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    SetError("cannot open the registry file " + path + ": " +
+    SetError("cannot open the settings file " + path + ": " +
              (c->db ? sqlite3_errmsg(c->db) : "out of memory"));
     return nullptr;
   }
   sqlite3_extended_result_codes(c->db, 1);
-  sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(c->db, g_busyTimeoutMs.load());
   // A hostile file must not run code or reach other files.
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -247,6 +300,9 @@ Connection* Conn() {
 
 // This thread's connection when it is on the key's store.
 Connection* ConnFor(uint32_t store) {
+  // A key that never opened keeps the reason it did not (the store busy,
+  // not a store) as the last error.
+  if (store == 0) return nullptr;
   Connection* c = Conn();
   if (c && c->store != store) {
     SetError("the key belongs to another registry file");
@@ -269,7 +325,7 @@ void BindText(sqlite3_stmt* st, int i, std::string_view s) {
 bool Step(Connection& c, sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-  SetError(sqlite3_errmsg(c.db));
+  SetError(IsBusy(rc) ? BusyText(c.path) : std::string(sqlite3_errmsg(c.db)));
   return false;
 }
 
@@ -685,5 +741,16 @@ void CloseStore() {
 }
 
 std::string LastError() { return t_lastError; }
+
+void SetBusyTimeoutForTests(int ms) {
+  g_busyTimeoutMs = ms > 0 ? ms : kBusyTimeoutMs;
+  CloseStore();
+}
+
+std::optional<std::string> StoreProblem() {
+  Use use;
+  if (Conn()) return std::nullopt;
+  return t_lastError.empty() ? "cannot open the settings file " + DefaultStorePath() : t_lastError;
+}
 
 }  // namespace plat::reg

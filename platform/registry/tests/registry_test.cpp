@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -296,17 +298,88 @@ TEST_F(Registry, StoreFileIsPrivateAndMoves) {
   EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software\\Y"));
 }
 
-TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {
-  ScopedStore other;
-  {
-    FILE* f = fopen(other.File().c_str(), "wb");
-    ASSERT_TRUE(f);
-    fputs("not a database at all", f);
+std::string Bytes(const std::string& file) {
+  std::string out;
+  if (FILE* f = fopen(file.c_str(), "rb")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
     fclose(f);
   }
+  return out;
+}
+
+// Another program's file in the store's place: refused before anything in
+// it changes (no tables, no version, no journal mode), and the reason names
+// the file.
+TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {
+  struct Case {
+    const char* what;
+    const char* sql;  // nullptr: not a database at all
+    const char* cause;
+  } cases[] = {
+      {"plain bytes", nullptr, "file is not a database"},
+      {"another program's tables", "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+                                   "INSERT INTO notes(body) VALUES('keep me');", "another program's database"},
+      {"tables of our names at version 0", "CREATE TABLE keys(x); CREATE TABLE vals(y);", "another program's database"},
+      {"only a version", "PRAGMA user_version = 7;", "another program's database"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedStore other;
+    if (!c.sql) {
+      FILE* f = fopen(other.File().c_str(), "wb");
+      ASSERT_TRUE(f);
+      fputs("not a database at all", f);
+      fclose(f);
+    } else {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(other.File().c_str(), &db), SQLITE_OK);
+      ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    const std::string before = Bytes(other.File());
+    CloseStore();
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "Software\\X", true));
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "", false).WriteString("v", "1"));
+    const std::string expected = "the settings file " + other.File() + " is not a settings store (" + c.cause + ")";
+    EXPECT_EQ(LastError(), expected);
+    EXPECT_EQ(StoreProblem(), expected);
+    CloseStore();
+    EXPECT_TRUE(Bytes(other.File()) == before) << "the file was changed";
+    EXPECT_FALSE(std::filesystem::exists(other.File() + "-wal"));
+  }
   CloseStore();
-  EXPECT_FALSE(Make("Software\\X"));
-  EXPECT_FALSE(LastError().empty());
+  // A new file and a store of ours are usable.
+  EXPECT_EQ(StoreProblem(), std::nullopt);
+  EXPECT_TRUE(Make("Software\\X"));
+  CloseStore();
+  EXPECT_EQ(StoreProblem(), std::nullopt);
+}
+
+// Another program holds the store's write lock: a write fails after the wait
+// saying that the store is busy and naming it, also through a key that the
+// busy store never let open.
+TEST_F(Registry, BusyStoreIsNamedAsBusy) {
+  Key key = Make("Software\\Busy");
+  ASSERT_TRUE(key);
+  CloseStore();
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(store.File().c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  SetBusyTimeoutForTests(100);
+  const std::string busy = "the settings file " + store.File() + " is busy: another program holds it";
+  EXPECT_FALSE(key.WriteString("v", "1"));
+  EXPECT_EQ(LastError(), busy);
+  Key notOpened = Make("Software\\Busy\\Sub");
+  EXPECT_FALSE(notOpened);
+  EXPECT_FALSE(notOpened.WriteString("v", "1"));
+  EXPECT_EQ(LastError(), busy);
+  // Reading goes on beside the writer.
+  EXPECT_TRUE(KeyExists(Hive::CurrentUser, "Software\\Busy"));
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  EXPECT_TRUE(key.WriteString("v", "1"));
+  SetBusyTimeoutForTests(0);
 }
 
 // Runs SQL on the store file as a damaging program would.

@@ -1,6 +1,7 @@
 #include "vantroc/MainRules.h"
 
 #include "platform/FileIo.h"
+#include "platform/Registry.h"
 #include "platform/UiServices.h"
 #include "vantroc/BrowseFolder.h"
 #include "vantroc/MyRegistryExport.h"
@@ -113,7 +114,10 @@ bool MainRules::SaveSettings() {
   } busy;
   const auto result = store_.SaveSettings(options, tree.ToFolderList());
   if (result != folderlist::FolderListTree::SaveResult::Saved) {
-    ShowErrorMsg(Strings::SaveFailed);
+    // The store's own failure (busy, no longer a store) says which file and why.
+    const std::string why =
+        result == folderlist::FolderListTree::SaveResult::StoreFailed ? plat::reg::LastError() : std::string();
+    ShowErrorMsg(why.empty() ? std::string(Strings::SaveFailed) : std::string(Strings::SaveFailed) + "\n\n" + why);
     return false;
   }
   modified_ = false;

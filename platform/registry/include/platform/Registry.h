@@ -154,8 +154,14 @@ inline constexpr const char* kStoreEnv = "SUITE_REGISTRY";
 // Closes this thread's connection if one is open (outside a transaction
 // none is).
 void CloseStore();
-// Text of this thread's last store failure, for diagnostics.
+// Text of this thread's last store failure, for diagnostics. A failure of
+// the store itself names its file and the cause (busy, not a store).
 std::string LastError();
+// Opens the store as every call does: nullopt when it can be used, else
+// what a program tells the user once at its start (the file and the cause:
+// not a store, another program's database, busy, cannot be opened). A file
+// that is not a store is never changed.
+std::optional<std::string> StoreProblem();
 
 // ASCII case fold of a key name, as keys are matched and ordered.
 std::string FoldKeyName(std::string_view name);

@@ -10,6 +10,10 @@
 
 namespace plat::reg {
 
+// How long a call waits for a store another program holds (0: the usual
+// 30 s). Closes this thread's connection.
+void SetBusyTimeoutForTests(int ms);
+
 class ScopedStore {
 public:
   ScopedStore() {

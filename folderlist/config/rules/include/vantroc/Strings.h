@@ -28,6 +28,9 @@ inline constexpr const char* HelpFailed = "The help file \"%s\" could not be ope
 inline constexpr const char* HelpNoViewer =
     "No program to show the help file \"%s\" was found.\n\nOpen it in a web browser of your choice.";
 inline constexpr const char* SaveFailed = "The settings could not be saved.";
+inline constexpr const char* StoreUnusable =
+    "The folder list cannot be read: %s.\n\nNothing was changed. Configure Vantro ends; move the file away to "
+    "start with an empty list.";
 
 inline constexpr const char* TreeHint = "Right-click for popup-menu, drag to reorder...";
 inline constexpr const char* FormHint = "Press F1 for help...";
