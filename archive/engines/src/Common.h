@@ -1,14 +1,13 @@
 // Helpers shared by the two engines.
 #pragma once
 
+#include "Bytes.h"
 #include "engines/EngineAbi.h"
 #include "engines/Engines.h"
 #include "platform/TextCore.h"
 
 #include <cstdint>
-#include <memory>
 #include <new>
-#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,28 +63,6 @@ int RunBatch(const Options& options, Reporter& reporter) {
   return n;
 }
 
-// An allocator that leaves new elements uninitialised: the engines' buffers
-// are always filled before they are read, and clearing them would touch
-// every page of every buffer of every thread before any work is done.
-template <class T>
-struct NoInit : std::allocator<T> {
-  NoInit() = default;
-  template <class U>
-  NoInit(const NoInit<U>&) noexcept {}
-  template <class U>
-  struct rebind {
-    using other = NoInit<U>;
-  };
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... A>
-  void construct(U* p, A&&... a) {
-    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-  }
-};
-using Bytes = std::vector<unsigned char, NoInit<unsigned char>>;
 
 // Splits an entry name on "/" and "\", dropping empty and "." parts.
 // False when the name is unsafe to write: absolute, a drive prefix, a ".."

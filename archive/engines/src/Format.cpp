@@ -97,13 +97,13 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
   info.comment = end.comment;
   // The directory's records are read from its start on, exactly as many
   // as the end record counts; they may not run past the file.
-  std::string cd(size_t(info.fileSize - info.cdStart), '\0');
+  Bytes cd(size_t(info.fileSize - info.cdStart));  // filled by the read, never cleared
   if (!cd.empty() && !ReadAt(fd, cd.data(), cd.size(), info.cdStart)) {
     error = ENG_E_FORMAT;
     text = "cannot read the central directory";
     return false;
   }
-  zipdir::MemorySource src(cd);
+  zipdir::MemorySource src(std::string_view(reinterpret_cast<const char*>(cd.data()), cd.size()));
   info.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / kCentralHeaderSize));
   info.dataStart = info.cdStart;
   uint64_t at = 0;

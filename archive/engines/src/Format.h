@@ -1,6 +1,7 @@
 // ZIP structures: reading an archive's directory, names, DOS times.
 #pragma once
 
+#include "Bytes.h"
 #include "zipdir/ZipRecords.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ struct ArchiveInfo {
   int64_t shift = 0;       // real position - stored offset
   std::string comment;
   std::vector<CentralEntry> entries;
-  std::string directory;  // the bytes from cdStart to the end, as read
+  Bytes directory;  // the bytes from cdStart to the end, as read
 };
 
 // Reads the directory of the archive open on fd. On failure returns false

@@ -673,7 +673,7 @@ int Unzipper::Run() {
     out_.Message(code, o_.archive + ": " + text);
     return 0;
   }
-  std::string().swap(info_.directory);  // not needed here
+  Bytes().swap(info_.directory);  // not needed here
   std::vector<bool> used(o_.specs.size());
   uint64_t totalSize = 0;
   for (size_t i = 0; i < info_.entries.size(); ++i) {
