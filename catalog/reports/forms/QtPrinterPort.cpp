@@ -107,7 +107,12 @@ bool PagedPrinterPort::Begin() {
   d->setPageMargins(QMarginsF(std::max(kMarginMillimeters, min.left()), std::max(kMarginMillimeters, min.top()),
                               std::max(kMarginMillimeters, min.right()), std::max(kMarginMillimeters, min.bottom())),
                     QPageLayout::Millimeter);
-  if (!painter_.begin(d)) return false;
+  if (!painter_.begin(d)) {
+    // A document that could not begin is over: the device is made ready
+    // for the next one, which may go to another printer or file.
+    AfterDocument();
+    return false;
+  }
   painter_.setFont(font_);
   painter_.setPen(Qt::black);
   return true;
@@ -144,7 +149,10 @@ int PagedPrinterPort::NewPage() {
 }
 
 int PagedPrinterPort::EndDoc() {
-  if (!painter_.isActive()) return 0;
+  if (!painter_.isActive()) {
+    AfterDocument();
+    return 0;
+  }
   const bool ok = painter_.end();
   AfterDocument();
   return ok ? 0 : kPrinterError;
@@ -176,6 +184,24 @@ QPrinterPort::~QPrinterPort() { EndDoc(); }
 
 QPagedPaintDevice* QPrinterPort::Device() { return printer_.get(); }
 
+void QPrinterPort::AfterDocument() {
+  // A printer whose job failed to start (no printer, no output file) stays
+  // "active" and refuses every later change of printer or file: it is
+  // replaced by a fresh one with the same choices.
+  if (printer_->printerState() == QPrinter::Idle) return;
+  auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (printer_->outputFormat() == QPrinter::NativeFormat) {
+    fresh->setOutputFormat(QPrinter::NativeFormat);
+    fresh->setPrinterName(printer_->printerName());
+  } else {
+    fresh->setOutputFormat(QPrinter::PdfFormat);
+  }
+  if (!printer_->outputFileName().isEmpty()) fresh->setOutputFileName(printer_->outputFileName());
+  fresh->setCopyCount(printer_->copyCount());
+  fresh->setPageLayout(printer_->pageLayout());
+  printer_ = std::move(fresh);
+}
+
 void QPrinterPort::Setup() {
   plat::PrinterChoice current;
   current.printerName = printer_->printerName().toStdString();
@@ -184,7 +210,7 @@ void QPrinterPort::Setup() {
   current.toFile = !current.fileName.empty();
   const auto chosen = plat::Ui().PrinterDialog(current);
   if (!chosen) return;
-  if (InDocument()) EndDoc();
+  EndDoc();
   if (chosen->toFile && !chosen->fileName.empty()) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(QString::fromStdString(chosen->fileName));

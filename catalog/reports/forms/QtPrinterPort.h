@@ -36,7 +36,9 @@ public:
 
 protected:
   virtual QPagedPaintDevice* Device() = 0;
-  // Called before a document begins (a PDF writer is made for it).
+  // Called before a document begins (a PDF writer is made for it), and
+  // after it ended or failed to begin (the device is made ready for the
+  // next document).
   virtual void BeforeDocument() {}
   virtual void AfterDocument() {}
 
@@ -59,6 +61,7 @@ public:
 
 protected:
   QPagedPaintDevice* Device() override;
+  void AfterDocument() override;
 
 private:
   std::unique_ptr<QPrinter> printer_;

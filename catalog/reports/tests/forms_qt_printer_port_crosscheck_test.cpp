@@ -6,6 +6,7 @@
 #include "QtPrinterPort.h"
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
+#include "testsupport/Env.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -22,8 +23,8 @@ class Screen : public HeadlessScreen {};
 class PdfNeighbours : public NeighbourServices {
 public:
   PrintModule& prn;
-  PdfWriterPort& pdf;
-  PdfNeighbours(PrintModule& p, PdfWriterPort& w) : prn(p), pdf(w) {
+  PagedPrinterPort& pdf;
+  PdfNeighbours(PrintModule& p, PagedPrinterPort& w) : prn(p), pdf(w) {
     frmListRange = [] { return true; };
     frmRTitle = [] { return std::optional<ReportTitle>(ReportTitle{"0", "Shelf list"}); };
     PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
@@ -167,4 +168,36 @@ TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   EXPECT_LE(right, 595 - margin + 1);
   EXPECT_LE(bottom, 842 - margin + 1);
   EXPECT_GT(numberLeft, 595 - margin - 30) << "the page number ends at the right margin";
+}
+
+// A print with no printer to go to fails once; the job ends with it, and
+// the printer chosen afterwards in Printer Setup prints the next listing.
+TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
+  // No printer at all: the print server is a socket nobody listens on.
+  testsupport::ScopedEnv noServer("CUPS_SERVER", (dir / "no-print-server").c_str());
+  Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
+  SimpleFormat();
+  QPrinterPort printer;
+  PrintModule module(st, ss, &printer);
+  PdfNeighbours nb(module, printer);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 2;
+  st.Output.ReportDest = 1;
+  ui.answerDefaults = true;
+  w.ListRange();
+  const auto& said = ui.Messages();
+  ASSERT_NE(std::find(said.begin(), said.end(), "Error:  482   Printer error"), said.end());
+
+  for (const char* name : {"first.pdf", "second.pdf"}) {
+    const std::string path = dir / name;
+    ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
+    printer.Setup();
+    w.ListRange();
+    EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
+    const std::string text = PdfText(path);
+    EXPECT_NE(text.find("Dune"), std::string::npos) << name << ": " << text;
+    EXPECT_NE(text.find("Emma"), std::string::npos) << name << ": " << text;
+  }
 }
