@@ -187,8 +187,7 @@ TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
   st.Output.ReportDest = 1;
   ui.answerDefaults = true;
   w.ListRange();
-  const auto& said = ui.Messages();
-  ASSERT_NE(std::find(said.begin(), said.end(), "Error:  482   Printer error"), said.end());
+  ASSERT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
 
   for (const char* name : {"first.pdf", "second.pdf"}) {
     const std::string path = dir / name;
