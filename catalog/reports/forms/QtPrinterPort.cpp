@@ -3,6 +3,7 @@
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -42,6 +43,15 @@ QStringList Lines(const std::string& text) {
     line = out;
   }
   return lines;
+}
+
+// Whether a PDF file was written to its end: the toolkit's writer does not
+// report a write that failed (a full disk leaves a short or empty file).
+bool PdfComplete(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() < 6) return false;
+  f.seek(std::max<qint64>(0, f.size() - 64));
+  return f.readAll().contains("%%EOF");
 }
 
 }  // namespace
@@ -153,7 +163,7 @@ int PagedPrinterPort::EndDoc() {
     AfterDocument();
     return 0;
   }
-  const bool ok = painter_.end();
+  const bool ok = painter_.end() && Written();
   AfterDocument();
   return ok ? 0 : kPrinterError;
 }
@@ -183,6 +193,11 @@ QPrinterPort::QPrinterPort() : printer_(std::make_unique<QPrinter>(QPrinter::Hig
 QPrinterPort::~QPrinterPort() { EndDoc(); }
 
 QPagedPaintDevice* QPrinterPort::Device() { return printer_.get(); }
+
+bool QPrinterPort::Written() {
+  if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty()) return true;
+  return PdfComplete(printer_->outputFileName());
+}
 
 void QPrinterPort::AfterDocument() {
   // A printer whose job failed to start (no printer, no output file) stays
@@ -237,6 +252,11 @@ QPagedPaintDevice* PdfWriterPort::Device() {
 }
 
 void PdfWriterPort::BeforeDocument() { Device(); }
+
+bool PdfWriterPort::Written() {
+  writer_.reset();  // the writer finishes its file when it goes
+  return PdfComplete(QString::fromStdString(path_));
+}
 
 void PdfWriterPort::AfterDocument() { writer_.reset(); }
 

@@ -41,6 +41,8 @@ protected:
   // next document).
   virtual void BeforeDocument() {}
   virtual void AfterDocument() {}
+  // Whether the document that just ended reached its printer or file.
+  virtual bool Written() { return true; }
 
 private:
   bool Begin();
@@ -62,6 +64,7 @@ public:
 protected:
   QPagedPaintDevice* Device() override;
   void AfterDocument() override;
+  bool Written() override;
 
 private:
   std::unique_ptr<QPrinter> printer_;
@@ -77,6 +80,7 @@ protected:
   QPagedPaintDevice* Device() override;
   void BeforeDocument() override;
   void AfterDocument() override;
+  bool Written() override;
 
 private:
   std::string path_;

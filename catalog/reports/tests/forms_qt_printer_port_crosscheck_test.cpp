@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -199,4 +203,49 @@ TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
     EXPECT_NE(text.find("Dune"), std::string::npos) << name << ": " << text;
     EXPECT_NE(text.find("Emma"), std::string::npos) << name << ": " << text;
   }
+}
+
+// A listing printed into a file on a full disk: the toolkit's PDF writer
+// reports no failure, but the listing does not claim it printed, and once
+// there is room again the same printer prints the next listing.
+TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
+  const std::string disk = dir / "disk";
+  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "a small disk cannot be mounted here (needs root)";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string filler = disk + "/filler";
+  {
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+  }
+  Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
+  SimpleFormat();
+  QPrinterPort printer;
+  PrintModule module(st, ss, &printer);
+  PdfNeighbours nb(module, printer);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 2;
+  st.Output.ReportDest = 1;
+  ui.answerDefaults = true;
+  const std::string path = disk + "/list.pdf";
+  ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
+  printer.Setup();
+  w.ListRange();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
+
+  ASSERT_EQ(unlink(filler.c_str()), 0);
+  ui.ClearTranscript();
+  w.ListRange();
+  EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
+  EXPECT_NE(PdfText(path).find("Dune"), std::string::npos);
 }
