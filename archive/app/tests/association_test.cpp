@@ -53,7 +53,7 @@ struct Assoc : ::testing::Test {
 }  // namespace
 
 TEST_F(Assoc, AssociateWritesTheTypeAndRestoreGivesTheOldOneBack) {
-  SetZipType("WinZip", "application/zip");
+  SetZipType("Parcelo", "application/zip");
   ASSERT_TRUE(Associate(false));
   EXPECT_EQ(Text(Hive::ClassesRoot, ".zip"), "Arvok");
   EXPECT_EQ(Text(Hive::ClassesRoot, ".zip", "Content Type"), "application/x-zip-compressed");
@@ -61,14 +61,14 @@ TEST_F(Assoc, AssociateWritesTheTypeAndRestoreGivesTheOldOneBack) {
   EXPECT_EQ(Text(Hive::ClassesRoot, "Arvok"), "Arvok Archive");
   EXPECT_EQ(Text(Hive::ClassesRoot, "Arvok\\DefaultIcon"), program + ",0");
   EXPECT_EQ(Text(Hive::ClassesRoot, "Arvok\\Shell\\Open\\Command"), "\"" + program + "\" \"%1\"");
-  EXPECT_EQ(Text(Hive::CurrentUser, kBackupKey, "OldFileType"), "WinZip");
+  EXPECT_EQ(Text(Hive::CurrentUser, kBackupKey, "OldFileType"), "Parcelo");
 
   // A second association keeps the backup of the type held before.
   ASSERT_TRUE(Associate(false));
-  EXPECT_EQ(Text(Hive::CurrentUser, kBackupKey, "OldFileType"), "WinZip");
+  EXPECT_EQ(Text(Hive::CurrentUser, kBackupKey, "OldFileType"), "Parcelo");
 
   ASSERT_TRUE(RestoreAssociation(false));
-  EXPECT_EQ(Text(Hive::ClassesRoot, ".zip"), "WinZip");
+  EXPECT_EQ(Text(Hive::ClassesRoot, ".zip"), "Parcelo");
   EXPECT_EQ(Text(Hive::ClassesRoot, ".zip", "Content Type"), "application/zip");
   EXPECT_EQ(Text(Hive::ClassesRoot, "Arvok"), "Arvok Archive");  // stays registered
 }
@@ -135,13 +135,13 @@ TEST_F(Assoc, ContextMenuRegistrationAndItsRemoval) {
 }
 
 TEST_F(Assoc, ARefusedWriteLeavesNothingHalfWritten) {
-  SetZipType("WinZip", "application/zip");
+  SetZipType("Parcelo", "application/zip");
   for (int at : {0, 3, 7}) {
     FailAssociationWriteAt(at);
     std::string error;
     EXPECT_FALSE(Associate(false, &error)) << at;
     EXPECT_NE(error.find("Unable to write the registry key"), std::string::npos) << error;
-    EXPECT_EQ(Text(Hive::ClassesRoot, ".zip"), "WinZip");
+    EXPECT_EQ(Text(Hive::ClassesRoot, ".zip"), "Parcelo");
     EXPECT_FALSE(plat::reg::KeyExists(Hive::ClassesRoot, "Arvok"));
     EXPECT_FALSE(plat::reg::KeyExists(Hive::CurrentUser, kBackupKey));
   }

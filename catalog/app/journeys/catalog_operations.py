@@ -1,6 +1,6 @@
 """Catalog Maintenance's commands on a catalog with entries: Rename,
-Backup, Reserve Space, Import D&Base of a table written with python3-dbf,
-Delete; each checked on disk (qivdump, the files of the folder)."""
+Backup, Reserve Space, Import D&Base of a table written with python3-dbf
+in the DOS code page 850, Delete; each checked on disk (qivdump, the files of the folder)."""
 import glob
 import os
 import re
@@ -19,10 +19,12 @@ with journey.Journey() as j:
     program = j.folder("program")
     dump = j.program("qivdump")
     qiv_common.make_books(j, program, [["Dune", "Herbert", "12.50", "3"], ["Emma", "Austen", "7.25", "2"]])
-    # The table to import, beside the catalogs, where the chooser opens.
-    people = dbf.Table(os.path.join(program, "people.dbf"), "NAME C(20); CITY C(15)", dbf_type="db3")
+    # The table to import, beside the catalogs, where the chooser opens; its
+    # text is in code page 850, as its language-driver byte says.
+    people = dbf.Table(os.path.join(program, "people.dbf"), "NAME C(20); CITY C(15)", dbf_type="db3",
+                       codepage="cp850")
     people.open(dbf.READ_WRITE)
-    for row in (("Ada", "London"), ("Grace", "Arlington")):
+    for row in (("Ada N\u00fa\u00f1ez", "London"), ("Grace Garc\u00eda", "Arlington")):
         people.append(row)
     people.close()
 
@@ -106,7 +108,7 @@ with journey.Journey() as j:
     if left:
         problems.append("the deleted catalog's files are left: %r" % left)
     out = j.run([dump, "show", program, "PEOPLE"])
-    for word in ("Ada", "London", "Grace", "Arlington"):
+    for word in ("Ada N\u00fa\u00f1ez", "London", "Grace Garc\u00eda", "Arlington"):
         if word not in out:
             problems.append("%s is not in the imported catalog" % word)
     backup = glob.glob(os.path.join(program, "backup", "SHELF-*"))[0]

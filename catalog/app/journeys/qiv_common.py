@@ -27,9 +27,9 @@ def make_books(j, program, entries=(), widths=WIDTHS):
         f.write("[Database]\r\nCurrentDB=%s\r\n" % os.path.join(program, "BOOKS"))
 
 
-def start(j, program):
+def start(j, program, env=None):
     """The program on its main window."""
-    app = j.start(env={"QIV_PROGRAM_DIR": program})
+    app = j.start(env=dict(env or {}, QIV_PROGRAM_DIR=program))
     first = app.window(re.compile("^(|QIV.*)$"))
     if first.name == "":
         first.click()

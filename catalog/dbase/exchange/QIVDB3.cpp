@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <iconv.h>
 #include <unistd.h>
 #include <cstdio>
 #include <map>
@@ -105,6 +106,108 @@ int64_t DeclaredRecords(const std::string& path) {
   if (n != ssize_t(sizeof b)) return 0;
   return int64_t(b[4]) | int64_t(b[5]) << 8 | int64_t(b[6]) << 16 | int64_t(b[7]) << 24;
 }
+
+// The code page of a table's text, from the language-driver byte of its
+// header (offset 29); nullptr where the text is taken as it stands: the
+// catalog's own Windows-1252, no mark at all (0, as our export writes) and
+// marks of pages this system cannot convert.
+const char* TableCodePage(const std::string& path) {
+  const int fd = plat::io::OpenRegular(path, O_RDONLY);
+  if (fd < 0) return nullptr;
+  unsigned char driver = 0;
+  const ssize_t n = plat::io::ReadAt(fd, &driver, 1, 29);
+  ::close(fd);
+  if (n != 1) return nullptr;
+  switch (driver) {
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19: case 0x1B:
+      return "CP437";
+    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D: case 0x25:
+    case 0x37:
+      return "CP850";
+    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64: case 0x87: return "CP852";
+    case 0x24: return "CP860";
+    case 0x67: return "CP861";
+    case 0x1C: case 0x6C: return "CP863";
+    case 0x08: case 0x17: case 0x66: return "CP865";
+    case 0x26: case 0x65: return "CP866";
+    case 0x6A: case 0x86: return "CP737";
+    case 0x6B: case 0x88: return "CP857";
+    case 0x50: case 0x7C: return "CP874";
+    case 0x13: case 0x7B: return "CP932";
+    case 0x4D: case 0x7A: return "CP936";
+    case 0x4E: case 0x79: return "CP949";
+    case 0x4F: case 0x78: return "CP950";
+    case 0xC8: return "CP1250";
+    case 0xC9: return "CP1251";
+    case 0xCB: return "CP1253";
+    case 0xCA: return "CP1254";
+    case 0x7D: return "CP1255";
+    case 0x7E: return "CP1256";
+    case 0xCC: return "CP1257";
+    case 0x04: return "MACINTOSH";
+    case 0x96: return "MAC-CYRILLIC";
+    case 0x97: return "MAC-CENTRALEUROPE";
+    default: return nullptr;  // 0x03, 0x57, 0x58, 0x59: Windows-1252 already
+  }
+}
+
+// Field texts from a table's code page into the catalog's Windows-1252. A
+// character 1252 cannot hold, and a byte that is no character of the
+// table's page, becomes "?"; a text keeps its length in bytes (a
+// double-byte character that becomes one "?" leaves a blank at the end).
+class TableText {
+public:
+  explicit TableText(const char* page) {
+    if (page) cd_ = iconv_open("UTF-32LE", page);
+  }
+  ~TableText() {
+    if (cd_ != iconv_t(-1)) iconv_close(cd_);
+  }
+  TableText(const TableText&) = delete;
+  TableText& operator=(const TableText&) = delete;
+
+  // Whether the table's page is converted at all.
+  bool Converts() const { return cd_ != iconv_t(-1); }
+
+  std::string ToCatalog(const std::string& text) {
+    if (!Converts()) return text;
+    bool plain = true;
+    for (char c : text) plain = plain && uint8_t(c) < 0x80;
+    if (plain) return text;  // every one of these pages is ASCII below 0x80
+    std::string out;
+    out.reserve(text.size());
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(text.data());
+    size_t inLeft = text.size();
+    while (inLeft > 0) {
+      char32_t chars[64];
+      char* o = reinterpret_cast<char*>(chars);
+      size_t outLeft = sizeof chars;
+      const size_t r = iconv(cd_, &in, &inLeft, &o, &outLeft);
+      const int why = errno;
+      const size_t got = (sizeof chars - outLeft) / sizeof(char32_t);
+      for (size_t k = 0; k < got; ++k) {
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(&chars[k]);
+        const char32_t c = char32_t(b[0]) | char32_t(b[1]) << 8 | char32_t(b[2]) << 16 | char32_t(b[3]) << 24;
+        const int ansi = plat::UnicodeToAnsi(c);
+        out += ansi < 0 ? '?' : char(ansi);
+      }
+      if (r == size_t(-1) && why != E2BIG) {
+        // No character of the page (or cut short at the end): one "?"
+        // for the byte, and on after it.
+        out += '?';
+        ++in;
+        --inLeft;
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+    if (out.size() < text.size()) out.resize(text.size(), ' ');
+    return out;
+  }
+
+private:
+  iconv_t cd_ = iconv_t(-1);
+};
 
 // The line each export field was made from: the k-th line in use.
 std::vector<int> ExportLines(const CatalogHeader& header) {
@@ -373,6 +476,7 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   const int16_t fileNo = OpenFileWithPrompt(*st.Files, stem + ".DAT", kModeBinary, header.RecordLength, 0);
   if (fileNo == 0) return abandon();
 
+  TableText tableText(TableCodePage(tablePath));
   // A table that cannot be read record by record says so once, not once
   // per record: the first failure is shown, the rest are counted.
   int64_t unread = 0;
@@ -390,7 +494,8 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
       }
       ++unread;
     } else {
-      for (int i = 0; i < m && size_t(i) + 1 < texts.size(); ++i) entry.Lines[size_t(i)] = texts[size_t(i) + 1];
+      for (int i = 0; i < m && size_t(i) + 1 < texts.size(); ++i)
+        entry.Lines[size_t(i)] = tableText.ToCatalog(texts[size_t(i) + 1]);
     }
     entry.Status = kStatusActive;
     entry.NextEntry = entry.PrevEntry = entry.MemoNo = 0;

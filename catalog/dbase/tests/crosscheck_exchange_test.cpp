@@ -170,6 +170,36 @@ t.close()
                        Fixed("OK", 14) + ":1;");
 }
 
+// Tables python3-dbf writes in DOS and other code pages (its own
+// language-driver bytes) come into the catalog as Windows-1252.
+TEST_F(ExchangeCross, PythonDbfCodePagesImport) {
+  if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed";
+  const struct {
+    const char* page;
+    const char* text;  // as Python writes it
+    const char* want;  // the catalog's bytes
+  } cases[] = {
+      {"cp437", "Ni\\u00f1o y Se\\u00f1or", "Ni\xF1o y Se\xF1or"},
+      {"cp850", "Garc\\u00eda G\\u00fcnter", "Garc\xED" "a G\xFCnter"},
+      {"cp852", "\\u0141\\u00f3d\\u017a \\u00fcber", "?\xF3" "d? \xFC" "ber"},
+      {"cp866", "\\u0418\\u0432\\u0430\\u043d Ivan", "???? Ivan"},
+      {"cp1251", "\\u0418\\u0432\\u0430\\u043d \\u2013 I", "???? \x96 I"},
+      {"cp1250", "\\u0161\\u0165astn\\u00e1", "\x9A?astn\xE1"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const std::string table = Path("CP" + std::to_string(++n) + ".DBF");
+    const std::string script = std::string("import dbf, sys\n"
+                                           "t = dbf.Table(sys.argv[1], 'NAME C(20)', codepage='") +
+                               c.page + "')\nt.open(dbf.READ_WRITE)\nt.append(('" + c.text + "',))\nt.close()\n";
+    std::string out;
+    ASSERT_EQ(dbtest::RunCapture({kPython, "-c", script, table}, out, dir_), 0) << c.page << out;
+    ui.ClearTranscript();
+    ASSERT_TRUE(Db3Import(st, table, "CP" + std::to_string(n))) << c.page;
+    EXPECT_EQ(Entries("CP" + std::to_string(n)), std::vector<std::string>{c.want}) << c.page;
+  }
+}
+
 TEST_F(ExchangeCross, ShapelibTableImports) {
   if (!Executable("/usr/bin/dbfcreate") || !Executable("/usr/bin/dbfadd"))
     GTEST_SKIP() << "shapelib's dbfcreate/dbfadd are not installed";

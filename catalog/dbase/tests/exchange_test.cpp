@@ -494,6 +494,41 @@ TEST_F(Exchange, AnImportThatReadsNoRecordLeavesNoCatalog) {
   EXPECT_EQ(Read(dir_, "ONE").entries.size(), 2u);
 }
 
+// The table's text comes into the catalog's Windows-1252 from the code page
+// its language-driver byte (offset 29) names; what 1252 cannot hold is "?".
+// Without a mark (0, as our export writes) and with a 1252 mark the text is
+// taken as it stands.
+TEST_F(Exchange, ImportConvertsFromTheTablesCodePage) {
+  const struct {
+    uint8_t driver;
+    const char* field;
+    const char* want;
+  } cases[] = {
+      {0x00, "Ni\xA4o G\x81nter", "Ni\xA4o G\x81nter"},
+      {0x03, "Ni\xF1o \x80 \x9A  ", "Ni\xF1o \x80 \x9A  "},
+      {0x57, "Se\xF1or     ", "Se\xF1or     "},
+      {0x01, "Ni\xA4o G\x81nter", "Ni\xF1o G\xFCnter"},     // code page 437
+      {0x01, "Garc\xA1" "a \x9B \xC4  ", "Garc\xED" "a \xA2 ?  "},
+      {0x02, "Se\xA4or \x9B \xD5 ", "Se\xF1or \xF8 ? "},       // 850: the same letters, and its own
+      {0x64, "\xA5 \x81 \xE7 ok  ", "? \xFC \x9A ok  "},        // 852
+      {0x65, "\xA0\xA1 Ivan    ", "?? Ivan    "},                // 866
+      {0xC9, "\x96 \xE0\xE1       ", "\x96 ??       "},          // Windows-1251
+      {0xC8, "\x9A \xB9 \xE8      ", "\x9A ? ?      "},          // Windows-1250
+      {0x13, "\x93\xFA\x96\x7B" "AB      ", "??AB        "},     // a double-byte page
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::vector<uint8_t> table = BuildTable({{"NAME", 'C', 12}}, {" " + Fixed(c.field, 12)});
+    table[29] = c.driver;
+    WriteFile("IN.DBF", table);
+    const std::string name = "CP" + std::to_string(++n);
+    ASSERT_TRUE(Db3Import(st, Path("IN.DBF"), name)) << n;
+    const Catalog cat = Read(dir_, name);
+    ASSERT_EQ(cat.entries.size(), 1u) << n;
+    EXPECT_EQ(cat.entries[0].Lines[0], Fixed(c.want, 12)) << "case " << n << ", driver " << int(c.driver);
+  }
+}
+
 TEST_F(Exchange, ImportRefusesNamesThatAreNotCatalogNames) {
   WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 4}}, {" Anna"}));
   for (const char* name : {"", "../UP", "TOOLONGNAME", "A B"}) {

@@ -3,6 +3,7 @@
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageReader>
@@ -42,6 +43,15 @@ QStringList Lines(const std::string& text) {
     line = out;
   }
   return lines;
+}
+
+// Whether a PDF file was written to its end: the toolkit's writer does not
+// report a write that failed (a full disk leaves a short or empty file).
+bool PdfComplete(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || f.size() < 6) return false;
+  f.seek(std::max<qint64>(0, f.size() - 64));
+  return f.readAll().contains("%%EOF");
 }
 
 }  // namespace
@@ -107,7 +117,12 @@ bool PagedPrinterPort::Begin() {
   d->setPageMargins(QMarginsF(std::max(kMarginMillimeters, min.left()), std::max(kMarginMillimeters, min.top()),
                               std::max(kMarginMillimeters, min.right()), std::max(kMarginMillimeters, min.bottom())),
                     QPageLayout::Millimeter);
-  if (!painter_.begin(d)) return false;
+  if (!painter_.begin(d)) {
+    // A document that could not begin is over: the device is made ready
+    // for the next one, which may go to another printer or file.
+    AfterDocument();
+    return false;
+  }
   painter_.setFont(font_);
   painter_.setPen(Qt::black);
   return true;
@@ -144,8 +159,11 @@ int PagedPrinterPort::NewPage() {
 }
 
 int PagedPrinterPort::EndDoc() {
-  if (!painter_.isActive()) return 0;
-  const bool ok = painter_.end();
+  if (!painter_.isActive()) {
+    AfterDocument();
+    return 0;
+  }
+  const bool ok = painter_.end() && Written();
   AfterDocument();
   return ok ? 0 : kPrinterError;
 }
@@ -176,6 +194,29 @@ QPrinterPort::~QPrinterPort() { EndDoc(); }
 
 QPagedPaintDevice* QPrinterPort::Device() { return printer_.get(); }
 
+bool QPrinterPort::Written() {
+  if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty()) return true;
+  return PdfComplete(printer_->outputFileName());
+}
+
+void QPrinterPort::AfterDocument() {
+  // A printer whose job failed to start (no printer, no output file) stays
+  // "active" and refuses every later change of printer or file: it is
+  // replaced by a fresh one with the same choices.
+  if (printer_->printerState() == QPrinter::Idle) return;
+  auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (printer_->outputFormat() == QPrinter::NativeFormat) {
+    fresh->setOutputFormat(QPrinter::NativeFormat);
+    fresh->setPrinterName(printer_->printerName());
+  } else {
+    fresh->setOutputFormat(QPrinter::PdfFormat);
+  }
+  if (!printer_->outputFileName().isEmpty()) fresh->setOutputFileName(printer_->outputFileName());
+  fresh->setCopyCount(printer_->copyCount());
+  fresh->setPageLayout(printer_->pageLayout());
+  printer_ = std::move(fresh);
+}
+
 void QPrinterPort::Setup() {
   plat::PrinterChoice current;
   current.printerName = printer_->printerName().toStdString();
@@ -184,7 +225,7 @@ void QPrinterPort::Setup() {
   current.toFile = !current.fileName.empty();
   const auto chosen = plat::Ui().PrinterDialog(current);
   if (!chosen) return;
-  if (InDocument()) EndDoc();
+  EndDoc();
   if (chosen->toFile && !chosen->fileName.empty()) {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(QString::fromStdString(chosen->fileName));
@@ -211,6 +252,11 @@ QPagedPaintDevice* PdfWriterPort::Device() {
 }
 
 void PdfWriterPort::BeforeDocument() { Device(); }
+
+bool PdfWriterPort::Written() {
+  writer_.reset();  // the writer finishes its file when it goes
+  return PdfComplete(QString::fromStdString(path_));
+}
 
 void PdfWriterPort::AfterDocument() { writer_.reset(); }
 

@@ -36,9 +36,13 @@ public:
 
 protected:
   virtual QPagedPaintDevice* Device() = 0;
-  // Called before a document begins (a PDF writer is made for it).
+  // Called before a document begins (a PDF writer is made for it), and
+  // after it ended or failed to begin (the device is made ready for the
+  // next document).
   virtual void BeforeDocument() {}
   virtual void AfterDocument() {}
+  // Whether the document that just ended reached its printer or file.
+  virtual bool Written() { return true; }
 
 private:
   bool Begin();
@@ -59,6 +63,8 @@ public:
 
 protected:
   QPagedPaintDevice* Device() override;
+  void AfterDocument() override;
+  bool Written() override;
 
 private:
   std::unique_ptr<QPrinter> printer_;
@@ -74,6 +80,7 @@ protected:
   QPagedPaintDevice* Device() override;
   void BeforeDocument() override;
   void AfterDocument() override;
+  bool Written() override;
 
 private:
   std::string path_;

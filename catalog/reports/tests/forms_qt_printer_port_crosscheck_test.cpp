@@ -6,10 +6,15 @@
 #include "QtPrinterPort.h"
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
+#include "testsupport/Env.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <regex>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,8 +27,8 @@ class Screen : public HeadlessScreen {};
 class PdfNeighbours : public NeighbourServices {
 public:
   PrintModule& prn;
-  PdfWriterPort& pdf;
-  PdfNeighbours(PrintModule& p, PdfWriterPort& w) : prn(p), pdf(w) {
+  PagedPrinterPort& pdf;
+  PdfNeighbours(PrintModule& p, PagedPrinterPort& w) : prn(p), pdf(w) {
     frmListRange = [] { return true; };
     frmRTitle = [] { return std::optional<ReportTitle>(ReportTitle{"0", "Shelf list"}); };
     PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
@@ -167,4 +172,80 @@ TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   EXPECT_LE(right, 595 - margin + 1);
   EXPECT_LE(bottom, 842 - margin + 1);
   EXPECT_GT(numberLeft, 595 - margin - 30) << "the page number ends at the right margin";
+}
+
+// A print with no printer to go to fails once; the job ends with it, and
+// the printer chosen afterwards in Printer Setup prints the next listing.
+TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
+  // No printer at all: the print server is a socket nobody listens on.
+  testsupport::ScopedEnv noServer("CUPS_SERVER", (dir / "no-print-server").c_str());
+  Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
+  SimpleFormat();
+  QPrinterPort printer;
+  PrintModule module(st, ss, &printer);
+  PdfNeighbours nb(module, printer);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 2;
+  st.Output.ReportDest = 1;
+  ui.answerDefaults = true;
+  w.ListRange();
+  ASSERT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
+
+  for (const char* name : {"first.pdf", "second.pdf"}) {
+    const std::string path = dir / name;
+    ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
+    printer.Setup();
+    w.ListRange();
+    EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
+    const std::string text = PdfText(path);
+    EXPECT_NE(text.find("Dune"), std::string::npos) << name << ": " << text;
+    EXPECT_NE(text.find("Emma"), std::string::npos) << name << ": " << text;
+  }
+}
+
+// A listing printed into a file on a full disk: the toolkit's PDF writer
+// reports no failure, but the listing does not claim it printed, and once
+// there is room again the same printer prints the next listing.
+TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
+  const std::string disk = dir / "disk";
+  ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "a small disk cannot be mounted here (needs root)";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string filler = disk + "/filler";
+  {
+    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'x');
+    while (write(fd, block.data(), block.size()) > 0) {
+    }
+    close(fd);
+  }
+  Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
+  SimpleFormat();
+  QPrinterPort printer;
+  PrintModule module(st, ss, &printer);
+  PdfNeighbours nb(module, printer);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 2;
+  st.Output.ReportDest = 1;
+  ui.answerDefaults = true;
+  const std::string path = disk + "/list.pdf";
+  ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
+  printer.Setup();
+  w.ListRange();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
+
+  ASSERT_EQ(unlink(filler.c_str()), 0);
+  ui.ClearTranscript();
+  w.ListRange();
+  EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
+  EXPECT_NE(PdfText(path).find("Dune"), std::string::npos);
 }

@@ -92,3 +92,36 @@ with journey.Journey() as j:
             raise JourneyFailure("the host did not say %r:\n%s" % (want, r.stderr))
     if os.path.exists(os.path.join(work, "first.png")):
         raise JourneyFailure("line 1 of a bad script ran")
+
+    # The plug-in named with --plugin is the one loaded (a copy, here), not
+    # the one beside the program; the window says which.
+    import shutil
+    plugins = j.folder("plugins")
+    copy = os.path.join(plugins, "libGlimra.so")
+    shutil.copy(j.program("libGlimra.so"), copy)
+    hello = os.path.join(work, "hello.txt")
+    with open(hello, "w") as f:
+        f.write('PluginRun ("Window","GetShortInfo")\n')
+    app = j.start(["--tray", "none", "--plugin", copy, hello])
+    out = app.window(re.compile("^Glimra host")).find("text", "Output")
+    wait_for(app, "the script's answer", lambda: "GetShortInfo -> " in out.text)
+    if "Loaded %s:" % copy not in out.text:
+        raise JourneyFailure("the host did not load the plug-in named with --plugin:\n%s" % out.text)
+    win = app.window(re.compile("^Glimra host"))
+    win.entry("Command").type("quit")
+    app.key("Return")
+    if app.wait_exit() != 0:
+        raise JourneyFailure("the host ended with an error after quit")
+
+    # A plug-in that cannot be loaded: said in a box, and the host ends
+    # with status 2.
+    broken = os.path.join(plugins, "broken.so")
+    with open(broken, "w") as f:
+        f.write("not a library\n")
+    app = j.start(["--tray", "none", "--plugin", broken, hello])
+    said = app.answer("OK", title="glimra-host")
+    if "The plug-in could not be loaded" not in said or broken not in said:
+        raise JourneyFailure("the box about the broken plug-in said %r" % said)
+    rc = app.wait_exit()
+    if rc != 2:
+        raise JourneyFailure("a plug-in that cannot be loaded ended the host with status %d, not 2" % rc)

@@ -3,6 +3,7 @@
 // commands in a window of its own.
 #include "HostWindow.h"
 
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/WinApiQt.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 using namespace glimra::host;
 
@@ -28,27 +30,52 @@ const char* kUsage =
 } // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("glimra-host");
-
-  std::string plugin = (QCoreApplication::applicationDirPath() + "/libGlimra.so").toStdString();
-  std::string scriptPath;
-  QStringList args = QCoreApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    const QString a = args[i];
+  // The host's own options are read before the toolkit sees the command
+  // line: it would take "--plugin" for its own option. What is left (the
+  // toolkit's options and the script) goes on to it.
+  std::string plugin;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
       std::cout << kUsage;
       return 0;
-    } else if (a == "--plugin" && i + 1 < args.size()) {
-      plugin = args[++i].toStdString();
-    } else if (a == "--tray" && i + 1 < args.size()) {
-      const QString t = args[++i];
-      if (t == "system") plat::win::SetTrayHost(plat::win::TrayHost::System);
-      else if (t == "simulated") plat::win::SetTrayHost(plat::win::TrayHost::Simulated);
-      else if (t == "none") plat::win::SetTrayHost(plat::win::TrayHost::Absent);
-      else { std::cerr << kUsage; return 2; }
-    } else if (!a.startsWith("-") && scriptPath.empty()) {
-      scriptPath = a.toStdString();
+    } else if (a == "--plugin" || a == "--tray") {
+      if (i + 1 >= argc) {
+        std::cerr << kUsage;
+        return 2;
+      }
+      const std::string value = argv[++i];
+      if (a == "--plugin") {
+        plugin = value;
+      } else if (value == "system") {
+        plat::win::SetTrayHost(plat::win::TrayHost::System);
+      } else if (value == "simulated") {
+        plat::win::SetTrayHost(plat::win::TrayHost::Simulated);
+      } else if (value == "none") {
+        plat::win::SetTrayHost(plat::win::TrayHost::Absent);
+      } else {
+        std::cerr << kUsage;
+        return 2;
+      }
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int restCount = int(rest.size());
+  rest.push_back(nullptr);
+  QApplication app(restCount, rest.data());
+  QApplication::setApplicationName("glimra-host");
+
+  if (plugin.empty())
+    plugin = (QCoreApplication::applicationDirPath() + "/libGlimra.so").toStdString();
+  else  // a path, never a name for the loader to look up elsewhere
+    plugin = QFileInfo(QString::fromStdString(plugin)).absoluteFilePath().toStdString();
+  std::string scriptPath;
+  const QStringList args = QCoreApplication::arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (!args[i].startsWith("-") && scriptPath.empty()) {
+      scriptPath = args[i].toStdString();
     } else {
       std::cerr << kUsage;
       return 2;
@@ -59,7 +86,8 @@ int main(int argc, char** argv) {
   std::string folder = QFileInfo(".").absoluteFilePath().toStdString();
   if (!scriptPath.empty()) {
     std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) {
+    // A folder opens as a stream too, and reads as nothing.
+    if (!in || plat::io::IsFolder(scriptPath)) {
       std::cerr << "glimra-host: cannot read " << scriptPath << "\n";
       return 2;
     }
@@ -85,7 +113,7 @@ int main(int argc, char** argv) {
     plat::Ui().Message("The plug-in could not be loaded:\n" + error, "glimra-host",
                        plat::MsgIcon::Critical);
     plat::SetUi(nullptr);
-    return 1;
+    return 2;
   }
   window.SetScriptFolder(folder);
   window.move(40, 40);

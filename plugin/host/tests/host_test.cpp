@@ -4,14 +4,18 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
 
 namespace {
 
@@ -147,4 +151,41 @@ TEST(GlimraHost, ReportsFailuresAndNeverHidesWithoutATray) {
   std::ifstream err2(dir.path().toStdString() + "/err.txt");
   std::string all2((std::istreambuf_iterator<char>(err2)), std::istreambuf_iterator<char>());
   EXPECT_NE(all2.find("line 2: unknown command: bogus"), std::string::npos) << all2;
+}
+
+// The host's own options are its own, not the toolkit's; a script it cannot
+// read (missing, or a folder) is refused before any window opens.
+TEST(GlimraHost, TakesItsOwnOptionsAndRefusesAScriptItCannotRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
+  ASSERT_TRUE(QDir(dir.path()).mkdir("plugins"));
+  const QString library = QFileInfo(GLIMRA_HOST).absolutePath() + "/libGlimra.so";
+  const QString copy = dir.path() + "/plugins/libGlimra.so";
+  ASSERT_TRUE(QFile::copy(library, copy));
+  const std::string folder = dir.path().toStdString();
+  auto errors = [&] {
+    std::ifstream err(folder + "/err.txt");
+    return std::string((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+  };
+
+  HostRun r = RunHost(dir, "PluginRun (\"Window\",\"GetShortInfo\")\nquit\n",
+                      "--tray none --plugin '" + copy.toStdString() + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines, std::vector<std::string>{"GetShortInfo -> TrayIcon & WindowShaper Plugin"});
+  EXPECT_EQ(errors().find("No such plugin"), std::string::npos) << errors();
+
+  const struct {
+    const char* what;
+    std::string script;
+  } cases[] = {{"a folder", folder + "/tmp"}, {"a missing file", folder + "/none.txt"}};
+  for (const auto& c : cases) {
+    // A host that opened its window instead would wait for commands: the
+    // limit ends it, and the status says so.
+    const std::string cmd = "cd '" + folder + "' && env QT_QPA_PLATFORM=offscreen timeout 60 '" + GLIMRA_HOST +
+                            "' --tray none '" + c.script + "' 2>'" + folder + "/err.txt'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.what;
+    EXPECT_EQ(errors(), "glimra-host: cannot read " + c.script + "\n") << c.what;
+  }
 }

@@ -102,7 +102,7 @@ public:
   int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0; }
   void Finish(float count) override {
     w_.OutputTotals();
-    w_.EndPrintJob();
+    if (!w_.EndPrintJob()) return;
     std::string prompt = "Printed" + plat::StrSingle(count) + " entries.";
     w_.ShowTotalsMessage(prompt);
   }
@@ -332,9 +332,16 @@ void MainWindowRules::BeginPrintJob(int16_t& cancel) {
   }
 }
 
-void MainWindowRules::EndPrintJob() {
-  if (PrinterPort* printer = NeighbourPrinter()) printer->EndDoc();
+bool MainWindowRules::EndPrintJob() {
+  int error = 0;
+  if (PrinterPort* printer = NeighbourPrinter()) {
+    error = printer->EndDoc();
+    // A document that never reached its printer or file is not a success.
+    if (error != 0)
+      plat::Ui().Message("Error: " + plat::StrSingle(float(error)) + "   " + printer->ErrorText(error), kProgramTitle);
+  }
   st_.Print.Y = 0;
+  return error == 0;
 }
 
 void MainWindowRules::EjectPage() { EndPrintJob(); }

@@ -201,7 +201,9 @@ public:
   void ShowTotalsMessage(std::string& prompt);
   // cancel -1 when the job must not go on.
   void BeginPrintJob(int16_t& cancel);
-  void EndPrintJob();
+  // Ends the printer document; false (after the printer error box) when
+  // it did not reach the printer or its file.
+  bool EndPrintJob();
   void OutputTotals();
   void ClearTotals();
   // The output of ReportDest 1, 3 or 4 for one run (null: none).
