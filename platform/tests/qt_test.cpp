@@ -362,7 +362,8 @@ TEST_F(DesktopOpener, WindowsKeepAnsweringWhileTheOpenerRuns) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   // Opened for reading and writing, so the open itself never blocks.
   Opener("exec 3<>'" + fifo + "'\nread -r line <&3 || exit 9\n[ \"$line\" = go ] || exit 8\n");
-  QTimer::singleShot(0, [&] {
+  QObject scope;  // the timer goes with the test
+  QTimer::singleShot(0, &scope, [&] {
     const int fd = ::open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::write(fd, "go\n", 3), 3);
@@ -378,15 +379,16 @@ TEST_F(DesktopOpener, QuittingEndsTheWaitWithoutAMessage) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   Opener("exec 3<>'" + fifo + "'\nread -r line <&3\nexit 3\n");
   bool opened = false, returned = false;
-  QTimer::singleShot(0, [&] {
-    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+  QObject scope;
+  QTimer::singleShot(0, &scope, [&] {
+    QTimer::singleShot(0, &scope, [] { QCoreApplication::quit(); });
     opened = services.OpenWithDesktop("https://example.invalid/");
     returned = true;
   });
   App().exec();
   EXPECT_TRUE(returned);
-  EXPECT_TRUE(opened);
-  // Let the stand-in go.
+  ASSERT_TRUE(opened);
+  // Let the stand-in go (it was started: it opens its end).
   const int fd = ::open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "go\n", 3), 3);
