@@ -7,6 +7,9 @@ cd "$(dirname "$0")"
 ROOT=$PWD
 JOBS=$(nproc)
 export CI=${CI:-}
+# Under CI a skipped test fails the run (unless no package can supply what
+# it missed): a machine without the test tools would otherwise pass unrun.
+case "${CI,,}" in true | 1 | yes) in_ci=1 ;; *) in_ci=0 ;; esac
 export DEBIAN_FRONTEND=noninteractive
 # Let ccache reuse objects across checkouts in other folders (CI clones anew).
 export CCACHE_BASEDIR="$ROOT" CCACHE_NOHASHDIR=1
@@ -40,7 +43,8 @@ cmake --build build -j "$JOBS" || fail "build failed"
 stage "build" $s
 
 s=$SECONDS
-(cd build && ctest -j "$JOBS" --output-on-failure --timeout 300 -LE fuzz)
+rm -f build/ctest-junit.xml
+(cd build && ctest -j "$JOBS" --output-on-failure --timeout 300 -LE fuzz --output-junit "$ROOT/build/ctest-junit.xml")
 rc_main=$?
 stage "tests" $s
 
@@ -58,16 +62,31 @@ cmake --build build-san -j "$JOBS" || fail "build (sanitizers) failed"
 stage "build (sanitizers)" $s
 
 s=$SECONDS
-(cd build-san && ctest -j "$JOBS" --output-on-failure --timeout 300)
+rm -f build-san/ctest-junit.xml
+(cd build-san && ctest -j "$JOBS" --output-on-failure --timeout 300 --output-junit "$ROOT/build-san/ctest-junit.xml")
 rc_san=$?
 stage "tests (sanitizers, fuzz)" $s
 
 ./scripts/user-folders.sh compare "$before"
 rc_folders=$?
 
+# Every skipped test, with its reason, in every run.
+rc_skipped=0
+for run in build build-san; do
+  ./scripts/skipped-tests.py "$run" "$run/ctest-junit.xml"
+  case $? in
+    0) ;;
+    1) if [ $in_ci -eq 1 ]; then
+         rc_skipped=1
+         echo "test.sh: $run skipped tests, and under CI a skipped test is a failure"
+       fi ;;
+    *) rc_skipped=1; echo "test.sh: $run left no record of which tests ran" ;;
+  esac
+done
+
 stage "total" $T0
-if [ $rc_main -ne 0 ] || [ $rc_san -ne 0 ] || [ $rc_folders -ne 0 ]; then
-  echo "test.sh: FAILED (main $rc_main, sanitizers $rc_san, user folders $rc_folders)"
+if [ $rc_main -ne 0 ] || [ $rc_san -ne 0 ] || [ $rc_folders -ne 0 ] || [ $rc_skipped -ne 0 ]; then
+  echo "test.sh: FAILED (main $rc_main, sanitizers $rc_san, user folders $rc_folders, skipped $rc_skipped)"
   exit 1
 fi
 echo "test.sh: all tests passed"

@@ -1,5 +1,6 @@
 #include "platform/QtUi.h"
 
+#include "platform/Process.h"
 #include "platform/QtFolderDialog.h"
 #include "platform/ScriptedUi.h"
 #include "platform/Text.h"
@@ -10,10 +11,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -28,7 +29,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <algorithm>
@@ -38,6 +41,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace plat {
 
@@ -47,6 +53,41 @@ struct ButtonSet {
   QMessageBox::StandardButton buttons[3];
   int count;
 };
+
+// The desktop's own opener, looked up on PATH when something is opened.
+constexpr const char* kDesktopOpener = "xdg-open";
+
+// Waits for a child in an event loop of its own, so the windows keep
+// answering; the loop also ends when the application quits. Returns the
+// exit status, or -1 with h.finished unset when the wait was cut short.
+int WaitWithoutBlocking(ProcessHandle& h) {
+  if (PollProgram(h)) return h.exitCode;
+  QEventLoop loop;
+  std::unique_ptr<QSocketNotifier> ended;
+  QTimer poll;
+#ifdef SYS_pidfd_open
+  const int pidfd = int(::syscall(SYS_pidfd_open, h.pid, 0));
+#else
+  const int pidfd = -1;
+#endif
+  if (pidfd >= 0) {
+    ended = std::make_unique<QSocketNotifier>(pidfd, QSocketNotifier::Read);
+    QObject::connect(ended.get(), &QSocketNotifier::activated, &loop, [&] {
+      if (PollProgram(h)) loop.quit();
+    });
+  } else {
+    // No descriptor for the child: look now and then instead.
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+      if (PollProgram(h)) loop.quit();
+    });
+    poll.start(20);
+  }
+  // The child may have ended between the first look and the notifier.
+  if (!PollProgram(h)) loop.exec();
+  ended.reset();
+  if (pidfd >= 0) ::close(pidfd);
+  return h.finished ? h.exitCode : -1;
+}
 
 ButtonSet ButtonsOf(MsgButtons b) {
   using SB = QMessageBox::StandardButton;
@@ -345,7 +386,21 @@ bool QtUiServices::OpenWithDesktop(const std::string& urlOrPath) {
   // A path is a local file; anything with a scheme is a URL.
   const QUrl url = s.startsWith(u'/') ? QUrl::fromLocalFile(s) : QUrl(s, QUrl::StrictMode);
   if (!url.isValid() || url.scheme().isEmpty()) return false;
-  return QDesktopServices::openUrl(url);
+  // The desktop's opener tells by its exit status whether anything took
+  // the address: starting it is not enough (it ends with "no method
+  // available" when nothing handles the kind of file).
+  const std::string opener = FindProgram(kDesktopOpener);
+  if (opener.empty()) return false;
+  ProcessHandle h = StartProgram(opener, {S(url.toString(QUrl::FullyEncoded))});
+  if (!h.valid()) return false;
+  const int status = WaitWithoutBlocking(h);
+  if (!h.finished) {
+    // The program is ending while the opener still runs (some openers stay
+    // until the viewer they started closes): leave it to finish alone.
+    ReapInBackground(h);
+    return true;
+  }
+  return status == 0;
 }
 
 void AsPrinterSetup(QPrintDialog& dialog) {

@@ -33,7 +33,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -306,6 +308,91 @@ TEST(QtUi, MessageBoxShowsTheSetItsIconAndDefaultButton) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(shown, expected);
   EXPECT_EQ(defaultShown, int(QMessageBox::No));
+}
+
+// The desktop's opener is whatever "xdg-open" PATH finds: here a stand-in
+// that notes what it was given and ends as the test says.
+class DesktopOpener : public ::testing::Test {
+protected:
+  void SetUp() override { App(); }
+  void Opener(const std::string& body) {
+    testsupport::WriteFile(bin / "xdg-open", "#!/bin/sh\n" + body);
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  }
+  std::string Handed() const {
+    return testsupport::Exists(log) ? testsupport::ReadFile(log) : std::string();
+  }
+  testsupport::TempDir dir{"opener"};
+  std::filesystem::path bin = std::filesystem::path(dir.path()) / "bin";
+  std::string log = dir / "handed";
+  testsupport::ScopedEnv path{"PATH", bin.string()};
+  QtUiServices services;
+};
+
+TEST_F(DesktopOpener, TheOpenersExitStatusIsTheAnswer) {
+  struct Case {
+    const char* what;
+    const char* exit;  // nullptr: there is no opener at all
+    std::string address;
+    bool opened;
+    std::string handed;
+  };
+  const std::string page = dir / "help/a page.html";
+  const Case cases[] = {
+      {"opened", "0", page, true, "file://" + dir.path() + "/help/a%20page.html\n"},
+      {"a web address", "0", "https://example.invalid/x?a=1", true, "https://example.invalid/x?a=1\n"},
+      {"nothing handles it", "3", "mailto:someone@example.invalid", false, "mailto:someone@example.invalid\n"},
+      {"no opener", nullptr, page, false, ""},
+      {"not an address", "0", "no scheme here", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(bin / "xdg-open");
+    std::filesystem::remove(log);
+    if (c.exit) Opener("echo \"$1\" >> '" + log + "'\nexit " + c.exit + "\n");
+    EXPECT_EQ(services.OpenWithDesktop(c.address), c.opened);
+    EXPECT_EQ(Handed(), c.handed);
+  }
+}
+
+// The windows keep answering while the opener runs: here the opener ends
+// only when an event of the window's queue has run.
+TEST_F(DesktopOpener, WindowsKeepAnsweringWhileTheOpenerRuns) {
+  const std::string fifo = dir / "go";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Opened for reading and writing, so the open itself never blocks.
+  Opener("exec 3<>'" + fifo + "'\nread -r line <&3 || exit 9\n[ \"$line\" = go ] || exit 8\n");
+  QObject scope;  // the timer goes with the test
+  QTimer::singleShot(0, &scope, [&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "go\n", 3), 3);
+    ::close(fd);
+  });
+  EXPECT_TRUE(services.OpenWithDesktop("https://example.invalid/"));
+}
+
+// An opener that stays (until the viewer it started closes) does not keep
+// an ending program alive.
+TEST_F(DesktopOpener, QuittingEndsTheWaitWithoutAMessage) {
+  const std::string fifo = dir / "go";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Opener("exec 3<>'" + fifo + "'\nread -r line <&3\nexit 3\n");
+  bool opened = false, returned = false;
+  QObject scope;
+  QTimer::singleShot(0, &scope, [&] {
+    QTimer::singleShot(0, &scope, [] { QCoreApplication::quit(); });
+    opened = services.OpenWithDesktop("https://example.invalid/");
+    returned = true;
+  });
+  App().exec();
+  EXPECT_TRUE(returned);
+  ASSERT_TRUE(opened);
+  // Let the stand-in go (it was started: it opens its end).
+  const int fd = ::open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "go\n", 3), 3);
+  ::close(fd);
 }
 
 TEST(QtUi, TheBusyPointerDoesNotNest) {

@@ -706,6 +706,7 @@ class Journey:
         self.output = os.environ.get("JOURNEY_OUTPUT") or os.path.join(self.root, "output")
         self.apps = []
         self._quiet = None
+        self._desktop_openers()
 
     def __enter__(self):
         return self
@@ -727,6 +728,54 @@ class Journey:
             traceback.print_tb(tb)
             sys.exit(1)
         return False
+
+    # The desktop's openers. Whatever the machine has installed (a browser,
+    # a mail program, the desktop's own xdg-open), the programs a journey
+    # starts find stand-ins first on PATH: they note what they were given
+    # and succeed, or fail as an opener does when nothing handles the file.
+    OPENERS = ("xdg-open", "xdg-email")
+
+    def _desktop_openers(self):
+        bin_ = os.path.join(self.root, "desktop-openers")
+        os.makedirs(bin_)
+        self._opened_log = os.path.join(self.root, "opened")
+        self._opener_fails = os.path.join(self.root, "openers-fail")
+        for name in self.OPENERS:
+            p = os.path.join(bin_, name)
+            with open(p, "w") as f:
+                f.write("#!/bin/sh\n"
+                        "# A stand-in for the desktop's opener (the journey layer's).\n"
+                        "printf '%%s\\n' \"%(name)s $*\" >> '%(log)s'\n"
+                        "if [ -e '%(fails)s' ]; then\n"
+                        "  echo \"%(name)s: no method available for opening '$*'\" >&2\n"
+                        "  exit 3\n"
+                        "fi\n" % {"name": name, "log": self._opened_log, "fails": self._opener_fails})
+            os.chmod(p, 0o755)
+        os.environ["PATH"] = bin_ + ":" + os.environ.get("PATH", "/usr/bin:/bin")
+
+    def opener_fails(self, fails=True):
+        """From now on the desktop's openers fail (nothing handles what they
+        are given) or, with fails=False, succeed again."""
+        if fails:
+            open(self._opener_fails, "w").close()
+        elif os.path.exists(self._opener_fails):
+            os.remove(self._opener_fails)
+
+    def opened(self, opener="xdg-open"):
+        """What the programs handed to the desktop's opener so far, in order:
+        one text of its arguments a call."""
+        if not os.path.exists(self._opened_log):
+            return []
+        with open(self._opened_log) as f:
+            lines = f.read().splitlines()
+        return [l[len(opener) + 1:] for l in lines if l.startswith(opener + " ")]
+
+    def wait_opened(self, app, count, opener="xdg-open"):
+        """Waits until the opener has been called count times in all and
+        returns the last text it was given."""
+        wait_for(app, "%d call(s) of %s; so far: %r" % (count, opener, self.opened(opener)),
+                 lambda: len(self.opened(opener)) >= count)
+        return self.opened(opener)[count - 1]
 
     def folder(self, name):
         """A folder of the journey's own (made empty if missing)."""

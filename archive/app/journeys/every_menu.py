@@ -1,11 +1,11 @@
 """Every item of the main window's menus, in both display styles: each is
 chosen, the window it opens must be in front, enabled and take the keys,
 and close again with Escape, leaving the main window usable. What the
-items hand to the desktop (help, web page, mail) is caught by stand-in
-openers. The items that need a selected file are chosen with one."""
+items hand to the desktop (help, web page, mail) is caught by the journey
+layer's stand-in openers; when they fail, each item says so. The items
+that need a selected file are chosen with one."""
 import os
 import re
-import stat
 import zipfile
 
 import journey
@@ -119,18 +119,8 @@ with journey.Journey() as j:
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("readme.txt", "hello\n" * 20)
         z.writestr("docs/a.txt", "alpha\n" * 100)
-    # Stand-ins for the desktop's openers: each records what it was given.
-    bin_ = j.folder("bin")
-    log = os.path.join(j.folder("log"), "handed")
-    for name in ("xdg-open", "xdg-email"):
-        p = os.path.join(bin_, name)
-        with open(p, "w") as f:
-            f.write('#!/bin/sh\necho %s "$@" >> "%s"\n' % (name, log))
-        os.chmod(p, stat.S_IRWXU)
-    env = {"PATH": bin_ + ":" + os.environ["PATH"]}
-
     j.run([j.program(), "-s", "register"], timeout=60)
-    app = j.start([archive], env=env)
+    app = j.start([archive])
     walk(j, app, [archive], "explorer")
 
     # The other style, set in Customize.
@@ -139,12 +129,27 @@ with journey.Journey() as j:
     cust.find("radio button", re.compile("^Classic")).check()
     app.close(cust, "OK")
     walk(j, app, [archive], "classic")
+
+    # When nothing opens what the Help items hand over, each says so.
+    j.opener_fails()
+    for item, says in (("Help Topics", "Cannot locate helpfile."),
+                       ("Arvok on the Web", "Unable to launch default browser"),
+                       ("Mail the Author", "Unable to launch Mail client")):
+        app.menu("Help", item, window=app.window(MAIN))
+        text = app.answer("OK")
+        if text != says:
+            raise JourneyFailure("Help > %s without an opener says %r" % (item, text))
+        app.check()
+    j.opener_fails(False)
     app.quit()
 
-    handed = open(log).read() if os.path.exists(log) else ""
+    handed = "\n".join(["xdg-open " + a for a in j.opened("xdg-open")] +
+                       ["xdg-email " + a for a in j.opened("xdg-email")])
     for want in (r"xdg-open file://\S+\.html", r"xdg-open https?://", r"xdg-open mailto:",
                  r"xdg-email .*--attach \S*demo\.zip", r"xdg-open \S*readme\.txt"):
-        if len(re.findall(want, handed)) < 2:
-            raise JourneyFailure("not handed on in both styles: %r\n%s" % (want, handed))
+        # Both styles, and the Help items once more (failing).
+        least = 3 if re.search(r"html|https|mailto", want) else 2
+        if len(re.findall(want, handed)) < least:
+            raise JourneyFailure("not handed on as often as chosen: %r\n%s" % (want, handed))
     if not os.path.isfile(archive):
         raise JourneyFailure("the archive is gone")

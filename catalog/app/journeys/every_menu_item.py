@@ -2,7 +2,8 @@
 entries: each window it opens must be usable and close again (Escape, as a
 person leaves a window), and the main window must be usable afterwards.
 With JOURNEY_SCREENSHOTS set, each window is kept as a picture in the
-journey's output folder."""
+journey's output folder. The help pages go to the desktop's opener: the
+pages it was handed are checked, and the box when nothing opens them."""
 import os
 import re
 
@@ -11,8 +12,6 @@ import qiv_common
 from journey import JourneyFailure
 
 ENDING = {"Exit"}
-# Left to their own journeys: they leave the program for a browser.
-ELSEWHERE = {"Contents", "Web Site"}
 
 def titled_windows(app, main, what):
     """The titles of the windows in front of the main window, once each of
@@ -56,7 +55,7 @@ with journey.Journey() as j:
                  if k.role in ("menu item", "check menu item", "radio menu item") and k.name]
         for name, sensitive in items:
             caption = journey._norm(name)
-            if not sensitive or caption in ENDING or caption in ELSEWHERE:
+            if not sensitive or caption in ENDING:
                 continue
             app.menu(top, name, window=main)
             opened = []
@@ -81,4 +80,15 @@ with journey.Journey() as j:
     print("\n".join(seen))
     if len(seen) < 20:
         raise JourneyFailure("only %d menu items were chosen: %r" % (len(seen), seen))
+    pages = [re.sub(r"^file://.*/share/qiv/", "", p) for p in j.opened()]
+    if pages != ["help/index.html", "help/manual.html"]:
+        raise JourneyFailure("the help pages handed over: %r" % j.opened())
+    # When nothing opens a help page, the program says so.
+    j.opener_fails()
+    for item in ("Contents", "Online User's Manual"):
+        app.menu("Help", item, window=main)
+        text = app.answer("OK")
+        if text != "Could not open QIV Web Page. Err = 31":
+            raise JourneyFailure("Help > %s without an opener says %r" % (item, text))
+        app.check()
     qiv_common.quit(app)

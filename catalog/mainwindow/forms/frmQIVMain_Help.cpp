@@ -18,16 +18,19 @@ std::string frmQIVMain::DataDir() {
   return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/qiv").toStdString();
 }
 
-void frmQIVMain::mnuHContents_Click() {
-  // The result is not checked.
-  plat::Ui().OpenWithDesktop(DataDir() + "/" + kHelpContents);
-}
-
-void frmQIVMain::mnuHWebSite_Click() {
-  const int16_t rc = qivlib::CallShellExecute(DataDir() + "/" + ManualAddress);
+namespace {
+// Both help pages are web pages the desktop opens; when nothing opens
+// one, the program says so.
+void OpenHelpPage(const std::string& page) {
+  const int16_t rc = qivlib::CallShellExecute(page);
   if (rc > 32) return;
   plat::Ui().Message("Could not open QIV Web Page. Err = " + std::to_string(rc), kProgramTitle);
 }
+}  // namespace
+
+void frmQIVMain::mnuHContents_Click() { OpenHelpPage(DataDir() + "/" + kHelpContents); }
+
+void frmQIVMain::mnuHWebSite_Click() { OpenHelpPage(DataDir() + "/" + ManualAddress); }
 
 void frmQIVMain::mnuHAbout_Click() {
   frmAbout about(this);

@@ -822,9 +822,11 @@ TEST_F(MainWindowTest, HelpOpensTheBundledPages) {
   EXPECT_EQ(ui.Transcript().back().text, frmQIVMain::DataDir() + "/help/index.html");
   EXPECT_TRUE(testsupport::Exists(frmQIVMain::DataDir() + "/help/index.html"));
   EXPECT_TRUE(testsupport::Exists(frmQIVMain::DataDir() + "/help/manual.html"));
+  // When nothing opens a page, each says so.
   ui.openResult = false;
+  w->mnuHContents_Click();
   w->mnuHWebSite_Click();
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Could not open QIV Web Page. Err = 31"});
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>(2, "Could not open QIV Web Page. Err = 31"));
 }
 
 TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {

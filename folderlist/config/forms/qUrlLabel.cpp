@@ -1,6 +1,7 @@
 #include "qUrlLabel.h"
 
 #include "vantroc/ControlRules.h"
+#include "vantroc/MainRules.h"
 #include "platform/QtUi.h"
 
 #include <QMouseEvent>
@@ -32,7 +33,7 @@ QString TqUrlLabel::Target() const { return plat::Q(vantroc::UrlLabelTarget(plat
 void TqUrlLabel::Click() {
   emit clicked();
   const QString target = Target();
-  if (!target.isEmpty()) plat::Ui().OpenWithDesktop(plat::S(target));  // failures are not reported
+  if (!target.isEmpty()) vantroc::MainRules::OpenUrl(plat::S(target));
 }
 
 void TqUrlLabel::mouseReleaseEvent(QMouseEvent* e) {

@@ -3,7 +3,9 @@ presses them: the popup menu's items through its access keys (their
 shortcuts where two items share a key), the buttons with the mouse. Each
 window they open (Browse for Folder, Options, About, the export's Save,
 the help and homepage errors) is used and closed, and the main window is
-usable after each. Where the user cancelled, the store is read back
+usable after each. Help, the homepage and the About box's address go to
+the desktop's opener: what it is handed is checked, and when it fails,
+the box that says so. Where the user cancelled, the store is read back
 unchanged."""
 import os
 import re
@@ -16,6 +18,7 @@ from journey import JourneyFailure, wait_for
 HOME = os.environ["HOME"]
 ITEM = ("tree item", "table cell")
 TREE_KEY = r"SOFTWARE\Drevik\Vantro\1.0"
+HOMEPAGE = "https://drevik.example.org/vantro/"
 
 
 def back(app, main):
@@ -132,17 +135,40 @@ with journey.Journey() as j:
     back(app, main)
     j.run([child, "check", TREE_KEY + r"\Settings", "MenuCaption", "&Keep"])
 
-    # Help Contents (popup, H) and Go to Homepage (popup, O twice and Enter):
-    # no viewer here, so each says so in a box that closes.
+    # Help Contents (popup, H) and Go to Homepage (popup, O twice and Enter)
+    # hand the help file and the homepage to the desktop's opener.
+    help_page = "file://" + os.path.join(os.path.dirname(j.program()), "vantro.html")
     popup(app, tree, "h")
-    error_box(app, main, "help")
+    if j.wait_opened(app, 1) != help_page:
+        raise JourneyFailure("help handed over %r" % j.opened())
+    app.check()
     popup(app, tree, "o", "o", "Return")
-    error_box(app, main, "drevik.example.org")
+    if j.wait_opened(app, 2) != HOMEPAGE:
+        raise JourneyFailure("the homepage handed over %r" % j.opened())
+    back(app, main)
+    # When nothing opens them, each says so in a box that closes.
+    j.opener_fails()
+    popup(app, tree, "h")
+    error_box(app, main, "No program to show the help file")
+    popup(app, tree, "o", "o", "Return")
+    error_box(app, main, "Failed to connect to " + HOMEPAGE)
+    if len(j.opened()) != 4:
+        raise JourneyFailure("the opener was called %r" % j.opened())
 
-    # About (popup, B): looked at and closed with its OK.
+    # About (popup, B): its address opens the homepage, or says it cannot;
+    # then closed with its OK.
     popup(app, tree, "b")
     about = app.window("About")
     about.find("tree", "File versions")
+    about.find("label", HOMEPAGE).click()
+    text = app.answer("OK", "Error")
+    if not text.startswith("Failed to connect to " + HOMEPAGE):
+        raise JourneyFailure("the address's error reads %r" % text)
+    app.window("About")
+    j.opener_fails(False)
+    about.find("label", HOMEPAGE).click()
+    if j.wait_opened(app, 6) != HOMEPAGE:
+        raise JourneyFailure("the About box handed over %r" % j.opened())
     app.close(about, "OK", then=main)
     back(app, main)
 

@@ -18,7 +18,10 @@ TEST_F(Forms, UrlLabelOpensItsAddressOrCaption) {
   ASSERT_EQ(ui.Transcript().size(), 1u);
   EXPECT_EQ(ui.Transcript()[0].kind, "open");
   EXPECT_EQ(ui.Transcript()[0].text, "https://two.example/");
-  ui.openResult = false;  // failures stay silent
+  // When nothing opens the address, the click says so.
+  ui.openResult = false;
+  ui.PushAnswer(MsgResult::OK);
   label.Click();
-  EXPECT_EQ(ui.Transcript().size(), 2u);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Failed to connect to https://two.example/ with your default "
+                                                    "web browser.\n\nPlease try to enter the URL manually."});
 }

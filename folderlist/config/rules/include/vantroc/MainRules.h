@@ -86,7 +86,9 @@ public:
   void butApplyClick() { SaveSettings(); }
   // The export of the stored tree as a registry file.
   void pmnuTreeSaveClick();
-  void OpenUrl(const std::string& address);
+  // Hands the address to the desktop; when nothing opens it, says so.
+  // The About box's address label opens its address the same way.
+  static void OpenUrl(const std::string& address);
   void HelpContents(const std::string& helpFile);
 
 private:
