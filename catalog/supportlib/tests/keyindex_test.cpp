@@ -762,9 +762,14 @@ TEST(KeyIndexFaults, ACrashInACommitThatGrowsTheFileLeavesTheOldOrTheNewIndex) {
     for (int i = 0; i < 40; ++i) AddKey(h, "GROW" + std::to_string(100 + i), 1000 + i);
     return CloseNDX(h);
   };
-  FaultyIo count;
-  {
-    IoGuard g(&count);
+  // Counted as the crashes run: unsynced writes do not lengthen the file,
+  // so the commit makes its own call to do it.
+  // A plain failure (the process lives on) makes fewer calls.
+  FaultyIo count, plain;
+  count.crash = count.lengthNeedsSync = true;
+  for (FaultyIo* io : {&count, &plain}) {
+    WriteFile(p, base);
+    IoGuard g(io);
     ASSERT_EQ(update(), IDX_OK);
   }
   ASSERT_GT(fs::file_size(p), base.size()) << "the commit does not grow the file";
@@ -773,14 +778,15 @@ TEST(KeyIndexFaults, ACrashInACommitThatGrowsTheFileLeavesTheOldOrTheNewIndex) {
   const auto after = Walk(h);
   ASSERT_EQ(CloseNDX(h), IDX_OK);
   ASSERT_EQ(after.size(), before.size() + 40);
+  // Few calls, so many ways each crash can end: which unsynced writes and
+  // lengths survive, whole or torn.
   for (int n = 0; n < count.calls; ++n) {
-    for (int run = 0; run < 9; ++run) {
+    for (int run = n < plain.calls ? 0 : 1; run < 100; ++run) {
       SCOPED_TRACE("call " + std::to_string(n) + " run " + std::to_string(run));
       WriteFile(p, base);
       FaultyIo io;
       io.failAt = n;
-      io.crash = run > 0;
-      io.lengthNeedsSync = true;
+      io.crash = io.lengthNeedsSync = run > 0;
       io.rng.seed(uint32_t(run));
       {
         IoGuard g(&io);
