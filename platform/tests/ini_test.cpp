@@ -1,9 +1,12 @@
 #include "platform/Ini.h"
 
+#include "platform/FileIoTesting.h"
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 
 #include <filesystem>
 #include <fstream>
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -163,10 +166,19 @@ TEST_F(IniFile, AWriteKeepsPermissionsAndFollowsALink) {
 
 TEST_F(IniFile, AFailedWriteReportsFailureAndLeavesTheFile) {
   EXPECT_FALSE(WritePrivateProfileString("a", "k", "v", dir_ + "/no/such/folder/x.ini"));
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   Put("[a]\r\nk=1\r\n");
-  ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
-  EXPECT_FALSE(WritePrivateProfileString("a", "k", "2", path_));
-  ASSERT_EQ(chmod(dir_.c_str(), 0700), 0);
+  {
+    testsupport::ReadOnlyPath readOnly(dir_);
+    ASSERT_EQ(readOnly.Error(), "");
+    EXPECT_FALSE(WritePrivateProfileString("a", "k", "2", path_));
+    EXPECT_FALSE(WritePrivateProfileString("new", "k", "2", dir_ + "/NEW.INI"));
+  }
+  // A full disk: the new contents or their flush fail.
+  for (int nth : {1, 2}) {
+    io::fault::ScopedFaults faults;
+    io::fault::FailNthCall(nth, ENOSPC, true, io::fault::Op::Write);
+    EXPECT_FALSE(WritePrivateProfileString("a", "k", "2", path_)) << nth;
+  }
   EXPECT_EQ(Get(), "[a]\r\nk=1\r\n");
+  EXPECT_EQ(FilesInDir(), 1u);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -36,16 +37,29 @@ TEST(Isolation, EveryMovedVariablePointsIntoTheScratchFolder) {
   EXPECT_TRUE(Inside(TempRoot(), root));
 }
 
-// Runs after the test above in the same process (ctest runs them apart):
-// what a test sets is put back after it.
-TEST(Isolation, ATestThatSetsItsOwnValuesLeavesThemBehind) {
-  ::setenv("XDG_DATA_HOME", "/nowhere", 1);
-  ::unsetenv("HOME");
-}
-TEST(Isolation, TheNextTestSeesTheScratchValuesAgain) {
-  ASSERT_NE(std::getenv("HOME"), nullptr);
-  EXPECT_TRUE(Inside(std::getenv("HOME"), ScratchRoot()));
-  EXPECT_TRUE(Inside(std::getenv("XDG_DATA_HOME"), ScratchRoot()));
+// What a test sets is put back before the next test of the program. ctest
+// runs every test in a process of its own, so the pair that shows it (one
+// test sets and unsets variables, the next expects the scratch values) runs
+// together in a probe program.
+TEST(Isolation, ValuesATestSetsArePutBackForTheNextTest) {
+  TempDir dir("probe");
+  const std::string log = dir / "probe.log";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) ::_exit(126);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execl(ISOLATION_PROBE_EXE, ISOLATION_PROBE_EXE, "--gtest_filter=Probe.SetsItsOwnValues:Probe.SeesTheScratchValuesAgain",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  const std::string said = ReadFile(log);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+  EXPECT_NE(said.find("[  PASSED  ] 2 tests."), std::string::npos) << said;
 }
 
 TEST(TempDirs, AreRemovedWithReadOnlyContents) {

@@ -1,5 +1,6 @@
 #include "ArvokTestEnv.h"
 #include "app/MainRules.h"
+#include "testsupport/Files.h"
 
 #include <cstring>
 #include <filesystem>
@@ -128,6 +129,23 @@ TEST(MainRules, SidePane) {
     DirTreeMenuStates s = DirTreeMenuPopup(c.page, c.open, c.histSel, c.entries, c.setup);
     EXPECT_EQ(std::memcmp(&s, &c.want, sizeof s), 0) << int(c.page) << c.open << c.histSel << c.setup;
   }
+}
+
+// A folder beside the temporary folder whose name only starts with the
+// temporary folder's name is not inside it: its files stay.
+TEST(MainRules, CleanTempFilesKeepsASiblingThatSharesTheNamesStart) {
+  arvoktest::ScratchEnv env;
+  const std::string tf = TempFolder();
+  ASSERT_FALSE(tf.empty());
+  const std::string sibling = tf + "-kept/keep.txt", longer = tf + "x/keep.txt";
+  arvoktest::ScratchEnv::Write(sibling, "s");
+  arvoktest::ScratchEnv::Write(longer, "l");
+  arvoktest::ScratchEnv::Write(tf + "/view/a.txt", "a");
+  std::vector<std::string> paths{sibling, longer, tf + "/view/a.txt"};
+  CleanTempFiles(paths);
+  EXPECT_FALSE(fs::exists(tf));
+  EXPECT_EQ(testsupport::ReadFile(sibling), "s");
+  EXPECT_EQ(testsupport::ReadFile(longer), "l");
 }
 
 TEST(MainRules, CleanTempFilesStaysInsideItsFolder) {

@@ -2,6 +2,8 @@
 #include "AbiCommon.h"
 #include "Harness.h"
 
+#include "testsupport/ZipBytes.h"
+
 #include <gtest/gtest.h>
 #include <sys/file.h>
 
@@ -310,6 +312,25 @@ TEST(ZipEngine, LevelsStoreOrDeflate) {
   }
 }
 
+// The level trades time for size: one compressible text gives
+// size(9) <= size(6) < size(1).
+TEST(ZipEngine, AHigherLevelNeverGivesALargerArchive) {
+  TempDir t;
+  Cwd cwd(t.path());
+  WriteFile("text.txt", TextBytes(400000, 11));
+  std::map<int, int64_t> size;
+  for (int level : {1, 6, 9}) {
+    const std::string zip = "l" + std::to_string(level) + ".zip";
+    ZipArgs a;
+    a.level = level;
+    ASSERT_EQ(Add(zip, {"text.txt"}, a).result, 1);
+    EXPECT_EQ(EntryData(Abs(zip), "text.txt"), TextBytes(400000, 11));
+    size[level] = int64_t(std::filesystem::file_size(zip));
+  }
+  EXPECT_LE(size[9], size[6]);
+  EXPECT_LT(size[6], size[1]);
+}
+
 TEST(ZipEngine, PrefixIsKeptAndOffsetsShifted) {
   TempDir t;
   Cwd cwd(t.path());
@@ -595,6 +616,77 @@ TEST(UnzipEngine, TestModeFindsAFlippedByteAndAWrongPassword) {
   x.password = "right";
   EXPECT_EQ(Extract(t / "e.zip", x).result, 2);
   EXPECT_EQ(ReadFile("a.txt"), TextBytes(100000, 8));
+}
+
+namespace zb = testsupport::zipbytes;
+
+// A stored entry made by hand, with the CRC of its data.
+zb::TEntry StoredEntry(const std::string& name, const std::string& data) {
+  zb::TEntry e;
+  e.name = name;
+  e.data = data;
+  e.crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+  return e;
+}
+
+// The names in a folder.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& d : std::filesystem::directory_iterator(dir)) names.push_back(d.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A stored entry whose data no longer matches its CRC (one byte changed):
+// extracting it is a CRC error that leaves no file, and the test finds it.
+TEST(UnzipEngine, AStoredEntryThatFailsItsCrcIsAnErrorAndLeavesNoFile) {
+  TempDir t;
+  zb::TEntry bad = StoredEntry("bad.txt", "the data as it was written\n");
+  bad.data[4] ^= 0x01;
+  WriteFile(t / "x.zip", zb::BuildZip({StoredEntry("good.txt", "sound\n"), bad}));
+  for (bool test : {false, true}) {
+    SCOPED_TRACE(test ? "test" : "extract");
+    TempDir out;
+    Cwd cwd(out.path());
+    UnzipArgs a;
+    a.test = test;
+    Outcome r = Extract(t / "x.zip", a);
+    EXPECT_EQ(r.result, 1);
+    EXPECT_TRUE(r.HasError(ENG_E_CRC));
+    EXPECT_EQ(Listing(out.path()), test ? std::vector<std::string>{} : std::vector<std::string>{"good.txt"});
+  }
+}
+
+// Other writers give the local header extra fields the directory lacks,
+// and the other way round: the data starts after the local header's own.
+TEST(UnzipEngine, ExtraFieldsThatDifferBetweenLocalHeaderAndDirectoryAreSkipped) {
+  const std::string time = std::string("\x55\x54\x05\x00\x01\x00\x00\x21\x5a", 9);  // "UT": a modification time
+  const std::string owner = std::string("\x75\x78\x0b\x00\x01\x04\xe8\x03\x00\x00\x04\xe8\x03\x00\x00", 15);  // "ux"
+  zb::TEntry local = StoredEntry("local.txt", "only the local header has extra fields\n");
+  local.localExtra = time + owner;
+  zb::TEntry central = StoredEntry("central.txt", "only the directory has one\n");
+  central.extra = time;
+  zb::TEntry both = StoredEntry("both.txt", "each has its own length\n");
+  both.localExtra = time + owner;
+  both.extra = time;
+  TempDir t;
+  WriteFile(t / "x.zip", zb::BuildZip({local, central, both}));
+  for (bool test : {false, true}) {
+    SCOPED_TRACE(test ? "test" : "extract");
+    TempDir out;
+    Cwd cwd(out.path());
+    UnzipArgs a;
+    a.test = test;
+    Outcome r = Extract(t / "x.zip", a);
+    EXPECT_EQ(r.result, 3);
+    for (const Event& e : r.events)
+      if (e.action == ENG_ACT_MESSAGE) EXPECT_EQ(e.error, 0) << e.text;
+    if (!test) {
+      EXPECT_EQ(ReadFile("local.txt"), local.data);
+      EXPECT_EQ(ReadFile("central.txt"), central.data);
+      EXPECT_EQ(ReadFile("both.txt"), both.data);
+    }
+  }
 }
 
 TEST(UnzipEngine, TraversalCorpusWritesNothingOutside) {

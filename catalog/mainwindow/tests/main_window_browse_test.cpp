@@ -324,6 +324,36 @@ TEST_F(Browse, WalkEndsByMode) {
   }
 }
 
+// A sequential search in an unsorted catalog walks the entries by number:
+// the hits at the first and the last entry are reached from either end,
+// and at the last hit each way the entry stays with "No Match Found".
+TEST_F(Browse, UnsortedSequentialSearchReachesTheFirstAndTheLastEntry) {
+  Make({{"Alpha", "hit", "", false},
+        {"Beta", "", "", false},
+        {"Gamma", "hit", "", true},  // deleted: never a hit
+        {"Delta", "", "", false},
+        {"Epsilon", "hit", "", false}});
+  ASSERT_NE(st.CurrentSettings.SortFlag, 1.0f);
+  st.Search.Criteria[0] = {1, "hit"};
+  st.Search.CriteriaCount = 1;
+  const struct {
+    bool next;
+    float start, shown;
+    bool end;  // "No Match Found"
+  } cases[] = {
+      {true, 1, 5, false}, {true, 2, 5, false},  {true, 5, 5, true},
+      {false, 5, 1, false}, {false, 4, 1, false}, {false, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    ui.ClearTranscript();
+    At(c.start, 2);
+    c.next ? w->Next() : w->Previous();
+    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.next << " from " << c.start;
+    EXPECT_EQ(ui.Messages(), c.end ? std::vector<std::string>{"No Match Found"} : std::vector<std::string>{})
+        << c.next << " from " << c.start;
+  }
+}
+
 TEST_F(Browse, AlphabeticalSearchAndItsWalk) {
   Make({{"Dune", "", "", false},
         {"Dubliners", "", "", false},

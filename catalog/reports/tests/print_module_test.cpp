@@ -231,6 +231,42 @@ TEST_F(PrintTest, MemoWrap) {
     EXPECT_EQ(PrintModule::WrapMemo(c.memo, c.width), c.lines) << c.memo << " at " << c.width;
 }
 
+// A memo longer than the room left on the page breaks onto new pages: no
+// line of it, nor the blank line after it, is printed below the bottom.
+TEST_F(PrintTest, ALongMemoBreaksOntoNewPagesAndStaysOnThem) {
+  Make({{"Dune", "Herbert", "1", "1"}});
+  SimpleFormat();
+  // The page holds 10 lines; the entry takes the first.
+  for (int lines : {25, 9, 8, 1}) {
+    SCOPED_TRACE(std::to_string(lines) + " memo lines");
+    std::string text;
+    std::vector<std::string> want;
+    for (int i = 1; i <= lines; ++i) {
+      want.push_back("memo line " + std::to_string(i));
+      text += want.back() + (i < lines ? "\r\n" : "");
+    }
+    float memo = 0;
+    ASSERT_EQ(WriteMemo(st, memo, text), 0);
+    EntryRecord e = Entry(1);
+    e.MemoNo = memo;
+    printer.Log.clear();
+    StartPrinterJob();
+    EXPECT_EQ(prn.PrintEntry(1, e), 0);
+    std::vector<std::string> printed;
+    int pages = 1;
+    for (const std::string& l : printer.Log) {
+      if (l == "NEWPAGE") ++pages;
+      if (l.rfind("y=", 0) != 0) continue;
+      EXPECT_LE(std::stoi(l.substr(2)) + printer.LineHeight, printer.Height) << l;
+      const size_t from = l.find('|') + 1;
+      const std::string line = l.substr(from, l.rfind('|') - from);
+      if (line.rfind("\tmemo line ", 0) == 0) printed.push_back(line.substr(1));
+    }
+    EXPECT_EQ(printed, want);
+    EXPECT_EQ(pages, (1 + lines + 9) / 10) << printer.Text();  // no page for the blank alone
+  }
+}
+
 TEST_F(PrintTest, AsciiFileGolden) {
   Make({{"Dune", "Herbert", "1", "1"}, {"Dune", "Anderson", "1", "1"}, {"Emma", "Austen", "1", "1"}});
   float memo = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/FileIoTesting.h"
 #include "platform/Ini.h"
+#include "testsupport/ReadOnly.h"
 
 #include <deque>
 #include <functional>
@@ -329,8 +330,8 @@ TEST_F(Edit, AFailedWriteLeavesTheOldCatalog) {
 TEST_F(Edit, AReadOnlyCatalogIsRefusedSilently) {
   MakeCatalog("MUSIC", kLines, kEntries);
   Start();
-  ::chmod(Path("MUSIC.SET").c_str(), 0444);
-  if (::access(Path("MUSIC.SET").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights over every file";
+  testsupport::ReadOnlyPath readOnly(Path("MUSIC.SET"));
+  ASSERT_EQ(readOnly.Error(), "");
   const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
   bool opened = false;
   EditWith([&] { opened = true; });

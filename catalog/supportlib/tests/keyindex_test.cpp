@@ -4,6 +4,8 @@
 #include "qivlib/KeyIndexTesting.h"
 
 #include "platform/Text.h"
+#include "testsupport/Files.h"
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -468,7 +470,6 @@ TEST(KeyIndex, HandlesModesAndMissingFiles) {
 }
 
 TEST(KeyIndex, ReadOnlyFileCanBeReadButNotChanged) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   InitIndexes();
   TempDir dir;
   std::string p = dir / "RO.WDX";
@@ -476,12 +477,18 @@ TEST(KeyIndex, ReadOnlyFileCanBeReadButNotChanged) {
   ASSERT_EQ(OpenNDX(h, p, kCreateEmpty), IDX_OK);
   ASSERT_EQ(AddKey(h, "A", 1), IDX_OK);
   ASSERT_EQ(CloseNDX(h), IDX_OK);
-  chmod(p.c_str(), 0444);
-  ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
-  int32_t e;
-  EXPECT_EQ(GetFirst(h, e), IDX_OK);
-  EXPECT_EQ(AddKey(h, "B", 2), IDX_READ_ONLY);
-  EXPECT_EQ(CloseNDX(h), IDX_OK);
+  const std::string before = testsupport::ReadFile(p);
+  {
+    testsupport::ReadOnlyPath readOnly(p);
+    ASSERT_EQ(readOnly.Error(), "");
+    ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+    int32_t e;
+    EXPECT_EQ(GetFirst(h, e), IDX_OK);
+    EXPECT_EQ(e, 1);
+    EXPECT_EQ(AddKey(h, "B", 2), IDX_READ_ONLY);
+    EXPECT_EQ(CloseNDX(h), IDX_OK);
+  }
+  EXPECT_EQ(testsupport::ReadFile(p), before);
 }
 
 // Builds a multi-level index and returns its items.
@@ -599,6 +606,10 @@ class FaultyIo : public indextest::IndexIo {
 public:
   int failAt = -1;  // call number that fails
   bool crash = false;
+  // With crash: a new length (Truncate) reaches the disk only with a sync,
+  // and may be lost in the crash as a write may.
+  bool lengthNeedsSync = false;
+  std::map<int, off_t> pendingLength;
   int calls = 0;
   bool dead = false;
   std::mt19937 rng{99};
@@ -634,6 +645,9 @@ public:
           IndexIo::Pwrite(w.fd, w.data.data(), std::min(len, w.data.size()), w.off);
         }
         pending.clear();
+        for (auto& [fd, length] : pendingLength)
+          if (std::uniform_int_distribution<int>(0, 1)(rng) == 1) IndexIo::Truncate(fd, length);
+        pendingLength.clear();
       }
       return false;
     }
@@ -650,6 +664,10 @@ public:
   int Sync(int fd) override {
     if (!Step()) { errno = EIO; return -1; }
     if (crash) {
+      if (auto l = pendingLength.find(fd); l != pendingLength.end()) {
+        IndexIo::Truncate(fd, l->second);
+        pendingLength.erase(l);
+      }
       for (auto& w : pending)
         if (w.fd == fd) IndexIo::Pwrite(fd, w.data.data(), w.data.size(), w.off);
       pending.erase(std::remove_if(pending.begin(), pending.end(), [&](const Pending& w) { return w.fd == fd; }),
@@ -659,6 +677,10 @@ public:
   }
   int Truncate(int fd, off_t len) override {
     if (!Step()) { errno = EIO; return -1; }
+    if (crash && lengthNeedsSync) {
+      pendingLength[fd] = len;
+      return 0;
+    }
     return IndexIo::Truncate(fd, len);
   }
 };
@@ -748,6 +770,60 @@ TEST(KeyIndexFaults, AFailureOrCrashMidUpdateLeavesTheOldOrTheNewIndex) {
         ASSERT_EQ(AddKey(h, "AFTER", 1), IDX_OK);
         ASSERT_EQ(CloseNDX(h), IDX_OK);
       }
+    }
+  }
+}
+
+// A commit that adds pages to the file, failed or crashed at each of its
+// writes and syncs (what was not synced may be lost or torn, the file's new
+// length too): the index reads as before the commit or as after it.
+TEST(KeyIndexFaults, ACrashInACommitThatGrowsTheFileLeavesTheOldOrTheNewIndex) {
+  InitIndexes();
+  TempDir dir;
+  const std::string p = dir / "H.WDX";
+  const auto before = BuildSample(p, 300, 7);
+  const std::string base = ReadFile(p);
+  auto update = [&]() -> int16_t {
+    int16_t h;
+    if (const int16_t rc = OpenNDX(h, p, kOpenExisting); rc != IDX_OK) return rc;
+    for (int i = 0; i < 40; ++i) AddKey(h, "GROW" + std::to_string(100 + i), 1000 + i);
+    return CloseNDX(h);
+  };
+  // Counted as the crashes run: unsynced writes do not lengthen the file,
+  // so the commit makes its own call to do it.
+  // A plain failure (the process lives on) makes fewer calls.
+  FaultyIo count, plain;
+  count.crash = count.lengthNeedsSync = true;
+  for (FaultyIo* io : {&count, &plain}) {
+    WriteFile(p, base);
+    IoGuard g(io);
+    ASSERT_EQ(update(), IDX_OK);
+  }
+  ASSERT_GT(fs::file_size(p), base.size()) << "the commit does not grow the file";
+  int16_t h;
+  ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+  const auto after = Walk(h);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  ASSERT_EQ(after.size(), before.size() + 40);
+  // Few calls, so many ways each crash can end: which unsynced writes and
+  // lengths survive, whole or torn.
+  for (int n = 0; n < count.calls; ++n) {
+    for (int run = n < plain.calls ? 0 : 1; run < 100; ++run) {
+      SCOPED_TRACE("call " + std::to_string(n) + " run " + std::to_string(run));
+      WriteFile(p, base);
+      FaultyIo io;
+      io.failAt = n;
+      io.crash = io.lengthNeedsSync = run > 0;
+      io.rng.seed(uint32_t(run));
+      {
+        IoGuard g(&io);
+        EXPECT_NE(update(), IDX_OK);
+      }
+      ASSERT_EQ(indextest::OpenHandleCount(), 0);
+      ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
+      const auto got = Walk(h);
+      EXPECT_TRUE(got == before || got == after) << got.size();
+      ASSERT_EQ(CloseNDX(h), IDX_OK);
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "vantroc/FormCentering.h"
 #include "vantroc/MyStringUtils.h"
 
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,10 +75,10 @@ TEST_F(WriteFile, FailureLeavesTheOldFile) {
   EXPECT_FALSE(WriteStringToFile("new", dir / "missing" / "x.reg"));
   EXPECT_FALSE(WriteStringToFile("new", dir));  // a folder is not replaced
   EXPECT_FALSE(WriteStringToFile("new", ""));
-  if (geteuid() != 0) {  // root writes into read-only folders
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+  {
+    testsupport::ReadOnlyPath readOnly(dir.string());
+    ASSERT_EQ(readOnly.Error(), "");
     EXPECT_FALSE(WriteStringToFile("new", f));
-    fs::permissions(dir, fs::perms::owner_all);
   }
   EXPECT_EQ(Slurp(f), "old");
   EXPECT_EQ(Entries(), 1u);

@@ -224,6 +224,25 @@ TEST_F(ProgramTest, AThunarFileThatIsNotXmlIsLeftAlone) {
   EXPECT_TRUE(fs::exists(root_ / "home/.local/share/kio/servicemenus/vantro.desktop"));  // the others are written
 }
 
+// The script for the file managers that run scripts, written for a program
+// whose folder path holds an apostrophe (and other characters a shell
+// reads), run with sh as they run it: the stand-in program gets the files.
+TEST(Integration, TheScriptHandsTheFilesToAProgramInAnAwkwardFolder) {
+  testsupport::TempDir dir("script");
+  const fs::path folder = fs::path(dir.path()) / "it's \"my\" $HOME `folder`";
+  const fs::path standIn = folder / "vantro-shellhost";
+  testsupport::WriteFile(standIn.string(), "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.received\"\n");
+  fs::permissions(standIn, fs::perms::owner_all);
+  std::string error;
+  ASSERT_TRUE(shellhost::InstallIntegration(standIn.string(), &error)) << error;
+  QProcess sh;
+  sh.setWorkingDirectory(QString::fromStdString(dir.path()));
+  sh.start("/bin/sh", {QString::fromStdString(shellhost::IntegrationPaths().nautilus), "a.txt", "-b c.txt", "it's.txt"});
+  ASSERT_TRUE(sh.waitForFinished(30000));
+  EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
+  EXPECT_EQ(Read(standIn.string() + ".received"), "--\na.txt\n-b c.txt\nit's.txt\n");
+}
+
 TEST(ExecLine, QuotesByTheDesktopEntryRules) {
   EXPECT_EQ(shellhost::ExecLine("/opt/a b/host"), "\"/opt/a b/host\" -- %F");
   EXPECT_EQ(shellhost::ExecLine("/x/\"$`\\%y"), "\"/x/\\\"\\$\\`\\\\%%y\" -- %F");

@@ -34,7 +34,8 @@ struct TEntry {
   uint32_t crc = 0;
   uint32_t external = 0x81A40000;
   uint16_t internal = 0;
-  std::string extra;
+  std::string extra;       // the central record's extra field
+  std::string localExtra;  // the local header's (writers often differ)
   std::string comment;
 };
 
@@ -49,8 +50,8 @@ inline std::string LocalHeader(const TEntry& e) {
   Le32(s, static_cast<uint32_t>(e.data.size()));
   Le32(s, static_cast<uint32_t>(e.data.size()));
   Le16(s, static_cast<uint32_t>(e.name.size()));
-  Le16(s, 0);
-  return s + e.name + e.data;
+  Le16(s, static_cast<uint32_t>(e.localExtra.size()));
+  return s + e.name + e.localExtra + e.data;
 }
 
 inline std::string CentralHeader(const TEntry& e, uint32_t offset, uint16_t disk = 0) {

@@ -233,8 +233,12 @@ void PrintModule::PrintMemo(float memoNo) {
     }
   }
   if (ToPrinter()) {
-    PrintLineAt(" ");
-    if (printer_) st_.Print.Y += printer_->TextHeight(" ");
+    // The blank line that ends the memo is printed only where it fits; at
+    // the bottom of the page its room is still taken, so what comes next
+    // starts a new page.
+    const int32_t h = printer_ ? printer_->TextHeight(" ") : 0;
+    if (!printer_ || st_.Print.Y + h <= printer_->ScaleHeight()) PrintLineAt(" ");
+    st_.Print.Y += h;
   } else {
     WriteLine(" ");
   }
