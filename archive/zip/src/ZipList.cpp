@@ -188,7 +188,9 @@ bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
 }
 
 void TZipArchiver::Impl::List() {
-  FreeDirEntries();
+  // The room of the last list is kept for the next: reading an archive
+  // again after a change fills the same pages instead of fresh ones.
+  self.DirEntries.clear();
   CheckedFixedRoot.clear();
   PhysicalSize = 0;
   CentralDirStart = 0;
