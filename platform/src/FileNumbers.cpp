@@ -174,8 +174,9 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
   }
   flags |= O_CLOEXEC;
   int fd = doOpen(path, flags, 0666);
-  // With no access given, a file we may not write is opened for reading.
-  if (fd == -EACCES && access == FileAccess::Default &&
+  // With no access given, a file we may not write (its permissions, a
+  // read-only disk, an immutable file) is opened for reading.
+  if ((fd == -EACCES || fd == -EROFS || fd == -EPERM) && access == FileAccess::Default &&
       (mode == FileMode::Random || mode == FileMode::Binary)) {
     flags = O_RDONLY | O_CLOEXEC;
     fd = doOpen(path, flags, 0666);

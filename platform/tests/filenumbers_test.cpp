@@ -184,14 +184,20 @@ TEST_F(NumberedFiles, OnlyRegularFilesOpen) {
 }
 
 TEST_F(NumberedFiles, DefaultAccessFallsBackToReading) {
-  FileTable t;
-  std::vector<int> flagsSeen;
-  t.openHook = [&](const std::string&, int flags, int) {
-    flagsSeen.push_back(flags & O_ACCMODE);
-    Write("ro.dat", "");
-    return (flags & O_ACCMODE) == O_RDWR ? -EACCES : ::open(P("ro.dat").c_str(), O_RDONLY | O_CLOEXEC);
-  };
-  ASSERT_EQ(t.Open(1, "/somewhere/ro.dat", FileMode::Binary), 0);
-  EXPECT_EQ(flagsSeen, (std::vector<int>{O_RDWR, O_RDONLY}));
-  EXPECT_EQ(t.WriteAt(1, 0, "x", 1), rterr::PathFileAccessError);
+  // A file without write permission, one on a read-only disk and an
+  // immutable one open for reading in the random and binary modes.
+  for (const int refused : {EACCES, EROFS, EPERM}) {
+    for (const FileMode mode : {FileMode::Binary, FileMode::Random}) {
+      FileTable t;
+      std::vector<int> flagsSeen;
+      t.openHook = [&](const std::string&, int flags, int) {
+        flagsSeen.push_back(flags & O_ACCMODE);
+        Write("ro.dat", "");
+        return (flags & O_ACCMODE) == O_RDWR ? -refused : ::open(P("ro.dat").c_str(), O_RDONLY | O_CLOEXEC);
+      };
+      ASSERT_EQ(t.Open(1, "/somewhere/ro.dat", mode), 0) << refused;
+      EXPECT_EQ(flagsSeen, (std::vector<int>{O_RDWR, O_RDONLY})) << refused;
+      EXPECT_EQ(t.WriteAt(1, 0, "x", 1), rterr::PathFileAccessError) << refused;
+    }
+  }
 }

@@ -151,6 +151,8 @@ QString frmQIVMain::Caption() const {
   // The caption begins with the product name (a second copy looks for it).
   QString c = "QIV";
   if (!st_.CatalogName.empty()) c += " - " + plat::FromAnsi(st_.CatalogName);
+  // Said once, where it stays in sight: nothing can be saved in the catalog.
+  if (!st_.CatalogName.empty() && st_.CatalogFileNo > 0 && st_.CatalogReadOnly == -1) c += " (read-only)";
   return c;
 }
 
@@ -410,6 +412,11 @@ void frmQIVMain::closeEvent(QCloseEvent* e) {
   // shut the catalog under the running walk and end the program from
   // inside it, without a word.
   if (!controlsEnabled_ && !unloaded_) {
+    e->ignore();
+    return;
+  }
+  // Typed text that cannot be saved is not dropped without a word.
+  if (!unloaded_ && !rules_.MayCloseScreen()) {
     e->ignore();
     return;
   }

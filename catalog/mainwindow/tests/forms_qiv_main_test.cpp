@@ -266,23 +266,56 @@ TEST_F(MainWindowTest, HandlersChangeNothingInViewOnlyOrOnAReadOnlyCatalog) {
   w.reset();
 }
 
-TEST_F(MainWindowTest, ReadOnlyCatalogRefusesSilently) {
+TEST_F(MainWindowTest, AReadOnlyCatalogSaysSoAndKeepsWhatWasTyped) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}});
   ASSERT_EQ(::chmod((cats + "/BOOKS.DAT").c_str(), 0444), 0);
   ASSERT_TRUE(Load());
   ASSERT_EQ(st.CatalogReadOnly, -1);
+  EXPECT_EQ(w->windowTitle(), "QIV - BOOKS (read-only)");
   w->mnuVPrevious_Click();
   const auto before = Snapshot(dir.path());
   ui.ClearTranscript();
+  // Every command that would write tells why it cannot; the screen keeps
+  // the typed text.
   SetBox(0, "Changed");
   w->mnuESaveEntry_Click();
+  EXPECT_EQ(w->FieldBox(0)->text(), "Changed");
   w->mnuEDeleteEntry_Click();
   st.CurrentEntry.Status = kStatusDeleted;
   w->mnuEUndeleteEntry_Click();
+  st.CurrentEntry.Status = kStatusActive;
   st.CurrentEntry.MemoNo = 1;
   w->mnuERemoveMemo_Click();
   EXPECT_EQ(before, Snapshot(dir.path()));
-  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"The catalog BOOKS is read-only. The entry cannot be saved.",
+                                                      "The catalog BOOKS is read-only. The entry cannot be deleted.",
+                                                      "The catalog BOOKS is read-only. The entry cannot be undeleted.",
+                                                      "The catalog BOOKS is read-only. The memo cannot be removed."}));
+
+  // Closing with typed text asks first: Cancel keeps the window and the
+  // text, OK closes.
+  ui.ClearTranscript();
+  ui.PushAnswer(plat::MsgResult::Cancel);
+  EXPECT_FALSE(w->close());
+  EXPECT_EQ(w->FieldBox(0)->text(), "Changed");
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0],
+            "The catalog BOOKS is read-only. The text typed on the screen cannot be saved and will be lost. Exit anyway?");
+  ui.PushAnswer(plat::MsgResult::OK);
+  OnDialog("frmEnd", [](QDialog&) { return 1; });
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(before, Snapshot(dir.path()));
+}
+
+TEST_F(MainWindowTest, ClosingAReadOnlyCatalogWithoutTypedTextAsksNothing) {
+  MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
+  ASSERT_EQ(::chmod((cats + "/BOOKS.DAT").c_str(), 0444), 0);
+  ASSERT_TRUE(Load());
+  w->mnuVPrevious_Click();  // the entry as stored is on the screen
+  ui.ClearTranscript();
+  OnDialog("frmEnd", [](QDialog&) { return 1; });
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(ui.Messages().empty());  // the exit picture only
 }
 
 // ---- layout

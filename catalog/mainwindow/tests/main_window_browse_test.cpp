@@ -6,12 +6,15 @@
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "platform/FileIoTesting.h"
 #include "testsupport/Files.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <map>
@@ -77,6 +80,7 @@ protected:
   FakeScreen screen;
   FakeNeighbours nb;
   std::unique_ptr<MainWindowRules> w;
+  std::string folder;  // where Make puts the catalog ("": dir)
 
   // Lines: 0 TITLE keyed (30), 1 NOTE (10), 20 FILES (64). Entries as
   // {title, note, files, deleted}.
@@ -88,7 +92,7 @@ protected:
   };
   void Make(const std::vector<E>& entries) {
     ui.answerDefaults = true;
-    st.CatalogDir = dir.path();
+    st.CatalogDir = folder.empty() ? dir.path() : folder;
     st.ProgramDir = dir.path();
     st.IniPath = dir / "QIV.INI";
     LineDefTable defs;
@@ -254,8 +258,62 @@ TEST_F(Browse, SortWithoutActiveEntriesAndReadOnly) {
     asked = true;
     return true;
   };
+  ui.ClearTranscript();
   w->Sort();
   EXPECT_FALSE(asked);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. It cannot be sorted."});
+}
+
+TEST_F(Browse, ASortOnAFullDiskSaysWhichFileAndWhy) {
+  testsupport::SmallTmpfs disk(256 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  folder = disk.path();
+  Make({{"Emma", "", "", false}, {"Dune", "", "", false}, {"Anna", "", "", false}});
+  const std::string dat = testsupport::ReadFile(folder + "/BOOKS.DAT");
+  ASSERT_TRUE(disk.Fill());
+  ui.ClearTranscript();
+  SortSetupLevels(1);
+  w->Sort();
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
+  EXPECT_EQ(ui.Transcript()[0].text, folder + "/sortidx.wdx\nDisk full");
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_EQ(testsupport::ReadFile(folder + "/BOOKS.DAT"), dat);
+  EXPECT_FALSE(testsupport::Exists(folder + "/sortidx.wdx"));
+  CatalogSettings s;
+  ReadCatalogSettings(st, JoinPath(folder, "BOOKS"), s);
+  EXPECT_EQ(s.SortFlag, 0.0f);
+  st.Files->CloseAll();
+}
+
+TEST_F(Browse, EveryIndexBoxOfASortOnAFullDiskSaysWhy) {
+  // The disk fills up at each write of the sort in turn: whenever an index
+  // cannot be opened, its box names the file and the reason.
+  int64_t writes = 0;
+  for (int64_t n = 0; n == 0 || n <= writes; ++n) {
+    st.Files->CloseAll();
+    const std::string sub = dir / ("n" + std::to_string(n));
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    folder = sub;
+    Make({{"Emma", "", "", false}, {"Dune", "", "", false}, {"Anna", "", "", false}});
+    ui.ClearTranscript();
+    SortSetupLevels(1);
+    plat::io::fault::ScopedFaults faults;
+    if (n > 0) plat::io::fault::FailNthCall(n, ENOSPC, true, plat::io::fault::Op::Write);
+    w->Sort();
+    if (n == 0) {
+      writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+      ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+      continue;
+    }
+    for (const auto& box : ui.Transcript()) {
+      if (box.title != "ERROR OPENING INDEX FILE") continue;
+      EXPECT_NE(box.text.find(sub + "/"), std::string::npos) << n << ": " << box.text;
+      EXPECT_TRUE(box.text.size() > 10 && box.text.substr(box.text.size() - 10) == "\nDisk full") << n << ": " << box.text;
+    }
+  }
+  EXPECT_GT(writes, 3);
 }
 
 TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
@@ -533,7 +591,8 @@ TEST_F(Browse, RunSearchFirstHitTable) {
       {"no hit, sequential", false, 1, 0, 0, {1, "none"}, 6, 1, false, 1, {"No Matches Found!!!"}},
       {"no hit, sorted", true, 1, 0, 0, {1, "none"}, 6, 1, false, 1, {"No Matches Found!!!"}},
       {"no hit, alphabetical", false, 0, 0, 0, {0, "Q"}, 6, 1, false, 0, {"No Matches Found"}},
-      {"index fails to open", false, 0, 1, 0, {1, "hit"}, 6, 1, false, 0, {""}},  // the box of the index: a title, no text
+      {"index fails to open", false, 0, 1, 0, {1, "hit"}, 6, 1, false, 0,
+       {(dir / IndexFileName(1, "BOOKS")) + "\nIt is not an index file, or it is damaged."}},  // the box names the file
       {"quick view, sorted", true, 1, 0, 2, {1, "hit"}, 2, 1, false, 4, {}},
       {"quick view, alphabetical", false, 0, 0, 2, {0, "Du"}, 5, 1, false, 0, {}},
   };

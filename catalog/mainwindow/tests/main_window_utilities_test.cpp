@@ -298,11 +298,14 @@ TEST_F(Utilities, EliminateDeletedWithoutDeletedEntriesRewritesInPlace) {
   EXPECT_EQ(ui.Messages().size(), 2u);
 }
 
-TEST_F(Utilities, EliminateDeletedOnAReadOnlyCatalogDoesNothing) {
+TEST_F(Utilities, EliminateDeletedOnAReadOnlyCatalogSaysSo) {
   Books({{{{0, "One"}}, true}});
   st.CatalogReadOnly = -1;
+  const std::string before = Bytes("BOOKS.DAT");
   w->EliminateDeleted();
-  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(Bytes("BOOKS.DAT"), before);
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"The catalog BOOKS is read-only. Deleted entries cannot be erased."});
 }
 
 // ---- Copy Entries
@@ -395,7 +398,8 @@ TEST_F(CopyEntries, AReadOnlyOpenTargetIsRefused) {
   const std::string before = Bytes("OPEN.DAT");
   w->CopyEntries();
   EXPECT_EQ(Bytes("OPEN.DAT"), before);
-  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"The catalog OPEN is read-only. No entries can be copied into it."});
   EXPECT_EQ(st.Formulas, ownFormulas);
 }
 
@@ -546,7 +550,7 @@ TEST_F(Replace, NothingRunsOnAReadOnlyCatalog) {
   Run("a", "b", 1, false);
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
   EXPECT_TRUE(nb.calls.empty());
-  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. Nothing can be replaced in it."});
 }
 
 // ---- Another program saving while the catalog is open

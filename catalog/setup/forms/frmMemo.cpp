@@ -70,8 +70,13 @@ void frmMemo::paintEvent(QPaintEvent* e) {
 }
 
 void frmMemo::cmdOK_Click() {
-  const int16_t stored = StoreMemo(st_, plat::ToAnsi(ui_->txtMemo->toPlainText()));
-  done(stored == 0 ? Accepted : Rejected);
+  // A memo that could not be stored (its message has been shown) stays in
+  // the editor: the user may try again or cancel, but loses nothing unasked.
+  if (StoreMemo(st_, plat::ToAnsi(ui_->txtMemo->toPlainText())) != 0) {
+    ui_->txtMemo->setFocus();
+    return;
+  }
+  done(Accepted);
 }
 
 void frmMemo::cmdCancel_Click() {

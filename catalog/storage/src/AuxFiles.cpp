@@ -92,6 +92,7 @@ float NewMemoNumber(int64_t fileLength) {
 }
 
 int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
+  const float givenNo = memoNo;
   plat::FileTable& files = *st.Files;
   const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
   if (fileNo == 0) return plat::rterr::PathFileAccessError;
@@ -105,8 +106,26 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
     MemoRecordOffset(memoNo, at);
   }
   const std::string record = Fixed(text, kMemoRecordSize);
-  const int error = files.WriteAt(fileNo, at, record.data(), record.size());
-  files.Close(fileNo);
+  // The file holds whole records only: a write that fails part way (a disk
+  // that fills up inside the record) is undone. A new record is cut off
+  // again; a record written in place gets its old bytes back.
+  const int64_t oldLength = files.Lof(fileNo);
+  std::string old;
+  if (at < oldLength && ReadAll(files, fileNo, at, old, kMemoRecordSize) != 0) old.clear();
+  int error = files.WriteAt(fileNo, at, record.data(), record.size());
+  if (error != 0) {
+    if (at >= oldLength) {
+      if (::truncate(CatalogFile(st, ".MEM").c_str(), off_t(oldLength)) != 0) {
+        // Nothing more can be done: the record is past every entry's number.
+      }
+    } else if (!old.empty()) {
+      old.resize(size_t(std::min<int64_t>(kMemoRecordSize, oldLength - at)));
+      files.WriteAt(fileNo, at, old.data(), old.size());
+    }
+  }
+  const int closed = files.Close(fileNo);
+  if (error == 0) error = closed;
+  if (error != 0) memoNo = givenNo;
   return error;
 }
 

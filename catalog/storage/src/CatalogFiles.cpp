@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qiv {
 
@@ -177,6 +178,10 @@ int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::stri
   ReadCatalogDefinition(st, folder, name, st.LineDefs, st.CurrentHeader);
   if (!(st.CurrentHeader.EntryCount >= 0)) return 0;
   const int16_t fileNo = OpenFileWithPrompt(*st.Files, dat, kModeBinary, 0, 0);
+  // So does an entries file that cannot be written for another reason: a
+  // read-only disk (which access() reports even to root), or a file of
+  // another user.
+  if (fileNo > 0 && ::access(dat.c_str(), W_OK) != 0) st.CatalogReadOnly = -1;
   // A save or sort that was cut short left its mark: the indexes are
   // rebuilt before anyone reads them.
   if (fileNo > 0) RepairInterruptedChange(st, folder, name, fileNo);

@@ -7,9 +7,11 @@
 
 #include "qivlib/KeyIndex.h"
 
+#include "platform/FileNumbers.h"
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -62,12 +64,35 @@ std::string KeyFor(const CatalogState& st, int16_t line, const EntryLines& lines
 
 // ---------------------------------------------------------------- wrappers
 
+std::string IndexOpenFailureText(const std::string& path, int16_t rc, int systemError) {
+  std::string reason;
+  switch (rc) {
+    case qivlib::IDX_CORRUPT: reason = "It is not an index file, or it is damaged."; break;
+    case qivlib::IDX_BUSY: reason = "Another program is updating it."; break;
+    case qivlib::IDX_TOO_MANY: reason = "Too many index files are open."; break;
+    case qivlib::IDX_READ_ONLY: reason = "It cannot be written."; break;
+    default:
+      reason = systemError != 0 ? plat::RuntimeErrorText(plat::ErrnoToRuntimeError(systemError))
+                                : std::string("It could not be read or written.");
+      break;
+  }
+  return path + "\n" + reason;
+}
+
 int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
   int16_t h = -1;
+  // The system's reason for a failure is the errno the library's last call
+  // left; it is cleared before each attempt so that an old one is not told.
+  errno = 0;
   int16_t rc = qivlib::OpenNDX(h, path, mode);
-  if (rc == qivlib::IDX_FILE_MISSING) rc = qivlib::OpenNDX(h, path, qivlib::kCreateEmpty);
+  if (rc == qivlib::IDX_FILE_MISSING) {
+    errno = 0;
+    rc = qivlib::OpenNDX(h, path, qivlib::kCreateEmpty);
+  }
   if (rc != qivlib::IDX_OK) {
-    plat::Ui().MessageBox("", "ERROR OPENING INDEX FILE", plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+    const int systemError = errno;
+    plat::Ui().MessageBox(IndexOpenFailureText(path, rc, systemError), "ERROR OPENING INDEX FILE",
+                          plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
     handle = -1;
     return 0;
   }
@@ -270,7 +295,9 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
   plat::Ui().SetBusy(false);
   MainWindowEnabled(st, true);
   st.Progress.EndProgress();
-  IdxClose(handle);
+  // An index that could not be written whole (a full disk) stops the sort
+  // as a Cancel does: it must not go on over an empty or old index.
+  if (IdxClose(handle) != qivlib::IDX_OK) progress.ProgressCancel = -1;
   if (progress.ProgressCancel != 0) {
     ::unlink(path.c_str());
     Say("Sorting stopped. ");

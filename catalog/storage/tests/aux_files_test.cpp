@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 
 #include "platform/FileIoTesting.h"
+#include "testsupport/Mounts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -103,6 +104,45 @@ TEST_F(AuxFilesTest, MemoNumbersNoRecordCanHaveGetANewRecord) {
     EXPECT_EQ(ReadFile(Path("BOOKS.MEM")).size(), std::max(c.length, size_t(c.written) * 1420)) << c.number;
     EXPECT_EQ(ReadMemo(st, memoNo), "damaged entry") << c.number;
   }
+}
+
+TEST_F(AuxFilesTest, AFailedMemoWriteLeavesWholeRecordsOnly) {
+  // Every write of a memo failing (once, and for good as on a full disk),
+  // for a new record and for one rewritten in place: the file is as before
+  // and the memo number as it was given.
+  const std::string before = Pad("first", 1420) + Pad("second", 1420);
+  for (const float given : {0.0f, 2.0f}) {
+    for (const bool persistent : {false, true}) {
+      WriteFile(Path("BOOKS.MEM"), before);
+      plat::io::fault::ScopedFaults faults;
+      plat::io::fault::FailNthCall(1, ENOSPC, persistent, plat::io::fault::Op::Write);
+      float memoNo = given;
+      EXPECT_EQ(WriteMemo(st, memoNo, "the new text"), plat::rterr::DiskFull) << given;
+      EXPECT_EQ(memoNo, given);
+      EXPECT_EQ(ReadFile(Path("BOOKS.MEM")), before) << given << persistent;
+    }
+  }
+}
+
+TEST_F(AuxFilesTest, AMemoOnAFullDiskIsCutBackToWholeRecords) {
+  // On a real disk that fills up inside the record, part of it is written
+  // before the write fails; that part is taken off again.
+  testsupport::SmallTmpfs disk(64 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  st.CatalogDir = disk.path();
+  const std::string mem = disk.path() + "/BOOKS.MEM";
+  const std::string before = Pad("first", 1420) + Pad("second", 1420);
+  WriteFile(mem, before);  // 2840 bytes: the next record crosses into a new page
+  ASSERT_TRUE(disk.Fill());
+  float memoNo = 0;
+  EXPECT_EQ(WriteMemo(st, memoNo, "the third memo"), plat::rterr::DiskFull);
+  EXPECT_EQ(memoNo, 0);
+  EXPECT_EQ(ReadFile(mem), before);
+  // With room again the same memo is stored as record 3.
+  disk.Unfill();
+  EXPECT_EQ(WriteMemo(st, memoNo, "the third memo"), 0);
+  EXPECT_EQ(memoNo, 3);
+  EXPECT_EQ(ReadFile(mem), before + Pad("the third memo", 1420));
 }
 
 // A report format is replaced whole: a write that fails leaves the old

@@ -3,6 +3,8 @@
 #include "storage/FileProc.h"
 
 #include "TestSupport.h"
+#include "storage/AuxFiles.h"
+#include "testsupport/Mounts.h"
 
 #include <cerrno>
 #include <cmath>
@@ -515,6 +517,53 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   Make("FRESH", {3});
   EXPECT_EQ(ReadFile(Path("FRESH.DAT")).size(), 54u);
   EXPECT_EQ(ReadFile(Path("FRESH.DAT")).substr(4, 2), Int16(3));
+}
+
+TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
+  // On a read-only disk writes fail with EROFS, whatever the permission
+  // bits say: the catalog opens read-only, its entries, memos and settings
+  // read as on a writable disk, and nothing is written or shown.
+  Make("RO", {5, 3});
+  ASSERT_GT(Open("RO"), 0);
+  EntryRecord e;
+  e.Status = kStatusActive;
+  e.Lines[0] = "hello";
+  e.Lines[1] = "abc";
+  ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, 1, st.CatalogFileNo), 0);
+  st.CurrentHeader.EntryCount = 1;
+  ASSERT_EQ(WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader), 0);
+  float memoNo = 0;
+  ASSERT_EQ(WriteMemo(st, memoNo, "a memo"), 0);
+  st.CurrentSettings.TopMargin = 7;
+  ASSERT_TRUE(WriteCatalogSettings(st, "RO", st.CurrentSettings));
+  files.CloseAll();
+  const std::string dat = ReadFile(Path("RO.DAT")), set = ReadFile(Path("RO.SET"));
+
+  testsupport::ReadOnlyView ro(dir);
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  plat::FileTable table;
+  CatalogState rs{table};
+  rs.CatalogDir = ro.path();
+  rs.ProgramDir = ro.path();
+  const int16_t no = OpenCatalog(rs, ro.path(), "RO");
+  ASSERT_GT(no, 0);
+  rs.CatalogName = "RO";
+  rs.CatalogFileNo = no;
+  EXPECT_EQ(rs.CatalogReadOnly, -1);
+  EXPECT_EQ(rs.CurrentHeader.EntryCount, 1);
+  EntryRecord got;
+  ASSERT_EQ(ReadEntry(rs, got, rs.CurrentHeader, 1, no), -1);
+  EXPECT_EQ(got.Lines[0], "hello");
+  EXPECT_EQ(ReadMemo(rs, 1), "a memo");
+  ReadCatalogSettings(rs, JoinPath(ro.path(), "RO"), rs.CurrentSettings);
+  EXPECT_EQ(rs.CurrentSettings.TopMargin, 7);
+  // Its own writes are skipped; closing it writes nothing.
+  EXPECT_EQ(WriteEntry(rs, got, rs.CurrentHeader, 1, no), 0);
+  CloseCatalog(rs, no);
+  table.CloseAll();
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(ReadFile(Path("RO.DAT")), dat);
+  EXPECT_EQ(ReadFile(Path("RO.SET")), set);
 }
 
 TEST(CatalogHelpers, SmallRules) {

@@ -260,7 +260,7 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
   EXPECT_EQ(slots[2].Handle, -1);
   ASSERT_EQ(ui.Transcript().size(), 1u);
   EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
-  EXPECT_EQ(ui.Transcript()[0].text, "");
+  EXPECT_EQ(ui.Transcript()[0].text, Path("ERRXXX01.WDX") + "\nIt is not an index file, or it is damaged.");
   EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Exclamation);
   EntryLines e;
   e[0] = "a    ";
@@ -268,7 +268,8 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
   AddEntryKeys(st, slots, e, 1);
   RemoveEntryKeys(st, slots, e, 2);  // silent
   CloseAllIndexes(st, slots);
-  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"", "Error adding Key to Index", "Error Closing Index File"}));
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{ui.Transcript()[0].text, "Error adding Key to Index",
+                                                      "Error Closing Index File"}));
   EXPECT_EQ(Items("ERRXXX00.WDX"), (KeyList{{"a", 1}}));
 
   // A re-index creates it anew; a user's stop deletes every index file.

@@ -2,6 +2,7 @@
 
 #include "platform/ScriptedUi.h"
 
+#include "testsupport/Mounts.h"
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
@@ -242,4 +243,29 @@ TEST_F(QivDump, ReportFormatNamesFollowTheWindowsRule) {
   f = std::fopen((prog + "/Wide8.FMT").c_str(), "rb");
   EXPECT_NE(f, nullptr);
   if (f) std::fclose(f);
+}
+
+TEST_F(QivDump, AReadOnlyDiskIsReadAndNeverWritten) {
+  // The read commands answer on a read-only disk as on a writable one; the
+  // writing ones say that the catalog is read-only.
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
+  const std::string cmd = "printf 'Emma|b\\nArgo|a\\nMoby|c\\n' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  ASSERT_EQ(Dump({"sort", dir, "BOOKS", "0"}).status, 0);
+  testsupport::ReadOnlyView ro(dir);
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  for (const std::vector<std::string>& read :
+       {std::vector<std::string>{"show", "BOOKS"}, {"search", "BOOKS", "o"}, {"walk", "BOOKS"}, {"keys", "BOOKS", "0"}}) {
+    std::vector<std::string> here = read, there = read;
+    here.insert(here.begin() + 1, dir);
+    there.insert(there.begin() + 1, ro.path());
+    const Result want = Dump(here, true), got = Dump(there, true);
+    EXPECT_EQ(got.status, 0) << read[0] << ": " << got.out;
+    EXPECT_EQ(got.out, want.out) << read[0];
+    EXPECT_FALSE(got.out.empty()) << read[0];
+  }
+  const Result put = Dump({"put", ro.path(), "BOOKS", "1", "Changed"}, true);
+  EXPECT_EQ(put.status, 1);
+  EXPECT_EQ(put.out, "qivdump: the catalog is read-only\n");
 }

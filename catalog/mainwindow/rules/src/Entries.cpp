@@ -43,6 +43,12 @@ bool MainWindowRules::MayEditScreen() const {
   return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1;
 }
 
+bool MainWindowRules::RefusedAsReadOnly(const std::string& what) {
+  if (!MayEditScreen() || st_.CatalogReadOnly != -1) return false;
+  ShowReadOnlyRefusal(st_, what);
+  return true;
+}
+
 bool MainWindowRules::ReadAt(float n, EntryRecord& entry) {
   return ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) == -1;
 }
@@ -109,7 +115,30 @@ void MainWindowRules::EraseScreen() {
   }
 }
 
+bool MainWindowRules::ScreenHoldsUnsavedText() {
+  if (!CatalogOpen()) return false;
+  const bool isNew = EntryIsNew();
+  for (int i = 0; i < kLineCount; ++i) {
+    const int16_t width = st_.CurrentHeader.LineLengths[size_t(i)];
+    if (width <= 0 || st_.Formulas[size_t(i)].Active) continue;
+    std::string shown = screen_.BoxText(i);
+    if (shown.size() > size_t(width)) shown.resize(size_t(width));
+    const std::string stored = isNew ? std::string() : st_.CurrentEntry.Lines[size_t(i)];
+    if (TrimRight(shown) != TrimRight(stored)) return true;
+  }
+  return false;
+}
+
+bool MainWindowRules::MayCloseScreen() {
+  if (st_.CatalogReadOnly != -1 || !MayEditScreen() || !ScreenHoldsUnsavedText()) return true;
+  return plat::Ui().MessageBox(
+             ReadOnlyRefusalText(st_, "The text typed on the screen cannot be saved and will be lost. Exit anyway?"),
+             kProgramTitle, plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation) == plat::MsgResult::OK;
+}
+
 void MainWindowRules::SaveEntry() {
+  // The screen keeps what was typed.
+  if (RefusedAsReadOnly("The entry cannot be saved.")) return;
   if (!MayChangeEntries()) return;
   screen_.ShowSavingBox(st_.CurrentEntryNo);
   const float n = st_.CurrentEntryNo;
@@ -138,7 +167,8 @@ void MainWindowRules::SaveEntry() {
 }
 
 void MainWindowRules::DeleteEntry() {
-  if (!MayChangeEntries() || EntryIsNew()) return;
+  if (!MayEditScreen() || EntryIsNew()) return;
+  if (st_.CurrentEntry.Status != kStatusDeleted && RefusedAsReadOnly("The entry cannot be deleted.")) return;
   if (st_.CurrentEntry.Status == kStatusDeleted) {
     SaveEntry();
     return;
@@ -147,7 +177,8 @@ void MainWindowRules::DeleteEntry() {
 }
 
 void MainWindowRules::UndeleteEntry() {
-  if (!MayChangeEntries() || EntryIsNew() || st_.CurrentEntry.Status != kStatusDeleted) return;
+  if (!MayEditScreen() || EntryIsNew() || st_.CurrentEntry.Status != kStatusDeleted) return;
+  if (RefusedAsReadOnly("The entry cannot be undeleted.")) return;
   SetDeleted(false);
 }
 
@@ -211,11 +242,12 @@ void MainWindowRules::Memo() {
 }
 
 void MainWindowRules::RemoveMemo() {
-  if (!MayChangeEntries()) return;
+  if (!MayEditScreen()) return;
   if (st_.CurrentEntry.MemoNo < 1) {
     plat::Ui().Message("No memo to delete.", kProgramTitle);
     return;
   }
+  if (RefusedAsReadOnly("The memo cannot be removed.")) return;
   plat::FileTable& files = *st_.Files;
   const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st_.CatalogDir, st_.CatalogName + ".MEM"),
                                             kModeBinary, 0, 0);

@@ -42,7 +42,8 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
 
 void MainWindowRules::Replace() {
   // Nothing runs on a catalog that cannot be written.
-  if (!MayChangeEntries() || !neighbours_.frmSearchReplace) return;
+  if (!neighbours_.frmSearchReplace || RefusedAsReadOnly("Nothing can be replaced in it.")) return;
+  if (!MayChangeEntries()) return;
   const bool accepted = neighbours_.frmSearchReplace();
   plat::Ui().PumpEvents();
   if (!accepted) return;

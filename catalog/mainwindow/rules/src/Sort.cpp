@@ -29,7 +29,8 @@ void MainWindowRules::RebuildPlainIndex(int16_t line) {
 }
 
 void MainWindowRules::Sort() {
-  if (!MayChangeEntries() || !neighbours_.frmSortSetup) return;
+  if (!neighbours_.frmSortSetup || RefusedAsReadOnly("It cannot be sorted.")) return;
+  if (!MayChangeEntries()) return;
   CatalogSettings& s = st_.CurrentSettings;
   const bool wasSorted = s.SortFlag == 1.0f;
   const int16_t oldFirst = s.SortLevelCount > 0 ? st_.SortLines[0] : int16_t(-1);

@@ -54,6 +54,14 @@ void ShowWriteError(int error) {
                        plat::MsgIcon::Exclamation);
 }
 
+std::string ReadOnlyRefusalText(const CatalogState& st, const std::string& what) {
+  return "The catalog " + st.CatalogName + " is read-only. " + what;
+}
+
+void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what) {
+  plat::Ui().Message(ReadOnlyRefusalText(st, what), kProgramTitle, plat::MsgIcon::Exclamation);
+}
+
 void MainWindowRules::ReIndex() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1) return;
   EraseScreen();
@@ -101,6 +109,7 @@ void MainWindowRules::ReIndex() {
 }
 
 void MainWindowRules::EliminateDeleted() {
+  if (RefusedAsReadOnly("Deleted entries cannot be erased.")) return;
   if (!MayChangeEntries()) return;
   if (plat::Ui().MessageBox("This operation will PERMANENTLY erase all\nrecords marked as deleted. Proceed?",
                             kProgramTitle, plat::MsgButtons::YesNo,
@@ -192,7 +201,7 @@ void MainWindowRules::CopyEntries() {
   const std::string source = st_.Copy.Source, target = st_.Copy.Target;
   const bool sourceIsOpen = source == st_.CatalogName, targetIsOpen = target == st_.CatalogName;
   // Nothing may be written into a read-only open catalog.
-  if (targetIsOpen && st_.CatalogReadOnly == -1) return;
+  if (targetIsOpen && RefusedAsReadOnly("No entries can be copied into it.")) return;
 
   EntryRecord out;
   out.Status = kStatusActive;

@@ -44,8 +44,12 @@ std::string CurrentMemoText(CatalogState& st) {
 }
 
 int16_t StoreMemo(CatalogState& st, const std::string& shown) {
-  // A catalog that cannot be written keeps its memos as they are.
-  if (st.CatalogReadOnly == -1) return -1;
+  // A catalog that cannot be written keeps its memos as they are; the user
+  // is told, and the editor keeps the text.
+  if (st.CatalogReadOnly == -1) {
+    ShowReadOnlyRefusal(st, "The memo cannot be saved.");
+    return -1;
+  }
   std::string text = MemoForFile(shown);
   if (text.size() > size_t(kMemoMaxBytes)) text.resize(size_t(kMemoMaxBytes));
   float memoNo = st.CurrentEntry.MemoNo;
@@ -53,8 +57,17 @@ int16_t StoreMemo(CatalogState& st, const std::string& shown) {
     ShowWriteError(error);
     return -1;
   }
+  // The entry names its memo only once the record is whole in the file. An
+  // entry that cannot be written leaves the new record unnamed (a whole
+  // record no entry uses, as a removed memo is) and the entry as it was.
+  const float oldNo = st.CurrentEntry.MemoNo;
   st.CurrentEntry.MemoNo = memoNo;
-  WriteEntry(st, st.CurrentEntry, st.CurrentHeader, st.CurrentEntryNo, st.CatalogFileNo);
+  if (const int error = WriteEntry(st, st.CurrentEntry, st.CurrentHeader, st.CurrentEntryNo, st.CatalogFileNo);
+      error != 0) {
+    st.CurrentEntry.MemoNo = oldNo;
+    ShowWriteError(error);
+    return -1;
+  }
   return 0;
 }
 

@@ -25,7 +25,9 @@ float NewMemoNumber(int64_t fileLength);
 // Writes text (padded with blanks or cut to 1420 characters) as memo memoNo
 // of the open catalog; a memoNo MemoRecordOffset refuses, or one past the
 // file's records and the new one (damage), first becomes NewMemoNumber of
-// the file. Returns 0 or the run-time error number.
+// the file. Returns 0 or the run-time error number; after a failure the
+// file holds what it held before (a new record cut off again, a rewritten
+// one given its old bytes back) and memoNo is as it was given.
 int WriteMemo(CatalogState& st, float& memoNo, const std::string& text);
 
 // Macros of the open catalog: 30 records of 68 characters and an Int16 2.

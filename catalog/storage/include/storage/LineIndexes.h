@@ -34,8 +34,13 @@ public:
 // ---- wrappers around the support library (entry numbers are singles)
 
 // -1 opened (a missing file is created empty), 0 failed after the
-// "ERROR OPENING INDEX FILE" box; handle is -1 then.
+// "ERROR OPENING INDEX FILE" box, which names the file and the reason
+// (IndexOpenFailureText); handle is -1 then.
 int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode);
+// The text of that box: the file, a line break and why it could not be
+// opened (the library's result; for a failed read or write, the system's
+// error number's text, "Disk full").
+std::string IndexOpenFailureText(const std::string& path, int16_t rc, int systemError);
 int16_t IdxClose(int16_t handle);
 // The library's result is returned as well (0 done).
 int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);

@@ -111,7 +111,19 @@ public:
   // A command may change the screen's texts: a catalog is open and the run
   // has full access (the copies work on a read-only catalog too).
   bool MayEditScreen() const;
+  // True after telling the user that the open catalog is read-only and
+  // that what was asked ("The entry cannot be saved.") cannot be done;
+  // false when the catalog may be written or the command is not the
+  // user's to give (no catalog, view-only).
+  bool RefusedAsReadOnly(const std::string& what);
   bool EntryIsNew() const { return st_.CurrentEntryNo == st_.CurrentHeader.EntryCount + 1; }
+  // The boxes hold text the entry as last read or saved does not (for a new
+  // entry: any text at all).
+  bool ScreenHoldsUnsavedText();
+  // Before the window closes: true when nothing typed is lost by closing,
+  // or the user, told that the read-only catalog cannot keep the typed
+  // text, chose to exit anyway.
+  bool MayCloseScreen();
 
   // Showing and editing entries.
   void ShowEntry(const EntryRecord& entry);
@@ -250,5 +262,9 @@ double EntryNumberOf(const std::string& digits);
 // A failed write of a catalog file: the file-error box for the errors it
 // knows, else a message with the run-time error's text.
 void ShowWriteError(int error);
+// The open catalog is read-only: "The catalog NAME is read-only. " and what
+// cannot be done.
+void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what);
+std::string ReadOnlyRefusalText(const CatalogState& st, const std::string& what);
 
 }  // namespace qiv

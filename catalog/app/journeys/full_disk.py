@@ -1,0 +1,78 @@
+"""A catalog on a disk that fills up. The memo editor: OK says "Disk full",
+the editor stays open with the text, the memo file keeps whole records
+only; with room again OK stores the memo. The sort: its box names the index
+file and says the disk is full; the catalog stays unsorted."""
+import os
+import re
+
+import disks
+import journey
+import qiv_common
+from journey import JourneyFailure
+
+NOTE = "Written once there was room."
+
+with journey.Journey() as j:
+    program = j.folder("program")
+    disk = j.folder("disk")
+    dump = j.program("qivdump")
+    with disks.small_tmpfs(disk, 512 * 1024):
+        qiv_common.make_books(j, disk, [["Dune", "Herbert", "12.50", "3"], ["Emma", "Austen", "8.00", "1"],
+                                        ["Argo", "Homer", "5.00", "2"]])
+        # Two memos: the next record crosses into a page the disk must give.
+        j.run([dump, "memo", disk, "BOOKS", "1", "first"])
+        j.run([dump, "memo", disk, "BOOKS", "2", "second"])
+        mem = os.path.join(disk, "BOOKS.MEM")
+        memo_before = open(mem, "rb").read()
+        with open(os.path.join(program, "QIV.INI"), "w", newline="") as f:
+            f.write("[Database]\r\nCurrentDB=%s\r\n" % os.path.join(disk, "BOOKS"))
+        app, main = qiv_common.start(j, program)
+        app.menu("View", "Previous")  # entry 3
+        if main.entry("Line 1").text.rstrip() != "Argo":
+            raise JourneyFailure("the last entry shows %r" % main.entry("Line 1").text)
+
+        disks.fill(disk)
+        app.menu("Edit", "Memo")
+        memo = app.window("Edit Memo")
+        box = memo.find("text", "Memo")
+        box.focus()
+        app.type(NOTE)
+        memo.button("OK").press()
+        said = app.answer("OK", title="QIV")  # the box over the editor
+        if "Disk full" not in said:
+            raise JourneyFailure("OK on a full disk said %r" % said)
+        memo = app.window("Edit Memo")
+        if memo.find("text", "Memo").text != NOTE:
+            raise JourneyFailure("after the failed OK the editor holds %r" % memo.find("text", "Memo").text)
+        if open(mem, "rb").read() != memo_before:
+            raise JourneyFailure("the failed memo left %d bytes in the memo file, %d before" % (
+                os.path.getsize(mem), len(memo_before)))
+        disks.unfill(disk)
+        app.close(memo, "OK", then=main)
+
+        # The sort on a full disk: the box says which file and why.
+        disks.fill(disk)
+        app.menu("Utilities", "Sort")
+        setup = app.window("Sort Setup")
+        setup.find("combo box", "Line").choose("Title")
+        setup.button("Add").press()
+        setup.button("OK").press()
+        said = app.answer("OK", title="ERROR OPENING INDEX FILE")
+        if "sortidx.wdx" not in said or "Disk full" not in said:
+            raise JourneyFailure("the index box said %r" % said)
+        app.check()
+        journey.wait_for(app, "the status bar saying UNSORTED",
+                         lambda: "UNSORTED" in [l.text.strip() for l in main.find_all("label")])
+        disks.unfill(disk)
+        qiv_common.quit(app)
+
+        data = open(mem, "rb").read()
+        if len(data) % 1420 != 0 or NOTE.encode("cp1252") not in data:
+            raise JourneyFailure("the memo file holds %d bytes%s" % (
+                len(data), "" if NOTE.encode("cp1252") in data else ", without the memo"))
+        out = j.run([dump, "show", disk, "BOOKS"])
+        entry = [l.split("\t") for l in out.splitlines() if l.startswith("3\t")][0]
+        if float(entry[4]) != 3:
+            raise JourneyFailure("entry 3 names memo %r, not 3" % entry[4])
+        if "SortFlag\t0" not in out:
+            raise JourneyFailure("the catalog is not unsorted on disk:\n%s" % out)
