@@ -78,7 +78,7 @@ with journey.Journey() as j:
     app.window("Arvok")
     verb(j, ["-s"])
     verb(j, [tools])
-    app.window(re.compile(r"tools\.zip"))
+    app.window(re.compile(r"(?i)^tools\.zip - Arvok$"))
     boxes = [w.name for w in app.windows() if w.role != "frame"]
     if boxes:
         raise JourneyFailure("the running window shows %r after \"-s\"" % boxes)
