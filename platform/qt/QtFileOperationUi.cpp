@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace plat {
 
@@ -33,7 +36,7 @@ public:
     bar_->setValue(0);
     cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancel_->setObjectName(QStringLiteral("butCancel"));
-    connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    connect(cancel_, &QPushButton::clicked, this, [this] { Cancel(); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel_);
@@ -50,15 +53,23 @@ public:
     bar_->setValue(total ? int(std::min<uint64_t>(done, total) * kScale / total) : 0);
   }
   bool cancelled() const { return cancelled_; }
+  // Called when the user cancels here while a box of the operation is up.
+  void SetOnCancel(std::function<void()> f) { onCancel_ = std::move(f); }
 
 protected:
-  void reject() override { cancelled_ = true; }  // Escape
+  void reject() override { Cancel(); }  // Escape
   void closeEvent(QCloseEvent* e) override {
-    cancelled_ = true;
+    Cancel();
     e->ignore();  // the operation closes it when it stops
   }
 
 private:
+  void Cancel() {
+    cancelled_ = true;
+    if (onCancel_) onCancel_();
+  }
+
+  std::function<void()> onCancel_;
   QLabel* label_;
   QProgressBar* bar_;
   QPushButton* cancel_;
@@ -96,12 +107,37 @@ ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std
   }
 }
 
-void QtFileOperationUi::ShowError(const std::string& text, const std::string& title) {
+ErrorAnswer QtFileOperationUi::ShowError(const std::string& text, const std::string& title) {
   ++errors_;
+  FileProgressWindow* over = progress_ && progress_->isVisible() ? progress_.get() : nullptr;
+  QMessageBox box(QMessageBox::Critical, Q(title), Q(text), QMessageBox::NoButton, over ? over : parent_);
+  box.setObjectName(QStringLiteral("FileOperationError"));
+  QPushButton* skip = box.addButton(QStringLiteral("Skip"), QMessageBox::AcceptRole);
+  skip->setObjectName(QStringLiteral("butSkip"));
+  QPushButton* skipAll = box.addButton(QStringLiteral("Skip All"), QMessageBox::AcceptRole);
+  skipAll->setObjectName(QStringLiteral("butSkipAll"));
+  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  cancel->setObjectName(QStringLiteral("butCancel"));
+  box.setDefaultButton(skip);
+  box.setEscapeButton(cancel);
   Asking([&] {
-    FileOperationUi::ShowError(text, title);
-    return 0;
+    if (!over) return ShowModal(box);
+    // Over the progress the box is its child and not modal, so the
+    // progress's Cancel stays usable: it cancels and closes the box.
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    over->SetOnCancel([cancel] { cancel->click(); });
+    box.setWindowModality(Qt::NonModal);
+    box.show();
+    box.raise();
+    box.activateWindow();
+    if (box.isVisible()) loop.exec();
+    over->SetOnCancel(nullptr);
+    return box.result();
   });
+  if (box.clickedButton() == skip) return ErrorAnswer::Skip;
+  if (box.clickedButton() == skipAll) return ErrorAnswer::SkipAll;
+  return ErrorAnswer::Cancel;
 }
 
 void QtFileOperationUi::BeginProgress(const std::string& title, uint64_t total) {

@@ -28,8 +28,10 @@ ReplaceAnswer FileOperationUi::AskReplace(const std::string& target, const std::
   }
 }
 
-void FileOperationUi::ShowError(const std::string& text, const std::string& title) {
-  Ui().MessageBox(text, title, MsgButtons::OK, MsgIcon::Critical, 1);
+ErrorAnswer FileOperationUi::ShowError(const std::string& text, const std::string& title) {
+  return Ui().MessageBox(text, title, MsgButtons::OKCancel, MsgIcon::Critical, 1) == MsgResult::OK
+             ? ErrorAnswer::Skip
+             : ErrorAnswer::Cancel;
 }
 
 namespace {
@@ -92,9 +94,20 @@ private:
 
   FileOperationOutcome Outcome(bool ok) const { return {ok && errors_ == 0, cancelled_, errors_}; }
 
+  // After Skip All the failures are still counted, but no more boxes
+  // come; Cancel stops the whole operation as the progress's Cancel does.
   void Error(const std::string& text) {
     ++errors_;
-    ui_.ShowError(text, Title());
+    if (cancelled_) return;
+    if (skipAll_) {
+      ui_.SkippedError(text);
+      return;
+    }
+    switch (ui_.ShowError(text, Title())) {
+      case ErrorAnswer::Skip: break;
+      case ErrorAnswer::SkipAll: skipAll_ = true; break;
+      case ErrorAnswer::Cancel: cancelled_ = true; break;
+    }
   }
   void ErrnoError(const std::string& path, int err) {
     Error("Cannot " + Verb() + " \"" + path + "\": " + std::strerror(err) + ".");
@@ -352,6 +365,7 @@ private:
   FileOperationUi& ui_;
   RenameHook rename_;
   bool yesToAll_ = false;
+  bool skipAll_ = false;
   bool cancelled_ = false;
   int errors_ = 0;
   uint64_t done_ = 0;

@@ -37,10 +37,18 @@ public:
     answers.pop_front();
     return a;
   }
-  void ShowError(const std::string& text, const std::string&) override { errors.push_back(text); }
+  plat::ErrorAnswer ShowError(const std::string& text, const std::string&) override {
+    errors.push_back(text);
+    if (errorAnswers.empty()) return plat::ErrorAnswer::Skip;
+    const plat::ErrorAnswer a = errorAnswers.front();
+    errorAnswers.pop_front();
+    return a;
+  }
+  void SkippedError(const std::string& text) override { skipped.push_back(text); }
   bool Step(const std::string&, uint64_t) override { return --stepsBeforeCancel != 0; }
   std::deque<ReplaceAnswer> answers;
-  std::vector<std::string> asked, errors;
+  std::deque<plat::ErrorAnswer> errorAnswers;  // Skip when empty
+  std::vector<std::string> asked, errors, skipped;
   int stepsBeforeCancel = -1;  // never
 };
 
@@ -244,6 +252,44 @@ TEST_F(FileOperationTest, AFailedCopyOverAFileKeepsTheOldFile) {
   }
 }
 
+// Each failure's box says how to go on: Skip goes on to the next name,
+// Skip All goes on without further boxes (the failures still count), and
+// Cancel stops the operation there.
+TEST_F(FileOperationTest, ErrorBoxSkipsSkipsAllOrCancels) {
+  struct Case {
+    plat::ErrorAnswer first;
+    size_t shown, skipped;
+    bool cancelled;
+    int copied;
+  } cases[] = {
+      {plat::ErrorAnswer::Skip, 3, 0, false, 3},
+      {plat::ErrorAnswer::SkipAll, 1, 2, false, 3},
+      {plat::ErrorAnswer::Cancel, 1, 0, true, 0},
+  };
+  std::vector<fs::path> sources;
+  for (const char* n : {"gone1", "a", "gone2", "b", "gone3", "c"}) {
+    if (n[0] != 'g') Write(src_ / n, n);
+    sources.push_back(src_ / n);
+  }
+  for (const Case& c : cases) {
+    fs::remove_all(dst_);
+    fs::create_directories(dst_);
+    ui_.errors.clear();
+    ui_.skipped.clear();
+    ui_.errorAnswers = {c.first};
+    const auto r = Run(plat::FO_COPY, sources, dst_);
+    const int k = int(c.first);
+    EXPECT_FALSE(r.ok) << k;
+    EXPECT_EQ(r.cancelled, c.cancelled) << k;
+    EXPECT_EQ(r.errors, c.cancelled ? 1 : 3) << k;
+    EXPECT_EQ(ui_.errors.size(), c.shown) << k;
+    EXPECT_EQ(ui_.skipped.size(), c.skipped) << k;
+    int copied = 0;
+    for (const char* n : {"a", "b", "c"}) copied += fs::exists(dst_ / n);
+    EXPECT_EQ(copied, c.copied) << k;
+  }
+}
+
 TEST_F(FileOperationTest, CancelInProgressStops) {
   for (int i = 0; i < 5; ++i) Write(src_ / ("f" + std::to_string(i)), "x");
   ui_.stepsBeforeCancel = 3;
@@ -310,6 +356,11 @@ TEST_F(FileOperationTest, DefaultFaceAsksThroughTheUiServices) {
   EXPECT_EQ(Read(dst_ / "a.txt"), "old");
   ASSERT_EQ(ui.Messages().size(), 2u);
   EXPECT_EQ(ui.Transcript()[1].icon, plat::MsgIcon::Critical);
+  // Its error box: OK goes on, Cancel stops.
+  ui.PushAnswer(plat::MsgResult::Cancel);
+  const auto r = Run(plat::FO_COPY, {src_ / "missing", src_ / "a.txt"}, dst_);
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_EQ(ui.Transcript().back().buttons, plat::MsgButtons::OKCancel);
 }
 
 }  // namespace

@@ -254,6 +254,60 @@ TEST_F(ScriptedDialogs, FileOperationProgressNeverCoversAQuestion) {
   SetFileOperationUi(nullptr);
 }
 
+// A failure's box offers Skip, Skip All and Cancel. Over the progress it
+// does not block it: the progress's Cancel answers the box and ends the
+// operation, so a copy of many files onto a folder that takes none needs
+// neither a press per file nor a wait.
+TEST_F(ScriptedDialogs, FileOperationErrorBoxSkipsAllOrIsCancelledFromTheProgress) {
+  testsupport::TempDir dir{"qtfileoperr"};
+  const std::string src = dir.path() + "/src", dst = dir.path() + "/dst";
+  for (const char* name : {"a", "b"}) testsupport::WriteFile(src + "/" + name, name);
+  std::filesystem::create_directories(dst);
+  QtFileOperationUi face;
+  SetFileOperationUi(&face);
+  QStringList buttons;
+  int shown = 0;
+  RegisterDialogHandler("FileOperationError", [&](QDialog& d) {
+    ++shown;
+    for (auto* b : static_cast<QMessageBox&>(d).buttons()) buttons << b->text();
+    d.findChild<QPushButton*>("butSkipAll")->click();
+    return 0;
+  });
+  auto r = RunFileOperation(FO_COPY, {src + "/gone1", src + "/a", src + "/gone2"}, dst);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(r.errors, 2);
+  EXPECT_FALSE(r.cancelled);
+  EXPECT_TRUE(std::filesystem::exists(dst + "/a"));
+  std::sort(buttons.begin(), buttons.end());
+  EXPECT_EQ(buttons, (QStringList{"Cancel", "Skip", "Skip All"}));
+
+  face.SetShowDelay(0);
+  std::filesystem::remove(dst + "/a");
+  bool pressed = false, boxBlocked = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget *box = nullptr, *progress = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "FileOperationError" && w->isVisible()) box = w;
+      if (w->objectName() == "FileOperationProgress" && w->isVisible()) progress = w;
+    }
+    if (!box || !progress || pressed) return;
+    pressed = true;
+    boxBlocked = QApplication::activeModalWidget() != progress;
+    progress->findChild<QPushButton*>("butCancel")->click();
+  });
+  poll.start(0);
+  r = RunFileOperation(FO_COPY, {src + "/a", src + "/gone", src + "/b"}, dst);
+  poll.stop();
+  EXPECT_TRUE(pressed) << "no box over the progress";
+  EXPECT_FALSE(boxBlocked) << "the box blocks the progress";
+  EXPECT_TRUE(r.cancelled);
+  EXPECT_TRUE(std::filesystem::exists(dst + "/a"));
+  EXPECT_FALSE(std::filesystem::exists(dst + "/b"));
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  SetFileOperationUi(nullptr);
+}
+
 // One large file: the bar moves within it instead of staying at 0 %.
 TEST_F(ScriptedDialogs, FileOperationProgressCountsBytesWithinAFile) {
   testsupport::TempDir dir{"qtfileopbig"};

@@ -18,6 +18,7 @@
 #include "zip/ZipArchiver.h"
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <cstdlib>
 #include <iostream>
@@ -81,6 +82,26 @@ std::string ShownMessage(const std::string& text, int id) {
   return out + Shown(text.substr(at, end - at)) + literal(tail);
 }
 
+// A test's closing line, "2 of 9 entries of X have errors", sums up the
+// errors already reported one by one.
+bool IsTestSummary(const std::string& text) {
+  size_t i = 0;
+  auto number = [&] {
+    const size_t from = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    return i > from;
+  };
+  auto word = [&](const char* w) {
+    const size_t n = std::strlen(w);
+    if (text.compare(i, n, w) != 0) return false;
+    i += n;
+    return true;
+  };
+  const std::string tail = " have errors";
+  return number() && word(" of ") && number() && word(" entries of ") && text.size() >= i + tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 int Usage() {
   std::cerr << "usage:\n"
                "  zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move] [--update|--freshen]"
@@ -129,7 +150,7 @@ int main(int argc, char** argv) {
   z.SetDLLDirectory(ProgramFolder());
   std::vector<std::string> failures;  // the engines' errors, each naming its file
   z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
-    if (code != 0) failures.push_back(text);
+    if (code != 0 && !IsTestSummary(text)) failures.push_back(text);
     if (code != 0) std::cout << "message " << code << ": " << Shown(text) << "\n";
     else std::cout << "message: " << ShownMessage(text, self.LastErrCode) << "\n";
   };

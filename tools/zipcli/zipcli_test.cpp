@@ -165,6 +165,28 @@ TEST(ZipCliTool, HostileNamesArePrintedEscapedAndWhole) {
   }
 }
 
+// One damaged entry beside a sound one is one error: the test's closing
+// line sums up the errors already listed and is not one more.
+TEST(ZipCliTool, OneDamagedEntryIsOneError) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  TEntry good;
+  good.name = "good.txt";
+  good.data = "hello";
+  good.crc = 0x3610A686;
+  TEntry bad = good;
+  bad.name = "bad.txt";
+  bad.crc = 0x22222222;
+  WriteFile(dir / "d.zip", BuildZip({good, bad}));
+  for (const char* verb : {"test", "extract"}) {
+    std::vector<std::string> args{verb, dir / "d.zip"};
+    if (std::string(verb) == "extract") args.push_back(dir / "out");
+    const Outcome r = Tool(args, dir.path());
+    EXPECT_EQ(r.status, 1) << verb;
+    EXPECT_NE(r.out.find("1 file(s) processed, 1 error(s)\n"), std::string::npos) << verb << ": " << r.out;
+  }
+}
+
 // A refused archive gets its one message, not a second one saying no archive
 // was named.
 TEST(ZipCliTool, ARefusedArchiveGetsOneMessage) {

@@ -2,6 +2,7 @@
 
 #include "TDlgCustomize.h"
 #include "app/Desktop.h"
+#include "app/MainRules.h"
 #include "app/Paths.h"
 #include "platform/Process.h"
 #include "platform/QtUi.h"
@@ -13,7 +14,12 @@
 #include <QProgressDialog>
 #include <QStringListModel>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace arvok {
+
+namespace fs = std::filesystem;
 
 namespace {
 const char* const kSfxTestCaption = "Test Self-Extracting Zip file";
@@ -109,20 +115,47 @@ bool TDlgMakeExe::CreateProgram() {
 }
 
 void TDlgMakeExe::Button1Click() {
-  // The program is run itself: the desktop's opener would not run it.
+  // The program is run itself: the desktop's opener would not run it. It
+  // unpacks into a folder of the test's own, removed when its report has
+  // been read, so a test leaves nothing behind in the temporary folder or
+  // in the folder the program proposes.
   const std::string exe = ExeName();
   std::string why;
-  const bool started = RunProgram ? RunProgram(exe, {}, FolderPart(exe), &why) : TestProgram(exe, &why);
+  std::string into = TempFolder();
+  if (!into.empty()) {
+    into += "/test-XXXXXX";
+    if (!::mkdtemp(into.data())) into.clear();
+  }
+  bool started = false;
+  if (!into.empty()) {
+    const std::vector<std::string> args{"-d", into};
+    started = RunProgram ? RunProgram(exe, args, FolderPart(exe), &why) : TestProgram(exe, args, &why);
+    RemoveTestFolder(into);
+  }
   if (!started)
     plat::Ui().MessageBox("There was a problem opening the Self-Extracting Zip file.", plat::S(windowTitle()),
                           plat::MsgButtons::OK, plat::MsgIcon::Critical);
 }
 
-bool TDlgMakeExe::TestProgram(const std::string& exe, std::string* why) {
+void TDlgMakeExe::RemoveTestFolder(const std::string& folder) {
+  // What was unpacked may be read-only folders: opened up first (links are
+  // never followed), then removed with everything in them.
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+  RecycleFile(folder, false);
+}
+
+bool TDlgMakeExe::TestProgram(const std::string& exe, const std::vector<std::string>& args, std::string* why) {
   // The program asks on a terminal; a window has none, so it gets no input
   // and its output is shown once it ends.
   QProcess run;
   run.setProgram(plat::Q(exe));
+  QStringList list;
+  for (const std::string& a : args) list << plat::Q(a);
+  run.setArguments(list);
   run.setWorkingDirectory(plat::Q(FolderPart(exe)));
   run.setStandardInputFile(QProcess::nullDevice());
   run.setProcessChannelMode(QProcess::MergedChannels);
@@ -156,6 +189,7 @@ bool TDlgMakeExe::TestProgram(const std::string& exe, std::string* why) {
   if (!text.endsWith('\n')) text += '\n';
   if (run.exitStatus() != QProcess::NormalExit) text += "\n" + name + " was stopped.";
   else text += "\n" + name + " ended with status " + QString::number(run.exitCode()) + ".";
+  text += "\nWhat it unpacked is removed when this window closes.";
   if (ShowReport) ShowReport(kSfxTestCaption, plat::S(text));
   else plat::Ui().MessageBox(plat::S(text), kSfxTestCaption, plat::MsgButtons::OK, plat::MsgIcon::Information);
   return true;

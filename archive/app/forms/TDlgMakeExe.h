@@ -49,10 +49,11 @@ public:
   void btnCancelClick() { reject(); }
   void Button1Click();  // Test
   void Button2Click();  // Mail
-  // Runs the made program in its folder with no input, so each of its
-  // questions takes its default, and shows what it wrote; false and the
+  // Runs the made program in its folder with args and no input, so each of
+  // its questions takes its default, and shows what it wrote; false and the
   // reason when it cannot start.
-  bool TestProgram(const std::string& exe, std::string* why);
+  bool TestProgram(const std::string& exe, const std::vector<std::string>& args, std::string* why);
+  static void RemoveTestFolder(const std::string& folder);
   void BuildSummary();
   bool CreateProgram();
   // Shows the machine's page with its buttons.

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
 
   // One argument and reuse on: hand over to a running window of ours, the
   // most recently activated first.
-  if (args.size() == 1 && arvok::ReadReuseWindows()) {
+  if (arvok::MayHandOver(args) && arvok::ReadReuseWindows()) {
     for (const std::string& sock : arvok::PeerSockets()) {
       arvok::PeerConnection probe;
       bool dead = false;

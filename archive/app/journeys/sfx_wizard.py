@@ -1,9 +1,11 @@
 """Tools > Create Self-Extractor, page by page to the end, with an Unzip To
 folder of the journey's own. The program made beside the archive must be
 executable; "Test Self-Extracting Zip file now" runs it (its questions take
-their defaults: it unpacks into that folder), and the program run again
-with its own arguments unpacks the same files. Both are compared with
-unzip's extraction of the archive."""
+their defaults) unpacking into a folder of the test's own, which is gone
+once the report has closed, and the program run again with its own
+arguments unpacks the same files. Both are compared with unzip's
+extraction of the archive."""
+import glob
 import os
 import re
 import stat
@@ -25,7 +27,7 @@ with journey.Journey() as j:
     j.run([j.program("zipcli"), "add", archive, "--dirnames", "readme.txt", "docs/a.txt", "docs/deep/b.bin"],
           cwd=src, timeout=60)
     want = unzipped(j, archive)
-    tested = os.path.join(j.root, "tested")  # made by the program itself
+    tested = os.path.join(j.root, "tested")  # the program's own folder, which a test leaves alone
 
     j.run([j.program(), "-s", "register"], timeout=60)
     app = j.start([archive])
@@ -62,8 +64,13 @@ with journey.Journey() as j:
     text = report.find("text", "Text").text
     if "tools.exe" not in text or "readme.txt" not in text:
         raise JourneyFailure("the test's report does not show the run: %r" % text)
+    made = glob.glob(os.path.join(os.environ["TMPDIR"], "arvok-*", "test-*"))
+    if len(made) != 1:
+        raise JourneyFailure("the test unpacked into %r" % made)
+    same_tree(want, made[0])
     app.close(report, then=wiz)
-    same_tree(want, tested)
+    if os.path.exists(made[0]) or os.path.exists(tested):
+        raise JourneyFailure("the test left %r" % [p for p in (made[0], tested) if os.path.exists(p)])
     app.close(wiz, "Close", then=main)
     app.quit()
 

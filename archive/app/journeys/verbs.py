@@ -69,3 +69,17 @@ with journey.Journey() as j:
     verb(j, ["-t", damaged], 1, r"(?s)could not be extracted.*note\.txt")
     os.makedirs(os.path.join(inbox, "dir.zip"))
     verb(j, ["-t", os.path.join(inbox, "dir.zip")], 1, r"not a (regular )?file|is a folder")
+
+    # "-s" alone does nothing: no box and status 0, whether or not a window
+    # runs; the running window is not handed "-s" as a path. The archive
+    # handed over after it shows that nothing came before it.
+    verb(j, ["-s"])
+    app = j.start([])
+    app.window("Arvok")
+    verb(j, ["-s"])
+    verb(j, [tools])
+    app.window(re.compile(r"(?i)^tools\.zip - Arvok$"))
+    boxes = [w.name for w in app.windows() if w.role != "frame"]
+    if boxes:
+        raise JourneyFailure("the running window shows %r after \"-s\"" % boxes)
+    app.quit()

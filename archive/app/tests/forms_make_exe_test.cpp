@@ -3,6 +3,8 @@
 #include "TDlgMakeExe.h"
 #include "TFrmMainTesting.h"
 #include "Widgets.h"
+#include "app/MainRules.h"
+#include "testsupport/Files.h"
 #include "testsupport/QtUi.h"
 
 #include <gtest/gtest.h>
@@ -111,12 +113,20 @@ TEST_F(Sfx, FinishedPageTestAndConversionBack) {
     TDlgMakeExe& m = W(d);
     Click(&m, "btnCreate");
     EXPECT_EQ(m.Page(), SfxFinished);
-    // The test runs the program itself, in its folder, with no arguments.
+    // The test runs the program itself, in its folder, unpacking into a
+    // folder of its own that is gone once the report has closed, read-only
+    // parts and all.
     std::vector<std::pair<std::string, std::string>> runs;
+    std::string into;
     bool startable = true;
     m.RunProgram = [&](const std::string& p, const std::vector<std::string>& args, const std::string& d,
                        std::string*) {
-      EXPECT_TRUE(args.empty());
+      EXPECT_EQ(args.size(), 2u);
+      if (args.size() == 2 && args[0] == "-d" && fs::is_directory(args[1])) {
+        into = args[1];
+        testsupport::WriteFile(into + "/docs/deep/b.txt", "b");
+        fs::permissions(into + "/docs", fs::perms::owner_read | fs::perms::owner_exec);
+      }
       runs.push_back({p, d});
       return startable;
     };
@@ -126,6 +136,9 @@ TEST_F(Sfx, FinishedPageTestAndConversionBack) {
       EXPECT_EQ(runs[0].first, exe);
       EXPECT_EQ(fs::path(runs[0].second) / "", fs::path(env.Root()) / "");
     }
+    EXPECT_FALSE(into.empty());
+    EXPECT_TRUE(into.rfind(TempFolder() + "/", 0) == 0) << into;
+    EXPECT_FALSE(fs::exists(into)) << into;
     EXPECT_NE(ui.Transcript().back().kind, "open");
     startable = false;
     ui.PushAnswer(plat::MsgResult::OK);

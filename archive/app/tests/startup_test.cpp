@@ -20,12 +20,16 @@ TEST(Startup, CommandLineText) {
 }
 
 TEST(Startup, Decisions) {
-  EXPECT_EQ(DecideStart(true, 1, true), StartDecision::HandOver);
-  EXPECT_EQ(DecideStart(false, 1, true), StartDecision::NewWindow);
-  EXPECT_EQ(DecideStart(true, 2, true), StartDecision::NewWindow);
-  EXPECT_EQ(DecideStart(true, 0, true), StartDecision::NewWindow);
-  EXPECT_EQ(DecideStart(true, 1, false), StartDecision::NewWindow);
   using V = std::vector<std::string>;
+  EXPECT_EQ(DecideStart(true, V{"a.zip"}, true), StartDecision::HandOver);
+  EXPECT_EQ(DecideStart(false, V{"a.zip"}, true), StartDecision::NewWindow);
+  EXPECT_EQ(DecideStart(true, V{"a.zip", "b"}, true), StartDecision::NewWindow);
+  EXPECT_EQ(DecideStart(true, V{}, true), StartDecision::NewWindow);
+  EXPECT_EQ(DecideStart(true, V{"a.zip"}, false), StartDecision::NewWindow);
+  // "-s" alone resets nothing and is no path either; other lone switches
+  // are handed over like a path.
+  EXPECT_EQ(DecideStart(true, V{"-s"}, true), StartDecision::NewWindow);
+  EXPECT_EQ(DecideStart(true, V{"-t"}, true), StartDecision::HandOver);
   EXPECT_EQ(CommandLineStepOf(V{}), CommandLineStep::ShowEmpty);
   for (const char* v : {"-e", "-x", "-t", "-a", "-d", "-h", "-s"})
     EXPECT_EQ(CommandLineStepOf(V{v, "p"}), CommandLineStep::RunVerb) << v;

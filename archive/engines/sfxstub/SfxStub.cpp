@@ -103,12 +103,18 @@ bool MakeFolders(const std::string& path) {
   return plat::io::IsFolder(path);
 }
 
+// Prints each entry as it comes and counts the files written: an entry's
+// messages follow its name, so a file counts once the next name (or the
+// end) shows that none of them was an error. Folders are not counted.
 class Printer : public eng::Reporter {
 public:
   bool Report(int action, int error, int64_t, std::string_view text) override {
     if (action == ENG_ACT_NEW_FILE) {
+      Settle();
+      pending_ = !text.empty() && text.back() != '/' && text.back() != '\\';
       std::cout << "  " << Shown(text) << "\n";
     } else if (action == ENG_ACT_MESSAGE && error != 0) {
+      pending_ = false;
       if (error == ENG_E_EXISTS) {
         ++skipped;
         if (!quietSkips) std::cerr << Shown(text) << "\n";
@@ -119,9 +125,18 @@ public:
     }
     return true;
   }
+  // Counts the last entry of a run.
+  void Settle() {
+    if (pending_) ++written;
+    pending_ = false;
+  }
   int errors = 0;
   int skipped = 0;
+  int written = 0;
   bool quietSkips = false;
+
+private:
+  bool pending_ = false;
 };
 
 // Runs the command "program|parameters" in the extraction folder, with an
@@ -319,13 +334,15 @@ int main(int argc, char** argv) {
   u.overwrite = mode == 'a';
   Printer printer;
   printer.quietSkips = !overwrite.empty();
-  int done = eng::RunUnzip(u, printer);
+  eng::RunUnzip(u, printer);
+  printer.Settle();
   if (!overwrite.empty()) {
     u.specs = overwrite;
     u.overwrite = true;
-    done += eng::RunUnzip(u, printer);
+    eng::RunUnzip(u, printer);
+    printer.Settle();
   }
-  std::cout << done << " file(s) extracted to " << folder << "\n";
+  std::cout << printer.written << " file(s) extracted to " << folder << "\n";
   if (printer.errors > 0) {
     std::cerr << printer.errors << " file(s) could not be extracted\n";
     return 1;

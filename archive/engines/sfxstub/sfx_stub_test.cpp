@@ -3,8 +3,13 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "testsupport/TempDir.h"
+#include "testsupport/ZipBytes.h"
+
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,5 +86,42 @@ TEST(SfxStubOptions, HelpNamesTheProgramAndItsOptions) {
   const RunResult bad = RunStub(prog, {"--bogus"});
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.err.find("usage: setup-tools"), std::string::npos) << bad.err;
+  std::filesystem::remove(prog);
+}
+
+// The closing count is of files written: a folder entry is no file, and a
+// file left alone because it exists (-n) was not extracted.
+TEST(SfxStubOptions, CountsOnlyTheFilesItWrote) {
+  using namespace testsupport::zipbytes;
+  const std::string prog = StubAs("setup-count");
+  std::string stub;
+  {
+    std::ifstream in(prog, std::ios::binary);
+    stub.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string header = "MPU";
+  header += std::string(4, '\0');
+  header.resize(256, '\0');
+  TEntry folder;
+  folder.name = "docs/";
+  folder.external = 0x41ED0010;
+  TEntry a;
+  a.name = "docs/a.txt";
+  a.data = "hello";
+  a.crc = 0x3610A686;
+  TEntry b = a;
+  b.name = "b.txt";
+  {
+    std::ofstream out(prog, std::ios::binary | std::ios::trunc);
+    out << BuildZip({folder, a, b}, "", stub + header, true);
+  }
+  testsupport::TempDir dir("sfxcount");
+  const std::string into = dir.path() + "/out";
+  const RunResult first = RunStub(prog, {"-n", "-d", into});
+  EXPECT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.out.find("\n2 file(s) extracted to "), std::string::npos) << first.out;
+  const RunResult again = RunStub(prog, {"-n", "-d", into});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("\n0 file(s) extracted to "), std::string::npos) << again.out;
   std::filesystem::remove(prog);
 }

@@ -148,6 +148,7 @@ struct TZipArchiver::Impl {
   // Reads count bytes of the set into buf, going on at the next volume at
   // a volume's end; fails with message when the set ends first.
   void ReadVolumesInto(uint8_t* buf, size_t count, int message);
+  void SkipAcrossVolumes(size_t count, int message);
   void CreateSpanDirList(size_t count);
   void FreeSpanDirList();
   // The record for entry number `order` of the other pass: that record when
@@ -164,6 +165,18 @@ struct TZipArchiver::Impl {
   int FormatDisk();
   std::vector<SpanDirEntry> SpanDirList;
   std::vector<uint8_t> SpanBuffer;
+  // While the joiner copies an entry: where the next thing the directory
+  // places on the volumes starts (the next local header or the directory
+  // itself); -1 when unknown. A volume that ends before it is short.
+  int SpanNextDisk = -1;
+  // Of the part files the joiner read to their end and left while copying
+  // one entry, the smallest: a writer fills every volume it goes on from,
+  // so when the entry does not end where it should, that one is short.
+  std::string SpanLeftPart;
+  int64_t SpanLeftSize = -1;
+  // Goes on at the next volume when the one open has ended (11061 when the
+  // next start lies on this one); message when there is no next.
+  void NextVolumeForRead(int message);
   plat::DriveType OutDriveType{};
   std::string OutVolumeName;  // name of the volume open in OutHandle
   std::string LastVolumeName; // last volume written by WriteSpan

@@ -99,6 +99,9 @@ constexpr MessageText kMessages[] = {
     {11055, "There is already a file %s; an unattended add does not overwrite it"},
     {11056, "%s is not a regular file"},
     {11057, "waiting for another program writing %s"},
+    {11060, "The part file %s of this set does not exist"},
+    {11061, "The part file %s of this set ends too early"},
+    {11062, "\nin part file: %s"},
 };
 
 const char* FindText(int id) {

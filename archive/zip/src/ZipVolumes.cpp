@@ -128,7 +128,7 @@ void TZipArchiver::Impl::OpenVolume(int n) {
       type = AskForDisk();
     } while (!IsRightVolume(type));
     if (InHandle.OpenRead(IsFixedOrNetwork(type) ? InFileName : NowOnDrive(InFileName))) return;
-    if (IsFixedOrNetwork(type)) throw EZipArchiver::CreateWithId(msg::InputMissing, true);
+    if (IsFixedOrNetwork(type)) throw EZipArchiver::CreateWithText(msg::PartMissing, InFileName);
     ReportMessage(msg::InputMissing);
   }
 }

@@ -487,15 +487,6 @@ TEST(ZipSpan, DamagedSetsFailWithTheirMessageAndLeaveNothing) {
       {"a local name missing from the directory",
        [](Fixed& f) { std::string v = ReadFile(f.Part(0)); v[4 + 30] = 'Q'; WriteFile(f.Part(0), v); },
        msg::LocalHeaderNotFound},
-      {"a header cut at a volume's end: the next volume does not go on with it",
-       [](Fixed& f) {
-         std::string v = ReadFile(f.Part(0));
-         WriteFile(f.Part(0), v.substr(0, 4 + 59 + 10));
-       },
-       msg::LocalSignatureWrong},
-      {"data ending early",
-       [](Fixed& f) { std::filesystem::resize_file(f.Part(1), 20); },
-       0},
       {"wrong central signature",
        [](Fixed& f) {
          const int last = f.Parts() - 1;
@@ -520,9 +511,85 @@ TEST(ZipSpan, DamagedSetsFailWithTheirMessageAndLeaveNothing) {
     if (r.code) {
       EXPECT_EQ(f.z.LastErrCode, r.code) << f.z.LastMessage;
     }
+    // The message names the part file it could not read.
+    EXPECT_NE(f.z.LastMessage.find("\nin part file: " + f.dir.path() + "/arch00"), std::string::npos)
+        << f.z.LastMessage;
     EXPECT_EQ(out, "");
     EXPECT_TRUE(fs::is_empty(f.dir / "out"));
   }
+}
+
+// A set with a part missing or cut short: every entry that lies wholly on
+// the parts that are there is joined, each one left out fails naming the
+// part it needed, and a set that gives nothing fails naming it.
+TEST(ZipSpan, IncompleteSetsGiveTheWholeEntriesAndNameThePart) {
+  const std::vector<TEntry> es = Mixed();
+  const std::string a = Archive(es, "cmt");
+  struct Row {
+    const char* what;
+    int part;
+    std::function<void(const std::string&)> damage;
+    const char* says;
+  } rows[] = {
+      {"a middle part missing", 1, [](const std::string& p) { fs::remove(p); }, "does not exist"},
+      {"a middle part cut short in its data", 1, [](const std::string& p) { fs::resize_file(p, 20); },
+       "ends too early"},
+      {"the first part cut inside its second header", 0,
+       [](const std::string& p) { fs::resize_file(p, 4 + 59 + 10); }, "ends too early"},
+      {"the first part missing", 0, [](const std::string& p) { fs::remove(p); }, "does not exist"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Fixed f;
+    f.z.Unattended = true;
+    f.Write(a, 150);
+    ASSERT_GE(f.Parts(), 4);
+    const std::string lastPart = f.Part(f.Parts() - 1);
+    r.damage(f.Part(r.part));
+    std::vector<std::pair<int, std::string>> failed;
+    f.z.OnMessage = [&](TZipArchiver&, int code, const std::string& t) {
+      if (code != 0) failed.push_back({code, t});
+    };
+    std::string out = f.dir / "out/";
+    fs::create_directories(out);
+    ASSERT_EQ(Internals(f.z).ReadSpan(lastPart, out), 0) << f.z.LastMessage;
+    const std::string joined = ReadFile(out);
+    ASSERT_FALSE(failed.empty());
+    // Each names a part; the first the part that is not whole.
+    for (const auto& [code, text] : failed) {
+      EXPECT_NE(code, 0);
+      EXPECT_NE(text.find(": The part file " + f.dir.path() + "/arch00"), std::string::npos) << text;
+    }
+    EXPECT_NE(failed[0].second.find("The part file " + f.Part(r.part) + " of this set " + r.says), std::string::npos)
+        << failed[0].second;
+    // The joined archive holds the others, each byte for byte.
+    TZipArchiver check;
+    WriteFile(f.dir / "out.zip", joined);
+    check.SetZipFilename(f.dir / "out.zip");
+    EXPECT_EQ(check.DirEntries.size() + failed.size(), es.size());
+    EXPECT_FALSE(check.DirEntries.empty());
+    for (const auto& d : check.DirEntries) {
+      const auto it = std::find_if(es.begin(), es.end(), [&](const TEntry& e) { return e.name == d.FileName; });
+      ASSERT_NE(it, es.end()) << d.FileName;
+      for (const auto& [code, text] : failed) EXPECT_EQ(text.find(d.FileName + ":"), std::string::npos);
+      const size_t at = d.LocalHeaderOffset;
+      const size_t data = at + 30 + U16(joined, at + 26) + U16(joined, at + 28);
+      EXPECT_EQ(joined.substr(data, it->data.size()), it->data) << d.FileName;
+    }
+  }
+  // With the parts holding every local entry gone there is nothing to give.
+  Fixed f;
+  f.z.Unattended = true;
+  f.Write(a, 150);
+  const int last = f.Parts() - 1;
+  const std::string lastPart = f.Part(last);
+  for (int n = 0; n < last; ++n) fs::remove(f.Part(n));
+  std::string out = f.dir / "o/";
+  fs::create_directories(out);
+  const int result = Internals(f.z).ReadSpan(lastPart, out);
+  EXPECT_EQ(result, -7);
+  EXPECT_NE(f.z.LastMessage.find(" of this set does not exist"), std::string::npos) << f.z.LastMessage;
+  EXPECT_EQ(out, "");
 }
 
 // ---- prompts on the simulated removable drive ----

@@ -125,11 +125,12 @@ TEST(ZipVolumes, SetOfPartFilesOnAFixedDrive) {
   EXPECT_EQ(z.ZipFilename(), dir / "arch002.zip");
   EXPECT_TRUE(ui.Transcript().empty());
 
-  // Without the first part the set cannot be read.
+  // Without the first part the set cannot be read, and the message names it.
   std::filesystem::remove(dir / "arch001.zip");
   z.Unattended = true;
   z.SetZipFilename(dir / "arch002.zip");
-  EXPECT_EQ(w.numbers, std::vector<int>{msg::InputMissing});
+  EXPECT_EQ(w.numbers, std::vector<int>{msg::PartMissing});
+  EXPECT_EQ(z.LastMessage, "The part file " + std::string(dir / "arch001.zip") + " of this set does not exist");
   EXPECT_EQ(z.ZipFilename(), "");
 }
 

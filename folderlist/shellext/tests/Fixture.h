@@ -41,7 +41,10 @@ public:
     ADD_FAILURE() << "unexpected replace question for " << target;
     return plat::ReplaceAnswer::Cancel;
   }
-  void ShowError(const std::string& text, const std::string&) override { errors.push_back(text); }
+  plat::ErrorAnswer ShowError(const std::string& text, const std::string&) override {
+    errors.push_back(text);
+    return plat::ErrorAnswer::Skip;
+  }
   std::vector<std::string> errors;
 };
 

@@ -126,7 +126,7 @@ with journey.Journey() as j:
     # A move onto the file's own folder: said so, and the exit status fails.
     inside = os.path.join(dst, "small.txt")
     app = j.start(["--invoke", offset(dst, [inside]), "--", inside])
-    text = app.answer("OK", "Error Moving File or Folder")
+    text = app.answer("Skip", "Error Moving File or Folder")
     if "the source and the target are the same" not in text:
         raise JourneyFailure("the error reads %r" % text)
     if app.wait_exit() == 0:

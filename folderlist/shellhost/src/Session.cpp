@@ -179,21 +179,35 @@ HRESULT Session::Invoke(UINT id, HWND owner) {
 
 namespace {
 
-// Passes everything on to the installed face and counts the error boxes.
+// Passes everything on to the installed face, counts the error boxes and
+// notes a Cancel in any of them.
 class CountingFileOpUi : public plat::FileOperationUi {
 public:
   explicit CountingFileOpUi(plat::FileOperationUi& inner) : inner_(inner) {}
   plat::ReplaceAnswer AskReplace(const std::string& target, const std::string& source) override {
-    return inner_.AskReplace(target, source);
+    const plat::ReplaceAnswer a = inner_.AskReplace(target, source);
+    if (a == plat::ReplaceAnswer::Cancel) cancelled = true;
+    return a;
   }
-  void ShowError(const std::string& text, const std::string& title) override {
+  plat::ErrorAnswer ShowError(const std::string& text, const std::string& title) override {
     ++errors;
-    inner_.ShowError(text, title);
+    const plat::ErrorAnswer a = inner_.ShowError(text, title);
+    if (a == plat::ErrorAnswer::Cancel) cancelled = true;
+    return a;
+  }
+  void SkippedError(const std::string& text) override {
+    ++errors;
+    inner_.SkippedError(text);
   }
   void BeginProgress(const std::string& title, uint64_t total) override { inner_.BeginProgress(title, total); }
-  bool Step(const std::string& current, uint64_t done) override { return inner_.Step(current, done); }
+  bool Step(const std::string& current, uint64_t done) override {
+    if (inner_.Step(current, done)) return true;
+    cancelled = true;
+    return false;
+  }
   void EndProgress() override { inner_.EndProgress(); }
   int errors = 0;
+  bool cancelled = false;
 
 private:
   plat::FileOperationUi& inner_;
@@ -207,7 +221,7 @@ InvokeOutcome Session::InvokeAndCount(UINT id, HWND owner) {
   plat::SetFileOperationUi(&counting);
   const HRESULT hr = Invoke(id, owner);
   plat::SetFileOperationUi(&installed);
-  return {hr, counting.errors};
+  return {hr, counting.errors, counting.cancelled};
 }
 
 std::string Session::HelpText(UINT id) {

@@ -4,6 +4,7 @@
 #include "platform/QtFileOperationUi.h"
 #include "platform/QtUi.h"
 #include "platform/Registry.h"
+#include "platform/TextCore.h"
 #include "shellhost/Integration.h"
 #include "shellhost/MenuView.h"
 #include "shellhost/Session.h"
@@ -30,7 +31,11 @@ const char* kUsage =
     "       vantro-shellhost --register PATH          register the extension library at PATH\n"
     "       vantro-shellhost --unregister PATH\n"
     "       vantro-shellhost --install-integration    add the entry to the file managers' menus\n"
-    "       vantro-shellhost --remove-integration\n";
+    "       vantro-shellhost --remove-integration\n"
+    "exit status: 0 done, 1 failed (a file that could not be copied or moved included),\n"
+    "             2 bad usage or a name that does not exist, 3 --invoke cancelled by the user\n";
+
+constexpr int kCancelled = 3;
 
 const char* const kNoHandler = "no context-menu handler adds items for this selection";
 
@@ -57,6 +62,28 @@ bool Resolve(const std::vector<std::string>& names, std::vector<std::string>& pa
     return false;
   }
   return true;
+}
+
+// The popup is started by a file manager, where nobody reads standard
+// error: names it cannot find are shown in a box, every one of them, with
+// control characters (a newline in a name) written out.
+bool ResolveShown(const std::vector<std::string>& names, std::vector<std::string>& paths) {
+  if (names.empty()) return Resolve(names, paths);
+  std::vector<std::string> missing;
+  paths.clear();
+  for (const std::string& n : names) {
+    std::vector<std::string> one;
+    if (shellhost::ResolveNames({n}, one, nullptr)) paths.push_back(one.front());
+    else missing.push_back(plat::text::EscapeControls(n));
+  }
+  if (missing.empty()) return true;
+  std::string text = missing.size() == 1 ? "This file or folder cannot be found:\n" : "These files or folders cannot be found:\n";
+  for (const std::string& m : missing) {
+    text += "\n" + m;
+    Fail(m + ": no such file or folder");
+  }
+  plat::Ui().MessageBox(text, "vantro-shellhost", plat::MsgButtons::OK, plat::MsgIcon::Critical, 1);
+  return false;
 }
 
 // The names after an optional "--", which ends the options: a selected file
@@ -147,7 +174,9 @@ int main(int argc, char** argv) {
     const shellhost::InvokeOutcome done = session.InvokeAndCount(shellhost::kFirstId + plat::com::UINT(n));
     session.Close();
     const plat::com::HRESULT hr = done.hr;
-    if (plat::com::FAILED(hr)) {
+    if (done.cancelled) {
+      code = Fail("cancelled", kCancelled);
+    } else if (plat::com::FAILED(hr)) {
       char buf[16];
       std::snprintf(buf, sizeof buf, "0x%08X", unsigned(hr));
       code = Fail(std::string("the command failed (") + buf + ")");
@@ -157,7 +186,7 @@ int main(int argc, char** argv) {
     }
   } else {
     std::vector<std::string> paths;
-    if (!Resolve(Names(args.begin(), args.end()), paths)) return 2;
+    if (!ResolveShown(Names(args.begin(), args.end()), paths)) return 2;
     shellhost::Session session;
     if (session.Open(paths) == 0) {
       plat::Ui().MessageBox(

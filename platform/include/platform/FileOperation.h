@@ -14,7 +14,8 @@
 //    complete stays where it was).
 //  - Progress with Cancel appears when the work lasts about a second; it
 //    counts bytes, so one large file shows its progress too.
-//  - One error box per failure, naming the file.
+//  - One error box per failure, naming the file, with Skip, Skip All (no
+//    further boxes in this operation) and Cancel (the operation stops).
 // There is no undo.
 #include <cstdint>
 #include <string>
@@ -27,16 +28,21 @@ inline constexpr uint32_t FO_COPY = 2;
 inline constexpr uint32_t FOF_ALLOWUNDO = 0x40;  // accepted; there is no undo
 
 enum class ReplaceAnswer { Yes, YesToAll, No, Cancel };
+enum class ErrorAnswer { Skip, SkipAll, Cancel };
 
 // What the file operation shows. Errors and the replace question of the
 // default face go through Ui() as message boxes (the question offers Yes,
-// No and Cancel; Yes to all needs the Qt face or a test's face).
+// No and Cancel; Yes to all needs the Qt face or a test's face; an error box
+// offers OK, which skips, and Cancel).
 class FileOperationUi {
 public:
   virtual ~FileOperationUi() = default;
   // target exists; source would replace it.
   virtual ReplaceAnswer AskReplace(const std::string& target, const std::string& source);
-  virtual void ShowError(const std::string& text, const std::string& title);
+  // A failure naming the file; the answer says how the operation goes on.
+  virtual ErrorAnswer ShowError(const std::string& text, const std::string& title);
+  // A failure after Skip All: counted, not shown.
+  virtual void SkippedError(const std::string& /*text*/) {}
   // Progress: Begin once with the whole work, Step for each file and within
   // large files with the work done so far (false = the user cancelled), End
   // on every way out. The work counts one per file, folder or link plus one
@@ -54,7 +60,7 @@ void SetFileOperationUi(FileOperationUi* ui);
 struct FileOperationOutcome {
   bool ok = false;         // everything asked for was done
   bool cancelled = false;  // the user cancelled (a question or the progress)
-  int errors = 0;          // error boxes shown
+  int errors = 0;          // failures (each shown in a box until Skip All)
 };
 
 // op is FO_MOVE or FO_COPY; sources are absolute paths.

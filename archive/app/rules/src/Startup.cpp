@@ -42,8 +42,10 @@ bool ReadReuseWindows() {
   return k.ReadBool("ReuseWindows").value_or(true);
 }
 
-StartDecision DecideStart(bool peerFound, size_t argCount, bool reuseWindows) {
-  return peerFound && argCount == 1 && reuseWindows ? StartDecision::HandOver : StartDecision::NewWindow;
+bool MayHandOver(const std::vector<std::string>& args) { return args.size() == 1 && args[0] != "-s"; }
+
+StartDecision DecideStart(bool peerFound, const std::vector<std::string>& args, bool reuseWindows) {
+  return peerFound && MayHandOver(args) && reuseWindows ? StartDecision::HandOver : StartDecision::NewWindow;
 }
 
 CommandLineStep CommandLineStepOf(const std::vector<std::string>& args) {

@@ -101,6 +101,12 @@ constexpr int PartFileExists = 11055;
 constexpr int NotRegularFile = 11056;
 // Our own: a writer waits for another one writing the same archive.
 constexpr int WaitingForWriter = 11057;
+// Our own: a part file of a set being read is not there, or ends before the
+// bytes the set's directory places on it; and the line that names the part
+// file a read failed in.
+constexpr int PartMissing = 11060;
+constexpr int PartShort = 11061;
+constexpr int InPartFile = 11062;
 }  // namespace msg
 
 // The icon a report of the component carries: warnings and notes theirs,

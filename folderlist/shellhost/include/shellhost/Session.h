@@ -39,7 +39,8 @@ inline constexpr UINT kLastId = 0x7FFF;
 // move did).
 struct InvokeOutcome {
   HRESULT hr = S_OK;
-  int fileErrors = 0;
+  int fileErrors = 0;       // failures of the file operation (those after Skip All too)
+  bool cancelled = false;   // the user cancelled the file operation
 };
 
 class Session {

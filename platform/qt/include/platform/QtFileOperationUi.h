@@ -3,7 +3,9 @@
 // all, No and Cancel (object name "FileReplaceQuestion", shown through
 // ShowModal), a progress window with Cancel (object name
 // "FileOperationProgress") that appears once the work has lasted about a
-// second, and error boxes through Ui().
+// second, and error boxes with Skip, Skip All and Cancel (object name
+// "FileOperationError"; through ShowModal, or over a shown progress as its
+// child and not modal, so that the progress's Cancel also answers it).
 //
 // The progress window shows itself only from Step, never from a timer: while
 // a question or an error box is up, nothing steps, so the progress stays
@@ -25,7 +27,7 @@ public:
   explicit QtFileOperationUi(QWidget* parent = nullptr);
   ~QtFileOperationUi() override;
   ReplaceAnswer AskReplace(const std::string& target, const std::string& source) override;
-  void ShowError(const std::string& text, const std::string& title) override;
+  ErrorAnswer ShowError(const std::string& text, const std::string& title) override;
   void BeginProgress(const std::string& title, uint64_t total) override;
   bool Step(const std::string& current, uint64_t done) override;
   void EndProgress() override;

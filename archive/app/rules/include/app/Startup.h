@@ -29,8 +29,11 @@ bool IsVerbSwitch(const std::string& arg);  // "-e" "-x" "-t" "-a" "-d" "-h" "-s
 // number 0.
 bool ReadReuseWindows();
 
+// Whether these arguments may go to a running window at all: exactly one,
+// and not "-s" (a reset without its path does nothing, here or there).
+bool MayHandOver(const std::vector<std::string>& args);
 enum class StartDecision { HandOver, NewWindow };
-StartDecision DecideStart(bool peerFound, size_t argCount, bool reuseWindows);
+StartDecision DecideStart(bool peerFound, const std::vector<std::string>& args, bool reuseWindows);
 
 // What the new main window does with its arguments.
 enum class CommandLineStep { ShowEmpty, RunVerb, OpenArchive };
