@@ -11,10 +11,11 @@
 //   ASSERT_TRUE(disk.Fill());       // no free byte left
 //
 //   testsupport::ReadOnlyView ro(folder);  // folder, read-only, at ro.path()
+#include "testsupport/SmallDisk.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -34,56 +35,8 @@ inline std::string NewFolder(const char* prefix, std::string& why) {
 }
 }  // namespace mounts_detail
 
-class SmallTmpfs {
-public:
-  explicit SmallTmpfs(size_t bytes) {
-    folder_ = mounts_detail::NewFolder("tmpfs", why_);
-    if (folder_.empty() || !why_.empty()) return;
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    if (::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-      why_ = std::string("mount tmpfs: ") + std::strerror(errno);
-      return;
-    }
-    mounted_ = true;
-  }
-  ~SmallTmpfs() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    if (!folder_.empty()) ::rmdir(folder_.c_str());
-  }
-  SmallTmpfs(const SmallTmpfs&) = delete;
-  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-  const std::string& path() const { return folder_; }
-
-  // Takes every free byte with the file ".fill" (whole pages first, then
-  // byte by byte). False when the disk did not fill.
-  bool Fill() {
-    const int fd = ::open((folder_ + "/.fill").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    static const char zeros[4096] = {};
-    bool full = false;
-    for (size_t chunk : {sizeof zeros, size_t(1)}) {
-      for (;;) {
-        const ssize_t w = ::write(fd, zeros, chunk);
-        if (w < 0 && errno == EINTR) continue;
-        if (w < 0) {
-          full = errno == ENOSPC;
-          break;
-        }
-      }
-    }
-    ::close(fd);
-    return full;
-  }
-  // Gives back what Fill took.
-  void Unfill() { ::unlink((folder_ + "/.fill").c_str()); }
-
-private:
-  std::string folder_, why_;
-  bool mounted_ = false;
-};
+// The small disk that fills up is the one of SmallDisk.h.
+using SmallTmpfs = SmallDisk;
 
 // A folder bound read-only at a new place: writes there fail with EROFS,
 // as on a read-only disk, while the folder itself stays writable.
