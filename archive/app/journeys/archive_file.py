@@ -23,14 +23,19 @@ def to_folder(app, command, folder):
     app.menu("File", command)
     dlg = app.window("Browse for Folder")
     tree = dlg.find("tree", "Folders")
-    journey.wait_for(app, "the folder tree shows %s" % os.path.basename(folder),
-                     lambda: tree.find_all(("tree item", "table cell"), os.path.basename(folder)))
+    # The tree scrolls to the archive's own folder, so a sibling sorted
+    # before it may be out of view: it only has to be loaded, typing its
+    # name picks it wherever it is.
+    journey.wait_for(app, "the folder tree holds %s" % os.path.basename(folder),
+                     lambda: tree.find_all(("tree item", "table cell"), os.path.basename(folder),
+                                           showing_only=False))
     # Typed as a person picks a folder by its name in the tree.
     tree.focus()
     app.type(os.path.basename(folder))
     journey.wait_for(app, "%s is chosen" % os.path.basename(folder),
                      lambda: any(i._state(journey.pyatspi.STATE_SELECTED)
-                                 for i in tree.find_all(("tree item", "table cell"), os.path.basename(folder))))
+                                 for i in tree.find_all(("tree item", "table cell"), os.path.basename(folder),
+                                                        showing_only=False)))
     ok = dlg.button("OK")
     journey.wait_for(app, "OK is enabled once a folder is chosen", lambda: ok.sensitive)
     ok.press()

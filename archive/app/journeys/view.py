@@ -57,8 +57,11 @@ with journey.Journey() as j:
     cust.find("radio button", re.compile("^Viewer")).check()
     cust.find("panel", "File Viewers").button("Browse").press()
     pick = app.window("Locate File Viewer")
-    pick.entry(re.compile("^File name")).type(viewer)
-    app.key("Return")
+    # The whole name put in at once and Open pressed: typed key by key, the
+    # name box's completion list comes up between the keys and, on a busy
+    # machine, takes some of them (and the Return) for itself.
+    pick.entry(re.compile("^File name")).set_text(viewer)
+    pick.button("Open").press()
     app.wait_closed(pick)
     cust = app.window("Customize")
     app.close(cust, "OK")
