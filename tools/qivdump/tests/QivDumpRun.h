@@ -22,10 +22,12 @@ struct Result {
   std::string out;
 };
 
-// Runs qivdump; stderr joins stdout when withErrors.
-inline Result Dump(const std::vector<std::string>& args, bool withErrors = false) {
+// Runs qivdump; stderr joins stdout when withErrors; input: a file read as
+// its standard input ("" for none).
+inline Result Dump(const std::vector<std::string>& args, bool withErrors = false, const std::string& input = "") {
   std::string cmd = Quote(QIVDUMP);
   for (const auto& a : args) cmd += " " + Quote(a);
+  if (!input.empty()) cmd += " < " + Quote(input);
   cmd += withErrors ? " 2>&1" : " 2>/dev/null";
   Result r;
   FILE* p = popen(cmd.c_str(), "r");

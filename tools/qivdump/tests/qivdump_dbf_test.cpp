@@ -142,18 +142,7 @@ TEST(QivDumpDbf, AFailedExportKeepsTheOldTable) {
 Result DumpWithInput(const std::vector<std::string>& args, const std::string& text, const std::string& scratch) {
   const std::string input = scratch + "/input.txt";
   testsupport::WriteFile(input, text);
-  std::string cmd = qivdumptest::Quote(QIVDUMP);
-  for (const auto& a : args) cmd += " " + qivdumptest::Quote(a);
-  cmd += " < " + qivdumptest::Quote(input) + " 2>&1";
-  Result r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
+  return qivdumptest::Dump(args, true, input);
 }
 
 // The lines of text that start with "qivdump: " (the failures).
