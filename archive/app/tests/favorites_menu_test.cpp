@@ -27,7 +27,7 @@ class FavoritesMenuTest : public ::testing::Test {
 protected:
   arvoktest::ScratchEnv env;
   arvoktest::FakeMainView v;
-  FavoritesMenuRules rules{v.Parts(), v};
+  FavoritesMenuRules rules{v.session, v};
   std::string fav = env.Root() + "/Archives";
 };
 

@@ -13,7 +13,7 @@ namespace arvok {
 
 class DropRules {
 public:
-  DropRules(MainParts parts, DropAddChoices& choices, MainView& view) : p_(parts), choices_(choices), view_(view) {}
+  DropRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   // Files dropped on the archive list, or on the history list (onHistory)
   // whose selected row is historyRow (-1 for none).
@@ -30,8 +30,7 @@ public:
 private:
   // The path spelt out in full; "" after the reason was shown.
   std::string LongForm(const std::string& path, const std::string& title) const;
-  MainParts p_;
-  DropAddChoices& choices_;
+  MainSession& s_;
   MainView& view_;
 };
 
