@@ -10,7 +10,7 @@
 #include "TFrmView.h"
 #include "Widgets.h"
 #include "app/Paths.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"

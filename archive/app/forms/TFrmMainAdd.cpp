@@ -6,7 +6,7 @@
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
 #include "Widgets.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"

@@ -10,7 +10,7 @@
 #include "TFrmMain.h"
 #include "TFrmView.h"
 #include "app/Desktop.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"

@@ -2,7 +2,7 @@
 // VerbRules; the Extract dialog of -e and the add of -d are its own.
 #include "TDlgExtract.h"
 #include "TFrmMain.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/QtUi.h"
 
 namespace arvok {

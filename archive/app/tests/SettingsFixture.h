@@ -9,7 +9,7 @@
 #include "TIniCombo.h"
 #include "app/Association.h"
 #include "app/Settings.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/Registry.h"
 #include "testsupport/QtUi.h"
 

@@ -4,7 +4,7 @@
 #include "FakeMainView.h"
 #include "ZipFixture.h"
 #include "app/FavoritesMenuRules.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "TFrmMainTesting.h"
 #include "ZipFixture.h"
 #include "app/Settings.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedUi.h"
 

@@ -4,7 +4,7 @@
 #include "ArvokTestEnv.h"
 #include "TFrmMainTesting.h"
 #include "app/Association.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "testsupport/QtUi.h"
 #include "testsupport/ZipBytes.h"
 

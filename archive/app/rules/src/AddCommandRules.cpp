@@ -1,8 +1,8 @@
 #include "app/AddCommandRules.h"
 
 #include "app/Desktop.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
-#include "app/Operations.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
 

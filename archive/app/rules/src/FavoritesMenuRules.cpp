@@ -1,7 +1,7 @@
 #include "app/FavoritesMenuRules.h"
 
 #include "app/Paths.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 namespace arvok {
 

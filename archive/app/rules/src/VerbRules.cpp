@@ -1,7 +1,7 @@
 #include "app/VerbRules.h"
 
 #include "app/AddRules.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"

@@ -3,7 +3,7 @@
 // the history (open an archive, or add them through the drop dialog),
 // entries dragged out, and the verbs -a, -x and -s that lead to the same
 // windows; over the main window's seam.
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 #include "app/MainView.h"
 
 #include <string>

@@ -7,12 +7,12 @@
 // VerbRules, HelpRules, FavoritesMenuRules, ToolRules) works on it.
 #include "app/AddRules.h"
 #include "app/Association.h"
-#include "app/Customize.h"
-#include "app/DragDrop.h"
+#include "app/CustomizeRules.h"
+#include "app/DragDropRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
 #include "app/Settings.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "zip/ZipArchiver.h"
 
 #include <cstdint>

@@ -6,12 +6,12 @@
 // TFrmMain implements MainView and forwards its handlers to the rules; the
 // rules tests drive them with a fake view.
 #include "app/AddRules.h"
-#include "app/Customize.h"
+#include "app/CustomizeRules.h"
 #include "app/Listing.h"
 #include "app/MainSession.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Settings.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "platform/Process.h"
 #include "zip/ZipArchiver.h"
 

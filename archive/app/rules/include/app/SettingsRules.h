@@ -3,9 +3,9 @@
 // association, the self-extractor of the wizard and Make .ZIP, over the
 // main window's seam.
 #include "app/Association.h"
-#include "app/Customize.h"
+#include "app/CustomizeRules.h"
 #include "app/MainView.h"
-#include "app/SfxWizard.h"
+#include "app/SfxWizardRules.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // The Tools commands: Checkout to a menu group, Install from an archive and
 // Virus Scan, over the main window's seam.
 #include "app/MainView.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 #include <optional>
 #include <string>
