@@ -183,6 +183,48 @@ TEST_F(Browse, RunSearchFirstHitTable) {
   EXPECT_EQ(nb.quickViews, 2);
 }
 
+// Every hit after the first goes to the output in the search's own order:
+// entry numbers, the sort chain, or the line's index up to the first entry
+// past the criteria.
+TEST_F(Browse, RunSearchToAnOutputInEachOrder) {
+  Make({{"Emma", "hit", "", false},
+        {"Dune", "hit", "", false},
+        {"Anna", "", "", false},
+        {"Zed", "hit", "", true},
+        {"Dubliners", "hit", "", false}});
+  SortSetupLevels(1);
+  w->Utilities.Sort();  // chain: Anna 3, Dubliners 5, Dune 2, Emma 1
+  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  const struct {
+    const char* name;
+    bool sorted;
+    int16_t kind;
+    Criterion criterion;
+    std::vector<float> hits;
+  } cases[] = {
+      {"sequential unsorted", false, 1, {1, "hit"}, {1, 2, 5}},
+      {"sequential sorted", true, 1, {1, "hit"}, {5, 2, 1}},
+      {"alphabetical", true, 0, {0, "Du"}, {5, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nb.output = RecordingOutput{};
+    st.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
+    st.Search.Kind = c.kind;
+    st.Search.Line = 0;
+    st.Search.Criteria[0] = c.criterion;
+    st.Search.CriteriaCount = 1;
+    st.Search.StartCriteriaCount = 0;
+    st.Search.EndCriteriaCount = 0;
+    st.Output.ReportDest = 3;
+    w->Searches.RunSearch();
+    EXPECT_EQ(nb.output.hits, c.hits);
+    EXPECT_EQ(nb.output.finished, float(c.hits.size()));
+    EXPECT_EQ(st.AlphaIndexHandle, -1);
+    EXPECT_TRUE(screen.enabled);
+  }
+}
+
 TEST_F(Browse, RunSearchCancelledBeforeTheFirstHit) {
   // Enough entries for the progress box; Cancel is pressed as it opens.
   std::vector<std::string> titles;
