@@ -1,7 +1,8 @@
-// The main window's listings (ListingRules) and searches sent to the five report
-// destinations, with the real print module over a recording printer, ASCII
-// files in a scratch folder, a recording dBase III export and a scripted
-// quick view; the totals; the print job; every early way out.
+// The main window's listings (ListingRules) and searches sent to the five
+// report destinations, with the real print module over a recording
+// printer, ASCII files in a scratch folder, a recording dBase III export
+// and a scripted quick view; the totals; the print job; every early way
+// out.
 #include "PrintTestSupport.h"
 
 #include "forms/Prompts.h"
