@@ -98,9 +98,11 @@ const uint8_t* StreamSource::Take(size_t n, size_t& got) {
   constexpr size_t kPiece = 64 * 1024;
   if (len_ - pos_ < n) {
     // What is left moves to the front, and the buffer is filled behind it.
-    std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
-    len_ -= pos_;
-    pos_ = 0;
+    if (pos_ > 0) {
+      if (len_ > pos_) std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+    }
     if (buf_.size() < std::max(n, kPiece)) buf_.resize(std::max(n, kPiece));
     while (len_ < n) {
       const size_t k = Fill(buf_.data() + len_, buf_.size() - len_);
@@ -176,19 +178,30 @@ bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion) {
          page == CodePage::Oem;
 }
 
+namespace {
+
+// The stored bytes as they are, in the room out has; a string without
+// room enough gets exactly what it needs (growing it would double it).
+void Keep(std::string& out, std::string_view raw) {
+  if (out.capacity() < raw.size()) out = std::string(raw);
+  else out.assign(raw);
+}
+
+}  // namespace
+
 void DecodeNameInto(std::string& out, std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy,
                     CodePage page) {
   using namespace plat::text;
   if (flag & 0x0800) {
-    if (IsValidUtf8(raw)) out.assign(raw);
+    if (IsValidUtf8(raw)) Keep(out, raw);
     else out = Cp437ToUtf8(raw);
     return;
   }
   if (!extra.empty() && UnicodePath(extra, raw, out)) return;
-  if (IsAscii(raw)) out.assign(raw);
+  if (IsAscii(raw)) Keep(out, raw);
   else if (OemConversionApplies(page, uint8_t(madeBy >> 8), uint8_t(madeBy & 0xFF)) || !IsValidUtf8(raw))
     out = Cp437ToUtf8(raw);
-  else out.assign(raw);
+  else Keep(out, raw);
 }
 
 std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy, CodePage page) {
