@@ -151,6 +151,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
   uint64_t at = 0;
   std::vector<zipdir::RecordSpan> spans;
   spans.reserve(most);
+  std::string name;  // each name decoded, in the same room
   for (unsigned i = 0; i < r.totalEntries; ++i) {
     zipdir::CentralRecord c;
     const zipdir::DirError read = zipdir::ReadCentralRecord(src, c);
@@ -197,11 +198,11 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
     }
     info.names.insert(info.names.end(), c.rawName.begin(), c.rawName.end());
     const std::string_view raw(info.names.data() + stored, c.rawName.size());
-    std::string name = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy);
+    zipdir::DecodeNameInto(name, c.rawName, c.extra, c.flag, c.madeBy);
     if (name == raw) {
       e.name = raw;
     } else {
-      e.name = info.decoded.emplace_back(std::move(name));
+      e.name = info.decoded.emplace_back(name);
       e.rawName = raw;
     }
     const int64_t local = int64_t(e.storedOffset) + info.shift;

@@ -262,10 +262,14 @@ void TZipArchiver::Impl::List() {
     if (OffsetsShifted) ReportMessage(msg::StructureWarning);
     if (!InHandle.Seek(start)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
 
-    // Never reserve more records than the directory's bytes can hold.
+    // Never reserve more records than the directory's bytes can hold. A
+    // sixteenth more lets the list read again after an add keep its room
+    // (pages not filled cost nothing).
     const int64_t most = std::max<int64_t>(0, InHandle.Size() - start) / static_cast<int64_t>(kCentralHeaderSize);
     self.DirEntries.swap(room);
-    self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.totalEntries, most)));
+    const int64_t want = std::min<int64_t>(r.totalEntries, most);
+    if (self.DirEntries.capacity() < static_cast<size_t>(want))
+      self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(want + want / 16, most)));
     size_t filled = 0;
 
     VolumeSource source(*this, r.thisDisk);
