@@ -92,9 +92,9 @@ protected:
   };
   void Make(const std::vector<E>& entries) {
     ui.answerDefaults = true;
-    st.CatalogDir = folder.empty() ? dir.path() : folder;
-    st.ProgramDir = dir.path();
-    st.IniPath = dir / "QIV.INI";
+    st.Paths.CatalogDir = folder.empty() ? dir.path() : folder;
+    st.Paths.ProgramDir = dir.path();
+    st.Paths.IniPath = dir / "QIV.INI";
     LineDefTable defs;
     CatalogHeader h;
     NewCatalogDefaults(st, "BOOKS", defs, h);
@@ -105,12 +105,12 @@ protected:
     defs[1] = LineDef{Pad("NOTE", 14), kLinePlain};
     defs[20] = LineDef{Pad("FILES", 14), kLinePlain};
     h.RecordLength = int16_t(RecordLengthFor(h));
-    CreateCatalog(st, JoinPath(st.CatalogDir, "BOOKS"), defs, h);
-    const int16_t f = OpenCatalog(st, st.CatalogDir, "BOOKS");
+    CreateCatalog(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), defs, h);
+    const int16_t f = OpenCatalog(st, st.Paths.CatalogDir, "BOOKS");
     ASSERT_GT(f, 0);
-    st.CatalogName = "BOOKS";
-    st.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), st.CurrentSettings);
+    st.Catalog.CatalogName = "BOOKS";
+    st.Catalog.CatalogFileNo = f;
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), st.Catalog.CurrentSettings);
     float n = 0;
     for (const E& e : entries) {
       EntryRecord r;
@@ -119,35 +119,35 @@ protected:
       r.Lines[1] = Pad(e.note, 10);
       r.Lines[20] = Pad(e.files, 64);
       n += 1;
-      ASSERT_EQ(WriteEntry(st, r, st.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(st, r, st.Catalog.CurrentHeader, n, f), 0);
     }
-    st.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(st, f, st.CurrentHeader);
-    BuildLineIndex(st, 0, st.CurrentHeader, f, "BOOKS");
+    st.Catalog.CurrentHeader.EntryCount = n;
+    WriteCatalogHeader(st, f, st.Catalog.CurrentHeader);
+    BuildLineIndex(st, 0, st.Catalog.CurrentHeader, f, "BOOKS");
     w = std::make_unique<MainWindowRules>(st, screen, nb);
   }
   void TearDown() override {
-    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
+    if (st.Indexes.AlphaIndexHandle >= 0) IdxClose(st.Indexes.AlphaIndexHandle);
     st.Files->CloseAll();
   }
   EntryRecord Read(float n) {
     EntryRecord r;
-    ReadEntry(st, r, st.CurrentHeader, n, st.CatalogFileNo);
+    ReadEntry(st, r, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo);
     return r;
   }
   void SortSetupLevels(int16_t levels) {
     nb.sortSetup = [this, levels] {
-      st.CurrentSettings.SortLevelCount = levels;
-      st.CurrentSettings.SortNames[0] = "TITLE";
-      st.SortLines[0] = 0;
-      if (levels == 0) st.CurrentSettings.SortFlag = 0;
+      st.Catalog.CurrentSettings.SortLevelCount = levels;
+      st.Catalog.CurrentSettings.SortNames[0] = "TITLE";
+      st.Catalog.SortLines[0] = 0;
+      if (levels == 0) st.Catalog.CurrentSettings.SortFlag = 0;
       return true;
     };
   }
   // Shows entry n in mode m.
   void At(float n, int16_t m) {
-    st.CurrentEntryNo = n;
-    st.CurrentEntry = Read(n);
+    st.Catalog.CurrentEntryNo = n;
+    st.Catalog.CurrentEntry = Read(n);
     w->BrowseMode = m;
   }
 };
@@ -168,10 +168,10 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   Make(es);
   SortSetupLevels(1);
   w->Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
   EXPECT_EQ(screen.panels["Sorted"], "SORTED");
-  EXPECT_EQ(st.CurrentSettings.FirstSorted, 5);
-  EXPECT_EQ(st.CurrentSettings.LastSorted, 6);
+  EXPECT_EQ(st.Catalog.CurrentSettings.FirstSorted, 5);
+  EXPECT_EQ(st.Catalog.CurrentSettings.LastSorted, 6);
   // Anna 5, Beloved 3, Dune 2, Emma 1, Faust 6.
   const std::vector<std::pair<float, float>> links = {{6, 2}, {1, 3}, {2, 5}, {0, 0}, {3, 5}, {6, 1}};
   for (size_t i = 0; i < links.size(); ++i) {
@@ -181,28 +181,28 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
     EXPECT_EQ(r.Lines[0].substr(0, 4), std::string(std::get<0>(kSix[i])).substr(0, 4));
     EXPECT_EQ(r.Status, std::get<3>(kSix[i]) ? kStatusDeleted : kStatusActive);
   }
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 6);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 6);
   // The settings on disk say sorted.
   CatalogSettings s;
-  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), s);
   EXPECT_EQ(s.SortFlag, 1.0f);
 
   // Mode 2 follows the chain: Beloved(3) -> Dune(2) -> Emma(1) -> Faust(6), then the end.
   At(3, 2);
   for (float expected : {2.f, 1.f, 6.f}) {
     w->Next();
-    EXPECT_EQ(st.CurrentEntryNo, expected);
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, expected);
   }
   ui.ClearTranscript();
   w->Next();
-  EXPECT_EQ(st.CurrentEntryNo, 6);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 6);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
   EXPECT_EQ(ui.BeepCount(), 1);
   // At the chain's start Previous ends without a beep.
   At(5, 2);
   ui.ClearTranscript();
   w->Previous();
-  EXPECT_EQ(st.CurrentEntryNo, 5);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 5);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
   EXPECT_EQ(ui.BeepCount(), 0);
   EXPECT_EQ(w->BrowseMode, 2);
@@ -212,7 +212,7 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   st.Search.Criteria[0] = {0, "e"};
   st.Search.CriteriaCount = 1;
   w->RunSearch();
-  EXPECT_EQ(st.CurrentEntryNo, 3);  // Beloved: the first in sorted order holding "e"
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);  // Beloved: the first in sorted order holding "e"
   EXPECT_EQ(w->BrowseMode, 2);
   EXPECT_TRUE(screen.enabled);
   EXPECT_FALSE(ui.IsBusy());
@@ -224,7 +224,7 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   // No levels left: unsorted.
   SortSetupLevels(0);
   w->Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
 }
 
@@ -234,14 +234,14 @@ TEST_F(Browse, SortEdgeCases) {
   w->Sort();
   EXPECT_EQ(Read(1).NextEntry, 1);
   EXPECT_EQ(Read(1).PrevEntry, 1);
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
 
   // Stopped at the first step.
   st.Progress.SetYield([this] { st.Progress.CancelPressed(); });
   st.Progress.state.ProgressCancel = 0;
   ui.ClearTranscript();
   w->Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_TRUE(screen.enabled);
 }
@@ -250,9 +250,9 @@ TEST_F(Browse, SortWithoutActiveEntriesAndReadOnly) {
   Make({{"Gone", "", "", true}});
   SortSetupLevels(1);
   w->Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   bool asked = false;
   nb.sortSetup = [&] {
     asked = true;
@@ -277,7 +277,7 @@ TEST_F(Browse, ASortOnAFullDiskSaysWhichFileAndWhy) {
   ASSERT_EQ(ui.Transcript().size(), 1u);
   EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
   EXPECT_EQ(ui.Transcript()[0].text, folder + "/sortidx.wdx\nDisk full");
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(testsupport::ReadFile(folder + "/BOOKS.DAT"), dat);
   EXPECT_FALSE(testsupport::Exists(folder + "/sortidx.wdx"));
@@ -304,7 +304,7 @@ TEST_F(Browse, EveryIndexBoxOfASortOnAFullDiskSaysWhy) {
     w->Sort();
     if (n == 0) {
       writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
-      ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+      ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
       continue;
     }
     for (const auto& box : ui.Transcript()) {
@@ -318,24 +318,24 @@ TEST_F(Browse, EveryIndexBoxOfASortOnAFullDiskSaysWhy) {
 
 TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
   Make({{"A", "", "", false}, {"B", "", "", false}, {"C", "", "", false}});
-  st.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.SortFlag = 1.0f;
   st.Search.Criteria[0] = {1, "never"};
   st.Search.CriteriaCount = 1;
   EntryRecord r = Read(1);
   r.NextEntry = 2;
-  WriteEntry(st, r, st.CurrentHeader, 1, st.CatalogFileNo);
+  WriteEntry(st, r, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
   r = Read(2);
   r.NextEntry = 1;  // a cycle
-  WriteEntry(st, r, st.CurrentHeader, 2, st.CatalogFileNo);
+  WriteEntry(st, r, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
   r = Read(3);
   r.PrevEntry = 99;  // past the count
-  WriteEntry(st, r, st.CurrentHeader, 3, st.CatalogFileNo);
+  WriteEntry(st, r, st.Catalog.CurrentHeader, 3, st.Catalog.CatalogFileNo);
   At(1, 2);
   w->Next();
   At(3, 2);
   w->Previous();
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"No Match Found", "No Match Found"}));
-  EXPECT_EQ(st.CurrentEntryNo, 3);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);
 }
 
 TEST_F(Browse, WalkEndsByMode) {
@@ -367,14 +367,14 @@ TEST_F(Browse, WalkEndsByMode) {
       {3, false, 1, 1, "You are at the beginning."},
   };
   st.Search.Text = "ISLAND";
-  st.CaseSensitive = 0;
+  st.Catalog.CaseSensitive = 0;
   st.Search.RangeStart = 2;
   st.Search.RangeEnd = 4;
   for (const auto& c : cases) {
     ui.ClearTranscript();
     At(c.start, c.mode);
     c.next ? w->Next() : w->Previous();
-    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.mode << " " << c.next << " " << c.start;
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown) << c.mode << " " << c.next << " " << c.start;
     EXPECT_EQ(ui.Messages(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
         << c.mode << " " << c.next << " " << c.start;
     EXPECT_EQ(w->BrowseMode, c.mode);
@@ -391,7 +391,7 @@ TEST_F(Browse, UnsortedSequentialSearchReachesTheFirstAndTheLastEntry) {
         {"Gamma", "hit", "", true},  // deleted: never a hit
         {"Delta", "", "", false},
         {"Epsilon", "hit", "", false}});
-  ASSERT_NE(st.CurrentSettings.SortFlag, 1.0f);
+  ASSERT_NE(st.Catalog.CurrentSettings.SortFlag, 1.0f);
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;
   const struct {
@@ -406,7 +406,7 @@ TEST_F(Browse, UnsortedSequentialSearchReachesTheFirstAndTheLastEntry) {
     ui.ClearTranscript();
     At(c.start, 2);
     c.next ? w->Next() : w->Previous();
-    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.next << " from " << c.start;
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown) << c.next << " from " << c.start;
     EXPECT_EQ(ui.Messages(), c.end ? std::vector<std::string>{"No Match Found"} : std::vector<std::string>{})
         << c.next << " from " << c.start;
   }
@@ -425,15 +425,15 @@ TEST_F(Browse, AlphabeticalSearchAndItsWalk) {
   EXPECT_EQ(screen.askedCaption, "Search for TITLE         ");
   EXPECT_EQ(screen.askedLength, 30);
   EXPECT_EQ(st.Search.Kind, 0);
-  EXPECT_EQ(st.CurrentEntryNo, 2);  // Dubliners
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 2);  // Dubliners
   EXPECT_EQ(w->BrowseMode, 3);
-  EXPECT_GE(st.AlphaIndexHandle, 0);
+  EXPECT_GE(st.Indexes.AlphaIndexHandle, 0);
   w->Next();
-  EXPECT_EQ(st.CurrentEntryNo, 4);  // Duino
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 4);  // Duino
   w->Next();
-  EXPECT_EQ(st.CurrentEntryNo, 1);  // Dune
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 1);  // Dune
   w->Next();
-  EXPECT_EQ(st.CurrentEntryNo, 1);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 1);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"You are at the end."});
 
   // No hit: the index closes.
@@ -441,7 +441,7 @@ TEST_F(Browse, AlphabeticalSearchAndItsWalk) {
   screen.text = "Zz";
   w->SpeedSearch(0);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
-  EXPECT_EQ(st.AlphaIndexHandle, -1);
+  EXPECT_EQ(st.Indexes.AlphaIndexHandle, -1);
   EXPECT_EQ(w->BrowseMode, 1);
 
   // Cancel in the prompt: nothing happens.
@@ -483,7 +483,7 @@ TEST_F(Browse, RunSearchToAnOutput) {
   Make({{"A", "hit", "", false}, {"B", "", "", false}, {"C", "hit", "", false}, {"D", "hit", "", false}});
   // A stale matching record in the slot after the last entry is never read.
   EntryRecord stale = Read(1);
-  WriteEntry(st, stale, st.CurrentHeader, 5, st.CatalogFileNo);
+  WriteEntry(st, stale, st.Catalog.CurrentHeader, 5, st.Catalog.CatalogFileNo);
   st.Search.Kind = 1;
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;
@@ -526,7 +526,7 @@ TEST_F(Browse, PrintReportRestoresTheDestination) {
   st.Output.ReportDest = 2;
   w->PrintReport();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});
-  st.CurrentReportName = "LIST";
+  st.Report.CurrentReportName = "LIST";
   nb.printTag = 3;
   int16_t seen = -1;
   nb.search = [&] {
@@ -539,10 +539,10 @@ TEST_F(Browse, PrintReportRestoresTheDestination) {
   int listing = 0;
   w->RunListing = [&](int tag) { listing = tag; };
   nb.printTag = 5;
-  st.SecurityCode = -1;  // view-only: no Find Deleted
+  st.Program.SecurityCode = -1;  // view-only: no Find Deleted
   w->PrintReport();
   EXPECT_EQ(listing, 0);
-  st.SecurityCode = 0;
+  st.Program.SecurityCode = 0;
   w->PrintReport();
   EXPECT_EQ(listing, 5);
 }
@@ -569,7 +569,7 @@ TEST_F(Browse, RunSearchFirstHitTable) {
         {"Dubliners", "", "", false}});
   SortSetupLevels(1);
   w->Sort();  // chain: Anna 3, Dubliners 5, Dune 2, Emma 1
-  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
   RecordingProgress progress;
   st.Progress.SetView(&progress);
   // The note line's index cannot be opened (a folder stands in its place).
@@ -599,7 +599,7 @@ TEST_F(Browse, RunSearchFirstHitTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ui.ClearTranscript();
-    st.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
+    st.Catalog.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
     st.Search.Kind = c.kind;
     st.Search.Line = c.line;
     st.Search.Criteria[0] = c.criterion;
@@ -612,11 +612,11 @@ TEST_F(Browse, RunSearchFirstHitTable) {
     At(4, 1);
     w->RunSearch();
     if (c.dest == 0)
-      EXPECT_EQ(st.CurrentEntryNo, c.shown);
+      EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown);
     else
       EXPECT_EQ(st.QView.ListPosition, c.shown);
     EXPECT_EQ(w->BrowseMode, c.modeAfter);
-    EXPECT_EQ(st.AlphaIndexHandle >= 0, c.indexOpen);
+    EXPECT_EQ(st.Indexes.AlphaIndexHandle >= 0, c.indexOpen);
     EXPECT_EQ(st.Search.Kind, c.kindAfter);
     if (c.kind == 0 && c.dest == 2) {
       EXPECT_EQ(st.Search.EndCriteriaCount, 0);  // the common end empties the points
@@ -627,8 +627,8 @@ TEST_F(Browse, RunSearchFirstHitTable) {
     EXPECT_TRUE(screen.enabled);
     EXPECT_FALSE(ui.IsBusy());
     EXPECT_FALSE(progress.open);
-    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
-    st.AlphaIndexHandle = -1;
+    if (st.Indexes.AlphaIndexHandle >= 0) IdxClose(st.Indexes.AlphaIndexHandle);
+    st.Indexes.AlphaIndexHandle = -1;
   }
   EXPECT_EQ(nb.quickViews, 2);
 }
@@ -654,7 +654,7 @@ TEST_F(Browse, RunSearchCancelledBeforeTheFirstHit) {
     w->RunSearch();
     EXPECT_EQ(progress.shown.back(), "Searching catalog...");
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found!!!"});
-    EXPECT_EQ(st.CurrentEntryNo, 301);  // the screen erased
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, 301);  // the screen erased
     EXPECT_EQ(w->BrowseMode, 1);
     EXPECT_TRUE(nb.output.hits.empty());
     EXPECT_TRUE(screen.enabled);
@@ -680,7 +680,7 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   SortSetupLevels(1);
   w->Sort();
   EXPECT_EQ(walkYields, 3);
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Sorting stopped. This catalog will be returned to an UNSORTED condition."});
@@ -689,10 +689,10 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   EXPECT_FALSE(ui.IsBusy());
   EXPECT_FALSE(progress.open);
   CatalogSettings s;
-  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), s);
   EXPECT_EQ(s.SortFlag, 0.0f);
   // The line index still holds plain keys: a title is found by its text.
-  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   ASSERT_GE(h, 0);
   EXPECT_EQ(IdxFind(h, "T1000"), 1);
   IdxClose(h);
@@ -701,14 +701,14 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   st.Progress.SetYield({});
   ui.ClearTranscript();
   nb.sortSetup = [this] {
-    st.CurrentSettings.SortLevelCount = 5;
-    st.SortLines = {0, 20, 0, 20, 1};
+    st.Catalog.CurrentSettings.SortLevelCount = 5;
+    st.Catalog.SortLines = {0, 20, 0, 20, 1};
     return true;
   };
   w->Sort();
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
 }
@@ -717,22 +717,22 @@ TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {
   Make({{"Emma", "b", "", false}, {"Dune", "a", "", false}, {"Anna", "c", "", false}});
   auto sortOn = [this](int16_t line) {
     nb.sortSetup = [this, line] {
-      st.CurrentSettings.SortLevelCount = 1;
-      st.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
-      st.SortLines[0] = line;
+      st.Catalog.CurrentSettings.SortLevelCount = 1;
+      st.Catalog.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
+      st.Catalog.SortLines[0] = line;
       return true;
     };
     w->Sort();
   };
   sortOn(1);  // the note line holds the sort keys now: Dune, Emma, Anna
-  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
-  EXPECT_EQ(st.CurrentSettings.FirstSorted, 2);
+  ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.FirstSorted, 2);
   EXPECT_TRUE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
   sortOn(0);  // moved to the title: the note line is not keyed, its index goes
-  EXPECT_EQ(st.CurrentSettings.FirstSorted, 3);
+  EXPECT_EQ(st.Catalog.CurrentSettings.FirstSorted, 3);
   EXPECT_FALSE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
   sortOn(1);  // and back: the title index gets its plain keys again
-  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   ASSERT_GE(h, 0);
   EXPECT_EQ(IdxFind(h, "Dune"), 2);
   EXPECT_EQ(IdxFirst(h), 3);

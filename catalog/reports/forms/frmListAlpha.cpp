@@ -10,7 +10,7 @@ frmListAlpha::frmListAlpha(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmListAlpha", "List Alphabetically", parent), ui_(std::make_unique<Ui::frmListAlpha>()) {
   ui_->setupUi(this);
   loaded_ = ListAlphaRules::Load(ctx_.st);
-  keys_ = KeyedLinesOf(ctx_.st);
+  keys_ = KeyedLinesOf(ctx_.st.Catalog, ctx_.st.Search);
   for (const KeyedLine& k : keys_.Items) ui_->cboKeyFields->addItem(plat::FromAnsi(k.Text), k.Line);
   if (keys_.Selected >= 0) ui_->cboKeyFields->setCurrentIndex(keys_.Selected);
   connect(ui_->cmdSetStart, &QPushButton::clicked, this, [this] { cmdSetStart_Click(); });

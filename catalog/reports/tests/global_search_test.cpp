@@ -14,13 +14,13 @@ TEST_F(Reports, GlobalSearchTextAndCaseBox) {
 
   // No catalog: only the run's value changes.
   GlobalSearchRules::CaseChanged(st, true);
-  EXPECT_EQ(st.CaseSensitive, -1);
+  EXPECT_EQ(st.Catalog.CaseSensitive, -1);
   OpenOnDisk();
   EXPECT_EQ(StoredSettings().CaseFlag, 1);
   GlobalSearchRules::CaseChanged(st, true);
   EXPECT_EQ(StoredSettings().CaseFlag, 0);  // written at once
-  st.ViewOnly = -1;
+  st.Program.ViewOnly = -1;
   GlobalSearchRules::CaseChanged(st, false);
-  EXPECT_EQ(st.CaseSensitive, 0);
+  EXPECT_EQ(st.Catalog.CaseSensitive, 0);
   EXPECT_EQ(StoredSettings().CaseFlag, 0);  // not in view-only mode
 }

@@ -29,12 +29,12 @@ struct SaveSlot {
 SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
   SaveResult r;
   r.EntryNo = entryNo;
-  if (st.CatalogReadOnly == -1) {
+  if (st.Catalog.CatalogReadOnly == -1) {
     r.Outcome = SaveOutcome::ReadOnly;
     return r;
   }
-  CatalogHeader& header = st.CurrentHeader;
-  const int16_t fileNo = st.CatalogFileNo;
+  CatalogHeader& header = st.Catalog.CurrentHeader;
+  const int16_t fileNo = st.Catalog.CatalogFileNo;
   const bool isNew = entryNo == header.EntryCount + 1;
 
   // Entry, count and keys change together under the catalog's write lock:
@@ -47,7 +47,7 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
     return r;
   }
   CatalogHeader onFile;
-  if (ReadCatalogHeader(st, fileNo, onFile) == 0) header.EntryCount = onFile.EntryCount;
+  if (ReadCatalogHeader(*st.Files, fileNo, onFile) == 0) header.EntryCount = onFile.EntryCount;
   const float count = header.EntryCount;
   // A new entry takes the number after the last one now in the file.
   if (isNew) entryNo = count + 1;
@@ -76,11 +76,11 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
   IndexTable table;
   OpenCatalogIndexes(st, table);
   std::vector<SaveSlot> slots;
-  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
+  for (int16_t i = 1; i <= st.Indexes.OpenIndexCount && i <= kLineCount; ++i)
     slots.push_back({table[size_t(i)].Line, table[size_t(i)].Handle});
   auto failed = [&r](int16_t line) { r.FailedLines.push_back(line); };
-  auto oldKey = [&](const SaveSlot& s) { return EntryKeyOf(st, s.line, old.Lines); };
-  auto newKey = [&](const SaveSlot& s) { return EntryKeyOf(st, s.line, entry.Lines); };
+  auto oldKey = [&](const SaveSlot& s) { return EntryKeyOf(st.Catalog, s.line, old.Lines); };
+  auto newKey = [&](const SaveSlot& s) { return EntryKeyOf(st.Catalog, s.line, entry.Lines); };
 
   // Takes back whatever the save changed; false when that failed too.
   auto undo = [&]() -> bool {
@@ -94,7 +94,7 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
       } else {
         // Committed, or a commit that reported failure may have gone
         // through all the same: the new key being there tells.
-        if (!IdxOpen(JoinPath(st.CatalogDir, IndexFileName(s.line, st.CatalogName)), s.handle, 0)) {
+        if (!IdxOpen(JoinPath(st.Paths.CatalogDir, IndexFileName(s.line, st.Catalog.CatalogName)), s.handle, 0)) {
           ok = false;
           continue;
         }
@@ -129,7 +129,7 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
 
   // From the entry's write to the count's, a kill would leave entry and
   // keys apart: the mark tells the next open to rebuild the keys.
-  SaveMark mark(st.CatalogDir, st.CatalogName, MarkedChange::Save);
+  SaveMark mark(st.Paths.CatalogDir, st.Catalog.CatalogName, MarkedChange::Save);
   if (!isNew)
     for (SaveSlot& s : slots) s.oldRemoved = IdxDeleteKey(s.handle, oldKey(s), entryNo) == qivlib::IDX_OK;
   const float statusBefore = entry.Status;

@@ -32,13 +32,13 @@ std::string Fixed(std::string s, size_t n) {
 
 bool AnyTotaledLine(const CatalogState& st) {
   for (int i = 0; i < kLineCount; ++i)
-    if (IsTotaledLine(st.LineDefs[size_t(i)].LineType)) return true;
+    if (IsTotaledLine(st.Catalog.LineDefs[size_t(i)].LineType)) return true;
   return false;
 }
 
 // The value a totaled line adds: a calculated line its computed value.
 double LineValue(const CatalogState& st, const EntryRecord& e, int i) {
-  if (st.Formulas[size_t(i)].Active) return plat::Val(CalcLineValue(st, e, i));
+  if (st.Catalog.Formulas[size_t(i)].Active) return plat::Val(CalcLineValue(st.Catalog, e, i));
   return plat::Val(e.Lines[size_t(i)]);
 }
 
@@ -77,7 +77,7 @@ private:
 };
 
 bool ValidEntry(const CatalogState& st, float n) {
-  return n >= 1 && double(n) <= double(st.CurrentHeader.EntryCount) && n == std::floor(n);
+  return n >= 1 && double(n) <= double(st.Catalog.CurrentHeader.EntryCount) && n == std::floor(n);
 }
 
 // ---- the destinations 1, 3 and 4
@@ -178,7 +178,7 @@ public:
   bool Prepare() override {
     w_.DbfName = x_.Db3ExportDialog();
     if (w_.DbfName.empty()) return false;
-    path_ = JoinPath(st_.ProgramDir, w_.DbfName + ".DBF");
+    path_ = JoinPath(st_.Paths.ProgramDir, w_.DbfName + ".DBF");
     x_.Db3CreateFromCatalog(path_, handle_, fields_);
     return handle_ != -1;
   }
@@ -241,10 +241,10 @@ void MainWindowRules::ClearTotals() { st_.Output.LineTotals.fill(0); }
 void MainWindowRules::ShowTotalsMessage(std::string& prompt) {
   bool first = true;
   for (int i = 0; i < kLineCount; ++i) {
-    if (!IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) continue;
+    if (!IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) continue;
     if (first) prompt += "\n\nTOTALS:\n\n";
     first = false;
-    prompt += Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" + StandardFormat(st_.Output.LineTotals[size_t(i)]) + "\n";
+    prompt += Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" + StandardFormat(st_.Output.LineTotals[size_t(i)]) + "\n";
   }
   plat::Ui().Message(prompt, kProgramTitle);
 }
@@ -268,13 +268,13 @@ void MainWindowRules::OutputTotals() {
   };
   bool first = true;
   for (int i = 0; i < kLineCount; ++i) {
-    if (!IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) continue;
+    if (!IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) continue;
     if (first) {
       line(std::string(10, ' ') + "TOTAL VALUE(S) BY LINE:");
       line(" ");
     }
     first = false;
-    line(std::string(15, ' ') + Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize) + ": " +
+    line(std::string(15, ' ') + Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize) + ": " +
          StandardFormat(st_.Output.LineTotals[size_t(i)]));
   }
 }
@@ -283,15 +283,15 @@ void MainWindowRules::Totals() {
   if (!CatalogOpen() || !AnyTotaledLine(st_)) return;
   ListingGuard guard(st_, screen_);
   ClearTotals();
-  guard.Start(st_.CurrentHeader.EntryCount, "ADDING UP TOTALS...");
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  guard.Start(st_.Catalog.CurrentHeader.EntryCount, "ADDING UP TOTALS...");
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   EntryRecord e;
-  const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
+  const int64_t count = int64_t(st_.Catalog.CurrentHeader.EntryCount);
   for (int64_t n = 1; n <= count; ++n) {
     if (st_.Progress.StepProgress()) return;
     if (scan.Read(e, n) != -1) continue;
     for (int i = 0; i < kLineCount; ++i)
-      if (IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) st_.Output.LineTotals[size_t(i)] += LineValue(st_, e, i);
+      if (IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) st_.Output.LineTotals[size_t(i)] += LineValue(st_, e, i);
   }
   guard.End();
   std::string prompt;
@@ -358,7 +358,7 @@ void MainWindowRules::ReportMaintenance() {
 
 void MainWindowRules::PrintCurrentEntry() {
   if (!CatalogOpen()) return;
-  if (st_.CurrentReportName.empty()) {
+  if (st_.Report.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
@@ -368,7 +368,7 @@ void MainWindowRules::PrintCurrentEntry() {
     st_.Print.LastGroupText.clear();
     if (neighbours_.ApplyPrinterFont) neighbours_.ApplyPrinterFont();
     if (!NeighbourPrinter() || !neighbours_.PrintEntry) throw 0;
-    neighbours_.PrintEntry(st_.CurrentEntryNo, st_.CurrentEntry);
+    neighbours_.PrintEntry(st_.Catalog.CurrentEntryNo, st_.Catalog.CurrentEntry);
   } catch (...) {
     plat::Ui().Message("Printer Error.", kProgramTitle);
   }
@@ -380,8 +380,8 @@ void MainWindowRules::PrintCurrentEntry() {
 void MainWindowRules::GetASCFile(std::string& path) {
   plat::FileDialogRequest req;
   req.title = "ASCII File";
-  req.folder = st_.ProgramDir;
-  req.fileName = JoinPath(st_.ProgramDir, st_.CatalogName + ".txt");
+  req.folder = st_.Paths.ProgramDir;
+  req.fileName = JoinPath(st_.Paths.ProgramDir, st_.Catalog.CatalogName + ".txt");
   req.filter = "Text (*.txt)";
   req.defaultSuffix = "txt";
   req.save = true;
@@ -472,7 +472,7 @@ void MainWindowRules::GlobalSearch() {
 }
 
 void MainWindowRules::FindDeleted() {
-  if (!CatalogOpen() || st_.ViewOnly == -1 || st_.SecurityCode == -1) return;
+  if (!CatalogOpen() || st_.Program.ViewOnly == -1 || st_.Program.SecurityCode == -1) return;
   RunListingWalk({5, 7, "Finding Deleted Entries...", true, true, false, "No Deleted Records Found"});
 }
 
@@ -480,7 +480,7 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   ClearTotals();
   const int16_t dest = st_.Output.ReportDest;
   const bool toOutput = dest == 1 || dest == 3 || dest == 4;
-  const double count = st_.CurrentHeader.EntryCount;
+  const double count = st_.Catalog.CurrentHeader.EntryCount;
   ListingGuard guard(st_, screen_);
   const bool alpha = kind.SearchKind == 3;
 
@@ -491,12 +491,12 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   } else if (alpha) {
     EraseScreen();
     if (st_.Search.StartCriteriaCount < 1) {
-      st_.AlphaIndexHandle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
-      if (st_.AlphaIndexHandle == -1) return;
-      first = IdxFirst(st_.AlphaIndexHandle);
+      st_.Indexes.AlphaIndexHandle = OpenLineIndex(st_.Paths, st_.Search.Line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogName, 0);
+      if (st_.Indexes.AlphaIndexHandle == -1) return;
+      first = IdxFirst(st_.Indexes.AlphaIndexHandle);
     } else {
-      StartAlphaSearch(st_.AlphaIndexHandle, first);
-      if (st_.AlphaIndexHandle == -1) return;
+      StartAlphaSearch(st_.Indexes.AlphaIndexHandle, first);
+      if (st_.Indexes.AlphaIndexHandle == -1) return;
       if (first == 0) {
         plat::Ui().Message("No Matches Found", kProgramTitle);
         return;
@@ -545,14 +545,14 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   float hits = 0;
   bool aborted = false, stopped = false;
   EntryRecord entry;
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   // Handles one hit: false ends the walk.
   auto hit = [&](float n, const EntryRecord& e) -> bool {
     if (dest == 0) {
       guard.End();
-      st_.CurrentEntryNo = n;
-      st_.CurrentEntry = e;
-      ShowEntry(st_.CurrentEntry);
+      st_.Catalog.CurrentEntryNo = n;
+      st_.Catalog.CurrentEntry = e;
+      ShowEntry(st_.Catalog.CurrentEntry);
       screen_.SetPanel("Entry", EntryPanelText(n));
       BrowseMode = kind.BrowseMode;
       screen_.SetPanel("SearchMode", BrowseModeText(BrowseMode));
@@ -595,17 +595,17 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
     float n = first;
     for (double steps = 0; n > 0 && steps <= count; ++steps) {
       if (st_.Progress.StepProgress()) break;
-      if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+      if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
       if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, entry) != 0) break;
       if (!hit(n, entry)) break;
-      if (st_.AlphaIndexHandle < 0) break;
-      n = IdxNext(st_.AlphaIndexHandle);
+      if (st_.Indexes.AlphaIndexHandle < 0) break;
+      n = IdxNext(st_.Indexes.AlphaIndexHandle);
     }
   } else {
     for (int64_t n = 1; n <= int64_t(count); ++n) {
       if (st_.Progress.StepProgress()) break;
       if (scan.Read(entry, n) != -1) continue;
-      const bool wanted = kind.SearchKind == 6 ? GlobalTextTest(st_, entry) != 0 : entry.Status == kStatusDeleted;
+      const bool wanted = kind.SearchKind == 6 ? GlobalTextTest(st_.Search, st_.Catalog, entry) != 0 : entry.Status == kStatusDeleted;
       if (wanted && !hit(float(n), entry)) break;
     }
   }
@@ -615,9 +615,9 @@ void MainWindowRules::RunListingWalk(const ListingKind& kind) {
   if (dest == 0 && stopped) return;  // Next and Previous go on from here
   auto closeAlpha = [&] {
     if (!alpha) return;
-    if (st_.AlphaIndexHandle >= 0) {
-      IdxClose(st_.AlphaIndexHandle);
-      st_.AlphaIndexHandle = -1;
+    if (st_.Indexes.AlphaIndexHandle >= 0) {
+      IdxClose(st_.Indexes.AlphaIndexHandle);
+      st_.Indexes.AlphaIndexHandle = -1;
     }
     st_.Search.StartCriteriaCount = 0;
     st_.Search.EndCriteriaCount = 0;

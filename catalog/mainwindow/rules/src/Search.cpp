@@ -21,7 +21,7 @@ public:
   RunGuard(CatalogState& st, MainScreen& screen) : st_(st), screen_(screen) {
     plat::Ui().SetBusy(true);
     screen_.SetMainWindowEnabled(false);
-    st_.Progress.BeginProgress(st_.CurrentHeader.EntryCount, "Searching catalog...", -1);
+    st_.Progress.BeginProgress(st_.Catalog.CurrentHeader.EntryCount, "Searching catalog...", -1);
   }
   ~RunGuard() { End(); }
   void End() {
@@ -39,7 +39,7 @@ private:
 };
 
 bool ValidEntry(const CatalogState& st, float n) {
-  return n >= 1 && double(n) <= double(st.CurrentHeader.EntryCount) && n == float(int64_t(n));
+  return n >= 1 && double(n) <= double(st.Catalog.CurrentHeader.EntryCount) && n == float(int64_t(n));
 }
 
 void PrinterError() { plat::Ui().Message("Printer Error.", kProgramTitle); }
@@ -60,8 +60,8 @@ void MainWindowRules::RunSearch() {
   plat::Ui().PumpEvents();
   ClearTotals();
   RunGuard guard(st_, screen_);
-  const double count = st_.CurrentHeader.EntryCount;
-  const bool sorted = st_.CurrentSettings.SortFlag == 1.0f;
+  const double count = st_.Catalog.CurrentHeader.EntryCount;
+  const bool sorted = st_.Catalog.CurrentSettings.SortFlag == 1.0f;
   float n = 0;
   EntryRecord entry;
   bool hit = false;
@@ -69,19 +69,19 @@ void MainWindowRules::RunSearch() {
   // ---- the first hit
   if (st_.Search.Kind == 1) {
     if (sorted) {
-      n = st_.CurrentSettings.FirstSorted;
+      n = st_.Catalog.CurrentSettings.FirstSorted;
       for (double steps = 0; steps < count && ValidEntry(st_, n); ++steps) {
         if (st_.Progress.StepProgress()) break;
-        if (ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+        if (ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
         if (SearchCriteriaTest(st_.Search, entry) != 0) {
           hit = true;
           break;
         }
-        if (n == st_.CurrentSettings.LastSorted || entry.NextEntry == n) break;
+        if (n == st_.Catalog.CurrentSettings.LastSorted || entry.NextEntry == n) break;
         n = entry.NextEntry;
       }
     } else {
-      EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+      EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
       for (int64_t k = 1; k <= int64_t(count); ++k) {
         if (st_.Progress.StepProgress()) break;
         if (scan.Read(entry, k) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) {
@@ -97,22 +97,22 @@ void MainWindowRules::RunSearch() {
       return;
     }
   } else if (st_.Search.Kind == 0) {
-    StartAlphaSearch(st_.AlphaIndexHandle, n);
-    if (st_.AlphaIndexHandle == -1) return;  // the index has said why
+    StartAlphaSearch(st_.Indexes.AlphaIndexHandle, n);
+    if (st_.Indexes.AlphaIndexHandle == -1) return;  // the index has said why
     for (double steps = 0; n > 0 && steps <= count; ++steps) {
-      if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+      if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
       if (st_.Progress.StepProgress()) break;
       const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 2) {
-        n = IdxNext(st_.AlphaIndexHandle);
+        n = IdxNext(st_.Indexes.AlphaIndexHandle);
         continue;
       }
       hit = test == 1 && PastRangeEnd(st_.Search, entry) == 0;
       break;
     }
     if (!hit) {
-      IdxClose(st_.AlphaIndexHandle);
-      st_.AlphaIndexHandle = -1;
+      IdxClose(st_.Indexes.AlphaIndexHandle);
+      st_.Indexes.AlphaIndexHandle = -1;
       guard.End();
       plat::Ui().Message("No Matches Found", kProgramTitle);
       return;
@@ -124,9 +124,9 @@ void MainWindowRules::RunSearch() {
   st_.Output.LastListedKey.clear();
   float hits = 1;
   auto commonEnd = [&] {
-    if (st_.AlphaIndexHandle >= 0) {
-      IdxClose(st_.AlphaIndexHandle);
-      st_.AlphaIndexHandle = -1;
+    if (st_.Indexes.AlphaIndexHandle >= 0) {
+      IdxClose(st_.Indexes.AlphaIndexHandle);
+      st_.Indexes.AlphaIndexHandle = -1;
       st_.Search.StartCriteriaCount = 0;
       st_.Search.EndCriteriaCount = 0;
     }
@@ -136,9 +136,9 @@ void MainWindowRules::RunSearch() {
 
   switch (st_.Output.ReportDest) {
     case 0:
-      st_.CurrentEntryNo = n;
-      st_.CurrentEntry = entry;
-      ShowEntry(st_.CurrentEntry);
+      st_.Catalog.CurrentEntryNo = n;
+      st_.Catalog.CurrentEntry = entry;
+      ShowEntry(st_.Catalog.CurrentEntry);
       screen_.SetPanel("Entry", EntryPanelText(n));
       BrowseMode = st_.Search.Kind == 1 ? 2 : 3;
       screen_.SetPanel("SearchMode", BrowseModeText(BrowseMode));
@@ -186,7 +186,7 @@ void MainWindowRules::RunSearch() {
     hits += 1;
     return true;
   };
-  const bool single = st_.Output.ReportDest == 1 && st_.CurrentSettings.SingleListing != 0;
+  const bool single = st_.Output.ReportDest == 1 && st_.Catalog.CurrentSettings.SingleListing != 0;
   auto emitHit = [&](float at, const EntryRecord& e) -> bool {
     if (single && e.Lines[7] == st_.Output.LastListedKey) return true;
     if (st_.Output.ReportDest == 1) st_.Output.LastListedKey = e.Lines[7];
@@ -197,19 +197,19 @@ void MainWindowRules::RunSearch() {
 
   // ---- the continuation walk
   if (!aborted && st_.Search.Kind == 1 && sorted) {
-    for (double steps = 0; steps < count && n != st_.CurrentSettings.LastSorted; ++steps) {
+    for (double steps = 0; steps < count && n != st_.Catalog.CurrentSettings.LastSorted; ++steps) {
       if (st_.Progress.StepProgress()) break;
       const float next = entry.NextEntry;
       if (!ValidEntry(st_, next) || next == n) break;
       n = next;
-      if (ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+      if (ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
       if (SearchCriteriaTest(st_.Search, entry) != 0 && !emitHit(n, entry)) {
         aborted = true;
         break;
       }
     }
   } else if (!aborted && st_.Search.Kind == 1) {
-    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     for (int64_t k = int64_t(n) + 1; k <= int64_t(count); ++k) {
       if (st_.Progress.StepProgress()) break;
       if (scan.Read(entry, k) != -1) continue;
@@ -221,9 +221,9 @@ void MainWindowRules::RunSearch() {
   } else if (!aborted) {
     for (double steps = 0; steps < count; ++steps) {
       if (st_.Progress.StepProgress()) break;
-      n = IdxNext(st_.AlphaIndexHandle);
+      n = IdxNext(st_.Indexes.AlphaIndexHandle);
       if (n <= 0 || !ValidEntry(st_, n)) break;
-      if (ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+      if (ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
       if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, entry) != 0) break;
       const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 0) break;
@@ -252,9 +252,9 @@ void MainWindowRules::SpeedSearch(int item) {
   if (!CatalogOpen() || item < 0 || item > 2) return;
   const int16_t line = Layout.SpeedSearchLines[size_t(item)];
   if (line < 0 || line >= kLineCount) return;
-  const std::string name = st_.LineDefs[size_t(line)].Name;
+  const std::string name = st_.Catalog.LineDefs[size_t(line)].Name;
   const auto text =
-      screen_.AskText("Search for " + name, "Enter search criteria", st_.CurrentHeader.LineLengths[size_t(line)]);
+      screen_.AskText("Search for " + name, "Enter search criteria", st_.Catalog.CurrentHeader.LineLengths[size_t(line)]);
   if (!text) return;
   st_.Search.Criteria[0] = Criterion{line, *text};
   st_.Search.CriteriaCount = 1;
@@ -265,14 +265,14 @@ void MainWindowRules::SpeedSearch(int item) {
 
 void MainWindowRules::PrintReport() {
   if (!CatalogOpen()) return;
-  if (st_.CurrentReportName.empty()) {
+  if (st_.Report.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
   if (!neighbours_.frmPrintReport) return;
   const int tag = neighbours_.frmPrintReport();
   if (tag <= 0 || tag > 8) return;
-  const bool viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;
+  const bool viewOnly = st_.Program.ViewOnly == -1 || st_.Program.SecurityCode == -1;
   if (tag == 5 && viewOnly) return;
   const int16_t saved = st_.Output.ReportDest;
   st_.Output.ReportDest = 1;

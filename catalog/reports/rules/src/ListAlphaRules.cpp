@@ -22,15 +22,15 @@ private:
 
 }  // namespace
 
-KeyedLines KeyedLinesOf(const CatalogState& st) {
+KeyedLines KeyedLinesOf(const CurrentCatalog& cat, const SearchSetup& search) {
   KeyedLines k;
   KeyedCollector c(k);
-  FillKeyedLineList(st, c);
+  FillKeyedLineList(cat, search, c);
   return k;
 }
 
 bool ListAlphaRules::Load(const CatalogState& st) {
-  if (!KeyedLinesOf(st).Items.empty()) return true;
+  if (!KeyedLinesOf(st.Catalog, st.Search).Items.empty()) return true;
   plat::Ui().Beep();
   Say("You must have at least one indexed line to list this catalog in alphabetical order.");
   return false;

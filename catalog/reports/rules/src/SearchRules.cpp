@@ -21,7 +21,7 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
                                     int keyLine) {
   std::vector<std::string> boxes(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), kLastLine + 1));
   CriteriaTable list;
-  const int16_t count = CriteriaFromBoxes(st, boxes, list);
+  const int16_t count = CriteriaFromBoxes(st.Catalog, boxes, list);
   const int16_t line = keyLine >= 0 ? static_cast<int16_t>(keyLine) : st.Search.Line;
   if (alphabetical) {
     bool onKey = false;
@@ -40,7 +40,7 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
   st.Search.CriteriaCount = count;
   st.Search.Line = line;
   st.Search.Kind = alphabetical ? 0 : 1;
-  WriteSearchMode(st, st.Search.Kind);
+  WriteSearchMode(st.Paths, st.Search.Kind);
   return Closed();
 }
 

@@ -5,7 +5,7 @@
 namespace qiv {
 
 void SrcDestRules::Load(const CatalogState& st) {
-  Catalogs = CatalogNamesInFolder(st.CatalogDir);
+  Catalogs = CatalogNamesInFolder(st.Paths.CatalogDir);
   From = To = Catalogs.empty() ? -1 : 0;
 }
 

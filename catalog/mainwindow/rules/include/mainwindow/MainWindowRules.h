@@ -104,7 +104,7 @@ public:
   int16_t MacroPlaying = 0;
   FieldLayout Layout;  // lines, icons and speed-search items of the last LayoutFields
 
-  bool CatalogOpen() const { return !st_.CatalogName.empty() && st_.CatalogFileNo > 0; }
+  bool CatalogOpen() const { return !st_.Catalog.CatalogName.empty() && st_.Catalog.CatalogFileNo > 0; }
   // A command may change entries: a catalog is open, the run has full
   // access and the entries file can be written.
   bool MayChangeEntries() const;
@@ -116,7 +116,7 @@ public:
   // false when the catalog may be written or the command is not the
   // user's to give (no catalog, view-only).
   bool RefusedAsReadOnly(const std::string& what);
-  bool EntryIsNew() const { return st_.CurrentEntryNo == st_.CurrentHeader.EntryCount + 1; }
+  bool EntryIsNew() const { return st_.Catalog.CurrentEntryNo == st_.Catalog.CurrentHeader.EntryCount + 1; }
   // The boxes hold text the entry as last read or saved does not (for a new
   // entry: any text at all).
   bool ScreenHoldsUnsavedText();

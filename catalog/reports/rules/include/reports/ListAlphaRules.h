@@ -14,7 +14,7 @@ struct KeyedLines {
   std::vector<KeyedLine> Items;
   int Selected = -1;
 };
-KeyedLines KeyedLinesOf(const CatalogState& st);
+KeyedLines KeyedLinesOf(const CurrentCatalog& cat, const SearchSetup& search);
 
 struct ListAlphaRules {
   // Load: false (after the beep and message: cancelled) without a keyed line.

@@ -24,7 +24,7 @@ public:
   static constexpr int kLastArrowColumn = 90;  // the right arrow moves while the column is at most this
   static constexpr int kEntryMaxWidth = 11;
 
-  // Takes the working copy (st.WorkReport, st.WorkReportOptions); ticks the
+  // Takes the working copy (st.Report.WorkReport, st.Report.WorkReportOptions); ticks the
   // titles when the options say so (which runs their check).
   void Load(CatalogState& st, const DesignMetrics& m);
 
