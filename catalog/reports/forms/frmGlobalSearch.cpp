@@ -24,7 +24,7 @@ void frmGlobalSearch::chkCaseSensitive_Click() {
   GlobalSearchRules::CaseChanged(ctx_.st, ui_->chkCaseSensitive->isChecked());
 }
 void frmGlobalSearch::cmdOK_Click() {
-  Carry(GlobalSearchRules::Ok(ctx_.st, plat::ToAnsi(ui_->txtGlobalString->text())));
+  Carry(GlobalSearchRules::Ok(ctx_.st.Search, plat::ToAnsi(ui_->txtGlobalString->text())));
 }
 
 }  // namespace qiv

@@ -20,7 +20,7 @@ frmSearch::frmSearch(ReportContext ctx, QWidget* parent)
   keys_ = KeyedLinesOf(ctx_.st.Catalog, ctx_.st.Search);
   for (const KeyedLine& k : keys_.Items) ui_->cboKeyFields->addItem(plat::FromAnsi(k.Text), k.Line);
   if (keys_.Selected >= 0) ui_->cboKeyFields->setCurrentIndex(keys_.Selected);
-  const SearchLoad l = SearchRules::Load(ctx_.st, keys_);
+  const SearchLoad l = SearchRules::Load(ctx_.st.Search, keys_);
   ui_->optAlpha->setEnabled(l.AlphaEnabled);
   (l.AlphaSelected ? ui_->optAlpha : ui_->optSequential)->setChecked(true);
   ApplyKind(l.AlphaSelected);

@@ -7,9 +7,9 @@ using namespace qiv;
 using reportstest::Reports;
 
 TEST_F(Reports, GlobalSearchTextAndCaseBox) {
-  EXPECT_FALSE(GlobalSearchRules::Ok(st, "").Close);
+  EXPECT_FALSE(GlobalSearchRules::Ok(st.Search, "").Close);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Search Text Specified"});
-  EXPECT_TRUE(GlobalSearchRules::Ok(st, "Dune").Close);
+  EXPECT_TRUE(GlobalSearchRules::Ok(st.Search, "Dune").Close);
   EXPECT_EQ(st.Search.Text, "Dune");
 
   // No catalog: only the run's value changes.

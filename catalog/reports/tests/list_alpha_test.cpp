@@ -12,7 +12,7 @@ TEST_F(Reports, ListAlphaNeedsAKeyedLine) {
   KeyedLines k = KeyedLinesOf(st.Catalog, st.Search);
   ASSERT_EQ(k.Items.size(), 2u);
   EXPECT_EQ(k.Selected, 1);
-  EXPECT_TRUE(ListAlphaRules::Ok(st, k, 0).Close);
+  EXPECT_TRUE(ListAlphaRules::Ok(st.Search, k, 0).Close);
   EXPECT_EQ(st.Search.Line, 0);
 
   st.Catalog.LineDefs[0].LineType = kLinePlain;

@@ -142,7 +142,7 @@ TEST_F(ReportFormats, ScrollLimitsAndTitlesCheck) {
   d.Work[1].Column = 22;
   EXPECT_TRUE(d.SetTitles(true));
   EXPECT_EQ(d.Box(0).Width, (5 + 16) * 100);
-  d.Save(st);
+  d.Save(st.Report);
   EXPECT_EQ(st.Report.WorkReportOptions.Width, 1);
   EXPECT_TRUE(d.Accepted);
   EXPECT_EQ(st.Report.WorkReport[1].Column, 22);

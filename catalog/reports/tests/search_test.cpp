@@ -50,9 +50,9 @@ TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
   EXPECT_EQ(CriteriaRows(st.Catalog, st.Search.Criteria, st.Search.CriteriaCount, SearchRules::kLastLine).size(), 20u);
   // Without keyed lines the alphabetical option is off and the kind sequential.
   st.Search.Kind = 0;
-  EXPECT_TRUE(SearchRules::Load(st, KeyedLinesOf(st.Catalog, st.Search)).AlphaSelected);
+  EXPECT_TRUE(SearchRules::Load(st.Search, KeyedLinesOf(st.Catalog, st.Search)).AlphaSelected);
   for (auto& d : st.Catalog.LineDefs) d.LineType = kLinePlain;
-  const SearchLoad l = SearchRules::Load(st, KeyedLinesOf(st.Catalog, st.Search));
+  const SearchLoad l = SearchRules::Load(st.Search, KeyedLinesOf(st.Catalog, st.Search));
   EXPECT_FALSE(l.AlphaEnabled);
   EXPECT_FALSE(l.AlphaSelected);
   EXPECT_EQ(st.Search.Kind, 1);

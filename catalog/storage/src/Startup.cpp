@@ -177,15 +177,15 @@ void WritePrinterFont(const ProgramPaths& paths, const qivlib::LOGFONT& font) {
                                   paths.IniPath);
 }
 
-void ChoosePrinterFont(const CatalogState& st, StartupState& ss, PrinterFontTarget* target) {
+void ChoosePrinterFont(const ProgramPaths& paths, StartupState& ss, PrinterFontTarget* target) {
   qivlib::LOGFONT font;
-  ReadPrinterFont(st.Paths, font);
-  int16_t pointSize = static_cast<int16_t>(plat::GetPrivateProfileInt("Font", "Size", 0, st.Paths.IniPath));
+  ReadPrinterFont(paths, font);
+  int16_t pointSize = static_cast<int16_t>(plat::GetPrivateProfileInt("Font", "Size", 0, paths.IniPath));
   int16_t faceLength = 0;
   qivlib::GetFont(nullptr, nullptr, font, pointSize, faceLength);
   if (pointSize == 0) return;
-  WritePrinterFont(st.Paths, font);
-  plat::WritePrivateProfileString("Font", "Size", std::to_string(pointSize), st.Paths.IniPath);
+  WritePrinterFont(paths, font);
+  plat::WritePrivateProfileString("Font", "Size", std::to_string(pointSize), paths.IniPath);
   const size_t len = std::min<size_t>(faceLength < 0 ? 0 : faceLength, strnlen(font.FaceName, sizeof font.FaceName));
   ss.PrinterFontName.assign(font.FaceName, len);
   ss.PrinterFontSize = pointSize;

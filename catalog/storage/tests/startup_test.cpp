@@ -154,7 +154,7 @@ TEST(Startup, PrinterFontCancelChooseAndApply) {
   StartupState ss;
   RecordingPrinter printer;
   f.ui.PushFont(std::nullopt);
-  ChoosePrinterFont(f.st, ss, &printer);
+  ChoosePrinterFont(f.st.Paths, ss, &printer);
   EXPECT_FALSE(fs::exists(f.st.Paths.IniPath)) << "cancel writes nothing";
   EXPECT_EQ(ss.PrinterFontName, "");
   EXPECT_EQ(printer.starts, 0);
@@ -165,7 +165,7 @@ TEST(Startup, PrinterFontCancelChooseAndApply) {
   bold.weight = 700;
   bold.italic = true;
   f.ui.PushFont(bold);
-  ChoosePrinterFont(f.st, ss, &printer);
+  ChoosePrinterFont(f.st.Paths, ss, &printer);
   for (const char* key : {"Height", "Width", "Escapement", "Orientation", "Weight", "Italic", "Underline",
                           "StrikeOut", "CharSet", "OutPrecision", "ClipPrecision", "Quality", "PitchAndFamily"})
     EXPECT_NE(plat::GetPrivateProfileString("Font", key, "<none>", f.st.Paths.IniPath), "<none>") << key;
@@ -188,7 +188,7 @@ TEST(Startup, PrinterFontCancelChooseAndApply) {
   plat::FontSpec semibold = bold;
   semibold.weight = 600;
   f.ui.PushFont(semibold);
-  ChoosePrinterFont(f.st, ss, nullptr);
+  ChoosePrinterFont(f.st.Paths, ss, nullptr);
   EXPECT_EQ(ss.PrinterFontBold, 0) << "only 700 is bold";
 }
 

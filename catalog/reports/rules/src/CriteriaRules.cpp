@@ -43,23 +43,23 @@ std::string CriteriaRules::Caption(int16_t mode) {
   }
 }
 
-CriteriaTable& CriteriaRules::List(CatalogState& st, int16_t& count) {
-  switch (st.Search.CriteriaMode) {
-    case 0: count = st.Search.StartCriteriaCount; return st.Search.StartCriteria;
-    case 1: count = st.Search.EndCriteriaCount; return st.Search.EndCriteria;
-    default: count = st.Search.CriteriaCount; return st.Search.Criteria;
+CriteriaTable& CriteriaRules::List(SearchSetup& search, int16_t& count) {
+  switch (search.CriteriaMode) {
+    case 0: count = search.StartCriteriaCount; return search.StartCriteria;
+    case 1: count = search.EndCriteriaCount; return search.EndCriteria;
+    default: count = search.CriteriaCount; return search.Criteria;
   }
 }
 
 std::vector<CriteriaRow> CriteriaRules::Load(CatalogState& st) {
   int16_t count = 0;
-  const CriteriaTable& list = List(st, count);
+  const CriteriaTable& list = List(st.Search, count);
   return CriteriaRows(st.Catalog, list, count, kLastLine);
 }
 
 DialogStep CriteriaRules::Ok(CatalogState& st, const std::vector<std::string>& texts) {
   int16_t dummy = 0;
-  CriteriaTable& list = List(st, dummy);
+  CriteriaTable& list = List(st.Search, dummy);
   const int16_t n = CriteriaFromBoxes(st.Catalog, texts, list);
   switch (st.Search.CriteriaMode) {
     case 0: st.Search.StartCriteriaCount = n; break;

@@ -36,9 +36,9 @@ bool ListAlphaRules::Load(const CatalogState& st) {
   return false;
 }
 
-DialogStep ListAlphaRules::Ok(CatalogState& st, const KeyedLines& keys, int selected) {
+DialogStep ListAlphaRules::Ok(SearchSetup& search, const KeyedLines& keys, int selected) {
   if (selected >= 0 && selected < int(keys.Items.size()))
-    st.Search.Line = static_cast<int16_t>(keys.Items[size_t(selected)].Line);
+    search.Line = static_cast<int16_t>(keys.Items[size_t(selected)].Line);
   return Closed();
 }
 

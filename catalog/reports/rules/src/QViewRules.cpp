@@ -25,14 +25,14 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-bool ValidEntry(const CatalogState& st, float n) {
-  return n >= 1 && double(n) <= double(st.Catalog.CurrentHeader.EntryCount) && n == std::floor(n);
+bool ValidEntry(const CurrentCatalog& cat, float n) {
+  return n >= 1 && double(n) <= double(cat.CurrentHeader.EntryCount) && n == std::floor(n);
 }
 
 }  // namespace
 
 bool QuickView::ReadAt(float n, EntryRecord& e) {
-  return ValidEntry(st_, n) && ReadEntry(st_, e, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) == -1;
+  return ValidEntry(st_.Catalog, n) && ReadEntry(st_, e, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) == -1;
 }
 
 void QuickView::Load(int maxCharWidth) {
@@ -130,11 +130,11 @@ void QuickView::SortedSearch() {
   while (true) {
     // Every link followed counts against the catalog's size over all pages,
     // so a chain that runs in a circle ends.
-    if (!ValidEntry(st_, n) || ++chainSteps_ > bound || !ReadAt(n, e)) break;
+    if (!ValidEntry(st_.Catalog, n) || ++chainSteps_ > bound || !ReadAt(n, e)) break;
     if (SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(n, e);
     if (n == lastSorted) break;
     const float next = e.NextEntry;
-    if (!ValidEntry(st_, next) || next == n) break;
+    if (!ValidEntry(st_.Catalog, next) || next == n) break;
     if (next == lastSorted) {
       if (++chainSteps_ <= bound && ReadAt(next, e) && SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(next, e);
       break;

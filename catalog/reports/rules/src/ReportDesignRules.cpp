@@ -170,10 +170,10 @@ bool ReportDesignRules::SetTitles(bool ticked) {
   return true;
 }
 
-void ReportDesignRules::Save(CatalogState& st) {
+void ReportDesignRules::Save(ReportFormatState& formats) {
   Options.Width = Titles ? 1 : 0;
-  st.Report.WorkReport = Work;
-  st.Report.WorkReportOptions = Options;
+  formats.WorkReport = Work;
+  formats.WorkReportOptions = Options;
   Accepted = true;
 }
 

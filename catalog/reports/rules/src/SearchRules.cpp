@@ -7,13 +7,13 @@ namespace qiv {
 
 using namespace reportdetail;
 
-SearchLoad SearchRules::Load(CatalogState& st, const KeyedLines& keys) {
+SearchLoad SearchRules::Load(SearchSetup& search, const KeyedLines& keys) {
   SearchLoad l;
   if (keys.Items.empty()) {
     l.AlphaEnabled = false;
-    st.Search.Kind = 1;
+    search.Kind = 1;
   }
-  l.AlphaSelected = st.Search.Kind == 0;
+  l.AlphaSelected = search.Kind == 0;
   return l;
 }
 

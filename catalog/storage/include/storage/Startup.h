@@ -83,7 +83,7 @@ public:
 
 // The printer font dialog: cancel changes nothing; a choice is written to
 // QIV.INI and applied to target (when given).
-void ChoosePrinterFont(const CatalogState& st, StartupState& ss, PrinterFontTarget* target);
+void ChoosePrinterFont(const ProgramPaths& paths, StartupState& ss, PrinterFontTarget* target);
 void ApplyPrinterFont(const StartupState& ss, PrinterFontTarget& target);
 
 }  // namespace qiv

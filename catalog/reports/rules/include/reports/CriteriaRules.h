@@ -23,7 +23,7 @@ int16_t CriteriaFromBoxes(const CurrentCatalog& cat, const std::vector<std::stri
 struct CriteriaRules {
   static constexpr int kLastLine = 20;
   static std::string Caption(int16_t mode);
-  static CriteriaTable& List(CatalogState& st, int16_t& count);
+  static CriteriaTable& List(SearchSetup& search, int16_t& count);
   static std::vector<CriteriaRow> Load(CatalogState& st);
   static DialogStep Ok(CatalogState& st, const std::vector<std::string>& texts);
 };

@@ -21,7 +21,7 @@ struct ListAlphaRules {
   static bool Load(const CatalogState& st);
   static void SetStart(CatalogState& st) { st.Search.CriteriaMode = 0; }
   static void SetEnd(CatalogState& st) { st.Search.CriteriaMode = 1; }
-  static DialogStep Ok(CatalogState& st, const KeyedLines& keys, int selected);
+  static DialogStep Ok(SearchSetup& search, const KeyedLines& keys, int selected);
 };
 
 }  // namespace qiv

@@ -66,7 +66,7 @@ public:
   int Row() const { return Work[size_t(Selected)].Row; }
 
   // Save / Exit and Cancel.
-  void Save(CatalogState& st);
+  void Save(ReportFormatState& formats);
   void Cancel();
   // Whether Save / Exit accepted the design (false after Cancel).
   bool Accepted = false;
