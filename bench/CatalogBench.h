@@ -142,7 +142,7 @@ inline std::vector<std::vector<std::string>> WordRows(int n, const std::vector<s
 // given, and returns its header.
 inline qiv::CatalogHeader MakeCatalog(qiv::CatalogState& st, const std::filesystem::path& dir,
                                       const std::vector<size_t>& widths, qiv::LineDefTable& defs) {
-  st.CatalogDir = dir.string();
+  st.Paths.CatalogDir = dir.string();
   qiv::CatalogHeader h;
   qiv::NewCatalogDefaults(st, "BENCH", defs, h);
   for (size_t i = 0; i < widths.size(); ++i) h.LineLengths[i] = int16_t(widths[i]);

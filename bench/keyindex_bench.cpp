@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
 
   // ---- the catalog: three keyed lines among plain ones, every entry active
   qiv::CatalogState st;
-  st.CatalogDir = dir;
-  st.CatalogName = "BENCH";
+  st.Paths.CatalogDir = dir;
+  st.Catalog.CatalogName = "BENCH";
   {
     qiv::LineDefTable defs;
     qiv::CatalogHeader h;
@@ -106,17 +106,17 @@ int main(int argc, char** argv) {
     h.RecordLength = int16_t(qiv::RecordLengthFor(h));
     qiv::CreateCatalog(st, dir + "/BENCH", defs, h);
   }
-  st.CatalogFileNo = qiv::OpenCatalog(st, dir, "BENCH");
-  if (st.CatalogFileNo <= 0) return 1;
+  st.Catalog.CatalogFileNo = qiv::OpenCatalog(st, dir, "BENCH");
+  if (st.Catalog.CatalogFileNo <= 0) return 1;
   {
     qiv::EntryRecord rec;
     rec.Status = qiv::kStatusActive;
     for (int i = 1; i <= n; ++i) {
       for (int l = 0; l < 6; ++l) rec.Lines[size_t(l)] = entries[size_t(i)].line[l];
-      if (qiv::WriteEntry(st, rec, st.CurrentHeader, float(i), st.CatalogFileNo) != 0) return 1;
+      if (qiv::WriteEntry(st, rec, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo) != 0) return 1;
     }
-    st.CurrentHeader.EntryCount = float(n);
-    qiv::WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader);
+    st.Catalog.CurrentHeader.EntryCount = float(n);
+    qiv::WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader);
   }
 
   // ---- re-index: ours, as the catalog manager's Re-index runs it
@@ -129,14 +129,14 @@ int main(int argc, char** argv) {
     if (round == 0) meter.Start();
     auto t0 = Clock::now();
     qiv::IndexTable slots;
-    if (!qiv::CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader)) return 1;
+    if (!qiv::CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader)) return 1;
     qiv::EntryRecord rec;
-    qiv::EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+    qiv::EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     for (int i = 1; i <= n; ++i) {
       scan.Read(rec, i);
       if (rec.Status != qiv::kStatusDeleted) qiv::AddEntryKeys(st, slots, rec.Lines, float(i));
     }
-    qiv::CloseAllIndexes(st, slots);
+    qiv::CloseAllIndexes(st.Indexes, slots);
     ours.push_back(Ms(t0, Clock::now()));
     if (round == 0) reindexPeak = meter.MiB();
   }
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     auto t0 = Clock::now();
     qiv::EntryRecord rec;
-    qiv::EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+    qiv::EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     for (int i = 1; i <= n; ++i) scan.Read(rec, i);
     readOnly.push_back(Ms(t0, Clock::now()));
   }
@@ -243,16 +243,16 @@ int main(int argc, char** argv) {
   for (int s = 0; s < kSaves; ++s) {
     int e = pickEntry(rng);
     qiv::EntryRecord old, rec;
-    qiv::ReadEntry(st, old, st.CurrentHeader, float(e), st.CatalogFileNo);
+    qiv::ReadEntry(st, old, st.Catalog.CurrentHeader, float(e), st.Catalog.CatalogFileNo);
     rec = old;
     for (int l = 0; l < 3; ++l) rec.Lines[size_t(l)] = Line(rng, kWidth[l]);
     auto t0 = Clock::now();
     qiv::IndexTable slots;
     qiv::OpenCatalogIndexes(st, slots);
     qiv::RemoveEntryKeys(st, slots, old.Lines, float(e));
-    qiv::WriteEntry(st, rec, st.CurrentHeader, float(e), st.CatalogFileNo);
+    qiv::WriteEntry(st, rec, st.Catalog.CurrentHeader, float(e), st.Catalog.CatalogFileNo);
     qiv::AddEntryKeys(st, slots, rec.Lines, float(e));
-    qiv::CloseAllIndexes(st, slots);
+    qiv::CloseAllIndexes(st.Indexes, slots);
     saveOurs.push_back(Ms(t0, Clock::now()));
   }
   qivlib::indextest::SetIndexIo(nullptr);

@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
   // ---- ours
   plat::FileTable files;
   CatalogState st(files);
-  st.CatalogDir = dir.string();
-  st.ProgramDir = dir.string();
-  st.IniPath = (dir / "QIV.INI").string();
+  st.Paths.CatalogDir = dir.string();
+  st.Paths.ProgramDir = dir.string();
+  st.Paths.IniPath = (dir / "QIV.INI").string();
   LineDefTable defs;
   CatalogHeader h;
   NewCatalogDefaults(st, "BENCH", defs, h);
@@ -115,28 +115,28 @@ int main(int argc, char** argv) {
   CreateCatalog(st, (dir / "BENCH").string(), defs, h);
   const int16_t no = OpenCatalog(st, dir.string(), "BENCH");
   if (no == 0) return 1;
-  st.CatalogName = "BENCH";
-  st.CatalogFileNo = no;
-  ReadCatalogSettings(st, (dir / "BENCH").string(), st.CurrentSettings);
+  st.Catalog.CatalogName = "BENCH";
+  st.Catalog.CatalogFileNo = no;
+  ReadCatalogSettings(st, (dir / "BENCH").string(), st.Catalog.CurrentSettings);
   {
     EntryRecord e;
     e.Status = kStatusActive;
     for (int i = 0; i < n; ++i) {
       e.Lines = rows[size_t(i)];
-      WriteEntry(st, e, st.CurrentHeader, float(i + 1), no);
+      WriteEntry(st, e, st.Catalog.CurrentHeader, float(i + 1), no);
     }
-    st.CurrentHeader.EntryCount = float(n);
-    WriteCatalogHeader(st, no, st.CurrentHeader);
+    st.Catalog.CurrentHeader.EntryCount = float(n);
+    WriteCatalogHeader(st, no, st.Catalog.CurrentHeader);
   }
   st.Search.Text = needle;
-  st.CaseSensitive = 0;
+  st.Catalog.CaseSensitive = 0;
   auto searchOurs = [&] {
-    EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+    EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     EntryRecord e;
     long hits = 0;
-    const int64_t count = int64_t(st.CurrentHeader.EntryCount);
+    const int64_t count = int64_t(st.Catalog.CurrentHeader.EntryCount);
     for (int64_t k = 1; k <= count; ++k)
-      if (scan.Read(e, k) == -1 && GlobalTextTest(st, e) != 0) ++hits;
+      if (scan.Read(e, k) == -1 && GlobalTextTest(st.Search, st.Catalog, e) != 0) ++hits;
     return hits;
   };
   NoScreen screen;
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     window.Utilities.Sort();
     Sync(dir / "BENCH.DAT");
     Sync(dir / IndexFileName(0, "BENCH"));
-    return st.CurrentSettings.SortFlag == 1.0f;
+    return st.Catalog.CurrentSettings.SortFlag == 1.0f;
   };
 
   // ---- SQLite, the same rows

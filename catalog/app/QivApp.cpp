@@ -121,7 +121,7 @@ int Main(int argc, char** argv) {
   }
   CatalogState st;
   const auto progressBox = InstallProgressBox(st.Progress);
-  st.IniFileName = "QIV.INI";
+  st.Paths.IniFileName = "QIV.INI";
   StartupState ss;
   AppNeighbours neighbours(st, ss);
   frmQIVMain main(st, ss, neighbours);

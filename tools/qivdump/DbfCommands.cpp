@@ -54,30 +54,30 @@ int Export(const std::string& dir, const std::string& name) {
   ExchangeUi ui;
   plat::UiGuard guard(ui);
   CatalogState st;
-  st.CatalogDir = dir;
-  st.ProgramDir = dir;
+  st.Paths.CatalogDir = dir;
+  st.Paths.ProgramDir = dir;
   const int16_t fileNo = OpenCatalog(st, dir, name);
   if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
-  st.CatalogName = name;
-  st.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  st.Catalog.CatalogName = name;
+  st.Catalog.CatalogFileNo = fileNo;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
 
-  const std::string path = Db3ExportPath(st, plat::AnsiUpperCase(name));
+  const std::string path = Db3ExportPath(st.Paths, plat::AnsiUpperCase(name));
   int16_t handle = -1, fieldCount = 0;
-  Db3CreateFromCatalog(st, path, handle, fieldCount);
+  Db3CreateFromCatalog(st.Catalog, path, handle, fieldCount);
   if (handle == -1) {
     st.Files->CloseAll();
     return 1;
   }
   st.Output.LineTotals.fill(0);
-  EntryScanner scan(st, st.CurrentHeader, fileNo);
-  const int64_t last = HeldEntries(st.CurrentHeader, st.Files->Lof(fileNo));
+  EntryScanner scan(st, st.Catalog.CurrentHeader, fileNo);
+  const int64_t last = HeldEntries(st.Catalog.CurrentHeader, st.Files->Lof(fileNo));
   int64_t written = 0, unread = 0;
   bool lost = false;  // a record could not be written: the table is not kept
   for (int64_t n = 1; n <= last && unread == 0 && !lost; ++n) {
     EntryRecord e;
     if (scan.Read(e, n) != -1) unread = n;
-    else if (Db3WriteEntry(st, e, handle, fieldCount)) ++written;
+    else if (Db3WriteEntry(st.Catalog, st.Output, e, handle, fieldCount)) ++written;
     else lost = true;
   }
   if (unread) {
@@ -90,8 +90,8 @@ int Export(const std::string& dir, const std::string& name) {
   if (!closed) return 1;
   std::cout << "Wrote " << written << " entries to DBASE III file: " << path << "\n";
   for (int i = 0; i < kLineCount; ++i)
-    if (st.CurrentHeader.LineLengths[size_t(i)] != 0 && IsTotaledLine(st.LineDefs[size_t(i)].LineType) == -1)
-      std::cout << "Total\t" << plat::AnsiToUtf8(st.LineDefs[size_t(i)].Name) << "\t"
+    if (st.Catalog.CurrentHeader.LineLengths[size_t(i)] != 0 && IsTotaledLine(st.Catalog.LineDefs[size_t(i)].LineType) == -1)
+      std::cout << "Total\t" << plat::AnsiToUtf8(st.Catalog.LineDefs[size_t(i)].Name) << "\t"
                 << plat::SingleToText(st.Output.LineTotals[size_t(i)]) << "\n";
   return ui.failures ? 1 : 0;
 }
@@ -104,8 +104,8 @@ int Import(const std::string& table, const std::string& dir, const std::string& 
   ExchangeUi ui;
   plat::UiGuard guard(ui);
   CatalogState st;
-  st.CatalogDir = dir;
-  st.ProgramDir = dir;
+  st.Paths.CatalogDir = dir;
+  st.Paths.ProgramDir = dir;
   const bool made = Db3Import(st, table, upper, dir);
   st.Files->CloseAll();
   return made && ui.failures == 0 ? 0 : 1;

@@ -35,15 +35,15 @@ bool Number(const std::string& s, long lo, long hi, long& out) {
 
 // The catalog open in st, its settings read; false after a message.
 bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
-  st.CatalogDir = dir;
-  st.CatalogFileNo = OpenCatalog(st, dir, name);
-  if (st.CatalogFileNo == 0) {
+  st.Paths.CatalogDir = dir;
+  st.Catalog.CatalogFileNo = OpenCatalog(st, dir, name);
+  if (st.Catalog.CatalogFileNo == 0) {
     Fail("cannot open catalog " + JoinPath(dir, name));
     return false;
   }
-  st.CatalogName = name;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
-  if (st.CatalogReadOnly == -1) {
+  st.Catalog.CatalogName = name;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  if (st.Catalog.CatalogReadOnly == -1) {
     Fail("the catalog is read-only");
     return false;
   }
@@ -52,8 +52,8 @@ bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
 
 // Rewrites the definition file with the line definitions and formulas in st.
 void WriteDefinition(CatalogState& st, const std::string& dir, const std::string& name) {
-  CatalogHeader header = st.CurrentHeader;
-  LineDefTable defs = st.LineDefs;
+  CatalogHeader header = st.Catalog.CurrentHeader;
+  LineDefTable defs = st.Catalog.LineDefs;
   st.Files->CloseAll();
   CreateCatalog(st, JoinPath(dir, name), defs, header);
   st.Files->CloseAll();
@@ -67,7 +67,7 @@ int Name(const std::vector<std::string>& a) {
   std::string text = plat::Utf8ToAnsi(a[4]);
   if (text.size() > size_t(kLineNameSize)) return Fail("a line name has at most 14 characters");
   text.resize(kLineNameSize, ' ');
-  st.LineDefs[size_t(line)].Name = text;
+  st.Catalog.LineDefs[size_t(line)].Name = text;
   WriteDefinition(st, a[1], a[2]);
   return 0;
 }
@@ -81,19 +81,19 @@ int Formula(const std::vector<std::string>& a) {
   if (a[5].size() != 1 || ops.find(a[5][0]) == std::string::npos) return Fail("the operator is one of + - * /");
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
-  st.Formulas[size_t(line)] = {int16_t(x), int16_t(y), int16_t(ops.find(a[5][0])), -1};
+  st.Catalog.Formulas[size_t(line)] = {int16_t(x), int16_t(y), int16_t(ops.find(a[5][0])), -1};
   WriteDefinition(st, a[1], a[2]);
   return 0;
 }
 
 bool Entry(CatalogState& st, const std::string& number, float& n, EntryRecord& e) {
   long v = 0;
-  if (!Number(number, 1, long(st.CurrentHeader.EntryCount), v)) {
+  if (!Number(number, 1, long(st.Catalog.CurrentHeader.EntryCount), v)) {
     Fail("no entry " + number);
     return false;
   }
   n = float(v);
-  if (ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo) != -1) {
+  if (ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) {
     Fail("cannot read entry " + number);
     return false;
   }
@@ -110,7 +110,7 @@ int Memo(const std::vector<std::string>& a) {
   if (const int err = WriteMemo(st, memoNo, plat::Utf8ToAnsi(a[4])))
     return Fail("cannot write the memo: " + plat::RuntimeErrorText(err));
   e.MemoNo = memoNo;
-  if (const int err = WriteEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo))
+  if (const int err = WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo))
     return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(err));
   st.Files->CloseAll();
   return 0;
@@ -130,9 +130,9 @@ int Delete(const std::vector<std::string>& a) {
     IndexTable slots;
     OpenCatalogIndexes(st, slots);
     RemoveEntryKeys(st, slots, e.Lines, n);
-    CloseAllIndexes(st, slots);
+    CloseAllIndexes(st.Indexes, slots);
     e.Status = kStatusDeleted;
-    if (const int err = WriteEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo))
+    if (const int err = WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo))
       return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(err));
   }
   st.Files->CloseAll();
@@ -146,17 +146,17 @@ int Macro(const std::vector<std::string>& a) {
     return Fail("a macro key is written Alt+1 or Alt+G");
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
-  InitMacroKeys(st);
+  InitMacroKeys(st.Macro);
   const char c = char(std::toupper(static_cast<unsigned char>(key[4])));
   int number = -1;
-  if (c >= '0' && c <= '9') number = st.MacroDigitKeys[size_t(c - '0')];
-  if (c >= 'A' && c <= 'Z') number = st.MacroLetterKeys[size_t(c - 'A')];
+  if (c >= '0' && c <= '9') number = st.Macro.MacroDigitKeys[size_t(c - '0')];
+  if (c >= 'A' && c <= 'Z') number = st.Macro.MacroLetterKeys[size_t(c - 'A')];
   if (number < 0) return Fail(key + " opens a menu and plays no macro");
   ReadMacros(st);
   std::string buffer(64, ' ');
   const int16_t length = qivlib::FilterMacro(plat::Utf8ToAnsi(a[4]), buffer);
   if (length <= 0) return Fail("no macro text");
-  st.Macros[size_t(number)] = buffer.substr(0, size_t(length));
+  st.Macro.Macros[size_t(number)] = buffer.substr(0, size_t(length));
   WriteMacros(st);
   st.Files->CloseAll();
   return 0;
@@ -201,13 +201,13 @@ int Report(const std::vector<std::string>& a) {
   }
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
-  st.ProgramDir = a[3];
+  st.Paths.ProgramDir = a[3];
   ReportColumn options;
   options.Width = names ? 1 : 0;
-  WriteReportFormat(st, a[4], columns, options);
-  st.CurrentReportName = a[4];
-  st.CurrentSettings.ReportSelected = 2;
-  const bool ok = WriteCatalogSettings(st, a[2], st.CurrentSettings);
+  WriteReportFormat(st.Paths, a[4], columns, options);
+  st.Report.CurrentReportName = a[4];
+  st.Catalog.CurrentSettings.ReportSelected = 2;
+  const bool ok = WriteCatalogSettings(st, a[2], st.Catalog.CurrentSettings);
   st.Files->CloseAll();
   return ok ? 0 : Fail("cannot write the catalog's settings");
 }

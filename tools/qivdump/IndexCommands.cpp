@@ -35,15 +35,15 @@ bool ParseLine(const std::string& s, int16_t& line) {
 
 // Opens NAME's catalog with its settings; false after a message.
 bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
-  st.CatalogDir = dir;
+  st.Paths.CatalogDir = dir;
   const int16_t no = OpenCatalog(st, dir, name);
   if (no == 0) {
     Fail("cannot open catalog " + JoinPath(dir, name));
     return false;
   }
-  st.CatalogName = name;
-  st.CatalogFileNo = no;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
+  st.Catalog.CatalogName = name;
+  st.Catalog.CatalogFileNo = no;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
   return true;
 }
 
@@ -78,25 +78,25 @@ private:
 int Reindex(const std::string& dir, const std::string& name) {
   CatalogState st;
   if (!Open(st, dir, name)) return 1;
-  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only");
+  if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
   // No save may change entries or keys while the indexes are rebuilt.
-  CatalogWriteLock lock(st.Files->PathOf(st.CatalogFileNo));
+  CatalogWriteLock lock(st.Files->PathOf(st.Catalog.CatalogFileNo));
   if (!lock.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(lock.Error()));
   CatalogHeader onFile;
-  if (ReadCatalogHeader(st, st.CatalogFileNo, onFile) == 0) st.CurrentHeader.EntryCount = onFile.EntryCount;
+  if (ReadCatalogHeader(*st.Files, st.Catalog.CatalogFileNo, onFile) == 0) st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
   IndexTable slots;
-  const int16_t made = CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader);
+  const int16_t made = CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader);
   if (!made) {
-    CloseAllIndexes(st, slots);
+    CloseAllIndexes(st.Indexes, slots);
     st.Files->CloseAll();
-    return st.OpenIndexCount == 0 ? 0 : Fail("cannot create the indexes");
+    return st.Indexes.OpenIndexCount == 0 ? 0 : Fail("cannot create the indexes");
   }
-  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EntryRecord e;
-  const int64_t count = HeldEntries(st.CurrentHeader, st.Files->Lof(st.CatalogFileNo));
+  const int64_t count = HeldEntries(st.Catalog.CurrentHeader, st.Files->Lof(st.Catalog.CatalogFileNo));
   for (int64_t n = 1; n <= count; ++n)
     if (scan.Read(e, n) && e.Status != kStatusDeleted) AddEntryKeys(st, slots, e.Lines, float(n));
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   st.Files->CloseAll();
   return 0;
 }
@@ -140,21 +140,21 @@ int Type(const std::string& dir, const std::string& name, const std::string& lin
   if (typeArg.size() != 1 || typeArg[0] < '2' || typeArg[0] > '5') return Fail("bad type: " + typeArg);
   CatalogState st;
   if (!Open(st, dir, name)) return 1;
-  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only");
-  st.LineDefs[size_t(line)].LineType = int16_t(typeArg[0] - '0');
+  if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
+  st.Catalog.LineDefs[size_t(line)].LineType = int16_t(typeArg[0] - '0');
   st.Files->CloseAll();
-  st.CatalogFileNo = 0;
-  CreateCatalog(st, JoinPath(dir, name), st.LineDefs, st.CurrentHeader);
+  st.Catalog.CatalogFileNo = 0;
+  CreateCatalog(st, JoinPath(dir, name), st.Catalog.LineDefs, st.Catalog.CurrentHeader);
   const std::string index = JoinPath(dir, IndexFileName(line, name));
-  if (IsKeyedLine(st.LineDefs[size_t(line)].LineType)) {
+  if (IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) {
     if (!FileExists(index)) {
       const int16_t no = OpenCatalog(st, dir, name);
       if (no == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
-      BuildLineIndex(st, line, st.CurrentHeader, no, name);
+      BuildLineIndex(st, line, st.Catalog.CurrentHeader, no, name);
       st.Files->CloseAll();
     }
   } else {
-    DeleteIndexFile(st, line, name);
+    DeleteIndexFile(st.Paths, line, name);
   }
   return 0;
 }

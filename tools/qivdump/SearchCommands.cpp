@@ -30,15 +30,15 @@ int Fail(const std::string& message) {
 }
 
 bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
-  st.CatalogDir = dir;
-  st.ProgramDir = dir;
-  st.IniPath = JoinPath(dir, "QIV.INI");
+  st.Paths.CatalogDir = dir;
+  st.Paths.ProgramDir = dir;
+  st.Paths.IniPath = JoinPath(dir, "QIV.INI");
   const int16_t no = OpenCatalog(st, dir, name);
   if (no == 0) return false;
-  st.CatalogName = name;
-  st.CatalogFileNo = no;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
-  st.CurrentEntryNo = st.CurrentHeader.EntryCount + 1;
+  st.Catalog.CatalogName = name;
+  st.Catalog.CatalogFileNo = no;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  st.Catalog.CurrentEntryNo = st.Catalog.CurrentHeader.EntryCount + 1;
   return true;
 }
 
@@ -68,12 +68,12 @@ int Search(const std::string& dir, const std::string& name, const std::string& t
   CatalogState st;
   if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
   st.Search.Text = text;
-  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EntryRecord e;
   std::string out;
-  const int64_t count = int64_t(st.CurrentHeader.EntryCount);
+  const int64_t count = int64_t(st.Catalog.CurrentHeader.EntryCount);
   for (int64_t n = 1; n <= count; ++n)
-    if (scan.Read(e, n) == -1 && GlobalTextTest(st, e) != 0) out += std::to_string(n) + "\n";
+    if (scan.Read(e, n) == -1 && GlobalTextTest(st.Search, st.Catalog, e) != 0) out += std::to_string(n) + "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   st.Files->CloseAll();
   return 0;
@@ -92,9 +92,9 @@ public:
 };
 
 bool HasActiveEntry(CatalogState& st) {
-  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EntryRecord e;
-  const int64_t count = int64_t(st.CurrentHeader.EntryCount);
+  const int64_t count = int64_t(st.Catalog.CurrentHeader.EntryCount);
   for (int64_t n = 1; n <= count; ++n)
     if (scan.Read(e, n) == -1 && e.Status == kStatusActive) return true;
   return false;
@@ -116,12 +116,12 @@ int Sort(const std::string& dir, const std::string& name, const std::vector<std:
     plat::UiGuard guard(ui);
     w.Utilities.Sort();
   }
-  const bool sorted = st.CurrentSettings.SortFlag == 1.0f;
+  const bool sorted = st.Catalog.CurrentSettings.SortFlag == 1.0f;
   // A sort that ends without a box of its own says why here.
   std::string why;
   if (!sorted && ui.said.empty()) {
     if (!w.Entries.MayChangeEntries()) why = "the catalog cannot be changed; it was not sorted";
-    else if (st.CurrentSettings.SortLevelCount <= 0) why = "no line to sort by; the catalog stays unsorted";
+    else if (st.Catalog.CurrentSettings.SortLevelCount <= 0) why = "no line to sort by; the catalog stays unsorted";
     else if (!HasActiveEntry(st)) why = "the catalog has no active entry to sort; it stays unsorted";
     else why = "the sort did not complete; the catalog stays unsorted";
   }
@@ -136,13 +136,13 @@ int Sort(const std::string& dir, const std::string& name, const std::vector<std:
 int Walk(const std::string& dir, const std::string& name) {
   CatalogState st;
   if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
-  if (st.CurrentSettings.SortFlag != 1.0f) return Fail("the catalog is not sorted");
-  const double count = st.CurrentHeader.EntryCount;
-  float n = st.CurrentSettings.FirstSorted;
+  if (st.Catalog.CurrentSettings.SortFlag != 1.0f) return Fail("the catalog is not sorted");
+  const double count = st.Catalog.CurrentHeader.EntryCount;
+  float n = st.Catalog.CurrentSettings.FirstSorted;
   EntryRecord e;
   std::string out;
   for (double steps = 0; steps < count && n >= 1 && n <= count; ++steps) {
-    if (ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo) != -1) break;
+    if (ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) break;
     out += std::to_string(int64_t(n)) + "\n";
     if (e.NextEntry == n) break;
     n = e.NextEntry;

@@ -191,7 +191,7 @@ int New(const std::string& dir, const std::string& name, const std::string& widt
   if (widths.size() > size_t(kLineCount)) return Fail("more than 21 widths");
 
   CatalogState st;
-  st.CatalogDir = dir;
+  st.Paths.CatalogDir = dir;
   const std::string stem = JoinPath(dir, name);
   if (FileExists(stem + ".DAT") || FileExists(stem + ".SET")) return Fail("catalog exists: " + stem);
   LineDefTable defs;
@@ -209,13 +209,13 @@ int New(const std::string& dir, const std::string& name, const std::string& widt
 
 int ShowCatalog(const std::string& dir, const std::string& name) {
   CatalogState st;
-  st.CatalogDir = dir;
+  st.Paths.CatalogDir = dir;
   const int16_t fileNo = OpenCatalog(st, dir, name);
   if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
-  st.CatalogName = name;
-  st.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
-  const CatalogHeader& h = st.CurrentHeader;
+  st.Catalog.CatalogName = name;
+  st.Catalog.CatalogFileNo = fileNo;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  const CatalogHeader& h = st.Catalog.CurrentHeader;
 
   std::string out;
   out += "EntryCount\t" + Num(h.EntryCount) + "\n";
@@ -223,15 +223,15 @@ int ShowCatalog(const std::string& dir, const std::string& name) {
   for (int16_t w : h.LineLengths) out += "\t" + std::to_string(w);
   out += "\nRecordLength\t" + std::to_string(h.RecordLength) + "\n";
   for (size_t i = 0; i < kLineCount; ++i)
-    out += "Line\t" + std::to_string(i) + "\t" + Show(TrimRight(st.LineDefs[i].Name)) + "\t" +
-           std::to_string(st.LineDefs[i].LineType) + "\n";
+    out += "Line\t" + std::to_string(i) + "\t" + Show(TrimRight(st.Catalog.LineDefs[i].Name)) + "\t" +
+           std::to_string(st.Catalog.LineDefs[i].LineType) + "\n";
   for (size_t i = 0; i < kLineCount; ++i) {
-    const LineFormula& f = st.Formulas[i];
+    const LineFormula& f = st.Catalog.Formulas[i];
     std::string text;
     if (f.Active) text = {char('A' + f.OperandA), "+-*/"[f.Operator & 3], char('A' + f.OperandB)};
     out += "Formula\t" + std::to_string(i) + "\t" + text + "\n";
   }
-  const CatalogSettings& s = st.CurrentSettings;
+  const CatalogSettings& s = st.Catalog.CurrentSettings;
   auto field = [&out](const char* n, const std::string& v) { out += std::string(n) + "\t" + v + "\n"; };
   field("ReportName", Show(TrimRight(s.ReportName)));
   field("ReportSelected", std::to_string(s.ReportSelected));
@@ -274,7 +274,7 @@ int ShowCatalog(const std::string& dir, const std::string& name) {
 int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
   const std::string number = std::to_string(n);
   if (texts.size() > size_t(kLineCount)) return Fail("more than 21 texts");
-  CatalogHeader& h = st.CurrentHeader;
+  CatalogHeader& h = st.Catalog.CurrentHeader;
   const long count = long(plat::RoundHalfEven(h.EntryCount));
   if (n > count + 1) return Fail("entry " + number + " is beyond the next entry " + std::to_string(count + 1));
   for (size_t i = 0; i < texts.size(); ++i)
@@ -282,7 +282,7 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
       return Fail("line " + std::to_string(i) + " is not in use");
 
   EntryRecord e;
-  if (n <= count && ReadEntry(st, e, h, float(n), st.CatalogFileNo) != -1) return Fail("cannot read entry " + number);
+  if (n <= count && ReadEntry(st, e, h, float(n), st.Catalog.CatalogFileNo) != -1) return Fail("cannot read entry " + number);
   const EntryRecord old = e;
   for (size_t i = 0; i < kLineCount; ++i) {
     if (h.LineLengths[i] <= 0) continue;
@@ -303,13 +303,13 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
 }
 
 bool OpenForWriting(CatalogState& st, const std::string& dir, const std::string& name) {
-  st.CatalogDir = dir;
+  st.Paths.CatalogDir = dir;
   const int16_t fileNo = OpenCatalog(st, dir, name);
   if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name)), false;
-  st.CatalogName = name;
-  st.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
-  if (st.CatalogReadOnly == -1) return Fail("the catalog is read-only"), false;
+  st.Catalog.CatalogName = name;
+  st.Catalog.CatalogFileNo = fileNo;
+  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only"), false;
   return true;
 }
 
@@ -398,15 +398,15 @@ int Append(const std::string& dir, const std::string& name) {
       st.Files->CloseAll();
       return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
     }
-    ReadCatalogSettings(st, JoinPath(dir, name), st.CurrentSettings);
-    if (st.CurrentSettings.SortFlag == 1.0f) {
+    ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+    if (st.Catalog.CurrentSettings.SortFlag == 1.0f) {
       st.Files->CloseAll();
       return Fail("the catalog is sorted; append keeps no sorted chain");
     }
-    CatalogHeader& h = st.CurrentHeader;
+    CatalogHeader& h = st.Catalog.CurrentHeader;
     const int64_t before = int64_t(plat::RoundHalfEven(h.EntryCount));
     int64_t next = before + 1;  // the number the next input line gets
-    EntryWriter out(st, h, st.CatalogFileNo);
+    EntryWriter out(st, h, st.Catalog.CatalogFileNo);
     auto writeFailed = [&](int error) {
       const int64_t first = std::max(out.WrittenThrough(), before) + 1;  // the first one not written
       return Fail("cannot write entry " + std::to_string(first) + ": " + plat::RuntimeErrorText(error));
@@ -454,7 +454,7 @@ int Append(const std::string& dir, const std::string& name) {
       int err = SyncPath(dat);
       if (err == 0) {
         h.EntryCount = float(written);
-        err = WriteCatalogHeader(st, st.CatalogFileNo, h);
+        err = WriteCatalogHeader(st, st.Catalog.CatalogFileNo, h);
         if (err == 0) err = SyncPath(dat);
       }
       if (err != 0) {
@@ -462,8 +462,8 @@ int Append(const std::string& dir, const std::string& name) {
       } else {
         KillPoint("append:count");
         for (int16_t l = 0; l < kLineCount; ++l)
-          if (IsKeyedLine(st.LineDefs[size_t(l)].LineType))
-            BuildLineIndex(st, l, h, st.CatalogFileNo, st.CatalogName);
+          if (IsKeyedLine(st.Catalog.LineDefs[size_t(l)].LineType))
+            BuildLineIndex(st, l, h, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
       }
     }
   }

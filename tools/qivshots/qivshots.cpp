@@ -103,29 +103,29 @@ static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain
   ReportContext ctx{st, &ss, &main};
   ReportColumns card{};
   ReportColumn options;
-  DefaultReportFormat(st, card, options);
+  DefaultReportFormat(st.Catalog, card, options);
   for (ReportColumn& c : card) c.LinesPerEntry = 3;
   card[0].Row = 1, card[0].Column = 1;
   card[1].Row = 1, card[1].Column = 33;
   card[21].Row = 2, card[21].Column = 1;
   card[3].Row = 2, card[3].Column = 9;
   card[4].Row = 3, card[4].Column = 9;
-  const std::string saved = st.CurrentReportName;
+  const std::string saved = st.Report.CurrentReportName;
   for (const char* name : {"CARD", "LIST", "SHELF"}) {
     ReportColumns c = card;
-    WriteReportFormat(st, name, c, options);
+    WriteReportFormat(st.Paths, name, c, options);
   }
-  st.CurrentReportName = "LIST";
+  st.Report.CurrentReportName = "LIST";
   { frmRptMaintenance f(ctx, &main); ok &= Save(f, dir, "qiv-frmRptMaintenance"); }
-  st.WorkReport = card;
-  st.WorkReportOptions = options;
+  st.Report.WorkReport = card;
+  st.Report.WorkReportOptions = options;
   {
     frmRptSetup f(ctx, &main);
     f.setWindowTitle("Edit Report Format   (CARD)");
     f.lblField_MouseDown(1);
     ok &= Save(f, dir, "qiv-frmRptSetup");
   }
-  st.CurrentReportName = saved;
+  st.Report.CurrentReportName = saved;
   return ok;
 }
 
@@ -133,11 +133,11 @@ static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain
 static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
   bool ok = true;
   ReportContext ctx{st, &ss, &main};
-  if (st.CurrentReportName.empty()) st.CurrentReportName = "LIST";  // no box about a missing format
+  if (st.Report.CurrentReportName.empty()) st.Report.CurrentReportName = "LIST";  // no box about a missing format
   st.Search.RangeStart = 1;
-  st.Search.RangeEnd = st.CurrentHeader.EntryCount;
+  st.Search.RangeEnd = st.Catalog.CurrentHeader.EntryCount;
   { frmListRange f(ctx, &main); ok &= Save(f, dir, "qiv-frmListRange"); }
-  if (!KeyedLinesOf(st).Items.empty()) {
+  if (!KeyedLinesOf(st.Catalog, st.Search).Items.empty()) {
     frmListAlpha f(ctx, &main);
     ok &= Save(f, dir, "qiv-frmListAlpha");
   }
@@ -175,7 +175,7 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
 static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
   bool ok = true;
   st.Search.RangeStart = 1;
-  st.Search.RangeEnd = st.CurrentHeader.EntryCount;
+  st.Search.RangeEnd = st.Catalog.CurrentHeader.EntryCount;
   st.QView.ListPosition = 1;
   st.Search.Kind = 2;
   st.QView.NewCatalog = -1;
@@ -184,8 +184,8 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
     f.resize(760, 480);
     ok &= Save(f, dir, "qiv-frmQView");
   }
-  if (st.CurrentReportName.empty() ||
-      ReadReportFormat(st, st.CurrentReportName, st.CurrentReport, st.CurrentReportOptions) != -1)
+  if (st.Report.CurrentReportName.empty() ||
+      ReadReportFormat(*st.Files, st.Paths, st.Report.CurrentReportName, st.Report.CurrentReport, st.Report.CurrentReportOptions) != -1)
     return ok;
   PdfWriterPort pdf((dir + "/qiv-report.pdf").toStdString());
   PrintModule prn(st, ss, &pdf);
@@ -197,13 +197,13 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
   st.Print.TitlePending = -1;
   st.Output.ReportTitle = "Books on nature and the sea";
   st.Print.LastGroupText.clear();
-  st.CurrentSettings.ColHeadings = 1;
-  st.CurrentSettings.Dashed = 0;
-  st.CurrentSettings.PageNum = 2;
-  st.CurrentSettings.TopMargin = 2;
+  st.Catalog.CurrentSettings.ColHeadings = 1;
+  st.Catalog.CurrentSettings.Dashed = 0;
+  st.Catalog.CurrentSettings.PageNum = 2;
+  st.Catalog.CurrentSettings.TopMargin = 2;
   EntryRecord e;
-  for (float n = 1; n <= st.CurrentHeader.EntryCount; ++n)
-    if (ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo) == -1 && prn.PrintEntry(n, e) != 0) ok = false;
+  for (float n = 1; n <= st.Catalog.CurrentHeader.EntryCount; ++n)
+    if (ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) == -1 && prn.PrintEntry(n, e) != 0) ok = false;
   ok &= pdf.EndDoc() == 0;
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", (dir + "/qiv-report.pdf").toUtf8().constData());
   st.Output.ReportDest = 0;
@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   frmEnterName name;
   name.setWindowTitle("New Catalog");
   name.SetPrompt("Enter New Catalog Name");
-  name.Tag = "0";
+  name.SetMode("0");
   name.SetText("BOOKS");
   ok &= Save(name, dir, "qiv-frmEnterName");
 
@@ -299,17 +299,17 @@ int main(int argc, char** argv) {
     // The setup, maintenance and transfer windows on the demo catalogs.
     CatalogState st;
     StartupState ss;
-    st.ProgramDir = programDir;
-    st.IniPath = st.ProgramDir + "/QIV.INI";
-    st.CatalogDir = st.ProgramDir + "/catalogs";
-    st.CatalogFileNo = OpenCatalog(st, st.CatalogDir, "BOOKS");
-    st.CatalogName = "BOOKS";
+    st.Paths.ProgramDir = programDir;
+    st.Paths.IniPath = st.Paths.ProgramDir + "/QIV.INI";
+    st.Paths.CatalogDir = st.Paths.ProgramDir + "/catalogs";
+    st.Catalog.CatalogFileNo = OpenCatalog(st, st.Paths.CatalogDir, "BOOKS");
+    st.Catalog.CatalogName = "BOOKS";
     SetupForms host(st, ss);
 
     frmCatMaint maint(st, host, 40);
     ok &= Save(maint, dir, "qiv-frmCatMaint");
 
-    ReadCatalogDefinition(st, st.CatalogDir, "BOOKS", st.Setup.LineDefs, st.Setup.Header);
+    ReadCatalogDefinition(st, st.Paths.CatalogDir, "BOOKS", st.Setup.LineDefs, st.Setup.Header);
     frmCatSetup setup(st, 100);
     setup.setWindowTitle("Catalog Setup  (BOOKS)");
     setup.optField_Click(4);
@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
     frmEditFormula formula(st, setup.Rules());
     ok &= Save(formula, dir, "qiv-frmEditFormula");
 
-    frmOpen open(st);
+    frmOpen open(st.Paths);
     open.TablesOnly();
     ok &= Save(open, dir, "qiv-frmOpen");
 
@@ -334,15 +334,14 @@ int main(int argc, char** argv) {
     copy.cboFieldName_Click(3);
     ok &= Save(copy, dir, "qiv-frmConfigCpy");
 
-    frmOpenCat openCat(st);
+    frmOpenCat openCat(st.Paths);
     openCat.lstDBFiles_Click(1);
     ok &= Save(openCat, dir, "qiv-frmOpenCat");
 
-    st.Chosen.Dir = st.CatalogDir;
     st.Copy.Source = "RECORDS";
     st.Copy.Target = "BOOKS";
     for (size_t i = 0; i < st.Copy.LineMap.size(); ++i) st.Copy.LineMap[i] = int16_t(i);
-    frmConfigExport exportMap(st);
+    frmConfigExport exportMap(st, st.Paths.CatalogDir);
     ok &= Save(exportMap, dir, "qiv-frmConfigExport");
 
     // The editors and the picture window on entry 5 (a sound and a
@@ -359,19 +358,19 @@ int main(int argc, char** argv) {
       std::string SpeedSearchCaption(int) const override { return {}; }
       void SetMainWindowEnabled(bool) override {}
     } attachments;
-    ReadCatalogDefinition(st, st.CatalogDir, "BOOKS", st.LineDefs, st.CurrentHeader);
-    ReadEntry(st, st.CurrentEntry, st.CurrentHeader, 3, st.CatalogFileNo);
-    st.CurrentEntryNo = 3;
+    ReadCatalogDefinition(st, st.Paths.CatalogDir, "BOOKS", st.Catalog.LineDefs, st.Catalog.CurrentHeader);
+    ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 3, st.Catalog.CatalogFileNo);
+    st.Catalog.CurrentEntryNo = 3;
     { frmMemo f(st); ok &= Save(f, dir, "qiv-frmMemo"); }
     ReadMacros(st);
     { frmEditMacro f(st); ok &= Save(f, dir, "qiv-frmEditMacro"); }
     EntryRecord five;
-    ReadEntry(st, five, st.CurrentHeader, 5, st.CatalogFileNo);
+    ReadEntry(st, five, st.Catalog.CurrentHeader, 5, st.Catalog.CatalogFileNo);
     attachments.text = five.Lines[20];
     { frmPicSound f(st, attachments); ok &= Save(f, dir, "qiv-frmPicSound"); }
-    st.PicturePath = st.CatalogDir + "/landscape.png";
+    st.PicturePath = st.Paths.CatalogDir + "/landscape.png";
     {
-      frmPicture f(st);
+      frmPicture f(st.PicturePath);
       if (f.Form_Load()) ok &= Save(f, dir, "qiv-frmPicture");
     }
 

@@ -38,7 +38,7 @@ TEST(QivMain, NoCatalogGivesTheProductCaptionAndBrowseOff) {
   w.Form_Load();
   plat::ClearDialogHandlers();
   EXPECT_EQ(w.windowTitle(), "QIV");
-  EXPECT_EQ(st.ProgramDir, dir.path());
+  EXPECT_EQ(st.Paths.ProgramDir, dir.path());
   EXPECT_TRUE(ui.Messages().empty());
   unsetenv("QIV_PROGRAM_DIR");
 }

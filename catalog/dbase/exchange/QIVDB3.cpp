@@ -43,10 +43,10 @@ struct BusyPointer {
 // CatalogDir for the length of a scope (the new catalog's settings go
 // into the folder the import works in).
 struct FolderScope {
-  FolderScope(CatalogState& st, const std::string& folder) : st_(st), saved_(st.CatalogDir) {
-    st.CatalogDir = folder;
+  FolderScope(CatalogState& st, const std::string& folder) : st_(st), saved_(st.Paths.CatalogDir) {
+    st.Paths.CatalogDir = folder;
   }
-  ~FolderScope() { st_.CatalogDir = saved_; }
+  ~FolderScope() { st_.Paths.CatalogDir = saved_; }
   FolderScope(const FolderScope&) = delete;
   FolderScope& operator=(const FolderScope&) = delete;
   CatalogState& st_;
@@ -224,13 +224,13 @@ std::vector<int> ExportLines(const CatalogHeader& header) {
 void Db3ExportDialog(CatalogState& st, std::string& name, const Db3NamePrompt& prompt) {
   name.clear();
   const std::optional<std::string> answer =
-      prompt("DBASE III Export", "Enter DBASEIII File Name, Extension will be .DBF", st.CatalogName, "0");
+      prompt("DBASE III Export", "Enter DBASEIII File Name, Extension will be .DBF", st.Catalog.CatalogName, "0");
   if (!answer) return;
   // The engine makes the file under the upper-cased name; asking about and
   // later deleting any other spelling would miss it.
   const std::string typed = plat::AnsiUpperCase(*answer);
   if (typed.empty()) return;
-  const std::string path = Db3ExportPath(st, typed);
+  const std::string path = Db3ExportPath(st.Paths, typed);
   if (FileExists(path)) {
     const plat::MsgResult r = plat::Ui().MessageBox("DBASE III File: " + path + " already exists, OVERWRITE?",
                                                     kProgramTitle, plat::MsgButtons::YesNo, plat::MsgIcon::Question);
@@ -239,8 +239,8 @@ void Db3ExportDialog(CatalogState& st, std::string& name, const Db3NamePrompt& p
   name = typed;
 }
 
-std::string Db3ExportPath(const CatalogState& st, const std::string& name) {
-  return JoinPath(st.ProgramDir, name + ".DBF");
+std::string Db3ExportPath(const ProgramPaths& paths, const std::string& name) {
+  return JoinPath(paths.ProgramDir, name + ".DBF");
 }
 
 void Db3FieldName(std::string& name) {
@@ -274,16 +274,16 @@ void Db3Create(const std::string& path, FieldList& fieldList, int16_t& handle) {
   PendingTables()[handle] = PendingTable{std::move(table), target, false};
 }
 
-void Db3CreateFromCatalog(CatalogState& st, const std::string& path, int16_t& handle, int16_t& fieldCount) {
+void Db3CreateFromCatalog(const CurrentCatalog& cat, const std::string& path, int16_t& handle, int16_t& fieldCount) {
   FieldList fieldList(size_t(kLineCount) + 1);
   int16_t count = 0;
-  for (int i : ExportLines(st.CurrentHeader)) {
+  for (int i : ExportLines(cat.CurrentHeader)) {
     ++count;
     auto& row = fieldList[size_t(count)];
     row[1] = "0";
-    row[2] = std::to_string(st.CurrentHeader.LineLengths[size_t(i)]);
+    row[2] = std::to_string(cat.CurrentHeader.LineLengths[size_t(i)]);
     row[3] = "C";
-    std::string fieldName = st.LineDefs[size_t(i)].Name;
+    std::string fieldName = cat.LineDefs[size_t(i)].Name;
     Db3FieldName(fieldName);
     row[4] = fieldName;
   }
@@ -292,13 +292,13 @@ void Db3CreateFromCatalog(CatalogState& st, const std::string& path, int16_t& ha
   Db3Create(path, fieldList, handle);
 }
 
-bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, int16_t fieldCount) {
-  const std::vector<int> lines = ExportLines(st.CurrentHeader);
+bool Db3WriteEntry(const CurrentCatalog& cat, ReportOutput& output, const EntryRecord& entry, int16_t handle, int16_t fieldCount) {
+  const std::vector<int> lines = ExportLines(cat.CurrentHeader);
   const int n = std::clamp<int>(fieldCount, 0, int(lines.size()));
   std::vector<std::string> values(size_t(kLineCount) + 1);
   for (int k = 1; k <= n; ++k) {
     const int line = lines[size_t(k - 1)];
-    values[size_t(k)] = st.Formulas[size_t(line)].Active ? CalcLineValue(st, entry, line) : entry.Lines[size_t(line)];
+    values[size_t(k)] = cat.Formulas[size_t(line)].Active ? CalcLineValue(cat, entry, line) : entry.Lines[size_t(line)];
   }
   // The totals count what the table received: values are read before the
   // append (which replaces value 0 with the record) and added after it.
@@ -306,8 +306,8 @@ bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, i
   for (int k = 1; k <= n; ++k) {
     const int line = lines[size_t(k - 1)];
     // What the field holds: a calculated value longer than the line is cut.
-    const size_t width = size_t(std::max<int16_t>(st.CurrentHeader.LineLengths[size_t(line)], 0));
-    if (IsTotaledLine(st.LineDefs[size_t(line)].LineType) == -1)
+    const size_t width = size_t(std::max<int16_t>(cat.CurrentHeader.LineLengths[size_t(line)], 0));
+    if (IsTotaledLine(cat.LineDefs[size_t(line)].LineType) == -1)
       adds[size_t(line)] = float(plat::Val(std::string_view(values[size_t(k)]).substr(0, width)));
   }
   // A table that has lost a record is not completed: the rest of the walk
@@ -325,9 +325,9 @@ bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, i
     if (table) table->failed = true;
     return false;
   }
-  st.Output.DbfRecordCount = recno;
+  output.DbfRecordCount = recno;
   for (int i = 0; i < kLineCount; ++i)
-    if (adds[size_t(i)] != 0) st.Output.LineTotals[size_t(i)] = st.Output.LineTotals[size_t(i)] + adds[size_t(i)];
+    if (adds[size_t(i)] != 0) output.LineTotals[size_t(i)] = output.LineTotals[size_t(i)] + adds[size_t(i)];
   return true;
 }
 
@@ -404,7 +404,7 @@ bool Db3OpenForImport(std::string& path, int16_t& handle, FieldList& fieldList, 
 }
 
 bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName) {
-  return Db3Import(st, path, catalogName, st.CatalogDir);
+  return Db3Import(st, path, catalogName, st.Paths.CatalogDir);
 }
 
 bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName,
@@ -458,7 +458,7 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   }
   header.RecordLength = int16_t(std::max<int32_t>(17 + sum, kHeaderSize));
   // A new catalog has no calculated line.
-  for (LineFormula& f : st.Formulas) f = LineFormula{};
+  for (LineFormula& f : st.Catalog.Formulas) f = LineFormula{};
 
   auto abandon = [&] {
     removeCatalog();

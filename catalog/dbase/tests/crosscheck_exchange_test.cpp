@@ -27,8 +27,8 @@ protected:
   void SetUp() override {
     DbTest::SetUp();
     ui.answerDefaults = true;
-    st.ProgramDir = dir_;
-    st.CatalogDir = dir_;
+    st.Paths.ProgramDir = dir_;
+    st.Paths.CatalogDir = dir_;
   }
   void TearDown() override {
     files.CloseAll();
@@ -48,22 +48,22 @@ protected:
       int width;
     } lines[] = {{0, "Title", 14}, {2, "Author's Name", 10}, {5, "Price", 7}, {20, "Files", 12}};
     for (const auto& l : lines) {
-      st.CurrentHeader.LineLengths[size_t(l.line)] = int16_t(l.width);
-      st.LineDefs[size_t(l.line)].Name = Fixed(l.name, kLineNameSize);
+      st.Catalog.CurrentHeader.LineLengths[size_t(l.line)] = int16_t(l.width);
+      st.Catalog.LineDefs[size_t(l.line)].Name = Fixed(l.name, kLineNameSize);
     }
-    st.LineDefs[5].LineType = kLineTotaled;
+    st.Catalog.LineDefs[5].LineType = kLineTotaled;
     const std::vector<std::vector<std::string>> rows = {{"Kind of Blue", "Davis", "12.50", "a.wav"},
                                                         {"\xC9t\xE9", "Ren\xE9", "-3", ""}};
     const std::string path = Path("EXP.DBF");
     int16_t handle = 0, count = 0;
-    Db3CreateFromCatalog(st, path, handle, count);
+    Db3CreateFromCatalog(st.Catalog, path, handle, count);
     EXPECT_EQ(count, 4);
     for (const auto& r : rows) {
       EntryRecord e;
       e.Status = kStatusActive;
       for (size_t i = 0; i < 4; ++i)
         e.Lines[size_t(lines[i].line)] = Fixed(r[i], size_t(lines[i].width));
-      EXPECT_TRUE(Db3WriteEntry(st, e, handle, count));
+      EXPECT_TRUE(Db3WriteEntry(st.Catalog, st.Output, e, handle, count));
     }
     EXPECT_TRUE(Db3Close(handle));
     EXPECT_FLOAT_EQ(st.Output.LineTotals[5], 9.5f);
@@ -75,20 +75,20 @@ protected:
   std::vector<std::string> Entries(const std::string& name, std::string* lines = nullptr) {
     plat::FileTable t;
     CatalogState s{t};
-    s.CatalogDir = dir_;
+    s.Paths.CatalogDir = dir_;
     const int16_t fileNo = OpenCatalog(s, dir_, name);
     EXPECT_NE(fileNo, 0);
     std::vector<std::string> out;
     if (fileNo == 0) return out;
     for (int i = 0; i < kLineCount && lines; ++i)
-      if (s.CurrentHeader.LineLengths[size_t(i)] > 0)
-        *lines += s.LineDefs[size_t(i)].Name + ":" + std::to_string(s.CurrentHeader.LineLengths[size_t(i)]) + ";";
-    for (int64_t n = 1; n <= HeldEntries(s.CurrentHeader, t.Lof(fileNo)); ++n) {
+      if (s.Catalog.CurrentHeader.LineLengths[size_t(i)] > 0)
+        *lines += s.Catalog.LineDefs[size_t(i)].Name + ":" + std::to_string(s.Catalog.CurrentHeader.LineLengths[size_t(i)]) + ";";
+    for (int64_t n = 1; n <= HeldEntries(s.Catalog.CurrentHeader, t.Lof(fileNo)); ++n) {
       EntryRecord e;
-      EXPECT_EQ(ReadEntry(s, e, s.CurrentHeader, float(n), fileNo), -1);
+      EXPECT_EQ(ReadEntry(s, e, s.Catalog.CurrentHeader, float(n), fileNo), -1);
       std::string row;
       for (int i = 0; i < kLineCount; ++i) {
-        if (s.CurrentHeader.LineLengths[size_t(i)] <= 0) continue;
+        if (s.Catalog.CurrentHeader.LineLengths[size_t(i)] <= 0) continue;
         std::string text = e.Lines[size_t(i)];
         while (!text.empty() && text.back() == ' ') text.pop_back();
         row += (row.empty() ? "" : "|") + text;

@@ -38,8 +38,8 @@ protected:
   void SetUp() override {
     DbTest::SetUp();
     ui.answerDefaults = true;
-    st.ProgramDir = dir_;
-    st.CatalogDir = dir_;
+    st.Paths.ProgramDir = dir_;
+    st.Paths.CatalogDir = dir_;
   }
   void TearDown() override {
     files.CloseAll();
@@ -48,27 +48,27 @@ protected:
 
   // The open catalog as the export sees it: widths, names and types.
   void Define(const std::vector<LineSpec>& lines) {
-    st.CurrentHeader = CatalogHeader{};
-    for (auto& d : st.LineDefs) d = LineDef{};
+    st.Catalog.CurrentHeader = CatalogHeader{};
+    for (auto& d : st.Catalog.LineDefs) d = LineDef{};
     for (const auto& l : lines) {
-      st.CurrentHeader.LineLengths[size_t(l.line)] = int16_t(l.width);
-      st.LineDefs[size_t(l.line)].Name = Fixed(l.name, kLineNameSize);
-      st.LineDefs[size_t(l.line)].LineType = l.type;
+      st.Catalog.CurrentHeader.LineLengths[size_t(l.line)] = int16_t(l.width);
+      st.Catalog.LineDefs[size_t(l.line)].Name = Fixed(l.name, kLineNameSize);
+      st.Catalog.LineDefs[size_t(l.line)].LineType = l.type;
     }
   }
   EntryRecord Entry(const std::vector<std::pair<int, std::string>>& texts, float status = kStatusActive) {
     EntryRecord e;
     e.Status = status;
     for (const auto& [line, text] : texts)
-      e.Lines[size_t(line)] = Fixed(text, size_t(st.CurrentHeader.LineLengths[size_t(line)]));
+      e.Lines[size_t(line)] = Fixed(text, size_t(st.Catalog.CurrentHeader.LineLengths[size_t(line)]));
     return e;
   }
   // Exports entries into NAME.DBF; returns the number of fields.
   int16_t Export(const std::string& name, const std::vector<EntryRecord>& entries) {
     int16_t handle = 0, count = 0;
-    Db3CreateFromCatalog(st, Path(name + ".DBF"), handle, count);
+    Db3CreateFromCatalog(st.Catalog, Path(name + ".DBF"), handle, count);
     EXPECT_GT(handle, 0);
-    for (const auto& e : entries) EXPECT_TRUE(Db3WriteEntry(st, e, handle, count));
+    for (const auto& e : entries) EXPECT_TRUE(Db3WriteEntry(st.Catalog, st.Output, e, handle, count));
     EXPECT_TRUE(Db3Close(handle));
     return count;
   }
@@ -91,14 +91,14 @@ protected:
   Catalog Read(const std::string& folder, const std::string& name) {
     plat::FileTable t;
     CatalogState s{t};
-    s.CatalogDir = folder;
+    s.Paths.CatalogDir = folder;
     Catalog c;
     const int16_t fileNo = OpenCatalog(s, folder, name);
     EXPECT_NE(fileNo, 0) << name;
     if (fileNo == 0) return c;
-    c.header = s.CurrentHeader;
-    c.defs = s.LineDefs;
-    c.formulas = s.Formulas;
+    c.header = s.Catalog.CurrentHeader;
+    c.defs = s.Catalog.LineDefs;
+    c.formulas = s.Catalog.Formulas;
     for (int64_t n = 1; n <= HeldEntries(c.header, t.Lof(fileNo)); ++n) {
       EntryRecord e;
       EXPECT_EQ(ReadEntry(s, e, c.header, float(n), fileNo), -1);
@@ -155,13 +155,13 @@ TEST_F(Exchange, ExportWritesTheLinesInUseByteForByte) {
 TEST_F(Exchange, CalculatedAndTotaledLines) {
   Define({{0, "Qty", 4, kLineTotaled}, {1, "Price", 6, kLineKeyedTotaled}, {2, "Sum", 5, kLineTotaled},
           {3, "Note", 3}});
-  st.Formulas[2] = LineFormula{0, 1, 2, -1};  // Qty * Price
+  st.Catalog.Formulas[2] = LineFormula{0, 1, 2, -1};  // Qty * Price
   st.Output.LineTotals.fill(0);
   int16_t handle = 0, count = 0;
-  Db3CreateFromCatalog(st, Path("T.DBF"), handle, count);
+  Db3CreateFromCatalog(st.Catalog, Path("T.DBF"), handle, count);
   ASSERT_GT(handle, 0);
-  EXPECT_TRUE(Db3WriteEntry(st, Entry({{0, "3"}, {1, "2.5"}, {2, "stale"}, {3, "12abc"}}), handle, count));
-  EXPECT_TRUE(Db3WriteEntry(st, Entry({{0, "1000"}, {1, "123.25"}, {3, "7"}}), handle, count));
+  EXPECT_TRUE(Db3WriteEntry(st.Catalog, st.Output, Entry({{0, "3"}, {1, "2.5"}, {2, "stale"}, {3, "12abc"}}), handle, count));
+  EXPECT_TRUE(Db3WriteEntry(st.Catalog, st.Output, Entry({{0, "1000"}, {1, "123.25"}, {3, "7"}}), handle, count));
   EXPECT_FLOAT_EQ(st.Output.LineTotals[0], 1003);
   EXPECT_FLOAT_EQ(st.Output.LineTotals[1], 125.75f);
   EXPECT_FLOAT_EQ(st.Output.LineTotals[2], 7.5f + 12325.0f);  // "123250" cut to "12325"
@@ -174,7 +174,7 @@ TEST_F(Exchange, CalculatedAndTotaledLines) {
   // A failed append: its message, nothing added, the count unchanged.
   const auto totals = st.Output.LineTotals;
   const int32_t last = st.Output.DbfRecordCount;
-  EXPECT_FALSE(Db3WriteEntry(st, Entry({{0, "5"}}), handle, count));
+  EXPECT_FALSE(Db3WriteEntry(st.Catalog, st.Output, Entry({{0, "5"}}), handle, count));
   EXPECT_EQ(st.Output.LineTotals, totals);
   EXPECT_EQ(st.Output.DbfRecordCount, last);
   ASSERT_EQ(ui.Messages().size(), 1u);
@@ -198,10 +198,10 @@ TEST_F(Exchange, AnExportWithAFailedWriteKeepsTheOldTable) {
   namespace fault = plat::io::fault;
   auto run = [&] {
     int16_t handle = 0, count = 0;
-    Db3CreateFromCatalog(st, Path("OLD.DBF"), handle, count);
+    Db3CreateFromCatalog(st.Catalog, Path("OLD.DBF"), handle, count);
     if (handle == -1) return false;
     for (const auto& e : entries)
-      if (!Db3WriteEntry(st, e, handle, count)) {
+      if (!Db3WriteEntry(st.Catalog, st.Output, e, handle, count)) {
         Db3Discard(handle);
         return false;
       }
@@ -258,7 +258,7 @@ TEST_F(Exchange, RefusedFieldNamesFailTheCreation) {
     Define(c.lines);
     int16_t handle = 0, count = 0;
     const std::string path = Path("BAD.DBF");
-    Db3CreateFromCatalog(st, path, handle, count);
+    Db3CreateFromCatalog(st.Catalog, path, handle, count);
     EXPECT_EQ(handle, -1) << c.error;
     ASSERT_EQ(ui.Messages().size(), 1u) << c.error;
     EXPECT_EQ(ui.Messages()[0], c.error + "When Creating DBaseIII File: " + path);
@@ -266,7 +266,7 @@ TEST_F(Exchange, RefusedFieldNamesFailTheCreation) {
 }
 
 TEST_F(Exchange, ExportNameAndTheOverwriteQuestion) {
-  st.CatalogName = "MUSIC";
+  st.Catalog.CatalogName = "MUSIC";
   std::vector<std::string> asked;
   std::optional<std::string> answer = "jazz";
   auto prompt = [&](const std::string& caption, const std::string& text, const std::string& start,
@@ -358,13 +358,13 @@ TEST_F(Exchange, ImportedCatalogShapes) {
 TEST_F(Exchange, ImportRecordsIntoTheGivenFolder) {
   WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 6}, {"BORN", 'D', 8}, {"QTY", 'N', 5, 1}, {"OK", 'L', 1}},
                                  {" Anna  19991225  2.5T", "*Bo    20000229-10.0F"}));
-  st.Formulas[1] = LineFormula{0, 0, 0, -1};
+  st.Catalog.Formulas[1] = LineFormula{0, 0, 0, -1};
   const testsupport::TempDir other{"dbother"};
   ASSERT_TRUE(Db3Import(st, Path("in.dbf"), "PEOPLE", other.path()));
   EXPECT_FALSE(FileExists(Path("PEOPLE.DAT")));
   EXPECT_FALSE(FileExists(Path("PEOPLE.SET")));
   EXPECT_FALSE(ui.IsBusy());
-  for (const auto& f : st.Formulas) EXPECT_EQ(f.Active, 0);
+  for (const auto& f : st.Catalog.Formulas) EXPECT_EQ(f.Active, 0);
   const Catalog cat = Read(other.path(), "PEOPLE");
   for (const auto& f : cat.formulas) EXPECT_EQ(f.Active, 0);
   ASSERT_EQ(cat.entries.size(), 2u);

@@ -56,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   plat::FileTable files;
   qiv::CatalogState st{files};
-  st.CatalogDir = root;
-  st.ProgramDir = root;
+  st.Paths.CatalogDir = root;
+  st.Paths.ProgramDir = root;
   qiv::Db3Import(st, table, "FUZZ", target);
   files.CloseAll();
 

@@ -19,18 +19,28 @@ QPushButton* frmEnterName::OkButton() const { return ui_->cmdOK; }
 QPushButton* frmEnterName::CancelButton() const { return ui_->cmdCancel; }
 
 bool frmEnterName::txtName_KeyPress(QChar key) {
-  rules_.SetTag(Tag.toStdString());
+  rules_.SetMode(mode_.toStdString());
   if (rules_.KeyPasses(key.unicode())) return true;
   plat::Ui().Beep();
   return false;
 }
 
 void frmEnterName::cmdOK_Click() {
-  rules_.SetTag(Tag.toStdString());
+  rules_.SetMode(mode_.toStdString());
   const QString text = Box()->text();
   const PromptStep step = rules_.Ok(windowTitle().toStdString(), text.toStdU32String());
-  if (step.Accept) Tag = text;
+  if (step.Accept) answer_ = text;
   Carry(step);
+}
+
+std::optional<QString> frmEnterName::AskText() {
+  if (!Ask()) return std::nullopt;
+  return answer_;
+}
+
+std::optional<QString> frmEnterName::Answer() const {
+  if (!WasAccepted()) return std::nullopt;
+  return answer_;
 }
 
 }  // namespace qiv

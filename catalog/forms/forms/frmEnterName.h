@@ -1,10 +1,11 @@
 #pragma once
 // The name prompt. The opener sets the caption, lblUserAction, the box's
-// length and the mode in Tag ("0", "1", "2"), shows it through
-// Ask(), which says whether OK accepted it, then reads txtName (or Tag).
+// length and the mode ("0", "1", "2"), and shows it through AskText(),
+// which returns the text OK accepted.
 #include "PromptForm.h"
 
 #include <memory>
+#include <optional>
 
 #include <QString>
 
@@ -20,7 +21,15 @@ public:
   explicit frmEnterName(QWidget* parent = nullptr);
   ~frmEnterName() override;
 
-  QString Tag;  // the mode in, the answer out
+  // The mode: "0" letters and digits, "1" any text, "2" the catalog
+  // number (see PromptMode).
+  void SetMode(const QString& mode) { mode_ = mode; }
+  // Shows the prompt modally: the text OK accepted, nullopt after Cancel,
+  // Escape or the close box.
+  std::optional<QString> AskText();
+  // The text the last OK accepted (nullopt before, and when the prompt was
+  // not accepted).
+  std::optional<QString> Answer() const;
 
   void cmdOK_Click() override;
   // The KeyPress rule of txtName: true when the key passes.
@@ -38,6 +47,8 @@ protected:
 private:
   std::unique_ptr<Ui::frmEnterName> ui_;
   EnterNameRules rules_;
+  QString mode_;
+  QString answer_;
 };
 
 }  // namespace qiv

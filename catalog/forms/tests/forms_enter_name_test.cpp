@@ -36,7 +36,7 @@ TEST(EnterName, KeyFilterPerMode) {
   for (const Row& r : rows) {
     Scripted s;
     frmEnterName dlg;
-    dlg.Tag = r.mode;
+    dlg.SetMode(r.mode);
     dlg.findChild<QLineEdit*>("txtName")->setText("AB");
     dlg.show();
     TypeChar(dlg.findChild<QLineEdit*>("txtName"), r.key);
@@ -58,7 +58,7 @@ TEST(EnterName, EmptyOkPerModeAndCaption) {
     Scripted s;
     frmEnterName dlg;
     dlg.setWindowTitle(r.caption);
-    dlg.Tag = r.mode;
+    dlg.SetMode(r.mode);
     dlg.show();
     if (r.message) s.ui.PushAnswer(plat::MsgResult::OK);
     dlg.cmdOK_Click();
@@ -71,7 +71,7 @@ TEST(EnterName, EmptyOkPerModeAndCaption) {
       EXPECT_TRUE(s.ui.Messages().empty());
       EXPECT_FALSE(dlg.isVisible());
       EXPECT_TRUE(dlg.WasAccepted());
-      EXPECT_EQ(dlg.Tag, "");
+      EXPECT_EQ(dlg.Answer(), QString(""));
     }
   }
 }
@@ -80,17 +80,17 @@ TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
   Scripted s;
   {
     frmEnterName dlg;
-    dlg.Tag = "0";
+    dlg.SetMode("0");
     dlg.show();
     QTest::keyClicks(dlg.findChild<QLineEdit*>("txtName"), "Books1");
     QTest::keyClick(dlg.findChild<QLineEdit*>("txtName"), Qt::Key_Return);
     EXPECT_TRUE(dlg.WasAccepted());
-    EXPECT_EQ(dlg.Tag, "Books1");
+    EXPECT_EQ(dlg.Answer(), QString("Books1"));
     EXPECT_FALSE(dlg.isVisible());
   }
   {
     frmEnterName dlg;
-    dlg.Tag = "0";
+    dlg.SetMode("0");
     dlg.show();
     QTest::keyClick(dlg.findChild<QLineEdit*>("txtName"), Qt::Key_Escape);
     EXPECT_FALSE(dlg.WasAccepted());
@@ -98,7 +98,7 @@ TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
   }
   {
     frmEnterName dlg;
-    dlg.Tag = "2";
+    dlg.SetMode("2");
     dlg.show();
     dlg.cmdOK_Click();  // accepted (an empty answer is valid here) ...
     ASSERT_TRUE(dlg.WasAccepted());
@@ -111,7 +111,7 @@ TEST(EnterName, EnterAcceptsEscapeAndCloseBoxCancel) {
 TEST(EnterName, PastedTextIsCheckedOnOk) {
   Scripted s;
   frmEnterName dlg;
-  dlg.Tag = "0";
+  dlg.SetMode("0");
   dlg.show();
   dlg.findChild<QLineEdit*>("txtName")->setText("MY BOOKS");  // as a paste would put it there
   dlg.cmdOK_Click();

@@ -38,7 +38,7 @@ TEST(PromptRules, NameOkPerModeCaptionAndText) {
   };
   for (const Row& r : rows) {
     EnterNameRules rules;
-    rules.SetTag(r.tag);
+    rules.SetMode(r.tag);
     EXPECT_EQ(rules.Ok(r.caption, r.text), r.step) << r.tag << " " << r.caption;
   }
 }

@@ -20,9 +20,10 @@ void Db3ExportDialog(CatalogState& st, std::string& name, QWidget* owner) {
     f.SetPrompt(plat::FromAnsi(text));
     f.SetText(plat::FromAnsi(start));
     f.SelectAll();
-    f.Tag = QString::fromStdString(mode);
-    if (!f.Ask()) return std::nullopt;
-    return plat::ToAnsi(f.Text());
+    f.SetMode(QString::fromStdString(mode));
+    const auto answer = f.AskText();
+    if (!answer) return std::nullopt;
+    return plat::ToAnsi(*answer);
   };
   qiv::Db3ExportDialog(st, name, prompt);
 }

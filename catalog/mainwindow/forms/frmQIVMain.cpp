@@ -150,9 +150,9 @@ QPushButton* frmQIVMain::Button(const std::string& name) const {
 QString frmQIVMain::Caption() const {
   // The caption begins with the product name (a second copy looks for it).
   QString c = "QIV";
-  if (!st_.CatalogName.empty()) c += " - " + plat::FromAnsi(st_.CatalogName);
+  if (!st_.Catalog.CatalogName.empty()) c += " - " + plat::FromAnsi(st_.Catalog.CatalogName);
   // Said once, where it stays in sight: nothing can be saved in the catalog.
-  if (!st_.CatalogName.empty() && st_.CatalogFileNo > 0 && st_.CatalogReadOnly == -1) c += " (read-only)";
+  if (!st_.Catalog.CatalogName.empty() && st_.Catalog.CatalogFileNo > 0 && st_.Catalog.CatalogReadOnly == -1) c += " (read-only)";
   return c;
 }
 
@@ -173,12 +173,12 @@ bool frmQIVMain::Form_Load() {
   // 3. Criteria and the alphabetical index.
   st_.Search.StartCriteriaCount = st_.Search.EndCriteriaCount = st_.Search.CriteriaCount = 0;
   st_.Output.PaperMode = 0;
-  st_.AlphaIndexHandle = -1;
+  st_.Indexes.AlphaIndexHandle = -1;
   // 4.
   ResetSpeedSearchMenus();
   // 5. Paths, settings, metrics and the program-wide settings.
   InitPaths(st_);
-  st_.Output.ReportDest = ReadReportDest(st_);
+  st_.Output.ReportDest = ReadReportDest(st_.Paths);
   const QFontMetrics fm(ui_->centralwidget->font());
   FontFacts facts;
   int widest = 0;
@@ -191,13 +191,13 @@ bool frmQIVMain::Form_Load() {
   facts.twipsPerPixelX = twipsPerPixelX_ = 1440.0 / dpiX;
   facts.twipsPerPixelY = twipsPerPixelY_ = 1440.0 / dpiY;
   InitTextMetrics(ss_, facts);
-  InitCatalogExtensions(st_);
-  const bool codeStored = ProgramSettingsHoldCode(st_.ProgramDir);
-  ReadProgramSettings(st_);
-  st_.ViewOnly = 0;
+  InitCatalogExtensions(st_.Catalog);
+  const bool codeStored = ProgramSettingsHoldCode(st_.Paths.ProgramDir);
+  ReadProgramSettings(*st_.Files, st_.Paths, st_.Program);
+  st_.Program.ViewOnly = 0;
 
   // 6. The security check.
-  if (SecurityCheckNeeded(codeStored, st_.SecurityCode)) {
+  if (SecurityCheckNeeded(codeStored, st_.Program.SecurityCode)) {
     frmEnterNumber prompt(this);
     prompt.setWindowTitle("Security Check");
     prompt.SetPrompt("Please Enter Password");
@@ -206,7 +206,7 @@ bool frmQIVMain::Form_Load() {
     const bool accepted = prompt.Ask();
     std::optional<std::string> answer;
     if (accepted) answer = prompt.Text().toStdString();
-    switch (SecurityOutcome(st_.SecurityCode, answer)) {
+    switch (SecurityOutcome(st_.Program.SecurityCode, answer)) {
       case Access::Full:
         break;
       case Access::Denied:
@@ -216,13 +216,13 @@ bool frmQIVMain::Form_Load() {
         hide();
         return false;
       case Access::ViewOnly:
-        st_.ViewOnly = -1;
-        st_.SecurityCode = -1;  // in memory only
+        st_.Program.ViewOnly = -1;
+        st_.Program.SecurityCode = -1;  // in memory only
         break;
     }
   }
   // 7.
-  st_.Search.Kind = ReadSearchMode(st_);
+  st_.Search.Kind = ReadSearchMode(st_.Paths);
 
   // 9. The start picture, then the hourglass.
   {
@@ -236,32 +236,32 @@ bool frmQIVMain::Form_Load() {
 
   // 12, 13. The remembered catalog with its report format and macros.
   OpenStartupCatalog(st_, DriveRoot);
-  if (!st_.CatalogName.empty()) {
-    if (!st_.CurrentReportName.empty() &&
-        ReadReportFormat(st_, st_.CurrentReportName, st_.CurrentReport, st_.CurrentReportOptions) != -1) {
+  if (!st_.Catalog.CatalogName.empty()) {
+    if (!st_.Report.CurrentReportName.empty() &&
+        ReadReportFormat(*st_.Files, st_.Paths, st_.Report.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) != -1) {
       plat::Ui().Beep();
       PointerDefault();
-      plat::Ui().MessageBox("Report " + st_.CurrentReportName + " is missing or invalid. No report selected.",
+      plat::Ui().MessageBox("Report " + st_.Report.CurrentReportName + " is missing or invalid. No report selected.",
                             kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
-      st_.CurrentReportName.clear();
+      st_.Report.CurrentReportName.clear();
     }
-    if (FileExists(JoinPath(st_.CatalogDir, st_.CatalogName + ".MCR")) == -1) ReadMacros(st_);
+    if (FileExists(JoinPath(st_.Paths.CatalogDir, st_.Catalog.CatalogName + ".MCR")) == -1) ReadMacros(st_);
     LayoutFields();
-    SetPanel("Sorted", st_.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
+    SetPanel("Sorted", st_.Catalog.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
   } else {
     // 14.
     SetPanel("Sorted", "");
   }
   ApplyCommandStates();
   // 15.
-  SetPanel("CatName", st_.CatalogName);
+  SetPanel("CatName", st_.Catalog.CatalogName);
   SetPanel("RptDest", ReportDestText(st_.Output.ReportDest));
   setWindowTitle(Caption());
   // 16.
   rules_.Entries.EraseScreen();
   loaded_ = true;
   // 17. A view-only run opens on the last entry.
-  if (st_.ViewOnly == -1) mnuVPrevious_Click();
+  if (st_.Program.ViewOnly == -1) mnuVPrevious_Click();
   // 18.
   CenterForm(*this);
   PointerDefault();
@@ -308,7 +308,7 @@ void frmQIVMain::PlaceLines() {
     const int y = top + i * (height + 3);
     l->setGeometry(label0->x(), y, labelWidth, height);
     b->setGeometry(box0->x(), y, box0->width(), height);
-    if (st_.SecurityCode == -1) SetReadOnly(*b);
+    if (st_.Program.SecurityCode == -1) SetReadOnly(*b);
     b->installEventFilter(this);
     connect(b, &QLineEdit::textChanged, this, [this, i] { txtFieldData_Change(i); });
   }
@@ -343,7 +343,7 @@ void frmQIVMain::LayoutFields() {
       b->hide();
       continue;
     }
-    b->setReadOnly(line.locked || st_.SecurityCode == -1);
+    b->setReadOnly(line.locked || st_.Program.SecurityCode == -1);
     l->resize(l->width(), lineHeightPx);
     l->setText(plat::FromAnsi(line.caption));
     b->resize(TwipsToPixels(line.widthTw, twipsPerPixelX_), boxHeight);
@@ -431,10 +431,10 @@ void frmQIVMain::Form_Unload() {
   // A printer document still open (Print Current Entry) goes to the printer.
   rules_.Listings.Destinations().EndPrintJob();
   StopPlayer();
-  if (!st_.CatalogName.empty() && st_.CatalogFileNo > 0) {
-    CloseCatalog(st_, st_.CatalogFileNo);
-    st_.CatalogFileNo = 0;
-    WriteCatalogSettings(st_, st_.CatalogName, st_.CurrentSettings);
+  if (!st_.Catalog.CatalogName.empty() && st_.Catalog.CatalogFileNo > 0) {
+    CloseCatalog(st_, st_.Catalog.CatalogFileNo);
+    st_.Catalog.CatalogFileNo = 0;
+    WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
     frmEnd end(EndProgram, this);
     plat::ShowModal(end);
   }
@@ -456,7 +456,7 @@ bool frmQIVMain::CommandAvailable(const std::string& needs) const {
 void frmQIVMain::ApplyCommandStates() {
   CommandContext c;
   c.catalogOpen = rules_.Entries.CatalogOpen();
-  c.viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;
+  c.viewOnly = st_.Program.ViewOnly == -1 || st_.Program.SecurityCode == -1;
   c.available = [this](const std::string& n) { return CommandAvailable(n); };
   for (const std::string& n : MenuNames()) menus_.at(n)->menuAction()->setEnabled(CommandEnabled(n, c));
   for (const std::string& n : MenuItemNames()) actions_.at(n)->setEnabled(CommandEnabled(n, c));
@@ -467,7 +467,7 @@ void frmQIVMain::ApplyCommandStates() {
 void frmQIVMain::ApplyMediaMenus() {
   CommandContext c;
   c.catalogOpen = rules_.Entries.CatalogOpen();
-  c.viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;
+  c.viewOnly = st_.Program.ViewOnly == -1 || st_.Program.SecurityCode == -1;
   c.available = [this](const std::string& n) { return CommandAvailable(n); };
   actions_.at("mnuVShowBMP")->setEnabled(pictureAllowed_ && CommandEnabled("mnuVShowBMP", c));
   actions_.at("mnuVPlayWav")->setEnabled(soundAllowed_ && CommandEnabled("mnuVPlayWav", c));
@@ -546,7 +546,7 @@ bool frmQIVMain::ExportPromptChecked() const {
 
 void frmQIVMain::FocusFirstLine() {
   for (int j = 0; j < kLineCount - 1; ++j)
-    if (st_.CurrentHeader.LineLengths[size_t(j)] > 0 && txtFieldData[size_t(j)]) {
+    if (st_.Catalog.CurrentHeader.LineLengths[size_t(j)] > 0 && txtFieldData[size_t(j)]) {
       txtFieldData[size_t(j)]->setFocus();
       return;
     }

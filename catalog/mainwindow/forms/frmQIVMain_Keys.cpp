@@ -144,7 +144,7 @@ void frmQIVMain::Form_KeyDown(int keyCode, int shift) {
 void frmQIVMain::PlayMacroKey(int keyCode) {
   const int number = MacroNumberForKey(st_, keyCode);
   if (number < 0 || number >= kMacroCount) return;
-  std::string stored = st_.Macros[size_t(number)];
+  std::string stored = st_.Macro.Macros[size_t(number)];
   while (!stored.empty() && (stored.back() == ' ' || stored.back() == '\0')) stored.pop_back();
   if (stored.empty()) return;
   for (const qivlib::MacroKey& key : qivlib::ParseMacroKeys(stored)) DeliverMacroKey(key);

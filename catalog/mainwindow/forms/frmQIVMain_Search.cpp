@@ -46,10 +46,10 @@ std::optional<std::string> frmQIVMain::AskText(const std::string& caption, const
   f.setWindowTitle(plat::FromAnsi(caption));
   f.SetPrompt(plat::FromAnsi(prompt));
   f.SetMaxLength(std::max(1, maxLength));
-  f.Tag = "1";
-  if (!f.Ask()) return std::nullopt;
-  // The prompt hands the text back in its Tag, unchanged.
-  return plat::ToAnsi(f.Tag);
+  f.SetMode("1");
+  const auto answer = f.AskText();
+  if (!answer) return std::nullopt;
+  return plat::ToAnsi(*answer);
 }
 
 }  // namespace qiv

@@ -27,7 +27,7 @@ void frmQIVMain::mnuUEliminateDeleted_Click() { rules_.Utilities.EliminateDelete
 void frmQIVMain::mnuUCopyEntries_Click() {
   rules_.Utilities.CopyEntries();
   // The count of the open catalog may have grown.
-  SetPanel("Entry", EntryScreen::EntryPanelText(st_.CurrentEntryNo));
+  SetPanel("Entry", EntryScreen::EntryPanelText(st_.Catalog.CurrentEntryNo));
 }
 void frmQIVMain::mnuUSetSecurityCode_Click() { rules_.Utilities.SetSecurityCode(); }
 void frmQIVMain::mnuVReplace_Click() { rules_.Utilities.Replace(); }
@@ -38,9 +38,10 @@ std::optional<std::string> frmQIVMain::AskName(const std::string& caption, const
   f.setWindowTitle(plat::FromAnsi(caption));
   f.SetPrompt(plat::FromAnsi(prompt));
   f.SetMaxLength(std::max(1, maxLength));
-  f.Tag = QString::fromStdString(tag);
-  if (!f.Ask()) return std::nullopt;
-  return plat::ToAnsi(f.Text());
+  f.SetMode(QString::fromStdString(tag));
+  const auto answer = f.AskText();
+  if (!answer) return std::nullopt;
+  return plat::ToAnsi(*answer);
 }
 
 }  // namespace qiv

@@ -92,9 +92,9 @@ protected:
   };
   void Make(const std::vector<E>& entries) {
     ui.answerDefaults = true;
-    st.CatalogDir = folder.empty() ? dir.path() : folder;
-    st.ProgramDir = dir.path();
-    st.IniPath = dir / "QIV.INI";
+    st.Paths.CatalogDir = folder.empty() ? dir.path() : folder;
+    st.Paths.ProgramDir = dir.path();
+    st.Paths.IniPath = dir / "QIV.INI";
     LineDefTable defs;
     CatalogHeader h;
     NewCatalogDefaults(st, "BOOKS", defs, h);
@@ -105,12 +105,12 @@ protected:
     defs[1] = LineDef{Pad("NOTE", 14), kLinePlain};
     defs[20] = LineDef{Pad("FILES", 14), kLinePlain};
     h.RecordLength = int16_t(RecordLengthFor(h));
-    CreateCatalog(st, JoinPath(st.CatalogDir, "BOOKS"), defs, h);
-    const int16_t f = OpenCatalog(st, st.CatalogDir, "BOOKS");
+    CreateCatalog(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), defs, h);
+    const int16_t f = OpenCatalog(st, st.Paths.CatalogDir, "BOOKS");
     ASSERT_GT(f, 0);
-    st.CatalogName = "BOOKS";
-    st.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), st.CurrentSettings);
+    st.Catalog.CatalogName = "BOOKS";
+    st.Catalog.CatalogFileNo = f;
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), st.Catalog.CurrentSettings);
     float n = 0;
     for (const E& e : entries) {
       EntryRecord r;
@@ -119,35 +119,35 @@ protected:
       r.Lines[1] = Pad(e.note, 10);
       r.Lines[20] = Pad(e.files, 64);
       n += 1;
-      ASSERT_EQ(WriteEntry(st, r, st.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(st, r, st.Catalog.CurrentHeader, n, f), 0);
     }
-    st.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(st, f, st.CurrentHeader);
-    BuildLineIndex(st, 0, st.CurrentHeader, f, "BOOKS");
+    st.Catalog.CurrentHeader.EntryCount = n;
+    WriteCatalogHeader(st, f, st.Catalog.CurrentHeader);
+    BuildLineIndex(st, 0, st.Catalog.CurrentHeader, f, "BOOKS");
     w = std::make_unique<MainWindowRules>(st, screen, nb);
   }
   void TearDown() override {
-    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
+    if (st.Indexes.AlphaIndexHandle >= 0) IdxClose(st.Indexes.AlphaIndexHandle);
     st.Files->CloseAll();
   }
   EntryRecord Read(float n) {
     EntryRecord r;
-    ReadEntry(st, r, st.CurrentHeader, n, st.CatalogFileNo);
+    ReadEntry(st, r, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo);
     return r;
   }
   void SortSetupLevels(int16_t levels) {
     nb.sortSetup = [this, levels] {
-      st.CurrentSettings.SortLevelCount = levels;
-      st.CurrentSettings.SortNames[0] = "TITLE";
-      st.SortLines[0] = 0;
-      if (levels == 0) st.CurrentSettings.SortFlag = 0;
+      st.Catalog.CurrentSettings.SortLevelCount = levels;
+      st.Catalog.CurrentSettings.SortNames[0] = "TITLE";
+      st.Catalog.SortLines[0] = 0;
+      if (levels == 0) st.Catalog.CurrentSettings.SortFlag = 0;
       return true;
     };
   }
   // Shows entry n in mode m.
   void At(float n, int16_t m) {
-    st.CurrentEntryNo = n;
-    st.CurrentEntry = Read(n);
+    st.Catalog.CurrentEntryNo = n;
+    st.Catalog.CurrentEntry = Read(n);
     w->State.BrowseMode = m;
   }
 };

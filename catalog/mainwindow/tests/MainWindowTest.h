@@ -110,7 +110,7 @@ protected:
   void MakeCatalog(const std::string& name, const std::vector<LineSpec>& lines,
                    const std::vector<std::vector<std::string>>& entries = {}) {
     CatalogState cs;
-    cs.CatalogDir = cats;
+    cs.Paths.CatalogDir = cats;
     LineDefTable defs;
     CatalogHeader h;
     NewCatalogDefaults(cs, name, defs, h);
@@ -127,20 +127,20 @@ protected:
     CreateCatalog(cs, JoinPath(cats, name), defs, h);
     const int16_t f = OpenCatalog(cs, cats, name);
     ASSERT_GT(f, 0);
-    cs.CatalogName = name;
-    cs.CatalogFileNo = f;
+    cs.Catalog.CatalogName = name;
+    cs.Catalog.CatalogFileNo = f;
     float n = 0;
     for (const auto& texts : entries) {
       EntryRecord e;
       e.Status = kStatusActive;
       for (size_t i = 0; i < texts.size(); ++i) e.Lines[i] = texts[i];
       n += 1;
-      ASSERT_EQ(WriteEntry(cs, e, cs.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(cs, e, cs.Catalog.CurrentHeader, n, f), 0);
     }
-    cs.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(cs, f, cs.CurrentHeader);
+    cs.Catalog.CurrentHeader.EntryCount = n;
+    WriteCatalogHeader(cs, f, cs.Catalog.CurrentHeader);
     for (const LineSpec& l : lines)
-      if (IsKeyedLine(l.type)) BuildLineIndex(cs, int16_t(l.line), cs.CurrentHeader, f, name);
+      if (IsKeyedLine(l.type)) BuildLineIndex(cs, int16_t(l.line), cs.Catalog.CurrentHeader, f, name);
     cs.Files->CloseAll();
     testsupport::WriteFile(dir / "QIV.INI", "[Database]\r\nCurrentDB=" + JoinPath(cats, name) + "\r\n");
   }

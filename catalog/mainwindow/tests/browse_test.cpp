@@ -7,24 +7,24 @@ using namespace qiv::browsetest;
 
 TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
   Make({{"A", "", "", false}, {"B", "", "", false}, {"C", "", "", false}});
-  st.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.SortFlag = 1.0f;
   st.Search.Criteria[0] = {1, "never"};
   st.Search.CriteriaCount = 1;
   EntryRecord r = Read(1);
   r.NextEntry = 2;
-  WriteEntry(st, r, st.CurrentHeader, 1, st.CatalogFileNo);
+  WriteEntry(st, r, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
   r = Read(2);
   r.NextEntry = 1;  // a cycle
-  WriteEntry(st, r, st.CurrentHeader, 2, st.CatalogFileNo);
+  WriteEntry(st, r, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
   r = Read(3);
   r.PrevEntry = 99;  // past the count
-  WriteEntry(st, r, st.CurrentHeader, 3, st.CatalogFileNo);
+  WriteEntry(st, r, st.Catalog.CurrentHeader, 3, st.Catalog.CatalogFileNo);
   At(1, 2);
   w->Browse.Next();
   At(3, 2);
   w->Browse.Previous();
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"No Match Found", "No Match Found"}));
-  EXPECT_EQ(st.CurrentEntryNo, 3);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);
 }
 
 TEST_F(Browse, WalkEndsByMode) {
@@ -56,14 +56,14 @@ TEST_F(Browse, WalkEndsByMode) {
       {3, false, 1, 1, "You are at the beginning."},
   };
   st.Search.Text = "ISLAND";
-  st.CaseSensitive = 0;
+  st.Catalog.CaseSensitive = 0;
   st.Search.RangeStart = 2;
   st.Search.RangeEnd = 4;
   for (const auto& c : cases) {
     ui.ClearTranscript();
     At(c.start, c.mode);
     c.next ? w->Browse.Next() : w->Browse.Previous();
-    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.mode << " " << c.next << " " << c.start;
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown) << c.mode << " " << c.next << " " << c.start;
     EXPECT_EQ(ui.Messages(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
         << c.mode << " " << c.next << " " << c.start;
     EXPECT_EQ(w->State.BrowseMode, c.mode);
@@ -80,7 +80,7 @@ TEST_F(Browse, UnsortedSequentialSearchReachesTheFirstAndTheLastEntry) {
         {"Gamma", "hit", "", true},  // deleted: never a hit
         {"Delta", "", "", false},
         {"Epsilon", "hit", "", false}});
-  ASSERT_NE(st.CurrentSettings.SortFlag, 1.0f);
+  ASSERT_NE(st.Catalog.CurrentSettings.SortFlag, 1.0f);
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;
   const struct {
@@ -95,7 +95,7 @@ TEST_F(Browse, UnsortedSequentialSearchReachesTheFirstAndTheLastEntry) {
     ui.ClearTranscript();
     At(c.start, 2);
     c.next ? w->Browse.Next() : w->Browse.Previous();
-    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.next << " from " << c.start;
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown) << c.next << " from " << c.start;
     EXPECT_EQ(ui.Messages(), c.end ? std::vector<std::string>{"No Match Found"} : std::vector<std::string>{})
         << c.next << " from " << c.start;
   }

@@ -20,8 +20,8 @@ struct Db3Export : testsupport::QtUiTest {
   testsupport::TempDir scratch{"db3export"};
   void SetUp() override {
     testsupport::QtUiTest::SetUp();
-    st.ProgramDir = scratch.path();
-    st.CatalogName = "BOOKS";
+    st.Paths.ProgramDir = scratch.path();
+    st.Catalog.CatalogName = "BOOKS";
   }
   // The prompt answered with text (typed over the suggested name), or
   // cancelled.

@@ -117,7 +117,7 @@ TEST_F(SoundPlayerTest, TheOutsidePlayerOverDBus) {
     MprisPlayer outside(connection);
     ASSERT_TRUE(WaitFor([&] { return outside.IsRunning(); }));
     CatalogState st;
-    st.CatalogDir = dir.path();
+    st.Paths.CatalogDir = dir.path();
     Screen screen;
     Controls controls;
     NoNeighbours nb;

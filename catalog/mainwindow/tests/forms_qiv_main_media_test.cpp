@@ -153,9 +153,9 @@ TEST_F(MediaWindow, UtilitiesFromTheMenu) {
   });
   testsupport::Trigger(w.get(), "mnuUSetSecurityCode");
   CatalogState cs;
-  cs.ProgramDir = dir.path();
-  ReadProgramSettings(cs);
-  EXPECT_EQ(cs.SecurityCode, 42);
+  cs.Paths.ProgramDir = dir.path();
+  ReadProgramSettings(*cs.Files, cs.Paths, cs.Program);
+  EXPECT_EQ(cs.Program.SecurityCode, 42);
   // Eliminate Deleted answered Yes on a catalog without deleted entries.
   ui.PushAnswer(plat::MsgResult::Yes);
   testsupport::Trigger(w.get(), "mnuUEliminateDeleted");

@@ -88,8 +88,8 @@ TEST_P(Security, AccessByCodeAndAnswer) {
       break;
     case Access::ViewOnly:
       EXPECT_TRUE(loaded);
-      EXPECT_EQ(st.ViewOnly, -1);
-      EXPECT_EQ(st.SecurityCode, -1);
+      EXPECT_EQ(st.Program.ViewOnly, -1);
+      EXPECT_EQ(st.Program.SecurityCode, -1);
       for (const char* n : {"mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev", "mnuECopyLast",
                             "mnuEMemo", "mnuERemoveMemo", "mnuEPicSound", "mnuVReplace", "mnuVFindDeleted",
                             "mnuUtilities", "cmdClear", "cmdDelete", "cmdCopyLast", "cmdSave"})
@@ -106,8 +106,8 @@ TEST_P(Security, AccessByCodeAndAnswer) {
       EXPECT_FALSE(loaded);
       EXPECT_EQ(ui.Messages(), std::vector<std::string>{"ACCESS DENIED!!!"});
       EXPECT_EQ(ui.BeepCount(), 1);
-      EXPECT_EQ(st.CatalogFileNo, 0);
-      EXPECT_TRUE(st.CatalogName.empty());
+      EXPECT_EQ(st.Catalog.CatalogFileNo, 0);
+      EXPECT_TRUE(st.Catalog.CatalogName.empty());
       w.reset();  // nothing to unload
       EXPECT_EQ(before, Snapshot(dir.path())) << "nothing opened or written";
       break;
@@ -186,9 +186,9 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheOneRule) {
   EXPECT_FALSE(Enabled("mnuESaveEntry"));
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
   nb.effects["frmCatMaint"] = [&] {
-    st.CatalogFileNo = OpenCatalog(st, cats, "BOOKS");
-    st.CatalogName = "BOOKS";
-    st.CatalogDir = cats;
+    st.Catalog.CatalogFileNo = OpenCatalog(st, cats, "BOOKS");
+    st.Catalog.CatalogName = "BOOKS";
+    st.Paths.CatalogDir = cats;
     w->EnableCatalogCommands();
   };
   w->mnuFCatalogMaintenance_Click();
@@ -270,7 +270,7 @@ TEST_F(MainWindowTest, AReadOnlyCatalogSaysSoAndKeepsWhatWasTyped) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}});
   ASSERT_EQ(::chmod((cats + "/BOOKS.DAT").c_str(), 0444), 0);
   ASSERT_TRUE(Load());
-  ASSERT_EQ(st.CatalogReadOnly, -1);
+  ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
   EXPECT_EQ(w->windowTitle(), "QIV - BOOKS (read-only)");
   w->mnuVPrevious_Click();
   const auto before = Snapshot(dir.path());
@@ -281,10 +281,10 @@ TEST_F(MainWindowTest, AReadOnlyCatalogSaysSoAndKeepsWhatWasTyped) {
   w->mnuESaveEntry_Click();
   EXPECT_EQ(w->FieldBox(0)->text(), "Changed");
   w->mnuEDeleteEntry_Click();
-  st.CurrentEntry.Status = kStatusDeleted;
+  st.Catalog.CurrentEntry.Status = kStatusDeleted;
   w->mnuEUndeleteEntry_Click();
-  st.CurrentEntry.Status = kStatusActive;
-  st.CurrentEntry.MemoNo = 1;
+  st.Catalog.CurrentEntry.Status = kStatusActive;
+  st.Catalog.CurrentEntry.MemoNo = 1;
   w->mnuERemoveMemo_Click();
   EXPECT_EQ(before, Snapshot(dir.path()));
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"The catalog BOOKS is read-only. The entry cannot be saved.",
@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, LayoutOfKeyedTotaledAndCalculatedLines) {
     LineDefTable defs;
     CatalogHeader h;
     ReadCatalogDefinition(cs, cats, "BOOKS", defs, h);
-    cs.Formulas[4] = {1, 1, 0, -1};
+    cs.Catalog.Formulas[4] = {1, 1, 0, -1};
     CreateCatalog(cs, JoinPath(cats, "BOOKS"), defs, h);
     cs.Files->CloseAll();
   }
@@ -363,7 +363,7 @@ TEST_F(MainWindowTest, LayoutOfKeyedTotaledAndCalculatedLines) {
 
   // Minimised, nothing is laid out.
   w->setWindowState(Qt::WindowMinimized);
-  st.CurrentHeader.LineLengths[5] = 6;
+  st.Catalog.CurrentHeader.LineLengths[5] = 6;
   w->Form_Resize();
   EXPECT_TRUE(w->FieldBox(5)->isHidden());
   w->setWindowState(Qt::WindowNoState);
@@ -400,8 +400,8 @@ TEST_F(MainWindowTest, SavingANewEntryInAnEmptyCatalog) {
   EXPECT_EQ(w->Panel("Entry"), "Entry # 2");
   EXPECT_EQ(w->Panel("SearchMode"), "Make Entries");
   EXPECT_EQ(Box(0), "");
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 1);
-  const int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 1);
+  const int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   EXPECT_EQ(IdxFind(h, "WALDEN"), 1);
   IdxClose(h);
 }
@@ -414,7 +414,7 @@ TEST_F(MainWindowTest, SavingKeepsACalculatedLineAndCutsEveryLineToItsWidth) {
     LineDefTable defs;
     CatalogHeader h;
     ReadCatalogDefinition(cs, cats, "BOOKS", defs, h);
-    cs.Formulas[2] = {1, 1, 0, -1};
+    cs.Catalog.Formulas[2] = {1, 1, 0, -1};
     CreateCatalog(cs, JoinPath(cats, "BOOKS"), defs, h);
     cs.Files->CloseAll();
   }
@@ -451,7 +451,7 @@ TEST_F(MainWindowTest, AChangedKeyIsReplacedInItsIndex) {
   EXPECT_EQ(SlotOf(Dat(), 1), Slot(5, "Zeta", "A-1"));
   EXPECT_EQ(w->Panel("Entry"), "Entry # 1");
   EXPECT_EQ(Box(0), "Zeta");
-  const int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  const int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   EXPECT_EQ(IdxFirst(h), 2);
   EXPECT_EQ(IdxNext(h), 1);
   EXPECT_EQ(IdxNext(h), 0) << "the old key is gone";
@@ -466,13 +466,13 @@ TEST_F(MainWindowTest, DeleteAndUndelete) {
   w->cmdDelete_Click();
   EXPECT_EQ(w->Panel("Deleted"), "DELETED");
   EXPECT_EQ(SlotOf(Dat(), 2), Slot(9, "Beta", "B-2")) << "written as last read";
-  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   EXPECT_EQ(IdxFind(h, "BETA"), 0);
   IdxClose(h);
   w->mnuEUndeleteEntry_Click();
   EXPECT_EQ(w->Panel("Deleted"), "");
   EXPECT_EQ(SlotOf(Dat(), 2), Slot(5, "Beta", "B-2"));
-  h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   EXPECT_EQ(IdxFind(h, "BETA"), 2);
   IdxClose(h);
   // Undelete of an active entry does nothing; Delete of a deleted entry
@@ -491,7 +491,7 @@ TEST_F(MainWindowTest, DeleteAndUndelete) {
 TEST_F(MainWindowTest, DeleteAndUndeleteOnANewEntryDoNothing) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
   ASSERT_TRUE(Load());
-  st.CurrentEntry.Status = kStatusDeleted;  // the record last held
+  st.Catalog.CurrentEntry.Status = kStatusDeleted;  // the record last held
   const auto before = Snapshot(dir.path());
   w->mnuEDeleteEntry_Click();
   w->mnuEUndeleteEntry_Click();
@@ -503,7 +503,7 @@ TEST_F(MainWindowTest, MemoPanelWinsOverDeleted) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
   ASSERT_TRUE(Load());
   EntryRecord e;
-  ReadEntry(st, e, st.CurrentHeader, 1, st.CatalogFileNo);
+  ReadEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
   e.Status = kStatusDeleted;
   e.MemoNo = 1;
   w->Rules().Entries.ShowEntry(e);
@@ -518,7 +518,7 @@ TEST_F(MainWindowTest, CopyLastAndCopyAnyPrevious) {
   ASSERT_TRUE(Load());
   w->cmdCopyLast_Click();  // on the new entry: the last entry
   EXPECT_EQ(Box(0), "Beta");
-  EXPECT_EQ(st.CurrentEntryNo, 3);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);
   std::string answer;
   QString title, prompt;
   OnDialog("frmEnterNumber", [&](QDialog& d) {
@@ -540,7 +540,7 @@ TEST_F(MainWindowTest, CopyLastAndCopyAnyPrevious) {
   EXPECT_EQ(title, "Copy Any Previous");
   EXPECT_EQ(prompt, "Enter the number of the entry you wish to copy.");
   EXPECT_EQ(Box(0), "Alpha");
-  EXPECT_EQ(st.CurrentEntryNo, 3);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);
   // On entry 1 Copy Last does nothing.
   answer = "1";
   w->mnuVSelNumber_Click();
@@ -556,9 +556,9 @@ TEST_F(MainWindowTest, RemoveMemoBlanksExactlyItsRecord) {
     CatalogState cs;
     const int16_t f = OpenCatalog(cs, cats, "BOOKS");
     EntryRecord e;
-    ReadEntry(cs, e, cs.CurrentHeader, 2, f);
+    ReadEntry(cs, e, cs.Catalog.CurrentHeader, 2, f);
     e.MemoNo = 2;
-    WriteEntry(cs, e, cs.CurrentHeader, 2, f);
+    WriteEntry(cs, e, cs.Catalog.CurrentHeader, 2, f);
     cs.Files->CloseAll();
   }
   ASSERT_TRUE(Load());
@@ -629,10 +629,10 @@ TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
   // before; the catalog it leaves is laid out after.
   nb.effects["frmCatMaint"] = [&] {
     EXPECT_EQ(Box(0), "");
-    CloseCatalog(st, st.CatalogFileNo);
-    st.CatalogFileNo = 0;
-    st.CatalogName.clear();
-    st.CurrentHeader = CatalogHeader{};
+    CloseCatalog(st, st.Catalog.CatalogFileNo);
+    st.Catalog.CatalogFileNo = 0;
+    st.Catalog.CatalogName.clear();
+    st.Catalog.CurrentHeader = CatalogHeader{};
   };
   w->cmdSelectCat_Click();
   EXPECT_EQ(w->Panel("CatName"), "");
@@ -715,7 +715,7 @@ TEST_F(MainWindowTest, TheCloseBoxDoesNothingWhileAWalkRuns) {
   EXPECT_FALSE(ended);
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Deleted Records Found"});
-  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
   // Afterwards the close box works again.
   OnDialog("frmEnd", [](QDialog&) { return 1; });
   EXPECT_TRUE(w->close());
@@ -726,9 +726,9 @@ TEST_F(MainWindowTest, TheCloseBoxDoesNothingWhileAWalkRuns) {
 TEST_F(MainWindowTest, MacroKeys) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
   ASSERT_TRUE(Load());
-  st.Macros[0] = "ab%g";  // Alt+1: types ab, then Alt+G
-  st.Macros[14] = "ZZ";   // Alt+G
-  st.Macros[9] = "n";     // Alt+0
+  st.Macro.Macros[0] = "ab%g";  // Alt+1: types ab, then Alt+G
+  st.Macro.Macros[14] = "ZZ";   // Alt+G
+  st.Macro.Macros[9] = "n";     // Alt+0
   w->Rules().State.FocusedLine = 0;
   struct Case {
     int key;
@@ -836,7 +836,7 @@ TEST_F(MainWindowTest, TypingInRealBoxes) {
   QTest::keyClick(box, Qt::Key_Return);
   EXPECT_EQ(w->Rules().State.FocusedLine, 1);
   // Alt+G from a real key plays its macro once.
-  st.Macros[14] = "q%g";
+  st.Macro.Macros[14] = "q%g";
   w->FieldBox(1)->setFocus();
   w->Rules().State.FocusedLine = 1;
   w->FieldBox(1)->clear();
@@ -867,7 +867,7 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
   ASSERT_TRUE(Load());
   SetBox(0, "Beta");
   w->mnuESaveEntry_Click();
-  st.CurrentSettings.PageValue = 77;
+  st.Catalog.CurrentSettings.PageValue = 77;
   bool exitShown = false;
   OnDialog("frmEnd", [&](QDialog& d) {
     auto& e = static_cast<frmEnd&>(d);
@@ -881,7 +881,7 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
   w->mnuFExit_Click();
   EXPECT_TRUE(exitShown);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.CatalogFileNo, 0);
   EXPECT_EQ(Dat().substr(0, 4), Mbf(2));
   CatalogState check;
   CatalogSettings s;

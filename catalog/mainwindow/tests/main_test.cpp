@@ -140,18 +140,18 @@ TEST(MainRules, PanelTexts) {
 TEST(MainRules, LayoutOfTheLines) {
   CatalogState st;
   auto line = [&](int j, int width, int16_t type, const char* name) {
-    st.CurrentHeader.LineLengths[size_t(j)] = int16_t(width);
-    st.LineDefs[size_t(j)].LineType = type;
+    st.Catalog.CurrentHeader.LineLengths[size_t(j)] = int16_t(width);
+    st.Catalog.LineDefs[size_t(j)].LineType = type;
     std::string n = name;
     n.resize(kLineNameSize, ' ');
-    st.LineDefs[size_t(j)].Name = n;
+    st.Catalog.LineDefs[size_t(j)].Name = n;
   };
   line(0, 10, kLineKeyed, "Title");
   line(2, 8, kLineKeyedTotaled, "Price");
   line(3, 4, kLineKeyed, "Year");
   line(5, 200, kLineKeyed, "Notes");  // fourth keyed line, wider than the window
   line(6, 6, kLinePlain, "Sum");
-  st.Formulas[6].Active = -1;
+  st.Catalog.Formulas[6].Active = -1;
   line(20, 60, kLinePlain, "Files");
 
   LayoutMetrics m;
@@ -201,7 +201,7 @@ TEST(MainRules, LayoutOfTheLines) {
 
 TEST(MainRules, NoLineInUseShowsNothing) {
   CatalogState st;
-  st.CurrentHeader.LineLengths[20] = 40;
+  st.Catalog.CurrentHeader.LineLengths[20] = 40;
   LayoutMetrics m;
   m.maxCharWidthTw = 180;
   m.windowWidthTw = 9000;
@@ -224,7 +224,7 @@ TEST(MainRules, ResizePlacesAndTheExitButton) {
 
 TEST(MainRules, MacroKeys) {
   CatalogState st;
-  InitMacroKeys(st);
+  InitMacroKeys(st.Macro);
   struct Case {
     int key;
     int macro;

@@ -118,7 +118,7 @@ protected:
   MediaRules m{st, screen, controls, nb};
   void SetUp() override {
     ui.answerDefaults = true;  // boxes with OK alone
-    st.CatalogDir = "/cats";
+    st.Paths.CatalogDir = "/cats";
     nb.st = &st;
     m.SetPlayers(&sound, &outside);
     sound.lengths["/cats/song.wav"] = 1999;

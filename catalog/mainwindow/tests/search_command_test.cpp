@@ -17,15 +17,15 @@ TEST_F(Browse, AlphabeticalSearchAndItsWalk) {
   EXPECT_EQ(screen.askedCaption, "Search for TITLE         ");
   EXPECT_EQ(screen.askedLength, 30);
   EXPECT_EQ(st.Search.Kind, 0);
-  EXPECT_EQ(st.CurrentEntryNo, 2);  // Dubliners
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 2);  // Dubliners
   EXPECT_EQ(w->State.BrowseMode, 3);
-  EXPECT_GE(st.AlphaIndexHandle, 0);
+  EXPECT_GE(st.Indexes.AlphaIndexHandle, 0);
   w->Browse.Next();
-  EXPECT_EQ(st.CurrentEntryNo, 4);  // Duino
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 4);  // Duino
   w->Browse.Next();
-  EXPECT_EQ(st.CurrentEntryNo, 1);  // Dune
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 1);  // Dune
   w->Browse.Next();
-  EXPECT_EQ(st.CurrentEntryNo, 1);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 1);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"You are at the end."});
 
   // No hit: the index closes.
@@ -33,7 +33,7 @@ TEST_F(Browse, AlphabeticalSearchAndItsWalk) {
   screen.text = "Zz";
   w->Searches.SpeedSearch(0);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
-  EXPECT_EQ(st.AlphaIndexHandle, -1);
+  EXPECT_EQ(st.Indexes.AlphaIndexHandle, -1);
   EXPECT_EQ(w->State.BrowseMode, 1);
 
   // Cancel in the prompt: nothing happens.
@@ -47,7 +47,7 @@ TEST_F(Browse, RunSearchToAnOutput) {
   Make({{"A", "hit", "", false}, {"B", "", "", false}, {"C", "hit", "", false}, {"D", "hit", "", false}});
   // A stale matching record in the slot after the last entry is never read.
   EntryRecord stale = Read(1);
-  WriteEntry(st, stale, st.CurrentHeader, 5, st.CatalogFileNo);
+  WriteEntry(st, stale, st.Catalog.CurrentHeader, 5, st.Catalog.CatalogFileNo);
   st.Search.Kind = 1;
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;
@@ -90,7 +90,7 @@ TEST_F(Browse, PrintReportRestoresTheDestination) {
   st.Output.ReportDest = 2;
   w->Searches.PrintReport();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});
-  st.CurrentReportName = "LIST";
+  st.Report.CurrentReportName = "LIST";
   nb.printTag = 3;
   int16_t seen = -1;
   nb.search = [&] {
@@ -103,10 +103,10 @@ TEST_F(Browse, PrintReportRestoresTheDestination) {
   int listing = 0;
   w->Searches.RunListing = [&](int tag) { listing = tag; };
   nb.printTag = 5;
-  st.SecurityCode = -1;  // view-only: no Find Deleted
+  st.Program.SecurityCode = -1;  // view-only: no Find Deleted
   w->Searches.PrintReport();
   EXPECT_EQ(listing, 0);
-  st.SecurityCode = 0;
+  st.Program.SecurityCode = 0;
   w->Searches.PrintReport();
   EXPECT_EQ(listing, 5);
 }
@@ -119,7 +119,7 @@ TEST_F(Browse, RunSearchFirstHitTable) {
         {"Dubliners", "", "", false}});
   SortSetupLevels(1);
   w->Utilities.Sort();  // chain: Anna 3, Dubliners 5, Dune 2, Emma 1
-  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
   RecordingProgress progress;
   st.Progress.SetView(&progress);
   // The note line's index cannot be opened (a folder stands in its place).
@@ -149,7 +149,7 @@ TEST_F(Browse, RunSearchFirstHitTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ui.ClearTranscript();
-    st.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
+    st.Catalog.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
     st.Search.Kind = c.kind;
     st.Search.Line = c.line;
     st.Search.Criteria[0] = c.criterion;
@@ -162,11 +162,11 @@ TEST_F(Browse, RunSearchFirstHitTable) {
     At(4, 1);
     w->Searches.RunSearch();
     if (c.dest == 0)
-      EXPECT_EQ(st.CurrentEntryNo, c.shown);
+      EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown);
     else
       EXPECT_EQ(st.QView.ListPosition, c.shown);
     EXPECT_EQ(w->State.BrowseMode, c.modeAfter);
-    EXPECT_EQ(st.AlphaIndexHandle >= 0, c.indexOpen);
+    EXPECT_EQ(st.Indexes.AlphaIndexHandle >= 0, c.indexOpen);
     EXPECT_EQ(st.Search.Kind, c.kindAfter);
     if (c.kind == 0 && c.dest == 2) {
       EXPECT_EQ(st.Search.EndCriteriaCount, 0);  // the common end empties the points
@@ -177,8 +177,8 @@ TEST_F(Browse, RunSearchFirstHitTable) {
     EXPECT_TRUE(screen.enabled);
     EXPECT_FALSE(ui.IsBusy());
     EXPECT_FALSE(progress.open);
-    if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
-    st.AlphaIndexHandle = -1;
+    if (st.Indexes.AlphaIndexHandle >= 0) IdxClose(st.Indexes.AlphaIndexHandle);
+    st.Indexes.AlphaIndexHandle = -1;
   }
   EXPECT_EQ(nb.quickViews, 2);
 }
@@ -194,7 +194,7 @@ TEST_F(Browse, RunSearchToAnOutputInEachOrder) {
         {"Dubliners", "hit", "", false}});
   SortSetupLevels(1);
   w->Utilities.Sort();  // chain: Anna 3, Dubliners 5, Dune 2, Emma 1
-  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
   const struct {
     const char* name;
     bool sorted;
@@ -209,7 +209,7 @@ TEST_F(Browse, RunSearchToAnOutputInEachOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     nb.output = RecordingOutput{};
-    st.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
+    st.Catalog.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
     st.Search.Kind = c.kind;
     st.Search.Line = 0;
     st.Search.Criteria[0] = c.criterion;
@@ -220,7 +220,7 @@ TEST_F(Browse, RunSearchToAnOutputInEachOrder) {
     w->Searches.RunSearch();
     EXPECT_EQ(nb.output.hits, c.hits);
     EXPECT_EQ(nb.output.finished, float(c.hits.size()));
-    EXPECT_EQ(st.AlphaIndexHandle, -1);
+    EXPECT_EQ(st.Indexes.AlphaIndexHandle, -1);
     EXPECT_TRUE(screen.enabled);
   }
 }
@@ -246,7 +246,7 @@ TEST_F(Browse, RunSearchCancelledBeforeTheFirstHit) {
     w->Searches.RunSearch();
     EXPECT_EQ(progress.shown.back(), "Searching catalog...");
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found!!!"});
-    EXPECT_EQ(st.CurrentEntryNo, 301);  // the screen erased
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, 301);  // the screen erased
     EXPECT_EQ(w->State.BrowseMode, 1);
     EXPECT_TRUE(nb.output.hits.empty());
     EXPECT_TRUE(screen.enabled);

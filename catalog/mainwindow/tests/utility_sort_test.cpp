@@ -18,10 +18,10 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   Make(es);
   SortSetupLevels(1);
   w->Utilities.Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
   EXPECT_EQ(screen.panels["Sorted"], "SORTED");
-  EXPECT_EQ(st.CurrentSettings.FirstSorted, 5);
-  EXPECT_EQ(st.CurrentSettings.LastSorted, 6);
+  EXPECT_EQ(st.Catalog.CurrentSettings.FirstSorted, 5);
+  EXPECT_EQ(st.Catalog.CurrentSettings.LastSorted, 6);
   // Anna 5, Beloved 3, Dune 2, Emma 1, Faust 6.
   const std::vector<std::pair<float, float>> links = {{6, 2}, {1, 3}, {2, 5}, {0, 0}, {3, 5}, {6, 1}};
   for (size_t i = 0; i < links.size(); ++i) {
@@ -31,28 +31,28 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
     EXPECT_EQ(r.Lines[0].substr(0, 4), std::string(std::get<0>(kSix[i])).substr(0, 4));
     EXPECT_EQ(r.Status, std::get<3>(kSix[i]) ? kStatusDeleted : kStatusActive);
   }
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 6);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 6);
   // The settings on disk say sorted.
   CatalogSettings s;
-  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), s);
   EXPECT_EQ(s.SortFlag, 1.0f);
 
   // Mode 2 follows the chain: Beloved(3) -> Dune(2) -> Emma(1) -> Faust(6), then the end.
   At(3, 2);
   for (float expected : {2.f, 1.f, 6.f}) {
     w->Browse.Next();
-    EXPECT_EQ(st.CurrentEntryNo, expected);
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, expected);
   }
   ui.ClearTranscript();
   w->Browse.Next();
-  EXPECT_EQ(st.CurrentEntryNo, 6);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 6);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
   EXPECT_EQ(ui.BeepCount(), 1);
   // At the chain's start Previous ends without a beep.
   At(5, 2);
   ui.ClearTranscript();
   w->Browse.Previous();
-  EXPECT_EQ(st.CurrentEntryNo, 5);
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 5);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
   EXPECT_EQ(ui.BeepCount(), 0);
   EXPECT_EQ(w->State.BrowseMode, 2);
@@ -62,7 +62,7 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   st.Search.Criteria[0] = {0, "e"};
   st.Search.CriteriaCount = 1;
   w->Searches.RunSearch();
-  EXPECT_EQ(st.CurrentEntryNo, 3);  // Beloved: the first in sorted order holding "e"
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);  // Beloved: the first in sorted order holding "e"
   EXPECT_EQ(w->State.BrowseMode, 2);
   EXPECT_TRUE(screen.enabled);
   EXPECT_FALSE(ui.IsBusy());
@@ -74,7 +74,7 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   // No levels left: unsorted.
   SortSetupLevels(0);
   w->Utilities.Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
 }
 
@@ -84,14 +84,14 @@ TEST_F(Browse, SortEdgeCases) {
   w->Utilities.Sort();
   EXPECT_EQ(Read(1).NextEntry, 1);
   EXPECT_EQ(Read(1).PrevEntry, 1);
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
 
   // Stopped at the first step.
   st.Progress.SetYield([this] { st.Progress.CancelPressed(); });
   st.Progress.state.ProgressCancel = 0;
   ui.ClearTranscript();
   w->Utilities.Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_TRUE(screen.enabled);
 }
@@ -100,9 +100,9 @@ TEST_F(Browse, SortWithoutActiveEntriesAndReadOnly) {
   Make({{"Gone", "", "", true}});
   SortSetupLevels(1);
   w->Utilities.Sort();
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   bool asked = false;
   nb.sortSetup = [&] {
     asked = true;
@@ -127,7 +127,7 @@ TEST_F(Browse, ASortOnAFullDiskSaysWhichFileAndWhy) {
   ASSERT_EQ(ui.Transcript().size(), 1u);
   EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
   EXPECT_EQ(ui.Transcript()[0].text, folder + "/sortidx.wdx\nDisk full");
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(testsupport::ReadFile(folder + "/BOOKS.DAT"), dat);
   EXPECT_FALSE(testsupport::Exists(folder + "/sortidx.wdx"));
@@ -154,7 +154,7 @@ TEST_F(Browse, EveryIndexBoxOfASortOnAFullDiskSaysWhy) {
     w->Utilities.Sort();
     if (n == 0) {
       writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
-      ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+      ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
       continue;
     }
     for (const auto& box : ui.Transcript()) {
@@ -183,7 +183,7 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   SortSetupLevels(1);
   w->Utilities.Sort();
   EXPECT_EQ(walkYields, 3);
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Sorting stopped. This catalog will be returned to an UNSORTED condition."});
@@ -192,10 +192,10 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   EXPECT_FALSE(ui.IsBusy());
   EXPECT_FALSE(progress.open);
   CatalogSettings s;
-  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), s);
   EXPECT_EQ(s.SortFlag, 0.0f);
   // The line index still holds plain keys: a title is found by its text.
-  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   ASSERT_GE(h, 0);
   EXPECT_EQ(IdxFind(h, "T1000"), 1);
   IdxClose(h);
@@ -204,14 +204,14 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   st.Progress.SetYield({});
   ui.ClearTranscript();
   nb.sortSetup = [this] {
-    st.CurrentSettings.SortLevelCount = 5;
-    st.SortLines = {0, 20, 0, 20, 1};
+    st.Catalog.CurrentSettings.SortLevelCount = 5;
+    st.Catalog.SortLines = {0, 20, 0, 20, 1};
     return true;
   };
   w->Utilities.Sort();
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
 }
@@ -220,22 +220,22 @@ TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {
   Make({{"Emma", "b", "", false}, {"Dune", "a", "", false}, {"Anna", "c", "", false}});
   auto sortOn = [this](int16_t line) {
     nb.sortSetup = [this, line] {
-      st.CurrentSettings.SortLevelCount = 1;
-      st.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
-      st.SortLines[0] = line;
+      st.Catalog.CurrentSettings.SortLevelCount = 1;
+      st.Catalog.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
+      st.Catalog.SortLines[0] = line;
       return true;
     };
     w->Utilities.Sort();
   };
   sortOn(1);  // the note line holds the sort keys now: Dune, Emma, Anna
-  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
-  EXPECT_EQ(st.CurrentSettings.FirstSorted, 2);
+  ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.FirstSorted, 2);
   EXPECT_TRUE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
   sortOn(0);  // moved to the title: the note line is not keyed, its index goes
-  EXPECT_EQ(st.CurrentSettings.FirstSorted, 3);
+  EXPECT_EQ(st.Catalog.CurrentSettings.FirstSorted, 3);
   EXPECT_FALSE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
   sortOn(1);  // and back: the title index gets its plain keys again
-  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
   ASSERT_GE(h, 0);
   EXPECT_EQ(IdxFind(h, "Dune"), 2);
   EXPECT_EQ(IdxFirst(h), 3);

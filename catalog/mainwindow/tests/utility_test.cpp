@@ -93,9 +93,9 @@ protected:
 
   void SetUp() override {
     ui.answerDefaults = true;
-    st.CatalogDir = dir.path();
-    st.ProgramDir = dir.path();
-    st.IniPath = dir / "QIV.INI";
+    st.Paths.CatalogDir = dir.path();
+    st.Paths.ProgramDir = dir.path();
+    st.Paths.IniPath = dir / "QIV.INI";
     st.Progress.SetView(&progress);
     for (int i = 0; i < kLineCount; ++i) st.Copy.LineMap[size_t(i)] = int16_t(i);
   }
@@ -105,7 +105,7 @@ protected:
   void Make(const std::string& name, const std::map<int, std::pair<int, int16_t>>& lines, const std::vector<E>& entries,
             const FormulaTable& formulas = {}) {
     CatalogState cs;
-    cs.CatalogDir = dir.path();
+    cs.Paths.CatalogDir = dir.path();
     LineDefTable defs;
     CatalogHeader h;
     NewCatalogDefaults(cs, name, defs, h);
@@ -114,9 +114,9 @@ protected:
       defs[size_t(i)].LineType = wt.second;
     }
     h.RecordLength = int16_t(RecordLengthFor(h));
-    cs.Formulas = formulas;
-    CreateCatalog(cs, JoinPath(cs.CatalogDir, name), defs, h);
-    const int16_t f = OpenCatalog(cs, cs.CatalogDir, name);
+    cs.Catalog.Formulas = formulas;
+    CreateCatalog(cs, JoinPath(cs.Paths.CatalogDir, name), defs, h);
+    const int16_t f = OpenCatalog(cs, cs.Paths.CatalogDir, name);
     ASSERT_GT(f, 0);
     float n = 0;
     for (const E& e : entries) {
@@ -127,19 +127,19 @@ protected:
       r.NextEntry = e.next;
       r.PrevEntry = e.prev;
       n += 1;
-      ASSERT_EQ(WriteEntry(cs, r, cs.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(cs, r, cs.Catalog.CurrentHeader, n, f), 0);
     }
-    cs.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(cs, f, cs.CurrentHeader);
+    cs.Catalog.CurrentHeader.EntryCount = n;
+    WriteCatalogHeader(cs, f, cs.Catalog.CurrentHeader);
     cs.Files->Close(f);  // the file table is shared with st
   }
   // Opens name as the open catalog.
   void Open(const std::string& name) {
-    const int16_t f = OpenCatalog(st, st.CatalogDir, name);
+    const int16_t f = OpenCatalog(st, st.Paths.CatalogDir, name);
     ASSERT_GT(f, 0);
-    st.CatalogName = name;
-    st.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.CatalogDir, name), st.CurrentSettings);
+    st.Catalog.CatalogName = name;
+    st.Catalog.CatalogFileNo = f;
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, name), st.Catalog.CurrentSettings);
     w = std::make_unique<MainWindowRules>(st, screen, nb);
   }
   // BOOKS: line 0 TITLE keyed (12), line 1 NOTE (8), line 20 FILES (20).
@@ -150,21 +150,21 @@ protected:
   EntryRecord Read(float n, const std::string& name = "") {
     EntryRecord r;
     if (name.empty()) {
-      ReadEntry(st, r, st.CurrentHeader, n, st.CatalogFileNo);
+      ReadEntry(st, r, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo);
       return r;
     }
     CatalogState cs;
-    cs.CatalogDir = dir.path();
-    const int16_t f = OpenCatalog(cs, cs.CatalogDir, name);
-    ReadEntry(cs, r, cs.CurrentHeader, n, f);
+    cs.Paths.CatalogDir = dir.path();
+    const int16_t f = OpenCatalog(cs, cs.Paths.CatalogDir, name);
+    ReadEntry(cs, r, cs.Catalog.CurrentHeader, n, f);
     cs.Files->Close(f);
     return r;
   }
   float CountOf(const std::string& name) {
     CatalogState cs;
-    cs.CatalogDir = dir.path();
-    const int16_t f = OpenCatalog(cs, cs.CatalogDir, name);
-    const float n = cs.CurrentHeader.EntryCount;
+    cs.Paths.CatalogDir = dir.path();
+    const int16_t f = OpenCatalog(cs, cs.Paths.CatalogDir, name);
+    const float n = cs.Catalog.CurrentHeader.EntryCount;
     cs.Files->Close(f);
     return n;
   }
@@ -172,7 +172,7 @@ protected:
   std::vector<float> Keys(int16_t line) {
     int16_t h = -1;
     std::vector<float> v;
-    if (!IdxOpen(dir / IndexFileName(line, st.CatalogName), h, 0)) return {-1};
+    if (!IdxOpen(dir / IndexFileName(line, st.Catalog.CatalogName), h, 0)) return {-1};
     for (float n = IdxFirst(h); n > 0; n = IdxNext(h)) v.push_back(n);
     IdxClose(h);
     return v;
@@ -211,9 +211,9 @@ TEST_F(Utilities, ReIndexLeavesDeletedEntriesOut) {
 
 TEST_F(Utilities, ReIndexOfASortedCatalogSaysToResort) {
   Books(Many({{{{0, "Dune"}}}, {{{0, "Anna"}}}}));
-  st.CurrentSettings.SortFlag = 1.0f;
-  st.CurrentSettings.SortLevelCount = 1;
-  st.SortLines[0] = 0;
+  st.Catalog.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.SortLevelCount = 1;
+  st.Catalog.SortLines[0] = 0;
   w->Utilities.ReIndex();
   ASSERT_EQ(progress.messages.size(), 1u);
   EXPECT_EQ(progress.messages[0],
@@ -258,12 +258,12 @@ TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
          {{{0, "Two"}}, true},
          {{{0, "Three"}, {1, "memo"}}, false, 1, 4, 1},
          {{{0, "Four"}}, false, 2, 4, 3}});
-  st.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.SortFlag = 1.0f;
   const std::string before = Bytes("BOOKS.DAT");
-  const size_t rec = size_t(st.CurrentHeader.RecordLength);
+  const size_t rec = size_t(st.Catalog.CurrentHeader.RecordLength);
   ui.PushAnswer(plat::MsgResult::Yes);
   w->Utilities.EliminateDeleted();
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 3);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 3);
   EXPECT_EQ(CountOf("BOOKS"), 3);
   EXPECT_EQ(Read(2).Lines[0], Pad("Three", 12));
   EXPECT_EQ(Read(2).MemoNo, 1);
@@ -273,7 +273,7 @@ TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
   // Slot 4 keeps the old entry 4's bytes.
   const std::string after = Bytes("BOOKS.DAT");
   EXPECT_EQ(after.substr(4 * rec, rec), before.substr(4 * rec, rec));
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(ui.Messages().back(),
             "This catalog should now be re-indexed.  Go to the Utilities Menu and select the Re-Index option.");
@@ -284,7 +284,7 @@ TEST_F(Utilities, ThePurgeCannotBeCancelled) {
   CancelAtStep(10);
   ui.PushAnswer(plat::MsgResult::Yes);
   w->Utilities.EliminateDeleted();
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 199);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 199);
   EXPECT_EQ(progress.messages, std::vector<std::string>{"Purging deleted entries...."});
   EXPECT_FALSE(progress.cancels[0]);
 }
@@ -300,7 +300,7 @@ TEST_F(Utilities, EliminateDeletedWithoutDeletedEntriesRewritesInPlace) {
 
 TEST_F(Utilities, EliminateDeletedOnAReadOnlyCatalogSaysSo) {
   Books({{{{0, "One"}}, true}});
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   const std::string before = Bytes("BOOKS.DAT");
   w->Utilities.EliminateDeleted();
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
@@ -336,7 +336,7 @@ protected:
       // The map form reads the source's definition too.
       LineDefTable d;
       CatalogHeader h;
-      ReadCatalogDefinition(st, st.CatalogDir, source, d, h);
+      ReadCatalogDefinition(st, st.Paths.CatalogDir, source, d, h);
       return !cancelMap;
     };
   }
@@ -358,13 +358,13 @@ TEST_F(CopyEntries, LinesAreCutPaddedAndMapped) {
   EXPECT_EQ(b.Status, kStatusActive);
   EXPECT_EQ(b.MemoNo, 0);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"2 entries were copied from SRC to TGT."});
-  EXPECT_EQ(st.Formulas, ownFormulas);
+  EXPECT_EQ(st.Catalog.Formulas, ownFormulas);
 }
 
 TEST_F(CopyEntries, ACancelledMapGivesTheFormulasBack) {
   Choose("SRC", "TGT", true);
   w->Utilities.CopyEntries();
-  EXPECT_EQ(st.Formulas, ownFormulas);
+  EXPECT_EQ(st.Catalog.Formulas, ownFormulas);
   EXPECT_EQ(CountOf("TGT"), 1);
   EXPECT_TRUE(ui.Messages().empty());
 }
@@ -372,12 +372,12 @@ TEST_F(CopyEntries, ACancelledMapGivesTheFormulasBack) {
 TEST_F(CopyEntries, ASelfCopyDoublesTheCatalog) {
   Choose("OPEN", "OPEN");
   w->Utilities.CopyEntries();
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 2);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 2);
   EXPECT_EQ(CountOf("OPEN"), 2);
   EXPECT_EQ(Read(2).Lines[0], Pad("Open1", 8));
-  EXPECT_EQ(st.CurrentEntryNo, 3);  // the screen is cleared for a new entry
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);  // the screen is cleared for a new entry
   EXPECT_EQ(screen.panels["Entry"], "Entry # 3");
-  EXPECT_EQ(st.Formulas, ownFormulas);
+  EXPECT_EQ(st.Catalog.Formulas, ownFormulas);
 }
 
 TEST_F(CopyEntries, CancelLeavesTheTargetHeader) {
@@ -394,13 +394,13 @@ TEST_F(CopyEntries, CancelLeavesTheTargetHeader) {
 
 TEST_F(CopyEntries, AReadOnlyOpenTargetIsRefused) {
   Choose("SRC", "OPEN");
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   const std::string before = Bytes("OPEN.DAT");
   w->Utilities.CopyEntries();
   EXPECT_EQ(Bytes("OPEN.DAT"), before);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"The catalog OPEN is read-only. No entries can be copied into it."});
-  EXPECT_EQ(st.Formulas, ownFormulas);
+  EXPECT_EQ(st.Catalog.Formulas, ownFormulas);
 }
 
 // ---- Set Security Code
@@ -417,7 +417,7 @@ TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
   for (const Case& c : cases) {
     std::string before(120, 'x');
     testsupport::WriteFile(dir / "BRENLOW.SET", before);
-    ReadProgramSettings(st);  // as the window's load reads them
+    ReadProgramSettings(*st.Files, st.Paths, st.Program);  // as the window's load reads them
     ui.ClearTranscript();
     screen.name = c.typed;
     w->Utilities.SetSecurityCode();
@@ -429,9 +429,9 @@ TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
     if (c.stored) {
       std::string expected = before;
       CatalogState cs;
-      cs.ProgramDir = dir.path();
-      ReadProgramSettings(cs);
-      EXPECT_EQ(cs.SecurityCode, c.code);
+      cs.Paths.ProgramDir = dir.path();
+      ReadProgramSettings(*cs.Files, cs.Paths, cs.Program);
+      EXPECT_EQ(cs.Program.SecurityCode, c.code);
       EXPECT_EQ(uint8_t(after[84]) | (uint8_t(after[85]) << 8), c.code);
       expected[84] = after[84];
       expected[85] = after[85];
@@ -455,7 +455,7 @@ protected:
       st.Search.ReplaceLine = line;
       st.Search.ReplaceAllLines = all ? -1 : 0;
       st.Search.ReplaceFrom = from;
-      st.CaseSensitive = caseSensitive;
+      st.Catalog.CaseSensitive = caseSensitive;
       return true;
     };
     w->Utilities.Replace();
@@ -532,7 +532,7 @@ TEST_F(Replace, StartsWhereAsked) {
 
 TEST_F(Replace, KeysFollowTheTexts) {
   Books({{{{0, "Zebra"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}});
-  BuildLineIndex(st, 0, st.CurrentHeader, st.CatalogFileNo, "BOOKS");
+  BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
   Run("Z", "B", 0, false);
   // Bebra 1 comes after Apple 2 and the deleted entry has no key.
   EXPECT_EQ(Keys(0), (std::vector<float>{2, 1}));
@@ -545,7 +545,7 @@ TEST_F(Replace, KeysFollowTheTexts) {
 
 TEST_F(Replace, NothingRunsOnAReadOnlyCatalog) {
   Books({{{{1, "a"}}}});
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   const std::string before = Bytes("BOOKS.DAT");
   Run("a", "b", 1, false);
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
@@ -564,12 +564,12 @@ protected:
     ASSERT_GE(kid, 0);
     if (kid == 0) {
       CatalogState cs;
-      cs.CatalogDir = dir.path();
-      cs.CatalogName = "BOOKS";
-      cs.CatalogFileNo = OpenCatalog(cs, cs.CatalogDir, "BOOKS");
+      cs.Paths.CatalogDir = dir.path();
+      cs.Catalog.CatalogName = "BOOKS";
+      cs.Catalog.CatalogFileNo = OpenCatalog(cs, cs.Paths.CatalogDir, "BOOKS");
       EntryRecord old, e;
-      if (cs.CatalogFileNo <= 0) _exit(2);
-      if (n <= cs.CurrentHeader.EntryCount) ReadEntry(cs, old, cs.CurrentHeader, n, cs.CatalogFileNo);
+      if (cs.Catalog.CatalogFileNo <= 0) _exit(2);
+      if (n <= cs.Catalog.CurrentHeader.EntryCount) ReadEntry(cs, old, cs.Catalog.CurrentHeader, n, cs.Catalog.CatalogFileNo);
       e = old;
       e.Status = kStatusActive;
       e.Lines[0] = Pad(text, 12);
@@ -583,9 +583,9 @@ protected:
   // adds Date 4 and renames Apple to Zulu.
   void OpenThenOtherSaves() {
     Books({{{{0, "Apple"}}}, {{{0, "Berry"}}, true}, {{{0, "Cherry"}}}});
-    BuildLineIndex(st, 0, st.CurrentHeader, st.CatalogFileNo, "BOOKS");
-    ReadEntry(st, st.CurrentEntry, st.CurrentHeader, 1, st.CatalogFileNo);
-    st.CurrentEntryNo = 1;
+    BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+    ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
+    st.Catalog.CurrentEntryNo = 1;
     OtherProgramSaves(4, "Date");
     OtherProgramSaves(1, "Zulu");
   }
@@ -635,8 +635,8 @@ TEST_F(SecondWriter, DeleteTakesOutTheKeysTheEntryHasNow) {
 // the entry the other program added stays counted.
 TEST_F(SecondWriter, ClosingKeepsEntriesSavedSinceTheOpen) {
   OpenThenOtherSaves();
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 3);
-  CloseCatalog(st, st.CatalogFileNo);
-  st.CatalogFileNo = 0;
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 3);
+  CloseCatalog(st, st.Catalog.CatalogFileNo);
+  st.Catalog.CatalogFileNo = 0;
   EXPECT_EQ(CountOf("BOOKS"), 4);
 }

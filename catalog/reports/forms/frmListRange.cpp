@@ -11,7 +11,7 @@ frmListRange::frmListRange(ReportContext ctx, QWidget* parent)
   ui_->setupUi(this);
   DigitsOnly(ui_->txtStartRec);
   DigitsOnly(ui_->txtEndRec);
-  const auto [s, en] = ListRangeRules::LoadTexts(ctx_.st);
+  const auto [s, en] = ListRangeRules::LoadTexts(ctx_.st.Search);
   ui_->txtStartRec->setText(QString::fromStdString(s));
   ui_->txtEndRec->setText(QString::fromStdString(en));
   firstBox_ = ui_->txtStartRec;

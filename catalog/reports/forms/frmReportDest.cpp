@@ -67,7 +67,7 @@ void frmReportDest::chkLockTop_Click() {
 
 void frmReportDest::cmdFonts_Click() {
   if (!ctx_.ss) return;
-  ChoosePrinterFont(ctx_.st, *ctx_.ss, nullptr);
+  ChoosePrinterFont(ctx_.st.Paths, *ctx_.ss, nullptr);
 }
 
 ReportOptions frmReportDest::Options() const {

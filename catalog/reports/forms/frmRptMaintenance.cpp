@@ -18,9 +18,10 @@ frmRptMaintenance::frmRptMaintenance(ReportContext ctx, QWidget* parent)
                            f.setWindowTitle(plat::FromAnsi(caption));
                            f.SetPrompt(plat::FromAnsi(label));
                            f.SetMaxLength(8);
-                           f.Tag = "0";
-                           if (!f.Ask()) return std::nullopt;
-                           return plat::ToAnsi(f.Text());
+                           f.SetMode("0");
+                           const auto answer = f.AskText();
+                           if (!answer) return std::nullopt;
+                           return plat::ToAnsi(*answer);
                          },
                          [this](const std::string& caption) {
                            frmRptSetup f(ctx_, this);

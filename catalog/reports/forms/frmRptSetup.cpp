@@ -197,7 +197,7 @@ void frmRptSetup::chkShowTitles_Click() {
 }
 
 void frmRptSetup::cmdSave_Click() {
-  rules_.Save(ctx_.st);
+  rules_.Save(ctx_.st.Report);
   Close(true);
 }
 

@@ -12,15 +12,15 @@ namespace qiv {
 frmSearch::frmSearch(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmSearch", "Search", parent), ui_(std::make_unique<Ui::frmSearch>()) {
   ui_->setupUi(this);
-  rows_ = new LineRows(CriteriaRows(ctx_.st, ctx_.st.Search.Criteria, ctx_.st.Search.CriteriaCount, SearchRules::kLastLine),
+  rows_ = new LineRows(CriteriaRows(ctx_.st.Catalog, ctx_.st.Search.Criteria, ctx_.st.Search.CriteriaCount, SearchRules::kLastLine),
                        MaxCharPx(ctx_, *this), ui_->rowsHost);
   ui_->layRows->addWidget(rows_);
   ui_->lblExplain->setText(SearchRules::ExplanatoryText());
 
-  keys_ = KeyedLinesOf(ctx_.st);
+  keys_ = KeyedLinesOf(ctx_.st.Catalog, ctx_.st.Search);
   for (const KeyedLine& k : keys_.Items) ui_->cboKeyFields->addItem(plat::FromAnsi(k.Text), k.Line);
   if (keys_.Selected >= 0) ui_->cboKeyFields->setCurrentIndex(keys_.Selected);
-  const SearchLoad l = SearchRules::Load(ctx_.st, keys_);
+  const SearchLoad l = SearchRules::Load(ctx_.st.Search, keys_);
   ui_->optAlpha->setEnabled(l.AlphaEnabled);
   (l.AlphaSelected ? ui_->optAlpha : ui_->optSequential)->setChecked(true);
   ApplyKind(l.AlphaSelected);

@@ -12,7 +12,7 @@ frmSearchReplace::frmSearchReplace(ReportContext ctx, QWidget* parent)
   ui_->setupUi(this);
   DigitsOnly(ui_->txtStart);
   ui_->txtSearch->setText(plat::FromAnsi(ctx_.st.Search.Text));
-  const std::vector<std::string> items = SearchReplaceRules::FieldItems(ctx_.st);
+  const std::vector<std::string> items = SearchReplaceRules::FieldItems(ctx_.st.Catalog);
   for (size_t i = 0; i < items.size(); ++i) ui_->cboFields->addItem(plat::FromAnsi(items[i]), int(i));
   ui_->cboFields->setCurrentIndex(0);
   ui_->optField->setChecked(true);

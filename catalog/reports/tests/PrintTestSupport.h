@@ -54,9 +54,9 @@ protected:
   void SetUp() override {
     Base::SetUp();
     this->ui.answerDefaults = false;
-    st.CatalogDir = dir.path();
-    st.ProgramDir = dir.path();
-    st.IniPath = dir / "QIV.INI";
+    st.Paths.CatalogDir = dir.path();
+    st.Paths.ProgramDir = dir.path();
+    st.Paths.IniPath = dir / "QIV.INI";
   }
   void TearDown() override {
     st.Files->CloseAll();
@@ -79,14 +79,14 @@ protected:
       defs[size_t(l.line)] = LineDef{Pad(l.name, 14), l.type};
     }
     h.RecordLength = int16_t(RecordLengthFor(h));
-    st.Formulas = {};
-    st.Formulas[4] = LineFormula{2, 3, 2, -1};
-    CreateCatalog(st, JoinPath(st.CatalogDir, "BOOKS"), defs, h);
-    const int16_t f = OpenCatalog(st, st.CatalogDir, "BOOKS");
+    st.Catalog.Formulas = {};
+    st.Catalog.Formulas[4] = LineFormula{2, 3, 2, -1};
+    CreateCatalog(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), defs, h);
+    const int16_t f = OpenCatalog(st, st.Paths.CatalogDir, "BOOKS");
     ASSERT_GT(f, 0);
-    st.CatalogName = "BOOKS";
-    st.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), st.CurrentSettings);
+    st.Catalog.CatalogName = "BOOKS";
+    st.Catalog.CatalogFileNo = f;
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), st.Catalog.CurrentSettings);
     IndexTable indexes;
     OpenCatalogIndexes(st, indexes);
     float n = 0;
@@ -99,35 +99,35 @@ protected:
       r.Lines[3] = Pad(b.qty, 4);
       r.Lines[20] = Pad(b.files, 64);
       n += 1;
-      ASSERT_EQ(WriteEntry(st, r, st.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(st, r, st.Catalog.CurrentHeader, n, f), 0);
       if (!b.deleted) AddEntryKeys(st, indexes, r.Lines, n);
     }
-    CloseAllIndexes(st, indexes);
-    st.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(st, f, st.CurrentHeader);
+    CloseAllIndexes(st.Indexes, indexes);
+    st.Catalog.CurrentHeader.EntryCount = n;
+    WriteCatalogHeader(st, f, st.Catalog.CurrentHeader);
     // Settings of these tests: no separator, no headings, no page numbers.
-    st.CurrentSettings.Dashed = 0;
-    st.CurrentSettings.ColHeadings = 0;
-    st.CurrentSettings.PageNum = 1;
-    st.CurrentSettings.TopMargin = 0;
-    st.CurrentSettings.LockTop = 0;
-    st.CurrentSettings.PrintMemos = 1;
+    st.Catalog.CurrentSettings.Dashed = 0;
+    st.Catalog.CurrentSettings.ColHeadings = 0;
+    st.Catalog.CurrentSettings.PageNum = 1;
+    st.Catalog.CurrentSettings.TopMargin = 0;
+    st.Catalog.CurrentSettings.LockTop = 0;
+    st.Catalog.CurrentSettings.PrintMemos = 1;
   }
 
   // A format: one row, TITLE at 1 (width 20), AUTHOR at 23 (15), PRICE at 40 (8).
   void SimpleFormat(int rows = 1) {
-    st.CurrentReport = {};
-    for (auto& c : st.CurrentReport) c.LinesPerEntry = int16_t(rows);
-    st.CurrentReport[0] = {{' ', ' '}, 20, 1, 1, int16_t(rows), {' ', ' '}};
-    st.CurrentReport[1] = {{' ', ' '}, 15, 1, 23, int16_t(rows), {' ', ' '}};
-    st.CurrentReport[2] = {{' ', ' '}, 8, 1, 40, int16_t(rows), {' ', ' '}};
-    st.CurrentReportOptions = {};
-    st.CurrentReportName = "SIMPLE";
+    st.Report.CurrentReport = {};
+    for (auto& c : st.Report.CurrentReport) c.LinesPerEntry = int16_t(rows);
+    st.Report.CurrentReport[0] = {{' ', ' '}, 20, 1, 1, int16_t(rows), {' ', ' '}};
+    st.Report.CurrentReport[1] = {{' ', ' '}, 15, 1, 23, int16_t(rows), {' ', ' '}};
+    st.Report.CurrentReport[2] = {{' ', ' '}, 8, 1, 40, int16_t(rows), {' ', ' '}};
+    st.Report.CurrentReportOptions = {};
+    st.Report.CurrentReportName = "SIMPLE";
   }
 
   EntryRecord Entry(float n) {
     EntryRecord e;
-    EXPECT_EQ(ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo), -1);
+    EXPECT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), -1);
     return e;
   }
 

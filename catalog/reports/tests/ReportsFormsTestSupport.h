@@ -23,14 +23,14 @@ protected:
   void SetUp() override {
     QtUiTest::SetUp();
     ui.answerDefaults = true;
-    st.IniPath = dir / "QIV.INI";
-    st.CatalogDir = dir.path();
-    for (int i = 0; i < kLineCount; ++i) st.LineDefs[size_t(i)].Name = "Line          ";
-    st.LineDefs[0] = LineDef{"TITLE         ", kLineKeyed};
-    st.LineDefs[2] = LineDef{"YEAR          ", kLinePlain};
-    st.CurrentHeader.LineLengths[0] = 30;
-    st.CurrentHeader.LineLengths[2] = 4;
-    st.CurrentHeader.EntryCount = 10;
+    st.Paths.IniPath = dir / "QIV.INI";
+    st.Paths.CatalogDir = dir.path();
+    for (int i = 0; i < kLineCount; ++i) st.Catalog.LineDefs[size_t(i)].Name = "Line          ";
+    st.Catalog.LineDefs[0] = LineDef{"TITLE         ", kLineKeyed};
+    st.Catalog.LineDefs[2] = LineDef{"YEAR          ", kLinePlain};
+    st.Catalog.CurrentHeader.LineLengths[0] = 30;
+    st.Catalog.CurrentHeader.LineLengths[2] = 4;
+    st.Catalog.CurrentHeader.EntryCount = 10;
   }
 };
 
@@ -43,13 +43,13 @@ protected:
   void SetUp() override {
     QtUiTest::SetUp();
     ui.answerDefaults = true;
-    st.ProgramDir = dir.path();
-    st.CatalogDir = dir.path();
-    for (int i = 0; i < kLineCount; ++i) st.LineDefs[size_t(i)].Name = "Line          ";
-    st.LineDefs[0].Name = "TITLE         ";
-    st.LineDefs[1].Name = "AUTHOR        ";
-    st.CurrentHeader.LineLengths[0] = 30;
-    st.CurrentHeader.LineLengths[1] = 20;
+    st.Paths.ProgramDir = dir.path();
+    st.Paths.CatalogDir = dir.path();
+    for (int i = 0; i < kLineCount; ++i) st.Catalog.LineDefs[size_t(i)].Name = "Line          ";
+    st.Catalog.LineDefs[0].Name = "TITLE         ";
+    st.Catalog.LineDefs[1].Name = "AUTHOR        ";
+    st.Catalog.CurrentHeader.LineLengths[0] = 30;
+    st.Catalog.CurrentHeader.LineLengths[1] = 20;
     ss.AveCharWidth = 8 * 15;  // 8 pixels a column
     ss.CharHeight = 16 * 15;   // 16 pixels a row
   }

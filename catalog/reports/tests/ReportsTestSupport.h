@@ -55,9 +55,9 @@ protected:
 
   void SetUp() override {
     ui.answerDefaults = true;
-    st.ProgramDir = dir.path();
-    st.IniPath = dir / "QIV.INI";
-    st.CatalogDir = dir.path();
+    st.Paths.ProgramDir = dir.path();
+    st.Paths.IniPath = dir / "QIV.INI";
+    st.Paths.CatalogDir = dir.path();
     // Lines 0 TITLE (keyed, 30), 1 AUTHOR (keyed, 20), 2 YEAR (4), 5 NOTES (10), 20 (attachments, 64).
     const struct {
       int line, width;
@@ -68,36 +68,36 @@ protected:
                  {2, 4, kLinePlain, "YEAR"},
                  {5, 10, kLinePlain, "NOTES"},
                  {20, 64, kLinePlain, "FILES"}};
-    for (int i = 0; i < kLineCount; ++i) st.LineDefs[size_t(i)].Name = Name14("Line " + std::to_string(i + 1));
+    for (int i = 0; i < kLineCount; ++i) st.Catalog.LineDefs[size_t(i)].Name = Name14("Line " + std::to_string(i + 1));
     for (const auto& l : lines) {
-      st.CurrentHeader.LineLengths[size_t(l.line)] = int16_t(l.width);
-      st.LineDefs[size_t(l.line)] = LineDef{Name14(l.name), l.type};
+      st.Catalog.CurrentHeader.LineLengths[size_t(l.line)] = int16_t(l.width);
+      st.Catalog.LineDefs[size_t(l.line)] = LineDef{Name14(l.name), l.type};
     }
-    st.CurrentHeader.EntryCount = 10;
+    st.Catalog.CurrentHeader.EntryCount = 10;
   }
   void TearDown() override { st.Files->CloseAll(); }
 
   // Makes the catalog BOOKS on disk with the definition above and opens it.
   void OpenOnDisk() {
     CatalogState cs;
-    cs.CatalogDir = dir.path();
+    cs.Paths.CatalogDir = dir.path();
     LineDefTable defs;
     CatalogHeader h;
     NewCatalogDefaults(cs, "BOOKS", defs, h);
-    h = st.CurrentHeader;
+    h = st.Catalog.CurrentHeader;
     h.EntryCount = 0;
     h.RecordLength = int16_t(RecordLengthFor(h));
-    CreateCatalog(cs, dir / "BOOKS", st.LineDefs, h);
+    CreateCatalog(cs, dir / "BOOKS", st.Catalog.LineDefs, h);
     const int16_t f = OpenCatalog(st, dir.path(), "BOOKS");
     ASSERT_GT(f, 0);
-    st.CatalogName = "BOOKS";
-    st.CatalogFileNo = f;
-    ReadCatalogSettings(st, dir / "BOOKS", st.CurrentSettings);
-    st.CurrentHeader.EntryCount = 10;
+    st.Catalog.CatalogName = "BOOKS";
+    st.Catalog.CatalogFileNo = f;
+    ReadCatalogSettings(st, dir / "BOOKS", st.Catalog.CurrentSettings);
+    st.Catalog.CurrentHeader.EntryCount = 10;
   }
   CatalogSettings StoredSettings() {
     CatalogState cs;
-    cs.LineDefs = st.LineDefs;
+    cs.Catalog.LineDefs = st.Catalog.LineDefs;
     CatalogSettings s;
     ReadCatalogSettings(cs, dir / "BOOKS", s);
     return s;
@@ -112,22 +112,22 @@ protected:
 
   void SetUp() override {
     ui.answerDefaults = true;
-    st.ProgramDir = dir.path();
-    st.CatalogDir = dir.path();
-    st.IniPath = dir / "QIV.INI";
-    for (int i = 0; i < kLineCount; ++i) st.LineDefs[size_t(i)].Name = Name14("Line " + std::to_string(i + 1));
-    st.LineDefs[0].Name = Name14("TITLE");
-    st.LineDefs[1].Name = Name14("AUTHOR");
-    st.CurrentHeader.LineLengths[0] = 30;
-    st.CurrentHeader.LineLengths[1] = 10;
-    st.CurrentHeader.LineLengths[2] = 4;
+    st.Paths.ProgramDir = dir.path();
+    st.Paths.CatalogDir = dir.path();
+    st.Paths.IniPath = dir / "QIV.INI";
+    for (int i = 0; i < kLineCount; ++i) st.Catalog.LineDefs[size_t(i)].Name = Name14("Line " + std::to_string(i + 1));
+    st.Catalog.LineDefs[0].Name = Name14("TITLE");
+    st.Catalog.LineDefs[1].Name = Name14("AUTHOR");
+    st.Catalog.CurrentHeader.LineLengths[0] = 30;
+    st.Catalog.CurrentHeader.LineLengths[1] = 10;
+    st.Catalog.CurrentHeader.LineLengths[2] = 4;
   }
   void TearDown() override { st.Files->CloseAll(); }
 
   // A designer on a new format with rows lines per entry.
   ReportDesignRules Designer(int rows = 3) {
-    DefaultReportFormat(st, st.WorkReport, st.WorkReportOptions);
-    for (ReportColumn& c : st.WorkReport) c.LinesPerEntry = int16_t(rows);
+    DefaultReportFormat(st.Catalog, st.Report.WorkReport, st.Report.WorkReportOptions);
+    for (ReportColumn& c : st.Report.WorkReport) c.LinesPerEntry = int16_t(rows);
     ReportDesignRules d;
     d.Load(st, m);
     return d;
@@ -139,26 +139,26 @@ protected:
   }
   void OpenCatalog() {
     CatalogState cs;
-    cs.CatalogDir = dir.path();
+    cs.Paths.CatalogDir = dir.path();
     LineDefTable defs;
     CatalogHeader h;
     NewCatalogDefaults(cs, "BOOKS", defs, h);
-    h = st.CurrentHeader;
+    h = st.Catalog.CurrentHeader;
     h.RecordLength = int16_t(RecordLengthFor(h));
-    CreateCatalog(cs, dir / "BOOKS", st.LineDefs, h);
-    st.CatalogFileNo = qiv::OpenCatalog(st, dir.path(), "BOOKS");
-    ASSERT_GT(st.CatalogFileNo, 0);
-    st.CatalogName = "BOOKS";
-    ReadCatalogSettings(st, dir / "BOOKS", st.CurrentSettings);
+    CreateCatalog(cs, dir / "BOOKS", st.Catalog.LineDefs, h);
+    st.Catalog.CatalogFileNo = qiv::OpenCatalog(st, dir.path(), "BOOKS");
+    ASSERT_GT(st.Catalog.CatalogFileNo, 0);
+    st.Catalog.CatalogName = "BOOKS";
+    ReadCatalogSettings(st, dir / "BOOKS", st.Catalog.CurrentSettings);
   }
   void WriteFormat(const std::string& name, int width0 = 30) {
     ReportColumns c{};
     ReportColumn o;
-    DefaultReportFormat(st, c, o);
+    DefaultReportFormat(st.Catalog, c, o);
     c[0].Width = int16_t(width0);
     c[0].Row = 1;
     c[0].Column = 1;
-    WriteReportFormat(st, name, c, o);
+    WriteReportFormat(st.Paths, name, c, o);
   }
 };
 

@@ -65,8 +65,8 @@ TEST_F(PdfCrossCheck, ListingReadsBackAsLaidOut) {
   for (int i = 0; i < 90; ++i) books.push_back({titles[size_t(i)].c_str(), "Writer", "2.50", "1"});
   Make(books);
   SimpleFormat();
-  st.CurrentSettings.PageNum = 2;
-  st.CurrentSettings.ColHeadings = 1;
+  st.Catalog.CurrentSettings.PageNum = 2;
+  st.Catalog.CurrentSettings.ColHeadings = 1;
   const std::string path = dir / "list.pdf";
   PdfWriterPort pdf(path);
   PrintModule module(st, ss, &pdf);
@@ -125,8 +125,8 @@ TEST_F(PdfCrossCheck, TwoCurrentEntriesAndEjectPageMakeOnePage) {
   Screen screen;
   MainWindowRules w(st, screen, nb);
   for (float n : {1.0f, 2.0f}) {
-    st.CurrentEntryNo = n;
-    st.CurrentEntry = Entry(n);
+    st.Catalog.CurrentEntryNo = n;
+    st.Catalog.CurrentEntry = Entry(n);
     w.Listings.PrintCurrentEntry();
   }
   w.Listings.EjectPage();
@@ -141,7 +141,7 @@ TEST_F(PdfCrossCheck, TwoCurrentEntriesAndEjectPageMakeOnePage) {
 TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   Make({{"Dune", "Herbert", "12.50", "3"}});
   SimpleFormat();
-  st.CurrentSettings.PageNum = 2;
+  st.Catalog.CurrentSettings.PageNum = 2;
   const std::string path = dir / "margins.pdf";
   PdfWriterPort pdf(path);
   PrintModule module(st, ss, &pdf);

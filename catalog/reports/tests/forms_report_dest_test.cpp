@@ -14,7 +14,7 @@ using testsupport::Find;
 using testsupport::Type;
 
 TEST_F(ReportForms, ReportOptionsLockTopAndNoSpace) {
-  st.CurrentReportName = "LIST";
+  st.Report.CurrentReportName = "LIST";
   frmReportDest f(ctx);
   auto* lockTop = Find<QCheckBox>(&f, "chkLockTop");
   auto* noSpace = Find<QCheckBox>(&f, "chkNoSpace");
@@ -30,5 +30,5 @@ TEST_F(ReportForms, ReportOptionsLockTopAndNoSpace) {
   Find<QRadioButton>(&f, "optDest_2")->setChecked(true);
   Click(&f, "cmdOK");
   EXPECT_EQ(st.Output.ReportDest, 2);
-  EXPECT_EQ(ReadReportDest(st), 2);
+  EXPECT_EQ(ReadReportDest(st.Paths), 2);
 }

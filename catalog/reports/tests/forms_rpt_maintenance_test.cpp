@@ -52,7 +52,7 @@ TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
   EXPECT_TRUE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
   // A double click selects it.
   f.lstReports_DblClick();
-  EXPECT_EQ(st.CurrentReportName, "LIST");
+  EXPECT_EQ(st.Report.CurrentReportName, "LIST");
   EXPECT_EQ(Find<QLabel>(&f, "lblCurrentName")->text(), "LIST");
   ui.PushAnswer(plat::MsgResult::Yes);
   Click(&f, "cmdDelete");
@@ -66,9 +66,9 @@ TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
 TEST_F(ReportFormatForms, MaintenanceViewOnly) {
   ReportColumns c{};
   ReportColumn o;
-  DefaultReportFormat(st, c, o);
-  WriteReportFormat(st, "LIST", c, o);
-  st.SecurityCode = -1;
+  DefaultReportFormat(st.Catalog, c, o);
+  WriteReportFormat(st.Paths, "LIST", c, o);
+  st.Program.SecurityCode = -1;
   frmRptMaintenance f(ctx);
   for (const char* name : {"cmdNew", "cmdEdit", "cmdCopy", "cmdRename", "cmdDelete"})
     EXPECT_FALSE(testsupport::Find<QPushButton>(&f, name)->isEnabled()) << name;

@@ -27,8 +27,8 @@ using testsupport::Click;
 using testsupport::Find;
 
 TEST_F(ReportFormatForms, DesignerPlacesByClickArrowsAndSaves) {
-  DefaultReportFormat(st, st.WorkReport, st.WorkReportOptions);
-  for (ReportColumn& c : st.WorkReport) c.LinesPerEntry = 2;
+  DefaultReportFormat(st.Catalog, st.Report.WorkReport, st.Report.WorkReportOptions);
+  for (ReportColumn& c : st.Report.WorkReport) c.LinesPerEntry = 2;
   frmRptSetup f(ctx);
   EXPECT_EQ(Find<QComboBox>(&f, "cboFieldName")->count(), 22);
   EXPECT_EQ(Find<QComboBox>(&f, "cboFieldName")->itemText(21), "Entry #");
@@ -67,22 +67,22 @@ TEST_F(ReportFormatForms, DesignerPlacesByClickArrowsAndSaves) {
   EXPECT_EQ(Find<QComboBox>(&f, "cboFieldName")->currentIndex(), 0);
   Click(&f, "cmdSave");
   EXPECT_TRUE(f.WasAccepted());
-  EXPECT_EQ(st.WorkReport[0].Column, 6);
-  EXPECT_EQ(st.WorkReport[0].Width, 12);
-  EXPECT_EQ(st.WorkReport[21].Row, 2);
-  EXPECT_EQ(st.WorkReport[21].Column, 1);
+  EXPECT_EQ(st.Report.WorkReport[0].Column, 6);
+  EXPECT_EQ(st.Report.WorkReport[0].Width, 12);
+  EXPECT_EQ(st.Report.WorkReport[21].Row, 2);
+  EXPECT_EQ(st.Report.WorkReport[21].Column, 1);
 }
 
 TEST_F(ReportFormatForms, DesignerTitlesRefusalAndCancel) {
-  DefaultReportFormat(st, st.WorkReport, st.WorkReportOptions);
-  st.WorkReport[0] = ReportColumn{{' ', ' '}, 5, 1, 1, 1, {' ', ' '}};
-  st.WorkReport[1] = ReportColumn{{' ', ' '}, 5, 1, 8, 1, {' ', ' '}};
+  DefaultReportFormat(st.Catalog, st.Report.WorkReport, st.Report.WorkReportOptions);
+  st.Report.WorkReport[0] = ReportColumn{{' ', ' '}, 5, 1, 1, 1, {' ', ' '}};
+  st.Report.WorkReport[1] = ReportColumn{{' ', ' '}, 5, 1, 8, 1, {' ', ' '}};
   frmRptSetup f(ctx);
   Find<QCheckBox>(&f, "chkShowTitles")->click();
   EXPECT_FALSE(Find<QCheckBox>(&f, "chkShowTitles")->isChecked());
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"TITLE is too close to another field. Increase spacing."});
   Click(&f, "cmdCancel");
   EXPECT_FALSE(f.WasAccepted());
-  EXPECT_EQ(st.WorkReport[1].Column, 8);
+  EXPECT_EQ(st.Report.WorkReport[1].Column, 8);
 }
 

@@ -34,20 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c.Row = Int16At(r + 2);
     c.Column = Int16At(r + 4);
     c.LinesPerEntry = Int16At(r + 6);
-    if (i < kReportColumnCount) st.CurrentReport[size_t(i)] = c;
-    else st.CurrentReportOptions = c;
+    if (i < kReportColumnCount) st.Report.CurrentReport[size_t(i)] = c;
+    else st.Report.CurrentReportOptions = c;
   }
   const uint8_t* flags = data + kFormat + 2;
-  st.CurrentSettings.LockTop = int16_t(flags[0] % 4);
-  st.CurrentSettings.Dashed = int16_t(flags[1] & 1);
-  st.CurrentSettings.ColHeadings = int16_t(flags[1] >> 1 & 1);
-  st.CurrentSettings.PageNum = int16_t(flags[1] >> 2 & 1 ? 2 : 1);
-  st.CurrentSettings.TopMargin = int16_t(flags[2] % 8);
+  st.Catalog.CurrentSettings.LockTop = int16_t(flags[0] % 4);
+  st.Catalog.CurrentSettings.Dashed = int16_t(flags[1] & 1);
+  st.Catalog.CurrentSettings.ColHeadings = int16_t(flags[1] >> 1 & 1);
+  st.Catalog.CurrentSettings.PageNum = int16_t(flags[1] >> 2 & 1 ? 2 : 1);
+  st.Catalog.CurrentSettings.TopMargin = int16_t(flags[2] % 8);
   st.Output.PaperMode = int16_t(flags[3] % 3 == 1 ? 0 : flags[3] % 3);
   const std::string rest(reinterpret_cast<const char*>(data + kFormat + 10), size - kFormat - 10);
   for (int i = 0; i < kLineCount; ++i) {
-    st.LineDefs[size_t(i)].LineType = int16_t(2 + (i + flags[4]) % 4);
-    st.Formulas[size_t(i)] = LineFormula{int16_t((i + 1) % kLineCount), int16_t(flags[5] % kLineCount),
+    st.Catalog.LineDefs[size_t(i)].LineType = int16_t(2 + (i + flags[4]) % 4);
+    st.Catalog.Formulas[size_t(i)] = LineFormula{int16_t((i + 1) % kLineCount), int16_t(flags[5] % kLineCount),
                                          int16_t(flags[4] % 5), int16_t(i % 7 == 3 ? -1 : 0)};
   }
   EntryRecord e;

@@ -9,14 +9,14 @@ using reportstest::Reports;
 TEST_F(Reports, ListAlphaNeedsAKeyedLine) {
   EXPECT_TRUE(ListAlphaRules::Load(st));
   st.Search.Line = 1;
-  KeyedLines k = KeyedLinesOf(st);
+  KeyedLines k = KeyedLinesOf(st.Catalog, st.Search);
   ASSERT_EQ(k.Items.size(), 2u);
   EXPECT_EQ(k.Selected, 1);
-  EXPECT_TRUE(ListAlphaRules::Ok(st, k, 0).Close);
+  EXPECT_TRUE(ListAlphaRules::Ok(st.Search, k, 0).Close);
   EXPECT_EQ(st.Search.Line, 0);
 
-  st.LineDefs[0].LineType = kLinePlain;
-  st.LineDefs[1].LineType = kLineTotaled;
+  st.Catalog.LineDefs[0].LineType = kLinePlain;
+  st.Catalog.LineDefs[1].LineType = kLineTotaled;
   EXPECT_FALSE(ListAlphaRules::Load(st));  // cancelled
   EXPECT_EQ(ui.BeepCount(), 1);
   EXPECT_EQ(ui.Messages(),

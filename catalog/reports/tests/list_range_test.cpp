@@ -44,5 +44,5 @@ TEST_F(Reports, ListRangeChecksInOrder) {
   }
   st.Search.RangeStart = 3;
   st.Search.RangeEnd = 0;
-  EXPECT_EQ(ListRangeRules::LoadTexts(st), (std::pair<std::string, std::string>{"3", ""}));
+  EXPECT_EQ(ListRangeRules::LoadTexts(st.Search), (std::pair<std::string, std::string>{"3", ""}));
 }

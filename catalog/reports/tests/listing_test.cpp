@@ -66,8 +66,8 @@ public:
     frmQView = [this] {
       quickViews.push_back({st.QView.ListPosition, st.Search.Kind});
       // The grid closes the index at the end of its page.
-      if (st.AlphaIndexHandle >= 0) IdxClose(st.AlphaIndexHandle);
-      st.AlphaIndexHandle = -1;
+      if (st.Indexes.AlphaIndexHandle >= 0) IdxClose(st.Indexes.AlphaIndexHandle);
+      st.Indexes.AlphaIndexHandle = -1;
     };
     PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
     Printer = [this]() -> PrinterPort* { return &printer; };
@@ -117,7 +117,7 @@ protected:
     st.Search.RangeEnd = 3;
     st.Search.Line = 0;
     st.Search.Text = "AU";
-    st.CaseSensitive = 0;
+    st.Catalog.CaseSensitive = 0;
   }
   void Run(int listing) {
     switch (listing) {
@@ -172,12 +172,12 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
       const size_t n = l.hits.size();
       switch (dest) {
         case 0:
-          EXPECT_EQ(st.CurrentEntryNo, l.hits.front());
+          EXPECT_EQ(st.Catalog.CurrentEntryNo, l.hits.front());
           EXPECT_EQ(w->State.BrowseMode, l.browseMode);
           EXPECT_EQ(screen.panels["SearchMode"], l.panel);
           EXPECT_EQ(screen.panels["Entry"], "Entry # " + plat::SingleToText(l.hits.front()));
           EXPECT_TRUE(messages.empty());
-          EXPECT_EQ(st.AlphaIndexHandle >= 0, l.listing == 3) << "only the alphabetical list keeps its index";
+          EXPECT_EQ(st.Indexes.AlphaIndexHandle >= 0, l.listing == 3) << "only the alphabetical list keeps its index";
           break;
         case 1: {
           std::vector<std::string> rows;
@@ -197,7 +197,7 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
           EXPECT_EQ(nb.quickViews[0].first, l.hits.front());
           EXPECT_EQ(nb.quickViews[0].second, l.listing);
           EXPECT_TRUE(messages.empty());
-          EXPECT_EQ(st.AlphaIndexHandle, -1);
+          EXPECT_EQ(st.Indexes.AlphaIndexHandle, -1);
           break;
         case 3: {
           const std::string text = ReadFile(ascii);
@@ -218,7 +218,7 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
       }
       if (dest != 0) {
         EXPECT_EQ(w->State.BrowseMode, 1) << "the screen is erased";
-        EXPECT_EQ(st.AlphaIndexHandle, -1);
+        EXPECT_EQ(st.Indexes.AlphaIndexHandle, -1);
       }
       if (dest == 2) {
         EXPECT_EQ(st.QView.ListPosition, l.hits.front());
@@ -250,7 +250,7 @@ TEST_F(Listings, SearchesRouteThroughTheSameDestinations) {
 
 TEST_F(Listings, TotalsBlocksAndSummaries) {
   MakeBooks();
-  st.CurrentReport[4] = {{' ', ' '}, 10, 1, 60, 1, {' ', ' '}};  // VALUE, calculated
+  st.Report.CurrentReport[4] = {{' ', ' '}, 10, 1, 60, 1, {' ', ' '}};  // VALUE, calculated
   st.Output.ReportDest = 3;
   const std::string ascii = dir / "totals.txt";
   ui.PushFiles({ascii});
@@ -335,7 +335,7 @@ TEST_F(Listings, NoHitsAndEmptyFiles) {
   ui.ClearTranscript();
   EntryRecord e = Entry(2);
   e.Status = kStatusActive;
-  WriteEntry(st, e, st.CurrentHeader, 2, st.CatalogFileNo);
+  WriteEntry(st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
   ui.PushFiles({dir / "deleted.txt"});
   w->Listings.FindDeleted();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Deleted Records Found"});
@@ -530,8 +530,8 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   EXPECT_EQ(st.Print.TopOfPage, -1);
   EXPECT_EQ(st.Print.PageNoPending, -1);
   // Two Print Current Entry and Eject Page: one page.
-  st.CurrentEntryNo = 1;
-  st.CurrentEntry = Entry(1);
+  st.Catalog.CurrentEntryNo = 1;
+  st.Catalog.CurrentEntry = Entry(1);
   printer.Log.clear();
   st.Print.Y = 0;
   st.Print.TopOfPage = 0;
@@ -543,7 +543,7 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   EXPECT_EQ(st.Print.Y, 0);
   EXPECT_EQ(st.Output.ReportDest, 0) << "the destination is put back";
   // Without a selected format.
-  st.CurrentReportName.clear();
+  st.Report.CurrentReportName.clear();
   ui.ClearTranscript();
   w->Listings.PrintCurrentEntry();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});

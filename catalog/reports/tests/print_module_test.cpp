@@ -44,10 +44,10 @@ TEST_F(PrintTest, LayoutTable) {
       {"an unplaced column (row 0)", {{0, Col(20, 0, 1)}, {1, Col(15, 1, 1)}}, false, "Herbert", ""},
   };
   for (const auto& c : cases) {
-    st.CurrentReport = {};
-    for (auto& col : st.CurrentReport) col.LinesPerEntry = 2;
-    for (const auto& [i, col] : c.columns) st.CurrentReport[size_t(i)] = col;
-    st.CurrentReportOptions.Width = c.names ? 1 : 0;
+    st.Report.CurrentReport = {};
+    for (auto& col : st.Report.CurrentReport) col.LinesPerEntry = 2;
+    for (const auto& [i, col] : c.columns) st.Report.CurrentReport[size_t(i)] = col;
+    st.Report.CurrentReportOptions.Width = c.names ? 1 : 0;
     prn.ClearPrintLines();
     prn.LayoutEntryLines(e, 1);
     EXPECT_EQ(TrimRight(st.Print.Lines[1]), c.row1) << c.what;
@@ -59,28 +59,28 @@ TEST_F(PrintTest, LayoutTable) {
 TEST_F(PrintTest, RowsAreCutAt255AndDamagedFormatsAreClamped) {
   Make({{"Dune", "Herbert", "12.50", "3"}});
   const EntryRecord e = Entry(1);
-  st.CurrentReport = {};
-  st.CurrentReport[0] = Col(20, 1, 250, 2);
-  st.CurrentReport[1] = Col(32767, 300, 1000, 999);  // a hostile format: row 21, column 255
-  st.CurrentReport[2] = Col(-5, -3, 5);              // negative row: not placed
-  st.CurrentReport[3] = Col(4, 2, -7);               // negative column: not placed
+  st.Report.CurrentReport = {};
+  st.Report.CurrentReport[0] = Col(20, 1, 250, 2);
+  st.Report.CurrentReport[1] = Col(32767, 300, 1000, 999);  // a hostile format: row 21, column 255
+  st.Report.CurrentReport[2] = Col(-5, -3, 5);              // negative row: not placed
+  st.Report.CurrentReport[3] = Col(4, 2, -7);               // negative column: not placed
   prn.ClearPrintLines();
   prn.LayoutEntryLines(e, 1);
   EXPECT_EQ(st.Print.Lines[1].substr(249), "Dune  ");
   EXPECT_EQ(st.Print.Lines[21].substr(254), "H");
   EXPECT_EQ(TrimRight(st.Print.Lines[2]), "");
   for (int r = 1; r <= kLineCount; ++r) EXPECT_EQ(st.Print.Lines[size_t(r)].size(), 255u);
-  EXPECT_EQ(LinesPerEntryOf(st.CurrentReport), 2);
-  st.CurrentReport[0].LinesPerEntry = 999;
-  EXPECT_EQ(LinesPerEntryOf(st.CurrentReport), 21);
-  st.CurrentReport[0].LinesPerEntry = -2;
-  EXPECT_EQ(LinesPerEntryOf(st.CurrentReport), 1);
+  EXPECT_EQ(LinesPerEntryOf(st.Report.CurrentReport), 2);
+  st.Report.CurrentReport[0].LinesPerEntry = 999;
+  EXPECT_EQ(LinesPerEntryOf(st.Report.CurrentReport), 21);
+  st.Report.CurrentReport[0].LinesPerEntry = -2;
+  EXPECT_EQ(LinesPerEntryOf(st.Report.CurrentReport), 1);
 }
 
 TEST_F(PrintTest, TotalsCountOnlyPlacedTotaledLines) {
   Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
   SimpleFormat();
-  st.CurrentReport[4] = Col(10, 1, 60);  // VALUE, calculated; QTY not placed
+  st.Report.CurrentReport[4] = Col(10, 1, 60);  // VALUE, calculated; QTY not placed
   st.Output.ReportDest = 1;
   StartPrinterJob();
   for (float n : {1.0f, 2.0f}) EXPECT_EQ(prn.PrintEntry(n, Entry(n)), 0);
@@ -92,10 +92,10 @@ TEST_F(PrintTest, TotalsCountOnlyPlacedTotaledLines) {
 
 TEST_F(PrintTest, LockTopModes) {
   Make({{"Dune", "Herbert", "1", "1"}, {"Dune", "Anderson", "1", "1"}, {"Emma", "Austen", "1", "1"}});
-  st.CurrentReport = {};
-  for (auto& c : st.CurrentReport) c.LinesPerEntry = 2;
-  st.CurrentReport[0] = Col(20, 1, 1, 2);
-  st.CurrentReport[1] = Col(15, 2, 3, 2);
+  st.Report.CurrentReport = {};
+  for (auto& c : st.Report.CurrentReport) c.LinesPerEntry = 2;
+  st.Report.CurrentReport[0] = Col(20, 1, 1, 2);
+  st.Report.CurrentReport[1] = Col(15, 2, 3, 2);
   const struct {
     int16_t mode;
     int16_t dashed;
@@ -108,8 +108,8 @@ TEST_F(PrintTest, LockTopModes) {
        {kSep + " 1\r\n\r\nDune\r\n  Herbert", kSep + " 2\r\n  Anderson", kSep + " 3\r\n\r\nEmma\r\n  Austen"}},
   };
   for (const auto& c : cases) {
-    st.CurrentSettings.LockTop = c.mode;
-    st.CurrentSettings.Dashed = c.dashed;
+    st.Catalog.CurrentSettings.LockTop = c.mode;
+    st.Catalog.CurrentSettings.Dashed = c.dashed;
     st.Print.LastGroupText.clear();
     for (int k = 0; k < 3; ++k) {
       prn.ClearPrintLines();
@@ -121,8 +121,8 @@ TEST_F(PrintTest, LockTopModes) {
 
 TEST_F(PrintTest, AnEmptyBlockPrintsNothingAndKeepsTheTitle) {
   Make({{"Dune", "Herbert", "1", "1"}});
-  st.CurrentReport = {};
-  st.CurrentReport[1] = Col(15, 2, 1, 1);  // below the one row of the block
+  st.Report.CurrentReport = {};
+  st.Report.CurrentReport[1] = Col(15, 2, 1, 1);  // below the one row of the block
   StartPrinterJob("Books");
   EXPECT_EQ(prn.PrintEntry(1, Entry(1)), 0);
   EXPECT_TRUE(printer.Log.empty());
@@ -137,9 +137,9 @@ TEST_F(PrintTest, PagesTitleNumbersMarginAndHeadings) {
         {"Ulysses", "Joyce", "9", "1"},
         {"Walden", "Thoreau", "4", "1"}});
   SimpleFormat();
-  st.CurrentSettings.PageNum = 2;
-  st.CurrentSettings.TopMargin = 1;
-  st.CurrentSettings.ColHeadings = 1;
+  st.Catalog.CurrentSettings.PageNum = 2;
+  st.Catalog.CurrentSettings.TopMargin = 1;
+  st.Catalog.CurrentSettings.ColHeadings = 1;
   printer.Height = 1600;  // eight lines
   StartPrinterJob("My Books");
   for (float n = 1; n <= 5; ++n) ASSERT_EQ(prn.PrintEntry(n, Entry(n)), 0);
@@ -169,9 +169,9 @@ TEST_F(PrintTest, PagesTitleNumbersMarginAndHeadings) {
 TEST_F(PrintTest, FirstPageNumberWithoutTitleAndPaperModes) {
   Make({{"Dune", "Herbert", "1", "1"}, {"Emma", "Austen", "1", "1"}, {"Kim", "Kipling", "1", "1"}});
   SimpleFormat();
-  st.CurrentReport[1] = {};
-  st.CurrentReport[2] = {};
-  st.CurrentSettings.PageNum = 2;
+  st.Report.CurrentReport[1] = {};
+  st.Report.CurrentReport[2] = {};
+  st.Catalog.CurrentSettings.PageNum = 2;
   printer.Height = 600;
   for (int16_t paper : {0, 1, 2}) {
     printer.Log.clear();
@@ -194,10 +194,10 @@ TEST_F(PrintTest, FirstPageNumberWithoutTitleAndPaperModes) {
 TEST_F(PrintTest, ATallPictureMakesTheBlockAsTallAsItself) {
   Make({{"Dune", "Herbert", "1", "1", false, "\x01" "cover.bmp"}, {"Emma", "Austen", "1", "1"}});
   SimpleFormat();
-  st.CurrentReport[1] = {};
-  st.CurrentReport[2] = {};
-  st.CurrentSettings.PrintImages = 1;
-  st.CurrentSettings.ImageZoom = 50;
+  st.Report.CurrentReport[1] = {};
+  st.Report.CurrentReport[2] = {};
+  st.Catalog.CurrentSettings.PrintImages = 1;
+  st.Catalog.CurrentSettings.ImageZoom = 50;
   printer.Pictures[dir / "cover.bmp"] = {2000, 1000};
   StartPrinterJob();
   ASSERT_EQ(prn.PrintEntry(1, Entry(1)), 0);
@@ -273,13 +273,13 @@ TEST_F(PrintTest, AsciiFileGolden) {
   ASSERT_EQ(WriteMemo(st, memo, "First line\r\nsecond"), 0);
   EntryRecord first = Entry(1);
   first.MemoNo = memo;
-  st.CurrentReport = {};
-  for (auto& c : st.CurrentReport) c.LinesPerEntry = 2;
-  st.CurrentReport[0] = Col(20, 1, 1, 2);
-  st.CurrentReport[1] = Col(15, 2, 3, 2);
-  st.CurrentSettings.ColHeadings = 1;
-  st.CurrentSettings.Dashed = 1;
-  st.CurrentSettings.LockTop = 1;
+  st.Report.CurrentReport = {};
+  for (auto& c : st.Report.CurrentReport) c.LinesPerEntry = 2;
+  st.Report.CurrentReport[0] = Col(20, 1, 1, 2);
+  st.Report.CurrentReport[1] = Col(15, 2, 3, 2);
+  st.Catalog.CurrentSettings.ColHeadings = 1;
+  st.Catalog.CurrentSettings.Dashed = 1;
+  st.Catalog.CurrentSettings.LockTop = 1;
   const std::string path = dir / "BOOKS.txt";
   st.Print.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
   ASSERT_GT(st.Print.ExportFileNo, 0);

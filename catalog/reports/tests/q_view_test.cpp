@@ -20,7 +20,7 @@ public:
     PrintEntry = [this](float n, const EntryRecord& e) { return prn.PrintEntry(n, e); };
     Printer = [this]() -> PrinterPort* { return &printer; };
     PrepareExport = [this] { return prepare; };
-    ExportEntries = [this] { exportedFrom.push_back(st->CurrentEntryNo); };
+    ExportEntries = [this] { exportedFrom.push_back(st->Catalog.CurrentEntryNo); };
   }
   // The export: refused or allowed, and the entry it starts from.
   int16_t prepare = 0;
@@ -75,17 +75,17 @@ protected:
     qv.Load(100);
     sizes.push_back(int(qv.Rows.size()));
     for (int guard = 0; qv.MoreVisible && guard < 10; ++guard) {
-      EXPECT_EQ(st.AlphaIndexHandle, -1);
+      EXPECT_EQ(st.Indexes.AlphaIndexHandle, -1);
       sizes.push_back(qv.FillNextPage(-1));
     }
     return sizes;
   }
   void OpenAlpha(const std::string& key) {
     st.Search.Line = 0;
-    st.AlphaIndexHandle = OpenLineIndex(st, 0, st.CurrentHeader, st.CatalogName, 0);
-    ASSERT_GE(st.AlphaIndexHandle, 0);
+    st.Indexes.AlphaIndexHandle = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogName, 0);
+    ASSERT_GE(st.Indexes.AlphaIndexHandle, 0);
     st.QView.AlphaKey = key;
-    st.QView.ListPosition = key.empty() ? IdxFirst(st.AlphaIndexHandle) : IdxFind(st.AlphaIndexHandle, key);
+    st.QView.ListPosition = key.empty() ? IdxFirst(st.Indexes.AlphaIndexHandle) : IdxFind(st.Indexes.AlphaIndexHandle, key);
   }
 };
 
@@ -121,16 +121,16 @@ TEST_F(QView, SortedChainPagesAndCycles) {
   auto link = [&](float n, float next) {
     EntryRecord e = Entry(n);
     e.NextEntry = next;
-    ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo), 0);
+    ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
   };
   for (float n = 1; n < 24; ++n) link(n, n + 1);
   link(24, 24);
-  st.CurrentSettings.LastSorted = 24;
+  st.Catalog.CurrentSettings.LastSorted = 24;
   st.QView.ListPosition = 1;
   EXPECT_EQ(Pages(4), (std::vector<int>{24}));
   // A chain that runs in a circle ends.
   link(3, 1);
-  st.CurrentSettings.LastSorted = 40;
+  st.Catalog.CurrentSettings.LastSorted = 40;
   st.QView.ListPosition = 1;
   const std::vector<int> pages = Pages(4);
   int total = 0;
@@ -141,8 +141,8 @@ TEST_F(QView, SortedChainPagesAndCycles) {
 
 TEST_F(QView, CaptureTable) {
   MakeFifty();
-  st.Formulas[4].Active = -1;
-  st.CurrentHeader.LineLengths[4] = 10;
+  st.Catalog.Formulas[4].Active = -1;
+  st.Catalog.CurrentHeader.LineLengths[4] = 10;
   st.QView.ListPosition = 9;
   st.Search.RangeEnd = 11;
   st.Search.Kind = 2;
@@ -166,17 +166,17 @@ TEST_F(QView, CaptureTable) {
       {"a deleted entry", 1, 0, "Gone", 0, 0, true, "Gone"},
   };
   for (const auto& c : cases) {
-    st.CatalogReadOnly = c.readOnly;
-    st.ViewOnly = c.viewOnly;
+    st.Catalog.CatalogReadOnly = c.readOnly;
+    st.Program.ViewOnly = c.viewOnly;
     EXPECT_EQ(qv.Capture(c.row, c.col, c.text), c.written) << c.what;
     EXPECT_EQ(Entry(qv.Rows[size_t(c.row)].EntryNo).Lines[0], Pad(c.stored, 20)) << c.what;
     if (c.written) {
       EXPECT_EQ(qv.Rows[size_t(c.row)].Cells[0], c.text) << "the cell shows the text as typed";
     }
   }
-  st.CatalogReadOnly = st.ViewOnly = 0;
+  st.Catalog.CatalogReadOnly = st.Program.ViewOnly = 0;
   // Keys follow the edit, and a deleted entry gets none.
-  const int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, st.CatalogName, 0);
+  const int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogName, 0);
   EXPECT_EQ(IdxFind(h, "Atlas"), 9);
   EXPECT_NE(IdxFind(h, "Gone"), 10);
   EXPECT_NE(IdxFind(h, "Book08"), 9);
@@ -215,8 +215,8 @@ TEST_F(QView, PlayAllTakesTheVisibleRows) {
 TEST_F(QView, PrintAll) {
   MakeFifty();
   SimpleFormat();
-  st.CurrentReport[1] = {};
-  st.CurrentReport[2] = {};
+  st.Report.CurrentReport[1] = {};
+  st.Report.CurrentReport[2] = {};
   st.QView.ListPosition = 1;
   st.Search.RangeEnd = 3;
   st.Search.Kind = 2;
@@ -233,7 +233,7 @@ TEST_F(QView, PrintAll) {
   qv.PrintAll();
   EXPECT_EQ(printer.Text(), "y=0 |Book00|\nENDDOC\n");
   // Without a format.
-  st.CurrentReportName.clear();
+  st.Report.CurrentReportName.clear();
   ui.PushAnswer(plat::MsgResult::OK);
   qv.PrintAll();
   EXPECT_EQ(ui.Messages().back(), "No report format has been selected.");
@@ -241,7 +241,7 @@ TEST_F(QView, PrintAll) {
 
 TEST_F(QView, WidthsAreComputedAfterANewCatalogOnly) {
   MakeFifty();
-  st.CurrentSettings.QVColWidth = 10;
+  st.Catalog.CurrentSettings.QVColWidth = 10;
   st.QView.ListPosition = 1;
   st.Search.RangeEnd = 1;
   st.Search.Kind = 2;
@@ -270,14 +270,14 @@ TEST_F(QView, ExportStartsFromTheRowsEntry) {
   st.Search.Kind = 2;
   qv.Load(100);
   nb.st = &st;
-  st.CurrentEntryNo = 7;
-  st.CurrentEntry.Lines[0] = "the main window's";
+  st.Catalog.CurrentEntryNo = 7;
+  st.Catalog.CurrentEntry.Lines[0] = "the main window's";
   qv.Export(3);  // refused by the preparation
   EXPECT_TRUE(nb.exportedFrom.empty());
   nb.prepare = -1;
   qv.Export(3);
   qv.Export(99);  // no such row
   EXPECT_EQ(nb.exportedFrom, std::vector<float>{qv.Rows[3].EntryNo});
-  EXPECT_EQ(st.CurrentEntryNo, 7);
-  EXPECT_EQ(st.CurrentEntry.Lines[0], "the main window's");
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 7);
+  EXPECT_EQ(st.Catalog.CurrentEntry.Lines[0], "the main window's");
 }

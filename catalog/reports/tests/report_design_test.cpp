@@ -142,12 +142,12 @@ TEST_F(ReportFormats, ScrollLimitsAndTitlesCheck) {
   d.Work[1].Column = 22;
   EXPECT_TRUE(d.SetTitles(true));
   EXPECT_EQ(d.Box(0).Width, (5 + 16) * 100);
-  d.Save(st);
-  EXPECT_EQ(st.WorkReportOptions.Width, 1);
+  d.Save(st.Report);
+  EXPECT_EQ(st.Report.WorkReportOptions.Width, 1);
   EXPECT_TRUE(d.Accepted);
-  EXPECT_EQ(st.WorkReport[1].Column, 22);
+  EXPECT_EQ(st.Report.WorkReport[1].Column, 22);
   // A format saved with names that no longer fit loads without them.
-  st.WorkReport[1].Column = 7;
+  st.Report.WorkReport[1].Column = 7;
   ui.ClearTranscript();
   ReportDesignRules again;
   again.Load(st, m);

@@ -10,13 +10,13 @@ using reportstest::FakeMain;
 
 TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
   OpenOnDisk();
-  st.CurrentReportName = "LIST";
+  st.Report.CurrentReportName = "LIST";
   FakeMain main;
   ReportDestLoad l = ReportDestRules::Load(st);
   EXPECT_TRUE(l.FileOutput);
   EXPECT_EQ(l.Options.ZoomIndex, 6);  // 100 %
   ReportOptions o = l.Options;
-  const CatalogSettings before = st.CurrentSettings;
+  const CatalogSettings before = st.Catalog.CurrentSettings;
   const struct {
     const char* top;
     const char* qv;
@@ -35,8 +35,8 @@ TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
     o.Dest = 2;
     EXPECT_EQ(ReportDestRules::Ok(st, o, &main), (DialogStep{r.focus, std::nullopt, false}));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{r.message});
-    EXPECT_FALSE(testsupport::Exists(st.IniPath)) << "nothing written on a refusal";
-    EXPECT_EQ(st.CurrentSettings.TopMargin, before.TopMargin);
+    EXPECT_FALSE(testsupport::Exists(st.Paths.IniPath)) << "nothing written on a refusal";
+    EXPECT_EQ(st.Catalog.CurrentSettings.TopMargin, before.TopMargin);
     EXPECT_EQ(st.Output.ReportDest, 0);
     EXPECT_TRUE(main.panels.empty());
   }
@@ -54,15 +54,15 @@ TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
     EXPECT_EQ(main.panels["RptDest"], "QUICK VIEW");
     EXPECT_EQ(st.Output.ReportDest, 2);
     EXPECT_EQ(st.Output.PaperMode, 2);
-    EXPECT_EQ(ReadReportDest(st), 2);
-    EXPECT_NE(testsupport::ReadFile(st.IniPath).find("SingleListing=0"), std::string::npos);
+    EXPECT_EQ(ReadReportDest(st.Paths), 2);
+    EXPECT_NE(testsupport::ReadFile(st.Paths.IniPath).find("SingleListing=0"), std::string::npos);
     const CatalogSettings s = StoredSettings();
     EXPECT_EQ(s.QVColWidth, std::stoi(qv));
     EXPECT_EQ(s.TopMargin, 0);
     EXPECT_EQ(s.LockTop, 2);
     EXPECT_EQ(s.PageNum, 2);
-    EXPECT_EQ(st.CurrentSettings.ImageZoom, 15);
-    EXPECT_EQ(st.CurrentSettings.PrintImages, 1);
+    EXPECT_EQ(st.Catalog.CurrentSettings.ImageZoom, 15);
+    EXPECT_EQ(st.Catalog.CurrentSettings.PrintImages, 1);
   }
 }
 
@@ -76,12 +76,12 @@ TEST_F(Reports, ReportOptionsWithoutAFormatAndViewOnly) {
   // The printer stays chosen and OK stores it again; no catalog: no settings written.
   EXPECT_EQ(l.Options.Dest, 1);
   EXPECT_TRUE(ReportDestRules::Ok(st, l.Options, nullptr).Close);
-  EXPECT_EQ(ReadReportDest(st), 1);
+  EXPECT_EQ(ReadReportDest(st.Paths), 1);
   EXPECT_FALSE(testsupport::Exists(dir / "BOOKS.SET"));
 
   ui.ClearTranscript();
-  st.SecurityCode = -1;
-  st.CurrentReportName = "LIST";
+  st.Program.SecurityCode = -1;
+  st.Report.CurrentReportName = "LIST";
   l = ReportDestRules::Load(st);
   EXPECT_TRUE(l.ViewOnly);
   l.Options.Dest = 0;

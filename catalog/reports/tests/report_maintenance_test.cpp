@@ -22,15 +22,15 @@ TEST_F(ReportFormats, MaintenanceListsValidNamesOnly) {
   testsupport::WriteFile(dir / "BAD-1.FMT", "x");
   testsupport::WriteFile(dir / ".FMT", "x");
   EXPECT_EQ(ReportFormatNames(dir.path()), (std::vector<std::string>{"A1", "LIST"}));
-  st.CurrentReportName = "LIST";
+  st.Report.CurrentReportName = "LIST";
   ReportMaintenanceRules r(st, {});
   r.Load();
   EXPECT_EQ(r.Selected, 1);
   EXPECT_EQ(r.Current, "LIST");
   EXPECT_EQ(r.Enabled(), ReportMaintenanceRules::Buttons{});
-  st.SecurityCode = -1;  // view-only: Select only
+  st.Program.SecurityCode = -1;  // view-only: Select only
   EXPECT_EQ(r.Enabled(), (ReportMaintenanceRules::Buttons{false, false, false, false, false, true}));
-  st.SecurityCode = 0;
+  st.Program.SecurityCode = 0;
   ::unlink((dir / "LIST.FMT").c_str());
   ::unlink((dir / "A1.FMT").c_str());
   r.Load();
@@ -52,8 +52,8 @@ TEST_F(ReportFormats, MaintenanceCommands) {
                                 },
                                 [&](const std::string& caption) {
                                   designed = caption;
-                                  st.WorkReport[2].Row = 1;
-                                  st.WorkReport[2].Column = 40;
+                                  st.Report.WorkReport[2].Row = 1;
+                                  st.Report.WorkReport[2].Column = 40;
                                   return save;
                                 }});
   r.Load();
@@ -71,7 +71,7 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   EXPECT_EQ(r.Items, (std::vector<std::string>{"CARD", "LIST", "WIDE"}));
   ReportColumns back{};
   ReportColumn options;
-  ASSERT_EQ(ReadReportFormat(st, "CARD", back, options), -1);
+  ASSERT_EQ(ReadReportFormat(*st.Files, st.Paths, "CARD", back, options), -1);
   EXPECT_EQ(back[2].Column, 40);
   EXPECT_EQ(back[0].Width, 30);
   // Cancel in the designer writes nothing.
@@ -85,8 +85,8 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   ui.ClearTranscript();
   r.Selected = 2;
   r.Select();
-  EXPECT_EQ(st.CurrentReportName, "WIDE");
-  EXPECT_EQ(st.CurrentReport[0].Width, 30);
+  EXPECT_EQ(st.Report.CurrentReportName, "WIDE");
+  EXPECT_EQ(st.Report.CurrentReport[0].Width, 30);
   EXPECT_EQ(r.Current, "WIDE");
   {
     CatalogSettings s;
@@ -99,19 +99,19 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   r.Selected = 1;
   r.Edit();
   EXPECT_EQ(designed, "Edit Report Format   (LIST)");
-  EXPECT_EQ(st.CurrentReport[2].Row, 0);
-  ASSERT_EQ(ReadReportFormat(st, "LIST", back, options), -1);
+  EXPECT_EQ(st.Report.CurrentReport[2].Row, 0);
+  ASSERT_EQ(ReadReportFormat(*st.Files, st.Paths, "LIST", back, options), -1);
   EXPECT_EQ(back[2].Column, 40);
   // Editing the selected one updates it.
   r.Selected = 2;
   r.Edit();
-  EXPECT_EQ(st.CurrentReport[2].Column, 40);
+  EXPECT_EQ(st.Report.CurrentReport[2].Column, 40);
   EXPECT_FALSE(ui.IsBusy());
 
   // Rename the selected format: the current name follows.
   answer = "wide2";
   r.Rename();
-  EXPECT_EQ(st.CurrentReportName, "WIDE2");
+  EXPECT_EQ(st.Report.CurrentReportName, "WIDE2");
   EXPECT_EQ(r.Items, (std::vector<std::string>{"CARD", "LIST", "WIDE2"}));
   EXPECT_EQ(r.Selected, 2);
   EXPECT_FALSE(testsupport::Exists(dir / "WIDE.FMT"));
@@ -138,14 +138,14 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   r.Delete();
   EXPECT_EQ(ui.Messages().back(), "Really want to delete WIDE2?");
   EXPECT_FALSE(testsupport::Exists(dir / "WIDE2.FMT"));
-  EXPECT_EQ(st.CurrentReportName, "");
+  EXPECT_EQ(st.Report.CurrentReportName, "");
   EXPECT_EQ(r.Current, "");
   EXPECT_EQ(r.Selected, 0);
   CatalogState fresh;
-  fresh.LineDefs = st.LineDefs;
-  fresh.CatalogDir = dir.path();
-  ReadCatalogSettings(fresh, dir / "BOOKS", fresh.CurrentSettings);
-  EXPECT_EQ(fresh.CurrentReportName, "");
+  fresh.Catalog.LineDefs = st.Catalog.LineDefs;
+  fresh.Paths.CatalogDir = dir.path();
+  ReadCatalogSettings(fresh, dir / "BOOKS", fresh.Catalog.CurrentSettings);
+  EXPECT_EQ(fresh.Report.CurrentReportName, "");
 
   // An invalid format is refused for Edit and Select.
   testsupport::WriteFile(dir / "EMPTY.FMT", "");
@@ -156,7 +156,7 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   r.Select();
   r.Edit();
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Report is invalid.", "Report is invalid."}));
-  EXPECT_EQ(st.CurrentReportName, "");
+  EXPECT_EQ(st.Report.CurrentReportName, "");
 }
 
 // A copy whose write or flush fails (once, or from there on as on a full
@@ -209,10 +209,10 @@ TEST_F(ReportFormats, WithoutACatalogNoSettingsAreWritten) {
   ReportMaintenanceRules r(st, {});
   r.Load();
   r.Select();
-  EXPECT_EQ(st.CurrentReportName, "LIST");
+  EXPECT_EQ(st.Report.CurrentReportName, "LIST");
   ui.PushAnswer(plat::MsgResult::Yes);
   r.Delete();
-  EXPECT_EQ(st.CurrentReportName, "");
+  EXPECT_EQ(st.Report.CurrentReportName, "");
   EXPECT_FALSE(testsupport::Exists(dir / "BOOKS.SET"));
   EXPECT_FALSE(testsupport::Exists(dir / ".SET"));
 }

@@ -8,7 +8,7 @@ using reportstest::Reports;
 using reportstest::Name14;
 
 TEST_F(Reports, SearchReplaceChecks) {
-  const auto items = SearchReplaceRules::FieldItems(st);
+  const auto items = SearchReplaceRules::FieldItems(st.Catalog);
   ASSERT_EQ(items.size(), 21u);
   EXPECT_EQ(items[0], Name14("TITLE"));
   EXPECT_EQ(items[3], "-- not used -");

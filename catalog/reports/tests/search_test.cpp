@@ -24,7 +24,7 @@ TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
             "There is no search text in the Key Field.\nThe catalog will be searched alphabetically based on the "
             "key field. \nHowever, this search may take awhile.\n\nDo you want go ahead with this search anyway?");
   EXPECT_EQ(st.Search.CriteriaCount, 0);
-  EXPECT_FALSE(testsupport::Exists(st.IniPath));
+  EXPECT_FALSE(testsupport::Exists(st.Paths.IniPath));
 
   ui.PushAnswer(plat::MsgResult::Yes);
   step = SearchRules::StartSearch(st, texts, true, 0);
@@ -34,7 +34,7 @@ TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
   EXPECT_EQ(st.Search.Criteria[0].Text, "19");
   EXPECT_EQ(st.Search.Criteria[1].Line, 5);
   EXPECT_EQ(st.Search.Kind, 0);
-  EXPECT_EQ(ReadSearchMode(st), 0);
+  EXPECT_EQ(ReadSearchMode(st.Paths), 0);
 
   // Text on the key line: no question. Sequential: kind 1 stored.
   ui.ClearTranscript();
@@ -44,15 +44,15 @@ TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
   EXPECT_EQ(st.Search.Line, 1);
   EXPECT_TRUE(SearchRules::StartSearch(st, texts, false, 1).Close);
   EXPECT_EQ(st.Search.Kind, 1);
-  EXPECT_EQ(ReadSearchMode(st), 1);
+  EXPECT_EQ(ReadSearchMode(st.Paths), 1);
 
   // Line 20 is never among the search dialog's rows.
-  EXPECT_EQ(CriteriaRows(st, st.Search.Criteria, st.Search.CriteriaCount, SearchRules::kLastLine).size(), 20u);
+  EXPECT_EQ(CriteriaRows(st.Catalog, st.Search.Criteria, st.Search.CriteriaCount, SearchRules::kLastLine).size(), 20u);
   // Without keyed lines the alphabetical option is off and the kind sequential.
   st.Search.Kind = 0;
-  EXPECT_TRUE(SearchRules::Load(st, KeyedLinesOf(st)).AlphaSelected);
-  for (auto& d : st.LineDefs) d.LineType = kLinePlain;
-  const SearchLoad l = SearchRules::Load(st, KeyedLinesOf(st));
+  EXPECT_TRUE(SearchRules::Load(st.Search, KeyedLinesOf(st.Catalog, st.Search)).AlphaSelected);
+  for (auto& d : st.Catalog.LineDefs) d.LineType = kLinePlain;
+  const SearchLoad l = SearchRules::Load(st.Search, KeyedLinesOf(st.Catalog, st.Search));
   EXPECT_FALSE(l.AlphaEnabled);
   EXPECT_FALSE(l.AlphaSelected);
   EXPECT_EQ(st.Search.Kind, 1);

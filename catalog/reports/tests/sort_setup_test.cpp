@@ -9,18 +9,18 @@ using reportstest::Reports;
 TEST_F(Reports, SortSetupLevels) {
   OpenOnDisk();
   // Stored last level first: YEAR, GONE (matches no line), TITLE.
-  st.CurrentSettings.SortLevelCount = 3;
-  st.CurrentSettings.SortNames[0] = "YEAR";
-  st.CurrentSettings.SortNames[1] = "GONE";
-  st.CurrentSettings.SortNames[2] = "TITLE         ";
-  st.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.SortLevelCount = 3;
+  st.Catalog.CurrentSettings.SortNames[0] = "YEAR";
+  st.Catalog.CurrentSettings.SortNames[1] = "GONE";
+  st.Catalog.CurrentSettings.SortNames[2] = "TITLE         ";
+  st.Catalog.CurrentSettings.SortFlag = 1.0f;
   SortSetupRules r;
   r.Load(st);
   ASSERT_EQ(r.Items.size(), 5u);
   EXPECT_EQ(r.Items[1].Name, "AUTHOR");
   EXPECT_EQ(r.Levels, (std::vector<int>{0, 2}));
-  EXPECT_EQ(st.SortLines[0], 0);
-  EXPECT_EQ(st.SortLines[1], 2);
+  EXPECT_EQ(st.Catalog.SortLines[0], 0);
+  EXPECT_EQ(st.Catalog.SortLines[1], 2);
 
   EXPECT_FALSE(r.Add(2));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"This key has already been selected. Select another."});
@@ -34,16 +34,16 @@ TEST_F(Reports, SortSetupLevels) {
 
   r.Ok(st);
   EXPECT_TRUE(r.Accepted);
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);  // the sort decides; the setup never marks it sorted
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);  // the sort decides; the setup never marks it sorted
   const CatalogSettings s = StoredSettings();
   EXPECT_EQ(s.SortLevelCount, 3);
   EXPECT_EQ(s.SortNames[0].substr(0, 6), "AUTHOR");
   EXPECT_EQ(s.SortNames[2].substr(0, 5), "TITLE");
-  EXPECT_EQ(st.SortLines[2], 1);
+  EXPECT_EQ(st.Catalog.SortLines[2], 1);
 
   r.ClearAll();
   r.Ok(st);
-  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(StoredSettings().SortLevelCount, 0);
 
   r.Cancel();

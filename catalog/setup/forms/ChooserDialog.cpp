@@ -10,7 +10,7 @@
 
 namespace qiv {
 
-ChooserDialog::ChooserDialog(CatalogState& st, QWidget* parent) : QDialog(parent), st_(st) {}
+ChooserDialog::ChooserDialog(QWidget* parent) : QDialog(parent) {}
 
 void ChooserDialog::BindLists(QListView& list, QComboBox& drvList, QTreeView& dirList,
                               std::function<void(const std::string& folder)> onFolder) {

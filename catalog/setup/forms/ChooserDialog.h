@@ -2,7 +2,8 @@
 // What the two choosers, frmOpen ("Open") and frmOpenCat ("Select
 // Catalog"), share: the list of names with the folder shown above it, the
 // drive list and folder tree (FolderLists), Cancel as Escape and the close
-// box, and the answer given by the way the dialog closed.
+// box, and the answer given by the way the dialog closed; the call that
+// shows a chooser returns what it chose.
 #include <QDialog>
 
 #include <functional>
@@ -17,7 +18,7 @@ class QTreeView;
 
 namespace qiv {
 
-struct CatalogState;
+struct ProgramPaths;
 class FolderLists;
 
 class ChooserDialog : public QDialog {
@@ -29,7 +30,7 @@ public:
   bool WasAccepted() const { return result() == QDialog::Accepted; }
 
 protected:
-  ChooserDialog(CatalogState& st, QWidget* parent);
+  explicit ChooserDialog(QWidget* parent);
   // The list of names (not editable) and the folder lists, which call
   // onFolder with the folder a change of drive or folder shows.
   void BindLists(QListView& list, QComboBox& drvList, QTreeView& dirList,
@@ -37,7 +38,6 @@ protected:
   // Shows the names, and the folder in path ("/" for the root).
   void ShowList(const std::vector<std::string>& names, QLabel& path, const std::string& folder);
   void reject() override { cmdCancel_Click(); }
-  CatalogState& st_;
   FolderLists* folders_ = nullptr;
 
 private:

@@ -43,10 +43,9 @@ void SetupForms::ShowCatMaint() {
   plat::ShowModal(f);
 }
 
-bool SetupForms::ShowOpen() {
-  frmOpen f(st_, window_);
-  plat::ShowModal(f);
-  return f.WasAccepted();
+std::optional<std::string> SetupForms::ShowOpen() {
+  frmOpen f(st_.Paths, window_);
+  return f.Choose();
 }
 
 bool SetupForms::ShowCatSetup(const std::string& caption) {
@@ -72,9 +71,10 @@ std::optional<std::string> SetupForms::AskName(const std::string& caption, const
   frmEnterName f(window_);
   f.setWindowTitle(plat::FromAnsi(caption));
   f.SetPrompt(plat::FromAnsi(text));
-  f.Tag = "0";
-  if (!f.Ask()) return std::nullopt;
-  return plat::ToAnsi(f.Text());
+  f.SetMode("0");
+  const auto answer = f.AskText();
+  if (!answer) return std::nullopt;
+  return plat::ToAnsi(*answer);
 }
 
 std::optional<std::string> SetupForms::AskNumber(const std::string& caption, const std::string& text, int maxLength) {
@@ -89,11 +89,10 @@ std::optional<std::string> SetupForms::AskNumber(const std::string& caption, con
 
 bool SetupForms::SetupCatalog(const std::string& caption) { return ShowCatSetup(caption); }
 
-bool SetupForms::ChooseTable() {
-  frmOpen f(st_, window_);
+std::optional<std::string> SetupForms::ChooseTable() {
+  frmOpen f(st_.Paths, window_);
   f.TablesOnly();
-  plat::ShowModal(f);
-  return f.WasAccepted();
+  return f.Choose();
 }
 
 void SetupForms::Db3Import(const std::string& table, const std::string& name, const std::string& folder) {
@@ -104,17 +103,16 @@ void SetupForms::RunBackup(const std::string& catalogPath) {
   const std::string program = BackupProgram.empty()
                                   ? QCoreApplication::applicationDirPath().toStdString() + "/qivback"
                                   : BackupProgram;
-  qivlib::RunProgram({program, catalogPath}, st_.ProgramDir);
+  qivlib::RunProgram({program, catalogPath}, st_.Paths.ProgramDir);
 }
 
-bool SetupForms::ChooseTarget() {
-  frmOpenCat f(st_, window_);
-  plat::ShowModal(f);
-  return f.WasAccepted();
+std::optional<ChosenCatalog> SetupForms::ChooseTarget() {
+  frmOpenCat f(st_.Paths, window_);
+  return f.Choose();
 }
 
-bool SetupForms::ConfigureExport() {
-  frmConfigExport f(st_, window_);
+bool SetupForms::ConfigureExport(const std::string& targetDir) {
+  frmConfigExport f(st_, targetDir, window_);
   plat::ShowModal(f);
   return f.WasAccepted();
 }
@@ -124,9 +122,10 @@ std::optional<std::string> SetupForms::AskCatalogNumber() {
   f.setWindowTitle("Catalog Number");
   f.SetPrompt("Enter your personal catalog number.");
   f.SetMaxLength(10);
-  f.Tag = "2";
-  if (!f.Ask()) return std::nullopt;
-  return plat::ToAnsi(f.Text());
+  f.SetMode("2");
+  const auto answer = f.AskText();
+  if (!answer) return std::nullopt;
+  return plat::ToAnsi(*answer);
 }
 
 void SetupForms::ShowMessage(const std::string& text, int ms) {
@@ -155,7 +154,7 @@ bool SetupForms::ShowPicSound() {
 }
 
 void SetupForms::ShowPicture() {
-  frmPicture f(st_, window_);
+  frmPicture f(st_.PicturePath, window_);
   if (f.Form_Load()) plat::ShowModal(f);
 }
 

@@ -24,9 +24,9 @@ public:
   }
 
   // The forms the main window opens; those that answer return true when
-  // they were accepted.
+  // they were accepted (the file chooser returns the file chosen).
   void ShowCatMaint();
-  bool ShowOpen();
+  std::optional<std::string> ShowOpen();
   bool ShowCatSetup(const std::string& caption = "Catalog Setup");
   bool ShowSrcDest();
   bool ShowConfigCpy();
@@ -50,7 +50,7 @@ public:
   std::optional<std::string> AskName(const std::string& caption, const std::string& text) override;
   std::optional<std::string> AskNumber(const std::string& caption, const std::string& text, int maxLength) override;
   bool SetupCatalog(const std::string& caption) override;
-  bool ChooseTable() override;
+  std::optional<std::string> ChooseTable() override;
   bool CanImport() const override { return static_cast<bool>(Importer); }
   void Db3Import(const std::string& table, const std::string& name, const std::string& folder) override;
   void RunBackup(const std::string& catalogPath) override;
@@ -58,8 +58,8 @@ public:
 
   // ExportHost
   bool PromptChecked() const override { return main_ && main_->ExportPromptChecked(); }
-  bool ChooseTarget() override;
-  bool ConfigureExport() override;
+  std::optional<ChosenCatalog> ChooseTarget() override;
+  bool ConfigureExport(const std::string& targetDir) override;
   std::optional<std::string> AskCatalogNumber() override;
   void ShowMessage(const std::string& text, int ms) override;
 

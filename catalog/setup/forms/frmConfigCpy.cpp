@@ -9,7 +9,7 @@ frmConfigCpy::frmConfigCpy(CatalogState& st, QWidget* parent)
   ui_->setupUi(this);
   std::array<int16_t, kLineCount> identity{};
   for (size_t i = 0; i < kLineCount; ++i) identity[i] = int16_t(i);
-  rules_.Load(st.CatalogDir, st.Copy.Source, st.CatalogDir, st.Copy.Target, identity);
+  rules_.Load(st.Paths.CatalogDir, st.Copy.Source, st.Paths.CatalogDir, st.Copy.Target, identity);
   Build();
 }
 

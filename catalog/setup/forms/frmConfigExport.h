@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 
@@ -17,7 +18,9 @@ namespace qiv {
 class frmConfigExport : public LineMapForm {
   Q_OBJECT
 public:
-  explicit frmConfigExport(CatalogState& st, QWidget* parent = nullptr);
+  // The map of Copy.Source (in CatalogDir) to Copy.Target (in targetDir,
+  // "" = the root).
+  frmConfigExport(CatalogState& st, const std::string& targetDir, QWidget* parent = nullptr);
   ~frmConfigExport() override;
   void chkCopyField_Click(int row);
   void cmdOK_Click() override;

@@ -47,7 +47,7 @@ void frmEditMacro::Form_Load() {
 }
 
 void frmEditMacro::cboKeys_Click() {
-  ui_->txtMacroText->setText(plat::FromAnsi(MacroEditText(st_, ui_->cboKeys->currentIndex())));
+  ui_->txtMacroText->setText(plat::FromAnsi(MacroEditText(st_.Macro, ui_->cboKeys->currentIndex())));
 }
 
 void frmEditMacro::cmdSave_Click() {

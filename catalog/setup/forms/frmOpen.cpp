@@ -10,8 +10,8 @@
 
 namespace qiv {
 
-frmOpen::frmOpen(CatalogState& st, QWidget* parent)
-    : ChooserDialog(st, parent), ui_(std::make_unique<Ui::frmOpen>()) {
+frmOpen::frmOpen(const ProgramPaths& paths, QWidget* parent)
+    : ChooserDialog(parent), ui_(std::make_unique<Ui::frmOpen>()) {
   ui_->setupUi(this);
   BindLists(*ui_->filList, *ui_->drvList, *ui_->dirList, [this](const std::string& folder) {
     rules_.Folder = folder;
@@ -26,7 +26,7 @@ frmOpen::frmOpen(CatalogState& st, QWidget* parent)
   connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   CenterForm(*this);
-  SetFolder(st.CatalogDir);
+  SetFolder(paths.CatalogDir);
 }
 
 frmOpen::~frmOpen() = default;
@@ -69,7 +69,20 @@ void frmOpen::filList_DblClick(int row) {
 }
 
 void frmOpen::cmdOK_Click() {
-  if (rules_.Ok(st_.Chosen)) done(QDialog::Accepted);
+  if (const auto path = rules_.Ok()) {
+    chosen_ = *path;
+    done(QDialog::Accepted);
+  }
+}
+
+std::optional<std::string> frmOpen::Choose() {
+  plat::ShowModal(*this);
+  return Chosen();
+}
+
+std::optional<std::string> frmOpen::Chosen() const {
+  if (!WasAccepted()) return std::nullopt;
+  return chosen_;
 }
 
 }  // namespace qiv

@@ -10,8 +10,8 @@
 
 namespace qiv {
 
-frmOpenCat::frmOpenCat(CatalogState& st, QWidget* parent)
-    : ChooserDialog(st, parent), ui_(std::make_unique<Ui::frmOpenCat>()) {
+frmOpenCat::frmOpenCat(const ProgramPaths& paths, QWidget* parent)
+    : ChooserDialog(parent), ui_(std::make_unique<Ui::frmOpenCat>()) {
   ui_->setupUi(this);
   ui_->txtFilename->setMaxLength(8);
   ui_->txtFilename->installEventFilter(this);
@@ -29,7 +29,7 @@ frmOpenCat::frmOpenCat(CatalogState& st, QWidget* parent)
   connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
   CenterForm(*this);
-  folders_->SetFolder(st.CatalogDir);
+  folders_->SetFolder(paths.CatalogDir);
   rules_.Folder = folders_->Folder();
   ListCatalogs();
 }
@@ -67,7 +67,20 @@ void frmOpenCat::lstDBFiles_DblClick(int row) {
 
 void frmOpenCat::cmdOK_Click() {
   rules_.Name = ui_->txtFilename->text().toStdString();
-  if (rules_.Ok(st_.Chosen)) done(QDialog::Accepted);
+  if (const auto chosen = rules_.Ok()) {
+    chosen_ = *chosen;
+    done(QDialog::Accepted);
+  }
+}
+
+std::optional<ChosenCatalog> frmOpenCat::Choose() {
+  plat::ShowModal(*this);
+  return Chosen();
+}
+
+std::optional<ChosenCatalog> frmOpenCat::Chosen() const {
+  if (!WasAccepted()) return std::nullopt;
+  return chosen_;
 }
 
 }  // namespace qiv

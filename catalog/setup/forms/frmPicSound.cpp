@@ -52,7 +52,7 @@ void frmPicSound::paintEvent(QPaintEvent* e) {
 void frmPicSound::cmdBrowsePic_Click() {
   plat::FileDialogRequest r;
   r.title = "Select Picture File";
-  r.folder = st_.CatalogDir;
+  r.folder = st_.Paths.CatalogDir;
   r.filter = kPictureFilter;
   r.mustExist = true;
   const auto chosen = plat::Ui().FileDialog(r);
@@ -62,7 +62,7 @@ void frmPicSound::cmdBrowsePic_Click() {
 void frmPicSound::cmdBrowseWav_Click() {
   plat::FileDialogRequest r;
   r.title = "Select Sound File";
-  r.folder = st_.CatalogDir;
+  r.folder = st_.Paths.CatalogDir;
   r.filter = kSoundFilter;
   r.defaultSuffix = "wav";
   r.mustExist = true;
@@ -71,7 +71,7 @@ void frmPicSound::cmdBrowseWav_Click() {
 }
 
 void frmPicSound::btnOK_Click() {
-  const auto line = CheckAttachmentSave(st_, plat::ToAnsi(ui_->txtWavFile->text()), plat::ToAnsi(ui_->txtBmpFile->text()));
+  const auto line = CheckAttachmentSave(st_.Catalog, plat::ToAnsi(ui_->txtWavFile->text()), plat::ToAnsi(ui_->txtBmpFile->text()));
   if (!line) return;
   main_.SetAttachmentText(*line);
   done(Accepted);

@@ -26,8 +26,8 @@ namespace qiv {
 
 frmPicture::~frmPicture() = default;
 
-frmPicture::frmPicture(CatalogState& st, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::frmPicture>()), st_(st) {
+frmPicture::frmPicture(const std::string& path, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::frmPicture>()), path_(path) {
   ui_->setupUi(this);
   connect(ui_->HScroll1, &QScrollBar::valueChanged, this, [this](int) { HScroll1_Change(); });
   connect(ui_->VScroll1, &QScrollBar::valueChanged, this, [this](int) { VScroll1_Change(); });
@@ -36,11 +36,11 @@ frmPicture::frmPicture(CatalogState& st, QWidget* parent)
 
 bool frmPicture::Form_Load() {
   // The name comes from an entry: it is only read by the image readers.
-  QImageReader reader(plat::FromAnsi(st_.PicturePath));
+  QImageReader reader(plat::FromAnsi(path_));
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {
-    plat::Ui().Message("Error Loading Picture: " + st_.PicturePath, kProgramTitle);
+    plat::Ui().Message("Error Loading Picture: " + path_, kProgramTitle);
     return false;
   }
   ui_->Image1->setPixmap(QPixmap::fromImage(image));

@@ -1,5 +1,5 @@
 #pragma once
-#include "storage/CatalogState.h"
+#include <string>
 
 #include <QDialog>
 
@@ -9,11 +9,12 @@ namespace Ui { class frmPicture; }
 
 namespace qiv {
 
-// "Picture": PicturePath at its own size, with scroll bars.
+// "Picture": the picture at path (PicturePath) at its own size, with scroll
+// bars.
 class frmPicture : public QDialog {
   Q_OBJECT
 public:
-  explicit frmPicture(CatalogState& st, QWidget* parent = nullptr);
+  explicit frmPicture(const std::string& path, QWidget* parent = nullptr);
   ~frmPicture() override;
   // false after "Error Loading Picture: " (the window is not to be shown).
   bool Form_Load();
@@ -31,7 +32,7 @@ protected:
 
 private:
   std::unique_ptr<Ui::frmPicture> ui_;
-  CatalogState& st_;
+  std::string path_;
   bool sized_ = false;
 };
 

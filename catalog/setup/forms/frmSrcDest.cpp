@@ -13,7 +13,7 @@ namespace qiv {
 frmSrcDest::frmSrcDest(CatalogState& st, QWidget* parent)
     : QDialog(parent), st_(st), ui_(std::make_unique<Ui::frmSrcDest>()) {
   ui_->setupUi(this);
-  rules_.Load(st);
+  rules_.Load(st.Paths);
   auto* files = new QStringListModel(this);
   QStringList names;
   for (const std::string& c : rules_.Catalogs) {

@@ -49,8 +49,8 @@ struct EditorForm : testsupport::QtUiTest {
     testsupport::QtUiTest::SetUp();
     ui.answerDefaults = true;
     dir = scratch.path();
-    st.CatalogDir = dir;
-    st.ProgramDir = dir;
+    st.Paths.CatalogDir = dir;
+    st.Paths.ProgramDir = dir;
     // BOOKS: line 0 (10) and the attachment line (16), two entries.
     LineDefTable defs;
     CatalogHeader h;
@@ -59,17 +59,17 @@ struct EditorForm : testsupport::QtUiTest {
     h.LineLengths[20] = 16;
     h.RecordLength = int16_t(RecordLengthFor(h));
     CreateCatalog(st, dir + "/BOOKS", defs, h);
-    st.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
-    ASSERT_GT(st.CatalogFileNo, 0);
-    st.CatalogName = "BOOKS";
+    st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
+    ASSERT_GT(st.Catalog.CatalogFileNo, 0);
+    st.Catalog.CatalogName = "BOOKS";
     EntryRecord e;
     e.Status = kStatusActive;
     e.Lines[0] = "One";
-    for (float n : {1.0f, 2.0f}) ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo), 0);
-    st.CurrentHeader.EntryCount = 2;
-    WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader);
-    ReadEntry(st, st.CurrentEntry, st.CurrentHeader, 2, st.CatalogFileNo);
-    st.CurrentEntryNo = 2;
+    for (float n : {1.0f, 2.0f}) ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
+    st.Catalog.CurrentHeader.EntryCount = 2;
+    WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader);
+    ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
+    st.Catalog.CurrentEntryNo = 2;
   }
   void TearDown() override {
     files.CloseAll();
@@ -109,9 +109,9 @@ struct SetupForm : testsupport::QtUiTest {
   void SetUp() override {
     testsupport::QtUiTest::SetUp();
     dir = scratch.path();
-    st.CatalogDir = dir;
-    st.ProgramDir = dir;
-    st.IniPath = dir + "/QIV.INI";
+    st.Paths.CatalogDir = dir;
+    st.Paths.ProgramDir = dir;
+    st.Paths.IniPath = dir + "/QIV.INI";
   }
   void TearDown() override {
     files.CloseAll();

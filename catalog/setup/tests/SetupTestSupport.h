@@ -38,9 +38,9 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
 
   SetupTest() {
     dir = scratch.path();
-    st.CatalogDir = dir;
-    st.ProgramDir = dir;
-    st.IniPath = dir + "/QIV.INI";
+    st.Paths.CatalogDir = dir;
+    st.Paths.ProgramDir = dir;
+    st.Paths.IniPath = dir + "/QIV.INI";
     ui.answerDefaults = true;  // OK boxes; questions get explicit answers
   }
   ~SetupTest() override { files.CloseAll(); }
@@ -54,11 +54,11 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
                    const std::map<int, qiv::LineFormula>& formulas = {}) {
     qiv::LineDefTable defs;
     qiv::CatalogHeader h;
-    const std::string saved = st.CatalogDir;
-    const qiv::FormulaTable savedFormulas = st.Formulas;
-    st.CatalogDir = folder;
+    const std::string saved = st.Paths.CatalogDir;
+    const qiv::FormulaTable savedFormulas = st.Catalog.Formulas;
+    st.Paths.CatalogDir = folder;
     qiv::NewCatalogDefaults(st, name, defs, h);
-    st.CatalogDir = saved;
+    st.Paths.CatalogDir = saved;
     for (size_t i = 0; i < lines.size(); ++i) {
       std::string n = lines[i].name;
       n.resize(qiv::kLineNameSize, ' ');
@@ -66,8 +66,8 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
       defs[i].LineType = lines[i].type;
       h.LineLengths[i] = int16_t(lines[i].width);
     }
-    st.Formulas = {};
-    for (auto& [line, f] : formulas) st.Formulas[size_t(line)] = f;
+    st.Catalog.Formulas = {};
+    for (auto& [line, f] : formulas) st.Catalog.Formulas[size_t(line)] = f;
     h.EntryCount = float(entries.size());
     h.RecordLength = int16_t(qiv::RecordLengthFor(h));
     qiv::CreateCatalog(st, folder + "/" + name, defs, h);
@@ -92,13 +92,13 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
     }
     // Keyed lines get their index files, as a catalog in use has them.
     if (!entries.empty()) {
-      st.CatalogDir = folder;
+      st.Paths.CatalogDir = folder;
       for (int16_t i = 0; i < qiv::kLineCount; ++i)
         if (qiv::IsKeyedLine(defs[size_t(i)].LineType)) qiv::BuildLineIndex(st, i, h, no, name);
-      st.CatalogDir = saved;
+      st.Paths.CatalogDir = saved;
     }
     files.Close(no);
-    st.Formulas = savedFormulas;
+    st.Catalog.Formulas = savedFormulas;
   }
   void MakeCatalog(const std::string& name, const std::vector<LineSpec>& lines,
                    const std::vector<std::vector<std::string>>& entries = {},
@@ -108,10 +108,10 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
   // Opens a catalog of dir as the current one.
   void Open(const std::string& name, const std::string& folder = "") {
     const std::string f = folder.empty() ? dir : folder;
-    st.CatalogFileNo = qiv::OpenCatalog(st, f, name);
-    ASSERT_GT(st.CatalogFileNo, 0);
-    st.CatalogName = name;
-    st.CatalogDir = f;
+    st.Catalog.CatalogFileNo = qiv::OpenCatalog(st, f, name);
+    ASSERT_GT(st.Catalog.CatalogFileNo, 0);
+    st.Catalog.CatalogName = name;
+    st.Paths.CatalogDir = f;
   }
 };
 
@@ -128,12 +128,12 @@ struct Editors : SetupTest {
   }
   // Shows entry n as the main window does.
   void Show(float n) {
-    ASSERT_EQ(qiv::ReadEntry(st, st.CurrentEntry, st.CurrentHeader, n, st.CatalogFileNo), -1);
-    st.CurrentEntryNo = n;
+    ASSERT_EQ(qiv::ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), -1);
+    st.Catalog.CurrentEntryNo = n;
   }
   float StoredMemoNo(float n) {
     qiv::EntryRecord e;
-    qiv::ReadEntry(st, e, st.CurrentHeader, n, st.CatalogFileNo);
+    qiv::ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo);
     return e.MemoNo;
   }
   std::string Mem() { return ReadFile(Path("BOOKS.MEM")); }

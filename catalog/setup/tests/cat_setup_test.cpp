@@ -34,7 +34,7 @@ TEST_F(CatSetup, TypeFollowsKeyAndSum) {
 }
 
 TEST_F(CatSetup, FormulaAndKeyExcludeEachOther) {
-  st.Formulas[3] = {0, 2, 0, -1};
+  st.Catalog.Formulas[3] = {0, 2, 0, -1};
   st.Setup.LineDefs[5].LineType = kLineKeyed;
   r.Load();
   r.SelectLine(3);

@@ -22,13 +22,14 @@ TEST_F(Transfer, ChoosersOkAndKeys) {
   oc.Folder = dir;
   oc.List();
   EXPECT_EQ(oc.Catalogs, std::vector<std::string>{"ONE"});
-  EXPECT_FALSE(oc.Ok(st.Chosen));
+  EXPECT_FALSE(oc.Ok());
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No file selected."});
   EXPECT_EQ(ui.BeepCount(), 1);
   oc.Click(0);
-  ASSERT_TRUE(oc.Ok(st.Chosen));
-  EXPECT_EQ(st.Chosen.Dir, dir);
-  EXPECT_EQ(st.Chosen.Name, "ONE");
+  const auto chosen = oc.Ok();
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->Dir, dir);
+  EXPECT_EQ(chosen->Name, "ONE");
   EXPECT_TRUE(OpenCatRules::NameKeyAccepted(U'_'));
   EXPECT_FALSE(OpenCatRules::NameKeyAccepted(U'.'));
 
@@ -39,10 +40,9 @@ TEST_F(Transfer, ChoosersOkAndKeys) {
   o.Pattern = "*.dbf";
   o.List();
   EXPECT_EQ(o.Files, std::vector<std::string>{"t.DBF"});
-  EXPECT_FALSE(o.Ok(st.Chosen));
+  EXPECT_FALSE(o.Ok());
   o.Selected = 0;
-  ASSERT_TRUE(o.Ok(st.Chosen));
-  EXPECT_EQ(st.Chosen.Name, dir + "/t.DBF");
+  EXPECT_EQ(o.Ok(), dir + "/t.DBF");
   EXPECT_EQ(DriveList().front(), "/");
 }
 

@@ -50,7 +50,7 @@ TEST_F(CatSetup, FormulaLabelEditorAndStoredLetters) {
   // On disk: the letters A and C around "+".
   r.Names[0] = "Price";
   ASSERT_TRUE(r.Ok());
-  const std::string set = DefinitionBytes("", st.Setup.LineDefs, st.Formulas);
+  const std::string set = DefinitionBytes("", st.Setup.LineDefs, st.Catalog.Formulas);
   EXPECT_EQ(set.substr(size_t(46 + 3) * 16, 16), "A+C" + std::string(13, ' '));
 
   r.RemoveFormula();
@@ -64,10 +64,10 @@ TEST_F(CatSetup, FormulaEditorWithoutLinesRefusesOk) {
   ed.Load(st, r);
   EXPECT_TRUE(ed.Items.empty());
   EXPECT_FALSE(ed.Ok(st));
-  EXPECT_EQ(st.Formulas[0].Active, 0);
+  EXPECT_EQ(st.Catalog.Formulas[0].Active, 0);
   // An operand no longer in use leaves its combo without a selection.
   st.Setup.Header.LineLengths[1] = 5;
-  st.Formulas[0] = {4, 1, 2, -1};
+  st.Catalog.Formulas[0] = {4, 1, 2, -1};
   r.Load();
   ed.Load(st, r);
   EXPECT_EQ(ed.Field1, -1);

@@ -28,12 +28,12 @@ TEST_F(Editors, MacroKeysAndSave) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Macro Text Specified."});
   EXPECT_FALSE(Exists(Path("BOOKS.MCR")));
   EXPECT_TRUE(SaveMacro(st, 12, "Hi<Enter>"));
-  EXPECT_EQ(st.Macros[12], "Hi{ENTER}");
+  EXPECT_EQ(st.Macro.Macros[12], "Hi{ENTER}");
   const std::string mcr = ReadFile(Path("BOOKS.MCR"));
   ASSERT_EQ(mcr.size(), 2100u);
   EXPECT_EQ(mcr.substr(12 * 70, 9), "Hi{ENTER}");
-  EXPECT_EQ(MacroEditText(st, 12), "Hi<Enter>");
-  EXPECT_EQ(MacroEditText(st, 0), "");
+  EXPECT_EQ(MacroEditText(st.Macro, 12), "Hi<Enter>");
+  EXPECT_EQ(MacroEditText(st.Macro, 0), "");
 }
 
 }  // namespace

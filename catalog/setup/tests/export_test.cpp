@@ -17,17 +17,19 @@ namespace {
 
 struct FakeExportHost : ExportHost {
   bool prompt = false;
-  std::function<bool()> choose = [] { return false; };
+  std::function<std::optional<ChosenCatalog>()> choose = [] { return std::nullopt; };
   std::function<bool()> configure = [] { return false; };
+  std::string configuredDir;
   std::optional<std::string> number;
   std::vector<std::string> calls, shown;
   bool PromptChecked() const override { return prompt; }
-  bool ChooseTarget() override {
+  std::optional<ChosenCatalog> ChooseTarget() override {
     calls.push_back("frmOpenCat");
     return choose();
   }
-  bool ConfigureExport() override {
+  bool ConfigureExport(const std::string& targetDir) override {
     calls.push_back("frmConfigExport");
+    configuredDir = targetDir;
     return configure();
   }
   std::optional<std::string> AskCatalogNumber() override {
@@ -65,15 +67,11 @@ struct Export : SetupTest {
     entries[4].insert(entries[4].begin(), "#deleted");
     MakeCatalog("SOURCE", RdvLines(), entries);
     Open("SOURCE");
-    host.choose = [this] {
-      st.Chosen.Dir = target;
-      st.Chosen.Name = "DEST";
-      return true;
-    };
+    host.choose = [this] { return ChosenCatalog{target, "DEST"}; };
   }
   void Current(float n) {
-    st.CurrentEntryNo = n;
-    ReadEntry(st, st.CurrentEntry, st.CurrentHeader, n, st.CatalogFileNo);
+    st.Catalog.CurrentEntryNo = n;
+    ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo);
   }
 };
 
@@ -137,29 +135,21 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   // Not an export catalog.
   {
     CatalogState other = st;
-    other.LineDefs[7].Name = "Other         ";
+    other.Catalog.LineDefs[7].Name = "Other         ";
     EXPECT_EQ(PrepareExport(other, ex, host), 0);
   }
   // The open catalog as target.
-  host.choose = [this] {
-    st.Chosen.Dir = dir;
-    st.Chosen.Name = "source";
-    return true;
-  };
+  host.choose = [this] { return ChosenCatalog{dir, "source"}; };
   EXPECT_EQ(PrepareExport(st, ex, host), 0);
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Export not valid for this catalog", "Export not valid for this catalog"}));
   // Chooser cancelled.
-  host.choose = [] { return false; };
+  host.choose = [] { return std::nullopt; };
   EXPECT_EQ(PrepareExport(st, ex, host), 0);
   // The same layout keeps the identity and shows no map.
   std::vector<LineSpec> same = RdvLines();
   same[19].width = 10;
   MakeCatalog(target, "SAME", same);
-  host.choose = [this] {
-    st.Chosen.Dir = target;
-    st.Chosen.Name = "SAME";
-    return true;
-  };
+  host.choose = [this] { return ChosenCatalog{target, "SAME"}; };
   host.calls.clear();
   st.Copy.LineMap[3] = 9;
   ASSERT_EQ(PrepareExport(st, ex, host), -1);
@@ -167,11 +157,7 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"frmOpenCat", "number"}));
   // A different layout without a section opens the dialog and writes F1..F21.
   MakeCatalog(target, "DIFF", RdvLines(9));
-  host.choose = [this] {
-    st.Chosen.Dir = target;
-    st.Chosen.Name = "DIFF";
-    return true;
-  };
+  host.choose = [this] { return ChosenCatalog{target, "DIFF"}; };
   host.configure = [this] {
     EXPECT_EQ(st.Copy.Source, "SOURCE");
     EXPECT_EQ(st.Copy.Target, "DIFF");
@@ -182,7 +168,8 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   host.calls.clear();
   ASSERT_EQ(PrepareExport(st, ex, host), -1);
   EXPECT_EQ(host.calls, (std::vector<std::string>{"frmOpenCat", "frmConfigExport", "number"}));
-  const std::string map = ExportMapPath(st);
+  EXPECT_EQ(host.configuredDir, target);
+  const std::string map = ExportMapPath(st.Paths, st.Catalog);
   EXPECT_EQ(map, dir + "/SOURCE.MAP");
   EXPECT_EQ(plat::GetPrivateProfileString("DIFF", "F1", "", map), "21");
   EXPECT_EQ(plat::GetPrivateProfileString("DIFF", "F2", "", map), "19");
@@ -205,11 +192,7 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"frmOpenCat", "frmConfigExport"}));
   // The new-target question answered No.
   host.prompt = false;
-  host.choose = [this] {
-    st.Chosen.Dir = target;
-    st.Chosen.Name = "NEWONE";
-    return true;
-  };
+  host.choose = [this] { return ChosenCatalog{target, "NEWONE"}; };
   ex.ExportTarget.clear();
   ui.PushAnswer(plat::MsgResult::No);
   EXPECT_EQ(PrepareExport(st, ex, host), 0);
@@ -221,11 +204,7 @@ TEST_F(Export, MappedLinesAndBlankLines) {
   plat::WritePrivateProfileString("DIFF", "F1", "21", dir + "/SOURCE.MAP");
   plat::WritePrivateProfileString("DIFF", "F2", "0", dir + "/SOURCE.MAP");
   for (int i = 3; i <= 21; ++i) plat::WritePrivateProfileString("DIFF", "F" + std::to_string(i), std::to_string(i - 1), dir + "/SOURCE.MAP");
-  host.choose = [this] {
-    st.Chosen.Dir = target;
-    st.Chosen.Name = "DIFF";
-    return true;
-  };
+  host.choose = [this] { return ChosenCatalog{target, "DIFF"}; };
   host.number = "";
   ASSERT_EQ(PrepareExport(st, ex, host), -1);
   Current(2);
@@ -236,7 +215,7 @@ TEST_F(Export, MappedLinesAndBlankLines) {
   EXPECT_EQ(slot.substr(4, 9), std::string(9, ' '));  // line 0 not exported
   EXPECT_EQ(slot.substr(13, 3), "e1 ");              // line 1 from line 0, cut to 3
   // An empty key exports nothing.
-  st.CurrentEntry.Lines[7] = "    ";
+  st.Catalog.CurrentEntry.Lines[7] = "    ";
   EXPECT_EQ(ExportEntries(st, ex, host), 0);
 }
 

@@ -7,6 +7,7 @@
 #include "frmCatSetup.h"
 #include "frmEnterName.h"
 #include "frmEnterNumber.h"
+#include "frmOpen.h"
 #include "TableModel.h"
 
 #include "forms/Prompts.h"
@@ -80,15 +81,15 @@ TEST_F(SetupForm, MaintenanceShowsTheCatalogsFolderInItsTree) {
 TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
   const std::string odd = dir + "/my \"odd\"; folder";
   ::mkdir(odd.c_str(), 0755);
-  st.CatalogDir = odd;
+  st.Paths.CatalogDir = odd;
   LineDefTable defs;
   CatalogHeader h;
   NewCatalogDefaults(st, "MUSIC", defs, h);
   h.LineLengths[0] = 10;
   h.RecordLength = 54;
   CreateCatalog(st, odd + "/MUSIC", defs, h);
-  st.CatalogFileNo = OpenCatalog(st, odd, "MUSIC");
-  st.CatalogName = "MUSIC";
+  st.Catalog.CatalogFileNo = OpenCatalog(st, odd, "MUSIC");
+  st.Catalog.CatalogName = "MUSIC";
   SetupForms host(st, ss);
   host.BackupProgram = QIVBACK_EXE;
   host.SetMain(nullptr, &main);
@@ -96,7 +97,7 @@ TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
   // qivback tells the user on the console under the test runner.
   setenv("SUITE_TEST", "1", 1);
   testsupport::Click(&w, "cmdBackup");
-  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
   const std::string backups = dir + "/backup";
   std::vector<std::string> made;
   for (const auto& e : std::filesystem::directory_iterator(backups)) made.push_back(e.path().string());
@@ -110,11 +111,11 @@ TEST_F(SetupForm, BackupRunsQivbackWithOneArgumentAndReopens) {
 // catalog's formulas, which the open catalog keeps.
 TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   Make("MUSIC", {10, 5, 5});
-  st.Formulas[2] = LineFormula{0, 1, 2, -1};
-  CreateCatalog(st, dir + "/MUSIC", st.LineDefs, st.CurrentHeader);
-  st.CatalogFileNo = OpenCatalog(st, dir, "MUSIC");
-  st.CatalogName = "MUSIC";
-  ASSERT_EQ(st.Formulas[2].Active, -1);
+  st.Catalog.Formulas[2] = LineFormula{0, 1, 2, -1};
+  CreateCatalog(st, dir + "/MUSIC", st.Catalog.LineDefs, st.Catalog.CurrentHeader);
+  st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "MUSIC");
+  st.Catalog.CatalogName = "MUSIC";
+  ASSERT_EQ(st.Catalog.Formulas[2].Active, -1);
   // A table of two fields, two records, as the format lays it out.
   std::string table(32 + 64 + 1, '\0');
   table[0] = 3;
@@ -134,10 +135,10 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   SetupForms host(st, ss);
   host.SetMain(nullptr, &main);
   frmCatMaint w(st, host, 40);
-  OnDialog("frmOpen", [this](QDialog& d) {
-    st.Chosen.Name = dir + "/people.dbf";
-    d.accept();
-    return 1;
+  OnDialog("frmOpen", [](QDialog& d) {
+    auto& f = static_cast<frmOpen&>(d);
+    f.filList_DblClick(0);  // people.dbf, the one table in the folder
+    return d.result();
   });
   OnDialog("frmEnterName", [](QDialog& d) {
     auto& p = static_cast<frmEnterName&>(d);
@@ -150,20 +151,20 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   testsupport::Click(&w, "cmdImportDBase");
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains 2 Records"});
   EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 2);
-  EXPECT_EQ(st.Formulas[2].Active, -1);
+  EXPECT_EQ(st.Catalog.Formulas[2].Active, -1);
   EXPECT_FALSE(ui.IsBusy());
 
   plat::FileTable t;
   CatalogState made{t};
-  made.CatalogDir = dir;
+  made.Paths.CatalogDir = dir;
   const int16_t no = OpenCatalog(made, dir, "PEOPLE");
   ASSERT_GT(no, 0);
-  EXPECT_EQ(made.CurrentHeader.EntryCount, 2);
-  EXPECT_EQ(made.LineDefs[0].Name, "NAME          ");
-  EXPECT_EQ(made.LineDefs[1].Name, "AGE           ");
-  for (const auto& f : made.Formulas) EXPECT_EQ(f.Active, 0);
+  EXPECT_EQ(made.Catalog.CurrentHeader.EntryCount, 2);
+  EXPECT_EQ(made.Catalog.LineDefs[0].Name, "NAME          ");
+  EXPECT_EQ(made.Catalog.LineDefs[1].Name, "AGE           ");
+  for (const auto& f : made.Catalog.Formulas) EXPECT_EQ(f.Active, 0);
   EntryRecord e;
-  ASSERT_EQ(ReadEntry(made, e, made.CurrentHeader, 2, no), -1);
+  ASSERT_EQ(ReadEntry(made, e, made.Catalog.CurrentHeader, 2, no), -1);
   EXPECT_EQ(e.Lines[0], "Bo    ");
   EXPECT_EQ(e.Lines[1], "   7");
   t.CloseAll();

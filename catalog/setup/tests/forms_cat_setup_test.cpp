@@ -17,7 +17,7 @@ using testsupport::Find;
 
 TEST_F(SetupForm, CatSetupRowsKeysAndOk) {
   st.Setup.Header.LineLengths[0] = 10;
-  st.Formulas[1] = {0, 0, 0, -1};
+  st.Catalog.Formulas[1] = {0, 0, 0, -1};
   for (auto& d : st.Setup.LineDefs) d.Name = "Line          ";
   frmCatSetup f(st, 100);
   f.show();

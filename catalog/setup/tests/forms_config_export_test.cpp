@@ -21,9 +21,8 @@ TEST_F(SetupForm, ConfigExportShiftClickAndMessageTimer) {
   Make("DST", {5, 5, 2});
   st.Copy.Source = "SRC";
   st.Copy.Target = "DST";
-  st.Chosen.Dir = dir;
   for (size_t i = 0; i < kLineCount; ++i) st.Copy.LineMap[i] = int16_t(i);
-  frmConfigExport f(st);
+  frmConfigExport f(st, dir);
   f.show();
   EXPECT_EQ(Find<QLabel>(&f, "lblCopyFrom_19")->text(), "Catalog Number");
   EXPECT_TRUE(Find<QLabel>(&f, "lblCopyTo_2")->styleSheet().contains("255, 0, 0"));

@@ -35,7 +35,7 @@ TEST_F(SetupForm, EditFormulaThroughTheDialog) {
   });
   f.cmdEditFormula_Click();
   EXPECT_EQ(Find<QLabel>(&f, "lblFormula_3")->text(), "Price + Tax");
-  EXPECT_EQ(st.Formulas[3], (LineFormula{0, 2, 0, -1}));
+  EXPECT_EQ(st.Catalog.Formulas[3], (LineFormula{0, 2, 0, -1}));
   f.cmdRemoveFormula_Click();
   EXPECT_TRUE(Find<QLabel>(&f, "lblFormula_3")->isHidden());
 }

@@ -29,7 +29,7 @@ TEST_F(EditorForm, MacroKeysSaveAndExit) {
   Find<QComboBox>(&f, "cboKeys")->setCurrentIndex(11);  // Alt + B
   testsupport::Type(&f, "txtMacroText", "Carson<Tab>");
   testsupport::Click(&f, "cmdSave");
-  EXPECT_EQ(st.Macros[11], "Carson{TAB}");
+  EXPECT_EQ(st.Macro.Macros[11], "Carson{TAB}");
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.MCR").size(), 2100u);
   Find<QComboBox>(&f, "cboKeys")->setCurrentIndex(0);
   EXPECT_EQ(Find<QLineEdit>(&f, "txtMacroText")->text(), "");

@@ -35,7 +35,7 @@ TEST_F(EditorForm, MemoOkStoresAndCancelDoesNot) {
     testsupport::Click(&f, "cmdOK");
     EXPECT_TRUE(f.WasAccepted());
   }
-  EXPECT_EQ(st.CurrentEntry.MemoNo, 1);
+  EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 1);
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.MEM").substr(0, 19), "first line\r\nsecond ");
   frmMemo again(st);
   EXPECT_EQ(Find<QPlainTextEdit>(&again, "txtMemo")->toPlainText(), "first line\nsecond");
@@ -59,7 +59,7 @@ TEST_F(EditorForm, AMemoThatCannotBeStoredStaysInTheEditor) {
   EXPECT_TRUE(f.isVisible());
   EXPECT_EQ(box->toPlainText(), "typed on a full disk");
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.MEM"), "");
-  EXPECT_EQ(st.CurrentEntry.MemoNo, 0);
+  EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 0);
 
   // The memo record is written but the entry naming it is not: the entry
   // keeps no number, and the record stays whole (no entry uses it).
@@ -71,23 +71,23 @@ TEST_F(EditorForm, AMemoThatCannotBeStoredStaysInTheEditor) {
   }
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_TRUE(f.isVisible());
-  EXPECT_EQ(st.CurrentEntry.MemoNo, 0);
+  EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 0);
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.MEM").size() % 1420, 0u);
   EXPECT_EQ(testsupport::ReadFile(dir + "/BOOKS.DAT"), dat);
 
   ui.ClearTranscript();
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   testsupport::Click(&f, "cmdOK");
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. The memo cannot be saved."});
   EXPECT_TRUE(f.isVisible());
-  st.CatalogReadOnly = 0;
+  st.Catalog.CatalogReadOnly = 0;
 
   ui.ClearTranscript();
   testsupport::Click(&f, "cmdOK");
   EXPECT_TRUE(f.WasAccepted());
   EXPECT_FALSE(f.isVisible());
   EXPECT_TRUE(ui.Transcript().empty());
-  EXPECT_EQ(st.CurrentEntry.MemoNo, 2);
+  EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 2);
   const std::string mem = testsupport::ReadFile(dir + "/BOOKS.MEM");
   EXPECT_EQ(mem.size(), 2840u);
   EXPECT_EQ(mem.substr(1420, 20), "typed on a full disk");

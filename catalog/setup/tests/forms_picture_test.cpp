@@ -18,7 +18,7 @@ using testsupport::Find;
 TEST_F(EditorForm, PictureWindowScrollsAndCloses) {
   st.PicturePath = dir + "/missing.png";
   {
-    frmPicture f(st);
+    frmPicture f(st.PicturePath);
     EXPECT_FALSE(f.Form_Load());
     EXPECT_EQ(ui.Messages().back(), "Error Loading Picture: " + dir + "/missing.png");
   }
@@ -26,7 +26,7 @@ TEST_F(EditorForm, PictureWindowScrollsAndCloses) {
   wide.fill(Qt::darkGreen);
   ASSERT_TRUE(wide.save(QString::fromStdString(dir + "/wide.png")));
   st.PicturePath = dir + "/wide.png";
-  frmPicture f(st);
+  frmPicture f(st.PicturePath);
   ASSERT_TRUE(f.Form_Load());
   EXPECT_EQ(f.size(), QSize(640, 480));
   EXPECT_EQ(Find<QLabel>(&f, "Image1")->size(), QSize(2000, 100));
@@ -41,7 +41,7 @@ TEST_F(EditorForm, PictureWindowScrollsAndCloses) {
   EXPECT_EQ(f.result(), QDialog::Accepted);
   EXPECT_TRUE(Find<QLabel>(&f, "Image1")->isHidden());
 
-  frmPicture g(st);
+  frmPicture g(st.PicturePath);
   ASSERT_TRUE(g.Form_Load());
   g.setResult(QDialog::Rejected);
   QTest::keyClick(&g, Qt::Key_A);

@@ -68,11 +68,7 @@ struct FakeHost : MaintHost {
   CatalogState* st = nullptr;
   std::vector<std::string> imports;
   std::function<void(const std::string& name, const std::string& folder)> onImport;
-  bool ChooseTable() override {
-    if (!table) return false;
-    st->Chosen.Name = *table;
-    return true;
-  }
+  std::optional<std::string> ChooseTable() override { return table; }
   bool CanImport() const override { return canImport; }
   void Db3Import(const std::string& t, const std::string& name, const std::string& folder) override {
     imports.push_back(t + " " + name + " " + folder);
@@ -203,7 +199,7 @@ TEST_F(Maint, NewWritesTheDefinitionAndCopiesAFormat) {
     EXPECT_EQ(st.Setup.LineDefs[0].Name, "Title         ");
     EXPECT_EQ(st.Setup.Header.LineLengths[3], 10);
     EXPECT_EQ(st.Setup.Header.EntryCount, 0);
-    EXPECT_EQ(st.Formulas[4].Active, -1);
+    EXPECT_EQ(st.Catalog.Formulas[4].Active, -1);
     return true;
   };
   r.cmdNew_Click();
@@ -395,19 +391,19 @@ TEST_F(Edit, AnEmptyCatalogLosesItsIndexFilesAndIsAskedNothing) {
 TEST_F(Edit, TheOpenCatalogIsReopenedWithRenamedSortLevels) {
   MakeCatalog("MUSIC", kLines, kEntries, {{4, {0, 2, 0, -1}}});
   Open("MUSIC");
-  st.CurrentSettings.SortFlag = 1.0f;
-  st.CurrentSettings.SortNames[0] = "Artist        ";
-  st.CurrentSettings.SortNames[1] = "Year          ";
+  st.Catalog.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.SortNames[0] = "Artist        ";
+  st.Catalog.CurrentSettings.SortNames[1] = "Year          ";
   Start();
   EditWith([&] {
     st.Setup.LineDefs[1].Name = "Performer     ";
-    st.Formulas[4].Active = 0;
+    st.Catalog.Formulas[4].Active = 0;
   });
-  EXPECT_EQ(st.CurrentSettings.SortNames[0], "Performer     ");
-  EXPECT_EQ(st.CurrentSettings.SortNames[1], "Year          ");
-  EXPECT_GT(st.CatalogFileNo, 0);
-  EXPECT_EQ(st.LineDefs[1].Name, "Performer     ");
-  EXPECT_EQ(st.Formulas[4].Active, 0);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortNames[0], "Performer     ");
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortNames[1], "Year          ");
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.LineDefs[1].Name, "Performer     ");
+  EXPECT_EQ(st.Catalog.Formulas[4].Active, 0);
 }
 
 TEST_F(Edit, FormulasOfTheOpenCatalogComeBack) {
@@ -416,14 +412,14 @@ TEST_F(Edit, FormulasOfTheOpenCatalogComeBack) {
   Open("MUSIC");
   Start();
   host.setup = [&](const std::string&) {
-    EXPECT_EQ(st.Formulas[4].Active, 0);
+    EXPECT_EQ(st.Catalog.Formulas[4].Active, 0);
     return false;
   };
   HighlightName("OTHER");
   r.cmdChangeFormat_Click();
-  EXPECT_EQ(st.Formulas[4].Active, -1);
+  EXPECT_EQ(st.Catalog.Formulas[4].Active, -1);
   r.cmdOK_Click();
-  EXPECT_EQ(st.Formulas[4].Active, -1);
+  EXPECT_EQ(st.Catalog.Formulas[4].Active, -1);
   EXPECT_EQ(host.main.calls.back(), "Enable");
 }
 
@@ -448,11 +444,11 @@ TEST_F(RenameDelete, RenameMovesEveryFileOfTheOpenCatalog) {
   EXPECT_EQ(ReadFile(Path(IndexFileName(0, "DISCO"))), "idx0");
   EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
   EXPECT_FALSE(Exists(Path("MUSIC.DAT")));
-  EXPECT_EQ(st.CatalogName, "DISCO");
-  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.CatalogName, "DISCO");
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
   EXPECT_EQ(r.CurCatalog, "DISCO");
   EXPECT_EQ(r.HighlightedName(), "DISCO");
-  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "", st.IniPath), dir + "/DISCO");
+  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "", st.Paths.IniPath), dir + "/DISCO");
   // An existing name is refused.
   host.names = {std::string("OTHER")};
   r.cmdRename_Click();
@@ -486,10 +482,10 @@ TEST_F(RenameDelete, DeleteRemovesTheFilesAndClosesTheOpenCatalog) {
   for (const char* f : {"MUSIC.DAT", "MUSIC.SET", "MUSIC.MCR"}) EXPECT_FALSE(Exists(Path(f))) << f;
   EXPECT_FALSE(Exists(Path(IndexFileName(0, "MUSIC"))));
   EXPECT_TRUE(Exists(Path(IndexFileName(1, "MUSIC"))));
-  EXPECT_EQ(st.CatalogName, "");
-  EXPECT_EQ(st.LineDefs[0].Name, "Line 1        ");
+  EXPECT_EQ(st.Catalog.CatalogName, "");
+  EXPECT_EQ(st.Catalog.LineDefs[0].Name, "Line 1        ");
   EXPECT_EQ(host.main.calls.back(), "DisableBrowse");
-  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "x", st.IniPath), "");
+  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "x", st.Paths.IniPath), "");
   EXPECT_EQ(r.HighlightedName(), "OTHER");
   // Another catalog: the open one stays; the last one disables the buttons.
   ui.PushAnswer(plat::MsgResult::Yes);
@@ -533,18 +529,18 @@ TEST_F(Select, OpensTheCatalogAndRemembersIt) {
   Start();
   HighlightName("OTHER");
   r.cmdSelect_Click();
-  EXPECT_EQ(st.CatalogName, "OTHER");
-  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.CatalogName, "OTHER");
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
   EXPECT_EQ(st.QView.NewCatalog, -1);
-  EXPECT_EQ(st.Macros[0].substr(0, 2), "M1");
+  EXPECT_EQ(st.Macro.Macros[0].substr(0, 2), "M1");
   EXPECT_EQ(host.main.calls, (std::vector<std::string>{"Disable", "EnableCatalogCommands"}));
   EXPECT_EQ(host.main.panels["Sorted"], "UNSORTED");
-  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "", st.IniPath), dir + "/OTHER");
+  EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "", st.Paths.IniPath), dir + "/OTHER");
   // Macros stay when the catalog has no macro file.
   HighlightName("MUSIC");
   r.cmdSelect_Click();
-  EXPECT_EQ(st.CatalogName, "MUSIC");
-  EXPECT_EQ(st.Macros[0].substr(0, 2), "M1");
+  EXPECT_EQ(st.Catalog.CatalogName, "MUSIC");
+  EXPECT_EQ(st.Macro.Macros[0].substr(0, 2), "M1");
   EXPECT_EQ(r.CurCatalog, "MUSIC");
 }
 
@@ -562,13 +558,13 @@ TEST_F(Select, FailuresReopenThePreviousCatalog) {
   Start();
   HighlightName("SECRET");
   r.cmdSelect_Click();
-  EXPECT_EQ(st.CatalogName, "MUSIC");
-  EXPECT_GT(st.CatalogFileNo, 0);
-  EXPECT_EQ(st.LineDefs[0].Name, "Title         ");
+  EXPECT_EQ(st.Catalog.CatalogName, "MUSIC");
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.LineDefs[0].Name, "Title         ");
   HighlightName("BROKEN");
   r.cmdSelect_Click();
-  EXPECT_EQ(st.CatalogName, "MUSIC");
-  EXPECT_GT(st.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.CatalogName, "MUSIC");
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"This catalog is encrypted. Please use the Lexmoor to view it.",
                                                     "The default catalog is invalid or missing. No catalog selected."}));
 }
@@ -576,16 +572,16 @@ TEST_F(Select, FailuresReopenThePreviousCatalog) {
 TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
   Make();
   Open("MUSIC");
-  st.CurrentReportName = "NOSUCH";
-  st.CurrentSettings.ReportSelected = 2;
-  ASSERT_TRUE(WriteCatalogSettings(st, "OTHER", st.CurrentSettings));
-  st.CurrentReportName.clear();
-  st.CurrentSettings.ReportSelected = 0;
+  st.Report.CurrentReportName = "NOSUCH";
+  st.Catalog.CurrentSettings.ReportSelected = 2;
+  ASSERT_TRUE(WriteCatalogSettings(st, "OTHER", st.Catalog.CurrentSettings));
+  st.Report.CurrentReportName.clear();
+  st.Catalog.CurrentSettings.ReportSelected = 0;
   Start();
   HighlightName("OTHER");
   r.cmdSelect_Click();
-  EXPECT_EQ(st.CatalogName, "OTHER");
-  EXPECT_EQ(st.CurrentReportName, "");
+  EXPECT_EQ(st.Catalog.CatalogName, "OTHER");
+  EXPECT_EQ(st.Report.CurrentReportName, "");
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0].rfind("Report NOSUCH", 0), 0u);
   EXPECT_EQ(ui.BeepCount(), 1);
@@ -614,7 +610,7 @@ TEST_F(Maint, ImportAsksForATableAndANewName) {
 
 TEST_F(Maint, ViewOnlyDisablesAndRefusesTheWritingCommands) {
   MakeCatalog("MUSIC", kLines, kEntries);
-  st.SecurityCode = -1;
+  st.Program.SecurityCode = -1;
   Start();
   for (const char* c : {"cmdNew", "cmdChangeFormat", "cmdRename", "cmdDelete", "cmdReserveSpace", "cmdImportDBase"})
     EXPECT_FALSE(r.Enabled(c)) << c;
@@ -637,8 +633,8 @@ TEST_F(Maint, BackupClosesRunsAndReopens) {
   Start();
   r.cmdBackup_Click();
   EXPECT_EQ(host.backups, std::vector<std::string>{dir + "/MUSIC"});
-  EXPECT_GT(st.CatalogFileNo, 0);
-  EXPECT_EQ(st.CatalogName, "MUSIC");
+  EXPECT_GT(st.Catalog.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.CatalogName, "MUSIC");
 }
 
 TEST_F(Maint, BackupCopiesEveryFileIntoADatedFolder) {

@@ -19,14 +19,14 @@ TEST_F(Editors, MemosAreNumberedInTheOrderTheyAreWritten) {
   OpenBooks();
   std::filesystem::remove(Path("BOOKS.MEM"));
   Show(3);
-  st.CurrentEntry.MemoNo = 0;
+  st.Catalog.CurrentEntry.MemoNo = 0;
   EXPECT_EQ(StoreMemo(st, "first"), 0);
-  EXPECT_EQ(st.CurrentEntry.MemoNo, 1);
+  EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 1);
   EXPECT_EQ(StoredMemoNo(3), 1);
   EXPECT_EQ(Mem(), std::string("first") + std::string(1415, ' '));
   // The next new memo takes the next record, whatever its entry.
   Show(1);
-  st.CurrentEntry.MemoNo = 0;
+  st.Catalog.CurrentEntry.MemoNo = 0;
   EXPECT_EQ(StoreMemo(st, "line one\nline two"), 0);
   EXPECT_EQ(StoredMemoNo(1), 2);
   EXPECT_EQ(Mem().substr(1420, 18), "line one\r\nline two");
@@ -45,7 +45,7 @@ TEST_F(Editors, AFullMemoIsStoredWithoutPadding) {
   OpenBooks();
   std::filesystem::remove(Path("BOOKS.MEM"));
   Show(2);
-  st.CurrentEntry.MemoNo = 0;
+  st.Catalog.CurrentEntry.MemoNo = 0;
   const std::string full(kMemoMaxBytes, 'm');
   EXPECT_EQ(StoreMemo(st, full), 0);
   EXPECT_EQ(Mem(), full);
@@ -57,13 +57,13 @@ TEST_F(Editors, AReadOnlyCatalogStoresNoMemo) {
   OpenBooks();
   std::filesystem::remove(Path("BOOKS.MEM"));
   const std::string dat = ReadFile(Path("BOOKS.DAT"));
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   Show(1);
-  st.CurrentEntry.MemoNo = 0;
+  st.Catalog.CurrentEntry.MemoNo = 0;
   EXPECT_EQ(StoreMemo(st, "text"), -1);
   EXPECT_FALSE(Exists(Path("BOOKS.MEM")));
   EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
-  EXPECT_EQ(st.CurrentEntry.MemoNo, 0);
+  EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 0);
 }
 
 }  // namespace

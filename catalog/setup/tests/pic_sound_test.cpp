@@ -35,8 +35,8 @@ TEST_F(Editors, TheAttachmentLine) {
   OpenBooks();
   for (const Case& c : cases) {
     ui.ClearTranscript();
-    st.CurrentHeader.LineLengths[20] = int16_t(c.width);  // what the editor reads
-    const auto line = CheckAttachmentSave(st, c.sound, c.picture);
+    st.Catalog.CurrentHeader.LineLengths[20] = int16_t(c.width);  // what the editor reads
+    const auto line = CheckAttachmentSave(st.Catalog, c.sound, c.picture);
     if (c.line) {
       ASSERT_TRUE(line) << c.sound;
       EXPECT_EQ(*line, c.line);

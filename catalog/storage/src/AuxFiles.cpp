@@ -20,7 +20,7 @@ using namespace bytes;
 namespace {
 
 std::string CatalogFile(const CatalogState& st, const char* ext) {
-  return JoinPath(st.CatalogDir, st.CatalogName + ext);
+  return JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName + ext);
 }
 
 // Trailing blanks and the NUL bytes of a record beyond the end of its file.
@@ -137,13 +137,13 @@ void ReadMacros(CatalogState& st) {
     files.Close(fileNo);
   }
   for (size_t i = 0; i < kMacroCount; ++i)
-    st.Macros[i] = TrimStored(b.substr(i * kMacroRecordSize, kMacroTextSize));
+    st.Macro.Macros[i] = TrimStored(b.substr(i * kMacroRecordSize, kMacroTextSize));
 }
 
 void WriteMacros(CatalogState& st) {
   std::string b;
   for (size_t i = 0; i < kMacroCount; ++i) {
-    std::string rec = Fixed(st.Macros[i], kMacroTextSize) + std::string(2, '\0');
+    std::string rec = Fixed(st.Macro.Macros[i], kMacroTextSize) + std::string(2, '\0');
     PutInt16(rec, kMacroTextSize, 2);
     b += rec;
   }
@@ -154,21 +154,20 @@ void WriteMacros(CatalogState& st) {
   }
 }
 
-void InitMacroKeys(CatalogState& st) {
-  st.MacroDigitKeys[0] = 9;
-  for (int d = 1; d <= 9; ++d) st.MacroDigitKeys[size_t(d)] = int16_t(d - 1);
+void InitMacroKeys(MacroTable& macros) {
+  macros.MacroDigitKeys[0] = 9;
+  for (int d = 1; d <= 9; ++d) macros.MacroDigitKeys[size_t(d)] = int16_t(d - 1);
   int16_t next = 10;
   for (char c = 'A'; c <= 'Z'; ++c) {
     const bool excluded = std::string_view("EFHORUV").find(c) != std::string_view::npos;
-    st.MacroLetterKeys[size_t(c - 'A')] = excluded ? int16_t(-1) : next++;
+    macros.MacroLetterKeys[size_t(c - 'A')] = excluded ? int16_t(-1) : next++;
   }
 }
 
-int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
                          ReportColumn& options) {
-  const std::string path = JoinPath(st.ProgramDir, name + ".FMT");
+  const std::string path = JoinPath(paths.ProgramDir, name + ".FMT");
   if (FileExists(path) != -1) return 0;
-  plat::FileTable& files = *st.Files;
   const int16_t fileNo = OpenFileWithPrompt(files, path, kModeRandom, kReportRecordSize, 0);
   if (fileNo == 0) return 0;
   if (files.Lof(fileNo) <= 0) {
@@ -193,7 +192,7 @@ int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumn
   return -1;
 }
 
-void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+void WriteReportFormat(const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
                        const ReportColumn& options) {
   std::string b;
   for (auto& c : columns) {
@@ -204,7 +203,7 @@ void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns&
   // A new file in the old one's place: a failed write leaves the old format.
   // A format that may not be written stays as it is, as when it was
   // written in place.
-  const std::string path = JoinPath(st.ProgramDir, name + ".FMT");
+  const std::string path = JoinPath(paths.ProgramDir, name + ".FMT");
   if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b)) {
     // A failure the file-error box has no text for (a full disk) is still
     // told, with the file.
@@ -215,9 +214,9 @@ void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns&
   }
 }
 
-void ClampReportWidths(const CatalogState& st, ReportColumns& columns) {
+void ClampReportWidths(const CurrentCatalog& cat, ReportColumns& columns) {
   for (size_t i = 0; i < kLineCount; ++i) {
-    const int16_t w = st.CurrentHeader.LineLengths[i];
+    const int16_t w = cat.CurrentHeader.LineLengths[i];
     if (w <= 0 || columns[i].Width < 0)
       columns[i].Width = 0;
     else if (columns[i].Width > w)
@@ -225,30 +224,28 @@ void ClampReportWidths(const CatalogState& st, ReportColumns& columns) {
   }
 }
 
-void ReadProgramSettings(CatalogState& st) {
-  plat::FileTable& files = *st.Files;
+void ReadProgramSettings(plat::FileTable& files, const ProgramPaths& paths, ProgramSettings& program) {
   std::string b(kOwnerSize + 4, '\0');
-  if (const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st.ProgramDir, "BRENLOW.SET"), kModeBinary, 0, 0)) {
+  if (const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(paths.ProgramDir, "BRENLOW.SET"), kModeBinary, 0, 0)) {
     ReadAll(files, fileNo, kOwnerAt, b, b.size());
     files.Close(fileNo);
   }
-  st.OwnerTextStored = b.substr(0, kOwnerSize);
-  st.OwnerText = OemToAnsi(st.OwnerTextStored);
-  st.CarriedValue = GetInt16(b, kOwnerSize);
-  st.SecurityCode = GetInt16(b, kOwnerSize + 2);
+  program.OwnerTextStored = b.substr(0, kOwnerSize);
+  program.OwnerText = OemToAnsi(program.OwnerTextStored);
+  program.CarriedValue = GetInt16(b, kOwnerSize);
+  program.SecurityCode = GetInt16(b, kOwnerSize + 2);
 }
 
-void WriteProgramSettings(CatalogState& st) {
+void WriteProgramSettings(plat::FileTable& files, const ProgramPaths& paths, const ProgramSettings& program) {
   // The stored bytes go back as they were while the text is unchanged, so a
   // character the code pages do not share survives.
-  std::string b = (st.OwnerTextStored.size() == kOwnerSize && OemToAnsi(st.OwnerTextStored) == st.OwnerText)
-                      ? st.OwnerTextStored
-                      : AnsiToOem(Fixed(st.OwnerText, kOwnerSize));
+  std::string b = (program.OwnerTextStored.size() == kOwnerSize && OemToAnsi(program.OwnerTextStored) == program.OwnerText)
+                      ? program.OwnerTextStored
+                      : AnsiToOem(Fixed(program.OwnerText, kOwnerSize));
   b.resize(kOwnerSize + 4, '\0');
-  PutInt16(b, kOwnerSize, st.CarriedValue);
-  PutInt16(b, kOwnerSize + 2, st.SecurityCode);
-  plat::FileTable& files = *st.Files;
-  if (const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st.ProgramDir, "BRENLOW.SET"), kModeBinary, 0, 0)) {
+  PutInt16(b, kOwnerSize, program.CarriedValue);
+  PutInt16(b, kOwnerSize + 2, program.SecurityCode);
+  if (const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(paths.ProgramDir, "BRENLOW.SET"), kModeBinary, 0, 0)) {
     files.WriteAt(fileNo, kOwnerAt, b.data(), b.size());
     files.Close(fileNo);
   }

@@ -67,15 +67,15 @@ bool SlotOffset(const CatalogHeader& h, float entryNo, int64_t& offset) {
 // written: its writes are skipped without a message. Other catalogs' files
 // are written whatever the open one is.
 bool GuardedFileNo(const CatalogState& st, int16_t fileNo) {
-  if (st.CatalogReadOnly != -1 || fileNo <= 0 || st.CatalogFileNo <= 0) return false;
-  if (fileNo == st.CatalogFileNo) return true;
+  if (st.Catalog.CatalogReadOnly != -1 || fileNo <= 0 || st.Catalog.CatalogFileNo <= 0) return false;
+  if (fileNo == st.Catalog.CatalogFileNo) return true;
   // The same entries file opened under another number is still its file.
-  return st.Files->IsOpen(fileNo) && st.Files->PathOf(fileNo) == st.Files->PathOf(st.CatalogFileNo);
+  return st.Files->IsOpen(fileNo) && st.Files->PathOf(fileNo) == st.Files->PathOf(st.Catalog.CatalogFileNo);
 }
 bool GuardedStem(const CatalogState& st, const std::string& stem) {
-  if (st.CatalogReadOnly != -1 || st.CatalogFileNo <= 0) return false;
-  if (!st.Files->IsOpen(st.CatalogFileNo)) return false;
-  return st.Files->PathOf(st.CatalogFileNo) == stem + ".DAT";
+  if (st.Catalog.CatalogReadOnly != -1 || st.Catalog.CatalogFileNo <= 0) return false;
+  if (!st.Files->IsOpen(st.Catalog.CatalogFileNo)) return false;
+  return st.Files->PathOf(st.Catalog.CatalogFileNo) == stem + ".DAT";
 }
 
 std::string HeaderBytes(const CatalogHeader& h) {
@@ -105,7 +105,7 @@ int16_t LetterLine(char c) { return (c >= 'A' && c <= 'U') ? int16_t(c - 'A') : 
 // when the file could not be opened (its box has been shown), read or
 // written.
 bool WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettings& s) {
-  const std::string stem = JoinPath(st.CatalogDir, name);
+  const std::string stem = JoinPath(st.Paths.CatalogDir, name);
   if (GuardedStem(st, stem)) return true;
   plat::FileTable& files = *st.Files;
   const int16_t fileNo = OpenFileWithPrompt(files, stem + ".SET", kModeBinary, 0, 0);
@@ -172,16 +172,16 @@ int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::stri
   // Read-only means no write permission bit at all (access() would say
   // writable to root).
   struct stat s;
-  st.CatalogReadOnly = (::stat(dat.c_str(), &s) == 0 && (s.st_mode & 0222) == 0) ? -1 : 0;
+  st.Catalog.CatalogReadOnly = (::stat(dat.c_str(), &s) == 0 && (s.st_mode & 0222) == 0) ? -1 : 0;
   if (FileSize(dat) <= 0) return 0;
   if (FileExists(set) != -1 || FileSize(set) <= 0) return 0;
-  ReadCatalogDefinition(st, folder, name, st.LineDefs, st.CurrentHeader);
-  if (!(st.CurrentHeader.EntryCount >= 0)) return 0;
+  ReadCatalogDefinition(st, folder, name, st.Catalog.LineDefs, st.Catalog.CurrentHeader);
+  if (!(st.Catalog.CurrentHeader.EntryCount >= 0)) return 0;
   const int16_t fileNo = OpenFileWithPrompt(*st.Files, dat, kModeBinary, 0, 0);
   // So does an entries file that cannot be written for another reason: a
   // read-only disk (which access() reports even to root), or a file of
   // another user.
-  if (fileNo > 0 && ::access(dat.c_str(), W_OK) != 0) st.CatalogReadOnly = -1;
+  if (fileNo > 0 && ::access(dat.c_str(), W_OK) != 0) st.Catalog.CatalogReadOnly = -1;
   // A save or sort that was cut short left its mark: the indexes are
   // rebuilt before anyone reads them.
   if (fileNo > 0) RepairInterruptedChange(st, folder, name, fileNo);
@@ -205,7 +205,7 @@ void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const st
     lineDefs[i].LineType = GetInt16(def, at + kLineNameSize);
   }
   for (size_t i = 0; i < kLineCount; ++i) {
-    LineFormula& f = st.Formulas[i];
+    LineFormula& f = st.Catalog.Formulas[i];
     const size_t at = (46 + i) * kSetRecordSize;
     f.Active = -1;
     const int16_t a = LetterLine(def[at]);
@@ -272,7 +272,7 @@ int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable&
     }
     std::string formulas;
     for (size_t i = 0; i < kLineCount; ++i) {
-      const LineFormula& f = st.Formulas[i];
+      const LineFormula& f = st.Catalog.Formulas[i];
       std::string text(kSetRecordSize, ' ');
       if (f.Active) {
         text[0] = char('A' + f.OperandA);
@@ -338,7 +338,7 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
     std::string text = slot.substr(at, size_t(w));
     at += size_t(w);
     if (text[0] == '\0') text.assign(size_t(w), ' ');
-    qivlib::FormatStringIn(text, st.CurrentSettings.EncryptedFlag);
+    qivlib::FormatStringIn(text, st.Catalog.CurrentSettings.EncryptedFlag);
     entry.Lines[i] = std::move(text);
   }
   entry.NextEntry = GetMbf(slot, at);
@@ -347,7 +347,7 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
   return -1;
 }
 
-void EncodeEntrySlot(const CatalogState& st, const EntryRecord& entry, const CatalogHeader& header, char* slot,
+void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const CatalogHeader& header, char* slot,
                      size_t slotSize) {
   std::memset(slot, 0, slotSize);
   unsigned char mbf[4];
@@ -356,7 +356,7 @@ void EncodeEntrySlot(const CatalogState& st, const EntryRecord& entry, const Cat
     std::memcpy(slot + at, mbf, 4);
   };
   putMbf(0, entry.Status);
-  const int16_t mode = st.CurrentSettings.EncryptedFlag;
+  const int16_t mode = cat.CurrentSettings.EncryptedFlag;
   size_t at = 4;
   std::string filtered;
   for (size_t i = 0; i < kLineCount; ++i) {
@@ -392,7 +392,7 @@ int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header
   if (!SlotOffset(header, entryNo, offset)) return plat::rterr::BadRecordNumber;
 
   std::string slot(size_t(slotSize), '\0');
-  EncodeEntrySlot(st, entry, header, slot.data(), slot.size());
+  EncodeEntrySlot(st.Catalog, entry, header, slot.data(), slot.size());
   int32_t sum = 0;
   SumOfWidths(header, &sum);
   entry.Filler.assign(size_t(slotSize) - (size_t(sum) + 16), '\0');
@@ -407,20 +407,20 @@ int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& he
   return st.Files->WriteAt(fileNo, 0, b.data(), b.size());
 }
 
-int ReadCatalogHeader(CatalogState& st, int16_t fileNo, CatalogHeader& header) {
+int ReadCatalogHeader(plat::FileTable& files, int16_t fileNo, CatalogHeader& header) {
   std::string raw;
-  if (const int err = ReadBytes(*st.Files, fileNo, 0, raw, kHeaderSize)) return err;
+  if (const int err = ReadBytes(files, fileNo, 0, raw, kHeaderSize)) return err;
   header = ParseHeader(raw);
-  header.EntryCount = HeldEntryCount(header, st.Files->Lof(fileNo));
+  header.EntryCount = HeldEntryCount(header, files.Lof(fileNo));
   return 0;
 }
 
 void StoreCatalogHeader(CatalogState& st, int16_t fileNo) {
   CatalogWriteLock lock(st.Files->PathOf(fileNo));
   CatalogHeader onFile;
-  if (!lock.Held() || ReadCatalogHeader(st, fileNo, onFile) != 0) return;
-  st.CurrentHeader.EntryCount = onFile.EntryCount;
-  WriteCatalogHeader(st, fileNo, st.CurrentHeader);
+  if (!lock.Held() || ReadCatalogHeader(*st.Files, fileNo, onFile) != 0) return;
+  st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
+  WriteCatalogHeader(st, fileNo, st.Catalog.CurrentHeader);
 }
 
 void CloseCatalog(CatalogState& st, int16_t fileNo) {
@@ -465,10 +465,10 @@ void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSetti
   s.PrintMemos = GetInt16(b, 718);
   s.PageNum = GetInt16(b, 734);
 
-  st.CurrentReportName = s.ReportSelected == 2 ? TrimRight(s.ReportName) : std::string();
+  st.Report.CurrentReportName = s.ReportSelected == 2 ? TrimRight(s.ReportName) : std::string();
   if (s.QVColWidth > 64) s.QVColWidth = 64;
   if (s.QVColWidth < 3) s.QVColWidth = 3;
-  st.CaseSensitive = s.CaseFlag == 0 ? -1 : 0;
+  st.Catalog.CaseSensitive = s.CaseFlag == 0 ? -1 : 0;
   s.ImageZoom = 100;
   s.PrintImages = 0;
   s.SingleListing = 0;
@@ -478,22 +478,22 @@ void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSetti
       const std::string want = TrimRight(s.SortNames[size_t(s.SortLevelCount - 1 - level)]);
       int16_t line = -1;
       for (size_t j = 0; j < kLineCount && line < 0; ++j)
-        if (TrimRight(st.LineDefs[j].Name) == want) line = int16_t(j);
-      st.SortLines[size_t(level)] = line;
+        if (TrimRight(st.Catalog.LineDefs[j].Name) == want) line = int16_t(j);
+      st.Catalog.SortLines[size_t(level)] = line;
     }
   }
 }
 
 bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings) {
-  if (GuardedStem(st, JoinPath(st.CatalogDir, name))) return true;
-  settings.CaseFlag = st.CaseSensitive == -1 ? 0 : 1;
-  settings.ReportName = Fixed(st.CurrentReportName, kLineNameSize);
+  if (GuardedStem(st, JoinPath(st.Paths.CatalogDir, name))) return true;
+  settings.CaseFlag = st.Catalog.CaseSensitive == -1 ? 0 : 1;
+  settings.ReportName = Fixed(st.Report.CurrentReportName, kLineNameSize);
   return WriteSettingsBlock(st, name, settings);
 }
 
-std::string CalcLineValue(const CatalogState& st, const EntryRecord& entry, int lineIndex) {
+std::string CalcLineValue(const CurrentCatalog& cat, const EntryRecord& entry, int lineIndex) {
   if (lineIndex < 0 || lineIndex >= kLineCount) return "";
-  const LineFormula& f = st.Formulas[size_t(lineIndex)];
+  const LineFormula& f = cat.Formulas[size_t(lineIndex)];
   if (!f.Active || f.OperandA < 0 || f.OperandA >= kLineCount || f.OperandB < 0 ||
       f.OperandB >= kLineCount)
     return "";
@@ -520,7 +520,7 @@ std::string CalcLineValue(const CatalogState& st, const EntryRecord& entry, int 
 int16_t IsKeyedLine(int16_t lineType) { return (lineType == 3 || lineType == 5) ? -1 : 0; }
 int16_t IsTotaledLine(int16_t lineType) { return (lineType == 4 || lineType == 5) ? -1 : 0; }
 
-void InitCatalogExtensions(CatalogState& st) { st.CatalogExtensions = {".DAT", ".SET", ".MCR", ".MEM"}; }
+void InitCatalogExtensions(CurrentCatalog& cat) { cat.CatalogExtensions = {".DAT", ".SET", ".MCR", ".MEM"}; }
 
 std::string FileNameOfPath(const std::string& path) {
   const size_t slash = path.rfind('/');

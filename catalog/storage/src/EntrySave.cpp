@@ -30,9 +30,9 @@ class EntrySave {
 public:
   EntrySave(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry)
       : st_(st),
-        header_(st.CurrentHeader),
-        fileNo_(st.CatalogFileNo),
-        isNew_(entryNo == st.CurrentHeader.EntryCount + 1),
+        header_(st.Catalog.CurrentHeader),
+        fileNo_(st.Catalog.CatalogFileNo),
+        isNew_(entryNo == st.Catalog.CurrentHeader.EntryCount + 1),
         entryNo_(entryNo),
         callerOld_(callerOld),
         entry_(entry) {
@@ -47,7 +47,7 @@ public:
     if (!OpenIndexes()) return r_;
     // From the entry's write to the count's, a kill would leave entry and
     // keys apart: the mark tells the next open to rebuild the keys.
-    SaveMark mark(st_.CatalogDir, st_.CatalogName, MarkedChange::Save);
+    SaveMark mark(st_.Paths.CatalogDir, st_.Catalog.CatalogName, MarkedChange::Save);
     WriteEntryAndKeys();
     KillPoint("save:count");
     if (r_.Saved()) return r_;
@@ -63,7 +63,7 @@ private:
   // file.
   void ReadCountAgain() {
     CatalogHeader onFile;
-    if (ReadCatalogHeader(st_, fileNo_, onFile) == 0) header_.EntryCount = onFile.EntryCount;
+    if (ReadCatalogHeader(*st_.Files, fileNo_, onFile) == 0) header_.EntryCount = onFile.EntryCount;
     count_ = header_.EntryCount;
     if (isNew_) entryNo_ = count_ + 1;
     r_.EntryNo = entryNo_;
@@ -100,7 +100,7 @@ private:
   bool OpenIndexes() {
     IndexTable table;
     OpenCatalogIndexes(st_, table);
-    for (int16_t i = 1; i <= st_.OpenIndexCount && i <= kLineCount; ++i)
+    for (int16_t i = 1; i <= st_.Indexes.OpenIndexCount && i <= kLineCount; ++i)
       slots_.push_back({table[size_t(i)].Line, table[size_t(i)].Handle});
     for (const SaveSlot& s : slots_)
       if (s.handle < 0) r_.FailedLines.push_back(s.line);
@@ -178,7 +178,7 @@ private:
     } else {
       // Committed, or a commit that reported failure may have gone
       // through all the same: the new key being there tells.
-      if (!IdxOpen(JoinPath(st_.CatalogDir, IndexFileName(s.line, st_.CatalogName)), s.handle, 0)) return false;
+      if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
       const bool wentIn = IdxDeleteKey(s.handle, NewKey(s), entryNo_) == qivlib::IDX_OK;
       if (wentIn && s.oldRemoved && IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK) ok = false;
     }
@@ -190,8 +190,8 @@ private:
     return ok;
   }
 
-  std::string OldKey(const SaveSlot& s) const { return EntryKeyOf(st_, s.line, old_->Lines); }
-  std::string NewKey(const SaveSlot& s) const { return EntryKeyOf(st_, s.line, entry_.Lines); }
+  std::string OldKey(const SaveSlot& s) const { return EntryKeyOf(st_.Catalog, s.line, old_->Lines); }
+  std::string NewKey(const SaveSlot& s) const { return EntryKeyOf(st_.Catalog, s.line, entry_.Lines); }
 
   CatalogState& st_;
   CatalogHeader& header_;
@@ -216,14 +216,14 @@ private:
 SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
   SaveResult r;
   r.EntryNo = entryNo;
-  if (st.CatalogReadOnly == -1) {
+  if (st.Catalog.CatalogReadOnly == -1) {
     r.Outcome = SaveOutcome::ReadOnly;
     return r;
   }
   // Entry, count and keys change together under the catalog's write lock:
   // another program saving meanwhile waits, and what it saved before is
   // read again here.
-  CatalogWriteLock lock(st.Files->PathOf(st.CatalogFileNo));
+  CatalogWriteLock lock(st.Files->PathOf(st.Catalog.CatalogFileNo));
   if (!lock.Held()) {
     r.Outcome = SaveOutcome::WriteFailed;
     r.WriteError = lock.Error();

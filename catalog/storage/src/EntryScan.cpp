@@ -60,7 +60,7 @@ int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
     text.assign(slot.data() + at, size_t(w));
     at += size_t(w);
     if (text[0] == '\0') text.assign(size_t(w), ' ');
-    qivlib::FormatStringIn(text, st_.CurrentSettings.EncryptedFlag);
+    qivlib::FormatStringIn(text, st_.Catalog.CurrentSettings.EncryptedFlag);
   }
   entry.NextEntry = Mbf(slot, at);
   entry.PrevEntry = Mbf(slot, at + 4);
@@ -145,7 +145,7 @@ int EntryWriter::Put(const EntryRecord& entry, int64_t n) {
     first_ = n;
     block_.resize(size_t(blockRecords_ * recordLength_));
   }
-  EncodeEntrySlot(st_, entry, header_, block_.data() + count_ * recordLength_, size_t(recordLength_));
+  EncodeEntrySlot(st_.Catalog, entry, header_, block_.data() + count_ * recordLength_, size_t(recordLength_));
   ++count_;
   return 0;
 }

@@ -36,12 +36,12 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-bool SortedFirstLevel(const CatalogState& st, int16_t line) {
-  return st.CurrentSettings.SortFlag == 1.0f && st.CurrentSettings.SortLevelCount > 0 && st.SortLines[0] == line;
+bool SortedFirstLevel(const CurrentCatalog& cat, int16_t line) {
+  return cat.CurrentSettings.SortFlag == 1.0f && cat.CurrentSettings.SortLevelCount > 0 && cat.SortLines[0] == line;
 }
 
-int SortLevels(const CatalogState& st) {
-  int n = st.CurrentSettings.SortLevelCount;
+int SortLevels(const CurrentCatalog& cat) {
+  int n = cat.CurrentSettings.SortLevelCount;
   return n < 0 ? 0 : (n > kLineCount ? kLineCount : n);
 }
 
@@ -51,8 +51,8 @@ int16_t WidthOf(const CatalogHeader& header, int16_t line) {
 }
 
 // The key an entry's lines give for the index of slot's line.
-std::string KeyFor(const CatalogState& st, int16_t line, const EntryLines& lines) {
-  if (SortedFirstLevel(st, line)) return SortKeyOf(st, lines, st.CurrentHeader);
+std::string KeyFor(const CurrentCatalog& cat, int16_t line, const EntryLines& lines) {
+  if (SortedFirstLevel(cat, line)) return SortKeyOf(cat, lines, cat.CurrentHeader);
   if (line < 0 || line >= kLineCount) return std::string();
   const std::string& text = lines[size_t(line)];
   size_t n = std::min<size_t>(text.size(), kKeyWidth);
@@ -155,63 +155,63 @@ std::string IndexFileName(int16_t line, const std::string& catalogName) {
   return name + digits + ".WDX";
 }
 
-int16_t OpenLineIndex(CatalogState& st, int16_t line, const CatalogHeader& /*header*/,
+int16_t OpenLineIndex(const ProgramPaths& paths, int16_t line, const CatalogHeader& /*header*/,
                       const std::string& catalogName, int16_t mode) {
   int16_t handle = -1;
-  if (!IdxOpen(JoinPath(st.CatalogDir, IndexFileName(line, catalogName)), handle, mode)) return -1;
+  if (!IdxOpen(JoinPath(paths.CatalogDir, IndexFileName(line, catalogName)), handle, mode)) return -1;
   return handle;
 }
 
 void OpenCatalogIndexes(CatalogState& st, IndexTable& slots) {
   int16_t count = 0;
   for (int16_t line = 0; line < kLineCount; ++line) {
-    if (!IsKeyedLine(st.LineDefs[size_t(line)].LineType)) continue;
+    if (!IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) continue;
     ++count;
     slots[size_t(count)].Line = line;
-    slots[size_t(count)].Handle = OpenLineIndex(st, line, st.CurrentHeader, st.CatalogName, 0);
+    slots[size_t(count)].Handle = OpenLineIndex(st.Paths, line, st.Catalog.CurrentHeader, st.Catalog.CatalogName, 0);
   }
-  st.OpenIndexCount = count;
+  st.Indexes.OpenIndexCount = count;
 }
 
 int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
                          const CatalogHeader& header) {
   int16_t count = 0;
-  st.OpenIndexCount = 0;
+  st.Indexes.OpenIndexCount = 0;
   for (int16_t line = 0; line < kLineCount; ++line) {
     if (!IsKeyedLine(lineDefs[size_t(line)].LineType)) continue;
     ++count;
     slots[size_t(count)].Line = line;
-    slots[size_t(count)].Handle = OpenLineIndex(st, line, header, st.CatalogName, 2);
-    st.OpenIndexCount = count;
+    slots[size_t(count)].Handle = OpenLineIndex(st.Paths, line, header, st.Catalog.CatalogName, 2);
+    st.Indexes.OpenIndexCount = count;
     if (slots[size_t(count)].Handle < 0) return 0;
   }
   return count > 0 ? -1 : 0;
 }
 
-void CloseAllIndexes(CatalogState& st, IndexTable& slots) {
-  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i) IdxClose(slots[size_t(i)].Handle);
+void CloseAllIndexes(const KeyIndexes& indexes, IndexTable& slots) {
+  for (int16_t i = 1; i <= indexes.OpenIndexCount && i <= kLineCount; ++i) IdxClose(slots[size_t(i)].Handle);
 }
 
 void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
-  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
-    IdxAddKey(slots[size_t(i)].Handle, KeyFor(st, slots[size_t(i)].Line, lines), entryNo, 0);
+  for (int16_t i = 1; i <= st.Indexes.OpenIndexCount && i <= kLineCount; ++i)
+    IdxAddKey(slots[size_t(i)].Handle, KeyFor(st.Catalog, slots[size_t(i)].Line, lines), entryNo, 0);
 }
 
 void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
-  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
-    IdxDeleteKey(slots[size_t(i)].Handle, KeyFor(st, slots[size_t(i)].Line, lines), entryNo);
+  for (int16_t i = 1; i <= st.Indexes.OpenIndexCount && i <= kLineCount; ++i)
+    IdxDeleteKey(slots[size_t(i)].Handle, KeyFor(st.Catalog, slots[size_t(i)].Line, lines), entryNo);
 }
 
-std::string EntryKeyOf(const CatalogState& st, int16_t line, const EntryLines& lines) {
-  return KeyFor(st, line, lines);
+std::string EntryKeyOf(const CurrentCatalog& cat, int16_t line, const EntryLines& lines) {
+  return KeyFor(cat, line, lines);
 }
 
 std::string LineKeyOf(const std::string& text) { return text.substr(0, kKeyWidth); }
 
-std::string SortKeyOf(const CatalogState& st, const EntryLines& lines, const CatalogHeader& header) {
+std::string SortKeyOf(const CurrentCatalog& cat, const EntryLines& lines, const CatalogHeader& header) {
   std::string key;
-  for (int level = 0; level < SortLevels(st); ++level) {
-    int16_t line = st.SortLines[size_t(level)];
+  for (int level = 0; level < SortLevels(cat); ++level) {
+    int16_t line = cat.SortLines[size_t(level)];
     int16_t width = WidthOf(header, line);
     if (width > 0) {
       size_t n = size_t(width < kKeyWidth ? width : kKeyWidth);
@@ -224,27 +224,27 @@ std::string SortKeyOf(const CatalogState& st, const EntryLines& lines, const Cat
   return key;
 }
 
-int SortKeyLength(const CatalogState& st, const CatalogHeader& header) {
+int SortKeyLength(const CurrentCatalog& cat, const CatalogHeader& header) {
   int total = 0;
-  for (int level = 0; level < SortLevels(st); ++level) {
-    int16_t width = WidthOf(header, st.SortLines[size_t(level)]);
+  for (int level = 0; level < SortLevels(cat); ++level) {
+    int16_t width = WidthOf(header, cat.SortLines[size_t(level)]);
     total += width == 0 ? 1 : (width > kKeyWidth ? kKeyWidth : width);
   }
   return total;
 }
 
-void DeleteIndexFile(CatalogState& st, int16_t line, const std::string& catalogName) {
-  ::unlink(JoinPath(st.CatalogDir, IndexFileName(line, catalogName)).c_str());
+void DeleteIndexFile(const ProgramPaths& paths, int16_t line, const std::string& catalogName) {
+  ::unlink(JoinPath(paths.CatalogDir, IndexFileName(line, catalogName)).c_str());
 }
 
 void DeleteAllIndexFiles(CatalogState& st) {
   for (int16_t line = 0; line < kLineCount; ++line)
-    if (IsKeyedLine(st.LineDefs[size_t(line)].LineType)) DeleteIndexFile(st, line, st.CatalogName);
+    if (IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) DeleteIndexFile(st.Paths, line, st.Catalog.CatalogName);
 }
 
 void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
                     const std::string& catalogName) {
-  int16_t handle = OpenLineIndex(st, line, header, catalogName, 2);
+  int16_t handle = OpenLineIndex(st.Paths, line, header, catalogName, 2);
   if (handle < 0) return;
   MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
@@ -265,12 +265,12 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
 
 void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
   ProgressState& progress = st.Progress.state;
-  if (SortKeyLength(st, header) >= kMaxSortKeyLength) {
+  if (SortKeyLength(st.Catalog, header) >= kMaxSortKeyLength) {
     Say("Too many fields been selected. The maximum index length has been exceeded. ");
     progress.ProgressCancel = -1;
     return;
   }
-  const std::string path = JoinPath(st.CatalogDir, kSortIndexName);
+  const std::string path = JoinPath(st.Paths.CatalogDir, kSortIndexName);
   int16_t handle = -1;
   if (!IdxOpen(path, handle, 2)) {
     // Without a work index the sort must not go on to replace the first
@@ -290,7 +290,7 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
     if (st.Progress.StepProgress()) break;
     if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
-    IdxAddKey(handle, SortKeyOf(st, entry.Lines, header), float(n), 0);
+    IdxAddKey(handle, SortKeyOf(st.Catalog, entry.Lines, header), float(n), 0);
   }
   plat::Ui().SetBusy(false);
   MainWindowEnabled(st, true);
@@ -304,13 +304,13 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
   }
 }
 
-void FillKeyedLineList(const CatalogState& st, KeyedLineList& list) {
+void FillKeyedLineList(const CurrentCatalog& cat, const SearchSetup& search, KeyedLineList& list) {
   int first = list.ItemCount();
   int selected = -1;
   for (int16_t line = 0; line < kLineCount; ++line) {
-    if (!IsKeyedLine(st.LineDefs[size_t(line)].LineType)) continue;
-    list.AddItem(st.LineDefs[size_t(line)].Name, line);
-    if (line == st.Search.Line) selected = list.ItemCount() - 1;
+    if (!IsKeyedLine(cat.LineDefs[size_t(line)].LineType)) continue;
+    list.AddItem(cat.LineDefs[size_t(line)].Name, line);
+    if (line == search.Line) selected = list.ItemCount() - 1;
   }
   if (list.ItemCount() == first) return;
   list.SetListIndex(selected >= 0 ? selected : 0);

@@ -51,16 +51,16 @@ SaveMark::~SaveMark() {
   if (made_ && !keep_) ::unlink(path_.c_str());
 }
 
-CatalogChange::CatalogChange(CatalogState& st, MarkedChange change) : lock_(st.Files->PathOf(st.CatalogFileNo)) {
+CatalogChange::CatalogChange(CatalogState& st, MarkedChange change) : lock_(st.Files->PathOf(st.Catalog.CatalogFileNo)) {
   if (!lock_.Held()) return;
   CatalogHeader onFile;
-  if (ReadCatalogHeader(st, st.CatalogFileNo, onFile) == 0) st.CurrentHeader.EntryCount = onFile.EntryCount;
-  mark_.emplace(st.CatalogDir, st.CatalogName, change);
+  if (ReadCatalogHeader(*st.Files, st.Catalog.CatalogFileNo, onFile) == 0) st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
+  mark_.emplace(st.Paths.CatalogDir, st.Catalog.CatalogName, change);
 }
 
 bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo) {
   const std::string markPath = SaveMarkPath(folder, name);
-  if (ReadMark(markPath).empty() || st.CatalogReadOnly == -1) return true;
+  if (ReadMark(markPath).empty() || st.Catalog.CatalogReadOnly == -1) return true;
   CatalogWriteLock lock(st.Files->PathOf(fileNo));
   if (!lock.Held()) return false;
   // A writer that finished while we waited took its mark with it.
@@ -70,29 +70,29 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
   // The catalog as the files hold it now, in a state of its own: the
   // caller reads its settings after the open.
   CatalogState work(*st.Files);
-  work.CatalogDir = folder;
-  work.CatalogName = name;
-  work.LineDefs = st.LineDefs;
+  work.Paths.CatalogDir = folder;
+  work.Catalog.CatalogName = name;
+  work.Catalog.LineDefs = st.Catalog.LineDefs;
   work.Progress.SetView(st.Progress.View());
-  if (ReadCatalogHeader(work, fileNo, work.CurrentHeader) != 0) return false;
-  st.CurrentHeader.EntryCount = work.CurrentHeader.EntryCount;
+  if (ReadCatalogHeader(*work.Files, fileNo, work.Catalog.CurrentHeader) != 0) return false;
+  st.Catalog.CurrentHeader.EntryCount = work.Catalog.CurrentHeader.EntryCount;
   const std::string stem = JoinPath(folder, name);
-  ReadCatalogSettings(work, stem, work.CurrentSettings);
-  if (word == kSortWord && work.CurrentSettings.SortFlag == 1.0f) {
+  ReadCatalogSettings(work, stem, work.Catalog.CurrentSettings);
+  if (word == kSortWord && work.Catalog.CurrentSettings.SortFlag == 1.0f) {
     // The chain may be half rewritten: the catalog is unsorted until the
     // next sort, and every index gets plain keys again.
-    work.CurrentSettings.SortFlag = 0;
-    if (!WriteCatalogSettings(work, name, work.CurrentSettings)) return false;
+    work.Catalog.CurrentSettings.SortFlag = 0;
+    if (!WriteCatalogSettings(work, name, work.Catalog.CurrentSettings)) return false;
   }
 
   IndexTable slots;
-  const int16_t made = CreateAllIndexes(work, slots, work.LineDefs, work.CurrentHeader);
-  bool ok = made == -1 || work.OpenIndexCount == 0;
+  const int16_t made = CreateAllIndexes(work, slots, work.Catalog.LineDefs, work.Catalog.CurrentHeader);
+  bool ok = made == -1 || work.Indexes.OpenIndexCount == 0;
   if (made == -1) {
-    const int64_t count = HeldEntries(work.CurrentHeader, st.Files->Lof(fileNo));
+    const int64_t count = HeldEntries(work.Catalog.CurrentHeader, st.Files->Lof(fileNo));
     plat::Ui().SetBusy(true);
     work.Progress.BeginProgress(float(count), "Alphabetizing keyed lines (building indexes)...", 0);
-    EntryScanner scan(work, work.CurrentHeader, fileNo);
+    EntryScanner scan(work, work.Catalog.CurrentHeader, fileNo);
     EntryRecord entry;
     for (int64_t n = 1; n <= count; ++n) {
       work.Progress.StepProgress();
@@ -101,7 +101,7 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
     work.Progress.EndProgress();
     plat::Ui().SetBusy(false);
   }
-  for (int16_t i = 1; i <= work.OpenIndexCount && i <= kLineCount; ++i)
+  for (int16_t i = 1; i <= work.Indexes.OpenIndexCount && i <= kLineCount; ++i)
     if (slots[size_t(i)].Handle >= 0 && IdxClose(slots[size_t(i)].Handle) != 0) ok = false;
   if (ok) ::unlink(markPath.c_str());
   return ok;

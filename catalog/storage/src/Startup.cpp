@@ -38,11 +38,11 @@ std::string DefaultProgramDir() {
 
 void InitPaths(CatalogState& st, const std::string& programDir) {
   // The index engine needs no start-up call of its own here.
-  st.ProgramDir = programDir.empty() ? DefaultProgramDir() : programDir;
-  while (st.ProgramDir.size() > 1 && st.ProgramDir.back() == '/') st.ProgramDir.pop_back();
-  st.IniPath = st.ProgramDir + "/" + st.IniFileName;
-  st.CatalogDir = st.ProgramDir;
-  InitMacroKeys(st);
+  st.Paths.ProgramDir = programDir.empty() ? DefaultProgramDir() : programDir;
+  while (st.Paths.ProgramDir.size() > 1 && st.Paths.ProgramDir.back() == '/') st.Paths.ProgramDir.pop_back();
+  st.Paths.IniPath = st.Paths.ProgramDir + "/" + st.Paths.IniFileName;
+  st.Paths.CatalogDir = st.Paths.ProgramDir;
+  InitMacroKeys(st.Macro);
 }
 
 static int16_t Round16(double v) {
@@ -77,11 +77,11 @@ std::string DriveRootOf(const std::string& path) {
   return p.string();
 }
 
-std::string ReadCurrentCatalog(CatalogState& st, const std::string& driveRoot) {
-  std::string stored = plat::GetPrivateProfileString("Database", "CurrentDB", "", st.IniPath, 98);
+std::string ReadCurrentCatalog(ProgramPaths& paths, const std::string& driveRoot) {
+  std::string stored = plat::GetPrivateProfileString("Database", "CurrentDB", "", paths.IniPath, 98);
   if (stored.empty()) return "";
-  st.CatalogDrive = stored.substr(0, 1);
-  std::string root = driveRoot.empty() ? DriveRootOf(st.ProgramDir) : driveRoot;
+  paths.CatalogDrive = stored.substr(0, 1);
+  std::string root = driveRoot.empty() ? DriveRootOf(paths.ProgramDir) : driveRoot;
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root == "/") root.clear();
   const std::string candidates[] = {
@@ -94,7 +94,7 @@ std::string ReadCurrentCatalog(CatalogState& st, const std::string& driveRoot) {
     if (FileExists(c + ".DAT") == -1) {
       const auto slash = c.rfind('/');
       if (slash == std::string::npos) return c;
-      st.CatalogDir = slash == 0 ? "/" : c.substr(0, slash);
+      paths.CatalogDir = slash == 0 ? "/" : c.substr(0, slash);
       return c.substr(slash + 1);
     }
   }
@@ -102,41 +102,41 @@ std::string ReadCurrentCatalog(CatalogState& st, const std::string& driveRoot) {
 }
 
 void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot) {
-  st.CatalogName = ReadCurrentCatalog(st, driveRoot);
-  if (st.CatalogName.empty()) return;
-  st.CatalogFileNo = OpenCatalog(st, st.CatalogDir, st.CatalogName);
-  if (st.CatalogFileNo <= 0) {
-    st.CatalogName.clear();
+  st.Catalog.CatalogName = ReadCurrentCatalog(st.Paths, driveRoot);
+  if (st.Catalog.CatalogName.empty()) return;
+  st.Catalog.CatalogFileNo = OpenCatalog(st, st.Paths.CatalogDir, st.Catalog.CatalogName);
+  if (st.Catalog.CatalogFileNo <= 0) {
+    st.Catalog.CatalogName.clear();
   } else {
     CatalogSettings settings;
-    ReadCatalogSettings(st, st.CatalogDir + "/" + st.CatalogName, settings);
+    ReadCatalogSettings(st, st.Paths.CatalogDir + "/" + st.Catalog.CatalogName, settings);
     if (settings.EncryptedFlag != 0) {
       plat::Ui().MessageBox("This catalog is encrypted. Please use the Lexmoor to view it.", "",
                             plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
-      CloseCatalog(st, st.CatalogFileNo);
-      st.CatalogName.clear();
-      st.CatalogFileNo = 0;
+      CloseCatalog(st, st.Catalog.CatalogFileNo);
+      st.Catalog.CatalogName.clear();
+      st.Catalog.CatalogFileNo = 0;
     } else {
-      st.CurrentSettings = settings;
+      st.Catalog.CurrentSettings = settings;
     }
   }
   st.QView.NewCatalog = -1;
 }
 
-int16_t ReadReportDest(const CatalogState& st) {
-  return static_cast<int16_t>(plat::GetPrivateProfileInt("Reports", "ReportDest", 0, st.IniPath));
+int16_t ReadReportDest(const ProgramPaths& paths) {
+  return static_cast<int16_t>(plat::GetPrivateProfileInt("Reports", "ReportDest", 0, paths.IniPath));
 }
-void WriteReportDest(const CatalogState& st, int16_t value) {
-  plat::WritePrivateProfileString("Reports", "ReportDest", std::to_string(value), st.IniPath);
+void WriteReportDest(const ProgramPaths& paths, int16_t value) {
+  plat::WritePrivateProfileString("Reports", "ReportDest", std::to_string(value), paths.IniPath);
 }
-void SaveSingleListing(const CatalogState& st, int16_t value) {
-  plat::WritePrivateProfileString("Config", "SingleListing", std::to_string(value), st.IniPath);
+void SaveSingleListing(const ProgramPaths& paths, int16_t value) {
+  plat::WritePrivateProfileString("Config", "SingleListing", std::to_string(value), paths.IniPath);
 }
-int16_t ReadSearchMode(const CatalogState& st) {
-  return static_cast<int16_t>(plat::GetPrivateProfileInt("Search", "SearchMode", 1, st.IniPath));
+int16_t ReadSearchMode(const ProgramPaths& paths) {
+  return static_cast<int16_t>(plat::GetPrivateProfileInt("Search", "SearchMode", 1, paths.IniPath));
 }
-void WriteSearchMode(const CatalogState& st, int16_t value) {
-  plat::WritePrivateProfileString("Search", "SearchMode", std::to_string(value), st.IniPath);
+void WriteSearchMode(const ProgramPaths& paths, int16_t value) {
+  plat::WritePrivateProfileString("Search", "SearchMode", std::to_string(value), paths.IniPath);
 }
 
 namespace {
@@ -155,37 +155,37 @@ const ByteKey kByteKeys[] = {
 };
 }  // namespace
 
-void ReadPrinterFont(const CatalogState& st, qivlib::LOGFONT& font) {
-  for (const IntKey& k : kIntKeys) font.*k.field = plat::GetPrivateProfileInt("Font", k.key, 0, st.IniPath);
+void ReadPrinterFont(const ProgramPaths& paths, qivlib::LOGFONT& font) {
+  for (const IntKey& k : kIntKeys) font.*k.field = plat::GetPrivateProfileInt("Font", k.key, 0, paths.IniPath);
   // A hand-edited byte value outside 0..255 is clamped into the byte.
   for (const ByteKey& k : kByteKeys) {
-    int v = plat::GetPrivateProfileInt("Font", k.key, 0, st.IniPath);
+    int v = plat::GetPrivateProfileInt("Font", k.key, 0, paths.IniPath);
     font.*k.field = static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
   }
-  std::string face = plat::GetPrivateProfileString("Font", "FaceName", "", st.IniPath, 98);
+  std::string face = plat::GetPrivateProfileString("Font", "FaceName", "", paths.IniPath, 98);
   std::memset(font.FaceName, 0, sizeof font.FaceName);
   std::memcpy(font.FaceName, face.data(), std::min(face.size(), sizeof font.FaceName - 1));
 }
 
-void WritePrinterFont(const CatalogState& st, const qivlib::LOGFONT& font) {
+void WritePrinterFont(const ProgramPaths& paths, const qivlib::LOGFONT& font) {
   for (const IntKey& k : kIntKeys)
-    plat::WritePrivateProfileString("Font", k.key, std::to_string(font.*k.field), st.IniPath);
+    plat::WritePrivateProfileString("Font", k.key, std::to_string(font.*k.field), paths.IniPath);
   for (const ByteKey& k : kByteKeys)
-    plat::WritePrivateProfileString("Font", k.key, std::to_string(static_cast<int>(font.*k.field)), st.IniPath);
+    plat::WritePrivateProfileString("Font", k.key, std::to_string(static_cast<int>(font.*k.field)), paths.IniPath);
   plat::WritePrivateProfileString("Font", "FaceName",
                                   std::string(font.FaceName, strnlen(font.FaceName, sizeof font.FaceName)),
-                                  st.IniPath);
+                                  paths.IniPath);
 }
 
-void ChoosePrinterFont(const CatalogState& st, StartupState& ss, PrinterFontTarget* target) {
+void ChoosePrinterFont(const ProgramPaths& paths, StartupState& ss, PrinterFontTarget* target) {
   qivlib::LOGFONT font;
-  ReadPrinterFont(st, font);
-  int16_t pointSize = static_cast<int16_t>(plat::GetPrivateProfileInt("Font", "Size", 0, st.IniPath));
+  ReadPrinterFont(paths, font);
+  int16_t pointSize = static_cast<int16_t>(plat::GetPrivateProfileInt("Font", "Size", 0, paths.IniPath));
   int16_t faceLength = 0;
   qivlib::GetFont(nullptr, nullptr, font, pointSize, faceLength);
   if (pointSize == 0) return;
-  WritePrinterFont(st, font);
-  plat::WritePrivateProfileString("Font", "Size", std::to_string(pointSize), st.IniPath);
+  WritePrinterFont(paths, font);
+  plat::WritePrivateProfileString("Font", "Size", std::to_string(pointSize), paths.IniPath);
   const size_t len = std::min<size_t>(faceLength < 0 ? 0 : faceLength, strnlen(font.FaceName, sizeof font.FaceName));
   ss.PrinterFontName.assign(font.FaceName, len);
   ss.PrinterFontSize = pointSize;

@@ -38,8 +38,8 @@ struct StorageTest : ::testing::Test, testsupport::ScriptedUiScope {
 
   StorageTest() {
     dir = scratch.path();
-    st.CatalogDir = dir;
-    st.ProgramDir = dir;
+    st.Paths.CatalogDir = dir;
+    st.Paths.ProgramDir = dir;
   }
   ~StorageTest() override {
     files.CloseAll();

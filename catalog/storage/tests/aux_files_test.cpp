@@ -14,7 +14,7 @@ using namespace qivtest;
 
 namespace {
 struct AuxFilesTest : StorageTest {
-  AuxFilesTest() { st.CatalogName = "BOOKS"; }
+  AuxFilesTest() { st.Catalog.CatalogName = "BOOKS"; }
 };
 }  // namespace
 
@@ -29,7 +29,7 @@ TEST_F(AuxFilesTest, MemoRecords) {
   EXPECT_EQ(ReadMemo(st, 2.6f), third);
 
   // Memo 0 never opens the file.
-  st.CatalogName = "NOMEMO";
+  st.Catalog.CatalogName = "NOMEMO";
   EXPECT_EQ(ReadMemo(st, 0), "");
   EXPECT_EQ(ReadMemo(st, -1), "");
   EXPECT_FALSE(Exists(Path("NOMEMO.MEM")));
@@ -129,7 +129,7 @@ TEST_F(AuxFilesTest, AMemoOnAFullDiskIsCutBackToWholeRecords) {
   // before the write fails; that part is taken off again.
   testsupport::SmallTmpfs disk(64 * 1024);
   ASSERT_TRUE(disk.Mounted()) << disk.Why();
-  st.CatalogDir = disk.path();
+  st.Paths.CatalogDir = disk.path();
   const std::string mem = disk.path() + "/BOOKS.MEM";
   const std::string before = Pad("first", 1420) + Pad("second", 1420);
   WriteFile(mem, before);  // 2840 bytes: the next record crosses into a new page
@@ -151,7 +151,7 @@ TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
   ReportColumns cols{};
   for (auto& c : cols) c = ReportColumn{{' ', ' '}, 4, 1, 1, 1, {' ', ' '}};
   ReportColumn options{};
-  WriteReportFormat(st, "KEEP", cols, options);
+  WriteReportFormat(st.Paths, "KEEP", cols, options);
   const std::string old = ReadFile(Path("KEEP.FMT"));
   ASSERT_EQ(old.size(), 276u);
   cols[0].Width = 9;
@@ -161,7 +161,7 @@ TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
   {
     fault::ScopedFaults faults;
     fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
-    WriteReportFormat(st, "KEEP", cols, options);
+    WriteReportFormat(st.Paths, "KEEP", cols, options);
     calls = fault::CallCount(fault::Op::Write);
   }
   ASSERT_EQ(calls, 2);  // the write and the flush
@@ -171,7 +171,7 @@ TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
       {
         fault::ScopedFaults faults;
         fault::FailNthCall(n, err, false, fault::Op::Write);
-        WriteReportFormat(st, "KEEP", cols, options);
+        WriteReportFormat(st.Paths, "KEEP", cols, options);
       }
       EXPECT_EQ(ReadFile(Path("KEEP.FMT")), old) << n << " " << err;
       // The box knows error 57 (EIO); 61 (ENOSPC) is told with the file.
@@ -180,14 +180,14 @@ TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
       ui.ClearTranscript();
     }
   }
-  WriteReportFormat(st, "KEEP", cols, options);
+  WriteReportFormat(st.Paths, "KEEP", cols, options);
   EXPECT_EQ(ReadFile(Path("KEEP.FMT")).substr(2, 2), Int16(9));
 }
 
 TEST_F(AuxFilesTest, MacroFile) {
-  for (size_t i = 0; i < kMacroCount; ++i) st.Macros[i] = "m" + std::to_string(i);
-  st.Macros[3] = std::string(64, 'x');
-  st.Macros[4] = "typed blanks   ";
+  for (size_t i = 0; i < kMacroCount; ++i) st.Macro.Macros[i] = "m" + std::to_string(i);
+  st.Macro.Macros[3] = std::string(64, 'x');
+  st.Macro.Macros[4] = "typed blanks   ";
   WriteMacros(st);
   const std::string mcr = ReadFile(Path("BOOKS.MCR"));
   ASSERT_EQ(mcr.size(), 2100u);
@@ -196,31 +196,31 @@ TEST_F(AuxFilesTest, MacroFile) {
   EXPECT_EQ(mcr.substr(29 * 70, 70), Pad("m29", 68) + Int16(2));
 
   CatalogState fresh(files);
-  fresh.CatalogDir = dir;
-  fresh.CatalogName = "BOOKS";
+  fresh.Paths.CatalogDir = dir;
+  fresh.Catalog.CatalogName = "BOOKS";
   ReadMacros(fresh);
-  EXPECT_EQ(fresh.Macros[0], "m0");
-  EXPECT_EQ(fresh.Macros[3], std::string(64, 'x'));
-  EXPECT_EQ(fresh.Macros[4], "typed blanks");
-  EXPECT_EQ(fresh.Macros[29], "m29");
+  EXPECT_EQ(fresh.Macro.Macros[0], "m0");
+  EXPECT_EQ(fresh.Macro.Macros[3], std::string(64, 'x'));
+  EXPECT_EQ(fresh.Macro.Macros[4], "typed blanks");
+  EXPECT_EQ(fresh.Macro.Macros[29], "m29");
 
   // A short file gives empty macros for what it lacks.
   WriteFile(Path("BOOKS.MCR"), mcr.substr(0, 100));
   ReadMacros(fresh);
-  EXPECT_EQ(fresh.Macros[0], "m0");
-  EXPECT_EQ(fresh.Macros[1], "m1");
-  EXPECT_EQ(fresh.Macros[2], "");
+  EXPECT_EQ(fresh.Macro.Macros[0], "m0");
+  EXPECT_EQ(fresh.Macro.Macros[1], "m1");
+  EXPECT_EQ(fresh.Macro.Macros[2], "");
 }
 
 TEST_F(AuxFilesTest, MacroKeys) {
-  InitMacroKeys(st);
-  EXPECT_EQ(st.MacroDigitKeys[0], 9);
-  EXPECT_EQ(st.MacroDigitKeys[1], 0);
-  EXPECT_EQ(st.MacroDigitKeys[9], 8);
+  InitMacroKeys(st.Macro);
+  EXPECT_EQ(st.Macro.MacroDigitKeys[0], 9);
+  EXPECT_EQ(st.Macro.MacroDigitKeys[1], 0);
+  EXPECT_EQ(st.Macro.MacroDigitKeys[9], 8);
   const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   const int expected[] = {10, 11, 12, 13, -1, -1, 14, -1, 15, 16, 17, 18, 19,
                           20, -1, 21, 22, -1, 23, 24, -1, -1, 25, 26, 27, 28};
-  for (size_t i = 0; i < 26; ++i) EXPECT_EQ(st.MacroLetterKeys[i], expected[i]) << letters[i];
+  for (size_t i = 0; i < 26; ++i) EXPECT_EQ(st.Macro.MacroLetterKeys[i], expected[i]) << letters[i];
 }
 
 TEST_F(AuxFilesTest, ReportFormats) {
@@ -228,7 +228,7 @@ TEST_F(AuxFilesTest, ReportFormats) {
   for (size_t i = 0; i < kReportColumnCount; ++i) cols[i] = ReportColumn{{'a', 'b'}, int16_t(i + 1), 2, 3, 7, {'y', 'z'}};
   cols[0].LinesPerEntry = 3;
   ReportColumn options{{' ', ' '}, 1, 0, 0, 9, {' ', ' '}};
-  WriteReportFormat(st, "LAYOUT", cols, options);
+  WriteReportFormat(st.Paths, "LAYOUT", cols, options);
   const std::string fmt = ReadFile(Path("LAYOUT.FMT"));
   ASSERT_EQ(fmt.size(), 276u);
   EXPECT_EQ(fmt.substr(0, 12), std::string("ab") + Int16(1) + Int16(2) + Int16(3) + Int16(3) + "yz");
@@ -237,7 +237,7 @@ TEST_F(AuxFilesTest, ReportFormats) {
 
   ReportColumns back{};
   ReportColumn backOptions;
-  ASSERT_EQ(ReadReportFormat(st, "LAYOUT", back, backOptions), -1);
+  ASSERT_EQ(ReadReportFormat(*st.Files, st.Paths, "LAYOUT", back, backOptions), -1);
   EXPECT_EQ(back, cols);
   EXPECT_EQ(backOptions, options);
 
@@ -247,7 +247,7 @@ TEST_F(AuxFilesTest, ReportFormats) {
   WriteFile(Path("BAD.FMT"), bad);
   ReportColumns partial{};
   ReportColumn untouched{{'q', 'q'}, 5, 5, 5, 5, {'q', 'q'}};
-  EXPECT_EQ(ReadReportFormat(st, "BAD", partial, untouched), 0);
+  EXPECT_EQ(ReadReportFormat(*st.Files, st.Paths, "BAD", partial, untouched), 0);
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(partial[i], cols[i]) << i;
   EXPECT_EQ(partial[7], ReportColumn{});
   EXPECT_EQ(untouched.Width, 5);
@@ -258,7 +258,7 @@ TEST_F(AuxFilesTest, ReportFormats) {
   for (const char* name : {"NONE", "EMPTY", "SHORT"}) {
     ReportColumns none{};
     if (std::string(name) != "SHORT") none[0].Width = 77;
-    EXPECT_EQ(ReadReportFormat(st, name, none, untouched), 0) << name;
+    EXPECT_EQ(ReadReportFormat(*st.Files, st.Paths, name, none, untouched), 0) << name;
     if (std::string(name) != "SHORT") {
       EXPECT_EQ(none[0].Width, 77) << name;
     }
@@ -267,14 +267,14 @@ TEST_F(AuxFilesTest, ReportFormats) {
 }
 
 TEST_F(AuxFilesTest, ClampReportWidths) {
-  st.CurrentHeader.LineLengths[0] = 20;
-  st.CurrentHeader.LineLengths[1] = 20;
+  st.Catalog.CurrentHeader.LineLengths[0] = 20;
+  st.Catalog.CurrentHeader.LineLengths[1] = 20;
   ReportColumns cols{};
   cols[0].Width = 30;
   cols[1].Width = 10;
   cols[2].Width = 8;   // line 2 is not in use
   cols[21].Width = 99; // the entry number
-  ClampReportWidths(st, cols);
+  ClampReportWidths(st.Catalog, cols);
   EXPECT_EQ(cols[0].Width, 20);
   EXPECT_EQ(cols[1].Width, 10);
   EXPECT_EQ(cols[2].Width, 0);
@@ -290,34 +290,34 @@ TEST_F(AuxFilesTest, ProgramSettingsTouchOnlyTheirBytes) {
   file.replace(84, 2, Int16(600));
   WriteFile(Path("BRENLOW.SET"), file);
 
-  ReadProgramSettings(st);
-  EXPECT_EQ(st.OwnerText, Pad(std::string("Ren\xE9 ") + "??", 40));
-  EXPECT_EQ(st.CarriedValue, 1234);
-  EXPECT_EQ(st.SecurityCode, 600);
+  ReadProgramSettings(*st.Files, st.Paths, st.Program);
+  EXPECT_EQ(st.Program.OwnerText, Pad(std::string("Ren\xE9 ") + "??", 40));
+  EXPECT_EQ(st.Program.CarriedValue, 1234);
+  EXPECT_EQ(st.Program.SecurityCode, 600);
 
-  st.SecurityCode = 300;
-  WriteProgramSettings(st);
+  st.Program.SecurityCode = 300;
+  WriteProgramSettings(*st.Files, st.Paths, st.Program);
   const std::string once = ReadFile(Path("BRENLOW.SET"));
   std::string expected = file;
   expected.replace(84, 2, Int16(300));
   EXPECT_EQ(once, expected);
-  WriteProgramSettings(st);
+  WriteProgramSettings(*st.Files, st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), once);
 
   // A changed owner text is stored in the OEM page.
-  st.OwnerText = "Ren\xE9";
-  WriteProgramSettings(st);
+  st.Program.OwnerText = "Ren\xE9";
+  WriteProgramSettings(*st.Files, st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).substr(42, 40), Pad("Ren\x82", 40));
 }
 
 TEST_F(AuxFilesTest, MissingProgramSettingsAreCreatedEmpty) {
-  st.SecurityCode = 77;
-  ReadProgramSettings(st);
+  st.Program.SecurityCode = 77;
+  ReadProgramSettings(*st.Files, st.Paths, st.Program);
   EXPECT_TRUE(Exists(Path("BRENLOW.SET")));
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), "");
-  EXPECT_EQ(st.SecurityCode, 0);
-  EXPECT_EQ(st.CarriedValue, 0);
-  WriteProgramSettings(st);
+  EXPECT_EQ(st.Program.SecurityCode, 0);
+  EXPECT_EQ(st.Program.CarriedValue, 0);
+  WriteProgramSettings(*st.Files, st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).size(), 86u);
 }
 
@@ -326,18 +326,18 @@ TEST_F(AuxFilesTest, ReportFormatPlacesAreClampedOnRead) {
   cols[0] = ReportColumn{{' ', ' '}, -5, 300, -2, 1, {' ', ' '}};
   cols[1] = ReportColumn{{' ', ' '}, 30, -1, 9999, 1, {' ', ' '}};
   cols[2] = ReportColumn{{' ', ' '}, 8, 21, 255, 1, {' ', ' '}};
-  WriteReportFormat(st, "WILD", cols, ReportColumn{});
+  WriteReportFormat(st.Paths, "WILD", cols, ReportColumn{});
   ReportColumns back{};
   ReportColumn options;
-  ASSERT_EQ(ReadReportFormat(st, "WILD", back, options), -1);
+  ASSERT_EQ(ReadReportFormat(*st.Files, st.Paths, "WILD", back, options), -1);
   EXPECT_EQ(back[0].Width, 0);
   EXPECT_EQ(back[0].Row, 21);
   EXPECT_EQ(back[0].Column, 0);
   EXPECT_EQ(back[1].Row, 0);
   EXPECT_EQ(back[1].Column, 255);
   EXPECT_EQ(back[2], cols[2]);
-  st.CurrentHeader.LineLengths[1] = 20;
+  st.Catalog.CurrentHeader.LineLengths[1] = 20;
   back[1].Width = -3;
-  ClampReportWidths(st, back);
+  ClampReportWidths(st.Catalog, back);
   EXPECT_EQ(back[1].Width, 0);
 }

@@ -35,17 +35,17 @@ struct CatalogFaults : StorageTest {
     ASSERT_GT(Open(), 0);
     for (int i = 1; i <= 3; ++i) {
       EntryRecord e = Entry("e" + std::to_string(i));
-      ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, float(i), st.CatalogFileNo), 0);
+      ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo), 0);
     }
-    st.CurrentHeader.EntryCount = 3;
-    ASSERT_EQ(WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader), 0);
-    files.Close(st.CatalogFileNo);
+    st.Catalog.CurrentHeader.EntryCount = 3;
+    ASSERT_EQ(WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+    files.Close(st.Catalog.CatalogFileNo);
   }
 
   int16_t Open() {
     const int16_t no = OpenCatalog(st, dir, "F");
-    st.CatalogName = "F";
-    st.CatalogFileNo = no;
+    st.Catalog.CatalogName = "F";
+    st.Catalog.CatalogFileNo = no;
     return no;
   }
 
@@ -61,13 +61,13 @@ struct CatalogFaults : StorageTest {
   std::vector<std::string> Contents() {
     std::vector<std::string> out;
     if (Open() <= 0) return {"open failed"};
-    out.push_back(std::to_string(st.CurrentHeader.EntryCount));
-    for (int i = 1; i <= int(st.CurrentHeader.EntryCount); ++i) {
+    out.push_back(std::to_string(st.Catalog.CurrentHeader.EntryCount));
+    for (int i = 1; i <= int(st.Catalog.CurrentHeader.EntryCount); ++i) {
       EntryRecord e;
-      if (!ReadEntry(st, e, st.CurrentHeader, float(i), st.CatalogFileNo)) out.push_back("read failed");
+      if (!ReadEntry(st, e, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo)) out.push_back("read failed");
       else out.push_back(e.Lines[0] + "|" + e.Lines[2]);
     }
-    files.Close(st.CatalogFileNo);
+    files.Close(st.Catalog.CatalogFileNo);
     return out;
   }
 
@@ -83,7 +83,7 @@ struct CatalogFaults : StorageTest {
     ASSERT_EQ(op(), 0);
     const int64_t calls = fault::CallCount();
     fault::ClearFaults();
-    files.Close(st.CatalogFileNo);
+    files.Close(st.Catalog.CatalogFileNo);
     ASSERT_GT(calls, 0);
     ASSERT_NE(Contents(), before);
 
@@ -97,7 +97,7 @@ struct CatalogFaults : StorageTest {
           fault::FailNthCall(n, plan.err, persistent);
           EXPECT_EQ(op(), plan.code);
           fault::ClearFaults();
-          files.Close(st.CatalogFileNo);
+          files.Close(st.Catalog.CatalogFileNo);
           EXPECT_EQ(Contents(), before);
         }
       }
@@ -109,27 +109,27 @@ TEST_F(CatalogFaults, AFailedEntryWriteLeavesTheCatalogAsItWas) {
   // Over an existing entry.
   EveryFailure([&] {
     EntryRecord e = Entry("new");
-    return WriteEntry(st, e, st.CurrentHeader, 2, st.CatalogFileNo);
+    return WriteEntry(st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
   });
   // A new entry at the end: the entry first, then the count that takes it in.
   EveryFailure([&] {
     EntryRecord e = Entry("e4");
-    CatalogHeader h = st.CurrentHeader;
-    if (int rc = WriteEntry(st, e, h, 4, st.CatalogFileNo)) return rc;
+    CatalogHeader h = st.Catalog.CurrentHeader;
+    if (int rc = WriteEntry(st, e, h, 4, st.Catalog.CatalogFileNo)) return rc;
     h.EntryCount = 4;
-    return WriteCatalogHeader(st, st.CatalogFileNo, h);
+    return WriteCatalogHeader(st, st.Catalog.CatalogFileNo, h);
   });
   // New entries written as a block, then the count: the written mark moves
   // only past a block that went out whole.
   EveryFailure([&] {
-    CatalogHeader h = st.CurrentHeader;
-    EntryWriter out(st, h, st.CatalogFileNo);
+    CatalogHeader h = st.Catalog.CurrentHeader;
+    EntryWriter out(st, h, st.Catalog.CatalogFileNo);
     for (int n : {4, 5}) EXPECT_EQ(out.Put(Entry("e" + std::to_string(n)), n), 0);
     const int rc = out.Flush();
     EXPECT_EQ(out.WrittenThrough(), rc ? 0 : 5);
     if (rc) return rc;
     h.EntryCount = 5;
-    return WriteCatalogHeader(st, st.CatalogFileNo, h);
+    return WriteCatalogHeader(st, st.Catalog.CatalogFileNo, h);
   });
 }
 
@@ -147,7 +147,7 @@ TEST_F(CatalogFaults, AFailedSettingsWriteLeavesTheSettingsAsTheyWere) {
   s.SortNames[1] = "Line 1";
   s.TopMargin = 5;
   s.PageNum = 0;
-  st.CurrentReportName = "REPORT";
+  st.Report.CurrentReportName = "REPORT";
 
   fault::ScopedFaults faults;
   ASSERT_TRUE(WriteCatalogSettings(st, "F", s));

@@ -43,8 +43,8 @@ struct CatalogFilesTest : StorageTest {
   int16_t Open(const std::string& name) {
     const int16_t no = OpenCatalog(st, dir, name);
     if (no > 0) {
-      st.CatalogName = name;
-      st.CatalogFileNo = no;
+      st.Catalog.CatalogName = name;
+      st.Catalog.CatalogFileNo = no;
     }
     return no;
   }
@@ -89,7 +89,7 @@ TEST_F(CatalogFilesTest, EntrySlotsFillTheirRecordLength) {
     SCOPED_TRACE(c.recordLength);
     Make("SLOTS", c.widths);
     ASSERT_GT(Open("SLOTS"), 0);
-    const CatalogHeader& h = st.CurrentHeader;
+    const CatalogHeader& h = st.Catalog.CurrentHeader;
     ASSERT_EQ(h.RecordLength, c.recordLength);
 
     EntryRecord e;
@@ -98,12 +98,12 @@ TEST_F(CatalogFilesTest, EntrySlotsFillTheirRecordLength) {
     e.NextEntry = 2;
     e.PrevEntry = 1;
     e.MemoNo = 9;
-    EXPECT_EQ(WriteEntry(st, e, h, 1, st.CatalogFileNo), 0);
+    EXPECT_EQ(WriteEntry(st, e, h, 1, st.Catalog.CatalogFileNo), 0);
     EXPECT_EQ(e.Filler, std::string(c.filler, '\0'));
     e.Status = kStatusDeleted;
     e.MemoNo = 0;
-    EXPECT_EQ(WriteEntry(st, e, h, 2, st.CatalogFileNo), 0);
-    CloseCatalog(st, st.CatalogFileNo);
+    EXPECT_EQ(WriteEntry(st, e, h, 2, st.Catalog.CatalogFileNo), 0);
+    CloseCatalog(st, st.Catalog.CatalogFileNo);
 
     const std::string dat = ReadFile(Path("SLOTS.DAT"));
     ASSERT_EQ(dat.size(), size_t(3 * c.recordLength));
@@ -115,7 +115,7 @@ TEST_F(CatalogFilesTest, EntrySlotsFillTheirRecordLength) {
 
     ASSERT_GT(Open("SLOTS"), 0);
     EntryRecord back;
-    ASSERT_EQ(ReadEntry(st, back, st.CurrentHeader, 1, st.CatalogFileNo), -1);
+    ASSERT_EQ(ReadEntry(st, back, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
     EXPECT_EQ(back.Status, 5.0f);
     EXPECT_EQ(back.NextEntry, 2.0f);
     EXPECT_EQ(back.PrevEntry, 1.0f);
@@ -124,10 +124,10 @@ TEST_F(CatalogFilesTest, EntrySlotsFillTheirRecordLength) {
       if (c.widths[i] > 0) {
         EXPECT_EQ(back.Lines[i], Pad("L" + std::to_string(i), size_t(c.widths[i])));
       }
-    ASSERT_EQ(ReadEntry(st, back, st.CurrentHeader, 2, st.CatalogFileNo), -1);
+    ASSERT_EQ(ReadEntry(st, back, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo), -1);
     EXPECT_EQ(back.Status, 9.0f);
     EXPECT_EQ(back.MemoNo, 0.0f);
-    files.Close(st.CatalogFileNo);
+    files.Close(st.Catalog.CatalogFileNo);
   }
 }
 
@@ -152,40 +152,40 @@ TEST_F(CatalogFilesTest, TheEntryWriterWritesWhatWriteEntryWrites) {
   ASSERT_GT(Open("ONE"), 0);
   for (int64_t n : numbers) {
     EntryRecord e = entry(n);
-    ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo), 0);
+    ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), 0);
   }
-  files.Close(st.CatalogFileNo);
+  files.Close(st.Catalog.CatalogFileNo);
   ASSERT_GT(Open("BLOCK"), 0);
   {
-    EntryWriter out(st, st.CurrentHeader, st.CatalogFileNo);
+    EntryWriter out(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     for (int64_t n : numbers) ASSERT_EQ(out.Put(entry(n), n), 0);
     EXPECT_EQ(out.WrittenThrough(), 25000);  // the gap wrote the run before it
     EXPECT_EQ(out.Flush(), 0);
     EXPECT_EQ(out.WrittenThrough(), 25020);
     EXPECT_EQ(out.Put(entry(1), 0), plat::rterr::BadRecordNumber);
   }
-  files.Close(st.CatalogFileNo);
+  files.Close(st.Catalog.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
 
   // A record length too small for the entry: nothing is written.
   ASSERT_GT(Open("BLOCK"), 0);
-  CatalogHeader small = st.CurrentHeader;
+  CatalogHeader small = st.Catalog.CurrentHeader;
   small.RecordLength = int16_t(RecordLengthFor(small) - 1);
-  EntryWriter cramped(st, small, st.CatalogFileNo);
+  EntryWriter cramped(st, small, st.Catalog.CatalogFileNo);
   EXPECT_EQ(cramped.Put(entry(1), 1), plat::rterr::BadRecordLength);
   EXPECT_EQ(cramped.Flush(), 0);
-  files.Close(st.CatalogFileNo);
+  files.Close(st.Catalog.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
 
   // A read-only catalog's entries are skipped, as WriteEntry skips them.
   ASSERT_EQ(::chmod(Path("BLOCK.DAT").c_str(), 0444), 0);
   ASSERT_GT(Open("BLOCK"), 0);
   {
-    EntryWriter skipped(st, st.CurrentHeader, st.CatalogFileNo);
+    EntryWriter skipped(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     EXPECT_EQ(skipped.Put(entry(3), 1), 0);
     EXPECT_EQ(skipped.Flush(), 0);
   }
-  files.Close(st.CatalogFileNo);
+  files.Close(st.Catalog.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
 }
 
@@ -197,9 +197,9 @@ TEST_F(CatalogFilesTest, LineTextsArePaddedOrCutToTheirWidth) {
   e.Lines[0] = "much too long";
   e.Lines[1] = "x";
   e.MemoNo = 4;
-  ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, 1, st.CatalogFileNo), 0);
+  ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
   EntryRecord back;
-  ASSERT_EQ(ReadEntry(st, back, st.CurrentHeader, 1, st.CatalogFileNo), -1);
+  ASSERT_EQ(ReadEntry(st, back, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
   EXPECT_EQ(back.Lines[0], "much ");
   EXPECT_EQ(back.Lines[1], "x  ");
   EXPECT_EQ(back.MemoNo, 4.0f);
@@ -210,7 +210,7 @@ TEST_F(CatalogFilesTest, UnwrittenSlotsReadAsBlanks) {
   ASSERT_GT(Open("HOLES"), 0);
   EntryRecord e;
   e.Lines[5] = "kept";  // a line not in use keeps its text
-  ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, 7, st.CatalogFileNo), -1);
+  ASSERT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, 7, st.Catalog.CatalogFileNo), -1);
   EXPECT_EQ(e.Lines[0], "      ");
   EXPECT_EQ(e.Lines[1], "  ");
   EXPECT_EQ(e.Lines[5], "kept");
@@ -220,8 +220,8 @@ TEST_F(CatalogFilesTest, UnwrittenSlotsReadAsBlanks) {
   // later on keeps its bytes.
   std::string slot = kMbf5 + std::string("\0abcde", 6) + std::string("z\0", 2) + std::string(12, '\0');
   slot.resize(54, '\0');
-  files.WriteAt(st.CatalogFileNo, 54, slot.data(), slot.size());
-  ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, 1, st.CatalogFileNo), -1);
+  files.WriteAt(st.Catalog.CatalogFileNo, 54, slot.data(), slot.size());
+  ASSERT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
   EXPECT_EQ(e.Lines[0], "      ");
   EXPECT_EQ(e.Lines[1], std::string("z\0", 2));
 }
@@ -233,8 +233,8 @@ TEST_F(CatalogFilesTest, EntryNumbersBelowOneAreRefused) {
   EntryRecord e;
   ui.PushAnswer(plat::MsgResult::OK);
   ui.PushAnswer(plat::MsgResult::OK);
-  EXPECT_EQ(ReadEntry(st, e, st.CurrentHeader, 0, st.CatalogFileNo), 0);
-  EXPECT_EQ(WriteEntry(st, e, st.CurrentHeader, 0.4f, st.CatalogFileNo), 0);
+  EXPECT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, 0, st.Catalog.CatalogFileNo), 0);
+  EXPECT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 0.4f, st.Catalog.CatalogFileNo), 0);
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Unable to read the selected catalog.",
                                                       "Unable to read the selected catalog."}));
   EXPECT_EQ(ReadFile(Path("LOW.DAT")), before);
@@ -243,11 +243,11 @@ TEST_F(CatalogFilesTest, EntryNumbersBelowOneAreRefused) {
 TEST_F(CatalogFilesTest, ARecordLengthTooSmallForTheEntryIsNotWritten) {
   Make("SHORT", {40});
   ASSERT_GT(Open("SHORT"), 0);
-  CatalogHeader h = st.CurrentHeader;
+  CatalogHeader h = st.Catalog.CurrentHeader;
   h.RecordLength = 54;  // the entry needs 57
   EntryRecord e;
   e.Lines[0] = "x";
-  EXPECT_EQ(WriteEntry(st, e, h, 1, st.CatalogFileNo), plat::rterr::BadRecordLength);
+  EXPECT_EQ(WriteEntry(st, e, h, 1, st.Catalog.CatalogFileNo), plat::rterr::BadRecordLength);
   EXPECT_EQ(ReadFile(Path("SHORT.DAT")).size(), 54u);
 }
 
@@ -270,7 +270,7 @@ TEST_F(CatalogFilesTest, FormulaTextsAreParsedAndWritten) {
   EXPECT_EQ(defs[3].Name, "Line 4        ");
   EXPECT_EQ(h.LineLengths[3], 5);
   for (size_t i = 0; i < std::size(cases); ++i) {
-    const LineFormula& f = st.Formulas[i];
+    const LineFormula& f = st.Catalog.Formulas[i];
     EXPECT_EQ(f.Active, cases[i].expected.Active) << cases[i].text;
     if (f.Active) {
       EXPECT_EQ(f.OperandA, cases[i].expected.OperandA) << cases[i].text;
@@ -301,11 +301,11 @@ TEST_F(CatalogFilesTest, CalculatedLines) {
     EntryRecord e;
     e.Lines[2] = c.a;
     e.Lines[5] = c.b;
-    st.Formulas[9] = LineFormula{2, 5, c.op, -1};
-    EXPECT_EQ(CalcLineValue(st, e, 9), c.expected) << c.a << " op " << c.op << " " << c.b;
+    st.Catalog.Formulas[9] = LineFormula{2, 5, c.op, -1};
+    EXPECT_EQ(CalcLineValue(st.Catalog, e, 9), c.expected) << c.a << " op " << c.op << " " << c.b;
   }
-  st.Formulas[9].Active = 0;
-  EXPECT_EQ(CalcLineValue(st, EntryRecord{}, 9), "");
+  st.Catalog.Formulas[9].Active = 0;
+  EXPECT_EQ(CalcLineValue(st.Catalog, EntryRecord{}, 9), "");
 }
 
 TEST_F(CatalogFilesTest, SettingsAreClampedAndDefaulted) {
@@ -339,15 +339,15 @@ TEST_F(CatalogFilesTest, SettingsAreClampedAndDefaulted) {
     EXPECT_EQ(s.ImageZoom, 100);
     EXPECT_EQ(s.PrintImages, 0);
     EXPECT_EQ(s.SingleListing, 0);
-    EXPECT_EQ(st.CaseSensitive, -1);
+    EXPECT_EQ(st.Catalog.CaseSensitive, -1);
   }
 }
 
 TEST_F(CatalogFilesTest, SortLevelsAndReportName) {
   Make("SORT", {10, 10, 10});
   ASSERT_GT(Open("SORT"), 0);
-  st.LineDefs[1].Name = "Title         ";
-  st.LineDefs[2].Name = "Price         ";
+  st.Catalog.LineDefs[1].Name = "Title         ";
+  st.Catalog.LineDefs[2].Name = "Price         ";
   std::string set = ReadFile(Path("SORT.SET"));
   set.replace(336, 14, Pad("MYREPORT", 14));
   set.replace(350, 2, Int16(2));
@@ -363,9 +363,9 @@ TEST_F(CatalogFilesTest, SortLevelsAndReportName) {
   ASSERT_EQ(s.SortLevelCount, 2);
   EXPECT_EQ(s.SortNames[0], Pad("Price", 14));
   EXPECT_EQ(s.SortNames[1], Pad("Title", 14));
-  EXPECT_EQ(st.SortLines[0], 1);  // level 0 is the last slot used
-  EXPECT_EQ(st.SortLines[1], 2);
-  EXPECT_EQ(st.CurrentReportName, "MYREPORT");
+  EXPECT_EQ(st.Catalog.SortLines[0], 1);  // level 0 is the last slot used
+  EXPECT_EQ(st.Catalog.SortLines[1], 2);
+  EXPECT_EQ(st.Report.CurrentReportName, "MYREPORT");
 
   // A sort flag whose first slot is empty reads as unsorted.
   set.replace(448 + 14, 2, Int16(0));
@@ -376,7 +376,7 @@ TEST_F(CatalogFilesTest, SortLevelsAndReportName) {
   ReadCatalogSettings(st, Path("SORT"), t);
   EXPECT_EQ(t.SortFlag, 0.0f);
   EXPECT_EQ(t.SortLevelCount, 0);
-  EXPECT_EQ(st.CurrentReportName, "");
+  EXPECT_EQ(st.Report.CurrentReportName, "");
 }
 
 TEST_F(CatalogFilesTest, WritingSettingsKeepsTheBytesNoFieldCovers) {
@@ -393,8 +393,8 @@ TEST_F(CatalogFilesTest, WritingSettingsKeepsTheBytesNoFieldCovers) {
   s.SortNames[0] = "Title";
   s.TopMargin = 7;
   s.LockTop = 2;
-  st.CaseSensitive = -1;
-  st.CurrentReportName = "A REPORT NAME TOO LONG";
+  st.Catalog.CaseSensitive = -1;
+  st.Report.CurrentReportName = "A REPORT NAME TOO LONG";
   WriteCatalogSettings(st, "KEEP", s);
   EXPECT_EQ(s.CaseFlag, 0);
 
@@ -445,9 +445,9 @@ TEST_F(CatalogFilesTest, OpenRefusesIncompleteCatalogsSilently) {
   WriteFile(Path("NEG.DAT"), negative);
   WriteFile(Path("NEG.SET"), set);
   EXPECT_EQ(OpenCatalog(st, dir, "NEG"), 0);
-  EXPECT_EQ(st.CurrentHeader.EntryCount, -1.0f);
-  EXPECT_EQ(st.CurrentHeader.LineLengths[0], 12);
-  EXPECT_EQ(st.LineDefs[0].Name, "Line 1        ");
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, -1.0f);
+  EXPECT_EQ(st.Catalog.CurrentHeader.LineLengths[0], 12);
+  EXPECT_EQ(st.Catalog.LineDefs[0].Name, "Line 1        ");
   EXPECT_TRUE(ui.Transcript().empty());
   EXPECT_FALSE(files.IsOpen(1));
 }
@@ -475,23 +475,23 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   Make("OTHER", {5});
   ASSERT_EQ(::chmod(Path("RO.DAT").c_str(), 0444), 0);
   ASSERT_GT(Open("RO"), 0);
-  ASSERT_EQ(st.CatalogReadOnly, -1);
+  ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
   const std::string dat = ReadFile(Path("RO.DAT")), set = ReadFile(Path("RO.SET"));
 
   EntryRecord e;
   e.Status = kStatusActive;
   e.Lines[0] = "hello";
-  EXPECT_EQ(WriteEntry(st, e, st.CurrentHeader, 1, st.CatalogFileNo), 0);
-  st.CurrentHeader.EntryCount = 1;
-  EXPECT_EQ(WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader), 0);
-  st.CurrentSettings.TopMargin = 9;
-  WriteCatalogSettings(st, "RO", st.CurrentSettings);
+  EXPECT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  st.Catalog.CurrentHeader.EntryCount = 1;
+  EXPECT_EQ(WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+  st.Catalog.CurrentSettings.TopMargin = 9;
+  WriteCatalogSettings(st, "RO", st.Catalog.CurrentSettings);
   // Its entries file opened again under another number is still guarded.
   const int16_t again = OpenFileWithPrompt(files, Path("RO.DAT"), kModeBinary, 0, 0);
   ASSERT_GT(again, 0);
-  EXPECT_EQ(WriteEntry(st, e, st.CurrentHeader, 1, again), 0);
+  EXPECT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, again), 0);
   files.Close(again);
-  CloseCatalog(st, st.CatalogFileNo);
+  CloseCatalog(st, st.Catalog.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("RO.DAT")), dat);
   EXPECT_EQ(ReadFile(Path("RO.SET")), set);
 
@@ -529,13 +529,13 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   e.Status = kStatusActive;
   e.Lines[0] = "hello";
   e.Lines[1] = "abc";
-  ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, 1, st.CatalogFileNo), 0);
-  st.CurrentHeader.EntryCount = 1;
-  ASSERT_EQ(WriteCatalogHeader(st, st.CatalogFileNo, st.CurrentHeader), 0);
+  ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  st.Catalog.CurrentHeader.EntryCount = 1;
+  ASSERT_EQ(WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
   float memoNo = 0;
   ASSERT_EQ(WriteMemo(st, memoNo, "a memo"), 0);
-  st.CurrentSettings.TopMargin = 7;
-  ASSERT_TRUE(WriteCatalogSettings(st, "RO", st.CurrentSettings));
+  st.Catalog.CurrentSettings.TopMargin = 7;
+  ASSERT_TRUE(WriteCatalogSettings(st, "RO", st.Catalog.CurrentSettings));
   files.CloseAll();
   const std::string dat = ReadFile(Path("RO.DAT")), set = ReadFile(Path("RO.SET"));
 
@@ -543,22 +543,22 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   ASSERT_TRUE(ro.Mounted()) << ro.Why();
   plat::FileTable table;
   CatalogState rs{table};
-  rs.CatalogDir = ro.path();
-  rs.ProgramDir = ro.path();
+  rs.Paths.CatalogDir = ro.path();
+  rs.Paths.ProgramDir = ro.path();
   const int16_t no = OpenCatalog(rs, ro.path(), "RO");
   ASSERT_GT(no, 0);
-  rs.CatalogName = "RO";
-  rs.CatalogFileNo = no;
-  EXPECT_EQ(rs.CatalogReadOnly, -1);
-  EXPECT_EQ(rs.CurrentHeader.EntryCount, 1);
+  rs.Catalog.CatalogName = "RO";
+  rs.Catalog.CatalogFileNo = no;
+  EXPECT_EQ(rs.Catalog.CatalogReadOnly, -1);
+  EXPECT_EQ(rs.Catalog.CurrentHeader.EntryCount, 1);
   EntryRecord got;
-  ASSERT_EQ(ReadEntry(rs, got, rs.CurrentHeader, 1, no), -1);
+  ASSERT_EQ(ReadEntry(rs, got, rs.Catalog.CurrentHeader, 1, no), -1);
   EXPECT_EQ(got.Lines[0], "hello");
   EXPECT_EQ(ReadMemo(rs, 1), "a memo");
-  ReadCatalogSettings(rs, JoinPath(ro.path(), "RO"), rs.CurrentSettings);
-  EXPECT_EQ(rs.CurrentSettings.TopMargin, 7);
+  ReadCatalogSettings(rs, JoinPath(ro.path(), "RO"), rs.Catalog.CurrentSettings);
+  EXPECT_EQ(rs.Catalog.CurrentSettings.TopMargin, 7);
   // Its own writes are skipped; closing it writes nothing.
-  EXPECT_EQ(WriteEntry(rs, got, rs.CurrentHeader, 1, no), 0);
+  EXPECT_EQ(WriteEntry(rs, got, rs.Catalog.CurrentHeader, 1, no), 0);
   CloseCatalog(rs, no);
   table.CloseAll();
   EXPECT_TRUE(ui.Transcript().empty());
@@ -578,8 +578,8 @@ TEST(CatalogHelpers, SmallRules) {
   }
   plat::FileTable files;
   CatalogState st(files);
-  InitCatalogExtensions(st);
-  EXPECT_EQ(st.CatalogExtensions, (std::array<std::string, 4>{".DAT", ".SET", ".MCR", ".MEM"}));
+  InitCatalogExtensions(st.Catalog);
+  EXPECT_EQ(st.Catalog.CatalogExtensions, (std::array<std::string, 4>{".DAT", ".SET", ".MCR", ".MEM"}));
 }
 
 // A header may claim any count, up to 1.7e38: the count is cut to the slots
@@ -599,8 +599,8 @@ TEST_F(CatalogFilesTest, CountsAreCutToWhatTheFileHolds) {
     bytes.append(c.extra, ' ');
     WriteFile(Path("HUGE.DAT"), bytes);
     ASSERT_GT(Open("HUGE"), 0) << c.extra;
-    EXPECT_EQ(st.CurrentHeader.EntryCount, c.expected) << c.extra;
-    EXPECT_EQ(HeldEntries(st.CurrentHeader, int64_t(bytes.size())), int64_t(c.expected));
+    EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, c.expected) << c.extra;
+    EXPECT_EQ(HeldEntries(st.Catalog.CurrentHeader, int64_t(bytes.size())), int64_t(c.expected));
     files.CloseAll();
   }
   CatalogHeader h;

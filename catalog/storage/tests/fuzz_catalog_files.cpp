@@ -56,38 +56,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   plat::FileTable files;
   qiv::CatalogState st(files);
-  st.CatalogDir = st.ProgramDir = Dir();
+  st.Paths.CatalogDir = st.Paths.ProgramDir = Dir();
   const int16_t no = qiv::OpenCatalog(st, Dir(), "F");
   if (no > 0) {
-    st.CatalogName = "F";
-    st.CatalogFileNo = no;
-    qiv::ReadCatalogSettings(st, Dir() + "/F", st.CurrentSettings);
+    st.Catalog.CatalogName = "F";
+    st.Catalog.CatalogFileNo = no;
+    qiv::ReadCatalogSettings(st, Dir() + "/F", st.Catalog.CurrentSettings);
     st.Search.Criteria[0] = {0, "a"};
     st.Search.CriteriaCount = 1;
     st.Search.EndCriteria[0] = {int16_t(input.size() % 21), "M"};
     st.Search.EndCriteriaCount = 1;
-    const double count = st.CurrentHeader.EntryCount;
+    const double count = st.Catalog.CurrentHeader.EntryCount;
     for (float n : {1.0f, 2.0f, float(count), float(count) + 1, 1e9f, 3e38f}) {
       qiv::EntryRecord e;
-      if (qiv::ReadEntry(st, e, st.CurrentHeader, n, no) != -1) continue;
-      for (int i = 0; i < qiv::kLineCount; ++i) (void)qiv::CalcLineValue(st, e, i);
+      if (qiv::ReadEntry(st, e, st.Catalog.CurrentHeader, n, no) != -1) continue;
+      for (int i = 0; i < qiv::kLineCount; ++i) (void)qiv::CalcLineValue(st.Catalog, e, i);
       (void)qiv::SearchCriteriaTest(st.Search, e);
       (void)qiv::AlphaCriteriaTest(st.Search, e);
       (void)qiv::PastRangeEnd(st.Search, e);
       (void)qiv::ReadMemo(st, e.MemoNo);
-      if (n == 1.0f) qiv::WriteEntry(st, e, st.CurrentHeader, 1, no);
+      if (n == 1.0f) qiv::WriteEntry(st, e, st.Catalog.CurrentHeader, 1, no);
     }
-    qiv::WriteCatalogSettings(st, "F", st.CurrentSettings);
+    qiv::WriteCatalogSettings(st, "F", st.Catalog.CurrentSettings);
     qiv::CloseCatalog(st, no);
   }
   qiv::ReportColumns cols{};
   qiv::ReportColumn options;
-  if (qiv::ReadReportFormat(st, "R", cols, options) == -1) qiv::ClampReportWidths(st, cols);
-  st.CatalogName = "F";
+  if (qiv::ReadReportFormat(*st.Files, st.Paths, "R", cols, options) == -1) qiv::ClampReportWidths(st.Catalog, cols);
+  st.Catalog.CatalogName = "F";
   (void)qiv::ReadMemo(st, 1);
   (void)qiv::ReadMemo(st, 2.5f);
   qiv::ReadMacros(st);
-  qiv::ReadProgramSettings(st);
-  qiv::WriteProgramSettings(st);
+  qiv::ReadProgramSettings(*st.Files, st.Paths, st.Program);
+  qiv::WriteProgramSettings(*st.Files, st.Paths, st.Program);
   return 0;
 }

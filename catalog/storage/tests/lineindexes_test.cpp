@@ -61,17 +61,17 @@ struct LineIndexTest : StorageTest {
     CreateCatalog(st, Path(name), defs, h);
     const int16_t no = OpenCatalog(st, dir, name);
     ASSERT_GT(no, 0);
-    st.CatalogName = name;
-    st.CatalogFileNo = no;
+    st.Catalog.CatalogName = name;
+    st.Catalog.CatalogFileNo = no;
     float n = 0;
     for (const Row& r : rows) {
       EntryRecord e;
       e.Status = r.status;
       for (size_t i = 0; i < r.lines.size(); ++i) e.Lines[i] = r.lines[i];
-      ASSERT_EQ(WriteEntry(st, e, st.CurrentHeader, ++n, no), 0);
+      ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, ++n, no), 0);
     }
-    st.CurrentHeader.EntryCount = n;
-    ASSERT_EQ(WriteCatalogHeader(st, no, st.CurrentHeader), 0);
+    st.Catalog.CurrentHeader.EntryCount = n;
+    ASSERT_EQ(WriteCatalogHeader(st, no, st.Catalog.CurrentHeader), 0);
   }
 
   // Every item of an index file: key and entry, in order.
@@ -121,42 +121,42 @@ TEST_F(LineIndexTest, KeyRulesAndSortKeys) {
   CatalogHeader h;
   h.LineLengths[0] = 10;
   h.LineLengths[1] = 30;
-  st.CurrentSettings.SortLevelCount = 2;
-  st.SortLines[0] = 0;
-  st.SortLines[1] = 1;
+  st.Catalog.CurrentSettings.SortLevelCount = 2;
+  st.Catalog.SortLines[0] = 0;
+  st.Catalog.SortLines[1] = 1;
   EntryLines lines;
   lines[0] = Pad("Smith", 10);
   lines[1] = Pad("John Jacob Jingleheimer Schmidt", 30);
-  const std::string key = SortKeyOf(st, lines, h);
+  const std::string key = SortKeyOf(st.Catalog, lines, h);
   EXPECT_EQ(key.size(), 36u);
   EXPECT_EQ(key, Pad("Smith", 10) + "\x01" + "John Jacob Jingleheimer " + "\x01");
-  EXPECT_EQ(SortKeyLength(st, h), 34);
+  EXPECT_EQ(SortKeyLength(st.Catalog, h), 34);
   // A level on a line not in use (or on no line) gives the character 1 alone.
-  st.CurrentSettings.SortLevelCount = 3;
-  st.SortLines[2] = 5;
-  EXPECT_EQ(SortKeyOf(st, lines, h), key + "\x01");
-  st.SortLines[2] = -1;
-  EXPECT_EQ(SortKeyOf(st, lines, h), key + "\x01");
-  EXPECT_EQ(SortKeyLength(st, h), 35);
+  st.Catalog.CurrentSettings.SortLevelCount = 3;
+  st.Catalog.SortLines[2] = 5;
+  EXPECT_EQ(SortKeyOf(st.Catalog, lines, h), key + "\x01");
+  st.Catalog.SortLines[2] = -1;
+  EXPECT_EQ(SortKeyOf(st.Catalog, lines, h), key + "\x01");
+  EXPECT_EQ(SortKeyLength(st.Catalog, h), 35);
 }
 
 TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   Make("LIMIT", {24, 24, 24, 24, 3, 1}, {0}, {{5, {"a", "b", "c", "d", "e", "f"}}});
-  st.CurrentSettings.SortLevelCount = 5;
-  for (int i = 0; i < 5; ++i) st.SortLines[size_t(i)] = int16_t(i);
-  EXPECT_EQ(SortKeyLength(st, st.CurrentHeader), 99);
-  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  st.Catalog.CurrentSettings.SortLevelCount = 5;
+  for (int i = 0; i < 5; ++i) st.Catalog.SortLines[size_t(i)] = int16_t(i);
+  EXPECT_EQ(SortKeyLength(st.Catalog, st.Catalog.CurrentHeader), 99);
+  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   KeyList built = Items(kSortIndexName);
   ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(built[0].first.size(), 104u);
   std::filesystem::remove(Path(kSortIndexName));
 
-  st.CurrentSettings.SortLevelCount = 6;
-  st.SortLines[5] = 5;
+  st.Catalog.CurrentSettings.SortLevelCount = 6;
+  st.Catalog.SortLines[5] = 5;
   const auto before = Files();
   ui.PushAnswer(plat::MsgResult::OK);
-  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
@@ -171,7 +171,7 @@ TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
   IndexTable slots;
   // A save of a new entry 4 and an edit of entry 1, as the main window does.
   OpenCatalogIndexes(st, slots);
-  ASSERT_EQ(st.OpenIndexCount, 3);
+  ASSERT_EQ(st.Indexes.OpenIndexCount, 3);
   EXPECT_EQ(slots[1].Line, 1);
   EXPECT_EQ(slots[3].Line, 4);
   EntryLines e1, e3, e4, e1new;
@@ -181,54 +181,54 @@ TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
   AddEntryKeys(st, slots, e1, 1);
   AddEntryKeys(st, slots, e3, 3);
   AddEntryKeys(st, slots, e4, 4);
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   e1new = e1;
   e1new[1] = Pad("Hobbit, The", 30);
   OpenCatalogIndexes(st, slots);
   RemoveEntryKeys(st, slots, e1, 1);
   AddEntryKeys(st, slots, e1new, 1);
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("BOOKSX01.WDX"), (KeyList{{"a book whose title runs", 3}, {"Hobbit, The", 1}, {"Zen", 4}}));
   EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"ab", 3}, {"pirsi", 4}, {"tolk", 1}}));
   EXPECT_EQ(Items("BOOKSX04.WDX"), (KeyList{{"Fantasy", 1}, {"fantasy", 3}, {"Philosophy", 4}}));
 
   // A rebuild of one line (blanks kept) gives the same keys; deleted
   // entries get none.
-  BuildLineIndex(st, 2, st.CurrentHeader, st.CatalogFileNo, st.CatalogName);
+  BuildLineIndex(st, 2, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
   EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"ab", 3}, {"tolk", 1}}));
   OpenCatalogIndexes(st, slots);
   RemoveEntryKeys(st, slots, e3, 3);  // trimmed key, built with blanks
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"tolk", 1}}));
   EXPECT_TRUE(ui.Messages().empty());
 }
 
 TEST_F(LineIndexTest, ASortedCatalogsFirstLevelIndexHoldsSortKeys) {
   Make("SORTED", {6, 6, 0, 0, 4}, {1, 4}, {});
-  st.CurrentSettings.SortFlag = 1.0f;
-  st.CurrentSettings.SortLevelCount = 2;
-  st.SortLines[0] = 4;
-  st.SortLines[1] = 1;
+  st.Catalog.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.SortLevelCount = 2;
+  st.Catalog.SortLines[0] = 4;
+  st.Catalog.SortLines[1] = 1;
   IndexTable slots;
   OpenCatalogIndexes(st, slots);
   EntryLines e;
   e[1] = "Jones ";
   e[4] = "NY  ";
   AddEntryKeys(st, slots, e, 7);
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("SORTED04.WDX"), (KeyList{{"NY  \x01Jones \x01", 7}}));
   EXPECT_EQ(Items("SORTED01.WDX"), (KeyList{{"Jones", 7}}));
   // The same entry removed again finds both keys.
   OpenCatalogIndexes(st, slots);
   RemoveEntryKeys(st, slots, e, 7);
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   EXPECT_TRUE(Items("SORTED04.WDX").empty());
   EXPECT_TRUE(Items("SORTED01.WDX").empty());
   // Unsorted: line keys everywhere.
-  st.CurrentSettings.SortFlag = 0;
+  st.Catalog.CurrentSettings.SortFlag = 0;
   OpenCatalogIndexes(st, slots);
   AddEntryKeys(st, slots, e, 7);
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("SORTED04.WDX"), (KeyList{{"NY", 7}}));
 }
 
@@ -247,15 +247,15 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
   // CreateAllIndexes without keyed lines.
   LineDefTable plain;
   IndexTable slots;
-  EXPECT_EQ(CreateAllIndexes(st, slots, plain, st.CurrentHeader), 0);
-  EXPECT_EQ(st.OpenIndexCount, 0);
+  EXPECT_EQ(CreateAllIndexes(st, slots, plain, st.Catalog.CurrentHeader), 0);
+  EXPECT_EQ(st.Indexes.OpenIndexCount, 0);
 
   // A damaged index: the box, -1 in its slot, and the later operations
   // report through their own messages.
   WriteFile(Path("ERRXXX01.WDX"), std::string(9000, 'z'));
   for (int i = 0; i < 3; ++i) ui.PushAnswer(plat::MsgResult::OK);
   OpenCatalogIndexes(st, slots);
-  ASSERT_EQ(st.OpenIndexCount, 2);
+  ASSERT_EQ(st.Indexes.OpenIndexCount, 2);
   EXPECT_GT(slots[1].Handle, 0);
   EXPECT_EQ(slots[2].Handle, -1);
   ASSERT_EQ(ui.Transcript().size(), 1u);
@@ -267,15 +267,15 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
   e[1] = "b    ";
   AddEntryKeys(st, slots, e, 1);
   RemoveEntryKeys(st, slots, e, 2);  // silent
-  CloseAllIndexes(st, slots);
+  CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{ui.Transcript()[0].text, "Error adding Key to Index",
                                                       "Error Closing Index File"}));
   EXPECT_EQ(Items("ERRXXX00.WDX"), (KeyList{{"a", 1}}));
 
   // A re-index creates it anew; a user's stop deletes every index file.
   ui.ClearTranscript();
-  EXPECT_EQ(CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader), -1);
-  CloseAllIndexes(st, slots);
+  EXPECT_EQ(CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader), -1);
+  CloseAllIndexes(st.Indexes, slots);
   EXPECT_TRUE(Items("ERRXXX00.WDX").empty());
   EXPECT_TRUE(Items("ERRXXX01.WDX").empty());
   DeleteAllIndexFiles(st);
@@ -286,7 +286,7 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
 
 TEST_F(LineIndexTest, BuildingOverNoEntriesGivesAnEmptyIndex) {
   Make("NONE", {5}, {0}, {});
-  BuildLineIndex(st, 0, st.CurrentHeader, st.CatalogFileNo, st.CatalogName);
+  BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
   EXPECT_TRUE(Items("NONEXX00.WDX").empty());
   EXPECT_TRUE(ui.Transcript().empty());
   EXPECT_FALSE(ui.IsBusy());
@@ -297,12 +297,12 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   for (int i = 0; i < 400; ++i)
     rows.push_back({i % 10 == 3 ? 9.0f : 5.0f, {"N" + std::to_string(1000 - i), i % 2 ? "odd" : "even"}});
   Make("CAT", {6, 4}, {0}, rows);
-  st.CurrentSettings.SortLevelCount = 2;
-  st.SortLines[0] = 1;
-  st.SortLines[1] = 0;
+  st.Catalog.CurrentSettings.SortLevelCount = 2;
+  st.Catalog.SortLines[0] = 1;
+  st.Catalog.SortLines[1] = 0;
   RecordingView view;
   st.Progress.SetView(&view);
-  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   ASSERT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(view.shown[0],
@@ -319,7 +319,7 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   ui.onPump = [&] {
     if (++pumps == 50) st.Progress.CancelPressed();
   };
-  BuildSortIndex(st, st.CurrentHeader, st.CatalogFileNo);
+  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   ui.onPump = nullptr;
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
   EXPECT_FALSE(Exists(Path(kSortIndexName)));
@@ -331,17 +331,17 @@ TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
   for (int i = 0; i < 3000; ++i)
     rows.push_back({i % 7 ? 5.0f : 9.0f, {"E" + std::to_string(i), i % 5 ? std::string("x") : std::string("\0abc", 4), "z"}});
   Make("SCAN", {70, 4, 0, 9}, {0}, rows);
-  st.CurrentHeader.EntryCount = 3005;  // the last five lie past the end of the file
-  EntryScanner scan(st, st.CurrentHeader, st.CatalogFileNo);
+  st.Catalog.CurrentHeader.EntryCount = 3005;  // the last five lie past the end of the file
+  EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EntryRecord a, b;
   for (int64_t n : {int64_t(3005), int64_t(1), int64_t(2)}) {
     ASSERT_EQ(scan.Read(a, n), -1);
-    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), -1);
     EXPECT_EQ(a.Lines, b.Lines);
   }
   for (int64_t n = 1; n <= 3005; ++n) {
     ASSERT_EQ(scan.Read(a, n), -1);
-    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), -1);
     ASSERT_EQ(a.Status, b.Status) << n;
     ASSERT_EQ(a.Lines, b.Lines) << n;
     ASSERT_EQ(a.NextEntry, b.NextEntry);
@@ -350,35 +350,35 @@ TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
   }
   EXPECT_EQ(scan.Read(a, 0), 0);
   // Walking down reads a block that ends at the entry, not one per entry.
-  EntryScanner down(st, st.CurrentHeader, st.CatalogFileNo);
+  EntryScanner down(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   for (int64_t n = 3005; n >= 1; --n) {
     ASSERT_EQ(down.Read(a, n), -1);
-    ASSERT_EQ(ReadEntry(st, b, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(ReadEntry(st, b, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), -1);
     ASSERT_EQ(a.Lines, b.Lines) << n;
   }
   EXPECT_LE(down.Fills(), 2);
-  EntryScanner closed(st, st.CurrentHeader, 99);
+  EntryScanner closed(st, st.Catalog.CurrentHeader, 99);
   EXPECT_EQ(closed.Read(a, 1), 0);
 }
 
 TEST_F(LineIndexTest, KeyedLineListSelectsTheSearchLine) {
   LineDefTable defs;
   for (int i = 0; i < kLineCount; ++i) defs[size_t(i)].Name = Pad("Line " + std::to_string(i + 1), 14);
-  st.LineDefs = defs;
+  st.Catalog.LineDefs = defs;
   ListDouble none;
-  FillKeyedLineList(st, none);
+  FillKeyedLineList(st.Catalog, st.Search, none);
   EXPECT_TRUE(none.items.empty());
   EXPECT_EQ(none.index, -1);
 
-  st.LineDefs[2].LineType = kLineKeyed;
-  st.LineDefs[5].LineType = kLineKeyedTotaled;
-  st.LineDefs[9].LineType = kLineKeyed;
-  st.LineDefs[7].LineType = kLineTotaled;
+  st.Catalog.LineDefs[2].LineType = kLineKeyed;
+  st.Catalog.LineDefs[5].LineType = kLineKeyedTotaled;
+  st.Catalog.LineDefs[9].LineType = kLineKeyed;
+  st.Catalog.LineDefs[7].LineType = kLineTotaled;
   const struct { int16_t searchLine; int index; } cases[] = {{5, 1}, {9, 2}, {3, 0}, {7, 0}};
   for (auto& c : cases) {
     st.Search.Line = c.searchLine;
     ListDouble list;
-    FillKeyedLineList(st, list);
+    FillKeyedLineList(st.Catalog, st.Search, list);
     ASSERT_EQ(list.items.size(), 3u);
     EXPECT_EQ(list.items[0], (std::pair<std::string, int32_t>{"Line 3        ", 2}));
     EXPECT_EQ(list.items[1].second, 5);
@@ -414,14 +414,14 @@ TEST_F(LineIndexTest, SaveEntryWritesTheEntryAndMovesItsKeys) {
     OpenCatalogIndexes(st, slots);
     AddEntryKeys(st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
     AddEntryKeys(st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
-    CloseAllIndexes(st, slots);
+    CloseAllIndexes(st.Indexes, slots);
   }
   std::string dat = ReadFile(Path("BOOKS.DAT"));
   ASSERT_EQ(dat.size(), 3 * 54u);
 
   // An edit of a deleted entry: saved active, the old key replaced.
   EntryRecord old;
-  ASSERT_EQ(ReadEntry(st, old, st.CurrentHeader, 1, st.CatalogFileNo), -1);
+  ASSERT_EQ(ReadEntry(st, old, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
   EntryRecord e = old;
   e.Status = kStatusDeleted;
   e.Lines[1] = Pad("Hobbit, The", 12);
@@ -438,14 +438,14 @@ TEST_F(LineIndexTest, SaveEntryWritesTheEntryAndMovesItsKeys) {
   e3.Lines[1] = Pad("Zen", 12);
   r = SaveEntry(st, 3, fresh, e3);
   EXPECT_TRUE(r.Saved());
-  EXPECT_EQ(st.CurrentHeader.EntryCount, 3.0f);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 3.0f);
   dat.replace(0, 4, kMbf3);
   dat += Slot("3", "Zen");
   EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
   EXPECT_EQ(Items("BOOKSX01.WDX"), (KeyList{{"Dune", 2}, {"Hobbit, The", 1}, {"Zen", 3}}));
 
   // Read-only: nothing at all.
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogReadOnly = -1;
   const std::string wdx = ReadFile(Path("BOOKSX01.WDX"));
   EntryRecord e4 = e3;
   EXPECT_EQ(SaveEntry(st, 4, fresh, e4).Outcome, SaveOutcome::ReadOnly);
@@ -461,7 +461,7 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
     OpenCatalogIndexes(st, slots);
     AddEntryKeys(st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
     AddEntryKeys(st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
-    CloseAllIndexes(st, slots);
+    CloseAllIndexes(st.Indexes, slots);
   }
   const std::string dat = ReadFile(Path("BOOKS.DAT"));
   const std::string wdx0 = ReadFile(Path("BOOKSX00.WDX")), wdx1 = ReadFile(Path("BOOKSX01.WDX"));
@@ -472,7 +472,7 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
     WriteFile(Path("BOOKS.DAT"), dat);
     WriteFile(Path("BOOKSX00.WDX"), wdx0);
     WriteFile(Path("BOOKSX01.WDX"), wdx1);
-    st.CurrentHeader.EntryCount = 2;
+    st.Catalog.CurrentHeader.EntryCount = 2;
   };
   // An edit of entry 1 and a new entry 3, with every write of the save
   // (entry, header, key indexes) failing in turn, once, then for good.
@@ -480,7 +480,7 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
   for (const float n : {1.0f, 3.0f}) {
     EntryRecord old;
     if (n == 1) {
-      ASSERT_EQ(ReadEntry(st, old, st.CurrentHeader, 1, st.CatalogFileNo), -1);
+      ASSERT_EQ(ReadEntry(st, old, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
     }
     EntryRecord e = old;
     e.Lines[0] = Pad("9", 8);
@@ -507,7 +507,7 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
         }
         EXPECT_EQ(qivlib::indextest::OpenHandleCount(), 0);
         if (!r.Consistent) continue;
-        EXPECT_EQ(st.CurrentHeader.EntryCount, 2.0f);
+        EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 2.0f);
         EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
         EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
         EXPECT_EQ(Items("BOOKSX01.WDX"), keys1);
@@ -520,7 +520,7 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
   restore();
   WriteFile(Path("BOOKSX01.WDX"), "not an index");
   EntryRecord old, e;
-  ASSERT_EQ(ReadEntry(st, old, st.CurrentHeader, 2, st.CatalogFileNo), -1);
+  ASSERT_EQ(ReadEntry(st, old, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo), -1);
   e = old;
   e.Lines[1] = Pad("Other", 12);
   const SaveResult r = SaveEntry(st, 2, old, e);
@@ -544,7 +544,7 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
     OpenCatalogIndexes(st, slots);
     for (int i = 1; i <= 2 * kEach; ++i)
       AddEntryKeys(st, slots, {Pad(std::to_string(i), 8), Pad("start " + std::to_string(i), 12)}, float(i));
-    CloseAllIndexes(st, slots);
+    CloseAllIndexes(st.Indexes, slots);
   }
   files.CloseAll();
   pid_t kids[2];
@@ -554,22 +554,22 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
     if (kids[w] != 0) continue;
     plat::FileTable ownFiles;
     CatalogState own(ownFiles);
-    own.CatalogDir = dir;
-    own.CatalogName = "BOOKS";
-    own.CatalogFileNo = OpenCatalog(own, dir, "BOOKS");
-    int failed = own.CatalogFileNo > 0 ? 0 : 100;
+    own.Paths.CatalogDir = dir;
+    own.Catalog.CatalogName = "BOOKS";
+    own.Catalog.CatalogFileNo = OpenCatalog(own, dir, "BOOKS");
+    int failed = own.Catalog.CatalogFileNo > 0 ? 0 : 100;
     for (int k = 1; k <= kEach && !failed; ++k) {
       const float n = float(w * kEach + k);
       EntryRecord old, e;
-      if (ReadEntry(own, old, own.CurrentHeader, n, own.CatalogFileNo) != -1) ++failed;
+      if (ReadEntry(own, old, own.Catalog.CurrentHeader, n, own.Catalog.CatalogFileNo) != -1) ++failed;
       e = old;
       e.Lines[1] = Pad("edit " + std::to_string(int(n)), 12);
       if (!SaveEntry(own, n, old, e).Saved()) ++failed;
       EntryRecord fresh, added;
       added.Lines[0] = Pad("w" + std::to_string(w), 8);
       added.Lines[1] = Pad("new " + std::to_string(w) + "-" + std::to_string(k), 12);
-      const SaveResult r = SaveEntry(own, own.CurrentHeader.EntryCount + 1, fresh, added);
-          if (!r.Saved() || r.EntryNo != own.CurrentHeader.EntryCount) ++failed;
+      const SaveResult r = SaveEntry(own, own.Catalog.CurrentHeader.EntryCount + 1, fresh, added);
+          if (!r.Saved() || r.EntryNo != own.Catalog.CurrentHeader.EntryCount) ++failed;
     }
     ownFiles.CloseAll();
     _exit(failed);
@@ -579,13 +579,13 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
     ASSERT_EQ(waitpid(kid, &status, 0), kid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed saves: " << WEXITSTATUS(status);
   }
-  st.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
-  ASSERT_GT(st.CatalogFileNo, 0);
-  EXPECT_EQ(st.CurrentHeader.EntryCount, float(4 * kEach));
+  st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
+  ASSERT_GT(st.Catalog.CatalogFileNo, 0);
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, float(4 * kEach));
   std::set<std::string> texts;
   for (int n = 1; n <= 4 * kEach; ++n) {
     EntryRecord e;
-    ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), -1);
     texts.insert(e.Lines[1]);
   }
   for (int w = 0; w < 2; ++w)
@@ -597,13 +597,13 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
   EXPECT_EQ(keys1.size(), size_t(4 * kEach));
   {
     IndexTable slots;
-    ASSERT_TRUE(CreateAllIndexes(st, slots, st.LineDefs, st.CurrentHeader));
+    ASSERT_TRUE(CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader));
     for (int n = 1; n <= 4 * kEach; ++n) {
       EntryRecord e;
-      ReadEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo);
+      ReadEntry(st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo);
       AddEntryKeys(st, slots, e.Lines, float(n));
     }
-    CloseAllIndexes(st, slots);
+    CloseAllIndexes(st.Indexes, slots);
   }
   EXPECT_EQ(Items("BOOKSX00.WDX"), keys0);
   EXPECT_EQ(Items("BOOKSX01.WDX"), keys1);
@@ -613,37 +613,37 @@ TEST_F(LineIndexTest, TheLinkWriterChangesOnlyTheLinks) {
   std::vector<Row> rows;
   for (int i = 0; i < 2500; ++i) rows.push_back({i % 9 ? 5.0f : 9.0f, {"E" + std::to_string(i), "x", "z"}});
   Make("LINKS", {20, 4, 0, 6}, {0}, rows);
-  st.Files->Close(st.CatalogFileNo);
+  st.Files->Close(st.Catalog.CatalogFileNo);
   const std::string before = ReadFile(Path("LINKS.DAT"));
-  st.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
+  st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
   const std::vector<int64_t> entries = {2500, 3, 1, 1200, 2};  // any order, blocks met twice
   {
-    EntryLinkWriter w(st, st.CurrentHeader, st.CatalogFileNo);
+    EntryLinkWriter w(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     for (int64_t n : entries) ASSERT_EQ(w.Set(n, float(n + 1), float(n - 1)), 0);
     ASSERT_EQ(w.Flush(), 0);
   }
   EntryRecord e;
   for (int64_t n : entries) {
-    ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, float(n), st.CatalogFileNo), -1);
+    ASSERT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), -1);
     EXPECT_EQ(e.NextEntry, float(n + 1));
     EXPECT_EQ(e.PrevEntry, float(n - 1));
   }
-  st.Files->Close(st.CatalogFileNo);
+  st.Files->Close(st.Catalog.CatalogFileNo);
   std::string after = ReadFile(Path("LINKS.DAT"));
   ASSERT_EQ(after.size(), before.size());
-  const size_t record = size_t(st.CurrentHeader.RecordLength), links = 4 + 20 + 4 + 6;
+  const size_t record = size_t(st.Catalog.CurrentHeader.RecordLength), links = 4 + 20 + 4 + 6;
   for (int64_t n : entries) after.replace(size_t(n) * record + links, 8, before, size_t(n) * record + links, 8);
   EXPECT_EQ(after, before);
 
   // A read-only catalog's file is left alone.
-  st.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
-  st.CatalogReadOnly = -1;
+  st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
+  st.Catalog.CatalogReadOnly = -1;
   {
-    EntryLinkWriter w(st, st.CurrentHeader, st.CatalogFileNo);
+    EntryLinkWriter w(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     ASSERT_EQ(w.Set(7, 1, 1), 0);
     EXPECT_EQ(w.Flush(), 0);
   }
-  ASSERT_EQ(ReadEntry(st, e, st.CurrentHeader, 7, st.CatalogFileNo), -1);
+  ASSERT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, 7, st.Catalog.CatalogFileNo), -1);
   EXPECT_EQ(e.NextEntry, 0);
-  st.CatalogReadOnly = 0;
+  st.Catalog.CatalogReadOnly = 0;
 }

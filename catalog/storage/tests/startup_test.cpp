@@ -32,7 +32,7 @@ struct Fixture {
     fs::create_directories(folder);
     CatalogState maker;
     InitPaths(maker, programDir.path());
-    maker.CatalogDir = folder;
+    maker.Paths.CatalogDir = folder;
     LineDefTable defs;
     CatalogHeader header;
     NewCatalogDefaults(maker, name, defs, header);
@@ -48,7 +48,7 @@ struct Fixture {
     }
   }
   void StoreCurrent(const std::string& path) {
-    plat::WritePrivateProfileString("Database", "CurrentDB", path, st.IniPath);
+    plat::WritePrivateProfileString("Database", "CurrentDB", path, st.Paths.IniPath);
   }
 };
 
@@ -56,9 +56,9 @@ struct Fixture {
 
 TEST(Startup, PathsFollowTheProgramFolder) {
   Fixture f;
-  EXPECT_EQ(f.st.ProgramDir, f.programDir.path());
-  EXPECT_EQ(f.st.IniPath, f.programDir.path() + "/QIV.INI");
-  EXPECT_EQ(f.st.CatalogDir, f.programDir.path());
+  EXPECT_EQ(f.st.Paths.ProgramDir, f.programDir.path());
+  EXPECT_EQ(f.st.Paths.IniPath, f.programDir.path() + "/QIV.INI");
+  EXPECT_EQ(f.st.Paths.CatalogDir, f.programDir.path());
 
   TempDir scratch;
   setenv("QIV_PROGRAM_DIR", (scratch.path() + "/made/here/").c_str(), 1);
@@ -75,27 +75,27 @@ TEST(Startup, CurrentCatalogStoredFallbackAndNothing) {
     const std::string cats = f.root.path() + "/CATS";
     f.MakeCatalog(cats, "BOOKS");
     f.StoreCurrent(cats + "/BOOKS");
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "BOOKS");
-    EXPECT_EQ(f.st.CatalogDir, cats);
-    EXPECT_EQ(f.st.CatalogDrive, "/");
+    EXPECT_EQ(ReadCurrentCatalog(f.st.Paths, f.root.path()), "BOOKS");
+    EXPECT_EQ(f.st.Paths.CatalogDir, cats);
+    EXPECT_EQ(f.st.Paths.CatalogDrive, "/");
   }
   {
     Fixture f;  // stored one missing, CDS missing, LPS present under the root
     f.MakeCatalog(f.root.path() + "/VORBUND", "LPS");
     f.StoreCurrent(f.root.path() + "/CATS/BOOKS");
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "LPS");
-    EXPECT_EQ(f.st.CatalogDir, f.root.path() + "/VORBUND");
+    EXPECT_EQ(ReadCurrentCatalog(f.st.Paths, f.root.path()), "LPS");
+    EXPECT_EQ(f.st.Paths.CatalogDir, f.root.path() + "/VORBUND");
   }
   {
     Fixture f;  // nothing anywhere
     f.StoreCurrent(f.root.path() + "/CATS/BOOKS");
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "");
-    EXPECT_EQ(f.st.CatalogDir, f.programDir.path());
+    EXPECT_EQ(ReadCurrentCatalog(f.st.Paths, f.root.path()), "");
+    EXPECT_EQ(f.st.Paths.CatalogDir, f.programDir.path());
   }
   {
     Fixture f;  // no key at all: nothing changes
-    EXPECT_EQ(ReadCurrentCatalog(f.st, f.root.path()), "");
-    EXPECT_EQ(f.st.CatalogDrive, "");
+    EXPECT_EQ(ReadCurrentCatalog(f.st.Paths, f.root.path()), "");
+    EXPECT_EQ(f.st.Paths.CatalogDrive, "");
   }
 }
 
@@ -105,11 +105,11 @@ TEST(Startup, OpenStartupCatalogOpensOrRefusesEncrypted) {
     f.MakeCatalog(f.root.path() + "/CATS", "BOOKS");
     f.StoreCurrent(f.root.path() + "/CATS/BOOKS");
     OpenStartupCatalog(f.st, f.root.path());
-    EXPECT_EQ(f.st.CatalogName, "BOOKS");
-    EXPECT_GT(f.st.CatalogFileNo, 0);
+    EXPECT_EQ(f.st.Catalog.CatalogName, "BOOKS");
+    EXPECT_GT(f.st.Catalog.CatalogFileNo, 0);
     EXPECT_EQ(f.st.QView.NewCatalog, -1);
     EXPECT_TRUE(f.ui.Messages().empty());
-    CloseCatalog(f.st, f.st.CatalogFileNo);
+    CloseCatalog(f.st, f.st.Catalog.CatalogFileNo);
   }
   {
     Fixture f;
@@ -120,20 +120,20 @@ TEST(Startup, OpenStartupCatalogOpensOrRefusesEncrypted) {
     ASSERT_EQ(f.ui.Messages().size(), 1u);
     EXPECT_EQ(f.ui.Messages()[0], "This catalog is encrypted. Please use the Lexmoor to view it.");
     EXPECT_EQ(f.ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
-    EXPECT_EQ(f.st.CatalogName, "");
-    EXPECT_EQ(f.st.CatalogFileNo, 0);
+    EXPECT_EQ(f.st.Catalog.CatalogName, "");
+    EXPECT_EQ(f.st.Catalog.CatalogFileNo, 0);
   }
 }
 
 TEST(Startup, ReportDestAndSearchModeDefaultsAndWrites) {
   Fixture f;
-  EXPECT_EQ(ReadReportDest(f.st), 0);
-  EXPECT_EQ(ReadSearchMode(f.st), 1);
-  WriteReportDest(f.st, 3);
-  WriteSearchMode(f.st, 0);
-  EXPECT_EQ(ReadReportDest(f.st), 3);
-  EXPECT_EQ(ReadSearchMode(f.st), 0);
-  EXPECT_EQ(plat::GetPrivateProfileString("Reports", "ReportDest", "", f.st.IniPath), "3");
+  EXPECT_EQ(ReadReportDest(f.st.Paths), 0);
+  EXPECT_EQ(ReadSearchMode(f.st.Paths), 1);
+  WriteReportDest(f.st.Paths, 3);
+  WriteSearchMode(f.st.Paths, 0);
+  EXPECT_EQ(ReadReportDest(f.st.Paths), 3);
+  EXPECT_EQ(ReadSearchMode(f.st.Paths), 0);
+  EXPECT_EQ(plat::GetPrivateProfileString("Reports", "ReportDest", "", f.st.Paths.IniPath), "3");
 }
 
 namespace {
@@ -154,8 +154,8 @@ TEST(Startup, PrinterFontCancelChooseAndApply) {
   StartupState ss;
   RecordingPrinter printer;
   f.ui.PushFont(std::nullopt);
-  ChoosePrinterFont(f.st, ss, &printer);
-  EXPECT_FALSE(fs::exists(f.st.IniPath)) << "cancel writes nothing";
+  ChoosePrinterFont(f.st.Paths, ss, &printer);
+  EXPECT_FALSE(fs::exists(f.st.Paths.IniPath)) << "cancel writes nothing";
   EXPECT_EQ(ss.PrinterFontName, "");
   EXPECT_EQ(printer.starts, 0);
 
@@ -165,13 +165,13 @@ TEST(Startup, PrinterFontCancelChooseAndApply) {
   bold.weight = 700;
   bold.italic = true;
   f.ui.PushFont(bold);
-  ChoosePrinterFont(f.st, ss, &printer);
+  ChoosePrinterFont(f.st.Paths, ss, &printer);
   for (const char* key : {"Height", "Width", "Escapement", "Orientation", "Weight", "Italic", "Underline",
                           "StrikeOut", "CharSet", "OutPrecision", "ClipPrecision", "Quality", "PitchAndFamily"})
-    EXPECT_NE(plat::GetPrivateProfileString("Font", key, "<none>", f.st.IniPath), "<none>") << key;
-  EXPECT_EQ(plat::GetPrivateProfileString("Font", "FaceName", "", f.st.IniPath), "DejaVu Serif");
-  EXPECT_EQ(plat::GetPrivateProfileInt("Font", "Size", 0, f.st.IniPath), 12);
-  EXPECT_EQ(plat::GetPrivateProfileInt("Font", "Weight", 0, f.st.IniPath), 700);
+    EXPECT_NE(plat::GetPrivateProfileString("Font", key, "<none>", f.st.Paths.IniPath), "<none>") << key;
+  EXPECT_EQ(plat::GetPrivateProfileString("Font", "FaceName", "", f.st.Paths.IniPath), "DejaVu Serif");
+  EXPECT_EQ(plat::GetPrivateProfileInt("Font", "Size", 0, f.st.Paths.IniPath), 12);
+  EXPECT_EQ(plat::GetPrivateProfileInt("Font", "Weight", 0, f.st.Paths.IniPath), 700);
   EXPECT_EQ(ss.PrinterFontBold, -1);
   EXPECT_EQ(ss.PrinterFontItalic, -1);
   EXPECT_EQ(ss.PrinterFontUnderline, 0);
@@ -181,14 +181,14 @@ TEST(Startup, PrinterFontCancelChooseAndApply) {
   EXPECT_TRUE(printer.bold);
 
   qivlib::LOGFONT back;
-  ReadPrinterFont(f.st, back);
+  ReadPrinterFont(f.st.Paths, back);
   EXPECT_EQ(back.Weight, 700);
   EXPECT_STREQ(back.FaceName, "DejaVu Serif");
 
   plat::FontSpec semibold = bold;
   semibold.weight = 600;
   f.ui.PushFont(semibold);
-  ChoosePrinterFont(f.st, ss, nullptr);
+  ChoosePrinterFont(f.st.Paths, ss, nullptr);
   EXPECT_EQ(ss.PrinterFontBold, 0) << "only 700 is bold";
 }
 

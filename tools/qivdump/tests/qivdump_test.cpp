@@ -68,14 +68,14 @@ TEST_F(QivDump, ShowPrintsACatalogMadeByTheLibrary) {
   plat::UiGuard guard(ui);
   plat::FileTable files;
   CatalogState st(files);
-  st.CatalogDir = dir;
+  st.Paths.CatalogDir = dir;
   LineDefTable defs;
   CatalogHeader h;
   NewCatalogDefaults(st, "LIB", defs, h);
   h.LineLengths[0] = 8;
   h.LineLengths[2] = 4;
   h.RecordLength = int16_t(RecordLengthFor(h));
-  st.Formulas[2] = LineFormula{0, 1, 2, -1};
+  st.Catalog.Formulas[2] = LineFormula{0, 1, 2, -1};
   CreateCatalog(st, dir + "/LIB", defs, h);
   const int16_t no = OpenCatalog(st, dir, "LIB");
   ASSERT_GT(no, 0);

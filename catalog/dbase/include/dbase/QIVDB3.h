@@ -36,7 +36,7 @@ using Db3NamePrompt = std::function<std::optional<std::string>(
 void Db3ExportDialog(CatalogState& st, std::string& name, const Db3NamePrompt& prompt);
 
 // The export table of a name Db3ExportDialog gave: ProgramDir/name.DBF.
-std::string Db3ExportPath(const CatalogState& st, const std::string& name);
+std::string Db3ExportPath(const ProgramPaths& paths, const std::string& name);
 
 // A line name made a field name: at most 10 characters, A-Z and 0-9 kept,
 // a-z upper-cased, anything else "_" (trailing blanks dropped first).
@@ -51,13 +51,13 @@ void Db3Create(const std::string& path, FieldList& fieldList, int16_t& handle);
 // Creates the export table path with one character field per line of
 // CurrentHeader in use, in line order, named by Db3FieldName. handle: -1
 // after a failure (shown); fieldCount: the number of fields.
-void Db3CreateFromCatalog(CatalogState& st, const std::string& path, int16_t& handle, int16_t& fieldCount);
+void Db3CreateFromCatalog(const CurrentCatalog& cat, const std::string& path, int16_t& handle, int16_t& fieldCount);
 
 // Appends entry as one record (calculated lines as their computed value).
 // After a successful append DbfRecordCount is the record's number and the
 // totaled lines' values are added into LineTotals. A failure is shown and
 // nothing is added; false then.
-bool Db3WriteEntry(CatalogState& st, const EntryRecord& entry, int16_t handle, int16_t fieldCount);
+bool Db3WriteEntry(const CurrentCatalog& cat, ReportOutput& output, const EntryRecord& entry, int16_t handle, int16_t fieldCount);
 
 // Closes a table of the export or the import; false after a failure (shown).
 // An export table then takes its name. handle is -1 afterwards.

@@ -4,7 +4,7 @@
 
 namespace qiv {
 
-int PromptMode(const std::string& tag) { return static_cast<int>(plat::Val(tag)); }
+int PromptMode(const std::string& mode) { return static_cast<int>(plat::Val(mode)); }
 
 static bool IsAsciiAlnum(char32_t ch) {
   return (ch >= U'0' && ch <= U'9') || (ch >= U'A' && ch <= U'Z') || (ch >= U'a' && ch <= U'z');

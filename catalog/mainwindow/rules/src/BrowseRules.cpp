@@ -15,10 +15,10 @@ void EndMessage(const char* text) {
 }  // namespace
 
 void BrowseRules::AfterWalk(float n, EntryRecord& entry) {
-  if (n == 0 || n == st_.CurrentEntryNo) return;
-  st_.CurrentEntry = entry;
-  st_.CurrentEntryNo = n;
-  ShowEntry(st_.CurrentEntry);
+  if (n == 0 || n == st_.Catalog.CurrentEntryNo) return;
+  st_.Catalog.CurrentEntry = entry;
+  st_.Catalog.CurrentEntryNo = n;
+  ShowEntry(st_.Catalog.CurrentEntry);
   screen_.SetPanel("Entry", EntryPanelText(n));
 }
 
@@ -29,8 +29,8 @@ void BrowseRules::Next() {
   switch (state_.BrowseMode) {
     case 0:
     case 1:
-      n = st_.CurrentEntryNo + 1;
-      if (n > st_.CurrentHeader.EntryCount) {
+      n = st_.Catalog.CurrentEntryNo + 1;
+      if (n > st_.Catalog.CurrentHeader.EntryCount) {
         EndMessage("End of List");
         return;
       }
@@ -50,7 +50,7 @@ void BrowseRules::Previous() {
   switch (state_.BrowseMode) {
     case 0:
     case 1:
-      if (st_.CurrentEntryNo <= 1) {
+      if (st_.Catalog.CurrentEntryNo <= 1) {
         EndMessage("Start of List");
         return;
       }
@@ -58,7 +58,7 @@ void BrowseRules::Previous() {
         state_.BrowseMode = 0;
         screen_.SetPanel("SearchMode", BrowseModeText(0));
       }
-      n = st_.CurrentEntryNo - 1;
+      n = st_.Catalog.CurrentEntryNo - 1;
       if (!ReadAt(n, entry)) return;
       break;
     default:
@@ -74,17 +74,17 @@ void BrowseRules::SelectNumber() {
       screen_.AskNumber("Select Number", "Enter the number of the entry you wish to display.");
   if (!answer) return;
   const double n = EntryNumberOf(*answer);
-  if (n < 1 || n > st_.CurrentHeader.EntryCount) {
+  if (n < 1 || n > st_.Catalog.CurrentHeader.EntryCount) {
     plat::Ui().Message("Entry number is out of range.", kProgramTitle);
     return;
   }
   EntryRecord entry;
   if (!ReadAt(float(n), entry)) return;
-  st_.CurrentEntryNo = float(n);
-  st_.CurrentEntry = entry;
-  ShowEntry(st_.CurrentEntry);
+  st_.Catalog.CurrentEntryNo = float(n);
+  st_.Catalog.CurrentEntry = entry;
+  ShowEntry(st_.Catalog.CurrentEntry);
   state_.BrowseMode = 0;
-  screen_.SetPanel("Entry", EntryPanelText(st_.CurrentEntryNo));
+  screen_.SetPanel("Entry", EntryPanelText(st_.Catalog.CurrentEntryNo));
   screen_.SetPanel("SearchMode", BrowseModeText(0));
   screen_.FocusFirstLine();
 }

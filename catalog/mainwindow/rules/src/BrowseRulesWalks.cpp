@@ -47,17 +47,17 @@ namespace {
 // and only through links to entries 1 to EntryCount (anything else ends the
 // walk as the chain's end does).
 float ChainWalk(CatalogState& st, EntryRecord& entry, bool forward) {
-  const double count = st.CurrentHeader.EntryCount;
+  const double count = st.Catalog.CurrentHeader.EntryCount;
   auto link = [forward](const EntryRecord& e) { return forward ? e.NextEntry : e.PrevEntry; };
   auto valid = [count](float n) { return n >= 1 && n <= count && n == float(int64_t(n)); };
-  float n = st.CurrentEntryNo;
-  if (!valid(n) || ReadEntry(st, entry, st.CurrentHeader, n, st.CatalogFileNo) != -1) return 0;
+  float n = st.Catalog.CurrentEntryNo;
+  if (!valid(n) || ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) return 0;
   if (link(entry) == n) return 0;
   for (double steps = 0; steps < count; ++steps) {
     const float next = link(entry);
     if (!valid(next)) return 0;
     n = next;
-    if (ReadEntry(st, entry, st.CurrentHeader, n, st.CatalogFileNo) != -1) return 0;
+    if (ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) return 0;
     if (SearchCriteriaTest(st.Search, entry) != 0) return n;
     if (link(entry) == n) return 0;
   }
@@ -69,33 +69,33 @@ float ChainWalk(CatalogState& st, EntryRecord& entry, bool forward) {
 float BrowseRules::NextSearchMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    if (st_.CurrentSettings.SortFlag == 1.0f) {
+    if (st_.Catalog.CurrentSettings.SortFlag == 1.0f) {
       if (const float n = ChainWalk(st_, entry, true); n > 0) return n;
     } else {
-      EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
-      const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
-      for (int64_t n = int64_t(st_.CurrentEntryNo) + 1; n <= count; ++n)
+      EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+      const int64_t count = int64_t(st_.Catalog.CurrentHeader.EntryCount);
+      for (int64_t n = int64_t(st_.Catalog.CurrentEntryNo) + 1; n <= count; ++n)
         if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) return float(n);
     }
   }
   End("No Match Found");
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 float BrowseRules::PrevSearchMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    if (st_.CurrentSettings.SortFlag == 1.0f) {
+    if (st_.Catalog.CurrentSettings.SortFlag == 1.0f) {
       if (const float n = ChainWalk(st_, entry, false); n > 0) return n;
     } else {
-      EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
-      const int64_t start = std::min<int64_t>(int64_t(st_.CurrentEntryNo) - 1, int64_t(st_.CurrentHeader.EntryCount));
+      EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+      const int64_t start = std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
       for (int64_t n = start; n >= 1; --n)
         if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) return float(n);
     }
   }
   End("No Match Found", false);
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 // ---- mode 3: alphabetical search hits along the open key index
@@ -103,36 +103,36 @@ float BrowseRules::PrevSearchMatch(EntryRecord& entry) {
 float BrowseRules::NextAlphaMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    const int64_t bound = int64_t(st_.CurrentHeader.EntryCount) + 1;
-    for (int64_t steps = 0; st_.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
-      const float n = IdxNext(st_.AlphaIndexHandle);
-      if (n <= 0 || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+    const int64_t bound = int64_t(st_.Catalog.CurrentHeader.EntryCount) + 1;
+    for (int64_t steps = 0; st_.Indexes.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
+      const float n = IdxNext(st_.Indexes.AlphaIndexHandle);
+      if (n <= 0 || ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
       const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 0) break;
       if (test == 2) continue;
       if (PastRangeEnd(st_.Search, entry) != 0) break;
-      if (n != st_.CurrentEntryNo) return n;
+      if (n != st_.Catalog.CurrentEntryNo) return n;
     }
   }
   End("You are at the end.");
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 float BrowseRules::PrevAlphaMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    const int64_t bound = int64_t(st_.CurrentHeader.EntryCount) + 1;
-    for (int64_t steps = 0; st_.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
-      const float n = IdxPrev(st_.AlphaIndexHandle);
-      if (n <= 0 || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+    const int64_t bound = int64_t(st_.Catalog.CurrentHeader.EntryCount) + 1;
+    for (int64_t steps = 0; st_.Indexes.AlphaIndexHandle >= 0 && steps < bound; ++steps) {
+      const float n = IdxPrev(st_.Indexes.AlphaIndexHandle);
+      if (n <= 0 || ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
       const int16_t test = AlphaCriteriaTest(st_.Search, entry);
       if (test == 0) break;
       if (test == 2) continue;
-      if (n != st_.CurrentEntryNo) return n;
+      if (n != st_.Catalog.CurrentEntryNo) return n;
     }
   }
   End("You are at the beginning.");
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 // ---- mode 4: global search hits
@@ -140,58 +140,58 @@ float BrowseRules::PrevAlphaMatch(EntryRecord& entry) {
 float BrowseRules::NextGlobalMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
-    const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
-    for (int64_t n = int64_t(st_.CurrentEntryNo) + 1; n <= count; ++n)
-      if (scan.Read(entry, n) == -1 && GlobalTextTest(st_, entry) != 0) return float(n);
+    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    const int64_t count = int64_t(st_.Catalog.CurrentHeader.EntryCount);
+    for (int64_t n = int64_t(st_.Catalog.CurrentEntryNo) + 1; n <= count; ++n)
+      if (scan.Read(entry, n) == -1 && GlobalTextTest(st_.Search, st_.Catalog, entry) != 0) return float(n);
   }
   End("No matches found.");
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 float BrowseRules::PrevGlobalMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
-    const int64_t start = std::min<int64_t>(int64_t(st_.CurrentEntryNo) - 1, int64_t(st_.CurrentHeader.EntryCount));
+    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    const int64_t start = std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
     for (int64_t n = start; n >= 1; --n)
-      if (scan.Read(entry, n) == -1 && GlobalTextTest(st_, entry) != 0) return float(n);
+      if (scan.Read(entry, n) == -1 && GlobalTextTest(st_.Search, st_.Catalog, entry) != 0) return float(n);
   }
   End("No matches found.");
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 // ---- mode 5: the listed range
 
 float BrowseRules::NextInRange(EntryRecord& entry) {
-  if (st_.CurrentEntryNo >= st_.Search.RangeEnd || st_.CurrentEntryNo >= st_.CurrentHeader.EntryCount) {
+  if (st_.Catalog.CurrentEntryNo >= st_.Search.RangeEnd || st_.Catalog.CurrentEntryNo >= st_.Catalog.CurrentHeader.EntryCount) {
     End("End of Current List");
-    return st_.CurrentEntryNo;
+    return st_.Catalog.CurrentEntryNo;
   }
-  const float n = st_.CurrentEntryNo + 1;
+  const float n = st_.Catalog.CurrentEntryNo + 1;
   return ReadAt(n, entry) ? n : 0;
 }
 
 float BrowseRules::PrevInRange(EntryRecord& entry) {
-  if (st_.CurrentEntryNo <= st_.Search.RangeStart || st_.CurrentEntryNo <= 1) {
+  if (st_.Catalog.CurrentEntryNo <= st_.Search.RangeStart || st_.Catalog.CurrentEntryNo <= 1) {
     End("Start of Current List");
-    return st_.CurrentEntryNo;
+    return st_.Catalog.CurrentEntryNo;
   }
-  const float n = st_.CurrentEntryNo - 1;
+  const float n = st_.Catalog.CurrentEntryNo - 1;
   return ReadAt(n, entry) ? n : 0;
 }
 
 // ---- mode 6: the alphabetical list
 
 float BrowseRules::NextInAlphaList(EntryRecord& entry) {
-  const float n = st_.AlphaIndexHandle >= 0 ? IdxNext(st_.AlphaIndexHandle) : 0;
+  const float n = st_.Indexes.AlphaIndexHandle >= 0 ? IdxNext(st_.Indexes.AlphaIndexHandle) : 0;
   if (n > 0) return ReadAt(n, entry) ? n : 0;
   End("You are at the end.");
   return n;
 }
 
 float BrowseRules::PrevInAlphaList(EntryRecord& entry) {
-  const float n = st_.AlphaIndexHandle >= 0 ? IdxPrev(st_.AlphaIndexHandle) : 0;
+  const float n = st_.Indexes.AlphaIndexHandle >= 0 ? IdxPrev(st_.Indexes.AlphaIndexHandle) : 0;
   if (n > 0) return ReadAt(n, entry) ? n : 0;
   End("You are at the beginning.");
   return n;
@@ -202,43 +202,43 @@ float BrowseRules::PrevInAlphaList(EntryRecord& entry) {
 float BrowseRules::NextDeletedEntry(EntryRecord& entry) {
   {
     BusyPointer busy;
-    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
-    const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
-    for (int64_t n = int64_t(st_.CurrentEntryNo) + 1; n <= count; ++n) {
+    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    const int64_t count = int64_t(st_.Catalog.CurrentHeader.EntryCount);
+    for (int64_t n = int64_t(st_.Catalog.CurrentEntryNo) + 1; n <= count; ++n) {
       if (n % 20 == 0) plat::Ui().PumpEvents();
       if (scan.Read(entry, n) == -1 && entry.Status == kStatusDeleted) return float(n);
     }
   }
   End("No More Deleted Records");
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 float BrowseRules::PrevDeletedEntry(EntryRecord& entry) {
   {
     BusyPointer busy;
-    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
-    const int64_t start = std::min<int64_t>(int64_t(st_.CurrentEntryNo) - 1, int64_t(st_.CurrentHeader.EntryCount));
+    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    const int64_t start = std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
     for (int64_t n = start; n >= 1; --n) {
       if (n % 20 == 0) plat::Ui().PumpEvents();
       if (scan.Read(entry, n) == -1 && entry.Status == kStatusDeleted) return float(n);
     }
   }
   End("Start of Current List");
-  return st_.CurrentEntryNo;
+  return st_.Catalog.CurrentEntryNo;
 }
 
 // ---- the start of an alphabetical walk
 
 void TrimSearchKey(const CatalogState& st, std::string& key) {
   const int16_t line = st.Search.Line;
-  int n = line >= 0 && line < kLineCount ? st.CurrentHeader.LineLengths[size_t(line)] : 0;
+  int n = line >= 0 && line < kLineCount ? st.Catalog.CurrentHeader.LineLengths[size_t(line)] : 0;
   if (n > 24) n = 24;
   if (n < 0) n = 0;
   if (int(key.size()) > n) key.resize(size_t(n));
 }
 
 void StartAlphaSearch(CatalogState& st, std::string& alphaKey, int16_t& handle, float& first) {
-  handle = OpenLineIndex(st, st.Search.Line, st.CurrentHeader, st.CatalogName, 0);
+  handle = OpenLineIndex(st.Paths, st.Search.Line, st.Catalog.CurrentHeader, st.Catalog.CatalogName, 0);
   first = 0;
   if (handle == -1) return;
   alphaKey.clear();

@@ -224,18 +224,18 @@ FieldLayout ComputeLayout(const CatalogState& st, const LayoutMetrics& m) {
   int tab = 0;
   for (int j = 0; j < kLineCount - 1; ++j) {
     LineLayout& l = out.lines[size_t(j)];
-    const int16_t length = st.CurrentHeader.LineLengths[size_t(j)];
+    const int16_t length = st.Catalog.CurrentHeader.LineLengths[size_t(j)];
     if (length <= 0) continue;
     l.shown = true;
-    l.locked = st.Formulas[size_t(j)].Active != 0;
-    l.caption = st.LineDefs[size_t(j)].Name;
+    l.locked = st.Catalog.Formulas[size_t(j)].Active != 0;
+    l.caption = st.Catalog.LineDefs[size_t(j)].Name;
     int width = int(length) * m.maxCharWidthTw;
     if (m.boxLeftTw + width > m.windowWidthTw - m.maxCharWidthTw)
       width = std::max(0, m.windowWidthTw - m.boxLeftTw - m.maxCharWidthTw);
     l.widthTw = width;
     l.maxLength = length;
     const int16_t y = int16_t(m.labelTopPx[size_t(j)]);
-    const int16_t type = st.LineDefs[size_t(j)].LineType;
+    const int16_t type = st.Catalog.LineDefs[size_t(j)].LineType;
     if (IsKeyedLine(type)) {
       out.KeyIcons[size_t(j)] = {int16_t(TwipsToPixels(40, m.twipsPerPixelX)), y, -1};
       if (out.speedCount < 3) {

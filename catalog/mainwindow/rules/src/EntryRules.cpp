@@ -28,18 +28,18 @@ bool EntryRules::ScreenHoldsUnsavedText() {
   if (!CatalogOpen()) return false;
   const bool isNew = EntryIsNew();
   for (int i = 0; i < kLineCount; ++i) {
-    const int16_t width = st_.CurrentHeader.LineLengths[size_t(i)];
-    if (width <= 0 || st_.Formulas[size_t(i)].Active) continue;
+    const int16_t width = st_.Catalog.CurrentHeader.LineLengths[size_t(i)];
+    if (width <= 0 || st_.Catalog.Formulas[size_t(i)].Active) continue;
     std::string shown = screen_.BoxText(i);
     if (shown.size() > size_t(width)) shown.resize(size_t(width));
-    const std::string stored = isNew ? std::string() : st_.CurrentEntry.Lines[size_t(i)];
+    const std::string stored = isNew ? std::string() : st_.Catalog.CurrentEntry.Lines[size_t(i)];
     if (TrimRight(shown) != TrimRight(stored)) return true;
   }
   return false;
 }
 
 bool EntryRules::MayCloseScreen() {
-  if (st_.CatalogReadOnly != -1 || !MayEditScreen() || !ScreenHoldsUnsavedText()) return true;
+  if (st_.Catalog.CatalogReadOnly != -1 || !MayEditScreen() || !ScreenHoldsUnsavedText()) return true;
   return plat::Ui().MessageBox(
              ReadOnlyRefusalText(st_, "The text typed on the screen cannot be saved and will be lost. Exit anyway?"),
              kProgramTitle, plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation) == plat::MsgResult::OK;
@@ -49,12 +49,12 @@ void EntryRules::SaveEntry() {
   // The screen keeps what was typed.
   if (RefusedAsReadOnly("The entry cannot be saved.")) return;
   if (!MayChangeEntries()) return;
-  screen_.ShowSavingBox(st_.CurrentEntryNo);
-  const float n = st_.CurrentEntryNo;
+  screen_.ShowSavingBox(st_.Catalog.CurrentEntryNo);
+  const float n = st_.Catalog.CurrentEntryNo;
   const bool isNew = EntryIsNew();
   // The keys to take out are those of the entry as last read or saved.
-  const EntryRecord old = st_.CurrentEntry;
-  EntryRecord entry = st_.CurrentEntry;
+  const EntryRecord old = st_.Catalog.CurrentEntry;
+  EntryRecord entry = st_.Catalog.CurrentEntry;
   ScreenToRecord(entry);
   entry.Status = kStatusActive;
   const SaveResult result = qiv::SaveEntry(st_, n, old, entry);
@@ -67,8 +67,8 @@ void EntryRules::SaveEntry() {
     return;
   }
   if (old.Status == kStatusDeleted) screen_.SetPanel("Deleted", "");
-  st_.CurrentEntry = entry;
-  if (!isNew) ShowEntry(st_.CurrentEntry);
+  st_.Catalog.CurrentEntry = entry;
+  if (!isNew) ShowEntry(st_.Catalog.CurrentEntry);
   if (isNew) EraseScreen();
   for (int i = 0; i < 100; ++i) plat::Ui().PumpEvents();
   screen_.CloseSavingBox();
@@ -77,8 +77,8 @@ void EntryRules::SaveEntry() {
 
 void EntryRules::DeleteEntry() {
   if (!MayEditScreen() || EntryIsNew()) return;
-  if (st_.CurrentEntry.Status != kStatusDeleted && RefusedAsReadOnly("The entry cannot be deleted.")) return;
-  if (st_.CurrentEntry.Status == kStatusDeleted) {
+  if (st_.Catalog.CurrentEntry.Status != kStatusDeleted && RefusedAsReadOnly("The entry cannot be deleted.")) return;
+  if (st_.Catalog.CurrentEntry.Status == kStatusDeleted) {
     SaveEntry();
     return;
   }
@@ -86,7 +86,7 @@ void EntryRules::DeleteEntry() {
 }
 
 void EntryRules::UndeleteEntry() {
-  if (!MayEditScreen() || EntryIsNew() || st_.CurrentEntry.Status != kStatusDeleted) return;
+  if (!MayEditScreen() || EntryIsNew() || st_.Catalog.CurrentEntry.Status != kStatusDeleted) return;
   if (RefusedAsReadOnly("The entry cannot be undeleted.")) return;
   SetDeleted(false);
 }
@@ -101,23 +101,23 @@ void EntryRules::SetDeleted(bool deleted) {
     return;
   }
   EntryRecord onFile;
-  if (ReadEntry(st_, onFile, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo) == -1) st_.CurrentEntry = onFile;
-  if ((st_.CurrentEntry.Status == kStatusDeleted) == deleted) {
+  if (ReadEntry(st_, onFile, st_.Catalog.CurrentHeader, st_.Catalog.CurrentEntryNo, st_.Catalog.CatalogFileNo) == -1) st_.Catalog.CurrentEntry = onFile;
+  if ((st_.Catalog.CurrentEntry.Status == kStatusDeleted) == deleted) {
     screen_.SetPanel("Deleted", deleted ? "DELETED" : "");  // already so
     return;
   }
   IndexTable slots;
   OpenCatalogIndexes(st_, slots);
-  if (deleted) RemoveEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
-  const float statusBefore = st_.CurrentEntry.Status;
-  st_.CurrentEntry.Status = deleted ? kStatusDeleted : kStatusActive;
-  const int error = WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
-  if (error != 0) st_.CurrentEntry.Status = statusBefore;
+  if (deleted) RemoveEntryKeys(st_, slots, st_.Catalog.CurrentEntry.Lines, st_.Catalog.CurrentEntryNo);
+  const float statusBefore = st_.Catalog.CurrentEntry.Status;
+  st_.Catalog.CurrentEntry.Status = deleted ? kStatusDeleted : kStatusActive;
+  const int error = WriteEntry(st_, st_.Catalog.CurrentEntry, st_.Catalog.CurrentHeader, st_.Catalog.CurrentEntryNo, st_.Catalog.CatalogFileNo);
+  if (error != 0) st_.Catalog.CurrentEntry.Status = statusBefore;
   // The keys follow what the file holds.
-  if (st_.CurrentEntry.Status != kStatusDeleted && (deleted || error == 0))
-    AddEntryKeys(st_, slots, st_.CurrentEntry.Lines, st_.CurrentEntryNo);
-  CloseAllIndexes(st_, slots);
-  screen_.SetPanel("Deleted", st_.CurrentEntry.Status == kStatusDeleted ? "DELETED" : "");
+  if (st_.Catalog.CurrentEntry.Status != kStatusDeleted && (deleted || error == 0))
+    AddEntryKeys(st_, slots, st_.Catalog.CurrentEntry.Lines, st_.Catalog.CurrentEntryNo);
+  CloseAllIndexes(st_.Indexes, slots);
+  screen_.SetPanel("Deleted", st_.Catalog.CurrentEntry.Status == kStatusDeleted ? "DELETED" : "");
   if (error != 0) ShowWriteError(error);
 }
 
@@ -126,9 +126,9 @@ void EntryRules::ShowAt(float n, EntryRecord& entry) {
 }
 
 void EntryRules::CopyLast() {
-  if (!MayEditScreen() || st_.CurrentEntryNo <= 1) return;
+  if (!MayEditScreen() || st_.Catalog.CurrentEntryNo <= 1) return;
   EntryRecord entry;
-  ShowAt(st_.CurrentEntryNo - 1, entry);
+  ShowAt(st_.Catalog.CurrentEntryNo - 1, entry);
 }
 
 void EntryRules::CopyAnyPrevious() {
@@ -137,7 +137,7 @@ void EntryRules::CopyAnyPrevious() {
       screen_.AskNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
   if (!answer) return;
   const double n = EntryNumberOf(*answer);
-  if (n < 1 || n > st_.CurrentHeader.EntryCount) {
+  if (n < 1 || n > st_.Catalog.CurrentHeader.EntryCount) {
     plat::Ui().Message("Entry number is out of range.", kProgramTitle);
     return;
   }
@@ -146,49 +146,49 @@ void EntryRules::CopyAnyPrevious() {
 }
 
 void EntryRules::Memo() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmMemo) return;
+  if (!CatalogOpen() || st_.Program.ViewOnly != 0 || !neighbours_.frmMemo) return;
   if (neighbours_.frmMemo()) screen_.SetPanel("Deleted", "SEE MEMO");
 }
 
 void EntryRules::RemoveMemo() {
   if (!MayEditScreen()) return;
-  if (st_.CurrentEntry.MemoNo < 1) {
+  if (st_.Catalog.CurrentEntry.MemoNo < 1) {
     plat::Ui().Message("No memo to delete.", kProgramTitle);
     return;
   }
   if (RefusedAsReadOnly("The memo cannot be removed.")) return;
   plat::FileTable& files = *st_.Files;
-  const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st_.CatalogDir, st_.CatalogName + ".MEM"),
+  const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, st_.Catalog.CatalogName + ".MEM"),
                                             kModeBinary, 0, 0);
   if (fileNo == 0) return;
   const std::string blanks(kMemoRecordSize, ' ');
   // A number no record can have leaves no memo to blank: the entry only
   // lets go of it.
   int64_t at = 0;
-  const int err = MemoRecordOffset(st_.CurrentEntry.MemoNo, at) ? files.WriteAt(fileNo, at, blanks.data(), blanks.size()) : 0;
+  const int err = MemoRecordOffset(st_.Catalog.CurrentEntry.MemoNo, at) ? files.WriteAt(fileNo, at, blanks.data(), blanks.size()) : 0;
   files.Close(fileNo);
   if (err != 0) {
     plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(err), kProgramTitle,
                        plat::MsgIcon::Exclamation);
     return;
   }
-  st_.CurrentEntry.MemoNo = 0;
-  WriteEntry(st_, st_.CurrentEntry, st_.CurrentHeader, st_.CurrentEntryNo, st_.CatalogFileNo);
+  st_.Catalog.CurrentEntry.MemoNo = 0;
+  WriteEntry(st_, st_.Catalog.CurrentEntry, st_.Catalog.CurrentHeader, st_.Catalog.CurrentEntryNo, st_.Catalog.CatalogFileNo);
   screen_.SetPanel("Deleted", "");
 }
 
 void EntryRules::PictureSound() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmPicSound) return;
+  if (!CatalogOpen() || st_.Program.ViewOnly != 0 || !neighbours_.frmPicSound) return;
   if (!neighbours_.frmPicSound()) return;
   SaveEntry();
   EntryRecord entry;
-  if (ReadAt(st_.CurrentEntryNo, entry)) ShowEntry(entry);
+  if (ReadAt(st_.Catalog.CurrentEntryNo, entry)) ShowEntry(entry);
 }
 
 void EntryRules::CopyLineFromPrevious() {
-  if (!MayEditScreen() || state_.FocusedLine < 0 || state_.FocusedLine >= kLineCount || st_.CurrentEntryNo <= 1) return;
+  if (!MayEditScreen() || state_.FocusedLine < 0 || state_.FocusedLine >= kLineCount || st_.Catalog.CurrentEntryNo <= 1) return;
   EntryRecord entry;
-  if (!ReadAt(st_.CurrentEntryNo - 1, entry)) return;
+  if (!ReadAt(st_.Catalog.CurrentEntryNo - 1, entry)) return;
   screen_.SetBoxText(state_.FocusedLine, TrimRight(entry.Lines[size_t(state_.FocusedLine)]));
 }
 

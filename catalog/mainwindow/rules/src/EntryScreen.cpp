@@ -35,27 +35,27 @@ double EntryNumberOf(const std::string& digits) {
 }
 
 bool EntryScreen::MayChangeEntries() const {
-  return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1 && st_.CatalogReadOnly != -1;
+  return CatalogOpen() && st_.Program.ViewOnly == 0 && st_.Program.SecurityCode != -1 && st_.Catalog.CatalogReadOnly != -1;
 }
 
 bool EntryScreen::MayEditScreen() const {
-  return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1;
+  return CatalogOpen() && st_.Program.ViewOnly == 0 && st_.Program.SecurityCode != -1;
 }
 
 bool EntryScreen::RefusedAsReadOnly(const std::string& what) {
-  if (!MayEditScreen() || st_.CatalogReadOnly != -1) return false;
+  if (!MayEditScreen() || st_.Catalog.CatalogReadOnly != -1) return false;
   ShowReadOnlyRefusal(st_, what);
   return true;
 }
 
 bool EntryScreen::ReadAt(float n, EntryRecord& entry) {
-  return ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) == -1;
+  return ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) == -1;
 }
 
 void EntryScreen::ShowEntry(const EntryRecord& entry) {
   for (int i = 0; i < kLineCount; ++i) {
-    if (st_.Formulas[size_t(i)].Active)
-      screen_.SetBoxText(i, CalcLineValue(st_, entry, i));
+    if (st_.Catalog.Formulas[size_t(i)].Active)
+      screen_.SetBoxText(i, CalcLineValue(st_.Catalog, entry, i));
     else
       screen_.SetBoxText(i, TrimRight(entry.Lines[size_t(i)]));
   }
@@ -71,7 +71,7 @@ void EntryScreen::ShowEntry(const EntryRecord& entry) {
   } else {
     if (screen_.ThumbnailOn()) {
       plat::Ui().SetBusy(true);
-      const bool loaded = screen_.LoadThumbnail(AttachmentPath(st_.CatalogDir, picture));
+      const bool loaded = screen_.LoadThumbnail(AttachmentPath(st_.Paths.CatalogDir, picture));
       plat::Ui().SetBusy(false);
       if (!loaded) screen_.SetThumbnail(MainScreen::Thumb::Unreadable);
     }
@@ -86,8 +86,8 @@ void EntryScreen::ShowEntry(const EntryRecord& entry) {
 
 void EntryScreen::ScreenToRecord(EntryRecord& entry) {
   for (int i = 0; i < kLineCount; ++i) {
-    const int16_t width = st_.CurrentHeader.LineLengths[size_t(i)];
-    if (width <= 0 || st_.Formulas[size_t(i)].Active) continue;
+    const int16_t width = st_.Catalog.CurrentHeader.LineLengths[size_t(i)];
+    if (width <= 0 || st_.Catalog.Formulas[size_t(i)].Active) continue;
     std::string text = screen_.BoxText(i);
     text.resize(size_t(width), ' ');  // cut or padded to the line's width
     entry.Lines[size_t(i)] = text;
@@ -100,24 +100,24 @@ void EntryScreen::EraseScreen() {
   screen_.SetThumbnail(MainScreen::Thumb::Blank);
   screen_.SetSoundIcon(false);
   for (int i = 0; i < kLineCount; ++i) screen_.SetBoxText(i, "");
-  st_.CurrentEntryNo = st_.CurrentHeader.EntryCount + 1;
+  st_.Catalog.CurrentEntryNo = st_.Catalog.CurrentHeader.EntryCount + 1;
   screen_.SetPanel("Deleted", "");
   screen_.SetPanel("SearchMode", BrowseModeText(1));
-  st_.CurrentEntry.NextEntry = 0;
-  st_.CurrentEntry.PrevEntry = 0;
-  st_.CurrentEntry.MemoNo = 0;
-  screen_.SetPanel("Entry", EntryPanelText(st_.CurrentEntryNo));
+  st_.Catalog.CurrentEntry.NextEntry = 0;
+  st_.Catalog.CurrentEntry.PrevEntry = 0;
+  st_.Catalog.CurrentEntry.MemoNo = 0;
+  screen_.SetPanel("Entry", EntryPanelText(st_.Catalog.CurrentEntryNo));
   state_.BrowseMode = 1;
-  if (st_.AlphaIndexHandle >= 0) {
-    IdxClose(st_.AlphaIndexHandle);
-    st_.AlphaIndexHandle = -1;
+  if (st_.Indexes.AlphaIndexHandle >= 0) {
+    IdxClose(st_.Indexes.AlphaIndexHandle);
+    st_.Indexes.AlphaIndexHandle = -1;
   }
 }
 
 void EntryScreen::ShowFound(float n, const EntryRecord& entry, int16_t mode) {
-  st_.CurrentEntryNo = n;
-  st_.CurrentEntry = entry;
-  ShowEntry(st_.CurrentEntry);
+  st_.Catalog.CurrentEntryNo = n;
+  st_.Catalog.CurrentEntry = entry;
+  ShowEntry(st_.Catalog.CurrentEntry);
   screen_.SetPanel("Entry", EntryPanelText(n));
   state_.BrowseMode = mode;
   screen_.SetPanel("SearchMode", BrowseModeText(mode));
@@ -130,7 +130,7 @@ void ShowWriteError(int error) {
 }
 
 std::string ReadOnlyRefusalText(const CatalogState& st, const std::string& what) {
-  return "The catalog " + st.CatalogName + " is read-only. " + what;
+  return "The catalog " + st.Catalog.CatalogName + " is read-only. " + what;
 }
 
 void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what) {

@@ -11,8 +11,8 @@ int MacroNumberForKey(const CatalogState& st, int keyCode) {
     case 'E': case 'F': case 'H': case 'O': case 'U': case 'V': case 'R': return -1;
     default: break;
   }
-  if (keyCode >= '0' && keyCode <= '9') return st.MacroDigitKeys[size_t(keyCode - '0')];
-  if (keyCode >= 'A' && keyCode <= 'Z') return st.MacroLetterKeys[size_t(keyCode - 'A')];
+  if (keyCode >= '0' && keyCode <= '9') return st.Macro.MacroDigitKeys[size_t(keyCode - '0')];
+  if (keyCode >= 'A' && keyCode <= 'Z') return st.Macro.MacroLetterKeys[size_t(keyCode - 'A')];
   return -1;
 }
 

@@ -20,13 +20,13 @@ namespace {
 
 bool AnyTotaledLine(const CatalogState& st) {
   for (int i = 0; i < kLineCount; ++i)
-    if (IsTotaledLine(st.LineDefs[size_t(i)].LineType)) return true;
+    if (IsTotaledLine(st.Catalog.LineDefs[size_t(i)].LineType)) return true;
   return false;
 }
 
 // The value a totaled line adds: a calculated line its computed value.
 double LineValue(const CatalogState& st, const EntryRecord& e, int i) {
-  if (st.Formulas[size_t(i)].Active) return plat::Val(CalcLineValue(st, e, i));
+  if (st.Catalog.Formulas[size_t(i)].Active) return plat::Val(CalcLineValue(st.Catalog, e, i));
   return plat::Val(e.Lines[size_t(i)]);
 }
 
@@ -65,7 +65,7 @@ private:
 };
 
 bool ValidEntry(const CatalogState& st, float n) {
-  return n >= 1 && double(n) <= double(st.CurrentHeader.EntryCount) && n == std::floor(n);
+  return n >= 1 && double(n) <= double(st.Catalog.CurrentHeader.EntryCount) && n == std::floor(n);
 }
 
 void PrinterError() { plat::Ui().Message("Printer Error.", kProgramTitle); }
@@ -120,7 +120,7 @@ void ListingRules::GlobalSearch() {
 }
 
 void ListingRules::FindDeleted() {
-  if (!CatalogOpen() || st_.ViewOnly == -1 || st_.SecurityCode == -1) return;
+  if (!CatalogOpen() || st_.Program.ViewOnly == -1 || st_.Program.SecurityCode == -1) return;
   RunListingWalk({5, 7, "Finding Deleted Entries...", true, true, false, "No Deleted Records Found"});
 }
 
@@ -130,7 +130,7 @@ struct ListingRules::Walk {
       : kind(k),
         dest(st.Output.ReportDest),
         toOutput(dest == 1 || dest == 3 || dest == 4),
-        count(st.CurrentHeader.EntryCount),
+        count(st.Catalog.CurrentHeader.EntryCount),
         alpha(k.SearchKind == 3),
         guard(st, screen) {}
   const Kind& kind;
@@ -164,12 +164,12 @@ bool ListingRules::FindStart(Walk& walk) {
   if (!walk.alpha) return true;
   EraseScreen();
   if (st_.Search.StartCriteriaCount < 1) {
-    st_.AlphaIndexHandle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
-    if (st_.AlphaIndexHandle == -1) return false;
-    walk.first = IdxFirst(st_.AlphaIndexHandle);
+    st_.Indexes.AlphaIndexHandle = OpenLineIndex(st_.Paths, st_.Search.Line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogName, 0);
+    if (st_.Indexes.AlphaIndexHandle == -1) return false;
+    walk.first = IdxFirst(st_.Indexes.AlphaIndexHandle);
   } else {
-    StartAlphaSearch(st_, state_.AlphaKey, st_.AlphaIndexHandle, walk.first);
-    if (st_.AlphaIndexHandle == -1) return false;
+    StartAlphaSearch(st_, state_.AlphaKey, st_.Indexes.AlphaIndexHandle, walk.first);
+    if (st_.Indexes.AlphaIndexHandle == -1) return false;
     if (walk.first == 0) {
       plat::Ui().Message("No Matches Found", kProgramTitle);
       return false;
@@ -250,7 +250,7 @@ bool ListingRules::TakeHit(Walk& walk, float n, const EntryRecord& entry) {
 }
 
 void ListingRules::WalkRange(Walk& walk) {
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   EntryRecord entry;
   for (int64_t n = int64_t(st_.Search.RangeStart); n <= int64_t(st_.Search.RangeEnd) && n <= int64_t(walk.count); ++n) {
     if (st_.Progress.StepProgress()) break;
@@ -264,22 +264,22 @@ void ListingRules::WalkAlpha(Walk& walk) {
   float n = walk.first;
   for (double steps = 0; n > 0 && steps <= walk.count; ++steps) {
     if (st_.Progress.StepProgress()) break;
-    if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) != -1) break;
+    if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
     if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, entry) != 0) break;
     if (!TakeHit(walk, n, entry)) break;
-    if (st_.AlphaIndexHandle < 0) break;
-    n = IdxNext(st_.AlphaIndexHandle);
+    if (st_.Indexes.AlphaIndexHandle < 0) break;
+    n = IdxNext(st_.Indexes.AlphaIndexHandle);
   }
 }
 
 // Global Search and Find Deleted: every entry in number order.
 void ListingRules::WalkAll(Walk& walk) {
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   EntryRecord entry;
   for (int64_t n = 1; n <= int64_t(walk.count); ++n) {
     if (st_.Progress.StepProgress()) break;
     if (scan.Read(entry, n) != -1) continue;
-    const bool wanted = walk.kind.SearchKind == 6 ? GlobalTextTest(st_, entry) != 0 : entry.Status == kStatusDeleted;
+    const bool wanted = walk.kind.SearchKind == 6 ? GlobalTextTest(st_.Search, st_.Catalog, entry) != 0 : entry.Status == kStatusDeleted;
     if (wanted && !TakeHit(walk, float(n), entry)) break;
   }
 }
@@ -321,9 +321,9 @@ void ListingRules::FinishWalk(Walk& walk) {
 
 void ListingRules::CloseAlphaWalk(const Walk& walk) {
   if (!walk.alpha) return;
-  if (st_.AlphaIndexHandle >= 0) {
-    IdxClose(st_.AlphaIndexHandle);
-    st_.AlphaIndexHandle = -1;
+  if (st_.Indexes.AlphaIndexHandle >= 0) {
+    IdxClose(st_.Indexes.AlphaIndexHandle);
+    st_.Indexes.AlphaIndexHandle = -1;
   }
   st_.Search.StartCriteriaCount = 0;
   st_.Search.EndCriteriaCount = 0;
@@ -335,15 +335,15 @@ void ListingRules::Totals() {
   if (!CatalogOpen() || !AnyTotaledLine(st_)) return;
   ListingGuard guard(st_, screen_);
   destinations_.ClearTotals();
-  guard.Start(st_.CurrentHeader.EntryCount, "ADDING UP TOTALS...");
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  guard.Start(st_.Catalog.CurrentHeader.EntryCount, "ADDING UP TOTALS...");
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   EntryRecord e;
-  const int64_t count = int64_t(st_.CurrentHeader.EntryCount);
+  const int64_t count = int64_t(st_.Catalog.CurrentHeader.EntryCount);
   for (int64_t n = 1; n <= count; ++n) {
     if (st_.Progress.StepProgress()) return;
     if (scan.Read(e, n) != -1) continue;
     for (int i = 0; i < kLineCount; ++i)
-      if (IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) st_.Output.LineTotals[size_t(i)] += LineValue(st_, e, i);
+      if (IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) st_.Output.LineTotals[size_t(i)] += LineValue(st_, e, i);
   }
   guard.End();
   std::string prompt;
@@ -362,7 +362,7 @@ void ListingRules::ReportMaintenance() {
 
 void ListingRules::PrintCurrentEntry() {
   if (!CatalogOpen()) return;
-  if (st_.CurrentReportName.empty()) {
+  if (st_.Report.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
@@ -372,7 +372,7 @@ void ListingRules::PrintCurrentEntry() {
     st_.Print.LastGroupText.clear();
     if (neighbours_.ApplyPrinterFont) neighbours_.ApplyPrinterFont();
     if (!destinations_.NeighbourPrinter() || !neighbours_.PrintEntry) throw 0;
-    neighbours_.PrintEntry(st_.CurrentEntryNo, st_.CurrentEntry);
+    neighbours_.PrintEntry(st_.Catalog.CurrentEntryNo, st_.Catalog.CurrentEntry);
   } catch (...) {
     plat::Ui().Message("Printer Error.", kProgramTitle);
   }

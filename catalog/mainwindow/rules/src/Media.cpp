@@ -44,7 +44,7 @@ void MediaRules::PlayWav() {
     plat::Ui().Message("No Sound File", kProgramTitle);
     return;
   }
-  CurrentSoundFile = AttachmentPath(st_.CatalogDir, name);
+  CurrentSoundFile = AttachmentPath(st_.Paths.CatalogDir, name);
   PlaySoundFile(CurrentSoundFile);
 }
 
@@ -144,7 +144,7 @@ void MediaRules::ShowBMP() {
     plat::Ui().Message("Invalid Picture", kProgramTitle);
     return;
   }
-  st_.PicturePath = AttachmentPath(st_.CatalogDir, name);
+  st_.PicturePath = AttachmentPath(st_.Paths.CatalogDir, name);
   if (neighbours_.frmPicture) neighbours_.frmPicture();
   controls_.RepaintSoundIcon();
 }
@@ -158,7 +158,7 @@ void MediaRules::Thumbnail() {
   controls_.SetThumbnailChecked(true);
   const std::string name = PictureName(screen_.AttachmentText());
   if (name.empty()) return;
-  const std::string path = AttachmentPath(st_.CatalogDir, name);
+  const std::string path = AttachmentPath(st_.Paths.CatalogDir, name);
   plat::Ui().SetBusy(true);
   const bool loaded = screen_.LoadThumbnail(path);
   plat::Ui().SetBusy(false);

@@ -130,7 +130,7 @@ public:
   bool Prepare() override {
     state_.DbfName = x_.Db3ExportDialog();
     if (state_.DbfName.empty()) return false;
-    path_ = JoinPath(st_.ProgramDir, state_.DbfName + ".DBF");
+    path_ = JoinPath(st_.Paths.ProgramDir, state_.DbfName + ".DBF");
     x_.Db3CreateFromCatalog(path_, handle_, fields_);
     return handle_ != -1;
   }
@@ -194,10 +194,10 @@ void ReportDestinations::ClearTotals() { st_.Output.LineTotals.fill(0); }
 void ReportDestinations::ShowTotalsMessage(std::string& prompt) {
   bool first = true;
   for (int i = 0; i < kLineCount; ++i) {
-    if (!IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) continue;
+    if (!IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) continue;
     if (first) prompt += "\n\nTOTALS:\n\n";
     first = false;
-    prompt += Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" + StandardFormat(st_.Output.LineTotals[size_t(i)]) + "\n";
+    prompt += Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" + StandardFormat(st_.Output.LineTotals[size_t(i)]) + "\n";
   }
   plat::Ui().Message(prompt, kProgramTitle);
 }
@@ -221,13 +221,13 @@ void ReportDestinations::OutputTotals() {
   };
   bool first = true;
   for (int i = 0; i < kLineCount; ++i) {
-    if (!IsTotaledLine(st_.LineDefs[size_t(i)].LineType)) continue;
+    if (!IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) continue;
     if (first) {
       line(std::string(10, ' ') + "TOTAL VALUE(S) BY LINE:");
       line(" ");
     }
     first = false;
-    line(std::string(15, ' ') + Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize) + ": " +
+    line(std::string(15, ' ') + Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize) + ": " +
          StandardFormat(st_.Output.LineTotals[size_t(i)]));
   }
 }
@@ -285,8 +285,8 @@ PrinterPort* ReportDestinations::NeighbourPrinter() { return neighbours_.Printer
 void ReportDestinations::GetASCFile(std::string& path) {
   plat::FileDialogRequest req;
   req.title = "ASCII File";
-  req.folder = st_.ProgramDir;
-  req.fileName = JoinPath(st_.ProgramDir, st_.CatalogName + ".txt");
+  req.folder = st_.Paths.ProgramDir;
+  req.fileName = JoinPath(st_.Paths.ProgramDir, st_.Catalog.CatalogName + ".txt");
   req.filter = "Text (*.txt)";
   req.defaultSuffix = "txt";
   req.save = true;

@@ -23,7 +23,7 @@ public:
   RunGuard(CatalogState& st, MainScreen& screen) : st_(st), screen_(screen) {
     plat::Ui().SetBusy(true);
     screen_.SetMainWindowEnabled(false);
-    st_.Progress.BeginProgress(st_.CurrentHeader.EntryCount, "Searching catalog...", -1);
+    st_.Progress.BeginProgress(st_.Catalog.CurrentHeader.EntryCount, "Searching catalog...", -1);
   }
   ~RunGuard() { End(); }
   void End() {
@@ -41,7 +41,7 @@ private:
 };
 
 bool ValidEntry(const CatalogState& st, float n) {
-  return n >= 1 && double(n) <= double(st.CurrentHeader.EntryCount) && n == float(int64_t(n));
+  return n >= 1 && double(n) <= double(st.Catalog.CurrentHeader.EntryCount) && n == float(int64_t(n));
 }
 
 void PrinterError() { plat::Ui().Message("Printer Error.", kProgramTitle); }
@@ -59,7 +59,7 @@ void SearchCommandRules::Search() {
 // One search run: its guard, the hit it stands at and its output.
 struct SearchCommandRules::Run {
   Run(CatalogState& st, MainScreen& screen)
-      : guard(st, screen), count(st.CurrentHeader.EntryCount), sorted(st.CurrentSettings.SortFlag == 1.0f) {}
+      : guard(st, screen), count(st.Catalog.CurrentHeader.EntryCount), sorted(st.Catalog.CurrentSettings.SortFlag == 1.0f) {}
   RunGuard guard;
   const double count;
   const bool sorted;
@@ -101,11 +101,11 @@ bool SearchCommandRules::FindFirstHit(Run& run) {
     return false;
   }
   if (st_.Search.Kind != 0) return false;
-  StartAlphaSearch(st_, state_.AlphaKey, st_.AlphaIndexHandle, run.n);
-  if (st_.AlphaIndexHandle == -1) return false;  // the index has said why
+  StartAlphaSearch(st_, state_.AlphaKey, st_.Indexes.AlphaIndexHandle, run.n);
+  if (st_.Indexes.AlphaIndexHandle == -1) return false;  // the index has said why
   if (FirstAlphaHit(run)) return true;
-  IdxClose(st_.AlphaIndexHandle);
-  st_.AlphaIndexHandle = -1;
+  IdxClose(st_.Indexes.AlphaIndexHandle);
+  st_.Indexes.AlphaIndexHandle = -1;
   run.guard.End();
   plat::Ui().Message("No Matches Found", kProgramTitle);
   return false;
@@ -114,17 +114,17 @@ bool SearchCommandRules::FindFirstHit(Run& run) {
 // Along the sort chain in a sorted catalog, else in number order.
 bool SearchCommandRules::FirstSequentialHit(Run& run) {
   if (run.sorted) {
-    run.n = st_.CurrentSettings.FirstSorted;
+    run.n = st_.Catalog.CurrentSettings.FirstSorted;
     for (double steps = 0; steps < run.count && ValidEntry(st_, run.n); ++steps) {
       if (st_.Progress.StepProgress()) return false;
-      if (ReadEntry(st_, run.entry, st_.CurrentHeader, run.n, st_.CatalogFileNo) != -1) return false;
+      if (ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1) return false;
       if (SearchCriteriaTest(st_.Search, run.entry) != 0) return true;
-      if (run.n == st_.CurrentSettings.LastSorted || run.entry.NextEntry == run.n) return false;
+      if (run.n == st_.Catalog.CurrentSettings.LastSorted || run.entry.NextEntry == run.n) return false;
       run.n = run.entry.NextEntry;
     }
     return false;
   }
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   for (int64_t k = 1; k <= int64_t(run.count); ++k) {
     if (st_.Progress.StepProgress()) return false;
     if (scan.Read(run.entry, k) == -1 && SearchCriteriaTest(st_.Search, run.entry) != 0) {
@@ -138,12 +138,12 @@ bool SearchCommandRules::FirstSequentialHit(Run& run) {
 // Along the search line's index from the key the criteria give.
 bool SearchCommandRules::FirstAlphaHit(Run& run) {
   for (double steps = 0; run.n > 0 && steps <= run.count; ++steps) {
-    if (!ValidEntry(st_, run.n) || ReadEntry(st_, run.entry, st_.CurrentHeader, run.n, st_.CatalogFileNo) != -1)
+    if (!ValidEntry(st_, run.n) || ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1)
       return false;
     if (st_.Progress.StepProgress()) return false;
     const int16_t test = AlphaCriteriaTest(st_.Search, run.entry);
     if (test == 2) {
-      run.n = IdxNext(st_.AlphaIndexHandle);
+      run.n = IdxNext(st_.Indexes.AlphaIndexHandle);
       continue;
     }
     return test == 1 && PastRangeEnd(st_.Search, run.entry) == 0;
@@ -175,7 +175,7 @@ void SearchCommandRules::SendHitsToOutput(Run& run) {
   if (!ready) return;
   plat::Ui().PumpEvents();
   plat::Ui().SetBusy(true);
-  run.single = st_.Output.ReportDest == 1 && st_.CurrentSettings.SingleListing != 0;
+  run.single = st_.Output.ReportDest == 1 && st_.Catalog.CurrentSettings.SingleListing != 0;
   const bool aborted = !EmitHit(run, run.n, run.entry) || !EmitRemainingHits(run);
   EndOutput(run, aborted);
 }
@@ -200,19 +200,19 @@ bool SearchCommandRules::EmitRemainingHits(Run& run) {
 }
 
 bool SearchCommandRules::EmitChainHits(Run& run) {
-  for (double steps = 0; steps < run.count && run.n != st_.CurrentSettings.LastSorted; ++steps) {
+  for (double steps = 0; steps < run.count && run.n != st_.Catalog.CurrentSettings.LastSorted; ++steps) {
     if (st_.Progress.StepProgress()) break;
     const float next = run.entry.NextEntry;
     if (!ValidEntry(st_, next) || next == run.n) break;
     run.n = next;
-    if (ReadEntry(st_, run.entry, st_.CurrentHeader, run.n, st_.CatalogFileNo) != -1) break;
+    if (ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1) break;
     if (SearchCriteriaTest(st_.Search, run.entry) != 0 && !EmitHit(run, run.n, run.entry)) return false;
   }
   return true;
 }
 
 bool SearchCommandRules::EmitScannedHits(Run& run) {
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   for (int64_t k = int64_t(run.n) + 1; k <= int64_t(run.count); ++k) {
     if (st_.Progress.StepProgress()) break;
     if (scan.Read(run.entry, k) != -1) continue;
@@ -224,9 +224,9 @@ bool SearchCommandRules::EmitScannedHits(Run& run) {
 bool SearchCommandRules::EmitAlphaHits(Run& run) {
   for (double steps = 0; steps < run.count; ++steps) {
     if (st_.Progress.StepProgress()) break;
-    run.n = IdxNext(st_.AlphaIndexHandle);
+    run.n = IdxNext(st_.Indexes.AlphaIndexHandle);
     if (run.n <= 0 || !ValidEntry(st_, run.n)) break;
-    if (ReadEntry(st_, run.entry, st_.CurrentHeader, run.n, st_.CatalogFileNo) != -1) break;
+    if (ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1) break;
     if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, run.entry) != 0) break;
     const int16_t test = AlphaCriteriaTest(st_.Search, run.entry);
     if (test == 0) break;
@@ -252,9 +252,9 @@ void SearchCommandRules::EndOutput(Run& run, bool aborted) {
 // The alphabetical walk's index and range closed, the window given back,
 // the screen erased.
 void SearchCommandRules::EndRun(Run& run) {
-  if (st_.AlphaIndexHandle >= 0) {
-    IdxClose(st_.AlphaIndexHandle);
-    st_.AlphaIndexHandle = -1;
+  if (st_.Indexes.AlphaIndexHandle >= 0) {
+    IdxClose(st_.Indexes.AlphaIndexHandle);
+    st_.Indexes.AlphaIndexHandle = -1;
     st_.Search.StartCriteriaCount = 0;
     st_.Search.EndCriteriaCount = 0;
   }
@@ -268,9 +268,9 @@ void SearchCommandRules::SpeedSearch(int item) {
   if (!CatalogOpen() || item < 0 || item > 2) return;
   const int16_t line = state_.Layout.SpeedSearchLines[size_t(item)];
   if (line < 0 || line >= kLineCount) return;
-  const std::string name = st_.LineDefs[size_t(line)].Name;
+  const std::string name = st_.Catalog.LineDefs[size_t(line)].Name;
   const auto text =
-      screen_.AskText("Search for " + name, "Enter search criteria", st_.CurrentHeader.LineLengths[size_t(line)]);
+      screen_.AskText("Search for " + name, "Enter search criteria", st_.Catalog.CurrentHeader.LineLengths[size_t(line)]);
   if (!text) return;
   st_.Search.Criteria[0] = Criterion{line, *text};
   st_.Search.CriteriaCount = 1;
@@ -281,14 +281,14 @@ void SearchCommandRules::SpeedSearch(int item) {
 
 void SearchCommandRules::PrintReport() {
   if (!CatalogOpen()) return;
-  if (st_.CurrentReportName.empty()) {
+  if (st_.Report.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
   if (!neighbours_.frmPrintReport) return;
   const int tag = neighbours_.frmPrintReport();
   if (tag <= 0 || tag > 8) return;
-  const bool viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;
+  const bool viewOnly = st_.Program.ViewOnly == -1 || st_.Program.SecurityCode == -1;
   if (tag == 5 && viewOnly) return;
   const int16_t saved = st_.Output.ReportDest;
   st_.Output.ReportDest = 1;

@@ -50,7 +50,7 @@ int64_t EntriesOf(const CatalogHeader& h) {
 }  // namespace
 
 void UtilityRules::ReIndex() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1) return;
+  if (!CatalogOpen() || st_.Program.ViewOnly != 0 || st_.Program.SecurityCode == -1) return;
   EraseScreen();
   // No save changes entries or keys while the indexes are rebuilt, and the
   // entries saved before are all in.
@@ -60,24 +60,24 @@ void UtilityRules::ReIndex() {
     return;
   }
   IndexTable slots;
-  if (CreateAllIndexes(st_, slots, st_.LineDefs, st_.CurrentHeader) != -1) {
-    CloseAllIndexes(st_, slots);
+  if (CreateAllIndexes(st_, slots, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader) != -1) {
+    CloseAllIndexes(st_.Indexes, slots);
     return;
   }
-  const int64_t count = EntriesOf(st_.CurrentHeader);
+  const int64_t count = EntriesOf(st_.Catalog.CurrentHeader);
   if (count == 0) {
-    CloseAllIndexes(st_, slots);
+    CloseAllIndexes(st_.Indexes, slots);
     return;
   }
   BusyWindow busy(screen_);
   st_.Progress.BeginProgress(float(count),
-                             st_.CurrentSettings.SortFlag == 1.0f
+                             st_.Catalog.CurrentSettings.SortFlag == 1.0f
                                  ? "Building Indexes.  If you wish your catalog to be sorted, please re-sort after "
                                    "indexing."
                                  : "Alphabetizing keyed lines (building indexes)...",
                              -1);
   plat::Ui().PumpEvents();
-  EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   EntryRecord entry;
   int64_t n = 1;
   for (; n <= count; ++n) {
@@ -85,7 +85,7 @@ void UtilityRules::ReIndex() {
     if (scan.Read(entry, n) != -1) continue;
     if (entry.Status != kStatusDeleted) AddEntryKeys(st_, slots, entry.Lines, float(n));
   }
-  CloseAllIndexes(st_, slots);
+  CloseAllIndexes(st_.Indexes, slots);
   if (n <= count) {
     DeleteAllIndexFiles(st_);
     change.reset();  // no other writer waits on the box
@@ -110,13 +110,13 @@ void UtilityRules::EliminateDeleted() {
     ShowWriteError(change->Error());
     return;
   }
-  const int64_t count = EntriesOf(st_.CurrentHeader);
+  const int64_t count = EntriesOf(st_.Catalog.CurrentHeader);
   int64_t next = 1;
   int error = 0;
   {
     BusyWindow busy(screen_);
     st_.Progress.BeginProgress(float(count), "Purging deleted entries....", 0);
-    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     EntryRecord entry;
     IndexTable slots;
     bool indexesOpen = false;
@@ -136,11 +136,11 @@ void UtilityRules::EliminateDeleted() {
       }
       // Records are only ever moved to a slot already read, so the scan
       // never sees a record this loop wrote.
-      error = WriteEntry(st_, entry, st_.CurrentHeader, float(next), st_.CatalogFileNo);
+      error = WriteEntry(st_, entry, st_.Catalog.CurrentHeader, float(next), st_.Catalog.CatalogFileNo);
       if (error != 0) break;
       ++next;
     }
-    if (indexesOpen) CloseAllIndexes(st_, slots);
+    if (indexesOpen) CloseAllIndexes(st_.Indexes, slots);
     busy.Release();
     st_.Progress.EndProgress();
   }
@@ -154,13 +154,13 @@ void UtilityRules::EliminateDeleted() {
     EraseScreen();
     return;
   }
-  st_.CurrentHeader.EntryCount = float(next - 1);
-  WriteCatalogHeader(st_, st_.CatalogFileNo, st_.CurrentHeader);
+  st_.Catalog.CurrentHeader.EntryCount = float(next - 1);
+  WriteCatalogHeader(st_, st_.Catalog.CatalogFileNo, st_.Catalog.CurrentHeader);
   // The sort chain's links name the old numbers: the catalog counts as
   // unsorted until it is sorted again.
-  if (st_.CurrentSettings.SortFlag != 0) {
-    st_.CurrentSettings.SortFlag = 0;
-    WriteCatalogSettings(st_, st_.CatalogName, st_.CurrentSettings);
+  if (st_.Catalog.CurrentSettings.SortFlag != 0) {
+    st_.Catalog.CurrentSettings.SortFlag = 0;
+    WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
   }
   change.reset();
   screen_.SetPanel("Sorted", "UNSORTED");
@@ -170,23 +170,23 @@ void UtilityRules::EliminateDeleted() {
 }
 
 void UtilityRules::CopyEntries() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1 || !neighbours_.frmSrcDest ||
+  if (!CatalogOpen() || st_.Program.ViewOnly != 0 || st_.Program.SecurityCode == -1 || !neighbours_.frmSrcDest ||
       !neighbours_.frmConfigCpy)
     return;
   // Every definition read below replaces the shared formulas; the open
   // catalog gets its own back on every way out.
-  const FormulaTable ownFormulas = st_.Formulas;
+  const FormulaTable ownFormulas = st_.Catalog.Formulas;
   struct RestoreFormulas {
     CatalogState& st;
     const FormulaTable& f;
-    ~RestoreFormulas() { st.Formulas = f; }
+    ~RestoreFormulas() { st.Catalog.Formulas = f; }
   } restore{st_, ownFormulas};
 
   if (!neighbours_.frmSrcDest()) return;
   if (!neighbours_.frmConfigCpy()) return;
 
   const std::string source = st_.Copy.Source, target = st_.Copy.Target;
-  const bool sourceIsOpen = source == st_.CatalogName, targetIsOpen = target == st_.CatalogName;
+  const bool sourceIsOpen = source == st_.Catalog.CatalogName, targetIsOpen = target == st_.Catalog.CatalogName;
   // Nothing may be written into a read-only open catalog.
   if (targetIsOpen && RefusedAsReadOnly("No entries can be copied into it.")) return;
 
@@ -196,22 +196,22 @@ void UtilityRules::CopyEntries() {
   plat::Ui().SetBusy(true);
   LineDefTable sourceDefs, targetDefs;
   CatalogHeader sourceHeader, targetHeader;
-  ReadCatalogDefinition(st_, st_.CatalogDir, source, sourceDefs, sourceHeader);
-  ReadCatalogDefinition(st_, st_.CatalogDir, target, targetDefs, targetHeader);
+  ReadCatalogDefinition(st_, st_.Paths.CatalogDir, source, sourceDefs, sourceHeader);
+  ReadCatalogDefinition(st_, st_.Paths.CatalogDir, target, targetDefs, targetHeader);
 
   plat::FileTable& files = *st_.Files;
-  int16_t sourceFile = st_.CatalogFileNo, targetFile = st_.CatalogFileNo;
+  int16_t sourceFile = st_.Catalog.CatalogFileNo, targetFile = st_.Catalog.CatalogFileNo;
   auto closeOwn = [&] {
     if (!sourceIsOpen && sourceFile > 0) files.Close(sourceFile);
     if (!targetIsOpen && targetFile > 0 && targetFile != sourceFile) files.Close(targetFile);
   };
-  if (!sourceIsOpen) sourceFile = OpenFileWithPrompt(files, JoinPath(st_.CatalogDir, source + ".DAT"), kModeBinary, 0, 0);
+  if (!sourceIsOpen) sourceFile = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, source + ".DAT"), kModeBinary, 0, 0);
   if (sourceFile == 0) {
     plat::Ui().SetBusy(false);
     return;
   }
   if (!targetIsOpen) {
-    targetFile = OpenFileWithPrompt(files, JoinPath(st_.CatalogDir, target + ".DAT"), kModeBinary, 0, 0);
+    targetFile = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, target + ".DAT"), kModeBinary, 0, 0);
     if (targetFile == 0) {
       if (!sourceIsOpen) files.Close(sourceFile);
       plat::Ui().SetBusy(false);
@@ -265,7 +265,7 @@ void UtilityRules::CopyEntries() {
   error = WriteCatalogHeader(st_, targetFile, targetHeader);
   closeOwn();
   if (sourceIsOpen || targetIsOpen)
-    ReadCatalogDefinition(st_, st_.CatalogDir, st_.CatalogName, st_.LineDefs, st_.CurrentHeader);
+    ReadCatalogDefinition(st_, st_.Paths.CatalogDir, st_.Catalog.CatalogName, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
   plat::Ui().SetBusy(false);
   if (error != 0) {
     ShowWriteError(error);
@@ -279,7 +279,7 @@ void UtilityRules::CopyEntries() {
 
 void UtilityRules::SetSecurityCode() {
   // The code is the program's, not a catalog's.
-  if (st_.ViewOnly != 0 || st_.SecurityCode == -1) return;
+  if (st_.Program.ViewOnly != 0 || st_.Program.SecurityCode == -1) return;
   const auto text = screen_.AskName("Set Security Code", "Enter 3-Digit Number", 3, "0");
   if (!text) return;
   const bool digits = !text->empty() && text->size() <= 3 &&
@@ -288,27 +288,27 @@ void UtilityRules::SetSecurityCode() {
     plat::Ui().Message("Invalid Code", kProgramTitle);
     return;
   }
-  st_.SecurityCode = int16_t(std::stoi(*text));
-  WriteProgramSettings(st_);
+  st_.Program.SecurityCode = int16_t(std::stoi(*text));
+  WriteProgramSettings(*st_.Files, st_.Paths, st_.Program);
 }
 
 void UtilityRules::CatalogMaintenance() {
   if (!neighbours_.frmCatMaint) return;
   EraseScreen();
-  if (CatalogOpen()) StoreCatalogHeader(st_, st_.CatalogFileNo);
+  if (CatalogOpen()) StoreCatalogHeader(st_, st_.Catalog.CatalogFileNo);
   neighbours_.frmCatMaint();
-  screen_.SetPanel("CatName", st_.CatalogName);
+  screen_.SetPanel("CatName", st_.Catalog.CatalogName);
   screen_.CatalogChanged();
   EraseScreen();
 }
 
 void UtilityRules::SetupMacro() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmEditMacro) return;
+  if (!CatalogOpen() || st_.Program.ViewOnly != 0 || !neighbours_.frmEditMacro) return;
   neighbours_.frmEditMacro();
 }
 
 void UtilityRules::Export() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.PrepareExport) return;
+  if (!CatalogOpen() || st_.Program.ViewOnly != 0 || !neighbours_.PrepareExport) return;
   const int16_t focused = state_.FocusedLine;
   state_.FocusedLine = -1;
   if (neighbours_.PrepareExport() == -1 && neighbours_.ExportEntries) neighbours_.ExportEntries();

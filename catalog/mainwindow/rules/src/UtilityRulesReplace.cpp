@@ -29,7 +29,7 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
   std::string buffer = line;
   while (!buffer.empty() && buffer.back() == ' ') buffer.pop_back();
   buffer.append(kReplaceRoom, '\0');
-  const int16_t length = qivlib::ReplaceSubstr(st.Search.Text, st.Search.ReplaceText, buffer, st.CaseSensitive);
+  const int16_t length = qivlib::ReplaceSubstr(st.Search.Text, st.Search.ReplaceText, buffer, st.Catalog.CaseSensitive);
   if (length <= 0) return false;
   std::string result(size_t(width), ' ');
   const size_t n = std::min({size_t(length), size_t(width), buffer.size()});
@@ -65,7 +65,7 @@ void UtilityRules::ReplaceRun(bool allLines) {
     ShowWriteError(change->Error());
     return;
   }
-  const int64_t last = st_.CurrentHeader.EntryCount >= 1 ? int64_t(st_.CurrentHeader.EntryCount) : 0;
+  const int64_t last = st_.Catalog.CurrentHeader.EntryCount >= 1 ? int64_t(st_.Catalog.CurrentHeader.EntryCount) : 0;
   // A first entry of 0 (or less) starts at the first entry.
   const int64_t first = std::isfinite(st_.Search.ReplaceFrom) && st_.Search.ReplaceFrom >= 1 ? int64_t(st_.Search.ReplaceFrom) : 1;
   const int16_t line = std::clamp<int16_t>(st_.Search.ReplaceLine, 0, kLineCount - 1);
@@ -77,7 +77,7 @@ void UtilityRules::ReplaceRun(bool allLines) {
   st_.Progress.BeginProgress(float(std::max<int64_t>(0, last + 1 - first)),
                              allLines ? "Replacing Globally...." : "Replacing ....", -1);
   {
-    EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     IndexTable slots;
     bool indexesOpen = false;
     EntryRecord entry;
@@ -87,7 +87,7 @@ void UtilityRules::ReplaceRun(bool allLines) {
       const EntryLines oldLines = entry.Lines;
       int replaced = 0;
       for (int i = allLines ? 0 : line; i <= (allLines ? kLineCount - 1 : line); ++i)
-        if (ReplaceIn(entry.Lines[size_t(i)], st_.CurrentHeader.LineLengths[size_t(i)], st_)) ++replaced;
+        if (ReplaceIn(entry.Lines[size_t(i)], st_.Catalog.CurrentHeader.LineLengths[size_t(i)], st_)) ++replaced;
       if (replaced == 0) continue;
       counter += replaced;
       // The keys follow the texts as a save keeps them; a deleted entry has none.
@@ -98,12 +98,12 @@ void UtilityRules::ReplaceRun(bool allLines) {
         }
         RemoveEntryKeys(st_, slots, oldLines, float(n));
       }
-      error = WriteEntry(st_, entry, st_.CurrentHeader, float(n), st_.CatalogFileNo);
+      error = WriteEntry(st_, entry, st_.Catalog.CurrentHeader, float(n), st_.Catalog.CatalogFileNo);
       if (entry.Status != kStatusDeleted)
         AddEntryKeys(st_, slots, error == 0 ? entry.Lines : oldLines, float(n));
       if (error != 0) break;
     }
-    if (indexesOpen) CloseAllIndexes(st_, slots);
+    if (indexesOpen) CloseAllIndexes(st_.Indexes, slots);
   }
   change.reset();
   plat::Ui().SetBusy(false);

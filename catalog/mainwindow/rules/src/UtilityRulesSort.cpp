@@ -20,20 +20,20 @@ namespace qiv {
 void UtilityRules::RebuildPlainIndex(int16_t line) {
   // Called with SortFlag 0, so the line's keys are its own text again.
   if (line < 0 || line >= kLineCount) return;
-  if (!IsKeyedLine(st_.LineDefs[size_t(line)].LineType)) {
+  if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(line)].LineType)) {
     // The sort left an index on a line that has none of its own.
-    DeleteIndexFile(st_, line, st_.CatalogName);
+    DeleteIndexFile(st_.Paths, line, st_.Catalog.CatalogName);
     return;
   }
-  BuildLineIndex(st_, line, st_.CurrentHeader, st_.CatalogFileNo, st_.CatalogName);
+  BuildLineIndex(st_, line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo, st_.Catalog.CatalogName);
 }
 
 void UtilityRules::Sort() {
   if (!neighbours_.frmSortSetup || RefusedAsReadOnly("It cannot be sorted.")) return;
   if (!MayChangeEntries()) return;
-  CatalogSettings& s = st_.CurrentSettings;
+  CatalogSettings& s = st_.Catalog.CurrentSettings;
   const bool wasSorted = s.SortFlag == 1.0f;
-  const int16_t oldFirst = s.SortLevelCount > 0 ? st_.SortLines[0] : int16_t(-1);
+  const int16_t oldFirst = s.SortLevelCount > 0 ? st_.Catalog.SortLines[0] : int16_t(-1);
   const bool accepted = neighbours_.frmSortSetup();
   plat::Ui().PumpEvents();
   if (!accepted) {
@@ -60,7 +60,7 @@ void UtilityRules::Sort() {
     if (!oldKeysGone) RebuildPlainIndex(oldFirst);
     oldKeysGone = true;
     screen_.SetPanel("Sorted", "UNSORTED");
-    WriteCatalogSettings(st_, st_.CatalogName, s);
+    WriteCatalogSettings(st_, st_.Catalog.CatalogName, s);
   };
   if (s.SortLevelCount <= 0) {
     unsorted();
@@ -68,20 +68,20 @@ void UtilityRules::Sort() {
   }
   EraseScreen();
   s.SortFlag = 0;
-  const int16_t first = st_.SortLines[0];
+  const int16_t first = st_.Catalog.SortLines[0];
   if (!oldKeysGone && oldFirst != first) {
     RebuildPlainIndex(oldFirst);
     oldKeysGone = true;
   }
-  BuildSortIndex(st_, st_.CurrentHeader, st_.CatalogFileNo);
+  BuildSortIndex(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   KillPoint("sort:index");
   if (st_.Progress.state.ProgressCancel == -1) {
     unsorted();
     return;
   }
 
-  const std::string sortPath = JoinPath(st_.CatalogDir, kSortIndexName);
-  const double count = st_.CurrentHeader.EntryCount;
+  const std::string sortPath = JoinPath(st_.Paths.CatalogDir, kSortIndexName);
+  const double count = st_.Catalog.CurrentHeader.EntryCount;
   auto valid = [count](float n) { return n >= 1 && n <= count && n == float(int64_t(n)); };
   plat::Ui().SetBusy(true);
   int16_t h = -1;
@@ -118,7 +118,7 @@ void UtilityRules::Sort() {
   st_.Progress.BeginProgress(float(count), "SORTING...", -1);
   bool complete = !order.empty();
   {
-    EntryLinkWriter writer(st_, st_.CurrentHeader, st_.CatalogFileNo);
+    EntryLinkWriter writer(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     for (const Links& l : links) {
       if (st_.Progress.StepProgress() || writer.Set(l.n, l.next, l.prev) != 0) {
         complete = false;
@@ -140,7 +140,7 @@ void UtilityRules::Sort() {
   }
   // The sort index becomes the first level's line index. The rename alone
   // replaces it: at every moment one of the two is there.
-  const std::string linePath = JoinPath(st_.CatalogDir, IndexFileName(first, st_.CatalogName));
+  const std::string linePath = JoinPath(st_.Paths.CatalogDir, IndexFileName(first, st_.Catalog.CatalogName));
   KillPoint("sort:links");
   if (std::rename(sortPath.c_str(), linePath.c_str()) != 0) {
     ::unlink(sortPath.c_str());
@@ -153,7 +153,7 @@ void UtilityRules::Sort() {
   s.SortFlag = 1.0f;
   s.LastSorted = last;
   screen_.SetPanel("Sorted", "SORTED");
-  WriteCatalogSettings(st_, st_.CatalogName, s);
+  WriteCatalogSettings(st_, st_.Catalog.CatalogName, s);
 }
 
 }  // namespace qiv

@@ -8,16 +8,16 @@ namespace qiv {
 using namespace reportdetail;
 
 void GlobalSearchRules::CaseChanged(CatalogState& st, bool ticked) {
-  st.CaseSensitive = ticked ? -1 : 0;
-  if (CatalogIsOpen(st) && !ViewOnlyRun(st)) WriteCatalogSettings(st, st.CatalogName, st.CurrentSettings);
+  st.Catalog.CaseSensitive = ticked ? -1 : 0;
+  if (CatalogIsOpen(st.Catalog) && !ViewOnlyRun(st.Program)) WriteCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings);
 }
 
-DialogStep GlobalSearchRules::Ok(CatalogState& st, const std::string& text) {
+DialogStep GlobalSearchRules::Ok(SearchSetup& search, const std::string& text) {
   if (text.empty()) {
     Say("No Search Text Specified");
     return Stay("txtGlobalString");
   }
-  st.Search.Text = text;
+  search.Text = text;
   return Closed();
 }
 

@@ -22,23 +22,23 @@ private:
 
 }  // namespace
 
-KeyedLines KeyedLinesOf(const CatalogState& st) {
+KeyedLines KeyedLinesOf(const CurrentCatalog& cat, const SearchSetup& search) {
   KeyedLines k;
   KeyedCollector c(k);
-  FillKeyedLineList(st, c);
+  FillKeyedLineList(cat, search, c);
   return k;
 }
 
 bool ListAlphaRules::Load(const CatalogState& st) {
-  if (!KeyedLinesOf(st).Items.empty()) return true;
+  if (!KeyedLinesOf(st.Catalog, st.Search).Items.empty()) return true;
   plat::Ui().Beep();
   Say("You must have at least one indexed line to list this catalog in alphabetical order.");
   return false;
 }
 
-DialogStep ListAlphaRules::Ok(CatalogState& st, const KeyedLines& keys, int selected) {
+DialogStep ListAlphaRules::Ok(SearchSetup& search, const KeyedLines& keys, int selected) {
   if (selected >= 0 && selected < int(keys.Items.size()))
-    st.Search.Line = static_cast<int16_t>(keys.Items[size_t(selected)].Line);
+    search.Line = static_cast<int16_t>(keys.Items[size_t(selected)].Line);
   return Closed();
 }
 

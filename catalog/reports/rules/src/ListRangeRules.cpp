@@ -6,8 +6,8 @@ namespace qiv {
 
 using namespace reportdetail;
 
-std::pair<std::string, std::string> ListRangeRules::LoadTexts(const CatalogState& st) {
-  return {st.Search.RangeStart > 0 ? CountText(st.Search.RangeStart) : "", st.Search.RangeEnd > 0 ? CountText(st.Search.RangeEnd) : ""};
+std::pair<std::string, std::string> ListRangeRules::LoadTexts(const SearchSetup& search) {
+  return {search.RangeStart > 0 ? CountText(search.RangeStart) : "", search.RangeEnd > 0 ? CountText(search.RangeEnd) : ""};
 }
 
 DialogStep ListRangeRules::Ok(CatalogState& st, const std::string& start, const std::string& end) {
@@ -28,9 +28,9 @@ DialogStep ListRangeRules::Ok(CatalogState& st, const std::string& start, const 
     Say("End # must be greater than or equal to Start #");
     return Stay("txtEndRec");
   }
-  if (e > st.CurrentHeader.EntryCount) {
+  if (e > st.Catalog.CurrentHeader.EntryCount) {
     Say("End # must not be greater than the number on entries.");
-    return DialogStep{"txtEndRec", CountText(st.CurrentHeader.EntryCount), false};
+    return DialogStep{"txtEndRec", CountText(st.Catalog.CurrentHeader.EntryCount), false};
   }
   st.Search.RangeStart = static_cast<float>(s);
   st.Search.RangeEnd = static_cast<float>(e);

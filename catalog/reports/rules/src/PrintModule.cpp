@@ -64,21 +64,21 @@ void PrintModule::ClearPrintLines() {
 }
 
 void PrintModule::LayoutEntryLines(const EntryRecord& entry, float entryNo) {
-  const bool names = st_.CurrentReportOptions.Width == 1;
+  const bool names = st_.Report.CurrentReportOptions.Width == 1;
   for (int i = 0; i < kReportColumnCount; ++i) {
-    const ReportColumn c = ClampedColumn(st_.CurrentReport[size_t(i)]);
+    const ReportColumn c = ClampedColumn(st_.Report.CurrentReport[size_t(i)]);
     if (c.Row == 0 || c.Column == 0) continue;
     std::string prefix;
-    if (names) prefix = (i == kLineCount ? Fixed("Entry #", kLineNameSize) : Fixed(st_.LineDefs[size_t(i)].Name, kLineNameSize)) + ": ";
+    if (names) prefix = (i == kLineCount ? Fixed("Entry #", kLineNameSize) : Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize)) + ": ";
     std::string value;
     if (i == kLineCount) {
       value = plat::SingleToText(entryNo);
-    } else if (st_.Formulas[size_t(i)].Active) {
-      value = CalcLineValue(st_, entry, i);
+    } else if (st_.Catalog.Formulas[size_t(i)].Active) {
+      value = CalcLineValue(st_.Catalog, entry, i);
     } else {
       value = entry.Lines[size_t(i)];
     }
-    if (i < kLineCount && IsTotaledLine(st_.LineDefs[size_t(i)].LineType))
+    if (i < kLineCount && IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType))
       st_.Output.LineTotals[size_t(i)] += plat::Val(value);
     Overlay(st_.Print.Lines[size_t(c.Row)], c.Column, size_t(c.Width) + (names ? 16 : 0), prefix + value);
   }
@@ -86,7 +86,7 @@ void PrintModule::LayoutEntryLines(const EntryRecord& entry, float entryNo) {
 
 int PrintModule::StartRow(bool& blankLine) {
   blankLine = false;
-  const int16_t mode = st_.CurrentSettings.LockTop;
+  const int16_t mode = st_.Catalog.CurrentSettings.LockTop;
   if (mode != 1 && mode != 2) return 1;
   if (st_.Print.Lines[1] == st_.Print.LastGroupText) return 2;
   st_.Print.LastGroupText = st_.Print.Lines[1];
@@ -96,11 +96,11 @@ int PrintModule::StartRow(bool& blankLine) {
 
 std::string PrintModule::BuildEntryBlock(float entryNo) {
   std::string block;
-  if (st_.CurrentSettings.Dashed == 1) block += kSeparatorLine + plat::StrSingle(entryNo) + kCrLf;
+  if (st_.Catalog.CurrentSettings.Dashed == 1) block += kSeparatorLine + plat::StrSingle(entryNo) + kCrLf;
   bool blank = false;
   const int start = StartRow(blank);
   if (blank) block += kCrLf;
-  const int last = LinesPerEntryOf(st_.CurrentReport);
+  const int last = LinesPerEntryOf(st_.Report.CurrentReport);
   for (int r = start; r <= last; ++r) block += TrimRight(st_.Print.Lines[size_t(r)]) + kCrLf;
   if (block.size() >= 2 && block.compare(block.size() - 2, 2, kCrLf) == 0) block.resize(block.size() - 2);
   return block;
@@ -115,11 +115,11 @@ void PrintModule::WriteLine(const std::string& text) {
 }
 
 void PrintModule::WriteAsciiBlock(float entryNo) {
-  if (st_.CurrentSettings.Dashed == 1) WriteLine(kSeparatorLine + plat::StrSingle(entryNo));
+  if (st_.Catalog.CurrentSettings.Dashed == 1) WriteLine(kSeparatorLine + plat::StrSingle(entryNo));
   bool blank = false;
   const int start = StartRow(blank);
   if (blank) WriteLine(" ");
-  const int last = LinesPerEntryOf(st_.CurrentReport);
+  const int last = LinesPerEntryOf(st_.Report.CurrentReport);
   for (int r = start; r <= last; ++r) {
     const std::string t = TrimRight(st_.Print.Lines[size_t(r)]);
     WriteLine(t.empty() ? " " : t);
@@ -137,12 +137,12 @@ void PrintModule::PrintLineAt(const std::string& text, int tabColumn, const std:
 void PrintModule::PrintHeadings() {
   ClearPrintLines();
   for (int i = 0; i < kReportColumnCount; ++i) {
-    const ReportColumn c = ClampedColumn(st_.CurrentReport[size_t(i)]);
+    const ReportColumn c = ClampedColumn(st_.Report.CurrentReport[size_t(i)]);
     if (c.Row == 0 || c.Column == 0) continue;
-    const std::string heading = i == kLineCount ? "Entry #" : TrimRight(st_.LineDefs[size_t(i)].Name);
+    const std::string heading = i == kLineCount ? "Entry #" : TrimRight(st_.Catalog.LineDefs[size_t(i)].Name);
     Overlay(st_.Print.Lines[size_t(c.Row)], c.Column, heading.size(), heading);
   }
-  const int last = LinesPerEntryOf(st_.CurrentReport);
+  const int last = LinesPerEntryOf(st_.Report.CurrentReport);
   for (int r = 1; r <= last; ++r) {
     std::string t = TrimRight(st_.Print.Lines[size_t(r)]);
     if (t.empty()) t = " ";
@@ -168,7 +168,7 @@ void PrintModule::NewPrintPage() {
     ApplyPrinterFont(ss_, *printer_);
   }
   st_.Print.Y = 0;
-  if (st_.CurrentSettings.PageNum == 2) {
+  if (st_.Catalog.CurrentSettings.PageNum == 2) {
     if (st_.Print.PageNumber < INT16_MAX) ++st_.Print.PageNumber;
     const std::string number = plat::StrSingle(float(st_.Print.PageNumber));
     if (printer_) {
@@ -248,10 +248,10 @@ int16_t PrintModule::LoadEntryPicture(const std::string& line21, std::string& pa
   height = width = 0;
   std::string buffer(65, ' ');
   if (qivlib::GetBMPName(line21, buffer) != 0 || !printer_) return 0;
-  path = AttachmentPath(st_.CatalogDir, TrimRight(buffer));
+  path = AttachmentPath(st_.Paths.CatalogDir, TrimRight(buffer));
   int32_t w = 0, h = 0;
   if (!printer_->PictureSize(path, w, h)) return 0;
-  const double zoom = st_.CurrentSettings.ImageZoom / 100.0;
+  const double zoom = st_.Catalog.CurrentSettings.ImageZoom / 100.0;
   width = int32_t(plat::RoundHalfEven(zoom * w));
   height = int32_t(plat::RoundHalfEven(zoom * h));
   return -1;
@@ -262,12 +262,12 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   if (!ToPrinter()) {
     // The headings use the rows too, so they go first and the entry is laid
     // out after them (the file's first block is the entry, not the headings).
-    if (st_.Print.TopOfPage && st_.CurrentSettings.ColHeadings == 1) PrintHeadings();
+    if (st_.Print.TopOfPage && st_.Catalog.CurrentSettings.ColHeadings == 1) PrintHeadings();
     st_.Print.TopOfPage = 0;
     ClearPrintLines();
     LayoutEntryLines(entry, entryNo);
     WriteAsciiBlock(entryNo);
-    if (entry.MemoNo >= 1 && st_.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
+    if (entry.MemoNo >= 1 && st_.Catalog.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
     st_.Print.TitlePending = 0;
     st_.Print.PageNoPending = 0;
     if (error_ != 0) {
@@ -288,21 +288,21 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   std::string picture;
   int32_t picHeight = 0, picWidth = 0;
   bool hasPicture = false;
-  if (st_.CurrentSettings.PrintImages != 0 && LoadEntryPicture(entry.Lines[kLineCount - 1], picture, picHeight, picWidth)) {
+  if (st_.Catalog.CurrentSettings.PrintImages != 0 && LoadEntryPicture(entry.Lines[kLineCount - 1], picture, picHeight, picWidth)) {
     hasPicture = true;
     blockHeight = std::max(blockHeight, picHeight);
   }
   if (printer_ && printer_->ScaleHeight() < st_.Print.Y + blockHeight) NewPrintPage();
   const int32_t blankHeight = printer_ ? printer_->TextHeight(" ") : 0;
-  if (st_.CurrentSettings.TopMargin > 0 && st_.Print.TopOfPage) {
+  if (st_.Catalog.CurrentSettings.TopMargin > 0 && st_.Print.TopOfPage) {
     const int32_t top = st_.Print.Y;
-    for (int k = 0; k < st_.CurrentSettings.TopMargin; ++k) {
+    for (int k = 0; k < st_.Catalog.CurrentSettings.TopMargin; ++k) {
       st_.Print.Y = top + k * blankHeight;
       PrintLineAt(" ");
     }
-    st_.Print.Y = top + st_.CurrentSettings.TopMargin * blankHeight;
+    st_.Print.Y = top + st_.Catalog.CurrentSettings.TopMargin * blankHeight;
   }
-  const bool pageNumbers = st_.CurrentSettings.PageNum == 2;
+  const bool pageNumbers = st_.Catalog.CurrentSettings.PageNum == 2;
   if (st_.Print.TitlePending) {
     PrintLineAt(st_.Output.ReportTitle, pageNumbers ? kPrintColumn : 0, pageNumbers ? "1" : "");
     const int32_t top = st_.Print.Y;
@@ -315,7 +315,7 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
     if (printer_) st_.Print.Y += printer_->TextHeight("1");
   }
   st_.Print.PageNoPending = 0;
-  if (st_.CurrentSettings.ColHeadings == 1 && st_.Print.TopOfPage) PrintHeadings();
+  if (st_.Catalog.CurrentSettings.ColHeadings == 1 && st_.Print.TopOfPage) PrintHeadings();
   st_.Print.TopOfPage = 0;
   error_ = 0;
 
@@ -327,7 +327,7 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
     const std::string text = printer_ ? printer_->ErrorText(error_) : "Printer error";
     plat::Ui().Message("Error: " + plat::StrSingle(float(error_)) + "   " + text, kProgramTitle);
   }
-  if (entry.MemoNo >= 1 && st_.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
+  if (entry.MemoNo >= 1 && st_.Catalog.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
   return error_ != 0 ? -1 : 0;
 }
 

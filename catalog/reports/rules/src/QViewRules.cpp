@@ -25,14 +25,14 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-bool ValidEntry(const CatalogState& st, float n) {
-  return n >= 1 && double(n) <= double(st.CurrentHeader.EntryCount) && n == std::floor(n);
+bool ValidEntry(const CurrentCatalog& cat, float n) {
+  return n >= 1 && double(n) <= double(cat.CurrentHeader.EntryCount) && n == std::floor(n);
 }
 
 }  // namespace
 
 bool QuickView::ReadAt(float n, EntryRecord& e) {
-  return ValidEntry(st_, n) && ReadEntry(st_, e, st_.CurrentHeader, n, st_.CatalogFileNo) == -1;
+  return ValidEntry(st_.Catalog, n) && ReadEntry(st_, e, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) == -1;
 }
 
 void QuickView::Load(int maxCharWidth) {
@@ -41,14 +41,14 @@ void QuickView::Load(int maxCharWidth) {
   Headings.clear();
   Rows.clear();
   std::vector<int16_t> widths;
-  const int limit = std::clamp<int>(st_.CurrentSettings.QVColWidth, 3, 64);
+  const int limit = std::clamp<int>(st_.Catalog.CurrentSettings.QVColWidth, 3, 64);
   for (int i = 0; i < kLineCount; ++i) {
-    const int16_t w = st_.CurrentHeader.LineLengths[size_t(i)];
+    const int16_t w = st_.Catalog.CurrentHeader.LineLengths[size_t(i)];
     if (w <= 0) continue;
     ColumnLines.push_back(int16_t(i));
     ColumnLengths.push_back(w);
-    Headings.push_back(st_.LineDefs[size_t(i)].Name);
-    const int chars = std::max<int>(std::min<int>(w, limit), int(TrimRight(st_.LineDefs[size_t(i)].Name).size()));
+    Headings.push_back(st_.Catalog.LineDefs[size_t(i)].Name);
+    const int chars = std::max<int>(std::min<int>(w, limit), int(TrimRight(st_.Catalog.LineDefs[size_t(i)].Name).size()));
     widths.push_back(int16_t(std::min(chars * maxCharWidth, 32767)));
   }
   if (st_.QView.NewCatalog != 0 || st_.QView.ColWidths.size() != ColumnLines.size()) st_.QView.ColWidths = widths;
@@ -61,11 +61,11 @@ void QuickView::Load(int maxCharWidth) {
 int QuickView::FillNextPage(int16_t reopen) {
   const int16_t kind = st_.Search.Kind;
   if ((kind == 0 || kind == 3) && reopen) {
-    st_.AlphaIndexHandle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
-    if (st_.AlphaIndexHandle == -1) return 0;
-    if (IdxSeek(st_.AlphaIndexHandle, st_.QView.ListPosition, st_.QView.AlphaKey) != 0) {
-      IdxClose(st_.AlphaIndexHandle);
-      st_.AlphaIndexHandle = -1;
+    st_.Indexes.AlphaIndexHandle = OpenLineIndex(st_.Paths, st_.Search.Line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogName, 0);
+    if (st_.Indexes.AlphaIndexHandle == -1) return 0;
+    if (IdxSeek(st_.Indexes.AlphaIndexHandle, st_.QView.ListPosition, st_.QView.AlphaKey) != 0) {
+      IdxClose(st_.Indexes.AlphaIndexHandle);
+      st_.Indexes.AlphaIndexHandle = -1;
       return 0;
     }
   }
@@ -89,7 +89,7 @@ void QuickView::AddEntryRow(float entryNo, const EntryRecord& entry) {
   Row row;
   row.EntryNo = entryNo;
   for (int16_t line : ColumnLines) {
-    std::string cell = st_.Formulas[size_t(line)].Active ? CalcLineValue(st_, entry, line)
+    std::string cell = st_.Catalog.Formulas[size_t(line)].Active ? CalcLineValue(st_.Catalog, entry, line)
                                                           : TrimRight(entry.Lines[size_t(line)]);
     if (cell.empty()) cell = " ";
     row.Cells.push_back(std::move(cell));
@@ -102,14 +102,14 @@ void QuickView::AddEntryRow(float entryNo, const EntryRecord& entry) {
 
 void QuickView::CountingWalk(int kind) {
   EntryRecord e;
-  const float last = kind == 2 ? std::min(st_.Search.RangeEnd, st_.CurrentHeader.EntryCount) : st_.CurrentHeader.EntryCount;
+  const float last = kind == 2 ? std::min(st_.Search.RangeEnd, st_.Catalog.CurrentHeader.EntryCount) : st_.Catalog.CurrentHeader.EntryCount;
   while (added_ < kPageSize && st_.QView.ListPosition >= 1 && st_.QView.ListPosition <= last) {
     const float n = st_.QView.ListPosition;
     st_.QView.ListPosition = n + 1;
     if (!ReadAt(n, e)) continue;
     bool wanted = true;
     if (kind == 5) wanted = e.Status == kStatusDeleted;
-    if (kind == 6) wanted = GlobalTextTest(st_, e) != 0;
+    if (kind == 6) wanted = GlobalTextTest(st_.Search, st_.Catalog, e) != 0;
     if (kind == 1) wanted = SearchCriteriaTest(st_.Search, e) != 0;
     if (wanted) AddEntryRow(n, e);
   }
@@ -123,18 +123,18 @@ void QuickView::SeqSearch() { CountingWalk(1); }
 
 void QuickView::SortedSearch() {
   EntryRecord e;
-  const float lastSorted = st_.CurrentSettings.LastSorted;
-  const double bound = double(st_.CurrentHeader.EntryCount) + 1;
+  const float lastSorted = st_.Catalog.CurrentSettings.LastSorted;
+  const double bound = double(st_.Catalog.CurrentHeader.EntryCount) + 1;
   MoreVisible = false;
   float n = st_.QView.ListPosition;
   while (true) {
     // Every link followed counts against the catalog's size over all pages,
     // so a chain that runs in a circle ends.
-    if (!ValidEntry(st_, n) || ++chainSteps_ > bound || !ReadAt(n, e)) break;
+    if (!ValidEntry(st_.Catalog, n) || ++chainSteps_ > bound || !ReadAt(n, e)) break;
     if (SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(n, e);
     if (n == lastSorted) break;
     const float next = e.NextEntry;
-    if (!ValidEntry(st_, next) || next == n) break;
+    if (!ValidEntry(st_.Catalog, next) || next == n) break;
     if (next == lastSorted) {
       if (++chainSteps_ <= bound && ReadAt(next, e) && SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(next, e);
       break;
@@ -151,9 +151,9 @@ void QuickView::SortedSearch() {
 
 void QuickView::AlphaWalk(bool criteria) {
   EntryRecord e;
-  const double bound = double(st_.CurrentHeader.EntryCount) + 1;
+  const double bound = double(st_.Catalog.CurrentHeader.EntryCount) + 1;
   for (double steps = 0; added_ < kPageSize && st_.QView.ListPosition > 0; ++steps) {
-    if (steps > bound || st_.AlphaIndexHandle < 0 || !ReadAt(st_.QView.ListPosition, e) ||
+    if (steps > bound || st_.Indexes.AlphaIndexHandle < 0 || !ReadAt(st_.QView.ListPosition, e) ||
         (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, e) != 0)) {
       st_.QView.ListPosition = 0;
       break;
@@ -164,10 +164,10 @@ void QuickView::AlphaWalk(bool criteria) {
       break;
     }
     if (test == 1) AddEntryRow(st_.QView.ListPosition, e);
-    st_.QView.ListPosition = IdxNext(st_.AlphaIndexHandle);
+    st_.QView.ListPosition = IdxNext(st_.Indexes.AlphaIndexHandle);
   }
-  if (st_.AlphaIndexHandle >= 0) IdxClose(st_.AlphaIndexHandle);
-  st_.AlphaIndexHandle = -1;
+  if (st_.Indexes.AlphaIndexHandle >= 0) IdxClose(st_.Indexes.AlphaIndexHandle);
+  st_.Indexes.AlphaIndexHandle = -1;
   MoreVisible = st_.QView.ListPosition != 0;
 }
 
@@ -177,7 +177,7 @@ void QuickView::ListAlpha() { AlphaWalk(false); }
 // ---- editing
 
 bool QuickView::CellLocked(int col) const {
-  return col < 0 || col >= int(ColumnLines.size()) || st_.Formulas[size_t(ColumnLines[size_t(col)])].Active;
+  return col < 0 || col >= int(ColumnLines.size()) || st_.Catalog.Formulas[size_t(ColumnLines[size_t(col)])].Active;
 }
 
 int QuickView::MaxLength(int col) const {
@@ -185,7 +185,7 @@ int QuickView::MaxLength(int col) const {
 }
 
 bool QuickView::Writable() const {
-  return st_.CatalogReadOnly != -1 && st_.ViewOnly != -1 && st_.SecurityCode != -1;
+  return st_.Catalog.CatalogReadOnly != -1 && st_.Program.ViewOnly != -1 && st_.Program.SecurityCode != -1;
 }
 
 bool QuickView::WriteCell(int row, int col, const std::string& text) {
@@ -204,10 +204,10 @@ bool QuickView::WriteCell(int row, int col, const std::string& text) {
     RemoveEntryKeys(st_, indexes, e.Lines, n);
   }
   e.Lines[size_t(line)] = value;
-  const int err = WriteEntry(st_, e, st_.CurrentHeader, n, st_.CatalogFileNo);
+  const int err = WriteEntry(st_, e, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo);
   if (keyed) {
     AddEntryKeys(st_, indexes, e.Lines, n);
-    CloseAllIndexes(st_, indexes);
+    CloseAllIndexes(st_.Indexes, indexes);
   }
   return err == 0;
 }
@@ -231,17 +231,17 @@ void QuickView::Export(int row) {
   if (neighbours_->PrepareExport() != -1) return;
   EntryRecord e;
   if (!ReadAt(Rows[size_t(row)].EntryNo, e)) return;
-  const EntryRecord keptEntry = st_.CurrentEntry;
-  const float keptNo = st_.CurrentEntryNo;
-  st_.CurrentEntry = e;
-  st_.CurrentEntryNo = Rows[size_t(row)].EntryNo;
+  const EntryRecord keptEntry = st_.Catalog.CurrentEntry;
+  const float keptNo = st_.Catalog.CurrentEntryNo;
+  st_.Catalog.CurrentEntry = e;
+  st_.Catalog.CurrentEntryNo = Rows[size_t(row)].EntryNo;
   neighbours_->ExportEntries();
-  st_.CurrentEntry = keptEntry;
-  st_.CurrentEntryNo = keptNo;
+  st_.Catalog.CurrentEntry = keptEntry;
+  st_.Catalog.CurrentEntryNo = keptNo;
 }
 
 void QuickView::PrintAll() {
-  if (st_.CurrentReportName.empty()) {
+  if (st_.Report.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }
@@ -265,7 +265,7 @@ void QuickView::PrintAll() {
   if (failed) plat::Ui().Message("Printer Error.", kProgramTitle);
 }
 
-std::string QuickView::PlayListPath() const { return JoinPath(st_.ProgramDir, "playlist.ply"); }
+std::string QuickView::PlayListPath() const { return JoinPath(st_.Paths.ProgramDir, "playlist.ply"); }
 
 void QuickView::PlayAll(int first, int last) {
   if (main_) main_->StopPlayer();
@@ -280,7 +280,7 @@ void QuickView::PlayAll(int first, int last) {
     if (qivlib::GetWAVName(e.Lines[kLineCount - 1], buffer) != 0) continue;
     ++count;
     plat::WritePrivateProfileString("PlayList", "Song" + std::to_string(count),
-                                    AttachmentPath(st_.CatalogDir, TrimRight(buffer)), path);
+                                    AttachmentPath(st_.Paths.CatalogDir, TrimRight(buffer)), path);
   }
   if (count == 0) return;
   plat::WritePrivateProfileString("PlayList", "Count", std::to_string(count), path);

@@ -14,8 +14,8 @@ void ReportDesignRules::Load(CatalogState& st, const DesignMetrics& m) {
   m_ = m;
   if (m_.AveCharWidth <= 0) m_.AveCharWidth = 1;
   if (m_.CharHeight <= 0) m_.CharHeight = 1;
-  Work = st.WorkReport;
-  Options = st.WorkReportOptions;
+  Work = st.Report.WorkReport;
+  Options = st.Report.WorkReportOptions;
   for (ReportColumn& c : Work) c.LinesPerEntry = std::clamp<int16_t>(Work[0].LinesPerEntry, 1, kReportMaxRows);
   Offset = 0;
   Selected = 0;
@@ -26,7 +26,7 @@ void ReportDesignRules::Load(CatalogState& st, const DesignMetrics& m) {
 std::vector<std::string> ReportDesignRules::FieldItems() const {
   std::vector<std::string> items;
   for (size_t i = 0; i < kLineCount; ++i) {
-    std::string n = st_ ? st_->LineDefs[i].Name : std::string();
+    std::string n = st_ ? st_->Catalog.LineDefs[i].Name : std::string();
     n.resize(14, ' ');
     items.push_back(n);
   }
@@ -117,7 +117,7 @@ void ReportDesignRules::Remove() {
 int ReportDesignRules::MaxWidth(int field) const {
   if (field == kEntryField) return kEntryMaxWidth;
   if (field < 0 || field >= kLineCount || !st_) return 0;
-  return std::max<int>(st_->CurrentHeader.LineLengths[size_t(field)], 1);
+  return std::max<int>(st_->Catalog.CurrentHeader.LineLengths[size_t(field)], 1);
 }
 
 int ReportDesignRules::SetWidth(int width) {
@@ -170,10 +170,10 @@ bool ReportDesignRules::SetTitles(bool ticked) {
   return true;
 }
 
-void ReportDesignRules::Save(CatalogState& st) {
+void ReportDesignRules::Save(ReportFormatState& formats) {
   Options.Width = Titles ? 1 : 0;
-  st.WorkReport = Work;
-  st.WorkReportOptions = Options;
+  formats.WorkReport = Work;
+  formats.WorkReportOptions = Options;
   Accepted = true;
 }
 

@@ -26,12 +26,12 @@ std::string ReportDestRules::DestText(int16_t dest) {
 
 ReportDestLoad ReportDestRules::Load(const CatalogState& st) {
   ReportDestLoad l;
-  if (st.CurrentReportName.empty()) {
+  if (st.Report.CurrentReportName.empty()) {
     Say("No report format selected. Printer and file output disabled.  Go to the Report Maintenance screen and "
         "select a report format.");
     l.FileOutput = false;
   }
-  const CatalogSettings& s = st.CurrentSettings;
+  const CatalogSettings& s = st.Catalog.CurrentSettings;
   ReportOptions& o = l.Options;
   o.Dest = st.Output.ReportDest;
   o.Paper = st.Output.PaperMode;
@@ -46,12 +46,12 @@ ReportDestLoad ReportDestRules::Load(const CatalogState& st) {
     if (ZoomList()[i] == s.ImageZoom) o.ZoomIndex = int(i);
   o.QVWidth = std::to_string(s.QVColWidth);
   o.TopMargin = std::to_string(s.TopMargin);
-  l.ViewOnly = ViewOnlyRun(st);
+  l.ViewOnly = ViewOnlyRun(st.Program);
   return l;
 }
 
 DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWindowServices* main) {
-  if (ViewOnlyRun(st)) return Stay("");
+  if (ViewOnlyRun(st.Program)) return Stay("");
   // Every check before anything changes.
   if (o.TopMargin.empty()) {
     Say("Top Margin is blank.");
@@ -70,8 +70,8 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
     Say("Quick View column width must be between 3 and 64.");
     return Stay("txtQVWidth");
   }
-  CatalogSettings& s = st.CurrentSettings;
-  SaveSingleListing(st, s.SingleListing);
+  CatalogSettings& s = st.Catalog.CurrentSettings;
+  SaveSingleListing(st.Paths, s.SingleListing);
   s.TopMargin = static_cast<int16_t>(Number(o.TopMargin));
   s.QVColWidth = static_cast<int16_t>(qv);
   if (o.ZoomIndex >= 0 && o.ZoomIndex < int(ZoomList().size())) s.ImageZoom = ZoomList()[size_t(o.ZoomIndex)];
@@ -83,10 +83,10 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
   s.LockTop = !o.LockTop ? 0 : (o.NoSpace ? 2 : 1);
   const int16_t dest = static_cast<int16_t>(std::clamp<int>(o.Dest, 0, 4));
   if (main) main->SetPanel("RptDest", DestText(dest));
-  WriteReportDest(st, dest);
+  WriteReportDest(st.Paths, dest);
   st.Output.ReportDest = dest;
   st.Output.PaperMode = static_cast<int16_t>(std::clamp<int>(o.Paper, 0, 2));
-  if (CatalogIsOpen(st)) WriteCatalogSettings(st, st.CatalogName, s);
+  if (CatalogIsOpen(st.Catalog)) WriteCatalogSettings(st, st.Catalog.CatalogName, s);
   return DialogStep{"", std::nullopt, true};
 }
 

@@ -6,8 +6,8 @@ namespace qiv {
 
 using namespace reportdetail;
 
-bool CatalogIsOpen(const CatalogState& st) { return !st.CatalogName.empty() && st.CatalogFileNo > 0; }
-bool ViewOnlyRun(const CatalogState& st) { return st.ViewOnly == -1 || st.SecurityCode == -1; }
+bool CatalogIsOpen(const CurrentCatalog& cat) { return !cat.CatalogName.empty() && cat.CatalogFileNo > 0; }
+bool ViewOnlyRun(const ProgramSettings& program) { return program.ViewOnly == -1 || program.SecurityCode == -1; }
 
 bool DigitKey(char32_t ch) { return ch == 8 || (ch >= U'0' && ch <= U'9'); }
 
@@ -17,13 +17,13 @@ bool AllDigits(const std::string& text) {
   return true;
 }
 
-bool LineInUse(const CatalogState& st, int line) {
-  return line >= 0 && line < kLineCount && st.CurrentHeader.LineLengths[size_t(line)] > 0;
+bool LineInUse(const CurrentCatalog& cat, int line) {
+  return line >= 0 && line < kLineCount && cat.CurrentHeader.LineLengths[size_t(line)] > 0;
 }
 
-std::string TrimmedLineName(const CatalogState& st, int line) {
+std::string TrimmedLineName(const CurrentCatalog& cat, int line) {
   if (line < 0 || line >= kLineCount) return "";
-  return TrimRightBlanks(st.LineDefs[size_t(line)].Name);
+  return TrimRightBlanks(cat.LineDefs[size_t(line)].Name);
 }
 
 }  // namespace qiv

@@ -86,10 +86,10 @@ std::vector<std::string> ReportFormatNames(const std::string& programDir) {
   return names;
 }
 
-void DefaultReportFormat(const CatalogState& st, ReportColumns& columns, ReportColumn& options) {
+void DefaultReportFormat(const CurrentCatalog& cat, ReportColumns& columns, ReportColumn& options) {
   for (size_t i = 0; i < kReportColumnCount; ++i) {
     ReportColumn c;
-    c.Width = i < kLineCount ? std::max<int16_t>(st.CurrentHeader.LineLengths[i], 0) : int16_t(6);
+    c.Width = i < kLineCount ? std::max<int16_t>(cat.CurrentHeader.LineLengths[i], 0) : int16_t(6);
     c.Row = 0;
     c.Column = 0;
     c.LinesPerEntry = 1;
@@ -100,7 +100,7 @@ void DefaultReportFormat(const CatalogState& st, ReportColumns& columns, ReportC
 }
 
 std::string ReportMaintenanceRules::PathOf(const std::string& name) const {
-  return JoinPath(st_.ProgramDir, name + ".FMT");
+  return JoinPath(st_.Paths.ProgramDir, name + ".FMT");
 }
 
 std::string ReportMaintenanceRules::SelectedName() const {
@@ -108,8 +108,8 @@ std::string ReportMaintenanceRules::SelectedName() const {
 }
 
 void ReportMaintenanceRules::Load() {
-  Items = ReportFormatNames(st_.ProgramDir);
-  Current = st_.CurrentReportName;
+  Items = ReportFormatNames(st_.Paths.ProgramDir);
+  Current = st_.Report.CurrentReportName;
   Selected = Items.empty() ? -1 : 0;
   for (size_t i = 0; i < Items.size(); ++i)
     if (Items[i] == Current) Selected = int(i);
@@ -118,7 +118,7 @@ void ReportMaintenanceRules::Load() {
 ReportMaintenanceRules::Buttons ReportMaintenanceRules::Enabled() const {
   Buttons b;
   const bool any = !Items.empty();
-  const bool viewOnly = ViewOnlyRun(st_);
+  const bool viewOnly = ViewOnlyRun(st_.Program);
   b.New = !viewOnly;
   b.Edit = any && !viewOnly;
   b.Copy = any && !viewOnly;
@@ -136,7 +136,7 @@ void ReportMaintenanceRules::AddItem(const std::string& name) {
 
 void ReportMaintenanceRules::WriteSettings() {
   // Without a catalog there are no catalog settings to write.
-  if (CatalogIsOpen(st_)) WriteCatalogSettings(st_, st_.CatalogName, st_.CurrentSettings);
+  if (CatalogIsOpen(st_.Catalog)) WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
 }
 
 std::optional<std::string> ReportMaintenanceRules::AskNewName(const std::string& caption, const std::string& label,
@@ -161,29 +161,29 @@ void ReportMaintenanceRules::New() {
   if (!Enabled().New) return;
   const auto name = AskNewName("New Report", "Enter New Report", "NEW");
   if (!name) return;
-  DefaultReportFormat(st_, st_.WorkReport, st_.WorkReportOptions);
+  DefaultReportFormat(st_.Catalog, st_.Report.WorkReport, st_.Report.WorkReportOptions);
   if (!hooks_.Design || !hooks_.Design("Edit Report Format  (" + *name + ")")) return;
-  WriteReportFormat(st_, *name, st_.WorkReport, st_.WorkReportOptions);
+  WriteReportFormat(st_.Paths, *name, st_.Report.WorkReport, st_.Report.WorkReportOptions);
   if (plat::io::Exists(PathOf(*name))) AddItem(*name);
 }
 
 void ReportMaintenanceRules::Edit() {
   if (!Enabled().Edit) return;
   const std::string name = SelectedName();
-  if (ReadReportFormat(st_, name, st_.WorkReport, st_.WorkReportOptions) != -1) {
+  if (ReadReportFormat(*st_.Files, st_.Paths, name, st_.Report.WorkReport, st_.Report.WorkReportOptions) != -1) {
     plat::Ui().Beep();
     Say("Report is invalid.", plat::MsgIcon::Exclamation);
     return;
   }
-  ClampReportWidths(st_, st_.WorkReport);
+  ClampReportWidths(st_.Catalog, st_.Report.WorkReport);
   plat::Ui().SetBusy(true);
   const bool saved = hooks_.Design && hooks_.Design("Edit Report Format   (" + name + ")");
   plat::Ui().SetBusy(false);
   if (!saved) return;
-  WriteReportFormat(st_, name, st_.WorkReport, st_.WorkReportOptions);
-  if (name == st_.CurrentReportName) {
-    st_.CurrentReport = st_.WorkReport;
-    st_.CurrentReportOptions = st_.WorkReportOptions;
+  WriteReportFormat(st_.Paths, name, st_.Report.WorkReport, st_.Report.WorkReportOptions);
+  if (name == st_.Report.CurrentReportName) {
+    st_.Report.CurrentReport = st_.Report.WorkReport;
+    st_.Report.CurrentReportOptions = st_.Report.WorkReportOptions;
   }
 }
 
@@ -214,8 +214,8 @@ void ReportMaintenanceRules::Rename() {
     return;
   }
   ::unlink(PathOf(from).c_str());
-  if (from == st_.CurrentReportName) {
-    st_.CurrentReportName = *name;
+  if (from == st_.Report.CurrentReportName) {
+    st_.Report.CurrentReportName = *name;
     Current = *name;
   }
   Items.erase(Items.begin() + Selected);
@@ -233,9 +233,9 @@ void ReportMaintenanceRules::Delete() {
     return;
   }
   Items.erase(Items.begin() + Selected);
-  if (name == st_.CurrentReportName) {
-    st_.CurrentReportName.clear();
-    st_.CurrentSettings.ReportSelected = 0;
+  if (name == st_.Report.CurrentReportName) {
+    st_.Report.CurrentReportName.clear();
+    st_.Catalog.CurrentSettings.ReportSelected = 0;
     Current.clear();
     WriteSettings();
   }
@@ -247,17 +247,17 @@ void ReportMaintenanceRules::Select() {
   const std::string name = SelectedName();
   ReportColumns columns{};
   ReportColumn options;
-  if (ReadReportFormat(st_, name, columns, options) != -1) {
+  if (ReadReportFormat(*st_.Files, st_.Paths, name, columns, options) != -1) {
     plat::Ui().Beep();
     Say("Report is invalid.", plat::MsgIcon::Exclamation);
     return;
   }
-  ClampReportWidths(st_, columns);
-  st_.CurrentReport = columns;
-  st_.CurrentReportOptions = options;
-  st_.CurrentReportName = name;
+  ClampReportWidths(st_.Catalog, columns);
+  st_.Report.CurrentReport = columns;
+  st_.Report.CurrentReportOptions = options;
+  st_.Report.CurrentReportName = name;
   Current = name;
-  st_.CurrentSettings.ReportSelected = 2;
+  st_.Catalog.CurrentSettings.ReportSelected = 2;
   WriteSettings();
 }
 

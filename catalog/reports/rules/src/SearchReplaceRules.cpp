@@ -6,9 +6,9 @@ namespace qiv {
 
 using namespace reportdetail;
 
-std::vector<std::string> SearchReplaceRules::FieldItems(const CatalogState& st) {
+std::vector<std::string> SearchReplaceRules::FieldItems(const CurrentCatalog& cat) {
   std::vector<std::string> items;
-  for (int i = 0; i < kLineCount; ++i) items.push_back(LineInUse(st, i) ? st.LineDefs[size_t(i)].Name : "-- not used -");
+  for (int i = 0; i < kLineCount; ++i) items.push_back(LineInUse(cat, i) ? cat.LineDefs[size_t(i)].Name : "-- not used -");
   return items;
 }
 
@@ -19,9 +19,9 @@ DialogStep SearchReplaceRules::Ok(CatalogState& st, const std::string& search, c
     return Stay("txtSearch");
   }
   const double from = start.empty() ? 1 : Number(start);
-  if (!AllDigits(start) || from > st.CurrentHeader.EntryCount) {
+  if (!AllDigits(start) || from > st.Catalog.CurrentHeader.EntryCount) {
     Say("Starting Record is too large!");
-    return DialogStep{"txtStart", CountText(st.CurrentHeader.EntryCount), false};
+    return DialogStep{"txtStart", CountText(st.Catalog.CurrentHeader.EntryCount), false};
   }
   st.Search.Text = search;
   st.Search.ReplaceText = replace;

@@ -7,13 +7,13 @@ namespace qiv {
 
 using namespace reportdetail;
 
-SearchLoad SearchRules::Load(CatalogState& st, const KeyedLines& keys) {
+SearchLoad SearchRules::Load(SearchSetup& search, const KeyedLines& keys) {
   SearchLoad l;
   if (keys.Items.empty()) {
     l.AlphaEnabled = false;
-    st.Search.Kind = 1;
+    search.Kind = 1;
   }
-  l.AlphaSelected = st.Search.Kind == 0;
+  l.AlphaSelected = search.Kind == 0;
   return l;
 }
 
@@ -21,7 +21,7 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
                                     int keyLine) {
   std::vector<std::string> boxes(texts.begin(), texts.begin() + std::min<size_t>(texts.size(), kLastLine + 1));
   CriteriaTable list;
-  const int16_t count = CriteriaFromBoxes(st, boxes, list);
+  const int16_t count = CriteriaFromBoxes(st.Catalog, boxes, list);
   const int16_t line = keyLine >= 0 ? static_cast<int16_t>(keyLine) : st.Search.Line;
   if (alphabetical) {
     bool onKey = false;
@@ -40,7 +40,7 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
   st.Search.CriteriaCount = count;
   st.Search.Line = line;
   st.Search.Kind = alphabetical ? 0 : 1;
-  WriteSearchMode(st, st.Search.Kind);
+  WriteSearchMode(st.Paths, st.Search.Kind);
   return Closed();
 }
 

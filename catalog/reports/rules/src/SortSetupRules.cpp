@@ -13,18 +13,18 @@ void SortSetupRules::Load(CatalogState& st) {
   Items.clear();
   Levels.clear();
   for (int i = 0; i < kLineCount; ++i)
-    if (LineInUse(st, i)) Items.push_back({TrimmedLineName(st, i), i});
-  const CatalogSettings& s = st.CurrentSettings;
+    if (LineInUse(st.Catalog, i)) Items.push_back({TrimmedLineName(st.Catalog, i), i});
+  const CatalogSettings& s = st.Catalog.CurrentSettings;
   const int n = std::clamp<int>(s.SortLevelCount, 0, kSortSlots);
   for (int level = 0; level < n; ++level) {
     const std::string name = TrimRightBlanks(s.SortNames[size_t(n - 1 - level)]);
     for (int line = 0; line < kLineCount; ++line) {
-      if (TrimmedLineName(st, line) != name) continue;
+      if (TrimmedLineName(st.Catalog, line) != name) continue;
       if (Levels.size() < size_t(kLineCount)) Levels.push_back(line);
       break;
     }
   }
-  for (size_t i = 0; i < Levels.size(); ++i) st.SortLines[i] = static_cast<int16_t>(Levels[i]);
+  for (size_t i = 0; i < Levels.size(); ++i) st.Catalog.SortLines[i] = static_cast<int16_t>(Levels[i]);
 }
 
 bool SortSetupRules::Add(int line) {
@@ -47,20 +47,20 @@ void SortSetupRules::Remove() {
 }
 
 std::string SortSetupRules::LevelName(size_t i) const {
-  return st_ && i < Levels.size() ? TrimmedLineName(*st_, Levels[i]) : "";
+  return st_ && i < Levels.size() ? TrimmedLineName(st_->Catalog, Levels[i]) : "";
 }
 
 void SortSetupRules::Ok(CatalogState& st) {
-  CatalogSettings& s = st.CurrentSettings;
+  CatalogSettings& s = st.Catalog.CurrentSettings;
   const size_t n = Levels.size();
   // Whether the catalog is sorted is decided by the sort itself, after a
   // complete walk; no levels leave it unsorted.
   if (n == 0) s.SortFlag = 0;
   for (size_t slot = 0; slot < size_t(kSortSlots); ++slot)
-    s.SortNames[slot] = slot < n ? TrimmedLineName(st, Levels[n - 1 - slot]) : "";
+    s.SortNames[slot] = slot < n ? TrimmedLineName(st.Catalog, Levels[n - 1 - slot]) : "";
   s.SortLevelCount = static_cast<int16_t>(n);
-  for (size_t i = 0; i < n; ++i) st.SortLines[i] = static_cast<int16_t>(Levels[i]);
-  if (CatalogIsOpen(st)) WriteCatalogSettings(st, st.CatalogName, s);
+  for (size_t i = 0; i < n; ++i) st.Catalog.SortLines[i] = static_cast<int16_t>(Levels[i]);
+  if (CatalogIsOpen(st.Catalog)) WriteCatalogSettings(st, st.Catalog.CatalogName, s);
   Accepted = true;
 }
 

@@ -45,7 +45,7 @@ void CatSetupRules::SelectLine(int line) {
 bool CatSetupRules::SetKey(bool on) {
   const size_t i = size_t(Selected);
   if (on) {
-    if (st_.Formulas[i].Active) {
+    if (st_.Catalog.Formulas[i].Active) {
       KeyOn = false;
       Say("A line included in an calculation can not be an indexed line.");
       return false;
@@ -120,7 +120,7 @@ void CatSetupRules::SubtractLength() {
 }
 
 std::string CatSetupRules::FormulaLabel(int line) const {
-  const LineFormula& f = st_.Formulas[size_t(line)];
+  const LineFormula& f = st_.Catalog.Formulas[size_t(line)];
   if (!f.Active) return {};
   const auto name = [this](int16_t l) { return l >= 0 && l < kLineCount ? Names[size_t(l)] : std::string(); };
   return name(f.OperandA) + " " + "+-*/"[f.Operator & 3] + " " + name(f.OperandB);
@@ -135,7 +135,7 @@ bool CatSetupRules::BeginEditFormula() {
   return true;
 }
 
-void CatSetupRules::RemoveFormula() { st_.Formulas[size_t(Selected)].Active = 0; }
+void CatSetupRules::RemoveFormula() { st_.Catalog.Formulas[size_t(Selected)].Active = 0; }
 
 bool CatSetupRules::Ok() {
   int sum = 17;

@@ -23,7 +23,7 @@ void EditFormulaRules::Load(const CatalogState& st, const CatSetupRules& setup) 
       if (Items[k].Data == l) return int(k);
     return -1;
   };
-  const LineFormula& f = st.Formulas[size_t(std::clamp(line, 0, kLineCount - 1))];
+  const LineFormula& f = st.Catalog.Formulas[size_t(std::clamp(line, 0, kLineCount - 1))];
   if (f.Active) {
     Field1 = find(f.OperandA);
     Field2 = find(f.OperandB);
@@ -38,7 +38,7 @@ void EditFormulaRules::Load(const CatalogState& st, const CatSetupRules& setup) 
 
 bool EditFormulaRules::Ok(CatalogState& st) const {
   if (Field1 < 0 || Field2 < 0 || size_t(Field1) >= Items.size() || size_t(Field2) >= Items.size()) return false;
-  LineFormula& f = st.Formulas[size_t(std::clamp(int(st.Setup.FormulaLine), 0, kLineCount - 1))];
+  LineFormula& f = st.Catalog.Formulas[size_t(std::clamp(int(st.Setup.FormulaLine), 0, kLineCount - 1))];
   f.Active = -1;
   f.OperandA = Items[size_t(Field1)].Data;
   f.OperandB = Items[size_t(Field2)].Data;

@@ -26,10 +26,10 @@ const std::vector<std::string>& MacroKeyTexts() {
   return keys;
 }
 
-std::string MacroEditText(const CatalogState& st, int k) {
+std::string MacroEditText(const MacroTable& macros, int k) {
   if (k < 0 || k >= int(MacroKeyTexts().size())) return {};
   std::string buffer(kMacroRoom, ' ');
-  const int16_t n = qivlib::UnFilterMacro(st.Macros[size_t(k)], buffer);
+  const int16_t n = qivlib::UnFilterMacro(macros.Macros[size_t(k)], buffer);
   return buffer.substr(0, size_t(std::max<int16_t>(0, n)));
 }
 
@@ -41,7 +41,7 @@ bool SaveMacro(CatalogState& st, int k, const std::string& text) {
   if (k < 0 || k >= int(MacroKeyTexts().size())) return false;
   std::string buffer(kMacroRoom, ' ');
   const int16_t n = qivlib::FilterMacro(text, buffer);
-  st.Macros[size_t(k)] = buffer.substr(0, size_t(std::max<int16_t>(0, n)));
+  st.Macro.Macros[size_t(k)] = buffer.substr(0, size_t(std::max<int16_t>(0, n)));
   WriteMacros(st);
   return true;
 }

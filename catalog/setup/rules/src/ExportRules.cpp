@@ -25,8 +25,8 @@ void Identity(CatalogState& st) {
 std::string Dir(const std::string& folder) { return folder.empty() ? std::string("/") : folder; }
 
 bool SameCatalog(const CatalogState& st, const std::string& dir, const std::string& name) {
-  return !st.CatalogName.empty() && Dir(st.CatalogDir) == Dir(dir) &&
-         plat::AnsiUpperCase(st.CatalogName) == plat::AnsiUpperCase(name);
+  return !st.Catalog.CatalogName.empty() && Dir(st.Paths.CatalogDir) == Dir(dir) &&
+         plat::AnsiUpperCase(st.Catalog.CatalogName) == plat::AnsiUpperCase(name);
 }
 
 // Map values outside 0 to 21 leave the line out.
@@ -34,40 +34,43 @@ int16_t MapValue(int v) { return v < 0 || v > 21 ? int16_t(21) : int16_t(v); }
 
 }  // namespace
 
-std::string ExportMapPath(const CatalogState& st) { return st.ProgramDir + "/" + st.CatalogName + ".MAP"; }
+std::string ExportMapPath(const ProgramPaths& paths, const CurrentCatalog& cat) { return paths.ProgramDir + "/" + cat.CatalogName + ".MAP"; }
 
 int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
-  if (TrimBlanks(st.LineDefs[7].Name) != "RDV Number") {
+  if (TrimBlanks(st.Catalog.LineDefs[7].Name) != "RDV Number") {
     Say("Export not valid for this catalog");
     return 0;
   }
+  ChosenCatalog& to = ex.Destination;
   if (ex.ExportTarget.empty() || host.PromptChecked()) {
-    if (!host.ChooseTarget()) return 0;
+    const auto chosen = host.ChooseTarget();
+    if (!chosen) return 0;
+    to = *chosen;
   } else {
-    st.Chosen.Name = ex.ExportTarget;
+    to.Name = ex.ExportTarget;
   }
-  if (SameCatalog(st, st.Chosen.Dir, st.Chosen.Name)) {
+  if (SameCatalog(st, to.Dir, to.Name)) {
     Say("Export not valid for this catalog");
     return 0;
   }
   Identity(st);
   ex.ExportNextEntry = 1;
-  const std::string dir = Dir(st.Chosen.Dir);
-  if (FileExists(CatalogPath(dir, st.Chosen.Name, ".DAT"))) {
+  const std::string dir = Dir(to.Dir);
+  if (FileExists(CatalogPath(dir, to.Name, ".DAT"))) {
     LineDefTable defs;
-    if (!ReadDefinition(dir, st.Chosen.Name, defs, ex.ExportHeader)) {
-      Say("Error loading catalog " + st.Chosen.Name);
+    if (!ReadDefinition(dir, to.Name, defs, ex.ExportHeader)) {
+      Say("Error loading catalog " + to.Name);
       return 0;
     }
     ex.ExportNextEntry = ex.ExportHeader.EntryCount + 1;
     bool differ = ex.ExportHeader.LineLengths[19] != 10;
     for (size_t i = 0; i < 19; ++i)
-      if (ex.ExportHeader.LineLengths[i] != st.CurrentHeader.LineLengths[i]) differ = true;
+      if (ex.ExportHeader.LineLengths[i] != st.Catalog.CurrentHeader.LineLengths[i]) differ = true;
     if (differ) {
-      if (!LoadExportMap(st, host, st.Chosen.Name)) return 0;
+      if (!LoadExportMap(st, host, to)) return 0;
     }
   } else {
-    const std::string upper = plat::AnsiUpperCase(st.Chosen.Name);
+    const std::string upper = plat::AnsiUpperCase(to.Name);
     if (plat::Ui().MessageBox("Create Catalog  " + upper + "?", kProgramTitle, plat::MsgButtons::YesNo,
                               plat::MsgIcon::Question) != plat::MsgResult::Yes)
       return 0;
@@ -75,18 +78,18 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
     {
       LineDefTable scratchDefs;
       CatalogHeader scratch;
-      const std::string saved = st.CatalogDir;
-      st.CatalogDir = dir;
-      NewCatalogDefaults(st, st.Chosen.Name, scratchDefs, scratch);
-      st.CatalogDir = saved;
+      const std::string saved = st.Paths.CatalogDir;
+      st.Paths.CatalogDir = dir;
+      NewCatalogDefaults(st, to.Name, scratchDefs, scratch);
+      st.Paths.CatalogDir = saved;
     }
-    LineDefTable defs = st.LineDefs;
+    LineDefTable defs = st.Catalog.LineDefs;
     defs[19].Name = "CATALOG NUMBER";
-    CatalogHeader h = st.CurrentHeader;
+    CatalogHeader h = st.Catalog.CurrentHeader;
     h.LineLengths[19] = 10;
     h.EntryCount = 0;
     h.RecordLength = int16_t(std::min<int32_t>(RecordLengthFor(h), 32767));
-    CreateCatalog(st, CatalogPath(dir, st.Chosen.Name, ""), defs, h);
+    CreateCatalog(st, CatalogPath(dir, to.Name, ""), defs, h);
     ex.ExportHeader = h;
   }
   if (ex.ExportNumberAsked != -1) {
@@ -99,13 +102,14 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
   return -1;
 }
 
-bool LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target) {
-  const std::string map = ExportMapPath(st);
+bool LoadExportMap(CatalogState& st, ExportHost& host, const ChosenCatalog& to) {
+  const std::string& target = to.Name;
+  const std::string map = ExportMapPath(st.Paths, st.Catalog);
   const int first = plat::GetPrivateProfileInt(target, "F1", -1, map);
   if (host.PromptChecked() || first == -1) {
-    st.Copy.Source = st.CatalogName;
+    st.Copy.Source = st.Catalog.CatalogName;
     st.Copy.Target = target;
-    if (!host.ConfigureExport()) return false;
+    if (!host.ConfigureExport(to.Dir)) return false;
     for (int i = 0; i < kLineCount; ++i)
       plat::WritePrivateProfileString(target, "F" + std::to_string(i + 1), std::to_string(st.Copy.LineMap[size_t(i)]), map);
     return true;
@@ -116,22 +120,22 @@ bool LoadExportMap(CatalogState& st, ExportHost& host, const std::string& target
 }
 
 int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
-  const std::string key = st.CurrentEntry.Lines[7];
-  if (TrimBlanks(key).empty() || st.CatalogFileNo <= 0) return 0;
+  const std::string key = st.Catalog.CurrentEntry.Lines[7];
+  if (TrimBlanks(key).empty() || st.Catalog.CatalogFileNo <= 0) return 0;
   EntryRecord entry;
-  float first = std::max(1.0f, st.CurrentEntryNo);
-  while (first > 1 && ReadEntry(st, entry, st.CurrentHeader, first - 1, st.CatalogFileNo) == -1 &&
+  float first = std::max(1.0f, st.Catalog.CurrentEntryNo);
+  while (first > 1 && ReadEntry(st, entry, st.Catalog.CurrentHeader, first - 1, st.Catalog.CatalogFileNo) == -1 &&
          entry.Lines[7] == key)
     first -= 1;
 
-  const std::string path = CatalogPath(Dir(st.Chosen.Dir), st.Chosen.Name, ".DAT");
+  const std::string path = CatalogPath(Dir(ex.Destination.Dir), ex.Destination.Name, ".DAT");
   const int16_t out = OpenFileWithPrompt(*st.Files, path, kModeBinary, 0, 0);
   if (out == 0) return 0;
   const CatalogHeader& th = ex.ExportHeader;
   int moved = 0;
   int err = 0;
-  for (float n = first; n <= st.CurrentHeader.EntryCount && err == 0; n += 1) {
-    if (ReadEntry(st, entry, st.CurrentHeader, n, st.CatalogFileNo) != -1) break;
+  for (float n = first; n <= st.Catalog.CurrentHeader.EntryCount && err == 0; n += 1) {
+    if (ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) break;
     if (entry.Lines[7] != key) break;
     EntryRecord rec;
     rec.Status = kStatusActive;
@@ -146,10 +150,10 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
     }
     // The target's lines are written as they are, without the open
     // catalog's line filter.
-    const int16_t filter = st.CurrentSettings.EncryptedFlag;
-    st.CurrentSettings.EncryptedFlag = 0;
+    const int16_t filter = st.Catalog.CurrentSettings.EncryptedFlag;
+    st.Catalog.CurrentSettings.EncryptedFlag = 0;
     err = WriteEntry(st, rec, th, ex.ExportNextEntry, out);
-    st.CurrentSettings.EncryptedFlag = filter;
+    st.Catalog.CurrentSettings.EncryptedFlag = filter;
     if (err != 0) break;
     ex.ExportNextEntry += 1;
     ++moved;
@@ -162,8 +166,8 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
     FileErrorBox(int16_t(err));
     return moved;
   }
-  ex.ExportTarget = st.Chosen.Name;
-  host.ShowMessage("Moved " + std::to_string(moved) + " entries to " + plat::AnsiUpperCase(st.Chosen.Name), 1500);
+  ex.ExportTarget = ex.Destination.Name;
+  host.ShowMessage("Moved " + std::to_string(moved) + " entries to " + plat::AnsiUpperCase(ex.Destination.Name), 1500);
   return moved;
 }
 

@@ -49,10 +49,10 @@ struct BusyScope {
 // Index builds and the new-catalog defaults work in CatalogDir; while the
 // window shows another folder they must act on that one.
 struct FolderScope {
-  FolderScope(CatalogState& st, const std::string& folder) : st_(st), saved_(st.CatalogDir) {
-    st.CatalogDir = folder;
+  FolderScope(CatalogState& st, const std::string& folder) : st_(st), saved_(st.Paths.CatalogDir) {
+    st.Paths.CatalogDir = folder;
   }
-  ~FolderScope() { st_.CatalogDir = saved_; }
+  ~FolderScope() { st_.Paths.CatalogDir = saved_; }
   CatalogState& st_;
   std::string saved_;
 };
@@ -86,24 +86,24 @@ bool CatMaintRules::Enabled(const std::string& c) const {
 }
 
 bool CatMaintRules::IsOpen(const std::string& name) const {
-  return !st_.CatalogName.empty() && Upper(st_.CatalogName) == name && st_.CatalogDir == Dir();
+  return !st_.Catalog.CatalogName.empty() && Upper(st_.Catalog.CatalogName) == name && st_.Paths.CatalogDir == Dir();
 }
 
 void CatMaintRules::CloseOpen() {
-  if (st_.CatalogFileNo > 0) CloseCatalog(st_, st_.CatalogFileNo);
-  st_.CatalogFileNo = 0;
+  if (st_.Catalog.CatalogFileNo > 0) CloseCatalog(st_, st_.Catalog.CatalogFileNo);
+  st_.Catalog.CatalogFileNo = 0;
 }
 
 bool CatMaintRules::Reopen(const std::string& folder, const std::string& name) {
   const int16_t no = OpenCatalog(st_, folder, name);
-  st_.CatalogFileNo = no;
+  st_.Catalog.CatalogFileNo = no;
   if (no == 0) return false;
-  ownFormulas_ = st_.Formulas;
+  ownFormulas_ = st_.Catalog.Formulas;
   return true;
 }
 
 void CatMaintRules::RestoreFormulas() {
-  if (!st_.CatalogName.empty()) st_.Formulas = ownFormulas_;
+  if (!st_.Catalog.CatalogName.empty()) st_.Catalog.Formulas = ownFormulas_;
 }
 
 int CatMaintRules::IndexOf(const std::string& name) const {
@@ -113,13 +113,13 @@ int CatMaintRules::IndexOf(const std::string& name) const {
 }
 
 void CatMaintRules::WriteCurrentDB(const std::string& value) {
-  plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.IniPath);
+  plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.Paths.IniPath);
 }
 
 void CatMaintRules::Load() {
   if (MainWindowServices* m = host_.Main()) m->SetMainWindowEnabled(false);
-  ownFormulas_ = st_.Formulas;
-  ShownFolder = st_.CatalogDir == "/" ? std::string() : st_.CatalogDir;
+  ownFormulas_ = st_.Catalog.Formulas;
+  ShownFolder = st_.Paths.CatalogDir == "/" ? std::string() : st_.Paths.CatalogDir;
   if (Items.empty()) LoadCatalogList();
 }
 
@@ -177,10 +177,10 @@ void CatMaintRules::cmdNew_Click() {
     FolderScope scope(st_, Dir());
     NewCatalogDefaults(st_, name, st_.Setup.LineDefs, st_.Setup.Header);
   }
-  for (LineFormula& f : st_.Formulas) f.Active = 0;
+  for (LineFormula& f : st_.Catalog.Formulas) f.Active = 0;
   const std::string from = HighlightedName();
   if (!from.empty() && Ask("Copy format from highlighted catalog " + Upper(from) + "?")) {
-    if (ReadDefinition(ShownFolder, from, st_.Setup.LineDefs, st_.Setup.Header, &st_.Formulas))
+    if (ReadDefinition(ShownFolder, from, st_.Setup.LineDefs, st_.Setup.Header, &st_.Catalog.Formulas))
       st_.Setup.Header.EntryCount = 0;
   }
   if (!host_.SetupCatalog("Catalog Setup  (" + name + ")")) {
@@ -199,7 +199,7 @@ void CatMaintRules::cmdChangeFormat_Click() {
   if (!CatalogWritable(ShownFolder, name)) return;
   LineDefTable storedDefs;
   CatalogHeader stored;
-  if (!ReadDefinition(ShownFolder, name, storedDefs, stored, &st_.Formulas)) {
+  if (!ReadDefinition(ShownFolder, name, storedDefs, stored, &st_.Catalog.Formulas)) {
     Say("Error loading catalog " + name);
     RestoreFormulas();
     return;
@@ -217,25 +217,25 @@ void CatMaintRules::cmdChangeFormat_Click() {
   int err = 0;
   {
     BusyScope busy;
-    const FormulaTable formulas = st_.Formulas;
+    const FormulaTable formulas = st_.Catalog.Formulas;
     err = RewriteCatalog(st_, ShownFolder, name, stored, st_.Setup.LineDefs, st_.Setup.Header, formulas);
   }
   if (err != 0) {
     Say("The catalog " + name + " could not be rewritten (" + plat::RuntimeErrorText(err) +
             "). It is as it was before.",
         plat::MsgIcon::Exclamation);
-    if (wasOpen) Reopen(Dir(), st_.CatalogName);
+    if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
     RestoreFormulas();
     return;
   }
 
   // Sort levels follow renamed lines.
-  if (wasOpen && st_.CurrentSettings.SortFlag == 1.0f) {
+  if (wasOpen && st_.Catalog.CurrentSettings.SortFlag == 1.0f) {
     const auto field = [](std::string s) {
       s.resize(kLineNameSize, ' ');
       return s;
     };
-    for (std::string& level : st_.CurrentSettings.SortNames)
+    for (std::string& level : st_.Catalog.CurrentSettings.SortNames)
       for (size_t i = 0; i < kLineCount; ++i)
         if (field(storedDefs[i].Name) != field(st_.Setup.LineDefs[i].Name) &&
             field(level) == field(storedDefs[i].Name)) {
@@ -275,14 +275,14 @@ void CatMaintRules::cmdChangeFormat_Click() {
         if (fileNo == 0) fileNo = OpenFileWithPrompt(*st_.Files, CatalogPath(ShownFolder, name, ".DAT"), kModeBinary, 0, 0);
         if (fileNo != 0) BuildLineIndex(st_, i, h, fileNo, name);
       } else if (FileExists(path)) {
-        DeleteIndexFile(st_, i, name);
+        DeleteIndexFile(st_.Paths, i, name);
       }
     }
     if (fileNo != 0) st_.Files->Close(fileNo);
   }
 
   if (wasOpen)
-    Reopen(Dir(), st_.CatalogName);
+    Reopen(Dir(), st_.Catalog.CatalogName);
   RestoreFormulas();
   const int row = IndexOf(name);
   if (row >= 0) Items[size_t(row)].Count = st_.Setup.Header.EntryCount;
@@ -316,11 +316,11 @@ void CatMaintRules::cmdRename_Click() {
   if (!ok) {
     if (FileErrorBox(int16_t(err)) == 3)
       Say("Unable to rename " + failed + ": " + plat::RuntimeErrorText(err), plat::MsgIcon::Exclamation);
-    if (wasOpen) Reopen(Dir(), st_.CatalogName);
+    if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
     return;
   }
   if (wasOpen) {
-    st_.CatalogName = newName;
+    st_.Catalog.CatalogName = newName;
     Reopen(Dir(), newName);
     CurCatalog = newName;
     WriteCurrentDB(Join(ShownFolder, newName));
@@ -344,7 +344,7 @@ void CatMaintRules::cmdDelete_Click() {
   if (wasOpen) {
     CloseOpen();
     FolderScope scope(st_, Dir());
-    NewCatalogDefaults(st_, name, st_.LineDefs, st_.CurrentHeader);
+    NewCatalogDefaults(st_, name, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
   }
   {
     BusyScope busy;
@@ -352,7 +352,7 @@ void CatMaintRules::cmdDelete_Click() {
     DeleteCatalogFiles(ShownFolder, name, keyed);
   }
   if (wasOpen) {
-    st_.CatalogName.clear();
+    st_.Catalog.CatalogName.clear();
     CurCatalog.clear();
     WriteCurrentDB("");
     if (MainWindowServices* m = host_.Main()) m->DisableBrowse();
@@ -379,8 +379,9 @@ void CatMaintRules::cmdBackup_Click() {
 
 void CatMaintRules::cmdImportDBase_Click() {
   if (ViewOnly() || !host_.CanImport()) return;
-  if (!host_.ChooseTable()) return;
-  const std::string table = st_.Chosen.Name;
+  const auto chosen = host_.ChooseTable();
+  if (!chosen) return;
+  const std::string table = *chosen;
   const auto answer = host_.AskName("New Catalog", "Enter New Catalog Name");
   if (!answer || !ValidCatalogName(*answer)) return;
   const std::string name = Upper(*answer);
@@ -411,7 +412,7 @@ void CatMaintRules::cmdReserveSpace_Click() {
   }
   if (!Ask(ReserveFigure(header.RecordLength, n) + " K will be used. Proceed?")) return;
   // The open catalog's header in memory is the one that counts.
-  if (IsOpen(name)) header = st_.CurrentHeader;
+  if (IsOpen(name)) header = st_.Catalog.CurrentHeader;
   int err = 0;
   {
     BusyScope busy;
@@ -423,17 +424,17 @@ void CatMaintRules::cmdReserveSpace_Click() {
 void CatMaintRules::cmdSelect_Click() {
   const std::string name = HighlightedName();
   if (name.empty()) return;
-  const std::string prevName = st_.CatalogName;
-  const std::string prevDir = st_.CatalogDir;
-  const bool wasOpen = !prevName.empty() && st_.CatalogFileNo > 0;
+  const std::string prevName = st_.Catalog.CatalogName;
+  const std::string prevDir = st_.Paths.CatalogDir;
+  const bool wasOpen = !prevName.empty() && st_.Catalog.CatalogFileNo > 0;
   if (wasOpen) {
-    WriteCatalogSettings(st_, st_.CatalogName, st_.CurrentSettings);
+    WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
     CloseOpen();
   }
   const auto failed = [&] {
     if (!prevName.empty()) {
-      st_.CatalogName = prevName;
-      if (!Reopen(prevDir, prevName)) st_.CatalogName.clear();
+      st_.Catalog.CatalogName = prevName;
+      if (!Reopen(prevDir, prevName)) st_.Catalog.CatalogName.clear();
     }
     RestoreFormulas();
   };
@@ -451,21 +452,21 @@ void CatMaintRules::cmdSelect_Click() {
     failed();
     return;
   }
-  st_.CurrentSettings = settings;
+  st_.Catalog.CurrentSettings = settings;
   MainWindowServices* main = host_.Main();
   if (!wasOpen && main) main->EnableCatalogCommands();
-  st_.CatalogName = name;
-  st_.CatalogFileNo = no;
-  st_.CatalogDir = Dir();
+  st_.Catalog.CatalogName = name;
+  st_.Catalog.CatalogFileNo = no;
+  st_.Paths.CatalogDir = Dir();
   st_.QView.NewCatalog = -1;
-  ownFormulas_ = st_.Formulas;
-  if (!st_.CurrentReportName.empty() &&
-      ReadReportFormat(st_, st_.CurrentReportName, st_.CurrentReport, st_.CurrentReportOptions) == 0) {
+  ownFormulas_ = st_.Catalog.Formulas;
+  if (!st_.Report.CurrentReportName.empty() &&
+      ReadReportFormat(*st_.Files, st_.Paths, st_.Report.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) == 0) {
     plat::Ui().Beep();
-    Say("Report " + st_.CurrentReportName + " is missing or invalid. No report selected.", plat::MsgIcon::Exclamation);
-    st_.CurrentReportName.clear();
+    Say("Report " + st_.Report.CurrentReportName + " is missing or invalid. No report selected.", plat::MsgIcon::Exclamation);
+    st_.Report.CurrentReportName.clear();
   }
-  if (main) main->SetPanel("Sorted", st_.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
+  if (main) main->SetPanel("Sorted", st_.Catalog.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
   if (FileExists(CatalogPath(ShownFolder, name, ".MCR"))) ReadMacros(st_);
   WriteCurrentDB(Join(ShownFolder, name));
   CurCatalog = name;

@@ -39,20 +39,20 @@ std::string MemoForScreen(const std::string& stored) {
 }
 
 std::string CurrentMemoText(CatalogState& st) {
-  if (st.CurrentEntry.MemoNo < 1) return {};
-  return MemoForScreen(ReadMemo(st, st.CurrentEntry.MemoNo));
+  if (st.Catalog.CurrentEntry.MemoNo < 1) return {};
+  return MemoForScreen(ReadMemo(st, st.Catalog.CurrentEntry.MemoNo));
 }
 
 int16_t StoreMemo(CatalogState& st, const std::string& shown) {
   // A catalog that cannot be written keeps its memos as they are; the user
   // is told, and the editor keeps the text.
-  if (st.CatalogReadOnly == -1) {
+  if (st.Catalog.CatalogReadOnly == -1) {
     ShowReadOnlyRefusal(st, "The memo cannot be saved.");
     return -1;
   }
   std::string text = MemoForFile(shown);
   if (text.size() > size_t(kMemoMaxBytes)) text.resize(size_t(kMemoMaxBytes));
-  float memoNo = st.CurrentEntry.MemoNo;
+  float memoNo = st.Catalog.CurrentEntry.MemoNo;
   if (const int error = WriteMemo(st, memoNo, text); error != 0) {
     ShowWriteError(error);
     return -1;
@@ -60,11 +60,11 @@ int16_t StoreMemo(CatalogState& st, const std::string& shown) {
   // The entry names its memo only once the record is whole in the file. An
   // entry that cannot be written leaves the new record unnamed (a whole
   // record no entry uses, as a removed memo is) and the entry as it was.
-  const float oldNo = st.CurrentEntry.MemoNo;
-  st.CurrentEntry.MemoNo = memoNo;
-  if (const int error = WriteEntry(st, st.CurrentEntry, st.CurrentHeader, st.CurrentEntryNo, st.CatalogFileNo);
+  const float oldNo = st.Catalog.CurrentEntry.MemoNo;
+  st.Catalog.CurrentEntry.MemoNo = memoNo;
+  if (const int error = WriteEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, st.Catalog.CurrentEntryNo, st.Catalog.CatalogFileNo);
       error != 0) {
-    st.CurrentEntry.MemoNo = oldNo;
+    st.Catalog.CurrentEntry.MemoNo = oldNo;
     ShowWriteError(error);
     return -1;
   }

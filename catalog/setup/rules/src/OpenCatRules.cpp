@@ -20,17 +20,15 @@ void OpenCatRules::Click(int item) {
   if (item >= 0 && size_t(item) < Catalogs.size()) Name = Catalogs[size_t(item)].substr(0, 8);
 }
 
-bool OpenCatRules::Ok(ChooserResults& chosen) const {
+std::optional<ChosenCatalog> OpenCatRules::Ok() const {
   if (Name.empty()) {
     plat::Ui().Beep();
     plat::Ui().Message("No file selected.", kProgramTitle);
-    return false;
+    return std::nullopt;
   }
-  chosen.Dir = Folder;
   // Catalog files carry upper-case names; a name typed in lower case
   // means the same catalog.
-  chosen.Name = plat::AnsiUpperCase(Name);
-  return true;
+  return ChosenCatalog{Folder, plat::AnsiUpperCase(Name)};
 }
 
 }  // namespace qiv

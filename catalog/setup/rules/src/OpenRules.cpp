@@ -30,14 +30,13 @@ void OpenRules::List() {
   });
 }
 
-bool OpenRules::Ok(ChooserResults& chosen) const {
+std::optional<std::string> OpenRules::Ok() const {
   if (Selected < 0 || size_t(Selected) >= Files.size()) {
     plat::Ui().Beep();
     plat::Ui().Message("No file selected.", kProgramTitle);
-    return false;
+    return std::nullopt;
   }
-  chosen.Name = Folder + "/" + Files[size_t(Selected)];
-  return true;
+  return Folder + "/" + Files[size_t(Selected)];
 }
 
 }  // namespace qiv

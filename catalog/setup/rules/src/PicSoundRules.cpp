@@ -35,7 +35,7 @@ std::string AttachmentLine(const std::string& sound, const std::string& picture)
   return TrimRight(sound) + '\x01' + TrimRight(picture);
 }
 
-std::optional<std::string> CheckAttachmentSave(const CatalogState& st, const std::string& sound,
+std::optional<std::string> CheckAttachmentSave(const CurrentCatalog& cat, const std::string& sound,
                                                const std::string& picture) {
   // A longer name could not be read back from the line.
   if (TrimRight(sound).size() > kNameRoom || TrimRight(picture).size() > kNameRoom) {
@@ -43,7 +43,7 @@ std::optional<std::string> CheckAttachmentSave(const CatalogState& st, const std
     return std::nullopt;
   }
   const std::string line = AttachmentLine(sound, picture);
-  if (int(line.size()) > st.CurrentHeader.LineLengths[kLineCount - 1]) {
+  if (int(line.size()) > cat.CurrentHeader.LineLengths[kLineCount - 1]) {
     plat::Ui().Message(
         "The length of the file paths are longer than the length of field 21.\n\nPlease increase the size of field "
         "21.",

@@ -4,8 +4,8 @@
 
 namespace qiv {
 
-void SrcDestRules::Load(const CatalogState& st) {
-  Catalogs = CatalogNamesInFolder(st.CatalogDir);
+void SrcDestRules::Load(const ProgramPaths& paths) {
+  Catalogs = CatalogNamesInFolder(paths.CatalogDir);
   From = To = Catalogs.empty() ? -1 : 0;
 }
 

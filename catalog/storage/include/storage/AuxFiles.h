@@ -36,7 +36,7 @@ void ReadMacros(CatalogState& st);
 void WriteMacros(CatalogState& st);
 // MacroDigitKeys and MacroLetterKeys: Alt+1..9 -> 0..8, Alt+0 -> 9, the
 // letters without E F H O R U V -> 10..28, the excluded letters -1.
-void InitMacroKeys(CatalogState& st);
+void InitMacroKeys(MacroTable& macros);
 
 // The rows and the last column a report format can place a field in.
 constexpr int16_t kReportMaxRows = 21;
@@ -45,21 +45,21 @@ constexpr int16_t kReportMaxColumn = 255;
 // holds a lines-per-entry outside 1 to 21 (the columns read up to that one
 // are replaced, the options are not). Rows are clamped to 0 to 21, columns
 // to 0 to 255 and widths to 0 or more.
-int16_t ReadReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
                          ReportColumn& options);
 // Writes ProgramDir/name.FMT, every column taking column 0's lines per entry.
 // The new file replaces an old one whole; a failure shows the file-error box
 // and leaves the old file as it was.
-void WriteReportFormat(CatalogState& st, const std::string& name, ReportColumns& columns,
+void WriteReportFormat(const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
                        const ReportColumn& options);
 // Lowers each line column's width to the line's width in CurrentHeader; a
 // line not in use gets 0. The entry-number column is left alone.
-void ClampReportWidths(const CatalogState& st, ReportColumns& columns);
+void ClampReportWidths(const CurrentCatalog& cat, ReportColumns& columns);
 
 // Bytes 42 to 85 of ProgramDir/BRENLOW.SET: OwnerText, CarriedValue,
 // SecurityCode. The rest of the file is never touched; a missing file is
 // created empty by the read.
-void ReadProgramSettings(CatalogState& st);
-void WriteProgramSettings(CatalogState& st);
+void ReadProgramSettings(plat::FileTable& files, const ProgramPaths& paths, ProgramSettings& program);
+void WriteProgramSettings(plat::FileTable& files, const ProgramPaths& paths, const ProgramSettings& program);
 
 }  // namespace qiv

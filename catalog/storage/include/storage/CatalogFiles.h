@@ -61,7 +61,7 @@ int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header
 
 // Encodes entry into slot as WriteEntry writes it: slotSize bytes, at least
 // RecordLengthFor(header); the bytes after the links are NUL.
-void EncodeEntrySlot(const CatalogState& st, const EntryRecord& entry, const CatalogHeader& header, char* slot,
+void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const CatalogHeader& header, char* slot,
                      size_t slotSize);
 
 // True while writes into fileNo are skipped (the open catalog is read-only
@@ -78,7 +78,7 @@ int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& he
 // Reads the 54-byte header of the open entries file fileNo into header, its
 // count cut to the entries the file holds. 0 or the run-time error number
 // (header unchanged).
-int ReadCatalogHeader(CatalogState& st, int16_t fileNo, CatalogHeader& header);
+int ReadCatalogHeader(plat::FileTable& files, int16_t fileNo, CatalogHeader& header);
 
 // Writes CurrentHeader into the open catalog fileNo under the write lock,
 // with the entry count the file holds then: entries other programs saved
@@ -103,13 +103,13 @@ bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSett
 
 // The text of the calculated line lineIndex of entry ("" when the line has
 // no active formula).
-std::string CalcLineValue(const CatalogState& st, const EntryRecord& entry, int lineIndex);
+std::string CalcLineValue(const CurrentCatalog& cat, const EntryRecord& entry, int lineIndex);
 
 int16_t IsKeyedLine(int16_t lineType);
 int16_t IsTotaledLine(int16_t lineType);
 
 // CatalogExtensions = ".DAT", ".SET", ".MCR", ".MEM".
-void InitCatalogExtensions(CatalogState& st);
+void InitCatalogExtensions(CurrentCatalog& cat);
 
 // The part of path after its last "/" (the whole text without one).
 std::string FileNameOfPath(const std::string& path);

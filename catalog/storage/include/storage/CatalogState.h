@@ -50,13 +50,6 @@ struct SetupWork {
   int16_t FormulaLine = 0;         // the line the formula editor edits
 };
 
-// What a chooser (Open, Select Catalog, the file choosers) chose: the
-// chooser sets it on OK, its caller reads it.
-struct ChooserResults {
-  std::string Dir;                 // folder chosen in a catalog chooser ("" = the root)
-  std::string Name;                // file or catalog chosen in a chooser
-};
-
 // A copy or an export between catalogs: its two catalogs and the map of
 // target lines to source lines.
 struct CopyMaps {
@@ -98,20 +91,19 @@ struct QuickViewState {
   int16_t NewCatalog = 0;          // -1: a catalog was opened since the widths were computed
 };
 
-struct CatalogState {
-  // Numbered files go through this table (the process's table by default;
-  // tests may hand their own).
-  explicit CatalogState(plat::FileTable& files = plat::Files()) : Files(&files) {}
-  plat::FileTable* Files;
-
-  // Paths.
+// Where the program and its files are: the program folder (report formats,
+// BRENLOW.SET, QIV.INI), the settings file and the catalogs' folder.
+struct ProgramPaths {
   std::string ProgramDir;          // program folder: report formats, BRENLOW.SET, QIV.INI
   std::string IniFileName = "QIV.INI";
   std::string IniPath;
   std::string CatalogDir;          // folder of the catalogs
   std::string CatalogDrive;
+};
 
-  // The open catalog.
+// The open catalog: its entries file, definition, settings and the entry
+// on screen.
+struct CurrentCatalog {
   std::string CatalogName;         // "" = none open
   int16_t CatalogFileNo = 0;       // NAME.DAT, open while the catalog is current
   int16_t CatalogReadOnly = 0;     // -1: NAME.DAT has no write permission
@@ -121,43 +113,66 @@ struct CatalogState {
   CatalogSettings CurrentSettings;
   EntryRecord CurrentEntry;
   float CurrentEntryNo = 0;
-  std::string CurrentReportName;   // "" = no format selected
   int16_t CaseSensitive = 0;       // -1: searches compare case-sensitively
   std::array<std::string, 4> CatalogExtensions;
   // Line of each sort level, level 0 first; -1 for a stored level whose
   // name matches no line (it counts as a line not in use).
   std::array<int16_t, kLineCount> SortLines{};
+};
 
-  // The definition being set up (see SetupWork).
-  SetupWork Setup;
-  // What the last chooser chose (see ChooserResults).
-  ChooserResults Chosen;
-  // The transfer between catalogs (see CopyMaps).
-  CopyMaps Copy;
-
-  // Macros and their keys.
+// The open catalog's macros and the keys that play them.
+struct MacroTable {
   std::array<std::string, kMacroCount> Macros;
   std::array<int16_t, 10> MacroDigitKeys{};
   std::array<int16_t, 26> MacroLetterKeys{};
+};
 
-  // The selected report format.
+// The selected report format and the one in the report designer.
+struct ReportFormatState {
+  std::string CurrentReportName;   // "" = no format selected
   ReportColumns CurrentReport{};
   ReportColumn CurrentReportOptions;
   // The format in the report designer; the options' Width is ReportTitles
   // (1: line names printed before the values).
   ReportColumns WorkReport{};
   ReportColumn WorkReportOptions;
+};
 
-  // Program-wide settings (BRENLOW.SET).
+// The program-wide settings (BRENLOW.SET) and the view-only mode.
+struct ProgramSettings {
   std::string OwnerText;           // 40 characters, 1252
   std::string OwnerTextStored;     // the 40 bytes as read, written back while OwnerText is unchanged
   int16_t CarriedValue = 0;
   int16_t SecurityCode = 0;
   int16_t ViewOnly = 0;
+};
 
+// The key indexes: the count of the index table filled last and the index
+// kept open for alphabetical browsing.
+struct KeyIndexes {
+  int16_t OpenIndexCount = 0;
+  int16_t AlphaIndexHandle = -1;
+};
+
+struct CatalogState {
+  // Numbered files go through this table (the process's table by default;
+  // tests may hand their own).
+  explicit CatalogState(plat::FileTable& files = plat::Files()) : Files(&files) {}
+  plat::FileTable* Files;
+
+  ProgramPaths Paths;
+  CurrentCatalog Catalog;
+  MacroTable Macro;
+  ReportFormatState Report;
+  ProgramSettings Program;
+  KeyIndexes Indexes;
+
+  // The definition being set up (see SetupWork).
+  SetupWork Setup;
+  // The transfer between catalogs (see CopyMaps).
+  CopyMaps Copy;
   // Searches and listings: their criteria, walk and range (see SearchSetup).
   SearchSetup Search;
-
   // The print job (see PrintJob).
   PrintJob Print;
   // Where listings and searches go and what they carry (see ReportOutput).
@@ -167,10 +182,6 @@ struct CatalogState {
 
   // The picture the picture window shows.
   std::string PicturePath;
-
-  // Key indexes.
-  int16_t OpenIndexCount = 0;
-  int16_t AlphaIndexHandle = -1;   // the index kept open for alphabetical browsing
 
   // Long commands: the shared progress box of the long loops, and the main
   // window the index builds disable while they run (none: nothing happens).

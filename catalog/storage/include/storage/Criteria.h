@@ -31,6 +31,6 @@ namespace qiv {
 // -1 when Search.Text occurs in any line 0 to 20 of the entry (letter case
 // counting when CaseSensitive is -1), else 0: the one test of the global
 // search, its walks and its listing.
-int16_t GlobalTextTest(const CatalogState& st, const EntryRecord& entry);
+int16_t GlobalTextTest(const SearchSetup& search, const CurrentCatalog& cat, const EntryRecord& entry);
 
 }  // namespace qiv

@@ -64,7 +64,7 @@ std::string IndexFileName(int16_t line, const std::string& catalogName);
 // Opens CatalogDir/IndexFileName(line, catalogName): mode 0 opens (a
 // missing file is created empty), mode 2 creates an empty index. The
 // handle, or -1.
-int16_t OpenLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
+int16_t OpenLineIndex(const ProgramPaths& paths, int16_t line, const CatalogHeader& header,
                       const std::string& catalogName, int16_t mode);
 // Opens the index of every keyed line of LineDefs into slots 1, 2, ...; a
 // failed open leaves -1 in its slot.
@@ -73,7 +73,7 @@ void OpenCatalogIndexes(CatalogState& st, IndexTable& slots);
 // failure, else -1 when a line is keyed and 0 when none is.
 int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
                          const CatalogHeader& header);
-void CloseAllIndexes(CatalogState& st, IndexTable& slots);
+void CloseAllIndexes(const KeyIndexes& indexes, IndexTable& slots);
 // One entry's keys in or out of every open index of the table: the sort key
 // for the first sort level's line of a sorted catalog, else the line key.
 void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
@@ -81,14 +81,14 @@ void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& line
 // The key an entry's lines give in line's index: the sort key for the first
 // sort level's line of a sorted catalog, else the line key without its
 // trailing blanks.
-std::string EntryKeyOf(const CatalogState& st, int16_t line, const EntryLines& lines);
+std::string EntryKeyOf(const CurrentCatalog& cat, int16_t line, const EntryLines& lines);
 // The line key: the first 24 characters of the text.
 std::string LineKeyOf(const std::string& text);
 // The sort key over the sort levels of CurrentSettings and SortLines.
-std::string SortKeyOf(const CatalogState& st, const EntryLines& lines, const CatalogHeader& header);
+std::string SortKeyOf(const CurrentCatalog& cat, const EntryLines& lines, const CatalogHeader& header);
 // Length of the sort key without its level ends (a line not in use counts 1).
-int SortKeyLength(const CatalogState& st, const CatalogHeader& header);
-void DeleteIndexFile(CatalogState& st, int16_t line, const std::string& catalogName);
+int SortKeyLength(const CurrentCatalog& cat, const CatalogHeader& header);
+void DeleteIndexFile(const ProgramPaths& paths, int16_t line, const std::string& catalogName);
 void DeleteAllIndexFiles(CatalogState& st);
 // Builds one line's index from every entry that is not deleted.
 void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
@@ -98,6 +98,6 @@ void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header,
 // stopped (the work file is then gone).
 void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
 // The keyed lines' names into list, the item of Search.Line selected.
-void FillKeyedLineList(const CatalogState& st, KeyedLineList& list);
+void FillKeyedLineList(const CurrentCatalog& cat, const SearchSetup& search, KeyedLineList& list);
 
 }  // namespace qiv

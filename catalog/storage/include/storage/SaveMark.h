@@ -40,7 +40,7 @@ private:
   bool keep_ = false;
 };
 
-// One change of the open catalog (st.CatalogFileNo) as a whole, as a save
+// One change of the open catalog (st.Catalog.CatalogFileNo) as a whole, as a save
 // and a sort make it: waits for the write lock, reads the entry count again
 // (other programs may have saved since the catalog was opened) and writes
 // the mark; the mark goes, then the lock, when it leaves scope. When the

@@ -57,21 +57,21 @@ std::string DriveRootOf(const std::string& path);
 // and, when the stored path has a folder, CatalogDir. The stored path is
 // tried first, then VORBUND/CDS, VORBUND/LPS and VORBUND/VORBUND under the
 // drive root of ProgramDir (driveRoot overrides that root, for tests).
-std::string ReadCurrentCatalog(CatalogState& st, const std::string& driveRoot = "");
+std::string ReadCurrentCatalog(ProgramPaths& paths, const std::string& driveRoot = "");
 
 // Reopens the remembered catalog; an encrypted one is refused with its
 // message and closed.
 void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot = "");
 
-int16_t ReadReportDest(const CatalogState& st);
-void WriteReportDest(const CatalogState& st, int16_t value);
+int16_t ReadReportDest(const ProgramPaths& paths);
+void WriteReportDest(const ProgramPaths& paths, int16_t value);
 // [Config] SingleListing (written by the report options' OK, read by no one).
-void SaveSingleListing(const CatalogState& st, int16_t value);
-int16_t ReadSearchMode(const CatalogState& st);
-void WriteSearchMode(const CatalogState& st, int16_t value);
+void SaveSingleListing(const ProgramPaths& paths, int16_t value);
+int16_t ReadSearchMode(const ProgramPaths& paths);
+void WriteSearchMode(const ProgramPaths& paths, int16_t value);
 
-void ReadPrinterFont(const CatalogState& st, qivlib::LOGFONT& font);
-void WritePrinterFont(const CatalogState& st, const qivlib::LOGFONT& font);
+void ReadPrinterFont(const ProgramPaths& paths, qivlib::LOGFONT& font);
+void WritePrinterFont(const ProgramPaths& paths, const qivlib::LOGFONT& font);
 
 // Where ApplyPrinterFont sends the font (the printer object of a job).
 class PrinterFontTarget {
@@ -83,7 +83,7 @@ public:
 
 // The printer font dialog: cancel changes nothing; a choice is written to
 // QIV.INI and applied to target (when given).
-void ChoosePrinterFont(const CatalogState& st, StartupState& ss, PrinterFontTarget* target);
+void ChoosePrinterFont(const ProgramPaths& paths, StartupState& ss, PrinterFontTarget* target);
 void ApplyPrinterFont(const StartupState& ss, PrinterFontTarget& target);
 
 }  // namespace qiv

@@ -38,8 +38,8 @@ private:
 
 class EnterNameRules : public PromptRules {
 public:
-  // The mode as the opener puts it in the Tag ("0", "1", "2").
-  void SetTag(const std::string& tag) { mode_ = PromptMode(tag); }
+  // The mode the opener hands in ("0", "1", "2").
+  void SetMode(const std::string& mode) { mode_ = PromptMode(mode); }
   int Mode() const { return mode_; }
   bool KeyPasses(char32_t key) const override { return NameKeyAccepted(mode_, key); }
   // OK with the box holding text, under the form's caption.

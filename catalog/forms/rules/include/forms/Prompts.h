@@ -6,10 +6,10 @@
 
 namespace qiv {
 
-// The prompt's mode as the opener puts it in the Tag: "0" letters and
+// The prompt's mode as the opener hands it in: "0" letters and
 // digits, an answer required; "1" any key, an answer required; "2" letters
 // and digits, an empty answer accepted. Compared as a number.
-int PromptMode(const std::string& tag);
+int PromptMode(const std::string& mode);
 
 // Key filters. ch is the typed character (Unicode); Backspace is 8.
 bool NameKeyAccepted(int mode, char32_t ch);

@@ -43,7 +43,7 @@ public:
   explicit EntryScreen(WindowParts parts)
       : st_(parts.st), screen_(parts.screen), neighbours_(parts.neighbours), state_(parts.state) {}
 
-  bool CatalogOpen() const { return !st_.CatalogName.empty() && st_.CatalogFileNo > 0; }
+  bool CatalogOpen() const { return !st_.Catalog.CatalogName.empty() && st_.Catalog.CatalogFileNo > 0; }
   // A command may change entries: a catalog is open, the run has full
   // access and the entries file can be written.
   bool MayChangeEntries() const;
@@ -55,7 +55,7 @@ public:
   // false when the catalog may be written or the command is not the
   // user's to give (no catalog, view-only).
   bool RefusedAsReadOnly(const std::string& what);
-  bool EntryIsNew() const { return st_.CurrentEntryNo == st_.CurrentHeader.EntryCount + 1; }
+  bool EntryIsNew() const { return st_.Catalog.CurrentEntryNo == st_.Catalog.CurrentHeader.EntryCount + 1; }
 
   void ShowEntry(const EntryRecord& entry);
   void ScreenToRecord(EntryRecord& entry);

@@ -35,7 +35,7 @@ public:
   virtual void CloseSavingBox() = 0;
   // The number prompt: the digits typed, nullopt when cancelled.
   virtual std::optional<std::string> AskNumber(const std::string& caption, const std::string& prompt) = 0;
-  // The text prompt (frmEnterName with Tag "1"): the text typed, nullopt
+  // The text prompt (frmEnterName in mode "1"): the text typed, nullopt
   // when cancelled.
   virtual std::optional<std::string> AskText(const std::string& /*caption*/, const std::string& /*prompt*/,
                                              int /*maxLength*/) {

@@ -15,15 +15,15 @@ struct CriteriaRow {
   std::string Text;      // from the list
 };
 // Rows 0 to lastLine, filled from list.
-std::vector<CriteriaRow> CriteriaRows(const CatalogState& st, const CriteriaTable& list, int16_t count, int lastLine);
+std::vector<CriteriaRow> CriteriaRows(const CurrentCatalog& cat, const CriteriaTable& list, int16_t count, int lastLine);
 // The list rebuilt from the boxes (texts[i] is line i's box) of lines in use,
 // in line order; returns the count.
-int16_t CriteriaFromBoxes(const CatalogState& st, const std::vector<std::string>& texts, CriteriaTable& list);
+int16_t CriteriaFromBoxes(const CurrentCatalog& cat, const std::vector<std::string>& texts, CriteriaTable& list);
 
 struct CriteriaRules {
   static constexpr int kLastLine = 20;
   static std::string Caption(int16_t mode);
-  static CriteriaTable& List(CatalogState& st, int16_t& count);
+  static CriteriaTable& List(SearchSetup& search, int16_t& count);
   static std::vector<CriteriaRow> Load(CatalogState& st);
   static DialogStep Ok(CatalogState& st, const std::vector<std::string>& texts);
 };

@@ -8,7 +8,7 @@ struct GlobalSearchRules {
   // The case box changed: CaseSensitive, and the catalog settings written
   // (not in view-only mode or without a catalog).
   static void CaseChanged(CatalogState& st, bool ticked);
-  static DialogStep Ok(CatalogState& st, const std::string& text);
+  static DialogStep Ok(SearchSetup& search, const std::string& text);
 };
 
 }  // namespace qiv

@@ -13,10 +13,10 @@ public:
     return neighbours_.Db3ExportDialog ? neighbours_.Db3ExportDialog() : "";
   }
   void Db3CreateFromCatalog(const std::string& path, int16_t& handle, int16_t& fieldCount) override {
-    qiv::Db3CreateFromCatalog(st_, path, handle, fieldCount);
+    qiv::Db3CreateFromCatalog(st_.Catalog, path, handle, fieldCount);
   }
   bool Db3WriteEntry(const EntryRecord& entry, int16_t handle, int16_t fieldCount) override {
-    return qiv::Db3WriteEntry(st_, entry, handle, fieldCount);
+    return qiv::Db3WriteEntry(st_.Catalog, st_.Output, entry, handle, fieldCount);
   }
   bool Db3Close(int16_t handle) override { return qiv::Db3Close(handle); }
   void Db3Discard(int16_t handle) override { qiv::Db3Discard(handle); }

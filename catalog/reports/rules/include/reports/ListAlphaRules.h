@@ -14,14 +14,14 @@ struct KeyedLines {
   std::vector<KeyedLine> Items;
   int Selected = -1;
 };
-KeyedLines KeyedLinesOf(const CatalogState& st);
+KeyedLines KeyedLinesOf(const CurrentCatalog& cat, const SearchSetup& search);
 
 struct ListAlphaRules {
   // Load: false (after the beep and message: cancelled) without a keyed line.
   static bool Load(const CatalogState& st);
   static void SetStart(CatalogState& st) { st.Search.CriteriaMode = 0; }
   static void SetEnd(CatalogState& st) { st.Search.CriteriaMode = 1; }
-  static DialogStep Ok(CatalogState& st, const KeyedLines& keys, int selected);
+  static DialogStep Ok(SearchSetup& search, const KeyedLines& keys, int selected);
 };
 
 }  // namespace qiv

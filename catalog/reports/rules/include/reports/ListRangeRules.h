@@ -8,7 +8,7 @@ namespace qiv {
 
 struct ListRangeRules {
   // The boxes' texts at load: the value when above 0, else empty.
-  static std::pair<std::string, std::string> LoadTexts(const CatalogState& st);
+  static std::pair<std::string, std::string> LoadTexts(const SearchSetup& search);
   static DialogStep Ok(CatalogState& st, const std::string& start, const std::string& end);
 };
 

@@ -24,7 +24,7 @@ public:
   static constexpr int kLastArrowColumn = 90;  // the right arrow moves while the column is at most this
   static constexpr int kEntryMaxWidth = 11;
 
-  // Takes the working copy (st.WorkReport, st.WorkReportOptions); ticks the
+  // Takes the working copy (st.Report.WorkReport, st.Report.WorkReportOptions); ticks the
   // titles when the options say so (which runs their check).
   void Load(CatalogState& st, const DesignMetrics& m);
 
@@ -66,7 +66,7 @@ public:
   int Row() const { return Work[size_t(Selected)].Row; }
 
   // Save / Exit and Cancel.
-  void Save(CatalogState& st);
+  void Save(ReportFormatState& formats);
   void Cancel();
   // Whether Save / Exit accepted the design (false after Cancel).
   bool Accepted = false;

@@ -24,8 +24,8 @@ struct DialogStep {
 };
 
 // A catalog is open; the run is view-only (only looking, nothing written).
-bool CatalogIsOpen(const CatalogState& st);
-bool ViewOnlyRun(const CatalogState& st);
+bool CatalogIsOpen(const CurrentCatalog& cat);
+bool ViewOnlyRun(const ProgramSettings& program);
 
 // The typing filter of the number boxes: digits and Backspace.
 bool DigitKey(char32_t ch);
@@ -33,7 +33,7 @@ bool DigitKey(char32_t ch);
 bool AllDigits(const std::string& text);
 
 // A line's 14-character name, trimmed of trailing blanks.
-std::string TrimmedLineName(const CatalogState& st, int line);
-bool LineInUse(const CatalogState& st, int line);
+std::string TrimmedLineName(const CurrentCatalog& cat, int line);
+bool LineInUse(const CurrentCatalog& cat, int line);
 
 }  // namespace qiv

@@ -17,14 +17,14 @@ bool ValidReportName(const std::string& name);
 std::vector<std::string> ReportFormatNames(const std::string& programDir);
 // A new format: each line's width from CurrentHeader (0 not in use), the
 // entry number 6 wide, nothing placed, one row per entry, no line names.
-void DefaultReportFormat(const CatalogState& st, ReportColumns& columns, ReportColumn& options);
+void DefaultReportFormat(const CurrentCatalog& cat, ReportColumns& columns, ReportColumn& options);
 
 class ReportMaintenanceRules {
 public:
   struct Hooks {
     // The name prompt (letters and digits, 8 at most); nullopt after Cancel.
     std::function<std::optional<std::string>(const std::string& caption, const std::string& label)> AskName;
-    // The designer on st.WorkReport under that caption; true after Save.
+    // The designer on st.Report.WorkReport under that caption; true after Save.
     std::function<bool(const std::string& caption)> Design;
   };
   ReportMaintenanceRules(CatalogState& st, Hooks hooks) : st_(st), hooks_(std::move(hooks)) {}

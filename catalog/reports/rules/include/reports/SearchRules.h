@@ -15,7 +15,7 @@ struct SearchLoad {
 struct SearchRules {
   static constexpr int kLastLine = 19;
   // May set Search.Kind 1 (no keyed line).
-  static SearchLoad Load(CatalogState& st, const KeyedLines& keys);
+  static SearchLoad Load(SearchSetup& search, const KeyedLines& keys);
   // Start Search: texts for lines 0 to 19; keyLine the combo's line (-1 none).
   // Asks the key-field question when needed; No keeps the dialog open.
   static DialogStep StartSearch(CatalogState& st, const std::vector<std::string>& texts, bool alphabetical,

@@ -37,7 +37,7 @@ bool CatalogWritable(const std::string& folder, const std::string& name);
 
 // Reads folder/NAME.SET (line table and formulas) and the header of
 // folder/NAME.DAT without creating or changing any file and without
-// touching st.Formulas. false when a file is missing or unreadable.
+// touching st.Catalog.Formulas. false when a file is missing or unreadable.
 bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs,
                     CatalogHeader& header, FormulaTable* formulas = nullptr);
 

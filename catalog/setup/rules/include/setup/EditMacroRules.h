@@ -11,7 +11,7 @@ namespace qiv {
 // The 29 key texts of the macro editor; item k edits Macros(k).
 const std::vector<std::string>& MacroKeyTexts();
 // Macros(k) in its editable form.
-std::string MacroEditText(const CatalogState& st, int k);
+std::string MacroEditText(const MacroTable& macros, int k);
 // Save: false after "No Macro Text Specified." (nothing changed); else
 // Macros(k) takes the stored form and every macro is written.
 bool SaveMacro(CatalogState& st, int k, const std::string& text);

@@ -25,8 +25,9 @@ public:
   // The setup window on Setup.LineDefs, Setup.Header and Formulas: true
   // after OK.
   virtual bool SetupCatalog(const std::string& caption) = 0;
-  // The file chooser for a dBase III table: true with st.Chosen.Name set.
-  virtual bool ChooseTable() = 0;
+  // The file chooser for a dBase III table: the table's path, nullopt on
+  // Cancel.
+  virtual std::optional<std::string> ChooseTable() = 0;
   // Whether a dBase III import is offered, and the import itself (the new
   // catalog NAME in folder).
   virtual bool CanImport() const = 0;
@@ -53,7 +54,7 @@ public:
   static std::string ItemText(const Item& item);
   // The catalog the commands act on ("" when none is highlighted).
   std::string HighlightedName() const;
-  bool ViewOnly() const { return st_.SecurityCode == -1 || st_.ViewOnly != 0; }
+  bool ViewOnly() const { return st_.Program.SecurityCode == -1 || st_.Program.ViewOnly != 0; }
   // Whether a control is enabled now (cmdNew, cmdChangeFormat, ...).
   bool Enabled(const std::string& control) const;
 

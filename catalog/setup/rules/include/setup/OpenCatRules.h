@@ -1,13 +1,19 @@
 #pragma once
 // The catalog chooser "Select Catalog" without its widgets: the folder
-// shown, the catalogs it lists, and what OK leaves in Chosen.Name and
-// Chosen.Dir.
+// shown, the catalogs it lists, and the catalog OK chose.
 #include "storage/CatalogState.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qiv {
+
+// A catalog a chooser chose: its folder ("" = the root) and its name.
+struct ChosenCatalog {
+  std::string Dir;
+  std::string Name;
+};
 
 class OpenCatRules {
 public:
@@ -18,7 +24,9 @@ public:
   // Keys of the name box: letters, digits, "_" and Backspace.
   static bool NameKeyAccepted(char32_t ch);
   void Click(int item);
-  bool Ok(ChooserResults& chosen) const;
+  // OK: nullopt (after a beep and "No file selected.") without a name;
+  // else the folder shown and the name in upper case.
+  std::optional<ChosenCatalog> Ok() const;
 };
 
 }  // namespace qiv

@@ -1,8 +1,9 @@
 #pragma once
 // The file chooser "Open" without its widgets: the folder shown, the files
-// it lists, and the file OK leaves in Chosen.Name.
+// it lists, and the file OK chose.
 #include "storage/CatalogState.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,9 @@ public:
   std::vector<std::string> Files;
   int Selected = -1;
   void List();
-  // OK: false (after a beep and "No file selected.") without a selection;
-  // true when accepted.
-  bool Ok(ChooserResults& chosen) const;
+  // OK: nullopt (after a beep and "No file selected.") without a
+  // selection; else the path of the file chosen.
+  std::optional<std::string> Ok() const;
 };
 
 }  // namespace qiv

@@ -17,7 +17,7 @@ AttachmentNames SplitAttachmentLine(const std::string& line);
 std::string AttachmentLine(const std::string& sound, const std::string& picture);
 // Save: the line when it may be stored, else nullopt after the message
 // (a name too long for the line's readers, a line wider than line 21).
-std::optional<std::string> CheckAttachmentSave(const CatalogState& st, const std::string& sound,
+std::optional<std::string> CheckAttachmentSave(const CurrentCatalog& cat, const std::string& sound,
                                                const std::string& picture);
 // The file dialogs' filters.
 extern const char* const kPictureFilter;

@@ -12,7 +12,7 @@ class SrcDestRules {
 public:
   std::vector<std::string> Catalogs;  // both combos
   int From = -1, To = -1;
-  void Load(const CatalogState& st);
+  void Load(const ProgramPaths& paths);
   // OK: false (the form beeps) with no catalog to choose; else true with
   // Copy.Source and Copy.Target.
   bool Ok(CopyMaps& copy) const;
