@@ -73,6 +73,15 @@ struct Job {
   std::atomic<bool> done{false};
 };
 
+// What a run does with each old entry, and which sources it appends.
+struct Plan {
+  explicit Plan(size_t entries) : drop(entries), replacedBy(entries, SIZE_MAX) {}
+  std::vector<bool> drop;          // deleted
+  std::vector<size_t> replacedBy;  // the source that takes its place, SIZE_MAX if none
+  std::vector<size_t> toAdd;       // sources appended at the end
+  int count = 0;                   // entries deleted, or sources added
+};
+
 struct NewCentral {
   std::string header;  // 46 bytes + name, for a new entry
   // A kept entry: its record in the old directory (copied as it is), and
@@ -173,6 +182,31 @@ public:
   int Run();
 
 private:
+  // The steps of a run, in order; each false (or negative) after its
+  // message.
+  bool CheckRequest();
+  bool OpenArchive();
+  bool ReadOld();
+  bool PlanDeletions(Plan& plan);
+  bool PlanAdditions(Plan& plan);
+  // Whether a source found on disk goes in, given the entry of its name
+  // (SIZE_MAX: none).
+  bool Wanted(const Source& s, size_t old) const;
+  bool CheckEntryCount(const Plan& plan);
+  std::vector<size_t> WriteOrder(const Plan& plan) const;
+  // Cuts the sources into the chunks the workers deflate; returns the
+  // bytes to add.
+  uint64_t CutIntoPieces(const std::vector<size_t>& order);
+  bool GoingRecordsInPlace(const Plan& plan);
+  // The entries to the temporary archive; returns how many were written,
+  // -1 after a fatal message.
+  int WriteEntries(const Plan& plan);
+  int WriteOldPlaces(const Plan& plan);
+  bool Finished(int written);
+  bool WriteDirectory();
+  void StampWithNewest();
+  void RemoveMoved(const std::vector<size_t>& order);
+
   bool Scan();
   void ScanSpec(const std::string& spec);
   void AddSource(const std::string& path, const struct stat& st, bool dir);
@@ -972,118 +1006,141 @@ void Zipper::DropPlaceholder() {
     unlink(o_.archive.c_str());
 }
 
-int Zipper::Run() {
+// ---- the steps of a run ---------------------------------------------------
+
+bool Zipper::CheckRequest() {
   if (o_.archive.empty()) {
     out_.Message(ENG_E_REQUEST, "no archive name given");
-    return 0;
+    return false;
   }
   if (o_.encrypt && o_.password.empty() && !o_.remove) {
     out_.Message(ENG_E_PASSWORD, "encryption asked for without a password");
-    return 0;
+    return false;
   }
+  return true;
+}
+
+bool Zipper::OpenArchive() {
   if (!OpenLocked()) {
     out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
-    return 0;
+    return false;
   }
   if (notRegular_) {
     out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
-    return 0;
+    return false;
   }
   if (oldFd_ < 0 && errno != ENOENT) {
     out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
-    return 0;
+    return false;
   }
-  if (oldFd_ >= 0) {
-    fstat(oldFd_, &oldSt_);
-    if (!S_ISREG(oldSt_.st_mode)) {
-      out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
-      return 0;
-    }
-    if (oldSt_.st_size > 0) {
-      int code = 0;
-      std::string text;
-      if (!ReadArchive(oldFd_, info_, code, text)) {
-        out_.Message(code, o_.archive + ": " + text);
-        return 0;
-      }
-    }
-    haveOld_ = true;
-  }
+  if (oldFd_ >= 0 && !ReadOld()) return false;
   if (o_.remove && !haveOld_) {
     out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(ENOENT));
-    return 0;
+    return false;
   }
+  return true;
+}
 
-  // Which old entries go, and which sources come in.
-  std::vector<bool> drop(info_.entries.size());
-  std::vector<size_t> replacedBy(info_.entries.size(), SIZE_MAX);
-  std::vector<size_t> toAdd;  // sources appended at the end
-  int count = 0;
-  if (o_.remove) {
-    std::vector<bool> used(o_.specs.size());
-    for (size_t i = 0; i < info_.entries.size(); ++i)
-      for (size_t k = 0; k < o_.specs.size(); ++k)
-        if (!o_.specs[k].empty() && MatchEntryName(o_.specs[k], info_.entries[i].name)) {
-          if (!drop[i]) ++count;
-          drop[i] = true;
-          used[k] = true;
-        }
-    // A name that matched nothing is reported as the add reports it.
-    if (count > 0)
-      for (size_t k = 0; k < o_.specs.size(); ++k)
-        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]));
-    if (count == 0) {
-      out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
-      return 0;
-    }
-  } else {
-    if (!Scan()) return 0;
-    std::unordered_map<std::string_view, size_t> oldByName;  // views of info_'s names
-    oldByName.reserve(info_.entries.size());
-    for (size_t i = 0; i < info_.entries.size(); ++i) oldByName.emplace(info_.entries[i].name, i);
-    for (size_t k = 0; k < sources_.size(); ++k) {
-      Source& s = sources_[k];
-      auto it = oldByName.find(s.name);
-      bool exists = it != oldByName.end();
-      if (exists && s.dir) continue;  // a folder entry stays as it is
-      if (o_.freshen && !exists) continue;
-      if ((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[it->second])) continue;
-      if (s.size >= kMax32) {
-        out_.Message(ENG_E_TOO_LARGE, Shown(s.path) + ": 4,294,967,295 bytes or more would need ZIP64; refused");
-        return 0;
-      }
-      if (exists && replacedBy[it->second] == SIZE_MAX) {
-        s.old = it->second;
-        replacedBy[it->second] = k;
-      } else {
-        toAdd.push_back(k);
-      }
-      ++count;
-    }
-    if (count == 0) {
-      out_.Message(ENG_E_NOTHING_TO_DO, "nothing to add to " + o_.archive);
-      return 0;
+bool Zipper::ReadOld() {
+  fstat(oldFd_, &oldSt_);
+  if (!S_ISREG(oldSt_.st_mode)) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
+    return false;
+  }
+  if (oldSt_.st_size > 0) {
+    int code = 0;
+    std::string text;
+    if (!ReadArchive(oldFd_, info_, code, text)) {
+      out_.Message(code, o_.archive + ": " + text);
+      return false;
     }
   }
+  haveOld_ = true;
+  return true;
+}
+
+bool Zipper::PlanDeletions(Plan& plan) {
+  std::vector<bool> used(o_.specs.size());
+  for (size_t i = 0; i < info_.entries.size(); ++i)
+    for (size_t k = 0; k < o_.specs.size(); ++k)
+      if (!o_.specs[k].empty() && MatchEntryName(o_.specs[k], info_.entries[i].name)) {
+        if (!plan.drop[i]) ++plan.count;
+        plan.drop[i] = true;
+        used[k] = true;
+      }
+  if (plan.count == 0) {
+    out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
+    return false;
+  }
+  // A name that matched nothing is reported as the add reports it.
+  for (size_t k = 0; k < o_.specs.size(); ++k)
+    if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]));
+  return true;
+}
+
+bool Zipper::PlanAdditions(Plan& plan) {
+  if (!Scan()) return false;
+  std::unordered_map<std::string_view, size_t> oldByName;  // views of info_'s names
+  oldByName.reserve(info_.entries.size());
+  for (size_t i = 0; i < info_.entries.size(); ++i) oldByName.emplace(info_.entries[i].name, i);
+  for (size_t k = 0; k < sources_.size(); ++k) {
+    Source& s = sources_[k];
+    auto it = oldByName.find(s.name);
+    const size_t old = it == oldByName.end() ? SIZE_MAX : it->second;
+    if (!Wanted(s, old)) continue;
+    if (s.size >= kMax32) {
+      out_.Message(ENG_E_TOO_LARGE, Shown(s.path) + ": 4,294,967,295 bytes or more would need ZIP64; refused");
+      return false;
+    }
+    if (old != SIZE_MAX && plan.replacedBy[old] == SIZE_MAX) {
+      s.old = old;
+      plan.replacedBy[old] = k;
+    } else {
+      plan.toAdd.push_back(k);
+    }
+    ++plan.count;
+  }
+  if (plan.count == 0) {
+    out_.Message(ENG_E_NOTHING_TO_DO, "nothing to add to " + o_.archive);
+    return false;
+  }
+  return true;
+}
+
+bool Zipper::Wanted(const Source& s, size_t old) const {
+  const bool exists = old != SIZE_MAX;
+  if (exists && s.dir) return false;  // a folder entry stays as it is
+  if (o_.freshen && !exists) return false;
+  return !((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[old]));
+}
+
+bool Zipper::CheckEntryCount(const Plan& plan) {
   size_t finalCount = 0;
-  for (size_t i = 0; i < info_.entries.size(); ++i) finalCount += !drop[i];
-  finalCount += toAdd.size();
+  for (size_t i = 0; i < info_.entries.size(); ++i) finalCount += !plan.drop[i];
+  finalCount += plan.toAdd.size();
   if (finalCount > 0xFFFF) {
     out_.Message(ENG_E_TOO_LARGE, "more than 65,535 entries would need ZIP64; refused");
-    return 0;
+    return false;
   }
   central_.reserve(finalCount);
+  return true;
+}
 
-  // Chunks to deflate, in the order they will be written.
-  std::vector<size_t> order;  // sources in write order
+std::vector<size_t> Zipper::WriteOrder(const Plan& plan) const {
+  // Replaced entries keep their places, in the order of the old directory;
+  // new ones follow.
+  std::vector<size_t> order;
   for (size_t i = 0; i < info_.entries.size(); ++i)
-    if (replacedBy[i] != SIZE_MAX) order.push_back(replacedBy[i]);
-  // (replaced entries keep their places; order above follows the old directory)
-  order.insert(order.end(), toAdd.begin(), toAdd.end());
+    if (plan.replacedBy[i] != SIZE_MAX) order.push_back(plan.replacedBy[i]);
+  order.insert(order.end(), plan.toAdd.begin(), plan.toAdd.end());
+  return order;
+}
+
+uint64_t Zipper::CutIntoPieces(const std::vector<size_t>& order) {
   uint64_t totalSize = 0;
   size_t nPieces = 0;
   for (size_t k : order) {
-    Source& s = sources_[k];
+    const Source& s = sources_[k];
     totalSize += s.size;
     if (!s.dir && s.size > 0 && o_.level > 0) nPieces += size_t((s.size + kChunk - 1) / kChunk);
   }
@@ -1116,36 +1173,52 @@ int Zipper::Run() {
     jobs_[g].first = groups[g].first;
     jobs_[g].count = groups[g].second;
   }
+  return totalSize;
+}
 
+bool Zipper::GoingRecordsInPlace(const Plan& plan) {
   // An entry that goes (deleted or replaced) is not copied, so nothing
   // below would look at it: its record must be where the directory says,
   // or the directory does not describe the file (the bytes it stands for
   // would be kept as a prefix, the entry's data with them). Such an archive
   // is refused before anything is written.
   for (size_t i = 0; i < info_.entries.size(); ++i)
-    if ((drop[i] || replacedBy[i] != SIZE_MAX) && OldRecordLength(i, "; the archive is damaged and left unchanged") == 0)
-      return 0;
+    if ((plan.drop[i] || plan.replacedBy[i] != SIZE_MAX) &&
+        OldRecordLength(i, "; the archive is damaged and left unchanged") == 0)
+      return false;
+  return true;
+}
 
-  if (!out_.TotalFiles(count) || !out_.TotalSize(int64_t(totalSize))) return 0;
-  if (!OpenTemp()) return 0;
-  StartWorkers();
-
+int Zipper::WriteEntries(const Plan& plan) {
   // Whatever stands before the first entry (a self-extractor) is kept.
   if (haveOld_ && info_.dataStart > 0 && !out_file_.CopyFrom(oldFd_, 0, info_.dataStart)) {
     Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err));
-    return 0;
+    return -1;
   }
+  int written = WriteOldPlaces(plan);
+  if (fatalCode_ != 0 || out_.Cancelled()) return written;
+  for (size_t k : plan.toAdd) {
+    int r = WriteNew(sources_[k]);
+    if (r < 0) break;
+    written += r;
+  }
+  return written;
+}
+
+int Zipper::WriteOldPlaces(const Plan& plan) {
+  const size_t n = info_.entries.size();
+  auto kept = [&](size_t i) { return !plan.drop[i] && plan.replacedBy[i] == SIZE_MAX; };
   int written = 0;
   size_t keptUntil = SIZE_MAX;  // the end of the stretch of kept entries i lies in
-  for (size_t i = 0; i < info_.entries.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     if (out_.Cancelled()) break;
-    if (drop[i]) {
+    if (plan.drop[i]) {
       if (!out_.NewFile(info_.entries[i].name, 0)) break;
       ++written;
       continue;
     }
-    if (replacedBy[i] != SIZE_MAX) {
-      int r = WriteNew(sources_[replacedBy[i]]);
+    if (plan.replacedBy[i] != SIZE_MAX) {
+      int r = WriteNew(sources_[plan.replacedBy[i]]);
       if (r < 0) break;
       written += r;
       continue;
@@ -1153,32 +1226,30 @@ int Zipper::Run() {
     // Kept entries that follow one another go over as one run.
     if (keptUntil < i || keptUntil == SIZE_MAX) {
       keptUntil = i;
-      while (keptUntil + 1 < info_.entries.size() && !drop[keptUntil + 1] && replacedBy[keptUntil + 1] == SIZE_MAX)
-        ++keptUntil;
+      while (keptUntil + 1 < n && kept(keptUntil + 1)) ++keptUntil;
     }
     const size_t last = WriteOldRun(i, keptUntil);
     if (last == SIZE_MAX) break;
     i = last;
   }
-  if (fatalCode_ == 0 && !out_.Cancelled()) {
-    for (size_t k : toAdd) {
-      int r = WriteNew(sources_[k]);
-      if (r < 0) break;
-      written += r;
-    }
-  }
-  StopWorkers();
+  return written;
+}
+
+bool Zipper::Finished(int written) {
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
-    return 0;
+    return false;
   }
-  if (fatalCode_ != 0) return 0;
+  if (fatalCode_ != 0) return false;
   if (written == 0) {
     out_.Message(ENG_E_NOTHING_TO_DO, o_.archive + " is unchanged");
-    return 0;
+    return false;
   }
+  return true;
+}
 
-  uint64_t cdStart = out_file_.pos;
+bool Zipper::WriteDirectory() {
+  const uint64_t cdStart = out_file_.pos;
   uint64_t cdSize = 0;
   for (auto& c : central_) {
     if (c.oldLen > 0) {
@@ -1195,7 +1266,7 @@ int Zipper::Run() {
   }
   if (cdStart + cdSize > kMax32) {
     out_.Message(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
-    return 0;
+    return false;
   }
   std::string end;
   Append32(end, kEndRecordSig);
@@ -1209,31 +1280,55 @@ int Zipper::Run() {
   end += info_.comment;
   if (!out_file_.Write(end.data(), end.size()) || !out_file_.Flush()) {
     out_.Message(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err));
-    return 0;
+    return false;
   }
-  if (!PutInPlace()) return 0;
+  return true;
+}
+
+void Zipper::StampWithNewest() {
+  if (!o_.zipTime || newestDos_ == 0) return;
+  struct timespec ts[2];
+  ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));
+  ts[0].tv_nsec = ts[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, o_.archive.c_str(), ts, 0);
+}
+
+void Zipper::RemoveMoved(const std::vector<size_t>& order) {
+  for (size_t k : order) {
+    const Source& s = sources_[k];
+    if (s.dir) continue;
+    if (unlink(s.path.c_str()) != 0)
+      out_.Message(ENG_E_MOVE, s.path + ": cannot delete after moving: " + ErrnoText(errno));
+  }
+  // Folders the move emptied go too, deepest first.
+  std::vector<std::string> dirs = scannedDirs_;
+  std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
+    return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+  });
+  for (auto& d : dirs)
+    if (d != "." && d != "/" && o_.recurse) rmdir(d.c_str());
+}
+
+int Zipper::Run() {
+  if (!CheckRequest() || !OpenArchive()) return 0;
+  // Which old entries go, and which sources come in.
+  Plan plan(info_.entries.size());
+  if (!(o_.remove ? PlanDeletions(plan) : PlanAdditions(plan))) return 0;
+  if (!CheckEntryCount(plan)) return 0;
+  const std::vector<size_t> order = WriteOrder(plan);
+  const uint64_t totalSize = CutIntoPieces(order);
+  if (!GoingRecordsInPlace(plan)) return 0;
+  if (!out_.TotalFiles(plan.count) || !out_.TotalSize(int64_t(totalSize))) return 0;
+  if (!OpenTemp()) return 0;
+
+  StartWorkers();
+  const int written = WriteEntries(plan);
+  StopWorkers();
+  if (written < 0 || !Finished(written)) return 0;
+  if (!WriteDirectory() || !PutInPlace()) return 0;
   placeholder_ = false;  // the new archive stands in its place
-  if (o_.zipTime && newestDos_ != 0) {
-    struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));
-    ts[0].tv_nsec = ts[1].tv_nsec = 0;
-    utimensat(AT_FDCWD, o_.archive.c_str(), ts, 0);
-  }
-  if (o_.move && !o_.remove) {
-    for (size_t k : order) {
-      const Source& s = sources_[k];
-      if (s.dir) continue;
-      if (unlink(s.path.c_str()) != 0)
-        out_.Message(ENG_E_MOVE, s.path + ": cannot delete after moving: " + ErrnoText(errno));
-    }
-    // Folders the move emptied go too, deepest first.
-    std::vector<std::string> dirs = scannedDirs_;
-    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
-      return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
-    });
-    for (auto& d : dirs)
-      if (d != "." && d != "/" && o_.recurse) rmdir(d.c_str());
-  }
+  StampWithNewest();
+  if (o_.move && !o_.remove) RemoveMoved(order);
   return written;
 }
 
