@@ -227,6 +227,30 @@ private:
   const unsigned char* OldBytes(uint64_t pos, size_t n);
   // 1 written, 0 skipped with a message, -1 fatal
   int WriteNew(Source& s);
+  // A new entry while it is written.
+  struct NewEntry {
+    uint64_t localPos = 0;
+    uint32_t dos = 0;
+    uint16_t flags = 0, method = 0, deflFlags = 0;
+    bool encrypt = false;
+    uint32_t knownCrc = 0;  // read ahead, for the encryption header
+    std::unique_ptr<ZipCrypto> crypt;
+    uint32_t crc = 0;
+    uint64_t csize = 0;
+    std::string why;  // set when this file fails and the archive goes on
+  };
+  // How writing an entry's data went; a failure of the file alone is in
+  // NewEntry::why.
+  enum class Written { Done, WriteError, Stopped };
+  Written WriteDeflated(Source& s, NewEntry& n);
+  Written TakePieces(Source& s, NewEntry& n);
+  Written WriteUndeflated(Source& s, NewEntry& n);
+  bool PatchLocalHeader(const Source& s, const NewEntry& n);
+  NewCentral CentralRecord(const Source& s, const NewEntry& n) const;
+  // The fatal message of a failed write to the new archive; -1.
+  int WriteFailed();
+  void Describe(const Source& s, NewEntry& n);
+  void ReportAdded(const Source& s, const NewEntry& n);
   bool WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt, uint32_t knownCrc,
                    bool haveCrc, uint32_t& crc, uint64_t& csize, bool progress = true);
   std::string LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const;
@@ -674,168 +698,184 @@ bool Zipper::WriteStored(Source& s, uint64_t localPos, const std::string& local,
 }
 
 int Zipper::WriteNew(Source& s) {
-  uint64_t localPos = out_file_.pos;
-  if (localPos > kMax32) {
+  NewEntry n;
+  n.localPos = out_file_.pos;
+  if (n.localPos > kMax32) {
     Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
     return -1;
   }
-  uint32_t dos = ToDosTime(s.mtime);
-  newestDos_ = std::max(newestDos_, dos);
+  n.dos = ToDosTime(s.mtime);
+  newestDos_ = std::max(newestDos_, n.dos);
   if (!out_.NewFile(s.name, int64_t(s.size))) return -1;
 
-  uint16_t flags = 0;
-  if (!IsAscii(s.name) && IsValidUtf8(s.name)) flags |= 0x800;
-  bool encrypt = o_.encrypt && !s.dir;
-  if (encrypt) flags |= 1;
-  uint16_t method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;
-  uint16_t deflFlags = o_.level >= 8 ? 2 : (o_.level <= 2 ? 6 : 0);
-
-  uint32_t crc = 0;
-  uint64_t csize = 0;
-  bool failed = false;  // this file fails, the archive goes on
-  std::string why;
-  uint32_t knownCrc = 0;
-  if (encrypt && !FileCrc(s.path, s.size, knownCrc)) {
-    failed = true;
-    why = "cannot read";
-  }
-  std::unique_ptr<ZipCrypto> crypt;
-  if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
-
-  if (!failed && method == 8) {
-    std::string local = LocalHeader(s, 8, uint16_t(flags | deflFlags), dos);
-    if (!out_file_.Write(local.data(), local.size())) goto writeError;
-    if (crypt) {
-      unsigned char head[12];
-      MakeCryptHeader(head, knownCrc);
-      crypt->EncryptBuf(head, 12);
-      if (!out_file_.Write(head, 12)) goto writeError;
-      csize = 12;
-    }
-    for (size_t k = 0; k < s.pieceCount; ++k) {
-      Piece& j = pieces_[s.firstPiece + k];
-      Job& job = jobs_[j.job];
-      if (!job.done.load(std::memory_order_acquire)) {
-        std::unique_lock lk(mu_);
-        mainCv_.wait(lk, [&] { return job.done.load(); });
-      }
-      if (!failed) {
-        if (j.err) {
-          failed = true;
-          why = j.err == EIO ? "cannot read" : "changed while being read";
-        } else {
-          if (crypt) crypt->EncryptBuf(j.out.data(), j.out.size());
-          crc = k == 0 ? j.crc : CrcCombine(crc, j.crc, j.len);
-          csize += j.out.size();
-          if (!out_file_.Write(j.out.data(), j.out.size())) {
-            Bytes().swap(j.out);
-            goto writeError;
-          }
-          if (!out_.Progress(j.len)) {
-            Bytes().swap(j.out);
-            return -1;
-          }
-        }
-      }
-      Bytes().swap(j.out);
-      if (s.firstPiece + k == job.first + job.count - 1) {
-        {
-          std::lock_guard lk(mu_);
-          ++doneJobs_;
-        }
-        workCv_.notify_one();
-      }
-    }
-    if (!failed && encrypt && crc != knownCrc) {
-      failed = true;
-      why = "changed while being read";
-    }
-    // Data that does not shrink is stored instead, as the other tools do.
-    if (!failed && csize - (encrypt ? 12 : 0) >= s.size) {
-      if (!out_file_.TruncateTo(localPos)) goto writeError;
-      method = 0;
-      std::string stored = LocalHeader(s, 0, flags, dos);
-      if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
-      uint32_t deflCrc = crc;
-      if (!WriteStored(s, localPos, stored, crypt.get(), deflCrc, true, crc, csize, false)) {
-        if (out_file_.err) goto writeError;
-        if (out_.Cancelled()) return -1;
-        failed = true;
-        why = "changed while being read";
-      }
-    }
-  } else if (!failed) {
-    std::string local = LocalHeader(s, 0, flags, dos);
-    if (s.dir) {
-      if (!out_file_.Write(local.data(), local.size())) goto writeError;
-    } else if (!WriteStored(s, localPos, local, crypt.get(), knownCrc, encrypt, crc, csize)) {
-      if (out_file_.err) goto writeError;
-      if (out_.Cancelled()) return -1;
-      failed = true;
-      why = "cannot read";
-    }
-  }
-  if (failed) {
-    if (!out_file_.TruncateTo(localPos)) goto writeError;
-    out_.Message(ENG_E_READ, Shown(s.path) + ": " + why + ", not added");
+  Describe(s, n);
+  Written r = Written::Done;
+  if (n.why.empty()) r = n.method == 8 ? WriteDeflated(s, n) : WriteUndeflated(s, n);
+  if (r == Written::Stopped) return -1;
+  if (r == Written::WriteError) return WriteFailed();
+  if (!n.why.empty()) {
+    // This file fails; the archive goes on, with the entry it replaced.
+    if (!out_file_.TruncateTo(n.localPos)) return WriteFailed();
+    out_.Message(ENG_E_READ, Shown(s.path) + ": " + n.why + ", not added");
     if (s.old != SIZE_MAX && !WriteOld(s.old)) return -1;
     return 0;
   }
-  if (csize > kMax32 - 1) {
+  if (n.csize > kMax32 - 1) {
     Fatal(ENG_E_TOO_LARGE, Shown(s.path) + ": compressed to 4,294,967,295 bytes or more, it would need ZIP64; refused");
     return -1;
   }
-  {
-    unsigned char fix[12];
-    Put32(fix, crc);
-    Put32(fix + 4, uint32_t(csize));
-    Put32(fix + 8, uint32_t(s.size));
-    if (!out_file_.PatchAt(localPos + 14, fix, 12)) goto writeError;
-    if (method == 0) {
-      unsigned char m[2];
-      Put16(m, 0);
-      if (!out_file_.PatchAt(localPos + 8, m, 2)) goto writeError;
-    }
-    uint16_t usedFlags = method == 8 ? uint16_t(flags | deflFlags) : flags;
-    bool dosHost = o_.forceDos;
-    uint32_t attr = 0;
-    if (s.dir) attr |= 0x10;
-    if (!(s.mode & S_IWUSR)) attr |= 0x01;
-    if (dosHost) {
-      if (!s.dir) attr |= 0x20;
-    } else {
-      attr |= uint32_t(s.mode & 0xFFFF) << 16;
-    }
-    NewCentral c;
-    std::string& h = c.header;
-    Append32(h, kCentralHeaderSig);
-    Append16(h, dosHost ? 20 : (3u << 8) | 20);
-    Append16(h, (method == 8 || encrypt) ? 20 : 10);
-    Append16(h, usedFlags);
-    Append16(h, method);
-    Append32(h, dos);
-    Append32(h, crc);
-    Append32(h, uint32_t(csize));
-    Append32(h, uint32_t(s.size));
-    Append16(h, uint32_t(s.name.size()));
-    Append16(h, 0);
-    Append16(h, 0);
-    Append16(h, 0);
-    Append16(h, 0);
-    Append32(h, attr);
-    Append32(h, uint32_t(localPos));
-    h += s.name;
-    central_.push_back(std::move(c));
-  }
-  if (o_.verbose) {
-    int pct = s.size ? int(100 - (csize * 100) / s.size) : 0;
-    out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + Shown(s.name) +
-                             (method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
-  }
+  if (!PatchLocalHeader(s, n)) return WriteFailed();
+  central_.push_back(CentralRecord(s, n));
+  if (o_.verbose) ReportAdded(s, n);
   return 1;
-writeError:
+}
+
+// Its flags, method and encryption.
+void Zipper::Describe(const Source& s, NewEntry& n) {
+  if (!IsAscii(s.name) && IsValidUtf8(s.name)) n.flags |= 0x800;
+  n.encrypt = o_.encrypt && !s.dir;
+  if (n.encrypt) n.flags |= 1;
+  n.method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;
+  n.deflFlags = o_.level >= 8 ? 2 : (o_.level <= 2 ? 6 : 0);
+  if (n.encrypt && !FileCrc(s.path, s.size, n.knownCrc)) n.why = "cannot read";
+  if (n.encrypt) n.crypt = std::make_unique<ZipCrypto>(o_.password);
+}
+
+void Zipper::ReportAdded(const Source& s, const NewEntry& n) {
+  int pct = s.size ? int(100 - (n.csize * 100) / s.size) : 0;
+  out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + Shown(s.name) +
+                           (n.method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
+}
+
+int Zipper::WriteFailed() {
   Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err ? out_file_.err : EIO));
   return -1;
+}
+
+Zipper::Written Zipper::WriteDeflated(Source& s, NewEntry& n) {
+  std::string local = LocalHeader(s, 8, uint16_t(n.flags | n.deflFlags), n.dos);
+  if (!out_file_.Write(local.data(), local.size())) return Written::WriteError;
+  if (n.crypt) {
+    unsigned char head[12];
+    MakeCryptHeader(head, n.knownCrc);
+    n.crypt->EncryptBuf(head, 12);
+    if (!out_file_.Write(head, 12)) return Written::WriteError;
+    n.csize = 12;
+  }
+  const Written r = TakePieces(s, n);
+  if (r != Written::Done) return r;
+  if (n.why.empty() && n.encrypt && n.crc != n.knownCrc) n.why = "changed while being read";
+  // Data that does not shrink is stored instead, as the other tools do.
+  if (n.why.empty() && n.csize - (n.encrypt ? 12 : 0) >= s.size) {
+    if (!out_file_.TruncateTo(n.localPos)) return Written::WriteError;
+    n.method = 0;
+    std::string stored = LocalHeader(s, 0, n.flags, n.dos);
+    if (n.encrypt) n.crypt = std::make_unique<ZipCrypto>(o_.password);
+    uint32_t deflCrc = n.crc;
+    if (!WriteStored(s, n.localPos, stored, n.crypt.get(), deflCrc, true, n.crc, n.csize, false)) {
+      if (out_file_.err) return Written::WriteError;
+      if (out_.Cancelled()) return Written::Stopped;
+      n.why = "changed while being read";
+    }
+  }
+  return Written::Done;
+}
+
+// The deflated chunks of the file, in order, as the workers finish them;
+// each is released once written, and its job handed back.
+Zipper::Written Zipper::TakePieces(Source& s, NewEntry& n) {
+  for (size_t k = 0; k < s.pieceCount; ++k) {
+    Piece& j = pieces_[s.firstPiece + k];
+    Job& job = jobs_[j.job];
+    if (!job.done.load(std::memory_order_acquire)) {
+      std::unique_lock lk(mu_);
+      mainCv_.wait(lk, [&] { return job.done.load(); });
+    }
+    if (n.why.empty()) {
+      if (j.err) {
+        n.why = j.err == EIO ? "cannot read" : "changed while being read";
+      } else {
+        if (n.crypt) n.crypt->EncryptBuf(j.out.data(), j.out.size());
+        n.crc = k == 0 ? j.crc : CrcCombine(n.crc, j.crc, j.len);
+        n.csize += j.out.size();
+        if (!out_file_.Write(j.out.data(), j.out.size())) {
+          Bytes().swap(j.out);
+          return Written::WriteError;
+        }
+        if (!out_.Progress(j.len)) {
+          Bytes().swap(j.out);
+          return Written::Stopped;
+        }
+      }
+    }
+    Bytes().swap(j.out);
+    if (s.firstPiece + k == job.first + job.count - 1) {
+      {
+        std::lock_guard lk(mu_);
+        ++doneJobs_;
+      }
+      workCv_.notify_one();
+    }
+  }
+  return Written::Done;
+}
+
+Zipper::Written Zipper::WriteUndeflated(Source& s, NewEntry& n) {
+  std::string local = LocalHeader(s, 0, n.flags, n.dos);
+  if (s.dir) return out_file_.Write(local.data(), local.size()) ? Written::Done : Written::WriteError;
+  if (!WriteStored(s, n.localPos, local, n.crypt.get(), n.knownCrc, n.encrypt, n.crc, n.csize)) {
+    if (out_file_.err) return Written::WriteError;
+    if (out_.Cancelled()) return Written::Stopped;
+    n.why = "cannot read";
+  }
+  return Written::Done;
+}
+
+// The real CRC and sizes, known only now, go into the local header (and
+// the method, when the data was stored after all).
+bool Zipper::PatchLocalHeader(const Source& s, const NewEntry& n) {
+  unsigned char fix[12];
+  Put32(fix, n.crc);
+  Put32(fix + 4, uint32_t(n.csize));
+  Put32(fix + 8, uint32_t(s.size));
+  if (!out_file_.PatchAt(n.localPos + 14, fix, 12)) return false;
+  if (n.method != 0) return true;
+  unsigned char m[2];
+  Put16(m, 0);
+  return out_file_.PatchAt(n.localPos + 8, m, 2);
+}
+
+NewCentral Zipper::CentralRecord(const Source& s, const NewEntry& n) const {
+  uint16_t usedFlags = n.method == 8 ? uint16_t(n.flags | n.deflFlags) : n.flags;
+  bool dosHost = o_.forceDos;
+  uint32_t attr = 0;
+  if (s.dir) attr |= 0x10;
+  if (!(s.mode & S_IWUSR)) attr |= 0x01;
+  if (dosHost) {
+    if (!s.dir) attr |= 0x20;
+  } else {
+    attr |= uint32_t(s.mode & 0xFFFF) << 16;
+  }
+  NewCentral c;
+  std::string& h = c.header;
+  Append32(h, kCentralHeaderSig);
+  Append16(h, dosHost ? 20 : (3u << 8) | 20);
+  Append16(h, (n.method == 8 || n.encrypt) ? 20 : 10);
+  Append16(h, usedFlags);
+  Append16(h, n.method);
+  Append32(h, n.dos);
+  Append32(h, n.crc);
+  Append32(h, uint32_t(n.csize));
+  Append32(h, uint32_t(s.size));
+  Append16(h, uint32_t(s.name.size()));
+  Append16(h, 0);
+  Append16(h, 0);
+  Append16(h, 0);
+  Append16(h, 0);
+  Append32(h, attr);
+  Append32(h, uint32_t(n.localPos));
+  h += s.name;
+  return c;
 }
 
 // ---- the worker pool --------------------------------------------------------
