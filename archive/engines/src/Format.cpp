@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 namespace eng {
 
@@ -35,9 +36,38 @@ bool WriteAt(int fd, const void* buf, size_t n, uint64_t pos) {
   return plat::io::WriteAt(fd, buf, n, int64_t(pos));
 }
 
+namespace {
+
+// The central directory read from the file a piece at a time.
+class FdSource : public zipdir::StreamSource {
+public:
+  FdSource(int fd, uint64_t pos, uint64_t size) : fd_(fd), pos_(pos), left_(size) {}
+  bool failed = false;
+
+protected:
+  size_t Fill(void* buf, size_t n) override {
+    n = size_t(std::min<uint64_t>(n, left_));
+    if (n == 0) return 0;
+    const ssize_t got = plat::io::ReadAt(fd_, buf, n, int64_t(pos_));
+    if (got <= 0) {
+      failed = true;
+      return 0;
+    }
+    pos_ += uint64_t(got);
+    left_ -= uint64_t(got);
+    return size_t(got);
+  }
+
+private:
+  int fd_;
+  uint64_t pos_, left_;
+};
+
+}  // namespace
+
 // The directory is read as the archive component reads it (zipdir): the
 // same end record, the same entries, the same names.
-bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
+bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool keepDirectory) {
   info = ArchiveInfo{};
   off_t size = lseek(fd, 0, SEEK_END);
   if (size < 0) {
@@ -97,21 +127,40 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
   info.comment = end.comment;
   // The directory's records are read from its start on, exactly as many
   // as the end record counts; they may not run past the file.
-  Bytes cd(size_t(info.fileSize - info.cdStart));  // filled by the read, never cleared
-  if (!cd.empty() && !ReadAt(fd, cd.data(), cd.size(), info.cdStart)) {
-    error = ENG_E_FORMAT;
-    text = "cannot read the central directory";
-    return false;
+  const uint64_t cdBytes = info.fileSize - info.cdStart;
+  FdSource stream(fd, info.cdStart, cdBytes);
+  std::optional<zipdir::MemorySource> memory;
+  if (keepDirectory) {
+    Bytes cd(static_cast<size_t>(cdBytes));  // filled by the read, never cleared
+    if (!cd.empty() && !ReadAt(fd, cd.data(), cd.size(), info.cdStart)) {
+      error = ENG_E_FORMAT;
+      text = "cannot read the central directory";
+      return false;
+    }
+    info.directory = std::move(cd);
+    memory.emplace(std::string_view(reinterpret_cast<const char*>(info.directory.data()), info.directory.size()));
   }
-  zipdir::MemorySource src(std::string_view(reinterpret_cast<const char*>(cd.data()), cd.size()));
-  info.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / kCentralHeaderSize));
+  zipdir::Source& src = memory ? static_cast<zipdir::Source&>(*memory) : stream;
+  const size_t most = size_t(std::min<uint64_t>(r.totalEntries, cdBytes / kCentralHeaderSize));
+  info.entries.reserve(most);
+  // Every name is stored inside the directory, after its 46-byte header:
+  // room for them all, taken once, keeps every view of it in place (pages
+  // never written to cost nothing).
+  info.names.reserve(size_t(cdBytes - std::min<uint64_t>(cdBytes, uint64_t(r.totalEntries) * kCentralHeaderSize)));
   info.dataStart = info.cdStart;
   uint64_t at = 0;
   std::vector<zipdir::RecordSpan> spans;
-  spans.reserve(info.entries.capacity());
+  spans.reserve(most);
+  std::string name;  // each name decoded, in the same room
   for (unsigned i = 0; i < r.totalEntries; ++i) {
     zipdir::CentralRecord c;
-    switch (zipdir::ReadCentralRecord(src, c)) {
+    const zipdir::DirError read = zipdir::ReadCentralRecord(src, c);
+    if (read != zipdir::DirError::None && stream.failed) {
+      error = ENG_E_FORMAT;
+      text = "cannot read the central directory";
+      return false;
+    }
+    switch (read) {
       case zipdir::DirError::None: break;
       case zipdir::DirError::Zip64:
         error = ENG_E_TOO_LARGE;
@@ -126,7 +175,7 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
         text = "a central header runs past the directory";
         return false;
     }
-    CentralEntry e;
+    CentralEntry& e = info.entries.emplace_back();
     e.madeBy = c.madeBy;
     e.needed = c.needed;
     e.flags = c.flag;
@@ -139,19 +188,31 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     e.intAttr = c.intAttr;
     e.extAttr = c.extAttr;
     e.storedOffset = c.localOffset;
-    e.name = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy);
-    // Most names are stored as they read; those are not kept twice.
-    if (e.name != c.rawName) e.rawName = std::move(c.rawName);
+    // The stored bytes are kept once; a name that reads otherwise (most
+    // read as stored) is kept decoded beside them.
+    const size_t stored = info.names.size();
+    if (stored + c.rawName.size() > info.names.capacity()) {
+      error = ENG_E_FORMAT;
+      text = "a central header runs past the directory";
+      return false;
+    }
+    info.names.insert(info.names.end(), c.rawName.begin(), c.rawName.end());
+    const std::string_view raw(info.names.data() + stored, c.rawName.size());
+    zipdir::DecodeNameInto(name, c.rawName, c.extra, c.flag, c.madeBy);
+    if (name == raw) {
+      e.name = raw;
+    } else {
+      e.name = info.decoded.emplace_back(name);
+      e.rawName = raw;
+    }
     const int64_t local = int64_t(e.storedOffset) + info.shift;
     // A header that would lie in front of the file is never found.
     e.localPos = local < 0 ? UINT64_MAX / 2 : uint64_t(local);
-    const uint32_t len = uint32_t(kCentralHeaderSize + c.nameLength + c.extraLength + c.commentLength);
     e.cdPos = info.cdStart + at;
-    e.cdLen = len;
-    at += len;
+    e.cdLen = c.Length();
+    at += e.cdLen;
     if (e.localPos < info.dataStart) info.dataStart = e.localPos;
     spans.push_back(zipdir::MinimalRecordSpan(local, c));
-    info.entries.push_back(std::move(e));
   }
   if (!zipdir::RecordsDisjoint(spans, cdStart, end.pos)) {
     info.entries.clear();
@@ -159,7 +220,6 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
     text = "entries overlap one another or the central directory; the archive is refused";
     return false;
   }
-  info.directory = std::move(cd);
   return true;
 }
 

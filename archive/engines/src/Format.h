@@ -5,6 +5,7 @@
 #include "zipdir/ZipRecords.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,16 +14,18 @@ namespace eng {
 
 using namespace zipdir::layout;
 
+// One entry of the directory. Its names are views of the ArchiveInfo that
+// read it, which holds them for as long as it lives.
 struct CentralEntry {
   uint16_t madeBy = 0, needed = 0, flags = 0, method = 0;
   uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
   uint16_t diskStart = 0, intAttr = 0;
   uint32_t extAttr = 0, storedOffset = 0;
+  uint32_t cdLen = 0;     // length of the central record
   uint64_t localPos = 0;  // real file position of the local header
-  std::string rawName;    // bytes as stored, when they differ from name (else empty)
-  std::string name;       // UTF-8, "/" separated as stored
-  uint64_t cdPos = 0;     // position and length of the central record
-  uint32_t cdLen = 0;
+  uint64_t cdPos = 0;     // real file position of the central record
+  std::string_view name;     // UTF-8, "/" separated as stored
+  std::string_view rawName;  // bytes as stored, when they differ from name (else empty)
 
   bool Encrypted() const { return flags & 1; }
   bool IsDir() const;
@@ -31,6 +34,14 @@ struct CentralEntry {
 };
 
 struct ArchiveInfo {
+  ArchiveInfo() = default;
+  // The entries' names point into names and decoded: an info is moved,
+  // never copied.
+  ArchiveInfo(ArchiveInfo&&) = default;
+  ArchiveInfo& operator=(ArchiveInfo&&) = default;
+  ArchiveInfo(const ArchiveInfo&) = delete;
+  ArchiveInfo& operator=(const ArchiveInfo&) = delete;
+
   uint64_t fileSize = 0;
   uint64_t cdStart = 0;  // real position of the central directory
   uint64_t cdSize = 0;
@@ -39,12 +50,19 @@ struct ArchiveInfo {
   int64_t shift = 0;       // real position - stored offset
   std::string comment;
   std::vector<CentralEntry> entries;
-  Bytes directory;  // the bytes from cdStart to the end, as read
+  Bytes directory;  // the bytes from cdStart to the end, as read (when kept)
+  // The entries' names: the stored bytes of every name, one after another
+  // (room for all of them is taken before the first, so it never moves),
+  // and each name that reads otherwise than stored, decoded.
+  std::vector<char> names;
+  std::deque<std::string> decoded;
 };
 
-// Reads the directory of the archive open on fd. On failure returns false
+// Reads the directory of the archive open on fd. With keepDirectory its
+// bytes stay in info.directory; without, they are read a piece at a time
+// and only the entries and their names are kept. On failure returns false
 // with an ENG_E_* code and a text.
-bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text);
+bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool keepDirectory = true);
 
 // Position of the entry's data after its local header; false when the
 // local header is missing or runs past the file.

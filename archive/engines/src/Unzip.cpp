@@ -117,7 +117,7 @@ private:
   template <class Emit>
   Fast FastInflate(Worker& w, const CentralEntry& e, uint64_t dataPos, uint64_t remaining, ZipCrypto* crypt,
                    Emit&& emit);
-  int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
+  int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, std::string_view name,
               bool create = true);
 
   const UnzipOptions& o_;
@@ -330,7 +330,7 @@ Unzipper::Fast Unzipper::FastInflate(Worker& w, const CentralEntry& e, uint64_t 
 #endif
 }
 
-int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, const std::string& name,
+int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, std::string_view name,
                       bool create) {
   std::string key;
   for (size_t i = 0; i < n; ++i) {
@@ -683,7 +683,7 @@ void Unzipper::WorkerLoop() {
         DoEntry(w, info_.entries[selected_[i]], s);
       } catch (...) {
         s.ok = false;
-        s.messages.emplace_back(ENG_E_MEMORY, info_.entries[selected_[i]].name + ": out of memory");
+        s.messages.emplace_back(ENG_E_MEMORY, std::string(info_.entries[selected_[i]].name) + ": out of memory");
       }
       // Waking the calling thread for every small entry costs more than
       // the entry; it is woken at the end of the run (or of a large entry),
@@ -710,11 +710,10 @@ int Unzipper::Run() {
   }
   int code = 0;
   std::string text;
-  if (!ReadArchive(fd_, info_, code, text)) {
+  if (!ReadArchive(fd_, info_, code, text, false)) {
     out_.Message(code, o_.archive + ": " + text);
     return 0;
   }
-  Bytes().swap(info_.directory);  // not needed here
   std::vector<bool> used(o_.specs.size());
   uint64_t totalSize = 0;
   for (size_t i = 0; i < info_.entries.size(); ++i) {

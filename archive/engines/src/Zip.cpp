@@ -73,6 +73,36 @@ struct Job {
   std::atomic<bool> done{false};
 };
 
+// The old entries by name, for finding the one a source replaces: open
+// addressing over one table of entry numbers, so that no entry costs an
+// allocation of its own. Of entries that share a name, the first is found.
+class NameIndex {
+public:
+  explicit NameIndex(const std::vector<CentralEntry>& entries) : entries_(entries) {
+    size_t size = 16;
+    while (size < entries.size() * 2) size *= 2;
+    slots_.assign(size, kEmpty);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      size_t at = Home(entries[i].name);
+      while (slots_[at] != kEmpty && entries_[slots_[at]].name != entries[i].name) at = (at + 1) & (size - 1);
+      if (slots_[at] == kEmpty) slots_[at] = uint32_t(i);
+    }
+  }
+  // The entry of that name, or SIZE_MAX.
+  size_t Find(std::string_view name) const {
+    for (size_t at = Home(name);; at = (at + 1) & (slots_.size() - 1)) {
+      if (slots_[at] == kEmpty) return SIZE_MAX;
+      if (entries_[slots_[at]].name == name) return slots_[at];
+    }
+  }
+
+private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  size_t Home(std::string_view name) const { return std::hash<std::string_view>{}(name) & (slots_.size() - 1); }
+  const std::vector<CentralEntry>& entries_;
+  std::vector<uint32_t> slots_;
+};
+
 // What a run does with each old entry, and which sources it appends.
 struct Plan {
   explicit Plan(size_t entries) : drop(entries), replacedBy(entries, SIZE_MAX) {}
@@ -1120,13 +1150,10 @@ bool Zipper::PlanDeletions(Plan& plan) {
 
 bool Zipper::PlanAdditions(Plan& plan) {
   if (!Scan()) return false;
-  std::unordered_map<std::string_view, size_t> oldByName;  // views of info_'s names
-  oldByName.reserve(info_.entries.size());
-  for (size_t i = 0; i < info_.entries.size(); ++i) oldByName.emplace(info_.entries[i].name, i);
+  const NameIndex oldByName(info_.entries);
   for (size_t k = 0; k < sources_.size(); ++k) {
     Source& s = sources_[k];
-    auto it = oldByName.find(s.name);
-    const size_t old = it == oldByName.end() ? SIZE_MAX : it->second;
+    const size_t old = oldByName.Find(s.name);
     if (!Wanted(s, old)) continue;
     if (s.size >= kMax32) {
       out_.Message(ENG_E_TOO_LARGE, Shown(s.path) + ": 4,294,967,295 bytes or more would need ZIP64; refused");

@@ -45,15 +45,18 @@ zipdir::CodePage PageOf(CodePageOpts cp) {
 
 // The central directory as the walker sees it: InHandle, and on a short
 // header the next volume of a spanned set.
-class VolumeSource : public zipdir::Source {
+class VolumeSource : public zipdir::StreamSource {
 public:
   VolumeSource(TZipArchiver::Impl& z, int lastDisk) : z_(z), lastDisk_(lastDisk) {}
-  size_t Read(void* buf, size_t n) override { return z_.InHandle.Read(buf, n); }
   bool NextVolume() override {
     if (z_.DiskNr >= lastDisk_) return false;
     z_.OpenVolume(z_.DiskNr + 1);
+    Drop();
     return true;
   }
+
+protected:
+  size_t Fill(void* buf, size_t n) override { return z_.InHandle.Read(buf, n); }
 
 private:
   TZipArchiver::Impl& z_;
@@ -188,9 +191,11 @@ bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
 }
 
 void TZipArchiver::Impl::List() {
-  // The room of the last list is kept for the next: reading an archive
-  // again after a change fills the same pages instead of fresh ones.
-  self.DirEntries.clear();
+  // The entries of the last list lend their room, and their names' room,
+  // to the next: reading an archive again after a change fills the same
+  // pages instead of fresh ones.
+  std::vector<ZipDirEntry> room;
+  room.swap(self.DirEntries);
   CheckedFixedRoot.clear();
   PhysicalSize = 0;
   CentralDirStart = 0;
@@ -257,9 +262,15 @@ void TZipArchiver::Impl::List() {
     if (OffsetsShifted) ReportMessage(msg::StructureWarning);
     if (!InHandle.Seek(start)) throw EZipArchiver::CreateWithId(msg::SeekError, true);
 
-    // Never reserve more records than the directory's bytes can hold.
-    const int64_t room = std::max<int64_t>(0, InHandle.Size() - start) / static_cast<int64_t>(kCentralHeaderSize);
-    self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(r.totalEntries, room)));
+    // Never reserve more records than the directory's bytes can hold. A
+    // sixteenth more lets the list read again after an add keep its room
+    // (pages not filled cost nothing).
+    const int64_t most = std::max<int64_t>(0, InHandle.Size() - start) / static_cast<int64_t>(kCentralHeaderSize);
+    self.DirEntries.swap(room);
+    const int64_t want = std::min<int64_t>(r.totalEntries, most);
+    if (self.DirEntries.capacity() < static_cast<size_t>(want))
+      self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(want + want / 16, most)));
+    size_t filled = 0;
 
     VolumeSource source(*this, r.thisDisk);
     const bool oneVolume = r.thisDisk == 0 && r.cdDisk == 0;
@@ -277,7 +288,8 @@ void TZipArchiver::Impl::List() {
         case zipdir::DirError::ExtraRead: throw EZipArchiver::CreateWithId(msg::SeekError, true);
         case zipdir::DirError::CommentRead: throw EZipArchiver::CreateWithId(msg::FileCommentReadError, true);
       }
-      ZipDirEntry& e = self.DirEntries.emplace_back();
+      ZipDirEntry& e = filled < self.DirEntries.size() ? self.DirEntries[filled] : self.DirEntries.emplace_back();
+      ++filled;
       e.VersionMadeBy = c.madeBy;
       e.VersionNeeded = c.needed;
       e.Flag = c.flag;
@@ -293,11 +305,13 @@ void TZipArchiver::Impl::List() {
       e.InternalAttributes = c.intAttr;
       e.ExternalAttributes = c.extAttr;
       e.LocalHeaderOffset = c.localOffset;
-      e.FileName = zipdir::DecodeName(c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
-      if (!c.rawComment.empty()) e.FileComment = ConvertOemName(c.rawComment, c.madeBy, c.flag);
+      zipdir::DecodeNameInto(e.FileName, c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
+      if (!c.rawComment.empty()) zipdir::DecodeNameInto(e.FileComment, c.rawComment, {}, c.flag, c.madeBy, PageOf(self.CodePage));
+      else e.FileComment.clear();
       if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
       if (oneVolume) spans.push_back(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
     }
+    self.DirEntries.resize(filled);
     if (oneVolume && !zipdir::RecordsDisjoint(spans, start, EndRecordPos))
       throw EZipArchiver::CreateWithId(msg::OverlappingEntries, true);
     self.LastDiskNumber = r.thisDisk;

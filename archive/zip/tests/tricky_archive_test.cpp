@@ -177,6 +177,34 @@ std::vector<TrickyCase> Cases() {
   c.push_back({"local header disagrees with its central header",
                {It("good.txt", "payload", 0x0314, 0, "", "../evil.txt")}, "", false, "", "", 0, {"good.txt"}});
   c.push_back({"end record counts more entries than there are", two, "", false, "", "", 1, {}});
+  {
+    // Directories read a piece at a time: records larger than a piece, and
+    // many records with names stored as they read and names decoded from
+    // code page 437 in turn.
+    auto bigExtra = [](size_t n, char fill) {
+      std::string x;
+      Le16(x, 0x9999);
+      Le16(x, uint32_t(n - 4));
+      return x + std::string(n - 4, fill);
+    };
+    c.push_back({"records larger than a read piece",
+                 {It("first.txt", "1", 0x0314, 0, bigExtra(65535, 'a')), It("second.txt", "2"),
+                  It("third.txt", "3", 0x0314, 0, bigExtra(40000, 'b')), It("fourth.txt", "4", 0x0314, 0, bigExtra(65535, 'c'))},
+                 "", false, "", "", 0, {"first.txt", "second.txt", "third.txt", "fourth.txt"}});
+    std::vector<Item> many;
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string n = std::to_string(i);
+      if (i % 3 == 0) {
+        many.push_back(It("d" + std::to_string(i % 7) + "/\x81" + n + ".txt", n, 0x0014));
+        names.push_back("d" + std::to_string(i % 7) + "/\xC3\xBC" + n + ".txt");
+      } else {
+        many.push_back(It("d" + std::to_string(i % 7) + "/file" + n + ".txt", n));
+        names.push_back(many.back().name);
+      }
+    }
+    c.push_back({"many records over several read pieces", many, "", false, "", "", 0, names});
+  }
   return c;
 }
 

@@ -102,6 +102,16 @@ std::vector<ListCase> Cases() {
     c.push_back({"truncated name", "a.zip", z, 0, {msg::CentralNameReadError}, false, 0, false, ""});
   }
   {
+    // The second record's extra field or comment running past the file.
+    const size_t second = CentralOffset() + CentralHeader(TwoEntries()[0], 0).size();
+    std::string z = Plain();
+    Set16(z, second + 30, 300);
+    c.push_back({"truncated extra field", "a.zip", z, 0, {msg::SeekError}, false, 0, false, ""});
+    z = Plain();
+    Set16(z, second + 32, 300);
+    c.push_back({"truncated entry comment", "a.zip", z, 0, {msg::FileCommentReadError}, false, 0, false, ""});
+  }
+  {
     // A 64-bit end-of-directory locator in front of the end record.
     std::vector<TEntry> es = TwoEntries();
     std::string z = Plain();
@@ -328,6 +338,47 @@ TEST(ZipList, AFolderAPipeOrADeviceIsNoArchive) {
     ASSERT_EQ(ui.Transcript().size(), 1u) << path;
     EXPECT_EQ(ui.Transcript()[0].text, path + " is not a regular file");
     EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Critical);
+  }
+}
+
+// One component lists archive after archive: nothing of an earlier list
+// (more entries, longer names, comments) shows in a later one.
+TEST(ZipList, AListReadAgainKeepsNothingOfTheLast) {
+  auto archive = [](int count, const std::string& stem, bool comments) {
+    std::vector<TEntry> es;
+    for (int i = 0; i < count; ++i) {
+      TEntry e;
+      e.name = stem + std::to_string(i) + ".txt";
+      e.data = std::string(static_cast<size_t>(i + 1), 'x');
+      e.crc = static_cast<uint32_t>(100 * count + i);
+      if (comments) e.comment = "comment of " + e.name;
+      es.push_back(e);
+    }
+    return BuildZip(es);
+  };
+  auto shown = [](const TZipArchiver& z) {
+    std::string out;
+    for (const ZipDirEntry& e : z.DirEntries)
+      out += e.FileName + "|" + e.FileComment + "|" + std::to_string(e.Crc32) + "|" +
+             std::to_string(e.UncompressedSize) + "|" + std::to_string(e.LocalHeaderOffset) + "\n";
+    return out;
+  };
+  TempDir dir;
+  const std::vector<std::string> paths = {dir / "a.zip", dir / "b.zip", dir / "c.zip", dir / "d.zip"};
+  WriteFile(paths[0], archive(40, "a-rather-long-folder-name/and-a-long-file-name-", true));
+  WriteFile(paths[1], archive(3, "s", false));
+  WriteFile(paths[2], archive(60, "c/", false));
+  WriteFile(paths[3], std::string(300, 'T'));  // no archive: the list empties
+  TZipArchiver reused;
+  reused.Unattended = true;
+  for (size_t k : {0, 1, 2, 0, 3, 1}) {
+    SCOPED_TRACE(paths[k]);
+    TZipArchiver fresh;
+    fresh.Unattended = true;
+    fresh.SetZipFilename(paths[k]);
+    reused.SetZipFilename(paths[k]);
+    EXPECT_EQ(reused.Count(), fresh.Count());
+    EXPECT_EQ(shown(reused), shown(fresh));
   }
 }
 

@@ -81,16 +81,49 @@ bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocatio
   return true;
 }
 
-size_t MemorySource::Read(void* buf, size_t n) {
-  const size_t k = std::min(n, bytes_.size() - pos_);
-  if (k) std::memcpy(buf, bytes_.data() + pos_, k);
-  pos_ += k;
-  return k;
+const uint8_t* MemorySource::Take(size_t n, size_t& got) {
+  const size_t left = bytes_.size() - pos_;
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes_.data()) + pos_;
+  if (left < n) {
+    got = left;
+    pos_ = bytes_.size();
+    return nullptr;
+  }
+  got = n;
+  pos_ += n;
+  return p;
+}
+
+const uint8_t* StreamSource::Take(size_t n, size_t& got) {
+  constexpr size_t kPiece = 64 * 1024;
+  if (len_ - pos_ < n) {
+    // What is left moves to the front, and the buffer is filled behind it.
+    if (pos_ > 0) {
+      if (len_ > pos_) std::memmove(buf_.data(), buf_.data() + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+    }
+    if (buf_.size() < std::max(n, kPiece)) buf_.resize(std::max(n, kPiece));
+    while (len_ < n) {
+      const size_t k = Fill(buf_.data() + len_, buf_.size() - len_);
+      if (k == 0) break;
+      len_ += k;
+    }
+    if (len_ < n) {
+      got = len_;
+      pos_ = len_ = 0;
+      return nullptr;
+    }
+  }
+  got = n;
+  pos_ += n;
+  return buf_.data() + pos_ - n;
 }
 
 DirError ReadCentralRecord(Source& in, CentralRecord& e) {
-  uint8_t h[kCentralHeaderSize];
-  while (in.Read(h, kCentralHeaderSize) != kCentralHeaderSize)
+  size_t got = 0;
+  const uint8_t* h;
+  while (!(h = in.Take(kCentralHeaderSize, got)))
     if (!in.NextVolume()) return DirError::HeaderRead;
   if (Get32(h) != kCentralHeaderSig) return DirError::Signature;
   e.madeBy = Get16(h + 4);
@@ -110,12 +143,14 @@ DirError ReadCentralRecord(Source& in, CentralRecord& e) {
   e.localOffset = Get32(h + 42);
   if (e.csize == 0xFFFFFFFFu || e.usize == 0xFFFFFFFFu || e.localOffset == 0xFFFFFFFFu || e.diskStart == 0xFFFF)
     return DirError::Zip64;
-  e.rawName.resize(e.nameLength);
-  if (in.Read(e.rawName.data(), e.rawName.size()) != e.rawName.size()) return DirError::NameRead;
-  e.extra.resize(e.extraLength);
-  if (in.Read(e.extra.data(), e.extra.size()) != e.extra.size()) return DirError::ExtraRead;
-  e.rawComment.resize(e.commentLength);
-  if (in.Read(e.rawComment.data(), e.rawComment.size()) != e.rawComment.size()) return DirError::CommentRead;
+  // The three parts follow the header; a short read says which fell short.
+  const size_t name = e.nameLength, extra = e.extraLength, comment = e.commentLength;
+  const char* v = "";
+  if (name + extra + comment > 0) v = reinterpret_cast<const char*>(in.Take(name + extra + comment, got));
+  if (!v) return got < name ? DirError::NameRead : got < name + extra ? DirError::ExtraRead : DirError::CommentRead;
+  e.rawName = std::string_view(v, name);
+  e.extra = std::string_view(v + name, extra);
+  e.rawComment = std::string_view(v + name + extra, comment);
   return DirError::None;
 }
 
@@ -143,15 +178,36 @@ bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion) {
          page == CodePage::Oem;
 }
 
-std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy, CodePage page) {
+namespace {
+
+// The stored bytes as they are, in the room out has; a string without
+// room enough gets exactly what it needs (growing it would double it).
+void Keep(std::string& out, std::string_view raw) {
+  if (out.capacity() < raw.size()) out = std::string(raw);
+  else out.assign(raw);
+}
+
+}  // namespace
+
+void DecodeNameInto(std::string& out, std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy,
+                    CodePage page) {
   using namespace plat::text;
-  if (flag & 0x0800) return IsValidUtf8(raw) ? std::string(raw) : Cp437ToUtf8(raw);
+  if (flag & 0x0800) {
+    if (IsValidUtf8(raw)) Keep(out, raw);
+    else out = Cp437ToUtf8(raw);
+    return;
+  }
+  if (!extra.empty() && UnicodePath(extra, raw, out)) return;
+  if (IsAscii(raw)) Keep(out, raw);
+  else if (OemConversionApplies(page, uint8_t(madeBy >> 8), uint8_t(madeBy & 0xFF)) || !IsValidUtf8(raw))
+    out = Cp437ToUtf8(raw);
+  else Keep(out, raw);
+}
+
+std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy, CodePage page) {
   std::string name;
-  if (!extra.empty() && UnicodePath(extra, raw, name)) return name;
-  if (IsAscii(raw)) return std::string(raw);
-  if (OemConversionApplies(page, uint8_t(madeBy >> 8), uint8_t(madeBy & 0xFF)) || !IsValidUtf8(raw))
-    return Cp437ToUtf8(raw);
-  return std::string(raw);
+  DecodeNameInto(name, raw, extra, flag, madeBy, page);
+  return name;
 }
 
 }  // namespace zipdir

@@ -45,29 +45,34 @@ bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocatio
 // directory ends where the end record begins. -1 when it cannot.
 inline int64_t CentralDirStart(const EndLocation& e) { return e.pos - int64_t(e.rec.cdSize); }
 
-// One central header with its variable parts.
+// One central header with its variable parts. The parts are views of the
+// source's bytes: valid until the next read from that source.
 struct CentralRecord {
   uint16_t madeBy = 0, needed = 0, flag = 0, method = 0;
   uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
   uint16_t nameLength = 0, extraLength = 0, commentLength = 0;
   uint16_t diskStart = 0, intAttr = 0;
   uint32_t extAttr = 0, localOffset = 0;  // as stored
-  std::string rawName;
-  std::string extra;
-  std::string rawComment;
+  std::string_view rawName;
+  std::string_view extra;
+  std::string_view rawComment;
 
   uint8_t Host() const { return uint8_t(madeBy >> 8); }
   uint8_t SpecVersion() const { return uint8_t(madeBy & 0xFF); }
+  // The whole record's length: the fixed header and its three parts.
+  uint32_t Length() const { return uint32_t(kCentralHeaderSize) + nameLength + extraLength + commentLength; }
 };
 
-// Sequential bytes of a central directory. Read returns fewer bytes than
-// asked only at the end of what it holds. NextVolume moves to the next
-// volume of a spanned set (false: there is none); a header never straddles
-// volumes, so a short header read tries the next volume.
+// Sequential bytes of a central directory, handed out in place. Take
+// returns n bytes that lie one after another, valid until the next Take;
+// with fewer than n left it takes what there is, says how many in got and
+// returns null. NextVolume moves to the next volume of a spanned set
+// (false: there is none); a header never straddles volumes, so a short
+// header read tries the next volume.
 class Source {
 public:
   virtual ~Source() = default;
-  virtual size_t Read(void* buf, size_t n) = 0;
+  virtual const uint8_t* Take(size_t n, size_t& got) = 0;
   virtual bool NextVolume() { return false; }
 };
 
@@ -75,11 +80,28 @@ public:
 class MemorySource : public Source {
 public:
   explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
-  size_t Read(void* buf, size_t n) override;
+  const uint8_t* Take(size_t n, size_t& got) override;
 
 private:
   std::string_view bytes_;
   size_t pos_ = 0;
+};
+
+// A source over a stream of bytes (a file), read a piece at a time into
+// one buffer that grows only for a record larger than a piece.
+class StreamSource : public Source {
+public:
+  const uint8_t* Take(size_t n, size_t& got) override;
+
+protected:
+  // Reads up to n bytes; fewer only at the end of what the stream holds.
+  virtual size_t Fill(void* buf, size_t n) = 0;
+  // Forgets what was read ahead (the stream moved to another volume).
+  void Drop() { pos_ = len_ = 0; }
+
+private:
+  std::vector<uint8_t> buf_;
+  size_t pos_ = 0, len_ = 0;
 };
 
 enum class DirError {
@@ -129,6 +151,9 @@ bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion);
 // code page rule above; else valid UTF-8 as it is; else code page 437.
 std::string DecodeName(std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy,
                        CodePage page = CodePage::Auto);
+// The same into out, whose room is used again.
+void DecodeNameInto(std::string& out, std::string_view raw, std::string_view extra, uint16_t flag, uint16_t madeBy,
+                    CodePage page = CodePage::Auto);
 // The same for a comment (there is no extra field for it).
 inline std::string DecodeComment(std::string_view raw, uint16_t flag, uint16_t madeBy, CodePage page = CodePage::Auto) {
   return DecodeName(raw, {}, flag, madeBy, page);
