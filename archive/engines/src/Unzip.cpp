@@ -77,6 +77,33 @@ private:
   bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
   void Prefetch(Worker& w, size_t first, size_t count);
   void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
+
+  // The file an entry is extracted to, and what stood under its name.
+  struct Target {
+    int dir = -1;
+    std::string leaf;
+    bool lookFirst = false;  // looked at before extracting (update, freshen)
+    bool known = false, exists = false, isDir = false;
+    int64_t targetTime = 0;
+    int fd = -1;
+    bool unnamed = true;   // fd is a file without a name yet
+    std::string tmpName;   // the private name it has, if any
+    bool placed = false;   // linked in under leaf
+    void Look();
+  };
+  // The steps of DoEntry; each false after its message.
+  bool CanExtract(const Worker& w, const CentralEntry& e, Slot& s, std::vector<std::string>& parts);
+  void TestEntry(Worker& w, const CentralEntry& e, Slot& s);
+  void ExtractFile(Worker& w, const CentralEntry& e, Slot& s, const std::vector<std::string>& parts);
+  // Update and freshen: whether the entry goes over what stands there.
+  bool GoesOver(Target& t, const CentralEntry& e, Slot& s, int64_t entryTime);
+  bool OpenUnplaced(Target& t, const CentralEntry& e, Slot& s);
+  bool WriteData(Worker& w, Target& t, const CentralEntry& e, Slot& s);
+  bool LinkAs(const Target& t, const std::string& name);
+  bool LinkUnnamed(Target& t, const CentralEntry& e, Slot& s);
+  bool RenameIntoPlace(Target& t, const CentralEntry& e, Slot& s);
+  // The target refuses the entry: a folder, or a file not to be overwritten.
+  bool Refused(const Target& t, const CentralEntry& e, Slot& s) const;
   // On the calling thread: asks for the password of an entry the workers
   // could not decrypt and extracts it again, until it is right, skipped
   // or the run is cancelled.
@@ -341,30 +368,42 @@ int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n
   return dir;
 }
 
+// The permissions an extracted file is made with.
+mode_t ModeOf(const CentralEntry& e) {
+  if (e.Host() == 3 && ((e.extAttr >> 16) & 0777) != 0) return (e.extAttr >> 16) & 0777;
+  return (e.extAttr & 1) ? 0444 : 0666;
+}
+
+// A private name beside leaf for a file not yet in its place.
+std::string PrivateName(const std::string& leaf, std::random_device& rd) {
+  char suffix[32];
+  snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
+  return "." + leaf.substr(0, 200) + suffix;
+}
+
+void Unzipper::Target::Look() {
+  struct stat st {};
+  exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  isDir = exists && S_ISDIR(st.st_mode);
+  targetTime = int64_t(st.st_mtime);
+  known = true;
+}
+
+bool Unzipper::Refused(const Target& t, const CentralEntry& e, Slot& s) const {
+  if (t.isDir)
+    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
+  else if (t.exists && !t.lookFirst && !o_.overwrite)
+    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
+  else
+    return false;
+  return true;
+}
+
 void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
   std::vector<std::string> parts;
-  if (!SafeComponents(e.name, parts)) {
-    Fail(s, ENG_E_UNSAFE_NAME, Shown(e.name) + ": unsafe name refused");
-    return;
-  }
-  if (e.method != 0 && e.method != 8) {
-    Fail(s, ENG_E_METHOD, Shown(e.name) + ": compression method " + std::to_string(e.method) + " is not supported");
-    return;
-  }
-  if (e.Encrypted() && PasswordOf(w).empty()) {
-    if (o_.askPassword) s.needPassword = true;
-    else Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": encrypted, no password given");
-    return;
-  }
+  if (!CanExtract(w, e, s, parts)) return;
   if (o_.test) {
-    if (e.IsDir() && e.csize == 0) {
-      s.ok = true;
-      return;
-    }
-    if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; }, [] { return true; })) {
-      s.ok = true;
-      if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + Shown(e.name) + "  OK");
-    }
+    TestEntry(w, e, s);
     return;
   }
   if (e.IsSymlink()) {
@@ -372,92 +411,118 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     return;
   }
   if (e.IsDir()) {
-    if (!o_.dirNames || parts.empty()) {
-      s.ok = true;
-      return;
-    }
-    s.ok = OpenDir(w, parts, parts.size(), s, e.name) >= 0;
+    s.ok = !o_.dirNames || parts.empty() || OpenDir(w, parts, parts.size(), s, e.name) >= 0;
     return;
   }
   if (parts.empty()) {
     Fail(s, ENG_E_UNSAFE_NAME, Shown(e.name) + ": unsafe name refused");
     return;
   }
-  size_t depth = o_.dirNames ? parts.size() - 1 : 0;
-  const std::string& leaf = parts.back();
-  // Freshening never creates anything, folders included.
-  int dir = OpenDir(w, parts, depth, s, e.name, !o_.freshen);
-  if (dir == -2) return;
-  if (dir < 0) return;
+  ExtractFile(w, e, s, parts);
+}
 
+bool Unzipper::CanExtract(const Worker& w, const CentralEntry& e, Slot& s, std::vector<std::string>& parts) {
+  if (!SafeComponents(e.name, parts)) {
+    Fail(s, ENG_E_UNSAFE_NAME, Shown(e.name) + ": unsafe name refused");
+    return false;
+  }
+  if (e.method != 0 && e.method != 8) {
+    Fail(s, ENG_E_METHOD, Shown(e.name) + ": compression method " + std::to_string(e.method) + " is not supported");
+    return false;
+  }
+  if (e.Encrypted() && PasswordOf(w).empty()) {
+    if (o_.askPassword) s.needPassword = true;
+    else Fail(s, ENG_E_PASSWORD, Shown(e.name) + ": encrypted, no password given");
+    return false;
+  }
+  return true;
+}
+
+void Unzipper::TestEntry(Worker& w, const CentralEntry& e, Slot& s) {
+  if (e.IsDir() && e.csize == 0) {
+    s.ok = true;
+    return;
+  }
+  if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; }, [] { return true; })) {
+    s.ok = true;
+    if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + Shown(e.name) + "  OK");
+  }
+}
+
+// The data goes to an unnamed file in the target folder, linked in under
+// its name only when complete: a crash, a full disk or a cancel leaves
+// nothing behind. Where the file system has no unnamed files, a private
+// temporary name stands in. An existing file is replaced by rename so that
+// a link standing there is replaced, never followed.
+void Unzipper::ExtractFile(Worker& w, const CentralEntry& e, Slot& s, const std::vector<std::string>& parts) {
+  Target t;
+  t.leaf = parts.back();
+  // Freshening never creates anything, folders included.
+  t.dir = OpenDir(w, parts, o_.dirNames ? parts.size() - 1 : 0, s, e.name, !o_.freshen);
+  if (t.dir < 0) return;
   const int64_t entryTime = w.times.FromDos(e.dosTime);
   // What stands under the name is looked at first only where it decides
   // whether to extract at all (update, freshen). Otherwise most names are
   // new: the file goes straight to its name, and the target is looked at
   // only when the name is taken (or the entry fails, so that a refusal
   // reads as it would have before any decoding).
-  const bool lookFirst = o_.update || o_.freshen;
-  bool known = false, exists = false, isDir = false;
-  int64_t targetTime = 0;
-  auto look = [&] {
-    struct stat st {};
-    exists = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    isDir = exists && S_ISDIR(st.st_mode);
-    targetTime = int64_t(st.st_mtime);
-    known = true;
-  };
-  // The target refuses the entry: a folder, or a file not to be overwritten.
-  auto refused = [&] {
-    if (isDir)
-      Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
-    else if (exists && !lookFirst && !o_.overwrite)
-      Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
-    else
-      return false;
-    return true;
-  };
-  if (lookFirst) {
-    look();
-    if (refused()) return;
-    if (o_.freshen && !exists) return;  // freshen never creates
-    if (exists && entryTime <= targetTime + 2) return;  // target is as new or newer
-  }
+  t.lookFirst = o_.update || o_.freshen;
+  if (t.lookFirst && !GoesOver(t, e, s, entryTime)) return;
+  if (!OpenUnplaced(t, e, s)) return;
 
-  mode_t mode = 0666;
-  if (e.Host() == 3 && ((e.extAttr >> 16) & 0777) != 0)
-    mode = (e.extAttr >> 16) & 0777;
-  else if (e.extAttr & 1)
-    mode = 0444;
-
-  // The data goes to an unnamed file in the target folder, linked in
-  // under its name only when complete: a crash, a full disk or a cancel
-  // leaves nothing behind. Where the file system has no unnamed files, a
-  // private temporary name stands in. An existing file is replaced by
-  // rename so that a link standing there is replaced, never followed.
-  std::string tmpName;
-  bool unnamed = true;
-  int ofd = openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  if (ofd < 0) {
-    unnamed = false;
-    std::random_device rd;
-    for (int i = 0; i < 20 && ofd < 0; ++i) {
-      char suffix[32];
-      snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
-      tmpName = "." + leaf.substr(0, 200) + suffix;
-      ofd = openat(dir, tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-      if (ofd < 0 && errno != EEXIST) break;
-    }
-    if (ofd < 0) tmpName.clear();
+  bool ok = WriteData(w, t, e, s);
+  if (ok) {
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = time_t(entryTime);
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    futimens(t.fd, ts);
   }
-  if (ofd < 0) {
-    const int err = errno;
-    if (!known) {
-      look();
-      if (refused()) return;
-    }
-    Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
+  if (ok && t.unnamed) ok = LinkUnnamed(t, e, s);
+  if (close(t.fd) != 0 && ok) {
+    ok = false;
+    Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(errno));
+  }
+  if (ok && !t.placed) ok = RenameIntoPlace(t, e, s);
+  if (!ok) {
+    if (t.placed) unlinkat(t.dir, t.leaf.c_str(), 0);
+    else if (!t.tmpName.empty()) unlinkat(t.dir, t.tmpName.c_str(), 0);
     return;
   }
+  s.ok = true;
+}
+
+bool Unzipper::GoesOver(Target& t, const CentralEntry& e, Slot& s, int64_t entryTime) {
+  t.Look();
+  if (Refused(t, e, s)) return false;
+  if (o_.freshen && !t.exists) return false;  // freshen never creates
+  return !(t.exists && entryTime <= t.targetTime + 2);  // target is as new or newer
+}
+
+bool Unzipper::OpenUnplaced(Target& t, const CentralEntry& e, Slot& s) {
+  const mode_t mode = ModeOf(e);
+  t.fd = openat(t.dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (t.fd < 0) {
+    t.unnamed = false;
+    std::random_device rd;
+    for (int i = 0; i < 20 && t.fd < 0; ++i) {
+      t.tmpName = PrivateName(t.leaf, rd);
+      t.fd = openat(t.dir, t.tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+      if (t.fd < 0 && errno != EEXIST) break;
+    }
+    if (t.fd < 0) t.tmpName.clear();
+  }
+  if (t.fd >= 0) return true;
+  const int err = errno;
+  if (!t.known) {
+    t.Look();
+    if (Refused(t, e, s)) return false;
+  }
+  Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
+  return false;
+}
+
+bool Unzipper::WriteData(Worker& w, Target& t, const CentralEntry& e, Slot& s) {
+  const int ofd = t.fd;
   int writeErr = 0;
   const size_t given = s.messages.size();
   bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
@@ -470,94 +535,70 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     return false;
   });
   if (writeErr) Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(writeErr));
-  if (!ok && !known) {
-    look();
-    if (exists && (isDir || !o_.overwrite)) {
+  if (!ok && !t.known) {
+    // A name that was taken says so, rather than how the data failed.
+    t.Look();
+    if (t.exists && (t.isDir || !o_.overwrite)) {
       s.messages.erase(s.messages.begin() + ptrdiff_t(given), s.messages.end());
-      refused();
+      Refused(t, e, s);
     }
   }
-  if (ok) {
-    struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = time_t(entryTime);
-    ts[0].tv_nsec = ts[1].tv_nsec = 0;
-    futimens(ofd, ts);
+  return ok;
+}
+
+bool Unzipper::LinkAs(const Target& t, const std::string& name) {
+  // The descriptor itself; where that needs a privilege, through /proc.
+  if (!linkByPathOnly_.load(std::memory_order_relaxed)) {
+    if (linkat(t.fd, "", t.dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno != ENOENT && errno != EPERM) return false;
+    linkByPathOnly_.store(true, std::memory_order_relaxed);
   }
-  // A new unnamed file is linked straight under its name (never over a
-  // file that appeared meanwhile); one that replaces a file gets a private
-  // name first and is renamed over it.
-  bool placed = false;
-  if (ok && unnamed) {
-    // The descriptor itself; where that needs a privilege, through /proc.
-    auto linkAs = [&](const std::string& name) {
-      if (!linkByPathOnly_.load(std::memory_order_relaxed)) {
-        if (linkat(ofd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0) return true;
-        if (errno != ENOENT && errno != EPERM) return false;
-        linkByPathOnly_.store(true, std::memory_order_relaxed);
-      }
-      char self[64];
-      snprintf(self, sizeof self, "/proc/self/fd/%d", ofd);
-      return linkat(AT_FDCWD, self, dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    };
-    if (!exists) {
-      placed = linkAs(leaf);
-      if (!placed) {
-        const int err = errno;
-        if (err == EEXIST && !known) {
-          look();
-          if (refused()) ok = false;
-        } else {
-          ok = false;
-          Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
-        }
-      }
+  char self[64];
+  snprintf(self, sizeof self, "/proc/self/fd/%d", t.fd);
+  return linkat(AT_FDCWD, self, t.dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// A new unnamed file is linked straight under its name (never over a file
+// that appeared meanwhile); one that replaces a file gets a private name
+// first and is renamed over it.
+bool Unzipper::LinkUnnamed(Target& t, const CentralEntry& e, Slot& s) {
+  if (!t.exists) {
+    t.placed = LinkAs(t, t.leaf);
+    if (t.placed) return true;
+    const int err = errno;
+    if (err != EEXIST || t.known) {
+      Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(err));
+      return false;
     }
-    if (ok && !placed) {
-      std::random_device rd;
-      for (int i = 0; i < 20 && tmpName.empty(); ++i) {
-        char suffix[32];
-        snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
-        const std::string name = "." + leaf.substr(0, 200) + suffix;
-        if (linkAs(name)) tmpName = name;
-        else if (errno != EEXIST) break;
-      }
-      if (tmpName.empty()) {
-        ok = false;
-        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
-      }
+    t.Look();
+    if (Refused(t, e, s)) return false;
+  }
+  std::random_device rd;
+  for (int i = 0; i < 20 && t.tmpName.empty(); ++i) {
+    const std::string name = PrivateName(t.leaf, rd);
+    if (LinkAs(t, name)) t.tmpName = name;
+    else if (errno != EEXIST) break;
+  }
+  if (!t.tmpName.empty()) return true;
+  Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+  return false;
+}
+
+bool Unzipper::RenameIntoPlace(Target& t, const CentralEntry& e, Slot& s) {
+  if (!t.known) {
+    if (renameat2(t.dir, t.tmpName.c_str(), t.dir, t.leaf.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EEXIST) {
+      Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
+      return false;
     }
+    t.Look();
+    if (Refused(t, e, s)) return false;
   }
-  if (close(ofd) != 0 && ok) {
-    ok = false;
-    Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(errno));
-  }
-  if (ok && !placed) {
-    bool renamed = false;
-    if (!known) {
-      renamed = renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE) == 0;
-      if (!renamed && errno == EEXIST) {
-        look();
-        if (refused()) ok = false;
-      } else if (!renamed) {
-        ok = false;
-        Fail(s, ENG_E_CREATE, Shown(e.name) + ": cannot create: " + ErrnoText(errno));
-      }
-    }
-    if (ok && !renamed) {
-      const int rc = exists ? renameat(dir, tmpName.c_str(), dir, leaf.c_str())
-                            : renameat2(dir, tmpName.c_str(), dir, leaf.c_str(), RENAME_NOREPLACE);
-      if (rc != 0) {
-        ok = false;
-        Fail(s, ENG_E_CREATE, Shown(e.name) + (exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
-      }
-    }
-  }
-  if (!ok) {
-    if (placed) unlinkat(dir, leaf.c_str(), 0);
-    else if (!tmpName.empty()) unlinkat(dir, tmpName.c_str(), 0);
-    return;
-  }
-  s.ok = true;
+  const int rc = t.exists ? renameat(t.dir, t.tmpName.c_str(), t.dir, t.leaf.c_str())
+                          : renameat2(t.dir, t.tmpName.c_str(), t.dir, t.leaf.c_str(), RENAME_NOREPLACE);
+  if (rc == 0) return true;
+  Fail(s, ENG_E_CREATE, Shown(e.name) + (t.exists ? ": cannot replace: " : ": cannot create: ") + ErrnoText(errno));
+  return false;
 }
 
 void Unzipper::ResolvePassword(const CentralEntry& e, Slot& s) {

@@ -103,6 +103,15 @@ private:
   std::vector<uint32_t> slots_;
 };
 
+// What a run does with each old entry, and which sources it appends.
+struct Plan {
+  explicit Plan(size_t entries) : drop(entries), replacedBy(entries, SIZE_MAX) {}
+  std::vector<bool> drop;          // deleted
+  std::vector<size_t> replacedBy;  // the source that takes its place, SIZE_MAX if none
+  std::vector<size_t> toAdd;       // sources appended at the end
+  int count = 0;                   // entries deleted, or sources added
+};
+
 struct NewCentral {
   std::string header;  // 46 bytes + name, for a new entry
   // A kept entry: its record in the old directory (copied as it is), and
@@ -203,6 +212,31 @@ public:
   int Run();
 
 private:
+  // The steps of a run, in order; each false (or negative) after its
+  // message.
+  bool CheckRequest();
+  bool OpenArchive();
+  bool ReadOld();
+  bool PlanDeletions(Plan& plan);
+  bool PlanAdditions(Plan& plan);
+  // Whether a source found on disk goes in, given the entry of its name
+  // (SIZE_MAX: none).
+  bool Wanted(const Source& s, size_t old) const;
+  bool CheckEntryCount(const Plan& plan);
+  std::vector<size_t> WriteOrder(const Plan& plan) const;
+  // Cuts the sources into the chunks the workers deflate; returns the
+  // bytes to add.
+  uint64_t CutIntoPieces(const std::vector<size_t>& order);
+  bool GoingRecordsInPlace(const Plan& plan);
+  // The entries to the temporary archive; returns how many were written,
+  // -1 after a fatal message.
+  int WriteEntries(const Plan& plan);
+  int WriteOldPlaces(const Plan& plan);
+  bool Finished(int written);
+  bool WriteDirectory();
+  void StampWithNewest();
+  void RemoveMoved(const std::vector<size_t>& order);
+
   bool Scan();
   void ScanSpec(const std::string& spec);
   void AddSource(const std::string& path, const struct stat& st, bool dir);
@@ -223,6 +257,30 @@ private:
   const unsigned char* OldBytes(uint64_t pos, size_t n);
   // 1 written, 0 skipped with a message, -1 fatal
   int WriteNew(Source& s);
+  // A new entry while it is written.
+  struct NewEntry {
+    uint64_t localPos = 0;
+    uint32_t dos = 0;
+    uint16_t flags = 0, method = 0, deflFlags = 0;
+    bool encrypt = false;
+    uint32_t knownCrc = 0;  // read ahead, for the encryption header
+    std::unique_ptr<ZipCrypto> crypt;
+    uint32_t crc = 0;
+    uint64_t csize = 0;
+    std::string why;  // set when this file fails and the archive goes on
+  };
+  // How writing an entry's data went; a failure of the file alone is in
+  // NewEntry::why.
+  enum class Written { Done, WriteError, Stopped };
+  Written WriteDeflated(Source& s, NewEntry& n);
+  Written TakePieces(Source& s, NewEntry& n);
+  Written WriteUndeflated(Source& s, NewEntry& n);
+  bool PatchLocalHeader(const Source& s, const NewEntry& n);
+  NewCentral CentralRecord(const Source& s, const NewEntry& n) const;
+  // The fatal message of a failed write to the new archive; -1.
+  int WriteFailed();
+  void Describe(const Source& s, NewEntry& n);
+  void ReportAdded(const Source& s, const NewEntry& n);
   bool WriteStored(Source& s, uint64_t localPos, const std::string& local, ZipCrypto* crypt, uint32_t knownCrc,
                    bool haveCrc, uint32_t& crc, uint64_t& csize, bool progress = true);
   std::string LocalHeader(const Source& s, uint16_t method, uint16_t flags, uint32_t dos) const;
@@ -670,168 +728,184 @@ bool Zipper::WriteStored(Source& s, uint64_t localPos, const std::string& local,
 }
 
 int Zipper::WriteNew(Source& s) {
-  uint64_t localPos = out_file_.pos;
-  if (localPos > kMax32) {
+  NewEntry n;
+  n.localPos = out_file_.pos;
+  if (n.localPos > kMax32) {
     Fatal(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
     return -1;
   }
-  uint32_t dos = ToDosTime(s.mtime);
-  newestDos_ = std::max(newestDos_, dos);
+  n.dos = ToDosTime(s.mtime);
+  newestDos_ = std::max(newestDos_, n.dos);
   if (!out_.NewFile(s.name, int64_t(s.size))) return -1;
 
-  uint16_t flags = 0;
-  if (!IsAscii(s.name) && IsValidUtf8(s.name)) flags |= 0x800;
-  bool encrypt = o_.encrypt && !s.dir;
-  if (encrypt) flags |= 1;
-  uint16_t method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;
-  uint16_t deflFlags = o_.level >= 8 ? 2 : (o_.level <= 2 ? 6 : 0);
-
-  uint32_t crc = 0;
-  uint64_t csize = 0;
-  bool failed = false;  // this file fails, the archive goes on
-  std::string why;
-  uint32_t knownCrc = 0;
-  if (encrypt && !FileCrc(s.path, s.size, knownCrc)) {
-    failed = true;
-    why = "cannot read";
-  }
-  std::unique_ptr<ZipCrypto> crypt;
-  if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
-
-  if (!failed && method == 8) {
-    std::string local = LocalHeader(s, 8, uint16_t(flags | deflFlags), dos);
-    if (!out_file_.Write(local.data(), local.size())) goto writeError;
-    if (crypt) {
-      unsigned char head[12];
-      MakeCryptHeader(head, knownCrc);
-      crypt->EncryptBuf(head, 12);
-      if (!out_file_.Write(head, 12)) goto writeError;
-      csize = 12;
-    }
-    for (size_t k = 0; k < s.pieceCount; ++k) {
-      Piece& j = pieces_[s.firstPiece + k];
-      Job& job = jobs_[j.job];
-      if (!job.done.load(std::memory_order_acquire)) {
-        std::unique_lock lk(mu_);
-        mainCv_.wait(lk, [&] { return job.done.load(); });
-      }
-      if (!failed) {
-        if (j.err) {
-          failed = true;
-          why = j.err == EIO ? "cannot read" : "changed while being read";
-        } else {
-          if (crypt) crypt->EncryptBuf(j.out.data(), j.out.size());
-          crc = k == 0 ? j.crc : CrcCombine(crc, j.crc, j.len);
-          csize += j.out.size();
-          if (!out_file_.Write(j.out.data(), j.out.size())) {
-            Bytes().swap(j.out);
-            goto writeError;
-          }
-          if (!out_.Progress(j.len)) {
-            Bytes().swap(j.out);
-            return -1;
-          }
-        }
-      }
-      Bytes().swap(j.out);
-      if (s.firstPiece + k == job.first + job.count - 1) {
-        {
-          std::lock_guard lk(mu_);
-          ++doneJobs_;
-        }
-        workCv_.notify_one();
-      }
-    }
-    if (!failed && encrypt && crc != knownCrc) {
-      failed = true;
-      why = "changed while being read";
-    }
-    // Data that does not shrink is stored instead, as the other tools do.
-    if (!failed && csize - (encrypt ? 12 : 0) >= s.size) {
-      if (!out_file_.TruncateTo(localPos)) goto writeError;
-      method = 0;
-      std::string stored = LocalHeader(s, 0, flags, dos);
-      if (encrypt) crypt = std::make_unique<ZipCrypto>(o_.password);
-      uint32_t deflCrc = crc;
-      if (!WriteStored(s, localPos, stored, crypt.get(), deflCrc, true, crc, csize, false)) {
-        if (out_file_.err) goto writeError;
-        if (out_.Cancelled()) return -1;
-        failed = true;
-        why = "changed while being read";
-      }
-    }
-  } else if (!failed) {
-    std::string local = LocalHeader(s, 0, flags, dos);
-    if (s.dir) {
-      if (!out_file_.Write(local.data(), local.size())) goto writeError;
-    } else if (!WriteStored(s, localPos, local, crypt.get(), knownCrc, encrypt, crc, csize)) {
-      if (out_file_.err) goto writeError;
-      if (out_.Cancelled()) return -1;
-      failed = true;
-      why = "cannot read";
-    }
-  }
-  if (failed) {
-    if (!out_file_.TruncateTo(localPos)) goto writeError;
-    out_.Message(ENG_E_READ, Shown(s.path) + ": " + why + ", not added");
+  Describe(s, n);
+  Written r = Written::Done;
+  if (n.why.empty()) r = n.method == 8 ? WriteDeflated(s, n) : WriteUndeflated(s, n);
+  if (r == Written::Stopped) return -1;
+  if (r == Written::WriteError) return WriteFailed();
+  if (!n.why.empty()) {
+    // This file fails; the archive goes on, with the entry it replaced.
+    if (!out_file_.TruncateTo(n.localPos)) return WriteFailed();
+    out_.Message(ENG_E_READ, Shown(s.path) + ": " + n.why + ", not added");
     if (s.old != SIZE_MAX && !WriteOld(s.old)) return -1;
     return 0;
   }
-  if (csize > kMax32 - 1) {
+  if (n.csize > kMax32 - 1) {
     Fatal(ENG_E_TOO_LARGE, Shown(s.path) + ": compressed to 4,294,967,295 bytes or more, it would need ZIP64; refused");
     return -1;
   }
-  {
-    unsigned char fix[12];
-    Put32(fix, crc);
-    Put32(fix + 4, uint32_t(csize));
-    Put32(fix + 8, uint32_t(s.size));
-    if (!out_file_.PatchAt(localPos + 14, fix, 12)) goto writeError;
-    if (method == 0) {
-      unsigned char m[2];
-      Put16(m, 0);
-      if (!out_file_.PatchAt(localPos + 8, m, 2)) goto writeError;
-    }
-    uint16_t usedFlags = method == 8 ? uint16_t(flags | deflFlags) : flags;
-    bool dosHost = o_.forceDos;
-    uint32_t attr = 0;
-    if (s.dir) attr |= 0x10;
-    if (!(s.mode & S_IWUSR)) attr |= 0x01;
-    if (dosHost) {
-      if (!s.dir) attr |= 0x20;
-    } else {
-      attr |= uint32_t(s.mode & 0xFFFF) << 16;
-    }
-    NewCentral c;
-    std::string& h = c.header;
-    Append32(h, kCentralHeaderSig);
-    Append16(h, dosHost ? 20 : (3u << 8) | 20);
-    Append16(h, (method == 8 || encrypt) ? 20 : 10);
-    Append16(h, usedFlags);
-    Append16(h, method);
-    Append32(h, dos);
-    Append32(h, crc);
-    Append32(h, uint32_t(csize));
-    Append32(h, uint32_t(s.size));
-    Append16(h, uint32_t(s.name.size()));
-    Append16(h, 0);
-    Append16(h, 0);
-    Append16(h, 0);
-    Append16(h, 0);
-    Append32(h, attr);
-    Append32(h, uint32_t(localPos));
-    h += s.name;
-    central_.push_back(std::move(c));
-  }
-  if (o_.verbose) {
-    int pct = s.size ? int(100 - (csize * 100) / s.size) : 0;
-    out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + Shown(s.name) +
-                             (method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
-  }
+  if (!PatchLocalHeader(s, n)) return WriteFailed();
+  central_.push_back(CentralRecord(s, n));
+  if (o_.verbose) ReportAdded(s, n);
   return 1;
-writeError:
+}
+
+// Its flags, method and encryption.
+void Zipper::Describe(const Source& s, NewEntry& n) {
+  if (!IsAscii(s.name) && IsValidUtf8(s.name)) n.flags |= 0x800;
+  n.encrypt = o_.encrypt && !s.dir;
+  if (n.encrypt) n.flags |= 1;
+  n.method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;
+  n.deflFlags = o_.level >= 8 ? 2 : (o_.level <= 2 ? 6 : 0);
+  if (n.encrypt && !FileCrc(s.path, s.size, n.knownCrc)) n.why = "cannot read";
+  if (n.encrypt) n.crypt = std::make_unique<ZipCrypto>(o_.password);
+}
+
+void Zipper::ReportAdded(const Source& s, const NewEntry& n) {
+  int pct = s.size ? int(100 - (n.csize * 100) / s.size) : 0;
+  out_.Message(ENG_OK, std::string(s.old != SIZE_MAX ? "updating: " : "adding: ") + Shown(s.name) +
+                           (n.method == 8 ? " (deflated " + std::to_string(pct) + "%)" : " (stored 0%)"));
+}
+
+int Zipper::WriteFailed() {
   Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err ? out_file_.err : EIO));
   return -1;
+}
+
+Zipper::Written Zipper::WriteDeflated(Source& s, NewEntry& n) {
+  std::string local = LocalHeader(s, 8, uint16_t(n.flags | n.deflFlags), n.dos);
+  if (!out_file_.Write(local.data(), local.size())) return Written::WriteError;
+  if (n.crypt) {
+    unsigned char head[12];
+    MakeCryptHeader(head, n.knownCrc);
+    n.crypt->EncryptBuf(head, 12);
+    if (!out_file_.Write(head, 12)) return Written::WriteError;
+    n.csize = 12;
+  }
+  const Written r = TakePieces(s, n);
+  if (r != Written::Done) return r;
+  if (n.why.empty() && n.encrypt && n.crc != n.knownCrc) n.why = "changed while being read";
+  // Data that does not shrink is stored instead, as the other tools do.
+  if (n.why.empty() && n.csize - (n.encrypt ? 12 : 0) >= s.size) {
+    if (!out_file_.TruncateTo(n.localPos)) return Written::WriteError;
+    n.method = 0;
+    std::string stored = LocalHeader(s, 0, n.flags, n.dos);
+    if (n.encrypt) n.crypt = std::make_unique<ZipCrypto>(o_.password);
+    uint32_t deflCrc = n.crc;
+    if (!WriteStored(s, n.localPos, stored, n.crypt.get(), deflCrc, true, n.crc, n.csize, false)) {
+      if (out_file_.err) return Written::WriteError;
+      if (out_.Cancelled()) return Written::Stopped;
+      n.why = "changed while being read";
+    }
+  }
+  return Written::Done;
+}
+
+// The deflated chunks of the file, in order, as the workers finish them;
+// each is released once written, and its job handed back.
+Zipper::Written Zipper::TakePieces(Source& s, NewEntry& n) {
+  for (size_t k = 0; k < s.pieceCount; ++k) {
+    Piece& j = pieces_[s.firstPiece + k];
+    Job& job = jobs_[j.job];
+    if (!job.done.load(std::memory_order_acquire)) {
+      std::unique_lock lk(mu_);
+      mainCv_.wait(lk, [&] { return job.done.load(); });
+    }
+    if (n.why.empty()) {
+      if (j.err) {
+        n.why = j.err == EIO ? "cannot read" : "changed while being read";
+      } else {
+        if (n.crypt) n.crypt->EncryptBuf(j.out.data(), j.out.size());
+        n.crc = k == 0 ? j.crc : CrcCombine(n.crc, j.crc, j.len);
+        n.csize += j.out.size();
+        if (!out_file_.Write(j.out.data(), j.out.size())) {
+          Bytes().swap(j.out);
+          return Written::WriteError;
+        }
+        if (!out_.Progress(j.len)) {
+          Bytes().swap(j.out);
+          return Written::Stopped;
+        }
+      }
+    }
+    Bytes().swap(j.out);
+    if (s.firstPiece + k == job.first + job.count - 1) {
+      {
+        std::lock_guard lk(mu_);
+        ++doneJobs_;
+      }
+      workCv_.notify_one();
+    }
+  }
+  return Written::Done;
+}
+
+Zipper::Written Zipper::WriteUndeflated(Source& s, NewEntry& n) {
+  std::string local = LocalHeader(s, 0, n.flags, n.dos);
+  if (s.dir) return out_file_.Write(local.data(), local.size()) ? Written::Done : Written::WriteError;
+  if (!WriteStored(s, n.localPos, local, n.crypt.get(), n.knownCrc, n.encrypt, n.crc, n.csize)) {
+    if (out_file_.err) return Written::WriteError;
+    if (out_.Cancelled()) return Written::Stopped;
+    n.why = "cannot read";
+  }
+  return Written::Done;
+}
+
+// The real CRC and sizes, known only now, go into the local header (and
+// the method, when the data was stored after all).
+bool Zipper::PatchLocalHeader(const Source& s, const NewEntry& n) {
+  unsigned char fix[12];
+  Put32(fix, n.crc);
+  Put32(fix + 4, uint32_t(n.csize));
+  Put32(fix + 8, uint32_t(s.size));
+  if (!out_file_.PatchAt(n.localPos + 14, fix, 12)) return false;
+  if (n.method != 0) return true;
+  unsigned char m[2];
+  Put16(m, 0);
+  return out_file_.PatchAt(n.localPos + 8, m, 2);
+}
+
+NewCentral Zipper::CentralRecord(const Source& s, const NewEntry& n) const {
+  uint16_t usedFlags = n.method == 8 ? uint16_t(n.flags | n.deflFlags) : n.flags;
+  bool dosHost = o_.forceDos;
+  uint32_t attr = 0;
+  if (s.dir) attr |= 0x10;
+  if (!(s.mode & S_IWUSR)) attr |= 0x01;
+  if (dosHost) {
+    if (!s.dir) attr |= 0x20;
+  } else {
+    attr |= uint32_t(s.mode & 0xFFFF) << 16;
+  }
+  NewCentral c;
+  std::string& h = c.header;
+  Append32(h, kCentralHeaderSig);
+  Append16(h, dosHost ? 20 : (3u << 8) | 20);
+  Append16(h, (n.method == 8 || n.encrypt) ? 20 : 10);
+  Append16(h, usedFlags);
+  Append16(h, n.method);
+  Append32(h, n.dos);
+  Append32(h, n.crc);
+  Append32(h, uint32_t(n.csize));
+  Append32(h, uint32_t(s.size));
+  Append16(h, uint32_t(s.name.size()));
+  Append16(h, 0);
+  Append16(h, 0);
+  Append16(h, 0);
+  Append16(h, 0);
+  Append32(h, attr);
+  Append32(h, uint32_t(n.localPos));
+  h += s.name;
+  return c;
 }
 
 // ---- the worker pool --------------------------------------------------------
@@ -1002,116 +1076,138 @@ void Zipper::DropPlaceholder() {
     unlink(o_.archive.c_str());
 }
 
-int Zipper::Run() {
+// ---- the steps of a run ---------------------------------------------------
+
+bool Zipper::CheckRequest() {
   if (o_.archive.empty()) {
     out_.Message(ENG_E_REQUEST, "no archive name given");
-    return 0;
+    return false;
   }
   if (o_.encrypt && o_.password.empty() && !o_.remove) {
     out_.Message(ENG_E_PASSWORD, "encryption asked for without a password");
-    return 0;
+    return false;
   }
+  return true;
+}
+
+bool Zipper::OpenArchive() {
   if (!OpenLocked()) {
     out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
-    return 0;
+    return false;
   }
   if (notRegular_) {
     out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
-    return 0;
+    return false;
   }
   if (oldFd_ < 0 && errno != ENOENT) {
     out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
-    return 0;
+    return false;
   }
-  if (oldFd_ >= 0) {
-    fstat(oldFd_, &oldSt_);
-    if (!S_ISREG(oldSt_.st_mode)) {
-      out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
-      return 0;
-    }
-    if (oldSt_.st_size > 0) {
-      int code = 0;
-      std::string text;
-      if (!ReadArchive(oldFd_, info_, code, text)) {
-        out_.Message(code, o_.archive + ": " + text);
-        return 0;
-      }
-    }
-    haveOld_ = true;
-  }
+  if (oldFd_ >= 0 && !ReadOld()) return false;
   if (o_.remove && !haveOld_) {
     out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(ENOENT));
-    return 0;
+    return false;
   }
+  return true;
+}
 
-  // Which old entries go, and which sources come in.
-  std::vector<bool> drop(info_.entries.size());
-  std::vector<size_t> replacedBy(info_.entries.size(), SIZE_MAX);
-  std::vector<size_t> toAdd;  // sources appended at the end
-  int count = 0;
-  if (o_.remove) {
-    std::vector<bool> used(o_.specs.size());
-    for (size_t i = 0; i < info_.entries.size(); ++i)
-      for (size_t k = 0; k < o_.specs.size(); ++k)
-        if (!o_.specs[k].empty() && MatchEntryName(o_.specs[k], info_.entries[i].name)) {
-          if (!drop[i]) ++count;
-          drop[i] = true;
-          used[k] = true;
-        }
-    // A name that matched nothing is reported as the add reports it.
-    if (count > 0)
-      for (size_t k = 0; k < o_.specs.size(); ++k)
-        if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]));
-    if (count == 0) {
-      out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
-      return 0;
-    }
-  } else {
-    if (!Scan()) return 0;
-    const NameIndex oldByName(info_.entries);
-    for (size_t k = 0; k < sources_.size(); ++k) {
-      Source& s = sources_[k];
-      const size_t old = oldByName.Find(s.name);
-      bool exists = old != SIZE_MAX;
-      if (exists && s.dir) continue;  // a folder entry stays as it is
-      if (o_.freshen && !exists) continue;
-      if ((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[old])) continue;
-      if (s.size >= kMax32) {
-        out_.Message(ENG_E_TOO_LARGE, Shown(s.path) + ": 4,294,967,295 bytes or more would need ZIP64; refused");
-        return 0;
-      }
-      if (exists && replacedBy[old] == SIZE_MAX) {
-        s.old = old;
-        replacedBy[old] = k;
-      } else {
-        toAdd.push_back(k);
-      }
-      ++count;
-    }
-    if (count == 0) {
-      out_.Message(ENG_E_NOTHING_TO_DO, "nothing to add to " + o_.archive);
-      return 0;
+bool Zipper::ReadOld() {
+  fstat(oldFd_, &oldSt_);
+  if (!S_ISREG(oldSt_.st_mode)) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, o_.archive + " is not a regular file");
+    return false;
+  }
+  if (oldSt_.st_size > 0) {
+    int code = 0;
+    std::string text;
+    if (!ReadArchive(oldFd_, info_, code, text)) {
+      out_.Message(code, o_.archive + ": " + text);
+      return false;
     }
   }
+  haveOld_ = true;
+  return true;
+}
+
+bool Zipper::PlanDeletions(Plan& plan) {
+  std::vector<bool> used(o_.specs.size());
+  for (size_t i = 0; i < info_.entries.size(); ++i)
+    for (size_t k = 0; k < o_.specs.size(); ++k)
+      if (!o_.specs[k].empty() && MatchEntryName(o_.specs[k], info_.entries[i].name)) {
+        if (!plan.drop[i]) ++plan.count;
+        plan.drop[i] = true;
+        used[k] = true;
+      }
+  if (plan.count == 0) {
+    out_.Message(ENG_E_NOTHING_TO_DO, "no entry of " + o_.archive + " matches; nothing deleted");
+    return false;
+  }
+  // A name that matched nothing is reported as the add reports it.
+  for (size_t k = 0; k < o_.specs.size(); ++k)
+    if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]));
+  return true;
+}
+
+bool Zipper::PlanAdditions(Plan& plan) {
+  if (!Scan()) return false;
+  const NameIndex oldByName(info_.entries);
+  for (size_t k = 0; k < sources_.size(); ++k) {
+    Source& s = sources_[k];
+    const size_t old = oldByName.Find(s.name);
+    if (!Wanted(s, old)) continue;
+    if (s.size >= kMax32) {
+      out_.Message(ENG_E_TOO_LARGE, Shown(s.path) + ": 4,294,967,295 bytes or more would need ZIP64; refused");
+      return false;
+    }
+    if (old != SIZE_MAX && plan.replacedBy[old] == SIZE_MAX) {
+      s.old = old;
+      plan.replacedBy[old] = k;
+    } else {
+      plan.toAdd.push_back(k);
+    }
+    ++plan.count;
+  }
+  if (plan.count == 0) {
+    out_.Message(ENG_E_NOTHING_TO_DO, "nothing to add to " + o_.archive);
+    return false;
+  }
+  return true;
+}
+
+bool Zipper::Wanted(const Source& s, size_t old) const {
+  const bool exists = old != SIZE_MAX;
+  if (exists && s.dir) return false;  // a folder entry stays as it is
+  if (o_.freshen && !exists) return false;
+  return !((o_.update || o_.freshen) && exists && !DiskNewer(s, info_.entries[old]));
+}
+
+bool Zipper::CheckEntryCount(const Plan& plan) {
   size_t finalCount = 0;
-  for (size_t i = 0; i < info_.entries.size(); ++i) finalCount += !drop[i];
-  finalCount += toAdd.size();
+  for (size_t i = 0; i < info_.entries.size(); ++i) finalCount += !plan.drop[i];
+  finalCount += plan.toAdd.size();
   if (finalCount > 0xFFFF) {
     out_.Message(ENG_E_TOO_LARGE, "more than 65,535 entries would need ZIP64; refused");
-    return 0;
+    return false;
   }
   central_.reserve(finalCount);
+  return true;
+}
 
-  // Chunks to deflate, in the order they will be written.
-  std::vector<size_t> order;  // sources in write order
+std::vector<size_t> Zipper::WriteOrder(const Plan& plan) const {
+  // Replaced entries keep their places, in the order of the old directory;
+  // new ones follow.
+  std::vector<size_t> order;
   for (size_t i = 0; i < info_.entries.size(); ++i)
-    if (replacedBy[i] != SIZE_MAX) order.push_back(replacedBy[i]);
-  // (replaced entries keep their places; order above follows the old directory)
-  order.insert(order.end(), toAdd.begin(), toAdd.end());
+    if (plan.replacedBy[i] != SIZE_MAX) order.push_back(plan.replacedBy[i]);
+  order.insert(order.end(), plan.toAdd.begin(), plan.toAdd.end());
+  return order;
+}
+
+uint64_t Zipper::CutIntoPieces(const std::vector<size_t>& order) {
   uint64_t totalSize = 0;
   size_t nPieces = 0;
   for (size_t k : order) {
-    Source& s = sources_[k];
+    const Source& s = sources_[k];
     totalSize += s.size;
     if (!s.dir && s.size > 0 && o_.level > 0) nPieces += size_t((s.size + kChunk - 1) / kChunk);
   }
@@ -1144,36 +1240,52 @@ int Zipper::Run() {
     jobs_[g].first = groups[g].first;
     jobs_[g].count = groups[g].second;
   }
+  return totalSize;
+}
 
+bool Zipper::GoingRecordsInPlace(const Plan& plan) {
   // An entry that goes (deleted or replaced) is not copied, so nothing
   // below would look at it: its record must be where the directory says,
   // or the directory does not describe the file (the bytes it stands for
   // would be kept as a prefix, the entry's data with them). Such an archive
   // is refused before anything is written.
   for (size_t i = 0; i < info_.entries.size(); ++i)
-    if ((drop[i] || replacedBy[i] != SIZE_MAX) && OldRecordLength(i, "; the archive is damaged and left unchanged") == 0)
-      return 0;
+    if ((plan.drop[i] || plan.replacedBy[i] != SIZE_MAX) &&
+        OldRecordLength(i, "; the archive is damaged and left unchanged") == 0)
+      return false;
+  return true;
+}
 
-  if (!out_.TotalFiles(count) || !out_.TotalSize(int64_t(totalSize))) return 0;
-  if (!OpenTemp()) return 0;
-  StartWorkers();
-
+int Zipper::WriteEntries(const Plan& plan) {
   // Whatever stands before the first entry (a self-extractor) is kept.
   if (haveOld_ && info_.dataStart > 0 && !out_file_.CopyFrom(oldFd_, 0, info_.dataStart)) {
     Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err));
-    return 0;
+    return -1;
   }
+  int written = WriteOldPlaces(plan);
+  if (fatalCode_ != 0 || out_.Cancelled()) return written;
+  for (size_t k : plan.toAdd) {
+    int r = WriteNew(sources_[k]);
+    if (r < 0) break;
+    written += r;
+  }
+  return written;
+}
+
+int Zipper::WriteOldPlaces(const Plan& plan) {
+  const size_t n = info_.entries.size();
+  auto kept = [&](size_t i) { return !plan.drop[i] && plan.replacedBy[i] == SIZE_MAX; };
   int written = 0;
   size_t keptUntil = SIZE_MAX;  // the end of the stretch of kept entries i lies in
-  for (size_t i = 0; i < info_.entries.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     if (out_.Cancelled()) break;
-    if (drop[i]) {
+    if (plan.drop[i]) {
       if (!out_.NewFile(info_.entries[i].name, 0)) break;
       ++written;
       continue;
     }
-    if (replacedBy[i] != SIZE_MAX) {
-      int r = WriteNew(sources_[replacedBy[i]]);
+    if (plan.replacedBy[i] != SIZE_MAX) {
+      int r = WriteNew(sources_[plan.replacedBy[i]]);
       if (r < 0) break;
       written += r;
       continue;
@@ -1181,32 +1293,30 @@ int Zipper::Run() {
     // Kept entries that follow one another go over as one run.
     if (keptUntil < i || keptUntil == SIZE_MAX) {
       keptUntil = i;
-      while (keptUntil + 1 < info_.entries.size() && !drop[keptUntil + 1] && replacedBy[keptUntil + 1] == SIZE_MAX)
-        ++keptUntil;
+      while (keptUntil + 1 < n && kept(keptUntil + 1)) ++keptUntil;
     }
     const size_t last = WriteOldRun(i, keptUntil);
     if (last == SIZE_MAX) break;
     i = last;
   }
-  if (fatalCode_ == 0 && !out_.Cancelled()) {
-    for (size_t k : toAdd) {
-      int r = WriteNew(sources_[k]);
-      if (r < 0) break;
-      written += r;
-    }
-  }
-  StopWorkers();
+  return written;
+}
+
+bool Zipper::Finished(int written) {
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled; " + o_.archive + " is unchanged");
-    return 0;
+    return false;
   }
-  if (fatalCode_ != 0) return 0;
+  if (fatalCode_ != 0) return false;
   if (written == 0) {
     out_.Message(ENG_E_NOTHING_TO_DO, o_.archive + " is unchanged");
-    return 0;
+    return false;
   }
+  return true;
+}
 
-  uint64_t cdStart = out_file_.pos;
+bool Zipper::WriteDirectory() {
+  const uint64_t cdStart = out_file_.pos;
   uint64_t cdSize = 0;
   for (auto& c : central_) {
     if (c.oldLen > 0) {
@@ -1223,7 +1333,7 @@ int Zipper::Run() {
   }
   if (cdStart + cdSize > kMax32) {
     out_.Message(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");
-    return 0;
+    return false;
   }
   std::string end;
   Append32(end, kEndRecordSig);
@@ -1237,31 +1347,55 @@ int Zipper::Run() {
   end += info_.comment;
   if (!out_file_.Write(end.data(), end.size()) || !out_file_.Flush()) {
     out_.Message(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err));
-    return 0;
+    return false;
   }
-  if (!PutInPlace()) return 0;
+  return true;
+}
+
+void Zipper::StampWithNewest() {
+  if (!o_.zipTime || newestDos_ == 0) return;
+  struct timespec ts[2];
+  ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));
+  ts[0].tv_nsec = ts[1].tv_nsec = 0;
+  utimensat(AT_FDCWD, o_.archive.c_str(), ts, 0);
+}
+
+void Zipper::RemoveMoved(const std::vector<size_t>& order) {
+  for (size_t k : order) {
+    const Source& s = sources_[k];
+    if (s.dir) continue;
+    if (unlink(s.path.c_str()) != 0)
+      out_.Message(ENG_E_MOVE, s.path + ": cannot delete after moving: " + ErrnoText(errno));
+  }
+  // Folders the move emptied go too, deepest first.
+  std::vector<std::string> dirs = scannedDirs_;
+  std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
+    return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+  });
+  for (auto& d : dirs)
+    if (d != "." && d != "/" && o_.recurse) rmdir(d.c_str());
+}
+
+int Zipper::Run() {
+  if (!CheckRequest() || !OpenArchive()) return 0;
+  // Which old entries go, and which sources come in.
+  Plan plan(info_.entries.size());
+  if (!(o_.remove ? PlanDeletions(plan) : PlanAdditions(plan))) return 0;
+  if (!CheckEntryCount(plan)) return 0;
+  const std::vector<size_t> order = WriteOrder(plan);
+  const uint64_t totalSize = CutIntoPieces(order);
+  if (!GoingRecordsInPlace(plan)) return 0;
+  if (!out_.TotalFiles(plan.count) || !out_.TotalSize(int64_t(totalSize))) return 0;
+  if (!OpenTemp()) return 0;
+
+  StartWorkers();
+  const int written = WriteEntries(plan);
+  StopWorkers();
+  if (written < 0 || !Finished(written)) return 0;
+  if (!WriteDirectory() || !PutInPlace()) return 0;
   placeholder_ = false;  // the new archive stands in its place
-  if (o_.zipTime && newestDos_ != 0) {
-    struct timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = time_t(FromDosTime(newestDos_));
-    ts[0].tv_nsec = ts[1].tv_nsec = 0;
-    utimensat(AT_FDCWD, o_.archive.c_str(), ts, 0);
-  }
-  if (o_.move && !o_.remove) {
-    for (size_t k : order) {
-      const Source& s = sources_[k];
-      if (s.dir) continue;
-      if (unlink(s.path.c_str()) != 0)
-        out_.Message(ENG_E_MOVE, s.path + ": cannot delete after moving: " + ErrnoText(errno));
-    }
-    // Folders the move emptied go too, deepest first.
-    std::vector<std::string> dirs = scannedDirs_;
-    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
-      return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
-    });
-    for (auto& d : dirs)
-      if (d != "." && d != "/" && o_.recurse) rmdir(d.c_str());
-  }
+  StampWithNewest();
+  if (o_.move && !o_.remove) RemoveMoved(order);
   return written;
 }
 

@@ -12,6 +12,7 @@
 #include "zipdir/ZipRecords.h"
 
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace plat {
@@ -33,6 +34,20 @@ struct SpanDirEntry {
   uint32_t Crc = 0;            // from the central header (tells the two descriptor forms apart)
   bool Used = false;           // already matched to a record of the other pass
 };
+
+// Where a record of a spanned set lies: its volume and its offset there.
+struct SpanPlace {
+  int disk = 0;
+  int64_t offset = 0;
+};
+// Where an entry of a set starts, and where the next record starts.
+struct SpanStretch {
+  SpanPlace at, next;
+};
+
+namespace span {
+class NameLock;
+}
 
 struct TZipArchiver::Impl {
   explicit Impl(TZipArchiver& owner) : self(owner) {}
@@ -149,6 +164,43 @@ struct TZipArchiver::Impl {
   // a volume's end; fails with message when the set ends first.
   void ReadVolumesInto(uint8_t* buf, size_t count, int message);
   void SkipAcrossVolumes(size_t count, int message);
+  // The ending both share: runs body and reports what it raised (a
+  // failure of the component's own as explain words it, when given).
+  // 0 when done, -7 such a failure, -8 out of memory, -9 anything else.
+  int RunSpanBody(const std::function<void()>& body,
+                  const std::function<EZipArchiver(const EZipArchiver&)>& explain = nullptr);
+  // Ends the batch and frees the span list and buffer, done or not.
+  void EndSpanBatch();
+  // The steps of WriteSpan (ZipSpanWrite.cpp).
+  void SplitIntoVolumes(const std::string& inFileName, const std::string& outFileName, span::NameLock& lock);
+  void ReadDirectoryToSplit(size_t total, int64_t cdStart);
+  void CopyLocalEntryToVolumes(size_t i, std::string& name);
+  // 16 when the descriptor dataLength bytes on has its signature, else 12.
+  size_t DescriptorLength(int64_t dataLength, uint32_t crc);
+  // Returns where the directory starts on the volumes.
+  SpanPlace CopyDirectoryToVolumes(const EndRecord& r, int64_t cdStart);
+  void WriteEndRecordToVolume(const EndRecord& r, SpanPlace directory);
+  void RemoveMadeVolumes();
+  // The steps of ReadSpan (ZipSpanRead.cpp).
+  EZipArchiver NamingPartFile(const EZipArchiver& e);
+  void JoinVolumes(const std::string& inFileName, const std::string& outFileName, std::string& outName);
+  void CreateJoinedFile(const std::string& outFileName, std::string& outName);
+  EndRecord FindLastVolume(const std::string& inFileName);
+  // Fills the span list; returns where each local entry lies.
+  std::vector<SpanPlace> ReadDirectoryToJoin(size_t total, int64_t& totalSize);
+  std::string OpenFirstVolume();
+  // Copies one entry, or leaves it out when a part it needs is missing or
+  // short (lost says why): 0 when copied, else the message number.
+  int JoinEntryOrLeaveOut(SpanDirEntry& e, SpanStretch where, const std::string& firstMissing, std::string& lost,
+                          std::string& name);
+  void JoinEntry(SpanDirEntry& e, SpanStretch where, int64_t begin, std::string& name);
+  // Reads the local header at into l and its name, checked against e's.
+  void ReadLocalHeaderToJoin(const SpanDirEntry& e, SpanPlace at, uint8_t* l, std::string& name);
+  void JoinDataDescriptor(uint32_t crc);
+  void ReadJoinRecord(uint8_t* buf, size_t n, int message);
+  void WriteJoinedDirectory(SpanPlace directory, const std::vector<std::string>& lost);
+  void WriteJoinedEndRecord(uint32_t cdOffset, uint32_t cdSize, size_t kept);
+  void ReportLeftOut(const std::vector<std::string>& lost);
   void CreateSpanDirList(size_t count);
   void FreeSpanDirList();
   // The record for entry number `order` of the other pass: that record when

@@ -124,277 +124,12 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
   InHandle.Close();
   OutHandle.Close();
   std::string outName;
-  int result = 0;
-  try {
-    SpanBuffer.assign(kPiece, 0);
-    // The joined file: a new private file in a folder (named with or
-    // without its "/"), or the name given.
-    if (outFileName.empty() || outFileName.back() == '/' || plat::io::IsFolder(outFileName)) {
-      std::string tmpl = (outFileName.empty() ? outFileName : AppendSlash(outFileName)) + "zipXXXXXX.zip";
-      const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
-      if (fd < 0) throw Fail(msg::TempFileNotCreated);
-      outName = tmpl;
-      OutHandle.Adopt(fd, outName);
-    } else {
-      outName = WithZipExtension(outFileName);
-      EraseArchiveFile(outName, self.HowToDelete);
-      if (!OutHandle.Create(outName, 0600)) {
-        outName.clear();
-        throw Fail(msg::OutputNotCreated);
-      }
-    }
-
-    // The last volume: the one with the end record.
-    EndRecord r;
-    plat::DriveType type = plat::DriveType::Removable;
-    for (;;) {
-      if (IsFixedOrNetwork(type)) {
-        const int n = PartNumber(InFileName);
-        if (n == 1) throw Fail(msg::FirstDiskOfSet);
-        throw EZipArchiver::CreateWithNumber(msg::NthDiskOfSet, n);
-      }
-      type = AskForDisk();
-      NewDisk = true;
-      // A disk of a removable drive may be mounted under a path of its own.
-      InFileName = IsFixedOrNetwork(type) ? inFileName : NowOnDrive(inFileName);
-      const bool found = LocateEndOfCentralDir(r, false);
-      if (!IsFixedOrNetwork(type)) InFileName = inFileName;
-      if (found) break;
-    }
-    CheckNotZip64(r);
-    FileDate = FdDosTime(InHandle.Fd());
-    self.LastDiskNumber = r.thisDisk;
-    DiskNr = r.thisDisk;
-    if (r.cdDisk != r.thisDisk) OpenVolume(r.cdDisk);
-    if (!InHandle.Seek(r.cdOffset)) throw Fail(msg::InputSeekError);
-
-    // First pass over the central directory: names, sizes and where each
-    // local entry lies.
-    const size_t total = r.totalEntries;
-    CreateSpanDirList(total);
-    struct Place {
-      int disk = 0;
-      int64_t offset = 0;
-    };
-    std::vector<Place> from(total);
-    int64_t totalSize = 0;
-    uint8_t h[kCentralHeaderSize];
-    for (size_t i = 0; i < total; ++i) {
-      size_t got = InHandle.Read(h, kCentralHeaderSize);
-      if (got != kCentralHeaderSize) {
-        if (DiskNr >= self.LastDiskNumber || InHandle.Error()) throw Fail(msg::CentralHeaderReadError);
-        OpenVolume(DiskNr + 1);
-        if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
-      }
-      if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
-      SpanDirEntry& e = SpanDirList[i];
-      e.NameLength = Get16(h + 28);
-      e.Name.resize(e.NameLength);
-      if (InHandle.Read(e.Name.data(), e.NameLength) != e.NameLength) throw Fail(msg::CentralNameReadError);
-      e.CompressedSize = Get32(h + 20);
-      e.Crc = Get32(h + 16);
-      from[i] = {Get16(h + 34), Get32(h + 42)};
-      totalSize += int64_t{e.NameLength} + e.CompressedSize + Get16(h + 30) + Get16(h + 32);
-      if (!InHandle.Skip(int64_t{Get16(h + 30)} + Get16(h + 32))) throw Fail(msg::InputSeekError);
-    }
-    // The local entries in the order they lie on the volumes; the
-    // directory follows the last.
-    std::vector<size_t> order(total);
-    for (size_t i = 0; i < total; ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return from[a].disk != from[b].disk ? from[a].disk < from[b].disk : from[a].offset < from[b].offset;
-    });
-    const Place directory{r.cdDisk, r.cdOffset};
-
-    ReportWriteProgress = true;
-    if (self.OnProgress) {
-      self.OnProgress(self, ProgressType::ProgrTotalFiles, "", static_cast<int64_t>(total));
-      self.OnProgress(self, ProgressType::ProgrTotalSize, "", totalSize);
-    }
-    // Volume 0 starts with the split signature; a set whose first part is
-    // missing still gives what the other parts hold.
-    std::string firstMissing;
-    try {
-      OpenVolume(0);
-    } catch (const EZipArchiver& e) {
-      if (e.ResId != msg::PartMissing) throw;
-      firstMissing = e.Text();
-      InHandle.Close();
-      DiskNr = -1;
-    }
-    if (firstMissing.empty()) {
-      uint8_t sig[4];
-      if (InHandle.Read(sig, 4) != 4 || Get32(sig) != kSpanMarkerSig) throw Fail(msg::ExtLocalSignatureError);
-    }
-
-    // An entry on a part that is missing or ends too early is left out of
-    // the joined archive, and said so; the others are joined. A damaged
-    // part fails the whole join as before.
-    std::vector<std::string> lost(total);
-    int lostId = 0;
-    size_t kept = 0;
-    std::string name;
-    for (size_t j = 0; j < total; ++j) {
-      const size_t k = order[j];
-      SpanDirEntry& e = SpanDirList[k];
-      const Place next = j + 1 < total ? from[order[j + 1]] : directory;
-      const int64_t begin = OutHandle.Tell();
-      try {
-        if (!firstMissing.empty() && from[k].disk == 0) throw EZipArchiver(msg::PartMissing, true, firstMissing);
-        if (DiskNr != from[k].disk) OpenVolume(from[k].disk);
-        // Records never straddle volumes: a header past the end is a
-        // short part.
-        SpanNextDisk = from[k].disk;
-        if (InHandle.Size() < from[k].offset + static_cast<int64_t>(kLocalHeaderSize))
-          throw EZipArchiver::CreateWithText(msg::PartShort, InFileName);
-        if (!InHandle.Seek(from[k].offset)) throw Fail(msg::InputSeekError);
-        uint8_t l[kLocalHeaderSize];
-        if (InHandle.Read(l, kLocalHeaderSize) != kLocalHeaderSize) throw Fail(msg::LocalHeaderReadError);
-        if (Get32(l) != kLocalHeaderSig) throw Fail(msg::LocalSignatureWrong);
-        const uint16_t nameLength = Get16(l + 26), extraLength = Get16(l + 28), flag = Get16(l + 6);
-        name.resize(nameLength);
-        if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::LocalNameReadError);
-        if (name != e.Name) throw Fail(msg::LocalHeaderNotFound);
-        e.Disk = 0;
-        e.LocalOffset = begin;
-        uint32_t csize = Get32(l + 18);
-        if (csize == 0) csize = e.CompressedSize;
-        else if (csize != e.CompressedSize) throw Fail(msg::SizeMismatch);
-        const std::string shown = SlashesToBackslashes(e.Name.substr(0, std::min<size_t>(255, e.Name.size())));
-        if (self.OnMessage) self.OnMessage(self, 0, LoadMessageText(msg::Copying, "Copying: ") + shown);
-        if (self.OnProgress)
-          self.OnProgress(self, ProgressType::ProgrNewFile, shown,
-                          static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength + Get32(l + 18) +
-                              ((flag & kFlagDataDescriptor) ? 16 : 0));
-        // From here on a volume that ends before the next start is short.
-        SpanNextDisk = next.disk;
-        SpanLeftPart.clear();
-        SpanLeftSize = -1;
-        const int startDisk = DiskNr;
-        WriteChecked(l, kLocalHeaderSize, msg::LocalHeaderWriteError);
-        WriteChecked(reinterpret_cast<const uint8_t*>(name.data()), nameLength, msg::LocalHeaderWriteError);
-        ReadAcrossVolumes(extraLength, msg::LocalExtraReadError);
-        ReadAcrossVolumes(csize, msg::ZippedDataReadError);
-        if (flag & kFlagDataDescriptor) {
-          // 16 bytes with the descriptor's signature, 12 without.
-          uint8_t d[16];
-          ReadVolumesInto(d, 12, msg::DataDescriptorError);
-          size_t n = 12;
-          if (Get32(d) == kSpanMarkerSig && Get32(d + 4) == e.Crc) {
-            ReadVolumesInto(d + 12, 4, msg::DataDescriptorError);
-            n = 16;
-          }
-          WriteChecked(d, n, msg::DataDescriptorError);
-        }
-        // An entry that went on to later volumes must end where the next
-        // start lies: otherwise a volume it passed was short.
-        if (DiskNr != startDisk) {
-          const bool there = (DiskNr == next.disk && InHandle.Tell() == next.offset) ||
-                             (InHandle.AtEnd() && DiskNr + 1 == next.disk && next.offset == 0);
-          if (!there) throw EZipArchiver::CreateWithText(msg::PartShort, SpanLeftPart);
-        }
-        SpanNextDisk = -1;
-        e.Used = true;
-        ++kept;
-      } catch (const EZipArchiver& x) {
-        SpanNextDisk = -1;
-        if (x.ResId != msg::PartMissing && x.ResId != msg::PartShort) throw;
-        lost[k] = x.Text();
-        if (lostId == 0) lostId = x.ResId;
-        // Nothing of it stays in the joined archive.
-        if (::ftruncate(OutHandle.Fd(), begin) != 0 || !OutHandle.Seek(begin)) throw Fail(msg::LocalHeaderWriteError);
-        InHandle.Close();
-        DiskNr = -1;
-      }
-    }
-    if (kept == 0 && total > 0) throw EZipArchiver(lostId, true, lost[order[0]]);
-
-    // Second pass: the directory, rewritten for the joined file, without
-    // the entries left out.
-    ReportWriteProgress = false;
-    if (DiskNr != directory.disk) OpenVolume(directory.disk);
-    if (!InHandle.Seek(directory.offset)) throw Fail(msg::InputSeekError);
-    for (SpanDirEntry& e : SpanDirList) e.Used = false;
-    const uint32_t cdOffset = static_cast<uint32_t>(OutHandle.Tell());
-    auto readRecord = [&](uint8_t* buf, size_t n, int message) {
-      if (InHandle.Read(buf, n) == n) return;
-      if (InHandle.Error() || !InHandle.AtEnd() || DiskNr >= self.LastDiskNumber) throw Fail(message);
-      OpenVolume(DiskNr + 1);
-      if (InHandle.Read(buf, n) != n) throw Fail(message);
-    };
-    for (size_t i = 0; i < total; ++i) {
-      readRecord(h, kCentralHeaderSize, msg::CentralHeaderReadError);
-      if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
-      const uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
-      name.resize(nameLength);
-      if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::CentralNameReadError);
-      const size_t k = FindSpanDirEntry(i, name);
-      SpanDirList[k].Used = true;
-      if (!lost[k].empty()) {
-        SkipAcrossVolumes(extraLength, msg::CentralExtraReadError);
-        SkipAcrossVolumes(commentLength, msg::FileCommentReadError);
-        continue;
-      }
-      Put32(h + 42, static_cast<uint32_t>(SpanDirList[k].LocalOffset));
-      Put16(h + 34, 0);
-      WriteChecked(h, kCentralHeaderSize, msg::CentralHeaderWriteError);
-      WriteChecked(reinterpret_cast<const uint8_t*>(name.data()), nameLength, msg::CentralHeaderWriteError);
-      ReadAcrossVolumes(extraLength, msg::CentralExtraReadError);
-      ReadAcrossVolumes(commentLength, msg::FileCommentReadError);
-    }
-    const uint32_t cdSize = static_cast<uint32_t>(OutHandle.Tell()) - cdOffset;
-
-    // The end record of the last volume, then its comment.
-    uint8_t end[kEndRecordSize];
-    readRecord(end, kEndRecordSize, msg::EndRecordReadError);
-    if (Get32(end) != kEndRecordSig) throw Fail(msg::EndRecordReadError);
-    Put16(end + 4, 0);
-    Put16(end + 6, 0);
-    if (kept != total) {
-      Put16(end + 8, static_cast<uint16_t>(kept));
-      Put16(end + 10, static_cast<uint16_t>(kept));
-      Put32(end + 12, cdSize);
-    }
-    Put32(end + 16, cdOffset);
-    WriteChecked(end, kEndRecordSize, msg::EndRecordWriteError);
-    ReadAcrossVolumes(Get16(end + 20), msg::ArchiveCommentReadError);
-
-    // Each entry left out fails as the engine's failures do, naming the
-    // part it needed.
-    for (size_t i = 0; i < total; ++i) {
-      if (lost[i].empty()) continue;
-      const std::string text = SlashesToBackslashes(SpanDirList[i].Name) + ": " + lost[i];
-      self.LastMessage = text;
-      self.LastEngineError = ENG_E_OPEN_ARCHIVE;
-      ++EngineErrorCount;
-      if (self.OnMessage) self.OnMessage(self, ENG_E_OPEN_ARCHIVE, text);
-    }
-  } catch (const EZipArchiver& e) {
-    // A read that failed in a part file of a fixed or network drive names
-    // the part.
-    if (InHandle.IsOpen() && DiskNr >= 0 && e.ResId != msg::PartMissing && e.ResId != msg::PartShort &&
-        IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot)))
-      ReportException(EZipArchiver(
-          e.ResId, e.Display,
-          e.Text() + FormatMessageText(LoadMessageText(msg::InPartFile, "\nin part file: %s"), {InFileName})));
-    else
-      ReportException(e);
-    result = -7;
-  } catch (const std::bad_alloc&) {
-    ReportMessage(msg::OutOfMemory);
-    result = -8;
-  } catch (...) {
-    ReportMessage(msg::SpanUnknown);
-    result = -9;
-  }
-  ReportWriteProgress = false;
+  const int result = RunSpanBody([&] { JoinVolumes(inFileName, outFileName, outName); },
+                                 [&](const EZipArchiver& e) { return NamingPartFile(e); });
   SpanNextDisk = -1;
   SpanLeftPart.clear();
   SpanLeftSize = -1;
-  if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrEndOfBatch, "", 0);
-  FreeSpanDirList();
-  SpanBuffer.clear();
-  SpanBuffer.shrink_to_fit();
+  EndSpanBatch();
   InHandle.Close();
   if (OutHandle.IsOpen()) {
     StampFd(OutHandle.Fd(), FileDate);
@@ -405,6 +140,304 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
   CheckedFixedRoot.clear();
   if (!wasBusy) UnzipEngineBusy = false;
   return result;
+}
+
+// A read that failed in a part file of a fixed or network drive names the
+// part.
+EZipArchiver TZipArchiver::Impl::NamingPartFile(const EZipArchiver& e) {
+  if (InHandle.IsOpen() && DiskNr >= 0 && e.ResId != msg::PartMissing && e.ResId != msg::PartShort &&
+      IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot)))
+    return EZipArchiver(e.ResId, e.Display,
+                        e.Text() + FormatMessageText(LoadMessageText(msg::InPartFile, "\nin part file: %s"), {InFileName}));
+  return e;
+}
+
+void TZipArchiver::Impl::JoinVolumes(const std::string& inFileName, const std::string& outFileName,
+                                     std::string& outName) {
+  SpanBuffer.assign(kPiece, 0);
+  CreateJoinedFile(outFileName, outName);
+  const EndRecord r = FindLastVolume(inFileName);
+  CheckNotZip64(r);
+  FileDate = FdDosTime(InHandle.Fd());
+  self.LastDiskNumber = r.thisDisk;
+  DiskNr = r.thisDisk;
+  if (r.cdDisk != r.thisDisk) OpenVolume(r.cdDisk);
+  if (!InHandle.Seek(r.cdOffset)) throw Fail(msg::InputSeekError);
+
+  // First pass over the central directory: names, sizes and where each
+  // local entry lies.
+  const size_t total = r.totalEntries;
+  int64_t totalSize = 0;
+  const std::vector<SpanPlace> from = ReadDirectoryToJoin(total, totalSize);
+  // The local entries in the order they lie on the volumes; the
+  // directory follows the last.
+  std::vector<size_t> order(total);
+  for (size_t i = 0; i < total; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return from[a].disk != from[b].disk ? from[a].disk < from[b].disk : from[a].offset < from[b].offset;
+  });
+  const SpanPlace directory{r.cdDisk, r.cdOffset};
+
+  ReportWriteProgress = true;
+  if (self.OnProgress) {
+    self.OnProgress(self, ProgressType::ProgrTotalFiles, "", static_cast<int64_t>(total));
+    self.OnProgress(self, ProgressType::ProgrTotalSize, "", totalSize);
+  }
+  const std::string firstMissing = OpenFirstVolume();
+  // An entry on a part that is missing or ends too early is left out of
+  // the joined archive, and said so; the others are joined. A damaged
+  // part fails the whole join as before.
+  std::vector<std::string> lost(total);
+  int lostId = 0;
+  size_t kept = 0;
+  std::string name;
+  for (size_t j = 0; j < total; ++j) {
+    const size_t k = order[j];
+    const SpanPlace next = j + 1 < total ? from[order[j + 1]] : directory;
+    const int id = JoinEntryOrLeaveOut(SpanDirList[k], {from[k], next}, firstMissing, lost[k], name);
+    if (id == 0) ++kept;
+    else if (lostId == 0) lostId = id;
+  }
+  if (kept == 0 && total > 0) throw EZipArchiver(lostId, true, lost[order[0]]);
+
+  // Second pass: the directory, rewritten for the joined file, without
+  // the entries left out.
+  ReportWriteProgress = false;
+  const uint32_t cdOffset = static_cast<uint32_t>(OutHandle.Tell());
+  WriteJoinedDirectory(directory, lost);
+  WriteJoinedEndRecord(cdOffset, static_cast<uint32_t>(OutHandle.Tell()) - cdOffset, kept);
+  ReportLeftOut(lost);
+}
+
+// The joined file: a new private file in a folder (named with or without
+// its "/"), or the name given.
+void TZipArchiver::Impl::CreateJoinedFile(const std::string& outFileName, std::string& outName) {
+  if (outFileName.empty() || outFileName.back() == '/' || plat::io::IsFolder(outFileName)) {
+    std::string tmpl = (outFileName.empty() ? outFileName : AppendSlash(outFileName)) + "zipXXXXXX.zip";
+    const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
+    if (fd < 0) throw Fail(msg::TempFileNotCreated);
+    outName = tmpl;
+    OutHandle.Adopt(fd, outName);
+    return;
+  }
+  outName = WithZipExtension(outFileName);
+  EraseArchiveFile(outName, self.HowToDelete);
+  if (!OutHandle.Create(outName, 0600)) {
+    outName.clear();
+    throw Fail(msg::OutputNotCreated);
+  }
+}
+
+// The last volume: the one with the end record.
+EndRecord TZipArchiver::Impl::FindLastVolume(const std::string& inFileName) {
+  EndRecord r;
+  plat::DriveType type = plat::DriveType::Removable;
+  for (;;) {
+    if (IsFixedOrNetwork(type)) {
+      const int n = PartNumber(InFileName);
+      if (n == 1) throw Fail(msg::FirstDiskOfSet);
+      throw EZipArchiver::CreateWithNumber(msg::NthDiskOfSet, n);
+    }
+    type = AskForDisk();
+    NewDisk = true;
+    // A disk of a removable drive may be mounted under a path of its own.
+    InFileName = IsFixedOrNetwork(type) ? inFileName : NowOnDrive(inFileName);
+    const bool found = LocateEndOfCentralDir(r, false);
+    if (!IsFixedOrNetwork(type)) InFileName = inFileName;
+    if (found) return r;
+  }
+}
+
+std::vector<SpanPlace> TZipArchiver::Impl::ReadDirectoryToJoin(size_t total, int64_t& totalSize) {
+  CreateSpanDirList(total);
+  std::vector<SpanPlace> from(total);
+  uint8_t h[kCentralHeaderSize];
+  for (size_t i = 0; i < total; ++i) {
+    size_t got = InHandle.Read(h, kCentralHeaderSize);
+    if (got != kCentralHeaderSize) {
+      if (DiskNr >= self.LastDiskNumber || InHandle.Error()) throw Fail(msg::CentralHeaderReadError);
+      OpenVolume(DiskNr + 1);
+      if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
+    }
+    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+    SpanDirEntry& e = SpanDirList[i];
+    e.NameLength = Get16(h + 28);
+    e.Name.resize(e.NameLength);
+    if (InHandle.Read(e.Name.data(), e.NameLength) != e.NameLength) throw Fail(msg::CentralNameReadError);
+    e.CompressedSize = Get32(h + 20);
+    e.Crc = Get32(h + 16);
+    from[i] = {Get16(h + 34), Get32(h + 42)};
+    totalSize += int64_t{e.NameLength} + e.CompressedSize + Get16(h + 30) + Get16(h + 32);
+    if (!InHandle.Skip(int64_t{Get16(h + 30)} + Get16(h + 32))) throw Fail(msg::InputSeekError);
+  }
+  return from;
+}
+
+// Volume 0 starts with the split signature; a set whose first part is
+// missing still gives what the other parts hold. Returns why the first
+// part is missing, empty when it is there.
+std::string TZipArchiver::Impl::OpenFirstVolume() {
+  try {
+    OpenVolume(0);
+  } catch (const EZipArchiver& e) {
+    if (e.ResId != msg::PartMissing) throw;
+    InHandle.Close();
+    DiskNr = -1;
+    return e.Text();
+  }
+  uint8_t sig[4];
+  if (InHandle.Read(sig, 4) != 4 || Get32(sig) != kSpanMarkerSig) throw Fail(msg::ExtLocalSignatureError);
+  return {};
+}
+
+int TZipArchiver::Impl::JoinEntryOrLeaveOut(SpanDirEntry& e, SpanStretch where, const std::string& firstMissing,
+                                            std::string& lost, std::string& name) {
+  const int64_t begin = OutHandle.Tell();
+  try {
+    if (!firstMissing.empty() && where.at.disk == 0) throw EZipArchiver(msg::PartMissing, true, firstMissing);
+    JoinEntry(e, where, begin, name);
+    return 0;
+  } catch (const EZipArchiver& x) {
+    SpanNextDisk = -1;
+    if (x.ResId != msg::PartMissing && x.ResId != msg::PartShort) throw;
+    lost = x.Text();
+    // Nothing of it stays in the joined archive.
+    if (::ftruncate(OutHandle.Fd(), begin) != 0 || !OutHandle.Seek(begin)) throw Fail(msg::LocalHeaderWriteError);
+    InHandle.Close();
+    DiskNr = -1;
+    return x.ResId;
+  }
+}
+
+void TZipArchiver::Impl::ReadLocalHeaderToJoin(const SpanDirEntry& e, SpanPlace at, uint8_t* l, std::string& name) {
+  if (DiskNr != at.disk) OpenVolume(at.disk);
+  // Records never straddle volumes: a header past the end is a short part.
+  SpanNextDisk = at.disk;
+  if (InHandle.Size() < at.offset + static_cast<int64_t>(kLocalHeaderSize))
+    throw EZipArchiver::CreateWithText(msg::PartShort, InFileName);
+  if (!InHandle.Seek(at.offset)) throw Fail(msg::InputSeekError);
+  if (InHandle.Read(l, kLocalHeaderSize) != kLocalHeaderSize) throw Fail(msg::LocalHeaderReadError);
+  if (Get32(l) != kLocalHeaderSig) throw Fail(msg::LocalSignatureWrong);
+  const uint16_t nameLength = Get16(l + 26);
+  name.resize(nameLength);
+  if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::LocalNameReadError);
+  if (name != e.Name) throw Fail(msg::LocalHeaderNotFound);
+}
+
+void TZipArchiver::Impl::JoinEntry(SpanDirEntry& e, SpanStretch where, int64_t begin, std::string& name) {
+  const SpanPlace next = where.next;
+  uint8_t l[kLocalHeaderSize];
+  ReadLocalHeaderToJoin(e, where.at, l, name);
+  const uint16_t nameLength = Get16(l + 26), extraLength = Get16(l + 28), flag = Get16(l + 6);
+  e.Disk = 0;
+  e.LocalOffset = begin;
+  uint32_t csize = Get32(l + 18);
+  if (csize == 0) csize = e.CompressedSize;
+  else if (csize != e.CompressedSize) throw Fail(msg::SizeMismatch);
+  const std::string shown = SlashesToBackslashes(e.Name.substr(0, std::min<size_t>(255, e.Name.size())));
+  if (self.OnMessage) self.OnMessage(self, 0, LoadMessageText(msg::Copying, "Copying: ") + shown);
+  if (self.OnProgress)
+    self.OnProgress(self, ProgressType::ProgrNewFile, shown,
+                    static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength + Get32(l + 18) +
+                        ((flag & kFlagDataDescriptor) ? 16 : 0));
+  // From here on a volume that ends before the next start is short.
+  SpanNextDisk = next.disk;
+  SpanLeftPart.clear();
+  SpanLeftSize = -1;
+  const int startDisk = DiskNr;
+  WriteChecked(l, kLocalHeaderSize, msg::LocalHeaderWriteError);
+  WriteChecked(reinterpret_cast<const uint8_t*>(name.data()), nameLength, msg::LocalHeaderWriteError);
+  ReadAcrossVolumes(extraLength, msg::LocalExtraReadError);
+  ReadAcrossVolumes(csize, msg::ZippedDataReadError);
+  if (flag & kFlagDataDescriptor) JoinDataDescriptor(e.Crc);
+  // An entry that went on to later volumes must end where the next start
+  // lies: otherwise a volume it passed was short.
+  if (DiskNr != startDisk) {
+    const bool there = (DiskNr == next.disk && InHandle.Tell() == next.offset) ||
+                       (InHandle.AtEnd() && DiskNr + 1 == next.disk && next.offset == 0);
+    if (!there) throw EZipArchiver::CreateWithText(msg::PartShort, SpanLeftPart);
+  }
+  SpanNextDisk = -1;
+  e.Used = true;
+}
+
+void TZipArchiver::Impl::JoinDataDescriptor(uint32_t crc) {
+  // 16 bytes with the descriptor's signature, 12 without.
+  uint8_t d[16];
+  ReadVolumesInto(d, 12, msg::DataDescriptorError);
+  size_t n = 12;
+  if (Get32(d) == kSpanMarkerSig && Get32(d + 4) == crc) {
+    ReadVolumesInto(d + 12, 4, msg::DataDescriptorError);
+    n = 16;
+  }
+  WriteChecked(d, n, msg::DataDescriptorError);
+}
+
+// Reads one record of the directory, going on at the next volume when this
+// one ends before it.
+void TZipArchiver::Impl::ReadJoinRecord(uint8_t* buf, size_t n, int message) {
+  if (InHandle.Read(buf, n) == n) return;
+  if (InHandle.Error() || !InHandle.AtEnd() || DiskNr >= self.LastDiskNumber) throw Fail(message);
+  OpenVolume(DiskNr + 1);
+  if (InHandle.Read(buf, n) != n) throw Fail(message);
+}
+
+void TZipArchiver::Impl::WriteJoinedDirectory(SpanPlace directory, const std::vector<std::string>& lost) {
+  if (DiskNr != directory.disk) OpenVolume(directory.disk);
+  if (!InHandle.Seek(directory.offset)) throw Fail(msg::InputSeekError);
+  for (SpanDirEntry& e : SpanDirList) e.Used = false;
+  uint8_t h[kCentralHeaderSize];
+  std::string name;
+  for (size_t i = 0; i < SpanDirList.size(); ++i) {
+    ReadJoinRecord(h, kCentralHeaderSize, msg::CentralHeaderReadError);
+    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+    const uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
+    name.resize(nameLength);
+    if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::CentralNameReadError);
+    const size_t k = FindSpanDirEntry(i, name);
+    SpanDirList[k].Used = true;
+    if (!lost[k].empty()) {
+      SkipAcrossVolumes(extraLength, msg::CentralExtraReadError);
+      SkipAcrossVolumes(commentLength, msg::FileCommentReadError);
+      continue;
+    }
+    Put32(h + 42, static_cast<uint32_t>(SpanDirList[k].LocalOffset));
+    Put16(h + 34, 0);
+    WriteChecked(h, kCentralHeaderSize, msg::CentralHeaderWriteError);
+    WriteChecked(reinterpret_cast<const uint8_t*>(name.data()), nameLength, msg::CentralHeaderWriteError);
+    ReadAcrossVolumes(extraLength, msg::CentralExtraReadError);
+    ReadAcrossVolumes(commentLength, msg::FileCommentReadError);
+  }
+}
+
+// The end record of the last volume, then its comment.
+void TZipArchiver::Impl::WriteJoinedEndRecord(uint32_t cdOffset, uint32_t cdSize, size_t kept) {
+  uint8_t end[kEndRecordSize];
+  ReadJoinRecord(end, kEndRecordSize, msg::EndRecordReadError);
+  if (Get32(end) != kEndRecordSig) throw Fail(msg::EndRecordReadError);
+  Put16(end + 4, 0);
+  Put16(end + 6, 0);
+  if (kept != SpanDirList.size()) {
+    Put16(end + 8, static_cast<uint16_t>(kept));
+    Put16(end + 10, static_cast<uint16_t>(kept));
+    Put32(end + 12, cdSize);
+  }
+  Put32(end + 16, cdOffset);
+  WriteChecked(end, kEndRecordSize, msg::EndRecordWriteError);
+  ReadAcrossVolumes(Get16(end + 20), msg::ArchiveCommentReadError);
+}
+
+// Each entry left out fails as the engine's failures do, naming the part
+// it needed.
+void TZipArchiver::Impl::ReportLeftOut(const std::vector<std::string>& lost) {
+  for (size_t i = 0; i < lost.size(); ++i) {
+    if (lost[i].empty()) continue;
+    const std::string text = SlashesToBackslashes(SpanDirList[i].Name) + ": " + lost[i];
+    self.LastMessage = text;
+    self.LastEngineError = ENG_E_OPEN_ARCHIVE;
+    ++EngineErrorCount;
+    if (self.OnMessage) self.OnMessage(self, ENG_E_OPEN_ARCHIVE, text);
+  }
 }
 
 }  // namespace zip

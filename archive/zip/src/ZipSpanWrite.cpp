@@ -55,6 +55,10 @@ std::string DrivePartOf(const std::string& path) {
   return root;
 }
 
+}  // namespace
+
+namespace span {
+
 // The lock every writer of an archive holds on its name, the one the
 // compressing engine takes: an exclusive flock on the file of that name,
 // made empty when there is none (so a second writer waits) and removed
@@ -133,10 +137,35 @@ private:
   bool placeholder_ = false;
 };
 
-}  // namespace
+}  // namespace span
 
 // ---------------------------------------------------------------------------
-// The span list
+// The span list, and the ending the writer and the joiner share
+
+int TZipArchiver::Impl::RunSpanBody(const std::function<void()>& body,
+                                    const std::function<EZipArchiver(const EZipArchiver&)>& explain) {
+  try {
+    body();
+    return 0;
+  } catch (const EZipArchiver& e) {
+    ReportException(explain ? explain(e) : e);
+    return -7;
+  } catch (const std::bad_alloc&) {
+    ReportMessage(msg::OutOfMemory);
+    return -8;
+  } catch (...) {
+    ReportMessage(msg::SpanUnknown);
+    return -9;
+  }
+}
+
+void TZipArchiver::Impl::EndSpanBatch() {
+  ReportWriteProgress = false;
+  if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrEndOfBatch, "", 0);
+  FreeSpanDirList();
+  SpanBuffer.clear();
+  SpanBuffer.shrink_to_fit();
+}
 
 void TZipArchiver::Impl::CreateSpanDirList(size_t count) {
   SpanDirList.clear();
@@ -346,169 +375,11 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
   if (self.Verbose && self.OnMessage)
     self.OnMessage(self, 0, "Now creating spanning chunks from " + inFileName + " to " + outFileName);
 
-  int result = 0;
-  try {
-    SpanBuffer.assign(kPiece, 0);
-    struct stat st {};
-    if (::stat(inFileName.c_str(), &st) != 0) throw Fail(msg::InputMissing);
-    EndRecord r;
-    LocateEndOfCentralDir(r, true);
-    CheckNotZip64(r);
-    FileDate = ToDosTime(st.st_mtime);
-    // Part files are written under the set's name, locked as any writer
-    // locks an archive (one disk at a time is the lock of a removable
-    // drive, where every volume bears that very name).
-    if (IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot))) lock.Take(self, outFileName);
-    const size_t total = r.totalEntries;
-    const int64_t cdStart = EndRecordPos - static_cast<int64_t>(r.cdSize);
-    if (cdStart < 0) throw Fail(msg::CentralHeaderReadError);
-
-    // The directory first: the names and sizes every local entry is
-    // checked against.
-    CreateSpanDirList(total);
-    if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
-    uint8_t h[kCentralHeaderSize];
-    for (size_t i = 0; i < total; ++i) {
-      if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
-      if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
-      SpanDirEntry& e = SpanDirList[i];
-      e.NameLength = Get16(h + 28);
-      e.Name.resize(e.NameLength);
-      if (InHandle.Read(e.Name.data(), e.NameLength) != e.NameLength) throw Fail(msg::CentralNameReadError);
-      e.CompressedSize = Get32(h + 20);
-      e.Crc = Get32(h + 16);
-      if (!InHandle.Skip(int64_t{Get16(h + 30)} + Get16(h + 32))) throw Fail(msg::InputSeekError);
-    }
-    if (!InHandle.Seek(0)) throw Fail(msg::InputSeekError);
-
-    const uint8_t marker[4] = {0x50, 0x4b, 0x07, 0x08};
-    WriteToVolume(marker, 4, 0);
-    ReportWriteProgress = true;
-    if (self.OnProgress) {
-      self.OnProgress(self, ProgressType::ProgrTotalFiles, "", static_cast<int64_t>(total));
-      self.OnProgress(self, ProgressType::ProgrTotalSize, "", ArchiveSize);
-    }
-
-    // Local entries.
-    std::string name;
-    for (size_t i = 0; i < total; ++i) {
-      uint8_t l[kLocalHeaderSize];
-      if (InHandle.Read(l, kLocalHeaderSize) != kLocalHeaderSize) throw Fail(msg::LocalHeaderReadError);
-      if (Get32(l) != kLocalHeaderSig) throw Fail(msg::LocalSignatureWrong);
-      const uint16_t nameLength = Get16(l + 26), extraLength = Get16(l + 28), flag = Get16(l + 6);
-      name.resize(nameLength);
-      if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::LocalNameReadError);
-      const size_t k = FindSpanDirEntry(i, name);
-      SpanDirEntry& e = SpanDirList[k];
-      e.Used = true;
-      uint32_t csize = Get32(l + 18);
-      if (csize == 0) csize = e.CompressedSize;
-      else if (csize != e.CompressedSize) throw Fail(msg::SizeMismatch);
-      // A data descriptor comes with or without its signature.
-      size_t descriptor = 0;
-      if (flag & kFlagDataDescriptor) {
-        const int64_t here = InHandle.Tell();
-        uint8_t d[8];
-        descriptor = 12;
-        if (InHandle.Seek(here + extraLength + csize) && InHandle.Read(d, 8) == 8 && Get32(d) == kSpanMarkerSig &&
-            Get32(d + 4) == e.Crc)
-          descriptor = 16;
-        if (!InHandle.Seek(here)) throw Fail(msg::InputSeekError);
-      }
-      const std::string shown = SlashesToBackslashes(name.substr(0, std::min<size_t>(255, name.size())));
-      if (self.OnMessage) self.OnMessage(self, 0, LoadMessageText(msg::Copying, "Copying: ") + shown);
-      if (self.OnProgress)
-        self.OnProgress(self, ProgressType::ProgrNewFile, shown,
-                        static_cast<int64_t>(kLocalHeaderSize + nameLength + extraLength + csize + descriptor));
-      WriteToVolume(l, kLocalHeaderSize, static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength);
-      e.Disk = static_cast<uint16_t>(DiskNr);
-      e.LocalOffset = BytesOnVolume - static_cast<int64_t>(kLocalHeaderSize);
-      WriteToVolume(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 0);
-      CopyChecked(extraLength, msg::LocalExtraReadError);
-      CopyChecked(csize, msg::ZippedDataReadError);
-      if (descriptor) CopyChecked(descriptor, msg::DataDescriptorError);
-    }
-
-    // Central directory.
-    if (self.OnMessage) self.OnMessage(self, 0, "Copying: Central directory");
-    if (self.OnProgress)
-      self.OnProgress(self, ProgressType::ProgrNewFile, "Central directory",
-                      static_cast<int64_t>(r.cdSize) + static_cast<int64_t>(kEndRecordSize) + r.commentLength);
-    if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
-    for (SpanDirEntry& e : SpanDirList) e.Used = false;
-    uint16_t cdDisk = 0;
-    uint32_t cdOffset = 0;
-    for (size_t i = 0; i < total; ++i) {
-      if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
-      if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
-      const uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
-      name.resize(nameLength);
-      if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::CentralNameReadError);
-      const size_t k = FindSpanDirEntry(i, name);
-      SpanDirList[k].Used = true;
-      Put16(h + 34, SpanDirList[k].Disk);
-      Put32(h + 42, static_cast<uint32_t>(SpanDirList[k].LocalOffset));
-      WriteToVolume(h, kCentralHeaderSize,
-                    static_cast<int64_t>(kCentralHeaderSize) + nameLength + extraLength + commentLength);
-      if (i == 0) {
-        cdDisk = static_cast<uint16_t>(DiskNr);
-        cdOffset = static_cast<uint32_t>(BytesOnVolume - static_cast<int64_t>(kCentralHeaderSize));
-      }
-      WriteToVolume(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 0);
-      CopyChecked(extraLength, msg::CentralExtraReadError);
-      CopyChecked(commentLength, msg::FileCommentReadError);
-    }
-
-    // End record, on the volume that can hold it with the comment.
-    const int64_t endUnit = static_cast<int64_t>(kEndRecordSize) + r.commentLength;
-    if (total == 0) {
-      cdDisk = static_cast<uint16_t>(DiskNr);
-      cdOffset = static_cast<uint32_t>(BytesOnVolume);
-    }
-    uint8_t end[kEndRecordSize];
-    if (!InHandle.Seek(EndRecordPos) || InHandle.Read(end, kEndRecordSize) != kEndRecordSize)
-      throw Fail(msg::EndRecordReadError);
-    const bool nextVolume = !OutHandle.IsOpen() || endUnit > FreeOnDisk;
-    const int endDisk = OutHandle.IsOpen() && nextVolume ? DiskNr + 1 : DiskNr;
-    if (endDisk >= kMaxVolumes) throw Fail(msg::TooManyVolumes);
-    if (total == 0 && nextVolume) {
-      cdDisk = static_cast<uint16_t>(endDisk);
-      cdOffset = 0;
-    }
-    Put16(end + 4, static_cast<uint16_t>(endDisk));
-    Put16(end + 6, cdDisk);
-    Put32(end + 16, cdOffset);
-    WriteToVolume(end, kEndRecordSize, endUnit);
-    CopyChecked(r.commentLength, msg::ArchiveCommentReadError);
-    ReportWriteProgress = false;
-  } catch (const EZipArchiver& e) {
-    ReportException(e);
-    result = -7;
-  } catch (const std::bad_alloc&) {
-    ReportMessage(msg::OutOfMemory);
-    result = -8;
-  } catch (...) {
-    ReportMessage(msg::SpanUnknown);
-    result = -9;
-  }
-  ReportWriteProgress = false;
-  if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrEndOfBatch, "", 0);
-  FreeSpanDirList();
-  SpanBuffer.clear();
-  SpanBuffer.shrink_to_fit();
+  const int result = RunSpanBody([&] { SplitIntoVolumes(inFileName, outFileName, lock); });
+  EndSpanBatch();
   CloseOutputVolume();
   InHandle.Close();
-  if (result != 0) {
-    // A failed set is no set: what this call made goes (unless another
-    // file stands under the name by now).
-    for (const MadeVolume& v : MadeVolumes) {
-      struct stat st {};
-      if (::lstat(v.path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == v.dev &&
-          static_cast<uint64_t>(st.st_ino) == v.ino)
-        ::unlink(v.path.c_str());
-    }
-    LastVolumeName.clear();
-  }
+  if (result != 0) RemoveMadeVolumes();
   MadeVolumes.clear();
   lock.Release();
   CheckedFixedRoot.clear();
@@ -517,6 +388,158 @@ int TZipArchiver::Impl::WriteSpan(const std::string& inFileName, const std::stri
   self.LastDiskNumber = 0;
   ZipEngineBusy = wasBusy;
   return result;
+}
+
+void TZipArchiver::Impl::SplitIntoVolumes(const std::string& inFileName, const std::string& outFileName,
+                                          NameLock& lock) {
+  SpanBuffer.assign(kPiece, 0);
+  struct stat st {};
+  if (::stat(inFileName.c_str(), &st) != 0) throw Fail(msg::InputMissing);
+  EndRecord r;
+  LocateEndOfCentralDir(r, true);
+  CheckNotZip64(r);
+  FileDate = ToDosTime(st.st_mtime);
+  // Part files are written under the set's name, locked as any writer
+  // locks an archive (one disk at a time is the lock of a removable
+  // drive, where every volume bears that very name).
+  if (IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot))) lock.Take(self, outFileName);
+  const size_t total = r.totalEntries;
+  const int64_t cdStart = EndRecordPos - static_cast<int64_t>(r.cdSize);
+  if (cdStart < 0) throw Fail(msg::CentralHeaderReadError);
+  // The directory first: the names and sizes every local entry is
+  // checked against.
+  ReadDirectoryToSplit(total, cdStart);
+
+  const uint8_t marker[4] = {0x50, 0x4b, 0x07, 0x08};
+  WriteToVolume(marker, 4, 0);
+  ReportWriteProgress = true;
+  if (self.OnProgress) {
+    self.OnProgress(self, ProgressType::ProgrTotalFiles, "", static_cast<int64_t>(total));
+    self.OnProgress(self, ProgressType::ProgrTotalSize, "", ArchiveSize);
+  }
+  std::string name;
+  for (size_t i = 0; i < total; ++i) CopyLocalEntryToVolumes(i, name);
+  const SpanPlace directory = CopyDirectoryToVolumes(r, cdStart);
+  WriteEndRecordToVolume(r, directory);
+  ReportWriteProgress = false;
+}
+
+void TZipArchiver::Impl::ReadDirectoryToSplit(size_t total, int64_t cdStart) {
+  CreateSpanDirList(total);
+  if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
+  uint8_t h[kCentralHeaderSize];
+  for (size_t i = 0; i < total; ++i) {
+    if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
+    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+    SpanDirEntry& e = SpanDirList[i];
+    e.NameLength = Get16(h + 28);
+    e.Name.resize(e.NameLength);
+    if (InHandle.Read(e.Name.data(), e.NameLength) != e.NameLength) throw Fail(msg::CentralNameReadError);
+    e.CompressedSize = Get32(h + 20);
+    e.Crc = Get32(h + 16);
+    if (!InHandle.Skip(int64_t{Get16(h + 30)} + Get16(h + 32))) throw Fail(msg::InputSeekError);
+  }
+  if (!InHandle.Seek(0)) throw Fail(msg::InputSeekError);
+}
+
+void TZipArchiver::Impl::CopyLocalEntryToVolumes(size_t i, std::string& name) {
+  uint8_t l[kLocalHeaderSize];
+  if (InHandle.Read(l, kLocalHeaderSize) != kLocalHeaderSize) throw Fail(msg::LocalHeaderReadError);
+  if (Get32(l) != kLocalHeaderSig) throw Fail(msg::LocalSignatureWrong);
+  const uint16_t nameLength = Get16(l + 26), extraLength = Get16(l + 28), flag = Get16(l + 6);
+  name.resize(nameLength);
+  if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::LocalNameReadError);
+  const size_t k = FindSpanDirEntry(i, name);
+  SpanDirEntry& e = SpanDirList[k];
+  e.Used = true;
+  uint32_t csize = Get32(l + 18);
+  if (csize == 0) csize = e.CompressedSize;
+  else if (csize != e.CompressedSize) throw Fail(msg::SizeMismatch);
+  const size_t descriptor = (flag & kFlagDataDescriptor) ? DescriptorLength(extraLength + int64_t{csize}, e.Crc) : 0;
+  const std::string shown = SlashesToBackslashes(name.substr(0, std::min<size_t>(255, name.size())));
+  if (self.OnMessage) self.OnMessage(self, 0, LoadMessageText(msg::Copying, "Copying: ") + shown);
+  if (self.OnProgress)
+    self.OnProgress(self, ProgressType::ProgrNewFile, shown,
+                    static_cast<int64_t>(kLocalHeaderSize + nameLength + extraLength + csize + descriptor));
+  WriteToVolume(l, kLocalHeaderSize, static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength);
+  e.Disk = static_cast<uint16_t>(DiskNr);
+  e.LocalOffset = BytesOnVolume - static_cast<int64_t>(kLocalHeaderSize);
+  WriteToVolume(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 0);
+  CopyChecked(extraLength, msg::LocalExtraReadError);
+  CopyChecked(csize, msg::ZippedDataReadError);
+  if (descriptor) CopyChecked(descriptor, msg::DataDescriptorError);
+}
+
+size_t TZipArchiver::Impl::DescriptorLength(int64_t dataLength, uint32_t crc) {
+  // A data descriptor comes with or without its signature.
+  const int64_t here = InHandle.Tell();
+  uint8_t d[8];
+  size_t descriptor = 12;
+  if (InHandle.Seek(here + dataLength) && InHandle.Read(d, 8) == 8 && Get32(d) == kSpanMarkerSig && Get32(d + 4) == crc)
+    descriptor = 16;
+  if (!InHandle.Seek(here)) throw Fail(msg::InputSeekError);
+  return descriptor;
+}
+
+SpanPlace TZipArchiver::Impl::CopyDirectoryToVolumes(const EndRecord& r, int64_t cdStart) {
+  if (self.OnMessage) self.OnMessage(self, 0, "Copying: Central directory");
+  if (self.OnProgress)
+    self.OnProgress(self, ProgressType::ProgrNewFile, "Central directory",
+                    static_cast<int64_t>(r.cdSize) + static_cast<int64_t>(kEndRecordSize) + r.commentLength);
+  if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
+  for (SpanDirEntry& e : SpanDirList) e.Used = false;
+  SpanPlace directory;
+  uint8_t h[kCentralHeaderSize];
+  std::string name;
+  for (size_t i = 0; i < SpanDirList.size(); ++i) {
+    if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
+    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+    const uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
+    name.resize(nameLength);
+    if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::CentralNameReadError);
+    const size_t k = FindSpanDirEntry(i, name);
+    SpanDirList[k].Used = true;
+    Put16(h + 34, SpanDirList[k].Disk);
+    Put32(h + 42, static_cast<uint32_t>(SpanDirList[k].LocalOffset));
+    WriteToVolume(h, kCentralHeaderSize,
+                  static_cast<int64_t>(kCentralHeaderSize) + nameLength + extraLength + commentLength);
+    if (i == 0) directory = {DiskNr, BytesOnVolume - static_cast<int64_t>(kCentralHeaderSize)};
+    WriteToVolume(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 0);
+    CopyChecked(extraLength, msg::CentralExtraReadError);
+    CopyChecked(commentLength, msg::FileCommentReadError);
+  }
+  // An empty directory starts where the end record goes.
+  if (SpanDirList.empty()) directory = {DiskNr, BytesOnVolume};
+  return directory;
+}
+
+// The end record goes on the volume that can hold it with the comment.
+void TZipArchiver::Impl::WriteEndRecordToVolume(const EndRecord& r, SpanPlace directory) {
+  const int64_t endUnit = static_cast<int64_t>(kEndRecordSize) + r.commentLength;
+  uint8_t end[kEndRecordSize];
+  if (!InHandle.Seek(EndRecordPos) || InHandle.Read(end, kEndRecordSize) != kEndRecordSize)
+    throw Fail(msg::EndRecordReadError);
+  const bool nextVolume = !OutHandle.IsOpen() || endUnit > FreeOnDisk;
+  const int endDisk = OutHandle.IsOpen() && nextVolume ? DiskNr + 1 : DiskNr;
+  if (endDisk >= kMaxVolumes) throw Fail(msg::TooManyVolumes);
+  if (SpanDirList.empty() && nextVolume) directory = {endDisk, 0};
+  Put16(end + 4, static_cast<uint16_t>(endDisk));
+  Put16(end + 6, static_cast<uint16_t>(directory.disk));
+  Put32(end + 16, static_cast<uint32_t>(directory.offset));
+  WriteToVolume(end, kEndRecordSize, endUnit);
+  CopyChecked(r.commentLength, msg::ArchiveCommentReadError);
+}
+
+// A failed set is no set: what this call made goes (unless another file
+// stands under the name by now).
+void TZipArchiver::Impl::RemoveMadeVolumes() {
+  for (const MadeVolume& v : MadeVolumes) {
+    struct stat st {};
+    if (::lstat(v.path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_dev) == v.dev &&
+        static_cast<uint64_t>(st.st_ino) == v.ino)
+      ::unlink(v.path.c_str());
+  }
+  LastVolumeName.clear();
 }
 
 }  // namespace zip

@@ -102,6 +102,9 @@ struct Handle {
 std::mutex g_mutex;
 Handle g_handles[kMaxIndexHandles + 1];
 std::vector<std::weak_ptr<FileState>> g_states;
+// What the open indexes are set to, and those opened from now on take: the
+// program's own, unless a test chose others (KeyIndexTesting.h).
+IndexOptions g_options;
 
 Handle* Lookup(int16_t h) {
   if (h < 1 || h > kMaxIndexHandles || !g_handles[h].state) return nullptr;
@@ -187,13 +190,13 @@ void SyncDirOf(const std::string& path) {
 
 // Creates a missing index file. The file appears under its name only once
 // it holds a complete empty index.
-int16_t CreateFile(const std::string& path, int& fdOut) {
+int16_t CreateFile(indextest::IndexIo& io, const std::string& path, int& fdOut) {
   std::string dir = path;
   size_t slash = dir.rfind('/');
   dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
   int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    if (!WriteEmpty(fd)) { ::close(fd); return IDX_IO_ERROR; }
+    if (!WriteEmpty(io, fd)) { ::close(fd); return IDX_IO_ERROR; }
     std::string proc = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       SyncDirOf(path);
@@ -210,7 +213,7 @@ int16_t CreateFile(const std::string& path, int& fdOut) {
   // File systems without unnamed files: create in place.
   fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? int16_t(IDX_FILE_MISSING) : OpenFailure(errno);
-  if (!WriteEmpty(fd)) { ::close(fd); ::unlink(path.c_str()); return IDX_IO_ERROR; }
+  if (!WriteEmpty(io, fd)) { ::close(fd); ::unlink(path.c_str()); return IDX_IO_ERROR; }
   SyncDirOf(path);
   fdOut = fd;
   return IDX_OK;
@@ -248,7 +251,7 @@ int16_t OpenLocked(int16_t& handle, const std::string& path, int16_t mode) {
   }
   if (fd < 0) {
     if (errno != ENOENT || mode != kCreateEmpty) return OpenFailure(errno);
-    int16_t rc = CreateFile(path, fd);
+    int16_t rc = CreateFile(*g_options.io, path, fd);
     if (rc == IDX_FILE_MISSING) {  // someone created it meanwhile
       fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
       if (fd < 0) return OpenFailure(errno);
@@ -269,6 +272,7 @@ int16_t OpenLocked(int16_t& handle, const std::string& path, int16_t mode) {
     s->dev = st.st_dev;
     s->ino = st.st_ino;
     s->pages.fd = fd;
+    s->pages.options = g_options;
     s->pages.writable = writable;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return IDX_BUSY;
     if (!s->pages.LoadCommitted()) {
@@ -276,7 +280,8 @@ int16_t OpenLocked(int16_t& handle, const std::string& path, int16_t mode) {
       // Rebuilding over a damaged file: nothing in it can be kept.
       if (!writable) return IDX_READ_ONLY;
       if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return IDX_BUSY;
-      if (g_io->Truncate(fd, 0) != 0 || !WriteEmpty(fd) || !s->pages.LoadCommitted()) return IDX_IO_ERROR;
+      if (s->pages.Io().Truncate(fd, 0) != 0 || !WriteEmpty(s->pages.Io(), fd) || !s->pages.LoadCommitted())
+        return IDX_IO_ERROR;
       ::flock(fd, LOCK_SH | LOCK_NB);
     }
     g_states.push_back(s);
@@ -476,9 +481,21 @@ int CompareKeys(std::string_view a, std::string_view b) {
 
 namespace indextest {
 
-void SetIndexIo(IndexIo* io) {
+namespace {
+
+// Sets one option of every open index and of those opened from now on.
+template <class Set>
+void SetOption(Set set) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  g_io = io ? io : &g_systemIo;
+  set(g_options);
+  for (const auto& weak : g_states)
+    if (const auto s = weak.lock()) set(s->pages.options);
+}
+
+}  // namespace
+
+void SetIndexIo(IndexIo* io) {
+  SetOption([io](IndexOptions& o) { o.io = io ? io : &SystemIo(); });
 }
 
 void ResealIndexImage(std::string& image) {
@@ -501,9 +518,13 @@ void ResealIndexImage(std::string& image) {
   }
 }
 
-void SetCachePageLimit(size_t pages) { g_cachePages = pages; }
+void SetCachePageLimit(size_t pages) {
+  SetOption([pages](IndexOptions& o) { o.cachePages = pages; });
+}
 
-void SetBulkBufferLimit(size_t bytes) { SetBulkBufferBytes(bytes); }
+void SetBulkBufferLimit(size_t bytes) {
+  SetOption([bytes](IndexOptions& o) { o.bulkBuffer = bytes ? bytes : IndexOptions{}.bulkBuffer; });
+}
 
 size_t CachedPageCount(int16_t handle) {
   std::lock_guard<std::mutex> lock(g_mutex);

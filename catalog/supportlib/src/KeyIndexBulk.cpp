@@ -13,7 +13,6 @@ namespace {
 
 // Bulk-built pages are filled to this many bytes, leaving room for inserts.
 constexpr uint32_t kBulkFill = kPageSize * 9 / 10;
-constexpr size_t kDefaultBulkBuffer = 4u << 20;
 
 // Reads one run back item by item through a small window.
 struct RunReader {
@@ -43,10 +42,6 @@ struct RunReader {
 
 }  // namespace
 
-size_t g_bulkBuffer = kDefaultBulkBuffer;
-
-void SetBulkBufferBytes(size_t bytes) { g_bulkBuffer = bytes ? bytes : kDefaultBulkBuffer; }
-
 BulkBuild::~BulkBuild() { DropRuns(); }
 
 void BulkBuild::Discard() {
@@ -59,7 +54,7 @@ void BulkBuild::Buffer(const ItemRef& it) {
   buf.push_back({uint32_t(bufKeys.size()), it.len, it.entry});
   bufKeys.insert(bufKeys.end(), it.key, it.key + it.len);
   ++s.gen;
-  if (bufKeys.size() + buf.size() * sizeof(BufferedItem) >= g_bulkBuffer) SpillRun();
+  if (bufKeys.size() + buf.size() * sizeof(BufferedItem) >= s.options.bulkBuffer) SpillRun();
 }
 
 // The buffered items in key order (as CompareItems orders them): the
@@ -165,7 +160,7 @@ void BulkBuild::Flush() {
       SealNode(p);
       std::memcpy(run.data() + k * kPageSize, p, kPageSize);
     }
-    if (!WriteFully(s.fd, run.data(), run.size(), off_t(done[0]) * kPageSize)) throw Failure(IDX_IO_ERROR);
+    if (!WriteFully(s.Io(), s.fd, run.data(), run.size(), off_t(done[0]) * kPageSize)) throw Failure(IDX_IO_ERROR);
     for (uint32_t no : done) {
       s.written.insert(no);
       s.cache.erase(no);

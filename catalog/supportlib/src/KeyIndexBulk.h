@@ -12,11 +12,6 @@
 
 namespace qivlib::keyindex {
 
-// A bulk build spills a sorted run once its buffer holds this many bytes.
-extern size_t g_bulkBuffer;
-// Sets it (0: the default).
-void SetBulkBufferBytes(size_t bytes);
-
 class BulkBuild {
 public:
   // The scratch file goes in the folder of indexPath.

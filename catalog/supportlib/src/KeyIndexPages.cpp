@@ -24,9 +24,11 @@ int IndexIo::Truncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 
 namespace keyindex {
 
-size_t g_cachePages = 1024;
-indextest::IndexIo g_systemIo;
-indextest::IndexIo* g_io = &g_systemIo;
+indextest::IndexIo& SystemIo() {
+  static indextest::IndexIo calls;  // no state of its own
+  return calls;
+}
+
 uint8_t g_fold[256];
 
 namespace {
@@ -194,13 +196,13 @@ void EncodeMeta(uint8_t* p, const Meta& m, const WrittenList& listed = {}) {
 
 // True when every page the meta page lists holds the checksum it lists and
 // is whole: a commit that synced once is complete only then.
-bool ListedPagesWritten(int fd, const uint8_t* meta, uint32_t pageCount) {
+bool ListedPagesWritten(indextest::IndexIo& io, int fd, const uint8_t* meta, uint32_t pageCount) {
   const uint32_t n = Ld32(meta + kListedAt);
   if (n > kMaxListed) return false;
   uint8_t pg[kPageSize];
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t no = Ld32(meta + kListedAt + 4 + 8 * i), crc = Ld32(meta + kListedAt + 8 + 8 * i);
-    if (no < 2 || no >= pageCount || !ReadFully(fd, pg, kPageSize, off_t(no) * kPageSize)) return false;
+    if (no < 2 || no >= pageCount || !ReadFully(io, fd, pg, kPageSize, off_t(no) * kPageSize)) return false;
     if (Ld32(pg) != crc || Crc32c(pg + 4, kPageSize - 4) != crc) return false;
   }
   return true;
@@ -231,16 +233,16 @@ bool DecodeMeta(const uint8_t* p, Meta& m) {
 
 }  // namespace
 
-bool WriteEmpty(int fd) {
+bool WriteEmpty(indextest::IndexIo& io, int fd) {
   Page p;
   Meta m;
   m.txn = 1;
   EncodeMeta(p.d, m);
-  if (!WriteFully(fd, p.d, kPageSize, 0)) return false;
+  if (!WriteFully(io, fd, p.d, kPageSize, 0)) return false;
   m.txn = 0;
   EncodeMeta(p.d, m);
-  if (!WriteFully(fd, p.d, kPageSize, kPageSize)) return false;
-  return g_io->Sync(fd) == 0;
+  if (!WriteFully(io, fd, p.d, kPageSize, kPageSize)) return false;
+  return io.Sync(fd) == 0;
 }
 
 // ---------------------------------------------------------------- store
@@ -252,7 +254,7 @@ PageStore::~PageStore() {
 Node PageStore::Load(uint32_t no, uint32_t level) {
   if (no < 2 || no >= work.pageCount) throw Failure(IDX_CORRUPT);
   auto pg = spare ? std::move(spare) : std::make_unique<Page>();
-  if (!ReadFully(fd, pg->d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
+  if (!ReadFully(Io(), fd, pg->d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
   if (!ValidNode(pg->d, level, work.pageCount)) throw Failure(IDX_CORRUPT);
   Node n{pg->d};
   cache.emplace(no, std::move(pg));
@@ -312,7 +314,7 @@ uint32_t PageStore::Writable(uint32_t no, uint32_t level) {
 uint8_t* PageStore::ReadBack(uint32_t no) {
   if (!written.count(no)) throw Failure(IDX_CORRUPT);
   auto pg = std::make_unique<Page>();
-  if (!ReadFully(fd, pg->d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_IO_ERROR);
+  if (!ReadFully(Io(), fd, pg->d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_IO_ERROR);
   written.erase(no);
   return cache.emplace(no, std::move(pg)).first->second->d;
 }
@@ -322,7 +324,7 @@ uint8_t* PageStore::ReadBack(uint32_t no) {
 // only, when no Node points into a page; pages this transaction changed
 // stay.
 void PageStore::TrimCache() {
-  if (cache.size() <= g_cachePages + owned.size()) return;
+  if (cache.size() <= options.cachePages + owned.size()) return;
   for (auto it = cache.begin(); it != cache.end();) {
     if (owned.count(it->first)) ++it;
     else it = cache.erase(it);
@@ -372,7 +374,7 @@ void PageStore::LoadFreeList() {
   for (uint32_t no = work.freeHead; no != 0;) {
     if (no < 2 || no >= work.pageCount || seen[no]) throw Failure(IDX_CORRUPT);
     seen[no] = 1;
-    if (!ReadFully(fd, pg.d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
+    if (!ReadFully(Io(), fd, pg.d, kPageSize, off_t(no) * kPageSize)) throw Failure(IDX_CORRUPT);
     const uint8_t* p = pg.d;
     const uint32_t count = Ld16(p + 6);
     if (Ld32(p) != Crc32c(p + 4, kPageSize - 4) || p[4] != kFreeList || count > kFreePerPage)
@@ -439,7 +441,7 @@ bool PageStore::WriteFreeList(Meta& m, std::vector<uint32_t>& newList, std::vect
     St32(pg.d + 8, k > 0 ? fresh[k - 1] : keep > 0 ? listPages[keep - 1] : 0);
     for (size_t i = 0; i < n; ++i) St32(pg.d + 16 + 4 * i, top[from + i]);
     St32(pg.d, Crc32c(pg.d + 4, kPageSize - 4));
-    if (!WriteFully(fd, pg.d, kPageSize, off_t(fresh[k]) * kPageSize)) return false;
+    if (!WriteFully(Io(), fd, pg.d, kPageSize, off_t(fresh[k]) * kPageSize)) return false;
     sums.push_back({fresh[k], Ld32(pg.d)});
   }
   newList.assign(listPages.begin(), listPages.begin() + ptrdiff_t(keep));
@@ -522,7 +524,7 @@ int16_t PageStore::Commit() {
       run.insert(run.end(), p, p + kPageSize);
       ++j;
     }
-    ok = WriteFully(fd, run.data(), run.size(), off_t(pages[i]) * kPageSize);
+    ok = WriteFully(Io(), fd, run.data(), run.size(), off_t(pages[i]) * kPageSize);
     i = j;
   }
   Meta m = work;
@@ -545,8 +547,8 @@ int16_t PageStore::Commit() {
   }
   struct stat st{};
   if (ok && ::fstat(fd, &st) == 0 && st.st_size < off_t(work.pageCount) * kPageSize)
-    ok = g_io->Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
-  if (ok && !once) ok = g_io->Sync(fd) == 0;
+    ok = Io().Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
+  if (ok && !once) ok = Io().Sync(fd) == 0;
   if (!ok) {
     // The committed index is untouched: forget the changes.
     Rollback();
@@ -556,7 +558,7 @@ int16_t PageStore::Commit() {
   const int slot = 1 - committedSlot;
   Page mp;
   EncodeMeta(mp.d, m, listed);
-  if (!WriteFully(fd, mp.d, kPageSize, off_t(slot) * kPageSize) || g_io->Sync(fd) != 0) {
+  if (!WriteFully(Io(), fd, mp.d, kPageSize, off_t(slot) * kPageSize) || Io().Sync(fd) != 0) {
     // The meta page may or may not have reached the disk; the file is
     // sound either way, but this state no longer knows which it holds.
     broken = true;
@@ -588,14 +590,14 @@ bool PageStore::LoadCommitted() {
   struct stat st{};
   if (::fstat(fd, &st) != 0 || st.st_size < off_t(2 * kPageSize)) return false;
   Page m0, m1;
-  if (!ReadFully(fd, m0.d, kPageSize, 0) || !ReadFully(fd, m1.d, kPageSize, kPageSize)) return false;
+  if (!ReadFully(Io(), fd, m0.d, kPageSize, 0) || !ReadFully(Io(), fd, m1.d, kPageSize, kPageSize)) return false;
   Meta a, b;
   bool va = DecodeMeta(m0.d, a), vb = DecodeMeta(m1.d, b);
   if (!va && !vb) return false;
   int slot = (va && (!vb || a.txn >= b.txn)) ? 0 : 1;
   // A newest meta page whose commit did not reach the disk whole names the
   // index no more: the other one does, if it is whole itself.
-  auto whole = [&](int k) { return ListedPagesWritten(fd, k == 0 ? m0.d : m1.d, k == 0 ? a.pageCount : b.pageCount); };
+  auto whole = [&](int k) { return ListedPagesWritten(Io(), fd, k == 0 ? m0.d : m1.d, k == 0 ? a.pageCount : b.pageCount); };
   if (!whole(slot)) {
     if (!(va && vb) || !whole(1 - slot)) return false;
     slot = 1 - slot;

@@ -31,17 +31,24 @@ constexpr uint32_t kFreePerPage = (4096 - 16) / 4;
 constexpr uint32_t kMaxHeight = 40;
 constexpr uint32_t kMaxPages = 1u << 28;  // 1 TiB of index
 
-// Clean pages an open index keeps between operations (4 MiB); tests lower it.
-extern size_t g_cachePages;
+// The system's file calls.
+indextest::IndexIo& SystemIo();
 
-// The file calls the engine makes (replaceable by tests).
-extern indextest::IndexIo* g_io;
-extern indextest::IndexIo g_systemIo;
+// What an open index is set to: the file calls it makes and the bounds on
+// its memory. The program keeps these; tests choose others
+// (KeyIndexTesting.h).
+struct IndexOptions {
+  indextest::IndexIo* io = &SystemIo();
+  size_t cachePages = 1024;       // clean pages kept between operations (4 MiB)
+  size_t bulkBuffer = 4u << 20;   // bytes a bulk build holds before it spills a sorted run
+};
 
 // Reads exactly n bytes; false on error or short read.
-inline bool ReadFully(int fd, void* buf, size_t n, off_t off) { return g_io->Pread(fd, buf, n, off) == ssize_t(n); }
-inline bool WriteFully(int fd, const void* buf, size_t n, off_t off) {
-  return g_io->Pwrite(fd, buf, n, off) == ssize_t(n);
+inline bool ReadFully(indextest::IndexIo& io, int fd, void* buf, size_t n, off_t off) {
+  return io.Pread(fd, buf, n, off) == ssize_t(n);
+}
+inline bool WriteFully(indextest::IndexIo& io, int fd, const void* buf, size_t n, off_t off) {
+  return io.Pwrite(fd, buf, n, off) == ssize_t(n);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -209,7 +216,7 @@ constexpr uint32_t kListedAt = 56;
 constexpr uint32_t kMaxListed = (kPageSize - 4 - kListedAt - 4) / 8;
 
 // Writes a fresh empty index into fd (both meta pages valid).
-bool WriteEmpty(int fd);
+bool WriteEmpty(indextest::IndexIo& io, int fd);
 
 // ---------------------------------------------------------------- store
 
@@ -242,6 +249,9 @@ struct PageStore {
   // Changes with every change of the tree: positions taken before are stale.
   uint64_t gen = 1;
   std::unordered_set<uint32_t> written;  // pages of this transaction already on disk
+
+  IndexOptions options;
+  indextest::IndexIo& Io() const { return *options.io; }
 
   PageStore() = default;
   PageStore(const PageStore&) = delete;

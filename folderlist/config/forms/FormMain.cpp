@@ -119,7 +119,7 @@ void TfrmMain::FormCreate() {
   ui_->lblHelp->clear();
   mnuTreePopupPopup();
   helpFile_ = QCoreApplication::applicationDirPath() + "/vantro.html";
-  vantroc::SetErrorHelpFile(plat::S(helpFile_));
+  rules_.SetErrorHelpFile(plat::S(helpFile_));
 }
 
 int TfrmMain::ButtonWidth() const {

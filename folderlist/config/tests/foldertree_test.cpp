@@ -456,10 +456,9 @@ TEST_F(Main, HelpThatCannotBeShownSaysWhyOnce) {
 // The error box has OK and Help: Help opens the help file and brings the
 // box back; without a help file (or one that cannot be opened) it beeps.
 TEST_F(Main, TheErrorBoxOffersHelpAndComesBack) {
-  SetErrorHelpFile(dir + "/vantro.html");
   ui.PushAnswer(MsgResult::Help);
   ui.PushAnswer(MsgResult::OK);
-  ShowErrorMsg("Registry access failed.");
+  ShowErrorMsg("Registry access failed.", dir + "/vantro.html");
   std::vector<std::string> kinds;
   for (const auto& e : ui.Transcript()) kinds.push_back(e.kind == "open" ? "open " + e.text : e.kind);
   EXPECT_EQ(kinds, (std::vector<std::string>{"beep", "message", "open " + dir + "/vantro.html", "message"}));
@@ -470,11 +469,24 @@ TEST_F(Main, TheErrorBoxOffersHelpAndComesBack) {
   ui.openResult = false;
   ui.PushAnswer(MsgResult::Help);
   ui.PushAnswer(MsgResult::OK);
-  ShowErrorMsg("Registry access failed.");
+  ShowErrorMsg("Registry access failed.", dir + "/vantro.html");
   kinds.clear();
   for (const auto& e : ui.Transcript()) kinds.push_back(e.kind);
   EXPECT_EQ(kinds, (std::vector<std::string>{"beep", "message", "open", "beep", "message"}));
-  SetErrorHelpFile("");
+
+  // The rules' own error boxes open the help file handed to them.
+  rules.SetErrorHelpFile(dir + "/vantro.html");
+  ui.ClearTranscript();
+  ui.openResult = true;
+  ui.PushFiles({dir + "/no/such/folder/x.reg"});
+  ui.PushAnswer(MsgResult::Help);
+  ui.PushAnswer(MsgResult::OK);
+  rules.pmnuTreeSaveClick();
+  std::vector<std::string> opened;
+  for (const auto& e : ui.Transcript())
+    if (e.kind == "open") opened.push_back(e.text);
+  EXPECT_EQ(opened, std::vector<std::string>{dir + "/vantro.html"});
+  EXPECT_TRUE(ui.QueueEmpty());
 }
 
 }  // namespace

@@ -7,14 +7,8 @@
 #include "vantro/StringsDLL.h"
 
 #include <sys/stat.h>
-#include <atomic>
 
 namespace vantro {
-
-namespace {
-std::atomic<bool> g_addToGroup{false};
-
-}  // namespace
 
 void BrowseCallback(plat::FolderDialogHost& dialog, unsigned message, const std::string& path) {
   switch (message) {
@@ -38,11 +32,7 @@ void BrowseCallback(plat::FolderDialogHost& dialog, unsigned message, const std:
   }
 }
 
-void BrowseDialogProc(bool okPressed, bool boxChecked) {
-  if (okPressed) g_addToGroup = boxChecked;
-}
-
-bool AddToGroupFlag() { return g_addToGroup; }
+bool BrowseDialogProc(bool okPressed, bool boxChecked) { return okPressed && boxChecked; }
 
 BrowseResult BrowseForFolder(const std::string& title, plat::com::HWND /*owner*/) {
   plat::FolderDialogRequest req;
@@ -57,9 +47,9 @@ BrowseResult BrowseForFolder(const std::string& title, plat::com::HWND /*owner*/
     BrowseCallback(d, BFFM_SELCHANGED, path);
   };
   const plat::FolderDialogResult r = plat::Ui().BrowseForFolder(req);
-  BrowseDialogProc(r.ok, r.extraChecked);
+  const bool addToGroup = BrowseDialogProc(r.ok, r.extraChecked);
   if (!r.ok || !r.path.starts_with('/') || !plat::io::IsFolder(r.path)) return {};
-  return {true, r.path};
+  return {true, r.path, addToGroup};
 }
 
 }  // namespace vantro

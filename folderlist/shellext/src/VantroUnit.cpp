@@ -369,7 +369,7 @@ HRESULT TContextMenu::Browse(const TMenuEntry& entry, uint32_t operation, HWND o
   const BrowseResult chosen = BrowseForFolder(title, owner);
   if (!chosen.ok || chosen.path.empty()) return S_OK;
   if (!CopyMoveSelection(operation, chosen.path, owner)) return E_FAIL;
-  if (AddToGroupFlag()) AddFolderToGroup(entry.Group, chosen.path, entry.Root);
+  if (chosen.addToGroup) AddFolderToGroup(entry.Group, chosen.path, entry.Root);
   folderlist::WriteLastBrowsedFolder(chosen.path);
   return S_OK;
 }

@@ -93,7 +93,23 @@ TEST_F(BrowseTest, WhereTheChosenFolderLands) {
     EXPECT_EQ(st.extraCaption, "Add folder to the group");
     EXPECT_EQ(st.root, plat::kDesktopRoot);
     EXPECT_EQ(st.statusText, chosen_.string());
-    EXPECT_EQ(AddToGroupFlag(), c.box);
+  }
+}
+
+// The dialog hands back its check box with its answer: checked only when
+// OK was pressed with the box checked, never left over from an earlier one.
+TEST_F(BrowseTest, TheDialogAnswersWithItsCheckBox) {
+  struct Case {
+    bool ok, box;
+  } cases[] = {{true, true}, {true, false}, {true, true}, {false, true}, {false, false}};
+  for (const auto& c : cases) {
+    plat::FolderAnswer a;  // no path: Cancel
+    if (c.ok) a.path = chosen_.string();
+    a.check = c.box;
+    ui_.PushBrowse(a);
+    const BrowseResult r = BrowseForFolder("Browse", 0);
+    EXPECT_EQ(r.ok, c.ok) << c.ok << c.box;
+    EXPECT_EQ(r.addToGroup, c.ok && c.box) << c.ok << c.box;
   }
 }
 

@@ -22,7 +22,9 @@ public:
   virtual int Sync(int fd);
   virtual int Truncate(int fd, off_t length);
 };
-// nullptr restores the defaults. Not owned.
+// Each open index has its own options (its file calls and bounds); the
+// setters here change them for the open indexes and for those opened
+// afterwards. nullptr restores the defaults. Not owned.
 void SetIndexIo(IndexIo* io);
 
 // Recomputes every checksum of an index image in memory, so that fuzzing

@@ -19,13 +19,7 @@ std::string Fmt(const char* pattern, const std::string& s) {
   return out;
 }
 
-namespace {
-std::string g_errorHelpFile;
-}  // namespace
-
-void SetErrorHelpFile(const std::string& path) { g_errorHelpFile = path; }
-
-void ShowErrorMsg(const std::string& text, bool offerHelp) {
+void ShowErrorMsg(const std::string& text, const std::string& helpFile, bool offerHelp) {
   plat::Ui().Beep();
   if (!offerHelp) {
     plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OK, plat::MsgIcon::Critical);
@@ -33,7 +27,7 @@ void ShowErrorMsg(const std::string& text, bool offerHelp) {
   }
   while (plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OKHelp, plat::MsgIcon::Critical) ==
          plat::MsgResult::Help) {
-    if (g_errorHelpFile.empty() || !plat::Ui().OpenWithDesktop(g_errorHelpFile)) plat::Ui().Beep();
+    if (helpFile.empty() || !plat::Ui().OpenWithDesktop(helpFile)) plat::Ui().Beep();
   }
 }
 
@@ -117,7 +111,8 @@ bool MainRules::SaveSettings() {
     // The store's own failure (busy, no longer a store) says which file and why.
     const std::string why =
         result == folderlist::FolderListTree::SaveResult::StoreFailed ? plat::reg::LastError() : std::string();
-    ShowErrorMsg(why.empty() ? std::string(Strings::SaveFailed) : std::string(Strings::SaveFailed) + "\n\n" + why);
+    ShowErrorMsg(why.empty() ? std::string(Strings::SaveFailed) : std::string(Strings::SaveFailed) + "\n\n" + why,
+                 errorHelpFile_);
     return false;
   }
   modified_ = false;
@@ -259,11 +254,12 @@ void MainRules::pmnuTreeSaveClick() {
   const ExportResult r = ExportRegistryKey(plat::reg::Hive::CurrentUser, folderlist::kTreeKey, text);
   if (!r.ok) {
     ShowErrorMsg(r.refusedName.empty() ? std::string(Strings::RegistryAccessFailed)
-                                       : Fmt(Strings::ExportNameRefused, r.refusedName));
+                                       : Fmt(Strings::ExportNameRefused, r.refusedName),
+                 errorHelpFile_);
     return;
   }
   if (WriteStringToFile(RegExportHeader() + text, fileName)) ShowInfoMsg(Strings::ExportSaved);
-  else ShowErrorMsg(Fmt(Strings::ExportSaveFailed, fileName));
+  else ShowErrorMsg(Fmt(Strings::ExportSaveFailed, fileName), errorHelpFile_);
 }
 
 void MainRules::OpenUrl(const std::string& address) {
@@ -276,7 +272,7 @@ void MainRules::HelpContents(const std::string& helpFile) {
   if (plat::Ui().OpenWithDesktop(helpFile)) return;
   // The file is there but nothing showed it: say so, not that it is missing.
   const bool there = plat::io::IsFile(helpFile);
-  ShowErrorMsg(Fmt(there ? Strings::HelpNoViewer : Strings::HelpFailed, helpFile), false);
+  ShowErrorMsg(Fmt(there ? Strings::HelpNoViewer : Strings::HelpFailed, helpFile), errorHelpFile_, false);
 }
 
 }  // namespace vantroc

@@ -17,16 +17,14 @@ inline constexpr unsigned BFFM_SELCHANGED = 2;
 // only for a folder with a file-system path (SELCHANGED).
 void BrowseCallback(plat::FolderDialogHost& dialog, unsigned message, const std::string& path);
 
-// The dialog was left with OK: the add-to-group flag takes the check box.
-void BrowseDialogProc(bool okPressed, bool boxChecked);
-
-// The add-to-group flag, process-wide: the check box as it was when OK was
-// last pressed (initially false).
-bool AddToGroupFlag();
+// The add-to-group flag as the dialog leaves it: the check box when OK was
+// pressed, else false.
+bool BrowseDialogProc(bool okPressed, bool boxChecked);
 
 struct BrowseResult {
   bool ok = false;  // a folder with a file-system path was chosen
   std::string path;
+  bool addToGroup = false;  // the check box was checked when OK was pressed
 };
 
 // Shows the dialog with the title; the desktop's root is the tree's top.

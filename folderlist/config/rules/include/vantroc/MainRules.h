@@ -29,13 +29,12 @@ struct PopupState {
 };
 
 // A message dialog of the error or information kind: beep, then the box.
-// The error box has OK and Help; Help opens the help file set here (a beep
-// when there is none or it cannot be opened) and shows the box again.
+// The error box has OK and Help; Help opens helpFile (a beep when there is
+// none or it cannot be opened) and shows the box again.
 // The error box with OK and Help (offerHelp) or OK alone: a box about the
 // help itself offers no Help that would fail the same way.
-void ShowErrorMsg(const std::string& text, bool offerHelp = true);
+void ShowErrorMsg(const std::string& text, const std::string& helpFile, bool offerHelp = true);
 void ShowInfoMsg(const std::string& text);
-void SetErrorHelpFile(const std::string& path);
 
 // Trims blanks and control characters from both ends.
 std::string TrimControls(const std::string& text);
@@ -90,6 +89,8 @@ public:
   // The About box's address label opens its address the same way.
   static void OpenUrl(const std::string& address);
   void HelpContents(const std::string& helpFile);
+  // The help file the error boxes' Help opens (none at first: Help beeps).
+  void SetErrorHelpFile(const std::string& path) { errorHelpFile_ = path; }
 
 private:
   folderlist::FolderListTree& store_;
@@ -97,6 +98,7 @@ private:
   MainView nobody_;
   MainView& View() { return view_ ? *view_ : nobody_; }
   bool modified_ = false;
+  std::string errorHelpFile_;
   void Show(TreeNode* node);
 };
 
