@@ -1,0 +1,76 @@
+// The tool's output is what later checks read: its exact form.
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/ZipBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+using namespace testsupport;
+using namespace testsupport::zipbytes;
+
+namespace {
+
+std::string RunTool(const std::vector<std::string>& args, const std::string& dir, int* status) {
+  const std::string out = dir + "/.out";
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all{ZIPLIST};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  char* envp[] = {nullptr};
+  pid_t pid = 0;
+  int st = -1;
+  if (posix_spawn(&pid, ZIPLIST, &fa, nullptr, argv.data(), envp) == 0) ::waitpid(pid, &st, 0);
+  posix_spawn_file_actions_destroy(&fa);
+  *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return ReadFile(out);
+}
+
+}  // namespace
+
+TEST(ZipListTool, PrintsEntriesStateAndMessages) {
+  TempDir dir;
+  std::vector<TEntry> es = TwoEntries();
+  es[0].name = "tab\there.txt";
+  WriteFile(dir / "a.exe", BuildZip(es, "line one\nline two", std::string(1000, 'S'), false));
+  int st = -1;
+  const std::string out = RunTool({dir / "a.exe"}, dir.path(), &st);
+  EXPECT_EQ(st, 0);
+  const size_t second = LocalHeader(es[0]).size();
+  EXPECT_EQ(out,
+            "tab\\there.txt\t0\t11111111\t12\t12\t5a8c6b2d\t788\t81a40000\t0\n"
+            "docs/guide.txt\t0\t22222222\t100\t100\t5a8c6b2d\t788\t41ed0010\t" +
+                std::to_string(second) +
+                "\n"
+                "comment\tline one\\nline two\n"
+                "ZipDataOffset\t1000\n"
+                "IsSpanned\t0\n"
+                "message\t10203\tWarning - Error in zip structure!\n");
+
+  WriteFile(dir / "bad.zip", std::string(100, 'x'));
+  EXPECT_EQ(RunTool({dir / "bad.zip"}, dir.path(), &st),
+            "comment\t\nZipDataOffset\t0\nIsSpanned\t0\nmessage\t11036\tThis archive is not a valid Zip archive\n");
+  EXPECT_EQ(st, 1);
+  RunTool({}, dir.path(), &st);
+  EXPECT_EQ(st, 2);
+}
+
+TEST(ZipListTool, ControlBytesInNamesAreEscaped) {
+  TempDir dir;
+  TEntry a;
+  a.name = std::string("a\x1b[2J\0\x7f.txt", 11);
+  WriteFile(dir / "c.zip", BuildZip({a}));
+  int st = -1;
+  const std::string out = RunTool({dir / "c.zip"}, dir.path(), &st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(out.substr(0, out.find('\t')), "a\\x1b[2J\\x00\\x7f.txt");
+}
+
