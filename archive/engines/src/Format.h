@@ -11,8 +11,6 @@
 
 namespace eng {
 
-using namespace zipdir::layout;
-
 struct CentralEntry {
   uint16_t madeBy = 0, needed = 0, flags = 0, method = 0;
   uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
@@ -45,10 +43,6 @@ struct ArchiveInfo {
 // Reads the directory of the archive open on fd. On failure returns false
 // with an ENG_E_* code and a text.
 bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text);
-
-// Position of the entry's data after its local header; false when the
-// local header is missing or runs past the file.
-bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos, std::string& text);
 
 // Reads exactly n bytes at pos (retrying short reads); false on failure or EOF.
 bool ReadAt(int fd, void* buf, size_t n, uint64_t pos);

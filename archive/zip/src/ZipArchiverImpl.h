@@ -21,8 +21,6 @@ struct EngineCallbackRecord;
 
 namespace zip {
 
-using namespace zipdir::layout;
-
 // One entry of a spanned set while it is split or joined.
 struct SpanDirEntry {
   uint16_t Disk = 0;           // volume holding the local header (0 when joining)
@@ -62,7 +60,7 @@ struct TZipArchiver::Impl {
   // host and flag of the entry it belongs to); the result is UTF-8.
   std::string ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const;
   bool CheckDrive();
-  bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
+  bool LocateEndOfCentralDir(zipdir::layout::EndRecord& r, bool raiseErrors);
   void FreeDirEntries();
   int64_t ArchiveFileSize() const;
   // Drives and volumes.
@@ -85,7 +83,7 @@ struct TZipArchiver::Impl {
   static std::string ReadingPartName(const std::string& name, int n);
   static std::string WritingPartName(const std::string& name, int n);
   // Refuses an archive that needs the 64-bit format (raises 11047).
-  void CheckNotZip64(const EndRecord& r);
+  void CheckNotZip64(const zipdir::layout::EndRecord& r);
 
   // ---- Internal state shared by the component's operations ----
   // When set, List reads these bytes as the file ZipFilename names (tests
@@ -194,7 +192,7 @@ struct TZipArchiver::Impl {
   // Copy from in (a count below 0: to its end) and rewrite the central
   // directory read from InHandle, both onto the output descriptor.
   int CopyFileData(ZipFile& in, int outFd, int64_t count);
-  int RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift);
+  int RewriteCentralDir(int outFd, const zipdir::layout::EndRecord& r, int64_t shift);
 };
 
 }  // namespace zip

@@ -11,6 +11,8 @@
 
 namespace shellhost {
 
+using namespace plat::com;
+
 using plat::reg::Hive;
 using plat::reg::Key;
 
