@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   plat::SetUi(&ui);
   for (bool classic : {true, false}) {
     TFrmMain w;
-    TFrmMainTesting::OfferAssociation(w) = false;  // no association question in the way
+    TFrmMainTesting::Session(w).offerAssociation = false;  // no association question in the way
     w.resize(800, 600);
     w.SetClassicStyle(classic);
     w.show();
@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     t.start();
     w.LoadArchive(argv[1]);
     const double open = Paint(w, t);
-    std::printf("open_%s %.6f rows=%d\n", classic ? "classic" : "explorer", open, TFrmMainTesting::ItemCount(w));
+    std::printf("open_%s %.6f rows=%d\n", classic ? "classic" : "explorer", open,
+                TFrmMainTesting::Session(w).itemCount);
     if (!classic) continue;
     for (int code = 1; code <= 7; ++code) {
       t.restart();
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
     t.restart();
     TFrmMainTesting::DlgSelect(w)->btnFindClick();
     const double find = Paint(w, t);
-    std::printf("find_txt %.6f rows=%d\n", find, TFrmMainTesting::ItemCount(w));
+    std::printf("find_txt %.6f rows=%d\n", find, TFrmMainTesting::Session(w).itemCount);
     TFrmMainTesting::DlgSelect(w)->btnCloseClick();
     w.close();
   }

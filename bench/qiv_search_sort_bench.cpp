@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   TwoLevels levels(st);
   MainWindowRules window(st, screen, levels);
   auto sortOurs = [&] {
-    window.Sort();
+    window.Utilities.Sort();
     Sync(dir / "BENCH.DAT");
     Sync(dir / IndexFileName(0, "BENCH"));
     return st.CurrentSettings.SortFlag == 1.0f;

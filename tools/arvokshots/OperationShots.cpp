@@ -9,7 +9,7 @@
 #include "TDlgRename.h"
 #include "TFrmMainTesting.h"
 #include "TFrmView.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "platform/QtUi.h"
 

@@ -11,7 +11,7 @@
 #include "TdlgWait.h"
 #include "Widgets.h"
 #include "app/Paths.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // no question over the pictures
+  TFrmMainTesting::Session(w).offerAssociation = false;  // no question over the pictures
   ui.SetMainWindow(&w);
   w.resize(780, 500);
   w.show();
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   w.LoadArchive(archive);
   // At the root: folders, files and the encrypted entry; two files selected.
   if (QStandardItem* root = TFrmMainTesting::DirTreeModel(w)->item(0)) w.SelectTreeNode(root);
-  w.SelectRows({TFrmMainTesting::ItemCount(w) - 2, TFrmMainTesting::ItemCount(w) - 1});
+  w.SelectRows({TFrmMainTesting::Session(w).itemCount - 2, TFrmMainTesting::Session(w).itemCount - 1});
   ok &= Save(w, dir, "arvok-TFrmMain");
   // The tool bar panel of its own .ui file, as it stands in the window.
   if (QWidget* panel = w.findChild<QWidget*>("ToolPanel"))

@@ -114,13 +114,13 @@ int Sort(const std::string& dir, const std::string& name, const std::vector<std:
   SortUi ui;
   {
     plat::UiGuard guard(ui);
-    w.Sort();
+    w.Utilities.Sort();
   }
   const bool sorted = st.CurrentSettings.SortFlag == 1.0f;
   // A sort that ends without a box of its own says why here.
   std::string why;
   if (!sorted && ui.said.empty()) {
-    if (!w.MayChangeEntries()) why = "the catalog cannot be changed; it was not sorted";
+    if (!w.Entries.MayChangeEntries()) why = "the catalog cannot be changed; it was not sorted";
     else if (st.CurrentSettings.SortLevelCount <= 0) why = "no line to sort by; the catalog stays unsorted";
     else if (!HasActiveEntry(st)) why = "the catalog has no active entry to sort; it stays unsorted";
     else why = "the sort did not complete; the catalog stays unsorted";

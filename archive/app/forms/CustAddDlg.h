@@ -2,7 +2,7 @@
 // The Add dialog's panel (template "CustAddDlg"): the action, compression
 // and spanning lists and the four option boxes.
 
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 
 #include <QWidget>
 #include <memory>

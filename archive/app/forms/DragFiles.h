@@ -6,7 +6,7 @@
 // Files in the order given and fires OnDrop once; anything else is
 // refused. TDragFilesSrc runs one drag of its Files; the files need not
 // exist until the target asks for the data, when OnDropping runs.
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 
 #include <QMimeData>
 #include <QObject>

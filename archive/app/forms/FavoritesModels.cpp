@@ -1,6 +1,6 @@
 #include "FavoritesModels.h"
 
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>

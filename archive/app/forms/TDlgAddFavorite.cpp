@@ -2,7 +2,7 @@
 
 #include "FavoritesModels.h"
 #include "TdlgFavSearch.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"

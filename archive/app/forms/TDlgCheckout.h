@@ -1,7 +1,7 @@
 #pragma once
 // The checkout wizard: the folder to extract into and the menu group's
 // name, then which files get a shortcut and how many per folder.
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // The Customize dialog: display, system and application settings on three
 // pages. It shows and returns CustomizeChoices; the window applies them.
-#include "app/Customize.h"
+#include "app/CustomizeRules.h"
 
 #include <QDialog>
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "TDlgDragDrop.h"
 
 #include "IconCache.h"
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 #include "app/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"

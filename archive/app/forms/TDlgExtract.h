@@ -3,7 +3,7 @@
 // or the selected files, overwrite and folder-name options. Escape is
 // Cancel. RunExtractDialog fills it, runs it and extracts, without needing
 // the main window (the command-line verb uses it as it stands).
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "zip/ZipArchiver.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 // The archive's information: name, folder, size, files, packed size, ratio
 // and date. Sized to its texts and centred on the screen.
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 
 #include <QDialog>
 #include <memory>

@@ -2,7 +2,7 @@
 // The self-extractor wizard: seven pages from the introduction to the
 // finished program, Back, Next, Create and Close. Creating asks before
 // replacing an existing program and hands the fields to MakeSfx.
-#include "app/SfxWizard.h"
+#include "app/SfxWizardRules.h"
 
 #include <QDialog>
 #include <functional>

@@ -10,7 +10,7 @@
 #include "TFrmView.h"
 #include "Widgets.h"
 #include "app/Paths.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
@@ -113,7 +113,9 @@ private:
 };
 
 TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
-    : QMainWindow(parent), Args(std::move(args)), ui_(std::make_unique<Ui::TFrmMain>()),
+    : QMainWindow(parent),
+      session_(std::move(args)),
+      ui_(std::make_unique<Ui::TFrmMain>()),
       toolBarUi_(std::make_unique<Ui::TFrmMainToolBar>()) {
   InitArvokResources();
   InstallTextCollation();
@@ -153,21 +155,21 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
   connect(&openTimer_, &QTimer::timeout, this, &TFrmMain::ProcessPendingOpens);
 
   // The component's form settings.
-  ZipArchiver.AddCompLevel = 9;
-  ZipArchiver.Unattended = false;
-  ZipArchiver.SFXPath = "Arvok.SFX";
-  ZipArchiver.SFXOverWriteMode = zip::OvrOpts::OvrConfirm;
-  ZipArchiver.SFXCaption = "Self-extracting Archive";
-  ZipArchiver.KeepFreeOnDisk1 = 0;
-  ZipArchiver.ConfirmErase = false;
-  ZipArchiver.OnDirUpdate = [this](zip::TZipArchiver&) { ZipArchiverDirUpdate(); };
-  ZipArchiver.OnProgress = [this](zip::TZipArchiver&, zip::ProgressType t, const std::string& n, int64_t v) {
+  session_.zip.AddCompLevel = 9;
+  session_.zip.Unattended = false;
+  session_.zip.SFXPath = "Arvok.SFX";
+  session_.zip.SFXOverWriteMode = zip::OvrOpts::OvrConfirm;
+  session_.zip.SFXCaption = "Self-extracting Archive";
+  session_.zip.KeepFreeOnDisk1 = 0;
+  session_.zip.ConfirmErase = false;
+  session_.zip.OnDirUpdate = [this](zip::TZipArchiver&) { ZipArchiverDirUpdate(); };
+  session_.zip.OnProgress = [this](zip::TZipArchiver&, zip::ProgressType t, const std::string& n, int64_t v) {
     ZipArchiverProgress(t, n, v);
   };
   // The engine asks through the window for the password of an encrypted
   // entry; the password goes to the engine only, never into Password.
-  ZipArchiver.OwnerHandle = reinterpret_cast<intptr_t>(this);  // a token for the engine: someone can be asked
-  ZipArchiver.OnPassword = [this](zip::TZipArchiver&, const std::string& entry, bool again, std::string& pw) {
+  session_.zip.OwnerHandle = reinterpret_cast<intptr_t>(this);  // a token for the engine: someone can be asked
+  session_.zip.OnPassword = [this](zip::TZipArchiver&, const std::string& entry, bool again, std::string& pw) {
     return AskEntryPassword(entry, again, pw, this);
   };
   BuildAddCommands();
@@ -176,9 +178,9 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
 
 TFrmMain::~TFrmMain() {
   if (!destroyed_) FormDestroy();
-  ZipArchiver.OnDirUpdate = nullptr;
-  ZipArchiver.OnProgress = nullptr;
-  ZipArchiver.OnPassword = nullptr;
+  session_.zip.OnDirUpdate = nullptr;
+  session_.zip.OnProgress = nullptr;
+  session_.zip.OnPassword = nullptr;
 }
 
 // ---------------------------------------------------------------- building
@@ -214,7 +216,7 @@ void TFrmMain::BuildActions() {
   connect(ui_->mnuInvertSelection, &QAction::triggered, this, &TFrmMain::mnuInvertSelectionClick);
   connect(ui_->mnuToolbarShow, &QAction::triggered, this, [this](bool on) { ui_->ToolDock->setVisible(on); });
   connect(ui_->mnuTextLabels, &QAction::triggered, this, [this](bool on) {
-    Settings.ToolCaptions = on;
+    session_.settings.ToolCaptions = on;
     AdjustToolbarSize();
   });
   connect(ui_->mnuStatusBar, &QAction::triggered, this, [this](bool on) { statusBar()->setVisible(on); });
@@ -248,7 +250,7 @@ QWidget* TFrmMain::CoolBand(int tag) const {
 void TFrmMain::BuildMenus() {
   connect(ui_->mnuView, &QMenu::aboutToShow, this, [this] {
     ui_->mnuToolbarShow->setChecked(ui_->ToolDock->isVisibleTo(this));
-    ui_->mnuTextLabels->setChecked(Settings.ToolCaptions);
+    ui_->mnuTextLabels->setChecked(session_.settings.ToolCaptions);
     ui_->mnuStatusBar->setChecked(statusBar()->isVisibleTo(this));
     QAction* styles[] = {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails};
     styles[viewStyle_]->setChecked(true);
@@ -258,8 +260,8 @@ void TFrmMain::BuildMenus() {
       QAction* pages[] = {ui_->mnuExplorerFolders, ui_->mnuExplorerBrowser, ui_->mnuExplorerHistory};
       pages[ShownSidePage()]->setChecked(true);
     }
-    ui_->mnuExplorerFolders->setVisible(!Settings.ClassicStyle);
-    ArrangeAction(5)->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
+    ui_->mnuExplorerFolders->setVisible(!session_.settings.ClassicStyle);
+    ArrangeAction(5)->setText(plat::Q(ArrangeLastCaption(session_.settings.ClassicStyle)));
   });
 
   // The list's pop-up menu.
@@ -309,10 +311,11 @@ void TFrmMain::BuildToolBar() {
   QAction* labels = ToolbarPopup->addAction("Show &Text Labels");
   labels->setCheckable(true);
   connect(labels, &QAction::triggered, this, [this](bool on) {
-    Settings.ToolCaptions = on;
+    session_.settings.ToolCaptions = on;
     AdjustToolbarSize();
   });
-  connect(ToolbarPopup, &QMenu::aboutToShow, this, [this, labels] { labels->setChecked(Settings.ToolCaptions); });
+  connect(ToolbarPopup, &QMenu::aboutToShow, this,
+          [this, labels] { labels->setChecked(session_.settings.ToolCaptions); });
   connect(bar, &QWidget::customContextMenuRequested, this,
           [this, bar](const QPoint& p) { ToolbarPopup->popup(bar->mapToGlobal(p)); });
   // The busy pictures at the right.
@@ -346,10 +349,10 @@ void TFrmMain::BuildCentral() {
   connect(ui_->imgFolders, &ClickLabel::released, this, &TFrmMain::imgFoldersMouseUp);
   connect(ui_->lblFileHeader, &EllipsisPanel::doubleClicked, this, [this] {
     ui_->PnlHeader->hide();
-    Settings.FileHeader = false;
+    session_.settings.FileHeader = false;
   });
 
-  Model = new ListingModel(Listing, this);
+  Model = new ListingModel(session_.listing, this);
   ui_->FileDisplay->setModel(Model);
   ui_->FileDisplay->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   ui_->FileDisplay->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -463,7 +466,7 @@ void TFrmMain::BuildSidePane() {
   connect(ui_->DirTree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFrmMain::DirTreeChange);
 
   // The history.
-  HistoryModelPtr = new HistoryModel(Recent, this);
+  HistoryModelPtr = new HistoryModel(session_.recent, this);
   ui_->HistoryList->setModel(HistoryModelPtr);
   ui_->HistoryList->horizontalHeader()->setSectionsClickable(false);
   {
@@ -515,21 +518,21 @@ void TFrmMain::BuildStatusBar() {
 // ---------------------------------------------------------------- life
 
 void TFrmMain::FormCreate() {
-  ZipArchiver.SetDLLDirectory(ProgramFolder());
-  ZipArchiver.TempDir = TempPath();
-  InitialCaption = plat::S(windowTitle());
-  Listing.FilterActive = false;
+  session_.zip.SetDLLDirectory(ProgramFolder());
+  session_.zip.TempDir = TempPath();
+  session_.caption = plat::S(windowTitle());
+  session_.listing.FilterActive = false;
   HistoryMenu = nullptr;
-  Settings = MainSettings{};
+  session_.settings = MainSettings{};
   LoadSettings();
-  TempPaths.clear();
-  OfferAssociation = true;
-  if (!Args.empty() && Args[0] == "-r") KeepPlace = false;
-  Recent = LoadRecent();
+  session_.tempPaths.clear();
+  session_.offerAssociation = true;
+  if (!session_.args.empty() && session_.args[0] == "-r") session_.keepPlace = false;
+  session_.recent = LoadRecent();
   MRUManagerChange();
   ApplyFormStorage();
   // A verb process answers as one from the start.
-  if (CommandLineStepOf(Args) == arvok::CommandLineStep::RunVerb) IdentityValue = kVerbIdentityValue;
+  if (CommandLineStepOf(session_.args) == arvok::CommandLineStep::RunVerb) session_.identity = kVerbIdentityValue;
   StartListening();
 }
 
@@ -552,13 +555,13 @@ void TFrmMain::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   Model->SetItemCount(0);
-  ItemCount = 0;
+  session_.itemCount = 0;
   SaveSettings();
   StoreFormStorage();
   if (FrmView) FrmView->StoreFormStorage();
   CleanTempFiles();
   ClearFavoritesMenu();
-  ClearRows(Listing);
+  ClearRows(session_.listing);
   delete HistoryMenu;
   HistoryMenu = nullptr;
   if (server_) {
@@ -579,14 +582,15 @@ void TFrmMain::FormResize() {
 
 void TFrmMain::AdjustToolbarSize() {
   ApplyToolCaptions();
-  const int h = Settings.ToolCaptions ? 45 : 31;
+  const int h = session_.settings.ToolCaptions ? 45 : 31;
   ToolPanel->setFixedHeight(h);
-  toolBarUi_->AnimationPanel->setFixedWidth(Settings.ToolCaptions ? h : 31);
-  Settings.ToolHeight = h;
+  toolBarUi_->AnimationPanel->setFixedWidth(session_.settings.ToolCaptions ? h : 31);
+  session_.settings.ToolHeight = h;
 }
 
 void TFrmMain::ApplyToolCaptions() {
-  toolBarUi_->ToolBar->setToolButtonStyle(Settings.ToolCaptions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+  toolBarUi_->ToolBar->setToolButtonStyle(session_.settings.ToolCaptions ? Qt::ToolButtonTextUnderIcon
+                                                                         : Qt::ToolButtonIconOnly);
 }
 
 void TFrmMain::changeEvent(QEvent* e) {
@@ -611,21 +615,22 @@ bool TFrmMain::eventFilter(QObject* o, QEvent* e) { return QMainWindow::eventFil
 // ---------------------------------------------------------------- settings
 
 void TFrmMain::LoadSettings() {
-  arvok::LoadSettings(Settings);
+  arvok::LoadSettings(session_.settings);
   // Stored numbers come from outside: keep them within what the window can show.
-  Settings.ToolHeight = std::clamp(Settings.ToolHeight, 20, 100);
-  Settings.ExplorerBarWidth = std::clamp(Settings.ExplorerBarWidth, 20, 4000);
-  ui_->ToolDock->setVisible(Settings.ToolBar);
+  session_.settings.ToolHeight = std::clamp(session_.settings.ToolHeight, 20, 100);
+  session_.settings.ExplorerBarWidth = std::clamp(session_.settings.ExplorerBarWidth, 20, 4000);
+  ui_->ToolDock->setVisible(session_.settings.ToolBar);
   ApplyToolCaptions();
-  ToolPanel->setFixedHeight(Settings.ToolHeight);
-  statusBar()->setVisible(Settings.StatusBar);
-  ui_->TreeViewPanel->setVisible(Settings.ExplorerBar);
-  ui_->Splitter->setSizes({Settings.ExplorerBarWidth, std::max(100, width() - Settings.ExplorerBarWidth)});
-  SetClassicStyle(Settings.ClassicStyle);
-  ui_->PnlHeader->setVisible(Settings.FileHeader);
-  int page = Settings.ExplorerContent;
+  ToolPanel->setFixedHeight(session_.settings.ToolHeight);
+  statusBar()->setVisible(session_.settings.StatusBar);
+  ui_->TreeViewPanel->setVisible(session_.settings.ExplorerBar);
+  ui_->Splitter->setSizes(
+      {session_.settings.ExplorerBarWidth, std::max(100, width() - session_.settings.ExplorerBarWidth)});
+  SetClassicStyle(session_.settings.ClassicStyle);
+  ui_->PnlHeader->setVisible(session_.settings.FileHeader);
+  int page = session_.settings.ExplorerContent;
   if (page < 0 || page > 2) page = PageFileBrowser;
-  if (Settings.ClassicStyle && page == PageArchiveFolders) page = PageFileBrowser;
+  if (session_.settings.ClassicStyle && page == PageArchiveFolders) page = PageFileBrowser;
   ui_->BrowsePanel->setCurrentIndex(page);
   // The browser starts at the desktop (home when there is none).
   const std::string desktop = SpecialFolderPath(SpecialFolder::DesktopDirectory);
@@ -633,20 +638,21 @@ void TFrmMain::LoadSettings() {
 }
 
 void TFrmMain::SaveSettings() {
-  Settings.ToolBar = ui_->ToolDock->isVisibleTo(this);
-  Settings.ToolHeight = ToolPanel->height() > 0 ? ToolPanel->height() : Settings.ToolHeight;
-  Settings.StatusBar = statusBar()->isVisibleTo(this);
-  Settings.ExplorerBar = ui_->TreeViewPanel->isVisibleTo(this);
-  if (Settings.ExplorerBar && isVisible()) Settings.ExplorerBarWidth = ui_->TreeViewPanel->width();
-  Settings.FileHeader = ui_->PnlHeader->isVisibleTo(this);
-  Settings.ExplorerContent = ui_->BrowsePanel->currentIndex();
-  arvok::SaveSettings(Settings);
-  SaveRecent(Recent);
+  session_.settings.ToolBar = ui_->ToolDock->isVisibleTo(this);
+  session_.settings.ToolHeight = ToolPanel->height() > 0 ? ToolPanel->height() : session_.settings.ToolHeight;
+  session_.settings.StatusBar = statusBar()->isVisibleTo(this);
+  session_.settings.ExplorerBar = ui_->TreeViewPanel->isVisibleTo(this);
+  if (session_.settings.ExplorerBar && isVisible()) session_.settings.ExplorerBarWidth = ui_->TreeViewPanel->width();
+  session_.settings.FileHeader = ui_->PnlHeader->isVisibleTo(this);
+  session_.settings.ExplorerContent = ui_->BrowsePanel->currentIndex();
+  arvok::SaveSettings(session_.settings);
+  SaveRecent(session_.recent);
 }
 
 void TFrmMain::ApplyFormStorage() {
   FormStorage f = LoadFormStorage();
-  if (KeepPlace && f.geometry) restoreGeometry(QByteArray(reinterpret_cast<const char*>(f.geometry->data()), qsizetype(f.geometry->size())));
+  if (session_.keepPlace && f.geometry)
+    restoreGeometry(QByteArray(reinterpret_cast<const char*>(f.geometry->data()), qsizetype(f.geometry->size())));
   if (f.viewStyle && *f.viewStyle >= 0 && *f.viewStyle <= 3) SetViewStyle(ViewStyle(*f.viewStyle));
   if (f.font) {
     QFont font;
@@ -661,7 +667,7 @@ void TFrmMain::ApplyFormStorage() {
     ui_->FileDisplay->horizontalHeader()->restoreState(
         QByteArray(reinterpret_cast<const char*>(f.columns->data()), qsizetype(f.columns->size())));
   // The layout of the style decides column 2's place and caption.
-  SetClassicStyle(Settings.ClassicStyle);
+  SetClassicStyle(session_.settings.ClassicStyle);
   if (f.coolBarBands)
     for (int i = 0; i < 3; ++i) CoolBand(i)->setVisible(!(*f.coolBarBands & (1 << i)));
 }
@@ -671,7 +677,7 @@ void TFrmMain::StoreFormStorage() {
   QByteArray g = saveGeometry();
   f.geometry = std::vector<uint8_t>(g.begin(), g.end());
   f.viewStyle = int(viewStyle_);
-  f.extendedStyles = ExtendedStyles;
+  f.extendedStyles = session_.extendedStyles;
   f.font = plat::S(ui_->FileDisplay->font().toString());
   QByteArray c = ui_->FileDisplay->horizontalHeader()->saveState();
   f.columns = std::vector<uint8_t>(c.begin(), c.end());
@@ -679,7 +685,7 @@ void TFrmMain::StoreFormStorage() {
   for (int i = 0; i < 3; ++i)
     if (!CoolBand(i)->isVisibleTo(ui_->CoolBar)) bands |= 1 << i;
   f.coolBarBands = bands;
-  SaveFormStorage(f, KeepPlace);
+  SaveFormStorage(f, session_.keepPlace);
 }
 
 // ---------------------------------------------------------------- archive
@@ -688,10 +694,10 @@ void TFrmMain::StoreFormStorage() {
 void TFrmMain::mnuOpenArchiveClick() { archiveFile_.OpenArchive(); }
 
 void TFrmMain::LoadArchive(const std::string& path) {
-  ItemCount = 0;
+  session_.itemCount = 0;
   Model->SetItemCount(0);
   CloseArchive(false);
-  ZipArchiver.Password.clear();
+  session_.zip.Password.clear();
   plat::Ui().SetBusy(true);
   toolBarUi_->IdleImage->hide();
   statusBar()->showMessage("Loading archive ...");
@@ -700,10 +706,10 @@ void TFrmMain::LoadArchive(const std::string& path) {
   DirTreeModel->clear();
   restoreFolder_.clear();
   machine_->BeginCall();
-  ZipArchiver.SetZipFilename(path);
+  session_.zip.SetZipFilename(path);
   machine_->EndCall();
-  AddToRecent(ZipArchiver.ZipFilename());
-  if (!ending_) SyncFileBrowser(FolderPart(ZipArchiver.ZipFilename()));
+  AddToRecent(session_.zip.ZipFilename());
+  if (!ending_) SyncFileBrowser(FolderPart(session_.zip.ZipFilename()));
   emit archiveLoaded();
 }
 
@@ -712,19 +718,19 @@ void TFrmMain::CloseArchive(bool clearList) {
   tools_.OfferCheckoutCleanup();
   CleanTempFiles();
   if (clearList) {
-    ItemCount = 0;
+    session_.itemCount = 0;
     Model->SetItemCount(0);
     machine_->BeginCall();
-    ZipArchiver.SetZipFilename("");
+    session_.zip.SetZipFilename("");
     machine_->EndCall();
   }
-  ZipArchiver.Password.clear();
+  session_.zip.Password.clear();
 }
 
 
 void TFrmMain::DeleteCheckoutFolders() { tools_.DeleteCheckoutFolders(); }
 
-void TFrmMain::CleanTempFiles() { arvok::CleanTempFiles(TempPaths); }
+void TFrmMain::CleanTempFiles() { arvok::CleanTempFiles(session_.tempPaths); }
 
 void TFrmMain::mnuCloseArchiveClick() { CloseArchive(true); }
 
@@ -774,12 +780,12 @@ void TFrmMain::ZipArchiverDirUpdate() {
 
 void TFrmMain::RebuildList() {
   ListingContext ctx;
-  ctx.classicStyle = Settings.ClassicStyle;
+  ctx.classicStyle = session_.settings.ClassicStyle;
   ctx.currentFolder = CurrentArchiveFolder();
   ctx.folderTypeName = plat::S(IconCache::Instance().FolderTypeName());
   ctx.folderIconIndex = IconCache::Instance().FolderIndex();
-  ItemCount = Listing.BuildListing(ZipArchiver.DirEntries, ctx);
-  Model->SetItemCount(ItemCount);
+  session_.itemCount = session_.listing.BuildListing(session_.zip.DirEntries, ctx);
+  Model->SetItemCount(session_.itemCount);
   UpdateStatus();
 }
 
@@ -801,16 +807,16 @@ void TFrmMain::FileDisplaySelectionChanged() { UpdateStatus(); }
 void TFrmMain::UpdateStatus() {
   const std::vector<int> sel = SelectedRows();
   StatusInputs in;
-  in.itemCount = ItemCount;
+  in.itemCount = session_.itemCount;
   in.selectedCount = int(sel.size());
-  in.totalSize = Listing.TotalSize;
-  in.totalPacked = Listing.TotalPacked;
+  in.totalSize = session_.listing.TotalSize;
+  in.totalPacked = session_.listing.TotalPacked;
   for (int r : sel) {
-    if (r >= Listing.Count()) continue;
-    in.selectedSize += Listing[r]->Size;
-    in.selectedPacked += Listing[r]->Packed;
+    if (r >= session_.listing.Count()) continue;
+    in.selectedSize += session_.listing[r]->Size;
+    in.selectedPacked += session_.listing[r]->Packed;
   }
-  if (!sel.empty() && sel[0] < Listing.Count()) in.firstSelectedIsFolder = Listing[sel[0]]->IsFolder;
+  if (!sel.empty() && sel[0] < session_.listing.Count()) in.firstSelectedIsFolder = session_.listing[sel[0]]->IsFolder;
   StatusTexts t = StatusPanels(in);
   StatusPanel[0]->setText(plat::Q(t.panel1));
   StatusPanel[1]->setText(plat::Q(t.panel2));
@@ -821,11 +827,11 @@ void TFrmMain::UpdateStatus() {
 void TFrmMain::UpdateCommands() {
   const std::vector<int> sel = SelectedRows();
   CommandInputs in;
-  in.zipFilename = ZipArchiver.ZipFilename();
-  in.entryCount = ZipArchiver.Count();
+  in.zipFilename = session_.zip.ZipFilename();
+  in.entryCount = session_.zip.Count();
   in.selectedCount = int(sel.size());
-  in.firstSelectedIsFile = !sel.empty() && sel[0] < Listing.Count() && !Listing[sel[0]]->IsFolder;
-  in.setupIndex = Listing.SetupIndex;
+  in.firstSelectedIsFile = !sel.empty() && sel[0] < session_.listing.Count() && !session_.listing[sel[0]]->IsFolder;
+  in.setupIndex = session_.listing.SetupIndex;
   QStandardItem* node = SelectedTreeNode();
   in.treeNodeSelected = node != nullptr;
   in.treeNodeHasParent = node && node->parent() != nullptr;
@@ -841,15 +847,16 @@ void TFrmMain::UpdateCommands() {
   UpdateSettingsCommands();
   const std::string caption = CaptionText();
   setWindowTitle(plat::Q(caption));
-  ui_->lblFileHeader->SetFullText(plat::Q(HeaderText(caption, Listing.FilterActive, HeaderPath(), InitialCaption)));
+  ui_->lblFileHeader->SetFullText(
+      plat::Q(HeaderText(caption, session_.listing.FilterActive, HeaderPath(), session_.caption)));
   UpdateOperationCommands();
   UpdateToolCommands();
 }
 
-std::string TFrmMain::CaptionText() const { return arvok::CaptionText(ZipArchiver.ZipFilename(), InitialCaption); }
+std::string TFrmMain::CaptionText() const { return arvok::CaptionText(session_.zip.ZipFilename(), session_.caption); }
 
 std::string TFrmMain::HeaderPath() const {
-  return arvok::HeaderPath(ZipArchiver.ZipFilename(), Settings.ClassicStyle, SelectedNodeTexts());
+  return arvok::HeaderPath(session_.zip.ZipFilename(), session_.settings.ClassicStyle, SelectedNodeTexts());
 }
 
 
@@ -857,13 +864,13 @@ void TFrmMain::AddToRecent(const std::string& path) { archiveFile_.AddToRecent(p
 
 void TFrmMain::MRUManagerChange() {
   ui_->mnuReopenMenu->clear();
-  for (size_t i = 0; i < Recent.size(); ++i) {
+  for (size_t i = 0; i < session_.recent.size(); ++i) {
     if (i > 0 && i % 5 == 0) ui_->mnuReopenMenu->addSeparator();
-    QAction* a = ui_->mnuReopenMenu->addAction(
-        QString("&%1 %2").arg(i < 10 ? QString::number(i) : QString(QChar('A' + int(i) - 10)), plat::Q(Recent[i])));
+    QAction* a = ui_->mnuReopenMenu->addAction(QString("&%1 %2").arg(
+        i < 10 ? QString::number(i) : QString(QChar('A' + int(i) - 10)), plat::Q(session_.recent[i])));
     connect(a, &QAction::triggered, this, [this, i] { MRUManagerClick(int(i)); });
   }
-  ui_->mnuReopenMenu->setEnabled(!Recent.empty());
+  ui_->mnuReopenMenu->setEnabled(!session_.recent.empty());
   HistoryModelPtr->Refresh();
 }
 
@@ -873,8 +880,8 @@ void TFrmMain::MRUManagerClick(int index) { archiveFile_.OpenRecent(index); }
 // ---------------------------------------------------------------- list view
 
 void TFrmMain::SetClassicStyle(bool value) {
-  Settings.ClassicStyle = value;
-  const ListLayout layout = LayoutFor(value, Listing.FilterActive);
+  session_.settings.ClassicStyle = value;
+  const ListLayout layout = LayoutFor(value, session_.listing.FilterActive);
   Model->SetClassicStyle(value);
   Model->SetTypeCaption(plat::Q(TypeColumnCaption(layout)));
   QHeaderView* h = ui_->FileDisplay->horizontalHeader();
@@ -893,9 +900,9 @@ void TFrmMain::SetBackAsSeparator(bool separator) {
 }
 
 void TFrmMain::SortBy(int code) {
-  ColumnToggle = !ColumnToggle;
-  SortListing(Listing, code, ColumnToggle);
-  Model->SetItemCount(ItemCount);
+  session_.columnToggle = !session_.columnToggle;
+  SortListing(session_.listing, code, session_.columnToggle);
+  Model->SetItemCount(session_.itemCount);
   UpdateStatus();
 }
 
@@ -905,7 +912,7 @@ void TFrmMain::FileDisplayColumnClick(int column) {
 }
 
 void TFrmMain::ArrangeByMenuItemClick(int tag) {
-  const int code = ArrangeTagToCode(tag, Settings.ClassicStyle);
+  const int code = ArrangeTagToCode(tag, session_.settings.ClassicStyle);
   if (code) SortBy(code);
 }
 
@@ -933,7 +940,7 @@ void TFrmMain::mnuViewButtonPopup() {
 }
 
 void TFrmMain::FileListMenuPopup() {
-  ArrangeAction(5)->setText(plat::Q(ArrangeLastCaption(Settings.ClassicStyle)));
+  ArrangeAction(5)->setText(plat::Q(ArrangeLastCaption(session_.settings.ClassicStyle)));
   FileListMenuOperations();
 }
 
@@ -944,8 +951,8 @@ void TFrmMain::mnuSelectAllClick() {
 
 void TFrmMain::mnuInvertSelectionClick() {
   ui_->ListStack->currentWidget()->setFocus();
-  if (ItemCount == 0) return;
-  QItemSelection all(Model->index(0, 0), Model->index(ItemCount - 1, ColCount - 1));
+  if (session_.itemCount == 0) return;
+  QItemSelection all(Model->index(0, 0), Model->index(session_.itemCount - 1, ColCount - 1));
   ui_->FileDisplay->selectionModel()->select(all, QItemSelectionModel::Toggle);
 }
 
@@ -969,7 +976,7 @@ void TFrmMain::BrowseViewMenuPopup() {
   auto* f = BrowseViewMenu->findChild<QAction*>("bvFolders");
   auto* b = BrowseViewMenu->findChild<QAction*>("bvBrowser");
   auto* h = BrowseViewMenu->findChild<QAction*>("bvHistory");
-  f->setVisible(!Settings.ClassicStyle);
+  f->setVisible(!session_.settings.ClassicStyle);
   const SidePage p = ShownSidePage();
   f->setChecked(p == SideArchiveFolders);
   b->setChecked(p == SideFileBrowser);
@@ -986,11 +993,12 @@ void TFrmMain::FillArchiveFolders() {
   QSignalBlocker block(ui_->DirTree->selectionModel());
   openNode_ = nullptr;
   DirTreeModel->clear();
-  if (ZipArchiver.ZipFilename().empty()) return;
-  auto* root = new QStandardItem(IconCache::Instance().ArchiveIcon(), plat::Q(FileNamePart(ZipArchiver.ZipFilename())));
+  if (session_.zip.ZipFilename().empty()) return;
+  auto* root =
+      new QStandardItem(IconCache::Instance().ArchiveIcon(), plat::Q(FileNamePart(session_.zip.ZipFilename())));
   DirTreeModel->appendRow(root);
   std::unordered_set<std::string> seen;
-  for (const auto& e : ZipArchiver.DirEntries) {
+  for (const auto& e : session_.zip.DirEntries) {
     std::string part = FolderPart(e.FileName);
     if (part.empty()) continue;
     if (!seen.insert(LowerAscii(part)).second) continue;
@@ -1176,9 +1184,9 @@ void TFrmMain::imgFoldersMouseUp(QPoint at) {
   delete HistoryMenu;
   HistoryMenu = new QMenu(this);
   HistoryMenu->setObjectName("HistoryMenu");
-  for (size_t i = 0; i < Recent.size(); ++i) {
+  for (size_t i = 0; i < session_.recent.size(); ++i) {
     if (HistoryMenuSeparatorBefore(int(i))) HistoryMenu->addSeparator();
-    QAction* a = HistoryMenu->addAction(plat::Q(HistoryMenuCaption(int(i), Recent[i])));
+    QAction* a = HistoryMenu->addAction(plat::Q(HistoryMenuCaption(int(i), session_.recent[i])));
     a->setData(int(i));
     connect(a, &QAction::triggered, this, [this, i] { HistoryPopupClick(int(i)); });
   }
@@ -1189,8 +1197,8 @@ void TFrmMain::HistoryPopupClick(int index) { MRUManagerClick(index); }
 
 void TFrmMain::DirTreeMenuPopup() {
   const bool histSel = ui_->HistoryList->selectionModel()->currentIndex().isValid();
-  DirTreeMenuStates s = arvok::DirTreeMenuPopup(ShownSidePage(), !ZipArchiver.ZipFilename().empty(), histSel,
-                                                ZipArchiver.Count(), Listing.SetupIndex);
+  DirTreeMenuStates s = arvok::DirTreeMenuPopup(ShownSidePage(), !session_.zip.ZipFilename().empty(), histSel,
+                                                session_.zip.Count(), session_.listing.SetupIndex);
   const std::pair<QAction*, bool> items[] = {{dtMove, s.move},         {dtCopy, s.copy},         {dtRename, s.rename},
                                              {dtCheckout, s.checkout}, {dtInstall, s.install},   {dtShortcut, s.shortcut}};
   for (auto [a, on] : items) {
@@ -1235,7 +1243,7 @@ void TFrmMain::mnuLicenseClick() {
 // ---------------------------------------------------------------- progress
 
 void TFrmMain::ZipArchiverProgress(zip::ProgressType type, const std::string& name, int64_t number) {
-  machine_->Report(ProgressReport(int(type)), name, number, ZipArchiver.CancelRequested);
+  machine_->Report(ProgressReport(int(type)), name, number, session_.zip.CancelRequested);
 }
 
 void TFrmMain::TimerTimer() { machine_->Timeout(); }
@@ -1275,7 +1283,7 @@ bool TFrmMain::StartListening() {
         while (reader->Next(type, payload)) {
           if (type == FrameIdentify) {
             std::string v(4, '\0');
-            for (int i = 0; i < 4; ++i) v[size_t(i)] = char((IdentityValue >> (8 * i)) & 0xFF);
+            for (int i = 0; i < 4; ++i) v[size_t(i)] = char((session_.identity >> (8 * i)) & 0xFF);
             const std::string f = EncodeFrame(FrameValue, v);
             s->write(f.data(), qint64(f.size()));
           } else if (type == FrameActivate) {
@@ -1295,7 +1303,7 @@ bool TFrmMain::StartListening() {
 }
 
 void TFrmMain::ActivateFromPeer() {
-  ++PeerActivations;
+  ++session_.peerActivations;
   if (isMinimized()) showNormal();
   raise();
   activateWindow();
@@ -1316,10 +1324,10 @@ void TFrmMain::ProcessPendingOpens() {
 
 void TFrmMain::OpenFromPeer(const std::string& path) { archiveFile_.OpenNamed(path); }
 
-void TFrmMain::OpenCommandLineArchive() { OpenFromPeer(CommandLineArchive(Args)); }
+void TFrmMain::OpenCommandLineArchive() { OpenFromPeer(CommandLineArchive(session_.args)); }
 
 std::optional<int> TFrmMain::CommandLineStep() {
-  switch (CommandLineStepOf(Args)) {
+  switch (CommandLineStepOf(session_.args)) {
     case arvok::CommandLineStep::ShowEmpty:
       UpdateStatus();
       show();

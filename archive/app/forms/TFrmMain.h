@@ -7,20 +7,21 @@
 #include "app/AddCommandRules.h"
 #include "app/AddRules.h"
 #include "app/ArchiveFileRules.h"
-#include "app/Customize.h"
-#include "app/DragDrop.h"
+#include "app/CustomizeRules.h"
+#include "app/DragDropRules.h"
 #include "app/DropRules.h"
 #include "app/EntryRules.h"
 #include "app/FavoritesMenuRules.h"
 #include "app/HelpRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
+#include "app/MainSession.h"
 #include "app/MainView.h"
 #include "app/ProgressMachine.h"
 #include "app/Settings.h"
 #include "app/SettingsRules.h"
 #include "app/ToolRules.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "app/VerbRules.h"
 #include "zip/ZipArchiver.h"
 
@@ -202,7 +203,7 @@ public:
   // entry again (nullptr); returns the rows shown.
   int ShowFound(const FindFilter* filter);
   // The caption of the window's message boxes.
-  const std::string& MessageCaption() const { return InitialCaption; }
+  const std::string& MessageCaption() const { return session_.caption; }
   // True when the archive's drive is removable.
   bool ArchiveOnRemovableDrive() const;
   // The verb of the command line (the window stays hidden): the code the
@@ -267,8 +268,6 @@ public:
   void FileDisplayDragDrop();
   // The target typed in the drop dialog becomes the open archive.
   void SetTargetArchive(const std::string& path) override;
-  // The add choices the drop dialog makes.
-  using DropAddChoices = arvok::DropAddChoices;
   // The verbs -a, -x and -s: paths are the arguments from the second on.
   void AddDialogVerb(const std::vector<std::string>& paths);
   void MakeSfxVerb(const std::string& path);
@@ -308,11 +307,12 @@ protected:
   bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+  // The session: the archive, its rows and the other state the command
+  // rules share (declared before the rules that work on it).
+  MainSession session_;
   // ---- The window's parts (tests, the screenshot tool and the benchmark
-  // reach them through TFrmMainTesting.h) ----
+  // reach them and the session through TFrmMainTesting.h) ----
   // ---- Components ----
-  zip::TZipArchiver ZipArchiver;
-  TFileListing Listing;
   ListingModel* Model = nullptr;
   QLabel* StatusPanel[3] = {};
   QTimer Timer;
@@ -329,58 +329,27 @@ private:
   QAction* popCoolBarItem[3];
   QAction *dtCheckout, *dtInstall;
   QMenu* FileListMenu;
-  // ---- State ----
-  std::string InitialCaption = kInitialCaption;
-  int ItemCount = 0;
-  MainSettings Settings;
-  bool OfferAssociation = true;
-  std::vector<std::string> TempPaths;
-  std::string CheckoutFolder, CheckoutGroupFolder;
-  std::vector<std::string> Recent;  // MRUManager's list, newest first
-  bool KeepPlace = true;            // false for a window started with "-r"
-  static inline std::string& LastOpenFolder = ArchiveFileRules::LastOpenFolder;
-  static inline int& LastOpenFilterIndex = ArchiveFileRules::LastOpenFilterIndex;
   // The archive file commands of the tree's and history's menu, by tag
   // (1 move, 2 copy, 3 rename, 4 checkout, 5 install, 6 shortcut); an item
   // shows once its command is set.
   std::map<int, std::function<void()>> dirTreeCommands_;
-  uint32_t IdentityValue = 0x4152564B;
-  int PeerActivations = 0;
-  int AddCompressionIndex = 0;
-  int AddActionIndex = 0;
-  uint8_t AddSpanIndex = 0;
-  bool AddIncludeFolders = false, AddSaveFolderInfo = false, AddUsePassword = false, AddSystemFiles = false;
   std::unique_ptr<TCustomOpenDialog> AddDialog;
-  static inline bool FirstAddDialog = true;
-  static inline std::string& NewArchiveFolder = AddCommandRules::NewArchiveFolder;
-  static inline int& NewArchiveFilterIndex = AddCommandRules::NewArchiveFilterIndex;
   TDlgSelect* DlgSelect = nullptr;
-  TFrmView* FrmView = nullptr;  // the one viewer of the run
-  static inline std::string& LastExtractArchive = EntryRules::LastExtractArchive;
-  static inline std::string& LastExtractFolder = EntryRules::LastExtractFolder;
-  int32_t ExtendedStyles = kDefaultExtendedStyles;  // the archive list's, as stored
-  std::unique_ptr<AssociationOps> Association;
+  TFrmView* FrmView = nullptr;            // the one viewer of the run
   TDragFilesTrg* DragFilesTrg = nullptr;  // the archive list
   TDragFilesSrc* DragFilesSrc = nullptr;
   bool Dragging = false;
-  // The add choices the drop dialog makes, and the add that runs with them.
-  DropAddChoices DropChoices;
   QMenu* popFavDirs = nullptr;
-  CheckoutRecord CheckoutMade;  // what the last checkout made, for undoing it
   // ---- Widgets, actions and state only the window's own files use ----
   QWidget* ToolPanel = nullptr;  // the panel under the menus (TFrmMainToolBar.ui), in ToolDock
   QMenu* popCoolBar = nullptr;
   QAction *btnUpDir, *btnBrowserList, *btnBrowserDetails;
   QAction *dtMove, *dtCopy, *dtRename, *dtShortcut;
   QMenu *mnuViewButton, *ToolbarPopup, *IdlePopup;
-  std::vector<std::string> Args;
-  bool ColumnToggle = false;  // one sort direction toggle for every column
   QAction *popSep1 = nullptr, *popSep3 = nullptr;
   TDragFilesTrg* DragFilesTrg1 = nullptr;  // the history list
   int MouseDownX = 0, MouseDownY = 0;
   QAction* btnFavDirs = nullptr;
-  int CheckoutLimit = kMaxCheckoutIcons;
-  int CheckoutChoice = IconsProgramsAndDocuments;
 
   void BuildActions();
   void BuildMenus();
@@ -394,7 +363,6 @@ private:
   void ApplyToolCaptions();
 
   // ---- MainView: what the command rules ask of the window ----
-  MainParts Parts();
   void ClearSelection() override;
   void RecentChanged() override { MRUManagerChange(); }
   bool StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) override;
@@ -463,17 +431,16 @@ private:
   std::string socketPath_;
   std::deque<std::string> pendingOpens_;
   QTimer openTimer_;
-  // The command rules, one per family (after every member they work on).
-  EntryRules entries_{Parts(), *this};
-  ArchiveFileRules archiveFile_{Parts(), *this};
-  AddCommandRules adds_{Parts(), *this};
-  DropRules drops_{Parts(), DropChoices, *this};
-  SettingsRules settingsRules_{Parts(), SettingsParts{ExtendedStyles, OfferAssociation, Association}, *this};
-  VerbRules verbs_{Parts(), InitialCaption, drops_, *this};
-  HelpRules help_{Parts(), *this};
-  FavoritesMenuRules favorites_{Parts(), *this};
-  ToolRules tools_{
-      Parts(), CheckoutParts{CheckoutFolder, CheckoutGroupFolder, CheckoutMade, CheckoutLimit, CheckoutChoice}, *this};
+  // The command rules, one per family, over the session.
+  EntryRules entries_{session_, *this};
+  ArchiveFileRules archiveFile_{session_, *this};
+  AddCommandRules adds_{session_, *this};
+  DropRules drops_{session_, *this};
+  SettingsRules settingsRules_{session_, *this};
+  VerbRules verbs_{session_, drops_, *this};
+  HelpRules help_{session_, *this};
+  FavoritesMenuRules favorites_{session_, *this};
+  ToolRules tools_{session_, *this};
 };
 
 }  // namespace arvok

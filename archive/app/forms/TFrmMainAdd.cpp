@@ -6,7 +6,7 @@
 #include "TDlgPassword.h"
 #include "TFrmMain.h"
 #include "Widgets.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
@@ -29,17 +29,7 @@ const char* const kAddFilter =
     "All files (*.*)|*.*|Text files (*.txt)|*.txt|Program files (*.exe)|*.exe|Graphic files|*.bmp;*.gif;*.pcx;*.tif;*.jpg;*.wmf";
 }  // namespace
 
-AddChoices TFrmMain::CurrentAddChoices() const {
-  AddChoices c;
-  c.AddCompressionIndex = AddCompressionIndex;
-  c.AddActionIndex = AddActionIndex;
-  c.AddSpanIndex = AddSpanIndex;
-  c.AddIncludeFolders = AddIncludeFolders;
-  c.AddSaveFolderInfo = AddSaveFolderInfo;
-  c.AddUsePassword = AddUsePassword;
-  c.AddSystemFiles = AddSystemFiles;
-  return c;
-}
+AddChoices TFrmMain::CurrentAddChoices() const { return session_.add; }
 
 void TFrmMain::BuildAddCommands() {
   CustAddDlg::Register();
@@ -71,7 +61,7 @@ void TFrmMain::UpdateAddCommands() {
 }
 
 bool TFrmMain::ArchiveOnRemovableDrive() const {
-  const std::string& name = ZipArchiver.ZipFilename();
+  const std::string& name = session_.zip.ZipFilename();
   if (name.empty()) return false;
   plat::VolumeSystem& v = plat::Volumes();
   return v.GetDriveType(v.DriveRootOf(name)) == plat::DriveType::Removable;
@@ -89,9 +79,9 @@ void TFrmMain::BtnAddToArchiveClick() {
     AddDialog->OnInitDone = [this](TCustomOpenDialog& s, QWidget*, QWidget*) { AddDialogInitDone(s); };
     AddDialog->OnFileOK = [this](TCustomOpenDialog& s, QWidget*, QWidget*) { AddDialogFileOK(s); };
   }
-  if (FirstAddDialog) {
+  if (session_.firstAddDialog) {
     AddDialog->SetInitialDir(SpecialFolderPath(SpecialFolder::MyComputer));
-    FirstAddDialog = false;
+    session_.firstAddDialog = false;
   }
   AddDialog->FileName.clear();
   if (AddDialog->Execute()) PerformAdd(AddDialog->Files(), false);
@@ -101,20 +91,21 @@ void TFrmMain::AddDialogInitDone(TCustomOpenDialog& sender) {
   auto* panel = qobject_cast<CustAddDlg*>(sender.Panel());
   sender.SetControlText(1, "Add");
   if (!panel) return;
-  panel->Fill(SpanListFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename())));
+  panel->Fill(SpanListFor(ArchiveOnRemovableDrive(), plat::io::Exists(session_.zip.ZipFilename())));
 }
 
 void TFrmMain::AddDialogFileOK(TCustomOpenDialog& sender) {
   auto* panel = qobject_cast<CustAddDlg*>(sender.Panel());
   if (!panel) return;
   const AddPanelValues v = panel->Values();
-  AddCompressionIndex = v.compression;
-  AddActionIndex = v.action;
-  AddSpanIndex = SpanIndexFor(ArchiveOnRemovableDrive(), plat::io::Exists(ZipArchiver.ZipFilename()), v.spanListIndex);
-  AddIncludeFolders = v.includeFolders;
-  AddSaveFolderInfo = v.saveFolderInfo;
-  AddUsePassword = v.usePassword;
-  AddSystemFiles = v.systemFiles;
+  session_.add.AddCompressionIndex = v.compression;
+  session_.add.AddActionIndex = v.action;
+  session_.add.AddSpanIndex =
+      SpanIndexFor(ArchiveOnRemovableDrive(), plat::io::Exists(session_.zip.ZipFilename()), v.spanListIndex);
+  session_.add.AddIncludeFolders = v.includeFolders;
+  session_.add.AddSaveFolderInfo = v.saveFolderInfo;
+  session_.add.AddUsePassword = v.usePassword;
+  session_.add.AddSystemFiles = v.systemFiles;
 }
 
 

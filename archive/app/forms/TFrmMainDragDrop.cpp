@@ -95,7 +95,7 @@ std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::
   TDlgDragDrop dlg(this);
   dlg.SetFiles(files);
   InitDropDialog(dlg);
-  dlg.SetTargetQuietly(ZipArchiver.ZipFilename());
+  dlg.SetTargetQuietly(session_.zip.ZipFilename());
   dlg.OnDestChange = [this](const std::string& text) { SetTargetArchive(text); };
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
   return dlg.Answer();
@@ -108,13 +108,13 @@ bool TFrmMain::AddDroppedFiles(const std::vector<std::string>& files, bool keepF
     return true;
   }
   AddChoices c;
-  c.AddActionIndex = DropChoices.AddActionIndex;
-  c.AddCompressionIndex = DropChoices.AddCompressionIndex;
-  c.AddSpanIndex = uint8_t(DropChoices.AddSpanIndex);
-  c.AddIncludeFolders = DropChoices.AddIncludeFolders;
-  c.AddSaveFolderInfo = DropChoices.AddSaveFolderInfo;
-  c.AddUsePassword = DropChoices.AddUsePassword;
-  c.AddSystemFiles = DropChoices.AddSystemFiles;
+  c.AddActionIndex = session_.drop.AddActionIndex;
+  c.AddCompressionIndex = session_.drop.AddCompressionIndex;
+  c.AddSpanIndex = uint8_t(session_.drop.AddSpanIndex);
+  c.AddIncludeFolders = session_.drop.AddIncludeFolders;
+  c.AddSaveFolderInfo = session_.drop.AddSaveFolderInfo;
+  c.AddUsePassword = session_.drop.AddUsePassword;
+  c.AddSystemFiles = session_.drop.AddSystemFiles;
   AddWithChoices(files, keepFolderNames, c);
   return true;
 }
@@ -124,7 +124,7 @@ void TFrmMain::DropOnArchiveList(const std::vector<std::string>& files) {
   DragFilesTrgDrop(*DragFilesTrg);
 }
 
-void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) { dlg.FillChoices(ZipArchiver.ZipFilename()); }
+void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) { dlg.FillChoices(session_.zip.ZipFilename()); }
 
 void TFrmMain::SetTargetArchive(const std::string& path) {
   // Only a regular file or nothing is read: a FIFO, device or folder
@@ -132,12 +132,12 @@ void TFrmMain::SetTargetArchive(const std::string& path) {
   const plat::io::PathKind there = plat::io::KindOf(path, false);
   if (there != plat::io::PathKind::Missing && there != plat::io::PathKind::Unreachable && !plat::io::IsFile(path))
     return;
-  ItemCount = 0;
+  session_.itemCount = 0;
   Model->SetItemCount(0);
   DirTreeModel->clear();
   restoreFolder_.clear();
   machine_->BeginCall();
-  ZipArchiver.SetZipFilename(path);
+  session_.zip.SetZipFilename(path);
   machine_->EndCall();
 }
 
@@ -154,7 +154,7 @@ bool TFrmMain::FileDisplayMouseDown(Qt::MouseButton button, int x, int y) {
 std::vector<DragRow> TFrmMain::SelectedDragRows() const {
   std::vector<DragRow> rows;
   for (int r : SelectedRows())
-    if (r < Listing.Count()) rows.push_back({Listing[r]->Name, Listing[r]->IsFolder});
+    if (r < session_.listing.Count()) rows.push_back({session_.listing[r]->Name, session_.listing[r]->IsFolder});
   return rows;
 }
 
@@ -166,8 +166,8 @@ bool TFrmMain::FileDisplayMouseMove(Qt::MouseButtons buttons, int x, int y) {
   const std::string temp = TempFolder();
   if (temp.empty()) return false;
   std::vector<std::string> names;
-  names.reserve(ZipArchiver.DirEntries.size());
-  for (const auto& e : ZipArchiver.DirEntries) names.push_back(e.FileName);
+  names.reserve(session_.zip.DirEntries.size());
+  for (const auto& e : session_.zip.DirEntries) names.push_back(e.FileName);
   DragFilesSrc->ClearFiles();
   for (const auto& p : DragOutPaths(rows, temp, CurrentArchiveFolder(), names)) DragFilesSrc->AddFile(p);
   DragFilesTrg->SetEnabled(false);

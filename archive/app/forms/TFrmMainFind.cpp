@@ -16,12 +16,12 @@ void TFrmMain::mnuSelectWithWildcardClick() {
 }
 
 int TFrmMain::ShowFound(const FindFilter* filter) {
-  if (filter) ApplyFindFilter(Listing, *filter);
+  if (filter) ApplyFindFilter(session_.listing, *filter);
   ui_->FileDisplay->setUpdatesEnabled(false);
-  Listing.FilterActive = filter != nullptr;
-  SetClassicStyle(Settings.ClassicStyle);
+  session_.listing.FilterActive = filter != nullptr;
+  SetClassicStyle(session_.settings.ClassicStyle);
   ui_->FileDisplay->setUpdatesEnabled(true);
-  return ItemCount;
+  return session_.itemCount;
 }
 
 }  // namespace arvok

@@ -10,7 +10,7 @@
 #include "TFrmMain.h"
 #include "TFrmView.h"
 #include "app/Desktop.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
 #include "platform/QtFormPlacement.h"
@@ -182,8 +182,8 @@ void TFrmMain::DeleteSelected() { entries_.DeleteSelected(); }
 void TFrmMain::AddSelectedToSpecs() { entries_.AddSelectedToSpecs(); }
 
 void TFrmMain::OpenArchiveFolder(int row) {
-  if (row < 0 || row >= Listing.Count() || DirTreeModel->rowCount() == 0) return;
-  const QString text = plat::Q(CapitalizeName(Listing[row]->Name));
+  if (row < 0 || row >= session_.listing.Count() || DirTreeModel->rowCount() == 0) return;
+  const QString text = plat::Q(CapitalizeName(session_.listing[row]->Name));
   QStandardItem* node = SelectedTreeNode();
   if (!node) {
     node = DirTreeModel->item(0);
@@ -203,8 +203,6 @@ void TFrmMain::FileDisplayKeyDown(int key) {
 
 // ---------------------------------------------------------------- the entry commands' dialogs
 
-MainParts TFrmMain::Parts() { return MainParts{ZipArchiver, Listing, Settings, TempPaths, Recent, InitialCaption}; }
-
 void TFrmMain::ClearSelection() { ui_->FileDisplay->clearSelection(); }
 
 bool TFrmMain::StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) {
@@ -216,8 +214,8 @@ std::string TFrmMain::ProgramPath() const { return plat::S(QCoreApplication::app
 
 std::string TFrmMain::ExtractThroughDialog(const std::string& folder, bool selectionAvailable) {
   return RunExtractDialog(
-             ZipArchiver, folder, selectionAvailable, [this] { AddSelectedToSpecs(); },
-             [this](const std::function<void()>& call) { RunComponentCall(call); }, this, InitialCaption)
+             session_.zip, folder, selectionAvailable, [this] { AddSelectedToSpecs(); },
+             [this](const std::function<void()>& call) { RunComponentCall(call); }, this, session_.caption)
       .folderText;
 }
 
@@ -293,7 +291,7 @@ void TFrmMain::ShowArchiveInformation(const ArchiveInfoTexts& t) {
 
 void TFrmMain::ShowEntryProperties(int r) {
   Model->FileDisplayVMCacheHint(r, r);
-  const TFileObject& row = *Listing[r];
+  const TFileObject& row = *session_.listing[r];
   EntryPropertiesTexts t;
   t.name = plat::Q(CapitalizeName(FileNamePart(row.Name)));
   t.location = plat::Q(HeaderPath());

@@ -69,7 +69,7 @@ public:
 }  // namespace
 
 void TFrmMain::BuildSettingsCommands() {
-  Association = std::make_unique<AssociationOps>();
+  session_.association = std::make_unique<AssociationOps>();
   SetAssociationProgram(plat::S(QCoreApplication::applicationFilePath()));
   connect(ui_->mnuMakeEXE, &QAction::triggered, this, &TFrmMain::mnuMakeEXEClick);
   connect(ui_->mnuMakeZIP, &QAction::triggered, this, &TFrmMain::mnuMakeZIPClick);
@@ -94,13 +94,13 @@ void TFrmMain::BuildSettingsCommands() {
   for (QAbstractItemView* v :
        {static_cast<QAbstractItemView*>(ui_->FileDisplay), static_cast<QAbstractItemView*>(ui_->FileIcons)})
     connect(v, &QAbstractItemView::entered, this, [this, hover](const QModelIndex& i) {
-      if (!(ExtendedStyles & LVS_EX_TRACKSELECT) || QApplication::mouseButtons() != Qt::NoButton) return;
+      if (!(session_.extendedStyles & LVS_EX_TRACKSELECT) || QApplication::mouseButtons() != Qt::NoButton) return;
       hover->setProperty("row", i.row());
       hover->start();
     });
   connect(hover, &QTimer::timeout, this, [this, hover] {
     const int row = hover->property("row").toInt();
-    if ((ExtendedStyles & LVS_EX_TRACKSELECT) && row >= 0 && row < Model->rowCount()) SelectRows({row});
+    if ((session_.extendedStyles & LVS_EX_TRACKSELECT) && row >= 0 && row < Model->rowCount()) SelectRows({row});
   });
   ApplyExtendedStyles(kDefaultExtendedStyles);
 }
@@ -111,7 +111,7 @@ void TFrmMain::UpdateSettingsCommands() {
 }
 
 void TFrmMain::ApplyExtendedStyles(int32_t styles) {
-  ExtendedStyles = styles;
+  session_.extendedStyles = styles;
   if (auto* d = dynamic_cast<ListStyleDelegate*>(ui_->FileDisplay->itemDelegate())) {
     d->fullRow = styles & LVS_EX_FULLROWSELECT;
     d->hotUnderline = styles & LVS_EX_UNDERLINEHOT;
@@ -173,7 +173,7 @@ void TFrmMain::StoreSettings() {
 
 void TFrmMain::ShowSfxWizard() {
   TDlgMakeExe dlg(this);
-  dlg.SetZipFilename(ZipArchiver.ZipFilename());
+  dlg.SetZipFilename(session_.zip.ZipFilename());
   dlg.MakeSfx = [this](const TDlgMakeExe& d) { return MakeSfxFromWizard(d); };
   dlg.ShowReport = [this](const std::string& caption, const std::string& text) { ShowReport(caption, text); };
   plat::ShowModal(dlg);

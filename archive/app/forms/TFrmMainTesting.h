@@ -2,7 +2,8 @@
 // Test hooks of the main window: the outside programs it starts and the
 // add that dropped files lead to, replaced so a test sees what would run;
 // and the window's parts that tests, the screenshot tool and the benchmark
-// read or set (a const window gives a const part).
+// read or set (a const window gives a const part): its widgets, and its
+// session with the state the command rules share.
 #include "TFrmMain.h"
 #include "ui_TFrmMain.h"
 #include "ui_TFrmMainToolBar.h"
@@ -24,12 +25,17 @@ struct TFrmMainTesting {
   using Add = std::function<void(const std::vector<std::string>& files, bool keepFolderNames)>;
   // nullptr: the real start again.
   static void ReplaceProgramStart(TFrmMain& w, Start start) { w.startHook_ = std::move(start); }
-  // The add of dropped files (the drop dialog's choices are in DropChoices).
+  // The add of dropped files (the drop dialog's choices are in the session's drop).
   static void ReplaceDroppedAdd(TFrmMain& w, Add add) { w.addHook_ = std::move(add); }
 
-  // The archive component, the listing and the list's widgets.
-  ARVOK_MAIN_PART(ZipArchiver)
-  ARVOK_MAIN_PART(Listing)
+  // The session; its archive component and listing, which most tests reach.
+  static MainSession& Session(TFrmMain& w) { return w.session_; }
+  static const MainSession& Session(const TFrmMain& w) { return w.session_; }
+  static zip::TZipArchiver& ZipArchiver(TFrmMain& w) { return w.session_.zip; }
+  static const zip::TZipArchiver& ZipArchiver(const TFrmMain& w) { return w.session_.zip; }
+  static TFileListing& Listing(TFrmMain& w) { return w.session_.listing; }
+  static const TFileListing& Listing(const TFrmMain& w) { return w.session_.listing; }
+  // The list's widgets.
   ARVOK_MAIN_PART(Model)
   ARVOK_MAIN_UI_PART(FileDisplay)
   ARVOK_MAIN_UI_PART(FileIcons)
@@ -89,28 +95,7 @@ struct TFrmMainTesting {
   ARVOK_MAIN_UI_PART(mnuInstall)
   ARVOK_MAIN_UI_PART(BtnCheckout)
   ARVOK_MAIN_PART(popFavDirs)
-  // State.
-  ARVOK_MAIN_PART(ItemCount)
-  ARVOK_MAIN_PART(Settings)
-  ARVOK_MAIN_PART(OfferAssociation)
-  ARVOK_MAIN_PART(TempPaths)
-  ARVOK_MAIN_PART(CheckoutFolder)
-  ARVOK_MAIN_PART(CheckoutGroupFolder)
-  ARVOK_MAIN_PART(Recent)
-  ARVOK_MAIN_PART(KeepPlace)
-  ARVOK_MAIN_PART(IdentityValue)
-  ARVOK_MAIN_PART(PeerActivations)
-  ARVOK_MAIN_PART(ExtendedStyles)
-  ARVOK_MAIN_PART(Association)
-  ARVOK_MAIN_PART(CheckoutMade)
-  // The add choices, the Add dialog, Find Files and the viewer.
-  ARVOK_MAIN_PART(AddCompressionIndex)
-  ARVOK_MAIN_PART(AddActionIndex)
-  ARVOK_MAIN_PART(AddSpanIndex)
-  ARVOK_MAIN_PART(AddIncludeFolders)
-  ARVOK_MAIN_PART(AddSaveFolderInfo)
-  ARVOK_MAIN_PART(AddUsePassword)
-  ARVOK_MAIN_PART(AddSystemFiles)
+  // The Add dialog, Find Files and the viewer.
   ARVOK_MAIN_PART(AddDialog)
   ARVOK_MAIN_PART(DlgSelect)
   ARVOK_MAIN_PART(FrmView)
@@ -118,10 +103,6 @@ struct TFrmMainTesting {
   ARVOK_MAIN_PART(DragFilesTrg)
   ARVOK_MAIN_PART(DragFilesSrc)
   ARVOK_MAIN_PART(Dragging)
-  ARVOK_MAIN_PART(DropChoices)
-  // The run's remembered folders and the Add dialog's first showing.
-  static std::string& LastExtractFolder() { return TFrmMain::LastExtractFolder; }
-  static bool& FirstAddDialog() { return TFrmMain::FirstAddDialog; }
 };
 
 #undef ARVOK_MAIN_PART

@@ -2,17 +2,17 @@
 // VerbRules; the Extract dialog of -e and the add of -d are its own.
 #include "TDlgExtract.h"
 #include "TFrmMain.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/QtUi.h"
 
 namespace arvok {
 
 int TFrmMain::RunCommandLine() {
   // A verb process is never a window to hand an archive to.
-  IdentityValue = kVerbIdentityValue;
+  session_.identity = kVerbIdentityValue;
   // The hidden window's place is not the user's to keep.
-  KeepPlace = false;
-  return verbs_.Run(Args);
+  session_.keepPlace = false;
+  return verbs_.Run(session_.args);
 }
 
 std::optional<ExtractChoice> TFrmMain::AskExtractTo(const std::string& folder) {
@@ -24,13 +24,7 @@ std::optional<ExtractChoice> TFrmMain::AskExtractTo(const std::string& folder) {
 }
 
 void TFrmMain::AddWithChoices(const std::vector<std::string>& files, bool keepFolderNames, const AddChoices& c) {
-  AddActionIndex = c.AddActionIndex;
-  AddCompressionIndex = c.AddCompressionIndex;
-  AddSpanIndex = c.AddSpanIndex;
-  AddIncludeFolders = c.AddIncludeFolders;
-  AddSaveFolderInfo = c.AddSaveFolderInfo;
-  AddUsePassword = c.AddUsePassword;
-  AddSystemFiles = c.AddSystemFiles;
+  session_.add = c;
   PerformAdd(files, keepFolderNames);
 }
 

@@ -1,6 +1,6 @@
 #include "TFrmView.h"
 
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "platform/QtFormPlacement.h"
 #include "platform/QtUi.h"
 #include "ui_TFrmView.h"

@@ -2,7 +2,7 @@
 // "Favorite Search": walks the fixed drives, or one drive or folder, for
 // folders that directly hold archives; the ticked ones go to the Organize
 // Favorites list on OK.
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 #include <QDialog>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "TFrmMain.h"
 #include "app/Desktop.h"
 #include "app/NumberText.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/QtUi.h"
 #include "platform/Registry.h"
 #include "platform/SimulatedDrive.h"

@@ -36,7 +36,6 @@ struct AddTest : testsupport::QtUiTest {
   arvoktest::ScratchEnv env;
   std::string src;  // a tree to add: a.txt, .hidden, sub/b.txt
   AddTest() {
-    TFrmMainTesting::FirstAddDialog() = true;
     src = env.Root() + "/src";
     env.Write(src + "/a.txt", std::string(3000, 'a'));
     env.Write(src + "/.hidden", "h");

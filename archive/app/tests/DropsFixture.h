@@ -67,14 +67,14 @@ struct Drops : testsupport::QtUiTest {
   // The add the dialog leads to, recorded.
   struct Added {
     V files;
-    TFrmMain::DropAddChoices choices;
+    DropAddChoices choices;
     int count = 0;
   };
   static void Record(TFrmMain& w, Added& a) {
     TFrmMainTesting::ReplaceDroppedAdd(w, [&w, &a](const V& files, bool keep) {
       EXPECT_TRUE(keep);
       a.files = files;
-      a.choices = TFrmMainTesting::DropChoices(w);
+      a.choices = TFrmMainTesting::Session(w).drop;
       ++a.count;
     });
   }

@@ -1,6 +1,6 @@
 #pragma once
 // A main window without widgets for the command rules' tests: it owns the
-// state the rules work on, records what they ask of the window and answers
+// session the rules work on (its most used parts by name), records what they ask of the window and answers
 // the window's dialogs from what the test set. A component call is not run
 // unless runCalls is set; onCall lets a test act as the component.
 #include "app/MainView.h"
@@ -15,12 +15,13 @@ namespace arvoktest {
 
 class FakeMainView : public arvok::MainView {
 public:
-  zip::TZipArchiver zip;
-  arvok::TFileListing listing;
-  arvok::MainSettings settings;
-  std::vector<std::string> tempPaths, recent;
-  std::string caption = "Arvok";
-  arvok::MainParts Parts() { return {zip, listing, settings, tempPaths, recent, caption}; }
+  arvok::MainSession session;
+  zip::TZipArchiver& zip = session.zip;
+  arvok::TFileListing& listing = session.listing;
+  arvok::MainSettings& settings = session.settings;
+  std::vector<std::string>& tempPaths = session.tempPaths;
+  std::vector<std::string>& recent = session.recent;
+  std::string& caption = session.caption;
 
   // The list.
   std::vector<int> selected;

@@ -14,7 +14,7 @@
 #include "ZipFixture.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/QtUi.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedUi.h"

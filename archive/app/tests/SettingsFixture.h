@@ -9,7 +9,7 @@
 #include "TIniCombo.h"
 #include "app/Association.h"
 #include "app/Settings.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/Registry.h"
 #include "testsupport/QtUi.h"
 
@@ -52,7 +52,7 @@ struct Settings : testsupport::QtUiTest {
     auto w = std::make_unique<TFrmMain>();
     auto f = std::make_unique<FakeAssociation>();
     *fake = f.get();
-    TFrmMainTesting::Association(*w) = std::move(f);
+    TFrmMainTesting::Session(*w).association = std::move(f);
     return w;
   }
   static TDlgCustomize& C(QDialog& d) { return static_cast<TDlgCustomize&>(d); }

@@ -16,7 +16,7 @@
 #include "ZipFixture.h"
 #include "app/Desktop.h"
 #include "app/Settings.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "platform/Process.h"
 #include "platform/QtUi.h"
 #include "platform/Registry.h"

@@ -20,7 +20,7 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  AddCommandRules rules{v.Parts(), v};
+  AddCommandRules rules{v.session, v};
   std::string zipPath = env.Root() + "/new.zip";
 
   void SetUp() override {
@@ -28,8 +28,6 @@ protected:
     env.Write(env.Root() + "/src/a.txt", "a");
     env.Write(env.Root() + "/src/sub/b.txt", "b");
     v.zip.SetZipFilename(zipPath);  // not there yet
-    AddCommandRules::NewArchiveFolder.clear();
-    AddCommandRules::NewArchiveFilterIndex = -1;
   }
 };
 

@@ -22,7 +22,7 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  ArchiveFileRules rules{v.Parts(), v};
+  ArchiveFileRules rules{v.session, v};
   std::string zipPath = env.Root() + "/tools.zip";
 
   void SetUp() override {
@@ -99,14 +99,13 @@ TEST_F(ArchiveFileRulesTest, ARecentArchiveThatIsGoneLeavesTheList) {
 }
 
 TEST_F(ArchiveFileRulesTest, OpenStartsBesideTheOpenArchiveAndRemembersTheFolder) {
-  ArchiveFileRules::LastOpenFolder.clear();
   ui.PushFiles({});
   rules.OpenArchive();
   EXPECT_TRUE(v.log.empty());
   ui.PushFiles({env.Root() + "/there/new.zip"});
   rules.OpenArchive();
   EXPECT_EQ(v.log, V{"load " + env.Root() + "/there/new.zip"});
-  EXPECT_EQ(ArchiveFileRules::LastOpenFolder, env.Root() + "/there/");
+  EXPECT_EQ(v.session.openArchive.folder, env.Root() + "/there/");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The checkout's shortcuts and group menu files pass the desktop's own
 // validator.
 #include "ArvokTestEnv.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "platform/Process.h"
 
 #include <filesystem>

@@ -1,5 +1,5 @@
 #include "ArvokTestEnv.h"
-#include "app/Customize.h"
+#include "app/CustomizeRules.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

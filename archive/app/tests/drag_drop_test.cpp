@@ -1,5 +1,5 @@
 #include "ArvokTestEnv.h"
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 #include "platform/SimulatedDrive.h"
 #include "platform/Volumes.h"
 

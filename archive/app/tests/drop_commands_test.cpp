@@ -19,8 +19,8 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  DropAddChoices choices;
-  DropRules rules{v.Parts(), choices, v};
+  DropAddChoices& choices = v.session.drop;
+  DropRules rules{v.session, v};
   std::string zipPath = env.Root() + "/tools.zip";
   V files{env.Root() + "/a.txt", env.Root() + "/b.txt"};
 

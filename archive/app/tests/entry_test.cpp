@@ -22,7 +22,7 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  EntryRules rules{v.Parts(), v};
+  EntryRules rules{v.session, v};
   std::string zipPath = env.Root() + "/tools.zip";
 
   void SetUp() override {
@@ -30,8 +30,6 @@ protected:
     v.zip.SetZipFilename(zipPath);
     ListingContext ctx;
     v.listing.BuildListing(v.zip.DirEntries, ctx);
-    EntryRules::LastExtractArchive.clear();
-    EntryRules::LastExtractFolder.clear();
   }
   int Row(const std::string& name) const {
     for (int i = 0; i < v.listing.Count(); ++i)
@@ -85,8 +83,8 @@ TEST_F(EntryRulesTest, ExtractProposesTheFolderBesideTheArchiveAndKeepsWhatTheDi
   ASSERT_EQ(v.extractDialogs.size(), 1u);
   EXPECT_EQ(v.extractDialogs[0].first, env.Root() + "/tools");
   EXPECT_FALSE(v.extractDialogs[0].second);
-  EXPECT_EQ(EntryRules::LastExtractArchive, zipPath);
-  EXPECT_EQ(EntryRules::LastExtractFolder, env.Root() + "/elsewhere");
+  EXPECT_EQ(v.session.lastExtractArchive, zipPath);
+  EXPECT_EQ(v.session.lastExtractFolder, env.Root() + "/elsewhere");
   v.selected = {0};
   rules.Extract();  // the same archive again: the history, here empty, then the temporary folder
   EXPECT_EQ(v.extractDialogs[1].first, env.Tmp());

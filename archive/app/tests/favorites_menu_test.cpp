@@ -4,7 +4,7 @@
 #include "FakeMainView.h"
 #include "ZipFixture.h"
 #include "app/FavoritesMenuRules.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ class FavoritesMenuTest : public ::testing::Test {
 protected:
   arvoktest::ScratchEnv env;
   arvoktest::FakeMainView v;
-  FavoritesMenuRules rules{v.Parts(), v};
+  FavoritesMenuRules rules{v.session, v};
   std::string fav = env.Root() + "/Archives";
 };
 

@@ -16,7 +16,7 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   ClearAssociationCache();
 
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   ASSERT_TRUE(TFrmMainTesting::mnuCheckout(w)->isEnabled());
   EXPECT_FALSE(TFrmMainTesting::mnuInstall(w)->isEnabled());
@@ -70,8 +70,8 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Checkout"), (V{folder}));
 
   const std::string group = env.Root() + "/home/.local/share/applications/tools";
-  EXPECT_EQ(TFrmMainTesting::CheckoutFolder(w), folder);
-  EXPECT_EQ(TFrmMainTesting::CheckoutGroupFolder(w), group);
+  EXPECT_EQ(TFrmMainTesting::Session(w).checkout.folder, folder);
+  EXPECT_EQ(TFrmMainTesting::Session(w).checkout.groupFolder, group);
   EXPECT_TRUE(fs::exists(folder + "/docs/guide.txt"));
   V links;
   for (const auto& e : fs::directory_iterator(group)) links.push_back(e.path().filename().string());
@@ -101,6 +101,6 @@ TEST_F(Tools, CheckoutBuildsTheGroupAndUndoesOnlyWhatItMade) {
   EXPECT_FALSE(fs::exists(folder + "/readme.txt"));
   EXPECT_TRUE(fs::exists(folder + "/old.txt"));  // older files stay
   EXPECT_TRUE(fs::exists(zip));
-  EXPECT_TRUE(TFrmMainTesting::CheckoutGroupFolder(w).empty());
+  EXPECT_TRUE(TFrmMainTesting::Session(w).checkout.groupFolder.empty());
   EXPECT_TRUE(ui.QueueEmpty());
 }

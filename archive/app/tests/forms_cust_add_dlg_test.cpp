@@ -33,10 +33,10 @@ TEST_F(AddTest, TheAddDialogFillsItsPanelAndFileOKCopiesIt) {
   const std::string cwd = Cwd();
   w.BtnAddToArchiveClick();
   EXPECT_EQ(firstDir, SpecialFolderPath(SpecialFolder::MyComputer));
-  EXPECT_EQ(TFrmMainTesting::AddCompressionIndex(w), 4);
-  EXPECT_TRUE(TFrmMainTesting::AddIncludeFolders(w));
-  EXPECT_TRUE(TFrmMainTesting::AddSystemFiles(w));
-  EXPECT_FALSE(TFrmMainTesting::AddUsePassword(w));
+  EXPECT_EQ(TFrmMainTesting::Session(w).add.AddCompressionIndex, 4);
+  EXPECT_TRUE(TFrmMainTesting::Session(w).add.AddIncludeFolders);
+  EXPECT_TRUE(TFrmMainTesting::Session(w).add.AddSystemFiles);
+  EXPECT_FALSE(TFrmMainTesting::Session(w).add.AddUsePassword);
   // One folder chosen: its files without its name, subfolders and hidden files too.
   EXPECT_EQ(Names(w), (V{".hidden", "a.txt", "sub/b.txt"}));
   for (const auto& e : TFrmMainTesting::ZipArchiver(w).DirEntries) EXPECT_EQ(e.CompressionMethod, 0) << e.FileName;
@@ -72,11 +72,11 @@ TEST_F(AddTest, ChoicesDecideWhatIsStored) {
   for (auto& c : cases) {
     TFrmMain w;
     w.LoadArchive(env.Root() + "/out/" + c.name + ".zip");
-    TFrmMainTesting::AddIncludeFolders(w) = c.includeFolders;
-    TFrmMainTesting::AddSaveFolderInfo(w) = c.saveFolderInfo;
-    TFrmMainTesting::AddSystemFiles(w) = c.systemFiles;
-    TFrmMainTesting::AddActionIndex(w) = c.action;
-    TFrmMainTesting::AddSpanIndex(w) = 2;
+    TFrmMainTesting::Session(w).add.AddIncludeFolders = c.includeFolders;
+    TFrmMainTesting::Session(w).add.AddSaveFolderInfo = c.saveFolderInfo;
+    TFrmMainTesting::Session(w).add.AddSystemFiles = c.systemFiles;
+    TFrmMainTesting::Session(w).add.AddActionIndex = c.action;
+    TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
     const std::string cwd = Cwd();
     w.PerformAdd({src + "/"}, false);
     EXPECT_EQ(Names(w), c.want) << c.name;
@@ -87,14 +87,14 @@ TEST_F(AddTest, ChoicesDecideWhatIsStored) {
   // folder name (drop and quick add) keeps the folder's own name.
   TFrmMain w;
   w.LoadArchive(env.Root() + "/out/two.zip");
-  TFrmMainTesting::AddSpanIndex(w) = 2;
-  TFrmMainTesting::AddIncludeFolders(w) = true;
+  TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
+  TFrmMainTesting::Session(w).add.AddIncludeFolders = true;
   w.PerformAdd({src + "/a.txt", src + "/sub/b.txt"}, false);
   EXPECT_EQ(Names(w), (V{"a.txt", "sub/b.txt"}));
   TFrmMain k;
   k.LoadArchive(env.Root() + "/out/kept.zip");
-  TFrmMainTesting::AddSpanIndex(k) = 2;
-  TFrmMainTesting::AddIncludeFolders(k) = true;
+  TFrmMainTesting::Session(k).add.AddSpanIndex = 2;
+  TFrmMainTesting::Session(k).add.AddIncludeFolders = true;
   k.PerformAdd({src}, true);
   EXPECT_EQ(Names(k), (V{"src/a.txt", "src/sub/b.txt"}));
 }
@@ -133,7 +133,7 @@ TEST_F(AddTest, TheSpanningListFollowsTheDriveAndTheFile) {
       return 0;
     });
     w.BtnAddToArchiveClick();
-    EXPECT_EQ(TFrmMainTesting::AddSpanIndex(w), c.index) << c.zip;
+    EXPECT_EQ(TFrmMainTesting::Session(w).add.AddSpanIndex, c.index) << c.zip;
   }
 }
 

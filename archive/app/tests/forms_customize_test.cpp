@@ -38,18 +38,19 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
     });
     w->mnuCustomizeClick();
     EXPECT_EQ(fake->calls, (std::vector<std::string>{"Associate", "Register"}));
-    EXPECT_EQ(TFrmMainTesting::ExtendedStyles(*w), LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+    EXPECT_EQ(TFrmMainTesting::Session(*w).extendedStyles,
+              LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
     EXPECT_FALSE(TFrmMainTesting::FileDisplay(*w)->horizontalHeader()->sectionsMovable());
     EXPECT_EQ(TFrmMainTesting::FileDisplay(*w)->style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick,
                                                                    nullptr, TFrmMainTesting::FileDisplay(*w)),
               1);
     EXPECT_TRUE(TFrmMainTesting::FileDisplay(*w)->hasMouseTracking());
-    EXPECT_TRUE(TFrmMainTesting::Settings(*w).ClassicStyle);
-    EXPECT_FALSE(TFrmMainTesting::Settings(*w).ReuseWindows);
+    EXPECT_TRUE(TFrmMainTesting::Session(*w).settings.ClassicStyle);
+    EXPECT_FALSE(TFrmMainTesting::Session(*w).settings.ReuseWindows);
     EXPECT_FALSE(TFrmMainTesting::PnlHeader(*w)->isVisibleTo(w.get()));
     EXPECT_EQ(TFrmMainTesting::FileDisplay(*w)->font().pointSize(), 13);
     EXPECT_EQ(TFrmMainTesting::DirTree(*w)->font().pointSize(), 13);
-    EXPECT_TRUE(TFrmMainTesting::Settings(*w).UseCustomViewer);
+    EXPECT_TRUE(TFrmMainTesting::Session(*w).settings.UseCustomViewer);
     EXPECT_EQ(ReadCustomViewer(), viewer);
     VirusSettings v;
     ReadVirusSettings(v);
@@ -63,8 +64,9 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
   FakeAssociation* fake = nullptr;
   auto w = Window(&fake);
   fake->associated = fake->registered = true;
-  EXPECT_EQ(TFrmMainTesting::ExtendedStyles(*w), LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
-  EXPECT_TRUE(TFrmMainTesting::Settings(*w).ClassicStyle);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).extendedStyles,
+            LVS_EX_TRACKSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_UNDERLINEHOT);
+  EXPECT_TRUE(TFrmMainTesting::Session(*w).settings.ClassicStyle);
   EXPECT_EQ(TFrmMainTesting::FileDisplay(*w)->font().pointSize(), 13);
   OnDialog("TDlgCustomize", [&](QDialog& d) {
     TDlgCustomize& c = C(d);
@@ -84,7 +86,7 @@ TEST_F(Settings, CustomizeAppliesAndSurvivesARestart) {
   });
   w->mnuCustomizeClick();
   EXPECT_TRUE(fake->calls.empty());
-  EXPECT_TRUE(TFrmMainTesting::Settings(*w).ClassicStyle);
+  EXPECT_TRUE(TFrmMainTesting::Session(*w).settings.ClassicStyle);
 }
 
 TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
@@ -116,6 +118,6 @@ TEST_F(Settings, AMissingViewerKeepsTheDialogOpenOnApplications) {
   w->mnuCustomizeClick(PageApplications);
   // The history keeps the path all the same.
   EXPECT_EQ(LoadHistoryItems(kHistoryKey, "Viewer"), std::vector<std::string>{missing});
-  EXPECT_TRUE(TFrmMainTesting::Settings(*w).UseCustomViewer);
+  EXPECT_TRUE(TFrmMainTesting::Session(*w).settings.UseCustomViewer);
   EXPECT_EQ(ReadCustomViewer(), "");
 }

@@ -25,5 +25,5 @@ TEST_F(Ops, DeleteEntriesAndTheDeleteKey) {
   for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName);
   EXPECT_EQ(names, (V{"Readme.txt", "data.abc", "run.sh"}));
   EXPECT_TRUE(w->SelectedRows().empty());
-  EXPECT_EQ(TFrmMainTesting::ItemCount(*w), 3);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).itemCount, 3);
 }

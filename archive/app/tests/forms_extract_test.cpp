@@ -40,7 +40,7 @@ TEST_F(Ops, ExtractProposesTheFolderOnceAndExtracts) {
   Select(*w, RowOf(*w, "Readme.txt"));
   w->BtnExtractClick();
   EXPECT_FALSE(fs::exists(env.Root() + "/elsewhere"));
-  EXPECT_EQ(TFrmMainTesting::LastExtractFolder(), env.Root() + "/elsewhere");
+  EXPECT_EQ(TFrmMainTesting::Session(*w).lastExtractFolder, env.Root() + "/elsewhere");
 
   // Selected files only, into a new folder, without folder names.
   plat::ClearDialogHandlers();

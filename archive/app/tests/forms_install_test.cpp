@@ -8,7 +8,7 @@ TEST_F(Tools, InstallRunsTheSetupAndCleansUp) {
   testsupport::WriteFile(src + "/disk1/data.txt", "data\n");
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   ASSERT_TRUE(TFrmMainTesting::mnuInstall(w)->isEnabled());
   EXPECT_FALSE(TFrmMainTesting::mnuCheckout(w)->isEnabled());
@@ -42,7 +42,7 @@ TEST_F(Tools, InstallStillRunningLeavesTheFilesAndReapsTheSetup) {
   Script(src + "/setup.exe", "echo $$ > pid.tmp && mv pid.tmp pid\nexec sleep 600\n");
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string base = TempFolder() + "/ZipInstall";
   // Left from an earlier install: never overwritten.
@@ -76,7 +76,7 @@ TEST_F(Tools, InstallWithoutARunnableSetupOrCancelledRunsNothing) {
   for (int i = 0; i < 5; ++i) testsupport::WriteFile(src + "/f" + std::to_string(i) + ".txt", std::string(1000, 'x'));
   const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string base = TempFolder() + "/ZipInstall";
   OnDialog("TDlgInstall", [](QDialog&) { return int(QDialog::Accepted); });

@@ -58,11 +58,11 @@ TEST_F(CrossCheck, ArchivesWrittenByAddAndQuickAddPassUnzipAnd7z) {
     TFrmMain w;
     const std::string zip = env.Root() + "/" + c.name;
     w.LoadArchive(zip);
-    TFrmMainTesting::AddCompressionIndex(w) = c.compression;
-    TFrmMainTesting::AddIncludeFolders(w) = true;
-    TFrmMainTesting::AddSpanIndex(w) = 2;
-    TFrmMainTesting::AddUsePassword(w) = *c.password != 0;
-    if (TFrmMainTesting::AddUsePassword(w))
+    TFrmMainTesting::Session(w).add.AddCompressionIndex = c.compression;
+    TFrmMainTesting::Session(w).add.AddIncludeFolders = true;
+    TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
+    TFrmMainTesting::Session(w).add.AddUsePassword = *c.password != 0;
+    if (TFrmMainTesting::Session(w).add.AddUsePassword)
       OnDialog("TDlgPassword", [&](QDialog& d) {
         d.findChild<QLineEdit*>("EdtPassword")->setText(c.password);
         d.findChild<QLineEdit*>("EdtConfirm")->setText(c.password);

@@ -17,7 +17,7 @@ TEST_F(AddTest, AnEmptyFileOrEndRecordMakesWayAnythingElseStays) {
     TFrmMain w;
     w.LoadArchive(zip);
     ASSERT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), zip) << c.name;
-    TFrmMainTesting::AddSpanIndex(w) = 2;
+    TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
     ui.answerDefaults = true;  // the engine's refusal of a file that is no archive
     w.PerformAdd({src + "/a.txt"}, false);
     ui.answerDefaults = false;

@@ -142,7 +142,7 @@ TEST_F(Drops, WhatADropMeans) {
   // selected archive first and is added to it.
   w.LoadArchive(big);
   w.LoadArchive(a);
-  ASSERT_EQ(TFrmMainTesting::Recent(w).front(), a);
+  ASSERT_EQ(TFrmMainTesting::Session(w).recent.front(), a);
   TFrmMainTesting::HistoryList(w)->selectRow(1);  // big
   const std::string other = Zip("other.zip");
   EXPECT_TRUE(DropOn(TFrmMainTesting::HistoryList(w)->viewport(), {other}));
@@ -150,8 +150,8 @@ TEST_F(Drops, WhatADropMeans) {
   TFrmMainTesting::HistoryList(w)->selectRow(1);
   const std::string text = File("readme.txt");
   EXPECT_TRUE(DropOn(TFrmMainTesting::HistoryList(w)->viewport(), {text}));
-  EXPECT_EQ(dialogDest, TFrmMainTesting::Recent(w)[1]);
-  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), TFrmMainTesting::Recent(w)[1]);
+  EXPECT_EQ(dialogDest, TFrmMainTesting::Session(w).recent[1]);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), TFrmMainTesting::Session(w).recent[1]);
   EXPECT_EQ(added.files, V{text});
   // With no row selected the open archive stays the target.
   TFrmMainTesting::HistoryList(w)->clearSelection();

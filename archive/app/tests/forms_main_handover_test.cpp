@@ -4,7 +4,7 @@
 #include "TFrmMainTesting.h"
 #include "ZipFixture.h"
 #include "app/Settings.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedUi.h"
 
@@ -91,7 +91,7 @@ TEST_F(HandOver, LaterStartsOpenTheirArchiveInTheRunningWindow) {
     EXPECT_TRUE(PumpUntil([&] { return TFrmMainTesting::ZipArchiver(w).ZipFilename() == z; })) << name;
     EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).Count(), 1);
   }
-  EXPECT_EQ(TFrmMainTesting::PeerActivations(w), 2);
+  EXPECT_EQ(TFrmMainTesting::Session(w).peerActivations, 2);
   // A relative name means the starter's folder, not the window's.
   const std::string rel = Zip("rel.zip");
   Child c({"rel.zip"}, QString::fromStdString(env.Root()));
@@ -111,7 +111,7 @@ TEST_F(HandOver, NoHandOverWithTwoArgumentsOrReuseOff) {
     EXPECT_TRUE(PumpUntil([&] { return sockets() > had; })) << args.join(' ').toStdString();
     EXPECT_EQ(c.p.state(), QProcess::Running);
     EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), before);
-    EXPECT_EQ(TFrmMainTesting::PeerActivations(w), 0);
+    EXPECT_EQ(TFrmMainTesting::Session(w).peerActivations, 0);
   }
   plat::reg::Key::Open(plat::reg::Hive::CurrentUser, kSettingsKey, true).WriteDword("ReuseWindows", 0);
   const size_t had = sockets();
@@ -126,8 +126,8 @@ TEST_F(HandOver, ALoneRActivatesThePeerAndFails) {
   Child c({"-r"});
   EXPECT_EQ(c.Finish(), 1);
   EXPECT_FALSE(c.p.readAllStandardError().isEmpty());
-  PumpUntil([&] { return TFrmMainTesting::PeerActivations(w) == 1; });
-  EXPECT_EQ(TFrmMainTesting::PeerActivations(w), 1);
+  PumpUntil([&] { return TFrmMainTesting::Session(w).peerActivations == 1; });
+  EXPECT_EQ(TFrmMainTesting::Session(w).peerActivations, 1);
   EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), "");
 }
 
@@ -173,6 +173,6 @@ TEST_F(HandOver, TheLastActivatedWindowReceives) {
     EXPECT_EQ(c.Finish(), 0);
     EXPECT_TRUE(PumpUntil([&] { return TFrmMainTesting::ZipArchiver(*target).ZipFilename() == z; }));
   }
-  EXPECT_EQ(TFrmMainTesting::PeerActivations(w1), 2);
-  EXPECT_EQ(TFrmMainTesting::PeerActivations(w2), 1);
+  EXPECT_EQ(TFrmMainTesting::Session(w1).peerActivations, 2);
+  EXPECT_EQ(TFrmMainTesting::Session(w2).peerActivations, 1);
 }

@@ -72,7 +72,7 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   EXPECT_EQ(h->logicalIndex(5), 2);
   EXPECT_EQ(plat::S(TFrmMainTesting::Model(w)->Caption(2)), "Path");
   EXPECT_EQ(TFrmMainTesting::BrowsePanel(w)->currentIndex(), PageFileBrowser);
-  EXPECT_EQ(TFrmMainTesting::ItemCount(w), 4);
+  EXPECT_EQ(TFrmMainTesting::Session(w).itemCount, 4);
   // Search results: In Folder second.
   TFrmMainTesting::Listing(w).FilterActive = true;
   TFrmMainTesting::Listing(w).Mask = "*.txt";
@@ -92,7 +92,7 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   w.FileDisplayColumnClick(ColName);
   EXPECT_EQ(Column(w, 0), (V{"Zz.txt", "D.txt", "B"}));
   w.ArrangeByMenuItemClick(5);  // by Type (explorer)
-  EXPECT_TRUE(SortAscending());
+  EXPECT_TRUE(TFrmMainTesting::Session(w).columnToggle);  // the third sort runs ascending again
   EXPECT_EQ(Column(w, 0)[0], "B");
 
   // Specs: a folder row becomes its folder's files.
@@ -125,7 +125,7 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   EXPECT_EQ(w.CurrentViewStyle(), vsIcon);
   EXPECT_EQ(TFrmMainTesting::ListStack(w)->currentWidget(), static_cast<QWidget*>(TFrmMainTesting::FileIcons(w)));
   w.mnuInvertSelectionClick();
-  EXPECT_EQ(int(w.SelectedRows().size()), TFrmMainTesting::ItemCount(w));
+  EXPECT_EQ(int(w.SelectedRows().size()), TFrmMainTesting::Session(w).itemCount);
   w.mnuInvertSelectionClick();
   EXPECT_TRUE(w.SelectedRows().empty());
 }

@@ -14,13 +14,13 @@ TEST_F(Ops, TempExtractionOfFilesAndMixedCaseFolders) {
   EXPECT_EQ(fs::path(p).filename(), "Docs");  // the first spelling
   EXPECT_TRUE(fs::exists(p + "/Sub/a.txt"));
   EXPECT_EQ(w->ExtractEntryToTemp(docs), p);
-  EXPECT_EQ(TFrmMainTesting::TempPaths(*w).size(), 1u);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).tempPaths.size(), 1u);
   // A file in a subfolder lands directly in the temporary folder.
   w->SelectTreeNode(TFrmMainTesting::DirTreeModel(*w)->item(0)->child(0)->child(0));  // Docs/Sub
   const std::string a = w->ExtractEntryToTemp(RowOf(*w, "Docs/Sub/a.txt"));
   EXPECT_EQ(fs::path(a).parent_path().string(), TempFolder());
   EXPECT_EQ(testsupport::ReadFile(a), "a");
-  EXPECT_EQ(TFrmMainTesting::TempPaths(*w).size(), 2u);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).tempPaths.size(), 2u);
   w->mnuCloseArchiveClick();
   EXPECT_FALSE(fs::exists(p));
 }
@@ -115,7 +115,7 @@ TEST_F(Ops, OpeningZipsProgramsAndViewers) {
   EXPECT_EQ(ui.Transcript().back().kind, "open");
 
   // An outside viewer: its words, then the path; one that cannot start says so.
-  TFrmMainTesting::Settings(*w).UseCustomViewer = true;
+  TFrmMainTesting::Session(*w).settings.UseCustomViewer = true;
   WriteCustomViewer("\"/opt/my viewer/v\" --plain");
   Select(*w, RowOf(*w, "note.md"));
   w->mnuViewClick();
@@ -160,7 +160,7 @@ TEST_F(Ops, MoveAndCopyTheArchive) {
   EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), other + "/tools.zip");
   EXPECT_FALSE(fs::exists(zip));
   EXPECT_GT(TFrmMainTesting::ZipArchiver(*w).Count(), 0);
-  EXPECT_EQ(TFrmMainTesting::Recent(*w), V{other + "/tools.zip"});
+  EXPECT_EQ(TFrmMainTesting::Session(*w).recent, V{other + "/tools.zip"});
   // A copy that fails keeps the archive where it is, open.
   ui.PushBrowse(Pick("/proc"));  // no file can be made there, whoever runs the test
   ui.PushAnswer(plat::MsgResult::OK);
@@ -228,6 +228,6 @@ TEST_F(Ops, DeleteShortcutMailAndProperties) {
   EXPECT_FALSE(fs::exists(zip));
   EXPECT_TRUE(fs::exists(env.Root() + "/home/.local/share/Trash/files/tools.zip"));
   EXPECT_TRUE(TFrmMainTesting::ZipArchiver(*w).ZipFilename().empty());
-  EXPECT_TRUE(TFrmMainTesting::Recent(*w).empty());
+  EXPECT_TRUE(TFrmMainTesting::Session(*w).recent.empty());
   EXPECT_EQ(plat::S(w->windowTitle()), "Arvok");
 }

@@ -23,12 +23,13 @@ TEST_F(Fixture, RecentListHistoryAndMenus) {
   w.LoadArchive(a);
   w.LoadArchive(Zip("b.zip", {{"y"}}));
   w.LoadArchive(a);  // twice: one entry, at its old place
-  EXPECT_EQ(TFrmMainTesting::Recent(w), (V{env.Root() + "/b.zip", a}));
+  EXPECT_EQ(TFrmMainTesting::Session(w).recent, (V{env.Root() + "/b.zip", a}));
   EXPECT_EQ(plat::S(TFrmMainTesting::HistoryModelPtr(w)->HistoryListVMGetItemInfo(0, 0)), " B.zip");
-  for (int i = 0; i < 14; ++i) AddRecentPath(TFrmMainTesting::Recent(w), "/gone/n" + std::to_string(i) + ".zip");
+  for (int i = 0; i < 14; ++i)
+    AddRecentPath(TFrmMainTesting::Session(w).recent, "/gone/n" + std::to_string(i) + ".zip");
   w.MRUManagerChange();
-  EXPECT_EQ(int(TFrmMainTesting::Recent(w).size()), 15);
-  EXPECT_EQ(TFrmMainTesting::Recent(w).back(), env.Root() + "/b.zip");
+  EXPECT_EQ(int(TFrmMainTesting::Session(w).recent.size()), 15);
+  EXPECT_EQ(TFrmMainTesting::Session(w).recent.back(), env.Root() + "/b.zip");
   w.imgFoldersMouseUp({});
   ASSERT_NE(TFrmMainTesting::HistoryMenu(w), nullptr);
   int separators = 0;
@@ -43,7 +44,7 @@ TEST_F(Fixture, RecentListHistoryAndMenus) {
   ui.PushAnswer(plat::MsgResult::OK);
   w.HistoryPopupClick(0);
   EXPECT_EQ(ui.Messages().back(), "/gone/n13.zip\nis no longer available.");
-  EXPECT_EQ(int(TFrmMainTesting::Recent(w).size()), 14);
+  EXPECT_EQ(int(TFrmMainTesting::Session(w).recent.size()), 14);
   EXPECT_EQ(LoadRecent().size(), 14u);
 
   // The history page's menu opens the row first.
@@ -93,15 +94,21 @@ TEST_F(Fixture, SidePanePages) {
 TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
   auto w = std::make_unique<TFrmMain>();
   w->LoadArchive(Zip("a.zip", {{"x"}}));
-  TFrmMainTesting::CheckoutFolder(*w) = env.Root() + "/co";
-  TFrmMainTesting::CheckoutGroupFolder(*w) = env.Root() + "/group";
-  fs::create_directories(TFrmMainTesting::CheckoutFolder(*w));
-  fs::create_directories(TFrmMainTesting::CheckoutGroupFolder(*w));
-  TFrmMainTesting::CheckoutMade(*w) = {
-      TFrmMainTesting::CheckoutFolder(*w), true, {}, TFrmMainTesting::CheckoutGroupFolder(*w), true, {}, {}, {}};
+  TFrmMainTesting::Session(*w).checkout.folder = env.Root() + "/co";
+  TFrmMainTesting::Session(*w).checkout.groupFolder = env.Root() + "/group";
+  fs::create_directories(TFrmMainTesting::Session(*w).checkout.folder);
+  fs::create_directories(TFrmMainTesting::Session(*w).checkout.groupFolder);
+  TFrmMainTesting::Session(*w).checkout.made = {TFrmMainTesting::Session(*w).checkout.folder,
+                                                true,
+                                                {},
+                                                TFrmMainTesting::Session(*w).checkout.groupFolder,
+                                                true,
+                                                {},
+                                                {},
+                                                {}};
   const std::string tf = TempFolder();
   arvoktest::ScratchEnv::Write(tf + "/view/file.txt", "v");
-  TFrmMainTesting::TempPaths(*w).push_back(tf + "/view/file.txt");
+  TFrmMainTesting::Session(*w).tempPaths.push_back(tf + "/view/file.txt");
   TFrmMainTesting::ZipArchiver(*w).Password = "secret";
   // Opening another archive asks about the checkout before it reads.
   int entriesWhenAsked = -1;
@@ -139,7 +146,7 @@ TEST_F(Fixture, CloseOrderTempFolderAndStoredValues) {
   w.reset();
   TFrmMain again;
   EXPECT_FALSE(again.SidePaneShown());
-  EXPECT_EQ(TFrmMainTesting::Recent(again).size(), 2u);
+  EXPECT_EQ(TFrmMainTesting::Session(again).recent.size(), 2u);
 }
 
 TEST_F(Fixture, HistoryBoxAndHistoryModel) {
@@ -177,7 +184,7 @@ TEST_F(Fixture, CommandLineStepDispatch) {
     TFrmMain w({"-r", z, "ignored"});
     w.CommandLineStep();
     EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), z);
-    EXPECT_FALSE(TFrmMainTesting::KeepPlace(w));
+    EXPECT_FALSE(TFrmMainTesting::Session(w).keepPlace);
     EXPECT_TRUE(w.isVisible());
   }
   {
@@ -191,7 +198,7 @@ TEST_F(Fixture, CommandLineStepDispatch) {
     EXPECT_EQ(w.CommandLineStep(), 0);
     plat::ClearDialogHandlers();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(TFrmMainTesting::IdentityValue(w), kVerbIdentityValue);
+    EXPECT_EQ(TFrmMainTesting::Session(w).identity, kVerbIdentityValue);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), z);
   }

@@ -6,7 +6,7 @@ TEST_F(Tools, VirusScanWithoutScannerLeadsToCustomize) {
   const std::string zip = env.Root() + "/a.zip";
   arvoktest::WriteZip(zip, {{"x.txt"}});
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   int customize = 0;
   OnDialog("TDlgCustomize", [&](QDialog& d) {
@@ -28,7 +28,7 @@ TEST_F(Tools, FavoritesMenuAndFolderDropDown) {
   arvoktest::WriteZip(fav + "/Data.ZIP", {{"inside.txt"}});
   testsupport::WriteFile(fav + "/notes.txt", "x");
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   EXPECT_TRUE(TFrmMainTesting::mnuFavorites(w)->menuAction()->isVisible());
   w.mnuFavoritesClick();
   EXPECT_EQ(Captions(TFrmMainTesting::mnuFavorites(w)), (V{"&Organize Favorites ...", "-"}));

@@ -4,7 +4,7 @@
 #include "ArvokTestEnv.h"
 #include "TFrmMainTesting.h"
 #include "app/Association.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "testsupport/QtUi.h"
 #include "testsupport/ZipBytes.h"
 
@@ -68,7 +68,7 @@ struct VerbTest : testsupport::QtUiTest {
     auto* w = new TFrmMain(args);
     const int code = w->CommandLineStep().value_or(-1);
     EXPECT_FALSE(w->isVisible());
-    EXPECT_EQ(TFrmMainTesting::IdentityValue(*w), kVerbIdentityValue);
+    EXPECT_EQ(TFrmMainTesting::Session(*w).identity, kVerbIdentityValue);
     if (keep) *keep = w;
     else delete w;
     return code;
@@ -129,9 +129,9 @@ TEST_F(VerbTest, QuickAddNeverAddsToAnExistingArchive) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (V{"docs/Sub/deep.txt", "docs/notes.txt", "docs/report.doc", "docs/report.zip",
                       "docs/report[2].zip", "docs/report[3].zip"}));
-  EXPECT_EQ(TFrmMainTesting::AddCompressionIndex(*w), 0);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).add.AddCompressionIndex, 0);
   EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).AddCompLevel, 9);
-  EXPECT_EQ(TFrmMainTesting::AddSpanIndex(*w), 2);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).add.AddSpanIndex, 2);
   EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ApplicationTitle, "Arvok - Add to Archive");
   delete w;
 }

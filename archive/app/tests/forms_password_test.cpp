@@ -5,8 +5,8 @@ TEST_F(AddTest, PasswordsMustMatchAndCancelAddsNothing) {
   TFrmMain w;
   const std::string zip = env.Root() + "/out/secret.zip";
   w.LoadArchive(zip);
-  TFrmMainTesting::AddSpanIndex(w) = 2;
-  TFrmMainTesting::AddUsePassword(w) = true;
+  TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
+  TFrmMainTesting::Session(w).add.AddUsePassword = true;
   OnDialog("TDlgPassword", [&](QDialog& d) {
     auto& p = dynamic_cast<TDlgPassword&>(d);
     EXPECT_EQ(Widget<QLineEdit>(p, "EdtPassword")->maxLength(), 80);
@@ -36,8 +36,8 @@ TEST_F(AddTest, PasswordsMustMatchAndCancelAddsNothing) {
   TFrmMain c;
   const std::string other = env.Root() + "/out/cancelled.zip";
   c.LoadArchive(other);
-  TFrmMainTesting::AddSpanIndex(c) = 2;
-  TFrmMainTesting::AddUsePassword(c) = true;
+  TFrmMainTesting::Session(c).add.AddSpanIndex = 2;
+  TFrmMainTesting::Session(c).add.AddUsePassword = true;
   c.PerformAdd({src + "/a.txt"}, false);
   EXPECT_FALSE(fs::exists(other));
   EXPECT_TRUE(ui.Messages().empty());

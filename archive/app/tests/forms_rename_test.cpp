@@ -35,7 +35,7 @@ TEST_F(Ops, RenameTheArchive) {
     w->mnuRenameArchiveClick();
     EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), env.Root() + "/" + expect);
   }
-  EXPECT_EQ(TFrmMainTesting::Recent(*w), V{env.Root() + "/ab.old"});
+  EXPECT_EQ(TFrmMainTesting::Session(*w).recent, V{env.Root() + "/ab.old"});
   ui.ClearTranscript();
   steps = {{"taken.zip", false}};
   ui.PushAnswer(plat::MsgResult::OK);

@@ -85,7 +85,7 @@ TEST_F(FindTest, FindNowListsTheWholeArchive) {
   EXPECT_EQ(plat::S(TFrmMainTesting::lblFileHeader(*w)->FullText()), "Search Results");
   // The filter survives a change of folder.
   w->SelectTreeNode(root);
-  EXPECT_EQ(TFrmMainTesting::ItemCount(*w), 3);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).itemCount, 3);
 
   struct Case {
     const char* mask;
@@ -155,7 +155,7 @@ TEST_F(FindTest, ReopeningAndTheWaysOut) {
   d->close();
   EXPECT_FALSE(d->isVisible());
   EXPECT_TRUE(TFrmMainTesting::Listing(*w).FilterActive);
-  EXPECT_EQ(TFrmMainTesting::ItemCount(*w), 2);
+  EXPECT_EQ(TFrmMainTesting::Session(*w).itemCount, 2);
   // Close ends it: the folder view comes back.
   w->mnuSelectWithWildcardClick();
   d->btnCloseClick();

@@ -9,7 +9,7 @@ TEST_F(Tools, VirusScanRunsTheScannerAndShowsItsReport) {
   Script(scanner, "printf 'Report of %s\\n' \"$2\" > \"$1\"\nls \"$2\" >> \"$1\"\n");
   WriteVirusSettings({scanner, "%f %d", false});
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   const std::string scan = TempFolder() + "/vs";
 
@@ -55,7 +55,7 @@ TEST_F(Tools, VirusScanAbortAndStartFailure) {
   Script(scanner, "echo $$ > '" + pidFile + ".tmp' && mv '" + pidFile + ".tmp' '" + pidFile + "'\nexec sleep 600\n");
   WriteVirusSettings({scanner, "", false});
   TFrmMain w;
-  TFrmMainTesting::OfferAssociation(w) = false;  // the association question has tests of its own
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
   w.LoadArchive(zip);
   std::string label;
   OnDialog("TdlgWait", [&](QDialog& d) {

@@ -18,7 +18,7 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  HelpRules rules{v.Parts(), v};
+  HelpRules rules{v.session, v};
   void SetUp() override {
     ui.onUnexpected = [](const std::string& what) { ADD_FAILURE() << "unexpected: " << what; };
   }

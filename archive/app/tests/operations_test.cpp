@@ -1,7 +1,7 @@
 // The decisions of the entry and archive file commands.
 #include "ArvokTestEnv.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
-#include "app/Operations.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -42,11 +42,11 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  int32_t styles = kDefaultExtendedStyles;
-  bool offer = true;
-  std::unique_ptr<AssociationOps> association = std::make_unique<MemoryAssociation>();
+  int32_t& styles = v.session.extendedStyles;
+  bool& offer = v.session.offerAssociation;
+  std::unique_ptr<AssociationOps>& association = v.session.association = std::make_unique<MemoryAssociation>();
   MemoryAssociation& assoc = static_cast<MemoryAssociation&>(*association);
-  SettingsRules rules{v.Parts(), SettingsParts{styles, offer, association}, v};
+  SettingsRules rules{v.session, v};
 };
 
 TEST_F(SettingsRulesTest, TheAssociationIsOfferedOnceARun) {

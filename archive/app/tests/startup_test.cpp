@@ -1,5 +1,5 @@
 #include "ArvokTestEnv.h"
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 #include "platform/Registry.h"
 
 #include <filesystem>

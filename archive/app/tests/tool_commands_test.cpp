@@ -24,10 +24,10 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  std::string folder, groupFolder;
-  CheckoutRecord made;
-  int limit = kMaxCheckoutIcons, choice = IconsProgramsAndDocuments;
-  ToolRules rules{v.Parts(), CheckoutParts{folder, groupFolder, made, limit, choice}, v};
+  std::string &folder = v.session.checkout.folder, &groupFolder = v.session.checkout.groupFolder;
+  CheckoutRecord& made = v.session.checkout.made;
+  int &limit = v.session.checkout.limit, &choice = v.session.checkout.choice;
+  ToolRules rules{v.session, v};
   std::string zipPath = env.Root() + "/Data.zip";
 
   void SetUp() override {

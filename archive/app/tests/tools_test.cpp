@@ -1,6 +1,6 @@
 #include "ArvokTestEnv.h"
-#include "app/Tools.h"
 #include "app/Settings.h"
+#include "app/ToolsRules.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Volumes.h"

@@ -29,10 +29,10 @@ protected:
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
   arvoktest::FakeMainView v;
-  std::string title = "Arvok";
-  DropAddChoices choices;
-  DropRules drops{v.Parts(), choices, v};
-  VerbRules rules{v.Parts(), title, drops, v};
+  std::string& title = v.session.caption;
+  DropAddChoices& choices = v.session.drop;
+  DropRules drops{v.session, v};
+  VerbRules rules{v.session, drops, v};
   std::string zipPath = env.Root() + "/dl/tools.zip";
   std::vector<Extraction> extractions;
 

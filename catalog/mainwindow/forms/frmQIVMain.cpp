@@ -164,7 +164,7 @@ bool frmQIVMain::Form_Load() {
   for (const auto& [name, button] : buttons_)
     if (HiddenAtLoad(name)) button->setVisible(false);
   media_->OutsidePlayerPaused = 0;
-  rules_.InsertMode = 1;
+  rules_.State.InsertMode = 1;
   // 2. The thumbnail and the sound icon: the size of the sound picture, blank.
   for (QLabel* img : {ui_->Image1, ui_->Image2}) {
     img->resize(ui_->Image4->size());
@@ -258,7 +258,7 @@ bool frmQIVMain::Form_Load() {
   SetPanel("RptDest", ReportDestText(st_.Output.ReportDest));
   setWindowTitle(Caption());
   // 16.
-  rules_.EraseScreen();
+  rules_.Entries.EraseScreen();
   loaded_ = true;
   // 17. A view-only run opens on the last entry.
   if (st_.ViewOnly == -1) mnuVPrevious_Click();
@@ -316,7 +316,7 @@ void frmQIVMain::PlaceLines() {
 
 void frmQIVMain::ResetSpeedSearchMenus() {
   for (int k = 1; k <= 3; ++k) actions_.at("mnuVSpeed" + std::to_string(k))->setVisible(false);
-  rules_.Layout.SpeedSearchLines = {-1, -1, -1};
+  rules_.State.Layout.SpeedSearchLines = {-1, -1, -1};
 }
 
 void frmQIVMain::LayoutFields() {
@@ -329,8 +329,8 @@ void frmQIVMain::LayoutFields() {
   m.boxLeftTw = int(plat::RoundHalfEven(txtFieldData[0]->x() * twipsPerPixelX_));
   m.windowWidthTw = int(plat::RoundHalfEven(ui_->centralwidget->width() * twipsPerPixelX_));
   for (int j = 0; j < kLineCount; ++j) m.labelTopPx[size_t(j)] = lblFieldName[size_t(j)]->y();
-  rules_.Layout = ComputeLayout(st_, m);
-  const FieldLayout& L = rules_.Layout;
+  rules_.State.Layout = ComputeLayout(st_, m);
+  const FieldLayout& L = rules_.State.Layout;
   const int lineHeightPx = TwipsToPixels(ss_.LineHeight, twipsPerPixelY_);
   const int boxHeight = QFontMetrics(txtFieldData[0]->font()).height();
   QWidget* previous = nullptr;
@@ -364,7 +364,7 @@ void frmQIVMain::LayoutFields() {
 void frmQIVMain::PaintIcons(QPainter& p) {
   for (QLineEdit* b : txtFieldData)
     if (b && b->isVisibleTo(ui_->centralwidget)) DrawSunkenFrame(p, b->geometry());
-  const FieldLayout& L = rules_.Layout;
+  const FieldLayout& L = rules_.State.Layout;
   for (int j = 0; j < kLineCount; ++j) {
     if (L.KeyIcons[size_t(j)].Shown) p.drawPixmap(L.KeyIcons[size_t(j)].X, L.KeyIcons[size_t(j)].Y, ui_->picKey->pixmap());
     if (L.SumIcons[size_t(j)].Shown)
@@ -401,7 +401,8 @@ void frmQIVMain::changeEvent(QEvent* e) {
 }
 
 void frmQIVMain::Form_Activate() {
-  if (rules_.FocusedLine >= 0 && txtFieldData[size_t(rules_.FocusedLine)]) txtFieldData_GotFocus(rules_.FocusedLine);
+  if (rules_.State.FocusedLine >= 0 && txtFieldData[size_t(rules_.State.FocusedLine)])
+    txtFieldData_GotFocus(rules_.State.FocusedLine);
 }
 
 void frmQIVMain::mnuFExit_Click() { close(); }
@@ -416,7 +417,7 @@ void frmQIVMain::closeEvent(QCloseEvent* e) {
     return;
   }
   // Typed text that cannot be saved is not dropped without a word.
-  if (!unloaded_ && !rules_.MayCloseScreen()) {
+  if (!unloaded_ && !rules_.Entries.MayCloseScreen()) {
     e->ignore();
     return;
   }
@@ -428,7 +429,7 @@ void frmQIVMain::Form_Unload() {
   if (unloaded_) return;
   unloaded_ = true;
   // A printer document still open (Print Current Entry) goes to the printer.
-  rules_.EndPrintJob();
+  rules_.Listings.Destinations().EndPrintJob();
   StopPlayer();
   if (!st_.CatalogName.empty() && st_.CatalogFileNo > 0) {
     CloseCatalog(st_, st_.CatalogFileNo);
@@ -454,7 +455,7 @@ bool frmQIVMain::CommandAvailable(const std::string& needs) const {
 
 void frmQIVMain::ApplyCommandStates() {
   CommandContext c;
-  c.catalogOpen = rules_.CatalogOpen();
+  c.catalogOpen = rules_.Entries.CatalogOpen();
   c.viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;
   c.available = [this](const std::string& n) { return CommandAvailable(n); };
   for (const std::string& n : MenuNames()) menus_.at(n)->menuAction()->setEnabled(CommandEnabled(n, c));
@@ -465,7 +466,7 @@ void frmQIVMain::ApplyCommandStates() {
 
 void frmQIVMain::ApplyMediaMenus() {
   CommandContext c;
-  c.catalogOpen = rules_.CatalogOpen();
+  c.catalogOpen = rules_.Entries.CatalogOpen();
   c.viewOnly = st_.ViewOnly == -1 || st_.SecurityCode == -1;
   c.available = [this](const std::string& n) { return CommandAvailable(n); };
   actions_.at("mnuVShowBMP")->setEnabled(pictureAllowed_ && CommandEnabled("mnuVShowBMP", c));

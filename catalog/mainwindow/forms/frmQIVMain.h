@@ -1,7 +1,9 @@
 #pragma once
 // The catalog manager's main window: the entry screen, the button bar, the
-// six menus and the status bar. The rules live in MainWindowRules; this
-// class binds the controls and forwards its handlers. Its sources are split
+// six menus and the status bar. The rules live in the command families
+// that MainWindowRules holds (EntryRules, BrowseRules, SearchCommandRules,
+// ListingRules, UtilityRules) and in MediaRules; this class binds the
+// controls and forwards its handlers to them. Its sources are split
 // by subject: the load, layout and unload (frmQIVMain.cpp), the entry
 // commands (frmQIVMain_Entries.cpp), the keyboard and the boxes
 // (frmQIVMain_Keys.cpp), help and about (frmQIVMain_Help.cpp), Next,
@@ -77,7 +79,7 @@ public:
   // The enabled state of every menu, item and button for the catalog now
   // open and the run's rights.
   void ApplyCommandStates();
-  std::array<int16_t, 3> SpeedSearchLines() const { return rules_.Layout.SpeedSearchLines; }
+  std::array<int16_t, 3> SpeedSearchLines() const { return rules_.State.Layout.SpeedSearchLines; }
   // Brings the window forward (a second copy asked for it).
   void ComeForward();
   QString Caption() const;
@@ -160,10 +162,10 @@ public:
   void EndPrintJob();
 
   // ---- pictures and sounds
-  void DisablePictureMenu() { rules_.DisablePictureMenu(); }
-  void DisableSoundMenu() { rules_.DisableSoundMenu(); }
-  void EnablePictureMenu() { rules_.EnablePictureMenu(); }
-  void EnableSoundMenu() { rules_.EnableSoundMenu(); }
+  void DisablePictureMenu() { rules_.Entries.DisablePictureMenu(); }
+  void DisableSoundMenu() { rules_.Entries.DisableSoundMenu(); }
+  void EnablePictureMenu() { rules_.Entries.EnablePictureMenu(); }
+  void EnableSoundMenu() { rules_.Entries.EnableSoundMenu(); }
   bool PictureMenuAllowed() const { return pictureAllowed_; }
   bool SoundMenuAllowed() const { return soundAllowed_; }
 

@@ -3,8 +3,8 @@
 
 namespace qiv {
 
-void frmQIVMain::mnuVNext_Click() { rules_.Next(); }
-void frmQIVMain::mnuVPrevious_Click() { rules_.Previous(); }
-void frmQIVMain::mnuVSelNumber_Click() { rules_.SelectNumber(); }
+void frmQIVMain::mnuVNext_Click() { rules_.Browse.Next(); }
+void frmQIVMain::mnuVPrevious_Click() { rules_.Browse.Previous(); }
+void frmQIVMain::mnuVSelNumber_Click() { rules_.Browse.SelectNumber(); }
 
 }  // namespace qiv

@@ -7,24 +7,24 @@
 
 namespace qiv {
 
-void frmQIVMain::mnuESaveEntry_Click() { rules_.SaveEntry(); }
+void frmQIVMain::mnuESaveEntry_Click() { rules_.Entries.SaveEntry(); }
 void frmQIVMain::mnuEEraseScreen_Click() {
-  if (!rules_.CatalogOpen()) return;
-  rules_.EraseScreen();
+  if (!rules_.Entries.CatalogOpen()) return;
+  rules_.Entries.EraseScreen();
   // The new entry is typed at once: Enter then moves between its lines
   // instead of pressing the button that had the focus.
   FocusFirstLine();
 }
-void frmQIVMain::mnuEDeleteEntry_Click() { rules_.DeleteEntry(); }
-void frmQIVMain::mnuEUndeleteEntry_Click() { rules_.UndeleteEntry(); }
-void frmQIVMain::mnuECopyLast_Click() { rules_.CopyLast(); }
-void frmQIVMain::mnuECopyPrev_Click() { rules_.CopyAnyPrevious(); }
-void frmQIVMain::mnuEMemo_Click() { rules_.Memo(); }
-void frmQIVMain::mnuERemoveMemo_Click() { rules_.RemoveMemo(); }
-void frmQIVMain::mnuEPicSound_Click() { rules_.PictureSound(); }
-void frmQIVMain::mnuFCatalogMaintenance_Click() { rules_.CatalogMaintenance(); }
-void frmQIVMain::mnuUSetupMacro_Click() { rules_.SetupMacro(); }
-void frmQIVMain::cmdExport_Click() { rules_.Export(); }
+void frmQIVMain::mnuEDeleteEntry_Click() { rules_.Entries.DeleteEntry(); }
+void frmQIVMain::mnuEUndeleteEntry_Click() { rules_.Entries.UndeleteEntry(); }
+void frmQIVMain::mnuECopyLast_Click() { rules_.Entries.CopyLast(); }
+void frmQIVMain::mnuECopyPrev_Click() { rules_.Entries.CopyAnyPrevious(); }
+void frmQIVMain::mnuEMemo_Click() { rules_.Entries.Memo(); }
+void frmQIVMain::mnuERemoveMemo_Click() { rules_.Entries.RemoveMemo(); }
+void frmQIVMain::mnuEPicSound_Click() { rules_.Entries.PictureSound(); }
+void frmQIVMain::mnuFCatalogMaintenance_Click() { rules_.Utilities.CatalogMaintenance(); }
+void frmQIVMain::mnuUSetupMacro_Click() { rules_.Utilities.SetupMacro(); }
+void frmQIVMain::cmdExport_Click() { rules_.Utilities.Export(); }
 
 void frmQIVMain::cmdAlpha_Click() {
   if (!Button("cmdAlpha")->isEnabled()) return;

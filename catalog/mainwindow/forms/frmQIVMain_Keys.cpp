@@ -127,12 +127,12 @@ bool frmQIVMain::BoxKeyPress(int i, QKeyEvent* k) {
 }
 
 void frmQIVMain::Form_KeyDown(int keyCode, int shift) {
-  if (rules_.MacroPlaying == -1) return;
+  if (rules_.State.MacroPlaying == -1) return;
   if ((shift & kAltBit) && keyCode != kKeyAlt) {
-    rules_.MacroPlaying = -1;
+    rules_.State.MacroPlaying = -1;
     PlayMacroKey(keyCode);
     plat::Ui().PumpEvents();
-    rules_.MacroPlaying = 0;
+    rules_.State.MacroPlaying = 0;
   }
   if (shift & kCtrlBit) {
     if (keyCode == kKeyF3) CopyLineFromPrevious();
@@ -199,8 +199,8 @@ void frmQIVMain::DeliverMacroKey(const qivlib::MacroKey& key) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && focus->window() == this) target = focus;
   }
-  if (!target && rules_.FocusedLine >= 0 && rules_.FocusedLine < kLineCount)
-    target = txtFieldData[size_t(rules_.FocusedLine)];
+  if (!target && rules_.State.FocusedLine >= 0 && rules_.State.FocusedLine < kLineCount)
+    target = txtFieldData[size_t(rules_.State.FocusedLine)];
   if (!target) target = this;
   QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
   QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
@@ -208,15 +208,15 @@ void frmQIVMain::DeliverMacroKey(const qivlib::MacroKey& key) {
   QApplication::sendEvent(target, &release);
 }
 
-void frmQIVMain::CopyLineFromPrevious() { rules_.CopyLineFromPrevious(); }
+void frmQIVMain::CopyLineFromPrevious() { rules_.Entries.CopyLineFromPrevious(); }
 
 void frmQIVMain::txtFieldData_GotFocus(int i) {
   // The wide caret is the boxes' style; the focus only needs noting.
-  rules_.FocusedLine = int16_t(i);
+  rules_.State.FocusedLine = int16_t(i);
 }
 
 void frmQIVMain::txtFieldData_Change(int i) {
-  if (rules_.InsertMode != 0) return;
+  if (rules_.State.InsertMode != 0) return;
   QLineEdit* b = txtFieldData[size_t(i)];
   const int start = b->hasSelectedText() ? b->selectionStart() : b->cursorPosition();
   const Selection s = OneCharAt(start, int(b->text().size()));
@@ -230,11 +230,11 @@ void frmQIVMain::txtFieldData_KeyPress(int i, int& keyAscii) {
       visible[size_t(j)] = txtFieldData[size_t(j)] && !txtFieldData[size_t(j)]->isHidden();
     const int next = NextVisibleBox(i, visible);
     txtFieldData[size_t(next)]->setFocus();
-    rules_.FocusedLine = int16_t(next);
+    rules_.State.FocusedLine = int16_t(next);
     keyAscii = 0;
     return;
   }
-  if (keyAscii == kKeyBack && rules_.InsertMode == 0) {
+  if (keyAscii == kKeyBack && rules_.State.InsertMode == 0) {
     QLineEdit* b = txtFieldData[size_t(i)];
     if (b->hasSelectedText()) {
       const int start = b->selectionStart();
@@ -251,7 +251,7 @@ void frmQIVMain::txtFieldData_KeyUp(int i, int keyCode, int /*shift*/) {
       Selection{b->hasSelectedText() ? b->selectionStart() : b->cursorPosition(), int(b->selectedText().size())});
   keySelection_.reset();
   const int caret = b->hasSelectedText() ? b->selectionStart() : b->cursorPosition();
-  const auto s = OvertypeKeyUp(keyCode, n, before, caret, rules_.InsertMode);
+  const auto s = OvertypeKeyUp(keyCode, n, before, caret, rules_.State.InsertMode);
   if (!s) return;
   if (s->length > 0) {
     b->setSelection(s->start, s->length);
@@ -262,7 +262,7 @@ void frmQIVMain::txtFieldData_KeyUp(int i, int keyCode, int /*shift*/) {
 }
 
 void frmQIVMain::txtFieldData_MouseUp(int i) {
-  if (rules_.InsertMode != 0) return;
+  if (rules_.State.InsertMode != 0) return;
   QLineEdit* b = txtFieldData[size_t(i)];
   if (b->hasSelectedText()) return;
   const Selection s = OneCharAt(b->cursorPosition(), int(b->text().size()));

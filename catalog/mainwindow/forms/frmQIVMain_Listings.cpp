@@ -23,25 +23,25 @@ void frmQIVMain::BindListingCommands() {
   // "Prompt for Export Destination" is a checkable item: the menu flips it.
 }
 
-void frmQIVMain::mnuVListRange_Click() { rules_.ListRange(); }
-void frmQIVMain::mnuVListAlpha_Click() { rules_.ListAlpha(); }
-void frmQIVMain::mnuVGlobalSearch_Click() { rules_.GlobalSearch(); }
-void frmQIVMain::mnuVFindDeleted_Click() { rules_.FindDeleted(); }
-void frmQIVMain::mnuVTotals_Click() { rules_.Totals(); }
-void frmQIVMain::mnuVPrintEntry_Click() { rules_.PrintCurrentEntry(); }
-void frmQIVMain::mnuFPrintSetup_Click() { rules_.PrinterSetup(); }
-void frmQIVMain::mnuFEjectPage_Click() { rules_.EjectPage(); }
+void frmQIVMain::mnuVListRange_Click() { rules_.Listings.ListRange(); }
+void frmQIVMain::mnuVListAlpha_Click() { rules_.Listings.ListAlpha(); }
+void frmQIVMain::mnuVGlobalSearch_Click() { rules_.Listings.GlobalSearch(); }
+void frmQIVMain::mnuVFindDeleted_Click() { rules_.Listings.FindDeleted(); }
+void frmQIVMain::mnuVTotals_Click() { rules_.Listings.Totals(); }
+void frmQIVMain::mnuVPrintEntry_Click() { rules_.Listings.PrintCurrentEntry(); }
+void frmQIVMain::mnuFPrintSetup_Click() { rules_.Listings.PrinterSetup(); }
+void frmQIVMain::mnuFEjectPage_Click() { rules_.Listings.EjectPage(); }
 void frmQIVMain::mnuRSelectLayout_Click() {
-  rules_.ReportMaintenance();
+  rules_.Listings.ReportMaintenance();
   ApplyCommandStates();
 }
 void frmQIVMain::mnuRExportPrompt_Click() {
   if (QAction* a = Action("mnuRExportPrompt")) a->toggle();
 }
 
-void frmQIVMain::GetASCFile(std::string& path) { rules_.GetASCFile(path); }
-void frmQIVMain::ShowTotalsMessage(std::string& prompt) { rules_.ShowTotalsMessage(prompt); }
-void frmQIVMain::BeginPrintJob(int16_t& cancel) { rules_.BeginPrintJob(cancel); }
-void frmQIVMain::EndPrintJob() { rules_.EndPrintJob(); }
+void frmQIVMain::GetASCFile(std::string& path) { rules_.Listings.Destinations().GetASCFile(path); }
+void frmQIVMain::ShowTotalsMessage(std::string& prompt) { rules_.Listings.Destinations().ShowTotalsMessage(prompt); }
+void frmQIVMain::BeginPrintJob(int16_t& cancel) { rules_.Listings.Destinations().BeginPrintJob(cancel); }
+void frmQIVMain::EndPrintJob() { rules_.Listings.Destinations().EndPrintJob(); }
 
 }  // namespace qiv

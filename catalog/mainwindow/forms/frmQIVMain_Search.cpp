@@ -27,14 +27,14 @@ void frmQIVMain::BindSearchCommands() {
   bind("mnuUSort", &frmQIVMain::mnuUSort_Click);
 }
 
-void frmQIVMain::mnuVSearch_Click() { rules_.Search(); }
-void frmQIVMain::mnuVSpeed1_Click() { rules_.SpeedSearch(0); }
-void frmQIVMain::mnuVSpeed2_Click() { rules_.SpeedSearch(1); }
-void frmQIVMain::mnuVSpeed3_Click() { rules_.SpeedSearch(2); }
-void frmQIVMain::mnuVSearchPictures_Click() { rules_.SearchPictures(); }
-void frmQIVMain::mnuVSearchSounds_Click() { rules_.SearchSounds(); }
-void frmQIVMain::mnuFPrintReport_Click() { rules_.PrintReport(); }
-void frmQIVMain::mnuUSort_Click() { rules_.Sort(); }
+void frmQIVMain::mnuVSearch_Click() { rules_.Searches.Search(); }
+void frmQIVMain::mnuVSpeed1_Click() { rules_.Searches.SpeedSearch(0); }
+void frmQIVMain::mnuVSpeed2_Click() { rules_.Searches.SpeedSearch(1); }
+void frmQIVMain::mnuVSpeed3_Click() { rules_.Searches.SpeedSearch(2); }
+void frmQIVMain::mnuVSearchPictures_Click() { rules_.Searches.SearchPictures(); }
+void frmQIVMain::mnuVSearchSounds_Click() { rules_.Searches.SearchSounds(); }
+void frmQIVMain::mnuFPrintReport_Click() { rules_.Searches.PrintReport(); }
+void frmQIVMain::mnuUSort_Click() { rules_.Utilities.Sort(); }
 
 void frmQIVMain::mnuOSetup_Click() {
   if (neighbours_.frmReportDest) neighbours_.frmReportDest();

@@ -22,15 +22,15 @@ void frmQIVMain::BindUtilityCommands() {
   bind("mnuVReplace", &frmQIVMain::mnuVReplace_Click);
 }
 
-void frmQIVMain::mnuUReIndex_Click() { rules_.ReIndex(); }
-void frmQIVMain::mnuUEliminateDeleted_Click() { rules_.EliminateDeleted(); }
+void frmQIVMain::mnuUReIndex_Click() { rules_.Utilities.ReIndex(); }
+void frmQIVMain::mnuUEliminateDeleted_Click() { rules_.Utilities.EliminateDeleted(); }
 void frmQIVMain::mnuUCopyEntries_Click() {
-  rules_.CopyEntries();
+  rules_.Utilities.CopyEntries();
   // The count of the open catalog may have grown.
-  SetPanel("Entry", MainWindowRules::EntryPanelText(st_.CurrentEntryNo));
+  SetPanel("Entry", EntryScreen::EntryPanelText(st_.CurrentEntryNo));
 }
-void frmQIVMain::mnuUSetSecurityCode_Click() { rules_.SetSecurityCode(); }
-void frmQIVMain::mnuVReplace_Click() { rules_.Replace(); }
+void frmQIVMain::mnuUSetSecurityCode_Click() { rules_.Utilities.SetSecurityCode(); }
+void frmQIVMain::mnuVReplace_Click() { rules_.Utilities.Replace(); }
 
 std::optional<std::string> frmQIVMain::AskName(const std::string& caption, const std::string& prompt,
                                                int maxLength, const std::string& tag) {

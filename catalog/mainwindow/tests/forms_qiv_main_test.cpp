@@ -239,7 +239,7 @@ TEST_F(MainWindowTest, HandlersChangeNothingInViewOnlyOrOnAReadOnlyCatalog) {
   MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}, {"Beta", "B-2"}});
   auto runAll = [&] {
     SetBox(0, "Changed");
-    w->Rules().FocusedLine = 0;
+    w->Rules().State.FocusedLine = 0;
     w->mnuESaveEntry_Click();
     w->mnuEDeleteEntry_Click();
     w->mnuEUndeleteEntry_Click();
@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, LayoutOfKeyedTotaledAndCalculatedLines) {
   EXPECT_TRUE(w->FieldBox(5)->isHidden());
   EXPECT_EQ(w->FieldName(1)->text(), "Price         ");
   EXPECT_EQ(w->FieldBox(0)->maxLength(), 10);
-  const FieldLayout& L = w->Rules().Layout;
+  const FieldLayout& L = w->Rules().State.Layout;
   EXPECT_EQ(L.KeyIcons[1].Shown, -1);
   EXPECT_EQ(L.SumIcons[1].Shown, -1);
   EXPECT_EQ(L.CalcIcons[4].Shown, -1);
@@ -506,10 +506,10 @@ TEST_F(MainWindowTest, MemoPanelWinsOverDeleted) {
   ReadEntry(st, e, st.CurrentHeader, 1, st.CatalogFileNo);
   e.Status = kStatusDeleted;
   e.MemoNo = 1;
-  w->Rules().ShowEntry(e);
+  w->Rules().Entries.ShowEntry(e);
   EXPECT_EQ(w->Panel("Deleted"), "SEE MEMO");
   e.MemoNo = 0;
-  w->Rules().ShowEntry(e);
+  w->Rules().Entries.ShowEntry(e);
   EXPECT_EQ(w->Panel("Deleted"), "DELETED");
 }
 
@@ -617,10 +617,10 @@ TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
 
   // Export: FocusedLine is -1 while it runs.
   nb.prepareResult = -1;
-  w->Rules().FocusedLine = 1;
-  nb.effects["PrepareExport"] = [&] { EXPECT_EQ(w->Rules().FocusedLine, -1); };
+  w->Rules().State.FocusedLine = 1;
+  nb.effects["PrepareExport"] = [&] { EXPECT_EQ(w->Rules().State.FocusedLine, -1); };
   w->cmdExport_Click();
-  EXPECT_EQ(w->Rules().FocusedLine, 1);
+  EXPECT_EQ(w->Rules().State.FocusedLine, 1);
 
   // Setup Macro.
   w->mnuUSetupMacro_Click();
@@ -709,7 +709,7 @@ TEST_F(MainWindowTest, TheCloseBoxDoesNothingWhileAWalkRuns) {
   st.Progress.SetYield([&] {
     if (tries++ == 0) closed = w->close();
   });
-  w->Rules().FindDeleted();
+  w->Rules().Listings.FindDeleted();
   EXPECT_GT(tries, 0);
   EXPECT_FALSE(closed) << "closed during the walk";
   EXPECT_FALSE(ended);
@@ -729,7 +729,7 @@ TEST_F(MainWindowTest, MacroKeys) {
   st.Macros[0] = "ab%g";  // Alt+1: types ab, then Alt+G
   st.Macros[14] = "ZZ";   // Alt+G
   st.Macros[9] = "n";     // Alt+0
-  w->Rules().FocusedLine = 0;
+  w->Rules().State.FocusedLine = 0;
   struct Case {
     int key;
     const char* typed;
@@ -738,7 +738,7 @@ TEST_F(MainWindowTest, MacroKeys) {
     SetBox(0, "");
     w->Form_KeyDown(c.key, kAltBit);
     EXPECT_EQ(Box(0), c.typed) << c.key;
-    EXPECT_EQ(w->Rules().MacroPlaying, 0);
+    EXPECT_EQ(w->Rules().State.MacroPlaying, 0);
   }
 }
 
@@ -798,10 +798,10 @@ TEST_F(MainWindowTest, EnterMovesToTheNextVisibleBox) {
   int key = kKeyEnter;
   w->txtFieldData_KeyPress(2, key);
   EXPECT_EQ(key, 0) << "the Enter key is dropped";
-  EXPECT_EQ(w->Rules().FocusedLine, 5);
+  EXPECT_EQ(w->Rules().State.FocusedLine, 5);
   key = kKeyEnter;
   w->txtFieldData_KeyPress(5, key);
-  EXPECT_EQ(w->Rules().FocusedLine, 0);
+  EXPECT_EQ(w->Rules().State.FocusedLine, 0);
 }
 
 TEST_F(MainWindowTest, TypingInRealBoxes) {
@@ -814,7 +814,7 @@ TEST_F(MainWindowTest, TypingInRealBoxes) {
   EXPECT_EQ(box->text(), "abcd");
   box->setCursorPosition(1);
   QTest::keyClick(box, Qt::Key_Insert);
-  EXPECT_EQ(w->Rules().InsertMode, 0);
+  EXPECT_EQ(w->Rules().State.InsertMode, 0);
   EXPECT_EQ(box->selectedText(), "b");
   QTest::keyClick(box, Qt::Key_X);
   EXPECT_EQ(box->text(), "axcd");
@@ -831,14 +831,14 @@ TEST_F(MainWindowTest, TypingInRealBoxes) {
   QTest::keyClick(box, Qt::Key_Home);
   EXPECT_EQ(box->selectedText(), "x");
   QTest::keyClick(box, Qt::Key_Insert);
-  EXPECT_EQ(w->Rules().InsertMode, 1);
+  EXPECT_EQ(w->Rules().State.InsertMode, 1);
   EXPECT_FALSE(box->hasSelectedText());
   QTest::keyClick(box, Qt::Key_Return);
-  EXPECT_EQ(w->Rules().FocusedLine, 1);
+  EXPECT_EQ(w->Rules().State.FocusedLine, 1);
   // Alt+G from a real key plays its macro once.
   st.Macros[14] = "q%g";
   w->FieldBox(1)->setFocus();
-  w->Rules().FocusedLine = 1;
+  w->Rules().State.FocusedLine = 1;
   w->FieldBox(1)->clear();
   QTest::keyClick(w->FieldBox(1), Qt::Key_G, Qt::AltModifier);
   EXPECT_EQ(w->FieldBox(1)->text(), "q");

@@ -1,7 +1,7 @@
 // The main window's rules without widgets: enabled states, the security
 // check, the layout, the keys, the overtype selection and the small texts.
 #include "mainwindow/MainRules.h"
-#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/EntryScreen.h"
 #include "storage/AuxFiles.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ TEST(MainRules, PanelTexts) {
   EXPECT_EQ(BrowseModeText(0), "Edit");
   EXPECT_EQ(BrowseModeText(1), "Make Entries");
   EXPECT_EQ(BrowseModeText(7), "Find Deleted");
-  EXPECT_EQ(MainWindowRules::EntryPanelText(2), "Entry # 2");
+  EXPECT_EQ(EntryScreen::EntryPanelText(2), "Entry # 2");
 }
 
 TEST(MainRules, LayoutOfTheLines) {

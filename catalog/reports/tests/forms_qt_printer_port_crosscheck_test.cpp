@@ -77,7 +77,7 @@ TEST_F(PdfCrossCheck, ListingReadsBackAsLaidOut) {
   st.Search.RangeEnd = 90;
   st.Output.ReportDest = 1;
   ui.answerDefaults = true;
-  w.ListRange();
+  w.Listings.ListRange();
   ASSERT_EQ(ui.Messages().back().rfind("Printed 90 entries.", 0), 0u);
   const std::string text = PdfText(path);
   ASSERT_FALSE(text.empty());
@@ -127,9 +127,9 @@ TEST_F(PdfCrossCheck, TwoCurrentEntriesAndEjectPageMakeOnePage) {
   for (float n : {1.0f, 2.0f}) {
     st.CurrentEntryNo = n;
     st.CurrentEntry = Entry(n);
-    w.PrintCurrentEntry();
+    w.Listings.PrintCurrentEntry();
   }
-  w.EjectPage();
+  w.Listings.EjectPage();
   const std::string text = PdfText(path);
   EXPECT_NE(text.find("Dune"), std::string::npos);
   EXPECT_NE(text.find("Emma"), std::string::npos);
@@ -152,7 +152,7 @@ TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   st.Search.RangeEnd = 1;
   st.Output.ReportDest = 1;
   ui.answerDefaults = true;
-  w.ListRange();
+  w.Listings.ListRange();
   // pdftotext -bbox: each word with its box in points; A4 is 595 x 842.
   const std::string html = PdfText(path, "-bbox");
   const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
@@ -190,14 +190,14 @@ TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
   st.Search.RangeEnd = 2;
   st.Output.ReportDest = 1;
   ui.answerDefaults = true;
-  w.ListRange();
+  w.Listings.ListRange();
   ASSERT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
 
   for (const char* name : {"first.pdf", "second.pdf"}) {
     const std::string path = dir / name;
     ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
     printer.Setup();
-    w.ListRange();
+    w.Listings.ListRange();
     EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
     const std::string text = PdfText(path);
     EXPECT_NE(text.find("Dune"), std::string::npos) << name << ": " << text;
@@ -240,12 +240,12 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
   const std::string path = disk + "/list.pdf";
   ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
   printer.Setup();
-  w.ListRange();
+  w.Listings.ListRange();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
 
   ASSERT_EQ(unlink(filler.c_str()), 0);
   ui.ClearTranscript();
-  w.ListRange();
+  w.Listings.ListRange();
   EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
   EXPECT_NE(PdfText(path).find("Dune"), std::string::npos);
 }

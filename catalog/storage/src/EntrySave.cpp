@@ -24,6 +24,193 @@ struct SaveSlot {
   bool closed = false;      // its changes committed, or a commit tried
 };
 
+// One save under the write lock: the steps that change entry, count and
+// keys, and the undo that takes them back when a step fails.
+class EntrySave {
+public:
+  EntrySave(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry)
+      : st_(st),
+        header_(st.CurrentHeader),
+        fileNo_(st.CatalogFileNo),
+        isNew_(entryNo == st.CurrentHeader.EntryCount + 1),
+        entryNo_(entryNo),
+        callerOld_(callerOld),
+        entry_(entry) {
+    r_.EntryNo = entryNo;
+  }
+
+  SaveResult Run() {
+    ReadCountAgain();
+    PickOldKeys();
+    if (!LocateSlot()) return r_;
+    KeepSlotAsItIs();
+    if (!OpenIndexes()) return r_;
+    // From the entry's write to the count's, a kill would leave entry and
+    // keys apart: the mark tells the next open to rebuild the keys.
+    SaveMark mark(st_.CatalogDir, st_.CatalogName, MarkedChange::Save);
+    WriteEntryAndKeys();
+    KillPoint("save:count");
+    if (r_.Saved()) return r_;
+    entry_.Status = statusBefore_;
+    r_.Consistent = Undo();
+    if (!r_.Consistent) mark.Keep();
+    return r_;
+  }
+
+private:
+  // What another program saved before the lock counts: the count is read
+  // again, and a new entry takes the number after the last one now in the
+  // file.
+  void ReadCountAgain() {
+    CatalogHeader onFile;
+    if (ReadCatalogHeader(st_, fileNo_, onFile) == 0) header_.EntryCount = onFile.EntryCount;
+    count_ = header_.EntryCount;
+    if (isNew_) entryNo_ = count_ + 1;
+    r_.EntryNo = entryNo_;
+  }
+
+  // The keys to take out are those of the entry as the file holds it now
+  // (another program may have changed it since the caller read it).
+  void PickOldKeys() {
+    const bool onFile = !isNew_ && entryNo_ >= 1 && entryNo_ <= count_ &&
+                        ReadEntry(st_, current_, header_, entryNo_, fileNo_) == -1;
+    old_ = onFile ? &current_ : &callerOld_;
+  }
+
+  bool LocateSlot() {
+    if (entryNo_ >= 1 && EntrySlotOffset(header_, entryNo_, offset_)) return true;
+    // WriteEntry refuses the number with its own message.
+    const int err = WriteEntry(st_, entry_, header_, entryNo_, fileNo_);
+    r_.Outcome = SaveOutcome::WriteFailed;
+    r_.WriteError = err ? err : plat::rterr::BadRecordNumber;
+    return false;
+  }
+
+  // What the slot and the file hold now, put back when the save fails.
+  void KeepSlotAsItIs() {
+    lengthBefore_ = st_.Files->Lof(fileNo_);
+    slotBefore_.assign(size_t(header_.RecordLength > 0 ? header_.RecordLength : 0), '\0');
+    size_t got = 0;
+    if (st_.Files->ReadAt(fileNo_, offset_, slotBefore_.data(), slotBefore_.size(), &got) != 0) got = 0;
+    slotBefore_.resize(got);
+  }
+
+  // Every keyed line's index; false (nothing changed, the ones that did
+  // open closed unchanged) when one could not be opened.
+  bool OpenIndexes() {
+    IndexTable table;
+    OpenCatalogIndexes(st_, table);
+    for (int16_t i = 1; i <= st_.OpenIndexCount && i <= kLineCount; ++i)
+      slots_.push_back({table[size_t(i)].Line, table[size_t(i)].Handle});
+    for (const SaveSlot& s : slots_)
+      if (s.handle < 0) r_.FailedLines.push_back(s.line);
+    if (r_.FailedLines.empty()) return true;
+    for (SaveSlot& s : slots_)
+      if (s.handle >= 0) IdxClose(s.handle);
+    r_.Outcome = SaveOutcome::IndexFailed;
+    return false;
+  }
+
+  void WriteEntryAndKeys() {
+    if (!isNew_)
+      for (SaveSlot& s : slots_) s.oldRemoved = IdxDeleteKey(s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
+    statusBefore_ = entry_.Status;
+    entry_.Status = kStatusActive;
+    if (const int err = WriteEntry(st_, entry_, header_, entryNo_, fileNo_)) {
+      r_.Outcome = SaveOutcome::WriteFailed;
+      r_.WriteError = err;
+      return;
+    }
+    KillPoint("save:entry");
+    AddNewKeys();
+    if (r_.FailedLines.empty()) CommitKeys();
+    if (!r_.FailedLines.empty()) {
+      r_.Outcome = SaveOutcome::IndexFailed;
+      return;
+    }
+    if (!isNew_) return;
+    header_.EntryCount = count_ + 1;
+    if (const int err = WriteCatalogHeader(st_, fileNo_, header_)) {
+      r_.Outcome = SaveOutcome::WriteFailed;
+      r_.WriteError = err;
+    }
+  }
+
+  void AddNewKeys() {
+    for (SaveSlot& s : slots_) {
+      if (IdxAddKey(s.handle, NewKey(s), entryNo_, 0) == qivlib::IDX_OK)
+        s.newAdded = true;
+      else
+        r_.FailedLines.push_back(s.line);
+    }
+  }
+
+  void CommitKeys() {
+    for (SaveSlot& s : slots_) {
+      s.closed = true;
+      if (IdxClose(s.handle) != qivlib::IDX_OK) r_.FailedLines.push_back(s.line);
+      KillPoint("save:index");
+    }
+  }
+
+  // Takes back whatever the save changed; false when that failed too.
+  bool Undo() {
+    bool ok = true;
+    for (SaveSlot& s : slots_)
+      if (s.handle >= 0 && !UndoKeys(s)) ok = false;
+    if (st_.Files->WriteAt(fileNo_, offset_, slotBefore_.data(), slotBefore_.size()) != 0) ok = false;
+    if (st_.Files->Lof(fileNo_) > lengthBefore_ && ::truncate(st_.Files->PathOf(fileNo_).c_str(), lengthBefore_) != 0)
+      ok = false;
+    if (header_.EntryCount != count_) {
+      header_.EntryCount = count_;
+      if (WriteCatalogHeader(st_, fileNo_, header_) != 0) ok = false;
+    }
+    return ok;
+  }
+
+  // One index's keys as before the save, and the index closed.
+  bool UndoKeys(SaveSlot& s) {
+    bool ok = true;
+    if (!s.closed) {
+      // Still in memory: take the changes back before the close commits.
+      if (s.newAdded && IdxDeleteKey(s.handle, NewKey(s), entryNo_) != qivlib::IDX_OK) ok = false;
+      if (s.oldRemoved && IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK) ok = false;
+    } else {
+      // Committed, or a commit that reported failure may have gone
+      // through all the same: the new key being there tells.
+      if (!IdxOpen(JoinPath(st_.CatalogDir, IndexFileName(s.line, st_.CatalogName)), s.handle, 0)) return false;
+      const bool wentIn = IdxDeleteKey(s.handle, NewKey(s), entryNo_) == qivlib::IDX_OK;
+      if (wentIn && s.oldRemoved && IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK) ok = false;
+    }
+    // A failed commit leaves the file as it was, which after an undo in
+    // memory is the old state already; after a reopen it keeps the new key.
+    const bool reopened = s.closed;
+    if (IdxClose(s.handle) != qivlib::IDX_OK && reopened) ok = false;
+    s.closed = true;
+    return ok;
+  }
+
+  std::string OldKey(const SaveSlot& s) const { return EntryKeyOf(st_, s.line, old_->Lines); }
+  std::string NewKey(const SaveSlot& s) const { return EntryKeyOf(st_, s.line, entry_.Lines); }
+
+  CatalogState& st_;
+  CatalogHeader& header_;
+  const int16_t fileNo_;
+  const bool isNew_;
+  float entryNo_;
+  float count_ = 0;
+  const EntryRecord& callerOld_;
+  EntryRecord& entry_;
+  EntryRecord current_;
+  const EntryRecord* old_ = nullptr;
+  int64_t offset_ = 0;
+  int64_t lengthBefore_ = 0;
+  std::string slotBefore_;
+  std::vector<SaveSlot> slots_;
+  float statusBefore_ = 0;
+  SaveResult r_;
+};
+
 }  // namespace
 
 SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
@@ -33,141 +220,16 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerO
     r.Outcome = SaveOutcome::ReadOnly;
     return r;
   }
-  CatalogHeader& header = st.CurrentHeader;
-  const int16_t fileNo = st.CatalogFileNo;
-  const bool isNew = entryNo == header.EntryCount + 1;
-
   // Entry, count and keys change together under the catalog's write lock:
   // another program saving meanwhile waits, and what it saved before is
   // read again here.
-  CatalogWriteLock lock(st.Files->PathOf(fileNo));
+  CatalogWriteLock lock(st.Files->PathOf(st.CatalogFileNo));
   if (!lock.Held()) {
     r.Outcome = SaveOutcome::WriteFailed;
     r.WriteError = lock.Error();
     return r;
   }
-  CatalogHeader onFile;
-  if (ReadCatalogHeader(st, fileNo, onFile) == 0) header.EntryCount = onFile.EntryCount;
-  const float count = header.EntryCount;
-  // A new entry takes the number after the last one now in the file.
-  if (isNew) entryNo = count + 1;
-  r.EntryNo = entryNo;
-  // The keys to take out are those of the entry as the file holds it now
-  // (another program may have changed it since the caller read it).
-  EntryRecord current;
-  const EntryRecord& old =
-      !isNew && entryNo >= 1 && entryNo <= count && ReadEntry(st, current, header, entryNo, fileNo) == -1 ? current : callerOld;
-  int64_t offset = 0;
-  if (entryNo < 1 || !EntrySlotOffset(header, entryNo, offset)) {
-    // WriteEntry refuses the number with its own message.
-    const int err = WriteEntry(st, entry, header, entryNo, fileNo);
-    r.Outcome = SaveOutcome::WriteFailed;
-    r.WriteError = err ? err : plat::rterr::BadRecordNumber;
-    return r;
-  }
-
-  // What the slot and the file hold now, put back when the save fails.
-  const int64_t lengthBefore = st.Files->Lof(fileNo);
-  std::string slotBefore(size_t(header.RecordLength > 0 ? header.RecordLength : 0), '\0');
-  size_t got = 0;
-  if (st.Files->ReadAt(fileNo, offset, slotBefore.data(), slotBefore.size(), &got) != 0) got = 0;
-  slotBefore.resize(got);
-
-  IndexTable table;
-  OpenCatalogIndexes(st, table);
-  std::vector<SaveSlot> slots;
-  for (int16_t i = 1; i <= st.OpenIndexCount && i <= kLineCount; ++i)
-    slots.push_back({table[size_t(i)].Line, table[size_t(i)].Handle});
-  auto failed = [&r](int16_t line) { r.FailedLines.push_back(line); };
-  auto oldKey = [&](const SaveSlot& s) { return EntryKeyOf(st, s.line, old.Lines); };
-  auto newKey = [&](const SaveSlot& s) { return EntryKeyOf(st, s.line, entry.Lines); };
-
-  // Takes back whatever the save changed; false when that failed too.
-  auto undo = [&]() -> bool {
-    bool ok = true;
-    for (SaveSlot& s : slots) {
-      if (s.handle < 0) continue;
-      if (!s.closed) {
-        // Still in memory: take the changes back before the close commits.
-        if (s.newAdded && IdxDeleteKey(s.handle, newKey(s), entryNo) != qivlib::IDX_OK) ok = false;
-        if (s.oldRemoved && IdxAddKey(s.handle, oldKey(s), entryNo, 0) != qivlib::IDX_OK) ok = false;
-      } else {
-        // Committed, or a commit that reported failure may have gone
-        // through all the same: the new key being there tells.
-        if (!IdxOpen(JoinPath(st.CatalogDir, IndexFileName(s.line, st.CatalogName)), s.handle, 0)) {
-          ok = false;
-          continue;
-        }
-        const bool wentIn = IdxDeleteKey(s.handle, newKey(s), entryNo) == qivlib::IDX_OK;
-        if (wentIn && s.oldRemoved && IdxAddKey(s.handle, oldKey(s), entryNo, 0) != qivlib::IDX_OK) ok = false;
-      }
-      // A failed commit leaves the file as it was, which after an undo in
-      // memory is the old state already; after a reopen it keeps the new key.
-      const bool reopened = s.closed;
-      if (IdxClose(s.handle) != qivlib::IDX_OK && reopened) ok = false;
-      s.closed = true;
-    }
-    if (st.Files->WriteAt(fileNo, offset, slotBefore.data(), slotBefore.size()) != 0) ok = false;
-    if (st.Files->Lof(fileNo) > lengthBefore && ::truncate(st.Files->PathOf(fileNo).c_str(), lengthBefore) != 0)
-      ok = false;
-    if (header.EntryCount != count) {
-      header.EntryCount = count;
-      if (WriteCatalogHeader(st, fileNo, header) != 0) ok = false;
-    }
-    return ok;
-  };
-
-  for (const SaveSlot& s : slots)
-    if (s.handle < 0) failed(s.line);
-  if (!r.FailedLines.empty()) {
-    // Nothing was changed yet; the indexes that did open close unchanged.
-    for (SaveSlot& s : slots)
-      if (s.handle >= 0) IdxClose(s.handle);
-    r.Outcome = SaveOutcome::IndexFailed;
-    return r;
-  }
-
-  // From the entry's write to the count's, a kill would leave entry and
-  // keys apart: the mark tells the next open to rebuild the keys.
-  SaveMark mark(st.CatalogDir, st.CatalogName, MarkedChange::Save);
-  if (!isNew)
-    for (SaveSlot& s : slots) s.oldRemoved = IdxDeleteKey(s.handle, oldKey(s), entryNo) == qivlib::IDX_OK;
-  const float statusBefore = entry.Status;
-  entry.Status = kStatusActive;
-  if (const int err = WriteEntry(st, entry, header, entryNo, fileNo)) {
-    r.Outcome = SaveOutcome::WriteFailed;
-    r.WriteError = err;
-  } else {
-    KillPoint("save:entry");
-    for (SaveSlot& s : slots) {
-      if (IdxAddKey(s.handle, newKey(s), entryNo, 0) == qivlib::IDX_OK)
-        s.newAdded = true;
-      else
-        failed(s.line);
-    }
-    if (r.FailedLines.empty()) {
-      for (SaveSlot& s : slots) {
-        s.closed = true;
-        if (IdxClose(s.handle) != qivlib::IDX_OK) failed(s.line);
-        KillPoint("save:index");
-      }
-    }
-    if (!r.FailedLines.empty()) {
-      r.Outcome = SaveOutcome::IndexFailed;
-    } else if (isNew) {
-      header.EntryCount = count + 1;
-      if (const int err = WriteCatalogHeader(st, fileNo, header)) {
-        r.Outcome = SaveOutcome::WriteFailed;
-        r.WriteError = err;
-      }
-    }
-  }
-  KillPoint("save:count");
-  if (r.Saved()) return r;
-  entry.Status = statusBefore;
-  r.Consistent = undo();
-  if (!r.Consistent) mark.Keep();
-  return r;
+  return EntrySave(st, entryNo, callerOld, entry).Run();
 }
 
 }  // namespace qiv

@@ -1,8 +1,8 @@
 #include "app/AddCommandRules.h"
 
 #include "app/Desktop.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
-#include "app/Operations.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
@@ -24,7 +24,7 @@ std::string JoinFilters(const std::string& filter) {
 }  // namespace
 
 void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolderNames, const AddChoices& choices) {
-  zip::TZipArchiver& z = p_.zip;
+  zip::TZipArchiver& z = s_.zip;
   const std::string zipName = z.ZipFilename();
   // An empty file or a bare end record (a "new" archive made elsewhere)
   // makes way; anything else is the engine's to judge.
@@ -54,7 +54,7 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
     if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
       const std::string why = std::strerror(errno);
       z.FSpecArgs.clear();
-      plat::Ui().MessageBox("Unable to open folder " + folder + ":\n" + why, p_.caption, plat::MsgButtons::OK,
+      plat::Ui().MessageBox("Unable to open folder " + folder + ":\n" + why, s_.caption, plat::MsgButtons::OK,
                             plat::MsgIcon::Critical);
       return;
     }
@@ -66,35 +66,35 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
   view_.ShowSearching(false);
   z.Password.clear();
   if (!log.Errors().empty())
-    plat::Ui().MessageBox("Some files could not be added:\n" + log.Text(), p_.caption, plat::MsgButtons::OK,
+    plat::Ui().MessageBox("Some files could not be added:\n" + log.Text(), s_.caption, plat::MsgButtons::OK,
                           plat::MsgIcon::Exclamation);
   if (newArchive) view_.ArchiveFileMade();
 }
 
 bool AddCommandRules::NewArchive() {
-  if (NewArchiveFolder.empty()) NewArchiveFolder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
+  if (s_.newArchive.folder.empty()) s_.newArchive.folder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
   plat::FileDialogRequest req;
   req.title = "New Archive";
   req.filter = JoinFilters(kNewArchiveFilter);
-  if (NewArchiveFilterIndex != -1) req.filterIndex = NewArchiveFilterIndex;
-  req.folder = p_.zip.ZipFilename().empty() ? NewArchiveFolder : FolderPart(p_.zip.ZipFilename());
+  if (s_.newArchive.filterIndex != -1) req.filterIndex = s_.newArchive.filterIndex;
+  req.folder = s_.zip.ZipFilename().empty() ? s_.newArchive.folder : FolderPart(s_.zip.ZipFilename());
   req.save = false;
   req.mustExist = false;
   int chosenFilter = 0;
   req.chosenFilter = &chosenFilter;
   const std::vector<std::string> chosen = plat::Ui().FileDialog(req);
   if (chosen.empty()) return false;
-  NewArchiveFolder = FolderPart(chosen[0]);
-  if (chosenFilter > 0) NewArchiveFilterIndex = chosenFilter;
+  s_.newArchive.folder = FolderPart(chosen[0]);
+  if (chosenFilter > 0) s_.newArchive.filterIndex = chosenFilter;
   const std::string name = NewArchiveName(chosen[0]);
   if (plat::io::Exists(name)) {
-    if (plat::Ui().MessageBox(name + "\nThis file already exists.\n\nReplace existing file?", p_.caption,
+    if (plat::Ui().MessageBox(name + "\nThis file already exists.\n\nReplace existing file?", s_.caption,
                               plat::MsgButtons::YesNo, plat::MsgIcon::Exclamation) != plat::MsgResult::Yes)
       return false;
     // The old file goes to the Trash, never for good.
     std::string why;
     if (RecycleFile(name, true, &why) != 0) {
-      plat::Ui().MessageBox("Unable to move " + name + " to the Trash:\n" + why, p_.caption, plat::MsgButtons::OK,
+      plat::Ui().MessageBox("Unable to move " + name + " to the Trash:\n" + why, s_.caption, plat::MsgButtons::OK,
                             plat::MsgIcon::Critical);
       return false;
     }

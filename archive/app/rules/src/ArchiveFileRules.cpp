@@ -16,7 +16,7 @@ void ArchiveFileRules::OpenNamed(const std::string& path) {
   try {
     view_.LoadArchive(ExpandLongPath(path));
   } catch (const LongPathError& e) {
-    plat::Ui().MessageBox(e.what(), p_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    plat::Ui().MessageBox(e.what(), s_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
   }
 }
 
@@ -45,46 +45,46 @@ bool ConfirmCopyTarget(const std::string& source, const std::string& target, con
 // ---------------------------------------------------------------- open and recent
 
 void ArchiveFileRules::OpenArchive() {
-  if (LastOpenFolder.empty()) LastOpenFolder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
+  if (s_.openArchive.folder.empty()) s_.openArchive.folder = SpecialFolderPath(SpecialFolder::DesktopDirectory);
   plat::FileDialogRequest req;
   req.title = "Open Archive";
   req.filter = "Zip files (*.zip *.ZIP);;Zip and Executable files (*.zip *.ZIP *.exe *.EXE);;All files (*)";
-  if (LastOpenFilterIndex != -1) req.filterIndex = LastOpenFilterIndex;
-  req.folder = p_.zip.ZipFilename().empty() ? LastOpenFolder : FolderPart(p_.zip.ZipFilename());
+  if (s_.openArchive.filterIndex != -1) req.filterIndex = s_.openArchive.filterIndex;
+  req.folder = s_.zip.ZipFilename().empty() ? s_.openArchive.folder : FolderPart(s_.zip.ZipFilename());
   req.mustExist = true;
   int chosenFilter = 0;
   req.chosenFilter = &chosenFilter;
   std::vector<std::string> files = plat::Ui().FileDialog(req);
   if (files.empty()) return;
-  if (chosenFilter > 0) LastOpenFilterIndex = chosenFilter;
-  LastOpenFolder = FolderPart(files[0]);
+  if (chosenFilter > 0) s_.openArchive.filterIndex = chosenFilter;
+  s_.openArchive.folder = FolderPart(files[0]);
   view_.LoadArchive(files[0]);
 }
 
 void ArchiveFileRules::AddToRecent(const std::string& path) {
-  if (AddRecentPath(p_.recent, path)) {
-    SaveRecent(p_.recent);
+  if (AddRecentPath(s_.recent, path)) {
+    SaveRecent(s_.recent);
     view_.RecentChanged();
   }
 }
 
 void ArchiveFileRules::ForgetRecent(const std::string& path) {
-  if (RemoveRecentPath(p_.recent, path)) {
-    SaveRecent(p_.recent);
+  if (RemoveRecentPath(s_.recent, path)) {
+    SaveRecent(s_.recent);
     view_.RecentChanged();
   }
 }
 
 bool ArchiveFileRules::OpenRecent(int index) {
-  if (index < 0 || size_t(index) >= p_.recent.size()) return false;
-  const std::string path = p_.recent[size_t(index)];
+  if (index < 0 || size_t(index) >= s_.recent.size()) return false;
+  const std::string path = s_.recent[size_t(index)];
   if (plat::io::Exists(path)) {
     view_.LoadArchive(path);
     return true;
   }
-  Critical(path + "\nis no longer available.", p_.caption);
-  RemoveRecentPath(p_.recent, path);
-  SaveRecent(p_.recent);
+  Critical(path + "\nis no longer available.", s_.caption);
+  RemoveRecentPath(s_.recent, path);
+  SaveRecent(s_.recent);
   view_.RecentChanged();
   return false;
 }
@@ -96,34 +96,34 @@ std::string ArchiveFileRules::AskTarget(const std::string& zip, const std::strin
   const std::string chosen = view_.AskFolder(verb + " " + name + " to:", WithoutTrailingSlash(FolderPart(zip)));
   if (chosen.empty()) return {};
   const std::string target = MoveTarget(chosen, name);
-  return ConfirmCopyTarget(zip, target, p_.caption) ? target : std::string();
+  return ConfirmCopyTarget(zip, target, s_.caption) ? target : std::string();
 }
 
 void ArchiveFileRules::Move() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty() || view_.Busy()) return;
   const std::string target = AskTarget(zip, "Move");
   if (target.empty()) return;
-  if (p_.zip.CopyArchiveFile(zip, target) != 0) {
-    Critical("Unable to move " + zip + " to " + target + ".", p_.caption);
+  if (s_.zip.CopyArchiveFile(zip, target) != 0) {
+    Critical("Unable to move " + zip + " to " + target + ".", s_.caption);
     return;
   }
   ForgetRecent(zip);
   view_.LoadArchive(target);
   std::string why;
-  if (RecycleFile(zip, false, &why) != 0) Critical("Unable to delete " + zip + "\n" + why, p_.caption);
+  if (RecycleFile(zip, false, &why) != 0) Critical("Unable to delete " + zip + "\n" + why, s_.caption);
 }
 
 void ArchiveFileRules::Copy() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty() || view_.Busy()) return;
   const std::string target = AskTarget(zip, "Copy");
   if (target.empty()) return;
-  if (p_.zip.CopyArchiveFile(zip, target) != 0) Critical("Unable to copy " + zip + " to " + target + ".", p_.caption);
+  if (s_.zip.CopyArchiveFile(zip, target) != 0) Critical("Unable to copy " + zip + " to " + target + ".", s_.caption);
 }
 
 void ArchiveFileRules::Rename() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty() || view_.Busy()) return;
   const std::string name = FileNamePart(zip);
   const std::string folder = FolderPart(zip);
@@ -132,17 +132,17 @@ void ArchiveFileRules::Rename() {
     std::string refusal;
     target = RenameTarget(folder, t, plat::ExtensionOf(name), &refusal);
     if (!target.empty()) return true;
-    Critical(refusal, p_.caption);
+    Critical(refusal, s_.caption);
     return false;
   });
   if (!text || target.empty() || target == zip) return;
   const int e = RenameNoReplace(zip, target);
   if (e == EEXIST) {
-    Critical(target + "\nThis file already exists.", p_.caption);
+    Critical(target + "\nThis file already exists.", s_.caption);
     return;
   }
   if (e != 0) {
-    Critical("Unable to rename\n" + zip + "\n" + std::strerror(e), p_.caption);
+    Critical("Unable to rename\n" + zip + "\n" + std::strerror(e), s_.caption);
     return;
   }
   ForgetRecent(zip);
@@ -150,15 +150,15 @@ void ArchiveFileRules::Rename() {
 }
 
 void ArchiveFileRules::Delete() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty() || view_.Busy()) return;
-  if (plat::Ui().MessageBox("Delete " + zip + " ?", p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+  if (plat::Ui().MessageBox("Delete " + zip + " ?", s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
       plat::MsgResult::Yes)
     return;
   view_.CloseArchive(true);
   std::string why;
   if (RecycleFile(zip, true, &why) != 0) {
-    Critical("Unable to move " + zip + " to the Trash:\n" + why, p_.caption);
+    Critical("Unable to move " + zip + " to the Trash:\n" + why, s_.caption);
     return;
   }
   ForgetRecent(zip);
@@ -168,7 +168,7 @@ void ArchiveFileRules::Delete() {
 // ---------------------------------------------------------------- shortcut, mail, properties
 
 void ArchiveFileRules::CreateShortcut() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty()) return;
   const std::string name = FileNamePart(zip);
   const std::string chosen = view_.AskFolder("Create Shortcut to " + name + " in:", "");
@@ -181,19 +181,19 @@ void ArchiveFileRules::CreateShortcut() {
 }
 
 void ArchiveFileRules::Mail() {
-  if (!p_.zip.ZipFilename().empty()) MailFile(p_.zip.ZipFilename());
+  if (!s_.zip.ZipFilename().empty()) MailFile(s_.zip.ZipFilename());
 }
 
 void ArchiveFileRules::ShowInformation() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty()) return;
   struct stat st {};
   const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
-  view_.ShowArchiveInformation(ArchiveInformation(zip, p_.zip.DirEntries, p_.zip.Count(), mtime));
+  view_.ShowArchiveInformation(ArchiveInformation(zip, s_.zip.DirEntries, s_.zip.Count(), mtime));
 }
 
 void ArchiveFileRules::ShowEntryProperties(int actingRow) {
-  if (actingRow < 0 || actingRow >= p_.listing.Count()) return;
+  if (actingRow < 0 || actingRow >= s_.listing.Count()) return;
   view_.ShowEntryProperties(actingRow);
 }
 

@@ -18,15 +18,15 @@ std::string DropRules::LongForm(const std::string& path, const std::string& titl
 
 void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHistory, int historyRow) {
   if (files.empty()) return;
-  zip::TZipArchiver& z = p_.zip;
+  zip::TZipArchiver& z = s_.zip;
   const std::string ext = DropExtension(files[0]);
-  if (onHistory && ext != ".zip" && historyRow >= 0 && historyRow < int(p_.recent.size())) {
-    const std::string archive = LongForm(p_.recent[size_t(historyRow)], p_.caption);
+  if (onHistory && ext != ".zip" && historyRow >= 0 && historyRow < int(s_.recent.size())) {
+    const std::string archive = LongForm(s_.recent[size_t(historyRow)], s_.caption);
     if (archive.empty()) return;
     if (archive != z.ZipFilename()) view_.LoadArchive(archive);
   }
   if (files.size() == 1 && ext == ".exe") {
-    const std::string program = LongForm(files[0], p_.caption);
+    const std::string program = LongForm(files[0], s_.caption);
     if (program.empty()) return;
     bool carriesArchive = false;
     {
@@ -41,12 +41,12 @@ void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHisto
     }
   }
   if (files.size() == 1 && ext == ".zip") {
-    const std::string archive = LongForm(files[0], p_.caption);
+    const std::string archive = LongForm(files[0], s_.caption);
     if (!archive.empty()) view_.LoadArchive(archive);
     return;
   }
   if (z.ZipFilename().empty()) {
-    if (plat::Ui().MessageBox(kNoArchiveQuestion, p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+    if (plat::Ui().MessageBox(kNoArchiveQuestion, s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
         plat::MsgResult::Yes)
       return;
     const std::optional<bool> made = view_.RunNewArchiveCommand();
@@ -70,20 +70,20 @@ void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHisto
   const std::optional<DropDialogAnswer> a = view_.AskDropChoices(files);
   if (!a) return;
   if (a->target != z.ZipFilename()) view_.SetTargetArchive(a->target);
-  choices_.AddActionIndex = a->action;
-  choices_.AddCompressionIndex = a->compression;
-  choices_.AddSpanIndex = SpanIndexAtOk(z.ZipFilename(), a->spanListIndex);
-  choices_.AddIncludeFolders = a->recurse;
-  choices_.AddSystemFiles = a->hidden;
-  choices_.AddSaveFolderInfo = a->saveFolder;
-  choices_.AddUsePassword = a->password;
+  s_.drop.AddActionIndex = a->action;
+  s_.drop.AddCompressionIndex = a->compression;
+  s_.drop.AddSpanIndex = SpanIndexAtOk(z.ZipFilename(), a->spanListIndex);
+  s_.drop.AddIncludeFolders = a->recurse;
+  s_.drop.AddSystemFiles = a->hidden;
+  s_.drop.AddSaveFolderInfo = a->saveFolder;
+  s_.drop.AddUsePassword = a->password;
   if (!view_.AddDroppedFiles(files, true))
-    plat::Ui().MessageBox("Adding files is not available in this build.", p_.caption, plat::MsgButtons::OK,
+    plat::Ui().MessageBox("Adding files is not available in this build.", s_.caption, plat::MsgButtons::OK,
                           plat::MsgIcon::Exclamation);
 }
 
 void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
-  zip::TZipArchiver& z = p_.zip;
+  zip::TZipArchiver& z = s_.zip;
   const DragExtraction x = DragOutSpecs(rows, view_.CurrentArchiveFolder());
   z.ExtrBaseDir = TempFolder();
   z.FSpecArgs.clear();
@@ -101,10 +101,10 @@ void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
 
 void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  p_.zip.ApplicationTitle = "Arvok - Add to Archive";
+  s_.zip.ApplicationTitle = "Arvok - Add to Archive";
   std::vector<std::string> files;
   for (const auto& p : paths) {
-    const std::string full = LongForm(p, p_.zip.ApplicationTitle);
+    const std::string full = LongForm(p, s_.zip.ApplicationTitle);
     if (full.empty()) return;
     files.push_back(full);
   }
@@ -113,8 +113,8 @@ void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {
 }
 
 void DropRules::MakeSfxVerb(const std::string& path) {
-  p_.zip.ApplicationTitle = "Arvok - Self-Extracting EXE";
-  const std::string full = LongForm(path, p_.zip.ApplicationTitle);
+  s_.zip.ApplicationTitle = "Arvok - Self-Extracting EXE";
+  const std::string full = LongForm(path, s_.zip.ApplicationTitle);
   if (full.empty()) return;
   view_.SetTargetArchive(full);
   view_.ShowSfxWizard();
@@ -123,7 +123,7 @@ void DropRules::MakeSfxVerb(const std::string& path) {
 void DropRules::ResetRegistrationVerb() {
   std::string error;
   if (!ResetRegistration(true, &error))
-    plat::Ui().MessageBox(error, p_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    plat::Ui().MessageBox(error, s_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
 }
 
 }  // namespace arvok

@@ -22,12 +22,12 @@ void Critical(const std::string& text, const std::string& caption) {
 }  // namespace
 
 void EntryRules::AddSelectedToSpecs() {
-  p_.zip.FSpecArgs.clear();
+  s_.zip.FSpecArgs.clear();
   const std::string folder = view_.CurrentArchiveFolder();
   for (int r : view_.SelectedRows()) {
-    if (r >= p_.listing.Count()) continue;
-    const TFileObject& row = *p_.listing[r];
-    p_.zip.FSpecArgs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
+    if (r >= s_.listing.Count()) continue;
+    const TFileObject& row = *s_.listing[r];
+    s_.zip.FSpecArgs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
   }
 }
 
@@ -37,11 +37,11 @@ FileListMenuStates EntryRules::MenuStates() const {
   const std::vector<int> sel = view_.SelectedRows();
   FileListMenuInputs in;
   in.anySelected = !sel.empty();
-  in.firstSelectedIsFile = !sel.empty() && sel[0] < p_.listing.Count() && !p_.listing[sel[0]]->IsFolder;
-  in.entryCount = p_.zip.Count();
+  in.firstSelectedIsFile = !sel.empty() && sel[0] < s_.listing.Count() && !s_.listing[sel[0]]->IsFolder;
+  in.entryCount = s_.zip.Count();
   const int acting = ActingRow();
   if (ValidRow(acting)) {
-    in.acting = p_.listing[acting];
+    in.acting = s_.listing[acting];
     if (!in.acting->IsFolder) in.actingHasAssociation = HasAssociation(FileNamePart(in.acting->Name));
   }
   return FileListMenuRules(in);
@@ -50,36 +50,35 @@ FileListMenuStates EntryRules::MenuStates() const {
 // ---------------------------------------------------------------- extract
 
 void EntryRules::Extract() {
-  if (p_.zip.Count() == 0 || view_.Busy()) return;
-  const std::string folder = ExtractFolderProposal(p_.zip.ZipFilename(), LastExtractArchive, LastExtractFolder,
+  if (s_.zip.Count() == 0 || view_.Busy()) return;
+  const std::string folder = ExtractFolderProposal(s_.zip.ZipFilename(), s_.lastExtractArchive, s_.lastExtractFolder,
                                                    LoadHistoryItems(kHistoryKey, "Extract"), TempPath());
   const std::string left = view_.ExtractThroughDialog(folder, !view_.SelectedRows().empty());
-  LastExtractArchive = p_.zip.ZipFilename();
-  LastExtractFolder = left;
+  s_.lastExtractArchive = s_.zip.ZipFilename();
+  s_.lastExtractFolder = left;
 }
 
 std::string EntryRules::ExtractEntryToTemp(int row) {
   if (!ValidRow(row)) return {};
   const std::string temp = TempFolder();
   if (temp.empty()) {
-    Critical("Unable to create the temporary folder.", p_.caption);
+    Critical("Unable to create the temporary folder.", s_.caption);
     return {};
   }
-  const TempExtractPlan plan =
-      PlanTempExtract(temp, view_.CurrentArchiveFolder(), *p_.listing[row], p_.zip.DirEntries);
-  p_.zip.ExtrBaseDir = temp;
-  p_.zip.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
+  const TempExtractPlan plan = PlanTempExtract(temp, view_.CurrentArchiveFolder(), *s_.listing[row], s_.zip.DirEntries);
+  s_.zip.ExtrBaseDir = temp;
+  s_.zip.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
                                      : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
-  p_.zip.FSpecArgs = {plan.spec};
-  EngineMessageLog log(p_.zip);
-  view_.RunComponentCall([this] { p_.zip.ExtractFiles(); });
-  if (std::find(p_.tempPaths.begin(), p_.tempPaths.end(), plan.item) == p_.tempPaths.end())
-    p_.tempPaths.push_back(plan.item);
-  p_.zip.Password.clear();
+  s_.zip.FSpecArgs = {plan.spec};
+  EngineMessageLog log(s_.zip);
+  view_.RunComponentCall([this] { s_.zip.ExtractFiles(); });
+  if (std::find(s_.tempPaths.begin(), s_.tempPaths.end(), plan.item) == s_.tempPaths.end())
+    s_.tempPaths.push_back(plan.item);
+  s_.zip.Password.clear();
   // Nothing to open when the entry could not be extracted.
   if (plat::io::Exists(plan.path, false)) return plan.path;
   if (!log.Errors().empty())
-    Critical("Unable to extract " + FileNamePart(p_.listing[row]->Name) + ":\n" + log.Text(), p_.caption);
+    Critical("Unable to extract " + FileNamePart(s_.listing[row]->Name) + ":\n" + log.Text(), s_.caption);
   return {};
 }
 
@@ -87,12 +86,12 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
 
 void EntryRules::ViewEntry(int row, int mode) {
   if (!ValidRow(row)) return;
-  const std::string name = FileNamePart(p_.listing[row]->Name);
+  const std::string name = FileNamePart(s_.listing[row]->Name);
   const std::string path = ExtractEntryToTemp(row);
   if (path.empty()) return;
   if (mode == 0) {
     const std::vector<std::string> viewer =
-        p_.settings.UseCustomViewer ? SplitCommand(ReadCustomViewer()) : std::vector<std::string>{};
+        s_.settings.UseCustomViewer ? SplitCommand(ReadCustomViewer()) : std::vector<std::string>{};
     if (viewer.empty()) {
       view_.ShowInViewer(path);
       return;
@@ -100,11 +99,11 @@ void EntryRules::ViewEntry(int row, int mode) {
     std::vector<std::string> args(viewer.begin() + 1, viewer.end());
     args.push_back(path);
     std::string why;
-    if (!view_.StartDetached(viewer[0], args, &why)) Critical("Unable to start " + viewer[0] + ":\n" + why, p_.caption);
+    if (!view_.StartDetached(viewer[0], args, &why)) Critical("Unable to start " + viewer[0] + ":\n" + why, s_.caption);
     return;
   }
-  if (!p_.listing[row]->IsFolder && IsProgramFile(name, path) &&
-      plat::Ui().MessageBox(ProgramQuestion(name), p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+  if (!s_.listing[row]->IsFolder && IsProgramFile(name, path) &&
+      plat::Ui().MessageBox(ProgramQuestion(name), s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
           plat::MsgResult::Yes)
     return;
   OpenWithShell(path);
@@ -133,18 +132,18 @@ std::string EntryRules::AskOpenWithProgram() const {
 
 void EntryRules::OpenWithProgram() {
   const int row = ActingRow();
-  if (!ValidRow(row) || p_.listing[row]->IsFolder) return;
+  if (!ValidRow(row) || s_.listing[row]->IsFolder) return;
   const std::string program = AskOpenWithProgram();
   if (program.empty()) return;
   const std::string path = ExtractEntryToTemp(row);
   if (path.empty()) return;
   std::string why;
-  if (!view_.StartDetached(program, {path}, &why)) Critical("Unable to start " + program + ":\n" + why, p_.caption);
+  if (!view_.StartDetached(program, {path}, &why)) Critical("Unable to start " + program + ":\n" + why, s_.caption);
 }
 
 void EntryRules::ActivateEntry() {
   const std::vector<int> sel = view_.SelectedRows();
-  const TFileObject* row = !sel.empty() && sel[0] < p_.listing.Count() ? p_.listing[sel[0]] : nullptr;
+  const TFileObject* row = !sel.empty() && sel[0] < s_.listing.Count() ? s_.listing[sel[0]] : nullptr;
   const bool assoc = row && !row->IsFolder ? HasAssociation(FileNamePart(row->Name)) : true;
   switch (ActivateDecision(row, assoc)) {
     case ActivateAction::Nothing: break;
@@ -161,44 +160,46 @@ void EntryRules::OpenSelected() {
 
 void EntryRules::View() {
   const int row = ActingRow();
-  if (ValidRow(row) && !p_.listing[row]->IsFolder) ViewEntry(row, 0);
+  if (ValidRow(row) && !s_.listing[row]->IsFolder) ViewEntry(row, 0);
 }
 
 void EntryRules::Open() {
   const int row = ActingRow();
   if (!ValidRow(row)) return;
-  if (p_.listing[row]->IsFolder) ActivateEntry();
+  if (s_.listing[row]->IsFolder)
+    ActivateEntry();
   else OpenSelected();
 }
 
 // ---------------------------------------------------------------- test and delete
 
 void EntryRules::Test() {
-  if (p_.zip.ZipFilename().empty() || view_.Busy()) return;
-  p_.zip.FSpecArgs = {"*.*"};
-  p_.zip.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
-  std::vector<std::string> lines{TestFirstLine(p_.zip.ZipFilename())};
-  zip::TMessageEvent previous = p_.zip.OnMessage;
+  if (s_.zip.ZipFilename().empty() || view_.Busy()) return;
+  s_.zip.FSpecArgs = {"*.*"};
+  s_.zip.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
+  std::vector<std::string> lines{TestFirstLine(s_.zip.ZipFilename())};
+  zip::TMessageEvent previous = s_.zip.OnMessage;
   // Joining a spanned set first copies every entry; those lines say
   // nothing about the test.
   const std::string copying = zip::LoadMessageText(zip::msg::Copying, "Copying: ");
-  p_.zip.OnMessage = [&lines, copying](zip::TZipArchiver&, int code, const std::string& m) {
+  s_.zip.OnMessage = [&lines, copying](zip::TZipArchiver&, int code, const std::string& m) {
     if (code == 0 && m.rfind(copying, 0) == 0) return;
     lines.push_back(m);
   };
-  view_.RunComponentCall([this] { p_.zip.ExtractFiles(); });
-  p_.zip.OnMessage = previous;
+  view_.RunComponentCall([this] { s_.zip.ExtractFiles(); });
+  s_.zip.OnMessage = previous;
   view_.ShowTestResults(lines);
 }
 
 void EntryRules::DeleteSelected() {
-  if (p_.zip.Count() == 0 || view_.Busy()) return;
+  if (s_.zip.Count() == 0 || view_.Busy()) return;
   const std::optional<bool> entire = view_.AskDeleteEntireArchive(!view_.SelectedRows().empty());
   if (!entire) return;
-  if (*entire) p_.zip.FSpecArgs = {"*.*"};
+  if (*entire)
+    s_.zip.FSpecArgs = {"*.*"};
   else AddSelectedToSpecs();
   view_.ClearSelection();
-  view_.RunComponentCall([this] { p_.zip.DeleteFiles(); });
+  view_.RunComponentCall([this] { s_.zip.DeleteFiles(); });
   view_.UpdateCommands();
 }
 

@@ -1,7 +1,7 @@
 #include "app/FavoritesMenuRules.h"
 
 #include "app/Paths.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 namespace arvok {
 
@@ -64,7 +64,7 @@ std::vector<FavoriteMenuItem> FavoritesMenuRules::FolderDropDown() {
 }
 
 std::string FavoritesMenuRules::OrganizeFolder() const {
-  const std::string& zip = p_.zip.ZipFilename();
+  const std::string& zip = s_.zip.ZipFilename();
   return zip.empty() ? std::string() : FolderPart(zip);
 }
 

@@ -7,7 +7,7 @@
 namespace arvok {
 
 void HelpRules::Say(const std::string& text) {
-  plat::Ui().MessageBox(text, p_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  plat::Ui().MessageBox(text, s_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
 }
 
 void HelpRules::HelpTopics() {
@@ -24,7 +24,7 @@ void HelpRules::Mail() {
 }
 
 void HelpRules::OfferHomePage() {
-  if (plat::Ui().MessageBox("Connect to the Arvok home page now?", p_.caption, plat::MsgButtons::YesNo,
+  if (plat::Ui().MessageBox("Connect to the Arvok home page now?", s_.caption, plat::MsgButtons::YesNo,
                             plat::MsgIcon::Question) == plat::MsgResult::Yes)
     HomePage();
 }

@@ -14,7 +14,6 @@ namespace arvok {
 
 namespace {
 
-bool g_ascending = true;
 TextCollation g_collation;
 
 int64_t DaysFromCivil(int y, int m, int d) {
@@ -219,8 +218,6 @@ bool MatchesFilter(const TFileListing& l, const TFileObject& row) {
 
 void ClearRows(TFileListing& listing) { listing.Rows.clear(); }
 
-bool SortAscending() { return g_ascending; }
-
 namespace {
 template <class T>
 int Cmp(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -245,7 +242,6 @@ int CompareByType(const TFileObject& a, const TFileObject& b) {
 }
 
 void SortListing(TFileListing& listing, int code, bool ascending) {
-  g_ascending = ascending;
   auto& rows = listing.Rows;
   const int c = code & 0x7F;
   auto run = [&](auto cmp) {

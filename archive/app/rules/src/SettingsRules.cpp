@@ -19,11 +19,11 @@ bool Ask(const std::string& text, const std::string& caption, plat::MsgIcon icon
 CustomizeState SettingsRules::CurrentCustomizeState() const {
   CustomizeState s;
   s.extendedStyles = s_.extendedStyles;
-  s.reuseWindows = p_.settings.ReuseWindows;
-  s.classicStyle = p_.settings.ClassicStyle;
+  s.reuseWindows = s_.settings.ReuseWindows;
+  s.classicStyle = s_.settings.ClassicStyle;
   s.showHeader = view_.HeaderShown();
   s.font = view_.ListFont();
-  s.useCustomViewer = p_.settings.UseCustomViewer;
+  s.useCustomViewer = s_.settings.UseCustomViewer;
   s.viewer = ReadCustomViewer();
   ReadVirusSettings(s.virus);
   s.associated = s_.association->IsAssociated();
@@ -37,15 +37,15 @@ void SettingsRules::Customize(CustomizePage firstPage) {
       view_.AskCustomize(FillCustomize(state, firstPage == PageApplications), firstPage);
   if (!choices) return;
   const CustomizeApply a = ApplyCustomize(*choices, state);
-  p_.settings.ReuseWindows = a.reuseWindows;
+  s_.settings.ReuseWindows = a.reuseWindows;
   if (a.setClassicStyle) view_.SetClassicStyle(*a.setClassicStyle);
   std::string error;
-  if (!RunAssociationChanges(a, *s_.association, &error)) Box(error, p_.caption, plat::MsgIcon::Critical);
+  if (!RunAssociationChanges(a, *s_.association, &error)) Box(error, s_.caption, plat::MsgIcon::Critical);
   view_.ClearSelection();
   s_.extendedStyles = a.extendedStyles;
   view_.ApplyListLook(a.extendedStyles, a.font, a.showHeader);
-  p_.settings.FileHeader = a.showHeader;
-  p_.settings.UseCustomViewer = a.useCustomViewer;
+  s_.settings.FileHeader = a.showHeader;
+  s_.settings.UseCustomViewer = a.useCustomViewer;
   WriteCustomViewer(a.viewer);
   WriteVirusSettings(a.virus);
   view_.StoreSettings();
@@ -56,16 +56,16 @@ void SettingsRules::OfferZipAssociation() {
   s_.offerAssociation = false;
   if (!Ask("Arvok is not currently associated with ZIP files.\n"
            "Do you want to associate Arvok with ZIP files now?",
-           p_.caption, plat::MsgIcon::Question))
+           s_.caption, plat::MsgIcon::Question))
     return;
   std::string error;
   if (!s_.association->Associate(&error) || !s_.association->RegisterContextMenu(&error))
-    Box(error, p_.caption, plat::MsgIcon::Critical);
+    Box(error, s_.caption, plat::MsgIcon::Critical);
 }
 
 int SettingsRules::MakeSfx(const SfxFields& fields) {
   const SfxSettings s = MapSfxSettings(fields);
-  zip::TZipArchiver& z = p_.zip;
+  zip::TZipArchiver& z = s_.zip;
   z.SFXOptions = s.options;
   z.SFXPath = FolderPart(view_.ProgramPath()) + kSfxStubName;
   z.SFXCaption = s.caption;
@@ -78,14 +78,16 @@ int SettingsRules::MakeSfx(const SfxFields& fields) {
 }
 
 void SettingsRules::MakeZip() {
-  const std::string program = p_.zip.ZipFilename();
-  if (!Ask("Create a .ZIP archive from " + program + " ?", p_.caption, plat::MsgIcon::Question)) return;
+  const std::string program = s_.zip.ZipFilename();
+  if (!Ask("Create a .ZIP archive from " + program + " ?", s_.caption, plat::MsgIcon::Question)) return;
   const std::string zip = RemoveExtension(program) + ".zip";
-  if (plat::io::Exists(zip) && !Ask(SfxReplaceQuestion(zip), p_.caption, plat::MsgIcon::Exclamation)) return;
+  if (plat::io::Exists(zip) && !Ask(SfxReplaceQuestion(zip), s_.caption, plat::MsgIcon::Exclamation)) return;
   int result = -1;
-  view_.RunComponentCall([&] { result = p_.zip.MakeZipFromSelfExtracting(); });
-  if (result == 0) Box("Archive successfully created from " + program + ".", p_.caption, plat::MsgIcon::Information);
-  else Box("Error while creating .Zip archive", p_.caption, plat::MsgIcon::Critical);
+  view_.RunComponentCall([&] { result = s_.zip.MakeZipFromSelfExtracting(); });
+  if (result == 0)
+    Box("Archive successfully created from " + program + ".", s_.caption, plat::MsgIcon::Information);
+  else
+    Box("Error while creating .Zip archive", s_.caption, plat::MsgIcon::Critical);
 }
 
 }  // namespace arvok

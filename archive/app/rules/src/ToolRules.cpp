@@ -38,9 +38,9 @@ void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon
 // report that comes after the cancel would start the progress machine
 // afresh and lose its flag.
 bool ToolRules::ExtractWhole(const std::string& folder, zip::ExtrOpts options) {
-  p_.zip.ExtrBaseDir = folder;
-  p_.zip.FSpecArgs = {"*.*"};
-  p_.zip.ExtrOptions = options;
+  s_.zip.ExtrBaseDir = folder;
+  s_.zip.FSpecArgs = {"*.*"};
+  s_.zip.ExtrOptions = options;
   bool cancelled = false;
   struct Watch {
     zip::TZipArchiver& z;
@@ -52,37 +52,37 @@ bool ToolRules::ExtractWhole(const std::string& folder, zip::ExtrOpts options) {
       };
     }
     ~Watch() { z.OnProgress = previous; }
-  } watch(p_.zip, cancelled);
-  view_.RunComponentCall([this] { p_.zip.ExtractFiles(); });
+  } watch(s_.zip, cancelled);
+  view_.RunComponentCall([this] { s_.zip.ExtractFiles(); });
   return cancelled || view_.OperationCancelled();
 }
 
 // ---------------------------------------------------------------- checkout
 
 void ToolRules::Checkout() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty()) return;
   const std::optional<CheckoutAnswer> a = view_.AskCheckout(ProposeCheckout(zip), zip.size() > 4);
   if (!a) return;
 
-  c_.limit = a->limit;
-  c_.choice = a->iconChoice;
+  s_.checkout.limit = a->limit;
+  s_.checkout.choice = a->iconChoice;
   CheckoutRecord rec;
   rec.folder = a->folder;
   rec.groupFolder = SpecialFolderPath(SpecialFolder::Programs) + "/" + a->group;
-  c_.folder = rec.folder;
-  c_.groupFolder = rec.groupFolder;
+  s_.checkout.folder = rec.folder;
+  s_.checkout.groupFolder = rec.groupFolder;
 
   rec.folderMade = !PathExists(rec.folder);
   const std::vector<std::string> before = rec.folderMade ? std::vector<std::string>{} : SnapshotTree(rec.folder);
-  c_.made = rec;
+  s_.checkout.made = rec;
   try {
     ForceFolder(rec.folder);
   } catch (const std::exception& e) {
-    Box(e.what(), p_.caption, plat::MsgIcon::Critical);
-    c_.made = {};
-    c_.folder.clear();
-    c_.groupFolder.clear();
+    Box(e.what(), s_.caption, plat::MsgIcon::Critical);
+    s_.checkout.made = {};
+    s_.checkout.folder.clear();
+    s_.checkout.groupFolder.clear();
     return;
   }
   ExtractWhole(rec.folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
@@ -96,7 +96,7 @@ void ToolRules::Checkout() {
     group = false;  // no group: the shortcuts have nowhere to go
     rec.groupMade = false;
   }
-  c_.made = rec;
+  s_.checkout.made = rec;
   if (!group) return;
   plat::Ui().OpenWithDesktop(rec.groupFolder);
   CreateCheckoutIcons(rec.folder);
@@ -104,49 +104,49 @@ void ToolRules::Checkout() {
 
 void ToolRules::CreateCheckoutIcons(const std::string& folder) {
   CheckoutWalker w;
-  w.choice = c_.choice;
-  w.limit = c_.limit;
-  w.groupFolder = c_.groupFolder;
+  w.choice = s_.checkout.choice;
+  w.limit = s_.checkout.limit;
+  w.groupFolder = s_.checkout.groupFolder;
   w.CreateCheckoutIcons(folder);
-  if (!c_.made.groupMade)
+  if (!s_.checkout.made.groupMade)
     for (const auto& s : w.written)
-      if (std::find(c_.made.shortcuts.begin(), c_.made.shortcuts.end(), s) == c_.made.shortcuts.end() &&
+      if (std::find(s_.checkout.made.shortcuts.begin(), s_.checkout.made.shortcuts.end(), s) ==
+              s_.checkout.made.shortcuts.end() &&
           PathExists(s))
-        c_.made.shortcuts.push_back(s);
-  const GroupMenuFiles m = WriteGroupMenu(FileNamePart(c_.groupFolder), c_.groupFolder);
-  c_.made.directoryFile = m.directoryFile;
-  c_.made.menuFile = m.menuFile;
+        s_.checkout.made.shortcuts.push_back(s);
+  const GroupMenuFiles m = WriteGroupMenu(FileNamePart(s_.checkout.groupFolder), s_.checkout.groupFolder);
+  s_.checkout.made.directoryFile = m.directoryFile;
+  s_.checkout.made.menuFile = m.menuFile;
 }
 
 void ToolRules::OfferCheckoutCleanup() {
-  if (c_.groupFolder.empty()) return;
-  const std::string q = "Delete checkout Folders?\n  " + c_.folder + "\n  " + c_.groupFolder;
-  if (plat::Ui().MessageBox(q, p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Information) ==
-      plat::MsgResult::Yes)
+  if (s_.checkout.groupFolder.empty()) return;
+  const std::string q = "Delete checkout Folders?\n  " + s_.checkout.folder + "\n  " + s_.checkout.groupFolder;
+  if (plat::Ui().MessageBox(q, s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Information) == plat::MsgResult::Yes)
     DeleteCheckoutFolders();
 }
 
 void ToolRules::DeleteCheckoutFolders() {
   // Only what the checkout made goes, for good; links are removed, never followed.
-  UndoCheckout(c_.made);
-  c_.made = {};
-  c_.groupFolder.clear();
-  c_.folder.clear();
+  UndoCheckout(s_.checkout.made);
+  s_.checkout.made = {};
+  s_.checkout.groupFolder.clear();
+  s_.checkout.folder.clear();
 }
 
 // ---------------------------------------------------------------- install
 
 void ToolRules::Install() {
-  const int32_t index = p_.listing.SetupIndex;
-  if (index < 0 || index >= int32_t(p_.zip.DirEntries.size())) return;
+  const int32_t index = s_.listing.SetupIndex;
+  if (index < 0 || index >= int32_t(s_.zip.DirEntries.size())) return;
   bool clean = true;
   const std::string tf = TempFolder();
   if (tf.empty()) {
-    Box("Unable to create a temporary folder in " + TempPath() + ".", p_.caption, plat::MsgIcon::Critical);
+    Box("Unable to create a temporary folder in " + TempPath() + ".", s_.caption, plat::MsgIcon::Critical);
     return;
   }
   const std::string base = tf + "/ZipInstall";
-  const std::string stored = p_.zip.DirEntries[size_t(index)].FileName;
+  const std::string stored = s_.zip.DirEntries[size_t(index)].FileName;
   std::string why;
   const std::string setup = InstallSetupPath(base, stored, &why);
   const std::string name = FileNamePart(stored);
@@ -157,20 +157,20 @@ void ToolRules::Install() {
   try {
     ForceFolder(base);
   } catch (const std::exception& e) {
-    Box(e.what(), p_.caption, plat::MsgIcon::Critical);
+    Box(e.what(), s_.caption, plat::MsgIcon::Critical);
     return;
   }
   if (!ExtractWhole(base, {zip::ExtrOptsEnum::ExtrDirNames})) {
     plat::ProcessHandle h;
     if (!setup.empty() && SetupReady(setup, &why)) h = plat::StartProgram(setup, {}, base, &why);
     if (!h.valid()) {
-      Box("Unable to start " + name + ":\n" + why, p_.caption, plat::MsgIcon::Critical);
+      Box("Unable to start " + name + ":\n" + why, s_.caption, plat::MsgIcon::Critical);
     } else {
       if (*minimise) view_.Minimize();
       for (;;) {
-        Box(InstallWhenText(name), p_.caption, plat::MsgIcon::Information);
+        Box(InstallWhenText(name), s_.caption, plat::MsgIcon::Information);
         if (plat::PollProgram(h)) break;
-        if (plat::Ui().MessageBox(InstallNotCompletedText(name), p_.caption, plat::MsgButtons::YesNo,
+        if (plat::Ui().MessageBox(InstallNotCompletedText(name), s_.caption, plat::MsgButtons::YesNo,
                                   plat::MsgIcon::Question) == plat::MsgResult::Yes) {
           clean = false;
           plat::ReapInBackground(h);
@@ -180,9 +180,9 @@ void ToolRules::Install() {
     }
   }
   if (clean) {
-    if (RecycleFile(base, false) == -1) Box(kInstallCleanFailed, p_.caption, plat::MsgIcon::Information);
+    if (RecycleFile(base, false) == -1) Box(kInstallCleanFailed, s_.caption, plat::MsgIcon::Information);
   } else {
-    Box(InstallLeftText(base), p_.caption, plat::MsgIcon::Information);
+    Box(InstallLeftText(base), s_.caption, plat::MsgIcon::Information);
   }
   view_.RestoreWindow();
 }
@@ -190,33 +190,33 @@ void ToolRules::Install() {
 // ---------------------------------------------------------------- virus scan
 
 void ToolRules::VirusScan() {
-  const std::string zip = p_.zip.ZipFilename();
+  const std::string zip = s_.zip.ZipFilename();
   if (zip.empty()) return;
   VirusSettings v;
   ReadVirusSettings(v);
   if (v.command.empty()) {
-    if (plat::Ui().MessageBox(NoScannerQuestion(), p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Critical) ==
+    if (plat::Ui().MessageBox(NoScannerQuestion(), s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Critical) ==
         plat::MsgResult::Yes)
       view_.OpenApplicationsSettings();
     return;
   }
   const std::string tf = TempFolder();
   if (tf.empty()) {
-    Box("Unable to create a temporary folder in " + TempPath() + ".", p_.caption, plat::MsgIcon::Critical);
+    Box("Unable to create a temporary folder in " + TempPath() + ".", s_.caption, plat::MsgIcon::Critical);
     return;
   }
   const std::string scan = tf + "/vs";
   const std::string report = tf + "/vsp.txt";
   if (PathExists(report)) RecycleFile(report, false);
   const std::vector<std::string> args = ScanArguments(v.params, scan, report);
-  if (plat::Ui().MessageBox(ScanQuestion(zip), p_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::None) !=
+  if (plat::Ui().MessageBox(ScanQuestion(zip), s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::None) !=
       plat::MsgResult::Yes)
     return;
 
   try {
     ForceFolder(scan);
   } catch (const std::exception& e) {
-    Box(e.what(), p_.caption, plat::MsgIcon::Critical);
+    Box(e.what(), s_.caption, plat::MsgIcon::Critical);
     return;
   }
   ExtractWhole(scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
@@ -227,7 +227,7 @@ void ToolRules::VirusScan() {
   if (program.empty()) why = v.command + ": no such program";
   else h = plat::StartProgram(program, args, "", &why);
   if (!h.valid()) {
-    Box("Unable to start the virus scanner:\n" + why, p_.caption, plat::MsgIcon::Critical);
+    Box("Unable to start the virus scanner:\n" + why, s_.caption, plat::MsgIcon::Critical);
   } else {
     view_.WaitForProgram(h);
     int status = -1;
@@ -238,7 +238,7 @@ void ToolRules::VirusScan() {
     } else {
       std::string msg = kScanComplete;
       if (status > 0) msg += "\nThe scanner ended with status " + std::to_string(status) + ".";
-      Box(msg, p_.caption, plat::MsgIcon::Information);
+      Box(msg, s_.caption, plat::MsgIcon::Information);
     }
   }
   if (PathExists(scan)) RecycleFile(scan, false);

@@ -1,7 +1,7 @@
 #include "app/VerbRules.h"
 
 #include "app/AddRules.h"
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
@@ -33,18 +33,18 @@ int VerbRules::Run(const std::vector<std::string>& args) {
 }
 
 void VerbRules::Fail(const std::string& why) {
-  plat::Ui().MessageBox(why, title_, plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  plat::Ui().MessageBox(why, s_.caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
   code_ = 1;
 }
 
 void VerbRules::SetTitle(const std::string& title) {
-  title_ = title;
-  p_.zip.ApplicationTitle = title;
+  s_.caption = title;
+  s_.zip.ApplicationTitle = title;
 }
 
 bool VerbRules::OpenArchive(const std::string& path) {
-  view_.RunComponentCall([&] { p_.zip.SetZipFilename(path); });
-  if (!p_.zip.ZipFilename().empty()) return true;
+  view_.RunComponentCall([&] { s_.zip.SetZipFilename(path); });
+  if (!s_.zip.ZipFilename().empty()) return true;
   code_ = 1;
   return false;
 }
@@ -62,7 +62,7 @@ bool VerbRules::MakeFolder(const std::string& folder) {
 // Every entry the engine refused is listed as the window lists it, and
 // fails the run, as does a refusal of the component itself.
 void VerbRules::ExtractAll(const std::string& folder, zip::ExtrOpts options) {
-  zip::TZipArchiver& z = p_.zip;
+  zip::TZipArchiver& z = s_.zip;
   z.ExtrBaseDir = folder;
   z.FSpecArgs = {"*.*"};
   z.ExtrOptions = options;
@@ -70,7 +70,7 @@ void VerbRules::ExtractAll(const std::string& folder, zip::ExtrOpts options) {
   EngineMessageLog log(z);
   view_.RunComponentCall([&] { z.ExtractFiles(); });
   if (!log.Errors().empty()) {
-    plat::Ui().MessageBox("Some files could not be extracted:\n" + log.Text(), title_, plat::MsgButtons::OK,
+    plat::Ui().MessageBox("Some files could not be extracted:\n" + log.Text(), s_.caption, plat::MsgButtons::OK,
                           plat::MsgIcon::Exclamation);
     code_ = 1;
   } else if (z.LastErrCode != 0 && zip::MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical) {
@@ -81,7 +81,7 @@ void VerbRules::ExtractAll(const std::string& folder, zip::ExtrOpts options) {
 void VerbRules::ExtractTo(const std::string& P) {
   SetTitle("Arvok - Extract to");
   if (!OpenArchive(P)) return;
-  const std::optional<ExtractChoice> choice = view_.AskExtractTo(RemoveExtension(p_.zip.ZipFilename()));
+  const std::optional<ExtractChoice> choice = view_.AskExtractTo(RemoveExtension(s_.zip.ZipFilename()));
   if (!choice || !MakeFolder(choice->folder)) return;
   zip::ExtrOpts options;
   if (choice->overwrite) options.Include(zip::ExtrOptsEnum::ExtrOverWrite);
@@ -91,14 +91,14 @@ void VerbRules::ExtractTo(const std::string& P) {
 
 void VerbRules::ExtractToFolder(const std::string& P) {
   if (!OpenArchive(P)) return;
-  const std::string folder = RemoveExtension(p_.zip.ZipFilename());
+  const std::string folder = RemoveExtension(s_.zip.ZipFilename());
   if (!MakeFolder(folder)) return;
   ExtractAll(folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
 }
 
 void VerbRules::ExtractHere(const std::string& P) {
   if (!OpenArchive(P)) return;
-  ExtractAll(FolderPart(p_.zip.ZipFilename()), {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  ExtractAll(FolderPart(s_.zip.ZipFilename()), {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
 }
 
 void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& args) {
@@ -115,7 +115,7 @@ void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& a
     }
   }
   SetTitle("Arvok - Add to Archive");
-  view_.RunComponentCall([&] { p_.zip.SetZipFilename(name); });
+  view_.RunComponentCall([&] { s_.zip.SetZipFilename(name); });
   AddChoices c;
   c.AddActionIndex = 0;
   c.AddCompressionIndex = 0;

@@ -1,7 +1,7 @@
 #include "setup/EditMacroRules.h"
 
 #include "forms/Prompts.h"
-#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/EntryScreen.h"
 #include "platform/UiServices.h"
 #include "qivlib/Macros.h"
 #include "qivlib/TextOps.h"

@@ -12,12 +12,7 @@ namespace arvok {
 
 class AddCommandRules {
 public:
-  AddCommandRules(MainParts parts, MainView& view) : p_(parts), view_(view) {}
-
-  // The New Archive dialog's last folder and filter (1-based; -1: its
-  // default), for the whole run.
-  static inline std::string NewArchiveFolder;
-  static inline int NewArchiveFilterIndex = -1;
+  AddCommandRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   // Adds files (and folders) to the open archive with the choices made;
   // keepFolderNames keeps the last folder of their common parent.
@@ -27,7 +22,7 @@ public:
   bool NewArchive();
 
 private:
-  MainParts p_;
+  MainSession& s_;
   MainView& view_;
 };
 

@@ -3,7 +3,7 @@
 // component, the paths handed to the engine, the common folder that is cut
 // off them, the names of new archives, the spanning list of the Add dialog
 // and the filter and folder rules of the customised open dialog.
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 #include "zip/ZipArchiver.h"
 
 #include <cstdint>
@@ -38,7 +38,7 @@ int CompLevelFor(int compressionIndex, int current);
 zip::AddOpts AddOptionsFor(const AddChoices& c);
 
 // The spanning list of the Add dialog for the archive's drive and file
-// (the list of the dropped-files dialog, SpanList of DragDrop.h).
+// (the list of the dropped-files dialog, SpanList of DragDropRules.h).
 SpanList SpanListFor(bool removableDrive, bool archiveExists);
 // AddSpanIndex from the dialog's selection.
 uint8_t SpanIndexFor(bool removableDrive, bool archiveExists, int selection);

@@ -10,12 +10,7 @@ namespace arvok {
 
 class ArchiveFileRules {
 public:
-  ArchiveFileRules(MainParts parts, MainView& view) : p_(parts), view_(view) {}
-
-  // The Open dialog's last folder and filter (1-based; -1: its default),
-  // for the whole run.
-  static inline std::string LastOpenFolder;
-  static inline int LastOpenFilterIndex = -1;
+  ArchiveFileRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   void OpenArchive();
   // An archive named from outside (the command line, a peer): its long
@@ -42,7 +37,7 @@ private:
   // when there is nothing to do.
   std::string AskTarget(const std::string& zip, const std::string& verb);
   void ForgetRecent(const std::string& path);
-  MainParts p_;
+  MainSession& s_;
   MainView& view_;
 };
 

@@ -3,7 +3,7 @@
 // the history (open an archive, or add them through the drop dialog),
 // entries dragged out, and the verbs -a, -x and -s that lead to the same
 // windows; over the main window's seam.
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 #include "app/MainView.h"
 
 #include <string>
@@ -13,7 +13,7 @@ namespace arvok {
 
 class DropRules {
 public:
-  DropRules(MainParts parts, DropAddChoices& choices, MainView& view) : p_(parts), choices_(choices), view_(view) {}
+  DropRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   // Files dropped on the archive list, or on the history list (onHistory)
   // whose selected row is historyRow (-1 for none).
@@ -30,8 +30,7 @@ public:
 private:
   // The path spelt out in full; "" after the reason was shown.
   std::string LongForm(const std::string& path, const std::string& title) const;
-  MainParts p_;
-  DropAddChoices& choices_;
+  MainSession& s_;
   MainView& view_;
 };
 

@@ -10,10 +10,7 @@ namespace arvok {
 
 class EntryRules {
 public:
-  EntryRules(MainParts parts, MainView& view) : p_(parts), view_(view) {}
-
-  // The Extract dialog's last archive and folder text, for the whole run.
-  static inline std::string LastExtractArchive, LastExtractFolder;
+  EntryRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   // The selected rows' file specifications become the component's
   // (a folder row: everything below it).
@@ -44,8 +41,8 @@ public:
   void DeleteSelected();
 
 private:
-  bool ValidRow(int row) const { return row >= 0 && row < p_.listing.Count(); }
-  MainParts p_;
+  bool ValidRow(int row) const { return row >= 0 && row < s_.listing.Count(); }
+  MainSession& s_;
   MainView& view_;
 };
 

@@ -22,7 +22,7 @@ struct FavoriteMenuItem {
 
 class FavoritesMenuRules {
 public:
-  FavoritesMenuRules(MainParts parts, MainView& view) : p_(parts), view_(view) {}
+  FavoritesMenuRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   // The favourite folders, after the menu's two fixed items; the numbering
   // starts again.
@@ -41,7 +41,7 @@ public:
 private:
   FavoriteMenuItem Item(const std::string& name, bool isFolder, const std::string& path);
   FavoriteMenuItem Empty();
-  MainParts p_;
+  MainSession& s_;
   MainView& view_;
   int counter_ = 0;
 };

@@ -10,7 +10,7 @@ inline constexpr const char* kAuthorMail = "mailto:arvok@example.org";
 
 class HelpRules {
 public:
-  HelpRules(MainParts parts, MainView& view) : p_(parts), view_(view) {}
+  HelpRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   // The help page beside the program, in the desktop's browser.
   void HelpTopics();
@@ -21,7 +21,7 @@ public:
 
 private:
   void Say(const std::string& text);
-  MainParts p_;
+  MainSession& s_;
   MainView& view_;
 };
 

@@ -66,11 +66,10 @@ public:
 };
 
 bool MatchesFilter(const TFileListing& listing, const TFileObject& row);
-// Sorts by column code 1-7 (low 7 bits); other codes leave the order.
+// Sorts by column code 1-7 (low 7 bits); other codes leave the order. The
+// direction is the caller's (the main window keeps it in its session).
 void SortListing(TFileListing& listing, int code, bool ascending);
 void ClearRows(TFileListing& listing);
-// The direction of the last SortListing.
-bool SortAscending();
 
 // Comparers: negative, 0 or positive before the direction is applied.
 int CompareByName(const TFileObject& a, const TFileObject& b);

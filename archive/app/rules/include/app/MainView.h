@@ -1,16 +1,17 @@
 #pragma once
-// What the main window's command rules need of the window: the state they
-// work on (MainParts), the list's selection, the round every component call
-// runs in, and the window's own dialogs. Message boxes and file dialogs go
-// through the UI services directly. TFrmMain implements MainView and
-// forwards its handlers to the rules; the rules tests drive them with a
-// fake view.
+// What the main window's command rules need of the window: the list's
+// selection, the round every component call runs in, and the window's own
+// dialogs; the state they work on is the window's session (MainSession.h).
+// Message boxes and file dialogs go through the UI services directly.
+// TFrmMain implements MainView and forwards its handlers to the rules; the
+// rules tests drive them with a fake view.
 #include "app/AddRules.h"
-#include "app/Customize.h"
+#include "app/CustomizeRules.h"
 #include "app/Listing.h"
-#include "app/Operations.h"
+#include "app/MainSession.h"
+#include "app/OperationsRules.h"
 #include "app/Settings.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 #include "platform/Process.h"
 #include "zip/ZipArchiver.h"
 
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace arvok {
-
-// The window's state the commands read and change.
-struct MainParts {
-  zip::TZipArchiver& zip;
-  TFileListing& listing;
-  MainSettings& settings;
-  std::vector<std::string>& tempPaths;  // what the temp cleaning removes
-  std::vector<std::string>& recent;     // the recent archives, newest first
-  const std::string& caption;           // the boxes' title
-};
 
 // What the Checkout dialog was left with.
 struct CheckoutAnswer {

@@ -3,25 +3,18 @@
 // association, the self-extractor of the wizard and Make .ZIP, over the
 // main window's seam.
 #include "app/Association.h"
-#include "app/Customize.h"
+#include "app/CustomizeRules.h"
 #include "app/MainView.h"
-#include "app/SfxWizard.h"
+#include "app/SfxWizardRules.h"
 
 #include <memory>
 #include <string>
 
 namespace arvok {
 
-// What the settings commands keep in the window.
-struct SettingsParts {
-  int32_t& extendedStyles;                     // the archive list's, as stored
-  bool& offerAssociation;                      // the question is still to be asked this run
-  std::unique_ptr<AssociationOps>& association;
-};
-
 class SettingsRules {
 public:
-  SettingsRules(MainParts parts, SettingsParts settings, MainView& view) : p_(parts), s_(settings), view_(view) {}
+  SettingsRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   // The settings as Customize shows them.
   CustomizeState CurrentCustomizeState() const;
@@ -34,8 +27,7 @@ public:
   void MakeZip();
 
 private:
-  MainParts p_;
-  SettingsParts s_;
+  MainSession& s_;
   MainView& view_;
 };
 

@@ -2,26 +2,16 @@
 // The Tools commands: Checkout to a menu group, Install from an archive and
 // Virus Scan, over the main window's seam.
 #include "app/MainView.h"
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 #include <optional>
 #include <string>
 
 namespace arvok {
 
-// What the checkout commands keep between runs: the last choices and what
-// the last checkout made, for undoing it.
-struct CheckoutParts {
-  std::string& folder;
-  std::string& groupFolder;
-  CheckoutRecord& made;
-  int& limit;
-  int& choice;
-};
-
 class ToolRules {
 public:
-  ToolRules(MainParts parts, CheckoutParts checkout, MainView& view) : p_(parts), c_(checkout), view_(view) {}
+  ToolRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
   void Checkout();
   // The shortcuts of the extracted folder into the group, and its menu.
@@ -35,8 +25,7 @@ public:
 private:
   // Extracts the whole archive into folder; true when the user cancelled.
   bool ExtractWhole(const std::string& folder, zip::ExtrOpts options);
-  MainParts p_;
-  CheckoutParts c_;
+  MainSession& s_;
   MainView& view_;
 };
 

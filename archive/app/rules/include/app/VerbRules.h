@@ -12,9 +12,8 @@ namespace arvok {
 
 class VerbRules {
 public:
-  // title: the window's caption, which a verb changes with the component's.
-  VerbRules(MainParts parts, std::string& title, DropRules& drops, MainView& view)
-      : p_(parts), title_(title), drops_(drops), view_(view) {}
+  // A verb changes the session's caption with the component's.
+  VerbRules(MainSession& session, DropRules& drops, MainView& view) : s_(session), drops_(drops), view_(view) {}
 
   // Runs the verb args[0] on the arguments after it; the code the run ends
   // with (0 done, or nothing to do; 1 when the verb failed).
@@ -36,8 +35,7 @@ private:
   void SetTitle(const std::string& title);
   void Fail(const std::string& why);
 
-  MainParts p_;
-  std::string& title_;
+  MainSession& s_;
   DropRules& drops_;
   MainView& view_;
   int code_ = 0;

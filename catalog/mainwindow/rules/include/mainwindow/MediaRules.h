@@ -4,7 +4,8 @@
 // player's events and sliders, and the outside music player that is paused
 // while a sound plays. Qt-free: the players and the controls come in
 // through the interfaces below.
-#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/MainRules.h"
+#include "mainwindow/MainScreen.h"
 
 #include <cstdint>
 #include <functional>

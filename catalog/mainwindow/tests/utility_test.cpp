@@ -199,7 +199,7 @@ std::vector<E> Many(std::vector<E> first, size_t total = 200) {
 TEST_F(Utilities, ReIndexLeavesDeletedEntriesOut) {
   Books(Many({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}, {{{0, "Carrie"}}}, {{{0, "Beloved"}}}}));
   std::filesystem::remove(dir / IndexFileName(0, "BOOKS"));
-  w->ReIndex();
+  w->Utilities.ReIndex();
   const std::vector<float> keys = Keys(0);
   ASSERT_EQ(keys.size(), 199u);
   EXPECT_EQ(std::vector<float>(keys.begin(), keys.begin() + 3), (std::vector<float>{4, 3, 1}));
@@ -214,7 +214,7 @@ TEST_F(Utilities, ReIndexOfASortedCatalogSaysToResort) {
   st.CurrentSettings.SortFlag = 1.0f;
   st.CurrentSettings.SortLevelCount = 1;
   st.SortLines[0] = 0;
-  w->ReIndex();
+  w->Utilities.ReIndex();
   ASSERT_EQ(progress.messages.size(), 1u);
   EXPECT_EQ(progress.messages[0],
             "Building Indexes.  If you wish your catalog to be sorted, please re-sort after indexing.");
@@ -224,7 +224,7 @@ TEST_F(Utilities, ReIndexOfASortedCatalogSaysToResort) {
 
 TEST_F(Utilities, ReIndexOfAnEmptyCatalogLeavesEmptyIndexes) {
   Books({});
-  w->ReIndex();
+  w->Utilities.ReIndex();
   EXPECT_TRUE(std::filesystem::exists(dir / IndexFileName(0, "BOOKS")));
   EXPECT_EQ(Keys(0), std::vector<float>{});
   EXPECT_TRUE(progress.messages.empty());
@@ -233,7 +233,7 @@ TEST_F(Utilities, ReIndexOfAnEmptyCatalogLeavesEmptyIndexes) {
 TEST_F(Utilities, ReIndexCancelledDeletesTheIndexFiles) {
   Books(Many({}));
   CancelAtStep(10);
-  w->ReIndex();
+  w->Utilities.ReIndex();
   EXPECT_FALSE(std::filesystem::exists(dir / IndexFileName(0, "BOOKS")));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Indexing aborted. Index files have been deleted."});
   EXPECT_EQ(screen.disables, 1);
@@ -245,7 +245,7 @@ TEST_F(Utilities, EliminateDeletedAnsweredNoChangesNothing) {
   Books({{{{0, "A"}}}, {{{0, "B"}}, true}});
   const std::string before = Bytes("BOOKS.DAT");
   ui.PushAnswer(plat::MsgResult::No);
-  w->EliminateDeleted();
+  w->Utilities.EliminateDeleted();
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0], "This operation will PERMANENTLY erase all\nrecords marked as deleted. Proceed?");
@@ -262,7 +262,7 @@ TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
   const std::string before = Bytes("BOOKS.DAT");
   const size_t rec = size_t(st.CurrentHeader.RecordLength);
   ui.PushAnswer(plat::MsgResult::Yes);
-  w->EliminateDeleted();
+  w->Utilities.EliminateDeleted();
   EXPECT_EQ(st.CurrentHeader.EntryCount, 3);
   EXPECT_EQ(CountOf("BOOKS"), 3);
   EXPECT_EQ(Read(2).Lines[0], Pad("Three", 12));
@@ -283,7 +283,7 @@ TEST_F(Utilities, ThePurgeCannotBeCancelled) {
   Books(Many({{{{0, "One"}}, true}}));
   CancelAtStep(10);
   ui.PushAnswer(plat::MsgResult::Yes);
-  w->EliminateDeleted();
+  w->Utilities.EliminateDeleted();
   EXPECT_EQ(st.CurrentHeader.EntryCount, 199);
   EXPECT_EQ(progress.messages, std::vector<std::string>{"Purging deleted entries...."});
   EXPECT_FALSE(progress.cancels[0]);
@@ -293,7 +293,7 @@ TEST_F(Utilities, EliminateDeletedWithoutDeletedEntriesRewritesInPlace) {
   Books({{{{0, "One"}}}, {{{0, "Two"}}}});
   const std::string before = Bytes("BOOKS.DAT");
   ui.PushAnswer(plat::MsgResult::Yes);
-  w->EliminateDeleted();
+  w->Utilities.EliminateDeleted();
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
   EXPECT_EQ(ui.Messages().size(), 2u);
 }
@@ -302,7 +302,7 @@ TEST_F(Utilities, EliminateDeletedOnAReadOnlyCatalogSaysSo) {
   Books({{{{0, "One"}}, true}});
   st.CatalogReadOnly = -1;
   const std::string before = Bytes("BOOKS.DAT");
-  w->EliminateDeleted();
+  w->Utilities.EliminateDeleted();
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"The catalog BOOKS is read-only. Deleted entries cannot be erased."});
@@ -345,7 +345,7 @@ protected:
 TEST_F(CopyEntries, LinesAreCutPaddedAndMapped) {
   st.Copy.LineMap[3] = 1;  // target line 3 gets source line 1
   Choose("SRC", "TGT");
-  w->CopyEntries();
+  w->Utilities.CopyEntries();
   EXPECT_EQ(CountOf("TGT"), 3);
   const EntryRecord a = Read(2, "TGT"), b = Read(3, "TGT");
   EXPECT_EQ(a.Lines[0], "Long");
@@ -363,7 +363,7 @@ TEST_F(CopyEntries, LinesAreCutPaddedAndMapped) {
 
 TEST_F(CopyEntries, ACancelledMapGivesTheFormulasBack) {
   Choose("SRC", "TGT", true);
-  w->CopyEntries();
+  w->Utilities.CopyEntries();
   EXPECT_EQ(st.Formulas, ownFormulas);
   EXPECT_EQ(CountOf("TGT"), 1);
   EXPECT_TRUE(ui.Messages().empty());
@@ -371,7 +371,7 @@ TEST_F(CopyEntries, ACancelledMapGivesTheFormulasBack) {
 
 TEST_F(CopyEntries, ASelfCopyDoublesTheCatalog) {
   Choose("OPEN", "OPEN");
-  w->CopyEntries();
+  w->Utilities.CopyEntries();
   EXPECT_EQ(st.CurrentHeader.EntryCount, 2);
   EXPECT_EQ(CountOf("OPEN"), 2);
   EXPECT_EQ(Read(2).Lines[0], Pad("Open1", 8));
@@ -385,7 +385,7 @@ TEST_F(CopyEntries, CancelLeavesTheTargetHeader) {
   Choose("SRC", "TGT");
   const std::string header = Bytes("TGT.DAT").substr(0, 54);
   CancelAtStep(2);
-  w->CopyEntries();
+  w->Utilities.CopyEntries();
   EXPECT_EQ(Bytes("TGT.DAT").substr(0, 54), header);
   EXPECT_EQ(CountOf("TGT"), 1);
   EXPECT_TRUE(ui.Messages().empty());
@@ -396,7 +396,7 @@ TEST_F(CopyEntries, AReadOnlyOpenTargetIsRefused) {
   Choose("SRC", "OPEN");
   st.CatalogReadOnly = -1;
   const std::string before = Bytes("OPEN.DAT");
-  w->CopyEntries();
+  w->Utilities.CopyEntries();
   EXPECT_EQ(Bytes("OPEN.DAT"), before);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"The catalog OPEN is read-only. No entries can be copied into it."});
@@ -420,7 +420,7 @@ TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
     ReadProgramSettings(st);  // as the window's load reads them
     ui.ClearTranscript();
     screen.name = c.typed;
-    w->SetSecurityCode();
+    w->Utilities.SetSecurityCode();
     EXPECT_EQ(screen.askedCaption, "Set Security Code");
     EXPECT_EQ(screen.askedPrompt, "Enter 3-Digit Number");
     EXPECT_EQ(screen.askedLength, 3);
@@ -458,7 +458,7 @@ protected:
       st.CaseSensitive = caseSensitive;
       return true;
     };
-    w->Replace();
+    w->Utilities.Replace();
   }
 };
 
@@ -597,7 +597,7 @@ protected:
 // neither lost nor left with stale keys.
 TEST_F(SecondWriter, ReIndexTakesInEntriesSavedSinceTheOpen) {
   OpenThenOtherSaves();
-  w->ReIndex();
+  w->Utilities.ReIndex();
   EXPECT_EQ(Keys(0), (std::vector<float>{3, 4, 1}));
   NoMarkLeft();
 }
@@ -605,7 +605,7 @@ TEST_F(SecondWriter, ReIndexTakesInEntriesSavedSinceTheOpen) {
 TEST_F(SecondWriter, EliminateDeletedKeepsEntriesSavedSinceTheOpen) {
   OpenThenOtherSaves();
   ui.PushAnswer(plat::MsgResult::Yes);
-  w->EliminateDeleted();
+  w->Utilities.EliminateDeleted();
   EXPECT_EQ(CountOf("BOOKS"), 3);
   EXPECT_EQ(Read(1, "BOOKS").Lines[0], Pad("Zulu", 12));
   EXPECT_EQ(Read(3, "BOOKS").Lines[0], Pad("Date", 12));
@@ -622,11 +622,11 @@ TEST_F(SecondWriter, ReplaceReachesEntriesSavedSinceTheOpen) {
 
 TEST_F(SecondWriter, DeleteTakesOutTheKeysTheEntryHasNow) {
   OpenThenOtherSaves();
-  w->DeleteEntry();
+  w->Entries.DeleteEntry();
   EXPECT_EQ(Keys(0), (std::vector<float>{3, 4}));
   EXPECT_EQ(Read(1, "BOOKS").Status, kStatusDeleted);
   EXPECT_EQ(Read(1, "BOOKS").Lines[0], Pad("Zulu", 12));
-  w->UndeleteEntry();
+  w->Entries.UndeleteEntry();
   EXPECT_EQ(Keys(0), (std::vector<float>{3, 4, 1}));
   NoMarkLeft();
 }

@@ -1,4 +1,4 @@
-#include "app/SfxWizard.h"
+#include "app/SfxWizardRules.h"
 
 #include "app/Paths.h"
 

@@ -1,6 +1,7 @@
-// Utilities > ReIndex, Eliminate Deleted, Copy Entries and Set Security
-// Code: the commands that work on the open catalog as a whole.
-#include "mainwindow/MainWindowRules.h"
+// Utilities > ReIndex, Eliminate Deleted, Copy Entries, Set Security Code
+// and Setup Macro, File > Catalog Maintenance and the hidden Export: the
+// commands that work on the open catalog as a whole.
+#include "mainwindow/UtilityRules.h"
 
 #include "forms/Prompts.h"
 #include "platform/Numbers.h"
@@ -48,21 +49,7 @@ int64_t EntriesOf(const CatalogHeader& h) {
 
 }  // namespace
 
-void ShowWriteError(int error) {
-  if (FileErrorBox(int16_t(error)) == 3)
-    plat::Ui().Message("Unable to write the catalog file: " + plat::RuntimeErrorText(error), kProgramTitle,
-                       plat::MsgIcon::Exclamation);
-}
-
-std::string ReadOnlyRefusalText(const CatalogState& st, const std::string& what) {
-  return "The catalog " + st.CatalogName + " is read-only. " + what;
-}
-
-void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what) {
-  plat::Ui().Message(ReadOnlyRefusalText(st, what), kProgramTitle, plat::MsgIcon::Exclamation);
-}
-
-void MainWindowRules::ReIndex() {
+void UtilityRules::ReIndex() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1) return;
   EraseScreen();
   // No save changes entries or keys while the indexes are rebuilt, and the
@@ -108,7 +95,7 @@ void MainWindowRules::ReIndex() {
   st_.Progress.EndProgress();
 }
 
-void MainWindowRules::EliminateDeleted() {
+void UtilityRules::EliminateDeleted() {
   if (RefusedAsReadOnly("Deleted entries cannot be erased.")) return;
   if (!MayChangeEntries()) return;
   if (plat::Ui().MessageBox("This operation will PERMANENTLY erase all\nrecords marked as deleted. Proceed?",
@@ -182,7 +169,7 @@ void MainWindowRules::EliminateDeleted() {
                      kProgramTitle);
 }
 
-void MainWindowRules::CopyEntries() {
+void UtilityRules::CopyEntries() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || st_.SecurityCode == -1 || !neighbours_.frmSrcDest ||
       !neighbours_.frmConfigCpy)
     return;
@@ -290,7 +277,7 @@ void MainWindowRules::CopyEntries() {
   EraseScreen();
 }
 
-void MainWindowRules::SetSecurityCode() {
+void UtilityRules::SetSecurityCode() {
   // The code is the program's, not a catalog's.
   if (st_.ViewOnly != 0 || st_.SecurityCode == -1) return;
   const auto text = screen_.AskName("Set Security Code", "Enter 3-Digit Number", 3, "0");
@@ -303,6 +290,29 @@ void MainWindowRules::SetSecurityCode() {
   }
   st_.SecurityCode = int16_t(std::stoi(*text));
   WriteProgramSettings(st_);
+}
+
+void UtilityRules::CatalogMaintenance() {
+  if (!neighbours_.frmCatMaint) return;
+  EraseScreen();
+  if (CatalogOpen()) StoreCatalogHeader(st_, st_.CatalogFileNo);
+  neighbours_.frmCatMaint();
+  screen_.SetPanel("CatName", st_.CatalogName);
+  screen_.CatalogChanged();
+  EraseScreen();
+}
+
+void UtilityRules::SetupMacro() {
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmEditMacro) return;
+  neighbours_.frmEditMacro();
+}
+
+void UtilityRules::Export() {
+  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.PrepareExport) return;
+  const int16_t focused = state_.FocusedLine;
+  state_.FocusedLine = -1;
+  if (neighbours_.PrepareExport() == -1 && neighbours_.ExportEntries) neighbours_.ExportEntries();
+  state_.FocusedLine = focused;
 }
 
 }  // namespace qiv

@@ -1,4 +1,4 @@
-#include "app/Tools.h"
+#include "app/ToolsRules.h"
 
 #include "app/Desktop.h"
 #include "app/Paths.h"

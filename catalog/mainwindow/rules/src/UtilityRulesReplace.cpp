@@ -1,6 +1,6 @@
 // View > Search & Replace: a text replaced by another in one line or in
 // every line of the stored entries, from a chosen entry to the last.
-#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/UtilityRules.h"
 
 #include "forms/Prompts.h"
 #include "platform/UiServices.h"
@@ -40,7 +40,7 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
 
 }  // namespace
 
-void MainWindowRules::Replace() {
+void UtilityRules::Replace() {
   // Nothing runs on a catalog that cannot be written.
   if (!neighbours_.frmSearchReplace || RefusedAsReadOnly("Nothing can be replaced in it.")) return;
   if (!MayChangeEntries()) return;
@@ -53,10 +53,10 @@ void MainWindowRules::Replace() {
     ReplaceInLine();
 }
 
-void MainWindowRules::ReplaceInLine() { ReplaceRun(false); }
-void MainWindowRules::ReplaceInAllLines() { ReplaceRun(true); }
+void UtilityRules::ReplaceInLine() { ReplaceRun(false); }
+void UtilityRules::ReplaceInAllLines() { ReplaceRun(true); }
 
-void MainWindowRules::ReplaceRun(bool allLines) {
+void UtilityRules::ReplaceRun(bool allLines) {
   if (!MayChangeEntries() || st_.Search.Text.empty()) return;
   // Entries and keys change under the write lock, to the last entry the
   // file holds then.

@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "app/StartupRules.h"
 
 #include "app/Settings.h"
 #include "platform/Registry.h"

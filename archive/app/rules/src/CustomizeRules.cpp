@@ -1,4 +1,4 @@
-#include "app/Customize.h"
+#include "app/CustomizeRules.h"
 
 #include "app/Programs.h"
 #include "platform/Process.h"

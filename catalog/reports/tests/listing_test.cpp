@@ -1,7 +1,8 @@
-// The listings and searches of the main window sent to the five report
-// destinations, with the real print module over a recording printer, ASCII
-// files in a scratch folder, a recording dBase III export and a scripted
-// quick view; the totals; the print job; every early way out.
+// The main window's listings (ListingRules) and searches sent to the five
+// report destinations, with the real print module over a recording
+// printer, ASCII files in a scratch folder, a recording dBase III export
+// and a scripted quick view; the totals; the print job; every early way
+// out.
 #include "PrintTestSupport.h"
 
 #include "forms/Prompts.h"
@@ -120,10 +121,10 @@ protected:
   }
   void Run(int listing) {
     switch (listing) {
-      case 2: w->ListRange(); break;
-      case 3: w->ListAlpha(); break;
-      case 6: w->GlobalSearch(); break;
-      case 5: w->FindDeleted(); break;
+      case 2: w->Listings.ListRange(); break;
+      case 3: w->Listings.ListAlpha(); break;
+      case 6: w->Listings.GlobalSearch(); break;
+      case 5: w->Listings.FindDeleted(); break;
       default: FAIL();
     }
   }
@@ -162,7 +163,7 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
       nb.quickViews.clear();
       nb.db3.records.clear();
       ui.ClearTranscript();
-      w->EraseScreen();
+      w->Entries.EraseScreen();
       const std::string ascii = dir / ("list" + std::to_string(l.listing) + ".txt");
       if (dest == 3) ui.PushFiles({ascii});
       Run(l.listing);
@@ -172,7 +173,7 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
       switch (dest) {
         case 0:
           EXPECT_EQ(st.CurrentEntryNo, l.hits.front());
-          EXPECT_EQ(w->BrowseMode, l.browseMode);
+          EXPECT_EQ(w->State.BrowseMode, l.browseMode);
           EXPECT_EQ(screen.panels["SearchMode"], l.panel);
           EXPECT_EQ(screen.panels["Entry"], "Entry # " + plat::SingleToText(l.hits.front()));
           EXPECT_TRUE(messages.empty());
@@ -216,7 +217,7 @@ TEST_F(Listings, FourListingsToFiveDestinations) {
           break;
       }
       if (dest != 0) {
-        EXPECT_EQ(w->BrowseMode, 1) << "the screen is erased";
+        EXPECT_EQ(w->State.BrowseMode, 1) << "the screen is erased";
         EXPECT_EQ(st.AlphaIndexHandle, -1);
       }
       if (dest == 2) {
@@ -239,7 +240,7 @@ TEST_F(Listings, SearchesRouteThroughTheSameDestinations) {
     ui.ClearTranscript();
     ui.PushFiles({ascii});
     if (FileExists(ascii)) ui.PushAnswer(plat::MsgResult::Yes);
-    w->RunSearch();
+    w->Searches.RunSearch();
     ExpectWindowBack("search");
     const size_t hits = kind == 1 ? 2 : 1;
     ASSERT_FALSE(ui.Messages().empty());
@@ -253,7 +254,7 @@ TEST_F(Listings, TotalsBlocksAndSummaries) {
   st.Output.ReportDest = 3;
   const std::string ascii = dir / "totals.txt";
   ui.PushFiles({ascii});
-  w->ListRange();
+  w->Listings.ListRange();
   // The file: three rows and the totals of the placed totaled lines.
   const std::string file = ReadFile(ascii);
   const std::string block = "          TOTAL VALUE(S) BY LINE:\r\n \r\n"
@@ -269,7 +270,7 @@ TEST_F(Listings, TotalsBlocksAndSummaries) {
                                       "VALUE         \t\t:\t55.00\n");
   // View > Totals: every entry, deleted and calculated lines included.
   ui.ClearTranscript();
-  w->Totals();
+  w->Listings.Totals();
   ExpectWindowBack("totals");
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"\n\nTOTALS:\n\n"
                                                     "PRICE         \t\t:\t35.75\n"
@@ -280,7 +281,7 @@ TEST_F(Listings, TotalsBlocksAndSummaries) {
   st.Output.ReportDest = 1;
   printer.Log.clear();
   ui.ClearTranscript();
-  w->FindDeleted();
+  w->Listings.FindDeleted();
   for (const std::string& l : printer.Log) EXPECT_EQ(l.find("TOTAL VALUE"), std::string::npos);
   EXPECT_EQ(ui.Messages().front().rfind("Printed 1 entries.", 0), 0u);
   // The Standard format.
@@ -336,7 +337,7 @@ TEST_F(Listings, NoHitsAndEmptyFiles) {
   e.Status = kStatusActive;
   WriteEntry(st, e, st.CurrentHeader, 2, st.CatalogFileNo);
   ui.PushFiles({dir / "deleted.txt"});
-  w->FindDeleted();
+  w->Listings.FindDeleted();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Deleted Records Found"});
   EXPECT_FALSE(FileExists(dir / "deleted.txt"));
 }
@@ -346,7 +347,7 @@ TEST_F(Listings, AlphabeticalEndPointAndDbfRecordCount) {
   st.Search.EndCriteria[0] = Criterion{0, "L"};
   st.Search.EndCriteriaCount = 1;
   st.Output.ReportDest = 1;
-  w->ListAlpha();
+  w->Listings.ListAlpha();
   // Dune and Kim; Ulysses is past the end point and neither printed nor counted.
   std::vector<std::string> rows = PrintedRows();
   rows.resize(std::min<size_t>(rows.size(), 2));
@@ -356,13 +357,13 @@ TEST_F(Listings, AlphabeticalEndPointAndDbfRecordCount) {
   // Global Search to dBase III counts the table's records.
   st.Output.ReportDest = 4;
   ui.ClearTranscript();
-  w->GlobalSearch();
+  w->Listings.GlobalSearch();
   EXPECT_EQ(ui.Messages().back().rfind("Wrote 2 entries to DBASE III file: ", 0), 0u);
   // A start point that finds no key.
   st.Search.StartCriteria[0] = Criterion{0, "ZZZ"};
   st.Search.StartCriteriaCount = 1;
   ui.ClearTranscript();
-  w->ListAlpha();
+  w->Listings.ListAlpha();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
   ExpectWindowBack("no start key");
 }
@@ -427,7 +428,7 @@ TEST_F(Listings, CancelMidWalkKeepsThePartialOutput) {
   });
   const std::string ascii = dir / "cancel.txt";
   ui.PushFiles({ascii});
-  w->GlobalSearch();  // Search.Text "" occurs everywhere: every entry is a hit until Cancel
+  w->Listings.GlobalSearch();  // Search.Text "" occurs everywhere: every entry is a hit until Cancel
   ExpectWindowBack("cancel");
   const std::string summary = ui.Messages().back();
   ASSERT_EQ(summary.rfind("Wrote ", 0), 0u);
@@ -452,7 +453,7 @@ TEST_F(Listings, AFailedAsciiFileKeepsTheOldFile) {
     plat::io::fault::FailNthCall(1, EIO, true, plat::io::fault::Op::Write);
     ui.PushFiles({ascii});
     ui.PushAnswer(plat::MsgResult::Yes);
-    w->ListRange();
+    w->Listings.ListRange();
   }
   ExpectWindowBack("failed writes");
   EXPECT_EQ(ReadFile(ascii), "old");
@@ -462,7 +463,7 @@ TEST_F(Listings, AFailedAsciiFileKeepsTheOldFile) {
 
   ui.PushFiles({ascii});
   ui.PushAnswer(plat::MsgResult::Yes);
-  w->ListRange();
+  w->Listings.ListRange();
   EXPECT_NE(ReadFile(ascii).find("TOTAL VALUE(S) BY LINE:"), std::string::npos);
 }
 
@@ -480,7 +481,7 @@ TEST_F(Listings, AnAsciiFileWithAnyFailedWriteKeepsTheOldFile) {
   auto run = [&] {
     ui.PushFiles({ascii});
     ui.PushAnswer(plat::MsgResult::Yes);
-    w->GlobalSearch();  // Search.Text "" occurs everywhere: every entry is a hit
+    w->Listings.GlobalSearch();  // Search.Text "" occurs everywhere: every entry is a hit
   };
   int64_t calls = 0;
   {
@@ -522,7 +523,7 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   st.Print.TitlePending = -1;
   st.Output.ReportTitle = "Old";
   nb.title = {"1", ""};
-  w->BeginPrintJob(cancel);
+  w->Listings.Destinations().BeginPrintJob(cancel);
   EXPECT_EQ(cancel, 0);
   EXPECT_EQ(st.Print.TitlePending, 0);
   EXPECT_EQ(st.Print.PageNumber, 1);
@@ -534,9 +535,9 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   printer.Log.clear();
   st.Print.Y = 0;
   st.Print.TopOfPage = 0;
-  w->PrintCurrentEntry();
-  w->PrintCurrentEntry();
-  w->EjectPage();
+  w->Listings.PrintCurrentEntry();
+  w->Listings.PrintCurrentEntry();
+  w->Listings.EjectPage();
   EXPECT_EQ(printer.Text(), "y=0 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" +
                                 "y=200 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" + "ENDDOC\n");
   EXPECT_EQ(st.Print.Y, 0);
@@ -544,7 +545,7 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   // Without a selected format.
   st.CurrentReportName.clear();
   ui.ClearTranscript();
-  w->PrintCurrentEntry();
+  w->Listings.PrintCurrentEntry();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});
 }
 
@@ -562,7 +563,7 @@ TEST_F(Listings, PrintReportRunsTheListingsOnThePrinter) {
     ui.ClearTranscript();
     choice.tag = tag;
     st.Output.ReportDest = 0;
-    rules.PrintReport();
+    rules.Searches.PrintReport();
     EXPECT_EQ(st.Output.ReportDest, 0);
     ASSERT_FALSE(ui.Messages().empty()) << tag;
     EXPECT_EQ(ui.Messages().back().rfind("Printed ", 0), 0u) << tag;
@@ -581,7 +582,7 @@ TEST_F(Listings, RealDbaseTablesFromTheExchangeLibrary) {
   WithTables tables(st, prn, printer);
   MainWindowRules rules(st, screen, tables);
   st.Output.ReportDest = 4;
-  rules.GlobalSearch();  // "AU": Austen (deleted) and Thoreau
+  rules.Listings.GlobalSearch();  // "AU": Austen (deleted) and Thoreau
   ExpectWindowBack("dBase III");
   const std::string path = dir / "LISTED.DBF";
   const std::string table = ReadFile(path);
@@ -592,7 +593,7 @@ TEST_F(Listings, RealDbaseTablesFromTheExchangeLibrary) {
   // A listing without a hit leaves no table behind.
   ui.ClearTranscript();
   st.Search.Text = "nowhere";
-  rules.GlobalSearch();
+  rules.Listings.GlobalSearch();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Matches Found"});
   EXPECT_FALSE(FileExists(path));
 }

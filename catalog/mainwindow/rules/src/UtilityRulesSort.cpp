@@ -1,6 +1,6 @@
 // Utilities > Sort: the sort setup, the sort index and the chain walk that
 // links every active entry to its neighbours in sorted order.
-#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/UtilityRules.h"
 
 #include "forms/Prompts.h"
 #include "platform/UiServices.h"
@@ -17,7 +17,7 @@
 
 namespace qiv {
 
-void MainWindowRules::RebuildPlainIndex(int16_t line) {
+void UtilityRules::RebuildPlainIndex(int16_t line) {
   // Called with SortFlag 0, so the line's keys are its own text again.
   if (line < 0 || line >= kLineCount) return;
   if (!IsKeyedLine(st_.LineDefs[size_t(line)].LineType)) {
@@ -28,7 +28,7 @@ void MainWindowRules::RebuildPlainIndex(int16_t line) {
   BuildLineIndex(st_, line, st_.CurrentHeader, st_.CatalogFileNo, st_.CatalogName);
 }
 
-void MainWindowRules::Sort() {
+void UtilityRules::Sort() {
   if (!neighbours_.frmSortSetup || RefusedAsReadOnly("It cannot be sorted.")) return;
   if (!MayChangeEntries()) return;
   CatalogSettings& s = st_.CurrentSettings;

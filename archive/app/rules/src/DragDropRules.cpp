@@ -1,4 +1,4 @@
-#include "app/DragDrop.h"
+#include "app/DragDropRules.h"
 
 #include "app/Listing.h"
 #include "app/Paths.h"

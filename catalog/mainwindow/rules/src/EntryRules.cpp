@@ -1,5 +1,5 @@
-// Showing and editing entries.
-#include "mainwindow/MainWindowRules.h"
+// The commands on the entry on the screen.
+#include "mainwindow/EntryRules.h"
 
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
@@ -24,98 +24,7 @@ std::string TrimRight(const std::string& s) {
 }
 }  // namespace
 
-std::string MainWindowRules::EntryPanelText(float entryNo) { return "Entry # " + plat::SingleToText(entryNo); }
-
-double EntryNumberOf(const std::string& digits) {
-  if (digits.empty() || digits.size() > 30) return HUGE_VAL;
-  for (char c : digits)
-    if (c < '0' || c > '9') return HUGE_VAL;
-  const double v = std::strtod(digits.c_str(), nullptr);
-  // Beyond what a single holds exactly no entry can have the number.
-  return v > 16777216.0 ? HUGE_VAL : v;
-}
-
-bool MainWindowRules::MayChangeEntries() const {
-  return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1 && st_.CatalogReadOnly != -1;
-}
-
-bool MainWindowRules::MayEditScreen() const {
-  return CatalogOpen() && st_.ViewOnly == 0 && st_.SecurityCode != -1;
-}
-
-bool MainWindowRules::RefusedAsReadOnly(const std::string& what) {
-  if (!MayEditScreen() || st_.CatalogReadOnly != -1) return false;
-  ShowReadOnlyRefusal(st_, what);
-  return true;
-}
-
-bool MainWindowRules::ReadAt(float n, EntryRecord& entry) {
-  return ReadEntry(st_, entry, st_.CurrentHeader, n, st_.CatalogFileNo) == -1;
-}
-
-void MainWindowRules::ShowEntry(const EntryRecord& entry) {
-  for (int i = 0; i < kLineCount; ++i) {
-    if (st_.Formulas[size_t(i)].Active)
-      screen_.SetBoxText(i, CalcLineValue(st_, entry, i));
-    else
-      screen_.SetBoxText(i, TrimRight(entry.Lines[size_t(i)]));
-  }
-  const std::string attachments = screen_.BoxText(kLineCount - 1);
-  const bool sound = !SoundName(attachments).empty();
-  if (sound) EnableSoundMenu(); else DisableSoundMenu();
-  screen_.SetSoundIcon(sound);
-
-  const std::string picture = PictureName(attachments);
-  if (picture.empty()) {
-    DisablePictureMenu();
-    screen_.SetThumbnail(MainScreen::Thumb::Blank);
-  } else {
-    if (screen_.ThumbnailOn()) {
-      plat::Ui().SetBusy(true);
-      const bool loaded = screen_.LoadThumbnail(AttachmentPath(st_.CatalogDir, picture));
-      plat::Ui().SetBusy(false);
-      if (!loaded) screen_.SetThumbnail(MainScreen::Thumb::Unreadable);
-    }
-    EnablePictureMenu();
-  }
-
-  if (entry.MemoNo >= 1)
-    screen_.SetPanel("Deleted", "SEE MEMO");
-  else
-    screen_.SetPanel("Deleted", entry.Status == kStatusDeleted ? "DELETED" : "");
-}
-
-void MainWindowRules::ScreenToRecord(EntryRecord& entry) {
-  for (int i = 0; i < kLineCount; ++i) {
-    const int16_t width = st_.CurrentHeader.LineLengths[size_t(i)];
-    if (width <= 0 || st_.Formulas[size_t(i)].Active) continue;
-    std::string text = screen_.BoxText(i);
-    text.resize(size_t(width), ' ');  // cut or padded to the line's width
-    entry.Lines[size_t(i)] = text;
-  }
-}
-
-void MainWindowRules::EraseScreen() {
-  DisableSoundMenu();
-  DisablePictureMenu();
-  screen_.SetThumbnail(MainScreen::Thumb::Blank);
-  screen_.SetSoundIcon(false);
-  for (int i = 0; i < kLineCount; ++i) screen_.SetBoxText(i, "");
-  st_.CurrentEntryNo = st_.CurrentHeader.EntryCount + 1;
-  screen_.SetPanel("Deleted", "");
-  screen_.SetPanel("SearchMode", BrowseModeText(1));
-  st_.CurrentEntry.NextEntry = 0;
-  st_.CurrentEntry.PrevEntry = 0;
-  st_.CurrentEntry.MemoNo = 0;
-  screen_.SetPanel("Entry", EntryPanelText(st_.CurrentEntryNo));
-  BrowseMode = 1;
-  if (st_.AlphaIndexHandle >= 0) {
-    IdxClose(st_.AlphaIndexHandle);
-    st_.AlphaIndexHandle = -1;
-  }
-}
-
-bool MainWindowRules::ScreenHoldsUnsavedText() {
+bool EntryRules::ScreenHoldsUnsavedText() {
   if (!CatalogOpen()) return false;
   const bool isNew = EntryIsNew();
   for (int i = 0; i < kLineCount; ++i) {
@@ -129,14 +38,14 @@ bool MainWindowRules::ScreenHoldsUnsavedText() {
   return false;
 }
 
-bool MainWindowRules::MayCloseScreen() {
+bool EntryRules::MayCloseScreen() {
   if (st_.CatalogReadOnly != -1 || !MayEditScreen() || !ScreenHoldsUnsavedText()) return true;
   return plat::Ui().MessageBox(
              ReadOnlyRefusalText(st_, "The text typed on the screen cannot be saved and will be lost. Exit anyway?"),
              kProgramTitle, plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation) == plat::MsgResult::OK;
 }
 
-void MainWindowRules::SaveEntry() {
+void EntryRules::SaveEntry() {
   // The screen keeps what was typed.
   if (RefusedAsReadOnly("The entry cannot be saved.")) return;
   if (!MayChangeEntries()) return;
@@ -166,7 +75,7 @@ void MainWindowRules::SaveEntry() {
   screen_.FocusFirstLine();
 }
 
-void MainWindowRules::DeleteEntry() {
+void EntryRules::DeleteEntry() {
   if (!MayEditScreen() || EntryIsNew()) return;
   if (st_.CurrentEntry.Status != kStatusDeleted && RefusedAsReadOnly("The entry cannot be deleted.")) return;
   if (st_.CurrentEntry.Status == kStatusDeleted) {
@@ -176,13 +85,13 @@ void MainWindowRules::DeleteEntry() {
   SetDeleted(true);
 }
 
-void MainWindowRules::UndeleteEntry() {
+void EntryRules::UndeleteEntry() {
   if (!MayEditScreen() || EntryIsNew() || st_.CurrentEntry.Status != kStatusDeleted) return;
   if (RefusedAsReadOnly("The entry cannot be undeleted.")) return;
   SetDeleted(false);
 }
 
-void MainWindowRules::SetDeleted(bool deleted) {
+void EntryRules::SetDeleted(bool deleted) {
   // Entry and keys change together under the write lock, as in a save; the
   // keys are those of the entry as the file holds it (another program may
   // have changed it since it was shown).
@@ -212,17 +121,17 @@ void MainWindowRules::SetDeleted(bool deleted) {
   if (error != 0) ShowWriteError(error);
 }
 
-void MainWindowRules::ShowAt(float n, EntryRecord& entry) {
+void EntryRules::ShowAt(float n, EntryRecord& entry) {
   if (ReadAt(n, entry)) ShowEntry(entry);
 }
 
-void MainWindowRules::CopyLast() {
+void EntryRules::CopyLast() {
   if (!MayEditScreen() || st_.CurrentEntryNo <= 1) return;
   EntryRecord entry;
   ShowAt(st_.CurrentEntryNo - 1, entry);
 }
 
-void MainWindowRules::CopyAnyPrevious() {
+void EntryRules::CopyAnyPrevious() {
   if (!MayEditScreen()) return;
   const auto answer =
       screen_.AskNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
@@ -236,12 +145,12 @@ void MainWindowRules::CopyAnyPrevious() {
   ShowAt(float(n), entry);
 }
 
-void MainWindowRules::Memo() {
+void EntryRules::Memo() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmMemo) return;
   if (neighbours_.frmMemo()) screen_.SetPanel("Deleted", "SEE MEMO");
 }
 
-void MainWindowRules::RemoveMemo() {
+void EntryRules::RemoveMemo() {
   if (!MayEditScreen()) return;
   if (st_.CurrentEntry.MemoNo < 1) {
     plat::Ui().Message("No memo to delete.", kProgramTitle);
@@ -268,7 +177,7 @@ void MainWindowRules::RemoveMemo() {
   screen_.SetPanel("Deleted", "");
 }
 
-void MainWindowRules::PictureSound() {
+void EntryRules::PictureSound() {
   if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmPicSound) return;
   if (!neighbours_.frmPicSound()) return;
   SaveEntry();
@@ -276,34 +185,11 @@ void MainWindowRules::PictureSound() {
   if (ReadAt(st_.CurrentEntryNo, entry)) ShowEntry(entry);
 }
 
-void MainWindowRules::CatalogMaintenance() {
-  if (!neighbours_.frmCatMaint) return;
-  EraseScreen();
-  if (CatalogOpen()) StoreCatalogHeader(st_, st_.CatalogFileNo);
-  neighbours_.frmCatMaint();
-  screen_.SetPanel("CatName", st_.CatalogName);
-  screen_.CatalogChanged();
-  EraseScreen();
-}
-
-void MainWindowRules::SetupMacro() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.frmEditMacro) return;
-  neighbours_.frmEditMacro();
-}
-
-void MainWindowRules::Export() {
-  if (!CatalogOpen() || st_.ViewOnly != 0 || !neighbours_.PrepareExport) return;
-  const int16_t focused = FocusedLine;
-  FocusedLine = -1;
-  if (neighbours_.PrepareExport() == -1 && neighbours_.ExportEntries) neighbours_.ExportEntries();
-  FocusedLine = focused;
-}
-
-void MainWindowRules::CopyLineFromPrevious() {
-  if (!MayEditScreen() || FocusedLine < 0 || FocusedLine >= kLineCount || st_.CurrentEntryNo <= 1) return;
+void EntryRules::CopyLineFromPrevious() {
+  if (!MayEditScreen() || state_.FocusedLine < 0 || state_.FocusedLine >= kLineCount || st_.CurrentEntryNo <= 1) return;
   EntryRecord entry;
   if (!ReadAt(st_.CurrentEntryNo - 1, entry)) return;
-  screen_.SetBoxText(FocusedLine, TrimRight(entry.Lines[size_t(FocusedLine)]));
+  screen_.SetBoxText(state_.FocusedLine, TrimRight(entry.Lines[size_t(state_.FocusedLine)]));
 }
 
 }  // namespace qiv

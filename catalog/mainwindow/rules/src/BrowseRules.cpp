@@ -1,5 +1,5 @@
 // Next and Previous by entry number, and Select Number.
-#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/BrowseRules.h"
 
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
@@ -14,7 +14,7 @@ void EndMessage(const char* text) {
 }
 }  // namespace
 
-void MainWindowRules::AfterWalk(float n, EntryRecord& entry) {
+void BrowseRules::AfterWalk(float n, EntryRecord& entry) {
   if (n == 0 || n == st_.CurrentEntryNo) return;
   st_.CurrentEntry = entry;
   st_.CurrentEntryNo = n;
@@ -22,11 +22,11 @@ void MainWindowRules::AfterWalk(float n, EntryRecord& entry) {
   screen_.SetPanel("Entry", EntryPanelText(n));
 }
 
-void MainWindowRules::Next() {
+void BrowseRules::Next() {
   if (!CatalogOpen()) return;
   EntryRecord entry;
   float n = 0;
-  switch (BrowseMode) {
+  switch (state_.BrowseMode) {
     case 0:
     case 1:
       n = st_.CurrentEntryNo + 1;
@@ -43,19 +43,19 @@ void MainWindowRules::Next() {
   AfterWalk(n, entry);
 }
 
-void MainWindowRules::Previous() {
+void BrowseRules::Previous() {
   if (!CatalogOpen()) return;
   EntryRecord entry;
   float n = 0;
-  switch (BrowseMode) {
+  switch (state_.BrowseMode) {
     case 0:
     case 1:
       if (st_.CurrentEntryNo <= 1) {
         EndMessage("Start of List");
         return;
       }
-      if (BrowseMode == 1) {
-        BrowseMode = 0;
+      if (state_.BrowseMode == 1) {
+        state_.BrowseMode = 0;
         screen_.SetPanel("SearchMode", BrowseModeText(0));
       }
       n = st_.CurrentEntryNo - 1;
@@ -68,7 +68,7 @@ void MainWindowRules::Previous() {
   AfterWalk(n, entry);
 }
 
-void MainWindowRules::SelectNumber() {
+void BrowseRules::SelectNumber() {
   if (!CatalogOpen()) return;
   const auto answer =
       screen_.AskNumber("Select Number", "Enter the number of the entry you wish to display.");
@@ -83,7 +83,7 @@ void MainWindowRules::SelectNumber() {
   st_.CurrentEntryNo = float(n);
   st_.CurrentEntry = entry;
   ShowEntry(st_.CurrentEntry);
-  BrowseMode = 0;
+  state_.BrowseMode = 0;
   screen_.SetPanel("Entry", EntryPanelText(st_.CurrentEntryNo));
   screen_.SetPanel("SearchMode", BrowseModeText(0));
   screen_.FocusFirstLine();

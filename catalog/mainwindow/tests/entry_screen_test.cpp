@@ -1,5 +1,5 @@
-// The main window's rules without widgets: the entry number typed in a box.
-#include "mainwindow/MainWindowRules.h"
+// The steps every command family shares: the entry number typed in a box.
+#include "mainwindow/EntryScreen.h"
 
 #include <gtest/gtest.h>
 

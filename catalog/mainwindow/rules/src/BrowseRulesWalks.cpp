@@ -1,7 +1,7 @@
 // Next and Previous in browse modes 2 to 7: the walks of the search hits,
 // the global search, the listed range, the alphabetical list and the
 // deleted entries, and the opening of an alphabetical walk.
-#include "mainwindow/MainWindowRules.h"
+#include "mainwindow/BrowseRules.h"
 
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
@@ -27,8 +27,8 @@ struct BusyPointer {
 
 }  // namespace
 
-float MainWindowRules::WalkFor(bool forward, EntryRecord& entry) {
-  switch (BrowseMode) {
+float BrowseRules::WalkFor(bool forward, EntryRecord& entry) {
+  switch (state_.BrowseMode) {
     case 2: return forward ? NextSearchMatch(entry) : PrevSearchMatch(entry);
     case 3: return forward ? NextAlphaMatch(entry) : PrevAlphaMatch(entry);
     case 4: return forward ? NextGlobalMatch(entry) : PrevGlobalMatch(entry);
@@ -66,7 +66,7 @@ float ChainWalk(CatalogState& st, EntryRecord& entry, bool forward) {
 
 }  // namespace
 
-float MainWindowRules::NextSearchMatch(EntryRecord& entry) {
+float BrowseRules::NextSearchMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
     if (st_.CurrentSettings.SortFlag == 1.0f) {
@@ -82,7 +82,7 @@ float MainWindowRules::NextSearchMatch(EntryRecord& entry) {
   return st_.CurrentEntryNo;
 }
 
-float MainWindowRules::PrevSearchMatch(EntryRecord& entry) {
+float BrowseRules::PrevSearchMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
     if (st_.CurrentSettings.SortFlag == 1.0f) {
@@ -100,7 +100,7 @@ float MainWindowRules::PrevSearchMatch(EntryRecord& entry) {
 
 // ---- mode 3: alphabetical search hits along the open key index
 
-float MainWindowRules::NextAlphaMatch(EntryRecord& entry) {
+float BrowseRules::NextAlphaMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
     const int64_t bound = int64_t(st_.CurrentHeader.EntryCount) + 1;
@@ -118,7 +118,7 @@ float MainWindowRules::NextAlphaMatch(EntryRecord& entry) {
   return st_.CurrentEntryNo;
 }
 
-float MainWindowRules::PrevAlphaMatch(EntryRecord& entry) {
+float BrowseRules::PrevAlphaMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
     const int64_t bound = int64_t(st_.CurrentHeader.EntryCount) + 1;
@@ -137,7 +137,7 @@ float MainWindowRules::PrevAlphaMatch(EntryRecord& entry) {
 
 // ---- mode 4: global search hits
 
-float MainWindowRules::NextGlobalMatch(EntryRecord& entry) {
+float BrowseRules::NextGlobalMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
     EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
@@ -149,7 +149,7 @@ float MainWindowRules::NextGlobalMatch(EntryRecord& entry) {
   return st_.CurrentEntryNo;
 }
 
-float MainWindowRules::PrevGlobalMatch(EntryRecord& entry) {
+float BrowseRules::PrevGlobalMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
     EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
@@ -163,7 +163,7 @@ float MainWindowRules::PrevGlobalMatch(EntryRecord& entry) {
 
 // ---- mode 5: the listed range
 
-float MainWindowRules::NextInRange(EntryRecord& entry) {
+float BrowseRules::NextInRange(EntryRecord& entry) {
   if (st_.CurrentEntryNo >= st_.Search.RangeEnd || st_.CurrentEntryNo >= st_.CurrentHeader.EntryCount) {
     End("End of Current List");
     return st_.CurrentEntryNo;
@@ -172,7 +172,7 @@ float MainWindowRules::NextInRange(EntryRecord& entry) {
   return ReadAt(n, entry) ? n : 0;
 }
 
-float MainWindowRules::PrevInRange(EntryRecord& entry) {
+float BrowseRules::PrevInRange(EntryRecord& entry) {
   if (st_.CurrentEntryNo <= st_.Search.RangeStart || st_.CurrentEntryNo <= 1) {
     End("Start of Current List");
     return st_.CurrentEntryNo;
@@ -183,14 +183,14 @@ float MainWindowRules::PrevInRange(EntryRecord& entry) {
 
 // ---- mode 6: the alphabetical list
 
-float MainWindowRules::NextInAlphaList(EntryRecord& entry) {
+float BrowseRules::NextInAlphaList(EntryRecord& entry) {
   const float n = st_.AlphaIndexHandle >= 0 ? IdxNext(st_.AlphaIndexHandle) : 0;
   if (n > 0) return ReadAt(n, entry) ? n : 0;
   End("You are at the end.");
   return n;
 }
 
-float MainWindowRules::PrevInAlphaList(EntryRecord& entry) {
+float BrowseRules::PrevInAlphaList(EntryRecord& entry) {
   const float n = st_.AlphaIndexHandle >= 0 ? IdxPrev(st_.AlphaIndexHandle) : 0;
   if (n > 0) return ReadAt(n, entry) ? n : 0;
   End("You are at the beginning.");
@@ -199,7 +199,7 @@ float MainWindowRules::PrevInAlphaList(EntryRecord& entry) {
 
 // ---- mode 7: deleted entries
 
-float MainWindowRules::NextDeletedEntry(EntryRecord& entry) {
+float BrowseRules::NextDeletedEntry(EntryRecord& entry) {
   {
     BusyPointer busy;
     EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
@@ -213,7 +213,7 @@ float MainWindowRules::NextDeletedEntry(EntryRecord& entry) {
   return st_.CurrentEntryNo;
 }
 
-float MainWindowRules::PrevDeletedEntry(EntryRecord& entry) {
+float BrowseRules::PrevDeletedEntry(EntryRecord& entry) {
   {
     BusyPointer busy;
     EntryScanner scan(st_, st_.CurrentHeader, st_.CatalogFileNo);
@@ -229,29 +229,29 @@ float MainWindowRules::PrevDeletedEntry(EntryRecord& entry) {
 
 // ---- the start of an alphabetical walk
 
-void MainWindowRules::TrimSearchKey(std::string& key) const {
-  const int16_t line = st_.Search.Line;
-  int n = line >= 0 && line < kLineCount ? st_.CurrentHeader.LineLengths[size_t(line)] : 0;
+void TrimSearchKey(const CatalogState& st, std::string& key) {
+  const int16_t line = st.Search.Line;
+  int n = line >= 0 && line < kLineCount ? st.CurrentHeader.LineLengths[size_t(line)] : 0;
   if (n > 24) n = 24;
   if (n < 0) n = 0;
   if (int(key.size()) > n) key.resize(size_t(n));
 }
 
-void MainWindowRules::StartAlphaSearch(int16_t& handle, float& first) {
-  handle = OpenLineIndex(st_, st_.Search.Line, st_.CurrentHeader, st_.CatalogName, 0);
+void StartAlphaSearch(CatalogState& st, std::string& alphaKey, int16_t& handle, float& first) {
+  handle = OpenLineIndex(st, st.Search.Line, st.CurrentHeader, st.CatalogName, 0);
   first = 0;
   if (handle == -1) return;
-  AlphaKey.clear();
-  const bool fromStart = st_.Search.StartCriteriaCount > 0;
-  const CriteriaTable& list = fromStart ? st_.Search.StartCriteria : st_.Search.Criteria;
-  const int count = std::clamp<int>(fromStart ? st_.Search.StartCriteriaCount : st_.Search.CriteriaCount, 0, kLineCount);
+  alphaKey.clear();
+  const bool fromStart = st.Search.StartCriteriaCount > 0;
+  const CriteriaTable& list = fromStart ? st.Search.StartCriteria : st.Search.Criteria;
+  const int count = std::clamp<int>(fromStart ? st.Search.StartCriteriaCount : st.Search.CriteriaCount, 0, kLineCount);
   for (int k = 0; k < count; ++k) {
-    if (list[size_t(k)].Line != st_.Search.Line) continue;
-    AlphaKey = list[size_t(k)].Text;
-    while (!AlphaKey.empty() && AlphaKey.back() == ' ') AlphaKey.pop_back();
+    if (list[size_t(k)].Line != st.Search.Line) continue;
+    alphaKey = list[size_t(k)].Text;
+    while (!alphaKey.empty() && alphaKey.back() == ' ') alphaKey.pop_back();
   }
-  TrimSearchKey(AlphaKey);
-  first = IdxFind(handle, AlphaKey);
+  TrimSearchKey(st, alphaKey);
+  first = IdxFind(handle, alphaKey);
 }
 
 }  // namespace qiv

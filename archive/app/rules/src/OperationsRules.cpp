@@ -1,4 +1,4 @@
-#include "app/Operations.h"
+#include "app/OperationsRules.h"
 
 #include "app/NumberText.h"
 #include "app/Paths.h"

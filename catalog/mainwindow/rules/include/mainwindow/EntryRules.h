@@ -1,0 +1,39 @@
+#pragma once
+// The commands on the entry on the screen: saving, deleting, undeleting,
+// copying (Copy Last, Copy Any Previous, one line with Ctrl+F3), the memo
+// and the attached picture and sound, and closing with typed text.
+#include "mainwindow/EntryScreen.h"
+
+#include <string>
+
+namespace qiv {
+
+class EntryRules : public EntryScreen {
+public:
+  explicit EntryRules(WindowParts parts) : EntryScreen(parts) {}
+
+  // The boxes hold text the entry as last read or saved does not (for a new
+  // entry: any text at all).
+  bool ScreenHoldsUnsavedText();
+  // Before the window closes: true when nothing typed is lost by closing,
+  // or the user, told that the read-only catalog cannot keep the typed
+  // text, chose to exit anyway.
+  bool MayCloseScreen();
+
+  void SaveEntry();
+  void DeleteEntry();
+  void UndeleteEntry();
+  void CopyLast();
+  void CopyAnyPrevious();
+  // Ctrl+F3: the focused line from the entry before.
+  void CopyLineFromPrevious();
+  void Memo();
+  void RemoveMemo();
+  void PictureSound();
+
+private:
+  void SetDeleted(bool deleted);
+  void ShowAt(float n, EntryRecord& entry);
+};
+
+}  // namespace qiv

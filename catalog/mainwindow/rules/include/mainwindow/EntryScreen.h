@@ -1,0 +1,97 @@
+#pragma once
+// What the main window's command families share: the window's state
+// (WindowState), the parts every family is handed (WindowParts) and the
+// steps every family takes on the entry screen (EntryScreen, the base of
+// each family): showing an entry, reading the boxes back, erasing the
+// screen and the rights to change entries.
+#include "mainwindow/MainRules.h"
+#include "mainwindow/MainScreen.h"
+#include "mainwindow/Services.h"
+#include "storage/CatalogState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qiv {
+
+// The window's own state, one for the window, shared by its families.
+struct WindowState {
+  int16_t BrowseMode = 1;
+  int16_t FocusedLine = 0;
+  int16_t InsertMode = 1;
+  int16_t MacroPlaying = 0;
+  FieldLayout Layout;    // lines, icons and speed-search items of the last LayoutFields
+  std::string AlphaKey;  // the key the last alphabetical walk started at
+  std::string AsciiPath;  // the ASCII file of the last run
+  std::string DbfName;    // the dBase III name of the last run
+  // The output of the run under way (ReportDest 1, 3 or 4), when it is
+  // the window's own.
+  std::shared_ptr<SearchOutput> Output;
+};
+
+// What every family works on.
+struct WindowParts {
+  CatalogState& st;
+  MainScreen& screen;
+  NeighbourServices& neighbours;
+  WindowState& state;
+};
+
+class EntryScreen {
+public:
+  explicit EntryScreen(WindowParts parts)
+      : st_(parts.st), screen_(parts.screen), neighbours_(parts.neighbours), state_(parts.state) {}
+
+  bool CatalogOpen() const { return !st_.CatalogName.empty() && st_.CatalogFileNo > 0; }
+  // A command may change entries: a catalog is open, the run has full
+  // access and the entries file can be written.
+  bool MayChangeEntries() const;
+  // A command may change the screen's texts: a catalog is open and the run
+  // has full access (the copies work on a read-only catalog too).
+  bool MayEditScreen() const;
+  // True after telling the user that the open catalog is read-only and
+  // that what was asked ("The entry cannot be saved.") cannot be done;
+  // false when the catalog may be written or the command is not the
+  // user's to give (no catalog, view-only).
+  bool RefusedAsReadOnly(const std::string& what);
+  bool EntryIsNew() const { return st_.CurrentEntryNo == st_.CurrentHeader.EntryCount + 1; }
+
+  void ShowEntry(const EntryRecord& entry);
+  void ScreenToRecord(EntryRecord& entry);
+  void EraseScreen();
+
+  // The entry's picture and sound commands.
+  void DisablePictureMenu() { screen_.SetPictureMenu(false); }
+  void DisableSoundMenu() { screen_.SetSoundMenu(false); }
+  void EnablePictureMenu() { screen_.SetPictureMenu(true); }
+  void EnableSoundMenu() { screen_.SetSoundMenu(true); }
+
+  // "Entry # " and the number.
+  static std::string EntryPanelText(float entryNo);
+
+protected:
+  // Reads entry n of the open catalog; false when it could not be read.
+  bool ReadAt(float n, EntryRecord& entry);
+  // Entry n becomes the current entry, shown in browse mode mode.
+  void ShowFound(float n, const EntryRecord& entry, int16_t mode);
+
+  CatalogState& st_;
+  MainScreen& screen_;
+  NeighbourServices& neighbours_;
+  WindowState& state_;
+};
+
+// The number typed in a prompt as an entry number; a text that is not a
+// number, or one too long to convert, gives a value above any entry count.
+double EntryNumberOf(const std::string& digits);
+
+// A failed write of a catalog file: the file-error box for the errors it
+// knows, else a message with the run-time error's text.
+void ShowWriteError(int error);
+// The open catalog is read-only: "The catalog NAME is read-only. " and what
+// cannot be done.
+void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what);
+std::string ReadOnlyRefusalText(const CatalogState& st, const std::string& what);
+
+}  // namespace qiv

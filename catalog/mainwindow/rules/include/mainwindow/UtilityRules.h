@@ -1,0 +1,34 @@
+#pragma once
+// The commands on the open catalog as a whole: Utilities > ReIndex,
+// Eliminate Deleted, Copy Entries, Set Security Code, Sort
+// (UtilityRulesSort.cpp) and Setup Macro, View > Search & Replace
+// (UtilityRulesReplace.cpp), File > Catalog Maintenance and the hidden
+// Export.
+#include "mainwindow/EntryScreen.h"
+
+#include <cstdint>
+
+namespace qiv {
+
+class UtilityRules : public EntryScreen {
+public:
+  explicit UtilityRules(WindowParts parts) : EntryScreen(parts) {}
+
+  void ReIndex();
+  void EliminateDeleted();
+  void CopyEntries();
+  void SetSecurityCode();
+  void Sort();
+  void Replace();
+  void ReplaceInLine();
+  void ReplaceInAllLines();
+  void CatalogMaintenance();
+  void SetupMacro();
+  void Export();
+
+private:
+  void ReplaceRun(bool allLines);
+  void RebuildPlainIndex(int16_t line);
+};
+
+}  // namespace qiv

@@ -1,0 +1,130 @@
+// Next and Previous in browse modes 2 to 7 and the opening of an
+// alphabetical walk.
+#include "BrowseFixture.h"
+
+using namespace qiv;
+using namespace qiv::browsetest;
+
+TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
+  Make({{"A", "", "", false}, {"B", "", "", false}, {"C", "", "", false}});
+  st.CurrentSettings.SortFlag = 1.0f;
+  st.Search.Criteria[0] = {1, "never"};
+  st.Search.CriteriaCount = 1;
+  EntryRecord r = Read(1);
+  r.NextEntry = 2;
+  WriteEntry(st, r, st.CurrentHeader, 1, st.CatalogFileNo);
+  r = Read(2);
+  r.NextEntry = 1;  // a cycle
+  WriteEntry(st, r, st.CurrentHeader, 2, st.CatalogFileNo);
+  r = Read(3);
+  r.PrevEntry = 99;  // past the count
+  WriteEntry(st, r, st.CurrentHeader, 3, st.CatalogFileNo);
+  At(1, 2);
+  w->Browse.Next();
+  At(3, 2);
+  w->Browse.Previous();
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"No Match Found", "No Match Found"}));
+  EXPECT_EQ(st.CurrentEntryNo, 3);
+}
+
+TEST_F(Browse, WalkEndsByMode) {
+  Make({{"Alpha", "x", "", false},
+        {"Beta", "", "", true},
+        {"Gamma", "", "island.wav", false},
+        {"Delta", "", "", false},
+        {"Epsilon", "", "", true}});
+  const struct {
+    int16_t mode;
+    bool next;
+    float start;
+    float shown;
+    const char* message;  // "" none
+  } cases[] = {
+      {4, true, 1, 3, ""},  // only in line 20
+      {4, true, 3, 3, "No matches found."},
+      {4, false, 3, 3, "No matches found."},
+      {5, false, 3, 2, ""},  // the range shows a deleted entry too
+      {5, true, 2, 3, ""},
+      {5, true, 4, 4, "End of Current List"},
+      {5, false, 2, 2, "Start of Current List"},
+      {7, true, 1, 2, ""},
+      {7, true, 2, 5, ""},
+      {7, true, 5, 5, "No More Deleted Records"},
+      {7, false, 5, 2, ""},
+      {7, false, 2, 2, "Start of Current List"},
+      {6, true, 1, 1, "You are at the end."},  // no index open
+      {3, false, 1, 1, "You are at the beginning."},
+  };
+  st.Search.Text = "ISLAND";
+  st.CaseSensitive = 0;
+  st.Search.RangeStart = 2;
+  st.Search.RangeEnd = 4;
+  for (const auto& c : cases) {
+    ui.ClearTranscript();
+    At(c.start, c.mode);
+    c.next ? w->Browse.Next() : w->Browse.Previous();
+    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.mode << " " << c.next << " " << c.start;
+    EXPECT_EQ(ui.Messages(), *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+        << c.mode << " " << c.next << " " << c.start;
+    EXPECT_EQ(w->State.BrowseMode, c.mode);
+    EXPECT_FALSE(ui.IsBusy());
+  }
+}
+
+// A sequential search in an unsorted catalog walks the entries by number:
+// the hits at the first and the last entry are reached from either end,
+// and at the last hit each way the entry stays with "No Match Found".
+TEST_F(Browse, UnsortedSequentialSearchReachesTheFirstAndTheLastEntry) {
+  Make({{"Alpha", "hit", "", false},
+        {"Beta", "", "", false},
+        {"Gamma", "hit", "", true},  // deleted: never a hit
+        {"Delta", "", "", false},
+        {"Epsilon", "hit", "", false}});
+  ASSERT_NE(st.CurrentSettings.SortFlag, 1.0f);
+  st.Search.Criteria[0] = {1, "hit"};
+  st.Search.CriteriaCount = 1;
+  const struct {
+    bool next;
+    float start, shown;
+    bool end;  // "No Match Found"
+  } cases[] = {
+      {true, 1, 5, false}, {true, 2, 5, false},  {true, 5, 5, true},
+      {false, 5, 1, false}, {false, 4, 1, false}, {false, 1, 1, true},
+  };
+  for (const auto& c : cases) {
+    ui.ClearTranscript();
+    At(c.start, 2);
+    c.next ? w->Browse.Next() : w->Browse.Previous();
+    EXPECT_EQ(st.CurrentEntryNo, c.shown) << c.next << " from " << c.start;
+    EXPECT_EQ(ui.Messages(), c.end ? std::vector<std::string>{"No Match Found"} : std::vector<std::string>{})
+        << c.next << " from " << c.start;
+  }
+}
+
+TEST_F(Browse, StartAlphaSearchKey) {
+  Make({{"Dune", "", "", false}});
+  const struct {
+    std::vector<Criterion> start, search;
+    const char* key;
+  } cases[] = {
+      {{}, {{0, "Du  "}}, "Du"},
+      {{}, {{1, "x"}}, ""},
+      {{{0, "Em"}}, {{0, "Du"}}, "Em"},
+      {{{1, "Em"}}, {{0, "Du"}}, ""},  // a start point on another line
+      {{}, {{0, "A"}, {0, "B"}}, "B"},  // the last one wins
+      {{}, {{0, "abcdefghijklmnopqrstuvwxyz0123"}}, "abcdefghijklmnopqrstuvwx"},
+  };
+  for (const auto& c : cases) {
+    st.Search.Line = 0;
+    st.Search.StartCriteriaCount = int16_t(c.start.size());
+    for (size_t i = 0; i < c.start.size(); ++i) st.Search.StartCriteria[i] = c.start[i];
+    st.Search.CriteriaCount = int16_t(c.search.size());
+    for (size_t i = 0; i < c.search.size(); ++i) st.Search.Criteria[i] = c.search[i];
+    int16_t h = -1;
+    float first = 0;
+    StartAlphaSearch(st, w->State.AlphaKey, h, first);
+    ASSERT_GE(h, 0);
+    IdxClose(h);
+    EXPECT_EQ(w->State.AlphaKey, c.key);
+  }
+}

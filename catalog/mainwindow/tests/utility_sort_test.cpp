@@ -1,0 +1,243 @@
+// Utilities > Sort: the chain, its edge cases, a full disk, a stop at any
+// step.
+#include "BrowseFixture.h"
+
+using namespace qiv;
+using namespace qiv::browsetest;
+
+// Six entries, the fourth deleted: the chain in title order, with self links
+// at both ends; numbers, status and texts unchanged; the deleted entry's
+// links untouched.
+static const std::vector<std::tuple<const char*, const char*, const char*, bool>> kSix = {
+    {"Emma", "", "", false}, {"Dune", "", "", false}, {"Beloved", "", "", false},
+    {"Carrie", "", "", true}, {"Anna", "", "", false}, {"Faust", "", "", false}};
+
+TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
+  std::vector<E> es;
+  for (auto& [t, n, f, d] : kSix) es.push_back({t, n, f, d});
+  Make(es);
+  SortSetupLevels(1);
+  w->Utilities.Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "SORTED");
+  EXPECT_EQ(st.CurrentSettings.FirstSorted, 5);
+  EXPECT_EQ(st.CurrentSettings.LastSorted, 6);
+  // Anna 5, Beloved 3, Dune 2, Emma 1, Faust 6.
+  const std::vector<std::pair<float, float>> links = {{6, 2}, {1, 3}, {2, 5}, {0, 0}, {3, 5}, {6, 1}};
+  for (size_t i = 0; i < links.size(); ++i) {
+    const EntryRecord r = Read(float(i + 1));
+    EXPECT_EQ(r.NextEntry, links[i].first) << i + 1;
+    EXPECT_EQ(r.PrevEntry, links[i].second) << i + 1;
+    EXPECT_EQ(r.Lines[0].substr(0, 4), std::string(std::get<0>(kSix[i])).substr(0, 4));
+    EXPECT_EQ(r.Status, std::get<3>(kSix[i]) ? kStatusDeleted : kStatusActive);
+  }
+  EXPECT_EQ(st.CurrentHeader.EntryCount, 6);
+  // The settings on disk say sorted.
+  CatalogSettings s;
+  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  EXPECT_EQ(s.SortFlag, 1.0f);
+
+  // Mode 2 follows the chain: Beloved(3) -> Dune(2) -> Emma(1) -> Faust(6), then the end.
+  At(3, 2);
+  for (float expected : {2.f, 1.f, 6.f}) {
+    w->Browse.Next();
+    EXPECT_EQ(st.CurrentEntryNo, expected);
+  }
+  ui.ClearTranscript();
+  w->Browse.Next();
+  EXPECT_EQ(st.CurrentEntryNo, 6);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
+  EXPECT_EQ(ui.BeepCount(), 1);
+  // At the chain's start Previous ends without a beep.
+  At(5, 2);
+  ui.ClearTranscript();
+  w->Browse.Previous();
+  EXPECT_EQ(st.CurrentEntryNo, 5);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Match Found"});
+  EXPECT_EQ(ui.BeepCount(), 0);
+  EXPECT_EQ(w->State.BrowseMode, 2);
+
+  // A sequential search to the main window starts at the chain's first hit.
+  st.Search.Kind = 1;
+  st.Search.Criteria[0] = {0, "e"};
+  st.Search.CriteriaCount = 1;
+  w->Searches.RunSearch();
+  EXPECT_EQ(st.CurrentEntryNo, 3);  // Beloved: the first in sorted order holding "e"
+  EXPECT_EQ(w->State.BrowseMode, 2);
+  EXPECT_TRUE(screen.enabled);
+  EXPECT_FALSE(ui.IsBusy());
+
+  // Setup cancelled: the panel follows SortFlag.
+  nb.sortSetup = [] { return false; };
+  w->Utilities.Sort();
+  EXPECT_EQ(screen.panels["Sorted"], "SORTED");
+  // No levels left: unsorted.
+  SortSetupLevels(0);
+  w->Utilities.Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+}
+
+TEST_F(Browse, SortEdgeCases) {
+  Make({{"Solo", "", "", false}, {"Gone", "", "", true}});
+  SortSetupLevels(1);
+  w->Utilities.Sort();
+  EXPECT_EQ(Read(1).NextEntry, 1);
+  EXPECT_EQ(Read(1).PrevEntry, 1);
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+
+  // Stopped at the first step.
+  st.Progress.SetYield([this] { st.Progress.CancelPressed(); });
+  st.Progress.state.ProgressCancel = 0;
+  ui.ClearTranscript();
+  w->Utilities.Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_TRUE(screen.enabled);
+}
+
+TEST_F(Browse, SortWithoutActiveEntriesAndReadOnly) {
+  Make({{"Gone", "", "", true}});
+  SortSetupLevels(1);
+  w->Utilities.Sort();
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  st.CatalogReadOnly = -1;
+  bool asked = false;
+  nb.sortSetup = [&] {
+    asked = true;
+    return true;
+  };
+  ui.ClearTranscript();
+  w->Utilities.Sort();
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. It cannot be sorted."});
+}
+
+TEST_F(Browse, ASortOnAFullDiskSaysWhichFileAndWhy) {
+  testsupport::SmallTmpfs disk(256 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  folder = disk.path();
+  Make({{"Emma", "", "", false}, {"Dune", "", "", false}, {"Anna", "", "", false}});
+  const std::string dat = testsupport::ReadFile(folder + "/BOOKS.DAT");
+  ASSERT_TRUE(disk.Fill());
+  ui.ClearTranscript();
+  SortSetupLevels(1);
+  w->Utilities.Sort();
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
+  EXPECT_EQ(ui.Transcript()[0].text, folder + "/sortidx.wdx\nDisk full");
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_EQ(testsupport::ReadFile(folder + "/BOOKS.DAT"), dat);
+  EXPECT_FALSE(testsupport::Exists(folder + "/sortidx.wdx"));
+  CatalogSettings s;
+  ReadCatalogSettings(st, JoinPath(folder, "BOOKS"), s);
+  EXPECT_EQ(s.SortFlag, 0.0f);
+  st.Files->CloseAll();
+}
+
+TEST_F(Browse, EveryIndexBoxOfASortOnAFullDiskSaysWhy) {
+  // The disk fills up at each write of the sort in turn: whenever an index
+  // cannot be opened, its box names the file and the reason.
+  int64_t writes = 0;
+  for (int64_t n = 0; n == 0 || n <= writes; ++n) {
+    st.Files->CloseAll();
+    const std::string sub = dir / ("n" + std::to_string(n));
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    folder = sub;
+    Make({{"Emma", "", "", false}, {"Dune", "", "", false}, {"Anna", "", "", false}});
+    ui.ClearTranscript();
+    SortSetupLevels(1);
+    plat::io::fault::ScopedFaults faults;
+    if (n > 0) plat::io::fault::FailNthCall(n, ENOSPC, true, plat::io::fault::Op::Write);
+    w->Utilities.Sort();
+    if (n == 0) {
+      writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+      ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+      continue;
+    }
+    for (const auto& box : ui.Transcript()) {
+      if (box.title != "ERROR OPENING INDEX FILE") continue;
+      EXPECT_NE(box.text.find(sub + "/"), std::string::npos) << n << ": " << box.text;
+      EXPECT_TRUE(box.text.size() > 10 && box.text.substr(box.text.size() - 10) == "\nDisk full") << n << ": " << box.text;
+    }
+  }
+  EXPECT_GT(writes, 3);
+}
+
+TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
+  std::vector<std::string> titles;
+  for (int i = 0; i < 300; ++i) titles.push_back("T" + std::to_string(1000 - i));  // reverse order
+  std::vector<E> es;
+  for (const std::string& t : titles) es.push_back({t.c_str(), "", "", false});
+  Make(es);
+  RecordingProgress progress;
+  st.Progress.SetView(&progress);
+  // Cancel at the second gauge move of the chain walk (after 6 links).
+  int walkYields = 0;
+  st.Progress.SetYield([&] {
+    if (!progress.shown.empty() && progress.shown.back() == "SORTING..." && ++walkYields == 3)
+      st.Progress.CancelPressed();
+  });
+  SortSetupLevels(1);
+  w->Utilities.Sort();
+  EXPECT_EQ(walkYields, 3);
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Sorting stopped. This catalog will be returned to an UNSORTED condition."});
+  EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
+  EXPECT_TRUE(screen.enabled);
+  EXPECT_FALSE(ui.IsBusy());
+  EXPECT_FALSE(progress.open);
+  CatalogSettings s;
+  ReadCatalogSettings(st, JoinPath(st.CatalogDir, "BOOKS"), s);
+  EXPECT_EQ(s.SortFlag, 0.0f);
+  // The line index still holds plain keys: a title is found by its text.
+  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(IdxFind(h, "T1000"), 1);
+  IdxClose(h);
+
+  // A key longer than the index allows: refused before anything is built.
+  st.Progress.SetYield({});
+  ui.ClearTranscript();
+  nb.sortSetup = [this] {
+    st.CurrentSettings.SortLevelCount = 5;
+    st.SortLines = {0, 20, 0, 20, 1};
+    return true;
+  };
+  w->Utilities.Sort();
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
+  EXPECT_EQ(st.CurrentSettings.SortFlag, 0.0f);
+  EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
+  EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
+}
+
+TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {
+  Make({{"Emma", "b", "", false}, {"Dune", "a", "", false}, {"Anna", "c", "", false}});
+  auto sortOn = [this](int16_t line) {
+    nb.sortSetup = [this, line] {
+      st.CurrentSettings.SortLevelCount = 1;
+      st.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
+      st.SortLines[0] = line;
+      return true;
+    };
+    w->Utilities.Sort();
+  };
+  sortOn(1);  // the note line holds the sort keys now: Dune, Emma, Anna
+  ASSERT_EQ(st.CurrentSettings.SortFlag, 1.0f);
+  EXPECT_EQ(st.CurrentSettings.FirstSorted, 2);
+  EXPECT_TRUE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
+  sortOn(0);  // moved to the title: the note line is not keyed, its index goes
+  EXPECT_EQ(st.CurrentSettings.FirstSorted, 3);
+  EXPECT_FALSE(testsupport::Exists(dir / IndexFileName(1, "BOOKS")));
+  sortOn(1);  // and back: the title index gets its plain keys again
+  int16_t h = OpenLineIndex(st, 0, st.CurrentHeader, "BOOKS", 0);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(IdxFind(h, "Dune"), 2);
+  EXPECT_EQ(IdxFirst(h), 3);
+  IdxClose(h);
+}
