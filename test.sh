@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, runs every test; then builds
-# the Qt-free libraries again with AddressSanitizer and UndefinedBehavior-
-# Sanitizer (and, with clang, the fuzz targets) and runs those tests too.
+# Installs what is missing, checks the module order, builds everything, runs
+# every test; then builds the Qt-free libraries again with AddressSanitizer
+# and UndefinedBehaviorSanitizer (and, with clang, the fuzz targets) and runs
+# those tests too.
 set -uo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -35,6 +36,11 @@ echo "test.sh: $(df -h --output=avail . | tail -1 | tr -d ' ') free on this disk
 s=$SECONDS
 ./scripts/setup-deps.sh || fail "installing dependencies failed"
 stage "dependencies" $s
+
+s=$SECONDS
+# A module links only to modules above it (docs/ARCHITECTURE.md's list).
+./scripts/check-module-order.py || fail "a module links to a module below it"
+stage "module order" $s
 
 s=$SECONDS
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 \

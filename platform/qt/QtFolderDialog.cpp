@@ -54,7 +54,6 @@ public:
     Build();
     endResetModel();
   }
-  bool ShowsHidden() const { return hidden_; }
 
   QString PathOf(const QModelIndex& i) const { return i.isValid() ? NodeOf(i)->path : QString(); }
 

@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/FileIo.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -36,10 +38,7 @@ bool IsOurSocket(const QByteArray& path) {
   return ::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::getuid();
 }
 
-bool PathFree(const QByteArray& path) {
-  struct stat st {};
-  return ::lstat(path.constData(), &st) != 0;
-}
+bool PathFree(const QByteArray& path) { return !plat::io::Exists(path.toStdString(), false); }
 
 // Serialises the check-remove-listen step between copies starting at once;
 // the lock goes with the process, so a crash never leaves it held.

@@ -70,8 +70,7 @@ public:
       : move_(op == FO_MOVE), ui_(ui), rename_(std::move(rename)) {}
 
   FileOperationOutcome Run(const std::vector<std::string>& sources, const std::string& target) {
-    struct stat st {};
-    if (target.empty() || target[0] != '/' || stat(target.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (target.empty() || target[0] != '/' || !io::IsFolder(target)) {
       Error("Cannot " + Verb() + " to \"" + target + "\": the folder does not exist.");
       return Outcome(false);
     }

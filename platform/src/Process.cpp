@@ -3,13 +3,14 @@
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -24,10 +25,6 @@ namespace {
 
 void SetError(std::string* error, const std::string& text) {
   if (error) *error = text;
-}
-
-bool IsExecutableFile(const std::string& path) {
-  return io::IsFile(path) && ::access(path.c_str(), X_OK) == 0;
 }
 
 int ExitCodeOf(int status) {
@@ -47,10 +44,10 @@ int OpenPidFd(pid_t pid) {
 #endif
 }
 
-}  // namespace
-
-ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& workDir, std::string* error) {
+// Starts program as StartProgram does; with outFd >= 0 the child's standard
+// output goes to outFd, and its standard input and error to /dev/null.
+ProcessHandle Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                    int outFd, std::string* error) {
   ProcessHandle h;
   if (program.empty() || program[0] != '/') {
     SetError(error, "Not an absolute program path: " + program);
@@ -61,12 +58,9 @@ ProcessHandle StartProgram(const std::string& program, const std::vector<std::st
     SetError(error, program + ": " + (errno ? std::strerror(errno) : "not an executable file"));
     return h;
   }
-  if (!workDir.empty()) {
-    struct stat st {};
-    if (::stat(workDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-      SetError(error, "Folder not found: " + workDir);
-      return h;
-    }
+  if (!workDir.empty() && !io::IsFolder(workDir)) {
+    SetError(error, "Folder not found: " + workDir);
+    return h;
   }
 
   std::vector<char*> argv;
@@ -80,6 +74,11 @@ ProcessHandle StartProgram(const std::string& program, const std::vector<std::st
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+  if (outFd >= 0) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
   // The child starts with no blocked signals and default actions for the
   // ones a desktop program commonly ignores or catches.
   sigset_t none, defaults;
@@ -102,6 +101,39 @@ ProcessHandle StartProgram(const std::string& program, const std::vector<std::st
   }
   h.pid = pid;
   return h;
+}
+
+}  // namespace
+
+bool IsExecutableFile(const std::string& path) {
+  return io::IsFile(path) && ::access(path.c_str(), X_OK) == 0;
+}
+
+ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir, std::string* error) {
+  return Spawn(program, args, workDir, -1, error);
+}
+
+std::optional<std::string> RunAndCapture(const std::string& program, const std::vector<std::string>& args,
+                                         size_t maxOutput) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  ProcessHandle h = Spawn(program, args, "", fds[1], nullptr);
+  ::close(fds[1]);
+  if (!h.valid()) {
+    ::close(fds[0]);
+    return std::nullopt;
+  }
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = io::Read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    if (out.size() < maxOutput) out.append(buf, std::min(size_t(n), maxOutput - out.size()));
+  }
+  ::close(fds[0]);
+  if (WaitForProgram(h, false) != 0) return std::nullopt;
+  return out;
 }
 
 bool StartDetached(const std::string& program, const std::vector<std::string>& args,

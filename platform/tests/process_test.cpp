@@ -150,3 +150,52 @@ TEST_F(Processes, ADetachedChildIsStarted) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[1], "x");
 }
+
+TEST_F(Processes, RunAndCaptureGivesTheOutputOfAProgramThatEndedWell) {
+  // Standard input and error are /dev/null: the program neither waits on
+  // ours nor writes into it.
+  const auto fds = RunAndCapture("/bin/sh", {"-c", "readlink /proc/$$/fd/0 /proc/$$/fd/2; echo oops >&2"});
+  ASSERT_TRUE(fds.has_value());
+  EXPECT_EQ(*fds, "/dev/null\n/dev/null\n");
+
+  // More than a pipe holds is read to the end; only the first maxOutput
+  // bytes are kept, and the program still ends well.
+  const auto all = RunAndCapture("/bin/sh", {"-c", "head -c 200000 /dev/zero"});
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(all->size(), 200000u);
+  const auto capped = RunAndCapture("/bin/sh", {"-c", "head -c 200000 /dev/zero; echo done >" + dir_ + "/end"}, 65536);
+  ASSERT_TRUE(capped.has_value());
+  EXPECT_EQ(capped->size(), 65536u);
+  EXPECT_TRUE(fs::exists(dir_ + "/end"));
+
+  struct Case {
+    std::string program;
+    std::vector<std::string> args;
+    const char* what;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"/bin/sh", {"-c", "echo partial; exit 2"}, "an error exit"},
+           {"/bin/sh", {"-c", "kill -9 $$"}, "killed"},
+           {dir_ + "/missing", {}, "a missing program"},
+           {"sh", {"-c", "echo x"}, "a relative name"},
+           {dir_, {}, "a folder"},
+       })
+    EXPECT_FALSE(RunAndCapture(c.program, c.args).has_value()) << c.what;
+}
+
+TEST_F(Processes, AnExecutableFileIsARegularFileThatMayRun) {
+  const std::string tool = dir_ + "/tool", text = dir_ + "/text.txt", link = dir_ + "/link";
+  std::ofstream(tool) << "#!/bin/sh\n";
+  std::ofstream(text) << "text";
+  fs::permissions(tool, fs::perms::owner_all);
+  fs::permissions(text, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(tool, link);
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  struct Case {
+    std::string path;
+    bool executable;
+  };
+  for (const Case& c : std::vector<Case>{{tool, true}, {link, true}, {text, false}, {dir_, false},
+                                          {dir_ + "/missing", false}, {"", false}})
+    EXPECT_EQ(IsExecutableFile(c.path), c.executable) << c.path;
+}

@@ -9,10 +9,10 @@
 // Tabs, line breaks and backslashes in texts are written as \t, \n, \\;
 // any other control byte (NUL and ESC included) as \xHH.
 // Exit status: 0 listed, 1 not listed (missing or refused), 2 usage.
+#include "platform/FileIo.h"
 #include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
 
-#include <sys/stat.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
   for (const auto& m : messages) out += "message\t" + std::to_string(m.first) + "\t" + Escape(m.second) + "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
 
-  struct stat st {};
-  const bool listed = !z.ZipFilename().empty() && ::stat(path.c_str(), &st) == 0;
+  const bool listed = !z.ZipFilename().empty() && plat::io::Exists(path);
   return listed ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 #include "DragFiles.h"
 
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 
-#include <sys/stat.h>
 #include <QAbstractScrollArea>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -123,8 +123,7 @@ bool TDragFilesSrc::CanStart() const {
   if (files_.empty() || files_.front().empty()) return false;
   if (VerifyFiles)
     for (const auto& f : files_) {
-      struct stat st {};
-      if (::stat(f.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+      if (!plat::io::IsFile(f)) return false;
     }
   return true;
 }

@@ -55,12 +55,6 @@ ExtractChoice TDlgExtract::Choice() const {
   return c;
 }
 
-std::vector<std::string> TDlgExtract::HistoryItems() const {
-  std::vector<std::string> items;
-  for (int i = 0; i < ui_->ExtractDir->count(); ++i) items.push_back(plat::S(ui_->ExtractDir->itemText(i)));
-  return items;
-}
-
 void TDlgExtract::BtnBrowseClick() {
   plat::FolderDialogRequest req;
   req.title = "Extract To:";

@@ -25,7 +25,6 @@ public:
   // The folder text, and whether "Selected Files" is offered (then chosen).
   void Fill(const std::string& folder, bool selectionAvailable);
   ExtractChoice Choice() const;
-  std::vector<std::string> HistoryItems() const;
 
   void BtnBrowseClick();
   void BtnOkayClick();

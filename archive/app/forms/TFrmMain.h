@@ -230,7 +230,6 @@ public:
   void mnuViewClick();
   void mnuOpenClick();
   void mnuTestClick();
-  void ZipArchiverMessage(int errCode, const std::string& message);
   void DeleteSelected();
   void MoveArchiveFile();
   void mnuCopyArchiveClick();

@@ -201,8 +201,6 @@ void TFrmMain::FileDisplayKeyDown(int key) {
   if (key == Qt::Key_Delete && !SelectedRows().empty()) DeleteSelected();
 }
 
-void TFrmMain::ZipArchiverMessage(int, const std::string& message) { FrmView->AppendLine(message); }
-
 // ---------------------------------------------------------------- the entry commands' dialogs
 
 void TFrmMain::ClearSelection() { ui_->FileDisplay->clearSelection(); }

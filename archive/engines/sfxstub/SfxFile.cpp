@@ -12,6 +12,8 @@
 
 namespace sfx {
 
+using namespace zipdir::layout;
+
 // The payload is found from the end: the end record, the central directory
 // in front of it, the lowest local header, and the header in front of
 // that. The directory is read as the archive component and the engines
@@ -27,13 +29,13 @@ bool ReadPayload(const ReadAt& read, int64_t size, Payload& out, std::string& wh
   if (!read(size - scan, size_t(scan), tail) || tail.size() != size_t(scan)) return false;
   zipdir::EndLocation end;
   if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(tail.data()), tail.size(), size, end)) return false;
-  const zipdir::EndRecord& r = end.rec;
+  const zipdir::layout::EndRecord& r = end.rec;
   // The 64-bit locator in front of a record at the very start of the
   // scanned tail lies outside it.
-  if (!end.zip64Locator && end.pos - (size - scan) < int64_t(zipdir::kZip64LocatorSize) &&
-      end.pos >= int64_t(zipdir::kZip64LocatorSize)) {
+  if (!end.zip64Locator && end.pos - (size - scan) < int64_t(zipdir::layout::kZip64LocatorSize) &&
+      end.pos >= int64_t(zipdir::layout::kZip64LocatorSize)) {
     std::string sig;
-    end.zip64Locator = read(end.pos - int64_t(zipdir::kZip64LocatorSize), 4, sig) && sig == "PK\x06\x07";
+    end.zip64Locator = read(end.pos - int64_t(zipdir::layout::kZip64LocatorSize), 4, sig) && sig == "PK\x06\x07";
   }
   const int64_t cdStart = zipdir::CentralDirStart(end);
   if (r.NeedsZip64() || end.zip64Locator || r.thisDisk != 0 || r.cdDisk != 0 || cdStart < 0 ||
@@ -50,7 +52,7 @@ bool ReadPayload(const ReadAt& read, int64_t size, Payload& out, std::string& wh
   int64_t lowest = cdStart;
   bool inside = true;
   why = "the archive's directory is damaged";
-  out.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / zipdir::kCentralHeaderSize));
+  out.entries.reserve(std::min<size_t>(r.totalEntries, cd.size() / zipdir::layout::kCentralHeaderSize));
   std::vector<zipdir::RecordSpan> spans;
   spans.reserve(out.entries.capacity());
   for (unsigned i = 0; i < r.totalEntries; ++i) {

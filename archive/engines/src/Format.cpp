@@ -15,6 +15,8 @@
 
 namespace eng {
 
+using namespace zipdir::layout;
+
 bool CentralEntry::IsDir() const {
   if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return true;
   uint8_t host = Host();
@@ -94,15 +96,15 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
     text = "not a ZIP archive (no end of central directory)";
     return false;
   }
-  const zipdir::EndRecord& r = end.rec;
+  const zipdir::layout::EndRecord& r = end.rec;
   // The 64-bit locator in front of a record at the very start of the
   // scanned tail lies outside it.
   const int64_t base = int64_t(info.fileSize - tail);
-  if (!end.zip64Locator && end.pos - base < int64_t(zipdir::kZip64LocatorSize) &&
-      end.pos >= int64_t(zipdir::kZip64LocatorSize)) {
+  if (!end.zip64Locator && end.pos - base < int64_t(zipdir::layout::kZip64LocatorSize) &&
+      end.pos >= int64_t(zipdir::layout::kZip64LocatorSize)) {
     unsigned char sig[4];
     end.zip64Locator =
-        ReadAt(fd, sig, 4, uint64_t(end.pos) - zipdir::kZip64LocatorSize) && Get32(sig) == zipdir::kZip64LocatorSig;
+        ReadAt(fd, sig, 4, uint64_t(end.pos) - zipdir::layout::kZip64LocatorSize) && Get32(sig) == zipdir::layout::kZip64LocatorSig;
   }
   if (r.NeedsZip64() || end.zip64Locator) {
     error = ENG_E_TOO_LARGE;
@@ -218,20 +220,6 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
     info.entries.clear();
     error = ENG_E_FORMAT;
     text = "entries overlap one another or the central directory; the archive is refused";
-    return false;
-  }
-  return true;
-}
-
-bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos, std::string& text) {
-  unsigned char h[kLocalHeaderSize];
-  if (e.localPos + kLocalHeaderSize > info.fileSize || !ReadAt(fd, h, sizeof h, e.localPos) || Get32(h) != kLocalHeaderSig) {
-    text = "local header missing or damaged";
-    return false;
-  }
-  dataPos = e.localPos + kLocalHeaderSize + Get16(h + 26) + Get16(h + 28);
-  if (dataPos + e.csize > info.fileSize) {
-    text = "entry data runs past the end of the archive";
     return false;
   }
   return true;

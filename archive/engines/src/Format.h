@@ -12,8 +12,6 @@
 
 namespace eng {
 
-using namespace zipdir::layout;
-
 // One entry of the directory. Its names are views of the ArchiveInfo that
 // read it, which holds them for as long as it lives.
 struct CentralEntry {
@@ -63,10 +61,6 @@ struct ArchiveInfo {
 // and only the entries and their names are kept. On failure returns false
 // with an ENG_E_* code and a text.
 bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool keepDirectory = true);
-
-// Position of the entry's data after its local header; false when the
-// local header is missing or runs past the file.
-bool LocateData(int fd, const ArchiveInfo& info, const CentralEntry& e, uint64_t& dataPos, std::string& text);
 
 // Reads exactly n bytes at pos (retrying short reads); false on failure or EOF.
 bool ReadAt(int fd, void* buf, size_t n, uint64_t pos);

@@ -27,6 +27,8 @@
 
 namespace eng {
 
+using namespace zipdir::layout;
+
 namespace {
 
 constexpr size_t kBuf = 256 * 1024;

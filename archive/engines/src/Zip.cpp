@@ -34,6 +34,8 @@
 
 namespace eng {
 
+using namespace zipdir::layout;
+
 namespace {
 
 constexpr uint32_t kChunk = 512 * 1024;

@@ -22,8 +22,6 @@ struct EngineCallbackRecord;
 
 namespace zip {
 
-using namespace zipdir::layout;
-
 // One entry of a spanned set while it is split or joined.
 struct SpanDirEntry {
   uint16_t Disk = 0;           // volume holding the local header (0 when joining)
@@ -77,7 +75,7 @@ struct TZipArchiver::Impl {
   // host and flag of the entry it belongs to); the result is UTF-8.
   std::string ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const;
   bool CheckDrive();
-  bool LocateEndOfCentralDir(EndRecord& r, bool raiseErrors);
+  bool LocateEndOfCentralDir(zipdir::layout::EndRecord& r, bool raiseErrors);
   void FreeDirEntries();
   int64_t ArchiveFileSize() const;
   // Drives and volumes.
@@ -100,7 +98,7 @@ struct TZipArchiver::Impl {
   static std::string ReadingPartName(const std::string& name, int n);
   static std::string WritingPartName(const std::string& name, int n);
   // Refuses an archive that needs the 64-bit format (raises 11047).
-  void CheckNotZip64(const EndRecord& r);
+  void CheckNotZip64(const zipdir::layout::EndRecord& r);
 
   // ---- Internal state shared by the component's operations ----
   // When set, List reads these bytes as the file ZipFilename names (tests
@@ -178,14 +176,14 @@ struct TZipArchiver::Impl {
   // 16 when the descriptor dataLength bytes on has its signature, else 12.
   size_t DescriptorLength(int64_t dataLength, uint32_t crc);
   // Returns where the directory starts on the volumes.
-  SpanPlace CopyDirectoryToVolumes(const EndRecord& r, int64_t cdStart);
-  void WriteEndRecordToVolume(const EndRecord& r, SpanPlace directory);
+  SpanPlace CopyDirectoryToVolumes(const zipdir::layout::EndRecord& r, int64_t cdStart);
+  void WriteEndRecordToVolume(const zipdir::layout::EndRecord& r, SpanPlace directory);
   void RemoveMadeVolumes();
   // The steps of ReadSpan (ZipSpanRead.cpp).
   EZipArchiver NamingPartFile(const EZipArchiver& e);
   void JoinVolumes(const std::string& inFileName, const std::string& outFileName, std::string& outName);
   void CreateJoinedFile(const std::string& outFileName, std::string& outName);
-  EndRecord FindLastVolume(const std::string& inFileName);
+  zipdir::layout::EndRecord FindLastVolume(const std::string& inFileName);
   // Fills the span list; returns where each local entry lies.
   std::vector<SpanPlace> ReadDirectoryToJoin(size_t total, int64_t& totalSize);
   std::string OpenFirstVolume();
@@ -246,7 +244,7 @@ struct TZipArchiver::Impl {
   // Copy from in (a count below 0: to its end) and rewrite the central
   // directory read from InHandle, both onto the output descriptor.
   int CopyFileData(ZipFile& in, int outFd, int64_t count);
-  int RewriteCentralDir(int outFd, const EndRecord& r, int64_t shift);
+  int RewriteCentralDir(int outFd, const zipdir::layout::EndRecord& r, int64_t shift);
 };
 
 }  // namespace zip

@@ -18,6 +18,8 @@
 
 namespace zip {
 
+using namespace zipdir::layout;
+
 namespace {
 
 // Something other than a folder is there.

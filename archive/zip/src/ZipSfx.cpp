@@ -26,6 +26,8 @@
 
 namespace zip {
 
+using namespace zipdir::layout;
+
 uint8_t SfxOptionByte(SFXOpts o, OvrOpts overwrite) {
   using S = SFXOptsEnum;
   uint8_t b = 0;
@@ -116,11 +118,11 @@ bool WrittenArchiveIsSound(int fd) {
   const int64_t size = st.st_size;
   const int64_t n = std::min<int64_t>(size, zipdir::kEndScanSize);
   std::string tail(static_cast<size_t>(n), '\0');
-  if (n < int64_t(zipdir::kEndRecordSize) || plat::io::ReadAt(fd, tail.data(), tail.size(), size - n) != ssize_t(n))
+  if (n < int64_t(zipdir::layout::kEndRecordSize) || plat::io::ReadAt(fd, tail.data(), tail.size(), size - n) != ssize_t(n))
     return false;
   zipdir::EndLocation end;
   if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(tail.data()), tail.size(), size, end)) return false;
-  const zipdir::EndRecord& r = end.rec;
+  const zipdir::layout::EndRecord& r = end.rec;
   const int64_t cdStart = zipdir::CentralDirStart(end);
   if (end.garbage || end.logicalEnd != size || r.NeedsZip64() || r.thisDisk != 0 || r.cdDisk != 0 ||
       r.entriesOnDisk != r.totalEntries || cdStart < 0 || cdStart != int64_t(r.cdOffset))

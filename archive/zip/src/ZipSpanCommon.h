@@ -49,13 +49,6 @@ inline time_t FromDosTime(uint32_t d) {
   return mktime(&tm);
 }
 
-// The DOS date and time of a file; 0 when it cannot be read.
-inline uint32_t FileDosTime(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return ToDosTime(st.st_mtime);
-}
-
 inline uint32_t FdDosTime(int fd) {
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) return 0;

@@ -22,6 +22,8 @@
 
 namespace zip {
 
+using namespace zipdir::layout;
+
 using namespace span;
 
 namespace {

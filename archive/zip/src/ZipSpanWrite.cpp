@@ -24,6 +24,8 @@
 
 namespace zip {
 
+using namespace zipdir::layout;
+
 using namespace span;
 
 namespace {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace zip;
+using namespace zipdir::layout;
 
 TEST(ZipCore, DefaultsOfCreate) {
   TZipArchiver z;

@@ -31,7 +31,6 @@ public:
   int EndDoc() override;
   bool PictureSize(const std::string& path, int32_t& width, int32_t& height) override;
   int PaintPicture(const std::string& path, int32_t x, int32_t y, int32_t width, int32_t height) override;
-  bool InDocument() const { return painter_.isActive(); }
   const QFont& Font() const { return font_; }
 
 protected:

@@ -27,8 +27,6 @@ public:
   void cboFieldName_Click(int item);
   virtual void cmdOK_Click() = 0;
   void cmdCancel_Click();
-  // The colour of a row's To labels: red or grey.
-  bool RowRed(int row) const { return rules_.Red(row); }
 
 protected:
   LineMapForm(CatalogState& st, bool exportMap, QWidget* parent);

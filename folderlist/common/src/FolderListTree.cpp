@@ -196,8 +196,4 @@ bool WriteVersionValues(std::string_view location) {
          k.WriteBool("VersionBeta", false) && k.WriteString("Location", location) && tx.Commit();
 }
 
-bool WriteLocation(std::string_view location) {
-  return OpenTreeKey(kTreeKey, true).WriteString("Location", location);
-}
-
 }  // namespace folderlist

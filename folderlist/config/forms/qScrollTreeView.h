@@ -40,7 +40,6 @@ public:
   void DoEndDrag();
   void ScrollTimerTick();
   bool IsDragging() const { return dragging_; }
-  QModelIndex DraggedNode() const { return dragNode_; }
   QModelIndex LastDragOverNode() const { return lastOver_; }
   bool ScrollTimerActive() const;
   bool IsEditing() const { return state() == EditingState; }

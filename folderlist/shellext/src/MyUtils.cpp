@@ -1,10 +1,10 @@
 #include "vantro/MyUtils.h"
 
+#include "platform/FileIo.h"
 #include "platform/Process.h"
 #include "platform/UiServices.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +40,7 @@ std::string ModulePath() {
 }
 
 std::string GetShortPath(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && lstat(path.c_str(), &st) == 0 ? path : std::string();
+  return plat::io::Exists(path, false) ? path : std::string();
 }
 
 bool LaunchProgram(const std::string& program, const std::vector<std::string>& args, bool wait) {

@@ -28,6 +28,8 @@ std::string FormatText(std::string_view text, std::string_view value) {
 
 namespace vantro {
 
+using namespace plat::com;
+
 namespace {
 
 std::atomic<long> g_objects{0};

@@ -13,6 +13,8 @@
 
 namespace shellhost {
 
+using namespace plat::com;
+
 namespace {
 
 QIcon IconOf(plat::menu::HBITMAP handle) {

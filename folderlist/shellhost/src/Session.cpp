@@ -6,11 +6,12 @@
 #include "platform/Registry.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <cstdio>
 #include <filesystem>
 
 namespace shellhost {
+
+using namespace plat::com;
 
 using plat::reg::Hive;
 using plat::reg::Key;
@@ -92,8 +93,7 @@ bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string
     fs::path p = fs::absolute(n, ec).lexically_normal();
     std::string s = p.string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
-    struct stat st {};
-    if (ec || lstat(s.c_str(), &st) != 0) {
+    if (ec || !plat::io::Exists(s, false)) {
       if (error) *error = n;
       return false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Starting other programs: always an absolute path and an argument vector,
 // never a shell, never a length limit.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 #include <sys/types.h>
@@ -26,6 +28,17 @@ ProcessHandle StartProgram(const std::string& program, const std::vector<std::st
 // end is collected in the background so it leaves no zombie behind.
 bool StartDetached(const std::string& program, const std::vector<std::string>& args,
                    const std::string& workDir = "", std::string* error = nullptr);
+
+// Runs program (an absolute path) with args and waits for it, without
+// pumping events: its standard input is /dev/null and its standard error
+// is dropped. Gives its standard output (the first maxOutput bytes; the
+// rest is read and dropped, so the program never blocks on a full pipe),
+// or nullopt when it could not start or did not end with 0.
+std::optional<std::string> RunAndCapture(const std::string& program, const std::vector<std::string>& args,
+                                         size_t maxOutput = size_t(-1));
+
+// A regular file (links followed) that this user may run.
+bool IsExecutableFile(const std::string& path);
 
 // Looks a bare program name up on PATH; "" when not found. Names holding
 // "/" are returned as they are when they name an executable file.

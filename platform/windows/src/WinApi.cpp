@@ -487,7 +487,6 @@ void GetIconSize(HICON h, int* w, int* h2) {
 // ---- tray ----
 
 void SetTrayHost(TrayHost host) { T().trayHost = host; }
-TrayHost CurrentTrayHost() { return T().trayHost; }
 
 BOOL Shell_NotifyIconA(UINT message, const NOTIFYICONDATAA* data) {
   if (!data || data->cbSize < sizeof(NOTIFYICONDATAA) || !IsWindow(data->hWnd))

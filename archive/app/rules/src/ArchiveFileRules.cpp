@@ -3,6 +3,7 @@
 #include "app/Desktop.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
+#include "platform/PathNames.h"
 #include "platform/UiServices.h"
 
 #include <cerrno>
@@ -20,11 +21,6 @@ void ArchiveFileRules::OpenNamed(const std::string& path) {
 }
 
 namespace {
-
-std::string ExtensionOf(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? std::string() : fileName.substr(dot);
-}
 
 std::string WithoutTrailingSlash(std::string f) {
   if (f.size() > 1 && f.back() == '/') f.pop_back();
@@ -134,7 +130,7 @@ void ArchiveFileRules::Rename() {
   std::string target;
   const std::optional<std::string> text = view_.AskRename(name, [&](const std::string& t) {
     std::string refusal;
-    target = RenameTarget(folder, t, ExtensionOf(name), &refusal);
+    target = RenameTarget(folder, t, plat::ExtensionOf(name), &refusal);
     if (!target.empty()) return true;
     Critical(refusal, s_.caption);
     return false;

@@ -7,18 +7,9 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <vector>
-
-extern char** environ;
 
 namespace arvok {
 
@@ -87,42 +78,6 @@ std::string ReadText(Hive h, const std::string& path, const std::string& name) {
 
 // ---- the desktop adapter ----
 
-// Runs program with args and gives its standard output (at most 64 KiB);
-// nullopt when it cannot start or ends with an error.
-std::optional<std::string> Capture(const std::string& program, const std::vector<std::string>& args) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (rc != 0) {
-    ::close(fds[0]);
-    return std::nullopt;
-  }
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    if (out.size() < 65536) out.append(buf, size_t(n));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return out;
-}
-
 bool Run(const std::string& name, const std::vector<std::string>& args) {
   const std::string program = plat::FindProgram(name);
   if (program.empty()) return false;
@@ -145,7 +100,7 @@ void DesktopAssociate() {
   plat::io::ReplaceFile(DesktopEntryPath(), DesktopEntryText(AssociationProgram()));
   const std::string xdgMime = plat::FindProgram("xdg-mime");
   if (xdgMime.empty()) return;
-  if (auto previous = Capture(xdgMime, {"query", "default", kZipMime})) {
+  if (auto previous = plat::RunAndCapture(xdgMime, {"query", "default", kZipMime}, 65536)) {
     const std::string prev = Trimmed(*previous);
     if (prev != kDesktopEntryName) {
       Key k = Key::Open(Hive::CurrentUser, kBackupKey, true);
@@ -226,14 +181,6 @@ bool IsAssociated() {
     if (!ResetRegistration(false)) result = false;
   }
   return result;
-}
-
-bool BackupAssociation(std::string* error) {
-  plat::reg::Transaction t;
-  Writer w(error);
-  w.Write(Hive::CurrentUser, kBackupKey, "OldFileType", ReadText(Hive::ClassesRoot, ".zip", ""));
-  w.Write(Hive::CurrentUser, kBackupKey, "OldContentType", ReadText(Hive::ClassesRoot, ".zip", "Content Type"));
-  return w.Finish(t);
 }
 
 bool Associate(bool desktop, std::string* error) {

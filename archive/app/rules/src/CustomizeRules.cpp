@@ -3,9 +3,6 @@
 #include "app/Programs.h"
 #include "platform/Process.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace arvok {
 
 CustomizeChoices FillCustomize(const CustomizeState& s, bool fromVirusScan) {
@@ -67,18 +64,11 @@ bool RunAssociationChanges(const CustomizeApply& a, AssociationOps& ops, std::st
   return ok;
 }
 
-namespace {
-bool IsExecutable(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-}  // namespace
-
 bool ProgramTextFound(const std::string& text) {
   size_t b = text.find_first_not_of(" \t");
   if (b == std::string::npos) return true;
   const std::string whole = text.substr(b, text.find_last_not_of(" \t") - b + 1);
-  if (whole.find('/') != std::string::npos && IsExecutable(whole)) return true;
+  if (whole.find('/') != std::string::npos && plat::IsExecutableFile(whole)) return true;
   const std::vector<std::string> words = SplitCommand(whole);
   return !words.empty() && !plat::FindProgram(words[0]).empty();
 }

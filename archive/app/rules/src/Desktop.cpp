@@ -45,11 +45,7 @@ void ClearAssociationCache() {
 }
 
 bool HasAssociation(const std::string& fileName) {
-  struct stat st;
-  if (!fileName.empty() && stat(fileName.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    if (S_ISREG(st.st_mode) && access(fileName.c_str(), X_OK) == 0) return true;
-  }
+  if (plat::io::IsFolder(fileName) || plat::IsExecutableFile(fileName)) return true;
   AssociationHooks hooks;
   {
     std::lock_guard lock(g_assoc.m);
@@ -67,8 +63,8 @@ bool HasAssociation(const std::string& fileName) {
     app = hooks.defaultAppForMime(mime);
   } else {
     const std::string prog = plat::FindProgram("xdg-mime");
-    std::string out;
-    if (!prog.empty() && RunCapture({prog, "query", "default", mime}, out)) app = Trim(out);
+    if (!prog.empty())
+      if (auto out = plat::RunAndCapture(prog, {"query", "default", mime})) app = Trim(*out);
   }
   std::lock_guard lock(g_assoc.m);
   g_assoc.cache[mime] = app;
@@ -159,7 +155,7 @@ bool CreateShortcut(const TLinkInfo& info, std::string* error) {
   name = name.substr(0, name.size() - 8);
 
   std::string exec;
-  if (IsExecutableFile(info.Target)) {
+  if (plat::IsExecutableFile(info.Target)) {
     exec = DesktopExecQuote(info.Target);
     for (const auto& a : SplitCommand(info.Arguments)) exec += " " + DesktopExecQuote(a);
   } else {

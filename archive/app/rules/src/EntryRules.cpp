@@ -4,21 +4,17 @@
 #include "app/Desktop.h"
 #include "app/Paths.h"
 #include "app/Programs.h"
+#include "platform/FileIo.h"
+#include "platform/PathNames.h"
 #include "platform/UiServices.h"
 #include "zip/ZipMessages.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace arvok {
 
 namespace {
 using zip::ExtrOptsEnum;
-
-std::string ExtensionOf(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
-  return dot == std::string::npos ? std::string() : fileName.substr(dot);
-}
 
 void Critical(const std::string& text, const std::string& caption) {
   plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
@@ -80,8 +76,7 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
     s_.tempPaths.push_back(plan.item);
   s_.zip.Password.clear();
   // Nothing to open when the entry could not be extracted.
-  struct stat st {};
-  if (::lstat(plan.path.c_str(), &st) == 0) return plan.path;
+  if (plat::io::Exists(plan.path, false)) return plan.path;
   if (!log.Errors().empty())
     Critical("Unable to extract " + FileNamePart(s_.listing[row]->Name) + ":\n" + log.Text(), s_.caption);
   return {};
@@ -121,7 +116,7 @@ void EntryRules::OpenWithShell(const std::string& path) {
     if (!view_.StartDetached(view_.ProgramPath(), {"-r", path}, &why)) OpenWithProgram();
     return;
   }
-  if (!plat::Ui().OpenWithDesktop(path) && LowerAscii(ExtensionOf(path)) != ".exe") OpenWithProgram();
+  if (!plat::Ui().OpenWithDesktop(path) && LowerAscii(plat::ExtensionOf(path)) != ".exe") OpenWithProgram();
 }
 
 std::string EntryRules::AskOpenWithProgram() const {

@@ -233,9 +233,6 @@ int CompareBySize(const TFileObject& a, const TFileObject& b) { return Cmp(a.Siz
 int CompareByDate(const TFileObject& a, const TFileObject& b) { return Cmp(a.Date, b.Date); }
 int CompareByRatio(const TFileObject& a, const TFileObject& b) { return Cmp(a.Ratio, b.Ratio); }
 int CompareByPacked(const TFileObject& a, const TFileObject& b) { return Cmp(a.Packed, b.Packed); }
-int CompareByPath(const TFileObject& a, const TFileObject& b) {
-  return CollateNoCase(FolderPart(a.Name), FolderPart(b.Name));
-}
 int CompareByType(const TFileObject& a, const TFileObject& b) {
   if (a.TypeName != b.TypeName) {
     if (a.IsFolder != b.IsFolder) return a.IsFolder ? -1 : 1;

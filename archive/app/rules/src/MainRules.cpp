@@ -3,12 +3,13 @@
 #include "app/Desktop.h"
 #include "app/NumberText.h"
 #include "app/Paths.h"
+#include "platform/FileIo.h"
+#include "platform/PathNames.h"
 
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace arvok {
@@ -18,11 +19,6 @@ std::string UpperAscii(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = char(c - 32);
   return s;
-}
-std::string ExtensionOf(const std::string& path) {
-  const std::string name = FileNamePart(path);
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 }  // namespace
 
@@ -35,7 +31,7 @@ CommandStates UpdateCommands(const CommandInputs& in) {
   s.checkoutMenu = s.hasEntries && in.setupIndex == -1;
   s.installMenu = s.hasEntries && in.setupIndex != -1;
   s.checkoutButton = s.hasEntries;
-  const std::string ext = UpperAscii(ExtensionOf(in.zipFilename));
+  const std::string ext = UpperAscii(plat::ExtensionOf(in.zipFilename));
   s.convertToZip = s.hasEntries && ext == ".EXE";
   s.createSfx = s.hasEntries && ext == ".ZIP";
   s.backButton = in.treeNodeSelected && in.treeNodeHasParent;
@@ -166,8 +162,7 @@ std::string g_tempFolder;
 
 std::string TempFolder() {
   std::lock_guard lock(g_tempMutex);
-  struct stat st;
-  if (!g_tempFolder.empty() && lstat(g_tempFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return g_tempFolder;
+  if (!g_tempFolder.empty() && plat::io::KindOf(g_tempFolder, false) == plat::io::PathKind::Folder) return g_tempFolder;
   std::string tmpl = TempPath() + "/arvok-XXXXXX";
   if (!mkdtemp(tmpl.data())) return g_tempFolder = {};
   return g_tempFolder = tmpl;  // mkdtemp makes it 0700
@@ -185,8 +180,7 @@ bool IsInsideFolder(const std::string& path, const std::string& folder) {
     size_t slash = norm.find('/', pos);
     if (slash == std::string::npos) break;
     at = norm.substr(0, slash);
-    struct stat st;
-    if (lstat(at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (plat::io::KindOf(at, false) != plat::io::PathKind::Folder) return false;
     pos = slash + 1;
   }
   return true;
@@ -199,8 +193,7 @@ void CleanTempFiles(std::vector<std::string>& tempPaths) {
     folder = g_tempFolder;
   }
   for (const auto& p : tempPaths) {
-    struct stat st;
-    if (!folder.empty() && IsInsideFolder(p, folder) && lstat(p.c_str(), &st) == 0) RecycleFile(p, false);
+    if (!folder.empty() && IsInsideFolder(p, folder) && plat::io::Exists(p, false)) RecycleFile(p, false);
   }
   tempPaths.clear();
   if (!folder.empty()) {

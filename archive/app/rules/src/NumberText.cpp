@@ -40,7 +40,6 @@ int CompressionRatio(int64_t uncompressed, int64_t compressed) {
 }
 
 void SetNumberFormat(const NumberFormat& format) { Format() = format; }
-const NumberFormat& CurrentNumberFormat() { return Format(); }
 
 std::string FormatThousands(int64_t value) {
   const bool neg = value < 0;

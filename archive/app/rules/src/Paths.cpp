@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -118,8 +118,7 @@ std::string ExpandLongPath(const std::string& path) {
   std::string result;
   for (const auto& c : parts) {
     result += "/" + c;
-    struct stat st;
-    if (lstat(result.c_str(), &st) != 0) {
+    if (!plat::io::Exists(result, false)) {
       std::string whole;
       for (const auto& p : parts) whole += "/" + p;
       throw LongPathError("Path " + whole + " does not exist!");

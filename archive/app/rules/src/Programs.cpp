@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -47,7 +47,7 @@ plat::ProcessHandle StartProcess(const std::string& commandLine, std::string* er
   const std::string whole = Trim(commandLine);
   std::string program;
   std::vector<std::string> args;
-  if (!whole.empty() && whole.find('/') != std::string::npos && IsExecutableFile(whole)) {
+  if (!whole.empty() && whole.find('/') != std::string::npos && plat::IsExecutableFile(whole)) {
     program = Absolute(whole);
   } else {
     std::vector<std::string> words = SplitCommand(whole);

@@ -1,9 +1,9 @@
 #include "app/SettingsRules.h"
 
 #include "app/Paths.h"
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
-#include <sys/stat.h>
 
 namespace arvok {
 
@@ -81,8 +81,7 @@ void SettingsRules::MakeZip() {
   const std::string program = s_.zip.ZipFilename();
   if (!Ask("Create a .ZIP archive from " + program + " ?", s_.caption, plat::MsgIcon::Question)) return;
   const std::string zip = RemoveExtension(program) + ".zip";
-  struct stat st {};
-  if (::stat(zip.c_str(), &st) == 0 && !Ask(SfxReplaceQuestion(zip), s_.caption, plat::MsgIcon::Exclamation)) return;
+  if (plat::io::Exists(zip) && !Ask(SfxReplaceQuestion(zip), s_.caption, plat::MsgIcon::Exclamation)) return;
   int result = -1;
   view_.RunComponentCall([&] { result = s_.zip.MakeZipFromSelfExtracting(); });
   if (result == 0)

@@ -8,17 +8,13 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace arvok {
 
 namespace {
 
-bool PathExists(const std::string& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
-}
+bool PathExists(const std::string& p) { return plat::io::Exists(p, false); }
 
 // A report file of our own temporary folder, at most 16 MB of it.
 std::string ReadReport(const std::string& path) {

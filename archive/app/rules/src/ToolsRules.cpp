@@ -5,6 +5,7 @@
 #include "app/Programs.h"
 #include "app/Settings.h"
 #include "platform/FileIo.h"
+#include "platform/PathNames.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
@@ -68,11 +69,7 @@ bool ListEntries(const std::string& path, std::vector<Entry>& entries) {
 
 bool LStat(const std::string& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
 
-std::string ExtensionLower(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return {};
-  return LowerAscii(name.substr(dot));
-}
+std::string ExtensionLower(const std::string& name) { return LowerAscii(plat::ExtensionOf(name)); }
 
 std::string XdgHome(const char* var, const char* below) {
   if (const char* v = std::getenv(var); v && v[0] == '/') return v;
@@ -491,9 +488,9 @@ std::vector<FavoriteMenuEntry> ScanFavoriteFolder(const std::string& path) {
   if (!ListNames(path, names)) return {};
   for (const auto& n : names) {
     const std::string p = JoinPath(path, n);
-    struct stat st;
-    if (::stat(p.c_str(), &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) folders.push_back({n, true});
+    const plat::io::PathKind kind = plat::io::KindOf(p);
+    if (kind == plat::io::PathKind::Missing || kind == plat::io::PathKind::Unreachable) continue;
+    if (kind == plat::io::PathKind::Folder) folders.push_back({n, true});
     else if (ExtensionLower(n) == ".zip") archives.push_back({n, false});
   }
   std::reverse(folders.begin(), folders.end());

@@ -9,6 +9,8 @@
 
 namespace zipdir {
 
+using namespace zipdir::layout;
+
 namespace {
 
 // A record that ends exactly at the end of the file is believed only when

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 using namespace zip;
+using namespace zipdir::layout;
 using calls::KeepCwd;
 
 namespace {

@@ -120,6 +120,5 @@ bool WriteMenuStatistics(const MenuStatistics& stats);
 // VersionMajor 1, VersionMinor 2, VersionBuild 0, VersionBeta false and
 // Location, directly under the tree's key.
 bool WriteVersionValues(std::string_view location);
-bool WriteLocation(std::string_view location);
 
 }  // namespace folderlist

@@ -68,7 +68,6 @@ bool TBrowseFolder::Execute() {
   };
   req.onSelectionChanged = [this](plat::FolderDialogHost& host, const std::string& path) {
     dialog_ = &host;
-    current_ = path;
     // The dialog has enabled OK for a real folder only.
     const bool isFolder = host.OKEnabled();
     if (ShowFullPath) host.SetStatusText(isFolder ? ShortenPath(path, '/', "...", 35) : std::string());
@@ -82,7 +81,6 @@ bool TBrowseFolder::Execute() {
   dialog_ = nullptr;
   if (!r.ok) return false;
   Directory = r.path;
-  current_ = Directory;
   if (CustomButtonVisible && CustomButtonType == TCustomButtonType::btCheckBox) CustomButtonChecked = r.extraChecked;
   return true;
 }

@@ -13,10 +13,8 @@
 
 namespace vantro {
 
-using namespace plat::com;
-
 // {26E892A0-76A2-11D0-AF20-444553540000}
-inline constexpr CLSID CLSID_Vantro = {0x26E892A0, 0x76A2, 0x11D0, {0xAF, 0x20, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr plat::com::CLSID CLSID_Vantro = {0x26E892A0, 0x76A2, 0x11D0, {0xAF, 0x20, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 inline constexpr const char* kClassIdText = "{26E892A0-76A2-11D0-AF20-444553540000}";
 
 enum TMenuEntryKind : int32_t {
@@ -51,21 +49,21 @@ std::string MenuText(const std::string& raw);
 // Folders itself).
 void AddFolderToGroup(const std::string& group, const std::string& path, bool root);
 
-class TContextMenu final : public IShellExtInit, public IContextMenu {
+class TContextMenu final : public plat::com::IShellExtInit, public plat::com::IContextMenu {
 public:
   TContextMenu();
   TContextMenu(const TContextMenu&) = delete;
   TContextMenu& operator=(const TContextMenu&) = delete;
 
   // IUnknown (both interfaces share one object and one count).
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  plat::com::HRESULT QueryInterface(plat::com::REFIID riid, void** object) override;
+  plat::com::ULONG AddRef() override;
+  plat::com::ULONG Release() override;
 
-  HRESULT Initialize(const void* folder, IDataObject* data, uintptr_t progKey) override;
-  HRESULT QueryContextMenu(HMENU menu, UINT indexMenu, UINT idCmdFirst, UINT idCmdLast, UINT flags) override;
-  HRESULT InvokeCommand(const CMINVOKECOMMANDINFO* info) override;
-  HRESULT GetCommandString(uintptr_t idCmd, UINT type, UINT* reserved, char* name, UINT cchMax) override;
+  plat::com::HRESULT Initialize(const void* folder, plat::com::IDataObject* data, uintptr_t progKey) override;
+  plat::com::HRESULT QueryContextMenu(plat::com::HMENU menu, plat::com::UINT indexMenu, plat::com::UINT idCmdFirst, plat::com::UINT idCmdLast, plat::com::UINT flags) override;
+  plat::com::HRESULT InvokeCommand(const plat::com::CMINVOKECOMMANDINFO* info) override;
+  plat::com::HRESULT GetCommandString(uintptr_t idCmd, plat::com::UINT type, plat::com::UINT* reserved, char* name, plat::com::UINT cchMax) override;
 
   // Inspection for tests.
   const std::vector<TMenuEntry>& CommandTable() const { return table_; }
@@ -74,13 +72,13 @@ public:
 
 private:
   ~TContextMenu();
-  uint16_t BuildMenu(HMENU menu, uint16_t indexMenu, uint16_t idCmdFirst, uint16_t idCmdLast);
+  uint16_t BuildMenu(plat::com::HMENU menu, uint16_t indexMenu, uint16_t idCmdFirst, uint16_t idCmdLast);
   void ReleaseResources();
-  bool CopyMoveSelection(uint32_t operation, const std::string& folder, HWND owner);
+  bool CopyMoveSelection(uint32_t operation, const std::string& folder, plat::com::HWND owner);
   bool CopyNamesToClipboard(bool shortNames, bool append);
-  HRESULT Browse(const TMenuEntry& entry, uint32_t operation, HWND owner);
+  plat::com::HRESULT Browse(const TMenuEntry& entry, uint32_t operation, plat::com::HWND owner);
 
-  std::atomic<ULONG> refs_{1};
+  std::atomic<plat::com::ULONG> refs_{1};
   std::vector<TMenuEntry> table_;
   std::vector<std::string> files_;
   plat::menu::HBITMAP bitmap_ = 0;
@@ -90,16 +88,16 @@ private:
 // Live handler objects and server locks of the library.
 long LiveObjects();
 
-class TContextMenuFactory final : public IClassFactory {
+class TContextMenuFactory final : public plat::com::IClassFactory {
 public:
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
-  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override;
-  HRESULT LockServer(bool lock) override;
+  plat::com::HRESULT QueryInterface(plat::com::REFIID riid, void** object) override;
+  plat::com::ULONG AddRef() override;
+  plat::com::ULONG Release() override;
+  plat::com::HRESULT CreateInstance(plat::com::IUnknown* outer, plat::com::REFIID riid, void** object) override;
+  plat::com::HRESULT LockServer(bool lock) override;
   // Writes (register) or removes the keys of the handler. S_OK, or
   // SELFREG_E_CLASS / E_FAIL when the store refused.
-  HRESULT UpdateRegistry(bool reg);
+  plat::com::HRESULT UpdateRegistry(bool reg);
 };
 TContextMenuFactory& Factory();
 

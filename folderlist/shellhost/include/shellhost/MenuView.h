@@ -16,7 +16,7 @@ namespace shellhost {
 std::unique_ptr<QMenu> BuildMenuView(Session& session, plat::menu::HMENU menu, QWidget* parent = nullptr);
 
 struct Pick {
-  UINT id = 0;
+  plat::com::UINT id = 0;
   Qt::KeyboardModifiers modifiers;
 };
 // Pops the menu up at pos and waits until it closes: the pick, or nothing

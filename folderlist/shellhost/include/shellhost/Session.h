@@ -13,11 +13,9 @@
 
 namespace shellhost {
 
-using namespace plat::com;
-
 struct HandlerInfo {
   std::string keyName;  // the subkey under ContextMenuHandlers
-  CLSID clsid;
+  plat::com::CLSID clsid;
   std::string library;  // InprocServer32: an absolute path to a regular file
 };
 
@@ -31,14 +29,14 @@ std::vector<HandlerInfo> FindHandlers(bool folder);
 bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string>& out, std::string* error);
 
 // The first identifier the host hands out; offsets count from it.
-inline constexpr UINT kFirstId = 1;
-inline constexpr UINT kLastId = 0x7FFF;
+inline constexpr plat::com::UINT kFirstId = 1;
+inline constexpr plat::com::UINT kLastId = 0x7FFF;
 
 // A pick carried out: the handler's answer and the error boxes the file
 // operation showed meanwhile (a handler answers S_OK whatever its copy or
 // move did).
 struct InvokeOutcome {
-  HRESULT hr = S_OK;
+  plat::com::HRESULT hr = plat::com::S_OK;
   int fileErrors = 0;       // failures of the file operation (those after Skip All too)
   bool cancelled = false;   // the user cancelled the file operation
 };
@@ -56,9 +54,9 @@ public:
   plat::menu::HMENU Menu() const { return menu_; }
 
   // id is the host's identifier of the picked item.
-  HRESULT Invoke(UINT id, HWND owner = 0);
-  InvokeOutcome InvokeAndCount(UINT id, HWND owner = 0);
-  std::string HelpText(UINT id);
+  plat::com::HRESULT Invoke(plat::com::UINT id, plat::com::HWND owner = 0);
+  InvokeOutcome InvokeAndCount(plat::com::UINT id, plat::com::HWND owner = 0);
+  std::string HelpText(plat::com::UINT id);
   // Releases the handlers; unloads each library that agrees to it.
   void Close();
   // Libraries that refused to unload at the last Close.
@@ -66,7 +64,7 @@ public:
 
 private:
   struct Loaded;
-  Loaded* Owner(UINT id, UINT& offset);
+  Loaded* Owner(plat::com::UINT id, plat::com::UINT& offset);
   std::vector<std::unique_ptr<Loaded>> loaded_;
   plat::menu::HMENU menu_ = 0;
   int kept_ = 0;

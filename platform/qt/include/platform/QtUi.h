@@ -21,7 +21,6 @@ public:
   // assistive technology as a window (it would be a mere "filler").
   explicit QtUiServices(QWidget* mainWindow = nullptr);
   void SetMainWindow(QWidget* w) { main_ = w; }
-  QWidget* MainWindow() const { return main_; }
 
   MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                        MsgIcon icon, int defaultButton) override;

@@ -23,7 +23,6 @@ public:
   // true when this copy is now the one listening (the first to listen
   // wins); false when another live copy already is.
   bool TryBecomePrimary();
-  bool IsPrimary() const { return server_ != nullptr; }
 
   // For a later copy: delivers message to the primary. false when no
   // primary answers within timeoutMs.

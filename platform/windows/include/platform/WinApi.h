@@ -128,7 +128,6 @@ BOOL Shell_NotifyIconA(UINT message, const NOTIFYICONDATAA* data);
 // tray), or nowhere (every add fails).
 enum class TrayHost { System, Simulated, Absent };
 void SetTrayHost(TrayHost host);
-TrayHost CurrentTrayHost();
 
 struct TrayIconInfo {
   HWND hWnd = 0;

@@ -26,7 +26,6 @@ std::string AssociationProgramFolder();
 
 // Also resets the registration (store only) when the recorded version differs.
 bool IsAssociated();
-bool BackupAssociation(std::string* error = nullptr);
 bool Associate(bool desktop = true, std::string* error = nullptr);
 bool RestoreAssociation(bool desktop = true, std::string* error = nullptr);
 bool IsContextMenuRegistered();

@@ -77,7 +77,6 @@ int CompareBySize(const TFileObject& a, const TFileObject& b);
 int CompareByDate(const TFileObject& a, const TFileObject& b);
 int CompareByRatio(const TFileObject& a, const TFileObject& b);
 int CompareByPacked(const TFileObject& a, const TFileObject& b);
-int CompareByPath(const TFileObject& a, const TFileObject& b);
 int CompareByType(const TFileObject& a, const TFileObject& b);
 // Case-blind text order (ASCII letters folded, then bytes).
 int CompareTextNoCase(const std::string& a, const std::string& b);

@@ -17,7 +17,6 @@ struct NumberFormat {
   std::string decimalPoint = ".";
 };
 void SetNumberFormat(const NumberFormat& format);
-const NumberFormat& CurrentNumberFormat();
 // An integer with thousands separators ("1,023").
 std::string FormatThousands(int64_t value);
 

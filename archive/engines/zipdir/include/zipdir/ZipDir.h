@@ -17,14 +17,12 @@
 
 namespace zipdir {
 
-using namespace layout;
-
 // The end record and the longest comment it can carry.
 constexpr int64_t kEndScanSize = 65535 + 22;
 
 // The chosen end record of a file.
 struct EndLocation {
-  EndRecord rec;
+  layout::EndRecord rec;
   int64_t pos = 0;            // file position of the record
   int64_t logicalEnd = 0;     // where its comment ends (the archive's size)
   bool garbage = false;       // the comment does not end the file, and what
@@ -58,9 +56,8 @@ struct CentralRecord {
   std::string_view rawComment;
 
   uint8_t Host() const { return uint8_t(madeBy >> 8); }
-  uint8_t SpecVersion() const { return uint8_t(madeBy & 0xFF); }
   // The whole record's length: the fixed header and its three parts.
-  uint32_t Length() const { return uint32_t(kCentralHeaderSize) + nameLength + extraLength + commentLength; }
+  uint32_t Length() const { return uint32_t(layout::kCentralHeaderSize) + nameLength + extraLength + commentLength; }
 };
 
 // Sequential bytes of a central directory, handed out in place. Take

@@ -2,8 +2,8 @@
 // The ZIP records as stored: signatures, sizes, flag bits, field offsets,
 // the end record, and the little-endian readers and writers. The one
 // place these are written down: the directory reader, the engines and the
-// archive component all use them (each brings the names into its own
-// namespace with `using namespace zipdir::layout;`).
+// archive component all use them (each source file brings the names into
+// its own namespace with `using namespace zipdir::layout;`).
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -54,9 +54,6 @@ public:
   void SetCustomButtonCaption(const std::string& caption);
   int CustomButtonWidth() const { return customWidth_; }
   void SetCustomButtonWidth(int width) { customWidth_ = width < 1 ? 75 : width; }
-
-  // The folder of the current selection while the dialog is open.
-  const std::string& SelectedPath() const { return current_; }
   // The root the tree shows for Folder (plat::kDesktopRoot for the desktop).
   std::string RootFolder() const;
 
@@ -68,7 +65,6 @@ private:
   bool customEnabled_ = true;
   std::string customCaption_ = "Include &Subfolders";
   int customWidth_ = 75;
-  std::string current_;
   DialogHandle dialog_ = nullptr;
 };
 

@@ -1,8 +1,5 @@
 #include "ArvokTestEnv.h"
 #include "app/Desktop.h"
-#include "app/NumberText.h"
-#include "app/Paths.h"
-#include "app/Programs.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,98 +10,7 @@
 using namespace arvok;
 namespace fs = std::filesystem;
 
-TEST(Misc, SizeText) {
-  struct Case {
-    int64_t size;
-    bool bytes;
-    const char* text;
-  } cases[] = {
-      {1023, true, "1,023 bytes"}, {1024, true, "1.00 KB"},   {1, false, "0.01 KB"},
-      {0, false, "0 KB"},          {1048576, true, "1.00 MB"}, {1048576, false, "1.00 MB"},
-      {512, true, "512 bytes"},    {1536, true, "1.50 KB"},   {12582912, false, "12.00 MB"},
-      {int64_t(5) << 40, true, "5,242,880.00 MB"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SizeText(c.size, c.bytes), c.text) << c.size;
-}
-
-TEST(Misc, CompressionRatio) {
-  EXPECT_EQ(CompressionRatio(0, 0), 100);
-  EXPECT_EQ(CompressionRatio(1000, 250), 75);
-  EXPECT_EQ(CompressionRatio(100, 150), -50);
-  EXPECT_EQ(CompressionRatio(200, 1), 100);    // 99.5 -> 100 (even)
-  EXPECT_EQ(CompressionRatio(200, 3), 98);     // 98.5 -> 98 (even)
-  EXPECT_EQ(CompressionRatio(200, 303), -52);  // -51.5 -> -52 (even)
-}
-
-TEST(Misc, MatchesMask) {
-  struct Case {
-    const char* name;
-    const char* mask;
-    bool match;
-  } cases[] = {
-      {"readme", "*.*", false}, {"README", "readme", true}, {"readme1", "readme", false},
-      {"readme", "read", false}, {"a.txt", "*.tx?", true},  {"abc.txt", "a*.txt", true},
-      {"abab", "*b", false},     {"", "?", false},          {"anything", "*", true},
-      {"A.TXT", "*.txt", true},  {"x", "", false},          {"", "", true},
-  };
-  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
-}
-
-TEST(Misc, NameParts) {
-  EXPECT_EQ(FileNamePart("dir/sub/file.txt"), "file.txt");
-  EXPECT_EQ(FolderPart("dir/sub/file.txt"), "dir/sub/");
-  EXPECT_EQ(FileNamePart("file"), "file");
-  EXPECT_EQ(FolderPart("file"), "");
-  EXPECT_EQ(RemoveExtension("/dir.old/file"), "/dir.old/file");
-  EXPECT_EQ(RemoveExtension("a.zip"), "a");
-  EXPECT_EQ(NormalizeEntryName("Docs\\Sub/X.TXT"), "docs/sub/x.txt");
-  EXPECT_EQ(CapitalizeName("README.TXT"), "Readme.txt");
-  EXPECT_EQ(CapitalizeName(""), "");
-}
-
-TEST(Misc, ExpandLongPath) {
-  arvoktest::ScratchEnv env;
-  const std::string d = env.Tmp() + "/Program Files";
-  fs::create_directories(d + "/Sub");
-  EXPECT_EQ(ExpandLongPath("/"), "/");
-  EXPECT_EQ(ExpandLongPath(d + "/./Sub/../Sub"), d + "/Sub");
-  const std::string cwd = fs::current_path();
-  fs::current_path(env.Tmp());
-  EXPECT_EQ(ExpandLongPath("Program Files"), d);
-  fs::current_path(cwd);
-  try {
-    ExpandLongPath(d + "/missing/x");
-    FAIL();
-  } catch (const LongPathError& e) {
-    EXPECT_EQ(std::string(e.what()), "Path " + d + "/missing/x does not exist!");
-  }
-}
-
-TEST(Misc, SplitCommand) {
-  struct Case {
-    const char* text;
-    std::vector<std::string> words;
-  } cases[] = {
-      {"prog a b", {"prog", "a", "b"}},
-      {"  \"/opt/my prog\"  \"x y\" z ", {"/opt/my prog", "x y", "z"}},
-      {"say \\\"hi\\\"", {"say", "\"hi\""}},
-      {"a \"\" b", {"a", "", "b"}},
-      {"$HOME *.txt ;ls", {"$HOME", "*.txt", ";ls"}},
-      {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitCommand(c.text), c.words) << c.text;
-}
-
-TEST(Misc, StartProcessReportsAFailedStart) {
-  std::string err;
-  EXPECT_FALSE(StartProcess("no-such-program-here --x", &err).valid());
-  EXPECT_NE(err.find("no-such-program-here"), std::string::npos);
-  plat::ProcessHandle h = StartProcess("true");
-  ASSERT_TRUE(h.valid());
-  EXPECT_EQ(plat::WaitForProgram(h, false), 0);
-}
-
-TEST(Misc, DesktopShortcut) {
+TEST(Desktop, DesktopShortcut) {
   arvoktest::ScratchEnv env;
   const std::string exe = env.Tmp() + "/my prog";
   arvoktest::ScratchEnv::Write(exe, "#!/bin/sh\n");
@@ -140,7 +46,7 @@ TEST(Misc, DesktopShortcut) {
   EXPECT_FALSE(fs::exists(env.Tmp() + "/Bad.desktop"));
 }
 
-TEST(Misc, RecycleFile) {
+TEST(Desktop, RecycleFile) {
   arvoktest::ScratchEnv env;
   // For good: a link goes, its target stays.
   const std::string target = env.Tmp() + "/keep.txt", link = env.Tmp() + "/dir/link";
@@ -168,7 +74,7 @@ TEST(Misc, RecycleFile) {
   EXPECT_EQ(RecycleFile(env.Tmp() + "/missing", false, &err), -1);
 }
 
-TEST(Misc, MailFile) {
+TEST(Desktop, MailFile) {
   arvoktest::ScratchEnv env;
   const std::string bin = env.Root() + "/bin";
   env.Set("PATH", bin);
@@ -184,7 +90,7 @@ TEST(Misc, MailFile) {
   EXPECT_FALSE(MailFile("/x/a.zip"));
 }
 
-TEST(Misc, HasAssociation) {
+TEST(Desktop, HasAssociation) {
   arvoktest::ScratchEnv env;
   int asked = 0;
   SetAssociationHooks({[](const std::string& n) { return n.size() > 4 && n.substr(n.size() - 4) == ".txt" ? "text/plain" : ""; },
@@ -198,13 +104,4 @@ TEST(Misc, HasAssociation) {
   EXPECT_FALSE(HasAssociation("a.unknown"));
   EXPECT_TRUE(HasAssociation(env.Tmp()));  // a folder
   SetAssociationHooks({});
-}
-
-TEST(Misc, SpecialFolders) {
-  arvoktest::ScratchEnv env;
-  EXPECT_EQ(SpecialFolderPath(SpecialFolder::DesktopDirectory), env.Root() + "/home/Desktop");
-  EXPECT_EQ(SpecialFolderPath(SpecialFolder::Programs), env.Root() + "/home/.local/share/applications");
-  EXPECT_EQ(SpecialFolderPath(SpecialFolder::MyComputer), env.Root() + "/home");
-  env.Set("TMPDIR", "relative");
-  EXPECT_EQ(TempPath(), "/tmp");
 }

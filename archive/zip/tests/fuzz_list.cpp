@@ -2,7 +2,7 @@
 // the byte 0xA5 instead takes a valid archive, cuts it at the offset in its
 // next two bytes and flips the bytes named by the (offset, mask) triples
 // that follow. Every input must end in a listing or a message.
-#include "../tests/ZipTestUtil.h"
+#include "ZipTestUtil.h"
 #include "zip/ZipArchiver.h"
 #include "ZipArchiverImpl.h"
 

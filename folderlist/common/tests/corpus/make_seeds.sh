@@ -3,7 +3,7 @@
 # well-formed with a folder-list tree, one with damage a hostile file could
 # carry (a key that is its own parent, mistyped columns, an orphan value).
 set -e
-cd "$(dirname "$0")/corpus"
+cd "$(dirname "$0")/fuzz_registry_file"
 rm -f tree.db damaged.db emptyname.db
 SCHEMA="PRAGMA page_size=512;
 CREATE TABLE keys(id INTEGER PRIMARY KEY, parent INTEGER, name TEXT NOT NULL, fold TEXT NOT NULL);
