@@ -16,14 +16,6 @@
 
 namespace qiv {
 
-namespace {
-std::string TrimRight(const std::string& s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-}  // namespace
-
 bool EntryRules::ScreenHoldsUnsavedText() {
   if (!CatalogOpen()) return false;
   const bool isNew = EntryIsNew();

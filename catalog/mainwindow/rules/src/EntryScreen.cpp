@@ -15,13 +15,11 @@
 
 namespace qiv {
 
-namespace {
-std::string TrimRight(const std::string& s) {
+std::string EntryScreen::TrimRight(const std::string& s) {
   size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
 }
-}  // namespace
 
 std::string EntryScreen::EntryPanelText(float entryNo) { return "Entry # " + plat::SingleToText(entryNo); }
 

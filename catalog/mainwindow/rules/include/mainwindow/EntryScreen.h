@@ -75,6 +75,8 @@ protected:
   bool ReadAt(float n, EntryRecord& entry);
   // Entry n becomes the current entry, shown in browse mode mode.
   void ShowFound(float n, const EntryRecord& entry, int16_t mode);
+  // A line as its box shows it: without the blanks that pad it.
+  static std::string TrimRight(const std::string& s);
 
   CatalogState& st_;
   MainScreen& screen_;
