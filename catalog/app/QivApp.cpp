@@ -67,14 +67,13 @@ AppNeighbours::AppNeighbours(CatalogState& st, StartupState& ss) : setup_(st, ss
   };
   frmRTitle = [this]() -> std::optional<ReportTitle> {
     qiv::frmRTitle f({st_, &ss_, main_}, window_);
-    plat::ShowModal(f);
-    if (!f.WasAccepted()) return std::nullopt;
-    return ReportTitle{f.Tag(), f.Title()};
+    const auto answer = f.AskTitle();
+    if (!answer) return std::nullopt;
+    return ReportTitle{answer->tag, answer->title};
   };
   frmPrintReport = [this] {
     qiv::frmPrintReport f({st_, &ss_, main_}, window_);
-    plat::ShowModal(f);
-    return f.Tag();
+    return f.AskChoice();
   };
 
   // The quick view, the print module and the printer.

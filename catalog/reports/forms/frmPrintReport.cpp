@@ -25,6 +25,11 @@ frmPrintReport::frmPrintReport(ReportContext ctx, QWidget* parent)
 
 frmPrintReport::~frmPrintReport() = default;
 
+int frmPrintReport::AskChoice() {
+  plat::ShowModal(*this);
+  return tag_;
+}
+
 void frmPrintReport::Choose(int tag) {
   tag_ = tag;
   Close(tag != 0);

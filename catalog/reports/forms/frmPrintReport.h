@@ -20,8 +20,11 @@ public:
   ~frmPrintReport() override;
   // The buttons in PrintReportButtons' order.
   const std::vector<QPushButton*>& Buttons() const { return buttons_; }
-  // The chosen button's tag (0: Cancel, Escape or the close box).
-  int Tag() const { return tag_; }
+  // Shows the dialog modally: the chosen button's tag (0: Cancel, Escape
+  // or the close box).
+  int AskChoice();
+  // The tag of the button chosen last (0 when none was).
+  int Answered() const { return tag_; }
   void Choose(int tag);
   void cmdCancel_Click() override { Choose(0); }
 

@@ -20,6 +20,16 @@ frmRTitle::~frmRTitle() = default;
 
 std::string frmRTitle::Title() const { return plat::ToAnsi(ui_->txtRptTitle->text()); }
 
+std::optional<frmRTitle::Answer> frmRTitle::AskTitle() {
+  plat::ShowModal(*this);
+  return Answered();
+}
+
+std::optional<frmRTitle::Answer> frmRTitle::Answered() const {
+  if (!WasAccepted()) return std::nullopt;
+  return Answer{tag_, Title()};
+}
+
 void frmRTitle::cmdOK_Click() {
   if (!RTitleRules::Ok(Title(), tag_)) return;
   Close(true);

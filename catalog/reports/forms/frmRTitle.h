@@ -4,6 +4,7 @@
 #include "ReportDialog.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Ui {
@@ -20,9 +21,17 @@ public:
   void cmdOK_Click();
   void cmdNoTitle_Click();
   void cmdCancel_Click() override;
-  // The tag the buttons left ("1" after No Title, else "0"), and the title
-  // as typed (Windows-1252).
-  const std::string& Tag() const { return tag_; }
+  // What the buttons answer: the tag ("1" after No Title, else "0") and
+  // the title as typed (Windows-1252).
+  struct Answer {
+    std::string tag;
+    std::string title;
+  };
+  // Shows the dialog modally: the answer of OK or No Title, nullopt after
+  // Cancel, Escape or the close box.
+  std::optional<Answer> AskTitle();
+  // The answer the last button gave (nullopt when none was accepted).
+  std::optional<Answer> Answered() const;
   std::string Title() const;
 
 private:
