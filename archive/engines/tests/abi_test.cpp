@@ -680,7 +680,9 @@ TEST(UnzipEngine, ExtraFieldsThatDifferBetweenLocalHeaderAndDirectoryAreSkipped)
     Outcome r = Extract(t / "x.zip", a);
     EXPECT_EQ(r.result, 3);
     for (const Event& e : r.events)
-      if (e.action == ENG_ACT_MESSAGE) EXPECT_EQ(e.error, 0) << e.text;
+      if (e.action == ENG_ACT_MESSAGE) {
+        EXPECT_EQ(e.error, 0) << e.text;
+      }
     if (!test) {
       EXPECT_EQ(ReadFile("local.txt"), local.data);
       EXPECT_EQ(ReadFile("central.txt"), central.data);
