@@ -541,6 +541,14 @@ TEST_F(MainWindowTest, CopyLastAndCopyAnyPrevious) {
   EXPECT_EQ(prompt, "Enter the number of the entry you wish to copy.");
   EXPECT_EQ(Box(0), "Alpha");
   EXPECT_EQ(st.Catalog.CurrentEntryNo, 3);
+  // Select Number refuses the same numbers and stays where it was.
+  for (const char* bad : {"0", "3"}) {
+    answer = bad;
+    ui.ClearTranscript();
+    w->mnuVSelNumber_Click();
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Entry number is out of range."}) << bad;
+    EXPECT_EQ(st.Catalog.CurrentEntryNo, 3) << bad;
+  }
   // On entry 1 Copy Last does nothing.
   answer = "1";
   w->mnuVSelNumber_Click();

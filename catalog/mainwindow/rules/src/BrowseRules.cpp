@@ -70,17 +70,11 @@ void BrowseRules::Previous() {
 
 void BrowseRules::SelectNumber() {
   if (!CatalogOpen()) return;
-  const auto answer =
-      screen_.AskNumber("Select Number", "Enter the number of the entry you wish to display.");
-  if (!answer) return;
-  const double n = EntryNumberOf(*answer);
-  if (n < 1 || n > st_.Catalog.CurrentHeader.EntryCount) {
-    plat::Ui().Message("Entry number is out of range.", kProgramTitle);
-    return;
-  }
+  const auto n = AskEntryNumber("Select Number", "Enter the number of the entry you wish to display.");
+  if (!n) return;
   EntryRecord entry;
-  if (!ReadAt(float(n), entry)) return;
-  st_.Catalog.CurrentEntryNo = float(n);
+  if (!ReadAt(*n, entry)) return;
+  st_.Catalog.CurrentEntryNo = *n;
   st_.Catalog.CurrentEntry = entry;
   ShowEntry(st_.Catalog.CurrentEntry);
   state_.BrowseMode = 0;

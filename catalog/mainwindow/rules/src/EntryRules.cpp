@@ -125,16 +125,10 @@ void EntryRules::CopyLast() {
 
 void EntryRules::CopyAnyPrevious() {
   if (!MayEditScreen()) return;
-  const auto answer =
-      screen_.AskNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
-  if (!answer) return;
-  const double n = EntryNumberOf(*answer);
-  if (n < 1 || n > st_.Catalog.CurrentHeader.EntryCount) {
-    plat::Ui().Message("Entry number is out of range.", kProgramTitle);
-    return;
-  }
+  const auto n = AskEntryNumber("Copy Any Previous", "Enter the number of the entry you wish to copy.");
+  if (!n) return;
   EntryRecord entry;
-  ShowAt(float(n), entry);
+  ShowAt(*n, entry);
 }
 
 void EntryRules::Memo() {

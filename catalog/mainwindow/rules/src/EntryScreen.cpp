@@ -15,6 +15,17 @@
 
 namespace qiv {
 
+std::optional<float> EntryScreen::AskEntryNumber(const std::string& caption, const std::string& prompt) {
+  const auto answer = screen_.AskNumber(caption, prompt);
+  if (!answer) return std::nullopt;
+  const double n = EntryNumberOf(*answer);
+  if (n < 1 || n > st_.Catalog.CurrentHeader.EntryCount) {
+    plat::Ui().Message("Entry number is out of range.", kProgramTitle);
+    return std::nullopt;
+  }
+  return float(n);
+}
+
 std::string EntryScreen::TrimRight(const std::string& s) {
   size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qiv {
@@ -75,6 +76,9 @@ protected:
   bool ReadAt(float n, EntryRecord& entry);
   // Entry n becomes the current entry, shown in browse mode mode.
   void ShowFound(float n, const EntryRecord& entry, int16_t mode);
+  // Asks for an entry number under caption and prompt: the number, or
+  // nullopt when cancelled or out of range (after saying so).
+  std::optional<float> AskEntryNumber(const std::string& caption, const std::string& prompt);
   // A line as its box shows it: without the blanks that pad it.
   static std::string TrimRight(const std::string& s);
 
