@@ -359,7 +359,7 @@ TEST(ZipList, AListReadAgainKeepsNothingOfTheLast) {
   auto shown = [](const TZipArchiver& z) {
     std::string out;
     for (const ZipDirEntry& e : z.DirEntries)
-      out += e.FileName + "|" + e.FileComment + "|" + std::to_string(e.Crc32) + "|" +
+      out += e.FileName.str() + "|" + e.FileComment.str() + "|" + std::to_string(e.Crc32) + "|" +
              std::to_string(e.UncompressedSize) + "|" + std::to_string(e.LocalHeaderOffset) + "\n";
     return out;
   };
