@@ -27,7 +27,8 @@ void EntryNames::Reset(size_t room) {
     pieces_.shrink_to_fit();
     return;
   }
-  if (!pieces_.empty() && pieces_.front().size >= room) {
+  // A first piece far larger than wanted (an earlier, larger archive) goes.
+  if (!pieces_.empty() && pieces_.front().size >= room && pieces_.front().size / 2 <= room + (size_t{64} << 10)) {
     pieces_.resize(1);
     return;
   }

@@ -126,8 +126,8 @@ public:
   EntryNames& operator=(const EntryNames&) = delete;
   // Forgets every text handed out and makes room for `room` bytes of
   // texts in one piece (each text takes its bytes and one to five more).
-  // The first piece is kept and filled again when it is large enough; a
-  // room of 0 frees everything.
+  // The first piece is kept and filled again when it is large enough
+  // (and not much larger); a room of 0 frees everything.
   void Reset(size_t room);
   // Keeps a copy of text; the empty text takes no room.
   EntryText Add(std::string_view text);
