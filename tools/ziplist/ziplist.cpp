@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string Escape(const std::string& s) {
+std::string Escape(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {

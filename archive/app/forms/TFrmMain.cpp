@@ -999,7 +999,7 @@ void TFrmMain::FillArchiveFolders() {
   DirTreeModel->appendRow(root);
   std::unordered_set<std::string> seen;
   for (const auto& e : session_.zip.DirEntries) {
-    std::string part = FolderPart(e.FileName);
+    std::string part = FolderPart(e.FileName.str());
     if (part.empty()) continue;
     if (!seen.insert(LowerAscii(part)).second) continue;
     AddFolderPath(part, root);

@@ -167,7 +167,7 @@ bool TFrmMain::FileDisplayMouseMove(Qt::MouseButtons buttons, int x, int y) {
   if (temp.empty()) return false;
   std::vector<std::string> names;
   names.reserve(session_.zip.DirEntries.size());
-  for (const auto& e : session_.zip.DirEntries) names.push_back(e.FileName);
+  for (const auto& e : session_.zip.DirEntries) names.push_back(e.FileName.str());
   DragFilesSrc->ClearFiles();
   for (const auto& p : DragOutPaths(rows, temp, CurrentArchiveFolder(), names)) DragFilesSrc->AddFile(p);
   DragFilesTrg->SetEnabled(false);

@@ -44,7 +44,7 @@ struct AddTest : testsupport::QtUiTest {
   }
   static V Names(TFrmMain& w) {
     V n;
-    for (const auto& e : TFrmMainTesting::ZipArchiver(w).DirEntries) n.push_back(e.FileName);
+    for (const auto& e : TFrmMainTesting::ZipArchiver(w).DirEntries) n.push_back(e.FileName.str());
     std::sort(n.begin(), n.end());
     return n;
   }

@@ -22,7 +22,7 @@ TEST_F(Ops, DeleteEntriesAndTheDeleteKey) {
   Select(*w, RowOf(*w, "docs"));
   w->FileDisplayKeyDown(Qt::Key_Delete);
   V names;
-  for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName);
+  for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName.str());
   EXPECT_EQ(names, (V{"Readme.txt", "data.abc", "run.sh"}));
   EXPECT_TRUE(w->SelectedRows().empty());
   EXPECT_EQ(TFrmMainTesting::Session(*w).itemCount, 3);

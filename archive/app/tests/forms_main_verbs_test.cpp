@@ -125,7 +125,7 @@ TEST_F(VerbTest, QuickAddNeverAddsToAnExistingArchive) {
   EXPECT_EQ(Run({"-d", dir + "/docs"}, &w), 0);
   EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).ZipFilename(), dir + "/docs.zip");
   V names;
-  for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName);
+  for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName.str());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (V{"docs/Sub/deep.txt", "docs/notes.txt", "docs/report.doc", "docs/report.zip",
                       "docs/report[2].zip", "docs/report[3].zip"}));

@@ -10,10 +10,16 @@ uint32_t Dos(int y, int mo, int d, int h, int mi, int s = 0) {
   return (uint32_t((y - 1980) << 9 | mo << 5 | d) << 16) | uint32_t(h << 11 | mi << 5 | s / 2);
 }
 
+// The entries' names, kept for the whole run.
+zip::EntryNames& Texts() {
+  static zip::EntryNames texts;
+  return texts;
+}
+
 zip::ZipDirEntry E(const std::string& name, uint32_t size = 10, uint32_t packed = 5, uint32_t dt = 0x5A8C6B2D,
                    uint16_t flag = 0) {
   zip::ZipDirEntry e;
-  e.FileName = name;
+  e.FileName = Texts().Add(name);
   e.UncompressedSize = size;
   e.CompressedSize = packed;
   e.DateTime = dt;

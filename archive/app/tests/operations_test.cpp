@@ -37,10 +37,11 @@ TEST(ExtractProposal, FolderBesideTheArchiveOnceThenTheHistory) {
 }
 
 TEST(TempExtract, FilesLandByNameFoldersKeepTheStoredSpelling) {
+  zip::EntryNames names;
   std::vector<zip::ZipDirEntry> entries(3);
-  entries[0].FileName = "readme.txt";
-  entries[1].FileName = "Docs/Letters/Hello.txt";
-  entries[2].FileName = "docs/letters/x.txt";
+  entries[0].FileName = names.Add("readme.txt");
+  entries[1].FileName = names.Add("Docs/Letters/Hello.txt");
+  entries[2].FileName = names.Add("docs/letters/x.txt");
   TFileObject file;
   file.Name = "Docs/Letters/Hello.txt";
   TempExtractPlan p = PlanTempExtract("/t", "docs/letters/", file, entries);

@@ -4,7 +4,66 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ostream>
+
 namespace zip {
+
+std::ostream& operator<<(std::ostream& out, EntryText text) { return out << text.view(); }
+
+void EntryNames::AddPiece(size_t size) {
+  Piece p;
+  // Left uninitialised: a page costs nothing until a text is written to it.
+  p.bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+  p.size = size;
+  pieces_.push_back(std::move(p));
+  used_ = 0;
+}
+
+void EntryNames::Reset(size_t room) {
+  used_ = 0;
+  if (room == 0) {
+    pieces_.clear();
+    pieces_.shrink_to_fit();
+    return;
+  }
+  // A first piece far larger than wanted (an earlier, larger archive) goes.
+  if (!pieces_.empty() && pieces_.front().size >= room && pieces_.front().size / 2 <= room + (size_t{64} << 10)) {
+    pieces_.resize(1);
+    return;
+  }
+  pieces_.clear();
+  AddPiece(room);
+}
+
+EntryText EntryNames::Add(std::string_view text) {
+  if (text.empty()) return {};
+  const size_t head = text.size() < EntryText::kLongText ? 1 : 1 + sizeof(uint32_t);
+  const size_t need = head + text.size();
+  if (pieces_.empty() || pieces_.back().size - used_ < need) {
+    // Texts that decode longer than stored: a further piece, at least half
+    // of what there is already, so a long list grows in a few steps.
+    constexpr size_t kLeastPiece = size_t{64} << 10;
+    AddPiece(std::max({need, kLeastPiece, Capacity() / 2}));
+  }
+  unsigned char* p = pieces_.back().bytes.get() + used_;
+  if (head == 1) {
+    p[0] = static_cast<unsigned char>(text.size());
+  } else {
+    p[0] = EntryText::kLongText;
+    const auto n = static_cast<uint32_t>(text.size());
+    std::memcpy(p + 1, &n, sizeof n);
+  }
+  std::memcpy(p + head, text.data(), text.size());
+  used_ += need;
+  return EntryText(p);
+}
+
+size_t EntryNames::Capacity() const {
+  size_t n = 0;
+  for (const Piece& p : pieces_) n += p.size;
+  return n;
+}
 
 TZipArchiver::TZipArchiver() : d_(std::make_unique<Impl>(*this)) {}
 

@@ -101,6 +101,9 @@ struct TZipArchiver::Impl {
   void CheckNotZip64(const zipdir::layout::EndRecord& r);
 
   // ---- Internal state shared by the component's operations ----
+  // The names and comments of DirEntries: reset by every List that reads
+  // an archive, so they live exactly as long as the entries do.
+  EntryNames Names;
   // When set, List reads these bytes as the file ZipFilename names (tests
   // and fuzzing read archives without writing them first).
   const std::string* ListBytes = nullptr;

@@ -214,10 +214,12 @@ void TZipArchiver::Impl::List() {
       !S_ISREG(what.st_mode)) {
     ReportException(EZipArchiver::CreateWithText(msg::NotRegularFile, self.FZipFilename));
     self.FZipFilename.clear();
+    Names.Reset(0);
     RaiseDirUpdate();
     return;
   }
   if (!ListBytes && !IsPlainFile(self.FZipFilename)) {
+    Names.Reset(0);
     RaiseDirUpdate();
     return;
   }
@@ -227,6 +229,7 @@ void TZipArchiver::Impl::List() {
     if (ListBytes) size = static_cast<int64_t>(ListBytes->size());
     else if (::stat(self.FZipFilename.c_str(), &st) == 0) size = static_cast<int64_t>(st.st_size);
     if (size >= 0 && size <= static_cast<int64_t>(kEndRecordSize)) {
+      Names.Reset(0);
       RaiseDirUpdate();
       return;
     }
@@ -272,6 +275,13 @@ void TZipArchiver::Impl::List() {
     const int64_t want = std::min<int64_t>(r.totalEntries, most);
     if (self.DirEntries.capacity() < static_cast<size_t>(want))
       self.DirEntries.reserve(static_cast<size_t>(std::min<int64_t>(want + want / 16, most)));
+    // The names and comments fit in the directory's bytes less the fixed
+    // part of each header (which covers their length bytes); texts that
+    // decode longer take further pieces. The same sixteenth more.
+    const int64_t cdBytes = std::min<int64_t>(r.cdSize, std::max<int64_t>(0, InHandle.Size() - start));
+    const int64_t textBytes = std::max<int64_t>(0, cdBytes - want * static_cast<int64_t>(kCentralHeaderSize - 10));
+    Names.Reset(static_cast<size_t>(std::max<int64_t>(1, textBytes + textBytes / 16)));
+    std::string decoded;
     size_t filled = 0;
 
     VolumeSource source(*this, r.thisDisk);
@@ -307,9 +317,13 @@ void TZipArchiver::Impl::List() {
       e.InternalAttributes = c.intAttr;
       e.ExternalAttributes = c.extAttr;
       e.LocalHeaderOffset = c.localOffset;
-      zipdir::DecodeNameInto(e.FileName, c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
-      if (!c.rawComment.empty()) zipdir::DecodeNameInto(e.FileComment, c.rawComment, {}, c.flag, c.madeBy, PageOf(self.CodePage));
-      else e.FileComment.clear();
+      zipdir::DecodeNameInto(decoded, c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
+      e.FileName = Names.Add(decoded);
+      e.FileComment = {};
+      if (!c.rawComment.empty()) {
+        zipdir::DecodeNameInto(decoded, c.rawComment, {}, c.flag, c.madeBy, PageOf(self.CodePage));
+        e.FileComment = Names.Add(decoded);
+      }
       if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
       if (oneVolume) spans.push_back(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
     }

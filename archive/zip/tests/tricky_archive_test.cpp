@@ -107,7 +107,7 @@ Seen ComponentList(const std::string& path) {
   z.SetZipFilename(path);
   Seen s;
   s.refused = z.ZipFilename().empty();
-  for (const auto& e : z.DirEntries) s.names.push_back(e.FileName);
+  for (const auto& e : z.DirEntries) s.names.push_back(e.FileName.str());
   return s;
 }
 

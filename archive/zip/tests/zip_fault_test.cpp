@@ -32,7 +32,7 @@ std::string Listing(const std::string& path) {
   std::string s = z.ZipFilename().empty() ? "refused" : "listed";
   s += "|" + z.ZipComment + "|" + std::to_string(z.ZipDataOffset);
   for (const auto& e : z.DirEntries)
-    s += "|" + e.FileName + ":" + std::to_string(e.LocalHeaderOffset) + ":" + std::to_string(e.CompressedSize);
+    s += "|" + e.FileName.str() + ":" + std::to_string(e.LocalHeaderOffset) + ":" + std::to_string(e.CompressedSize);
   return s;
 }
 

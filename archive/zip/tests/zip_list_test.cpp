@@ -359,7 +359,7 @@ TEST(ZipList, AListReadAgainKeepsNothingOfTheLast) {
   auto shown = [](const TZipArchiver& z) {
     std::string out;
     for (const ZipDirEntry& e : z.DirEntries)
-      out += e.FileName + "|" + e.FileComment + "|" + std::to_string(e.Crc32) + "|" +
+      out += e.FileName.str() + "|" + e.FileComment.str() + "|" + std::to_string(e.Crc32) + "|" +
              std::to_string(e.UncompressedSize) + "|" + std::to_string(e.LocalHeaderOffset) + "\n";
     return out;
   };
@@ -401,5 +401,86 @@ TEST(ZipList, ManyEntries) {
   for (int i = 0; i < 3000; ++i) {
     ASSERT_EQ(z.DirEntries[static_cast<size_t>(i)].FileName, es[static_cast<size_t>(i)].name);
     ASSERT_EQ(z.DirEntries[static_cast<size_t>(i)].Crc32, static_cast<uint32_t>(i));
+  }
+}
+
+// Names and comments from an MS-DOS host, all in code page 437's upper
+// half: every byte turns into three of UTF-8, so the texts outgrow the
+// room the directory's size gives them and the store takes further
+// pieces. Every text read earlier stays as it was, also those longer than
+// 254 bytes, and a second list in the same component reads the same.
+TEST(ZipList, NamesThatDecodeLongerThanStoredStayWhole) {
+  struct Glyph {
+    char stored;
+    const char* text;
+  };
+  const Glyph glyphs[] = {{'\xC4', "\xE2\x94\x80"}, {'\xB3', "\xE2\x94\x82"}, {'\xDB', "\xE2\x96\x88"},
+                          {'\xB0', "\xE2\x96\x91"}};
+  std::vector<TEntry> es;
+  std::vector<std::string> names, comments;
+  for (int i = 0; i < 1500; ++i) {
+    TEntry e;
+    e.madeBy = 0x0014;  // host 0, version 20
+    std::string name, comment;
+    const int length = 1 + i % 200;  // 3 to 600 bytes decoded
+    for (int k = 0; k < length; ++k) {
+      const Glyph& g = glyphs[(i + k) % 4];
+      e.name += g.stored;
+      name += g.text;
+    }
+    if (i % 3 == 0) {
+      for (int k = 0; k < 1 + i % 90; ++k) {
+        e.comment += glyphs[k % 4].stored;
+        comment += glyphs[k % 4].text;
+      }
+    }
+    e.crc = static_cast<uint32_t>(i);
+    es.push_back(e);
+    names.push_back(name);
+    comments.push_back(comment);
+  }
+  TempDir dir;
+  const std::string path = dir / "oem.zip";
+  const std::string other = dir / "other.zip";
+  WriteFile(path, BuildZip(es));
+  WriteFile(other, Plain());
+  TZipArchiver z;
+  z.Unattended = true;
+  for (const std::string& p : {path, other, path}) {
+    z.SetZipFilename(p);
+    if (p == other) continue;
+    ASSERT_EQ(z.Count(), 1500);
+    for (size_t i = 0; i < es.size(); ++i) {
+      const ZipDirEntry& e = z.DirEntries[i];
+      ASSERT_EQ(e.FileName, names[i]) << i;
+      ASSERT_EQ(e.FileName.size(), names[i].size()) << i;
+      ASSERT_EQ(e.FileComment, comments[i]) << i;
+      ASSERT_EQ(e.FileComment.empty(), comments[i].empty()) << i;
+      ASSERT_EQ(e.FileNameLength, es[i].name.size()) << i;
+    }
+  }
+}
+
+// The entry text store on its own: texts of every length class (empty,
+// one length byte, the long form from 255 bytes) land across the end of a
+// first piece of every small size, and each reads back whole after the
+// rest were added.
+TEST(EntryNames, TextsAcrossThePiecesEndsStayWhole) {
+  const size_t lengths[] = {0, 1, 2, 5, 254, 255, 256, 3, 1000, 4, 0, 7};
+  for (size_t room = 1; room < 1300; room += 1 + room / 200) {
+    SCOPED_TRACE(room);
+    EntryNames store;
+    store.Reset(room);
+    std::vector<std::string> texts;
+    std::vector<EntryText> kept;
+    for (int round = 0; round < 3; ++round)
+      for (size_t n : lengths) {
+        texts.push_back(std::string(n, static_cast<char>('a' + texts.size() % 26)));
+        kept.push_back(store.Add(texts.back()));
+      }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      ASSERT_EQ(kept[i], texts[i]) << i;
+      ASSERT_EQ(kept[i].size(), texts[i].size()) << i;
+    }
   }
 }

@@ -571,7 +571,7 @@ TEST(ZipSpan, IncompleteSetsGiveTheWholeEntriesAndNameThePart) {
     for (const auto& d : check.DirEntries) {
       const auto it = std::find_if(es.begin(), es.end(), [&](const TEntry& e) { return e.name == d.FileName; });
       ASSERT_NE(it, es.end()) << d.FileName;
-      for (const auto& [code, text] : failed) EXPECT_EQ(text.find(d.FileName + ":"), std::string::npos);
+      for (const auto& [code, text] : failed) EXPECT_EQ(text.find(d.FileName.str() + ":"), std::string::npos);
       const size_t at = d.LocalHeaderOffset;
       const size_t data = at + 30 + U16(joined, at + 26) + U16(joined, at + 28);
       EXPECT_EQ(joined.substr(data, it->data.size()), it->data) << d.FileName;

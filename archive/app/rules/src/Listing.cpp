@@ -141,19 +141,19 @@ int TFileListing::BuildListing(const std::vector<zip::ZipDirEntry>& entries, con
   const std::string& F = ctx.currentFolder;
   for (size_t i = 0; i < entries.size(); ++i) {
     const zip::ZipDirEntry& e = entries[i];
-    const std::string& name = e.FileName;
+    const std::string_view name = e.FileName;
     const size_t cut = name.find_last_of("/\\");
     const bool hasNamePart = cut == std::string::npos ? !name.empty() : cut + 1 < name.size();
     // Lower-case copy only when it can matter.
     if (name.size() >= 9) {
-      const std::string low = LowerAscii(name);
+      const std::string low = LowerAscii(std::string(name));
       if (low.find("install.exe") != std::string::npos || low.find("setup.exe") != std::string::npos)
         SetupIndex = int32_t(i);
     }
     if (!hasNamePart) continue;
     std::string P;  // folder form of the path part
     const bool needP = !ctx.classicStyle && !FilterActive;
-    if (needP && cut != std::string::npos) P = NormalizeEntryName(name.substr(0, cut + 1));
+    if (needP && cut != std::string::npos) P = NormalizeEntryName(std::string(name.substr(0, cut + 1)));
     const bool inFolder = needP ? P == F : false;
     if (inFolder || ctx.classicStyle || FilterActive) {
       auto row = std::make_unique<TFileObject>();

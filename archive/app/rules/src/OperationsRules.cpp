@@ -56,7 +56,7 @@ TempExtractPlan PlanTempExtract(const std::string& tempFolder, const std::string
   std::string inside = folder + row.Name;
   const std::string prefix = LowerAscii(inside + "/");
   for (const auto& e : entries) {
-    std::string n = e.FileName;
+    std::string n(e.FileName);
     for (char& c : n)
       if (c == '\\') c = '/';
     if (n.size() >= prefix.size() && LowerAscii(n.substr(0, prefix.size())) == prefix) {

@@ -146,7 +146,7 @@ void ToolRules::Install() {
     return;
   }
   const std::string base = tf + "/ZipInstall";
-  const std::string stored = s_.zip.DirEntries[size_t(index)].FileName;
+  const std::string stored = s_.zip.DirEntries[size_t(index)].FileName.str();
   std::string why;
   const std::string setup = InstallSetupPath(base, stored, &why);
   const std::string name = FileNamePart(stored);

@@ -16,11 +16,15 @@
 #include "zip/ZipFile.h"
 #include "zip/ZipMessages.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zip {
@@ -73,8 +77,77 @@ enum class CodePageOpts { cpAuto, cpNone, cpOEM };
 enum class DeleteOpts { htdFinal, htdAllowUndo };
 enum class ProgressType { ProgrNewFile = 0, ProgrStep = 1, ProgrEndOfBatch = 2, ProgrTotalFiles = 3, ProgrTotalSize = 4 };
 
+class EntryNames;
+
+// The name or comment of a listed entry: a read-only handle on text kept
+// by the EntryNames that made it (its length, then its bytes). It reads as
+// a std::string_view; a default handle is the empty text. Copy it with
+// str() to keep the text longer than its EntryNames keeps it.
+class EntryText {
+public:
+  constexpr EntryText() = default;
+  size_t size() const {
+    if (p_ == nullptr) return 0;
+    if (p_[0] != kLongText) return p_[0];
+    uint32_t n;
+    std::memcpy(&n, p_ + 1, sizeof n);
+    return n;
+  }
+  bool empty() const { return p_ == nullptr; }
+  const char* data() const {
+    if (p_ == nullptr) return "";
+    return reinterpret_cast<const char*>(p_ + (p_[0] != kLongText ? 1 : 1 + sizeof(uint32_t)));
+  }
+  std::string_view view() const { return {data(), size()}; }
+  operator std::string_view() const { return view(); }
+  std::string str() const { return std::string(view()); }
+  explicit operator std::string() const { return str(); }
+  friend bool operator==(EntryText a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(EntryText a, const std::string& b) { return a.view() == std::string_view(b); }
+  friend bool operator==(EntryText a, const char* b) { return a.view() == std::string_view(b); }
+  friend bool operator==(EntryText a, EntryText b) { return a.view() == b.view(); }
+
+private:
+  friend class EntryNames;
+  // A length of 255 or more is this byte, then four bytes of length.
+  static constexpr unsigned char kLongText = 0xFF;
+  explicit EntryText(const unsigned char* p) : p_(p) {}
+  const unsigned char* p_ = nullptr;
+};
+std::ostream& operator<<(std::ostream& out, EntryText text);
+
+// Storage for entry texts: pieces of memory that are filled one after
+// another and never move, so every EntryText handed out stays valid until
+// the next Reset (or the end of the store). A store is not copied.
+class EntryNames {
+public:
+  EntryNames() = default;
+  EntryNames(const EntryNames&) = delete;
+  EntryNames& operator=(const EntryNames&) = delete;
+  // Forgets every text handed out and makes room for `room` bytes of
+  // texts in one piece (each text takes its bytes and one to five more).
+  // The first piece is kept and filled again when it is large enough
+  // (and not much larger); a room of 0 frees everything.
+  void Reset(size_t room);
+  // Keeps a copy of text; the empty text takes no room.
+  EntryText Add(std::string_view text);
+  // Bytes taken by the pieces (filled or not).
+  size_t Capacity() const;
+
+private:
+  struct Piece {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+  };
+  void AddPiece(size_t size);
+  std::vector<Piece> pieces_;
+  size_t used_ = 0;  // of the last piece
+};
+
 // One central-directory entry. The integer fields are those of the
-// central header, in its order, as stored.
+// central header, in its order, as stored. The two texts are kept by the
+// component that listed the entry and, like DirEntries, are valid from one
+// List to the next: a caller that keeps a name longer copies it (str()).
 struct ZipDirEntry {
   uint16_t VersionMadeBy = 0;     // low byte ZIP version, high byte host system
   uint16_t VersionNeeded = 0;
@@ -91,8 +164,8 @@ struct ZipDirEntry {
   uint16_t InternalAttributes = 0;
   uint32_t ExternalAttributes = 0;
   uint32_t LocalHeaderOffset = 0; // as stored, not corrected by ZipDataOffset
-  std::string FileName;           // UTF-8; "/" stays the separator
-  std::string FileComment;        // empty when none
+  EntryText FileName;             // UTF-8; "/" stays the separator
+  EntryText FileComment;          // empty when none
 };
 
 class TZipArchiver;
@@ -162,7 +235,7 @@ public:
 
   // ---- Public state ----
   // One record per central-directory entry, in directory order; valid
-  // from one List to the next.
+  // (names and comments too) from one List to the next.
   std::vector<ZipDirEntry> DirEntries;
   // 0 while ZipFilename is empty, else the number of entries.
   int Count() const;

@@ -74,7 +74,7 @@ TEST_F(RealEngines, AddTestExtractDeleteRereadOnlyAfterChanges) {
   ASSERT_EQ(z.Count(), 3);
   EXPECT_TRUE(z.FSpecArgs.empty());
   std::set<std::string> names;
-  for (auto& e : z.DirEntries) names.insert(e.FileName);
+  for (auto& e : z.DirEntries) names.insert(e.FileName.str());
   EXPECT_EQ(names, (std::set<std::string>{"a.txt", "sub/b.bin", "sub/deep/c.txt"}));
 
   rec.dirUpdates = 0;
