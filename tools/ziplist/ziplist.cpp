@@ -8,12 +8,14 @@
 // "message<TAB>number<TAB>text" line per message in the order reported.
 // Tabs, line breaks and backslashes in texts are written as \t, \n, \\;
 // any other control byte (NUL and ESC included) as \xHH.
-// Exit status: 0 listed, 1 not listed (missing or refused), 2 usage.
+// Exit status: 0 listed, 1 not listed (missing or refused, or the list
+// could not be written out), 2 usage.
 #include "platform/FileIo.h"
 #include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
 
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -70,8 +72,13 @@ int main(int argc, char** argv) {
   z.OnMessage = [&](zip::TZipArchiver& s, int, const std::string& text) { messages.emplace_back(s.LastErrCode, text); };
   z.SetZipFilename(path);
 
+  // The lines go out in pieces: a long list is never held twice.
   std::string out;
-  out.reserve(static_cast<size_t>(z.Count()) * 80);
+  bool written = true;
+  auto flush = [&] {
+    if (written && !out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
+    out.clear();
+  };
   char buf[160];
   for (int i = 0; i < z.Count(); ++i) {
     const zip::ZipDirEntry& e = z.DirEntries[static_cast<size_t>(i)];
@@ -80,12 +87,18 @@ int main(int argc, char** argv) {
                   e.CompressedSize, e.UncompressedSize, e.DateTime, e.VersionMadeBy, e.ExternalAttributes,
                   e.LocalHeaderOffset);
     out += buf;
+    if (out.size() >= 64 * 1024) flush();
   }
   out += "comment\t" + Escape(z.ZipComment) + "\n";
   std::snprintf(buf, sizeof buf, "ZipDataOffset\t%" PRId64 "\nIsSpanned\t%d\n", z.ZipDataOffset, z.IsSpanned ? 1 : 0);
   out += buf;
   for (const auto& m : messages) out += "message\t" + std::to_string(m.first) + "\t" + Escape(m.second) + "\n";
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  flush();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) written = false;
+  if (!written) {
+    std::fprintf(stderr, "ziplist: cannot write the list: %s\n", std::strerror(errno));
+    return 1;
+  }
 
   const bool listed = !z.ZipFilename().empty() && plat::io::Exists(path);
   return listed ? 0 : 1;

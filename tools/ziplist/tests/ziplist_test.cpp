@@ -14,11 +14,11 @@ using namespace testsupport::zipbytes;
 
 namespace {
 
-std::string RunTool(const std::vector<std::string>& args, const std::string& dir, int* status) {
-  const std::string out = dir + "/.out";
+// Runs the tool with its output going to outPath; the exit status.
+int Spawn(const std::vector<std::string>& args, const std::string& outPath) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> all{ZIPLIST};
   all.insert(all.end(), args.begin(), args.end());
@@ -30,7 +30,12 @@ std::string RunTool(const std::vector<std::string>& args, const std::string& dir
   int st = -1;
   if (posix_spawn(&pid, ZIPLIST, &fa, nullptr, argv.data(), envp) == 0) ::waitpid(pid, &st, 0);
   posix_spawn_file_actions_destroy(&fa);
-  *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string RunTool(const std::vector<std::string>& args, const std::string& dir, int* status) {
+  const std::string out = dir + "/.out";
+  *status = Spawn(args, out);
   return ReadFile(out);
 }
 
@@ -74,3 +79,22 @@ TEST(ZipListTool, ControlBytesInNamesAreEscaped) {
   EXPECT_EQ(out.substr(0, out.find('\t')), "a\\x1b[2J\\x00\\x7f.txt");
 }
 
+
+// A list that cannot be written out (a full disk) is no list: status 1,
+// also when the whole list is shorter than one piece of output.
+TEST(ZipListTool, AListThatCannotBeWrittenFails) {
+  TempDir dir;
+  WriteFile(dir / "a.zip", BuildZip(TwoEntries()));
+  std::vector<TEntry> many;
+  for (int i = 0; i < 2000; ++i) {
+    TEntry e;
+    e.name = "folder/entry" + std::to_string(i) + ".txt";
+    many.push_back(e);
+  }
+  WriteFile(dir / "many.zip", BuildZip(many));
+  for (const char* name : {"a.zip", "many.zip"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Spawn({dir / name}, "/dev/full"), 1);
+    EXPECT_EQ(Spawn({dir / name}, "/dev/null"), 0);
+  }
+}
