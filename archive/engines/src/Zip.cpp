@@ -46,8 +46,13 @@ constexpr size_t kCopyBuf = 1024 * 1024;
 // quarter of a copy buffer reads as fast, and each page of a buffer costs a
 // fault the first time it is touched.
 constexpr size_t kOldWindow = 256 * 1024;
-// Bytes to deflate that keep one thread busy long enough to pay for itself.
-constexpr uint64_t kPlainPerThread = 1 << 20;
+// Bytes to deflate that keep one more thread busy long enough to pay for
+// itself. Each thread costs its own compressor state, buffers and arena, and
+// threads beyond a few share the machine's caches with one another: a few
+// megabytes split eight ways take about half again the CPU of two threads
+// and finish no sooner, while a tree of tens of megabytes still finishes
+// sooner with every thread up to the cores.
+constexpr uint64_t kPlainPerThread = 8 << 20;
 
 struct Source {
   std::string path;  // as opened on disk
