@@ -1343,25 +1343,22 @@ size_t Zipper::WriteKeptRecords(size_t first) {
     to += e.cdLen;
   }
   oldWindow_.resize(size_t(to - from));
-  oldWindowPos_ = 0;  // holds no headers now
-  const bool read = ReadAt(oldFd_, oldWindow_.data(), oldWindow_.size(), from);
-  for (size_t k = first; read && k < end; ++k) {
+  bool same = ReadAt(oldFd_, oldWindow_.data(), oldWindow_.size(), from);
+  for (size_t k = first; same && k < end; ++k) {
     const CentralEntry& e = info_.entries[central_[k].entry];
     unsigned char* r = oldWindow_.data() + (e.cdPos - from);
     // Still the record read at the start (a program that takes no lock
     // may have changed the file since).
-    if (Get32(r) != kCentralHeaderSig || Get32(r + 42) != e.storedOffset ||
-        kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) != e.cdLen) {
-      Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
-      return SIZE_MAX;
-    }
-    Put32(r + 42, central_[k].localPos);
+    same = Get32(r) == kCentralHeaderSig && Get32(r + 42) == e.storedOffset &&
+           kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) == e.cdLen;
+    if (same) Put32(r + 42, central_[k].localPos);
   }
-  if (!read) {
+  if (same) out_file_.WriteThrough(oldWindow_.data(), oldWindow_.size());
+  oldWindow_.clear();  // it holds no local headers now
+  if (!same) {
     Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
     return SIZE_MAX;
   }
-  out_file_.WriteThrough(oldWindow_.data(), oldWindow_.size());
   return end;
 }
 
