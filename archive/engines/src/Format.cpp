@@ -65,6 +65,46 @@ private:
   uint64_t pos_, left_;
 };
 
+// zipdir::RecordsDisjoint over records met in order of their start, without
+// keeping them; records out of order leave the answer to it.
+class InOrderSpans {
+public:
+  InOrderSpans(int64_t cdStart, int64_t cdEnd) : cdStart_(cdStart), cdEnd_(cdEnd) {}
+  void Add(const zipdir::RecordSpan& s) {
+    if (!inOrder_) return;
+    if (s.start < lastStart_) {
+      inOrder_ = false;
+      return;
+    }
+    lastStart_ = s.start;
+    if (s.start < 0 || s.start >= cdStart_) {
+      if (s.start >= cdStart_ && s.start < cdEnd_) disjoint_ = false;
+      return;
+    }
+    if (any_ && s.start < reached_) disjoint_ = false;
+    const int64_t end = s.start + s.length;
+    if (end > cdStart_) disjoint_ = false;
+    reached_ = std::max(reached_, end);
+    any_ = true;
+  }
+  bool Disjoint(const ArchiveInfo& info) const {
+    if (inOrder_) return disjoint_;
+    std::vector<zipdir::RecordSpan> spans;
+    spans.reserve(info.entries.size());
+    zipdir::CentralRecord c;
+    for (const CentralEntry& e : info.entries) {
+      c.csize = e.csize;
+      spans.push_back(zipdir::MinimalRecordSpan(int64_t(e.storedOffset) + info.shift, c));
+    }
+    return zipdir::RecordsDisjoint(spans, cdStart_, cdEnd_);
+  }
+
+private:
+  int64_t cdStart_, cdEnd_;
+  int64_t lastStart_ = INT64_MIN, reached_ = 0;
+  bool inOrder_ = true, disjoint_ = true, any_ = false;
+};
+
 }  // namespace
 
 // The directory is read as the archive component reads it (zipdir): the
@@ -151,8 +191,10 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
   info.names.reserve(size_t(cdBytes - std::min<uint64_t>(cdBytes, uint64_t(r.totalEntries) * kCentralHeaderSize)));
   info.dataStart = info.cdStart;
   uint64_t at = 0;
-  std::vector<zipdir::RecordSpan> spans;
-  spans.reserve(most);
+  // Whether the entries' records overlap is seen as they come while they
+  // lie in the order of the file, as writers leave them; otherwise their
+  // spans are sorted after the last.
+  InOrderSpans spans(cdStart, end.pos);
   std::string name;  // each name decoded, in the same room
   for (unsigned i = 0; i < r.totalEntries; ++i) {
     zipdir::CentralRecord c;
@@ -214,9 +256,9 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
     e.cdLen = c.Length();
     at += e.cdLen;
     if (e.localPos < info.dataStart) info.dataStart = e.localPos;
-    spans.push_back(zipdir::MinimalRecordSpan(local, c));
+    spans.Add(zipdir::MinimalRecordSpan(local, c));
   }
-  if (!zipdir::RecordsDisjoint(spans, cdStart, end.pos)) {
+  if (!spans.Disjoint(info)) {
     info.entries.clear();
     error = ENG_E_FORMAT;
     text = "entries overlap one another or the central directory; the archive is refused";

@@ -42,8 +42,17 @@ constexpr uint32_t kChunk = 512 * 1024;
 constexpr uint32_t kDict = 32 * 1024;
 constexpr uint64_t kMax32 = 0xFFFFFFFFull;
 constexpr size_t kCopyBuf = 1024 * 1024;
-// Bytes to deflate that keep one thread busy long enough to pay for itself.
-constexpr uint64_t kPlainPerThread = 1 << 20;
+// The old archive's local headers are read through a window this large: a
+// quarter of a copy buffer reads as fast, and each page of a buffer costs a
+// fault the first time it is touched.
+constexpr size_t kOldWindow = 256 * 1024;
+// Bytes to deflate that keep one more thread busy long enough to pay for
+// itself. Each thread costs its own compressor state, buffers and arena, and
+// threads beyond a few share the machine's caches with one another: a few
+// megabytes split eight ways take about half again the CPU of two threads
+// and finish no sooner, while a tree of tens of megabytes still finishes
+// sooner with every thread up to the cores.
+constexpr uint64_t kPlainPerThread = 8 << 20;
 
 struct Source {
   std::string path;  // as opened on disk
@@ -114,12 +123,12 @@ struct Plan {
   int count = 0;                   // entries deleted, or sources added
 };
 
+// One record of the new directory: a kept entry's, copied from the old
+// directory as it is but for where its local header stands now, or a new
+// entry's, the next of the run's own records (newCentral_).
 struct NewCentral {
-  std::string header;  // 46 bytes + name, for a new entry
-  // A kept entry: its record in the old directory (copied as it is), and
-  // where its local header stands now.
-  uint64_t oldAt = 0;
-  uint32_t oldLen = 0;
+  static constexpr uint32_t kNew = UINT32_MAX;
+  uint32_t entry = kNew;  // the kept entry
   uint32_t localPos = 0;
 };
 
@@ -148,6 +157,13 @@ public:
     if (err) return false;
     if (!buf_.empty() && !WriteAll(fd, buf_.data(), buf_.size())) return Fail();
     buf_.clear();
+    return true;
+  }
+  // Writes n bytes past the buffer (emptied first).
+  bool WriteThrough(const void* p, size_t n) {
+    if (!Flush()) return false;
+    if (!WriteAll(fd, p, n)) return Fail();
+    pos += n;
     return true;
   }
   bool PatchAt(uint64_t at, const void* p, size_t n) {
@@ -236,6 +252,10 @@ private:
   int WriteOldPlaces(const Plan& plan);
   bool Finished(int written);
   bool WriteDirectory();
+  // Copies the kept entries' records from central_[first] on that lie one
+  // after another in the old directory; returns the index after the last,
+  // SIZE_MAX after a fatal message.
+  size_t WriteKeptRecords(size_t first);
   void StampWithNewest();
   void RemoveMoved(const std::vector<size_t>& order);
 
@@ -278,7 +298,8 @@ private:
   Written TakePieces(Source& s, NewEntry& n);
   Written WriteUndeflated(Source& s, NewEntry& n);
   bool PatchLocalHeader(const Source& s, const NewEntry& n);
-  NewCentral CentralRecord(const Source& s, const NewEntry& n) const;
+  // Appends the new entry's record to newCentral_; returns its place.
+  NewCentral CentralRecord(const Source& s, const NewEntry& n);
   // The fatal message of a failed write to the new archive; -1.
   int WriteFailed();
   void Describe(const Source& s, NewEntry& n);
@@ -315,6 +336,7 @@ private:
   bool tmpAnon_ = false;
   OutFile out_file_;
   std::vector<NewCentral> central_;
+  std::string newCentral_;  // the new entries' records, in their order
   Bytes oldWindow_;  // see OldBytes
   uint64_t oldWindowPos_ = 0;
   uint32_t newestDos_ = 0;
@@ -563,7 +585,7 @@ bool Zipper::PutInPlace() {
 const unsigned char* Zipper::OldBytes(uint64_t pos, size_t n) {
   if (pos >= oldWindowPos_ && pos + n <= oldWindowPos_ + oldWindow_.size()) return oldWindow_.data() + (pos - oldWindowPos_);
   if (pos > info_.fileSize || n > info_.fileSize - pos) return nullptr;
-  const size_t want = size_t(std::min<uint64_t>(std::max<size_t>(n, kCopyBuf), info_.fileSize - pos));
+  const size_t want = size_t(std::min<uint64_t>(std::max<size_t>(n, kOldWindow), info_.fileSize - pos));
   oldWindow_.resize(want);
   if (!ReadAt(oldFd_, oldWindow_.data(), want, pos)) {
     oldWindow_.clear();
@@ -593,10 +615,6 @@ uint64_t Zipper::OldRecordLength(size_t idx, const char* then) {
 }
 
 size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
-  if (info_.directory.size() < info_.cdSize) {
-    Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
-    return SIZE_MAX;
-  }
   constexpr uint64_t kRunBytes = 64ull << 20;  // keeps Cancel answered between runs
   const uint64_t from = info_.entries[first].localPos;
   uint64_t to = from;
@@ -624,10 +642,7 @@ size_t Zipper::WriteOldRun(size_t first, size_t maxLast) {
       Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
       return SIZE_MAX;
     }
-    NewCentral& c = central_.emplace_back();
-    c.oldAt = e.cdPos - info_.cdStart;
-    c.oldLen = e.cdLen;
-    c.localPos = uint32_t(at + (e.localPos - from));
+    central_.push_back(NewCentral{uint32_t(k), uint32_t(at + (e.localPos - from))});
     newestDos_ = std::max(newestDos_, e.dosTime);
   }
   return last;
@@ -877,7 +892,7 @@ bool Zipper::PatchLocalHeader(const Source& s, const NewEntry& n) {
   return out_file_.PatchAt(n.localPos + 8, m, 2);
 }
 
-NewCentral Zipper::CentralRecord(const Source& s, const NewEntry& n) const {
+NewCentral Zipper::CentralRecord(const Source& s, const NewEntry& n) {
   uint16_t usedFlags = n.method == 8 ? uint16_t(n.flags | n.deflFlags) : n.flags;
   bool dosHost = o_.forceDos;
   uint32_t attr = 0;
@@ -888,8 +903,7 @@ NewCentral Zipper::CentralRecord(const Source& s, const NewEntry& n) const {
   } else {
     attr |= uint32_t(s.mode & 0xFFFF) << 16;
   }
-  NewCentral c;
-  std::string& h = c.header;
+  std::string& h = newCentral_;
   Append32(h, kCentralHeaderSig);
   Append16(h, dosHost ? 20 : (3u << 8) | 20);
   Append16(h, (n.method == 8 || n.encrypt) ? 20 : 10);
@@ -907,7 +921,7 @@ NewCentral Zipper::CentralRecord(const Source& s, const NewEntry& n) const {
   Append32(h, attr);
   Append32(h, uint32_t(n.localPos));
   h += s.name;
-  return c;
+  return NewCentral{};
 }
 
 // ---- the worker pool --------------------------------------------------------
@@ -1122,7 +1136,7 @@ bool Zipper::ReadOld() {
   if (oldSt_.st_size > 0) {
     int code = 0;
     std::string text;
-    if (!ReadArchive(oldFd_, info_, code, text)) {
+    if (!ReadArchive(oldFd_, info_, code, text, false)) {
       out_.Message(code, o_.archive + ": " + text);
       return false;
     }
@@ -1317,21 +1331,54 @@ bool Zipper::Finished(int written) {
   return true;
 }
 
+size_t Zipper::WriteKeptRecords(size_t first) {
+  // The records that follow one another in the old directory, a window's
+  // worth (a record is always smaller), read again from the archive.
+  const uint64_t from = info_.entries[central_[first].entry].cdPos;
+  uint64_t to = from;
+  size_t end = first;
+  for (; end < central_.size() && central_[end].entry != NewCentral::kNew; ++end) {
+    const CentralEntry& e = info_.entries[central_[end].entry];
+    if (e.cdPos != to || (end > first && to + e.cdLen - from > kOldWindow)) break;
+    to += e.cdLen;
+  }
+  oldWindow_.resize(size_t(to - from));
+  bool same = ReadAt(oldFd_, oldWindow_.data(), oldWindow_.size(), from);
+  for (size_t k = first; same && k < end; ++k) {
+    const CentralEntry& e = info_.entries[central_[k].entry];
+    unsigned char* r = oldWindow_.data() + (e.cdPos - from);
+    // Still the record read at the start (a program that takes no lock
+    // may have changed the file since).
+    same = Get32(r) == kCentralHeaderSig && Get32(r + 42) == e.storedOffset &&
+           kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) == e.cdLen;
+    if (same) Put32(r + 42, central_[k].localPos);
+  }
+  if (same) out_file_.WriteThrough(oldWindow_.data(), oldWindow_.size());
+  oldWindow_.clear();  // it holds no local headers now
+  if (!same) {
+    Fatal(ENG_E_FORMAT, "cannot read the directory of " + o_.archive);
+    return SIZE_MAX;
+  }
+  return end;
+}
+
 bool Zipper::WriteDirectory() {
   const uint64_t cdStart = out_file_.pos;
   uint64_t cdSize = 0;
-  for (auto& c : central_) {
-    if (c.oldLen > 0) {
-      unsigned char at[4];
-      Put32(at, c.localPos);
-      if (!out_file_.Write(info_.directory.data() + c.oldAt, c.oldLen) ||
-          !out_file_.PatchAt(out_file_.pos - c.oldLen + 42, at, 4))
-        break;
-      cdSize += c.oldLen;
+  size_t newAt = 0;  // the next new record in newCentral_
+  for (size_t i = 0; i < central_.size() && out_file_.err == 0;) {
+    if (central_[i].entry == NewCentral::kNew) {
+      const auto* h = reinterpret_cast<const unsigned char*>(newCentral_.data() + newAt);
+      const size_t len = kCentralHeaderSize + Get16(h + 28) + Get16(h + 30) + Get16(h + 32);
+      out_file_.Write(h, len);
+      newAt += len;
+      cdSize += len;
+      ++i;
       continue;
     }
-    if (!out_file_.Write(c.header.data(), c.header.size())) break;
-    cdSize += c.header.size();
+    const size_t j = WriteKeptRecords(i);
+    if (j == SIZE_MAX) return false;
+    for (; i < j; ++i) cdSize += info_.entries[central_[i].entry].cdLen;
   }
   if (cdStart + cdSize > kMax32) {
     out_.Message(ENG_E_TOO_LARGE, "the archive would need ZIP64 (over 4 GiB); refused");

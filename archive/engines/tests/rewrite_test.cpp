@@ -1,0 +1,221 @@
+// Rewrites of an archive larger than the compressing engine's read pieces:
+// its directory is read a piece at a time, the local headers through a
+// window, and the kept entries' records are read again for the new
+// directory. Deleting from such an archive must give exactly the archive of
+// the entries left, whatever the piece edges, and a failure anywhere must
+// leave the old archive as it was.
+#include "Harness.h"
+
+#include "engines/Engines.h"
+#include "platform/FileIoTesting.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace th;
+
+uint32_t Le32(const std::string& s, size_t at) {
+  return uint32_t(uint8_t(s[at])) | uint32_t(uint8_t(s[at + 1])) << 8 | uint32_t(uint8_t(s[at + 2])) << 16 |
+         uint32_t(uint8_t(s[at + 3])) << 24;
+}
+void Put16(std::string& s, size_t at, uint32_t v) {
+  s[at] = char(v & 0xff);
+  s[at + 1] = char((v >> 8) & 0xff);
+}
+void Put32(std::string& s, size_t at, uint32_t v) {
+  Put16(s, at, v & 0xffff);
+  Put16(s, at + 2, v >> 16);
+}
+
+// 2,500 entries with long names: a directory of about 400 KB and 2 MB of
+// records of uneven sizes, so that pieces, windows and records meet at
+// every kind of edge.
+const std::vector<RawEntry>& ManyEntries() {
+  static const std::vector<RawEntry> es = [] {
+    std::vector<RawEntry> v;
+    for (int i = 0; i < 2500; ++i) {
+      RawEntry e;
+      e.name = "d" + std::to_string(i / 100) + "/" + std::string(100, char('a' + i % 26)) + std::to_string(i) + ".txt";
+      e.data = TextBytes(200 + size_t(i * 37) % 900, uint32_t(i));
+      v.push_back(std::move(e));
+    }
+    return v;
+  }();
+  return es;
+}
+
+std::vector<RawEntry> Without(const std::vector<RawEntry>& es, const std::function<bool(size_t)>& gone) {
+  std::vector<RawEntry> left;
+  for (size_t i = 0; i < es.size(); ++i)
+    if (!gone(i)) left.push_back(es[i]);
+  return left;
+}
+
+// Where the central directory starts, from the end record.
+size_t DirectoryStart(const std::string& zip) { return Le32(zip, zip.size() - 22 + 16); }
+
+TEST(ZipRewrite, DeletingFromAnArchiveOfManyPiecesLeavesExactlyTheRest) {
+  const auto& es = ManyEntries();
+  struct Case {
+    const char* spec;
+    std::function<bool(size_t)> gone;
+  };
+  const std::vector<Case> cases = {
+      {"d0/aaaa*0.txt", [](size_t i) { return i == 0; }},  // the first entry, nothing in front of the rest
+      {"d24/*2499.txt", [](size_t i) { return i == 2499; }},  // the last: one run of every other record
+      {"d12/*.*", [](size_t i) { return i / 100 == 12; }},    // a stretch in the middle
+      {"*7.txt", [](size_t i) { return i % 10 == 7; }},       // every tenth: many short runs
+  };
+  TempDir t;
+  Cwd cwd(t.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    WriteFile("m.zip", BuildZip(es));
+    ZipArgs del;
+    del.remove = true;
+    del.archive = "m.zip";
+    del.specs = {c.spec};
+    const std::vector<RawEntry> left = Without(es, c.gone);
+    const Outcome r = Engines::Get().Zip(del);
+    EXPECT_EQ(r.result, int(es.size() - left.size()));
+    EXPECT_TRUE(ReadFile("m.zip") == BuildZip(left));
+  }
+}
+
+// Records messages of a run made in this process (where the I/O faults are
+// planned).
+struct Messages : eng::Reporter {
+  std::vector<std::pair<int, std::string>> got;
+  bool Report(int action, int error, int64_t, std::string_view text) override {
+    if (action == ENG_ACT_MESSAGE) got.emplace_back(error, std::string(text));
+    return true;
+  }
+};
+
+TEST(ZipRewrite, AFailedReadOrWriteAnywhereLeavesTheOldArchive) {
+  namespace fault = plat::io::fault;
+  const auto& es = ManyEntries();
+  const std::string before = BuildZip(es);
+  const std::string after = BuildZip(Without(es, [](size_t i) { return i / 100 == 12 || i == 2499; }));
+  TempDir t;
+  eng::ZipOptions o;
+  o.remove = true;
+  o.archive = t.path() + "/m.zip";
+  o.specs = {"d12/*.*", "d24/*2499.txt"};
+  int64_t calls = 0;
+  {
+    WriteFile(o.archive, before);
+    fault::ScopedFaults guard;
+    fault::FailNthCall(INT64_MAX, EIO);
+    Messages m;
+    ASSERT_EQ(eng::RunZip(o, m), 101);
+    calls = fault::CallCount();
+    ASSERT_TRUE(ReadFile(o.archive) == after);
+  }
+  ASSERT_GT(calls, 10);
+  for (int64_t n = 1; n <= calls; ++n) {
+    for (bool persistent : {false, true}) {
+      SCOPED_TRACE("call " + std::to_string(n) + (persistent ? " and every later one" : " alone"));
+      WriteFile(o.archive, before);
+      Messages m;
+      int done;
+      {
+        fault::ScopedFaults guard;
+        fault::FailNthCall(n, persistent ? ENOSPC : EIO, persistent);
+        done = eng::RunZip(o, m);
+      }
+      EXPECT_EQ(Tree(t.path()).size(), 1u);  // nothing left beside it
+      if (done == 0) {
+        EXPECT_TRUE(ReadFile(o.archive) == before);
+        EXPECT_FALSE(m.got.empty());
+        bool error = false;
+        for (const auto& [code, text] : m.got) error |= code != ENG_OK;
+        EXPECT_TRUE(error);
+      } else {
+        EXPECT_EQ(done, 101);
+        EXPECT_TRUE(ReadFile(o.archive) == after);
+      }
+    }
+  }
+}
+
+// A program that takes no lock changes a kept entry's record while the run
+// goes on: the record it reads again no longer is the one it read first,
+// and the run stops rather than write a directory that does not describe
+// the entries.
+TEST(ZipRewrite, ARecordChangedDuringTheRunStopsIt) {
+  const auto& es = ManyEntries();
+  TempDir t;
+  Cwd cwd(t.path());
+  std::string changed = BuildZip(es);
+  // The second record (the first one kept) gets a comment it does not have.
+  Put16(changed, DirectoryStart(changed) + 46 + es[0].name.size() + 32, 5);
+  WriteFile("m.zip", BuildZip(es));
+  ZipArgs del;
+  del.remove = true;
+  del.archive = "m.zip";
+  del.specs = {es[0].name};
+  const Outcome r = Engines::Get().Zip(del, [&](const EngineCallbackRecord& rec) {
+    if (rec.ActionCode == ENG_ACT_NEW_FILE) WriteFile("m.zip", changed);  // the same file, rewritten in place
+    return 0;
+  });
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.HasError(ENG_E_FORMAT));
+  const auto messages = r.Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages.back(), "cannot read the directory of m.zip");
+  EXPECT_TRUE(ReadFile("m.zip") == changed);
+  EXPECT_EQ(Tree(t.path()).size(), 1u);
+}
+
+// Records that share bytes are refused whether the directory lists them in
+// the order of the file or not.
+TEST(ZipRewrite, OverlappingRecordsAreRefusedInEitherDirectoryOrder) {
+  const std::vector<RawEntry> es = {{"a.txt", "alpha"}, {"b.txt", "bravo bravo"}, {"c.txt", "charlie"}};
+  const std::string plain = BuildZip(es);
+  const size_t cd = DirectoryStart(plain);
+  const size_t record = 46 + 5;  // every name has 5 bytes
+  TempDir t;
+  Cwd cwd(t.path());
+  for (bool reversed : {false, true}) {
+    for (bool overlap : {false, true}) {
+      SCOPED_TRACE(std::string(reversed ? "reversed" : "in order") + (overlap ? ", b runs into c" : ""));
+      std::string zip = plain;
+      // b's size, as the directory gives it, reaches c's header.
+      if (overlap) Put32(zip, cd + record + 20, 30 + 5 + 11 + 1);
+      if (reversed) {
+        std::string dir;
+        for (int k = 2; k >= 0; --k) dir += zip.substr(cd + size_t(k) * record, record);
+        zip.replace(cd, dir.size(), dir);
+      }
+      WriteFile("o.zip", zip);
+      ZipArgs del;
+      del.remove = true;
+      del.archive = "o.zip";
+      del.specs = {"c.txt"};
+      const Outcome r = Engines::Get().Zip(del);
+      if (overlap) {
+        EXPECT_EQ(r.result, 0);
+        EXPECT_TRUE(r.HasError(ENG_E_FORMAT));
+        ASSERT_FALSE(r.Messages().empty());
+        EXPECT_NE(r.Messages().back().find("overlap"), std::string::npos) << r.Messages().back();
+        EXPECT_TRUE(ReadFile("o.zip") == zip);
+      } else {
+        // The entries left, in the directory's order.
+        EXPECT_EQ(r.result, 1);
+        EXPECT_TRUE(ReadFile("o.zip") == (reversed ? BuildZip({es[1], es[0]}) : BuildZip({es[0], es[1]})));
+      }
+    }
+  }
+}
+
+}  // namespace
