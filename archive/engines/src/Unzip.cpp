@@ -32,6 +32,11 @@ using namespace zipdir::layout;
 namespace {
 
 constexpr size_t kBuf = 256 * 1024;
+// The directory is worked through in batches: at most this many selected
+// entries, or a batch ends with the record that takes its records past
+// kBatchBytes.
+constexpr size_t kBatchEntries = 1024;
+constexpr uint64_t kBatchBytes = 256 * 1024;
 // Compressed bytes that keep one thread busy long enough to pay for itself.
 constexpr uint64_t kPackedPerThread = 4 << 20;
 
@@ -63,6 +68,7 @@ private:
     std::unique_ptr<inflate_state> isal;
 #endif
     DosTimes times;
+    std::vector<std::string> parts;  // the entry's name cut at its separators
     std::string cachedDir;
     int cachedFd = -1;
     // The bytes of a whole run of small entries, read at once.
@@ -75,6 +81,15 @@ private:
     }
   };
 
+  // Pass 1: the whole directory checked, the entries chosen, counted and
+  // measured, and where each batch ends. False after its message.
+  bool Survey();
+  bool Takes(const CentralEntry& e, std::vector<bool>* used) const;
+  // Pass 2: the next batch's entries, names, slots and jobs. False after a
+  // message when the directory no longer reads as it did.
+  bool FillBatch();
+  // The batch's entries announced in order; false once cancelled.
+  bool AnnounceBatch();
   void WorkerLoop();
   bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
   void Prefetch(Worker& w, size_t first, size_t count);
@@ -122,19 +137,54 @@ private:
   int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, std::string_view name,
               bool create = true);
 
+  // Where batches end: after the record that fills one.
+  struct Batching {
+    size_t most = kBatchEntries;
+    size_t taken = 0;
+    uint64_t bytes = 0;
+    bool Ends(bool selected, uint32_t length) {
+      taken += selected ? 1 : 0;
+      bytes += length;
+      if (taken < most && bytes < kBatchBytes) return false;
+      taken = 0;
+      bytes = 0;
+      return true;
+    }
+  };
+  // The end of a batch as the first pass read it.
+  struct BatchEnd {
+    unsigned records;      // records read when it ends
+    uint32_t fingerprint;  // of all of them
+  };
+
   const UnzipOptions& o_;
   Out& out_;
   int fd_ = -1;
   int base_ = -1;
-  ArchiveInfo info_;
-  std::vector<size_t> selected_;
-  std::vector<Slot> slots_;
+  DirectoryReader dir_;
+  uint64_t fileSize_ = 0;
+  size_t selected_ = 0;  // entries chosen in the whole directory
+  uint64_t totalSize_ = 0, maxC_ = 0, maxU_ = 0, packed_ = 0;
+  size_t jobCount_ = 0;  // runs the whole directory makes
+  std::vector<BatchEnd> batchEnds_;
+  size_t batch_ = 0;       // the batch at hand
+  unsigned records_ = 0;   // records read in the second pass
+
+  // The batch at hand: its entries (their names in names_), one slot each.
+  std::vector<CentralEntry> entries_;
+  std::vector<char> names_;
+  std::vector<std::pair<size_t, size_t>> nameAt_;  // offsets of name and rawName in names_
+  std::unique_ptr<Slot[]> slots_;
+  size_t slotRoom_ = 0;
   std::vector<std::pair<size_t, size_t>> jobs_;  // runs of slots a worker takes at once
+  std::vector<std::pair<size_t, size_t>> filling_;  // the next batch's, until it is handed out
+  int done_ = 0, failed_ = 0, lastError_ = 0;
 
   std::mutex mu_;
   std::condition_variable workCv_, mainCv_;
   size_t next_ = 0;       // next job to hand to a worker
   size_t announced_ = 0;  // jobs the calling thread has finished
+  bool lastBatch_ = false;  // no jobs come after jobs_
   size_t window_ = 8;
   size_t inSize_ = kBuf, outSize_ = kBuf;  // each worker's buffers
   std::atomic<bool> stop_{false};
@@ -155,12 +205,12 @@ void DataFault(Slot& s, const CentralEntry& e, const char* what) {
 template <class Sink, class Rewind>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind) {
   unsigned char lh[kLocalHeaderSize];
-  if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalHeaderSig) {
+  if (e.localPos + kLocalHeaderSize > fileSize_ || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalHeaderSig) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": local header missing or damaged");
     return false;
   }
   const uint64_t dataStart = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
-  if (dataStart + e.csize > info_.fileSize) {
+  if (dataStart + e.csize > fileSize_) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": entry data runs past the end of the archive");
     return false;
   }
@@ -402,7 +452,7 @@ bool Unzipper::Refused(const Target& t, const CentralEntry& e, Slot& s) const {
 }
 
 void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
-  std::vector<std::string> parts;
+  std::vector<std::string>& parts = w.parts;
   if (!CanExtract(w, e, s, parts)) return;
   if (o_.test) {
     TestEntry(w, e, s);
@@ -648,11 +698,11 @@ void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
   if (count < 2) return;
   uint64_t lo = UINT64_MAX, hi = 0;
   for (size_t i = first; i < first + count; ++i) {
-    const CentralEntry& e = info_.entries[selected_[i]];
+    const CentralEntry& e = entries_[i];
     lo = std::min(lo, e.localPos);
     hi = std::max(hi, e.localPos + kLocalHeaderSize + e.cdLen + e.csize + 1024);
   }
-  hi = std::min(hi, info_.fileSize);
+  hi = std::min(hi, fileSize_);
   if (hi <= lo || hi - lo > 8 * kBuf) return;
   size_t n = size_t(hi - lo);
   if (w.span.size() < n) w.span.resize(n);
@@ -668,7 +718,11 @@ void Unzipper::WorkerLoop() {
     size_t k;
     {
       std::unique_lock lk(mu_);
-      workCv_.wait(lk, [&] { return stop_.load() || next_ >= jobs_.size() || next_ < announced_ + window_; });
+      // Between batches the workers wait for the next one.
+      workCv_.wait(lk, [&] {
+        return stop_.load() || (next_ < jobs_.size() && next_ < announced_ + window_) ||
+               (lastBatch_ && next_ >= jobs_.size());
+      });
       if (stop_.load() || next_ >= jobs_.size()) return;
       k = next_++;
     }
@@ -681,17 +735,19 @@ void Unzipper::WorkerLoop() {
     for (size_t i = first; i < first + count; ++i) {
       if (stop_.load(std::memory_order_relaxed)) return;
       Slot& s = slots_[i];
+      const CentralEntry& e = entries_[i];
       try {
-        DoEntry(w, info_.entries[selected_[i]], s);
+        DoEntry(w, e, s);
       } catch (...) {
         s.ok = false;
-        s.messages.emplace_back(ENG_E_MEMORY, std::string(info_.entries[selected_[i]].name) + ": out of memory");
+        s.messages.emplace_back(ENG_E_MEMORY, std::string(e.name) + ": out of memory");
       }
       // Waking the calling thread for every small entry costs more than
       // the entry; it is woken at the end of the run (or of a large entry),
       // under the lock so that the wake is not lost. The entries before
       // are marked done without it: the wake at the run's end covers them.
-      if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) {
+      // Nothing of the batch is touched once its last entry is done.
+      if (i + 1 == first + count || e.usize >= kBuf) {
         {
           std::lock_guard lk(mu_);
           s.done.store(true, std::memory_order_release);
@@ -704,72 +760,125 @@ void Unzipper::WorkerLoop() {
   }
 }
 
-int Unzipper::Run() {
-  fd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
-    return 0;
+bool Unzipper::Takes(const CentralEntry& e, std::vector<bool>* used) const {
+  bool take = o_.specs.empty();
+  for (size_t k = 0; k < o_.specs.size(); ++k) {
+    if (MatchEntryName(o_.specs[k], e.name) || (!e.rawName.empty() && MatchEntryName(o_.specs[k], e.rawName))) {
+      take = true;
+      if (!used) break;
+      (*used)[k] = true;
+    }
   }
+  return take;
+}
+
+bool Unzipper::Survey() {
   int code = 0;
   std::string text;
-  if (!ReadArchive(fd_, info_, code, text, false)) {
+  if (!dir_.Open(fd_, code, text)) {
     out_.Message(code, o_.archive + ": " + text);
-    return 0;
+    return false;
   }
+  fileSize_ = dir_.Info().fileSize;
   std::vector<bool> used(o_.specs.size());
-  uint64_t totalSize = 0;
-  for (size_t i = 0; i < info_.entries.size(); ++i) {
-    bool take = o_.specs.empty();
-    for (size_t k = 0; k < o_.specs.size(); ++k) {
-      if (MatchEntryName(o_.specs[k], info_.entries[i].name) ||
-          (!info_.entries[i].rawName.empty() && MatchEntryName(o_.specs[k], info_.entries[i].rawName))) {
-        take = true;
-        used[k] = true;
-      }
-    }
+  unsigned records = 0;
+  uint64_t runBytes = 0;
+  size_t runLength = 0;
+  Batching batching;
+  if (o_.batchEntries > 0) batching.most = o_.batchEntries;
+  const bool scanned = ScanDirectory(dir_, [&](const CentralEntry& e) {
+    const bool take = Takes(e, &used);
+    ++records;
     if (take) {
-      selected_.push_back(i);
-      totalSize += info_.entries[i].usize;
+      ++selected_;
+      totalSize_ += e.usize;
+      maxC_ = std::max<uint64_t>(maxC_, e.csize);
+      maxU_ = std::max<uint64_t>(maxU_, e.usize);
+      packed_ += e.csize;
+      // The runs the workers take, counted as if the directory were one
+      // batch: the pool is as large as it would be for it.
+      if (runLength == 0 || runBytes + e.csize > kBuf || runLength >= 64) {
+        ++jobCount_;
+        runBytes = 0;
+        runLength = 0;
+      }
+      ++runLength;
+      runBytes += e.csize;
     }
+    if (batching.Ends(take, e.cdLen) || records == dir_.Count()) batchEnds_.push_back({records, dir_.Fingerprint()});
+  }, code, text);
+  if (!scanned) {
+    out_.Message(code, o_.archive + ": " + text);
+    return false;
   }
   for (size_t k = 0; k < used.size(); ++k)
-    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]))) return 0;
-  if (!out_.TotalFiles(int64_t(selected_.size())) || !out_.TotalSize(int64_t(totalSize))) return 0;
-  if (!o_.test) {
-    base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (base_ < 0) {
-      out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
-      return 0;
+    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]))) return false;
+  return true;
+}
+
+bool Unzipper::FillBatch() {
+  entries_.clear();
+  names_.clear();
+  nameAt_.clear();
+  filling_.clear();
+  const BatchEnd& end = batchEnds_[batch_++];
+  int code = 0;
+  std::string text;
+  CentralEntry e;
+  while (records_ < end.records) {
+    if (!dir_.Next(e, code, text)) {
+      out_.Message(code, o_.archive + ": " + text);
+      return false;
     }
+    ++records_;
+    if (!Takes(e, nullptr)) continue;
+    // The names are copied; their views are set once the batch is read
+    // (names_ may move while it grows).
+    const size_t at = names_.size();
+    names_.insert(names_.end(), e.name.begin(), e.name.end());
+    names_.insert(names_.end(), e.rawName.begin(), e.rawName.end());
+    nameAt_.emplace_back(at, at + e.name.size());
+    entries_.push_back(e);
   }
-  uint64_t maxC = 0, maxU = 0;
-  for (size_t i : selected_) {
-    maxC = std::max<uint64_t>(maxC, info_.entries[i].csize);
-    maxU = std::max<uint64_t>(maxU, info_.entries[i].usize);
+  if (dir_.Fingerprint() != end.fingerprint) {
+    // The file changed under us: what was checked is not what is here.
+    out_.Message(ENG_E_FORMAT, o_.archive + ": cannot read the central directory");
+    return false;
   }
-  inSize_ = size_t(std::clamp<uint64_t>(maxC, 4096, kBuf));
-  outSize_ = size_t(std::clamp<uint64_t>(maxU, 4096, kBuf));
-  slots_ = std::vector<Slot>(selected_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    CentralEntry& b = entries_[i];
+    b.name = std::string_view(names_.data() + nameAt_[i].first, b.name.size());
+    if (!b.rawName.empty()) b.rawName = std::string_view(names_.data() + nameAt_[i].second, b.rawName.size());
+  }
+  if (entries_.size() > slotRoom_) {
+    slots_ = std::make_unique<Slot[]>(entries_.size());
+    slotRoom_ = entries_.size();
+  }
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Slot& s = slots_[i];
+    s.progress.store(0, std::memory_order_relaxed);
+    s.done.store(false, std::memory_order_relaxed);
+    s.ok = false;
+    s.needPassword = false;
+    s.messages.clear();
+  }
   // Small entries go to the workers in runs, so hand-overs stay rare.
-  uint64_t runBytes = 0, packed = 0;
-  for (size_t k = 0; k < selected_.size(); ++k) {
-    uint64_t c = info_.entries[selected_[k]].csize;
-    packed += c;
-    if (jobs_.empty() || runBytes + c > kBuf || jobs_.back().second >= 64) {
-      jobs_.emplace_back(k, 0);
+  uint64_t runBytes = 0;
+  for (size_t k = 0; k < entries_.size(); ++k) {
+    const uint64_t c = entries_[k].csize;
+    if (filling_.empty() || runBytes + c > kBuf || filling_.back().second >= 64) {
+      filling_.emplace_back(k, 0);
       runBytes = 0;
     }
-    jobs_.back().second++;
+    filling_.back().second++;
     runBytes += c;
   }
-  int threads = WorkerCount(o_.threads, jobs_.size(), packed, kPackedPerThread);
-  window_ = size_t(threads) * 3;
-  std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
+  return true;
+}
 
-  int done = 0, failed = 0, lastError = 0;
-  for (size_t k = 0; k < slots_.size() && !out_.Cancelled(); ++k) {
-    const CentralEntry& e = info_.entries[selected_[k]];
+bool Unzipper::AnnounceBatch() {
+  for (size_t k = 0; k < entries_.size() && !out_.Cancelled(); ++k) {
+    const CentralEntry& e = entries_[k];
     Slot& s = slots_[k];
     if (!out_.NewFile(e.name, e.usize)) break;
     uint64_t reported = 0;
@@ -799,14 +908,14 @@ int Unzipper::Run() {
     }
     for (auto& [c, t] : s.messages) {
       if (c != ENG_OK) {
-        lastError = c;
+        lastError_ = c;
       }
       out_.Message(c, t);
     }
     if (s.ok)
-      ++done;
+      ++done_;
     else if (!s.messages.empty())
-      ++failed;
+      ++failed_;
     if (k + 1 == jobs_[announced_].first + jobs_[announced_].second) {
       {
         std::lock_guard lk(mu_);
@@ -815,26 +924,78 @@ int Unzipper::Run() {
       workCv_.notify_one();
     }
   }
-  if (out_.Cancelled()) {
+  return !out_.Cancelled();
+}
+
+int Unzipper::Run() {
+  fd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
+    return 0;
+  }
+  if (!Survey()) return 0;
+  if (!out_.TotalFiles(int64_t(selected_)) || !out_.TotalSize(int64_t(totalSize_))) return 0;
+  if (!o_.test) {
+    base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base_ < 0) {
+      out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
+      return 0;
+    }
+  }
+  inSize_ = size_t(std::clamp<uint64_t>(maxC_, 4096, kBuf));
+  outSize_ = size_t(std::clamp<uint64_t>(maxU_, 4096, kBuf));
+  // The workers live for the whole run and wait between batches.
+  const int threads = selected_ == 0 ? 0 : WorkerCount(o_.threads, jobCount_, packed_, kPackedPerThread);
+  window_ = size_t(threads) * 3;
+  std::vector<std::thread> pool;
+  auto stopWorkers = [&](bool stop) {
     {
       std::lock_guard lk(mu_);
-      stop_ = true;
+      if (stop) stop_ = true;
+      lastBatch_ = true;
     }
     workCv_.notify_all();
+    for (auto& t : pool) t.join();
+  };
+  if (selected_ > 0) {
+    dir_.Rewind();
+    for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
   }
-  for (auto& t : pool) t.join();
+  bool damaged = false;
+  try {
+    while (selected_ > 0 && batch_ < batchEnds_.size() && !out_.Cancelled()) {
+      if (!FillBatch()) {
+        damaged = true;
+        break;
+      }
+      {
+        std::lock_guard lk(mu_);
+        jobs_.swap(filling_);
+        next_ = 0;
+        announced_ = 0;
+        lastBatch_ = batch_ == batchEnds_.size();
+      }
+      workCv_.notify_all();
+      if (!AnnounceBatch()) break;
+    }
+  } catch (...) {
+    stopWorkers(true);
+    throw;
+  }
+  stopWorkers(out_.Cancelled() || damaged);
+  if (damaged) return 0;
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled");
     return 0;
   }
   if (o_.test) {
-    if (failed == 0)
+    if (failed_ == 0)
       out_.Message(ENG_OK, "No errors detected in compressed data of " + o_.archive);
     else
-      out_.Message(lastError, std::to_string(failed) + " of " + std::to_string(selected_.size()) + " entries of " +
-                                  o_.archive + " have errors");
+      out_.Message(lastError_, std::to_string(failed_) + " of " + std::to_string(selected_) + " entries of " +
+                                   o_.archive + " have errors");
   }
-  return done;
+  return done_;
 }
 
 }  // namespace
