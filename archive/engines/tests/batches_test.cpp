@@ -62,8 +62,8 @@ std::string Data(int i) {
   return d;
 }
 
-// 40 entries in folders of ten; f12's data no longer matches its CRC.
-constexpr int kEntries = 40, kDamaged = 12;
+// 200 entries in folders of ten; f12's data no longer matches its CRC.
+constexpr int kEntries = 200, kDamaged = 12;
 std::vector<zb::TEntry> Entries() {
   std::vector<zb::TEntry> v;
   for (int i = 0; i < kEntries; ++i) {
@@ -86,6 +86,7 @@ void RunIn(Ran& r, const std::string& archive, size_t batch, bool test, std::vec
   o.dirNames = true;
   o.verbose = true;
   o.batchEntries = batch;
+  o.threads = 4;  // runs of 64 entries: several workers from 65 chosen entries on
   r.result = eng::RunUnzip(o, r.rec);
 }
 
@@ -100,9 +101,9 @@ TEST(UnzipBatches, EntriesAndMessagesComeInDirectoryOrderAcrossBatches) {
   const std::vector<std::string> specs = {"d0/*.*", "D2/F25.TXT", "d1/f12.txt", "d3/*", "nothing*"};
   std::vector<std::string> chosen;
   for (int i = 0; i < kEntries; ++i)
-    if (i < 10 || i == kDamaged || i == 25 || i >= 30) chosen.push_back(Name(i));
+    if (i < 10 || i == kDamaged || i == 25 || (i >= 30 && i < 40)) chosen.push_back(Name(i));
   std::vector<Call> reference;
-  for (size_t batch : {size_t(1), size_t(7), size_t(9), size_t(0)}) {
+  for (size_t batch : {size_t(1), size_t(7), size_t(9), size_t(100), size_t(0)}) {
     for (bool test : {true, false}) {
       SCOPED_TRACE(std::to_string(batch) + (test ? " test" : " extract"));
       for (bool some : {false, true}) {
