@@ -225,10 +225,36 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
   return true;
 }
 
-// The directory's bytes from the file, for a DirectoryReader.
-class DirectorySource : public FdSource {
+// The directory's bytes from the file, for a DirectoryReader: read a piece
+// at a time, from the start again as often as it is asked to.
+class DirectorySource : public zipdir::StreamSource {
 public:
-  using FdSource::FdSource;
+  bool failed = false;
+  void Restart(int fd, uint64_t pos, uint64_t size) {
+    fd_ = fd;
+    pos_ = pos;
+    left_ = size;
+    failed = false;
+    Drop();
+  }
+
+protected:
+  size_t Fill(void* buf, size_t n) override {
+    n = size_t(std::min<uint64_t>(n, left_));
+    if (n == 0) return 0;
+    const ssize_t got = plat::io::ReadAt(fd_, buf, n, int64_t(pos_));
+    if (got <= 0) {
+      failed = true;
+      return 0;
+    }
+    pos_ += uint64_t(got);
+    left_ -= uint64_t(got);
+    return size_t(got);
+  }
+
+private:
+  int fd_ = -1;
+  uint64_t pos_ = 0, left_ = 0;
 };
 
 DirectoryReader::DirectoryReader() = default;
@@ -303,7 +329,8 @@ bool DirectoryReader::Open(int fd, int& error, std::string& text) {
 }
 
 void DirectoryReader::Rewind() {
-  source_ = std::make_unique<DirectorySource>(fd_, info_.cdStart, info_.fileSize - info_.cdStart);
+  if (!source_) source_ = std::make_unique<DirectorySource>();
+  source_->Restart(fd_, info_.cdStart, info_.fileSize - info_.cdStart);
   at_ = 0;
   nameBytes_ = 0;
   crc_ = 0;

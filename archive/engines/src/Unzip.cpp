@@ -81,18 +81,20 @@ private:
     }
   };
 
+  struct Batch;
   // Pass 1: the whole directory checked, the entries chosen, counted and
   // measured, and where each batch ends. False after its message.
   bool Survey();
   bool Takes(const CentralEntry& e, std::vector<bool>* used) const;
-  // Pass 2: the next batch's entries, names, slots and jobs. False after a
-  // message when the directory no longer reads as it did.
-  bool FillBatch();
+  // Pass 2: the next batch's entries, names, slots and jobs, handed to the
+  // workers. False when the directory no longer reads as it did (code and
+  // text say how).
+  bool FillBatch(Batch& b, int& code, std::string& text);
   // The batch's entries announced in order; false once cancelled.
-  bool AnnounceBatch();
+  bool AnnounceBatch(Batch& b);
   void WorkerLoop();
   bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
-  void Prefetch(Worker& w, size_t first, size_t count);
+  void Prefetch(Worker& w, const Batch& b, size_t first, size_t count);
   void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
 
   // The file an entry is extracted to, and what stood under its name.
@@ -167,24 +169,31 @@ private:
   uint64_t totalSize_ = 0, maxC_ = 0, maxU_ = 0, packed_ = 0;
   size_t jobCount_ = 0;  // runs the whole directory makes
   std::vector<BatchEnd> batchEnds_;
-  size_t batch_ = 0;       // the batch at hand
-  unsigned records_ = 0;   // records read in the second pass
+  size_t batch_ = 0;      // the next batch to read
+  unsigned records_ = 0;  // records read in the second pass
 
-  // The batch at hand: its entries (their names in names_), one slot each.
-  std::vector<CentralEntry> entries_;
-  std::vector<char> names_;
-  std::vector<std::pair<size_t, size_t>> nameAt_;  // offsets of name and rawName in names_
-  std::unique_ptr<Slot[]> slots_;
-  size_t slotRoom_ = 0;
-  std::vector<std::pair<size_t, size_t>> jobs_;  // runs of slots a worker takes at once
-  std::vector<std::pair<size_t, size_t>> filling_;  // the next batch's, until it is handed out
+  // A batch: its entries (their names in names), one slot each, and the
+  // runs of slots a worker takes at once. Two take turns: the workers go
+  // on into the next while the calling thread announces the one before.
+  struct Batch {
+    std::vector<CentralEntry> entries;
+    std::vector<char> names;
+    std::vector<std::pair<size_t, size_t>> nameAt;  // offsets of name and rawName in names
+    std::unique_ptr<Slot[]> slots;
+    size_t slotRoom = 0;
+    std::vector<std::pair<size_t, size_t>> jobs;
+  };
+  Batch batches_[2];
   int done_ = 0, failed_ = 0, lastError_ = 0;
 
   std::mutex mu_;
   std::condition_variable workCv_, mainCv_;
+  // Jobs are numbered through the run; under mu_.
   size_t next_ = 0;       // next job to hand to a worker
+  size_t published_ = 0;  // jobs handed out so far
   size_t announced_ = 0;  // jobs the calling thread has finished
-  bool lastBatch_ = false;  // no jobs come after jobs_
+  bool lastBatch_ = false;  // no jobs come after published_
+  size_t jobStart_[2] = {0, 0}, jobEnd_[2] = {0, 0};  // each batch's job numbers
   size_t window_ = 8;
   size_t inSize_ = kBuf, outSize_ = kBuf;  // each worker's buffers
   std::atomic<bool> stop_{false};
@@ -693,12 +702,12 @@ bool Unzipper::Read(Worker& w, void* buf, size_t n, uint64_t pos) {
   return ReadAt(fd_, buf, n, pos);
 }
 
-void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
+void Unzipper::Prefetch(Worker& w, const Batch& b, size_t first, size_t count) {
   w.spanLen = 0;
   if (count < 2) return;
   uint64_t lo = UINT64_MAX, hi = 0;
   for (size_t i = first; i < first + count; ++i) {
-    const CentralEntry& e = entries_[i];
+    const CentralEntry& e = b.entries[i];
     lo = std::min(lo, e.localPos);
     hi = std::max(hi, e.localPos + kLocalHeaderSize + e.cdLen + e.csize + 1024);
   }
@@ -715,27 +724,29 @@ void Unzipper::WorkerLoop() {
   w.in.resize(inSize_);
   w.outBuf.resize(outSize_);
   for (;;) {
+    Batch* b;
     size_t k;
     {
       std::unique_lock lk(mu_);
-      // Between batches the workers wait for the next one.
       workCv_.wait(lk, [&] {
-        return stop_.load() || (next_ < jobs_.size() && next_ < announced_ + window_) ||
-               (lastBatch_ && next_ >= jobs_.size());
+        return stop_.load() || (next_ < published_ && next_ < announced_ + window_) ||
+               (lastBatch_ && next_ >= published_);
       });
-      if (stop_.load() || next_ >= jobs_.size()) return;
-      k = next_++;
+      if (stop_.load() || next_ >= published_) return;
+      const int which = next_ >= jobStart_[0] && next_ < jobEnd_[0] ? 0 : 1;
+      b = &batches_[which];
+      k = next_++ - jobStart_[which];
     }
-    auto [first, count] = jobs_[k];
+    auto [first, count] = b->jobs[k];
     try {
-      Prefetch(w, first, count);
+      Prefetch(w, *b, first, count);
     } catch (...) {
       w.spanLen = 0;
     }
     for (size_t i = first; i < first + count; ++i) {
       if (stop_.load(std::memory_order_relaxed)) return;
-      Slot& s = slots_[i];
-      const CentralEntry& e = entries_[i];
+      Slot& s = b->slots[i];
+      const CentralEntry& e = b->entries[i];
       try {
         DoEntry(w, e, s);
       } catch (...) {
@@ -816,46 +827,42 @@ bool Unzipper::Survey() {
   return true;
 }
 
-bool Unzipper::FillBatch() {
-  entries_.clear();
-  names_.clear();
-  nameAt_.clear();
-  filling_.clear();
+bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
+  b.entries.clear();
+  b.names.clear();
+  b.nameAt.clear();
+  b.jobs.clear();
   const BatchEnd& end = batchEnds_[batch_++];
-  int code = 0;
-  std::string text;
   CentralEntry e;
   while (records_ < end.records) {
-    if (!dir_.Next(e, code, text)) {
-      out_.Message(code, o_.archive + ": " + text);
-      return false;
-    }
+    if (!dir_.Next(e, code, text)) return false;
     ++records_;
     if (!Takes(e, nullptr)) continue;
     // The names are copied; their views are set once the batch is read
-    // (names_ may move while it grows).
-    const size_t at = names_.size();
-    names_.insert(names_.end(), e.name.begin(), e.name.end());
-    names_.insert(names_.end(), e.rawName.begin(), e.rawName.end());
-    nameAt_.emplace_back(at, at + e.name.size());
-    entries_.push_back(e);
+    // (names may move while it grows).
+    const size_t at = b.names.size();
+    b.names.insert(b.names.end(), e.name.begin(), e.name.end());
+    b.names.insert(b.names.end(), e.rawName.begin(), e.rawName.end());
+    b.nameAt.emplace_back(at, at + e.name.size());
+    b.entries.push_back(e);
   }
   if (dir_.Fingerprint() != end.fingerprint) {
     // The file changed under us: what was checked is not what is here.
-    out_.Message(ENG_E_FORMAT, o_.archive + ": cannot read the central directory");
+    code = ENG_E_FORMAT;
+    text = "cannot read the central directory";
     return false;
   }
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    CentralEntry& b = entries_[i];
-    b.name = std::string_view(names_.data() + nameAt_[i].first, b.name.size());
-    if (!b.rawName.empty()) b.rawName = std::string_view(names_.data() + nameAt_[i].second, b.rawName.size());
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    CentralEntry& c = b.entries[i];
+    c.name = std::string_view(b.names.data() + b.nameAt[i].first, c.name.size());
+    if (!c.rawName.empty()) c.rawName = std::string_view(b.names.data() + b.nameAt[i].second, c.rawName.size());
   }
-  if (entries_.size() > slotRoom_) {
-    slots_ = std::make_unique<Slot[]>(entries_.size());
-    slotRoom_ = entries_.size();
+  if (b.entries.size() > b.slotRoom) {
+    b.slots = std::make_unique<Slot[]>(b.entries.size());
+    b.slotRoom = b.entries.size();
   }
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    Slot& s = slots_[i];
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    Slot& s = b.slots[i];
     s.progress.store(0, std::memory_order_relaxed);
     s.done.store(false, std::memory_order_relaxed);
     s.ok = false;
@@ -864,22 +871,32 @@ bool Unzipper::FillBatch() {
   }
   // Small entries go to the workers in runs, so hand-overs stay rare.
   uint64_t runBytes = 0;
-  for (size_t k = 0; k < entries_.size(); ++k) {
-    const uint64_t c = entries_[k].csize;
-    if (filling_.empty() || runBytes + c > kBuf || filling_.back().second >= 64) {
-      filling_.emplace_back(k, 0);
+  for (size_t k = 0; k < b.entries.size(); ++k) {
+    const uint64_t c = b.entries[k].csize;
+    if (b.jobs.empty() || runBytes + c > kBuf || b.jobs.back().second >= 64) {
+      b.jobs.emplace_back(k, 0);
       runBytes = 0;
     }
-    filling_.back().second++;
+    b.jobs.back().second++;
     runBytes += c;
   }
+  {
+    std::lock_guard lk(mu_);
+    const int which = int(&b - batches_);
+    jobStart_[which] = published_;
+    published_ += b.jobs.size();
+    jobEnd_[which] = published_;
+    lastBatch_ = batch_ == batchEnds_.size();
+  }
+  workCv_.notify_all();
   return true;
 }
 
-bool Unzipper::AnnounceBatch() {
-  for (size_t k = 0; k < entries_.size() && !out_.Cancelled(); ++k) {
-    const CentralEntry& e = entries_[k];
-    Slot& s = slots_[k];
+bool Unzipper::AnnounceBatch(Batch& b) {
+  size_t job = 0;
+  for (size_t k = 0; k < b.entries.size() && !out_.Cancelled(); ++k) {
+    const CentralEntry& e = b.entries[k];
+    Slot& s = b.slots[k];
     if (!out_.NewFile(e.name, e.usize)) break;
     uint64_t reported = 0;
     for (;;) {
@@ -916,7 +933,8 @@ bool Unzipper::AnnounceBatch() {
       ++done_;
     else if (!s.messages.empty())
       ++failed_;
-    if (k + 1 == jobs_[announced_].first + jobs_[announced_].second) {
+    if (k + 1 == b.jobs[job].first + b.jobs[job].second) {
+      ++job;
       {
         std::lock_guard lk(mu_);
         ++announced_;
@@ -961,23 +979,22 @@ int Unzipper::Run() {
     dir_.Rewind();
     for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
   }
+  // The batch after the one being announced is read and handed out first;
+  // a directory that reads otherwise is reported once the batches before
+  // it are announced.
   bool damaged = false;
   try {
-    while (selected_ > 0 && batch_ < batchEnds_.size() && !out_.Cancelled()) {
-      if (!FillBatch()) {
-        damaged = true;
-        break;
-      }
-      {
-        std::lock_guard lk(mu_);
-        jobs_.swap(filling_);
-        next_ = 0;
-        announced_ = 0;
-        lastBatch_ = batch_ == batchEnds_.size();
-      }
-      workCv_.notify_all();
-      if (!AnnounceBatch()) break;
+    int code = 0;
+    std::string text;
+    bool ready[2] = {false, false};
+    for (int i = 0; i < 2 && selected_ > 0 && batch_ < batchEnds_.size() && !damaged; ++i)
+      damaged = !(ready[i] = FillBatch(batches_[i], code, text));
+    for (int at = 0; ready[at] && !out_.Cancelled(); at ^= 1) {
+      if (!AnnounceBatch(batches_[at])) break;
+      ready[at] = false;
+      if (!damaged && batch_ < batchEnds_.size()) damaged = !(ready[at] = FillBatch(batches_[at], code, text));
     }
+    if (damaged && !out_.Cancelled()) out_.Message(code, o_.archive + ": " + text);
   } catch (...) {
     stopWorkers(true);
     throw;
