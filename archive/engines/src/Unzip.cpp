@@ -2,7 +2,9 @@
 //
 // Entries are worked on by a small pool of threads, each entry whole by one
 // thread; the calling thread hands out the callbacks in directory order.
-// Memory is a few fixed buffers per thread whatever the sizes involved.
+// Memory is a few fixed buffers per thread whatever the sizes involved, and
+// two batches of entries whatever their number: the directory is checked
+// whole first, then read again a batch at a time.
 #include "Common.h"
 #include "Crypt.h"
 #include "Format.h"
