@@ -977,15 +977,15 @@ int Unzipper::Run() {
     workCv_.notify_all();
     for (auto& t : pool) t.join();
   };
-  if (selected_ > 0) {
-    dir_.Rewind();
-    for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
-  }
   // The batch after the one being announced is read and handed out first;
   // a directory that reads otherwise is reported once the batches before
   // it are announced.
   bool damaged = false;
   try {
+    if (selected_ > 0) {
+      dir_.Rewind();
+      for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
+    }
     int code = 0;
     std::string text;
     bool ready[2] = {false, false};
