@@ -6,6 +6,7 @@
 #include "engines/Engines.h"
 #include "platform/TextCore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -25,6 +26,9 @@ public:
   }
   bool Message(int error, std::string_view text) { return Call(ENG_ACT_MESSAGE, error, 0, text); }
   bool NewFile(std::string_view name, int64_t size) {
+    // Most names have nothing to escape and go as they are.
+    const bool plain = std::none_of(name.begin(), name.end(), [](char c) { return uint8_t(c) < 0x20 || c == 0x7f; });
+    if (plain) return Call(ENG_ACT_NEW_FILE, 0, size, name);
     return Call(ENG_ACT_NEW_FILE, 0, size, plat::text::EscapeControls(name));
   }
   bool Progress(int64_t n) { return Call(ENG_ACT_PROGRESS, 0, n, {}); }

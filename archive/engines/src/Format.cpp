@@ -267,6 +267,231 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
   return true;
 }
 
+// The directory's bytes from the file, for a DirectoryReader: read a piece
+// at a time, from the start again as often as it is asked to.
+class DirectorySource : public zipdir::StreamSource {
+public:
+  bool failed = false;
+  void Restart(int fd, uint64_t pos, uint64_t size) {
+    fd_ = fd;
+    pos_ = pos;
+    left_ = size;
+    failed = false;
+    Drop();
+  }
+
+protected:
+  size_t Fill(void* buf, size_t n) override {
+    n = size_t(std::min<uint64_t>(n, left_));
+    if (n == 0) return 0;
+    const ssize_t got = plat::io::ReadAt(fd_, buf, n, int64_t(pos_));
+    if (got <= 0) {
+      failed = true;
+      return 0;
+    }
+    pos_ += uint64_t(got);
+    left_ -= uint64_t(got);
+    return size_t(got);
+  }
+
+private:
+  int fd_ = -1;
+  uint64_t pos_ = 0, left_ = 0;
+};
+
+DirectoryReader::DirectoryReader() = default;
+DirectoryReader::~DirectoryReader() = default;
+
+bool DirectoryReader::Open(int fd, int& error, std::string& text) {
+  fd_ = fd;
+  info_ = ArchiveInfo{};
+  count_ = 0;
+  source_.reset();
+  off_t size = lseek(fd, 0, SEEK_END);
+  if (size < 0) {
+    error = ENG_E_OPEN_ARCHIVE;
+    text = std::string("cannot read the archive: ") + strerror(errno);
+    return false;
+  }
+  info_.fileSize = uint64_t(size);
+  if (info_.fileSize < kEndRecordSize) {
+    error = ENG_E_FORMAT;
+    text = "not a ZIP archive (no end of central directory)";
+    return false;
+  }
+  const size_t tail = size_t(std::min<uint64_t>(info_.fileSize, uint64_t(zipdir::kEndScanSize)));
+  std::string buf(tail, '\0');
+  if (!ReadAt(fd, buf.data(), tail, info_.fileSize - tail)) {
+    error = ENG_E_OPEN_ARCHIVE;
+    text = "cannot read the end of the archive";
+    return false;
+  }
+  zipdir::EndLocation end;
+  if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(buf.data()), tail, int64_t(size), end)) {
+    error = ENG_E_FORMAT;
+    text = "not a ZIP archive (no end of central directory)";
+    return false;
+  }
+  const zipdir::layout::EndRecord& r = end.rec;
+  // The 64-bit locator in front of a record at the very start of the
+  // scanned tail lies outside it.
+  const int64_t base = int64_t(info_.fileSize - tail);
+  if (!end.zip64Locator && end.pos - base < int64_t(kZip64LocatorSize) && end.pos >= int64_t(kZip64LocatorSize)) {
+    unsigned char sig[4];
+    end.zip64Locator = ReadAt(fd, sig, 4, uint64_t(end.pos) - kZip64LocatorSize) && Get32(sig) == kZip64LocatorSig;
+  }
+  if (r.NeedsZip64() || end.zip64Locator) {
+    error = ENG_E_TOO_LARGE;
+    text = "ZIP64 archives are not supported";
+    return false;
+  }
+  if (r.thisDisk != 0 || r.cdDisk != 0 || r.entriesOnDisk != r.totalEntries) {
+    error = ENG_E_FORMAT;
+    text = "this archive is part of a spanned set; join the set first";
+    return false;
+  }
+  const int64_t cdStart = zipdir::CentralDirStart(end);
+  if (cdStart < 0) {
+    error = ENG_E_FORMAT;
+    text = "the central directory lies outside the archive";
+    return false;
+  }
+  info_.endPos = uint64_t(end.pos);
+  info_.cdSize = r.cdSize;
+  info_.cdStart = uint64_t(cdStart);
+  info_.shift = cdStart - int64_t(r.cdOffset);
+  info_.comment = std::move(end.comment);
+  count_ = r.totalEntries;
+  // Every record's name stands after its 46-byte header, within the bytes
+  // from the directory's start to the end of the file.
+  const uint64_t cdBytes = info_.fileSize - info_.cdStart;
+  nameRoom_ = cdBytes - std::min<uint64_t>(cdBytes, uint64_t(count_) * kCentralHeaderSize);
+  Rewind();
+  return true;
+}
+
+void DirectoryReader::Rewind() {
+  if (!source_) source_ = std::make_unique<DirectorySource>();
+  source_->Restart(fd_, info_.cdStart, info_.fileSize - info_.cdStart);
+  at_ = 0;
+  nameBytes_ = 0;
+  crc_ = 0;
+  info_.dataStart = info_.cdStart;
+}
+
+bool DirectoryReader::Next(CentralEntry& e, int& error, std::string& text) {
+  zipdir::CentralRecord c;
+  const zipdir::DirError read = zipdir::ReadCentralRecord(*source_, c);
+  if (read != zipdir::DirError::None && source_->failed) {
+    error = ENG_E_FORMAT;
+    text = "cannot read the central directory";
+    return false;
+  }
+  switch (read) {
+    case zipdir::DirError::None: break;
+    case zipdir::DirError::Zip64:
+      error = ENG_E_TOO_LARGE;
+      text = "ZIP64 entries are not supported";
+      return false;
+    case zipdir::DirError::Signature:
+      error = ENG_E_FORMAT;
+      text = "a central header's signature is wrong";
+      return false;
+    default:
+      error = ENG_E_FORMAT;
+      text = "a central header runs past the directory";
+      return false;
+  }
+  if (nameBytes_ + c.rawName.size() > nameRoom_) {
+    error = ENG_E_FORMAT;
+    text = "a central header runs past the directory";
+    return false;
+  }
+  nameBytes_ += c.rawName.size();
+  const uint32_t fields[] = {c.madeBy,    c.needed,    c.flag,      c.method,        c.dosTime,
+                             c.crc,       c.csize,     c.usize,     c.nameLength,    c.extraLength,
+                             c.commentLength, c.diskStart, c.intAttr, c.extAttr, c.localOffset};
+  crc_ = uint32_t(crc32(crc_, reinterpret_cast<const Bytef*>(fields), sizeof fields));
+  for (std::string_view part : {c.rawName, c.extra, c.rawComment})
+    crc_ = uint32_t(crc32(crc_, reinterpret_cast<const Bytef*>(part.data()), uInt(part.size())));
+  e.madeBy = c.madeBy;
+  e.needed = c.needed;
+  e.flags = c.flag;
+  e.method = c.method;
+  e.dosTime = c.dosTime;
+  e.crc = c.crc;
+  e.csize = c.csize;
+  e.usize = c.usize;
+  e.diskStart = c.diskStart;
+  e.intAttr = c.intAttr;
+  e.extAttr = c.extAttr;
+  e.storedOffset = c.localOffset;
+  zipdir::DecodeNameInto(name_, c.rawName, c.extra, c.flag, c.madeBy);
+  if (name_ == c.rawName) {
+    e.name = c.rawName;
+    e.rawName = {};
+  } else {
+    e.name = name_;
+    e.rawName = c.rawName;
+  }
+  const int64_t local = int64_t(e.storedOffset) + info_.shift;
+  // A header that would lie in front of the file is never found.
+  e.localPos = local < 0 ? UINT64_MAX / 2 : uint64_t(local);
+  e.cdPos = info_.cdStart + at_;
+  e.cdLen = c.Length();
+  at_ += e.cdLen;
+  if (e.localPos < info_.dataStart) info_.dataStart = e.localPos;
+  return true;
+}
+
+bool ScanDirectory(DirectoryReader& dir, const std::function<void(const CentralEntry&)>& visit, int& error,
+                   std::string& text) {
+  dir.Rewind();
+  // Where each entry's local record lies: its stored offset and compressed
+  // size (the archive has no 64-bit values), the same shift for all.
+  struct Span {
+    uint32_t offset, csize;
+  };
+  std::vector<Span> spans;
+  spans.reserve(dir.Count());
+  CentralEntry e;
+  for (unsigned i = 0; i < dir.Count(); ++i) {
+    if (!dir.Next(e, error, text)) return false;
+    spans.push_back({e.storedOffset, e.csize});
+    visit(e);
+  }
+  // As zipdir::RecordsDisjoint: from the front, each record must end before
+  // the next starts and before the directory; a header outside the space in
+  // front of the directory is left to the entry's reader, unless it lies in
+  // the directory itself.
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
+  const ArchiveInfo& info = dir.Info();
+  const int64_t cdStart = int64_t(info.cdStart), cdEnd = int64_t(info.endPos);
+  int64_t reached = 0;
+  bool any = false, disjoint = true;
+  for (const Span& s : spans) {
+    const int64_t start = int64_t(s.offset) + info.shift;
+    if (start < 0 || start >= cdStart) {
+      if (start >= cdStart && start < cdEnd) disjoint = false;
+      if (!disjoint) break;
+      continue;
+    }
+    const int64_t end = start + int64_t(kLocalHeaderSize) + int64_t(s.csize);
+    if ((any && start < reached) || end > cdStart) {
+      disjoint = false;
+      break;
+    }
+    reached = std::max(reached, end);
+    any = true;
+  }
+  if (!disjoint) {
+    error = ENG_E_FORMAT;
+    text = "entries overlap one another or the central directory; the archive is refused";
+    return false;
+  }
+  return true;
+}
+
 uint32_t ToDosTime(int64_t unixTime) {
   time_t t = time_t(unixTime + (unixTime & 1));
   struct tm tm {};

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +63,53 @@ struct ArchiveInfo {
 // and only the entries and their names are kept. On failure returns false
 // with an ENG_E_* code and a text.
 bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool keepDirectory = true);
+
+class DirectorySource;
+
+// The directory read one record at a time, as often as the work needs,
+// holding only the record at hand (the file is read 64 KiB at a time): for
+// work that goes through the entries in order. It finds the same end
+// record, the same entries and names, and refuses with the same codes and
+// texts as ReadArchive.
+class DirectoryReader {
+public:
+  DirectoryReader();
+  ~DirectoryReader();
+  DirectoryReader(const DirectoryReader&) = delete;
+  DirectoryReader& operator=(const DirectoryReader&) = delete;
+
+  // Finds the end record and where the directory lies in the archive open
+  // on fd; the info has everything but the entries and their names.
+  bool Open(int fd, int& error, std::string& text);
+  const ArchiveInfo& Info() const { return info_; }
+  unsigned Count() const { return count_; }
+  // Back to the first record.
+  void Rewind();
+  // The next record, at most Count(); its names are valid until the next
+  // call. False at a damaged record, with an ENG_E_* code and a text.
+  bool Next(CentralEntry& e, int& error, std::string& text);
+  // Stands for every byte of the records read since Rewind: a second
+  // reading that gives the same has read the same records.
+  uint32_t Fingerprint() const { return crc_; }
+
+private:
+  int fd_ = -1;
+  ArchiveInfo info_;
+  unsigned count_ = 0;
+  uint64_t at_ = 0;         // where the next record starts, from cdStart
+  uint64_t nameRoom_ = 0;   // the stored name bytes the directory can hold
+  uint64_t nameBytes_ = 0;  // those read so far
+  std::unique_ptr<DirectorySource> source_;
+  std::string name_;  // the record's name, decoded
+  uint32_t crc_ = 0;
+};
+
+// Reads every record from the first (what ReadArchive checks, in its
+// order), handing each entry to visit, then checks that no two entries'
+// local records overlap and none lies over the directory. On failure
+// returns false with an ENG_E_* code and a text, as ReadArchive does.
+bool ScanDirectory(DirectoryReader& dir, const std::function<void(const CentralEntry&)>& visit, int& error,
+                   std::string& text);
 
 // Reads exactly n bytes at pos (retrying short reads); false on failure or EOF.
 bool ReadAt(int fd, void* buf, size_t n, uint64_t pos);

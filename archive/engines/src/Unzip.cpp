@@ -2,7 +2,9 @@
 //
 // Entries are worked on by a small pool of threads, each entry whole by one
 // thread; the calling thread hands out the callbacks in directory order.
-// Memory is a few fixed buffers per thread whatever the sizes involved.
+// Memory is a few fixed buffers per thread whatever the sizes involved, and
+// two batches of entries whatever their number: the directory is checked
+// whole first, then read again a batch at a time.
 #include "Common.h"
 #include "Crypt.h"
 #include "Format.h"
@@ -32,6 +34,11 @@ using namespace zipdir::layout;
 namespace {
 
 constexpr size_t kBuf = 256 * 1024;
+// The directory is worked through in batches: at most this many selected
+// entries, or a batch ends with the record that takes its records past
+// kBatchBytes.
+constexpr size_t kBatchEntries = 1024;
+constexpr uint64_t kBatchBytes = 256 * 1024;
 // Compressed bytes that keep one thread busy long enough to pay for itself.
 constexpr uint64_t kPackedPerThread = 4 << 20;
 
@@ -63,6 +70,7 @@ private:
     std::unique_ptr<inflate_state> isal;
 #endif
     DosTimes times;
+    std::vector<std::string> parts;  // the entry's name cut at its separators
     std::string cachedDir;
     int cachedFd = -1;
     // The bytes of a whole run of small entries, read at once.
@@ -75,9 +83,20 @@ private:
     }
   };
 
+  struct Batch;
+  // Pass 1: the whole directory checked, the entries chosen, counted and
+  // measured, and where each batch ends. False after its message.
+  bool Survey();
+  bool Takes(const CentralEntry& e, std::vector<bool>* used) const;
+  // Pass 2: the next batch's entries, names, slots and jobs, handed to the
+  // workers. False when the directory no longer reads as it did (code and
+  // text say how).
+  bool FillBatch(Batch& b, int& code, std::string& text);
+  // The batch's entries announced in order; false once cancelled.
+  bool AnnounceBatch(Batch& b);
   void WorkerLoop();
   bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
-  void Prefetch(Worker& w, size_t first, size_t count);
+  void Prefetch(Worker& w, const Batch& b, size_t first, size_t count);
   void DoEntry(Worker& w, const CentralEntry& e, Slot& s);
 
   // The file an entry is extracted to, and what stood under its name.
@@ -122,19 +141,61 @@ private:
   int OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n, Slot& s, std::string_view name,
               bool create = true);
 
+  // Where batches end: after the record that fills one.
+  struct Batching {
+    size_t most = kBatchEntries;
+    size_t taken = 0;
+    uint64_t bytes = 0;
+    bool Ends(bool selected, uint32_t length) {
+      taken += selected ? 1 : 0;
+      bytes += length;
+      if (taken < most && bytes < kBatchBytes) return false;
+      taken = 0;
+      bytes = 0;
+      return true;
+    }
+  };
+  // The end of a batch as the first pass read it.
+  struct BatchEnd {
+    unsigned records;      // records read when it ends
+    uint32_t fingerprint;  // of all of them
+  };
+
   const UnzipOptions& o_;
   Out& out_;
   int fd_ = -1;
   int base_ = -1;
-  ArchiveInfo info_;
-  std::vector<size_t> selected_;
-  std::vector<Slot> slots_;
-  std::vector<std::pair<size_t, size_t>> jobs_;  // runs of slots a worker takes at once
+  DirectoryReader dir_;
+  uint64_t fileSize_ = 0;
+  size_t selected_ = 0;  // entries chosen in the whole directory
+  uint64_t totalSize_ = 0, maxC_ = 0, maxU_ = 0, packed_ = 0;
+  size_t jobCount_ = 0;  // runs the whole directory makes
+  std::vector<BatchEnd> batchEnds_;
+  size_t batch_ = 0;      // the next batch to read
+  unsigned records_ = 0;  // records read in the second pass
+
+  // A batch: its entries (their names in names), one slot each, and the
+  // runs of slots a worker takes at once. Two take turns: the workers go
+  // on into the next while the calling thread announces the one before.
+  struct Batch {
+    std::vector<CentralEntry> entries;
+    std::vector<char> names;
+    std::vector<std::pair<size_t, size_t>> nameAt;  // offsets of name and rawName in names
+    std::unique_ptr<Slot[]> slots;
+    size_t slotRoom = 0;
+    std::vector<std::pair<size_t, size_t>> jobs;
+  };
+  Batch batches_[2];
+  int done_ = 0, failed_ = 0, lastError_ = 0;
 
   std::mutex mu_;
   std::condition_variable workCv_, mainCv_;
+  // Jobs are numbered through the run; under mu_.
   size_t next_ = 0;       // next job to hand to a worker
+  size_t published_ = 0;  // jobs handed out so far
   size_t announced_ = 0;  // jobs the calling thread has finished
+  bool lastBatch_ = false;  // no jobs come after published_
+  size_t jobStart_[2] = {0, 0}, jobEnd_[2] = {0, 0};  // each batch's job numbers
   size_t window_ = 8;
   size_t inSize_ = kBuf, outSize_ = kBuf;  // each worker's buffers
   std::atomic<bool> stop_{false};
@@ -155,12 +216,12 @@ void DataFault(Slot& s, const CentralEntry& e, const char* what) {
 template <class Sink, class Rewind>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind) {
   unsigned char lh[kLocalHeaderSize];
-  if (e.localPos + kLocalHeaderSize > info_.fileSize || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalHeaderSig) {
+  if (e.localPos + kLocalHeaderSize > fileSize_ || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalHeaderSig) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": local header missing or damaged");
     return false;
   }
   const uint64_t dataStart = e.localPos + kLocalHeaderSize + Get16(lh + 26) + Get16(lh + 28);
-  if (dataStart + e.csize > info_.fileSize) {
+  if (dataStart + e.csize > fileSize_) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": entry data runs past the end of the archive");
     return false;
   }
@@ -402,7 +463,7 @@ bool Unzipper::Refused(const Target& t, const CentralEntry& e, Slot& s) const {
 }
 
 void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
-  std::vector<std::string> parts;
+  std::vector<std::string>& parts = w.parts;
   if (!CanExtract(w, e, s, parts)) return;
   if (o_.test) {
     TestEntry(w, e, s);
@@ -643,16 +704,16 @@ bool Unzipper::Read(Worker& w, void* buf, size_t n, uint64_t pos) {
   return ReadAt(fd_, buf, n, pos);
 }
 
-void Unzipper::Prefetch(Worker& w, size_t first, size_t count) {
+void Unzipper::Prefetch(Worker& w, const Batch& b, size_t first, size_t count) {
   w.spanLen = 0;
   if (count < 2) return;
   uint64_t lo = UINT64_MAX, hi = 0;
   for (size_t i = first; i < first + count; ++i) {
-    const CentralEntry& e = info_.entries[selected_[i]];
+    const CentralEntry& e = b.entries[i];
     lo = std::min(lo, e.localPos);
     hi = std::max(hi, e.localPos + kLocalHeaderSize + e.cdLen + e.csize + 1024);
   }
-  hi = std::min(hi, info_.fileSize);
+  hi = std::min(hi, fileSize_);
   if (hi <= lo || hi - lo > 8 * kBuf) return;
   size_t n = size_t(hi - lo);
   if (w.span.size() < n) w.span.resize(n);
@@ -665,33 +726,41 @@ void Unzipper::WorkerLoop() {
   w.in.resize(inSize_);
   w.outBuf.resize(outSize_);
   for (;;) {
+    Batch* b;
     size_t k;
     {
       std::unique_lock lk(mu_);
-      workCv_.wait(lk, [&] { return stop_.load() || next_ >= jobs_.size() || next_ < announced_ + window_; });
-      if (stop_.load() || next_ >= jobs_.size()) return;
-      k = next_++;
+      workCv_.wait(lk, [&] {
+        return stop_.load() || (next_ < published_ && next_ < announced_ + window_) ||
+               (lastBatch_ && next_ >= published_);
+      });
+      if (stop_.load() || next_ >= published_) return;
+      const int which = next_ >= jobStart_[0] && next_ < jobEnd_[0] ? 0 : 1;
+      b = &batches_[which];
+      k = next_++ - jobStart_[which];
     }
-    auto [first, count] = jobs_[k];
+    auto [first, count] = b->jobs[k];
     try {
-      Prefetch(w, first, count);
+      Prefetch(w, *b, first, count);
     } catch (...) {
       w.spanLen = 0;
     }
     for (size_t i = first; i < first + count; ++i) {
       if (stop_.load(std::memory_order_relaxed)) return;
-      Slot& s = slots_[i];
+      Slot& s = b->slots[i];
+      const CentralEntry& e = b->entries[i];
       try {
-        DoEntry(w, info_.entries[selected_[i]], s);
+        DoEntry(w, e, s);
       } catch (...) {
         s.ok = false;
-        s.messages.emplace_back(ENG_E_MEMORY, std::string(info_.entries[selected_[i]].name) + ": out of memory");
+        s.messages.emplace_back(ENG_E_MEMORY, std::string(e.name) + ": out of memory");
       }
       // Waking the calling thread for every small entry costs more than
       // the entry; it is woken at the end of the run (or of a large entry),
       // under the lock so that the wake is not lost. The entries before
       // are marked done without it: the wake at the run's end covers them.
-      if (i + 1 == first + count || info_.entries[selected_[i]].usize >= kBuf) {
+      // Nothing of the batch is touched once its last entry is done.
+      if (i + 1 == first + count || e.usize >= kBuf) {
         {
           std::lock_guard lk(mu_);
           s.done.store(true, std::memory_order_release);
@@ -704,73 +773,132 @@ void Unzipper::WorkerLoop() {
   }
 }
 
-int Unzipper::Run() {
-  fd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
-    return 0;
+bool Unzipper::Takes(const CentralEntry& e, std::vector<bool>* used) const {
+  bool take = o_.specs.empty();
+  for (size_t k = 0; k < o_.specs.size(); ++k) {
+    if (MatchEntryName(o_.specs[k], e.name) || (!e.rawName.empty() && MatchEntryName(o_.specs[k], e.rawName))) {
+      take = true;
+      if (!used) break;
+      (*used)[k] = true;
+    }
   }
+  return take;
+}
+
+bool Unzipper::Survey() {
   int code = 0;
   std::string text;
-  if (!ReadArchive(fd_, info_, code, text, false)) {
+  if (!dir_.Open(fd_, code, text)) {
     out_.Message(code, o_.archive + ": " + text);
-    return 0;
+    return false;
   }
+  fileSize_ = dir_.Info().fileSize;
   std::vector<bool> used(o_.specs.size());
-  uint64_t totalSize = 0;
-  for (size_t i = 0; i < info_.entries.size(); ++i) {
-    bool take = o_.specs.empty();
-    for (size_t k = 0; k < o_.specs.size(); ++k) {
-      if (MatchEntryName(o_.specs[k], info_.entries[i].name) ||
-          (!info_.entries[i].rawName.empty() && MatchEntryName(o_.specs[k], info_.entries[i].rawName))) {
-        take = true;
-        used[k] = true;
-      }
-    }
+  unsigned records = 0;
+  uint64_t runBytes = 0;
+  size_t runLength = 0;
+  Batching batching;
+  if (o_.batchEntries > 0) batching.most = o_.batchEntries;
+  const bool scanned = ScanDirectory(dir_, [&](const CentralEntry& e) {
+    const bool take = Takes(e, &used);
+    ++records;
     if (take) {
-      selected_.push_back(i);
-      totalSize += info_.entries[i].usize;
+      ++selected_;
+      totalSize_ += e.usize;
+      maxC_ = std::max<uint64_t>(maxC_, e.csize);
+      maxU_ = std::max<uint64_t>(maxU_, e.usize);
+      packed_ += e.csize;
+      // The runs the workers take, counted as if the directory were one
+      // batch: the pool is as large as it would be for it.
+      if (runLength == 0 || runBytes + e.csize > kBuf || runLength >= 64) {
+        ++jobCount_;
+        runBytes = 0;
+        runLength = 0;
+      }
+      ++runLength;
+      runBytes += e.csize;
     }
+    if (batching.Ends(take, e.cdLen) || records == dir_.Count()) batchEnds_.push_back({records, dir_.Fingerprint()});
+  }, code, text);
+  if (!scanned) {
+    out_.Message(code, o_.archive + ": " + text);
+    return false;
   }
   for (size_t k = 0; k < used.size(); ++k)
-    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]))) return 0;
-  if (!out_.TotalFiles(int64_t(selected_.size())) || !out_.TotalSize(int64_t(totalSize))) return 0;
-  if (!o_.test) {
-    base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (base_ < 0) {
-      out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
-      return 0;
-    }
+    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]))) return false;
+  return true;
+}
+
+bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
+  b.entries.clear();
+  b.names.clear();
+  b.nameAt.clear();
+  b.jobs.clear();
+  const BatchEnd& end = batchEnds_[batch_++];
+  CentralEntry e;
+  while (records_ < end.records) {
+    if (!dir_.Next(e, code, text)) return false;
+    ++records_;
+    if (!Takes(e, nullptr)) continue;
+    // The names are copied; their views are set once the batch is read
+    // (names may move while it grows).
+    const size_t at = b.names.size();
+    b.names.insert(b.names.end(), e.name.begin(), e.name.end());
+    b.names.insert(b.names.end(), e.rawName.begin(), e.rawName.end());
+    b.nameAt.emplace_back(at, at + e.name.size());
+    b.entries.push_back(e);
   }
-  uint64_t maxC = 0, maxU = 0;
-  for (size_t i : selected_) {
-    maxC = std::max<uint64_t>(maxC, info_.entries[i].csize);
-    maxU = std::max<uint64_t>(maxU, info_.entries[i].usize);
+  if (dir_.Fingerprint() != end.fingerprint) {
+    // The file changed under us: what was checked is not what is here.
+    code = ENG_E_FORMAT;
+    text = "cannot read the central directory";
+    return false;
   }
-  inSize_ = size_t(std::clamp<uint64_t>(maxC, 4096, kBuf));
-  outSize_ = size_t(std::clamp<uint64_t>(maxU, 4096, kBuf));
-  slots_ = std::vector<Slot>(selected_.size());
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    CentralEntry& c = b.entries[i];
+    c.name = std::string_view(b.names.data() + b.nameAt[i].first, c.name.size());
+    if (!c.rawName.empty()) c.rawName = std::string_view(b.names.data() + b.nameAt[i].second, c.rawName.size());
+  }
+  if (b.entries.size() > b.slotRoom) {
+    b.slots = std::make_unique<Slot[]>(b.entries.size());
+    b.slotRoom = b.entries.size();
+  }
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    Slot& s = b.slots[i];
+    s.progress.store(0, std::memory_order_relaxed);
+    s.done.store(false, std::memory_order_relaxed);
+    s.ok = false;
+    s.needPassword = false;
+    s.messages.clear();
+  }
   // Small entries go to the workers in runs, so hand-overs stay rare.
-  uint64_t runBytes = 0, packed = 0;
-  for (size_t k = 0; k < selected_.size(); ++k) {
-    uint64_t c = info_.entries[selected_[k]].csize;
-    packed += c;
-    if (jobs_.empty() || runBytes + c > kBuf || jobs_.back().second >= 64) {
-      jobs_.emplace_back(k, 0);
+  uint64_t runBytes = 0;
+  for (size_t k = 0; k < b.entries.size(); ++k) {
+    const uint64_t c = b.entries[k].csize;
+    if (b.jobs.empty() || runBytes + c > kBuf || b.jobs.back().second >= 64) {
+      b.jobs.emplace_back(k, 0);
       runBytes = 0;
     }
-    jobs_.back().second++;
+    b.jobs.back().second++;
     runBytes += c;
   }
-  int threads = WorkerCount(o_.threads, jobs_.size(), packed, kPackedPerThread);
-  window_ = size_t(threads) * 3;
-  std::vector<std::thread> pool;
-  for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
+  {
+    std::lock_guard lk(mu_);
+    const int which = int(&b - batches_);
+    jobStart_[which] = published_;
+    published_ += b.jobs.size();
+    jobEnd_[which] = published_;
+    lastBatch_ = batch_ == batchEnds_.size();
+  }
+  workCv_.notify_all();
+  return true;
+}
 
-  int done = 0, failed = 0, lastError = 0;
-  for (size_t k = 0; k < slots_.size() && !out_.Cancelled(); ++k) {
-    const CentralEntry& e = info_.entries[selected_[k]];
-    Slot& s = slots_[k];
+bool Unzipper::AnnounceBatch(Batch& b) {
+  size_t job = 0;
+  for (size_t k = 0; k < b.entries.size() && !out_.Cancelled(); ++k) {
+    const CentralEntry& e = b.entries[k];
+    Slot& s = b.slots[k];
     if (!out_.NewFile(e.name, e.usize)) break;
     uint64_t reported = 0;
     for (;;) {
@@ -799,15 +927,16 @@ int Unzipper::Run() {
     }
     for (auto& [c, t] : s.messages) {
       if (c != ENG_OK) {
-        lastError = c;
+        lastError_ = c;
       }
       out_.Message(c, t);
     }
     if (s.ok)
-      ++done;
+      ++done_;
     else if (!s.messages.empty())
-      ++failed;
-    if (k + 1 == jobs_[announced_].first + jobs_[announced_].second) {
+      ++failed_;
+    if (k + 1 == b.jobs[job].first + b.jobs[job].second) {
+      ++job;
       {
         std::lock_guard lk(mu_);
         ++announced_;
@@ -815,26 +944,77 @@ int Unzipper::Run() {
       workCv_.notify_one();
     }
   }
-  if (out_.Cancelled()) {
+  return !out_.Cancelled();
+}
+
+int Unzipper::Run() {
+  fd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) {
+    out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
+    return 0;
+  }
+  if (!Survey()) return 0;
+  if (!out_.TotalFiles(int64_t(selected_)) || !out_.TotalSize(int64_t(totalSize_))) return 0;
+  if (!o_.test) {
+    base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base_ < 0) {
+      out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
+      return 0;
+    }
+  }
+  inSize_ = size_t(std::clamp<uint64_t>(maxC_, 4096, kBuf));
+  outSize_ = size_t(std::clamp<uint64_t>(maxU_, 4096, kBuf));
+  // The workers live for the whole run and wait between batches.
+  const int threads = selected_ == 0 ? 0 : WorkerCount(o_.threads, jobCount_, packed_, kPackedPerThread);
+  window_ = size_t(threads) * 3;
+  std::vector<std::thread> pool;
+  auto stopWorkers = [&](bool stop) {
     {
       std::lock_guard lk(mu_);
-      stop_ = true;
+      if (stop) stop_ = true;
+      lastBatch_ = true;
     }
     workCv_.notify_all();
+    for (auto& t : pool) t.join();
+  };
+  // The batch after the one being announced is read and handed out first;
+  // a directory that reads otherwise is reported once the batches before
+  // it are announced.
+  bool damaged = false;
+  try {
+    if (selected_ > 0) {
+      dir_.Rewind();
+      for (int i = 0; i < threads; ++i) pool.emplace_back([this] { WorkerLoop(); });
+    }
+    int code = 0;
+    std::string text;
+    bool ready[2] = {false, false};
+    for (int i = 0; i < 2 && selected_ > 0 && batch_ < batchEnds_.size() && !damaged; ++i)
+      damaged = !(ready[i] = FillBatch(batches_[i], code, text));
+    for (int at = 0; ready[at] && !out_.Cancelled(); at ^= 1) {
+      if (!AnnounceBatch(batches_[at])) break;
+      ready[at] = false;
+      if (!damaged && batch_ < batchEnds_.size()) damaged = !(ready[at] = FillBatch(batches_[at], code, text));
+    }
+    if (damaged && !out_.Cancelled()) out_.Message(code, o_.archive + ": " + text);
+  } catch (...) {
+    stopWorkers(true);
+    throw;
   }
-  for (auto& t : pool) t.join();
+  stopWorkers(out_.Cancelled() || damaged);
+  if (damaged) return 0;
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled");
     return 0;
   }
   if (o_.test) {
-    if (failed == 0)
+    if (failed_ == 0)
       out_.Message(ENG_OK, "No errors detected in compressed data of " + o_.archive);
     else
-      out_.Message(lastError, std::to_string(failed) + " of " + std::to_string(selected_.size()) + " entries of " +
-                                  o_.archive + " have errors");
+      out_.Message(lastError_, std::to_string(failed_) + " of " + std::to_string(selected_) + " entries of " +
+                                   o_.archive + " have errors");
   }
-  return done;
+  return done_;
 }
 
 }  // namespace

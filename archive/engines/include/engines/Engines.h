@@ -3,6 +3,7 @@
 // Reporter, on the calling thread, in order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,7 @@ struct UnzipOptions {
   bool overwrite = false;
   bool verbose = false;
   int threads = 0;  // 0 = one per core (at most 8)
+  size_t batchEntries = 0;  // most entries worked on at a time; 0 = the engine's choice
 };
 
 struct ZipOptions {
