@@ -69,26 +69,10 @@ private:
 // keeping them; records out of order leave the answer to it.
 class InOrderSpans {
 public:
-  InOrderSpans(int64_t cdStart, int64_t cdEnd) : cdStart_(cdStart), cdEnd_(cdEnd) {}
-  void Add(const zipdir::RecordSpan& s) {
-    if (!inOrder_) return;
-    if (s.start < lastStart_) {
-      inOrder_ = false;
-      return;
-    }
-    lastStart_ = s.start;
-    if (s.start < 0 || s.start >= cdStart_) {
-      if (s.start >= cdStart_ && s.start < cdEnd_) disjoint_ = false;
-      return;
-    }
-    if (any_ && s.start < reached_) disjoint_ = false;
-    const int64_t end = s.start + s.length;
-    if (end > cdStart_) disjoint_ = false;
-    reached_ = std::max(reached_, end);
-    any_ = true;
-  }
+  InOrderSpans(int64_t cdStart, int64_t cdEnd) : check_(cdStart, cdEnd), cdStart_(cdStart), cdEnd_(cdEnd) {}
+  void Add(const zipdir::RecordSpan& s) { check_.Add(s); }
   bool Disjoint(const ArchiveInfo& info) const {
-    if (inOrder_) return disjoint_;
+    if (check_.InOrder()) return check_.Disjoint();
     std::vector<zipdir::RecordSpan> spans;
     spans.reserve(info.entries.size());
     zipdir::CentralRecord c;
@@ -100,9 +84,8 @@ public:
   }
 
 private:
+  zipdir::DisjointInOrder check_;
   int64_t cdStart_, cdEnd_;
-  int64_t lastStart_ = INT64_MIN, reached_ = 0;
-  bool inOrder_ = true, disjoint_ = true, any_ = false;
 };
 
 }  // namespace
@@ -447,42 +430,57 @@ bool DirectoryReader::Next(CentralEntry& e, int& error, std::string& text) {
 bool ScanDirectory(DirectoryReader& dir, const std::function<void(const CentralEntry&)>& visit, int& error,
                    std::string& text) {
   dir.Rewind();
-  // Where each entry's local record lies: its stored offset and compressed
-  // size (the archive has no 64-bit values), the same shift for all.
-  struct Span {
-    uint32_t offset, csize;
-  };
-  std::vector<Span> spans;
-  spans.reserve(dir.Count());
-  CentralEntry e;
-  for (unsigned i = 0; i < dir.Count(); ++i) {
-    if (!dir.Next(e, error, text)) return false;
-    spans.push_back({e.storedOffset, e.csize});
-    visit(e);
-  }
-  // As zipdir::RecordsDisjoint: from the front, each record must end before
-  // the next starts and before the directory; a header outside the space in
-  // front of the directory is left to the entry's reader, unless it lies in
-  // the directory itself.
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
   const ArchiveInfo& info = dir.Info();
   const int64_t cdStart = int64_t(info.cdStart), cdEnd = int64_t(info.endPos);
-  int64_t reached = 0;
-  bool any = false, disjoint = true;
-  for (const Span& s : spans) {
-    const int64_t start = int64_t(s.offset) + info.shift;
-    if (start < 0 || start >= cdStart) {
-      if (start >= cdStart && start < cdEnd) disjoint = false;
-      if (!disjoint) break;
-      continue;
+  // Whether the entries' local records overlap is seen as they come while
+  // they come in the order of the file, as writers lay them out.
+  zipdir::DisjointInOrder inOrder(cdStart, cdEnd);
+  CentralEntry e;
+  zipdir::CentralRecord c;
+  for (unsigned i = 0; i < dir.Count(); ++i) {
+    if (!dir.Next(e, error, text)) return false;
+    c.csize = e.csize;
+    inOrder.Add(zipdir::MinimalRecordSpan(int64_t(e.storedOffset) + info.shift, c));
+    visit(e);
+  }
+  bool disjoint = inOrder.Disjoint();
+  if (!inOrder.InOrder()) {
+    // Out of order: the records are read again for where each one lies,
+    // its stored offset and compressed size (the archive has no 64-bit
+    // values), and sorted.
+    struct Span {
+      uint32_t offset, csize;
+    };
+    std::vector<Span> spans;
+    spans.reserve(dir.Count());
+    dir.Rewind();
+    for (unsigned i = 0; i < dir.Count(); ++i) {
+      if (!dir.Next(e, error, text)) return false;
+      spans.push_back({e.storedOffset, e.csize});
     }
-    const int64_t end = start + int64_t(kLocalHeaderSize) + int64_t(s.csize);
-    if ((any && start < reached) || end > cdStart) {
-      disjoint = false;
-      break;
+    // As zipdir::RecordsDisjoint: from the front, each record must end
+    // before the next starts and before the directory; a header outside
+    // the space in front of the directory is left to the entry's reader,
+    // unless it lies in the directory itself.
+    std::sort(spans.begin(), spans.end(), [](const Span& x, const Span& y) { return x.offset < y.offset; });
+    int64_t reached = 0;
+    bool any = false;
+    disjoint = true;
+    for (const Span& s : spans) {
+      const int64_t start = int64_t(s.offset) + info.shift;
+      if (start < 0 || start >= cdStart) {
+        if (start >= cdStart && start < cdEnd) disjoint = false;
+        if (!disjoint) break;
+        continue;
+      }
+      const int64_t end = start + int64_t(kLocalHeaderSize) + int64_t(s.csize);
+      if ((any && start < reached) || end > cdStart) {
+        disjoint = false;
+        break;
+      }
+      reached = std::max(reached, end);
+      any = true;
     }
-    reached = std::max(reached, end);
-    any = true;
   }
   if (!disjoint) {
     error = ENG_E_FORMAT;

@@ -91,6 +91,18 @@ std::string LastPartAfter(const std::string& name, int number) {
   return r.thisDisk == lastIndex ? last : std::string();
 }
 
+// Whether the local records of the listed entries overlap, from the list.
+bool RecordsDisjoint(const std::vector<ZipDirEntry>& entries, int64_t shift, int64_t cdStart, int64_t cdEnd) {
+  std::vector<zipdir::RecordSpan> spans;
+  spans.reserve(entries.size());
+  zipdir::CentralRecord c;
+  for (const ZipDirEntry& e : entries) {
+    c.csize = e.CompressedSize;
+    spans.push_back(zipdir::MinimalRecordSpan(static_cast<int64_t>(e.LocalHeaderOffset) + shift, c));
+  }
+  return zipdir::RecordsDisjoint(spans, cdStart, cdEnd);
+}
+
 std::string AbsolutePath(const std::string& path) {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::absolute(path, ec);
@@ -287,8 +299,9 @@ void TZipArchiver::Impl::List() {
     VolumeSource source(*this, r.thisDisk);
     const bool oneVolume = r.thisDisk == 0 && r.cdDisk == 0;
     const int64_t shift = start - static_cast<int64_t>(r.cdOffset);
-    std::vector<zipdir::RecordSpan> spans;
-    if (oneVolume) spans.reserve(self.DirEntries.capacity());
+    // Whether records overlap is seen as they come; only a directory out of
+    // the records' order has their spans gathered, from the list.
+    zipdir::DisjointInOrder disjoint(start, EndRecordPos);
     for (unsigned i = 0; i < r.totalEntries; ++i) {
       zipdir::CentralRecord c;
       switch (zipdir::ReadCentralRecord(source, c)) {
@@ -325,10 +338,10 @@ void TZipArchiver::Impl::List() {
         e.FileComment = Names.Add(decoded);
       }
       if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
-      if (oneVolume) spans.push_back(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
+      if (oneVolume) disjoint.Add(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
     }
     self.DirEntries.resize(filled);
-    if (oneVolume && !zipdir::RecordsDisjoint(spans, start, EndRecordPos))
+    if (oneVolume && !(disjoint.InOrder() ? disjoint.Disjoint() : RecordsDisjoint(self.DirEntries, shift, start, EndRecordPos)))
       throw EZipArchiver::CreateWithId(msg::OverlappingEntries, true);
     self.LastDiskNumber = r.thisDisk;
   } catch (const EZipArchiver& e) {

@@ -291,6 +291,11 @@ std::vector<std::pair<const char*, std::string>> OverlappingArchives(const std::
     out.emplace_back("a record inside another's data",
                      prefix + outerLocal + central +
                          EndRecordBytes(0, 0, 2, 2, uint32_t(central.size()), base + uint32_t(outerLocal.size()), ""));
+    // The same, the inner record listed first: out of the records' order.
+    const std::string swapped = CentralHeader(inner, innerAt) + CentralHeader(outer, base);
+    out.emplace_back("a record inside another's data, listed first",
+                     prefix + outerLocal + swapped +
+                         EndRecordBytes(0, 0, 2, 2, uint32_t(swapped.size()), base + uint32_t(outerLocal.size()), ""));
   }
   {
     // A record whose data runs on into the directory.
@@ -304,6 +309,30 @@ std::vector<std::pair<const char*, std::string>> OverlappingArchives(const std::
                          EndRecordBytes(0, 0, 1, 1, uint32_t(central.size()), base + uint32_t(local.size()), ""));
   }
   return out;
+}
+
+// A directory may list the records in any order; records that share no
+// byte are sound whatever the order.
+TEST(TrickyArchives, RecordsListedOutOfTheirOrderAreSound) {
+  TempDir dir;
+  std::vector<TEntry> es(2);
+  for (int i = 0; i < 2; ++i) {
+    es[i].name = i == 0 ? "one.txt" : "two.txt";
+    es[i].data = std::string(100 + i, char('a' + i));
+    es[i].crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(es[i].data.data()), uInt(es[i].data.size())));
+  }
+  const std::string first = LocalHeader(es[0]), second = LocalHeader(es[1]);
+  const std::string central = CentralHeader(es[1], uint32_t(first.size())) + CentralHeader(es[0], 0);
+  WriteFile(dir / "backwards.zip",
+            first + second + central +
+                EndRecordBytes(0, 0, 2, 2, uint32_t(central.size()), uint32_t(first.size() + second.size()), ""));
+  const std::string out = dir / "out";
+  std::filesystem::create_directory(out);
+  const Seen listed = ComponentList(dir / "backwards.zip");
+  EXPECT_FALSE(listed.refused);
+  EXPECT_EQ(listed.names, (std::vector<std::string>{es[1].name, es[0].name}));
+  EXPECT_EQ(EngineRun(dir / "backwards.zip", out, true).names, listed.names);
+  EXPECT_EQ(EngineRun(dir / "backwards.zip", out, false).names, listed.names);
 }
 
 TEST(TrickyArchives, OverlappingEntriesAreRefusedByEveryReader) {

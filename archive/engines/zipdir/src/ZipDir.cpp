@@ -175,6 +175,24 @@ bool RecordsDisjoint(std::vector<RecordSpan>& spans, int64_t cdStart, int64_t cd
   return true;
 }
 
+void DisjointInOrder::Add(const RecordSpan& s) {
+  if (!inOrder_) return;
+  if (s.start < lastStart_) {
+    inOrder_ = false;
+    return;
+  }
+  lastStart_ = s.start;
+  if (s.start < 0 || s.start >= cdStart_) {
+    if (s.start >= cdStart_ && s.start < cdEnd_) disjoint_ = false;
+    return;
+  }
+  if (any_ && s.start < reached_) disjoint_ = false;
+  const int64_t end = s.start + s.length;
+  if (end > cdStart_) disjoint_ = false;
+  reached_ = std::max(reached_, end);
+  any_ = true;
+}
+
 bool OemConversionApplies(CodePage page, uint8_t host, uint8_t specVersion) {
   return (page == CodePage::Auto && host == 0) || host == 6 || (host == 11 && specVersion == 50) ||
          page == CodePage::Oem;

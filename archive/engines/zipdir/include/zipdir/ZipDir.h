@@ -10,6 +10,7 @@
 #include "zipdir/ZipRecords.h"
 
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -133,6 +134,27 @@ inline RecordSpan MinimalRecordSpan(int64_t localPos, const CentralRecord& c) {
 // [0, cdStart) are left to the reader of each entry, which finds no header
 // there. Sorts spans.
 bool RecordsDisjoint(std::vector<RecordSpan>& spans, int64_t cdStart, int64_t cdEnd);
+
+// RecordsDisjoint over records met one at a time, without keeping them, as
+// long as they come in order of their start (as writers lay them out).
+// Once one comes out of order the answer needs every span: InOrder() is
+// then false, and the caller gathers the spans for RecordsDisjoint.
+class DisjointInOrder {
+public:
+  DisjointInOrder(int64_t cdStart, int64_t cdEnd) : cdStart_(cdStart), cdEnd_(cdEnd) {}
+  void Add(const RecordSpan& s);
+  bool InOrder() const { return inOrder_; }
+  // The answer, when every record came in order.
+  bool Disjoint() const { return disjoint_; }
+
+private:
+  int64_t cdStart_, cdEnd_;
+  int64_t lastStart_ = INT64_MIN;
+  int64_t reached_ = 0;
+  bool any_ = false;
+  bool inOrder_ = true;
+  bool disjoint_ = true;
+};
 
 // How names and comments stored without the UTF-8 flag are read
 // (the archive component's CodePage): Auto converts what MS-DOS hosts
