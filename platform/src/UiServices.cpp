@@ -1,7 +1,6 @@
 #include "platform/UiServices.h"
 
 #include <cstdio>
-#include <iostream>
 
 namespace plat {
 
@@ -86,16 +85,20 @@ MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& titl
                                 MsgIcon, int defaultButton) {
   MsgResult r = DefaultAnswer(buttons, defaultButton);
   if (!quiet) {
-    std::cerr << (title.empty() ? std::string() : title + ": ") << text;
-    if (buttons != MsgButtons::OK) std::cerr << " [" << ToString(r) << "]";
-    std::cerr << "\n";
+    std::string line = (title.empty() ? std::string() : title + ": ") + text;
+    if (buttons != MsgButtons::OK) line += std::string(" [") + ToString(r) + "]";
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
   }
   return r;
 }
 
 std::optional<std::string> ConsoleUi::InputBox(const std::string& prompt, const std::string& title,
                                                const std::string& def) {
-  if (!quiet) std::cerr << (title.empty() ? std::string() : title + ": ") << prompt << " [" << def << "]\n";
+  if (!quiet) {
+    const std::string line = (title.empty() ? std::string() : title + ": ") + prompt + " [" + def + "]\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
   return def;
 }
 

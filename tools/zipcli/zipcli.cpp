@@ -20,8 +20,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -32,6 +32,9 @@ namespace {
 
 // Names and messages go to a terminal: no control byte raw.
 std::string Shown(const std::string& s) { return plat::text::EscapeControls(s); }
+
+// Plain C output: the tool starts no stream and no locale of its own.
+void Print(std::FILE* to, const std::string& s) { std::fwrite(s.data(), 1, s.size(), to); }
 
 // A message of the component's own table keeps the line breaks of its text;
 // what fills its placeholders (names) is escaped like any name. A text that
@@ -103,7 +106,7 @@ bool IsTestSummary(const std::string& text) {
 }
 
 int Usage() {
-  std::cerr << "usage:\n"
+  std::fputs("usage:\n"
                "  zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move] [--update|--freshen]"
                " [--password P] [--span SIZE] SPECS...\n"
                "    --span SIZE writes a spanned set of part files (ARCHIVE001.zip, ...) of at most\n"
@@ -113,7 +116,8 @@ int Usage() {
                "  zipcli extract ARCHIVE DIR [--dirnames] [--overwrite] [--password P] [SPECS...]\n"
                "  zipcli test ARCHIVE\n"
                "  zipcli sfx ARCHIVE STUB\n"
-               "  zipcli unsfx EXE\n";
+               "  zipcli unsfx EXE\n",
+             stderr);
   return 2;
 }
 
@@ -151,11 +155,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> failures;  // the engines' errors, each naming its file
   z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
     if (code != 0 && !IsTestSummary(text)) failures.push_back(text);
-    if (code != 0) std::cout << "message " << code << ": " << Shown(text) << "\n";
-    else std::cout << "message: " << ShownMessage(text, self.LastErrCode) << "\n";
+    if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
+    else Print(stdout, "message: " + ShownMessage(text, self.LastErrCode) + "\n");
   };
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
-    if (t == ProgressType::ProgrNewFile) std::cout << "file: " << Shown(name) << " (" << size << " bytes)\n";
+    if (t == ProgressType::ProgrNewFile) Print(stdout, "file: " + Shown(name) + " (" + std::to_string(size) + " bytes)\n");
   };
 
   // Options and specifications after the fixed arguments.
@@ -208,9 +212,9 @@ int main(int argc, char** argv) {
     if (verb == "add") z.AddFiles();
     else z.DeleteFiles();
     rc = z.FilesProcessed > 0 && failures.empty() ? 0 : 1;
-    std::cout << z.FilesProcessed << " file(s) processed\n";
+    std::printf("%d file(s) processed\n", z.FilesProcessed);
     if (rc == 0 && z.AddOptions.Has(AddOptsEnum::AddDiskSpan))
-      std::cout << "spanned set, last part " << Shown(z.ZipFilename()) << "\n";
+      Print(stdout, "spanned set, last part " + Shown(z.ZipFilename()) + "\n");
   } else if (verb == "extract" || verb == "test") {
     if (verb == "test" && !specs.empty()) return Usage();
     // The archive is named before the folder becomes current.
@@ -227,7 +231,7 @@ int main(int argc, char** argv) {
       std::error_code ec;
       std::filesystem::create_directories(args[2], ec);
       if (ec && !std::filesystem::is_directory(args[2])) {
-        std::cerr << "zipcli: cannot make the folder " << Shown(args[2]) << ": " << ec.message() << "\n";
+        Print(stderr, "zipcli: cannot make the folder " + Shown(args[2]) + ": " + ec.message() + "\n");
         return 1;
       }
       z.ExtrBaseDir = args[2];
@@ -240,30 +244,30 @@ int main(int argc, char** argv) {
     const bool empty = z.Count() == 0 && specs.empty();
     z.FSpecArgs = specs;
     z.ExtractFiles();
-    if (empty && verb == "extract" && failures.empty()) std::cout << "the archive holds no entries; nothing to extract\n";
+    if (empty && verb == "extract" && failures.empty()) std::fputs("the archive holds no entries; nothing to extract\n", stdout);
     rc = (z.FilesProcessed > 0 || empty) && failures.empty() ? 0 : 1;
-    std::cout << z.FilesProcessed << " file(s) processed";
-    if (!failures.empty()) std::cout << ", " << failures.size() << " error(s)";
-    std::cout << "\n";
+    std::printf("%d file(s) processed", z.FilesProcessed);
+    if (!failures.empty()) std::printf(", %zu error(s)", failures.size());
+    std::fputs("\n", stdout);
   } else if (verb == "sfx") {
     if (specs.size() != 1) return Usage();
     z.SetZipFilename(archive);
     z.SFXPath = specs[0];
     int r = z.MakeSelfExtracting();
-    std::cout << "result " << r << "\n";
+    std::printf("result %d\n", r);
     rc = r == 0 ? 0 : 1;
   } else if (verb == "unsfx") {
     if (!specs.empty()) return Usage();
     z.SetZipFilename(archive);
     int r = z.MakeZipFromSelfExtracting();
-    std::cout << "result " << r << "\n";
+    std::printf("result %d\n", r);
     rc = r == 0 ? 0 : 1;
   } else {
     return Usage();
   }
   if (!failures.empty()) {
-    std::cerr << "not handled:\n";
-    for (const std::string& f : failures) std::cerr << "  " << Shown(f) << "\n";
+    std::fputs("not handled:\n", stderr);
+    for (const std::string& f : failures) Print(stderr, "  " + Shown(f) + "\n");
   }
   return rc;
 }

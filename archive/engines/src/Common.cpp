@@ -1,10 +1,11 @@
 #include "Common.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 namespace eng {
@@ -37,13 +38,21 @@ int WorkerCount(int requested, size_t jobs, uint64_t bytes, uint64_t bytesPerThr
 }
 
 mode_t CurrentUmask() {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
+  // Read with plain calls: a stream would set up the locale machinery of
+  // the whole process for one line.
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 022;
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  close(fd);
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    if (text.compare(at, 6, "Umask:") == 0) {
       unsigned v = 022;
-      if (std::sscanf(line.c_str() + 6, "%o", &v) == 1) return mode_t(v);
+      if (std::sscanf(text.substr(at + 6, end - at - 6).c_str(), "%o", &v) == 1) return mode_t(v);
     }
+    at = end + 1;
   }
   return 022;
 }

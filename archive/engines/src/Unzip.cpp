@@ -37,8 +37,8 @@ constexpr size_t kBuf = 256 * 1024;
 // The directory is worked through in batches: at most this many selected
 // entries, or a batch ends with the record that takes its records past
 // kBatchBytes.
-constexpr size_t kBatchEntries = 1024;
-constexpr uint64_t kBatchBytes = 256 * 1024;
+constexpr size_t kBatchEntries = 256;
+constexpr uint64_t kBatchBytes = 64 * 1024;
 // Compressed bytes that keep one thread busy long enough to pay for itself.
 constexpr uint64_t kPackedPerThread = 4 << 20;
 

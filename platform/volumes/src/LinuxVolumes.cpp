@@ -1,12 +1,14 @@
 #include "platform/Volumes.h"
 
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string_view>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -32,12 +34,29 @@ std::string UnescapeOctal(const std::string& s) {
   return out;
 }
 
+// Read with plain calls: a stream would set up the locale machinery of the
+// whole process for one small file.
 std::string ReadFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return {};
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string out;
+  char buf[16384];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return out;
+}
+
+// The words of a line, split at blanks as a stream reads them.
+void SplitWords(std::string_view line, std::vector<std::string>& words) {
+  words.clear();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && blank(line[i])) ++i;
+    const size_t from = i;
+    while (i < line.size() && !blank(line[i])) ++i;
+    if (i > from) words.emplace_back(line.substr(from, i - from));
+  }
 }
 
 std::string StripSlash(const std::string& p) {
@@ -62,13 +81,11 @@ bool HoldsPath(const std::string& mountPoint, const std::string& path) {
 
 std::vector<MountEntry> LinuxVolumes::ParseMountInfo(const std::string& text) {
   std::vector<MountEntry> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream ls(line);
-    std::vector<std::string> f;
-    std::string w;
-    while (ls >> w) f.push_back(w);
+  std::vector<std::string> f;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    SplitWords(std::string_view(text).substr(at, end - at), f);
+    at = end + 1;
     // id parent maj:min root mountpoint options [optional...] - fstype source superopts
     size_t dash = 0;
     for (size_t i = 6; i < f.size(); ++i)
