@@ -36,10 +36,23 @@ void EntryNames::Reset(size_t room) {
   AddPiece(room);
 }
 
-EntryText EntryNames::Add(std::string_view text) {
-  if (text.empty()) return {};
-  const size_t head = text.size() < EntryText::kLongText ? 1 : 1 + sizeof(uint32_t);
-  const size_t need = head + text.size();
+unsigned char* EntryNames::Put(unsigned char* p, std::string_view text) {
+  if (text.size() < EntryText::kLongText) {
+    *p++ = static_cast<unsigned char>(text.size());
+  } else {
+    *p++ = EntryText::kLongText;
+    const auto n = static_cast<uint32_t>(text.size());
+    std::memcpy(p, &n, sizeof n);
+    p += sizeof n;
+  }
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
+EntryText EntryNames::Add(std::string_view text, std::string_view second) {
+  if (text.empty() && second.empty()) return {};
+  auto head = [](std::string_view t) { return t.size() < EntryText::kLongText ? size_t{1} : 1 + sizeof(uint32_t); };
+  const size_t need = head(text) + text.size() + head(second) + second.size();
   if (pieces_.empty() || pieces_.back().size - used_ < need) {
     // Texts that decode longer than stored: a further piece, at least half
     // of what there is already, so a long list grows in a few steps.
@@ -47,14 +60,7 @@ EntryText EntryNames::Add(std::string_view text) {
     AddPiece(std::max({need, kLeastPiece, Capacity() / 2}));
   }
   unsigned char* p = pieces_.back().bytes.get() + used_;
-  if (head == 1) {
-    p[0] = static_cast<unsigned char>(text.size());
-  } else {
-    p[0] = EntryText::kLongText;
-    const auto n = static_cast<uint32_t>(text.size());
-    std::memcpy(p + 1, &n, sizeof n);
-  }
-  std::memcpy(p + head, text.data(), text.size());
+  Put(Put(p, text), second);
   used_ += need;
   return EntryText(p);
 }

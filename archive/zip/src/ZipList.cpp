@@ -293,7 +293,7 @@ void TZipArchiver::Impl::List() {
     const int64_t cdBytes = std::min<int64_t>(r.cdSize, std::max<int64_t>(0, InHandle.Size() - start));
     const int64_t textBytes = std::max<int64_t>(0, cdBytes - want * static_cast<int64_t>(kCentralHeaderSize - 10));
     Names.Reset(static_cast<size_t>(std::max<int64_t>(1, textBytes + textBytes / 16)));
-    std::string decoded;
+    std::string decoded, comment;
     size_t filled = 0;
 
     VolumeSource source(*this, r.thisDisk);
@@ -331,12 +331,9 @@ void TZipArchiver::Impl::List() {
       e.ExternalAttributes = c.extAttr;
       e.LocalHeaderOffset = c.localOffset;
       zipdir::DecodeNameInto(decoded, c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
-      e.FileName = Names.Add(decoded);
-      e.FileComment = {};
-      if (!c.rawComment.empty()) {
-        zipdir::DecodeNameInto(decoded, c.rawComment, {}, c.flag, c.madeBy, PageOf(self.CodePage));
-        e.FileComment = Names.Add(decoded);
-      }
+      if (!c.rawComment.empty()) zipdir::DecodeNameInto(comment, c.rawComment, {}, c.flag, c.madeBy, PageOf(self.CodePage));
+      else comment.clear();
+      e.FileName = Names.Add(decoded, comment);
       if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
       if (oneVolume) disjoint.Add(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
     }

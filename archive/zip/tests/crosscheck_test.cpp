@@ -161,7 +161,7 @@ void CompareWithPeers(const std::string& archive, const std::string& dir, bool e
     EXPECT_EQ(e.DateTime, std::stoul(f[9]));
     EXPECT_EQ(e.DiskNumberStart, std::stoul(f[10]));
     EXPECT_EQ(e.InternalAttributes, std::stoul(f[11]));
-    EXPECT_EQ(Hex(e.FileComment.str()), f[12]);
+    EXPECT_EQ(Hex(e.FileComment().str()), f[12]);
   }
   EXPECT_EQ("comment\t" + Hex(z.ZipComment), py[static_cast<size_t>(z.Count())]);
 
@@ -278,5 +278,5 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
   z.SetZipFilename(dir / "py.zip");
   ASSERT_EQ(z.Count(), 4);
   EXPECT_EQ(z.DirEntries[3].FileName, "caf\xC3\xA9/na\xC3\xAFve.txt");
-  EXPECT_EQ(z.DirEntries[2].FileComment, "an entry comment");
+  EXPECT_EQ(z.DirEntries[2].FileComment(), "an entry comment");
 }

@@ -184,7 +184,7 @@ TEST(ZipList, EntryFieldsAsStored) {
   EXPECT_EQ(a.FileName, "readme.txt");
   EXPECT_EQ(a.Crc32, 0x11111111u);
   EXPECT_EQ(a.LocalHeaderOffset, 1000u);
-  EXPECT_EQ(a.FileComment, "");
+  EXPECT_EQ(a.FileComment(), "");
   EXPECT_EQ(b.FileName, "docs/guide.txt");  // "/" stays the separator
   EXPECT_EQ(b.VersionMadeBy, 0x0B32);
   EXPECT_EQ(b.VersionNeeded, 20);
@@ -199,7 +199,7 @@ TEST(ZipList, EntryFieldsAsStored) {
   EXPECT_EQ(b.InternalAttributes, 1);
   EXPECT_EQ(b.ExternalAttributes, 0x41ED0010u);
   EXPECT_EQ(b.LocalHeaderOffset, 1000u + LocalHeader(es[0]).size());
-  EXPECT_EQ(b.FileComment, "entry comment");
+  EXPECT_EQ(b.FileComment(), "entry comment");
   EXPECT_EQ(z.ZipDataOffset, 1000);
   EXPECT_EQ(z.LastDiskNumber, 0);
   EXPECT_FALSE(z.IsSpanned);
@@ -359,7 +359,7 @@ TEST(ZipList, AListReadAgainKeepsNothingOfTheLast) {
   auto shown = [](const TZipArchiver& z) {
     std::string out;
     for (const ZipDirEntry& e : z.DirEntries)
-      out += e.FileName.str() + "|" + e.FileComment.str() + "|" + std::to_string(e.Crc32) + "|" +
+      out += e.FileName.str() + "|" + e.FileComment().str() + "|" + std::to_string(e.Crc32) + "|" +
              std::to_string(e.UncompressedSize) + "|" + std::to_string(e.LocalHeaderOffset) + "\n";
     return out;
   };
@@ -454,8 +454,8 @@ TEST(ZipList, NamesThatDecodeLongerThanStoredStayWhole) {
       const ZipDirEntry& e = z.DirEntries[i];
       ASSERT_EQ(e.FileName, names[i]) << i;
       ASSERT_EQ(e.FileName.size(), names[i].size()) << i;
-      ASSERT_EQ(e.FileComment, comments[i]) << i;
-      ASSERT_EQ(e.FileComment.empty(), comments[i].empty()) << i;
+      ASSERT_EQ(e.FileComment(), comments[i]) << i;
+      ASSERT_EQ(e.FileComment().empty(), comments[i].empty()) << i;
       ASSERT_EQ(e.FileNameLength, es[i].name.size()) << i;
     }
   }

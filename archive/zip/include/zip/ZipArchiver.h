@@ -93,7 +93,7 @@ public:
     std::memcpy(&n, p_ + 1, sizeof n);
     return n;
   }
-  bool empty() const { return p_ == nullptr; }
+  bool empty() const { return size() == 0; }
   const char* data() const {
     if (p_ == nullptr) return "";
     return reinterpret_cast<const char*>(p_ + (p_[0] != kLongText ? 1 : 1 + sizeof(uint32_t)));
@@ -106,6 +106,12 @@ public:
   friend bool operator==(EntryText a, const std::string& b) { return a.view() == std::string_view(b); }
   friend bool operator==(EntryText a, const char* b) { return a.view() == std::string_view(b); }
   friend bool operator==(EntryText a, EntryText b) { return a.view() == b.view(); }
+  // The second text of a pair EntryNames::Add kept (empty when none).
+  EntryText Following() const {
+    if (p_ == nullptr) return {};
+    const unsigned char* next = reinterpret_cast<const unsigned char*>(data()) + size();
+    return next[0] == 0 ? EntryText() : EntryText(next);
+  }
 
 private:
   friend class EntryNames;
@@ -129,8 +135,9 @@ public:
   // The first piece is kept and filled again when it is large enough
   // (and not much larger); a room of 0 frees everything.
   void Reset(size_t room);
-  // Keeps a copy of text; the empty text takes no room.
-  EntryText Add(std::string_view text);
+  // Keeps a copy of text, and of second right after it (what the handle's
+  // Following() reads); two empty texts take no room.
+  EntryText Add(std::string_view text, std::string_view second = {});
   // Bytes taken by the pieces (filled or not).
   size_t Capacity() const;
 
@@ -140,6 +147,7 @@ private:
     size_t size = 0;
   };
   void AddPiece(size_t size);
+  unsigned char* Put(unsigned char* p, std::string_view text);
   std::vector<Piece> pieces_;
   size_t used_ = 0;  // of the last piece
 };
@@ -165,7 +173,9 @@ struct ZipDirEntry {
   uint32_t ExternalAttributes = 0;
   uint32_t LocalHeaderOffset = 0; // as stored, not corrected by ZipDataOffset
   EntryText FileName;             // UTF-8; "/" stays the separator
-  EntryText FileComment;          // empty when none
+  // Empty when none. The comment is kept right after the name, so an entry
+  // holds one handle for both.
+  EntryText FileComment() const { return FileName.Following(); }
 };
 
 class TZipArchiver;
