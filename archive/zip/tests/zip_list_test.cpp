@@ -467,20 +467,32 @@ TEST(ZipList, NamesThatDecodeLongerThanStoredStayWhole) {
 // rest were added.
 TEST(EntryNames, TextsAcrossThePiecesEndsStayWhole) {
   const size_t lengths[] = {0, 1, 2, 5, 254, 255, 256, 3, 1000, 4, 0, 7};
+  const size_t count = std::size(lengths);
   for (size_t room = 1; room < 1300; room += 1 + room / 200) {
     SCOPED_TRACE(room);
     EntryNames store;
     store.Reset(room);
-    std::vector<std::string> texts;
+    // Each name with a second text (an entry's comment) of another length.
+    std::vector<std::string> texts, seconds;
     std::vector<EntryText> kept;
     for (int round = 0; round < 3; ++round)
-      for (size_t n : lengths) {
-        texts.push_back(std::string(n, static_cast<char>('a' + texts.size() % 26)));
-        kept.push_back(store.Add(texts.back()));
+      for (size_t k = 0; k < count; ++k) {
+        texts.push_back(std::string(lengths[k], static_cast<char>('a' + texts.size() % 26)));
+        seconds.push_back(std::string(lengths[(k + 5) % count], static_cast<char>('A' + texts.size() % 26)));
+        kept.push_back(store.Add(texts.back(), seconds.back()));
       }
     for (size_t i = 0; i < texts.size(); ++i) {
       ASSERT_EQ(kept[i], texts[i]) << i;
       ASSERT_EQ(kept[i].size(), texts[i].size()) << i;
+      ASSERT_EQ(kept[i].Following(), seconds[i]) << i;
     }
   }
+  EntryNames store;
+  store.Reset(16);
+  EXPECT_TRUE(store.Add("", "").empty());
+  EXPECT_TRUE(store.Add("", "").Following().empty());
+  EXPECT_TRUE(store.Add("name").Following().empty());
+  const EntryText onlyComment = store.Add("", "comment");
+  EXPECT_TRUE(onlyComment.empty());
+  EXPECT_EQ(onlyComment.Following(), "comment");
 }
