@@ -310,6 +310,12 @@ private:
   void StartWorkers();
   void StopWorkers();
   void WorkerLoop();
+  // The pieces of one job, deflated in turn.
+  void RunJob(const Job& job, z_stream& zs, Bytes& in);
+  // Work for one thread is done on the calling thread as its pieces are
+  // wanted: nothing is handed over and waited for, which on a busy
+  // machine costs more than the work.
+  void RunJobHere(Job& job);
   void Deflate(z_stream& zs, Bytes& in, Piece& j);
   bool Fatal(int code, const std::string& text) {
     fatalCode_ = code;
@@ -349,6 +355,10 @@ private:
   std::condition_variable workCv_, mainCv_;
   size_t nextJob_ = 0, doneJobs_ = 0, window_ = 8;
   bool stop_ = false;
+  bool here_ = false;  // no pool: the calling thread deflates (RunJobHere)
+  z_stream hereZs_{};
+  bool hereZsReady_ = false, hereZsFailed_ = false;
+  Bytes hereIn_;
 };
 
 // ---- scanning -------------------------------------------------------------
@@ -835,8 +845,12 @@ Zipper::Written Zipper::TakePieces(Source& s, NewEntry& n) {
     Piece& j = pieces_[s.firstPiece + k];
     Job& job = jobs_[j.job];
     if (!job.done.load(std::memory_order_acquire)) {
-      std::unique_lock lk(mu_);
-      mainCv_.wait(lk, [&] { return job.done.load(); });
+      if (here_) {
+        RunJobHere(job);
+      } else {
+        std::unique_lock lk(mu_);
+        mainCv_.wait(lk, [&] { return job.done.load(); });
+      }
     }
     if (n.why.empty()) {
       if (j.err) {
@@ -982,13 +996,7 @@ void Zipper::WorkerLoop() {
       k = nextJob_++;
     }
     Job& job = jobs_[k];
-    for (size_t i = job.first; i < job.first + job.count; ++i) {
-      try {
-        Deflate(zs, in, pieces_[i]);
-      } catch (...) {
-        pieces_[i].err = EIO;
-      }
-    }
+    RunJob(job, zs, in);
     {
       std::lock_guard lk(mu_);
       job.done = true;
@@ -998,12 +1006,39 @@ void Zipper::WorkerLoop() {
   deflateEnd(&zs);
 }
 
+void Zipper::RunJob(const Job& job, z_stream& zs, Bytes& in) {
+  for (size_t i = job.first; i < job.first + job.count; ++i) {
+    try {
+      Deflate(zs, in, pieces_[i]);
+    } catch (...) {
+      pieces_[i].err = EIO;
+    }
+  }
+}
+
+void Zipper::RunJobHere(Job& job) {
+  if (!hereZsReady_ && !hereZsFailed_) {
+    hereZsReady_ = deflateInit2(&hereZs_, o_.level, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY) == Z_OK;
+    hereZsFailed_ = !hereZsReady_;
+  }
+  if (hereZsReady_) {
+    RunJob(job, hereZs_, hereIn_);
+  } else {
+    for (size_t i = job.first; i < job.first + job.count; ++i) pieces_[i].err = EIO;
+  }
+  job.done.store(true, std::memory_order_release);
+}
+
 void Zipper::StartWorkers() {
   if (jobs_.empty()) return;
   uint64_t bytes = 0;
   for (const Piece& p : pieces_) bytes += p.len;
   int threads = WorkerCount(o_.threads, jobs_.size(), bytes, kPlainPerThread);
   window_ = size_t(threads) * 2 + 2;
+  if (threads <= 1) {
+    here_ = true;
+    return;
+  }
   for (int i = 0; i < threads; ++i) pool_.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -1015,6 +1050,8 @@ void Zipper::StopWorkers() {
   workCv_.notify_all();
   for (auto& t : pool_) t.join();
   pool_.clear();
+  if (hereZsReady_) deflateEnd(&hereZs_);
+  hereZsReady_ = false;
 }
 
 // ---- the run -----------------------------------------------------------------

@@ -219,3 +219,37 @@ TEST(ZipRewrite, OverlappingRecordsAreRefusedInEitherDirectoryOrder) {
 }
 
 }  // namespace
+
+// Deflating is shared out among threads only when there is enough of it;
+// less is done by the calling thread as each entry is written. Either way
+// the archive holds the same bytes: files cut into several pieces, each
+// deflated after the 32 KiB before it, at a fast and a thorough level.
+TEST(ZipRewrite, TheSameBytesWhicheverThreadDeflates) {
+  TempDir t;
+  WriteFile(t.path() + "/src/big.txt", TextBytes(3 * 1024 * 1024 + 777, 1));
+  WriteFile(t.path() + "/src/noise.bin", RandomBytes(1200 * 1024, 2));
+  for (int i = 0; i < 40; ++i)
+    WriteFile(t.path() + "/src/small" + std::to_string(i) + ".txt", TextBytes(1000 + size_t(i) * 37, uint32_t(i)));
+  for (int level : {1, 9}) {
+    std::string first;
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", threads " + std::to_string(threads));
+      eng::ZipOptions o;
+      o.archive = t.path() + "/l" + std::to_string(level) + "t" + std::to_string(threads) + ".zip";
+      o.specs = {t.path() + "/src/*.*"};
+      o.dirNames = false;
+      o.level = level;
+      o.threads = threads;
+      Messages m;
+      ASSERT_EQ(eng::RunZip(o, m), 42);
+      const std::string bytes = ReadFile(o.archive);
+      if (first.empty()) {
+        first = bytes;
+        for (const Listed& l : List(o.archive)) EXPECT_EQ(l.method, l.name == "noise.bin" ? 0 : 8) << l.name;
+      } else {
+        EXPECT_TRUE(bytes == first);
+      }
+    }
+    EXPECT_EQ(RunProgram({"unzip", "-tq", t.path() + "/l" + std::to_string(level) + "t1.zip"}), 0);
+  }
+}
