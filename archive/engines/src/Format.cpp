@@ -38,13 +38,18 @@ bool WriteAt(int fd, const void* buf, size_t n, uint64_t pos) {
   return plat::io::WriteAt(fd, buf, n, int64_t(pos));
 }
 
-namespace {
-
-// The central directory read from the file a piece at a time.
-class FdSource : public zipdir::StreamSource {
+// The directory's bytes from the file, read a piece at a time, from the
+// start again as often as it is asked to.
+class DirectorySource : public zipdir::StreamSource {
 public:
-  FdSource(int fd, uint64_t pos, uint64_t size) : fd_(fd), pos_(pos), left_(size) {}
   bool failed = false;
+  void Restart(int fd, uint64_t pos, uint64_t size) {
+    fd_ = fd;
+    pos_ = pos;
+    left_ = size;
+    failed = false;
+    Drop();
+  }
 
 protected:
   size_t Fill(void* buf, size_t n) override {
@@ -61,9 +66,12 @@ protected:
   }
 
 private:
-  int fd_;
-  uint64_t pos_, left_;
+  int fd_ = -1;
+  uint64_t pos_ = 0, left_ = 0;
 };
+
+namespace {
+
 
 // zipdir::RecordsDisjoint over records met in order of their start, without
 // keeping them; records out of order leave the answer to it.
@@ -90,10 +98,52 @@ private:
 
 }  // namespace
 
-// The directory is read as the archive component reads it (zipdir): the
-// same end record, the same entries, the same names.
-bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool keepDirectory) {
-  info = ArchiveInfo{};
+// Whether a central record was read; if not, the message for it (readFailed:
+// the file itself could not be read).
+static bool RecordRead(zipdir::DirError read, bool readFailed, int& error, std::string& text) {
+  if (read != zipdir::DirError::None && readFailed) {
+    error = ENG_E_FORMAT;
+    text = "cannot read the central directory";
+    return false;
+  }
+  switch (read) {
+    case zipdir::DirError::None: return true;
+    case zipdir::DirError::Zip64:
+      error = ENG_E_TOO_LARGE;
+      text = "ZIP64 entries are not supported";
+      return false;
+    case zipdir::DirError::Signature:
+      error = ENG_E_FORMAT;
+      text = "a central header's signature is wrong";
+      return false;
+    default:
+      error = ENG_E_FORMAT;
+      text = "a central header runs past the directory";
+      return false;
+  }
+}
+
+// The record's fields as the engines keep them.
+static void CopyFields(const zipdir::CentralRecord& c, CentralEntry& e) {
+  e.madeBy = c.madeBy;
+  e.needed = c.needed;
+  e.flags = c.flag;
+  e.method = c.method;
+  e.dosTime = c.dosTime;
+  e.crc = c.crc;
+  e.csize = c.csize;
+  e.usize = c.usize;
+  e.diskStart = c.diskStart;
+  e.intAttr = c.intAttr;
+  e.extAttr = c.extAttr;
+  e.storedOffset = c.localOffset;
+}
+
+// Finds the end record of the archive open on fd and where its directory
+// lies: everything of the info but the entries and their names, and the
+// number of entries the end record counts. What ReadArchive and
+// DirectoryReader refuse before the first record, refused alike.
+static bool OpenEndRecord(int fd, ArchiveInfo& info, unsigned& entries, int& error, std::string& text) {
   off_t size = lseek(fd, 0, SEEK_END);
   if (size < 0) {
     error = ENG_E_OPEN_ARCHIVE;
@@ -149,72 +199,41 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
   info.cdSize = r.cdSize;
   info.cdStart = uint64_t(cdStart);
   info.shift = cdStart - int64_t(r.cdOffset);
-  info.comment = end.comment;
+  info.comment = std::move(end.comment);
+  entries = r.totalEntries;
+  return true;
+}
+
+// The directory is read as the archive component reads it (zipdir): the
+// same end record, the same entries, the same names.
+bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text) {
+  info = ArchiveInfo{};
+  unsigned count = 0;
+  if (!OpenEndRecord(fd, info, count, error, text)) return false;
+  const int64_t cdStart = int64_t(info.cdStart);
   // The directory's records are read from its start on, exactly as many
   // as the end record counts; they may not run past the file.
   const uint64_t cdBytes = info.fileSize - info.cdStart;
-  FdSource stream(fd, info.cdStart, cdBytes);
-  std::optional<zipdir::MemorySource> memory;
-  if (keepDirectory) {
-    Bytes cd(static_cast<size_t>(cdBytes));  // filled by the read, never cleared
-    if (!cd.empty() && !ReadAt(fd, cd.data(), cd.size(), info.cdStart)) {
-      error = ENG_E_FORMAT;
-      text = "cannot read the central directory";
-      return false;
-    }
-    info.directory = std::move(cd);
-    memory.emplace(std::string_view(reinterpret_cast<const char*>(info.directory.data()), info.directory.size()));
-  }
-  zipdir::Source& src = memory ? static_cast<zipdir::Source&>(*memory) : stream;
-  const size_t most = size_t(std::min<uint64_t>(r.totalEntries, cdBytes / kCentralHeaderSize));
+  DirectorySource stream;
+  stream.Restart(fd, info.cdStart, cdBytes);
+  const size_t most = size_t(std::min<uint64_t>(count, cdBytes / kCentralHeaderSize));
   info.entries.reserve(most);
   // Every name is stored inside the directory, after its 46-byte header:
   // room for them all, taken once, keeps every view of it in place (pages
   // never written to cost nothing).
-  info.names.reserve(size_t(cdBytes - std::min<uint64_t>(cdBytes, uint64_t(r.totalEntries) * kCentralHeaderSize)));
+  info.names.reserve(size_t(cdBytes - std::min<uint64_t>(cdBytes, uint64_t(count) * kCentralHeaderSize)));
   info.dataStart = info.cdStart;
   uint64_t at = 0;
   // Whether the entries' records overlap is seen as they come while they
   // lie in the order of the file, as writers leave them; otherwise their
   // spans are sorted after the last.
-  InOrderSpans spans(cdStart, end.pos);
+  InOrderSpans spans(cdStart, int64_t(info.endPos));
   std::string name;  // each name decoded, in the same room
-  for (unsigned i = 0; i < r.totalEntries; ++i) {
+  for (unsigned i = 0; i < count; ++i) {
     zipdir::CentralRecord c;
-    const zipdir::DirError read = zipdir::ReadCentralRecord(src, c);
-    if (read != zipdir::DirError::None && stream.failed) {
-      error = ENG_E_FORMAT;
-      text = "cannot read the central directory";
-      return false;
-    }
-    switch (read) {
-      case zipdir::DirError::None: break;
-      case zipdir::DirError::Zip64:
-        error = ENG_E_TOO_LARGE;
-        text = "ZIP64 entries are not supported";
-        return false;
-      case zipdir::DirError::Signature:
-        error = ENG_E_FORMAT;
-        text = "a central header's signature is wrong";
-        return false;
-      default:
-        error = ENG_E_FORMAT;
-        text = "a central header runs past the directory";
-        return false;
-    }
+    if (!RecordRead(zipdir::ReadCentralRecord(stream, c), stream.failed, error, text)) return false;
     CentralEntry& e = info.entries.emplace_back();
-    e.madeBy = c.madeBy;
-    e.needed = c.needed;
-    e.flags = c.flag;
-    e.method = c.method;
-    e.dosTime = c.dosTime;
-    e.crc = c.crc;
-    e.csize = c.csize;
-    e.usize = c.usize;
-    e.diskStart = c.diskStart;
-    e.intAttr = c.intAttr;
-    e.extAttr = c.extAttr;
-    e.storedOffset = c.localOffset;
+    CopyFields(c, e);
     // The stored bytes are kept once; a name that reads otherwise (most
     // read as stored) is kept decoded beside them.
     const size_t stored = info.names.size();
@@ -250,37 +269,6 @@ bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool 
   return true;
 }
 
-// The directory's bytes from the file, for a DirectoryReader: read a piece
-// at a time, from the start again as often as it is asked to.
-class DirectorySource : public zipdir::StreamSource {
-public:
-  bool failed = false;
-  void Restart(int fd, uint64_t pos, uint64_t size) {
-    fd_ = fd;
-    pos_ = pos;
-    left_ = size;
-    failed = false;
-    Drop();
-  }
-
-protected:
-  size_t Fill(void* buf, size_t n) override {
-    n = size_t(std::min<uint64_t>(n, left_));
-    if (n == 0) return 0;
-    const ssize_t got = plat::io::ReadAt(fd_, buf, n, int64_t(pos_));
-    if (got <= 0) {
-      failed = true;
-      return 0;
-    }
-    pos_ += uint64_t(got);
-    left_ -= uint64_t(got);
-    return size_t(got);
-  }
-
-private:
-  int fd_ = -1;
-  uint64_t pos_ = 0, left_ = 0;
-};
 
 DirectoryReader::DirectoryReader() = default;
 DirectoryReader::~DirectoryReader() = default;
@@ -290,61 +278,7 @@ bool DirectoryReader::Open(int fd, int& error, std::string& text) {
   info_ = ArchiveInfo{};
   count_ = 0;
   source_.reset();
-  off_t size = lseek(fd, 0, SEEK_END);
-  if (size < 0) {
-    error = ENG_E_OPEN_ARCHIVE;
-    text = std::string("cannot read the archive: ") + strerror(errno);
-    return false;
-  }
-  info_.fileSize = uint64_t(size);
-  if (info_.fileSize < kEndRecordSize) {
-    error = ENG_E_FORMAT;
-    text = "not a ZIP archive (no end of central directory)";
-    return false;
-  }
-  const size_t tail = size_t(std::min<uint64_t>(info_.fileSize, uint64_t(zipdir::kEndScanSize)));
-  std::string buf(tail, '\0');
-  if (!ReadAt(fd, buf.data(), tail, info_.fileSize - tail)) {
-    error = ENG_E_OPEN_ARCHIVE;
-    text = "cannot read the end of the archive";
-    return false;
-  }
-  zipdir::EndLocation end;
-  if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(buf.data()), tail, int64_t(size), end)) {
-    error = ENG_E_FORMAT;
-    text = "not a ZIP archive (no end of central directory)";
-    return false;
-  }
-  const zipdir::layout::EndRecord& r = end.rec;
-  // The 64-bit locator in front of a record at the very start of the
-  // scanned tail lies outside it.
-  const int64_t base = int64_t(info_.fileSize - tail);
-  if (!end.zip64Locator && end.pos - base < int64_t(kZip64LocatorSize) && end.pos >= int64_t(kZip64LocatorSize)) {
-    unsigned char sig[4];
-    end.zip64Locator = ReadAt(fd, sig, 4, uint64_t(end.pos) - kZip64LocatorSize) && Get32(sig) == kZip64LocatorSig;
-  }
-  if (r.NeedsZip64() || end.zip64Locator) {
-    error = ENG_E_TOO_LARGE;
-    text = "ZIP64 archives are not supported";
-    return false;
-  }
-  if (r.thisDisk != 0 || r.cdDisk != 0 || r.entriesOnDisk != r.totalEntries) {
-    error = ENG_E_FORMAT;
-    text = "this archive is part of a spanned set; join the set first";
-    return false;
-  }
-  const int64_t cdStart = zipdir::CentralDirStart(end);
-  if (cdStart < 0) {
-    error = ENG_E_FORMAT;
-    text = "the central directory lies outside the archive";
-    return false;
-  }
-  info_.endPos = uint64_t(end.pos);
-  info_.cdSize = r.cdSize;
-  info_.cdStart = uint64_t(cdStart);
-  info_.shift = cdStart - int64_t(r.cdOffset);
-  info_.comment = std::move(end.comment);
-  count_ = r.totalEntries;
+  if (!OpenEndRecord(fd, info_, count_, error, text)) return false;
   // Every record's name stands after its 46-byte header, within the bytes
   // from the directory's start to the end of the file.
   const uint64_t cdBytes = info_.fileSize - info_.cdStart;
@@ -365,26 +299,7 @@ void DirectoryReader::Rewind() {
 bool DirectoryReader::Next(CentralEntry& e, int& error, std::string& text) {
   zipdir::CentralRecord c;
   const zipdir::DirError read = zipdir::ReadCentralRecord(*source_, c);
-  if (read != zipdir::DirError::None && source_->failed) {
-    error = ENG_E_FORMAT;
-    text = "cannot read the central directory";
-    return false;
-  }
-  switch (read) {
-    case zipdir::DirError::None: break;
-    case zipdir::DirError::Zip64:
-      error = ENG_E_TOO_LARGE;
-      text = "ZIP64 entries are not supported";
-      return false;
-    case zipdir::DirError::Signature:
-      error = ENG_E_FORMAT;
-      text = "a central header's signature is wrong";
-      return false;
-    default:
-      error = ENG_E_FORMAT;
-      text = "a central header runs past the directory";
-      return false;
-  }
+  if (!RecordRead(read, source_->failed, error, text)) return false;
   if (nameBytes_ + c.rawName.size() > nameRoom_) {
     error = ENG_E_FORMAT;
     text = "a central header runs past the directory";
@@ -397,18 +312,7 @@ bool DirectoryReader::Next(CentralEntry& e, int& error, std::string& text) {
   crc_ = uint32_t(crc32(crc_, reinterpret_cast<const Bytef*>(fields), sizeof fields));
   for (std::string_view part : {c.rawName, c.extra, c.rawComment})
     crc_ = uint32_t(crc32(crc_, reinterpret_cast<const Bytef*>(part.data()), uInt(part.size())));
-  e.madeBy = c.madeBy;
-  e.needed = c.needed;
-  e.flags = c.flag;
-  e.method = c.method;
-  e.dosTime = c.dosTime;
-  e.crc = c.crc;
-  e.csize = c.csize;
-  e.usize = c.usize;
-  e.diskStart = c.diskStart;
-  e.intAttr = c.intAttr;
-  e.extAttr = c.extAttr;
-  e.storedOffset = c.localOffset;
+  CopyFields(c, e);
   zipdir::DecodeNameInto(name_, c.rawName, c.extra, c.flag, c.madeBy);
   if (name_ == c.rawName) {
     e.name = c.rawName;

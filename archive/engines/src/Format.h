@@ -50,7 +50,6 @@ struct ArchiveInfo {
   int64_t shift = 0;       // real position - stored offset
   std::string comment;
   std::vector<CentralEntry> entries;
-  Bytes directory;  // the bytes from cdStart to the end, as read (when kept)
   // The entries' names: the stored bytes of every name, one after another
   // (room for all of them is taken before the first, so it never moves),
   // and each name that reads otherwise than stored, decoded.
@@ -58,11 +57,10 @@ struct ArchiveInfo {
   std::deque<std::string> decoded;
 };
 
-// Reads the directory of the archive open on fd. With keepDirectory its
-// bytes stay in info.directory; without, they are read a piece at a time
-// and only the entries and their names are kept. On failure returns false
-// with an ENG_E_* code and a text.
-bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text, bool keepDirectory = true);
+// Reads the directory of the archive open on fd, a piece at a time,
+// keeping the entries and their names. On failure returns false with an
+// ENG_E_* code and a text.
+bool ReadArchive(int fd, ArchiveInfo& info, int& error, std::string& text);
 
 class DirectorySource;
 

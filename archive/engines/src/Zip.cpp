@@ -1173,7 +1173,7 @@ bool Zipper::ReadOld() {
   if (oldSt_.st_size > 0) {
     int code = 0;
     std::string text;
-    if (!ReadArchive(oldFd_, info_, code, text, false)) {
+    if (!ReadArchive(oldFd_, info_, code, text)) {
       out_.Message(code, o_.archive + ": " + text);
       return false;
     }
