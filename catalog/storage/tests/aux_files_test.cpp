@@ -176,7 +176,9 @@ TEST_F(AuxFilesTest, AFailedReportFormatWriteKeepsTheOldFormat) {
       EXPECT_EQ(ReadFile(Path("KEEP.FMT")), old) << n << " " << err;
       // The box knows error 57 (EIO); 61 (ENOSPC) is told with the file.
       ASSERT_EQ(ui.Messages().size(), 1u) << n << " " << err;
-      if (err == ENOSPC) EXPECT_EQ(ui.Messages()[0], "Error:  61   Disk full\n" + Path("KEEP.FMT"));
+      if (err == ENOSPC) {
+        EXPECT_EQ(ui.Messages()[0], "Error:  61   Disk full\n" + Path("KEEP.FMT"));
+      }
       ui.ClearTranscript();
     }
   }
