@@ -129,7 +129,8 @@ QMessageBox::Icon IconOf(MsgIcon i) {
 }
 
 QString TitleOr(const std::string& title) {
-  // A box without a title carries the program's name, as the old boxes did.
+  // A box without a title carries the program's name, so the user sees
+  // which program asks.
   return title.empty() ? QGuiApplication::applicationDisplayName() : Q(title);
 }
 

@@ -12,7 +12,7 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Text of v with at most `digits` significant digits in the old run time's
+// Text of v with at most `digits` significant digits in the stored
 // form. The general format picks plain digits for decimal exponents from
 // -4 up to digits - 1 and the exponent form otherwise, and drops trailing
 // zeros; to_chars is used because it ignores the process locale.

@@ -109,7 +109,7 @@ public:
   void cmdExport_Click();
   void cmdSelectCat_Click() { mnuFCatalogMaintenance_Click(); }
 
-  // ---- keyboard and boxes (key codes and Shift bits as the old key events)
+  // ---- keyboard and boxes (key codes and Shift bits as the handlers take them)
   void Form_KeyDown(int keyCode, int shift);
   void PlayMacroKey(int keyCode);
   void CopyLineFromPrevious();

@@ -17,7 +17,7 @@ namespace qiv {
 
 namespace {
 
-// A Qt key as the old key code (0 for keys the handlers do not know).
+// A Qt key as the handlers' key code (0 for keys they do not know).
 int KeyCodeOf(const QKeyEvent& k) {
   const int key = k.key();
   if (key >= Qt::Key_0 && key <= Qt::Key_9)

@@ -19,7 +19,7 @@ LineRows::LineRows(const std::vector<CriteriaRow>& rows, int maxCharWidthPx, QWi
   for (const CriteriaRow& r : rows) {
     auto* l = new QLabel(plat::FromAnsi(r.Name), this);
     l->setObjectName(QString("lblFieldName_%1").arg(r.Line));
-    // 14 maximum character widths less the gap the original left.
+    // 14 maximum character widths less a 53-pixel gap, so the boxes line up.
     l->setFixedWidth(std::max(40, 14 * maxCharWidthPx - 800 / 15));
     auto* b = new QLineEdit(plat::FromAnsi(r.Text), this);
     b->setObjectName(QString("txtFieldData_%1").arg(r.Line));

@@ -511,8 +511,8 @@ std::string CalcLineValue(const CurrentCatalog& cat, const EntryRecord& entry, i
     default: return "0";
   }
   const float v = float(r);
-  // Beyond a single's range the old run time stopped with its overflow
-  // error; the line says so instead of showing a wrong number.
+  // Beyond a single's range there is no number to show; the line says
+  // "Overflow" instead of showing a wrong one.
   if (!std::isfinite(v)) return "Overflow";
   return plat::SingleToText(v);
 }

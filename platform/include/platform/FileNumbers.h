@@ -1,7 +1,7 @@
 #pragma once
-// Numbered files as the catalog manager's old run time had them: Open with
-// a mode, a file number from FreeFile, record and byte access, and the old
-// run time's error numbers (errno is mapped once, in one table).
+// Numbered files as the catalog manager uses them: Open with a mode, a file
+// number from FreeFile, record and byte access, and numbered errors that
+// callers and stored messages rely on (errno is mapped once, in one table).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,7 +13,7 @@ namespace plat {
 enum class FileMode { Input, Output, Append, Random, Binary };
 enum class FileAccess { Default, Read, Write, ReadWrite };
 
-// The old run time's error numbers.
+// The numbered files' error numbers.
 namespace rterr {
 constexpr int None = 0;
 constexpr int BadFileNameOrNumber = 52;
@@ -35,9 +35,9 @@ constexpr int PathFileAccessError = 75;
 constexpr int PathNotFound = 76;
 }  // namespace rterr
 
-// errno -> the old error number (the one table).
+// errno -> the numbered files' error number (the one table).
 int ErrnoToRuntimeError(int e);
-// The old run time's text for an error number ("File not found").
+// The text for an error number ("File not found").
 std::string RuntimeErrorText(int n);
 
 class FileTable {
@@ -69,7 +69,7 @@ public:
   int ReadAt(int fileNo, int64_t offset, void* buf, size_t n, size_t* got);
   int WriteAt(int fileNo, int64_t offset, const void* buf, size_t n);
   // Random access by 1-based record number; a record past the end reads as
-  // zero bytes (the old run time's behaviour). rec < 1 is BadRecordNumber.
+  // zero bytes (files grow by whole records). rec < 1 is BadRecordNumber.
   int GetRecord(int fileNo, int64_t rec, std::string& out);
   int PutRecord(int fileNo, int64_t rec, const std::string& data);
   // Sequential text: one line without its CR LF / LF; InputPastEndOfFile at

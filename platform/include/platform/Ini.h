@@ -1,5 +1,5 @@
 #pragma once
-// Private-profile (INI) files with the old API's rules: section and key names
+// Private-profile (INI) files, read and written by these rules: section and key names
 // ignore case and surrounding blanks, the first match wins, values lose
 // surrounding blanks and one pair of quotes, integers read the leading
 // decimal number, writes replace the key line in place and keep every other
@@ -16,7 +16,7 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
                          const std::string& file);
 
 // The value, or def when the key is missing. The result is cut to
-// bufSize - 1 characters (bufSize 0 gives ""), as the old buffer did.
+// bufSize - 1 characters (bufSize 0 gives ""), as a caller's fixed buffer would hold it.
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& def, const std::string& file,
                                     size_t bufSize = 4096);

@@ -28,7 +28,7 @@ bool Ask(const std::string& text) {
          plat::MsgResult::Yes;
 }
 
-// The count as the old Str$ wrote a single: a leading blank when not negative.
+// The count as a single in shown form: a leading blank when not negative.
 std::string CountText(float v) {
   std::string digits;
   if (std::isfinite(v) && std::floor(v) == v && std::fabs(v) < 1e9f) {

@@ -40,7 +40,7 @@ struct VolumeInfo {
   std::string fileSystem;
 };
 
-// Results of FormatDisk, as the old shell format call gave them.
+// Results of FormatDisk, the numbers its callers test for.
 namespace fmtres {
 constexpr int Done = 0;
 constexpr int Error = -1;

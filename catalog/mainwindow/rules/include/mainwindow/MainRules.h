@@ -115,7 +115,7 @@ ResizePlaces ComputeResize(int innerWidth, int innerHeight, int statusHeight, in
 
 // ---- keys
 
-// VB key codes the key handler works with.
+// Key codes the key handler works with (virtual-key numbers).
 constexpr int kKeyBack = 8, kKeyEnter = 13, kKeyAlt = 18, kKeyPgUp = 33, kKeyPgDn = 34, kKeyEnd = 35,
               kKeyHome = 36, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyInsert = 45,
               kKeyF3 = 114;
