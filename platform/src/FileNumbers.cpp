@@ -18,9 +18,9 @@ int ErrnoToRuntimeError(int e) {
     case ENOTDIR: return rterr::PathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EAGAIN:  // a lock held by another program
       return rterr::PermissionDenied;
+    case EROFS: return rterr::ReadOnlyFileSystem;
     case EEXIST: return rterr::FileAlreadyExists;
     case ENOSPC:
     case EDQUOT:
@@ -69,6 +69,7 @@ std::string RuntimeErrorText(int n) {
     case rterr::BadFileName: return "Bad file name";
     case rterr::TooManyFiles: return "Too many files";
     case rterr::DeviceUnavailable: return "Device unavailable";
+    case rterr::ReadOnlyFileSystem: return "Read-only file system";
     case rterr::PermissionDenied: return "Permission denied";
     case rterr::DiskNotReady: return "Disk not ready";
     case rterr::PathFileAccessError: return "Path/File access error";
@@ -179,7 +180,10 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
   if ((fd == -EACCES || fd == -EROFS || fd == -EPERM) && access == FileAccess::Default &&
       (mode == FileMode::Random || mode == FileMode::Binary)) {
     flags = O_RDONLY | O_CLOEXEC;
+    const int refused = fd;
     fd = doOpen(path, flags, 0666);
+    // A file that is not there could not be made: that refusal is the reason.
+    if (fd == -ENOENT) fd = refused;
   }
   if (fd < 0) {
     int err = ErrnoToRuntimeError(-fd);
