@@ -28,6 +28,11 @@ std::string Db3ErrorMessage;
 
 namespace {
 
+// Header byte 29 names the code page of the table's text; 0x03 is Windows
+// ANSI (1252).
+constexpr int kLanguageDriverOffset = 29;
+constexpr uint8_t kWindowsAnsiDriver = 0x03;
+
 DbEngineState g_state;
 DbEnvironment g_env;
 bool g_envSet = false;
@@ -493,6 +498,9 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
     s.Version = 3;
     s.TableType = type;
     s.Changed = -1;
+    // The engine's texts are Windows ANSI: the language-driver byte says so,
+    // so that other readers decode them as such.
+    s.Reserved[kLanguageDriverOffset - 12] = kWindowsAnsiDriver;
   }
   if (s.Version == 99 || s.Version == 139) s.TableType = 4;
   type = s.TableType;
@@ -669,7 +677,7 @@ void DbWriteHeader(int16_t handle, int16_t& err) {
     // The descriptors go out first; a refused record length leaves them.
     DropReadAhead(s);
     if (int e = Retry(tries, [&] { return WriteAt(s.Fd, 32, buf.data(), buf.size() - 2); })) return e;
-    if (s.TableType == 3 && sum > 4096) return dberr::RecordTooLong;
+    if (s.TableType == 3 && sum > kLongestRecord) return dberr::RecordTooLong;
     if (sum > 32767) return dberr::Overflow;
     StampToday(s);
     s.RecordCount = 0;
@@ -779,7 +787,7 @@ void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& rec
     n = recno;
     if (n > s.RecordCount || n < 1) { err = dberr::InvalidRecordNumber; return; }
   }
-  if (s.RecordLength > 4096) { err = dberr::PoolInvalid; return; }
+  if (s.RecordLength > kLongestRecord) { err = dberr::PoolInvalid; return; }
   record.assign(size_t(s.RecordLength), ' ');
   s.CurrentRecord = int32_t(n);
   const int64_t off = int64_t(s.HeaderLength) + (n - 1) * int64_t(s.RecordLength);
