@@ -65,18 +65,26 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
+         "       qivdump show DIR NAME\n"
+         "       qivdump put DIR NAME N TEXT0|TEXT1|...\n"
+         "       qivdump append DIR NAME < LINES   (each line TEXT0|TEXT1|... as the next entry)\n";
+  qivdump::IndexUsage(out);
+  qivdump::DemoUsage(out);
+  qivdump::DbfUsage(out);
+  qivdump::SearchUsage(out);
+  out << "       qivdump help | -h | --help\n";
+}
+
+// A call that names no command: the usage on standard error, status 2.
 int Usage() {
-  std::cerr << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
-               "       qivdump show DIR NAME\n"
-               "       qivdump put DIR NAME N TEXT0|TEXT1|...\n"
-               "       qivdump append DIR NAME < LINES   (each line TEXT0|TEXT1|... as the next entry)\n";
-  qivdump::IndexUsage();
-  qivdump::DemoUsage();
-  qivdump::DbfUsage();
-  std::cerr << "       qivdump search DIR NAME TEXT\n"
-               "       qivdump sort DIR NAME LINE [LINE...]\n"
-               "       qivdump walk DIR NAME\n";
+  PrintUsage(std::cerr);
   return 2;
+}
+
+bool AsksForHelp(const std::vector<std::string>& a) {
+  return a.size() == 1 && (a[0] == "help" || a[0] == "-h" || a[0] == "--help");
 }
 
 std::string TrimRight(const std::string& s) {
@@ -478,7 +486,10 @@ int main(int argc, char** argv) {
   plat::UiGuard guard(ui);
   std::vector<std::string> a(argv + 1, argv + argc);
   int rc;
-  if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
+  if (AsksForHelp(a)) {
+    PrintUsage(std::cout);
+    rc = 0;
+  } else if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
   else if (a.size() == 3 && a[0] == "show") rc = ShowCatalog(a[1], a[2]);
   else if (a.size() == 5 && a[0] == "put") rc = Put(a[1], a[2], a[3], a[4]);
   else if (a.size() == 3 && a[0] == "append") rc = Append(a[1], a[2]);
