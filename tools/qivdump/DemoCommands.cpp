@@ -10,6 +10,7 @@
 #include "storage/SaveMark.h"
 
 #include "platform/Text.h"
+#include "platform/UiServices.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,6 +26,17 @@ int Fail(const std::string& message) {
   std::cerr << "qivdump: " << message << "\n";
   return 1;
 }
+
+// Boxes said on standard error, as the tool's own are, and counted.
+class BoxCounter : public plat::ConsoleUi {
+public:
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
+                             plat::MsgIcon icon, int defaultButton) override {
+    ++shown;
+    return plat::ConsoleUi::MessageBox(text, title, buttons, icon, defaultButton);
+  }
+  int shown = 0;
+};
 
 bool Number(const std::string& s, long lo, long hi, long& out) {
   if (s.empty()) return false;
@@ -214,7 +226,17 @@ int Report(const std::vector<std::string>& a) {
   st.Paths.ProgramDir = a[3];
   ReportColumn options;
   options.Width = names ? 1 : 0;
-  WriteReportFormat(st.Paths, a[4], columns, options);
+  // The format's writer tells its failure in a box: the catalog is then
+  // not pointed at a format that was not written.
+  BoxCounter boxes;
+  {
+    plat::UiGuard guard(boxes);
+    WriteReportFormat(st.Paths, a[4], columns, options);
+  }
+  if (boxes.shown) {
+    st.Files->CloseAll();
+    return Fail("the report format " + a[4] + " was not written; the catalog's settings are as they were");
+  }
   st.Report.CurrentReportName = a[4];
   st.Catalog.CurrentSettings.ReportSelected = 2;
   const bool ok = WriteCatalogSettings(st, a[2], st.Catalog.CurrentSettings);

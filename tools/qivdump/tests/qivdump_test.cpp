@@ -3,6 +3,7 @@
 #include "platform/ScriptedUi.h"
 
 #include "testsupport/Mounts.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
@@ -352,4 +353,26 @@ TEST(QivDumpHelp, AskedForHelpGoesToStandardOutput) {
     EXPECT_EQ(out.out, "");
     EXPECT_EQ(both.out.rfind("usage: qivdump", 0), 0u) << both.out;
   }
+}
+
+// On a full disk a report format that cannot be written leaves the
+// catalog's settings as they were, and a new catalog that cannot be made
+// leaves no file of its own; each says why and exits 1.
+TEST_F(QivDump, OnAFullDiskReportAndNewLeaveTheFilesAsTheyWere) {
+  testsupport::SmallDisk disk(256 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  const std::string d = disk.path();
+  ASSERT_EQ(Dump({"new", d, "CAT", "10,6"}).status, 0);
+  ASSERT_EQ(Dump({"put", d, "CAT", "1", "Emma|Austen"}).status, 0);
+  ASSERT_TRUE(disk.Fill());
+  const auto before = Files(d);
+  const Result report = Dump({"report", d, "CAT", d, "FMT1", "1:0=5@1.1"}, true);
+  EXPECT_EQ(report.status, 1);
+  EXPECT_NE(report.out.find("Disk full"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("qivdump: the report format FMT1 was not written"), std::string::npos) << report.out;
+  EXPECT_EQ(Files(d), before);
+  const Result made = Dump({"new", d, "NEW2", "5"}, true);
+  EXPECT_EQ(made.status, 1);
+  EXPECT_NE(made.out.find("Disk full"), std::string::npos) << made.out;
+  EXPECT_EQ(Files(d), before);
 }
