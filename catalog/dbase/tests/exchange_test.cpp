@@ -303,6 +303,27 @@ TEST_F(Exchange, ACatalogExportWithAFailedWriteKeepsTheOldTable) {
       EXPECT_NE(ui.Messages()[0].find(Path("OUT.DBF")), std::string::npos) << what << ": " << ui.Messages()[0];
     }
   }
+  // An entry that cannot be read ends the walk too: the table made so far
+  // is dropped and the old one stays.
+  int64_t reads = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Read);
+    ASSERT_TRUE(Db3ExportCatalog(st, fileNo, Path("REF.DBF")).Written);
+    reads = fault::CallCount(fault::Op::Read);
+  }
+  ::unlink(Path("REF.DBF").c_str());
+  for (int64_t n = 1; n <= reads; ++n) {
+    Db3CatalogExport result;
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(n, EIO, false, fault::Op::Read);
+      result = Db3ExportCatalog(st, fileNo, Path("OUT.DBF"));
+    }
+    EXPECT_FALSE(result.Written) << "read " << n;
+    EXPECT_EQ(Bytes(ReadFile("OUT.DBF")), old) << "read " << n;
+    EXPECT_EQ(Names(), names) << "read " << n;
+  }
 }
 
 // Field names the engine refuses end the export at the creation, with
@@ -417,6 +438,13 @@ TEST_F(Exchange, FailuresNameTheirCause) {
   }
 }
 
+// 16 fields of 254 bytes and one of 31: records of 4096 bytes.
+std::vector<RawField> LongestRecordFields() {
+  std::vector<RawField> f = Fields(16, 254);
+  f.push_back({"LAST", 'C', 31});
+  return f;
+}
+
 TEST_F(Exchange, ImportedCatalogShapes) {
   const struct {
     const char* what;
@@ -428,6 +456,8 @@ TEST_F(Exchange, ImportedCatalogShapes) {
       {"25 fields: lines 0 to 19", Fields(25, 3), {" " + std::string(75, 'x')}, 20, 17 + 60},
       {"3 small fields", {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"ZIP", 'C', 5}}, {" a         b       c    "}, 3, 54},
       {"no records", {{"NAME", 'C', 10}, {"CITY", 'C', 8}}, {}, 2, 54},
+      {"records of 4096 bytes, the longest the engine reads", LongestRecordFields(), {" " + std::string(4095, 'x')}, 17,
+       17 + 4095},
   };
   for (const auto& c : cases) {
     WriteFile("IN.DBF", BuildTable(c.fields, c.records));
