@@ -103,6 +103,24 @@ namespace {
 constexpr int kMaxFileNo = 511;
 constexpr size_t kOutBuffer = 64 * 1024;
 
+// The open(2) flags of a mode and access.
+int OpenFlags(FileMode mode, FileAccess access) {
+  switch (mode) {
+    case FileMode::Input: return O_RDONLY;
+    case FileMode::Output: return O_WRONLY | O_CREAT | O_TRUNC;
+    case FileMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    case FileMode::Random:
+    case FileMode::Binary: break;
+  }
+  switch (access) {
+    case FileAccess::Read: return O_RDONLY;
+    case FileAccess::Write: return O_WRONLY | O_CREAT;
+    case FileAccess::Default:
+    case FileAccess::ReadWrite: break;
+  }
+  return O_RDWR | O_CREAT;
+}
+
 bool ParentExists(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return true;  // the current folder
@@ -158,22 +176,7 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
     return errno == ENXIO || errno == EISDIR ? -EISDIR : -errno;
   };
 
-  int flags = 0;
-  switch (mode) {
-    case FileMode::Input: flags = O_RDONLY; break;
-    case FileMode::Output: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case FileMode::Append: flags = O_WRONLY | O_CREAT | O_APPEND; break;
-    case FileMode::Random:
-    case FileMode::Binary:
-      switch (access) {
-        case FileAccess::Read: flags = O_RDONLY; break;
-        case FileAccess::Write: flags = O_WRONLY | O_CREAT; break;
-        case FileAccess::Default:
-        case FileAccess::ReadWrite: flags = O_RDWR | O_CREAT; break;
-      }
-      break;
-  }
-  flags |= O_CLOEXEC;
+  int flags = OpenFlags(mode, access) | O_CLOEXEC;
   int fd = doOpen(path, flags, 0666);
   // With no access given, a file we may not write (its permissions, a
   // read-only disk, an immutable file) is opened for reading.
