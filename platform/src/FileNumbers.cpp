@@ -18,9 +18,9 @@ int ErrnoToRuntimeError(int e) {
     case ENOTDIR: return rterr::PathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
     case EAGAIN:  // a lock held by another program
       return rterr::PermissionDenied;
+    case EROFS: return rterr::ReadOnlyFileSystem;
     case EEXIST: return rterr::FileAlreadyExists;
     case ENOSPC:
     case EDQUOT:
@@ -69,6 +69,7 @@ std::string RuntimeErrorText(int n) {
     case rterr::BadFileName: return "Bad file name";
     case rterr::TooManyFiles: return "Too many files";
     case rterr::DeviceUnavailable: return "Device unavailable";
+    case rterr::ReadOnlyFileSystem: return "Read-only file system";
     case rterr::PermissionDenied: return "Permission denied";
     case rterr::DiskNotReady: return "Disk not ready";
     case rterr::PathFileAccessError: return "Path/File access error";
@@ -101,6 +102,24 @@ namespace {
 
 constexpr int kMaxFileNo = 511;
 constexpr size_t kOutBuffer = 64 * 1024;
+
+// The open(2) flags of a mode and access.
+int OpenFlags(FileMode mode, FileAccess access) {
+  switch (mode) {
+    case FileMode::Input: return O_RDONLY;
+    case FileMode::Output: return O_WRONLY | O_CREAT | O_TRUNC;
+    case FileMode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    case FileMode::Random:
+    case FileMode::Binary: break;
+  }
+  switch (access) {
+    case FileAccess::Read: return O_RDONLY;
+    case FileAccess::Write: return O_WRONLY | O_CREAT;
+    case FileAccess::Default:
+    case FileAccess::ReadWrite: break;
+  }
+  return O_RDWR | O_CREAT;
+}
 
 bool ParentExists(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -157,29 +176,17 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
     return errno == ENXIO || errno == EISDIR ? -EISDIR : -errno;
   };
 
-  int flags = 0;
-  switch (mode) {
-    case FileMode::Input: flags = O_RDONLY; break;
-    case FileMode::Output: flags = O_WRONLY | O_CREAT | O_TRUNC; break;
-    case FileMode::Append: flags = O_WRONLY | O_CREAT | O_APPEND; break;
-    case FileMode::Random:
-    case FileMode::Binary:
-      switch (access) {
-        case FileAccess::Read: flags = O_RDONLY; break;
-        case FileAccess::Write: flags = O_WRONLY | O_CREAT; break;
-        case FileAccess::Default:
-        case FileAccess::ReadWrite: flags = O_RDWR | O_CREAT; break;
-      }
-      break;
-  }
-  flags |= O_CLOEXEC;
+  int flags = OpenFlags(mode, access) | O_CLOEXEC;
   int fd = doOpen(path, flags, 0666);
   // With no access given, a file we may not write (its permissions, a
   // read-only disk, an immutable file) is opened for reading.
   if ((fd == -EACCES || fd == -EROFS || fd == -EPERM) && access == FileAccess::Default &&
       (mode == FileMode::Random || mode == FileMode::Binary)) {
     flags = O_RDONLY | O_CLOEXEC;
+    const int refused = fd;
     fd = doOpen(path, flags, 0666);
+    // A file that is not there could not be made: that refusal is the reason.
+    if (fd == -ENOENT) fd = refused;
   }
   if (fd < 0) {
     int err = ErrnoToRuntimeError(-fd);

@@ -1,4 +1,5 @@
 #include "platform/FileNumbers.h"
+#include "platform/FileIoTesting.h"
 
 #include "testsupport/TempDir.h"
 
@@ -145,7 +146,7 @@ TEST_F(NumberedFiles, RecordsAndBytes) {
 TEST_F(NumberedFiles, SystemErrorsBecomeTheOldNumbers) {
   struct Row { int err; int number; } rows[] = {
       {ENOENT, rterr::FileNotFound}, {ENOTDIR, rterr::PathNotFound}, {EACCES, rterr::PermissionDenied},
-      {EPERM, rterr::PermissionDenied}, {EROFS, rterr::PermissionDenied}, {EEXIST, rterr::FileAlreadyExists},
+      {EPERM, rterr::PermissionDenied}, {EROFS, rterr::ReadOnlyFileSystem}, {EEXIST, rterr::FileAlreadyExists},
       {ENOSPC, rterr::DiskFull}, {EDQUOT, rterr::DiskFull}, {EMFILE, rterr::TooManyFiles},
       {ENXIO, rterr::DeviceUnavailable}, {ENOMEDIUM, rterr::DiskNotReady}, {EIO, rterr::DeviceIOError},
       {ENAMETOOLONG, rterr::BadFileName}, {EISDIR, rterr::PathFileAccessError},
@@ -161,6 +162,7 @@ TEST_F(NumberedFiles, SystemErrorsBecomeTheOldNumbers) {
   EXPECT_EQ(RuntimeErrorText(rterr::FileNotFound), "File not found");
   EXPECT_EQ(RuntimeErrorText(rterr::PathFileAccessError), "Path/File access error");
   EXPECT_EQ(RuntimeErrorText(rterr::DiskNotReady), "Disk not ready");
+  EXPECT_EQ(RuntimeErrorText(rterr::ReadOnlyFileSystem), "Read-only file system");
 }
 
 // A FIFO or a device named as a file is refused at once in every mode; a
@@ -199,5 +201,45 @@ TEST_F(NumberedFiles, DefaultAccessFallsBackToReading) {
       EXPECT_EQ(flagsSeen, (std::vector<int>{O_RDWR, O_RDONLY})) << refused;
       EXPECT_EQ(t.WriteAt(1, 0, "x", 1), rterr::PathFileAccessError) << refused;
     }
+  }
+  // A file that is not there cannot be made: the refusal is the reason,
+  // not the missing file the reading open finds.
+  const struct {
+    int refused, number;
+  } missing[] = {{EACCES, rterr::PermissionDenied}, {EROFS, rterr::ReadOnlyFileSystem}, {EPERM, rterr::PermissionDenied}};
+  for (const auto& m : missing) {
+    FileTable t;
+    t.openHook = [&](const std::string&, int flags, int) { return (flags & O_ACCMODE) == O_RDWR ? -m.refused : -ENOENT; };
+    EXPECT_EQ(t.Open(1, P("new.dat"), FileMode::Binary), m.number) << m.refused;
+    EXPECT_FALSE(t.IsOpen(1));
+  }
+}
+
+// Sequential output whose write failed has a gap: that first error comes
+// back from every later Print, Flush and Close, so a caller that looked
+// only at the last of them (a listing's totals, then its close) still
+// learns that the file is not complete. The text after the gap is never
+// written.
+TEST_F(NumberedFiles, SequentialOutputRepeatsItsFirstWriteError) {
+  namespace fault = plat::io::fault;
+  const std::string big(70 * 1024, 'x');  // more than the output buffer
+  const struct {
+    const char* what;
+    bool failAtPrint;  // the failed write is a Print's own flush, or the Flush
+  } cases[] = {{"a Print's write", true}, {"the Flush's write", false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(files_.Open(1, P("out.txt"), FileMode::Output), 0);
+    ASSERT_EQ(files_.Print(1, "head"), 0);
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(1, ENOSPC, false, fault::Op::Write);
+      const int first = c.failAtPrint ? files_.Print(1, big) : files_.Flush(1);
+      EXPECT_EQ(first, rterr::DiskFull) << c.what;
+    }
+    EXPECT_EQ(files_.Print(1, "totals"), rterr::DiskFull) << c.what;
+    EXPECT_EQ(files_.Flush(1), rterr::DiskFull) << c.what;
+    EXPECT_EQ(files_.Flush(1), rterr::DiskFull) << c.what;
+    EXPECT_EQ(files_.Close(1), rterr::DiskFull) << c.what;
+    EXPECT_EQ(Contents("out.txt"), "") << c.what;
   }
 }

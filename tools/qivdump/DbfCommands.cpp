@@ -3,7 +3,6 @@
 #include "dbase/QIVDB3.h"
 #include "platform/FileIo.h"
 #include "storage/CatalogFiles.h"
-#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 
 #include "platform/Numbers.h"
@@ -63,31 +62,11 @@ int Export(const std::string& dir, const std::string& name) {
   ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
 
   const std::string path = Db3ExportPath(st.Paths, plat::AnsiUpperCase(name));
-  int16_t handle = -1, fieldCount = 0;
-  Db3CreateFromCatalog(st.Catalog, path, handle, fieldCount);
-  if (handle == -1) {
-    st.Files->CloseAll();
-    return 1;
-  }
-  st.Output.LineTotals.fill(0);
-  EntryScanner scan(st, st.Catalog.CurrentHeader, fileNo);
-  const int64_t last = HeldEntries(st.Catalog.CurrentHeader, st.Files->Lof(fileNo));
-  int64_t written = 0, unread = 0;
-  bool lost = false;  // a record could not be written: the table is not kept
-  for (int64_t n = 1; n <= last && unread == 0 && !lost; ++n) {
-    EntryRecord e;
-    if (scan.Read(e, n) != -1) unread = n;
-    else if (Db3WriteEntry(st.Catalog, st.Output, e, handle, fieldCount)) ++written;
-    else lost = true;
-  }
-  if (unread) {
-    Db3Discard(handle);
-    st.Files->CloseAll();
-    return Fail("cannot read entry " + std::to_string(unread) + "; " + path + " was not written");
-  }
-  const bool closed = Db3Close(handle);
+  const Db3CatalogExport result = Db3ExportCatalog(st, fileNo, path);
   st.Files->CloseAll();
-  if (!closed) return 1;
+  if (result.Unread) return Fail("cannot read entry " + std::to_string(result.Unread) + "; " + path + " was not written");
+  if (!result.Written) return 1;
+  const int64_t written = result.Entries;
   std::cout << "Wrote " << written << " entries to DBASE III file: " << path << "\n";
   for (int i = 0; i < kLineCount; ++i)
     if (st.Catalog.CurrentHeader.LineLengths[size_t(i)] != 0 && IsTotaledLine(st.Catalog.LineDefs[size_t(i)].LineType) == -1)
@@ -119,8 +98,8 @@ int RunDbfCommand(const std::vector<std::string>& a) {
   return -1;
 }
 
-void DbfUsage() {
-  std::cerr << "       qivdump dbf-export DIR NAME\n"
+void DbfUsage(std::ostream& out) {
+  out << "       qivdump dbf-export DIR NAME\n"
                "       qivdump dbf-import FILE.DBF DIR NAME\n";
 }
 

@@ -6,6 +6,7 @@
 //
 // Both run the catalog manager's own export and import; what it tells the
 // user goes to stdout, its failure boxes to stderr (and the exit status 1).
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,6 @@ namespace qivdump {
 
 // The exit status, or -1 when the arguments name none of them.
 int RunDbfCommand(const std::vector<std::string>& args);
-void DbfUsage();
+void DbfUsage(std::ostream& out);
 
 }  // namespace qivdump

@@ -1,4 +1,5 @@
 #include "DemoCommands.h"
+#include "LineArgs.h"
 
 #include "qivlib/Macros.h"
 #include "reports/ReportMaintenanceRules.h"
@@ -9,6 +10,7 @@
 #include "storage/SaveMark.h"
 
 #include "platform/Text.h"
+#include "platform/UiServices.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -24,6 +26,17 @@ int Fail(const std::string& message) {
   std::cerr << "qivdump: " << message << "\n";
   return 1;
 }
+
+// Boxes said on standard error, as the tool's own are, and counted.
+class BoxCounter : public plat::ConsoleUi {
+public:
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
+                             plat::MsgIcon icon, int defaultButton) override {
+    ++shown;
+    return plat::ConsoleUi::MessageBox(text, title, buttons, icon, defaultButton);
+  }
+  int shown = 0;
+};
 
 bool Number(const std::string& s, long lo, long hi, long& out) {
   if (s.empty()) return false;
@@ -59,9 +72,10 @@ void WriteDefinition(CatalogState& st, const std::string& dir, const std::string
   st.Files->CloseAll();
 }
 
+// Every line has a name, the lines not in use too.
 int Name(const std::vector<std::string>& a) {
-  long line = 0;
-  if (!Number(a[3], 0, kLineCount - 1, line)) return Fail("bad line: " + a[3]);
+  int16_t line = 0;
+  if (!ParseLineNumber(a[3], line)) return Fail(BadLine(a[3]));
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
   std::string text = plat::Utf8ToAnsi(a[4]);
@@ -72,16 +86,19 @@ int Name(const std::vector<std::string>& a) {
   return 0;
 }
 
+// The calculated line and both its operands are lines in use.
 int Formula(const std::vector<std::string>& a) {
-  long line = 0, x = 0, y = 0;
-  if (!Number(a[3], 0, kLineCount - 1, line) || !Number(a[4], 0, kLineCount - 1, x) ||
-      !Number(a[6], 0, kLineCount - 1, y))
-    return Fail("bad line number");
+  int16_t lines[3] = {};  // the line, operand A, operand B
+  const std::string* args[3] = {&a[3], &a[4], &a[6]};
+  for (int i = 0; i < 3; ++i)
+    if (!ParseLineNumber(*args[i], lines[i])) return Fail(BadLine(*args[i]));
   const std::string ops = "+-*/";
   if (a[5].size() != 1 || ops.find(a[5][0]) == std::string::npos) return Fail("the operator is one of + - * /");
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
-  st.Catalog.Formulas[size_t(line)] = {int16_t(x), int16_t(y), int16_t(ops.find(a[5][0])), -1};
+  for (int16_t l : lines)
+    if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, l); !unused.empty()) return Fail(unused);
+  st.Catalog.Formulas[size_t(lines[0])] = {lines[1], lines[2], int16_t(ops.find(a[5][0])), -1};
   WriteDefinition(st, a[1], a[2]);
   return 0;
 }
@@ -100,14 +117,19 @@ bool Entry(CatalogState& st, const std::string& number, float& n, EntryRecord& e
   return true;
 }
 
+// A memo holds one record's characters; a longer text is refused, not cut.
 int Memo(const std::vector<std::string>& a) {
+  const std::string text = plat::Utf8ToAnsi(a[4]);
+  if (text.size() > size_t(kMemoRecordSize))
+    return Fail("a memo holds at most " + std::to_string(kMemoRecordSize) + " characters; the text has " +
+                std::to_string(text.size()) + ": nothing was written");
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
   float n = 0;
   EntryRecord e;
   if (!Entry(st, a[3], n, e)) return 1;
   float memoNo = e.MemoNo;
-  if (const int err = WriteMemo(st, memoNo, plat::Utf8ToAnsi(a[4])))
+  if (const int err = WriteMemo(st, memoNo, text))
     return Fail("cannot write the memo: " + plat::RuntimeErrorText(err));
   e.MemoNo = memoNo;
   if (const int err = WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo))
@@ -204,7 +226,17 @@ int Report(const std::vector<std::string>& a) {
   st.Paths.ProgramDir = a[3];
   ReportColumn options;
   options.Width = names ? 1 : 0;
-  WriteReportFormat(st.Paths, a[4], columns, options);
+  // The format's writer tells its failure in a box: the catalog is then
+  // not pointed at a format that was not written.
+  BoxCounter boxes;
+  {
+    plat::UiGuard guard(boxes);
+    WriteReportFormat(st.Paths, a[4], columns, options);
+  }
+  if (boxes.shown) {
+    st.Files->CloseAll();
+    return Fail("the report format " + a[4] + " was not written; the catalog's settings are as they were");
+  }
   st.Report.CurrentReportName = a[4];
   st.Catalog.CurrentSettings.ReportSelected = 2;
   const bool ok = WriteCatalogSettings(st, a[2], st.Catalog.CurrentSettings);
@@ -212,10 +244,10 @@ int Report(const std::vector<std::string>& a) {
   return ok ? 0 : Fail("cannot write the catalog's settings");
 }
 
-void DemoUsage() {
-  std::cerr << "       qivdump name DIR NAME LINE TEXT\n"
+void DemoUsage(std::ostream& out) {
+  out << "       qivdump name DIR NAME LINE TEXT\n"
                "       qivdump formula DIR NAME LINE A +|-|*|/ B\n"
-               "       qivdump memo DIR NAME N TEXT\n"
+               "       qivdump memo DIR NAME N TEXT   (at most 1420 characters)\n"
                "       qivdump delete DIR NAME N\n"
                "       qivdump macro DIR NAME Alt+KEY TEXT   (TEXT in the macro editor's form, <Enter> and so on)\n"
                "       qivdump report DIR NAME PROGDIR FORMAT ROWS[n]:LINE=WIDTH@ROW.COL,...   (n: line names)\n";

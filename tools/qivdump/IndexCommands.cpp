@@ -1,4 +1,5 @@
 #include "IndexCommands.h"
+#include "LineArgs.h"
 
 #include "storage/CatalogFiles.h"
 #include "storage/CatalogLock.h"
@@ -25,12 +26,6 @@ namespace {
 int Fail(const std::string& message) {
   std::cerr << "qivdump: " << message << "\n";
   return 1;
-}
-
-bool ParseLine(const std::string& s, int16_t& line) {
-  if (s.empty() || s.size() > 2 || s.find_first_not_of("0123456789") != std::string::npos) return false;
-  line = int16_t(std::stoi(s));
-  return line < kLineCount;
 }
 
 // Opens NAME's catalog with its settings; false after a message.
@@ -103,7 +98,7 @@ int Reindex(const std::string& dir, const std::string& name) {
 
 int Keys(const std::string& dir, const std::string& name, const std::string& lineArg) {
   int16_t line;
-  if (!ParseLine(lineArg, line)) return Fail("bad line: " + lineArg);
+  if (!ParseLineNumber(lineArg, line)) return Fail(BadLine(lineArg));
   const std::string path = JoinPath(dir, IndexFileName(line, name));
   int16_t h;
   const int16_t rc = qivlib::OpenNDX(h, path, qivlib::kOpenExisting);
@@ -136,11 +131,12 @@ int Keys(const std::string& dir, const std::string& name, const std::string& lin
 // gets its index built, a line that stops being keyed loses it.
 int Type(const std::string& dir, const std::string& name, const std::string& lineArg, const std::string& typeArg) {
   int16_t line;
-  if (!ParseLine(lineArg, line)) return Fail("bad line: " + lineArg);
+  if (!ParseLineNumber(lineArg, line)) return Fail(BadLine(lineArg));
   if (typeArg.size() != 1 || typeArg[0] < '2' || typeArg[0] > '5') return Fail("bad type: " + typeArg);
   CatalogState st;
   if (!Open(st, dir, name)) return 1;
   if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
+  if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, line); !unused.empty()) return Fail(unused);
   st.Catalog.LineDefs[size_t(line)].LineType = int16_t(typeArg[0] - '0');
   st.Files->CloseAll();
   st.Catalog.CatalogFileNo = 0;
@@ -161,8 +157,8 @@ int Type(const std::string& dir, const std::string& name, const std::string& lin
 
 }  // namespace
 
-void IndexUsage() {
-  std::cerr << "       qivdump reindex DIR NAME\n"
+void IndexUsage(std::ostream& out) {
+  out << "       qivdump reindex DIR NAME\n"
                "       qivdump keys DIR NAME LINE\n"
                "       qivdump type DIR NAME LINE 2|3|4|5\n";
 }

@@ -1,6 +1,7 @@
 // search, sort and walk: the global search, the sort setup with the sort,
 // and the sorted chain, as the catalog manager's menus run them.
 #include "SearchCommands.h"
+#include "LineArgs.h"
 
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
@@ -103,11 +104,19 @@ bool HasActiveEntry(CatalogState& st) {
 int Sort(const std::string& dir, const std::string& name, const std::vector<std::string>& lineArgs) {
   std::vector<int> lines;
   for (const std::string& a : lineArgs) {
-    if (a.empty() || a.size() > 2 || a.find_first_not_of("0123456789") != std::string::npos) return Fail("bad line " + a);
-    lines.push_back(std::stoi(a));
+    int16_t line = 0;
+    if (!ParseLineNumber(a, line)) return Fail(BadLine(a));
+    lines.push_back(line);
   }
   CatalogState st;
   if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
+  // Only a line in use is offered as a sort level.
+  for (int l : lines) {
+    if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, int16_t(l)); !unused.empty()) {
+      st.Files->CloseAll();
+      return Fail(unused);
+    }
+  }
   NoScreen screen;
   SetupNeighbours nb(st, lines);
   MainWindowRules w(st, screen, nb);
@@ -153,6 +162,12 @@ int Walk(const std::string& dir, const std::string& name) {
 }
 
 }  // namespace
+
+void SearchUsage(std::ostream& out) {
+  out << "       qivdump search DIR NAME TEXT\n"
+         "       qivdump sort DIR NAME LINE [LINE...]\n"
+         "       qivdump walk DIR NAME\n";
+}
 
 int RunSearchCommand(const std::vector<std::string>& a) {
   if (a.size() == 4 && a[0] == "search") return Search(a[1], a[2], a[3]);

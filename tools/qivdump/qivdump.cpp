@@ -23,6 +23,7 @@
 #include "storage/SaveMark.h"
 
 #include "platform/FileIo.h"
+#include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
@@ -65,18 +66,26 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+void PrintUsage(std::ostream& out) {
+  out << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
+         "       qivdump show DIR NAME\n"
+         "       qivdump put DIR NAME N TEXT0|TEXT1|...\n"
+         "       qivdump append DIR NAME < LINES   (each line TEXT0|TEXT1|... as the next entry)\n";
+  qivdump::IndexUsage(out);
+  qivdump::DemoUsage(out);
+  qivdump::DbfUsage(out);
+  qivdump::SearchUsage(out);
+  out << "       qivdump help | -h | --help\n";
+}
+
+// A call that names no command: the usage on standard error, status 2.
 int Usage() {
-  std::cerr << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
-               "       qivdump show DIR NAME\n"
-               "       qivdump put DIR NAME N TEXT0|TEXT1|...\n"
-               "       qivdump append DIR NAME < LINES   (each line TEXT0|TEXT1|... as the next entry)\n";
-  qivdump::IndexUsage();
-  qivdump::DemoUsage();
-  qivdump::DbfUsage();
-  std::cerr << "       qivdump search DIR NAME TEXT\n"
-               "       qivdump sort DIR NAME LINE [LINE...]\n"
-               "       qivdump walk DIR NAME\n";
+  PrintUsage(std::cerr);
   return 2;
+}
+
+bool AsksForHelp(const std::vector<std::string>& a) {
+  return a.size() == 1 && (a[0] == "help" || a[0] == "-h" || a[0] == "--help");
 }
 
 std::string TrimRight(const std::string& s) {
@@ -174,20 +183,34 @@ bool ParseInt(const std::string& s, long& out) {
 
 std::string Num(float v) { return plat::SingleToText(v); }
 
-int New(const std::string& dir, const std::string& name, const std::string& widthList) {
-  if (!plat::io::IsFolder(dir)) return Fail("no such folder: " + dir);
-  if (name.empty() || name.find('/') != std::string::npos) return Fail("bad catalog name: " + name);
-  std::vector<long> widths;
+// The widths of a width list "W0,W1,...": false for anything else.
+bool ParseWidths(const std::string& widthList, std::vector<long>& widths) {
   size_t start = 0;
   for (;;) {
     const size_t comma = widthList.find(',', start);
     long w = 0;
-    if (!ParseInt(widthList.substr(start, comma - start), w) || w < 0 || w > 32767)
-      return Fail("bad width list: " + widthList);
+    if (!ParseInt(widthList.substr(start, comma - start), w) || w < 0 || w > 32767) return false;
     widths.push_back(w);
-    if (comma == std::string::npos) break;
+    if (comma == std::string::npos) return true;
     start = comma + 1;
   }
+}
+
+// The new catalog's two files made empty: "" or why one could not be.
+std::string MakeCatalogFiles(const std::string& stem) {
+  for (const char* ext : {".SET", ".DAT"}) {
+    const int fd = plat::io::OpenRegular(stem + ext, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd < 0) return "cannot create " + stem + ext + ": " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno));
+    ::close(fd);
+  }
+  return {};
+}
+
+int New(const std::string& dir, const std::string& name, const std::string& widthList) {
+  if (!plat::io::IsFolder(dir)) return Fail("no such folder: " + dir);
+  if (name.empty() || name.find('/') != std::string::npos) return Fail("bad catalog name: " + name);
+  std::vector<long> widths;
+  if (!ParseWidths(widthList, widths)) return Fail("bad width list: " + widthList);
   if (widths.size() > size_t(kLineCount)) return Fail("more than 21 widths");
 
   CatalogState st;
@@ -196,13 +219,26 @@ int New(const std::string& dir, const std::string& name, const std::string& widt
   if (FileExists(stem + ".DAT") || FileExists(stem + ".SET")) return Fail("catalog exists: " + stem);
   LineDefTable defs;
   CatalogHeader header;
-  NewCatalogDefaults(st, name, defs, header);
   for (size_t i = 0; i < widths.size(); ++i) header.LineLengths[i] = int16_t(widths[i]);
   const int32_t length = RecordLengthFor(header);
   if (length > 32767) return Fail("the widths add up to more than a record can hold");
+  // What could not be made goes again: no half catalog is left.
+  auto failed = [&](const std::string& why) {
+    st.Files->CloseAll();
+    std::remove((stem + ".SET").c_str());
+    std::remove((stem + ".DAT").c_str());
+    return Fail(why);
+  };
+  if (const std::string why = MakeCatalogFiles(stem); !why.empty()) return failed(why);
+  if (!NewCatalogDefaults(st, name, defs, header)) {
+    const int e = plat::ErrnoToRuntimeError(errno);  // the failed write's, as the file layer left it
+    return failed("cannot write " + stem + ".SET: " + plat::RuntimeErrorText(e ? e : plat::rterr::DeviceIOError));
+  }
+  for (size_t i = 0; i < widths.size(); ++i) header.LineLengths[i] = int16_t(widths[i]);
   header.RecordLength = int16_t(length);
-  CreateCatalog(st, stem, defs, header);
-  if (OpenCatalog(st, dir, name) == 0) return Fail("could not create " + stem);
+  if (const int e = CreateCatalog(st, stem, defs, header); e != 0)
+    return failed("cannot write " + stem + ": " + plat::RuntimeErrorText(e));
+  if (OpenCatalog(st, dir, name) == 0) return failed("could not create " + stem);
   st.Files->CloseAll();
   return 0;
 }
@@ -478,7 +514,10 @@ int main(int argc, char** argv) {
   plat::UiGuard guard(ui);
   std::vector<std::string> a(argv + 1, argv + argc);
   int rc;
-  if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
+  if (AsksForHelp(a)) {
+    PrintUsage(std::cout);
+    rc = 0;
+  } else if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
   else if (a.size() == 3 && a[0] == "show") rc = ShowCatalog(a[1], a[2]);
   else if (a.size() == 5 && a[0] == "put") rc = Put(a[1], a[2], a[3], a[4]);
   else if (a.size() == 3 && a[0] == "append") rc = Append(a[1], a[2]);

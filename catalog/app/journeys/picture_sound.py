@@ -7,6 +7,7 @@ it (they go). The player's output is a null sink (JOURNEY_SOUND below)."""
 import os
 import re
 import struct
+import tempfile
 import wave
 import zlib
 
@@ -25,13 +26,15 @@ def write_png(path, width, height):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
-with journey.Journey() as j:
+# A picture's file name, its folders included, has at most 65 characters;
+# the journey's own folder lies wherever TMPDIR is, so the picture gets a
+# short folder of its own.
+with journey.Journey() as j, tempfile.TemporaryDirectory(prefix="qp", dir="/tmp") as pictures:
     program = j.folder("program")
     # Line 21 wide enough for the full path a file dialog gives.
     qiv_common.make_books(j, program, [["Dune", "Herbert", "12.50", "3"]], qiv_common.WIDTHS[:20] + [200])
     # A wide picture (wider than the picture window, lower than it) and
     # a minute of silence, longer than the journey lets it play.
-    pictures = j.folder("pictures")
     picture = os.path.join(pictures, "wide.png")
     write_png(picture, 1000, 120)
     with wave.open(os.path.join(program, "chime.wav"), "wb") as w:

@@ -1,6 +1,7 @@
 #include "dbase/QIVDB3.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/ReplacementFile.h"
 
@@ -26,10 +27,20 @@ using namespace DBFENG;
 
 namespace {
 
-// A failure: the engine's text of err, then what was being done.
+// A failure of the engine: its text of err, then, on a line of its own,
+// what was being done.
 void ShowFailure(int16_t err, const std::string& phrase) {
   DbErrorText(err, Db3ErrorMessage);
-  plat::Ui().Message(Db3ErrorMessage + phrase, kProgramTitle, plat::MsgIcon::Exclamation);
+  plat::Ui().Message(Db3ErrorMessage + "\n" + phrase, kProgramTitle, plat::MsgIcon::Exclamation);
+}
+
+// A failure of a file this exchange handles itself (the export's
+// replacement, the new catalog's files): the system's reason for err. The
+// engine's own text of a number would name a cause that is not this one
+// (70 is its record lock).
+void ShowFileFailure(int err, const std::string& phrase) {
+  Db3ErrorMessage = "Error " + std::to_string(err) + "\n" + plat::RuntimeErrorText(err);
+  plat::Ui().Message(Db3ErrorMessage + "\n" + phrase, kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
 // The busy pointer for the length of a scope, restored on every way out.
@@ -260,12 +271,15 @@ void Db3Create(const std::string& path, FieldList& fieldList, int16_t& handle) {
   // failure on the way leaves the old file as it was.
   const std::string target = TableFileName(path);
   auto table = std::make_unique<ReplacementFile>(target);
-  int16_t err = table->Ready() ? 0 : int16_t(table->Error());
-  handle = 0;
-  if (!err) {
-    std::string p = table->TempPath();
-    DbCreate(p, handle, fieldList, 6, err);
+  handle = -1;
+  if (!table->Ready()) {
+    ShowFileFailure(table->Error(), "When Creating DBaseIII File: " + path);
+    return;
   }
+  int16_t err = 0;
+  handle = 0;
+  std::string p = table->TempPath();
+  DbCreate(p, handle, fieldList, 6, err);
   if (err) {
     ShowFailure(err, "When Creating DBaseIII File: " + path);
     handle = -1;
@@ -343,12 +357,39 @@ bool Db3Close(int16_t& handle) {
   DbClose(handle, err, table.failed ? 2 : 0);
   handle = -1;
   if (table.failed) return false;
-  if (!err && table.file && !table.file->Commit()) err = int16_t(table.file->Error());
+  const std::string phrase = "When Closing DBIII File" + (table.path.empty() ? std::string() : ": " + table.path);
   if (err) {
-    ShowFailure(err, "When Closing DBIII File" + (table.path.empty() ? std::string() : ": " + table.path));
+    ShowFailure(err, phrase);
+    return false;
+  }
+  if (table.file && !table.file->Commit()) {
+    ShowFileFailure(table.file->Error(), phrase);
     return false;
   }
   return true;
+}
+
+Db3CatalogExport Db3ExportCatalog(CatalogState& st, int16_t fileNo, const std::string& path) {
+  Db3CatalogExport result;
+  int16_t handle = -1, fieldCount = 0;
+  Db3CreateFromCatalog(st.Catalog, path, handle, fieldCount);
+  if (handle == -1) return result;
+  st.Output.LineTotals.fill(0);
+  EntryScanner scan(st, st.Catalog.CurrentHeader, fileNo);
+  const int64_t last = HeldEntries(st.Catalog.CurrentHeader, st.Files->Lof(fileNo));
+  bool lost = false;  // a record could not be written: the table is not kept
+  for (int64_t n = 1; n <= last && result.Unread == 0 && !lost; ++n) {
+    EntryRecord e;
+    if (scan.Read(e, n) != -1) result.Unread = n;
+    else if (Db3WriteEntry(st.Catalog, st.Output, e, handle, fieldCount)) ++result.Entries;
+    else lost = true;
+  }
+  if (result.Unread) {
+    Db3Discard(handle);
+    return result;
+  }
+  result.Written = Db3Close(handle);
+  return result;
 }
 
 void Db3Discard(int16_t& handle) {
@@ -386,7 +427,10 @@ bool Db3OpenForImport(std::string& path, int16_t& handle, FieldList& fieldList, 
   int16_t memo = 0, fields = 0, recordLength = 0;
   std::string updated;
   DbTableInfo(handle, err, type, memo, recordCount, fields, recordLength, updated);
-  if (err) return fail(err, "When Reading Header ofDBaseIII File: ");
+  if (err) return fail(err, "When Reading Header of DBaseIII File: ");
+  // The engine reads no record longer than this: the table says so at once,
+  // before a catalog is made for records that cannot come in.
+  if (recordLength > kLongestRecord) return fail(dberr::RecordTooLong, "When Reading Header of DBaseIII File: ");
   fields = std::max<int16_t>(fields, 0);
   fieldList.assign(size_t(fields) + 1, {});
   fieldList[0][0] = std::to_string(fields);
@@ -407,80 +451,110 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   return Db3Import(st, path, catalogName, st.Paths.CatalogDir);
 }
 
-bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName,
-               const std::string& folder) {
-  if (!ValidCatalogName(catalogName)) return false;
-  BusyPointer busy;
-  std::string tablePath = path;
-  int16_t handle = -1;
-  FieldList fieldList;
-  int32_t recordCount = 0;
-  if (!Db3OpenForImport(tablePath, handle, fieldList, recordCount)) return false;
+namespace {
 
-  plat::Ui().Message("DBASE contains " + std::to_string(recordCount) + " Records", kProgramTitle);
+// One import of a table as a new catalog, in its steps. What the import
+// made goes again when a step fails: a catalog without its entries (or of
+// blank entries only) would claim records it does not hold.
+class TableImport {
+public:
+  TableImport(CatalogState& st, const std::string& catalogName, const std::string& folder)
+      : st_(st), name_(catalogName), folder_(folder), stem_(JoinPath(folder.empty() ? "/" : folder, catalogName)) {}
 
-  const int fields = int(plat::Val(fieldList[0][0]));
-  const int m = std::clamp(fields, 0, 20);
-  LineDefTable lineDefs;
-  CatalogHeader header;
-  const std::string stem = JoinPath(folder.empty() ? "/" : folder, catalogName);
-  // What the import made goes again when it fails: a catalog without its
-  // entries (or of blank entries only) would claim records it does not hold.
-  auto removeCatalog = [&] {
-    std::remove((stem + ".DAT").c_str());
-    std::remove((stem + ".SET").c_str());
-  };
-  auto writeFailure = [&](int e, const std::string& file) {
-    plat::Ui().Message("Error " + std::to_string(e) + "\n" + plat::RuntimeErrorText(e) + " When Writing Catalog: " + file,
-                       kProgramTitle, plat::MsgIcon::Exclamation);
-  };
-  bool defaultsWritten;
-  {
-    FolderScope scope(st, folder);
-    defaultsWritten = NewCatalogDefaults(st, catalogName, lineDefs, header);
+  // The new catalog's files, definition and header from the table's
+  // fields; its entries file open. False after the message.
+  bool MakeCatalog(const FieldList& fieldList, int32_t recordCount) {
+    if (!CreateFiles()) return false;
+    bool defaultsWritten;
+    {
+      FolderScope scope(st_, folder_);
+      defaultsWritten = NewCatalogDefaults(st_, name_, lineDefs_, header_);
+    }
+    if (!defaultsWritten) return WriteFailed(LastSystemError(), stem_ + ".SET");
+    DefineLines(fieldList, recordCount);
+    if (const int e = CreateCatalog(st_, stem_, lineDefs_, header_); e != 0) return WriteFailed(e, stem_);
+    // A failed open has said why where it can (the file-error box).
+    fileNo_ = OpenFileWithPrompt(*st_.Files, stem_ + ".DAT", kModeBinary, header_.RecordLength, 0);
+    return fileNo_ != 0;
   }
-  const int defaultsError = defaultsWritten ? 0 : plat::ErrnoToRuntimeError(errno);
-  header.EntryCount = float(recordCount);
+
+  // Entry r from record r, for every record. False after the message when
+  // an entry could not be written; the unreadable records are counted.
+  bool ImportRecords(int16_t handle, int32_t recordCount, const std::string& tablePath);
+  // The entries file closed; false after the message.
+  bool CloseEntries() {
+    const int e = st_.Files->Close(fileNo_);
+    fileNo_ = 0;
+    return e == 0 || WriteFailed(e, stem_ + ".DAT");
+  }
+  void Remove() {
+    if (fileNo_) st_.Files->Close(fileNo_);
+    fileNo_ = 0;
+    std::remove((stem_ + ".DAT").c_str());
+    std::remove((stem_ + ".SET").c_str());
+  }
+  int64_t Unread() const { return unread_; }
+  int16_t FirstError() const { return firstError_; }
+
+private:
+  // Both files made (or found) first, so that a folder or disk that takes
+  // no new file is told with the system's reason before anything else.
+  bool CreateFiles() {
+    for (const char* ext : {".SET", ".DAT"}) {
+      const int fd = plat::io::OpenRegular(stem_ + ext, O_WRONLY | O_CREAT);
+      if (fd < 0) return WriteFailed(plat::ErrnoToRuntimeError(errno), stem_ + ext);
+      ::close(fd);
+    }
+    return true;
+  }
+  static int LastSystemError() {
+    const int e = plat::ErrnoToRuntimeError(errno);
+    return e != 0 ? e : plat::rterr::DeviceIOError;
+  }
+  bool WriteFailed(int e, const std::string& file) {
+    plat::Ui().Message("Error " + std::to_string(e) + "\n" + plat::RuntimeErrorText(e) + "\nWhen Writing Catalog: " + file,
+                       kProgramTitle, plat::MsgIcon::Exclamation);
+    return false;
+  }
+  void DefineLines(const FieldList& fieldList, int32_t recordCount);
+
+  CatalogState& st_;
+  const std::string name_, folder_, stem_;
+  LineDefTable lineDefs_;
+  CatalogHeader header_;
+  int16_t fileNo_ = 0;
+  int m_ = 0;  // the lines taken from fields
+  int64_t unread_ = 0;
+  int16_t firstError_ = 0;
+};
+
+void TableImport::DefineLines(const FieldList& fieldList, int32_t recordCount) {
+  m_ = std::clamp(int(plat::Val(fieldList[0][0])), 0, 20);
+  header_.EntryCount = float(recordCount);
   int32_t sum = 0;
   for (int i = 0; i < kLineCount; ++i) {
-    LineDef& def = lineDefs[size_t(i)];
+    LineDef& def = lineDefs_[size_t(i)];
     def.LineType = kLinePlain;
-    if (i < m) {
+    if (i < m_) {
       const auto& row = fieldList[size_t(i) + 1];
       def.Name = Padded(row[4], kLineNameSize);
       const int16_t width = int16_t(plat::Val(row[2]));
-      header.LineLengths[size_t(i)] = width;
+      header_.LineLengths[size_t(i)] = width;
       sum += width;
     } else {
       def.Name = Padded("LINE " + std::to_string(i + 1), kLineNameSize);
-      header.LineLengths[size_t(i)] = 0;
+      header_.LineLengths[size_t(i)] = 0;
     }
   }
-  header.RecordLength = int16_t(std::max<int32_t>(17 + sum, kHeaderSize));
+  header_.RecordLength = int16_t(std::max<int32_t>(17 + sum, kHeaderSize));
   // A new catalog has no calculated line.
-  for (LineFormula& f : st.Catalog.Formulas) f = LineFormula{};
+  for (LineFormula& f : st_.Catalog.Formulas) f = LineFormula{};
+}
 
-  auto abandon = [&] {
-    removeCatalog();
-    Db3Close(handle);
-    return false;
-  };
-  if (!defaultsWritten) {
-    writeFailure(defaultsError, stem + ".SET");
-    return abandon();
-  }
-  if (const int e = CreateCatalog(st, stem, lineDefs, header); e != 0) {
-    writeFailure(e, stem);
-    return abandon();
-  }
-  const int16_t fileNo = OpenFileWithPrompt(*st.Files, stem + ".DAT", kModeBinary, header.RecordLength, 0);
-  if (fileNo == 0) return abandon();
-
+bool TableImport::ImportRecords(int16_t handle, int32_t recordCount, const std::string& tablePath) {
   TableText tableText(TableCodePage(tablePath));
   // A table that cannot be read record by record says so once, not once
   // per record: the first failure is shown, the rest are counted.
-  int64_t unread = 0;
-  int16_t firstError = 0;
   std::vector<std::string> texts;
   for (int32_t r = 1; r <= recordCount; ++r) {
     EntryRecord entry;
@@ -488,28 +562,24 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
     int32_t recno = r;
     DbReadFields(handle, err, count, texts, recno);
     if (err) {
-      if (unread == 0) {
-        firstError = err;
-        ShowFailure(err, " When Reading DBaseIII File: " + tablePath);
+      if (unread_++ == 0) {
+        firstError_ = err;
+        ShowFailure(err, "When Reading DBaseIII File: " + tablePath);
       }
-      ++unread;
     } else {
-      for (int i = 0; i < m && size_t(i) + 1 < texts.size(); ++i)
+      for (int i = 0; i < m_ && size_t(i) + 1 < texts.size(); ++i)
         entry.Lines[size_t(i)] = tableText.ToCatalog(texts[size_t(i) + 1]);
     }
     entry.Status = kStatusActive;
     entry.NextEntry = entry.PrevEntry = entry.MemoNo = 0;
-    if (const int e = WriteEntry(st, entry, header, float(r), fileNo); e != 0) {
-      st.Files->Close(fileNo);
-      writeFailure(e, stem + ".DAT");
-      return abandon();
-    }
+    if (const int e = WriteEntry(st_, entry, header_, float(r), fileNo_); e != 0) return WriteFailed(e, stem_ + ".DAT");
   }
-  if (const int e = st.Files->Close(fileNo); e != 0) {
-    writeFailure(e, stem + ".DAT");
-    return abandon();
-  }
-  Db3Close(handle);
+  return true;
+}
+
+// What a table shorter than its header, or one of unreadable records only,
+// gave: said here. False when no catalog is kept.
+bool TellWhatWasRead(const TableImport& import, const std::string& tablePath, int32_t recordCount) {
   // A header may claim more records than the file holds (the last one cut
   // short, or a count of billions): the records there are imported, the
   // rest are reported; with none there the import failed.
@@ -519,22 +589,47 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
                            " could not be read: the file is shorter than its header says.",
                        kProgramTitle, recordCount > 0 ? plat::MsgIcon::Information : plat::MsgIcon::Exclamation);
   }
-  // Records were declared and not one could be read: nothing was imported,
-  // and the catalog made for them goes.
+  const int64_t unread = import.Unread();
+  // Records were declared and not one could be read: nothing was imported.
   if (declared > 0 && unread == recordCount) {
     if (unread > 0)
       plat::Ui().Message(std::to_string(unread) + " records of " + tablePath + " could not be read; no catalog was made.",
                          kProgramTitle, plat::MsgIcon::Exclamation);
-    removeCatalog();
     return false;
   }
   if (unread > 1) {
-    DbErrorText(firstError, Db3ErrorMessage);
-    plat::Ui().Message(std::to_string(unread) + " records of " + tablePath +
-                           " could not be read; their entries are blank.",
+    DbErrorText(import.FirstError(), Db3ErrorMessage);
+    plat::Ui().Message(std::to_string(unread) + " records of " + tablePath + " could not be read; their entries are blank.",
                        kProgramTitle, plat::MsgIcon::Exclamation);
   }
   return true;
+}
+
+}  // namespace
+
+bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName,
+               const std::string& folder) {
+  if (!ValidCatalogName(catalogName)) return false;
+  BusyPointer busy;
+  std::string tablePath = path;
+  int16_t handle = -1;
+  FieldList fieldList;
+  int32_t recordCount = 0;
+  if (!Db3OpenForImport(tablePath, handle, fieldList, recordCount)) return false;
+  TableImport import(st, catalogName, folder);
+  auto abandon = [&] {
+    import.Remove();
+    Db3Close(handle);
+    return false;
+  };
+  // The count is told once the catalog that takes the records is there.
+  if (!import.MakeCatalog(fieldList, recordCount)) return abandon();
+  plat::Ui().Message("DBASE contains " + std::to_string(recordCount) + " Records", kProgramTitle);
+  if (!import.ImportRecords(handle, recordCount, tablePath) || !import.CloseEntries()) return abandon();
+  Db3Close(handle);
+  if (TellWhatWasRead(import, tablePath, recordCount)) return true;
+  import.Remove();
+  return false;
 }
 
 }  // namespace qiv

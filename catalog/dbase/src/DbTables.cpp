@@ -28,6 +28,11 @@ std::string Db3ErrorMessage;
 
 namespace {
 
+// Header byte 29 names the code page of the table's text; 0x03 is Windows
+// ANSI (1252).
+constexpr int kLanguageDriverOffset = 29;
+constexpr uint8_t kWindowsAnsiDriver = 0x03;
+
 DbEngineState g_state;
 DbEnvironment g_env;
 bool g_envSet = false;
@@ -407,6 +412,100 @@ void DbLockRetry(int16_t& tries, int16_t& err) {
 
 namespace {
 
+// Reads and checks the field descriptors of an existing table (operation
+// 0) and fills the slot's fields; 0 or the error.
+int16_t ReadDescriptors(TableSlot& s, std::vector<FieldDesc>& fields, int fd, int16_t& tries) {
+  int e = 0;
+  if (s.Version != 3 && s.Version != 99 && s.Version != 131 && s.Version != 139) return dberr::NotADbf;
+  const int nFields = (int(s.HeaderLength) - 32) / 32;
+  if (nFields > g_state.MaxFlds) return dberr::FieldNumberOutOfRange;
+  std::vector<uint8_t> desc(size_t(std::max(nFields, 0)) * 32, 0);
+  if (!desc.empty()) {
+    e = Retry(tries, [&] { return ReadAt(fd, 32, desc.data(), desc.size()); });
+    if (e) return int16_t(e);
+  }
+  int sum = 0;
+  for (int i = 0; i < nFields; ++i) {
+    const uint8_t* d = desc.data() + size_t(i) * 32;
+    const char t = char(d[11]);
+    const int w = d[16];
+    bool ok;
+    switch (t) {
+      case 'C': ok = w >= 1 && w <= 254; break;
+      case 'N': ok = w >= 1 && w <= 20; if (w == 20) s.TableType = 4; break;
+      case 'L': ok = w == 1; break;
+      case 'D': ok = w == 8; break;
+      case 'M': ok = w == 10; break;
+      case 'F': ok = w >= 1 && w <= 20; s.TableType = 4; break;
+      default: return dberr::NotADbf;
+    }
+    if (!ok) return dberr::InvalidFieldLength;
+    FieldDesc& f = fields[size_t(i) + 1];
+    f.Offset = int16_t(2 + sum);
+    f.Type = t;
+    std::memcpy(f.Name.data(), d, 10);
+    f.Decimals = d[17];
+    f.Width = int16_t(w);
+    sum += w;
+    if (sum > 32766) return dberr::Overflow;  // the run time's overflow
+  }
+  if (nFields < 1) return dberr::NotADbf;
+  s.FieldCount = int16_t(nFields);
+  s.RecordLength = int16_t(1 + sum);
+  uint8_t end[2] = {0, 0};
+  e = Retry(tries, [&] { return ReadAt(fd, int64_t(s.HeaderLength) - 2, end, 2); });
+  if (e) return int16_t(e);
+  if (end[1] != 13 && end[0] != 13 && end[0] != 26) return dberr::NotADbf;
+  ClampCount(s);
+  s.Changed = 0;
+  return 0;
+}
+
+// Operations 0 and 3: the existing table's file opened and its header read
+// (operation 0 checks it and reads its fields too); 0 or the error.
+int16_t OpenExisting(TableSlot& s, std::vector<FieldDesc>& fields, std::string& path, int op, int access,
+                     int16_t& tries) {
+  path = FindExisting(path);
+  if (op == 0 && !plat::io::IsFile(path)) return plat::rterr::FileNotFound;
+  int fd = -1;
+  int e = Retry(tries, [&] { return OpenFile(path, access, fd); });
+  if (e) return int16_t(e);
+  s.Fd = fd;
+  uint8_t h[32] = {};
+  e = Retry(tries, [&] { return ReadAt(fd, 0, h, 32); });
+  if (e) return int16_t(e);
+  s.UnpackHeader(h);
+  s.TableType = 3;
+  if (op == 0) return ReadDescriptors(s, fields, fd, tries);
+  ClampCount(s);
+  return 0;
+}
+
+// Operations 1 and 2: the file made empty and opened; 0 or the error.
+int16_t CreateEmpty(TableSlot& s, const std::string& path, int16_t& type, int op, int access, int16_t& tries) {
+  if (op == 1 && plat::io::IsFile(path)) return plat::rterr::FileAlreadyExists;
+  if (type != 3 && type != 4) type = 3;
+  int e = Retry(tries, [&] {
+    const int fd = plat::io::OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0 && (errno == ENXIO || errno == EISDIR)) return int(plat::rterr::PathFileAccessError);
+    if (fd < 0) return Errno();
+    close(fd);
+    return 0;
+  });
+  if (e) return int16_t(e);
+  int fd = -1;
+  e = Retry(tries, [&] { return OpenFile(path, access, fd); });
+  if (e) return int16_t(e);
+  s.Fd = fd;
+  s.Version = 3;
+  s.TableType = type;
+  s.Changed = -1;
+  // The engine's texts are Windows ANSI: the language-driver byte says so,
+  // so that other readers decode them as such.
+  s.Reserved[kLanguageDriverOffset - 12] = kWindowsAnsiDriver;
+  return 0;
+}
+
 // The open's own work once a slot is taken; the caller frees the slot on
 // failure.
 int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& path, int16_t& type,
@@ -416,84 +515,9 @@ int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& pa
   const int access = mode & ~3;
   s.Exclusive = (access == 4 || access == 12 || access == 52 || access == 60) ? -1 : 0;
   int16_t tries = 0;
-
-  if (op == 0 || op == 3) {
-    path = FindExisting(path);
-    if (op == 0 && !plat::io::IsFile(path)) return plat::rterr::FileNotFound;
-    int fd = -1;
-    int e = Retry(tries, [&] { return OpenFile(path, access, fd); });
-    if (e) return int16_t(e);
-    s.Fd = fd;
-    uint8_t h[32] = {};
-    e = Retry(tries, [&] { return ReadAt(fd, 0, h, 32); });
-    if (e) return int16_t(e);
-    s.UnpackHeader(h);
-    s.TableType = 3;
-    if (op == 0) {
-      if (s.Version != 3 && s.Version != 99 && s.Version != 131 && s.Version != 139) return dberr::NotADbf;
-      const int nFields = (int(s.HeaderLength) - 32) / 32;
-      if (nFields > g_state.MaxFlds) return dberr::FieldNumberOutOfRange;
-      std::vector<uint8_t> desc(size_t(std::max(nFields, 0)) * 32, 0);
-      if (!desc.empty()) {
-        e = Retry(tries, [&] { return ReadAt(fd, 32, desc.data(), desc.size()); });
-        if (e) return int16_t(e);
-      }
-      int sum = 0;
-      for (int i = 0; i < nFields; ++i) {
-        const uint8_t* d = desc.data() + size_t(i) * 32;
-        const char t = char(d[11]);
-        const int w = d[16];
-        bool ok;
-        switch (t) {
-          case 'C': ok = w >= 1 && w <= 254; break;
-          case 'N': ok = w >= 1 && w <= 20; if (w == 20) s.TableType = 4; break;
-          case 'L': ok = w == 1; break;
-          case 'D': ok = w == 8; break;
-          case 'M': ok = w == 10; break;
-          case 'F': ok = w >= 1 && w <= 20; s.TableType = 4; break;
-          default: return dberr::NotADbf;
-        }
-        if (!ok) return dberr::InvalidFieldLength;
-        FieldDesc& f = fields[size_t(i) + 1];
-        f.Offset = int16_t(2 + sum);
-        f.Type = t;
-        std::memcpy(f.Name.data(), d, 10);
-        f.Decimals = d[17];
-        f.Width = int16_t(w);
-        sum += w;
-        if (sum > 32766) return dberr::Overflow;  // the run time's overflow
-      }
-      if (nFields < 1) return dberr::NotADbf;
-      s.FieldCount = int16_t(nFields);
-      s.RecordLength = int16_t(1 + sum);
-      uint8_t end[2] = {0, 0};
-      e = Retry(tries, [&] { return ReadAt(fd, int64_t(s.HeaderLength) - 2, end, 2); });
-      if (e) return int16_t(e);
-      if (end[1] != 13 && end[0] != 13 && end[0] != 26) return dberr::NotADbf;
-      ClampCount(s);
-      s.Changed = 0;
-    } else {
-      ClampCount(s);
-    }
-  } else {
-    if (op == 1 && plat::io::IsFile(path)) return plat::rterr::FileAlreadyExists;
-    if (type != 3 && type != 4) type = 3;
-    int e = Retry(tries, [&] {
-      const int fd = plat::io::OpenRegular(path, O_WRONLY | O_CREAT | O_TRUNC);
-      if (fd < 0 && (errno == ENXIO || errno == EISDIR)) return int(plat::rterr::PathFileAccessError);
-      if (fd < 0) return Errno();
-      close(fd);
-      return 0;
-    });
-    if (e) return int16_t(e);
-    int fd = -1;
-    e = Retry(tries, [&] { return OpenFile(path, access, fd); });
-    if (e) return int16_t(e);
-    s.Fd = fd;
-    s.Version = 3;
-    s.TableType = type;
-    s.Changed = -1;
-  }
+  const int16_t e = (op == 0 || op == 3) ? OpenExisting(s, fields, path, op, access, tries)
+                                         : CreateEmpty(s, path, type, op, access, tries);
+  if (e) return e;
   if (s.Version == 99 || s.Version == 139) s.TableType = 4;
   type = s.TableType;
   s.Mode = mode;
@@ -669,7 +693,7 @@ void DbWriteHeader(int16_t handle, int16_t& err) {
     // The descriptors go out first; a refused record length leaves them.
     DropReadAhead(s);
     if (int e = Retry(tries, [&] { return WriteAt(s.Fd, 32, buf.data(), buf.size() - 2); })) return e;
-    if (s.TableType == 3 && sum > 4096) return dberr::RecordTooLong;
+    if (s.TableType == 3 && sum > kLongestRecord) return dberr::RecordTooLong;
     if (sum > 32767) return dberr::Overflow;
     StampToday(s);
     s.RecordCount = 0;
@@ -779,7 +803,7 @@ void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& rec
     n = recno;
     if (n > s.RecordCount || n < 1) { err = dberr::InvalidRecordNumber; return; }
   }
-  if (s.RecordLength > 4096) { err = dberr::PoolInvalid; return; }
+  if (s.RecordLength > kLongestRecord) { err = dberr::PoolInvalid; return; }
   record.assign(size_t(s.RecordLength), ' ');
   s.CurrentRecord = int32_t(n);
   const int64_t off = int64_t(s.HeaderLength) + (n - 1) * int64_t(s.RecordLength);

@@ -124,6 +124,27 @@ print(len(t))
             "2\n");
 }
 
+// A reader that takes the code page from the table itself (byte 29, the
+// language driver) decodes the accented names as the catalog holds them.
+TEST_F(ExchangeCross, ExportNamesItsCodePageForPythonDbf) {
+  if (!HavePythonDbf()) GTEST_SKIP() << "python3-dbf is not installed";
+  const std::string path = ExportSample();
+  const char* script = R"(
+import dbf, sys
+t = dbf.Table(sys.argv[1])
+t.open(dbf.READ_ONLY)
+print(t.codepage.name)
+for r in t:
+    print('|'.join(v.rstrip() for v in r).encode('unicode_escape').decode())
+)";
+  std::string out;
+  ASSERT_EQ(dbtest::RunCapture({kPython, "-c", script, path}, out, dir_), 0) << out;
+  EXPECT_EQ(out,
+            "cp1252\n"
+            "Kind of Blue|Davis|12.50|a.wav\n"
+            "\\xc9t\\xe9|Ren\\xe9|-3|\n");
+}
+
 TEST_F(ExchangeCross, ExportReadsInDbfdump) {
   if (!Executable("/usr/bin/dbfdump")) GTEST_SKIP() << "shapelib's dbfdump is not installed";
   const std::string path = ExportSample();

@@ -6,12 +6,14 @@
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "platform/FileIoTesting.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/Ui.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace qiv;
@@ -144,8 +146,9 @@ TEST_F(Exchange, ExportWritesTheLinesInUseByteForByte) {
                                         Entry({{0, "Gone"}, {2, "Someone Long"}, {5, "x"}}, kStatusDeleted)});
   EXPECT_EQ(fields, 3);
   EXPECT_EQ(st.Output.DbfRecordCount, 2);
-  const auto expected = BuildTable({{"TITLE", 'C', 12}, {"AUTHOR_S_N", 'C', 8}, {"YEAR", 'C', 4}},
-                                   {" Kind of BlueDavis   1959", " Gone        Someone x   "}, 3, nullptr, false);
+  auto expected = BuildTable({{"TITLE", 'C', 12}, {"AUTHOR_S_N", 'C', 8}, {"YEAR", 'C', 4}},
+                             {" Kind of BlueDavis   1959", " Gone        Someone x   "}, 3, nullptr, false);
+  expected[29] = 0x03;  // the language driver: the text is Windows ANSI
   EXPECT_EQ(Bytes(ReadFile("OUT.DBF")), Bytes(expected));
   EXPECT_TRUE(ui.Messages().empty());
 }
@@ -167,8 +170,9 @@ TEST_F(Exchange, CalculatedAndTotaledLines) {
   EXPECT_FLOAT_EQ(st.Output.LineTotals[2], 7.5f + 12325.0f);  // "123250" cut to "12325"
   EXPECT_EQ(st.Output.LineTotals[3], 0);                      // not totaled
   EXPECT_TRUE(Db3Close(handle));
-  const auto expected = BuildTable({{"QTY", 'C', 4}, {"PRICE", 'C', 6}, {"SUM", 'C', 5}, {"NOTE", 'C', 3}},
-                                   {" 3   2.5   7.5  12a", " 1000123.25123257  "}, 3, nullptr, false);
+  auto expected = BuildTable({{"QTY", 'C', 4}, {"PRICE", 'C', 6}, {"SUM", 'C', 5}, {"NOTE", 'C', 3}},
+                             {" 3   2.5   7.5  12a", " 1000123.25123257  "}, 3, nullptr, false);
+  expected[29] = 0x03;
   EXPECT_EQ(Bytes(ReadFile("T.DBF")), Bytes(expected));
 
   // A failed append: its message, nothing added, the count unchanged.
@@ -178,7 +182,7 @@ TEST_F(Exchange, CalculatedAndTotaledLines) {
   EXPECT_EQ(st.Output.LineTotals, totals);
   EXPECT_EQ(st.Output.DbfRecordCount, last);
   ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0], "Error 104\nInvalid file HandleWhen Writing DBaseIII File: ");
+  EXPECT_EQ(ui.Messages()[0], "Error 104\nInvalid file Handle\nWhen Writing DBaseIII File: ");
   EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
 }
 
@@ -241,6 +245,87 @@ TEST_F(Exchange, AnExportWithAFailedWriteKeepsTheOldTable) {
   EXPECT_EQ(Bytes(ReadFile("OLD.DBF")), complete);
 }
 
+// The export of a whole catalog, as qivdump runs it (a record that fails,
+// then the close): with any one write failing, once or from there on, the
+// old table stays as it was, nothing of the export is left, one message
+// names the table and the export says it was not written.
+TEST_F(Exchange, ACatalogExportWithAFailedWriteKeepsTheOldTable) {
+  LineDefTable defs;
+  CatalogHeader header;
+  ASSERT_TRUE(NewCatalogDefaults(st, "CAT", defs, header));
+  header.LineLengths[0] = 12;
+  header.LineLengths[3] = 10;
+  defs[0].Name = Fixed("Title", kLineNameSize);
+  defs[3].Name = Fixed("Artist", kLineNameSize);
+  header.RecordLength = int16_t(RecordLengthFor(header));
+  ASSERT_EQ(CreateCatalog(st, Path("CAT"), defs, header), 0);
+  const int16_t fileNo = OpenCatalog(st, dir_, "CAT");
+  ASSERT_GT(fileNo, 0);
+  auto add = [&](float n, const char* title, const char* artist) {
+    EntryRecord e = Entry({{0, title}, {3, artist}});
+    ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, n, fileNo), 0);
+    st.Catalog.CurrentHeader.EntryCount = n;
+    ASSERT_EQ(WriteCatalogHeader(st, fileNo, st.Catalog.CurrentHeader), 0);
+  };
+  add(1, "Blue Train", "Coltrane");
+  ASSERT_TRUE(Db3ExportCatalog(st, fileNo, Path("OUT.DBF")).Written);
+  const std::string old = Bytes(ReadFile("OUT.DBF"));
+  add(2, "Kind of Blue", "Davis");
+  add(3, "Mingus Ah Um", "Mingus");
+  const auto names = Names();
+  namespace fault = plat::io::fault;
+  int64_t calls = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    const Db3CatalogExport done = Db3ExportCatalog(st, fileNo, Path("REF.DBF"));
+    ASSERT_TRUE(done.Written);
+    ASSERT_EQ(done.Entries, 3);
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ::unlink(Path("REF.DBF").c_str());
+  ASSERT_GT(calls, 3);
+  for (const bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= calls; ++n) {
+      const std::string what = std::to_string(n) + (persistent ? " on" : " once");
+      ui.ClearTranscript();
+      Db3CatalogExport result;
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        result = Db3ExportCatalog(st, fileNo, Path("OUT.DBF"));
+      }
+      EXPECT_FALSE(result.Written) << what;
+      EXPECT_EQ(Bytes(ReadFile("OUT.DBF")), old) << what;
+      EXPECT_EQ(Names(), names) << what;
+      ASSERT_EQ(ui.Messages().size(), 1u) << what;
+      EXPECT_EQ(ui.Messages()[0].rfind("Error 61\nDisk full\n", 0), 0u) << what << ": " << ui.Messages()[0];
+      EXPECT_NE(ui.Messages()[0].find(Path("OUT.DBF")), std::string::npos) << what << ": " << ui.Messages()[0];
+    }
+  }
+  // An entry that cannot be read ends the walk too: the table made so far
+  // is dropped and the old one stays.
+  int64_t reads = 0;
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Read);
+    ASSERT_TRUE(Db3ExportCatalog(st, fileNo, Path("REF.DBF")).Written);
+    reads = fault::CallCount(fault::Op::Read);
+  }
+  ::unlink(Path("REF.DBF").c_str());
+  for (int64_t n = 1; n <= reads; ++n) {
+    Db3CatalogExport result;
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(n, EIO, false, fault::Op::Read);
+      result = Db3ExportCatalog(st, fileNo, Path("OUT.DBF"));
+    }
+    EXPECT_FALSE(result.Written) << "read " << n;
+    EXPECT_EQ(Bytes(ReadFile("OUT.DBF")), old) << "read " << n;
+    EXPECT_EQ(Names(), names) << "read " << n;
+  }
+}
+
 // Field names the engine refuses end the export at the creation, with
 // its message once and the handle -1.
 TEST_F(Exchange, RefusedFieldNamesFailTheCreation) {
@@ -261,7 +346,7 @@ TEST_F(Exchange, RefusedFieldNamesFailTheCreation) {
     Db3CreateFromCatalog(st.Catalog, path, handle, count);
     EXPECT_EQ(handle, -1) << c.error;
     ASSERT_EQ(ui.Messages().size(), 1u) << c.error;
-    EXPECT_EQ(ui.Messages()[0], c.error + "When Creating DBaseIII File: " + path);
+    EXPECT_EQ(ui.Messages()[0], c.error + "\nWhen Creating DBaseIII File: " + path);
   }
 }
 
@@ -300,7 +385,9 @@ TEST_F(Exchange, ExportNameAndTheOverwriteQuestion) {
   Db3ExportDialog(st, name, prompt);
   EXPECT_EQ(name, "JAZZ");
   Export(name, {});
-  EXPECT_EQ(Bytes(ReadFile("JAZZ.DBF")), Bytes(BuildTable({{"TITLE", 'C', 4}}, {})));  // emptied: the header alone
+  auto emptied = BuildTable({{"TITLE", 'C', 4}}, {});  // the header alone
+  emptied[29] = 0x03;
+  EXPECT_EQ(Bytes(ReadFile("JAZZ.DBF")), Bytes(emptied));
 }
 
 // ---- Import --------------------------------------------------------------
@@ -308,6 +395,53 @@ TEST_F(Exchange, ExportNameAndTheOverwriteQuestion) {
 std::vector<RawField> Fields(int n, int width) {
   std::vector<RawField> f;
   for (int i = 1; i <= n; ++i) f.push_back({"F" + std::to_string(i), 'C', width});
+  return f;
+}
+
+// Each failure names its cause: the system's reason for a file the
+// exchange could not make, or what in the table is wrong. A refused import
+// says only that: no count, and nothing left behind.
+TEST_F(Exchange, FailuresNameTheirCause) {
+  Define({{0, "Title", 12}});
+  WriteFile("LONG.DBF", BuildTable(Fields(17, 250), {}));  // 4251 bytes a record
+  WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 4}}, {" Anna"}));
+  testsupport::ReadOnlyView ro(dir_);
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  const std::string disk = ro.path();
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    std::string message;
+  } rows[] = {
+      {"an export onto a read-only disk",
+       [&] {
+         int16_t handle = 0, count = 0;
+         Db3CreateFromCatalog(st.Catalog, disk + "/OUT.DBF", handle, count);
+         EXPECT_EQ(handle, -1);
+       },
+       "Error 69\nRead-only file system\nWhen Creating DBaseIII File: " + disk + "/OUT.DBF"},
+      {"an import onto a read-only disk", [&] { EXPECT_FALSE(Db3Import(st, Path("IN.DBF"), "NEW", disk)); },
+       "Error 69\nRead-only file system\nWhen Writing Catalog: " + disk + "/NEW.SET"},
+      {"an import of records longer than the engine reads",
+       [&] { EXPECT_FALSE(Db3Import(st, Path("LONG.DBF"), "NEW")); },
+       "Error 112\nInvalid record length; Record size is greater than 4096 bytes\n"
+       "When Reading Header of DBaseIII File: " + Path("LONG.DBF")},
+  };
+  const auto names = Names();
+  for (const auto& r : rows) {
+    ui.ClearTranscript();
+    r.run();
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{r.message}) << r.what;
+    EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation) << r.what;
+    EXPECT_EQ(Names(), names) << r.what;
+    EXPECT_FALSE(ui.IsBusy()) << r.what;
+  }
+}
+
+// 16 fields of 254 bytes and one of 31: records of 4096 bytes.
+std::vector<RawField> LongestRecordFields() {
+  std::vector<RawField> f = Fields(16, 254);
+  f.push_back({"LAST", 'C', 31});
   return f;
 }
 
@@ -322,6 +456,8 @@ TEST_F(Exchange, ImportedCatalogShapes) {
       {"25 fields: lines 0 to 19", Fields(25, 3), {" " + std::string(75, 'x')}, 20, 17 + 60},
       {"3 small fields", {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"ZIP", 'C', 5}}, {" a         b       c    "}, 3, 54},
       {"no records", {{"NAME", 'C', 10}, {"CITY", 'C', 8}}, {}, 2, 54},
+      {"records of 4096 bytes, the longest the engine reads", LongestRecordFields(), {" " + std::string(4095, 'x')}, 17,
+       17 + 4095},
   };
   for (const auto& c : cases) {
     WriteFile("IN.DBF", BuildTable(c.fields, c.records));
@@ -392,7 +528,7 @@ TEST_F(Exchange, ImportOfAnUnreadableTableMakesNoCatalog) {
     ui.ClearTranscript();
     EXPECT_FALSE(Db3Import(st, Path(c.file), "NEW"));
     ASSERT_EQ(ui.Messages().size(), 1u) << c.file;
-    EXPECT_EQ(ui.Messages()[0], c.error + "When Opening DBaseIII File: " + Path(c.file));
+    EXPECT_EQ(ui.Messages()[0], c.error + "\nWhen Opening DBaseIII File: " + Path(c.file));
     EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Exclamation);
     EXPECT_FALSE(FileExists(Path("NEW.DAT")));
     EXPECT_FALSE(FileExists(Path("NEW.SET")));
@@ -409,7 +545,7 @@ TEST_F(Exchange, UnreadableRecordsGiveBlankEntries) {
   const auto m = ui.Messages();
   ASSERT_EQ(m.size(), 3u);
   EXPECT_EQ(m[0], "DBASE contains 5 Records");
-  EXPECT_EQ(m[1], "Error 146\nInvalid date string When Reading DBaseIII File: " + Path("IN.DBF"));
+  EXPECT_EQ(m[1], "Error 146\nInvalid date string\nWhen Reading DBaseIII File: " + Path("IN.DBF"));
   EXPECT_EQ(m[2], "3 records of " + Path("IN.DBF") + " could not be read; their entries are blank.");
   const Catalog cat = Read(dir_, "BROKEN");
   ASSERT_EQ(cat.entries.size(), 5u);
@@ -471,7 +607,7 @@ TEST_F(Exchange, AnImportWithAFailedWriteLeavesNoCatalog) {
       for (const auto& m : ui.Transcript())
         if (m.icon == plat::MsgIcon::Exclamation) failures.push_back(m.text);
       ASSERT_EQ(failures.size(), 1u) << what;
-      EXPECT_EQ(failures[0].rfind("Error 61\nDisk full When Writing Catalog: " + Path("NEW"), 0), 0u)
+      EXPECT_EQ(failures[0].rfind("Error 61\nDisk full\nWhen Writing Catalog: " + Path("NEW"), 0), 0u)
           << what << ": " << failures[0];
     }
   }
@@ -510,6 +646,8 @@ TEST_F(Exchange, ImportConvertsFromTheTablesCodePage) {
       {0x01, "Ni\xA4o G\x81nter", "Ni\xF1o G\xFCnter"},     // code page 437
       {0x01, "Garc\xA1" "a \x9B \xC4  ", "Garc\xED" "a \xA2 ?  "},
       {0x02, "Se\xA4or \x9B \xD5 ", "Se\xF1or \xF8 ? "},       // 850: the same letters, and its own
+      {0x01, "FRAN\x80OIS    ", "FRAN\xC7OIS    "},  // 0x80 the only high byte: C cedilla in 437
+      {0x02, "\x80" "A         ", "\xC7" "A         "},  // and in 850
       {0x64, "\xA5 \x81 \xE7 ok  ", "? \xFC \x9A ok  "},        // 852
       {0x65, "\xA0\xA1 Ivan    ", "?? Ivan    "},                // 866
       {0xC9, "\x96 \xE0\xE1       ", "\x96 ??       "},          // Windows-1251

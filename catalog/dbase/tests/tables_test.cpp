@@ -70,7 +70,8 @@ TEST_F(Tables, CreateWritesTheDocumentedBytesAndCloseWritesTheHeader) {
   EXPECT_EQ(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24, 1);
   EXPECT_EQ(b[8] | b[9] << 8, 97);
   EXPECT_EQ(b[10] | b[11] << 8, 29);
-  for (int i = 12; i < 32; ++i) EXPECT_EQ(b[size_t(i)], 0);
+  // Reserved bytes are zero but the language driver (29), Windows ANSI.
+  for (int i = 12; i < 32; ++i) EXPECT_EQ(b[size_t(i)], i == 29 ? 0x03 : 0) << "header byte " << i;
   EXPECT_EQ(DbState().TableSlots[1].FileNo, -1);
 }
 

@@ -205,6 +205,36 @@ TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
   }
 }
 
+// A print into a file whose folder is not there fails. The printer made
+// afresh after the failed job keeps the chosen file: once the folder is
+// there, the next listing goes to that file without a new Printer Setup.
+TEST_F(PdfCrossCheck, AfterAFailedPrintTheChosenFileIsKept) {
+  Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
+  SimpleFormat();
+  QPrinterPort printer;
+  PrintModule module(st, ss, &printer);
+  PdfNeighbours nb(module, printer);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 2;
+  st.Output.ReportDest = 1;
+  ui.answerDefaults = true;
+  const std::string folder = dir / "later";
+  const std::string path = folder + "/list.pdf";
+  ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
+  printer.Setup();
+  w.Listings.ListRange();
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
+
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  ui.ClearTranscript();
+  w.Listings.ListRange();
+  ASSERT_FALSE(ui.Messages().empty());
+  EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
+  EXPECT_NE(PdfText(path).find("Dune"), std::string::npos);
+}
+
 // A listing printed into a file on a full disk: the toolkit's PDF writer
 // reports no failure, but the listing does not claim it printed, and once
 // there is room again the same printer prints the next listing.

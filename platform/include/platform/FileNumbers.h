@@ -29,6 +29,7 @@ constexpr int BadRecordNumber = 63;
 constexpr int BadFileName = 64;
 constexpr int TooManyFiles = 67;
 constexpr int DeviceUnavailable = 68;
+constexpr int ReadOnlyFileSystem = 69;  // a disk mounted read-only
 constexpr int PermissionDenied = 70;
 constexpr int DiskNotReady = 71;
 constexpr int PathFileAccessError = 75;

@@ -23,9 +23,13 @@ struct Result {
 };
 
 // Runs qivdump; stderr joins stdout when withErrors; input: a file read as
-// its standard input ("" for none).
-inline Result Dump(const std::vector<std::string>& args, bool withErrors = false, const std::string& input = "") {
-  std::string cmd = Quote(QIVDUMP);
+// its standard input ("" for none); prefix: a program and its arguments
+// that run qivdump (another user's rights).
+inline Result Dump(const std::vector<std::string>& args, bool withErrors = false, const std::string& input = "",
+                   const std::vector<std::string>& prefix = {}) {
+  std::string cmd;
+  for (const auto& p : prefix) cmd += Quote(p) + " ";
+  cmd += Quote(QIVDUMP);
   for (const auto& a : args) cmd += " " + Quote(a);
   if (!input.empty()) cmd += " < " + Quote(input);
   cmd += withErrors ? " 2>&1" : " 2>/dev/null";
@@ -38,6 +42,15 @@ inline Result Dump(const std::vector<std::string>& args, bool withErrors = false
   const int st = pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// Runs qivdump (errors joined to the output) without the rights that let
+// root pass over permission bits: as root it runs with no capability at all
+// (setpriv), as another user as that user. A folder of mode 555 is then one
+// it may read and not write.
+inline Result DumpUnprivileged(const std::vector<std::string>& args) {
+  if (::geteuid() != 0) return Dump(args, true);
+  return Dump(args, true, "", {"/usr/bin/setpriv", "--bounding-set=-all", "--inh-caps=-all", "--"});
 }
 
 // Runs qivdump with QIV_TEST_KILL_AT=point, its output thrown away, and

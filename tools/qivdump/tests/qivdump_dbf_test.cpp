@@ -2,6 +2,7 @@
 // a table and comes back as a catalog of the same texts.
 #include "platform/FileIo.h"
 #include "testsupport/Files.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 
@@ -83,7 +84,7 @@ TEST(QivDumpDbf, Refusals) {
       {{"dbf-import", dir + "/A.DBF", dir, "A"}, "qivdump: catalog exists: " + dir + "/A\n"},
       {{"dbf-import", dir + "/A.DBF", dir, "../B"}, "qivdump: a catalog name is 1 to 8 letters and digits: ../B\n"},
       {{"dbf-import", dir + "/NONE.DBF", dir, "C"},
-       "qivdump: Error 53\nFile not foundWhen Opening DBaseIII File: " + dir + "/NONE.DBF\n"},
+       "qivdump: Error 53\nFile not found\nWhen Opening DBaseIII File: " + dir + "/NONE.DBF\n"},
       {{"dbf-export", dir, "NONE"}, "qivdump: cannot open catalog " + dir + "/NONE\n"},
   };
   for (const auto& c : cases) {
@@ -126,6 +127,7 @@ TEST(QivDumpDbf, AFailedExportKeepsTheOldTable) {
   const Result failed = Dump({"dbf-export", dir, "C"});
   EXPECT_EQ(failed.status, 1);
   EXPECT_NE(failed.out.find("Error 109"), std::string::npos) << failed.out;
+  EXPECT_EQ(failed.out.find("Wrote"), std::string::npos) << failed.out;
   EXPECT_EQ(testsupport::ReadFile(dir + "/C.DBF"), good);
   EXPECT_EQ(Names(dir), before);
 
@@ -194,6 +196,47 @@ TEST(QivDumpDbf, OnAFullDiskNothingIsReplacedOrLeftBehind) {
   EXPECT_GT(testsupport::ReadFile(dir + "/C.DBF").size(), good.size());
   const Result in = Dump({"dbf-import", dir + "/C.DBF", dir, "D"});
   EXPECT_EQ(in.out, "DBASE contains 120 Records\n");
+}
+
+// On a read-only disk and in a folder the user may not write, the export
+// and the import each say the system's reason, once, and change nothing:
+// the import does not count the records of a catalog it cannot make.
+TEST(QivDumpDbf, AFolderThatTakesNoFileIsToldWithItsReason) {
+  testsupport::TempDir scratch{"qivdumpdbf"};
+  const std::string dir = scratch.path();
+  ASSERT_EQ(Dump({"new", dir, "C", "8"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "C", "1", "Jos\xC3\xA9"}).status, 0);
+  ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
+  const std::string table = testsupport::ReadFile(dir + "/C.DBF");
+  const auto names = Names(dir);
+  testsupport::ReadOnlyView ro(dir);
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  // Without the rights of root the folder may be read, not written.
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  const std::string denied = "Error 70\nPermission denied\n", readOnly = "Error 69\nRead-only file system\n";
+  const struct {
+    const char* what;
+    bool unprivileged;
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {"export, read-only disk", false, {"dbf-export", ro.path(), "C"},
+       readOnly + "When Creating DBaseIII File: " + ro.path() + "/C.DBF"},
+      {"import, read-only disk", false, {"dbf-import", dir + "/C.DBF", ro.path(), "D"},
+       readOnly + "When Writing Catalog: " + ro.path() + "/D.SET"},
+      {"export, no write permission", true, {"dbf-export", dir, "C"},
+       denied + "When Creating DBaseIII File: " + dir + "/C.DBF"},
+      {"import, no write permission", true, {"dbf-import", dir + "/C.DBF", dir, "D"},
+       denied + "When Writing Catalog: " + dir + "/D.SET"},
+  };
+  for (const auto& c : cases) {
+    const Result r = c.unprivileged ? qivdumptest::DumpUnprivileged(c.args) : Dump(c.args);
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "qivdump: " + c.said + "\n") << c.what;
+    EXPECT_EQ(Names(dir), names) << c.what;
+    EXPECT_EQ(testsupport::ReadFile(dir + "/C.DBF"), table) << c.what;
+  }
+  ::chmod(dir.c_str(), 0700);
 }
 
 // A table whose header claims more records than the file holds imports the

@@ -3,6 +3,7 @@
 #include "platform/ScriptedUi.h"
 
 #include "testsupport/Mounts.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -268,4 +273,106 @@ TEST_F(QivDump, AReadOnlyDiskIsReadAndNeverWritten) {
   const Result put = Dump({"put", ro.path(), "BOOKS", "1", "Changed"}, true);
   EXPECT_EQ(put.status, 1);
   EXPECT_EQ(put.out, "qivdump: the catalog is read-only\n");
+}
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> Files(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      std::ifstream in(dir + "/" + name, std::ios::binary);
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[name] = bytes.str();
+    }
+    ::closedir(d);
+  }
+  return files;
+}
+
+}  // namespace
+
+// Every verb that takes a line refuses one past the last line, and a line
+// the catalog does not use where the verb needs its text, alike: its one
+// message, status 1, and not a byte written. So does a memo longer than a
+// memo record.
+TEST_F(QivDump, VerbsRefuseBadLinesAndWriteNothing) {
+  ASSERT_EQ(Dump({"new", dir, "CAT", "10,6,0,0,0,4"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "CAT", "0", "3"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "CAT", "1", "Emma|Austen||||7"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "CAT", "2", "Argo|Pym||||3"}).status, 0);
+  const auto before = Files(dir);
+  const std::string longMemo(1421, 'm');
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"keys", "25"}, "bad line: 25"},
+      {{"keys", "x"}, "bad line: x"},
+      {{"type", "25", "3"}, "bad line: 25"},
+      {{"type", "3", "3"}, "line 3 is not in use"},
+      {{"sort", "25"}, "bad line: 25"},
+      {{"sort", "3"}, "line 3 is not in use"},
+      {{"sort", "0", "21"}, "bad line: 21"},
+      {{"sort", "1", "4"}, "line 4 is not in use"},
+      {{"name", "25", "Extra"}, "bad line: 25"},
+      {{"formula", "25", "0", "+", "1"}, "bad line: 25"},
+      {{"formula", "5", "0", "+", "21"}, "bad line: 21"},
+      {{"formula", "3", "0", "+", "1"}, "line 3 is not in use"},
+      {{"formula", "5", "2", "*", "1"}, "line 2 is not in use"},
+      {{"memo", "1", longMemo}, "a memo holds at most 1420 characters; the text has 1421: nothing was written"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin() + 1, {dir, "CAT"});
+    const Result r = Dump(args, true);
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.out, "qivdump: " + c.message + "\n");
+    EXPECT_EQ(Files(dir), before) << c.message;
+  }
+  EXPECT_EQ(Dump({"memo", dir, "CAT", "1", std::string(1420, 'm')}).status, 0);
+}
+
+// Help asked for is the usage on standard output and status 0; a call that
+// names no command gets it on standard error and status 2.
+TEST(QivDumpHelp, AskedForHelpGoesToStandardOutput) {
+  for (const char* ask : {"help", "-h", "--help"}) {
+    const Result out = Dump({ask}), both = Dump({ask}, true);
+    EXPECT_EQ(out.status, 0) << ask;
+    EXPECT_EQ(out.out.rfind("usage: qivdump new DIR NAME", 0), 0u) << ask << ": " << out.out;
+    EXPECT_NE(out.out.find("qivdump sort DIR NAME LINE"), std::string::npos) << ask;
+    EXPECT_EQ(both.out, out.out) << ask << ": nothing on standard error";
+  }
+  for (const std::vector<std::string>& wrong : {std::vector<std::string>{}, {"bogus"}, {"help", "more"}, {"show"}}) {
+    const Result out = Dump(wrong), both = Dump(wrong, true);
+    EXPECT_EQ(out.status, 2);
+    EXPECT_EQ(out.out, "");
+    EXPECT_EQ(both.out.rfind("usage: qivdump", 0), 0u) << both.out;
+  }
+}
+
+// On a full disk a report format that cannot be written leaves the
+// catalog's settings as they were, and a new catalog that cannot be made
+// leaves no file of its own; each says why and exits 1.
+TEST_F(QivDump, OnAFullDiskReportAndNewLeaveTheFilesAsTheyWere) {
+  testsupport::SmallDisk disk(256 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  const std::string d = disk.path();
+  ASSERT_EQ(Dump({"new", d, "CAT", "10,6"}).status, 0);
+  ASSERT_EQ(Dump({"put", d, "CAT", "1", "Emma|Austen"}).status, 0);
+  ASSERT_TRUE(disk.Fill());
+  const auto before = Files(d);
+  const Result report = Dump({"report", d, "CAT", d, "FMT1", "1:0=5@1.1"}, true);
+  EXPECT_EQ(report.status, 1);
+  EXPECT_NE(report.out.find("Disk full"), std::string::npos) << report.out;
+  EXPECT_NE(report.out.find("qivdump: the report format FMT1 was not written"), std::string::npos) << report.out;
+  EXPECT_EQ(Files(d), before);
+  const Result made = Dump({"new", d, "NEW2", "5"}, true);
+  EXPECT_EQ(made.status, 1);
+  EXPECT_NE(made.out.find("Disk full"), std::string::npos) << made.out;
+  EXPECT_EQ(Files(d), before);
 }

@@ -92,6 +92,9 @@ constexpr int16_t InvalidJulianDate = 156;
 constexpr int16_t InvalidCalendarDate = 157;
 }  // namespace dberr
 
+// The longest record the engine reads (and a dBase III table may hold).
+constexpr int16_t kLongestRecord = 4096;
+
 extern std::string Db3ErrorMessage;
 void DbErrorText(int16_t err, std::string& text);
 

@@ -7,8 +7,9 @@
 // closes it (Db3Close). Import: Db3Import makes a new catalog from a table.
 //
 // Every failure is shown here, as a box with the exclamation icon whose
-// text is the engine's error text (DBFENG::Db3ErrorMessage) followed by
-// what was being done. Qt-free: boxes and the pointer go through plat::Ui().
+// text is the error's text (DBFENG::Db3ErrorMessage: the engine's, or the
+// system's reason for a file the exchange handles itself) and, on a line of
+// its own, what was being done. Qt-free: boxes and the pointer go through plat::Ui().
 #include "dbase/DBFENG.h"
 #include "storage/CatalogState.h"
 
@@ -65,6 +66,19 @@ bool Db3Close(int16_t& handle);
 // Closes an export table that is not to be kept: it goes, and the file it
 // was to replace stays as it was. No message. handle is -1 afterwards.
 void Db3Discard(int16_t& handle);
+
+// Every entry the open catalog's entries file (fileNo) holds, deleted ones
+// too, into the new table path, as one export: LineTotals are cleared
+// first, then counted. The walk ends at an entry that cannot be read (the
+// table is then dropped, without a word: Unread names the entry) or at a
+// record that cannot be written (its message shown, the table dropped);
+// the old file of that name stays unless Written.
+struct Db3CatalogExport {
+  bool Written = false;
+  int64_t Entries = 0;  // the records written
+  int64_t Unread = 0;   // the entry that could not be read, or 0
+};
+Db3CatalogExport Db3ExportCatalog(CatalogState& st, int16_t fileNo, const std::string& path);
 
 // ---- Import --------------------------------------------------------------
 
