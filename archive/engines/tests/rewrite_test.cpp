@@ -249,8 +249,7 @@ TEST(ZipRewrite, ARecordChangedDuringTheRunStopsIt) {
     EXPECT_EQ(r.result, 0);
     EXPECT_TRUE(r.HasError(ENG_E_FORMAT));
     const auto messages = r.Messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), "cannot read the directory of m.zip");
+    EXPECT_EQ(messages.empty() ? "" : messages.back(), "cannot read the directory of m.zip");
     EXPECT_TRUE(ReadFile("m.zip") == changed);
     EXPECT_EQ(Tree(t.path()).size(), 1u);
   }
