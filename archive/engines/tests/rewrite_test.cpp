@@ -226,9 +226,10 @@ TEST(ZipRewrite, ARecordChangedDuringTheRunStopsIt) {
        }},
   };
   const std::pair<const char*, size_t> fields[] = {
-      {"made by", 4},       {"version needed", 6}, {"flags", 8},          {"method", 10},
-      {"time", 12},         {"CRC", 16},           {"compressed size", 20}, {"size", 24},
-      {"disk", 34},         {"internal attributes", 36}, {"external attributes", 38}, {"offset", 42}};
+      {"signature", 0},  {"made by", 4},     {"version needed", 6},       {"flags", 8},
+      {"method", 10},    {"time", 12},       {"CRC", 16},                 {"compressed size", 20},
+      {"size", 24},      {"disk", 34},       {"internal attributes", 36}, {"external attributes", 38},
+      {"offset", 42}};
   for (const auto& [field, at] : fields) cases.push_back({std::string("the ") + field + " alone", flip(first + at)});
   TempDir t;
   Cwd cwd(t.path());
