@@ -1368,6 +1368,21 @@ bool Zipper::Finished(int written) {
   return true;
 }
 
+// Whether the central record at r is the one read for e at the start: every
+// fixed field, the lengths of its three parts and the name's bytes. A
+// record that only looks alike (another archive of the same layout copied
+// over this one, two records of one length that changed places) is not.
+bool SameRecord(const unsigned char* r, const CentralEntry& e) {
+  const std::string_view name = e.rawName.empty() ? e.name : e.rawName;
+  return Get32(r) == kCentralHeaderSig && Get16(r + 4) == e.madeBy && Get16(r + 6) == e.needed &&
+         Get16(r + 8) == e.flags && Get16(r + 10) == e.method && Get32(r + 12) == e.dosTime &&
+         Get32(r + 16) == e.crc && Get32(r + 20) == e.csize && Get32(r + 24) == e.usize &&
+         Get16(r + 28) == name.size() && Get16(r + 34) == e.diskStart && Get16(r + 36) == e.intAttr &&
+         Get32(r + 38) == e.extAttr && Get32(r + 42) == e.storedOffset &&
+         kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) == e.cdLen &&
+         std::memcmp(r + kCentralHeaderSize, name.data(), name.size()) == 0;
+}
+
 size_t Zipper::WriteKeptRecords(size_t first) {
   // The records that follow one another in the old directory, a window's
   // worth (a record is always smaller), read again from the archive.
@@ -1386,8 +1401,7 @@ size_t Zipper::WriteKeptRecords(size_t first) {
     unsigned char* r = oldWindow_.data() + (e.cdPos - from);
     // Still the record read at the start (a program that takes no lock
     // may have changed the file since).
-    same = Get32(r) == kCentralHeaderSig && Get32(r + 42) == e.storedOffset &&
-           kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) == e.cdLen;
+    same = SameRecord(r, e);
     if (same) Put32(r + 42, central_[k].localPos);
   }
   if (same) out_file_.WriteThrough(oldWindow_.data(), oldWindow_.size());

@@ -3,6 +3,7 @@
 #include "Harness.h"
 
 #include "testsupport/ZipBytes.h"
+#include "testsupport/ZipCrypt.h"
 
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -655,6 +656,80 @@ TEST(UnzipEngine, AStoredEntryThatFailsItsCrcIsAnErrorAndLeavesNoFile) {
     EXPECT_TRUE(r.HasError(ENG_E_CRC));
     EXPECT_EQ(Listing(out.path()), test ? std::vector<std::string>{} : std::vector<std::string>{"good.txt"});
   }
+}
+
+// An entry encrypted by hand with a known 12-byte header, whose last byte
+// is the check byte (the CRC's high byte, or the time's with flag bit 3):
+// the right password extracts and tests it; a wrong one that the check
+// byte rejects is refused before any data is read, and leaves no file.
+TEST(UnzipEngine, TheCheckByteRefusesAWrongPassword) {
+  namespace zc = testsupport::zipcrypt;
+  const std::string data = "the entry's data, stored\n";
+  for (uint16_t flag : {uint16_t(1), uint16_t(9)}) {
+    SCOPED_TRACE(flag);
+    TempDir t;
+    const std::string zip = zc::EncryptedStoredZip("secret.txt", data, "right", flag);
+    WriteFile(t / "e.zip", zip);
+    const std::string head = zip.substr(30 + 10, 12);
+    ASSERT_EQ(uint32_t(zc::CheckByteAs("right", head)), flag & 8 ? 0x6Bu : zc::Crc32(data) >> 24);
+    for (const char* wrong : {"wrong", "Right"}) {
+      const uint32_t check = zc::CheckByteAs(wrong, head);
+      ASSERT_TRUE(check != 0x6B && check != zc::Crc32(data) >> 24) << wrong;
+    }
+    for (bool test : {false, true}) {
+      SCOPED_TRACE(test ? "test" : "extract");
+      TempDir out;
+      Cwd cwd(out.path());
+      UnzipArgs a;
+      a.test = test;
+      for (const char* wrong : {"wrong", "Right"}) {
+        a.password = wrong;
+        const Outcome r = Extract(t / "e.zip", a);
+        EXPECT_EQ(r.result, 0);
+        ASSERT_FALSE(r.Messages().empty());
+        EXPECT_EQ(r.Messages().front(), "secret.txt: wrong password");
+        EXPECT_EQ(r.ErrorCodes().front(), ENG_E_PASSWORD);
+        EXPECT_TRUE(Listing(out.path()).empty());
+      }
+      a.password = "right";
+      EXPECT_EQ(Extract(t / "e.zip", a).result, 1);
+      if (!test) {
+        EXPECT_EQ(ReadFile("secret.txt"), data);
+      }
+    }
+  }
+}
+
+// With someone to ask, a wrong password that the check byte rejects asks
+// for another, and the right one extracts the entry.
+TEST(UnzipEngine, AWrongPasswordTheCheckByteRejectsAsksForAnother) {
+  namespace zc = testsupport::zipcrypt;
+  struct Asking : eng::Reporter {
+    std::vector<std::pair<std::string, bool>> asked;
+    bool Report(int, int, int64_t, std::string_view) override { return true; }
+    int AskPassword(std::string_view name, bool again, std::string& password) override {
+      asked.emplace_back(std::string(name), again);
+      password = asked.size() == 1 ? "still wrong" : "right";
+      return 0;
+    }
+  };
+  TempDir t;
+  const std::string zip = zc::EncryptedStoredZip("secret.txt", "data\n", "right");
+  for (const char* wrong : {"wrong", "still wrong"}) {
+    const uint32_t check = zc::CheckByteAs(wrong, zip.substr(30 + 10, 12));
+    ASSERT_TRUE(check != 0x6B && check != zc::Crc32("data\n") >> 24) << wrong;
+  }
+  WriteFile(t / "e.zip", zip);
+  Cwd cwd(t.path());
+  eng::UnzipOptions o;
+  o.archive = t / "e.zip";
+  o.password = "wrong";
+  o.askPassword = true;
+  Asking r;
+  EXPECT_EQ(eng::RunUnzip(o, r), 1);
+  const std::vector<std::pair<std::string, bool>> asked = {{"secret.txt", false}, {"secret.txt", true}};
+  EXPECT_EQ(r.asked, asked);
+  EXPECT_EQ(ReadFile("secret.txt"), "data\n");
 }
 
 // Other writers give the local header extra fields the directory lacks,

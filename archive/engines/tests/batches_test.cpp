@@ -204,33 +204,100 @@ TEST(UnzipBatches, DamageAnywhereInTheDirectoryStopsTheRunBeforeTheFirstEntry) {
   }
 }
 
+// Where the kth central record of z starts.
+size_t RecordAt(const std::string& z, int k) {
+  auto get16 = [&](size_t at) { return size_t(uint8_t(z[at])) | size_t(uint8_t(z[at + 1])) << 8; };
+  size_t at = get16(z.size() - 22 + 16) | get16(z.size() - 22 + 18) << 16;
+  for (int i = 0; i < k; ++i) at += 46 + get16(at + 28) + get16(at + 30) + get16(at + 32);
+  return at;
+}
+
+// Changes one byte of the file in place.
+void Poke(const std::string& path, size_t at, char byte) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(pwrite(fd, &byte, 1, off_t(at)), 1);
+  close(fd);
+}
+
 // A directory that reads otherwise the second time (the file was changed
-// under the run) is not trusted: the run stops at the batch that differs.
+// under the run) is not trusted: the run stops at the batch that differs,
+// whichever part of a record changed.
 TEST(UnzipBatches, ADirectoryChangedDuringTheRunStopsIt) {
   TempDir t;
   const std::string z = zb::BuildZip(Entries());
-  WriteFile(t / "x.zip", z);
-  Ran r;
-  bool changed = false;
-  r.rec.onCall = [&](const Call& c) {
-    // After the directory was checked, before the work starts.
-    if (c.action == ENG_ACT_TOTAL_FILES && !changed) {
-      // d3/f30.txt becomes d3/f30.txx, in the fifth batch of 7.
-      const off_t at = off_t(z.rfind(Name(30)) + Name(30).size() - 1);
-      const int fd = open((t / "x.zip").c_str(), O_WRONLY | O_CLOEXEC);
-      EXPECT_EQ(pwrite(fd, "x", 1, at), 1);
-      close(fd);
-      changed = true;
-    }
-    return true;
+  const size_t f30 = RecordAt(z, 30);  // d3/f30.txt, in the fifth batch of 7
+  const std::pair<const char*, size_t> changes[] = {
+      {"a byte of the name", f30 + 46 + Name(30).size() - 1},
+      {"the CRC alone", f30 + 16},
+      {"the compressed size alone", f30 + 20},
+      {"the size alone", f30 + 24},
+      {"the offset alone", f30 + 42},
+      {"the time alone", f30 + 12},
   };
-  RunIn(r, t / "x.zip", 7, true);
-  EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), 28u);  // four batches
-  const Call& last = r.rec.calls[r.rec.calls.size() - 2];
-  EXPECT_EQ(last.error, ENG_E_FORMAT);
-  EXPECT_EQ(last.text, (t / "x.zip") + ": cannot read the central directory");
-  EXPECT_EQ(r.rec.calls.back().action, ENG_ACT_END_OF_BATCH);
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.first);
+    const size_t at = change.second;
+    WriteFile(t / "x.zip", z);
+    Ran r;
+    bool changed = false;
+    r.rec.onCall = [&](const Call& c) {
+      // After the directory was checked, before the work starts.
+      if (c.action == ENG_ACT_TOTAL_FILES && !changed) {
+        Poke(t / "x.zip", at, char(z[at] ^ 1));
+        changed = true;
+      }
+      return true;
+    };
+    RunIn(r, t / "x.zip", 7, true);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), 28u);  // four batches
+    const Call& last = r.rec.calls[r.rec.calls.size() - 2];
+    EXPECT_EQ(last.error, ENG_E_FORMAT);
+    EXPECT_EQ(last.text, (t / "x.zip") + ": cannot read the central directory");
+    EXPECT_EQ(r.rec.calls.back().action, ENG_ACT_END_OF_BATCH);
+  }
+}
+
+// A batch ends with the record that takes its records to 64 KiB, long
+// before it holds its count of entries: records of 2 KiB make batches of
+// 32. The first two batches are read before the first entry is announced,
+// the third only once the first is announced; so a record changed while
+// the first batch is announced goes unseen in the second batch and stops
+// the run in the third.
+TEST(UnzipBatches, SixtyFourKibibytesOfRecordsEndABatch) {
+  TempDir t;
+  std::vector<zb::TEntry> v;
+  for (int i = 0; i < 100; ++i) {
+    const std::string n = std::to_string(10000 + i);
+    v.push_back(Stored(std::string(2048 - 46 - 1 - n.size(), char('a' + i % 26)) + "/" + n, Data(i)));
+  }
+  const std::string z = zb::BuildZip(v);
+  ASSERT_EQ(RecordAt(z, 1) - RecordAt(z, 0), 2048u);
+  struct Case {
+    int record;    // the record changed
+    size_t seen;   // entries announced
+    bool stopped;
+  } cases[] = {{63, 100, false}, {64, 64, true}, {95, 64, true}, {96, 96, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    WriteFile(t / "x.zip", z);
+    Ran r;
+    bool changed = false;
+    r.rec.onCall = [&](const Call& call) {
+      if (call.action == ENG_ACT_NEW_FILE && !changed) {
+        const size_t at = RecordAt(z, c.record) + 46;  // the name's first byte
+        Poke(t / "x.zip", at, char(z[at] ^ 1));
+        changed = true;
+      }
+      return true;
+    };
+    RunIn(r, t / "x.zip", 0, true);
+    EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), c.seen);
+    EXPECT_EQ(r.result, c.stopped ? 0 : 100);
+    EXPECT_EQ(r.rec.Of(ENG_ACT_MESSAGE).back(), c.stopped ? (t / "x.zip") + ": cannot read the central directory"
+                                                           : "No errors detected in compressed data of " + (t / "x.zip"));
+  }
 }
 
 // A cancel in a later batch stops the workers waiting for the next one.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -148,33 +149,111 @@ TEST(ZipRewrite, AFailedReadOrWriteAnywhereLeavesTheOldArchive) {
   }
 }
 
-// A program that takes no lock changes a kept entry's record while the run
-// goes on: the record it reads again no longer is the one it read first,
-// and the run stops rather than write a directory that does not describe
-// the entries.
+// The new archive is flushed to the disk before it is put in place: a
+// flush that fails (the disk lost the write) fails the run and the old
+// archive stays. The flush is the last write of a run.
+TEST(ZipRewrite, AFailedFlushBeforeTheRenameLeavesTheOldArchive) {
+  namespace fault = plat::io::fault;
+  const auto& es = ManyEntries();
+  const std::string before = BuildZip(es);
+  TempDir t;
+  eng::ZipOptions o;
+  o.remove = true;
+  o.archive = t.path() + "/m.zip";
+  o.specs = {"d12/*.*"};
+  int64_t writes = 0;
+  {
+    WriteFile(o.archive, before);
+    fault::ScopedFaults guard;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    Messages m;
+    ASSERT_EQ(eng::RunZip(o, m), 100);
+    writes = fault::CallCount(fault::Op::Write);
+  }
+  WriteFile(o.archive, before);
+  Messages m;
+  int done;
+  {
+    fault::ScopedFaults guard;
+    fault::FailNthCall(writes, EIO, false, fault::Op::Write);
+    done = eng::RunZip(o, m);
+  }
+  EXPECT_EQ(done, 0);
+  EXPECT_TRUE(ReadFile(o.archive) == before);
+  EXPECT_EQ(Tree(t.path()).size(), 1u);
+  ASSERT_FALSE(m.got.empty());
+  EXPECT_EQ(m.got.back().first, ENG_E_WRITE);
+  EXPECT_EQ(m.got.back().second, "cannot write the new archive " + o.archive + ": " + std::strerror(EIO));
+}
+
+// Where the kth central record starts.
+size_t RecordAt(const std::string& zip, size_t k) {
+  size_t at = DirectoryStart(zip);
+  auto get16 = [&](size_t p) { return size_t(uint8_t(zip[p])) | size_t(uint8_t(zip[p + 1])) << 8; };
+  for (size_t i = 0; i < k; ++i) at += 46 + get16(at + 28) + get16(at + 30) + get16(at + 32);
+  return at;
+}
+
+// A program that takes no lock changes kept entries' records while the run
+// goes on: a record it reads again that is not in every byte of its fixed
+// part and name the one it read first stops the run, rather than write a
+// directory that does not describe the entries.
 TEST(ZipRewrite, ARecordChangedDuringTheRunStopsIt) {
   const auto& es = ManyEntries();
+  const std::string sound = BuildZip(es);
+  const size_t first = RecordAt(sound, 1);  // the first record kept
+  const size_t late = RecordAt(sound, 2400);  // one read again in a later window
+  auto flip = [](size_t at) { return [at](std::string& z) { z[at] = char(z[at] ^ 1); }; };
+  struct Case {
+    std::string what;
+    std::function<void(std::string&)> change;
+  };
+  std::vector<Case> cases = {
+      {"a comment it does not have", [&](std::string& z) { Put16(z, first + 32, 5); }},
+      {"a byte of the name", flip(first + 46 + es[1].name.size() - 5)},
+      {"the CRC, later", flip(late + 16)},
+      {"two records of one length changed places", [&](std::string& z) {
+         const size_t second = RecordAt(sound, 2), third = RecordAt(sound, 3);
+         ASSERT_EQ(second - first, third - second);
+         const std::string one = z.substr(first, second - first);
+         z.replace(first, one.size(), z.substr(second, one.size()));
+         z.replace(second, one.size(), one);
+       }},
+      {"another archive of the same layout copied over it", [&](std::string& z) {
+         std::vector<RawEntry> other = es;
+         for (RawEntry& e : other) e.data[0] = char(e.data[0] ^ 1);
+         z = BuildZip(other);
+       }},
+  };
+  const std::pair<const char*, size_t> fields[] = {
+      {"signature", 0},  {"made by", 4},     {"version needed", 6},       {"flags", 8},
+      {"method", 10},    {"time", 12},       {"CRC", 16},                 {"compressed size", 20},
+      {"size", 24},      {"disk", 34},       {"internal attributes", 36}, {"external attributes", 38},
+      {"offset", 42}};
+  for (const auto& [field, at] : fields) cases.push_back({std::string("the ") + field + " alone", flip(first + at)});
   TempDir t;
   Cwd cwd(t.path());
-  std::string changed = BuildZip(es);
-  // The second record (the first one kept) gets a comment it does not have.
-  Put16(changed, DirectoryStart(changed) + 46 + es[0].name.size() + 32, 5);
-  WriteFile("m.zip", BuildZip(es));
-  ZipArgs del;
-  del.remove = true;
-  del.archive = "m.zip";
-  del.specs = {es[0].name};
-  const Outcome r = Engines::Get().Zip(del, [&](const EngineCallbackRecord& rec) {
-    if (rec.ActionCode == ENG_ACT_NEW_FILE) WriteFile("m.zip", changed);  // the same file, rewritten in place
-    return 0;
-  });
-  EXPECT_EQ(r.result, 0);
-  EXPECT_TRUE(r.HasError(ENG_E_FORMAT));
-  const auto messages = r.Messages();
-  ASSERT_FALSE(messages.empty());
-  EXPECT_EQ(messages.back(), "cannot read the directory of m.zip");
-  EXPECT_TRUE(ReadFile("m.zip") == changed);
-  EXPECT_EQ(Tree(t.path()).size(), 1u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string changed = sound;
+    c.change(changed);
+    ASSERT_FALSE(changed == sound);
+    WriteFile("m.zip", sound);
+    ZipArgs del;
+    del.remove = true;
+    del.archive = "m.zip";
+    del.specs = {es[0].name};
+    const Outcome r = Engines::Get().Zip(del, [&](const EngineCallbackRecord& rec) {
+      if (rec.ActionCode == ENG_ACT_NEW_FILE) WriteFile("m.zip", changed);  // the same file, rewritten in place
+      return 0;
+    });
+    EXPECT_EQ(r.result, 0);
+    EXPECT_TRUE(r.HasError(ENG_E_FORMAT));
+    const auto messages = r.Messages();
+    EXPECT_EQ(messages.empty() ? "" : messages.back(), "cannot read the directory of m.zip");
+    EXPECT_TRUE(ReadFile("m.zip") == changed);
+    EXPECT_EQ(Tree(t.path()).size(), 1u);
+  }
 }
 
 // Records that share bytes are refused whether the directory lists them in

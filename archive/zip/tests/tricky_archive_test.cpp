@@ -252,6 +252,46 @@ TEST(TrickyArchives, EveryReaderSeesTheSameEntries) {
   }
 }
 
+// The middle one of three records says its data runs 1 or 29 bytes into
+// the next record's local header: within that header's fixed 30 bytes,
+// which belong to the next record as much as its data does. Its local
+// header has no name, so its data starts right after them. The directory
+// lists the records in their order and the other way round.
+std::vector<std::pair<const char*, std::string>> DataRunningIntoTheNextHeader(const std::string& prefix) {
+  std::vector<std::pair<const char*, std::string>> out;
+  const auto base = uint32_t(prefix.size());
+  auto entry = [](const std::string& name, const std::string& data) {
+    TEntry e;
+    e.name = name;
+    e.data = data;
+    e.crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    return e;
+  };
+  struct Shape {
+    const char* label;
+    uint32_t into;
+    bool backwards;
+  };
+  for (const Shape& sh : {Shape{"data running 1 byte into the next local header", 1, false},
+                          Shape{"data running 29 bytes into the next local header", 29, false},
+                          Shape{"data running 1 byte into the next local header, listed backwards", 1, true},
+                          Shape{"data running 29 bytes into the next local header, listed backwards", 29, true}}) {
+    const TEntry a = entry("a.txt", "alpha"), b = entry("b.txt", "bravo bravo"), c = entry("c.txt", "charlie");
+    TEntry bLocal = b;
+    bLocal.name.clear();
+    const std::string locals = LocalHeader(a) + LocalHeader(bLocal) + LocalHeader(c);
+    const uint32_t atB = base + uint32_t(LocalHeader(a).size()), atC = atB + uint32_t(LocalHeader(bLocal).size());
+    std::string lying = CentralHeader(b, atB);
+    Set32(lying, 20, uint32_t(b.data.size()) + sh.into);
+    Set32(lying, 24, uint32_t(b.data.size()) + sh.into);
+    const std::string first = CentralHeader(a, base), last = CentralHeader(c, atC);
+    const std::string central = sh.backwards ? last + lying + first : first + lying + last;
+    out.emplace_back(sh.label, prefix + locals + central +
+                                   EndRecordBytes(0, 0, 3, 3, uint32_t(central.size()), base + uint32_t(locals.size()), ""));
+  }
+  return out;
+}
+
 // Archives whose entries share bytes: many central entries naming one
 // local record (each copy expands the same data again), a record whose
 // data runs into the next one, and one laid into the directory. Every
@@ -308,7 +348,30 @@ std::vector<std::pair<const char*, std::string>> OverlappingArchives(const std::
                      prefix + local + central +
                          EndRecordBytes(0, 0, 1, 1, uint32_t(central.size()), base + uint32_t(local.size()), ""));
   }
+  for (auto& shape : DataRunningIntoTheNextHeader(prefix)) out.push_back(std::move(shape));
   return out;
+}
+
+// The compressing engine's delete over the archive, which reads its
+// directory before anything else: the message it stops with; the archive
+// must be left as it was.
+std::string RewriteRefusal(const std::string& path) {
+  struct Last : eng::Reporter {
+    std::string text;
+    bool Report(int action, int error, int64_t, std::string_view t) override {
+      if (action == ENG_ACT_MESSAGE && error != 0) text = t;
+      return true;
+    }
+  };
+  const std::string before = ReadFile(path);
+  eng::ZipOptions o;
+  o.remove = true;
+  o.archive = path;
+  o.specs = {"*.*"};
+  Last r;
+  EXPECT_EQ(eng::RunZip(o, r), 0);
+  EXPECT_TRUE(ReadFile(path) == before);
+  return r.text;
 }
 
 // A directory may list the records in any order; records that share no
@@ -349,6 +412,7 @@ TEST(TrickyArchives, OverlappingEntriesAreRefusedByEveryReader) {
       EXPECT_TRUE(EngineRun(path, out, true).refused);
       EXPECT_TRUE(EngineRun(path, out, false).refused);
       EXPECT_TRUE(std::filesystem::is_empty(out));
+      EXPECT_NE(RewriteRefusal(path).find("overlap"), std::string::npos);
       if (asSfx) {
         sfx::Payload p;
         std::string why;

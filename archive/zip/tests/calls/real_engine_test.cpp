@@ -2,12 +2,14 @@
 // temporary trees.
 #include "CallsTestUtil.h"
 #include "ZipTestUtil.h"
+#include "testsupport/ZipCrypt.h"
 
 #include "platform/Process.h"
 
 #include "engines/EngineAbi.h"
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -116,6 +118,34 @@ TEST_F(RealEngines, WrongPasswordIsKeptAsTheLastEngineError) {
   z.ExtractFiles();
   EXPECT_EQ(z.FilesProcessed, 1);
   EXPECT_EQ(Internals(z).EngineErrorCount, 0);
+}
+
+// An entry encrypted by hand with a known 12-byte header: a wrong password
+// that its check byte rejects is refused with the engine's message and
+// extracts nothing; the right one extracts the entry.
+TEST_F(RealEngines, AWrongPasswordIsRefusedByTheCheckByte) {
+  namespace zc = testsupport::zipcrypt;
+  const std::string data = "built byte by byte\n";
+  const std::string zip = zc::EncryptedStoredZip("h.txt", data, "right");
+  const uint32_t check = zc::CheckByteAs("wrong", zip.substr(30 + 5, 12));
+  ASSERT_TRUE(check != 0x6B && check != zc::Crc32(data) >> 24);  // neither the CRC's nor the time's byte
+  WriteAll(dir.path() / "h.zip", zip);
+  z.SetZipFilename(dir / "h.zip");
+  ASSERT_EQ(z.Count(), 1);
+  fs::create_directories(dir.path() / "out");
+  z.ExtrBaseDir = dir / "out";
+  z.Password = "wrong";
+  rec.messages.clear();
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 0);
+  EXPECT_EQ(z.LastEngineError, ENG_E_PASSWORD);
+  const std::pair<int, std::string> refused = {ENG_E_PASSWORD, "h.txt: wrong password"};
+  EXPECT_NE(std::find(rec.messages.begin(), rec.messages.end(), refused), rec.messages.end());
+  EXPECT_FALSE(fs::exists(dir.path() / "out" / "h.txt"));
+  z.Password = "right";
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 1);
+  EXPECT_EQ(ReadAll(dir.path() / "out" / "h.txt"), data);
 }
 
 TEST_F(RealEngines, AddIntoAMissingProgramMakesAWorkingSelfExtractor) {
