@@ -140,18 +140,15 @@ void ReadMacros(CatalogState& st) {
     st.Macro.Macros[i] = TrimStored(b.substr(i * kMacroRecordSize, kMacroTextSize));
 }
 
-void WriteMacros(CatalogState& st) {
+bool WriteMacros(CatalogState& st) {
   std::string b;
   for (size_t i = 0; i < kMacroCount; ++i) {
     std::string rec = Fixed(st.Macro.Macros[i], kMacroTextSize) + std::string(2, '\0');
     PutInt16(rec, kMacroTextSize, 2);
     b += rec;
   }
-  plat::FileTable& files = *st.Files;
-  if (const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MCR"), kModeRandom, kMacroRecordSize, 0)) {
-    files.WriteAt(fileNo, 0, b.data(), b.size());
-    files.Close(fileNo);
-  }
+  // A new file in the old one's place: a failed write leaves the old macros.
+  return plat::io::ReplaceFile(CatalogFile(st, ".MCR"), b);
 }
 
 void InitMacroKeys(MacroTable& macros) {
