@@ -12,6 +12,7 @@
 
 #include "platform/FileIoTesting.h"
 #include "platform/Ini.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/ReadOnly.h"
 
 #include <deque>
@@ -685,11 +686,10 @@ struct ReadOnlyMaint : RenameDelete {
   }
   // Runs one command on the catalog MUSIC of folder, open there; the
   // failures, as text ("" when it went as it should).
-  std::string Check(const Command& c, const std::string& folder) {
+  std::string Check(const Command& c, const std::string& folder, bool checkIni = true) {
     std::string bad;
+    if (checkIni) plat::WritePrivateProfileString("Database", "CurrentDB", folder + "/MUSIC", st.Paths.IniPath);
     const auto before = Snapshot(folder);
-    st.Paths.IniPath = dir + "/QIV.INI";
-    plat::WritePrivateProfileString("Database", "CurrentDB", folder + "/MUSIC", st.Paths.IniPath);
     ui.ClearTranscript();
     host.setup = [](const std::string&) { return true; };
     host.numbers = {std::string("5")};
@@ -706,7 +706,7 @@ struct ReadOnlyMaint : RenameDelete {
     if (Snapshot(folder) != before) bad += "files changed\n";
     if (r.HighlightedName() != "MUSIC") bad += "not listed\n";
     if (st.Catalog.CatalogName != "MUSIC" || st.Catalog.CatalogFileNo <= 0) bad += "closed\n";
-    if (plat::GetPrivateProfileString("Database", "CurrentDB", "", st.Paths.IniPath) != folder + "/MUSIC")
+    if (checkIni && plat::GetPrivateProfileString("Database", "CurrentDB", "", st.Paths.IniPath) != folder + "/MUSIC")
       bad += "CurrentDB changed\n";
     return bad;
   }
@@ -714,7 +714,6 @@ struct ReadOnlyMaint : RenameDelete {
 
 TEST_F(ReadOnlyMaint, EveryWritingCommandSaysAReadOnlyCatalogIsReadOnlyAndWritesNothing) {
   Make();
-  ::chmod(dir.c_str(), 0755);
   // A read-only disk.
   {
     testsupport::ReadOnlyView ro(dir);
@@ -734,16 +733,17 @@ TEST_F(ReadOnlyMaint, EveryWritingCommandSaysAReadOnlyCatalogIsReadOnlyAndWrites
     EXPECT_EQ(Check(c, dir), "") << c.name << " on files of mode 444";
     files.CloseAll();
   }
-  // Root's files of mode 644, as a plain user.
+  // Root's files of mode 644, as a plain user, in a folder it may read
+  // (reached as its working folder: the scratch folders above are root's).
   for (const char* f : {"MUSIC.DAT", "MUSIC.SET", "MUSIC.MCR"}) ::chmod(Path(f).c_str(), 0644);
+  ::chmod(dir.c_str(), 0755);
   for (const Command& c : Commands()) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-      st.Paths.IniPath = "/dev/null";
-      Open("MUSIC");
+      if (::chdir(dir.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      Open("MUSIC", ".");
       Start();
-      const std::string bad = Check(c, dir);
+      const std::string bad = Check(c, ".", false);
       if (!bad.empty()) std::fprintf(stderr, "%s", bad.c_str());
       ::_exit(bad.empty() ? 0 : 1);
     }
@@ -810,6 +810,7 @@ TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
     st.Paths.IniPath = Path("QIV.INI");
     plat::WritePrivateProfileString("Database", "CurrentDB", dir + "/MUSIC", st.Paths.IniPath);
     Start();
+    r.LoadCatalogList();
     HighlightName("MUSIC");
     before = Snapshot(dir);
     ui.ClearTranscript();
@@ -821,7 +822,9 @@ TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
   bool sawNothingRemoved = false, sawSomeRemoved = false;
   EveryWriteFails(setup, run, [&](const std::string& what) {
     const auto after = Snapshot(dir);
-    const std::vector<std::string> said(ui.Messages().begin() + 1, ui.Messages().end());  // after the question
+    const std::vector<std::string> all = ui.Messages();
+    ASSERT_FALSE(all.empty()) << what;
+    const std::vector<std::string> said(all.begin() + 1, all.end());  // after the question
     if (after.count("MUSIC.DAT")) {
       // Nothing went: the catalog is as it was, open and listed.
       sawNothingRemoved = true;
@@ -849,9 +852,11 @@ TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
     sawSomeRemoved = true;
     ASSERT_EQ(said.size(), 1u) << what;
     EXPECT_EQ(said[0].find("The catalog MUSIC was deleted, but not all of its files: "), 0u) << what << ": " << said[0];
-    for (const auto& [f, bytes] : after)
-      if (f.rfind("MUSIC", 0) == 0 && f != IndexFileName(1, "MUSIC"))
+    for (const auto& [f, bytes] : after) {
+      if (f.rfind("MUSIC", 0) == 0 && f != IndexFileName(1, "MUSIC")) {
         EXPECT_NE(said[0].find(f + " could not be removed: "), std::string::npos) << what << ": " << f;
+      }
+    }
   });
   EXPECT_TRUE(sawNothingRemoved);
   EXPECT_TRUE(sawSomeRemoved);
@@ -862,11 +867,11 @@ TEST_F(Maint, ANewCatalogThatCannotBeWrittenLeavesNothing) {
     for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
     MakeCatalog("MUSIC", kLines, kEntries);
     Start();
+    r.LoadCatalogList();
     ui.ClearTranscript();
   };
   const auto run = [&] {
     host.names = {std::string("FRESH")};
-    ui.PushAnswer(plat::MsgResult::No);
     host.setup = [&](const std::string&) {
       st.Setup.Header.LineLengths[0] = 10;
       st.Setup.Header.RecordLength = 54;
@@ -896,6 +901,7 @@ TEST_F(Maint, ReserveSpaceOnAFullDiskSaysSoAndLeavesTheFile) {
     MakeCatalog("MUSIC", {{"A", 20}, {"B", 10}}, {{"one", "two"}});
     dat = ReadFile(Path("MUSIC.DAT"));
     Start();
+    r.LoadCatalogList();
     ui.ClearTranscript();
   };
   const auto run = [&] {

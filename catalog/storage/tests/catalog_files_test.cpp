@@ -656,13 +656,12 @@ TEST_F(CatalogFilesTest, OneRuleTellsAReadOnlyCatalogForRootAndForAPlainUser) {
       {"folder 555 (the files' bits are the catalog's)",
        [](const std::string& folder) -> std::function<void()> {
          ::chmod(folder.c_str(), 0555);
-         return [folder] { ::chmod(folder.c_str(), 0755); };
+         return [folder] { ::chmod(folder.c_str(), 0700); };
        },
        false},
       {"immutable entries file", immutable, true},
   };
   Make("CAT", {5});
-  ::chmod(dir.c_str(), 0755);
   for (const Case& c : cases) {
     const std::function<void()> undo = c.make(dir);
     EXPECT_EQ(CatalogIsReadOnly(dir, "CAT"), c.readOnly) << c.what;
@@ -682,16 +681,18 @@ TEST_F(CatalogFilesTest, OneRuleTellsAReadOnlyCatalogForRootAndForAPlainUser) {
   EXPECT_FALSE(FileIsReadOnly(dir + "/MISSING.DAT"));
   EXPECT_FALSE(CatalogIsReadOnly(dir, "MISSING"));
   // A plain user: root's 644 files are read-only to it, its own are not.
+  // It works in the folder (the scratch folders above are root's own).
   const auto asNobody = [&](const std::string& name) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-      ::_exit(CatalogIsReadOnly(dir, name) ? 1 : 0);
+      if (::chdir(dir.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      ::_exit(CatalogIsReadOnly(".", name) ? 1 : 0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
+  ::chmod(dir.c_str(), 0755);
   EXPECT_EQ(asNobody("CAT"), 1);
   Make("OWN", {5});
   ASSERT_EQ(::chown(Path("OWN.DAT").c_str(), 65534, 65534), 0);

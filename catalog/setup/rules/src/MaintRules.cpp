@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace qiv {
@@ -222,8 +223,9 @@ CatMaintRules::NewFiles::NewFiles(const std::string& folder, const std::string& 
 }
 
 void CatMaintRules::NewFiles::Remove() const {
-  plat::io::RemoveFile(dat);
-  if (!setWasThere) plat::io::RemoveFile(set);
+  // Clearing up after a failure: what cannot be removed stays, unlisted.
+  ::unlink(dat.c_str());
+  if (!setWasThere) ::unlink(set.c_str());
 }
 
 void CatMaintRules::NewCatalogFailed(const std::string& name, const NewFiles& made, int error, int runtimeError) {
