@@ -6,7 +6,6 @@
 // the main window only through MainWindowServices.
 #include "forms/TableRows.h"
 #include "mainwindow/Services.h"
-#include "setup/CatalogOps.h"
 #include "storage/CatalogState.h"
 
 #include <optional>
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace qiv {
+
+struct DeleteOutcome;
 
 class MaintHost {
 public:
