@@ -132,10 +132,13 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
 void ReadMacros(CatalogState& st) {
   plat::FileTable& files = *st.Files;
   std::string b(size_t(kMacroCount) * kMacroRecordSize, '\0');
-  if (const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MCR"), kModeRandom, kMacroRecordSize, 0)) {
-    ReadAll(files, fileNo, 0, b, b.size());
-    files.Close(fileNo);
-  }
+  // Reading never makes the file (the random mode would).
+  const std::string path = CatalogFile(st, ".MCR");
+  if (FileExists(path) == -1)
+    if (const int16_t fileNo = OpenFileWithPrompt(files, path, kModeRandom, kMacroRecordSize, 0)) {
+      ReadAll(files, fileNo, 0, b, b.size());
+      files.Close(fileNo);
+    }
   for (size_t i = 0; i < kMacroCount; ++i)
     st.Macro.Macros[i] = TrimStored(b.substr(i * kMacroRecordSize, kMacroTextSize));
 }
