@@ -94,6 +94,7 @@ float NewMemoNumber(int64_t fileLength) {
 int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   const float givenNo = memoNo;
   plat::FileTable& files = *st.Files;
+  const bool fileWasThere = FileExists(CatalogFile(st, ".MEM")) == -1;
   const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
   if (fileNo == 0) return plat::rterr::PathFileAccessError;
   // A number no record can have (below 1, not a number, too large) gets a
@@ -126,6 +127,8 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   const int closed = files.Close(fileNo);
   if (error == 0) error = closed;
   if (error != 0) memoNo = givenNo;
+  // A memo file made for a memo that could not be written goes again.
+  if (error != 0 && !fileWasThere) ::unlink(CatalogFile(st, ".MEM").c_str());
   return error;
 }
 

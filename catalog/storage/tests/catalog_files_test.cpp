@@ -700,4 +700,9 @@ TEST_F(CatalogFilesTest, OneRuleTellsAReadOnlyCatalogForRootAndForAPlainUser) {
   EXPECT_EQ(asNobody("OWN"), 0);
   ::chmod(Path("OWN.SET").c_str(), 0444);
   EXPECT_EQ(asNobody("OWN"), 1);
+  // Its own files in a folder it may not look into cannot be written.
+  ::chmod(Path("OWN.SET").c_str(), 0644);
+  ASSERT_EQ(::mkdir(Path("closed").c_str(), 0700), 0);
+  for (const char* f : {"OWN.DAT", "OWN.SET"}) ASSERT_EQ(::rename(Path(f).c_str(), Path(std::string("closed/") + f).c_str()), 0);
+  EXPECT_EQ(asNobody("closed/OWN"), 1);
 }
