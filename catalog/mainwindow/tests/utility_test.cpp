@@ -8,6 +8,7 @@
 #include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "platform/FileIoTesting.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
@@ -695,4 +696,22 @@ TEST_F(CopyEntries, AReadOnlyTargetThatIsNotOpenIsRefusedToo) {
   w->Utilities.CopyEntries();
   EXPECT_EQ(Bytes("TGT.DAT"), before);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog TGT is read-only. No entries can be copied into it."});
+}
+
+// A copy whose writes fail (each write of the target, once and from there
+// on, as on a full disk): the user is told, and the target keeps its count.
+TEST_F(CopyEntries, AFailedWriteIsToldAndTheTargetKeepsItsCount) {
+  Choose("SRC", "TGT");
+  namespace fault = plat::io::fault;
+  for (const bool persistent : {false, true})
+    for (int64_t nth = 1; nth <= 2; ++nth) {
+      ui.ClearTranscript();
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
+        w->Utilities.CopyEntries();
+      }
+      EXPECT_EQ(CountOf("TGT"), 1) << nth << persistent;
+      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write the catalog file: Disk full"}) << nth << persistent;
+    }
 }

@@ -770,6 +770,12 @@ TEST_F(Maint, NewAndImportInAReadOnlyFolderSaySoAndMakeNothing) {
                                                      "The folder " + ro.path() + " is read-only. No catalog can be imported into it."}));
   EXPECT_TRUE(host.imports.empty());
   EXPECT_EQ(host.captions, (std::vector<std::string>{"New Catalog", "New Catalog"}));
+  // The slots of Reserve Space are never written through a file opened
+  // for reading: the open itself says why.
+  LineDefTable defs;
+  CatalogHeader header;
+  ASSERT_TRUE(ReadDefinition(ro.path(), "MUSIC", defs, header));
+  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", header, 1), plat::rterr::PermissionDenied);
   EXPECT_EQ(Snapshot(dir), before);
 }
 
