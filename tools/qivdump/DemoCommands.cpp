@@ -179,7 +179,7 @@ int Macro(const std::vector<std::string>& a) {
   const int16_t length = qivlib::FilterMacro(plat::Utf8ToAnsi(a[4]), buffer);
   if (length <= 0) return Fail("no macro text");
   st.Macro.Macros[size_t(number)] = buffer.substr(0, size_t(length));
-  WriteMacros(st);
+  if (!WriteMacros(st)) return Fail("cannot write the macros: " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)));
   st.Files->CloseAll();
   return 0;
 }

@@ -1,8 +1,11 @@
 """A catalog on a read-only disk: it opens, the title says it is read-only,
-Save Entry says it cannot save and the typed text stays; File > Exit with
+Catalog Maintenance's Delete, Edit Catalog and Reserve Space each say it is
+read-only and what was not done (the catalog stays open and listed), Save
+Entry says it cannot save and the typed text stays; File > Exit with
 typed text asks first (Cancel keeps the window and the text, OK exits); the
 catalog's files are as they were."""
 import os
+import re
 
 import disks
 import journey
@@ -21,6 +24,25 @@ with journey.Journey() as j:
         app, main = qiv_common.start(j, program)
         if main.name != "QIV - BOOKS (read-only)":
             raise JourneyFailure("the main window is titled %r" % main.name)
+        # Catalog Maintenance: each writing command says why it does nothing.
+        app.menu("File", "Catalog Maintenance")
+        maint = app.window("Catalog Maintenance")
+        catalogs = maint.find("list", "Catalogs")
+        catalogs.find("list item", re.compile("^BOOKS")).click()
+        for button, what in (("Delete", "It was not deleted."), ("Edit Catalog", "Its format was not changed."),
+                             ("Reserve Space", "No space was reserved in it.")):
+            maint.button(button).press()
+            said = app.answer("OK", title=re.compile("^QIV$"))
+            if said != "The catalog BOOKS is read-only. " + what:
+                raise JourneyFailure("%s said %r" % (button, said))
+        if not any(i.startswith("BOOKS") for i in catalogs.items()):
+            raise JourneyFailure("BOOKS is no longer listed: %r" % catalogs.items())
+        app.close(maint, "Save / Exit", then=main)
+        with open(os.path.join(program, "QIV.INI"), newline="") as f:
+            if "CurrentDB=%s" % os.path.join(view, "BOOKS") not in f.read():
+                raise JourneyFailure("QIV.INI no longer names the catalog")
+        if main.name != "QIV - BOOKS (read-only)":
+            raise JourneyFailure("after Catalog Maintenance the main window is titled %r" % main.name)
         # Browsing works: the entry is shown.
         app.menu("View", "Previous")
         if main.entry("Line 1").text.rstrip() != "Dune":

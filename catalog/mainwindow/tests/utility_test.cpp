@@ -8,6 +8,7 @@
 #include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "platform/FileIoTesting.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
@@ -639,4 +640,78 @@ TEST_F(SecondWriter, ClosingKeepsEntriesSavedSinceTheOpen) {
   CloseCatalog(st, st.Catalog.CatalogFileNo);
   st.Catalog.CatalogFileNo = 0;
   EXPECT_EQ(CountOf("BOOKS"), 4);
+}
+
+// ---- A read-only catalog, as the one rule tells it
+
+namespace {
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().filename().string()] = testsupport::ReadFile(e.path());
+  return out;
+}
+}  // namespace
+
+// Files without write permission, run as root (as CI runs): the catalog
+// opens read-only, and every command of the window that writes into it
+// says so once and writes nothing.
+TEST_F(Utilities, EveryWritingCommandOnACatalogOfMode444SaysSoAndWritesNothing) {
+  Make("SRC", {{0, {12, kLinePlain}}}, {{{{0, "Copied"}}}});
+  Books({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}});
+  st.Files->CloseAll();
+  for (const char* f : {"BOOKS.DAT", "BOOKS.SET"}) std::filesystem::permissions(dir / f, std::filesystem::perms(0444));
+  nb.forms["frmSrcDest"] = [this] {
+    st.Copy.Source = "SRC";
+    st.Copy.Target = "BOOKS";
+    return true;
+  };
+  struct Command {
+    const char* name;
+    std::function<void()> run;
+    std::string says;
+  };
+  const std::vector<Command> commands = {
+      {"ReIndex", [this] { w->Utilities.ReIndex(); }, "Its indexes were not rebuilt."},
+      {"Eliminate Deleted", [this] { w->Utilities.EliminateDeleted(); }, "Deleted entries cannot be erased."},
+      {"Copy Entries", [this] { w->Utilities.CopyEntries(); }, "No entries can be copied into it."},
+      {"Search & Replace", [this] { w->Utilities.Replace(); }, "Nothing can be replaced in it."},
+  };
+  for (const Command& c : commands) {
+    Open("BOOKS");
+    ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
+    const auto before = Snapshot(dir.path());
+    ui.ClearTranscript();
+    c.run();
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. " + c.says}) << c.name;
+    EXPECT_EQ(Snapshot(dir.path()), before) << c.name;
+    st.Files->CloseAll();
+  }
+}
+
+TEST_F(CopyEntries, AReadOnlyTargetThatIsNotOpenIsRefusedToo) {
+  Choose("SRC", "TGT");
+  std::filesystem::permissions(dir / "TGT.DAT", std::filesystem::perms(0444));
+  const std::string before = Bytes("TGT.DAT");
+  w->Utilities.CopyEntries();
+  EXPECT_EQ(Bytes("TGT.DAT"), before);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog TGT is read-only. No entries can be copied into it."});
+}
+
+// A copy whose writes fail (each write of the target, once and from there
+// on, as on a full disk): the user is told, and the target keeps its count.
+TEST_F(CopyEntries, AFailedWriteIsToldAndTheTargetKeepsItsCount) {
+  Choose("SRC", "TGT");
+  namespace fault = plat::io::fault;
+  for (const bool persistent : {false, true})
+    for (int64_t nth = 1; nth <= 2; ++nth) {
+      ui.ClearTranscript();
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
+        w->Utilities.CopyEntries();
+      }
+      EXPECT_EQ(CountOf("TGT"), 1) << nth << persistent;
+      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write the catalog file: Disk full"}) << nth << persistent;
+    }
 }

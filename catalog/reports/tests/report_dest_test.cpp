@@ -4,6 +4,10 @@
 
 #include "reports/ReportDestRules.h"
 
+#include "platform/FileIoTesting.h"
+
+#include <filesystem>
+
 using namespace qiv;
 using reportstest::Reports;
 using reportstest::FakeMain;
@@ -87,4 +91,45 @@ TEST_F(Reports, ReportOptionsWithoutAFormatAndViewOnly) {
   l.Options.Dest = 0;
   EXPECT_FALSE(ReportDestRules::Ok(st, l.Options, nullptr).Close);
   EXPECT_EQ(st.Output.ReportDest, 1);
+}
+
+// OK on a catalog that cannot keep the options: they hold for the session,
+// and the user is told once that they were not stored, on a read-only
+// catalog (mode 444, run as root) and on a full disk (each write failed).
+TEST_F(Reports, ReportOptionsThatCannotBeStoredSaySo) {
+  OpenOnDisk();
+  const std::string set = testsupport::ReadFile(dir / "BOOKS.SET");
+  ReportOptions o = ReportDestRules::Load(st).Options;
+  o.TopMargin = "7";
+  const std::string kept = "The report options will hold until the catalog is closed, but could not be stored in it.";
+  namespace fault = plat::io::fault;
+  for (int64_t nth = 1; nth <= 4; ++nth) {
+    ui.ClearTranscript();
+    st.Catalog.CurrentSettings.TopMargin = 0;
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(nth, ENOSPC, true, fault::Op::Write);
+      EXPECT_TRUE(ReportDestRules::Ok(st, o, nullptr).Close);
+    }
+    EXPECT_EQ(st.Catalog.CurrentSettings.TopMargin, 7);
+    if (testsupport::ReadFile(dir / "BOOKS.SET") != set) {
+      EXPECT_EQ(StoredSettings().TopMargin, 7) << nth;  // the failed write was another file's
+      EXPECT_TRUE(ui.Messages().empty()) << nth;
+      testsupport::WriteFile(dir / "BOOKS.SET", set);
+      continue;
+    }
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write BOOKS.SET. " + kept}) << nth;
+  }
+  st.Files->CloseAll();
+  std::filesystem::permissions(dir / "BOOKS.DAT", std::filesystem::perms(0444));
+  std::filesystem::permissions(dir / "BOOKS.SET", std::filesystem::perms(0444));
+  st.Catalog.CatalogFileNo = OpenCatalog(st, dir.path(), "BOOKS");
+  ASSERT_GT(st.Catalog.CatalogFileNo, 0);
+  ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
+  ui.ClearTranscript();
+  o.TopMargin = "9";
+  EXPECT_TRUE(ReportDestRules::Ok(st, o, nullptr).Close);
+  EXPECT_EQ(st.Catalog.CurrentSettings.TopMargin, 9);
+  EXPECT_EQ(testsupport::ReadFile(dir / "BOOKS.SET"), set);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. " + kept});
 }

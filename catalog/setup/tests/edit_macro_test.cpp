@@ -5,7 +5,10 @@
 #include "setup/EditMacroRules.h"
 #include "storage/AuxFiles.h"
 
+#include "platform/FileIoTesting.h"
+
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace qiv;
 using setuptest::Editors;
@@ -34,6 +37,40 @@ TEST_F(Editors, MacroKeysAndSave) {
   EXPECT_EQ(mcr.substr(12 * 70, 9), "Hi{ENTER}");
   EXPECT_EQ(MacroEditText(st.Macro, 12), "Hi<Enter>");
   EXPECT_EQ(MacroEditText(st.Macro, 0), "");
+}
+
+// Save on a catalog that cannot keep the macro: the file and the key stay
+// as they were and the user is told once (the editor keeps the text). A
+// read-only catalog (mode 444, run as root) and a full disk (each write
+// failed, once and from there on).
+TEST_F(Editors, AMacroThatCannotBeSavedSaysWhyAndChangesNothing) {
+  OpenBooks();
+  ASSERT_TRUE(SaveMacro(st, 2, "Old"));
+  const std::string mcr = ReadFile(Path("BOOKS.MCR"));
+  namespace fault = plat::io::fault;
+  for (const bool persistent : {false, true})
+    for (int64_t nth = 1; nth <= 2; ++nth) {
+      ui.ClearTranscript();
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
+        EXPECT_FALSE(SaveMacro(st, 2, "New"));
+      }
+      EXPECT_EQ(ReadFile(Path("BOOKS.MCR")), mcr) << nth;
+      EXPECT_EQ(st.Macro.Macros[2], "Old") << nth;
+      EXPECT_EQ(ui.Messages(),
+                std::vector<std::string>{"Unable to save the macro in BOOKS.MCR: Disk full. The macro was not saved."})
+          << nth;
+    }
+  files.CloseAll();
+  for (const char* f : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.MCR"}) ::chmod(Path(f).c_str(), 0444);
+  Open("BOOKS");
+  ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
+  ui.ClearTranscript();
+  EXPECT_FALSE(SaveMacro(st, 2, "New"));
+  EXPECT_EQ(ReadFile(Path("BOOKS.MCR")), mcr);
+  EXPECT_EQ(st.Macro.Macros[2], "Old");
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. The macro was not saved."});
 }
 
 }  // namespace

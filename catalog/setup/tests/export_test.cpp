@@ -3,7 +3,10 @@
 
 #include "forms/Prompts.h"
 #include "setup/ExportRules.h"
+#include "platform/FileIoTesting.h"
 #include "platform/Ini.h"
+
+#include <sys/stat.h>
 
 using namespace qiv;
 using setuptest::Exists;
@@ -220,3 +223,29 @@ TEST_F(Export, MappedLinesAndBlankLines) {
 }
 
 }  // namespace
+
+// A destination that cannot be written: read-only (mode 444, run as root)
+// it is refused before anything is written; on a full disk (each write of
+// the run failed from there on) the user is told why.
+TEST_F(Export, AReadOnlyOrFullDestinationSaysWhy) {
+  ui.PushAnswer(plat::MsgResult::Yes);
+  host.number = "AB12";
+  ASSERT_EQ(PrepareExport(st, ex, host), -1);
+  Current(1);
+  const std::string dat = ReadFile(target + "/DEST.DAT");
+  {
+    namespace fault = plat::io::fault;
+    fault::ScopedFaults faults;
+    fault::FailNthCall(1, ENOSPC, true, fault::Op::Write);
+    ExportEntries(st, ex, host);
+  }
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Messages()[1], "Unable to write " + target + "/DEST.DAT: Disk full");
+  EXPECT_EQ(ReadFile(target + "/DEST.DAT").substr(0, 54), dat.substr(0, 54));
+  ::chmod((target + "/DEST.DAT").c_str(), 0444);
+  ui.ClearTranscript();
+  EXPECT_EQ(ExportEntries(st, ex, host), 0);
+  EXPECT_EQ(ReadFile(target + "/DEST.DAT").substr(0, 54), dat.substr(0, 54));
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog DEST is read-only. No entries were moved to it."});
+  EXPECT_TRUE(host.shown.empty());
+}

@@ -12,9 +12,14 @@
 
 #include "platform/FileIoTesting.h"
 #include "platform/Ini.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/ReadOnly.h"
 
 #include <deque>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <functional>
 #include <sys/stat.h>
 
@@ -321,22 +326,6 @@ TEST_F(Edit, AFailedWriteLeavesTheOldCatalog) {
       EXPECT_NE(ui.Messages()[1].find("could not be rewritten"), std::string::npos) << what;
     }
   }
-}
-
-TEST_F(Edit, AReadOnlyCatalogIsRefusedSilently) {
-  MakeCatalog("MUSIC", kLines, kEntries);
-  Start();
-  testsupport::ReadOnlyPath readOnly(Path("MUSIC.SET"));
-  ASSERT_EQ(readOnly.Error(), "");
-  const std::string dat = ReadFile(Path("MUSIC.DAT")), set = ReadFile(Path("MUSIC.SET"));
-  bool opened = false;
-  EditWith([&] { opened = true; });
-  EXPECT_FALSE(opened);
-  host.numbers = {};
-  r.cmdReserveSpace_Click();
-  EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat);
-  EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set);
-  EXPECT_TRUE(ui.Transcript().empty());
 }
 
 TEST_F(Edit, NewKeysAskOnceAndChangedKeyedWidthsReindex) {
@@ -667,6 +656,270 @@ TEST_F(Maint, BackupCopiesEveryFileIntoADatedFolder) {
   ASSERT_TRUE(again.ok);
   EXPECT_NE(again.folder, b.folder);
   EXPECT_FALSE(BackupCatalog(odd + "/NOSUCH", work, 0).ok);
+}
+
+// The files of a catalog in use, as bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().filename().string()] = ReadFile(e.path().string());
+  return out;
+}
+
+// Each writing command of the window on a read-only catalog: a read-only
+// disk, files without write permission as root, root's files as a plain
+// user. Each says once that the catalog is read-only and what was not
+// done, writes nothing, and leaves the catalog open and listed.
+struct ReadOnlyMaint : RenameDelete {
+  struct Command {
+    const char* name;
+    std::function<void(ReadOnlyMaint&)> run;
+    std::string says;
+  };
+  static std::vector<Command> Commands() {
+    return {
+        {"Edit Catalog", [](ReadOnlyMaint& t) { t.r.cmdChangeFormat_Click(); }, "Its format was not changed."},
+        {"Reserve Space", [](ReadOnlyMaint& t) { t.r.cmdReserveSpace_Click(); }, "No space was reserved in it."},
+        {"Rename", [](ReadOnlyMaint& t) { t.r.cmdRename_Click(); }, "It was not renamed."},
+        {"Delete", [](ReadOnlyMaint& t) { t.r.cmdDelete_Click(); }, "It was not deleted."},
+    };
+  }
+  // Runs one command on the catalog MUSIC of folder, open there; the
+  // failures, as text ("" when it went as it should).
+  std::string Check(const Command& c, const std::string& folder, bool checkIni = true) {
+    std::string bad;
+    if (checkIni) plat::WritePrivateProfileString("Database", "CurrentDB", folder + "/MUSIC", st.Paths.IniPath);
+    const auto before = Snapshot(folder);
+    ui.ClearTranscript();
+    host.setup = [](const std::string&) { return true; };
+    host.numbers = {std::string("5")};
+    host.names = {std::string("DISCO")};
+    r.FolderChanged(folder);
+    HighlightName("MUSIC");
+    c.run(*this);
+    const std::string want = "The catalog MUSIC is read-only. " + c.says;
+    if (ui.Messages() != std::vector<std::string>{want}) {
+      bad += "said:";
+      for (const auto& m : ui.Messages()) bad += " [" + m + "]";
+      bad += "\n";
+    }
+    if (Snapshot(folder) != before) bad += "files changed\n";
+    if (r.HighlightedName() != "MUSIC") bad += "not listed\n";
+    if (st.Catalog.CatalogName != "MUSIC" || st.Catalog.CatalogFileNo <= 0) bad += "closed\n";
+    if (checkIni && plat::GetPrivateProfileString("Database", "CurrentDB", "", st.Paths.IniPath) != folder + "/MUSIC")
+      bad += "CurrentDB changed\n";
+    return bad;
+  }
+};
+
+TEST_F(ReadOnlyMaint, EveryWritingCommandSaysAReadOnlyCatalogIsReadOnlyAndWritesNothing) {
+  Make();
+  // A read-only disk.
+  {
+    testsupport::ReadOnlyView ro(dir);
+    ASSERT_TRUE(ro.Mounted()) << ro.Why();
+    for (const Command& c : Commands()) {
+      Open("MUSIC", ro.path());
+      Start();
+      EXPECT_EQ(Check(c, ro.path()), "") << c.name << " on a read-only disk";
+      files.CloseAll();
+    }
+  }
+  // Files without write permission, as root.
+  for (const char* f : {"MUSIC.DAT", "MUSIC.SET", "MUSIC.MCR"}) ::chmod(Path(f).c_str(), 0444);
+  for (const Command& c : Commands()) {
+    Open("MUSIC");
+    Start();
+    EXPECT_EQ(Check(c, dir), "") << c.name << " on files of mode 444";
+    files.CloseAll();
+  }
+  // Root's files of mode 644, as a plain user, in a folder it may read
+  // (reached as its working folder: the scratch folders above are root's).
+  for (const char* f : {"MUSIC.DAT", "MUSIC.SET", "MUSIC.MCR"}) ::chmod(Path(f).c_str(), 0644);
+  ::chmod(dir.c_str(), 0755);
+  for (const Command& c : Commands()) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      Open("MUSIC", ".");
+      Start();
+      const std::string bad = Check(c, ".", false);
+      if (!bad.empty()) std::fprintf(stderr, "%s", bad.c_str());
+      ::_exit(bad.empty() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << " as a plain user";
+  }
+}
+
+// New and Import make a catalog: in a read-only folder they say so first.
+TEST_F(Maint, NewAndImportInAReadOnlyFolderSaySoAndMakeNothing) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  testsupport::ReadOnlyView ro(dir);
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  Start();
+  r.FolderChanged(ro.path());
+  const auto before = Snapshot(dir);
+  host.names = {std::string("FRESH"), std::string("PEOPLE")};
+  host.table = dir + "/people.dbf";
+  host.setup = [](const std::string&) { return true; };
+  r.cmdNew_Click();
+  r.cmdImportDBase_Click();
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"The folder " + ro.path() + " is read-only. No catalog can be made in it.",
+                                                     "The folder " + ro.path() + " is read-only. No catalog can be imported into it."}));
+  EXPECT_TRUE(host.imports.empty());
+  EXPECT_EQ(host.captions, (std::vector<std::string>{"New Catalog", "New Catalog"}));
+  // The slots of Reserve Space are never written through a file opened
+  // for reading: the open itself says why.
+  LineDefTable defs;
+  CatalogHeader header;
+  ASSERT_TRUE(ReadDefinition(ro.path(), "MUSIC", defs, header));
+  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", header, 1), plat::rterr::PermissionDenied);
+  EXPECT_EQ(Snapshot(dir), before);
+}
+
+namespace fault = plat::io::fault;
+
+// Counts the write calls (removals included) of one run, then fails each
+// in turn, once and from there on, with the files made afresh each time.
+template <class Setup, class Run, class Check>
+void EveryWriteFails(Setup setup, Run run, Check check) {
+  int64_t calls = 0;
+  setup();
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(INT64_MAX, EIO, false, fault::Op::Write);
+    run();
+    calls = fault::CallCount(fault::Op::Write);
+  }
+  ASSERT_GT(calls, 0);
+  for (const bool persistent : {false, true})
+    for (int64_t nth = 1; nth <= calls; ++nth) {
+      setup();
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(nth, persistent ? ENOSPC : EACCES, persistent, fault::Op::Write);
+        run();
+      }
+      check(std::to_string(nth) + (persistent ? " on" : " once"));
+    }
+}
+
+TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
+  std::map<std::string, std::string> before;
+  const auto setup = [&] {
+    files.CloseAll();
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+    Make();
+    Open("MUSIC");
+    st.Paths.IniPath = Path("QIV.INI");
+    plat::WritePrivateProfileString("Database", "CurrentDB", dir + "/MUSIC", st.Paths.IniPath);
+    Start();
+    r.LoadCatalogList();
+    HighlightName("MUSIC");
+    before = Snapshot(dir);
+    ui.ClearTranscript();
+  };
+  const auto run = [&] {
+    ui.PushAnswer(plat::MsgResult::Yes);
+    r.cmdDelete_Click();
+  };
+  bool sawNothingRemoved = false, sawSomeRemoved = false;
+  EveryWriteFails(setup, run, [&](const std::string& what) {
+    const auto after = Snapshot(dir);
+    const std::vector<std::string> all = ui.Messages();
+    ASSERT_FALSE(all.empty()) << what;
+    const std::vector<std::string> said(all.begin() + 1, all.end());  // after the question
+    if (after.count("MUSIC.DAT")) {
+      // Nothing went: the catalog is as it was, open and listed.
+      sawNothingRemoved = true;
+      EXPECT_EQ(after.size(), before.size()) << what;
+      EXPECT_EQ(after.at("MUSIC.SET"), before.at("MUSIC.SET")) << what;
+      ASSERT_EQ(said.size(), 1u) << what;
+      EXPECT_EQ(said[0].find("MUSIC.DAT could not be removed: "), 0u) << what << ": " << said[0];
+      EXPECT_NE(said[0].find("The catalog MUSIC was not deleted."), std::string::npos) << what;
+      EXPECT_EQ(st.Catalog.CatalogName, "MUSIC") << what;
+      EXPECT_GT(st.Catalog.CatalogFileNo, 0) << what;
+      EXPECT_EQ(r.HighlightedName(), "MUSIC") << what;
+      EXPECT_EQ(plat::GetPrivateProfileString("Database", "CurrentDB", "", st.Paths.IniPath), dir + "/MUSIC") << what;
+      return;
+    }
+    // The entries file went: the catalog is gone, and every file left is named.
+    EXPECT_EQ(st.Catalog.CatalogName, "") << what;
+    EXPECT_EQ(r.HighlightedName(), "OTHER") << what;
+    std::string left;
+    for (const auto& [f, bytes] : after)
+      if (f.rfind("MUSIC", 0) == 0 && f != IndexFileName(1, "MUSIC")) left += f + " could not be removed: ";
+    if (left.empty()) {
+      EXPECT_TRUE(said.empty()) << what;
+      return;
+    }
+    sawSomeRemoved = true;
+    ASSERT_EQ(said.size(), 1u) << what;
+    EXPECT_EQ(said[0].find("The catalog MUSIC was deleted, but not all of its files: "), 0u) << what << ": " << said[0];
+    for (const auto& [f, bytes] : after) {
+      if (f.rfind("MUSIC", 0) == 0 && f != IndexFileName(1, "MUSIC")) {
+        EXPECT_NE(said[0].find(f + " could not be removed: "), std::string::npos) << what << ": " << f;
+      }
+    }
+  });
+  EXPECT_TRUE(sawNothingRemoved);
+  EXPECT_TRUE(sawSomeRemoved);
+}
+
+TEST_F(Maint, ANewCatalogThatCannotBeWrittenLeavesNothing) {
+  const auto setup = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+    MakeCatalog("MUSIC", kLines, kEntries);
+    Start();
+    r.LoadCatalogList();
+    ui.ClearTranscript();
+  };
+  const auto run = [&] {
+    host.names = {std::string("FRESH")};
+    host.setup = [&](const std::string&) {
+      st.Setup.Header.LineLengths[0] = 10;
+      st.Setup.Header.RecordLength = 54;
+      return true;
+    };
+    r.cmdNew_Click();
+  };
+  EveryWriteFails(setup, run, [&](const std::string& what) {
+    const bool made = Exists(Path("FRESH.DAT"));
+    if (made) {
+      // The failed write was not the new catalog's (none is left out).
+      EXPECT_EQ(ReadFile(Path("FRESH.DAT")).size(), 54u) << what;
+      EXPECT_EQ(ReadFile(Path("FRESH.SET")).size(), 1074u) << what;
+      return;
+    }
+    EXPECT_FALSE(Exists(Path("FRESH.SET"))) << what;
+    ASSERT_FALSE(ui.Messages().empty()) << what;
+    EXPECT_EQ(ui.Messages().back().find("The catalog FRESH could not be made: "), 0u) << what << ": " << ui.Messages().back();
+    EXPECT_EQ(Listed(), std::vector<std::string>{"MUSIC   \t 3"}) << what;
+  });
+}
+
+TEST_F(Maint, ReserveSpaceOnAFullDiskSaysSoAndLeavesTheFile) {
+  std::string dat;
+  const auto setup = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+    MakeCatalog("MUSIC", {{"A", 20}, {"B", 10}}, {{"one", "two"}});
+    dat = ReadFile(Path("MUSIC.DAT"));
+    Start();
+    r.LoadCatalogList();
+    ui.ClearTranscript();
+  };
+  const auto run = [&] {
+    host.numbers = {std::string("3")};
+    ui.PushAnswer(plat::MsgResult::Yes);
+    r.cmdReserveSpace_Click();
+  };
+  EveryWriteFails(setup, run, [&](const std::string& what) {
+    EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat) << what;
+    ASSERT_EQ(ui.Messages().size(), 2u) << what;
+    EXPECT_EQ(ui.Messages()[1].find("Unable to reserve space in MUSIC.DAT: "), 0u) << what << ": " << ui.Messages()[1];
+  });
 }
 
 }  // namespace

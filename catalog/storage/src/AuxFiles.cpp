@@ -94,6 +94,7 @@ float NewMemoNumber(int64_t fileLength) {
 int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   const float givenNo = memoNo;
   plat::FileTable& files = *st.Files;
+  const bool fileWasThere = FileExists(CatalogFile(st, ".MEM")) == -1;
   const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MEM"), kModeRandom, kMemoRecordSize, 0);
   if (fileNo == 0) return plat::rterr::PathFileAccessError;
   // A number no record can have (below 1, not a number, too large) gets a
@@ -126,32 +127,34 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   const int closed = files.Close(fileNo);
   if (error == 0) error = closed;
   if (error != 0) memoNo = givenNo;
+  // A memo file made for a memo that could not be written goes again.
+  if (error != 0 && !fileWasThere) ::unlink(CatalogFile(st, ".MEM").c_str());
   return error;
 }
 
 void ReadMacros(CatalogState& st) {
   plat::FileTable& files = *st.Files;
   std::string b(size_t(kMacroCount) * kMacroRecordSize, '\0');
-  if (const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MCR"), kModeRandom, kMacroRecordSize, 0)) {
-    ReadAll(files, fileNo, 0, b, b.size());
-    files.Close(fileNo);
-  }
+  // Reading never makes the file (the random mode would).
+  const std::string path = CatalogFile(st, ".MCR");
+  if (FileExists(path) == -1)
+    if (const int16_t fileNo = OpenFileWithPrompt(files, path, kModeRandom, kMacroRecordSize, 0)) {
+      ReadAll(files, fileNo, 0, b, b.size());
+      files.Close(fileNo);
+    }
   for (size_t i = 0; i < kMacroCount; ++i)
     st.Macro.Macros[i] = TrimStored(b.substr(i * kMacroRecordSize, kMacroTextSize));
 }
 
-void WriteMacros(CatalogState& st) {
+bool WriteMacros(CatalogState& st) {
   std::string b;
   for (size_t i = 0; i < kMacroCount; ++i) {
     std::string rec = Fixed(st.Macro.Macros[i], kMacroTextSize) + std::string(2, '\0');
     PutInt16(rec, kMacroTextSize, 2);
     b += rec;
   }
-  plat::FileTable& files = *st.Files;
-  if (const int16_t fileNo = OpenFileWithPrompt(files, CatalogFile(st, ".MCR"), kModeRandom, kMacroRecordSize, 0)) {
-    files.WriteAt(fileNo, 0, b.data(), b.size());
-    files.Close(fileNo);
-  }
+  // A new file in the old one's place: a failed write leaves the old macros.
+  return plat::io::ReplaceFile(CatalogFile(st, ".MCR"), b);
 }
 
 void InitMacroKeys(MacroTable& macros) {

@@ -10,6 +10,7 @@
 #include "qivlib/TextOps.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -164,24 +165,31 @@ int32_t RecordLengthFor(const CatalogHeader& header) {
   return std::max<int32_t>(17 + sum, kHeaderSize);
 }
 
+bool FileIsReadOnly(const std::string& path) {
+  struct stat s;
+  // What cannot be looked at cannot be written either.
+  if (::stat(path.c_str(), &s) != 0) return errno != ENOENT && errno != ENOTDIR;
+  if ((s.st_mode & 0222) == 0) return true;
+  // access() answers for the mount and an immutable file even to root.
+  return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
+bool CatalogIsReadOnly(const std::string& folder, const std::string& name) {
+  const std::string stem = JoinPath(folder, name);
+  return FileIsReadOnly(stem + ".DAT") || FileIsReadOnly(stem + ".SET");
+}
+
 int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::string& name) {
   const std::string stem = JoinPath(folder, name);
   const std::string dat = stem + ".DAT";
   const std::string set = stem + ".SET";
   if (FileExists(dat) != -1) return 0;
-  // Read-only means no write permission bit at all (access() would say
-  // writable to root).
-  struct stat s;
-  st.Catalog.CatalogReadOnly = (::stat(dat.c_str(), &s) == 0 && (s.st_mode & 0222) == 0) ? -1 : 0;
+  st.Catalog.CatalogReadOnly = CatalogIsReadOnly(folder, name) ? -1 : 0;
   if (FileSize(dat) <= 0) return 0;
   if (FileExists(set) != -1 || FileSize(set) <= 0) return 0;
   ReadCatalogDefinition(st, folder, name, st.Catalog.LineDefs, st.Catalog.CurrentHeader);
   if (!(st.Catalog.CurrentHeader.EntryCount >= 0)) return 0;
   const int16_t fileNo = OpenFileWithPrompt(*st.Files, dat, kModeBinary, 0, 0);
-  // So does an entries file that cannot be written for another reason: a
-  // read-only disk (which access() reports even to root), or a file of
-  // another user.
-  if (fileNo > 0 && ::access(dat.c_str(), W_OK) != 0) st.Catalog.CatalogReadOnly = -1;
   // A save or sort that was cut short left its mark: the indexes are
   // rebuilt before anyone reads them.
   if (fileNo > 0) RepairInterruptedChange(st, folder, name, fileNo);
@@ -299,8 +307,7 @@ int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable&
   return err;
 }
 
-bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
-                        CatalogHeader& header) {
+void NewCatalogDefinition(LineDefTable& lineDefs, CatalogHeader& header) {
   header.EntryCount = 0;
   header.LineLengths.fill(0);
   header.RecordLength = 0;
@@ -308,6 +315,11 @@ bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
     lineDefs[i].LineType = kLinePlain;
     lineDefs[i].Name = Fixed("Line " + std::to_string(i + 1), kLineNameSize);
   }
+}
+
+bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
+                        CatalogHeader& header) {
+  NewCatalogDefinition(lineDefs, header);
   // A new catalog gets the defaults themselves, not the open catalog's case
   // mode and report name.
   CatalogSettings defaults;

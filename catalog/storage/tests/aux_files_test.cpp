@@ -122,6 +122,15 @@ TEST_F(AuxFilesTest, AFailedMemoWriteLeavesWholeRecordsOnly) {
       EXPECT_EQ(ReadFile(Path("BOOKS.MEM")), before) << given << persistent;
     }
   }
+  // The first memo of a catalog: a failed write leaves no memo file.
+  for (const bool persistent : {false, true}) {
+    std::remove(Path("BOOKS.MEM").c_str());
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(1, ENOSPC, persistent, plat::io::fault::Op::Write);
+    float memoNo = 0;
+    EXPECT_EQ(WriteMemo(st, memoNo, "the first memo"), plat::rterr::DiskFull);
+    EXPECT_FALSE(Exists(Path("BOOKS.MEM"))) << persistent;
+  }
 }
 
 TEST_F(AuxFilesTest, AMemoOnAFullDiskIsCutBackToWholeRecords) {

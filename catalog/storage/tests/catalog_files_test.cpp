@@ -10,6 +10,11 @@
 #include <cmath>
 #include <limits>
 #include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qiv;
 using namespace qivtest;
@@ -612,4 +617,92 @@ TEST_F(CatalogFilesTest, CountsAreCutToWhatTheFileHolds) {
   h.EntryCount = std::numeric_limits<float>::infinity();
   h.RecordLength = 0;
   EXPECT_EQ(HeldEntries(h, 1000), 0);
+}
+
+// The one rule of what is read-only, as the title shows it and every
+// writing command asks it: each way a catalog cannot be written, for root
+// (as the tests run) and for a plain user.
+TEST_F(CatalogFilesTest, OneRuleTellsAReadOnlyCatalogForRootAndForAPlainUser) {
+  ASSERT_EQ(::geteuid(), 0u) << "the rule is checked as root, as a person's machine may run it";
+  struct Case {
+    const char* what;
+    std::function<std::function<void()>(const std::string& folder)> make;  // returns the undo
+    bool readOnly;
+  };
+  const auto chmodFile = [](const char* file, mode_t mode) {
+    return [=](const std::string& folder) -> std::function<void()> {
+      const std::string p = folder + "/" + file;
+      ::chmod(p.c_str(), mode);
+      return [p] { ::chmod(p.c_str(), 0644); };
+    };
+  };
+  const auto immutable = [](const std::string& folder) -> std::function<void()> {
+    const std::string p = folder + "/CAT.DAT";
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    int flags = 0;
+    ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+    flags |= FS_IMMUTABLE_FL;
+    EXPECT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0) << "immutable: " << std::strerror(errno);
+    return [fd, flags]() mutable {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      ::close(fd);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"writable", [](const std::string&) { return std::function<void()>([] {}); }, false},
+      {"entries file 444", chmodFile("CAT.DAT", 0444), true},
+      {"definition file 444", chmodFile("CAT.SET", 0444), true},
+      {"folder 555 (the files' bits are the catalog's)",
+       [](const std::string& folder) -> std::function<void()> {
+         ::chmod(folder.c_str(), 0555);
+         return [folder] { ::chmod(folder.c_str(), 0700); };
+       },
+       false},
+      {"immutable entries file", immutable, true},
+  };
+  Make("CAT", {5});
+  for (const Case& c : cases) {
+    const std::function<void()> undo = c.make(dir);
+    EXPECT_EQ(CatalogIsReadOnly(dir, "CAT"), c.readOnly) << c.what;
+    ASSERT_GT(Open("CAT"), 0) << c.what;
+    EXPECT_EQ(st.Catalog.CatalogReadOnly, c.readOnly ? -1 : 0) << c.what;
+    files.CloseAll();
+    undo();
+  }
+  // A read-only disk, whatever the bits say.
+  {
+    testsupport::ReadOnlyView ro(dir);
+    ASSERT_TRUE(ro.Mounted()) << ro.Why();
+    EXPECT_TRUE(CatalogIsReadOnly(ro.path(), "CAT"));
+    EXPECT_TRUE(FileIsReadOnly(ro.path()));
+    EXPECT_FALSE(FileIsReadOnly(ro.path() + "/MISSING.DAT"));
+  }
+  EXPECT_FALSE(FileIsReadOnly(dir + "/MISSING.DAT"));
+  EXPECT_FALSE(CatalogIsReadOnly(dir, "MISSING"));
+  // A plain user: root's 644 files are read-only to it, its own are not.
+  // It works in the folder (the scratch folders above are root's own).
+  const auto asNobody = [&](const std::string& name) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      ::_exit(CatalogIsReadOnly(".", name) ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(asNobody("CAT"), 1);
+  Make("OWN", {5});
+  ASSERT_EQ(::chown(Path("OWN.DAT").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(Path("OWN.SET").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(asNobody("OWN"), 0);
+  ::chmod(Path("OWN.SET").c_str(), 0444);
+  EXPECT_EQ(asNobody("OWN"), 1);
+  // Its own files in a folder it may not look into cannot be written.
+  ::chmod(Path("OWN.SET").c_str(), 0644);
+  ASSERT_EQ(::mkdir(Path("closed").c_str(), 0700), 0);
+  for (const char* f : {"OWN.DAT", "OWN.SET"}) ASSERT_EQ(::rename(Path(f).c_str(), Path(std::string("closed/") + f).c_str()), 0);
+  EXPECT_EQ(asNobody("closed/OWN"), 1);
 }

@@ -101,6 +101,11 @@ bool Sync(int fd) {
   return r == 0;
 }
 
+bool RemoveFile(const std::string& path) {
+  if (Injected(fault::Op::Write)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
+
 int OpenRegular(const std::string& path, int flags, mode_t mode) {
   const bool truncate = (flags & O_TRUNC) != 0;
   // Non-blocking, so that opening a FIFO cannot wait for its other end.

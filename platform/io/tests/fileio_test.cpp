@@ -52,6 +52,21 @@ TEST_F(FileIoTest, WritesAndReadsAt64BitOffsetsAndStopsAtEnd) {
   ASSERT_TRUE(Write(fd_, "x", 1));
 }
 
+// A removal reports what happened, and counts as a write for the seam.
+TEST_F(FileIoTest, RemoveFileSaysWhetherTheFileWent) {
+  const std::string other = path_ + ".other";
+  std::ofstream(other) << "x";
+  fault::FailNthCall(1, EROFS, false, fault::Op::Write);
+  EXPECT_FALSE(RemoveFile(other));
+  EXPECT_EQ(errno, EROFS);
+  EXPECT_EQ(::access(other.c_str(), F_OK), 0);
+  EXPECT_TRUE(RemoveFile(other));
+  EXPECT_NE(::access(other.c_str(), F_OK), 0);
+  EXPECT_FALSE(RemoveFile(other));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(fault::CallCount(fault::Op::Write), 3);
+}
+
 TEST_F(FileIoTest, NthCallFailsOnceOrForEver) {
   char c = 'a';
   struct Case { bool persistent; fault::Op op; int err; bool expect[4]; };

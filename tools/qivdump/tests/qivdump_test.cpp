@@ -2,6 +2,7 @@
 
 #include "platform/ScriptedUi.h"
 
+#include "testsupport/Files.h"
 #include "testsupport/Mounts.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -294,6 +296,43 @@ std::map<std::string, std::string> Files(const std::string& dir) {
   return files;
 }
 
+// The files of a folder with their bytes.
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().filename().string()] = testsupport::ReadFile(e.path().string());
+  return out;
+}
+
+// Runs qivdump as the plain user nobody in folder (reached as its working
+// folder, ".": the scratch folders above are root's), stderr joined.
+Result DumpAsNobody(const std::string& folder, const std::vector<std::string>& args) {
+  Result r;
+  int pipeFd[2];
+  if (::pipe(pipeFd) != 0) return r;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pipeFd[1], 1);
+    ::dup2(pipeFd[1], 2);
+    ::close(pipeFd[0]);
+    if (::chdir(folder.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+    std::vector<char*> argv{const_cast<char*>(QIVDUMP)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(QIVDUMP, argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFd[1]);
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(pipeFd[0], buf, sizeof buf)) > 0) r.out.append(buf, size_t(n));
+  ::close(pipeFd[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
 }  // namespace
 
 // Every verb that takes a line refuses one past the last line, and a line
@@ -375,4 +414,56 @@ TEST_F(QivDump, OnAFullDiskReportAndNewLeaveTheFilesAsTheyWere) {
   EXPECT_EQ(made.status, 1);
   EXPECT_NE(made.out.find("Disk full"), std::string::npos) << made.out;
   EXPECT_EQ(Files(d), before);
+}
+
+// Every verb that writes into a catalog, on a read-only catalog: a
+// read-only disk, files of mode 444 (root), root's files as a plain user.
+// Each exits 1 saying the catalog is read-only, and nothing changes.
+TEST_F(QivDump, EveryWritingVerbOnAReadOnlyCatalogSaysSoAndChangesNothing) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "Emma|b"}).status, 0);
+  ASSERT_EQ(Dump({"macro", dir, "BOOKS", "Alt+1", "Old"}).status, 0);
+  const std::vector<std::vector<std::string>> verbs = {
+      {"put", "1", "Changed|x"}, {"name", "0", "Title"},          {"formula", "1", "0", "+", "0"},
+      {"memo", "1", "A memo"},   {"macro", "Alt+1", "New"},       {"report", "PROG", "LIST", "1:0=5@1.1"},
+      {"reindex"},
+  };
+  const auto run = [&](const std::string& folder, const std::vector<std::string>& verb, bool nobody) {
+    std::vector<std::string> args{verb[0], nobody ? "." : folder, "BOOKS"};
+    for (size_t i = 1; i < verb.size(); ++i) args.push_back(verb[i] == "PROG" ? scratch.path() : verb[i]);
+    return nobody ? DumpAsNobody(folder, args) : Dump(args, true);
+  };
+  const auto check = [&](const std::string& folder, bool nobody, const std::string& condition) {
+    const auto before = FilesOf(folder);
+    for (const auto& verb : verbs) {
+      const Result got = run(folder, verb, nobody);
+      EXPECT_EQ(got.status, 1) << verb[0] << " " << condition << ": " << got.out;
+      EXPECT_EQ(got.out, "qivdump: the catalog is read-only\n") << verb[0] << " " << condition;
+      EXPECT_EQ(FilesOf(folder), before) << verb[0] << " " << condition;
+    }
+  };
+  {
+    testsupport::ReadOnlyView ro(dir);
+    ASSERT_TRUE(ro.Mounted()) << ro.Why();
+    check(ro.path(), false, "on a read-only disk");
+  }
+  for (const char* f : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.MCR"}) ::chmod((dir + "/" + f).c_str(), 0444);
+  check(dir, false, "on files of mode 444");
+  for (const char* f : {"BOOKS.DAT", "BOOKS.SET", "BOOKS.MCR"}) ::chmod((dir + "/" + f).c_str(), 0644);
+  ::chmod(dir.c_str(), 0755);
+  check(dir, true, "as a plain user");
+}
+
+// A macro that cannot be written on a full disk: exit 1 with the reason,
+// and no macro file (a new one is made whole or not at all).
+TEST(QivDumpDisk, AMacroOnAFullDiskSaysWhyAndLeavesNoFile) {
+  testsupport::SmallDisk disk(256 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  ASSERT_EQ(Dump({"new", disk.path(), "BOOKS", "10,6"}).status, 0);
+  ASSERT_EQ(Dump({"put", disk.path(), "BOOKS", "1", "Emma|b"}).status, 0);
+  ASSERT_TRUE(disk.Fill());
+  const Result got = Dump({"macro", disk.path(), "BOOKS", "Alt+1", "Text"}, true);
+  EXPECT_EQ(got.status, 1);
+  EXPECT_EQ(got.out, "qivdump: cannot write the macros: Disk full\n");
+  EXPECT_FALSE(testsupport::Exists(disk.path() + "/BOOKS.MCR"));
 }

@@ -138,12 +138,18 @@ void ShowWriteError(int error) {
                        plat::MsgIcon::Exclamation);
 }
 
+std::string ReadOnlyRefusalText(const std::string& name, const std::string& what) {
+  return "The catalog " + name + " is read-only. " + what;
+}
 std::string ReadOnlyRefusalText(const CatalogState& st, const std::string& what) {
-  return "The catalog " + st.Catalog.CatalogName + " is read-only. " + what;
+  return ReadOnlyRefusalText(st.Catalog.CatalogName, what);
 }
 
+void ShowReadOnlyRefusal(const std::string& name, const std::string& what) {
+  plat::Ui().Message(ReadOnlyRefusalText(name, what), kProgramTitle, plat::MsgIcon::Exclamation);
+}
 void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what) {
-  plat::Ui().Message(ReadOnlyRefusalText(st, what), kProgramTitle, plat::MsgIcon::Exclamation);
+  ShowReadOnlyRefusal(st.Catalog.CatalogName, what);
 }
 
 }  // namespace qiv

@@ -51,6 +51,7 @@ int64_t EntriesOf(const CatalogHeader& h) {
 
 void UtilityRules::ReIndex() {
   if (!CatalogOpen() || st_.Program.ViewOnly != 0 || st_.Program.SecurityCode == -1) return;
+  if (RefusedAsReadOnly("Its indexes were not rebuilt.")) return;
   EraseScreen();
   // No save changes entries or keys while the indexes are rebuilt, and the
   // entries saved before are all in.
@@ -169,6 +170,19 @@ void UtilityRules::EliminateDeleted() {
                      kProgramTitle);
 }
 
+// One Copy Entries run: the two catalogs, their definitions and files, and
+// how the copy went.
+struct UtilityRules::CopyRun {
+  std::string source, target;
+  bool sourceIsOpen = false, targetIsOpen = false;
+  LineDefTable sourceDefs, targetDefs;
+  CatalogHeader sourceHeader, targetHeader;
+  int16_t sourceFile = 0, targetFile = 0;
+  int64_t count = 0, targetCount = 0;
+  bool cancelled = false;
+  int error = 0;
+};
+
 void UtilityRules::CopyEntries() {
   if (!CatalogOpen() || st_.Program.ViewOnly != 0 || st_.Program.SecurityCode == -1 || !neighbours_.frmSrcDest ||
       !neighbours_.frmConfigCpy)
@@ -185,86 +199,102 @@ void UtilityRules::CopyEntries() {
   if (!neighbours_.frmSrcDest()) return;
   if (!neighbours_.frmConfigCpy()) return;
 
-  const std::string source = st_.Copy.Source, target = st_.Copy.Target;
-  const bool sourceIsOpen = source == st_.Catalog.CatalogName, targetIsOpen = target == st_.Catalog.CatalogName;
-  // Nothing may be written into a read-only open catalog.
-  if (targetIsOpen && RefusedAsReadOnly("No entries can be copied into it.")) return;
-
-  EntryRecord out;
-  out.Status = kStatusActive;
-  out.NextEntry = out.PrevEntry = out.MemoNo = 0;
+  CopyRun run;
+  run.source = st_.Copy.Source;
+  run.target = st_.Copy.Target;
+  run.sourceIsOpen = run.source == st_.Catalog.CatalogName;
+  run.targetIsOpen = run.target == st_.Catalog.CatalogName;
+  if (CopyTargetRefused(run)) return;
   plat::Ui().SetBusy(true);
-  LineDefTable sourceDefs, targetDefs;
-  CatalogHeader sourceHeader, targetHeader;
-  ReadCatalogDefinition(st_, st_.Paths.CatalogDir, source, sourceDefs, sourceHeader);
-  ReadCatalogDefinition(st_, st_.Paths.CatalogDir, target, targetDefs, targetHeader);
-
-  plat::FileTable& files = *st_.Files;
-  int16_t sourceFile = st_.Catalog.CatalogFileNo, targetFile = st_.Catalog.CatalogFileNo;
-  auto closeOwn = [&] {
-    if (!sourceIsOpen && sourceFile > 0) files.Close(sourceFile);
-    if (!targetIsOpen && targetFile > 0 && targetFile != sourceFile) files.Close(targetFile);
-  };
-  if (!sourceIsOpen) sourceFile = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, source + ".DAT"), kModeBinary, 0, 0);
-  if (sourceFile == 0) {
+  ReadCatalogDefinition(st_, st_.Paths.CatalogDir, run.source, run.sourceDefs, run.sourceHeader);
+  ReadCatalogDefinition(st_, st_.Paths.CatalogDir, run.target, run.targetDefs, run.targetHeader);
+  if (!OpenCopyFiles(run)) {
     plat::Ui().SetBusy(false);
     return;
   }
-  if (!targetIsOpen) {
-    targetFile = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, target + ".DAT"), kModeBinary, 0, 0);
-    if (targetFile == 0) {
-      if (!sourceIsOpen) files.Close(sourceFile);
-      plat::Ui().SetBusy(false);
-      return;
-    }
-  }
+  CopyEach(run);
+  FinishCopy(run);
+}
 
-  const int64_t count = EntriesOf(sourceHeader);
-  const int64_t targetCount = EntriesOf(targetHeader);
-  bool cancelled = false;
-  int error = 0;
-  {
-    BusyWindow busy(screen_);
-    st_.Progress.BeginProgress(float(count), "Copying Entries....", -1);
-    EntryScanner scan(st_, sourceHeader, sourceFile);
-    EntryRecord entry;
-    for (int64_t n = 1; n <= count; ++n) {
-      if (st_.Progress.StepProgress()) {
-        cancelled = true;
-        break;
-      }
-      if (scan.Read(entry, n) != -1) entry = EntryRecord{};
-      for (int a = 0; a < kLineCount; ++a) {
-        const int16_t width = targetHeader.LineLengths[size_t(a)];
-        std::string& line = out.Lines[size_t(a)];
-        if (width <= 0) {
-          line.clear();
-          continue;
-        }
-        const int from = st_.Copy.LineMap[size_t(a)];
-        const std::string& text = from >= 0 && from < kLineCount ? entry.Lines[size_t(from)] : std::string();
-        line.assign(size_t(width), ' ');
-        line.replace(0, std::min(text.size(), size_t(width)), text, 0, std::min(text.size(), size_t(width)));
-      }
-      error = WriteEntry(st_, out, targetHeader, float(targetCount + n), targetFile);
-      if (error != 0) break;
+bool UtilityRules::CopyTargetRefused(const CopyRun& run) {
+  // Nothing may be written into a read-only catalog, open or not.
+  const std::string what = "No entries can be copied into it.";
+  if (run.targetIsOpen) return RefusedAsReadOnly(what);
+  if (!CatalogIsReadOnly(st_.Paths.CatalogDir, run.target)) return false;
+  ShowReadOnlyRefusal(run.target, what);
+  return true;
+}
+
+bool UtilityRules::OpenCopyFiles(CopyRun& run) {
+  plat::FileTable& files = *st_.Files;
+  run.sourceFile = run.targetFile = st_.Catalog.CatalogFileNo;
+  if (!run.sourceIsOpen)
+    run.sourceFile = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, run.source + ".DAT"), kModeBinary, 0, 0);
+  if (run.sourceFile == 0) return false;
+  if (!run.targetIsOpen) {
+    run.targetFile = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, run.target + ".DAT"), kModeBinary, 0, 0);
+    if (run.targetFile == 0) {
+      if (!run.sourceIsOpen) files.Close(run.sourceFile);
+      return false;
     }
-    busy.Release();
-    st_.Progress.EndProgress();
   }
-  if (cancelled || error != 0) {
+  run.count = EntriesOf(run.sourceHeader);
+  run.targetCount = EntriesOf(run.targetHeader);
+  return true;
+}
+
+void UtilityRules::CopyEach(CopyRun& run) {
+  EntryRecord out;
+  out.Status = kStatusActive;
+  out.NextEntry = out.PrevEntry = out.MemoNo = 0;
+  BusyWindow busy(screen_);
+  st_.Progress.BeginProgress(float(run.count), "Copying Entries....", -1);
+  EntryScanner scan(st_, run.sourceHeader, run.sourceFile);
+  EntryRecord entry;
+  for (int64_t n = 1; n <= run.count; ++n) {
+    if (st_.Progress.StepProgress()) {
+      run.cancelled = true;
+      break;
+    }
+    if (scan.Read(entry, n) != -1) entry = EntryRecord{};
+    for (int a = 0; a < kLineCount; ++a) {
+      const int16_t width = run.targetHeader.LineLengths[size_t(a)];
+      std::string& line = out.Lines[size_t(a)];
+      if (width <= 0) {
+        line.clear();
+        continue;
+      }
+      const int from = st_.Copy.LineMap[size_t(a)];
+      const std::string& text = from >= 0 && from < kLineCount ? entry.Lines[size_t(from)] : std::string();
+      line.assign(size_t(width), ' ');
+      line.replace(0, std::min(text.size(), size_t(width)), text, 0, std::min(text.size(), size_t(width)));
+    }
+    run.error = WriteEntry(st_, out, run.targetHeader, float(run.targetCount + n), run.targetFile);
+    if (run.error != 0) break;
+  }
+  busy.Release();
+  st_.Progress.EndProgress();
+}
+
+void UtilityRules::FinishCopy(CopyRun& run) {
+  plat::FileTable& files = *st_.Files;
+  auto closeOwn = [&] {
+    if (!run.sourceIsOpen && run.sourceFile > 0) files.Close(run.sourceFile);
+    if (!run.targetIsOpen && run.targetFile > 0 && run.targetFile != run.sourceFile) files.Close(run.targetFile);
+  };
+  if (run.cancelled || run.error != 0) {
     // The target's count stays as it was: records written past it are not
     // part of the catalog.
     closeOwn();
     plat::Ui().SetBusy(false);
-    if (error != 0) ShowWriteError(error);
+    if (run.error != 0) ShowWriteError(run.error);
     EraseScreen();
     return;
   }
-  targetHeader.EntryCount = float(targetCount + count);
-  error = WriteCatalogHeader(st_, targetFile, targetHeader);
+  run.targetHeader.EntryCount = float(run.targetCount + run.count);
+  int error = WriteCatalogHeader(st_, run.targetFile, run.targetHeader);
   closeOwn();
-  if (sourceIsOpen || targetIsOpen)
+  if (run.sourceIsOpen || run.targetIsOpen)
     ReadCatalogDefinition(st_, st_.Paths.CatalogDir, st_.Catalog.CatalogName, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
   plat::Ui().SetBusy(false);
   if (error != 0) {
@@ -272,7 +302,8 @@ void UtilityRules::CopyEntries() {
     EraseScreen();
     return;
   }
-  plat::Ui().Message(plat::SingleToText(float(count)) + " entries were copied from " + source + " to " + target + ".",
+  plat::Ui().Message(plat::SingleToText(float(run.count)) + " entries were copied from " + run.source + " to " +
+                         run.target + ".",
                      kProgramTitle);
   EraseScreen();
 }

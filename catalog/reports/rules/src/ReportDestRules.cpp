@@ -86,7 +86,7 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
   WriteReportDest(st.Paths, dest);
   st.Output.ReportDest = dest;
   st.Output.PaperMode = static_cast<int16_t>(std::clamp<int>(o.Paper, 0, 2));
-  if (CatalogIsOpen(st.Catalog)) WriteCatalogSettings(st, st.Catalog.CatalogName, s);
+  StoreReportSettings(st, "The report options");
   return DialogStep{"", std::nullopt, true};
 }
 

@@ -1,6 +1,8 @@
 #include "reports/ReportDialogRules.h"
 
 #include "ReportDialogHelpers.h"
+#include "mainwindow/EntryScreen.h"
+#include "storage/CatalogFiles.h"
 
 namespace qiv {
 
@@ -8,6 +10,18 @@ using namespace reportdetail;
 
 bool CatalogIsOpen(const CurrentCatalog& cat) { return !cat.CatalogName.empty() && cat.CatalogFileNo > 0; }
 bool ViewOnlyRun(const ProgramSettings& program) { return program.ViewOnly == -1 || program.SecurityCode == -1; }
+
+bool StoreReportSettings(CatalogState& st, const std::string& what) {
+  if (!CatalogIsOpen(st.Catalog)) return true;
+  const std::string kept = what + " will hold until the catalog is closed, but could not be stored in it.";
+  if (st.Catalog.CatalogReadOnly == -1) {
+    ShowReadOnlyRefusal(st, kept);
+    return false;
+  }
+  if (WriteCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings)) return true;
+  Say("Unable to write " + st.Catalog.CatalogName + ".SET. " + kept, plat::MsgIcon::Exclamation);
+  return false;
+}
 
 bool DigitKey(char32_t ch) { return ch == 8 || (ch >= U'0' && ch <= U'9'); }
 

@@ -134,9 +134,9 @@ void ReportMaintenanceRules::AddItem(const std::string& name) {
   Selected = int(std::find(Items.begin(), Items.end(), name) - Items.begin());
 }
 
-void ReportMaintenanceRules::WriteSettings() {
+void ReportMaintenanceRules::WriteSettings(const std::string& what) {
   // Without a catalog there are no catalog settings to write.
-  if (CatalogIsOpen(st_.Catalog)) WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
+  StoreReportSettings(st_, what);
 }
 
 std::optional<std::string> ReportMaintenanceRules::AskNewName(const std::string& caption, const std::string& label,
@@ -237,7 +237,7 @@ void ReportMaintenanceRules::Delete() {
     st_.Report.CurrentReportName.clear();
     st_.Catalog.CurrentSettings.ReportSelected = 0;
     Current.clear();
-    WriteSettings();
+    WriteSettings("That no report is selected");
   }
   Selected = Items.empty() ? -1 : 0;
 }
@@ -258,7 +258,7 @@ void ReportMaintenanceRules::Select() {
   st_.Report.CurrentReportName = name;
   Current = name;
   st_.Catalog.CurrentSettings.ReportSelected = 2;
-  WriteSettings();
+  WriteSettings("The report chosen");
 }
 
 }  // namespace qiv

@@ -143,11 +143,6 @@ std::vector<std::string> CatalogNamesInFolder(const std::string& folder) {
   return out;
 }
 
-bool CatalogWritable(const std::string& folder, const std::string& name) {
-  return ::access(CatalogPath(folder, name, ".DAT").c_str(), W_OK) == 0 &&
-         ::access(CatalogPath(folder, name, ".SET").c_str(), W_OK) == 0;
-}
-
 bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs,
                     CatalogHeader& header, FormulaTable* formulas) {
   std::string def, dat;
@@ -333,9 +328,18 @@ bool RenameCatalogFiles(const std::string& folder, const std::string& oldName, c
   return true;
 }
 
-void DeleteCatalogFiles(const std::string& folder, const std::string& name,
-                        const std::array<bool, kLineCount>& keyed) {
-  for (const std::string& f : CatalogFileNames(folder, name, keyed)) ::unlink((folder + "/" + f).c_str());
+DeleteOutcome DeleteCatalogFiles(const std::string& folder, const std::string& name,
+                                 const std::array<bool, kLineCount>& keyed) {
+  DeleteOutcome out;
+  for (const std::string& f : CatalogFileNames(folder, name, keyed)) {
+    if (plat::io::RemoveFile(folder + "/" + f)) {
+      out.Removed.push_back(f);
+      continue;
+    }
+    out.Failed.emplace_back(f, errno);
+    if (out.Removed.empty()) break;  // the entries file stays: so does the rest
+  }
+  return out;
 }
 
 std::string ReserveFigure(int recordLength, int n) {
@@ -353,7 +357,9 @@ int ReserveSpace(CatalogState& st, const std::string& folder, const std::string&
   plat::FileTable& files = *st.Files;
   const int16_t no = int16_t(files.FreeFile());
   if (no == 0) return plat::rterr::TooManyFiles;
-  if (const int err = files.Open(no, CatalogPath(folder, name, ".DAT"), plat::FileMode::Binary)) return err;
+  const std::string dat = CatalogPath(folder, name, ".DAT");
+  if (const int err = files.Open(no, dat, plat::FileMode::Binary, plat::FileAccess::ReadWrite)) return err;
+  const int64_t oldLength = files.Lof(no);
   EntryRecord slot;
   for (size_t i = 0; i < kLineCount; ++i)
     slot.Lines[i] = std::string(size_t(std::max<int16_t>(header.LineLengths[i], 0)), ' ');
@@ -365,7 +371,12 @@ int ReserveSpace(CatalogState& st, const std::string& folder, const std::string&
     err = WriteEntry(st, slot, header, float(count + k), no);
   }
   const int closeErr = files.Close(no);
-  return err ? err : closeErr;
+  if (err == 0) err = closeErr;
+  // Slots written before the failure go again: the file is as it was.
+  if (err != 0 && oldLength >= 0 && ::truncate(dat.c_str(), off_t(oldLength)) != 0) {
+    // The slots past the count are never read; nothing more can be done.
+  }
+  return err;
 }
 
 BackupResult BackupCatalog(const std::string& catalogPath, const std::string& workDir, std::time_t now) {

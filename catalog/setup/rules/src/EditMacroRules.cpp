@@ -9,6 +9,10 @@
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 
+#include "platform/FileNumbers.h"
+
+#include <cerrno>
+
 namespace qiv {
 
 namespace {
@@ -39,11 +43,23 @@ bool SaveMacro(CatalogState& st, int k, const std::string& text) {
     return false;
   }
   if (k < 0 || k >= int(MacroKeyTexts().size())) return false;
+  if (st.Catalog.CatalogReadOnly == -1) {
+    ShowReadOnlyRefusal(st, "The macro was not saved.");
+    return false;
+  }
   std::string buffer(kMacroRoom, ' ');
   const int16_t n = qivlib::FilterMacro(text, buffer);
-  st.Macro.Macros[size_t(k)] = buffer.substr(0, size_t(std::max<int16_t>(0, n)));
-  WriteMacros(st);
-  return true;
+  std::string& macro = st.Macro.Macros[size_t(k)];
+  const std::string old = macro;
+  macro = buffer.substr(0, size_t(std::max<int16_t>(0, n)));
+  if (WriteMacros(st)) return true;
+  // The key keeps the macro the file holds; the editor keeps the text.
+  const int err = plat::ErrnoToRuntimeError(errno);
+  macro = old;
+  plat::Ui().Message("Unable to save the macro in " + st.Catalog.CatalogName + ".MCR: " + plat::RuntimeErrorText(err) +
+                         ". The macro was not saved.",
+                     kProgramTitle, plat::MsgIcon::Exclamation);
+  return false;
 }
 
 }  // namespace qiv

@@ -5,6 +5,7 @@
 #include "setup/CatSetupRules.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
+#include "mainwindow/EntryScreen.h"
 
 #include "platform/Ini.h"
 #include "platform/Text.h"
@@ -128,6 +129,10 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
          entry.Lines[7] == key)
     first -= 1;
 
+  if (CatalogIsReadOnly(Dir(ex.Destination.Dir), ex.Destination.Name)) {
+    ShowReadOnlyRefusal(ex.Destination.Name, "No entries were moved to it.");
+    return 0;
+  }
   const std::string path = CatalogPath(Dir(ex.Destination.Dir), ex.Destination.Name, ".DAT");
   const int16_t out = OpenFileWithPrompt(*st.Files, path, kModeBinary, 0, 0);
   if (out == 0) return 0;
@@ -163,7 +168,9 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
   const int closeErr = st.Files->Close(out);
   if (err == 0) err = closeErr;
   if (err != 0) {
-    FileErrorBox(int16_t(err));
+    if (FileErrorBox(int16_t(err)) == 3)
+      plat::Ui().Message("Unable to write " + path + ": " + plat::RuntimeErrorText(err), kProgramTitle,
+                         plat::MsgIcon::Exclamation);
     return moved;
   }
   ex.ExportTarget = ex.Destination.Name;

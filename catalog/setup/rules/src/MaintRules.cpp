@@ -7,13 +7,19 @@
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "mainwindow/EntryScreen.h"
+
+#include "platform/FileIo.h"
 
 #include "platform/Ini.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace qiv {
@@ -163,6 +169,18 @@ void CatMaintRules::FolderChanged(const std::string& folder) {
   LoadCatalogList();
 }
 
+bool CatMaintRules::RefusedAsReadOnly(const std::string& name, const std::string& what) {
+  if (!CatalogIsReadOnly(Dir(), name)) return false;
+  ShowReadOnlyRefusal(name, what);
+  return true;
+}
+
+bool CatMaintRules::FolderRefused(const std::string& what) {
+  if (!FileIsReadOnly(Dir())) return false;
+  Say("The folder " + Dir() + " is read-only. " + what, plat::MsgIcon::Exclamation);
+  return true;
+}
+
 void CatMaintRules::cmdNew_Click() {
   if (ViewOnly()) return;
   const auto answer = host_.AskName("New Catalog", "Enter New Catalog Name");
@@ -173,10 +191,14 @@ void CatMaintRules::cmdNew_Click() {
     Say("Catalog already exists. Please use a different name.");
     return;
   }
+  if (FolderRefused("No catalog can be made in it.")) return;
+  const NewFiles made(ShownFolder, name);
+  bool ok = false;
   {
     FolderScope scope(st_, Dir());
-    NewCatalogDefaults(st_, name, st_.Setup.LineDefs, st_.Setup.Header);
+    ok = NewCatalogDefaults(st_, name, st_.Setup.LineDefs, st_.Setup.Header);
   }
+  if (!ok) return NewCatalogFailed(name, made, errno);
   for (LineFormula& f : st_.Catalog.Formulas) f.Active = 0;
   const std::string from = HighlightedName();
   if (!from.empty() && Ask("Copy format from highlighted catalog " + Upper(from) + "?")) {
@@ -185,18 +207,39 @@ void CatMaintRules::cmdNew_Click() {
   }
   if (!host_.SetupCatalog("Catalog Setup  (" + name + ")")) {
     RestoreFormulas();
+    made.Remove();
     return;
   }
   st_.Setup.Header.EntryCount = 0;
-  CreateCatalog(st_, Join(ShownFolder, name), st_.Setup.LineDefs, st_.Setup.Header);
+  const int err = CreateCatalog(st_, Join(ShownFolder, name), st_.Setup.LineDefs, st_.Setup.Header);
   RestoreFormulas();
+  if (err != 0) return NewCatalogFailed(name, made, 0, err);
   AddCatalogToList(name);
+}
+
+CatMaintRules::NewFiles::NewFiles(const std::string& folder, const std::string& name)
+    : dat(CatalogPath(folder, name, ".DAT")), set(CatalogPath(folder, name, ".SET")) {
+  setWasThere = FileExists(set) != 0;
+}
+
+void CatMaintRules::NewFiles::Remove() const {
+  // Clearing up after a failure: what cannot be removed stays, unlisted.
+  ::unlink(dat.c_str());
+  if (!setWasThere) ::unlink(set.c_str());
+}
+
+void CatMaintRules::NewCatalogFailed(const std::string& name, const NewFiles& made, int error, int runtimeError) {
+  // The reason first: the removals may change errno.
+  const std::string why = runtimeError != 0 ? plat::RuntimeErrorText(runtimeError) : std::string(std::strerror(error));
+  made.Remove();
+  RestoreFormulas();
+  Say("The catalog " + name + " could not be made: " + why + ". Nothing of it was kept.", plat::MsgIcon::Exclamation);
 }
 
 void CatMaintRules::cmdChangeFormat_Click() {
   const std::string name = HighlightedName();
   if (ViewOnly() || name.empty()) return;
-  if (!CatalogWritable(ShownFolder, name)) return;
+  if (RefusedAsReadOnly(name, "Its format was not changed.")) return;
   LineDefTable storedDefs;
   CatalogHeader stored;
   if (!ReadDefinition(ShownFolder, name, storedDefs, stored, &st_.Catalog.Formulas)) {
@@ -212,85 +255,86 @@ void CatMaintRules::cmdChangeFormat_Click() {
   }
   const bool wasOpen = IsOpen(name);
   if (wasOpen) CloseOpen();
-  const bool rebuild = WidthsChanged(stored, st_.Setup.Header);
-  if (rebuild) Say("Field lengths were changed. About to rebuild catalog.");
+  if (!RewriteWithNewFormat(name, stored)) {
+    if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
+    RestoreFormulas();
+    return;
+  }
+  if (wasOpen) FollowRenamedSortLevels(storedDefs);
+  UpdateIndexFiles(name, stored);
+  if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
+  RestoreFormulas();
+  const int row = IndexOf(name);
+  if (row >= 0) Items[size_t(row)].Count = st_.Setup.Header.EntryCount;
+}
+
+bool CatMaintRules::RewriteWithNewFormat(const std::string& name, const CatalogHeader& stored) {
+  if (WidthsChanged(stored, st_.Setup.Header)) Say("Field lengths were changed. About to rebuild catalog.");
   int err = 0;
   {
     BusyScope busy;
     const FormulaTable formulas = st_.Catalog.Formulas;
     err = RewriteCatalog(st_, ShownFolder, name, stored, st_.Setup.LineDefs, st_.Setup.Header, formulas);
   }
-  if (err != 0) {
-    Say("The catalog " + name + " could not be rewritten (" + plat::RuntimeErrorText(err) +
-            "). It is as it was before.",
-        plat::MsgIcon::Exclamation);
-    if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
-    RestoreFormulas();
-    return;
-  }
+  if (err == 0) return true;
+  Say("The catalog " + name + " could not be rewritten (" + plat::RuntimeErrorText(err) + "). It is as it was before.",
+      plat::MsgIcon::Exclamation);
+  return false;
+}
 
-  // Sort levels follow renamed lines.
-  if (wasOpen && st_.Catalog.CurrentSettings.SortFlag == 1.0f) {
-    const auto field = [](std::string s) {
-      s.resize(kLineNameSize, ' ');
-      return s;
-    };
-    for (std::string& level : st_.Catalog.CurrentSettings.SortNames)
-      for (size_t i = 0; i < kLineCount; ++i)
-        if (field(storedDefs[i].Name) != field(st_.Setup.LineDefs[i].Name) &&
-            field(level) == field(storedDefs[i].Name)) {
-          level = st_.Setup.LineDefs[i].Name;
-          break;
-        }
-  }
-
-  // Index files: built for new keys (one question), rebuilt quietly for a
-  // keyed line whose width changed, removed for lines no longer keyed.
-  {
-    FolderScope scope(st_, Dir());
-    // The builds would enable the main window on their way out; it stays
-    // disabled while this window is up.
-    IndexBuildWindow* const buildWindow = st_.BuildWindow;
-    st_.BuildWindow = nullptr;
-    struct Restore {
-      CatalogState& st;
-      IndexBuildWindow* w;
-      ~Restore() { st.BuildWindow = w; }
-    } restore{st_, buildWindow};
-    const CatalogHeader& h = st_.Setup.Header;
-    int16_t fileNo = 0;
-    int asked = 0;  // 0 not yet, 1 yes, -1 no
-    for (int16_t i = 0; i < kLineCount; ++i) {
-      const std::string path = Join(ShownFolder, IndexFileName(i, name));
-      const bool keyed = IsKeyedLine(st_.Setup.LineDefs[size_t(i)].LineType) != 0;
-      if (h.EntryCount > 0 && keyed) {
-        bool build = false;
-        if (!FileExists(path)) {
-          if (asked == 0) asked = Ask("A new key was added, reindex now?") ? 1 : -1;
-          build = asked == 1;
-        } else {
-          build = h.LineLengths[size_t(i)] != stored.LineLengths[size_t(i)];
-        }
-        if (!build) continue;
-        if (fileNo == 0) fileNo = OpenFileWithPrompt(*st_.Files, CatalogPath(ShownFolder, name, ".DAT"), kModeBinary, 0, 0);
-        if (fileNo != 0) BuildLineIndex(st_, i, h, fileNo, name);
-      } else if (FileExists(path)) {
-        DeleteIndexFile(st_.Paths, i, name);
+void CatMaintRules::FollowRenamedSortLevels(const LineDefTable& storedDefs) {
+  if (st_.Catalog.CurrentSettings.SortFlag != 1.0f) return;
+  const auto field = [](std::string s) {
+    s.resize(kLineNameSize, ' ');
+    return s;
+  };
+  for (std::string& level : st_.Catalog.CurrentSettings.SortNames)
+    for (size_t i = 0; i < kLineCount; ++i)
+      if (field(storedDefs[i].Name) != field(st_.Setup.LineDefs[i].Name) && field(level) == field(storedDefs[i].Name)) {
+        level = st_.Setup.LineDefs[i].Name;
+        break;
       }
-    }
-    if (fileNo != 0) st_.Files->Close(fileNo);
-  }
+}
 
-  if (wasOpen)
-    Reopen(Dir(), st_.Catalog.CatalogName);
-  RestoreFormulas();
-  const int row = IndexOf(name);
-  if (row >= 0) Items[size_t(row)].Count = st_.Setup.Header.EntryCount;
+// Index files: built for new keys (one question), rebuilt quietly for a
+// keyed line whose width changed, removed for lines no longer keyed.
+void CatMaintRules::UpdateIndexFiles(const std::string& name, const CatalogHeader& stored) {
+  FolderScope scope(st_, Dir());
+  // The builds would enable the main window on their way out; it stays
+  // disabled while this window is up.
+  IndexBuildWindow* const buildWindow = st_.BuildWindow;
+  st_.BuildWindow = nullptr;
+  struct Restore {
+    CatalogState& st;
+    IndexBuildWindow* w;
+    ~Restore() { st.BuildWindow = w; }
+  } restore{st_, buildWindow};
+  const CatalogHeader& h = st_.Setup.Header;
+  int16_t fileNo = 0;
+  int asked = 0;  // 0 not yet, 1 yes, -1 no
+  for (int16_t i = 0; i < kLineCount; ++i) {
+    const std::string path = Join(ShownFolder, IndexFileName(i, name));
+    const bool keyed = IsKeyedLine(st_.Setup.LineDefs[size_t(i)].LineType) != 0;
+    if (!(h.EntryCount > 0 && keyed)) {
+      if (FileExists(path)) DeleteIndexFile(st_.Paths, i, name);
+      continue;
+    }
+    bool build = h.LineLengths[size_t(i)] != stored.LineLengths[size_t(i)];
+    if (!FileExists(path)) {
+      if (asked == 0) asked = Ask("A new key was added, reindex now?") ? 1 : -1;
+      build = asked == 1;
+    }
+    if (!build) continue;
+    if (fileNo == 0) fileNo = OpenFileWithPrompt(*st_.Files, CatalogPath(ShownFolder, name, ".DAT"), kModeBinary, 0, 0);
+    if (fileNo != 0) BuildLineIndex(st_, i, h, fileNo, name);
+  }
+  if (fileNo != 0) st_.Files->Close(fileNo);
 }
 
 void CatMaintRules::cmdRename_Click() {
   const std::string oldName = HighlightedName();
   if (ViewOnly() || oldName.empty()) return;
+  if (RefusedAsReadOnly(oldName, "It was not renamed.")) return;
   const auto answer = host_.AskName("Rename Catalog", "Enter New Catalog Name");
   if (!answer || !ValidCatalogName(*answer)) return;
   const std::string newName = Upper(*answer);
@@ -335,28 +379,48 @@ void CatMaintRules::cmdRename_Click() {
 void CatMaintRules::cmdDelete_Click() {
   const std::string name = HighlightedName();
   if (ViewOnly() || name.empty()) return;
+  if (RefusedAsReadOnly(name, "It was not deleted.")) return;
   if (!Ask("Really want to delete catalog " + name + "?")) return;
   LineDefTable defs;
   CatalogHeader header;
   std::array<bool, kLineCount> keyed{};
   if (ReadDefinition(ShownFolder, name, defs, header)) keyed = KeyedLines(defs);
   const bool wasOpen = IsOpen(name);
-  if (wasOpen) {
-    CloseOpen();
-    FolderScope scope(st_, Dir());
-    NewCatalogDefaults(st_, name, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
-  }
+  if (wasOpen) CloseOpen();
+  DeleteOutcome done;
   {
     BusyScope busy;
     plat::Ui().PumpEvents();
-    DeleteCatalogFiles(ShownFolder, name, keyed);
+    done = DeleteCatalogFiles(ShownFolder, name, keyed);
   }
-  if (wasOpen) {
-    st_.Catalog.CatalogName.clear();
-    CurCatalog.clear();
-    WriteCurrentDB("");
-    if (MainWindowServices* m = host_.Main()) m->DisableBrowse();
+  if (done.Removed.empty() && !done.Failed.empty()) {
+    // Nothing went: the catalog is as it was, open and listed.
+    Say(FailedRemovals(done) + "The catalog " + name + " was not deleted.", plat::MsgIcon::Exclamation);
+    if (wasOpen) Reopen(Dir(), name);
+    return;
   }
+  if (!done.Failed.empty())
+    Say("The catalog " + name + " was deleted, but not all of its files: " + FailedRemovals(done),
+        plat::MsgIcon::Exclamation);
+  if (wasOpen) ForgetOpenCatalog();
+  DropFromList(name);
+}
+
+std::string CatMaintRules::FailedRemovals(const DeleteOutcome& done) {
+  std::string text;
+  for (const auto& [file, error] : done.Failed) text += file + " could not be removed: " + std::strerror(error) + ".\n";
+  return text;
+}
+
+void CatMaintRules::ForgetOpenCatalog() {
+  NewCatalogDefinition(st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
+  st_.Catalog.CatalogName.clear();
+  CurCatalog.clear();
+  WriteCurrentDB("");
+  if (MainWindowServices* m = host_.Main()) m->DisableBrowse();
+}
+
+void CatMaintRules::DropFromList(const std::string& name) {
   const int row = IndexOf(name);
   if (row >= 0) Items.erase(Items.begin() + row);
   if (!Items.empty()) {
@@ -390,6 +454,7 @@ void CatMaintRules::cmdImportDBase_Click() {
     Say("Catalog already exists. Import Aborted.");
     return;
   }
+  if (FolderRefused("No catalog can be imported into it.")) return;
   host_.Db3Import(table, name, ShownFolder);
   RestoreFormulas();
   if (FileExists(CatalogPath(ShownFolder, name, ".DAT")) && FileExists(CatalogPath(ShownFolder, name, ".SET")))
@@ -399,7 +464,7 @@ void CatMaintRules::cmdImportDBase_Click() {
 void CatMaintRules::cmdReserveSpace_Click() {
   const std::string name = HighlightedName();
   if (ViewOnly() || name.empty()) return;
-  if (!CatalogWritable(ShownFolder, name)) return;
+  if (RefusedAsReadOnly(name, "No space was reserved in it.")) return;
   const auto answer =
       host_.AskNumber("Reserve Space", "Enter the number of additional entries for which to reserve space.", 4);
   if (!answer || answer->empty()) return;
@@ -418,7 +483,9 @@ void CatMaintRules::cmdReserveSpace_Click() {
     BusyScope busy;
     err = ReserveSpace(st_, ShownFolder, name, header, n);
   }
-  if (err != 0) FileErrorBox(int16_t(err));
+  if (err != 0 && FileErrorBox(int16_t(err)) == 3)
+    Say("Unable to reserve space in " + name + ".DAT: " + plat::RuntimeErrorText(err) + ". No space was reserved.",
+        plat::MsgIcon::Exclamation);
 }
 
 void CatMaintRules::cmdSelect_Click() {

@@ -31,9 +31,10 @@ float NewMemoNumber(int64_t fileLength);
 int WriteMemo(CatalogState& st, float& memoNo, const std::string& text);
 
 // Macros of the open catalog: 30 records of 68 characters and an Int16 2.
-// A missing or short file reads as empty macros.
+// A missing or short file reads as empty macros (a missing one is not made).
 void ReadMacros(CatalogState& st);
-void WriteMacros(CatalogState& st);
+// Replaces NAME.MCR (a failure leaves the old file): false with errno set.
+bool WriteMacros(CatalogState& st);
 // MacroDigitKeys and MacroLetterKeys: Alt+1..9 -> 0..8, Alt+0 -> 9, the
 // letters without E F H O R U V -> 10..28, the excluded letters -1.
 void InitMacroKeys(MacroTable& macros);

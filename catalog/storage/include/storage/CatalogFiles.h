@@ -9,10 +9,22 @@
 
 namespace qiv {
 
+// The one rule of what is read-only. A file is read-only when it has no
+// write permission bit (root included: the bits are the owner's word), or
+// when the system will not let us write it: a read-only disk or an
+// immutable file (for root too), another user's file, a path that cannot
+// be looked at. A path that is not there is not read-only. A folder follows the same rule (a catalog cannot
+// be made, renamed or deleted in a read-only folder).
+bool FileIsReadOnly(const std::string& path);
+// The catalog folder/NAME is read-only when its entries file or its
+// definition file is. The title's "(read-only)" (CatalogReadOnly) and every
+// command that writes into a catalog go by this.
+bool CatalogIsReadOnly(const std::string& folder, const std::string& name);
+
 // File number of folder/NAME.DAT open for byte access, or 0 when the catalog
 // cannot be opened (NAME.DAT or NAME.SET missing or empty, a negative entry
 // count, or the open failed). Fills LineDefs, CurrentHeader, Formulas and
-// CatalogReadOnly; the caller sets CatalogName, CatalogFileNo, CurrentSettings.
+// CatalogReadOnly (CatalogIsReadOnly); the caller sets CatalogName, CatalogFileNo, CurrentSettings.
 int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::string& name);
 
 // Reads folder/NAME.SET into lineDefs and the shared Formulas, and the
@@ -38,6 +50,10 @@ int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize);
 // failed (the files are then incomplete).
 int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
                    CatalogHeader& header);
+
+// Resets lineDefs and header to a new catalog's ("Line 1" to "Line 21",
+// plain, no widths, no entries); writes nothing.
+void NewCatalogDefinition(LineDefTable& lineDefs, CatalogHeader& header);
 
 // Resets lineDefs and header to a new catalog's ("Line 1" to "Line 21",
 // plain, no widths, no entries) and writes a new catalog's settings block

@@ -32,6 +32,10 @@ bool Write(int fd, const void* buf, size_t n);
 // write call.
 bool Sync(int fd);
 
+// Removes the file at path (unlink). False with errno set. Removing a
+// file writes its folder, so tests count it as a write call.
+bool RemoveFile(const std::string& path);
+
 // Opens path (flags as for open(2), O_CLOEXEC added) only when it is a
 // regular file or, with O_CREAT, missing: a FIFO, device, socket or folder is
 // refused at once, never waited on and never truncated. O_TRUNC takes effect

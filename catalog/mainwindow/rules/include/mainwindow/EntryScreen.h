@@ -95,9 +95,11 @@ double EntryNumberOf(const std::string& digits);
 // A failed write of a catalog file: the file-error box for the errors it
 // knows, else a message with the run-time error's text.
 void ShowWriteError(int error);
-// The open catalog is read-only: "The catalog NAME is read-only. " and what
-// cannot be done.
+// The open catalog (or the catalog name) is read-only: "The catalog NAME is
+// read-only. " and what cannot be done.
 void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what);
+void ShowReadOnlyRefusal(const std::string& name, const std::string& what);
 std::string ReadOnlyRefusalText(const CatalogState& st, const std::string& what);
+std::string ReadOnlyRefusalText(const std::string& name, const std::string& what);
 
 }  // namespace qiv

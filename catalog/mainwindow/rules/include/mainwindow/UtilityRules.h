@@ -27,6 +27,13 @@ public:
   void Export();
 
 private:
+  // Copy Entries' steps.
+  struct CopyRun;
+  bool CopyTargetRefused(const CopyRun& run);
+  bool OpenCopyFiles(CopyRun& run);
+  void CopyEach(CopyRun& run);
+  void FinishCopy(CopyRun& run);
+
   void ReplaceRun(bool allLines);
   void RebuildPlainIndex(int16_t line);
 };

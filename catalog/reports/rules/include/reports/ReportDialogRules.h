@@ -26,6 +26,11 @@ struct DialogStep {
 // A catalog is open; the run is view-only (only looking, nothing written).
 bool CatalogIsOpen(const CurrentCatalog& cat);
 bool ViewOnlyRun(const ProgramSettings& program);
+// Stores the open catalog's settings after a report dialog changed what
+// (a text such as "The report options"): on a read-only catalog, or when
+// NAME.SET cannot be written, says once that the change holds only until
+// the catalog is closed. True when stored (or no catalog is open).
+bool StoreReportSettings(CatalogState& st, const std::string& what);
 
 // The typing filter of the number boxes: digits and Backspace.
 bool DigitKey(char32_t ch);

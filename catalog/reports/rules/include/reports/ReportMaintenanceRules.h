@@ -53,7 +53,9 @@ private:
   std::optional<std::string> AskNewName(const std::string& caption, const std::string& label,
                                         const std::string& command);
   void AddItem(const std::string& name);
-  void WriteSettings();
+  // Stores the catalog's settings; what names the change for the message
+  // that it holds only until the catalog is closed (StoreReportSettings).
+  void WriteSettings(const std::string& what);
   CatalogState& st_;
   Hooks hooks_;
 };

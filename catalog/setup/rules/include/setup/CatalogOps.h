@@ -9,6 +9,7 @@
 #include <array>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qiv {
@@ -31,9 +32,6 @@ std::vector<std::string> CatalogNamesInFolder(const std::string& folder);
 
 // folder + "/" + name + ext ("" folder is the root).
 std::string CatalogPath(const std::string& folder, const std::string& name, const std::string& ext);
-
-// NAME.DAT and NAME.SET both exist and may be written.
-bool CatalogWritable(const std::string& folder, const std::string& name);
 
 // Reads folder/NAME.SET (line table and formulas) and the header of
 // folder/NAME.DAT without creating or changing any file and without
@@ -74,14 +72,22 @@ bool RenameCatalogFiles(const std::string& folder, const std::string& oldName, c
                         const std::array<bool, kLineCount>& keyed, std::string* failedPath = nullptr,
                         int* error = nullptr);
 
-// Deletes every file of the catalog that exists.
-void DeleteCatalogFiles(const std::string& folder, const std::string& name,
-                        const std::array<bool, kLineCount>& keyed);
+// Deletes every file of the catalog that exists, NAME.DAT first: while it
+// stays the catalog stays whole, so when it cannot be removed nothing else
+// is tried; once it is gone the rest are each tried. Every removal is
+// checked.
+struct DeleteOutcome {
+  std::vector<std::string> Removed;                         // file names
+  std::vector<std::pair<std::string, int>> Failed;          // file name, errno
+};
+DeleteOutcome DeleteCatalogFiles(const std::string& folder, const std::string& name,
+                                 const std::array<bool, kLineCount>& keyed);
 
 // "####.#" of recordLength * n / 1024 (a leading blank never; "5.3").
 std::string ReserveFigure(int recordLength, int n);
 // Writes n empty slots (status 0, blank lines) after the last entry of
-// folder/NAME.DAT; the count stays. 0 or the run-time error number.
+// folder/NAME.DAT; the count stays. 0 or the run-time error number; after
+// a failure the file is cut back to its old length.
 int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name,
                  const CatalogHeader& header, int n);
 

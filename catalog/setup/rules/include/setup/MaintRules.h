@@ -14,6 +14,8 @@
 
 namespace qiv {
 
+struct DeleteOutcome;
+
 class MaintHost {
 public:
   virtual ~MaintHost() = default;
@@ -89,6 +91,28 @@ private:
   void RestoreFormulas();
   int IndexOf(const std::string& name) const;
   void WriteCurrentDB(const std::string& value);
+  // True after "The catalog NAME is read-only. " and what was not done
+  // (CatalogIsReadOnly); the folder's the same for a catalog to be made.
+  bool RefusedAsReadOnly(const std::string& name, const std::string& what);
+  bool FolderRefused(const std::string& what);
+  // New: the files a failed New removes (NAME.SET only when it was not
+  // there before), and the message of the failure (errno or run-time error).
+  struct NewFiles {
+    NewFiles(const std::string& folder, const std::string& name);
+    void Remove() const;
+    std::string dat, set;
+    bool setWasThere = false;
+  };
+  void NewCatalogFailed(const std::string& name, const NewFiles& made, int error, int runtimeError = 0);
+  // Edit Catalog's steps after the setup window's OK.
+  bool RewriteWithNewFormat(const std::string& name, const CatalogHeader& stored);
+  void FollowRenamedSortLevels(const LineDefTable& storedDefs);
+  void UpdateIndexFiles(const std::string& name, const CatalogHeader& stored);
+  // Delete's steps: the files that could not be removed, each with why;
+  // the open catalog forgotten; the list without the catalog.
+  static std::string FailedRemovals(const DeleteOutcome& done);
+  void ForgetOpenCatalog();
+  void DropFromList(const std::string& name);
 
   CatalogState& st_;
   MaintHost& host_;
