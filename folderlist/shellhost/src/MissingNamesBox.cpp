@@ -28,10 +28,10 @@ QLabel* IconLabel(QWidget* parent) {
 
 // Tall enough for the names up to kMaxRows of them, as wide as the widest
 // up to kMaxWidth; the rest scrolls.
-void FitList(QListView& list, int rows) {
+void FitList(QListView& list, size_t rows) {
   const int frame = 2 * list.frameWidth();
   const int row = std::max(list.sizeHintForRow(0), list.fontMetrics().height());
-  const int shown = std::clamp(rows, 1, MissingNamesBox::kMaxRows);
+  const int shown = int(std::clamp<size_t>(rows, 1, MissingNamesBox::kMaxRows));
   const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
   list.setFixedHeight(shown * row + frame + scrollBar);
   const int wide = std::max(list.sizeHintForColumn(0), 200) + frame + scrollBar;
@@ -55,7 +55,7 @@ MissingNamesBox::MissingNamesBox(const std::vector<std::string>& names, QWidget*
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setUniformItemSizes(true);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  FitList(*list_, int(std::min<size_t>(names.size(), kMaxRows)));
+  FitList(*list_, names.size());
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
   buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("cmdOK"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

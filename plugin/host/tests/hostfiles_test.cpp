@@ -1,6 +1,7 @@
 // The files the host is given, looked at before it reads or loads them.
 #include "HostFiles.h"
 
+#include "platform/FileIoTesting.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -169,5 +171,39 @@ TEST(HostFiles, AScriptIsReadWholeOrRefusedWithTheReason) {
     why.clear();
     EXPECT_FALSE(ReadScript(c.path, text, why)) << c.path;
     EXPECT_NE(why.find(c.said), std::string::npos) << c.path << ": " << why;
+  }
+}
+
+// A read that fails anywhere, as on a failing disk, is a refusal that says
+// why, never a file taken as good or a script taken as whole.
+TEST(HostFiles, AFailedReadIsARefusalWithItsCause) {
+  namespace fault = plat::io::fault;
+  testsupport::TempDir dir("hostfiles");
+  const std::string library = dir / "lib.so", script = dir / "script.txt";
+  testsupport::WriteFile(library, testsupport::ReadFile(Self()));
+  testsupport::WriteFile(script, std::string(150000, 'q'));
+  std::string text, why;
+  int64_t libraryReads = 0, scriptReads = 0;
+  {
+    fault::ScopedFaults faults;
+    ASSERT_EQ(PluginProblem(library), "");
+    libraryReads = fault::CallCount(fault::Op::Read);
+    fault::ClearFaults();
+    ASSERT_TRUE(ReadScript(script, text, why)) << why;
+    scriptReads = fault::CallCount(fault::Op::Read);
+  }
+  ASSERT_GE(libraryReads, 3);  // the first bytes, the header, the program headers
+  ASSERT_GE(scriptReads, 3);
+  for (int64_t n = 1; n <= libraryReads; ++n) {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(n, EIO, false, fault::Op::Read);
+    EXPECT_EQ(PluginProblem(library), "it cannot be read: Input/output error") << n;
+  }
+  for (int64_t n = 1; n <= scriptReads; ++n) {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(n, EIO, false, fault::Op::Read);
+    why.clear();
+    EXPECT_FALSE(ReadScript(script, text, why)) << n;
+    EXPECT_EQ(why, "Input/output error") << n;
   }
 }
