@@ -399,4 +399,13 @@ FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string
   return o.Run(sources, target);
 }
 
+std::string FileOperationErrorCause(const std::string& text) {
+  // The names come before the cause and may hold anything, "\": " too;
+  // no cause does.
+  const size_t after = text.rfind("\": ");
+  std::string cause = after == std::string::npos ? text : text.substr(after + 3);
+  if (!cause.empty() && cause.back() == '.') cause.pop_back();
+  return cause;
+}
+
 }  // namespace plat

@@ -363,4 +363,24 @@ TEST_F(FileOperationTest, DefaultFaceAsksThroughTheUiServices) {
   EXPECT_EQ(ui.Transcript().back().buttons, plat::MsgButtons::OKCancel);
 }
 
+// Failures are counted by their cause, read back from the text without
+// the names, which may hold anything (quotes, "\": ", a full stop).
+TEST_F(FileOperationTest, TheCauseOfAFailureIsReadWithoutItsNames) {
+  Write(src_ / "a.txt", "A");
+  fs::create_directories(dst_ / "dir.txt");
+  Write(src_ / "dir.txt", "file");
+  ui_.answers = {ReplaceAnswer::Yes};
+  Run(plat::FO_COPY, {src_ / "we\": ird.", src_ / "dir.txt"}, dst_);
+  Run(plat::FO_MOVE, {src_ / "a.txt"}, root_ / "gone\": there");
+  Run(plat::FO_MOVE, {dst_ / "dir.txt"}, dst_);
+  const std::vector<std::string> causes = {"No such file or directory", "it is a folder",
+                                           "the folder does not exist", "the source and the target are the same"};
+  ASSERT_EQ(ui_.errors.size(), causes.size());
+  for (size_t i = 0; i < causes.size(); ++i)
+    EXPECT_EQ(plat::FileOperationErrorCause(ui_.errors[i]), causes[i]) << ui_.errors[i];
+  // A text with no cause after the names is its own cause.
+  EXPECT_EQ(plat::FileOperationErrorCause("Cannot copy \"/\"."), "Cannot copy \"/\"");
+  EXPECT_EQ(plat::FileOperationErrorCause(""), "");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/FileOperation.h"
 
 #include "platform/Registry.h"
+#include "platform/TextCore.h"
 
 #include <dlfcn.h>
 #include <cstdio>
@@ -102,6 +103,22 @@ bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string
   return true;
 }
 
+std::vector<std::string> SplitMissing(const std::vector<std::string>& names, std::vector<std::string>& paths) {
+  std::vector<std::string> missing;
+  paths.clear();
+  for (const std::string& n : names) {
+    std::vector<std::string> one;
+    if (ResolveNames({n}, one, nullptr)) paths.push_back(one.front());
+    else missing.push_back(plat::text::EscapeControls(n));
+  }
+  return missing;
+}
+
+std::string MissingHeading(size_t count) {
+  if (count == 1) return "This file or folder cannot be found:";
+  return "These " + std::to_string(count) + " files or folders cannot be found:";
+}
+
 struct Session::Loaded {
   void* library = nullptr;
   DllCanUnloadNowFn canUnload = nullptr;
@@ -179,37 +196,44 @@ HRESULT Session::Invoke(UINT id, HWND owner) {
 
 namespace {
 
-// Passes everything on to the installed face, counts the error boxes and
-// notes a Cancel in any of them.
+// Passes everything on to the installed face, counts the failures by their
+// cause and notes a Cancel in any box.
 class CountingFileOpUi : public plat::FileOperationUi {
 public:
   explicit CountingFileOpUi(plat::FileOperationUi& inner) : inner_(inner) {}
   plat::ReplaceAnswer AskReplace(const std::string& target, const std::string& source) override {
     const plat::ReplaceAnswer a = inner_.AskReplace(target, source);
-    if (a == plat::ReplaceAnswer::Cancel) cancelled = true;
+    if (a == plat::ReplaceAnswer::Cancel) outcome.cancelled = true;
     return a;
   }
   plat::ErrorAnswer ShowError(const std::string& text, const std::string& title) override {
-    ++errors;
+    Count(text);
+    if (title.find("Moving") != std::string::npos) outcome.moving = true;
     const plat::ErrorAnswer a = inner_.ShowError(text, title);
-    if (a == plat::ErrorAnswer::Cancel) cancelled = true;
+    if (a == plat::ErrorAnswer::Cancel) outcome.cancelled = true;
     return a;
   }
   void SkippedError(const std::string& text) override {
-    ++errors;
+    Count(text);
     inner_.SkippedError(text);
   }
   void BeginProgress(const std::string& title, uint64_t total) override { inner_.BeginProgress(title, total); }
   bool Step(const std::string& current, uint64_t done) override {
     if (inner_.Step(current, done)) return true;
-    cancelled = true;
+    outcome.cancelled = true;
     return false;
   }
   void EndProgress() override { inner_.EndProgress(); }
-  int errors = 0;
-  bool cancelled = false;
+  InvokeOutcome outcome;
 
 private:
+  void Count(const std::string& text) {
+    ++outcome.fileErrors;
+    const std::string cause = plat::FileOperationErrorCause(text);
+    for (FailureCause& c : outcome.causes)
+      if (c.cause == cause) return void(++c.count);
+    outcome.causes.push_back({cause, 1});
+  }
   plat::FileOperationUi& inner_;
 };
 
@@ -219,9 +243,36 @@ InvokeOutcome Session::InvokeAndCount(UINT id, HWND owner) {
   plat::FileOperationUi& installed = plat::FileOpUi();
   CountingFileOpUi counting(installed);
   plat::SetFileOperationUi(&counting);
-  const HRESULT hr = Invoke(id, owner);
+  counting.outcome.hr = Invoke(id, owner);
   plat::SetFileOperationUi(&installed);
-  return {hr, counting.errors, counting.cancelled};
+  return counting.outcome;
+}
+
+InvokeEnd EndOf(const InvokeOutcome& done) {
+  if (done.cancelled) return {kStatusCancelled, "cancelled"};
+  if (plat::com::FAILED(done.hr)) return {kStatusFailed, "the command failed (" + HexResult(done.hr) + ")"};
+  if (done.fileErrors > 0)
+    return {kStatusFailed, "the copy or move failed (" + std::to_string(done.fileErrors) + " error" +
+                               (done.fileErrors == 1 ? ")" : "s)")};
+  return {};
+}
+
+std::string FailureSummary(const InvokeOutcome& done) {
+  // One failure was shown in its box; after a Cancel the user knows.
+  if (done.cancelled || done.fileErrors < 2) return {};
+  constexpr size_t kShownCauses = 5;
+  std::string text = std::to_string(done.fileErrors) + " files or folders were not " +
+                     (done.moving ? "moved" : "copied");
+  if (done.causes.size() == 1) return text + ": " + done.causes.front().cause + ".";
+  text += ":";
+  int rest = done.fileErrors;
+  for (size_t i = 0; i < done.causes.size() && i < kShownCauses; ++i) {
+    text += "\n" + std::to_string(done.causes[i].count) + ": " + done.causes[i].cause;
+    rest -= done.causes[i].count;
+  }
+  if (done.causes.size() > kShownCauses)
+    text += "\n" + std::to_string(rest) + ": " + std::to_string(done.causes.size() - kShownCauses) + " other causes";
+  return text;
 }
 
 std::string Session::HelpText(UINT id) {

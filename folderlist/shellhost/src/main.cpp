@@ -4,9 +4,9 @@
 #include "platform/QtFileOperationUi.h"
 #include "platform/QtUi.h"
 #include "platform/Registry.h"
-#include "platform/TextCore.h"
 #include "shellhost/Integration.h"
 #include "shellhost/MenuView.h"
+#include "shellhost/MissingNamesBox.h"
 #include "shellhost/Session.h"
 
 #include <QApplication>
@@ -33,11 +33,10 @@ const char* kUsage =
     "       vantro-shellhost --install-integration    add the entry to the file managers' menus\n"
     "       vantro-shellhost --remove-integration\n"
     "exit status: 0 done, 1 failed (a file that could not be copied or moved included),\n"
-    "             2 bad usage or a name that does not exist, 3 --invoke cancelled by the user\n";
-
-constexpr int kCancelled = 3;
+    "             2 bad usage or a name that does not exist, 3 cancelled by the user\n";
 
 const char* const kNoHandler = "no context-menu handler adds items for this selection";
+const char* const kTitle = "vantro-shellhost";
 
 std::string SelfPath() {
   char buf[PATH_MAX];
@@ -51,38 +50,17 @@ int Fail(const std::string& text, int code = 1) {
   return code;
 }
 
-bool Resolve(const std::vector<std::string>& names, std::vector<std::string>& paths) {
-  std::string bad;
+// Every name that cannot be found is named on standard error, control
+// characters written out; the popup shows them in a box as well.
+bool Resolve(const std::vector<std::string>& names, std::vector<std::string>& paths, bool shown = false) {
   if (names.empty()) {
     std::fputs(kUsage, stderr);
     return false;
   }
-  if (!shellhost::ResolveNames(names, paths, &bad)) {
-    Fail(bad + ": no such file or folder");
-    return false;
-  }
-  return true;
-}
-
-// The popup is started by a file manager, where nobody reads standard
-// error: names it cannot find are shown in a box, every one of them, with
-// control characters (a newline in a name) written out.
-bool ResolveShown(const std::vector<std::string>& names, std::vector<std::string>& paths) {
-  if (names.empty()) return Resolve(names, paths);
-  std::vector<std::string> missing;
-  paths.clear();
-  for (const std::string& n : names) {
-    std::vector<std::string> one;
-    if (shellhost::ResolveNames({n}, one, nullptr)) paths.push_back(one.front());
-    else missing.push_back(plat::text::EscapeControls(n));
-  }
+  const std::vector<std::string> missing = shellhost::SplitMissing(names, paths);
   if (missing.empty()) return true;
-  std::string text = missing.size() == 1 ? "This file or folder cannot be found:\n" : "These files or folders cannot be found:\n";
-  for (const std::string& m : missing) {
-    text += "\n" + m;
-    Fail(m + ": no such file or folder");
-  }
-  plat::Ui().MessageBox(text, "vantro-shellhost", plat::MsgButtons::OK, plat::MsgIcon::Critical, 1);
+  for (const std::string& m : missing) Fail(m + ": no such file or folder");
+  if (shown) shellhost::ShowMissingNames(missing);
   return false;
 }
 
@@ -99,6 +77,104 @@ plat::KeyStateSource Keys(bool shift, bool ctrl) {
   return [shift, ctrl](int vk) { return (vk == plat::VK_SHIFT && shift) || (vk == plat::VK_CONTROL && ctrl); };
 }
 
+int RunRegistration(const std::vector<std::string>& args) {
+  if (args.size() != 2) return Fail("give the library's path", 2);
+  std::string error;
+  if (!shellhost::RegisterLibrary(args[1], args[0] == "--register", &error)) return Fail(error);
+  return 0;
+}
+
+int RunIntegration(const std::string& cmd) {
+  std::string error;
+  bool ok = cmd == "--install-integration" ? shellhost::InstallIntegration(SelfPath(), &error)
+                                           : shellhost::RemoveIntegration(&error);
+  if (!ok) return Fail(error);
+  const auto p = shellhost::IntegrationPaths();
+  for (const auto& f : {p.dolphin, p.nautilus, p.nemo, p.thunar}) std::printf("%s\n", f.c_str());
+  return 0;
+}
+
+int RunList(const std::vector<std::string>& args) {
+  std::vector<std::string> paths;
+  if (!Resolve(Names(args.begin() + 1, args.end()), paths)) return 2;
+  shellhost::Session session;
+  if (session.Open(paths) == 0) return Fail(kNoHandler);
+  std::fputs(shellhost::DescribeMenu(session.Menu()).c_str(), stdout);
+  return 0;
+}
+
+// A pick carried out, started either way, ends the same way: its status,
+// its line on standard error, and a box when many files failed.
+int Finish(shellhost::Session& session, plat::com::UINT id) {
+  const shellhost::InvokeOutcome done = session.InvokeAndCount(id);
+  session.Close();
+  const std::string summary = shellhost::FailureSummary(done);
+  if (!summary.empty()) plat::Ui().MessageBox(summary, kTitle, plat::MsgButtons::OK, plat::MsgIcon::Critical, 1);
+  const shellhost::InvokeEnd end = shellhost::EndOf(done);
+  return end.line.empty() ? end.status : Fail(end.line, end.status);
+}
+
+int RunInvoke(const std::vector<std::string>& args) {
+  size_t i = 1;
+  if (args.size() < 2) return Fail("give the command's offset", 2);
+  char* end = nullptr;
+  const unsigned long n = std::strtoul(args[i].c_str(), &end, 10);
+  if (args[i].empty() || *end || n > shellhost::kLastId) return Fail("not an offset: " + args[i], 2);
+  bool shift = false, ctrl = false;
+  for (++i; i < args.size() && (args[i] == "--shift" || args[i] == "--ctrl"); ++i)
+    (args[i] == "--shift" ? shift : ctrl) = true;
+  std::vector<std::string> paths;
+  if (!Resolve(Names(args.begin() + std::ptrdiff_t(i), args.end()), paths)) return 2;
+  shellhost::Session session;
+  if (session.Open(paths) == 0) return Fail(kNoHandler);
+  plat::SetKeyStateSource(Keys(shift, ctrl));
+  return Finish(session, shellhost::kFirstId + plat::com::UINT(n));
+}
+
+// As a file manager starts it, where nobody reads standard error.
+int RunPopup(const std::vector<std::string>& args) {
+  std::vector<std::string> paths;
+  if (!Resolve(Names(args.begin(), args.end()), paths, true)) return 2;
+  shellhost::Session session;
+  if (session.Open(paths) == 0) {
+    plat::Ui().MessageBox(
+        "No context-menu handler adds items for this selection.\n"
+        "Register one with: vantro-shellhost --register PATH",
+        kTitle, plat::MsgButtons::OK, plat::MsgIcon::Information, 1);
+    return 1;
+  }
+  auto view = shellhost::BuildMenuView(session, session.Menu());
+  const auto pick = shellhost::PopupAndWait(*view, QCursor::pos());
+  view.reset();
+  if (!pick) return 0;
+  plat::SetKeyStateSource(
+      Keys(pick->modifiers.testFlag(Qt::ShiftModifier), pick->modifiers.testFlag(Qt::ControlModifier)));
+  return Finish(session, pick->id);
+}
+
+// The commands that show windows, with the toolkit and its faces installed.
+int RunWithWindows(int argc, char** argv, const std::vector<std::string>& args,
+                   const std::optional<std::string>& storeProblem) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("vantro-shellhost"));
+  QApplication::setQuitOnLastWindowClosed(false);
+  plat::QtUiServices ui;
+  plat::SetUi(&ui);
+  plat::QtFileOperationUi fileUi;
+  plat::SetFileOperationUi(&fileUi);
+  int code = 1;
+  if (storeProblem) {
+    plat::Ui().MessageBox("The folder list cannot be read: " + *storeProblem + ".", kTitle, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical, 1);
+  } else {
+    code = args[0] == "--invoke" ? RunInvoke(args) : RunPopup(args);
+    shellhost::ServeClipboardWhileOwned();
+  }
+  plat::SetFileOperationUi(nullptr);
+  plat::SetUi(nullptr);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,105 +184,14 @@ int main(int argc, char** argv) {
     return args.empty() ? 2 : 0;
   }
   const std::string& cmd = args[0];
-  // Every command but the file managers' entries works on the settings
-  // store: one that cannot be used is named with its cause, once, before
-  // anything else is said or done.
-  const bool usesStore = cmd != "--install-integration" && cmd != "--remove-integration";
-  const std::optional<std::string> storeProblem = usesStore ? plat::reg::StoreProblem() : std::nullopt;
+  if (cmd == "--install-integration" || cmd == "--remove-integration") return RunIntegration(cmd);
+  // Every other command works on the settings store: one that cannot be
+  // used is named with its cause, once, before anything else is said or
+  // done.
+  const std::optional<std::string> storeProblem = plat::reg::StoreProblem();
   const bool popup = cmd != "--register" && cmd != "--unregister" && cmd != "--list" && cmd != "--invoke";
   if (storeProblem && !popup) return Fail(*storeProblem);
-
-  if (cmd == "--register" || cmd == "--unregister") {
-    if (args.size() != 2) return Fail("give the library's path", 2);
-    std::string error;
-    if (!shellhost::RegisterLibrary(args[1], cmd == "--register", &error)) return Fail(error);
-    return 0;
-  }
-  if (cmd == "--install-integration" || cmd == "--remove-integration") {
-    std::string error;
-    bool ok = cmd == "--install-integration" ? shellhost::InstallIntegration(SelfPath(), &error)
-                                             : shellhost::RemoveIntegration(&error);
-    if (!ok) return Fail(error);
-    const auto p = shellhost::IntegrationPaths();
-    for (const auto& f : {p.dolphin, p.nautilus, p.nemo, p.thunar}) std::printf("%s\n", f.c_str());
-    return 0;
-  }
-  if (cmd == "--list") {
-    std::vector<std::string> paths;
-    if (!Resolve(Names(args.begin() + 1, args.end()), paths)) return 2;
-    shellhost::Session session;
-    if (session.Open(paths) == 0) return Fail(kNoHandler);
-    std::fputs(shellhost::DescribeMenu(session.Menu()).c_str(), stdout);
-    return 0;
-  }
-
-  // The rest shows windows.
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("vantro-shellhost"));
-  QApplication::setQuitOnLastWindowClosed(false);
-  plat::QtUiServices ui;
-  plat::SetUi(&ui);
-  plat::QtFileOperationUi fileUi;
-  plat::SetFileOperationUi(&fileUi);
-
-  if (storeProblem) {
-    plat::Ui().MessageBox("The folder list cannot be read: " + *storeProblem + ".", "vantro-shellhost",
-                          plat::MsgButtons::OK, plat::MsgIcon::Critical, 1);
-    plat::SetFileOperationUi(nullptr);
-    plat::SetUi(nullptr);
-    return 1;
-  }
-  int code = 0;
-  if (cmd == "--invoke") {
-    size_t i = 1;
-    if (args.size() < 2) return Fail("give the command's offset", 2);
-    char* end = nullptr;
-    const unsigned long n = std::strtoul(args[i].c_str(), &end, 10);
-    if (args[i].empty() || *end || n > shellhost::kLastId) return Fail("not an offset: " + args[i], 2);
-    bool shift = false, ctrl = false;
-    for (++i; i < args.size() && (args[i] == "--shift" || args[i] == "--ctrl"); ++i)
-      (args[i] == "--shift" ? shift : ctrl) = true;
-    std::vector<std::string> paths;
-    if (!Resolve(Names(args.begin() + std::ptrdiff_t(i), args.end()), paths)) return 2;
-    shellhost::Session session;
-    if (session.Open(paths) == 0) return Fail(kNoHandler);
-    plat::SetKeyStateSource(Keys(shift, ctrl));
-    const shellhost::InvokeOutcome done = session.InvokeAndCount(shellhost::kFirstId + plat::com::UINT(n));
-    session.Close();
-    const plat::com::HRESULT hr = done.hr;
-    if (done.cancelled) {
-      code = Fail("cancelled", kCancelled);
-    } else if (plat::com::FAILED(hr)) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "0x%08X", unsigned(hr));
-      code = Fail(std::string("the command failed (") + buf + ")");
-    } else if (done.fileErrors > 0) {
-      code = Fail("the copy or move failed (" + std::to_string(done.fileErrors) + " error" +
-                  (done.fileErrors == 1 ? ")" : "s)"));
-    }
-  } else {
-    std::vector<std::string> paths;
-    if (!ResolveShown(Names(args.begin(), args.end()), paths)) return 2;
-    shellhost::Session session;
-    if (session.Open(paths) == 0) {
-      plat::Ui().MessageBox(
-          "No context-menu handler adds items for this selection.\n"
-          "Register one with: vantro-shellhost --register PATH",
-          "vantro-shellhost", plat::MsgButtons::OK, plat::MsgIcon::Information, 1);
-      return 1;
-    }
-    auto view = shellhost::BuildMenuView(session, session.Menu());
-    const auto pick = shellhost::PopupAndWait(*view, QCursor::pos());
-    view.reset();
-    if (pick) {
-      plat::SetKeyStateSource(
-          Keys(pick->modifiers.testFlag(Qt::ShiftModifier), pick->modifiers.testFlag(Qt::ControlModifier)));
-      session.Invoke(pick->id);
-    }
-    session.Close();
-  }
-  shellhost::ServeClipboardWhileOwned();
-  plat::SetFileOperationUi(nullptr);
-  plat::SetUi(nullptr);
-  return code;
+  if (cmd == "--register" || cmd == "--unregister") return RunRegistration(args);
+  if (cmd == "--list") return RunList(args);
+  return RunWithWindows(argc, argv, args, storeProblem);
 }

@@ -3,12 +3,16 @@
 #include "folderlist/FolderListTree.h"
 #include "platform/RegistryTesting.h"
 #include "shellhost/MenuView.h"
+#include "shellhost/MissingNamesBox.h"
 #include "testsupport/Env.h"
 #include "testsupport/QtUi.h"
 #include "testsupport/TempDir.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QListView>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -104,3 +108,36 @@ TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
 }
 
 }  // namespace
+
+// Names the host cannot find: any number of them, however long, in a box
+// that fits the screen with its OK in sight; every name is in its list.
+TEST(MissingNamesBox, AnyNumberOfNamesFitsTheScreen) {
+  testsupport::App();
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"one", {"/gone.txt"}},
+      {"2,000", [] {
+         std::vector<std::string> v;
+         for (int i = 0; i < 2000; ++i) v.push_back("/home/someone/work/file number " + std::to_string(i) + ".txt");
+         return v;
+       }()},
+      {"a very long one", {std::string(5000, 'x')}},
+  };
+  for (const auto& c : cases) {
+    shellhost::MissingNamesBox box(c.names);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box)) << c.what;
+    EXPECT_LE(box.height(), 480) << c.what;
+    EXPECT_LE(box.width(), 800) << c.what;
+    QAbstractItemModel* model = box.list()->model();
+    ASSERT_EQ(model->rowCount(), int(c.names.size())) << c.what;
+    EXPECT_EQ(model->index(model->rowCount() - 1, 0).data().toString().toStdString(), c.names.back()) << c.what;
+    const QPushButton* ok = box.findChild<QPushButton*>("cmdOK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isVisible());
+    EXPECT_TRUE(box.rect().contains(QRect(ok->mapTo(&box, QPoint(0, 0)), ok->size()))) << c.what;
+    EXPECT_TRUE(box.list()->isVisible());
+  }
+}

@@ -128,9 +128,17 @@ TEST_F(ProgramTest, BadInput) {
   auto r = Host({"--register", Q(root_ / "a.txt")});
   EXPECT_NE(r.code, 0);
   EXPECT_NE(r.err.find("a.txt"), std::string::npos);
-  r = Host({"--list", "missing.txt"});
-  EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.err.find("missing.txt"), std::string::npos);
+  // Every name that cannot be found is named, control characters written
+  // out; the names that are there are not.
+  for (QStringList args : {QStringList{"--list"}, QStringList{"--invoke", "0"}}) {
+    args << "missing.txt" << "a.txt" << "two\nlines.txt";
+    r = Host(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_EQ(r.err,
+              "vantro-shellhost: missing.txt: no such file or folder\n"
+              "vantro-shellhost: two\\x0alines.txt: no such file or folder\n")
+        << args.join(' ').toStdString();
+  }
   r = Host({"--invoke", "x", "a.txt"});
   EXPECT_EQ(r.code, 2);
   r = Host({});

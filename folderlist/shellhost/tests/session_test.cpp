@@ -1,10 +1,12 @@
 #include "shellhost/Session.h"
 
 #include "folderlist/FolderListTree.h"
+#include "platform/FileOperation.h"
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 #include "platform/ScriptedUi.h"
 #include "testsupport/Env.h"
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
@@ -122,6 +124,158 @@ TEST_F(HostTest, TheExtensionThroughTheHost) {
   EXPECT_EQ(none.Open({(root_ / "target/a.txt").string()}), 0);
   EXPECT_FALSE(RegisterLibrary((root_ / "gone.so").string(), true, &error));
   EXPECT_NE(error.find("gone.so"), std::string::npos);
+}
+
+// A face of the file operation that answers from queues, as a person
+// would, and notes what it was shown.
+class AnsweringFace : public plat::FileOperationUi {
+public:
+  plat::ReplaceAnswer AskReplace(const std::string&, const std::string&) override {
+    ++asked;
+    return Next(replace, plat::ReplaceAnswer::Yes);
+  }
+  plat::ErrorAnswer ShowError(const std::string&, const std::string&) override {
+    ++shown;
+    return Next(errors, plat::ErrorAnswer::Skip);
+  }
+  bool Step(const std::string&, uint64_t) override { return steps-- != 0; }
+  std::deque<plat::ReplaceAnswer> replace;
+  std::deque<plat::ErrorAnswer> errors;
+  int steps = -1;  // the Step that is cancelled (counting down); -1: none
+  int asked = 0, shown = 0;
+
+private:
+  template <class T>
+  static T Next(std::deque<T>& q, T otherwise) {
+    if (q.empty()) return otherwise;
+    const T a = q.front();
+    q.pop_front();
+    return a;
+  }
+};
+
+// Moves through the extension onto a folder that already holds two of the
+// three files (so that each of those fails as "the same"), the third
+// meeting a folder of its name there.
+class PickTest : public HostTest {
+protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    std::string error;
+    ASSERT_TRUE(RegisterLibrary(VANTRO_LIBRARY, true, &error)) << error;
+    fs::create_directories(root_ / "target/c.txt");
+    std::ofstream(root_ / "target/a.txt") << "a";
+    std::ofstream(root_ / "target/b.txt") << "b";
+    std::ofstream(root_ / "c.txt") << "c";
+    ASSERT_TRUE(folderlist::AddFolderToGroup(folderlist::kUngrouped, (root_ / "target").string()));
+    plat::SetFileOperationUi(&face_);
+  }
+  void TearDown() override { plat::SetFileOperationUi(nullptr); }
+  InvokeOutcome Move(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    for (const auto& n : names) paths.push_back((root_ / n).string());
+    Session s;
+    EXPECT_EQ(s.Open(paths), 1);
+    return s.InvokeAndCount(kFirstId + 5);  // the folder "target": a move
+  }
+  testsupport::ScriptedUiScope ui_;
+  AnsweringFace face_;
+};
+
+// However it is cancelled (the failure box, the replace question, the
+// progress), the pick ends as cancelled: status 3, no summary box.
+TEST_F(PickTest, ACancelAnywhereEndsAsCancelled) {
+  const struct {
+    const char* what;
+    std::vector<std::string> names;
+    std::deque<plat::ErrorAnswer> errors;
+    std::deque<plat::ReplaceAnswer> replace;
+    int steps;
+  } cases[] = {
+      {"the failure box", {"target/a.txt", "target/b.txt"}, {plat::ErrorAnswer::Cancel}, {}, -1},
+      {"the failure box after a Skip", {"target/a.txt", "target/b.txt"},
+       {plat::ErrorAnswer::Skip, plat::ErrorAnswer::Cancel}, {}, -1},
+      {"the replace question", {"c.txt"}, {}, {plat::ReplaceAnswer::Cancel}, -1},
+      {"the progress", {"c.txt", "a.txt"}, {}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    face_.errors = c.errors;
+    face_.replace = c.replace;
+    face_.steps = c.steps;
+    const InvokeOutcome done = Move(c.names);
+    EXPECT_TRUE(done.cancelled) << c.what;
+    EXPECT_EQ(EndOf(done).status, kStatusCancelled) << c.what;
+    EXPECT_EQ(EndOf(done).line, "cancelled") << c.what;
+    EXPECT_EQ(FailureSummary(done), "") << c.what;
+  }
+  EXPECT_EQ(testsupport::ReadFile((root_ / "c.txt").string()), "c");
+  EXPECT_EQ(testsupport::ReadFile((root_ / "a.txt").string()), "a");
+}
+
+// Skip All: the later failures come in no box but are counted, by cause;
+// the end says how many were not moved and why.
+TEST_F(PickTest, FailuresAreCountedByTheirCauseAndSummedUp) {
+  face_.errors = {plat::ErrorAnswer::SkipAll};
+  InvokeOutcome done = Move({"target/a.txt", "target/b.txt", "c.txt"});
+  EXPECT_EQ(face_.shown, 1);
+  EXPECT_EQ(face_.asked, 1);
+  EXPECT_FALSE(done.cancelled);
+  EXPECT_TRUE(done.moving);
+  EXPECT_EQ(done.fileErrors, 3);
+  ASSERT_EQ(done.causes.size(), 2u);
+  EXPECT_EQ(done.causes[0].cause, "the source and the target are the same");
+  EXPECT_EQ(done.causes[0].count, 2);
+  EXPECT_EQ(done.causes[1].cause, "it is a folder");
+  EXPECT_EQ(done.causes[1].count, 1);
+  EXPECT_EQ(EndOf(done).status, kStatusFailed);
+  EXPECT_EQ(EndOf(done).line, "the copy or move failed (3 errors)");
+  EXPECT_EQ(FailureSummary(done),
+            "3 files or folders were not moved:\n2: the source and the target are the same\n1: it is a folder");
+  EXPECT_EQ(testsupport::ReadFile((root_ / "c.txt").string()), "c");
+
+  // One failure, seen and skipped in its box: no second box about it.
+  face_.shown = 0;
+  done = Move({"target/a.txt"});
+  EXPECT_EQ(face_.shown, 1);
+  EXPECT_EQ(done.fileErrors, 1);
+  EXPECT_EQ(EndOf(done).status, kStatusFailed);
+  EXPECT_EQ(EndOf(done).line, "the copy or move failed (1 error)");
+  EXPECT_EQ(FailureSummary(done), "");
+
+  // Nothing failed: status 0, nothing said.
+  done = Move({"a.txt"});
+  EXPECT_EQ(done.fileErrors, 0);
+  EXPECT_EQ(EndOf(done).status, 0);
+  EXPECT_EQ(EndOf(done).line, "");
+  EXPECT_EQ(FailureSummary(done), "");
+}
+
+// The summary stays a few lines long however many causes there were; a
+// copy says "copied"; a command the handler failed ends with its result.
+TEST(InvokeEnd, TheSummaryIsBoundedAndTheStatusFollowsTheOutcome) {
+  InvokeOutcome many;
+  many.fileErrors = 2000;
+  many.causes = {{"Read-only file system", 2000}};
+  EXPECT_EQ(FailureSummary(many), "2000 files or folders were not copied: Read-only file system.");
+  many.causes.clear();
+  for (int i = 0; i < 8; ++i) many.causes.push_back({"cause " + std::to_string(i), i == 0 ? 1993 : 1});
+  EXPECT_EQ(FailureSummary(many),
+            "2000 files or folders were not copied:\n1993: cause 0\n1: cause 1\n1: cause 2\n1: cause 3\n1: cause 4\n"
+            "3: 3 other causes");
+  InvokeOutcome failed;
+  failed.hr = plat::com::E_INVALIDARG;
+  EXPECT_EQ(EndOf(failed).status, kStatusFailed);
+  EXPECT_EQ(EndOf(failed).line, "the command failed (0x80070057)");
+}
+
+TEST_F(HostTest, MissingNamesAreAllFoundInTheirOrderAndWrittenOut) {
+  std::vector<std::string> paths;
+  const std::vector<std::string> missing =
+      SplitMissing({"gone", (root_ / "a.txt").string(), "two\nlines", (root_ / "a.txt/b").string()}, paths);
+  EXPECT_EQ(missing, (std::vector<std::string>{"gone", "two\\x0alines", (root_ / "a.txt/b").string()}));
+  EXPECT_EQ(paths, std::vector<std::string>{(root_ / "a.txt").string()});
+  EXPECT_EQ(MissingHeading(1), "This file or folder cannot be found:");
+  EXPECT_EQ(MissingHeading(2000), "These 2000 files or folders cannot be found:");
 }
 
 }  // namespace

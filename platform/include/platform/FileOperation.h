@@ -67,4 +67,10 @@ struct FileOperationOutcome {
 FileOperationOutcome RunFileOperation(uint32_t op, const std::vector<std::string>& sources, const std::string& target,
                                       uint32_t flags = 0);
 
+// Why a failure the operation reported happened, read from its text
+// ("Cannot copy \"NAME\": CAUSE."): the cause without the name, so that
+// failures of one kind can be counted together ("Read-only file system").
+// A text without a cause is its own cause.
+std::string FileOperationErrorCause(const std::string& text);
+
 }  // namespace plat

@@ -2,9 +2,12 @@
 usage examples on our example icon and region, a date, a drawn box) runs
 in the host's window, a command typed into the window answers, the tray
 icon brings the hidden window back; a bad script is refused whole before
-any line runs, naming the file and the line."""
+any line runs, naming the file and the line; a plug-in that cannot be
+loaded (not a library, an empty path, a folder, a FIFO, a copy cut short)
+is refused in a box that says why, and the host ends with status 2."""
 import os
 import re
+import struct
 import subprocess
 
 import pyatspi
@@ -113,15 +116,32 @@ with journey.Journey() as j:
     if app.wait_exit() != 0:
         raise JourneyFailure("the host ended with an error after quit")
 
-    # A plug-in that cannot be loaded: said in a box, and the host ends
-    # with status 2.
+    # A plug-in that cannot be loaded: said in a box with the reason, and
+    # the host ends with status 2. A FIFO is not waited on, and a copy cut
+    # short never reaches the loader (it would die of SIGBUS there).
     broken = os.path.join(plugins, "broken.so")
     with open(broken, "w") as f:
         f.write("not a library\n")
-    app = j.start(["--tray", "none", "--plugin", broken, hello])
-    said = app.answer("OK", title="glimra-host")
-    if "The plug-in could not be loaded" not in said or broken not in said:
-        raise JourneyFailure("the box about the broken plug-in said %r" % said)
-    rc = app.wait_exit()
-    if rc != 2:
-        raise JourneyFailure("a plug-in that cannot be loaded ended the host with status %d, not 2" % rc)
+    fifo = os.path.join(plugins, "fifo.so")
+    os.mkfifo(fifo)
+    # Cut inside the part the loader maps: halfway to the end of the
+    # segments (what follows them, debug data, is never read).
+    cut = os.path.join(plugins, "cut.so")
+    with open(copy, "rb") as f:
+        whole = f.read()
+    phoff, = struct.unpack_from("<Q", whole, 0x20)
+    phentsize, phnum = struct.unpack_from("<HH", whole, 0x36)
+    ends = [struct.unpack_from("<Q", whole, phoff + i * phentsize + 8)[0] +
+            struct.unpack_from("<Q", whole, phoff + i * phentsize + 32)[0] for i in range(phnum)]
+    with open(cut, "wb") as f:
+        f.write(whole[:max(ends) // 2])
+    for given, named, why in ((broken, broken, "no ELF header"), ("", "an empty path", "No such file"),
+                              (plugins, plugins, "it is a folder"), (fifo, fifo, "not a regular file"),
+                              (cut, cut, "a segment lies past the file's end")):
+        app = j.start(["--tray", "none", "--plugin", given, hello])
+        said = app.answer("OK", title="glimra-host")
+        if "The plug-in could not be loaded" not in said or named not in said or why not in said:
+            raise JourneyFailure("the box about the plug-in %r said %r" % (given, said))
+        rc = app.wait_exit()
+        if rc != 2:
+            raise JourneyFailure("the plug-in %r ended the host with status %d, not 2" % (given, rc))

@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "HostFiles.h"
+
 #include "glimra/Glimra.h"
 #include "platform/WinApiQt.h"
 
@@ -70,6 +72,12 @@ HostWindow::HostWindow(std::string pluginPath) : pluginPath_(std::move(pluginPat
 HostWindow::~HostWindow() { UnloadPlugin(); }
 
 bool HostWindow::LoadPlugin(std::string& error) {
+  // Looked at first: the loader would wait on a FIFO for ever and die on a
+  // library cut short.
+  if (const std::string why = PluginProblem(pluginPath_); !why.empty()) {
+    error = (pluginPath_.empty() ? std::string("an empty path") : pluginPath_) + ": " + why;
+    return false;
+  }
   plugin_ = dlopen(pluginPath_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!plugin_) {
     const char* e = dlerror();

@@ -1,9 +1,9 @@
 // glimra-host: plays the scripting host for the window plug-in. It loads
 // the plug-in, hands it the script's folder and runs a script of plug-in
 // commands in a window of its own.
+#include "HostFiles.h"
 #include "HostWindow.h"
 
-#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/WinApiQt.h"
 
@@ -11,9 +11,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <optional>
 #include <vector>
 
 using namespace glimra::host;
@@ -27,80 +26,133 @@ const char* kUsage =
     "  into the window. The tray: the desktop's (default), a simulated one\n"
     "  (tests; click it with \"click-tray left\"), or none.\n";
 
-} // namespace
+struct Options {
+  std::optional<std::string> plugin;  // given with --plugin ("" is refused as missing)
+  std::vector<char*> rest;            // the toolkit's options and the script
+  int exitNow = -1;                   // -h, or bad usage
+};
 
-int main(int argc, char** argv) {
-  // The host's own options are read before the toolkit sees the command
-  // line: it would take "--plugin" for its own option. What is left (the
-  // toolkit's options and the script) goes on to it.
-  std::string plugin;
-  std::vector<char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
+// The host's own options are read before the toolkit sees the command
+// line: it would take "--plugin" for its own option. What is left (the
+// toolkit's options and the script) goes on to it.
+Options ReadOptions(int argc, char** argv) {
+  Options o;
+  o.rest.push_back(argv[0]);
+  for (int i = 1; i < argc && o.exitNow < 0; ++i) {
     const std::string a = argv[i];
     if (a == "-h" || a == "--help") {
       std::cout << kUsage;
-      return 0;
-    } else if (a == "--plugin" || a == "--tray") {
-      if (i + 1 >= argc) {
-        std::cerr << kUsage;
-        return 2;
-      }
+      o.exitNow = 0;
+    } else if ((a == "--plugin" || a == "--tray") && i + 1 >= argc) {
+      o.exitNow = 2;
+    } else if (a == "--plugin") {
+      o.plugin = argv[++i];
+    } else if (a == "--tray") {
       const std::string value = argv[++i];
-      if (a == "--plugin") {
-        plugin = value;
-      } else if (value == "system") {
+      if (value == "system")
         plat::win::SetTrayHost(plat::win::TrayHost::System);
-      } else if (value == "simulated") {
+      else if (value == "simulated")
         plat::win::SetTrayHost(plat::win::TrayHost::Simulated);
-      } else if (value == "none") {
+      else if (value == "none")
         plat::win::SetTrayHost(plat::win::TrayHost::Absent);
-      } else {
-        std::cerr << kUsage;
-        return 2;
-      }
+      else
+        o.exitNow = 2;
     } else {
-      rest.push_back(argv[i]);
+      o.rest.push_back(argv[i]);
     }
   }
-  int restCount = int(rest.size());
-  rest.push_back(nullptr);
-  QApplication app(restCount, rest.data());
-  QApplication::setApplicationName("glimra-host");
+  if (o.exitNow == 2)
+    std::cerr << kUsage;
+  return o;
+}
 
-  if (plugin.empty())
-    plugin = (QCoreApplication::applicationDirPath() + "/libGlimra.so").toStdString();
-  else  // a path, never a name for the loader to look up elsewhere
-    plugin = QFileInfo(QString::fromStdString(plugin)).absoluteFilePath().toStdString();
-  std::string scriptPath;
+// The plug-in's absolute path: the one beside this program unless one is
+// named, and a path then, never a name for the loader to look up elsewhere.
+std::string PluginPath(const std::optional<std::string>& given) {
+  if (!given)
+    return (QCoreApplication::applicationDirPath() + "/libGlimra.so").toStdString();
+  if (given->empty())
+    return {};  // refused as a missing file
+  return QFileInfo(QString::fromStdString(*given)).absoluteFilePath().toStdString();
+}
+
+struct ScriptArg {
+  std::optional<std::string> path;  // none: commands are typed into the window
+  int exitNow = -1;
+};
+
+// What the toolkit left: at most one script, no options.
+ScriptArg FindScript() {
+  ScriptArg s;
   const QStringList args = QCoreApplication::arguments();
   for (int i = 1; i < args.size(); ++i) {
-    if (!args[i].startsWith("-") && scriptPath.empty()) {
-      scriptPath = args[i].toStdString();
-    } else {
+    if (args[i].startsWith("-") || s.path) {
       std::cerr << kUsage;
-      return 2;
+      s.exitNow = 2;
+      return s;
     }
+    s.path = args[i].toStdString();
   }
+  return s;
+}
 
+// The script read and checked whole: a script with a bad line runs
+// nothing at all. False once the reason is said.
+bool LoadScript(const std::string& path, std::string& script) {
+  std::string why;
+  if (!ReadScript(path, script, why)) {
+    std::cerr << "glimra-host: cannot read " << path << ": " << why << "\n";
+    return false;
+  }
+  ParseResult parsed = ParseScript(script);
+  for (const std::string& e : parsed.errors)
+    std::cerr << "glimra-host: " << path << ": " << e << "\n";
+  return parsed.errors.empty();
+}
+
+// Runs the script (or waits for typed commands) in the window until the
+// host is told to quit.
+int RunWindow(QApplication& app, HostWindow& window, const std::optional<std::string>& scriptPath,
+              const std::string& script) {
+  window.move(40, 40);
+  window.show();
+  plat::win::SetForegroundWindow(plat::win::HandleOfWidget(&window));
+  int failures = 0;
+  if (!scriptPath) {
+    window.Log("Type a command below. What the plug-in says about itself:");
+    window.RunScript("PluginRun (\"Window\",\"GetInfo\")");
+  } else {
+    window.SetScriptName(*scriptPath);
+    QTimer::singleShot(0, &window, [&] {
+      failures = window.RunScript(script);
+      if (window.QuitRequested())
+        QCoreApplication::exit(failures ? 1 : 0);
+    });
+  }
+  return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  Options options = ReadOptions(argc, argv);
+  if (options.exitNow >= 0)
+    return options.exitNow;
+  int restCount = int(options.rest.size());
+  options.rest.push_back(nullptr);
+  QApplication app(restCount, options.rest.data());
+  QApplication::setApplicationName("glimra-host");
+
+  const std::string plugin = PluginPath(options.plugin);
+  const ScriptArg scriptArg = FindScript();
+  if (scriptArg.exitNow >= 0)
+    return scriptArg.exitNow;
   std::string script;
   std::string folder = QFileInfo(".").absoluteFilePath().toStdString();
-  if (!scriptPath.empty()) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    // A folder opens as a stream too, and reads as nothing.
-    if (!in || plat::io::IsFolder(scriptPath)) {
-      std::cerr << "glimra-host: cannot read " << scriptPath << "\n";
+  if (scriptArg.path) {
+    if (!LoadScript(*scriptArg.path, script))
       return 2;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    script = ss.str();
-    // A script with a bad line runs nothing at all.
-    ParseResult parsed = ParseScript(script);
-    for (const std::string& e : parsed.errors)
-      std::cerr << "glimra-host: " << scriptPath << ": " << e << "\n";
-    if (!parsed.errors.empty())
-      return 2;
-    folder = QFileInfo(QString::fromStdString(scriptPath)).absolutePath().toStdString();
+    folder = QFileInfo(QString::fromStdString(*scriptArg.path)).absolutePath().toStdString();
   }
 
   plat::QtUiServices ui;  // before the first window: it names windows for assistive technology
@@ -110,31 +162,15 @@ int main(int argc, char** argv) {
   std::string error;
   if (!window.LoadPlugin(error)) {
     std::cerr << "glimra-host: " << error << "\n";
-    plat::Ui().Message("The plug-in could not be loaded:\n" + error, "glimra-host",
-                       plat::MsgIcon::Critical);
+    plat::Ui().Message("The plug-in could not be loaded:\n" + error, "glimra-host", plat::MsgIcon::Critical);
     plat::SetUi(nullptr);
     return 2;
   }
   window.SetScriptFolder(folder);
-  window.move(40, 40);
-  window.show();
-  plat::win::SetForegroundWindow(plat::win::HandleOfWidget(&window));
-
-  int failures = 0;
-  if (script.empty()) {
-    window.Log("Type a command below. What the plug-in says about itself:");
-    window.RunScript("PluginRun (\"Window\",\"GetInfo\")");
-  } else {
-    window.SetScriptName(scriptPath);
-    QTimer::singleShot(0, &window, [&] {
-      failures = window.RunScript(script);
-      if (window.QuitRequested())
-        QCoreApplication::exit(failures ? 1 : 0);
-    });
-  }
-  int rc = app.exec();
+  const int rc = RunWindow(app, window, scriptArg.path, script);
   // Unload while the GUI still lives, so hidden windows come back.
   window.UnloadPlugin();
   plat::SetUi(nullptr);
   return rc;
 }
+

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -154,7 +155,8 @@ TEST(GlimraHost, ReportsFailuresAndNeverHidesWithoutATray) {
 }
 
 // The host's own options are its own, not the toolkit's; a script it cannot
-// read (missing, or a folder) is refused before any window opens.
+// read (missing, a folder, a FIFO, an empty path) is refused with the reason
+// before any window opens or any read waits.
 TEST(GlimraHost, TakesItsOwnOptionsAndRefusesAScriptItCannotRead) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
@@ -174,10 +176,15 @@ TEST(GlimraHost, TakesItsOwnOptionsAndRefusesAScriptItCannotRead) {
   EXPECT_EQ(r.lines, std::vector<std::string>{"GetShortInfo -> TrayIcon & WindowShaper Plugin"});
   EXPECT_EQ(errors().find("No such plugin"), std::string::npos) << errors();
 
+  ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
   const struct {
     const char* what;
     std::string script;
-  } cases[] = {{"a folder", folder + "/tmp"}, {"a missing file", folder + "/none.txt"}};
+    const char* why;
+  } cases[] = {{"a folder", folder + "/tmp", "it is a folder"},
+               {"a missing file", folder + "/none.txt", "No such file or directory"},
+               {"a FIFO", folder + "/fifo", "it is not a regular file"},
+               {"an empty path", "", "No such file or directory"}};
   for (const auto& c : cases) {
     // A host that opened its window instead would wait for commands: the
     // limit ends it, and the status says so.
@@ -186,6 +193,6 @@ TEST(GlimraHost, TakesItsOwnOptionsAndRefusesAScriptItCannotRead) {
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.what;
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.what;
-    EXPECT_EQ(errors(), "glimra-host: cannot read " + c.script + "\n") << c.what;
+    EXPECT_EQ(errors(), "glimra-host: cannot read " + c.script + ": " + c.why + "\n") << c.what;
   }
 }

@@ -32,14 +32,42 @@ bool ResolveNames(const std::vector<std::string>& names, std::vector<std::string
 inline constexpr plat::com::UINT kFirstId = 1;
 inline constexpr plat::com::UINT kLastId = 0x7FFF;
 
+// Of the names given, the paths of those that exist (as ResolveNames makes
+// them) go to paths; the others come back, control characters written as
+// \xHH, in the order given.
+std::vector<std::string> SplitMissing(const std::vector<std::string>& names, std::vector<std::string>& paths);
+// The line above the list of names that cannot be found.
+std::string MissingHeading(size_t count);
+
 // A pick carried out: the handler's answer and the error boxes the file
 // operation showed meanwhile (a handler answers S_OK whatever its copy or
 // move did).
+struct FailureCause {
+  std::string cause;  // "Read-only file system", "the source and the target are the same"
+  int count = 0;
+};
 struct InvokeOutcome {
   plat::com::HRESULT hr = plat::com::S_OK;
   int fileErrors = 0;       // failures of the file operation (those after Skip All too)
   bool cancelled = false;   // the user cancelled the file operation
+  bool moving = false;      // the failures were a move's
+  std::vector<FailureCause> causes;  // why they failed, in the order first met
 };
+
+// How the host ends after a pick, started either way: 0 done, 1 failed
+// (a file not copied or moved included), 3 cancelled by the user; with the
+// line for standard error ("" when all went well).
+inline constexpr int kStatusFailed = 1;
+inline constexpr int kStatusCancelled = 3;
+struct InvokeEnd {
+  int status = 0;
+  std::string line;
+};
+InvokeEnd EndOf(const InvokeOutcome& done);
+// The box that ends a copy or move with more than one failure: how many
+// files were not copied or moved, and why. "" when none is due (no failure,
+// a single one the user has seen in its box, or a cancelled operation).
+std::string FailureSummary(const InvokeOutcome& done);
 
 class Session {
 public:
