@@ -96,6 +96,7 @@ ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std
       QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel,
       progress_ && progress_->isVisible() ? progress_.get() : parent_);
   box.setObjectName(QStringLiteral("FileReplaceQuestion"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));  // Yes, Yes to All and No have keys
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::Cancel);
   const int r = Asking([&] { return ShowModal(box); });
@@ -112,11 +113,12 @@ ErrorAnswer QtFileOperationUi::ShowError(const std::string& text, const std::str
   FileProgressWindow* over = progress_ && progress_->isVisible() ? progress_.get() : nullptr;
   QMessageBox box(QMessageBox::Critical, Q(title), Q(text), QMessageBox::NoButton, over ? over : parent_);
   box.setObjectName(QStringLiteral("FileOperationError"));
-  QPushButton* skip = box.addButton(QStringLiteral("Skip"), QMessageBox::AcceptRole);
+  QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::AcceptRole);
   skip->setObjectName(QStringLiteral("butSkip"));
-  QPushButton* skipAll = box.addButton(QStringLiteral("Skip All"), QMessageBox::AcceptRole);
+  QPushButton* skipAll = box.addButton(QStringLiteral("Skip &All"), QMessageBox::AcceptRole);
   skipAll->setObjectName(QStringLiteral("butSkipAll"));
   QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+  cancel->setText(QStringLiteral("&Cancel"));
   cancel->setObjectName(QStringLiteral("butCancel"));
   box.setDefaultButton(skip);
   box.setEscapeButton(cancel);

@@ -15,7 +15,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontMetrics>
@@ -297,6 +299,12 @@ QAbstractFileIconProvider* NameOnlyIcons() {
 void NameOnly(QFileDialog& dlg) {
   dlg.setOption(QFileDialog::DontUseNativeDialog);
   dlg.setIconProvider(NameOnlyIcons());
+  // The toolkit's caption has no access key; "File &name:" and the "&Save"
+  // or "&Open" button have theirs.
+  dlg.setLabelText(QFileDialog::FileType, QStringLiteral("Files of &type:"));
+  auto* typeLabel = dlg.findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+  auto* types = dlg.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  if (typeLabel && types) typeLabel->setBuddy(types);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "folderlist/FolderListTree.h"
 
+#include "folderlist/FolderListMerge.h"
 #include "platform/Registry.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 #include <utility>
 
 namespace folderlist {
@@ -16,46 +17,68 @@ namespace {
 
 Key OpenTreeKey(const char* path, bool create) { return Key::Open(Hive::CurrentUser, path, create); }
 
-// Groups are matched as key names are: ignoring ASCII case.
-std::string GroupId(std::string_view name) { return plat::reg::FoldKeyName(name); }
+std::string Fold(std::string_view name) { return plat::reg::FoldKeyName(name); }
 
-// (group id, folder path) pairs; the root is the group id "\" which no
-// real group can have.
-using FolderSet = std::set<std::pair<std::string, std::string>>;
-const std::string kRootId = "\\";
+// Renames recorded by saves older than this many generations are dropped: a
+// window open across more saves than that sees an older rename as a group
+// deleted and another made.
+constexpr uint32_t kRenameGenerations = 64;
 
-FolderSet Pairs(const FolderList& list) {
-  FolderSet s;
-  for (const auto& g : list.groups)
-    for (const auto& f : g.folders) s.emplace(GroupId(g.name), f);
-  for (const auto& f : list.rootFolders) s.emplace(kRootId, f);
-  return s;
+uint32_t ReadGeneration() { return OpenTreeKey(kRenamesKey, false).ReadDword("Generation").value_or(0); }
+
+// "<generation>.<n>" -> generation; 0 for anything else.
+uint32_t GenerationOf(const std::string& valueName) {
+  uint32_t gen = 0;
+  size_t i = 0;
+  for (; i < valueName.size() && i < 10 && valueName[i] >= '0' && valueName[i] <= '9'; ++i)
+    gen = gen * 10 + uint32_t(valueName[i] - '0');
+  return i > 0 && i < valueName.size() && valueName[i] == '.' ? gen : 0;
 }
 
-// tree plus every folder of now that was not in base and is not in tree.
-FolderList Merge(const FolderList& tree, const FolderList& base, const FolderList& now) {
-  FolderList merged = tree;
-  FolderSet inBase = Pairs(base), inTree = Pairs(tree);
-  auto isNew = [&](const std::string& gid, const std::string& f) {
-    return !inBase.count({gid, f}) && !inTree.count({gid, f});
-  };
-  for (const auto& g : now.groups) {
-    if (!IsValidGroupName(g.name)) continue;  // only a damaged store holds one
-    std::string gid = GroupId(g.name);
-    for (const auto& f : g.folders) {
-      if (!isNew(gid, f)) continue;
-      auto it = std::find_if(merged.groups.begin(), merged.groups.end(),
-                             [&](const FolderGroup& m) { return GroupId(m.name) == gid; });
-      if (it == merged.groups.end()) {
-        merged.groups.push_back({g.name, {}});
-        it = merged.groups.end() - 1;
-      }
-      it->folders.push_back(f);
-    }
+// Each base group's name now, through the renames saved after generation
+// since (the renames of one save all at once, saves in order).
+GroupRenames RenamesSince(const FolderList& base, uint32_t since) {
+  Key journal = OpenTreeKey(kRenamesKey, false);
+  std::map<uint32_t, GroupRenames> bySave;
+  for (const auto& v : journal.ValueNames()) {
+    const uint32_t gen = GenerationOf(v);
+    const std::string entry = gen > since ? journal.ReadString(v).value_or("") : std::string();
+    const size_t cut = entry.find('\\');
+    if (cut != std::string::npos) bySave[gen].emplace_back(entry.substr(0, cut), entry.substr(cut + 1));
   }
-  for (const auto& f : now.rootFolders)
-    if (isNew(kRootId, f)) merged.rootFolders.push_back(f);
-  return merged;
+  GroupRenames out;
+  for (const auto& g : base.groups) {
+    std::string now = g.name;
+    for (const auto& [gen, renames] : bySave) {
+      auto it = std::find_if(renames.begin(), renames.end(), [&](const auto& r) { return Fold(r.first) == Fold(now); });
+      if (it != renames.end()) now = it->second;
+    }
+    if (now != g.name) out.emplace_back(g.name, now);
+  }
+  return out;
+}
+
+bool RecordRenames(const GroupRenames& renames, uint32_t gen) {
+  Key journal = OpenTreeKey(kRenamesKey, true);
+  if (!journal) return false;
+  for (const auto& v : journal.ValueNames()) {
+    const uint32_t old = GenerationOf(v);
+    if (old != 0 && old + kRenameGenerations <= gen && !journal.DeleteValue(v)) return false;
+  }
+  for (size_t i = 0; i < renames.size(); ++i)
+    if (!journal.WriteString(std::to_string(gen) + "." + std::to_string(i), renames[i].first + "\\" + renames[i].second))
+      return false;
+  return journal.WriteDword("Generation", gen);
+}
+
+void WriteOptions(const Options& options) {
+  if (Key settings = OpenTreeKey(kSettingsKey, true)) {
+    settings.WriteBool("MoveByDefault", options.moveByDefault);
+    settings.WriteBool("ConfirmDelete", options.confirmDelete);
+    settings.WriteBool("ConfirmGroupDelete", options.confirmGroupDelete);
+    settings.WriteBool("ValidateFolders", options.validateFolders);
+    settings.WriteString("MenuCaption", options.menuCaption);
+  }
 }
 
 bool WriteFolders(const FolderList& list) {
@@ -113,31 +136,31 @@ FolderListTree::Loaded FolderListTree::LoadSettings(const Options& start) {
   }
   out.folders = ReadFolderList();
   baseline_ = out.folders;
+  generation_ = ReadGeneration();
   return out;
 }
 
-FolderListTree::SaveResult FolderListTree::SaveSettings(const Options& options, const FolderList& tree) {
+FolderListTree::SaveResult FolderListTree::SaveSettings(const Options& options, const FolderList& tree,
+                                                        const GroupRenames& renames) {
   for (const auto& g : tree.groups)
     if (!IsValidGroupName(g.name)) return SaveResult::InvalidGroupName;
 
   Transaction tx;
   if (!tx.ok()) return SaveResult::StoreFailed;
-  if (Key settings = OpenTreeKey(kSettingsKey, true)) {
-    settings.WriteBool("MoveByDefault", options.moveByDefault);
-    settings.WriteBool("ConfirmDelete", options.confirmDelete);
-    settings.WriteBool("ConfirmGroupDelete", options.confirmGroupDelete);
-    settings.WriteBool("ValidateFolders", options.validateFolders);
-    settings.WriteString("MenuCaption", options.menuCaption);
-  }
-  // Read again under the write lock: nobody can add a folder between this
-  // read and the rewrite.
-  FolderList merged = Merge(tree, baseline_, ReadFolderList());
-  if (!plat::reg::DeleteKeyTree(Hive::CurrentUser, kFoldersKey) || !WriteFolders(merged))
+  WriteOptions(options);
+  // Read again under the write lock: nobody can change the list between
+  // this read and the rewrite.
+  const uint32_t gen = ReadGeneration() + 1;
+  MergeResult merged =
+      MergeFolderLists(baseline_, tree, renames, ReadFolderList(), RenamesSince(baseline_, generation_));
+  if (!plat::reg::DeleteKeyTree(Hive::CurrentUser, kFoldersKey) || !WriteFolders(merged.list) ||
+      !RecordRenames(merged.renamedFromTheirs, gen))
     return SaveResult::StoreFailed;  // rolled back: the old list stays whole
+  FolderList stored = ReadFolderList();
   if (!tx.Commit()) return SaveResult::StoreFailed;
-  // The window's tree is the new baseline: folders kept for the extension
-  // are still not in it, so the next save keeps them again.
-  baseline_ = tree;
+  baseline_ = std::move(stored);
+  generation_ = gen;
+  conflicts_ = std::move(merged.conflicts);
   return SaveResult::Saved;
 }
 

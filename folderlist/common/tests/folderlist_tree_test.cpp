@@ -213,17 +213,20 @@ TEST_F(Tree, FoldersAddedByTheExtensionSurviveTheSave) {
   FolderList expected{{{"Music", {"/m1"}}, {"Work", {"/w2", "/w0", "/w3"}}}, {"/r2", "/r3"}};
   EXPECT_EQ(ReadFolderList(), expected);
 
-  // A second save of the same tree keeps them again; the user's deletions
-  // stay deleted.
-  ASSERT_EQ(tree.SaveSettings({}, edited), FolderListTree::SaveResult::Saved);
+  // The window shows them from now on; saving that again changes nothing
+  // and the user's deletions stay deleted.
+  EXPECT_EQ(tree.Baseline(), expected);
+  ASSERT_EQ(tree.SaveSettings({}, tree.Baseline()), FolderListTree::SaveResult::Saved);
   EXPECT_EQ(ReadFolderList(), expected);
 
-  // A user who deletes the whole group loses only what was there at load.
+  // A user who deletes the whole group loses only what was there at load:
+  // the group comes back with the extension's folder, and the save says so.
   FolderListTree fresh;
   fresh.LoadSettings();
   InOtherProcess([] { AddFolderToGroup("Work", "/w4"); });
   ASSERT_EQ(fresh.SaveSettings({}, {{{"Music", {"/m1"}}}, {"/r2", "/r3"}}), FolderListTree::SaveResult::Saved);
   EXPECT_EQ(ReadFolderList(), (FolderList{{{"Music", {"/m1"}}, {"Work", {"/w4"}}}, {"/r2", "/r3"}}));
+  EXPECT_EQ(fresh.Conflicts(), Names{"Work"});
 }
 
 // A reader in another process sees the old list or the new one, never a

@@ -4,12 +4,17 @@
 #include "vantroc/MainRules.h"
 #include "platform/QtUi.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 TqUrlLabel::TqUrlLabel(QWidget* parent) : QLabel(parent) {
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setTextFormat(Qt::PlainText);
   setCursor(Qt::PointingHandCursor);
+  // In the Tab order like a link: Space or Enter opens the address.
+  setFocusPolicy(Qt::StrongFocus);
   QFont f = font();
   f.setBold(true);
   f.setUnderline(true);
@@ -50,4 +55,23 @@ void TqUrlLabel::enterEvent(QEnterEvent* e) {
 void TqUrlLabel::leaveEvent(QEvent* e) {
   if (saved_.isValid()) SetColor(saved_);
   QLabel::leaveEvent(e);
+}
+
+void TqUrlLabel::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: Click(); return;
+    default: QLabel::keyPressEvent(e);
+  }
+}
+
+void TqUrlLabel::paintEvent(QPaintEvent* e) {
+  QLabel::paintEvent(e);
+  if (!hasFocus()) return;
+  QStylePainter p(this);
+  QStyleOptionFocusRect o;
+  o.initFrom(this);
+  o.rect = contentsRect();
+  p.drawPrimitive(QStyle::PE_FrameFocusRect, o);
 }

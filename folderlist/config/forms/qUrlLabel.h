@@ -1,6 +1,7 @@
 #pragma once
 // TqUrlLabel: a bold, underlined blue label that opens its address when
-// clicked and shows ActiveColor while the pointer is over it.
+// clicked (or given Space or Enter with the focus) and shows ActiveColor
+// while the pointer is over it.
 #include <QColor>
 #include <QLabel>
 
@@ -25,6 +26,8 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
   void enterEvent(QEnterEvent* e) override;
   void leaveEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
 private:
   void SetColor(const QColor& c);

@@ -31,6 +31,28 @@ inline QPushButton* Button(QObject& form, const char* name) { return Control<QPu
 inline QAction* Action(QObject& form, const char* name) { return Control<QAction>(form, name); }
 inline TqScrollTreeView* TreeOf(QObject& form) { return Control<TqScrollTreeView>(form, "Tree"); }
 
+// A caption's access key, upper-cased ("&&" is a plain "&"); none: 0.
+inline QChar AccessKey(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] != u'&') return caption[i + 1].toUpper();
+    ++i;
+  }
+  return QChar();
+}
+
+// The keys that more than one caption uses.
+inline QString SharedKeys(const QStringList& captions) {
+  QString seen, shared;
+  for (const QString& c : captions) {
+    const QChar k = AccessKey(c);
+    if (k.isNull()) continue;
+    if (seen.contains(k) && !shared.contains(k)) shared += k;
+    seen += k;
+  }
+  return shared;
+}
+
 class Forms : public VantrocWorld {
 protected:
   void SetUp() override {

@@ -6,7 +6,9 @@
 #include "rules_fixture.h"
 #include "testsupport/Files.h"
 
+#include <cerrno>
 #include <fstream>
+#include "platform/FileIoTesting.h"
 #include <sys/wait.h>
 
 using namespace vantroc;
@@ -80,24 +82,25 @@ TEST_F(Main, RenamingTrimsAndRefusesBadOrDuplicateNames) {
   } cases[] = {
       {"  work  ", "work", false},
       {"\tTabbed\r\n", "Tabbed", false},
-      {"HOME", "New Group", true},       // "Home" exists
-      {"", "New Group", true},
-      {"   ", "New Group", true},
-      {"a\\b", "New Group", true},
-      {"a[b]", "New Group", true},
-      {"a\tb", "New Group", true},
+      {"HOME", "Mine", true},  // "Home" exists: the group keeps its name
+      {"", "Mine", true},
+      {"   ", "Mine", true},
+      {"a\\b", "Mine", true},
+      {"a[b]", "Mine", true},
+      {"a\tb", "Mine", true},
       {"<ungrouped>", "<ungrouped>", false},
       {"Mine", "Mine", false},            // its own name again
   };
   ui.answerDefaults = true;
   for (const auto& c : cases) {
+    rules.LoadSettings();  // Apply off
     Build({{{"Home", {}}, {"Mine", {}}}, {}});
     ui.ClearTranscript();
     TreeNode* mine = Find("Mine");
     ASSERT_TRUE(rules.TreeEditing(mine));
     EXPECT_EQ(rules.TreeEdited(mine, c.typed), c.result) << c.typed;
     EXPECT_EQ(mine->text, c.result);
-    EXPECT_TRUE(rules.Modified());
+    EXPECT_EQ(rules.Modified(), !c.warned) << c.typed;  // a refused name changes nothing
     if (c.warned) {
       ASSERT_EQ(ui.Messages().size(), 1u) << c.typed;
       EXPECT_EQ(ui.Messages()[0], "The group named \"" + TrimControls(c.typed) +
@@ -112,7 +115,7 @@ TEST_F(Main, RenamingTrimsAndRefusesBadOrDuplicateNames) {
   Build({{{"Work", {}}}, {}});
   EXPECT_EQ(rules.TreeEdited(Find("Work"), std::string(255, 'x')), std::string(255, 'x'));
   ui.PushAnswer(MsgResult::OK);
-  EXPECT_EQ(rules.TreeEdited(rules.tree.Top(0), std::string(256, 'x')), "New Group");
+  EXPECT_EQ(rules.TreeEdited(rules.tree.Top(0), std::string(256, 'x')), std::string(255, 'x'));
 }
 
 TEST_F(Main, OnlyGroupsAreEditedAndThePopupFollowsTheSelection) {
@@ -299,6 +302,82 @@ TEST_F(Main, AFailedSaveNamesTheStoreAndTheCause) {
   EXPECT_EQ(testsupport::ReadFile(VantrocWorld::store.File()), "someone else's notes");
 }
 
+// A second window on the same store, as a second start gives it.
+class TwoWindows : public Main {
+protected:
+  void SetUp() override {
+    Main::SetUp();
+    for (const char* p : {"/p1", "/p2"}) folderlist::AddFolderToGroup("Pictures", p);
+    for (const char* p : {"/r1", "/r2"}) folderlist::AddFolderToGroup(folderlist::kUngrouped, p);
+    rules.LoadSettings();
+    other.LoadSettings();
+  }
+  static TreeNode* Top(MainRules& r, const std::string& text) {
+    for (int i = 0; i < r.tree.TopCount(); ++i)
+      if (r.tree.Top(i)->text == text) return r.tree.Top(i);
+    return nullptr;
+  }
+  // Renames a group in a window; false when the window has no such group.
+  static bool Rename(MainRules& r, const std::string& from, const std::string& to) {
+    TreeNode* n = Top(r, from);
+    if (n) r.TreeEdited(n, to);
+    return n != nullptr;
+  }
+  folderlist::FolderListTree otherStore;
+  MainRules other{otherStore};
+};
+
+// A rename in one window and a deletion in the other both stay, each window
+// shows the stored list after its Apply, and where both renamed the same
+// group the later Apply wins and says so.
+TEST_F(TwoWindows, EachKeepsTheOthersChanges) {
+  ASSERT_TRUE(Rename(rules, "Pictures", "Family Pics"));
+  rules.butApplyClick();
+  other.options.confirmDelete = false;
+  other.selected = Top(other, "/r1");
+  ASSERT_NE(other.selected, nullptr);
+  other.DeleteSelected();
+  other.butApplyClick();
+  const FolderList both{{{"Family Pics", {"/p1", "/p2"}}}, {"/r2"}};
+  EXPECT_EQ(folderlist::ReadFolderList(), both);
+  EXPECT_EQ(other.tree.ToFolderList(), both);  // the window shows the rename
+  EXPECT_TRUE(ui.Messages().empty());
+  rules.selected = Top(rules, "/r2");
+  rules.butApplyClick();  // the first window applies again
+  EXPECT_EQ(folderlist::ReadFolderList(), both);
+  EXPECT_EQ(rules.tree.ToFolderList(), both);
+  EXPECT_EQ(rules.selected, nullptr);  // the node it had is gone with the old tree
+  ASSERT_NE(Top(rules, "/r2"), nullptr);
+  EXPECT_TRUE(Top(rules, "/r2")->missing);  // the list shown again is checked again
+
+  ASSERT_TRUE(Rename(rules, "Family Pics", "Holidays"));
+  ASSERT_TRUE(Rename(other, "Family Pics", "Trips"));
+  rules.butApplyClick();
+  ui.ClearTranscript();
+  ui.PushAnswer(MsgResult::OK);
+  other.butApplyClick();
+  EXPECT_EQ(folderlist::ReadFolderList(), (FolderList{{{"Trips", {"/p1", "/p2"}}}, {"/r2"}}));
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_NE(ui.Messages()[0].find("the changes saved now were kept: \"Trips\""), std::string::npos) << ui.Messages()[0];
+  EXPECT_EQ(ui.Transcript().back().title, "Information");
+}
+
+// After an Apply the window's groups are named as stored: a second rename
+// carries what the other window added to the group meanwhile.
+TEST_F(TwoWindows, ASecondRenameCarriesTheOthersAdditions) {
+  ASSERT_TRUE(Rename(rules, "Pictures", "Family Pics"));
+  rules.butApplyClick();
+  TreeNode* pictures = Top(other, "Pictures");
+  ASSERT_NE(pictures, nullptr);
+  other.tree.Append(pictures, NodeKind::Folder, "/p3");
+  other.SetModified();
+  other.butApplyClick();
+  ASSERT_TRUE(Rename(rules, "Family Pics", "Holidays"));
+  rules.butApplyClick();
+  EXPECT_EQ(folderlist::ReadFolderList(), (FolderList{{{"Holidays", {"/p1", "/p2", "/p3"}}}, {"/r1", "/r2"}}));
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(Main, SaveMatrixKeepsWhatTheExtensionAddedMeanwhile) {
   rules.LoadSettings();
   rules.mnuPTreeNewGroupClick();
@@ -420,7 +499,20 @@ TEST_F(Export, FailuresAndUnsavedChanges) {
   ui.PushFiles({dir + "/no/such/folder/x.reg"});
   ui.PushAnswer(MsgResult::OK);
   rules.pmnuTreeSaveClick();
-  EXPECT_EQ(ui.Messages(), Names{"Error saving file \"" + dir + "/no/such/folder/x.reg\"."});
+  EXPECT_EQ(ui.Messages(), Names{"Error saving file \"" + dir + "/no/such/folder/x.reg\".\n\nNo such file or directory."});
+  // A read-only or full disk: the system's reason, and nothing left behind.
+  {
+    plat::io::fault::ScopedFaults faults;
+    for (const auto& [err, why] : {std::pair{EROFS, "Read-only file system."}, std::pair{ENOSPC, "No space left on device."}}) {
+      ui.ClearTranscript();
+      ui.PushFiles({dir + "/ro.reg"});
+      ui.PushAnswer(MsgResult::OK);
+      plat::io::fault::FailNthCall(1, err, true, plat::io::fault::Op::Write);
+      rules.pmnuTreeSaveClick();
+      EXPECT_EQ(ui.Messages(), Names{"Error saving file \"" + dir + "/ro.reg\".\n\n" + why});
+      EXPECT_FALSE(std::filesystem::exists(dir + "/ro.reg"));
+    }
+  }
   // Cancel in the file dialog ends the command.
   ui.ClearTranscript();
   ui.PushFiles({});
@@ -465,14 +557,27 @@ TEST_F(Main, TheErrorBoxOffersHelpAndComesBack) {
   EXPECT_EQ(ui.Transcript()[1].buttons, plat::MsgButtons::OKHelp);
   EXPECT_EQ(ui.Transcript()[1].icon, plat::MsgIcon::Critical);
 
+  // When nothing shows the help, Help says why, as F1 does, and the box
+  // comes back; without a help file at all it beeps.
   ui.ClearTranscript();
   ui.openResult = false;
-  ui.PushAnswer(MsgResult::Help);
-  ui.PushAnswer(MsgResult::OK);
+  for (auto answer : {MsgResult::Help, MsgResult::OK, MsgResult::OK}) ui.PushAnswer(answer);
   ShowErrorMsg("Registry access failed.", dir + "/vantro.html");
   kinds.clear();
   for (const auto& e : ui.Transcript()) kinds.push_back(e.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"beep", "message", "open", "beep", "message"}));
+  EXPECT_EQ(kinds, (std::vector<std::string>{"beep", "message", "open", "beep", "message", "message"}));
+  ASSERT_EQ(ui.Messages().size(), 3u);
+  ASSERT_EQ(ui.Transcript().size(), 6u);
+  EXPECT_EQ(ui.Messages()[1], "The help file \"" + dir + "/vantro.html\" could not be opened.");
+  EXPECT_EQ(ui.Transcript()[4].buttons, plat::MsgButtons::OK);
+  EXPECT_EQ(ui.Messages()[2], "Registry access failed.");
+  ui.ClearTranscript();
+  ui.PushAnswer(MsgResult::Help);
+  ui.PushAnswer(MsgResult::OK);
+  ShowErrorMsg("Registry access failed.", "");
+  kinds.clear();
+  for (const auto& e : ui.Transcript()) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"beep", "message", "beep", "message"}));
 
   // The rules' own error boxes open the help file handed to them.
   rules.SetErrorHelpFile(dir + "/vantro.html");

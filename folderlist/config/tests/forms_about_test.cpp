@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTest>
 
 using namespace vantroc;
 using namespace vantrocforms;
@@ -50,6 +51,16 @@ TEST_F(Forms, AboutBox) {
                   Control<TqFileVersionList>(a, "lvVersion")->header()->sectionSize(c))
             << i.data().toString().toStdString();
       }
+    // The address is in the Tab order, and Space on it opens it.
+    auto* url = Control<TqUrlLabel>(a, "lblURL");
+    bool inChain = false;
+    for (QWidget* w = Button(a, "butOK")->nextInFocusChain(); w != Button(a, "butOK"); w = w->nextInFocusChain())
+      inChain = inChain || (w == url && (w->focusPolicy() & Qt::TabFocus));
+    EXPECT_TRUE(inChain);
+    ui.ClearTranscript();
+    QTest::keyClick(url, Qt::Key_Space);
+    EXPECT_EQ(ui.Transcript().size(), 1u);
+    EXPECT_TRUE(!ui.Transcript().empty() && ui.Transcript()[0].kind == "open");
     Button(a, "butOK")->click();
     return a.result();
   });

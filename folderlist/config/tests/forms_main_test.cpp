@@ -54,7 +54,11 @@ TEST_F(Forms, TheMainWindowShowsTheStoredTree) {
   QApplication::sendEvent(&f, &tip);
   EXPECT_EQ(Control<QLabel>(f, "lblHelp")->text(),
             "Save configuration and target folders to file that can be merged to the registry later");
-  EXPECT_EQ(TreeOf(f)->statusTip(), "Right-click for popup-menu, drag to reorder...");
+  // Only what is kept: the order of groups is not.
+  EXPECT_EQ(TreeOf(f)->statusTip(), "Right-click for popup-menu, drag folders to move or reorder them...");
+  // The captions given with their keys share D (Add Directory, Delete) and
+  // O (Collapse Groups, Go to Homepage); nothing else does.
+  EXPECT_EQ(SharedKeys(items), "DO");
 }
 
 TEST_F(Forms, PopupStatesAndF2EditsOnlyGroups) {
@@ -84,6 +88,19 @@ TEST_F(Forms, PopupStatesAndF2EditsOnlyGroups) {
   QApplication::processEvents();  // the commit is queued
   EXPECT_EQ(Text(Top(f, 1)), "Renamed");
   EXPECT_TRUE(Button(f, "butApply")->isEnabled());
+  // A name another group has is refused, and the group keeps its name.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the last editor goes
+  TreeOf(f)->setCurrentIndex(Top(f, 1));
+  f.pmnuTreeRenameClick();
+  ASSERT_TRUE(TreeOf(f)->IsEditing());
+  editor = TreeOf(f)->findChild<QLineEdit*>();
+  ASSERT_NE(editor, nullptr);
+  editor->setText("a");
+  ui.PushAnswer(MsgResult::OK);
+  QTest::keyClick(editor, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(ui.Messages().back(), "The group named \"a\" already exists or has invalid name.");
+  EXPECT_EQ(Text(Top(f, 1)), "Renamed");
 }
 
 TEST_F(Forms, LayoutAndSizeLimits) {

@@ -3,6 +3,7 @@
 #include "FormOptions.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 using namespace vantroc;
@@ -46,4 +47,24 @@ TEST_F(Forms, OptionsDialog) {
   f.butOptionsClick();
   EXPECT_FALSE(f.Rules().options.confirmDelete);
   EXPECT_EQ(f.Rules().options.menuCaption, "&VANTRO");
+}
+
+// Every control of the dialog is reached by its own key: the caption field
+// through its label.
+TEST_F(Forms, OptionsDialogAccessKeys) {
+  TfrmMain f;
+  plat::RegisterDialogHandler("TfrmOptions", [](QDialog& d) {
+    QStringList captions;
+    for (auto* b : d.findChildren<QAbstractButton*>()) captions << b->text();
+    for (auto* l : d.findChildren<QLabel*>())
+      if (l->buddy()) captions << l->text();
+    auto* caption = Control<QLabel>(d, "lblMenuCaption");
+    EXPECT_EQ(caption->buddy(), Control<QLineEdit>(d, "txtMenuCaption"));
+    EXPECT_FALSE(AccessKey(caption->text()).isNull()) << caption->text().toStdString();
+    EXPECT_TRUE(caption->text().contains("the \"&&\" character")) << "the ampersand still shows";
+    EXPECT_EQ(SharedKeys(captions), "") << captions.join(" | ").toStdString();
+    d.reject();
+    return int(QDialog::Rejected);
+  });
+  f.butOptionsClick();
 }

@@ -90,7 +90,7 @@ TEST_F(BrowseTest, WhereTheChosenFolderLands) {
       EXPECT_EQ(st.title, c.title);
     }
     EXPECT_EQ(st.extra, plat::FolderDialogExtra::CheckBox);
-    EXPECT_EQ(st.extraCaption, "Add folder to the group");
+    EXPECT_EQ(st.extraCaption, "&Add folder to the group");
     EXPECT_EQ(st.root, plat::kDesktopRoot);
     EXPECT_EQ(st.statusText, chosen_.string());
   }

@@ -177,11 +177,13 @@ TEST_F(ScriptedDialogs, FileOperationAsksOnceForAllAndItsProgressCancels) {
   SetFileOperationUi(&face);
   int asked = 0;
   QList<int> buttons;
+  QStringList captions;
   int defaultButton = 0;
   RegisterDialogHandler("FileReplaceQuestion", [&](QDialog& d) {
     auto& box = static_cast<QMessageBox&>(d);
     ++asked;
     for (auto* b : box.buttons()) buttons << int(box.standardButton(b));
+    for (auto* b : box.buttons()) captions << b->text();
     defaultButton = int(box.standardButton(box.defaultButton()));
     return int(QMessageBox::YesToAll);
   });
@@ -195,6 +197,8 @@ TEST_F(ScriptedDialogs, FileOperationAsksOnceForAllAndItsProgressCancels) {
                       int(QMessageBox::Cancel)};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(buttons, expected);
+  captions.sort();  // each with its own access key
+  EXPECT_EQ(captions, (QStringList{"&Cancel", "&No", "&Yes", "Yes to &All"}));
   EXPECT_EQ(defaultButton, int(QMessageBox::Yes));
 
   // The user presses Cancel in the progress dialog: the move stops and the
@@ -279,7 +283,7 @@ TEST_F(ScriptedDialogs, FileOperationErrorBoxSkipsAllOrIsCancelledFromTheProgres
   EXPECT_FALSE(r.cancelled);
   EXPECT_TRUE(std::filesystem::exists(dst + "/a"));
   std::sort(buttons.begin(), buttons.end());
-  EXPECT_EQ(buttons, (QStringList{"Cancel", "Skip", "Skip All"}));
+  EXPECT_EQ(buttons, (QStringList{"&Cancel", "&Skip", "Skip &All"}));  // each with its own access key
 
   face.SetShowDelay(0);
   std::filesystem::remove(dst + "/a");
@@ -462,6 +466,29 @@ TEST(QtUi, TheBusyPointerDoesNotNest) {
 
 // The file dialogs' Size, Type and Date Modified columns show their
 // captions and a late date in the locale's writing without cutting them.
+// Every caption of the file dialog that leads to a control has an access
+// key of its own.
+TEST(QtUi, FileDialogCaptionsHaveAccessKeys) {
+  QtUiServices services;
+  QStringList captions;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dlg = qobject_cast<QFileDialog*>(w);
+      if (!dlg || !dlg->isVisible()) continue;
+      for (auto* label : dlg->findChildren<QLabel*>())
+        if (label->buddy()) captions << label->text();
+      dlg->reject();
+    }
+  });
+  plat::FileDialogRequest req;
+  req.title = "Export";
+  req.filter = "Registry files (*.reg)";
+  req.save = true;
+  EXPECT_TRUE(services.FileDialog(req).empty());
+  captions.sort();
+  EXPECT_EQ(captions, (QStringList{"File &name:", "Files of &type:"}));
+}
+
 TEST(QtUi, FileDialogColumnsFitTheirCaptionsAndDates) {
   App();
   QFileDialog dlg;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace folderlist {
@@ -22,6 +23,11 @@ namespace folderlist {
 inline constexpr const char* kTreeKey = "SOFTWARE\\Drevik\\Vantro\\1.0";
 inline constexpr const char* kSettingsKey = "SOFTWARE\\Drevik\\Vantro\\1.0\\Settings";
 inline constexpr const char* kFoldersKey = "SOFTWARE\\Drevik\\Vantro\\1.0\\Folders";
+// The renames of groups by recent saves, so that a window saving later knows
+// what its groups are called now: "Generation" (DWORD, one more per save)
+// and one REG_SZ value per rename, named "<generation>.<n>", holding
+// "old\new" (a group name holds no "\").
+inline constexpr const char* kRenamesKey = "SOFTWARE\\Drevik\\Vantro\\1.0\\Renames";
 inline constexpr const char* kDefaultMenuCaption = "&Vantro";
 // The group name that stands for the root of the folder list.
 inline constexpr const char* kUngrouped = "<ungrouped>";
@@ -78,22 +84,29 @@ public:
   Loaded LoadSettings(const Options& start = {});
 
   enum class SaveResult { Saved, InvalidGroupName, StoreFailed };
-  // Writes the options and replaces Folders by tree, in one
-  // transaction. Folders that appeared in the registry since the load (the
-  // shell extension adds them) and that tree does not hold are kept, in
-  // their group (made again when needed); folders that were there at the
-  // load and are not in tree are gone. A group with an invalid name refuses
-  // the whole save and writes nothing.
-  SaveResult SaveSettings(const Options& options, const FolderList& tree);
+  // Writes the options and replaces Folders, in one transaction, by the
+  // three-way merge (FolderListMerge.h) of the list as last loaded or saved,
+  // tree (with renames: each renamed group's name then and now) and the
+  // list stored now, with the renames other saves recorded since. A group
+  // with an invalid name refuses the whole save and writes nothing.
+  SaveResult SaveSettings(const Options& options, const FolderList& tree,
+                          const std::vector<std::pair<std::string, std::string>>& renames = {});
+
+  // Where the last save overrode another writer's change to the same group
+  // or folder, or brought back a deleted group: their names.
+  const std::vector<std::string>& Conflicts() const { return conflicts_; }
 
   // Writes FormLeft, FormTop, FormWidth, FormHeight together.
   bool StoreWindowPosition(const WindowBounds& bounds);
 
-  // The folder list as last loaded or saved.
+  // The folder list as last loaded or saved (after a save: as stored, which
+  // is what the window shows next).
   const FolderList& Baseline() const { return baseline_; }
 
 private:
   FolderList baseline_;
+  uint32_t generation_ = 0;  // the store's save count at that time
+  std::vector<std::string> conflicts_;
 };
 
 // The shell extension's side and the About box.

@@ -130,11 +130,24 @@ folderlist::FolderList FolderTree::ToFolderList() const {
   return list;
 }
 
+void FolderTree::MarkSaved() {
+  for (auto& n : root_.children)
+    if (n->IsGroup()) n->origin = n->text;
+}
+
+std::vector<std::pair<std::string, std::string>> FolderTree::Renames() const {
+  std::vector<std::pair<std::string, std::string>> renames;
+  for (const auto& n : root_.children)
+    if (n->IsGroup() && !n->origin.empty() && n->origin != n->text) renames.emplace_back(n->origin, n->text);
+  return renames;
+}
+
 void FolderTree::FromFolderList(const folderlist::FolderList& list) {
   Obs().BeginReset();
   root_.children.clear();
   for (const auto& g : list.groups) {
     auto group = std::make_unique<TreeNode>(NodeKind::Group, g.name, &root_);
+    group->origin = g.name;
     for (const auto& f : g.folders) group->children.push_back(std::make_unique<TreeNode>(NodeKind::Folder, f, group.get()));
     root_.children.push_back(std::move(group));
   }

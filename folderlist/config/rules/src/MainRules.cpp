@@ -8,6 +8,8 @@
 #include "vantroc/MyStringUtils.h"
 #include "vantroc/Strings.h"
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace vantroc {
@@ -27,8 +29,15 @@ void ShowErrorMsg(const std::string& text, const std::string& helpFile, bool off
   }
   while (plat::Ui().MessageBox(text, Strings::Error, plat::MsgButtons::OKHelp, plat::MsgIcon::Critical) ==
          plat::MsgResult::Help) {
-    if (helpFile.empty() || !plat::Ui().OpenWithDesktop(helpFile)) plat::Ui().Beep();
+    if (helpFile.empty()) plat::Ui().Beep();
+    else if (!plat::Ui().OpenWithDesktop(helpFile)) ExplainHelpNotShown(helpFile);
   }
+}
+
+void ExplainHelpNotShown(const std::string& helpFile) {
+  // The file is there but nothing showed it: say so, not that it is missing.
+  const bool there = plat::io::IsFile(helpFile);
+  ShowErrorMsg(Fmt(there ? Strings::HelpNoViewer : Strings::HelpFailed, helpFile), helpFile, false);
 }
 
 void ShowInfoMsg(const std::string& text) {
@@ -78,27 +87,48 @@ void MainRules::Show(TreeNode* node) {
   View().SelectNode(node);
 }
 
+void MainRules::MarkMissingFolders() {
+  std::vector<TreeNode*> nodes;
+  std::vector<std::string> paths;
+  for (int i = 0; i < tree.TopCount(); ++i) {
+    TreeNode* top = tree.Top(i);
+    if (!top->IsGroup()) nodes.push_back(top);
+    for (auto& c : top->children) nodes.push_back(c.get());
+  }
+  for (TreeNode* n : nodes) paths.push_back(n->text);
+  const std::vector<bool> present = FoldersPresent(paths);
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (!present[i]) tree.SetMissing(nodes[i], true);
+}
+
 std::optional<folderlist::WindowBounds> MainRules::LoadSettings() {
   auto loaded = store_.LoadSettings(options);
   options = loaded.options;
   tree.FromFolderList(loaded.folders);
-  if (options.validateFolders) {
-    std::vector<TreeNode*> nodes;
-    std::vector<std::string> paths;
-    for (int i = 0; i < tree.TopCount(); ++i) {
-      TreeNode* top = tree.Top(i);
-      if (!top->IsGroup()) nodes.push_back(top);
-      for (auto& c : top->children) nodes.push_back(c.get());
-    }
-    for (TreeNode* n : nodes) paths.push_back(n->text);
-    const std::vector<bool> present = FoldersPresent(paths);
-    for (size_t i = 0; i < nodes.size(); ++i)
-      if (!present[i]) tree.SetMissing(nodes[i], true);
-  }
+  if (options.validateFolders) MarkMissingFolders();
   selected = nullptr;
   modified_ = false;
   View().SetApplyEnabled(false);
   return loaded.bounds;
+}
+
+void MainRules::ShowStoredList() {
+  const folderlist::FolderList& stored = store_.Baseline();
+  if (stored == tree.ToFolderList()) {
+    tree.MarkSaved();
+    return;
+  }
+  selected = nullptr;
+  tree.FromFolderList(stored);
+  if (options.validateFolders) MarkMissingFolders();
+}
+
+void MainRules::TellConflicts() {
+  const auto& names = store_.Conflicts();
+  if (names.empty()) return;
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "\"" : ", \"") + n + "\"";
+  ShowInfoMsg(Fmt(Strings::SaveMerged, list));
 }
 
 bool MainRules::SaveSettings() {
@@ -106,7 +136,7 @@ bool MainRules::SaveSettings() {
     Busy() { plat::Ui().SetBusy(true); }
     ~Busy() { plat::Ui().SetBusy(false); }
   } busy;
-  const auto result = store_.SaveSettings(options, tree.ToFolderList());
+  const auto result = store_.SaveSettings(options, tree.ToFolderList(), tree.Renames());
   if (result != folderlist::FolderListTree::SaveResult::Saved) {
     // The store's own failure (busy, no longer a store) says which file and why.
     const std::string why =
@@ -117,6 +147,8 @@ bool MainRules::SaveSettings() {
   }
   modified_ = false;
   View().SetApplyEnabled(false);
+  ShowStoredList();
+  TellConflicts();
   return true;
 }
 
@@ -193,7 +225,7 @@ std::string MainRules::TreeEdited(TreeNode* node, const std::string& text) {
     plat::Ui().Beep();
     plat::Ui().MessageBox(Fmt(Strings::GroupNameInvalid, name), Strings::Warning, plat::MsgButtons::OK,
                           plat::MsgIcon::Exclamation);
-    name = tree.UniqueGroupName(node);
+    return node->text;  // refused: the group keeps the name it had
   }
   tree.SetText(node, name);
   SetModified();
@@ -231,13 +263,10 @@ bool MainRules::butOKClick() {
   return true;
 }
 
-void MainRules::pmnuTreeSaveClick() {
-  if (modified_) {
-    const auto answer = plat::Ui().MessageBox(Strings::ExportApplyFirst, Strings::Confirm, plat::MsgButtons::YesNoCancel,
-                                              plat::MsgIcon::Question);
-    if (answer == plat::MsgResult::Cancel) return;
-    if (answer == plat::MsgResult::Yes && !SaveSettings()) return;
-  }
+namespace {
+// The file the user chose, with ".reg" added to a name without an
+// extension; empty after Cancel.
+std::string ChooseExportFile() {
   plat::FileDialogRequest req;
   req.title = Strings::ExportTitle;
   req.filter = Strings::ExportFilter;
@@ -245,11 +274,23 @@ void MainRules::pmnuTreeSaveClick() {
   req.mustExist = false;
   req.defaultSuffix = "reg";
   const auto files = plat::Ui().FileDialog(req);
-  if (files.empty()) return;
+  if (files.empty()) return {};
   std::string fileName = files.front();
   const size_t slash = fileName.rfind('/');
   if (fileName.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) fileName += ".reg";
+  return fileName;
+}
+}  // namespace
 
+void MainRules::pmnuTreeSaveClick() {
+  if (modified_) {
+    const auto answer = plat::Ui().MessageBox(Strings::ExportApplyFirst, Strings::Confirm, plat::MsgButtons::YesNoCancel,
+                                              plat::MsgIcon::Question);
+    if (answer == plat::MsgResult::Cancel) return;
+    if (answer == plat::MsgResult::Yes && !SaveSettings()) return;
+  }
+  const std::string fileName = ChooseExportFile();
+  if (fileName.empty()) return;
   std::string text;
   const ExportResult r = ExportRegistryKey(plat::reg::Hive::CurrentUser, folderlist::kTreeKey, text);
   if (!r.ok) {
@@ -258,8 +299,13 @@ void MainRules::pmnuTreeSaveClick() {
                  errorHelpFile_);
     return;
   }
-  if (WriteStringToFile(RegExportHeader() + text, fileName)) ShowInfoMsg(Strings::ExportSaved);
-  else ShowErrorMsg(Fmt(Strings::ExportSaveFailed, fileName), errorHelpFile_);
+  if (WriteStringToFile(RegExportHeader() + text, fileName)) {
+    ShowInfoMsg(Strings::ExportSaved);
+    return;
+  }
+  const int why = errno;  // the system's reason: a read-only or full disk, no such folder, no right
+  ShowErrorMsg(Fmt(Strings::ExportSaveFailed, fileName) + (why ? "\n\n" + std::string(std::strerror(why)) + "." : ""),
+               errorHelpFile_);
 }
 
 void MainRules::OpenUrl(const std::string& address) {
@@ -269,10 +315,7 @@ void MainRules::OpenUrl(const std::string& address) {
 }
 
 void MainRules::HelpContents(const std::string& helpFile) {
-  if (plat::Ui().OpenWithDesktop(helpFile)) return;
-  // The file is there but nothing showed it: say so, not that it is missing.
-  const bool there = plat::io::IsFile(helpFile);
-  ShowErrorMsg(Fmt(there ? Strings::HelpNoViewer : Strings::HelpFailed, helpFile), errorHelpFile_, false);
+  if (!plat::Ui().OpenWithDesktop(helpFile)) ExplainHelpNotShown(helpFile);
 }
 
 }  // namespace vantroc

@@ -28,7 +28,7 @@ inline constexpr const char* sBrowseTitleCopy =
     "Select a folder to copy selected file(s) to. Folder will be added to the group \"%s\" too.";
 inline constexpr const char* sBrowseTitleMove =
     "Select a folder to move selected file(s) to. Folder will be added to the group \"%s\" too.";
-inline constexpr const char* sAddToGroup = "Add folder to the group";
+inline constexpr const char* sAddToGroup = "&Add folder to the group";
 inline constexpr const char* sConfigureFailed =
     "Running configuration program failed with the following error message:\n%s";
 inline constexpr const char* sDesktopQuestion =

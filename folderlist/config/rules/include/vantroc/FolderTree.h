@@ -27,6 +27,7 @@ public:
   NodeKind kind;
   std::string text;       // a group's name or a folder's full path
   bool missing = false;   // a folder marked as not found at start
+  std::string origin;     // a group's name as last loaded or saved; empty for a new one
   TreeNode* parent;       // the invisible root for top-level nodes
   std::vector<std::unique_ptr<TreeNode>> children;
 
@@ -91,6 +92,10 @@ public:
   // The tree as stored and back. Marks nothing.
   folderlist::FolderList ToFolderList() const;
   void FromFolderList(const folderlist::FolderList& list);
+  // After a save: every group's name is its origin.
+  void MarkSaved();
+  // Each group renamed since the last load or save: its name then and now.
+  std::vector<std::pair<std::string, std::string>> Renames() const;
 
 private:
   TreeNode* Parent(TreeNode* p) { return p ? p : &root_; }

@@ -30,11 +30,15 @@ struct PopupState {
 
 // A message dialog of the error or information kind: beep, then the box.
 // The error box has OK and Help; Help opens helpFile (a beep when there is
-// none or it cannot be opened) and shows the box again.
+// none; when it cannot be shown, the box F1 shows then) and shows the box
+// again.
 // The error box with OK and Help (offerHelp) or OK alone: a box about the
 // help itself offers no Help that would fail the same way.
 void ShowErrorMsg(const std::string& text, const std::string& helpFile, bool offerHelp = true);
 void ShowInfoMsg(const std::string& text);
+// The box F1 shows when the help file cannot be shown: whether the file is
+// missing or no program shows it; OK alone.
+void ExplainHelpNotShown(const std::string& helpFile);
 
 // Trims blanks and control characters from both ends.
 std::string TrimControls(const std::string& text);
@@ -61,8 +65,10 @@ public:
   // Reads the options and the tree (folders marked when ValidateFolders is
   // on); the stored window rectangle when all four values are there.
   std::optional<folderlist::WindowBounds> LoadSettings();
-  // Writes the options and the tree; Apply goes off. A store failure is
-  // reported and leaves Apply on (false).
+  // Writes the options and the tree merged with what others saved
+  // meanwhile; Apply goes off and the tree shows the list as stored, and
+  // where this save overrode another's change to the same group or folder
+  // a box says so. A store failure is reported and leaves Apply on (false).
   bool SaveSettings();
   void StoreWindowPosition(const folderlist::WindowBounds& bounds) { store_.StoreWindowPosition(bounds); }
 
@@ -74,7 +80,8 @@ public:
   void pmnuTreeRenameClick();
   // In-place editing: only groups (anything else beeps).
   bool TreeEditing(TreeNode* node);
-  // A confirmed edit: the name the group gets.
+  // A confirmed edit: the name the group gets (a refused name: the one it
+  // had).
   std::string TreeEdited(TreeNode* node, const std::string& text);
   // Before a drop: may change the target, the mode and whether the tree
   // moves the node.
@@ -100,6 +107,9 @@ private:
   bool modified_ = false;
   std::string errorHelpFile_;
   void Show(TreeNode* node);
+  void MarkMissingFolders();
+  void ShowStoredList();
+  void TellConflicts();
 };
 
 }  // namespace vantroc

@@ -28,11 +28,15 @@ inline constexpr const char* HelpFailed = "The help file \"%s\" could not be ope
 inline constexpr const char* HelpNoViewer =
     "No program to show the help file \"%s\" was found.\n\nOpen it in a web browser of your choice.";
 inline constexpr const char* SaveFailed = "The settings could not be saved.";
+inline constexpr const char* SaveMerged =
+    "The folder list was changed elsewhere while this window was open, and the changes are kept. Where both "
+    "changed the same group or folder, the changes saved now were kept: %s.\n\nThe list now shows what is "
+    "stored.";
 inline constexpr const char* StoreUnusable =
     "The folder list cannot be read: %s.\n\nNothing was changed. Configure Vantro ends; move the file away to "
     "start with an empty list.";
 
-inline constexpr const char* TreeHint = "Right-click for popup-menu, drag to reorder...";
+inline constexpr const char* TreeHint = "Right-click for popup-menu, drag folders to move or reorder them...";
 inline constexpr const char* FormHint = "Press F1 for help...";
 
 // Options.
