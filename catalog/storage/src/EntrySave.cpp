@@ -9,6 +9,8 @@
 
 #include "platform/FileNumbers.h"
 
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace qiv {
@@ -28,14 +30,15 @@ struct SaveSlot {
 // keys, and the undo that takes them back when a step fails.
 class EntrySave {
 public:
-  EntrySave(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry)
+  EntrySave(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry, float status)
       : st_(st),
         header_(st.Catalog.CurrentHeader),
         fileNo_(st.Catalog.CatalogFileNo),
         isNew_(entryNo == st.Catalog.CurrentHeader.EntryCount + 1),
         entryNo_(entryNo),
         callerOld_(callerOld),
-        entry_(entry) {
+        entry_(entry),
+        status_(status) {
     r_.EntryNo = entryNo;
   }
 
@@ -115,14 +118,14 @@ private:
     if (!isNew_)
       for (SaveSlot& s : slots_) s.oldRemoved = IdxDeleteKey(s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
     statusBefore_ = entry_.Status;
-    entry_.Status = kStatusActive;
+    entry_.Status = status_;
     if (const int err = WriteEntry(st_, entry_, header_, entryNo_, fileNo_)) {
       r_.Outcome = SaveOutcome::WriteFailed;
       r_.WriteError = err;
       return;
     }
     KillPoint("save:entry");
-    AddNewKeys();
+    if (status_ != kStatusDeleted) AddNewKeys();
     if (r_.FailedLines.empty()) CommitKeys();
     if (!r_.FailedLines.empty()) {
       r_.Outcome = SaveOutcome::IndexFailed;
@@ -201,6 +204,7 @@ private:
   float count_ = 0;
   const EntryRecord& callerOld_;
   EntryRecord& entry_;
+  const float status_;
   EntryRecord current_;
   const EntryRecord* old_ = nullptr;
   int64_t offset_ = 0;
@@ -213,23 +217,62 @@ private:
 
 }  // namespace
 
-SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
+namespace {
+
+// The refusals before a save: a read-only catalog, or a write lock that
+// cannot be had. Nothing is done then.
+std::optional<SaveResult> Refused(CatalogState& st, float entryNo, const CatalogWriteLock& lock) {
   SaveResult r;
   r.EntryNo = entryNo;
   if (st.Catalog.CatalogReadOnly == -1) {
     r.Outcome = SaveOutcome::ReadOnly;
     return r;
   }
-  // Entry, count and keys change together under the catalog's write lock:
-  // another program saving meanwhile waits, and what it saved before is
-  // read again here.
-  CatalogWriteLock lock(st.Files->PathOf(st.Catalog.CatalogFileNo));
   if (!lock.Held()) {
     r.Outcome = SaveOutcome::WriteFailed;
     r.WriteError = lock.Error();
     return r;
   }
-  return EntrySave(st, entryNo, callerOld, entry).Run();
+  return std::nullopt;
+}
+
+std::string LockPath(CatalogState& st) {
+  return st.Catalog.CatalogReadOnly == -1 ? std::string() : st.Files->PathOf(st.Catalog.CatalogFileNo);
+}
+
+}  // namespace
+
+SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
+  // Entry, count and keys change together under the catalog's write lock:
+  // another program saving meanwhile waits, and what it saved before is
+  // read again here.
+  CatalogWriteLock lock(LockPath(st));
+  if (auto refused = Refused(st, entryNo, lock)) return *refused;
+  return EntrySave(st, entryNo, callerOld, entry, kStatusActive).Run();
+}
+
+SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry) {
+  CatalogWriteLock lock(LockPath(st));
+  if (auto refused = Refused(st, entryNo, lock)) return *refused;
+  // The entry as the file holds it now (another program may have changed
+  // it since it was shown); it keeps its texts, links and memo.
+  EntryRecord onFile;
+  if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount ||
+      ReadEntry(st, onFile, st.Catalog.CurrentHeader, entryNo, st.Catalog.CatalogFileNo) != -1) {
+    SaveResult r;
+    r.EntryNo = entryNo;
+    r.Outcome = SaveOutcome::WriteFailed;
+    r.WriteError = plat::rterr::BadRecordNumber;
+    return r;
+  }
+  entry = onFile;
+  if (entry.Status == status) {
+    SaveResult already;
+    already.EntryNo = entryNo;
+    return already;
+  }
+  const EntryRecord old = onFile;
+  return EntrySave(st, entryNo, old, entry, status).Run();
 }
 
 }  // namespace qiv

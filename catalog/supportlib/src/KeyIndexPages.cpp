@@ -496,6 +496,13 @@ void PageStore::Rollback() {
   ++gen;
 }
 
+void PageStore::RollbackAndCut() {
+  struct stat st{};
+  const off_t committedLength = off_t(committed.pageCount) * kPageSize;
+  if (inTxn && ::fstat(fd, &st) == 0 && st.st_size > committedLength) Io().Truncate(fd, committedLength);
+  Rollback();
+}
+
 int16_t PageStore::Commit() {
   if (!inTxn) return IDX_OK;
   bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
@@ -550,8 +557,11 @@ int16_t PageStore::Commit() {
     ok = Io().Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
   if (ok && !once) ok = Io().Sync(fd) == 0;
   if (!ok) {
-    // The committed index is untouched: forget the changes.
-    Rollback();
+    // The committed index is untouched: forget the changes, and the pages
+    // they added (a full disk leaves no half-written tail behind).
+    const int reason = errno;
+    RollbackAndCut();
+    errno = reason;
     return IDX_IO_ERROR;
   }
   m.txn = committed.txn + 1;

@@ -28,7 +28,6 @@ public:
 
 private:
   void ReplaceRun(bool allLines);
-  void RebuildPlainIndex(int16_t line);
 };
 
 }  // namespace qiv
