@@ -169,8 +169,12 @@ int Type(const std::string& dir, const std::string& name, const std::string& lin
   st.Files->CloseAll();
   st.Catalog.CatalogFileNo = 0;
   if (const int err = CreateCatalog(st, JoinPath(dir, name), st.Catalog.LineDefs, st.Catalog.CurrentHeader)) {
+    // The old definition back; the index follows what the file then says.
     CreateCatalog(st, JoinPath(dir, name), before, st.Catalog.CurrentHeader);
-    if (made) DeleteIndexFile(st.Paths, line, name);
+    LineDefTable onFile;
+    CatalogHeader header;
+    ReadCatalogDefinition(st, dir, name, onFile, header);
+    if (!IsKeyedLine(onFile[size_t(line)].LineType)) DeleteIndexFile(st.Paths, line, name);
     return Fail("cannot write the catalog's settings: " + plat::RuntimeErrorText(err));
   }
   if (!IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) DeleteIndexFile(st.Paths, line, name);

@@ -17,6 +17,18 @@ namespace qiv {
 
 namespace {
 
+// The index holds (key, entry): the entry's item at or after key has
+// that very key.
+bool HoldsItem(int16_t handle, const std::string& key, float entry) {
+  if (IdxSeek(handle, entry, key) != qivlib::IDX_OK) return false;
+  std::string at;
+  int32_t n = 0;
+  qivlib::GetCurrentKey(handle, at, n);
+  std::string want = key;
+  while (!want.empty() && want.back() == ' ') want.pop_back();
+  return at == want;
+}
+
 // One keyed line's index during a save.
 struct SaveSlot {
   int16_t line = 0;
@@ -173,23 +185,21 @@ private:
 
   // One index's keys as before the save, and the index closed.
   bool UndoKeys(SaveSlot& s) {
-    bool ok = true;
     if (!s.closed) {
-      // Still in memory: take the changes back before the close commits.
-      if (s.newAdded && IdxDeleteKey(s.handle, NewKey(s), entryNo_) != qivlib::IDX_OK) ok = false;
-      if (s.oldRemoved && IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK) ok = false;
-    } else {
-      // Committed, or a commit that reported failure may have gone
-      // through all the same: the new key being there tells.
-      if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
-      const bool wentIn = IdxDeleteKey(s.handle, NewKey(s), entryNo_) == qivlib::IDX_OK;
-      if (wentIn && s.oldRemoved && IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK) ok = false;
+      // Nothing of it was committed: the file stays exactly as it is.
+      IdxAbandon(s.handle);
+      s.closed = true;
+      return true;
     }
-    // A failed commit leaves the file as it was, which after an undo in
-    // memory is the old state already; after a reopen it keeps the new key.
-    const bool reopened = s.closed;
-    if (IdxClose(s.handle) != qivlib::IDX_OK && reopened) ok = false;
-    s.closed = true;
+    // Committed, or a commit that reported failure may have gone through
+    // all the same: what the index holds now tells.
+    if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
+    bool ok = true;
+    if (s.newAdded) IdxDeleteKey(s.handle, NewKey(s), entryNo_);
+    if (s.oldRemoved && !HoldsItem(s.handle, OldKey(s), entryNo_) &&
+        IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK)
+      ok = false;
+    if (IdxClose(s.handle) != qivlib::IDX_OK) ok = false;
     return ok;
   }
 

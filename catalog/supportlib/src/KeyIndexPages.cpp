@@ -340,6 +340,9 @@ void PageStore::BeginWrite() {
     throw Failure(IDX_BUSY);
   }
   inTxn = true;
+  // Pages past the committed index were left by a commit that failed
+  // after writing them (no meta page counts them): they go now.
+  CutTail();
   if (!freeKnown) {
     try {
       bool listed = false;
@@ -496,10 +499,14 @@ void PageStore::Rollback() {
   ++gen;
 }
 
-void PageStore::RollbackAndCut() {
+void PageStore::CutTail() {
   struct stat st{};
   const off_t committedLength = off_t(committed.pageCount) * kPageSize;
   if (inTxn && ::fstat(fd, &st) == 0 && st.st_size > committedLength) Io().Truncate(fd, committedLength);
+}
+
+void PageStore::RollbackAndCut() {
+  CutTail();
   Rollback();
 }
 
