@@ -74,6 +74,15 @@ with journey.Journey() as j:
         def files():
             return {k: v for k, v in disks.files_of(disk).items() if k != ".fill"}
 
+        def changes(now, was):
+            out = []
+            for k in sorted(set(now) | set(was)):
+                a, b = now.get(k, b""), was.get(k, b"")
+                if a != b:
+                    at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+                    out.append("%s (%d bytes, %d before, first change at %d: %r)" % (k, len(a), len(b), at, a[at:at + 40]))
+            return out
+
         def labels():
             return [l.text.strip() for l in main.find_all("label")]
 
@@ -88,14 +97,14 @@ with journey.Journey() as j:
         journey.wait_for(app, "the status bar saying SORTED", lambda: "SORTED" in labels())
         sorted_files = files()
         disks.fill(disk)
-        sort_by_title()
-        said = app.answer("OK")
-        if "Disk full" not in said:
+        app.menu("Utilities", "Sort")
+        app.window("Sort Setup").button("OK").press()  # the title stays the level
+        said = app.answer("OK", title="ERROR OPENING INDEX FILE")
+        if "sortidx.wdx" not in said or "Disk full" not in said:
             raise JourneyFailure("the sort on a full disk said %r" % said)
         app.check()
         if files() != sorted_files:
-            raise JourneyFailure("the failed sort changed %s" % sorted(
-                k for k in set(files()) | set(sorted_files) if files().get(k) != sorted_files.get(k)))
+            raise JourneyFailure("the failed sort changed %s" % changes(files(), sorted_files))
         if "SORTED" not in labels():
             raise JourneyFailure("after the failed sort the status bar shows %r" % labels())
 
@@ -105,12 +114,15 @@ with journey.Journey() as j:
         app.type("Zola Typed Title")
         app.key("F5")
         said = app.answer("OK")
+        if "BOOKSX00.WDX" in said:  # each keyed line's index says so
+            said += "\n" + app.answer("OK")
+            if "BOOKSX01.WDX" not in said:
+                raise JourneyFailure("saving on a full disk said %r" % said)
         if "BOOKSX00.WDX" not in said and "Unable to save the entry" not in said or "Disk full" not in said:
             raise JourneyFailure("saving on a full disk said %r" % said)
         app.check()
         if files() != sorted_files:
-            raise JourneyFailure("the failed save changed %s" % sorted(
-                k for k in set(files()) | set(sorted_files) if files().get(k) != sorted_files.get(k)))
+            raise JourneyFailure("the failed save changed %s" % changes(files(), sorted_files))
         if main.entry("Line 1").text != "Zola Typed Title":
             raise JourneyFailure("after the failed save the box holds %r" % main.entry("Line 1").text)
         app.menu("File", "Exit")
