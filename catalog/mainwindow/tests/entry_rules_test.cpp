@@ -130,6 +130,13 @@ TEST_F(EntryCommands, ANewEntryWhoseSaveFailsAnywhereIsKeptAndClosingAsks) {
       ASSERT_EQ(ui.Messages().size(), 1u) << where;
       EXPECT_EQ(ui.Messages()[0],
                 "The entry on the screen could not be saved. The text typed on the screen will be lost. Exit anyway?");
+      // Another entry shown and typed over: nothing of it failed, nothing asked.
+      At(1, 1);
+      w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+      screen.boxes[0] = "Emma Typed";
+      ui.ClearTranscript();
+      EXPECT_TRUE(w->Entries.MayCloseScreen()) << where;
+      EXPECT_TRUE(ui.Transcript().empty()) << where;
       st.Files->CloseAll();
       ExpectIndexesAgreeWithEntries(folder, where);
     }

@@ -293,6 +293,10 @@ TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
     w->Utilities.Sort();
     const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
     const Snapshot after = FilesIn(folder);
+    // Without a failure the sort goes through whole: no box, no mark.
+    EXPECT_TRUE(ui.Transcript().empty());
+    EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, c.levels > 0 ? 1.0f : 0.0f);
+    ASSERT_FALSE(testsupport::Exists(folder + "/BOOKS.SAVING"));
     ExpectIndexesAgreeWithEntries(folder, "the sort itself");
     for (bool persistent : {false, true}) {
       for (int64_t n = 1; n <= writes; ++n) {
