@@ -579,7 +579,11 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
       }
     }
   }
-  EXPECT_NE(std::find(ui.Messages().begin(), ui.Messages().end(), "Error Closing Index File"), ui.Messages().end());
+  // The close's box names the file and the reason after its first line.
+  const std::vector<std::string> said = ui.Messages();
+  EXPECT_NE(std::find_if(said.begin(), said.end(),
+                         [](const std::string& m) { return m.rfind("Error Closing Index File\n", 0) == 0; }),
+            said.end());
 
   // An index that cannot be opened: nothing is written at all.
   restore();
