@@ -5,6 +5,7 @@
 #include "reports/ReportMaintenanceRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
+#include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
@@ -141,23 +142,19 @@ int Memo(const std::vector<std::string>& a) {
 int Delete(const std::vector<std::string>& a) {
   CatalogState st;
   if (!Open(st, a[1], a[2])) return 1;
-  // Entry and keys change under the write lock, the entry as the file
-  // holds it then.
-  CatalogChange change(st, MarkedChange::Save);
-  if (!change.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
+  if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
   float n = 0;
   EntryRecord e;
   if (!Entry(st, a[3], n, e)) return 1;
-  if (e.Status != kStatusDeleted) {
-    IndexTable slots;
-    OpenCatalogIndexes(st, slots);
-    RemoveEntryKeys(st, slots, e.Lines, n);
-    CloseAllIndexes(st.Indexes, slots);
-    e.Status = kStatusDeleted;
-    if (const int err = WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo))
-      return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(err));
-  }
+  // Entry and keys change as a save changes them: under the write lock,
+  // both or neither.
+  const SaveResult r = SetEntryStatus(st, n, kStatusDeleted, e);
   st.Files->CloseAll();
+  if (r.Outcome == SaveOutcome::WriteFailed)
+    return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(r.WriteError));
+  if (!r.Saved())
+    return Fail("entry " + a[3] + " was not deleted" +
+                (r.Consistent ? std::string() : "; its keys are rebuilt when the catalog is next opened"));
   return 0;
 }
 

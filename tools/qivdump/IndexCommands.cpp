@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <unistd.h>
 
 using namespace qiv;
 
@@ -127,8 +128,26 @@ int Keys(const std::string& dir, const std::string& name, const std::string& lin
   return 0;
 }
 
+// The line's index for a line that becomes keyed and has none: built
+// before the settings say keyed, so that they never name a line without
+// its keys. False after a message (a half-made file is removed).
+bool BuildNewIndex(CatalogState& st, const std::string& dir, const std::string& name, int16_t line, bool& made) {
+  made = false;
+  const std::string index = JoinPath(dir, IndexFileName(line, name));
+  if (!IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType) || FileExists(index)) return true;
+  made = true;
+  if (BuildLineIndex(st, line, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, name)) return true;
+  ::unlink(index.c_str());
+  made = false;
+  Fail("cannot build the index of line " + std::to_string(line) + "; the line type is unchanged");
+  return false;
+}
+
 // Sets a line's type as the catalog edit does: a line that becomes keyed
-// gets its index built, a line that stops being keyed loses it.
+// gets its index built, a line that stops being keyed loses it. The index
+// is built before the settings are written and removed only after, and
+// settings that cannot be written whole are put back, so settings and
+// indexes agree after any failure.
 int Type(const std::string& dir, const std::string& name, const std::string& lineArg, const std::string& typeArg) {
   int16_t line;
   if (!ParseLineNumber(lineArg, line)) return Fail(BadLine(lineArg));
@@ -137,21 +156,24 @@ int Type(const std::string& dir, const std::string& name, const std::string& lin
   if (!Open(st, dir, name)) return 1;
   if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
   if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, line); !unused.empty()) return Fail(unused);
+  CatalogWriteLock lock(st.Files->PathOf(st.Catalog.CatalogFileNo));
+  if (!lock.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(lock.Error()));
+  const LineDefTable before = st.Catalog.LineDefs;
   st.Catalog.LineDefs[size_t(line)].LineType = int16_t(typeArg[0] - '0');
+  bool made = false;
+  if (!BuildNewIndex(st, dir, name, line, made)) return 1;
   st.Files->CloseAll();
   st.Catalog.CatalogFileNo = 0;
-  CreateCatalog(st, JoinPath(dir, name), st.Catalog.LineDefs, st.Catalog.CurrentHeader);
-  const std::string index = JoinPath(dir, IndexFileName(line, name));
-  if (IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) {
-    if (!FileExists(index)) {
-      const int16_t no = OpenCatalog(st, dir, name);
-      if (no == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
-      BuildLineIndex(st, line, st.Catalog.CurrentHeader, no, name);
-      st.Files->CloseAll();
-    }
-  } else {
-    DeleteIndexFile(st.Paths, line, name);
+  if (const int err = CreateCatalog(st, JoinPath(dir, name), st.Catalog.LineDefs, st.Catalog.CurrentHeader)) {
+    // The old definition back; the index follows what the file then says.
+    CreateCatalog(st, JoinPath(dir, name), before, st.Catalog.CurrentHeader);
+    LineDefTable onFile;
+    CatalogHeader header;
+    ReadCatalogDefinition(st, dir, name, onFile, header);
+    if (!IsKeyedLine(onFile[size_t(line)].LineType)) DeleteIndexFile(st.Paths, line, name);
+    return Fail("cannot write the catalog's settings: " + plat::RuntimeErrorText(err));
   }
+  if (!IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) DeleteIndexFile(st.Paths, line, name);
   return 0;
 }
 

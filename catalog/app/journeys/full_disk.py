@@ -1,7 +1,12 @@
 """A catalog on a disk that fills up. The memo editor: OK says "Disk full",
 the editor stays open with the text, the memo file keeps whole records
 only; with room again OK stores the memo. The sort: its box names the index
-file and says the disk is full; the catalog stays unsorted."""
+file and says the disk is full; the catalog stays unsorted. Sorted with
+room and sorted again on the full disk: every file stays as it was. A new
+entry of the sorted catalog saved on the full disk: the box names the index
+file and the reason, every file stays as it was, the text stays on the
+screen, and File > Exit asks before dropping it; with room again it is
+saved and listed once."""
 import os
 import re
 
@@ -64,7 +69,74 @@ with journey.Journey() as j:
         journey.wait_for(app, "the status bar saying UNSORTED",
                          lambda: "UNSORTED" in [l.text.strip() for l in main.find_all("label")])
         disks.unfill(disk)
+
+        # Sorted with room; sorted again on a full disk: nothing changes.
+        def files():
+            return {k: v for k, v in disks.files_of(disk).items() if k != ".fill"}
+
+        def changes(now, was):
+            out = []
+            for k in sorted(set(now) | set(was)):
+                a, b = now.get(k, b""), was.get(k, b"")
+                if a != b:
+                    at = next((i for i in range(min(len(a), len(b))) if a[i] != b[i]), min(len(a), len(b)))
+                    out.append("%s (%d bytes, %d before, first change at %d: %r)" % (k, len(a), len(b), at, a[at:at + 40]))
+            return out
+
+        def labels():
+            return [l.text.strip() for l in main.find_all("label")]
+
+        def sort_by_title():
+            app.menu("Utilities", "Sort")
+            setup = app.window("Sort Setup")
+            setup.find("combo box", "Line").choose("Title")
+            setup.button("Add").press()
+            setup.button("OK").press()
+
+        sort_by_title()
+        journey.wait_for(app, "the status bar saying SORTED", lambda: "SORTED" in labels())
+        sorted_files = files()
+        disks.fill(disk)
+        app.menu("Utilities", "Sort")
+        app.window("Sort Setup").button("OK").press()  # the title stays the level
+        said = app.answer("OK", title="ERROR OPENING INDEX FILE")
+        if "sortidx.wdx" not in said or "Disk full" not in said:
+            raise JourneyFailure("the sort on a full disk said %r" % said)
+        app.check()
+        if files() != sorted_files:
+            raise JourneyFailure("the failed sort changed %s" % changes(files(), sorted_files))
+        if "SORTED" not in labels():
+            raise JourneyFailure("after the failed sort the status bar shows %r" % labels())
+
+        # A new entry on the full disk: refused with its reason, nothing
+        # left behind, and Exit asks before the typed entry goes.
+        app.key("F7")
+        app.type("Zola Typed Title")
+        app.key("F5")
+        said = app.answer("OK")
+        if "BOOKSX00.WDX" in said:  # each keyed line's index says so
+            said += "\n" + app.answer("OK")
+            if "BOOKSX01.WDX" not in said:
+                raise JourneyFailure("saving on a full disk said %r" % said)
+        if "BOOKSX00.WDX" not in said and "Unable to save the entry" not in said or "Disk full" not in said:
+            raise JourneyFailure("saving on a full disk said %r" % said)
+        app.check()
+        if files() != sorted_files:
+            raise JourneyFailure("the failed save changed %s" % changes(files(), sorted_files))
+        if main.entry("Line 1").text != "Zola Typed Title":
+            raise JourneyFailure("after the failed save the box holds %r" % main.entry("Line 1").text)
+        app.menu("File", "Exit")
+        said = app.answer("Cancel")
+        if "could not be saved" not in said:
+            raise JourneyFailure("File > Exit after the failed save said %r" % said)
+        app.check()
+        disks.unfill(disk)
+        app.key("F5")
+        app.check()
         qiv_common.quit(app)
+        keys = j.run([dump, "keys", disk, "BOOKS", "0"])
+        if keys.count("Zola Typed Title") != 1 or len(keys.splitlines()) != 4:
+            raise JourneyFailure("the title index holds:\n%s" % keys)
 
         data = open(mem, "rb").read()
         if len(data) % 1420 != 0 or NOTE.encode("cp1252") not in data:
@@ -74,5 +146,5 @@ with journey.Journey() as j:
         entry = [l.split("\t") for l in out.splitlines() if l.startswith("3\t")][0]
         if float(entry[4]) != 3:
             raise JourneyFailure("entry 3 names memo %r, not 3" % entry[4])
-        if "SortFlag\t0" not in out:
-            raise JourneyFailure("the catalog is not unsorted on disk:\n%s" % out)
+        if "SortFlag\t1" not in out:
+            raise JourneyFailure("the catalog is not sorted on disk:\n%s" % out)

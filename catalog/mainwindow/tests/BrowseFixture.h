@@ -14,7 +14,12 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
+#include "qivlib/KeyIndex.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include <cerrno>
 #include <functional>
@@ -165,5 +170,85 @@ struct RecordingProgress : ProgressView {
   void SetProgressValue(double) override {}
   void CloseProgress() override { open = false; }
 };
+
+// Checks of a catalog after a failure: its files, its indexes.
+using Snapshot = std::map<std::string, std::string>;
+using KeyItems = std::vector<std::pair<std::string, int32_t>>;
+
+inline Snapshot FilesIn(const std::string& folder) {
+  Snapshot files;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::ReadFile(e.path().string());
+  return files;
+}
+
+// The index's items in index order.
+inline KeyItems IndexOrder(const std::string& path) {
+  KeyItems items;
+  int16_t h = -1;
+  if (qivlib::OpenNDX(h, path, qivlib::kOpenExisting) != qivlib::IDX_OK) return {{"<no index>", -1}};
+  std::string key;
+  int32_t e = 0;
+  for (int16_t r = qivlib::GetFirst(h, e); r == qivlib::IDX_OK; r = qivlib::GetNext(h, e)) {
+    qivlib::GetCurrentKey(h, key, e);
+    items.push_back({key, e});
+  }
+  qivlib::CloseNDX(h);
+  return items;
+}
+
+inline std::string NoTrailingBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The catalog as the program opens it next (a marked catalog is repaired
+// then) agrees with itself: every keyed line's index, and the index of a
+// sorted catalog's first level, holds exactly the keys its active entries
+// give under the settings on disk, and a sorted catalog's chain walks them
+// in that index's order.
+inline void ExpectIndexesAgreeWithEntries(const std::string& folder, const std::string& where) {
+  CatalogState fresh;
+  fresh.Paths.CatalogDir = folder;
+  const int16_t f = OpenCatalog(fresh, folder, "BOOKS");
+  ASSERT_GT(f, 0) << where;
+  fresh.Catalog.CatalogName = "BOOKS";
+  fresh.Catalog.CatalogFileNo = f;
+  ReadCatalogSettings(fresh, JoinPath(folder, "BOOKS"), fresh.Catalog.CurrentSettings);
+  const CatalogSettings& s = fresh.Catalog.CurrentSettings;
+  const bool sorted = s.SortFlag == 1.0f && s.SortLevelCount > 0;
+  std::vector<std::pair<int64_t, EntryRecord>> active;
+  for (int64_t n = 1; n <= int64_t(fresh.Catalog.CurrentHeader.EntryCount); ++n) {
+    EntryRecord e;
+    ASSERT_EQ(ReadEntry(fresh, e, fresh.Catalog.CurrentHeader, float(n), f), -1) << where;
+    if (e.Status != kStatusDeleted) active.push_back({n, e});
+  }
+  for (int16_t line = 0; line < kLineCount; ++line) {
+    const bool sortedFirst = sorted && fresh.Catalog.SortLines[0] == line;
+    if (!IsKeyedLine(fresh.Catalog.LineDefs[size_t(line)].LineType) && !sortedFirst) continue;
+    KeyItems expected;
+    for (const auto& [n, e] : active)
+      expected.push_back({NoTrailingBlanks(EntryKeyOf(fresh.Catalog, line, e.Lines)), int32_t(n)});
+    KeyItems held = IndexOrder(JoinPath(folder, IndexFileName(line, "BOOKS")));
+    const KeyItems inOrder = held;
+    std::sort(expected.begin(), expected.end());
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, expected) << where << ", line " << line;
+    if (!sortedFirst) continue;
+    std::vector<int32_t> chain;
+    for (float n = s.FirstSorted; n >= 1 && chain.size() <= active.size(); ) {
+      chain.push_back(int32_t(n));
+      EntryRecord e;
+      ReadEntry(fresh, e, fresh.Catalog.CurrentHeader, n, f);
+      if (e.NextEntry == n) break;
+      n = e.NextEntry;
+    }
+    std::vector<int32_t> order;
+    for (const auto& item : inOrder) order.push_back(item.second);
+    EXPECT_EQ(chain, order) << where << ": the chain";
+  }
+  fresh.Files->CloseAll();
+}
+
 
 }  // namespace qiv::browsetest

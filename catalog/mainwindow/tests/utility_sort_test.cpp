@@ -241,3 +241,83 @@ TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {
   EXPECT_EQ(IdxFirst(h), 3);
   IdxClose(h);
 }
+
+// Every write of a sort failing in turn, once and for good, from each kind
+// of start (unsorted, sorted on the same line, on another line, keyed or
+// not, and no levels left): a write that fails once leaves the catalog
+// exactly as before or exactly as the sort makes it; one that fails for
+// good leaves settings, entries and indexes that agree (at the latest once
+// the next open has repaired a marked catalog).
+TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
+  struct Case {
+    const char* name;
+    int16_t sortedOn;  // -1: unsorted before
+    int16_t levels;
+    int16_t line;
+  };
+  const Case cases[] = {{"unsorted to title", -1, 1, 0}, {"title again", 0, 1, 0}, {"title to note", 0, 1, 1},
+                        {"note to title", 1, 1, 0},      {"title to none", 0, 0, 0}};
+  auto sortSetup = [this](int16_t levels, int16_t line) {
+    nb.sortSetup = [this, levels, line] {
+      // As the setup's OK does: the levels go into the settings at once.
+      CatalogSettings& s = st.Catalog.CurrentSettings;
+      s.SortLevelCount = levels;
+      s.SortNames[0] = levels ? (line == 0 ? "TITLE" : "NOTE") : "";
+      st.Catalog.SortLines[0] = line;
+      if (levels == 0) s.SortFlag = 0;
+      WriteCatalogSettings(st, "BOOKS", s);
+      return true;
+    };
+  };
+  auto start = [&](const Case& c, const std::string& sub) {
+    st.Files->CloseAll();
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    folder = sub;
+    Make({{"Emma", "b", "", false}, {"Dune", "f", "", false}, {"Anna", "c", "", false},
+          {"Carrie", "a", "", true}, {"Beloved", "e", "", false}, {"Faust", "d", "", false}});
+    if (c.sortedOn >= 0) {
+      sortSetup(1, c.sortedOn);
+      w->Utilities.Sort();
+      ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
+    }
+    sortSetup(c.levels, c.line);
+    ui.ClearTranscript();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = dir / c.name;
+    ASSERT_EQ(::mkdir(base.c_str(), 0755), 0);
+    start(c, base + "/done");
+    const Snapshot before = FilesIn(folder);
+    plat::io::fault::ClearFaults();
+    w->Utilities.Sort();
+    const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+    const Snapshot after = FilesIn(folder);
+    // Without a failure the sort goes through whole: no box, no mark.
+    EXPECT_TRUE(ui.Transcript().empty());
+    EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, c.levels > 0 ? 1.0f : 0.0f);
+    ASSERT_FALSE(testsupport::Exists(folder + "/BOOKS.SAVING"));
+    ExpectIndexesAgreeWithEntries(folder, "the sort itself");
+    for (bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= writes; ++n) {
+        const std::string where = std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n);
+        start(c, base + "/" + (persistent ? "g" : "o") + std::to_string(n));
+        {
+          plat::io::fault::ScopedFaults faults;
+          plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+          w->Utilities.Sort();
+        }
+        EXPECT_TRUE(screen.enabled) << where;
+        const Snapshot now = FilesIn(folder);
+        if (!persistent) EXPECT_TRUE(now == before || now == after) << where;
+        if (now == before) continue;
+        // Whatever the window shows is what the settings on disk say.
+        CatalogSettings onDisk;
+        ReadCatalogSettings(st, JoinPath(folder, "BOOKS"), onDisk);
+        if (!testsupport::Exists(folder + "/BOOKS.SAVING")) EXPECT_EQ(onDisk.SortFlag, st.Catalog.CurrentSettings.SortFlag) << where;
+        st.Files->CloseAll();
+        ExpectIndexesAgreeWithEntries(folder, where);
+      }
+    }
+  }
+}

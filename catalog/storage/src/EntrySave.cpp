@@ -9,11 +9,25 @@
 
 #include "platform/FileNumbers.h"
 
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace qiv {
 
 namespace {
+
+// The index holds (key, entry): the entry's item at or after key has
+// that very key.
+bool HoldsItem(int16_t handle, const std::string& key, float entry) {
+  if (IdxSeek(handle, entry, key) != qivlib::IDX_OK) return false;
+  std::string at;
+  int32_t n = 0;
+  qivlib::GetCurrentKey(handle, at, n);
+  std::string want = key;
+  while (!want.empty() && want.back() == ' ') want.pop_back();
+  return at == want;
+}
 
 // One keyed line's index during a save.
 struct SaveSlot {
@@ -28,14 +42,15 @@ struct SaveSlot {
 // keys, and the undo that takes them back when a step fails.
 class EntrySave {
 public:
-  EntrySave(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry)
+  EntrySave(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry, float status)
       : st_(st),
         header_(st.Catalog.CurrentHeader),
         fileNo_(st.Catalog.CatalogFileNo),
         isNew_(entryNo == st.Catalog.CurrentHeader.EntryCount + 1),
         entryNo_(entryNo),
         callerOld_(callerOld),
-        entry_(entry) {
+        entry_(entry),
+        status_(status) {
     r_.EntryNo = entryNo;
   }
 
@@ -115,14 +130,14 @@ private:
     if (!isNew_)
       for (SaveSlot& s : slots_) s.oldRemoved = IdxDeleteKey(s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
     statusBefore_ = entry_.Status;
-    entry_.Status = kStatusActive;
+    entry_.Status = status_;
     if (const int err = WriteEntry(st_, entry_, header_, entryNo_, fileNo_)) {
       r_.Outcome = SaveOutcome::WriteFailed;
       r_.WriteError = err;
       return;
     }
     KillPoint("save:entry");
-    AddNewKeys();
+    if (status_ != kStatusDeleted) AddNewKeys();
     if (r_.FailedLines.empty()) CommitKeys();
     if (!r_.FailedLines.empty()) {
       r_.Outcome = SaveOutcome::IndexFailed;
@@ -170,23 +185,21 @@ private:
 
   // One index's keys as before the save, and the index closed.
   bool UndoKeys(SaveSlot& s) {
-    bool ok = true;
     if (!s.closed) {
-      // Still in memory: take the changes back before the close commits.
-      if (s.newAdded && IdxDeleteKey(s.handle, NewKey(s), entryNo_) != qivlib::IDX_OK) ok = false;
-      if (s.oldRemoved && IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK) ok = false;
-    } else {
-      // Committed, or a commit that reported failure may have gone
-      // through all the same: the new key being there tells.
-      if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
-      const bool wentIn = IdxDeleteKey(s.handle, NewKey(s), entryNo_) == qivlib::IDX_OK;
-      if (wentIn && s.oldRemoved && IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK) ok = false;
+      // Nothing of it was committed: the file stays exactly as it is.
+      IdxAbandon(s.handle);
+      s.closed = true;
+      return true;
     }
-    // A failed commit leaves the file as it was, which after an undo in
-    // memory is the old state already; after a reopen it keeps the new key.
-    const bool reopened = s.closed;
-    if (IdxClose(s.handle) != qivlib::IDX_OK && reopened) ok = false;
-    s.closed = true;
+    // Committed, or a commit that reported failure may have gone through
+    // all the same: what the index holds now tells.
+    if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
+    bool ok = true;
+    if (s.newAdded) IdxDeleteKey(s.handle, NewKey(s), entryNo_);
+    if (s.oldRemoved && !HoldsItem(s.handle, OldKey(s), entryNo_) &&
+        IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK)
+      ok = false;
+    if (IdxClose(s.handle) != qivlib::IDX_OK) ok = false;
     return ok;
   }
 
@@ -201,6 +214,7 @@ private:
   float count_ = 0;
   const EntryRecord& callerOld_;
   EntryRecord& entry_;
+  const float status_;
   EntryRecord current_;
   const EntryRecord* old_ = nullptr;
   int64_t offset_ = 0;
@@ -213,23 +227,62 @@ private:
 
 }  // namespace
 
-SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
+namespace {
+
+// The refusals before a save: a read-only catalog, or a write lock that
+// cannot be had. Nothing is done then.
+std::optional<SaveResult> Refused(CatalogState& st, float entryNo, const CatalogWriteLock& lock) {
   SaveResult r;
   r.EntryNo = entryNo;
   if (st.Catalog.CatalogReadOnly == -1) {
     r.Outcome = SaveOutcome::ReadOnly;
     return r;
   }
-  // Entry, count and keys change together under the catalog's write lock:
-  // another program saving meanwhile waits, and what it saved before is
-  // read again here.
-  CatalogWriteLock lock(st.Files->PathOf(st.Catalog.CatalogFileNo));
   if (!lock.Held()) {
     r.Outcome = SaveOutcome::WriteFailed;
     r.WriteError = lock.Error();
     return r;
   }
-  return EntrySave(st, entryNo, callerOld, entry).Run();
+  return std::nullopt;
+}
+
+std::string LockPath(CatalogState& st) {
+  return st.Catalog.CatalogReadOnly == -1 ? std::string() : st.Files->PathOf(st.Catalog.CatalogFileNo);
+}
+
+}  // namespace
+
+SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
+  // Entry, count and keys change together under the catalog's write lock:
+  // another program saving meanwhile waits, and what it saved before is
+  // read again here.
+  CatalogWriteLock lock(LockPath(st));
+  if (auto refused = Refused(st, entryNo, lock)) return *refused;
+  return EntrySave(st, entryNo, callerOld, entry, kStatusActive).Run();
+}
+
+SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry) {
+  CatalogWriteLock lock(LockPath(st));
+  if (auto refused = Refused(st, entryNo, lock)) return *refused;
+  // The entry as the file holds it now (another program may have changed
+  // it since it was shown); it keeps its texts, links and memo.
+  EntryRecord onFile;
+  if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount ||
+      ReadEntry(st, onFile, st.Catalog.CurrentHeader, entryNo, st.Catalog.CatalogFileNo) != -1) {
+    SaveResult r;
+    r.EntryNo = entryNo;
+    r.Outcome = SaveOutcome::WriteFailed;
+    r.WriteError = plat::rterr::BadRecordNumber;
+    return r;
+  }
+  entry = onFile;
+  if (entry.Status == status) {
+    SaveResult already;
+    already.EntryNo = entryNo;
+    return already;
+  }
+  const EntryRecord old = onFile;
+  return EntrySave(st, entryNo, old, entry, status).Run();
 }
 
 }  // namespace qiv

@@ -7,6 +7,7 @@
 #include "qivlib/TextOps.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qiv {
@@ -88,7 +89,7 @@ int EntryLinkWriter::Flush() {
   return st_.Files->WriteAt(fileNo_, recordLength_ * first_ + from, block_.data() + from, size_t(to - from));
 }
 
-int EntryLinkWriter::Set(int64_t n, float next, float prev) {
+int EntryLinkWriter::Locate(int64_t n, size_t& at) {
   // A record must hold its links (the header's length covers the lines).
   if (n < 1 || recordLength_ < linkAt_ + 8) return plat::rterr::BadRecordNumber;
   if (n > (INT64_MAX / 2) / recordLength_ - blockRecords_) return plat::rterr::BadRecordNumber;
@@ -105,12 +106,40 @@ int EntryLinkWriter::Set(int64_t n, float next, float prev) {
     first_ = n;
     count_ = blockRecords_;
   }
-  const size_t at = size_t((n - first_) * recordLength_ + linkAt_);
-  block_.replace(at, 8, 8, '\0');
-  qivlib::FloatToMbf(next, reinterpret_cast<unsigned char*>(block_.data() + at));
-  qivlib::FloatToMbf(prev, reinterpret_cast<unsigned char*>(block_.data() + at + 4));
+  at = size_t((n - first_) * recordLength_ + linkAt_);
+  return 0;
+}
+
+void EntryLinkWriter::Patch(int64_t n, size_t at, const char* links) {
+  block_.replace(at, 8, links, 8);
   if (dirtyLo_ < 0 || n < dirtyLo_) dirtyLo_ = n;
   if (n > dirtyHi_) dirtyHi_ = n;
+}
+
+int EntryLinkWriter::Set(int64_t n, float next, float prev) {
+  size_t at = 0;
+  if (const int error = Locate(n, at); error != 0) return error;
+  std::array<char, 8> old;
+  std::memcpy(old.data(), block_.data() + at, 8);
+  before_.push_back({n, old});
+  char links[8] = {};
+  qivlib::FloatToMbf(next, reinterpret_cast<unsigned char*>(links));
+  qivlib::FloatToMbf(prev, reinterpret_cast<unsigned char*>(links + 4));
+  Patch(n, at, links);
+  return 0;
+}
+
+int EntryLinkWriter::Restore() {
+  // What Set patched and did not write yet is never written: the block
+  // held is patched back before it goes out.
+  dirtyLo_ = dirtyHi_ = -1;
+  for (const auto& [n, old] : before_) {
+    size_t at = 0;
+    if (const int error = Locate(n, at); error != 0) return error;
+    Patch(n, at, old.data());
+  }
+  if (const int error = Flush(); error != 0) return error;
+  before_.clear();
   return 0;
 }
 

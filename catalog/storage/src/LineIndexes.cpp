@@ -11,6 +11,8 @@
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -79,6 +81,16 @@ std::string IndexOpenFailureText(const std::string& path, int16_t rc, int system
   return path + "\n" + reason;
 }
 
+namespace {
+// The file of each open handle, so that a failed close can name it.
+std::array<std::string, qivlib::kMaxIndexHandles + 1> g_handlePaths;
+
+std::string& PathOfHandle(int16_t handle) {
+  static std::string none;
+  return handle >= 1 && handle <= qivlib::kMaxIndexHandles ? g_handlePaths[size_t(handle)] : none;
+}
+}  // namespace
+
 int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
   int16_t h = -1;
   // The system's reason for a failure is the errno the library's last call
@@ -97,13 +109,30 @@ int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
     return 0;
   }
   handle = h;
+  PathOfHandle(h) = path;
   return -1;
 }
 
+std::string IndexCloseFailureText(const std::string& path, int systemError) {
+  if (path.empty()) return "Error Closing Index File";
+  const std::string reason = systemError != 0 ? plat::RuntimeErrorText(plat::ErrnoToRuntimeError(systemError))
+                                              : std::string("Its changes could not be written.");
+  return "Error Closing Index File\n" + path + "\n" + reason;
+}
+
 int16_t IdxClose(int16_t handle) {
+  // The commit's failed call leaves the reason in errno.
+  errno = 0;
   const int16_t rc = qivlib::CloseNDX(handle);
-  if (rc != qivlib::IDX_OK) Say("Error Closing Index File");
+  const int systemError = errno;
+  std::string path;
+  if (rc != qivlib::IDX_BAD_HANDLE) path = std::exchange(PathOfHandle(handle), std::string());
+  if (rc != qivlib::IDX_OK) Say(IndexCloseFailureText(path, rc == qivlib::IDX_IO_ERROR ? systemError : 0));
   return rc;
+}
+
+void IdxAbandon(int16_t handle) {
+  if (qivlib::AbandonNDX(handle) == qivlib::IDX_OK) PathOfHandle(handle).clear();
 }
 
 int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth) {
@@ -242,42 +271,9 @@ void DeleteAllIndexFiles(CatalogState& st) {
     if (IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) DeleteIndexFile(st.Paths, line, st.Catalog.CatalogName);
 }
 
-void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
-                    const std::string& catalogName) {
-  int16_t handle = OpenLineIndex(st.Paths, line, header, catalogName, 2);
-  if (handle < 0) return;
-  MainWindowEnabled(st, false);
-  plat::Ui().SetBusy(true);
-  EntryRecord entry;
-  EntryScanner scan(st, header, fileNo);
-  const int64_t count = HeldEntries(header, st.Files->Lof(fileNo));
-  for (int64_t n = 1; n <= count; ++n) {
-    // An entry that cannot be read gets no key (never the previous one's).
-    if (!scan.Read(entry, n)) continue;
-    if (entry.Status == kStatusDeleted) continue;
-    if (line >= 0 && line < kLineCount)
-      IdxAddKey(handle, LineKeyOf(entry.Lines[size_t(line)]), float(n), float(n));
-  }
-  plat::Ui().SetBusy(false);
-  MainWindowEnabled(st, true);
-  IdxClose(handle);
-}
-
-void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
-  ProgressState& progress = st.Progress.state;
-  if (SortKeyLength(st.Catalog, header) >= kMaxSortKeyLength) {
-    Say("Too many fields been selected. The maximum index length has been exceeded. ");
-    progress.ProgressCancel = -1;
-    return;
-  }
-  const std::string path = JoinPath(st.Paths.CatalogDir, kSortIndexName);
-  int16_t handle = -1;
-  if (!IdxOpen(path, handle, 2)) {
-    // Without a work index the sort must not go on to replace the first
-    // level's index.
-    progress.ProgressCancel = -1;
-    return;
-  }
+// Every active entry's sort key into the open work index, with the
+// progress box; false when a key could not be added.
+static bool AddSortKeys(CatalogState& st, const CatalogHeader& header, int16_t fileNo, int16_t handle) {
   st.Progress.BeginProgress(header.EntryCount,
                 "Building a new index for the top line in the sorted order.  The other indexes will not be changed.",
                 -1);
@@ -286,22 +282,82 @@ void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileN
   EntryRecord entry;
   EntryScanner scan(st, header, fileNo);
   const int64_t count = HeldEntries(header, st.Files->Lof(fileNo));
-  for (int64_t n = 1; n <= count; ++n) {
+  bool added = true;
+  for (int64_t n = 1; n <= count && added; ++n) {
     if (st.Progress.StepProgress()) break;
     if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
-    IdxAddKey(handle, SortKeyOf(st.Catalog, entry.Lines, header), float(n), 0);
+    added = IdxAddKey(handle, SortKeyOf(st.Catalog, entry.Lines, header), float(n), 0) == qivlib::IDX_OK;
   }
   plat::Ui().SetBusy(false);
   MainWindowEnabled(st, true);
   st.Progress.EndProgress();
+  return added;
+}
+
+bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, const CatalogHeader& header,
+                      int16_t fileNo) {
+  int16_t handle = -1;
+  if (!IdxOpen(path, handle, 2)) return false;
+  MainWindowEnabled(st, false);
+  plat::Ui().SetBusy(true);
+  EntryRecord entry;
+  EntryScanner scan(st, header, fileNo);
+  const int64_t count = HeldEntries(header, st.Files->Lof(fileNo));
+  bool complete = true;
+  for (int64_t n = 1; n <= count && complete; ++n) {
+    // An entry that cannot be read gets no key (never the previous one's).
+    if (!scan.Read(entry, n)) continue;
+    if (entry.Status == kStatusDeleted) continue;
+    if (line >= 0 && line < kLineCount)
+      complete = IdxAddKey(handle, LineKeyOf(entry.Lines[size_t(line)]), float(n), float(n)) == qivlib::IDX_OK;
+  }
+  plat::Ui().SetBusy(false);
+  MainWindowEnabled(st, true);
+  if (!complete) {
+    // Nothing of the build is committed: the file keeps what it held.
+    IdxAbandon(handle);
+    return false;
+  }
+  return IdxClose(handle) == qivlib::IDX_OK;
+}
+
+bool BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
+                    const std::string& catalogName) {
+  return BuildLineIndexAt(st, JoinPath(st.Paths.CatalogDir, IndexFileName(line, catalogName)), line, header, fileNo);
+}
+
+SortIndexBuild BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
+  ProgressState& progress = st.Progress.state;
+  if (SortKeyLength(st.Catalog, header) >= kMaxSortKeyLength) {
+    Say("Too many fields been selected. The maximum index length has been exceeded. ");
+    progress.ProgressCancel = -1;
+    return SortIndexBuild::Refused;
+  }
+  const std::string path = JoinPath(st.Paths.CatalogDir, kSortIndexName);
+  int16_t handle = -1;
+  if (!IdxOpen(path, handle, 2)) {
+    // Without a work index the sort must not go on to replace the first
+    // level's index.
+    progress.ProgressCancel = -1;
+    ::unlink(path.c_str());
+    return SortIndexBuild::Failed;
+  }
+  const bool added = AddSortKeys(st, header, fileNo, handle);
   // An index that could not be written whole (a full disk) stops the sort
   // as a Cancel does: it must not go on over an empty or old index.
-  if (IdxClose(handle) != qivlib::IDX_OK) progress.ProgressCancel = -1;
-  if (progress.ProgressCancel != 0) {
-    ::unlink(path.c_str());
-    Say("Sorting stopped. ");
+  const bool cancelled = progress.ProgressCancel != 0;
+  bool built = added && !cancelled;
+  if (built) {
+    built = IdxClose(handle) == qivlib::IDX_OK;
+  } else {
+    IdxAbandon(handle);  // nothing of it is kept
   }
+  if (built) return SortIndexBuild::Built;
+  progress.ProgressCancel = -1;
+  ::unlink(path.c_str());
+  Say("Sorting stopped. ");
+  return cancelled ? SortIndexBuild::Cancelled : SortIndexBuild::Failed;
 }
 
 void FillKeyedLineList(const CurrentCatalog& cat, const SearchSetup& search, KeyedLineList& list) {

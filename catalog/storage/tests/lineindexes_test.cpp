@@ -326,6 +326,71 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Sorting stopped. "});
 }
 
+// A line index rebuilt over an existing one whose keys spill from the bulk
+// buffer to its scratch file: a write failing anywhere (once) either lets
+// the build finish whole or leaves the index holding the keys it held.
+TEST_F(LineIndexTest, ALineIndexBuildFailingAtAnyWriteIsWholeOrLeavesTheOldIndex) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back({5.0f, {"Title " + std::to_string(1000 - i)}});
+  Make("SPILL", {20}, {0}, rows);
+  ASSERT_TRUE(BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
+  const std::string index = IndexFileName(0, "SPILL");
+  const KeyList keys = Items(index);
+  qivlib::indextest::SetBulkBufferLimit(256);  // a few keys a run
+  namespace fault = plat::io::fault;
+  fault::ClearFaults();
+  ASSERT_TRUE(BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
+  const int64_t writes = fault::CallCount(fault::Op::Write);
+  ASSERT_EQ(Items(index), keys);
+  for (int64_t n = 1; n <= writes; ++n) {
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
+      ui.answerDefaults = true;
+      BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL");
+    }
+    EXPECT_EQ(Items(index), keys) << "write " << n;
+  }
+  qivlib::indextest::SetBulkBufferLimit(0);
+}
+
+// The sort's work index with its keys spilling to the scratch file: a
+// write failing anywhere (once) gives an index holding every key, or no
+// index and a stopped sort.
+TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
+  std::vector<Row> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back({5.0f, {"Title " + std::to_string(1000 - i)}});
+  Make("SPILL", {20}, {0}, rows);
+  st.Catalog.CurrentSettings.SortLevelCount = 1;
+  st.Catalog.SortLines[0] = 0;
+  qivlib::indextest::SetBulkBufferLimit(256);
+  namespace fault = plat::io::fault;
+  fault::ClearFaults();
+  ASSERT_EQ(BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo), SortIndexBuild::Built);
+  const int64_t writes = fault::CallCount(fault::Op::Write);
+  const KeyList keys = Items(kSortIndexName);
+  ASSERT_EQ(keys.size(), 300u);
+  for (int64_t n = 1; n <= writes; ++n) {
+    std::filesystem::remove(Path(kSortIndexName));
+    st.Progress.state.ProgressCancel = 0;
+    SortIndexBuild built;
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
+      ui.answerDefaults = true;
+      built = BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+    }
+    if (built == SortIndexBuild::Built) {
+      EXPECT_EQ(Items(kSortIndexName), keys) << "write " << n;
+    } else {
+      EXPECT_EQ(built, SortIndexBuild::Failed) << "write " << n;
+      EXPECT_FALSE(Exists(Path(kSortIndexName))) << "write " << n;
+      EXPECT_EQ(st.Progress.state.ProgressCancel, -1) << "write " << n;
+    }
+  }
+  qivlib::indextest::SetBulkBufferLimit(0);
+}
+
 TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
   std::vector<Row> rows;
   for (int i = 0; i < 3000; ++i)
@@ -514,7 +579,11 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
       }
     }
   }
-  EXPECT_NE(std::find(ui.Messages().begin(), ui.Messages().end(), "Error Closing Index File"), ui.Messages().end());
+  // The close's box names the file and the reason after its first line.
+  const std::vector<std::string> said = ui.Messages();
+  EXPECT_NE(std::find_if(said.begin(), said.end(),
+                         [](const std::string& m) { return m.rfind("Error Closing Index File\n", 0) == 0; }),
+            said.end());
 
   // An index that cannot be opened: nothing is written at all.
   restore();

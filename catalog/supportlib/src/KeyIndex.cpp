@@ -325,6 +325,17 @@ int16_t Run(int16_t handle, F f) {
   }
 }
 
+// One handle of the state lets go of it; the last one forgets what was
+// not committed and the state with it.
+void Release(const std::shared_ptr<FileState>& s) {
+  if (--s->refs == 0) {
+    if (s->pages.inTxn) s->Rollback();
+    g_states.erase(std::remove_if(g_states.begin(), g_states.end(),
+                                  [&](const std::weak_ptr<FileState>& w) { return w.lock() == s; }),
+                   g_states.end());
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- API
@@ -347,13 +358,23 @@ int16_t CloseNDX(int16_t handle) {
   std::shared_ptr<FileState> s = std::move(h->state);
   h->cur = Cursor{};
   int16_t rc = s->pages.broken ? int16_t(IDX_IO_ERROR) : s->Commit();
-  if (--s->refs == 0) {
-    if (s->pages.inTxn) s->Rollback();
-    g_states.erase(std::remove_if(g_states.begin(), g_states.end(),
-                                  [&](const std::weak_ptr<FileState>& w) { return w.lock() == s; }),
-                   g_states.end());
-  }
+  Release(s);
   return rc;
+}
+
+int16_t AbandonNDX(int16_t handle) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  Handle* h = Lookup(handle);
+  if (!h) return IDX_BAD_HANDLE;
+  std::shared_ptr<FileState> s = std::move(h->state);
+  h->cur = Cursor{};
+  if (s->pages.inTxn) {
+    s->bulk.Discard();
+    s->pages.RollbackAndCut();
+    s->discarded = s->refs > 1;  // the other handles' closes report it
+  }
+  Release(s);
+  return IDX_OK;
 }
 
 int16_t AddKey(int16_t handle, std::string_view key, int32_t entry, int32_t /*fourth*/) {

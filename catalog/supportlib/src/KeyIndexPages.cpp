@@ -340,6 +340,9 @@ void PageStore::BeginWrite() {
     throw Failure(IDX_BUSY);
   }
   inTxn = true;
+  // Pages past the committed index were left by a commit that failed
+  // after writing them (no meta page counts them): they go now.
+  CutTail();
   if (!freeKnown) {
     try {
       bool listed = false;
@@ -496,6 +499,17 @@ void PageStore::Rollback() {
   ++gen;
 }
 
+void PageStore::CutTail() {
+  struct stat st{};
+  const off_t committedLength = off_t(committed.pageCount) * kPageSize;
+  if (inTxn && ::fstat(fd, &st) == 0 && st.st_size > committedLength) Io().Truncate(fd, committedLength);
+}
+
+void PageStore::RollbackAndCut() {
+  CutTail();
+  Rollback();
+}
+
 int16_t PageStore::Commit() {
   if (!inTxn) return IDX_OK;
   bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
@@ -550,8 +564,11 @@ int16_t PageStore::Commit() {
     ok = Io().Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
   if (ok && !once) ok = Io().Sync(fd) == 0;
   if (!ok) {
-    // The committed index is untouched: forget the changes.
-    Rollback();
+    // The committed index is untouched: forget the changes, and the pages
+    // they added (a full disk leaves no half-written tail behind).
+    const int reason = errno;
+    RollbackAndCut();
+    errno = reason;
     return IDX_IO_ERROR;
   }
   m.txn = committed.txn + 1;

@@ -304,6 +304,12 @@ struct PageStore {
   void BeginWrite();
   // Forgets the transaction's changes.
   void Rollback();
+  // Forgets them and cuts off the pages they added at the file's end, so
+  // the file holds what it held before the transaction (inside a
+  // transaction only, while the write lock is held).
+  void RollbackAndCut();
+  // Cuts the file back to the committed pages (inside a transaction).
+  void CutTail();
   // Writes the transaction's pages, its free list and then a meta page.
   // IDX_OK, or IDX_IO_ERROR with the changes forgotten (and broken set when
   // the meta page's fate is unknown).

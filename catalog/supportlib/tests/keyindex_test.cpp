@@ -3,6 +3,7 @@
 #include "qivlib/KeyIndex.h"
 #include "qivlib/KeyIndexTesting.h"
 
+#include "platform/FileIoTesting.h"
 #include "platform/Text.h"
 #include "testsupport/Files.h"
 #include "testsupport/ReadOnly.h"
@@ -1095,3 +1096,80 @@ TEST(KeyIndex, AFreeListInTheEarlierLayoutIsReadAndRewritten) {
 }
 
 }  // namespace
+
+// A commit that fails before its meta page leaves the file at the length of
+// the index as committed; pages some earlier failure left past that length
+// go at the next change; a handle let go without committing throws away
+// the file's uncommitted changes, and the other handle's close says so.
+TEST(KeyIndexFailures, AFailedOrAbandonedChangeLeavesNoPagesBehindAndIsReported) {
+  namespace fault = plat::io::fault;
+  testsupport::TempDir dir{"kicut"};
+  const std::string path = dir / "CUT.WDX";
+  int16_t h = -1;
+  ASSERT_EQ(OpenNDX(h, path, kCreateEmpty), IDX_OK);
+  for (int i = 0; i < 200; ++i) AddKey(h, "Key " + std::to_string(i), i + 1);
+  ASSERT_EQ(CloseNDX(h), IDX_OK);
+  const auto length = fs::file_size(path);
+  const std::string committed = testsupport::ReadFile(path);
+  auto addMore = [&] {
+    EXPECT_EQ(OpenNDX(h, path, kOpenExisting), IDX_OK);
+    for (int i = 0; i < 400; ++i) AddKey(h, "More " + std::to_string(i), 1000 + i);
+  };
+  // Count the calls of a commit that grows the file, on a copy.
+  fs::copy_file(path, dir / "COPY.WDX");
+  int16_t c = -1;
+  ASSERT_EQ(OpenNDX(c, dir / "COPY.WDX", kOpenExisting), IDX_OK);
+  for (int i = 0; i < 400; ++i) AddKey(c, "More " + std::to_string(i), 1000 + i);
+  fault::ClearFaults();
+  ASSERT_EQ(CloseNDX(c), IDX_OK);
+  const int64_t calls = fault::CallCount(fault::Op::Write);
+  ASSERT_GT(calls, 3);
+  // Each call before the meta page's write and sync failing once.
+  for (int64_t n = 1; n <= calls - 2; ++n) {
+    addMore();
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
+      EXPECT_EQ(CloseNDX(h), IDX_IO_ERROR) << n;
+    }
+    EXPECT_EQ(fs::file_size(path), length) << n;
+  }
+  // A tail no meta page counts goes with the next change, even one that
+  // changes nothing.
+  {
+    std::ofstream tail(path, std::ios::binary | std::ios::app);
+    tail << std::string(8192, 'x');
+  }
+  ASSERT_EQ(OpenNDX(h, path, kOpenExisting), IDX_OK);
+  EXPECT_EQ(DeleteKey(h, "absent", 1), IDX_NOT_FOUND);
+  EXPECT_EQ(CloseNDX(h), IDX_OK);
+  EXPECT_EQ(testsupport::ReadFile(path), committed);
+  // Two handles: the one let go takes the other's changes with it.
+  int16_t other = -1;
+  ASSERT_EQ(OpenNDX(h, path, kOpenExisting), IDX_OK);
+  ASSERT_EQ(OpenNDX(other, path, kOpenExisting), IDX_OK);
+  EXPECT_EQ(AddKey(h, "Gone", 9999), IDX_OK);
+  EXPECT_EQ(AbandonNDX(other), IDX_OK);
+  EXPECT_EQ(CloseNDX(h), IDX_IO_ERROR);
+  EXPECT_EQ(testsupport::ReadFile(path), committed);
+}
+
+// Keys buffered for a new index's first build go with the abandoned
+// changes too: a later commit through the other handle holds only its own.
+TEST(KeyIndexFailures, AnAbandonedBuildLeavesNoKeyForTheOtherHandle) {
+  testsupport::TempDir dir{"kibulk"};
+  const std::string path = dir / "BULK.WDX";
+  int16_t h = -1, other = -1;
+  ASSERT_EQ(OpenNDX(h, path, kCreateEmpty), IDX_OK);
+  ASSERT_EQ(OpenNDX(other, path, kOpenExisting), IDX_OK);
+  EXPECT_EQ(AddKey(h, "Abandoned", 1), IDX_OK);
+  EXPECT_EQ(AbandonNDX(other), IDX_OK);
+  EXPECT_EQ(AddKey(h, "Kept", 2), IDX_OK);
+  CloseNDX(h);
+  ASSERT_EQ(OpenNDX(h, path, kOpenExisting), IDX_OK);
+  int32_t e = 0;
+  std::vector<int32_t> entries;
+  for (int16_t r = GetFirst(h, e); r == IDX_OK; r = GetNext(h, e)) entries.push_back(e);
+  EXPECT_EQ(entries, std::vector<int32_t>{2});
+  CloseNDX(h);
+}

@@ -1,6 +1,7 @@
 // The commands on the entry on the screen.
 #include "mainwindow/EntryRules.h"
 
+#include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 #include "storage/AuxFiles.h"
@@ -31,10 +32,14 @@ bool EntryRules::ScreenHoldsUnsavedText() {
 }
 
 bool EntryRules::MayCloseScreen() {
-  if (st_.Catalog.CatalogReadOnly != -1 || !MayEditScreen() || !ScreenHoldsUnsavedText()) return true;
-  return plat::Ui().MessageBox(
-             ReadOnlyRefusalText(st_, "The text typed on the screen cannot be saved and will be lost. Exit anyway?"),
-             kProgramTitle, plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation) == plat::MsgResult::OK;
+  const bool readOnly = st_.Catalog.CatalogReadOnly == -1;
+  if (!(readOnly || state_.SaveFailed) || !MayEditScreen() || !ScreenHoldsUnsavedText()) return true;
+  const std::string text =
+      readOnly ? ReadOnlyRefusalText(st_, "The text typed on the screen cannot be saved and will be lost. Exit anyway?")
+               : std::string("The entry on the screen could not be saved. The text typed on the screen will be lost. "
+                             "Exit anyway?");
+  return plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation) ==
+         plat::MsgResult::OK;
 }
 
 void EntryRules::SaveEntry() {
@@ -53,6 +58,7 @@ void EntryRules::SaveEntry() {
   if (!result.Saved()) {
     // Nothing was stored: the screen stays as typed and the count as it was.
     screen_.CloseSavingBox();
+    state_.SaveFailed = true;
     if (result.Outcome == SaveOutcome::WriteFailed)
       plat::Ui().Message("Unable to save the entry: " + plat::RuntimeErrorText(result.WriteError), kProgramTitle,
                          plat::MsgIcon::Exclamation);
@@ -84,33 +90,15 @@ void EntryRules::UndeleteEntry() {
 }
 
 void EntryRules::SetDeleted(bool deleted) {
-  // Entry and keys change together under the write lock, as in a save; the
-  // keys are those of the entry as the file holds it (another program may
-  // have changed it since it was shown).
-  CatalogChange change(st_, MarkedChange::Save);
-  if (!change.Held()) {
-    ShowWriteError(change.Error());
-    return;
-  }
-  EntryRecord onFile;
-  if (ReadEntry(st_, onFile, st_.Catalog.CurrentHeader, st_.Catalog.CurrentEntryNo, st_.Catalog.CatalogFileNo) == -1) st_.Catalog.CurrentEntry = onFile;
-  if ((st_.Catalog.CurrentEntry.Status == kStatusDeleted) == deleted) {
-    screen_.SetPanel("Deleted", deleted ? "DELETED" : "");  // already so
-    return;
-  }
-  IndexTable slots;
-  OpenCatalogIndexes(st_, slots);
-  if (deleted) RemoveEntryKeys(st_, slots, st_.Catalog.CurrentEntry.Lines, st_.Catalog.CurrentEntryNo);
-  const float statusBefore = st_.Catalog.CurrentEntry.Status;
-  st_.Catalog.CurrentEntry.Status = deleted ? kStatusDeleted : kStatusActive;
-  const int error = WriteEntry(st_, st_.Catalog.CurrentEntry, st_.Catalog.CurrentHeader, st_.Catalog.CurrentEntryNo, st_.Catalog.CatalogFileNo);
-  if (error != 0) st_.Catalog.CurrentEntry.Status = statusBefore;
-  // The keys follow what the file holds.
-  if (st_.Catalog.CurrentEntry.Status != kStatusDeleted && (deleted || error == 0))
-    AddEntryKeys(st_, slots, st_.Catalog.CurrentEntry.Lines, st_.Catalog.CurrentEntryNo);
-  CloseAllIndexes(st_.Indexes, slots);
+  // Entry and keys change together under the write lock, as in a save, and
+  // a failure anywhere takes both back; the entry is the one the file holds
+  // (another program may have changed it since it was shown).
+  EntryRecord entry = st_.Catalog.CurrentEntry;
+  const SaveResult result =
+      SetEntryStatus(st_, st_.Catalog.CurrentEntryNo, deleted ? kStatusDeleted : kStatusActive, entry);
+  st_.Catalog.CurrentEntry = entry;
   screen_.SetPanel("Deleted", st_.Catalog.CurrentEntry.Status == kStatusDeleted ? "DELETED" : "");
-  if (error != 0) ShowWriteError(error);
+  if (result.Outcome == SaveOutcome::WriteFailed) ShowWriteError(result.WriteError);
 }
 
 void EntryRules::ShowAt(float n, EntryRecord& entry) {

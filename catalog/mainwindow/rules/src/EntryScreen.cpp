@@ -62,6 +62,7 @@ bool EntryScreen::ReadAt(float n, EntryRecord& entry) {
 }
 
 void EntryScreen::ShowEntry(const EntryRecord& entry) {
+  state_.SaveFailed = false;  // the screen holds another text now
   for (int i = 0; i < kLineCount; ++i) {
     if (st_.Catalog.Formulas[size_t(i)].Active)
       screen_.SetBoxText(i, CalcLineValue(st_.Catalog, entry, i));
@@ -104,6 +105,7 @@ void EntryScreen::ScreenToRecord(EntryRecord& entry) {
 }
 
 void EntryScreen::EraseScreen() {
+  state_.SaveFailed = false;
   DisableSoundMenu();
   DisablePictureMenu();
   screen_.SetThumbnail(MainScreen::Thumb::Blank);

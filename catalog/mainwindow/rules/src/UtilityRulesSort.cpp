@@ -1,8 +1,17 @@
 // Utilities > Sort: the sort setup, the sort index and the chain walk that
 // links every active entry to its neighbours in sorted order.
+//
+// A sort builds what it needs beside the catalog first (the sort index, and
+// the plain index of a line that stops holding sort keys) and changes the
+// catalog only then: the links, the settings, and last the renames that put
+// the new indexes in place. A step that fails takes back the ones before it
+// (the old links, the settings as they were), so a failed sort leaves the
+// catalog as it was; only when that too fails does the mark stay, and the
+// next open returns the catalog to unsorted with plain keys.
 #include "mainwindow/UtilityRules.h"
 
 #include "forms/Prompts.h"
+#include "platform/FileNumbers.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
@@ -11,29 +20,208 @@
 #include "storage/SaveMark.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
 namespace qiv {
 
-void UtilityRules::RebuildPlainIndex(int16_t line) {
-  // Called with SortFlag 0, so the line's keys are its own text again.
-  if (line < 0 || line >= kLineCount) return;
-  if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(line)].LineType)) {
-    // The sort left an index on a line that has none of its own.
-    DeleteIndexFile(st_.Paths, line, st_.Catalog.CatalogName);
-    return;
-  }
-  BuildLineIndex(st_, line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo, st_.Catalog.CatalogName);
+namespace {
+
+constexpr const char* kPlainWorkName = "plainidx.wdx";
+constexpr const char* kUnsortedText = "Sorting stopped. This catalog will be returned to an UNSORTED condition.";
+
+// How a sort ended.
+enum class SortEnd {
+  Sorted,    // chain, settings and first level's index hold the new order
+  Unsorted,  // the user stopped it, or nothing to sort by or link: unsorted, plain keys
+  AsBefore,  // it could not be done: settings, entries and indexes as they were
+  Damaged,   // it could not be done nor all be put back: the mark stays
+};
+
+// The sort setup as it was before the dialog changed it.
+struct SortSetup {
+  CatalogSettings settings;
+  std::array<int16_t, kLineCount> lines{};
+};
+
+bool ValidLine(int16_t line) { return line >= 0 && line < kLineCount; }
+
+void Stopped(const std::string& why) {
+  plat::Ui().Message("Sorting stopped. " + why, kProgramTitle, plat::MsgIcon::Exclamation);
 }
+
+// One sort of the open catalog under its write lock.
+class SortRun {
+public:
+  SortRun(CatalogState& st, MainScreen& screen, const SortSetup& before)
+      : st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before),
+        sortPath_(JoinPath(st.Paths.CatalogDir, kSortIndexName)),
+        plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkName)) {
+    const CatalogSettings& b = before.settings;
+    if (b.SortFlag == 1.0f && b.SortLevelCount > 0 && ValidLine(before.lines[0])) oldFirst_ = before.lines[0];
+  }
+  ~SortRun() {
+    ::unlink(sortPath_.c_str());
+    ::unlink(plainPath_.c_str());
+  }
+
+  // The sort over the levels the setup chose.
+  SortEnd Run() {
+    first_ = st_.Catalog.SortLines[0];
+    const SortIndexBuild built = BuildSortIndex(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    KillPoint("sort:index");
+    if (built == SortIndexBuild::Cancelled) return ToUnsorted();
+    if (built != SortIndexBuild::Built) return TakeBack();
+    if (!ReadOrder()) return TakeBack();
+    if (order_.empty()) return ToUnsorted();  // no active entry: nothing to link
+    if (oldFirst_ >= 0 && oldFirst_ != first_ && !BuildPlainWork()) return TakeBack();
+    const SortEnd linked = WriteLinks();
+    return linked == SortEnd::Sorted ? Install() : linked;
+  }
+
+  // Unsorted: the line that held sort keys gets plain keys again (built
+  // beside it, then renamed over it after the settings say unsorted).
+  SortEnd ToUnsorted() {
+    s_.SortFlag = 0;
+    if (oldFirst_ >= 0 && !BuildPlainWork()) return TakeBack();
+    if (!WriteSettings()) {
+      Stopped("The catalog's settings could not be written.");
+      return TakeBack();
+    }
+    if (oldFirst_ >= 0 && !PutPlainIndex()) return SortEnd::Damaged;
+    return SortEnd::Unsorted;
+  }
+
+  // Everything the sort changed goes back: the old links, and the
+  // settings as they were before the setup (which stored its levels).
+  SortEnd TakeBack() {
+    bool ok = !writer_ || writer_->Restore() == 0;
+    s_ = before_.settings;
+    st_.Catalog.SortLines = before_.lines;
+    if (!WriteSettings()) ok = false;
+    return ok ? SortEnd::AsBefore : SortEnd::Damaged;
+  }
+
+private:
+  // The chain in index order, at most EntryCount entries: a link the index
+  // gives outside 1 to EntryCount ends it as the index's end does. False
+  // when the index cannot be read.
+  bool ReadOrder() {
+    const double count = st_.Catalog.CurrentHeader.EntryCount;
+    auto valid = [count](float n) { return n >= 1 && n <= count && n == float(int64_t(n)); };
+    int16_t h = -1;
+    if (!IdxOpen(sortPath_, h, 0)) return false;
+    const float firstEntry = IdxFirst(h);
+    order_.reserve(size_t(std::min<double>(count, 1 << 22)));
+    for (float n = firstEntry; valid(n) && double(order_.size()) < count; n = IdxNext(h)) order_.push_back(int64_t(n));
+    IdxClose(h);
+    return firstEntry >= 0;
+  }
+
+  // The plain keys of the line that holds sort keys now, in a work file.
+  bool BuildPlainWork() {
+    if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(oldFirst_)].LineType)) return true;  // its index just goes
+    return BuildLineIndexAt(st_, plainPath_, oldFirst_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+  }
+
+  // The work file over the old first level's index; a line with no keys
+  // of its own loses the index the sort gave it.
+  bool PutPlainIndex() {
+    const std::string path = JoinPath(st_.Paths.CatalogDir, IndexFileName(oldFirst_, st_.Catalog.CatalogName));
+    if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(oldFirst_)].LineType))
+      return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    return std::rename(plainPath_.c_str(), path.c_str()) == 0;
+  }
+
+  struct Links {
+    int64_t n;
+    float next, prev;
+  };
+
+  // Each entry's links in entry order: the previous entry (the first its
+  // own) and the next (the last its own).
+  std::vector<Links> ChainLinks() const {
+    std::vector<Links> links(order_.size());
+    for (size_t i = 0; i < order_.size(); ++i)
+      links[i] = {order_[i], float(order_[i + 1 < order_.size() ? i + 1 : i]), float(order_[i > 0 ? i - 1 : 0])};
+    std::sort(links.begin(), links.end(), [](const Links& a, const Links& b) { return a.n < b.n; });
+    return links;
+  }
+
+  // Sorted when every link is written; the user's stop returns to
+  // unsorted, a failed write puts the old links back.
+  SortEnd WriteLinks() {
+    const std::vector<Links> links = ChainLinks();
+    screen_.SetMainWindowEnabled(false);
+    st_.Progress.BeginProgress(float(st_.Catalog.CurrentHeader.EntryCount), "SORTING...", -1);
+    plat::Ui().SetBusy(true);
+    writer_.emplace(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    bool cancelled = false;
+    int error = 0;
+    for (size_t i = 0; i < links.size() && error == 0 && !cancelled; ++i)
+      cancelled = st_.Progress.StepProgress() || (error = writer_->Set(links[i].n, links[i].next, links[i].prev)) != 0;
+    if (error == 0 && !cancelled) error = writer_->Flush();
+    screen_.SetMainWindowEnabled(true);
+    st_.Progress.EndProgress();
+    plat::Ui().SetBusy(false);
+    if (error != 0) {
+      Stopped(plat::RuntimeErrorText(error));
+      return TakeBack();
+    }
+    if (!cancelled) return SortEnd::Sorted;
+    const SortEnd end = ToUnsorted();
+    if (end != SortEnd::AsBefore) plat::Ui().Message(kUnsortedText, kProgramTitle);
+    return end;
+  }
+
+  // The settings say sorted, then the new indexes take their places.
+  SortEnd Install() {
+    s_.SortFlag = 1.0f;
+    s_.FirstSorted = float(order_.front());
+    s_.LastSorted = float(order_.back());
+    if (!WriteSettings()) {
+      Stopped("The catalog's settings could not be written.");
+      return TakeBack();
+    }
+    KillPoint("sort:links");
+    // The rename alone replaces the first level's index: at every moment
+    // one of the two is there.
+    const std::string linePath = JoinPath(st_.Paths.CatalogDir, IndexFileName(first_, st_.Catalog.CatalogName));
+    if (std::rename(sortPath_.c_str(), linePath.c_str()) != 0) {
+      Stopped(plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)));
+      return TakeBack();
+    }
+    KillPoint("sort:renamed");
+    if (oldFirst_ >= 0 && oldFirst_ != first_ && !PutPlainIndex()) return SortEnd::Damaged;
+    return SortEnd::Sorted;
+  }
+
+  bool WriteSettings() {
+    CatalogSettings copy = s_;
+    return WriteCatalogSettings(st_, st_.Catalog.CatalogName, copy);
+  }
+
+  CatalogState& st_;
+  CatalogSettings& s_;
+  MainScreen& screen_;
+  const SortSetup before_;
+  const std::string sortPath_, plainPath_;
+  int16_t oldFirst_ = -1;  // the line whose index holds sort keys now
+  int16_t first_ = -1;     // the new first level's line
+  std::vector<int64_t> order_;
+  std::optional<EntryLinkWriter> writer_;
+};
+
+}  // namespace
 
 void UtilityRules::Sort() {
   if (!neighbours_.frmSortSetup || RefusedAsReadOnly("It cannot be sorted.")) return;
   if (!MayChangeEntries()) return;
   CatalogSettings& s = st_.Catalog.CurrentSettings;
-  const bool wasSorted = s.SortFlag == 1.0f;
-  const int16_t oldFirst = s.SortLevelCount > 0 ? st_.Catalog.SortLines[0] : int16_t(-1);
+  const SortSetup before{s, st_.Catalog.SortLines};
   const bool accepted = neighbours_.frmSortSetup();
   plat::Ui().PumpEvents();
   if (!accepted) {
@@ -44,116 +232,29 @@ void UtilityRules::Sort() {
   // The sort is one change of the catalog, like a save: no other program
   // saves between the entries it reads and the index and chain it writes,
   // and the entries saved before it are all in.
-  // A sort cut short leaves a mark: the next open returns the catalog to
-  // unsorted with plain keys.
   CatalogChange change(st_, MarkedChange::Sort);
   if (!change.Held()) {
+    SortRun(st_, screen_, before).TakeBack();
     plat::Ui().Message("Sorting stopped. ", kProgramTitle);
     return;
   }
-  // From here the catalog counts as sorted only after a complete walk; the
-  // index that held the old sort keys gets plain keys again unless the new
-  // sort replaces it.
-  bool oldKeysGone = !wasSorted;
-  auto unsorted = [&] {
-    s.SortFlag = 0;
-    if (!oldKeysGone) RebuildPlainIndex(oldFirst);
-    oldKeysGone = true;
-    screen_.SetPanel("Sorted", "UNSORTED");
-    WriteCatalogSettings(st_, st_.Catalog.CatalogName, s);
-  };
-  if (s.SortLevelCount <= 0) {
-    unsorted();
-    return;
-  }
-  EraseScreen();
-  s.SortFlag = 0;
-  const int16_t first = st_.Catalog.SortLines[0];
-  if (!oldKeysGone && oldFirst != first) {
-    RebuildPlainIndex(oldFirst);
-    oldKeysGone = true;
-  }
-  BuildSortIndex(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-  KillPoint("sort:index");
-  if (st_.Progress.state.ProgressCancel == -1) {
-    unsorted();
-    return;
-  }
-
-  const std::string sortPath = JoinPath(st_.Paths.CatalogDir, kSortIndexName);
-  const double count = st_.Catalog.CurrentHeader.EntryCount;
-  auto valid = [count](float n) { return n >= 1 && n <= count && n == float(int64_t(n)); };
-  plat::Ui().SetBusy(true);
-  int16_t h = -1;
-  const float firstEntry = IdxOpen(sortPath, h, 0) ? IdxFirst(h) : 0;
-  if (!valid(firstEntry)) {
-    // No active entry (or no usable index): nothing to link.
-    if (h >= 0) IdxClose(h);
-    ::unlink(sortPath.c_str());
-    plat::Ui().SetBusy(false);
-    unsorted();
-    return;
-  }
-  s.FirstSorted = firstEntry;
-
-  // The chain in index order, at most EntryCount entries: a link the index
-  // gives outside 1 to EntryCount ends it as the index's end does.
-  std::vector<int64_t> order;
-  order.reserve(size_t(std::min<double>(count, 1 << 22)));
-  for (float n = firstEntry; valid(n) && double(order.size()) < count; n = IdxNext(h)) order.push_back(int64_t(n));
-  IdxClose(h);
-
-  // Each entry's links, written in entry order a block at a time: the
-  // previous entry (the first its own) and the next (the last its own).
-  struct Links {
-    int64_t n;
-    float next, prev;
-  };
-  std::vector<Links> links(order.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    links[i] = {order[i], float(order[i + 1 < order.size() ? i + 1 : i]), float(order[i > 0 ? i - 1 : 0])};
-  std::sort(links.begin(), links.end(), [](const Links& a, const Links& b) { return a.n < b.n; });
-
-  screen_.SetMainWindowEnabled(false);
-  st_.Progress.BeginProgress(float(count), "SORTING...", -1);
-  bool complete = !order.empty();
+  SortEnd end = SortEnd::Unsorted;
   {
-    EntryLinkWriter writer(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-    for (const Links& l : links) {
-      if (st_.Progress.StepProgress() || writer.Set(l.n, l.next, l.prev) != 0) {
-        complete = false;
-        break;
-      }
+    SortRun run(st_, screen_, before);
+    if (s.SortLevelCount <= 0) {
+      end = run.ToUnsorted();
+    } else {
+      EraseScreen();
+      end = run.Run();
     }
-    if (writer.Flush() != 0) complete = false;
   }
-  screen_.SetMainWindowEnabled(true);
-  st_.Progress.EndProgress();
-  plat::Ui().SetBusy(false);
-  const float last = complete ? float(order.back()) : 0;
-
-  if (!complete) {
-    ::unlink(sortPath.c_str());
-    unsorted();
-    plat::Ui().Message("Sorting stopped. This catalog will be returned to an UNSORTED condition.", kProgramTitle);
-    return;
+  if (end == SortEnd::Damaged) {
+    // The next open rebuilds the keys from the entries, unsorted.
+    change.Keep();
+    s.SortFlag = 0;
+    plat::Ui().Message(kUnsortedText, kProgramTitle);
   }
-  // The sort index becomes the first level's line index. The rename alone
-  // replaces it: at every moment one of the two is there.
-  const std::string linePath = JoinPath(st_.Paths.CatalogDir, IndexFileName(first, st_.Catalog.CatalogName));
-  KillPoint("sort:links");
-  if (std::rename(sortPath.c_str(), linePath.c_str()) != 0) {
-    ::unlink(sortPath.c_str());
-    RebuildPlainIndex(first);
-    unsorted();
-    plat::Ui().Message("Sorting stopped. This catalog will be returned to an UNSORTED condition.", kProgramTitle);
-    return;
-  }
-  KillPoint("sort:renamed");
-  s.SortFlag = 1.0f;
-  s.LastSorted = last;
-  screen_.SetPanel("Sorted", "SORTED");
-  WriteCatalogSettings(st_, st_.Catalog.CatalogName, s);
+  screen_.SetPanel("Sorted", s.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
 }
 
 }  // namespace qiv

@@ -50,4 +50,11 @@ struct SaveResult {
 // were, so entry and keys never disagree.
 SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry);
 
+// Deletes (status kStatusDeleted) or undeletes (kStatusActive) entry
+// entryNo of the open catalog as a save does, under the same lock and with
+// the same undo: the entry as the file holds it gets the status, its keys
+// come out of every keyed line's index or go back in. entry receives the
+// entry as written (as read, when it failed or already had the status).
+SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry);
+
 }  // namespace qiv

@@ -6,7 +6,10 @@
 // per file write.
 #include "storage/CatalogState.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace qiv {
@@ -44,8 +47,17 @@ public:
   // 0, or the run-time error number of a failed read or write.
   int Set(int64_t n, float next, float prev);
   int Flush();
+  // Writes back the links of every entry Set changed, as they were read
+  // before (a sort that cannot finish puts the old chain back): 0, or the
+  // run-time error number of a failed read or write.
+  int Restore();
 
 private:
+  // Brings entry n's block into block_ (writing the one held first): 0 and
+  // the offset of its links in block_, or a run-time error number.
+  int Locate(int64_t n, size_t& at);
+  void Patch(int64_t n, size_t at, const char* links);
+  std::vector<std::pair<int64_t, std::array<char, 8>>> before_;
   CatalogState& st_;
   int16_t fileNo_;
   int64_t linkAt_ = 0;  // offset of NextEntry in a record

@@ -41,7 +41,12 @@ int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode);
 // opened (the library's result; for a failed read or write, the system's
 // error number's text, "Disk full").
 std::string IndexOpenFailureText(const std::string& path, int16_t rc, int systemError);
+// Commits and closes; a failure shows "Error Closing Index File" with the
+// file and the reason (IndexCloseFailureText).
 int16_t IdxClose(int16_t handle);
+std::string IndexCloseFailureText(const std::string& path, int systemError);
+// Closes without keeping what was changed since the file's last commit.
+void IdxAbandon(int16_t handle);
 // The library's result is returned as well (0 done).
 int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
 int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry);
@@ -90,13 +95,24 @@ std::string SortKeyOf(const CurrentCatalog& cat, const EntryLines& lines, const 
 int SortKeyLength(const CurrentCatalog& cat, const CatalogHeader& header);
 void DeleteIndexFile(const ProgramPaths& paths, int16_t line, const std::string& catalogName);
 void DeleteAllIndexFiles(CatalogState& st);
-// Builds one line's index from every entry that is not deleted.
-void BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
+// Builds one line's index from every entry that is not deleted; true when
+// it was committed whole. A build that fails leaves the file as it was
+// (or, when it did not exist, an empty index).
+bool BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
                     const std::string& catalogName);
+// The same into the index file at path (a work file the caller renames).
+bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, const CatalogHeader& header,
+                      int16_t fileNo);
+enum class SortIndexBuild {
+  Built,
+  Refused,    // the key would be too long: said, nothing touched
+  Cancelled,  // the user stopped it: "Sorting stopped. ", the work file gone
+  Failed,     // it could not be written (its box said why): the work file gone
+};
 // Builds CatalogDir/sortidx.wdx over the sort levels with the progress box.
 // st.Progress.state.ProgressCancel is -1 afterwards when it was refused or
 // stopped (the work file is then gone).
-void BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+SortIndexBuild BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
 // The keyed lines' names into list, the item of Search.Line selected.
 void FillKeyedLineList(const CurrentCatalog& cat, const SearchSetup& search, KeyedLineList& list);
 

@@ -45,6 +45,10 @@ int16_t OpenNDX(int16_t& handle, const std::string& path, int16_t mode);
 // Commits what was changed through any handle of the file, then closes the
 // handle. A failed commit leaves the file as it was before the changes.
 int16_t CloseNDX(int16_t handle);
+// Closes the handle and throws away what was changed through the file's
+// handles since its last commit (the other handles' closes then report
+// IDX_IO_ERROR): the file holds the index as last committed.
+int16_t AbandonNDX(int16_t handle);
 // Adds (key, entry). Equal keys may repeat, also for the same entry. The
 // fourth value is accepted for the callers' sake and not used.
 int16_t AddKey(int16_t handle, std::string_view key, int32_t entry, int32_t fourth = 0);

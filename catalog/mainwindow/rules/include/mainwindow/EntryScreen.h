@@ -26,6 +26,8 @@ struct WindowState {
   std::string AlphaKey;  // the key the last alphabetical walk started at
   std::string AsciiPath;  // the ASCII file of the last run
   std::string DbfName;    // the dBase III name of the last run
+  // The last save of the text on the screen failed: closing asks first.
+  bool SaveFailed = false;
   // The output of the run under way (ReportDest 1, 3 or 4), when it is
   // the window's own.
   std::shared_ptr<SearchOutput> Output;

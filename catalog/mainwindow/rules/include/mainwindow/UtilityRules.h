@@ -35,7 +35,6 @@ private:
   void FinishCopy(CopyRun& run);
 
   void ReplaceRun(bool allLines);
-  void RebuildPlainIndex(int16_t line);
 };
 
 }  // namespace qiv

@@ -1,0 +1,237 @@
+// The entry commands on the small catalog: the screen after a save, closing
+// with typed text, a save or a delete that fails at any write.
+#include "BrowseFixture.h"
+
+#include "storage/EntrySave.h"
+
+using namespace qiv;
+using namespace qiv::browsetest;
+
+namespace {
+
+// Four books, the third deleted.
+class EntryCommands : public Browse {
+protected:
+  void MakeBooks() {
+    Make({{"Emma", "b", "", false}, {"Dune", "f", "", false}, {"Anna", "c", "", true}, {"Beloved", "e", "", false}});
+  }
+};
+
+}  // namespace
+
+TEST_F(EntryCommands, ANewEntrysScreenIsClearedAfterItsSaveAndAnOldOnesStays) {
+  MakeBooks();
+  w->Entries.EraseScreen();
+  screen.boxes[0] = "Zola";
+  screen.boxes[1] = "n";
+  w->Entries.SaveEntry();
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 5);
+  EXPECT_EQ(Read(5).Lines[0].substr(0, 5), "Zola ");
+  // Ready for the next new entry.
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 6);
+  for (int i = 0; i < kLineCount; ++i) EXPECT_EQ(screen.boxes[size_t(i)], "") << i;
+  EXPECT_EQ(screen.panels["Entry"], "Entry # 6");
+
+  At(2, 1);
+  w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+  screen.boxes[1] = "g";
+  w->Entries.SaveEntry();
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 2);
+  EXPECT_EQ(screen.boxes[0], "Dune");
+  EXPECT_EQ(screen.boxes[1], "g");
+  EXPECT_FALSE(w->Entries.ScreenHoldsUnsavedText());
+}
+
+TEST_F(EntryCommands, ClosingAsksOnlyForTypedTextThatCannotBeKept) {
+  MakeBooks();
+  // Line 1 is calculated: its box shows the result, never typed text.
+  st.Catalog.Formulas[1] = LineFormula{0, 0, 0, -1};
+  At(1, 1);
+  w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+  ASSERT_EQ(screen.boxes[1], "0");
+  st.Catalog.CatalogReadOnly = -1;
+  ui.ClearTranscript();
+  EXPECT_TRUE(w->Entries.MayCloseScreen());
+  EXPECT_TRUE(ui.Transcript().empty());
+
+  // Typed text on a read-only catalog: asked, Cancel keeps the window.
+  screen.boxes[0] = "Emma Two";
+  ui.PushAnswer(plat::MsgResult::Cancel);
+  EXPECT_FALSE(w->Entries.MayCloseScreen());
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0], "The catalog BOOKS is read-only. The text typed on the screen cannot be saved and will "
+                              "be lost. Exit anyway?");
+  EXPECT_EQ(screen.boxes[0], "Emma Two");
+
+  // On a writable catalog typed text that was never saved closes as it
+  // always did.
+  st.Catalog.CatalogReadOnly = 0;
+  ui.ClearTranscript();
+  EXPECT_TRUE(w->Entries.MayCloseScreen());
+  EXPECT_TRUE(ui.Transcript().empty());
+}
+
+// A new entry in a sorted catalog whose save fails at any write, once or
+// for good: the boxes say which file and why, the files are as before
+// (or, once the next open has repaired a marked catalog, agree), the
+// screen keeps the text and closing asks before dropping it.
+TEST_F(EntryCommands, ANewEntryWhoseSaveFailsAnywhereIsKeptAndClosingAsks) {
+  auto start = [&](const std::string& sub) {
+    st.Files->CloseAll();
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    folder = sub;
+    MakeBooks();
+    SortSetupLevels(1);
+    w->Utilities.Sort();
+    ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
+    w->Entries.EraseScreen();
+    screen.boxes[0] = "Zola";
+    ui.ClearTranscript();
+  };
+  start(dir / "done");
+  const Snapshot before = FilesIn(folder);
+  plat::io::fault::ClearFaults();
+  w->Entries.SaveEntry();
+  const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+  ASSERT_EQ(st.Catalog.CurrentHeader.EntryCount, 5);
+  EXPECT_TRUE(w->Entries.MayCloseScreen());  // saved: nothing to ask
+  EXPECT_TRUE(ui.Transcript().empty());
+  ASSERT_FALSE(FilesIn(folder) == before);
+
+  for (bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= writes; ++n) {
+      const std::string where = std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n);
+      start(dir / ((persistent ? "g" : "o") + std::to_string(n)));
+      const Snapshot was = FilesIn(folder);
+      const KeyItems keysBefore = IndexOrder(folder + "/BOOKSX00.WDX");
+      {
+        plat::io::fault::ScopedFaults faults;
+        plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+        w->Entries.SaveEntry();
+      }
+      if (st.Catalog.CurrentHeader.EntryCount == 5) continue;  // the failed write was not needed
+      ASSERT_FALSE(ui.Transcript().empty()) << where;
+      for (const auto& box : ui.Transcript()) {
+        EXPECT_TRUE(box.text.size() > 9 && box.text.substr(box.text.size() - 9) == "Disk full") << where << ": " << box.text;
+        if (box.text.find(".WDX") != std::string::npos || box.title == "ERROR OPENING INDEX FILE") {
+          EXPECT_NE(box.text.find(folder + "/"), std::string::npos) << where << ": " << box.text;
+        }
+      }
+      EXPECT_EQ(screen.boxes[0], "Zola") << where;
+      const Snapshot now = FilesIn(folder);
+      if (!persistent) {
+        EXPECT_TRUE(now.at("BOOKS.DAT") == was.at("BOOKS.DAT")) << where;
+        EXPECT_TRUE(now.at("BOOKS.SET") == was.at("BOOKS.SET")) << where;
+        EXPECT_TRUE(IndexOrder(folder + "/BOOKSX00.WDX") == keysBefore) << where;
+      }
+      ui.ClearTranscript();
+      ui.PushAnswer(plat::MsgResult::Cancel);
+      EXPECT_FALSE(w->Entries.MayCloseScreen()) << where;
+      ASSERT_EQ(ui.Messages().size(), 1u) << where;
+      EXPECT_EQ(ui.Messages()[0],
+                "The entry on the screen could not be saved. The text typed on the screen will be lost. Exit anyway?");
+      // Another entry shown and typed over: nothing of it failed, nothing asked.
+      At(1, 1);
+      w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+      screen.boxes[0] = "Emma Typed";
+      ui.ClearTranscript();
+      EXPECT_TRUE(w->Entries.MayCloseScreen()) << where;
+      EXPECT_TRUE(ui.Transcript().empty()) << where;
+      st.Files->CloseAll();
+      ExpectIndexesAgreeWithEntries(folder, where);
+    }
+  }
+}
+
+// Delete and Undelete failing at any write, once or for good: the entry's
+// status and its keys change together or not at all.
+TEST_F(EntryCommands, ADeleteOrUndeleteFailingAnywhereKeepsEntryAndKeysTogether) {
+  for (bool deleting : {true, false}) {
+    auto start = [&](const std::string& sub) {
+      st.Files->CloseAll();
+      ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+      folder = sub;
+      MakeBooks();
+      At(deleting ? 2 : 3, 1);
+      ui.ClearTranscript();
+    };
+    auto run = [&] {
+      if (deleting)
+        w->Entries.DeleteEntry();
+      else
+        w->Entries.UndeleteEntry();
+    };
+    const std::string base = dir / (deleting ? "delete" : "undelete");
+    ASSERT_EQ(::mkdir(base.c_str(), 0755), 0);
+    start(base + "/done");
+    const Snapshot before = FilesIn(folder);
+    plat::io::fault::ClearFaults();
+    run();
+    const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+    const Snapshot after = FilesIn(folder);
+    ASSERT_FALSE(before == after);
+    for (bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= writes; ++n) {
+        const std::string where = std::string(deleting ? "delete " : "undelete ") + (persistent ? "for good" : "once") +
+                                  " at write " + std::to_string(n);
+        start(base + "/" + (persistent ? "g" : "o") + std::to_string(n));
+        {
+          plat::io::fault::ScopedFaults faults;
+          plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+          run();
+        }
+        const Snapshot now = FilesIn(folder);
+        const bool done = now.at("BOOKS.DAT") == after.at("BOOKS.DAT");
+        // The panel says what the file holds, unless the undo failed too
+        // (the mark stays for the next open).
+        if (!testsupport::Exists(folder + "/BOOKS.SAVING")) {
+          EXPECT_EQ(screen.panels["Deleted"], (done == deleting) ? "DELETED" : "") << where;
+        }
+        if (!done) {
+          EXPECT_FALSE(ui.Transcript().empty()) << where;
+        }
+        if (!persistent) {
+          EXPECT_TRUE(now.at("BOOKS.DAT") == before.at("BOOKS.DAT") || done) << where;
+        }
+        st.Files->CloseAll();
+        ExpectIndexesAgreeWithEntries(folder, where);
+      }
+    }
+  }
+}
+
+// The new entry of a sorted catalog on a disk that is really full: one box
+// with the index file and the reason, every file as it was, and closing
+// asks before the typed entry is dropped.
+TEST_F(EntryCommands, ANewEntryOfASortedCatalogOnAFullDiskLeavesEveryFileAsItWas) {
+  testsupport::SmallTmpfs disk(256 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  folder = disk.path();
+  std::vector<std::string> titles;
+  for (int i = 0; i < 29; ++i) titles.push_back("Book " + std::to_string(100 - i));
+  std::vector<E> books;
+  for (const std::string& t : titles) books.push_back({t.c_str(), "", "", false});
+  Make(books);
+  SortSetupLevels(1);
+  w->Utilities.Sort();
+  ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
+  w->Entries.EraseScreen();
+  screen.boxes[0] = "Typed Title That Must Not Stay";
+  const Snapshot before = FilesIn(folder);
+  ASSERT_TRUE(disk.Fill());
+  ui.ClearTranscript();
+  w->Entries.SaveEntry();
+  EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 29);
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  const std::string& text = ui.Transcript()[0].text;
+  EXPECT_TRUE(text == "Error Closing Index File\n" + folder + "/BOOKSX00.WDX\nDisk full" ||
+              text == "Unable to save the entry: Disk full")
+      << text;
+  disk.Unfill();
+  const Snapshot now = FilesIn(folder);
+  EXPECT_TRUE(now == before);
+  EXPECT_EQ(screen.boxes[0], "Typed Title That Must Not Stay");
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_TRUE(w->Entries.MayCloseScreen());
+  EXPECT_EQ(ui.Transcript().size(), 2u);
+}
