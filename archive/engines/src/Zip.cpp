@@ -10,6 +10,7 @@
 #include "Crypt.h"
 #include "Format.h"
 #include "platform/FileIo.h"
+#include "zipdir/ZipDir.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -1368,6 +1369,21 @@ bool Zipper::Finished(int written) {
   return true;
 }
 
+// The record's stored offset is the one read at the start (or the 64-bit
+// mark that stood for it).
+static bool StoredOffsetIs(const unsigned char* r, const CentralEntry& e) {
+  return Get32(r + 42) == ((e.wide & zipdir::kWideOffset) ? 0xFFFFFFFFu : e.storedOffset);
+}
+
+// A kept record whose sizes stood in the 64-bit extra field gets them in
+// its own fields: the new archive is a classic one (the extra field, which
+// holds only values for marked fields, is then passed over by readers).
+static void NarrowKeptRecord(unsigned char* r, const CentralEntry& e) {
+  if (e.wide & zipdir::kWideCsize) Put32(r + 20, e.csize);
+  if (e.wide & zipdir::kWideUsize) Put32(r + 24, e.usize);
+  if (e.wide & zipdir::kWideDisk) Put16(r + 34, e.diskStart);
+}
+
 size_t Zipper::WriteKeptRecords(size_t first) {
   // The records that follow one another in the old directory, a window's
   // worth (a record is always smaller), read again from the archive.
@@ -1386,9 +1402,12 @@ size_t Zipper::WriteKeptRecords(size_t first) {
     unsigned char* r = oldWindow_.data() + (e.cdPos - from);
     // Still the record read at the start (a program that takes no lock
     // may have changed the file since).
-    same = Get32(r) == kCentralHeaderSig && Get32(r + 42) == e.storedOffset &&
+    same = Get32(r) == kCentralHeaderSig && StoredOffsetIs(r, e) &&
            kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) == e.cdLen;
-    if (same) Put32(r + 42, central_[k].localPos);
+    if (same) {
+      Put32(r + 42, central_[k].localPos);
+      NarrowKeptRecord(r, e);
+    }
   }
   if (same) out_file_.WriteThrough(oldWindow_.data(), oldWindow_.size());
   oldWindow_.clear();  // it holds no local headers now

@@ -225,8 +225,10 @@ TEST(UnzipBatches, ADirectoryChangedDuringTheRunStopsIt) {
     return true;
   };
   RunIn(r, t / "x.zip", 7, true);
-  EXPECT_EQ(r.result, 0);
-  EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), 28u);  // four batches
+  // The count says what was done: the four batches before the change,
+  // less the damaged entry among them.
+  EXPECT_EQ(r.result, 27);
+  EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), 28u);
   const Call& last = r.rec.calls[r.rec.calls.size() - 2];
   EXPECT_EQ(last.error, ENG_E_FORMAT);
   EXPECT_EQ(last.text, (t / "x.zip") + ": cannot read the central directory");

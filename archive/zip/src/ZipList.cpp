@@ -1,6 +1,7 @@
 // The directory reader: finds the end record, reads the central directory
 // into DirEntries and raises OnDirUpdate.
 #include "ZipArchiverImpl.h"
+#include "ZipDirSource.h"
 #include "ZipSpanCommon.h"
 
 #include "platform/FileIo.h"
@@ -44,26 +45,6 @@ zipdir::CodePage PageOf(CodePageOpts cp) {
     default: return zipdir::CodePage::Auto;
   }
 }
-
-// The central directory as the walker sees it: InHandle, and on a short
-// header the next volume of a spanned set.
-class VolumeSource : public zipdir::StreamSource {
-public:
-  VolumeSource(TZipArchiver::Impl& z, int lastDisk) : z_(z), lastDisk_(lastDisk) {}
-  bool NextVolume() override {
-    if (z_.DiskNr >= lastDisk_) return false;
-    z_.OpenVolume(z_.DiskNr + 1);
-    Drop();
-    return true;
-  }
-
-protected:
-  size_t Fill(void* buf, size_t n) override { return z_.InHandle.Read(buf, n); }
-
-private:
-  TZipArchiver::Impl& z_;
-  int lastDisk_;
-};
 
 // The last part file of the set that the part file `name`, numbered
 // `number` (from 1), belongs to: the parts after it are followed up to the
@@ -115,17 +96,20 @@ std::string TZipArchiver::Impl::ConvertOemName(const std::string& text, uint16_t
   return zipdir::DecodeComment(text, flag, versionMadeBy, PageOf(self.CodePage));
 }
 
-void TZipArchiver::Impl::CheckNotZip64(const EndRecord& r) {
-  if (r.thisDisk == 0xFFFF || r.cdDisk == 0xFFFF || r.cdSize == 0xFFFFFFFFu ||
-      r.cdOffset == 0xFFFFFFFFu)
-    throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
-  if (EndRecordPos >= static_cast<int64_t>(kZip64LocatorSize)) {
-    uint8_t sig[4];
-    if (InHandle.Seek(EndRecordPos - static_cast<int64_t>(kZip64LocatorSize)) && InHandle.Read(sig, 4) == 4 &&
-        Get32(sig) == kZip64LocatorSig)
-      throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
-    if (InHandle.Error()) throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
+void TZipArchiver::Impl::UseClassicEnd(EndRecord& r) {
+  zipdir::EndLocation end;
+  end.rec = r;
+  end.pos = EndRecordPos;
+  const auto read = [this](int64_t pos, void* buf, size_t n) {
+    return InHandle.Seek(pos) && InHandle.Read(buf, n) == n;
+  };
+  switch (zipdir::ResolveZip64End(end, read)) {
+    case zipdir::EndUse::Classic: break;
+    case zipdir::EndUse::NeedsZip64: throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
+    case zipdir::EndUse::ReadFailed: throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
   }
+  r = end.rec;
+  DirectoryEnd = end.directoryEnd;
 }
 
 bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
@@ -167,7 +151,7 @@ bool TZipArchiver::Impl::LocateEndOfCentralDir(EndRecord& r, bool raiseErrors) {
         throw EZipArchiver::CreateWithId(msg::EndRecordReadError, true);
       zipdir::EndLocation end;
       if (zipdir::LocateEndRecord(buf.data(), static_cast<size_t>(n), ArchiveSize, end)) {
-        EndRecordPos = end.pos;
+        EndRecordPos = DirectoryEnd = end.pos;
         r = EndRecord::Parse(buf.data() + (end.pos - (ArchiveSize - n)));
         ArchiveSize = end.logicalEnd;
         if (end.garbage) ReportMessage(msg::GarbageWarning);
@@ -257,7 +241,7 @@ void TZipArchiver::Impl::List() {
     if (DriveRoot.empty()) DriveRoot = AppendSlash(std::filesystem::path(full).parent_path().string());
     if (!CheckDrive()) throw EZipArchiver::CreateWithText(msg::DriveNotDefined, DriveRoot);
     LocateEndOfCentralDir(r, true);
-    CheckNotZip64(r);
+    UseClassicEnd(r);
 
     // Start from the disk the end record lies on, never from a number an
     // earlier operation left behind.
@@ -270,8 +254,7 @@ void TZipArchiver::Impl::List() {
       ArchiveSize = InHandle.Size();
       start = r.cdOffset;
     } else {
-      start = ArchiveSize - static_cast<int64_t>(r.cdSize) - static_cast<int64_t>(kEndRecordSize) -
-              r.commentLength;
+      start = DirectoryEnd - static_cast<int64_t>(r.cdSize);
     }
     CentralDirStart = start;
     self.ZipDataOffset = ArchiveSize == static_cast<int64_t>(kEndRecordSize) ? 0 : ArchiveSize;
@@ -301,18 +284,10 @@ void TZipArchiver::Impl::List() {
     const int64_t shift = start - static_cast<int64_t>(r.cdOffset);
     // Whether records overlap is seen as they come; only a directory out of
     // the records' order has their spans gathered, from the list.
-    zipdir::DisjointInOrder disjoint(start, EndRecordPos);
+    zipdir::DisjointInOrder disjoint(start, DirectoryEnd);
     for (unsigned i = 0; i < r.totalEntries; ++i) {
       zipdir::CentralRecord c;
-      switch (zipdir::ReadCentralRecord(source, c)) {
-        case zipdir::DirError::None: break;
-        case zipdir::DirError::HeaderRead: throw EZipArchiver::CreateWithId(msg::CentralHeaderReadError, true);
-        case zipdir::DirError::Signature: throw EZipArchiver::CreateWithId(msg::CentralSignatureWrong, true);
-        case zipdir::DirError::Zip64: throw EZipArchiver::CreateWithId(msg::Zip64NotSupported, true);
-        case zipdir::DirError::NameRead: throw EZipArchiver::CreateWithId(msg::CentralNameReadError, true);
-        case zipdir::DirError::ExtraRead: throw EZipArchiver::CreateWithId(msg::SeekError, true);
-        case zipdir::DirError::CommentRead: throw EZipArchiver::CreateWithId(msg::FileCommentReadError, true);
-      }
+      ReadRecordOrFail(source, c);
       ZipDirEntry& e = filled < self.DirEntries.size() ? self.DirEntries[filled] : self.DirEntries.emplace_back();
       ++filled;
       e.VersionMadeBy = c.madeBy;
@@ -338,7 +313,7 @@ void TZipArchiver::Impl::List() {
       if (oneVolume) disjoint.Add(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
     }
     self.DirEntries.resize(filled);
-    if (oneVolume && !(disjoint.InOrder() ? disjoint.Disjoint() : RecordsDisjoint(self.DirEntries, shift, start, EndRecordPos)))
+    if (oneVolume && !(disjoint.InOrder() ? disjoint.Disjoint() : RecordsDisjoint(self.DirEntries, shift, start, DirectoryEnd)))
       throw EZipArchiver::CreateWithId(msg::OverlappingEntries, true);
     self.LastDiskNumber = r.thisDisk;
   } catch (const EZipArchiver& e) {
