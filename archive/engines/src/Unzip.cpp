@@ -93,6 +93,8 @@ private:
   // workers. False when the directory no longer reads as it did (code and
   // text say how).
   bool FillBatch(Batch& b, int& code, std::string& text);
+  void PrepareSlots(Batch& b);
+  void CutIntoJobs(Batch& b);
   // The batch's entries announced in order; false once cancelled.
   bool AnnounceBatch(Batch& b);
   // Waits for an entry's slot, passing its progress on; false once cancelled.
@@ -879,6 +881,22 @@ bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
     c.name = std::string_view(b.names.data() + b.nameAt[i].first, c.name.size());
     if (!c.rawName.empty()) c.rawName = std::string_view(b.names.data() + b.nameAt[i].second, c.rawName.size());
   }
+  PrepareSlots(b);
+  CutIntoJobs(b);
+  {
+    std::lock_guard lk(mu_);
+    const int which = int(&b - batches_);
+    jobStart_[which] = published_;
+    published_ += b.jobs.size();
+    jobEnd_[which] = published_;
+    lastBatch_ = batch_ == batchEnds_.size();
+  }
+  workCv_.notify_all();
+  return true;
+}
+
+// One clean slot for each of the batch's entries.
+void Unzipper::PrepareSlots(Batch& b) {
   if (b.entries.size() > b.slotRoom) {
     b.slots = std::make_unique<Slot[]>(b.entries.size());
     b.slotRoom = b.entries.size();
@@ -892,7 +910,10 @@ bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
     s.methodRefused = false;
     s.messages.clear();
   }
-  // Small entries go to the workers in runs, so hand-overs stay rare.
+}
+
+// Small entries go to the workers in runs, so hand-overs stay rare.
+void Unzipper::CutIntoJobs(Batch& b) {
   uint64_t runBytes = 0;
   for (size_t k = 0; k < b.entries.size(); ++k) {
     const uint64_t c = b.entries[k].csize;
@@ -903,16 +924,6 @@ bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
     b.jobs.back().second++;
     runBytes += c;
   }
-  {
-    std::lock_guard lk(mu_);
-    const int which = int(&b - batches_);
-    jobStart_[which] = published_;
-    published_ += b.jobs.size();
-    jobEnd_[which] = published_;
-    lastBatch_ = batch_ == batchEnds_.size();
-  }
-  workCv_.notify_all();
-  return true;
 }
 
 bool Unzipper::AnnounceBatch(Batch& b) {

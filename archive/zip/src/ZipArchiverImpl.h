@@ -76,6 +76,13 @@ struct TZipArchiver::Impl {
   std::string ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const;
   bool CheckDrive();
   bool LocateEndOfCentralDir(zipdir::layout::EndRecord& r, bool raiseErrors);
+  // The steps of LocateEndOfCentralDir and List (ZipList.cpp).
+  bool ReadEndRecord(zipdir::layout::EndRecord& r);
+  void RefuseWithoutEndRecord(bool markerSeen, int labelDisk, uint32_t first);
+  bool ListableName();
+  int64_t OpenDirectory(zipdir::layout::EndRecord& r);
+  void ReserveListRoom(const zipdir::layout::EndRecord& r, int64_t start, std::vector<ZipDirEntry>& room);
+  void ReadDirectory(const zipdir::layout::EndRecord& r, int64_t start);
   void FreeDirEntries();
   int64_t ArchiveFileSize() const;
   // Drives and volumes.
