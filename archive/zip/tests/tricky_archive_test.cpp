@@ -388,6 +388,7 @@ struct Wide {
   bool endMark = false;       // the end record's offset at the mark
   bool zip64End = true;       // the 64-bit end record and locator stand in front of it
   uint64_t zip64Entries = 0;  // the 64-bit record's count (0: the real one)
+  bool offsetMark = false;    // the central offset at the mark too, its value in the extra field
 };
 
 // prefix + local + directory + [64-bit end record + locator] + end record.
@@ -398,15 +399,17 @@ std::string BuildWide(const Wide& w, const std::string& prefix = "", bool shift 
   e.crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
   const uint64_t size = e.data.size();
   if (w.localMarks) e.localExtra = Zip64Extra({size, size});
-  if (w.centralMark) e.extra = Zip64Extra({w.centralValue ? w.centralValue : size});
+  const uint64_t base = shift ? prefix.size() : 0;
+  if (w.centralMark && w.offsetMark) e.extra = Zip64Extra({w.centralValue ? w.centralValue : size, base});
+  else if (w.centralMark) e.extra = Zip64Extra({w.centralValue ? w.centralValue : size});
   std::string local = LocalHeader(e);
   if (w.localMarks) {
     Set32(local, 18, 0xFFFFFFFFu);
     Set32(local, 22, 0xFFFFFFFFu);
   }
-  const uint32_t base = shift ? uint32_t(prefix.size()) : 0;
-  std::string central = CentralHeader(e, base);
+  std::string central = CentralHeader(e, uint32_t(base));
   if (w.centralMark) Set32(central, 24, 0xFFFFFFFFu);
+  if (w.offsetMark) Set32(central, 42, 0xFFFFFFFFu);
   const uint64_t cdOffset = base + local.size();
   std::string tail;
   if (w.zip64End) {
@@ -472,6 +475,7 @@ TEST(TrickyArchives, SmallArchivesWithSixtyFourBitRecordsAreRead) {
       {"64-bit end records in front of a classic one, local sizes in the extra field", {true, false, 0, false, true, 0}, "", true},
       {"forced format: size and directory offset only in the 64-bit records", {true, true, 0, true, true, 0}, "", true},
       {"forced format behind a program, offsets shifted", {true, true, 0, true, true, 0}, prog, true},
+      {"the local header's offset in the extra field too", {true, true, 0, true, true, 0, true}, "", true},
       {"64-bit end records behind a program, offsets unshifted", {false, false, 0, false, true, 0}, prog, false},
   };
   int n = 0;
@@ -514,6 +518,7 @@ TEST(TrickyArchives, ArchivesThatNeedTheSixtyFourBitFormatAreRefused) {
   };
   const Case cases[] = {
       {"a size of 5 GiB in the extra field", {false, true, 5ull << 30, false, true, 0}},
+      {"a size of 4 GiB less one byte in the extra field", {false, true, 0xFFFFFFFFull, false, true, 0}},
       {"the directory offset at the mark without a 64-bit end record", {false, false, 0, true, false, 0}},
       {"more than 65,535 entries", {false, false, 0, false, true, 70000}},
       {"a size at the mark without an extra field", {false, true, 0, false, true, 0}},
