@@ -1137,19 +1137,22 @@ TEST(UnzipEngine, UnsupportedMethodsAreNamedOncePerRun) {
 TEST(UnzipEngine, UnsupportedMethodNamesTheFirstTenEntries) {
   TempDir t;
   Cwd cwd(t.path());
-  std::vector<RawEntry> entries;
-  for (int i = 0; i < 25; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", "x"});
-  std::string z = BuildZip(entries);
-  for (size_t at = 0; (at = z.find(std::string("PK\x01\x02", 4), at)) != std::string::npos; at += 4) z[at + 10] = 14;
-  WriteFile("m.zip", z);
-  UnzipArgs a;
-  a.archive = "m.zip";
-  a.test = true;
-  const Outcome r = Engines::Get().Unzip(a);
-  EXPECT_EQ(r.result, 0);
-  ASSERT_EQ(r.Messages().size(), 2u);
-  EXPECT_EQ(r.Messages()[0], "LZMA (method 14) is not supported; 25 entries not tested: f0.txt, f1.txt, f2.txt, "
-                             "f3.txt, f4.txt, f5.txt, f6.txt, f7.txt, f8.txt, f9.txt and 15 more");
+  const std::string ten = "f0.txt, f1.txt, f2.txt, f3.txt, f4.txt, f5.txt, f6.txt, f7.txt, f8.txt, f9.txt";
+  for (const auto& [count, more] : {std::pair{25, " and 15 more"}, std::pair{11, " and 1 more"}, std::pair{10, ""}}) {
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < count; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", "x"});
+    std::string z = BuildZip(entries);
+    for (size_t at = 0; (at = z.find(std::string("PK\x01\x02", 4), at)) != std::string::npos; at += 4) z[at + 10] = 14;
+    WriteFile("m.zip", z);
+    UnzipArgs a;
+    a.archive = "m.zip";
+    a.test = true;
+    const Outcome r = Engines::Get().Unzip(a);
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.Messages().size(), 2u);
+    EXPECT_EQ(r.Messages()[0], "LZMA (method 14) is not supported; " + std::to_string(count) +
+                                   " entries not tested: " + ten + more);
+  }
 }
 
 TEST(ZipEngine, TemporaryFolderElsewhere) {

@@ -476,13 +476,19 @@ TEST(TrickyArchives, SmallArchivesWithSixtyFourBitRecordsAreRead) {
       {"forced format: size and directory offset only in the 64-bit records", {true, true, 0, true, true, 0}, "", true},
       {"forced format behind a program, offsets shifted", {true, true, 0, true, true, 0}, prog, true},
       {"the local header's offset in the extra field too", {true, true, 0, true, true, 0, true}, "", true},
+      {"the entry counts at the mark, the 64-bit record's counts", {false, false, 0, true, true, 0}, "", true},
       {"64-bit end records behind a program, offsets unshifted", {false, false, 0, false, true, 0}, prog, false},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const std::string path = dir / ("wide" + std::to_string(n++) + ".zip");
-    WriteFile(path, BuildWide(c.wide, c.prefix, c.shift));
+    std::string bytes = BuildWide(c.wide, c.prefix, c.shift);
+    if (std::string(c.label).find("counts") != std::string::npos) {
+      Set16(bytes, bytes.size() - 22 + 8, 0xFFFF);
+      Set16(bytes, bytes.size() - 22 + 10, 0xFFFF);
+    }
+    WriteFile(path, bytes);
     const std::string out = dir / ("out" + std::to_string(n));
     std::filesystem::create_directory(out);
     const Seen listed = ComponentList(path);
@@ -500,11 +506,11 @@ TEST(TrickyArchives, SmallArchivesWithSixtyFourBitRecordsAreRead) {
     EXPECT_EQ(EngineRun(path, out, false).names, after.names);
     EXPECT_EQ(ReadFile(out + "/pipe.txt"), "from a pipe\n");
     // The new directory has the sizes in its own fields.
-    const std::string bytes = ReadFile(path);
-    const size_t cd = bytes.find("PK\x01\x02");
+    const std::string written = ReadFile(path);
+    const size_t cd = written.find("PK\x01\x02");
     ASSERT_NE(cd, std::string::npos);
-    EXPECT_EQ(uint8_t(bytes[cd + 24]), 12u);
-    EXPECT_EQ(bytes.find("PK\x06\x06"), std::string::npos);
+    EXPECT_EQ(uint8_t(written[cd + 24]), 12u);
+    EXPECT_EQ(written.find("PK\x06\x06"), std::string::npos);
   }
 }
 
@@ -522,6 +528,8 @@ TEST(TrickyArchives, ArchivesThatNeedTheSixtyFourBitFormatAreRefused) {
       {"the directory offset at the mark without a 64-bit end record", {false, false, 0, true, false, 0}},
       {"more than 65,535 entries", {false, false, 0, false, true, 70000}},
       {"a size at the mark without an extra field", {false, true, 0, false, true, 0}},
+      {"the directory offset at the mark in the 64-bit record too", {false, false, 0, true, true, 0}},
+      {"a 64-bit end record that does not end at its locator", {false, false, 0, true, true, 0}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -532,6 +540,10 @@ TEST(TrickyArchives, ArchivesThatNeedTheSixtyFourBitFormatAreRefused) {
       const size_t cd = bytes.find("PK\x01\x02");
       bytes[cd + 46 + 8] = '\x09';
     }
+    // The 64-bit end record stands 56 + 20 + 22 bytes before the end.
+    const size_t zip64End = bytes.size() - 22 - 20 - 56;
+    if (std::string(c.label).find("mark in the 64-bit") != std::string::npos) Set32(bytes, zip64End + 48, 0xFFFFFFFFu);
+    if (std::string(c.label).find("does not end") != std::string::npos) Set32(bytes, zip64End + 4, 40);
     if (c.wide.zip64Entries) {
       // The end record's counts at the mark.
       Set16(bytes, bytes.size() - 22 + 8, 0xFFFF);
