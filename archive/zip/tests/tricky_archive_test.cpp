@@ -530,6 +530,7 @@ TEST(TrickyArchives, ArchivesThatNeedTheSixtyFourBitFormatAreRefused) {
       {"a size at the mark without an extra field", {false, true, 0, false, true, 0}},
       {"the directory offset at the mark in the 64-bit record too", {false, false, 0, true, true, 0}},
       {"a 64-bit end record that does not end at its locator", {false, false, 0, true, true, 0}},
+      {"bytes between the 64-bit end record and its locator", {false, false, 0, true, true, 0}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -544,6 +545,7 @@ TEST(TrickyArchives, ArchivesThatNeedTheSixtyFourBitFormatAreRefused) {
     const size_t zip64End = bytes.size() - 22 - 20 - 56;
     if (std::string(c.label).find("mark in the 64-bit") != std::string::npos) Set32(bytes, zip64End + 48, 0xFFFFFFFFu);
     if (std::string(c.label).find("does not end") != std::string::npos) Set32(bytes, zip64End + 4, 40);
+    if (std::string(c.label).find("bytes between") != std::string::npos) bytes.insert(zip64End + 56, "12345678");
     if (c.wide.zip64Entries) {
       // The end record's counts at the mark.
       Set16(bytes, bytes.size() - 22 + 8, 0xFFFF);
