@@ -33,6 +33,8 @@ PACKAGES=(
   clang
   # cross-checks and screenshots
   zip unzip p7zip-full python3 python3-dbf shapelib poppler-utils
+  # a further writer of archives for the archive corpus cross-check (bsdtar)
+  libarchive-tools
   xvfb xauth dbus procps
   # journeys (testsupport/journey): the real programs driven through the
   # accessibility bus (at-spi2-core) with pyatspi, X key and mouse events

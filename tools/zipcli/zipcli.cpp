@@ -10,8 +10,10 @@
 //
 // It prints every message (engine messages with their code) and every file
 // processed, and exits 1 when the operation failed or reported an error
-// for any file it was asked to handle (listed at the end on stderr), 2 on
-// bad usage. An archive without entries tests clean and extracts nothing,
+// for any file it was asked to handle (listed at the end on stderr), or
+// its report could not be written, 2 on bad usage. An archive to extract
+// or test that is missing or cannot be read is named with the cause on
+// stderr (status 1), and nothing is made. An archive without entries tests clean and extracts nothing,
 // with status 0; an extract folder that cannot be made ends the run with
 // the system's reason. The engines are taken from the tool's own folder.
 #include "platform/TextCore.h"
@@ -23,7 +25,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <vector>
 
 using namespace zip;
@@ -141,18 +146,25 @@ std::string ProgramFolder() {
   return p.substr(0, p.find_last_of('/'));
 }
 
-}  // namespace
+// An archive to read must be there and be a file that can be read: else
+// the path and the cause, and nothing is made.
+bool ArchiveReadable(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int err = errno;
+  struct stat st {};
+  if (fd >= 0) {
+    err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ENODEV;
+    ::close(fd);
+  }
+  if (err == 0) return true;
+  const std::string why = err == ENODEV ? "not a regular file" : std::strerror(err);
+  Print(stderr, "zipcli: cannot read the archive " + Shown(path) + ": " + why + "\n");
+  return false;
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() < 2) return Usage();
-  const std::string verb = args[0];
-  const std::string archive = args[1];
-
-  TZipArchiver z;
-  z.Unattended = true;
-  z.SetDLLDirectory(ProgramFolder());
-  std::vector<std::string> failures;  // the engines' errors, each naming its file
+// The messages and files processed go to standard output; the engines'
+// errors, each naming its file, are kept for the closing list.
+void Listen(TZipArchiver& z, std::vector<std::string>& failures) {
   z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
     if (code != 0 && !IsTestSummary(text)) failures.push_back(text);
     if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
@@ -161,11 +173,10 @@ int main(int argc, char** argv) {
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
     if (t == ProgressType::ProgrNewFile) Print(stdout, "file: " + Shown(name) + " (" + std::to_string(size) + " bytes)\n");
   };
+}
 
-  // Options and specifications after the fixed arguments.
-  size_t first = verb == "extract" ? 3 : 2;
-  if (verb == "extract" && args.size() < 3) return Usage();
-  std::vector<std::string> specs;
+// Options and specifications after the fixed arguments; false on a bad one.
+bool ParseOptions(const std::vector<std::string>& args, size_t first, TZipArchiver& z, std::vector<std::string>& specs) {
   bool bad = false;
   for (size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -191,83 +202,129 @@ int main(int argc, char** argv) {
       z.MaxVolumeSize = size;
       z.MinFreeVolumeSize = 1;
       z.AddOptions.Include(AddOptsEnum::AddDiskSpan);
-    }
-    else if (a == "--password") {
+    } else if (a == "--password") {
       z.Password = value();
       z.AddOptions.Include(AddOptsEnum::AddEncrypt);
     } else if (a.rfind("--", 0) == 0) bad = true;
     else specs.push_back(a);
   }
-  if (bad) return Usage();
+  return !bad;
+}
 
-  // A refused archive (not a ZIP file, ZIP64, damaged) leaves the component
-  // without a name; its message has said why, and nothing more is asked of it.
-  auto refused = [&z] { return z.ZipFilename().empty(); };
-  int rc = 0;
-  if (verb == "add" || verb == "delete") {
-    if (specs.empty()) return Usage();
-    z.SetZipFilename(archive);
-    if (refused()) return 1;
-    z.FSpecArgs = specs;
-    if (verb == "add") z.AddFiles();
-    else z.DeleteFiles();
-    rc = z.FilesProcessed > 0 && failures.empty() ? 0 : 1;
-    std::printf("%d file(s) processed\n", z.FilesProcessed);
-    if (rc == 0 && z.AddOptions.Has(AddOptsEnum::AddDiskSpan))
-      Print(stdout, "spanned set, last part " + Shown(z.ZipFilename()) + "\n");
-  } else if (verb == "extract" || verb == "test") {
-    if (verb == "test" && !specs.empty()) return Usage();
-    // The archive is named before the folder becomes current.
-    char cwd[PATH_MAX];
-    std::string path = archive;
-    if (!path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
-    z.SetZipFilename(path);
-    if (refused()) return 1;
-    if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
-    else {
-      // The component makes the folder current only when it exists; one
-      // that cannot be made ends the run with the system's reason, before
-      // anything is written anywhere else.
-      std::error_code ec;
-      std::filesystem::create_directories(args[2], ec);
-      if (ec && !std::filesystem::is_directory(args[2])) {
-        Print(stderr, "zipcli: cannot make the folder " + Shown(args[2]) + ": " + ec.message() + "\n");
-        return 1;
-      }
-      z.ExtrBaseDir = args[2];
+// A refused archive (not a ZIP file, ZIP64, damaged) leaves the component
+// without a name; its message has said why, and nothing more is asked of it.
+bool Refused(TZipArchiver& z) { return z.ZipFilename().empty(); }
+// A run that ended before the operation, its reason given: status 1.
+constexpr int kNotRun = -1;
+
+int AddOrDelete(TZipArchiver& z, const std::string& verb, const std::string& archive,
+                const std::vector<std::string>& specs, const std::vector<std::string>& failures) {
+  z.SetZipFilename(archive);
+  if (Refused(z)) return kNotRun;
+  z.FSpecArgs = specs;
+  if (verb == "add") z.AddFiles();
+  else z.DeleteFiles();
+  const int rc = z.FilesProcessed > 0 && failures.empty() ? 0 : 1;
+  std::printf("%d file(s) processed\n", z.FilesProcessed);
+  if (rc == 0 && z.AddOptions.Has(AddOptsEnum::AddDiskSpan))
+    Print(stdout, "spanned set, last part " + Shown(z.ZipFilename()) + "\n");
+  return rc;
+}
+
+int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<std::string>& args,
+                  const std::vector<std::string>& specs, const std::vector<std::string>& failures) {
+  // The archive is named before the folder becomes current.
+  char cwd[PATH_MAX];
+  std::string path = args[1];
+  if (!path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+  if (!ArchiveReadable(path)) return kNotRun;
+  z.SetZipFilename(path);
+  if (Refused(z)) return kNotRun;
+  if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
+  else {
+    // The component makes the folder current only when it exists; one
+    // that cannot be made ends the run with the system's reason, before
+    // anything is written anywhere else.
+    std::error_code ec;
+    std::filesystem::create_directories(args[2], ec);
+    if (ec && !std::filesystem::is_directory(args[2])) {
+      Print(stderr, "zipcli: cannot make the folder " + Shown(args[2]) + ": " + ec.message() + "\n");
+      return kNotRun;
     }
-    // An unattended extract must not take the encrypt option as a request
-    // for the dummy password.
-    z.AddOptions.Exclude(AddOptsEnum::AddEncrypt);
-    // An archive without entries holds nothing to fail on: it tests clean
-    // and extracts nothing, and says so.
-    const bool empty = z.Count() == 0 && specs.empty();
-    z.FSpecArgs = specs;
-    z.ExtractFiles();
-    if (empty && verb == "extract" && failures.empty()) std::fputs("the archive holds no entries; nothing to extract\n", stdout);
-    rc = (z.FilesProcessed > 0 || empty) && failures.empty() ? 0 : 1;
-    std::printf("%d file(s) processed", z.FilesProcessed);
-    if (!failures.empty()) std::printf(", %zu error(s)", failures.size());
-    std::fputs("\n", stdout);
-  } else if (verb == "sfx") {
-    if (specs.size() != 1) return Usage();
-    z.SetZipFilename(archive);
-    z.SFXPath = specs[0];
-    int r = z.MakeSelfExtracting();
-    std::printf("result %d\n", r);
-    rc = r == 0 ? 0 : 1;
-  } else if (verb == "unsfx") {
-    if (!specs.empty()) return Usage();
-    z.SetZipFilename(archive);
-    int r = z.MakeZipFromSelfExtracting();
-    std::printf("result %d\n", r);
-    rc = r == 0 ? 0 : 1;
-  } else {
-    return Usage();
+    z.ExtrBaseDir = args[2];
   }
+  // An unattended extract must not take the encrypt option as a request
+  // for the dummy password.
+  z.AddOptions.Exclude(AddOptsEnum::AddEncrypt);
+  // An archive without entries holds nothing to fail on: it tests clean
+  // and extracts nothing, and says so.
+  const bool empty = z.Count() == 0 && specs.empty();
+  z.FSpecArgs = specs;
+  z.ExtractFiles();
+  if (empty && verb == "extract" && failures.empty()) std::fputs("the archive holds no entries; nothing to extract\n", stdout);
+  std::printf("%d file(s) processed", z.FilesProcessed);
+  if (!failures.empty()) std::printf(", %zu error(s)", failures.size());
+  std::fputs("\n", stdout);
+  return (z.FilesProcessed > 0 || empty) && failures.empty() ? 0 : 1;
+}
+
+int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, const std::vector<std::string>& specs) {
+  z.SetZipFilename(archive);
+  int r;
+  if (verb == "sfx") {
+    z.SFXPath = specs[0];
+    r = z.MakeSelfExtracting();
+  } else {
+    r = z.MakeZipFromSelfExtracting();
+  }
+  std::printf("result %d\n", r);
+  return r == 0 ? 0 : 1;
+}
+
+// The closing list of what was not handled, and whether the report got
+// out: a report that cannot be written is a failure.
+int Close(int rc, const std::vector<std::string>& failures) {
   if (!failures.empty()) {
     std::fputs("not handled:\n", stderr);
     for (const std::string& f : failures) Print(stderr, "  " + Shown(f) + "\n");
   }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int err = errno;
+    Print(stderr, std::string("zipcli: cannot write the report: ") + std::strerror(err ? err : EIO) + "\n");
+    return 1;
+  }
   return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() < 2) return Usage();
+  const std::string verb = args[0];
+  const std::string archive = args[1];
+  if (verb == "extract" && args.size() < 3) return Usage();
+
+  TZipArchiver z;
+  z.Unattended = true;
+  z.SetDLLDirectory(ProgramFolder());
+  std::vector<std::string> failures;
+  Listen(z, failures);
+  std::vector<std::string> specs;
+  if (!ParseOptions(args, verb == "extract" ? 3 : 2, z, specs)) return Usage();
+
+  int rc = 0;
+  if (verb == "add" || verb == "delete") {
+    if (specs.empty()) return Usage();
+    rc = AddOrDelete(z, verb, archive, specs, failures);
+  } else if (verb == "extract" || verb == "test") {
+    if (verb == "test" && !specs.empty()) return Usage();
+    rc = ExtractOrTest(z, verb, args, specs, failures);
+  } else if (verb == "sfx" || verb == "unsfx") {
+    if (specs.size() != (verb == "sfx" ? 1u : 0u)) return Usage();
+    rc = Sfx(z, verb, archive, specs);
+  } else {
+    return Usage();
+  }
+  return rc == kNotRun ? 1 : Close(rc, failures);
 }

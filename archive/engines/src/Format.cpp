@@ -137,13 +137,11 @@ static void CopyFields(const zipdir::CentralRecord& c, CentralEntry& e) {
   e.intAttr = c.intAttr;
   e.extAttr = c.extAttr;
   e.storedOffset = c.localOffset;
+  e.wide = c.wide;
 }
 
-// Finds the end record of the archive open on fd and where its directory
-// lies: everything of the info but the entries and their names, and the
-// number of entries the end record counts. What ReadArchive and
-// DirectoryReader refuse before the first record, refused alike.
-static bool OpenEndRecord(int fd, ArchiveInfo& info, unsigned& entries, int& error, std::string& text) {
+// Finds the end record in the last bytes of the archive open on fd.
+static bool FindEndRecord(int fd, ArchiveInfo& info, zipdir::EndLocation& end, int& error, std::string& text) {
   off_t size = lseek(fd, 0, SEEK_END);
   if (size < 0) {
     error = ENG_E_OPEN_ARCHIVE;
@@ -163,27 +161,39 @@ static bool OpenEndRecord(int fd, ArchiveInfo& info, unsigned& entries, int& err
     text = "cannot read the end of the archive";
     return false;
   }
-  zipdir::EndLocation end;
   if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(buf.data()), tail, int64_t(size), end)) {
     error = ENG_E_FORMAT;
     text = "not a ZIP archive (no end of central directory)";
     return false;
   }
+  return true;
+}
+
+// The end record completed from the 64-bit records in front of it; only
+// an archive whose values do not fit it is refused.
+static bool ClassicEnd(int fd, zipdir::EndLocation& end, int& error, std::string& text) {
+  const auto read = [fd](int64_t pos, void* buf, size_t n) { return pos >= 0 && ReadAt(fd, buf, n, uint64_t(pos)); };
+  switch (zipdir::ResolveZip64End(end, read)) {
+    case zipdir::EndUse::Classic: return true;
+    case zipdir::EndUse::ReadFailed:
+      error = ENG_E_OPEN_ARCHIVE;
+      text = "cannot read the end of the archive";
+      return false;
+    case zipdir::EndUse::NeedsZip64: break;
+  }
+  error = ENG_E_TOO_LARGE;
+  text = "ZIP64 archives are not supported";
+  return false;
+}
+
+// Finds the end record of the archive open on fd and where its directory
+// lies: everything of the info but the entries and their names, and the
+// number of entries the end record counts. What ReadArchive and
+// DirectoryReader refuse before the first record, refused alike.
+static bool OpenEndRecord(int fd, ArchiveInfo& info, unsigned& entries, int& error, std::string& text) {
+  zipdir::EndLocation end;
+  if (!FindEndRecord(fd, info, end, error, text) || !ClassicEnd(fd, end, error, text)) return false;
   const zipdir::layout::EndRecord& r = end.rec;
-  // The 64-bit locator in front of a record at the very start of the
-  // scanned tail lies outside it.
-  const int64_t base = int64_t(info.fileSize - tail);
-  if (!end.zip64Locator && end.pos - base < int64_t(zipdir::layout::kZip64LocatorSize) &&
-      end.pos >= int64_t(zipdir::layout::kZip64LocatorSize)) {
-    unsigned char sig[4];
-    end.zip64Locator =
-        ReadAt(fd, sig, 4, uint64_t(end.pos) - zipdir::layout::kZip64LocatorSize) && Get32(sig) == zipdir::layout::kZip64LocatorSig;
-  }
-  if (r.NeedsZip64() || end.zip64Locator) {
-    error = ENG_E_TOO_LARGE;
-    text = "ZIP64 archives are not supported";
-    return false;
-  }
   if (r.thisDisk != 0 || r.cdDisk != 0 || r.entriesOnDisk != r.totalEntries) {
     error = ENG_E_FORMAT;
     text = "this archive is part of a spanned set; join the set first";
@@ -195,7 +205,7 @@ static bool OpenEndRecord(int fd, ArchiveInfo& info, unsigned& entries, int& err
     text = "the central directory lies outside the archive";
     return false;
   }
-  info.endPos = uint64_t(end.pos);
+  info.endPos = uint64_t(end.directoryEnd);
   info.cdSize = r.cdSize;
   info.cdStart = uint64_t(cdStart);
   info.shift = cdStart - int64_t(r.cdOffset);
@@ -432,6 +442,24 @@ int64_t DosTimes::FromDos(uint32_t dos) {
   const uint32_t minute = (dos >> 5) & 0x3F, second = (dos & 0x1F) * 2;
   if (!plain_ || minute > 59 || second > 58) return FromDosTime(dos);
   return base_ + int64_t(minute) * 60 + int64_t(second);
+}
+
+std::string MethodName(uint16_t method) {
+  static const struct {
+    uint16_t number;
+    const char* name;
+  } kNames[] = {
+      {0, "Stored"},        {1, "Shrink"},          {2, "Reduce (factor 1)"},  {3, "Reduce (factor 2)"},
+      {4, "Reduce (factor 3)"}, {5, "Reduce (factor 4)"}, {6, "Implode"},     {7, "Tokenize"},
+      {8, "Deflate"},       {9, "Deflate64"},       {10, "DCL Implode"},       {12, "BZip2"},
+      {14, "LZMA"},         {16, "IBM z/OS CMPSC"}, {18, "IBM TERSE"},         {19, "IBM LZ77 z"},
+      {20, "Zstandard (old number)"}, {93, "Zstandard"}, {94, "MP3"},          {95, "XZ"},
+      {96, "JPEG"},         {97, "WavPack"},        {98, "PPMd"},              {99, "AES encryption"},
+  };
+  const std::string number = "method " + std::to_string(method);
+  for (const auto& n : kNames)
+    if (n.number == method) return std::string(n.name) + " (" + number + ")";
+  return number;
 }
 
 std::string Cp437ToUtf8(std::string_view s) { return plat::text::Cp437ToUtf8(s); }

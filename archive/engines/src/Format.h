@@ -21,6 +21,7 @@ struct CentralEntry {
   uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
   uint16_t diskStart = 0, intAttr = 0;
   uint32_t extAttr = 0, storedOffset = 0;
+  uint8_t wide = 0;       // fields whose values came from the 64-bit extra (zipdir::kWide*)
   uint32_t cdLen = 0;     // length of the central record
   uint64_t localPos = 0;  // real file position of the local header
   uint64_t cdPos = 0;     // real file position of the central record
@@ -45,7 +46,8 @@ struct ArchiveInfo {
   uint64_t fileSize = 0;
   uint64_t cdStart = 0;  // real position of the central directory
   uint64_t cdSize = 0;
-  uint64_t endPos = 0;     // real position of the end record
+  uint64_t endPos = 0;     // real position where the directory ends: the end
+                           // record, or the 64-bit end record in front of it
   uint64_t dataStart = 0;  // first local header (= size of any prefix)
   int64_t shift = 0;       // real position - stored offset
   std::string comment;
@@ -130,6 +132,10 @@ private:
   int64_t base_ = 0;            // the hour's start
   bool plain_ = false;          // its 3600 seconds follow one another
 };
+
+// A compression method in words with its number ("BZip2 (method 12)");
+// a number the format does not name stays a number ("method 77").
+std::string MethodName(uint16_t method);
 
 std::string Cp437ToUtf8(std::string_view s);
 bool IsValidUtf8(std::string_view s);

@@ -47,6 +47,7 @@ struct Slot {
   std::atomic<bool> done{false};
   bool ok = false;
   bool needPassword = false;  // encrypted, and the password was missing or wrong
+  bool methodRefused = false;  // its method is not one the engine decodes (said once a run)
   std::vector<std::pair<int, std::string>> messages;
 };
 
@@ -92,8 +93,21 @@ private:
   // workers. False when the directory no longer reads as it did (code and
   // text say how).
   bool FillBatch(Batch& b, int& code, std::string& text);
+  void PrepareSlots(Batch& b);
+  void CutIntoJobs(Batch& b);
   // The batch's entries announced in order; false once cancelled.
   bool AnnounceBatch(Batch& b);
+  // Waits for an entry's slot, passing its progress on; false once cancelled.
+  bool FollowEntry(Slot& s);
+  // An announced entry's messages and its count.
+  void Tally(const CentralEntry& e, Slot& s);
+  // The run's steps: the archive opened and surveyed, the batches worked
+  // through (false: the directory changed meanwhile), the closing words.
+  bool Start();
+  bool WorkBatches();
+  int Finish(bool damaged);
+  // Each method not decoded, said once with the entries it kept back.
+  void ReportMethods();
   void WorkerLoop();
   bool Read(Worker& w, void* buf, size_t n, uint64_t pos);
   void Prefetch(Worker& w, const Batch& b, size_t first, size_t count);
@@ -187,6 +201,14 @@ private:
   };
   Batch batches_[2];
   int done_ = 0, failed_ = 0, lastError_ = 0;
+  // The entries kept back by each method not decoded, in order met: the
+  // first names and how many in all.
+  struct MethodRefusal {
+    uint16_t method = 0;
+    size_t count = 0;
+    std::string names;
+  };
+  std::vector<MethodRefusal> methods_;
 
   std::mutex mu_;
   std::condition_variable workCv_, mainCv_;
@@ -490,7 +512,7 @@ bool Unzipper::CanExtract(const Worker& w, const CentralEntry& e, Slot& s, std::
     return false;
   }
   if (e.method != 0 && e.method != 8) {
-    Fail(s, ENG_E_METHOD, Shown(e.name) + ": compression method " + std::to_string(e.method) + " is not supported");
+    s.methodRefused = true;
     return false;
   }
   if (e.Encrypted() && PasswordOf(w).empty()) {
@@ -859,29 +881,8 @@ bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
     c.name = std::string_view(b.names.data() + b.nameAt[i].first, c.name.size());
     if (!c.rawName.empty()) c.rawName = std::string_view(b.names.data() + b.nameAt[i].second, c.rawName.size());
   }
-  if (b.entries.size() > b.slotRoom) {
-    b.slots = std::make_unique<Slot[]>(b.entries.size());
-    b.slotRoom = b.entries.size();
-  }
-  for (size_t i = 0; i < b.entries.size(); ++i) {
-    Slot& s = b.slots[i];
-    s.progress.store(0, std::memory_order_relaxed);
-    s.done.store(false, std::memory_order_relaxed);
-    s.ok = false;
-    s.needPassword = false;
-    s.messages.clear();
-  }
-  // Small entries go to the workers in runs, so hand-overs stay rare.
-  uint64_t runBytes = 0;
-  for (size_t k = 0; k < b.entries.size(); ++k) {
-    const uint64_t c = b.entries[k].csize;
-    if (b.jobs.empty() || runBytes + c > kBuf || b.jobs.back().second >= 64) {
-      b.jobs.emplace_back(k, 0);
-      runBytes = 0;
-    }
-    b.jobs.back().second++;
-    runBytes += c;
-  }
+  PrepareSlots(b);
+  CutIntoJobs(b);
   {
     std::lock_guard lk(mu_);
     const int which = int(&b - batches_);
@@ -894,47 +895,52 @@ bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
   return true;
 }
 
+// One clean slot for each of the batch's entries.
+void Unzipper::PrepareSlots(Batch& b) {
+  if (b.entries.size() > b.slotRoom) {
+    b.slots = std::make_unique<Slot[]>(b.entries.size());
+    b.slotRoom = b.entries.size();
+  }
+  for (size_t i = 0; i < b.entries.size(); ++i) {
+    Slot& s = b.slots[i];
+    s.progress.store(0, std::memory_order_relaxed);
+    s.done.store(false, std::memory_order_relaxed);
+    s.ok = false;
+    s.needPassword = false;
+    s.methodRefused = false;
+    s.messages.clear();
+  }
+}
+
+// Small entries go to the workers in runs, so hand-overs stay rare.
+void Unzipper::CutIntoJobs(Batch& b) {
+  uint64_t runBytes = 0;
+  for (size_t k = 0; k < b.entries.size(); ++k) {
+    const uint64_t c = b.entries[k].csize;
+    if (b.jobs.empty() || runBytes + c > kBuf || b.jobs.back().second >= 64) {
+      b.jobs.emplace_back(k, 0);
+      runBytes = 0;
+    }
+    b.jobs.back().second++;
+    runBytes += c;
+  }
+}
+
 bool Unzipper::AnnounceBatch(Batch& b) {
   size_t job = 0;
   for (size_t k = 0; k < b.entries.size() && !out_.Cancelled(); ++k) {
     const CentralEntry& e = b.entries[k];
     Slot& s = b.slots[k];
     if (!out_.NewFile(e.name, e.usize)) break;
-    uint64_t reported = 0;
-    for (;;) {
-      bool finished = s.done.load(std::memory_order_acquire);
-      if (!finished && s.progress.load(std::memory_order_relaxed) == reported) {
-        std::unique_lock lk(mu_);
-        mainCv_.wait_for(lk, std::chrono::milliseconds(50),
-                         [&] { return s.done.load() || s.progress.load(std::memory_order_relaxed) != reported; });
-        finished = s.done.load();
-      }
-      if (finished) std::atomic_thread_fence(std::memory_order_acquire);
-      uint64_t now = s.progress.load(std::memory_order_relaxed);
-      if (now != reported) {
-        out_.Progress(int64_t(now - reported));
-        reported = now;
-        if (out_.Cancelled()) break;
-      }
-      if (finished) break;
-    }
-    if (out_.Cancelled()) break;
+    if (!FollowEntry(s)) break;
     if (s.needPassword) {
+      const uint64_t before = s.progress.load(std::memory_order_relaxed);
       ResolvePassword(e, s);
       if (out_.Cancelled()) break;
       const uint64_t now = s.progress.load(std::memory_order_relaxed);
-      if (now > reported) out_.Progress(int64_t(now - reported));
+      if (now > before) out_.Progress(int64_t(now - before));
     }
-    for (auto& [c, t] : s.messages) {
-      if (c != ENG_OK) {
-        lastError_ = c;
-      }
-      out_.Message(c, t);
-    }
-    if (s.ok)
-      ++done_;
-    else if (!s.messages.empty())
-      ++failed_;
+    Tally(e, s);
     if (k + 1 == b.jobs[job].first + b.jobs[job].second) {
       ++job;
       {
@@ -947,23 +953,86 @@ bool Unzipper::AnnounceBatch(Batch& b) {
   return !out_.Cancelled();
 }
 
+bool Unzipper::FollowEntry(Slot& s) {
+  uint64_t reported = 0;
+  for (;;) {
+    bool finished = s.done.load(std::memory_order_acquire);
+    if (!finished && s.progress.load(std::memory_order_relaxed) == reported) {
+      std::unique_lock lk(mu_);
+      mainCv_.wait_for(lk, std::chrono::milliseconds(50),
+                       [&] { return s.done.load() || s.progress.load(std::memory_order_relaxed) != reported; });
+      finished = s.done.load();
+    }
+    if (finished) std::atomic_thread_fence(std::memory_order_acquire);
+    uint64_t now = s.progress.load(std::memory_order_relaxed);
+    if (now != reported) {
+      out_.Progress(int64_t(now - reported));
+      reported = now;
+      if (out_.Cancelled()) return false;
+    }
+    if (finished) break;
+  }
+  return !out_.Cancelled();
+}
+
+void Unzipper::Tally(const CentralEntry& e, Slot& s) {
+  for (auto& [c, t] : s.messages) {
+    if (c != ENG_OK) lastError_ = c;
+    out_.Message(c, t);
+  }
+  if (s.methodRefused) {
+    lastError_ = ENG_E_METHOD;
+    auto it = std::find_if(methods_.begin(), methods_.end(), [&](const MethodRefusal& m) { return m.method == e.method; });
+    if (it == methods_.end()) it = methods_.insert(methods_.end(), MethodRefusal{e.method, 0, {}});
+    constexpr size_t kNamed = 10;
+    if (it->count < kNamed) it->names += (it->count ? ", " : "") + Shown(e.name);
+    ++it->count;
+  }
+  if (s.ok)
+    ++done_;
+  else if (!s.messages.empty() || s.methodRefused)
+    ++failed_;
+}
+
+void Unzipper::ReportMethods() {
+  constexpr size_t kNamed = 10;
+  for (const MethodRefusal& m : methods_) {
+    std::string text = MethodName(m.method) + " is not supported; " + std::to_string(m.count) +
+                       (m.count == 1 ? " entry" : " entries") + (o_.test ? " not tested: " : " not extracted: ") +
+                       m.names;
+    if (m.count > kNamed) text += " and " + std::to_string(m.count - kNamed) + " more";
+    if (!out_.Message(ENG_E_METHOD, text)) return;
+  }
+  methods_.clear();
+}
+
 int Unzipper::Run() {
+  if (!Start()) return 0;
+  const bool damaged = !WorkBatches();
+  return Finish(damaged);
+}
+
+bool Unzipper::Start() {
   fd_ = open(o_.archive.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) {
     out_.Message(ENG_E_OPEN_ARCHIVE, "cannot open " + o_.archive + ": " + ErrnoText(errno));
-    return 0;
+    return false;
   }
-  if (!Survey()) return 0;
-  if (!out_.TotalFiles(int64_t(selected_)) || !out_.TotalSize(int64_t(totalSize_))) return 0;
+  if (!Survey()) return false;
+  if (!out_.TotalFiles(int64_t(selected_)) || !out_.TotalSize(int64_t(totalSize_))) return false;
   if (!o_.test) {
     base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (base_ < 0) {
       out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
-      return 0;
+      return false;
     }
   }
   inSize_ = size_t(std::clamp<uint64_t>(maxC_, 4096, kBuf));
   outSize_ = size_t(std::clamp<uint64_t>(maxU_, 4096, kBuf));
+  return true;
+}
+
+bool Unzipper::WorkBatches() {
   // The workers live for the whole run and wait between batches.
   const int threads = selected_ == 0 ? 0 : WorkerCount(o_.threads, jobCount_, packed_, kPackedPerThread);
   window_ = size_t(threads) * 3;
@@ -996,17 +1065,23 @@ int Unzipper::Run() {
       ready[at] = false;
       if (!damaged && batch_ < batchEnds_.size()) damaged = !(ready[at] = FillBatch(batches_[at], code, text));
     }
+    if (!out_.Cancelled()) ReportMethods();
     if (damaged && !out_.Cancelled()) out_.Message(code, o_.archive + ": " + text);
   } catch (...) {
     stopWorkers(true);
     throw;
   }
   stopWorkers(out_.Cancelled() || damaged);
-  if (damaged) return 0;
+  return !damaged;
+}
+
+// A run the directory's change ended counts the entries done before it.
+int Unzipper::Finish(bool damaged) {
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled");
     return 0;
   }
+  if (damaged) return done_;
   if (o_.test) {
     if (failed_ == 0)
       out_.Message(ENG_OK, "No errors detected in compressed data of " + o_.archive);

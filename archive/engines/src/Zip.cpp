@@ -10,6 +10,7 @@
 #include "Crypt.h"
 #include "Format.h"
 #include "platform/FileIo.h"
+#include "zipdir/ZipDir.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -1368,19 +1369,36 @@ bool Zipper::Finished(int written) {
   return true;
 }
 
+// A field the record keeps in its 64-bit extra field stands as its mark in
+// the fixed part (0xFFFFFFFF, or 0xFFFF for the disk).
+static uint32_t Stored32(const CentralEntry& e, uint8_t wideBit, uint64_t value) {
+  return (e.wide & wideBit) ? 0xFFFFFFFFu : uint32_t(value);
+}
+
 // Whether the central record at r is the one read for e at the start: every
 // fixed field, the lengths of its three parts and the name's bytes. A
 // record that only looks alike (another archive of the same layout copied
 // over this one, two records of one length that changed places) is not.
-bool SameRecord(const unsigned char* r, const CentralEntry& e) {
+static bool SameRecord(const unsigned char* r, const CentralEntry& e) {
   const std::string_view name = e.rawName.empty() ? e.name : e.rawName;
+  const uint16_t disk = (e.wide & zipdir::kWideDisk) ? 0xFFFFu : uint16_t(e.diskStart);
   return Get32(r) == kCentralHeaderSig && Get16(r + 4) == e.madeBy && Get16(r + 6) == e.needed &&
          Get16(r + 8) == e.flags && Get16(r + 10) == e.method && Get32(r + 12) == e.dosTime &&
-         Get32(r + 16) == e.crc && Get32(r + 20) == e.csize && Get32(r + 24) == e.usize &&
-         Get16(r + 28) == name.size() && Get16(r + 34) == e.diskStart && Get16(r + 36) == e.intAttr &&
-         Get32(r + 38) == e.extAttr && Get32(r + 42) == e.storedOffset &&
+         Get32(r + 16) == e.crc && Get32(r + 20) == Stored32(e, zipdir::kWideCsize, e.csize) &&
+         Get32(r + 24) == Stored32(e, zipdir::kWideUsize, e.usize) && Get16(r + 28) == name.size() &&
+         Get16(r + 34) == disk && Get16(r + 36) == e.intAttr && Get32(r + 38) == e.extAttr &&
+         Get32(r + 42) == Stored32(e, zipdir::kWideOffset, e.storedOffset) &&
          kCentralHeaderSize + Get16(r + 28) + Get16(r + 30) + Get16(r + 32) == e.cdLen &&
          std::memcmp(r + kCentralHeaderSize, name.data(), name.size()) == 0;
+}
+
+// A kept record whose sizes stood in the 64-bit extra field gets them in
+// its own fields: the new archive is a classic one (the extra field, which
+// holds only values for marked fields, is then passed over by readers).
+static void NarrowKeptRecord(unsigned char* r, const CentralEntry& e) {
+  if (e.wide & zipdir::kWideCsize) Put32(r + 20, e.csize);
+  if (e.wide & zipdir::kWideUsize) Put32(r + 24, e.usize);
+  if (e.wide & zipdir::kWideDisk) Put16(r + 34, e.diskStart);
 }
 
 size_t Zipper::WriteKeptRecords(size_t first) {
@@ -1402,7 +1420,10 @@ size_t Zipper::WriteKeptRecords(size_t first) {
     // Still the record read at the start (a program that takes no lock
     // may have changed the file since).
     same = SameRecord(r, e);
-    if (same) Put32(r + 42, central_[k].localPos);
+    if (same) {
+      Put32(r + 42, central_[k].localPos);
+      NarrowKeptRecord(r, e);
+    }
   }
   if (same) out_file_.WriteThrough(oldWindow_.data(), oldWindow_.size());
   oldWindow_.clear();  // it holds no local headers now

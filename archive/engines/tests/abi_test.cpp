@@ -1161,21 +1161,73 @@ TEST(UnzipEngine, CancelStopsExtraction) {
 
 namespace {
 
-TEST(UnzipEngine, UnsupportedMethodIsReportedPerEntry) {
+// A method the engine does not decode is named in words with its number,
+// once a run, with the entries it kept back; the others are extracted.
+TEST(UnzipEngine, UnsupportedMethodsAreNamedOncePerRun) {
   TempDir t;
   Cwd cwd(t.path());
-  std::string z = BuildZip({{"a.txt", "aaa"}, {"b.txt", "bbb"}});
-  // Mark b.txt as method 12 in its local and central headers.
-  size_t local = z.find("PK\x03\x04", 1);
-  size_t central = z.rfind(std::string("PK\x01\x02", 4));
-  z[local + 8] = 12;
-  z[central + 10] = 12;
+  std::vector<RawEntry> entries;
+  const std::vector<std::pair<std::string, uint16_t>> methods = {
+      {"a.txt", 0}, {"b.txt", 12}, {"c.txt", 99}, {"d.txt", 12}, {"e.txt", 77}, {"f.txt", 9}, {"g.txt", 12}};
+  for (const auto& [name, method] : methods) entries.push_back({name, name + " data"});
+  std::string z = BuildZip(entries);
+  // Each entry's method in its local and central headers.
+  size_t local = 0, central = z.find(std::string("PK\x01\x02", 4));
+  for (const auto& [name, method] : methods) {
+    local = z.find(std::string("PK\x03\x04", 4), local);
+    z[local + 8] = char(method);
+    z[central + 10] = char(method);
+    local += 4;
+    central = z.find(std::string("PK\x01\x02", 4), central + 4);
+  }
   WriteFile("m.zip", z);
-  Outcome r = Extract("m.zip");
-  EXPECT_EQ(r.result, 1);
-  EXPECT_TRUE(r.HasError(ENG_E_METHOD));
-  EXPECT_EQ(ReadFile("a.txt"), "aaa");
+  for (bool test : {false, true}) {
+    SCOPED_TRACE(test ? "test" : "extract");
+    UnzipArgs a;
+    a.archive = "m.zip";
+    a.test = test;
+    a.overwrite = true;
+    const Outcome r = Engines::Get().Unzip(a);
+    EXPECT_EQ(r.result, 1);
+    const std::string done = test ? " not tested: " : " not extracted: ";
+    std::vector<std::string> refusals;
+    for (const Event& e : r.events)
+      if (e.action == ENG_ACT_MESSAGE && e.error == ENG_E_METHOD && e.text.find(" have errors") == std::string::npos)
+        refusals.push_back(e.text);
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "BZip2 (method 12) is not supported; 3 entries" + done + "b.txt, d.txt, g.txt",
+                            "AES encryption (method 99) is not supported; 1 entry" + done + "c.txt",
+                            "method 77 is not supported; 1 entry" + done + "e.txt",
+                            "Deflate64 (method 9) is not supported; 1 entry" + done + "f.txt"}));
+    if (test) {
+      EXPECT_EQ(r.Messages().back(), "6 of 7 entries of m.zip have errors");
+      EXPECT_EQ(r.ErrorCodes().back(), ENG_E_METHOD);
+    }
+  }
+  EXPECT_EQ(ReadFile("a.txt"), "a.txt data");
   EXPECT_FALSE(Exists("b.txt"));
+}
+
+// A long list of entries kept back names the first ten and counts the rest.
+TEST(UnzipEngine, UnsupportedMethodNamesTheFirstTenEntries) {
+  TempDir t;
+  Cwd cwd(t.path());
+  const std::string ten = "f0.txt, f1.txt, f2.txt, f3.txt, f4.txt, f5.txt, f6.txt, f7.txt, f8.txt, f9.txt";
+  for (const auto& [count, more] : {std::pair{25, " and 15 more"}, std::pair{11, " and 1 more"}, std::pair{10, ""}}) {
+    std::vector<RawEntry> entries;
+    for (int i = 0; i < count; ++i) entries.push_back({"f" + std::to_string(i) + ".txt", "x"});
+    std::string z = BuildZip(entries);
+    for (size_t at = 0; (at = z.find(std::string("PK\x01\x02", 4), at)) != std::string::npos; at += 4) z[at + 10] = 14;
+    WriteFile("m.zip", z);
+    UnzipArgs a;
+    a.archive = "m.zip";
+    a.test = true;
+    const Outcome r = Engines::Get().Unzip(a);
+    EXPECT_EQ(r.result, 0);
+    ASSERT_EQ(r.Messages().size(), 2u);
+    EXPECT_EQ(r.Messages()[0], "LZMA (method 14) is not supported; " + std::to_string(count) +
+                                   " entries not tested: " + ten + more);
+  }
 }
 
 TEST(ZipEngine, TemporaryFolderElsewhere) {

@@ -250,7 +250,9 @@ TEST(UnzipBatches, ADirectoryChangedDuringTheRunStopsIt) {
       return true;
     };
     RunIn(r, t / "x.zip", 7, true);
-    EXPECT_EQ(r.result, 0);
+    // The count says what was done: the four batches before the change,
+    // less the damaged entry among them.
+    EXPECT_EQ(r.result, 27);
     EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), 28u);  // four batches
     const Call& last = r.rec.calls[r.rec.calls.size() - 2];
     EXPECT_EQ(last.error, ENG_E_FORMAT);
@@ -294,7 +296,7 @@ TEST(UnzipBatches, SixtyFourKibibytesOfRecordsEndABatch) {
     };
     RunIn(r, t / "x.zip", 0, true);
     EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), c.seen);
-    EXPECT_EQ(r.result, c.stopped ? 0 : 100);
+    EXPECT_EQ(r.result, int(c.seen));  // every entry announced was done
     EXPECT_EQ(r.rec.Of(ENG_ACT_MESSAGE).back(), c.stopped ? (t / "x.zip") + ": cannot read the central directory"
                                                            : "No errors detected in compressed data of " + (t / "x.zip"));
   }

@@ -76,6 +76,13 @@ struct TZipArchiver::Impl {
   std::string ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const;
   bool CheckDrive();
   bool LocateEndOfCentralDir(zipdir::layout::EndRecord& r, bool raiseErrors);
+  // The steps of LocateEndOfCentralDir and List (ZipList.cpp).
+  bool ReadEndRecord(zipdir::layout::EndRecord& r);
+  void RefuseWithoutEndRecord(bool markerSeen, int labelDisk, uint32_t first);
+  bool ListableName();
+  int64_t OpenDirectory(zipdir::layout::EndRecord& r);
+  void ReserveListRoom(const zipdir::layout::EndRecord& r, int64_t start, std::vector<ZipDirEntry>& room);
+  void ReadDirectory(const zipdir::layout::EndRecord& r, int64_t start);
   void FreeDirEntries();
   int64_t ArchiveFileSize() const;
   // Drives and volumes.
@@ -97,8 +104,10 @@ struct TZipArchiver::Impl {
   // text there.
   static std::string ReadingPartName(const std::string& name, int n);
   static std::string WritingPartName(const std::string& name, int n);
-  // Refuses an archive that needs the 64-bit format (raises 11047).
-  void CheckNotZip64(const zipdir::layout::EndRecord& r);
+  // Completes r, the end record at EndRecordPos, from the 64-bit records
+  // in front of it (when there are any) and sets DirectoryEnd; refuses an
+  // archive whose values do not fit r (raises 11047).
+  void UseClassicEnd(zipdir::layout::EndRecord& r);
 
   // ---- Internal state shared by the component's operations ----
   // The names and comments of DirEntries: reset by every List that reads
@@ -128,6 +137,7 @@ struct TZipArchiver::Impl {
   int64_t ArchiveSize = 0;        // logical end: file size corrected by trailing bytes
   int64_t PhysicalSize = 0;
   int64_t EndRecordPos = 0;
+  int64_t DirectoryEnd = 0;       // where the directory ends: EndRecordPos, or the 64-bit end record
   int64_t CentralDirStart = 0;
   bool OffsetsShifted = false;
   // Spanning.
@@ -146,8 +156,15 @@ struct TZipArchiver::Impl {
   // Engine messages with an error code since the running operation started
   // (LastEngineError holds the last code).
   int EngineErrorCount = 0;
+  // Entries the join of a set left out, and the entries the engine counted.
+  int SpanLeftOut = 0;
+  int64_t EngineTotalFiles = 0;
+  // Rewrites an engine's closing line of a test to count what the join
+  // left out; returns the message's code then.
+  int CountLeftOut(std::string& text, int code) const;
   // Answers one engine callback (the engines reach it through a C thunk).
   int EngineCallback(const EngineCallbackRecord& record);
+  bool CallUnzipEngine(const std::string& source);
   int PasswordCallback(EngineCallbackRecord& record);
   bool LoadZipEngine();
   bool LoadUnzipEngine();
@@ -164,7 +181,6 @@ struct TZipArchiver::Impl {
   // Reads count bytes of the set into buf, going on at the next volume at
   // a volume's end; fails with message when the set ends first.
   void ReadVolumesInto(uint8_t* buf, size_t count, int message);
-  void SkipAcrossVolumes(size_t count, int message);
   // The ending both share: runs body and reports what it raised (a
   // failure of the component's own as explain words it, when given).
   // 0 when done, -7 such a failure, -8 out of memory, -9 anything else.
@@ -198,9 +214,10 @@ struct TZipArchiver::Impl {
   // Reads the local header at into l and its name, checked against e's.
   void ReadLocalHeaderToJoin(const SpanDirEntry& e, SpanPlace at, uint8_t* l, std::string& name);
   void JoinDataDescriptor(uint32_t crc);
-  void ReadJoinRecord(uint8_t* buf, size_t n, int message);
   void WriteJoinedDirectory(SpanPlace directory, const std::vector<std::string>& lost);
-  void WriteJoinedEndRecord(uint32_t cdOffset, uint32_t cdSize, size_t kept);
+  void WriteJoinedEndRecord(const zipdir::layout::EndRecord& r, uint32_t cdOffset, uint32_t cdSize, size_t kept);
+  // Refuses a set whose parts follow another writer's naming (NAME.z01).
+  void RefuseOtherPartNames(const std::string& lastPart, const zipdir::layout::EndRecord& r);
   void ReportLeftOut(const std::vector<std::string>& lost);
   void CreateSpanDirList(size_t count);
   void FreeSpanDirList();

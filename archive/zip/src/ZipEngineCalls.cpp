@@ -266,6 +266,32 @@ int TZipArchiver::Impl::PasswordCallback(EngineCallbackRecord& r) {
   return answer == 0 || answer == 1 || answer == -1 ? answer : -1;
 }
 
+// A test of a joined set that left entries out (a part missing or short)
+// counts them in its closing line: the engine saw only the others.
+int TZipArchiver::Impl::CountLeftOut(std::string& text, int code) const {
+  if (SpanLeftOut == 0 || JoinedArchive.empty()) return code;
+  const std::string clean = "No errors detected in compressed data of ";
+  int64_t failed = 0, total = EngineTotalFiles;
+  std::string name;
+  if (code == 0 && text.rfind(clean, 0) == 0) {
+    name = text.substr(clean.size());
+  } else {
+    char rest[8] = {};
+    long long k = 0, n = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%lld of %lld entries of %n%7s", &k, &n, &used, rest) < 2 || used == 0) return code;
+    const std::string tail = " have errors";
+    if (text.size() < size_t(used) + tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+      return code;
+    failed = k;
+    total = n;
+    name = text.substr(size_t(used), text.size() - size_t(used) - tail.size());
+  }
+  text = std::to_string(failed + SpanLeftOut) + " of " + std::to_string(total + SpanLeftOut) + " entries of " + name +
+         " have errors";
+  return code != 0 ? code : ENG_E_OPEN_ARCHIVE;
+}
+
 int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
   const size_t len = ::strnlen(r.MessageText, sizeof r.MessageText);
   std::string text(r.MessageText, len);
@@ -286,16 +312,18 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
         for (size_t at = text.find(JoinedArchive); at != std::string::npos;
              at = text.find(JoinedArchive, at + self.ZipFilename().size()))
           text.replace(at, JoinedArchive.size(), self.ZipFilename());
+      const int code = CountLeftOut(text, r.ErrorCode);
       self.LastMessage = text;
-      if (r.ErrorCode != 0) {
-        self.LastErrCode = r.ErrorCode & 0xFF;
-        self.LastEngineError = r.ErrorCode;
+      if (code != 0) {
+        self.LastErrCode = code & 0xFF;
+        self.LastEngineError = code;
         ++EngineErrorCount;
       }
-      if (self.OnMessage) self.OnMessage(self, r.ErrorCode, text);
+      if (self.OnMessage) self.OnMessage(self, code, text);
       break;
     }
     case ENG_ACT_TOTAL_FILES:
+      EngineTotalFiles = size;
       if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrTotalFiles, "", size);
       break;
     case ENG_ACT_TOTAL_SIZE:
@@ -471,7 +499,8 @@ void TZipArchiver::Impl::ExtractFiles() {
   if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   UnzipEngineBusy = true;
   self.CancelRequested = false;
-  EngineErrorCount = 0;
+  EngineErrorCount = SpanLeftOut = 0;
+  EngineTotalFiles = 0;
   self.LastEngineError = 0;
   bool loadedHere = false;
   if (!UseEngine(*this, gUnzipEngine, false, loadedHere)) {
@@ -495,7 +524,19 @@ void TZipArchiver::Impl::ExtractFiles() {
     // The folder exists but cannot be entered: the engine reports what it
     // cannot write.
   }
+  const bool called = CallUnzipEngine(source);
+  if (!joined.empty()) ::unlink(joined.c_str());
+  JoinedArchive.clear();
+  if (called) self.FSpecArgs.clear();
+  UnzipRequestPtr = nullptr;
+  if (loadedHere) UnloadUnzipEngine();
+  self.CancelRequested = false;
+  UnzipEngineBusy = false;
+}
 
+// Builds the request for source and runs the engine; false when the
+// engine was not called.
+bool TZipArchiver::Impl::CallUnzipEngine(const std::string& source) {
   RequestTexts texts;
   UnzipReq req;
   bool called = false;
@@ -524,13 +565,8 @@ void TZipArchiver::Impl::ExtractFiles() {
   } catch (...) {
     ReportMessage(msg::UnzEngAbort);
   }
-  if (!joined.empty()) ::unlink(joined.c_str());
-  JoinedArchive.clear();
-  if (called) self.FSpecArgs.clear();
   UnzipRequestPtr = nullptr;
-  if (loadedHere) UnloadUnzipEngine();
-  self.CancelRequested = false;
-  UnzipEngineBusy = false;
+  return called;
 }
 
 }  // namespace zip

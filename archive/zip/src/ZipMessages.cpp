@@ -102,6 +102,8 @@ constexpr MessageText kMessages[] = {
     {11060, "The part file %s of this set does not exist"},
     {11061, "The part file %s of this set ends too early"},
     {11062, "\nin part file: %s"},
+    {11063, "The parts of this set are named in a way this program does not read (%s, ...); only sets "
+            "whose parts are numbered in front of the extension (NAME001.zip, ...) can be read"},
 };
 
 const char* FindText(int id) {

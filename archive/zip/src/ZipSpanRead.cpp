@@ -3,6 +3,7 @@
 // volume after volume, with offsets recomputed for the joined file and every
 // disk number set to 0.
 #include "ZipArchiverImpl.h"
+#include "ZipDirSource.h"
 #include "ZipSpanCommon.h"
 
 #include "engines/EngineAbi.h"
@@ -97,17 +98,6 @@ void TZipArchiver::Impl::ReadAcrossVolumes(size_t count, int message) {
   }
 }
 
-// Passes count bytes of the set without copying them.
-void TZipArchiver::Impl::SkipAcrossVolumes(size_t count, int message) {
-  while (count > 0) {
-    const int64_t left = std::max<int64_t>(0, InHandle.Size() - InHandle.Tell());
-    const size_t step = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(count)));
-    if (step > 0 && !InHandle.Skip(static_cast<int64_t>(step))) throw Fail(message);
-    count -= step;
-    if (count > 0) NextVolumeForRead(message);
-  }
-}
-
 int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& outFileName) {
   const bool wasBusy = UnzipEngineBusy;
   UnzipEngineBusy = true;
@@ -158,8 +148,9 @@ void TZipArchiver::Impl::JoinVolumes(const std::string& inFileName, const std::s
                                      std::string& outName) {
   SpanBuffer.assign(kPiece, 0);
   CreateJoinedFile(outFileName, outName);
-  const EndRecord r = FindLastVolume(inFileName);
-  CheckNotZip64(r);
+  EndRecord r = FindLastVolume(inFileName);
+  UseClassicEnd(r);
+  RefuseOtherPartNames(inFileName, r);
   FileDate = FdDosTime(InHandle.Fd());
   self.LastDiskNumber = r.thisDisk;
   DiskNr = r.thisDisk;
@@ -207,7 +198,7 @@ void TZipArchiver::Impl::JoinVolumes(const std::string& inFileName, const std::s
   ReportWriteProgress = false;
   const uint32_t cdOffset = static_cast<uint32_t>(OutHandle.Tell());
   WriteJoinedDirectory(directory, lost);
-  WriteJoinedEndRecord(cdOffset, static_cast<uint32_t>(OutHandle.Tell()) - cdOffset, kept);
+  WriteJoinedEndRecord(r, cdOffset, static_cast<uint32_t>(OutHandle.Tell()) - cdOffset, kept);
   ReportLeftOut(lost);
 }
 
@@ -253,26 +244,30 @@ EndRecord TZipArchiver::Impl::FindLastVolume(const std::string& inFileName) {
 std::vector<SpanPlace> TZipArchiver::Impl::ReadDirectoryToJoin(size_t total, int64_t& totalSize) {
   CreateSpanDirList(total);
   std::vector<SpanPlace> from(total);
-  uint8_t h[kCentralHeaderSize];
+  VolumeSource source(*this, self.LastDiskNumber);
+  zipdir::CentralRecord c;
   for (size_t i = 0; i < total; ++i) {
-    size_t got = InHandle.Read(h, kCentralHeaderSize);
-    if (got != kCentralHeaderSize) {
-      if (DiskNr >= self.LastDiskNumber || InHandle.Error()) throw Fail(msg::CentralHeaderReadError);
-      OpenVolume(DiskNr + 1);
-      if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
-    }
-    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+    ReadRecordOrFail(source, c);
     SpanDirEntry& e = SpanDirList[i];
-    e.NameLength = Get16(h + 28);
-    e.Name.resize(e.NameLength);
-    if (InHandle.Read(e.Name.data(), e.NameLength) != e.NameLength) throw Fail(msg::CentralNameReadError);
-    e.CompressedSize = Get32(h + 20);
-    e.Crc = Get32(h + 16);
-    from[i] = {Get16(h + 34), Get32(h + 42)};
-    totalSize += int64_t{e.NameLength} + e.CompressedSize + Get16(h + 30) + Get16(h + 32);
-    if (!InHandle.Skip(int64_t{Get16(h + 30)} + Get16(h + 32))) throw Fail(msg::InputSeekError);
+    e.NameLength = c.nameLength;
+    e.Name.assign(c.rawName);
+    e.CompressedSize = c.csize;
+    e.Crc = c.crc;
+    from[i] = {c.diskStart, c.localOffset};
+    totalSize += int64_t{c.nameLength} + c.csize + c.extraLength + c.commentLength;
   }
   return from;
+}
+
+// A set whose volume 0 is missing under this program's naming while a
+// part of the other common naming (NAME.z01 beside NAME.zip) stands there
+// is no set with missing parts: it is refused, naming the part found.
+void TZipArchiver::Impl::RefuseOtherPartNames(const std::string& lastPart, const EndRecord& r) {
+  if (r.thisDisk == 0 || !IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot))) return;
+  if (plat::io::Exists(ReadingPartName(lastPart, 0))) return;
+  const std::filesystem::path first = std::filesystem::path(lastPart).replace_extension(".z01");
+  if (!plat::io::Exists(first.string())) return;
+  throw EZipArchiver::CreateWithText(msg::PartsNamedOtherwise, first.string());
 }
 
 // Volume 0 starts with the split signature; a set whose first part is
@@ -333,14 +328,12 @@ void TZipArchiver::Impl::JoinEntry(SpanDirEntry& e, SpanStretch where, int64_t b
   const uint16_t nameLength = Get16(l + 26), extraLength = Get16(l + 28), flag = Get16(l + 6);
   e.Disk = 0;
   e.LocalOffset = begin;
-  uint32_t csize = Get32(l + 18);
-  if (csize == 0) csize = e.CompressedSize;
-  else if (csize != e.CompressedSize) throw Fail(msg::SizeMismatch);
+  const uint32_t csize = LocalCompressedSize(l, e.CompressedSize);
   const std::string shown = SlashesToBackslashes(e.Name.substr(0, std::min<size_t>(255, e.Name.size())));
   if (self.OnMessage) self.OnMessage(self, 0, LoadMessageText(msg::Copying, "Copying: ") + shown);
   if (self.OnProgress)
     self.OnProgress(self, ProgressType::ProgrNewFile, shown,
-                    static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength + Get32(l + 18) +
+                    static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength + csize +
                         ((flag & kFlagDataDescriptor) ? 16 : 0));
   // From here on a volume that ends before the next start is short.
   SpanNextDisk = next.disk;
@@ -375,58 +368,49 @@ void TZipArchiver::Impl::JoinDataDescriptor(uint32_t crc) {
   WriteChecked(d, n, msg::DataDescriptorError);
 }
 
-// Reads one record of the directory, going on at the next volume when this
-// one ends before it.
-void TZipArchiver::Impl::ReadJoinRecord(uint8_t* buf, size_t n, int message) {
-  if (InHandle.Read(buf, n) == n) return;
-  if (InHandle.Error() || !InHandle.AtEnd() || DiskNr >= self.LastDiskNumber) throw Fail(message);
-  OpenVolume(DiskNr + 1);
-  if (InHandle.Read(buf, n) != n) throw Fail(message);
-}
-
 void TZipArchiver::Impl::WriteJoinedDirectory(SpanPlace directory, const std::vector<std::string>& lost) {
   if (DiskNr != directory.disk) OpenVolume(directory.disk);
   if (!InHandle.Seek(directory.offset)) throw Fail(msg::InputSeekError);
   for (SpanDirEntry& e : SpanDirList) e.Used = false;
+  VolumeSource source(*this, self.LastDiskNumber);
+  zipdir::CentralRecord c;
   uint8_t h[kCentralHeaderSize];
   std::string name;
   for (size_t i = 0; i < SpanDirList.size(); ++i) {
-    ReadJoinRecord(h, kCentralHeaderSize, msg::CentralHeaderReadError);
-    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
-    const uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
-    name.resize(nameLength);
-    if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::CentralNameReadError);
+    ReadRecordOrFail(source, c);
+    name.assign(c.rawName);
     const size_t k = FindSpanDirEntry(i, name);
     SpanDirList[k].Used = true;
-    if (!lost[k].empty()) {
-      SkipAcrossVolumes(extraLength, msg::CentralExtraReadError);
-      SkipAcrossVolumes(commentLength, msg::FileCommentReadError);
-      continue;
-    }
-    Put32(h + 42, static_cast<uint32_t>(SpanDirList[k].LocalOffset));
-    Put16(h + 34, 0);
+    if (!lost[k].empty()) continue;
+    // The record as read (sizes in its own fields), on volume 0 at the
+    // entry's place in the joined file; its name, extra field and comment
+    // follow one another.
+    c.localOffset = static_cast<uint32_t>(SpanDirList[k].LocalOffset);
+    c.diskStart = 0;
+    c.StoreHeader(h);
     WriteChecked(h, kCentralHeaderSize, msg::CentralHeaderWriteError);
-    WriteChecked(reinterpret_cast<const uint8_t*>(name.data()), nameLength, msg::CentralHeaderWriteError);
-    ReadAcrossVolumes(extraLength, msg::CentralExtraReadError);
-    ReadAcrossVolumes(commentLength, msg::FileCommentReadError);
+    WriteChecked(reinterpret_cast<const uint8_t*>(c.rawName.data()),
+                 size_t(c.nameLength) + c.extraLength + c.commentLength, msg::CentralHeaderWriteError);
   }
 }
 
-// The end record of the last volume, then its comment.
-void TZipArchiver::Impl::WriteJoinedEndRecord(uint32_t cdOffset, uint32_t cdSize, size_t kept) {
+// The end record of one volume, the entries kept and where the directory
+// lies in the joined file, then the set's comment from the last volume.
+void TZipArchiver::Impl::WriteJoinedEndRecord(const EndRecord& r, uint32_t cdOffset, uint32_t cdSize, size_t kept) {
+  if (DiskNr != self.LastDiskNumber) OpenVolume(self.LastDiskNumber);
   uint8_t end[kEndRecordSize];
-  ReadJoinRecord(end, kEndRecordSize, msg::EndRecordReadError);
-  if (Get32(end) != kEndRecordSig) throw Fail(msg::EndRecordReadError);
-  Put16(end + 4, 0);
-  Put16(end + 6, 0);
-  if (kept != SpanDirList.size()) {
-    Put16(end + 8, static_cast<uint16_t>(kept));
-    Put16(end + 10, static_cast<uint16_t>(kept));
-    Put32(end + 12, cdSize);
-  }
-  Put32(end + 16, cdOffset);
+  if (!InHandle.Seek(EndRecordPos) || InHandle.Read(end, kEndRecordSize) != kEndRecordSize ||
+      Get32(end) != kEndRecordSig)
+    throw Fail(msg::EndRecordReadError);
+  EndRecord joined = r;
+  joined.thisDisk = joined.cdDisk = 0;
+  joined.entriesOnDisk = joined.totalEntries = static_cast<uint16_t>(kept);
+  joined.cdSize = cdSize;
+  joined.cdOffset = cdOffset;
+  joined.commentLength = Get16(end + 20);
+  joined.Store(end);
   WriteChecked(end, kEndRecordSize, msg::EndRecordWriteError);
-  ReadAcrossVolumes(Get16(end + 20), msg::ArchiveCommentReadError);
+  ReadAcrossVolumes(joined.commentLength, msg::ArchiveCommentReadError);
 }
 
 // Each entry left out fails as the engine's failures do, naming the part
@@ -438,6 +422,7 @@ void TZipArchiver::Impl::ReportLeftOut(const std::vector<std::string>& lost) {
     self.LastMessage = text;
     self.LastEngineError = ENG_E_OPEN_ARCHIVE;
     ++EngineErrorCount;
+    ++SpanLeftOut;
     if (self.OnMessage) self.OnMessage(self, ENG_E_OPEN_ARCHIVE, text);
   }
 }

@@ -3,6 +3,7 @@
 // on a fixed or network drive), with the disk numbers and offsets of the
 // central directory and the end record rewritten for the volumes.
 #include "ZipArchiverImpl.h"
+#include "ZipDirSource.h"
 #include "ZipSpanCommon.h"
 
 #include "platform/UiServices.h"
@@ -399,14 +400,14 @@ void TZipArchiver::Impl::SplitIntoVolumes(const std::string& inFileName, const s
   if (::stat(inFileName.c_str(), &st) != 0) throw Fail(msg::InputMissing);
   EndRecord r;
   LocateEndOfCentralDir(r, true);
-  CheckNotZip64(r);
+  UseClassicEnd(r);
   FileDate = ToDosTime(st.st_mtime);
   // Part files are written under the set's name, locked as any writer
   // locks an archive (one disk at a time is the lock of a removable
   // drive, where every volume bears that very name).
   if (IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot))) lock.Take(self, outFileName);
   const size_t total = r.totalEntries;
-  const int64_t cdStart = EndRecordPos - static_cast<int64_t>(r.cdSize);
+  const int64_t cdStart = DirectoryEnd - static_cast<int64_t>(r.cdSize);
   if (cdStart < 0) throw Fail(msg::CentralHeaderReadError);
   // The directory first: the names and sizes every local entry is
   // checked against.
@@ -429,17 +430,15 @@ void TZipArchiver::Impl::SplitIntoVolumes(const std::string& inFileName, const s
 void TZipArchiver::Impl::ReadDirectoryToSplit(size_t total, int64_t cdStart) {
   CreateSpanDirList(total);
   if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
-  uint8_t h[kCentralHeaderSize];
+  VolumeSource source(*this, 0);
+  zipdir::CentralRecord c;
   for (size_t i = 0; i < total; ++i) {
-    if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
-    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
+    ReadRecordOrFail(source, c);
     SpanDirEntry& e = SpanDirList[i];
-    e.NameLength = Get16(h + 28);
-    e.Name.resize(e.NameLength);
-    if (InHandle.Read(e.Name.data(), e.NameLength) != e.NameLength) throw Fail(msg::CentralNameReadError);
-    e.CompressedSize = Get32(h + 20);
-    e.Crc = Get32(h + 16);
-    if (!InHandle.Skip(int64_t{Get16(h + 30)} + Get16(h + 32))) throw Fail(msg::InputSeekError);
+    e.NameLength = c.nameLength;
+    e.Name.assign(c.rawName);
+    e.CompressedSize = c.csize;
+    e.Crc = c.crc;
   }
   if (!InHandle.Seek(0)) throw Fail(msg::InputSeekError);
 }
@@ -454,9 +453,7 @@ void TZipArchiver::Impl::CopyLocalEntryToVolumes(size_t i, std::string& name) {
   const size_t k = FindSpanDirEntry(i, name);
   SpanDirEntry& e = SpanDirList[k];
   e.Used = true;
-  uint32_t csize = Get32(l + 18);
-  if (csize == 0) csize = e.CompressedSize;
-  else if (csize != e.CompressedSize) throw Fail(msg::SizeMismatch);
+  const uint32_t csize = LocalCompressedSize(l, e.CompressedSize);
   const size_t descriptor = (flag & kFlagDataDescriptor) ? DescriptorLength(extraLength + int64_t{csize}, e.Crc) : 0;
   const std::string shown = SlashesToBackslashes(name.substr(0, std::min<size_t>(255, name.size())));
   if (self.OnMessage) self.OnMessage(self, 0, LoadMessageText(msg::Copying, "Copying: ") + shown);
@@ -491,24 +488,23 @@ SpanPlace TZipArchiver::Impl::CopyDirectoryToVolumes(const EndRecord& r, int64_t
   if (!InHandle.Seek(cdStart)) throw Fail(msg::InputSeekError);
   for (SpanDirEntry& e : SpanDirList) e.Used = false;
   SpanPlace directory;
+  VolumeSource source(*this, 0);
+  zipdir::CentralRecord c;
   uint8_t h[kCentralHeaderSize];
   std::string name;
   for (size_t i = 0; i < SpanDirList.size(); ++i) {
-    if (InHandle.Read(h, kCentralHeaderSize) != kCentralHeaderSize) throw Fail(msg::CentralHeaderReadError);
-    if (Get32(h) != kCentralHeaderSig) throw Fail(msg::CentralSignatureWrong);
-    const uint16_t nameLength = Get16(h + 28), extraLength = Get16(h + 30), commentLength = Get16(h + 32);
-    name.resize(nameLength);
-    if (InHandle.Read(name.data(), nameLength) != nameLength) throw Fail(msg::CentralNameReadError);
+    ReadRecordOrFail(source, c);
+    name.assign(c.rawName);
     const size_t k = FindSpanDirEntry(i, name);
     SpanDirList[k].Used = true;
-    Put16(h + 34, SpanDirList[k].Disk);
-    Put32(h + 42, static_cast<uint32_t>(SpanDirList[k].LocalOffset));
-    WriteToVolume(h, kCentralHeaderSize,
-                  static_cast<int64_t>(kCentralHeaderSize) + nameLength + extraLength + commentLength);
+    // The record as read (sizes in its own fields), at its entry's place
+    // on the volumes; a record never straddles two.
+    c.diskStart = SpanDirList[k].Disk;
+    c.localOffset = static_cast<uint32_t>(SpanDirList[k].LocalOffset);
+    c.StoreHeader(h);
+    WriteToVolume(h, kCentralHeaderSize, static_cast<int64_t>(c.Length()));
     if (i == 0) directory = {DiskNr, BytesOnVolume - static_cast<int64_t>(kCentralHeaderSize)};
-    WriteToVolume(reinterpret_cast<const uint8_t*>(name.data()), nameLength, 0);
-    CopyChecked(extraLength, msg::CentralExtraReadError);
-    CopyChecked(commentLength, msg::FileCommentReadError);
+    WriteToVolume(reinterpret_cast<const uint8_t*>(c.rawName.data()), c.Length() - kCentralHeaderSize, 0);
   }
   // An empty directory starts where the end record goes.
   if (SpanDirList.empty()) directory = {DiskNr, BytesOnVolume};
@@ -518,16 +514,19 @@ SpanPlace TZipArchiver::Impl::CopyDirectoryToVolumes(const EndRecord& r, int64_t
 // The end record goes on the volume that can hold it with the comment.
 void TZipArchiver::Impl::WriteEndRecordToVolume(const EndRecord& r, SpanPlace directory) {
   const int64_t endUnit = static_cast<int64_t>(kEndRecordSize) + r.commentLength;
-  uint8_t end[kEndRecordSize];
-  if (!InHandle.Seek(EndRecordPos) || InHandle.Read(end, kEndRecordSize) != kEndRecordSize)
-    throw Fail(msg::EndRecordReadError);
+  if (!InHandle.Seek(EndRecordPos + static_cast<int64_t>(kEndRecordSize))) throw Fail(msg::EndRecordReadError);
   const bool nextVolume = !OutHandle.IsOpen() || endUnit > FreeOnDisk;
   const int endDisk = OutHandle.IsOpen() && nextVolume ? DiskNr + 1 : DiskNr;
   if (endDisk >= kMaxVolumes) throw Fail(msg::TooManyVolumes);
   if (SpanDirList.empty() && nextVolume) directory = {endDisk, 0};
-  Put16(end + 4, static_cast<uint16_t>(endDisk));
-  Put16(end + 6, static_cast<uint16_t>(directory.disk));
-  Put32(end + 16, static_cast<uint32_t>(directory.offset));
+  // The record as read (completed from the 64-bit one where that stood in
+  // front of it), for the volumes.
+  EndRecord out = r;
+  out.thisDisk = static_cast<uint16_t>(endDisk);
+  out.cdDisk = static_cast<uint16_t>(directory.disk);
+  out.cdOffset = static_cast<uint32_t>(directory.offset);
+  uint8_t end[kEndRecordSize];
+  out.Store(end);
   WriteToVolume(end, kEndRecordSize, endUnit);
   CopyChecked(r.commentLength, msg::ArchiveCommentReadError);
 }

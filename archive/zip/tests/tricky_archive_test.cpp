@@ -424,3 +424,218 @@ TEST(TrickyArchives, OverlappingEntriesAreRefusedByEveryReader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 64-bit extra field (0x0001) with the given values in its order.
+std::string Zip64Extra(std::initializer_list<uint64_t> values) {
+  std::string x;
+  Le16(x, 0x0001);
+  Le16(x, uint32_t(8 * values.size()));
+  for (uint64_t v : values) {
+    Le32(x, uint32_t(v));
+    Le32(x, uint32_t(v >> 32));
+  }
+  return x;
+}
+
+void Le64(std::string& s, uint64_t v) {
+  Le32(s, uint32_t(v));
+  Le32(s, uint32_t(v >> 32));
+}
+
+// How the 64-bit format shows in a small archive, as writers make it.
+struct Wide {
+  bool localMarks = false;    // local sizes at the mark, the values in its extra field
+  bool centralMark = false;   // the central size at the mark, its value in the extra field
+  uint64_t centralValue = 0;  // that value (0: the real one)
+  bool endMark = false;       // the end record's offset at the mark
+  bool zip64End = true;       // the 64-bit end record and locator stand in front of it
+  uint64_t zip64Entries = 0;  // the 64-bit record's count (0: the real one)
+  bool offsetMark = false;    // the central offset at the mark too, its value in the extra field
+};
+
+// prefix + local + directory + [64-bit end record + locator] + end record.
+std::string BuildWide(const Wide& w, const std::string& prefix = "", bool shift = true) {
+  TEntry e;
+  e.name = "pipe.txt";
+  e.data = "from a pipe\n";
+  e.crc = uint32_t(::crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
+  const uint64_t size = e.data.size();
+  if (w.localMarks) e.localExtra = Zip64Extra({size, size});
+  const uint64_t base = shift ? prefix.size() : 0;
+  if (w.centralMark && w.offsetMark) e.extra = Zip64Extra({w.centralValue ? w.centralValue : size, base});
+  else if (w.centralMark) e.extra = Zip64Extra({w.centralValue ? w.centralValue : size});
+  std::string local = LocalHeader(e);
+  if (w.localMarks) {
+    Set32(local, 18, 0xFFFFFFFFu);
+    Set32(local, 22, 0xFFFFFFFFu);
+  }
+  std::string central = CentralHeader(e, uint32_t(base));
+  if (w.centralMark) Set32(central, 24, 0xFFFFFFFFu);
+  if (w.offsetMark) Set32(central, 42, 0xFFFFFFFFu);
+  const uint64_t cdOffset = base + local.size();
+  std::string tail;
+  if (w.zip64End) {
+    const uint64_t at = cdOffset + central.size();
+    Le32(tail, 0x06064b50);
+    Le64(tail, 44);
+    Le16(tail, 0x032d);
+    Le16(tail, 45);
+    Le32(tail, 0);
+    Le32(tail, 0);
+    Le64(tail, w.zip64Entries ? w.zip64Entries : 1);
+    Le64(tail, w.zip64Entries ? w.zip64Entries : 1);
+    Le64(tail, central.size());
+    Le64(tail, cdOffset);
+    Le32(tail, 0x07064b50);
+    Le32(tail, 0);
+    Le64(tail, at);
+    Le32(tail, 1);
+  }
+  return prefix + local + central + tail +
+         EndRecordBytes(0, 0, 1, 1, uint32_t(central.size()), w.endMark ? 0xFFFFFFFFu : uint32_t(cdOffset), "");
+}
+
+struct Recorded : eng::Reporter {
+  std::vector<std::pair<int, std::string>> messages;
+  bool Report(int action, int error, int64_t, std::string_view text) override {
+    if (action == ENG_ACT_MESSAGE) messages.emplace_back(error, std::string(text));
+    return true;
+  }
+};
+
+// The compressing engine deletes or adds in the archive at path.
+int RunZipOn(const std::string& path, const std::vector<std::string>& specs, bool remove, const std::string& folder) {
+  char old[4096];
+  EXPECT_NE(::getcwd(old, sizeof old), nullptr);
+  EXPECT_EQ(::chdir(folder.c_str()), 0);
+  eng::ZipOptions o;
+  o.archive = path;
+  o.specs = specs;
+  o.remove = remove;
+  Recorded r;
+  const int done = eng::RunZip(o, r);
+  EXPECT_EQ(::chdir(old), 0);
+  for (const auto& [code, text] : r.messages) EXPECT_EQ(code, 0) << text;
+  return done;
+}
+
+}  // namespace
+
+// Archives that carry the 64-bit records although every value fits the
+// classic ones (zip reading a pipe, a forced format) read as classic
+// archives in every reader; adding to them writes a classic archive.
+TEST(TrickyArchives, SmallArchivesWithSixtyFourBitRecordsAreRead) {
+  TempDir dir;
+  const std::string prog = "\x7f" "ELF" + std::string(300, 'S');
+  struct Case {
+    const char* label;
+    Wide wide;
+    std::string prefix;
+    bool shift;
+  };
+  const Case cases[] = {
+      {"64-bit end records in front of a classic one, local sizes in the extra field", {true, false, 0, false, true, 0}, "", true},
+      {"forced format: size and directory offset only in the 64-bit records", {true, true, 0, true, true, 0}, "", true},
+      {"forced format behind a program, offsets shifted", {true, true, 0, true, true, 0}, prog, true},
+      {"the local header's offset in the extra field too", {true, true, 0, true, true, 0, true}, "", true},
+      {"the entry counts at the mark, the 64-bit record's counts", {false, false, 0, true, true, 0}, "", true},
+      {"64-bit end records behind a program, offsets unshifted", {false, false, 0, false, true, 0}, prog, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = dir / ("wide" + std::to_string(n++) + ".zip");
+    std::string bytes = BuildWide(c.wide, c.prefix, c.shift);
+    if (std::string(c.label).find("counts") != std::string::npos) {
+      Set16(bytes, bytes.size() - 22 + 8, 0xFFFF);
+      Set16(bytes, bytes.size() - 22 + 10, 0xFFFF);
+    }
+    WriteFile(path, bytes);
+    const std::string out = dir / ("out" + std::to_string(n));
+    std::filesystem::create_directory(out);
+    const Seen listed = ComponentList(path);
+    ASSERT_FALSE(listed.refused);
+    EXPECT_EQ(listed.names, std::vector<std::string>{"pipe.txt"});
+    EXPECT_EQ(EngineRun(path, out, true).names, listed.names);
+    EXPECT_EQ(EngineRun(path, out, false).names, listed.names);
+    EXPECT_EQ(ReadFile(out + "/pipe.txt"), "from a pipe\n");
+    // An added file goes in beside it, and the archive reads as before.
+    WriteFile(dir / "added.txt", "added");
+    EXPECT_EQ(RunZipOn(path, {"added.txt"}, false, dir.path()), 1);
+    const Seen after = ComponentList(path);
+    EXPECT_EQ(after.names, (std::vector<std::string>{"pipe.txt", "added.txt"}));
+    std::filesystem::remove(out + "/pipe.txt");
+    EXPECT_EQ(EngineRun(path, out, false).names, after.names);
+    EXPECT_EQ(ReadFile(out + "/pipe.txt"), "from a pipe\n");
+    // The new directory has the sizes in its own fields.
+    const std::string written = ReadFile(path);
+    const size_t cd = written.find("PK\x01\x02");
+    ASSERT_NE(cd, std::string::npos);
+    EXPECT_EQ(uint8_t(written[cd + 24]), 12u);
+    EXPECT_EQ(written.find("PK\x06\x06"), std::string::npos);
+  }
+}
+
+// An archive whose values do not fit the classic records is refused by
+// every reader, with the message that says so.
+TEST(TrickyArchives, ArchivesThatNeedTheSixtyFourBitFormatAreRefused) {
+  TempDir dir;
+  struct Case {
+    const char* label;
+    Wide wide;
+  };
+  const Case cases[] = {
+      {"a size of 5 GiB in the extra field", {false, true, 5ull << 30, false, true, 0}},
+      {"a size of 4 GiB less one byte in the extra field", {false, true, 0xFFFFFFFFull, false, true, 0}},
+      {"the directory offset at the mark without a 64-bit end record", {false, false, 0, true, false, 0}},
+      {"more than 65,535 entries", {false, false, 0, false, true, 70000}},
+      {"a size at the mark without an extra field", {false, true, 0, false, true, 0}},
+      {"the directory offset at the mark in the 64-bit record too", {false, false, 0, true, true, 0}},
+      {"a 64-bit end record that does not end at its locator", {false, false, 0, true, true, 0}},
+      {"bytes between the 64-bit end record and its locator", {false, false, 0, true, true, 0}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::string bytes = BuildWide(c.wide);
+    if (std::string(c.label).find("without an extra") != std::string::npos) {
+      // The extra field's id no longer names the 64-bit one.
+      const size_t cd = bytes.find("PK\x01\x02");
+      bytes[cd + 46 + 8] = '\x09';
+    }
+    // The 64-bit end record stands 56 + 20 + 22 bytes before the end.
+    const size_t zip64End = bytes.size() - 22 - 20 - 56;
+    if (std::string(c.label).find("mark in the 64-bit") != std::string::npos) Set32(bytes, zip64End + 48, 0xFFFFFFFFu);
+    if (std::string(c.label).find("does not end") != std::string::npos) Set32(bytes, zip64End + 4, 40);
+    if (std::string(c.label).find("bytes between") != std::string::npos) bytes.insert(zip64End + 56, "12345678");
+    if (c.wide.zip64Entries) {
+      // The end record's counts at the mark.
+      Set16(bytes, bytes.size() - 22 + 8, 0xFFFF);
+      Set16(bytes, bytes.size() - 22 + 10, 0xFFFF);
+    }
+    const std::string path = dir / ("big" + std::to_string(n++) + ".zip");
+    WriteFile(path, bytes);
+    zip::TZipArchiver z;
+    z.Unattended = true;
+    std::vector<int> ids;
+    z.OnMessage = [&](zip::TZipArchiver& s, int, const std::string&) { ids.push_back(s.LastErrCode); };
+    z.SetZipFilename(path);
+    EXPECT_TRUE(z.ZipFilename().empty());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), zip::msg::Zip64NotSupported), ids.end());
+    const std::string out = dir / ("out" + std::to_string(n));
+    std::filesystem::create_directory(out);
+    char old[4096];
+    ASSERT_NE(::getcwd(old, sizeof old), nullptr);
+    ASSERT_EQ(::chdir(out.c_str()), 0);
+    eng::UnzipOptions o;
+    o.archive = path;
+    Recorded r;
+    EXPECT_EQ(eng::RunUnzip(o, r), 0);
+    ASSERT_EQ(::chdir(old), 0);
+    ASSERT_FALSE(r.messages.empty());
+    EXPECT_EQ(r.messages.front().first, ENG_E_TOO_LARGE) << r.messages.front().second;
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+  }
+}

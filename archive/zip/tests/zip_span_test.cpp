@@ -852,3 +852,78 @@ TEST(ZipSpan, PartFilesInTheWayAndAFailedSet) {
     EXPECT_FALSE(fs::exists(f.dir / "arch.zip"));
   }
 }
+
+namespace {
+
+// An archive as zip writes it from a pipe with the format forced: the
+// local sizes at the 64-bit mark with their values in the local extra
+// field, a central size and the directory offset at the mark with their
+// values in the central extra field and the 64-bit end record, which
+// stands with its locator in front of the end record. Every value fits.
+// classic: the same archive as a classic writer makes it.
+std::string WideArchive(const std::vector<TEntry>& entries, bool classic) {
+  auto extra = [](std::initializer_list<uint64_t> values) {
+    std::string x;
+    Le16(x, 0x0001);
+    Le16(x, static_cast<uint32_t>(8 * values.size()));
+    for (uint64_t v : values) {
+      Le32(x, static_cast<uint32_t>(v));
+      Le32(x, static_cast<uint32_t>(v >> 32));
+    }
+    return x;
+  };
+  std::string locals, central;
+  for (TEntry e : entries) {
+    const uint64_t size = e.data.size();
+    e.localExtra = extra({size, size});
+    e.extra = extra({size});
+    std::string local = LocalHeader(e), record = CentralHeader(e, static_cast<uint32_t>(locals.size()));
+    Set32(local, 18, 0xFFFFFFFFu);
+    Set32(local, 22, 0xFFFFFFFFu);
+    if (!classic) Set32(record, 24, 0xFFFFFFFFu);
+    locals += local;
+    central += record;
+  }
+  const auto n = static_cast<uint16_t>(entries.size());
+  std::string tail;
+  if (!classic) {
+    Le32(tail, 0x06064b50);
+    Le32(tail, 44);
+    Le32(tail, 0);
+    Le16(tail, 0x032d);
+    Le16(tail, 45);
+    Le32(tail, 0);
+    Le32(tail, 0);
+    for (uint64_t v : {uint64_t{n}, uint64_t{n}, uint64_t{central.size()}, uint64_t{locals.size()}}) {
+      Le32(tail, static_cast<uint32_t>(v));
+      Le32(tail, 0);
+    }
+    Le32(tail, 0x07064b50);
+    Le32(tail, 0);
+    Le32(tail, static_cast<uint32_t>(locals.size() + central.size()));
+    Le32(tail, 0);
+    Le32(tail, 1);
+  }
+  return locals + central + tail +
+         EndRecordBytes(0, 0, n, n, static_cast<uint32_t>(central.size()),
+                        classic ? static_cast<uint32_t>(locals.size()) : 0xFFFFFFFFu, "the comment");
+}
+
+}  // namespace
+
+// A set written from an archive with 64-bit records whose values fit, and
+// joined again: the joined archive is the classic one (sizes in their own
+// fields, no 64-bit end record), for every volume size.
+TEST(ZipSpan, AnArchiveWithSixtyFourBitRecordsSpansAsAClassicOne) {
+  std::vector<TEntry> entries = Mixed();
+  entries.resize(3);
+  for (TEntry& e : entries) e.flag &= ~uint16_t{8};  // no descriptors: the sizes stand in the records
+  const std::string wide = WideArchive(entries, false), classic = WideArchive(entries, true);
+  for (int64_t size = 200; size <= static_cast<int64_t>(wide.size()) + 40; size += 97) {
+    SCOPED_TRACE("volume size " + std::to_string(size));
+    Fixed f;
+    f.Write(wide, size);
+    ASSERT_GT(f.Parts(), 0);
+    ASSERT_EQ(f.Join(), classic);
+  }
+}

@@ -488,3 +488,101 @@ TEST(ZipCliTool, AFolderThatCannotBeMadeIsTheReason) {
 }
 
 }  // namespace
+
+// An archive to test or extract that is missing or cannot be read (a
+// folder) is named with the cause; the status says so, and no target
+// folder is made.
+TEST(ZipCliTool, AMissingArchiveIsNamedWithItsCause) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.zip");
+  const struct {
+    std::string archive, cause;
+  } rows[] = {{dir / "missing.zip", "No such file or directory"}, {dir / "folder.zip", "Is a directory"}};
+  for (const auto& row : rows) {
+    for (const char* verb : {"test", "extract"}) {
+      SCOPED_TRACE(row.archive + " " + verb);
+      const std::vector<std::string> args =
+          std::string(verb) == "test" ? std::vector<std::string>{verb, row.archive}
+                                      : std::vector<std::string>{verb, row.archive, dir / "out"};
+      const Outcome r = Tool(args, dir.path());
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "zipcli: cannot read the archive " + row.archive + ": " + row.cause + "\n");
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(Exists(dir / "out"));
+    }
+  }
+}
+
+// A report that cannot be written (a full disk) is a failure.
+TEST(ZipCliTool, AReportThatCannotBeWrittenFails) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "a");
+  ASSERT_EQ(Tool({"add", dir / "x.zip", dir / "a.txt"}, dir.path()).status, 0);
+  for (const std::string& out : {std::string("/dev/full"), dir / "report"}) {
+    SCOPED_TRACE(out);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> all{ZIPCLI, "test", dir / "x.zip"};
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char* envp[] = {nullptr};
+    pid_t pid = 0;
+    int st = -1;
+    ASSERT_EQ(posix_spawn(&pid, ZIPCLI, &fa, nullptr, argv.data(), envp), 0);
+    ::waitpid(pid, &st, 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), out == "/dev/full" ? 1 : 0);
+  }
+}
+
+// A set with a part missing: the entries on it are named with the part,
+// the others are tested, and the closing line counts the missing ones as
+// errors: never "no errors" after an error.
+TEST(ZipCliTool, ATestOfASetWithAMissingPartSaysItHasErrors) {
+  TempDir dir;
+  for (int i = 0; i < 3; ++i) WriteFile(dir / ("in/f" + std::to_string(i) + ".bin"), Noise(8140, 5 + i));
+  Outcome r = Tool({"add", dir / "set.zip", "--level", "0", "--span", "8k", dir / "in/f0.bin", dir / "in/f1.bin",
+                    dir / "in/f2.bin"},
+                   dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(Exists(dir / "set004.zip"));
+  std::filesystem::remove(dir / "set002.zip");
+  r = Tool({"test", dir / "set004.zip"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("No errors detected"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 of 3 entries of " + dir / "set004.zip" + " have errors"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 file(s) processed, 1 error(s)"), std::string::npos) << r.out;
+}
+
+// Parts named as another writer names them (NAME.z01, ..., NAME.zip): the
+// set is listed, and test and extract say the parts are named in a way
+// this program does not read, naming the part found, not an invented one.
+TEST(ZipCliTool, PartsNamedAsAnotherWriterNamesThemAreNamed) {
+  TempDir dir;
+  for (int i = 0; i < 3; ++i) WriteFile(dir / ("in/f" + std::to_string(i) + ".bin"), Noise(8140, 5 + i));
+  Outcome r = Tool({"add", dir / "set.zip", "--level", "0", "--span", "8k", dir / "in/f0.bin", dir / "in/f1.bin",
+                    dir / "in/f2.bin"},
+                   dir.path());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (int i = 1; i <= 3; ++i)
+    std::filesystem::rename(dir / ("set00" + std::to_string(i) + ".zip"), dir / ("split.z0" + std::to_string(i)));
+  std::filesystem::rename(dir / "set004.zip", dir / "split.zip");
+  for (const char* verb : {"test", "extract"}) {
+    SCOPED_TRACE(verb);
+    const std::vector<std::string> args = std::string(verb) == "test"
+                                              ? std::vector<std::string>{verb, dir / "split.zip"}
+                                              : std::vector<std::string>{verb, dir / "split.zip", dir / "out"};
+    r = Tool(args, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("The parts of this set are named in a way this program does not read (" +
+                         dir / "split.z01" + ", ...)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("spl001.zip"), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(Exists(dir / "out/f0.bin"));
+}

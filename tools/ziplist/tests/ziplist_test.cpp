@@ -9,6 +9,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+
 using namespace testsupport;
 using namespace testsupport::zipbytes;
 
@@ -96,5 +98,36 @@ TEST(ZipListTool, AListThatCannotBeWrittenFails) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Spawn({dir / name}, "/dev/full"), 1);
     EXPECT_EQ(Spawn({dir / name}, "/dev/null"), 0);
+  }
+}
+
+// A missing or unreadable archive is named with the cause on stderr; no
+// list, status 1.
+TEST(ZipListTool, AMissingArchiveIsNamedWithItsCause) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "folder.zip");
+  const struct {
+    std::string archive, cause;
+  } rows[] = {{dir / "missing.zip", "No such file or directory"}, {dir / "folder.zip", "Is a directory"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.archive);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const std::string out = dir / ".out", err = dir / ".err";
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all{ZIPLIST, row.archive};
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char* envp[] = {nullptr};
+    pid_t pid = 0;
+    int st = -1;
+    ASSERT_EQ(posix_spawn(&pid, ZIPLIST, &fa, nullptr, argv.data(), envp), 0);
+    ::waitpid(pid, &st, 0);
+    posix_spawn_file_actions_destroy(&fa);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+    EXPECT_EQ(ReadFile(out), "");
+    EXPECT_EQ(ReadFile(err), "ziplist: cannot read the archive " + row.archive + ": " + row.cause + "\n");
   }
 }

@@ -80,7 +80,83 @@ bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocatio
   const int64_t avail = std::min<int64_t>(out.rec.commentLength, int64_t(n) - commentStart);
   out.comment.assign(reinterpret_cast<const char*>(tail + commentStart), size_t(avail));
   out.zip64Locator = pos >= int64_t(kZip64LocatorSize) && Get32(tail + pos - kZip64LocatorSize) == kZip64LocatorSig;
+  out.directoryEnd = out.pos;
   return true;
+}
+
+namespace {
+
+// The 64-bit end record's values.
+struct Zip64End {
+  int64_t pos = 0;
+  uint32_t thisDisk = 0, cdDisk = 0;
+  uint64_t entriesOnDisk = 0, totalEntries = 0, cdSize = 0, cdOffset = 0;
+};
+
+// The 64-bit end record the locator at locPos names: at its stored
+// offset when nothing precedes the archive, else right in front of the
+// locator. It must end exactly where the locator starts.
+bool FindZip64End(const uint8_t* locator, int64_t locPos, const ReadAtFn& read, Zip64End& z, bool& readFailed) {
+  const uint64_t stored = Get64(locator + 8);
+  const int64_t candidates[] = {stored <= uint64_t(INT64_MAX) ? int64_t(stored) : -1,
+                                locPos - int64_t(kZip64EndRecordSize)};
+  for (const int64_t at : candidates) {
+    if (at < 0 || at + int64_t(kZip64EndRecordSize) > locPos) continue;
+    uint8_t r[kZip64EndRecordSize];
+    if (!read(at, r, sizeof r)) {
+      readFailed = true;
+      return false;
+    }
+    const uint64_t size = Get64(r + 4);
+    if (Get32(r) != kZip64EndRecordSig || size < kZip64EndRecordSize - 12 ||
+        size > uint64_t(locPos - at) || at + 12 + int64_t(size) != locPos)
+      continue;
+    z.pos = at;
+    z.thisDisk = Get32(r + 16);
+    z.cdDisk = Get32(r + 20);
+    z.entriesOnDisk = Get64(r + 24);
+    z.totalEntries = Get64(r + 32);
+    z.cdSize = Get64(r + 40);
+    z.cdOffset = Get64(r + 48);
+    return true;
+  }
+  return false;
+}
+
+// A field at its limit takes the wider value when it fits below the limit
+// (a count may be the limit itself); false when it does not.
+template <class Field>
+bool Narrow(Field& field, uint64_t wide, bool count) {
+  constexpr uint64_t limit = Field(~Field(0));
+  if (field != limit) return true;
+  if (wide > limit || (wide == limit && !count)) return false;
+  field = Field(wide);
+  return true;
+}
+
+}  // namespace
+
+EndUse ResolveZip64End(EndLocation& e, const ReadAtFn& read) {
+  EndRecord& r = e.rec;
+  e.directoryEnd = e.pos;
+  const int64_t locPos = e.pos - int64_t(kZip64LocatorSize);
+  uint8_t locator[kZip64LocatorSize];
+  if (locPos >= 0) {
+    if (!read(locPos, locator, sizeof locator)) return EndUse::ReadFailed;
+    e.zip64Locator = Get32(locator) == kZip64LocatorSig;
+  }
+  if (!e.zip64Locator) return r.NeedsZip64() ? EndUse::NeedsZip64 : EndUse::Classic;
+  // No 64-bit record where the locator says leaves nothing to complete
+  // the end record with.
+  Zip64End z;
+  bool readFailed = false;
+  if (!FindZip64End(locator, locPos, read, z, readFailed)) return readFailed ? EndUse::ReadFailed : EndUse::NeedsZip64;
+  const bool fits = Narrow(r.thisDisk, z.thisDisk, false) && Narrow(r.cdDisk, z.cdDisk, false) &&
+                    Narrow(r.entriesOnDisk, z.entriesOnDisk, true) && Narrow(r.totalEntries, z.totalEntries, true) &&
+                    Narrow(r.cdSize, z.cdSize, false) && Narrow(r.cdOffset, z.cdOffset, false);
+  if (!fits) return EndUse::NeedsZip64;
+  e.directoryEnd = z.pos;
+  return EndUse::Classic;
 }
 
 const uint8_t* MemorySource::Take(size_t n, size_t& got) {
@@ -122,6 +198,65 @@ const uint8_t* StreamSource::Take(size_t n, size_t& got) {
   return buf_.data() + pos_ - n;
 }
 
+void CentralRecord::StoreHeader(uint8_t* h) const {
+  Put32(h, kCentralHeaderSig);
+  Put16(h + 4, madeBy);
+  Put16(h + 6, needed);
+  Put16(h + 8, flag);
+  Put16(h + 10, method);
+  Put32(h + 12, dosTime);
+  Put32(h + 16, crc);
+  Put32(h + 20, csize);
+  Put32(h + 24, usize);
+  Put16(h + 28, nameLength);
+  Put16(h + 30, extraLength);
+  Put16(h + 32, commentLength);
+  Put16(h + 34, diskStart);
+  Put16(h + 36, intAttr);
+  Put32(h + 38, extAttr);
+  Put32(h + 42, localOffset);
+}
+
+namespace {
+
+// The fields at the 64-bit mark take their values from the 64-bit extra
+// field, which holds them in this order and only those: false when one is
+// missing or does not fit.
+bool NarrowFromExtra(CentralRecord& e) {
+  size_t i = 0;
+  const auto* x = reinterpret_cast<const uint8_t*>(e.extra.data());
+  while (i + 4 <= e.extra.size() && !(Get16(x + i) == kZip64ExtraId)) i += 4 + size_t(Get16(x + i + 2));
+  if (i + 4 > e.extra.size()) return false;
+  const uint8_t* v = x + i + 4;
+  const size_t len = std::min<size_t>(Get16(x + i + 2), e.extra.size() - i - 4);
+  size_t at = 0;
+  auto next = [&](size_t n, uint64_t& out) {
+    if (at + n > len) return false;
+    out = n == 8 ? Get64(v + at) : Get32(v + at);
+    at += n;
+    return true;
+  };
+  uint64_t value = 0;
+  struct Wide {
+    uint32_t* field;
+    uint8_t bit;
+  };
+  for (const Wide w : {Wide{&e.usize, kWideUsize}, Wide{&e.csize, kWideCsize}, Wide{&e.localOffset, kWideOffset}}) {
+    if (*w.field != 0xFFFFFFFFu) continue;
+    if (!next(8, value) || value >= 0xFFFFFFFFu) return false;
+    *w.field = uint32_t(value);
+    e.wide |= w.bit;
+  }
+  if (e.diskStart == 0xFFFF) {
+    if (!next(4, value) || value >= 0xFFFF) return false;
+    e.diskStart = uint16_t(value);
+    e.wide |= kWideDisk;
+  }
+  return true;
+}
+
+}  // namespace
+
 DirError ReadCentralRecord(Source& in, CentralRecord& e) {
   size_t got = 0;
   const uint8_t* h;
@@ -143,8 +278,9 @@ DirError ReadCentralRecord(Source& in, CentralRecord& e) {
   e.intAttr = Get16(h + 36);
   e.extAttr = Get32(h + 38);
   e.localOffset = Get32(h + 42);
-  if (e.csize == 0xFFFFFFFFu || e.usize == 0xFFFFFFFFu || e.localOffset == 0xFFFFFFFFu || e.diskStart == 0xFFFF)
-    return DirError::Zip64;
+  e.wide = 0;
+  const bool marked =
+      e.csize == 0xFFFFFFFFu || e.usize == 0xFFFFFFFFu || e.localOffset == 0xFFFFFFFFu || e.diskStart == 0xFFFF;
   // The three parts follow the header; a short read says which fell short.
   const size_t name = e.nameLength, extra = e.extraLength, comment = e.commentLength;
   const char* v = "";
@@ -153,6 +289,7 @@ DirError ReadCentralRecord(Source& in, CentralRecord& e) {
   e.rawName = std::string_view(v, name);
   e.extra = std::string_view(v + name, extra);
   e.rawComment = std::string_view(v + name + extra, comment);
+  if (marked && !NarrowFromExtra(e)) return DirError::Zip64;
   return DirError::None;
 }
 

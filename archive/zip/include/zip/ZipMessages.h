@@ -107,6 +107,9 @@ constexpr int WaitingForWriter = 11057;
 constexpr int PartMissing = 11060;
 constexpr int PartShort = 11061;
 constexpr int InPartFile = 11062;
+// Our own: the parts of a set on disk are named as another writer names
+// them (NAME.z01, ..., NAME.zip), with the part file found.
+constexpr int PartsNamedOtherwise = 11063;
 }  // namespace msg
 
 // The icon a report of the component carries: warnings and notes theirs,

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ constexpr int64_t kEndScanSize = 65535 + 22;
 struct EndLocation {
   layout::EndRecord rec;
   int64_t pos = 0;            // file position of the record
+  int64_t directoryEnd = 0;   // where the directory ends: the record, or
+                              // the 64-bit end record in front of it
   int64_t logicalEnd = 0;     // where its comment ends (the archive's size)
   bool garbage = false;       // the comment does not end the file, and what
                               // follows is not the zero padding of a sector
@@ -40,9 +43,29 @@ struct EndLocation {
 // nearest the end wins. false when there is no record at all.
 bool LocateEndRecord(const uint8_t* tail, size_t n, int64_t fileSize, EndLocation& out);
 
+// Reads n bytes at a file position; false when they are not all there.
+using ReadAtFn = std::function<bool(int64_t pos, void* buf, size_t n)>;
+
+enum class EndUse {
+  Classic,     // the end record (completed) describes the archive
+  NeedsZip64,  // a value does not fit the end record's fields
+  ReadFailed,  // the bytes in front of the record could not be read
+};
+
+// Completes the chosen end record from the 64-bit records in front of it
+// (the locator and the record it names), when they stand there: the
+// directory then ends at the 64-bit record, and a field of the end record
+// at its limit (0xFFFF, 0xFFFFFFFF) takes the 64-bit record's value when
+// that value fits the field. A field that holds a real value keeps it.
+// Many writers add the 64-bit records to small archives (zip reading a
+// pipe, a forced format); only an archive whose values do not fit the
+// end record needs the 64-bit format.
+EndUse ResolveZip64End(EndLocation& e, const ReadAtFn& read);
+
 // Where the central directory of a single-volume archive starts: the
-// directory ends where the end record begins. -1 when it cannot.
-inline int64_t CentralDirStart(const EndLocation& e) { return e.pos - int64_t(e.rec.cdSize); }
+// directory ends where the end record (or the 64-bit one) begins. -1 when
+// it cannot.
+inline int64_t CentralDirStart(const EndLocation& e) { return e.directoryEnd - int64_t(e.rec.cdSize); }
 
 // One central header with its variable parts. The parts are views of the
 // source's bytes: valid until the next read from that source.
@@ -51,7 +74,10 @@ struct CentralRecord {
   uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
   uint16_t nameLength = 0, extraLength = 0, commentLength = 0;
   uint16_t diskStart = 0, intAttr = 0;
-  uint32_t extAttr = 0, localOffset = 0;  // as stored
+  uint32_t extAttr = 0, localOffset = 0;
+  // The fields whose stored value was the 64-bit format's mark and whose
+  // value came from the 64-bit extra field (kWide* bits).
+  uint8_t wide = 0;
   std::string_view rawName;
   std::string_view extra;
   std::string_view rawComment;
@@ -59,7 +85,11 @@ struct CentralRecord {
   uint8_t Host() const { return uint8_t(madeBy >> 8); }
   // The whole record's length: the fixed header and its three parts.
   uint32_t Length() const { return uint32_t(layout::kCentralHeaderSize) + nameLength + extraLength + commentLength; }
+  // The 46-byte fixed header with these values (the real sizes and offset,
+  // never the 64-bit mark).
+  void StoreHeader(uint8_t* h) const;
 };
+constexpr uint8_t kWideUsize = 1, kWideCsize = 2, kWideOffset = 4, kWideDisk = 8;
 
 // Sequential bytes of a central directory, handed out in place. Take
 // returns n bytes that lie one after another, valid until the next Take;
@@ -106,7 +136,8 @@ enum class DirError {
   None,
   HeaderRead,  // the header is not all there
   Signature,   // it does not start with the central signature
-  Zip64,       // it needs the 64-bit format
+  Zip64,       // it needs the 64-bit format: a size, offset or disk
+              // number that does not fit its field, or no value for it
   NameRead,
   ExtraRead,
   CommentRead,
@@ -114,7 +145,8 @@ enum class DirError {
 
 // Reads the next central header. Every reader walks exactly the end
 // record's number of entries and refuses a directory whose records do not
-// all stand there.
+// all stand there. A field at the 64-bit format's mark takes its value
+// from the 64-bit extra field when that value fits.
 DirError ReadCentralRecord(Source& in, CentralRecord& out);
 
 // Where one entry's local record lies in the file: from its header on, at

@@ -22,6 +22,8 @@ constexpr size_t kLocalHeaderSize = 30;
 constexpr size_t kCentralHeaderSize = 46;
 constexpr size_t kEndRecordSize = 22;
 constexpr size_t kZip64LocatorSize = 20;
+constexpr size_t kZip64EndRecordSize = 56;  // without its extensible data
+constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr size_t kDataDescriptorSize = 16;
 constexpr size_t kMaxComment = 65535;
 
@@ -34,6 +36,7 @@ inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 inline uint32_t Get32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
+inline uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p)) | uint64_t(Get32(p + 4)) << 32; }
 // The low 16 or 32 bits of v.
 inline void Put16(uint8_t* p, uint32_t v) {
   p[0] = uint8_t(v);
