@@ -89,6 +89,80 @@ TEST(SfxStubOptions, HelpNamesTheProgramAndItsOptions) {
   std::filesystem::remove(prog);
 }
 
+namespace {
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The stub carrying one file, "a.txt" holding "hello", made with the
+// option byte given.
+std::string ProgramWith(const std::string& name, uint8_t options) {
+  using namespace testsupport::zipbytes;
+  const std::string prog = StubAs(name);
+  const std::string stub = FileText(prog);
+  std::string header = "MPU";
+  header += char(options);
+  header += std::string(3, '\0');
+  header.resize(256, '\0');
+  TEntry a;
+  a.name = "a.txt";
+  a.data = "hello";
+  a.crc = 0x3610A686;
+  std::ofstream out(prog, std::ios::binary | std::ios::trunc);
+  out << BuildZip({a}, "", stub + header, true);
+  return prog;
+}
+
+}  // namespace
+
+// -n answers no to every question, the one about overwriting included:
+// an existing file stays, whatever the program was made to do with it,
+// and is not counted. -y and a run that asks nothing keep the maker's
+// choice.
+TEST(SfxStubOptions, NoKeepsExistingFilesWhateverTheMakerChose) {
+  const uint8_t always = 0x08, never = 0x10, hidden = 0x04, autoRun = 0x40;
+  const struct {
+    uint8_t options;
+    std::vector<std::string> args;
+    bool overwritten;
+  } cases[] = {
+      {always, {"-n"}, false},          {uint8_t(always | hidden), {"-n"}, false},
+      {uint8_t(always | autoRun), {"-n"}, false}, {0, {"-n"}, false},
+      {never, {"-n"}, false},           {always, {"-y"}, true},
+      {uint8_t(always | hidden), {"-y"}, true},   {never, {"-y"}, false},
+      {uint8_t(always | autoRun), {}, true},      {uint8_t(never | autoRun), {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "options " << int(c.options) << " " << (c.args.empty() ? "" : c.args[0]));
+    const std::string prog = ProgramWith("setup-keep", c.options);
+    testsupport::TempDir dir("sfxkeep");
+    const std::string into = dir.path() + "/out";
+    std::filesystem::create_directories(into);
+    { std::ofstream(into + "/a.txt") << "mine"; }
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"-d", into});
+    const RunResult r = RunStub(prog, args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(FileText(into + "/a.txt"), c.overwritten ? "hello" : "mine");
+    const std::string count = c.overwritten ? "1 file(s) extracted" : "0 file(s) extracted";
+    EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
+    std::filesystem::remove(prog);
+  }
+}
+
+// The help says what -n does to existing files.
+TEST(SfxStubOptions, HelpSaysNoKeepsExistingFiles) {
+  const std::string prog = StubAs("setup-help");
+  const RunResult r = RunStub(prog, {"--help"});
+  EXPECT_NE(r.out.find("-n, --no               answer no to every question: existing files\n"
+                       "                         are kept, whatever the program was made to do"),
+            std::string::npos)
+      << r.out;
+  std::filesystem::remove(prog);
+}
+
 // The closing count is of files written: a folder entry is no file, and a
 // file left alone because it exists (-n) was not extracted.
 TEST(SfxStubOptions, CountsOnlyTheFilesItWrote) {
