@@ -102,6 +102,10 @@ constexpr MessageText kMessages[] = {
     {11060, "The part file %s of this set does not exist"},
     {11061, "The part file %s of this set ends too early"},
     {11062, "\nin part file: %s"},
+    {11070, "Volume %d of %d (the disk labelled %s) does not hold the file %s.\nInsert the disk that holds it, "
+            "or press Cancel at the next prompt"},
+    {11071, "Cancelled at the prompt for volume %d of %d: nothing was extracted from %s"},
+    {11072, "Cancelled at the prompt for volume %d of %d: nothing was tested in %s"},
 };
 
 const char* FindText(int id) {

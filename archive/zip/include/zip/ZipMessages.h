@@ -107,6 +107,13 @@ constexpr int WaitingForWriter = 11057;
 constexpr int PartMissing = 11060;
 constexpr int PartShort = 11061;
 constexpr int InPartFile = 11062;
+// Our own texts of a set on removable disks: the disk of a volume is in
+// but the set's file is not on it (reported as InputMissing); the user
+// cancelled a disk prompt of an extract or a test (reported as
+// UserCanceled).
+constexpr int VolumeWithoutFile = 11070;
+constexpr int CancelledExtract = 11071;
+constexpr int CancelledTest = 11072;
 }  // namespace msg
 
 // The icon a report of the component carries: warnings and notes theirs,
