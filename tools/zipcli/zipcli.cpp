@@ -154,6 +154,7 @@ int main(int argc, char** argv) {
   z.SetDLLDirectory(ProgramFolder());
   std::vector<std::string> failures;  // the engines' errors, each naming its file
   z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
+    if (code == EngineNoteNameBytes) return Print(stdout, "note: " + Shown(text) + "\n");
     if (code != 0 && !IsTestSummary(text)) failures.push_back(text);
     if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
     else Print(stdout, "message: " + ShownMessage(text, self.LastErrCode) + "\n");

@@ -287,7 +287,9 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
              at = text.find(JoinedArchive, at + self.ZipFilename().size()))
           text.replace(at, JoinedArchive.size(), self.ZipFilename());
       self.LastMessage = text;
-      if (r.ErrorCode != 0) {
+      // A note of the engine is passed on, and is no error.
+      static_assert(EngineNoteNameBytes == ENG_N_NAME_BYTES);
+      if (r.ErrorCode != 0 && r.ErrorCode != ENG_N_NAME_BYTES) {
         self.LastErrCode = r.ErrorCode & 0xFF;
         self.LastEngineError = r.ErrorCode;
         ++EngineErrorCount;
