@@ -1,5 +1,6 @@
 #include "CustDlg.h"
 
+#include "RawNameProxy.h"
 #include "app/AddRules.h"
 #include "platform/QtUi.h"
 
@@ -7,6 +8,11 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +27,56 @@ CustomFileDialog::CustomFileDialog(TCustomOpenDialog& owner, QWidget* parent) : 
   setOption(QFileDialog::DontUseNativeDialog, true);
 }
 
+void CustomFileDialog::ListRawNames() {
+  raw_ = new RawNameProxy(this);
+  setProxyModel(raw_);
+  // The dialog enables Add for names its file system model knows; a name
+  // of ours, chosen, is as good.
+  auto* list = findChild<QListView*>("listView");
+  if (list) raw_->KeepSelection(list->selectionModel());
+  if (list && list->selectionModel())
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { EnableAddForRawRows(); },
+            Qt::QueuedConnection);
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list),
+                               static_cast<QAbstractItemView*>(findChild<QTreeView*>("treeView"))}) {
+    if (!v) continue;
+    v->installEventFilter(this);
+    v->viewport()->installEventFilter(this);
+  }
+}
+
+std::string CustomFileDialog::ChosenPath(const QString& path) const { return raw_ ? raw_->RawPath(path) : plat::S(path); }
+
+void CustomFileDialog::EnableAddForRawRows() {
+  auto* list = findChild<QListView*>("listView");
+  auto* box = findChild<QDialogButtonBox*>("buttonBox");
+  if (!list || !box || !raw_) return;
+  for (const QModelIndex& i : list->selectionModel()->selectedRows())
+    if (raw_->IsRawRow(i)) {
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setEnabled(true);
+      return;
+    }
+}
+
+// A double-click or Enter on a name of ours takes it: the dialog would
+// take the row for a folder to go to, and it has no path it knows.
+bool CustomFileDialog::eventFilter(QObject* watched, QEvent* event) {
+  const bool click = event->type() == QEvent::MouseButtonDblClick;
+  const bool enter = event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                           static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  if (!raw_ || !(click || enter)) return QFileDialog::eventFilter(watched, event);
+  QAbstractItemView* view = qobject_cast<QAbstractItemView*>(watched);
+  if (!view && watched->parent()) view = qobject_cast<QAbstractItemView*>(watched->parent());
+  if (!view) return QFileDialog::eventFilter(watched, event);
+  const QModelIndex at =
+      click ? view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()) : view->currentIndex();
+  if (!raw_->IsRawRow(at)) return QFileDialog::eventFilter(watched, event);
+  view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  accept();
+  return true;
+}
+
 void CustomFileDialog::AcceptPaths(const QStringList& paths) {
   chosen_ = paths;
   owner_.Raise(owner_.OnFileOK);
@@ -33,25 +89,16 @@ void CustomFileDialog::accept() {
   auto* edit = findChild<QLineEdit*>("fileNameEdit");
   const QString typed = edit ? edit->text() : QString();
   const bool oneFolder = files.size() == 1 && QFileInfo(files[0]).isDir();
-  // ".." and, without ofNoValidate, a folder are places to go to.
+  // ".." and, without ofNoValidate, a folder are places to go to; with it
+  // a folder, picked in the list or typed into the name box, is the choice
+  // (a double-click enters it).
   if (typed == ".." || (oneFolder && !owner_.Options.Has(O::ofNoValidate))) {
     QFileDialog::accept();
     return;
   }
-  // A folder typed into the name box is a place to go to too; one picked
-  // in the list is taken. The list puts a bare name in the box, so a path
-  // there was typed, even when the completer wrote it (which leaves the
-  // box unmodified).
-  const bool typedPath = typed.contains(u'/') || typed.startsWith(u'~');
-  if (oneFolder && edit && (edit->isModified() || typedPath)) {
-    setDirectory(files[0]);
-    edit->clear();
-    edit->setModified(false);
-    return;
-  }
   if (fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) {
     for (const QString& f : files)
-      if (!QFileInfo::exists(f)) {
+      if (!QFileInfo::exists(f) && !(raw_ && raw_->Knows(f))) {
         QFileDialog::accept();  // the dialog says what is missing
         return;
       }
@@ -109,6 +156,7 @@ bool TCustomOpenDialog::Execute() {
                       : (Options.Has(O::ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   dlg.setOption(QFileDialog::DontResolveSymlinks, Options.Has(O::ofNoDereferenceLinks));
   if (!DefaultExt.empty()) dlg.setDefaultSuffix(plat::Q(DefaultExt.substr(0, 3)));
+  dlg.ListRawNames();
   plat::FitFileDialogColumns(dlg);
   if (!initialDir_.empty()) dlg.setDirectory(plat::Q(initialDir_));
   if (!FileName.empty()) dlg.selectFile(plat::Q(FileName));
@@ -152,7 +200,7 @@ bool TCustomOpenDialog::Execute() {
   if (!ok) return false;
   // The next run starts where this one took its files from.
   SetInitialDir(plat::S(dlg.directory().absolutePath()));
-  for (const QString& p : dlg.ChosenPaths()) files_.push_back(plat::S(p));
+  for (const QString& p : dlg.ChosenPaths()) files_.push_back(dlg.ChosenPath(p));
   if (!files_.empty()) FileName = files_.front();
   if (!filters.isEmpty()) {
     const int i = int(filters.indexOf(dlg.selectedNameFilter()));
