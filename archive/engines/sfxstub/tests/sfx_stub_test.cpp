@@ -32,7 +32,7 @@ std::string Drain(int fd) {
 }
 
 // Runs program with args; stdout and stderr go to files so neither pipe can fill.
-RunResult RunStub(const std::string& program, const std::vector<std::string>& args) {
+RunResult RunStub(const std::string& program, const std::vector<std::string>& args, const std::string& input = "") {
   const std::string dir = std::filesystem::temp_directory_path().string();
   std::string outName = dir + "/stubout.XXXXXX", errName = dir + "/stuberr.XXXXXX";
   const int outFd = ::mkstemp(outName.data()), errFd = ::mkstemp(errName.data());
@@ -42,7 +42,14 @@ RunResult RunStub(const std::string& program, const std::vector<std::string>& ar
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_adddup2(&fa, outFd, 1);
   posix_spawn_file_actions_adddup2(&fa, errFd, 2);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  std::string inName = "/dev/null";
+  if (!input.empty()) {
+    inName = dir + "/stubin.XXXXXX";
+    const int inFd = ::mkstemp(inName.data());
+    if (inFd < 0 || ::write(inFd, input.data(), input.size()) != ssize_t(input.size())) return r;
+    ::close(inFd);
+  }
+  posix_spawn_file_actions_addopen(&fa, 0, inName.c_str(), O_RDONLY, 0);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -59,6 +66,7 @@ RunResult RunStub(const std::string& program, const std::vector<std::string>& ar
   r.err = Drain(errFd);
   ::unlink(outName.c_str());
   ::unlink(errName.c_str());
+  if (!input.empty()) ::unlink(inName.c_str());
   return r;
 }
 
@@ -82,10 +90,13 @@ TEST(SfxStubOptions, HelpNamesTheProgramAndItsOptions) {
       EXPECT_NE(r.out.find(o), std::string::npos) << o;
     EXPECT_EQ(r.out.find("ARVOK"), std::string::npos);
   }
-  // A wrong option is named, with the program's own name, and fails.
-  const RunResult bad = RunStub(prog, {"--bogus"});
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("usage: setup-tools"), std::string::npos) << bad.err;
+  // A wrong option or a stray argument is named, with the program's own
+  // name, and fails.
+  for (const char* wrong : {"--bogus", "stray"}) {
+    const RunResult bad = RunStub(prog, {wrong});
+    EXPECT_EQ(bad.status, 2) << wrong;
+    EXPECT_NE(bad.err.find("usage: setup-tools"), std::string::npos) << bad.err;
+  }
   std::filesystem::remove(prog);
 }
 
@@ -148,6 +159,24 @@ TEST(SfxStubOptions, NoKeepsExistingFilesWhateverTheMakerChose) {
     EXPECT_EQ(FileText(into + "/a.txt"), c.overwritten ? "hello" : "mine");
     const std::string count = c.overwritten ? "1 file(s) extracted" : "0 file(s) extracted";
     EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
+    std::filesystem::remove(prog);
+  }
+}
+
+// Made to confirm each existing file (the choice hidden): the question is
+// asked on the terminal, and a yes overwrites the file, a no keeps it.
+TEST(SfxStubOptions, ConfirmEachAsksForEveryExistingFile) {
+  for (const char* answer : {"y\n", "n\n"}) {
+    SCOPED_TRACE(answer);
+    const std::string prog = ProgramWith("setup-confirm", 0x04);
+    testsupport::TempDir dir("sfxconfirm");
+    const std::string into = dir.path() + "/out";
+    std::filesystem::create_directories(into);
+    { std::ofstream(into + "/a.txt") << "mine"; }
+    const RunResult r = RunStub(prog, {"-d", into}, answer);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Overwrite a.txt? [y/N]"), std::string::npos) << r.out;
+    EXPECT_EQ(FileText(into + "/a.txt"), answer[0] == 'y' ? "hello" : "mine");
     std::filesystem::remove(prog);
   }
 }
