@@ -143,6 +143,18 @@ bool TCustomOpenDialog::Execute() {
       d.panel_ = nullptr;
     }
   } reset{*this};
+  const QStringList filters = SetUpDialog(dlg);
+  AttachPanel(dlg);
+  ConnectEvents(dlg);
+  Raise(OnInitDone);
+  if (Center) CenterOnScreen(dlg);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return false;
+  TakeChoice(dlg, filters);
+  return true;
+}
+
+// Title, filters, modes and the starting folder and name; the filters.
+QStringList TCustomOpenDialog::SetUpDialog(CustomFileDialog& dlg) {
   dlg.setObjectName(plat::Q(Name.empty() ? "TCustomOpenDialog" : Name));
   dlg.setWindowTitle(plat::Q(Title));
   QStringList filters;
@@ -160,16 +172,20 @@ bool TCustomOpenDialog::Execute() {
   plat::FitFileDialogColumns(dlg);
   if (!initialDir_.empty()) dlg.setDirectory(plat::Q(initialDir_));
   if (!FileName.empty()) dlg.selectFile(plat::Q(FileName));
+  return filters;
+}
 
-  if (!TemplateName.empty()) {
-    auto it = Templates().find(TemplateName);
-    if (it != Templates().end() && it->second) {
-      QWidget* panel = it->second(&dlg);
-      panel_ = panel;
-      if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
-        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-  }
+void TCustomOpenDialog::AttachPanel(CustomFileDialog& dlg) {
+  if (TemplateName.empty()) return;
+  auto it = Templates().find(TemplateName);
+  if (it == Templates().end() || !it->second) return;
+  QWidget* panel = it->second(&dlg);
+  panel_ = panel;
+  if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
+    grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void TCustomOpenDialog::ConnectEvents(CustomFileDialog& dlg) {
   QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [this] { Raise(OnSelChange); });
   QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [this] { Raise(OnFolderChange); });
   QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [this] { Raise(OnTypeChange); });
@@ -186,18 +202,19 @@ bool TCustomOpenDialog::Execute() {
     QObject::connect(edit, &QLineEdit::textChanged, &dlg, keepLabel, Qt::QueuedConnection);
   QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, keepLabel, Qt::QueuedConnection);
   QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, keepLabel, Qt::QueuedConnection);
+}
 
-  Raise(OnInitDone);
-  if (Center) {
-    dlg.adjustSize();
-    dlg.resize(std::max(dlg.width(), 620), std::max(dlg.height(), 460));
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect a = s->availableGeometry();
-      dlg.move(a.left() + (a.width() - dlg.width()) / 2, a.top() + (a.height() - dlg.height()) / 3);
-    }
+void TCustomOpenDialog::CenterOnScreen(CustomFileDialog& dlg) {
+  dlg.adjustSize();
+  dlg.resize(std::max(dlg.width(), 620), std::max(dlg.height(), 460));
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect a = s->availableGeometry();
+    dlg.move(a.left() + (a.width() - dlg.width()) / 2, a.top() + (a.height() - dlg.height()) / 3);
   }
-  const bool ok = plat::ShowModal(dlg) == QDialog::Accepted;
-  if (!ok) return false;
+}
+
+// What the confirmed run leaves: its files, name, filter and options.
+void TCustomOpenDialog::TakeChoice(CustomFileDialog& dlg, const QStringList& filters) {
   // The next run starts where this one took its files from.
   SetInitialDir(plat::S(dlg.directory().absolutePath()));
   for (const QString& p : dlg.ChosenPaths()) files_.push_back(dlg.ChosenPath(p));
@@ -215,7 +232,6 @@ bool TCustomOpenDialog::Execute() {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.substr(dot + 1) != ext) Options.Include(O::ofExtensionDifferent);
   }
-  return true;
 }
 
 }  // namespace arvok

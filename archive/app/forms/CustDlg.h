@@ -102,6 +102,12 @@ public:
 
 private:
   friend class CustomFileDialog;
+  // The steps of Execute.
+  QStringList SetUpDialog(CustomFileDialog& dlg);
+  void AttachPanel(CustomFileDialog& dlg);
+  void ConnectEvents(CustomFileDialog& dlg);
+  static void CenterOnScreen(CustomFileDialog& dlg);
+  void TakeChoice(CustomFileDialog& dlg, const QStringList& filters);
   void Raise(const TOpenNotifyEvent& e) {
     if (e) e(*this, panel_, dialog_);
   }
