@@ -6,6 +6,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -83,8 +84,32 @@ void CustomFileDialog::AcceptPaths(const QStringList& paths) {
   QFileDialog::done(QDialog::Accepted);
 }
 
+// The names in the box ("a" "b" or one name), in the folder shown unless
+// absolute, then the names of ours selected in the list (the box never
+// holds them). The dialog's own choice follows the list's selection,
+// which its completion keeps wrong once a proxy model is set.
+QStringList CustomFileDialog::ChosenNow() const {
+  auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  const QString text = edit ? edit->text().trimmed() : QString();
+  if (text.isEmpty() || !raw_) return selectedFiles();
+  QStringList names;
+  if (text.startsWith(u'"')) {
+    const QStringList parts = text.split(u'"');
+    for (qsizetype i = 1; i < parts.size(); i += 2) names << parts[i];
+  } else {
+    names << text;
+  }
+  QStringList files;
+  for (const QString& n : names)
+    if (!n.isEmpty()) files << (n.startsWith(u'/') ? n : directory().absoluteFilePath(n));
+  if (auto* list = findChild<QListView*>("listView"))
+    for (const QModelIndex& i : list->selectionModel()->selectedRows())
+      if (raw_->IsRawRow(i)) files << i.data(QFileSystemModel::FilePathRole).toString();
+  return files;
+}
+
 void CustomFileDialog::accept() {
-  const QStringList files = selectedFiles();
+  const QStringList files = ChosenNow();
   if (files.isEmpty()) return;
   auto* edit = findChild<QLineEdit*>("fileNameEdit");
   const QString typed = edit ? edit->text() : QString();

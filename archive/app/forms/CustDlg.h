@@ -57,6 +57,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  QStringList ChosenNow() const;
   void EnableAddForRawRows();
   TCustomOpenDialog& owner_;
   QStringList chosen_;
