@@ -166,6 +166,7 @@ bool ArchiveReadable(const std::string& path) {
 // errors, each naming its file, are kept for the closing list.
 void Listen(TZipArchiver& z, std::vector<std::string>& failures) {
   z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
+    if (code == EngineNoteNameBytes) return Print(stdout, "note: " + Shown(text) + "\n");
     if (code != 0 && !IsTestSummary(text)) failures.push_back(text);
     if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
     else Print(stdout, "message: " + ShownMessage(text, self.LastErrCode) + "\n");

@@ -1,12 +1,19 @@
 #include "CustDlg.h"
 
+#include "RawNameProxy.h"
 #include "app/AddRules.h"
 #include "platform/QtUi.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,37 +28,102 @@ CustomFileDialog::CustomFileDialog(TCustomOpenDialog& owner, QWidget* parent) : 
   setOption(QFileDialog::DontUseNativeDialog, true);
 }
 
+void CustomFileDialog::ListRawNames() {
+  raw_ = new RawNameProxy(this);
+  setProxyModel(raw_);
+  // The dialog enables Add for names its file system model knows; a name
+  // of ours, chosen, is as good.
+  auto* list = findChild<QListView*>("listView");
+  if (list) raw_->KeepSelection(list->selectionModel());
+  if (list && list->selectionModel())
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { EnableAddForRawRows(); },
+            Qt::QueuedConnection);
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list),
+                               static_cast<QAbstractItemView*>(findChild<QTreeView*>("treeView"))}) {
+    if (!v) continue;
+    v->installEventFilter(this);
+    v->viewport()->installEventFilter(this);
+  }
+}
+
+std::string CustomFileDialog::ChosenPath(const QString& path) const { return raw_ ? raw_->RawPath(path) : plat::S(path); }
+
+void CustomFileDialog::EnableAddForRawRows() {
+  auto* list = findChild<QListView*>("listView");
+  auto* box = findChild<QDialogButtonBox*>("buttonBox");
+  if (!list || !box || !raw_) return;
+  for (const QModelIndex& i : list->selectionModel()->selectedRows())
+    if (raw_->IsRawRow(i)) {
+      for (QAbstractButton* b : box->buttons())
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) b->setEnabled(true);
+      return;
+    }
+}
+
+// A double-click or Enter on a name of ours takes it: the dialog would
+// take the row for a folder to go to, and it has no path it knows.
+bool CustomFileDialog::eventFilter(QObject* watched, QEvent* event) {
+  const bool click = event->type() == QEvent::MouseButtonDblClick;
+  const bool enter = event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                                                           static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+  if (!raw_ || !(click || enter)) return QFileDialog::eventFilter(watched, event);
+  QAbstractItemView* view = qobject_cast<QAbstractItemView*>(watched);
+  if (!view && watched->parent()) view = qobject_cast<QAbstractItemView*>(watched->parent());
+  if (!view) return QFileDialog::eventFilter(watched, event);
+  const QModelIndex at =
+      click ? view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()) : view->currentIndex();
+  if (!raw_->IsRawRow(at)) return QFileDialog::eventFilter(watched, event);
+  view->selectionModel()->select(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  accept();
+  return true;
+}
+
 void CustomFileDialog::AcceptPaths(const QStringList& paths) {
   chosen_ = paths;
   owner_.Raise(owner_.OnFileOK);
   QFileDialog::done(QDialog::Accepted);
 }
 
+// The names in the box ("a" "b" or one name), in the folder shown unless
+// absolute, then the names of ours selected in the list (the box never
+// holds them). The dialog's own choice follows the list's selection,
+// which its completion keeps wrong once a proxy model is set.
+QStringList CustomFileDialog::ChosenNow() const {
+  auto* edit = findChild<QLineEdit*>("fileNameEdit");
+  const QString text = edit ? edit->text().trimmed() : QString();
+  if (text.isEmpty() || !raw_) return selectedFiles();
+  QStringList names;
+  if (text.startsWith(u'"')) {
+    const QStringList parts = text.split(u'"');
+    for (qsizetype i = 1; i < parts.size(); i += 2) names << parts[i];
+  } else {
+    names << text;
+  }
+  QStringList files;
+  for (const QString& n : names)
+    if (!n.isEmpty()) files << (n.startsWith(u'/') ? n : directory().absoluteFilePath(n));
+  if (auto* list = findChild<QListView*>("listView"))
+    for (const QModelIndex& i : list->selectionModel()->selectedRows())
+      if (raw_->IsRawRow(i)) files << i.data(QFileSystemModel::FilePathRole).toString();
+  return files;
+}
+
 void CustomFileDialog::accept() {
-  const QStringList files = selectedFiles();
+  const QStringList files = ChosenNow();
   if (files.isEmpty()) return;
   auto* edit = findChild<QLineEdit*>("fileNameEdit");
   const QString typed = edit ? edit->text() : QString();
   const bool oneFolder = files.size() == 1 && QFileInfo(files[0]).isDir();
-  // ".." and, without ofNoValidate, a folder are places to go to.
+  // ".." and, without ofNoValidate, a folder are places to go to; with it
+  // a folder, picked in the list or typed into the name box, is the choice
+  // (a double-click enters it).
   if (typed == ".." || (oneFolder && !owner_.Options.Has(O::ofNoValidate))) {
     QFileDialog::accept();
     return;
   }
-  // A folder typed into the name box is a place to go to too; one picked
-  // in the list is taken. The list puts a bare name in the box, so a path
-  // there was typed, even when the completer wrote it (which leaves the
-  // box unmodified).
-  const bool typedPath = typed.contains(u'/') || typed.startsWith(u'~');
-  if (oneFolder && edit && (edit->isModified() || typedPath)) {
-    setDirectory(files[0]);
-    edit->clear();
-    edit->setModified(false);
-    return;
-  }
   if (fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) {
     for (const QString& f : files)
-      if (!QFileInfo::exists(f)) {
+      if (!QFileInfo::exists(f) && !(raw_ && raw_->Knows(f))) {
         QFileDialog::accept();  // the dialog says what is missing
         return;
       }
@@ -96,6 +168,18 @@ bool TCustomOpenDialog::Execute() {
       d.panel_ = nullptr;
     }
   } reset{*this};
+  const QStringList filters = SetUpDialog(dlg);
+  AttachPanel(dlg);
+  ConnectEvents(dlg);
+  Raise(OnInitDone);
+  if (Center) CenterOnScreen(dlg);
+  if (plat::ShowModal(dlg) != QDialog::Accepted) return false;
+  TakeChoice(dlg, filters);
+  return true;
+}
+
+// Title, filters, modes and the starting folder and name; the filters.
+QStringList TCustomOpenDialog::SetUpDialog(CustomFileDialog& dlg) {
   dlg.setObjectName(plat::Q(Name.empty() ? "TCustomOpenDialog" : Name));
   dlg.setWindowTitle(plat::Q(Title));
   QStringList filters;
@@ -109,19 +193,24 @@ bool TCustomOpenDialog::Execute() {
                       : (Options.Has(O::ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
   dlg.setOption(QFileDialog::DontResolveSymlinks, Options.Has(O::ofNoDereferenceLinks));
   if (!DefaultExt.empty()) dlg.setDefaultSuffix(plat::Q(DefaultExt.substr(0, 3)));
+  dlg.ListRawNames();
   plat::FitFileDialogColumns(dlg);
   if (!initialDir_.empty()) dlg.setDirectory(plat::Q(initialDir_));
   if (!FileName.empty()) dlg.selectFile(plat::Q(FileName));
+  return filters;
+}
 
-  if (!TemplateName.empty()) {
-    auto it = Templates().find(TemplateName);
-    if (it != Templates().end() && it->second) {
-      QWidget* panel = it->second(&dlg);
-      panel_ = panel;
-      if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
-        grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
-    }
-  }
+void TCustomOpenDialog::AttachPanel(CustomFileDialog& dlg) {
+  if (TemplateName.empty()) return;
+  auto it = Templates().find(TemplateName);
+  if (it == Templates().end() || !it->second) return;
+  QWidget* panel = it->second(&dlg);
+  panel_ = panel;
+  if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
+    grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void TCustomOpenDialog::ConnectEvents(CustomFileDialog& dlg) {
   QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, [this] { Raise(OnSelChange); });
   QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [this] { Raise(OnFolderChange); });
   QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [this] { Raise(OnTypeChange); });
@@ -138,21 +227,22 @@ bool TCustomOpenDialog::Execute() {
     QObject::connect(edit, &QLineEdit::textChanged, &dlg, keepLabel, Qt::QueuedConnection);
   QObject::connect(&dlg, &QFileDialog::currentChanged, &dlg, keepLabel, Qt::QueuedConnection);
   QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, keepLabel, Qt::QueuedConnection);
+}
 
-  Raise(OnInitDone);
-  if (Center) {
-    dlg.adjustSize();
-    dlg.resize(std::max(dlg.width(), 620), std::max(dlg.height(), 460));
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      const QRect a = s->availableGeometry();
-      dlg.move(a.left() + (a.width() - dlg.width()) / 2, a.top() + (a.height() - dlg.height()) / 3);
-    }
+void TCustomOpenDialog::CenterOnScreen(CustomFileDialog& dlg) {
+  dlg.adjustSize();
+  dlg.resize(std::max(dlg.width(), 620), std::max(dlg.height(), 460));
+  if (QScreen* s = QGuiApplication::primaryScreen()) {
+    const QRect a = s->availableGeometry();
+    dlg.move(a.left() + (a.width() - dlg.width()) / 2, a.top() + (a.height() - dlg.height()) / 3);
   }
-  const bool ok = plat::ShowModal(dlg) == QDialog::Accepted;
-  if (!ok) return false;
+}
+
+// What the confirmed run leaves: its files, name, filter and options.
+void TCustomOpenDialog::TakeChoice(CustomFileDialog& dlg, const QStringList& filters) {
   // The next run starts where this one took its files from.
   SetInitialDir(plat::S(dlg.directory().absolutePath()));
-  for (const QString& p : dlg.ChosenPaths()) files_.push_back(plat::S(p));
+  for (const QString& p : dlg.ChosenPaths()) files_.push_back(dlg.ChosenPath(p));
   if (!files_.empty()) FileName = files_.front();
   if (!filters.isEmpty()) {
     const int i = int(filters.indexOf(dlg.selectedNameFilter()));
@@ -167,7 +257,6 @@ bool TCustomOpenDialog::Execute() {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name.substr(dot + 1) != ext) Options.Include(O::ofExtensionDifferent);
   }
-  return true;
 }
 
 }  // namespace arvok

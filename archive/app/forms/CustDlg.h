@@ -28,6 +28,7 @@ using TOpenOptions = zip::TSet<TOpenOption, uint32_t>;
 enum class TFileEditStyle { fsEdit, fsComboBox };
 
 class TCustomOpenDialog;
+class RawNameProxy;
 
 // Wnd is the template panel, Parent the dialog itself.
 using TOpenNotifyEvent = std::function<void(TCustomOpenDialog& Sender, QWidget* Wnd, QWidget* Parent)>;
@@ -46,11 +47,21 @@ public:
   // with Accepted. What the accept button does.
   void AcceptPaths(const QStringList& paths);
   const QStringList& ChosenPaths() const { return chosen_; }
+  // A chosen path in its bytes (a name that is not UTF-8 has its own).
+  std::string ChosenPath(const QString& path) const;
+  // Lists the names the file system model leaves out (RawNameProxy).
+  void ListRawNames();
   void accept() override;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+  QStringList ChosenNow() const;
+  void EnableAddForRawRows();
   TCustomOpenDialog& owner_;
   QStringList chosen_;
+  RawNameProxy* raw_ = nullptr;
 };
 
 class TCustomOpenDialog {
@@ -92,6 +103,12 @@ public:
 
 private:
   friend class CustomFileDialog;
+  // The steps of Execute.
+  QStringList SetUpDialog(CustomFileDialog& dlg);
+  void AttachPanel(CustomFileDialog& dlg);
+  void ConnectEvents(CustomFileDialog& dlg);
+  static void CenterOnScreen(CustomFileDialog& dlg);
+  void TakeChoice(CustomFileDialog& dlg, const QStringList& filters);
   void Raise(const TOpenNotifyEvent& e) {
     if (e) e(*this, panel_, dialog_);
   }

@@ -4,6 +4,7 @@
 #include "app/Desktop.h"
 #include "app/NumberText.h"
 #include "app/StartupRules.h"
+#include "app/VerbRules.h"
 #include "platform/QtUi.h"
 #include "platform/Registry.h"
 #include "platform/SimulatedDrive.h"
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
     char cwd[4096];
     if (::getcwd(cwd, sizeof cwd)) text = std::string(cwd) + "/" + text;
   }
+
+  // A verb without its argument fails in its own run (a box says so); a
+  // start from a terminal reads it there too.
+  if (args.size() == 1 && arvok::IsVerbSwitch(args[0]) && args[0] != "-s")
+    std::fprintf(stderr, "arvok: %s\n", arvok::LoneVerbText(args[0]).c_str());
 
   // One argument and reuse on: hand over to a running window of ours, the
   // most recently activated first.

@@ -1,7 +1,7 @@
 """The command-line verbs on good and bad input: -t and -h extract (compared
 with unzip's output), -d adds to a new archive beside its file, and a
-missing path, a damaged archive and a folder named like an archive are
-refused with a box and a non-zero exit status."""
+missing path, a damaged archive, a folder named like an archive and a
+verb without its path are refused with a box and a non-zero exit status."""
 import os
 import re
 import subprocess
@@ -70,6 +70,18 @@ with journey.Journey() as j:
     os.makedirs(os.path.join(inbox, "dir.zip"))
     verb(j, ["-t", os.path.join(inbox, "dir.zip")], 1, r"not a (regular )?file|is a folder")
 
+    # A file that is not an archive: refused, and no folder is left behind.
+    notes = os.path.join(inbox, "notes.zip")
+    with open(notes, "w") as f:
+        f.write("these are notes, not an archive\n")
+    verb(j, ["-t", notes], 1, r".")
+    if os.path.exists(os.path.join(inbox, "notes")):
+        raise JourneyFailure("-t of a file that is no archive left the folder %s" % os.path.join(inbox, "notes"))
+
+    # A verb alone names what is missing in a box and fails.
+    for v in ("-e", "-x", "-t", "-a", "-d", "-h"):
+        verb(j, [v], 1, r"The parameter is incorrect: no (archive|file or folder) was named\.")
+
     # "-s" alone does nothing: no box and status 0, whether or not a window
     # runs; the running window is not handed "-s" as a path. The archive
     # handed over after it shows that nothing came before it.
@@ -77,6 +89,7 @@ with journey.Journey() as j:
     app = j.start([])
     app.window("Arvok")
     verb(j, ["-s"])
+    verb(j, ["-t"], 1, r"no archive was named")
     verb(j, [tools])
     app.window(re.compile(r"(?i)^tools\.zip - Arvok$"))
     boxes = [w.name for w in app.windows() if w.role != "frame"]

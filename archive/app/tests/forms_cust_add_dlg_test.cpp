@@ -3,6 +3,9 @@
 // its folder.
 #include "AddFixture.h"
 
+#include <QItemSelectionModel>
+#include <QListView>
+
 TEST_F(AddTest, TheAddDialogFillsItsPanelAndFileOKCopiesIt) {
   TFrmMain w;
   const std::string zip = env.Root() + "/out/new.zip";
@@ -162,35 +165,93 @@ TEST_F(AddTest, TheAcceptButtonTakesFilesAndFolders) {
   }
 }
 
-TEST_F(AddTest, TheDialogKeepsItsFolderAndTypedFoldersAreOpened) {
+// A folder typed into the name box, absolute or relative to the folder
+// shown, with Add or Enter, is added as a folder picked in the list is;
+// the next Add starts where this one took its files from.
+TEST_F(AddTest, TypedFoldersAreAddedAndTheDialogKeepsItsFolder) {
+  const struct {
+    const char* how;
+    std::string typed;
+    bool modified, enter;
+  } cases[] = {
+      {"absolute, Add", src + "/sub", true, false},
+      {"relative, Enter", "sub", true, true},
+      {"relative with a slash, Add", "sub/", true, false},
+      {"written by the completer, Enter", src + "/sub", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    TFrmMain w;
+    fs::remove(env.Root() + "/out/kept.zip");
+    w.LoadArchive(env.Root() + "/out/kept.zip");
+    std::vector<std::string> startedIn;
+    plat::ClearDialogHandlers();
+    OnDialog("AddDialog", [&](QDialog& d) {
+      auto& f = dynamic_cast<CustomFileDialog&>(d);
+      startedIn.push_back(plat::S(f.directory().absolutePath()));
+      if (startedIn.size() > 1) return int(QDialog::Rejected);
+      f.setDirectory(plat::Q(src));
+      auto* edit = f.findChild<QLineEdit*>("fileNameEdit");
+      edit->setText(plat::Q(c.typed));
+      edit->setModified(c.modified);
+      if (c.enter) QTest::keyClick(edit, Qt::Key_Return);
+      else f.accept();
+      EXPECT_EQ(d.result(), QDialog::Accepted);
+      return d.result();
+    });
+    w.BtnAddToArchiveClick();
+    EXPECT_EQ(Names(w), V{"b.txt"});
+    ASSERT_EQ(TFrmMainTesting::AddDialog(w)->Files().size(), 1u);
+    std::string chosen = TFrmMainTesting::AddDialog(w)->Files()[0];
+    if (chosen.back() == '/') chosen.pop_back();
+    EXPECT_EQ(chosen, src + "/sub");
+    w.BtnAddToArchiveClick();
+    ASSERT_EQ(startedIn.size(), 2u);
+    EXPECT_EQ(startedIn[1], src);
+  }
+}
+
+// A name that is not valid UTF-8 (which the toolkit's own list leaves out)
+// is listed with a replacement character, once; chosen, the file itself is
+// added, by its bytes. The names the toolkit lists are not listed twice.
+TEST_F(AddTest, NamesThatAreNotUtf8AreListedAndAddedByTheirBytes) {
+  env.Write(src + "/caf\xE9.txt", "latin");
   TFrmMain w;
-  w.LoadArchive(env.Root() + "/out/kept.zip");
-  std::vector<std::string> startedIn;
-  bool typedAFolder = false;
+  w.LoadArchive(env.Root() + "/out/raw.zip");
+  std::vector<std::string> shown;
+  bool addEnabled = false;
   plat::ClearDialogHandlers();
   OnDialog("AddDialog", [&](QDialog& d) {
     auto& f = dynamic_cast<CustomFileDialog&>(d);
-    startedIn.push_back(plat::S(f.directory().absolutePath()));
-    if (!typedAFolder) {
-      // A folder's path typed and Enter: the dialog goes there, adds nothing.
-      auto* edit = f.findChild<QLineEdit*>("fileNameEdit");
-      // As typed: the box is modified, and Enter is the accept button.
-      edit->setText(plat::Q(src + "/sub"));
-      edit->setModified(true);
-      f.accept();
-      EXPECT_NE(d.result(), QDialog::Accepted);
-      EXPECT_EQ(plat::S(f.directory().absolutePath()), src + "/sub");
-      typedAFolder = true;
-      f.selectFile("b.txt");
-      f.accept();
-      return d.result();
-    }
-    return int(QDialog::Rejected);
+    f.setDirectory(plat::Q(src));
+    auto* list = f.findChild<QListView*>("listView");
+    QModelIndex raw;
+    auto listed = [&] {
+      shown.clear();
+      const QAbstractItemModel* m = list->model();
+      for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
+        const QModelIndex i = m->index(r, 0, list->rootIndex());
+        shown.push_back(plat::S(i.data().toString()));
+        if (i.data().toString() == QString::fromUtf8("caf\xEF\xBF\xBD.txt")) raw = i;
+      }
+      return raw.isValid() && shown.size() >= 3;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(listed, 5000));
+    if (!raw.isValid()) return int(QDialog::Rejected);
+    list->selectionModel()->select(raw, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QCoreApplication::processEvents();
+    for (QAbstractButton* b : f.findChild<QDialogButtonBox*>("buttonBox")->buttons())
+      if (f.findChild<QDialogButtonBox*>("buttonBox")->buttonRole(b) == QDialogButtonBox::AcceptRole)
+        addEnabled = b->isEnabled();
+    f.accept();
+    return d.result();
   });
+  ui.answerDefaults = true;  // the note on the name
   w.BtnAddToArchiveClick();
-  EXPECT_EQ(Names(w), V{"b.txt"});
-  // The next Add starts where the last one took its files from.
-  w.BtnAddToArchiveClick();
-  ASSERT_EQ(startedIn.size(), 2u);
-  EXPECT_EQ(startedIn[1], src + "/sub");
+  ui.answerDefaults = false;
+  std::sort(shown.begin(), shown.end());
+  EXPECT_EQ(shown, (V{"a.txt", "caf\xEF\xBF\xBD.txt", "sub"}));
+  EXPECT_TRUE(addEnabled);
+  EXPECT_EQ(TFrmMainTesting::AddDialog(w)->Files(), V{src + "/caf\xE9.txt"});
+  EXPECT_EQ(Names(w), V{"caf\xCE\x98.txt"});
 }

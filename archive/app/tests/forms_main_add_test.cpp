@@ -36,6 +36,29 @@ TEST_F(AddTest, AnEmptyFileOrEndRecordMakesWayAnythingElseStays) {
   }
 }
 
+// A name that is not UTF-8 is added (as its bytes), and the add ends with
+// one box that names it and the name it comes back as; the add has not
+// failed. Names that are UTF-8 give no box.
+TEST_F(AddTest, NamesThatAreNotUtf8AreAddedAndSaid) {
+  env.Write(src + "/caf\xE9.txt", "latin");
+  TFrmMain w;
+  w.LoadArchive(env.Root() + "/out/names.zip");
+  TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
+  ui.PushAnswer(plat::MsgResult::OK);
+  w.PerformAdd({src + "/caf\xE9.txt", src + "/a.txt"}, false);
+  EXPECT_EQ(Names(w), (V{"a.txt", "caf\xCE\x98.txt"}));
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0],
+            "Some names are not valid UTF-8. They were stored as they are, and come back from this program under "
+            "other names:\n"
+            "caf\xE9.txt: the name is not valid UTF-8; stored as its bytes, it is read back as caf\xCE\x98.txt");
+  EXPECT_EQ(ui.Transcript()[0].icon, plat::MsgIcon::Information);
+  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).LastEngineError, 0);
+  ui.ClearTranscript();
+  w.PerformAdd({src + "/sub/b.txt"}, false);
+  EXPECT_TRUE(ui.Messages().empty());
+}
+
 TEST_F(AddTest, NewArchiveNamesAndAnExistingFile) {
   const std::string dir = env.Root() + "/out";
   struct Case {

@@ -152,9 +152,20 @@ TEST_F(VerbTest, MissingPathsAndOtherArguments) {
   EXPECT_EQ(Run({"-s", "register"}), 0);
   EXPECT_EQ(ui.Messages().size(), said);
   EXPECT_TRUE(IsAssociated());
-  // No path: nothing runs.
-  EXPECT_EQ(Run({"-t"}), 0);
+  // No path: said, nothing runs, status 1.
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_EQ(Run({"-t"}), 1);
+  EXPECT_EQ(ui.Messages().back(), "The parameter is incorrect: no archive was named.");
   EXPECT_FALSE(fs::exists(dir + "/a"));
+  // A file that is not an archive: said, status 1, and no folder left
+  // named after it.
+  env.Write(dir + "/notes.zip", "these are notes, not an archive\n");
+  const size_t before = ui.Messages().size();
+  ui.answerDefaults = true;
+  EXPECT_EQ(Run({"-t", dir + "/notes.zip"}), 1);
+  ui.answerDefaults = false;
+  EXPECT_GT(ui.Messages().size(), before);
+  EXPECT_FALSE(fs::exists(dir + "/notes"));
   // -e shows the Extract dialog for the whole archive, proposing the folder beside it.
   OnDialog("TDlgExtract", [&](QDialog& d) {
     EXPECT_EQ(plat::S(d.findChild<QComboBox*>("ExtractDir")->currentText()), dir + "/a");

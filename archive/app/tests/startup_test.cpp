@@ -26,10 +26,10 @@ TEST(Startup, Decisions) {
   EXPECT_EQ(DecideStart(true, V{"a.zip", "b"}, true), StartDecision::NewWindow);
   EXPECT_EQ(DecideStart(true, V{}, true), StartDecision::NewWindow);
   EXPECT_EQ(DecideStart(true, V{"a.zip"}, false), StartDecision::NewWindow);
-  // "-s" alone resets nothing and is no path either; other lone switches
-  // are handed over like a path.
-  EXPECT_EQ(DecideStart(true, V{"-s"}, true), StartDecision::NewWindow);
-  EXPECT_EQ(DecideStart(true, V{"-t"}, true), StartDecision::HandOver);
+  // A lone verb switch is no path: its own run says what is missing.
+  for (const char* v : {"-e", "-x", "-t", "-a", "-d", "-h", "-s"})
+    EXPECT_EQ(DecideStart(true, V{v}, true), StartDecision::NewWindow) << v;
+  EXPECT_EQ(DecideStart(true, V{"-E"}, true), StartDecision::HandOver);
   EXPECT_EQ(CommandLineStepOf(V{}), CommandLineStep::ShowEmpty);
   for (const char* v : {"-e", "-x", "-t", "-a", "-d", "-h", "-s"})
     EXPECT_EQ(CommandLineStepOf(V{v, "p"}), CommandLineStep::RunVerb) << v;

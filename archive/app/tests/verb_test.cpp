@@ -103,9 +103,63 @@ TEST_F(VerbRulesTest, AMissingPathIsSaidAndFailsTheRun) {
   }
   EXPECT_EQ(v.calls, 0);
   EXPECT_TRUE(v.log.empty());
-  // Without a path nothing runs.
-  EXPECT_EQ(rules.Run({"-t"}), 0);
+}
+
+TEST_F(VerbRulesTest, AVerbWithoutItsArgumentIsSaidAndFailsTheRun) {
+  const std::string noArchive = "The parameter is incorrect: no archive was named.";
+  const std::string noFile = "The parameter is incorrect: no file or folder was named.";
+  const struct {
+    const char* verb;
+    std::string said;
+  } cases[] = {{"-e", noArchive},
+               {"-x", noArchive},
+               {"-t", noArchive},
+               {"-h", noArchive},
+               {"-a", noFile},
+               {"-d", noFile}};
+  for (const auto& c : cases) {
+    ui.PushAnswer(plat::MsgResult::OK);
+    EXPECT_EQ(rules.Run({c.verb}), 1) << c.verb;
+    ASSERT_FALSE(ui.Messages().empty()) << c.verb;
+    EXPECT_EQ(ui.Messages().back(), c.said) << c.verb;
+    EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Critical) << c.verb;
+  }
+  EXPECT_EQ(ui.Messages().size(), std::size(cases));
   EXPECT_EQ(v.calls, 0);
+  EXPECT_TRUE(v.log.empty());
+  // "-s" alone resets nothing and says nothing; no arguments at all neither.
+  EXPECT_EQ(rules.Run({"-s"}), 0);
+  EXPECT_EQ(rules.Run({}), 0);
+  EXPECT_EQ(ui.Messages().size(), std::size(cases));
+}
+
+TEST_F(VerbRulesTest, AFailedExtractTakesAwayTheFoldersItMade) {
+  // The component refuses the extraction: -t's folder and -e's chosen
+  // folders (made several deep) go again; a folder that was there stays.
+  v.onCall = [this] {
+    if (v.zip.ZipFilename().empty()) v.zip.SetZipFilename(zipPath);
+    else v.zip.LastErrCode = zip::msg::ZipNotOpened;
+  };
+  fs::create_directories(env.Root() + "/kept");
+  ExtractChoice c;
+  c.folder = env.Root() + "/kept/new/deeper";
+  v.extractTo = c;
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_EQ(rules.Run({"-t", zipPath}), 1);
+  EXPECT_FALSE(fs::exists(env.Root() + "/dl/tools"));
+  v.zip.SetZipFilename("");
+  EXPECT_EQ(rules.Run({"-e", zipPath}), 1);
+  EXPECT_FALSE(fs::exists(env.Root() + "/kept/new"));
+  EXPECT_TRUE(fs::is_directory(env.Root() + "/kept"));
+  // A folder the extraction put something in stays.
+  v.onCall = [this] {
+    if (v.zip.ZipFilename().empty()) return v.zip.SetZipFilename(zipPath);
+    arvoktest::ScratchEnv::Write(v.zip.ExtrBaseDir + "/part.txt", "part");
+    v.zip.LastErrCode = zip::msg::ZipNotOpened;
+  };
+  v.zip.SetZipFilename("");
+  EXPECT_EQ(rules.Run({"-t", zipPath}), 1);
+  EXPECT_TRUE(fs::exists(env.Root() + "/dl/tools/part.txt"));
 }
 
 TEST_F(VerbRulesTest, QuickAddMakesANewArchiveBesideTheFirstPath) {

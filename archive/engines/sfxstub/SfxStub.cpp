@@ -7,7 +7,8 @@
 //   NAME [-d FOLDER] [-y | -n] [-p PASSWORD] [-l] [-h]
 //     -d  extract into FOLDER without asking for it
 //     -y  answer yes to every question (non-interactive)
-//     -n  answer no to every question (non-interactive)
+//     -n  answer no to every question (non-interactive); existing files
+//         are kept, whatever overwrite choice the program was made with
 //     -p  password for encrypted entries
 //     -l  list the entries and stop
 // Without -y or -n it asks on the terminal; at the end of its input every
@@ -207,20 +208,25 @@ int Help(const std::string& name) {
                "\n"
                "  -d, --dest FOLDER      extract into FOLDER without asking for it\n"
                "  -y, --yes              answer yes to every question\n"
-               "  -n, --no               answer no to every question\n"
+               "  -n, --no               answer no to every question: existing files\n"
+               "                         are kept, whatever the program was made to do\n"
                "  -p, --password TEXT    password for encrypted entries\n"
                "  -l, --list             list the entries and stop\n"
                "  -h, --help             show this help and stop\n"
                "\n"
                "Without -y or -n it asks on the terminal; at the end of its input\n"
-               "every question takes its default.\n";
+               "every question takes its default. With -y, or when nothing is asked,\n"
+               "existing files are treated as the program was made to treat them.\n";
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
+namespace {
+
+// The options; false for a run that ends here (help, bad usage), with
+// its exit code in *code.
+bool ParseOptions(int argc, char** argv, const std::string& name, int* code) {
   static const option kLong[] = {{"dest", required_argument, nullptr, 'd'},
                                  {"yes", no_argument, nullptr, 'y'},
                                  {"no", no_argument, nullptr, 'n'},
@@ -242,29 +248,139 @@ int main(int argc, char** argv) {
         gSettings.passwordGiven = true;
         break;
       case 'l': gSettings.listOnly = true; break;
-      case 'h': return Help(name);
-      default: return Usage(name);
+      case 'h': *code = Help(name); return false;
+      default: *code = Usage(name); return false;
     }
   }
-  if (optind != argc) return Usage(name);
+  if (optind == argc) return true;
+  *code = Usage(name);
+  return false;
+}
 
-  char self[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+// The payload of this program's own file; false after saying why.
+bool ReadOwnPayload(sfx::Payload& p, std::string& self) {
+  char path[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) {
     std::cerr << "Cannot find this program's own file\n";
-    return 2;
+    return false;
   }
-  self[n] = 0;
-  sfx::Payload p;
+  path[n] = 0;
+  self = path;
   std::string why;
-  if (!sfx::ReadPayloadFile(self, p, why)) {
-    std::cerr << self << ": " << why << "\n";
-    return 2;
+  if (sfx::ReadPayloadFile(self, p, why)) return true;
+  std::cerr << self << ": " << why << "\n";
+  return false;
+}
+
+// The folder to extract into, made and entered; "" after saying why.
+std::string EnterFolder(const sfx::Payload& p) {
+  std::string def = p.defaultDir == "><" ? TempFolder() : p.defaultDir;
+  if (def.empty()) def = ".";
+  const std::string dest = gSettings.destGiven                 ? gSettings.dest
+                           : gSettings.answers == Answers::Ask ? AskLine("Extract to [" + Shown(def) + "]: ", def)
+                                                               : def;
+  if (!MakeFolders(dest) || ::chdir(dest.c_str()) != 0) {
+    std::cerr << "Cannot use the folder " << Shown(dest) << ": " << std::strerror(errno) << "\n";
+    return {};
   }
-  const uint8_t o = p.options;
-  const bool autoRun = o & sfx::kAutoRun;
+  char cwd[PATH_MAX];
+  return ::getcwd(cwd, sizeof cwd) ? cwd : dest;
+}
+
+// The entries picked (with 0x02, when asking); empty is all.
+std::vector<std::string> ChooseFiles(const sfx::Payload& p) {
+  std::vector<std::string> specs;
+  if (!(p.options & sfx::kAskFiles) || gSettings.answers != Answers::Ask) return specs;
+  for (size_t i = 0; i < p.entries.size(); ++i) std::cout << (i + 1) << "\t" << Shown(p.entries[i].name) << "\n";
+  const std::string pick = AskLine("Files to extract (numbers, empty = all): ", "");
+  for (const std::string& w : sfx::SplitParams(pick)) {
+    const size_t k = std::strtoul(w.c_str(), nullptr, 10);
+    if (k >= 1 && k <= p.entries.size()) specs.push_back(p.entries[k - 1].name);
+  }
+  return specs;
+}
+
+bool Selected(const std::vector<std::string>& specs, const sfx::Entry& e) {
+  if (specs.empty()) return true;
+  for (const std::string& s : specs)
+    if (s == e.name) return true;
+  return false;
+}
+
+// What happens to files that exist: 'a' always overwrite, 'n' never, 'c'
+// confirm each. The maker's choice, or the user's when asked; "-n" keeps
+// every existing file whatever the maker chose, as it answers no to any
+// overwrite. (Auto-run answers no to the questions it skips, but leaves
+// the maker's choice as it is.)
+char OverwriteMode(uint8_t o, bool keepExisting) {
+  if (keepExisting) return 'n';
+  char mode = (o & sfx::kOverwriteAlways) ? 'a' : (o & sfx::kOverwriteNever) ? 'n' : 'c';
+  if (!(o & sfx::kHideOverwriteBox) && gSettings.answers == Answers::Ask) {
+    const std::string m = AskLine(
+        std::string("Existing files: (c)onfirm each, overwrite (a)lways, (n)ever [") + mode + "]: ", std::string(1, mode));
+    if (m[0] == 'a' || m[0] == 'n' || m[0] == 'c') mode = m[0];
+  }
+  return mode;
+}
+
+// In confirm mode, the existing files the user lets go.
+std::vector<std::string> ConfirmedOverwrites(const sfx::Payload& p, const std::vector<std::string>& specs) {
+  std::vector<std::string> overwrite;
+  for (const sfx::Entry& e : p.entries) {
+    struct stat st {};
+    if (e.IsFolder() || !Selected(specs, e) || ::lstat(e.name.c_str(), &st) != 0) continue;
+    if (AskYesNo("Overwrite " + e.name + "?", false)) overwrite.push_back(e.name);
+  }
+  return overwrite;
+}
+
+// Extracts the selection, then the confirmed overwrites; the count of
+// files written, the failures on stderr.
+void Extract(const std::string& self, const sfx::Payload& p, const std::vector<std::string>& specs, char mode,
+             Printer& printer) {
+  const std::vector<std::string> overwrite = mode == 'c' ? ConfirmedOverwrites(p, specs) : std::vector<std::string>();
+  bool encrypted = false;
+  for (const sfx::Entry& e : p.entries) encrypted = encrypted || (e.Encrypted() && Selected(specs, e));
+  if (encrypted && !gSettings.passwordGiven && gSettings.answers == Answers::Ask) gSettings.password = AskPassword();
+  eng::UnzipOptions u;
+  u.archive = self;
+  u.specs = specs;
+  u.password = gSettings.password;
+  u.dirNames = true;
+  u.overwrite = mode == 'a';
+  printer.quietSkips = !overwrite.empty();
+  eng::RunUnzip(u, printer);
+  printer.Settle();
+  if (overwrite.empty()) return;
+  u.specs = overwrite;
+  u.overwrite = true;
+  eng::RunUnzip(u, printer);
+  printer.Settle();
+}
+
+// The command: without asking only with auto-run.
+int RunCommandStep(const sfx::Payload& p, const std::string& folder) {
+  if (p.command.empty()) return 0;
+  const size_t bar = p.command.find('|');
+  std::string shown = p.command.substr(0, bar);
+  if (bar != std::string::npos && bar + 1 < p.command.size()) shown += " " + p.command.substr(bar + 1);
+  if ((p.options & sfx::kAutoRun) || AskYesNo("Run " + shown + "?", false)) return RunCommand(p.command, folder);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string name = ProgramName(argc > 0 ? argv[0] : nullptr);
+  int code = 0;
+  if (!ParseOptions(argc, argv, name, &code)) return code;
+  const bool keepExisting = gSettings.answers == Answers::No;
+  sfx::Payload p;
+  std::string self;
+  if (!ReadOwnPayload(p, self)) return 2;
   if (!p.caption.empty()) std::cout << Shown(p.caption) << "\n";
-  if (!(o & sfx::kNoSizeCheck) && !p.complete) {
+  if (!(p.options & sfx::kNoSizeCheck) && !p.complete) {
     std::cerr << "The archive in this program is incomplete or damaged: its size does not match.\n";
     return 2;
   }
@@ -273,87 +389,16 @@ int main(int argc, char** argv) {
     return 0;
   }
   // With auto-run nothing is asked.
-  if (autoRun && gSettings.answers == Answers::Ask) gSettings.answers = Answers::No;
-
-  // The folder.
-  std::string def = p.defaultDir == "><" ? TempFolder() : p.defaultDir;
-  if (def.empty()) def = ".";
-  std::string dest = gSettings.destGiven                 ? gSettings.dest
-                     : gSettings.answers == Answers::Ask ? AskLine("Extract to [" + Shown(def) + "]: ", def)
-                                                         : def;
-  if (!MakeFolders(dest) || ::chdir(dest.c_str()) != 0) {
-    std::cerr << "Cannot use the folder " << Shown(dest) << ": " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  char cwd[PATH_MAX];
-  const std::string folder = ::getcwd(cwd, sizeof cwd) ? cwd : dest;
-
-  // Which files.
-  std::vector<std::string> specs;
-  if ((o & sfx::kAskFiles) && gSettings.answers == Answers::Ask) {
-    for (size_t i = 0; i < p.entries.size(); ++i) std::cout << (i + 1) << "\t" << Shown(p.entries[i].name) << "\n";
-    std::string pick = AskLine("Files to extract (numbers, empty = all): ", "");
-    for (const std::string& w : sfx::SplitParams(pick)) {
-      size_t k = std::strtoul(w.c_str(), nullptr, 10);
-      if (k >= 1 && k <= p.entries.size()) specs.push_back(p.entries[k - 1].name);
-    }
-  }
-  auto selected = [&](const sfx::Entry& e) {
-    if (specs.empty()) return true;
-    for (const std::string& s : specs)
-      if (s == e.name) return true;
-    return false;
-  };
-
-  // Overwriting.
-  char mode = (o & sfx::kOverwriteAlways) ? 'a' : (o & sfx::kOverwriteNever) ? 'n' : 'c';
-  if (!(o & sfx::kHideOverwriteBox) && gSettings.answers == Answers::Ask) {
-    std::string m = AskLine(std::string("Existing files: (c)onfirm each, overwrite (a)lways, (n)ever [") + mode + "]: ",
-                            std::string(1, mode));
-    if (m[0] == 'a' || m[0] == 'n' || m[0] == 'c') mode = m[0];
-  }
-  std::vector<std::string> overwrite;
-  if (mode == 'c') {
-    for (const sfx::Entry& e : p.entries) {
-      struct stat st {};
-      if (e.IsFolder() || !selected(e) || ::lstat(e.name.c_str(), &st) != 0) continue;
-      if (AskYesNo("Overwrite " + e.name + "?", false)) overwrite.push_back(e.name);
-    }
-  }
-
-  // The password.
-  bool encrypted = false;
-  for (const sfx::Entry& e : p.entries) encrypted = encrypted || (e.Encrypted() && selected(e));
-  if (encrypted && !gSettings.passwordGiven && gSettings.answers == Answers::Ask) gSettings.password = AskPassword();
-
-  eng::UnzipOptions u;
-  u.archive = self;
-  u.specs = specs;
-  u.password = gSettings.password;
-  u.dirNames = true;
-  u.overwrite = mode == 'a';
+  if ((p.options & sfx::kAutoRun) && gSettings.answers == Answers::Ask) gSettings.answers = Answers::No;
+  const std::string folder = EnterFolder(p);
+  if (folder.empty()) return 2;
+  const std::vector<std::string> specs = ChooseFiles(p);
   Printer printer;
-  printer.quietSkips = !overwrite.empty();
-  eng::RunUnzip(u, printer);
-  printer.Settle();
-  if (!overwrite.empty()) {
-    u.specs = overwrite;
-    u.overwrite = true;
-    eng::RunUnzip(u, printer);
-    printer.Settle();
-  }
+  Extract(self, p, specs, OverwriteMode(p.options, keepExisting), printer);
   std::cout << printer.written << " file(s) extracted to " << folder << "\n";
   if (printer.errors > 0) {
     std::cerr << printer.errors << " file(s) could not be extracted\n";
     return 1;
   }
-
-  // The command: without asking only with auto-run.
-  if (!p.command.empty()) {
-    const size_t bar = p.command.find('|');
-    std::string shown = p.command.substr(0, bar);
-    if (bar != std::string::npos && bar + 1 < p.command.size()) shown += " " + p.command.substr(bar + 1);
-    if (autoRun || AskYesNo("Run " + shown + "?", false)) return RunCommand(p.command, folder);
-  }
-  return 0;
+  return RunCommandStep(p, folder);
 }

@@ -791,6 +791,11 @@ int Zipper::WriteNew(Source& s) {
 // Its flags, method and encryption.
 void Zipper::Describe(const Source& s, NewEntry& n) {
   if (!IsAscii(s.name) && IsValidUtf8(s.name)) n.flags |= 0x800;
+  // A name that is not UTF-8 keeps its bytes, as unzip gives them back;
+  // the user learns the name it has for readers of code page 437.
+  if (!IsAscii(s.name) && !IsValidUtf8(s.name))
+    out_.Message(ENG_N_NAME_BYTES, Shown(s.path) + ": the name is not valid UTF-8; stored as its bytes, it is read back as " +
+                                       Shown(Cp437ToUtf8(s.name)));
   n.encrypt = o_.encrypt && !s.dir;
   if (n.encrypt) n.flags |= 1;
   n.method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;

@@ -90,6 +90,12 @@ struct TZipArchiver::Impl {
   plat::DriveType AskForDisk();
   bool IsRightVolume(plat::DriveType type);
   void OpenVolume(int n);
+  // Asks for disks until the one of volume DiskNr is in the drive.
+  plat::DriveType WaitForVolume();
+  // The right disk is in, but the set's file is not on it.
+  void ReportVolumeWithoutFile(const std::string& path);
+  // Cancel at a disk prompt of an extract or test: what was not done.
+  EZipArchiver CancelledReading() const;
   // A path on the drive DriveRoot, where that drive is mounted now: the
   // desktop mounts each disk of a removable drive under a path of its own.
   std::string NowOnDrive(const std::string& path) const;

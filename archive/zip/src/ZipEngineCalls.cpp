@@ -314,7 +314,9 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
           text.replace(at, JoinedArchive.size(), self.ZipFilename());
       const int code = CountLeftOut(text, r.ErrorCode);
       self.LastMessage = text;
-      if (code != 0) {
+      // A note of the engine is passed on, and is no error.
+      static_assert(EngineNoteNameBytes == ENG_N_NAME_BYTES);
+      if (code != 0 && code != ENG_N_NAME_BYTES) {
         self.LastErrCode = code & 0xFF;
         self.LastEngineError = code;
         ++EngineErrorCount;

@@ -104,6 +104,10 @@ constexpr MessageText kMessages[] = {
     {11062, "\nin part file: %s"},
     {11063, "The parts of this set are named in a way this program does not read (%s, ...); only sets "
             "whose parts are numbered in front of the extension (NAME001.zip, ...) can be read"},
+    {11070, "Volume %d of %d (the disk labelled %s) does not hold the file %s.\nInsert the disk that holds it, "
+            "or press Cancel at the next prompt"},
+    {11071, "Cancelled at the prompt for volume %d of %d: nothing was extracted from %s"},
+    {11072, "Cancelled at the prompt for volume %d of %d: nothing was tested in %s"},
 };
 
 const char* FindText(int id) {

@@ -121,16 +121,45 @@ bool TZipArchiver::Impl::IsRightVolume(plat::DriveType type) {
 void TZipArchiver::Impl::OpenVolume(int n) {
   InHandle.Close();
   DiskNr = n;
-  for (;;) {
-    plat::DriveType type;
-    do {
-      NewDisk = true;
-      type = AskForDisk();
-    } while (!IsRightVolume(type));
-    if (InHandle.OpenRead(IsFixedOrNetwork(type) ? InFileName : NowOnDrive(InFileName))) return;
-    if (IsFixedOrNetwork(type)) throw EZipArchiver::CreateWithText(msg::PartMissing, InFileName);
-    ReportMessage(msg::InputMissing);
+  try {
+    for (;;) {
+      const plat::DriveType type = WaitForVolume();
+      const std::string path = IsFixedOrNetwork(type) ? InFileName : NowOnDrive(InFileName);
+      if (InHandle.OpenRead(path)) return;
+      if (IsFixedOrNetwork(type)) throw EZipArchiver::CreateWithText(msg::PartMissing, InFileName);
+      ReportVolumeWithoutFile(path);
+    }
+  } catch (const EZipArchiver& e) {
+    // A cancelled listing shows no archive, which says enough; a cancelled
+    // extract or test says that nothing came of it.
+    if (e.ResId != msg::UserCanceled || e.Display || !UnzipEngineBusy) throw;
+    throw CancelledReading();
   }
+}
+
+plat::DriveType TZipArchiver::Impl::WaitForVolume() {
+  plat::DriveType type;
+  do {
+    NewDisk = true;
+    type = AskForDisk();
+  } while (!IsRightVolume(type));
+  return type;
+}
+
+void TZipArchiver::Impl::ReportVolumeWithoutFile(const std::string& path) {
+  const std::string text = FormatMessageText(
+      LoadMessageText(msg::VolumeWithoutFile, MissingMessageText(msg::VolumeWithoutFile)),
+      {int64_t{DiskNr} + 1, int64_t{self.LastDiskNumber} + 1, VolumeLabel, path});
+  ReportException(EZipArchiver(msg::InputMissing, true, text));
+}
+
+EZipArchiver TZipArchiver::Impl::CancelledReading() const {
+  const bool test = self.ExtrOptions.Has(ExtrOptsEnum::ExtrTest);
+  const int id = test ? msg::CancelledTest : msg::CancelledExtract;
+  const std::string text =
+      FormatMessageText(LoadMessageText(id, MissingMessageText(id)),
+                        {int64_t{DiskNr} + 1, int64_t{self.LastDiskNumber} + 1, self.ZipFilename()});
+  return EZipArchiver(msg::UserCanceled, true, text);
 }
 
 std::string TZipArchiver::Impl::NowOnDrive(const std::string& path) const {

@@ -42,6 +42,19 @@ struct TwoVolumes {
   }
 };
 
+// A set of two volumes whose directory lies wholly on the second: the
+// first holds the split marker and both local entries.
+struct DirectoryOnTheLast {
+  std::string vol0, vol1;
+  DirectoryOnTheLast() {
+    std::vector<TEntry> es = TwoEntries();
+    const std::string l0 = LocalHeader(es[0]), l1 = LocalHeader(es[1]);
+    const std::string c = CentralHeader(es[0], 4) + CentralHeader(es[1], static_cast<uint32_t>(4 + l0.size()));
+    vol0 = kMarker + l0 + l1;
+    vol1 = c + EndRecordBytes(1, 1, 2, 2, static_cast<uint32_t>(c.size()), 0, "");
+  }
+};
+
 struct SimFixture {
   TempDir dir;
   plat::SimulatedDrive drive{dir / "drive", dir / "store"};
@@ -182,6 +195,45 @@ TEST(ZipVolumes, CancelOrUnattendedAtTheDiskPrompt) {
     EXPECT_EQ(ui.Transcript().size(), unattended ? 0u : 1u);  // the cancel itself is not shown
     EXPECT_EQ(z.ZipFilename(), "");
     EXPECT_EQ(z.Count(), 0);
+  }
+}
+
+// The disk of volume 1 is in but the set's file is not on it: the message
+// names the volume, the disk and the file, and asks again; Cancel at the
+// prompt then says that nothing was extracted (or tested).
+TEST(ZipVolumes, ADiskWithoutItsVolumeIsNamedAndCancelSaysWhatWasNotDone) {
+  for (bool test : {false, true}) {
+    SCOPED_TRACE(test ? "test" : "extract");
+    SimFixture f;
+    DirectoryOnTheLast set;
+    const int d0 = f.AddDisk("PKBACK# 001");
+    f.drive.Insert(f.AddDisk("PKBACK# 002", "set.zip", set.vol1));
+    f.drive.QueueDisks({d0, d0});
+    plat::ScriptedUi ui;
+    plat::UiGuard guard(ui);
+    TZipArchiver z;
+    z.ApplicationTitle = "Arvok";
+    // Listed from the last volume alone.
+    z.SetZipFilename(f.Path("set.zip"));
+    ASSERT_EQ(z.Count(), 2);
+    if (test) z.ExtrOptions = {ExtrOptsEnum::ExtrTest};
+    for (plat::MsgResult a : {plat::MsgResult::OK, plat::MsgResult::OK, plat::MsgResult::Cancel, plat::MsgResult::OK})
+      ui.PushAnswer(a);
+    std::string out = f.dir / "out/";
+    std::filesystem::create_directories(out);
+    EXPECT_NE(Internals(z).ReadSpan(f.Path("set.zip"), out), 0);
+    const std::string prompt = "Please insert disk volume 1 of 2\nin drive: " + f.drive.Root();
+    EXPECT_EQ(ui.Messages(),
+              (std::vector<std::string>{
+                  prompt,
+                  "Volume 1 of 2 (the disk labelled PKBACK# 001) does not hold the file " + f.Path("set.zip") +
+                      ".\nInsert the disk that holds it, or press Cancel at the next prompt",
+                  prompt,
+                  "Cancelled at the prompt for volume 1 of 2: nothing was " +
+                      std::string(test ? "tested in " : "extracted from ") + f.Path("set.zip")}));
+    EXPECT_EQ(z.LastErrCode, msg::UserCanceled);
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(ui.QueueEmpty());
   }
 }
 

@@ -30,15 +30,7 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
   // makes way; anything else is the engine's to judge.
   if (z.Count() == 0 && plat::io::Exists(zipName) && IsDisposableEmptyArchive(zipName)) RecycleFile(zipName, false);
   const bool newArchive = !plat::io::Exists(zipName);
-  z.Password.clear();
-  z.AddCompLevel = CompLevelFor(choices.AddCompressionIndex, z.AddCompLevel);
-  z.AddOptions = AddOptionsFor(choices);
-  if (choices.AddUsePassword) {
-    const auto password = view_.AskPassword();
-    if (!password) return;  // cancelled: no add
-    z.Password = *password;
-    if (!password->empty()) z.AddOptions.Include(zip::AddOptsEnum::AddEncrypt);
-  }
+  if (!SetUpAdd(choices)) return;  // the password prompt was cancelled: no add
   PreparePaths(files, [](const std::string& p) { return plat::io::IsFolder(p); });
   std::string folder;
   if (!choices.AddSaveFolderInfo) folder = CommonFolder(files, keepFolderNames);
@@ -46,29 +38,56 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
   z.FSpecArgs = files;
 
   view_.ShowSearching(true);
-  EngineMessageLog log(z);  // the engine's refusals, shown below
-  view_.RunComponentCall([&] {
-    // The common folder is the current folder for this call only.
-    char cwd[4096];
-    const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
-    if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-      const std::string why = std::strerror(errno);
-      z.FSpecArgs.clear();
-      plat::Ui().MessageBox("Unable to open folder " + folder + ":\n" + why, s_.caption, plat::MsgButtons::OK,
-                            plat::MsgIcon::Critical);
-      return;
-    }
-    z.AddFiles();
-    if (haveCwd && !folder.empty() && ::chdir(cwd) != 0) {
-      // The folder we came from is gone; nothing of ours depends on it.
-    }
-  });
+  EngineMessageLog log(z);  // the engine's refusals and notes, shown below
+  view_.RunComponentCall([&] { AddFrom(folder); });
   view_.ShowSearching(false);
   z.Password.clear();
+  ReportAdd(log);
+  if (newArchive) view_.ArchiveFileMade();
+}
+
+bool AddCommandRules::SetUpAdd(const AddChoices& choices) {
+  zip::TZipArchiver& z = s_.zip;
+  z.Password.clear();
+  z.AddCompLevel = CompLevelFor(choices.AddCompressionIndex, z.AddCompLevel);
+  z.AddOptions = AddOptionsFor(choices);
+  if (!choices.AddUsePassword) return true;
+  const auto password = view_.AskPassword();
+  if (!password) return false;
+  z.Password = *password;
+  if (!password->empty()) z.AddOptions.Include(zip::AddOptsEnum::AddEncrypt);
+  return true;
+}
+
+// The common folder is the current folder for this call only.
+void AddCommandRules::AddFrom(const std::string& folder) {
+  zip::TZipArchiver& z = s_.zip;
+  char cwd[4096];
+  const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    z.FSpecArgs.clear();
+    plat::Ui().MessageBox("Unable to open folder " + folder + ":\n" + why, s_.caption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Critical);
+    return;
+  }
+  z.AddFiles();
+  if (haveCwd && !folder.empty() && ::chdir(cwd) != 0) {
+    // The folder we came from is gone; nothing of ours depends on it.
+  }
+}
+
+// What the engine refused, then the names it stored as they are but that
+// come back under another name.
+void AddCommandRules::ReportAdd(const EngineMessageLog& log) {
   if (!log.Errors().empty())
     plat::Ui().MessageBox("Some files could not be added:\n" + log.Text(), s_.caption, plat::MsgButtons::OK,
                           plat::MsgIcon::Exclamation);
-  if (newArchive) view_.ArchiveFileMade();
+  if (!log.Notes().empty())
+    plat::Ui().MessageBox("Some names are not valid UTF-8. They were stored as they are, and come back from this "
+                          "program under other names:\n" +
+                              log.NotesText(),
+                          s_.caption, plat::MsgButtons::OK, plat::MsgIcon::Information);
 }
 
 bool AddCommandRules::NewArchive() {

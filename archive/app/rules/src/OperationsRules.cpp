@@ -71,17 +71,18 @@ TempExtractPlan PlanTempExtract(const std::string& tempFolder, const std::string
 
 EngineMessageLog::EngineMessageLog(zip::TZipArchiver& z) : z_(z), previous_(z.OnMessage) {
   z_.OnMessage = [this](zip::TZipArchiver& sender, int code, const std::string& text) {
-    if (code != 0) errors_.push_back(text);
+    if (code == zip::EngineNoteNameBytes) notes_.push_back(text);
+    else if (code != 0) errors_.push_back(text);
     if (previous_) previous_(sender, code, text);
   };
 }
 
 EngineMessageLog::~EngineMessageLog() { z_.OnMessage = previous_; }
 
-std::string EngineMessageLog::Text(size_t maxLines) const {
+std::string EngineMessageLog::Lines(const std::vector<std::string>& messages, size_t maxLines) {
   std::string out;
-  for (size_t i = 0; i < errors_.size() && i < maxLines; ++i) out += (i ? "\n" : "") + errors_[i];
-  if (errors_.size() > maxLines) out += "\n...";
+  for (size_t i = 0; i < messages.size() && i < maxLines; ++i) out += (i ? "\n" : "") + messages[i];
+  if (messages.size() > maxLines) out += "\n...";
   return out;
 }
 

@@ -42,7 +42,7 @@ bool ReadReuseWindows() {
   return k.ReadBool("ReuseWindows").value_or(true);
 }
 
-bool MayHandOver(const std::vector<std::string>& args) { return args.size() == 1 && args[0] != "-s"; }
+bool MayHandOver(const std::vector<std::string>& args) { return args.size() == 1 && !IsVerbSwitch(args[0]); }
 
 StartDecision DecideStart(bool peerFound, const std::vector<std::string>& args, bool reuseWindows) {
   return peerFound && MayHandOver(args) && reuseWindows ? StartDecision::HandOver : StartDecision::NewWindow;

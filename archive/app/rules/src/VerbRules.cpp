@@ -7,11 +7,37 @@
 #include "platform/UiServices.h"
 #include "zip/ZipMessages.h"
 
+#include <unistd.h>
+
 namespace arvok {
+
+namespace {
+
+// The folder above path ("/" for a name in the root, "" for a bare name).
+std::string FolderOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string LoneVerbText(const std::string& verb) {
+  if (verb == "-a" || verb == "-d") return "The parameter is incorrect: no file or folder was named.";
+  return "The parameter is incorrect: no archive was named.";
+}
 
 int VerbRules::Run(const std::vector<std::string>& args) {
   code_ = 0;
-  if (args.size() < 2) return code_;
+  made_.clear();
+  if (args.empty()) return code_;
+  // "-s" alone resets nothing, as before; every other verb without its
+  // argument is a failure that is said.
+  if (args.size() < 2) {
+    if (args[0] != "-s") Fail(LoneVerbText(args[0]));
+    return code_;
+  }
   const std::string& v = args[0];
   std::string P;
   try {
@@ -29,6 +55,7 @@ int VerbRules::Run(const std::vector<std::string>& args) {
   else if (v == "-d") QuickAdd(P, args);
   else if (v == "-h") ExtractHere(P);
   else if (v == "-s") drops_.ResetRegistrationVerb();
+  if (code_ != 0) RemoveMadeFolders();
   return code_;
 }
 
@@ -50,13 +77,26 @@ bool VerbRules::OpenArchive(const std::string& path) {
 }
 
 bool VerbRules::MakeFolder(const std::string& folder) {
+  // The folders this run makes, innermost first, so that a failed run can
+  // take them away again.
+  std::vector<std::string> missing;
+  for (std::string f = folder; !f.empty() && f != "/" && !plat::io::Exists(f); f = FolderOf(f)) missing.push_back(f);
   try {
     if (!plat::io::IsFolder(folder)) ForceFolder(folder);
   } catch (const std::exception& e) {
     Fail(e.what());
     return false;
   }
+  made_ = std::move(missing);
   return true;
+}
+
+// A failed run leaves no empty folder of its own behind; a folder that
+// holds anything (a part of the extraction) stays.
+void VerbRules::RemoveMadeFolders() {
+  for (const std::string& f : made_)
+    if (::rmdir(f.c_str()) != 0) break;
+  made_.clear();
 }
 
 // Every entry the engine refused is listed as the window lists it, and

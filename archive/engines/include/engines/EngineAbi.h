@@ -97,6 +97,10 @@ extern "C" {
 #define ENG_E_REPLACE 20       /* the finished archive could not be put in place */
 #define ENG_E_MOVE 21          /* a moved source could not be deleted */
 #define ENG_E_ATTRIBUTES 22    /* time or permissions could not be restored */
+/* A note, no error: a name that is not valid UTF-8 was stored as its bytes,
+ * without the UTF-8 flag; readers that take such names from code page 437
+ * (ours, python's zipfile) give it back as the text the message shows. */
+#define ENG_N_NAME_BYTES 23
 
 typedef struct EngineCallbackRecord EngineCallbackRecord;
 

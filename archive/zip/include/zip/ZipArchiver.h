@@ -183,6 +183,10 @@ using TNotifyEvent = std::function<void(TZipArchiver& Sender)>;
 using TProgressEvent =
     std::function<void(TZipArchiver& Sender, ProgressType ProgrType, const std::string& Filename, int64_t FileSize)>;
 using TMessageEvent = std::function<void(TZipArchiver& Sender, int ErrCode, const std::string& Message)>;
+// The ErrCode of an OnMessage that is a note of the compressing engine, not
+// an error: a name that is not valid UTF-8 was stored as its bytes, and the
+// message says the name it is read back as.
+constexpr int EngineNoteNameBytes = 23;
 // Asked during an extract or test (never when Unattended) for the password
 // of an encrypted entry; again: the last one given was wrong. Answers 0
 // with the password in Password, 1 to skip the entry, -1 to cancel.

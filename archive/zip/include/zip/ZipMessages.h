@@ -110,6 +110,13 @@ constexpr int InPartFile = 11062;
 // Our own: the parts of a set on disk are named as another writer names
 // them (NAME.z01, ..., NAME.zip), with the part file found.
 constexpr int PartsNamedOtherwise = 11063;
+// Our own texts of a set on removable disks: the disk of a volume is in
+// but the set's file is not on it (reported as InputMissing); the user
+// cancelled a disk prompt of an extract or a test (reported as
+// UserCanceled).
+constexpr int VolumeWithoutFile = 11070;
+constexpr int CancelledExtract = 11071;
+constexpr int CancelledTest = 11072;
 }  // namespace msg
 
 // The icon a report of the component carries: warnings and notes theirs,

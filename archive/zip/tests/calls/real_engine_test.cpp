@@ -185,9 +185,12 @@ TEST_F(RealEngines, StubExtractsItsPayloadByteIdentically) {
   EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-y"}), 0);
   EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "alpha\n");
   WriteAll(dir.path() / "y" / "a.txt", "mine");
+  // Overwriting always, unless -n, which keeps every existing file.
   z.SFXOverWriteMode = OvrOpts::OvrAlways;
   ASSERT_EQ(z.MakeSelfExtracting(), 0);
   EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-n"}), 0);
+  EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "mine");
+  EXPECT_EQ(Run(dir / "s.exe", {"-d", dir / "y", "-y"}), 0);
   EXPECT_EQ(ReadAll(dir.path() / "y" / "a.txt"), "alpha\n");
 }
 

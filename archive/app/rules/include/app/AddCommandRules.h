@@ -10,6 +10,8 @@
 
 namespace arvok {
 
+class EngineMessageLog;
+
 class AddCommandRules {
 public:
   AddCommandRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
@@ -22,6 +24,11 @@ public:
   bool NewArchive();
 
 private:
+  // The add choices onto the component; false when the password prompt
+  // was cancelled.
+  bool SetUpAdd(const AddChoices& choices);
+  void AddFrom(const std::string& folder);
+  void ReportAdd(const EngineMessageLog& log);
   MainSession& s_;
   MainView& view_;
 };

@@ -41,13 +41,17 @@ public:
   EngineMessageLog(const EngineMessageLog&) = delete;
   EngineMessageLog& operator=(const EngineMessageLog&) = delete;
   const std::vector<std::string>& Errors() const { return errors_; }
+  // The engine's notes (no errors): names stored as their bytes.
+  const std::vector<std::string>& Notes() const { return notes_; }
   // The first few lines, one per message ("" when there were none).
-  std::string Text(size_t maxLines = 12) const;
+  std::string Text(size_t maxLines = 12) const { return Lines(errors_, maxLines); }
+  std::string NotesText(size_t maxLines = 12) const { return Lines(notes_, maxLines); }
 
 private:
+  static std::string Lines(const std::vector<std::string>& messages, size_t maxLines);
   zip::TZipArchiver& z_;
   zip::TMessageEvent previous_;
-  std::vector<std::string> errors_;
+  std::vector<std::string> errors_, notes_;
 };
 
 // Extracting one row into the temporary folder.

@@ -30,7 +30,8 @@ bool IsVerbSwitch(const std::string& arg);  // "-e" "-x" "-t" "-a" "-d" "-h" "-s
 bool ReadReuseWindows();
 
 // Whether these arguments may go to a running window at all: exactly one,
-// and not "-s" (a reset without its path does nothing, here or there).
+// and no verb switch (a verb without its argument is no path to open; the
+// verb's own run says what is missing).
 bool MayHandOver(const std::vector<std::string>& args);
 enum class StartDecision { HandOver, NewWindow };
 StartDecision DecideStart(bool peerFound, const std::vector<std::string>& args, bool reuseWindows);

@@ -10,13 +10,19 @@
 
 namespace arvok {
 
+// What a verb given without the argument it needs says (the run fails):
+// the same words a running window's hand-over gives a lone "-r". ("-s"
+// alone does nothing and says nothing.)
+std::string LoneVerbText(const std::string& verb);
+
 class VerbRules {
 public:
   // A verb changes the session's caption with the component's.
   VerbRules(MainSession& session, DropRules& drops, MainView& view) : s_(session), drops_(drops), view_(view) {}
 
   // Runs the verb args[0] on the arguments after it; the code the run ends
-  // with (0 done, or nothing to do; 1 when the verb failed).
+  // with (0 done; 1 when the verb failed, or had no argument to work on).
+  // A failed run takes away the empty folders it made to extract into.
   int Run(const std::vector<std::string>& args);
 
 private:
@@ -30,6 +36,7 @@ private:
   bool OpenArchive(const std::string& path);
   // Makes the target folder when missing; false after the reason was shown.
   bool MakeFolder(const std::string& folder);
+  void RemoveMadeFolders();
   // Extracts everything into folder (the component's options as set).
   void ExtractAll(const std::string& folder, zip::ExtrOpts options);
   void SetTitle(const std::string& title);
@@ -39,6 +46,7 @@ private:
   DropRules& drops_;
   MainView& view_;
   int code_ = 0;
+  std::vector<std::string> made_;  // folders MakeFolder made, innermost first
 };
 
 }  // namespace arvok
