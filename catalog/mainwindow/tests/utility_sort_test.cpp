@@ -309,12 +309,16 @@ TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
         }
         EXPECT_TRUE(screen.enabled) << where;
         const Snapshot now = FilesIn(folder);
-        if (!persistent) EXPECT_TRUE(now == before || now == after) << where;
+        if (!persistent) {
+          EXPECT_TRUE(now == before || now == after) << where;
+        }
         if (now == before) continue;
         // Whatever the window shows is what the settings on disk say.
         CatalogSettings onDisk;
         ReadCatalogSettings(st, JoinPath(folder, "BOOKS"), onDisk);
-        if (!testsupport::Exists(folder + "/BOOKS.SAVING")) EXPECT_EQ(onDisk.SortFlag, st.Catalog.CurrentSettings.SortFlag) << where;
+        if (!testsupport::Exists(folder + "/BOOKS.SAVING")) {
+          EXPECT_EQ(onDisk.SortFlag, st.Catalog.CurrentSettings.SortFlag) << where;
+        }
         st.Files->CloseAll();
         ExpectIndexesAgreeWithEntries(folder, where);
       }

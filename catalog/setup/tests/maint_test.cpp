@@ -775,7 +775,7 @@ TEST_F(Maint, NewAndImportInAReadOnlyFolderSaySoAndMakeNothing) {
   LineDefTable defs;
   CatalogHeader header;
   ASSERT_TRUE(ReadDefinition(ro.path(), "MUSIC", defs, header));
-  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", header, 1), plat::rterr::PermissionDenied);
+  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", header, 1), plat::rterr::ReadOnlyFileSystem);
   EXPECT_EQ(Snapshot(dir), before);
 }
 

@@ -469,6 +469,7 @@ TEST(QtUi, TheBusyPointerDoesNotNest) {
 // Every caption of the file dialog that leads to a control has an access
 // key of its own.
 TEST(QtUi, FileDialogCaptionsHaveAccessKeys) {
+  App();
   QtUiServices services;
   QStringList captions;
   QTimer::singleShot(0, [&] {

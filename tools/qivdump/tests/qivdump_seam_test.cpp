@@ -168,7 +168,9 @@ TEST_F(QivDumpSeam, DeleteAndLineTypeFailingAnywhereKeepEntriesSettingsAndIndexe
           status = run(dir);
         }
         const Snapshot now = Logical(dir);
-        if (now != after) EXPECT_EQ(status, 1) << where;
+        if (now != after) {
+          EXPECT_EQ(status, 1) << where;
+        }
         if (!persistent) {
           std::string differ;
           for (const auto& [name, bytes] : now)
