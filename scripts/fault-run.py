@@ -10,10 +10,10 @@ import subprocess
 import sys
 
 faults_file, build = sys.argv[1], sys.argv[2]
-spec = {}
-exec(open(faults_file).read(), spec)
+plan = {}
+exec(open(faults_file).read(), plan)
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-for name, path, old, new, targets in spec["FAULTS"]:
+for name, path, old, new, targets in plan["FAULTS"]:
     full = os.path.join(root, path)
     text = open(full).read()
     if text.count(old) != 1:

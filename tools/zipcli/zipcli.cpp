@@ -16,6 +16,7 @@
 // stderr (status 1), and nothing is made. An archive without entries tests clean and extracts nothing,
 // with status 0; an extract folder that cannot be made ends the run with
 // the system's reason. The engines are taken from the tool's own folder.
+#include "ArchivePath.h"
 #include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
 
@@ -149,15 +150,8 @@ std::string ProgramFolder() {
 // An archive to read must be there and be a file that can be read: else
 // the path and the cause, and nothing is made.
 bool ArchiveReadable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  int err = errno;
-  struct stat st {};
-  if (fd >= 0) {
-    err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ENODEV;
-    ::close(fd);
-  }
-  if (err == 0) return true;
-  const std::string why = err == ENODEV ? "not a regular file" : std::strerror(err);
+  const std::string why = tools::ArchiveUnreadableReason(path);
+  if (why.empty()) return true;
   Print(stderr, "zipcli: cannot read the archive " + Shown(path) + ": " + why + "\n");
   return false;
 }

@@ -11,6 +11,7 @@
 // Exit status: 0 listed, 1 not listed (missing or refused, or the list
 // could not be written out), 2 usage. A missing or unreadable archive is
 // named with the cause on stderr, and nothing is listed.
+#include "ArchivePath.h"
 #include "platform/FileIo.h"
 #include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
@@ -48,15 +49,8 @@ std::string Escape(std::string_view s) {
 // The archive must be there and be a file that can be read: else the path
 // and the cause, and no list.
 bool ArchiveReadable(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  int err = errno;
-  struct stat st {};
-  if (fd >= 0) {
-    err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : S_ISREG(st.st_mode) ? 0 : ENODEV;
-    ::close(fd);
-  }
-  if (err == 0) return true;
-  const std::string why = err == ENODEV ? "not a regular file" : std::strerror(err);
+  const std::string why = tools::ArchiveUnreadableReason(path);
+  if (why.empty()) return true;
   std::fprintf(stderr, "ziplist: cannot read the archive %s: %s\n", plat::text::EscapeControls(path).c_str(),
                why.c_str());
   return false;
