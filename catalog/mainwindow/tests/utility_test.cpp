@@ -9,12 +9,15 @@
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 #include "platform/FileIoTesting.h"
+#include "qivlib/KeyIndex.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -552,6 +555,195 @@ TEST_F(Replace, NothingRunsOnAReadOnlyCatalog) {
   EXPECT_EQ(Bytes("BOOKS.DAT"), before);
   EXPECT_TRUE(nb.calls.empty());
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. Nothing can be replaced in it."});
+}
+
+// ---- Failures on a full disk: entries, settings and keys stay together
+
+class FullDisk : public Replace {
+protected:
+  using Files = std::map<std::string, std::string>;
+
+  // The folder's files, each index as the items it holds (an undo that
+  // takes back a commit rewrites the index's pages, not always as they
+  // were byte for byte).
+  Files Logical() {
+    Files files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      if (!e.is_regular_file()) continue;
+      const std::string name = e.path().filename().string();
+      files[name] = name.ends_with(".WDX") ? ItemsOf(e.path().string()) : testsupport::ReadFile(e.path().string());
+    }
+    return files;
+  }
+  static std::string ItemsOf(const std::string& path) {
+    std::vector<std::string> items;
+    int16_t h = -1;
+    if (qivlib::OpenNDX(h, path, qivlib::kOpenExisting) != qivlib::IDX_OK) return "<no index>";
+    std::string key;
+    int32_t e = 0;
+    for (int16_t r = qivlib::GetFirst(h, e); r == qivlib::IDX_OK; r = qivlib::GetNext(h, e)) {
+      qivlib::GetCurrentKey(h, key, e);
+      items.push_back(key + "\t" + std::to_string(e));
+    }
+    qivlib::CloseNDX(h);
+    std::sort(items.begin(), items.end());
+    std::string all;
+    for (const std::string& i : items) all += i + "\n";
+    return all;
+  }
+  // The active entries' texts of line 0, sorted: what a failure must not lose.
+  std::vector<std::string> ActiveTitles() {
+    CatalogState cs;
+    cs.Paths.CatalogDir = dir.path();
+    const int16_t f = OpenCatalog(cs, cs.Paths.CatalogDir, "BOOKS");
+    std::vector<std::string> titles;
+    for (int n = 1; n <= int(cs.Catalog.CurrentHeader.EntryCount); ++n) {
+      EntryRecord e;
+      if (ReadEntry(cs, e, cs.Catalog.CurrentHeader, float(n), f) == -1 && e.Status != kStatusDeleted)
+        titles.push_back(e.Lines[0]);
+    }
+    cs.Files->Close(f);
+    std::sort(titles.begin(), titles.end());
+    return titles;
+  }
+  // Opened afresh (a marked catalog is repaired then), every keyed line's
+  // index holds exactly the keys of the active entries.
+  void ExpectKeysAgree(const std::string& where) {
+    CatalogState cs;
+    cs.Paths.CatalogDir = dir.path();
+    cs.Catalog.CatalogName = "BOOKS";
+    const int16_t f = OpenCatalog(cs, cs.Paths.CatalogDir, "BOOKS");
+    ASSERT_GT(f, 0) << where;
+    ReadCatalogSettings(cs, JoinPath(dir.path(), "BOOKS"), cs.Catalog.CurrentSettings);
+    for (int16_t line = 0; line < kLineCount; ++line) {
+      if (!IsKeyedLine(cs.Catalog.LineDefs[size_t(line)].LineType)) continue;
+      std::vector<std::string> expected;
+      for (int n = 1; n <= int(cs.Catalog.CurrentHeader.EntryCount); ++n) {
+        EntryRecord e;
+        ASSERT_EQ(ReadEntry(cs, e, cs.Catalog.CurrentHeader, float(n), f), -1) << where;
+        std::string key = EntryKeyOf(cs.Catalog, line, e.Lines);
+        while (!key.empty() && key.back() == ' ') key.pop_back();
+        if (e.Status != kStatusDeleted) expected.push_back(key + "\t" + std::to_string(n));
+      }
+      std::sort(expected.begin(), expected.end());
+      std::string all;
+      for (const std::string& i : expected) all += i + "\n";
+      EXPECT_EQ(ItemsOf(dir / IndexFileName(line, "BOOKS")), all) << where << ", line " << line;
+    }
+    cs.Files->Close(f);
+  }
+  void Remake(const std::function<void()>& make) {
+    if (w) st.Files->CloseAll();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    make();
+    ui.ClearTranscript();
+  }
+
+  // The command run whole, then failing at each of its writes in turn, once
+  // and for good. check(where, persistent, before, after, now) judges each.
+  using Check = std::function<void(const std::string&, bool, const Files&, const Files&, const Files&)>;
+  void EveryWriteFailing(const std::function<void()>& make, const std::function<void()>& command, const Check& check) {
+    Remake(make);
+    const Files before = Logical();
+    plat::io::fault::ClearFaults();
+    command();
+    const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+    st.Files->CloseAll();
+    const Files after = Logical();
+    ASSERT_NE(before, after);
+    ASSERT_GT(writes, 0);
+    for (bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= writes; ++n) {
+        const std::string where = std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n);
+        Remake(make);
+        {
+          plat::io::fault::ScopedFaults faults;
+          plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+          command();
+        }
+        st.Files->CloseAll();
+        check(where, persistent, before, after, Logical());
+      }
+    }
+  }
+};
+
+// Search & Replace failing at any write: once, the catalog is as before
+// (every entry written back, every key taken back) or replaced whole; for
+// good, whatever stays of it, the keys agree with the entries (at the
+// latest once the next open has repaired a marked catalog). A failure is
+// told, never taken for "No Matches Found".
+TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
+  struct Case {
+    const char* name;
+    int16_t line;
+    bool all;
+  };
+  const Case cases[] = {{"the keyed line", 0, false}, {"a line not keyed", 1, false}, {"every line", 0, true}};
+  const auto make = [this] {
+    Books({{{{0, "Zebra"}, {1, "az"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}, {{{0, "Zinc"}, {20, "z"}}}});
+    BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EveryWriteFailing(make, [&] { Run("z", "Qu", c.line, c.all); },
+                      [&](const std::string& where, bool persistent, const Files& before, const Files& after,
+                          const Files& now) {
+                        if (!persistent) {
+                          EXPECT_TRUE(now == before || now == after) << where;
+                        }
+                        if (now != after) {
+                          const std::vector<std::string> said = ui.Messages();
+                          EXPECT_FALSE(said.empty()) << where;
+                          EXPECT_TRUE(std::find(said.begin(), said.end(), "No Matches Found") == said.end())
+                              << where << ": " << testing::PrintToString(said);
+                        }
+                        EXPECT_EQ(now.count("BOOKS.SAVING") != 0, now != before && now != after) << where;
+                        ExpectKeysAgree(where);
+                      });
+  }
+}
+
+// Eliminate Deleted failing at any write: once, the catalog is as before
+// (every entry moved back, the count and the sorted flag as they were) or
+// closed up whole; for good, no kept entry is lost and a catalog left
+// between the two keeps its mark, so the next open rebuilds its keys.
+TEST_F(FullDisk, EliminateDeletedFailingAtAnyWriteMovesEveryEntryBack) {
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    const auto make = [this, sorted] {
+      Books({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
+      BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+      if (sorted) {
+        st.Catalog.CurrentSettings.SortFlag = 1.0f;
+        ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", st.Catalog.CurrentSettings));
+      }
+    };
+    std::vector<std::string> kept;
+    EveryWriteFailing(
+        make,
+        [&] {
+          ui.PushAnswer(plat::MsgResult::Yes);
+          w->Utilities.EliminateDeleted();
+          if (kept.empty()) kept = ActiveTitles();
+        },
+        [&](const std::string& where, bool persistent, const Files& before, const Files& after, const Files& now) {
+          if (!persistent || now.count("BOOKS.SAVING") == 0) {
+            EXPECT_TRUE(now == before || now == after) << where;
+          }
+          if (now == before) {
+            EXPECT_EQ(ui.Messages().back(), "No entries were erased: the catalog is as it was.") << where;
+            EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, sorted ? 1.0f : 0.0f) << where;
+          }
+          if (now != before && now != after) {
+            EXPECT_TRUE(persistent) << where;
+            std::vector<std::string> titles = ActiveTitles();
+            for (const std::string& t : kept)
+              EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << where << ": " << t;
+            ExpectKeysAgree(where);
+          }
+        });
+  }
 }
 
 // ---- Another program saving while the catalog is open

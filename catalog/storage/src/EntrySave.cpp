@@ -17,18 +17,6 @@ namespace qiv {
 
 namespace {
 
-// The index holds (key, entry): the entry's item at or after key has
-// that very key.
-bool HoldsItem(int16_t handle, const std::string& key, float entry) {
-  if (IdxSeek(handle, entry, key) != qivlib::IDX_OK) return false;
-  std::string at;
-  int32_t n = 0;
-  qivlib::GetCurrentKey(handle, at, n);
-  std::string want = key;
-  while (!want.empty() && want.back() == ' ') want.pop_back();
-  return at == want;
-}
-
 // One keyed line's index during a save.
 struct SaveSlot {
   int16_t line = 0;
@@ -196,7 +184,7 @@ private:
     if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
     bool ok = true;
     if (s.newAdded) IdxDeleteKey(s.handle, NewKey(s), entryNo_);
-    if (s.oldRemoved && !HoldsItem(s.handle, OldKey(s), entryNo_) &&
+    if (s.oldRemoved && !IdxHolds(s.handle, OldKey(s), entryNo_) &&
         IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK)
       ok = false;
     if (IdxClose(s.handle) != qivlib::IDX_OK) ok = false;

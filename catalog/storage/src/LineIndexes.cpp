@@ -142,6 +142,14 @@ int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fou
   return rc;
 }
 
+bool IdxHolds(int16_t handle, const std::string& key, float entry) {
+  if (IdxSeek(handle, entry, key) != qivlib::IDX_OK) return false;
+  std::string at;
+  int32_t n = 0;
+  qivlib::GetCurrentKey(handle, at, n);
+  return at == TrimRight(key);
+}
+
 int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry) {
   return qivlib::DeleteKey(handle, TrimRight(key), EntryOf(entry));
 }

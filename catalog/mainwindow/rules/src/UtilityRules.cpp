@@ -14,7 +14,10 @@
 #include "storage/SaveMark.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -46,6 +49,134 @@ private:
 int64_t EntriesOf(const CatalogHeader& h) {
   return h.EntryCount >= 1 ? int64_t(h.EntryCount) : 0;
 }
+
+// Eliminate Deleted's steps: the kept entries close up over the deleted
+// ones, then the count, the settings (a sorted catalog's chain names the
+// old numbers: it counts as unsorted until sorted again) and the deleted
+// entries' keys. The deleted records are kept in memory, so a failure can
+// move every entry back where it was.
+class Purge {
+public:
+  explicit Purge(CatalogState& st)
+      : st_(st), header_(st.Catalog.CurrentHeader), fileNo_(st.Catalog.CatalogFileNo), count_(EntriesOf(header_)),
+        countBefore_(header_.EntryCount), sortFlagBefore_(st.Catalog.CurrentSettings.SortFlag) {}
+
+  int64_t Count() const { return count_; }
+  int Error() const { return error_; }
+
+  void MoveKeptEntries() {
+    EntryScanner scan(st_, header_, fileNo_);
+    EntryRecord entry;
+    for (int64_t n = 1; n <= count_; ++n) {
+      st_.Progress.StepProgress();
+      // An entry that cannot be read is kept where it closes up, as read.
+      if (scan.Read(entry, n) != -1) entry = EntryRecord{};
+      if (entry.Status == kStatusDeleted) {
+        if (!KeepDeleted(n, entry)) return;
+        continue;
+      }
+      // Records are only ever moved to a slot already read, so the scan
+      // never sees a record this loop wrote; those before the first
+      // deleted entry stay where they are.
+      const int64_t to = n - int64_t(deleted_.size());
+      if (to != n && (error_ = WriteEntry(st_, entry, header_, float(to), fileNo_)) != 0) return;
+      moved_ = n;
+    }
+  }
+
+  // The count, the settings and the deleted entries' keys.
+  void Finish() {
+    header_.EntryCount = float(count_ - int64_t(deleted_.size()));
+    if ((error_ = WriteCatalogHeader(st_, fileNo_, header_)) != 0) return;
+    if (sortFlagBefore_ != 0) {
+      st_.Catalog.CurrentSettings.SortFlag = 0;
+      if (!WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings)) {
+        error_ = errno ? plat::ErrnoToRuntimeError(errno) : int(plat::rterr::DeviceIOError);
+        return;
+      }
+    }
+    RemoveDeletedKeys();
+  }
+
+  // Every entry back in its old place, the old count and settings; false
+  // when a write of that failed too.
+  bool Undo() {
+    bool ok = true;
+    for (int64_t n = moved_; n >= 1; --n) {
+      const auto d = std::lower_bound(deleted_.begin(), deleted_.end(), n,
+                                      [](const Deleted& x, int64_t k) { return x.n < k; });
+      if (d != deleted_.end() && d->n == n) {
+        if (!PutBytes(n, d->bytes)) ok = false;
+        continue;
+      }
+      const int64_t at = n - (d - deleted_.begin());
+      std::string bytes;
+      if (at != n && !(GetBytes(at, bytes) && PutBytes(n, bytes))) ok = false;
+    }
+    header_.EntryCount = countBefore_;
+    if (WriteCatalogHeader(st_, fileNo_, header_) != 0) ok = false;
+    if (st_.Catalog.CurrentSettings.SortFlag != sortFlagBefore_) {
+      st_.Catalog.CurrentSettings.SortFlag = sortFlagBefore_;
+      if (!WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings)) ok = false;
+    }
+    return ok;
+  }
+
+private:
+  struct Deleted {
+    int64_t n;
+    EntryLines lines;
+    std::string bytes;  // the record as the file held it
+  };
+
+  bool KeepDeleted(int64_t n, const EntryRecord& entry) {
+    Deleted d{n, entry.Lines, {}};
+    if (!GetBytes(n, d.bytes)) return false;
+    deleted_.push_back(std::move(d));
+    moved_ = n;
+    return true;
+  }
+
+  bool GetBytes(int64_t n, std::string& bytes) {
+    int64_t offset = 0;
+    if (!EntrySlotOffset(header_, float(n), offset)) {
+      error_ = plat::rterr::BadRecordNumber;
+      return false;
+    }
+    bytes.assign(size_t(std::max<int16_t>(header_.RecordLength, 0)), '\0');
+    size_t got = 0;
+    if (const int e = st_.Files->ReadAt(fileNo_, offset, bytes.data(), bytes.size(), &got); e != 0) {
+      error_ = e;
+      return false;
+    }
+    bytes.resize(got);
+    return true;
+  }
+
+  bool PutBytes(int64_t n, const std::string& bytes) {
+    int64_t offset = 0;
+    return EntrySlotOffset(header_, float(n), offset) && st_.Files->WriteAt(fileNo_, offset, bytes.data(), bytes.size()) == 0;
+  }
+
+  // A deleted entry should have no keys; any it still has go.
+  void RemoveDeletedKeys() {
+    if (deleted_.empty()) return;
+    IndexTable slots;
+    OpenCatalogIndexes(st_, slots);
+    for (const Deleted& d : deleted_) RemoveEntryKeys(st_, slots, d.lines, float(d.n));
+    CloseAllIndexes(st_.Indexes, slots);
+  }
+
+  CatalogState& st_;
+  CatalogHeader& header_;
+  const int16_t fileNo_;
+  const int64_t count_;
+  const float countBefore_;
+  const float sortFlagBefore_;
+  std::vector<Deleted> deleted_;
+  int64_t moved_ = 0;  // entries 1 to moved_ were handled
+  int error_ = 0;
+};
 
 }  // namespace
 
@@ -104,64 +235,33 @@ void UtilityRules::EliminateDeleted() {
                             plat::MsgIcon::Question) != plat::MsgResult::Yes)
     return;
   // The entries move under the write lock, counted as the file holds them
-  // now. Cut short, the chain and the keys name old numbers: the next open
-  // rebuilds the keys of an unsorted catalog.
+  // now. A failure moves them back; only when that fails too does the mark
+  // stay, and the next open rebuilds the keys of an unsorted catalog.
   std::optional<CatalogChange> change(std::in_place, st_, MarkedChange::Sort);
   if (!change->Held()) {
     ShowWriteError(change->Error());
     return;
   }
-  const int64_t count = EntriesOf(st_.Catalog.CurrentHeader);
-  int64_t next = 1;
-  int error = 0;
+  Purge purge(st_);
   {
     BusyWindow busy(screen_);
-    st_.Progress.BeginProgress(float(count), "Purging deleted entries....", 0);
-    EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-    EntryRecord entry;
-    IndexTable slots;
-    bool indexesOpen = false;
-    for (int64_t n = 1; n <= count; ++n) {
-      st_.Progress.StepProgress();
-      if (scan.Read(entry, n) != -1) {
-        // An entry that cannot be read is kept where it closes up, as read.
-        entry = EntryRecord{};
-      }
-      if (entry.Status == kStatusDeleted) {
-        if (!indexesOpen) {
-          OpenCatalogIndexes(st_, slots);
-          indexesOpen = true;
-        }
-        RemoveEntryKeys(st_, slots, entry.Lines, float(n));
-        continue;
-      }
-      // Records are only ever moved to a slot already read, so the scan
-      // never sees a record this loop wrote.
-      error = WriteEntry(st_, entry, st_.Catalog.CurrentHeader, float(next), st_.Catalog.CatalogFileNo);
-      if (error != 0) break;
-      ++next;
-    }
-    if (indexesOpen) CloseAllIndexes(st_.Indexes, slots);
+    st_.Progress.BeginProgress(float(purge.Count()), "Purging deleted entries....", 0);
+    purge.MoveKeptEntries();
     busy.Release();
     st_.Progress.EndProgress();
   }
-  if (error != 0) {
-    // The count is left as it was: every entry is still in the file, some
-    // of them twice, and nothing is lost. The mark stays: the next open
-    // rebuilds the keys.
-    change->Keep();
+  if (purge.Error() == 0) purge.Finish();
+  if (purge.Error() != 0) {
+    const bool undone = purge.Undo();
+    if (!undone) change->Keep();
     change.reset();
-    ShowWriteError(error);
+    ShowWriteError(purge.Error());
+    plat::Ui().Message(undone ? "No entries were erased: the catalog is as it was."
+                              : "The entries could not be moved back. The catalog's indexes will be rebuilt when it "
+                                "is next opened.",
+                       kProgramTitle, plat::MsgIcon::Exclamation);
     EraseScreen();
     return;
-  }
-  st_.Catalog.CurrentHeader.EntryCount = float(next - 1);
-  WriteCatalogHeader(st_, st_.Catalog.CatalogFileNo, st_.Catalog.CurrentHeader);
-  // The sort chain's links name the old numbers: the catalog counts as
-  // unsorted until it is sorted again.
-  if (st_.Catalog.CurrentSettings.SortFlag != 0) {
-    st_.Catalog.CurrentSettings.SortFlag = 0;
-    WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
   }
   change.reset();
   screen_.SetPanel("Sorted", "UNSORTED");

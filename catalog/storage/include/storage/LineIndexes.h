@@ -50,6 +50,9 @@ void IdxAbandon(int16_t handle);
 // The library's result is returned as well (0 done).
 int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
 int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry);
+// Whether the index holds the item (key, entry): the entry's item at or
+// after key has that very key (trailing blanks aside).
+bool IdxHolds(int16_t handle, const std::string& key, float entry);
 // The first entry in key order; 0 when the index holds none; -1 after
 // "Error Getting Key" when it cannot be read.
 float IdxFirst(int16_t handle);
