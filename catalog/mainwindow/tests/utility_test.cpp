@@ -10,6 +10,7 @@
 #include "storage/LineIndexes.h"
 #include "platform/FileIoTesting.h"
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
@@ -678,15 +679,35 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
     const char* name;
     int16_t line;
     bool all;
+    bool emptyIndex;  // every entry matches and the index starts empty
   };
-  const Case cases[] = {{"the keyed line", 0, false}, {"a line not keyed", 1, false}, {"every line", 0, true}};
-  const auto make = [this] {
-    Books({{{{0, "Zebra"}, {1, "az"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}, {{{0, "Zinc"}, {20, "z"}}}});
-    BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
-  };
+  const Case cases[] = {{"the keyed line", 0, false, false},
+                        {"a line not keyed", 1, false, false},
+                        {"every line", 0, true, false},
+                        // The new keys go to the index's build buffer, which
+                        // spills to a scratch file: adding a key can fail.
+                        {"keys into an empty index", 0, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EveryWriteFailing(make, [&] { Run("z", "Qu", c.line, c.all); },
+    const auto make = [this, &c] {
+      if (!c.emptyIndex) {
+        Books({{{{0, "Zebra"}, {1, "az"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}, {{{0, "Zinc"}, {20, "z"}}}});
+        BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+        return;
+      }
+      std::vector<E> entries;
+      for (int i = 0; i < 40; ++i) entries.push_back({{{0, "z" + std::to_string(1000 + i)}}});
+      Books(entries);
+      int16_t h = -1;
+      ASSERT_TRUE(IdxOpen(dir / IndexFileName(0, "BOOKS"), h, 2));
+      IdxClose(h);
+    };
+    const auto command = [&] {
+      if (c.emptyIndex) qivlib::indextest::SetBulkBufferLimit(64);
+      Run("z", "Qu", c.line, c.all);
+      qivlib::indextest::SetBulkBufferLimit(0);
+    };
+    EveryWriteFailing(make, command,
                       [&](const std::string& where, bool persistent, const Files& before, const Files& after,
                           const Files& now) {
                         if (!persistent) {
@@ -699,7 +720,8 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
                               << where << ": " << testing::PrintToString(said);
                         }
                         EXPECT_EQ(now.count("BOOKS.SAVING") != 0, now != before && now != after) << where;
-                        ExpectKeysAgree(where);
+                        // An empty index disagrees before the replace fills it.
+                        if (now != before || !c.emptyIndex) ExpectKeysAgree(where);
                       });
   }
 }
@@ -712,7 +734,11 @@ TEST_F(FullDisk, EliminateDeletedFailingAtAnyWriteMovesEveryEntryBack) {
   for (bool sorted : {false, true}) {
     SCOPED_TRACE(sorted ? "sorted" : "unsorted");
     const auto make = [this, sorted] {
-      Books({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
+      // Unsorted, the first entry is a deleted one: every entry moves.
+      if (sorted)
+        Books({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
+      else
+        Books({{{{0, "Anna"}}, true}, {{{0, "Dune"}}}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
       BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
       if (sorted) {
         st.Catalog.CurrentSettings.SortFlag = 1.0f;

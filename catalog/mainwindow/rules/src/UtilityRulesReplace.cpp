@@ -98,6 +98,7 @@ private:
   struct Keys {
     float entry;
     std::string before, after;
+    bool removed;  // the old key came out (an index may lack it)
   };
   struct Slot {
     int16_t line = 0;
@@ -134,8 +135,8 @@ private:
   bool ChangeKeys(float n, const EntryLines& before, const EntryLines& after) {
     if (!OpenIndexes()) return false;
     for (Slot& s : slots_) {
-      Keys k{n, EntryKeyOf(st_.Catalog, s.line, before), EntryKeyOf(st_.Catalog, s.line, after)};
-      IdxDeleteKey(s.handle, k.before, k.entry);
+      Keys k{n, EntryKeyOf(st_.Catalog, s.line, before), EntryKeyOf(st_.Catalog, s.line, after), false};
+      k.removed = IdxDeleteKey(s.handle, k.before, k.entry) == qivlib::IDX_OK;
       s.keys.push_back(k);
       if (IdxAddKey(s.handle, k.after, k.entry, 0) != qivlib::IDX_OK) return false;
     }
@@ -158,7 +159,8 @@ private:
     bool ok = true;
     for (auto k = s.keys.rbegin(); k != s.keys.rend(); ++k) {
       IdxDeleteKey(s.handle, k->after, k->entry);
-      if (!IdxHolds(s.handle, k->before, k->entry) && IdxAddKey(s.handle, k->before, k->entry, 0) != qivlib::IDX_OK)
+      if (k->removed && !IdxHolds(s.handle, k->before, k->entry) &&
+          IdxAddKey(s.handle, k->before, k->entry, 0) != qivlib::IDX_OK)
         ok = false;
     }
     return IdxClose(s.handle) == qivlib::IDX_OK && ok;
