@@ -2,7 +2,8 @@
 the editor stays open with the text, the memo file keeps whole records
 only; with room again OK stores the memo. The sort: its box names the index
 file and says the disk is full; the catalog stays unsorted. Sorted with
-room and sorted again on the full disk: every file stays as it was. A new
+room and sorted again on the full disk: every file stays as it was. Search
+& Replace on the full disk: told why, and every file stays as it was. A new
 entry of the sorted catalog saved on the full disk: the box names the index
 file and the reason, every file stays as it was, the text stays on the
 screen, and File > Exit asks before dropping it; with room again it is
@@ -107,6 +108,25 @@ with journey.Journey() as j:
             raise JourneyFailure("the failed sort changed %s" % changes(files(), sorted_files))
         if "SORTED" not in labels():
             raise JourneyFailure("after the failed sort the status bar shows %r" % labels())
+
+        # Search & Replace in the title line on the full disk: the index box
+        # says why, every entry is written back, and every file is as it was.
+        app.menu("View", "Search & Replace")
+        replace = app.window("Search and Replace")
+        replace.find("text", "Search For:").set_text("Dune")
+        replace.find("text", "Replace With:").set_text("Dunes of Arrakis")
+        replace.find("radio button", "Field Replace").press()
+        replace.find("combo box", "Field").choose("Title")
+        replace.button("OK").press()
+        app.wait_closed(replace)
+        boxes = [app.answer("OK")]
+        while "Nothing was replaced" not in boxes[-1] and len(boxes) < 4:  # a box per keyed line's index
+            boxes.append(app.answer("OK"))
+        if "Disk full" not in boxes[0] or "Nothing was replaced" not in boxes[-1]:
+            raise JourneyFailure("the replace on a full disk said %r" % boxes)
+        app.check()
+        if files() != sorted_files:
+            raise JourneyFailure("the failed replace changed %s" % changes(files(), sorted_files))
 
         # A new entry on the full disk: refused with its reason, nothing
         # left behind, and Exit asks before the typed entry goes.

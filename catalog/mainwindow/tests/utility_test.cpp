@@ -707,6 +707,14 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
       Run("z", "Qu", c.line, c.all);
       qivlib::indextest::SetBulkBufferLimit(0);
     };
+    if (c.line == 1) {
+      // Texts that are not keyed change no index: not a byte of it is
+      // written (a full disk has no room for an index's new pages).
+      Remake(make);
+      const std::string index = Bytes(IndexFileName(0, "BOOKS"));
+      command();
+      EXPECT_EQ(Bytes(IndexFileName(0, "BOOKS")), index);
+    }
     EveryWriteFailing(make, command,
                       [&](const std::string& where, bool persistent, const Files& before, const Files& after,
                           const Files& now) {

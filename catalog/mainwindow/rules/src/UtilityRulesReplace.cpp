@@ -136,6 +136,8 @@ private:
     if (!OpenIndexes()) return false;
     for (Slot& s : slots_) {
       Keys k{n, EntryKeyOf(st_.Catalog, s.line, before), EntryKeyOf(st_.Catalog, s.line, after), false};
+      // An index whose key did not change is not touched (nor written).
+      if (k.before == k.after) continue;
       k.removed = IdxDeleteKey(s.handle, k.before, k.entry) == qivlib::IDX_OK;
       s.keys.push_back(k);
       if (IdxAddKey(s.handle, k.after, k.entry, 0) != qivlib::IDX_OK) return false;
