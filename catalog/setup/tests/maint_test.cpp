@@ -534,6 +534,65 @@ TEST_F(Edit, FailingAtAnyWriteChangesDefinitionEntriesAndIndexesTogetherOrNotAtA
   }
 }
 
+// A rename of the commit that fails puts back the ones before it: here the
+// old index of line 0 cannot be set aside (a folder holds its place) after
+// the definition and the entries are already renamed.
+TEST_F(Edit, ARenameThatFailsPutsBackTheOnesBeforeIt) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const FolderFiles before = Logical(dir);
+  const std::string blocker = Path("TMP$$$." + IndexFileName(0, "MUSIC"));
+  ASSERT_EQ(::mkdir(blocker.c_str(), 0755), 0);
+  WriteFile(blocker + "/keep", "x");
+  ui.PushAnswer(plat::MsgResult::OK);
+  EditWith([&] { Widen(0, 3); });
+  std::filesystem::remove_all(blocker);
+  EXPECT_EQ(Logical(dir), before);
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Messages()[1].rfind("The catalog MUSIC could not be rewritten (", 0), 0u) << ui.Messages()[1];
+  EXPECT_NE(ui.Messages()[1].find("It is as it was before."), std::string::npos);
+}
+
+// A line made keyed whose index file is left from before gets its keys
+// built (Yes) or loses the file until ReIndex (No), never keeps the old
+// keys; a completed edit leaves no work file.
+TEST_F(Edit, AStaleIndexOfANewKeyIsRebuiltOrRemoved) {
+  for (const plat::MsgResult answer : {plat::MsgResult::Yes, plat::MsgResult::No}) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+    MakeCatalog("MUSIC", kLines, kEntries);
+    std::filesystem::copy_file(Path(IndexFileName(0, "MUSIC")), Path(IndexFileName(1, "MUSIC")));
+    Start();
+    ui.ClearTranscript();
+    ui.PushAnswer(answer);
+    EditWith([&] { st.Setup.LineDefs[1].LineType = kLineKeyed; });
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A new key was added, reindex now?"});
+    if (answer == plat::MsgResult::Yes) {
+      ExpectIndexesAgree(dir, "MUSIC", "Yes");
+    } else {
+      EXPECT_FALSE(Exists(Path(IndexFileName(1, "MUSIC"))));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string().rfind("TMP$$$", 0), 0u) << e.path();
+  }
+}
+
+// The message of a rewrite stopped by an index that could not be built
+// names the line.
+TEST_F(Edit, AnIndexThatCannotBeBuiltIsNamed) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const FolderFiles before = Logical(dir);
+  // The work index's place is taken by a folder: it cannot be made.
+  ASSERT_EQ(::mkdir(Path(IndexFileName(1, "TMP$$$")).c_str(), 0755), 0);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  EditWith([&] { st.Setup.LineDefs[1].LineType = kLineKeyed; });
+  EXPECT_EQ(ui.Messages().back(),
+            "The catalog MUSIC could not be rewritten (the index of line 2, Artist, could not be built). It is as it "
+            "was before.");
+  std::filesystem::remove(Path(IndexFileName(1, "TMP$$$")));
+  EXPECT_EQ(Logical(dir), before);
+}
+
 struct RenameDelete : Maint {
   void Make() {
     MakeCatalog("MUSIC", kLines, kEntries);
