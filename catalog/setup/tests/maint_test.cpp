@@ -8,6 +8,7 @@
 #include "setup/MaintRules.h"
 #include "setup/CatSetupRules.h"
 #include "storage/AuxFiles.h"
+#include "storage/CatalogLock.h"
 #include "storage/LineIndexes.h"
 
 #include "platform/FileIoTesting.h"
@@ -17,6 +18,10 @@
 #include "testsupport/ReadOnly.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -591,6 +596,29 @@ TEST_F(Edit, AnIndexThatCannotBeBuiltIsNamed) {
             "was before.");
   std::filesystem::remove(Path(IndexFileName(1, "TMP$$$")));
   EXPECT_EQ(Logical(dir), before);
+}
+
+// The rewrite holds the catalog's write lock: while a save holds it the
+// edit waits, and nothing of the catalog changes before the save is done.
+TEST_F(Edit, WaitsForASaveInProgress) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const std::string set = ReadFile(Path("MUSIC.SET"));
+  auto save = std::make_unique<CatalogWriteLock>(Path("MUSIC.DAT"));
+  ASSERT_TRUE(save->Held());
+  std::atomic<bool> finished{false};
+  std::thread edit([&] {
+    EditWith([&] { st.Setup.LineDefs[0].LineType = kLinePlain; });
+    finished = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set);
+  EXPECT_TRUE(Exists(Path(IndexFileName(0, "MUSIC"))));
+  save.reset();
+  edit.join();
+  EXPECT_NE(ReadFile(Path("MUSIC.SET")), set);
+  EXPECT_FALSE(Exists(Path(IndexFileName(0, "MUSIC"))));
 }
 
 struct RenameDelete : Maint {
