@@ -8,13 +8,20 @@
 #include "setup/MaintRules.h"
 #include "setup/CatSetupRules.h"
 #include "storage/AuxFiles.h"
+#include "storage/CatalogLock.h"
 #include "storage/LineIndexes.h"
 
 #include "platform/FileIoTesting.h"
+#include "qivlib/KeyIndex.h"
 #include "platform/Ini.h"
 #include "testsupport/Mounts.h"
 #include "testsupport/ReadOnly.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -410,6 +417,208 @@ TEST_F(Edit, FormulasOfTheOpenCatalogComeBack) {
   r.cmdOK_Click();
   EXPECT_EQ(st.Catalog.Formulas[4].Active, -1);
   EXPECT_EQ(host.main.calls.back(), "Enable");
+}
+
+// The files of a folder, each index as the items it holds (an undone
+// commit of the index library may have rewritten bytes).
+using FolderFiles = std::map<std::string, std::string>;
+using KeyItems = std::vector<std::pair<std::string, int32_t>>;
+
+KeyItems IndexItems(const std::string& path) {
+  KeyItems items;
+  int16_t h = -1;
+  if (qivlib::OpenNDX(h, path, qivlib::kOpenExisting) != qivlib::IDX_OK) return {{"<no index>", -1}};
+  std::string key;
+  int32_t e = 0;
+  for (int16_t rc = qivlib::GetFirst(h, e); rc == qivlib::IDX_OK; rc = qivlib::GetNext(h, e)) {
+    qivlib::GetCurrentKey(h, key, e);
+    items.push_back({key, e});
+  }
+  qivlib::CloseNDX(h);
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+FolderFiles Logical(const std::string& folder) {
+  FolderFiles files;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    std::string& bytes = files[name] = ReadFile(e.path().string());
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".WDX") != 0) continue;
+    bytes.clear();
+    for (const auto& [key, entry] : IndexItems(e.path().string())) bytes += key + "\t" + std::to_string(entry) + "\n";
+  }
+  return files;
+}
+
+// Every keyed line's index holds exactly the keys of the active entries,
+// and no other line keeps an index file.
+void ExpectIndexesAgree(const std::string& folder, const std::string& name, const std::string& where) {
+  CatalogState check;
+  const int16_t f = OpenCatalog(check, folder, name);
+  ASSERT_GT(f, 0) << where;
+  for (int16_t line = 0; line < kLineCount; ++line) {
+    const std::string path = folder + "/" + IndexFileName(line, name);
+    if (!IsKeyedLine(check.Catalog.LineDefs[size_t(line)].LineType)) {
+      EXPECT_FALSE(Exists(path)) << where << ", line " << line;
+      continue;
+    }
+    KeyItems expected;
+    for (int n = 1; n <= int(check.Catalog.CurrentHeader.EntryCount); ++n) {
+      EntryRecord e;
+      ASSERT_EQ(ReadEntry(check, e, check.Catalog.CurrentHeader, float(n), f), -1) << where;
+      if (e.Status == kStatusDeleted) continue;
+      std::string key = e.Lines[size_t(line)].substr(0, kKeyWidth);
+      while (!key.empty() && key.back() == ' ') key.pop_back();
+      expected.push_back({key, n});
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(IndexItems(path), expected) << where << ", line " << line;
+  }
+  check.Files->CloseAll();
+}
+
+// Edit Catalog failing at each of its writes, once and for good: the
+// definition, the entries and every index file are as they were and the
+// user is told, and the indexes always agree with the entries.
+TEST_F(Edit, FailingAtAnyWriteChangesDefinitionEntriesAndIndexesTogetherOrNotAtAll) {
+  namespace fault = plat::io::fault;
+  struct Shape {
+    const char* what;
+    std::vector<plat::MsgResult> answers;  // to "Field lengths were changed" and the reindex question
+    std::function<void(Edit&)> change;
+  };
+  const std::vector<Shape> shapes = {
+      {"a plain line made keyed", {plat::MsgResult::Yes}, [](Edit& t) { t.st.Setup.LineDefs[1].LineType = kLineKeyed; }},
+      {"a keyed line narrowed", {plat::MsgResult::OK}, [](Edit& t) { t.Widen(0, 3); }},
+      {"a keyed line made plain", {}, [](Edit& t) { t.st.Setup.LineDefs[0].LineType = kLinePlain; }},
+      {"a width change and a new key", {plat::MsgResult::OK, plat::MsgResult::Yes},
+       [](Edit& t) {
+         t.Widen(3, 12);
+         t.st.Setup.LineDefs[4].LineType = kLineKeyedTotaled;
+       }},
+  };
+  const auto fresh = [&] {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+    MakeCatalog("MUSIC", kLines, kEntries);
+    Start();
+    ui.ClearTranscript();
+  };
+  for (const Shape& shape : shapes) {
+    const auto edit = [&] {
+      for (const plat::MsgResult a : shape.answers) ui.PushAnswer(a);
+      EditWith([&] { shape.change(*this); });
+    };
+    fresh();
+    const FolderFiles before = Logical(dir);
+    fault::ClearFaults();
+    edit();
+    const int64_t writes = fault::CallCount(fault::Op::Write);
+    const FolderFiles after = Logical(dir);
+    ASSERT_NE(before, after) << shape.what;
+    ExpectIndexesAgree(dir, "MUSIC", std::string(shape.what) + " done");
+    for (const bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= writes; ++n) {
+        const std::string where =
+            std::string(shape.what) + (persistent ? ", for good" : ", once") + " at write " + std::to_string(n);
+        fresh();
+        {
+          fault::ScopedFaults faults;
+          fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+          edit();
+        }
+        const FolderFiles now = Logical(dir);
+        EXPECT_TRUE(now == before || now == after) << where;
+        if (now == before) {
+          ASSERT_FALSE(ui.Messages().empty()) << where;
+          EXPECT_NE(ui.Messages().back().find("could not be rewritten"), std::string::npos) << where;
+        }
+        ExpectIndexesAgree(dir, "MUSIC", where);
+      }
+    }
+  }
+}
+
+// A rename of the commit that fails puts back the ones before it: here the
+// old index of line 0 cannot be set aside (a folder holds its place) after
+// the definition and the entries are already renamed.
+TEST_F(Edit, ARenameThatFailsPutsBackTheOnesBeforeIt) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const FolderFiles before = Logical(dir);
+  const std::string blocker = Path("TMP$$$." + IndexFileName(0, "MUSIC"));
+  ASSERT_EQ(::mkdir(blocker.c_str(), 0755), 0);
+  WriteFile(blocker + "/keep", "x");
+  ui.PushAnswer(plat::MsgResult::OK);
+  EditWith([&] { Widen(0, 3); });
+  std::filesystem::remove_all(blocker);
+  EXPECT_EQ(Logical(dir), before);
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Messages()[1].rfind("The catalog MUSIC could not be rewritten (", 0), 0u) << ui.Messages()[1];
+  EXPECT_NE(ui.Messages()[1].find("It is as it was before."), std::string::npos);
+}
+
+// A line made keyed whose index file is left from before gets its keys
+// built (Yes) or loses the file until ReIndex (No), never keeps the old
+// keys; a completed edit leaves no work file.
+TEST_F(Edit, AStaleIndexOfANewKeyIsRebuiltOrRemoved) {
+  for (const plat::MsgResult answer : {plat::MsgResult::Yes, plat::MsgResult::No}) {
+    for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+    MakeCatalog("MUSIC", kLines, kEntries);
+    std::filesystem::copy_file(Path(IndexFileName(0, "MUSIC")), Path(IndexFileName(1, "MUSIC")));
+    Start();
+    ui.ClearTranscript();
+    ui.PushAnswer(answer);
+    EditWith([&] { st.Setup.LineDefs[1].LineType = kLineKeyed; });
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A new key was added, reindex now?"});
+    if (answer == plat::MsgResult::Yes) {
+      ExpectIndexesAgree(dir, "MUSIC", "Yes");
+    } else {
+      EXPECT_FALSE(Exists(Path(IndexFileName(1, "MUSIC"))));
+    }
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      EXPECT_NE(e.path().filename().string().rfind("TMP$$$", 0), 0u) << e.path();
+  }
+}
+
+// The message of a rewrite stopped by an index that could not be built
+// names the line.
+TEST_F(Edit, AnIndexThatCannotBeBuiltIsNamed) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const FolderFiles before = Logical(dir);
+  // The work index's place is taken by a folder: it cannot be made.
+  ASSERT_EQ(::mkdir(Path(IndexFileName(1, "TMP$$$")).c_str(), 0755), 0);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  EditWith([&] { st.Setup.LineDefs[1].LineType = kLineKeyed; });
+  EXPECT_EQ(ui.Messages().back(),
+            "The catalog MUSIC could not be rewritten (the index of line 2, Artist, could not be built). It is as it "
+            "was before.");
+  std::filesystem::remove(Path(IndexFileName(1, "TMP$$$")));
+  EXPECT_EQ(Logical(dir), before);
+}
+
+// The rewrite holds the catalog's write lock: while a save holds it the
+// edit waits, and nothing of the catalog changes before the save is done.
+TEST_F(Edit, WaitsForASaveInProgress) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  Start();
+  const std::string set = ReadFile(Path("MUSIC.SET"));
+  auto save = std::make_unique<CatalogWriteLock>(Path("MUSIC.DAT"));
+  ASSERT_TRUE(save->Held());
+  std::atomic<bool> finished{false};
+  std::thread edit([&] {
+    EditWith([&] { st.Setup.LineDefs[0].LineType = kLinePlain; });
+    finished = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(finished);
+  EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set);
+  EXPECT_TRUE(Exists(Path(IndexFileName(0, "MUSIC"))));
+  save.reset();
+  edit.join();
+  EXPECT_NE(ReadFile(Path("MUSIC.SET")), set);
+  EXPECT_FALSE(Exists(Path(IndexFileName(0, "MUSIC"))));
 }
 
 struct RenameDelete : Maint {

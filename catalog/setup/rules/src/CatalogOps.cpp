@@ -1,9 +1,11 @@
 #include "setup/CatalogOps.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/CatalogLock.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include "platform/FileIo.h"
 #include "platform/FileNumbers.h"
@@ -101,9 +103,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
   return true;
 }
 
+// The work files of a rewrite: TMP$$$.DAT, TMP$$$.SET and TMP$$$nn.WDX.
 void RemoveTemp(const std::string& folder) {
   ::unlink(CatalogPath(folder, kTempCatalog, ".DAT").c_str());
   ::unlink(CatalogPath(folder, kTempCatalog, ".SET").c_str());
+  for (int16_t line = 0; line < kLineCount; ++line) ::unlink((folder + "/" + IndexFileName(line, kTempCatalog)).c_str());
 }
 
 }  // namespace
@@ -205,85 +209,188 @@ bool WidthsChanged(const CatalogHeader& stored, const CatalogHeader& edited) {
   return stored.LineLengths != edited.LineLengths;
 }
 
-int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
-                   const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
-                   const FormulaTable& formulas) {
-  const std::string setPath = CatalogPath(folder, name, ".SET");
-  const std::string datPath = CatalogPath(folder, name, ".DAT");
-  const std::string tmpSet = CatalogPath(folder, kTempCatalog, ".SET");
-  const std::string tmpDat = CatalogPath(folder, kTempCatalog, ".DAT");
-  RemoveTemp(folder);
-  std::string oldSet;
-  if (!ReadWhole(setPath, oldSet)) return plat::ErrnoToRuntimeError(errno);
-  const std::string newSet = DefinitionBytes(oldSet, lineDefs, formulas);
-  edited.EntryCount = stored.EntryCount;
+namespace {
 
-  if (!WidthsChanged(stored, edited)) {
-    // Same widths, same header: only the definition file changes.
-    if (!plat::io::ReplaceFile(setPath, newSet)) return plat::ErrnoToRuntimeError(errno);
+// The work files of a rewrite are TMP$$$ files; the files a commit replaces
+// or takes away wait under TMP$$$.<their name> until it is whole.
+std::string WorkIndexPath(const std::string& folder, int16_t line) {
+  return folder + "/" + IndexFileName(line, kTempCatalog);
+}
+std::string SetAsidePath(const std::string& folder, const std::string& file) {
+  return folder + "/" + kTempCatalog + "." + file;
+}
+
+// One rename of a commit: the work file (none for a file that only goes)
+// over the catalog's file, which is set aside first.
+struct Move {
+  std::string work, target, aside;
+  bool setAside = false;
+  bool moved = false;
+};
+
+// Rewrites a catalog with a new definition, its entries and its index files
+// as one change: every new file is written beside the catalog first, and
+// only when all of them are whole are they renamed into place, each file
+// they replace set aside until the last rename is done. A failure anywhere
+// leaves the catalog's files as they were and no work file.
+class CatalogRewrite {
+public:
+  CatalogRewrite(CatalogState& st, const std::string& folder, const std::string& name, const CatalogHeader& stored,
+                 const LineDefTable& lineDefs, CatalogHeader& edited, const FormulaTable& formulas,
+                 const IndexChanges& indexes)
+      : st_(st), folder_(folder), name_(name), stored_(stored), lineDefs_(lineDefs), edited_(edited),
+        formulas_(formulas), indexes_(indexes), widths_(WidthsChanged(stored, edited)),
+        setPath_(CatalogPath(folder, name, ".SET")), datPath_(CatalogPath(folder, name, ".DAT")),
+        tmpSet_(CatalogPath(folder, kTempCatalog, ".SET")), tmpDat_(CatalogPath(folder, kTempCatalog, ".DAT")) {}
+
+  int Run(int16_t* failedLine) {
+    RemoveTemp(folder_);
+    // No save may change the entries between their copy and the renames.
+    CatalogWriteLock lock(datPath_);
+    if (!lock.Held()) return lock.Error();
+    edited_.EntryCount = stored_.EntryCount;
+    int err = WriteDefinition();
+    if (err == 0 && widths_) err = CopyEntries();
+    if (err == 0) err = BuildIndexes(failedLine);
+    if (err == 0) err = Commit();
+    RemoveTemp(folder_);
+    return err;
+  }
+
+private:
+  // TMP$$$.SET: the new line table and formulas over the old file's bytes.
+  int WriteDefinition() {
+    std::string oldSet;
+    if (!ReadWhole(setPath_, oldSet)) return plat::ErrnoToRuntimeError(errno);
+    return WriteNew(tmpSet_, DefinitionBytes(oldSet, lineDefs_, formulas_), ModeOf(setPath_));
+  }
+
+  // TMP$$$.DAT: the new header and every entry 1 to the count with its
+  // lines cut or padded to the new widths, flushed.
+  int CopyEntries() {
+    // The work file must be new: made here, never an old one.
+    const int fd = ::open(tmpDat_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModeOf(datPath_));
+    if (fd < 0) return plat::ErrnoToRuntimeError(errno);
+    ::close(fd);
+    plat::FileTable& files = *st_.Files;
+    const int16_t oldNo = int16_t(files.FreeFile());
+    if (oldNo == 0 || files.Open(oldNo, datPath_, plat::FileMode::Binary, plat::FileAccess::Read) != 0)
+      return plat::rterr::PermissionDenied;
+    const int16_t tmpNo = int16_t(files.FreeFile());
+    int err = tmpNo == 0 ? int(plat::rterr::TooManyFiles) : files.Open(tmpNo, tmpDat_, plat::FileMode::Binary);
+    if (err == 0) {
+      err = CopyEntriesBetween(oldNo, tmpNo);
+      const int closeErr = files.Close(tmpNo);
+      if (err == 0) err = closeErr;
+    }
+    files.Close(oldNo);
+    return err != 0 ? err : SyncFile(tmpDat_);
+  }
+
+  int CopyEntriesBetween(int16_t oldNo, int16_t tmpNo) {
+    if (const int err = WriteCatalogHeader(st_, tmpNo, edited_)) return err;
+    const int64_t count = int64_t(stored_.EntryCount);
+    EntryRecord entry;
+    // A block of entries per read and per write.
+    EntryScanner in(st_, stored_, oldNo);
+    EntryWriter out(st_, edited_, tmpNo);
+    for (int64_t n = 1; n <= count; ++n) {
+      if (in.Read(entry, n) != -1) return plat::rterr::DeviceIOError;
+      for (size_t i = 0; i < kLineCount; ++i) entry.Lines[i].resize(size_t(std::max<int16_t>(edited_.LineLengths[i], 0)), ' ');
+      if (const int err = out.Put(entry, n)) return err;
+    }
+    return out.Flush();
+  }
+
+  // TMP$$$nn.WDX for every line to be built, from the entries as they will
+  // be; the first that cannot be built (its box said why) ends the rewrite.
+  int BuildIndexes(int16_t* failedLine) {
+    if (indexes_.Build.empty()) return 0;
+    plat::FileTable& files = *st_.Files;
+    const int16_t no = int16_t(files.FreeFile());
+    if (no == 0) return plat::rterr::TooManyFiles;
+    if (const int err = files.Open(no, widths_ ? tmpDat_ : datPath_, plat::FileMode::Binary, plat::FileAccess::Read))
+      return err;
+    int err = 0;
+    for (const int16_t line : indexes_.Build) {
+      if (BuildLineIndexAt(st_, WorkIndexPath(folder_, line), line, edited_, no)) continue;
+      if (failedLine) *failedLine = line;
+      err = plat::rterr::DeviceIOError;
+      break;
+    }
+    files.Close(no);
+    return err;
+  }
+
+  // The renames: the definition, the entries, the built indexes, then the
+  // indexes that go. Each file replaced or taken away is set aside and
+  // removed only once every rename is done; a rename that fails puts back
+  // what the ones before it moved.
+  int Commit() {
+    std::vector<Move> plan = CommitPlan();
+    // A program killed among the renames leaves a mark: the next open
+    // rebuilds the keys from the entries.
+    SaveMark mark(folder_, name_, MarkedChange::Save);
+    for (size_t k = 0; k < plan.size(); ++k) {
+      if (DoMove(plan[k])) continue;
+      const int err = plat::ErrnoToRuntimeError(errno);
+      for (size_t j = k + 1; j-- > 0;) UndoMove(plan[j]);
+      return err;
+    }
+    for (const Move& m : plan)
+      if (m.setAside) ::unlink(m.aside.c_str());
     return 0;
   }
 
-  int err = WriteNew(tmpSet, newSet, ModeOf(setPath));
-  plat::FileTable& files = *st.Files;
-  int16_t oldNo = 0, tmpNo = 0;
-  const auto fail = [&](int e) {
-    if (oldNo) files.Close(oldNo);
-    if (tmpNo) files.Close(tmpNo);
-    RemoveTemp(folder);
-    return e ? e : int(plat::rterr::DeviceIOError);
-  };
-  if (err) return fail(err);
-  // The temporary entries file must be new: made here, never an old one.
-  {
-    const int fd = ::open(tmpDat.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModeOf(datPath));
-    if (fd < 0) return fail(plat::ErrnoToRuntimeError(errno));
-    ::close(fd);
+  std::vector<Move> CommitPlan() const {
+    std::vector<Move> plan;
+    const auto add = [&](const std::string& work, const std::string& file) {
+      plan.push_back({work, folder_ + "/" + file, SetAsidePath(folder_, file)});
+    };
+    add(tmpSet_, name_ + ".SET");
+    if (widths_) add(tmpDat_, name_ + ".DAT");
+    for (const int16_t line : indexes_.Build) add(WorkIndexPath(folder_, line), IndexFileName(line, name_));
+    for (const int16_t line : indexes_.Remove)
+      if (plat::io::IsFile(folder_ + "/" + IndexFileName(line, name_))) add("", IndexFileName(line, name_));
+    return plan;
   }
-  oldNo = int16_t(files.FreeFile());
-  if (oldNo == 0 || files.Open(oldNo, datPath, plat::FileMode::Binary, plat::FileAccess::Read) != 0) {
-    oldNo = 0;
-    return fail(plat::rterr::PermissionDenied);
-  }
-  tmpNo = int16_t(files.FreeFile());
-  if (tmpNo == 0 || (err = files.Open(tmpNo, tmpDat, plat::FileMode::Binary)) != 0) {
-    tmpNo = 0;
-    return fail(err);
-  }
-  if ((err = WriteCatalogHeader(st, tmpNo, edited)) != 0) return fail(err);
-  const int64_t count = int64_t(stored.EntryCount);
-  EntryRecord entry;
-  {
-    // A block of entries per read and per write.
-    EntryScanner in(st, stored, oldNo);
-    EntryWriter out(st, edited, tmpNo);
-    for (int64_t n = 1; n <= count; ++n) {
-      if (in.Read(entry, n) != -1) return fail(plat::rterr::DeviceIOError);
-      for (size_t i = 0; i < kLineCount; ++i) {
-        const size_t w = size_t(std::max<int16_t>(edited.LineLengths[i], 0));
-        std::string& text = entry.Lines[i];
-        text.resize(w, ' ');
-      }
-      if ((err = out.Put(entry, n)) != 0) return fail(err);
-    }
-    if ((err = out.Flush()) != 0) return fail(err);
-  }
-  err = files.Close(tmpNo);
-  tmpNo = 0;
-  files.Close(oldNo);
-  oldNo = 0;
-  if (err) return fail(err);
-  if ((err = SyncFile(tmpDat)) != 0) return fail(err);
 
-  // The definition goes first; should the entries file then fail to move,
-  // the old definition is put back.
-  if (::rename(tmpSet.c_str(), setPath.c_str()) != 0) return fail(plat::ErrnoToRuntimeError(errno));
-  if (::rename(tmpDat.c_str(), datPath.c_str()) != 0) {
-    const int e = plat::ErrnoToRuntimeError(errno);
-    plat::io::ReplaceFile(setPath, oldSet);
-    return fail(e);
+  static bool DoMove(Move& m) {
+    if (::access(m.target.c_str(), F_OK) == 0) {
+      if (::rename(m.target.c_str(), m.aside.c_str()) != 0) return false;
+      m.setAside = true;
+    }
+    if (m.work.empty()) return true;
+    if (::rename(m.work.c_str(), m.target.c_str()) != 0) return false;
+    m.moved = true;
+    return true;
   }
-  return 0;
+
+  static void UndoMove(const Move& m) {
+    const int e = errno;
+    if (m.moved) ::rename(m.target.c_str(), m.work.c_str());
+    if (m.setAside) ::rename(m.aside.c_str(), m.target.c_str());
+    errno = e;
+  }
+
+  CatalogState& st_;
+  const std::string folder_, name_;
+  const CatalogHeader& stored_;
+  const LineDefTable& lineDefs_;
+  CatalogHeader& edited_;
+  const FormulaTable& formulas_;
+  const IndexChanges& indexes_;
+  const bool widths_;
+  const std::string setPath_, datPath_, tmpSet_, tmpDat_;
+};
+
+}  // namespace
+
+int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
+                   const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
+                   const FormulaTable& formulas, const IndexChanges& indexes, int16_t* failedLine) {
+  if (failedLine) *failedLine = -1;
+  return CatalogRewrite(st, folder, name, stored, lineDefs, edited, formulas, indexes).Run(failedLine);
 }
 
 std::array<bool, kLineCount> KeyedLines(const LineDefTable& lineDefs) {

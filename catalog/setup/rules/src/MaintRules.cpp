@@ -16,6 +16,7 @@
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -253,33 +254,45 @@ void CatMaintRules::cmdChangeFormat_Click() {
     RestoreFormulas();
     return;
   }
+  if (WidthsChanged(stored, st_.Setup.Header)) Say("Field lengths were changed. About to rebuild catalog.");
+  // Every question comes before the first write.
+  const IndexChanges indexes = PlanIndexFiles(name, storedDefs, stored);
   const bool wasOpen = IsOpen(name);
   if (wasOpen) CloseOpen();
-  if (!RewriteWithNewFormat(name, stored)) {
-    if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
-    RestoreFormulas();
-    return;
-  }
-  if (wasOpen) FollowRenamedSortLevels(storedDefs);
-  UpdateIndexFiles(name, stored);
+  const bool done = RewriteWithNewFormat(name, stored, indexes);
+  if (done && wasOpen) FollowRenamedSortLevels(storedDefs);
   if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
   RestoreFormulas();
   const int row = IndexOf(name);
-  if (row >= 0) Items[size_t(row)].Count = st_.Setup.Header.EntryCount;
+  if (done && row >= 0) Items[size_t(row)].Count = st_.Setup.Header.EntryCount;
 }
 
-bool CatMaintRules::RewriteWithNewFormat(const std::string& name, const CatalogHeader& stored) {
-  if (WidthsChanged(stored, st_.Setup.Header)) Say("Field lengths were changed. About to rebuild catalog.");
+bool CatMaintRules::RewriteWithNewFormat(const std::string& name, const CatalogHeader& stored,
+                                         const IndexChanges& indexes) {
+  // The builds would enable the main window on their way out; it stays
+  // disabled while this window is up.
+  IndexBuildWindow* const buildWindow = std::exchange(st_.BuildWindow, nullptr);
   int err = 0;
+  int16_t failedLine = -1;
   {
     BusyScope busy;
     const FormulaTable formulas = st_.Catalog.Formulas;
-    err = RewriteCatalog(st_, ShownFolder, name, stored, st_.Setup.LineDefs, st_.Setup.Header, formulas);
+    err = RewriteCatalog(st_, ShownFolder, name, stored, st_.Setup.LineDefs, st_.Setup.Header, formulas, indexes,
+                         &failedLine);
   }
+  st_.BuildWindow = buildWindow;
   if (err == 0) return true;
-  Say("The catalog " + name + " could not be rewritten (" + plat::RuntimeErrorText(err) + "). It is as it was before.",
+  Say("The catalog " + name + " could not be rewritten (" + RewriteFailure(err, failedLine) +
+          "). It is as it was before.",
       plat::MsgIcon::Exclamation);
   return false;
+}
+
+std::string CatMaintRules::RewriteFailure(int err, int16_t failedLine) const {
+  if (failedLine < 0 || failedLine >= kLineCount) return plat::RuntimeErrorText(err);
+  std::string lineName = st_.Setup.LineDefs[size_t(failedLine)].Name;
+  while (!lineName.empty() && lineName.back() == ' ') lineName.pop_back();
+  return "the index of line " + std::to_string(failedLine + 1) + ", " + lineName + ", could not be built";
 }
 
 void CatMaintRules::FollowRenamedSortLevels(const LineDefTable& storedDefs) {
@@ -297,38 +310,32 @@ void CatMaintRules::FollowRenamedSortLevels(const LineDefTable& storedDefs) {
 }
 
 // Index files: built for new keys (one question), rebuilt quietly for a
-// keyed line whose width changed, removed for lines no longer keyed.
-void CatMaintRules::UpdateIndexFiles(const std::string& name, const CatalogHeader& stored) {
-  FolderScope scope(st_, Dir());
-  // The builds would enable the main window on their way out; it stays
-  // disabled while this window is up.
-  IndexBuildWindow* const buildWindow = st_.BuildWindow;
-  st_.BuildWindow = nullptr;
-  struct Restore {
-    CatalogState& st;
-    IndexBuildWindow* w;
-    ~Restore() { st.BuildWindow = w; }
-  } restore{st_, buildWindow};
-  const CatalogHeader& h = st_.Setup.Header;
-  int16_t fileNo = 0;
-  int asked = 0;  // 0 not yet, 1 yes, -1 no
+// keyed line whose width changed, removed for lines no longer keyed (and
+// in a catalog without entries). A new key answered No has no index file
+// until ReIndex.
+IndexChanges CatMaintRules::PlanIndexFiles(const std::string& name, const LineDefTable& storedDefs,
+                                           const CatalogHeader& stored) {
+  IndexChanges plan;
+  std::vector<int16_t> newKeys;
   for (int16_t i = 0; i < kLineCount; ++i) {
-    const std::string path = Join(ShownFolder, IndexFileName(i, name));
-    const bool keyed = IsKeyedLine(st_.Setup.LineDefs[size_t(i)].LineType) != 0;
-    if (!(h.EntryCount > 0 && keyed)) {
-      if (FileExists(path)) DeleteIndexFile(st_.Paths, i, name);
-      continue;
+    const bool exists = FileExists(Join(ShownFolder, IndexFileName(i, name))) != 0;
+    if (!(stored.EntryCount > 0 && IsKeyedLine(st_.Setup.LineDefs[size_t(i)].LineType))) {
+      if (exists) plan.Remove.push_back(i);
+    } else if (!exists || !IsKeyedLine(storedDefs[size_t(i)].LineType)) {
+      newKeys.push_back(i);
+    } else if (st_.Setup.Header.LineLengths[size_t(i)] != stored.LineLengths[size_t(i)]) {
+      plan.Build.push_back(i);
     }
-    bool build = h.LineLengths[size_t(i)] != stored.LineLengths[size_t(i)];
-    if (!FileExists(path)) {
-      if (asked == 0) asked = Ask("A new key was added, reindex now?") ? 1 : -1;
-      build = asked == 1;
-    }
-    if (!build) continue;
-    if (fileNo == 0) fileNo = OpenFileWithPrompt(*st_.Files, CatalogPath(ShownFolder, name, ".DAT"), kModeBinary, 0, 0);
-    if (fileNo != 0) BuildLineIndex(st_, i, h, fileNo, name);
   }
-  if (fileNo != 0) st_.Files->Close(fileNo);
+  if (newKeys.empty()) return plan;
+  const bool build = Ask("A new key was added, reindex now?");
+  for (const int16_t i : newKeys) {
+    if (build)
+      plan.Build.push_back(i);
+    else if (FileExists(Join(ShownFolder, IndexFileName(i, name))))
+      plan.Remove.push_back(i);  // a stale file, from before the line was keyed
+  }
+  return plan;
 }
 
 void CatMaintRules::cmdRename_Click() {

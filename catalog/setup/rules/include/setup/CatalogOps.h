@@ -46,17 +46,30 @@ std::string DefinitionBytes(const std::string& base, const LineDefTable& lineDef
 // Whether any of the 21 widths differs.
 bool WidthsChanged(const CatalogHeader& stored, const CatalogHeader& edited);
 
-// Rewrites catalog NAME of folder with a new definition. Without a width
-// change only NAME.SET is replaced (atomically; its settings block and the
-// entries file stay). With one, every entry 1 to the stored count is copied
-// into TMP$$$.DAT with its lines cut or padded to the new widths, TMP$$$.SET
-// gets the new definition with the old settings block, both are flushed and
-// renamed over NAME.SET and NAME.DAT. A stale TMP$$$ is removed first; a
-// failure anywhere leaves the old catalog and no TMP$$$. Returns 0 or the
-// run-time error number of the failure.
+// What a rewrite does to the index files: the lines whose index is built
+// anew from the entries as rewritten, and the lines whose index file goes.
+struct IndexChanges {
+  std::vector<int16_t> Build;
+  std::vector<int16_t> Remove;
+};
+
+// Rewrites catalog NAME of folder with a new definition, under the
+// catalog's write lock, as one change. TMP$$$.SET gets the new definition
+// with the old settings block; with a width change every entry 1 to the
+// stored count is copied into TMP$$$.DAT with its lines cut or padded to
+// the new widths; each index of indexes.Build is built into TMP$$$nn.WDX
+// from the entries as they will be. Only when all of them are written and
+// flushed are they renamed over NAME.SET, NAME.DAT and the index files, and
+// the index files of indexes.Remove taken away; each file replaced waits
+// under TMP$$$.<its name> until the last rename is done, and a rename that
+// fails puts back the ones before it. A stale TMP$$$ is removed first; a
+// failure anywhere leaves the old catalog with every index file as it was
+// and no TMP$$$. Returns 0 or the run-time error number of the failure;
+// failedLine gets the line whose index could not be built (its box said
+// why), else -1.
 int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
                    const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
-                   const FormulaTable& formulas);
+                   const FormulaTable& formulas, const IndexChanges& indexes = {}, int16_t* failedLine = nullptr);
 
 // The lines keyed in a line table.
 std::array<bool, kLineCount> KeyedLines(const LineDefTable& lineDefs);

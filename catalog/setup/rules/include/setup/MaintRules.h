@@ -15,6 +15,7 @@
 namespace qiv {
 
 struct DeleteOutcome;
+struct IndexChanges;
 
 class MaintHost {
 public:
@@ -105,9 +106,13 @@ private:
   };
   void NewCatalogFailed(const std::string& name, const NewFiles& made, int error, int runtimeError = 0);
   // Edit Catalog's steps after the setup window's OK.
-  bool RewriteWithNewFormat(const std::string& name, const CatalogHeader& stored);
+  // The question about new keys is asked before anything is written; the
+  // rewrite then changes the definition, the entries and every index file
+  // together, or none of them and says why.
+  IndexChanges PlanIndexFiles(const std::string& name, const LineDefTable& storedDefs, const CatalogHeader& stored);
+  bool RewriteWithNewFormat(const std::string& name, const CatalogHeader& stored, const IndexChanges& indexes);
+  std::string RewriteFailure(int err, int16_t failedLine) const;
   void FollowRenamedSortLevels(const LineDefTable& storedDefs);
-  void UpdateIndexFiles(const std::string& name, const CatalogHeader& stored);
   // Delete's steps: the files that could not be removed, each with why;
   // the open catalog forgotten; the list without the catalog.
   static std::string FailedRemovals(const DeleteOutcome& done);
