@@ -235,3 +235,36 @@ TEST_F(EntryCommands, ANewEntryOfASortedCatalogOnAFullDiskLeavesEveryFileAsItWas
   EXPECT_TRUE(w->Entries.MayCloseScreen());
   EXPECT_EQ(ui.Transcript().size(), 2u);
 }
+
+// An edit that changes no key, saved on a disk that is really full: the
+// entry is rewritten in its place and no index is written, so the save goes
+// through without a box, sorted or not.
+TEST_F(EntryCommands, AnEditThatChangesNoKeySavesOnAFullDisk) {
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    testsupport::SmallTmpfs disk(256 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Why();
+    folder = disk.path();
+    MakeBooks();
+    if (sorted) {
+      SortSetupLevels(1);
+      w->Utilities.Sort();
+      ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);
+    }
+    At(2, 1);
+    w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+    screen.boxes[1] = "changed";
+    const Snapshot before = FilesIn(folder);
+    ASSERT_TRUE(disk.Fill());
+    ui.ClearTranscript();
+    w->Entries.SaveEntry();
+    EXPECT_TRUE(ui.Transcript().empty()) << ui.Transcript()[0].text;
+    disk.Unfill();
+    EXPECT_EQ(Read(2).Lines[1], Pad("changed", 10));
+    const Snapshot now = FilesIn(folder);
+    EXPECT_TRUE(now.at("BOOKSX00.WDX") == before.at("BOOKSX00.WDX"));
+    EXPECT_FALSE(w->Entries.ScreenHoldsUnsavedText());
+    if (st.Indexes.AlphaIndexHandle >= 0) IdxClose(std::exchange(st.Indexes.AlphaIndexHandle, int16_t(-1)));
+    st.Files->CloseAll();
+  }
+}

@@ -23,6 +23,7 @@ struct SaveSlot {
   int16_t handle = -1;
   bool oldRemoved = false;  // the old key came out (in memory)
   bool newAdded = false;    // the new key went in (in memory)
+  bool keeps = false;       // the entry keeps its key there: left alone
   bool closed = false;      // its changes committed, or a commit tried
 };
 
@@ -115,8 +116,10 @@ private:
   }
 
   void WriteEntryAndKeys() {
+    MarkKeptKeys();
     if (!isNew_)
-      for (SaveSlot& s : slots_) s.oldRemoved = IdxDeleteKey(s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
+      for (SaveSlot& s : slots_)
+        if (!s.keeps) s.oldRemoved = IdxDeleteKey(s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
     statusBefore_ = entry_.Status;
     entry_.Status = status_;
     if (const int err = WriteEntry(st_, entry_, header_, entryNo_, fileNo_)) {
@@ -139,8 +142,16 @@ private:
     }
   }
 
+  // An index whose key of the entry stays the same is not written at all:
+  // an edit of other lines saves on a disk with no room for index pages.
+  void MarkKeptKeys() {
+    const bool staysActive = !isNew_ && old_->Status != kStatusDeleted && status_ != kStatusDeleted;
+    for (SaveSlot& s : slots_) s.keeps = staysActive && OldKey(s) == NewKey(s);
+  }
+
   void AddNewKeys() {
     for (SaveSlot& s : slots_) {
+      if (s.keeps) continue;
       if (IdxAddKey(s.handle, NewKey(s), entryNo_, 0) == qivlib::IDX_OK)
         s.newAdded = true;
       else
@@ -179,6 +190,8 @@ private:
       s.closed = true;
       return true;
     }
+    // An index the save left alone has nothing to take back.
+    if (s.keeps) return true;
     // Committed, or a commit that reported failure may have gone through
     // all the same: what the index holds now tells.
     if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
