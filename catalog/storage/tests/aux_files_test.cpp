@@ -307,17 +307,17 @@ TEST_F(AuxFilesTest, ProgramSettingsTouchOnlyTheirBytes) {
   EXPECT_EQ(st.Program.SecurityCode, 600);
 
   st.Program.SecurityCode = 300;
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   const std::string once = ReadFile(Path("BRENLOW.SET"));
   std::string expected = file;
   expected.replace(84, 2, Int16(300));
   EXPECT_EQ(once, expected);
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), once);
 
   // A changed owner text is stored in the OEM page.
   st.Program.OwnerText = "Ren\xE9";
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).substr(42, 40), Pad("Ren\x82", 40));
 }
 
@@ -328,7 +328,7 @@ TEST_F(AuxFilesTest, MissingProgramSettingsAreCreatedEmpty) {
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), "");
   EXPECT_EQ(st.Program.SecurityCode, 0);
   EXPECT_EQ(st.Program.CarriedValue, 0);
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).size(), 86u);
 }
 
