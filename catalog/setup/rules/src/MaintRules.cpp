@@ -495,7 +495,8 @@ void CatMaintRules::cmdSelect_Click() {
   const std::string prevDir = st_.Paths.CatalogDir;
   const bool wasOpen = !prevName.empty() && st_.Catalog.CatalogFileNo > 0;
   if (wasOpen) {
-    WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
+    // The switch goes on when they cannot be stored: the user is told.
+    StoreCatalogSettings(st_, prevName, st_.Catalog.CurrentSettings, SessionSettingsNotStored(prevName));
     CloseOpen();
   }
   const auto failed = [&] {
