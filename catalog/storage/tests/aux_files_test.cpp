@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
 #include <limits>
 
 using namespace qiv;
@@ -330,6 +332,44 @@ TEST_F(AuxFilesTest, MissingProgramSettingsAreCreatedEmpty) {
   EXPECT_EQ(st.Program.CarriedValue, 0);
   WriteProgramSettings(st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).size(), 86u);
+}
+
+// A failed write of BRENLOW.SET, at any write call, once or for good,
+// leaves the old file whole and no temporary file; a file of mode 444 is
+// not replaced, for root too.
+TEST_F(AuxFilesTest, AProgramSettingsWriteThatFailsKeepsTheOldFile) {
+  const std::string path = Path("BRENLOW.SET");
+  const std::string old = std::string(84, 'x') + std::string("\x15\0", 2) + "tail";
+  WriteFile(path, old);
+  ReadProgramSettings(*st.Files, st.Paths, st.Program);
+  st.Program.SecurityCode = 345;
+  plat::io::fault::ClearFaults();
+  ASSERT_TRUE(WriteProgramSettings(st.Paths, st.Program));
+  const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+  std::string expected = old;
+  expected.replace(84, 2, std::string("\x59\x01", 2));
+  EXPECT_EQ(ReadFile(path), expected);
+  for (bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n));
+      WriteFile(path, old);
+      {
+        plat::io::fault::ScopedFaults faults;
+        plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+        EXPECT_FALSE(WriteProgramSettings(st.Paths, st.Program));
+        EXPECT_EQ(errno, ENOSPC);
+      }
+      EXPECT_EQ(ReadFile(path), old);
+      size_t files = 0;
+      for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+      EXPECT_EQ(files, 1u) << "no temporary file";
+    }
+  }
+  ::chmod(path.c_str(), 0444);
+  EXPECT_FALSE(WriteProgramSettings(st.Paths, st.Program));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(ReadFile(path), old);
+  ::chmod(path.c_str(), 0644);
 }
 
 TEST_F(AuxFilesTest, ReportFormatPlacesAreClampedOnRead) {
