@@ -10,6 +10,7 @@
 #include "storage/LineIndexes.h"
 #include "platform/FileIoTesting.h"
 #include "testsupport/Files.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
@@ -502,6 +503,16 @@ TEST_F(Utilities, ASecurityCodeThatCannotBeStoredIsNotTakenAndSaysWhy) {
   w->Utilities.SetSecurityCode();
   expectRefused("mode 444", "the file is read-only");
   ::chmod(path.c_str(), 0644);
+  // The program folder on a read-only disk: the disk's own reason.
+  start();
+  testsupport::ReadOnlyView ro(dir.path());
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  st.Paths.ProgramDir = ro.path();
+  w->Utilities.SetSecurityCode();
+  EXPECT_EQ(st.Program.SecurityCode, 21);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The security code could not be stored in " + ro.path() +
+                                                    "/BRENLOW.SET: Read-only file system. The code has not been changed."});
+  st.Paths.ProgramDir = dir.path();
 }
 
 // ---- Search & Replace

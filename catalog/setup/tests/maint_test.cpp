@@ -16,6 +16,7 @@
 #include "testsupport/ReadOnly.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -758,6 +759,43 @@ TEST_F(Maint, ABackupFailingAtAnyWriteTakesBackWhatItMadeAndKeepsTheEarlierOne) 
         EXPECT_EQ(Tree(work), before) << where;
       }
     }
+  }
+}
+
+// A backup that cannot read a catalog file, or cannot make its folder,
+// says which and why and leaves the program folder as it was: an empty
+// backup/ that was there stays.
+TEST_F(Maint, ABackupThatCannotReadOrMakeItsFolderSaysWhyAndLeavesNothing) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  const std::string work = dir + "/prog";
+  ::mkdir(work.c_str(), 0755);
+  {
+    SCOPED_TRACE("a catalog file that cannot be read, with an empty backup/ there before");
+    ::mkdir((work + "/backup").c_str(), 0755);
+    const auto before = Tree(work);
+    BackupResult r;
+    {
+      plat::io::fault::ScopedFaults faults;
+      // The first two reads are of the definition (which lines are keyed);
+      // the third is the copy's first, MUSIC.DAT.
+      plat::io::fault::FailNthCall(3, EIO, false, plat::io::fault::Op::Read);
+      r = BackupCatalog(dir + "/MUSIC", work, 2000);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The backup of MUSIC failed: " + dir + "/MUSIC.DAT could not be read: " + std::strerror(EIO) +
+                             ". Nothing of this backup was kept.");
+    EXPECT_EQ(Tree(work), before);
+  }
+  {
+    SCOPED_TRACE("a read-only program folder");
+    std::filesystem::remove_all(work + "/backup");
+    testsupport::ReadOnlyView ro(work);
+    ASSERT_TRUE(ro.Mounted()) << ro.Why();
+    const BackupResult r = BackupCatalog(dir + "/MUSIC", ro.path(), 2000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The backup folder " + ro.path() + "/backup could not be made: " + std::strerror(EROFS) +
+                             ". Nothing of this backup was kept.");
+    EXPECT_TRUE(Tree(work).empty());
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <limits>
 
 using namespace qiv;
@@ -349,6 +351,13 @@ TEST_F(AuxFilesTest, AProgramSettingsWriteThatFailsKeepsTheOldFile) {
   std::string expected = old;
   expected.replace(84, 2, std::string("\x59\x01", 2));
   EXPECT_EQ(ReadFile(path), expected);
+  // A new owner text goes in whole, from byte 42.
+  st.Program.OwnerText = "Zed";
+  ASSERT_TRUE(WriteProgramSettings(st.Paths, st.Program));
+  EXPECT_EQ(ReadFile(path).substr(40, 6), "xxZed ");
+  st.Program.OwnerText = std::string(40, 'x');
+  ASSERT_TRUE(WriteProgramSettings(st.Paths, st.Program));
+  ASSERT_EQ(ReadFile(path), expected);
   for (bool persistent : {false, true}) {
     for (int64_t n = 1; n <= writes; ++n) {
       SCOPED_TRACE(std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n));
@@ -365,11 +374,41 @@ TEST_F(AuxFilesTest, AProgramSettingsWriteThatFailsKeepsTheOldFile) {
       EXPECT_EQ(files, 1u) << "no temporary file";
     }
   }
+  // The old file cannot be read: nothing is written.
+  WriteFile(path, old);
+  {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(1, EIO, false, plat::io::fault::Op::Read);
+    EXPECT_FALSE(WriteProgramSettings(st.Paths, st.Program));
+  }
+  EXPECT_EQ(ReadFile(path), old);
   ::chmod(path.c_str(), 0444);
   EXPECT_FALSE(WriteProgramSettings(st.Paths, st.Program));
   EXPECT_EQ(errno, EACCES);
   EXPECT_EQ(ReadFile(path), old);
   ::chmod(path.c_str(), 0644);
+}
+
+// A plain user's BRENLOW.SET that may be written but not read (mode 0200)
+// is not replaced by one that loses its other bytes.
+TEST_F(AuxFilesTest, AProgramSettingsFileThatCannotBeReadIsNotReplaced) {
+  const std::string path = Path("BRENLOW.SET");
+  const std::string old = std::string(84, 'x') + std::string("\x15\0", 2);
+  WriteFile(path, old);
+  ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    ProgramSettings p;
+    p.SecurityCode = 345;
+    ::_exit(WriteProgramSettings(st.Paths, p) ? 1 : errno == EACCES ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(path), old);
 }
 
 TEST_F(AuxFilesTest, ReportFormatPlacesAreClampedOnRead) {

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "platform/FileIoTesting.h"
+#include "testsupport/Mounts.h"
 
 #include <cerrno>
 #include <functional>
@@ -219,6 +220,19 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
   EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
   EXPECT_EQ(ReadFile(Path("F.SET")), set);
   EXPECT_EQ(ui.Messages(), told("Permission denied"));
+  // The catalog's disk made read-only during the session: its own reason.
+  ::chmod(Path("F.SET").c_str(), 0644);
+  {
+    testsupport::ReadOnlyView ro(dir);
+    ASSERT_TRUE(ro.Mounted()) << ro.Why();
+    st.Paths.CatalogDir = ro.path();
+    ui.ClearTranscript();
+    EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + ro.path() +
+                                                      "/F.SET: Read-only file system. " + lost});
+    st.Paths.CatalogDir = dir;
+  }
+  ::chmod(Path("F.SET").c_str(), 0444);
   // Opened read-only: left alone, nothing said.
   files.CloseAll();
   ASSERT_GT(Open(), 0);

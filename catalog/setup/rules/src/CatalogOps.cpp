@@ -400,6 +400,10 @@ bool MakeBackupFolder(const std::string& workDir, const std::string& name, std::
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   place.root = (workDir.empty() ? std::string(".") : workDir) + "/backup";
   place.rootMade = ::mkdir(place.root.c_str(), 0755) == 0;
+  if (!place.rootMade && errno != EEXIST) {
+    place.target = place.root;  // the reason is its own (a read-only disk, no right to write)
+    return false;
+  }
   place.target = place.root + "/" + name + "-" + stamp;
   for (int k = 2; ::mkdir(place.target.c_str(), 0755) != 0; ++k) {
     if (errno != EEXIST || k > 99) return false;
