@@ -400,10 +400,13 @@ TEST_F(AuxFilesTest, AProgramSettingsFileThatCannotBeReadIsNotReplaced) {
   ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    // Reached as its working folder: the scratch folders above are root's.
+    if (::chdir(dir.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    ProgramPaths paths;
+    paths.ProgramDir = ".";
     ProgramSettings p;
     p.SecurityCode = 345;
-    ::_exit(WriteProgramSettings(st.Paths, p) ? 1 : errno == EACCES ? 0 : 2);
+    ::_exit(WriteProgramSettings(paths, p) ? 1 : errno == EACCES ? 0 : 2);
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
