@@ -513,6 +513,24 @@ TEST_F(Utilities, ASecurityCodeThatCannotBeStoredIsNotTakenAndSaysWhy) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The security code could not be stored in " + ro.path() +
                                                     "/BRENLOW.SET: Read-only file system. The code has not been changed."});
   st.Paths.ProgramDir = dir.path();
+  // Root's file of mode 644, as a plain user (reached as its working
+  // folder: the scratch folders above are root's).
+  start();
+  ::chmod(dir.path().c_str(), 0755);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    st.Paths.ProgramDir = ".";
+    w->Utilities.SetSecurityCode();
+    const bool told = ui.Messages() == std::vector<std::string>{"The security code could not be stored in "
+                                                                "./BRENLOW.SET: the file is read-only. The code "
+                                                                "has not been changed."};
+    ::_exit(told && st.Program.SecurityCode == 21 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as a plain user: " << status;
+  EXPECT_EQ(Bytes("BRENLOW.SET"), before);
 }
 
 // ---- Search & Replace

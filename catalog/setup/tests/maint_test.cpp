@@ -627,6 +627,24 @@ TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
     if (!c.persistent) EXPECT_EQ(m.size(), c.said.empty() ? 0u : 1u);
   }
   ::chmod(Path("MUSIC.SET").c_str(), 0644);
+  // QIV.INI that cannot be written: the switch holds for the session and
+  // the user is told the next start opens the catalog before.
+  files.CloseAll();
+  Open("MUSIC");
+  Start();
+  const std::string ini = ReadFile(st.Paths.IniPath);
+  ui.ClearTranscript();
+  HighlightName("OTHER");
+  {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(2, ENOSPC, true, plat::io::fault::Op::Write);  // after the settings' write
+    r.cmdSelect_Click();
+  }
+  EXPECT_EQ(st.Catalog.CatalogName, "OTHER");
+  EXPECT_EQ(ReadFile(st.Paths.IniPath), ini);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + st.Paths.IniPath +
+                                                    ": Disk full. OTHER is the current catalog until the program "
+                                                    "closes; the next start opens the one before."});
 }
 
 // Import D&Base: the table first, then a new name of the shown folder; the

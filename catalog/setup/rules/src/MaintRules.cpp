@@ -118,8 +118,8 @@ int CatMaintRules::IndexOf(const std::string& name) const {
   return -1;
 }
 
-void CatMaintRules::WriteCurrentDB(const std::string& value) {
-  plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.Paths.IniPath);
+bool CatMaintRules::WriteCurrentDB(const std::string& value) {
+  return plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.Paths.IniPath);
 }
 
 void CatMaintRules::Load() {
@@ -536,7 +536,10 @@ void CatMaintRules::cmdSelect_Click() {
   }
   if (main) main->SetPanel("Sorted", st_.Catalog.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
   if (FileExists(CatalogPath(ShownFolder, name, ".MCR"))) ReadMacros(st_);
-  WriteCurrentDB(Join(ShownFolder, name));
+  if (!WriteCurrentDB(Join(ShownFolder, name)))
+    Say("Unable to write " + st_.Paths.IniPath + ": " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)) +
+            ". " + name + " is the current catalog until the program closes; the next start opens the one before.",
+        plat::MsgIcon::Exclamation);
   CurCatalog = name;
 }
 
