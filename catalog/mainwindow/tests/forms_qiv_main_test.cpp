@@ -6,6 +6,7 @@
 #include "forms/Prompts.h"
 #include "frmEnd.h"
 #include "storage/AuxFiles.h"
+#include "platform/FileIoTesting.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -316,6 +317,54 @@ TEST_F(MainWindowTest, ClosingAReadOnlyCatalogWithoutTypedTextAsksNothing) {
   OnDialog("frmEnd", [](QDialog&) { return 1; });
   EXPECT_TRUE(w->close());
   EXPECT_TRUE(ui.Messages().empty());  // the exit picture only
+}
+
+// The catalog's settings are written at the exit. When they cannot be, the
+// user is told once, with the file and the reason, the old settings file
+// stays as it was and the exit goes on; a catalog read-only from its open
+// is left alone and nothing more is said.
+TEST_F(MainWindowTest, SettingsThatCannotBeStoredAtTheExitAreToldOnce) {
+  const std::string set = cats + "/BOOKS.SET";
+  struct Case {
+    const char* name;
+    bool fullDisk;
+    mode_t datMode, setAtExit;
+    std::string said;  // "": nothing said
+  };
+  const Case cases[] = {{"full disk", true, 0644, 0644, "Disk full"},
+                        {"made read-only during the session", false, 0644, 0444, "Permission denied"},
+                        {"read-only when opened", false, 0444, 0644, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::chmod((cats + "/BOOKS.DAT").c_str(), 0644);
+    ::chmod(set.c_str(), 0644);
+    MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1"}});
+    ASSERT_EQ(::chmod((cats + "/BOOKS.DAT").c_str(), c.datMode), 0);
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(::chmod(set.c_str(), c.setAtExit), 0);
+    st.Catalog.CurrentSettings.PageValue = 77;
+    const std::string before = testsupport::ReadFile(set);
+    ui.ClearTranscript();
+    bool endShown = false;
+    OnDialog("frmEnd", [&endShown](QDialog&) {
+      endShown = true;
+      return 1;
+    });
+    {
+      plat::io::fault::ScopedFaults faults;
+      if (c.fullDisk) plat::io::fault::FailNthCall(1, ENOSPC, true, plat::io::fault::Op::Write);
+      w->Form_Unload();
+    }
+    EXPECT_TRUE(endShown) << "the exit goes on";
+    EXPECT_EQ(testsupport::ReadFile(set), before);
+    const std::string want = "Unable to write " + set + ": " + c.said +
+                             ". The report, listing and search settings chosen for BOOKS in this session were not stored.";
+    EXPECT_EQ(ui.Messages(), c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
+    w.reset();
+    st.Files->CloseAll();
+  }
+  ::chmod((cats + "/BOOKS.DAT").c_str(), 0644);
+  ::chmod(set.c_str(), 0644);
 }
 
 // ---- layout

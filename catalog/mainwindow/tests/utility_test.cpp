@@ -12,6 +12,7 @@
 #include "qivlib/KeyIndex.h"
 #include "qivlib/KeyIndexTesting.h"
 #include "testsupport/Files.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -446,6 +448,92 @@ TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
       EXPECT_EQ(ui.Messages(), c.typed ? std::vector<std::string>{"Invalid Code"} : std::vector<std::string>{});
     }
   }
+}
+
+// The names in dir: a failed write leaves no temporary file behind.
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(Utilities, ASecurityCodeThatCannotBeStoredIsNotTakenAndSaysWhy) {
+  Books({});
+  std::string before(120, 'x');
+  before[84] = 21;  // the code 21 stored
+  before[85] = 0;
+  const std::string path = dir / "BRENLOW.SET";
+  auto start = [&] {
+    ::chmod(path.c_str(), 0644);
+    testsupport::WriteFile(path, before);
+    ReadProgramSettings(*st.Files, st.Paths, st.Program);
+    ASSERT_EQ(st.Program.SecurityCode, 21);
+    ui.ClearTranscript();
+    screen.name = "345";
+  };
+  auto expectRefused = [&](const std::string& where, const std::string& why) {
+    EXPECT_EQ(Bytes("BRENLOW.SET"), before) << where;
+    EXPECT_EQ(st.Program.SecurityCode, 21) << where << ": the code enforced is the one on disk";
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The security code could not be stored in " + path + ": " + why +
+                                                      ". The code has not been changed."})
+        << where;
+  };
+  start();
+  const std::vector<std::string> names = NamesIn(dir.path());
+  plat::io::fault::ClearFaults();
+  w->Utilities.SetSecurityCode();
+  const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+  ASSERT_GT(writes, 0);
+  EXPECT_EQ(st.Program.SecurityCode, 345);
+  EXPECT_TRUE(ui.Messages().empty());
+  for (bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= writes; ++n) {
+      const std::string where = std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n);
+      start();
+      {
+        plat::io::fault::ScopedFaults faults;
+        plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+        w->Utilities.SetSecurityCode();
+      }
+      expectRefused(where, "Disk full");
+      EXPECT_EQ(NamesIn(dir.path()), names) << where;
+    }
+  }
+  // A file of mode 444 is read-only for root too.
+  start();
+  ::chmod(path.c_str(), 0444);
+  w->Utilities.SetSecurityCode();
+  expectRefused("mode 444", "the file is read-only");
+  ::chmod(path.c_str(), 0644);
+  // The program folder on a read-only disk: the disk's own reason.
+  start();
+  testsupport::ReadOnlyView ro(dir.path());
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  st.Paths.ProgramDir = ro.path();
+  w->Utilities.SetSecurityCode();
+  EXPECT_EQ(st.Program.SecurityCode, 21);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The security code could not be stored in " + ro.path() +
+                                                    "/BRENLOW.SET: Read-only file system. The code has not been changed."});
+  st.Paths.ProgramDir = dir.path();
+  // Root's file of mode 644, as a plain user (reached as its working
+  // folder: the scratch folders above are root's).
+  start();
+  ::chmod(dir.path().c_str(), 0755);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(dir.path().c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    st.Paths.ProgramDir = ".";
+    w->Utilities.SetSecurityCode();
+    const bool told = ui.Messages() == std::vector<std::string>{"The security code could not be stored in "
+                                                                "./BRENLOW.SET: the file is read-only. The code "
+                                                                "has not been changed."};
+    ::_exit(told && st.Program.SecurityCode == 21 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as a plain user: " << status;
+  EXPECT_EQ(Bytes("BRENLOW.SET"), before);
 }
 
 // ---- Search & Replace

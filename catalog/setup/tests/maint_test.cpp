@@ -22,6 +22,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -785,6 +786,77 @@ TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
   EXPECT_EQ(ui.BeepCount(), 1);
 }
 
+// The settings of the catalog left behind are written as the switch starts.
+// When they cannot be, the user is told once, with the file and the reason,
+// the old settings file stays as it was, and the switch goes on; a catalog
+// that was read-only when opened is not written and not told about again.
+TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
+  Make();
+  const std::string notStored = ". The report, listing and search settings chosen for MUSIC in this session were not stored.";
+  struct Case {
+    const char* name;
+    int64_t failAt;   // the write that fails with ENOSPC (0: none)
+    bool persistent;  // and every write after it
+    mode_t modeAtOpen, modeAtSwitch;
+    std::string said;  // "": nothing; else the reason in the one message
+  };
+  const Case cases[] = {
+      {"stored", 0, false, 0644, 0644, ""},
+      {"full disk at the settings write", 1, false, 0644, 0644, "Disk full"},
+      {"full disk from the settings write on", 1, true, 0644, 0644, "Disk full"},
+      {"made read-only during the session", 0, false, 0644, 0444, "Permission denied"},
+      {"read-only when opened", 0, false, 0444, 0444, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files.CloseAll();
+    ::chmod(Path("MUSIC.SET").c_str(), 0644);
+    MakeCatalog("MUSIC", kLines, kEntries);
+    ::chmod(Path("MUSIC.SET").c_str(), c.modeAtOpen);
+    Open("MUSIC");
+    Start();
+    ::chmod(Path("MUSIC.SET").c_str(), c.modeAtSwitch);
+    const std::string before = ReadFile(Path("MUSIC.SET"));
+    st.Catalog.CurrentSettings.PageValue = 77;
+    ui.ClearTranscript();
+    HighlightName("OTHER");
+    {
+      plat::io::fault::ScopedFaults faults;
+      if (c.failAt > 0) plat::io::fault::FailNthCall(c.failAt, ENOSPC, c.persistent, plat::io::fault::Op::Write);
+      r.cmdSelect_Click();
+    }
+    EXPECT_EQ(st.Catalog.CatalogName, "OTHER");
+    EXPECT_GT(st.Catalog.CatalogFileNo, 0);
+    const bool stored = c.failAt == 0 && c.modeAtSwitch == 0644;
+    EXPECT_EQ(ReadFile(Path("MUSIC.SET")) != before, stored);
+    const std::string want = "Unable to write " + Path("MUSIC.SET") + ": " + c.said + notStored;
+    const auto& m = ui.Messages();
+    EXPECT_EQ(std::count(m.begin(), m.end(), want), c.said.empty() ? 0 : 1);
+    if (!c.persistent) {
+      EXPECT_EQ(m.size(), c.said.empty() ? 0u : 1u);
+    }
+  }
+  ::chmod(Path("MUSIC.SET").c_str(), 0644);
+  // QIV.INI that cannot be written: the switch holds for the session and
+  // the user is told the next start opens the catalog before.
+  files.CloseAll();
+  Open("MUSIC");
+  Start();
+  const std::string ini = ReadFile(st.Paths.IniPath);
+  ui.ClearTranscript();
+  HighlightName("OTHER");
+  {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(2, ENOSPC, true, plat::io::fault::Op::Write);  // after the settings' write
+    r.cmdSelect_Click();
+  }
+  EXPECT_EQ(st.Catalog.CatalogName, "OTHER");
+  EXPECT_EQ(ReadFile(st.Paths.IniPath), ini);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + st.Paths.IniPath +
+                                                    ": Disk full. OTHER is the current catalog until the program "
+                                                    "closes; the next start opens the one before."});
+}
+
 // Import D&Base: the table first, then a new name of the shown folder; the
 // import gets that folder and its catalog joins the list.
 TEST_F(Maint, ImportAsksForATableAndANewName) {
@@ -865,6 +937,96 @@ TEST_F(Maint, BackupCopiesEveryFileIntoADatedFolder) {
   ASSERT_TRUE(again.ok);
   EXPECT_NE(again.folder, b.folder);
   EXPECT_FALSE(BackupCatalog(odd + "/NOSUCH", work, 0).ok);
+}
+
+// Every file under folder, by its path below it, as bytes; folders as "/".
+std::map<std::string, std::string> Tree(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string rel = std::filesystem::relative(e.path(), folder).string();
+    out[rel] = e.is_directory() ? "/" : ReadFile(e.path().string());
+  }
+  return out;
+}
+
+TEST_F(Maint, ABackupFailingAtAnyWriteTakesBackWhatItMadeAndKeepsTheEarlierOne) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  WriteFile(Path("MUSIC.MEM"), std::string(1420, 'm'));
+  const std::string work = dir + "/prog";
+  ::mkdir(work.c_str(), 0755);
+  struct Case {
+    const char* name;
+    bool earlier;  // an earlier complete backup is there
+  };
+  for (const Case c : {Case{"first backup", false}, Case{"beside an earlier one", true}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(work + "/backup");
+    if (c.earlier) {
+      ASSERT_TRUE(BackupCatalog(dir + "/MUSIC", work, 1000).ok);
+    }
+    const auto before = Tree(work);
+    plat::io::fault::ClearFaults();
+    const BackupResult whole = BackupCatalog(dir + "/MUSIC", work, 2000);
+    const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+    ASSERT_TRUE(whole.ok) << whole.message;
+    ASSERT_GT(writes, 0);
+    for (bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= writes; ++n) {
+        const std::string where = std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n);
+        std::filesystem::remove_all(whole.folder);
+        if (!c.earlier) std::filesystem::remove_all(work + "/backup");
+        BackupResult r;
+        {
+          plat::io::fault::ScopedFaults faults;
+          plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+          r = BackupCatalog(dir + "/MUSIC", work, 2000);
+        }
+        EXPECT_FALSE(r.ok) << where;
+        EXPECT_NE(r.message.find("could not be copied to " + whole.folder + ": No space left on device."),
+                  std::string::npos)
+            << where << ": " << r.message;
+        EXPECT_NE(r.message.find("Nothing of this backup was kept."), std::string::npos) << where;
+        EXPECT_EQ(Tree(work), before) << where;
+      }
+    }
+  }
+}
+
+// A backup that cannot read a catalog file, or cannot make its folder,
+// says which and why and leaves the program folder as it was: an empty
+// backup/ that was there stays.
+TEST_F(Maint, ABackupThatCannotReadOrMakeItsFolderSaysWhyAndLeavesNothing) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  const std::string work = dir + "/prog";
+  ::mkdir(work.c_str(), 0755);
+  {
+    SCOPED_TRACE("a catalog file that cannot be read, with an empty backup/ there before");
+    ::mkdir((work + "/backup").c_str(), 0755);
+    const auto before = Tree(work);
+    BackupResult r;
+    {
+      plat::io::fault::ScopedFaults faults;
+      // The first two reads are of the definition (which lines are keyed);
+      // the third is the copy's first, MUSIC.DAT.
+      plat::io::fault::FailNthCall(3, EIO, false, plat::io::fault::Op::Read);
+      r = BackupCatalog(dir + "/MUSIC", work, 2000);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The backup of MUSIC failed: " + dir + "/MUSIC.DAT could not be read: " + std::strerror(EIO) +
+                             ". Nothing of this backup was kept.");
+    EXPECT_EQ(Tree(work), before);
+  }
+  {
+    SCOPED_TRACE("a read-only program folder");
+    std::filesystem::remove_all(work + "/backup");
+    testsupport::ReadOnlyView ro(work);
+    ASSERT_TRUE(ro.Mounted()) << ro.Why();
+    const BackupResult r = BackupCatalog(dir + "/MUSIC", ro.path(), 2000);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "The backup folder " + ro.path() + "/backup could not be made: " + std::strerror(EROFS) +
+                             ". Nothing of this backup was kept.");
+    EXPECT_TRUE(Tree(work).empty());
+  }
 }
 
 // The files of a catalog in use, as bytes.

@@ -1,6 +1,7 @@
 #include "storage/AuxFiles.h"
 
 #include "Bytes.h"
+#include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 
 #include "platform/FileIo.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qiv {
@@ -239,7 +241,25 @@ void ReadProgramSettings(plat::FileTable& files, const ProgramPaths& paths, Prog
   program.SecurityCode = GetInt16(b, kOwnerSize + 2);
 }
 
-void WriteProgramSettings(plat::FileTable& files, const ProgramPaths& paths, const ProgramSettings& program) {
+namespace {
+
+// The whole of path as it is now: "" when there is no file yet. False with
+// errno set when it is there but cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  const int fd = plat::io::OpenRegular(path, O_RDONLY);
+  if (fd < 0) return errno == ENOENT;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = plat::io::Read(fd, buf, sizeof buf)) > 0) bytes.append(buf, size_t(n));
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  return n == 0;
+}
+
+// Bytes 42 to 85 as program holds them.
+std::string ProgramSettingsBytes(const ProgramSettings& program) {
   // The stored bytes go back as they were while the text is unchanged, so a
   // character the code pages do not share survives.
   std::string b = (program.OwnerTextStored.size() == kOwnerSize && OemToAnsi(program.OwnerTextStored) == program.OwnerText)
@@ -248,10 +268,28 @@ void WriteProgramSettings(plat::FileTable& files, const ProgramPaths& paths, con
   b.resize(kOwnerSize + 4, '\0');
   PutInt16(b, kOwnerSize, program.CarriedValue);
   PutInt16(b, kOwnerSize + 2, program.SecurityCode);
-  if (const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(paths.ProgramDir, "BRENLOW.SET"), kModeBinary, 0, 0)) {
-    files.WriteAt(fileNo, kOwnerAt, b.data(), b.size());
-    files.Close(fileNo);
+  return b;
+}
+
+}  // namespace
+
+std::string ProgramSettingsPath(const ProgramPaths& paths) { return JoinPath(paths.ProgramDir, "BRENLOW.SET"); }
+
+bool WriteProgramSettings(const ProgramPaths& paths, const ProgramSettings& program) {
+  const std::string path = ProgramSettingsPath(paths);
+  // A file marked read-only stays as it is, for root too; the mount's
+  // answer is kept when it is the reason.
+  if (FileIsReadOnly(path)) {
+    if (::access(path.c_str(), W_OK) == 0 || errno == ENOENT) errno = EACCES;
+    return false;
   }
+  std::string file;
+  if (!ReadWholeFile(path, file)) return false;
+  const std::string b = ProgramSettingsBytes(program);
+  if (file.size() < kOwnerAt + b.size()) file.resize(kOwnerAt + b.size(), '\0');
+  file.replace(kOwnerAt, b.size(), b);
+  // A new file in the old one's place: a failed write leaves the old code.
+  return plat::io::ReplaceFile(path, file);
 }
 
 }  // namespace qiv

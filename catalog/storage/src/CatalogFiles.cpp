@@ -5,6 +5,7 @@
 #include "storage/FileProc.h"
 #include "storage/SaveMark.h"
 
+#include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 #include "qivlib/TextOps.h"
@@ -99,24 +100,9 @@ CatalogHeader ParseHeader(const std::string& b) {
 
 int16_t LetterLine(char c) { return (c >= 'A' && c <= 'U') ? int16_t(c - 'A') : int16_t(-1); }
 
-// Writes the settings block; caseFlag and reportName are what goes into the
-// file in place of the record's own. The block goes out in one write, with
-// the bytes no field covers read back from the file, so a failure leaves
-// the old settings whole rather than some fields new and some old. False
-// when the file could not be opened (its box has been shown), read or
-// written.
-bool WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettings& s) {
-  const std::string stem = JoinPath(st.Paths.CatalogDir, name);
-  if (GuardedStem(st, stem)) return true;
-  plat::FileTable& files = *st.Files;
-  const int16_t fileNo = OpenFileWithPrompt(files, stem + ".SET", kModeBinary, 0, 0);
-  if (fileNo == 0) return false;
-
-  std::string block;
-  if (ReadBytes(files, fileNo, int64_t(kSettingsStart), block, kSettingsEnd - kSettingsStart) != 0) {
-    files.Close(fileNo);
-    return false;
-  }
+// The settings block (bytes kSettingsStart to kSettingsEnd of the .SET) with
+// s's fields put in; the bytes no field covers stay as block had them.
+void PutSettings(std::string& block, const CatalogSettings& s) {
   auto at = [](size_t offset) { return offset - kSettingsStart; };
 
   block.replace(at(kSettingsStart), kLowerBlockEnd - kSettingsStart, kLowerBlockEnd - kSettingsStart, '\0');
@@ -147,10 +133,45 @@ bool WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettin
   PutInt16(block, at(702), s.SpareFlag);
   PutInt16(block, at(718), s.PrintMemos);
   PutInt16(block, at(734), s.PageNum);
+}
 
-  const int written = files.WriteAt(fileNo, int64_t(kSettingsStart), block.data(), block.size());
+// Opens path (a .SET) to write its settings. Without error: through the
+// file-error box. With it: without a box, the failure's number put in
+// *error; a file the read-only rule calls read-only is not opened.
+int16_t OpenSettingsFile(plat::FileTable& files, const std::string& path, int* error) {
+  if (!error) return OpenFileWithPrompt(files, path, kModeBinary, 0, 0);
+  if (FileIsReadOnly(path)) {
+    const bool mount = ::access(path.c_str(), W_OK) != 0 && errno == EROFS;
+    *error = mount ? plat::rterr::ReadOnlyFileSystem : plat::rterr::PermissionDenied;
+    return 0;
+  }
+  const int fileNo = files.FreeFile();
+  *error = fileNo > 0 ? files.Open(fileNo, path, plat::FileMode::Binary) : plat::rterr::TooManyFiles;
+  return *error == 0 ? int16_t(fileNo) : 0;
+}
+
+// Writes the settings block; caseFlag and reportName are what goes into the
+// file in place of the record's own. The block goes out in one write, with
+// the bytes no field covers read back from the file, so a failure leaves
+// the old settings whole rather than some fields new and some old. 0 when
+// written, else the run-time error number (PathFileAccessError when the
+// box has told it).
+int WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettings& s, bool quiet) {
+  const std::string stem = JoinPath(st.Paths.CatalogDir, name);
+  if (GuardedStem(st, stem)) return 0;
+  plat::FileTable& files = *st.Files;
+  int error = plat::rterr::PathFileAccessError;
+  const int16_t fileNo = OpenSettingsFile(files, stem + ".SET", quiet ? &error : nullptr);
+  if (fileNo == 0) return error;
+
+  std::string block;
+  error = ReadBytes(files, fileNo, int64_t(kSettingsStart), block, kSettingsEnd - kSettingsStart);
+  if (error == 0) {
+    PutSettings(block, s);
+    error = files.WriteAt(fileNo, int64_t(kSettingsStart), block.data(), block.size());
+  }
   const int closed = files.Close(fileNo);
-  return written == 0 && closed == 0;
+  return error != 0 ? error : closed;
 }
 
 }  // namespace
@@ -323,7 +344,7 @@ bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
   // A new catalog gets the defaults themselves, not the open catalog's case
   // mode and report name.
   CatalogSettings defaults;
-  return WriteSettingsBlock(st, name, defaults);
+  return WriteSettingsBlock(st, name, defaults, false) == 0;
 }
 
 int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
@@ -500,7 +521,24 @@ bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSett
   if (GuardedStem(st, JoinPath(st.Paths.CatalogDir, name))) return true;
   settings.CaseFlag = st.Catalog.CaseSensitive == -1 ? 0 : 1;
   settings.ReportName = Fixed(st.Report.CurrentReportName, kLineNameSize);
-  return WriteSettingsBlock(st, name, settings);
+  return WriteSettingsBlock(st, name, settings, false) == 0;
+}
+
+bool StoreCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings,
+                          const std::string& notStored) {
+  if (GuardedStem(st, JoinPath(st.Paths.CatalogDir, name))) return true;
+  settings.CaseFlag = st.Catalog.CaseSensitive == -1 ? 0 : 1;
+  settings.ReportName = Fixed(st.Report.CurrentReportName, kLineNameSize);
+  const int error = WriteSettingsBlock(st, name, settings, true);
+  if (error == 0) return true;
+  plat::Ui().Message("Unable to write " + JoinPath(st.Paths.CatalogDir, name + ".SET") + ": " +
+                         plat::RuntimeErrorText(error) + ". " + notStored,
+                     kProgramTitle, plat::MsgIcon::Exclamation);
+  return false;
+}
+
+std::string SessionSettingsNotStored(const std::string& name) {
+  return "The report, listing and search settings chosen for " + name + " in this session were not stored.";
 }
 
 std::string CalcLineValue(const CurrentCatalog& cat, const EntryRecord& entry, int lineIndex) {

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <limits>
 
 using namespace qiv;
@@ -307,17 +311,17 @@ TEST_F(AuxFilesTest, ProgramSettingsTouchOnlyTheirBytes) {
   EXPECT_EQ(st.Program.SecurityCode, 600);
 
   st.Program.SecurityCode = 300;
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   const std::string once = ReadFile(Path("BRENLOW.SET"));
   std::string expected = file;
   expected.replace(84, 2, Int16(300));
   EXPECT_EQ(once, expected);
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), once);
 
   // A changed owner text is stored in the OEM page.
   st.Program.OwnerText = "Ren\xE9";
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).substr(42, 40), Pad("Ren\x82", 40));
 }
 
@@ -328,8 +332,86 @@ TEST_F(AuxFilesTest, MissingProgramSettingsAreCreatedEmpty) {
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")), "");
   EXPECT_EQ(st.Program.SecurityCode, 0);
   EXPECT_EQ(st.Program.CarriedValue, 0);
-  WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  WriteProgramSettings(st.Paths, st.Program);
   EXPECT_EQ(ReadFile(Path("BRENLOW.SET")).size(), 86u);
+}
+
+// A failed write of BRENLOW.SET, at any write call, once or for good,
+// leaves the old file whole and no temporary file; a file of mode 444 is
+// not replaced, for root too.
+TEST_F(AuxFilesTest, AProgramSettingsWriteThatFailsKeepsTheOldFile) {
+  const std::string path = Path("BRENLOW.SET");
+  const std::string old = std::string(84, 'x') + std::string("\x15\0", 2) + "tail";
+  WriteFile(path, old);
+  ReadProgramSettings(*st.Files, st.Paths, st.Program);
+  st.Program.SecurityCode = 345;
+  plat::io::fault::ClearFaults();
+  ASSERT_TRUE(WriteProgramSettings(st.Paths, st.Program));
+  const int64_t writes = plat::io::fault::CallCount(plat::io::fault::Op::Write);
+  std::string expected = old;
+  expected.replace(84, 2, std::string("\x59\x01", 2));
+  EXPECT_EQ(ReadFile(path), expected);
+  // A new owner text goes in whole, from byte 42.
+  st.Program.OwnerText = "Zed";
+  ASSERT_TRUE(WriteProgramSettings(st.Paths, st.Program));
+  EXPECT_EQ(ReadFile(path).substr(40, 6), "xxZed ");
+  st.Program.OwnerText = std::string(40, 'x');
+  ASSERT_TRUE(WriteProgramSettings(st.Paths, st.Program));
+  ASSERT_EQ(ReadFile(path), expected);
+  for (bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n));
+      WriteFile(path, old);
+      {
+        plat::io::fault::ScopedFaults faults;
+        plat::io::fault::FailNthCall(n, ENOSPC, persistent, plat::io::fault::Op::Write);
+        EXPECT_FALSE(WriteProgramSettings(st.Paths, st.Program));
+        EXPECT_EQ(errno, ENOSPC);
+      }
+      EXPECT_EQ(ReadFile(path), old);
+      size_t files = 0;
+      for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+      EXPECT_EQ(files, 1u) << "no temporary file";
+    }
+  }
+  // The old file cannot be read: nothing is written.
+  WriteFile(path, old);
+  {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(1, EIO, false, plat::io::fault::Op::Read);
+    EXPECT_FALSE(WriteProgramSettings(st.Paths, st.Program));
+  }
+  EXPECT_EQ(ReadFile(path), old);
+  ::chmod(path.c_str(), 0444);
+  EXPECT_FALSE(WriteProgramSettings(st.Paths, st.Program));
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(ReadFile(path), old);
+  ::chmod(path.c_str(), 0644);
+}
+
+// A plain user's BRENLOW.SET that may be written but not read (mode 0200)
+// is not replaced by one that loses its other bytes.
+TEST_F(AuxFilesTest, AProgramSettingsFileThatCannotBeReadIsNotReplaced) {
+  const std::string path = Path("BRENLOW.SET");
+  const std::string old = std::string(84, 'x') + std::string("\x15\0", 2);
+  WriteFile(path, old);
+  ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Reached as its working folder: the scratch folders above are root's.
+    if (::chdir(dir.c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    ProgramPaths paths;
+    paths.ProgramDir = ".";
+    ProgramSettings p;
+    p.SecurityCode = 345;
+    ::_exit(WriteProgramSettings(paths, p) ? 1 : errno == EACCES ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadFile(path), old);
 }
 
 TEST_F(AuxFilesTest, ReportFormatPlacesAreClampedOnRead) {

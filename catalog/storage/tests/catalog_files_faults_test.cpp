@@ -7,9 +7,11 @@
 #include "TestSupport.h"
 
 #include "platform/FileIoTesting.h"
+#include "testsupport/Mounts.h"
 
 #include <cerrno>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace qiv;
 using namespace qivtest;
@@ -172,6 +174,74 @@ TEST_F(CatalogFaults, AFailedSettingsWriteLeavesTheSettingsAsTheyWere) {
       }
     }
   }
+}
+
+// The settings written as a catalog is left (a switch, the exit, a box
+// ticked): a failure is told once, with the file and the reason, and the
+// old settings stay; the read-only rule holds for root too; a catalog
+// opened read-only is not written and nothing is said.
+TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld) {
+  ui.answerDefaults = true;  // the message box's OK
+  ASSERT_GT(Open(), 0);
+  const std::string set = ReadFile(Path("F.SET"));
+  CatalogSettings s = st.Catalog.CurrentSettings;
+  s.PageValue = 77;
+  const std::string lost = "What was lost.";
+  auto told = [&](const std::string& why) {
+    return std::vector<std::string>{"Unable to write " + Path("F.SET") + ": " + why + ". " + lost};
+  };
+  fault::ClearFaults();
+  ASSERT_TRUE(StoreCatalogSettings(st, "F", s, lost));
+  const int64_t calls = fault::CallCount(fault::Op::Write);
+  const std::string after = ReadFile(Path("F.SET"));
+  ASSERT_NE(after, set);
+  EXPECT_TRUE(ui.Messages().empty());
+  for (const Plan& plan : kPlans) {
+    for (bool persistent : {false, true}) {
+      for (int64_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("errno " + std::to_string(plan.err) + (persistent ? " persistent" : " once") + " write " +
+                     std::to_string(n));
+        WriteFile(Path("F.SET"), set);
+        ui.ClearTranscript();
+        {
+          fault::ScopedFaults faults;
+          fault::FailNthCall(n, plan.err, persistent, fault::Op::Write);
+          EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
+        }
+        EXPECT_EQ(ReadFile(Path("F.SET")), set);
+        EXPECT_EQ(ui.Messages(), told(plat::RuntimeErrorText(plan.code)));
+      }
+    }
+  }
+  // Made read-only while the catalog is open: refused, for root too.
+  WriteFile(Path("F.SET"), set);
+  ::chmod(Path("F.SET").c_str(), 0444);
+  ui.ClearTranscript();
+  EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
+  EXPECT_EQ(ReadFile(Path("F.SET")), set);
+  EXPECT_EQ(ui.Messages(), told("Permission denied"));
+  // The catalog's disk made read-only during the session: its own reason.
+  ::chmod(Path("F.SET").c_str(), 0644);
+  {
+    testsupport::ReadOnlyView ro(dir);
+    ASSERT_TRUE(ro.Mounted()) << ro.Why();
+    st.Paths.CatalogDir = ro.path();
+    ui.ClearTranscript();
+    EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + ro.path() +
+                                                      "/F.SET: Read-only file system. " + lost});
+    st.Paths.CatalogDir = dir;
+  }
+  ::chmod(Path("F.SET").c_str(), 0444);
+  // Opened read-only: left alone, nothing said.
+  files.CloseAll();
+  ASSERT_GT(Open(), 0);
+  ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
+  ui.ClearTranscript();
+  EXPECT_TRUE(StoreCatalogSettings(st, "F", s, lost));
+  EXPECT_EQ(ReadFile(Path("F.SET")), set);
+  EXPECT_TRUE(ui.Messages().empty());
+  ::chmod(Path("F.SET").c_str(), 0644);
 }
 
 }  // namespace

@@ -88,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)qiv::ReadMemo(st, 2.5f);
   qiv::ReadMacros(st);
   qiv::ReadProgramSettings(*st.Files, st.Paths, st.Program);
-  qiv::WriteProgramSettings(*st.Files, st.Paths, st.Program);
+  (void)qiv::WriteProgramSettings(st.Paths, st.Program);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/UtilityRules.h"
 
 #include "forms/Prompts.h"
+#include "platform/FileNumbers.h"
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 #include "storage/AuxFiles.h"
@@ -419,8 +420,25 @@ void UtilityRules::SetSecurityCode() {
     plat::Ui().Message("Invalid Code", kProgramTitle);
     return;
   }
-  st_.Program.SecurityCode = int16_t(std::stoi(*text));
-  WriteProgramSettings(*st_.Files, st_.Paths, st_.Program);
+  StoreSecurityCode(int16_t(std::stoi(*text)));
+}
+
+void UtilityRules::StoreSecurityCode(int16_t code) {
+  // What is enforced at the next start is what is on disk: the code in
+  // memory changes only with the file.
+  ProgramSettings next = st_.Program;
+  next.SecurityCode = code;
+  if (WriteProgramSettings(st_.Paths, next)) {
+    st_.Program.SecurityCode = code;
+    return;
+  }
+  const int err = errno;
+  const std::string path = ProgramSettingsPath(st_.Paths);
+  const std::string why = err == EACCES && FileIsReadOnly(path) ? "the file is read-only"
+                                                                : plat::RuntimeErrorText(plat::ErrnoToRuntimeError(err));
+  plat::Ui().Message("The security code could not be stored in " + path + ": " + why +
+                         ". The code has not been changed.",
+                     kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
 void UtilityRules::CatalogMaintenance() {

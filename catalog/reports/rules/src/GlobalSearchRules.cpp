@@ -9,7 +9,9 @@ using namespace reportdetail;
 
 void GlobalSearchRules::CaseChanged(CatalogState& st, bool ticked) {
   st.Catalog.CaseSensitive = ticked ? -1 : 0;
-  if (CatalogIsOpen(st.Catalog) && !ViewOnlyRun(st.Program)) WriteCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings);
+  if (CatalogIsOpen(st.Catalog) && !ViewOnlyRun(st.Program))
+    StoreCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings,
+                         "The case setting will hold until the catalog is closed, but could not be stored in it.");
 }
 
 DialogStep GlobalSearchRules::Ok(SearchSetup& search, const std::string& text) {

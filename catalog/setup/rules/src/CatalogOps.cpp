@@ -17,10 +17,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qiv {
 
@@ -486,6 +488,61 @@ int ReserveSpace(CatalogState& st, const std::string& folder, const std::string&
   return err;
 }
 
+namespace {
+
+// Where one backup goes, and what of it this run has made so far.
+struct BackupPlace {
+  std::string root;    // workDir/backup
+  std::string target;  // root/NAME-YYYYMMDD-HHMMSS[-k]
+  bool rootMade = false;
+  std::vector<std::string> copied;  // the files written into target
+};
+
+// Makes a new folder for the backup under workDir/backup (never one that is
+// there already). False with errno set.
+bool MakeBackupFolder(const std::string& workDir, const std::string& name, std::time_t now, BackupPlace& place) {
+  std::tm tm{};
+  ::localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  place.root = (workDir.empty() ? std::string(".") : workDir) + "/backup";
+  place.rootMade = ::mkdir(place.root.c_str(), 0755) == 0;
+  if (!place.rootMade && errno != EEXIST) {
+    place.target = place.root;  // the reason is its own (a read-only disk, no right to write)
+    return false;
+  }
+  place.target = place.root + "/" + name + "-" + stamp;
+  for (int k = 2; ::mkdir(place.target.c_str(), 0755) != 0; ++k) {
+    if (errno != EEXIST || k > 99) return false;
+    place.target = place.root + "/" + name + "-" + stamp + "-" + std::to_string(k);
+  }
+  return true;
+}
+
+// Takes back what a failed backup made: its files, its folder, and the
+// backup folder when this run made it; nothing that was there before.
+// Removing frees space, so it is done straight even on a full disk. False
+// when something could not be removed.
+bool RemoveFailedBackup(const BackupPlace& place) {
+  bool whole = true;
+  for (const std::string& f : place.copied) whole = ::unlink((place.target + "/" + f).c_str()) == 0 && whole;
+  if (!place.target.empty()) whole = ::rmdir(place.target.c_str()) == 0 && whole;
+  if (place.rootMade) ::rmdir(place.root.c_str());  // stays when another backup is in it
+  return whole;
+}
+
+// The message of a backup that failed for why; what it made is taken back.
+std::string FailedBackup(const BackupPlace& place, const std::string& why) {
+  const int err = errno;
+  const std::string kept = RemoveFailedBackup(place)
+                               ? " Nothing of this backup was kept."
+                               : " What was copied could not all be removed from " + place.target + ".";
+  errno = err;
+  return why + ": " + std::strerror(err) + "." + kept;
+}
+
+}  // namespace
+
 BackupResult BackupCatalog(const std::string& catalogPath, const std::string& workDir, std::time_t now) {
   BackupResult r;
   const auto slash = catalogPath.rfind('/');
@@ -499,31 +556,28 @@ BackupResult BackupCatalog(const std::string& catalogPath, const std::string& wo
   CatalogHeader header;
   std::array<bool, kLineCount> keyed{};
   if (ReadDefinition(folder, name, defs, header)) keyed = KeyedLines(defs);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-  const std::string backupRoot = (workDir.empty() ? std::string(".") : workDir) + "/backup";
-  ::mkdir(backupRoot.c_str(), 0755);
-  std::string target = backupRoot + "/" + name + "-" + stamp;
-  for (int k = 2; ::mkdir(target.c_str(), 0755) != 0; ++k) {
-    if (errno != EEXIST || k > 99) {
-      r.message = "The backup folder " + target + " could not be made: " + std::strerror(errno);
-      return r;
-    }
-    target = backupRoot + "/" + name + "-" + stamp + "-" + std::to_string(k);
+  BackupPlace place;
+  if (!MakeBackupFolder(workDir, name, now, place)) {
+    const std::string made = place.target;
+    place.target.clear();
+    r.message = FailedBackup(place, "The backup folder " + made + " could not be made");
+    return r;
   }
   for (const std::string& f : CatalogFileNames(folder, name, keyed)) {
     std::string data;
-    if (!ReadWhole(folder + "/" + f, data) || !plat::io::ReplaceFile(target + "/" + f, data)) {
-      r.message = "The backup of " + name + " failed at " + f + ": " + std::strerror(errno);
-      r.folder = target;
+    if (!ReadWhole(folder + "/" + f, data)) {
+      r.message = FailedBackup(place, "The backup of " + name + " failed: " + folder + "/" + f + " could not be read");
       return r;
     }
+    if (!plat::io::ReplaceFile(place.target + "/" + f, data)) {
+      r.message = FailedBackup(place, "The backup of " + name + " failed: " + f + " could not be copied to " + place.target);
+      return r;
+    }
+    place.copied.push_back(f);
   }
   r.ok = true;
-  r.folder = target;
-  r.message = "Catalog " + name + " was backed up to " + target + ".";
+  r.folder = place.target;
+  r.message = "Catalog " + name + " was backed up to " + place.target + ".";
   return r;
 }
 

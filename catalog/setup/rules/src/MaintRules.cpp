@@ -119,8 +119,8 @@ int CatMaintRules::IndexOf(const std::string& name) const {
   return -1;
 }
 
-void CatMaintRules::WriteCurrentDB(const std::string& value) {
-  plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.Paths.IniPath);
+bool CatMaintRules::WriteCurrentDB(const std::string& value) {
+  return plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.Paths.IniPath);
 }
 
 void CatMaintRules::Load() {
@@ -502,7 +502,8 @@ void CatMaintRules::cmdSelect_Click() {
   const std::string prevDir = st_.Paths.CatalogDir;
   const bool wasOpen = !prevName.empty() && st_.Catalog.CatalogFileNo > 0;
   if (wasOpen) {
-    WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings);
+    // The switch goes on when they cannot be stored: the user is told.
+    StoreCatalogSettings(st_, prevName, st_.Catalog.CurrentSettings, SessionSettingsNotStored(prevName));
     CloseOpen();
   }
   const auto failed = [&] {
@@ -542,7 +543,10 @@ void CatMaintRules::cmdSelect_Click() {
   }
   if (main) main->SetPanel("Sorted", st_.Catalog.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
   if (FileExists(CatalogPath(ShownFolder, name, ".MCR"))) ReadMacros(st_);
-  WriteCurrentDB(Join(ShownFolder, name));
+  if (!WriteCurrentDB(Join(ShownFolder, name)))
+    Say("Unable to write " + st_.Paths.IniPath + ": " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)) +
+            ". " + name + " is the current catalog until the program closes; the next start opens the one before.",
+        plat::MsgIcon::Exclamation);
   CurCatalog = name;
 }
 

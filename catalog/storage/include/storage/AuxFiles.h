@@ -61,6 +61,12 @@ void ClampReportWidths(const CurrentCatalog& cat, ReportColumns& columns);
 // SecurityCode. The rest of the file is never touched; a missing file is
 // created empty by the read.
 void ReadProgramSettings(plat::FileTable& files, const ProgramPaths& paths, ProgramSettings& program);
-void WriteProgramSettings(plat::FileTable& files, const ProgramPaths& paths, const ProgramSettings& program);
+// ProgramDir/BRENLOW.SET.
+std::string ProgramSettingsPath(const ProgramPaths& paths);
+// Writes those bytes into a new file that takes the old one's place (the
+// rest copied from it). False with errno set when it could not be written:
+// the old file is then as it was. A file the one read-only rule calls
+// read-only (FileIsReadOnly, for root too) is not replaced: EACCES.
+bool WriteProgramSettings(const ProgramPaths& paths, const ProgramSettings& program);
 
 }  // namespace qiv

@@ -117,6 +117,16 @@ void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSetti
 // as they were.
 bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings);
 
+// As WriteCatalogSettings, for a write the user does not wait on (a switch
+// to another catalog, the exit, a box ticked): no file-error box, and a file
+// the read-only rule calls read-only (FileIsReadOnly) is not written. When
+// the write fails the user is told once, naming the file and the reason,
+// followed by notStored (what was kept or lost); false then.
+bool StoreCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings,
+                          const std::string& notStored);
+// The notStored text of a catalog's settings written as it is left.
+std::string SessionSettingsNotStored(const std::string& name);
+
 // The text of the calculated line lineIndex of entry ("" when the line has
 // no active formula).
 std::string CalcLineValue(const CurrentCatalog& cat, const EntryRecord& entry, int lineIndex);

@@ -27,6 +27,7 @@ public:
   void Export();
 
 private:
+  void StoreSecurityCode(int16_t code);
   // Copy Entries' steps.
   struct CopyRun;
   bool CopyTargetRefused(const CopyRun& run);

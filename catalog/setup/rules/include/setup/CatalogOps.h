@@ -104,9 +104,12 @@ std::string ReserveFigure(int recordLength, int n);
 int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name,
                  const CatalogHeader& header, int n);
 
-// The backup copy: every file of FOLDER/NAME into workDir/backup/NAME-
-// YYYYMMDD-HHMMSS (local time of now), each through a temporary name and a
-// rename. ok with the folder made, or the reason.
+// The backup copy: every file of FOLDER/NAME into a new folder
+// workDir/backup/NAME-YYYYMMDD-HHMMSS (local time of now), each through a
+// temporary name and a rename. ok with the folder made, or the reason: the
+// file that could not be read or copied and why. A failed backup takes back
+// what it made (its files, its folder, workDir/backup when it made that);
+// earlier backups have folders of their own and are never touched.
 struct BackupResult {
   bool ok = false;
   std::string folder;

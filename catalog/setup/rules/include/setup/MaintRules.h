@@ -91,7 +91,8 @@ private:
   bool Reopen(const std::string& folder, const std::string& name);
   void RestoreFormulas();
   int IndexOf(const std::string& name) const;
-  void WriteCurrentDB(const std::string& value);
+  // QIV.INI's CurrentDB; false with errno set when it could not be written.
+  bool WriteCurrentDB(const std::string& value);
   // True after "The catalog NAME is read-only. " and what was not done
   // (CatalogIsReadOnly); the folder's the same for a catalog to be made.
   bool RefusedAsReadOnly(const std::string& name, const std::string& what);
