@@ -15,6 +15,7 @@
 #include "testsupport/Ui.h"
 
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -183,19 +184,7 @@ inline Snapshot FilesIn(const std::string& folder) {
 }
 
 // The index's items in index order.
-inline KeyItems IndexOrder(const std::string& path) {
-  KeyItems items;
-  int16_t h = -1;
-  if (qivlib::OpenNDX(h, path, qivlib::kOpenExisting) != qivlib::IDX_OK) return {{"<no index>", -1}};
-  std::string key;
-  int32_t e = 0;
-  for (int16_t r = qivlib::GetFirst(h, e); r == qivlib::IDX_OK; r = qivlib::GetNext(h, e)) {
-    qivlib::GetCurrentKey(h, key, e);
-    items.push_back({key, e});
-  }
-  qivlib::CloseNDX(h);
-  return items;
-}
+inline KeyItems IndexOrder(const std::string& path) { return qivlib::indextest::IndexItems(path); }
 
 inline std::string NoTrailingBlanks(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -655,31 +655,7 @@ protected:
   // The folder's files, each index as the items it holds (an undo that
   // takes back a commit rewrites the index's pages, not always as they
   // were byte for byte).
-  Files Logical() {
-    Files files;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-      if (!e.is_regular_file()) continue;
-      const std::string name = e.path().filename().string();
-      files[name] = name.ends_with(".WDX") ? ItemsOf(e.path().string()) : testsupport::ReadFile(e.path().string());
-    }
-    return files;
-  }
-  static std::string ItemsOf(const std::string& path) {
-    std::vector<std::string> items;
-    int16_t h = -1;
-    if (qivlib::OpenNDX(h, path, qivlib::kOpenExisting) != qivlib::IDX_OK) return "<no index>";
-    std::string key;
-    int32_t e = 0;
-    for (int16_t r = qivlib::GetFirst(h, e); r == qivlib::IDX_OK; r = qivlib::GetNext(h, e)) {
-      qivlib::GetCurrentKey(h, key, e);
-      items.push_back(key + "\t" + std::to_string(e));
-    }
-    qivlib::CloseNDX(h);
-    std::sort(items.begin(), items.end());
-    std::string all;
-    for (const std::string& i : items) all += i + "\n";
-    return all;
-  }
+  Files Logical() { return qivlib::indextest::FolderByItems(dir.path()); }
   // The active entries' texts of line 0, sorted: what a failure must not lose.
   std::vector<std::string> ActiveTitles() {
     CatalogState cs;
@@ -717,7 +693,7 @@ protected:
       std::sort(expected.begin(), expected.end());
       std::string all;
       for (const std::string& i : expected) all += i + "\n";
-      EXPECT_EQ(ItemsOf(dir / IndexFileName(line, "BOOKS")), all) << where << ", line " << line;
+      EXPECT_EQ(qivlib::indextest::IndexItemsText(dir / IndexFileName(line, "BOOKS")), all) << where << ", line " << line;
     }
     cs.Files->Close(f);
   }

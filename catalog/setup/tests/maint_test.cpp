@@ -13,6 +13,7 @@
 
 #include "platform/FileIoTesting.h"
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 #include "platform/Ini.h"
 #include "testsupport/Mounts.h"
 #include "testsupport/ReadOnly.h"
@@ -426,31 +427,12 @@ using FolderFiles = std::map<std::string, std::string>;
 using KeyItems = std::vector<std::pair<std::string, int32_t>>;
 
 KeyItems IndexItems(const std::string& path) {
-  KeyItems items;
-  int16_t h = -1;
-  if (qivlib::OpenNDX(h, path, qivlib::kOpenExisting) != qivlib::IDX_OK) return {{"<no index>", -1}};
-  std::string key;
-  int32_t e = 0;
-  for (int16_t rc = qivlib::GetFirst(h, e); rc == qivlib::IDX_OK; rc = qivlib::GetNext(h, e)) {
-    qivlib::GetCurrentKey(h, key, e);
-    items.push_back({key, e});
-  }
-  qivlib::CloseNDX(h);
+  KeyItems items = qivlib::indextest::IndexItems(path);
   std::sort(items.begin(), items.end());
   return items;
 }
 
-FolderFiles Logical(const std::string& folder) {
-  FolderFiles files;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) {
-    const std::string name = e.path().filename().string();
-    std::string& bytes = files[name] = ReadFile(e.path().string());
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".WDX") != 0) continue;
-    bytes.clear();
-    for (const auto& [key, entry] : IndexItems(e.path().string())) bytes += key + "\t" + std::to_string(entry) + "\n";
-  }
-  return files;
-}
+FolderFiles Logical(const std::string& folder) { return qivlib::indextest::FolderByItems(folder); }
 
 // Every keyed line's index holds exactly the keys of the active entries,
 // and no other line keeps an index file.

@@ -5,6 +5,7 @@
 #include "DemoCommands.h"
 
 #include "qivlib/KeyIndex.h"
+#include "qivlib/KeyIndexTesting.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
@@ -30,39 +31,15 @@ namespace {
 using Snapshot = std::map<std::string, std::string>;
 using KeyItems = std::vector<std::pair<std::string, int32_t>>;
 
-Snapshot FilesIn(const std::string& folder) {
-  Snapshot files;
-  for (const auto& e : std::filesystem::directory_iterator(folder))
-    if (e.is_regular_file()) files[e.path().filename().string()] = testsupport::ReadFile(e.path().string());
-  return files;
-}
-
 KeyItems SortedItems(const std::string& path) {
-  KeyItems items;
-  int16_t h = -1;
-  if (qivlib::OpenNDX(h, path, qivlib::kOpenExisting) != qivlib::IDX_OK) return {{"<no index>", -1}};
-  std::string key;
-  int32_t e = 0;
-  for (int16_t r = qivlib::GetFirst(h, e); r == qivlib::IDX_OK; r = qivlib::GetNext(h, e)) {
-    qivlib::GetCurrentKey(h, key, e);
-    items.push_back({key, e});
-  }
-  qivlib::CloseNDX(h);
+  KeyItems items = qivlib::indextest::IndexItems(path);
   std::sort(items.begin(), items.end());
   return items;
 }
 
 // The files, each index as the items it holds (a commit whose last step
 // failed may have reached the disk, and its undo is a commit of its own).
-Snapshot Logical(const std::string& folder) {
-  Snapshot files = FilesIn(folder);
-  for (auto& [name, bytes] : files) {
-    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".WDX") != 0) continue;
-    bytes.clear();
-    for (const auto& [key, entry] : SortedItems(folder + "/" + name)) bytes += key + "\t" + std::to_string(entry) + "\n";
-  }
-  return files;
-}
+Snapshot Logical(const std::string& folder) { return qivlib::indextest::FolderByItems(folder); }
 
 std::string Trimmed(std::string s) {
   s.resize(std::min<size_t>(s.size(), kKeyWidth));

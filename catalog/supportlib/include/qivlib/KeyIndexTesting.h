@@ -6,7 +6,11 @@
 #include "qivlib/KeyIndex.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/types.h>
 
 namespace qivlib::indextest {
@@ -39,5 +43,15 @@ void SetBulkBufferLimit(size_t bytes);
 size_t CachedPageCount(int16_t handle);
 // Number of handles currently open (tests check that nothing leaks).
 int OpenHandleCount();
+
+// The items (key, entry) of the index file at path in index order; one
+// item ("<no index>", -1) when it cannot be opened.
+std::vector<std::pair<std::string, int32_t>> IndexItems(const std::string& path);
+// The same sorted, one "KEY<Tab>ENTRY" line each.
+std::string IndexItemsText(const std::string& path);
+// The regular files of folder by name with their bytes, each index file
+// (.WDX) as IndexItemsText: what an undone commit must keep, whatever bytes
+// it rewrote.
+std::map<std::string, std::string> FolderByItems(const std::string& folder);
 
 }  // namespace qivlib::indextest
