@@ -440,6 +440,7 @@ void ExpectIndexesAgree(const std::string& folder, const std::string& name, cons
   CatalogState check;
   const int16_t f = OpenCatalog(check, folder, name);
   ASSERT_GT(f, 0) << where;
+  ReadCatalogSettings(check, folder + "/" + name, check.Catalog.CurrentSettings);
   for (int16_t line = 0; line < kLineCount; ++line) {
     const std::string path = folder + "/" + IndexFileName(line, name);
     if (!IsKeyedLine(check.Catalog.LineDefs[size_t(line)].LineType)) {
@@ -451,7 +452,8 @@ void ExpectIndexesAgree(const std::string& folder, const std::string& name, cons
       EntryRecord e;
       ASSERT_EQ(ReadEntry(check, e, check.Catalog.CurrentHeader, float(n), f), -1) << where;
       if (e.Status == kStatusDeleted) continue;
-      std::string key = e.Lines[size_t(line)].substr(0, kKeyWidth);
+      // A sorted catalog's first sort level holds sort keys.
+      std::string key = EntryKeyOf(check.Catalog, line, e.Lines);
       while (!key.empty() && key.back() == ' ') key.pop_back();
       expected.push_back({key, n});
     }
@@ -459,6 +461,45 @@ void ExpectIndexesAgree(const std::string& folder, const std::string& name, cons
     EXPECT_EQ(IndexItems(path), expected) << where << ", line " << line;
   }
   check.Files->CloseAll();
+}
+
+// A catalog sorted on Title, then Artist: the Title index holds sort keys
+// over both lines' widths. Widening either line rebuilds it with sort keys
+// of the new widths; widening a line of no sort level leaves it alone.
+TEST_F(Edit, ASortedCatalogsFirstLevelIndexKeepsSortKeysOfTheNewWidths) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  {
+    CatalogState sorted(*st.Files);
+    sorted.Paths.CatalogDir = dir;
+    const int16_t f = OpenCatalog(sorted, dir, "MUSIC");
+    ASSERT_GT(f, 0);
+    CatalogSettings& s = sorted.Catalog.CurrentSettings;
+    ReadCatalogSettings(sorted, dir + "/MUSIC", s);
+    s.SortFlag = 1;
+    s.SortLevelCount = 2;
+    s.SortNames[1] = "Title";  // level 0 is stored last
+    s.SortNames[0] = "Artist";
+    ASSERT_TRUE(WriteCatalogSettings(sorted, "MUSIC", s));
+    ReadCatalogSettings(sorted, dir + "/MUSIC", s);
+    ASSERT_EQ(sorted.Catalog.SortLines[0], 0);
+    ASSERT_EQ(sorted.Catalog.SortLines[1], 1);
+    ASSERT_TRUE(BuildLineIndexAt(sorted, dir + "/" + IndexFileName(0, "MUSIC"), 0, sorted.Catalog.CurrentHeader, f,
+                                 &sorted.Catalog));
+    sorted.Files->Close(f);
+  }
+  ExpectIndexesAgree(dir, "MUSIC", "sorted");
+  Start();
+  const struct {
+    int line, width;
+    bool rebuilt;
+  } steps[] = {{1, 12, true}, {0, 14, true}, {3, 12, false}};
+  for (const auto& step : steps) {
+    const std::string where = "line " + std::to_string(step.line) + " to " + std::to_string(step.width);
+    const std::string index = ReadFile(Path(IndexFileName(0, "MUSIC")));
+    EditWith([&] { Widen(step.line, step.width); });
+    EXPECT_EQ(ReadFile(Path(IndexFileName(0, "MUSIC"))) != index, step.rebuilt) << where;
+    ExpectIndexesAgree(dir, "MUSIC", where);
+  }
 }
 
 // Edit Catalog failing at each of its writes, once and for good: the

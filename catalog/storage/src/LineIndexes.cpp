@@ -304,7 +304,7 @@ static bool AddSortKeys(CatalogState& st, const CatalogHeader& header, int16_t f
 }
 
 bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, const CatalogHeader& header,
-                      int16_t fileNo) {
+                      int16_t fileNo, const CurrentCatalog* keys) {
   int16_t handle = -1;
   if (!IdxOpen(path, handle, 2)) return false;
   MainWindowEnabled(st, false);
@@ -317,8 +317,10 @@ bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, c
     // An entry that cannot be read gets no key (never the previous one's).
     if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
-    if (line >= 0 && line < kLineCount)
-      complete = IdxAddKey(handle, LineKeyOf(entry.Lines[size_t(line)]), float(n), float(n)) == qivlib::IDX_OK;
+    if (line >= 0 && line < kLineCount) {
+      const std::string key = keys ? KeyFor(*keys, line, entry.Lines) : LineKeyOf(entry.Lines[size_t(line)]);
+      complete = IdxAddKey(handle, key, float(n), float(n)) == qivlib::IDX_OK;
+    }
   }
   plat::Ui().SetBusy(false);
   MainWindowEnabled(st, true);

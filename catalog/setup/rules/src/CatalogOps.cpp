@@ -314,8 +314,11 @@ private:
     if (const int err = files.Open(no, widths_ ? tmpDat_ : datPath_, plat::FileMode::Binary, plat::FileAccess::Read))
       return err;
     int err = 0;
+    CurrentCatalog keys = indexes_.Keys;
+    keys.CurrentHeader = edited_;
+    keys.LineDefs = lineDefs_;
     for (const int16_t line : indexes_.Build) {
-      if (BuildLineIndexAt(st_, WorkIndexPath(folder_, line), line, edited_, no)) continue;
+      if (BuildLineIndexAt(st_, WorkIndexPath(folder_, line), line, edited_, no, &keys)) continue;
       if (failedLine) *failedLine = line;
       err = plat::rterr::DeviceIOError;
       break;

@@ -313,6 +313,29 @@ void CatMaintRules::FollowRenamedSortLevels(const LineDefTable& storedDefs) {
 // keyed line whose width changed, removed for lines no longer keyed (and
 // in a catalog without entries). A new key answered No has no index file
 // until ReIndex.
+// A sorted catalog's first sort level's index holds sort keys over every
+// level's line: it is rebuilt when the width of any of them changes.
+void CatMaintRules::PlanSortKeys(const std::string& name, const LineDefTable& storedDefs, const CatalogHeader& stored,
+                                 IndexChanges& plan) {
+  CatalogState work(*st_.Files);
+  work.Catalog.LineDefs = storedDefs;  // the stored levels name the stored lines
+  ReadCatalogSettings(work, Join(ShownFolder, name), work.Catalog.CurrentSettings);
+  plan.Keys = work.Catalog;
+  const CatalogSettings& s = plan.Keys.CurrentSettings;
+  if (s.SortFlag != 1.0f || s.SortLevelCount <= 0) return;
+  const int16_t first = plan.Keys.SortLines[0];
+  if (first < 0 || first >= kLineCount || !IsKeyedLine(st_.Setup.LineDefs[size_t(first)].LineType)) return;
+  if (std::find(plan.Build.begin(), plan.Build.end(), first) != plan.Build.end()) return;
+  if (!FileExists(Join(ShownFolder, IndexFileName(first, name)))) return;
+  for (int level = 0; level < s.SortLevelCount && level < kLineCount; ++level) {
+    const int16_t line = plan.Keys.SortLines[size_t(level)];
+    if (line >= 0 && line < kLineCount && st_.Setup.Header.LineLengths[size_t(line)] != stored.LineLengths[size_t(line)]) {
+      plan.Build.push_back(first);
+      return;
+    }
+  }
+}
+
 IndexChanges CatMaintRules::PlanIndexFiles(const std::string& name, const LineDefTable& storedDefs,
                                            const CatalogHeader& stored) {
   IndexChanges plan;
@@ -327,6 +350,7 @@ IndexChanges CatMaintRules::PlanIndexFiles(const std::string& name, const LineDe
       plan.Build.push_back(i);
     }
   }
+  PlanSortKeys(name, storedDefs, stored, plan);
   if (newKeys.empty()) return plan;
   const bool build = Ask("A new key was added, reindex now?");
   for (const int16_t i : newKeys) {

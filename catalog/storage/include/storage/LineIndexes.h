@@ -103,9 +103,11 @@ void DeleteAllIndexFiles(CatalogState& st);
 // (or, when it did not exist, an empty index).
 bool BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
                     const std::string& catalogName);
-// The same into the index file at path (a work file the caller renames).
+// The same into the index file at path (a work file the caller renames);
+// with keys, each key is the one that catalog gives (EntryKeyOf: the sort
+// key for the first sort level's line of a sorted catalog).
 bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, const CatalogHeader& header,
-                      int16_t fileNo);
+                      int16_t fileNo, const CurrentCatalog* keys = nullptr);
 enum class SortIndexBuild {
   Built,
   Refused,    // the key would be too long: said, nothing touched

@@ -51,6 +51,9 @@ bool WidthsChanged(const CatalogHeader& stored, const CatalogHeader& edited);
 struct IndexChanges {
   std::vector<int16_t> Build;
   std::vector<int16_t> Remove;
+  // The catalog's sort settings and sort lines: the index of the first
+  // sort level's line of a sorted catalog is built with sort keys.
+  CurrentCatalog Keys;
 };
 
 // Rewrites catalog NAME of folder with a new definition, under the

@@ -111,6 +111,8 @@ private:
   // rewrite then changes the definition, the entries and every index file
   // together, or none of them and says why.
   IndexChanges PlanIndexFiles(const std::string& name, const LineDefTable& storedDefs, const CatalogHeader& stored);
+  void PlanSortKeys(const std::string& name, const LineDefTable& storedDefs, const CatalogHeader& stored,
+                    IndexChanges& plan);
   bool RewriteWithNewFormat(const std::string& name, const CatalogHeader& stored, const IndexChanges& indexes);
   std::string RewriteFailure(int err, int16_t failedLine) const;
   void FollowRenamedSortLevels(const LineDefTable& storedDefs);
