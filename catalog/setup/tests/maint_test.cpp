@@ -1200,6 +1200,45 @@ void EveryWriteFails(Setup setup, Run run, Check check) {
     }
 }
 
+// Rename and Delete of the open catalog with a QIV.INI that cannot be
+// written: the command is done, and the user is told what the next start
+// finds.
+struct IniFull : RenameDelete {
+  // failAt: QIV.INI's first write among the command's writes.
+  void Run(const std::function<void()>& command, int64_t failAt, const std::string& said) {
+    Make();
+    Open("MUSIC");
+    Start();
+    plat::WritePrivateProfileString("Database", "CurrentDB", dir + "/MUSIC", st.Paths.IniPath);
+    const std::string ini = ReadFile(st.Paths.IniPath);
+    HighlightName("MUSIC");
+    ui.ClearTranscript();
+    {
+      plat::io::fault::ScopedFaults faults;
+      plat::io::fault::FailNthCall(failAt, ENOSPC, true, plat::io::fault::Op::Write);
+      command();
+    }
+    EXPECT_FALSE(Exists(Path("MUSIC.DAT")));
+    EXPECT_EQ(ReadFile(st.Paths.IniPath), ini);
+    const std::vector<std::string> messages = ui.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), "Unable to write " + st.Paths.IniPath + ": Disk full. " + said);
+  }
+};
+
+TEST_F(IniFull, RenameSaysWhatTheNextStartLooksFor) {
+  host.names = {std::string("Disco")};
+  Run([this] { r.cmdRename_Click(); }, 1,
+      "The next start looks for MUSIC, which is now DISCO: select it in Catalog Maintenance then.");
+}
+
+TEST_F(IniFull, DeleteSaysWhatTheNextStartLooksFor) {
+  ui.PushAnswer(plat::MsgResult::Yes);
+  // After the removals of MUSIC.DAT, .SET, .MCR and the title's index.
+  Run([this] { r.cmdDelete_Click(); }, 5,
+      "The next start looks for the deleted catalog MUSIC and says it is missing.");
+}
+
 TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
   std::map<std::string, std::string> before;
   const auto setup = [&] {
@@ -1224,8 +1263,18 @@ TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
     const auto after = Snapshot(dir);
     const std::vector<std::string> all = ui.Messages();
     ASSERT_FALSE(all.empty()) << what;
-    const std::vector<std::string> said(all.begin() + 1, all.end());  // after the question
+    // After the question; a QIV.INI that could not be cleared is told apart.
+    std::vector<std::string> said;
+    bool iniTold = false;
+    for (auto m = all.begin() + 1; m != all.end(); ++m) {
+      if (m->rfind("Unable to write " + st.Paths.IniPath + ": ", 0) == 0) {
+        iniTold = true;
+        continue;
+      }
+      said.push_back(*m);
+    }
     if (after.count("MUSIC.DAT")) {
+      EXPECT_FALSE(iniTold) << what;
       // Nothing went: the catalog is as it was, open and listed.
       sawNothingRemoved = true;
       EXPECT_EQ(after.size(), before.size()) << what;
@@ -1241,6 +1290,7 @@ TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
     }
     // The entries file went: the catalog is gone, and every file left is named.
     EXPECT_EQ(st.Catalog.CatalogName, "") << what;
+    EXPECT_EQ(iniTold, plat::GetPrivateProfileString("Database", "CurrentDB", "", st.Paths.IniPath) != "") << what;
     EXPECT_EQ(r.HighlightedName(), "OTHER") << what;
     std::string left;
     for (const auto& [f, bytes] : after)

@@ -123,6 +123,14 @@ bool CatMaintRules::WriteCurrentDB(const std::string& value) {
   return plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.Paths.IniPath);
 }
 
+bool CatMaintRules::StoreCurrentDB(const std::string& value, const std::string& then) {
+  if (WriteCurrentDB(value)) return true;
+  Say("Unable to write " + st_.Paths.IniPath + ": " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)) + ". " +
+          then,
+      plat::MsgIcon::Exclamation);
+  return false;
+}
+
 void CatMaintRules::Load() {
   if (MainWindowServices* m = host_.Main()) m->SetMainWindowEnabled(false);
   ownFormulas_ = st_.Catalog.Formulas;
@@ -398,7 +406,8 @@ void CatMaintRules::cmdRename_Click() {
     st_.Catalog.CatalogName = newName;
     Reopen(Dir(), newName);
     CurCatalog = newName;
-    WriteCurrentDB(Join(ShownFolder, newName));
+    StoreCurrentDB(Join(ShownFolder, newName), "The next start looks for " + oldName + ", which is now " + newName +
+                                                  ": select it in Catalog Maintenance then.");
   }
   const int row = IndexOf(oldName);
   if (row >= 0) Items.erase(Items.begin() + row);
@@ -445,9 +454,9 @@ std::string CatMaintRules::FailedRemovals(const DeleteOutcome& done) {
 
 void CatMaintRules::ForgetOpenCatalog() {
   NewCatalogDefinition(st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
-  st_.Catalog.CatalogName.clear();
+  const std::string name = std::exchange(st_.Catalog.CatalogName, std::string());
   CurCatalog.clear();
-  WriteCurrentDB("");
+  StoreCurrentDB("", "The next start looks for the deleted catalog " + name + " and says it is missing.");
   if (MainWindowServices* m = host_.Main()) m->DisableBrowse();
 }
 
@@ -567,10 +576,8 @@ void CatMaintRules::cmdSelect_Click() {
   }
   if (main) main->SetPanel("Sorted", st_.Catalog.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
   if (FileExists(CatalogPath(ShownFolder, name, ".MCR"))) ReadMacros(st_);
-  if (!WriteCurrentDB(Join(ShownFolder, name)))
-    Say("Unable to write " + st_.Paths.IniPath + ": " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)) +
-            ". " + name + " is the current catalog until the program closes; the next start opens the one before.",
-        plat::MsgIcon::Exclamation);
+  StoreCurrentDB(Join(ShownFolder, name),
+                 name + " is the current catalog until the program closes; the next start opens the one before.");
   CurCatalog = name;
 }
 

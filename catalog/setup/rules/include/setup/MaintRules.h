@@ -93,6 +93,9 @@ private:
   int IndexOf(const std::string& name) const;
   // QIV.INI's CurrentDB; false with errno set when it could not be written.
   bool WriteCurrentDB(const std::string& value);
+  // WriteCurrentDB; a failure is told with its reason and then, what the
+  // next start does.
+  bool StoreCurrentDB(const std::string& value, const std::string& then);
   // True after "The catalog NAME is read-only. " and what was not done
   // (CatalogIsReadOnly); the folder's the same for a catalog to be made.
   bool RefusedAsReadOnly(const std::string& name, const std::string& what);
