@@ -118,7 +118,9 @@ TEST_F(Reports, ReportOptionsThatCannotBeStoredSaySo) {
       testsupport::WriteFile(dir / "BOOKS.SET", set);
       continue;
     }
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write BOOKS.SET. " + kept}) << nth;
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Unable to write " + (dir / "BOOKS.SET") + ": Disk full. " + kept})
+        << nth;
   }
   st.Files->CloseAll();
   std::filesystem::permissions(dir / "BOOKS.DAT", std::filesystem::perms(0444));

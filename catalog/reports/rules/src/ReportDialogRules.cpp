@@ -18,9 +18,8 @@ bool StoreReportSettings(CatalogState& st, const std::string& what) {
     ShowReadOnlyRefusal(st, kept);
     return false;
   }
-  if (WriteCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings)) return true;
-  Say("Unable to write " + st.Catalog.CatalogName + ".SET. " + kept, plat::MsgIcon::Exclamation);
-  return false;
+  // A failure names the file and the reason, once.
+  return StoreCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings, kept);
 }
 
 bool DigitKey(char32_t ch) { return ch == 8 || (ch >= U'0' && ch <= U'9'); }
