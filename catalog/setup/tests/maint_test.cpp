@@ -426,12 +426,6 @@ TEST_F(Edit, FormulasOfTheOpenCatalogComeBack) {
 using FolderFiles = std::map<std::string, std::string>;
 using KeyItems = std::vector<std::pair<std::string, int32_t>>;
 
-KeyItems IndexItems(const std::string& path) {
-  KeyItems items = qivlib::indextest::IndexItems(path);
-  std::sort(items.begin(), items.end());
-  return items;
-}
-
 FolderFiles Logical(const std::string& folder) { return qivlib::indextest::FolderByItems(folder); }
 
 // Every keyed line's index holds exactly the keys of the active entries,
@@ -458,7 +452,7 @@ void ExpectIndexesAgree(const std::string& folder, const std::string& name, cons
       expected.push_back({key, n});
     }
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(IndexItems(path), expected) << where << ", line " << line;
+    EXPECT_EQ(qivlib::indextest::SortedIndexItems(path), expected) << where << ", line " << line;
   }
   check.Files->CloseAll();
 }

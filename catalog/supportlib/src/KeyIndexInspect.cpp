@@ -25,11 +25,15 @@ std::vector<std::pair<std::string, int32_t>> IndexItems(const std::string& path)
   return items;
 }
 
-std::string IndexItemsText(const std::string& path) {
+std::vector<std::pair<std::string, int32_t>> SortedIndexItems(const std::string& path) {
   auto items = IndexItems(path);
   std::sort(items.begin(), items.end());
+  return items;
+}
+
+std::string IndexItemsText(const std::string& path) {
   std::string text;
-  for (const auto& [key, entry] : items) text += key + "\t" + std::to_string(entry) + "\n";
+  for (const auto& [key, entry] : SortedIndexItems(path)) text += key + "\t" + std::to_string(entry) + "\n";
   return text;
 }
 

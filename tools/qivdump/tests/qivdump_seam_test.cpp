@@ -31,12 +31,6 @@ namespace {
 using Snapshot = std::map<std::string, std::string>;
 using KeyItems = std::vector<std::pair<std::string, int32_t>>;
 
-KeyItems SortedItems(const std::string& path) {
-  KeyItems items = qivlib::indextest::IndexItems(path);
-  std::sort(items.begin(), items.end());
-  return items;
-}
-
 // The files, each index as the items it holds (a commit whose last step
 // failed may have reached the disk, and its undo is a commit of its own).
 Snapshot Logical(const std::string& folder) { return qivlib::indextest::FolderByItems(folder); }
@@ -101,7 +95,7 @@ struct QivDumpSeam : testsupport::UiTest {
         if (e.Status != kStatusDeleted) expected.push_back({Trimmed(e.Lines[size_t(line)]), n});
       }
       std::sort(expected.begin(), expected.end());
-      EXPECT_EQ(SortedItems(path), expected) << where << ", line " << line;
+      EXPECT_EQ(qivlib::indextest::SortedIndexItems(path), expected) << where << ", line " << line;
     }
     st.Files->CloseAll();
   }

@@ -47,6 +47,8 @@ int OpenHandleCount();
 // The items (key, entry) of the index file at path in index order; one
 // item ("<no index>", -1) when it cannot be opened.
 std::vector<std::pair<std::string, int32_t>> IndexItems(const std::string& path);
+// The same in (key, entry) order.
+std::vector<std::pair<std::string, int32_t>> SortedIndexItems(const std::string& path);
 // The same sorted, one "KEY<Tab>ENTRY" line each.
 std::string IndexItemsText(const std::string& path);
 // The regular files of folder by name with their bytes, each index file
