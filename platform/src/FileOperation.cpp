@@ -108,8 +108,14 @@ private:
       case ErrorAnswer::Cancel: cancelled_ = true; break;
     }
   }
-  void ErrnoError(const std::string& path, int err) {
-    Error("Cannot " + Verb() + " \"" + path + "\": " + std::strerror(err) + ".");
+  // A failure on the source's side: reading it, or finding it.
+  void SourceError(const std::string& src, int err) {
+    Error("Cannot " + Verb() + " \"" + src + "\": " + std::strerror(err) + ".");
+  }
+  // A failure on the target's side names what was to go there and where:
+  // the target itself was never made.
+  void TargetError(const std::string& src, const std::string& dst, int err) {
+    Error("Cannot " + Verb() + " \"" + src + "\" to \"" + DirName(dst) + "\": " + std::strerror(err) + ".");
   }
 
   // The work a path stands for: one unit per file, folder or link, and one
@@ -146,7 +152,7 @@ private:
       return false;
     }
     if (lstat(src.c_str(), &st) != 0) {
-      ErrnoError(src, errno);
+      SourceError(src, errno);
       return false;
     }
     const std::string name = BaseName(src);
@@ -206,7 +212,7 @@ private:
     if (move_ && !merge) {
       if (Rename(src, dst) == 0) return true;
       if (errno != EXDEV) {
-        ErrnoError(src, errno);
+        TargetError(src, dst, errno);
         return false;
       }
       // Another file system: copy, then delete the source.
@@ -232,12 +238,12 @@ private:
 
   bool CopyFolder(const std::string& src, const std::string& dst, const struct stat& st, bool exists, int depth) {
     if (!exists && mkdir(dst.c_str(), 0700) != 0) {
-      ErrnoError(dst, errno);
+      TargetError(src, dst, errno);
       return false;
     }
     DIR* d = opendir(src.c_str());
     if (!d) {
-      ErrnoError(src, errno);
+      SourceError(src, errno);
       return false;
     }
     std::vector<std::string> names;
@@ -251,7 +257,7 @@ private:
       const std::string s = src + "/" + n;
       struct stat cs {};
       if (lstat(s.c_str(), &cs) != 0) {
-        ErrnoError(s, errno);
+        SourceError(s, errno);
         all = false;
         continue;
       }
@@ -265,99 +271,117 @@ private:
   static std::string TempBeside(const std::string& dst) {
     static thread_local std::mt19937 rng{std::random_device{}()};
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x", unsigned(rng()));
-    return DirName(dst) + "/." + BaseName(dst) + suffix + ".part";
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rng()));
+    return io::HiddenNameBeside(dst, suffix);
+  }
+
+  // The text of the link at src; false once the failure is said.
+  bool ReadLink(const std::string& src, std::string& text) {
+    std::vector<char> buf(PATH_MAX + 1);
+    for (;;) {
+      const ssize_t n = readlink(src.c_str(), buf.data(), buf.size());
+      if (n < 0) {
+        SourceError(src, errno);
+        return false;
+      }
+      if (size_t(n) < buf.size()) {
+        text.assign(buf.data(), size_t(n));
+        return true;
+      }
+      buf.resize(buf.size() * 2);
+    }
   }
 
   bool CopyLink(const std::string& src, const std::string& dst) {
-    std::vector<char> buf(PATH_MAX + 1);
-    ssize_t n;
-    for (;;) {
-      n = readlink(src.c_str(), buf.data(), buf.size());
-      if (n < 0) {
-        ErrnoError(src, errno);
-        return false;
-      }
-      if (size_t(n) < buf.size()) break;
-      buf.resize(buf.size() * 2);
-    }
-    const std::string linkTarget(buf.data(), size_t(n));
+    std::string linkTarget;
+    if (!ReadLink(src, linkTarget)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string tmp = TempBeside(dst);
       if (symlink(linkTarget.c_str(), tmp.c_str()) != 0) {
         if (errno == EEXIST) continue;
-        ErrnoError(dst, errno);
+        TargetError(src, dst, errno);
         return false;
       }
       if (::rename(tmp.c_str(), dst.c_str()) != 0) {
         int err = errno;
         unlink(tmp.c_str());
-        ErrnoError(dst, err);
+        TargetError(src, dst, err);
         return false;
       }
       return true;
     }
-    ErrnoError(dst, EEXIST);
+    TargetError(src, dst, EEXIST);
     return false;
   }
 
-  bool CopyFile(const std::string& src, const std::string& dst, const struct stat& st) {
-    int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (in < 0) {
-      ErrnoError(src, errno);
-      return false;
-    }
-    std::string tmp = DirName(dst) + "/." + BaseName(dst) + ".XXXXXX";
-    int out = mkostemp(tmp.data(), O_CLOEXEC);
-    if (out < 0) {
-      int err = errno;
-      close(in);
-      ErrnoError(dst, err);
-      return false;
-    }
-    bool ok = true;
+  // How copying a file's bytes ended.
+  struct Copied {
+    enum { Done, SourceFailed, TargetFailed, Cancelled } how = Done;
     int err = 0;
-    // Tick counted the whole file already; steps inside it count from its start.
+  };
+
+  // Copies in to out, stepping the progress within the file (Tick counted
+  // the whole file already; steps inside it count from its start).
+  Copied CopyBytes(int in, int out, const std::string& src, const struct stat& st) {
     const uint64_t base = done_ - uint64_t(st.st_size);
     uint64_t copied = 0;
     std::vector<char> buf(1 << 20);
     for (;;) {
       const ssize_t n = io::Read(in, buf.data(), buf.size());
-      if (n == 0) break;
-      if (n < 0 || !io::Write(out, buf.data(), size_t(n))) {
-        ok = false, err = errno;
-        break;
-      }
+      if (n == 0) return {};
+      if (n < 0) return {Copied::SourceFailed, errno};
+      if (!io::Write(out, buf.data(), size_t(n))) return {Copied::TargetFailed, errno};
       // A large file keeps the progress alive and can be cancelled inside.
       copied += uint64_t(n);
       if (!ui_.Step(src, base + std::min(copied, uint64_t(st.st_size)))) {
         cancelled_ = true;
-        break;
+        return {Copied::Cancelled, 0};
       }
     }
-    close(in);
-    if (cancelled_) {
-      close(out);
-      unlink(tmp.c_str());
+  }
+
+  // Gives the copy src's mode and times, puts it on the disk where that
+  // matters and renames it over dst. 0, or the errno of the failure.
+  int PutInPlace(int out, const std::string& tmp, const std::string& dst, const struct stat& st) {
+    fchmod(out, st.st_mode & 07777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(out, times);
+    // A move deletes the source next, and a copy over a file replaces it:
+    // the copy must be on the disk first.
+    struct stat old {};
+    const bool replacing = ::lstat(dst.c_str(), &old) == 0;
+    int err = (move_ || replacing) && !io::Sync(out) ? errno : 0;
+    if (close(out) != 0 && err == 0) err = errno;
+    if (err == 0 && ::rename(tmp.c_str(), dst.c_str()) != 0) err = errno;
+    return err;
+  }
+
+  // Copies the file src to a hidden file beside dst, renamed over dst once
+  // complete: a failure or a cancel leaves no part of it behind.
+  bool CopyFile(const std::string& src, const std::string& dst, const struct stat& st) {
+    const int in = open(src.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) {
+      SourceError(src, errno);
       return false;
     }
-    if (ok) {
-      fchmod(out, st.st_mode & 07777);
-      const timespec times[2] = {st.st_atim, st.st_mtim};
-      futimens(out, times);
-      // A move deletes the source next, and a copy over a file replaces it:
-      // the copy must be on the disk first.
-      struct stat old {};
-      const bool replacing = ::lstat(dst.c_str(), &old) == 0;
-      if ((move_ || replacing) && !io::Sync(out)) ok = false, err = errno;
+    std::string tmp = io::HiddenNameBeside(dst, ".XXXXXX");
+    const int out = mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+      const int err = errno;
+      close(in);
+      TargetError(src, dst, err);
+      return false;
     }
-    if (close(out) != 0 && ok) ok = false, err = errno;
-    if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) ok = false, err = errno;
-    if (!ok) {
-      unlink(tmp.c_str());
-      ErrnoError(src, err);
-    }
-    return ok;
+    const Copied copied = CopyBytes(in, out, src, st);
+    close(in);
+    const int err = copied.how == Copied::Done ? PutInPlace(out, tmp, dst, st) : (close(out), copied.err);
+    if (copied.how == Copied::Done && err == 0) return true;
+    unlink(tmp.c_str());
+    if (copied.how == Copied::SourceFailed)
+      SourceError(src, err);
+    else if (copied.how != Copied::Cancelled)
+      TargetError(src, dst, err);
+    return false;
   }
 
   bool move_;

@@ -15,6 +15,8 @@ namespace plat {
 
 namespace {
 
+constexpr std::string_view kInfoTail = ".trashinfo";
+
 std::string ErrText(int e) { return std::strerror(e); }
 
 // Creates every missing folder of path with the given mode.
@@ -109,6 +111,25 @@ std::string DeletionDate() {
   return buf;
 }
 
+// Reserves a name in the trash by creating its info file exclusively: the
+// descriptor of the info file, or -1 with errno (EEXIST: no free name).
+int ReserveName(const std::string& files, const std::string& info, const std::string& base, std::string& name,
+                std::string& infoPath) {
+  for (int n = 1; n < 100000; ++n) {
+    // The info file's name is the name in the trash and ".trashinfo": a
+    // name the disk took is cut short to leave room for it.
+    const std::string number = n == 1 ? "" : "." + std::to_string(n);
+    name = io::NameWithRoomFor(info, base, number.size() + kInfoTail.size()) + number;
+    infoPath = info + "/" + name + std::string(kInfoTail);
+    struct stat st {};
+    if (::lstat((files + "/" + name).c_str(), &st) == 0) continue;
+    const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 bool WriteAll(int fd, const std::string& s) { return plat::io::Write(fd, s.data(), s.size()); }
 
 }  // namespace
@@ -173,18 +194,10 @@ TrashResult MoveToTrash(const std::string& path) {
   if (!place.prefix.empty() && place.prefix != "/") recorded = abs.substr(place.prefix.size() + 1);
   else if (place.prefix == "/") recorded = abs.substr(1);
 
-  // Reserve a name by creating its info file exclusively.
   const std::string base = BaseName(abs);
   std::string name, infoPath;
-  int fd = -1;
-  for (int n = 1; n < 100000 && fd < 0; ++n) {
-    name = n == 1 ? base : base + "." + std::to_string(n);
-    infoPath = info + "/" + name + ".trashinfo";
-    struct stat st {};
-    if (::lstat((files + "/" + name).c_str(), &st) == 0) continue;
-    fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno != EEXIST) return fail(errno, "Cannot write " + infoPath);
-  }
+  const int fd = ReserveName(files, info, base, name, infoPath);
+  if (fd < 0 && errno != EEXIST) return fail(errno, "Cannot write " + infoPath);
   if (fd < 0) return fail(EEXIST, "No free name in the trash for " + base);
   std::string text = "[Trash Info]\nPath=" + TrashInfoPathEncode(recorded) + "\nDeletionDate=" + DeletionDate() + "\n";
   bool ok = WriteAll(fd, text);

@@ -3,6 +3,7 @@
 #include "platform/FileOperationTesting.h"
 #include "platform/ScriptedUi.h"
 #include "testsupport/Files.h"
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
@@ -91,6 +92,36 @@ TEST_F(FileOperationTest, CopyAndMoveFilesAndFolders) {
   EXPECT_EQ(Read(dst_ / "tree/sub/b.txt"), "B");
   EXPECT_FALSE(fs::exists(src_ / "tree"));
   EXPECT_TRUE(ui_.errors.empty());
+}
+
+// Any name the disk takes is copied and moved: files, links and folders
+// with 255-byte names (two-byte characters too), copied, moved, moved
+// across file systems and copied over an old copy, leave nothing else.
+TEST_F(FileOperationTest, TheLongestNamesAreCopiedAndMoved) {
+  const std::string names[] = {testsupport::LongName(255, ".txt"), testsupport::LongName(255, "", true)};
+  for (const std::string& name : names) {
+    for (const bool otherDisk : {false, true}) {
+      fs::remove_all(dst_);
+      fs::create_directories(dst_);
+      Write(src_ / name, "file");
+      fs::create_symlink("file", src_ / ("L" + name.substr(1)));
+      Write(src_ / ("D" + name.substr(1)) / name, "inner");
+      const std::vector<fs::path> all = {src_ / name, src_ / ("L" + name.substr(1)), src_ / ("D" + name.substr(1))};
+      plat::SetFileOperationRenameHook([otherDisk](const char* from, const char* to) {
+        return otherDisk ? (errno = EXDEV, -1) : ::rename(from, to);
+      });
+      ui_.errors.clear();
+      EXPECT_TRUE(Run(plat::FO_COPY, all, dst_).ok) << name.size() << (ui_.errors.empty() ? "" : ui_.errors[0]);
+      Write(src_ / name, "newer");
+      ui_.answers = {ReplaceAnswer::YesToAll};
+      EXPECT_TRUE(Run(plat::FO_MOVE, all, dst_).ok) << (ui_.errors.empty() ? "" : ui_.errors[0]);
+      EXPECT_EQ(Read(dst_ / name), "newer");
+      EXPECT_EQ(fs::read_symlink(dst_ / ("L" + name.substr(1))), "file");
+      EXPECT_EQ(Read(dst_ / ("D" + name.substr(1)) / name), "inner");
+      EXPECT_TRUE(fs::is_empty(src_)) << "moved";
+      EXPECT_EQ(std::distance(fs::directory_iterator(dst_), fs::directory_iterator()), 3) << "no work file left";
+    }
+  }
 }
 
 // Each answer to the replace question, with two files that both exist.
@@ -247,9 +278,44 @@ TEST_F(FileOperationTest, AFailedCopyOverAFileKeepsTheOldFile) {
       EXPECT_EQ(Read(dst_ / "a.txt"), "old a") << what;
       EXPECT_EQ(std::distance(fs::directory_iterator(dst_), fs::directory_iterator()), 1) << what;
       ASSERT_EQ(ui_.errors.size(), 1u) << what;
-      EXPECT_NE(ui_.errors[0].find("a.txt\": No space left on device"), std::string::npos) << what << ui_.errors[0];
+      EXPECT_EQ(ui_.errors[0], "Cannot copy \"" + (src_ / "a.txt").string() + "\" to \"" + dst_.string() +
+                                   "\": No space left on device.")
+          << what;
     }
   }
+}
+
+// A failure at the target names what was to go there and where to, the
+// folder: the target itself was never made, and naming it as the thing
+// that cannot be copied sends the user looking for a file that is not
+// there. A failure at the source names the source alone.
+TEST_F(FileOperationTest, AFailureAtTheTargetNamesTheSourceAndWhereItWasGoing) {
+  Write(src_ / "f.txt", "f");
+  fs::create_symlink("f.txt", src_ / "link");
+  Write(src_ / "dir/inner.txt", "i");
+  testsupport::ReadOnlyPath ro(dst_.string());
+  ASSERT_EQ(ro.Error(), "");
+  for (const bool otherDisk : {false, true}) {
+    plat::SetFileOperationRenameHook([otherDisk](const char* from, const char* to) {
+      return otherDisk ? (errno = EXDEV, -1) : ::rename(from, to);
+    });
+    for (const uint32_t op : {plat::FO_COPY, plat::FO_MOVE}) {
+      for (const char* name : {"f.txt", "link", "dir"}) {
+        ui_.errors.clear();
+        EXPECT_FALSE(Run(op, {src_ / name}, dst_).ok);
+        ASSERT_EQ(ui_.errors.size(), 1u) << name;
+        const std::string cause = plat::FileOperationErrorCause(ui_.errors[0]);
+        EXPECT_TRUE(cause == "Read-only file system" || cause == "Permission denied") << ui_.errors[0];
+        EXPECT_EQ(ui_.errors[0], std::string(op == plat::FO_MOVE ? "Cannot move \"" : "Cannot copy \"") +
+                                     (src_ / name).string() + "\" to \"" + dst_.string() + "\": " + cause + ".");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(src_ / name))) << "kept";
+      }
+    }
+  }
+  ui_.errors.clear();
+  Run(plat::FO_COPY, {src_ / "gone.txt"}, dst_);
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0], "Cannot copy \"" + (src_ / "gone.txt").string() + "\": No such file or directory.");
 }
 
 // Each failure's box says how to go on: Skip goes on to the next name,

@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,27 @@ TEST_F(TrashTest, SecondFileOfTheSameNameGetsAFreeName) {
   EXPECT_EQ(ReadFile(trash / "files" / "x.zip"), "0");
   EXPECT_EQ(ReadFile(trash / "files" / "x.zip.2"), "1");
   EXPECT_TRUE(fs::exists(trash / "info" / "x.zip.2.trashinfo"));
+}
+
+// A file of the longest name the disk takes goes to the trash, twice: its
+// name there is cut short to leave room for the info file's ending and a
+// number; the info file records the whole original path.
+TEST_F(TrashTest, TheLongestNamesGoToTheTrash) {
+  const fs::path trash = root_ / "data" / "Trash";
+  for (const bool wide : {false, true}) {
+    const std::string name = testsupport::LongName(255, ".zip", wide);
+    for (const char* payload : {"first", "second"}) {
+      const fs::path f = root_ / name;
+      std::ofstream(f) << payload;
+      const plat::TrashResult r = plat::MoveToTrash(f.string());
+      ASSERT_EQ(r.error, 0) << r.message;
+      EXPECT_FALSE(fs::exists(f));
+      EXPECT_EQ(ReadFile(r.trashedAs), payload);
+      EXPECT_EQ(fs::path(r.infoFile).filename().string(), fs::path(r.trashedAs).filename().string() + ".trashinfo");
+      EXPECT_NE(ReadFile(r.infoFile).find("Path=" + plat::TrashInfoPathEncode(f.string()) + "\n"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(trash / "files"), {}), 4);
 }
 
 TEST_F(TrashTest, MissingFileIsReportedAndNothingIsRecorded) {

@@ -72,6 +72,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+std::string LongName(size_t bytes, const std::string& tail, bool wide) {
+  std::string name;
+  while (wide && name.size() + 2 + tail.size() <= bytes) name += "\xc3\xa9";
+  name.append(bytes - tail.size() - name.size(), 'n');
+  return name + tail;
+}
+
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;

@@ -531,7 +531,7 @@ bool Zipper::OpenTemp() {
     if (fd >= 0) close(fd);
     std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
     for (int i = 0; i < 50; ++i) {
-      std::string p = dir + "/." + base + "." + RandomSuffix() + ".tmp";
+      std::string p = plat::io::HiddenNameBeside(dir + "/" + base, "." + RandomSuffix() + ".tmp");
       fd = open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd >= 0) {
         tmpPath_ = p;
@@ -557,7 +557,7 @@ bool Zipper::PutInPlace() {
     std::string dir = o_.tempDir.empty() ? targetDir : o_.tempDir;
     std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
     for (int i = 0; i < 50 && named.empty(); ++i) {
-      std::string p = dir + "/." + base + "." + RandomSuffix() + ".tmp";
+      std::string p = plat::io::HiddenNameBeside(dir + "/" + base, "." + RandomSuffix() + ".tmp");
       if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW) == 0)
         named = p;
       else if (errno != EEXIST)
@@ -573,7 +573,7 @@ bool Zipper::PutInPlace() {
   if (errno != EXDEV) return Fatal(ENG_E_REPLACE, "cannot replace " + o_.archive + ": " + ErrnoText(errno));
   // The temporary folder is on another file system: copy beside the target.
   std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
-  std::string near = targetDir + "/." + base + "." + RandomSuffix() + ".tmp";
+  std::string near = plat::io::HiddenNameBeside(targetDir + "/" + base, "." + RandomSuffix() + ".tmp");
   int fd = open(near.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return Fatal(ENG_E_CREATE, "cannot create " + near + ": " + ErrnoText(errno));
   OutFile copy;

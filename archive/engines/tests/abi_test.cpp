@@ -2,6 +2,7 @@
 #include "AbiCommon.h"
 #include "Harness.h"
 
+#include "testsupport/Files.h"
 #include "testsupport/ZipBytes.h"
 #include "testsupport/ZipCrypt.h"
 
@@ -1227,6 +1228,30 @@ TEST(UnzipEngine, UnsupportedMethodNamesTheFirstTenEntries) {
     ASSERT_EQ(r.Messages().size(), 2u);
     EXPECT_EQ(r.Messages()[0], "LZMA (method 14) is not supported; " + std::to_string(count) +
                                    " entries not tested: " + ten + more);
+  }
+}
+
+// An archive of the longest name the disk takes is made and updated: its
+// work file beside it fits the name limit, with the temporary folder
+// beside it or on another file system (when /dev/shm is one).
+TEST(ZipEngine, TheLongestArchiveNamesAreUpdated) {
+  TempDir t;
+  Cwd cwd(t.path());
+  struct stat shm {}, here{};
+  const bool otherDisk = stat("/dev/shm", &shm) == 0 && stat(".", &here) == 0 && shm.st_dev != here.st_dev &&
+                         access("/dev/shm", W_OK) == 0;
+  for (const bool wide : {false, true}) {
+    const std::string zip = testsupport::LongName(255, ".zip", wide);
+    WriteFile("a.txt", "a");
+    WriteFile("b.txt", "b");
+    ZipArgs a;
+    EXPECT_EQ(Add(zip, {"a.txt"}, a).result, 1);
+    if (otherDisk) a.tempDir = "/dev/shm";
+    EXPECT_EQ(Add(zip, {"b.txt"}, a).result, 1);
+    EXPECT_EQ(EntryData(Abs(zip), "a.txt"), "a");
+    EXPECT_EQ(EntryData(Abs(zip), "b.txt"), "b");
+    EXPECT_EQ(Tree(t.path()).size(), 3u) << "a work file was left";
+    unlink(zip.c_str());
   }
 }
 

@@ -158,7 +158,7 @@ public:
     if (::stat(finalPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
     final_ = finalPath;
     std::string base = finalPath.substr(finalPath.find_last_of('/') + 1);
-    path_ = FolderOf(finalPath) + "/." + base + ".XXXXXX";
+    path_ = plat::io::HiddenNameBeside(FolderOf(finalPath) + "/" + base, ".XXXXXX");
     fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
     if (fd_ < 0) {
       path_.clear();

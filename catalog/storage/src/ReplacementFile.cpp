@@ -21,14 +21,11 @@ ReplacementFile::ReplacementFile(const std::string& path) : target_(path) {
       std::free(real);
     }
   }
-  const size_t slash = target_.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::random_device rd;
   for (int attempt = 0; attempt < 100; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08X", unsigned(rd()));
-    const std::string name = dir + "." + base + "." + suffix + ".TMP";
+    std::snprintf(suffix, sizeof suffix, ".%08X.TMP", unsigned(rd()));
+    const std::string name = plat::io::HiddenNameBeside(target_, suffix);
     // 0666 less the umask, what a new file gets; an existing target's mode
     // is given at the commit.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);

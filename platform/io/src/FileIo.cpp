@@ -74,7 +74,34 @@ bool WriteLoop(const void* buf, size_t n, Fn&& once) {
   return true;
 }
 
+// The longest name a file in dir may have.
+size_t NameLimit(const std::string& dir) {
+  const int saved = errno;
+  const long n = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  errno = saved;
+  return n > 0 ? size_t(n) : size_t(NAME_MAX);
+}
+
+// name's first bytes, at most n of them, ending where a character ends.
+std::string_view CutAtCharacter(std::string_view name, size_t n) {
+  if (name.size() <= n) return name;
+  while (n > 0 && (uint8_t(name[n]) & 0xC0) == 0x80) --n;
+  return name.substr(0, n);
+}
+
 }  // namespace
+
+std::string NameWithRoomFor(const std::string& folder, std::string_view name, size_t extra) {
+  const size_t limit = NameLimit(folder);
+  return std::string(CutAtCharacter(name, limit > extra ? limit - extra : 0));
+}
+
+std::string HiddenNameBeside(const std::string& target, std::string_view suffix) {
+  const size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string_view base = std::string_view(target).substr(slash == std::string::npos ? 0 : slash + 1);
+  return dir + "." + NameWithRoomFor(dir, base, 1 + suffix.size()) + std::string(suffix);
+}
 
 ssize_t ReadAt(int fd, void* buf, size_t n, int64_t off) {
   return ReadLoop(buf, n, [&](char* p, size_t k, int64_t d) { return ::pread(fd, p, k, off_t(off + d)); });
@@ -146,17 +173,13 @@ bool ReplaceFile(const std::string& path, std::string_view data) {
     return false;
   }
 
-  const size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
   std::random_device rd;
   std::string tmp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%08x", unsigned(rd()));
-    tmp = dir + "." + base + "." + suffix + ".tmp";
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(rd()));
+    tmp = HiddenNameBeside(target, suffix);
     // 0666 less the umask: what a new file would get; an existing file's
     // mode is copied below.
     fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -1,12 +1,16 @@
 #include "platform/FileIo.h"
 #include "platform/FileIoTesting.h"
+#include "testsupport/Files.h"
 #include "testsupport/SmallDisk.h"
+#include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -147,6 +151,48 @@ TEST(ReplaceFile, AFailureAtAnyCallLeavesTheOldFileAndNoTemporary) {
   rmdir(dir.c_str());
 }
 
+
+// A work file's name beside a target fits the folder's limit whatever the
+// target's length: the name is cut, between two characters, and the
+// suffix (a mkstemp template too) stays whole. A file of the longest name
+// the disk takes is replaced as any other.
+TEST(HiddenNameBeside, FitsTheNameLimitForTheLongestNames) {
+  testsupport::TempDir dir{"beside"};
+  const struct {
+    std::string name, suffix, want;  // want: the name made, "" when cut
+  } cases[] = {
+      {"a.txt", ".XXXXXX", ".a.txt.XXXXXX"},
+      {testsupport::LongName(240, ".txt"), ".0123abcd.part", ""},
+      {testsupport::LongName(255, ".txt"), ".XXXXXX", ""},
+      {testsupport::LongName(255, "", true), ".XXXXXX", ""},
+      {testsupport::LongName(255, "", true), ".0123abcd.tmp", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string made = HiddenNameBeside(dir.path() + "/" + c.name, c.suffix);
+    ASSERT_EQ(made.rfind(dir.path() + "/.", 0), 0u) << made;
+    const std::string name = made.substr(dir.path().size() + 1);
+    if (!c.want.empty()) {
+      EXPECT_EQ(name, c.want);
+    }
+    EXPECT_LE(name.size(), size_t(NAME_MAX)) << c.name.size();
+    ASSERT_GE(name.size(), c.suffix.size() + 1);
+    EXPECT_EQ(name.substr(name.size() - c.suffix.size()), c.suffix);
+    const std::string kept = name.substr(1, name.size() - c.suffix.size() - 1);
+    EXPECT_EQ(c.name.rfind(kept, 0), 0u) << "not the start of the name";
+    EXPECT_NE(uint8_t(c.name[kept.size()]) & 0xC0, 0x80) << "cut inside a character: " << kept.size();
+    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    EXPECT_GE(fd, 0) << std::strerror(errno);
+    if (fd >= 0) ::close(fd), ::unlink(made.c_str());
+  }
+  for (const bool wide : {false, true}) {
+    const std::string path = dir.path() + "/" + testsupport::LongName(255, "", wide);
+    ASSERT_TRUE(ReplaceFile(path, "first")) << std::strerror(errno);
+    ASSERT_TRUE(ReplaceFile(path, "second")) << std::strerror(errno);
+    EXPECT_EQ(Slurp(path), "second");
+    EXPECT_EQ(EntriesIn(dir.path()), 1);
+    ::unlink(path.c_str());
+  }
+}
 
 // On a real disk that fills up on the way (or is full from the start) the
 // replacement fails as a full disk, the old file stays whole and no

@@ -5,6 +5,7 @@
 #include "ZipTestUtil.h"
 
 #include "zip/ZipSfx.h"
+#include "testsupport/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,23 @@ TEST_F(Sfx, ZipToProgramAndBackIsByteIdentical) {
     EXPECT_FALSE(fs::exists(dir / "b.exe"));
     EXPECT_EQ(z.ZipFilename(), dir / "b.zip");
     EXPECT_EQ(z.Count(), 2);
+  }
+}
+
+// Archives of the longest names the disk takes are converted both ways:
+// the work file beside the output fits the name limit.
+TEST_F(Sfx, TheLongestNamesAreConvertedBothWays) {
+  for (const bool wide : {false, true}) {
+    const std::string base = testsupport::LongName(251, "", wide);
+    const std::string original = Zip(base + ".zip");
+    z.SetZipFilename(dir / (base + ".zip"));
+    ASSERT_EQ(z.MakeSelfExtracting(), 0) << (messages.empty() ? "" : messages.back());
+    ::unlink((dir / (base + ".zip")).c_str());
+    z.SetZipFilename(dir / (base + ".exe"));
+    ASSERT_EQ(z.MakeZipFromSelfExtracting(), 0) << (messages.empty() ? "" : messages.back());
+    EXPECT_EQ(ztest::ReadFile(dir / (base + ".zip")), original);
+    ::unlink((dir / (base + ".zip")).c_str());
+    EXPECT_EQ(Listing(dir.path()), (std::set<std::string>{"stub.bin", "xdg"}));
   }
 }
 
