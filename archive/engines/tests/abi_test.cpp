@@ -1233,25 +1233,37 @@ TEST(UnzipEngine, UnsupportedMethodNamesTheFirstTenEntries) {
 
 // An archive of the longest name the disk takes is made and updated: its
 // work file beside it fits the name limit, with the temporary folder
-// beside it or on another file system (when /dev/shm is one).
+// beside it or on another file system (when /dev/shm is one). Its entry
+// of the longest name is extracted, also over an older copy.
 TEST(ZipEngine, TheLongestArchiveNamesAreUpdated) {
-  TempDir t;
-  Cwd cwd(t.path());
+  TempDir t, out;
   struct stat shm {}, here{};
-  const bool otherDisk = stat("/dev/shm", &shm) == 0 && stat(".", &here) == 0 && shm.st_dev != here.st_dev &&
-                         access("/dev/shm", W_OK) == 0;
+  const bool otherDisk = stat("/dev/shm", &shm) == 0 && stat(t.path().c_str(), &here) == 0 &&
+                         shm.st_dev != here.st_dev && access("/dev/shm", W_OK) == 0;
   for (const bool wide : {false, true}) {
     const std::string zip = testsupport::LongName(255, ".zip", wide);
-    WriteFile("a.txt", "a");
-    WriteFile("b.txt", "b");
-    ZipArgs a;
-    EXPECT_EQ(Add(zip, {"a.txt"}, a).result, 1);
-    if (otherDisk) a.tempDir = "/dev/shm";
-    EXPECT_EQ(Add(zip, {"b.txt"}, a).result, 1);
-    EXPECT_EQ(EntryData(Abs(zip), "a.txt"), "a");
-    EXPECT_EQ(EntryData(Abs(zip), "b.txt"), "b");
-    EXPECT_EQ(Tree(t.path()).size(), 3u) << "a work file was left";
-    unlink(zip.c_str());
+    const std::string entry = testsupport::LongName(255, ".txt", wide);
+    {
+      Cwd cwd(t.path());
+      WriteFile(entry, "a");
+      WriteFile("b.txt", "b");
+      ZipArgs a;
+      EXPECT_EQ(Add(zip, {entry}, a).result, 1);
+      if (otherDisk) a.tempDir = "/dev/shm";
+      EXPECT_EQ(Add(zip, {"b.txt"}, a).result, 1);
+      EXPECT_EQ(EntryData(Abs(zip), entry), "a");
+      EXPECT_EQ(EntryData(Abs(zip), "b.txt"), "b");
+      EXPECT_EQ(Tree(t.path()).size(), 3u) << "a work file was left";
+    }
+    Cwd cwd(out.path());
+    UnzipArgs x;
+    x.overwrite = true;
+    for (int run = 0; run < 2; ++run) EXPECT_EQ(Extract(t / zip, x).result, 2) << run;
+    EXPECT_EQ(ReadFile(entry), "a");
+    EXPECT_EQ(Tree(out.path()).size(), 2u) << "a work file was left";
+    unlink(entry.c_str());
+    unlink((t / zip).c_str());
+    unlink((t / entry).c_str());
   }
 }
 
