@@ -1,4 +1,5 @@
 #include "platform/Text.h"
+#include "platform/TextCore.h"
 
 #include <clocale>
 #include <cwctype>
@@ -99,4 +100,27 @@ TEST(AnsiCase, CompareFoldsBothSides) {
   EXPECT_GT(AnsiCompareNoCase("b", "A"), 0);
   EXPECT_LT(AnsiCompareNoCase("ab", "AB "), 0);
   EXPECT_GT(AnsiCompareNoCase("\xE9", "Z"), 0);  // é sorts after the ASCII letters by byte
+}
+
+// Text from outside shown on a terminal or in a box: nothing in it can
+// steer the terminal (an escape sequence, a C1 control in UTF-8, a stray
+// byte), and a long text is cut where a character or an escape ends.
+TEST(EscapeUnprintable, ControlsAndStrayBytesAreEscapedAndLongTextIsCut) {
+  const struct {
+    std::string in;
+    size_t limit;
+    std::string out;
+  } cases[] = {
+      {"plain \xc3\xa9t\xc3\xa9", std::string::npos, "plain \xc3\xa9t\xc3\xa9"},
+      {"\x1b]0;TITLE\x07 next", std::string::npos, "\\x1b]0;TITLE\\x07 next"},
+      {"tab\tnl\nnul" + std::string(1, '\0') + "del\x7f", std::string::npos, "tab\\x09nl\\x0anul\\x00del\\x7f"},
+      {"csi\xc2\x9b" "2J", std::string::npos, "csi\\xc2\\x9b2J"},       // U+009B in UTF-8
+      {"raw\x9b\xff\xe2\x82", std::string::npos, "raw\\x9b\\xff\\xe2\\x82"},  // malformed
+      {"\xc2\xa0nbsp", std::string::npos, "\xc2\xa0nbsp"},                   // U+00A0 is printable
+      {"abcdef", 6, "abcdef"},
+      {"abcdefg", 6, "abcdef..."},
+      {"ab\xc3\xa9\xc3\xa9", 5, "ab\xc3\xa9..."},                       // not inside a character
+      {"ab\x1b" "cd", 5, "ab..."},                                         // not inside an escape
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::text::EscapeUnprintable(c.in, c.limit), c.out) << c.in;
 }

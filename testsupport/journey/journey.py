@@ -804,13 +804,14 @@ class Journey:
             raise JourneyFailure("JOURNEY_PROGRAM is not set (run the journey through run_journey.py)")
         return prog if name is None else os.path.join(os.path.dirname(prog), name)
 
-    def start(self, args=(), env=None, program=None):
+    def start(self, args=(), env=None, program=None, stderr=None):
         """Starts the program (its real executable) and returns it once it
-        is in the accessibility tree."""
+        is in the accessibility tree. stderr: a file for its standard
+        error (the journey's own otherwise)."""
         e = dict(os.environ)
         e.update(env or {})
         proc = subprocess.Popen([program or self.program()] + list(args), env=e, stdin=subprocess.DEVNULL,
-                                cwd=self.root, preexec_fn=_die_with_parent)
+                                stderr=stderr, cwd=self.root, preexec_fn=_die_with_parent)
         app = App(self, proc, os.path.basename(program or self.program()))
         self.apps.append(app)
         app.accessible()

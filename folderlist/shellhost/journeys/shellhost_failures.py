@@ -86,10 +86,12 @@ with journey.Journey() as j:
 
         # Skip, then Skip All: no further failure box, one box at the end
         # with the count, and the failures still fail.
+        # Each box names the file that was to be copied and where to (the
+        # target was never made).
         app = run_copy()
-        for button in ("Skip", "Skip All"):
-            text = app.answer(button, "Error Copying File or Folder")
-            if "Read-only file system" not in text:
+        for button, name in (("Skip", files[0]), ("Skip All", files[1])):
+            text = app.answer(button, "Error Copying File or Folder").replace("\u200b", "")
+            if text != 'Cannot copy "%s" to "%s": Read-only file system.' % (name, ro):
                 raise JourneyFailure("the failure reads %r" % text)
         text = app.answer("OK", "vantro-shellhost", limit=120)
         if text != "2000 files or folders were not copied: Read-only file system.":

@@ -1,7 +1,8 @@
 """The extension through its host, as the file managers start it: the menu
 for a selection of six files sent to the Desktop (with its question); a
 copy whose replace question comes after the progress appeared, answered
-there; Browse for Folder adding the folder to the list; Configure starting
+there; a file, a link and a folder of 255-byte names copied from the popup
+and moved; Browse for Folder adding the folder to the list; Configure starting
 the configuration program; a move onto the file's own folder refused, with
 a failing exit status."""
 import os
@@ -86,6 +87,41 @@ with journey.Journey() as j:
     rc = app.wait_exit(limit=120)
     if rc != 0 or read(os.path.join(dst, "small.txt")) != "new" or len(os.listdir(os.path.join(dst, "many"))) != 20000:
         raise JourneyFailure("after the copy: exit %d" % rc)
+
+    # Names as long as the disk takes, 255 bytes (of two-byte characters
+    # too): a file, a link and a folder holding such a file are copied
+    # from the popup (Shift), then moved with --invoke; no work file is
+    # left beside them.
+    for name in ("n" * 251 + ".txt", "\u00e9" * 127 + "n"):
+        if len(os.fsencode(name)) != 255:
+            raise JourneyFailure("the name is %d bytes" % len(os.fsencode(name)))
+        longs = os.path.join(work, "long")
+        items = [os.path.join(longs, n) for n in (name, "L" + name[1:], "D" + name[1:])]
+        write(items[0], "long")
+        os.symlink(name, items[1])
+        write(os.path.join(items[2], name), "inner")
+        app = j.start(["--"] + items)
+        wait_for(app, "the menu", lambda: len(menus()) >= 1)
+        app.key("v")
+        wait_for(app, "the submenu", lambda: len(menus()) >= 2)
+        app.key("shift+Return")
+        rc = app.wait_exit()
+        copied = sorted(os.listdir(dst))
+        want = sorted(["many", "small.txt"] + [os.path.basename(i) for i in items])
+        if rc != 0 or copied != want or not all(os.path.lexists(i) for i in items):
+            raise JourneyFailure("after the copy of 255-byte names: exit %d, the target holds %r" % (rc, copied))
+        if read(os.path.join(dst, name)) != "long" or os.readlink(os.path.join(dst, "L" + name[1:])) != name:
+            raise JourneyFailure("the copies of 255-byte names differ")
+        for i in items:
+            subprocess.run(["rm", "-rf", os.path.join(dst, os.path.basename(i))], check=True)
+        rc = subprocess.run([host, "--invoke", offset(dst, items), "--"] + items, stdin=subprocess.DEVNULL,
+                            timeout=60).returncode
+        if rc != 0 or os.listdir(longs) or sorted(os.listdir(dst)) != want:
+            raise JourneyFailure("after the move of 255-byte names: exit %d, left %r" % (rc, os.listdir(longs)))
+        if read(os.path.join(dst, "D" + name[1:], name)) != "inner":
+            raise JourneyFailure("the folder of a 255-byte name lost its file")
+        for i in items:
+            subprocess.run(["rm", "-rf", os.path.join(dst, os.path.basename(i))], check=True)
 
     # Browse for Folder: the folder chosen in the dialog gets the file and
     # joins the list.

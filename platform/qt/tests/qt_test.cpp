@@ -7,12 +7,15 @@
 
 #include "testsupport/Env.h"
 #include "testsupport/Files.h"
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QLayout>
 #include <QTreeView>
@@ -309,6 +312,52 @@ TEST_F(ScriptedDialogs, FileOperationErrorBoxSkipsAllOrIsCancelledFromTheProgres
   EXPECT_TRUE(std::filesystem::exists(dst + "/a"));
   EXPECT_FALSE(std::filesystem::exists(dst + "/b"));
   for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+  SetFileOperationUi(nullptr);
+}
+
+// A failure onto a read-only folder names the source and the folder, and
+// long paths (a deep folder, a 255-byte name) wrap inside the box: it
+// stays within the screen, its buttons in sight. The replace question
+// wraps its paths as well.
+TEST_F(ScriptedDialogs, FileOperationBoxesWrapLongPathsWithinTheScreen) {
+  testsupport::TempDir dir{"qtfileopwrap"};
+  std::string deep = dir.path();
+  for (int i = 0; i < 6; ++i) deep += "/" + testsupport::LongName(40, "", i % 2);
+  const std::string name = testsupport::LongName(255, ".txt");
+  const std::string src = deep + "/" + name, dst = dir.path() + "/ReadOnly";
+  testsupport::WriteFile(src, "new");
+  std::filesystem::create_directories(dst);
+  QtFileOperationUi face;
+  SetFileOperationUi(&face);
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  std::vector<QString> texts;
+  const auto look = [&](QDialog& d) {
+    d.show();
+    QApplication::processEvents();
+    EXPECT_LE(d.frameGeometry().width(), screen.width()) << d.objectName().toStdString();
+    for (auto* b : d.findChildren<QPushButton*>()) EXPECT_TRUE(screen.contains(b->mapToGlobal(b->rect().bottomRight())));
+    texts.push_back(static_cast<QMessageBox&>(d).text().remove(QChar(0x200B)));
+  };
+  RegisterDialogHandler("FileOperationError", [&](QDialog& d) {
+    look(d);
+    return int(QMessageBox::Cancel);
+  });
+  RegisterDialogHandler("FileReplaceQuestion", [&](QDialog& d) {
+    look(d);
+    return int(QMessageBox::No);
+  });
+  {
+    testsupport::ReadOnlyPath ro(dst);
+    ASSERT_EQ(ro.Error(), "");
+    RunFileOperation(FO_COPY, {src}, dst);
+  }
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(texts[0].startsWith(QString::fromStdString("Cannot copy \"" + src + "\" to \"" + dst + "\": ")))
+      << texts[0].toStdString();
+  testsupport::WriteFile(deep + "/again/" + name, "old");
+  RunFileOperation(FO_COPY, {src}, deep + "/again");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].indexOf(QString::fromStdString(deep + "/again/" + name)), -1) << texts[1].toStdString();
   SetFileOperationUi(nullptr);
 }
 

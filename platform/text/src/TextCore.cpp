@@ -115,19 +115,42 @@ std::string Cp437ToUtf8(std::string_view s) {
   return out;
 }
 
-std::string EscapeControls(std::string_view s) {
+namespace {
+
+void AppendEscaped(std::string& out, unsigned char b) {
   static const char kHex[] = "0123456789abcdef";
+  out += "\\x";
+  out += kHex[b >> 4];
+  out += kHex[b & 15];
+}
+
+}  // namespace
+
+std::string EscapeControls(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char ch : s) {
     const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x20 || b == 0x7f) {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    } else {
+    if (b < 0x20 || b == 0x7f)
+      AppendEscaped(out, b);
+    else
       out += ch;
-    }
+  }
+  return out;
+}
+
+std::string EscapeUnprintable(std::string_view s, size_t limit) {
+  std::string out, piece;
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    const long c = DecodeUtf8(s, i);
+    piece.clear();
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f))
+      for (size_t k = start; k < i; ++k) AppendEscaped(piece, static_cast<unsigned char>(s[k]));
+    else
+      piece.assign(s.substr(start, i - start));
+    if (out.size() + piece.size() > limit) return out + "...";
+    out += piece;
   }
   return out;
 }

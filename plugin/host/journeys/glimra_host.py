@@ -2,9 +2,11 @@
 usage examples on our example icon and region, a date, a drawn box) runs
 in the host's window, a command typed into the window answers, the tray
 icon brings the hidden window back; a bad script is refused whole before
-any line runs, naming the file and the line; a plug-in that cannot be
-loaded (not a library, an empty path, a folder, a FIFO, a copy cut short)
-is refused in a box that says why, and the host ends with status 2."""
+any line runs, naming the file and the line, and a script it cannot read
+is refused with the reason, each on standard error and in a box, with
+what the script holds escaped and cut; a plug-in that cannot be loaded
+(not a library, an empty path, a folder, a FIFO, a copy cut short) is
+refused in a box that says why, and the host ends with status 2."""
 import os
 import re
 import struct
@@ -77,24 +79,62 @@ with journey.Journey() as j:
     if not os.path.isfile(box) or os.path.getsize(box) == 0:
         raise JourneyFailure("the drawn box was not saved")
 
-    # A bad script: nothing runs (the box of line 1 is never drawn) and
-    # every error names the file and its line.
+    def refused(args, what):
+        """The host refuses to start: the box it shows (answered OK), what
+        it wrote on standard error, and status 2."""
+        err = os.path.join(work, "stderr.txt")
+        with open(err, "w") as f:
+            app = j.start(args, env={"TMPDIR": embedded}, stderr=f)
+            said = app.answer("OK", title="glimra-host")
+            rc = app.wait_exit()
+        if rc != 2:
+            raise JourneyFailure("%s ended the host with status %d, not 2" % (what, rc))
+        with open(err, "rb") as f:
+            return said, f.read().decode("utf-8", "replace")
+
+    # A bad script: nothing runs (the box of line 1 is never drawn); every
+    # error names the file and its line, on standard error and in a box,
+    # as a plug-in that cannot be loaded is said.
     bad = os.path.join(work, "bad.txt")
     with open(bad, "w") as f:
         f.write('draw 1 1 20 20 first.png\n'
                 'PluginRun ("Window","NoSuchExport")\n'
                 'PluginSet ("Window","later$")\n'
                 "later$ = 'x'\n")
-    r = subprocess.run([j.program(), bad], cwd=work, capture_output=True, text=True, timeout=60,
-                       env=dict(os.environ, TMPDIR=embedded))
-    if r.returncode == 0:
-        raise JourneyFailure("a bad script ran (exit 0)")
-    for want in (bad + ": line 2: the plug-in has no command NoSuchExport",
-                 bad + ": line 3: no variable later$"):
-        if want not in r.stderr:
-            raise JourneyFailure("the host did not say %r:\n%s" % (want, r.stderr))
+    said, err = refused([bad], "a bad script")
+    for want in ("line 2: the plug-in has no command NoSuchExport", "line 3: no variable later$"):
+        if bad + ": " + want not in err:
+            raise JourneyFailure("the host did not say %r:\n%s" % (want, err))
+        if want not in said or bad not in said:
+            raise JourneyFailure("the box about the bad script said %r" % said)
     if os.path.exists(os.path.join(work, "first.png")):
         raise JourneyFailure("line 1 of a bad script ran")
+
+    # What a bad line holds reaches neither the terminal nor the box as it
+    # is: a terminal's escape sequence is written out, and a library given
+    # as the script gives a dozen short lines and a count, not its bytes.
+    escape = os.path.join(work, "escape.txt")
+    with open(escape, "wb") as f:
+        f.write(b"\x1b]0;TITLE\x07\n")
+    for script, what, want in ((escape, "an escape sequence", "unknown command: \\x1b]0;TITLE\\x07"),
+                               (j.program("libGlimra.so"), "a library", "more bad lines")):
+        said, err = refused([script], what)
+        for text in (said, err):
+            if want not in text or any(ord(c) < 32 and c != "\n" for c in text) or len(text) > 4000:
+                raise JourneyFailure("%s was said as %r" % (what, text[:2000]))
+        if len(said.splitlines()) > 14:
+            raise JourneyFailure("the box about %s has %d lines" % (what, len(said.splitlines())))
+
+    # A script it cannot read (a folder, a missing file, a FIFO, an empty
+    # path) is refused with the reason before any read waits.
+    fifo = os.path.join(work, "fifo")
+    os.mkfifo(fifo)
+    for script, why in ((work, "it is a folder"), (os.path.join(work, "none.txt"), "No such file or directory"),
+                        (fifo, "it is not a regular file"), ("", "No such file or directory")):
+        said, err = refused([script], "the script %r" % script)
+        line = "cannot read %s: %s" % (script, why)
+        if err != "glimra-host: " + line + "\n" or said != "The script could not be read:\n" + line:
+            raise JourneyFailure("the script %r was refused with %r and the box %r" % (script, err, said))
 
     # The plug-in named with --plugin is the one loaded (a copy, here), not
     # the one beside the program; the window says which.

@@ -181,7 +181,7 @@ bool HostWindow::Run(const Command& c, std::string& error) {
   case Command::PluginSet: {
     auto it = vars_.find(c.name);
     if (it == vars_.end()) {
-      error = "no variable " + c.name;
+      error = "no variable " + Shown(c.name);
       return false;
     }
     if (auto* text = std::get_if<std::string>(&it->second)) {
@@ -201,7 +201,7 @@ bool HostWindow::Run(const Command& c, std::string& error) {
       if (c.name == e.name) info = &e;
     void* sym = Export(c.name.c_str());
     if (!info || !sym) {
-      error = "the plug-in has no command " + c.name;
+      error = "the plug-in has no command " + Shown(c.name);
       return false;
     }
     switch (info->kind) {
@@ -223,7 +223,7 @@ bool HostWindow::Run(const Command& c, std::string& error) {
     canvas_->SetBox(QRect(c.x, c.y, c.w, c.h));
     QImage img = canvas_->grab().toImage();
     if (!img.save(QString::fromStdString(c.text), "PNG")) {
-      error = "cannot write " + c.text;
+      error = "cannot write " + Shown(c.text);
       return false;
     }
     out("drew " + c.text);
@@ -240,7 +240,7 @@ bool HostWindow::Run(const Command& c, std::string& error) {
     QScreen* screen = QGuiApplication::primaryScreen();
     QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
     if (shot.isNull() || !shot.save(QString::fromStdString(c.text), "PNG")) {
-      error = "cannot take a screenshot into " + c.text;
+      error = "cannot take a screenshot into " + Shown(c.text);
       return false;
     }
     out("screen " + c.text);

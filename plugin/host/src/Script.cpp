@@ -1,6 +1,7 @@
 #include "Script.h"
 
 #include "glimra/Glimra.h"
+#include "platform/TextCore.h"
 
 #include <cctype>
 #include <cstdint>
@@ -74,7 +75,7 @@ bool PluginCall(const std::string& rest, std::string& arg, std::string& err) {
     return false;
   }
   if (parts[0] != "Window") {
-    err = "no plug-in named \"" + parts[0] + "\" (this host has \"Window\")";
+    err = "no plug-in named \"" + Shown(parts[0]) + "\" (this host has \"Window\")";
     return false;
   }
   arg = parts[1];
@@ -82,6 +83,16 @@ bool PluginCall(const std::string& rest, std::string& arg, std::string& err) {
 }
 
 } // namespace
+
+std::string Shown(std::string_view piece) { return plat::text::EscapeUnprintable(piece, kShownBytes); }
+
+std::vector<std::string> ErrorsToTell(const std::vector<std::string>& errors) {
+  if (errors.size() <= kToldErrors)
+    return errors;
+  std::vector<std::string> told(errors.begin(), errors.begin() + kToldErrors);
+  told.push_back("and " + std::to_string(errors.size() - kToldErrors) + " more bad lines");
+  return told;
+}
 
 ParseResult ParseScript(const std::string& source, const std::vector<std::string>& known) {
   ParseResult r;
@@ -117,11 +128,11 @@ ParseResult ParseScript(const std::string& source, const std::vector<std::string
       c.kind = set ? Command::PluginSet : Command::PluginRun;
       c.name = arg;
       if (set && !IsName(arg)) {
-        fail("not a variable name: " + arg);
+        fail("not a variable name: " + Shown(arg));
         continue;
       }
       if (set && !variables.count(arg)) {
-        fail("no variable " + arg + " (set it on an earlier line)");
+        fail("no variable " + Shown(arg) + " (set it on an earlier line)");
         continue;
       }
       if (!set) {
@@ -129,12 +140,12 @@ ParseResult ParseScript(const std::string& source, const std::vector<std::string
         for (const auto& e : glimra::kExports)
           if (arg == e.name) info = &e;
         if (!info) {
-          fail("the plug-in has no command " + arg);
+          fail("the plug-in has no command " + Shown(arg));
           continue;
         }
         if (info->kind != glimra::ExportKind::Text && info->kind != glimra::ExportKind::Int &&
             info->kind != glimra::ExportKind::Void) {
-          fail(arg + " takes arguments: use PluginSet or draw");
+          fail(Shown(arg) + " takes arguments: use PluginSet or draw");
           continue;
         }
       }
@@ -199,7 +210,7 @@ ParseResult ParseScript(const std::string& source, const std::vector<std::string
       c.kind = Command::Screen;
       c.text = args[0];
     } else {
-      fail("unknown command: " + first);
+      fail("unknown command: " + Shown(first));
       continue;
     }
     r.commands.push_back(c);

@@ -13,7 +13,9 @@
 //   quit                                ends the host after the script
 // Blank lines and lines starting with ";", "#" or "//" are ignored.
 // A script with a bad line runs no line at all.
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace glimra::host {
@@ -32,6 +34,18 @@ struct ParseResult {
   std::vector<Command> commands;
   std::vector<std::string> errors;   // "line N: ..."
 };
+
+// A piece of a script as an error may quote it: control characters and
+// stray bytes escaped (\xHH), cut to kShownBytes bytes. A script may be
+// anything, a library given by mistake too; what it holds must neither
+// reach a terminal as escape sequences nor fill a box.
+inline constexpr size_t kShownBytes = 60;
+std::string Shown(std::string_view piece);
+
+// The errors of a script as they are told, on standard error and in the
+// box: at most kToldErrors of them, then how many more there were.
+inline constexpr size_t kToldErrors = 12;
+std::vector<std::string> ErrorsToTell(const std::vector<std::string>& errors);
 
 // Reads the whole script before anything runs: besides the syntax, a
 // PluginRun must name an argument-less export of the plug-in and a

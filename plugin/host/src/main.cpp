@@ -5,6 +5,7 @@
 #include "HostWindow.h"
 
 #include "platform/QtUi.h"
+#include "platform/TextCore.h"
 #include "platform/WinApiQt.h"
 
 #include <QApplication>
@@ -96,18 +97,34 @@ ScriptArg FindScript() {
   return s;
 }
 
+// Says why the host cannot go on, as every refusal is said: each line on
+// standard error (after prefix) and all of them in a box under heading.
+// The exit status.
+int Refuse(const std::string& heading, const std::vector<std::string>& lines, const std::string& prefix = {}) {
+  std::string text = heading;
+  for (const std::string& line : lines) {
+    std::cerr << "glimra-host: " << prefix << line << "\n";
+    text += "\n" + line;
+  }
+  plat::Ui().Message(text, "glimra-host", plat::MsgIcon::Critical);
+  return 2;
+}
+
 // The script read and checked whole: a script with a bad line runs
 // nothing at all. False once the reason is said.
 bool LoadScript(const std::string& path, std::string& script) {
+  const std::string shown = plat::text::EscapeUnprintable(path);
   std::string why;
   if (!ReadScript(path, script, why)) {
-    std::cerr << "glimra-host: cannot read " << path << ": " << why << "\n";
+    Refuse("The script could not be read:", {"cannot read " + shown + ": " + why});
     return false;
   }
-  ParseResult parsed = ParseScript(script);
-  for (const std::string& e : parsed.errors)
-    std::cerr << "glimra-host: " << path << ": " << e << "\n";
-  return parsed.errors.empty();
+  const ParseResult parsed = ParseScript(script);
+  if (parsed.errors.empty())
+    return true;
+  Refuse("The script " + shown + " has bad lines, so none of it was run:", ErrorsToTell(parsed.errors),
+         shown + ": ");
+  return false;
 }
 
 // Runs the script (or waits for typed commands) in the window until the
@@ -122,7 +139,7 @@ int RunWindow(QApplication& app, HostWindow& window, const std::optional<std::st
     window.Log("Type a command below. What the plug-in says about itself:");
     window.RunScript("PluginRun (\"Window\",\"GetInfo\")");
   } else {
-    window.SetScriptName(*scriptPath);
+    window.SetScriptName(plat::text::EscapeUnprintable(*scriptPath));
     QTimer::singleShot(0, &window, [&] {
       failures = window.RunScript(script);
       if (window.QuitRequested())
@@ -147,6 +164,11 @@ int main(int argc, char** argv) {
   const ScriptArg scriptArg = FindScript();
   if (scriptArg.exitNow >= 0)
     return scriptArg.exitNow;
+  plat::QtUiServices ui;  // before the first window: it names windows for assistive technology
+  plat::SetUi(&ui);
+  struct Uninstall {
+    ~Uninstall() { plat::SetUi(nullptr); }
+  } uninstall;
   std::string script;
   std::string folder = QFileInfo(".").absoluteFilePath().toStdString();
   if (scriptArg.path) {
@@ -155,22 +177,15 @@ int main(int argc, char** argv) {
     folder = QFileInfo(QString::fromStdString(*scriptArg.path)).absolutePath().toStdString();
   }
 
-  plat::QtUiServices ui;  // before the first window: it names windows for assistive technology
   HostWindow window(plugin);
   ui.SetMainWindow(&window);
-  plat::SetUi(&ui);
   std::string error;
-  if (!window.LoadPlugin(error)) {
-    std::cerr << "glimra-host: " << error << "\n";
-    plat::Ui().Message("The plug-in could not be loaded:\n" + error, "glimra-host", plat::MsgIcon::Critical);
-    plat::SetUi(nullptr);
-    return 2;
-  }
+  if (!window.LoadPlugin(error))
+    return Refuse("The plug-in could not be loaded:", {error});
   window.SetScriptFolder(folder);
   const int rc = RunWindow(app, window, scriptArg.path, script);
   // Unload while the GUI still lives, so hidden windows come back.
   window.UnloadPlugin();
-  plat::SetUi(nullptr);
   return rc;
 }
 

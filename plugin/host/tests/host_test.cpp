@@ -124,40 +124,12 @@ TEST(GlimraHost, ReportsFailuresAndNeverHidesWithoutATray) {
   const std::vector<std::string> want = {"MinimizeToTrayIcon -> 0", "TrayIconIsMinimized -> 0"};
   EXPECT_EQ(r.lines, want);
   EXPECT_NE(errors().find(script + ": line 5: no icon in the tray"), std::string::npos) << errors();
-
-  // Unknown commands and variables are found before any line runs: the
-  // tray is never touched, and each error names the file and the line.
-  r = RunHost(dir,
-              "icon$ = '<SrcDir>/i.ico'\n"
-              "PluginSet (\"Window\",\"icon$\")\n"
-              "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
-              "get-data\n"
-              "PluginRun (\"Window\",\"NoSuchExport\")\n"
-              "PluginRun (\"Window\",\"SetData\")\n"
-              "PluginSet (\"Window\",\"undefined$\")\n"
-              "later$ = 'x'\n"
-              "quit\n",
-              "--tray simulated");
-  EXPECT_NE(r.status, 0);
-  EXPECT_TRUE(r.lines.empty()) << r.lines.front();
-  const std::string all = errors();
-  EXPECT_NE(all.find(script + ": line 5: the plug-in has no command NoSuchExport"), std::string::npos) << all;
-  EXPECT_NE(all.find(script + ": line 6: SetData takes arguments"), std::string::npos) << all;
-  EXPECT_NE(all.find(script + ": line 7: no variable undefined$"), std::string::npos) << all;
-
-  // A script with a bad line runs nothing.
-  r = RunHost(dir, "get-data\nbogus\nquit\n");
-  EXPECT_TRUE(r.lines.empty());
-  EXPECT_NE(r.status, 0);
-  std::ifstream err2(dir.path().toStdString() + "/err.txt");
-  std::string all2((std::istreambuf_iterator<char>(err2)), std::istreambuf_iterator<char>());
-  EXPECT_NE(all2.find("line 2: unknown command: bogus"), std::string::npos) << all2;
+  // A script with bad lines, or one it cannot read, is refused before any
+  // line runs, in a box as well: the journey glimra_host answers it.
 }
 
-// The host's own options are its own, not the toolkit's; a script it cannot
-// read (missing, a folder, a FIFO, an empty path) is refused with the reason
-// before any window opens or any read waits.
-TEST(GlimraHost, TakesItsOwnOptionsAndRefusesAScriptItCannotRead) {
+// The host's own options are its own, not the toolkit's.
+TEST(GlimraHost, TakesItsOwnOptions) {
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir("tmp"));
   ASSERT_TRUE(QDir(dir.path()).mkdir("plugins"));
@@ -175,24 +147,4 @@ TEST(GlimraHost, TakesItsOwnOptionsAndRefusesAScriptItCannotRead) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines, std::vector<std::string>{"GetShortInfo -> TrayIcon & WindowShaper Plugin"});
   EXPECT_EQ(errors().find("No such plugin"), std::string::npos) << errors();
-
-  ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
-  const struct {
-    const char* what;
-    std::string script;
-    const char* why;
-  } cases[] = {{"a folder", folder + "/tmp", "it is a folder"},
-               {"a missing file", folder + "/none.txt", "No such file or directory"},
-               {"a FIFO", folder + "/fifo", "it is not a regular file"},
-               {"an empty path", "", "No such file or directory"}};
-  for (const auto& c : cases) {
-    // A host that opened its window instead would wait for commands: the
-    // limit ends it, and the status says so.
-    const std::string cmd = "cd '" + folder + "' && env QT_QPA_PLATFORM=offscreen timeout 60 '" + GLIMRA_HOST +
-                            "' --tray none '" + c.script + "' 2>'" + folder + "/err.txt'";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status)) << c.what;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << c.what;
-    EXPECT_EQ(errors(), "glimra-host: cannot read " + c.script + ": " + c.why + "\n") << c.what;
-  }
 }

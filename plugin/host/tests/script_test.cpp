@@ -83,3 +83,31 @@ TEST(GlimraHostScript, VariablesMustBeSetBeforeTheyAreHandedOver) {
   r = ParseScript("PluginSet (\"Window\",\"a$\")\n", {"a$"});
   EXPECT_TRUE(r.errors.empty());
 }
+
+// What a bad line holds is quoted as it may be shown: a terminal's escape
+// sequence, stray bytes and a line the length of a library's data are
+// escaped and cut; however many lines are bad, a dozen are told and the
+// rest counted.
+TEST(GlimraHostScript, BadLinesAreQuotedEscapedAndCut) {
+  const std::string binary = "\x7f" "ELF\x02\x01\x01" + std::string(5000, '\x90') + "\xff";
+  const ParseResult r = ParseScript("\x1b]0;TITLE\x07\n"
+                                    "PluginRun (\"Window\",\"No\x1b[2JSuch\")\n"
+                                    "PluginSet (\"\xc2\x9b" "1m\",\"x$\")\n" +
+                                    binary + "\n");
+  const std::vector<std::string> want = {
+      "line 1: unknown command: \\x1b]0;TITLE\\x07",
+      "line 2: the plug-in has no command No\\x1b[2JSuch",
+      "line 3: no plug-in named \"\\xc2\\x9b1m\" (this host has \"Window\")",
+      "line 4: unknown command: \\x7fELF\\x02\\x01\\x01\\x90\\x90\\x90\\x90\\x90\\x90\\x90\\x90\\x90\\x90...",
+  };
+  EXPECT_EQ(r.errors, want);
+  for (const std::string& e : r.errors) EXPECT_LE(e.size(), 100u) << e;
+
+  std::string many;
+  for (int i = 0; i < 500; ++i) many += "bogus\n";
+  const std::vector<std::string> told = ErrorsToTell(ParseScript(many).errors);
+  ASSERT_EQ(told.size(), kToldErrors + 1);
+  EXPECT_EQ(told[kToldErrors - 1], "line 12: unknown command: bogus");
+  EXPECT_EQ(told.back(), "and 488 more bad lines");
+  EXPECT_EQ(ErrorsToTell({"line 1: x"}), std::vector<std::string>{"line 1: x"});
+}

@@ -34,4 +34,11 @@ std::string Cp437ToUtf8(std::string_view s);
 // is kept as it is.
 std::string EscapeControls(std::string_view s);
 
+// Text from outside as it may be shown on a terminal or in a box: control
+// characters (0 to 31, 127 and the range U+0080 to U+009F, which terminals
+// also obey) and bytes that are not well-formed UTF-8 become \xHH, one per
+// byte; the rest is kept. With a limit, the text is cut (never inside a
+// character or an escape) to at most limit bytes, and "..." says so.
+std::string EscapeUnprintable(std::string_view s, size_t limit = std::string_view::npos);
+
 }  // namespace plat::text
