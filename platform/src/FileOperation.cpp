@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/FileOperationTesting.h"
+#include "platform/TempNames.h"
 #include "platform/UiServices.h"
 
 #include <dirent.h>

@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/FileIo.h"
+#include "platform/TempNames.h"
 
 #include <cerrno>
 #include <climits>

@@ -3,6 +3,7 @@
 #include "platform/FileOperationTesting.h"
 #include "platform/ScriptedUi.h"
 #include "testsupport/Files.h"
+#include "testsupport/LongName.h"
 #include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
@@ -316,6 +317,17 @@ TEST_F(FileOperationTest, AFailureAtTheTargetNamesTheSourceAndWhereItWasGoing) {
   Run(plat::FO_COPY, {src_ / "gone.txt"}, dst_);
   ASSERT_EQ(ui_.errors.size(), 1u);
   EXPECT_EQ(ui_.errors[0], "Cannot copy \"" + (src_ / "gone.txt").string() + "\": No such file or directory.");
+  // A source that cannot be read is the source's failure.
+  ui_.errors.clear();
+  {
+    namespace fault = plat::io::fault;
+    fault::ScopedFaults faults;
+    fault::FailNthCall(1, EIO, false, fault::Op::Read);
+    Run(plat::FO_COPY, {src_ / "f.txt"}, root_);
+  }
+  ASSERT_EQ(ui_.errors.size(), 1u);
+  EXPECT_EQ(ui_.errors[0], "Cannot copy \"" + (src_ / "f.txt").string() + "\": Input/output error.");
+  EXPECT_FALSE(fs::exists(root_ / "f.txt"));
 }
 
 // Each failure's box says how to go on: Skip goes on to the next name,

@@ -1,6 +1,6 @@
 #include "platform/Trash.h"
 
-#include "testsupport/Files.h"
+#include "testsupport/LongName.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

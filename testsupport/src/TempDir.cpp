@@ -1,6 +1,7 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/Env.h"
 #include "testsupport/Files.h"
+#include "testsupport/LongName.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -10,6 +10,7 @@
 #include "Crypt.h"
 #include "Format.h"
 #include "platform/FileIo.h"
+#include "platform/TempNames.h"
 #include "zipdir/ZipDir.h"
 
 #include <dirent.h>

@@ -2,7 +2,7 @@
 #include "AbiCommon.h"
 #include "Harness.h"
 
-#include "testsupport/Files.h"
+#include "testsupport/LongName.h"
 #include "testsupport/ZipBytes.h"
 #include "testsupport/ZipCrypt.h"
 

@@ -11,6 +11,7 @@
 #include "ZipArchiverImpl.h"
 
 #include "platform/FileIo.h"
+#include "platform/TempNames.h"
 #include "platform/Trash.h"
 #include "platform/UiServices.h"
 #include "zipdir/ZipDir.h"

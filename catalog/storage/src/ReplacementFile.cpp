@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/FileNumbers.h"
+#include "platform/TempNames.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "storage/ReplacementFile.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LongName.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>

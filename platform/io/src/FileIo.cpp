@@ -1,5 +1,6 @@
 #include "platform/FileIo.h"
 #include "platform/FileIoTesting.h"
+#include "platform/TempNames.h"
 
 #include <atomic>
 #include <cerrno>

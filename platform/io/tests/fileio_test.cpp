@@ -1,6 +1,7 @@
 #include "platform/FileIo.h"
 #include "platform/FileIoTesting.h"
-#include "testsupport/Files.h"
+#include "platform/TempNames.h"
+#include "testsupport/LongName.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 

@@ -7,6 +7,7 @@
 
 #include "testsupport/Env.h"
 #include "testsupport/Files.h"
+#include "testsupport/LongName.h"
 #include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 

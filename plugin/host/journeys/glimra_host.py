@@ -130,9 +130,10 @@ with journey.Journey() as j:
     fifo = os.path.join(work, "fifo")
     os.mkfifo(fifo)
     for script, why in ((work, "it is a folder"), (os.path.join(work, "none.txt"), "No such file or directory"),
-                        (fifo, "it is not a regular file"), ("", "No such file or directory")):
+                        (fifo, "it is not a regular file"), ("", "No such file or directory"),
+                        (os.path.join(work, "gone\x1b]0;TITLE\x07"), "No such file or directory")):
         said, err = refused([script], "the script %r" % script)
-        line = "cannot read %s: %s" % (script, why)
+        line = "cannot read %s: %s" % (script.replace("\x1b", "\\x1b").replace("\x07", "\\x07"), why)
         if err != "glimra-host: " + line + "\n" or said != "The script could not be read:\n" + line:
             raise JourneyFailure("the script %r was refused with %r and the box %r" % (script, err, said))
 

@@ -166,11 +166,69 @@ int HostWindow::RunScript(const std::string& source) {
   return failures;
 }
 
+void HostWindow::Out(const std::string& line) {
+  std::cout << line << std::endl;
+  Log(line);
+}
+
+bool HostWindow::RunPluginSet(const Command& c, std::string& error) {
+  auto it = vars_.find(c.name);
+  if (it == vars_.end()) {
+    error = "no variable " + Shown(c.name);
+    return false;
+  }
+  if (auto* text = std::get_if<std::string>(&it->second)) {
+    auto* fn = reinterpret_cast<decltype(&::SetFile)>(Export("SetFile"));
+    if (!fn) { error = "the plug-in has no SetFile"; return false; }
+    fn(text->c_str());
+  } else {
+    auto* fn = reinterpret_cast<decltype(&::SetData)>(Export("SetData"));
+    if (!fn) { error = "the plug-in has no SetData"; return false; }
+    fn(int32_t(std::get<long long>(it->second)));
+  }
+  return true;
+}
+
+bool HostWindow::RunPluginRun(const Command& c, std::string& error) {
+  const ExportInfo* info = nullptr;
+  for (const auto& e : kExports)
+    if (c.name == e.name) info = &e;
+  void* sym = Export(c.name.c_str());
+  if (!info || !sym) {
+    error = "the plug-in has no command " + Shown(c.name);
+    return false;
+  }
+  switch (info->kind) {
+  case ExportKind::Text: Out(c.name + " -> " + CallText(c.name.c_str())); return true;
+  case ExportKind::Int: Out(c.name + " -> " + std::to_string(reinterpret_cast<int32_t (*)()>(sym)())); return true;
+  case ExportKind::Void: reinterpret_cast<void (*)()>(sym)(); Out(c.name + " done"); return true;
+  default: error = c.name + " takes arguments: use PluginSet or draw"; return false;
+  }
+}
+
+bool HostWindow::RunPicture(const Command& c, std::string& error) {
+  if (c.kind == Command::Draw) {
+    canvas_->SetBox(QRect(c.x, c.y, c.w, c.h));
+    QImage img = canvas_->grab().toImage();
+    if (!img.save(QString::fromStdString(c.text), "PNG")) {
+      error = "cannot write " + Shown(c.text);
+      return false;
+    }
+    Out("drew " + c.text);
+    return true;
+  }
+  WaitForScreen(400);
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
+  if (shot.isNull() || !shot.save(QString::fromStdString(c.text), "PNG")) {
+    error = "cannot take a screenshot into " + Shown(c.text);
+    return false;
+  }
+  Out("screen " + c.text);
+  return true;
+}
+
 bool HostWindow::Run(const Command& c, std::string& error) {
-  auto out = [this](const std::string& s) {
-    std::cout << s << std::endl;
-    Log(s);
-  };
   switch (c.kind) {
   case Command::SetText:
     vars_[c.name] = c.text;
@@ -178,74 +236,27 @@ bool HostWindow::Run(const Command& c, std::string& error) {
   case Command::SetInt:
     vars_[c.name] = c.number;
     return true;
-  case Command::PluginSet: {
-    auto it = vars_.find(c.name);
-    if (it == vars_.end()) {
-      error = "no variable " + Shown(c.name);
-      return false;
-    }
-    if (auto* text = std::get_if<std::string>(&it->second)) {
-      auto* fn = reinterpret_cast<decltype(&::SetFile)>(Export("SetFile"));
-      if (!fn) { error = "the plug-in has no SetFile"; return false; }
-      fn(text->c_str());
-    } else {
-      auto* fn = reinterpret_cast<decltype(&::SetData)>(Export("SetData"));
-      if (!fn) { error = "the plug-in has no SetData"; return false; }
-      fn(int32_t(std::get<long long>(it->second)));
-    }
-    return true;
-  }
-  case Command::PluginRun: {
-    const ExportInfo* info = nullptr;
-    for (const auto& e : kExports)
-      if (c.name == e.name) info = &e;
-    void* sym = Export(c.name.c_str());
-    if (!info || !sym) {
-      error = "the plug-in has no command " + Shown(c.name);
-      return false;
-    }
-    switch (info->kind) {
-    case ExportKind::Text: out(c.name + " -> " + CallText(c.name.c_str())); return true;
-    case ExportKind::Int: out(c.name + " -> " + std::to_string(reinterpret_cast<int32_t (*)()>(sym)())); return true;
-    case ExportKind::Void: reinterpret_cast<void (*)()>(sym)(); out(c.name + " done"); return true;
-    default: error = c.name + " takes arguments: use PluginSet or draw"; return false;
-    }
-  }
+  case Command::PluginSet:
+    return RunPluginSet(c, error);
+  case Command::PluginRun:
+    return RunPluginRun(c, error);
   case Command::GetFile:
-    out(CallText("GetFile"));
+    Out(CallText("GetFile"));
     return true;
   case Command::GetData: {
     auto* fn = reinterpret_cast<decltype(&::GetData)>(Export("GetData"));
-    out(std::to_string(fn ? fn() : 0));
+    Out(std::to_string(fn ? fn() : 0));
     return true;
   }
-  case Command::Draw: {
-    canvas_->SetBox(QRect(c.x, c.y, c.w, c.h));
-    QImage img = canvas_->grab().toImage();
-    if (!img.save(QString::fromStdString(c.text), "PNG")) {
-      error = "cannot write " + Shown(c.text);
-      return false;
-    }
-    out("drew " + c.text);
-    return true;
-  }
+  case Command::Draw:
+  case Command::Screen:
+    return RunPicture(c, error);
   case Command::ClickTray:
     if (!ClickTrayIcon(0, c.name == "left" ? TrayClick::Left : TrayClick::Right)) {
       error = "no icon in the tray";
       return false;
     }
     return true;
-  case Command::Screen: {
-    WaitForScreen(400);
-    QScreen* screen = QGuiApplication::primaryScreen();
-    QPixmap shot = screen ? screen->grabWindow(0) : QPixmap();
-    if (shot.isNull() || !shot.save(QString::fromStdString(c.text), "PNG")) {
-      error = "cannot take a screenshot into " + Shown(c.text);
-      return false;
-    }
-    out("screen " + c.text);
-    return true;
-  }
   case Command::Quit:
     quit_ = true;
     return true;

@@ -53,6 +53,10 @@ public:
 
 private:
   bool Run(const Command& c, std::string& error);
+  bool RunPluginSet(const Command& c, std::string& error);
+  bool RunPluginRun(const Command& c, std::string& error);
+  bool RunPicture(const Command& c, std::string& error);  // draw, screen
+  void Out(const std::string& line);                     // standard output and the log
   void* Export(const char* name) const;
   std::string CallText(const char* name);
   void RunTypedLine();

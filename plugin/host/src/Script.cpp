@@ -82,6 +82,84 @@ bool PluginCall(const std::string& rest, std::string& arg, std::string& err) {
   return true;
 }
 
+// PluginSet or PluginRun: the command, or why the line is bad.
+std::string ParsePluginCall(const std::string& line, bool set, const std::set<std::string>& variables, Command& c) {
+  std::string arg, err;
+  if (!PluginCall(line.substr(9), arg, err))
+    return err;
+  c.kind = set ? Command::PluginSet : Command::PluginRun;
+  c.name = arg;
+  if (set && !IsName(arg))
+    return "not a variable name: " + Shown(arg);
+  if (set && !variables.count(arg))
+    return "no variable " + Shown(arg) + " (set it on an earlier line)";
+  if (set)
+    return {};
+  const glimra::ExportInfo* info = nullptr;
+  for (const auto& e : glimra::kExports)
+    if (arg == e.name) info = &e;
+  if (!info)
+    return "the plug-in has no command " + Shown(arg);
+  if (info->kind != glimra::ExportKind::Text && info->kind != glimra::ExportKind::Int &&
+      info->kind != glimra::ExportKind::Void)
+    return Shown(arg) + " takes arguments: use PluginSet or draw";
+  return {};
+}
+
+// name$ = 'text' or name = 123 (eq is where "=" is).
+std::string ParseAssignment(const std::string& line, size_t eq, Command& c) {
+  c.name = Trim(line.substr(0, eq));
+  std::string v = Trim(line.substr(eq + 1));
+  if (c.name.back() == '$') {
+    if (v.size() < 2 || (v.front() != '\'' && v.front() != '"') || v.back() != v.front())
+      return "a text variable takes a quoted text";
+    c.kind = Command::SetText;
+    c.text = v.substr(1, v.size() - 2);
+    return {};
+  }
+  if (!ParseInt(v, c.number) || c.number < INT32_MIN || c.number > INT32_MAX)
+    return "an integer variable takes a 32-bit number";
+  c.kind = Command::SetInt;
+  return {};
+}
+
+// The host's own commands: get-file, get-data, quit, draw, click-tray,
+// screen.
+std::string ParseHostCommand(const std::string& first, const std::string& rest, Command& c) {
+  std::vector<std::string> args;
+  std::istringstream as(rest);
+  for (std::string a; as >> a;)
+    args.push_back(a);
+  if (first == "get-file" || first == "get-data" || first == "quit") {
+    if (!args.empty())
+      return first + " takes no arguments";
+    c.kind = first == "get-file" ? Command::GetFile : first == "get-data" ? Command::GetData : Command::Quit;
+  } else if (first == "draw") {
+    long long v[4];
+    bool ok = args.size() == 5;
+    for (int i = 0; ok && i < 4; ++i)
+      ok = ParseInt(args[size_t(i)], v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
+    if (!ok)
+      return "usage: draw X Y W H OUT.png";
+    c.kind = Command::Draw;
+    c.x = int(v[0]); c.y = int(v[1]); c.w = int(v[2]); c.h = int(v[3]);
+    c.text = args[4];
+  } else if (first == "click-tray") {
+    if (args.size() != 1 || (args[0] != "left" && args[0] != "right"))
+      return "usage: click-tray left|right";
+    c.kind = Command::ClickTray;
+    c.name = args[0];
+  } else if (first == "screen") {
+    if (args.size() != 1)
+      return "usage: screen OUT.png";
+    c.kind = Command::Screen;
+    c.text = args[0];
+  } else {
+    return "unknown command: " + Shown(first);
+  }
+  return {};
+}
+
 } // namespace
 
 std::string Shown(std::string_view piece) { return plat::text::EscapeUnprintable(piece, kShownBytes); }
@@ -102,15 +180,11 @@ ParseResult ParseScript(const std::string& source, const std::vector<std::string
   int lineNo = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
-    std::string line = Trim(raw);
+    const std::string line = Trim(raw);
     if (line.empty() || line[0] == ';' || line[0] == '#' || line.rfind("//", 0) == 0)
       continue;
-    auto fail = [&](const std::string& what) {
-      r.errors.push_back("line " + std::to_string(lineNo) + ": " + what);
-    };
     Command c;
     c.line = lineNo;
-
     std::istringstream words(line);
     std::string first;
     words >> first;
@@ -118,102 +192,21 @@ ParseResult ParseScript(const std::string& source, const std::vector<std::string
     std::getline(words, rest);
     rest = Trim(rest);
 
+    std::string err;
+    const size_t eq = line.find('=');
     if (first.rfind("PluginSet", 0) == 0 || first.rfind("PluginRun", 0) == 0) {
-      bool set = first.rfind("PluginSet", 0) == 0;
-      std::string arg, err;
-      if (!PluginCall(line.substr(9), arg, err)) {
-        fail(err);
-        continue;
-      }
-      c.kind = set ? Command::PluginSet : Command::PluginRun;
-      c.name = arg;
-      if (set && !IsName(arg)) {
-        fail("not a variable name: " + Shown(arg));
-        continue;
-      }
-      if (set && !variables.count(arg)) {
-        fail("no variable " + Shown(arg) + " (set it on an earlier line)");
-        continue;
-      }
-      if (!set) {
-        const glimra::ExportInfo* info = nullptr;
-        for (const auto& e : glimra::kExports)
-          if (arg == e.name) info = &e;
-        if (!info) {
-          fail("the plug-in has no command " + Shown(arg));
-          continue;
-        }
-        if (info->kind != glimra::ExportKind::Text && info->kind != glimra::ExportKind::Int &&
-            info->kind != glimra::ExportKind::Void) {
-          fail(Shown(arg) + " takes arguments: use PluginSet or draw");
-          continue;
-        }
-      }
-      r.commands.push_back(c);
-      continue;
-    }
-    if (auto eq = line.find('='); eq != std::string::npos && IsName(Trim(line.substr(0, eq)))) {
-      c.name = Trim(line.substr(0, eq));
-      std::string v = Trim(line.substr(eq + 1));
-      if (c.name.back() == '$') {
-        if (v.size() < 2 || (v.front() != '\'' && v.front() != '"') || v.back() != v.front()) {
-          fail("a text variable takes a quoted text");
-          continue;
-        }
-        c.kind = Command::SetText;
-        c.text = v.substr(1, v.size() - 2);
-      } else {
-        if (!ParseInt(v, c.number) || c.number < INT32_MIN || c.number > INT32_MAX) {
-          fail("an integer variable takes a 32-bit number");
-          continue;
-        }
-        c.kind = Command::SetInt;
-      }
-      variables.insert(c.name);
-      r.commands.push_back(c);
-      continue;
-    }
-    std::vector<std::string> args;
-    std::istringstream as(rest);
-    for (std::string a; as >> a;)
-      args.push_back(a);
-    if (first == "get-file" || first == "get-data" || first == "quit") {
-      if (!args.empty()) {
-        fail(first + " takes no arguments");
-        continue;
-      }
-      c.kind = first == "get-file" ? Command::GetFile : first == "get-data" ? Command::GetData : Command::Quit;
-    } else if (first == "draw") {
-      long long v[4];
-      bool ok = args.size() == 5;
-      for (int i = 0; ok && i < 4; ++i)
-        ok = ParseInt(args[size_t(i)], v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
-      if (!ok) {
-        fail("usage: draw X Y W H OUT.png");
-        continue;
-      }
-      c.kind = Command::Draw;
-      c.x = int(v[0]); c.y = int(v[1]); c.w = int(v[2]); c.h = int(v[3]);
-      c.text = args[4];
-    } else if (first == "click-tray") {
-      if (args.size() != 1 || (args[0] != "left" && args[0] != "right")) {
-        fail("usage: click-tray left|right");
-        continue;
-      }
-      c.kind = Command::ClickTray;
-      c.name = args[0];
-    } else if (first == "screen") {
-      if (args.size() != 1) {
-        fail("usage: screen OUT.png");
-        continue;
-      }
-      c.kind = Command::Screen;
-      c.text = args[0];
+      err = ParsePluginCall(line, first.rfind("PluginSet", 0) == 0, variables, c);
+    } else if (eq != std::string::npos && IsName(Trim(line.substr(0, eq)))) {
+      err = ParseAssignment(line, eq, c);
+      if (err.empty())
+        variables.insert(c.name);
     } else {
-      fail("unknown command: " + Shown(first));
-      continue;
+      err = ParseHostCommand(first, rest, c);
     }
-    r.commands.push_back(c);
+    if (err.empty())
+      r.commands.push_back(c);
+    else
+      r.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
   }
   return r;
 }

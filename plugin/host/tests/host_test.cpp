@@ -118,12 +118,17 @@ TEST(GlimraHost, ReportsFailuresAndNeverHidesWithoutATray) {
                   "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
                   "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
                   "click-tray left\n"
+                  "draw 1 1 2 2 gone\x1b]0;TITLE\x07/box.png\n"
                   "quit\n",
                   "--tray none");
   EXPECT_NE(r.status, 0);
   const std::vector<std::string> want = {"MinimizeToTrayIcon -> 0", "TrayIconIsMinimized -> 0"};
   EXPECT_EQ(r.lines, want);
   EXPECT_NE(errors().find(script + ": line 5: no icon in the tray"), std::string::npos) << errors();
+  // A path from the script is written out, never sent to the terminal as it is.
+  EXPECT_NE(errors().find(script + ": line 6: cannot write gone\\x1b]0;TITLE\\x07/box.png"), std::string::npos)
+      << errors();
+  EXPECT_EQ(errors().find('\x1b'), std::string::npos);
   // A script with bad lines, or one it cannot read, is refused before any
   // line runs, in a box as well: the journey glimra_host answers it.
 }

@@ -109,5 +109,6 @@ TEST(GlimraHostScript, BadLinesAreQuotedEscapedAndCut) {
   ASSERT_EQ(told.size(), kToldErrors + 1);
   EXPECT_EQ(told[kToldErrors - 1], "line 12: unknown command: bogus");
   EXPECT_EQ(told.back(), "and 488 more bad lines");
-  EXPECT_EQ(ErrorsToTell({"line 1: x"}), std::vector<std::string>{"line 1: x"});
+  const std::vector<std::string> dozen(kToldErrors, "line 1: x");
+  EXPECT_EQ(ErrorsToTell(dozen), dozen);
 }

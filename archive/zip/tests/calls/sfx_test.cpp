@@ -5,7 +5,7 @@
 #include "ZipTestUtil.h"
 
 #include "zip/ZipSfx.h"
-#include "testsupport/Files.h"
+#include "testsupport/LongName.h"
 
 #include <gtest/gtest.h>
 

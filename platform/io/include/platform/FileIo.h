@@ -50,19 +50,6 @@ int OpenRegular(const std::string& path, int flags, mode_t mode = 0666);
 // file it points to is the one replaced. False with errno set on failure.
 bool ReplaceFile(const std::string& path, std::string_view data);
 
-// The path of a hidden work file beside target, in target's folder: "."
-// + target's own name + suffix, the name cut short (never inside a UTF-8
-// character) so that the whole fits the folder's limit on the length of
-// a name. suffix is kept whole, so a mkstemp template's "XXXXXX" stays at
-// its end. Every temporary name made beside a file comes from here: a name
-// the file system took must never fail for want of room for ours.
-std::string HiddenNameBeside(const std::string& target, std::string_view suffix);
-
-// The longest start of name (never cut inside a UTF-8 character) that
-// leaves room for extra more bytes of ours within the limit on the length
-// of a name in folder: for a name made from another name.
-std::string NameWithRoomFor(const std::string& folder, std::string_view name, size_t extra);
-
 // What a path names. The one place the suite asks whether something exists
 // or is a folder: errno is mapped here, so a path that cannot be looked at
 // (a folder on the way that may not be searched, a loop of links) is told
