@@ -10,7 +10,7 @@ namespace {
 
 class Options : public VantrocWorld {
 protected:
-  folderlist::Options current{"&Vantro"};
+  folderlist::Options current{.menuCaption = "&Vantro"};
 };
 
 TEST_F(Options, OKStoresOnlyRealChanges) {
