@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
+#include "testsupport/Env.h"
 #include "testsupport/ReadOnly.h"
 
 #include <gtest/gtest.h>
@@ -363,19 +364,33 @@ TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {
 TEST_F(Registry, StoreThatCanOnlyBeReadIsReadAndWritesSayWhy) {
   const bool root = ::geteuid() == 0;  // root meets a read-only mount, others a file without write rights
   const std::string cause = root ? "the disk it is on is read-only" : "this account has no right to change it";
-  for (bool wholeFolder : {true, false}) {
-    SCOPED_TRACE(wholeFolder ? "the store's folder is read-only" : "the store file alone is read-only");
-    ScopedStore ro;
+  const struct {
+    const char* what;
+    bool wholeFolder;
+    const char* folder;  // where the store is, below its scratch folder ("" there)
+  } cases[] = {
+      {"the store's folder is read-only", true, ""},
+      {"the store file alone is read-only", false, ""},
+      {"a folder named with characters a file address gives meaning", true, "odd #1?a=%41 name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedStore scratch;
+    const std::string folder = scratch.Dir() + (*c.folder ? std::string("/") + c.folder : std::string());
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/registry.db";
+    testsupport::ScopedEnv moved(kStoreEnv, file.c_str());
+    CloseStore();
     {
       Key k = Make("Software\\Kept");
       ASSERT_TRUE(k.WriteString("v", "kept"));
       ASSERT_TRUE(Make("Software\\Kept\\Sub"));
     }
     CloseStore();
-    const std::string before = Bytes(ro.File());
-    testsupport::ReadOnlyPath readOnly(wholeFolder ? ro.Dir() : ro.File());
+    const std::string before = Bytes(file);
+    testsupport::ReadOnlyPath readOnly(c.wholeFolder ? folder : file);
     ASSERT_EQ(readOnly.Error(), "");
-    const std::string expected = "the settings file " + ro.File() + " cannot be changed: " + cause;
+    const std::string expected = "the settings file " + file + " cannot be changed: " + cause;
 
     EXPECT_EQ(StoreProblem(), std::nullopt);
     EXPECT_EQ(StoreReadOnly(), expected);
@@ -393,7 +408,7 @@ TEST_F(Registry, StoreThatCanOnlyBeReadIsReadAndWritesSayWhy) {
     }
     EXPECT_EQ(k.ReadString("v"), "kept");
     CloseStore();
-    EXPECT_TRUE(Bytes(ro.File()) == before) << "the file was changed";
+    EXPECT_TRUE(Bytes(file) == before) << "the file was changed";
   }
   // Writable again: the same store takes changes.
   CloseStore();
