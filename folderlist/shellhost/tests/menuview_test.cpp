@@ -110,7 +110,8 @@ TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
 }
 
 // A thousand groups and a folder path of 5,000 bytes: every menu stays
-// within the screen, and the last group can still be reached.
+// within the screen, each no wider than half of it (a submenu fits beside
+// its parent), and the last group can still be reached.
 TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
   view_.reset();
   session_.Close();
@@ -132,6 +133,9 @@ TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
     EXPECT_TRUE(menu->width() <= screen.width() && menu->height() <= screen.height())
         << menu->title().toStdString() << ": " << menu->width() << " x " << menu->height() << " on " << screen.width()
         << " x " << screen.height();
+    // What it needs, not only what the screen left it: each fits beside
+    // the menu it opens from.
+    EXPECT_LE(menu->sizeHint().width(), screen.width() / 2) << menu->title().toStdString();
     if (menu == sub) {
       QAction* last = Item(sub, "Group 1999");
       sub->setActiveAction(last);
