@@ -66,11 +66,17 @@ bool IsReadOnly(int rc) { return (rc & 0xFF) == SQLITE_READONLY; }
 
 // Why this account cannot change the file: its disk is read-only, or it
 // may not write the file or the folder the store keeps its log in.
-std::string ReadOnlyText(const std::string& path) {
+// errno of why this account cannot change the file or make its log beside
+// it; 0 when it can.
+int WriteRefusal(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int err = ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
-  if (err == 0 && ::access(folder.c_str(), W_OK) != 0) err = errno;
+  if (::access(path.c_str(), W_OK) != 0) return errno;
+  return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+std::string ReadOnlyText(const std::string& path) {
+  const int err = WriteRefusal(path);
   const std::string cause = err == EROFS                    ? "the disk it is on is read-only"
                             : err == EACCES || err == EPERM ? "this account has no right to change it"
                             : err != 0                      ? std::strerror(err)
@@ -316,7 +322,11 @@ std::string FileUri(const std::string& path, const char* query) {
 // one), the file is read as it stands, which is all of it once its last
 // writer closed it.
 std::unique_ptr<Connection> OpenForReading(const std::string& path) {
+  // Nothing is made beside the file: without a log the file is the whole
+  // store, read as it stands; a log a writer left is read through its index.
+  const bool log = ::access((path + "-wal").c_str(), F_OK) == 0;
   for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+    if (!log && std::string_view(query) == "mode=ro") continue;
     auto c = NewConnection(path);
     if (!OpenDb(*c, FileUri(path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) return nullptr;
     const FileIs found = Recognise(*c);
@@ -343,6 +353,10 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   // another connection of this process uses would drop its locks.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) ::close(fd);
+  // A file this account cannot change is only read: opened for writing,
+  // SQLite would read it all the same but leave its log and index beside
+  // it, unwritable, in the way of every write once the file can be changed.
+  if (::access(path.c_str(), R_OK) == 0 && WriteRefusal(path) != 0) return OpenForReading(path);
   if (!OpenDb(*c, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return nullptr;
   if (SetUp(*c)) {
     c->readOnly = sqlite3_db_readonly(c->db, "main") == 1;  // SQLite fell back to reading

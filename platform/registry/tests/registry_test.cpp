@@ -409,6 +409,8 @@ TEST_F(Registry, StoreThatCanOnlyBeReadIsReadAndWritesSayWhy) {
     EXPECT_EQ(k.ReadString("v"), "kept");
     CloseStore();
     EXPECT_TRUE(Bytes(file) == before) << "the file was changed";
+    for (const char* beside : {"-wal", "-shm"})  // nothing left in the way of a later write
+      EXPECT_FALSE(std::filesystem::exists(file + beside)) << beside;
   }
   // Writable again: the same store takes changes.
   CloseStore();
