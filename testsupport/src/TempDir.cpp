@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -83,6 +84,31 @@ std::string LongName(size_t bytes, const std::string& tail, bool wide) {
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+DeepFolder::DeepFolder(const std::string& base, size_t length) : base_(base), path_(base) {
+  int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd >= 0 && path_.size() < length) {
+    std::string name = std::to_string(names_.size()) + "-" + std::string(200, 'd');
+    if (::mkdirat(fd, name.c_str(), 0755) != 0) break;
+    names_.push_back(name);
+    path_ += "/" + name;
+    const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(fd);
+    fd = next;
+  }
+  made_ = fd >= 0 && path_.size() >= length;
+  if (fd >= 0) ::close(fd);
+}
+
+DeepFolder::~DeepFolder() {
+  std::vector<int> fds{::open(base_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  for (size_t i = 0; i + 1 < names_.size() && fds.back() >= 0; ++i)
+    fds.push_back(::openat(fds.back(), names_[i].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (size_t i = fds.size(); i-- > 0;) {
+    if (fds[i] >= 0 && i < names_.size()) ::unlinkat(fds[i], names_[i].c_str(), AT_REMOVEDIR);
+    if (fds[i] >= 0) ::close(fds[i]);
+  }
 }
 
 ScopedEnv::ScopedEnv(std::string name, const char* value) : name_(std::move(name)) {

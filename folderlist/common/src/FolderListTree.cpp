@@ -71,14 +71,38 @@ bool RecordRenames(const GroupRenames& renames, uint32_t gen) {
   return journal.WriteDword("Generation", gen);
 }
 
-void WriteOptions(const Options& options) {
-  if (Key settings = OpenTreeKey(kSettingsKey, true)) {
-    settings.WriteBool("MoveByDefault", options.moveByDefault);
-    settings.WriteBool("ConfirmDelete", options.confirmDelete);
-    settings.WriteBool("ConfirmGroupDelete", options.confirmGroupDelete);
-    settings.WriteBool("ValidateFolders", options.validateFolders);
-    settings.WriteString("MenuCaption", options.menuCaption);
+bool SameOption(const StoredOption& f, const Options& a, const Options& b) {
+  return f.flag ? a.*f.flag == b.*f.flag : a.*f.text == b.*f.text;
+}
+
+// The options as stored: a value that is missing or of the wrong type keeps
+// its value from start; the caption (the one text) is "&Vantro" when it is
+// missing or empty.
+Options ReadOptions(Options o) {
+  const Key settings = OpenTreeKey(kSettingsKey, false);
+  for (const auto& f : kStoredOptions) {
+    if (!f.flag) o.*f.text = settings.ReadString(f.valueName).value_or("");
+    else if (auto v = settings.ReadBool(f.valueName)) o.*f.flag = *v;
   }
+  if (o.menuCaption.empty()) o.menuCaption = kDefaultMenuCaption;
+  return o;
+}
+
+// Writes the options ours changed from base (every one without a base), so
+// that what this window left alone keeps what another saved meanwhile; the
+// ones another writer changed too are added to conflicts.
+bool WriteChangedOptions(const std::optional<Options>& base, const Options& ours, std::vector<std::string>& conflicts) {
+  const Options theirs = ReadOptions(base.value_or(ours));
+  Key settings = OpenTreeKey(kSettingsKey, true);
+  if (!settings) return false;
+  for (const auto& f : kStoredOptions) {
+    if (base && SameOption(f, ours, *base)) continue;
+    if (base && !SameOption(f, theirs, *base) && !SameOption(f, theirs, ours)) conflicts.push_back(f.label);
+    const bool written = f.flag ? settings.WriteBool(f.valueName, ours.*f.flag)
+                                : settings.WriteString(f.valueName, ours.*f.text);
+    if (!written) return false;
+  }
+  return true;
 }
 
 bool WriteFolders(const FolderList& list) {
@@ -115,27 +139,17 @@ FolderList ReadFolderList() {
 
 FolderListTree::Loaded FolderListTree::LoadSettings(const Options& start) {
   Loaded out;
-  out.options = start;
-  Options& o = out.options;
   Transaction tx(Transaction::Read);  // one consistent picture of the tree
-  if (Key settings = OpenTreeKey(kSettingsKey, false)) {
-    o.menuCaption = settings.ReadString("MenuCaption").value_or("");
-    if (o.menuCaption.empty()) o.menuCaption = kDefaultMenuCaption;
-    for (auto [name, var] :
-         {std::pair{"MoveByDefault", &o.moveByDefault}, std::pair{"ConfirmDelete", &o.confirmDelete},
-          std::pair{"ConfirmGroupDelete", &o.confirmGroupDelete}, std::pair{"ValidateFolders", &o.validateFolders}}) {
-      if (auto v = settings.ReadBool(name)) *var = *v;
-    }
-    auto w = settings.ReadInt("FormWidth");
-    auto h = settings.ReadInt("FormHeight");
-    auto t = settings.ReadInt("FormTop");
-    auto l = settings.ReadInt("FormLeft");
-    if (w && h && t && l) out.bounds = WindowBounds{*l, *t, *w, *h};
-  } else {
-    o.menuCaption = kDefaultMenuCaption;
-  }
+  out.options = ReadOptions(start);
+  const Key settings = OpenTreeKey(kSettingsKey, false);
+  auto w = settings.ReadInt("FormWidth");
+  auto h = settings.ReadInt("FormHeight");
+  auto t = settings.ReadInt("FormTop");
+  auto l = settings.ReadInt("FormLeft");
+  if (w && h && t && l) out.bounds = WindowBounds{*l, *t, *w, *h};
   out.folders = ReadFolderList();
   baseline_ = out.folders;
+  baselineOptions_ = out.options;
   generation_ = ReadGeneration();
   return out;
 }
@@ -147,9 +161,10 @@ FolderListTree::SaveResult FolderListTree::SaveSettings(const Options& options, 
 
   Transaction tx;
   if (!tx.ok()) return SaveResult::StoreFailed;
-  WriteOptions(options);
-  // Read again under the write lock: nobody can change the list between
-  // this read and the rewrite.
+  // Read again under the write lock: nobody can change the options or the
+  // list between this read and the rewrite.
+  std::vector<std::string> optionConflicts;
+  if (!WriteChangedOptions(baselineOptions_, options, optionConflicts)) return SaveResult::StoreFailed;
   const uint32_t gen = ReadGeneration() + 1;
   MergeResult merged =
       MergeFolderLists(baseline_, tree, renames, ReadFolderList(), RenamesSince(baseline_, generation_));
@@ -157,10 +172,13 @@ FolderListTree::SaveResult FolderListTree::SaveSettings(const Options& options, 
       !RecordRenames(merged.renamedFromTheirs, gen))
     return SaveResult::StoreFailed;  // rolled back: the old list stays whole
   FolderList stored = ReadFolderList();
+  Options storedOptions = ReadOptions(baselineOptions_.value_or(options));
   if (!tx.Commit()) return SaveResult::StoreFailed;
   baseline_ = std::move(stored);
+  baselineOptions_ = std::move(storedOptions);
   generation_ = gen;
   conflicts_ = std::move(merged.conflicts);
+  conflicts_.insert(conflicts_.end(), optionConflicts.begin(), optionConflicts.end());
   return SaveResult::Saved;
 }
 
@@ -173,12 +191,8 @@ bool FolderListTree::StoreWindowPosition(const WindowBounds& b) {
 }
 
 MenuOptions ReadMenuOptions() {
-  MenuOptions o;
-  if (Key settings = OpenTreeKey(kSettingsKey, false)) {
-    if (auto c = settings.ReadString("MenuCaption"); c && !c->empty()) o.caption = *c;
-    if (auto m = settings.ReadBool("MoveByDefault")) o.moveByDefault = *m;
-  }
-  return o;
+  const Options o = ReadOptions({});
+  return MenuOptions{.caption = o.menuCaption, .moveByDefault = o.moveByDefault};
 }
 
 bool AddFolderToGroup(std::string_view group, std::string_view path) {

@@ -352,6 +352,66 @@ TEST_F(Merge, RenameAndDeleteByTwoWindowsBothStay) {
   EXPECT_EQ(Stored(), (FolderList{{{"Family Pics", {"/p2"}}}, {}}));
 }
 
+// The options merge as the folders do: an option a window did not change
+// keeps what another window saved meanwhile, in either order of the saves;
+// where both changed one, the later save wins and names it. The second
+// window always deletes a root folder too, as in a session where only the
+// list was touched.
+TEST_F(Merge, OptionsEachWindowLeftAloneKeepTheOthersChange) {
+  using Edit = void (*)(Options&);
+  struct Case {
+    const char* what;
+    Edit a, b;
+    Names conflicts;  // named by the later save
+  };
+  const Edit none = [](Options&) {};
+  const Edit mine = [](Options& o) {
+    o.moveByDefault = false;
+    o.menuCaption = "&Mine";
+  };
+  const Case cases[] = {
+      {"one changes two options, the other none", mine, none, {}},
+      {"each changes another option", [](Options& o) { o.confirmDelete = false; },
+       [](Options& o) { o.validateFolders = false; }, {}},
+      {"both change the caption", [](Options& o) { o.menuCaption = "&Ours"; },
+       [](Options& o) { o.menuCaption = "&Theirs"; }, {"Menu caption"}},
+      {"both make the same change", [](Options& o) { o.confirmGroupDelete = false; },
+       [](Options& o) { o.confirmGroupDelete = false; }, {}},
+  };
+  for (const Case& c : cases)
+    for (bool aFirst : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (aFirst ? ", A saves first" : ", B saves first"));
+      plat::reg::ScopedStore fresh;
+      // Every option stored, as an earlier save of all of them left them.
+      plat::reg::Key settings = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, kSettingsKey, true);
+      for (const auto& f : kStoredOptions)
+        ASSERT_TRUE(f.flag ? settings.WriteBool(f.valueName, true) : settings.WriteString(f.valueName, "&Vantro"));
+      FolderListTree setup;
+      const Options start = setup.LoadSettings().options;
+      ASSERT_EQ(setup.SaveSettings(start, {{}, {"/r1", "/r2"}}), FolderListTree::SaveResult::Saved);
+
+      FolderListTree a, b;
+      Options oa = a.LoadSettings().options, ob = b.LoadSettings().options;
+      c.a(oa);
+      c.b(ob);
+      FolderList lb = b.Baseline();
+      lb.rootFolders = {"/r2"};
+      FolderListTree& first = aFirst ? a : b;
+      FolderListTree& later = aFirst ? b : a;
+      ASSERT_EQ(first.SaveSettings(aFirst ? oa : ob, aFirst ? a.Baseline() : lb), FolderListTree::SaveResult::Saved);
+      ASSERT_EQ(later.SaveSettings(aFirst ? ob : oa, aFirst ? lb : a.Baseline()), FolderListTree::SaveResult::Saved);
+
+      Options expected = start;
+      (aFirst ? c.a : c.b)(expected);
+      (aFirst ? c.b : c.a)(expected);
+      EXPECT_EQ(FolderListTree().LoadSettings().options, expected);
+      EXPECT_EQ(Stored().rootFolders, Names{"/r2"});
+      EXPECT_EQ(later.BaselineOptions(), expected);  // what that window's options show next
+      EXPECT_EQ(later.Conflicts(), c.conflicts);
+      EXPECT_TRUE(first.Conflicts().empty());
+    }
+}
+
 // Where both changed the same item the later save wins, and says where.
 TEST_F(Merge, BothChangedTheSameItemLaterWinsAndIsNamed) {
   struct Case {

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QWindow>
 
 using vantroc::TreeNode;
@@ -159,6 +160,8 @@ void TfrmMain::UpdateSizeLimits() {
 
 void TfrmMain::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
+  // Said over the list it is about, once the window is up.
+  QTimer::singleShot(0, this, [this] { rules_.TellIfReadOnly(); });
   if (QWindow* w = windowHandle()) {
     connect(w, &QWindow::screenChanged, this, &TfrmMain::UpdateSizeLimits, Qt::UniqueConnection);
     if (QScreen* s = w->screen())

@@ -3,7 +3,10 @@ runtime folder of its own (as a home shared by two machines gives them):
 one renames a group and applies, the other deletes a root folder and
 applies; the store then holds the renamed group once and not the folder,
 and an Apply of the first window later brings nothing back. Then each
-deletes another folder and applies: both deletions stay."""
+deletes another folder and applies: both deletions stay. Last, one turns
+off "Move by default", names the menu "&Mine" and applies, and the other
+deletes a folder and applies: the options stay as the first set them, and
+the second window's Options show them."""
 import os
 import subprocess
 
@@ -13,6 +16,7 @@ import journey
 from journey import JourneyFailure, wait_for
 
 FOLDERS_KEY = r"SOFTWARE\Drevik\Vantro\1.0\Folders"
+SETTINGS_KEY = r"SOFTWARE\Drevik\Vantro\1.0\Settings"
 ITEM = ("tree item", "table cell")
 
 
@@ -125,6 +129,32 @@ with journey.Journey() as j:
     btree.focus()
     b.key("ctrl+Right")
     wait_for(b, "B shows A's deletion", lambda: p["p2"] in btree.items() and p["p1"] not in btree.items())
+
+    # A changes options and applies; B, open since before, deletes a folder
+    # and applies: A's options stay, and B's Options show them.
+    def expect_options():
+        args = [store, "check", SETTINGS_KEY, "MoveByDefault", "dword:0", "MenuCaption", "&Mine"]
+        if subprocess.run(args, capture_output=True).returncode != 0:
+            raise JourneyFailure("the store lost the options the first window applied")
+
+    use(a, amain)
+    amain.button("Options").press()
+    opts = a.window("Options")
+    opts.find("check box", "Move by default").check(False)
+    opts.entry("Menu caption").type("&Mine")
+    a.close(opts, "OK", then=amain)
+    apply(a, amain)
+    expect_options()
+    use(b, bmain)
+    delete(b, bmain, btree, p["p2"])
+    apply(b, bmain)
+    expect(r"\Family Pics", p["p2"], False)
+    expect_options()
+    bmain.button("Options").press()
+    opts = b.window("Options")
+    if opts.find("check box", "Move by default").checked or opts.entry("Menu caption").text != "&Mine":
+        raise JourneyFailure("the second window's Options do not show the options as stored")
+    b.close(opts, "Cancel", then=bmain)
 
     for app, main, _ in windows:
         use(app, main)

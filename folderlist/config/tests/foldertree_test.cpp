@@ -5,6 +5,7 @@
 #include "platform/Registry.h"
 #include "rules_fixture.h"
 #include "testsupport/Files.h"
+#include "testsupport/ReadOnly.h"
 
 #include <cerrno>
 #include <fstream>
@@ -103,8 +104,9 @@ TEST_F(Main, RenamingTrimsAndRefusesBadOrDuplicateNames) {
     EXPECT_EQ(rules.Modified(), !c.warned) << c.typed;  // a refused name changes nothing
     if (c.warned) {
       ASSERT_EQ(ui.Messages().size(), 1u) << c.typed;
-      EXPECT_EQ(ui.Messages()[0], "The group named \"" + TrimControls(c.typed) +
-                                      "\" already exists or has invalid name.");
+      const std::string name = TrimControls(c.typed);
+      EXPECT_EQ(ui.Messages()[0], name.empty() ? "A group needs a name: the name typed is blank."
+                                               : "The group named \"" + name + "\" already exists or has invalid name.");
       EXPECT_EQ(ui.Transcript()[1].title, "Warning");
       EXPECT_EQ(ui.BeepCount(), 1);
     } else {
@@ -267,17 +269,23 @@ TEST_F(Main, AddFolderAsksForAFolderOfTheGroup) {
 
 TEST_F(Main, ValidationMarksMissingFolders) {
   const std::string here = Folder("here");
+  // A folder that is there though its path is too long to be looked at in
+  // one call is not marked as missing.
+  testsupport::DeepFolder deep(dir, 5000);
+  ASSERT_TRUE(deep.Made());
   for (bool validate : {true, false}) {
     {
       plat::reg::Key f = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kFoldersKey, true);
       f.OpenSubKey("G", true).WriteString(dir + "/gone", "");
       f.WriteString(here, "");
+      f.WriteString(deep.path(), "");
       plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true).WriteBool("ValidateFolders", validate);
     }
     rules.LoadSettings();
     EXPECT_EQ(Find(dir + "/gone")->missing, validate);
     EXPECT_EQ(Find(dir + "/gone")->ImageIndex(), validate ? 3 : 0);
     EXPECT_FALSE(Find(here)->missing);
+    EXPECT_FALSE(Find(deep.path())->missing);
     EXPECT_EQ(Find("G")->ImageIndex(), 2);
     EXPECT_EQ(Find("G")->SelectedIndex(), 1);
     EXPECT_FALSE(rules.Modified());
@@ -297,9 +305,36 @@ TEST_F(Main, AFailedSaveNamesTheStoreAndTheCause) {
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_FALSE(rules.SaveSettings());
   ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0], "The settings could not be saved.\n\nthe settings file " + VantrocWorld::store.File() +
-                                  " is not a settings store (file is not a database)");
+  EXPECT_EQ(ui.Messages()[0], "The settings could not be saved.\n\nThe settings file " + VantrocWorld::store.File() +
+                                  " is not a settings store (file is not a database).");
   EXPECT_EQ(testsupport::ReadFile(VantrocWorld::store.File()), "someone else's notes");
+}
+
+// A store that can be read but not changed (a read-only disk, a file
+// without write rights): the list is shown, the window says once that
+// changes cannot be saved, and Apply names the file and the cause.
+TEST_F(Main, AReadOnlyStoreIsShownAndApplySaysWhy) {
+  folderlist::AddFolderToGroup("Work", "/w1");
+  plat::reg::CloseStore();
+  testsupport::ReadOnlyPath readOnly(VantrocWorld::store.Dir());
+  ASSERT_EQ(readOnly.Error(), "");
+  const std::string cause =
+      ::geteuid() == 0 ? "the disk it is on is read-only" : "this account has no right to change it";
+  const std::string why = "ettings file " + VantrocWorld::store.File() + " cannot be changed: " + cause + ".";
+  rules.LoadSettings();
+  EXPECT_EQ(Shape(), "Work/[/w1]");
+  ui.PushAnswer(MsgResult::OK);
+  rules.TellIfReadOnly();
+  rules.TellIfReadOnly();  // once
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0], "The folder list is shown, but changes to it cannot be saved: the s" + why +
+                                  "\n\nTo keep changes, make the file writable and start Configure Vantro again.");
+  rules.mnuPTreeNewGroupClick();
+  ui.PushAnswer(MsgResult::OK);
+  EXPECT_FALSE(rules.SaveSettings());
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Messages()[1], "The settings could not be saved.\n\nThe s" + why);
+  EXPECT_TRUE(rules.Modified());
 }
 
 // A second window on the same store, as a second start gives it.
@@ -362,6 +397,41 @@ TEST_F(TwoWindows, EachKeepsTheOthersChanges) {
   EXPECT_EQ(ui.Transcript().back().title, "Information");
 }
 
+// One window changes the menu's options, the other another option and
+// the list: each Apply keeps the other's work, in either order, and says
+// nothing; the window that applied later then holds the other's options.
+TEST_F(TwoWindows, OptionsOfOneAndFoldersOfTheOtherBothStay) {
+  for (bool optionsFirst : {true, false}) {
+    SCOPED_TRACE(optionsFirst ? "the options are applied first" : "the folders are applied first");
+    plat::reg::DeleteKeyTree(plat::reg::Hive::CurrentUser, folderlist::kTreeKey);
+    for (const char* p : {"/r1", "/r2"}) folderlist::AddFolderToGroup(folderlist::kUngrouped, p);
+    folderlist::FolderListTree storeA, storeB;
+    MainRules a{storeA}, b{storeB};
+    a.LoadSettings();
+    b.LoadSettings();
+    folderlist::Options mine = a.options;
+    mine.moveByDefault = false;
+    mine.menuCaption = "&Mine";
+    a.OptionsChanged(mine);
+    b.options.confirmDelete = false;
+    b.selected = Top(b, "/r1");
+    ASSERT_NE(b.selected, nullptr);
+    b.DeleteSelected();
+    (optionsFirst ? a : b).butApplyClick();
+    MainRules& later = optionsFirst ? b : a;
+    later.butApplyClick();
+    EXPECT_TRUE(ui.Messages().empty());
+    const plat::reg::Key settings = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey);
+    EXPECT_EQ(settings.ReadBool("MoveByDefault"), false);
+    EXPECT_EQ(settings.ReadString("MenuCaption"), "&Mine");
+    EXPECT_EQ(settings.ReadBool("ConfirmDelete"), false);
+    EXPECT_EQ(folderlist::ReadFolderList().rootFolders, Names{"/r2"});
+    EXPECT_FALSE(later.options.moveByDefault);
+    EXPECT_EQ(later.options.menuCaption, "&Mine");
+    EXPECT_FALSE(later.options.confirmDelete);
+  }
+}
+
 // After an Apply the window's groups are named as stored: a second rename
 // carries what the other window added to the group meanwhile.
 TEST_F(TwoWindows, ASecondRenameCarriesTheOthersAdditions) {
@@ -406,14 +476,18 @@ TEST_F(Main, SaveMatrixKeepsWhatTheExtensionAddedMeanwhile) {
   EXPECT_TRUE(rules.butOKClick());
   EXPECT_EQ(plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey).ReadBool("MoveByDefault"), false);
 
-  // OK with changes saves them.
+  // OK with changes saves them, and only them: the option planted
+  // meanwhile stays, and the window now holds it.
   rules.selected = Find("Work");
   rules.options.confirmGroupDelete = false;
   rules.DeleteSelected();
   EXPECT_TRUE(rules.butOKClick());
   stored = folderlist::ReadFolderList();
   EXPECT_EQ(stored, (FolderList{{}, {"/from/extension"}}));
-  EXPECT_EQ(plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey).ReadBool("MoveByDefault"), true);
+  const plat::reg::Key settings = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey);
+  EXPECT_EQ(settings.ReadBool("MoveByDefault"), false);
+  EXPECT_EQ(settings.ReadBool("ConfirmGroupDelete"), false);
+  EXPECT_FALSE(rules.options.moveByDefault);
 
   // Cancel stores only the window rectangle.
   rules.mnuPTreeNewGroupClick();

@@ -10,25 +10,35 @@ namespace {
 
 class Options : public VantrocWorld {
 protected:
-  folderlist::Options current{"&Vantro"};
+  folderlist::Options current{.menuCaption = "&Vantro"};
 };
 
+// Each box and the caption land in their own option, and only a real
+// change is one.
 TEST_F(Options, OKStoresOnlyRealChanges) {
   struct Case {
     std::function<void(OptionsRules&)> edit;
     bool modifies;
     std::string storedCaption;
+    std::function<void(folderlist::Options&)> stored;  // the one flag that changes with it
   } cases[] = {
-      {[](OptionsRules&) {}, false, "&Vantro"},
-      {[](OptionsRules& o) { o.menuCaption = "&vantro"; }, true, "&vantro"},   // case alone counts
-      {[](OptionsRules& o) { o.menuCaption = "&Vantro "; }, true, "&Vantro"},  // stored without the blank
-      {[](OptionsRules& o) { o.menuCaption = "\t Mine\r\n"; }, true, "Mine"},
-      {[](OptionsRules& o) { o.moveByDefault = false; }, true, "&Vantro"},
+      {[](OptionsRules&) {}, false, "&Vantro", nullptr},
+      {[](OptionsRules& o) { o.menuCaption = "&vantro"; }, true, "&vantro", nullptr},   // case alone counts
+      {[](OptionsRules& o) { o.menuCaption = "&Vantro "; }, true, "&Vantro", nullptr},  // stored without the blank
+      {[](OptionsRules& o) { o.menuCaption = "\t Mine\r\n"; }, true, "Mine", nullptr},
+      {[](OptionsRules& o) { o.moveByDefault = false; }, true, "&Vantro",
+       [](folderlist::Options& s) { s.moveByDefault = false; }},
+      {[](OptionsRules& o) { o.confirmDelete = false; }, true, "&Vantro",
+       [](folderlist::Options& s) { s.confirmDelete = false; }},
+      {[](OptionsRules& o) { o.confirmGroupDelete = false; }, true, "&Vantro",
+       [](folderlist::Options& s) { s.confirmGroupDelete = false; }},
+      {[](OptionsRules& o) { o.validateFolders = false; }, true, "&Vantro",
+       [](folderlist::Options& s) { s.validateFolders = false; }},
       {[](OptionsRules& o) {
          o.validateFolders = false;
          o.butDefaultClick();  // Defaults bring it back: no change
        },
-       false, "&Vantro"},
+       false, "&Vantro", nullptr},
   };
   for (const auto& c : cases) {
     OptionsRules o(current);
@@ -36,7 +46,10 @@ TEST_F(Options, OKStoresOnlyRealChanges) {
     c.edit(o);
     EXPECT_TRUE(o.butOKClick());
     EXPECT_EQ(o.Changed().has_value(), c.modifies) << c.storedCaption;
-    EXPECT_EQ(o.Changed().value_or(current).menuCaption, c.storedCaption);
+    folderlist::Options expected = current;
+    expected.menuCaption = c.storedCaption;
+    if (c.stored) c.stored(expected);
+    EXPECT_EQ(o.Changed().value_or(current), expected) << c.storedCaption;
   }
   EXPECT_TRUE(ui.Transcript().empty());
 }

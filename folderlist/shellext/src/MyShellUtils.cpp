@@ -1,7 +1,11 @@
 #include "vantro/MyShellUtils.h"
 
+#include "platform/FileIo.h"
 #include "platform/FileOperation.h"
 
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -91,10 +95,26 @@ std::string GetSpecialFolderPath(int csidl) {
   }
 }
 
+std::string FolderUnreachableCause(const std::string& folder) {
+  if (plat::io::KindOf(folder) != plat::io::PathKind::Unreachable) return {};
+  if (errno != ENAMETOOLONG) return std::strerror(errno);
+  return "the path is too long for the system (" + std::to_string(folder.size()) +
+         " bytes; a path may have at most " + std::to_string(PATH_MAX - 1) + " and each name in it at most " +
+         std::to_string(NAME_MAX) + ")";
+}
+
 bool ShellFileOperation(plat::com::HWND /*owner*/, uint32_t operation, const std::string& source,
                         const std::string& target, uint32_t flags) {
   const auto sources = SplitList(source);
   const auto targets = SplitList(target);
   if (targets.empty()) return false;
+  // Not "the folder does not exist" for a folder that could not be looked at.
+  if (const std::string cause = FolderUnreachableCause(targets.front()); !cause.empty()) {
+    const bool move = operation == plat::FO_MOVE;
+    plat::FileOpUi().ShowError(std::string("Cannot ") + (move ? "move" : "copy") + " to \"" + targets.front() +
+                                   "\": " + cause + ".",
+                               move ? "Error Moving File or Folder" : "Error Copying File or Folder");
+    return false;
+  }
   return plat::RunFileOperation(operation, sources, targets.front(), flags).ok;
 }

@@ -116,13 +116,13 @@ std::string MenuText(const std::string& raw) {
   return out;
 }
 
-void AddFolderToGroup(const std::string& group, const std::string& path, bool root) {
+bool AddFolderToGroup(const std::string& group, const std::string& path, bool root) {
   // The root is a flag of the entry: a group that is called "<ungrouped>"
   // is an ordinary group.
   Key folders = Key::Open(Hive::CurrentUser, folderlist::kFoldersKey, true);
-  if (!folders) return;
+  if (!folders) return false;
   Key target = root ? folders : folderlist::IsValidGroupName(group) ? folders.OpenSubKey(group, true) : Key();
-  if (target) target.WriteString(path, "");
+  return target && target.WriteString(path, "");
 }
 
 // ---- the handler object ----
@@ -327,7 +327,10 @@ HRESULT TContextMenu::InvokeCommand(const CMINVOKECOMMANDINFO* info) try {
       const bool open = IsKeyDown(plat::VK_SHIFT) && IsKeyDown(plat::VK_CONTROL);
       if (open) {
         if (!plat::io::IsFolder(entry.Folder)) {
-          ErrorBox(FormatText(sFolderMissing, entry.Folder), "Error");
+          const std::string cause = FolderUnreachableCause(entry.Folder);
+          ErrorBox(cause.empty() ? FormatText(sFolderMissing, entry.Folder)
+                                 : FormatText(sFolderUnreachable, entry.Folder) + cause + ".",
+                   "Error");
           return S_OK;
         }
         plat::Ui().OpenWithDesktop(entry.Folder);
@@ -371,7 +374,10 @@ HRESULT TContextMenu::Browse(const TMenuEntry& entry, uint32_t operation, HWND o
   const BrowseResult chosen = BrowseForFolder(title, owner);
   if (!chosen.ok || chosen.path.empty()) return S_OK;
   if (!CopyMoveSelection(operation, chosen.path, owner)) return E_FAIL;
-  if (chosen.addToGroup) AddFolderToGroup(entry.Group, chosen.path, entry.Root);
+  // The files went; a folder the list cannot take (a settings file that
+  // cannot be changed) is said, not passed over.
+  if (chosen.addToGroup && !AddFolderToGroup(entry.Group, chosen.path, entry.Root))
+    ErrorBox(FormatText(sAddToGroupFailed, chosen.path) + plat::reg::LastError() + ".", "Error");
   folderlist::WriteLastBrowsedFolder(chosen.path);
   return S_OK;
 }

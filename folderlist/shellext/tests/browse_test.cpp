@@ -1,6 +1,7 @@
 #include "Fixture.h"
 
 #include "platform/KeyState.h"
+#include "testsupport/ReadOnly.h"
 #include "vantro/BrowseDialog.h"
 
 namespace vantro::test {
@@ -94,6 +95,26 @@ TEST_F(BrowseTest, WhereTheChosenFolderLands) {
     EXPECT_EQ(st.root, plat::kDesktopRoot);
     EXPECT_EQ(st.statusText, chosen_.string());
   }
+}
+
+// A settings file that cannot be changed: the files are moved, and the box
+// says that the folder could not be added to the group, and why.
+TEST_F(BrowseTest, AFolderTheStoreCannotTakeIsSaid) {
+  plat::reg::CloseStore();
+  testsupport::ReadOnlyPath readOnly(store_.Dir());
+  ASSERT_EQ(readOnly.Error(), "");
+  plat::FolderAnswer a;
+  a.path = chosen_.string();
+  a.check = true;
+  ui_.PushBrowse(a);
+  ui_.PushAnswer(plat::MsgResult::OK);
+  Handler h;
+  EXPECT_EQ(Browse(h, "Work"), S_OK);
+  EXPECT_TRUE(fs::exists(chosen_ / "a.txt"));
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0], "The folder \"" + chosen_.string() + "\" could not be added to the group: " +
+                                   *plat::reg::StoreReadOnly() + ".");
+  EXPECT_TRUE(folderlist::ReadFolderList().groups.at(0).folders.empty());
 }
 
 // The dialog hands back its check box with its answer: checked only when

@@ -102,6 +102,41 @@ TEST_F(CommandTest, OpeningAMissingFolderSaysSo) {
   EXPECT_EQ(ui_.BeepCount(), 1);
 }
 
+// A folder of the list that is there, with a path too long for the system
+// to take in one call: opening it and copying or moving into it say that
+// the path is too long, not that the folder is gone; nothing is moved.
+TEST_F(CommandTest, AFolderWithATooLongPathSaysSo) {
+  testsupport::DeepFolder deep(root_.string(), 5000);
+  ASSERT_TRUE(deep.Made());
+  ASSERT_TRUE(folderlist::AddFolderToGroup("Deep", deep.path()));
+  const std::string tooLong = "the path is too long for the system (" + std::to_string(deep.path().size()) +
+                              " bytes; a path may have at most 4095 and each name in it at most 255).";
+  auto files = Files(1);
+  Handler h;
+  Ready(h, files);
+  UINT deepItem = 0;
+  const auto& table = h.Object().CommandTable();
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].Kind == mekFolder && table[i].Folder == deep.path()) deepItem = UINT(i);
+  ASSERT_NE(deepItem, 0u);
+  ui_.PushAnswer(plat::MsgResult::OK);
+  {
+    plat::KeyGuard keys({plat::VK_SHIFT, plat::VK_CONTROL});
+    EXPECT_EQ(Invoke(h, deepItem), S_OK);
+  }
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0], "The folder \"" + deep.path() + "\" cannot be opened: " + tooLong);
+  for (const bool shift : {false, true}) {
+    const std::string verb = shift ? "copy" : "move";
+    fileUi_.errors.clear();
+    plat::KeyGuard held(shift ? std::initializer_list<int>{plat::VK_SHIFT} : std::initializer_list<int>{});
+    EXPECT_EQ(Invoke(h, deepItem), S_OK);
+    ASSERT_EQ(fileUi_.errors.size(), 1u) << verb;
+    EXPECT_EQ(fileUi_.errors[0], "Cannot " + verb + " to \"" + deep.path() + "\": " + tooLong);
+    EXPECT_TRUE(fs::exists(files[0]));
+  }
+}
+
 TEST_F(CommandTest, DesktopAsksAboveFiveFiles) {
   struct Case {
     int files;

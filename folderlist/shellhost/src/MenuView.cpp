@@ -1,6 +1,11 @@
 #include "shellhost/MenuView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -26,28 +31,69 @@ QIcon IconOf(plat::menu::HBITMAP handle) {
   return QIcon(QPixmap::fromImage(img));
 }
 
-void Fill(Session& session, plat::menu::HMENU m, QMenu& view) {
+// A long menu scrolls within the screen's height instead of spreading
+// into columns far beyond its width.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+  ScrollingMenuStyle() : QProxyStyle(QApplication::style()->name()) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returnData) const override {
+    if (hint == SH_Menu_Scrollable) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+  }
+};
+
+// How wide an item's text may be: a submenu fits beside its parent menu.
+int MaxTextWidth() {
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().width() / 2 - 64 : 600;
+}
+
+// The text as its menu shows it: "&&" is one "&", "&x" marks an access key.
+QString Shown(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && ++i == text.size()) break;
+    out += text[i];
+  }
+  return out;
+}
+
+// The text cut in its middle to fit width pixels of font; a text that is
+// cut loses its access key, the rest of it is shown as it is.
+QString FitText(const std::string& raw, const QFontMetrics& font, int width) {
+  const QString text = QString::fromStdString(raw);
+  const QString shown = Shown(text);
+  if (font.horizontalAdvance(shown) <= width) return text;
+  return font.elidedText(shown, Qt::ElideMiddle, width).replace(u'&', QStringLiteral("&&"));
+}
+
+QMenu* AddSubmenu(QMenu& view, const plat::menu::MenuItem& item, int width) {
+  QMenu* sub = view.addMenu(FitText(item.text, view.fontMetrics(), width));
+  sub->setToolTipsVisible(true);
+  sub->setStyle(view.style());
+  if (item.unchecked) sub->setIcon(IconOf(item.unchecked));
+  return sub;
+}
+
+void AddCommand(Session& session, QMenu& view, const plat::menu::MenuItem& item, int width) {
+  QAction* a = view.addAction(FitText(item.text, view.fontMetrics(), width));
+  a->setData(uint(item.id));
+  if (item.unchecked) a->setIcon(IconOf(item.unchecked));
+  const QString help = QString::fromStdString(session.HelpText(item.id));
+  a->setToolTip(help);
+  a->setStatusTip(help);
+}
+
+void Fill(Session& session, plat::menu::HMENU m, QMenu& view, int width) {
   for (int i = 0; i < plat::menu::GetMenuItemCount(m); ++i) {
     auto item = plat::menu::GetMenuItem(m, UINT(i));
     if (!item) continue;
     switch (item->kind) {
       case plat::menu::ItemKind::Separator: view.addSeparator(); break;
-      case plat::menu::ItemKind::Popup: {
-        QMenu* sub = view.addMenu(QString::fromStdString(item->text));
-        sub->setToolTipsVisible(true);
-        if (item->unchecked) sub->setIcon(IconOf(item->unchecked));
-        Fill(session, item->submenu, *sub);
-        break;
-      }
-      case plat::menu::ItemKind::String: {
-        QAction* a = view.addAction(QString::fromStdString(item->text));
-        a->setData(uint(item->id));
-        if (item->unchecked) a->setIcon(IconOf(item->unchecked));
-        const QString help = QString::fromStdString(session.HelpText(item->id));
-        a->setToolTip(help);
-        a->setStatusTip(help);
-        break;
-      }
+      case plat::menu::ItemKind::Popup: Fill(session, item->submenu, *AddSubmenu(view, *item, width), width); break;
+      case plat::menu::ItemKind::String: AddCommand(session, view, *item, width); break;
     }
   }
   // Some styles keep room for the submenu arrow out of every item's text,
@@ -65,7 +111,10 @@ std::unique_ptr<QMenu> BuildMenuView(Session& session, plat::menu::HMENU menu, Q
   auto view = std::make_unique<QMenu>(parent);
   view->setObjectName(QStringLiteral("ShellContextMenu"));
   view->setToolTipsVisible(true);
-  Fill(session, menu, *view);
+  auto* style = new ScrollingMenuStyle;
+  style->setParent(view.get());
+  view->setStyle(style);
+  Fill(session, menu, *view, MaxTextWidth());
   return view;
 }
 

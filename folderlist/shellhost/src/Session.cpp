@@ -319,6 +319,9 @@ bool RegisterLibrary(const std::string& path, bool reg, std::string* error) {
     HRESULT hr = fn();
     ok = SUCCEEDED(hr);
     if (!ok && error) *error = std::string(name) + " of " + abs + " failed (" + HexResult(hr) + ")";
+    // A store that can only be read is the usual cause: said in words.
+    if (!ok && error)
+      if (const auto why = plat::reg::StoreReadOnly()) *error += ": " + *why;
   }
   if (!canUnload || canUnload() == S_OK) dlclose(lib);
   return ok;

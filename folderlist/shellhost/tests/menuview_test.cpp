@@ -10,6 +10,8 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -105,6 +107,46 @@ TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
   // Escape dismisses the menu: no pick (and no key is held any more).
   QTimer::singleShot(0, [&] { QTest::keyClick(view_.get(), Qt::Key_Escape); });
   EXPECT_FALSE(shellhost::PopupAndWait(*view_, QPoint(10, 10)));
+}
+
+// A thousand groups and a folder path of 5,000 bytes: every menu stays
+// within the screen, each no wider than half of it (a submenu fits beside
+// its parent), and the last group can still be reached.
+TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
+  view_.reset();
+  session_.Close();
+  const std::string longPath = "/" + std::string(4999, 'p');
+  ASSERT_TRUE(folderlist::AddFolderToGroup("Work", longPath));
+  {
+    plat::reg::Transaction tx;  // one write for all
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(folderlist::AddFolderToGroup("Group " + std::to_string(1000 + i), "/g"));
+    ASSERT_TRUE(tx.Commit());
+  }
+  ASSERT_EQ(session_.Open({(root_ / "a.txt").string()}), 1);
+  view_ = shellhost::BuildMenuView(session_, session_.Menu());
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QMenu* sub = view_->actions().at(1)->menu();
+  QMenu* work = Item(sub, "Work")->menu();
+  for (QMenu* menu : {view_.get(), sub, work}) {
+    menu->popup(screen.topLeft());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_TRUE(menu->width() <= screen.width() && menu->height() <= screen.height())
+        << menu->title().toStdString() << ": " << menu->width() << " x " << menu->height() << " on " << screen.width()
+        << " x " << screen.height();
+    // What it needs, not only what the screen left it: each fits beside
+    // the menu it opens from.
+    EXPECT_LE(menu->sizeHint().width(), screen.width() / 2) << menu->title().toStdString();
+    if (menu == sub) {
+      QAction* last = Item(sub, "Group 1999");
+      sub->setActiveAction(last);
+      EXPECT_TRUE(sub->rect().contains(sub->actionGeometry(last))) << "the last group is out of reach";
+    }
+    menu->hide();
+  }
+  // The long path is cut in its middle.
+  QAction* folder = work->actions().at(1);
+  EXPECT_TRUE(folder->text().startsWith("/ppp")) << folder->text().toStdString();
+  EXPECT_TRUE(folder->text().contains(QChar(0x2026)));
 }
 
 }  // namespace

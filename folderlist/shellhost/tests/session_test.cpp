@@ -7,6 +7,7 @@
 #include "platform/ScriptedUi.h"
 #include "testsupport/Env.h"
 #include "testsupport/Files.h"
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
@@ -124,6 +125,19 @@ TEST_F(HostTest, TheExtensionThroughTheHost) {
   EXPECT_EQ(none.Open({(root_ / "target/a.txt").string()}), 0);
   EXPECT_FALSE(RegisterLibrary((root_ / "gone.so").string(), true, &error));
   EXPECT_NE(error.find("gone.so"), std::string::npos);
+}
+
+// Registration on a store that can only be read fails and says why.
+TEST_F(HostTest, RegistrationOnAReadOnlyStoreSaysWhy) {
+  ASSERT_TRUE(Key::Open(Hive::CurrentUser, "Software", true));
+  plat::reg::CloseStore();
+  testsupport::ReadOnlyPath readOnly(store_.Dir());
+  ASSERT_EQ(readOnly.Error(), "");
+  for (bool reg : {true, false}) {
+    std::string error;
+    EXPECT_FALSE(RegisterLibrary(VANTRO_LIBRARY, reg, &error));
+    EXPECT_NE(error.find(": the settings file " + store_.File() + " cannot be changed: "), std::string::npos) << error;
+  }
 }
 
 // A face of the file operation that answers from queues, as a person

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -61,6 +62,27 @@ std::string NotAStoreText(const std::string& path, const std::string& cause) {
   return "the settings file " + path + " is not a settings store (" + cause + ")";
 }
 bool IsBusy(int rc) { return (rc & 0xFF) == SQLITE_BUSY; }
+bool IsReadOnly(int rc) { return (rc & 0xFF) == SQLITE_READONLY; }
+
+// Why this account cannot change the file: its disk is read-only, or it
+// may not write the file or the folder the store keeps its log in.
+// errno of why this account cannot change the file or make its log beside
+// it; 0 when it can.
+int WriteRefusal(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (::access(path.c_str(), W_OK) != 0) return errno;
+  return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
+}
+
+std::string ReadOnlyText(const std::string& path) {
+  const int err = WriteRefusal(path);
+  const std::string cause = err == EROFS                    ? "the disk it is on is read-only"
+                            : err == EACCES || err == EPERM ? "this account has no right to change it"
+                            : err != 0                      ? std::strerror(err)
+                                                            : "it was opened for reading only";
+  return "the settings file " + path + " cannot be changed: " + cause;
+}
 
 // One connection per thread, reopened when the store moves.
 // Each store path gets a number, so a key handle knows its file.
@@ -79,6 +101,7 @@ struct Connection {
   unsigned forks = 0;  // g_forks when opened
   int depth = 0;        // open Transaction objects
   bool reading = false; // the outer transaction is a read one (it holds no write lock)
+  bool readOnly = false; // the file can be read but not written
   bool doomed = false;  // an inner transaction ended without Commit
   int failure = SQLITE_OK;  // result of the last Exec that failed
   std::unordered_map<const char*, sqlite3_stmt*> stmts;
@@ -93,6 +116,7 @@ struct Connection {
     if (int rc = sqlite3_exec(db, sql, nullptr, nullptr, &msg); rc != SQLITE_OK) {
       failure = rc;
       if (IsBusy(rc)) SetError(BusyText(path));
+      else if (IsReadOnly(rc)) SetError(ReadOnlyText(path));
       else SetError(std::string(sql).substr(0, 40) + ": " + (msg ? msg : sqlite3_errmsg(db)));
       sqlite3_free(msg);
       return false;
@@ -257,32 +281,93 @@ bool SetUp(Connection& c) {
   }
 }
 
-std::unique_ptr<Connection> OpenConnection(const std::string& path) {
+// Opens the file with SQLite and makes it safe to read: a hostile file
+// must not run code or reach other files.
+bool OpenDb(Connection& c, const std::string& name, int flags) {
+  if (sqlite3_open_v2(name.c_str(), &c.db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    SetError("cannot open the settings file " + c.path + ": " + (c.db ? sqlite3_errmsg(c.db) : "out of memory"));
+    return false;
+  }
+  sqlite3_extended_result_codes(c.db, 1);
+  sqlite3_busy_timeout(c.db, g_busyTimeoutMs.load());
+  sqlite3_db_config(c.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(c.db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(c.db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+  return true;
+}
+
+std::unique_ptr<Connection> NewConnection(const std::string& path) {
   auto c = std::make_unique<Connection>();
   c->path = path;
   c->store = StoreId(path);
   c->forks = g_forks.load();
+  return c;
+}
+
+// The file as a URI, so that a name holding "?", "#" or "%" stays one name.
+std::string FileUri(const std::string& path, const char* query) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (unsigned char ch : path) {
+    if (std::isalnum(ch) || std::strchr("/-._~", ch)) uri += char(ch);
+    else uri += {'%', hex[ch >> 4], hex[ch & 15]};
+  }
+  return uri + "?" + query;
+}
+
+// A store this account can read but not write (a read-only disk, a file
+// without write permission): opened for reading only. Where the store's
+// shared-memory index cannot be made beside it (a read-only disk without
+// one), the file is read as it stands, which is all of it once its last
+// writer closed it.
+std::unique_ptr<Connection> OpenForReading(const std::string& path) {
+  // Nothing is made beside the file: without a log the file is the whole
+  // store, read as it stands; a log a writer left is read through its index.
+  const bool log = ::access((path + "-wal").c_str(), F_OK) == 0;
+  for (const char* query : {"mode=ro", "mode=ro&immutable=1"}) {
+    if (!log && std::string_view(query) == "mode=ro") continue;
+    auto c = NewConnection(path);
+    if (!OpenDb(*c, FileUri(path, query), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) return nullptr;
+    const FileIs found = Recognise(*c);
+    if (found == FileIs::Store || found == FileIs::Empty) {
+      c->readOnly = true;
+      return c;
+    }
+    if (found == FileIs::Foreign || (c->failure & 0xFF) != SQLITE_CANTOPEN) return nullptr;
+  }
+  return nullptr;
+}
+
+// A failure to set the store up that reading alone would not meet.
+bool WriteWasRefused(const Connection& c) {
+  const int rc = c.failure & 0xFF;
+  return (rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY) && ::access(c.path.c_str(), R_OK) == 0;
+}
+
+std::unique_ptr<Connection> OpenConnection(const std::string& path) {
+  auto c = NewConnection(path);
   MakeParents(path);
   // The file is the user's own: create it private before SQLite opens it.
   // Only a new file is opened here: closing a descriptor of a file that
   // another connection of this process uses would drop its locks.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) ::close(fd);
-  if (sqlite3_open_v2(path.c_str(), &c->db,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    SetError("cannot open the settings file " + path + ": " +
-             (c->db ? sqlite3_errmsg(c->db) : "out of memory"));
-    return nullptr;
+  // A file this account cannot change is only read: opened for writing,
+  // SQLite would read it all the same but leave its log and index beside
+  // it, unwritable, in the way of every write once the file can be changed.
+  if (::access(path.c_str(), R_OK) == 0 && WriteRefusal(path) != 0) return OpenForReading(path);
+  if (!OpenDb(*c, path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return nullptr;
+  if (SetUp(*c)) {
+    c->readOnly = sqlite3_db_readonly(c->db, "main") == 1;  // SQLite fell back to reading
+    return c;
   }
-  sqlite3_extended_result_codes(c->db, 1);
-  sqlite3_busy_timeout(c->db, g_busyTimeoutMs.load());
-  // A hostile file must not run code or reach other files.
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-  sqlite3_db_config(c->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-  if (!SetUp(*c)) return nullptr;
-  return c;
+  if (!WriteWasRefused(*c)) return nullptr;
+  const std::string why = LastError();
+  c.reset();
+  auto reader = OpenForReading(path);
+  if (!reader) SetError(why);
+  return reader;
 }
 
 Connection* Conn() {
@@ -325,7 +410,9 @@ void BindText(sqlite3_stmt* st, int i, std::string_view s) {
 bool Step(Connection& c, sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-  SetError(IsBusy(rc) ? BusyText(c.path) : std::string(sqlite3_errmsg(c.db)));
+  SetError(IsBusy(rc)       ? BusyText(c.path)
+           : IsReadOnly(rc) ? ReadOnlyText(c.path)
+                            : std::string(sqlite3_errmsg(c.db)));
   return false;
 }
 
@@ -333,6 +420,10 @@ bool Step(Connection& c, sqlite3_stmt* st) {
 // the write lock, which SQLite refuses at once (BUSY, no waiting) whenever
 // another connection wrote meanwhile: refused every time instead.
 bool WriteAllowed(Connection& c) {
+  if (c.readOnly) {
+    SetError(ReadOnlyText(c.path));
+    return false;
+  }
   if (c.depth > 0 && c.reading) {
     SetError("a write inside a read transaction");
     return false;
@@ -681,8 +772,8 @@ Transaction::Transaction(Mode mode) {
   Connection* c = Conn();
   if (!c) return;
   reading_ = mode == Read;
+  if (!reading_ && !WriteAllowed(*c)) return;
   if (c->depth > 0) {
-    if (!reading_ && !WriteAllowed(*c)) return;
     ++c->depth;
     active_ = true;
     ++t_uses;
@@ -751,6 +842,13 @@ std::optional<std::string> StoreProblem() {
   Use use;
   if (Conn()) return std::nullopt;
   return t_lastError.empty() ? "cannot open the settings file " + DefaultStorePath() : t_lastError;
+}
+
+std::optional<std::string> StoreReadOnly() {
+  Use use;
+  const Connection* c = Conn();
+  if (!c || !c->readOnly) return std::nullopt;
+  return ReadOnlyText(c->path);
 }
 
 }  // namespace plat::reg

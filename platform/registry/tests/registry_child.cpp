@@ -2,9 +2,12 @@
 // its own (a fork would share this process's view of its locks).
 //   write KEY NAME VALUE...   writes string values (NAME VALUE pairs)
 //   check KEY NAME VALUE...   ends with 1 when a value differs or is missing
+//                             (a VALUE "dword:N" is the DWORD N)
 #include "platform/Registry.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using namespace plat::reg;
@@ -21,7 +24,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "registry_child: cannot write %s: %s\n", argv[i], LastError().c_str());
         rc = 1;
       }
-    } else if (k.ReadString(argv[i]) != std::string(argv[i + 1])) {
+    } else if (std::strncmp(argv[i + 1], "dword:", 6) == 0
+                   ? k.ReadDword(argv[i]) != uint32_t(std::strtoul(argv[i + 1] + 6, nullptr, 10))
+                   : k.ReadString(argv[i]) != std::string(argv[i + 1])) {
       std::fprintf(stderr, "registry_child: %s is not \"%s\"\n", argv[i], argv[i + 1]);
       rc = 1;
     }

@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
+#include "testsupport/Env.h"
+#include "testsupport/ReadOnly.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -354,6 +356,66 @@ TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {
   EXPECT_TRUE(Make("Software\\X"));
   CloseStore();
   EXPECT_EQ(StoreProblem(), std::nullopt);
+}
+
+// A store this account can read but not change (a read-only disk, or the
+// file alone read-only): it is read as it is, nothing in it or beside it
+// is changed, and every write says which file cannot be changed and why.
+TEST_F(Registry, StoreThatCanOnlyBeReadIsReadAndWritesSayWhy) {
+  const bool root = ::geteuid() == 0;  // root meets a read-only mount, others a file without write rights
+  const std::string cause = root ? "the disk it is on is read-only" : "this account has no right to change it";
+  const struct {
+    const char* what;
+    bool wholeFolder;
+    const char* folder;  // where the store is, below its scratch folder ("" there)
+  } cases[] = {
+      {"the store's folder is read-only", true, ""},
+      {"the store file alone is read-only", false, ""},
+      {"a folder named with characters a file address gives meaning", true, "odd #1?a=%41 name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedStore scratch;
+    const std::string folder = scratch.Dir() + (*c.folder ? std::string("/") + c.folder : std::string());
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/registry.db";
+    testsupport::ScopedEnv moved(kStoreEnv, file.c_str());
+    CloseStore();
+    {
+      Key k = Make("Software\\Kept");
+      ASSERT_TRUE(k.WriteString("v", "kept"));
+      ASSERT_TRUE(Make("Software\\Kept\\Sub"));
+    }
+    CloseStore();
+    const std::string before = Bytes(file);
+    testsupport::ReadOnlyPath readOnly(c.wholeFolder ? folder : file);
+    ASSERT_EQ(readOnly.Error(), "");
+    const std::string expected = "the settings file " + file + " cannot be changed: " + cause;
+
+    EXPECT_EQ(StoreProblem(), std::nullopt);
+    EXPECT_EQ(StoreReadOnly(), expected);
+    Key k = Key::Open(Hive::CurrentUser, "Software\\Kept");
+    EXPECT_EQ(k.ReadString("v"), "kept");
+    EXPECT_EQ(k.SubKeyNames(), Names{"Sub"});
+    EXPECT_FALSE(k.WriteString("v", "changed"));
+    EXPECT_EQ(LastError(), expected);
+    EXPECT_FALSE(Key::Open(Hive::CurrentUser, "Software\\New", true));
+    EXPECT_EQ(LastError(), expected);
+    {
+      Transaction tx;
+      EXPECT_FALSE(tx.ok());
+      EXPECT_EQ(LastError(), expected);
+    }
+    EXPECT_EQ(k.ReadString("v"), "kept");
+    CloseStore();
+    EXPECT_TRUE(Bytes(file) == before) << "the file was changed";
+    for (const char* beside : {"-wal", "-shm"})  // nothing left in the way of a later write
+      EXPECT_FALSE(std::filesystem::exists(file + beside)) << beside;
+  }
+  // Writable again: the same store takes changes.
+  CloseStore();
+  EXPECT_EQ(StoreReadOnly(), std::nullopt);
+  EXPECT_TRUE(Make("Software\\Writable"));
 }
 
 // Another program holds the store's write lock: a write fails after the wait

@@ -44,15 +44,41 @@ struct FolderList {
   bool operator==(const FolderList&) const = default;
 };
 
+// Holds the first place of a struct that is built by field names only: a
+// value put there by position does not compile.
+struct ByFieldNames {
+  explicit ByFieldNames() = default;
+  bool operator==(const ByFieldNames&) const = default;
+};
+
 // The configuration program's options, as its load read them and its save
-// writes them (Settings).
+// writes them (Settings). Built by field names
+// (Options{.menuCaption = c, .moveByDefault = m}), never by position.
 struct Options {
+  [[no_unique_address]] ByFieldNames byFieldNames{};
   std::string menuCaption;  // "&Vantro" once loaded, never empty then
   bool moveByDefault = true;
   bool confirmDelete = true;
   bool confirmGroupDelete = true;
   bool validateFolders = true;
   bool operator==(const Options&) const = default;
+};
+
+// The options as stored: each one's value name under Settings, the name
+// the options dialog gives it, and its field. Loading, saving and merging
+// go through this one list.
+struct StoredOption {
+  const char* valueName;
+  const char* label;
+  std::string Options::*text = nullptr;  // the one text option
+  bool Options::*flag = nullptr;         // or one of the flags
+};
+inline const StoredOption kStoredOptions[] = {
+    {"MenuCaption", "Menu caption", &Options::menuCaption, nullptr},
+    {"MoveByDefault", "Move by default", nullptr, &Options::moveByDefault},
+    {"ConfirmDelete", "Confirm folder delete", nullptr, &Options::confirmDelete},
+    {"ConfirmGroupDelete", "Confirm group delete", nullptr, &Options::confirmGroupDelete},
+    {"ValidateFolders", "Validate folders", nullptr, &Options::validateFolders},
 };
 
 // The configuration program's normal window rectangle.
@@ -84,16 +110,19 @@ public:
   Loaded LoadSettings(const Options& start = {});
 
   enum class SaveResult { Saved, InvalidGroupName, StoreFailed };
-  // Writes the options and replaces Folders, in one transaction, by the
-  // three-way merge (FolderListMerge.h) of the list as last loaded or saved,
-  // tree (with renames: each renamed group's name then and now) and the
-  // list stored now, with the renames other saves recorded since. A group
-  // with an invalid name refuses the whole save and writes nothing.
+  // In one transaction: writes each option that differs from the options
+  // as last loaded or saved (what this window did not change keeps what
+  // another saved meanwhile; before any load, all of them), and replaces
+  // Folders by the three-way merge (FolderListMerge.h) of the list as last
+  // loaded or saved, tree (with renames: each renamed group's name then and
+  // now) and the list stored now, with the renames other saves recorded
+  // since. A group with an invalid name refuses the whole save and writes
+  // nothing.
   SaveResult SaveSettings(const Options& options, const FolderList& tree,
                           const std::vector<std::pair<std::string, std::string>>& renames = {});
 
-  // Where the last save overrode another writer's change to the same group
-  // or folder, or brought back a deleted group: their names.
+  // Where the last save overrode another writer's change to the same group,
+  // folder or option, or brought back a deleted group: their names.
   const std::vector<std::string>& Conflicts() const { return conflicts_; }
 
   // Writes FormLeft, FormTop, FormWidth, FormHeight together.
@@ -102,9 +131,13 @@ public:
   // The folder list as last loaded or saved (after a save: as stored, which
   // is what the window shows next).
   const FolderList& Baseline() const { return baseline_; }
+  // The options as last loaded or saved (after a save: as stored, with
+  // what other windows saved meanwhile).
+  const std::optional<Options>& BaselineOptions() const { return baselineOptions_; }
 
 private:
   FolderList baseline_;
+  std::optional<Options> baselineOptions_;
   uint32_t generation_ = 0;  // the store's save count at that time
   std::vector<std::string> conflicts_;
 };

@@ -1,7 +1,8 @@
 #include "vantroc/FolderTree.h"
 
-#include "vantroc/Strings.h"
+#include "platform/FileIo.h"
 #include "platform/Registry.h"
+#include "vantroc/Strings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -155,6 +156,15 @@ void FolderTree::FromFolderList(const folderlist::FolderList& list) {
   Obs().EndReset();
 }
 
+namespace {
+// A folder, or a path that could not be looked at (too long for one call,
+// no right to look): only what is known to be gone is missing.
+bool FolderMayBeThere(const std::string& path) {
+  const plat::io::PathKind kind = plat::io::KindOf(path);
+  return kind == plat::io::PathKind::Folder || kind == plat::io::PathKind::Unreachable;
+}
+}  // namespace
+
 std::vector<bool> FoldersPresent(const std::vector<std::string>& paths, int timeoutMs) {
   // Each check runs on a thread of its own; one that hangs on a dead mount
   // is left behind (it owns its share of the state) and its folder counts
@@ -171,16 +181,14 @@ std::vector<bool> FoldersPresent(const std::vector<std::string>& paths, int time
   for (size_t i = 0; i < paths.size(); ++i) {
     try {
       std::thread([st, i, path = paths[i]] {
-        std::error_code ec;
-        const bool present = std::filesystem::is_directory(path, ec);
+        const bool present = FolderMayBeThere(path);
         std::lock_guard lock(st->m);
         st->answer[i] = present ? 1 : 0;
         if (--st->pending == 0) st->cv.notify_all();
       }).detach();
     } catch (const std::system_error&) {
       std::lock_guard lock(st->m);  // no thread to spare: ask here
-      std::error_code ec;
-      st->answer[i] = std::filesystem::is_directory(paths[i], ec) ? 1 : 0;
+      st->answer[i] = FolderMayBeThere(paths[i]) ? 1 : 0;
       --st->pending;
     }
   }

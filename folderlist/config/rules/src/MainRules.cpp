@@ -131,6 +131,21 @@ void MainRules::TellConflicts() {
   ShowInfoMsg(Fmt(Strings::SaveMerged, list));
 }
 
+namespace {
+// A reason of the store's as a sentence of a box.
+std::string AsSentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
+}
+}  // namespace
+
+void MainRules::TellIfReadOnly() {
+  if (toldReadOnly_) return;
+  toldReadOnly_ = true;
+  if (const auto why = plat::reg::StoreReadOnly()) ShowInfoMsg(Fmt(Strings::StoreReadOnly, *why));
+}
+
 bool MainRules::SaveSettings() {
   struct Busy {
     Busy() { plat::Ui().SetBusy(true); }
@@ -138,15 +153,18 @@ bool MainRules::SaveSettings() {
   } busy;
   const auto result = store_.SaveSettings(options, tree.ToFolderList(), tree.Renames());
   if (result != folderlist::FolderListTree::SaveResult::Saved) {
-    // The store's own failure (busy, no longer a store) says which file and why.
+    // The store's own failure (busy, read-only, no longer a store) says
+    // which file and why.
     const std::string why =
         result == folderlist::FolderListTree::SaveResult::StoreFailed ? plat::reg::LastError() : std::string();
-    ShowErrorMsg(why.empty() ? std::string(Strings::SaveFailed) : std::string(Strings::SaveFailed) + "\n\n" + why,
+    ShowErrorMsg(why.empty() ? std::string(Strings::SaveFailed)
+                             : std::string(Strings::SaveFailed) + "\n\n" + AsSentence(why),
                  errorHelpFile_);
     return false;
   }
   modified_ = false;
   View().SetApplyEnabled(false);
+  if (store_.BaselineOptions()) options = *store_.BaselineOptions();  // with what others saved meanwhile
   ShowStoredList();
   TellConflicts();
   return true;
@@ -223,8 +241,8 @@ std::string MainRules::TreeEdited(TreeNode* node, const std::string& text) {
   std::string name = TrimControls(text);
   if (!IsAcceptableGroupName(name) || tree.GroupNameExists(name, node)) {
     plat::Ui().Beep();
-    plat::Ui().MessageBox(Fmt(Strings::GroupNameInvalid, name), Strings::Warning, plat::MsgButtons::OK,
-                          plat::MsgIcon::Exclamation);
+    plat::Ui().MessageBox(name.empty() ? Strings::GroupNameBlank : Fmt(Strings::GroupNameInvalid, name),
+                          Strings::Warning, plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
     return node->text;  // refused: the group keeps the name it had
   }
   tree.SetText(node, name);

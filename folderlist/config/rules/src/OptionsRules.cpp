@@ -32,7 +32,11 @@ bool OptionsRules::butOKClick() {
       return false;
     }
   }
-  changed_ = folderlist::Options{caption, moveByDefault, confirmDelete, confirmGroupDelete, validateFolders};
+  changed_ = folderlist::Options{.menuCaption = caption,
+                                 .moveByDefault = moveByDefault,
+                                 .confirmDelete = confirmDelete,
+                                 .confirmGroupDelete = confirmGroupDelete,
+                                 .validateFolders = validateFolders};
   return true;
 }
 

@@ -16,8 +16,14 @@ inline constexpr int CSIDL_PROFILE = 0x0028;
 // folders); empty when it has none.
 std::string GetSpecialFolderPath(int csidl);
 
+// Why a folder could not be looked at, as the end of a sentence: its path
+// is too long for the system, or the system's reason; "" when it could be
+// (whether or not it is there).
+std::string FolderUnreachableCause(const std::string& folder);
+
 // Runs the file operation (FO_MOVE or FO_COPY) on source, a list of names
 // each closed by a NUL and the list by a further NUL, into the first name of
-// target (same form). true when everything was done.
+// target (same form). true when everything was done. A target that cannot
+// be looked at fails as the operation's own failures do, with its cause.
 bool ShellFileOperation(plat::com::HWND owner, uint32_t operation, const std::string& source, const std::string& target,
                         uint32_t flags);

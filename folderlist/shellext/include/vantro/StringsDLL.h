@@ -35,6 +35,10 @@ inline constexpr const char* sDesktopQuestion =
     "You have requested to copy or move %d files onto Desktop. Are you sure?";
 // Shift+Ctrl on a folder that is gone: said before anything is opened.
 inline constexpr const char* sFolderMissing = "The folder \"%s\" does not exist.";
+// Browse's folder that the list could not take: the store's reason follows.
+inline constexpr const char* sAddToGroupFailed = "The folder \"%s\" could not be added to the group: ";
+// Shift+Ctrl on a folder that cannot be looked at: the cause follows.
+inline constexpr const char* sFolderUnreachable = "The folder \"%s\" cannot be opened: ";
 
 // The text with its first %s or %d replaced by value (taken literally).
 std::string FormatText(std::string_view text, std::string_view value);

@@ -46,8 +46,8 @@ plat::menu::Bitmap MenuBitmap();
 std::string MenuText(const std::string& raw);
 
 // Writes an empty value named path into the group's key of Folders (root:
-// Folders itself).
-void AddFolderToGroup(const std::string& group, const std::string& path, bool root);
+// Folders itself); false when the store refused.
+bool AddFolderToGroup(const std::string& group, const std::string& path, bool root);
 
 class TContextMenu final : public plat::com::IShellExtInit, public plat::com::IContextMenu {
 public:

@@ -162,6 +162,10 @@ std::string LastError();
 // not a store, another program's database, busy, cannot be opened). A file
 // that is not a store is never changed.
 std::optional<std::string> StoreProblem();
+// Opens the store as every call does: when it can be read but not written
+// (a read-only disk, a file this account may not change), why not (the
+// file and the cause), which every write then fails with; else nullopt.
+std::optional<std::string> StoreReadOnly();
 
 // ASCII case fold of a key name, as keys are matched and ordered.
 std::string FoldKeyName(std::string_view name);

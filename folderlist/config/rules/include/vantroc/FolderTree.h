@@ -107,7 +107,8 @@ private:
 
 // Whether each folder exists now. A check that does not answer within the
 // timeout (a mount that hangs) counts as present, so the window never waits
-// longer than that.
+// longer than that; so does a path that cannot be looked at (too long for
+// the system to look at in one call, no right to look).
 std::vector<bool> FoldersPresent(const std::vector<std::string>& paths, int timeoutMs = 1000);
 
 }  // namespace vantroc

@@ -66,11 +66,15 @@ public:
   // on); the stored window rectangle when all four values are there.
   std::optional<folderlist::WindowBounds> LoadSettings();
   // Writes the options and the tree merged with what others saved
-  // meanwhile; Apply goes off and the tree shows the list as stored, and
-  // where this save overrode another's change to the same group or folder
-  // a box says so. A store failure is reported and leaves Apply on (false).
+  // meanwhile (options this window did not change keep what others saved);
+  // Apply goes off, the tree and the options are as stored, and where this
+  // save overrode another's change to the same group, folder or option a
+  // box says so. A store failure is reported and leaves Apply on (false).
   bool SaveSettings();
   void StoreWindowPosition(const folderlist::WindowBounds& bounds) { store_.StoreWindowPosition(bounds); }
+  // A store that can be read but not written: says so once, naming the
+  // file and the cause (Apply would fail).
+  void TellIfReadOnly();
 
   PopupState mnuTreePopupPopup() const;
   void mnuPTreeNewGroupClick();
@@ -105,6 +109,7 @@ private:
   MainView nobody_;
   MainView& View() { return view_ ? *view_ : nobody_; }
   bool modified_ = false;
+  bool toldReadOnly_ = false;
   std::string errorHelpFile_;
   void Show(TreeNode* node);
   void MarkMissingFolders();

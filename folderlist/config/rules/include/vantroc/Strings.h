@@ -17,6 +17,7 @@ inline constexpr const char* Information = "Information";
 inline constexpr const char* Confirm = "Confirm";
 
 inline constexpr const char* GroupNameInvalid = "The group named \"%s\" already exists or has invalid name.";
+inline constexpr const char* GroupNameBlank = "A group needs a name: the name typed is blank.";
 inline constexpr const char* DeleteGroupWithFolders =
     "Are you sure you want to delete the group \"%s\" with all it's folders from the list?";
 inline constexpr const char* DeleteGroup = "Are you sure you want to delete the group \"%s\" from the list?";
@@ -30,8 +31,11 @@ inline constexpr const char* HelpNoViewer =
 inline constexpr const char* SaveFailed = "The settings could not be saved.";
 inline constexpr const char* SaveMerged =
     "The folder list was changed elsewhere while this window was open, and the changes are kept. Where both "
-    "changed the same group or folder, the changes saved now were kept: %s.\n\nThe list now shows what is "
+    "changed the same group, folder or option, the changes saved now were kept: %s.\n\nThe list now shows what is "
     "stored.";
+inline constexpr const char* StoreReadOnly =
+    "The folder list is shown, but changes to it cannot be saved: %s.\n\nTo keep changes, make the file writable "
+    "and start Configure Vantro again.";
 inline constexpr const char* StoreUnusable =
     "The folder list cannot be read: %s.\n\nNothing was changed. Configure Vantro ends; move the file away to "
     "start with an empty list.";
