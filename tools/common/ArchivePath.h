@@ -2,8 +2,12 @@
 // What the archive tools ask of an archive to read before they touch it: it
 // is there and is a regular file that can be opened for reading. Opened
 // without blocking, so a FIFO or device named as the archive cannot hang
-// the tool.
+// the tool. And how they say that the component refused it whole.
+#include "platform/TextCore.h"
+#include "zip/ZipArchiver.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -23,6 +27,23 @@ inline std::string ArchiveUnreadableReason(const std::string& path) {
   }
   if (err == 0) return {};
   return err == ENODEV ? "not a regular file" : std::strerror(err);
+}
+
+// Names path to the component, which lists it. False when it refused the
+// archive as a whole (no archive, the 64-bit format, a part of a set other
+// than the last, entries that overlap...): its message has gone where the
+// tool's messages go, and standard error gets it as well, on one line with
+// the archive named, so that a script that keeps only errors learns why.
+inline bool ListedOrSaid(zip::TZipArchiver& z, const std::string& path, const char* tool) {
+  z.SetZipFilename(path);
+  if (!z.ZipFilename().empty() || path.empty()) return true;
+  std::string why = z.LastMessage;
+  for (char& c : why)
+    if (c == '\n') c = ' ';
+  const std::string line = std::string(tool) + ": the archive " + plat::text::EscapeControls(path) +
+                           " is refused: " + plat::text::EscapeControls(why) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  return false;
 }
 
 }  // namespace tools

@@ -13,10 +13,15 @@
 // for any file it was asked to handle (listed at the end on stderr), or
 // its report could not be written, 2 on bad usage. An archive to extract
 // or test that is missing or cannot be read is named with the cause on
-// stderr (status 1), and nothing is made. An archive without entries tests clean and extracts nothing,
-// with status 0; an extract folder that cannot be made ends the run with
-// the system's reason. The engines are taken from the tool's own folder.
+// stderr (status 1), and nothing is made; so is one the component refuses
+// as a whole (a file of any size that is no archive among them), with its
+// message. An extract that fails without writing anything takes away the
+// folders it made. An archive without entries tests clean and extracts
+// nothing, with status 0; an extract folder that cannot be made ends the
+// run with the system's reason. The engines are taken from the tool's own
+// folder.
 #include "ArchivePath.h"
+#include "platform/FileIo.h"
 #include "platform/TextCore.h"
 #include "zip/ZipArchiver.h"
 
@@ -92,8 +97,9 @@ std::string ShownMessage(const std::string& text, int id) {
 }
 
 // A test's closing line, "2 of 9 entries of X have errors", sums up the
-// errors already reported one by one.
-bool IsTestSummary(const std::string& text) {
+// errors already reported: the number of entries with errors (2), -1 when
+// text is no such line.
+long long TestSummaryErrors(const std::string& text) {
   size_t i = 0;
   auto number = [&] {
     const size_t from = i;
@@ -107,9 +113,23 @@ bool IsTestSummary(const std::string& text) {
     return true;
   };
   const std::string tail = " have errors";
-  return number() && word(" of ") && number() && word(" entries of ") && text.size() >= i + tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  const bool summary = number() && word(" of ") && number() && word(" entries of ") &&
+                       text.size() >= i + tail.size() &&
+                       text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return summary ? std::strtoll(text.c_str(), nullptr, 10) : -1;
 }
+
+// What was not handled: the engines' error messages, each naming its file,
+// for the closing list; and how many entries had errors when a test's
+// closing line says so. A message may stand for several entries (a method
+// not decoded names every entry it kept back), so that count, when there
+// is one, is the count of errors.
+struct Failures {
+  std::vector<std::string> messages;
+  long long entries = -1;
+  bool empty() const { return messages.empty(); }
+  long long Count() const { return entries >= 0 ? entries : static_cast<long long>(messages.size()); }
+};
 
 int Usage() {
   std::fputs("usage:\n"
@@ -158,10 +178,12 @@ bool ArchiveReadable(const std::string& path) {
 
 // The messages and files processed go to standard output; the engines'
 // errors, each naming its file, are kept for the closing list.
-void Listen(TZipArchiver& z, std::vector<std::string>& failures) {
+void Listen(TZipArchiver& z, Failures& failures) {
   z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
     if (code == EngineNoteNameBytes) return Print(stdout, "note: " + Shown(text) + "\n");
-    if (code != 0 && !IsTestSummary(text)) failures.push_back(text);
+    const long long summed = code != 0 ? TestSummaryErrors(text) : -1;
+    if (summed >= 0) failures.entries = summed;
+    else if (code != 0) failures.messages.push_back(text);
     if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
     else Print(stdout, "message: " + ShownMessage(text, self.LastErrCode) + "\n");
   };
@@ -206,16 +228,12 @@ bool ParseOptions(const std::vector<std::string>& args, size_t first, TZipArchiv
   return !bad;
 }
 
-// A refused archive (not a ZIP file, ZIP64, damaged) leaves the component
-// without a name; its message has said why, and nothing more is asked of it.
-bool Refused(TZipArchiver& z) { return z.ZipFilename().empty(); }
 // A run that ended before the operation, its reason given: status 1.
 constexpr int kNotRun = -1;
 
 int AddOrDelete(TZipArchiver& z, const std::string& verb, const std::string& archive,
-                const std::vector<std::string>& specs, const std::vector<std::string>& failures) {
-  z.SetZipFilename(archive);
-  if (Refused(z)) return kNotRun;
+                const std::vector<std::string>& specs, const Failures& failures) {
+  if (!tools::ListedOrSaid(z, archive, "zipcli")) return kNotRun;
   z.FSpecArgs = specs;
   if (verb == "add") z.AddFiles();
   else z.DeleteFiles();
@@ -226,28 +244,57 @@ int AddOrDelete(TZipArchiver& z, const std::string& verb, const std::string& arc
   return rc;
 }
 
-int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<std::string>& args,
-                  const std::vector<std::string>& specs, const std::vector<std::string>& failures) {
-  // The archive is named before the folder becomes current.
+// path made absolute: the extract makes its folder current.
+std::string Absolute(const std::string& path) {
   char cwd[PATH_MAX];
-  std::string path = args[1];
-  if (!path.empty() && path[0] != '/' && ::getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
-  if (!ArchiveReadable(path)) return kNotRun;
-  z.SetZipFilename(path);
-  if (Refused(z)) return kNotRun;
-  if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
-  else {
-    // The component makes the folder current only when it exists; one
-    // that cannot be made ends the run with the system's reason, before
-    // anything is written anywhere else.
-    std::error_code ec;
-    std::filesystem::create_directories(args[2], ec);
-    if (ec && !std::filesystem::is_directory(args[2])) {
-      Print(stderr, "zipcli: cannot make the folder " + Shown(args[2]) + ": " + ec.message() + "\n");
-      return kNotRun;
-    }
-    z.ExtrBaseDir = args[2];
+  if (path.empty() || path[0] == '/' || !::getcwd(cwd, sizeof cwd)) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+// The extract's folder, made with those missing on its way; made gets the
+// ones this run made, outermost first. The component makes the folder
+// current only when it exists; one that cannot be made ends the run with
+// the system's reason, before anything is written anywhere else.
+bool MakeTargetFolder(const std::string& folder, std::vector<std::string>& made) {
+  std::string p = Absolute(folder);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  std::vector<std::string> missing;
+  for (; p.size() > 1 && plat::io::KindOf(p) == plat::io::PathKind::Missing; p = p.substr(0, p.rfind('/')))
+    missing.push_back(p);
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec && !std::filesystem::is_directory(folder)) {
+    Print(stderr, "zipcli: cannot make the folder " + Shown(folder) + ": " + ec.message() + "\n");
+    return false;
   }
+  made.assign(missing.rbegin(), missing.rend());
+  return true;
+}
+
+// A failed extract that wrote nothing leaves no folder it made; only empty
+// ones go, innermost first.
+void RemoveMadeFolders(const std::vector<std::string>& made) {
+  for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+}
+
+// The closing count; the status: 0 when something was done (or there was
+// nothing to do) without an error.
+int ReportProcessed(TZipArchiver& z, bool empty, const Failures& failures) {
+  std::printf("%d file(s) processed", z.FilesProcessed);
+  if (!failures.empty()) std::printf(", %lld error(s)", failures.Count());
+  std::fputs("\n", stdout);
+  return (z.FilesProcessed > 0 || empty) && failures.empty() ? 0 : 1;
+}
+
+int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<std::string>& args,
+                  const std::vector<std::string>& specs, const Failures& failures) {
+  // The archive is named before the folder becomes current.
+  const std::string path = Absolute(args[1]);
+  if (!ArchiveReadable(path) || !tools::ListedOrSaid(z, path, "zipcli")) return kNotRun;
+  std::vector<std::string> made;
+  if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
+  else if (!MakeTargetFolder(args[2], made)) return kNotRun;
+  else z.ExtrBaseDir = args[2];
   // An unattended extract must not take the encrypt option as a request
   // for the dummy password.
   z.AddOptions.Exclude(AddOptsEnum::AddEncrypt);
@@ -257,10 +304,9 @@ int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<st
   z.FSpecArgs = specs;
   z.ExtractFiles();
   if (empty && verb == "extract" && failures.empty()) std::fputs("the archive holds no entries; nothing to extract\n", stdout);
-  std::printf("%d file(s) processed", z.FilesProcessed);
-  if (!failures.empty()) std::printf(", %zu error(s)", failures.size());
-  std::fputs("\n", stdout);
-  return (z.FilesProcessed > 0 || empty) && failures.empty() ? 0 : 1;
+  const int rc = ReportProcessed(z, empty, failures);
+  if (rc != 0 && z.FilesProcessed == 0) RemoveMadeFolders(made);
+  return rc;
 }
 
 int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, const std::vector<std::string>& specs) {
@@ -278,10 +324,10 @@ int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, co
 
 // The closing list of what was not handled, and whether the report got
 // out: a report that cannot be written is a failure.
-int Close(int rc, const std::vector<std::string>& failures) {
+int Close(int rc, const Failures& failures) {
   if (!failures.empty()) {
     std::fputs("not handled:\n", stderr);
-    for (const std::string& f : failures) Print(stderr, "  " + Shown(f) + "\n");
+    for (const std::string& f : failures.messages) Print(stderr, "  " + Shown(f) + "\n");
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     const int err = errno;
@@ -303,7 +349,7 @@ int main(int argc, char** argv) {
   TZipArchiver z;
   z.Unattended = true;
   z.SetDLLDirectory(ProgramFolder());
-  std::vector<std::string> failures;
+  Failures failures;
   Listen(z, failures);
   std::vector<std::string> specs;
   if (!ParseOptions(args, verb == "extract" ? 3 : 2, z, specs)) return Usage();

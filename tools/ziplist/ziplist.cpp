@@ -10,7 +10,9 @@
 // any other control byte (NUL and ESC included) as \xHH.
 // Exit status: 0 listed, 1 not listed (missing or refused, or the list
 // could not be written out), 2 usage. A missing or unreadable archive is
-// named with the cause on stderr, and nothing is listed.
+// named with the cause on stderr, and nothing is listed; an archive the
+// component refuses (a small file that is no archive among them) is named
+// with the component's message on stderr as well, and so is an empty file.
 #include "ArchivePath.h"
 #include "platform/FileIo.h"
 #include "platform/TextCore.h"
@@ -87,7 +89,16 @@ int main(int argc, char** argv) {
   z.CodePage = cp;
   std::vector<std::pair<int, std::string>> messages;
   z.OnMessage = [&](zip::TZipArchiver& s, int, const std::string& text) { messages.emplace_back(s.LastErrCode, text); };
-  z.SetZipFilename(path);
+  // A refusal is named on standard error too; the list below still shows
+  // every message in its place. An empty file is a new archive to the
+  // component (a writer takes the name so), but no archive to list.
+  bool refused = !tools::ListedOrSaid(z, path, "ziplist");
+  struct stat st {};
+  if (!refused && ::stat(path.c_str(), &st) == 0 && st.st_size == 0) {
+    std::fprintf(stderr, "ziplist: the archive %s is an empty file: no archive has been written to it\n",
+                 plat::text::EscapeControls(path).c_str());
+    refused = true;
+  }
 
   // The lines go out in pieces: a long list is never held twice.
   std::string out;
@@ -117,6 +128,5 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const bool listed = !z.ZipFilename().empty() && plat::io::Exists(path);
-  return listed ? 0 : 1;
+  return !refused && plat::io::Exists(path) ? 0 : 1;
 }

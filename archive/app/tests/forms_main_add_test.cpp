@@ -15,23 +15,26 @@ TEST_F(AddTest, AnEmptyFileOrEndRecordMakesWayAnythingElseStays) {
     const std::string zip = env.Root() + "/out/" + c.name;
     env.Write(zip, c.bytes);
     TFrmMain w;
+    ui.answerDefaults = true;  // the refusal's box
     w.LoadArchive(zip);
+    ui.answerDefaults = false;
+    if (!c.replaced) {
+      // A file of an end record's size that is none is refused when opened:
+      // said, no archive to add to, the file as it was.
+      EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), "") << c.name;
+      ASSERT_FALSE(ui.Messages().empty()) << c.name;
+      EXPECT_NE(ui.Messages().back().find("This archive is not a valid Zip archive"), std::string::npos)
+          << ui.Messages().back();
+      EXPECT_EQ(testsupport::ReadFile(zip), c.bytes) << c.name;
+      ui.ClearTranscript();
+      continue;
+    }
     ASSERT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), zip) << c.name;
     TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
-    ui.answerDefaults = true;  // the engine's refusal of a file that is no archive
+    ui.answerDefaults = true;  // whatever the add asks
     w.PerformAdd({src + "/a.txt"}, false);
     ui.answerDefaults = false;
-    if (c.replaced) {
-      EXPECT_EQ(Names(w), V{"a.txt"}) << c.name;
-    } else {
-      EXPECT_EQ(testsupport::ReadFile(zip), c.bytes) << c.name;
-      EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).FilesProcessed, 0) << c.name;
-      EXPECT_NE(TFrmMainTesting::ZipArchiver(w).LastEngineError, 0)
-          << c.name << " " << TFrmMainTesting::ZipArchiver(w).LastMessage;
-      // The refusal is shown, never passed over in silence.
-      ASSERT_FALSE(ui.Messages().empty()) << c.name;
-      EXPECT_EQ(ui.Messages().back().rfind("Some files could not be added:\n", 0), 0u) << ui.Messages().back();
-    }
+    EXPECT_EQ(Names(w), V{"a.txt"}) << c.name;
     ui.ClearTranscript();
   }
 }

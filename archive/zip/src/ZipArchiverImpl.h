@@ -243,13 +243,18 @@ struct TZipArchiver::Impl {
   std::vector<uint8_t> SpanBuffer;
   // While the joiner copies an entry: where the next thing the directory
   // places on the volumes starts (the next local header or the directory
-  // itself); -1 when unknown. A volume that ends before it is short.
-  int SpanNextDisk = -1;
+  // itself); disk -1 when unknown. A volume that ends before it is short.
+  SpanPlace SpanNext{-1, 0};
   // Of the part files the joiner read to their end and left while copying
   // one entry, the smallest: a writer fills every volume it goes on from,
   // so when the entry does not end where it should, that one is short.
   std::string SpanLeftPart;
   int64_t SpanLeftSize = -1;
+  // The part file to blame (11061) when the entry being copied does not end
+  // where SpanNext lies: the open one when that start lies past its end,
+  // else SpanLeftPart (the copy ran on past the start because a part
+  // before was short).
+  std::string ShortPart() const;
   // Goes on at the next volume when the one open has ended (11061 when the
   // next start lies on this one); message when there is no next.
   void NextVolumeForRead(int message);

@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <new>
 
@@ -27,15 +26,6 @@ namespace {
 bool IsPlainFile(const std::string& path) {
   const plat::io::PathKind k = plat::io::KindOf(path);
   return k == plat::io::PathKind::File || k == plat::io::PathKind::Other;
-}
-
-bool HasZipExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string ext = path.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext == ".ZIP";
 }
 
 zipdir::CodePage PageOf(CodePageOpts cp) {
@@ -258,21 +248,22 @@ void TZipArchiver::Impl::List() {
   RaiseDirUpdate();
 }
 
-// A name that does not exist is a new archive, and a .zip file of no more
-// than an end record an empty one: nothing to read. A folder, pipe or
-// device of that name is no archive at all, and said so.
+// A name that does not exist is a new archive: nothing to read; so is an
+// empty file, the name a writer takes at once for a new archive (so that a
+// second writer waits its turn). A folder, pipe or device of that name is
+// no archive at all, and said so. Any other file is read, however small:
+// only an end record makes it an archive (an empty archive is nothing but
+// that record), so a few bytes of something else are refused like any
+// other file that is no archive.
 bool TZipArchiver::Impl::ListableName() {
-  if (ListBytes) return !HasZipExtension(self.FZipFilename) || ListBytes->size() > kEndRecordSize;
+  if (ListBytes) return !ListBytes->empty();
   struct stat what {};
   if (!self.FZipFilename.empty() && ::stat(self.FZipFilename.c_str(), &what) == 0 && !S_ISREG(what.st_mode)) {
     ReportException(EZipArchiver::CreateWithText(msg::NotRegularFile, self.FZipFilename));
     self.FZipFilename.clear();
     return false;
   }
-  if (!IsPlainFile(self.FZipFilename)) return false;
-  struct stat st {};
-  return !(HasZipExtension(self.FZipFilename) && ::stat(self.FZipFilename.c_str(), &st) == 0 &&
-           st.st_size <= static_cast<off_t>(kEndRecordSize));
+  return IsPlainFile(self.FZipFilename) && what.st_size > 0;
 }
 
 // The end record read (completed from the 64-bit records), the volume the

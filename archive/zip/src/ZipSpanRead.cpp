@@ -55,7 +55,7 @@ void TZipArchiver::Impl::WriteChecked(const uint8_t* buf, size_t count, int mess
 void TZipArchiver::Impl::NextVolumeForRead(int message) {
   // Short: the volume must be at its end, and there must be another.
   if (InHandle.Error() || !InHandle.AtEnd()) throw Fail(message);
-  if (SpanNextDisk >= 0 && DiskNr >= SpanNextDisk) throw EZipArchiver::CreateWithText(msg::PartShort, InFileName);
+  if (SpanNext.disk >= 0 && DiskNr >= SpanNext.disk) throw EZipArchiver::CreateWithText(msg::PartShort, ShortPart());
   if (DiskNr >= self.LastDiskNumber) throw Fail(message);
   const int64_t size = InHandle.Size();
   if (SpanLeftSize < 0 || size < SpanLeftSize) {
@@ -63,6 +63,11 @@ void TZipArchiver::Impl::NextVolumeForRead(int message) {
     SpanLeftSize = size;
   }
   OpenVolume(DiskNr + 1);
+}
+
+std::string TZipArchiver::Impl::ShortPart() const {
+  const bool endsBeforeNext = DiskNr == SpanNext.disk && InHandle.Size() < SpanNext.offset;
+  return endsBeforeNext || SpanLeftPart.empty() ? InFileName : SpanLeftPart;
 }
 
 void TZipArchiver::Impl::ReadVolumesInto(uint8_t* buf, size_t count, int message) {
@@ -118,7 +123,7 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
   std::string outName;
   const int result = RunSpanBody([&] { JoinVolumes(inFileName, outFileName, outName); },
                                  [&](const EZipArchiver& e) { return NamingPartFile(e); });
-  SpanNextDisk = -1;
+  SpanNext = {-1, 0};
   SpanLeftPart.clear();
   SpanLeftSize = -1;
   EndSpanBatch();
@@ -295,7 +300,7 @@ int TZipArchiver::Impl::JoinEntryOrLeaveOut(SpanDirEntry& e, SpanStretch where, 
     JoinEntry(e, where, begin, name);
     return 0;
   } catch (const EZipArchiver& x) {
-    SpanNextDisk = -1;
+    SpanNext = {-1, 0};
     if (x.ResId != msg::PartMissing && x.ResId != msg::PartShort) throw;
     lost = x.Text();
     // Nothing of it stays in the joined archive.
@@ -309,7 +314,7 @@ int TZipArchiver::Impl::JoinEntryOrLeaveOut(SpanDirEntry& e, SpanStretch where, 
 void TZipArchiver::Impl::ReadLocalHeaderToJoin(const SpanDirEntry& e, SpanPlace at, uint8_t* l, std::string& name) {
   if (DiskNr != at.disk) OpenVolume(at.disk);
   // Records never straddle volumes: a header past the end is a short part.
-  SpanNextDisk = at.disk;
+  SpanNext = at;
   if (InHandle.Size() < at.offset + static_cast<int64_t>(kLocalHeaderSize))
     throw EZipArchiver::CreateWithText(msg::PartShort, InFileName);
   if (!InHandle.Seek(at.offset)) throw Fail(msg::InputSeekError);
@@ -336,7 +341,7 @@ void TZipArchiver::Impl::JoinEntry(SpanDirEntry& e, SpanStretch where, int64_t b
                     static_cast<int64_t>(kLocalHeaderSize) + nameLength + extraLength + csize +
                         ((flag & kFlagDataDescriptor) ? 16 : 0));
   // From here on a volume that ends before the next start is short.
-  SpanNextDisk = next.disk;
+  SpanNext = next;
   SpanLeftPart.clear();
   SpanLeftSize = -1;
   const int startDisk = DiskNr;
@@ -350,9 +355,9 @@ void TZipArchiver::Impl::JoinEntry(SpanDirEntry& e, SpanStretch where, int64_t b
   if (DiskNr != startDisk) {
     const bool there = (DiskNr == next.disk && InHandle.Tell() == next.offset) ||
                        (InHandle.AtEnd() && DiskNr + 1 == next.disk && next.offset == 0);
-    if (!there) throw EZipArchiver::CreateWithText(msg::PartShort, SpanLeftPart);
+    if (!there) throw EZipArchiver::CreateWithText(msg::PartShort, ShortPart());
   }
-  SpanNextDisk = -1;
+  SpanNext = {-1, 0};
   e.Used = true;
 }
 

@@ -578,6 +578,54 @@ TEST(TrickyArchives, SmallArchivesWithSixtyFourBitRecordsAreRead) {
   }
 }
 
+// 65,535 entries, the most the classic counts hold: the end record's counts
+// at that value, with or without the 64-bit end record and locator in
+// front of it (a forced-format writer puts them there, counting 65,535).
+// Every reader takes them all; the count is no "does not fit".
+TEST(TrickyArchives, TheMostEntriesTheClassicCountsHoldAreRead) {
+  TempDir dir;
+  constexpr uint32_t kMost = 0xFFFF;
+  std::string locals, central;
+  char name[8];
+  for (uint32_t i = 0; i < kMost; ++i) {
+    std::snprintf(name, sizeof name, "%05u", i);
+    TEntry e;
+    e.name = name;
+    central += CentralHeader(e, uint32_t(locals.size()));
+    locals += LocalHeader(e);
+  }
+  const std::string end = EndRecordBytes(0, 0, kMost, kMost, uint32_t(central.size()), uint32_t(locals.size()), "");
+  for (bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "with the 64-bit end records" : "classic records only");
+    std::string tail;
+    if (wide) {
+      Le32(tail, 0x06064b50);
+      Le64(tail, 44);
+      Le16(tail, 0x032d);
+      Le16(tail, 45);
+      Le32(tail, 0);
+      Le32(tail, 0);
+      Le64(tail, kMost);
+      Le64(tail, kMost);
+      Le64(tail, central.size());
+      Le64(tail, locals.size());
+      Le32(tail, 0x07064b50);
+      Le32(tail, 0);
+      Le64(tail, locals.size() + central.size());
+      Le32(tail, 1);
+    }
+    const std::string path = dir / (wide ? "forced.zip" : "classic.zip");
+    WriteFile(path, locals + central + tail + end);
+    const Seen listed = ComponentList(path);
+    ASSERT_FALSE(listed.refused);
+    ASSERT_EQ(listed.names.size(), size_t{kMost});
+    EXPECT_EQ(listed.names.back(), "65534");
+    const std::string out = dir / (wide ? "out-forced" : "out-classic");
+    std::filesystem::create_directory(out);
+    EXPECT_EQ(EngineRun(path, out, true).names.size(), size_t{kMost});
+  }
+}
+
 // An archive whose values do not fit the classic records is refused by
 // every reader, with the message that says so.
 TEST(TrickyArchives, ArchivesThatNeedTheSixtyFourBitFormatAreRefused) {

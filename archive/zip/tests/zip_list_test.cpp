@@ -79,6 +79,15 @@ std::vector<ListCase> Cases() {
   c.push_back({"shifted prefix", "a.exe", BuildZip(TwoEntries(), "", kPrefix, true), 2, {}, true, 1000, false, ""});
   c.push_back({"not an archive", "a.zip", std::string(5000, 'T'), 0, {msg::NotValidZip}, false, 0, false, ""});
   c.push_back({"22-byte .zip", "e.zip", EndRecordBytes(0, 0, 0, 0, 0, 0, ""), 0, {}, true, 0, false, ""});
+  // An empty file is the name a writer takes for a new archive: nothing to
+  // read yet. A .zip of an end record or less that is not one is no archive.
+  c.push_back({"empty .zip", "n.zip", "", 0, {}, true, 0, false, ""});
+  for (const auto& [label, bytes] : std::initializer_list<std::pair<const char*, std::string>>{
+           {"1-byte .zip", "P"},
+           {"4-byte .zip of the end signature", std::string("PK\x05\x06", 4)},
+           {"21 bytes of an end record", EndRecordBytes(0, 0, 0, 0, 0, 0, "").substr(0, 21)},
+           {"22 bytes of text", std::string(22, 'T')}})
+    c.push_back({label, "t.zip", bytes, 0, {msg::NotValidZip}, false, 0, false, ""});
   c.push_back({"22 bytes under another extension", "e.dat", EndRecordBytes(0, 0, 0, 0, 0, 0, ""), 0, {}, true, 0,
                false, ""});
   c.push_back({"tiny non-archive under another extension", "e.dat", std::string("PK\x05\x06", 4), 0,

@@ -437,6 +437,7 @@ TEST(ZipCliTool, AnArchiveWithoutEntries) {
   r = Tool({"extract", dir / "e.zip", dir / "out"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("the archive holds no entries; nothing to extract"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "out"));  // it did what was asked
   // A name asked for that is not there still fails.
   r = Tool({"extract", dir / "e.zip", dir / "out", "x.txt"}, dir.path());
   EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -561,6 +562,7 @@ TEST(ZipCliTool, ATestOfASetWithAMissingPartSaysItHasErrors) {
 // Parts named as another writer names them (NAME.z01, ..., NAME.zip): the
 // set is listed, and test and extract say the parts are named in a way
 // this program does not read, naming the part found, not an invented one.
+// A file named so beside our own set does not make it unreadable.
 TEST(ZipCliTool, PartsNamedAsAnotherWriterNamesThemAreNamed) {
   TempDir dir;
   for (int i = 0; i < 3; ++i) WriteFile(dir / ("in/f" + std::to_string(i) + ".bin"), Noise(8140, 5 + i));
@@ -568,6 +570,12 @@ TEST(ZipCliTool, PartsNamedAsAnotherWriterNamesThemAreNamed) {
                     dir / "in/f2.bin"},
                    dir.path());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Our own set beside a file of the other naming that is no part of it: the
+  // set is read.
+  WriteFile(dir / "set004.z01", "not a part");
+  r = Tool({"test", dir / "set004.zip"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  std::filesystem::remove(dir / "set004.z01");
   for (int i = 1; i <= 3; ++i)
     std::filesystem::rename(dir / ("set00" + std::to_string(i) + ".zip"), dir / ("split.z0" + std::to_string(i)));
   std::filesystem::rename(dir / "set004.zip", dir / "split.zip");
@@ -585,4 +593,141 @@ TEST(ZipCliTool, PartsNamedAsAnotherWriterNamesThemAreNamed) {
     EXPECT_EQ(r.out.find("spl001.zip"), std::string::npos) << r.out;
   }
   EXPECT_FALSE(Exists(dir / "out/f0.bin"));
+}
+
+// An archive refused as a whole, of any size (a .zip of an end record's
+// size or less among them): every verb fails, names the archive and why on
+// stderr, makes no folder and leaves the file as it was. An empty file is a
+// new archive to the component (its writers take the name so): test and
+// extract fail on it all the same, naming it, and make nothing.
+TEST(ZipCliTool, AnArchiveRefusedWholeMakesNothingAndIsNamed) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  WriteFile(dir / "a.txt", "a");
+  std::string overlapping = BuildZip(TwoEntries());
+  // The second record's local header at the first's.
+  Set32(overlapping, overlapping.size() - 22 - CentralHeader(TwoEntries()[1], 0).size() + 42, 0);
+  const std::string notAnArchive = "This archive is not a valid Zip archive";
+  const struct {
+    const char* name;
+    std::string bytes, says;
+  } rows[] = {
+      {"one-byte.zip", "P", notAnArchive},
+      {"signature.zip", std::string("PK\x05\x06", 4), notAnArchive},
+      {"record-size.zip", std::string(22, 'T'), notAnArchive},
+      {"text.zip", std::string(5000, 'T'), notAnArchive},
+      {"overlap.zip", overlapping, "The entries of this archive overlap one another or its directory; it is refused"},
+  };
+  for (const auto& row : rows) {
+    const std::string path = dir / row.name;
+    WriteFile(path, row.bytes);
+    for (const char* verb : {"test", "extract", "add", "delete"}) {
+      SCOPED_TRACE(std::string(row.name) + " " + verb);
+      const std::string v = verb;
+      const Outcome r = Tool(v == "test"      ? std::vector<std::string>{v, path}
+                             : v == "extract" ? std::vector<std::string>{v, path, dir / "out/sub"}
+                                              : std::vector<std::string>{v, path, dir / "a.txt"},
+                             dir.path());
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_EQ(r.err, "zipcli: the archive " + path + " is refused: " + row.says + "\n") << r.out;
+      EXPECT_NE(r.out.find("message: " + row.says + "\n"), std::string::npos) << r.out;
+      EXPECT_FALSE(Exists(dir / "out"));
+      EXPECT_EQ(ReadFile(path), row.bytes);
+    }
+  }
+  WriteFile(dir / "empty.zip", "");
+  for (const char* verb : {"test", "extract"}) {
+    SCOPED_TRACE(verb);
+    const Outcome r = Tool(std::string(verb) == "test" ? std::vector<std::string>{verb, dir / "empty.zip"}
+                                                     : std::vector<std::string>{verb, dir / "empty.zip", dir / "out/sub"},
+                           dir.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.err.find(dir / "empty.zip"), std::string::npos) << r.err;
+    EXPECT_FALSE(Exists(dir / "out"));
+  }
+}
+
+// An extract in which every entry is refused (methods not decoded) fails
+// and takes away the folders it made for them; a folder that was there
+// stays. A test counts the entries with errors as its closing line does,
+// though one message names every entry of a method kept back.
+TEST(ZipCliTool, AnExtractThatRefusesEveryEntryLeavesNoFolderItMade) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  std::vector<TEntry> es = TwoEntries();
+  es[0].method = 12;  // BZip2
+  es[1].method = 14;  // LZMA
+  WriteFile(dir / "r.zip", BuildZip(es));
+  // Two entries of five in AES encryption, the others empty and sound.
+  std::vector<TEntry> mixed(5);
+  for (size_t i = 0; i < mixed.size(); ++i) mixed[i].name = std::string(1, char('a' + i)) + ".bin";
+  mixed[0].method = mixed[1].method = 99;
+  mixed[0].data = mixed[1].data = "sealed";
+  WriteFile(dir / "aes.zip", BuildZip(mixed));
+  Outcome r = Tool({"extract", dir / "r.zip", dir / "new/deeper"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_FALSE(Exists(dir / "new")) << r.out;
+  std::filesystem::create_directory(dir / "kept");
+  r = Tool({"extract", dir / "r.zip", dir / "kept/new"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "kept"));
+  EXPECT_FALSE(Exists(dir / "kept/new"));
+  r = Tool({"test", dir / "aes.zip"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("2 of 5 entries of " + dir / "aes.zip" + " have errors"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("3 file(s) processed, 2 error(s)\n"), std::string::npos) << r.out;
+}
+
+// A set whose part is cut short, whichever part an entry that spans several
+// lies on: the part cut is named, not the whole part the copy ran on into,
+// nor a whole part before it.
+TEST(ZipCliTool, AShortPartOfASetIsTheOneNamed) {
+  TempDir dir;
+  // 8 KiB parts: big.bin (20,039 bytes with its header) fills the first
+  // two and 3,659 bytes of the third, small.bin the rest of the third and
+  // the start of the fourth, which holds the directory.
+  WriteFile(dir / "in/big.bin", Noise(20000, 77));
+  WriteFile(dir / "in/small.bin", Noise(4600, 78));
+  const Outcome made = Tool({"add", dir / "s.zip", "--level", "0", "--span", "8k", dir / "in/big.bin",
+                             dir / "in/small.bin"},
+                            dir.path());
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  ASSERT_TRUE(Exists(dir / "s004.zip"));
+  ASSERT_FALSE(Exists(dir / "s005.zip"));
+  std::string whole[3];
+  for (int i = 0; i < 3; ++i) whole[i] = ReadFile(dir / ("s00" + std::to_string(i + 1) + ".zip"));
+  const struct {
+    int part;
+    size_t size;
+    bool whole;  // small.bin
+  } rows[] = {
+      // Short by more than the third part holds after big.bin: the copy runs
+      // to that part's end.
+      {1, 8192 - 6000, true},
+      {2, 8192 - 6000, true},
+      // Short by a little: the copy ends inside the third part.
+      {1, 8192 - 50, true},
+      {2, 8192 - 50, true},
+      // The part holding small.bin's header ends before it.
+      {3, 3000, false},
+  };
+  for (const auto& row : rows) {
+    const std::string name = dir / ("s00" + std::to_string(row.part) + ".zip");
+    SCOPED_TRACE(name + " cut to " + std::to_string(row.size));
+    for (int i = 0; i < 3; ++i) WriteFile(dir / ("s00" + std::to_string(i + 1) + ".zip"), whole[i]);
+    std::filesystem::resize_file(name, row.size);
+    const Outcome r = Tool({"test", dir / "s004.zip"}, dir.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("The part file " + name + " of this set ends too early"), std::string::npos) << r.out;
+    for (int other = 1; other <= 4; ++other) {
+      if (other == row.part) continue;
+      EXPECT_EQ(r.out.find("s00" + std::to_string(other) + ".zip of this set"), std::string::npos) << r.out;
+    }
+    // With small.bin whole the test goes on to it and counts big.bin; with
+    // both left out there is nothing to test.
+    if (row.whole) {
+      EXPECT_NE(r.out.find("big.bin: The part file " + name), std::string::npos) << r.out;
+      EXPECT_NE(r.out.find("1 of 2 entries of " + dir / "s004.zip" + " have errors"), std::string::npos) << r.out;
+    }
+  }
 }

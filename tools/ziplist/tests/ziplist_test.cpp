@@ -16,12 +16,13 @@ using namespace testsupport::zipbytes;
 
 namespace {
 
-// Runs the tool with its output going to outPath; the exit status.
-int Spawn(const std::vector<std::string>& args, const std::string& outPath) {
+// Runs the tool with its output going to outPath and its errors to
+// errPath; the exit status.
+int Spawn(const std::vector<std::string>& args, const std::string& outPath, const std::string& errPath = "/dev/null") {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> all{ZIPLIST};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -111,23 +112,50 @@ TEST(ZipListTool, AMissingArchiveIsNamedWithItsCause) {
   } rows[] = {{dir / "missing.zip", "No such file or directory"}, {dir / "folder.zip", "Is a directory"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.archive);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
     const std::string out = dir / ".out", err = dir / ".err";
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all{ZIPLIST, row.archive};
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    char* envp[] = {nullptr};
-    pid_t pid = 0;
-    int st = -1;
-    ASSERT_EQ(posix_spawn(&pid, ZIPLIST, &fa, nullptr, argv.data(), envp), 0);
-    ::waitpid(pid, &st, 0);
-    posix_spawn_file_actions_destroy(&fa);
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+    EXPECT_EQ(Spawn({row.archive}, out, err), 1);
     EXPECT_EQ(ReadFile(out), "");
     EXPECT_EQ(ReadFile(err), "ziplist: cannot read the archive " + row.archive + ": " + row.cause + "\n");
   }
+}
+
+// A file the component refuses as a whole, of any size (a .zip of an end
+// record's size or less among them), is no list: status 1, and the archive
+// is named on stderr with the component's message, which the list keeps in
+// its place too.
+TEST(ZipListTool, AnArchiveRefusedWholeIsNamedOnStandardError) {
+  TempDir dir;
+  std::string overlapping = BuildZip(TwoEntries());
+  // The second record's local header at the first's.
+  const size_t second = LocalHeader(TwoEntries()[0]).size() + LocalHeader(TwoEntries()[1]).size() +
+                        CentralHeader(TwoEntries()[0], 0).size();
+  Set32(overlapping, second + 42, 0);
+  const std::string notAnArchive = "This archive is not a valid Zip archive";
+  const struct {
+    const char* name;
+    std::string bytes;
+    int id;
+    std::string says;
+  } rows[] = {
+      {"one-byte.zip", "P", 11036, notAnArchive},
+      {"signature.zip", std::string("PK\x05\x06", 4), 11036, notAnArchive},
+      {"record-size.zip", std::string(22, 'T'), 11036, notAnArchive},
+      {"text.zip", std::string(5000, 'T'), 11036, notAnArchive},
+      {"overlap.zip", overlapping, 11051, "The entries of this archive overlap one another or its directory; it is refused"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = dir / row.name, out = dir / ".out", err = dir / ".err";
+    WriteFile(path, row.bytes);
+    EXPECT_EQ(Spawn({path}, out, err), 1);
+    EXPECT_EQ(ReadFile(err), "ziplist: the archive " + path + " is refused: " + row.says + "\n");
+    EXPECT_NE(ReadFile(out).find("message\t" + std::to_string(row.id) + "\t" + row.says + "\n"), std::string::npos)
+        << ReadFile(out);
+  }
+  // An empty file: a new archive to the component, whose writers take the
+  // name so, but nothing to list.
+  const std::string empty = dir / "empty.zip", out = dir / ".out", err = dir / ".err";
+  WriteFile(empty, "");
+  EXPECT_EQ(Spawn({empty}, out, err), 1);
+  EXPECT_EQ(ReadFile(err), "ziplist: the archive " + empty + " is an empty file: no archive has been written to it\n");
 }
