@@ -144,11 +144,16 @@ bool Said(const plat::ScriptedUi& ui, const std::string& want) {
 }
 
 TEST_F(Commands, EveryCommandSaysWhatFailedAndTheListShowsTheFileOnDisk) {
+  std::string skipped;  // the full disk needs root; the other places run without it
   for (Place place : {Place::ReadOnly, Place::FullDisk, Place::Replaced}) {
     for (const CommandCase& c : Cases()) {
       SCOPED_TRACE(std::string(c.name) + " on a " + Named(place));
       auto w = Window();
-      if (!Prepare(*w, place)) GTEST_SKIP() << disk->Why();
+      if (!Prepare(*w, place)) {
+        skipped = disk->Why();
+        disk.reset();
+        continue;
+      }
       const std::string before = testsupport::ReadFile(zip);
       ui.ClearTranscript();
       ui.answerDefaults = true;
@@ -169,6 +174,7 @@ TEST_F(Commands, EveryCommandSaysWhatFailedAndTheListShowsTheFileOnDisk) {
       fs::remove_all(env.Root() + "/place");
     }
   }
+  if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 }  // namespace
