@@ -72,7 +72,8 @@ void TDlgExtract::BtnOkayClick() {
 
 ExtractRun RunExtractDialog(zip::TZipArchiver& z, const std::string& folder, bool selectionAvailable,
                             const std::function<void()>& fillSelectedSpecs,
-                            const std::function<void(const std::function<void()>&)>& call, QWidget* parent,
+                            const std::function<void(const std::string&, const std::function<void()>&)>& call,
+                            QWidget* parent,
                             const std::string& errorTitle) {
   ExtractRun run;
   TDlgExtract dlg(parent);
@@ -93,13 +94,8 @@ ExtractRun RunExtractDialog(zip::TZipArchiver& z, const std::string& folder, boo
     if (c.allFiles || !fillSelectedSpecs) z.FSpecArgs = {"*.*"};
     else fillSelectedSpecs();
     z.ExtrOptions = ExtractOptionsOf(c);
-    EngineMessageLog log(z);
-    if (call) call([&z] { z.ExtractFiles(); });
+    if (call) call(c.folder, [&z] { z.ExtractFiles(); });
     else z.ExtractFiles();
-    // The engine's refusals would otherwise pass unseen.
-    if (!log.Errors().empty())
-      plat::Ui().MessageBox("Some files could not be extracted:\n" + log.Text(), errorTitle, plat::MsgButtons::OK,
-                            plat::MsgIcon::Exclamation);
   }
   z.Password.clear();
   return run;

@@ -40,11 +40,13 @@ struct ExtractRun {
 // Runs the dialog for z's archive: on Extract the folder is made when
 // missing (a failure is shown and nothing is extracted), FSpecArgs is
 // "*.*" or what fillSelectedSpecs puts there, and z.ExtractFiles runs
-// through call (the caller's guard; null runs it directly). The password
+// through call with the folder chosen (the caller's command path, which
+// tells what the extraction came to; null runs it directly). The password
 // is emptied afterwards.
 ExtractRun RunExtractDialog(zip::TZipArchiver& z, const std::string& folder, bool selectionAvailable,
                             const std::function<void()>& fillSelectedSpecs,
-                            const std::function<void(const std::function<void()>&)>& call, QWidget* parent,
+                            const std::function<void(const std::string&, const std::function<void()>&)>& call,
+                            QWidget* parent,
                             const std::string& errorTitle = "Arvok");
 
 }  // namespace arvok

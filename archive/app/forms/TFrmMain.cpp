@@ -6,6 +6,7 @@
 #include "IconCache.h"
 #include "LicenseBox.h"
 #include "TDlgEntryPassword.h"
+#include "app/CommandRules.h"
 #include "TDlgProgress.h"
 #include "TFrmView.h"
 #include "Widgets.h"
@@ -772,6 +773,7 @@ void TFrmMain::ZipArchiverDirUpdate() {
     }
   }
   RebuildList();
+  NoteListing(session_);
   plat::Ui().SetBusy(false);
   toolBarUi_->IdleImage->show();
   toolBarUi_->ActiveImage->hide();

@@ -10,6 +10,7 @@
 #include "TFrmMain.h"
 #include "TFrmView.h"
 #include "app/Desktop.h"
+#include "app/CommandRules.h"
 #include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "app/Settings.h"
@@ -215,7 +216,10 @@ std::string TFrmMain::ProgramPath() const { return plat::S(QCoreApplication::app
 std::string TFrmMain::ExtractThroughDialog(const std::string& folder, bool selectionAvailable) {
   return RunExtractDialog(
              session_.zip, folder, selectionAvailable, [this] { AddSelectedToSpecs(); },
-             [this](const std::function<void()>& call) { RunComponentCall(call); }, this, session_.caption)
+             [this](const std::string& to, const std::function<void()>& call) {
+               RunCommand(session_, *this, ExtractReport(to), call);
+             },
+             this, session_.caption)
       .folderText;
 }
 

@@ -1,5 +1,5 @@
-"""Edit > Add to an archive that exists: a folder's path typed into the
-name box (completed by the box) and Return adds that folder, with Include
+"""Edit > Add to an archive that exists: a folder's path put into the
+name box and Return adds that folder, with Include
 Folders at the fastest level (its files stored without the folder's
 name); a second Add takes a file's path typed, with the Add button. The
 archive keeps its entry and gains the new ones (read back with unzip)."""
@@ -29,10 +29,13 @@ with journey.Journey() as j:
     add.find("combo box", "Compression").choose(re.compile("(?i)fast"))
     add.find("check box", "Include Folders").check()
     name = add.entry(re.compile("^File name"))
-    # Typed all but its last letter, completed from the list the box
-    # offers, then Return: the folder is added, the dialog closes.
-    name.type(os.path.join(src, "sub")[:-1])
-    app.key("Down", "Return")
+    # The whole path put in at once, then Return: the folder is added, the
+    # dialog closes. Typed key by key, the box's completion list comes up
+    # from a file system walk of its own; on a busy machine it came after
+    # the keys meant for it, and what was left of the path was submitted.
+    name.set_text(os.path.join(src, "sub"))
+    name.focus()
+    app.key("End", "Return")
     app.wait_closed(add)
     main = app.window(re.compile(r"(?i)^old\.zip - Arvok$"))
     app.check()

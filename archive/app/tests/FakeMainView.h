@@ -3,6 +3,7 @@
 // session the rules work on (its most used parts by name), records what they ask of the window and answers
 // the window's dialogs from what the test set. A component call is not run
 // unless runCalls is set; onCall lets a test act as the component.
+#include "app/CommandRules.h"
 #include "app/MainView.h"
 
 #include <deque>
@@ -15,6 +16,10 @@ namespace arvoktest {
 
 class FakeMainView : public arvok::MainView {
 public:
+  // As the window does, every directory read is noted as what the list shows.
+  FakeMainView() {
+    session.zip.OnDirUpdate = [this](zip::TZipArchiver&) { arvok::NoteListing(session); };
+  }
   arvok::MainSession session;
   zip::TZipArchiver& zip = session.zip;
   arvok::TFileListing& listing = session.listing;

@@ -49,7 +49,8 @@ TEST_F(Tools, VirusScanRunsTheScannerAndShowsItsReport) {
 
 TEST_F(Tools, VirusScanAbortAndStartFailure) {
   const std::string zip = env.Root() + "/a.zip";
-  arvoktest::WriteZip(zip, {{"x.txt"}});
+  // An empty stored file: the extraction before the scan has nothing to say.
+  arvoktest::WriteZip(zip, {{"x.txt", 0, 0}});
   const std::string scanner = env.Root() + "/endless";
   const std::string pidFile = env.Root() + "/scan.pid";
   Script(scanner, "echo $$ > '" + pidFile + ".tmp' && mv '" + pidFile + ".tmp' '" + pidFile + "'\nexec sleep 600\n");

@@ -105,6 +105,23 @@ TEST_F(VerbRulesTest, AMissingPathIsSaidAndFailsTheRun) {
   EXPECT_TRUE(v.log.empty());
 }
 
+// A file that is no archive is named in the one box that refuses it.
+TEST_F(VerbRulesTest, AFileThatIsNoArchiveIsNamedWhenRefused) {
+  const std::string text = env.Root() + "/notanarchive.txt";
+  env.Write(text, "plain text, no archive at all\n");
+  v.onCall = [&] { v.zip.SetZipFilename(text); };
+  for (const char* verb : {"-t", "-h", "-e"}) {
+    ui.ClearTranscript();
+    ui.PushAnswer(plat::MsgResult::OK);
+    EXPECT_EQ(rules.Run({verb, text}), 1) << verb;
+    ASSERT_EQ(ui.Messages().size(), 1u) << verb;
+    EXPECT_EQ(ui.Messages()[0].rfind(text + "\n", 0), 0u) << ui.Messages()[0];
+    EXPECT_NE(ui.Messages()[0].find("not a valid Zip archive"), std::string::npos) << ui.Messages()[0];
+    EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Critical) << verb;
+    EXPECT_FALSE(v.zip.Unattended) << verb;
+  }
+}
+
 TEST_F(VerbRulesTest, AVerbWithoutItsArgumentIsSaidAndFailsTheRun) {
   const std::string noArchive = "The parameter is incorrect: no archive was named.";
   const std::string noFile = "The parameter is incorrect: no file or folder was named.";

@@ -316,6 +316,7 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       self.LastMessage = text;
       // A note of the engine is passed on, and is no error.
       static_assert(EngineNoteNameBytes == ENG_N_NAME_BYTES);
+      static_assert(EngineCancelled == ENG_E_CANCELLED);
       if (code != 0 && code != ENG_N_NAME_BYTES) {
         self.LastErrCode = code & 0xFF;
         self.LastEngineError = code;

@@ -1,7 +1,7 @@
 #include "app/AddCommandRules.h"
 
 #include "app/Desktop.h"
-#include "app/OperationsRules.h"
+#include "app/CommandRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
@@ -38,11 +38,9 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
   z.FSpecArgs = files;
 
   view_.ShowSearching(true);
-  EngineMessageLog log(z);  // the engine's refusals and notes, shown below
-  view_.RunComponentCall([&] { AddFrom(folder); });
+  RunCommand(s_, view_, AddReport(zipName, newArchive), [&] { AddFrom(folder); });
   view_.ShowSearching(false);
   z.Password.clear();
-  ReportAdd(log);
   if (newArchive) view_.ArchiveFileMade();
 }
 
@@ -75,19 +73,6 @@ void AddCommandRules::AddFrom(const std::string& folder) {
   if (haveCwd && !folder.empty() && ::chdir(cwd) != 0) {
     // The folder we came from is gone; nothing of ours depends on it.
   }
-}
-
-// What the engine refused, then the names it stored as they are but that
-// come back under another name.
-void AddCommandRules::ReportAdd(const EngineMessageLog& log) {
-  if (!log.Errors().empty())
-    plat::Ui().MessageBox("Some files could not be added:\n" + log.Text(), s_.caption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Exclamation);
-  if (!log.Notes().empty())
-    plat::Ui().MessageBox("Some names are not valid UTF-8. They were stored as they are, and come back from this "
-                          "program under other names:\n" +
-                              log.NotesText(),
-                          s_.caption, plat::MsgButtons::OK, plat::MsgIcon::Information);
 }
 
 bool AddCommandRules::NewArchive() {

@@ -1,6 +1,7 @@
 #include "app/DropRules.h"
 
 #include "app/Association.h"
+#include "app/CommandRules.h"
 #include "app/MainRules.h"
 #include "app/Paths.h"
 #include "platform/UiServices.h"
@@ -92,7 +93,7 @@ void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
     if (specs.empty()) return;
     z.FSpecArgs = specs;
     z.ExtrOptions = options;
-    view_.RunComponentCall([&z] { z.ExtractFiles(); });
+    RunCommand(s_, view_, ExtractReport(z.ExtrBaseDir), [&z] { z.ExtractFiles(); });
   };
   extract(x.folderSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
   extract(x.fileSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrOverWrite});

@@ -1,5 +1,6 @@
 #include "app/EntryRules.h"
 
+#include "app/CommandRules.h"
 #include "app/MainRules.h"
 #include "app/Desktop.h"
 #include "app/Paths.h"
@@ -70,15 +71,14 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
   s_.zip.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
                                      : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
   s_.zip.FSpecArgs = {plan.spec};
-  EngineMessageLog log(s_.zip);
-  view_.RunComponentCall([this] { s_.zip.ExtractFiles(); });
+  const std::string name = FileNamePart(s_.listing[row]->Name);  // the rows may be read again
+  const CallOutcome out = RunCommand(s_, view_, OwnReport(), [this] { s_.zip.ExtractFiles(); });
   if (std::find(s_.tempPaths.begin(), s_.tempPaths.end(), plan.item) == s_.tempPaths.end())
     s_.tempPaths.push_back(plan.item);
   s_.zip.Password.clear();
   // Nothing to open when the entry could not be extracted.
   if (plat::io::Exists(plan.path, false)) return plan.path;
-  if (!log.Errors().empty())
-    Critical("Unable to extract " + FileNamePart(s_.listing[row]->Name) + ":\n" + log.Text(), s_.caption);
+  if (!out.errors.empty()) Critical("Unable to extract " + name + ":\n" + out.Text(), s_.caption);
   return {};
 }
 
@@ -87,6 +87,7 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
 void EntryRules::ViewEntry(int row, int mode) {
   if (!ValidRow(row)) return;
   const std::string name = FileNamePart(s_.listing[row]->Name);
+  const bool folder = s_.listing[row]->IsFolder;  // the rows may be read again by the extraction
   const std::string path = ExtractEntryToTemp(row);
   if (path.empty()) return;
   if (mode == 0) {
@@ -102,7 +103,7 @@ void EntryRules::ViewEntry(int row, int mode) {
     if (!view_.StartDetached(viewer[0], args, &why)) Critical("Unable to start " + viewer[0] + ":\n" + why, s_.caption);
     return;
   }
-  if (!s_.listing[row]->IsFolder && IsProgramFile(name, path) &&
+  if (!folder && IsProgramFile(name, path) &&
       plat::Ui().MessageBox(ProgramQuestion(name), s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
           plat::MsgResult::Yes)
     return;
@@ -186,9 +187,14 @@ void EntryRules::Test() {
     if (code == 0 && m.rfind(copying, 0) == 0) return;
     lines.push_back(m);
   };
-  view_.RunComponentCall([this] { s_.zip.ExtractFiles(); });
+  const CallOutcome out = RunCommand(s_, view_, OwnReport(), [this] { s_.zip.ExtractFiles(); });
   s_.zip.OnMessage = previous;
-  view_.ShowTestResults(lines);
+  // A refusal of the component was told in its box; the results would
+  // only say it again.
+  std::erase_if(lines, [&out](const std::string& l) {
+    return std::find(out.refusals.begin(), out.refusals.end(), l) != out.refusals.end();
+  });
+  if (out.refusals.empty() || lines.size() > 1) view_.ShowTestResults(lines);
 }
 
 void EntryRules::DeleteSelected() {
@@ -199,7 +205,7 @@ void EntryRules::DeleteSelected() {
     s_.zip.FSpecArgs = {"*.*"};
   else AddSelectedToSpecs();
   view_.ClearSelection();
-  view_.RunComponentCall([this] { s_.zip.DeleteFiles(); });
+  RunCommand(s_, view_, DeleteReport(s_.zip.ZipFilename()), [this] { s_.zip.DeleteFiles(); });
   view_.UpdateCommands();
 }
 

@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "platform/FileIo.h"
 #include "platform/Registry.h"
+#include "zip/ZipMessages.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -69,15 +70,54 @@ TempExtractPlan PlanTempExtract(const std::string& tempFolder, const std::string
   return p;
 }
 
-EngineMessageLog::EngineMessageLog(zip::TZipArchiver& z) : z_(z), previous_(z.OnMessage) {
+EngineMessageLog::EngineMessageLog(zip::TZipArchiver& z)
+    : z_(z), previous_(z.OnMessage), previousProgress_(z.OnProgress), previousDirUpdate_(z.OnDirUpdate) {
   z_.OnMessage = [this](zip::TZipArchiver& sender, int code, const std::string& text) {
-    if (code == zip::EngineNoteNameBytes) notes_.push_back(text);
-    else if (code != 0) errors_.push_back(text);
+    Heard(sender, code, text);
     if (previous_) previous_(sender, code, text);
   };
+  // A cancel asked for during a report counts even when the engine ends
+  // without saying so.
+  z_.OnProgress = [this](zip::TZipArchiver& a, zip::ProgressType t, const std::string& n, int64_t v) {
+    if (previousProgress_) previousProgress_(a, t, n, v);
+    cancelled_ |= a.CancelRequested;
+  };
+  z_.OnDirUpdate = [this](zip::TZipArchiver& a) {
+    listed_ = true;
+    if (previousDirUpdate_) previousDirUpdate_(a);
+  };
+  z_.LastErrCode = 0;
 }
 
-EngineMessageLog::~EngineMessageLog() { z_.OnMessage = previous_; }
+EngineMessageLog::~EngineMessageLog() {
+  z_.OnMessage = previous_;
+  z_.OnProgress = previousProgress_;
+  z_.OnDirUpdate = previousDirUpdate_;
+}
+
+// The component's own numbered messages come with code 0, right after it
+// set LastErrCode to their number; a critical one is a refusal its box has
+// told already.
+void EngineMessageLog::Heard(zip::TZipArchiver& sender, int code, const std::string& text) {
+  if (code == zip::EngineNoteNameBytes) notes_.push_back(text);
+  else if (code == zip::EngineCancelled) cancelled_ = true;
+  else if (code != 0) errors_.push_back(text);
+  else if (sender.LastErrCode >= zip::msg::ZipEngAbort && text == sender.LastMessage && !sender.Unattended &&
+           zip::MessageIcon(sender.LastErrCode) == plat::MsgIcon::Critical)
+    refusals_.push_back(text);
+}
+
+ArchiveStamp StampOf(const std::string& path) {
+  ArchiveStamp s;
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return s;
+  s.exists = true;
+  s.device = uint64_t(st.st_dev);
+  s.inode = uint64_t(st.st_ino);
+  s.size = int64_t(st.st_size);
+  s.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return s;
+}
 
 std::string EngineMessageLog::Lines(const std::vector<std::string>& messages, size_t maxLines) {
   std::string out;

@@ -1,5 +1,6 @@
 #include "app/SettingsRules.h"
 
+#include "app/CommandRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
@@ -73,7 +74,8 @@ int SettingsRules::MakeSfx(const SfxFields& fields) {
   z.SFXDefaultDir = s.defaultDir;
   z.SFXCommandLine = s.commandLine;
   int result = -1;
-  view_.RunComponentCall([&] { result = z.MakeSelfExtracting(); });
+  RunCommand(s_, view_, {"Unable to make the self-extracting archive", "", true},
+             [&] { result = z.MakeSelfExtracting(); });
   return result;
 }
 
@@ -83,7 +85,8 @@ void SettingsRules::MakeZip() {
   const std::string zip = RemoveExtension(program) + ".zip";
   if (plat::io::Exists(zip) && !Ask(SfxReplaceQuestion(zip), s_.caption, plat::MsgIcon::Exclamation)) return;
   int result = -1;
-  view_.RunComponentCall([&] { result = s_.zip.MakeZipFromSelfExtracting(); });
+  RunCommand(s_, view_, {"Error while creating .Zip archive", "", true},
+             [&] { result = s_.zip.MakeZipFromSelfExtracting(); });
   if (result == 0)
     Box("Archive successfully created from " + program + ".", s_.caption, plat::MsgIcon::Information);
   else

@@ -1,5 +1,6 @@
 #include "app/ToolRules.h"
 
+#include "app/CommandRules.h"
 #include "app/MainRules.h"
 #include "app/Desktop.h"
 #include "app/Paths.h"
@@ -34,27 +35,13 @@ void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon
 
 }  // namespace
 
-// The component's cancel request is watched at every report, since a
-// report that comes after the cancel would start the progress machine
-// afresh and lose its flag.
+// What the extraction could not write is said; true when it was cancelled.
 bool ToolRules::ExtractWhole(const std::string& folder, zip::ExtrOpts options) {
   s_.zip.ExtrBaseDir = folder;
   s_.zip.FSpecArgs = {"*.*"};
   s_.zip.ExtrOptions = options;
-  bool cancelled = false;
-  struct Watch {
-    zip::TZipArchiver& z;
-    zip::TProgressEvent previous;
-    Watch(zip::TZipArchiver& archiver, bool& flag) : z(archiver), previous(archiver.OnProgress) {
-      z.OnProgress = [this, &flag](zip::TZipArchiver& a, zip::ProgressType t, const std::string& n, int64_t v) {
-        if (previous) previous(a, t, n, v);
-        flag |= a.CancelRequested;
-      };
-    }
-    ~Watch() { z.OnProgress = previous; }
-  } watch(s_.zip, cancelled);
-  view_.RunComponentCall([this] { s_.zip.ExtractFiles(); });
-  return cancelled || view_.OperationCancelled();
+  return RunCommand(s_, view_, {"Some files could not be extracted", "", true}, [this] { s_.zip.ExtractFiles(); })
+      .cancelled;
 }
 
 // ---------------------------------------------------------------- checkout

@@ -1,6 +1,7 @@
 #include "app/VerbRules.h"
 
 #include "app/AddRules.h"
+#include "app/CommandRules.h"
 #include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
@@ -69,9 +70,21 @@ void VerbRules::SetTitle(const std::string& title) {
   s_.zip.ApplicationTitle = title;
 }
 
+// The archive is read without the component's own boxes, so that what it
+// says about the file names the file; a set on removable disks needs the
+// disk prompts and is read again with them.
 bool VerbRules::OpenArchive(const std::string& path) {
-  view_.RunComponentCall([&] { s_.zip.SetZipFilename(path); });
-  if (!s_.zip.ZipFilename().empty()) return true;
+  zip::TZipArchiver& z = s_.zip;
+  const bool attended = !z.Unattended;
+  z.Unattended = true;
+  RunCommand(s_, view_, OwnReport(), [&] { z.SetZipFilename(path); });
+  z.Unattended = !attended;
+  if (attended && z.ZipFilename().empty() && z.LastErrCode == zip::msg::UnattendedSpanning)
+    RunCommand(s_, view_, OwnReport(), [&] { z.SetZipFilename(path); });
+  else if (attended && z.LastErrCode != 0 && !z.LastMessage.empty())
+    plat::Ui().MessageBox(path + "\n" + z.LastMessage, s_.caption, plat::MsgButtons::OK,
+                          zip::MessageIcon(z.LastErrCode));
+  if (!z.ZipFilename().empty()) return true;
   code_ = 1;
   return false;
 }
@@ -106,16 +119,10 @@ void VerbRules::ExtractAll(const std::string& folder, zip::ExtrOpts options) {
   z.ExtrBaseDir = folder;
   z.FSpecArgs = {"*.*"};
   z.ExtrOptions = options;
-  z.LastErrCode = 0;
-  EngineMessageLog log(z);
-  view_.RunComponentCall([&] { z.ExtractFiles(); });
-  if (!log.Errors().empty()) {
-    plat::Ui().MessageBox("Some files could not be extracted:\n" + log.Text(), s_.caption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Exclamation);
+  const CallOutcome out = RunCommand(s_, view_, ExtractReport(folder), [&] { z.ExtractFiles(); });
+  if (!out.errors.empty() || out.cancelled || !out.refusals.empty() ||
+      (z.LastErrCode != 0 && zip::MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical))
     code_ = 1;
-  } else if (z.LastErrCode != 0 && zip::MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical) {
-    code_ = 1;
-  }
 }
 
 void VerbRules::ExtractTo(const std::string& P) {
@@ -155,7 +162,7 @@ void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& a
     }
   }
   SetTitle("Arvok - Add to Archive");
-  view_.RunComponentCall([&] { s_.zip.SetZipFilename(name); });
+  RunCommand(s_, view_, OwnReport(), [&] { s_.zip.SetZipFilename(name); });
   AddChoices c;
   c.AddActionIndex = 0;
   c.AddCompressionIndex = 0;

@@ -187,6 +187,9 @@ using TMessageEvent = std::function<void(TZipArchiver& Sender, int ErrCode, cons
 // an error: a name that is not valid UTF-8 was stored as its bytes, and the
 // message says the name it is read back as.
 constexpr int EngineNoteNameBytes = 23;
+// The ErrCode of the engines' message that the operation was cancelled
+// (the caller asked for it): no failure of the archive or of a file.
+constexpr int EngineCancelled = 15;
 // Asked during an extract or test (never when Unattended) for the password
 // of an encrypted entry; again: the last one given was wrong. Answers 0
 // with the password in Password, 1 to skip the entry, -1 to cancel.

@@ -10,8 +10,6 @@
 
 namespace arvok {
 
-class EngineMessageLog;
-
 class AddCommandRules {
 public:
   AddCommandRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
@@ -28,7 +26,6 @@ private:
   // was cancelled.
   bool SetUpAdd(const AddChoices& choices);
   void AddFrom(const std::string& folder);
-  void ReportAdd(const EngineMessageLog& log);
   MainSession& s_;
   MainView& view_;
 };

@@ -11,6 +11,7 @@
 #include "app/DragDropRules.h"
 #include "app/Listing.h"
 #include "app/MainRules.h"
+#include "app/OperationsRules.h"
 #include "app/Settings.h"
 #include "app/ToolsRules.h"
 #include "zip/ZipArchiver.h"
@@ -44,6 +45,7 @@ struct MainSession {
   zip::TZipArchiver zip;
   TFileListing listing;
   int itemCount = 0;          // the rows the list shows
+  ArchiveStamp listed;        // the file as it was when the list was read (NoteListing)
   bool columnToggle = false;  // the last sort's direction (true: ascending); every sort flips it
 
   // ---- Settings ----

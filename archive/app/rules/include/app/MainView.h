@@ -37,6 +37,12 @@ struct DropDialogAnswer {
   bool recurse = true, hidden = false, saveFolder = false, password = false;
 };
 
+struct CallOutcome;
+struct CommandReport;
+class MainView;
+CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report,
+                       const std::function<void()>& call);
+
 class MainView {
 public:
   virtual ~MainView() = default;
@@ -53,8 +59,6 @@ public:
   // ---- The archive ----
   // A component call or a modal window is running.
   virtual bool Busy() const = 0;
-  // Runs one component call with the window disabled; the folder shown is kept.
-  virtual void RunComponentCall(const std::function<void()>& call) = 0;
   virtual void LoadArchive(const std::string& path) = 0;
   virtual void CloseArchive(bool clearList) = 0;
   virtual void UpdateCommands() = 0;
@@ -149,6 +153,13 @@ public:
   // The files arrive as a drop on the archive list.
   virtual void DropOnArchiveList(const std::vector<std::string>& files) = 0;
   virtual void ShowSfxWizard() = 0;
+
+private:
+  // Runs one component call with the window disabled; the folder shown is
+  // kept. Commands reach it only through RunCommand (CommandRules.h), which
+  // tells what the call came to and shows the archive as it is on disk.
+  friend CallOutcome RunCommand(MainSession&, MainView&, const CommandReport&, const std::function<void()>&);
+  virtual void RunComponentCall(const std::function<void()>& call) = 0;
 };
 
 }  // namespace arvok

@@ -31,9 +31,12 @@ struct ExtractChoice {
 };
 zip::ExtrOpts ExtractOptionsOf(const ExtractChoice& c);
 
-// The engine's complaints during one operation (messages with an error
-// code); whoever listened before still hears every message. Detaches when
-// it goes.
+// What one operation of the component said: the engine's complaints
+// (messages with an error code), its notes, the component's own refusals
+// (already shown in its box unless it runs unattended), whether it was
+// cancelled and whether it read the archive's directory again. Whoever
+// listened before still hears every message, report and directory update.
+// Detaches when it goes.
 class EngineMessageLog {
 public:
   explicit EngineMessageLog(zip::TZipArchiver& z);
@@ -43,16 +46,36 @@ public:
   const std::vector<std::string>& Errors() const { return errors_; }
   // The engine's notes (no errors): names stored as their bytes.
   const std::vector<std::string>& Notes() const { return notes_; }
+  const std::vector<std::string>& Refusals() const { return refusals_; }
+  // The engine said it was cancelled, or a cancel was asked for meanwhile.
+  bool Cancelled() const { return cancelled_; }
+  // The component read the directory again (after an add or delete that did something).
+  bool Listed() const { return listed_; }
   // The first few lines, one per message ("" when there were none).
   std::string Text(size_t maxLines = 12) const { return Lines(errors_, maxLines); }
   std::string NotesText(size_t maxLines = 12) const { return Lines(notes_, maxLines); }
+  static std::string Lines(const std::vector<std::string>& messages, size_t maxLines);
 
 private:
-  static std::string Lines(const std::vector<std::string>& messages, size_t maxLines);
+  void Heard(zip::TZipArchiver& sender, int code, const std::string& text);
   zip::TZipArchiver& z_;
   zip::TMessageEvent previous_;
-  std::vector<std::string> errors_, notes_;
+  zip::TProgressEvent previousProgress_;
+  zip::TNotifyEvent previousDirUpdate_;
+  std::vector<std::string> errors_, notes_, refusals_;
+  bool cancelled_ = false, listed_ = false;
 };
+
+// What a file on disk is, enough to tell that another program replaced or
+// changed it: device, inode, size and modification time (exists false when
+// nothing is there).
+struct ArchiveStamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0, mtimeNs = 0;
+  bool operator==(const ArchiveStamp&) const = default;
+};
+ArchiveStamp StampOf(const std::string& path);
 
 // Extracting one row into the temporary folder.
 struct TempExtractPlan {

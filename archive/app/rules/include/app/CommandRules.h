@@ -1,0 +1,50 @@
+#pragma once
+// The one way the main window's commands call the archive component:
+// RunCommand collects what the engine and the component say, tells the
+// user under the command's own heading (a cancel as a cancel, with what was
+// done), and reads the archive's directory again when the file on disk is
+// no longer the one the list shows (another program replaced or changed
+// it), so that after any command the list shows what the file holds.
+#include "app/MainView.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace arvok {
+
+// How a command tells what its call came to.
+struct CommandReport {
+  std::string failed;     // heading of the engine's complaints ("Some files could not be deleted")
+  std::string cancelled;  // said after a cancel ("" : nothing more to say)
+  bool showErrors = true;  // false: the command shows the complaints itself
+};
+
+// What the call came to.
+struct CallOutcome {
+  std::vector<std::string> errors, notes;
+  std::vector<std::string> refusals;  // the component's own, already in its box
+  bool cancelled = false;
+  bool changedOnDisk = false;  // another program had changed the archive: the list was read again
+  std::string Text(size_t maxLines = 12) const;
+};
+
+// A command that shows what the call came to itself (only a change of the
+// archive on disk is said for it).
+CommandReport OwnReport();
+// The reports of the commands that say more than a heading.
+CommandReport AddReport(const std::string& archive, bool newArchive);
+CommandReport DeleteReport(const std::string& archive);
+CommandReport ExtractReport(const std::string& folder);
+// "<archive> was changed by another program ..." (the list shows it again).
+std::string ChangedOnDiskText(const std::string& archive);
+
+CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report,
+                       const std::function<void()>& call);
+
+// The list now shows the archive as it is on disk: what a later command
+// compares the file with. The window calls it whenever it has read the
+// directory.
+void NoteListing(MainSession& s);
+
+}  // namespace arvok
