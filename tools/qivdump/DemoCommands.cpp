@@ -236,7 +236,7 @@ int Report(const std::vector<std::string>& a) {
   }
   st.Report.CurrentReportName = a[4];
   st.Catalog.CurrentSettings.ReportSelected = 2;
-  const bool ok = WriteCatalogSettings(st, a[2], st.Catalog.CurrentSettings);
+  const bool ok = WriteCatalogSettings(st, a[2], SessionChange(st, kReportPart));
   st.Files->CloseAll();
   return ok ? 0 : Fail("cannot write the catalog's settings");
 }

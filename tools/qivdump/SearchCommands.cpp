@@ -83,9 +83,13 @@ int Search(const std::string& dir, const std::string& name, const std::string& t
 // The sort's boxes, said afterwards as the tool's other failures are.
 class SortUi : public plat::ConsoleUi {
 public:
-  plat::MsgResult MessageBox(const std::string& text, const std::string&, plat::MsgButtons buttons,
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
                              plat::MsgIcon, int defaultButton) override {
-    said.push_back(plat::AnsiToUtf8(text));
+    // One line per box: a title of its own (the index's) leads, and the
+    // box's lines follow one another ("FILE: reason").
+    std::string line = title.empty() || title == kProgramTitle ? text : title + ": " + text;
+    for (size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at)) line.replace(at, 1, ": ");
+    said.push_back(plat::AnsiToUtf8(line));
     if (buttons == plat::MsgButtons::RetryCancel) return plat::MsgResult::Cancel;
     return plat::DefaultAnswer(buttons, defaultButton);
   }

@@ -141,3 +141,15 @@ def click_at(app, element, dx, dy):
 def extents(app, element):
     import pyatspi
     return app._call(lambda: element.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+
+
+def sort_levels(staircase):
+    """The line names the Sort Setup's staircase shows. It is built anew on
+    each Add: a label can go while it is being read, and the next look reads
+    the new ones."""
+    try:
+        return [l.text.strip() for l in staircase.find_all("label") if l.text.strip()]
+    except Exception as e:
+        if not journey._gone(e):
+            raise
+        return []

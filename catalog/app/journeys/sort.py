@@ -18,14 +18,7 @@ with journey.Journey() as j:
     staircase = setup.find("frame")
 
     def levels():
-        # The staircase is built anew on each Add: a label can go while it
-        # is being read, and the next look reads the new ones.
-        try:
-            return [l.text.strip() for l in staircase.find_all("label") if l.text.strip()]
-        except Exception as e:
-            if not journey._gone(e):
-                raise
-            return []
+        return qiv_common.sort_levels(staircase)
 
     for k, name in enumerate(("Author", "Title")):
         line.choose(name)

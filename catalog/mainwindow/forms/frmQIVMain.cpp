@@ -432,10 +432,10 @@ void frmQIVMain::Form_Unload() {
   rules_.Listings.Destinations().EndPrintJob();
   StopPlayer();
   if (!st_.Catalog.CatalogName.empty() && st_.Catalog.CatalogFileNo > 0) {
-    // Written while the catalog is still open, so that a read-only one is
-    // left alone; the exit goes on when they cannot be stored.
-    StoreCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings,
-                         SessionSettingsNotStored(st_.Catalog.CatalogName));
+    // Only what this session changed and could not store yet, written
+    // while the catalog is still open, so that a read-only one is left
+    // alone; the exit goes on when they cannot be stored.
+    StoreUnstoredSettings(st_, st_.Catalog.CatalogName, SessionSettingsNotStored(st_.Catalog.CatalogName));
     CloseCatalog(st_, st_.Catalog.CatalogFileNo);
     st_.Catalog.CatalogFileNo = 0;
     frmEnd end(EndProgram, this);

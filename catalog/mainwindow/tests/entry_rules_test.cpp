@@ -268,3 +268,59 @@ TEST_F(EntryCommands, AnEditThatChangesNoKeySavesOnAFullDisk) {
     st.Files->CloseAll();
   }
 }
+
+// A catalog whose entries file is of mode 444 (root included) or whose
+// disk is read-only: every entry command says so, writes nothing and
+// leaves the typed text on the screen.
+TEST_F(EntryCommands, EveryEntryCommandOnAReadOnlyCatalogSaysSoAndWritesNothing) {
+  MakeBooks();
+  const auto reopen = [&](const std::string& folderPath) {
+    st.Files->CloseAll();
+    st.Paths.CatalogDir = folderPath;
+    st.Catalog.CatalogFileNo = OpenCatalog(st, folderPath, "BOOKS");
+    ASSERT_GT(st.Catalog.CatalogFileNo, 0);
+    ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> run;
+    const char* says;
+  } commands[] = {
+      {"save", [&] { w->Entries.SaveEntry(); }, "The entry cannot be saved."},
+      {"delete", [&] { w->Entries.DeleteEntry(); }, "The entry cannot be deleted."},
+      {"undelete",
+       [&] {
+         st.Catalog.CurrentEntry.Status = kStatusDeleted;
+         w->Entries.UndeleteEntry();
+       },
+       "The entry cannot be undeleted."},
+      {"remove memo",
+       [&] {
+         st.Catalog.CurrentEntry.MemoNo = 1;
+         w->Entries.RemoveMemo();
+       },
+       "The memo cannot be removed."},
+  };
+  const auto check = [&](const std::string& folderPath, const std::string& condition) {
+    reopen(folderPath);
+    const Snapshot before = FilesIn(dir.path());
+    for (const auto& c : commands) {
+      At(2, 1);
+      w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+      screen.boxes[0] = "Changed";
+      ui.ClearTranscript();
+      c.run();
+      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. " + std::string(c.says)})
+          << c.name << " " << condition;
+      EXPECT_EQ(screen.boxes[0], "Changed") << c.name << " " << condition;
+      EXPECT_EQ(FilesIn(dir.path()), before) << c.name << " " << condition;
+    }
+  };
+  ASSERT_EQ(::chmod((dir / "BOOKS.DAT").c_str(), 0444), 0);
+  check(dir.path(), "mode 444");
+  ASSERT_EQ(::chmod((dir / "BOOKS.DAT").c_str(), 0644), 0);
+  testsupport::ReadOnlyView ro(dir.path());
+  ASSERT_TRUE(ro.Mounted()) << ro.Why();
+  check(ro.path(), "a read-only disk");
+  st.Files->CloseAll();
+}

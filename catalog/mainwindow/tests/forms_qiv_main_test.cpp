@@ -343,6 +343,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeStoredAtTheExitAreToldOnce) {
     ASSERT_TRUE(Load());
     ASSERT_EQ(::chmod(set.c_str(), c.setAtExit), 0);
     st.Catalog.CurrentSettings.PageValue = 77;
+    st.Catalog.UnstoredSettings = kPageValuePart;  // its store failed earlier in the session
     const std::string before = testsupport::ReadFile(set);
     ui.ClearTranscript();
     bool endShown = false;
@@ -925,6 +926,7 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
   SetBox(0, "Beta");
   w->mnuESaveEntry_Click();
   st.Catalog.CurrentSettings.PageValue = 77;
+  st.Catalog.UnstoredSettings = kPageValuePart;  // its store failed earlier in the session
   bool exitShown = false;
   OnDialog("frmEnd", [&](QDialog& d) {
     auto& e = static_cast<frmEnd&>(d);

@@ -124,9 +124,12 @@ TEST_F(Browse, ASortOnAFullDiskSaysWhichFileAndWhy) {
   ui.ClearTranscript();
   SortSetupLevels(1);
   w->Utilities.Sort();
-  ASSERT_EQ(ui.Transcript().size(), 1u);
+  ASSERT_EQ(ui.Transcript().size(), 2u);
   EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
   EXPECT_EQ(ui.Transcript()[0].text, folder + "/sortidx.wdx\nDisk full");
+  // Then what was not done.
+  EXPECT_EQ(ui.Transcript()[1].text,
+            "Sorting stopped. The sort index could not be built. The catalog was not sorted; it is as it was.");
   EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(testsupport::ReadFile(folder + "/BOOKS.DAT"), dat);
@@ -259,13 +262,13 @@ TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
                         {"note to title", 1, 1, 0},      {"title to none", 0, 0, 0}};
   auto sortSetup = [this](int16_t levels, int16_t line) {
     nb.sortSetup = [this, levels, line] {
-      // As the setup's OK does: the levels go into the settings at once.
+      // As the setup's OK does: the levels are chosen, and the sort
+      // stores them with the order it makes.
       CatalogSettings& s = st.Catalog.CurrentSettings;
       s.SortLevelCount = levels;
       s.SortNames[0] = levels ? (line == 0 ? "TITLE" : "NOTE") : "";
       st.Catalog.SortLines[0] = line;
       if (levels == 0) s.SortFlag = 0;
-      WriteCatalogSettings(st, "BOOKS", s);
       return true;
     };
   };

@@ -814,7 +814,7 @@ TEST_F(FullDisk, EliminateDeletedFailingAtAnyWriteMovesEveryEntryBack) {
       BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
       if (sorted) {
         st.Catalog.CurrentSettings.SortFlag = 1.0f;
-        ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", st.Catalog.CurrentSettings));
+        ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings}));
       }
     };
     std::vector<std::string> kept;
@@ -989,7 +989,8 @@ TEST_F(CopyEntries, AReadOnlyTargetThatIsNotOpenIsRefusedToo) {
 }
 
 // A copy whose writes fail (each write of the target, once and from there
-// on, as on a full disk): the user is told, and the target keeps its count.
+// on, as on a full disk): the user is told which file, why, and that
+// nothing was copied, and the target keeps its count.
 TEST_F(CopyEntries, AFailedWriteIsToldAndTheTargetKeepsItsCount) {
   Choose("SRC", "TGT");
   namespace fault = plat::io::fault;
@@ -1002,6 +1003,9 @@ TEST_F(CopyEntries, AFailedWriteIsToldAndTheTargetKeepsItsCount) {
         w->Utilities.CopyEntries();
       }
       EXPECT_EQ(CountOf("TGT"), 1) << nth << persistent;
-      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write the catalog file: Disk full"}) << nth << persistent;
+      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + (dir / "TGT.DAT") +
+                                                        ": Disk full. No entries were copied from SRC to TGT; TGT is "
+                                                        "as it was."})
+          << nth << persistent;
     }
 }

@@ -1,7 +1,10 @@
 #include "QtPrinterPort.h"
 
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
+#include "storage/CatalogFiles.h"
+#include "storage/ReplacementFile.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -11,7 +14,12 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QStringList>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace qiv {
 
@@ -194,16 +202,65 @@ QPrinterPort::~QPrinterPort() { EndDoc(); }
 
 QPagedPaintDevice* QPrinterPort::Device() { return printer_.get(); }
 
+void QPrinterPort::BeforeDocument() {
+  failure_.clear();
+  if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty()) return;
+  target_ = printer_->outputFileName().toStdString();
+  std::string work = target_ + ".XXXXXX";
+  const int fd = ::mkstemp(work.data());
+  if (fd < 0) {
+    Failed(errno);
+    return;  // the printer keeps the chosen file, and cannot begin in a folder that refuses it
+  }
+  ::close(fd);
+  work_ = work;
+  printer_->setOutputFileName(QString::fromStdString(work_));
+}
+
 bool QPrinterPort::Written() {
-  if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty()) return true;
-  return PdfComplete(printer_->outputFileName());
+  if (work_.empty()) return true;
+  // The toolkit's writer reports no failed write (a full disk leaves a
+  // short or empty file): the file is looked at, and a short one's reason
+  // is the disk's free space.
+  int err = 0;
+  if (!PdfComplete(QString::fromStdString(work_))) {
+    struct statvfs disk {};
+    err = ::statvfs(work_.c_str(), &disk) == 0 && disk.f_bavail == 0 ? ENOSPC : EIO;
+  } else if (std::rename(work_.c_str(), target_.c_str()) != 0) {
+    err = errno;
+  } else {
+    work_.clear();
+  }
+  if (err != 0) Failed(err);
+  return err == 0;
+}
+
+void QPrinterPort::Failed(int err) {
+  failure_ = WriteFailureText(target_, WriteFailureReason(target_, err), NothingWrittenText(target_));
+}
+
+std::string QPrinterPort::ErrorText(int number) const {
+  const std::string text = PagedPrinterPort::ErrorText(number);
+  return number == kPrinterError && !failure_.empty() ? text + "\n" + failure_ : text;
 }
 
 void QPrinterPort::AfterDocument() {
+  // A document that did not reach its end leaves nothing of its own; the
+  // printer goes back to the chosen file.
+  if (!work_.empty()) {
+    if (failure_.empty()) Failed(EIO);
+    ::unlink(work_.c_str());
+    work_.clear();
+  }
+  const QString chosen = target_.empty() ? printer_->outputFileName() : QString::fromStdString(target_);
+  target_.clear();
   // A printer whose job failed to start (no printer, no output file) stays
   // "active" and refuses every later change of printer or file: it is
   // replaced by a fresh one with the same choices.
-  if (printer_->printerState() == QPrinter::Idle) return;
+  if (printer_->printerState() == QPrinter::Idle) {
+    if (!chosen.isEmpty()) printer_->setOutputFileName(chosen);
+    return;
+  }
   auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (printer_->outputFormat() == QPrinter::NativeFormat) {
     fresh->setOutputFormat(QPrinter::NativeFormat);
@@ -211,7 +268,7 @@ void QPrinterPort::AfterDocument() {
   } else {
     fresh->setOutputFormat(QPrinter::PdfFormat);
   }
-  if (!printer_->outputFileName().isEmpty()) fresh->setOutputFileName(printer_->outputFileName());
+  if (!chosen.isEmpty()) fresh->setOutputFileName(chosen);
   fresh->setCopyCount(printer_->copyCount());
   fresh->setPageLayout(printer_->pageLayout());
   printer_ = std::move(fresh);

@@ -59,14 +59,25 @@ public:
   // The printer dialog through plat::Ui(); Cancel changes nothing.
   void Setup();
   QPrinter& Printer() { return *printer_; }
+  // "Printer error", and for a PDF file that could not be written, which
+  // file, why, and that nothing was printed into it.
+  std::string ErrorText(int number) const override;
 
 protected:
   QPagedPaintDevice* Device() override;
+  void BeforeDocument() override;
   void AfterDocument() override;
   bool Written() override;
 
 private:
+  // A PDF file is written beside the chosen one under a name of its own and
+  // takes the chosen name only when whole: a failure leaves no partial file
+  // and keeps an older file of that name.
+  void Failed(int err);
   std::unique_ptr<QPrinter> printer_;
+  std::string target_;   // the chosen file while a document is written beside it
+  std::string work_;     // the file written, "" when none
+  std::string failure_;  // why the last document's file was not written
 };
 
 // A PDF file: each document is written to path (replacing it).

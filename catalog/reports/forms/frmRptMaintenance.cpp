@@ -23,9 +23,10 @@ frmRptMaintenance::frmRptMaintenance(ReportContext ctx, QWidget* parent)
                            if (!answer) return std::nullopt;
                            return plat::ToAnsi(*answer);
                          },
-                         [this](const std::string& caption) {
+                         [this](const std::string& caption, const std::function<bool()>& store) {
                            frmRptSetup f(ctx_, this);
                            f.setWindowTitle(plat::FromAnsi(caption));
+                           f.SetStore(store);
                            plat::ShowModal(f);
                            return f.WasAccepted();
                          }}),

@@ -198,6 +198,7 @@ void frmRptSetup::chkShowTitles_Click() {
 
 void frmRptSetup::cmdSave_Click() {
   rules_.Save(ctx_.st.Report);
+  if (store_ && !store_()) return;
   Close(true);
 }
 

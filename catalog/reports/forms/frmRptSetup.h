@@ -6,6 +6,7 @@
 #include "reports/ReportDesignRules.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -39,6 +40,9 @@ public:
   void cmdSave_Click();
   void cmdCancel_Click() override;
   ReportDesignRules& Rules() { return rules_; }
+  // What Save / Exit calls with the design in WorkReport: the window closes
+  // only when it says true, and keeps the user's layout otherwise.
+  void SetStore(std::function<bool()> store) { store_ = std::move(store); }
   // A field's label on the design area (made in code, "lblField_<field>").
   QLabel* FieldLabel(int field) const { return lblField_[size_t(field)]; }
   // Twips per pixel of the design area.
@@ -53,6 +57,7 @@ private:
   std::unique_ptr<Ui::frmRptSetup> ui_;
   std::array<QLabel*, ReportDesignRules::kFieldCount> lblField_{};
   ReportDesignRules rules_;
+  std::function<bool()> store_;
   bool syncing_ = false;
 };
 

@@ -7,8 +7,11 @@
 #include "forms/Prompts.h"
 #include "mainwindow/MainWindowRules.h"
 #include "testsupport/Env.h"
+#include "platform/FileNumbers.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <regex>
 #include <cerrno>
@@ -225,7 +228,9 @@ TEST_F(PdfCrossCheck, AfterAFailedPrintTheChosenFileIsKept) {
   ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
   printer.Setup();
   w.Listings.ListRange();
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error\nUnable to write " + path + ": " +
+                                                    plat::RuntimeErrorText(plat::ErrnoToRuntimeError(ENOENT)) +
+                                                    ". Nothing was written into it."});
 
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   ui.ClearTranscript();
@@ -236,8 +241,10 @@ TEST_F(PdfCrossCheck, AfterAFailedPrintTheChosenFileIsKept) {
 }
 
 // A listing printed into a file on a full disk: the toolkit's PDF writer
-// reports no failure, but the listing does not claim it printed, and once
-// there is room again the same printer prints the next listing.
+// reports no failure, but the listing does not claim it printed: it names
+// the file and the reason, leaves no partial file and keeps the file of
+// that name from before; once there is room again the same printer prints
+// the next listing into that file.
 TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
   const std::string disk = dir / "disk";
   ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
@@ -248,6 +255,11 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
     ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
   } unmount{disk};
   const std::string filler = disk + "/filler";
+  const std::string path = disk + "/list.pdf";
+  {
+    std::ofstream old(path, std::ios::binary);
+    old << "the listing before";
+  }
   {
     const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
@@ -267,11 +279,17 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
   st.Search.RangeEnd = 2;
   st.Output.ReportDest = 1;
   ui.answerDefaults = true;
-  const std::string path = disk + "/list.pdf";
   ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
   printer.Setup();
   w.Listings.ListRange();
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error\nUnable to write " + path +
+                                                    ": Disk full. Nothing was written into it; the file of that "
+                                                    "name from before is kept."});
+  EXPECT_EQ(ReadFile(path), "the listing before");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(disk)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"filler", "list.pdf"}));
 
   ASSERT_EQ(unlink(filler.c_str()), 0);
   ui.ClearTranscript();

@@ -8,6 +8,9 @@
 #include "frmEnterName.h"
 #include "storage/AuxFiles.h"
 #include "testsupport/Files.h"
+#include "platform/FileIoTesting.h"
+
+#include <cerrno>
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -74,4 +77,40 @@ TEST_F(ReportFormatForms, MaintenanceViewOnly) {
     EXPECT_FALSE(testsupport::Find<QPushButton>(&f, name)->isEnabled()) << name;
   EXPECT_TRUE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
   EXPECT_TRUE(Find<QPushButton>(&f, "cmdExit")->isEnabled());
+}
+
+// Edit Report on a full disk: the save says so with the file, the old
+// format stays, and the designer stays open with the user's layout; once
+// there is room, Save / Exit stores that layout.
+TEST_F(ReportFormatForms, AnEditThatCannotBeStoredKeepsTheDesignerOpen) {
+  ReportColumns c{};
+  ReportColumn o;
+  DefaultReportFormat(st.Catalog, c, o);
+  WriteReportFormat(st.Paths, "LIST", c, o);
+  const std::string old = testsupport::ReadFile(dir / "LIST.FMT");
+  frmRptMaintenance f(ctx);
+  Find<QListView>(&f, "lstReports")->setCurrentIndex(Find<QListView>(&f, "lstReports")->model()->index(0, 0));
+  namespace fault = plat::io::fault;
+  OnDialog("frmRptSetup", [&](QDialog& d) {
+    auto& s = static_cast<frmRptSetup&>(d);
+    s.Rules().Work[1].Row = 1;
+    s.Rules().Work[1].Column = 40;
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(1, ENOSPC, true, fault::Op::Write);
+      s.cmdSave_Click();
+    }
+    EXPECT_FALSE(s.WasAccepted());
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  61   Disk full\n" + (dir / "LIST.FMT")});
+    EXPECT_EQ(testsupport::ReadFile(dir / "LIST.FMT"), old);
+    EXPECT_EQ(s.Rules().Work[1].Column, 40);
+    s.cmdSave_Click();
+    EXPECT_TRUE(s.WasAccepted());
+    return 1;
+  });
+  Click(&f, "cmdEdit");
+  ReportColumns back{};
+  ASSERT_EQ(ReadReportFormat(*st.Files, st.Paths, "LIST", back, o), -1);
+  EXPECT_EQ(back[1].Column, 40);
+  EXPECT_EQ(back[1].Row, 1);
 }

@@ -510,7 +510,10 @@ TEST_F(Listings, AnAsciiFileWithAnyFailedWriteKeepsTheOldFile) {
       std::vector<std::string> said;
       for (const std::string& m : ui.Messages())
         if (m.find("Disk full") != std::string::npos) said.push_back(m);
-      EXPECT_EQ(said.size(), 1u) << what << ": " << (said.empty() ? "" : said[0] + " / " + said.back());
+      EXPECT_EQ(said, std::vector<std::string>{"Error:  61   Disk full\nUnable to write " + ascii +
+                                               ": Disk full. Nothing was written into it; the file of that name "
+                                               "from before is kept."})
+          << what;
       for (const std::string& m : ui.Messages()) EXPECT_EQ(m.find("entries"), std::string::npos) << what;
     }
   }

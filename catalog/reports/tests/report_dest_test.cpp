@@ -77,10 +77,13 @@ TEST_F(Reports, ReportOptionsWithoutAFormatAndViewOnly) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format selected. Printer and file output "
                                                     "disabled.  Go to the Report Maintenance screen and select a "
                                                     "report format."});
-  // The printer stays chosen and OK stores it again; no catalog: no settings written.
+  // The printer stays chosen; OK with it unchanged leaves QIV.INI's
+  // destination as it is (another program's choice); no catalog: no
+  // settings written.
   EXPECT_EQ(l.Options.Dest, 1);
+  ASSERT_TRUE(WriteReportDest(st.Paths, 3));
   EXPECT_TRUE(ReportDestRules::Ok(st, l.Options, nullptr).Close);
-  EXPECT_EQ(ReadReportDest(st.Paths), 1);
+  EXPECT_EQ(ReadReportDest(st.Paths), 3);
   EXPECT_FALSE(testsupport::Exists(dir / "BOOKS.SET"));
 
   ui.ClearTranscript();
@@ -112,15 +115,22 @@ TEST_F(Reports, ReportOptionsThatCannotBeStoredSaySo) {
       EXPECT_TRUE(ReportDestRules::Ok(st, o, nullptr).Close);
     }
     EXPECT_EQ(st.Catalog.CurrentSettings.TopMargin, 7);
+    // QIV.INI is written first: a failure there is told with its file.
+    const std::string iniTold = "Unable to write " + st.Paths.IniPath +
+                                ": Disk full. The report destination will hold until the program ends, but could not "
+                                "be stored.";
+    const std::string setTold = "Unable to write " + (dir / "BOOKS.SET") + ": Disk full. " + kept;
     if (testsupport::ReadFile(dir / "BOOKS.SET") != set) {
-      EXPECT_EQ(StoredSettings().TopMargin, 7) << nth;  // the failed write was another file's
-      EXPECT_TRUE(ui.Messages().empty()) << nth;
+      EXPECT_EQ(StoredSettings().TopMargin, 7) << nth;  // no write failed, or QIV.INI's
+      EXPECT_TRUE(ui.Messages().empty() || ui.Messages() == std::vector<std::string>{iniTold}) << nth;
       testsupport::WriteFile(dir / "BOOKS.SET", set);
       continue;
     }
-    EXPECT_EQ(ui.Messages(),
-              std::vector<std::string>{"Unable to write " + (dir / "BOOKS.SET") + ": Disk full. " + kept})
-        << nth;
+    ASSERT_FALSE(ui.Messages().empty()) << nth;
+    EXPECT_EQ(ui.Messages().back(), setTold) << nth;
+    if (ui.Messages().size() > 1) {
+      EXPECT_EQ(ui.Messages(), (std::vector<std::string>{iniTold, setTold})) << nth;
+    }
   }
   st.Files->CloseAll();
   std::filesystem::permissions(dir / "BOOKS.DAT", std::filesystem::perms(0444));
@@ -134,4 +144,40 @@ TEST_F(Reports, ReportOptionsThatCannotBeStoredSaySo) {
   EXPECT_EQ(st.Catalog.CurrentSettings.TopMargin, 9);
   EXPECT_EQ(testsupport::ReadFile(dir / "BOOKS.SET"), set);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. " + kept});
+}
+
+// Two programs: Report Options store the options this program's user
+// changed, over what the files hold now; what another program stored since
+// (a column width in the catalog, a destination in QIV.INI) stays. A
+// QIV.INI of mode 444 is not rewritten, for root too, and the user is told.
+TEST_F(Reports, ReportOptionsStoreOnlyWhatTheUserChanged) {
+  OpenOnDisk();
+  st.Report.CurrentReportName = "LIST";
+  ReportOptions o = ReportDestRules::Load(st).Options;
+  CatalogState other;
+  other.Paths = st.Paths;
+  SettingsChange theirs{kQVColWidthPart | kPageNumPart, CatalogSettings{}};
+  theirs.Values.QVColWidth = 40;
+  theirs.Values.PageNum = 2;
+  ASSERT_TRUE(WriteCatalogSettings(other, "BOOKS", theirs));
+  ASSERT_TRUE(WriteReportDest(other.Paths, 3));
+
+  o.TopMargin = "7";
+  EXPECT_TRUE(ReportDestRules::Ok(st, o, nullptr).Close);
+  EXPECT_TRUE(ui.Messages().empty());
+  const CatalogSettings s = StoredSettings();
+  EXPECT_EQ(s.TopMargin, 7);
+  EXPECT_EQ(s.QVColWidth, 40);
+  EXPECT_EQ(s.PageNum, 2);
+  EXPECT_EQ(ReadReportDest(st.Paths), 3);
+
+  const std::string ini = testsupport::ReadFile(st.Paths.IniPath);
+  std::filesystem::permissions(st.Paths.IniPath, std::filesystem::perms(0444));
+  o.Dest = 1;
+  EXPECT_TRUE(ReportDestRules::Ok(st, o, nullptr).Close);
+  EXPECT_EQ(st.Output.ReportDest, 1);
+  EXPECT_EQ(testsupport::ReadFile(st.Paths.IniPath), ini);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + st.Paths.IniPath +
+                                                    ": the file is read-only. The report destination will hold until "
+                                                    "the program ends, but could not be stored."});
 }

@@ -50,11 +50,11 @@ TEST_F(ReportFormats, MaintenanceCommands) {
                                   asked.emplace_back(caption, label);
                                   return answer;
                                 },
-                                [&](const std::string& caption) {
+                                [&](const std::string& caption, const std::function<bool()>& store) {
                                   designed = caption;
                                   st.Report.WorkReport[2].Row = 1;
                                   st.Report.WorkReport[2].Column = 40;
-                                  return save;
+                                  return save && store();
                                 }});
   r.Load();
   ASSERT_EQ(r.Items, (std::vector<std::string>{"LIST", "WIDE"}));
@@ -166,7 +166,7 @@ TEST_F(ReportFormats, AFailedCopyMakesNoFormat) {
   WriteFormat("LIST");
   std::optional<std::string> answer;
   ReportMaintenanceRules r(st, {[&](const std::string&, const std::string&) { return answer; },
-                                [&](const std::string&) { return false; }});
+                                [&](const std::string&, const std::function<bool()>&) { return false; }});
   r.Load();
   r.Selected = 0;
   namespace fault = plat::io::fault;

@@ -32,19 +32,24 @@ TEST_F(Reports, SortSetupLevels) {
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"A maximum of 9 sorting levels may be used."});
   r.Levels.resize(3);
 
+  // OK chooses the levels for the sort, which stores them with the order
+  // it makes: the settings file is not written here.
+  const std::string set = testsupport::ReadFile(dir / "BOOKS.SET");
   r.Ok(st);
   EXPECT_TRUE(r.Accepted);
   EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);  // the sort decides; the setup never marks it sorted
-  const CatalogSettings s = StoredSettings();
+  const CatalogSettings& s = st.Catalog.CurrentSettings;
   EXPECT_EQ(s.SortLevelCount, 3);
   EXPECT_EQ(s.SortNames[0].substr(0, 6), "AUTHOR");
   EXPECT_EQ(s.SortNames[2].substr(0, 5), "TITLE");
   EXPECT_EQ(st.Catalog.SortLines[2], 1);
+  EXPECT_EQ(testsupport::ReadFile(dir / "BOOKS.SET"), set);
 
   r.ClearAll();
   r.Ok(st);
   EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
-  EXPECT_EQ(StoredSettings().SortLevelCount, 0);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortLevelCount, 0);
+  EXPECT_EQ(testsupport::ReadFile(dir / "BOOKS.SET"), set);
 
   r.Cancel();
   EXPECT_FALSE(r.Accepted);

@@ -58,8 +58,8 @@ TEST_F(Editors, AMacroThatCannotBeSavedSaysWhyAndChangesNothing) {
       }
       EXPECT_EQ(ReadFile(Path("BOOKS.MCR")), mcr) << nth;
       EXPECT_EQ(st.Macro.Macros[2], "Old") << nth;
-      EXPECT_EQ(ui.Messages(),
-                std::vector<std::string>{"Unable to save the macro in BOOKS.MCR: Disk full. The macro was not saved."})
+      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + Path("BOOKS.MCR") +
+                                                        ": Disk full. The macro was not saved."})
           << nth;
     }
   files.CloseAll();
@@ -71,6 +71,18 @@ TEST_F(Editors, AMacroThatCannotBeSavedSaysWhyAndChangesNothing) {
   EXPECT_EQ(ReadFile(Path("BOOKS.MCR")), mcr);
   EXPECT_EQ(st.Macro.Macros[2], "Old");
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The catalog BOOKS is read-only. The macro was not saved."});
+  // The macro file alone of mode 444 in a writable catalog: not replaced
+  // either, for root too.
+  files.CloseAll();
+  for (const char* f : {"BOOKS.DAT", "BOOKS.SET"}) ::chmod(Path(f).c_str(), 0644);
+  Open("BOOKS");
+  ASSERT_EQ(st.Catalog.CatalogReadOnly, 0);
+  ui.ClearTranscript();
+  EXPECT_FALSE(SaveMacro(st, 2, "New"));
+  EXPECT_EQ(ReadFile(Path("BOOKS.MCR")), mcr);
+  EXPECT_EQ(st.Macro.Macros[2], "Old");
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + Path("BOOKS.MCR") +
+                                                    ": the file is read-only. The macro was not saved."});
 }
 
 }  // namespace

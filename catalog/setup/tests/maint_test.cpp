@@ -473,7 +473,7 @@ TEST_F(Edit, ASortedCatalogsFirstLevelIndexKeepsSortKeysOfTheNewWidths) {
     s.SortLevelCount = 2;
     s.SortNames[1] = "Title";  // level 0 is stored last
     s.SortNames[0] = "Artist";
-    ASSERT_TRUE(WriteCatalogSettings(sorted, "MUSIC", s));
+    ASSERT_TRUE(WriteCatalogSettings(sorted, "MUSIC", SettingsChange{kAllSettingsParts, s}));
     ReadCatalogSettings(sorted, dir + "/MUSIC", s);
     ASSERT_EQ(sorted.Catalog.SortLines[0], 0);
     ASSERT_EQ(sorted.Catalog.SortLines[1], 1);
@@ -790,7 +790,7 @@ TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
   Open("MUSIC");
   st.Report.CurrentReportName = "NOSUCH";
   st.Catalog.CurrentSettings.ReportSelected = 2;
-  ASSERT_TRUE(WriteCatalogSettings(st, "OTHER", st.Catalog.CurrentSettings));
+  ASSERT_TRUE(WriteCatalogSettings(st, "OTHER", SessionChange(st, kAllSettingsParts)));
   st.Report.CurrentReportName.clear();
   st.Catalog.CurrentSettings.ReportSelected = 0;
   Start();
@@ -803,10 +803,11 @@ TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
   EXPECT_EQ(ui.BeepCount(), 1);
 }
 
-// The settings of the catalog left behind are written as the switch starts.
-// When they cannot be, the user is told once, with the file and the reason,
-// the old settings file stays as it was, and the switch goes on; a catalog
-// that was read-only when opened is not written and not told about again.
+// The settings of the catalog left behind whose store failed in the session
+// are written as the switch starts (nothing else is). When they cannot be,
+// the user is told once, with the file and the reason, the old settings
+// file stays as it was, and the switch goes on; a catalog that was
+// read-only when opened is not written and not told about again.
 TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
   Make();
   const std::string notStored = ". The report, listing and search settings chosen for MUSIC in this session were not stored.";
@@ -835,6 +836,7 @@ TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
     ::chmod(Path("MUSIC.SET").c_str(), c.modeAtSwitch);
     const std::string before = ReadFile(Path("MUSIC.SET"));
     st.Catalog.CurrentSettings.PageValue = 77;
+    st.Catalog.UnstoredSettings = kPageValuePart;  // a store that failed earlier
     ui.ClearTranscript();
     HighlightName("OTHER");
     {

@@ -148,6 +148,10 @@ void ReadMacros(CatalogState& st) {
     st.Macro.Macros[i] = TrimStored(b.substr(i * kMacroRecordSize, kMacroTextSize));
 }
 
+bool ReplaceProgramFile(const std::string& path, const std::string& bytes) {
+  return !RefusedAsReadOnlyFile(path) && plat::io::ReplaceFile(path, bytes);
+}
+
 bool WriteMacros(CatalogState& st) {
   std::string b;
   for (size_t i = 0; i < kMacroCount; ++i) {
@@ -156,7 +160,7 @@ bool WriteMacros(CatalogState& st) {
     b += rec;
   }
   // A new file in the old one's place: a failed write leaves the old macros.
-  return plat::io::ReplaceFile(CatalogFile(st, ".MCR"), b);
+  return ReplaceProgramFile(CatalogFile(st, ".MCR"), b);
 }
 
 void InitMacroKeys(MacroTable& macros) {
@@ -197,7 +201,7 @@ int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, cons
   return -1;
 }
 
-void WriteReportFormat(const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
+bool WriteReportFormat(const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
                        const ReportColumn& options) {
   std::string b;
   for (auto& c : columns) {
@@ -209,14 +213,14 @@ void WriteReportFormat(const ProgramPaths& paths, const std::string& name, Repor
   // A format that may not be written stays as it is, as when it was
   // written in place.
   const std::string path = JoinPath(paths.ProgramDir, name + ".FMT");
-  if ((FileExists(path) == -1 && ::access(path.c_str(), W_OK) != 0) || !plat::io::ReplaceFile(path, b)) {
-    // A failure the file-error box has no text for (a full disk) is still
-    // told, with the file.
-    const int err = plat::ErrnoToRuntimeError(errno);
-    if (FileErrorBox(int16_t(err)) == 3)
-      plat::Ui().Message("Error: " + plat::StrSingle(float(err)) + "   " + plat::RuntimeErrorText(err) + "\n" + path,
-                         kProgramTitle, plat::MsgIcon::Exclamation);
-  }
+  if (ReplaceProgramFile(path, b)) return true;
+  // A failure the file-error box has no text for (a full disk) is still
+  // told, with the file.
+  const int err = plat::ErrnoToRuntimeError(errno);
+  if (FileErrorBox(int16_t(err)) == 3)
+    plat::Ui().Message("Error: " + plat::StrSingle(float(err)) + "   " + plat::RuntimeErrorText(err) + "\n" + path,
+                       kProgramTitle, plat::MsgIcon::Exclamation);
+  return false;
 }
 
 void ClampReportWidths(const CurrentCatalog& cat, ReportColumns& columns) {
@@ -277,19 +281,13 @@ std::string ProgramSettingsPath(const ProgramPaths& paths) { return JoinPath(pat
 
 bool WriteProgramSettings(const ProgramPaths& paths, const ProgramSettings& program) {
   const std::string path = ProgramSettingsPath(paths);
-  // A file marked read-only stays as it is, for root too; the mount's
-  // answer is kept when it is the reason.
-  if (FileIsReadOnly(path)) {
-    if (::access(path.c_str(), W_OK) == 0 || errno == ENOENT) errno = EACCES;
-    return false;
-  }
   std::string file;
   if (!ReadWholeFile(path, file)) return false;
   const std::string b = ProgramSettingsBytes(program);
   if (file.size() < kOwnerAt + b.size()) file.resize(kOwnerAt + b.size(), '\0');
   file.replace(kOwnerAt, b.size(), b);
   // A new file in the old one's place: a failed write leaves the old code.
-  return plat::io::ReplaceFile(path, file);
+  return ReplaceProgramFile(path, file);
 }
 
 }  // namespace qiv

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,78 +101,115 @@ CatalogHeader ParseHeader(const std::string& b) {
 
 int16_t LetterLine(char c) { return (c >= 'A' && c <= 'U') ? int16_t(c - 'A') : int16_t(-1); }
 
-// The settings block (bytes kSettingsStart to kSettingsEnd of the .SET) with
-// s's fields put in; the bytes no field covers stay as block had them.
-void PutSettings(std::string& block, const CatalogSettings& s) {
-  auto at = [](size_t offset) { return offset - kSettingsStart; };
+// The sort flag, the first and last sorted entries and the levels of block
+// (the whole file's first bytes); no level makes the catalog unsorted.
+void ReadSortOrder(const std::string& b, CatalogSettings& s) {
+  s.SortFlag = GetMbf(b, 400);
+  s.LastSorted = GetMbf(b, 404);
+  s.FirstSorted = GetMbf(b, 408);
+  if (s.SortFlag != 1.0f) return;
+  s.SortLevelCount = 0;
+  for (size_t i = 0; i < kSortSlots; ++i) {
+    const size_t at = kSortSlotStart + i * kSetRecordSize;
+    if (GetInt16(b, at + kLineNameSize) != 2) break;
+    s.SortNames[i] = b.substr(at, kLineNameSize);
+    ++s.SortLevelCount;
+  }
+  if (s.SortLevelCount == 0) s.SortFlag = 0;
+}
 
-  block.replace(at(kSettingsStart), kLowerBlockEnd - kSettingsStart, kLowerBlockEnd - kSettingsStart, '\0');
-  block.replace(0, kLineNameSize, AnsiToOem(Fixed(s.ReportName, kLineNameSize)));
-  PutInt16(block, at(350), s.ReportSelected);
-  PutInt16(block, at(352), s.ColHeadings);
-  PutInt16(block, at(366), s.Dashed);
-  PutInt16(block, at(382), s.PageValue);
-  PutMbf(block, at(400), s.SortFlag);
-  PutMbf(block, at(404), s.LastSorted);
-  PutMbf(block, at(408), s.FirstSorted);
-
+// The first and last sorted entries and the sort levels (slots in use only
+// while s says sorted) into the settings block.
+void PutSortOrder(std::string& block, const CatalogSettings& s) {
+  PutMbf(block, 404 - kSettingsStart, s.LastSorted);
+  PutMbf(block, 408 - kSettingsStart, s.FirstSorted);
   static_assert(kSortSlotStart + size_t(kSortSlots) * kSetRecordSize == kSlotsEnd);
   for (int i = 0; i < kSortSlots; ++i) {
     const bool used = s.SortFlag == 1.0f && i < s.SortLevelCount;
-    const size_t slot = at(kSortSlotStart) + size_t(i) * kSetRecordSize;
+    const size_t slot = kSortSlotStart - kSettingsStart + size_t(i) * kSetRecordSize;
     block.replace(slot, kLineNameSize, Fixed(used ? s.SortNames[size_t(i)] : "", kLineNameSize));
     PutInt16(block, slot + kLineNameSize, used ? 2 : 0);
   }
-
-  block.replace(at(kUpperBlockStart), kSettingsEnd - kUpperBlockStart, kSettingsEnd - kUpperBlockStart, '\0');
-  PutInt16(block, at(622), s.TopMargin);
-  PutInt16(block, at(638), s.QVColWidth);
-  PutInt16(block, at(654), s.LockTop);
-  block.replace(at(656), kLineNameSize, kEncryptionLabel, kLineNameSize);
-  PutInt16(block, at(670), s.EncryptedFlag);
-  PutInt16(block, at(686), s.CaseFlag);
-  PutInt16(block, at(702), s.SpareFlag);
-  PutInt16(block, at(718), s.PrintMemos);
-  PutInt16(block, at(734), s.PageNum);
 }
 
-// Opens path (a .SET) to write its settings. Without error: through the
+// The settings block (bytes kSettingsStart to kSettingsEnd of the .SET) with
+// the parts named of s put in; every other byte stays as block had it. A
+// write of every part (a new catalog) clears the bytes no field covers.
+void PutSettings(std::string& block, const CatalogSettings& s, SettingsParts parts) {
+  auto at = [](size_t offset) { return offset - kSettingsStart; };
+  auto put16 = [&](SettingsPart part, size_t offset, int16_t v) {
+    if (parts & part) PutInt16(block, at(offset), v);
+  };
+  if (parts == kAllSettingsParts) {
+    block.replace(0, kLowerBlockEnd - kSettingsStart, kLowerBlockEnd - kSettingsStart, '\0');
+    block.replace(at(kUpperBlockStart), kSettingsEnd - kUpperBlockStart, kSettingsEnd - kUpperBlockStart, '\0');
+  }
+  if (parts & kReportPart) block.replace(0, kLineNameSize, AnsiToOem(Fixed(s.ReportName, kLineNameSize)));
+  put16(kReportPart, 350, s.ReportSelected);
+  put16(kColHeadingsPart, 352, s.ColHeadings);
+  put16(kDashedPart, 366, s.Dashed);
+  put16(kPageValuePart, 382, s.PageValue);
+  if (parts & kSortFlagPart) PutMbf(block, at(400), s.SortFlag);
+  if (parts & kSortOrderPart) PutSortOrder(block, s);
+  put16(kTopMarginPart, 622, s.TopMargin);
+  put16(kQVColWidthPart, 638, s.QVColWidth);
+  put16(kLockTopPart, 654, s.LockTop);
+  if (parts & kEncryptionPart) block.replace(at(656), kLineNameSize, kEncryptionLabel, kLineNameSize);
+  put16(kEncryptionPart, 670, s.EncryptedFlag);
+  put16(kCasePart, 686, s.CaseFlag);
+  put16(kSparePart, 702, s.SpareFlag);
+  put16(kPrintMemosPart, 718, s.PrintMemos);
+  put16(kPageNumPart, 734, s.PageNum);
+}
+
+// Opens path (a .SET) to write its settings; a file the read-only rule
+// calls read-only is not opened (for root too). Without error: through the
 // file-error box. With it: without a box, the failure's number put in
-// *error; a file the read-only rule calls read-only is not opened.
+// *error.
 int16_t OpenSettingsFile(plat::FileTable& files, const std::string& path, int* error) {
-  if (!error) return OpenFileWithPrompt(files, path, kModeBinary, 0, 0);
-  if (FileIsReadOnly(path)) {
-    const bool mount = ::access(path.c_str(), W_OK) != 0 && errno == EROFS;
-    *error = mount ? plat::rterr::ReadOnlyFileSystem : plat::rterr::PermissionDenied;
+  if (RefusedAsReadOnlyFile(path)) {
+    const int refused = errno == EROFS ? plat::rterr::ReadOnlyFileSystem : plat::rterr::PermissionDenied;
+    if (error) *error = refused;
+    else FileErrorBox(int16_t(refused));
     return 0;
   }
+  if (!error) return OpenFileWithPrompt(files, path, kModeBinary, 0, 0);
   const int fileNo = files.FreeFile();
   *error = fileNo > 0 ? files.Open(fileNo, path, plat::FileMode::Binary) : plat::rterr::TooManyFiles;
   return *error == 0 ? int16_t(fileNo) : 0;
 }
 
-// Writes the settings block; caseFlag and reportName are what goes into the
-// file in place of the record's own. The block goes out in one write, with
-// the bytes no field covers read back from the file, so a failure leaves
-// the old settings whole rather than some fields new and some old. 0 when
-// written, else the run-time error number (PathFileAccessError when the
-// box has told it).
-int WriteSettingsBlock(CatalogState& st, const std::string& name, CatalogSettings& s, bool quiet) {
-  const std::string stem = JoinPath(st.Paths.CatalogDir, name);
-  if (GuardedStem(st, stem)) return 0;
-  plat::FileTable& files = *st.Files;
+// Puts the parts of change into the settings block of stem.SET as the file
+// holds it now. The block goes out in one write, so a failure leaves the old
+// settings whole rather than some fields new and some old. 0 when written,
+// else the run-time error number (PathFileAccessError when the box has told
+// it).
+int PutSettingsBlock(plat::FileTable& files, const std::string& stem, const SettingsChange& change, bool quiet) {
   int error = plat::rterr::PathFileAccessError;
   const int16_t fileNo = OpenSettingsFile(files, stem + ".SET", quiet ? &error : nullptr);
   if (fileNo == 0) return error;
-
   std::string block;
   error = ReadBytes(files, fileNo, int64_t(kSettingsStart), block, kSettingsEnd - kSettingsStart);
   if (error == 0) {
-    PutSettings(block, s);
+    PutSettings(block, change.Values, change.Parts);
     error = files.WriteAt(fileNo, int64_t(kSettingsStart), block.data(), block.size());
   }
   const int closed = files.Close(fileNo);
   return error != 0 ? error : closed;
+}
+
+// A change of the settings of CatalogDir/name under the catalog's write
+// lock, so that what another program stores between our read and our write
+// is not lost; a new catalog's first block (every part) needs none.
+int WriteSettingsBlock(CatalogState& st, const std::string& name, const SettingsChange& change, bool quiet) {
+  const std::string stem = JoinPath(st.Paths.CatalogDir, name);
+  if (GuardedStem(st, stem) || change.Parts == 0) return 0;
+  std::optional<CatalogWriteLock> lock;
+  if (change.Parts != kAllSettingsParts) {
+    lock.emplace(stem + ".DAT");
+    if (!lock->Held()) return lock->Error();
+  }
+  return PutSettingsBlock(*st.Files, stem, change, quiet);
 }
 
 }  // namespace
@@ -193,6 +231,12 @@ bool FileIsReadOnly(const std::string& path) {
   if ((s.st_mode & 0222) == 0) return true;
   // access() answers for the mount and an immutable file even to root.
   return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
+bool RefusedAsReadOnlyFile(const std::string& path) {
+  if (!FileIsReadOnly(path)) return false;
+  errno = ::access(path.c_str(), W_OK) != 0 && errno == EROFS ? EROFS : EACCES;
+  return true;
 }
 
 bool CatalogIsReadOnly(const std::string& folder, const std::string& name) {
@@ -343,8 +387,7 @@ bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
   NewCatalogDefinition(lineDefs, header);
   // A new catalog gets the defaults themselves, not the open catalog's case
   // mode and report name.
-  CatalogSettings defaults;
-  return WriteSettingsBlock(st, name, defaults, false) == 0;
+  return WriteSettingsBlock(st, name, SettingsChange{kAllSettingsParts, CatalogSettings{}}, false) == 0;
 }
 
 int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
@@ -461,35 +504,23 @@ void CloseCatalog(CatalogState& st, int16_t fileNo) {
   st.Files->Close(fileNo);
 }
 
-void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& s) {
-  plat::FileTable& files = *st.Files;
+CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string& path) {
   // A definition file that cannot be opened reads like an empty one.
   std::string b(kSettingsEnd, '\0');
   if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeBinary, 0, 0)) {
     ReadBytes(files, fileNo, 0, b, kSettingsEnd);
     files.Close(fileNo);
   }
+  CatalogSettings s;
   s.ReportName = OemToAnsi(std::string_view(b).substr(336, kLineNameSize));
   s.ReportSelected = GetInt16(b, 350);
   s.ColHeadings = GetInt16(b, 352);
   s.Dashed = GetInt16(b, 366);
   s.PageValue = GetInt16(b, 382);
   if (s.PageValue > 500 || s.PageValue < 4) s.PageValue = 60;
-  s.SortFlag = GetMbf(b, 400);
-  s.LastSorted = GetMbf(b, 404);
-  s.FirstSorted = GetMbf(b, 408);
-  if (s.SortFlag == 1.0f) {
-    s.SortLevelCount = 0;
-    for (size_t i = 0; i < kSortSlots; ++i) {
-      const size_t at = kSortSlotStart + i * kSetRecordSize;
-      if (GetInt16(b, at + kLineNameSize) != 2) break;
-      s.SortNames[i] = b.substr(at, kLineNameSize);
-      ++s.SortLevelCount;
-    }
-    if (s.SortLevelCount == 0) s.SortFlag = 0;
-  }
+  ReadSortOrder(b, s);
   s.TopMargin = GetInt16(b, 622);
-  s.QVColWidth = GetInt16(b, 638);
+  s.QVColWidth = std::clamp<int16_t>(GetInt16(b, 638), 3, 64);
   s.LockTop = GetInt16(b, 654);
   const std::string label = TrimRight(std::string_view(b).substr(656, kLineNameSize));
   s.EncryptedFlag = label == "ENCRYPTION" ? GetInt16(b, 670) : int16_t(0);
@@ -497,44 +528,95 @@ void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSetti
   s.SpareFlag = GetInt16(b, 702);
   s.PrintMemos = GetInt16(b, 718);
   s.PageNum = GetInt16(b, 734);
-
-  st.Report.CurrentReportName = s.ReportSelected == 2 ? TrimRight(s.ReportName) : std::string();
-  if (s.QVColWidth > 64) s.QVColWidth = 64;
-  if (s.QVColWidth < 3) s.QVColWidth = 3;
-  st.Catalog.CaseSensitive = s.CaseFlag == 0 ? -1 : 0;
   s.ImageZoom = 100;
   s.PrintImages = 0;
   s.SingleListing = 0;
+  return s;
+}
 
-  if (s.SortFlag == 1.0f) {
-    for (int level = 0; level < s.SortLevelCount; ++level) {
-      const std::string want = TrimRight(s.SortNames[size_t(s.SortLevelCount - 1 - level)]);
-      int16_t line = -1;
-      for (size_t j = 0; j < kLineCount && line < 0; ++j)
-        if (TrimRight(st.Catalog.LineDefs[j].Name) == want) line = int16_t(j);
-      st.Catalog.SortLines[size_t(level)] = line;
-    }
+std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const CatalogSettings& s) {
+  std::array<int16_t, kLineCount> lines{};
+  for (int level = 0; s.SortFlag == 1.0f && level < s.SortLevelCount; ++level) {
+    const std::string want = TrimRight(s.SortNames[size_t(s.SortLevelCount - 1 - level)]);
+    int16_t line = -1;
+    for (size_t j = 0; j < kLineCount && line < 0; ++j)
+      if (TrimRight(lineDefs[j].Name) == want) line = int16_t(j);
+    lines[size_t(level)] = line;
   }
+  return lines;
 }
 
-bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings) {
-  if (GuardedStem(st, JoinPath(st.Paths.CatalogDir, name))) return true;
-  settings.CaseFlag = st.Catalog.CaseSensitive == -1 ? 0 : 1;
-  settings.ReportName = Fixed(st.Report.CurrentReportName, kLineNameSize);
-  return WriteSettingsBlock(st, name, settings, false) == 0;
+void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& s) {
+  s = StoredCatalogSettings(*st.Files, path);
+  st.Report.CurrentReportName = s.ReportSelected == 2 ? TrimRight(s.ReportName) : std::string();
+  st.Catalog.CaseSensitive = s.CaseFlag == 0 ? -1 : 0;
+  if (s.SortFlag != 1.0f) return;
+  const std::array<int16_t, kLineCount> lines = SortLinesOf(st.Catalog.LineDefs, s);
+  std::copy_n(lines.begin(), s.SortLevelCount, st.Catalog.SortLines.begin());
 }
 
-bool StoreCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings,
+SettingsChange SessionChange(const CatalogState& st, SettingsParts parts) {
+  SettingsChange change{parts, st.Catalog.CurrentSettings};
+  change.Values.CaseFlag = st.Catalog.CaseSensitive == -1 ? 0 : 1;
+  change.Values.ReportName = Fixed(st.Report.CurrentReportName, kLineNameSize);
+  return change;
+}
+
+SettingsParts ChangedParts(const CatalogSettings& a, const CatalogSettings& b) {
+  SettingsParts parts = 0;
+  auto note = [&parts](bool differ, SettingsParts part) {
+    if (differ) parts |= part;
+  };
+  note(a.ReportName != b.ReportName || a.ReportSelected != b.ReportSelected, kReportPart);
+  note(a.ColHeadings != b.ColHeadings, kColHeadingsPart);
+  note(a.Dashed != b.Dashed, kDashedPart);
+  note(a.PageValue != b.PageValue, kPageValuePart);
+  note(a.SortFlag != b.SortFlag, kSortFlagPart);
+  note(a.FirstSorted != b.FirstSorted || a.LastSorted != b.LastSorted || a.SortLevelCount != b.SortLevelCount ||
+           a.SortNames != b.SortNames,
+       kSortOrderPart);
+  note(a.TopMargin != b.TopMargin, kTopMarginPart);
+  note(a.QVColWidth != b.QVColWidth, kQVColWidthPart);
+  note(a.LockTop != b.LockTop, kLockTopPart);
+  note(a.CaseFlag != b.CaseFlag, kCasePart);
+  note(a.SpareFlag != b.SpareFlag, kSparePart);
+  note(a.PrintMemos != b.PrintMemos, kPrintMemosPart);
+  note(a.PageNum != b.PageNum, kPageNumPart);
+  note(a.EncryptedFlag != b.EncryptedFlag, kEncryptionPart);
+  return parts;
+}
+
+bool WriteCatalogSettings(CatalogState& st, const std::string& name, const SettingsChange& change) {
+  return WriteSettingsBlock(st, name, change, false) == 0;
+}
+
+bool StoreCatalogSettings(CatalogState& st, const std::string& name, const SettingsChange& change,
                           const std::string& notStored) {
-  if (GuardedStem(st, JoinPath(st.Paths.CatalogDir, name))) return true;
-  settings.CaseFlag = st.Catalog.CaseSensitive == -1 ? 0 : 1;
-  settings.ReportName = Fixed(st.Report.CurrentReportName, kLineNameSize);
-  const int error = WriteSettingsBlock(st, name, settings, true);
+  const int error = WriteSettingsBlock(st, name, change, true);
   if (error == 0) return true;
-  plat::Ui().Message("Unable to write " + JoinPath(st.Paths.CatalogDir, name + ".SET") + ": " +
-                         plat::RuntimeErrorText(error) + ". " + notStored,
+  if (name == st.Catalog.CatalogName) st.Catalog.UnstoredSettings |= change.Parts;
+  plat::Ui().Message(WriteFailureText(JoinPath(st.Paths.CatalogDir, name + ".SET"), plat::RuntimeErrorText(error),
+                                      notStored),
                      kProgramTitle, plat::MsgIcon::Exclamation);
   return false;
+}
+
+bool StoreUnstoredSettings(CatalogState& st, const std::string& name, const std::string& notStored) {
+  const SettingsParts parts = st.Catalog.UnstoredSettings;
+  st.Catalog.UnstoredSettings = 0;
+  if (parts == 0) return true;
+  const bool stored = StoreCatalogSettings(st, name, SessionChange(st, parts), notStored);
+  st.Catalog.UnstoredSettings = 0;
+  return stored;
+}
+
+std::string WriteFailureText(const std::string& path, const std::string& reason, const std::string& notDone) {
+  return "Unable to write " + path + ": " + reason + ". " + notDone;
+}
+
+std::string WriteFailureReason(const std::string& path, int err) {
+  if (err == EACCES && FileIsReadOnly(path)) return "the file is read-only";
+  return plat::RuntimeErrorText(plat::ErrnoToRuntimeError(err));
 }
 
 std::string SessionSettingsNotStored(const std::string& name) {

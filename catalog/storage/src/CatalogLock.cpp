@@ -5,7 +5,12 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace qiv {
 
@@ -13,6 +18,17 @@ namespace {
 // Far beyond any entry (entries end below 2^47 bytes); a lock there blocks
 // no read or write of the file itself.
 constexpr off_t kLockByte = off_t(1) << 62;
+
+// The entries files whose lock a thread of this process holds, with how
+// many holders share it. A lock of another description of the same file
+// would wait for our own one for ever: a write that takes the lock inside
+// a change of the same thread that holds it (the settings of a sort)
+// shares the holder's. Another thread waits, as another program does.
+std::mutex heldMutex;
+std::map<CatalogWriteLock::Holder, int>& HeldFiles() {
+  static std::map<CatalogWriteLock::Holder, int> held;
+  return held;
+}
 }  // namespace
 
 CatalogWriteLock::CatalogWriteLock(const std::string& datPath) {
@@ -20,6 +36,22 @@ CatalogWriteLock::CatalogWriteLock(const std::string& datPath) {
   if (fd_ < 0) {
     error_ = plat::ErrnoToRuntimeError(errno);
     return;
+  }
+  struct stat s {};
+  if (::fstat(fd_, &s) != 0) {
+    error_ = plat::ErrnoToRuntimeError(errno);
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
+  file_ = {s.st_dev, s.st_ino, std::this_thread::get_id()};
+  {
+    std::lock_guard<std::mutex> guard(heldMutex);
+    auto held = HeldFiles().find(file_);
+    if (held != HeldFiles().end()) {
+      ++held->second;
+      return;
+    }
   }
   struct flock fl {};
   fl.l_type = F_WRLCK;
@@ -33,11 +65,20 @@ CatalogWriteLock::CatalogWriteLock(const std::string& datPath) {
     error_ = plat::ErrnoToRuntimeError(errno);
     ::close(fd_);
     fd_ = -1;
+    return;
   }
+  std::lock_guard<std::mutex> guard(heldMutex);
+  HeldFiles()[file_] = 1;
 }
 
 CatalogWriteLock::~CatalogWriteLock() {
-  if (fd_ >= 0) ::close(fd_);  // closing the description releases the lock
+  if (fd_ < 0) return;
+  {
+    std::lock_guard<std::mutex> guard(heldMutex);
+    auto held = HeldFiles().find(file_);
+    if (held != HeldFiles().end() && --held->second == 0) HeldFiles().erase(held);
+  }
+  ::close(fd_);  // the first holder's description carries the lock: closing it releases the lock
 }
 
 }  // namespace qiv

@@ -2,7 +2,9 @@
 
 #include "platform/FileIo.h"
 #include "platform/FileNumbers.h"
+#include "platform/Numbers.h"
 #include "platform/TempNames.h"
+#include "storage/CatalogFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -73,6 +75,17 @@ void ReplacementFile::Discard() {
   if (temp_.empty()) return;
   ::unlink(temp_.c_str());
   temp_.clear();
+}
+
+std::string NothingWrittenText(const std::string& path) {
+  return plat::io::Exists(path) ? "Nothing was written into it; the file of that name from before is kept."
+                                : "Nothing was written into it.";
+}
+
+std::string ReplacementFailureText(int runtimeError, const std::string& path) {
+  const std::string reason = plat::RuntimeErrorText(runtimeError);
+  const std::string line = "Error: " + plat::StrSingle(float(runtimeError)) + "   " + reason;
+  return path.empty() ? line : line + "\n" + WriteFailureText(path, reason, NothingWrittenText(path));
 }
 
 }  // namespace qiv

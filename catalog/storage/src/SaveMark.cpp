@@ -82,7 +82,7 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
     // The chain may be half rewritten: the catalog is unsorted until the
     // next sort, and every index gets plain keys again.
     work.Catalog.CurrentSettings.SortFlag = 0;
-    if (!WriteCatalogSettings(work, name, work.Catalog.CurrentSettings)) return false;
+    if (!WriteCatalogSettings(work, name, SettingsChange{kSortFlagPart, work.Catalog.CurrentSettings})) return false;
   }
 
   IndexTable slots;

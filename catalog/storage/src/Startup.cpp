@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qiv {
 
@@ -118,25 +122,57 @@ void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot) {
       st.Catalog.CatalogFileNo = 0;
     } else {
       st.Catalog.CurrentSettings = settings;
+      st.Catalog.UnstoredSettings = 0;
     }
   }
   st.QView.NewCatalog = -1;
 }
 
+namespace {
+// The program folder locked for one read, change and replace of a file in
+// it (flock on the folder: the file itself is replaced, so a lock on it
+// would not be seen by the next writer). Without the folder, no lock: the
+// write then fails by itself.
+class ProgramFolderLock {
+public:
+  explicit ProgramFolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0)
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+  }
+  ~ProgramFolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ProgramFolderLock(const ProgramFolderLock&) = delete;
+  ProgramFolderLock& operator=(const ProgramFolderLock&) = delete;
+
+private:
+  int fd_;
+};
+}  // namespace
+
+bool WriteProgramIni(const ProgramPaths& paths, const std::string& section, const std::string& key,
+                     const std::string& value) {
+  if (RefusedAsReadOnlyFile(paths.IniPath)) return false;
+  ProgramFolderLock lock(paths.ProgramDir);
+  return plat::WritePrivateProfileString(section, key, value, paths.IniPath);
+}
+
 int16_t ReadReportDest(const ProgramPaths& paths) {
   return static_cast<int16_t>(plat::GetPrivateProfileInt("Reports", "ReportDest", 0, paths.IniPath));
 }
-void WriteReportDest(const ProgramPaths& paths, int16_t value) {
-  plat::WritePrivateProfileString("Reports", "ReportDest", std::to_string(value), paths.IniPath);
+bool WriteReportDest(const ProgramPaths& paths, int16_t value) {
+  return WriteProgramIni(paths, "Reports", "ReportDest", std::to_string(value));
 }
-void SaveSingleListing(const ProgramPaths& paths, int16_t value) {
-  plat::WritePrivateProfileString("Config", "SingleListing", std::to_string(value), paths.IniPath);
+bool SaveSingleListing(const ProgramPaths& paths, int16_t value) {
+  return WriteProgramIni(paths, "Config", "SingleListing", std::to_string(value));
 }
 int16_t ReadSearchMode(const ProgramPaths& paths) {
   return static_cast<int16_t>(plat::GetPrivateProfileInt("Search", "SearchMode", 1, paths.IniPath));
 }
-void WriteSearchMode(const ProgramPaths& paths, int16_t value) {
-  plat::WritePrivateProfileString("Search", "SearchMode", std::to_string(value), paths.IniPath);
+bool WriteSearchMode(const ProgramPaths& paths, int16_t value) {
+  return WriteProgramIni(paths, "Search", "SearchMode", std::to_string(value));
 }
 
 namespace {
@@ -167,14 +203,13 @@ void ReadPrinterFont(const ProgramPaths& paths, qivlib::LOGFONT& font) {
   std::memcpy(font.FaceName, face.data(), std::min(face.size(), sizeof font.FaceName - 1));
 }
 
-void WritePrinterFont(const ProgramPaths& paths, const qivlib::LOGFONT& font) {
-  for (const IntKey& k : kIntKeys)
-    plat::WritePrivateProfileString("Font", k.key, std::to_string(font.*k.field), paths.IniPath);
+bool WritePrinterFont(const ProgramPaths& paths, const qivlib::LOGFONT& font) {
+  bool ok = true;
+  for (const IntKey& k : kIntKeys) ok = ok && WriteProgramIni(paths, "Font", k.key, std::to_string(font.*k.field));
   for (const ByteKey& k : kByteKeys)
-    plat::WritePrivateProfileString("Font", k.key, std::to_string(static_cast<int>(font.*k.field)), paths.IniPath);
-  plat::WritePrivateProfileString("Font", "FaceName",
-                                  std::string(font.FaceName, strnlen(font.FaceName, sizeof font.FaceName)),
-                                  paths.IniPath);
+    ok = ok && WriteProgramIni(paths, "Font", k.key, std::to_string(static_cast<int>(font.*k.field)));
+  return ok && WriteProgramIni(paths, "Font", "FaceName",
+                               std::string(font.FaceName, strnlen(font.FaceName, sizeof font.FaceName)));
 }
 
 void ChoosePrinterFont(const ProgramPaths& paths, StartupState& ss, PrinterFontTarget* target) {
@@ -184,8 +219,10 @@ void ChoosePrinterFont(const ProgramPaths& paths, StartupState& ss, PrinterFontT
   int16_t faceLength = 0;
   qivlib::GetFont(nullptr, nullptr, font, pointSize, faceLength);
   if (pointSize == 0) return;
-  WritePrinterFont(paths, font);
-  plat::WritePrivateProfileString("Font", "Size", std::to_string(pointSize), paths.IniPath);
+  if (!WritePrinterFont(paths, font) || !WriteProgramIni(paths, "Font", "Size", std::to_string(pointSize)))
+    plat::Ui().Message(WriteFailureText(paths.IniPath, WriteFailureReason(paths.IniPath, errno),
+                                        "The printer font chosen holds until the program ends, but was not stored."),
+                       kProgramTitle, plat::MsgIcon::Exclamation);
   const size_t len = std::min<size_t>(faceLength < 0 ? 0 : faceLength, strnlen(font.FaceName, sizeof font.FaceName));
   ss.PrinterFontName.assign(font.FaceName, len);
   ss.PrinterFontSize = pointSize;

@@ -4,10 +4,12 @@
 
 #include "platform/FileIoTesting.h"
 #include "testsupport/Mounts.h"
+#include "storage/Startup.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -433,4 +435,39 @@ TEST_F(AuxFilesTest, ReportFormatPlacesAreClampedOnRead) {
   back[1].Width = -3;
   ClampReportWidths(st.Catalog, back);
   EXPECT_EQ(back[1].Width, 0);
+}
+
+// Every file the program writes of its own folder or a catalog's goes by
+// the one read-only rule: a file of mode 444 is not replaced, for root
+// too, and the writer says so (EACCES).
+TEST_F(AuxFilesTest, AFileOfMode444IsNeverReplaced) {
+  st.Paths.IniPath = Path("QIV.INI");
+  ReportColumns cols{};
+  ReportColumn options{};
+  ProgramSettings program;
+  program.OwnerText = "Someone";
+  ui.answerDefaults = true;
+  const struct {
+    const char* file;
+    std::function<bool()> write;
+  } writers[] = {
+      {"LIST.FMT", [&] { return WriteReportFormat(st.Paths, "LIST", cols, options); }},
+      {"QIV.INI", [&] { return WriteProgramIni(st.Paths, "Reports", "ReportDest", "3"); }},
+      {"BOOKS.MCR", [&] { return WriteMacros(st); }},
+      {"BRENLOW.SET", [&] { return WriteProgramSettings(st.Paths, program); }},
+  };
+  for (const auto& w : writers) {
+    SCOPED_TRACE(w.file);
+    const std::string old(120, 'o');
+    WriteFile(Path(w.file), old);
+    ASSERT_EQ(::chmod(Path(w.file).c_str(), 0444), 0);
+    errno = 0;
+    EXPECT_FALSE(w.write());
+    EXPECT_EQ(errno, EACCES);
+    EXPECT_EQ(ReadFile(Path(w.file)), old);
+    ASSERT_EQ(::chmod(Path(w.file).c_str(), 0644), 0);
+    EXPECT_TRUE(w.write());
+    EXPECT_NE(ReadFile(Path(w.file)), old);
+    ui.ClearTranscript();
+  }
 }

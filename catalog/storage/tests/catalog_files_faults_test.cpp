@@ -149,10 +149,11 @@ TEST_F(CatalogFaults, AFailedSettingsWriteLeavesTheSettingsAsTheyWere) {
   s.SortNames[1] = "Line 1";
   s.TopMargin = 5;
   s.PageNum = 0;
-  st.Report.CurrentReportName = "REPORT";
+  s.ReportName = "REPORT";
+  const SettingsChange change{kSortParts | kTopMarginPart | kPageNumPart | kReportPart, s};
 
   fault::ScopedFaults faults;
-  ASSERT_TRUE(WriteCatalogSettings(st, "F", s));
+  ASSERT_TRUE(WriteCatalogSettings(st, "F", change));
   const int64_t calls = fault::CallCount();
   const std::string after = ReadFile(Path("F.SET"));
   ASSERT_NE(after, set);
@@ -165,11 +166,11 @@ TEST_F(CatalogFaults, AFailedSettingsWriteLeavesTheSettingsAsTheyWere) {
                      std::to_string(n));
         WriteFile(Path("F.SET"), set);
         fault::FailNthCall(n, plan.err, persistent);
-        EXPECT_FALSE(WriteCatalogSettings(st, "F", s));
+        EXPECT_FALSE(WriteCatalogSettings(st, "F", change));
         fault::ClearFaults();
         EXPECT_EQ(ReadFile(Path("F.SET")), set);
         // And the next write goes through.
-        EXPECT_TRUE(WriteCatalogSettings(st, "F", s));
+        EXPECT_TRUE(WriteCatalogSettings(st, "F", change));
         EXPECT_EQ(ReadFile(Path("F.SET")), after);
       }
     }
@@ -186,12 +187,13 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
   const std::string set = ReadFile(Path("F.SET"));
   CatalogSettings s = st.Catalog.CurrentSettings;
   s.PageValue = 77;
+  const SettingsChange change{kPageValuePart, s};
   const std::string lost = "What was lost.";
   auto told = [&](const std::string& why) {
     return std::vector<std::string>{"Unable to write " + Path("F.SET") + ": " + why + ". " + lost};
   };
   fault::ClearFaults();
-  ASSERT_TRUE(StoreCatalogSettings(st, "F", s, lost));
+  ASSERT_TRUE(StoreCatalogSettings(st, "F", change, lost));
   const int64_t calls = fault::CallCount(fault::Op::Write);
   const std::string after = ReadFile(Path("F.SET"));
   ASSERT_NE(after, set);
@@ -206,7 +208,7 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
         {
           fault::ScopedFaults faults;
           fault::FailNthCall(n, plan.err, persistent, fault::Op::Write);
-          EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
+          EXPECT_FALSE(StoreCatalogSettings(st, "F", change, lost));
         }
         EXPECT_EQ(ReadFile(Path("F.SET")), set);
         EXPECT_EQ(ui.Messages(), told(plat::RuntimeErrorText(plan.code)));
@@ -217,7 +219,7 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
   WriteFile(Path("F.SET"), set);
   ::chmod(Path("F.SET").c_str(), 0444);
   ui.ClearTranscript();
-  EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
+  EXPECT_FALSE(StoreCatalogSettings(st, "F", change, lost));
   EXPECT_EQ(ReadFile(Path("F.SET")), set);
   EXPECT_EQ(ui.Messages(), told("Permission denied"));
   // The catalog's disk made read-only during the session: its own reason.
@@ -227,7 +229,7 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
     ASSERT_TRUE(ro.Mounted()) << ro.Why();
     st.Paths.CatalogDir = ro.path();
     ui.ClearTranscript();
-    EXPECT_FALSE(StoreCatalogSettings(st, "F", s, lost));
+    EXPECT_FALSE(StoreCatalogSettings(st, "F", change, lost));
     EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + ro.path() +
                                                       "/F.SET: Read-only file system. " + lost});
     st.Paths.CatalogDir = dir;
@@ -238,7 +240,7 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
   ASSERT_GT(Open(), 0);
   ASSERT_EQ(st.Catalog.CatalogReadOnly, -1);
   ui.ClearTranscript();
-  EXPECT_TRUE(StoreCatalogSettings(st, "F", s, lost));
+  EXPECT_TRUE(StoreCatalogSettings(st, "F", change, lost));
   EXPECT_EQ(ReadFile(Path("F.SET")), set);
   EXPECT_TRUE(ui.Messages().empty());
   ::chmod(Path("F.SET").c_str(), 0644);

@@ -5,8 +5,13 @@
 #include "TestSupport.h"
 #include "storage/AuxFiles.h"
 #include "testsupport/Mounts.h"
+#include "storage/CatalogLock.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <cmath>
 #include <limits>
 #include <fcntl.h>
@@ -400,8 +405,8 @@ TEST_F(CatalogFilesTest, WritingSettingsKeepsTheBytesNoFieldCovers) {
   s.LockTop = 2;
   st.Catalog.CaseSensitive = -1;
   st.Report.CurrentReportName = "A REPORT NAME TOO LONG";
-  WriteCatalogSettings(st, "KEEP", s);
-  EXPECT_EQ(s.CaseFlag, 0);
+  st.Catalog.CurrentSettings = s;
+  WriteCatalogSettings(st, "KEEP", SessionChange(st, kAllSettingsParts));
 
   const std::string after = ReadFile(Path("KEEP.SET"));
   ASSERT_EQ(after.size(), 1074u);
@@ -418,7 +423,8 @@ TEST_F(CatalogFilesTest, WritingSettingsKeepsTheBytesNoFieldCovers) {
   // Sorted: the levels are stored with their used mark.
   s.SortFlag = 1;
   s.SortLevelCount = 1;
-  WriteCatalogSettings(st, "KEEP", s);
+  st.Catalog.CurrentSettings = s;
+  WriteCatalogSettings(st, "KEEP", SessionChange(st, kAllSettingsParts));
   const std::string sorted = ReadFile(Path("KEEP.SET"));
   EXPECT_EQ(sorted.substr(448, 32), Pad("Title", 14) + Int16(2) + std::string(14, ' ') + Int16(0));
   EXPECT_EQ(sorted.substr(400, 4), std::string("\x00\x00\x00\x81", 4));
@@ -490,7 +496,7 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   st.Catalog.CurrentHeader.EntryCount = 1;
   EXPECT_EQ(WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
   st.Catalog.CurrentSettings.TopMargin = 9;
-  WriteCatalogSettings(st, "RO", st.Catalog.CurrentSettings);
+  WriteCatalogSettings(st, "RO", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings});
   // Its entries file opened again under another number is still guarded.
   const int16_t again = OpenFileWithPrompt(files, Path("RO.DAT"), kModeBinary, 0, 0);
   ASSERT_GT(again, 0);
@@ -513,7 +519,7 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   files.Close(other);
   CatalogSettings os;
   os.TopMargin = 9;
-  WriteCatalogSettings(st, "OTHER", os);
+  WriteCatalogSettings(st, "OTHER", SettingsChange{kAllSettingsParts, os});
   EXPECT_EQ(ReadFile(Path("OTHER.DAT")).size(), 108u);
   EXPECT_EQ(ReadFile(Path("OTHER.DAT")).substr(0, 4), std::string("\x00\x00\x00\x81", 4));
   EXPECT_EQ(ReadFile(Path("OTHER.SET")).substr(622, 2), Int16(9));
@@ -540,7 +546,7 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   float memoNo = 0;
   ASSERT_EQ(WriteMemo(st, memoNo, "a memo"), 0);
   st.Catalog.CurrentSettings.TopMargin = 7;
-  ASSERT_TRUE(WriteCatalogSettings(st, "RO", st.Catalog.CurrentSettings));
+  ASSERT_TRUE(WriteCatalogSettings(st, "RO", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings}));
   files.CloseAll();
   const std::string dat = ReadFile(Path("RO.DAT")), set = ReadFile(Path("RO.SET"));
 
@@ -705,4 +711,35 @@ TEST_F(CatalogFilesTest, OneRuleTellsAReadOnlyCatalogForRootAndForAPlainUser) {
   ASSERT_EQ(::mkdir(Path("closed").c_str(), 0700), 0);
   for (const char* f : {"OWN.DAT", "OWN.SET"}) ASSERT_EQ(::rename(Path(f).c_str(), Path(std::string("closed/") + f).c_str()), 0);
   EXPECT_EQ(asNobody("closed/OWN"), 1);
+}
+
+// A settings write is one change of the catalog: while another program
+// holds the write lock (a sort between its read of the settings and its
+// write) the write waits, and then puts its part over what that program
+// stored.
+TEST_F(CatalogFilesTest, ASettingsWriteWaitsForAChangeInProgress) {
+  Make("WAIT", {10});
+  ASSERT_GT(Open("WAIT"), 0);
+  auto sort = std::make_unique<CatalogWriteLock>(Path("WAIT.DAT"));
+  ASSERT_TRUE(sort->Held());
+  std::atomic<bool> finished{false};
+  std::thread store([&] {
+    plat::FileTable own;
+    CatalogState other{own};
+    other.Paths = st.Paths;
+    SettingsChange change{kQVColWidthPart, CatalogSettings{}};
+    change.Values.QVColWidth = 33;
+    EXPECT_TRUE(WriteCatalogSettings(other, "WAIT", change));
+    finished = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(finished);
+  SettingsChange sorted{kPageNumPart, CatalogSettings{}};
+  sorted.Values.PageNum = 2;
+  EXPECT_TRUE(WriteCatalogSettings(st, "WAIT", sorted));  // the holder's own write joins its lock
+  sort.reset();
+  store.join();
+  const CatalogSettings s = StoredCatalogSettings(files, Path("WAIT"));
+  EXPECT_EQ(s.QVColWidth, 33);
+  EXPECT_EQ(s.PageNum, 2);
 }

@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)qiv::ReadMemo(st, e.MemoNo);
       if (n == 1.0f) qiv::WriteEntry(st, e, st.Catalog.CurrentHeader, 1, no);
     }
-    qiv::WriteCatalogSettings(st, "F", st.Catalog.CurrentSettings);
+    qiv::WriteCatalogSettings(st, "F", qiv::SettingsChange{qiv::kAllSettingsParts, st.Catalog.CurrentSettings});
     qiv::CloseCatalog(st, no);
   }
   qiv::ReportColumns cols{};

@@ -44,7 +44,7 @@ struct Fixture {
       CatalogSettings s;
       ReadCatalogSettings(maker, folder + "/" + name, s);
       s.EncryptedFlag = encrypted;
-      WriteCatalogSettings(maker, name, s);
+      WriteCatalogSettings(maker, name, SettingsChange{kAllSettingsParts, s});
     }
   }
   void StoreCurrent(const std::string& path) {

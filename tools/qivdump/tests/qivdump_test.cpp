@@ -1,5 +1,6 @@
 #include "storage/CatalogFiles.h"
 
+#include "platform/FileIo.h"
 #include "platform/ScriptedUi.h"
 
 #include "testsupport/Files.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <dirent.h>
 #include <filesystem>
@@ -466,4 +468,66 @@ TEST(QivDumpDisk, AMacroOnAFullDiskSaysWhyAndLeavesNoFile) {
   EXPECT_EQ(got.status, 1);
   EXPECT_EQ(got.out, "qivdump: cannot write the macros: Disk full\n");
   EXPECT_FALSE(testsupport::Exists(disk.path() + "/BOOKS.MCR"));
+}
+
+namespace {
+void MakeTitles(const std::string& dir, int n) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30"}).status, 0);
+  ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
+  for (int i = 1; i <= n; ++i)
+    ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(i), std::to_string(i) + "|title " + std::to_string(100 - i)})
+                  .status,
+              0);
+}
+std::string Shown(const std::string& dir, const std::string& field) {
+  for (const std::string& line : Lines(Dump({"show", dir, "BOOKS"}).out))
+    if (line.rfind(field + "\t", 0) == 0) return line.substr(field.size() + 1);
+  return "";
+}
+}  // namespace
+
+// The catalog manager holds a catalog open, unsorted as it read it, while
+// qivdump sorts it; its exit with nothing changed keeps the sort, and a
+// later save leaves one key per entry.
+TEST_F(QivDump, AnotherProgramsExitKeepsTheSortQivdumpMade) {
+  MakeTitles(dir, 5);
+  CatalogState other;
+  other.Paths.CatalogDir = dir;
+  other.Catalog.CatalogName = "BOOKS";
+  other.Catalog.CatalogFileNo = OpenCatalog(other, dir, "BOOKS");
+  ASSERT_GT(other.Catalog.CatalogFileNo, 0);
+  ReadCatalogSettings(other, dir + "/BOOKS", other.Catalog.CurrentSettings);
+  ASSERT_EQ(Dump({"sort", dir, "BOOKS", "1"}).status, 0);
+  StoreUnstoredSettings(other, "BOOKS", SessionSettingsNotStored("BOOKS"));
+  CloseCatalog(other, other.Catalog.CatalogFileNo);
+  EXPECT_EQ(Shown(dir, "SortFlag"), "1");
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "2", "2|Aaron"}).status, 0);
+  const std::vector<std::string> keys = Lines(Dump({"keys", dir, "BOOKS", "1"}).out);
+  EXPECT_EQ(keys.size(), 5u);
+}
+
+// A sort on a full disk: each of qivdump's lines says what failed, which
+// file and why ("TITLE: FILE: reason"), then that the catalog was not
+// sorted; the catalog is as it was.
+TEST_F(QivDump, ASortOnAFullDiskNamesTheFileTheReasonAndWhatWasNotDone) {
+  testsupport::SmallDisk disk(256 * 1024);
+  ASSERT_TRUE(disk.Mounted()) << disk.Why();
+  const std::string d = disk.path();
+  MakeTitles(d, 40);
+  const std::string before = Dump({"show", d, "BOOKS"}).out;
+  ASSERT_TRUE(disk.Fill());
+  const Result got = Dump({"sort", d, "BOOKS", "1"}, true);
+  disk.Unfill();
+  EXPECT_EQ(got.status, 1);
+  const std::vector<std::string> lines = Lines(got.out);
+  ASSERT_FALSE(lines.empty()) << got.out;
+  const std::string index = d + "/sortidx.wdx";
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& l) { return l.find(index + ": Disk full") != std::string::npos; }))
+      << got.out;
+  for (const std::string& l : lines) EXPECT_EQ(l.rfind("qivdump: ", 0), 0u) << l;
+  EXPECT_EQ(lines.back(),
+            "qivdump: Sorting stopped. The sort index could not be built. The catalog was not sorted; it is as it was.");
+  EXPECT_EQ(Dump({"show", d, "BOOKS"}).out, before);
+  EXPECT_FALSE(plat::io::Exists(index));
 }

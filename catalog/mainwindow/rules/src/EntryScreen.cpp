@@ -140,6 +140,12 @@ void ShowWriteError(int error) {
                        plat::MsgIcon::Exclamation);
 }
 
+void ShowWriteError(int error, const std::string& path, const std::string& notDone) {
+  if (FileErrorBox(int16_t(error)) == 3)
+    plat::Ui().Message(WriteFailureText(path, plat::RuntimeErrorText(error), notDone), kProgramTitle,
+                       plat::MsgIcon::Exclamation);
+}
+
 std::string ReadOnlyRefusalText(const std::string& name, const std::string& what) {
   return "The catalog " + name + " is read-only. " + what;
 }

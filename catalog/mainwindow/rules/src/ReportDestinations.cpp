@@ -79,6 +79,7 @@ public:
       return false;
     }
     st_.Print.ExportFileNo = OpenFileWithPrompt(*st_.Files, file_->TempPath(), kModeOutput, 0, 0);
+    st_.Print.ExportPath = state_.AsciiPath;
     return st_.Print.ExportFileNo > 0;
   }
   int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0; }
@@ -105,6 +106,7 @@ private:
     const int closed = st_.Files->Close(st_.Print.ExportFileNo);
     if (err == 0) err = closed;
     st_.Print.ExportFileNo = 0;
+    st_.Print.ExportPath.clear();
     if (!keep) {
       file_.reset();
       return false;
@@ -112,8 +114,7 @@ private:
     if (err == 0 && !file_->Commit()) err = file_->Error();
     file_.reset();
     if (err == 0) return true;
-    if (FileErrorBox(int16_t(err)) == 3)
-      plat::Ui().Message("Error: " + plat::StrSingle(float(err)) + "   " + plat::RuntimeErrorText(err), kProgramTitle);
+    if (FileErrorBox(int16_t(err)) == 3) plat::Ui().Message(ReplacementFailureText(err, state_.AsciiPath), kProgramTitle);
     return false;
   }
   ReportDestinations& w_;

@@ -60,7 +60,8 @@ class Purge {
 public:
   explicit Purge(CatalogState& st)
       : st_(st), header_(st.Catalog.CurrentHeader), fileNo_(st.Catalog.CatalogFileNo), count_(EntriesOf(header_)),
-        countBefore_(header_.EntryCount), sortFlagBefore_(st.Catalog.CurrentSettings.SortFlag) {}
+        countBefore_(header_.EntryCount), sortFlagBefore_(StoredSortFlag(st)),
+        sessionFlagBefore_(st.Catalog.CurrentSettings.SortFlag) {}
 
   int64_t Count() const { return count_; }
   int Error() const { return error_; }
@@ -89,12 +90,13 @@ public:
   void Finish() {
     header_.EntryCount = float(count_ - int64_t(deleted_.size()));
     if ((error_ = WriteCatalogHeader(st_, fileNo_, header_)) != 0) return;
+    st_.Catalog.CurrentSettings.SortFlag = 0;
     if (sortFlagBefore_ != 0) {
-      st_.Catalog.CurrentSettings.SortFlag = 0;
-      if (!WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings)) {
+      if (!WriteSortFlag(0)) {
         error_ = errno ? plat::ErrnoToRuntimeError(errno) : int(plat::rterr::DeviceIOError);
         return;
       }
+      flagWritten_ = true;
     }
     RemoveDeletedKeys();
   }
@@ -116,14 +118,24 @@ public:
     }
     header_.EntryCount = countBefore_;
     if (WriteCatalogHeader(st_, fileNo_, header_) != 0) ok = false;
-    if (st_.Catalog.CurrentSettings.SortFlag != sortFlagBefore_) {
-      st_.Catalog.CurrentSettings.SortFlag = sortFlagBefore_;
-      if (!WriteCatalogSettings(st_, st_.Catalog.CatalogName, st_.Catalog.CurrentSettings)) ok = false;
-    }
+    st_.Catalog.CurrentSettings.SortFlag = sessionFlagBefore_;
+    if (flagWritten_ && !WriteSortFlag(sortFlagBefore_)) ok = false;
     return ok;
   }
 
 private:
+  // The sort flag as the file holds it under the lock: another program may
+  // have sorted since this one read the settings.
+  static float StoredSortFlag(const CatalogState& st) {
+    return StoredCatalogSettings(*st.Files, JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName)).SortFlag;
+  }
+  // The flag alone: the chain and levels stay for the next sort to replace.
+  bool WriteSortFlag(float flag) {
+    SettingsChange change{kSortFlagPart, st_.Catalog.CurrentSettings};
+    change.Values.SortFlag = flag;
+    return WriteCatalogSettings(st_, st_.Catalog.CatalogName, change);
+  }
+
   struct Deleted {
     int64_t n;
     EntryLines lines;
@@ -173,7 +185,9 @@ private:
   const int16_t fileNo_;
   const int64_t count_;
   const float countBefore_;
-  const float sortFlagBefore_;
+  const float sortFlagBefore_;     // as the file held it
+  const float sessionFlagBefore_;  // as this program held it
+  bool flagWritten_ = false;
   std::vector<Deleted> deleted_;
   int64_t moved_ = 0;  // entries 1 to moved_ were handled
   int error_ = 0;
@@ -377,6 +391,13 @@ void UtilityRules::CopyEach(CopyRun& run) {
   st_.Progress.EndProgress();
 }
 
+// The target's entries file, and that its count stayed: no entry was copied.
+void UtilityRules::ShowCopyWriteError(const CopyRun& run, int error) {
+  ShowWriteError(error, JoinPath(st_.Paths.CatalogDir, run.target + ".DAT"),
+                 "No entries were copied from " + run.source + " to " + run.target + "; " + run.target +
+                     " is as it was.");
+}
+
 void UtilityRules::FinishCopy(CopyRun& run) {
   plat::FileTable& files = *st_.Files;
   auto closeOwn = [&] {
@@ -388,7 +409,7 @@ void UtilityRules::FinishCopy(CopyRun& run) {
     // part of the catalog.
     closeOwn();
     plat::Ui().SetBusy(false);
-    if (run.error != 0) ShowWriteError(run.error);
+    if (run.error != 0) ShowCopyWriteError(run, run.error);
     EraseScreen();
     return;
   }
@@ -399,7 +420,7 @@ void UtilityRules::FinishCopy(CopyRun& run) {
     ReadCatalogDefinition(st_, st_.Paths.CatalogDir, st_.Catalog.CatalogName, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
   plat::Ui().SetBusy(false);
   if (error != 0) {
-    ShowWriteError(error);
+    ShowCopyWriteError(run, error);
     EraseScreen();
     return;
   }

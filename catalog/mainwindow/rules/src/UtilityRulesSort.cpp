@@ -31,6 +31,7 @@ namespace qiv {
 namespace {
 
 constexpr const char* kPlainWorkName = "plainidx.wdx";
+constexpr const char* kNotSortedText = "The sort index could not be built. The catalog was not sorted; it is as it was.";
 constexpr const char* kUnsortedText = "Sorting stopped. This catalog will be returned to an UNSORTED condition.";
 
 // How a sort ended.
@@ -41,11 +42,29 @@ enum class SortEnd {
   Damaged,   // it could not be done nor all be put back: the mark stays
 };
 
-// The sort setup as it was before the dialog changed it.
+// A sort state: the settings that hold it and the line of each level.
 struct SortSetup {
   CatalogSettings settings;
   std::array<int16_t, kLineCount> lines{};
 };
+
+// The sort state as the catalog's settings file holds it now: another
+// program may have sorted since this one read it.
+SortSetup StoredSortSetup(const CatalogState& st) {
+  SortSetup stored;
+  stored.settings = StoredCatalogSettings(*st.Files, JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName));
+  stored.lines = SortLinesOf(st.Catalog.LineDefs, stored.settings);
+  return stored;
+}
+
+// The sort fields of from into to.
+void CopySortState(const CatalogSettings& from, CatalogSettings& to) {
+  to.SortFlag = from.SortFlag;
+  to.FirstSorted = from.FirstSorted;
+  to.LastSorted = from.LastSorted;
+  to.SortLevelCount = from.SortLevelCount;
+  to.SortNames = from.SortNames;
+}
 
 bool ValidLine(int16_t line) { return line >= 0 && line < kLineCount; }
 
@@ -74,8 +93,12 @@ public:
     const SortIndexBuild built = BuildSortIndex(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     KillPoint("sort:index");
     if (built == SortIndexBuild::Cancelled) return ToUnsorted();
-    if (built != SortIndexBuild::Built) return TakeBack();
-    if (!ReadOrder()) return TakeBack();
+    if (built == SortIndexBuild::Refused) return TakeBack();  // said why
+    if (built != SortIndexBuild::Built || !ReadOrder()) {
+      // The index's box named the file and the reason.
+      Stopped(kNotSortedText);
+      return TakeBack();
+    }
     if (order_.empty()) return ToUnsorted();  // no active entry: nothing to link
     if (oldFirst_ >= 0 && oldFirst_ != first_ && !BuildPlainWork()) return TakeBack();
     const SortEnd linked = WriteLinks();
@@ -95,11 +118,11 @@ public:
     return SortEnd::Unsorted;
   }
 
-  // Everything the sort changed goes back: the old links, and the
-  // settings as they were before the setup (which stored its levels).
+  // Everything the sort changed goes back: the old links, and the sort
+  // state as the file held it when the sort began.
   SortEnd TakeBack() {
     bool ok = !writer_ || writer_->Restore() == 0;
-    s_ = before_.settings;
+    CopySortState(before_.settings, s_);
     st_.Catalog.SortLines = before_.lines;
     if (!WriteSettings()) ok = false;
     return ok ? SortEnd::AsBefore : SortEnd::Damaged;
@@ -199,10 +222,8 @@ private:
     return SortEnd::Sorted;
   }
 
-  bool WriteSettings() {
-    CatalogSettings copy = s_;
-    return WriteCatalogSettings(st_, st_.Catalog.CatalogName, copy);
-  }
+  // The sort state alone: the rest of the settings is not the sort's.
+  bool WriteSettings() { return WriteCatalogSettings(st_, st_.Catalog.CatalogName, SessionChange(st_, kSortParts)); }
 
   CatalogState& st_;
   CatalogSettings& s_;
@@ -234,13 +255,17 @@ void UtilityRules::Sort() {
   // and the entries saved before it are all in.
   CatalogChange change(st_, MarkedChange::Sort);
   if (!change.Held()) {
-    SortRun(st_, screen_, before).TakeBack();
+    // Nothing was written: the setup's levels go.
+    s = before.settings;
+    st_.Catalog.SortLines = before.lines;
     plat::Ui().Message("Sorting stopped. ", kProgramTitle);
     return;
   }
   SortEnd end = SortEnd::Unsorted;
   {
-    SortRun run(st_, screen_, before);
+    // What the catalog holds now, not what this program read at its open,
+    // says which index holds sort keys and what a failure puts back.
+    SortRun run(st_, screen_, StoredSortSetup(st_));
     if (s.SortLevelCount <= 0) {
       end = run.ToUnsorted();
     } else {

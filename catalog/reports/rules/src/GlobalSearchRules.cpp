@@ -10,7 +10,7 @@ using namespace reportdetail;
 void GlobalSearchRules::CaseChanged(CatalogState& st, bool ticked) {
   st.Catalog.CaseSensitive = ticked ? -1 : 0;
   if (CatalogIsOpen(st.Catalog) && !ViewOnlyRun(st.Program))
-    StoreCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings,
+    StoreCatalogSettings(st, st.Catalog.CatalogName, SessionChange(st, kCasePart),
                          "The case setting will hold until the catalog is closed, but could not be stored in it.");
 }
 

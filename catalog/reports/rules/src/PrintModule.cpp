@@ -8,6 +8,7 @@
 #include "platform/UiServices.h"
 #include "qivlib/TextOps.h"
 #include "mainwindow/MainRules.h"
+#include "storage/ReplacementFile.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
@@ -272,9 +273,7 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
     st_.Print.PageNoPending = 0;
     if (error_ != 0) {
       // A file that cannot take the block ends the walk, and the user is told.
-      if (FileErrorBox(int16_t(error_)) == 3)
-        plat::Ui().Message("Error: " + plat::StrSingle(float(error_)) + "   " + plat::RuntimeErrorText(error_),
-                           kProgramTitle);
+      if (FileErrorBox(int16_t(error_)) == 3) plat::Ui().Message(ReplacementFailureText(error_, st_.Print.ExportPath), kProgramTitle);
       return -1;
     }
     return 0;

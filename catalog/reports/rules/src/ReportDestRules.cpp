@@ -3,6 +3,9 @@
 #include "ReportDialogHelpers.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
+#include "storage/Startup.h"
+
+#include <cerrno>
 
 namespace qiv {
 
@@ -50,6 +53,18 @@ ReportDestLoad ReportDestRules::Load(const CatalogState& st) {
   return l;
 }
 
+// QIV.INI's keys of the options: the destination only when the user changed
+// it here, so that another program's choice stored since stays. A failure
+// is told once; the choice holds for the session.
+void ReportDestRules::StoreProgramOptions(const CatalogState& st, int16_t dest) {
+  const bool stored = SaveSingleListing(st.Paths, st.Catalog.CurrentSettings.SingleListing) &&
+                      (dest == st.Output.ReportDest || WriteReportDest(st.Paths, dest));
+  if (!stored)
+    Say(WriteFailureText(st.Paths.IniPath, WriteFailureReason(st.Paths.IniPath, errno),
+                         "The report destination will hold until the program ends, but could not be stored."),
+        plat::MsgIcon::Exclamation);
+}
+
 DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWindowServices* main) {
   if (ViewOnlyRun(st.Program)) return Stay("");
   // Every check before anything changes.
@@ -71,7 +86,7 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
     return Stay("txtQVWidth");
   }
   CatalogSettings& s = st.Catalog.CurrentSettings;
-  SaveSingleListing(st.Paths, s.SingleListing);
+  const CatalogSettings before = s;
   s.TopMargin = static_cast<int16_t>(Number(o.TopMargin));
   s.QVColWidth = static_cast<int16_t>(qv);
   if (o.ZoomIndex >= 0 && o.ZoomIndex < int(ZoomList().size())) s.ImageZoom = ZoomList()[size_t(o.ZoomIndex)];
@@ -83,10 +98,10 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
   s.LockTop = !o.LockTop ? 0 : (o.NoSpace ? 2 : 1);
   const int16_t dest = static_cast<int16_t>(std::clamp<int>(o.Dest, 0, 4));
   if (main) main->SetPanel("RptDest", DestText(dest));
-  WriteReportDest(st.Paths, dest);
+  StoreProgramOptions(st, dest);
   st.Output.ReportDest = dest;
   st.Output.PaperMode = static_cast<int16_t>(std::clamp<int>(o.Paper, 0, 2));
-  StoreReportSettings(st, "The report options");
+  StoreReportSettings(st, ChangedParts(before, s) & kReportOptionParts, "The report options");
   return DialogStep{"", std::nullopt, true};
 }
 

@@ -11,15 +11,15 @@ using namespace reportdetail;
 bool CatalogIsOpen(const CurrentCatalog& cat) { return !cat.CatalogName.empty() && cat.CatalogFileNo > 0; }
 bool ViewOnlyRun(const ProgramSettings& program) { return program.ViewOnly == -1 || program.SecurityCode == -1; }
 
-bool StoreReportSettings(CatalogState& st, const std::string& what) {
-  if (!CatalogIsOpen(st.Catalog)) return true;
+bool StoreReportSettings(CatalogState& st, SettingsParts parts, const std::string& what) {
+  if (!CatalogIsOpen(st.Catalog) || parts == 0) return true;
   const std::string kept = what + " will hold until the catalog is closed, but could not be stored in it.";
   if (st.Catalog.CatalogReadOnly == -1) {
     ShowReadOnlyRefusal(st, kept);
     return false;
   }
   // A failure names the file and the reason, once.
-  return StoreCatalogSettings(st, st.Catalog.CatalogName, st.Catalog.CurrentSettings, kept);
+  return StoreCatalogSettings(st, st.Catalog.CatalogName, SessionChange(st, parts), kept);
 }
 
 bool DigitKey(char32_t ch) { return ch == 8 || (ch >= U'0' && ch <= U'9'); }

@@ -136,7 +136,7 @@ void ReportMaintenanceRules::AddItem(const std::string& name) {
 
 void ReportMaintenanceRules::WriteSettings(const std::string& what) {
   // Without a catalog there are no catalog settings to write.
-  StoreReportSettings(st_, what);
+  StoreReportSettings(st_, kReportPart, what);
 }
 
 std::optional<std::string> ReportMaintenanceRules::AskNewName(const std::string& caption, const std::string& label,
@@ -157,14 +157,19 @@ std::optional<std::string> ReportMaintenanceRules::AskNewName(const std::string&
   return name;
 }
 
+bool ReportMaintenanceRules::Design(const std::string& caption, const std::string& name) {
+  if (!hooks_.Design) return false;
+  return hooks_.Design(caption, [this, name] {
+    return WriteReportFormat(st_.Paths, name, st_.Report.WorkReport, st_.Report.WorkReportOptions);
+  });
+}
+
 void ReportMaintenanceRules::New() {
   if (!Enabled().New) return;
   const auto name = AskNewName("New Report", "Enter New Report", "NEW");
   if (!name) return;
   DefaultReportFormat(st_.Catalog, st_.Report.WorkReport, st_.Report.WorkReportOptions);
-  if (!hooks_.Design || !hooks_.Design("Edit Report Format  (" + *name + ")")) return;
-  WriteReportFormat(st_.Paths, *name, st_.Report.WorkReport, st_.Report.WorkReportOptions);
-  if (plat::io::Exists(PathOf(*name))) AddItem(*name);
+  if (Design("Edit Report Format  (" + *name + ")", *name)) AddItem(*name);
 }
 
 void ReportMaintenanceRules::Edit() {
@@ -177,10 +182,9 @@ void ReportMaintenanceRules::Edit() {
   }
   ClampReportWidths(st_.Catalog, st_.Report.WorkReport);
   plat::Ui().SetBusy(true);
-  const bool saved = hooks_.Design && hooks_.Design("Edit Report Format   (" + name + ")");
+  const bool saved = Design("Edit Report Format   (" + name + ")", name);
   plat::Ui().SetBusy(false);
   if (!saved) return;
-  WriteReportFormat(st_.Paths, name, st_.Report.WorkReport, st_.Report.WorkReportOptions);
   if (name == st_.Report.CurrentReportName) {
     st_.Report.CurrentReport = st_.Report.WorkReport;
     st_.Report.CurrentReportOptions = st_.Report.WorkReportOptions;

@@ -1,7 +1,11 @@
 #include "reports/SearchRules.h"
 
 #include "ReportDialogHelpers.h"
+#include "storage/CatalogFiles.h"
 #include "storage/Criteria.h"
+#include "storage/Startup.h"
+
+#include <cerrno>
 
 namespace qiv {
 
@@ -39,8 +43,13 @@ DialogStep SearchRules::StartSearch(CatalogState& st, const std::vector<std::str
   st.Search.Criteria = list;
   st.Search.CriteriaCount = count;
   st.Search.Line = line;
-  st.Search.Kind = alphabetical ? 0 : 1;
-  WriteSearchMode(st.Paths, st.Search.Kind);
+  const int16_t kind = alphabetical ? 0 : 1;
+  // Stored only when this program changed it, over what is there now.
+  if (kind != st.Search.Kind && !WriteSearchMode(st.Paths, kind))
+    Say(WriteFailureText(st.Paths.IniPath, WriteFailureReason(st.Paths.IniPath, errno),
+                         "The search mode will hold until the program ends, but could not be stored."),
+        plat::MsgIcon::Exclamation);
+  st.Search.Kind = kind;
   return Closed();
 }
 

@@ -54,11 +54,11 @@ bool SaveMacro(CatalogState& st, int k, const std::string& text) {
   macro = buffer.substr(0, size_t(std::max<int16_t>(0, n)));
   if (WriteMacros(st)) return true;
   // The key keeps the macro the file holds; the editor keeps the text.
-  const int err = plat::ErrnoToRuntimeError(errno);
+  const int err = errno;
   macro = old;
-  plat::Ui().Message("Unable to save the macro in " + st.Catalog.CatalogName + ".MCR: " + plat::RuntimeErrorText(err) +
-                         ". The macro was not saved.",
-                     kProgramTitle, plat::MsgIcon::Exclamation);
+  const std::string path = JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName + ".MCR");
+  plat::Ui().Message(WriteFailureText(path, WriteFailureReason(path, err), "The macro was not saved."), kProgramTitle,
+                     plat::MsgIcon::Exclamation);
   return false;
 }
 

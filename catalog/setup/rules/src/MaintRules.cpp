@@ -7,6 +7,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/Startup.h"
 #include "mainwindow/EntryScreen.h"
 
 #include "platform/FileIo.h"
@@ -120,13 +121,12 @@ int CatMaintRules::IndexOf(const std::string& name) const {
 }
 
 bool CatMaintRules::WriteCurrentDB(const std::string& value) {
-  return plat::WritePrivateProfileString("Database", "CurrentDB", value, st_.Paths.IniPath);
+  return WriteProgramIni(st_.Paths, "Database", "CurrentDB", value);
 }
 
 bool CatMaintRules::StoreCurrentDB(const std::string& value, const std::string& then) {
   if (WriteCurrentDB(value)) return true;
-  Say("Unable to write " + st_.Paths.IniPath + ": " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)) + ". " +
-          then,
+  Say(WriteFailureText(st_.Paths.IniPath, WriteFailureReason(st_.Paths.IniPath, errno), then),
       plat::MsgIcon::Exclamation);
   return false;
 }
@@ -536,7 +536,7 @@ void CatMaintRules::cmdSelect_Click() {
   const bool wasOpen = !prevName.empty() && st_.Catalog.CatalogFileNo > 0;
   if (wasOpen) {
     // The switch goes on when they cannot be stored: the user is told.
-    StoreCatalogSettings(st_, prevName, st_.Catalog.CurrentSettings, SessionSettingsNotStored(prevName));
+    StoreUnstoredSettings(st_, prevName, SessionSettingsNotStored(prevName));
     CloseOpen();
   }
   const auto failed = [&] {
@@ -561,6 +561,7 @@ void CatMaintRules::cmdSelect_Click() {
     return;
   }
   st_.Catalog.CurrentSettings = settings;
+  st_.Catalog.UnstoredSettings = 0;
   MainWindowServices* main = host_.Main();
   if (!wasOpen && main) main->EnableCatalogCommands();
   st_.Catalog.CatalogName = name;

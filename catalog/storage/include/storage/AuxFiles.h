@@ -35,6 +35,11 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text);
 void ReadMacros(CatalogState& st);
 // Replaces NAME.MCR (a failure leaves the old file): false with errno set.
 bool WriteMacros(CatalogState& st);
+// Replaces path with bytes (plat::io::ReplaceFile: the old file stays whole
+// on a failure), unless the read-only rule refuses it. Every file of the
+// program folder and every macro file is written through here. False with
+// errno set.
+bool ReplaceProgramFile(const std::string& path, const std::string& bytes);
 // MacroDigitKeys and MacroLetterKeys: Alt+1..9 -> 0..8, Alt+0 -> 9, the
 // letters without E F H O R U V -> 10..28, the excluded letters -1.
 void InitMacroKeys(MacroTable& macros);
@@ -50,8 +55,10 @@ int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, cons
                          ReportColumn& options);
 // Writes ProgramDir/name.FMT, every column taking column 0's lines per entry.
 // The new file replaces an old one whole; a failure shows the file-error box
-// and leaves the old file as it was.
-void WriteReportFormat(const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
+// (or, for a reason it has no text for, the error with the file) and leaves
+// the old file as it was: false then. A format the read-only rule calls
+// read-only is not replaced (for root too).
+bool WriteReportFormat(const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
                        const ReportColumn& options);
 // Lowers each line column's width to the line's width in CurrentHeader; a
 // line not in use gets 0. The entry-number column is left alone.

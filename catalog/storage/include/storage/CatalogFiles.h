@@ -5,6 +5,7 @@
 // Entry numbers are singles; flags are -1 (true) and 0.
 #include "storage/CatalogState.h"
 
+#include <array>
 #include <string>
 
 namespace qiv {
@@ -16,6 +17,9 @@ namespace qiv {
 // be looked at. A path that is not there is not read-only. A folder follows the same rule (a catalog cannot
 // be made, renamed or deleted in a read-only folder).
 bool FileIsReadOnly(const std::string& path);
+// True when the rule refuses a write of path (FileIsReadOnly), with errno
+// EROFS for a read-only disk and EACCES for anything else.
+bool RefusedAsReadOnlyFile(const std::string& path);
 // The catalog folder/NAME is read-only when its entries file or its
 // definition file is. The title's "(read-only)" (CatalogReadOnly) and every
 // command that writes into a catalog go by this.
@@ -109,23 +113,81 @@ void CloseCatalog(CatalogState& st, int16_t fileNo);
 // extension); sets CurrentReportName, CaseSensitive and, for a sorted
 // catalog, SortLines from the open catalog's LineDefs.
 void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& settings);
+// The settings block of path.SET as the file holds it now (clamps applied),
+// touching nothing else of the state.
+CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string& path);
+// The line of each sort level of settings, level 0 first, by the names in
+// lineDefs (-1 for a level whose name matches no line).
+std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const CatalogSettings& settings);
 
-// Writes settings into CatalogDir/name.SET, field by field (bytes no field
-// covers stay as they are), in one write. Skipped (true) while the open
-// catalog is read-only and name is that catalog. False when the file could
-// not be opened (after its box), read or written: the old settings are then
-// as they were.
-bool WriteCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings);
+// The parts of a catalog's settings block. A write names the parts it
+// changes and puts them over the block as the file holds it at that moment,
+// under the catalog's write lock: what another program stored since this
+// one read the block stays, and a program never writes back a stale copy.
+enum SettingsPart : uint32_t {
+  kReportPart = 1u << 0,      // ReportName and ReportSelected
+  kColHeadingsPart = 1u << 1,
+  kDashedPart = 1u << 2,
+  kPageValuePart = 1u << 3,
+  kSortFlagPart = 1u << 4,    // SortFlag alone
+  kSortOrderPart = 1u << 5,   // FirstSorted, LastSorted and the sort levels
+  kTopMarginPart = 1u << 6,
+  kQVColWidthPart = 1u << 7,
+  kLockTopPart = 1u << 8,
+  kCasePart = 1u << 9,        // CaseFlag
+  kSparePart = 1u << 10,
+  kPrintMemosPart = 1u << 11,
+  kPageNumPart = 1u << 12,
+  kEncryptionPart = 1u << 13,
+};
+using SettingsParts = uint32_t;
+// What the sort writes; what Report Options write.
+constexpr SettingsParts kSortParts = kSortFlagPart | kSortOrderPart;
+constexpr SettingsParts kReportOptionParts = kColHeadingsPart | kDashedPart | kTopMarginPart | kQVColWidthPart |
+                                             kLockTopPart | kPrintMemosPart | kPageNumPart;
+constexpr SettingsParts kAllSettingsParts = (1u << 14) - 1;
 
-// As WriteCatalogSettings, for a write the user does not wait on (a switch
-// to another catalog, the exit, a box ticked): no file-error box, and a file
-// the read-only rule calls read-only (FileIsReadOnly) is not written. When
-// the write fails the user is told once, naming the file and the reason,
-// followed by notStored (what was kept or lost); false then.
-bool StoreCatalogSettings(CatalogState& st, const std::string& name, CatalogSettings& settings,
+// The parts a write carries, with their values (the other fields of Values
+// are not read).
+struct SettingsChange {
+  SettingsParts Parts = 0;
+  CatalogSettings Values;
+};
+// A change of parts with the open catalog's values: CurrentSettings, with
+// CaseFlag from CaseSensitive and ReportName from CurrentReportName.
+SettingsChange SessionChange(const CatalogState& st, SettingsParts parts);
+// The parts whose fields differ between before and after.
+SettingsParts ChangedParts(const CatalogSettings& before, const CatalogSettings& after);
+
+// Writes change into CatalogDir/name.SET over the block as the file holds it
+// now, in one write, under the catalog's write lock (shared with a change of
+// this program that holds it). Skipped (true) while the open catalog is
+// read-only and name is that catalog. False when the lock could not be had or
+// the file could not be opened (after its box), read or written: the old
+// settings are then as they were.
+bool WriteCatalogSettings(CatalogState& st, const std::string& name, const SettingsChange& change);
+
+// As WriteCatalogSettings, for a write the user does not wait on (the exit,
+// a box ticked, Report Options): no file-error box, and a file the read-only
+// rule calls read-only (FileIsReadOnly) is not written. When the write fails
+// the user is told once, naming the file and the reason, followed by
+// notStored (what was kept or lost); false then, and the parts of the open
+// catalog wait in UnstoredSettings for the switch or the exit.
+bool StoreCatalogSettings(CatalogState& st, const std::string& name, const SettingsChange& change,
                           const std::string& notStored);
+// At a switch to another catalog and at the exit: stores the parts of the
+// open catalog name whose store failed this session (UnstoredSettings), and
+// nothing when there are none. They are not tried again.
+bool StoreUnstoredSettings(CatalogState& st, const std::string& name, const std::string& notStored);
 // The notStored text of a catalog's settings written as it is left.
 std::string SessionSettingsNotStored(const std::string& name);
+
+// The one form of a failed write: "Unable to write PATH: reason. notDone"
+// (what failed, which file, why, what was not done).
+std::string WriteFailureText(const std::string& path, const std::string& reason, const std::string& notDone);
+// Why path could not be written, from errno value err: "the file is
+// read-only" for a file the read-only rule calls so, else the system's text.
+std::string WriteFailureReason(const std::string& path, int err);
 
 // The text of the calculated line lineIndex of entry ("" when the line has
 // no active formula).

@@ -5,8 +5,12 @@
 // so two programs saving at once never lose each other's changes. It is a
 // lock on one byte of NAME.DAT far past any entry (an open-file-description
 // lock): readers are never blocked, and the lock goes with the descriptor
-// when the holder closes it or dies.
+// when the holder closes it or dies. A second lock of the same file in the
+// same thread shares the first one's (it neither waits nor lets go).
 #include <string>
+#include <sys/types.h>
+#include <thread>
+#include <tuple>
 
 namespace qiv {
 
@@ -19,12 +23,15 @@ public:
   CatalogWriteLock& operator=(const CatalogWriteLock&) = delete;
 
   bool Held() const { return fd_ >= 0; }
+  // The file and the thread that hold a lock.
+  using Holder = std::tuple<dev_t, ino_t, std::thread::id>;
   // The run-time error number of a lock that could not be taken.
   int Error() const { return error_; }
 
 private:
   int fd_ = -1;
   int error_ = 0;
+  Holder file_{};
 };
 
 }  // namespace qiv

@@ -21,6 +21,7 @@ struct PrintJob {
   std::array<std::string, kLineCount + 1> Lines;  // rows 1 to 21 (0 unused)
   std::string LastGroupText;       // first row of the previous entry (lock-top rule)
   int16_t ExportFileNo = 0;        // the open ASCII file
+  std::string ExportPath;          // the file it replaces when complete
   int16_t TopOfPage = 0;           // -1: the next output starts a page
   int16_t PageNumber = 0;
   int32_t Y = 0;                   // twips down the printer page
@@ -118,6 +119,9 @@ struct CurrentCatalog {
   // Line of each sort level, level 0 first; -1 for a stored level whose
   // name matches no line (it counts as a line not in use).
   std::array<int16_t, kLineCount> SortLines{};
+  // The settings parts (storage/CatalogFiles.h's SettingsPart) this program
+  // changed whose store failed: tried again at the switch and the exit.
+  uint32_t UnstoredSettings = 0;
 };
 
 // The open catalog's macros and the keys that play them.

@@ -37,4 +37,13 @@ private:
   int error_ = 0;
 };
 
+// What a failed replacement of path says after the error's own line
+// ("Error:  61   Disk full"): the one form of a failed write, naming the
+// file, the reason and that nothing was written into it (and that a file
+// of that name from before is kept, when there is one). Without a path, the
+// error's line alone.
+std::string ReplacementFailureText(int runtimeError, const std::string& path);
+// "Nothing was written into it." and, when path is there, that it is kept.
+std::string NothingWrittenText(const std::string& path);
+
 }  // namespace qiv

@@ -63,15 +63,23 @@ std::string ReadCurrentCatalog(ProgramPaths& paths, const std::string& driveRoot
 // message and closed.
 void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot = "");
 
+// Writes one key of QIV.INI (IniPath), over the file as it is now, under
+// the program folder's lock, so that two programs writing keys at once keep
+// both. A QIV.INI the read-only rule calls read-only is not replaced (for
+// root too): false with errno EACCES (EROFS on a read-only disk), as for
+// any other failure, the old file as it was.
+bool WriteProgramIni(const ProgramPaths& paths, const std::string& section, const std::string& key,
+                     const std::string& value);
+
 int16_t ReadReportDest(const ProgramPaths& paths);
-void WriteReportDest(const ProgramPaths& paths, int16_t value);
+bool WriteReportDest(const ProgramPaths& paths, int16_t value);
 // [Config] SingleListing (written by the report options' OK, read by no one).
-void SaveSingleListing(const ProgramPaths& paths, int16_t value);
+bool SaveSingleListing(const ProgramPaths& paths, int16_t value);
 int16_t ReadSearchMode(const ProgramPaths& paths);
-void WriteSearchMode(const ProgramPaths& paths, int16_t value);
+bool WriteSearchMode(const ProgramPaths& paths, int16_t value);
 
 void ReadPrinterFont(const ProgramPaths& paths, qivlib::LOGFONT& font);
-void WritePrinterFont(const ProgramPaths& paths, const qivlib::LOGFONT& font);
+bool WritePrinterFont(const ProgramPaths& paths, const qivlib::LOGFONT& font);
 
 // Where ApplyPrinterFont sends the font (the printer object of a job).
 class PrinterFontTarget {

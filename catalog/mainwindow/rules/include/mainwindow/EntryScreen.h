@@ -97,6 +97,9 @@ double EntryNumberOf(const std::string& digits);
 // A failed write of a catalog file: the file-error box for the errors it
 // knows, else a message with the run-time error's text.
 void ShowWriteError(int error);
+// The same for a write into path, in the one form of a failed write
+// (storage's WriteFailureText): the file, the reason and notDone.
+void ShowWriteError(int error, const std::string& path, const std::string& notDone);
 // The open catalog (or the catalog name) is read-only: "The catalog NAME is
 // read-only. " and what cannot be done.
 void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what);

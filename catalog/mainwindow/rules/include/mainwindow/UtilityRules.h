@@ -34,6 +34,7 @@ private:
   bool OpenCopyFiles(CopyRun& run);
   void CopyEach(CopyRun& run);
   void FinishCopy(CopyRun& run);
+  void ShowCopyWriteError(const CopyRun& run, int error);
 
   void ReplaceRun(bool allLines);
 };

@@ -28,6 +28,9 @@ struct ReportDestRules {
   // report destination in QIV.INI and the catalog settings.
   static DialogStep Ok(CatalogState& st, const ReportOptions& o, MainWindowServices* main);
   static std::string DestText(int16_t dest);
+
+private:
+  static void StoreProgramOptions(const CatalogState& st, int16_t dest);
 };
 
 }  // namespace qiv

@@ -5,6 +5,7 @@
 // Windows-1252 as the catalog holds them; message boxes go through
 // plat::Ui(). Each dialog's own rules are in <Subject>Rules.h beside this.
 #include "mainwindow/Services.h"
+#include "storage/CatalogFiles.h"
 #include "storage/CatalogState.h"
 #include "storage/Startup.h"
 
@@ -26,11 +27,12 @@ struct DialogStep {
 // A catalog is open; the run is view-only (only looking, nothing written).
 bool CatalogIsOpen(const CurrentCatalog& cat);
 bool ViewOnlyRun(const ProgramSettings& program);
-// Stores the open catalog's settings after a report dialog changed what
-// (a text such as "The report options"): on a read-only catalog, or when
-// NAME.SET cannot be written, says once that the change holds only until
-// the catalog is closed. True when stored (or no catalog is open).
-bool StoreReportSettings(CatalogState& st, const std::string& what);
+// Stores the parts of the open catalog's settings a report dialog changed
+// (what: a text such as "The report options"), over the settings as the
+// file holds them: on a read-only catalog, or when NAME.SET cannot be
+// written, says once that the change holds only until the catalog is
+// closed. True when stored (or no catalog is open, or nothing changed).
+bool StoreReportSettings(CatalogState& st, SettingsParts parts, const std::string& what);
 
 // The typing filter of the number boxes: digits and Backspace.
 bool DigitKey(char32_t ch);

@@ -24,8 +24,11 @@ public:
   struct Hooks {
     // The name prompt (letters and digits, 8 at most); nullopt after Cancel.
     std::function<std::optional<std::string>(const std::string& caption, const std::string& label)> AskName;
-    // The designer on st.Report.WorkReport under that caption; true after Save.
-    std::function<bool(const std::string& caption)> Design;
+    // The designer on st.Report.WorkReport under that caption; true after a
+    // Save that stored the format. Its Save calls store, and stays open
+    // with the user's layout when store says false (the format's file
+    // could not be written, and the user was told why).
+    std::function<bool(const std::string& caption, const std::function<bool()>& store)> Design;
   };
   ReportMaintenanceRules(CatalogState& st, Hooks hooks) : st_(st), hooks_(std::move(hooks)) {}
 
@@ -53,6 +56,8 @@ private:
   std::optional<std::string> AskNewName(const std::string& caption, const std::string& label,
                                         const std::string& command);
   void AddItem(const std::string& name);
+  // The designer on WorkReport, its Save writing the format name.
+  bool Design(const std::string& caption, const std::string& name);
   // Stores the catalog's settings; what names the change for the message
   // that it holds only until the catalog is closed (StoreReportSettings).
   void WriteSettings(const std::string& what);
