@@ -259,8 +259,12 @@ bool MakeTargetFolder(const std::string& folder, std::vector<std::string>& made)
   std::string p = Absolute(folder);
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   std::vector<std::string> missing;
-  for (; p.size() > 1 && plat::io::KindOf(p) == plat::io::PathKind::Missing; p = p.substr(0, p.rfind('/')))
+  while (p.size() > 1 && plat::io::KindOf(p) == plat::io::PathKind::Missing) {
     missing.push_back(p);
+    const size_t slash = p.rfind('/');
+    if (slash == std::string::npos) break;
+    p.resize(slash);
+  }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec && !std::filesystem::is_directory(folder)) {

@@ -58,6 +58,49 @@ bool ArchiveReadable(const std::string& path) {
   return false;
 }
 
+// Lists path. False when the component refused it, or it is an empty file
+// (a new archive to the component, whose writers take the name so, but no
+// archive to list): either is named on standard error, and the list still
+// shows every message in its place.
+bool ListedArchive(zip::TZipArchiver& z, const std::string& path) {
+  bool refused = !tools::ListedOrSaid(z, path, "ziplist");
+  struct stat st {};
+  if (!refused && ::stat(path.c_str(), &st) == 0 && st.st_size == 0) {
+    std::fprintf(stderr, "ziplist: the archive %s is an empty file: no archive has been written to it\n",
+                 plat::text::EscapeControls(path).c_str());
+    refused = true;
+  }
+  return !refused;
+}
+
+// The entries, the state and the messages on standard output; false when
+// they could not all be written. The lines go out in pieces: a long list is
+// never held twice.
+bool WriteList(const zip::TZipArchiver& z, const std::vector<std::pair<int, std::string>>& messages) {
+  std::string out;
+  bool written = true;
+  auto flush = [&] {
+    if (written && !out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
+    out.clear();
+  };
+  char buf[160];
+  for (int i = 0; i < z.Count(); ++i) {
+    const zip::ZipDirEntry& e = z.DirEntries[static_cast<size_t>(i)];
+    out += Escape(e.FileName);
+    std::snprintf(buf, sizeof buf, "\t%u\t%08x\t%u\t%u\t%08x\t%u\t%08x\t%u\n", e.CompressionMethod, e.Crc32,
+                  e.CompressedSize, e.UncompressedSize, e.DateTime, e.VersionMadeBy, e.ExternalAttributes,
+                  e.LocalHeaderOffset);
+    out += buf;
+    if (out.size() >= 64 * 1024) flush();
+  }
+  out += "comment\t" + Escape(z.ZipComment) + "\n";
+  std::snprintf(buf, sizeof buf, "ZipDataOffset\t%" PRId64 "\nIsSpanned\t%d\n", z.ZipDataOffset, z.IsSpanned ? 1 : 0);
+  out += buf;
+  for (const auto& m : messages) out += "message\t" + std::to_string(m.first) + "\t" + Escape(m.second) + "\n";
+  flush();
+  return written && std::fflush(stdout) == 0 && !std::ferror(stdout);
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: ziplist [--codepage auto|none|oem] ARCHIVE\n");
   return 2;
@@ -89,44 +132,10 @@ int main(int argc, char** argv) {
   z.CodePage = cp;
   std::vector<std::pair<int, std::string>> messages;
   z.OnMessage = [&](zip::TZipArchiver& s, int, const std::string& text) { messages.emplace_back(s.LastErrCode, text); };
-  // A refusal is named on standard error too; the list below still shows
-  // every message in its place. An empty file is a new archive to the
-  // component (a writer takes the name so), but no archive to list.
-  bool refused = !tools::ListedOrSaid(z, path, "ziplist");
-  struct stat st {};
-  if (!refused && ::stat(path.c_str(), &st) == 0 && st.st_size == 0) {
-    std::fprintf(stderr, "ziplist: the archive %s is an empty file: no archive has been written to it\n",
-                 plat::text::EscapeControls(path).c_str());
-    refused = true;
-  }
-
-  // The lines go out in pieces: a long list is never held twice.
-  std::string out;
-  bool written = true;
-  auto flush = [&] {
-    if (written && !out.empty() && std::fwrite(out.data(), 1, out.size(), stdout) != out.size()) written = false;
-    out.clear();
-  };
-  char buf[160];
-  for (int i = 0; i < z.Count(); ++i) {
-    const zip::ZipDirEntry& e = z.DirEntries[static_cast<size_t>(i)];
-    out += Escape(e.FileName);
-    std::snprintf(buf, sizeof buf, "\t%u\t%08x\t%u\t%u\t%08x\t%u\t%08x\t%u\n", e.CompressionMethod, e.Crc32,
-                  e.CompressedSize, e.UncompressedSize, e.DateTime, e.VersionMadeBy, e.ExternalAttributes,
-                  e.LocalHeaderOffset);
-    out += buf;
-    if (out.size() >= 64 * 1024) flush();
-  }
-  out += "comment\t" + Escape(z.ZipComment) + "\n";
-  std::snprintf(buf, sizeof buf, "ZipDataOffset\t%" PRId64 "\nIsSpanned\t%d\n", z.ZipDataOffset, z.IsSpanned ? 1 : 0);
-  out += buf;
-  for (const auto& m : messages) out += "message\t" + std::to_string(m.first) + "\t" + Escape(m.second) + "\n";
-  flush();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) written = false;
-  if (!written) {
+  const bool refused = !ListedArchive(z, path);
+  if (!WriteList(z, messages)) {
     std::fprintf(stderr, "ziplist: cannot write the list: %s\n", std::strerror(errno));
     return 1;
   }
-
   return !refused && plat::io::Exists(path) ? 0 : 1;
 }

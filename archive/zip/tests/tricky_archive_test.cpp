@@ -455,6 +455,27 @@ struct Wide {
   bool offsetMark = false;    // the central offset at the mark too, its value in the extra field
 };
 
+// The 64-bit end record (one volume, entries counted, the directory's size
+// and offset) and its locator, for a directory ending where they start.
+std::string Zip64EndRecords(uint64_t entries, uint64_t cdSize, uint64_t cdOffset) {
+  std::string tail;
+  Le32(tail, 0x06064b50);
+  Le64(tail, 44);
+  Le16(tail, 0x032d);
+  Le16(tail, 45);
+  Le32(tail, 0);
+  Le32(tail, 0);
+  Le64(tail, entries);
+  Le64(tail, entries);
+  Le64(tail, cdSize);
+  Le64(tail, cdOffset);
+  Le32(tail, 0x07064b50);
+  Le32(tail, 0);
+  Le64(tail, cdOffset + cdSize);
+  Le32(tail, 1);
+  return tail;
+}
+
 // prefix + local + directory + [64-bit end record + locator] + end record.
 std::string BuildWide(const Wide& w, const std::string& prefix = "", bool shift = true) {
   TEntry e;
@@ -476,23 +497,7 @@ std::string BuildWide(const Wide& w, const std::string& prefix = "", bool shift 
   if (w.offsetMark) Set32(central, 42, 0xFFFFFFFFu);
   const uint64_t cdOffset = base + local.size();
   std::string tail;
-  if (w.zip64End) {
-    const uint64_t at = cdOffset + central.size();
-    Le32(tail, 0x06064b50);
-    Le64(tail, 44);
-    Le16(tail, 0x032d);
-    Le16(tail, 45);
-    Le32(tail, 0);
-    Le32(tail, 0);
-    Le64(tail, w.zip64Entries ? w.zip64Entries : 1);
-    Le64(tail, w.zip64Entries ? w.zip64Entries : 1);
-    Le64(tail, central.size());
-    Le64(tail, cdOffset);
-    Le32(tail, 0x07064b50);
-    Le32(tail, 0);
-    Le64(tail, at);
-    Le32(tail, 1);
-  }
+  if (w.zip64End) tail = Zip64EndRecords(w.zip64Entries ? w.zip64Entries : 1, central.size(), cdOffset);
   return prefix + local + central + tail +
          EndRecordBytes(0, 0, 1, 1, uint32_t(central.size()), w.endMark ? 0xFFFFFFFFu : uint32_t(cdOffset), "");
 }
@@ -597,23 +602,7 @@ TEST(TrickyArchives, TheMostEntriesTheClassicCountsHoldAreRead) {
   const std::string end = EndRecordBytes(0, 0, kMost, kMost, uint32_t(central.size()), uint32_t(locals.size()), "");
   for (bool wide : {false, true}) {
     SCOPED_TRACE(wide ? "with the 64-bit end records" : "classic records only");
-    std::string tail;
-    if (wide) {
-      Le32(tail, 0x06064b50);
-      Le64(tail, 44);
-      Le16(tail, 0x032d);
-      Le16(tail, 45);
-      Le32(tail, 0);
-      Le32(tail, 0);
-      Le64(tail, kMost);
-      Le64(tail, kMost);
-      Le64(tail, central.size());
-      Le64(tail, locals.size());
-      Le32(tail, 0x07064b50);
-      Le32(tail, 0);
-      Le64(tail, locals.size() + central.size());
-      Le32(tail, 1);
-    }
+    const std::string tail = wide ? Zip64EndRecords(kMost, central.size(), locals.size()) : std::string();
     const std::string path = dir / (wide ? "forced.zip" : "classic.zip");
     WriteFile(path, locals + central + tail + end);
     const Seen listed = ComponentList(path);

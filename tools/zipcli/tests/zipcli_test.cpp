@@ -631,6 +631,7 @@ TEST(ZipCliTool, AnArchiveRefusedWholeMakesNothingAndIsNamed) {
       EXPECT_EQ(r.status, 1) << r.out;
       EXPECT_EQ(r.err, "zipcli: the archive " + path + " is refused: " + row.says + "\n") << r.out;
       EXPECT_NE(r.out.find("message: " + row.says + "\n"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("processed"), std::string::npos) << r.out;  // nothing more was tried
       EXPECT_FALSE(Exists(dir / "out"));
       EXPECT_EQ(ReadFile(path), row.bytes);
     }
@@ -667,6 +668,12 @@ TEST(ZipCliTool, AnExtractThatRefusesEveryEntryLeavesNoFolderItMade) {
   Outcome r = Tool({"extract", dir / "r.zip", dir / "new/deeper"}, dir.path());
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_FALSE(Exists(dir / "new")) << r.out;
+  // Named from the current folder, which the extract leaves for its own.
+  const std::string relative = std::filesystem::relative(dir / "rel/deeper").string();
+  ASSERT_EQ(relative.front() == '/', false) << relative;
+  r = Tool({"extract", dir / "r.zip", relative}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_FALSE(Exists(dir / "rel")) << r.out;
   std::filesystem::create_directory(dir / "kept");
   r = Tool({"extract", dir / "r.zip", dir / "kept/new"}, dir.path());
   EXPECT_EQ(r.status, 1) << r.out;
@@ -676,6 +683,8 @@ TEST(ZipCliTool, AnExtractThatRefusesEveryEntryLeavesNoFolderItMade) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("2 of 5 entries of " + dir / "aes.zip" + " have errors"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("3 file(s) processed, 2 error(s)\n"), std::string::npos) << r.out;
+  // The closing line sums up; the list names what was not handled.
+  EXPECT_EQ(r.err, "not handled:\n  AES encryption (method 99) is not supported; 2 entries not tested: a.bin, b.bin\n");
 }
 
 // A set whose part is cut short, whichever part an entry that spans several
@@ -696,6 +705,7 @@ TEST(ZipCliTool, AShortPartOfASetIsTheOneNamed) {
   ASSERT_FALSE(Exists(dir / "s005.zip"));
   std::string whole[3];
   for (int i = 0; i < 3; ++i) whole[i] = ReadFile(dir / ("s00" + std::to_string(i + 1) + ".zip"));
+  const size_t smallAt = whole[2].find("small.bin") - 30;  // its local header
   const struct {
     int part;
     size_t size;
@@ -708,8 +718,8 @@ TEST(ZipCliTool, AShortPartOfASetIsTheOneNamed) {
       // Short by a little: the copy ends inside the third part.
       {1, 8192 - 50, true},
       {2, 8192 - 50, true},
-      // The part holding small.bin's header ends before it.
-      {3, 3000, false},
+      // The part holding small.bin's header ends a byte before it.
+      {3, smallAt - 1, false},
   };
   for (const auto& row : rows) {
     const std::string name = dir / ("s00" + std::to_string(row.part) + ".zip");

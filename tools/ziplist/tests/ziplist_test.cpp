@@ -135,8 +135,10 @@ TEST(ZipListTool, AnArchiveRefusedWholeIsNamedOnStandardError) {
     const char* name;
     std::string bytes;
     int id;
-    std::string says;
+    std::string says;  // on stderr: a line break of the message is a blank
   } rows[] = {
+      {"first.zip", std::string("PK\x07\x08PK\x03\x04", 8) + std::string(40, 'x'), 11045,
+       "This is the first file in a backup set, please choose the last file of this set"},
       {"one-byte.zip", "P", 11036, notAnArchive},
       {"signature.zip", std::string("PK\x05\x06", 4), 11036, notAnArchive},
       {"record-size.zip", std::string(22, 'T'), 11036, notAnArchive},
@@ -149,7 +151,9 @@ TEST(ZipListTool, AnArchiveRefusedWholeIsNamedOnStandardError) {
     WriteFile(path, row.bytes);
     EXPECT_EQ(Spawn({path}, out, err), 1);
     EXPECT_EQ(ReadFile(err), "ziplist: the archive " + path + " is refused: " + row.says + "\n");
-    EXPECT_NE(ReadFile(out).find("message\t" + std::to_string(row.id) + "\t" + row.says + "\n"), std::string::npos)
+    std::string listed = row.says;
+    if (row.id == 11045) listed.replace(listed.find(", ") + 1, 1, "\\n");
+    EXPECT_NE(ReadFile(out).find("message\t" + std::to_string(row.id) + "\t" + listed + "\n"), std::string::npos)
         << ReadFile(out);
   }
   // An empty file: a new archive to the component, whose writers take the
