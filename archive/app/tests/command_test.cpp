@@ -10,6 +10,7 @@
 #include "app/CommandRules.h"
 #include "app/DropRules.h"
 #include "app/EntryRules.h"
+#include "app/ToolRules.h"
 #include "app/VerbRules.h"
 #include "platform/ScriptedUi.h"
 #include "zip/ZipMessages.h"
@@ -71,6 +72,13 @@ TEST_F(CommandRulesTest, EachCommandHeadsTheEngineComplaintsAndSaysACancelAsACan
          EntryRules(v.session, v).DeleteSelected();
        },
        "Some files could not be deleted", "The delete was cancelled: " + zip + " is unchanged."},
+      {"checkout",
+       [](CommandRulesTest& t, arvoktest::FakeMainView& v) {
+         v.checkout = CheckoutAnswer{t.env.Root() + "/checkout", "Tools"};
+         ToolRules(v.session, v).Checkout();
+         ToolRules(v.session, v).DeleteCheckoutFolders();
+       },
+       "Some files could not be extracted", ""},
       {"extract here",
        [](CommandRulesTest& t, arvoktest::FakeMainView& v) {
          v.zip.SetZipFilename("");
@@ -91,6 +99,7 @@ TEST_F(CommandRulesTest, EachCommandHeadsTheEngineComplaintsAndSaysACancelAsACan
     v.zip.SetZipFilename(zipPath);
     EngineSays(zip::EngineCancelled, "cancelled");
     c.run(*this, v);
+    if (c.cancelled.empty()) continue;  // the command goes on with what was done
     ASSERT_EQ(ui.Messages().size(), 1u);
     EXPECT_NE(ui.Messages()[0].find(c.cancelled), std::string::npos) << ui.Messages()[0];
     EXPECT_EQ(ui.Messages()[0].find("could not"), std::string::npos) << ui.Messages()[0];
@@ -133,6 +142,29 @@ TEST_F(CommandRulesTest, AnArchiveReplacedOnDiskIsReadAgainAndSaid) {
   ui.ClearTranscript();
   EntryRules(v.session, v).Test();
   EXPECT_TRUE(ui.Messages().empty());
+
+  // Written again in place (the same file), or replaced by one of the same
+  // size and time: either is another archive.
+  const struct {
+    const char* how;
+    bool inPlace;
+  } ways[] = {{"rewritten in place", true}, {"replaced, same size and time", false}};
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.how);
+    const std::string name = v.zip.DirEntries[0].FileName.str() == "other.txt" ? "OTHER.TXT" : "other.txt";
+    arvoktest::WriteZip(env.Root() + "/next.zip", {{name}});
+    if (w.inPlace) {
+      fs::copy_file(env.Root() + "/next.zip", zipPath, fs::copy_options::overwrite_existing);
+    } else {
+      fs::last_write_time(env.Root() + "/next.zip", fs::last_write_time(zipPath));
+      fs::rename(env.Root() + "/next.zip", zipPath);
+    }
+    ui.ClearTranscript();
+    EntryRules(v.session, v).Test();
+    ASSERT_EQ(v.zip.DirEntries.size(), 1u);
+    EXPECT_EQ(v.zip.DirEntries[0].FileName.str(), name);
+    EXPECT_EQ(ui.Messages(), V{ChangedOnDiskText(zipPath)});
+  }
 }
 
 }  // namespace

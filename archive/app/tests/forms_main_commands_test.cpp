@@ -97,7 +97,7 @@ const std::vector<CommandCase>& Cases() {
          TFrmMainTesting::Session(w).add.AddSpanIndex = 2;
          w.PerformAdd({t.env.Root() + "/tree/new.txt"}, false);
        },
-       "Some files could not be added:\n|Read-only file system", "Some files could not be added:\n|No space left", ""},
+       "Some files could not be added:\n|a.zip", "Some files could not be added:\n|No space left", ""},
       {"delete",
        [](Commands& t, TFrmMain& w) {
          t.Select(w, t.RowOf(w, "Readme.txt"));
@@ -108,7 +108,7 @@ const std::vector<CommandCase>& Cases() {
          w.DeleteSelected();
          plat::ClearDialogHandlers();
        },
-       "Some files could not be deleted:\n|Read-only file system", "Some files could not be deleted:\n|No space left",
+       "Some files could not be deleted:\n|a.zip", "Some files could not be deleted:\n|No space left",
        "Some files could not be deleted:\nno entry of|was changed or replaced"},
       {"extract", [](Commands& t, TFrmMain& w) { ExtractTo(t, w, t.dir + "/out"); },
        "Some files could not be extracted:", "Some files could not be extracted:", "was changed or replaced"},
