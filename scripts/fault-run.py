@@ -3,7 +3,8 @@
 test targets, runs them, and prints which test failed first (or SURVIVED).
 The file is restored after each fault. Usage:
   scripts/fault-run.py FAULTS.py BUILD_DIR
-FAULTS.py defines FAULTS = [(name, file, old, new, [targets]), ...]."""
+FAULTS.py defines FAULTS = [(name, file, old, new, [targets]), ...].
+FAULT_RUN_JOBS sets the build's jobs (4 when not set)."""
 import os
 import re
 import subprocess
@@ -21,8 +22,8 @@ for name, path, old, new, targets in plan["FAULTS"]:
         continue
     open(full, "w").write(text.replace(old, new))
     try:
-        b = subprocess.run(["cmake", "--build", build, "-j4", "--target"] + targets,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        b = subprocess.run(["cmake", "--build", build, "-j" + os.environ.get("FAULT_RUN_JOBS", "4"), "--target"] + targets,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace")
         if b.returncode != 0:
             print("%-40s %-50s BUILD FAILED" % (name, path), flush=True)
             continue
@@ -31,7 +32,7 @@ for name, path, old, new, targets in plan["FAULTS"]:
             if not os.path.exists(os.path.join(build, "bin", t)):
                 continue
             r = subprocess.run([os.path.join(build, "bin", t)], stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT, text=True, timeout=900)
+                               stderr=subprocess.STDOUT, text=True, errors="replace", timeout=900)
             if r.returncode != 0:
                 failed = sorted(set(re.findall(r"^\[  FAILED  \] (\S+) \(", r.stdout, re.M)))
                 killed += failed or [t + " (exit %d)" % r.returncode]
