@@ -114,6 +114,7 @@ TEST_F(TwoPrograms, WhatEachProgramStoresIsItsOwnChangeOverTheOthers) {
     if (sortFirst) sort();
     other.Catalog.CaseSensitive = -1;
     EXPECT_TRUE(StoreCatalogSettings(other, "BOOKS", SessionChange(other, kCasePart), ""));
+    EXPECT_EQ(OnDisk().SortFlag, sortFirst ? 1.0f : 0.0f);
     other.Catalog.CurrentSettings.QVColWidth = 33;
     {
       plat::io::fault::ScopedFaults faults;
@@ -122,6 +123,7 @@ TEST_F(TwoPrograms, WhatEachProgramStoresIsItsOwnChangeOverTheOthers) {
     }
     EXPECT_EQ(other.Catalog.UnstoredSettings, uint32_t(kQVColWidthPart));
     EXPECT_EQ(OnDisk().QVColWidth, 20);
+    EXPECT_EQ(OnDisk().SortFlag, sortFirst ? 1.0f : 0.0f);
     if (!sortFirst) sort();
     Exit(other);
     const CatalogSettings after = OnDisk();
