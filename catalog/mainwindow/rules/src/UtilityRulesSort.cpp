@@ -30,7 +30,6 @@ namespace qiv {
 
 namespace {
 
-constexpr const char* kPlainWorkName = "plainidx.wdx";
 constexpr const char* kUnsortedText = "Sorting stopped. This catalog will be returned to an UNSORTED condition.";
 
 // How a sort ended.
@@ -56,10 +55,10 @@ void Stopped(const std::string& why) {
 // One sort of the open catalog under its write lock.
 class SortRun {
 public:
-  SortRun(CatalogState& st, MainScreen& screen, const SortSetup& before)
-      : st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before),
+  SortRun(CatalogChange& change, CatalogState& st, MainScreen& screen, const SortSetup& before)
+      : change_(change), st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before),
         sortPath_(JoinPath(st.Paths.CatalogDir, kSortIndexName)),
-        plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkName)) {
+        plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkIndexName)) {
     const CatalogSettings& b = before.settings;
     if (b.SortFlag == 1.0f && b.SortLevelCount > 0 && ValidLine(before.lines[0])) oldFirst_ = before.lines[0];
   }
@@ -71,7 +70,7 @@ public:
   // The sort over the levels the setup chose.
   SortEnd Run() {
     first_ = st_.Catalog.SortLines[0];
-    const SortIndexBuild built = BuildSortIndex(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    const SortIndexBuild built = BuildSortIndex(change_, st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     KillPoint("sort:index");
     if (built == SortIndexBuild::Cancelled) return ToUnsorted();
     if (built != SortIndexBuild::Built) return TakeBack();
@@ -124,7 +123,7 @@ private:
   // The plain keys of the line that holds sort keys now, in a work file.
   bool BuildPlainWork() {
     if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(oldFirst_)].LineType)) return true;  // its index just goes
-    return BuildLineIndexAt(st_, plainPath_, oldFirst_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    return BuildLineIndexAt(change_, st_, plainPath_, oldFirst_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   }
 
   // The work file over the old first level's index; a line with no keys
@@ -158,7 +157,7 @@ private:
     screen_.SetMainWindowEnabled(false);
     st_.Progress.BeginProgress(float(st_.Catalog.CurrentHeader.EntryCount), "SORTING...", -1);
     plat::Ui().SetBusy(true);
-    writer_.emplace(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    writer_.emplace(change_, st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     bool cancelled = false;
     int error = 0;
     for (size_t i = 0; i < links.size() && error == 0 && !cancelled; ++i)
@@ -204,6 +203,7 @@ private:
     return WriteCatalogSettings(st_, st_.Catalog.CatalogName, copy);
   }
 
+  CatalogChange& change_;
   CatalogState& st_;
   CatalogSettings& s_;
   MainScreen& screen_;
@@ -234,13 +234,13 @@ void UtilityRules::Sort() {
   // and the entries saved before it are all in.
   CatalogChange change(st_, MarkedChange::Sort);
   if (!change.Held()) {
-    SortRun(st_, screen_, before).TakeBack();
+    SortRun(change, st_, screen_, before).TakeBack();
     plat::Ui().Message("Sorting stopped. ", kProgramTitle);
     return;
   }
   SortEnd end = SortEnd::Unsorted;
   {
-    SortRun run(st_, screen_, before);
+    SortRun run(change, st_, screen_, before);
     if (s.SortLevelCount <= 0) {
       end = run.ToUnsorted();
     } else {
