@@ -133,7 +133,7 @@ TEST_F(CatalogFaults, AFailedEntryWriteLeavesTheCatalogAsItWas) {
     EXPECT_EQ(out.WrittenThrough(), rc ? 0 : 5);
     if (rc) return rc;
     h.EntryCount = 5;
-    return WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, h);
+    return WriteCatalogHeader(change, st, st.Catalog.CatalogFileNo, h);
   });
 }
 

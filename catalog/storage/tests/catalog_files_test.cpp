@@ -178,10 +178,12 @@ TEST_F(CatalogFilesTest, TheEntryWriterWritesWhatWriteEntryWrites) {
   ASSERT_GT(Open("BLOCK"), 0);
   CatalogHeader small = st.Catalog.CurrentHeader;
   small.RecordLength = int16_t(RecordLengthFor(small) - 1);
-  ::qiv::TestChange change(st);
-  EntryWriter cramped(change, st, small, st.Catalog.CatalogFileNo);
-  EXPECT_EQ(cramped.Put(entry(1), 1), plat::rterr::BadRecordLength);
-  EXPECT_EQ(cramped.Flush(), 0);
+  {
+    ::qiv::TestChange change(st);
+    EntryWriter cramped(change, st, small, st.Catalog.CatalogFileNo);
+    EXPECT_EQ(cramped.Put(entry(1), 1), plat::rterr::BadRecordLength);
+    EXPECT_EQ(cramped.Flush(), 0);
+  }
   files.Close(st.Catalog.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
 
