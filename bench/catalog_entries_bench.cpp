@@ -8,6 +8,7 @@
 //    SELECT count(*) ... WHERE line0 LIKE '%ab%';
 //  - 10,000 entries read at random numbers against SELECT by rowid.
 // Usage: bench_catalog_entries [folder] [entries]
+#include "storage/SaveMarkTesting.h"
 #include "storage/CatalogFiles.h"
 #include "storage/Criteria.h"
 #include "storage/EntryScan.h"
@@ -58,14 +59,15 @@ int main(int argc, char** argv) {
     no = OpenCatalog(st, dir.string(), "BENCH");
     if (no == 0) std::exit(1);
     const auto t0 = Clock::now();
-    EntryWriter out(st, h, no);
+    ::qiv::TestChange change(st, no);
+    EntryWriter out(change, st, h, no);
     for (int i = 0; i < n; ++i) {
       for (size_t l = 0; l < widths.size(); ++l) e.Lines[l] = rows[size_t(i)][l];
       if (out.Put(e, i + 1) != 0) std::exit(1);
     }
     if (out.Flush() != 0) std::exit(1);
     h.EntryCount = float(n);
-    WriteCatalogHeader(st, no, h);
+    WriteCatalogHeader(::qiv::TestChange(st, no), st, no, h);
     return Ms(t0, Clock::now());
   };
   const auto writePeer = [&] {

@@ -6,6 +6,7 @@
 //    characters (CREATE TABLE ... AS SELECT in one transaction);
 //  - the floor: a plain copy of the entries file, flushed.
 // Usage: bench_catalog_rebuild [folder] [entries]
+#include "storage/SaveMarkTesting.h"
 #include "setup/CatalogOps.h"
 #include "storage/CatalogFiles.h"
 
@@ -48,10 +49,10 @@ int main(int argc, char** argv) {
     e.Status = kStatusActive;
     for (int i = 0; i < n; ++i) {
       for (size_t l = 0; l < widths.size(); ++l) e.Lines[l] = rows[size_t(i)][l];
-      WriteEntry(st, e, h, float(i + 1), no);
+      WriteEntry(::qiv::TestChange(st, no), st, e, h, float(i + 1), no);
     }
     h.EntryCount = float(n);
-    WriteCatalogHeader(st, no, h);
+    WriteCatalogHeader(::qiv::TestChange(st, no), st, no, h);
     files.CloseAll();
   }
   const std::string dat = (dir / "BENCH.DAT").string();

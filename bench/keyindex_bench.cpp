@@ -8,6 +8,8 @@
 // folder and sync to disk as they commit.
 // Usage: bench_keyindex [folder] [entries] [walk]
 // With "walk" only the key walk is measured (the indexes built once).
+#include "storage/SaveMark.h"
+#include "storage/SaveMarkTesting.h"
 #include "qivlib/KeyIndex.h"
 #include "qivlib/KeyIndexTesting.h"
 #include "storage/CatalogFiles.h"
@@ -109,14 +111,15 @@ int main(int argc, char** argv) {
   st.Catalog.CatalogFileNo = qiv::OpenCatalog(st, dir, "BENCH");
   if (st.Catalog.CatalogFileNo <= 0) return 1;
   {
+    ::qiv::TestChange change(st);
     qiv::EntryRecord rec;
     rec.Status = qiv::kStatusActive;
     for (int i = 1; i <= n; ++i) {
       for (int l = 0; l < 6; ++l) rec.Lines[size_t(l)] = entries[size_t(i)].line[l];
-      if (qiv::WriteEntry(st, rec, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo) != 0) return 1;
+      if (qiv::WriteEntry(change, st, rec, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo) != 0) return 1;
     }
     st.Catalog.CurrentHeader.EntryCount = float(n);
-    qiv::WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader);
+    qiv::WriteCatalogHeader(change, st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader);
   }
 
   // ---- re-index: ours, as the catalog manager's Re-index runs it
@@ -129,12 +132,14 @@ int main(int argc, char** argv) {
     if (round == 0) meter.Start();
     auto t0 = Clock::now();
     qiv::IndexTable slots;
-    if (!qiv::CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader)) return 1;
+    // One change for the whole rebuild, as ReIndex holds it.
+    qiv::CatalogChange change(st, qiv::MarkedChange::Save);
+    if (!qiv::CreateAllIndexes(change, st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader)) return 1;
     qiv::EntryRecord rec;
     qiv::EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     for (int i = 1; i <= n; ++i) {
       scan.Read(rec, i);
-      if (rec.Status != qiv::kStatusDeleted) qiv::AddEntryKeys(st, slots, rec.Lines, float(i));
+      if (rec.Status != qiv::kStatusDeleted) qiv::AddEntryKeys(change, st, slots, rec.Lines, float(i));
     }
     qiv::CloseAllIndexes(st.Indexes, slots);
     ours.push_back(Ms(t0, Clock::now()));
@@ -248,11 +253,15 @@ int main(int argc, char** argv) {
     for (int l = 0; l < 3; ++l) rec.Lines[size_t(l)] = Line(rng, kWidth[l]);
     auto t0 = Clock::now();
     qiv::IndexTable slots;
-    qiv::OpenCatalogIndexes(st, slots);
-    qiv::RemoveEntryKeys(st, slots, old.Lines, float(e));
-    qiv::WriteEntry(st, rec, st.Catalog.CurrentHeader, float(e), st.Catalog.CatalogFileNo);
-    qiv::AddEntryKeys(st, slots, rec.Lines, float(e));
-    qiv::CloseAllIndexes(st.Indexes, slots);
+    {
+      // One save is one change: its lock and mark are part of its cost.
+      qiv::CatalogChange change(st, qiv::MarkedChange::Save);
+      qiv::OpenCatalogIndexes(st, slots);
+      qiv::RemoveEntryKeys(change, st, slots, old.Lines, float(e));
+      qiv::WriteEntry(change, st, rec, st.Catalog.CurrentHeader, float(e), st.Catalog.CatalogFileNo);
+      qiv::AddEntryKeys(change, st, slots, rec.Lines, float(e));
+      qiv::CloseAllIndexes(st.Indexes, slots);
+    }
     saveOurs.push_back(Ms(t0, Clock::now()));
   }
   qivlib::indextest::SetIndexIo(nullptr);

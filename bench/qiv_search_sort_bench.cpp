@@ -11,6 +11,7 @@
 //    and storing each row's previous and next rowid in one transaction;
 //    both sync at the end.
 // Usage: bench_qiv_search_sort [folder] [entries]
+#include "storage/SaveMarkTesting.h"
 #include "mainwindow/MainWindowRules.h"
 #include "reports/SortSetupRules.h"
 #include "storage/CatalogFiles.h"
@@ -123,10 +124,10 @@ int main(int argc, char** argv) {
     e.Status = kStatusActive;
     for (int i = 0; i < n; ++i) {
       e.Lines = rows[size_t(i)];
-      WriteEntry(st, e, st.Catalog.CurrentHeader, float(i + 1), no);
+      WriteEntry(::qiv::TestChange(st, no), st, e, st.Catalog.CurrentHeader, float(i + 1), no);
     }
     st.Catalog.CurrentHeader.EntryCount = float(n);
-    WriteCatalogHeader(st, no, st.Catalog.CurrentHeader);
+    WriteCatalogHeader(::qiv::TestChange(st, no), st, no, st.Catalog.CurrentHeader);
   }
   st.Search.Text = needle;
   st.Catalog.CaseSensitive = 0;

@@ -132,9 +132,10 @@ int Memo(const std::vector<std::string>& a) {
   float memoNo = e.MemoNo;
   if (const int err = WriteMemo(st, memoNo, text))
     return Fail("cannot write the memo: " + plat::RuntimeErrorText(err));
+  const EntryRecord old = e;
   e.MemoNo = memoNo;
-  if (const int err = WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo))
-    return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(err));
+  if (const SaveResult r = SaveEntryAs(st, n, old, e, old.Status); !r.Saved())
+    return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(r.WriteError ? r.WriteError : plat::rterr::DeviceIOError));
   st.Files->CloseAll();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include "qivlib/KeyIndex.h"
 
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <unistd.h>
 
 using namespace qiv;
@@ -75,26 +77,25 @@ int Reindex(const std::string& dir, const std::string& name) {
   CatalogState st;
   if (!Open(st, dir, name)) return 1;
   if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
-  // No save may change entries or keys while the indexes are rebuilt.
-  CatalogWriteLock lock(st.Files->PathOf(st.Catalog.CatalogFileNo));
-  if (!lock.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(lock.Error()));
-  CatalogHeader onFile;
-  if (ReadCatalogHeader(*st.Files, st.Catalog.CatalogFileNo, onFile) == 0) st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
+  // No save may change entries or keys while the indexes are rebuilt; one
+  // cut short leaves the mark, so the next open builds them again.
+  std::optional<CatalogChange> change(std::in_place, st, MarkedChange::Save);
+  if (!change->Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change->Error()));
   IndexTable slots;
-  const int16_t made = CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader);
-  if (!made) {
-    CloseAllIndexes(st.Indexes, slots);
-    st.Files->CloseAll();
-    return st.Indexes.OpenIndexCount == 0 ? 0 : Fail("cannot create the indexes");
+  const int16_t made = CreateAllIndexes(*change, st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader);
+  if (made) {
+    EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+    EntryRecord e;
+    const int64_t count = HeldEntries(st.Catalog.CurrentHeader, st.Files->Lof(st.Catalog.CatalogFileNo));
+    for (int64_t n = 1; n <= count; ++n)
+      if (scan.Read(e, n) && e.Status != kStatusDeleted) AddEntryKeys(*change, st, slots, e.Lines, float(n));
   }
-  EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
-  EntryRecord e;
-  const int64_t count = HeldEntries(st.Catalog.CurrentHeader, st.Files->Lof(st.Catalog.CatalogFileNo));
-  for (int64_t n = 1; n <= count; ++n)
-    if (scan.Read(e, n) && e.Status != kStatusDeleted) AddEntryKeys(st, slots, e.Lines, float(n));
   CloseAllIndexes(st.Indexes, slots);
+  const bool whole = change->End();
+  change.reset();
   st.Files->CloseAll();
-  return 0;
+  if (whole) return 0;
+  return Fail("cannot write the indexes; they are rebuilt when the catalog is next opened");
 }
 
 int Keys(const std::string& dir, const std::string& name, const std::string& lineArg) {
@@ -131,12 +132,12 @@ int Keys(const std::string& dir, const std::string& name, const std::string& lin
 // The line's index for a line that becomes keyed and has none: built
 // before the settings say keyed, so that they never name a line without
 // its keys. False after a message (a half-made file is removed).
-bool BuildNewIndex(CatalogState& st, const std::string& dir, const std::string& name, int16_t line, bool& made) {
+bool BuildNewIndex(CatalogChange& change, CatalogState& st, const std::string& dir, const std::string& name, int16_t line, bool& made) {
   made = false;
   const std::string index = JoinPath(dir, IndexFileName(line, name));
   if (!IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType) || FileExists(index)) return true;
   made = true;
-  if (BuildLineIndex(st, line, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, name)) return true;
+  if (BuildLineIndex(change, st, line, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, name)) return true;
   ::unlink(index.c_str());
   made = false;
   Fail("cannot build the index of line " + std::to_string(line) + "; the line type is unchanged");
@@ -156,12 +157,14 @@ int Type(const std::string& dir, const std::string& name, const std::string& lin
   if (!Open(st, dir, name)) return 1;
   if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
   if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, line); !unused.empty()) return Fail(unused);
-  CatalogWriteLock lock(st.Files->PathOf(st.Catalog.CatalogFileNo));
-  if (!lock.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(lock.Error()));
+  // The index and the settings put back on a failure make their own undo:
+  // the change holds the lock and guards the index build.
+  CatalogChange change(st, MarkedChange::Unmarked);
+  if (!change.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
   const LineDefTable before = st.Catalog.LineDefs;
   st.Catalog.LineDefs[size_t(line)].LineType = int16_t(typeArg[0] - '0');
   bool made = false;
-  if (!BuildNewIndex(st, dir, name, line, made)) return 1;
+  if (!BuildNewIndex(change, st, dir, name, line, made)) return 1;
   st.Files->CloseAll();
   st.Catalog.CatalogFileNo = 0;
   if (const int err = CreateCatalog(st, JoinPath(dir, name), st.Catalog.LineDefs, st.Catalog.CurrentHeader)) {

@@ -11,6 +11,7 @@
 // tab, a line feed, a carriage return, "|" and the byte NN (1252), so that
 // every stored byte can be written and shown (the attachment line holds the
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
+#include "AppendCommand.h"
 #include "DbfCommands.h"
 #include "DemoCommands.h"
 #include "IndexCommands.h"
@@ -42,6 +43,9 @@
 #include <vector>
 
 using namespace qiv;
+using qivdump::Append;
+using qivdump::OpenForWriting;
+using qivdump::ParseTexts;
 
 namespace {
 
@@ -115,62 +119,6 @@ std::string Show(const std::string& ansi) {
     }
   }
   return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Splits a put argument at unescaped "|" and turns each part into 1252.
-bool ParseTexts(const std::string& arg, std::vector<std::string>& texts, std::string& error) {
-  texts.assign(1, "");
-  std::string plain;  // UTF-8 run not yet converted
-  auto flush = [&] {
-    texts.back() += plat::Utf8ToAnsi(plain);
-    plain.clear();
-  };
-  for (size_t i = 0; i < arg.size(); ++i) {
-    const char c = arg[i];
-    if (c == '|') {
-      flush();
-      texts.emplace_back();
-    } else if (c == '\\') {
-      if (i + 1 >= arg.size()) {
-        error = "a text ends in a lone backslash";
-        return false;
-      }
-      const char e = arg[++i];
-      flush();
-      switch (e) {
-        case '\\': texts.back() += '\\'; break;
-        case 't': texts.back() += '\t'; break;
-        case 'n': texts.back() += '\n'; break;
-        case 'r': texts.back() += '\r'; break;
-        case '|': texts.back() += '|'; break;
-        case 'x': {
-          const int hi = i + 1 < arg.size() ? HexDigit(arg[i + 1]) : -1;
-          const int lo = i + 2 < arg.size() ? HexDigit(arg[i + 2]) : -1;
-          if (hi < 0 || lo < 0) {
-            error = "\\x needs two hex digits";
-            return false;
-          }
-          texts.back() += char(hi * 16 + lo);
-          i += 2;
-          break;
-        }
-        default:
-          error = std::string("unknown escape \\") + e;
-          return false;
-      }
-    } else {
-      plain += c;
-    }
-  }
-  flush();
-  return true;
 }
 
 bool ParseInt(const std::string& s, long& out) {
@@ -338,17 +286,6 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
   return saved.Saved() ? 0 : 1;
 }
 
-bool OpenForWriting(CatalogState& st, const std::string& dir, const std::string& name) {
-  st.Paths.CatalogDir = dir;
-  const int16_t fileNo = OpenCatalog(st, dir, name);
-  if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name)), false;
-  st.Catalog.CatalogName = name;
-  st.Catalog.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
-  if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only"), false;
-  return true;
-}
-
 int Put(const std::string& dir, const std::string& name, const std::string& number, const std::string& arg) {
   long n = 0;
   if (!ParseInt(number, n) || n < 1 || n > (1L << 24)) return Fail("bad entry number: " + number);
@@ -359,150 +296,6 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
   CatalogState st;
   if (!OpenForWriting(st, dir, name)) return 1;
   const int rc = SaveTexts(st, n, texts);
-  st.Files->CloseAll();
-  return rc;
-}
-
-// Lines of a file descriptor, read a large block at a time. A line is what
-// comes before a line feed (a carriage return stays in it); a last line
-// without one counts.
-class LineReader {
-public:
-  explicit LineReader(int fd) : fd_(fd) {}
-  // False at the end of the input, or with error set when a read failed.
-  bool Next(std::string_view& line) {
-    for (;;) {
-      const size_t lf = buf_.find('\n', pos_);
-      if (lf != std::string::npos) {
-        line = std::string_view(buf_).substr(pos_, lf - pos_);
-        pos_ = lf + 1;
-        return true;
-      }
-      if (end_) {
-        if (pos_ == buf_.size()) return false;
-        line = std::string_view(buf_).substr(pos_);
-        pos_ = buf_.size();
-        return true;
-      }
-      buf_.erase(0, pos_);
-      pos_ = 0;
-      const size_t had = buf_.size();
-      buf_.resize(had + kBlock);
-      ssize_t got;
-      do got = ::read(fd_, buf_.data() + had, kBlock);
-      while (got < 0 && errno == EINTR);
-      buf_.resize(had + size_t(std::max<ssize_t>(got, 0)));
-      if (got < 0) error = errno;
-      if (got <= 0) end_ = true;
-      if (error) return false;
-    }
-  }
-  int error = 0;
-
-private:
-  static constexpr size_t kBlock = 1 << 20;
-  int fd_;
-  std::string buf_;
-  size_t pos_ = 0;
-  bool end_ = false;
-};
-
-// Flushes the file at path to the disk: 0 or the run-time error number.
-int SyncPath(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return plat::ErrnoToRuntimeError(errno);
-  const int rc = ::fsync(fd) == 0 ? 0 : plat::ErrnoToRuntimeError(errno);
-  ::close(fd);
-  return rc;
-}
-
-// Each line of standard input (texts as put takes them) becomes the next
-// entry. A bulk load: the entries are written a block at a time beyond the
-// count, flushed to the disk, then the count once (flushed too), and then
-// each keyed line's index is built afresh (not one index update per entry).
-// A failure keeps the entries written whole before it and counts only them.
-int Append(const std::string& dir, const std::string& name) {
-  CatalogState st;
-  if (!OpenForWriting(st, dir, name)) return 1;
-  int rc = 0;
-  {
-    // One change of the catalog, like a save: no other program saves or
-    // sorts between the count read here and the last index built, and a
-    // kill on the way leaves the mark, so the next open rebuilds the keys.
-    CatalogChange change(st, MarkedChange::Save);
-    if (!change.Held()) {
-      st.Files->CloseAll();
-      return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
-    }
-    ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
-    if (st.Catalog.CurrentSettings.SortFlag == 1.0f) {
-      st.Files->CloseAll();
-      return Fail("the catalog is sorted; append keeps no sorted chain");
-    }
-    CatalogHeader& h = st.Catalog.CurrentHeader;
-    const int64_t before = int64_t(plat::RoundHalfEven(h.EntryCount));
-    int64_t next = before + 1;  // the number the next input line gets
-    EntryWriter out(st, h, st.Catalog.CatalogFileNo);
-    auto writeFailed = [&](int error) {
-      const int64_t first = std::max(out.WrittenThrough(), before) + 1;  // the first one not written
-      return Fail("cannot write entry " + std::to_string(first) + ": " + plat::RuntimeErrorText(error));
-    };
-    LineReader in(STDIN_FILENO);
-    std::string_view line;
-    long row = 0;
-    EntryRecord e;
-    e.Status = kStatusActive;
-    std::vector<std::string> texts;
-    std::string error;
-    while (rc == 0 && in.Next(line)) {
-      ++row;
-      if (!ParseTexts(std::string(line), texts, error)) {
-        rc = Fail("input line " + std::to_string(row) + ": " + error);
-        break;
-      }
-      if (texts.size() > size_t(kLineCount)) {
-        rc = Fail("input line " + std::to_string(row) + ": more than 21 texts");
-        break;
-      }
-      for (size_t i = 0; i < kLineCount; ++i) {
-        if (h.LineLengths[i] <= 0) {
-          if (i < texts.size() && !texts[i].empty()) rc = Fail("line " + std::to_string(i) + " is not in use");
-          continue;
-        }
-        std::string& t = e.Lines[i];
-        if (i < texts.size()) t.swap(texts[i]);
-        else t.clear();
-        t.resize(size_t(h.LineLengths[i]), ' ');
-      }
-      if (rc != 0) break;
-      if (const int err = out.Put(e, next); err != 0) {
-        rc = writeFailed(err);
-        break;
-      }
-      ++next;
-    }
-    if (rc == 0 && in.error) rc = Fail(std::string("cannot read the input: ") + std::strerror(in.error));
-    if (const int err = out.Flush(); err != 0 && rc == 0) rc = writeFailed(err);
-    const int64_t written = std::max(out.WrittenThrough(), before);
-    if (written != before) {
-      // The entries reach the disk before the count that takes them in.
-      const std::string dat = JoinPath(dir, name) + ".DAT";
-      int err = SyncPath(dat);
-      if (err == 0) {
-        h.EntryCount = float(written);
-        err = WriteCatalogHeader(st, st.Catalog.CatalogFileNo, h);
-        if (err == 0) err = SyncPath(dat);
-      }
-      if (err != 0) {
-        if (rc == 0) rc = Fail("cannot write the entry count: " + plat::RuntimeErrorText(err));
-      } else {
-        KillPoint("append:count");
-        for (int16_t l = 0; l < kLineCount; ++l)
-          if (IsKeyedLine(st.Catalog.LineDefs[size_t(l)].LineType))
-            BuildLineIndex(st, l, h, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
-      }
-    }
-  }
   st.Files->CloseAll();
   return rc;
 }
@@ -520,7 +313,7 @@ int main(int argc, char** argv) {
   } else if (a.size() == 4 && a[0] == "new") rc = New(a[1], a[2], a[3]);
   else if (a.size() == 3 && a[0] == "show") rc = ShowCatalog(a[1], a[2]);
   else if (a.size() == 5 && a[0] == "put") rc = Put(a[1], a[2], a[3], a[4]);
-  else if (a.size() == 3 && a[0] == "append") rc = Append(a[1], a[2]);
+  else if (a.size() == 3 && a[0] == "append") rc = Append(a[1], a[2], STDIN_FILENO);
   else if (rc = qivdump::RunIndexCommand(a); rc >= 0) {
   } else if (rc = qivdump::RunDemoCommand(a); rc >= 0) {
   } else if (rc = qivdump::RunDbfCommand(a); rc >= 0) {

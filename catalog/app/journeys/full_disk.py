@@ -7,9 +7,12 @@ room and sorted again on the full disk: every file stays as it was. Search
 entry of the sorted catalog saved on the full disk: the box names the index
 file and the reason, every file stays as it was, the text stays on the
 screen, and File > Exit asks before dropping it; with room again it is
-saved and listed once."""
+saved and listed once. qivdump append into an unsorted catalog on the
+full disk: it fails and says so, and once there is room the next open finds
+the count, the entries and every keyed line's keys in agreement."""
 import os
 import re
+import subprocess
 
 import disks
 import journey
@@ -168,3 +171,26 @@ with journey.Journey() as j:
             raise JourneyFailure("entry 3 names memo %r, not 3" % entry[4])
         if "SortFlag\t1" not in out:
             raise JourneyFailure("the catalog is not sorted on disk:\n%s" % out)
+
+        # A bulk load on the full disk: whatever part of it reached the
+        # disk, the next open finds entries, count and keys agreeing.
+        j.run([dump, "new", disk, "PLAIN", "20,10"])
+        j.run([dump, "type", disk, "PLAIN", "0", "3"])
+        j.run([dump, "type", disk, "PLAIN", "1", "3"])
+        j.run([dump, "append", disk, "PLAIN"], input="".join("Title %02d|Who %02d\n" % (i, i) for i in range(30)))
+        disks.fill(disk)
+        got = subprocess.run([dump, "append", disk, "PLAIN"], input="Late one|X\nLate two|Y\n", capture_output=True,
+                             text=True)
+        if got.returncode != 1:
+            raise JourneyFailure("append on a full disk exited %d: %s" % (got.returncode, got.stderr))
+        disks.unfill(disk)
+        out = j.run([dump, "show", disk, "PLAIN"])
+        count = int([l for l in out.splitlines() if l.startswith("EntryCount\t")][0].split("\t")[1])
+        if count not in (30, 32):
+            raise JourneyFailure("after the failed append the count is %d" % count)
+        for line in ("0", "1"):
+            keys = j.run([dump, "keys", disk, "PLAIN", line])
+            if len(keys.splitlines()) != count:
+                raise JourneyFailure("%d entries, line %s's index holds:\n%s" % (count, line, keys))
+        if os.path.exists(os.path.join(disk, "PLAIN.SAVING")):
+            raise JourneyFailure("the repair left PLAIN.SAVING")

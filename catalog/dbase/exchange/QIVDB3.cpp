@@ -1,6 +1,7 @@
 #include "dbase/QIVDB3.h"
 
 #include "storage/CatalogFiles.h"
+#include "storage/SaveMark.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/ReplacementFile.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace qiv {
@@ -475,7 +477,10 @@ public:
     if (const int e = CreateCatalog(st_, stem_, lineDefs_, header_); e != 0) return WriteFailed(e, stem_);
     // A failed open has said why where it can (the file-error box).
     fileNo_ = OpenFileWithPrompt(*st_.Files, stem_ + ".DAT", kModeBinary, header_.RecordLength, 0);
-    return fileNo_ != 0;
+    if (fileNo_ == 0) return false;
+    // The entries, then the count that takes them in, as one change.
+    change_.emplace(st_, fileNo_, MarkedChange::Save);
+    return change_->Held() || WriteFailed(change_->Error(), stem_ + ".DAT");
   }
 
   // Entry r from record r, for every record. False after the message when
@@ -483,11 +488,16 @@ public:
   bool ImportRecords(int16_t handle, int32_t recordCount, const std::string& tablePath);
   // The entries file closed; false after the message.
   bool CloseEntries() {
+    const int counted = WriteCatalogHeader(*change_, st_, fileNo_, header_);
+    change_.reset();
+    if (counted != 0) return WriteFailed(counted, stem_ + ".DAT");
     const int e = st_.Files->Close(fileNo_);
     fileNo_ = 0;
     return e == 0 || WriteFailed(e, stem_ + ".DAT");
   }
   void Remove() {
+    change_.reset();
+    ::unlink(SaveMarkPath(folder_.empty() ? "/" : folder_, name_).c_str());
     if (fileNo_) st_.Files->Close(fileNo_);
     fileNo_ = 0;
     std::remove((stem_ + ".DAT").c_str());
@@ -523,6 +533,7 @@ private:
   LineDefTable lineDefs_;
   CatalogHeader header_;
   int16_t fileNo_ = 0;
+  std::optional<CatalogChange> change_;
   int m_ = 0;  // the lines taken from fields
   int64_t unread_ = 0;
   int16_t firstError_ = 0;
@@ -572,7 +583,7 @@ bool TableImport::ImportRecords(int16_t handle, int32_t recordCount, const std::
     }
     entry.Status = kStatusActive;
     entry.NextEntry = entry.PrevEntry = entry.MemoNo = 0;
-    if (const int e = WriteEntry(st_, entry, header_, float(r), fileNo_); e != 0) return WriteFailed(e, stem_ + ".DAT");
+    if (const int e = WriteEntry(*change_, st_, entry, header_, float(r), fileNo_); e != 0) return WriteFailed(e, stem_ + ".DAT");
   }
   return true;
 }

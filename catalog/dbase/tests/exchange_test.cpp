@@ -1,5 +1,6 @@
 // The exchange of catalogs with dBase III tables: export of entries,
 // import of a table as a new catalog.
+#include "storage/SaveMarkTesting.h"
 #include "DbTestUtil.h"
 
 #include "dbase/QIVDB3.h"
@@ -263,9 +264,9 @@ TEST_F(Exchange, ACatalogExportWithAFailedWriteKeepsTheOldTable) {
   ASSERT_GT(fileNo, 0);
   auto add = [&](float n, const char* title, const char* artist) {
     EntryRecord e = Entry({{0, title}, {3, artist}});
-    ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, n, fileNo), 0);
+    ASSERT_EQ(WriteEntry(::qiv::TestChange(st, fileNo), st, e, st.Catalog.CurrentHeader, n, fileNo), 0);
     st.Catalog.CurrentHeader.EntryCount = n;
-    ASSERT_EQ(WriteCatalogHeader(st, fileNo, st.Catalog.CurrentHeader), 0);
+    ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, fileNo), st, fileNo, st.Catalog.CurrentHeader), 0);
   };
   add(1, "Blue Train", "Coltrane");
   ASSERT_TRUE(Db3ExportCatalog(st, fileNo, Path("OUT.DBF")).Written);

@@ -2,6 +2,7 @@
 // The command families' tests on a small catalog on disk (lines 0 TITLE
 // keyed, 1 NOTE, 20 FILES) with a scripted window and neighbours: the
 // walks, the searches and the sort.
+#include "storage/SaveMarkTesting.h"
 #include "mainwindow/MainWindowRules.h"
 
 #include "forms/Prompts.h"
@@ -125,11 +126,11 @@ protected:
       r.Lines[1] = Pad(e.note, 10);
       r.Lines[20] = Pad(e.files, 64);
       n += 1;
-      ASSERT_EQ(WriteEntry(st, r, st.Catalog.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(st, f), st, r, st.Catalog.CurrentHeader, n, f), 0);
     }
     st.Catalog.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(st, f, st.Catalog.CurrentHeader);
-    BuildLineIndex(st, 0, st.Catalog.CurrentHeader, f, "BOOKS");
+    WriteCatalogHeader(::qiv::TestChange(st, f), st, f, st.Catalog.CurrentHeader);
+    BuildLineIndex(::qiv::TestChange(st, f), st, 0, st.Catalog.CurrentHeader, f, "BOOKS");
     w = std::make_unique<MainWindowRules>(st, screen, nb);
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 // The main window's widget tests: a program folder and a catalog folder of
 // their own, a small catalog made through the storage procedures, scripted
 // UI services, scripted dialogs and scripted neighbours.
+#include "storage/SaveMarkTesting.h"
 #include "frmEnterNumber.h"
 #include "frmQIVMain.h"
 #include "mainwindow/Services.h"
@@ -135,12 +136,12 @@ protected:
       e.Status = kStatusActive;
       for (size_t i = 0; i < texts.size(); ++i) e.Lines[i] = texts[i];
       n += 1;
-      ASSERT_EQ(WriteEntry(cs, e, cs.Catalog.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(cs, f), cs, e, cs.Catalog.CurrentHeader, n, f), 0);
     }
     cs.Catalog.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(cs, f, cs.Catalog.CurrentHeader);
+    WriteCatalogHeader(::qiv::TestChange(cs, f), cs, f, cs.Catalog.CurrentHeader);
     for (const LineSpec& l : lines)
-      if (IsKeyedLine(l.type)) BuildLineIndex(cs, int16_t(l.line), cs.Catalog.CurrentHeader, f, name);
+      if (IsKeyedLine(l.type)) BuildLineIndex(::qiv::TestChange(cs, f), cs, int16_t(l.line), cs.Catalog.CurrentHeader, f, name);
     cs.Files->CloseAll();
     testsupport::WriteFile(dir / "QIV.INI", "[Database]\r\nCurrentDB=" + JoinPath(cats, name) + "\r\n");
   }

@@ -1,5 +1,6 @@
 // Next and Previous in browse modes 2 to 7 and the opening of an
 // alphabetical walk.
+#include "storage/SaveMarkTesting.h"
 #include "BrowseFixture.h"
 
 using namespace qiv;
@@ -12,13 +13,13 @@ TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
   st.Search.CriteriaCount = 1;
   EntryRecord r = Read(1);
   r.NextEntry = 2;
-  WriteEntry(st, r, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
   r = Read(2);
   r.NextEntry = 1;  // a cycle
-  WriteEntry(st, r, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
   r = Read(3);
   r.PrevEntry = 99;  // past the count
-  WriteEntry(st, r, st.Catalog.CurrentHeader, 3, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 3, st.Catalog.CatalogFileNo);
   At(1, 2);
   w->Browse.Next();
   At(3, 2);

@@ -1,6 +1,7 @@
 // The main window as a user meets it: the security check, the enabled
 // states, the layout, the entry commands with the bytes they write, the
 // keyboard, help, and the unload with the exit picture.
+#include "storage/SaveMarkTesting.h"
 #include "MainWindowTest.h"
 
 #include "forms/Prompts.h"
@@ -616,7 +617,7 @@ TEST_F(MainWindowTest, RemoveMemoBlanksExactlyItsRecord) {
     EntryRecord e;
     ReadEntry(cs, e, cs.Catalog.CurrentHeader, 2, f);
     e.MemoNo = 2;
-    WriteEntry(cs, e, cs.Catalog.CurrentHeader, 2, f);
+    WriteEntry(::qiv::TestChange(cs, f), cs, e, cs.Catalog.CurrentHeader, 2, f);
     cs.Files->CloseAll();
   }
   ASSERT_TRUE(Load());

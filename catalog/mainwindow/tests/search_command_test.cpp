@@ -1,4 +1,5 @@
 // RunSearch, the speed searches and Print Report.
+#include "storage/SaveMarkTesting.h"
 #include "BrowseFixture.h"
 
 using namespace qiv;
@@ -47,7 +48,7 @@ TEST_F(Browse, RunSearchToAnOutput) {
   Make({{"A", "hit", "", false}, {"B", "", "", false}, {"C", "hit", "", false}, {"D", "hit", "", false}});
   // A stale matching record in the slot after the last entry is never read.
   EntryRecord stale = Read(1);
-  WriteEntry(st, stale, st.Catalog.CurrentHeader, 5, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, stale, st.Catalog.CurrentHeader, 5, st.Catalog.CatalogFileNo);
   st.Search.Kind = 1;
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;

@@ -1,5 +1,6 @@
 // ReIndex, Eliminate Deleted, Copy Entries, Set Security Code and Search &
 // Replace on small catalogs on disk, with a scripted window and neighbours.
+#include "storage/SaveMarkTesting.h"
 #include "mainwindow/MainWindowRules.h"
 
 #include "forms/Prompts.h"
@@ -134,10 +135,10 @@ protected:
       r.NextEntry = e.next;
       r.PrevEntry = e.prev;
       n += 1;
-      ASSERT_EQ(WriteEntry(cs, r, cs.Catalog.CurrentHeader, n, f), 0);
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(cs, f), cs, r, cs.Catalog.CurrentHeader, n, f), 0);
     }
     cs.Catalog.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(cs, f, cs.Catalog.CurrentHeader);
+    WriteCatalogHeader(::qiv::TestChange(cs, f), cs, f, cs.Catalog.CurrentHeader);
     cs.Files->Close(f);  // the file table is shared with st
   }
   // Opens name as the open catalog.
@@ -625,7 +626,7 @@ TEST_F(Replace, StartsWhereAsked) {
 
 TEST_F(Replace, KeysFollowTheTexts) {
   Books({{{{0, "Zebra"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}});
-  BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
   Run("Z", "B", 0, false);
   // Bebra 1 comes after Apple 2 and the deleted entry has no key.
   EXPECT_EQ(Keys(0), (std::vector<float>{2, 1}));
@@ -756,7 +757,7 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
     const auto make = [this, &c] {
       if (!c.emptyIndex) {
         Books({{{{0, "Zebra"}, {1, "az"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}, {{{0, "Zinc"}, {20, "z"}}}});
-        BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+        BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
         return;
       }
       std::vector<E> entries;
@@ -782,8 +783,10 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
     EveryWriteFailing(make, command,
                       [&](const std::string& where, bool persistent, const Files& before, const Files& after,
                           const Files& now) {
+                        Files rest = now;
+                        const bool marked = rest.erase("BOOKS.SAVING") != 0;
                         if (!persistent) {
-                          EXPECT_TRUE(now == before || now == after) << where;
+                          EXPECT_TRUE(rest == before || rest == after) << where;
                         }
                         if (now != after) {
                           const std::vector<std::string> said = ui.Messages();
@@ -791,7 +794,9 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
                           EXPECT_TRUE(std::find(said.begin(), said.end(), "No Matches Found") == said.end())
                               << where << ": " << testing::PrintToString(said);
                         }
-                        EXPECT_EQ(now.count("BOOKS.SAVING") != 0, now != before && now != after) << where;
+                        // A failed change keeps its mark unless the catalog is
+                        // then found whole: the fixture's empty index never is.
+                        if (!c.emptyIndex) EXPECT_EQ(marked, now != before && now != after) << where;
                         // An empty index disagrees before the replace fills it.
                         if (now != before || !c.emptyIndex) ExpectKeysAgree(where);
                       });
@@ -811,7 +816,7 @@ TEST_F(FullDisk, EliminateDeletedFailingAtAnyWriteMovesEveryEntryBack) {
         Books({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
       else
         Books({{{{0, "Anna"}}, true}, {{{0, "Dune"}}}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
-      BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+      BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
       if (sorted) {
         st.Catalog.CurrentSettings.SortFlag = 1.0f;
         ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings}));
@@ -874,7 +879,7 @@ protected:
   // adds Date 4 and renames Apple to Zulu.
   void OpenThenOtherSaves() {
     Books({{{{0, "Apple"}}}, {{{0, "Berry"}}, true}, {{{0, "Cherry"}}}});
-    BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+    BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
     ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
     st.Catalog.CurrentEntryNo = 1;
     OtherProgramSaves(4, "Date");

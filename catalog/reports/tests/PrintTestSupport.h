@@ -3,6 +3,7 @@
 // (keyed, 20), 1 AUTHOR (15), 2 PRICE (totaled, 8), 3 QTY (totaled, 4),
 // 4 VALUE (totaled, calculated PRICE * QTY, 10), 20 FILES (64), made on disk
 // in a scratch folder, with a report format and a recording printer.
+#include "storage/SaveMarkTesting.h"
 #include "reports/PrintModule.h"
 #include "reports/RecordingPrinter.h"
 #include "storage/AuxFiles.h"
@@ -99,12 +100,12 @@ protected:
       r.Lines[3] = Pad(b.qty, 4);
       r.Lines[20] = Pad(b.files, 64);
       n += 1;
-      ASSERT_EQ(WriteEntry(st, r, st.Catalog.CurrentHeader, n, f), 0);
-      if (!b.deleted) AddEntryKeys(st, indexes, r.Lines, n);
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(st, f), st, r, st.Catalog.CurrentHeader, n, f), 0);
+      if (!b.deleted) AddEntryKeys(::qiv::TestChange(st), st, indexes, r.Lines, n);
     }
     CloseAllIndexes(st.Indexes, indexes);
     st.Catalog.CurrentHeader.EntryCount = n;
-    WriteCatalogHeader(st, f, st.Catalog.CurrentHeader);
+    WriteCatalogHeader(::qiv::TestChange(st, f), st, f, st.Catalog.CurrentHeader);
     // Settings of these tests: no separator, no headings, no page numbers.
     st.Catalog.CurrentSettings.Dashed = 0;
     st.Catalog.CurrentSettings.ColHeadings = 0;

@@ -3,6 +3,7 @@
 // printer, ASCII files in a scratch folder, a recording dBase III export
 // and a scripted quick view; the totals; the print job; every early way
 // out.
+#include "storage/SaveMarkTesting.h"
 #include "PrintTestSupport.h"
 
 #include "forms/Prompts.h"
@@ -335,7 +336,7 @@ TEST_F(Listings, NoHitsAndEmptyFiles) {
   ui.ClearTranscript();
   EntryRecord e = Entry(2);
   e.Status = kStatusActive;
-  WriteEntry(st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
   ui.PushFiles({dir / "deleted.txt"});
   w->Listings.FindDeleted();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Deleted Records Found"});

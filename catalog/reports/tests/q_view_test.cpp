@@ -1,5 +1,6 @@
 // The quick view without its window: the pages of every walk, the edit of
 // a cell, Print All, Play All and the column widths.
+#include "storage/SaveMarkTesting.h"
 #include "PrintTestSupport.h"
 
 #include "platform/Ini.h"
@@ -121,7 +122,7 @@ TEST_F(QView, SortedChainPagesAndCycles) {
   auto link = [&](float n, float next) {
     EntryRecord e = Entry(n);
     e.NextEntry = next;
-    ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
+    ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
   };
   for (float n = 1; n < 24; ++n) link(n, n + 1);
   link(24, 24);

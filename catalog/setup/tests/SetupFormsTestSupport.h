@@ -3,6 +3,7 @@
 // platform with the scripted UI services: the editors over a small open
 // catalog (EditorForm) and the setup, maintenance and transfer windows over
 // a scratch catalogs folder (SetupForm), each with a fake main window.
+#include "storage/SaveMarkTesting.h"
 #include "mainwindow/Services.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
@@ -65,9 +66,9 @@ struct EditorForm : testsupport::QtUiTest {
     EntryRecord e;
     e.Status = kStatusActive;
     e.Lines[0] = "One";
-    for (float n : {1.0f, 2.0f}) ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
+    for (float n : {1.0f, 2.0f}) ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
     st.Catalog.CurrentHeader.EntryCount = 2;
-    WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader);
+    WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader);
     ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
     st.Catalog.CurrentEntryNo = 2;
   }

@@ -2,6 +2,7 @@
 // Shared fixture of the setup tests: a fresh state in a scratch folder, the
 // scripted UI services, and small catalogs made through the storage
 // procedures.
+#include "storage/SaveMarkTesting.h"
 #include "setup/CatSetupRules.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
@@ -88,13 +89,13 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
       e.NextEntry = float(n + 2);
       e.PrevEntry = float(n);
       e.MemoNo = float(n % 3);
-      qiv::WriteEntry(st, e, h, float(n + 1), no);
+      qiv::WriteEntry(::qiv::TestChange(st, no), st, e, h, float(n + 1), no);
     }
     // Keyed lines get their index files, as a catalog in use has them.
     if (!entries.empty()) {
       st.Paths.CatalogDir = folder;
       for (int16_t i = 0; i < qiv::kLineCount; ++i)
-        if (qiv::IsKeyedLine(defs[size_t(i)].LineType)) qiv::BuildLineIndex(st, i, h, no, name);
+        if (qiv::IsKeyedLine(defs[size_t(i)].LineType)) qiv::BuildLineIndex(::qiv::TestChange(st, no), st, i, h, no, name);
       st.Paths.CatalogDir = saved;
     }
     files.Close(no);

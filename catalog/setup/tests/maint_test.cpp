@@ -1,6 +1,7 @@
 // Catalog maintenance: listing, New, Edit Catalog with its rebuild,
 // Rename, Delete, Reserve Space, Select, Backup and the view-only state,
 // on real files in a scratch folder.
+#include "storage/SaveMarkTesting.h"
 #include "SetupTestSupport.h"
 
 #include "forms/Prompts.h"
@@ -299,6 +300,33 @@ TEST_F(Edit, WideningPadsAndNarrowingCutsEveryEntry) {
   EXPECT_EQ(cut.substr(54 * 3 + 7, 8), "Cid     ");
 }
 
+using FolderFiles = std::map<std::string, std::string>;
+using KeyItems = std::vector<std::pair<std::string, int32_t>>;
+
+FolderFiles Logical(const std::string& folder) { return qivlib::indextest::FolderByItems(folder); }
+
+// The files a failed rewrite's box says it kept ("... they are kept as
+// FOLDER/TMP$$$.NAME.SET, ..."), each under the name it stands for: with
+// them back in place the folder is as before. Empty when it kept none.
+FolderFiles KeptAsideRestored(const FolderFiles& now, const std::string& said) {
+  const std::string mark = "they are kept as ";
+  const size_t at = said.find(mark);
+  if (at == std::string::npos) return {};
+  FolderFiles restored = now;
+  std::string list = said.substr(at + mark.size());
+  if (!list.empty() && list.back() == '.') list.pop_back();
+  for (size_t from = 0; from < list.size();) {
+    const size_t comma = list.find(", ", from);
+    const std::string path = list.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+    const std::string aside = path.substr(path.rfind('/') + 1);
+    const std::string name = aside.substr(std::string("TMP$$$.").size());
+    if (restored.count(aside)) restored[name] = restored[aside];
+    restored.erase(aside);
+    from = comma == std::string::npos ? list.size() : comma + 2;
+  }
+  return restored;
+}
+
 TEST_F(Edit, AFailedWriteLeavesTheOldCatalog) {
   MakeCatalog("MUSIC", kLines, kEntries);
   Start();
@@ -326,6 +354,16 @@ TEST_F(Edit, AFailedWriteLeavesTheOldCatalog) {
         fault::ScopedFaults faults;
         fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
         EditWith([&] { Widen(3, 12); });
+      }
+      // A rename that fails for good cannot be taken back either: the box
+      // names where the old files are kept, and they hold them.
+      const std::string said = ui.Messages().empty() ? std::string() : ui.Messages().back();
+      const FolderFiles kept = KeptAsideRestored(Logical(dir), said);
+      if (!kept.empty()) {
+        EXPECT_TRUE(persistent) << what;
+        EXPECT_EQ(said.find("It is as it was before."), std::string::npos) << what;
+        EXPECT_EQ(kept.at("MUSIC.SET"), set) << what;
+        continue;
       }
       EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat) << what;
       EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set) << what;
@@ -423,10 +461,6 @@ TEST_F(Edit, FormulasOfTheOpenCatalogComeBack) {
 
 // The files of a folder, each index as the items it holds (an undone
 // commit of the index library may have rewritten bytes).
-using FolderFiles = std::map<std::string, std::string>;
-using KeyItems = std::vector<std::pair<std::string, int32_t>>;
-
-FolderFiles Logical(const std::string& folder) { return qivlib::indextest::FolderByItems(folder); }
 
 // Every keyed line's index holds exactly the keys of the active entries,
 // and no other line keeps an index file.
@@ -477,7 +511,7 @@ TEST_F(Edit, ASortedCatalogsFirstLevelIndexKeepsSortKeysOfTheNewWidths) {
     ReadCatalogSettings(sorted, dir + "/MUSIC", s);
     ASSERT_EQ(sorted.Catalog.SortLines[0], 0);
     ASSERT_EQ(sorted.Catalog.SortLines[1], 1);
-    ASSERT_TRUE(BuildLineIndexAt(sorted, dir + "/" + IndexFileName(0, "MUSIC"), 0, sorted.Catalog.CurrentHeader, f,
+    ASSERT_TRUE(BuildLineIndexAt(::qiv::TestChange(sorted, f), sorted, dir + "/" + IndexFileName(0, "MUSIC"), 0, sorted.Catalog.CurrentHeader, f,
                                  &sorted.Catalog));
     sorted.Files->Close(f);
   }
@@ -496,9 +530,11 @@ TEST_F(Edit, ASortedCatalogsFirstLevelIndexKeepsSortKeysOfTheNewWidths) {
   }
 }
 
-// Edit Catalog failing at each of its writes, once and for good: the
-// definition, the entries and every index file are as they were and the
-// user is told, and the indexes always agree with the entries.
+// Edit Catalog failing at each of its writes and renames, once and for
+// good: the definition, the entries and every index file are as they were
+// and the user is told, and the indexes always agree with the entries; a
+// rename that fails for good and cannot be taken back keeps the old files
+// under the names the box gives.
 TEST_F(Edit, FailingAtAnyWriteChangesDefinitionEntriesAndIndexesTogetherOrNotAtAll) {
   namespace fault = plat::io::fault;
   struct Shape {
@@ -546,10 +582,22 @@ TEST_F(Edit, FailingAtAnyWriteChangesDefinitionEntriesAndIndexesTogetherOrNotAtA
           edit();
         }
         const FolderFiles now = Logical(dir);
-        EXPECT_TRUE(now == before || now == after) << where;
+        const std::string said = ui.Messages().empty() ? std::string() : ui.Messages().back();
+        // A rename that fails for good may leave the old files set aside:
+        // the box names each one, and never says it is as before.
+        const FolderFiles kept = KeptAsideRestored(now, said);
+        if (!kept.empty()) {
+          EXPECT_TRUE(persistent) << where;
+          EXPECT_EQ(said.find("It is as it was before."), std::string::npos) << where;
+          for (const auto& [name, bytes] : kept)
+            if (name.find("SAVING") == std::string::npos && before.count(name))
+              EXPECT_EQ(bytes, before.at(name)) << where << ": " << name;
+          continue;
+        }
+        EXPECT_TRUE(now == before || now == after) << where << ": " << said;
         if (now == before) {
           ASSERT_FALSE(ui.Messages().empty()) << where;
-          EXPECT_NE(ui.Messages().back().find("could not be rewritten"), std::string::npos) << where;
+          EXPECT_NE(said.find("could not be rewritten"), std::string::npos) << where;
         }
         ExpectIndexesAgree(dir, "MUSIC", where);
       }

@@ -330,6 +330,16 @@ int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize) {
   return count > 0 ? int64_t(count) : 0;
 }
 
+namespace {
+// The header's bytes into fileNo, for the writes that change no count: a
+// new catalog's empty header, and the count the file already holds.
+int PutHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
+  if (GuardedFileNo(st, fileNo)) return 0;
+  const std::string b = HeaderBytes(header);
+  return st.Files->WriteAt(fileNo, 0, b.data(), b.size());
+}
+}  // namespace
+
 int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
                   CatalogHeader& header) {
   plat::FileTable& files = *st.Files;
@@ -364,7 +374,8 @@ int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable&
   }
   if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".DAT", kModeBinary, 0, 0)) {
     header.Reserved.fill('\0');
-    note(WriteCatalogHeader(st, fileNo, header));
+    // The header of a catalog being made (its count as the caller gives it).
+    note(PutHeader(st, fileNo, header));
     note(files.Close(fileNo));
   } else {
     note(plat::rterr::PathFileAccessError);
@@ -454,33 +465,34 @@ void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const 
   putMbf(at + 8, entry.MemoNo);
 }
 
-int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
-               int16_t fileNo) {
+int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, const CatalogHeader& header,
+               float entryNo, int16_t fileNo) {
   if (GuardedFileNo(st, fileNo)) return 0;
+  if (!change.Guards(fileNo)) return change.Report(plat::rterr::PermissionDenied);
   if (entryNo < 1) {
     Fail("Unable to read the selected catalog.");
     return 0;
   }
   const int32_t slotSize = RecordLengthFor(header);
   // A slot too small for the entry would spill into its neighbour.
-  if (header.RecordLength < slotSize) return plat::rterr::BadRecordLength;
+  if (header.RecordLength < slotSize) return change.Report(plat::rterr::BadRecordLength);
   int64_t offset = 0;
-  if (!SlotOffset(header, entryNo, offset)) return plat::rterr::BadRecordNumber;
+  if (!SlotOffset(header, entryNo, offset)) return change.Report(plat::rterr::BadRecordNumber);
 
   std::string slot(size_t(slotSize), '\0');
   EncodeEntrySlot(st.Catalog, entry, header, slot.data(), slot.size());
   int32_t sum = 0;
   SumOfWidths(header, &sum);
   entry.Filler.assign(size_t(slotSize) - (size_t(sum) + 16), '\0');
-  return st.Files->WriteAt(fileNo, offset, slot.data(), slot.size());
+  return change.Report(st.Files->WriteAt(fileNo, offset, slot.data(), slot.size()));
 }
 
 bool EntryWritesSkipped(const CatalogState& st, int16_t fileNo) { return GuardedFileNo(st, fileNo); }
 
-int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
+int WriteCatalogHeader(CatalogChange& change, CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
   if (GuardedFileNo(st, fileNo)) return 0;
-  const std::string b = HeaderBytes(header);
-  return st.Files->WriteAt(fileNo, 0, b.data(), b.size());
+  if (!change.Guards(fileNo)) return change.Report(plat::rterr::PermissionDenied);
+  return change.Report(PutHeader(st, fileNo, header));
 }
 
 int ReadCatalogHeader(plat::FileTable& files, int16_t fileNo, CatalogHeader& header) {
@@ -496,7 +508,7 @@ void StoreCatalogHeader(CatalogState& st, int16_t fileNo) {
   CatalogHeader onFile;
   if (!lock.Held() || ReadCatalogHeader(*st.Files, fileNo, onFile) != 0) return;
   st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
-  WriteCatalogHeader(st, fileNo, st.Catalog.CurrentHeader);
+  PutHeader(st, fileNo, st.Catalog.CurrentHeader);
 }
 
 void CloseCatalog(CatalogState& st, int16_t fileNo) {

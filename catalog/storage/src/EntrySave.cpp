@@ -31,11 +31,15 @@ struct SaveSlot {
 // keys, and the undo that takes them back when a step fails.
 class EntrySave {
 public:
-  EntrySave(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry, float status)
-      : st_(st),
+  // isNew: entryNo is the count + 1 as the caller knew it (before the
+  // change read the count again).
+  EntrySave(CatalogChange& change, CatalogState& st, bool isNew, float entryNo, const EntryRecord& callerOld,
+            EntryRecord& entry, float status)
+      : change_(change),
+        st_(st),
         header_(st.Catalog.CurrentHeader),
         fileNo_(st.Catalog.CatalogFileNo),
-        isNew_(entryNo == st.Catalog.CurrentHeader.EntryCount + 1),
+        isNew_(isNew),
         entryNo_(entryNo),
         callerOld_(callerOld),
         entry_(entry),
@@ -50,14 +54,13 @@ public:
     KeepSlotAsItIs();
     if (!OpenIndexes()) return r_;
     // From the entry's write to the count's, a kill would leave entry and
-    // keys apart: the mark tells the next open to rebuild the keys.
-    SaveMark mark(st_.Paths.CatalogDir, st_.Catalog.CatalogName, MarkedChange::Save);
+    // keys apart: the change's mark tells the next open to rebuild them.
     WriteEntryAndKeys();
     KillPoint("save:count");
     if (r_.Saved()) return r_;
     entry_.Status = statusBefore_;
     r_.Consistent = Undo();
-    if (!r_.Consistent) mark.Keep();
+    if (!r_.Consistent) change_.Keep();
     return r_;
   }
 
@@ -84,7 +87,7 @@ private:
   bool LocateSlot() {
     if (entryNo_ >= 1 && EntrySlotOffset(header_, entryNo_, offset_)) return true;
     // WriteEntry refuses the number with its own message.
-    const int err = WriteEntry(st_, entry_, header_, entryNo_, fileNo_);
+    const int err = WriteEntry(change_, st_, entry_, header_, entryNo_, fileNo_);
     r_.Outcome = SaveOutcome::WriteFailed;
     r_.WriteError = err ? err : plat::rterr::BadRecordNumber;
     return false;
@@ -119,10 +122,10 @@ private:
     MarkKeptKeys();
     if (!isNew_)
       for (SaveSlot& s : slots_)
-        if (!s.keeps) s.oldRemoved = IdxDeleteKey(s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
+        if (!s.keeps) s.oldRemoved = IdxDeleteKey(change_, s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
     statusBefore_ = entry_.Status;
     entry_.Status = status_;
-    if (const int err = WriteEntry(st_, entry_, header_, entryNo_, fileNo_)) {
+    if (const int err = WriteEntry(change_, st_, entry_, header_, entryNo_, fileNo_)) {
       r_.Outcome = SaveOutcome::WriteFailed;
       r_.WriteError = err;
       return;
@@ -136,7 +139,7 @@ private:
     }
     if (!isNew_) return;
     header_.EntryCount = count_ + 1;
-    if (const int err = WriteCatalogHeader(st_, fileNo_, header_)) {
+    if (const int err = WriteCatalogHeader(change_, st_, fileNo_, header_)) {
       r_.Outcome = SaveOutcome::WriteFailed;
       r_.WriteError = err;
     }
@@ -152,7 +155,7 @@ private:
   void AddNewKeys() {
     for (SaveSlot& s : slots_) {
       if (s.keeps) continue;
-      if (IdxAddKey(s.handle, NewKey(s), entryNo_, 0) == qivlib::IDX_OK)
+      if (IdxAddKey(change_, s.handle, NewKey(s), entryNo_, 0) == qivlib::IDX_OK)
         s.newAdded = true;
       else
         r_.FailedLines.push_back(s.line);
@@ -177,7 +180,7 @@ private:
       ok = false;
     if (header_.EntryCount != count_) {
       header_.EntryCount = count_;
-      if (WriteCatalogHeader(st_, fileNo_, header_) != 0) ok = false;
+      if (WriteCatalogHeader(change_, st_, fileNo_, header_) != 0) ok = false;
     }
     return ok;
   }
@@ -196,9 +199,9 @@ private:
     // all the same: what the index holds now tells.
     if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
     bool ok = true;
-    if (s.newAdded) IdxDeleteKey(s.handle, NewKey(s), entryNo_);
+    if (s.newAdded) IdxDeleteKey(change_, s.handle, NewKey(s), entryNo_);
     if (s.oldRemoved && !IdxHolds(s.handle, OldKey(s), entryNo_) &&
-        IdxAddKey(s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK)
+        IdxAddKey(change_, s.handle, OldKey(s), entryNo_, 0) != qivlib::IDX_OK)
       ok = false;
     if (IdxClose(s.handle) != qivlib::IDX_OK) ok = false;
     return ok;
@@ -207,6 +210,7 @@ private:
   std::string OldKey(const SaveSlot& s) const { return EntryKeyOf(st_.Catalog, s.line, old_->Lines); }
   std::string NewKey(const SaveSlot& s) const { return EntryKeyOf(st_.Catalog, s.line, entry_.Lines); }
 
+  CatalogChange& change_;
   CatalogState& st_;
   CatalogHeader& header_;
   const int16_t fileNo_;
@@ -230,52 +234,61 @@ private:
 
 namespace {
 
-// The refusals before a save: a read-only catalog, or a write lock that
-// cannot be had. Nothing is done then.
-std::optional<SaveResult> Refused(CatalogState& st, float entryNo, const CatalogWriteLock& lock) {
+// The refusals before a save: a read-only catalog (nothing done, nothing
+// said), or a change whose write lock cannot be had.
+std::optional<SaveResult> ReadOnlyRefusal(const CatalogState& st, float entryNo) {
+  if (st.Catalog.CatalogReadOnly != -1) return std::nullopt;
   SaveResult r;
   r.EntryNo = entryNo;
-  if (st.Catalog.CatalogReadOnly == -1) {
-    r.Outcome = SaveOutcome::ReadOnly;
-    return r;
-  }
-  if (!lock.Held()) {
-    r.Outcome = SaveOutcome::WriteFailed;
-    r.WriteError = lock.Error();
-    return r;
-  }
-  return std::nullopt;
+  r.Outcome = SaveOutcome::ReadOnly;
+  return r;
 }
 
-std::string LockPath(CatalogState& st) {
-  return st.Catalog.CatalogReadOnly == -1 ? std::string() : st.Files->PathOf(st.Catalog.CatalogFileNo);
+std::optional<SaveResult> LockRefusal(const CatalogChange& change, float entryNo) {
+  if (change.Held()) return std::nullopt;
+  SaveResult r;
+  r.EntryNo = entryNo;
+  r.Outcome = SaveOutcome::WriteFailed;
+  r.WriteError = change.Error();
+  return r;
+}
+
+SaveResult Failed(float entryNo, int error) {
+  SaveResult r;
+  r.EntryNo = entryNo;
+  r.Outcome = SaveOutcome::WriteFailed;
+  r.WriteError = error;
+  return r;
 }
 
 }  // namespace
 
 SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
-  // Entry, count and keys change together under the catalog's write lock:
+  return SaveEntryAs(st, entryNo, callerOld, entry, kStatusActive);
+}
+
+SaveResult SaveEntryAs(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry,
+                       float status) {
+  // Entry, count and keys change together as one change of the catalog:
   // another program saving meanwhile waits, and what it saved before is
   // read again here.
-  CatalogWriteLock lock(LockPath(st));
-  if (auto refused = Refused(st, entryNo, lock)) return *refused;
-  return EntrySave(st, entryNo, callerOld, entry, kStatusActive).Run();
+  if (auto refused = ReadOnlyRefusal(st, entryNo)) return *refused;
+  const bool isNew = entryNo == st.Catalog.CurrentHeader.EntryCount + 1;
+  CatalogChange change(st, MarkedChange::Save);
+  if (auto refused = LockRefusal(change, entryNo)) return *refused;
+  return EntrySave(change, st, isNew, entryNo, callerOld, entry, status).Run();
 }
 
 SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry) {
-  CatalogWriteLock lock(LockPath(st));
-  if (auto refused = Refused(st, entryNo, lock)) return *refused;
+  if (auto refused = ReadOnlyRefusal(st, entryNo)) return *refused;
+  CatalogChange change(st, MarkedChange::Save);
+  if (auto refused = LockRefusal(change, entryNo)) return *refused;
   // The entry as the file holds it now (another program may have changed
   // it since it was shown); it keeps its texts, links and memo.
   EntryRecord onFile;
   if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount ||
-      ReadEntry(st, onFile, st.Catalog.CurrentHeader, entryNo, st.Catalog.CatalogFileNo) != -1) {
-    SaveResult r;
-    r.EntryNo = entryNo;
-    r.Outcome = SaveOutcome::WriteFailed;
-    r.WriteError = plat::rterr::BadRecordNumber;
-    return r;
-  }
+      ReadEntry(st, onFile, st.Catalog.CurrentHeader, entryNo, st.Catalog.CatalogFileNo) != -1)
+    return Failed(entryNo, plat::rterr::BadRecordNumber);
   entry = onFile;
   if (entry.Status == status) {
     SaveResult already;
@@ -283,7 +296,7 @@ SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRe
     return already;
   }
   const EntryRecord old = onFile;
-  return EntrySave(st, entryNo, old, entry, status).Run();
+  return EntrySave(change, st, false, entryNo, old, entry, status).Run();
 }
 
 }  // namespace qiv

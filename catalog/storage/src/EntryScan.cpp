@@ -1,4 +1,5 @@
 #include "storage/EntryScan.h"
+#include "storage/SaveMark.h"
 
 #include "qivlib/Mbf.h"
 #include "storage/CatalogFiles.h"
@@ -69,8 +70,8 @@ int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
   return -1;
 }
 
-EntryLinkWriter::EntryLinkWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo)
-    : st_(st), fileNo_(fileNo) {
+EntryLinkWriter::EntryLinkWriter(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo)
+    : change_(change), st_(st), fileNo_(fileNo) {
   int64_t sum = 0;
   for (int16_t w : header.LineLengths)
     if (w > 0) sum += w;
@@ -86,7 +87,9 @@ int EntryLinkWriter::Flush() {
   const int64_t to = (dirtyHi_ - first_) * recordLength_ + linkAt_ + 8;
   dirtyLo_ = dirtyHi_ = -1;
   if (skip_) return 0;
-  return st_.Files->WriteAt(fileNo_, recordLength_ * first_ + from, block_.data() + from, size_t(to - from));
+  if (!change_.Guards(fileNo_)) return change_.Report(plat::rterr::PermissionDenied);
+  return change_.Report(
+      st_.Files->WriteAt(fileNo_, recordLength_ * first_ + from, block_.data() + from, size_t(to - from)));
 }
 
 int EntryLinkWriter::Locate(int64_t n, size_t& at) {
@@ -143,13 +146,14 @@ int EntryLinkWriter::Restore() {
   return 0;
 }
 
-EntryWriter::EntryWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo)
-    : st_(st), header_(header), fileNo_(fileNo) {
+EntryWriter::EntryWriter(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo)
+    : change_(change), st_(st), header_(header), fileNo_(fileNo) {
   recordLength_ = header.RecordLength;
   // A slot too small for the entry would spill into its neighbour.
   if (recordLength_ < RecordLengthFor(header)) badLength_ = plat::rterr::BadRecordLength;
   blockRecords_ = recordLength_ > 0 ? std::max<int64_t>(1, kBlockBytes / recordLength_) : 1;
   skip_ = EntryWritesSkipped(st, fileNo);
+  if (!skip_ && badLength_ == 0 && !change.Guards(fileNo)) badLength_ = plat::rterr::PermissionDenied;
 }
 
 int EntryWriter::Flush() {
@@ -159,15 +163,16 @@ int EntryWriter::Flush() {
   count_ = 0;
   if (!skip_)
     if (const int error = st_.Files->WriteAt(fileNo_, recordLength_ * first_, block_.data(), bytes); error != 0)
-      return error;
+      return change_.Report(error);
   written_ = last;
   return 0;
 }
 
 int EntryWriter::Put(const EntryRecord& entry, int64_t n) {
-  if (badLength_ != 0) return badLength_;
+  if (badLength_ != 0) return change_.Report(badLength_);
   // As WriteEntry's slot offset: a number a single's entry number can hold.
-  if (n < 1 || n > int64_t(4.0e12) || n > (INT64_MAX / 2) / recordLength_) return plat::rterr::BadRecordNumber;
+  if (n < 1 || n > int64_t(4.0e12) || n > (INT64_MAX / 2) / recordLength_)
+    return change_.Report(plat::rterr::BadRecordNumber);
   if (count_ > 0 && (n != first_ + count_ || count_ == blockRecords_))
     if (const int error = Flush(); error != 0) return error;
   if (count_ == 0) {

@@ -4,6 +4,9 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/Progress.h"
+#include "storage/SaveMark.h"
+
+#include "IndexGuard.h"
 
 #include "qivlib/KeyIndex.h"
 
@@ -16,6 +19,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace qiv {
@@ -28,6 +33,16 @@ void MainWindowEnabled(CatalogState& st, bool enabled) {
 
 void Say(const std::string& text) {
   plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::None);
+}
+
+// The change of each handle with guarded keys.
+struct IndexGuards {
+  std::mutex lock;
+  std::map<int16_t, CatalogChange*> of;
+};
+IndexGuards& Guards() {
+  static IndexGuards g;
+  return g;
 }
 
 // Entry numbers pass to the library as the nearest whole number.
@@ -120,10 +135,31 @@ std::string IndexCloseFailureText(const std::string& path, int systemError) {
   return "Error Closing Index File\n" + path + "\n" + reason;
 }
 
+void GuardIndex(CatalogChange& change, int16_t handle) {
+  std::lock_guard<std::mutex> hold(Guards().lock);
+  Guards().of[handle] = &change;
+}
+
+CatalogChange* TakeIndexGuard(int16_t handle) {
+  std::lock_guard<std::mutex> hold(Guards().lock);
+  const auto it = Guards().of.find(handle);
+  if (it == Guards().of.end()) return nullptr;
+  CatalogChange* change = it->second;
+  Guards().of.erase(it);
+  return change;
+}
+
+void ForgetGuardedIndexes(const CatalogChange* change) {
+  std::lock_guard<std::mutex> hold(Guards().lock);
+  std::erase_if(Guards().of, [&](const auto& item) { return item.second == change; });
+}
+
 int16_t IdxClose(int16_t handle) {
+  CatalogChange* change = TakeIndexGuard(handle);
   // The commit's failed call leaves the reason in errno.
   errno = 0;
   const int16_t rc = qivlib::CloseNDX(handle);
+  if (rc != qivlib::IDX_OK && change) change->Failed();
   const int systemError = errno;
   std::string path;
   if (rc != qivlib::IDX_BAD_HANDLE) path = std::exchange(PathOfHandle(handle), std::string());
@@ -132,13 +168,19 @@ int16_t IdxClose(int16_t handle) {
 }
 
 void IdxAbandon(int16_t handle) {
+  TakeIndexGuard(handle);
   if (qivlib::AbandonNDX(handle) == qivlib::IDX_OK) PathOfHandle(handle).clear();
 }
 
-int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth) {
+int16_t IdxAddKey(CatalogChange& change, int16_t handle, const std::string& key, float entry, float fourth) {
+  if (!change.Held()) return qivlib::IDX_IO_ERROR;
+  GuardIndex(change, handle);
   int32_t f = fourth > 0 ? EntryOf(fourth) : 0;
   const int16_t rc = qivlib::AddKey(handle, key, EntryOf(entry), f);
-  if (rc != qivlib::IDX_OK) Say("Error adding Key to Index");
+  if (rc != qivlib::IDX_OK) {
+    change.Failed();
+    Say("Error adding Key to Index");
+  }
   return rc;
 }
 
@@ -150,7 +192,11 @@ bool IdxHolds(int16_t handle, const std::string& key, float entry) {
   return at == TrimRight(key);
 }
 
-int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry) {
+int16_t IdxDeleteKey(CatalogChange& change, int16_t handle, const std::string& key, float entry) {
+  if (!change.Held()) return qivlib::IDX_IO_ERROR;
+  GuardIndex(change, handle);
+  // A key that is not there is no failure: callers take out keys that may
+  // be missing.
   return qivlib::DeleteKey(handle, TrimRight(key), EntryOf(entry));
 }
 
@@ -210,7 +256,7 @@ void OpenCatalogIndexes(CatalogState& st, IndexTable& slots) {
   st.Indexes.OpenIndexCount = count;
 }
 
-int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
+int16_t CreateAllIndexes(CatalogChange& change, CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
                          const CatalogHeader& header) {
   int16_t count = 0;
   st.Indexes.OpenIndexCount = 0;
@@ -218,9 +264,13 @@ int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable
     if (!IsKeyedLine(lineDefs[size_t(line)].LineType)) continue;
     ++count;
     slots[size_t(count)].Line = line;
-    slots[size_t(count)].Handle = OpenLineIndex(st.Paths, line, header, st.Catalog.CatalogName, 2);
+    slots[size_t(count)].Handle = change.Held() ? OpenLineIndex(st.Paths, line, header, st.Catalog.CatalogName, 2) : -1;
     st.Indexes.OpenIndexCount = count;
-    if (slots[size_t(count)].Handle < 0) return 0;
+    if (slots[size_t(count)].Handle < 0) {
+      change.Failed();
+      return 0;
+    }
+    GuardIndex(change, slots[size_t(count)].Handle);
   }
   return count > 0 ? -1 : 0;
 }
@@ -229,14 +279,15 @@ void CloseAllIndexes(const KeyIndexes& indexes, IndexTable& slots) {
   for (int16_t i = 1; i <= indexes.OpenIndexCount && i <= kLineCount; ++i) IdxClose(slots[size_t(i)].Handle);
 }
 
-void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
+void AddEntryKeys(CatalogChange& change, CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
   for (int16_t i = 1; i <= st.Indexes.OpenIndexCount && i <= kLineCount; ++i)
-    IdxAddKey(slots[size_t(i)].Handle, KeyFor(st.Catalog, slots[size_t(i)].Line, lines), entryNo, 0);
+    IdxAddKey(change, slots[size_t(i)].Handle, KeyFor(st.Catalog, slots[size_t(i)].Line, lines), entryNo, 0);
 }
 
-void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo) {
+void RemoveEntryKeys(CatalogChange& change, CatalogState& st, IndexTable& slots, const EntryLines& lines,
+                     float entryNo) {
   for (int16_t i = 1; i <= st.Indexes.OpenIndexCount && i <= kLineCount; ++i)
-    IdxDeleteKey(slots[size_t(i)].Handle, KeyFor(st.Catalog, slots[size_t(i)].Line, lines), entryNo);
+    IdxDeleteKey(change, slots[size_t(i)].Handle, KeyFor(st.Catalog, slots[size_t(i)].Line, lines), entryNo);
 }
 
 std::string EntryKeyOf(const CurrentCatalog& cat, int16_t line, const EntryLines& lines) {
@@ -281,7 +332,8 @@ void DeleteAllIndexFiles(CatalogState& st) {
 
 // Every active entry's sort key into the open work index, with the
 // progress box; false when a key could not be added.
-static bool AddSortKeys(CatalogState& st, const CatalogHeader& header, int16_t fileNo, int16_t handle) {
+static bool AddSortKeys(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo,
+                        int16_t handle) {
   st.Progress.BeginProgress(header.EntryCount,
                 "Building a new index for the top line in the sorted order.  The other indexes will not be changed.",
                 -1);
@@ -295,7 +347,7 @@ static bool AddSortKeys(CatalogState& st, const CatalogHeader& header, int16_t f
     if (st.Progress.StepProgress()) break;
     if (!scan.Read(entry, n)) continue;
     if (entry.Status == kStatusDeleted) continue;
-    added = IdxAddKey(handle, SortKeyOf(st.Catalog, entry.Lines, header), float(n), 0) == qivlib::IDX_OK;
+    added = IdxAddKey(change, handle, SortKeyOf(st.Catalog, entry.Lines, header), float(n), 0) == qivlib::IDX_OK;
   }
   plat::Ui().SetBusy(false);
   MainWindowEnabled(st, true);
@@ -303,10 +355,13 @@ static bool AddSortKeys(CatalogState& st, const CatalogHeader& header, int16_t f
   return added;
 }
 
-bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, const CatalogHeader& header,
-                      int16_t fileNo, const CurrentCatalog* keys) {
+bool BuildLineIndexAt(CatalogChange& change, CatalogState& st, const std::string& path, int16_t line,
+                      const CatalogHeader& header, int16_t fileNo, const CurrentCatalog* keys) {
   int16_t handle = -1;
-  if (!IdxOpen(path, handle, 2)) return false;
+  if (!change.Held() || !IdxOpen(path, handle, 2)) {
+    change.Failed();
+    return false;
+  }
   MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
@@ -319,7 +374,7 @@ bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, c
     if (entry.Status == kStatusDeleted) continue;
     if (line >= 0 && line < kLineCount) {
       const std::string key = keys ? KeyFor(*keys, line, entry.Lines) : LineKeyOf(entry.Lines[size_t(line)]);
-      complete = IdxAddKey(handle, key, float(n), float(n)) == qivlib::IDX_OK;
+      complete = IdxAddKey(change, handle, key, float(n), float(n)) == qivlib::IDX_OK;
     }
   }
   plat::Ui().SetBusy(false);
@@ -332,12 +387,12 @@ bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, c
   return IdxClose(handle) == qivlib::IDX_OK;
 }
 
-bool BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
-                    const std::string& catalogName) {
-  return BuildLineIndexAt(st, JoinPath(st.Paths.CatalogDir, IndexFileName(line, catalogName)), line, header, fileNo);
+bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header,
+                    int16_t fileNo, const std::string& catalogName) {
+  return BuildLineIndexAt(change, st, JoinPath(st.Paths.CatalogDir, IndexFileName(line, catalogName)), line, header, fileNo);
 }
 
-SortIndexBuild BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
+SortIndexBuild BuildSortIndex(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
   ProgressState& progress = st.Progress.state;
   if (SortKeyLength(st.Catalog, header) >= kMaxSortKeyLength) {
     Say("Too many fields been selected. The maximum index length has been exceeded. ");
@@ -346,14 +401,14 @@ SortIndexBuild BuildSortIndex(CatalogState& st, const CatalogHeader& header, int
   }
   const std::string path = JoinPath(st.Paths.CatalogDir, kSortIndexName);
   int16_t handle = -1;
-  if (!IdxOpen(path, handle, 2)) {
+  if (!change.Held() || !IdxOpen(path, handle, 2)) {
     // Without a work index the sort must not go on to replace the first
     // level's index.
     progress.ProgressCancel = -1;
     ::unlink(path.c_str());
     return SortIndexBuild::Failed;
   }
-  const bool added = AddSortKeys(st, header, fileNo, handle);
+  const bool added = AddSortKeys(change, st, header, fileNo, handle);
   // An index that could not be written whole (a full disk) stops the sort
   // as a Cancel does: it must not go on over an empty or old index.
   const bool cancelled = progress.ProgressCancel != 0;

@@ -6,7 +6,16 @@
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 
+#include "qivlib/KeyIndex.h"
+
+#include "platform/FileIo.h"
 #include "platform/UiServices.h"
+
+#include "IndexGuard.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <csignal>
@@ -42,69 +51,193 @@ SaveMark::SaveMark(const std::string& folder, const std::string& name, MarkedCha
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) return;
   const char* word = change == MarkedChange::Sort ? kSortWord : kSaveWord;
-  made_ = ::write(fd, word, 4) == 4;
+  // A word that does not fit leaves an empty mark, read as a save's.
+  [[maybe_unused]] const ssize_t n = ::write(fd, word, 4);
   ::close(fd);
-  if (!made_) ::unlink(path_.c_str());
+  made_ = true;
 }
 
 SaveMark::~SaveMark() {
   if (made_ && !keep_) ::unlink(path_.c_str());
 }
 
-CatalogChange::CatalogChange(CatalogState& st, MarkedChange change) : lock_(st.Files->PathOf(st.Catalog.CatalogFileNo)) {
-  if (!lock_.Held()) return;
+namespace {
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+std::string CatalogNameOf(const std::string& path) {
+  std::string name = FileNameOfPath(path);
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, ".DAT") == 0) name.resize(name.size() - 4);
+  return name;
+}
+}  // namespace
+
+CatalogChange::CatalogChange(CatalogState& st, MarkedChange change)
+    : st_(st), fileNo_(st.Catalog.CatalogFileNo), folder_(st.Paths.CatalogDir), name_(st.Catalog.CatalogName),
+      lock_(std::in_place, st.Files->PathOf(st.Catalog.CatalogFileNo)) {
+  if (!Held()) return;
   CatalogHeader onFile;
-  if (ReadCatalogHeader(*st.Files, st.Catalog.CatalogFileNo, onFile) == 0) st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
-  mark_.emplace(st.Paths.CatalogDir, st.Catalog.CatalogName, change);
+  if (ReadCatalogHeader(*st.Files, fileNo_, onFile) == 0) st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
+  Begin(change);
 }
 
-bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo) {
-  const std::string markPath = SaveMarkPath(folder, name);
-  if (ReadMark(markPath).empty() || st.Catalog.CatalogReadOnly == -1) return true;
-  CatalogWriteLock lock(st.Files->PathOf(fileNo));
-  if (!lock.Held()) return false;
-  // A writer that finished while we waited took its mark with it.
-  const std::string word = ReadMark(markPath);
-  if (word.empty()) return true;
+CatalogChange::CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change)
+    : st_(st), fileNo_(fileNo), folder_(FolderOf(st.Files->PathOf(fileNo))),
+      name_(CatalogNameOf(st.Files->PathOf(fileNo))), lock_(std::in_place, st.Files->PathOf(fileNo)) {
+  if (Held()) Begin(change);
+}
 
-  // The catalog as the files hold it now, in a state of its own: the
-  // caller reads its settings after the open.
-  CatalogState work(*st.Files);
+void CatalogChange::Begin(MarkedChange change) {
+  if (change != MarkedChange::Unmarked) mark_.emplace(folder_, name_, change);
+}
+
+CatalogChange::~CatalogChange() { End(); }
+
+bool CatalogChange::End() {
+  if (ended_) return whole_;
+  ended_ = true;
+  ForgetGuardedIndexes(this);
+  // Checked, not assumed: a change that failed somewhere leaves its mark
+  // unless the catalog is whole all the same.
+  whole_ = !keep_ && (!failed_ || (mark_ && Held() && CatalogFoundWhole(*st_.Files, folder_, name_, fileNo_)));
+  if (mark_ && !whole_) mark_->Keep();
+  mark_.reset();
+  lock_.reset();
+  return whole_;
+}
+
+bool CatalogChange::Guards(int16_t fileNo) const {
+  return !ended_ && Held() && fileNo > 0 && st_.Files->IsOpen(fileNo) &&
+         (fileNo == fileNo_ || st_.Files->PathOf(fileNo) == st_.Files->PathOf(fileNo_));
+}
+
+namespace {
+
+// One keyed line's index opened for reading: whether it holds exactly the
+// keys of the active entries (active counts them).
+class WholeIndexCheck {
+public:
+  WholeIndexCheck(const std::string& path, int16_t line) : line_(line) {
+    // Silently: an index that cannot be read is simply not whole.
+    if (plat::io::IsFile(path) && qivlib::OpenNDX(handle_, path, qivlib::kOpenExisting) != qivlib::IDX_OK)
+      handle_ = -2;
+  }
+  ~WholeIndexCheck() {
+    if (handle_ >= 0) qivlib::AbandonNDX(handle_);
+  }
+  bool Holds(const CurrentCatalog& cat, const EntryLines& lines, float n) const {
+    return handle_ >= 0 && IdxHolds(handle_, EntryKeyOf(cat, line_, lines), n);
+  }
+  // The index holds no more items than the active entries.
+  bool HoldsOnly(int64_t active) const {
+    if (handle_ == -2) return false;
+    if (handle_ < 0) return active == 0;
+    int64_t items = 0;
+    for (float e = IdxFirst(handle_); e > 0 && items <= active; e = IdxNext(handle_)) ++items;
+    return items == active;
+  }
+
+private:
+  int16_t line_;
+  int16_t handle_ = -1;
+};
+
+}  // namespace
+
+bool CatalogFoundWhole(plat::FileTable& files, const std::string& folder, const std::string& name, int16_t fileNo) {
+  CatalogState work(files);
+  work.Paths.CatalogDir = folder;
+  work.Catalog.CatalogName = name;
+  CatalogHeader ignored;
+  ReadCatalogDefinition(work, folder, name, work.Catalog.LineDefs, ignored);
+  CatalogHeader& header = work.Catalog.CurrentHeader;
+  if (ReadCatalogHeader(files, fileNo, header) != 0) return false;
+  ReadCatalogSettings(work, JoinPath(folder, name), work.Catalog.CurrentSettings);
+  std::vector<std::unique_ptr<WholeIndexCheck>> indexes;
+  for (int16_t line = 0; line < kLineCount; ++line)
+    if (IsKeyedLine(work.Catalog.LineDefs[size_t(line)].LineType))
+      indexes.push_back(std::make_unique<WholeIndexCheck>(JoinPath(folder, IndexFileName(line, name)), line));
+  EntryScanner scan(work, header, fileNo);
+  EntryRecord entry;
+  int64_t active = 0;
+  const int64_t count = HeldEntries(header, files.Lof(fileNo));
+  for (int64_t n = 1; n <= count; ++n) {
+    if (scan.Read(entry, n) != -1) return false;
+    if (entry.Status == kStatusDeleted) continue;
+    ++active;
+    for (const auto& index : indexes)
+      if (!index->Holds(work.Catalog, entry.Lines, float(n))) return false;
+  }
+  return std::all_of(indexes.begin(), indexes.end(), [&](const auto& index) { return index->HoldsOnly(active); });
+}
+
+namespace {
+
+// The catalog as the files hold it now, in a state of its own: the caller
+// reads its settings after the open.
+void ReadAsOnFile(CatalogState& work, const CatalogState& st, const std::string& folder, const std::string& name) {
   work.Paths.CatalogDir = folder;
   work.Catalog.CatalogName = name;
   work.Catalog.LineDefs = st.Catalog.LineDefs;
   work.Progress.SetView(st.Progress.View());
-  if (ReadCatalogHeader(*work.Files, fileNo, work.Catalog.CurrentHeader) != 0) return false;
-  st.Catalog.CurrentHeader.EntryCount = work.Catalog.CurrentHeader.EntryCount;
-  const std::string stem = JoinPath(folder, name);
-  ReadCatalogSettings(work, stem, work.Catalog.CurrentSettings);
-  if (word == kSortWord && work.Catalog.CurrentSettings.SortFlag == 1.0f) {
-    // The chain may be half rewritten: the catalog is unsorted until the
-    // next sort, and every index gets plain keys again.
-    work.Catalog.CurrentSettings.SortFlag = 0;
-    if (!WriteCatalogSettings(work, name, SettingsChange{kSortFlagPart, work.Catalog.CurrentSettings})) return false;
-  }
+  ReadCatalogSettings(work, JoinPath(folder, name), work.Catalog.CurrentSettings);
+}
 
+// Every keyed line's index built afresh from the active entries, with the
+// progress box; false when one could not be made or committed.
+bool RebuildKeys(CatalogChange& change, CatalogState& work, int16_t fileNo) {
   IndexTable slots;
-  const int16_t made = CreateAllIndexes(work, slots, work.Catalog.LineDefs, work.Catalog.CurrentHeader);
+  const int16_t made = CreateAllIndexes(change, work, slots, work.Catalog.LineDefs, work.Catalog.CurrentHeader);
   bool ok = made == -1 || work.Indexes.OpenIndexCount == 0;
   if (made == -1) {
-    const int64_t count = HeldEntries(work.Catalog.CurrentHeader, st.Files->Lof(fileNo));
+    const int64_t count = HeldEntries(work.Catalog.CurrentHeader, work.Files->Lof(fileNo));
     plat::Ui().SetBusy(true);
     work.Progress.BeginProgress(float(count), "Alphabetizing keyed lines (building indexes)...", 0);
     EntryScanner scan(work, work.Catalog.CurrentHeader, fileNo);
     EntryRecord entry;
     for (int64_t n = 1; n <= count; ++n) {
       work.Progress.StepProgress();
-      if (scan.Read(entry, n) == -1 && entry.Status != kStatusDeleted) AddEntryKeys(work, slots, entry.Lines, float(n));
+      if (scan.Read(entry, n) == -1 && entry.Status != kStatusDeleted)
+        AddEntryKeys(change, work, slots, entry.Lines, float(n));
     }
     work.Progress.EndProgress();
     plat::Ui().SetBusy(false);
   }
   for (int16_t i = 1; i <= work.Indexes.OpenIndexCount && i <= kLineCount; ++i)
     if (slots[size_t(i)].Handle >= 0 && IdxClose(slots[size_t(i)].Handle) != 0) ok = false;
-  if (ok) ::unlink(markPath.c_str());
-  return ok;
+  return ok && !change.HasFailed();
+}
+
+}  // namespace
+
+bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo) {
+  const std::string markPath = SaveMarkPath(folder, name);
+  if (ReadMark(markPath).empty() || st.Catalog.CatalogReadOnly == -1) return true;
+  CatalogState work(*st.Files);
+  CatalogChange change(work, fileNo, MarkedChange::Unmarked);
+  if (!change.Held()) return false;
+  // A writer that finished while we waited took its mark with it.
+  const std::string word = ReadMark(markPath);
+  if (word.empty()) return true;
+
+  ReadAsOnFile(work, st, folder, name);
+  if (ReadCatalogHeader(*work.Files, fileNo, work.Catalog.CurrentHeader) != 0) return false;
+  st.Catalog.CurrentHeader.EntryCount = work.Catalog.CurrentHeader.EntryCount;
+  if (word == kSortWord) {
+    // A sort's work indexes are of no use to anyone now.
+    plat::io::RemoveFile(JoinPath(folder, kSortIndexName));
+    plat::io::RemoveFile(JoinPath(folder, kPlainWorkIndexName));
+  }
+  if (word == kSortWord && work.Catalog.CurrentSettings.SortFlag == 1.0f) {
+    // The chain may be half rewritten: the catalog is unsorted until the
+    // next sort, and every index gets plain keys again.
+    work.Catalog.CurrentSettings.SortFlag = 0;
+    if (!WriteCatalogSettings(work, name, SettingsChange{kSortFlagPart, work.Catalog.CurrentSettings})) return false;
+  }
+  if (!RebuildKeys(change, work, fileNo)) return false;
+  ::unlink(markPath.c_str());
+  return true;
 }
 
 void KillPoint(const char* point) {

@@ -1,6 +1,7 @@
 // Catalog writes under failing file calls: whichever call fails, once or for
 // good, with EIO or ENOSPC, the write reports it and the catalog opens as it
 // was before.
+#include "storage/SaveMarkTesting.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 
@@ -37,10 +38,10 @@ struct CatalogFaults : StorageTest {
     ASSERT_GT(Open(), 0);
     for (int i = 1; i <= 3; ++i) {
       EntryRecord e = Entry("e" + std::to_string(i));
-      ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo), 0);
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo), 0);
     }
     st.Catalog.CurrentHeader.EntryCount = 3;
-    ASSERT_EQ(WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+    ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
     files.Close(st.Catalog.CatalogFileNo);
   }
 
@@ -111,27 +112,28 @@ TEST_F(CatalogFaults, AFailedEntryWriteLeavesTheCatalogAsItWas) {
   // Over an existing entry.
   EveryFailure([&] {
     EntryRecord e = Entry("new");
-    return WriteEntry(st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
+    return WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
   });
   // A new entry at the end: the entry first, then the count that takes it in.
   EveryFailure([&] {
     EntryRecord e = Entry("e4");
     CatalogHeader h = st.Catalog.CurrentHeader;
-    if (int rc = WriteEntry(st, e, h, 4, st.Catalog.CatalogFileNo)) return rc;
+    if (int rc = WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 4, st.Catalog.CatalogFileNo)) return rc;
     h.EntryCount = 4;
-    return WriteCatalogHeader(st, st.Catalog.CatalogFileNo, h);
+    return WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, h);
   });
   // New entries written as a block, then the count: the written mark moves
   // only past a block that went out whole.
   EveryFailure([&] {
     CatalogHeader h = st.Catalog.CurrentHeader;
-    EntryWriter out(st, h, st.Catalog.CatalogFileNo);
+    ::qiv::TestChange change(st);
+    EntryWriter out(change, st, h, st.Catalog.CatalogFileNo);
     for (int n : {4, 5}) EXPECT_EQ(out.Put(Entry("e" + std::to_string(n)), n), 0);
     const int rc = out.Flush();
     EXPECT_EQ(out.WrittenThrough(), rc ? 0 : 5);
     if (rc) return rc;
     h.EntryCount = 5;
-    return WriteCatalogHeader(st, st.Catalog.CatalogFileNo, h);
+    return WriteCatalogHeader(change, st, st.Catalog.CatalogFileNo, h);
   });
 }
 

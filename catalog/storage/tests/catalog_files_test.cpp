@@ -1,3 +1,4 @@
+#include "storage/SaveMarkTesting.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
@@ -108,11 +109,11 @@ TEST_F(CatalogFilesTest, EntrySlotsFillTheirRecordLength) {
     e.NextEntry = 2;
     e.PrevEntry = 1;
     e.MemoNo = 9;
-    EXPECT_EQ(WriteEntry(st, e, h, 1, st.Catalog.CatalogFileNo), 0);
+    EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 1, st.Catalog.CatalogFileNo), 0);
     EXPECT_EQ(e.Filler, std::string(c.filler, '\0'));
     e.Status = kStatusDeleted;
     e.MemoNo = 0;
-    EXPECT_EQ(WriteEntry(st, e, h, 2, st.Catalog.CatalogFileNo), 0);
+    EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 2, st.Catalog.CatalogFileNo), 0);
     CloseCatalog(st, st.Catalog.CatalogFileNo);
 
     const std::string dat = ReadFile(Path("SLOTS.DAT"));
@@ -162,12 +163,13 @@ TEST_F(CatalogFilesTest, TheEntryWriterWritesWhatWriteEntryWrites) {
   ASSERT_GT(Open("ONE"), 0);
   for (int64_t n : numbers) {
     EntryRecord e = entry(n);
-    ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), 0);
+    ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), 0);
   }
   files.Close(st.Catalog.CatalogFileNo);
   ASSERT_GT(Open("BLOCK"), 0);
   {
-    EntryWriter out(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+    ::qiv::TestChange change(st);
+    EntryWriter out(change, st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     for (int64_t n : numbers) ASSERT_EQ(out.Put(entry(n), n), 0);
     EXPECT_EQ(out.WrittenThrough(), 25000);  // the gap wrote the run before it
     EXPECT_EQ(out.Flush(), 0);
@@ -181,9 +183,12 @@ TEST_F(CatalogFilesTest, TheEntryWriterWritesWhatWriteEntryWrites) {
   ASSERT_GT(Open("BLOCK"), 0);
   CatalogHeader small = st.Catalog.CurrentHeader;
   small.RecordLength = int16_t(RecordLengthFor(small) - 1);
-  EntryWriter cramped(st, small, st.Catalog.CatalogFileNo);
-  EXPECT_EQ(cramped.Put(entry(1), 1), plat::rterr::BadRecordLength);
-  EXPECT_EQ(cramped.Flush(), 0);
+  {
+    ::qiv::TestChange change(st);
+    EntryWriter cramped(change, st, small, st.Catalog.CatalogFileNo);
+    EXPECT_EQ(cramped.Put(entry(1), 1), plat::rterr::BadRecordLength);
+    EXPECT_EQ(cramped.Flush(), 0);
+  }
   files.Close(st.Catalog.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("BLOCK.DAT")), ReadFile(Path("ONE.DAT")));
 
@@ -191,7 +196,8 @@ TEST_F(CatalogFilesTest, TheEntryWriterWritesWhatWriteEntryWrites) {
   ASSERT_EQ(::chmod(Path("BLOCK.DAT").c_str(), 0444), 0);
   ASSERT_GT(Open("BLOCK"), 0);
   {
-    EntryWriter skipped(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+    ::qiv::TestChange change(st);
+    EntryWriter skipped(change, st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     EXPECT_EQ(skipped.Put(entry(3), 1), 0);
     EXPECT_EQ(skipped.Flush(), 0);
   }
@@ -207,7 +213,7 @@ TEST_F(CatalogFilesTest, LineTextsArePaddedOrCutToTheirWidth) {
   e.Lines[0] = "much too long";
   e.Lines[1] = "x";
   e.MemoNo = 4;
-  ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
   EntryRecord back;
   ASSERT_EQ(ReadEntry(st, back, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
   EXPECT_EQ(back.Lines[0], "much ");
@@ -244,7 +250,7 @@ TEST_F(CatalogFilesTest, EntryNumbersBelowOneAreRefused) {
   ui.PushAnswer(plat::MsgResult::OK);
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, 0, st.Catalog.CatalogFileNo), 0);
-  EXPECT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 0.4f, st.Catalog.CatalogFileNo), 0);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 0.4f, st.Catalog.CatalogFileNo), 0);
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Unable to read the selected catalog.",
                                                       "Unable to read the selected catalog."}));
   EXPECT_EQ(ReadFile(Path("LOW.DAT")), before);
@@ -257,7 +263,7 @@ TEST_F(CatalogFilesTest, ARecordLengthTooSmallForTheEntryIsNotWritten) {
   h.RecordLength = 54;  // the entry needs 57
   EntryRecord e;
   e.Lines[0] = "x";
-  EXPECT_EQ(WriteEntry(st, e, h, 1, st.Catalog.CatalogFileNo), plat::rterr::BadRecordLength);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 1, st.Catalog.CatalogFileNo), plat::rterr::BadRecordLength);
   EXPECT_EQ(ReadFile(Path("SHORT.DAT")).size(), 54u);
 }
 
@@ -492,15 +498,15 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   EntryRecord e;
   e.Status = kStatusActive;
   e.Lines[0] = "hello";
-  EXPECT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
   st.Catalog.CurrentHeader.EntryCount = 1;
-  EXPECT_EQ(WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+  EXPECT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
   st.Catalog.CurrentSettings.TopMargin = 9;
   WriteCatalogSettings(st, "RO", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings});
   // Its entries file opened again under another number is still guarded.
   const int16_t again = OpenFileWithPrompt(files, Path("RO.DAT"), kModeBinary, 0, 0);
   ASSERT_GT(again, 0);
-  EXPECT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, again), 0);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, again), st, e, st.Catalog.CurrentHeader, 1, again), 0);
   files.Close(again);
   CloseCatalog(st, st.Catalog.CatalogFileNo);
   EXPECT_EQ(ReadFile(Path("RO.DAT")), dat);
@@ -513,9 +519,9 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   CatalogHeader oh;
   LineDefTable od;
   ReadCatalogDefinition(st, dir, "OTHER", od, oh);
-  EXPECT_EQ(WriteEntry(st, e, oh, 1, other), 0);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, other), st, e, oh, 1, other), 0);
   oh.EntryCount = 1;
-  EXPECT_EQ(WriteCatalogHeader(st, other, oh), 0);
+  EXPECT_EQ(WriteCatalogHeader(::qiv::TestChange(st, other), st, other, oh), 0);
   files.Close(other);
   CatalogSettings os;
   os.TopMargin = 9;
@@ -540,9 +546,9 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   e.Status = kStatusActive;
   e.Lines[0] = "hello";
   e.Lines[1] = "abc";
-  ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
   st.Catalog.CurrentHeader.EntryCount = 1;
-  ASSERT_EQ(WriteCatalogHeader(st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+  ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
   float memoNo = 0;
   ASSERT_EQ(WriteMemo(st, memoNo, "a memo"), 0);
   st.Catalog.CurrentSettings.TopMargin = 7;
@@ -569,7 +575,7 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   ReadCatalogSettings(rs, JoinPath(ro.path(), "RO"), rs.Catalog.CurrentSettings);
   EXPECT_EQ(rs.Catalog.CurrentSettings.TopMargin, 7);
   // Its own writes are skipped; closing it writes nothing.
-  EXPECT_EQ(WriteEntry(rs, got, rs.Catalog.CurrentHeader, 1, no), 0);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(rs, no), rs, got, rs.Catalog.CurrentHeader, 1, no), 0);
   CloseCatalog(rs, no);
   table.CloseAll();
   EXPECT_TRUE(ui.Transcript().empty());

@@ -2,6 +2,7 @@
 // (.FMT), a memo file (.MEM), a macro file and the program settings, and
 // runs the readers and writers over them. Parts of the input are separated
 // by "QIV|"; a missing part takes the whole input.
+#include "storage/SaveMarkTesting.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/Criteria.h"
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)qiv::AlphaCriteriaTest(st.Search, e);
       (void)qiv::PastRangeEnd(st.Search, e);
       (void)qiv::ReadMemo(st, e.MemoNo);
-      if (n == 1.0f) qiv::WriteEntry(st, e, st.Catalog.CurrentHeader, 1, no);
+      if (n == 1.0f) qiv::WriteEntry(::qiv::TestChange(st, no), st, e, st.Catalog.CurrentHeader, 1, no);
     }
     qiv::WriteCatalogSettings(st, "F", qiv::SettingsChange{qiv::kAllSettingsParts, st.Catalog.CurrentSettings});
     qiv::CloseCatalog(st, no);

@@ -1,3 +1,4 @@
+#include "storage/SaveMarkTesting.h"
 #include "storage/LineIndexes.h"
 #include "storage/EntrySave.h"
 
@@ -68,10 +69,10 @@ struct LineIndexTest : StorageTest {
       EntryRecord e;
       e.Status = r.status;
       for (size_t i = 0; i < r.lines.size(); ++i) e.Lines[i] = r.lines[i];
-      ASSERT_EQ(WriteEntry(st, e, st.Catalog.CurrentHeader, ++n, no), 0);
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(st, no), st, e, st.Catalog.CurrentHeader, ++n, no), 0);
     }
     st.Catalog.CurrentHeader.EntryCount = n;
-    ASSERT_EQ(WriteCatalogHeader(st, no, st.Catalog.CurrentHeader), 0);
+    ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, no), st, no, st.Catalog.CurrentHeader), 0);
   }
 
   // Every item of an index file: key and entry, in order.
@@ -145,7 +146,7 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   st.Catalog.CurrentSettings.SortLevelCount = 5;
   for (int i = 0; i < 5; ++i) st.Catalog.SortLines[size_t(i)] = int16_t(i);
   EXPECT_EQ(SortKeyLength(st.Catalog, st.Catalog.CurrentHeader), 99);
-  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   KeyList built = Items(kSortIndexName);
   ASSERT_EQ(built.size(), 1u);
@@ -156,7 +157,7 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   st.Catalog.SortLines[5] = 5;
   const auto before = Files();
   ui.PushAnswer(plat::MsgResult::OK);
-  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
@@ -178,15 +179,15 @@ TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
   e1[1] = Pad("The Hobbit", 30); e1[2] = "tolk "; e1[4] = Pad("Fantasy", 12);
   e3[1] = Pad("a book whose title runs past twenty-four", 30); e3[2] = "ab   "; e3[4] = Pad("fantasy", 12);
   e4[1] = Pad("Zen", 30); e4[2] = "pirsi"; e4[4] = Pad("Philosophy", 12);
-  AddEntryKeys(st, slots, e1, 1);
-  AddEntryKeys(st, slots, e3, 3);
-  AddEntryKeys(st, slots, e4, 4);
+  AddEntryKeys(::qiv::TestChange(st), st, slots, e1, 1);
+  AddEntryKeys(::qiv::TestChange(st), st, slots, e3, 3);
+  AddEntryKeys(::qiv::TestChange(st), st, slots, e4, 4);
   CloseAllIndexes(st.Indexes, slots);
   e1new = e1;
   e1new[1] = Pad("Hobbit, The", 30);
   OpenCatalogIndexes(st, slots);
-  RemoveEntryKeys(st, slots, e1, 1);
-  AddEntryKeys(st, slots, e1new, 1);
+  RemoveEntryKeys(::qiv::TestChange(st), st, slots, e1, 1);
+  AddEntryKeys(::qiv::TestChange(st), st, slots, e1new, 1);
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("BOOKSX01.WDX"), (KeyList{{"a book whose title runs", 3}, {"Hobbit, The", 1}, {"Zen", 4}}));
   EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"ab", 3}, {"pirsi", 4}, {"tolk", 1}}));
@@ -194,10 +195,10 @@ TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
 
   // A rebuild of one line (blanks kept) gives the same keys; deleted
   // entries get none.
-  BuildLineIndex(st, 2, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
+  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 2, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
   EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"ab", 3}, {"tolk", 1}}));
   OpenCatalogIndexes(st, slots);
-  RemoveEntryKeys(st, slots, e3, 3);  // trimmed key, built with blanks
+  RemoveEntryKeys(::qiv::TestChange(st), st, slots, e3, 3);  // trimmed key, built with blanks
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"tolk", 1}}));
   EXPECT_TRUE(ui.Messages().empty());
@@ -214,20 +215,20 @@ TEST_F(LineIndexTest, ASortedCatalogsFirstLevelIndexHoldsSortKeys) {
   EntryLines e;
   e[1] = "Jones ";
   e[4] = "NY  ";
-  AddEntryKeys(st, slots, e, 7);
+  AddEntryKeys(::qiv::TestChange(st), st, slots, e, 7);
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("SORTED04.WDX"), (KeyList{{"NY  \x01Jones \x01", 7}}));
   EXPECT_EQ(Items("SORTED01.WDX"), (KeyList{{"Jones", 7}}));
   // The same entry removed again finds both keys.
   OpenCatalogIndexes(st, slots);
-  RemoveEntryKeys(st, slots, e, 7);
+  RemoveEntryKeys(::qiv::TestChange(st), st, slots, e, 7);
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_TRUE(Items("SORTED04.WDX").empty());
   EXPECT_TRUE(Items("SORTED01.WDX").empty());
   // Unsorted: line keys everywhere.
   st.Catalog.CurrentSettings.SortFlag = 0;
   OpenCatalogIndexes(st, slots);
-  AddEntryKeys(st, slots, e, 7);
+  AddEntryKeys(::qiv::TestChange(st), st, slots, e, 7);
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(Items("SORTED04.WDX"), (KeyList{{"NY", 7}}));
 }
@@ -247,7 +248,7 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
   // CreateAllIndexes without keyed lines.
   LineDefTable plain;
   IndexTable slots;
-  EXPECT_EQ(CreateAllIndexes(st, slots, plain, st.Catalog.CurrentHeader), 0);
+  EXPECT_EQ(CreateAllIndexes(::qiv::TestChange(st), st, slots, plain, st.Catalog.CurrentHeader), 0);
   EXPECT_EQ(st.Indexes.OpenIndexCount, 0);
 
   // A damaged index: the box, -1 in its slot, and the later operations
@@ -265,8 +266,8 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
   EntryLines e;
   e[0] = "a    ";
   e[1] = "b    ";
-  AddEntryKeys(st, slots, e, 1);
-  RemoveEntryKeys(st, slots, e, 2);  // silent
+  AddEntryKeys(::qiv::TestChange(st), st, slots, e, 1);
+  RemoveEntryKeys(::qiv::TestChange(st), st, slots, e, 2);  // silent
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{ui.Transcript()[0].text, "Error adding Key to Index",
                                                       "Error Closing Index File"}));
@@ -274,7 +275,7 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
 
   // A re-index creates it anew; a user's stop deletes every index file.
   ui.ClearTranscript();
-  EXPECT_EQ(CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader), -1);
+  EXPECT_EQ(CreateAllIndexes(::qiv::TestChange(st), st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader), -1);
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_TRUE(Items("ERRXXX00.WDX").empty());
   EXPECT_TRUE(Items("ERRXXX01.WDX").empty());
@@ -286,7 +287,7 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
 
 TEST_F(LineIndexTest, BuildingOverNoEntriesGivesAnEmptyIndex) {
   Make("NONE", {5}, {0}, {});
-  BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
+  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
   EXPECT_TRUE(Items("NONEXX00.WDX").empty());
   EXPECT_TRUE(ui.Transcript().empty());
   EXPECT_FALSE(ui.IsBusy());
@@ -302,7 +303,7 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   st.Catalog.SortLines[1] = 0;
   RecordingView view;
   st.Progress.SetView(&view);
-  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   ASSERT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(view.shown[0],
@@ -319,7 +320,7 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   ui.onPump = [&] {
     if (++pumps == 50) st.Progress.CancelPressed();
   };
-  BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
   ui.onPump = nullptr;
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
   EXPECT_FALSE(Exists(Path(kSortIndexName)));
@@ -333,13 +334,13 @@ TEST_F(LineIndexTest, ALineIndexBuildFailingAtAnyWriteIsWholeOrLeavesTheOldIndex
   std::vector<Row> rows;
   for (int i = 0; i < 300; ++i) rows.push_back({5.0f, {"Title " + std::to_string(1000 - i)}});
   Make("SPILL", {20}, {0}, rows);
-  ASSERT_TRUE(BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
+  ASSERT_TRUE(BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
   const std::string index = IndexFileName(0, "SPILL");
   const KeyList keys = Items(index);
   qivlib::indextest::SetBulkBufferLimit(256);  // a few keys a run
   namespace fault = plat::io::fault;
   fault::ClearFaults();
-  ASSERT_TRUE(BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
+  ASSERT_TRUE(BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
   const int64_t writes = fault::CallCount(fault::Op::Write);
   ASSERT_EQ(Items(index), keys);
   for (int64_t n = 1; n <= writes; ++n) {
@@ -347,7 +348,7 @@ TEST_F(LineIndexTest, ALineIndexBuildFailingAtAnyWriteIsWholeOrLeavesTheOldIndex
       fault::ScopedFaults faults;
       fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
       ui.answerDefaults = true;
-      BuildLineIndex(st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL");
+      BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL");
     }
     EXPECT_EQ(Items(index), keys) << "write " << n;
   }
@@ -366,7 +367,7 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
   qivlib::indextest::SetBulkBufferLimit(256);
   namespace fault = plat::io::fault;
   fault::ClearFaults();
-  ASSERT_EQ(BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo), SortIndexBuild::Built);
+  ASSERT_EQ(BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo), SortIndexBuild::Built);
   const int64_t writes = fault::CallCount(fault::Op::Write);
   const KeyList keys = Items(kSortIndexName);
   ASSERT_EQ(keys.size(), 300u);
@@ -378,7 +379,7 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
       fault::ScopedFaults faults;
       fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
       ui.answerDefaults = true;
-      built = BuildSortIndex(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+      built = BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     }
     if (built == SortIndexBuild::Built) {
       EXPECT_EQ(Items(kSortIndexName), keys) << "write " << n;
@@ -477,8 +478,8 @@ TEST_F(LineIndexTest, SaveEntryWritesTheEntryAndMovesItsKeys) {
   {
     IndexTable slots;
     OpenCatalogIndexes(st, slots);
-    AddEntryKeys(st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
-    AddEntryKeys(st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
+    AddEntryKeys(::qiv::TestChange(st), st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
+    AddEntryKeys(::qiv::TestChange(st), st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
     CloseAllIndexes(st.Indexes, slots);
   }
   std::string dat = ReadFile(Path("BOOKS.DAT"));
@@ -524,8 +525,8 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
   {
     IndexTable slots;
     OpenCatalogIndexes(st, slots);
-    AddEntryKeys(st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
-    AddEntryKeys(st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
+    AddEntryKeys(::qiv::TestChange(st), st, slots, {Pad("1", 8), Pad("Hobbit", 12)}, 1);
+    AddEntryKeys(::qiv::TestChange(st), st, slots, {Pad("2", 8), Pad("Dune", 12)}, 2);
     CloseAllIndexes(st.Indexes, slots);
   }
   const std::string dat = ReadFile(Path("BOOKS.DAT"));
@@ -612,7 +613,7 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
     IndexTable slots;
     OpenCatalogIndexes(st, slots);
     for (int i = 1; i <= 2 * kEach; ++i)
-      AddEntryKeys(st, slots, {Pad(std::to_string(i), 8), Pad("start " + std::to_string(i), 12)}, float(i));
+      AddEntryKeys(::qiv::TestChange(st), st, slots, {Pad(std::to_string(i), 8), Pad("start " + std::to_string(i), 12)}, float(i));
     CloseAllIndexes(st.Indexes, slots);
   }
   files.CloseAll();
@@ -666,11 +667,11 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
   EXPECT_EQ(keys1.size(), size_t(4 * kEach));
   {
     IndexTable slots;
-    ASSERT_TRUE(CreateAllIndexes(st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader));
+    ASSERT_TRUE(CreateAllIndexes(::qiv::TestChange(st), st, slots, st.Catalog.LineDefs, st.Catalog.CurrentHeader));
     for (int n = 1; n <= 4 * kEach; ++n) {
       EntryRecord e;
       ReadEntry(st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo);
-      AddEntryKeys(st, slots, e.Lines, float(n));
+      AddEntryKeys(::qiv::TestChange(st), st, slots, e.Lines, float(n));
     }
     CloseAllIndexes(st.Indexes, slots);
   }
@@ -687,7 +688,8 @@ TEST_F(LineIndexTest, TheLinkWriterChangesOnlyTheLinks) {
   st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
   const std::vector<int64_t> entries = {2500, 3, 1, 1200, 2};  // any order, blocks met twice
   {
-    EntryLinkWriter w(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+    ::qiv::TestChange change(st);
+    EntryLinkWriter w(change, st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     for (int64_t n : entries) ASSERT_EQ(w.Set(n, float(n + 1), float(n - 1)), 0);
     ASSERT_EQ(w.Flush(), 0);
   }
@@ -708,7 +710,8 @@ TEST_F(LineIndexTest, TheLinkWriterChangesOnlyTheLinks) {
   st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "LINKS");
   st.Catalog.CatalogReadOnly = -1;
   {
-    EntryLinkWriter w(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+    ::qiv::TestChange change(st);
+    EntryLinkWriter w(change, st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     ASSERT_EQ(w.Set(7, 1, 1), 0);
     EXPECT_EQ(w.Flush(), 0);
   }

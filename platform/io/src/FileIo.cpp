@@ -134,6 +134,11 @@ bool RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (Injected(fault::Op::Write)) return false;
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 int OpenRegular(const std::string& path, int flags, mode_t mode) {
   const bool truncate = (flags & O_TRUNC) != 0;
   // Non-blocking, so that opening a FIFO cannot wait for its other end.

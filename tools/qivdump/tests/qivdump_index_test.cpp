@@ -161,7 +161,7 @@ TEST_F(QivDumpIndex, ACatalogWithoutTheMarkKeepsItsIndexes) {
 
 // A sort killed at any point: the first level's line index is never
 // missing, and the next open returns the catalog to plain keys that equal a
-// re-index's.
+// re-index's, with no work index of the sort left beside it.
 TEST_F(QivDumpIndex, ASortKilledOnTheWayKeepsTheLineIndex) {
   for (const char* point : {"sort:index", "sort:links", "sort:renamed"}) {
     SCOPED_TRACE(point);
@@ -172,6 +172,9 @@ TEST_F(QivDumpIndex, ASortKilledOnTheWayKeepsTheLineIndex) {
     ASSERT_TRUE(plat::io::Exists(dir + "/BOOKSX01.WDX"));
     EXPECT_EQ(Lines(Keys("1")), 6);
     ASSERT_EQ(Dump({"put", dir, "BOOKS", "7", "7|title 7"}).status, 0);
+    // The repair of that open took the sort's work indexes away.
+    EXPECT_FALSE(plat::io::Exists(dir + "/sortidx.wdx"));
+    EXPECT_FALSE(plat::io::Exists(dir + "/plainidx.wdx"));
     const std::string keys0 = Keys("0"), keys1 = Keys("1");
     EXPECT_EQ(Lines(keys1), 7);
     ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);

@@ -1,3 +1,4 @@
+#include "storage/SaveMarkTesting.h"
 #include "storage/CatalogFiles.h"
 
 #include "platform/FileIo.h"
@@ -93,15 +94,15 @@ TEST_F(QivDump, ShowPrintsACatalogMadeByTheLibrary) {
   e.Lines[0] = "Apple|\t\xe9";
   e.Lines[2] = "12";
   e.MemoNo = 3;
-  ASSERT_EQ(WriteEntry(st, e, h, 1, no), 0);
+  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, no), st, e, h, 1, no), 0);
   e.Status = kStatusDeleted;
   e.Lines[0] = "Pear";
   e.NextEntry = 1;
   e.PrevEntry = 2;
   e.MemoNo = 0;
-  ASSERT_EQ(WriteEntry(st, e, h, 2, no), 0);
+  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, no), st, e, h, 2, no), 0);
   h.EntryCount = 2;
-  ASSERT_EQ(WriteCatalogHeader(st, no, h), 0);
+  ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, no), st, no, h), 0);
   files.Close(no);
 
   std::vector<std::string> formulas(21);

@@ -146,8 +146,18 @@ void EntryRules::RemoveMemo() {
                        plat::MsgIcon::Exclamation);
     return;
   }
-  st_.Catalog.CurrentEntry.MemoNo = 0;
-  WriteEntry(st_, st_.Catalog.CurrentEntry, st_.Catalog.CurrentHeader, st_.Catalog.CurrentEntryNo, st_.Catalog.CatalogFileNo);
+  // The entry lets go of its memo as a save writes it: under the catalog's
+  // change, its keys as they are.
+  EntryRecord entry = st_.Catalog.CurrentEntry;
+  entry.MemoNo = 0;
+  const SaveResult saved = SaveEntryAs(st_, st_.Catalog.CurrentEntryNo, st_.Catalog.CurrentEntry, entry, entry.Status);
+  if (!saved.Saved()) {
+    if (saved.WriteError != 0)
+      plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(saved.WriteError), kProgramTitle,
+                         plat::MsgIcon::Exclamation);
+    return;
+  }
+  st_.Catalog.CurrentEntry = entry;
   screen_.SetPanel("Deleted", "");
 }
 

@@ -58,9 +58,9 @@ int64_t EntriesOf(const CatalogHeader& h) {
 // move every entry back where it was.
 class Purge {
 public:
-  explicit Purge(CatalogState& st)
-      : st_(st), header_(st.Catalog.CurrentHeader), fileNo_(st.Catalog.CatalogFileNo), count_(EntriesOf(header_)),
-        countBefore_(header_.EntryCount), sortFlagBefore_(StoredSortFlag(st)),
+  Purge(CatalogChange& change, CatalogState& st)
+      : change_(change), st_(st), header_(st.Catalog.CurrentHeader), fileNo_(st.Catalog.CatalogFileNo),
+        count_(EntriesOf(header_)), countBefore_(header_.EntryCount), sortFlagBefore_(StoredSortFlag(st)),
         sessionFlagBefore_(st.Catalog.CurrentSettings.SortFlag) {}
 
   int64_t Count() const { return count_; }
@@ -81,7 +81,7 @@ public:
       // never sees a record this loop wrote; those before the first
       // deleted entry stay where they are.
       const int64_t to = n - int64_t(deleted_.size());
-      if (to != n && (error_ = WriteEntry(st_, entry, header_, float(to), fileNo_)) != 0) return;
+      if (to != n && (error_ = WriteEntry(change_, st_, entry, header_, float(to), fileNo_)) != 0) return;
       moved_ = n;
     }
   }
@@ -89,7 +89,7 @@ public:
   // The count, the settings and the deleted entries' keys.
   void Finish() {
     header_.EntryCount = float(count_ - int64_t(deleted_.size()));
-    if ((error_ = WriteCatalogHeader(st_, fileNo_, header_)) != 0) return;
+    if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) return;
     st_.Catalog.CurrentSettings.SortFlag = 0;
     if (sortFlagBefore_ != 0) {
       if (!WriteSortFlag(0)) {
@@ -117,7 +117,7 @@ public:
       if (at != n && !(GetBytes(at, bytes) && PutBytes(n, bytes))) ok = false;
     }
     header_.EntryCount = countBefore_;
-    if (WriteCatalogHeader(st_, fileNo_, header_) != 0) ok = false;
+    if (WriteCatalogHeader(change_, st_, fileNo_, header_) != 0) ok = false;
     st_.Catalog.CurrentSettings.SortFlag = sessionFlagBefore_;
     if (flagWritten_ && !WriteSortFlag(sortFlagBefore_)) ok = false;
     return ok;
@@ -176,10 +176,11 @@ private:
     if (deleted_.empty()) return;
     IndexTable slots;
     OpenCatalogIndexes(st_, slots);
-    for (const Deleted& d : deleted_) RemoveEntryKeys(st_, slots, d.lines, float(d.n));
+    for (const Deleted& d : deleted_) RemoveEntryKeys(change_, st_, slots, d.lines, float(d.n));
     CloseAllIndexes(st_.Indexes, slots);
   }
 
+  CatalogChange& change_;
   CatalogState& st_;
   CatalogHeader& header_;
   const int16_t fileNo_;
@@ -207,7 +208,7 @@ void UtilityRules::ReIndex() {
     return;
   }
   IndexTable slots;
-  if (CreateAllIndexes(st_, slots, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader) != -1) {
+  if (CreateAllIndexes(*change, st_, slots, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader) != -1) {
     CloseAllIndexes(st_.Indexes, slots);
     return;
   }
@@ -230,7 +231,7 @@ void UtilityRules::ReIndex() {
   for (; n <= count; ++n) {
     if (st_.Progress.StepProgress()) break;
     if (scan.Read(entry, n) != -1) continue;
-    if (entry.Status != kStatusDeleted) AddEntryKeys(st_, slots, entry.Lines, float(n));
+    if (entry.Status != kStatusDeleted) AddEntryKeys(*change, st_, slots, entry.Lines, float(n));
   }
   CloseAllIndexes(st_.Indexes, slots);
   if (n <= count) {
@@ -257,7 +258,7 @@ void UtilityRules::EliminateDeleted() {
     ShowWriteError(change->Error());
     return;
   }
-  Purge purge(st_);
+  Purge purge(*change, st_);
   {
     BusyWindow busy(screen_);
     st_.Progress.BeginProgress(float(purge.Count()), "Purging deleted entries....", 0);
@@ -267,8 +268,8 @@ void UtilityRules::EliminateDeleted() {
   }
   if (purge.Error() == 0) purge.Finish();
   if (purge.Error() != 0) {
-    const bool undone = purge.Undo();
-    if (!undone) change->Keep();
+    if (!purge.Undo()) change->Keep();
+    const bool undone = change->End();
     change.reset();
     ShowWriteError(purge.Error());
     plat::Ui().Message(undone ? "No entries were erased: the catalog is as it was."
@@ -294,6 +295,8 @@ struct UtilityRules::CopyRun {
   CatalogHeader sourceHeader, targetHeader;
   int16_t sourceFile = 0, targetFile = 0;
   int64_t count = 0, targetCount = 0;
+  // The target's entries and count change as one change of it.
+  std::optional<CatalogChange> change;
   bool cancelled = false;
   int error = 0;
 };
@@ -327,7 +330,11 @@ void UtilityRules::CopyEntries() {
     plat::Ui().SetBusy(false);
     return;
   }
-  CopyEach(run);
+  run.change.emplace(st_, run.targetFile, MarkedChange::Save);
+  if (run.change->Held())
+    CopyEach(run);
+  else
+    run.error = run.change->Error();
   FinishCopy(run);
 }
 
@@ -384,7 +391,7 @@ void UtilityRules::CopyEach(CopyRun& run) {
       line.assign(size_t(width), ' ');
       line.replace(0, std::min(text.size(), size_t(width)), text, 0, std::min(text.size(), size_t(width)));
     }
-    run.error = WriteEntry(st_, out, run.targetHeader, float(run.targetCount + n), run.targetFile);
+    run.error = WriteEntry(*run.change, st_, out, run.targetHeader, float(run.targetCount + n), run.targetFile);
     if (run.error != 0) break;
   }
   busy.Release();
@@ -401,6 +408,7 @@ void UtilityRules::ShowCopyWriteError(const CopyRun& run, int error) {
 void UtilityRules::FinishCopy(CopyRun& run) {
   plat::FileTable& files = *st_.Files;
   auto closeOwn = [&] {
+    run.change.reset();
     if (!run.sourceIsOpen && run.sourceFile > 0) files.Close(run.sourceFile);
     if (!run.targetIsOpen && run.targetFile > 0 && run.targetFile != run.sourceFile) files.Close(run.targetFile);
   };
@@ -414,7 +422,7 @@ void UtilityRules::FinishCopy(CopyRun& run) {
     return;
   }
   run.targetHeader.EntryCount = float(run.targetCount + run.count);
-  int error = WriteCatalogHeader(st_, run.targetFile, run.targetHeader);
+  int error = WriteCatalogHeader(*run.change, st_, run.targetFile, run.targetHeader);
   closeOwn();
   if (run.sourceIsOpen || run.targetIsOpen)
     ReadCatalogDefinition(st_, st_.Paths.CatalogDir, st_.Catalog.CatalogName, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);

@@ -50,7 +50,8 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
 // bytes as they were, and its old and new key in each index.
 class ReplaceChange {
 public:
-  ReplaceChange(CatalogState& st, bool allLines, int16_t line) : st_(st), allLines_(allLines), line_(line) {}
+  ReplaceChange(CatalogChange& change, CatalogState& st, bool allLines, int16_t line)
+      : change_(change), st_(st), allLines_(allLines), line_(line) {}
   ~ReplaceChange() { AbandonUncommitted(); }
   ReplaceChange(const ReplaceChange&) = delete;
   ReplaceChange& operator=(const ReplaceChange&) = delete;
@@ -66,7 +67,7 @@ public:
     if (!KeepSlot(n)) return false;
     // A deleted entry has no keys to follow its texts.
     if (entry.Status != kStatusDeleted && !ChangeKeys(float(n), before, entry.Lines)) return false;
-    writeError_ = WriteEntry(st_, entry, st_.Catalog.CurrentHeader, float(n), st_.Catalog.CatalogFileNo);
+    writeError_ = WriteEntry(change_, st_, entry, st_.Catalog.CurrentHeader, float(n), st_.Catalog.CatalogFileNo);
     return writeError_ == 0;
   }
   // Commits every index; false when one could not be committed.
@@ -138,9 +139,9 @@ private:
       Keys k{n, EntryKeyOf(st_.Catalog, s.line, before), EntryKeyOf(st_.Catalog, s.line, after), false};
       // An index whose key did not change is not touched (nor written).
       if (k.before == k.after) continue;
-      k.removed = IdxDeleteKey(s.handle, k.before, k.entry) == qivlib::IDX_OK;
+      k.removed = IdxDeleteKey(change_, s.handle, k.before, k.entry) == qivlib::IDX_OK;
       s.keys.push_back(k);
-      if (IdxAddKey(s.handle, k.after, k.entry, 0) != qivlib::IDX_OK) return false;
+      if (IdxAddKey(change_, s.handle, k.after, k.entry, 0) != qivlib::IDX_OK) return false;
     }
     return true;
   }
@@ -160,9 +161,9 @@ private:
       return false;
     bool ok = true;
     for (auto k = s.keys.rbegin(); k != s.keys.rend(); ++k) {
-      IdxDeleteKey(s.handle, k->after, k->entry);
+      IdxDeleteKey(change_, s.handle, k->after, k->entry);
       if (k->removed && !IdxHolds(s.handle, k->before, k->entry) &&
-          IdxAddKey(s.handle, k->before, k->entry, 0) != qivlib::IDX_OK)
+          IdxAddKey(change_, s.handle, k->before, k->entry, 0) != qivlib::IDX_OK)
         ok = false;
     }
     return IdxClose(s.handle) == qivlib::IDX_OK && ok;
@@ -176,6 +177,7 @@ private:
       }
   }
 
+  CatalogChange& change_;
   CatalogState& st_;
   const bool allLines_;
   const int16_t line_;
@@ -251,10 +253,10 @@ void UtilityRules::ReplaceRun(bool allLines) {
   screen_.SetMainWindowEnabled(false);
   st_.Progress.BeginProgress(float(std::max<int64_t>(0, last + 1 - first)),
                              allLines ? "Replacing Globally...." : "Replacing ....", -1);
-  ReplaceChange run(st_, allLines, line);
+  ReplaceChange run(*change, st_, allLines, line);
   const bool done = ReplaceEach(st_, run, first, last) && run.Commit();
-  const bool undone = done || run.Undo();
-  if (!undone) change->Keep();
+  if (!done && !run.Undo()) change->Keep();
+  const bool undone = change->End();
   change.reset();
   plat::Ui().SetBusy(false);
   screen_.SetMainWindowEnabled(true);

@@ -30,7 +30,6 @@ namespace qiv {
 
 namespace {
 
-constexpr const char* kPlainWorkName = "plainidx.wdx";
 constexpr const char* kNotSortedText = "The sort index could not be built. The catalog was not sorted; it is as it was.";
 constexpr const char* kUnsortedText = "Sorting stopped. This catalog will be returned to an UNSORTED condition.";
 
@@ -75,10 +74,10 @@ void Stopped(const std::string& why) {
 // One sort of the open catalog under its write lock.
 class SortRun {
 public:
-  SortRun(CatalogState& st, MainScreen& screen, const SortSetup& before)
-      : st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before),
+  SortRun(CatalogChange& change, CatalogState& st, MainScreen& screen, const SortSetup& before)
+      : change_(change), st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before),
         sortPath_(JoinPath(st.Paths.CatalogDir, kSortIndexName)),
-        plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkName)) {
+        plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkIndexName)) {
     const CatalogSettings& b = before.settings;
     if (b.SortFlag == 1.0f && b.SortLevelCount > 0 && ValidLine(before.lines[0])) oldFirst_ = before.lines[0];
   }
@@ -90,7 +89,7 @@ public:
   // The sort over the levels the setup chose.
   SortEnd Run() {
     first_ = st_.Catalog.SortLines[0];
-    const SortIndexBuild built = BuildSortIndex(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    const SortIndexBuild built = BuildSortIndex(change_, st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     KillPoint("sort:index");
     if (built == SortIndexBuild::Cancelled) return ToUnsorted();
     if (built == SortIndexBuild::Refused) return TakeBack();  // said why
@@ -147,7 +146,7 @@ private:
   // The plain keys of the line that holds sort keys now, in a work file.
   bool BuildPlainWork() {
     if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(oldFirst_)].LineType)) return true;  // its index just goes
-    return BuildLineIndexAt(st_, plainPath_, oldFirst_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    return BuildLineIndexAt(change_, st_, plainPath_, oldFirst_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
   }
 
   // The work file over the old first level's index; a line with no keys
@@ -181,7 +180,7 @@ private:
     screen_.SetMainWindowEnabled(false);
     st_.Progress.BeginProgress(float(st_.Catalog.CurrentHeader.EntryCount), "SORTING...", -1);
     plat::Ui().SetBusy(true);
-    writer_.emplace(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    writer_.emplace(change_, st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
     bool cancelled = false;
     int error = 0;
     for (size_t i = 0; i < links.size() && error == 0 && !cancelled; ++i)
@@ -225,6 +224,7 @@ private:
   // The sort state alone: the rest of the settings is not the sort's.
   bool WriteSettings() { return WriteCatalogSettings(st_, st_.Catalog.CatalogName, SessionChange(st_, kSortParts)); }
 
+  CatalogChange& change_;
   CatalogState& st_;
   CatalogSettings& s_;
   MainScreen& screen_;
@@ -265,7 +265,7 @@ void UtilityRules::Sort() {
   {
     // What the catalog holds now, not what this program read at its open,
     // says which index holds sort keys and what a failure puts back.
-    SortRun run(st_, screen_, StoredSortSetup(st_));
+    SortRun run(change, st_, screen_, StoredSortSetup(st_));
     if (s.SortLevelCount <= 0) {
       end = run.ToUnsorted();
     } else {

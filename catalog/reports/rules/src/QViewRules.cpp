@@ -2,6 +2,8 @@
 // Play All.
 #include "reports/QViewRules.h"
 
+#include "storage/EntrySave.h"
+
 #include "mainwindow/MainRules.h"
 #include "platform/Ini.h"
 #include "platform/Numbers.h"
@@ -196,20 +198,11 @@ bool QuickView::WriteCell(int row, int col, const std::string& text) {
   const int16_t line = ColumnLines[size_t(col)];
   std::string value = text.substr(0, size_t(MaxLength(col)));
   value.resize(size_t(MaxLength(col)), ' ');
-  // A deleted entry has no keys to take out or put back.
-  const bool keyed = e.Status != kStatusDeleted;
-  IndexTable indexes{};
-  if (keyed) {
-    OpenCatalogIndexes(st_, indexes);
-    RemoveEntryKeys(st_, indexes, e.Lines, n);
-  }
+  // The cell is saved as an entry is: its keys follow the text, and a save
+  // that fails is taken back whole (a deleted entry stays deleted, keyless).
+  const EntryRecord old = e;
   e.Lines[size_t(line)] = value;
-  const int err = WriteEntry(st_, e, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo);
-  if (keyed) {
-    AddEntryKeys(st_, indexes, e.Lines, n);
-    CloseAllIndexes(st_.Indexes, indexes);
-  }
-  return err == 0;
+  return SaveEntryAs(st_, n, old, e, old.Status).Saved();
 }
 
 bool QuickView::Capture(int row, int col, const std::string& text) {

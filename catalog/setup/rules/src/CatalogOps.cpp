@@ -110,6 +110,7 @@ void RemoveTemp(const std::string& folder) {
   ::unlink(CatalogPath(folder, kTempCatalog, ".DAT").c_str());
   ::unlink(CatalogPath(folder, kTempCatalog, ".SET").c_str());
   for (int16_t line = 0; line < kLineCount; ++line) ::unlink((folder + "/" + IndexFileName(line, kTempCatalog)).c_str());
+  ::unlink(SaveMarkPath(folder, kTempCatalog).c_str());
 }
 
 }  // namespace
@@ -248,18 +249,28 @@ public:
   int Run(int16_t* failedLine) {
     RemoveTemp(folder_);
     // No save may change the entries between their copy and the renames.
-    CatalogWriteLock lock(datPath_);
-    if (!lock.Held()) return lock.Error();
-    edited_.EntryCount = stored_.EntryCount;
-    int err = WriteDefinition();
-    if (err == 0 && widths_) err = CopyEntries();
-    if (err == 0) err = BuildIndexes(failedLine);
-    if (err == 0) err = Commit();
+    plat::FileTable& files = *st_.Files;
+    const int16_t datNo = int16_t(files.FreeFile());
+    if (datNo == 0) return plat::rterr::TooManyFiles;
+    if (const int err = files.Open(datNo, datPath_, plat::FileMode::Binary, plat::FileAccess::Read)) return err;
+    int err = Rewrite(datNo, failedLine);
+    files.Close(datNo);
     RemoveTemp(folder_);
     return err;
   }
 
 private:
+  int Rewrite(int16_t datNo, int16_t* failedLine) {
+    CatalogChange change(st_, datNo, MarkedChange::Unmarked);
+    if (!change.Held()) return change.Error();
+    edited_.EntryCount = stored_.EntryCount;
+    int err = WriteDefinition();
+    if (err == 0 && widths_) err = CopyEntries();
+    if (err == 0) err = BuildIndexes(change, failedLine);
+    if (err == 0) err = Commit();
+    return err;
+  }
+
   // TMP$$$.SET: the new line table and formulas over the old file's bytes.
   int WriteDefinition() {
     std::string oldSet;
@@ -290,12 +301,16 @@ private:
   }
 
   int CopyEntriesBetween(int16_t oldNo, int16_t tmpNo) {
-    if (const int err = WriteCatalogHeader(st_, tmpNo, edited_)) return err;
+    // The work catalog is one change of its own: nobody else knows it yet,
+    // and its mark goes with it.
+    CatalogChange change(st_, tmpNo, MarkedChange::Save);
+    if (!change.Held()) return change.Error();
+    if (const int err = WriteCatalogHeader(change, st_, tmpNo, edited_)) return err;
     const int64_t count = int64_t(stored_.EntryCount);
     EntryRecord entry;
     // A block of entries per read and per write.
     EntryScanner in(st_, stored_, oldNo);
-    EntryWriter out(st_, edited_, tmpNo);
+    EntryWriter out(change, st_, edited_, tmpNo);
     for (int64_t n = 1; n <= count; ++n) {
       if (in.Read(entry, n) != -1) return plat::rterr::DeviceIOError;
       for (size_t i = 0; i < kLineCount; ++i) entry.Lines[i].resize(size_t(std::max<int16_t>(edited_.LineLengths[i], 0)), ' ');
@@ -306,7 +321,7 @@ private:
 
   // TMP$$$nn.WDX for every line to be built, from the entries as they will
   // be; the first that cannot be built (its box said why) ends the rewrite.
-  int BuildIndexes(int16_t* failedLine) {
+  int BuildIndexes(CatalogChange& change, int16_t* failedLine) {
     if (indexes_.Build.empty()) return 0;
     plat::FileTable& files = *st_.Files;
     const int16_t no = int16_t(files.FreeFile());
@@ -318,7 +333,7 @@ private:
     keys.CurrentHeader = edited_;
     keys.LineDefs = lineDefs_;
     for (const int16_t line : indexes_.Build) {
-      if (BuildLineIndexAt(st_, WorkIndexPath(folder_, line), line, edited_, no, &keys)) continue;
+      if (BuildLineIndexAt(change, st_, WorkIndexPath(folder_, line), line, edited_, no, &keys)) continue;
       if (failedLine) *failedLine = line;
       err = plat::rterr::DeviceIOError;
       break;
@@ -339,12 +354,34 @@ private:
     for (size_t k = 0; k < plan.size(); ++k) {
       if (DoMove(plan[k])) continue;
       const int err = plat::ErrnoToRuntimeError(errno);
-      for (size_t j = k + 1; j-- > 0;) UndoMove(plan[j]);
+      if (!UndoMoves(plan, k)) mark.Keep();
       return err;
     }
     for (const Move& m : plan)
       if (m.setAside) ::unlink(m.aside.c_str());
     return 0;
+  }
+
+  // The moves 0 to last taken back, last first. A file that cannot be put
+  // back stays where it is, named in notPutBack_; false then.
+  bool UndoMoves(std::vector<Move>& plan, size_t last) {
+    const int e = errno;
+    bool ok = true;
+    for (size_t j = last + 1; j-- > 0;) {
+      Move& m = plan[j];
+      if (m.moved && !plat::io::RenameFile(m.target, m.work)) {
+        ok = false;
+        if (m.setAside) notPutBack_.push_back(m.aside);  // the old file, kept
+        continue;
+      }
+      m.moved = false;
+      if (m.setAside && !plat::io::RenameFile(m.aside, m.target)) {
+        ok = false;
+        notPutBack_.push_back(m.aside);
+      }
+    }
+    errno = e;
+    return ok;
   }
 
   std::vector<Move> CommitPlan() const {
@@ -362,21 +399,19 @@ private:
 
   static bool DoMove(Move& m) {
     if (::access(m.target.c_str(), F_OK) == 0) {
-      if (::rename(m.target.c_str(), m.aside.c_str()) != 0) return false;
+      if (!plat::io::RenameFile(m.target, m.aside)) return false;
       m.setAside = true;
     }
     if (m.work.empty()) return true;
-    if (::rename(m.work.c_str(), m.target.c_str()) != 0) return false;
+    if (!plat::io::RenameFile(m.work, m.target)) return false;
     m.moved = true;
     return true;
   }
 
-  static void UndoMove(const Move& m) {
-    const int e = errno;
-    if (m.moved) ::rename(m.target.c_str(), m.work.c_str());
-    if (m.setAside) ::rename(m.aside.c_str(), m.target.c_str());
-    errno = e;
-  }
+public:
+  const std::vector<std::string>& NotPutBack() const { return notPutBack_; }
+
+private:
 
   CatalogState& st_;
   const std::string folder_, name_;
@@ -387,15 +422,20 @@ private:
   const IndexChanges& indexes_;
   const bool widths_;
   const std::string setPath_, datPath_, tmpSet_, tmpDat_;
+  std::vector<std::string> notPutBack_;
 };
 
 }  // namespace
 
 int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
                    const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
-                   const FormulaTable& formulas, const IndexChanges& indexes, int16_t* failedLine) {
+                   const FormulaTable& formulas, const IndexChanges& indexes, int16_t* failedLine,
+                   std::vector<std::string>* notPutBack) {
   if (failedLine) *failedLine = -1;
-  return CatalogRewrite(st, folder, name, stored, lineDefs, edited, formulas, indexes).Run(failedLine);
+  CatalogRewrite rewrite(st, folder, name, stored, lineDefs, edited, formulas, indexes);
+  const int err = rewrite.Run(failedLine);
+  if (notPutBack) *notPutBack = rewrite.NotPutBack();
+  return err;
 }
 
 std::array<bool, kLineCount> KeyedLines(const LineDefTable& lineDefs) {
@@ -477,10 +517,16 @@ int ReserveSpace(CatalogState& st, const std::string& folder, const std::string&
     slot.Lines[i] = std::string(size_t(std::max<int16_t>(header.LineLengths[i], 0)), ' ');
   int err = 0;
   const int64_t count = int64_t(header.EntryCount);
-  for (int64_t k = 1; k <= n && err == 0; ++k) {
-    slot.Status = 0;
-    slot.NextEntry = slot.PrevEntry = slot.MemoNo = 0;
-    err = WriteEntry(st, slot, header, float(count + k), no);
+  {
+    // Blank slots past the count: no entry or key changes, but the slots
+    // are written as entries are, under the catalog's change.
+    CatalogChange change(st, no, MarkedChange::Save);
+    err = change.Held() ? 0 : change.Error();
+    for (int64_t k = 1; k <= n && err == 0; ++k) {
+      slot.Status = 0;
+      slot.NextEntry = slot.PrevEntry = slot.MemoNo = 0;
+      err = WriteEntry(change, st, slot, header, float(count + k), no);
+    }
   }
   const int closeErr = files.Close(no);
   if (err == 0) err = closeErr;

@@ -4,6 +4,7 @@
 #include "setup/CatalogOps.h"
 #include "setup/CatSetupRules.h"
 #include "storage/CatalogFiles.h"
+#include "storage/SaveMark.h"
 #include "storage/FileProc.h"
 #include "mainwindow/EntryScreen.h"
 
@@ -136,9 +137,11 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
   const std::string path = CatalogPath(Dir(ex.Destination.Dir), ex.Destination.Name, ".DAT");
   const int16_t out = OpenFileWithPrompt(*st.Files, path, kModeBinary, 0, 0);
   if (out == 0) return 0;
+  // The target's entries and count change as one change of it.
+  std::optional<CatalogChange> change(std::in_place, st, out, MarkedChange::Save);
   const CatalogHeader& th = ex.ExportHeader;
   int moved = 0;
-  int err = 0;
+  int err = change->Held() ? 0 : change->Error();
   for (float n = first; n <= st.Catalog.CurrentHeader.EntryCount && err == 0; n += 1) {
     if (ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) break;
     if (entry.Lines[7] != key) break;
@@ -157,14 +160,15 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
     // catalog's line filter.
     const int16_t filter = st.Catalog.CurrentSettings.EncryptedFlag;
     st.Catalog.CurrentSettings.EncryptedFlag = 0;
-    err = WriteEntry(st, rec, th, ex.ExportNextEntry, out);
+    err = WriteEntry(*change, st, rec, th, ex.ExportNextEntry, out);
     st.Catalog.CurrentSettings.EncryptedFlag = filter;
     if (err != 0) break;
     ex.ExportNextEntry += 1;
     ++moved;
   }
   ex.ExportHeader.EntryCount = ex.ExportNextEntry - 1;
-  if (err == 0) err = WriteCatalogHeader(st, out, ex.ExportHeader);
+  if (err == 0) err = WriteCatalogHeader(*change, st, out, ex.ExportHeader);
+  change.reset();
   const int closeErr = st.Files->Close(out);
   if (err == 0) err = closeErr;
   if (err != 0) {

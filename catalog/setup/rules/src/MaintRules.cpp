@@ -282,16 +282,20 @@ bool CatMaintRules::RewriteWithNewFormat(const std::string& name, const CatalogH
   IndexBuildWindow* const buildWindow = std::exchange(st_.BuildWindow, nullptr);
   int err = 0;
   int16_t failedLine = -1;
+  std::vector<std::string> notPutBack;
   {
     BusyScope busy;
     const FormulaTable formulas = st_.Catalog.Formulas;
     err = RewriteCatalog(st_, ShownFolder, name, stored, st_.Setup.LineDefs, st_.Setup.Header, formulas, indexes,
-                         &failedLine);
+                         &failedLine, &notPutBack);
   }
   st_.BuildWindow = buildWindow;
   if (err == 0) return true;
-  Say("The catalog " + name + " could not be rewritten (" + RewriteFailure(err, failedLine) +
-          "). It is as it was before.",
+  std::string kept;
+  for (const std::string& f : notPutBack) kept += (kept.empty() ? "" : ", ") + f;
+  Say("The catalog " + name + " could not be rewritten (" + RewriteFailure(err, failedLine) + "). " +
+          (kept.empty() ? "It is as it was before."
+                        : "Its old files could not all be put back; they are kept as " + kept + "."),
       plat::MsgIcon::Exclamation);
   return false;
 }

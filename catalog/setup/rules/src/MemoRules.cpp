@@ -7,6 +7,7 @@
 #include "qivlib/TextOps.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
+#include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 
 namespace qiv {
@@ -60,14 +61,14 @@ int16_t StoreMemo(CatalogState& st, const std::string& shown) {
   // The entry names its memo only once the record is whole in the file. An
   // entry that cannot be written leaves the new record unnamed (a whole
   // record no entry uses, as a removed memo is) and the entry as it was.
-  const float oldNo = st.Catalog.CurrentEntry.MemoNo;
-  st.Catalog.CurrentEntry.MemoNo = memoNo;
-  if (const int error = WriteEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, st.Catalog.CurrentEntryNo, st.Catalog.CatalogFileNo);
-      error != 0) {
-    st.Catalog.CurrentEntry.MemoNo = oldNo;
-    ShowWriteError(error);
+  EntryRecord entry = st.Catalog.CurrentEntry;
+  entry.MemoNo = memoNo;
+  const SaveResult saved = SaveEntryAs(st, st.Catalog.CurrentEntryNo, st.Catalog.CurrentEntry, entry, entry.Status);
+  if (!saved.Saved()) {
+    if (saved.WriteError != 0) ShowWriteError(saved.WriteError);
     return -1;
   }
+  st.Catalog.CurrentEntry = entry;
   return 0;
 }
 

@@ -10,6 +10,10 @@
 
 namespace qiv {
 
+// Every write of entries and of the count is part of a change
+// (storage/SaveMark.h).
+class CatalogChange;
+
 // The one rule of what is read-only. A file is read-only when it has no
 // write permission bit (root included: the bits are the owner's word), or
 // when the system will not let us write it: a read-only disk or an
@@ -72,11 +76,12 @@ bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
 int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                   int16_t fileNo);
 
-// Writes entry at entryNo, each line padded or cut to its width. Skipped
+// Writes entry at entryNo, each line padded or cut to its width, as part of
+// change, which must guard fileNo (70 otherwise, nothing written). Skipped
 // (result 0) while the open catalog is read-only and fileNo is its entries
 // file. Returns 0 or the run-time error number of the failed write (59 when
-// the header's record length cannot hold the entry).
-int WriteEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
+// the header's record length cannot hold the entry), which change is told.
+int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                int16_t fileNo);
 
 // Encodes entry into slot as WriteEntry writes it: slotSize bytes, at least
@@ -92,8 +97,9 @@ bool EntryWritesSkipped(const CatalogState& st, int16_t fileNo);
 // number cannot address one.
 bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset);
 
-// Writes the 54-byte header at the start of fileNo (skipped like WriteEntry).
-int WriteCatalogHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header);
+// Writes the 54-byte header at the start of fileNo as part of change
+// (refused and skipped like WriteEntry).
+int WriteCatalogHeader(CatalogChange& change, CatalogState& st, int16_t fileNo, const CatalogHeader& header);
 
 // Reads the 54-byte header of the open entries file fileNo into header, its
 // count cut to the entries the file holds. 0 or the run-time error number

@@ -49,6 +49,9 @@ struct SaveResult {
 // fails anywhere is undone: the entry, the count and the keys stay as they
 // were, so entry and keys never disagree.
 SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry);
+// The same save with the status entry is written with: an edit of an entry
+// that keeps its status (kStatusDeleted: no keys taken out or put in).
+SaveResult SaveEntryAs(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry, float status);
 
 // Deletes (status kStatusDeleted) or undeletes (kStatusActive) entry
 // entryNo of the open catalog as a save does, under the same lock and with

@@ -14,6 +14,9 @@
 
 namespace qiv {
 
+// Writes of entries are part of a change (storage/SaveMark.h).
+class CatalogChange;
+
 class EntryScanner {
 public:
   EntryScanner(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
@@ -39,10 +42,11 @@ private:
 // does: a block of records is read, the links patched and the block written
 // back, every other byte as it was. Set entries in ascending order for one
 // read and one write per block; any order works. Writes are skipped as
-// WriteEntry skips them (a read-only catalog).
+// WriteEntry skips them (a read-only catalog); a failed write, and a write
+// into a file the change does not guard (refused), is the change's failure.
 class EntryLinkWriter {
 public:
-  EntryLinkWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+  EntryLinkWriter(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo);
   ~EntryLinkWriter() { Flush(); }
   // 0, or the run-time error number of a failed read or write.
   int Set(int64_t n, float next, float prev);
@@ -57,6 +61,7 @@ private:
   // the offset of its links in block_, or a run-time error number.
   int Locate(int64_t n, size_t& at);
   void Patch(int64_t n, size_t at, const char* links);
+  CatalogChange& change_;
   std::vector<std::pair<int64_t, std::array<char, 8>>> before_;
   CatalogState& st_;
   int16_t fileNo_;
@@ -75,10 +80,11 @@ private:
 // block goes out in one positioned write. Nothing is written until Flush or
 // the block is full: the caller flushes at the end.
 // A gap in the numbers, or a full block, writes the block held first.
-// Writes are skipped as WriteEntry skips them (a read-only catalog).
+// Writes are skipped as WriteEntry skips them (a read-only catalog), and
+// refused into a file the change does not guard; a failure is the change's.
 class EntryWriter {
 public:
-  EntryWriter(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+  EntryWriter(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo);
   // Entry n (1 and up) into the block: 0, or the run-time error number of
   // the failure (a bad record length or number, or the failed write of the
   // block held before). After a failure the block is dropped.
@@ -90,6 +96,7 @@ public:
   int64_t WrittenThrough() const { return written_; }
 
 private:
+  CatalogChange& change_;
   CatalogState& st_;
   const CatalogHeader& header_;
   int16_t fileNo_;

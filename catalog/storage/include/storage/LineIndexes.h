@@ -10,12 +10,17 @@
 
 namespace qiv {
 
+// Every write of keys is part of a change (storage/SaveMark.h).
+class CatalogChange;
+
 // Keys of line indexes are the first kKeyWidth characters of the line.
 constexpr int kKeyWidth = 24;
 // Sort keys (without their level ends) must stay below this length.
 constexpr int kMaxSortKeyLength = 100;
 
 constexpr const char* kSortIndexName = "sortidx.wdx";
+// The sort's work index of a line that stops holding sort keys.
+constexpr const char* kPlainWorkIndexName = "plainidx.wdx";
 
 // An index table: slots 1 to 21 (slot 0 unused), filled from slot 1 up to
 // CatalogState::OpenIndexCount.
@@ -47,9 +52,12 @@ int16_t IdxClose(int16_t handle);
 std::string IndexCloseFailureText(const std::string& path, int systemError);
 // Closes without keeping what was changed since the file's last commit.
 void IdxAbandon(int16_t handle);
-// The library's result is returned as well (0 done).
-int16_t IdxAddKey(int16_t handle, const std::string& key, float entry, float fourth);
-int16_t IdxDeleteKey(int16_t handle, const std::string& key, float entry);
+// The library's result is returned as well (0 done). Keys go in and out
+// only as part of a change that holds its lock (refused otherwise); a key
+// that cannot be added, or a later failed commit of the index (IdxClose),
+// is that change's failure.
+int16_t IdxAddKey(CatalogChange& change, int16_t handle, const std::string& key, float entry, float fourth);
+int16_t IdxDeleteKey(CatalogChange& change, int16_t handle, const std::string& key, float entry);
 // Whether the index holds the item (key, entry): the entry's item at or
 // after key has that very key (trailing blanks aside).
 bool IdxHolds(int16_t handle, const std::string& key, float entry);
@@ -79,13 +87,14 @@ int16_t OpenLineIndex(const ProgramPaths& paths, int16_t line, const CatalogHead
 void OpenCatalogIndexes(CatalogState& st, IndexTable& slots);
 // Creates an empty index for every keyed line of lineDefs; 0 at the first
 // failure, else -1 when a line is keyed and 0 when none is.
-int16_t CreateAllIndexes(CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
+int16_t CreateAllIndexes(CatalogChange& change, CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
                          const CatalogHeader& header);
 void CloseAllIndexes(const KeyIndexes& indexes, IndexTable& slots);
 // One entry's keys in or out of every open index of the table: the sort key
 // for the first sort level's line of a sorted catalog, else the line key.
-void AddEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
-void RemoveEntryKeys(CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
+void AddEntryKeys(CatalogChange& change, CatalogState& st, IndexTable& slots, const EntryLines& lines, float entryNo);
+void RemoveEntryKeys(CatalogChange& change, CatalogState& st, IndexTable& slots, const EntryLines& lines,
+                     float entryNo);
 // The key an entry's lines give in line's index: the sort key for the first
 // sort level's line of a sorted catalog, else the line key without its
 // trailing blanks.
@@ -101,13 +110,13 @@ void DeleteAllIndexFiles(CatalogState& st);
 // Builds one line's index from every entry that is not deleted; true when
 // it was committed whole. A build that fails leaves the file as it was
 // (or, when it did not exist, an empty index).
-bool BuildLineIndex(CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
-                    const std::string& catalogName);
+bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header,
+                    int16_t fileNo, const std::string& catalogName);
 // The same into the index file at path (a work file the caller renames);
 // with keys, each key is the one that catalog gives (EntryKeyOf: the sort
 // key for the first sort level's line of a sorted catalog).
-bool BuildLineIndexAt(CatalogState& st, const std::string& path, int16_t line, const CatalogHeader& header,
-                      int16_t fileNo, const CurrentCatalog* keys = nullptr);
+bool BuildLineIndexAt(CatalogChange& change, CatalogState& st, const std::string& path, int16_t line,
+                      const CatalogHeader& header, int16_t fileNo, const CurrentCatalog* keys = nullptr);
 enum class SortIndexBuild {
   Built,
   Refused,    // the key would be too long: said, nothing touched
@@ -117,7 +126,7 @@ enum class SortIndexBuild {
 // Builds CatalogDir/sortidx.wdx over the sort levels with the progress box.
 // st.Progress.state.ProgressCancel is -1 afterwards when it was refused or
 // stopped (the work file is then gone).
-SortIndexBuild BuildSortIndex(CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+SortIndexBuild BuildSortIndex(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo);
 // The keyed lines' names into list, the item of Search.Line selected.
 void FillKeyedLineList(const CurrentCatalog& cat, const SearchSetup& search, KeyedLineList& list);
 

@@ -16,16 +16,19 @@
 
 namespace qiv {
 
-// What a mark says was under way.
-enum class MarkedChange { Save, Sort };
+// What a mark says was under way. An unmarked change writes no mark of its
+// own: the repair (the mark it found stays until it is done), and a
+// rewrite whose work files are marked where they are renamed into place.
+enum class MarkedChange { Save, Sort, Unmarked };
 
 // folder/NAME.SAVING.
 std::string SaveMarkPath(const std::string& folder, const std::string& name);
 
 // Writes the mark when made and removes it when it leaves scope, unless
 // Keep() was called (the change could not be taken back: the next open
-// repairs it). A mark that cannot be written leaves the change unguarded,
-// as before marks existed.
+// repairs it). On a full disk the mark is made empty (a name takes no data
+// block), which the next open reads as a save's. A mark that cannot be made
+// at all leaves the change unguarded, as before marks existed.
 class SaveMark {
 public:
   SaveMark(const std::string& folder, const std::string& name, MarkedChange change);
@@ -40,29 +43,77 @@ private:
   bool keep_ = false;
 };
 
-// One change of the open catalog (st.Catalog.CatalogFileNo) as a whole, as a save
-// and a sort make it: waits for the write lock, reads the entry count again
-// (other programs may have saved since the catalog was opened) and writes
-// the mark; the mark goes, then the lock, when it leaves scope. When the
-// lock could not be taken nothing was read or written.
+// One change of a catalog's entries, entry count or keys: the only way to
+// write them. Every procedure that writes an entry (WriteEntry,
+// EntryWriter, EntryLinkWriter), the count (WriteCatalogHeader) or a key
+// (IdxAddKey, IdxDeleteKey and the index builds) takes the change it is
+// part of, so a write outside a guarded change does not compile.
+//
+// Made, it waits for the catalog's write lock and writes the mark; it
+// removes the mark, then lets the lock go, when it leaves scope. Each
+// guarded write reports its failure to the change (a commit of an index a
+// guarded key went into too). A change that saw a failure keeps its mark
+// unless the catalog is then found whole (CatalogFoundWhole): a command
+// that takes its change back has that checked, never assumed, and one that
+// cannot leaves the next open to rebuild the keys. Writes under a change
+// that could not take the lock are refused.
 class CatalogChange {
 public:
+  // The open catalog (st.Catalog.CatalogFileNo): the entry count is read
+  // again (other programs may have saved since it was opened).
   CatalogChange(CatalogState& st, MarkedChange change);
-  bool Held() const { return lock_.Held(); }
-  int Error() const { return lock_.Error(); }
-  void Keep() {
-    if (mark_) mark_->Keep();
+  // The catalog whose entries file is open as fileNo (a copy's target, a
+  // catalog being filled): folder and name come from the file's path.
+  CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change);
+  ~CatalogChange();
+  CatalogChange(const CatalogChange&) = delete;
+  CatalogChange& operator=(const CatalogChange&) = delete;
+
+  bool Held() const { return lock_ && lock_->Held(); }
+  // The run-time error number of the lock that could not be taken.
+  int Error() const { return lock_ ? lock_->Error() : 0; }
+  // Keeps the mark whatever happens: the next open rebuilds the keys.
+  void Keep() { keep_ = true; }
+  // Ends the change now (as leaving scope does): the check, the mark, the
+  // lock. True when nothing failed, or the catalog was found whole after
+  // the failure and the mark went; false when the mark stays.
+  bool End();
+  // A guarded write reports here: error is 0 or its run-time error number
+  // (returned as given); Failed() marks a failure without a number.
+  int Report(int error) {
+    if (error != 0) failed_ = true;
+    return error;
   }
+  void Failed() { failed_ = true; }
+  bool HasFailed() const { return failed_; }
+  // Whether the entries file fileNo is the one this change guards.
+  bool Guards(int16_t fileNo) const;
+  const std::string& Folder() const { return folder_; }
+  const std::string& Name() const { return name_; }
 
 private:
-  CatalogWriteLock lock_;
+  void Begin(MarkedChange change);
+  CatalogState& st_;
+  int16_t fileNo_;
+  std::string folder_, name_;
+  std::optional<CatalogWriteLock> lock_;
   std::optional<SaveMark> mark_;
+  bool failed_ = false;
+  bool keep_ = false;
+  bool ended_ = false;
+  bool whole_ = true;
 };
+
+// Whether the catalog folder/NAME (entries file open as fileNo) is whole:
+// every active entry up to the count is in every keyed line's index with
+// the key it gives, and those indexes hold nothing else. Reads only.
+bool CatalogFoundWhole(plat::FileTable& files, const std::string& folder, const std::string& name, int16_t fileNo);
 
 // Called by OpenCatalog with the entries file open as fileNo: when the mark
 // is there and the catalog is writable, waits for the write lock (a live
 // writer finishes first); when the mark is still there, rebuilds every
-// keyed line's index from the active entries with the progress box, and
+// keyed line's index from the active entries with the progress box,
+// removes the work indexes a sort cut short leaves beside the catalog, and
 // removes the mark. False when a rebuild was needed and failed (the mark
 // stays for the next open).
 bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo);

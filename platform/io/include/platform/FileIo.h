@@ -35,6 +35,9 @@ bool Sync(int fd);
 // Removes the file at path (unlink). False with errno set. Removing a
 // file writes its folder, so tests count it as a write call.
 bool RemoveFile(const std::string& path);
+// Renames from to to (rename(2): to is replaced at once). False with errno
+// set. A rename writes its folder, so tests count it as a write call.
+bool RenameFile(const std::string& from, const std::string& to);
 
 // Opens path (flags as for open(2), O_CLOEXEC added) only when it is a
 // regular file or, with O_CREAT, missing: a FIFO, device, socket or folder is

@@ -5,8 +5,8 @@
 
 namespace plat::io::fault {
 
-// Write covers Sync and RemoveFile as well: a flush that fails is a lost
-// write, and a removal writes the folder.
+// Write covers Sync, RemoveFile and RenameFile as well: a flush that fails
+// is a lost write, and a removal or a rename writes the folder.
 enum class Op { Any, Read, Write };
 
 // The nth matching call from now (1-based) fails with err. Persistent: that

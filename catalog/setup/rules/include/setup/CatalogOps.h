@@ -69,10 +69,13 @@ struct IndexChanges {
 // failure anywhere leaves the old catalog with every index file as it was
 // and no TMP$$$. Returns 0 or the run-time error number of the failure;
 // failedLine gets the line whose index could not be built (its box said
-// why), else -1.
+// why), else -1. When a failed rename could not be taken back either,
+// notPutBack gets the set-aside files that still hold the catalog's old
+// files (kept, never removed; the mark stays for the next open).
 int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
                    const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
-                   const FormulaTable& formulas, const IndexChanges& indexes = {}, int16_t* failedLine = nullptr);
+                   const FormulaTable& formulas, const IndexChanges& indexes = {}, int16_t* failedLine = nullptr,
+                   std::vector<std::string>* notPutBack = nullptr);
 
 // The lines keyed in a line table.
 std::array<bool, kLineCount> KeyedLines(const LineDefTable& lineDefs);
