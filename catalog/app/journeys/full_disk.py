@@ -1,7 +1,8 @@
 """A catalog on a disk that fills up. The memo editor: OK says "Disk full",
 the editor stays open with the text, the memo file keeps whole records
 only; with room again OK stores the memo. The sort: its box names the index
-file and says the disk is full; the catalog stays unsorted. Sorted with
+file and says the disk is full, the next says the catalog was not sorted;
+the catalog stays unsorted. Sorted with
 room and sorted again on the full disk: every file stays as it was. Search
 & Replace on the full disk: told why, and every file stays as it was. A new
 entry of the sorted catalog saved on the full disk: the box names the index
@@ -69,6 +70,9 @@ with journey.Journey() as j:
         said = app.answer("OK", title="ERROR OPENING INDEX FILE")
         if "sortidx.wdx" not in said or "Disk full" not in said:
             raise JourneyFailure("the index box said %r" % said)
+        said = app.answer("OK", title="QIV")
+        if "The catalog was not sorted" not in said:
+            raise JourneyFailure("after the index box the sort said %r" % said)
         app.check()
         journey.wait_for(app, "the status bar saying UNSORTED",
                          lambda: "UNSORTED" in [l.text.strip() for l in main.find_all("label")])
@@ -106,6 +110,9 @@ with journey.Journey() as j:
         said = app.answer("OK", title="ERROR OPENING INDEX FILE")
         if "sortidx.wdx" not in said or "Disk full" not in said:
             raise JourneyFailure("the sort on a full disk said %r" % said)
+        said = app.answer("OK", title="QIV")
+        if "The catalog was not sorted" not in said:
+            raise JourneyFailure("after the index box the sort on a full disk said %r" % said)
         app.check()
         if files() != sorted_files:
             raise JourneyFailure("the failed sort changed %s" % changes(files(), sorted_files))
