@@ -258,26 +258,28 @@ int16_t PrintModule::LoadEntryPicture(const std::string& line21, std::string& pa
   return -1;
 }
 
+int16_t PrintModule::PrintEntryToFile(float entryNo, const EntryRecord& entry) {
+  // The headings use the rows too, so they go first and the entry is laid
+  // out after them (the file's first block is the entry, not the headings).
+  if (st_.Print.TopOfPage && st_.Catalog.CurrentSettings.ColHeadings == 1) PrintHeadings();
+  st_.Print.TopOfPage = 0;
+  ClearPrintLines();
+  LayoutEntryLines(entry, entryNo);
+  WriteAsciiBlock(entryNo);
+  if (entry.MemoNo >= 1 && st_.Catalog.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
+  st_.Print.TitlePending = 0;
+  st_.Print.PageNoPending = 0;
+  if (error_ != 0) {
+    // A file that cannot take the block ends the walk, and the user is told.
+    if (FileErrorBox(int16_t(error_)) == 3) plat::Ui().Message(ReplacementFailureText(error_, st_.Print.ExportPath), kProgramTitle);
+    return -1;
+  }
+  return 0;
+}
+
 int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   error_ = 0;
-  if (!ToPrinter()) {
-    // The headings use the rows too, so they go first and the entry is laid
-    // out after them (the file's first block is the entry, not the headings).
-    if (st_.Print.TopOfPage && st_.Catalog.CurrentSettings.ColHeadings == 1) PrintHeadings();
-    st_.Print.TopOfPage = 0;
-    ClearPrintLines();
-    LayoutEntryLines(entry, entryNo);
-    WriteAsciiBlock(entryNo);
-    if (entry.MemoNo >= 1 && st_.Catalog.CurrentSettings.PrintMemos != 0 && error_ == 0) PrintMemo(entry.MemoNo);
-    st_.Print.TitlePending = 0;
-    st_.Print.PageNoPending = 0;
-    if (error_ != 0) {
-      // A file that cannot take the block ends the walk, and the user is told.
-      if (FileErrorBox(int16_t(error_)) == 3) plat::Ui().Message(ReplacementFailureText(error_, st_.Print.ExportPath), kProgramTitle);
-      return -1;
-    }
-    return 0;
-  }
+  if (!ToPrinter()) return PrintEntryToFile(entryNo, entry);
 
   ClearPrintLines();
   LayoutEntryLines(entry, entryNo);

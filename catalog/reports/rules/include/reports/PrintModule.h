@@ -42,6 +42,9 @@ public:
   void LayoutEntryLines(const EntryRecord& entry, float entryNo);
   std::string BuildEntryBlock(float entryNo);
   void WriteAsciiBlock(float entryNo);
+  // The entry as a block of the ASCII file; -1 when the file refused it
+  // (the user was told).
+  int16_t PrintEntryToFile(float entryNo, const EntryRecord& entry);
   void PrintHeadings();
   void PrintMemo(float memoNo);
   // -1 when the entry's 21st line names a picture that could be read; its
