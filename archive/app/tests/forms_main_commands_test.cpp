@@ -4,6 +4,10 @@
 // Each command says what went wrong, a failed one leaves the archive as it
 // was, and afterwards the list shows what the file on disk holds.
 #include "OpsFixture.h"
+#include "TDlgCheckout.h"
+#include "TDlgMakeExe.h"
+#include "TdlgWait.h"
+#include "app/SfxWizardRules.h"
 #include "testsupport/ReadOnly.h"
 #include "testsupport/SmallDisk.h"
 
@@ -12,6 +16,11 @@
 namespace {
 
 enum class Place { ReadOnly, FullDisk, Replaced };
+
+// What the window shows when the command runs: the archive, the same with
+// a setup program in it, the archive made a self-extracting program, or a
+// set spanned over part files on a fixed disk.
+enum class Shown { Zip, WithSetup, SelfExtractor, SpannedSet };
 
 const char* Named(Place p) {
   switch (p) {
@@ -42,19 +51,50 @@ struct Commands : Ops {
   std::optional<testsupport::SmallDisk> disk;
   std::optional<testsupport::ReadOnlyPath> readOnly;
   std::string dir, zip;
+  Place place = Place::ReadOnly;
 
   // The archive in a folder of the place's own, shown by the window; then
   // the place does its part.
-  bool Prepare(TFrmMain& w, Place place) {
+  bool Prepare(TFrmMain& w, Place where, Shown shown) {
+    place = where;
     dir = env.Root() + "/place";
     if (place == Place::FullDisk) {
-      disk.emplace(256 * 1024);
+      // Room for the self-extracting program's stub, before the disk is filled.
+      disk.emplace(shown == Shown::SelfExtractor ? 4 * 1024 * 1024 : 256 * 1024);
       if (!disk->Mounted()) return false;
       dir = disk->path();
     }
     fs::create_directories(dir + "/out");
-    const std::string tree = Tree({{"Readme.txt", std::string(6000, 'r')}, {"b.txt", "bee\n"}, {"new.txt", "new\n"}});
-    zip = Zip(dir + "/a.zip", tree, {"Readme.txt", "b.txt"});
+    const std::string tree = Tree({{"Readme.txt", std::string(6000, 'r')},
+                                   {"b.txt", "bee\n"},
+                                   {"new.txt", "new\n"},
+                                   {"setup.exe", "not a program\n"}});  // no executable bit
+    V specs = {"Readme.txt", "b.txt"};
+    if (shown == Shown::WithSetup) specs.push_back("setup.exe");
+    if (shown == Shown::SpannedSet) {
+      // Stored, so that the set needs more than one part of 40 kB.
+      std::string big;
+      for (int i = 0; big.size() < 90000; ++i) big += std::to_string(i * 7919u % 100003u) + " ";
+      arvoktest::ScratchEnv::Write(tree + "/big.txt", big);
+      std::string why;
+      plat::ProcessHandle h = plat::StartProgram(
+          ZIPCLI_EXE, {"add", dir + "/set.zip", "--level", "0", "--span", "40k", "big.txt", "b.txt"}, tree, &why);
+      EXPECT_TRUE(h.valid()) << why;
+      EXPECT_EQ(plat::WaitForProgram(h, false), 0);
+      zip = dir + "/set003.zip";
+      EXPECT_TRUE(fs::exists(zip)) << "not spanned over three parts";
+    } else {
+      zip = Zip(dir + "/a.zip", tree, specs);
+    }
+    if (shown == Shown::SelfExtractor) {
+      zip::TZipArchiver z;
+      z.Unattended = true;
+      z.SetZipFilename(zip);
+      z.SFXPath = QCoreApplication::applicationDirPath().toStdString() + "/" + kSfxStubName;
+      EXPECT_EQ(z.MakeSelfExtracting(), 0);
+      fs::remove(zip);
+      zip = dir + "/a.exe";
+    }
     w.LoadArchive(zip);
     if (place == Place::ReadOnly) {
       readOnly.emplace(dir);
@@ -74,10 +114,12 @@ struct CommandCase {
   const char* name;
   std::function<void(Commands&, TFrmMain&)> run;
   // What one box says, per place (its parts between "|"; "" : no box is
-  // needed there).
+  // needed there; nullptr : the command cannot be met there, said at the
+  // row).
   const char* readOnly;
   const char* fullDisk;
   const char* replaced;
+  Shown shown = Shown::Zip;
 };
 
 void ExtractTo(Commands& t, TFrmMain& w, const std::string& folder) {
@@ -126,6 +168,78 @@ const std::vector<CommandCase>& Cases() {
          plat::ClearDialogHandlers();
        },
        "", "", "Unable to extract Readme.txt"},
+      {"make a self-extractor",
+       [](Commands& t, TFrmMain& w) {
+         t.OnDialog("TDlgMakeExe", [](QDialog& d) {
+           Widget<QPushButton>(d, "btnCreate")->click();
+           return 0;
+         });
+         w.ShowSfxWizard();
+         plat::ClearDialogHandlers();
+       },
+       "Unable to make the self-extracting archive:\n|a.exe", "Unable to make the self-extracting archive:\n|a.exe",
+       "was changed or replaced"},
+      {"make a zip of the self-extractor",
+       [](Commands& t, TFrmMain& w) {
+         t.ui.PushAnswer(plat::MsgResult::Yes);  // "Create a .ZIP archive from ..."
+         w.mnuMakeZIPClick();
+       },
+       "Error while creating .Zip archive:\n|a.zip", "Error while creating .Zip archive:\n|a.zip",
+       "was changed or replaced", Shown::SelfExtractor},
+      // The add with spanning on, onto a folder of a fixed disk: the set's
+      // part files go beside the archive.
+      {"spanned add",
+       [](Commands& t, TFrmMain& w) {
+         TFrmMainTesting::Session(w).add.AddSpanIndex = 0;
+         // The engine offers Retry while the folder takes no part file (it
+         // is write-protected, or has no room): the user gives up.
+         if (t.place != Place::Replaced) t.ui.PushAnswer(plat::MsgResult::Cancel);
+         w.PerformAdd({t.env.Root() + "/tree/new.txt"}, false);
+       },
+       "Creation of output file failed", "This disk has not enough free space available", ""},
+      // A spanned set read through its parts, extracted. Its parts come
+      // through the disk prompts, so the window never compares a set with
+      // what it showed: it is not tried replaced.
+      {"join (extract a spanned set)", [](Commands& t, TFrmMain& w) { ExtractTo(t, w, t.dir + "/out"); },
+       "Some files could not be extracted:", "Some files could not be extracted:", nullptr, Shown::SpannedSet},
+      {"checkout",
+       [](Commands& t, TFrmMain& w) {
+         t.OnDialog("TDlgCheckout", [](QDialog& d) {
+           Widget<QPushButton>(d, "OKBtn")->click();
+           return d.result();
+         });
+         w.mnuCheckoutClick();
+         plat::ClearDialogHandlers();
+         w.DeleteCheckoutFolders();
+       },
+       "Unable to create directory|place/a", "Some files could not be extracted:", "was changed or replaced"},
+      // Install and the virus scan extract into the temporary folder, not
+      // beside the archive: on a read-only mount or a full disk they only
+      // read it.
+      {"install",
+       [](Commands& t, TFrmMain& w) {
+         t.OnDialog("TDlgInstall", [](QDialog&) { return int(QDialog::Accepted); });
+         w.mnuInstallClick();
+         plat::ClearDialogHandlers();
+       },
+       "Unable to start setup.exe", "Unable to start setup.exe", "was changed or replaced", Shown::WithSetup},
+      {"virus scan",
+       [](Commands& t, TFrmMain& w) {
+         const std::string scanner = t.env.Root() + "/scanner";
+         testsupport::WriteFile(scanner, "#!/bin/sh\nexit 0\n");
+         fs::permissions(scanner, fs::perms::owner_all);
+         WriteVirusSettings({scanner, "", false});
+         t.OnDialog("TdlgWait", [](QDialog& d) {
+           auto& wait = static_cast<TdlgWait&>(d);
+           wait.FormActivate();
+           EXPECT_TRUE(testsupport::ProcessEventsUntil([&] { return wait.WaitEnded; }));
+           return wait.result();
+         });
+         t.ui.PushAnswer(plat::MsgResult::Yes);  // "Scan the contents of ..."
+         w.mnuVirusScanClick();
+         plat::ClearDialogHandlers();
+       },
+       kScanComplete, kScanComplete, "was changed or replaced"},
   };
   return cases;
 }
@@ -147,9 +261,11 @@ TEST_F(Commands, EveryCommandSaysWhatFailedAndTheListShowsTheFileOnDisk) {
   std::string skipped;  // the full disk needs root; the other places run without it
   for (Place place : {Place::ReadOnly, Place::FullDisk, Place::Replaced}) {
     for (const CommandCase& c : Cases()) {
+      const char* want = place == Place::ReadOnly ? c.readOnly : place == Place::FullDisk ? c.fullDisk : c.replaced;
+      if (!want) continue;
       SCOPED_TRACE(std::string(c.name) + " on a " + Named(place));
       auto w = Window();
-      if (!Prepare(*w, place)) {
+      if (!Prepare(*w, place, c.shown)) {
         skipped = disk->Why();
         disk.reset();
         continue;
@@ -159,15 +275,18 @@ TEST_F(Commands, EveryCommandSaysWhatFailedAndTheListShowsTheFileOnDisk) {
       ui.answerDefaults = true;
       c.run(*this, *w);
       ui.answerDefaults = false;
-      const char* want = place == Place::ReadOnly ? c.readOnly : place == Place::FullDisk ? c.fullDisk : c.replaced;
       if (*want) {
         EXPECT_TRUE(Said(ui, want)) << ::testing::PrintToString(ui.Messages());
       }
       if (place != Place::Replaced) {
         EXPECT_EQ(testsupport::ReadFile(zip), before) << "the archive changed";
       }
-      EXPECT_EQ(NamesShown(*w), NamesOnDisk(zip));
-      EXPECT_EQ(TFrmMainTesting::Session(*w).itemCount, int(NamesOnDisk(zip).size()));
+      // The file the window shows now (Make .ZIP moves it to the archive
+      // it made).
+      const std::string shownFile = TFrmMainTesting::ZipArchiver(*w).ZipFilename();
+      EXPECT_TRUE(fs::is_regular_file(shownFile)) << shownFile;
+      EXPECT_EQ(NamesShown(*w), NamesOnDisk(shownFile));
+      EXPECT_EQ(TFrmMainTesting::Session(*w).itemCount, int(NamesOnDisk(shownFile).size()));
       w.reset();
       readOnly.reset();
       disk.reset();

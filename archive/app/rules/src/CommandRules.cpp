@@ -32,8 +32,12 @@ void Tell(const MainSession& s, const std::string& archive, const CommandReport&
   std::string text = out.changedOnDisk ? ChangedOnDiskText(archive) : std::string();
   const bool failed = report.showErrors && !out.errors.empty();
   if (failed) text += (text.empty() ? "" : "\n\n") + report.failed + ":\n" + out.Text();
+  const bool unsaid = out.failed && !report.unsaid.empty() && out.errors.empty() && out.refusals.empty() &&
+                      !out.cancelled;
+  if (unsaid) text += (text.empty() ? "" : "\n\n") + report.failed + ":\n" + report.unsaid;
   if (out.cancelled && !report.cancelled.empty()) text += (text.empty() ? "" : "\n\n") + report.cancelled;
-  if (!text.empty()) Box(text, s.caption, failed ? plat::MsgIcon::Exclamation : plat::MsgIcon::Information);
+  if (!text.empty())
+    Box(text, s.caption, failed || unsaid ? plat::MsgIcon::Exclamation : plat::MsgIcon::Information);
   if (report.showErrors && !out.notes.empty())
     Box("Some names are not valid UTF-8. They were stored as they are, and come back from this program under "
         "other names:\n" +
@@ -70,12 +74,21 @@ std::string ChangedOnDiskText(const std::string& archive) {
 
 CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report,
                        const std::function<void()>& call) {
+  return RunCheckedCommand(s, view, report, [&] {
+    call();
+    return true;
+  });
+}
+
+CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report,
+                              const std::function<bool()>& call) {
   CallOutcome out;
+  out.failed = true;  // until the call says otherwise (a call that never ran failed)
   const std::string archive = s.zip.ZipFilename();
   {
     EngineMessageLog log(s.zip);
     view.RunComponentCall([&] {
-      call();
+      out.failed = !call();
       out.changedOnDisk = ReadAgainWhenChanged(s, log.Listed());
     });
     out.errors = log.Errors();

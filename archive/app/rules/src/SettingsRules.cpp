@@ -15,6 +15,11 @@ void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon
 bool Ask(const std::string& text, const std::string& caption, plat::MsgIcon icon) {
   return plat::Ui().MessageBox(text, caption, plat::MsgButtons::YesNo, icon) == plat::MsgResult::Yes;
 }
+// A conversion writes the file beside its input, under the other
+// extension; when it fails without a word, that file is what failed.
+std::string UnwrittenText(const std::string& input, const std::string& extension) {
+  return RemoveExtension(input) + extension + "\ncould not be made.";
+}
 }  // namespace
 
 CustomizeState SettingsRules::CurrentCustomizeState() const {
@@ -74,8 +79,9 @@ int SettingsRules::MakeSfx(const SfxFields& fields) {
   z.SFXDefaultDir = s.defaultDir;
   z.SFXCommandLine = s.commandLine;
   int result = -1;
-  RunCommand(s_, view_, {"Unable to make the self-extracting archive", "", true},
-             [&] { result = z.MakeSelfExtracting(); });
+  RunCheckedCommand(s_, view_,
+                    {"Unable to make the self-extracting archive", "", true, UnwrittenText(z.ZipFilename(), ".exe")},
+                    [&] { return (result = z.MakeSelfExtracting()) == 0; });
   return result;
 }
 
@@ -85,12 +91,12 @@ void SettingsRules::MakeZip() {
   const std::string zip = RemoveExtension(program) + ".zip";
   if (plat::io::Exists(zip) && !Ask(SfxReplaceQuestion(zip), s_.caption, plat::MsgIcon::Exclamation)) return;
   int result = -1;
-  RunCommand(s_, view_, {"Error while creating .Zip archive", "", true},
-             [&] { result = s_.zip.MakeZipFromSelfExtracting(); });
+  // A failure is said once: by the engine's lines, the component's own box
+  // or, when neither said it, by the file that could not be made.
+  RunCheckedCommand(s_, view_, {"Error while creating .Zip archive", "", true, UnwrittenText(program, ".zip")},
+                    [&] { return (result = s_.zip.MakeZipFromSelfExtracting()) == 0; });
   if (result == 0)
     Box("Archive successfully created from " + program + ".", s_.caption, plat::MsgIcon::Information);
-  else
-    Box("Error while creating .Zip archive", s_.caption, plat::MsgIcon::Critical);
 }
 
 }  // namespace arvok

@@ -18,6 +18,9 @@ struct CommandReport {
   std::string failed;     // heading of the engine's complaints ("Some files could not be deleted")
   std::string cancelled;  // said after a cancel ("" : nothing more to say)
   bool showErrors = true;  // false: the command shows the complaints itself
+  // Said under `failed` when the call failed and neither the engine nor the
+  // component said anything ("" : nothing).
+  std::string unsaid;
 };
 
 // What the call came to.
@@ -26,6 +29,7 @@ struct CallOutcome {
   std::vector<std::string> refusals;  // the component's own, already in its box
   bool cancelled = false;
   bool changedOnDisk = false;  // another program had changed the archive: the list was read again
+  bool failed = false;         // the call said it failed
   std::string Text(size_t maxLines = 12) const;
 };
 
@@ -41,6 +45,10 @@ std::string ChangedOnDiskText(const std::string& archive);
 
 CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report,
                        const std::function<void()>& call);
+// The same for a call that gives whether it succeeded (a conversion's
+// result): a failure nobody else said is said with report.unsaid.
+CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report,
+                              const std::function<bool()>& call);
 
 // The list now shows the archive as it is on disk: what a later command
 // compares the file with. The window calls it whenever it has read the

@@ -156,9 +156,10 @@ public:
 
 private:
   // Runs one component call with the window disabled; the folder shown is
-  // kept. Commands reach it only through RunCommand (CommandRules.h), which
-  // tells what the call came to and shows the archive as it is on disk.
-  friend CallOutcome RunCommand(MainSession&, MainView&, const CommandReport&, const std::function<void()>&);
+  // kept. Commands reach it only through RunCommand or RunCheckedCommand
+  // (CommandRules.h), which tell what the call came to and show the archive
+  // as it is on disk.
+  friend CallOutcome RunCheckedCommand(MainSession&, MainView&, const CommandReport&, const std::function<bool()>&);
   virtual void RunComponentCall(const std::function<void()>& call) = 0;
 };
 
