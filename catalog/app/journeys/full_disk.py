@@ -8,9 +8,12 @@ room and sorted again on the full disk: every file stays as it was. Search
 entry of the sorted catalog saved on the full disk: the box names the index
 file and the reason, every file stays as it was, the text stays on the
 screen, and File > Exit asks before dropping it; with room again it is
-saved and listed once. qivdump append into an unsorted catalog on the
-full disk: it fails and says so, and once there is room the next open finds
-the count, the entries and every keyed line's keys in agreement."""
+saved and listed once. A Quick View title edit closed on the full disk:
+the box names the title index and says the disk is full, and the entry,
+the count and every keyed line's keys still agree. qivdump append into an
+unsorted catalog on the full disk: it fails and says so, and once there is
+room the next open finds the count, the entries and every keyed line's keys
+in agreement."""
 import os
 import re
 import subprocess
@@ -163,10 +166,49 @@ with journey.Journey() as j:
         disks.unfill(disk)
         app.key("F5")
         app.check()
+
+        # A Quick View cell edit on the full disk, written at Close: the box
+        # names the title index and the reason, and the entry keeps its title.
+        app.menu("Reports", "Report Options")
+        said = app.answer("OK", title="QIV")
+        if "No report format selected" not in said:
+            raise JourneyFailure("Report Options said %r" % said)
+        options = app.window("Select Report Options")
+        options.find("radio button", "&Quick View").check()
+        app.close(options, "OK", then=main)
+        qiv_common.list_range(app, 1, 4)
+        view = app.window("Quick View")
+        cell = view.find("table", "Entries").find("table cell", "Argo")
+        app.keys_to(view)
+        cell.click()  # the edit box opens over the cell, its text selected
+        journey.wait_for(app, "the title of entry 3 made the current cell",
+                         lambda: cell._state(journey.pyatspi.STATE_FOCUSED))
+        disks.fill(disk)
+        app.type("Argonauts")
+        view.button("Close").press()
+        said = app.answer("OK", title="QIV")
+        if "BOOKSX00.WDX" not in said or "Disk full" not in said:
+            raise JourneyFailure("the cell edit on a full disk said %r" % said)
+        app.wait_closed(view)
+        disks.unfill(disk)
+        app.check()
         qiv_common.quit(app)
         keys = j.run([dump, "keys", disk, "BOOKS", "0"])
         if keys.count("Zola Typed Title") != 1 or len(keys.splitlines()) != 4:
             raise JourneyFailure("the title index holds:\n%s" % keys)
+        out = j.run([dump, "show", disk, "BOOKS"])
+        count = int([l for l in out.splitlines() if l.startswith("EntryCount\t")][0].split("\t")[1])
+        entries = [l.split("\t") for l in out.splitlines() if re.match(r"\d+\t", l)]
+        if count != len(entries) or [e[5] for e in entries if e[0] == "3"] != ["Argo"]:
+            raise JourneyFailure("after the failed cell edit the catalog holds:\n%s" % out)
+        for line in (0, 1):
+            keys = j.run([dump, "keys", disk, "BOOKS", str(line)])
+            want = sorted((e[5 + line][:24].rstrip(), e[0]) for e in entries if float(e[1]) == 5)
+            held = sorted((k.split("\\x01")[0].rstrip(), n) for k, n in (l.split("\t") for l in keys.splitlines()))
+            if held != want:  # a sorted catalog's title key: the title, blanks and \x01
+                raise JourneyFailure("entries %r, line %d's index holds:\n%s" % (want, line, keys))
+        if os.path.exists(os.path.join(disk, "BOOKS.SAVING")):
+            raise JourneyFailure("the next open left BOOKS.SAVING")
 
         data = open(mem, "rb").read()
         if len(data) % 1420 != 0 or NOTE.encode("cp1252") not in data:
