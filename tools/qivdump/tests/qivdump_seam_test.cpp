@@ -544,4 +544,27 @@ TEST_F(QivDumpSeam, OnAFullDiskTheMarkIsMadeEmpty) {
   ExpectWhole(dir, "after the repair of an empty mark");
 }
 
+// A load that could not write all it was given says so, even when the
+// catalog is whole afterwards (a key index whose commit failed at its last
+// step, say): no failed write of append is reported as success.
+TEST_F(QivDumpSeam, AppendFailingAtAnyWriteExitsOne) {
+  const std::string done = Fresh("appdone");
+  fault::ClearFaults();
+  ASSERT_EQ(AppendTwo(done), 0);
+  const int64_t writes = fault::CallCount(fault::Op::Write);
+  for (bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= writes; ++n) {
+      const std::string where = std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n);
+      const std::string dir = Fresh(std::string("app") + (persistent ? "g" : "o") + std::to_string(n));
+      int status = 0;
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        status = AppendTwo(dir);
+      }
+      EXPECT_EQ(status, 1) << where;
+    }
+  }
+}
+
 }  // namespace
