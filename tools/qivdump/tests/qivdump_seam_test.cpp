@@ -11,6 +11,7 @@
 #include "reports/QViewRules.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntrySave.h"
+#include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
@@ -18,6 +19,7 @@
 
 #include "platform/FileIoTesting.h"
 #include "testsupport/Files.h"
+#include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 
@@ -29,6 +31,7 @@
 #include <functional>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -320,8 +323,12 @@ TEST_F(QivDumpSeam, EveryCallerFailingAtEachWriteLeavesTheCatalogWholeAfterTheNe
           status = run(dir);
         }
         const Snapshot now = ExpectWhole(dir, where);
-        if (now != after) EXPECT_NE(status, 0) << where << ": a failure reported as success";
-        if (!persistent) EXPECT_TRUE(now == before || now == after) << where;
+        if (now != after) {
+          EXPECT_NE(status, 0) << where << ": a failure reported as success";
+        }
+        if (!persistent) {
+          EXPECT_TRUE(now == before || now == after) << where;
+        }
       }
     }
   }
@@ -354,6 +361,209 @@ TEST_F(QivDumpSeam, AFailedChangeKeepsItsMarkUnlessTheCatalogIsFoundWhole) {
     EntryRecord e = o.Entry(2);
     EXPECT_EQ(WriteEntry(ended, o.st, e, o.st.Catalog.CurrentHeader, 2, o.st.Catalog.CatalogFileNo),
               plat::rterr::PermissionDenied);
+  }
+}
+
+// A catalog is found whole only when the title index holds exactly the
+// active entries' keys: one key missing, one too many (of a deleted entry,
+// or past the count) or one that does not follow its text is not whole.
+TEST_F(QivDumpSeam, TheWholeCheckSeesEveryKeyThatDisagrees) {
+  using Edit = std::function<void(Opened&, CatalogChange&, int16_t index)>;
+  const std::vector<std::tuple<std::string, Edit, bool>> cases = {
+      {"as made", [](Opened&, CatalogChange&, int16_t) {}, true},
+      {"a key missing", [](Opened&, CatalogChange& c, int16_t x) { IdxDeleteKey(c, x, "Dune", 2); }, false},
+      {"a deleted entry's key", [](Opened&, CatalogChange& c, int16_t x) { IdxAddKey(c, x, "Carrie", 4, 0); }, false},
+      {"a key past the count", [](Opened&, CatalogChange& c, int16_t x) { IdxAddKey(c, x, "Fable", 6, 0); }, false},
+      {"a second key of an entry", [](Opened&, CatalogChange& c, int16_t x) { IdxAddKey(c, x, "Zorba", 2, 0); }, false},
+      {"a key that does not follow its text",
+       [](Opened& o, CatalogChange& c, int16_t) {
+         EntryRecord e = o.Entry(1);
+         e.Lines[0] = "Moby";
+         WriteEntry(c, o.st, e, o.st.Catalog.CurrentHeader, 1, o.st.Catalog.CatalogFileNo);
+       },
+       false},
+  };
+  int k = 0;
+  for (const auto& [what, edit, whole] : cases) {
+    const std::string dir = Fresh("whole" + std::to_string(++k));
+    {
+      Opened o(dir);
+      CatalogChange change(o.st, MarkedChange::Unmarked);
+      const int16_t index = OpenLineIndex(o.st.Paths, 0, o.st.Catalog.CurrentHeader, "BOOKS", 0);
+      ASSERT_GE(index, 0) << what;
+      edit(o, change, index);
+      ASSERT_EQ(IdxClose(index), 0) << what;
+      EXPECT_FALSE(change.HasFailed()) << what;
+    }
+    CatalogState st;
+    const int16_t f = OpenCatalog(st, dir, "BOOKS");
+    ASSERT_GT(f, 0) << what;
+    EXPECT_EQ(CatalogFoundWhole(*st.Files, dir, "BOOKS", f), whole) << what;
+    st.Files->CloseAll();
+  }
+}
+
+// Each guarded write that fails tells its change: after the entry's text
+// changed without its key, a failed write of an entry, the count, a key or
+// a block of entries leaves the mark for the next open to repair.
+TEST_F(QivDumpSeam, EachGuardedWriteThatFailsKeepsTheMark) {
+  // The failing write: its result (0 when it says it worked).
+  using Write = std::function<int(Opened&, CatalogChange&)>;
+  const std::vector<std::pair<std::string, Write>> cases = {
+      {"an entry",
+       [](Opened& o, CatalogChange& c) {
+         EntryRecord e = o.Entry(2);
+         fault::FailNthCall(1, ENOSPC, true, fault::Op::Write);
+         return WriteEntry(c, o.st, e, o.st.Catalog.CurrentHeader, 2, o.st.Catalog.CatalogFileNo);
+       }},
+      {"the count",
+       [](Opened& o, CatalogChange& c) {
+         fault::FailNthCall(1, ENOSPC, true, fault::Op::Write);
+         return WriteCatalogHeader(c, o.st, o.st.Catalog.CatalogFileNo, o.st.Catalog.CurrentHeader);
+       }},
+      {"a key",
+       [](Opened&, CatalogChange& c) {
+         return int(IdxAddKey(c, 999, "Moby", 1, 0));  // no such index
+       }},
+      {"a block of entries",
+       [](Opened& o, CatalogChange& c) {
+         EntryWriter out(c, o.st, o.st.Catalog.CurrentHeader, o.st.Catalog.CatalogFileNo);
+         EntryRecord e = o.Entry(5);
+         if (const int rc = out.Put(e, 6); rc != 0) return rc;
+         fault::FailNthCall(1, ENOSPC, true, fault::Op::Write);
+         return out.Flush();
+       }},
+  };
+  int k = 0;
+  for (const auto& [what, write] : cases) {
+    const std::string dir = Fresh("fails" + std::to_string(++k));
+    {
+      Opened o(dir);
+      CatalogChange change(o.st, MarkedChange::Save);
+      ASSERT_TRUE(change.Held()) << what;
+      EntryRecord e = o.Entry(1);
+      e.Lines[0] = "Moby";
+      ASSERT_EQ(WriteEntry(change, o.st, e, o.st.Catalog.CurrentHeader, 1, o.st.Catalog.CatalogFileNo), 0) << what;
+      {
+        fault::ScopedFaults faults;
+        EXPECT_NE(write(o, change), 0) << what;
+      }
+      EXPECT_TRUE(change.HasFailed()) << what;
+      EXPECT_FALSE(change.End()) << what;
+      EXPECT_TRUE(testsupport::Exists(SaveMarkPath(dir, "BOOKS"))) << what;
+    }
+    ExpectWhole(dir, what + ", after the repair");
+  }
+}
+
+// Keep() leaves the mark however whole the catalog is; the next open
+// repairs the catalog and removes it.
+TEST_F(QivDumpSeam, AKeptChangeLeavesItsMarkEvenWhenWhole) {
+  const std::string dir = Fresh("kept");
+  {
+    Opened o(dir);
+    CatalogChange change(o.st, MarkedChange::Save);
+    ASSERT_TRUE(change.Held());
+    change.Keep();
+    EXPECT_FALSE(change.End());
+  }
+  EXPECT_TRUE(testsupport::Exists(SaveMarkPath(dir, "BOOKS")));
+  ExpectWhole(dir, "after the repair");
+}
+
+// Every guarded write under a change that has ended is refused (error 70)
+// and changes no file.
+TEST_F(QivDumpSeam, AnEndedChangeRefusesEveryWrite) {
+  using Write = std::function<int(Opened&, CatalogChange&)>;
+  const std::vector<std::pair<std::string, Write>> cases = {
+      {"an entry",
+       [](Opened& o, CatalogChange& c) {
+         EntryRecord e = o.Entry(2);
+         e.Lines[0] = "Moby";
+         return WriteEntry(c, o.st, e, o.st.Catalog.CurrentHeader, 2, o.st.Catalog.CatalogFileNo);
+       }},
+      {"the count",
+       [](Opened& o, CatalogChange& c) {
+         CatalogHeader h = o.st.Catalog.CurrentHeader;
+         h.EntryCount = 2;
+         return WriteCatalogHeader(c, o.st, o.st.Catalog.CatalogFileNo, h);
+       }},
+      {"a block of entries",
+       [](Opened& o, CatalogChange& c) {
+         EntryWriter out(c, o.st, o.st.Catalog.CurrentHeader, o.st.Catalog.CatalogFileNo);
+         EntryRecord e = o.Entry(5);
+         const int rc = out.Put(e, 6);
+         return rc != 0 ? rc : out.Flush();
+       }},
+  };
+  const std::string dir = Fresh("ended");
+  const Snapshot before = Logical(dir);
+  for (const auto& [what, write] : cases) {
+    for (MarkedChange kind : {MarkedChange::Save, MarkedChange::Unmarked}) {
+      Opened o(dir);
+      CatalogChange change(o.st, kind);
+      ASSERT_TRUE(change.Held()) << what;
+      EXPECT_TRUE(change.End()) << what;
+      EXPECT_EQ(write(o, change), plat::rterr::PermissionDenied) << what;
+      const int16_t index = OpenLineIndex(o.st.Paths, 0, o.st.Catalog.CurrentHeader, "BOOKS", 0);
+      ASSERT_GE(index, 0);
+      EXPECT_NE(IdxAddKey(change, index, "Moby", 2, 0), qivlib::IDX_OK) << what;
+      IdxAbandon(index);
+    }
+    EXPECT_TRUE(Logical(dir) == before) << what;
+  }
+}
+
+// On a full disk the mark is still made (empty, read as a save's), and goes
+// when the change ends well.
+TEST_F(QivDumpSeam, OnAFullDiskTheMarkIsMadeEmpty) {
+  testsupport::SmallDisk disk(512 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const std::string dir = disk.path() + "/full";
+  ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+  Make(dir);
+  {
+    Opened o(dir);
+    ASSERT_TRUE(disk.Fill());
+    {
+      CatalogChange change(o.st, MarkedChange::Save);
+      ASSERT_TRUE(change.Held());
+      EXPECT_TRUE(testsupport::Exists(SaveMarkPath(dir, "BOOKS")));
+    }
+    EXPECT_FALSE(testsupport::Exists(SaveMarkPath(dir, "BOOKS")));
+    {
+      CatalogChange change(o.st, MarkedChange::Save);
+      change.Keep();
+    }
+    ASSERT_TRUE(testsupport::Exists(SaveMarkPath(dir, "BOOKS")));
+    struct stat mark {};
+    ASSERT_EQ(::stat(SaveMarkPath(dir, "BOOKS").c_str(), &mark), 0);
+    EXPECT_EQ(mark.st_size, 0);
+  }
+  disk.Unfill();
+  ExpectWhole(dir, "after the repair of an empty mark");
+}
+
+// A load that could not write all it was given says so, even when the
+// catalog is whole afterwards (a key index whose commit failed at its last
+// step, say): no failed write of append is reported as success.
+TEST_F(QivDumpSeam, AppendFailingAtAnyWriteExitsOne) {
+  const std::string done = Fresh("appdone");
+  fault::ClearFaults();
+  ASSERT_EQ(AppendTwo(done), 0);
+  const int64_t writes = fault::CallCount(fault::Op::Write);
+  for (bool persistent : {false, true}) {
+    for (int64_t n = 1; n <= writes; ++n) {
+      const std::string where = std::string(persistent ? "for good" : "once") + " at write " + std::to_string(n);
+      const std::string dir = Fresh(std::string("app") + (persistent ? "g" : "o") + std::to_string(n));
+      int status = 0;
+      {
+        fault::ScopedFaults faults;
+        fault::FailNthCall(n, ENOSPC, persistent, fault::Op::Write);
+        status = AppendTwo(dir);
+      }
+      EXPECT_EQ(status, 1) << where;
+    }
   }
 }
 
