@@ -44,7 +44,7 @@ class RestoreVariables : public ::testing::EmptyTestEventListener {
 
 const bool g_isolated = [] {
   if (testsupport::ScratchRoot().empty()) {
-    std::string root = testsupport::TempRoot() + "/suite-test.XXXXXX";
+    std::string root = testsupport::ScratchBase() + "/suite-test.XXXXXX";
     std::string why;
     if (!::mkdtemp(root.data()) || !testsupport::IsolateInto(root, &why)) {
       std::fprintf(stderr, "cannot make a scratch folder for the tests %s\n", why.c_str());

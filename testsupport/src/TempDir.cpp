@@ -22,6 +22,12 @@ std::string TempRoot() {
   return t && *t == '/' ? t : "/tmp";
 }
 
+std::string ScratchBase() {
+  constexpr size_t kLongest = 16;  // leaves room under the scratch folder for a catalog's paths
+  const std::string root = TempRoot();
+  return root.size() <= kLongest ? root : "/tmp";
+}
+
 TempDir::TempDir(std::string_view prefix) {
   std::string tmpl = TempRoot() + "/" + std::string(prefix) + ".XXXXXX";
   if (!::mkdtemp(tmpl.data()))

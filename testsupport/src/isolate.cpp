@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: suite_isolate PROGRAM [ARG...]\n");
     return 2;
   }
-  std::string root = testsupport::TempRoot() + "/suite-test.XXXXXX";
+  std::string root = testsupport::ScratchBase() + "/suite-test.XXXXXX";
   if (!::mkdtemp(root.data())) {
     std::fprintf(stderr, "suite_isolate: cannot make %s: %s\n", root.c_str(), std::strerror(errno));
     return 2;

@@ -62,6 +62,17 @@ TEST(Isolation, ValuesATestSetsArePutBackForTheNextTest) {
   EXPECT_NE(said.find("[  PASSED  ] 2 tests."), std::string::npos) << said;
 }
 
+// A catalog's paths hold at most 65 characters: a long $TMPDIR must not
+// push a test's files past that.
+TEST(TempDirs, AScratchFolderIsMadeUnderAShortFolderWhateverTmpdirIs) {
+  {
+    ScopedEnv tmp("TMPDIR", "/tmp/" + std::string(120, 'd'));
+    EXPECT_EQ(ScratchBase(), "/tmp");
+  }
+  ScopedEnv tmp("TMPDIR", "/var/tmp");
+  EXPECT_EQ(ScratchBase(), "/var/tmp");
+}
+
 TEST(TempDirs, AreRemovedWithReadOnlyContents) {
   std::string kept;
   {

@@ -26,6 +26,11 @@ private:
 // The temporary folder: $TMPDIR when it is an absolute path, else /tmp.
 std::string TempRoot();
 
+// Where a test program's scratch folder is made: TempRoot() when it is
+// short, else /tmp. Catalog paths hold at most 65 characters, so a test's
+// files must not depend on how long the caller's $TMPDIR is.
+std::string ScratchBase();
+
 // Removes a tree, making read-only folders writable first. Missing is fine.
 void RemoveTree(const std::string& path);
 
