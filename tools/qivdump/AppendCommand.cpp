@@ -1,4 +1,5 @@
 // qivdump append: a bulk load of entries from lines of texts.
+#include "Failure.h"
 #include "AppendCommand.h"
 
 #include "storage/CatalogFiles.h"
@@ -24,11 +25,6 @@ using namespace qiv;
 namespace qivdump {
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "qivdump: " << message << "\n";
-  return 1;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

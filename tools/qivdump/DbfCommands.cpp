@@ -1,3 +1,4 @@
+#include "Failure.h"
 #include "DbfCommands.h"
 
 #include "dbase/QIVDB3.h"
@@ -17,11 +18,6 @@ using namespace qiv;
 namespace qivdump {
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "qivdump: " << message << "\n";
-  return 1;
-}
 
 // Boxes as the exchange shows them: notes to stdout, failures (the
 // exclamation boxes) to stderr, counted.

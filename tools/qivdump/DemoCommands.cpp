@@ -1,3 +1,4 @@
+#include "Failure.h"
 #include "DemoCommands.h"
 #include "LineArgs.h"
 
@@ -22,11 +23,6 @@ using namespace qiv;
 namespace qivdump {
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "qivdump: " << message << "\n";
-  return 1;
-}
 
 // Boxes said on standard error, as the tool's own are, and counted.
 class BoxCounter : public plat::ConsoleUi {

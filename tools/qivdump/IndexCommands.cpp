@@ -1,3 +1,4 @@
+#include "Failure.h"
 #include "IndexCommands.h"
 #include "LineArgs.h"
 
@@ -25,11 +26,6 @@ using namespace qiv;
 namespace qivdump {
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "qivdump: " << message << "\n";
-  return 1;
-}
 
 // Opens NAME's catalog with its settings; false after a message.
 bool Open(CatalogState& st, const std::string& dir, const std::string& name) {

@@ -1,5 +1,6 @@
 // search, sort and walk: the global search, the sort setup with the sort,
 // and the sorted chain, as the catalog manager's menus run them.
+#include "Failure.h"
 #include "SearchCommands.h"
 #include "LineArgs.h"
 
@@ -24,11 +25,6 @@ using namespace qiv;
 namespace qivdump {
 
 namespace {
-
-int Fail(const std::string& message) {
-  std::cerr << "qivdump: " << message << "\n";
-  return 1;
-}
 
 bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
   st.Paths.CatalogDir = dir;

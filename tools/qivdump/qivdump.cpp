@@ -11,6 +11,7 @@
 // tab, a line feed, a carriage return, "|" and the byte NN (1252), so that
 // every stored byte can be written and shown (the attachment line holds the
 // byte 01). Output lines are TAB-separated; see docs/modules/catalog-storage.md.
+#include "Failure.h"
 #include "AppendCommand.h"
 #include "DbfCommands.h"
 #include "DemoCommands.h"
@@ -43,6 +44,7 @@
 #include <vector>
 
 using namespace qiv;
+using qivdump::Fail;
 using qivdump::Append;
 using qivdump::OpenForWriting;
 using qivdump::ParseTexts;
@@ -64,11 +66,6 @@ public:
   // command fail.
   int shown = 0;
 };
-
-int Fail(const std::string& message) {
-  std::cerr << "qivdump: " << message << "\n";
-  return 1;
-}
 
 void PrintUsage(std::ostream& out) {
   out << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
