@@ -40,7 +40,9 @@ stage "dependencies" $s
 s=$SECONDS
 # A module links only to modules above it (docs/ARCHITECTURE.md's list).
 ./scripts/check-module-order.py || fail "a module links to a module below it"
-stage "module order" $s
+# Work files beside a target are named by the one function that makes them fit.
+./scripts/check-names-beside.py || fail "a work file's name is made by hand"
+stage "module order, names" $s
 
 s=$SECONDS
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 \

@@ -2,6 +2,7 @@
 
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
+#include "platform/TempNames.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
 #include "storage/ReplacementFile.h"
@@ -206,7 +207,7 @@ void QPrinterPort::BeforeDocument() {
   failure_.clear();
   if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty()) return;
   target_ = printer_->outputFileName().toStdString();
-  std::string work = target_ + ".XXXXXX";
+  std::string work = plat::io::HiddenNameBeside(target_, ".XXXXXX");
   const int fd = ::mkstemp(work.data());
   if (fd < 0) {
     Failed(errno);

@@ -48,7 +48,9 @@ std::string PdfText(const std::string& pdf, const char* mode = "-layout") {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ReadFile(txt) : "";
+  std::string text = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ReadFile(txt) : "";
+  ::unlink(txt.c_str());
+  return text;
 }
 
 class PdfCrossCheck : public PrintTestT<testsupport::QtUiTest> {
@@ -244,7 +246,8 @@ TEST_F(PdfCrossCheck, AfterAFailedPrintTheChosenFileIsKept) {
 // reports no failure, but the listing does not claim it printed: it names
 // the file and the reason, leaves no partial file and keeps the file of
 // that name from before; once there is room again the same printer prints
-// the next listing into that file.
+// the next listing into that file. So for a short name and for one as long
+// as the disk takes, whose work file must still be made beside it.
 TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
   const std::string disk = dir / "disk";
   ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
@@ -254,20 +257,6 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
     std::string path;
     ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
   } unmount{disk};
-  const std::string filler = disk + "/filler";
-  const std::string path = disk + "/list.pdf";
-  {
-    std::ofstream old(path, std::ios::binary);
-    old << "the listing before";
-  }
-  {
-    const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    const std::string block(4096, 'x');
-    while (write(fd, block.data(), block.size()) > 0) {
-    }
-    close(fd);
-  }
   Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
   SimpleFormat();
   QPrinterPort printer;
@@ -279,21 +268,77 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
   st.Search.RangeEnd = 2;
   st.Output.ReportDest = 1;
   ui.answerDefaults = true;
+  const std::string filler = disk + "/filler";
+  for (const std::string& name : {std::string("list.pdf"), std::string(246, 'L') + ".pdf"}) {
+    const std::string path = disk + "/" + name;
+    {
+      std::ofstream old(path, std::ios::binary);
+      old << "the listing before";
+    }
+    {
+      const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
+      ASSERT_GE(fd, 0);
+      const std::string block(4096, 'x');
+      while (write(fd, block.data(), block.size()) > 0) {
+      }
+      close(fd);
+    }
+    ui.ClearTranscript();
+    ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
+    printer.Setup();
+    w.Listings.ListRange();
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error\nUnable to write " + path +
+                                                      ": Disk full. Nothing was written into it; the file of that "
+                                                      "name from before is kept."})
+        << name.size();
+    EXPECT_EQ(ReadFile(path), "the listing before") << name.size();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(disk)) names.push_back(e.path().filename());
+    std::vector<std::string> expected{"filler", name};
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << name.size();
+
+    ASSERT_EQ(unlink(filler.c_str()), 0);
+    ui.ClearTranscript();
+    w.Listings.ListRange();
+    ASSERT_FALSE(ui.Messages().empty());
+    EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
+    EXPECT_NE(PdfText(path).find("Dune"), std::string::npos) << name.size();
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+}
+
+// The finished work file cannot take the chosen name (a folder of that
+// name is there): the listing says so, and leaves neither a work file nor
+// anything inside the folder.
+TEST_F(PdfCrossCheck, AFileThatCannotTakeItsNameIsAPrinterError) {
+  Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
+  SimpleFormat();
+  QPrinterPort printer;
+  PrintModule module(st, ss, &printer);
+  PdfNeighbours nb(module, printer);
+  Screen screen;
+  MainWindowRules w(st, screen, nb);
+  st.Search.RangeStart = 1;
+  st.Search.RangeEnd = 2;
+  st.Output.ReportDest = 1;
+  ui.answerDefaults = true;
+  const std::string folder = dir / "out";
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/list.pdf";
+  ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((path + "/inside").c_str(), 0700), 0);
   ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
   printer.Setup();
   w.Listings.ListRange();
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error\nUnable to write " + path +
-                                                    ": Disk full. Nothing was written into it; the file of that "
-                                                    "name from before is kept."});
-  EXPECT_EQ(ReadFile(path), "the listing before");
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].rfind("Error:  482   Printer error\nUnable to write " + path + ": ", 0), 0u)
+      << ui.Messages()[0];
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(disk)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"filler", "list.pdf"}));
-
-  ASSERT_EQ(unlink(filler.c_str()), 0);
-  ui.ClearTranscript();
-  w.Listings.ListRange();
-  EXPECT_EQ(ui.Messages().back().rfind("Printed 2 entries.", 0), 0u) << ui.Messages().back();
-  EXPECT_NE(PdfText(path).find("Dune"), std::string::npos);
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"list.pdf"});
+  names.clear();
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"inside"});
 }

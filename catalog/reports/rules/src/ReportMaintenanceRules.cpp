@@ -2,6 +2,7 @@
 
 #include "ReportDialogHelpers.h"
 #include "platform/FileIo.h"
+#include "platform/TempNames.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
@@ -34,7 +35,7 @@ bool CopyNew(const std::string& from, const std::string& to, std::string& error)
     error = std::strerror(errno);
     return false;
   }
-  std::string tmp = to + ".XXXXXX";
+  std::string tmp = plat::io::HiddenNameBeside(to, ".XXXXXX");
   const int out = ::mkstemp(tmp.data());
   if (out < 0) {
     error = std::strerror(errno);
