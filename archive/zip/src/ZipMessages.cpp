@@ -222,6 +222,18 @@ void TZipArchiver::Impl::ReportMessage(int id, const std::string& extra) {
   if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);
 }
 
+plat::MsgResult TZipArchiver::Impl::Ask(const Question& q, int& retries) {
+  if (!self.Unattended)
+    return plat::Ui().MessageBox(q.text, q.title.empty() ? self.ApplicationTitle : q.title, q.buttons, q.icon,
+                                 q.defaultButton);
+  const bool offersRetry = q.buttons == plat::MsgButtons::RetryCancel || q.buttons == plat::MsgButtons::AbortRetryIgnore;
+  if (offersRetry && retries < kUnattendedRetries) {
+    ++retries;
+    return plat::MsgResult::Retry;
+  }
+  throw q.unattended;
+}
+
 void TZipArchiver::Impl::ReportException(const EZipArchiver& e) {
   if (e.Display && !self.Unattended)
     plat::Ui().MessageBox(e.Text(), self.ApplicationTitle, plat::MsgButtons::OK, MessageIcon(e.ResId));
