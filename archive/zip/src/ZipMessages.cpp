@@ -164,6 +164,11 @@ plat::MsgIcon MessageIcon(int id) {
   }
 }
 
+bool IsOwnRefusal(const TZipArchiver& z, int code, const std::string& text) {
+  return code == 0 && z.LastErrCode >= msg::ZipEngAbort && text == z.LastMessage &&
+         MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical;
+}
+
 std::string MissingMessageText(int id) {
   return "ArcMsgXX.res is probably not bound to executable\nMissing String ID is: " + std::to_string(id);
 }

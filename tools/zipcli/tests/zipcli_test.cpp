@@ -1,6 +1,7 @@
 // The tool's exit status: success only when every file it was asked to
 // handle was handled, and the ones that were not are named.
 #include "testsupport/Files.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/ZipBytes.h"
@@ -13,6 +14,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <spawn.h>
@@ -67,6 +69,19 @@ Outcome Finish(const Started& run) {
 }
 
 Outcome Tool(const std::vector<std::string>& args, const std::string& dir) { return Finish(Start(args, dir)); }
+
+// A run that may never end is killed after a minute: its status is then -1.
+Outcome Bounded(const std::vector<std::string>& args, const std::string& dir) {
+  const Started run = Start(args, dir);
+  siginfo_t info{};
+  for (int waited = 0; run.pid > 0 && waited < 600; ++waited) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, id_t(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) break;
+    ::usleep(100 * 1000);
+  }
+  if (run.pid > 0 && info.si_pid == 0) ::kill(run.pid, SIGKILL);
+  return Finish(run);
+}
 
 std::string Noise(size_t size, uint32_t seed) {
   std::string s(size, '\0');
@@ -740,4 +755,65 @@ TEST(ZipCliTool, AShortPartOfASetIsTheOneNamed) {
       EXPECT_NE(r.out.find("1 of 2 entries of " + dir / "s004.zip" + " have errors"), std::string::npos) << r.out;
     }
   }
+}
+
+// Every refusal of a verb reaches standard error once, as "zipcli: " with
+// what was being done (the archive), the path it concerns and the reason,
+// and fails the run; standard output keeps its lines. A spanned add into a
+// folder that takes no file, or onto a full disk, ends at once.
+TEST(ZipCliTool, RefusalsAreSaidOnStandardErrorWithThePathAndTheReason) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "a");
+  WriteFile(dir / "big.bin", Noise(1100 * 1024, 4));
+  WriteFile(dir / "stub", std::string(4096, 'S'));
+  const std::string base = dir / "base.zip", named = dir / "base.dat";
+  WriteFile(base, zipbytes::BuildZip(zipbytes::TwoEntries()));
+  WriteFile(named, ReadFile(base));
+  WriteFile(dir / "plain.exe", ReadFile(base));
+  WriteFile(dir / "s002.zip", "another's");
+  std::filesystem::create_directories(dir / "ro");
+  WriteFile(dir / "ro/base.zip", ReadFile(base));
+  ASSERT_EQ(Tool({"sfx", dir / "ro/base.zip", dir / "stub"}, dir.path()).status, 0);
+  testsupport::ReadOnlyView ro(dir / "ro");
+  SmallDisk full(256 * 1024);
+  if (!ro.Mounted() || !full.Mounted()) GTEST_SKIP() << ro.Why() << full.Why();
+  WriteFile(full.path() + "/base.zip", ReadFile(base));
+  ASSERT_TRUE(full.Fill());
+  const std::string r = ro.path(), f = full.path();
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"add", dir / "big.zip", "--level", "0", "--span", "1k", dir / "big.bin"},
+       "cannot add to " + dir / "big.zip" + ": A spanned set cannot have more than 999 volumes"},
+      {{"add", dir / "s.zip", "--level", "0", "--span", "8k", dir / "big.bin"},
+       "cannot add to " + dir / "s.zip" + ": There is already a file " + dir / "s002.zip" +
+           "; an unattended add does not overwrite it"},
+      {{"add", r + "/n.zip", "--span", "256k", dir / "big.bin"},
+       "cannot add to " + r + "/n.zip: Creation of output file failed: " + r + "/n001.zip: Read-only file system"},
+      {{"add", f + "/n.zip", "--span", "256k", dir / "big.bin"},
+       "cannot add to " + f + "/n.zip: This disk has not enough free space available: " + f + "/n001.zip"},
+      {{"sfx", named, dir / "stub"},
+       "cannot make a self-extractor of " + named + ": Error: input file is not a zip file"},
+      {{"sfx", r + "/base.zip", dir / "stub"},
+       "cannot make a self-extractor of " + r + "/base.zip: cannot write " + r + "/base.exe: Read-only file system"},
+      {{"sfx", f + "/base.zip", dir / "stub"},
+       "cannot make a self-extractor of " + f + "/base.zip: cannot write " + f + "/base.exe: No space left on device"},
+      {{"unsfx", base}, "cannot take the archive out of " + base + ": Error: input file is not an .EXE file"},
+      {{"unsfx", dir / "plain.exe"},
+       "cannot take the archive out of " + dir / "plain.exe" + ": Error determining the type of SFX archive"},
+      {{"unsfx", r + "/base.exe"},
+       "cannot take the archive out of " + r + "/base.exe: cannot write " + r + "/base.zip: Read-only file system"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    const Outcome o = Bounded(row.args, dir.path());
+    EXPECT_EQ(o.status, 1) << o.out.substr(0, 2000);
+    EXPECT_EQ(o.err.substr(0, 2000), "zipcli: " + row.err + "\n");
+    EXPECT_EQ(o.out.find("zipcli:"), std::string::npos) << o.out.substr(0, 2000);
+  }
+  EXPECT_EQ(ReadFile(dir / "s002.zip"), "another's");
+  EXPECT_FALSE(Exists(dir / "s001.zip"));
+  EXPECT_FALSE(Exists(dir / "big001.zip"));
+  EXPECT_FALSE(Exists(f + "/n001.zip"));
 }
