@@ -841,17 +841,19 @@ TEST(ZipSpan, UnattendedQuestionsEndWithTheirRefusal) {
     EXPECT_EQ(w.texts, std::vector<std::string>{text});
     EXPECT_EQ(fs::exists(part), row.id == msg::PartFileExists);
   }
-  {
-    SCOPED_TRACE("insert a disk, erase it: a removable drive is refused before either is asked");
-    Removable r(2);
-    r.drive.Insert(0);
-    r.z.AddOptions = {AddOptsEnum::AddDiskSpanErase};
-    r.z.Unattended = true;
-    EXPECT_EQ(r.Write(a), -7);
-    EXPECT_EQ(r.z.LastErrCode, msg::UnattendedSpanning);
-    EXPECT_TRUE(r.ui.Transcript().empty());
-    EXPECT_EQ(r.drive.formats, 0);
-  }
+}
+
+// Insert a disk, erase it: unattended, a removable drive is refused (11025)
+// before either is asked, and no disk is wiped.
+TEST(ZipSpan, UnattendedNoDiskIsAskedForNorErased) {
+  Removable r(2);
+  r.drive.Insert(0);
+  r.z.AddOptions = {AddOptsEnum::AddDiskSpanErase};
+  r.z.Unattended = true;
+  EXPECT_EQ(r.Write(Archive(Mixed())), -7);
+  EXPECT_EQ(r.z.LastErrCode, msg::UnattendedSpanning);
+  EXPECT_TRUE(r.ui.Transcript().empty());
+  EXPECT_EQ(r.drive.formats, 0);
 }
 
 TEST(ZipSpan, ASecondFormatWhileOneRunsGetsMinusOne) {
