@@ -843,6 +843,36 @@ TEST(ZipSpan, UnattendedQuestionsEndWithTheirRefusal) {
   }
 }
 
+// The one place that answers questions: attended, the box and its answer;
+// unattended, Retry twice at most for a question that offers it, then its
+// refusal, and at once for any other.
+TEST(ZipSpan, UnattendedRetryIsAnsweredTwiceThenRefused) {
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  TZipArchiver z;
+  const TZipArchiver::Impl::Question retry{"again?", plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical,
+                                           EZipArchiver(msg::OutputNotCreated, true, "refused")};
+  const TZipArchiver::Impl::Question yesNo{"replace?", plat::MsgButtons::YesNoCancel, plat::MsgIcon::Question,
+                                           EZipArchiver(msg::PartFileExists, true, "kept")};
+  int retries = 0;
+  ui.PushAnswer(plat::MsgResult::Retry);
+  EXPECT_EQ(Internals(z).Ask(retry, retries), plat::MsgResult::Retry);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"again?"});
+  z.Unattended = true;
+  for (const auto* q : {&retry, &yesNo}) {
+    SCOPED_TRACE(q->text);
+    int answered = 0;
+    retries = 0;
+    try {
+      for (int i = 0; i < 100; ++i, ++answered) EXPECT_EQ(Internals(z).Ask(*q, retries), plat::MsgResult::Retry);
+    } catch (const EZipArchiver& e) {
+      EXPECT_EQ(e.Text(), q->unattended.Text());
+    }
+    EXPECT_EQ(answered, q == &retry ? 2 : 0);
+  }
+  EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
 // Insert a disk, erase it: unattended, a removable drive is refused (11025)
 // before either is asked, and no disk is wiped.
 TEST(ZipSpan, UnattendedNoDiskIsAskedForNorErased) {
