@@ -18,8 +18,12 @@
 // message. An extract that fails without writing anything takes away the
 // folders it made. An archive without entries tests clean and extracts
 // nothing, with status 0; an extract folder that cannot be made ends the
-// run with the system's reason. The engines are taken from the tool's own
-// folder.
+// run with the system's reason. Every refusal of the component during a
+// verb (a question nobody is there to answer among them) is said once
+// more on stderr, on one line with what was being done, the path and the
+// reason ("zipcli: cannot add to PATH: TEXT"), and fails the run; so is a
+// failed sfx or unsfx, from its result when the component said nothing.
+// The engines are taken from the tool's own folder.
 #include "ArchivePath.h"
 #include "platform/FileIo.h"
 #include "platform/TextCore.h"

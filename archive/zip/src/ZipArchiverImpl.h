@@ -84,6 +84,8 @@ struct TZipArchiver::Impl {
     std::string title = {};  // the application's title when empty
     int defaultButton = 1;
   };
+  // A refusal of a file that could not be made: "TEXT: PATH: REASON".
+  static EZipArchiver NotCreated(int id, const std::string& path, int err);
   // Retry answers an unattended run gives within one step (one volume).
   static constexpr int kUnattendedRetries = 2;
   // Every question goes through here. Attended: the box, and its answer.

@@ -4,6 +4,7 @@
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace zip {
@@ -225,6 +226,10 @@ void TZipArchiver::Impl::ReportMessage(int id, const std::string& extra) {
   if (!self.Unattended)
     plat::Ui().MessageBox(self.LastMessage, self.ApplicationTitle, plat::MsgButtons::OK, MessageIcon(id));
   if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);
+}
+
+EZipArchiver TZipArchiver::Impl::NotCreated(int id, const std::string& path, int err) {
+  return EZipArchiver(id, true, LoadMessageText(id, MissingMessageText(id)) + ": " + path + ": " + std::strerror(err));
 }
 
 plat::MsgResult TZipArchiver::Impl::Ask(const Question& q, int& retries) {

@@ -273,9 +273,7 @@ bool TZipArchiver::Impl::CreateOutputVolume(bool replace, int& retries) {
   while (!OutHandle.CreateNew(OutVolumeName)) {
     const int err = errno;
     if (err == EEXIST && !replace) return false;
-    const EZipArchiver refusal(msg::OutputNotCreated, true,
-                               LoadMessageText(msg::OutputNotCreated, "Creation of output file failed") + ": " +
-                                   OutVolumeName + ": " + std::strerror(err));
+    const EZipArchiver refusal = NotCreated(msg::OutputNotCreated, OutVolumeName, err);
     const plat::MsgResult a = Ask(
         {"Could not create output file on the destination disk. Please check the disk is not write-protected.",
          plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical, refusal},

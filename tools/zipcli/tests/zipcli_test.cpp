@@ -5,6 +5,7 @@
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/ZipBytes.h"
+#include "testsupport/ZipCrypt.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +394,10 @@ TEST(ZipCliTool, APartOfASetOtherThanTheLastSaysWhichToChoose) {
     r = Tool({"test", row.part}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(row.text), std::string::npos) << r.out;
+    // On standard error the message is one line.
+    std::string line = row.text.substr(9);
+    line[line.find('\n')] = ' ';
+    EXPECT_EQ(r.err, "zipcli: the archive " + row.part + " is refused: " + line);
   }
   // Without the last part the middle one still tells what it is.
   std::filesystem::rename(last, dir / "elsewhere.zip");
@@ -816,4 +821,44 @@ TEST(ZipCliTool, RefusalsAreSaidOnStandardErrorWithThePathAndTheReason) {
   EXPECT_FALSE(Exists(dir / "s001.zip"));
   EXPECT_FALSE(Exists(dir / "big001.zip"));
   EXPECT_FALSE(Exists(f + "/n001.zip"));
+}
+
+// A set is joined into a temporary file: when the temporary folder takes no
+// file, extract and test say so with the path and the reason, and fail.
+// An encrypted entry with no password, or a wrong one, is asked for no
+// further: the entry is named, and the run fails.
+TEST(ZipCliTool, AJoinWithNowhereToGoAndAnEntryWithoutItsPasswordEnd) {
+  TempDir dir;
+  WriteFile(dir / "in/noise.bin", Noise(20000, 7));
+  ASSERT_EQ(Tool({"add", dir / "set.zip", "--level", "0", "--span", "8k", dir / "in/noise.bin"}, dir.path()).status, 0);
+  std::filesystem::create_directories(dir / "tmp");
+  testsupport::ReadOnlyView ro(dir / "tmp");
+  if (!ro.Mounted()) GTEST_SKIP() << ro.Why();
+  const std::string set = dir / "set003.zip";
+  for (const std::string verb : {"test", "extract"}) {
+    SCOPED_TRACE(verb);
+    std::vector<std::string> args{verb, set};
+    if (verb == "extract") args.push_back(dir / "out");
+    const Outcome o = Finish(Start(args, dir.path(), "", {"TMPDIR=" + ro.path()}));
+    EXPECT_EQ(o.status, 1) << o.out;
+    const std::string doing = verb == "test" ? "cannot test " : "cannot extract from ";
+    EXPECT_EQ(o.err.rfind("zipcli: " + doing + set + ": Temporary file could not be created: " + ro.path() + "/zip", 0),
+              0u)
+        << o.err;
+    EXPECT_NE(o.err.find(".zip: Read-only file system\n"), std::string::npos) << o.err;
+    EXPECT_FALSE(Exists(dir / "out"));
+  }
+  WriteFile(dir / "locked.zip", testsupport::zipcrypt::EncryptedStoredZip("secret.txt", "hidden", "right"));
+  const struct {
+    std::vector<std::string> extra;
+    std::string said;
+  } rows[] = {{{}, "encrypted, no password given"}, {{"--password", "wrong"}, "wrong password"}};
+  for (const auto& row : rows) {
+    std::vector<std::string> args{"extract", dir / "locked.zip", dir / "out2"};
+    args.insert(args.end(), row.extra.begin(), row.extra.end());
+    const Outcome o = Bounded(args, dir.path());
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_EQ(o.err, "not handled:\n  secret.txt: " + row.said + "\n");
+    EXPECT_FALSE(Exists(dir / "out2/secret.txt"));
+  }
 }
