@@ -29,6 +29,16 @@ inline std::string ArchiveUnreadableReason(const std::string& path) {
   return err == ENODEV ? "not a regular file" : std::strerror(err);
 }
 
+// A failure on standard error, on one line: "TOOL: WHAT: WHY", the
+// reason's line breaks as spaces and no control byte of either raw.
+inline void SayFailure(const char* tool, const std::string& what, std::string why) {
+  for (char& c : why)
+    if (c == '\n') c = ' ';
+  const std::string line =
+      std::string(tool) + ": " + plat::text::EscapeControls(what) + ": " + plat::text::EscapeControls(why) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 // Names path to the component, which lists it. False when it refused the
 // archive as a whole (no archive, the 64-bit format, a part of a set other
 // than the last, entries that overlap...): its message has gone where the
@@ -37,12 +47,7 @@ inline std::string ArchiveUnreadableReason(const std::string& path) {
 inline bool ListedOrSaid(zip::TZipArchiver& z, const std::string& path, const char* tool) {
   z.SetZipFilename(path);
   if (!z.ZipFilename().empty() || path.empty()) return true;
-  std::string why = z.LastMessage;
-  for (char& c : why)
-    if (c == '\n') c = ' ';
-  const std::string line = std::string(tool) + ": the archive " + plat::text::EscapeControls(path) +
-                           " is refused: " + plat::text::EscapeControls(why) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  SayFailure(tool, "the archive " + path + " is refused", z.LastMessage);
   return false;
 }
 

@@ -18,8 +18,12 @@
 // message. An extract that fails without writing anything takes away the
 // folders it made. An archive without entries tests clean and extracts
 // nothing, with status 0; an extract folder that cannot be made ends the
-// run with the system's reason. The engines are taken from the tool's own
-// folder.
+// run with the system's reason. Every refusal of the component during a
+// verb (a question nobody is there to answer among them) is said once
+// more on stderr, on one line with what was being done, the path and the
+// reason ("zipcli: cannot add to PATH: TEXT"), and fails the run; so is a
+// failed sfx or unsfx, from its result when the component said nothing.
+// The engines are taken from the tool's own folder.
 #include "ArchivePath.h"
 #include "platform/FileIo.h"
 #include "platform/TextCore.h"
@@ -124,9 +128,15 @@ long long TestSummaryErrors(const std::string& text) {
 // closing line says so. A message may stand for several entries (a method
 // not decoded names every entry it kept back), so that count, when there
 // is one, is the count of errors.
+//
+// The component's own refusals during the operation (what an unattended
+// run says in place of an answer among them) go to standard error as well,
+// each once, with what was being done: "zipcli: cannot add to PATH: TEXT".
 struct Failures {
   std::vector<std::string> messages;
   long long entries = -1;
+  std::string doing;  // "cannot add to PATH" while the operation runs
+  bool refused = false;
   bool empty() const { return messages.empty(); }
   long long Count() const { return entries >= 0 ? entries : static_cast<long long>(messages.size()); }
 };
@@ -186,6 +196,9 @@ void Listen(TZipArchiver& z, Failures& failures) {
     else if (code != 0) failures.messages.push_back(text);
     if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
     else Print(stdout, "message: " + ShownMessage(text, self.LastErrCode) + "\n");
+    if (failures.doing.empty() || !IsOwnRefusal(self, code, text)) return;
+    tools::SayFailure("zipcli", failures.doing, text);
+    failures.refused = true;
   };
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
     if (t == ProgressType::ProgrNewFile) Print(stdout, "file: " + Shown(name) + " (" + std::to_string(size) + " bytes)\n");
@@ -232,12 +245,13 @@ bool ParseOptions(const std::vector<std::string>& args, size_t first, TZipArchiv
 constexpr int kNotRun = -1;
 
 int AddOrDelete(TZipArchiver& z, const std::string& verb, const std::string& archive,
-                const std::vector<std::string>& specs, const Failures& failures) {
+                const std::vector<std::string>& specs, Failures& failures) {
   if (!tools::ListedOrSaid(z, archive, "zipcli")) return kNotRun;
   z.FSpecArgs = specs;
+  failures.doing = (verb == "add" ? "cannot add to " : "cannot delete from ") + archive;
   if (verb == "add") z.AddFiles();
   else z.DeleteFiles();
-  const int rc = z.FilesProcessed > 0 && failures.empty() ? 0 : 1;
+  const int rc = z.FilesProcessed > 0 && failures.empty() && !failures.refused ? 0 : 1;
   std::printf("%d file(s) processed\n", z.FilesProcessed);
   if (rc == 0 && z.AddOptions.Has(AddOptsEnum::AddDiskSpan))
     Print(stdout, "spanned set, last part " + Shown(z.ZipFilename()) + "\n");
@@ -287,11 +301,11 @@ int ReportProcessed(TZipArchiver& z, bool empty, const Failures& failures) {
   std::printf("%d file(s) processed", z.FilesProcessed);
   if (!failures.empty()) std::printf(", %lld error(s)", failures.Count());
   std::fputs("\n", stdout);
-  return (z.FilesProcessed > 0 || empty) && failures.empty() ? 0 : 1;
+  return (z.FilesProcessed > 0 || empty) && failures.empty() && !failures.refused ? 0 : 1;
 }
 
 int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<std::string>& args,
-                  const std::vector<std::string>& specs, const Failures& failures) {
+                  const std::vector<std::string>& specs, Failures& failures) {
   // The archive is named before the folder becomes current.
   const std::string path = Absolute(args[1]);
   if (!ArchiveReadable(path) || !tools::ListedOrSaid(z, path, "zipcli")) return kNotRun;
@@ -306,6 +320,7 @@ int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<st
   // and extracts nothing, and says so.
   const bool empty = z.Count() == 0 && specs.empty();
   z.FSpecArgs = specs;
+  failures.doing = (verb == "test" ? "cannot test " : "cannot extract from ") + path;
   z.ExtractFiles();
   if (empty && verb == "extract" && failures.empty()) std::fputs("the archive holds no entries; nothing to extract\n", stdout);
   const int rc = ReportProcessed(z, empty, failures);
@@ -313,16 +328,40 @@ int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<st
   return rc;
 }
 
-int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, const std::vector<std::string>& specs) {
-  z.SetZipFilename(archive);
-  int r;
-  if (verb == "sfx") {
-    z.SFXPath = specs[0];
-    r = z.MakeSelfExtracting();
-  } else {
-    r = z.MakeZipFromSelfExtracting();
-  }
+// Why a conversion with result r (errno err right after it) failed, when
+// the component did not say it: -1 the output could not be made or put in
+// place, -2 it could not be written, -3 the stub or the input could not be
+// read, -9 what was written does not read back as it should.
+std::string ConversionFailure(bool sfx, int r, int err, const std::string& input, const std::string& output,
+                              const std::string& stub) {
+  const std::string reason = err != 0 ? std::strerror(err) : "";
+  if (r == -1 && plat::io::KindOf(output) != plat::io::PathKind::Missing && !plat::io::IsFile(output))
+    return "cannot write " + output + ": it is not a regular file";
+  if (r == -1 || r == -2) return "cannot write " + output + ": " + (reason.empty() ? std::strerror(EIO) : reason);
+  if (r == -3 && sfx && !tools::ArchiveUnreadableReason(stub).empty())
+    return "cannot read the stub " + stub + ": " + tools::ArchiveUnreadableReason(stub);
+  if (r == -3) return "cannot read " + input + (reason.empty() ? "" : ": " + reason);
+  return "what was written to " + output + " does not read back as " + (sfx ? "the archive" : "an archive") +
+         " (result " + std::to_string(r) + ")";
+}
+
+int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, const std::vector<std::string>& specs,
+        Failures& failures) {
+  const bool sfx = verb == "sfx";
+  if (!tools::ListedOrSaid(z, archive, "zipcli")) return kNotRun;
+  failures.doing = (sfx ? "cannot make a self-extractor of " : "cannot take the archive out of ") + archive;
+  if (sfx) z.SFXPath = specs[0];
+  errno = 0;
+  const int r = sfx ? z.MakeSelfExtracting() : z.MakeZipFromSelfExtracting();
+  const int err = errno;
   std::printf("result %d\n", r);
+  if (r != 0 && !failures.refused) {
+    // The component writes beside its input, the extension changed.
+    const size_t dot = archive.find_last_of('.'), slash = archive.find_last_of('/');
+    const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string output = (named ? archive.substr(0, dot) : archive) + (sfx ? ".exe" : ".zip");
+    tools::SayFailure("zipcli", failures.doing, ConversionFailure(sfx, r, err, archive, output, specs.empty() ? "" : specs[0]));
+  }
   return r == 0 ? 0 : 1;
 }
 
@@ -367,7 +406,7 @@ int main(int argc, char** argv) {
     rc = ExtractOrTest(z, verb, args, specs, failures);
   } else if (verb == "sfx" || verb == "unsfx") {
     if (specs.size() != (verb == "sfx" ? 1u : 0u)) return Usage();
-    rc = Sfx(z, verb, archive, specs);
+    rc = Sfx(z, verb, archive, specs, failures);
   } else {
     return Usage();
   }

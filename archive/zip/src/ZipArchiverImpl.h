@@ -7,6 +7,7 @@
 // ZipMessages.cpp (message table, reporting), ZipList.cpp (directory
 // reader), ZipVolumes.cpp (drives and volumes), ZipEngineCalls.cpp
 // (engines), ZipSfx.cpp (self-extractors and whole files).
+#include "platform/UiServices.h"
 #include "zip/ZipArchiver.h"
 #include "zip/ZipFile.h"
 #include "zipdir/ZipRecords.h"
@@ -14,6 +15,8 @@
 #include <ctime>
 #include <functional>
 #include <vector>
+
+struct stat;
 
 namespace plat {
 enum class DriveType : int;
@@ -71,6 +74,26 @@ struct TZipArchiver::Impl {
   // Reports a numbered message: box unless Unattended, then OnMessage.
   void ReportMessage(int id, const std::string& extra = "");
   void ReportException(const EZipArchiver& e);
+  // A question the component asks, with what an unattended run says in
+  // place of an answer: nobody is there to give one.
+  struct Question {
+    std::string text;
+    plat::MsgButtons buttons;
+    plat::MsgIcon icon;
+    EZipArchiver unattended;
+    std::string title = {};  // the application's title when empty
+    int defaultButton = 1;
+  };
+  // A refusal of a file that could not be made: "TEXT: PATH: REASON".
+  static EZipArchiver NotCreated(int id, const std::string& path, int err);
+  // Retry answers an unattended run gives within one step (one volume).
+  static constexpr int kUnattendedRetries = 2;
+  // Every question goes through here. Attended: the box, and its answer.
+  // Unattended: Retry while the step's retries (counted in retries) stay
+  // below kUnattendedRetries and the question offers it; then, and for
+  // every other question, q.unattended is raised, said once by the
+  // operation's end.
+  plat::MsgResult Ask(const Question& q, int& retries);
   // Converts a stored name or comment by the OEM rules (CodePage, and the
   // host and flag of the entry it belongs to); the result is UTF-8.
   std::string ConvertOemName(const std::string& text, uint16_t versionMadeBy, uint16_t flag) const;
@@ -235,6 +258,15 @@ struct TZipArchiver::Impl {
   // ZipFilename names its last part (the set's own name does not exist).
   void NameSetByLastVolume();
   void OpenOutputVolume();
+  // The steps of OpenOutputVolume (ZipSpanWrite.cpp): the volume's name on
+  // the disk in the drive; whether an existing file there may go (false:
+  // try the next disk); making the file (false: its name is taken); its
+  // room (false: try the next disk); the disk's label.
+  void NameOutputVolume();
+  bool MayReplaceVolume(const struct stat& st, int& retries);
+  bool CreateOutputVolume(bool replace, int& retries);
+  bool OutputVolumeHasRoom(int& retries);
+  void LabelOutputVolume();
   void CloseOutputVolume();
   // Formats the disk in DriveRoot with VolumeLabel; one format at a time
   // in the process (a second call while one runs answers -1).

@@ -4,6 +4,7 @@
 #include "platform/UiServices.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace zip {
@@ -164,6 +165,11 @@ plat::MsgIcon MessageIcon(int id) {
   }
 }
 
+bool IsOwnRefusal(const TZipArchiver& z, int code, const std::string& text) {
+  return code == 0 && z.LastErrCode >= msg::ZipEngAbort && text == z.LastMessage &&
+         MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical;
+}
+
 std::string MissingMessageText(int id) {
   return "ArcMsgXX.res is probably not bound to executable\nMissing String ID is: " + std::to_string(id);
 }
@@ -220,6 +226,22 @@ void TZipArchiver::Impl::ReportMessage(int id, const std::string& extra) {
   if (!self.Unattended)
     plat::Ui().MessageBox(self.LastMessage, self.ApplicationTitle, plat::MsgButtons::OK, MessageIcon(id));
   if (self.OnMessage) self.OnMessage(self, 0, self.LastMessage);
+}
+
+EZipArchiver TZipArchiver::Impl::NotCreated(int id, const std::string& path, int err) {
+  return EZipArchiver(id, true, LoadMessageText(id, MissingMessageText(id)) + ": " + path + ": " + std::strerror(err));
+}
+
+plat::MsgResult TZipArchiver::Impl::Ask(const Question& q, int& retries) {
+  if (!self.Unattended)
+    return plat::Ui().MessageBox(q.text, q.title.empty() ? self.ApplicationTitle : q.title, q.buttons, q.icon,
+                                 q.defaultButton);
+  const bool offersRetry = q.buttons == plat::MsgButtons::RetryCancel || q.buttons == plat::MsgButtons::AbortRetryIgnore;
+  if (offersRetry && retries < kUnattendedRetries) {
+    ++retries;
+    return plat::MsgResult::Retry;
+  }
+  throw q.unattended;
 }
 
 void TZipArchiver::Impl::ReportException(const EZipArchiver& e) {

@@ -213,7 +213,7 @@ void TZipArchiver::Impl::CreateJoinedFile(const std::string& outFileName, std::s
   if (outFileName.empty() || outFileName.back() == '/' || plat::io::IsFolder(outFileName)) {
     std::string tmpl = (outFileName.empty() ? outFileName : AppendSlash(outFileName)) + "zipXXXXXX.zip";
     const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
-    if (fd < 0) throw Fail(msg::TempFileNotCreated);
+    if (fd < 0) throw NotCreated(msg::TempFileNotCreated, tmpl, errno);
     outName = tmpl;
     OutHandle.Adopt(fd, outName);
     return;
@@ -221,8 +221,9 @@ void TZipArchiver::Impl::CreateJoinedFile(const std::string& outFileName, std::s
   outName = WithZipExtension(outFileName);
   EraseArchiveFile(outName, self.HowToDelete);
   if (!OutHandle.Create(outName, 0600)) {
+    const EZipArchiver refusal = NotCreated(msg::OutputNotCreated, outName, errno);
     outName.clear();
-    throw Fail(msg::OutputNotCreated);
+    throw refusal;
   }
 }
 

@@ -198,109 +198,124 @@ void TZipArchiver::Impl::CloseOutputVolume() {
 
 void TZipArchiver::Impl::OpenOutputVolume() {
   if (DiskNr >= kMaxVolumes) throw Fail(msg::TooManyVolumes);
+  // The Retry answers of an unattended run, over every question of this
+  // volume.
+  int retries = 0;
   for (;;) {
     // Step 3: a usable disk, and the name of this volume on it.
     OutDriveType = AskForDisk();
-    const bool fixed = IsFixedOrNetwork(OutDriveType);
-    OutVolumeName = fixed ? WritingPartName(OutFileName, DiskNr) : NowOnDrive(OutFileName);
-
-    if (!fixed && self.AddOptions.Has(AddOptsEnum::AddDiskSpanErase)) {
-      VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
-      // Asked through the UI services even when ConfirmErase is off: a
-      // wrong answer wipes a disk.
-      const plat::MsgResult a =
-          plat::Ui().MessageBox("Erase disk now?\nNote: all data on the disk will be lost.", self.ApplicationTitle,
-                                plat::MsgButtons::OKCancel, plat::MsgIcon::Question);
-      if (a == plat::MsgResult::OK) {
-        const int r = FormatDisk();
-        if (r == plat::fmtres::Cancelled) throw Fail(msg::UserCanceled, false);
-        if (r == plat::fmtres::Error) throw Fail(msg::UserCanceled, true);
-        // The formatted disk may come back under another path.
-        OutVolumeName = NowOnDrive(OutFileName);
-      }
-    }
-
+    NameOutputVolume();
+    // A name taken by anything, a link to nowhere too, is asked about.
     struct stat st {};
-    bool overwrite = false;
-    if (::lstat(OutVolumeName.c_str(), &st) == 0) {
-      int n = 1;
-      if (VolumeLabel.size() >= 11) {
-        const std::string digits = VolumeLabel.substr(8, 3);
-        if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-          n = std::stoi(digits);
-      }
-      // Nobody is there to say whether it may go: the set is not written.
-      if (self.Unattended) throw EZipArchiver::CreateWithText(msg::PartFileExists, OutVolumeName);
-      std::string text;
-      if (ToDosTime(st.st_mtime) == FileDate && n - 1 < DiskNr)
-        text = FormatMessageText(LoadMessageText(msg::OverwritePreviousDisk, "Overwrite previous disk no %d"),
-                                 {int64_t{n}});
-      else
-        text = FormatMessageText(LoadMessageText(msg::OverwriteFile, "Overwrite previous file %s"), {OutVolumeName});
-      const plat::MsgResult a = plat::Ui().MessageBox(text, "Confirm", plat::MsgButtons::YesNoCancel,
-                                                      plat::MsgIcon::Exclamation, 2);
-      if (a == plat::MsgResult::No) {
-        BytesOnVolume = 0;
-        NewDisk = true;
-        continue;
-      }
-      if (a != plat::MsgResult::Yes) throw Fail(msg::UserCanceled, false);
-      overwrite = true;
-    }
-
-    // Step 6: create, with Abort or Retry when it fails. The volume is a
-    // new file: one that another writer made meanwhile is never written
-    // into, its name counts as taken.
-    if (overwrite) ::unlink(OutVolumeName.c_str());
-    bool taken = false;
-    while (!OutHandle.CreateNew(OutVolumeName)) {
-      if (errno == EEXIST && !overwrite) {
-        taken = true;
-        break;
-      }
-      const plat::MsgResult a = plat::Ui().MessageBox(
-          "Could not create output file on the destination disk. Please check the disk is not write-protected.",
-          self.ApplicationTitle, plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical);
-      if (a != plat::MsgResult::Retry) throw Fail(msg::OutputNotCreated);
-    }
-    if (taken) continue;
-    // Part files are removed again when the set fails; the volumes on the
-    // disks of a removable drive, most of them out of the drive by then,
-    // stay as they are.
-    if (fixed && ::fstat(OutHandle.Fd(), &st) == 0)
-      MadeVolumes.push_back({OutVolumeName, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
-
-    // Step 7: the space this volume may take.
-    GetDiskSpace(dsFree);
-    if (self.MaxVolumeSize > 0 && FreeOnDisk > self.MaxVolumeSize) FreeOnDisk = self.MaxVolumeSize;
-    if (DiskNr == 0) FreeOnDisk -= self.KeepFreeOnDisk1;
-
-    // Step 8: too little space (a volume with no room at all is never
-    // accepted, whatever MinFreeVolumeSize says).
-    if (FreeOnDisk < std::max<int64_t>(self.MinFreeVolumeSize, 1)) {
-      const std::string made = OutHandle.Path();
-      OutHandle.Close();
-      ::unlink(made.c_str());
-      if (self.Unattended) throw Fail(msg::UnattendedSpanning);
-      const plat::MsgResult a = plat::Ui().MessageBox(
-          LoadMessageText(msg::NotEnoughSpace, "This disk has not enough free space available"), self.ApplicationTitle,
-          plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical);
-      if (a == plat::MsgResult::None) throw Fail(msg::NoMsgBox);
-      if (a != plat::MsgResult::Retry) throw Fail(msg::UserCanceled, false);
-      BytesOnVolume = 0;
-      NewDisk = true;
-      continue;
-    }
-
-    // Step 9: the label of a removable disk.
-    if (!fixed) {
-      VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
-      if (!plat::Volumes().SetVolumeLabel(DriveRoot, VolumeLabel)) throw Fail(msg::LabelNotSet);
-    }
+    const bool replace = ::lstat(OutVolumeName.c_str(), &st) == 0;
+    if (replace && !MayReplaceVolume(st, retries)) continue;
+    if (!CreateOutputVolume(replace, retries)) continue;
+    if (!OutputVolumeHasRoom(retries)) continue;
+    LabelOutputVolume();
     BytesOnVolume = 0;
     LastVolumeName = OutVolumeName;
     return;
   }
+}
+
+void TZipArchiver::Impl::NameOutputVolume() {
+  const bool fixed = IsFixedOrNetwork(OutDriveType);
+  OutVolumeName = fixed ? WritingPartName(OutFileName, DiskNr) : NowOnDrive(OutFileName);
+  if (fixed || !self.AddOptions.Has(AddOptsEnum::AddDiskSpanErase)) return;
+  VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
+  // Asked even when ConfirmErase is off: a wrong answer wipes a disk.
+  int retries = 0;
+  const plat::MsgResult a =
+      Ask({"Erase disk now?\nNote: all data on the disk will be lost.", plat::MsgButtons::OKCancel,
+           plat::MsgIcon::Question, EZipArchiver::CreateWithId(msg::UnattendedSpanning, true)},
+          retries);
+  if (a != plat::MsgResult::OK) return;
+  const int r = FormatDisk();
+  if (r == plat::fmtres::Cancelled) throw Fail(msg::UserCanceled, false);
+  if (r == plat::fmtres::Error) throw Fail(msg::UserCanceled, true);
+  // The formatted disk may come back under another path.
+  OutVolumeName = NowOnDrive(OutFileName);
+}
+
+// Step 4-5: a file of this volume's name is there: Yes replaces it, No
+// asks for another disk (false). Unattended it is never replaced.
+bool TZipArchiver::Impl::MayReplaceVolume(const struct stat& st, int& retries) {
+  int n = 1;
+  if (VolumeLabel.size() >= 11) {
+    const std::string digits = VolumeLabel.substr(8, 3);
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      n = std::stoi(digits);
+  }
+  std::string text;
+  if (ToDosTime(st.st_mtime) == FileDate && n - 1 < DiskNr)
+    text = FormatMessageText(LoadMessageText(msg::OverwritePreviousDisk, "Overwrite previous disk no %d"),
+                             {int64_t{n}});
+  else
+    text = FormatMessageText(LoadMessageText(msg::OverwriteFile, "Overwrite previous file %s"), {OutVolumeName});
+  const plat::MsgResult a =
+      Ask({text, plat::MsgButtons::YesNoCancel, plat::MsgIcon::Exclamation,
+           EZipArchiver::CreateWithText(msg::PartFileExists, OutVolumeName), "Confirm", 2},
+          retries);
+  if (a == plat::MsgResult::No) {
+    BytesOnVolume = 0;
+    NewDisk = true;
+    return false;
+  }
+  if (a != plat::MsgResult::Yes) throw Fail(msg::UserCanceled, false);
+  return true;
+}
+
+// Step 6: create, with Cancel or Retry when it fails. The volume is a new
+// file: one that another writer made meanwhile is never written into, its
+// name counts as taken (false). A refusal names the file and the reason.
+bool TZipArchiver::Impl::CreateOutputVolume(bool replace, int& retries) {
+  if (replace) ::unlink(OutVolumeName.c_str());
+  while (!OutHandle.CreateNew(OutVolumeName)) {
+    const int err = errno;
+    if (err == EEXIST && !replace) return false;
+    const EZipArchiver refusal = NotCreated(msg::OutputNotCreated, OutVolumeName, err);
+    const plat::MsgResult a = Ask(
+        {"Could not create output file on the destination disk. Please check the disk is not write-protected.",
+         plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical, refusal},
+        retries);
+    if (a != plat::MsgResult::Retry) throw refusal;
+  }
+  // Part files are removed again when the set fails; the volumes on the
+  // disks of a removable drive, most of them out of the drive by then,
+  // stay as they are.
+  struct stat st {};
+  if (IsFixedOrNetwork(OutDriveType) && ::fstat(OutHandle.Fd(), &st) == 0)
+    MadeVolumes.push_back({OutVolumeName, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+  return true;
+}
+
+// Step 7-8: the space this volume may take. A volume with too little
+// (none at all is never accepted, whatever MinFreeVolumeSize says) is
+// taken away again; Retry asks for another disk (false).
+bool TZipArchiver::Impl::OutputVolumeHasRoom(int& retries) {
+  GetDiskSpace(dsFree);
+  if (self.MaxVolumeSize > 0 && FreeOnDisk > self.MaxVolumeSize) FreeOnDisk = self.MaxVolumeSize;
+  if (DiskNr == 0) FreeOnDisk -= self.KeepFreeOnDisk1;
+  if (FreeOnDisk >= std::max<int64_t>(self.MinFreeVolumeSize, 1)) return true;
+  const std::string made = OutHandle.Path();
+  OutHandle.Close();
+  ::unlink(made.c_str());
+  const std::string text = LoadMessageText(msg::NotEnoughSpace, "This disk has not enough free space available");
+  const plat::MsgResult a = Ask({text, plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical,
+                                 EZipArchiver(msg::NotEnoughSpace, true, text + ": " + made)},
+                                retries);
+  if (a == plat::MsgResult::None) throw Fail(msg::NoMsgBox);
+  if (a != plat::MsgResult::Retry) throw Fail(msg::UserCanceled, false);
+  BytesOnVolume = 0;
+  NewDisk = true;
+  return false;
+}
+
+// Step 9: the label of a removable disk.
+void TZipArchiver::Impl::LabelOutputVolume() {
+  if (IsFixedOrNetwork(OutDriveType)) return;
+  VolumeLabel = kLabelPrefix + VolumeNumberText(DiskNr);
+  if (!plat::Volumes().SetVolumeLabel(DriveRoot, VolumeLabel)) throw Fail(msg::LabelNotSet);
 }
 
 void TZipArchiver::Impl::WriteToVolume(const uint8_t* buf, size_t count, int64_t unitSize) {

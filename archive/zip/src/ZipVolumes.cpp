@@ -66,12 +66,12 @@ plat::DriveType TZipArchiver::Impl::AskForDisk() {
   }
   const plat::DriveType type = plat::Volumes().GetDriveType(DriveRoot);
   plat::MsgResult answer = plat::MsgResult::OK;
+  int retries = 0;
   while ((answer == plat::MsgResult::OK && !CheckDrive()) || NewDisk) {
     if (IsFixedOrNetwork(type)) {
       NewDisk = false;
       break;
     }
-    if (self.Unattended) throw EZipArchiver::CreateWithId(msg::UnattendedSpanning, true);
     std::string text;
     plat::MsgIcon icon = plat::MsgIcon::None;
     if (DiskNr < 0) {
@@ -97,7 +97,9 @@ plat::DriveType TZipArchiver::Impl::AskForDisk() {
                                {int64_t{DiskNr} + 1, int64_t{self.LastDiskNumber} + 1});
     }
     text += FormatMessageText(LoadMessageText(msg::InDrive, "\nin drive: %s"), {DriveRoot});
-    answer = plat::Ui().MessageBox(text, self.ApplicationTitle, plat::MsgButtons::OKCancel, icon);
+    // Unattended, nobody is there to change the disk.
+    answer = Ask({text, plat::MsgButtons::OKCancel, icon, EZipArchiver::CreateWithId(msg::UnattendedSpanning, true)},
+                 retries);
     NewDisk = false;
     if (answer == plat::MsgResult::OK) plat::Volumes().DiskChangeRequested(DriveRoot);
   }

@@ -7,6 +7,7 @@
 
 #include "platform/ScriptedUi.h"
 #include "platform/SimulatedDrive.h"
+#include "testsupport/Mounts.h"
 
 #include <gtest/gtest.h>
 
@@ -715,7 +716,7 @@ TEST(ZipSpan, SpaceLabelsUnattendedCancelAndCreation) {
         "Could not create output file on the destination disk. Please check the disk is not write-protected.";
     EXPECT_EQ(boxes[2], cannot);
     EXPECT_EQ(boxes[3], cannot);
-    EXPECT_EQ(boxes[4], "Creation of output file failed");
+    EXPECT_EQ(boxes[4], "Creation of output file failed: " + r.drive.FilesOf(0) + "/set.zip: File exists");
     EXPECT_TRUE(fs::is_directory(r.drive.FilesOf(0) + "/set.zip"));
   }
   {
@@ -764,6 +765,125 @@ TEST(ZipSpan, SpaceLabelsUnattendedCancelAndCreation) {
     EXPECT_TRUE(fs::exists(r.drive.FilesOf(1) + "/set.zip"));
     EXPECT_TRUE(fs::exists(r.dir / "in.zip"));
   }
+}
+
+// Console services as a tool without a desktop has them (every box
+// answered with its default, Retry for a Retry box), counting the boxes; a
+// run that keeps asking is cut off after 20 of them.
+struct CountingConsole : plat::ConsoleUi {
+  int boxes = 0;
+  CountingConsole() { quiet = true; }
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
+                             plat::MsgIcon icon, int defaultButton) override {
+    if (++boxes > 20) return plat::MsgResult::Cancel;
+    return ConsoleUi::MessageBox(text, title, buttons, icon, defaultButton);
+  }
+};
+
+// Unattended, no question of the writer is put to anyone: each ends the
+// write at once (Retry only a bounded number of times) with its refusal,
+// said once and naming the file and the reason, and no part file stays.
+TEST(ZipSpan, UnattendedQuestionsEndWithTheirRefusal) {
+  const std::string a = Archive(Mixed());
+  struct Row {
+    const char* question;
+    int id;
+    // The target; keep holds the mount it is on, why says why it cannot be tried.
+    std::function<std::string(TempDir&, std::shared_ptr<void>& keep, std::string& why)> place;
+    std::string text;  // the refusal, PART standing for the first part file's path
+  } rows[] = {
+      {"the part file cannot be created (read-only disk)", msg::OutputNotCreated,
+       [](TempDir& dir, std::shared_ptr<void>& keep, std::string& why) {
+         fs::create_directories(dir / "ro");
+         auto ro = std::make_shared<testsupport::ReadOnlyView>(dir / "ro");
+         keep = ro;
+         why = ro->Why();
+         return ro->path() + "/arch.zip";
+       },
+       "Creation of output file failed: PART: Read-only file system"},
+      {"the disk has no room (full)", msg::NotEnoughSpace,
+       [](TempDir&, std::shared_ptr<void>& keep, std::string& why) {
+         auto disk = std::make_shared<testsupport::SmallDisk>(64 * 1024);
+         keep = disk;
+         why = disk->Mounted() && disk->Fill() ? "" : disk->Why() + " (or not filled)";
+         return disk->path() + "/arch.zip";
+       },
+       "This disk has not enough free space available: PART"},
+      {"a part file of that name is there (overwrite it?)", msg::PartFileExists,
+       [](TempDir& dir, std::shared_ptr<void>&, std::string&) {
+         WriteFile(dir / "arch001.zip", "another's");
+         return dir / "arch.zip";
+       },
+       "There is already a file PART; an unattended add does not overwrite it"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.question);
+    TempDir dir;
+    std::shared_ptr<void> keep;
+    std::string why;
+    const std::string target = row.place(dir, keep, why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    CountingConsole console;
+    plat::UiGuard guard{console};
+    TZipArchiver z;
+    z.Unattended = true;
+    z.MinFreeVolumeSize = 1;
+    z.MaxVolumeSize = 200;
+    Watch w;
+    w.Attach(z);
+    WriteFile(dir / "in.zip", a);
+    EXPECT_EQ(Internals(z).WriteSpan(dir / "in.zip", target), -7);
+    EXPECT_EQ(console.boxes, 0);
+    EXPECT_EQ(z.LastErrCode, row.id);
+    const std::string part = target.substr(0, target.size() - 4) + "001.zip";
+    std::string text = row.text;
+    text.replace(text.find("PART"), 4, part);
+    EXPECT_EQ(w.texts, std::vector<std::string>{text});
+    EXPECT_EQ(fs::exists(part), row.id == msg::PartFileExists);
+  }
+}
+
+// The one place that answers questions: attended, the box and its answer;
+// unattended, Retry twice at most for a question that offers it, then its
+// refusal, and at once for any other.
+TEST(ZipSpan, UnattendedRetryIsAnsweredTwiceThenRefused) {
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  TZipArchiver z;
+  const TZipArchiver::Impl::Question retry{"again?", plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical,
+                                           EZipArchiver(msg::OutputNotCreated, true, "refused")};
+  const TZipArchiver::Impl::Question yesNo{"replace?", plat::MsgButtons::YesNoCancel, plat::MsgIcon::Question,
+                                           EZipArchiver(msg::PartFileExists, true, "kept")};
+  int retries = 0;
+  ui.PushAnswer(plat::MsgResult::Retry);
+  EXPECT_EQ(Internals(z).Ask(retry, retries), plat::MsgResult::Retry);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"again?"});
+  z.Unattended = true;
+  for (const auto* q : {&retry, &yesNo}) {
+    SCOPED_TRACE(q->text);
+    int answered = 0;
+    retries = 0;
+    try {
+      for (int i = 0; i < 100; ++i, ++answered) EXPECT_EQ(Internals(z).Ask(*q, retries), plat::MsgResult::Retry);
+    } catch (const EZipArchiver& e) {
+      EXPECT_EQ(e.Text(), q->unattended.Text());
+    }
+    EXPECT_EQ(answered, q == &retry ? 2 : 0);
+  }
+  EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
+// Insert a disk, erase it: unattended, a removable drive is refused (11025)
+// before either is asked, and no disk is wiped.
+TEST(ZipSpan, UnattendedNoDiskIsAskedForNorErased) {
+  Removable r(2);
+  r.drive.Insert(0);
+  r.z.AddOptions = {AddOptsEnum::AddDiskSpanErase};
+  r.z.Unattended = true;
+  EXPECT_EQ(r.Write(Archive(Mixed())), -7);
+  EXPECT_EQ(r.z.LastErrCode, msg::UnattendedSpanning);
+  EXPECT_TRUE(r.ui.Transcript().empty());
+  EXPECT_EQ(r.drive.formats, 0);
 }
 
 TEST(ZipSpan, ASecondFormatWhileOneRunsGetsMinusOne) {

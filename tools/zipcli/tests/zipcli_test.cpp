@@ -1,9 +1,11 @@
 // The tool's exit status: success only when every file it was asked to
 // handle was handled, and the ones that were not are named.
 #include "testsupport/Files.h"
+#include "testsupport/Mounts.h"
 #include "testsupport/SmallDisk.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/ZipBytes.h"
+#include "testsupport/ZipCrypt.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <spawn.h>
@@ -67,6 +70,19 @@ Outcome Finish(const Started& run) {
 }
 
 Outcome Tool(const std::vector<std::string>& args, const std::string& dir) { return Finish(Start(args, dir)); }
+
+// A run that may never end is killed after a minute: its status is then -1.
+Outcome Bounded(const std::vector<std::string>& args, const std::string& dir) {
+  const Started run = Start(args, dir);
+  siginfo_t info{};
+  for (int waited = 0; run.pid > 0 && waited < 600; ++waited) {
+    info.si_pid = 0;
+    if (::waitid(P_PID, id_t(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) break;
+    ::usleep(100 * 1000);
+  }
+  if (run.pid > 0 && info.si_pid == 0) ::kill(run.pid, SIGKILL);
+  return Finish(run);
+}
 
 std::string Noise(size_t size, uint32_t seed) {
   std::string s(size, '\0');
@@ -378,6 +394,10 @@ TEST(ZipCliTool, APartOfASetOtherThanTheLastSaysWhichToChoose) {
     r = Tool({"test", row.part}, dir.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(row.text), std::string::npos) << r.out;
+    // On standard error the message is one line.
+    std::string line = row.text.substr(9);
+    line[line.find('\n')] = ' ';
+    EXPECT_EQ(r.err, "zipcli: the archive " + row.part + " is refused: " + line);
   }
   // Without the last part the middle one still tells what it is.
   std::filesystem::rename(last, dir / "elsewhere.zip");
@@ -739,5 +759,106 @@ TEST(ZipCliTool, AShortPartOfASetIsTheOneNamed) {
       EXPECT_NE(r.out.find("big.bin: The part file " + name), std::string::npos) << r.out;
       EXPECT_NE(r.out.find("1 of 2 entries of " + dir / "s004.zip" + " have errors"), std::string::npos) << r.out;
     }
+  }
+}
+
+// Every refusal of a verb reaches standard error once, as "zipcli: " with
+// what was being done (the archive), the path it concerns and the reason,
+// and fails the run; standard output keeps its lines. A spanned add into a
+// folder that takes no file, or onto a full disk, ends at once.
+TEST(ZipCliTool, RefusalsAreSaidOnStandardErrorWithThePathAndTheReason) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "a");
+  WriteFile(dir / "big.bin", Noise(1100 * 1024, 4));
+  WriteFile(dir / "stub", std::string(4096, 'S'));
+  const std::string base = dir / "base.zip", named = dir / "base.dat";
+  WriteFile(base, zipbytes::BuildZip(zipbytes::TwoEntries()));
+  WriteFile(named, ReadFile(base));
+  WriteFile(dir / "plain.exe", ReadFile(base));
+  WriteFile(dir / "s002.zip", "another's");
+  std::filesystem::create_directories(dir / "ro");
+  WriteFile(dir / "ro/base.zip", ReadFile(base));
+  ASSERT_EQ(Tool({"sfx", dir / "ro/base.zip", dir / "stub"}, dir.path()).status, 0);
+  testsupport::ReadOnlyView ro(dir / "ro");
+  SmallDisk full(256 * 1024);
+  if (!ro.Mounted() || !full.Mounted()) GTEST_SKIP() << ro.Why() << full.Why();
+  WriteFile(full.path() + "/base.zip", ReadFile(base));
+  ASSERT_TRUE(full.Fill());
+  const std::string r = ro.path(), f = full.path();
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"add", dir / "big.zip", "--level", "0", "--span", "1k", dir / "big.bin"},
+       "cannot add to " + dir / "big.zip" + ": A spanned set cannot have more than 999 volumes"},
+      {{"add", dir / "s.zip", "--level", "0", "--span", "8k", dir / "big.bin"},
+       "cannot add to " + dir / "s.zip" + ": There is already a file " + dir / "s002.zip" +
+           "; an unattended add does not overwrite it"},
+      {{"add", r + "/n.zip", "--span", "256k", dir / "big.bin"},
+       "cannot add to " + r + "/n.zip: Creation of output file failed: " + r + "/n001.zip: Read-only file system"},
+      {{"add", f + "/n.zip", "--span", "256k", dir / "big.bin"},
+       "cannot add to " + f + "/n.zip: This disk has not enough free space available: " + f + "/n001.zip"},
+      {{"sfx", named, dir / "stub"},
+       "cannot make a self-extractor of " + named + ": Error: input file is not a zip file"},
+      {{"sfx", r + "/base.zip", dir / "stub"},
+       "cannot make a self-extractor of " + r + "/base.zip: cannot write " + r + "/base.exe: Read-only file system"},
+      {{"sfx", f + "/base.zip", dir / "stub"},
+       "cannot make a self-extractor of " + f + "/base.zip: cannot write " + f + "/base.exe: No space left on device"},
+      {{"unsfx", base}, "cannot take the archive out of " + base + ": Error: input file is not an .EXE file"},
+      {{"unsfx", dir / "plain.exe"},
+       "cannot take the archive out of " + dir / "plain.exe" + ": Error determining the type of SFX archive"},
+      {{"unsfx", r + "/base.exe"},
+       "cannot take the archive out of " + r + "/base.exe: cannot write " + r + "/base.zip: Read-only file system"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+    const Outcome o = Bounded(row.args, dir.path());
+    EXPECT_EQ(o.status, 1) << o.out.substr(0, 2000);
+    EXPECT_EQ(o.err.substr(0, 2000), "zipcli: " + row.err + "\n");
+    EXPECT_EQ(o.out.find("zipcli:"), std::string::npos) << o.out.substr(0, 2000);
+  }
+  EXPECT_EQ(ReadFile(dir / "s002.zip"), "another's");
+  EXPECT_FALSE(Exists(dir / "s001.zip"));
+  EXPECT_FALSE(Exists(dir / "big001.zip"));
+  EXPECT_FALSE(Exists(f + "/n001.zip"));
+}
+
+// A set is joined into a temporary file: when the temporary folder takes no
+// file, extract and test say so with the path and the reason, and fail.
+// An encrypted entry with no password, or a wrong one, is asked for no
+// further: the entry is named, and the run fails.
+TEST(ZipCliTool, AJoinWithNowhereToGoAndAnEntryWithoutItsPasswordEnd) {
+  TempDir dir;
+  WriteFile(dir / "in/noise.bin", Noise(20000, 7));
+  ASSERT_EQ(Tool({"add", dir / "set.zip", "--level", "0", "--span", "8k", dir / "in/noise.bin"}, dir.path()).status, 0);
+  std::filesystem::create_directories(dir / "tmp");
+  testsupport::ReadOnlyView ro(dir / "tmp");
+  if (!ro.Mounted()) GTEST_SKIP() << ro.Why();
+  const std::string set = dir / "set003.zip";
+  for (const std::string verb : {"test", "extract"}) {
+    SCOPED_TRACE(verb);
+    std::vector<std::string> args{verb, set};
+    if (verb == "extract") args.push_back(dir / "out");
+    const Outcome o = Finish(Start(args, dir.path(), "", {"TMPDIR=" + ro.path()}));
+    EXPECT_EQ(o.status, 1) << o.out;
+    const std::string doing = verb == "test" ? "cannot test " : "cannot extract from ";
+    EXPECT_EQ(o.err.rfind("zipcli: " + doing + set + ": Temporary file could not be created: " + ro.path() + "/zip", 0),
+              0u)
+        << o.err;
+    EXPECT_NE(o.err.find(".zip: Read-only file system\n"), std::string::npos) << o.err;
+    EXPECT_FALSE(Exists(dir / "out"));
+  }
+  WriteFile(dir / "locked.zip", testsupport::zipcrypt::EncryptedStoredZip("secret.txt", "hidden", "right"));
+  const struct {
+    std::vector<std::string> extra;
+    std::string said;
+  } rows[] = {{{}, "encrypted, no password given"}, {{"--password", "wrong"}, "wrong password"}};
+  for (const auto& row : rows) {
+    std::vector<std::string> args{"extract", dir / "locked.zip", dir / "out2"};
+    args.insert(args.end(), row.extra.begin(), row.extra.end());
+    const Outcome o = Bounded(args, dir.path());
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_EQ(o.err, "not handled:\n  secret.txt: " + row.said + "\n");
+    EXPECT_FALSE(Exists(dir / "out2/secret.txt"));
   }
 }

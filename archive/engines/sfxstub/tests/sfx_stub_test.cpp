@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "testsupport/Mounts.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/ZipBytes.h"
 
@@ -161,6 +162,35 @@ TEST(SfxStubOptions, NoKeepsExistingFilesWhateverTheMakerChose) {
     EXPECT_NE(r.out.find(count), std::string::npos) << r.out;
     std::filesystem::remove(prog);
   }
+}
+
+// Nobody at the terminal (its input at an end), -y or -n: every question
+// takes its answer once, and a folder that takes no file or a full disk
+// ends the run with the path or entry and the reason, and a failed status.
+TEST(SfxStubOptions, UnattendedRunsEndOnAReadOnlyOrFullDisk) {
+  testsupport::TempDir dir("sfxunattended");
+  std::filesystem::create_directories(dir.path() + "/ro");
+  testsupport::ReadOnlyView ro(dir.path() + "/ro");
+  testsupport::SmallDisk full(64 * 1024);
+  if (!ro.Mounted() || !full.Mounted() || !full.Fill()) GTEST_SKIP() << ro.Why() << full.Why();
+  const std::string prog = ProgramWith("setup-unattended", 0);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } rows[] = {
+      {{"-d", ro.path() + "/sub"}, 2, "Cannot use the folder " + ro.path() + "/sub: Read-only file system\n"},
+      {{"-y", "-d", ro.path()}, 1, "a.txt: cannot create: Read-only file system\n1 file(s) could not be extracted\n"},
+      {{"-n", "-d", full.path()}, 1, "a.txt: write error: No space left on device\n1 file(s) could not be extracted\n"},
+      {{"-d", full.path()}, 1, "a.txt: write error: No space left on device\n1 file(s) could not be extracted\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[0] + " " + row.args.back());
+    const RunResult r = RunStub(prog, row.args);
+    EXPECT_EQ(r.status, row.status) << r.out;
+    EXPECT_EQ(r.err, row.err);
+  }
+  std::filesystem::remove(prog);
 }
 
 // Made to confirm each existing file (the choice hidden): the question is

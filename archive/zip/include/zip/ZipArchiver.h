@@ -298,6 +298,12 @@ private:
   std::string FDLLDirectory;
 };
 
+// Whether a message OnMessage got is one of the component's own refusals:
+// code 0 and the text it has just reported (LastMessage) under a critical
+// number of its own (LastErrCode); not an engine's message, a note or the
+// progress of a step.
+bool IsOwnRefusal(const TZipArchiver& z, int code, const std::string& text);
+
 // The inner part of a component, for the component's own files and tests.
 TZipArchiver::Impl& Internals(TZipArchiver& z);
 
