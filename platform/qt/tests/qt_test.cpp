@@ -726,7 +726,7 @@ TEST_F(FolderDialogs, TheCheckBoxSitsLeftOfOKAndCountsOnlyOnOK) {
       auto& dlg = static_cast<QtFolderDialog&>(d);
       dlg.layout()->activate();
       EXPECT_EQ(dlg.titleLabel()->text(), "Pick one");
-      EXPECT_EQ(dlg.statusLabel()->text(), QString::fromStdString("at " + dir_ + "/a/deep"));
+      EXPECT_EQ(dlg.statusLine()->text(), QString::fromStdString("at " + dir_ + "/a/deep"));
       QAbstractButton* box = dlg.extraControl();
       EXPECT_EQ(box->text(), "Include &Subfolders");
       EXPECT_FALSE(box->isChecked());
@@ -748,6 +748,33 @@ TEST_F(FolderDialogs, TheCheckBoxSitsLeftOfOKAndCountsOnlyOnOK) {
     EXPECT_EQ(r.extraChecked, pressOK);  // Cancel keeps the request's value
     EXPECT_EQ(seen_, (std::vector<std::string>{dir_ + "/a/deep", dir_ + "/b"}));
   }
+}
+
+// A status line of a path as long as a system allows leaves the dialog
+// within the screen, its buttons in sight; the path is whole in it and
+// scrolls, its end (the folder's name) in view.
+TEST_F(FolderDialogs, ALongStatusLineKeepsTheDialogWithinTheScreen) {
+  QtUiServices ui;
+  UiGuard guard(ui);
+  const std::string whole = LongPath(4095, "W");
+  auto req = Request();
+  req.statusText = true;
+  req.onSelectionChanged = [&](FolderDialogHost& h, const std::string&) { h.SetStatusText(whole); };
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    dlg.show();
+    QApplication::processEvents();
+    const QRect room = dlg.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(dlg.frameGeometry())) << dlg.frameGeometry().width() << "x" << dlg.frameGeometry().height();
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(dlg.okButton()), static_cast<QAbstractButton*>(dlg.cancelButton())})
+      EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint()), b->size()))) << b->text().toStdString();
+    QWidget* status = dlg.findChild<QWidget*>("txtStatus");
+    EXPECT_TRUE(status && status->property("text").toString() == QString::fromStdString(whole));
+    EXPECT_TRUE(status && (status->focusPolicy() & Qt::TabFocus)) << "the keyboard reaches the whole path";
+    dlg.cancelButton()->click();
+    return dlg.result();
+  });
+  EXPECT_FALSE(ui.BrowseForFolder(req).ok);
 }
 
 TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
@@ -777,7 +804,7 @@ TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
     QAbstractItemModelTester tester(dlg.tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     dlg.SetSelection(dir_ + "/b");
     EXPECT_FALSE(dlg.okButton()->isEnabled());
-    EXPECT_TRUE(dlg.statusLabel()->text().isEmpty());
+    EXPECT_TRUE(dlg.statusLine()->text().isEmpty());
     button->click();
     EXPECT_EQ(button->text(), "Again");
     dlg.accept();  // OK is disabled: accepting anyway chooses nothing
