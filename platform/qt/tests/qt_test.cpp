@@ -771,6 +771,7 @@ TEST_F(FolderDialogs, ALongStatusLineKeepsTheDialogWithinTheScreen) {
     QWidget* status = dlg.findChild<QWidget*>("txtStatus");
     EXPECT_TRUE(status && status->property("text").toString() == QString::fromStdString(whole));
     EXPECT_TRUE(status && (status->focusPolicy() & Qt::TabFocus)) << "the keyboard reaches the whole path";
+    EXPECT_EQ(dlg.focusWidget(), dlg.tree()) << "the tree takes the keys first";
     dlg.cancelButton()->click();
     return dlg.result();
   });
