@@ -270,10 +270,9 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
   layout->addWidget(hidden_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
-  // The tree takes the keys when the dialog opens; Tab reaches the status
-  // line after the check box, in the order they are shown.
+  // Tab reaches the status line after the check box, in the order they
+  // are shown; the tree, first, takes the keys when the dialog opens.
   setTabOrder(hidden_, status_);
-  tree_->setFocus();
   resize(380 * dpi / 96, 420 * dpi / 96);
 }
 

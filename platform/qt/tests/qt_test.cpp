@@ -340,7 +340,8 @@ TEST_F(ScriptedDialogs, FileOperationBoxesWrapLongPathsWithinTheScreen) {
     QApplication::processEvents();
     EXPECT_LE(d.frameGeometry().width(), screen.width()) << d.objectName().toStdString();
     for (auto* b : d.findChildren<QPushButton*>()) EXPECT_TRUE(screen.contains(b->mapToGlobal(b->rect().bottomRight())));
-    texts.push_back(static_cast<QMessageBox&>(d).text().remove(QChar(0x200B)));
+    auto& box = static_cast<QMessageBox&>(d);  // the whole text, shortened or not
+    texts.push_back(box.detailedText().isEmpty() ? box.text().remove(QChar(0x200B)) : box.detailedText());
   };
   RegisterDialogHandler("FileOperationError", [&](QDialog& d) {
     look(d);
@@ -462,6 +463,7 @@ void LookAtTheBoxAndEscape(const QString& whole, bool& looked) {
   looked = true;
   const QRect room = box->screen()->availableGeometry();
   ExpectInSight(*box, room);
+  EXPECT_NEAR(box->frameGeometry().center().y(), room.center().y(), 2) << "placed for the size it has";
   EXPECT_EQ(box->textFormat(), Qt::PlainText);
   const QString shown = box->detailedText().isEmpty() ? box->text().remove(QChar(0x200B)) : box->detailedText();
   EXPECT_EQ(shown, whole);
