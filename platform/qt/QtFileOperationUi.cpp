@@ -1,5 +1,6 @@
 #include "platform/QtFileOperationUi.h"
 
+#include "platform/QtFittingMessageBox.h"
 #include "platform/QtUi.h"
 
 #include <QApplication>
@@ -76,35 +77,6 @@ private:
   bool cancelled_ = false;
 };
 
-namespace {
-
-// A box's text with its paths made breakable: a zero-width space after
-// every "/" and within any run of 24 characters without a place to break,
-// so that a long path wraps inside the box instead of running past its
-// edge (a label breaks lines only between words).
-QString Breakable(const QString& text) {
-  constexpr int kRun = 24;
-  const QChar zeroWidthSpace(0x200B);
-  QString out;
-  out.reserve(text.size() + text.size() / 8);
-  int run = 0;
-  for (const QChar c : text) {
-    if (run >= kRun && !c.isLowSurrogate() && !c.isMark()) {
-      out += zeroWidthSpace;
-      run = 0;
-    }
-    out += c;
-    run = c.isSpace() ? 0 : run + 1;
-    if (c == QLatin1Char('/')) {
-      out += zeroWidthSpace;
-      run = 0;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 QtFileOperationUi::QtFileOperationUi(QWidget* parent) : parent_(parent) {}
 QtFileOperationUi::~QtFileOperationUi() = default;
 
@@ -119,11 +91,11 @@ auto QtFileOperationUi::Asking(F&& show) {
 }
 
 ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std::string& source) {
-  QMessageBox box(
+  FittingMessageBox box(
       QMessageBox::Question, QStringLiteral("Confirm Replace"),
-      Breakable(QStringLiteral("The folder already holds \"%1\".\n\nReplace it with \"%2\"?").arg(Q(target), Q(source))),
+      QStringLiteral("The folder already holds \"%1\".\n\nReplace it with \"%2\"?").arg(Q(target), Q(source)),
       QMessageBox::Yes | QMessageBox::YesToAll | QMessageBox::No | QMessageBox::Cancel,
-      progress_ && progress_->isVisible() ? progress_.get() : parent_);
+      progress_ && progress_->isVisible() ? progress_.get() : parent_, FittingMessageBox::Breaks::InPaths);
   box.setObjectName(QStringLiteral("FileReplaceQuestion"));
   box.button(QMessageBox::Cancel)->setText(QStringLiteral("&Cancel"));  // Yes, Yes to All and No have keys
   box.setDefaultButton(QMessageBox::Yes);
@@ -140,7 +112,8 @@ ReplaceAnswer QtFileOperationUi::AskReplace(const std::string& target, const std
 ErrorAnswer QtFileOperationUi::ShowError(const std::string& text, const std::string& title) {
   ++errors_;
   FileProgressWindow* over = progress_ && progress_->isVisible() ? progress_.get() : nullptr;
-  QMessageBox box(QMessageBox::Critical, Q(title), Breakable(Q(text)), QMessageBox::NoButton, over ? over : parent_);
+  FittingMessageBox box(QMessageBox::Critical, Q(title), Q(text), QMessageBox::NoButton, over ? over : parent_,
+                        FittingMessageBox::Breaks::InPaths);
   box.setObjectName(QStringLiteral("FileOperationError"));
   QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::AcceptRole);
   skip->setObjectName(QStringLiteral("butSkip"));

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeView>
@@ -199,9 +200,12 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
   title_->setObjectName(QStringLiteral("lblTitle"));
   title_->setWordWrap(true);
   title_->setTextFormat(Qt::PlainText);
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("lblStatus"));
-  status_->setTextFormat(Qt::PlainText);
+  status_ = new QLineEdit(this);
+  status_->setObjectName(QStringLiteral("txtStatus"));
+  status_->setAccessibleName(QStringLiteral("Status"));
+  status_->setReadOnly(true);
+  status_->setFrame(false);
+  status_->setBackgroundRole(QPalette::Window);  // a line of text, not a field to type in
   status_->setVisible(req.statusText);
 
   model_ = new FolderTreeModel(TopsFor(req.root), this);
@@ -266,6 +270,9 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
   layout->addWidget(hidden_);
   layout->addWidget(status_);
   layout->addLayout(buttons);
+  // Tab reaches the status line after the check box, in the order they
+  // are shown; the tree, first, takes the keys when the dialog opens.
+  setTabOrder(hidden_, status_);
   resize(380 * dpi / 96, 420 * dpi / 96);
 }
 
@@ -304,7 +311,10 @@ void QtFolderDialog::CurrentChanged(const QModelIndex& current) {
   if (req_.onSelectionChanged) req_.onSelectionChanged(*this, selection_);
 }
 
-void QtFolderDialog::SetStatusText(const std::string& text) { status_->setText(Q(text)); }
+void QtFolderDialog::SetStatusText(const std::string& text) {
+  status_->setText(Q(text));
+  status_->end(false);  // a long path shows its end, the folder's name
+}
 void QtFolderDialog::EnableOK(bool enabled) { ok_->setEnabled(enabled); }
 bool QtFolderDialog::OKEnabled() const { return ok_->isEnabled(); }
 

@@ -1,6 +1,7 @@
 #include "platform/QtUi.h"
 
 #include "platform/Process.h"
+#include "platform/QtFittingMessageBox.h"
 #include "platform/QtFolderDialog.h"
 #include "platform/ScriptedUi.h"
 #include "platform/Text.h"
@@ -167,7 +168,7 @@ int ExecAndReturn(QDialog& dialog) {
 MsgResult QtUiServices::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                    MsgIcon icon, int defaultButton) {
   const ButtonSet set = ButtonsOf(buttons);
-  QMessageBox box(IconOf(icon), TitleOr(title), Q(text), QMessageBox::NoButton, main_);
+  FittingMessageBox box(IconOf(icon), TitleOr(title), Q(text), QMessageBox::NoButton, main_);
   QPushButton* pushed[3] = {};
   for (int i = 0; i < set.count; ++i) pushed[i] = box.addButton(set.buttons[i]);
   int d = defaultButton < 1 ? 1 : defaultButton;

@@ -3,7 +3,8 @@
 
     run_journey.py SCRIPT [ARG...]
 
-Starts Xvfb (it picks a free display itself: -displayfd), a private session
+Starts Xvfb (it picks a free display itself: -displayfd) with a screen of
+JOURNEY_SCREEN ("800x600"; 1280x1024 when unset), a private session
 bus and the accessibility bus (at-spi-bus-launcher, which starts the
 registry), then SCRIPT with /usr/bin/python3 and the journey module on its
 path. Everything it started is ended afterwards, whatever happened: each
@@ -24,6 +25,7 @@ SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAUNCHER_PATHS = ("/usr/libexec/at-spi-bus-launcher", "/usr/lib/at-spi2-core/at-spi-bus-launcher")
 START_LIMIT = 30.0  # seconds for the X server and the buses to come up
+SCREEN = "1280x1024"  # the screen of a journey that asks for none
 
 _libc = ctypes.CDLL(None, use_errno=True)
 PR_SET_PDEATHSIG = 1
@@ -98,7 +100,8 @@ def _start_x(children, env):
     # -r: no key auto-repeat. Keys are typed as a press and a release; on a
     # loaded machine the release can come later than the repeat delay, and
     # the server would then type the letter twice.
-    children.start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    screen = os.environ.get("JOURNEY_SCREEN") or SCREEN
+    children.start(["Xvfb", "-displayfd", str(w), "-screen", "0", screen + "x24", "-nolisten", "tcp",
                     "-noreset", "-r"], env, pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
     try:

@@ -54,7 +54,7 @@ def browse(app, main, name, ok=True):
                    key=str.lower)
     app.key("Home", "Left", "Right", *(["Down"] * (shown.index(name) + 1)))
     wait_for(app, "the status line shows " + name,
-             lambda: any(l.text.endswith("/" + name) for l in dlg.find_all("label")))
+             lambda: dlg.find("text", "Status").text.endswith("/" + name))
     app.close(dlg, "OK" if ok else "Cancel", then=main)
     back(app, main)
 

@@ -63,6 +63,6 @@ with journey.Journey() as j:
     folders = dlg.find("tree", "Folders")
     folders.focus()
     app.key("Home", "Left", "Right", "Down")
-    wait_for(app, "a folder chosen", lambda: any(l.text.startswith(HOME + "/") for l in dlg.find_all("label")))
+    wait_for(app, "a folder chosen", lambda: dlg.find("text", "Status").text.startswith(HOME + "/"))
     dlg.button("Cancel").press()
     unchanged("Browse cancelled", app.wait_exit())

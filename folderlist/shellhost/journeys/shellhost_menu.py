@@ -138,7 +138,7 @@ with journey.Journey() as j:
     shown = sorted((d for d in os.listdir(HOME) if not d.startswith(".") and os.path.isdir(os.path.join(HOME, d))),
                    key=str.lower)
     app.key("Home", "Left", "Right", *(["Down"] * (shown.index("Browsed") + 1)))
-    wait_for(app, "Browsed selected", lambda: any(l.text == browsed for l in dlg.find_all("label")))
+    wait_for(app, "Browsed selected", lambda: dlg.find("text", "Status").text == browsed)
     dlg.button("OK").press()
     rc = app.wait_exit()
     if rc != 0 or not os.path.exists(os.path.join(browsed, "one.txt")) or os.path.exists(one):

@@ -1,5 +1,6 @@
 #include "platform/FileOperation.h"
 #include "platform/QtFileOperationUi.h"
+#include "platform/QtFittingMessageBox.h"
 #include "platform/QtFolderDialog.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptedUi.h"
@@ -31,10 +32,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -337,7 +340,8 @@ TEST_F(ScriptedDialogs, FileOperationBoxesWrapLongPathsWithinTheScreen) {
     QApplication::processEvents();
     EXPECT_LE(d.frameGeometry().width(), screen.width()) << d.objectName().toStdString();
     for (auto* b : d.findChildren<QPushButton*>()) EXPECT_TRUE(screen.contains(b->mapToGlobal(b->rect().bottomRight())));
-    texts.push_back(static_cast<QMessageBox&>(d).text().remove(QChar(0x200B)));
+    auto& box = static_cast<QMessageBox&>(d);  // the whole text, shortened or not
+    texts.push_back(box.detailedText().isEmpty() ? box.text().remove(QChar(0x200B)) : box.detailedText());
   };
   RegisterDialogHandler("FileOperationError", [&](QDialog& d) {
     look(d);
@@ -420,6 +424,122 @@ TEST(QtUi, MessageBoxShowsTheSetItsIconAndDefaultButton) {
 
 // The desktop's opener is whatever "xdg-open" PATH finds: here a stand-in
 // that notes what it was given and ends as the test says.
+namespace {
+
+// A path of about `bytes` bytes of folders named with `letter`.
+std::string LongPath(size_t bytes, const std::string& letter) {
+  std::string path;
+  while (path.size() + 1 + 40 * letter.size() <= bytes) {
+    path += "/";
+    for (int i = 0; i < 40; ++i) path += letter;
+  }
+  return path + "/" + std::string(bytes - path.size() - 1, 'f');
+}
+
+QMessageBox* BoxInFront() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) return b;
+  return nullptr;
+}
+
+// Every button of the box on the screen, usable and reached by Tab; the
+// box itself, and its details when open, within the screen.
+void ExpectInSight(QMessageBox& box, const QRect& room) {
+  EXPECT_TRUE(room.contains(box.frameGeometry()))
+      << box.frameGeometry().width() << "x" << box.frameGeometry().height() << " at " << box.frameGeometry().y();
+  for (QAbstractButton* b : box.findChildren<QAbstractButton*>()) {
+    if (!b->isVisible()) continue;
+    EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint()), b->size()))) << b->text().toStdString();
+    EXPECT_TRUE(b->isEnabled() && (b->focusPolicy() & Qt::TabFocus)) << b->text().toStdString();
+  }
+}
+
+// Looks at the box in front: it fits the screen with its details closed
+// and open, and holds the whole text, shown or in its details. Then
+// answers it by the keyboard (Escape).
+void LookAtTheBoxAndEscape(const QString& whole, bool& looked) {
+  QMessageBox* box = BoxInFront();
+  ASSERT_NE(box, nullptr);
+  looked = true;
+  const QRect room = box->screen()->availableGeometry();
+  ExpectInSight(*box, room);
+  EXPECT_NEAR(box->frameGeometry().center().y(), room.center().y(), 2) << "placed for the size it has";
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  const QString shown = box->detailedText().isEmpty() ? box->text().remove(QChar(0x200B)) : box->detailedText();
+  EXPECT_EQ(shown, whole);
+  for (QAbstractButton* b : box->buttons())
+    if (box->buttonRole(b) == QMessageBox::ActionRole) {
+      b->click();  // the details open
+      QApplication::processEvents();
+      ExpectInSight(*box, room);
+      b->click();
+    }
+  QTest::keyClick(box, Qt::Key_Escape);
+}
+
+}  // namespace
+
+// A box that shows paths as long as a system allows (4,095 bytes, a
+// favourite of 4,904) or a great many lines fits the screen with every
+// button in sight and reached by the keyboard, and the whole text stays
+// with the user.
+TEST(QtUi, BoxesOfAnyLengthFitTheScreen) {
+  App();
+  QtUiServices services;
+  QtFileOperationUi face;
+  const QString longest = QString::fromStdString(LongPath(4095, "a"));
+  const QString wide = QString::fromStdString(LongPath(4095, "\xF0\x9D\x84\x9E"));  // four-byte characters
+  const QString favourite = QString::fromStdString(LongPath(4904, "W"));
+  QStringList lines;
+  for (int i = 0; i < 2000; ++i) lines << QStringLiteral("missing file %1.txt").arg(i);
+  struct Case {
+    const char* what;
+    QString whole;
+    std::function<void(const std::string&)> show;
+  };
+  const Case cases[] = {
+      {"the path is too long", "Cannot open \"" + favourite + "\": the path is too long for the system.",
+       [&](const std::string& t) { EXPECT_EQ(services.MessageBox(t, "vantro", MsgButtons::OK, MsgIcon::Critical, 1), MsgResult::OK); }},
+      {"a question with four-byte characters", "Remove \"" + wide + "\"?",
+       [&](const std::string& t) { EXPECT_EQ(services.MessageBox(t, "", MsgButtons::YesNo, MsgIcon::Question, 1), MsgResult::No); }},
+      {"many lines", lines.join('\n'),
+       [&](const std::string& t) { services.MessageBox(t, "", MsgButtons::OK, MsgIcon::Critical, 1); }},
+      {"a failed copy", "Cannot copy \"" + wide + "\" to \"" + longest + "\": Read-only file system.",
+       [&](const std::string& t) { EXPECT_EQ(face.ShowError(t, "Error Copying File or Folder"), ErrorAnswer::Cancel); }},
+      {"the replace question", "The folder already holds \"" + longest + "\".\n\nReplace it with \"" + wide + "\"?",
+       [&](const std::string&) { EXPECT_EQ(face.AskReplace(S(longest), S(wide)), ReplaceAnswer::Cancel); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool looked = false;
+    QTimer::singleShot(0, [&] { LookAtTheBoxAndEscape(c.whole, looked); });
+    c.show(S(c.whole));
+    EXPECT_TRUE(looked);
+  }
+}
+
+// What a box leaves out of a text too long for it goes from the middle of
+// a run, a line or the lines, never from inside a character.
+TEST(QtUi, BoxTextsAreShortenedInTheMiddleBetweenCharacters) {
+  const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");  // two UTF-16 units
+  const QString accented = QString::fromUtf8("e\xCC\x81");     // a letter and its mark
+  const QString ellipsis(QChar(0x2026));
+  struct Row {
+    QString text;
+    int most;
+    QString expected;
+  };
+  const Row rows[] = {
+      {"short words stay", 16, "short words stay"},
+      {"/abcdefghijklmnopqrstuvwxyz0123456789 end", 16, "/abcdef" + ellipsis + "23456789 end"},
+      {clef.repeated(40), 16, clef.repeated(3) + ellipsis + clef.repeated(4)},
+      {accented.repeated(40), 16, accented.repeated(3) + ellipsis + accented.repeated(4)},
+      {"ab cd ef gh ij kl mn op qr st uv wx yz", 8, "ab cd ef gh ij " + ellipsis + "p qr st uv wx yz"},
+      {"1\n2\n3\n4\n5\n6\n7", 16, "1\n" + ellipsis + "\n6\n7"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ShortenedForBox(r.text, r.most), r.expected) << r.text.toStdString();
+}
+
 class DesktopOpener : public ::testing::Test {
 protected:
   void SetUp() override { App(); }
@@ -608,7 +728,7 @@ TEST_F(FolderDialogs, TheCheckBoxSitsLeftOfOKAndCountsOnlyOnOK) {
       auto& dlg = static_cast<QtFolderDialog&>(d);
       dlg.layout()->activate();
       EXPECT_EQ(dlg.titleLabel()->text(), "Pick one");
-      EXPECT_EQ(dlg.statusLabel()->text(), QString::fromStdString("at " + dir_ + "/a/deep"));
+      EXPECT_EQ(dlg.statusLine()->text(), QString::fromStdString("at " + dir_ + "/a/deep"));
       QAbstractButton* box = dlg.extraControl();
       EXPECT_EQ(box->text(), "Include &Subfolders");
       EXPECT_FALSE(box->isChecked());
@@ -630,6 +750,34 @@ TEST_F(FolderDialogs, TheCheckBoxSitsLeftOfOKAndCountsOnlyOnOK) {
     EXPECT_EQ(r.extraChecked, pressOK);  // Cancel keeps the request's value
     EXPECT_EQ(seen_, (std::vector<std::string>{dir_ + "/a/deep", dir_ + "/b"}));
   }
+}
+
+// A status line of a path as long as a system allows leaves the dialog
+// within the screen, its buttons in sight; the path is whole in it and
+// scrolls, its end (the folder's name) in view.
+TEST_F(FolderDialogs, ALongStatusLineKeepsTheDialogWithinTheScreen) {
+  QtUiServices ui;
+  UiGuard guard(ui);
+  const std::string whole = LongPath(4095, "W");
+  auto req = Request();
+  req.statusText = true;
+  req.onSelectionChanged = [&](FolderDialogHost& h, const std::string&) { h.SetStatusText(whole); };
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    dlg.show();
+    QApplication::processEvents();
+    const QRect room = dlg.screen()->availableGeometry();
+    EXPECT_TRUE(room.contains(dlg.frameGeometry())) << dlg.frameGeometry().width() << "x" << dlg.frameGeometry().height();
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(dlg.okButton()), static_cast<QAbstractButton*>(dlg.cancelButton())})
+      EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint()), b->size()))) << b->text().toStdString();
+    QWidget* status = dlg.findChild<QWidget*>("txtStatus");
+    EXPECT_TRUE(status && status->property("text").toString() == QString::fromStdString(whole));
+    EXPECT_TRUE(status && (status->focusPolicy() & Qt::TabFocus)) << "the keyboard reaches the whole path";
+    EXPECT_EQ(dlg.focusWidget(), dlg.tree()) << "the tree takes the keys first";
+    dlg.cancelButton()->click();
+    return dlg.result();
+  });
+  EXPECT_FALSE(ui.BrowseForFolder(req).ok);
 }
 
 TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
@@ -659,7 +807,7 @@ TEST_F(FolderDialogs, CallbacksSteerOKTheStatusAndThePushButton) {
     QAbstractItemModelTester tester(dlg.tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     dlg.SetSelection(dir_ + "/b");
     EXPECT_FALSE(dlg.okButton()->isEnabled());
-    EXPECT_TRUE(dlg.statusLabel()->text().isEmpty());
+    EXPECT_TRUE(dlg.statusLine()->text().isEmpty());
     button->click();
     EXPECT_EQ(button->text(), "Again");
     dlg.accept();  // OK is disabled: accepting anyway chooses nothing

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt face of the folder dialog: a real dialog over a tree of folders,
-// with the text above it, a status line, an optional check box or push
+// with the text above it, a status line (read-only and scrolling, so a
+// path of any length is whole in it and leaves the dialog its size), an optional check box or push
 // button at the bottom left and OK / Cancel. QtUiServices::BrowseForFolder
 // runs it through ShowModal, so a test or a screenshot can drive it by its
 // object name "FolderDialog".
@@ -17,6 +18,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QTreeView;
@@ -49,7 +51,7 @@ public:
 
   QTreeView* tree() const { return tree_; }
   QLabel* titleLabel() const { return title_; }
-  QLabel* statusLabel() const { return status_; }
+  QLineEdit* statusLine() const { return status_; }
   QAbstractButton* extraControl() const { return extra_; }  // null without one
   QCheckBox* hiddenBox() const { return hidden_; }
   QPushButton* okButton() const { return ok_; }
@@ -62,7 +64,7 @@ private:
   FolderTreeModel* model_ = nullptr;
   QTreeView* tree_ = nullptr;
   QLabel* title_ = nullptr;
-  QLabel* status_ = nullptr;
+  QLineEdit* status_ = nullptr;
   QAbstractButton* extra_ = nullptr;
   QCheckBox* hidden_ = nullptr;
   QPushButton* ok_ = nullptr;
