@@ -4,6 +4,7 @@ its question answered Cancel, and Browse for Folder closed with Cancel.
 Nothing moves, the host ends cleanly, and the store is read back as it
 was."""
 import os
+import re
 import subprocess
 
 import journey
@@ -66,3 +67,24 @@ with journey.Journey() as j:
     wait_for(app, "a folder chosen", lambda: any(l.text.startswith(HOME + "/") for l in dlg.find_all("label")))
     dlg.button("Cancel").press()
     unchanged("Browse cancelled", app.wait_exit())
+
+    # Open (Shift and Ctrl) a favourite whose path is too long for the
+    # system: the box says why, and the host ends with failure, not 0.
+    far = "/" + "/".join(["l" * 250] * 19) + "/" + "m" * 134
+    assert len(far.encode()) == 4904
+    j.run([child, "write", TREE_KEY + r"\Folders", far, ""])
+    menu = j.run([host, "--list", "--"] + six[:1])
+    m = re.search(r"^\s*/l{10}.*  #(\d+)$", menu, re.M)
+    if not m:
+        raise JourneyFailure("the long favourite is not in the menu:\n" + menu[:2000])
+    err = os.path.join(work, "stderr.txt")
+    with open(err, "w") as f:
+        app = j.start(["--invoke", m.group(1), "--shift", "--ctrl", "--"] + six[:1], stderr=f)
+        text = app.answer("OK", "Error")
+        rc = app.wait_exit()
+    if "the path is too long for the system" not in text:
+        raise JourneyFailure("the box reads %r" % text[-300:])
+    with open(err) as f:
+        said = f.read()
+    if rc != 1 or "the command failed: " not in said:
+        raise JourneyFailure("opening the long favourite ended with %d and said %r" % (rc, said[-300:]))
