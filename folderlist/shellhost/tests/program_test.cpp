@@ -145,6 +145,25 @@ TEST_F(ProgramTest, BadInput) {
   EXPECT_EQ(r.code, 2);
 }
 
+// What a command prints is its work: printed onto a full disk, it fails,
+// and says so.
+TEST_F(ProgramTest, OutputThatCannotBeWrittenFails) {
+  ASSERT_EQ(Host({"--register", VANTRO_LIBRARY}).code, 0);
+  for (const QStringList& args : {QStringList{"--list", "a.txt"}, QStringList{"--help"},
+                                  QStringList{"--install-integration"}}) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.setWorkingDirectory(Q(root_));
+    p.setStandardOutputFile("/dev/full");
+    p.start(SHELLHOST, args);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "vantro-shellhost: cannot write to standard output: No space left on device\n")
+        << args.join(' ').toStdString();
+  }
+}
+
 // A store file that is not a store: every command that needs it names the
 // file and the cause, once, and leaves the file as it was.
 TEST_F(ProgramTest, AStoreThatCannotBeUsedIsNamedOnce) {
