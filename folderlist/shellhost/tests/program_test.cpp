@@ -4,6 +4,7 @@
 #include "platform/RegistryTesting.h"
 #include "shellhost/Integration.h"
 #include "testsupport/Files.h"
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 
 #include <QDomDocument>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -179,6 +182,27 @@ TEST_F(ProgramTest, AStoreThatCannotBeUsedIsNamedOnce) {
     EXPECT_EQ(r.err, said) << args.join(' ').toStdString();
   }
   EXPECT_EQ(testsupport::ReadFile(store_.File()), junk);
+}
+
+// No store yet, and its folder cannot be written: registration fails
+// naming the folder and why (there is no file to move away), and the menu
+// is the empty store's: no handler.
+TEST_F(ProgramTest, AStoreThatCannotBeMadeSaysWhichFolderAndWhy) {
+  testsupport::ReadOnlyPath readOnly(store_.Dir());
+  ASSERT_EQ(readOnly.Error(), "");
+  const std::string why = "the settings file " + store_.File() + " cannot be made: the folder " + store_.Dir() +
+                          " cannot be written (" +
+                          (::geteuid() == 0 ? "the disk it is on is read-only" : "this account has no right to write in it") +
+                          ")\n";
+  for (const char* cmd : {"--register", "--unregister"}) {
+    const auto r = Host({cmd, VANTRO_LIBRARY});
+    EXPECT_EQ(r.code, 1) << cmd;
+    EXPECT_TRUE(r.err.ends_with(why)) << r.err;
+  }
+  const auto r = Host({"--list", "a.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "vantro-shellhost: no context-menu handler adds items for this selection\n");
+  EXPECT_TRUE(fs::is_empty(store_.Dir()));
 }
 
 TEST_F(ProgramTest, FileManagerEntries) {
