@@ -88,3 +88,16 @@ with journey.Journey() as j:
         said = f.read()
     if rc != 1 or "the command failed: " not in said:
         raise JourneyFailure("opening the long favourite ended with %d and said %r" % (rc, said[-300:]))
+
+    # Started by a file manager on a store it cannot read, or one with no
+    # handler: a box says so, and the host ends with failure.
+    junk = os.path.join(work, "junk.db")
+    with open(junk, "w") as f:
+        f.write("someone's notes, not a settings store")
+    for store, title, want in ((junk, "vantro-shellhost", "The folder list cannot be read: the settings file " + junk),
+                               (os.path.join(work, "new.db"), "vantro-shellhost", "No context-menu handler")):
+        app = j.start(["--"] + six[:1], env={"SUITE_REGISTRY": store})
+        text = app.answer("OK", title)
+        rc = app.wait_exit()
+        if want not in text or rc != 1:
+            raise JourneyFailure("the popup on %s said %r and ended with %d" % (store, text, rc))

@@ -148,6 +148,36 @@ TEST_F(ProgramTest, BadInput) {
   EXPECT_EQ(r.code, 2);
 }
 
+// Each command given wrongly ends with status 2 before it does anything.
+TEST_F(ProgramTest, EveryBadUsageEndsWithStatus2) {
+  for (const QStringList& args :
+       {QStringList{}, QStringList{"--register"}, QStringList{"--unregister", "a.txt", "b.txt"}, QStringList{"--list"},
+        QStringList{"--list", "--"}, QStringList{"--invoke"}, QStringList{"--invoke", "0"},
+        QStringList{"--invoke", "32768", "a.txt"}, QStringList{"--invoke", "-1", "a.txt"},
+        QStringList{"--invoke", "", "a.txt"}}) {
+    const auto r = Host(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_EQ(r.out, "") << args.join(' ').toStdString();
+    EXPECT_NE(r.err, "") << args.join(' ').toStdString();
+  }
+}
+
+// Entries that cannot be removed (their folder on a read-only disk, or
+// not this account's to change) fail the removal, naming the file.
+TEST_F(ProgramTest, EntriesThatCannotBeRemovedFailTheRemoval) {
+  ASSERT_EQ(Host({"--install-integration"}).code, 0);
+  const fs::path menus = root_ / "home/.local/share/kio/servicemenus";
+  {
+    testsupport::ReadOnlyPath readOnly(menus.string());
+    ASSERT_EQ(readOnly.Error(), "");
+    const auto r = Host({"--remove-integration"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot remove " + (menus / "vantro.desktop").string()), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::exists(menus / "vantro.desktop"));
+  EXPECT_EQ(Host({"--remove-integration"}).code, 0);
+}
+
 // What a command prints is its work: printed onto a full disk, it fails,
 // and says so.
 TEST_F(ProgramTest, OutputThatCannotBeWrittenFails) {
