@@ -110,6 +110,7 @@ TEST_F(HostTest, TheExtensionThroughTheHost) {
   const InvokeOutcome failed = again.InvokeAndCount(kFirstId + 5);
   EXPECT_EQ(failed.hr, plat::com::S_OK);
   EXPECT_EQ(failed.fileErrors, 1);
+  EXPECT_EQ(failed.handlerErrors, std::vector<std::string>{});  // the file operation's box is counted once
   ASSERT_EQ(ui.ui.Messages().size(), 1u);
   EXPECT_NE(ui.ui.Messages()[0].find("the source and the target are the same"), std::string::npos);
   EXPECT_TRUE(fs::exists(root_ / "target/a.txt"));
