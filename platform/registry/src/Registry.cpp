@@ -90,6 +90,8 @@ std::string NearestFolder(const std::string& path) {
 // write in the folder it would be made in, or the disk is read-only; 0 when
 // the file is there or could be made.
 int MakeRefusal(const std::string& path) {
+  // ENOENT: every name on the way that is there is a folder (a file in the
+  // way gives ENOTDIR, said as before).
   if (::access(path.c_str(), F_OK) == 0 || errno != ENOENT) return 0;
   const std::string folder = NearestFolder(path);
   if (::access(folder.c_str(), W_OK | X_OK) == 0) return 0;

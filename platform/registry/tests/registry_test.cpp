@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <sys/stat.h>
@@ -441,6 +442,7 @@ TEST_F(Registry, StoreThatCannotBeMadeReadsEmptyAndWritesSayWhy) {
       EXPECT_EQ(StoreProblem(), std::nullopt);
       EXPECT_EQ(StoreReadOnly(), expected);
       EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software"));
+      EXPECT_TRUE(Key::Open(Hive::CurrentUser, ""));  // a store: its hives are there
       EXPECT_EQ(Key::Open(Hive::CurrentUser, "").SubKeyNames(), Names{});
       EXPECT_FALSE(Make("Software\\New"));
       EXPECT_EQ(LastError(), expected);
@@ -456,6 +458,16 @@ TEST_F(Registry, StoreThatCannotBeMadeReadsEmptyAndWritesSayWhy) {
     EXPECT_TRUE(Make("Software\\New"));
     EXPECT_TRUE(std::filesystem::exists(file));
   }
+  // A file where a folder should be is no folder that cannot be written:
+  // the store cannot be opened, as before.
+  ScopedStore scratch;
+  std::ofstream(scratch.Dir() + "/file") << "x";
+  const std::string below = scratch.Dir() + "/file/registry.db";
+  testsupport::ScopedEnv moved(kStoreEnv, below.c_str());
+  CloseStore();
+  ASSERT_NE(StoreProblem(), std::nullopt);
+  EXPECT_EQ(StoreProblem()->find("cannot be made"), std::string::npos) << *StoreProblem();
+  EXPECT_EQ(StoreReadOnly(), std::nullopt);
 }
 
 // Another program holds the store's write lock: a write fails after the wait
