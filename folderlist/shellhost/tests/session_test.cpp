@@ -282,6 +282,14 @@ TEST(InvokeEnd, TheSummaryIsBoundedAndTheStatusFollowsTheOutcome) {
   failed.hr = plat::com::E_INVALIDARG;
   EXPECT_EQ(EndOf(failed).status, kStatusFailed);
   EXPECT_EQ(EndOf(failed).line, "the command failed (0x80070057)");
+  // A box of the handler's, of several lines, is one line on standard
+  // error, its control characters written out.
+  InvokeOutcome boxed;
+  boxed.handlerErrors = {"Running configuration program failed with the following error message:\nno \x1b[2Jsuch", "x"};
+  EXPECT_EQ(EndOf(boxed).status, kStatusFailed);
+  EXPECT_EQ(EndOf(boxed).line,
+            "the command failed: Running configuration program failed with the following error message: no "
+            "\\x1b[2Jsuch");
 }
 
 // Opening a folder of the list (Shift and Ctrl held) that cannot be
