@@ -214,6 +214,19 @@ with journey.Journey() as j:
     app.key("Return")
     if app.wait_exit() != 0:
         raise JourneyFailure("the host ended with an error after quit")
+    # A plug-in named without a folder is the file of that name in the
+    # current folder (the journey's root), never a library the loader
+    # finds elsewhere.
+    shutil.copy(j.program("libGlimra.so"), os.path.join(j.root, "own.so"))
+    app = j.start(["--tray", "none", "--plugin", "own.so", hello])
+    out = app.window(re.compile("^Glimra host")).find("text", "Output")
+    wait_for(app, "the script's answer", lambda: "GetShortInfo -> " in out.text)
+    if "Loaded %s:" % os.path.join(j.root, "own.so") not in out.text:
+        raise JourneyFailure("the window names the plug-in as:\n%s" % out.text)
+    app.window(re.compile("^Glimra host")).entry("Command").type("quit")
+    app.key("Return")
+    if app.wait_exit() != 0:
+        raise JourneyFailure("the host ended with an error after quit")
     said, err = refused([os.path.join(work, "gone\udcfe.txt")], "a script named with a byte that is not UTF-8")
     line = "cannot read %s: No such file or directory" % os.path.join(work, "gone\\xfe.txt")
     if err != "glimra-host: " + line + "\n" or said != "The script could not be read:\n" + line:
