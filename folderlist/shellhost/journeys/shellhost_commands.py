@@ -53,7 +53,7 @@ with journey.Journey() as j:
 
     # Desktop (D) for six files: the question, answered Cancel.
     app = start_menu(six, "d")
-    text = app.answer("Cancel", "Vantro")
+    text = app.answer("Cancel", "Vantro", ending=True)
     if "6 files" not in text:
         raise JourneyFailure("the Desktop question reads %r" % text)
     unchanged("Desktop cancelled", app.wait_exit())
@@ -80,7 +80,7 @@ with journey.Journey() as j:
     err = os.path.join(work, "stderr.txt")
     with open(err, "w") as f:
         app = j.start(["--invoke", m.group(1), "--shift", "--ctrl", "--"] + six[:1], stderr=f)
-        text = app.answer("OK", "Error")
+        text = app.answer("OK", "Error", ending=True)
         rc = app.wait_exit()
     if "the path is too long for the system" not in text:
         raise JourneyFailure("the box reads %r" % text[-300:])
@@ -97,7 +97,7 @@ with journey.Journey() as j:
     for store, title, want in ((junk, "vantro-shellhost", "The folder list cannot be read: the settings file " + junk),
                                (os.path.join(work, "new.db"), "vantro-shellhost", "No context-menu handler")):
         app = j.start(["--"] + six[:1], env={"SUITE_REGISTRY": store})
-        text = app.answer("OK", title)
+        text = app.answer("OK", title, ending=True)
         rc = app.wait_exit()
         if want not in text or rc != 1:
             raise JourneyFailure("the popup on %s said %r and ended with %d" % (store, text, rc))

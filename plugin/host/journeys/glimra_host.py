@@ -87,7 +87,7 @@ with journey.Journey() as j:
         err = os.path.join(work, "stderr.txt")
         with open(err, "w") as f:
             app = j.start(args, env={"TMPDIR": embedded}, stderr=f)
-            said = app.answer("OK", title="glimra-host")
+            said = app.answer("OK", title="glimra-host", ending=True)
             rc = app.wait_exit()
         if rc != 2:
             raise JourneyFailure("%s ended the host with status %d, not 2" % (what, rc))
@@ -190,7 +190,7 @@ with journey.Journey() as j:
                               (other, other, "it is not the window plug-in: it has none of the plug-in's"),
                               (unnamed, os.path.join(plugins, "plug\\xffin.so"), "No such file")):
         app = j.start(["--tray", "none", "--plugin", given, hello])
-        said = app.answer("OK", title="glimra-host")
+        said = app.answer("OK", title="glimra-host", ending=True)
         if "The plug-in could not be loaded" not in said or named not in said or why not in said:
             raise JourneyFailure("the box about the plug-in %r said %r" % (given, said))
         rc = app.wait_exit()
