@@ -587,14 +587,19 @@ class App:
         comes up."""
         return self.window(re.compile(""), limit, roles=WINDOW_ROLES - {"frame"})
 
-    def answer(self, button, title=None, limit=None):
+    def answer(self, button, title=None, limit=None, ending=False):
         """Answers the box in front with the button of that caption and
         returns the box's text (its labels); without a title, the box is
-        the dialog that opens over the main window."""
+        the dialog that opens over the main window. ending: the answer may
+        end the program (its last box): its end then closes the box too."""
         box = self.window(title, limit) if title is not None else self.dialog(limit)
         text = "\n".join(l.text for l in box.find_all("label") if l.text)
-        box.button(button).press()
-        self.wait_closed(box)
+        box.button(button).press(ending=ending)
+        try:
+            self.wait_closed(box)
+        except JourneyFailure:
+            if not ending or self.alive():
+                raise
         return text
 
     def menu(self, *path, window=None, ending=False):

@@ -4,8 +4,10 @@
 #include "folderlist/FolderListTree.h"
 #include "platform/Registry.h"
 #include "rules_fixture.h"
+#include "testsupport/Env.h"
 #include "testsupport/Files.h"
 #include "testsupport/ReadOnly.h"
+#include "testsupport/TempDir.h"
 
 #include <cerrno>
 #include <fstream>
@@ -335,6 +337,38 @@ TEST_F(Main, AReadOnlyStoreIsShownAndApplySaysWhy) {
   ASSERT_EQ(ui.Messages().size(), 2u);
   EXPECT_EQ(ui.Messages()[1], "The settings could not be saved.\n\nThe s" + why);
   EXPECT_TRUE(rules.Modified());
+}
+
+// No store yet, and its folder cannot be written: the empty list is shown,
+// the window says once that the folder cannot be written and why, and
+// Apply says the same; nothing is made.
+TEST_F(Main, AStoreThatCannotBeMadeShowsTheEmptyListAndSaysWhy) {
+  testsupport::TempDir dir("notmade");
+  const std::string folder = dir.path() + "/config";
+  std::filesystem::create_directories(folder);
+  const std::string file = folder + "/registry.db";
+  testsupport::ScopedEnv moved(plat::reg::kStoreEnv, file.c_str());
+  plat::reg::CloseStore();
+  testsupport::ReadOnlyPath readOnly(folder);
+  ASSERT_EQ(readOnly.Error(), "");
+  const std::string cause =
+      ::geteuid() == 0 ? "the disk it is on is read-only" : "this account has no right to write in it";
+  const std::string why = "ettings file " + file + " cannot be made: the folder " + folder + " cannot be written (" +
+                          cause + ").";
+  rules.LoadSettings();
+  EXPECT_EQ(Shape(), "");
+  ui.PushAnswer(MsgResult::OK);
+  rules.TellIfReadOnly();
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0], "The folder list is empty, and changes to it cannot be saved: the s" + why +
+                                  "\n\nTo keep changes, make the folder writable and start Configure Vantro again.");
+  rules.mnuPTreeNewGroupClick();
+  ui.PushAnswer(MsgResult::OK);
+  EXPECT_FALSE(rules.SaveSettings());
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_EQ(ui.Messages()[1], "The settings could not be saved.\n\nThe s" + why);
+  plat::reg::CloseStore();
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 // A second window on the same store, as a second start gives it.

@@ -5,8 +5,10 @@
 
 #include "platform/Registry.h"
 #include "platform/TextCore.h"
+#include "platform/UiServices.h"
 
 #include <dlfcn.h>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 
@@ -202,6 +204,7 @@ class CountingFileOpUi : public plat::FileOperationUi {
 public:
   explicit CountingFileOpUi(plat::FileOperationUi& inner) : inner_(inner) {}
   plat::ReplaceAnswer AskReplace(const std::string& target, const std::string& source) override {
+    const InFileOperation counted(*this);
     const plat::ReplaceAnswer a = inner_.AskReplace(target, source);
     if (a == plat::ReplaceAnswer::Cancel) outcome.cancelled = true;
     return a;
@@ -209,6 +212,7 @@ public:
   plat::ErrorAnswer ShowError(const std::string& text, const std::string& title) override {
     Count(text);
     if (title.find("Moving") != std::string::npos) outcome.moving = true;
+    const InFileOperation counted(*this);
     const plat::ErrorAnswer a = inner_.ShowError(text, title);
     if (a == plat::ErrorAnswer::Cancel) outcome.cancelled = true;
     return a;
@@ -225,8 +229,17 @@ public:
   }
   void EndProgress() override { inner_.EndProgress(); }
   InvokeOutcome outcome;
+  // A box of the file operation's own is on the way (a face of the file
+  // operation may show it as a message box): it is counted above.
+  bool InsideFileOperation() const { return inside_ > 0; }
 
 private:
+  struct InFileOperation {
+    explicit InFileOperation(CountingFileOpUi& ui) : ui_(ui) { ++ui_.inside_; }
+    ~InFileOperation() { --ui_.inside_; }
+    CountingFileOpUi& ui_;
+  };
+  std::atomic<int> inside_{0};
   void Count(const std::string& text) {
     ++outcome.fileErrors;
     const std::string cause = plat::FileOperationErrorCause(text);
@@ -237,13 +250,69 @@ private:
   plat::FileOperationUi& inner_;
 };
 
+// Passes everything on to the installed services and notes, for the
+// host's exit status, what the handler answers S_OK over: an error box it
+// shows itself and a folder the desktop does not open for it.
+class WatchingUi final : public plat::UiServices {
+public:
+  WatchingUi(plat::UiServices& inner, CountingFileOpUi& files) : inner_(inner), files_(files) {}
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
+                             plat::MsgIcon icon, int defaultButton) override {
+    if (icon == plat::MsgIcon::Critical && !files_.InsideFileOperation()) files_.outcome.handlerErrors.push_back(text);
+    return inner_.MessageBox(text, title, buttons, icon, defaultButton);
+  }
+  bool OpenWithDesktop(const std::string& urlOrPath) override {
+    if (inner_.OpenWithDesktop(urlOrPath)) return true;
+    files_.outcome.unopened.push_back(urlOrPath);
+    return false;
+  }
+  std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
+                                      const std::string& def) override {
+    return inner_.InputBox(prompt, title, def);
+  }
+  void Beep() override { inner_.Beep(); }
+  void SetBusy(bool busy) override { inner_.SetBusy(busy); }
+  bool IsBusy() const override { return inner_.IsBusy(); }
+  void PumpEvents() override { inner_.PumpEvents(); }
+  std::vector<std::string> FileDialog(const plat::FileDialogRequest& req) override { return inner_.FileDialog(req); }
+  std::string FolderDialog(const std::string& title, const std::string& start) override {
+    return inner_.FolderDialog(title, start);
+  }
+  plat::FolderDialogResult BrowseForFolder(const plat::FolderDialogRequest& req) override {
+    return inner_.BrowseForFolder(req);
+  }
+  std::optional<plat::FontSpec> FontDialog(const plat::FontSpec& initial, const std::string& title) override {
+    return inner_.FontDialog(initial, title);
+  }
+  std::optional<plat::PrinterChoice> PrinterDialog(const plat::PrinterChoice& initial) override {
+    return inner_.PrinterDialog(initial);
+  }
+  std::string ClipboardText() override { return inner_.ClipboardText(); }
+  void SetClipboardText(const std::string& text) override { inner_.SetClipboardText(text); }
+
+private:
+  plat::UiServices& inner_;
+  CountingFileOpUi& files_;
+};
+
+// A text of several lines as one line of standard error.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n') c = ' ';
+  return plat::text::EscapeControls(text);
+}
+
 }  // namespace
 
 InvokeOutcome Session::InvokeAndCount(UINT id, HWND owner) {
   plat::FileOperationUi& installed = plat::FileOpUi();
   CountingFileOpUi counting(installed);
+  WatchingUi watching(plat::Ui(), counting);
   plat::SetFileOperationUi(&counting);
-  counting.outcome.hr = Invoke(id, owner);
+  {
+    const plat::UiGuard watched(watching);
+    counting.outcome.hr = Invoke(id, owner);
+  }
   plat::SetFileOperationUi(&installed);
   return counting.outcome;
 }
@@ -254,12 +323,20 @@ InvokeEnd EndOf(const InvokeOutcome& done) {
   if (done.fileErrors > 0)
     return {kStatusFailed, "the copy or move failed (" + std::to_string(done.fileErrors) + " error" +
                                (done.fileErrors == 1 ? ")" : "s)")};
+  if (!done.handlerErrors.empty()) return {kStatusFailed, "the command failed: " + OneLine(done.handlerErrors.front())};
+  if (!done.unopened.empty())
+    return {kStatusFailed, "the desktop did not open " + OneLine(done.unopened.front())};
   return {};
 }
 
 std::string FailureSummary(const InvokeOutcome& done) {
+  if (done.cancelled) return {};
+  // Nothing else says it: the handler does not look whether the folder opened.
+  if (done.fileErrors == 0 && done.handlerErrors.empty() && !done.unopened.empty())
+    return "The desktop did not open the folder \"" + done.unopened.front() +
+           "\": no file manager took it, or the one that did failed.";
   // One failure was shown in its box; after a Cancel the user knows.
-  if (done.cancelled || done.fileErrors < 2) return {};
+  if (done.fileErrors < 2) return {};
   constexpr size_t kShownCauses = 5;
   std::string text = std::to_string(done.fileErrors) + " files or folders were not " +
                      (done.moving ? "moved" : "copied");

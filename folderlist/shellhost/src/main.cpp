@@ -13,6 +13,7 @@
 #include <QCursor>
 
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,8 @@ const char* kUsage =
     "       vantro-shellhost --unregister PATH\n"
     "       vantro-shellhost --install-integration    add the entry to the file managers' menus\n"
     "       vantro-shellhost --remove-integration\n"
-    "exit status: 0 done, 1 failed (a file that could not be copied or moved included),\n"
+    "exit status: 0 done, 1 failed (a file that could not be copied or moved, or a folder\n"
+    "             that could not be opened, included),\n"
     "             2 bad usage or a name that does not exist, 3 cancelled by the user\n";
 
 const char* const kNoHandler = "no context-menu handler adds items for this selection";
@@ -175,10 +177,16 @@ int RunWithWindows(int argc, char** argv, const std::vector<std::string>& args,
   return code;
 }
 
-}  // namespace
+// What was printed is part of the work: output that could not be written
+// (a full disk, a closed pipe) fails the command.
+int Written(int code) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  const int err = errno;
+  const int failed = Fail(std::string("cannot write to standard output: ") + std::strerror(err ? err : EIO));
+  return code == 0 ? failed : code;
+}
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int Run(int argc, char** argv, const std::vector<std::string>& args) {
   if (args.empty() || args[0] == "--help" || args[0] == "-h") {
     std::fputs(kUsage, args.empty() ? stderr : stdout);
     return args.empty() ? 2 : 0;
@@ -194,4 +202,11 @@ int main(int argc, char** argv) {
   if (cmd == "--register" || cmd == "--unregister") return RunRegistration(args);
   if (cmd == "--list") return RunList(args);
   return RunWithWindows(argc, argv, args, storeProblem);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return Written(Run(argc, argv, args));
 }

@@ -4,6 +4,7 @@
 #include "platform/RegistryTesting.h"
 #include "shellhost/Integration.h"
 #include "testsupport/Files.h"
+#include "testsupport/ReadOnly.h"
 #include "testsupport/TempDir.h"
 
 #include <QDomDocument>
@@ -16,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -145,6 +148,55 @@ TEST_F(ProgramTest, BadInput) {
   EXPECT_EQ(r.code, 2);
 }
 
+// Each command given wrongly ends with status 2 before it does anything.
+TEST_F(ProgramTest, EveryBadUsageEndsWithStatus2) {
+  for (const QStringList& args :
+       {QStringList{}, QStringList{"--register"}, QStringList{"--unregister", "a.txt", "b.txt"}, QStringList{"--list"},
+        QStringList{"--list", "--"}, QStringList{"--invoke"}, QStringList{"--invoke", "0"},
+        QStringList{"--invoke", "32768", "a.txt"}, QStringList{"--invoke", "-1", "a.txt"},
+        QStringList{"--invoke", "", "a.txt"}}) {
+    const auto r = Host(args);
+    EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
+    EXPECT_EQ(r.out, "") << args.join(' ').toStdString();
+    EXPECT_NE(r.err, "") << args.join(' ').toStdString();
+  }
+}
+
+// Entries that cannot be removed (their folder on a read-only disk, or
+// not this account's to change) fail the removal, naming the file.
+TEST_F(ProgramTest, EntriesThatCannotBeRemovedFailTheRemoval) {
+  ASSERT_EQ(Host({"--install-integration"}).code, 0);
+  const fs::path menus = root_ / "home/.local/share/kio/servicemenus";
+  {
+    testsupport::ReadOnlyPath readOnly(menus.string());
+    ASSERT_EQ(readOnly.Error(), "");
+    const auto r = Host({"--remove-integration"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot remove " + (menus / "vantro.desktop").string()), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(fs::exists(menus / "vantro.desktop"));
+  EXPECT_EQ(Host({"--remove-integration"}).code, 0);
+}
+
+// What a command prints is its work: printed onto a full disk, it fails,
+// and says so.
+TEST_F(ProgramTest, OutputThatCannotBeWrittenFails) {
+  ASSERT_EQ(Host({"--register", VANTRO_LIBRARY}).code, 0);
+  for (const QStringList& args : {QStringList{"--list", "a.txt"}, QStringList{"--help"},
+                                  QStringList{"--install-integration"}}) {
+    QProcess p;
+    p.setProcessEnvironment(env_);
+    p.setWorkingDirectory(Q(root_));
+    p.setStandardOutputFile("/dev/full");
+    p.start(SHELLHOST, args);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1) << args.join(' ').toStdString();
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "vantro-shellhost: cannot write to standard output: No space left on device\n")
+        << args.join(' ').toStdString();
+  }
+}
+
 // A store file that is not a store: every command that needs it names the
 // file and the cause, once, and leaves the file as it was.
 TEST_F(ProgramTest, AStoreThatCannotBeUsedIsNamedOnce) {
@@ -160,6 +212,27 @@ TEST_F(ProgramTest, AStoreThatCannotBeUsedIsNamedOnce) {
     EXPECT_EQ(r.err, said) << args.join(' ').toStdString();
   }
   EXPECT_EQ(testsupport::ReadFile(store_.File()), junk);
+}
+
+// No store yet, and its folder cannot be written: registration fails
+// naming the folder and why (there is no file to move away), and the menu
+// is the empty store's: no handler.
+TEST_F(ProgramTest, AStoreThatCannotBeMadeSaysWhichFolderAndWhy) {
+  testsupport::ReadOnlyPath readOnly(store_.Dir());
+  ASSERT_EQ(readOnly.Error(), "");
+  const std::string why = "the settings file " + store_.File() + " cannot be made: the folder " + store_.Dir() +
+                          " cannot be written (" +
+                          (::geteuid() == 0 ? "the disk it is on is read-only" : "this account has no right to write in it") +
+                          ")\n";
+  for (const char* cmd : {"--register", "--unregister"}) {
+    const auto r = Host({cmd, VANTRO_LIBRARY});
+    EXPECT_EQ(r.code, 1) << cmd;
+    EXPECT_TRUE(r.err.ends_with(why)) << r.err;
+  }
+  const auto r = Host({"--list", "a.txt"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "vantro-shellhost: no context-menu handler adds items for this selection\n");
+  EXPECT_TRUE(fs::is_empty(store_.Dir()));
 }
 
 TEST_F(ProgramTest, FileManagerEntries) {

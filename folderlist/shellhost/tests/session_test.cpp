@@ -2,6 +2,7 @@
 
 #include "folderlist/FolderListTree.h"
 #include "platform/FileOperation.h"
+#include "platform/KeyState.h"
 #include "platform/Registry.h"
 #include "platform/RegistryTesting.h"
 #include "platform/ScriptedUi.h"
@@ -109,6 +110,7 @@ TEST_F(HostTest, TheExtensionThroughTheHost) {
   const InvokeOutcome failed = again.InvokeAndCount(kFirstId + 5);
   EXPECT_EQ(failed.hr, plat::com::S_OK);
   EXPECT_EQ(failed.fileErrors, 1);
+  EXPECT_EQ(failed.handlerErrors, std::vector<std::string>{});  // the file operation's box is counted once
   ASSERT_EQ(ui.ui.Messages().size(), 1u);
   EXPECT_NE(ui.ui.Messages()[0].find("the source and the target are the same"), std::string::npos);
   EXPECT_TRUE(fs::exists(root_ / "target/a.txt"));
@@ -280,6 +282,62 @@ TEST(InvokeEnd, TheSummaryIsBoundedAndTheStatusFollowsTheOutcome) {
   failed.hr = plat::com::E_INVALIDARG;
   EXPECT_EQ(EndOf(failed).status, kStatusFailed);
   EXPECT_EQ(EndOf(failed).line, "the command failed (0x80070057)");
+  // A box of the handler's, of several lines, is one line on standard
+  // error, its control characters written out.
+  InvokeOutcome boxed;
+  boxed.handlerErrors = {"Running configuration program failed with the following error message:\nno \x1b[2Jsuch", "x"};
+  EXPECT_EQ(EndOf(boxed).status, kStatusFailed);
+  EXPECT_EQ(EndOf(boxed).line,
+            "the command failed: Running configuration program failed with the following error message: no "
+            "\\x1b[2Jsuch");
+}
+
+// Opening a folder of the list (Shift and Ctrl held) that cannot be
+// opened: the handler shows its box, or the desktop takes nothing, and
+// answers S_OK all the same; the pick ends as failed, and the user is told
+// once.
+TEST_F(HostTest, AFolderThatCannotBeOpenedEndsThePickAsFailed) {
+  testsupport::ScriptedUiScope ui;
+  std::string error;
+  ASSERT_TRUE(RegisterLibrary(VANTRO_LIBRARY, true, &error)) << error;
+  const std::string tooLong = "/" + std::string(4903, 'x');  // past what a path may hold
+  const std::string gone = (root_ / "gone").string();
+  const std::string there = (root_ / "there").string();
+  fs::create_directories(there);
+  const plat::KeyStateSource before =
+      plat::SetKeyStateSource([](int vk) { return vk == plat::VK_SHIFT || vk == plat::VK_CONTROL; });
+  const struct {
+    const char* what;
+    std::string folder;
+    bool desktopOpens;
+    std::string line;     // on standard error
+    std::string summary;  // the box the host shows at the end
+  } cases[] = {
+      {"a path too long for the system", tooLong, true,
+       "the command failed: The folder \"" + tooLong + "\" cannot be opened: the path is too long", ""},
+      {"a folder that is gone", gone, true, "the command failed: The folder \"" + gone + "\" does not exist.", ""},
+      {"a folder the desktop does not open", there, false, "the desktop did not open " + there,
+       "The desktop did not open the folder \"" + there + "\""},
+      {"a folder the desktop opens", there, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    plat::reg::DeleteKeyTree(Hive::CurrentUser, std::string(folderlist::kTreeKey) + "\\Folders");
+    ASSERT_TRUE(folderlist::AddFolderToGroup(folderlist::kUngrouped, c.folder));
+    ui.ui.openResult = c.desktopOpens;
+    if (c.desktopOpens && c.folder != there) ui.ui.PushAnswer(plat::MsgResult::OK);
+    Session s;
+    ASSERT_EQ(s.Open({(root_ / "a.txt").string()}), 1);
+    const InvokeOutcome done = s.InvokeAndCount(kFirstId + 5);
+    EXPECT_EQ(done.hr, plat::com::S_OK);
+    const InvokeEnd end = EndOf(done);
+    EXPECT_EQ(end.status, c.line.empty() ? 0 : kStatusFailed);
+    EXPECT_EQ(end.line.substr(0, c.line.size()), c.line);
+    EXPECT_EQ(FailureSummary(done).substr(0, c.summary.size()), c.summary);
+    EXPECT_EQ(FailureSummary(done).empty(), c.summary.empty());
+  }
+  EXPECT_EQ(ui.ui.Messages().size(), 2u);  // the handler's own boxes, nothing more
+  plat::SetKeyStateSource(before);
 }
 
 TEST_F(HostTest, MissingNamesAreAllFoundInTheirOrderAndWrittenOut) {

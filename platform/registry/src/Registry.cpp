@@ -75,7 +75,39 @@ int WriteRefusal(const std::string& path) {
   return ::access(folder.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
+// The folder a missing store file would be made in, or the nearest one
+// above it that is there (the others would be made first).
+std::string NearestFolder(const std::string& path) {
+  std::string folder = path;
+  do {
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  } while (folder.size() > 1 && folder != "." && ::access(folder.c_str(), F_OK) != 0);
+  return folder;
+}
+
+// errno of why this account cannot make the missing store file: it may not
+// write in the folder it would be made in, or the disk is read-only; 0 when
+// the file is there or could be made.
+int MakeRefusal(const std::string& path) {
+  // ENOENT: every name on the way that is there is a folder (a file in the
+  // way gives ENOTDIR, said as before).
+  if (::access(path.c_str(), F_OK) == 0 || errno != ENOENT) return 0;
+  const std::string folder = NearestFolder(path);
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return 0;
+  const int err = errno;
+  return err == EROFS || err == EACCES || err == EPERM ? err : 0;
+}
+
+// A store file that is not there and cannot be made: which folder stops it.
+std::string CannotMakeText(const std::string& path, int err) {
+  const std::string folder = NearestFolder(path);
+  const std::string cause = err == EROFS ? "the disk it is on is read-only" : "this account has no right to write in it";
+  return "the settings file " + path + " cannot be made: the folder " + folder + " cannot be written (" + cause + ")";
+}
+
 std::string ReadOnlyText(const std::string& path) {
+  if (const int err = MakeRefusal(path); err != 0) return CannotMakeText(path, err);
   const int err = WriteRefusal(path);
   const std::string cause = err == EROFS                    ? "the disk it is on is read-only"
                             : err == EACCES || err == EPERM ? "this account has no right to change it"
@@ -339,6 +371,17 @@ std::unique_ptr<Connection> OpenForReading(const std::string& path) {
   return nullptr;
 }
 
+// No store file, and this account cannot make one: the store is empty,
+// and read as a store that cannot be changed (every write says why).
+std::unique_ptr<Connection> OpenMissing(const std::string& path) {
+  auto c = NewConnection(path);
+  if (!OpenDb(*c, ":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY) || !c->Exec(kSchema) ||
+      !c->Exec("PRAGMA user_version = 1"))
+    return nullptr;
+  c->readOnly = true;
+  return c;
+}
+
 // A failure to set the store up that reading alone would not meet.
 bool WriteWasRefused(const Connection& c) {
   const int rc = c.failure & 0xFF;
@@ -353,6 +396,7 @@ std::unique_ptr<Connection> OpenConnection(const std::string& path) {
   // another connection of this process uses would drop its locks.
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) ::close(fd);
+  if (MakeRefusal(path) != 0) return OpenMissing(path);
   // A file this account cannot change is only read: opened for writing,
   // SQLite would read it all the same but leave its log and index beside
   // it, unwritable, in the way of every write once the file can be changed.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include <sys/stat.h>
@@ -416,6 +417,57 @@ TEST_F(Registry, StoreThatCanOnlyBeReadIsReadAndWritesSayWhy) {
   CloseStore();
   EXPECT_EQ(StoreReadOnly(), std::nullopt);
   EXPECT_TRUE(Make("Software\\Writable"));
+}
+
+// No store yet, in a folder this account cannot write (a read-only disk,
+// a folder without write rights), or below one: the store reads as empty,
+// nothing is made, and the store and every write say which folder cannot
+// be written and why; once the folder can be written, the store is made.
+TEST_F(Registry, StoreThatCannotBeMadeReadsEmptyAndWritesSayWhy) {
+  const bool root = ::geteuid() == 0;
+  const std::string cause = root ? "the disk it is on is read-only" : "this account has no right to write in it";
+  for (const char* below : {"", "/suite/more"}) {
+    SCOPED_TRACE(*below ? "a folder still to be made" : "the store's own folder");
+    ScopedStore scratch;
+    const std::string folder = scratch.Dir() + "/config";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + below + "/registry.db";
+    testsupport::ScopedEnv moved(kStoreEnv, file.c_str());
+    CloseStore();
+    const std::string expected =
+        "the settings file " + file + " cannot be made: the folder " + folder + " cannot be written (" + cause + ")";
+    {
+      testsupport::ReadOnlyPath readOnly(folder);
+      ASSERT_EQ(readOnly.Error(), "");
+      EXPECT_EQ(StoreProblem(), std::nullopt);
+      EXPECT_EQ(StoreReadOnly(), expected);
+      EXPECT_FALSE(KeyExists(Hive::CurrentUser, "Software"));
+      EXPECT_TRUE(Key::Open(Hive::CurrentUser, ""));  // a store: its hives are there
+      EXPECT_EQ(Key::Open(Hive::CurrentUser, "").SubKeyNames(), Names{});
+      EXPECT_FALSE(Make("Software\\New"));
+      EXPECT_EQ(LastError(), expected);
+      {
+        Transaction tx;
+        EXPECT_FALSE(tx.ok());
+        EXPECT_EQ(LastError(), expected);
+      }
+      CloseStore();
+      EXPECT_TRUE(std::filesystem::is_empty(folder));
+    }
+    EXPECT_EQ(StoreReadOnly(), std::nullopt);
+    EXPECT_TRUE(Make("Software\\New"));
+    EXPECT_TRUE(std::filesystem::exists(file));
+  }
+  // A file where a folder should be is no folder that cannot be written:
+  // the store cannot be opened, as before.
+  ScopedStore scratch;
+  std::ofstream(scratch.Dir() + "/file") << "x";
+  const std::string below = scratch.Dir() + "/file/registry.db";
+  testsupport::ScopedEnv moved(kStoreEnv, below.c_str());
+  CloseStore();
+  ASSERT_NE(StoreProblem(), std::nullopt);
+  EXPECT_EQ(StoreProblem()->find("cannot be made"), std::string::npos) << *StoreProblem();
+  EXPECT_EQ(StoreReadOnly(), std::nullopt);
 }
 
 // Another program holds the store's write lock: a write fails after the wait

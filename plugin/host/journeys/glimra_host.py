@@ -5,8 +5,10 @@ icon brings the hidden window back; a bad script is refused whole before
 any line runs, naming the file and the line, and a script it cannot read
 is refused with the reason, each on standard error and in a box, with
 what the script holds escaped and cut; a plug-in that cannot be loaded
-(not a library, an empty path, a folder, a FIFO, a copy cut short) is
-refused in a box that says why, and the host ends with status 2."""
+(not a library, an empty path, a folder, a FIFO, a copy cut short,
+another library with none of the plug-in's exports) is refused in a box
+that says why, and the host ends with status 2. A file name that is not
+UTF-8 is taken as it is and shown with its bytes written out."""
 import os
 import re
 import struct
@@ -85,7 +87,7 @@ with journey.Journey() as j:
         err = os.path.join(work, "stderr.txt")
         with open(err, "w") as f:
             app = j.start(args, env={"TMPDIR": embedded}, stderr=f)
-            said = app.answer("OK", title="glimra-host")
+            said = app.answer("OK", title="glimra-host", ending=True)
             rc = app.wait_exit()
         if rc != 2:
             raise JourneyFailure("%s ended the host with status %d, not 2" % (what, rc))
@@ -176,13 +178,56 @@ with journey.Journey() as j:
             struct.unpack_from("<Q", whole, phoff + i * phentsize + 32)[0] for i in range(phnum)]
     with open(cut, "wb") as f:
         f.write(whole[:max(ends) // 2])
+    # A library of the system that is not the plug-in (the compression
+    # library this interpreter has loaded, else the C library).
+    with open("/proc/self/maps") as f:
+        maps = [line.split()[-1] for line in f if ".so" in line]
+    other = next((m for m in maps if "/libz.so" in m), None) or next(m for m in maps if "/libc.so" in m)
+    unnamed = os.path.join(plugins, "plug\udcffin.so")  # the byte 0xFF, not UTF-8
     for given, named, why in ((broken, broken, "no ELF header"), ("", "an empty path", "No such file"),
                               (plugins, plugins, "it is a folder"), (fifo, fifo, "not a regular file"),
-                              (cut, cut, "a segment lies past the file's end")):
+                              (cut, cut, "a segment lies past the file's end"),
+                              (other, other, "it is not the window plug-in: it has none of the plug-in's"),
+                              (unnamed, os.path.join(plugins, "plug\\xffin.so"), "No such file")):
         app = j.start(["--tray", "none", "--plugin", given, hello])
-        said = app.answer("OK", title="glimra-host")
+        said = app.answer("OK", title="glimra-host", ending=True)
         if "The plug-in could not be loaded" not in said or named not in said or why not in said:
             raise JourneyFailure("the box about the plug-in %r said %r" % (given, said))
         rc = app.wait_exit()
         if rc != 2:
             raise JourneyFailure("the plug-in %r ended the host with status %d, not 2" % (given, rc))
+
+    # A plug-in and a script whose names are not UTF-8 are loaded and read
+    # as named; a script of such a name that is not there is named with
+    # its byte written out.
+    odd = os.path.join(plugins, "glimra\udcfe.so")
+    shutil.copy(j.program("libGlimra.so"), odd)
+    script = os.path.join(work, "hello\udcff.txt")
+    shutil.copy(hello, script)
+    app = j.start(["--tray", "none", "--plugin", odd, script])
+    out = app.window(re.compile("^Glimra host")).find("text", "Output")
+    wait_for(app, "the script's answer", lambda: "GetShortInfo -> " in out.text)
+    if "Loaded %s:" % os.path.join(plugins, "glimra\\xfe.so") not in out.text:
+        raise JourneyFailure("the window names the plug-in as:\n%s" % out.text)
+    win = app.window(re.compile("^Glimra host"))
+    win.entry("Command").type("quit")
+    app.key("Return")
+    if app.wait_exit() != 0:
+        raise JourneyFailure("the host ended with an error after quit")
+    # A plug-in named without a folder is the file of that name in the
+    # current folder (the journey's root), never a library the loader
+    # finds elsewhere.
+    shutil.copy(j.program("libGlimra.so"), os.path.join(j.root, "own.so"))
+    app = j.start(["--tray", "none", "--plugin", "own.so", hello])
+    out = app.window(re.compile("^Glimra host")).find("text", "Output")
+    wait_for(app, "the script's answer", lambda: "GetShortInfo -> " in out.text)
+    if "Loaded %s:" % os.path.join(j.root, "own.so") not in out.text:
+        raise JourneyFailure("the window names the plug-in as:\n%s" % out.text)
+    app.window(re.compile("^Glimra host")).entry("Command").type("quit")
+    app.key("Return")
+    if app.wait_exit() != 0:
+        raise JourneyFailure("the host ended with an error after quit")
+    said, err = refused([os.path.join(work, "gone\udcfe.txt")], "a script named with a byte that is not UTF-8")
+    line = "cannot read %s: No such file or directory" % os.path.join(work, "gone\\xfe.txt")
+    if err != "glimra-host: " + line + "\n" or said != "The script could not be read:\n" + line:
+        raise JourneyFailure("the script not there was refused with %r and the box %r" % (err, said))

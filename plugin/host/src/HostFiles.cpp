@@ -1,5 +1,6 @@
 #include "HostFiles.h"
 
+#include "glimra/Glimra.h"
 #include "platform/FileIo.h"
 
 #include <elf.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace glimra::host {
@@ -95,6 +97,14 @@ std::string PluginProblem(const std::string& path) {
     return why;
   Closer closer{fd};
   return CheckLibrary(fd);
+}
+
+std::string ExportsProblem(const std::function<void*(const char* name)>& lookup) {
+  for (const glimra::ExportInfo& e : glimra::kExports)
+    if (lookup(e.name))
+      return {};
+  return "it is not the window plug-in: it has none of the plug-in's " + std::to_string(std::size(glimra::kExports)) +
+         " exports (" + glimra::kExports[0].name + ", " + glimra::kExports[1].name + ", ...)";
 }
 
 bool ReadScript(const std::string& path, std::string& text, std::string& error) {

@@ -3,6 +3,7 @@
 #include "HostFiles.h"
 
 #include "glimra/Glimra.h"
+#include "platform/TextCore.h"
 #include "platform/WinApiQt.h"
 
 #include <QApplication>
@@ -84,9 +85,15 @@ bool HostWindow::LoadPlugin(std::string& error) {
     error = e ? e : "cannot load " + pluginPath_;
     return false;
   }
+  // Another library would fail every command of a script later instead.
+  if (const std::string why = ExportsProblem([this](const char* name) { return Export(name); }); !why.empty()) {
+    error = pluginPath_ + ": " + why;
+    UnloadPlugin();
+    return false;
+  }
   std::string info = CallText("GetShortInfo");
   setWindowTitle(QString::fromStdString("Glimra host - " + info));
-  Log("Loaded " + pluginPath_ + ": " + info);
+  Log("Loaded " + plat::text::EscapeUnprintable(pluginPath_) + ": " + info);
   return true;
 }
 

@@ -9,9 +9,9 @@
 #include "platform/WinApiQt.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <vector>
@@ -67,6 +67,17 @@ Options ReadOptions(int argc, char** argv) {
   return o;
 }
 
+// A path as given, made absolute byte for byte: a name that is not UTF-8
+// stays the name of its file.
+std::string Absolute(const std::string& given) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(given, ec);
+  std::string path = ec ? given : p.lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/')
+    path.pop_back();
+  return path;
+}
+
 // The plug-in's absolute path: the one beside this program unless one is
 // named, and a path then, never a name for the loader to look up elsewhere.
 std::string PluginPath(const std::optional<std::string>& given) {
@@ -74,7 +85,7 @@ std::string PluginPath(const std::optional<std::string>& given) {
     return (QCoreApplication::applicationDirPath() + "/libGlimra.so").toStdString();
   if (given->empty())
     return {};  // refused as a missing file
-  return QFileInfo(QString::fromStdString(*given)).absoluteFilePath().toStdString();
+  return Absolute(*given);
 }
 
 struct ScriptArg {
@@ -82,28 +93,31 @@ struct ScriptArg {
   int exitNow = -1;
 };
 
-// What the toolkit left: at most one script, no options.
-ScriptArg FindScript() {
+// What the toolkit left of the command line (its bytes, not its text: a
+// file name need not be UTF-8): at most one script, no options.
+ScriptArg FindScript(int argc, char** argv) {
   ScriptArg s;
-  const QStringList args = QCoreApplication::arguments();
-  for (int i = 1; i < args.size(); ++i) {
-    if (args[i].startsWith("-") || s.path) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' || s.path) {
       std::cerr << kUsage;
       s.exitNow = 2;
       return s;
     }
-    s.path = args[i].toStdString();
+    s.path = argv[i];
   }
   return s;
 }
 
 // Says why the host cannot go on, as every refusal is said: each line on
 // standard error (after prefix) and all of them in a box under heading.
-// The exit status.
+// A file name from outside is shown as it is written out everywhere (its
+// control characters and bytes that are not UTF-8 as \xHH): already
+// written-out text stays as it is. The exit status.
 int Refuse(const std::string& heading, const std::vector<std::string>& lines, const std::string& prefix = {}) {
-  std::string text = heading;
-  for (const std::string& line : lines) {
-    std::cerr << "glimra-host: " << prefix << line << "\n";
+  std::string text = plat::text::EscapeUnprintable(heading);
+  for (const std::string& given : lines) {
+    const std::string line = plat::text::EscapeUnprintable(given);
+    std::cerr << "glimra-host: " << plat::text::EscapeUnprintable(prefix) << line << "\n";
     text += "\n" + line;
   }
   plat::Ui().Message(text, "glimra-host", plat::MsgIcon::Critical);
@@ -161,7 +175,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("glimra-host");
 
   const std::string plugin = PluginPath(options.plugin);
-  const ScriptArg scriptArg = FindScript();
+  const ScriptArg scriptArg = FindScript(restCount, options.rest.data());
   if (scriptArg.exitNow >= 0)
     return scriptArg.exitNow;
   plat::QtUiServices ui;  // before the first window: it names windows for assistive technology
@@ -170,11 +184,11 @@ int main(int argc, char** argv) {
     ~Uninstall() { plat::SetUi(nullptr); }
   } uninstall;
   std::string script;
-  std::string folder = QFileInfo(".").absoluteFilePath().toStdString();
+  std::string folder = Absolute(".");
   if (scriptArg.path) {
     if (!LoadScript(*scriptArg.path, script))
       return 2;
-    folder = QFileInfo(QString::fromStdString(*scriptArg.path)).absolutePath().toStdString();
+    folder = std::filesystem::path(Absolute(*scriptArg.path)).parent_path().string();
   }
 
   HostWindow window(plugin);

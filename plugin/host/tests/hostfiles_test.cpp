@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -206,4 +207,25 @@ TEST(HostFiles, AFailedReadIsARefusalWithItsCause) {
     EXPECT_FALSE(ReadScript(script, text, why)) << n;
     EXPECT_EQ(why, "Input/output error") << n;
   }
+}
+
+// A library that loads is the plug-in when it has any of the plug-in's
+// exports (an older plug-in may lack some); one with none of them, or this
+// program's own (which has none), is refused by what it lacks.
+TEST(HostFiles, ALibraryWithNoneOfThePluginsExportsIsNotThePlugin) {
+  const std::string refused =
+      "it is not the window plug-in: it has none of the plug-in's 19 exports (Copyright, DateFormat, ...)";
+  int anything = 0;
+  for (const char* only : {"Copyright", "GetInfo", "UpdateTrayIconTooltip"}) {
+    EXPECT_EQ(ExportsProblem([&](const char* name) -> void* {
+                return std::strcmp(name, only) == 0 ? &anything : nullptr;
+              }),
+              "")
+        << only;
+  }
+  EXPECT_EQ(ExportsProblem([](const char*) -> void* { return nullptr; }), refused);
+  void* self = dlopen(nullptr, RTLD_NOW);
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(ExportsProblem([self](const char* name) { return dlsym(self, name); }), refused);
+  dlclose(self);
 }

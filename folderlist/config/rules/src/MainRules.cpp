@@ -143,7 +143,11 @@ std::string AsSentence(std::string text) {
 void MainRules::TellIfReadOnly() {
   if (toldReadOnly_) return;
   toldReadOnly_ = true;
-  if (const auto why = plat::reg::StoreReadOnly()) ShowInfoMsg(Fmt(Strings::StoreReadOnly, *why));
+  const auto why = plat::reg::StoreReadOnly();
+  if (!why) return;
+  // No file to make writable: the folder it would be made in is the cause.
+  const bool made = plat::io::Exists(plat::reg::StorePath(), false);
+  ShowInfoMsg(Fmt(made ? Strings::StoreReadOnly : Strings::StoreNotMade, *why));
 }
 
 bool MainRules::SaveSettings() {

@@ -52,11 +52,18 @@ struct InvokeOutcome {
   bool cancelled = false;   // the user cancelled the file operation
   bool moving = false;      // the failures were a move's
   std::vector<FailureCause> causes;  // why they failed, in the order first met
+  // What else the handler answers S_OK over: the texts of the error boxes
+  // it showed itself (a folder that is gone or cannot be reached, a
+  // program that would not start), and the folders the desktop did not
+  // open for it (it shows nothing then).
+  std::vector<std::string> handlerErrors;
+  std::vector<std::string> unopened;
 };
 
 // How the host ends after a pick, started either way: 0 done, 1 failed
-// (a file not copied or moved included), 3 cancelled by the user; with the
-// line for standard error ("" when all went well).
+// (a file not copied or moved, an error box of the handler's, a folder not
+// opened included), 3 cancelled by the user; with the line for standard
+// error ("" when all went well).
 inline constexpr int kStatusFailed = 1;
 inline constexpr int kStatusCancelled = 3;
 struct InvokeEnd {
@@ -64,9 +71,11 @@ struct InvokeEnd {
   std::string line;
 };
 InvokeEnd EndOf(const InvokeOutcome& done);
-// The box that ends a copy or move with more than one failure: how many
-// files were not copied or moved, and why. "" when none is due (no failure,
-// a single one the user has seen in its box, or a cancelled operation).
+// The box that ends a pick with a failure the user has not seen in a box:
+// for a copy or move with more than one failure, how many files were not
+// copied or moved, and why; for a folder the desktop did not open, which.
+// "" when none is due (no failure, a single one the user has seen in its
+// box, a failure the handler showed itself, or a cancelled operation).
 std::string FailureSummary(const InvokeOutcome& done);
 
 class Session {

@@ -36,6 +36,9 @@ inline constexpr const char* SaveMerged =
 inline constexpr const char* StoreReadOnly =
     "The folder list is shown, but changes to it cannot be saved: %s.\n\nTo keep changes, make the file writable "
     "and start Configure Vantro again.";
+inline constexpr const char* StoreNotMade =
+    "The folder list is empty, and changes to it cannot be saved: %s.\n\nTo keep changes, make the folder "
+    "writable and start Configure Vantro again.";
 inline constexpr const char* StoreUnusable =
     "The folder list cannot be read: %s.\n\nNothing was changed. Configure Vantro ends; move the file away to "
     "start with an empty list.";
