@@ -94,8 +94,7 @@ void CopySortFields(const CatalogSettings& from, CatalogSettings& to) {
 
 void CatalogChange::TakeOverCatalogOnDisk() {
   CurrentCatalog& cat = st_.Catalog;
-  CatalogHeader header;
-  if (ReadCatalogHeader(*st_.Files, fileNo_, header) == 0) cat.CurrentHeader = header;
+  if (HeaderOnDisk()) cat.CurrentHeader = *headerOnDisk_;
   // A definition that cannot be read leaves what the program read last.
   const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
   if (stored) {
@@ -112,6 +111,14 @@ CatalogChange::CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange chan
     : st_(st), fileNo_(fileNo), folder_(FolderOf(st.Files->PathOf(fileNo))),
       name_(CatalogNameOf(st.Files->PathOf(fileNo))), lock_(std::in_place, st.Files->PathOf(fileNo)) {
   if (Held()) Begin(change);
+}
+
+const std::optional<CatalogHeader>& CatalogChange::HeaderOnDisk() {
+  if (headerRead_ || !Held() || ended_) return headerOnDisk_;
+  headerRead_ = true;
+  CatalogHeader header;
+  if (ReadCatalogHeader(*st_.Files, fileNo_, header) == 0) headerOnDisk_ = header;
+  return headerOnDisk_;
 }
 
 void CatalogChange::Begin(MarkedChange change) {

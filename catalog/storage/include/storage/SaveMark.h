@@ -71,7 +71,9 @@ public:
   // The open catalog (st.Catalog.CatalogFileNo), taken over as on disk.
   CatalogChange(CatalogState& st, MarkedChange change);
   // The catalog whose entries file is open as fileNo (a copy's target, a
-  // catalog being filled): folder and name come from the file's path.
+  // catalog being filled): folder and name come from the file's path; its
+  // header is read under the lock when asked (HeaderOnDisk), nothing is
+  // taken over.
   CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change);
   ~CatalogChange();
   CatalogChange(const CatalogChange&) = delete;
@@ -98,8 +100,13 @@ public:
   bool Guards(int16_t fileNo) const;
   const std::string& Folder() const { return folder_; }
   const std::string& Name() const { return name_; }
-  // The sort state as the file held it when the change took the lock (the
-  // open catalog's change; for another, its settings as read then).
+  // The header (count, widths, record length) as the entries file holds it
+  // under the change's lock, read at the first call; nullopt when it cannot
+  // be read (or the lock was not had). Positions a command writes at come
+  // from it.
+  const std::optional<CatalogHeader>& HeaderOnDisk();
+  // The sort state as the definition file held it when the change of the
+  // open catalog took the lock (unsorted for any other change).
   const CatalogSettings& SortOnDisk() const { return sortOnDisk_; }
   const std::array<int16_t, kLineCount>& SortLinesOnDisk() const { return sortLinesOnDisk_; }
 
@@ -111,6 +118,8 @@ private:
   std::string folder_, name_;
   std::optional<CatalogWriteLock> lock_;
   std::optional<SaveMark> mark_;
+  std::optional<CatalogHeader> headerOnDisk_;
+  bool headerRead_ = false;
   CatalogSettings sortOnDisk_;
   std::array<int16_t, kLineCount> sortLinesOnDisk_{};
   bool failed_ = false;
