@@ -764,7 +764,9 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
     SCOPED_TRACE(c.name);
     const auto make = [this, &c] {
       if (!c.emptyIndex) {
-        Books({{{{0, "Zebra"}, {1, "az"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}, {{{0, "Zinc"}, {20, "z"}}}});
+        // Line 1 matches in two entries: a failure at the second's write
+        // has the first's to write back.
+        Books({{{{0, "Zebra"}, {1, "az"}}}, {{{0, "Apple"}, {1, "zz"}}}, {{{0, "Zed"}}, true}, {{{0, "Zinc"}, {20, "z"}}}});
         BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
         return;
       }
@@ -801,6 +803,10 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
                           EXPECT_FALSE(said.empty()) << where;
                           EXPECT_TRUE(std::find(said.begin(), said.end(), "No Matches Found") == said.end())
                               << where << ": " << testing::PrintToString(said);
+                          // Said only when the texts are as they were, keyed or not.
+                          if (std::find(said.begin(), said.end(), "Nothing was replaced: the entries are as they were.") !=
+                              said.end())
+                            EXPECT_EQ(rest, before) << where;
                         }
                         // A failed change keeps its mark unless the catalog is
                         // then found whole: the fixture's empty index never is.
