@@ -221,18 +221,20 @@ protected:
   }
 };
 
-int QivdumpSort(const std::string& dir) {
-  const std::string command = std::string(QIVDUMP) + " sort '" + dir + "' BOOKS 0 1 >/dev/null 2>&1";
+int QivdumpSort(const std::string& dir, const std::string& lines) {
+  const std::string command = std::string(QIVDUMP) + " sort '" + dir + "' BOOKS " + lines + " >/dev/null 2>&1";
   return std::system(command.c_str());
 }
 
-// Window w did not see the other program's sort by title: each command
-// keeps every index whole, and the window takes the sort over.
+// Window w did not see the other program's sort (by title, or by author
+// whose index then holds the sort keys): each command keeps every index
+// whole, and the window takes the sort over.
 TEST_F(OtherProgramSorts, EveryCommandThatWritesKeysMakesThemFromTheSortOnDisk) {
-  enum class Other { Qivdump, LaterWindow, EarlierWindow };
-  const std::pair<Other, const char*> others[] = {
-      {Other::Qivdump, "qivdump sort"}, {Other::LaterWindow, "a window opened after"},
-      {Other::EarlierWindow, "a window opened before"}};
+  enum class Other { Qivdump, QivdumpByAuthor, LaterWindow, EarlierWindow };
+  const std::pair<Other, const char*> others[] = {{Other::Qivdump, "qivdump sort by title"},
+                                                  {Other::QivdumpByAuthor, "qivdump sort by author"},
+                                                  {Other::LaterWindow, "a window opened after"},
+                                                  {Other::EarlierWindow, "a window opened before"}};
   int round = 0;
   for (const auto& [other, otherName] : others) {
     for (const Command& c : Commands()) {
@@ -243,8 +245,8 @@ TEST_F(OtherProgramSorts, EveryCommandThatWritesKeysMakesThemFromTheSortOnDisk) 
       std::unique_ptr<Window> earlier = other == Other::EarlierWindow ? std::make_unique<Window>(dir) : nullptr;
       Window w(dir);
       ASSERT_EQ(w.st.Catalog.CurrentSettings.SortFlag, 0.0f) << where;
-      if (other == Other::Qivdump) {
-        ASSERT_EQ(QivdumpSort(dir), 0) << where;
+      if (other == Other::Qivdump || other == Other::QivdumpByAuthor) {
+        ASSERT_EQ(QivdumpSort(dir, other == Other::Qivdump ? "0 1" : "1 0"), 0) << where;
       } else if (other == Other::LaterWindow) {
         Window(dir).Sort({0, 1});
       } else {
