@@ -264,3 +264,27 @@ TEST_F(OtherProgramSorts, EveryCommandThatWritesKeysMakesThemFromTheSortOnDisk) 
 }
 
 }  // namespace
+
+namespace {
+
+// Another program made Author plain (its index went) while the window had
+// the catalog open: the window's saves follow the line definitions on disk
+// and write no Author key.
+TEST_F(OtherProgramSorts, ALineAnotherProgramMadePlainGetsNoKeyFromTheWindow) {
+  for (size_t k : {0, 1}) {  // the save of an edit, a new entry
+    const Command& c = Commands()[k];
+    const std::string dir = scratch.path() + "/plain" + std::to_string(k);
+    std::filesystem::create_directories(dir);
+    Make(dir);
+    Window w(dir);
+    const std::string command = std::string(QIVDUMP) + " type '" + dir + "' BOOKS 1 2 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_FALSE(testsupport::Exists(JoinPath(dir, IndexFileName(1, "BOOKS"))));
+    c.run(w);
+    EXPECT_FALSE(testsupport::Exists(JoinPath(dir, IndexFileName(1, "BOOKS")))) << c.name;
+    EXPECT_EQ(w.st.Catalog.LineDefs[1].LineType, kLinePlain) << c.name;
+    ExpectKeysAgree(dir, c.name);
+  }
+}
+
+}  // namespace
