@@ -562,6 +562,14 @@ CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string&
   return SettingsOf(b);
 }
 
+void CopySortState(const CatalogSettings& from, CatalogSettings& to) {
+  to.SortFlag = from.SortFlag;
+  to.FirstSorted = from.FirstSorted;
+  to.LastSorted = from.LastSorted;
+  to.SortLevelCount = from.SortLevelCount;
+  to.SortNames = from.SortNames;
+}
+
 std::optional<StoredDefinition> ReadStoredDefinition(plat::FileTable& files, const std::string& path) {
   const int fileNo = files.FreeFile();
   if (fileNo <= 0 || files.Open(fileNo, path + ".SET", plat::FileMode::Binary, plat::FileAccess::Read) != 0)

@@ -81,17 +81,6 @@ CatalogChange::CatalogChange(CatalogState& st, MarkedChange change)
   Begin(change);
 }
 
-namespace {
-// The sort fields of from into to.
-void CopySortFields(const CatalogSettings& from, CatalogSettings& to) {
-  to.SortFlag = from.SortFlag;
-  to.FirstSorted = from.FirstSorted;
-  to.LastSorted = from.LastSorted;
-  to.SortLevelCount = from.SortLevelCount;
-  to.SortNames = from.SortNames;
-}
-}  // namespace
-
 void CatalogChange::TakeOverCatalogOnDisk() {
   CurrentCatalog& cat = st_.Catalog;
   if (HeaderOnDisk()) cat.CurrentHeader = *headerOnDisk_;
@@ -99,10 +88,10 @@ void CatalogChange::TakeOverCatalogOnDisk() {
   const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
   if (stored) {
     cat.LineDefs = stored->LineDefs;
-    CopySortFields(stored->Settings, cat.CurrentSettings);
+    CopySortState(stored->Settings, cat.CurrentSettings);
     cat.SortLines = stored->SortLines;
   }
-  CopySortFields(cat.CurrentSettings, sortOnDisk_);
+  CopySortState(cat.CurrentSettings, sortOnDisk_);
   sortLinesOnDisk_ = cat.SortLines;
   if (stored && st_.BuildWindow) st_.BuildWindow->ShowSortState(cat.CurrentSettings.SortFlag == 1.0f);
 }

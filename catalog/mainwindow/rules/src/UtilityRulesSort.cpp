@@ -47,15 +47,6 @@ struct SortSetup {
   std::array<int16_t, kLineCount> lines{};
 };
 
-// The sort fields of from into to.
-void CopySortState(const CatalogSettings& from, CatalogSettings& to) {
-  to.SortFlag = from.SortFlag;
-  to.FirstSorted = from.FirstSorted;
-  to.LastSorted = from.LastSorted;
-  to.SortLevelCount = from.SortLevelCount;
-  to.SortNames = from.SortNames;
-}
-
 bool ValidLine(int16_t line) { return line >= 0 && line < kLineCount; }
 
 void Stopped(const std::string& why) {

@@ -126,6 +126,9 @@ CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string&
 // The line of each sort level of settings, level 0 first, by the names in
 // lineDefs (-1 for a level whose name matches no line).
 std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const CatalogSettings& settings);
+// The sort state's fields of from (flag, first and last sorted entries,
+// levels) into to; the rest of to stays.
+void CopySortState(const CatalogSettings& from, CatalogSettings& to);
 // What path.SET holds now of what keys are made from: the line definitions
 // (names and types), the settings block (the sort state among them) and the
 // line of each sort level by those definitions.
