@@ -77,15 +77,37 @@ CatalogChange::CatalogChange(CatalogState& st, MarkedChange change)
     : st_(st), fileNo_(st.Catalog.CatalogFileNo), folder_(st.Paths.CatalogDir), name_(st.Catalog.CatalogName),
       lock_(std::in_place, st.Files->PathOf(st.Catalog.CatalogFileNo)) {
   if (!Held()) return;
-  CatalogHeader onFile;
-  if (ReadCatalogHeader(*st.Files, fileNo_, onFile) == 0) st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
+  TakeOverCatalogOnDisk();
   Begin(change);
+}
+
+void CatalogChange::TakeOverCatalogOnDisk() {
+  CurrentCatalog& cat = st_.Catalog;
+  if (HeaderOnDisk()) cat.CurrentHeader = *headerOnDisk_;
+  // A definition that cannot be read leaves what the program read last.
+  const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
+  if (stored) {
+    cat.LineDefs = stored->LineDefs;
+    CopySortState(stored->Settings, cat.CurrentSettings);
+    cat.SortLines = stored->SortLines;
+  }
+  CopySortState(cat.CurrentSettings, sortOnDisk_);
+  sortLinesOnDisk_ = cat.SortLines;
+  if (stored && st_.BuildWindow) st_.BuildWindow->ShowSortState(cat.CurrentSettings.SortFlag == 1.0f);
 }
 
 CatalogChange::CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change)
     : st_(st), fileNo_(fileNo), folder_(FolderOf(st.Files->PathOf(fileNo))),
       name_(CatalogNameOf(st.Files->PathOf(fileNo))), lock_(std::in_place, st.Files->PathOf(fileNo)) {
   if (Held()) Begin(change);
+}
+
+const std::optional<CatalogHeader>& CatalogChange::HeaderOnDisk() {
+  if (headerRead_ || !Held() || ended_) return headerOnDisk_;
+  headerRead_ = true;
+  CatalogHeader header;
+  if (ReadCatalogHeader(*st_.Files, fileNo_, header) == 0) headerOnDisk_ = header;
+  return headerOnDisk_;
 }
 
 void CatalogChange::Begin(MarkedChange change) {

@@ -161,28 +161,33 @@ TEST_F(QivDumpIndex, ACatalogWithoutTheMarkKeepsItsIndexes) {
 
 // A sort killed at any point: the first level's line index is never
 // missing, and the next open returns the catalog to plain keys that equal a
-// re-index's, with no work index of the sort left beside it.
+// re-index's, with no work index of the sort left beside it. Sorted before
+// by another line, the sort has that line's plain keys in a work index too.
 TEST_F(QivDumpIndex, ASortKilledOnTheWayKeepsTheLineIndex) {
   for (const char* point : {"sort:index", "sort:links", "sort:renamed"}) {
-    SCOPED_TRACE(point);
-    testsupport::TempDir one{"qivdumpkill"};
-    dir = one.path();
-    MakeBooks(dir, 6);
-    ASSERT_TRUE(qivdumptest::KilledAt(point, {"sort", dir, "BOOKS", "1", "0"}));
-    ASSERT_TRUE(plat::io::Exists(dir + "/BOOKSX01.WDX"));
-    EXPECT_EQ(Lines(Keys("1")), 6);
-    ASSERT_EQ(Dump({"put", dir, "BOOKS", "7", "7|title 7"}).status, 0);
-    // The repair of that open took the sort's work indexes away.
-    EXPECT_FALSE(plat::io::Exists(dir + "/sortidx.wdx"));
-    EXPECT_FALSE(plat::io::Exists(dir + "/plainidx.wdx"));
-    const std::string keys0 = Keys("0"), keys1 = Keys("1");
-    EXPECT_EQ(Lines(keys1), 7);
-    ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
-    EXPECT_EQ(keys0, Keys("0"));
-    EXPECT_EQ(keys1, Keys("1"));
-    // A sort after it goes through.
-    ASSERT_EQ(Dump({"sort", dir, "BOOKS", "1"}).status, 0);
-    EXPECT_EQ(Lines(Dump({"walk", dir, "BOOKS"}).out), 7);
+    for (const bool sortedBefore : {false, true}) {
+      SCOPED_TRACE(std::string(point) + (sortedBefore ? ", sorted by line 0 before" : ""));
+      testsupport::TempDir one{"qivdumpkill"};
+      dir = one.path();
+      MakeBooks(dir, 6);
+      if (sortedBefore) ASSERT_EQ(Dump({"sort", dir, "BOOKS", "0"}).status, 0);
+      ASSERT_TRUE(qivdumptest::KilledAt(point, {"sort", dir, "BOOKS", "1", "0"}));
+      EXPECT_EQ(plat::io::Exists(dir + "/plainidx.wdx"), sortedBefore && std::string(point) != "sort:index");
+      ASSERT_TRUE(plat::io::Exists(dir + "/BOOKSX01.WDX"));
+      EXPECT_EQ(Lines(Keys("1")), 6);
+      ASSERT_EQ(Dump({"put", dir, "BOOKS", "7", "7|title 7"}).status, 0);
+      // The repair of that open took the sort's work indexes away.
+      EXPECT_FALSE(plat::io::Exists(dir + "/sortidx.wdx"));
+      EXPECT_FALSE(plat::io::Exists(dir + "/plainidx.wdx"));
+      const std::string keys0 = Keys("0"), keys1 = Keys("1");
+      EXPECT_EQ(Lines(keys1), 7);
+      ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);
+      EXPECT_EQ(keys0, Keys("0"));
+      EXPECT_EQ(keys1, Keys("1"));
+      // A sort after it goes through.
+      ASSERT_EQ(Dump({"sort", dir, "BOOKS", "1"}).status, 0);
+      EXPECT_EQ(Lines(Dump({"walk", dir, "BOOKS"}).out), 7);
+    }
   }
 }
 

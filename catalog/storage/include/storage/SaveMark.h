@@ -11,6 +11,7 @@
 #include "storage/CatalogLock.h"
 #include "storage/CatalogState.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -57,13 +58,22 @@ private:
 // that takes its change back has that checked, never assumed, and one that
 // cannot leaves the next open to rebuild the keys. Writes under a change
 // that could not take the lock are refused.
+//
+// A change of the open catalog reads, under the lock, what every key and
+// entry it writes is made from: the header (count, widths, record length),
+// the line definitions and the sort state. The program takes them over
+// (st.Catalog's CurrentHeader, LineDefs, the sort fields of
+// CurrentSettings and SortLines), so what this program read earlier never
+// goes into a key: another program may have saved, sorted or unsorted the
+// catalog since. The main window is told the sort state it found.
 class CatalogChange {
 public:
-  // The open catalog (st.Catalog.CatalogFileNo): the entry count is read
-  // again (other programs may have saved since it was opened).
+  // The open catalog (st.Catalog.CatalogFileNo), taken over as on disk.
   CatalogChange(CatalogState& st, MarkedChange change);
   // The catalog whose entries file is open as fileNo (a copy's target, a
-  // catalog being filled): folder and name come from the file's path.
+  // catalog being filled): folder and name come from the file's path; its
+  // header is read under the lock when asked (HeaderOnDisk), nothing is
+  // taken over.
   CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change);
   ~CatalogChange();
   CatalogChange(const CatalogChange&) = delete;
@@ -90,14 +100,28 @@ public:
   bool Guards(int16_t fileNo) const;
   const std::string& Folder() const { return folder_; }
   const std::string& Name() const { return name_; }
+  // The header (count, widths, record length) as the entries file holds it
+  // under the change's lock, read at the first call; nullopt when it cannot
+  // be read (or the lock was not had). Positions a command writes at come
+  // from it.
+  const std::optional<CatalogHeader>& HeaderOnDisk();
+  // The sort state as the definition file held it when the change of the
+  // open catalog took the lock (unsorted for any other change).
+  const CatalogSettings& SortOnDisk() const { return sortOnDisk_; }
+  const std::array<int16_t, kLineCount>& SortLinesOnDisk() const { return sortLinesOnDisk_; }
 
 private:
   void Begin(MarkedChange change);
+  void TakeOverCatalogOnDisk();
   CatalogState& st_;
   int16_t fileNo_;
   std::string folder_, name_;
   std::optional<CatalogWriteLock> lock_;
   std::optional<SaveMark> mark_;
+  std::optional<CatalogHeader> headerOnDisk_;
+  bool headerRead_ = false;
+  CatalogSettings sortOnDisk_;
+  std::array<int16_t, kLineCount> sortLinesOnDisk_{};
   bool failed_ = false;
   bool keep_ = false;
   bool ended_ = false;
