@@ -780,6 +780,52 @@ TEST_F(Maint, ReserveSpaceWritesEmptySlotsAndKeepsTheCount) {
   EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), after);
 }
 
+// Each command that writes at positions of its own computes them under the
+// catalog's lock, after its last question: another program that adds
+// entries while the question is up keeps them, with their keys and count.
+TEST_F(Maint, EntriesAnotherProgramAddsDuringTheQuestionStay) {
+  const std::vector<std::vector<std::string>> late = {{"Late 1"}, {"Late 2"}, {"Late 3"}, {"Late 4"}, {"Late 5"}};
+  struct Row {
+    const char* command;
+    std::function<void(Maint&)> run;
+    float countAfter;
+  };
+  const std::vector<Row> rows = {
+      {"Reserve Space",
+       [](Maint& t) {
+         t.host.numbers = {std::string("10")};
+         t.ui.PushAnswer(plat::MsgResult::Yes);
+         t.r.cmdReserveSpace_Click();
+       },
+       8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    MakeCatalog("SHELF", {{"Title", 10, kLineKeyed}, {"Author", 8}}, {{"One"}, {"Two"}, {"Three"}});
+    Start();
+    HighlightName("SHELF");
+    bool appended = false;
+    ui.onMessageBox = [&](const std::string&) {
+      if (!std::exchange(appended, true)) AnotherProgramAppends("SHELF", late);
+    };
+    row.run(*this);
+    ui.onMessageBox = nullptr;
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(WholeAndCount("SHELF"), std::make_pair(true, row.countAfter));
+    plat::FileTable own;
+    CatalogState check{own};
+    check.Catalog.CatalogFileNo = OpenCatalog(check, dir, "SHELF");
+    ASSERT_GT(check.Catalog.CatalogFileNo, 0);
+    EntryRecord e;
+    for (int n = 4; n <= 8; ++n) {
+      ASSERT_EQ(ReadEntry(check, e, check.Catalog.CurrentHeader, float(n), check.Catalog.CatalogFileNo), -1);
+      EXPECT_EQ(e.Status, kStatusActive) << n;
+      EXPECT_EQ(e.Lines[0], "Late " + std::to_string(n - 3) + "    ") << n;
+    }
+    own.CloseAll();
+  }
+}
+
 struct Select : Maint {
   void Make() {
     MakeCatalog("MUSIC", kLines, kEntries);
@@ -1210,10 +1256,7 @@ TEST_F(Maint, NewAndImportInAReadOnlyFolderSaySoAndMakeNothing) {
   EXPECT_EQ(host.captions, (std::vector<std::string>{"New Catalog", "New Catalog"}));
   // The slots of Reserve Space are never written through a file opened
   // for reading: the open itself says why.
-  LineDefTable defs;
-  CatalogHeader header;
-  ASSERT_TRUE(ReadDefinition(ro.path(), "MUSIC", defs, header));
-  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", header, 1), plat::rterr::ReadOnlyFileSystem);
+  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", 1), plat::rterr::ReadOnlyFileSystem);
   EXPECT_EQ(Snapshot(dir), before);
 }
 
