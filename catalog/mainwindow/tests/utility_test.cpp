@@ -369,6 +369,32 @@ TEST_F(CopyEntries, LinesAreCutPaddedAndMapped) {
   EXPECT_EQ(st.Catalog.Formulas, ownFormulas);
 }
 
+// Entries another program adds to the target while the map is up, or
+// while the copy waits for the target's lock after reading its definition,
+// stay: the copies go after them.
+TEST_F(CopyEntries, EntriesAnotherProgramAddsToTheTargetStay) {
+  const std::vector<std::vector<std::string>> late = {{"Lat1"}, {"Lat2"}};
+  for (const bool duringQuestion : {true, false}) {
+    SCOPED_TRACE(duringQuestion ? "during the map" : "between read and write");
+    Make("TGT", {{0, {4, kLinePlain}}, {1, {10, kLinePlain}}, {3, {8, kLinePlain}}}, {{{{0, "Old"}}}});
+    Choose("SRC", "TGT");
+    const auto map = nb.forms["frmConfigCpy"];
+    nb.forms["frmConfigCpy"] = [&] {
+      if (duringQuestion) EXPECT_TRUE(AppendAsAnotherProgram(dir.path(), "TGT", late));
+      return map();
+    };
+    if (duringQuestion)
+      w->Utilities.CopyEntries();
+    else
+      EXPECT_TRUE(AppendWhileCommandWaits(dir.path(), "TGT", late, [&] { w->Utilities.CopyEntries(); }));
+    EXPECT_EQ(CountOf("TGT"), 5);
+    EXPECT_EQ(Read(2, "TGT").Lines[0], "Lat1");
+    EXPECT_EQ(Read(3, "TGT").Lines[0], "Lat2");
+    EXPECT_EQ(Read(4, "TGT").Lines[0], "Long");
+    EXPECT_EQ(Read(5, "TGT").Lines[0], "Shor");
+  }
+}
+
 TEST_F(CopyEntries, ACancelledMapGivesTheFormulasBack) {
   Choose("SRC", "TGT", true);
   w->Utilities.CopyEntries();

@@ -5,7 +5,6 @@
 #include "storage/SaveMarkTesting.h"
 #include "setup/CatSetupRules.h"
 #include "storage/CatalogFiles.h"
-#include "storage/EntrySave.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
 
@@ -16,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -108,38 +106,10 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
                    const std::map<int, qiv::LineFormula>& formulas = {}) {
     MakeCatalog(dir, name, lines, entries, formulas);
   }
-  // Another program adds entries to dir/NAME as its save does: each entry,
-  // its keys and the count under the catalog's lock.
   void AnotherProgramAppends(const std::string& name, const std::vector<std::vector<std::string>>& entries) {
-    plat::FileTable otherFiles;
-    qiv::CatalogState other{otherFiles};
-    other.Paths = st.Paths;
-    other.Paths.CatalogDir = dir;
-    other.Catalog.CatalogFileNo = qiv::OpenCatalog(other, dir, name);
-    ASSERT_GT(other.Catalog.CatalogFileNo, 0);
-    other.Catalog.CatalogName = name;
-    for (const auto& texts : entries) {
-      qiv::EntryRecord e;
-      for (size_t i = 0; i < qiv::kLineCount; ++i) {
-        e.Lines[i] = i < texts.size() ? texts[i] : "";
-        e.Lines[i].resize(size_t(std::max<int16_t>(other.Catalog.CurrentHeader.LineLengths[i], 0)), ' ');
-      }
-      const float next = other.Catalog.CurrentHeader.EntryCount + 1;
-      ASSERT_TRUE(qiv::SaveEntry(other, next, qiv::EntryRecord{}, e).Saved());
-    }
-    otherFiles.CloseAll();
+    ASSERT_TRUE(qiv::AppendAsAnotherProgram(dir, name, entries));
   }
-  // Whether dir/NAME's keys agree with its entries (every active one in
-  // every keyed line's index, nothing else there), and its count.
-  std::pair<bool, float> WholeAndCount(const std::string& name) {
-    plat::FileTable own;
-    const int16_t no = qiv::OpenFileWithPrompt(own, dir + "/" + name + ".DAT", qiv::kModeBinary, 0, 0);
-    qiv::CatalogHeader h;
-    const bool read = no > 0 && qiv::ReadCatalogHeader(own, no, h) == 0;
-    const bool whole = read && qiv::CatalogFoundWhole(own, dir, name, no);
-    own.CloseAll();
-    return {whole, read ? h.EntryCount : -1.0f};
-  }
+  std::pair<bool, float> WholeAndCount(const std::string& name) { return qiv::WholeAndCount(dir, name); }
   // Opens a catalog of dir as the current one.
   void Open(const std::string& name, const std::string& folder = "") {
     const std::string f = folder.empty() ? dir : folder;

@@ -782,36 +782,43 @@ TEST_F(Maint, ReserveSpaceWritesEmptySlotsAndKeepsTheCount) {
 
 // Each command that writes at positions of its own computes them under the
 // catalog's lock, after its last question: another program that adds
-// entries while the question is up keeps them, with their keys and count.
-TEST_F(Maint, EntriesAnotherProgramAddsDuringTheQuestionStay) {
+// entries while the question is up, or while the command waits for the
+// lock after reading the catalog, keeps them, with their keys and count.
+TEST_F(Maint, EntriesAnotherProgramAddsMeanwhileStay) {
   const std::vector<std::vector<std::string>> late = {{"Late 1"}, {"Late 2"}, {"Late 3"}, {"Late 4"}, {"Late 5"}};
+  enum When { DuringTheQuestion, BetweenReadAndWrite };
   struct Row {
     const char* command;
+    When when;
     std::function<void(Maint&)> run;
-    float countAfter;
+  };
+  const auto reserve = [](Maint& t) {
+    t.host.numbers = {std::string("10")};
+    t.ui.PushAnswer(plat::MsgResult::Yes);
+    t.r.cmdReserveSpace_Click();
   };
   const std::vector<Row> rows = {
-      {"Reserve Space",
-       [](Maint& t) {
-         t.host.numbers = {std::string("10")};
-         t.ui.PushAnswer(plat::MsgResult::Yes);
-         t.r.cmdReserveSpace_Click();
-       },
-       8},
+      {"Reserve Space", DuringTheQuestion, reserve},
+      {"Reserve Space", BetweenReadAndWrite, reserve},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(row.command);
+    SCOPED_TRACE(std::string(row.command) + (row.when == DuringTheQuestion ? ", during" : ", between"));
+    std::filesystem::remove(Path("SHELF.DAT"));
     MakeCatalog("SHELF", {{"Title", 10, kLineKeyed}, {"Author", 8}}, {{"One"}, {"Two"}, {"Three"}});
     Start();
     HighlightName("SHELF");
     bool appended = false;
-    ui.onMessageBox = [&](const std::string&) {
-      if (!std::exchange(appended, true)) AnotherProgramAppends("SHELF", late);
-    };
-    row.run(*this);
-    ui.onMessageBox = nullptr;
+    if (row.when == DuringTheQuestion) {
+      ui.onMessageBox = [&](const std::string&) {
+        if (!std::exchange(appended, true)) AnotherProgramAppends("SHELF", late);
+      };
+      row.run(*this);
+      ui.onMessageBox = nullptr;
+    } else {
+      appended = AppendWhileCommandWaits(dir, "SHELF", late, [&] { row.run(*this); });
+    }
     ASSERT_TRUE(appended);
-    EXPECT_EQ(WholeAndCount("SHELF"), std::make_pair(true, row.countAfter));
+    EXPECT_EQ(WholeAndCount("SHELF"), std::make_pair(true, 8.0f));
     plat::FileTable own;
     CatalogState check{own};
     check.Catalog.CatalogFileNo = OpenCatalog(check, dir, "SHELF");

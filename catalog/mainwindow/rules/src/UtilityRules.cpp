@@ -331,11 +331,18 @@ void UtilityRules::CopyEntries() {
     return;
   }
   run.change.emplace(st_, run.targetFile, MarkedChange::Save);
-  if (run.change->Held())
-    CopyEach(run);
-  else
-    run.error = run.change->Error();
+  run.error = run.change->Held() ? ReadTargetCount(run) : run.change->Error();
+  if (run.error == 0) CopyEach(run);
   FinishCopy(run);
+}
+
+int UtilityRules::ReadTargetCount(CopyRun& run) {
+  // The copies go after the target's last entry as its file counts them
+  // under the lock, not as read before the questions: another program may
+  // have added entries meanwhile.
+  const int error = ReadCatalogHeader(*st_.Files, run.targetFile, run.targetHeader);
+  run.targetCount = EntriesOf(run.targetHeader);
+  return error;
 }
 
 bool UtilityRules::CopyTargetRefused(const CopyRun& run) {
@@ -361,7 +368,6 @@ bool UtilityRules::OpenCopyFiles(CopyRun& run) {
     }
   }
   run.count = EntriesOf(run.sourceHeader);
-  run.targetCount = EntriesOf(run.targetHeader);
   return true;
 }
 
