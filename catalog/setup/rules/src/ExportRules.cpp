@@ -121,6 +121,16 @@ bool LoadExportMap(CatalogState& st, ExportHost& host, const ChosenCatalog& to) 
   return true;
 }
 
+namespace {
+// The target as its file holds it under the lock: the entries go after its
+// last one, whatever another program added since it was chosen.
+int ReadExportTarget(CatalogState& st, ExportState& ex, int16_t out) {
+  const int err = ReadCatalogHeader(*st.Files, out, ex.ExportHeader);
+  ex.ExportNextEntry = ex.ExportHeader.EntryCount + 1;
+  return err;
+}
+}  // namespace
+
 int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
   const std::string key = st.Catalog.CurrentEntry.Lines[7];
   if (TrimBlanks(key).empty() || st.Catalog.CatalogFileNo <= 0) return 0;
@@ -141,7 +151,7 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
   std::optional<CatalogChange> change(std::in_place, st, out, MarkedChange::Save);
   const CatalogHeader& th = ex.ExportHeader;
   int moved = 0;
-  int err = change->Held() ? 0 : change->Error();
+  int err = change->Held() ? ReadExportTarget(st, ex, out) : change->Error();
   for (float n = first; n <= st.Catalog.CurrentHeader.EntryCount && err == 0; n += 1) {
     if (ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) break;
     if (entry.Lines[7] != key) break;
