@@ -197,6 +197,78 @@ TEST_F(QivDump, AppendAddsEntriesAndBuildsTheKeyedIndexes) {
   EXPECT_EQ(Lines(Dump({"show", dir, "BOOKS"}).out)[0], "EntryCount\t3");
 }
 
+// Every writing verb works from the count and definition the catalog
+// holds once it has the lock: another program that adds entries while the
+// verb waits for it (after the verb read the catalog) keeps them, with
+// their keys and count, and the verb's own change is made as well.
+TEST_F(QivDump, EntriesAnotherProgramAddsWhileAVerbWaitsStay) {
+  const std::string input = dir + "/input.txt";
+  testsupport::WriteFile(input, "In1\nIn2\n");
+  struct Row {
+    std::vector<std::string> args;
+    float count;            // after the verb and the two entries of the other program
+    std::string shownLine;  // a line `show` then prints ("" for none)
+  };
+  const std::vector<Row> rows = {
+      {{"name", dir, "BOOKS", "1", "Writer"}, 5, "Line\t1\tWriter\t2"},
+      {{"type", dir, "BOOKS", "1", "3"}, 5, "Line\t1\tAuthor\t3"},
+      {{"put", dir, "BOOKS", "4", "New"}, 6, "6\t5\t0\t0\t0\tNew\t\t" + Tabs(18)},
+      {{"append", dir, "BOOKS"}, 7, "7\t5\t0\t0\t0\tIn2\t\t" + Tabs(18)},
+      {{"delete", dir, "BOOKS", "2"}, 5, "2\t9\t0\t0\t0\tTwo\t\t" + Tabs(18)},
+      {{"reindex", dir, "BOOKS"}, 5, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    testsupport::WriteFile(input, "In1\nIn2\n");
+    ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+    ASSERT_EQ(Dump({"name", dir, "BOOKS", "1", "Author"}).status, 0);
+    ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
+    int n = 0;
+    for (const char* t : {"One", "Two", "Three"})
+      ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(++n), t}).status, 0);
+    Result verb;
+    const bool appended = AppendWhileCommandWaits(dir, "BOOKS", {{"Late1"}, {"Late2"}}, [&] {
+      verb = Dump(row.args, true, row.args[0] == "append" ? input : "");
+    });
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(verb.status, 0) << verb.out;
+    EXPECT_EQ(WholeAndCount(dir, "BOOKS"), std::make_pair(true, row.count));
+    const std::string shown = Dump({"show", dir, "BOOKS"}).out;
+    EXPECT_NE(shown.find("\tLate1\t"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\tLate2\t"), std::string::npos) << shown;
+    if (!row.shownLine.empty()) EXPECT_NE(shown.find(row.shownLine + "\n"), std::string::npos) << shown;
+  }
+}
+
+// A line name another program stores while `type` waits for the lock
+// stays: the type is set in the definition as the file holds it then.
+TEST_F(QivDump, ANameAnotherProgramStoresWhileTypeWaitsStays) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+  Result verb;
+  const bool renamed = ActWhileCommandWaits(
+      dir, "BOOKS",
+      [&] {
+        plat::FileTable files;
+        CatalogState other{files};
+        other.Catalog.CatalogFileNo = OpenCatalog(other, dir, "BOOKS");
+        LineDefTable defs;
+        CatalogHeader h;
+        ReadCatalogDefinition(other, dir, "BOOKS", defs, h);
+        defs[0].Name = "Heading       ";
+        const int err = WriteCatalogDefinition(TestChange(other), other, dir + "/BOOKS", defs);
+        files.CloseAll();
+        return err == 0;
+      },
+      [&] { verb = Dump({"type", dir, "BOOKS", "1", "3"}, true); });
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(verb.status, 0) << verb.out;
+  const auto shown = Lines(Dump({"show", dir, "BOOKS"}).out);
+  EXPECT_EQ(shown[3], "Line\t0\tHeading\t2");
+  EXPECT_EQ(shown[4], "Line\t1\tLine 2\t3");
+}
+
 TEST_F(QivDump, AppendTakesManyBlocksOfInputAndEntries) {
   // More entries than one block of records holds, more input than one read;
   // a carriage return stays in its text and a last line without a line feed

@@ -84,11 +84,10 @@ inline bool SomeoneWaitsForLock(const std::string& path) {
 
 // Another program that holds folder/NAME's lock while command starts: once
 // command waits for the lock (it has read what it reads before its change),
-// the other program adds entries and lets the lock go. False when command
-// never came to wait (within ten seconds) or the entries were not saved.
-inline bool AppendWhileCommandWaits(const std::string& folder, const std::string& name,
-                                    const std::vector<std::vector<std::string>>& entries,
-                                    const std::function<void()>& command) {
+// the other program acts (act says whether it could) and lets the lock go.
+// False when command never came to wait (within ten seconds) or act failed.
+inline bool ActWhileCommandWaits(const std::string& folder, const std::string& name, const std::function<bool()>& act,
+                                 const std::function<void()>& command) {
   const std::string dat = JoinPath(folder, name + ".DAT");
   auto held = std::make_unique<CatalogWriteLock>(dat);
   if (!held->Held()) return false;
@@ -96,10 +95,17 @@ inline bool AppendWhileCommandWaits(const std::string& folder, const std::string
   bool waited = false;
   for (int i = 0; i < 1000 && !(waited = SomeoneWaitsForLock(dat)); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const bool appended = waited && AppendAsAnotherProgram(folder, name, entries);
+  const bool acted = waited && act();
   held.reset();
   run.join();
-  return waited && appended;
+  return waited && acted;
+}
+
+// The same, the other program adding entries (AppendAsAnotherProgram).
+inline bool AppendWhileCommandWaits(const std::string& folder, const std::string& name,
+                                    const std::vector<std::vector<std::string>>& entries,
+                                    const std::function<void()>& command) {
+  return ActWhileCommandWaits(folder, name, [&] { return AppendAsAnotherProgram(folder, name, entries); }, command);
 }
 
 }  // namespace qiv
