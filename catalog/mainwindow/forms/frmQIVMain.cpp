@@ -542,6 +542,8 @@ void frmQIVMain::SetMainWindowEnabled(bool enabled) {
   plat::SetControlsEnabled(*this, enabled);
 }
 
+void frmQIVMain::ShowSortState(bool sorted) { SetPanel("Sorted", sorted ? "SORTED" : "UNSORTED"); }
+
 bool frmQIVMain::ExportPromptChecked() const {
   const auto it = actions_.find("mnuRExportPrompt");
   return it != actions_.end() && it->second->isChecked();

@@ -218,6 +218,8 @@ public:
   bool SpeedSearchVisible(int i) const override;
   std::string SpeedSearchCaption(int i) const override;
   void SetMainWindowEnabled(bool enabled) override;
+  // ---- IndexBuildWindow: the sort state a change of the catalog found.
+  void ShowSortState(bool sorted) override;
   bool ExportPromptChecked() const override;
   std::string BoxText(int i) const override;
   void SetBoxText(int i, const std::string& text) override;

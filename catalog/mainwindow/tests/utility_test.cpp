@@ -155,6 +155,16 @@ protected:
     Make("BOOKS", {{0, {12, kLineKeyed}}, {1, {8, kLinePlain}}, {20, {20, kLinePlain}}}, entries);
     Open("BOOKS");
   }
+  // The open catalog sorted by line 0 as its settings file says (a change
+  // takes the sort state over from the file); the chain is not written.
+  void StoreSortedByLine0() {
+    CatalogSettings& s = st.Catalog.CurrentSettings;
+    s.SortFlag = 1.0f;
+    s.SortLevelCount = 1;
+    s.SortNames[0] = st.Catalog.LineDefs[0].Name;
+    st.Catalog.SortLines[0] = 0;
+    ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kSortParts, s}));
+  }
   EntryRecord Read(float n, const std::string& name = "") {
     EntryRecord r;
     if (name.empty()) {
@@ -219,9 +229,7 @@ TEST_F(Utilities, ReIndexLeavesDeletedEntriesOut) {
 
 TEST_F(Utilities, ReIndexOfASortedCatalogSaysToResort) {
   Books(Many({{{{0, "Dune"}}}, {{{0, "Anna"}}}}));
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
-  st.Catalog.CurrentSettings.SortLevelCount = 1;
-  st.Catalog.SortLines[0] = 0;
+  StoreSortedByLine0();
   w->Utilities.ReIndex();
   ASSERT_EQ(progress.messages.size(), 1u);
   EXPECT_EQ(progress.messages[0],
@@ -842,11 +850,10 @@ TEST_F(FullDisk, EliminateDeletedFailingAtAnyWriteMovesEveryEntryBack) {
         Books({{{{0, "Dune"}}}, {{{0, "Anna"}}, true}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
       else
         Books({{{{0, "Anna"}}, true}, {{{0, "Dune"}}}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
-      BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
-      if (sorted) {
-        st.Catalog.CurrentSettings.SortFlag = 1.0f;
-        ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings}));
-      }
+      if (sorted) StoreSortedByLine0();
+      // The title index holds the keys the catalog gives: sort keys when sorted.
+      BuildLineIndexAt(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, JoinPath(dir.path(), IndexFileName(0, "BOOKS")), 0,
+                       st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, &st.Catalog);
     };
     std::vector<std::string> kept;
     EveryWriteFailing(

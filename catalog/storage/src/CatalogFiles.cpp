@@ -261,6 +261,19 @@ int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::stri
   return fileNo;
 }
 
+namespace {
+// The 21 line definitions at the start of a definition file's bytes def.
+LineDefTable LineDefsOf(const std::string& def) {
+  LineDefTable lineDefs;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const size_t at = i * kSetRecordSize;
+    lineDefs[i].Name = OemToAnsi(std::string_view(def).substr(at, kLineNameSize));
+    lineDefs[i].LineType = GetInt16(def, at + kLineNameSize);
+  }
+  return lineDefs;
+}
+}  // namespace
+
 void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name,
                            LineDefTable& lineDefs, CatalogHeader& header) {
   plat::FileTable& files = *st.Files;
@@ -272,11 +285,7 @@ void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const st
     ReadBytes(files, fileNo, 0, def, def.size());
     files.Close(fileNo);
   }
-  for (size_t i = 0; i < kLineCount; ++i) {
-    const size_t at = i * kSetRecordSize;
-    lineDefs[i].Name = OemToAnsi(std::string_view(def).substr(at, kLineNameSize));
-    lineDefs[i].LineType = GetInt16(def, at + kLineNameSize);
-  }
+  lineDefs = LineDefsOf(def);
   for (size_t i = 0; i < kLineCount; ++i) {
     LineFormula& f = st.Catalog.Formulas[i];
     const size_t at = (46 + i) * kSetRecordSize;
@@ -529,13 +538,9 @@ void CloseCatalog(CatalogState& st, int16_t fileNo) {
   st.Files->Close(fileNo);
 }
 
-CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string& path) {
-  // A definition file that cannot be opened reads like an empty one.
-  std::string b(kSettingsEnd, '\0');
-  if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeBinary, 0, 0)) {
-    ReadBytes(files, fileNo, 0, b, kSettingsEnd);
-    files.Close(fileNo);
-  }
+namespace {
+// The settings of a definition file's first kSettingsEnd bytes b.
+CatalogSettings SettingsOf(const std::string& b) {
   CatalogSettings s;
   s.ReportName = OemToAnsi(std::string_view(b).substr(336, kLineNameSize));
   s.ReportSelected = GetInt16(b, 350);
@@ -557,6 +562,30 @@ CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string&
   s.PrintImages = 0;
   s.SingleListing = 0;
   return s;
+}
+}  // namespace
+
+CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string& path) {
+  // A definition file that cannot be opened reads like an empty one.
+  std::string b(kSettingsEnd, '\0');
+  if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeBinary, 0, 0)) {
+    ReadBytes(files, fileNo, 0, b, kSettingsEnd);
+    files.Close(fileNo);
+  }
+  return SettingsOf(b);
+}
+
+std::optional<StoredDefinition> ReadStoredDefinition(plat::FileTable& files, const std::string& path) {
+  const int fileNo = files.FreeFile();
+  if (fileNo <= 0 || files.Open(fileNo, path + ".SET", plat::FileMode::Binary, plat::FileAccess::Read) != 0)
+    return std::nullopt;
+  std::string b;
+  const int error = ReadBytes(files, int16_t(fileNo), 0, b, kSettingsEnd);
+  files.Close(fileNo);
+  if (error != 0) return std::nullopt;
+  StoredDefinition stored{LineDefsOf(b), SettingsOf(b), {}};
+  stored.SortLines = SortLinesOf(stored.LineDefs, stored.Settings);
+  return stored;
 }
 
 std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const CatalogSettings& s) {

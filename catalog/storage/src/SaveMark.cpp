@@ -77,9 +77,35 @@ CatalogChange::CatalogChange(CatalogState& st, MarkedChange change)
     : st_(st), fileNo_(st.Catalog.CatalogFileNo), folder_(st.Paths.CatalogDir), name_(st.Catalog.CatalogName),
       lock_(std::in_place, st.Files->PathOf(st.Catalog.CatalogFileNo)) {
   if (!Held()) return;
-  CatalogHeader onFile;
-  if (ReadCatalogHeader(*st.Files, fileNo_, onFile) == 0) st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
+  TakeOverCatalogOnDisk();
   Begin(change);
+}
+
+namespace {
+// The sort fields of from into to.
+void CopySortFields(const CatalogSettings& from, CatalogSettings& to) {
+  to.SortFlag = from.SortFlag;
+  to.FirstSorted = from.FirstSorted;
+  to.LastSorted = from.LastSorted;
+  to.SortLevelCount = from.SortLevelCount;
+  to.SortNames = from.SortNames;
+}
+}  // namespace
+
+void CatalogChange::TakeOverCatalogOnDisk() {
+  CurrentCatalog& cat = st_.Catalog;
+  CatalogHeader header;
+  if (ReadCatalogHeader(*st_.Files, fileNo_, header) == 0) cat.CurrentHeader = header;
+  // A definition that cannot be read leaves what the program read last.
+  const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
+  if (stored) {
+    cat.LineDefs = stored->LineDefs;
+    CopySortFields(stored->Settings, cat.CurrentSettings);
+    cat.SortLines = stored->SortLines;
+  }
+  CopySortFields(cat.CurrentSettings, sortOnDisk_);
+  sortLinesOnDisk_ = cat.SortLines;
+  if (stored && st_.BuildWindow) st_.BuildWindow->ShowSortState(cat.CurrentSettings.SortFlag == 1.0f);
 }
 
 CatalogChange::CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change)

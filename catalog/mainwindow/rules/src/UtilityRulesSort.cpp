@@ -47,15 +47,6 @@ struct SortSetup {
   std::array<int16_t, kLineCount> lines{};
 };
 
-// The sort state as the catalog's settings file holds it now: another
-// program may have sorted since this one read it.
-SortSetup StoredSortSetup(const CatalogState& st) {
-  SortSetup stored;
-  stored.settings = StoredCatalogSettings(*st.Files, JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName));
-  stored.lines = SortLinesOf(st.Catalog.LineDefs, stored.settings);
-  return stored;
-}
-
 // The sort fields of from into to.
 void CopySortState(const CatalogSettings& from, CatalogSettings& to) {
   to.SortFlag = from.SortFlag;
@@ -252,7 +243,9 @@ void UtilityRules::Sort() {
   }
   // The sort is one change of the catalog, like a save: no other program
   // saves between the entries it reads and the index and chain it writes,
-  // and the entries saved before it are all in.
+  // and the entries saved before it are all in. The change takes over the
+  // catalog as on disk; the levels are the ones the setup chose.
+  const SortSetup chosen{s, st_.Catalog.SortLines};
   CatalogChange change(st_, MarkedChange::Sort);
   if (!change.Held()) {
     // Nothing was written: the setup's levels go.
@@ -265,7 +258,10 @@ void UtilityRules::Sort() {
   {
     // What the catalog holds now, not what this program read at its open,
     // says which index holds sort keys and what a failure puts back.
-    SortRun run(change, st_, screen_, StoredSortSetup(st_));
+    const SortSetup onDisk{change.SortOnDisk(), change.SortLinesOnDisk()};
+    CopySortState(chosen.settings, s);
+    st_.Catalog.SortLines = chosen.lines;
+    SortRun run(change, st_, screen_, onDisk);
     if (s.SortLevelCount <= 0) {
       end = run.ToUnsorted();
     } else {

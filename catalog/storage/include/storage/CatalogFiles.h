@@ -6,6 +6,7 @@
 #include "storage/CatalogState.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 namespace qiv {
@@ -135,6 +136,16 @@ CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string&
 // The line of each sort level of settings, level 0 first, by the names in
 // lineDefs (-1 for a level whose name matches no line).
 std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const CatalogSettings& settings);
+// What path.SET holds now of what keys are made from: the line definitions
+// (names and types), the settings block (the sort state among them) and the
+// line of each sort level by those definitions.
+struct StoredDefinition {
+  LineDefTable LineDefs;
+  CatalogSettings Settings;
+  std::array<int16_t, kLineCount> SortLines{};
+};
+// Read without a box; nullopt when the file cannot be opened or read.
+std::optional<StoredDefinition> ReadStoredDefinition(plat::FileTable& files, const std::string& path);
 
 // The parts of a catalog's settings block. A write names the parts it
 // changes and puts them over the block as the file holds it at that moment,

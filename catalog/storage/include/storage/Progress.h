@@ -51,13 +51,16 @@ private:
   std::function<void()> yield_;
 };
 
-// The main window as the index builds see it: disabled while they run.
-// The main window installs itself in CatalogState::BuildWindow; with
-// none installed nothing happens.
+// The main window as the index builds and the changes of the catalog see
+// it: disabled while a build runs, and told the sort state a change found
+// on disk (another program may have sorted the catalog). The main window
+// installs itself in CatalogState::BuildWindow; with none installed nothing
+// happens.
 class IndexBuildWindow {
 public:
   virtual ~IndexBuildWindow() = default;
   virtual void SetMainWindowEnabled(bool enabled) = 0;
+  virtual void ShowSortState(bool /*sorted*/) {}
 };
 
 }  // namespace qiv

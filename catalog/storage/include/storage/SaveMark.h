@@ -11,6 +11,7 @@
 #include "storage/CatalogLock.h"
 #include "storage/CatalogState.h"
 
+#include <array>
 #include <optional>
 #include <string>
 
@@ -57,10 +58,17 @@ private:
 // that takes its change back has that checked, never assumed, and one that
 // cannot leaves the next open to rebuild the keys. Writes under a change
 // that could not take the lock are refused.
+//
+// A change of the open catalog reads, under the lock, what every key and
+// entry it writes is made from: the header (count, widths, record length),
+// the line definitions and the sort state. The program takes them over
+// (st.Catalog's CurrentHeader, LineDefs, the sort fields of
+// CurrentSettings and SortLines), so what this program read earlier never
+// goes into a key: another program may have saved, sorted or unsorted the
+// catalog since. The main window is told the sort state it found.
 class CatalogChange {
 public:
-  // The open catalog (st.Catalog.CatalogFileNo): the entry count is read
-  // again (other programs may have saved since it was opened).
+  // The open catalog (st.Catalog.CatalogFileNo), taken over as on disk.
   CatalogChange(CatalogState& st, MarkedChange change);
   // The catalog whose entries file is open as fileNo (a copy's target, a
   // catalog being filled): folder and name come from the file's path.
@@ -90,14 +98,21 @@ public:
   bool Guards(int16_t fileNo) const;
   const std::string& Folder() const { return folder_; }
   const std::string& Name() const { return name_; }
+  // The sort state as the file held it when the change took the lock (the
+  // open catalog's change; for another, its settings as read then).
+  const CatalogSettings& SortOnDisk() const { return sortOnDisk_; }
+  const std::array<int16_t, kLineCount>& SortLinesOnDisk() const { return sortLinesOnDisk_; }
 
 private:
   void Begin(MarkedChange change);
+  void TakeOverCatalogOnDisk();
   CatalogState& st_;
   int16_t fileNo_;
   std::string folder_, name_;
   std::optional<CatalogWriteLock> lock_;
   std::optional<SaveMark> mark_;
+  CatalogSettings sortOnDisk_;
+  std::array<int16_t, kLineCount> sortLinesOnDisk_{};
   bool failed_ = false;
   bool keep_ = false;
   bool ended_ = false;
