@@ -94,8 +94,8 @@ void CopySortFields(const CatalogSettings& from, CatalogSettings& to) {
 
 void CatalogChange::TakeOverCatalogOnDisk() {
   CurrentCatalog& cat = st_.Catalog;
-  CatalogHeader header;
-  if (ReadCatalogHeader(*st_.Files, fileNo_, header) == 0) cat.CurrentHeader = header;
+  ReadHeaderOnDisk();
+  if (headerOnDisk_) cat.CurrentHeader = *headerOnDisk_;
   // A definition that cannot be read leaves what the program read last.
   const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
   if (stored) {
@@ -111,7 +111,14 @@ void CatalogChange::TakeOverCatalogOnDisk() {
 CatalogChange::CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change)
     : st_(st), fileNo_(fileNo), folder_(FolderOf(st.Files->PathOf(fileNo))),
       name_(CatalogNameOf(st.Files->PathOf(fileNo))), lock_(std::in_place, st.Files->PathOf(fileNo)) {
-  if (Held()) Begin(change);
+  if (!Held()) return;
+  ReadHeaderOnDisk();
+  Begin(change);
+}
+
+void CatalogChange::ReadHeaderOnDisk() {
+  CatalogHeader header;
+  if (ReadCatalogHeader(*st_.Files, fileNo_, header) == 0) headerOnDisk_ = header;
 }
 
 void CatalogChange::Begin(MarkedChange change) {

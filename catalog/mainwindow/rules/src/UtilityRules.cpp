@@ -340,9 +340,10 @@ int UtilityRules::ReadTargetCount(CopyRun& run) {
   // The copies go after the target's last entry as its file counts them
   // under the lock, not as read before the questions: another program may
   // have added entries meanwhile.
-  const int error = ReadCatalogHeader(*st_.Files, run.targetFile, run.targetHeader);
+  if (!run.change->HeaderOnDisk()) return plat::rterr::DeviceIOError;
+  run.targetHeader = *run.change->HeaderOnDisk();
   run.targetCount = EntriesOf(run.targetHeader);
-  return error;
+  return 0;
 }
 
 bool UtilityRules::CopyTargetRefused(const CopyRun& run) {

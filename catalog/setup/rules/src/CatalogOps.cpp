@@ -512,8 +512,8 @@ namespace {
 // entries meanwhile). Slots written before a failure go again, still under
 // the lock, so nothing another program adds afterwards is cut off.
 int WriteBlankSlots(CatalogChange& change, CatalogState& st, const std::string& dat, int16_t no, int n) {
-  CatalogHeader header;
-  if (const int err = ReadCatalogHeader(*st.Files, no, header)) return err;
+  if (!change.HeaderOnDisk()) return plat::rterr::DeviceIOError;
+  const CatalogHeader& header = *change.HeaderOnDisk();
   const int64_t oldLength = st.Files->Lof(no);
   const int64_t count = header.EntryCount > 0 ? int64_t(header.EntryCount) : 0;
   EntryRecord slot;

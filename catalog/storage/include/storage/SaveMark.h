@@ -98,6 +98,11 @@ public:
   bool Guards(int16_t fileNo) const;
   const std::string& Folder() const { return folder_; }
   const std::string& Name() const { return name_; }
+  // The header (count, widths, record length) as the entries file held it
+  // when the change took the lock; nullopt when it could not be read. What
+  // a change writes at positions of its own goes after this count, never
+  // after one read before the lock.
+  const std::optional<CatalogHeader>& HeaderOnDisk() const { return headerOnDisk_; }
   // The sort state as the file held it when the change took the lock (the
   // open catalog's change; for another, its settings as read then).
   const CatalogSettings& SortOnDisk() const { return sortOnDisk_; }
@@ -106,11 +111,13 @@ public:
 private:
   void Begin(MarkedChange change);
   void TakeOverCatalogOnDisk();
+  void ReadHeaderOnDisk();
   CatalogState& st_;
   int16_t fileNo_;
   std::string folder_, name_;
   std::optional<CatalogWriteLock> lock_;
   std::optional<SaveMark> mark_;
+  std::optional<CatalogHeader> headerOnDisk_;
   CatalogSettings sortOnDisk_;
   std::array<int16_t, kLineCount> sortLinesOnDisk_{};
   bool failed_ = false;
