@@ -158,7 +158,7 @@ int Delete(const std::vector<std::string>& a) {
     return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(r.WriteError));
   if (!r.Saved())
     return Fail("entry " + a[3] + " was not deleted" +
-                (r.Consistent ? std::string() : "; its keys are rebuilt when the catalog is next opened"));
+                (r.Consistent ? std::string() : "; " + KeysLeft(r.MarkProblem, a[1], a[2])));
   return 0;
 }
 

@@ -88,10 +88,11 @@ int Reindex(const std::string& dir, const std::string& name) {
   }
   CloseAllIndexes(st.Indexes, slots);
   const bool whole = change->End();
+  const std::string markProblem = change->MarkProblem();
   change.reset();
   st.Files->CloseAll();
   if (whole) return 0;
-  return Fail("cannot write the indexes; they are rebuilt when the catalog is next opened");
+  return Fail("cannot write the indexes; " + KeysLeft(markProblem, dir, name));
 }
 
 int Keys(const std::string& dir, const std::string& name, const std::string& lineArg) {

@@ -241,6 +241,7 @@ void UtilityRules::ReIndex() {
   }
   busy.Release();
   st_.Progress.EndProgress();
+  if (change && !change->End()) TellUnmarkedKeys(change->MarkProblem());
 }
 
 void UtilityRules::EliminateDeleted() {
@@ -270,11 +271,11 @@ void UtilityRules::EliminateDeleted() {
   if (purge.Error() != 0) {
     if (!purge.Undo()) change->Keep();
     const bool undone = change->End();
+    const std::string markProblem = change->MarkProblem();
     change.reset();
     ShowWriteError(purge.Error());
     plat::Ui().Message(undone ? "No entries were erased: the catalog is as it was."
-                              : "The entries could not be moved back. The catalog's indexes will be rebuilt when it "
-                                "is next opened.",
+                              : "The entries could not be moved back. " + KeysLeftMessage(markProblem),
                        kProgramTitle, plat::MsgIcon::Exclamation);
     EraseScreen();
     return;

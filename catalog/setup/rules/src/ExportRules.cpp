@@ -125,7 +125,7 @@ bool LoadExportMap(CatalogState& st, ExportHost& host, const ChosenCatalog& to) 
 namespace {
 // The target as its file holds it under the lock: the entries go after its
 // last one, whatever another program added since it was chosen.
-int TakeExportTarget(const CatalogChange& change, ExportState& ex) {
+int TakeExportTarget(CatalogChange& change, ExportState& ex) {
   if (!change.HeaderOnDisk()) return plat::rterr::DeviceIOError;
   ex.ExportHeader = *change.HeaderOnDisk();
   ex.ExportNextEntry = ex.ExportHeader.EntryCount + 1;

@@ -37,11 +37,16 @@ public:
   SaveMark(const SaveMark&) = delete;
   SaveMark& operator=(const SaveMark&) = delete;
   void Keep() { keep_ = true; }
+  bool Made() const { return made_; }
+  const std::string& Path() const { return path_; }
+  // The run-time error number of a mark that could not be made.
+  int Error() const { return error_; }
 
 private:
   std::string path_;
   bool made_ = false;
   bool keep_ = false;
+  int error_ = 0;
 };
 
 // One change of a catalog's entries, entry count or keys: the only way to
@@ -96,13 +101,20 @@ public:
   bool HasFailed() const { return failed_; }
   // Whether the entries file fileNo is the one this change guards.
   bool Guards(int16_t fileNo) const;
+  // Why a marked change runs without its mark ("FOLDER/NAME.SAVING could
+  // not be made (reason)"), or "" when the mark is there or the change is
+  // unmarked by design. Without it, keys a failure or a kill leaves apart
+  // from the entries are not rebuilt at the next open.
+  const std::string& MarkProblem() const { return markProblem_; }
   const std::string& Folder() const { return folder_; }
   const std::string& Name() const { return name_; }
-  // The header (count, widths, record length) as the entries file held it
-  // when the change took the lock; nullopt when it could not be read. What
-  // a change writes at positions of its own goes after this count, never
-  // after one read before the lock.
-  const std::optional<CatalogHeader>& HeaderOnDisk() const { return headerOnDisk_; }
+  // The header (count, widths, record length) as the entries file holds it
+  // under the change's lock (read once, when first asked for; the open
+  // catalog's change reads it as it takes the lock); nullopt when it could
+  // not be read or the change holds no lock. What a change writes at
+  // positions of its own goes after this count, never after one read
+  // before the lock.
+  const std::optional<CatalogHeader>& HeaderOnDisk();
   // The sort state as the file held it when the change took the lock (the
   // open catalog's change; for another, its settings as read then).
   const CatalogSettings& SortOnDisk() const { return sortOnDisk_; }
@@ -118,6 +130,8 @@ private:
   std::optional<CatalogWriteLock> lock_;
   std::optional<SaveMark> mark_;
   std::optional<CatalogHeader> headerOnDisk_;
+  bool headerRead_ = false;
+  std::string markProblem_;
   CatalogSettings sortOnDisk_;
   std::array<int16_t, kLineCount> sortLinesOnDisk_{};
   bool failed_ = false;
@@ -125,6 +139,12 @@ private:
   bool ended_ = false;
   bool whole_ = true;
 };
+
+// What a change that ended not whole leaves, for its failure's message:
+// markProblem "" (the change's MarkProblem()) says the indexes are rebuilt
+// when the catalog is next opened; otherwise that they may not match the
+// entries and are not rebuilt then, and why. The caller adds what to run.
+std::string KeysLeftText(const std::string& markProblem);
 
 // Whether the catalog folder/NAME (entries file open as fileNo) is whole:
 // every active entry up to the count is in every keyed line's index with
