@@ -797,9 +797,21 @@ TEST_F(Maint, EntriesAnotherProgramAddsMeanwhileStay) {
     t.ui.PushAnswer(plat::MsgResult::Yes);
     t.r.cmdReserveSpace_Click();
   };
+  // Edit Catalog widens the Author line: every entry is rewritten.
+  const auto edit = [&late](Maint& t, When when) {
+    t.host.setup = [&t, &late, when](const std::string&) {
+      if (when == DuringTheQuestion) t.AnotherProgramAppends("SHELF", late);
+      t.st.Setup.Header.LineLengths[1] = 9;
+      t.st.Setup.Header.RecordLength = int16_t(RecordLengthFor(t.st.Setup.Header));
+      return true;
+    };
+    t.r.cmdChangeFormat_Click();
+  };
   const std::vector<Row> rows = {
       {"Reserve Space", DuringTheQuestion, reserve},
       {"Reserve Space", BetweenReadAndWrite, reserve},
+      {"Edit Catalog", DuringTheQuestion, [&](Maint& t) { edit(t, DuringTheQuestion); }},
+      {"Edit Catalog", BetweenReadAndWrite, [&](Maint& t) { edit(t, BetweenReadAndWrite); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.command) + (row.when == DuringTheQuestion ? ", during" : ", between"));
@@ -808,7 +820,10 @@ TEST_F(Maint, EntriesAnotherProgramAddsMeanwhileStay) {
     Start();
     HighlightName("SHELF");
     bool appended = false;
-    if (row.when == DuringTheQuestion) {
+    if (row.when == DuringTheQuestion && std::string(row.command) == "Edit Catalog") {
+      row.run(*this);  // the designer is the question
+      appended = true;
+    } else if (row.when == DuringTheQuestion) {
       ui.onMessageBox = [&](const std::string&) {
         if (!std::exchange(appended, true)) AnotherProgramAppends("SHELF", late);
       };

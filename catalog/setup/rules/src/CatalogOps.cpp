@@ -263,7 +263,11 @@ private:
   int Rewrite(int16_t datNo, int16_t* failedLine) {
     CatalogChange change(st_, datNo, MarkedChange::Unmarked);
     if (!change.Held()) return change.Error();
-    edited_.EntryCount = stored_.EntryCount;
+    // The count as the file holds it under the lock: entries another
+    // program added while the designer was up are rewritten too.
+    if (!change.HeaderOnDisk()) return plat::rterr::DeviceIOError;
+    count_ = change.HeaderOnDisk()->EntryCount > 0 ? int64_t(change.HeaderOnDisk()->EntryCount) : 0;
+    edited_.EntryCount = float(count_);
     int err = WriteDefinition();
     if (err == 0 && widths_) err = CopyEntries();
     if (err == 0) err = BuildIndexes(change, failedLine);
@@ -306,12 +310,11 @@ private:
     CatalogChange change(st_, tmpNo, MarkedChange::Save);
     if (!change.Held()) return change.Error();
     if (const int err = WriteCatalogHeader(change, st_, tmpNo, edited_)) return err;
-    const int64_t count = int64_t(stored_.EntryCount);
     EntryRecord entry;
     // A block of entries per read and per write.
     EntryScanner in(st_, stored_, oldNo);
     EntryWriter out(change, st_, edited_, tmpNo);
-    for (int64_t n = 1; n <= count; ++n) {
+    for (int64_t n = 1; n <= count_; ++n) {
       if (in.Read(entry, n) != -1) return plat::rterr::DeviceIOError;
       for (size_t i = 0; i < kLineCount; ++i) entry.Lines[i].resize(size_t(std::max<int16_t>(edited_.LineLengths[i], 0)), ' ');
       if (const int err = out.Put(entry, n)) return err;
@@ -416,6 +419,7 @@ private:
   CatalogState& st_;
   const std::string folder_, name_;
   const CatalogHeader& stored_;
+  int64_t count_ = 0;  // the entries as counted under the lock
   const LineDefTable& lineDefs_;
   CatalogHeader& edited_;
   const FormulaTable& formulas_;
