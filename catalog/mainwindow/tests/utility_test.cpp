@@ -295,6 +295,30 @@ TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
             "This catalog should now be re-indexed.  Go to the Utilities Menu and select the Re-Index option.");
 }
 
+// Entries another program adds while "Proceed?" is up, or while the purge
+// waits for the lock, are kept and closed up with the rest.
+TEST_F(Utilities, EliminateDeletedKeepsEntriesAnotherProgramAddedMeanwhile) {
+  for (const bool duringQuestion : {true, false}) {
+    SCOPED_TRACE(duringQuestion ? "during the question" : "between read and write");
+    st.Files->CloseAll();
+    Books({{{{0, "One"}}, false}, {{{0, "Two"}}, true}, {{{0, "Three"}}, false}});
+    ui.PushAnswer(plat::MsgResult::Yes);
+    const std::vector<std::vector<std::string>> late = {{"Late1"}, {"Late2"}};
+    if (duringQuestion) {
+      ui.onMessageBox = [&](const std::string&) {
+        ui.onMessageBox = nullptr;
+        EXPECT_TRUE(AppendAsAnotherProgram(dir.path(), "BOOKS", late));
+      };
+      w->Utilities.EliminateDeleted();
+    } else {
+      EXPECT_TRUE(AppendWhileCommandWaits(dir.path(), "BOOKS", late, [&] { w->Utilities.EliminateDeleted(); }));
+    }
+    EXPECT_EQ(CountOf("BOOKS"), 4);
+    EXPECT_EQ(Read(3).Lines[0], Pad("Late1", 12));
+    EXPECT_EQ(Read(4).Lines[0], Pad("Late2", 12));
+  }
+}
+
 TEST_F(Utilities, ThePurgeCannotBeCancelled) {
   Books(Many({{{{0, "One"}}, true}}));
   CancelAtStep(10);
