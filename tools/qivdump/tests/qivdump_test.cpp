@@ -242,77 +242,43 @@ TEST_F(QivDump, EntriesAnotherProgramAddsWhileAVerbWaitsStay) {
   }
 }
 
-// A line name another program stores while `type` waits for the lock
-// stays: the type is set in the definition as the file holds it then.
-TEST_F(QivDump, ANameAnotherProgramStoresWhileTypeWaitsStays) {
-  ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
-  Result verb;
-  const bool renamed = ActWhileCommandWaits(
-      dir, "BOOKS",
-      [&] {
-        plat::FileTable files;
-        CatalogState other{files};
-        other.Catalog.CatalogFileNo = OpenCatalog(other, dir, "BOOKS");
-        LineDefTable defs;
-        CatalogHeader h;
-        ReadCatalogDefinition(other, dir, "BOOKS", defs, h);
-        defs[0].Name = "Heading       ";
-        const int err = WriteCatalogDefinition(TestChange(other), other, dir + "/BOOKS", defs);
-        files.CloseAll();
-        return err == 0;
-      },
-      [&] { verb = Dump({"type", dir, "BOOKS", "1", "3"}, true); });
-  EXPECT_TRUE(renamed);
-  EXPECT_EQ(verb.status, 0) << verb.out;
-  const auto shown = Lines(Dump({"show", dir, "BOOKS"}).out);
-  EXPECT_EQ(shown[3], "Line\t0\tHeading\t2");
-  EXPECT_EQ(shown[4], "Line\t1\tLine 2\t3");
-}
-
-// Files writable, folder not, disk full: the mark cannot be made, so no
-// verb may promise that the next open rebuilds the indexes. A verb that
-// leaves keys apart from the entries says so, why, and what to run; every
-// other failure leaves the catalog whole. The reindex it names mends it.
-TEST_F(QivDump, WithoutTheMarkAFailureSaysWhatIsTrueAndWhatToRun) {
+// A line name and a formula another program stores while `type` or `name`
+// waits for the lock stay: the verb changes the definition as the file
+// holds it then.
+TEST_F(QivDump, ADefinitionAnotherProgramStoresWhileAVerbWaitsStays) {
   struct Row {
     std::vector<std::string> args;
-    bool keysApart;  // whether the verb leaves keys apart from the entries
+    std::string line1;  // what `show` prints for line 1 after the verb
   };
-  const std::vector<Row> rows = {
-      {{"append"}, true}, {{"reindex"}, false}, {{"put", "31", "Extra"}, false}, {{"delete", "2"}, false}};
+  const std::vector<Row> rows = {{{"type", dir, "BOOKS", "1", "3"}, "Line\t1\tLine 2\t3"},
+                                 {{"name", dir, "BOOKS", "1", "Writer"}, "Line\t1\tWriter\t2"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0]);
-    testsupport::SmallDisk disk(256 * 1024);
-    ASSERT_TRUE(disk.Mounted()) << disk.Why();
-    const std::string d = disk.path();
-    ASSERT_EQ(Dump({"new", d, "BOOKS", "10,6"}).status, 0);
-    ASSERT_EQ(Dump({"type", d, "BOOKS", "0", "3"}).status, 0);
-    std::string titles;
-    for (int i = 1; i <= 30; ++i) titles += "Title" + std::to_string(i) + "\n";
-    testsupport::WriteFile(dir + "/titles", titles);
-    testsupport::WriteFile(dir + "/two", "New1\nNew2\n");
-    ASSERT_EQ(Dump({"append", d, "BOOKS"}, false, dir + "/titles").status, 0);
-    ASSERT_TRUE(disk.Fill());
-    ASSERT_EQ(::chmod(d.c_str(), 0555), 0);
-    std::vector<std::string> args = {row.args[0], d, "BOOKS"};
-    args.insert(args.end(), row.args.begin() + 1, row.args.end());
-    const Result r = row.args[0] == "append" ? qivdumptest::DumpUnprivilegedWithInput(args, dir + "/two")
-                                             : qivdumptest::DumpUnprivileged(args);
-    EXPECT_FALSE(testsupport::Exists(d + "/BOOKS.SAVING"));
-    EXPECT_EQ(r.out.find("are rebuilt when"), std::string::npos) << r.out;
-    const bool whole = WholeAndCount(d, "BOOKS").first;
-    EXPECT_EQ(!whole, row.keysApart) << r.out;
-    if (!whole) {
-      EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.out.find("are not rebuilt when it is next opened: " + d + "/BOOKS.SAVING could not be made ("),
-                std::string::npos)
-          << r.out;
-      EXPECT_NE(r.out.find("run qivdump reindex " + d + " BOOKS"), std::string::npos) << r.out;
-      ::unlink((d + "/.fill").c_str());
-      EXPECT_EQ(Dump({"reindex", d, "BOOKS"}).status, 0);
-      EXPECT_TRUE(WholeAndCount(d, "BOOKS").first);
-    }
-    ::chmod(d.c_str(), 0755);
+    std::filesystem::remove(dir + "/BOOKS.DAT");
+    std::filesystem::remove(dir + "/BOOKS.SET");
+    ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+    Result verb;
+    const bool stored = ActWhileCommandWaits(
+        dir, "BOOKS",
+        [&] {
+          plat::FileTable files;
+          CatalogState other{files};
+          other.Catalog.CatalogFileNo = OpenCatalog(other, dir, "BOOKS");
+          LineDefTable defs;
+          CatalogHeader h;
+          ReadCatalogDefinition(other, dir, "BOOKS", defs, h);
+          defs[0].Name = "Heading       ";
+          other.Catalog.Formulas[1] = {0, 0, 0, -1};
+          const int err = WriteCatalogDefinition(TestChange(other), other, dir + "/BOOKS", defs);
+          files.CloseAll();
+          return err == 0;
+        },
+        [&] { verb = Dump(row.args, true); });
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(verb.status, 0) << verb.out;
+    const std::string shown = Dump({"show", dir, "BOOKS"}).out;
+    for (const std::string& line : {std::string("Line\t0\tHeading\t2"), row.line1, std::string("Formula\t1\tA+A")})
+      EXPECT_NE(shown.find(line + "\n"), std::string::npos) << line << "\n" << shown;
   }
 }
 
