@@ -29,7 +29,9 @@ std::string SaveMarkPath(const std::string& folder, const std::string& name);
 // Keep() was called (the change could not be taken back: the next open
 // repairs it). On a full disk the mark is made empty (a name takes no data
 // block), which the next open reads as a save's. A mark that cannot be made
-// at all leaves the change unguarded, as before marks existed.
+// at all leaves the change unguarded, as before marks existed: Made() is
+// false and Error() says why, so the change's failure can say that the next
+// open will not repair it.
 class SaveMark {
 public:
   SaveMark(const std::string& folder, const std::string& name, MarkedChange change);
