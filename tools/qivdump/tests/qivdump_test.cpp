@@ -282,6 +282,53 @@ TEST_F(QivDump, ADefinitionAnotherProgramStoresWhileAVerbWaitsStays) {
   }
 }
 
+// Files writable, folder not, disk full: the mark cannot be made, so no
+// verb may promise that the next open rebuilds the indexes. A verb that
+// leaves keys apart from the entries says so, why, and what to run; every
+// other failure leaves the catalog whole. The reindex it names mends it.
+TEST_F(QivDump, WithoutTheMarkAFailureSaysWhatIsTrueAndWhatToRun) {
+  struct Row {
+    std::vector<std::string> args;
+    bool keysApart;  // whether the verb leaves keys apart from the entries
+  };
+  const std::vector<Row> rows = {
+      {{"append"}, true}, {{"reindex"}, false}, {{"put", "31", "Extra"}, false}, {{"delete", "2"}, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    testsupport::SmallDisk disk(256 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Why();
+    const std::string d = disk.path();
+    ASSERT_EQ(Dump({"new", d, "BOOKS", "10,6"}).status, 0);
+    ASSERT_EQ(Dump({"type", d, "BOOKS", "0", "3"}).status, 0);
+    std::string titles;
+    for (int i = 1; i <= 30; ++i) titles += "Title" + std::to_string(i) + "\n";
+    testsupport::WriteFile(dir + "/titles", titles);
+    testsupport::WriteFile(dir + "/two", "New1\nNew2\n");
+    ASSERT_EQ(Dump({"append", d, "BOOKS"}, false, dir + "/titles").status, 0);
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_EQ(::chmod(d.c_str(), 0555), 0);
+    std::vector<std::string> args = {row.args[0], d, "BOOKS"};
+    args.insert(args.end(), row.args.begin() + 1, row.args.end());
+    const Result r = row.args[0] == "append" ? qivdumptest::DumpUnprivilegedWithInput(args, dir + "/two")
+                                             : qivdumptest::DumpUnprivileged(args);
+    EXPECT_FALSE(testsupport::Exists(d + "/BOOKS.SAVING"));
+    EXPECT_EQ(r.out.find("are rebuilt when"), std::string::npos) << r.out;
+    const bool whole = WholeAndCount(d, "BOOKS").first;
+    EXPECT_EQ(!whole, row.keysApart) << r.out;
+    if (!whole) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.out.find("are not rebuilt when it is next opened: " + d + "/BOOKS.SAVING could not be made ("),
+                std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("run qivdump reindex " + d + " BOOKS"), std::string::npos) << r.out;
+      ::unlink((d + "/.fill").c_str());
+      EXPECT_EQ(Dump({"reindex", d, "BOOKS"}).status, 0);
+      EXPECT_TRUE(WholeAndCount(d, "BOOKS").first);
+    }
+    ::chmod(d.c_str(), 0755);
+  }
+}
+
 TEST_F(QivDump, AppendTakesManyBlocksOfInputAndEntries) {
   // More entries than one block of records holds, more input than one read;
   // a carriage return stays in its text and a last line without a line feed
