@@ -72,6 +72,7 @@ void ScriptedUi::Unexpected(const std::string& what) {
 MsgResult ScriptedUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                  MsgIcon icon, int defaultButton) {
   UiEvent e{"message", title, text, buttons, icon, {}};
+  if (onMessageBox) onMessageBox(text);
   MsgResult r;
   if (!answers_.empty()) {
     r = answers_.front();

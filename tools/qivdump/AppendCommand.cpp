@@ -279,8 +279,7 @@ int Append(const std::string& dir, const std::string& name, int inputFd) {
     if (written != run.before) CountAndKey(run, written);
     if (run.rc != 0 && written == run.before) CutUncounted(run, written);
     rc = run.rc;
-    if (!change.End())
-      rc = Fail("the catalog's keys do not match its entries; its indexes are rebuilt when it is next opened");
+    if (!change.End()) rc = Fail("the catalog's keys could not all be written; " + KeysLeft(change.MarkProblem(), dir, name));
   }
   st.Files->CloseAll();
   return rc;

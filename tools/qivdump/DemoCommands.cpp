@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
 using namespace qiv;
@@ -60,27 +61,34 @@ bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
   return true;
 }
 
-// Rewrites the definition file with the line definitions and formulas in st.
-void WriteDefinition(CatalogState& st, const std::string& dir, const std::string& name) {
-  CatalogHeader header = st.Catalog.CurrentHeader;
-  LineDefTable defs = st.Catalog.LineDefs;
-  st.Files->CloseAll();
-  CreateCatalog(st, JoinPath(dir, name), defs, header);
-  st.Files->CloseAll();
+// Changes the definition of DIR/NAME as one change of it: the definition
+// is read again under the catalog's lock (another program may have changed
+// it since the open), edit alters it or says why not, and only NAME.SET's
+// definition is written back, so the count and the settings stay.
+int EditDefinition(const std::string& dir, const std::string& name,
+                   const std::function<std::string(CatalogState&)>& edit) {
+  CatalogState st;
+  if (!Open(st, dir, name)) return 1;
+  CatalogChange change(st, MarkedChange::Unmarked);
+  if (!change.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
+  ReadCatalogDefinition(st, dir, name, st.Catalog.LineDefs, st.Catalog.CurrentHeader);
+  if (const std::string refused = edit(st); !refused.empty()) return Fail(refused);
+  if (const int err = WriteCatalogDefinition(change, st, JoinPath(dir, name), st.Catalog.LineDefs))
+    return Fail("cannot write the catalog's definition: " + plat::RuntimeErrorText(err));
+  return 0;
 }
 
 // Every line has a name, the lines not in use too.
 int Name(const std::vector<std::string>& a) {
   int16_t line = 0;
   if (!ParseLineNumber(a[3], line)) return Fail(BadLine(a[3]));
-  CatalogState st;
-  if (!Open(st, a[1], a[2])) return 1;
   std::string text = plat::Utf8ToAnsi(a[4]);
   if (text.size() > size_t(kLineNameSize)) return Fail("a line name has at most 14 characters");
   text.resize(kLineNameSize, ' ');
-  st.Catalog.LineDefs[size_t(line)].Name = text;
-  WriteDefinition(st, a[1], a[2]);
-  return 0;
+  return EditDefinition(a[1], a[2], [&](CatalogState& st) {
+    st.Catalog.LineDefs[size_t(line)].Name = text;
+    return std::string();
+  });
 }
 
 // The calculated line and both its operands are lines in use.
@@ -91,13 +99,12 @@ int Formula(const std::vector<std::string>& a) {
     if (!ParseLineNumber(*args[i], lines[i])) return Fail(BadLine(*args[i]));
   const std::string ops = "+-*/";
   if (a[5].size() != 1 || ops.find(a[5][0]) == std::string::npos) return Fail("the operator is one of + - * /");
-  CatalogState st;
-  if (!Open(st, a[1], a[2])) return 1;
-  for (int16_t l : lines)
-    if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, l); !unused.empty()) return Fail(unused);
-  st.Catalog.Formulas[size_t(lines[0])] = {lines[1], lines[2], int16_t(ops.find(a[5][0])), -1};
-  WriteDefinition(st, a[1], a[2]);
-  return 0;
+  return EditDefinition(a[1], a[2], [&](CatalogState& st) {
+    for (int16_t l : lines)
+      if (std::string unused = UnusedLine(st.Catalog.CurrentHeader, l); !unused.empty()) return unused;
+    st.Catalog.Formulas[size_t(lines[0])] = {lines[1], lines[2], int16_t(ops.find(a[5][0])), -1};
+    return std::string();
+  });
 }
 
 bool Entry(CatalogState& st, const std::string& number, float& n, EntryRecord& e) {
@@ -151,7 +158,7 @@ int Delete(const std::vector<std::string>& a) {
     return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(r.WriteError));
   if (!r.Saved())
     return Fail("entry " + a[3] + " was not deleted" +
-                (r.Consistent ? std::string() : "; its keys are rebuilt when the catalog is next opened"));
+                (r.Consistent ? std::string() : "; " + KeysLeft(r.MarkProblem, a[1], a[2])));
   return 0;
 }
 

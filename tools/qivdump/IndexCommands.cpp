@@ -88,10 +88,11 @@ int Reindex(const std::string& dir, const std::string& name) {
   }
   CloseAllIndexes(st.Indexes, slots);
   const bool whole = change->End();
+  const std::string markProblem = change->MarkProblem();
   change.reset();
   st.Files->CloseAll();
   if (whole) return 0;
-  return Fail("cannot write the indexes; they are rebuilt when the catalog is next opened");
+  return Fail("cannot write the indexes; " + KeysLeft(markProblem, dir, name));
 }
 
 int Keys(const std::string& dir, const std::string& name, const std::string& lineArg) {
@@ -152,20 +153,21 @@ int Type(const std::string& dir, const std::string& name, const std::string& lin
   CatalogState st;
   if (!Open(st, dir, name)) return 1;
   if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only");
-  if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, line); !unused.empty()) return Fail(unused);
   // The index and the settings put back on a failure make their own undo:
   // the change holds the lock and guards the index build.
   CatalogChange change(st, MarkedChange::Unmarked);
   if (!change.Held()) return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
+  // The definition as the file holds it under the lock: another program
+  // may have changed it since the open.
+  ReadCatalogDefinition(st, dir, name, st.Catalog.LineDefs, st.Catalog.CurrentHeader);
+  if (const std::string unused = UnusedLine(st.Catalog.CurrentHeader, line); !unused.empty()) return Fail(unused);
   const LineDefTable before = st.Catalog.LineDefs;
   st.Catalog.LineDefs[size_t(line)].LineType = int16_t(typeArg[0] - '0');
   bool made = false;
   if (!BuildNewIndex(change, st, dir, name, line, made)) return 1;
-  st.Files->CloseAll();
-  st.Catalog.CatalogFileNo = 0;
-  if (const int err = CreateCatalog(st, JoinPath(dir, name), st.Catalog.LineDefs, st.Catalog.CurrentHeader)) {
+  if (const int err = WriteCatalogDefinition(change, st, JoinPath(dir, name), st.Catalog.LineDefs)) {
     // The old definition back; the index follows what the file then says.
-    CreateCatalog(st, JoinPath(dir, name), before, st.Catalog.CurrentHeader);
+    WriteCatalogDefinition(change, st, JoinPath(dir, name), before);
     LineDefTable onFile;
     CatalogHeader header;
     ReadCatalogDefinition(st, dir, name, onFile, header);

@@ -272,13 +272,14 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
     e.Lines[i] = t;
   }
   const SaveResult saved = SaveEntry(st, float(n), old, e);
+  const std::string keys = saved.Consistent ? std::string() : "; " + qivdump::KeysLeft(saved.MarkProblem, st.Paths.CatalogDir, st.Catalog.CatalogName);
   if (saved.Outcome == SaveOutcome::WriteFailed)
-    return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(saved.WriteError));
+    return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(saved.WriteError) + keys);
   if (saved.Outcome == SaveOutcome::IndexFailed) {
     std::string lines;
     for (int16_t line : saved.FailedLines) lines += " " + std::to_string(line);
     return Fail("cannot update the index of line" + lines + "; entry " + number +
-                (saved.Consistent ? " was not saved" : " may disagree with its keys: reindex the catalog"));
+                (saved.Consistent ? " was not saved" : " may disagree with its keys" + keys));
   }
   return saved.Saved() ? 0 : 1;
 }

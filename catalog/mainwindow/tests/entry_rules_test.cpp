@@ -3,6 +3,9 @@
 #include "BrowseFixture.h"
 
 #include "storage/EntrySave.h"
+#include "storage/SaveMarkTesting.h"
+
+#include <algorithm>
 
 using namespace qiv;
 using namespace qiv::browsetest;
@@ -196,6 +199,42 @@ TEST_F(EntryCommands, ADeleteOrUndeleteFailingAnywhereKeepsEntryAndKeysTogether)
         st.Files->CloseAll();
         ExpectIndexesAgreeWithEntries(folder, where);
       }
+    }
+  }
+}
+
+// Where the mark cannot be made (here a folder holds its name), a delete
+// or undelete whose undo fails too leaves keys the next open does not
+// rebuild: the window says so, why, and to run ReIndex; it never promises
+// a rebuild at the next open.
+TEST_F(EntryCommands, WithoutTheMarkKeysLeftApartAreToldWithWhatToRun) {
+  for (bool deleting : {true, false}) {
+    for (int64_t n = 1; n <= 6; ++n) {
+      const std::string where = std::string(deleting ? "delete" : "undelete") + " failing from write " + std::to_string(n);
+      st.Files->CloseAll();
+      folder = dir / ((deleting ? "d" : "u") + std::to_string(n));
+      ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+      MakeBooks();
+      ASSERT_EQ(::mkdir((folder + "/BOOKS.SAVING").c_str(), 0755), 0);
+      At(deleting ? 2 : 3, 1);
+      ui.ClearTranscript();
+      {
+        plat::io::fault::ScopedFaults faults;
+        plat::io::fault::FailNthCall(n, ENOSPC, true, plat::io::fault::Op::Write);
+        if (deleting)
+          w->Entries.DeleteEntry();
+        else
+          w->Entries.UndeleteEntry();
+      }
+      st.Files->CloseAll();
+      const std::vector<std::string> said = ui.Messages();
+      for (const std::string& m : said) EXPECT_EQ(m.find("are rebuilt when"), std::string::npos) << where << ": " << m;
+      if (WholeAndCount(folder, "BOOKS").first) continue;
+      const std::string told = "The change could not be taken back. Its indexes may not match its entries and are not "
+                               "rebuilt when it is next opened: " + folder + "/BOOKS.SAVING could not be made (";
+      EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& m) {
+        return m.rfind(told, 0) == 0 && m.find("Run Utilities > ReIndex to rebuild them.") != std::string::npos;
+      })) << where;
     }
   }
 }

@@ -295,6 +295,30 @@ TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
             "This catalog should now be re-indexed.  Go to the Utilities Menu and select the Re-Index option.");
 }
 
+// Entries another program adds while "Proceed?" is up, or while the purge
+// waits for the lock, are kept and closed up with the rest.
+TEST_F(Utilities, EliminateDeletedKeepsEntriesAnotherProgramAddedMeanwhile) {
+  for (const bool duringQuestion : {true, false}) {
+    SCOPED_TRACE(duringQuestion ? "during the question" : "between read and write");
+    st.Files->CloseAll();
+    Books({{{{0, "One"}}, false}, {{{0, "Two"}}, true}, {{{0, "Three"}}, false}});
+    ui.PushAnswer(plat::MsgResult::Yes);
+    const std::vector<std::vector<std::string>> late = {{"Late1"}, {"Late2"}};
+    if (duringQuestion) {
+      ui.onMessageBox = [&](const std::string&) {
+        ui.onMessageBox = nullptr;
+        EXPECT_TRUE(AppendAsAnotherProgram(dir.path(), "BOOKS", late));
+      };
+      w->Utilities.EliminateDeleted();
+    } else {
+      EXPECT_TRUE(AppendWhileCommandWaits(dir.path(), "BOOKS", late, [&] { w->Utilities.EliminateDeleted(); }));
+    }
+    EXPECT_EQ(CountOf("BOOKS"), 4);
+    EXPECT_EQ(Read(3).Lines[0], Pad("Late1", 12));
+    EXPECT_EQ(Read(4).Lines[0], Pad("Late2", 12));
+  }
+}
+
 TEST_F(Utilities, ThePurgeCannotBeCancelled) {
   Books(Many({{{{0, "One"}}, true}}));
   CancelAtStep(10);
@@ -375,6 +399,32 @@ TEST_F(CopyEntries, LinesAreCutPaddedAndMapped) {
   EXPECT_EQ(b.MemoNo, 0);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"2 entries were copied from SRC to TGT."});
   EXPECT_EQ(st.Catalog.Formulas, ownFormulas);
+}
+
+// Entries another program adds to the target while the map is up, or
+// while the copy waits for the target's lock after reading its definition,
+// stay: the copies go after them.
+TEST_F(CopyEntries, EntriesAnotherProgramAddsToTheTargetStay) {
+  const std::vector<std::vector<std::string>> late = {{"Lat1"}, {"Lat2"}};
+  for (const bool duringQuestion : {true, false}) {
+    SCOPED_TRACE(duringQuestion ? "during the map" : "between read and write");
+    Make("TGT", {{0, {4, kLinePlain}}, {1, {10, kLinePlain}}, {3, {8, kLinePlain}}}, {{{{0, "Old"}}}});
+    Choose("SRC", "TGT");
+    const auto map = nb.forms["frmConfigCpy"];
+    nb.forms["frmConfigCpy"] = [&] {
+      if (duringQuestion) EXPECT_TRUE(AppendAsAnotherProgram(dir.path(), "TGT", late));
+      return map();
+    };
+    if (duringQuestion)
+      w->Utilities.CopyEntries();
+    else
+      EXPECT_TRUE(AppendWhileCommandWaits(dir.path(), "TGT", late, [&] { w->Utilities.CopyEntries(); }));
+    EXPECT_EQ(CountOf("TGT"), 5);
+    EXPECT_EQ(Read(2, "TGT").Lines[0], "Lat1");
+    EXPECT_EQ(Read(3, "TGT").Lines[0], "Lat2");
+    EXPECT_EQ(Read(4, "TGT").Lines[0], "Long");
+    EXPECT_EQ(Read(5, "TGT").Lines[0], "Shor");
+  }
 }
 
 TEST_F(CopyEntries, ACancelledMapGivesTheFormulasBack) {

@@ -106,6 +106,10 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
                    const std::map<int, qiv::LineFormula>& formulas = {}) {
     MakeCatalog(dir, name, lines, entries, formulas);
   }
+  void AnotherProgramAppends(const std::string& name, const std::vector<std::vector<std::string>>& entries) {
+    ASSERT_TRUE(qiv::AppendAsAnotherProgram(dir, name, entries));
+  }
+  std::pair<bool, float> WholeAndCount(const std::string& name) { return qiv::WholeAndCount(dir, name); }
   // Opens a catalog of dir as the current one.
   void Open(const std::string& name, const std::string& folder = "") {
     const std::string f = folder.empty() ? dir : folder;

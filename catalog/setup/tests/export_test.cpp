@@ -119,6 +119,34 @@ TEST_F(Export, ANewTargetGetsTheRunWithTheCatalogNumber) {
   EXPECT_EQ(host.calls.size(), 3u);
 }
 
+// Entries another program adds to the target after it was chosen, or while
+// the export waits for its lock, stay: the moved entries go after them.
+TEST_F(Export, EntriesAnotherProgramAddsToTheTargetStay) {
+  ui.PushAnswer(plat::MsgResult::Yes);
+  host.number = "AB12";
+  ASSERT_EQ(PrepareExport(st, ex, host), -1);
+  Current(1);
+  ASSERT_EQ(ExportEntries(st, ex, host), 3);
+  const std::vector<std::vector<std::string>> late = {{"late"}};
+  for (const bool afterChoosing : {true, false}) {
+    SCOPED_TRACE(afterChoosing ? "after the target was chosen" : "between read and write");
+    Current(7);
+    ASSERT_EQ(PrepareExport(st, ex, host), -1);
+    const float count = qiv::WholeAndCount(target, "DEST").second;
+    if (afterChoosing) {
+      ASSERT_TRUE(AppendAsAnotherProgram(target, "DEST", late));
+      EXPECT_EQ(ExportEntries(st, ex, host), 1);
+    } else {
+      ASSERT_TRUE(AppendWhileCommandWaits(target, "DEST", late, [&] { EXPECT_EQ(ExportEntries(st, ex, host), 1); }));
+    }
+    EXPECT_EQ(qiv::WholeAndCount(target, "DEST"), std::make_pair(true, count + 2));
+    const std::string dat = ReadFile(target + "/DEST.DAT");
+    const size_t len = size_t(uint8_t(dat[46])) | size_t(uint8_t(dat[47])) << 8;
+    EXPECT_EQ(dat.substr(len * size_t(count + 1) + 4, 6), "late  ");
+    EXPECT_EQ(dat.substr(len * size_t(count + 2) + 4, 6), "e7    ");
+  }
+}
+
 TEST_F(Export, ACancelledNumberPromptExportsTheSourcesOwnLine) {
   ui.PushAnswer(plat::MsgResult::Yes);
   ASSERT_EQ(PrepareExport(st, ex, host), -1);

@@ -780,6 +780,74 @@ TEST_F(Maint, ReserveSpaceWritesEmptySlotsAndKeepsTheCount) {
   EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), after);
 }
 
+// Each command that writes at positions of its own computes them under the
+// catalog's lock, after its last question: another program that adds
+// entries while the question is up, or while the command waits for the
+// lock after reading the catalog, keeps them, with their keys and count.
+TEST_F(Maint, EntriesAnotherProgramAddsMeanwhileStay) {
+  const std::vector<std::vector<std::string>> late = {{"Late 1"}, {"Late 2"}, {"Late 3"}, {"Late 4"}, {"Late 5"}};
+  enum When { DuringTheQuestion, BetweenReadAndWrite };
+  struct Row {
+    const char* command;
+    When when;
+    std::function<void(Maint&)> run;
+  };
+  const auto reserve = [](Maint& t) {
+    t.host.numbers = {std::string("10")};
+    t.ui.PushAnswer(plat::MsgResult::Yes);
+    t.r.cmdReserveSpace_Click();
+  };
+  // Edit Catalog widens the Author line: every entry is rewritten.
+  const auto edit = [&late](Maint& t, When when) {
+    t.host.setup = [&t, &late, when](const std::string&) {
+      if (when == DuringTheQuestion) t.AnotherProgramAppends("SHELF", late);
+      t.st.Setup.Header.LineLengths[1] = 9;
+      t.st.Setup.Header.RecordLength = int16_t(RecordLengthFor(t.st.Setup.Header));
+      return true;
+    };
+    t.r.cmdChangeFormat_Click();
+  };
+  const std::vector<Row> rows = {
+      {"Reserve Space", DuringTheQuestion, reserve},
+      {"Reserve Space", BetweenReadAndWrite, reserve},
+      {"Edit Catalog", DuringTheQuestion, [&](Maint& t) { edit(t, DuringTheQuestion); }},
+      {"Edit Catalog", BetweenReadAndWrite, [&](Maint& t) { edit(t, BetweenReadAndWrite); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.command) + (row.when == DuringTheQuestion ? ", during" : ", between"));
+    std::filesystem::remove(Path("SHELF.DAT"));
+    MakeCatalog("SHELF", {{"Title", 10, kLineKeyed}, {"Author", 8}}, {{"One"}, {"Two"}, {"Three"}});
+    Start();
+    HighlightName("SHELF");
+    bool appended = false;
+    if (row.when == DuringTheQuestion && std::string(row.command) == "Edit Catalog") {
+      row.run(*this);  // the designer is the question
+      appended = true;
+    } else if (row.when == DuringTheQuestion) {
+      ui.onMessageBox = [&](const std::string&) {
+        if (!std::exchange(appended, true)) AnotherProgramAppends("SHELF", late);
+      };
+      row.run(*this);
+      ui.onMessageBox = nullptr;
+    } else {
+      appended = AppendWhileCommandWaits(dir, "SHELF", late, [&] { row.run(*this); });
+    }
+    ASSERT_TRUE(appended);
+    EXPECT_EQ(WholeAndCount("SHELF"), std::make_pair(true, 8.0f));
+    plat::FileTable own;
+    CatalogState check{own};
+    check.Catalog.CatalogFileNo = OpenCatalog(check, dir, "SHELF");
+    ASSERT_GT(check.Catalog.CatalogFileNo, 0);
+    EntryRecord e;
+    for (int n = 4; n <= 8; ++n) {
+      ASSERT_EQ(ReadEntry(check, e, check.Catalog.CurrentHeader, float(n), check.Catalog.CatalogFileNo), -1);
+      EXPECT_EQ(e.Status, kStatusActive) << n;
+      EXPECT_EQ(e.Lines[0], "Late " + std::to_string(n - 3) + "    ") << n;
+    }
+    own.CloseAll();
+  }
+}
+
 struct Select : Maint {
   void Make() {
     MakeCatalog("MUSIC", kLines, kEntries);
@@ -1210,10 +1278,7 @@ TEST_F(Maint, NewAndImportInAReadOnlyFolderSaySoAndMakeNothing) {
   EXPECT_EQ(host.captions, (std::vector<std::string>{"New Catalog", "New Catalog"}));
   // The slots of Reserve Space are never written through a file opened
   // for reading: the open itself says why.
-  LineDefTable defs;
-  CatalogHeader header;
-  ASSERT_TRUE(ReadDefinition(ro.path(), "MUSIC", defs, header));
-  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", header, 1), plat::rterr::ReadOnlyFileSystem);
+  EXPECT_EQ(ReserveSpace(st, ro.path(), "MUSIC", 1), plat::rterr::ReadOnlyFileSystem);
   EXPECT_EQ(Snapshot(dir), before);
 }
 

@@ -349,38 +349,45 @@ int PutHeader(CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
 }
 }  // namespace
 
+namespace {
+// path.SET's line definitions, the shared Formulas and the closing 0, in
+// place; the settings block is not written. 0 or the first error.
+int WriteDefinitionFile(CatalogState& st, const std::string& path, const LineDefTable& lineDefs) {
+  plat::FileTable& files = *st.Files;
+  const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeRandom, kSetRecordSize, 0);
+  if (fileNo == 0) return plat::rterr::PathFileAccessError;
+  std::string defs(size_t(kSetRecordSize) * kLineCount, '\0');
+  for (size_t i = 0; i < kLineCount; ++i) {
+    defs.replace(i * kSetRecordSize, kLineNameSize, AnsiToOem(Fixed(lineDefs[i].Name, kLineNameSize)));
+    PutInt16(defs, i * kSetRecordSize + kLineNameSize, lineDefs[i].LineType);
+  }
+  std::string formulas;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const LineFormula& f = st.Catalog.Formulas[i];
+    std::string text(kSetRecordSize, ' ');
+    if (f.Active) {
+      text[0] = char('A' + f.OperandA);
+      text[1] = "+-*/"[f.Operator & 3];
+      text[2] = char('A' + f.OperandB);
+    }
+    formulas += text;
+  }
+  const std::string closing(2, '\0');
+  int err = files.WriteAt(fileNo, 0, defs.data(), defs.size());
+  if (err == 0) err = files.WriteAt(fileNo, int64_t(46) * kSetRecordSize, formulas.data(), formulas.size());
+  if (err == 0) err = files.WriteAt(fileNo, int64_t(67) * kSetRecordSize, closing.data(), closing.size());
+  const int closed = files.Close(fileNo);
+  return err != 0 ? err : closed;
+}
+}  // namespace
+
 int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
                   CatalogHeader& header) {
   plat::FileTable& files = *st.Files;
-  int err = 0;
+  int err = WriteDefinitionFile(st, path, lineDefs);
   auto note = [&err](int e) {
     if (err == 0) err = e;
   };
-  if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".SET", kModeRandom, kSetRecordSize, 0)) {
-    std::string defs(size_t(kSetRecordSize) * kLineCount, '\0');
-    for (size_t i = 0; i < kLineCount; ++i) {
-      defs.replace(i * kSetRecordSize, kLineNameSize, AnsiToOem(Fixed(lineDefs[i].Name, kLineNameSize)));
-      PutInt16(defs, i * kSetRecordSize + kLineNameSize, lineDefs[i].LineType);
-    }
-    std::string formulas;
-    for (size_t i = 0; i < kLineCount; ++i) {
-      const LineFormula& f = st.Catalog.Formulas[i];
-      std::string text(kSetRecordSize, ' ');
-      if (f.Active) {
-        text[0] = char('A' + f.OperandA);
-        text[1] = "+-*/"[f.Operator & 3];
-        text[2] = char('A' + f.OperandB);
-      }
-      formulas += text;
-    }
-    std::string closing(2, '\0');
-    note(files.WriteAt(fileNo, 0, defs.data(), defs.size()));
-    note(files.WriteAt(fileNo, int64_t(46) * kSetRecordSize, formulas.data(), formulas.size()));
-    note(files.WriteAt(fileNo, int64_t(67) * kSetRecordSize, closing.data(), closing.size()));
-    note(files.Close(fileNo));
-  } else {
-    note(plat::rterr::PathFileAccessError);
-  }
   if (const int16_t fileNo = OpenFileWithPrompt(files, path + ".DAT", kModeBinary, 0, 0)) {
     header.Reserved.fill('\0');
     // The header of a catalog being made (its count as the caller gives it).
@@ -390,6 +397,12 @@ int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable&
     note(plat::rterr::PathFileAccessError);
   }
   return err;
+}
+
+int WriteCatalogDefinition(CatalogChange& change, CatalogState& st, const std::string& path,
+                           const LineDefTable& lineDefs) {
+  if (!change.Held()) return change.Report(plat::rterr::PermissionDenied);
+  return change.Report(WriteDefinitionFile(st, path, lineDefs));
 }
 
 void NewCatalogDefinition(LineDefTable& lineDefs, CatalogHeader& header) {

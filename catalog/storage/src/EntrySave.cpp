@@ -61,6 +61,7 @@ public:
     entry_.Status = statusBefore_;
     r_.Consistent = Undo();
     if (!r_.Consistent) change_.Keep();
+    if (!r_.Consistent) r_.MarkProblem = change_.MarkProblem();
     return r_;
   }
 

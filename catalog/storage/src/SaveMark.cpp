@@ -9,6 +9,7 @@
 #include "qivlib/KeyIndex.h"
 
 #include "platform/FileIo.h"
+#include "platform/FileNumbers.h"
 #include "platform/UiServices.h"
 
 #include "IndexGuard.h"
@@ -49,7 +50,11 @@ std::string SaveMarkPath(const std::string& folder, const std::string& name) {
 SaveMark::SaveMark(const std::string& folder, const std::string& name, MarkedChange change)
     : path_(SaveMarkPath(folder, name)) {
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return;
+  if (fd < 0) {
+    error_ = plat::ErrnoToRuntimeError(errno);
+    if (error_ == 0) error_ = plat::rterr::DeviceIOError;
+    return;
+  }
   const char* word = change == MarkedChange::Sort ? kSortWord : kSaveWord;
   // A word that does not fit leaves an empty mark, read as a save's.
   [[maybe_unused]] const ssize_t n = ::write(fd, word, 4);
@@ -111,7 +116,11 @@ const std::optional<CatalogHeader>& CatalogChange::HeaderOnDisk() {
 }
 
 void CatalogChange::Begin(MarkedChange change) {
-  if (change != MarkedChange::Unmarked) mark_.emplace(folder_, name_, change);
+  if (change == MarkedChange::Unmarked) return;
+  mark_.emplace(folder_, name_, change);
+  // Kept past End(): the failure's message is made after the change.
+  if (!mark_->Made())
+    markProblem_ = mark_->Path() + " could not be made (" + plat::RuntimeErrorText(mark_->Error()) + ")";
 }
 
 CatalogChange::~CatalogChange() { End(); }
@@ -127,6 +136,12 @@ bool CatalogChange::End() {
   mark_.reset();
   lock_.reset();
   return whole_;
+}
+
+
+std::string KeysLeftText(const std::string& markProblem) {
+  if (markProblem.empty()) return "its indexes are rebuilt when it is next opened";
+  return "its indexes may not match its entries and are not rebuilt when it is next opened: " + markProblem;
 }
 
 bool CatalogChange::Guards(int16_t fileNo) const {

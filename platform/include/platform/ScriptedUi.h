@@ -94,6 +94,9 @@ public:
   std::string clipboard;
   int pumps = 0;
   std::function<void()> onPump;      // e.g. press Cancel during a long loop
+  // Runs while a message box is up, before its answer: another program
+  // acting while the user reads a question.
+  std::function<void(const std::string& text)> onMessageBox;
   bool openResult = true;            // what OpenWithDesktop answers
   FolderDialogState lastFolderDialog;
 

@@ -48,10 +48,11 @@ inline Result Dump(const std::vector<std::string>& args, bool withErrors = false
 // root pass over permission bits: as root it runs with no capability at all
 // (setpriv), as another user as that user. A folder of mode 555 is then one
 // it may read and not write.
-inline Result DumpUnprivileged(const std::vector<std::string>& args) {
-  if (::geteuid() != 0) return Dump(args, true);
-  return Dump(args, true, "", {"/usr/bin/setpriv", "--bounding-set=-all", "--inh-caps=-all", "--"});
+inline Result DumpUnprivilegedWithInput(const std::vector<std::string>& args, const std::string& input) {
+  if (::geteuid() != 0) return Dump(args, true, input);
+  return Dump(args, true, input, {"/usr/bin/setpriv", "--bounding-set=-all", "--inh-caps=-all", "--"});
 }
+inline Result DumpUnprivileged(const std::vector<std::string>& args) { return DumpUnprivilegedWithInput(args, ""); }
 
 // Runs qivdump with QIV_TEST_KILL_AT=point, its output thrown away, and
 // waits for it: true when it died of SIGKILL (it reached the point).

@@ -197,6 +197,138 @@ TEST_F(QivDump, AppendAddsEntriesAndBuildsTheKeyedIndexes) {
   EXPECT_EQ(Lines(Dump({"show", dir, "BOOKS"}).out)[0], "EntryCount\t3");
 }
 
+// Every writing verb works from the count and definition the catalog
+// holds once it has the lock: another program that adds entries while the
+// verb waits for it (after the verb read the catalog) keeps them, with
+// their keys and count, and the verb's own change is made as well.
+TEST_F(QivDump, EntriesAnotherProgramAddsWhileAVerbWaitsStay) {
+  const std::string input = dir + "/input.txt";
+  testsupport::WriteFile(input, "In1\nIn2\n");
+  struct Row {
+    std::vector<std::string> args;
+    float count;            // after the verb and the two entries of the other program
+    std::string shownLine;  // a line `show` then prints ("" for none)
+  };
+  const std::vector<Row> rows = {
+      {{"name", dir, "BOOKS", "1", "Writer"}, 5, "Line\t1\tWriter\t2"},
+      {{"type", dir, "BOOKS", "1", "3"}, 5, "Line\t1\tAuthor\t3"},
+      {{"put", dir, "BOOKS", "4", "New"}, 6, "6\t5\t0\t0\t0\tNew\t\t" + Tabs(18)},
+      {{"append", dir, "BOOKS"}, 7, "7\t5\t0\t0\t0\tIn2\t\t" + Tabs(18)},
+      {{"delete", dir, "BOOKS", "2"}, 5, "2\t9\t0\t0\t0\tTwo\t\t" + Tabs(18)},
+      {{"reindex", dir, "BOOKS"}, 5, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    testsupport::WriteFile(input, "In1\nIn2\n");
+    ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+    ASSERT_EQ(Dump({"name", dir, "BOOKS", "1", "Author"}).status, 0);
+    ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
+    int n = 0;
+    for (const char* t : {"One", "Two", "Three"})
+      ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(++n), t}).status, 0);
+    Result verb;
+    const bool appended = AppendWhileCommandWaits(dir, "BOOKS", {{"Late1"}, {"Late2"}}, [&] {
+      verb = Dump(row.args, true, row.args[0] == "append" ? input : "");
+    });
+    EXPECT_TRUE(appended);
+    EXPECT_EQ(verb.status, 0) << verb.out;
+    EXPECT_EQ(WholeAndCount(dir, "BOOKS"), std::make_pair(true, row.count));
+    const std::string shown = Dump({"show", dir, "BOOKS"}).out;
+    EXPECT_NE(shown.find("\tLate1\t"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\tLate2\t"), std::string::npos) << shown;
+    if (!row.shownLine.empty()) EXPECT_NE(shown.find(row.shownLine + "\n"), std::string::npos) << shown;
+  }
+}
+
+// A line name and a formula another program stores while `type` or `name`
+// waits for the lock stay: the verb changes the definition as the file
+// holds it then.
+TEST_F(QivDump, ADefinitionAnotherProgramStoresWhileAVerbWaitsStays) {
+  struct Row {
+    std::vector<std::string> args;
+    std::string line1;  // what `show` prints for line 1 after the verb
+  };
+  const std::vector<Row> rows = {{{"type", dir, "BOOKS", "1", "3"}, "Line\t1\tLine 2\t3"},
+                                 {{"name", dir, "BOOKS", "1", "Writer"}, "Line\t1\tWriter\t2"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    std::filesystem::remove(dir + "/BOOKS.DAT");
+    std::filesystem::remove(dir + "/BOOKS.SET");
+    ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+    Result verb;
+    const bool stored = ActWhileCommandWaits(
+        dir, "BOOKS",
+        [&] {
+          plat::FileTable files;
+          CatalogState other{files};
+          other.Catalog.CatalogFileNo = OpenCatalog(other, dir, "BOOKS");
+          LineDefTable defs;
+          CatalogHeader h;
+          ReadCatalogDefinition(other, dir, "BOOKS", defs, h);
+          defs[0].Name = "Heading       ";
+          other.Catalog.Formulas[1] = {0, 0, 0, -1};
+          const int err = WriteCatalogDefinition(TestChange(other), other, dir + "/BOOKS", defs);
+          files.CloseAll();
+          return err == 0;
+        },
+        [&] { verb = Dump(row.args, true); });
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(verb.status, 0) << verb.out;
+    const std::string shown = Dump({"show", dir, "BOOKS"}).out;
+    for (const std::string& line : {std::string("Line\t0\tHeading\t2"), row.line1, std::string("Formula\t1\tA+A")})
+      EXPECT_NE(shown.find(line + "\n"), std::string::npos) << line << "\n" << shown;
+  }
+}
+
+// Files writable, folder not, disk full: the mark cannot be made, so no
+// verb may promise that the next open rebuilds the indexes. A verb that
+// leaves keys apart from the entries says so, why, and what to run; every
+// other failure leaves the catalog whole. The reindex it names mends it.
+TEST_F(QivDump, WithoutTheMarkAFailureSaysWhatIsTrueAndWhatToRun) {
+  struct Row {
+    std::vector<std::string> args;
+    bool keysApart;  // whether the verb leaves keys apart from the entries
+  };
+  const std::vector<Row> rows = {
+      {{"append"}, true}, {{"reindex"}, false}, {{"put", "31", "Extra"}, false}, {{"delete", "2"}, false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    testsupport::SmallDisk disk(256 * 1024);
+    ASSERT_TRUE(disk.Mounted()) << disk.Why();
+    const std::string d = disk.path();
+    ASSERT_EQ(Dump({"new", d, "BOOKS", "10,6"}).status, 0);
+    ASSERT_EQ(Dump({"type", d, "BOOKS", "0", "3"}).status, 0);
+    std::string titles;
+    for (int i = 1; i <= 30; ++i) titles += "Title" + std::to_string(i) + "\n";
+    testsupport::WriteFile(dir + "/titles", titles);
+    testsupport::WriteFile(dir + "/two", "New1\nNew2\n");
+    ASSERT_EQ(Dump({"append", d, "BOOKS"}, false, dir + "/titles").status, 0);
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_EQ(::chmod(d.c_str(), 0555), 0);
+    std::vector<std::string> args = {row.args[0], d, "BOOKS"};
+    args.insert(args.end(), row.args.begin() + 1, row.args.end());
+    const Result r = row.args[0] == "append" ? qivdumptest::DumpUnprivilegedWithInput(args, dir + "/two")
+                                             : qivdumptest::DumpUnprivileged(args);
+    EXPECT_FALSE(testsupport::Exists(d + "/BOOKS.SAVING"));
+    EXPECT_EQ(r.out.find("are rebuilt when"), std::string::npos) << r.out;
+    const bool whole = WholeAndCount(d, "BOOKS").first;
+    EXPECT_EQ(!whole, row.keysApart) << r.out;
+    if (!whole) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.out.find("are not rebuilt when it is next opened: " + d + "/BOOKS.SAVING could not be made ("),
+                std::string::npos)
+          << r.out;
+      EXPECT_NE(r.out.find("run qivdump reindex " + d + " BOOKS"), std::string::npos) << r.out;
+      ::unlink((d + "/.fill").c_str());
+      EXPECT_EQ(Dump({"reindex", d, "BOOKS"}).status, 0);
+      EXPECT_TRUE(WholeAndCount(d, "BOOKS").first);
+    }
+    ::chmod(d.c_str(), 0755);
+  }
+}
+
 TEST_F(QivDump, AppendTakesManyBlocksOfInputAndEntries) {
   // More entries than one block of records holds, more input than one read;
   // a carriage return stays in its text and a last line without a line feed

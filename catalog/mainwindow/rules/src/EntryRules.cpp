@@ -62,6 +62,7 @@ void EntryRules::SaveEntry() {
     if (result.Outcome == SaveOutcome::WriteFailed)
       plat::Ui().Message("Unable to save the entry: " + plat::RuntimeErrorText(result.WriteError), kProgramTitle,
                          plat::MsgIcon::Exclamation);
+    if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
     return;
   }
   if (old.Status == kStatusDeleted) screen_.SetPanel("Deleted", "");
@@ -99,6 +100,7 @@ void EntryRules::SetDeleted(bool deleted) {
   st_.Catalog.CurrentEntry = entry;
   screen_.SetPanel("Deleted", st_.Catalog.CurrentEntry.Status == kStatusDeleted ? "DELETED" : "");
   if (result.Outcome == SaveOutcome::WriteFailed) ShowWriteError(result.WriteError);
+  if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
 }
 
 void EntryRules::ShowAt(float n, EntryRecord& entry) {

@@ -3,6 +3,8 @@
 // entries.
 #include "mainwindow/EntryScreen.h"
 
+#include "storage/SaveMark.h"
+
 #include "platform/Numbers.h"
 #include "platform/UiServices.h"
 #include "storage/CatalogFiles.h"
@@ -143,6 +145,19 @@ void ShowWriteError(int error) {
 void ShowWriteError(int error, const std::string& path, const std::string& notDone) {
   if (FileErrorBox(int16_t(error)) == 3)
     plat::Ui().Message(WriteFailureText(path, plat::RuntimeErrorText(error), notDone), kProgramTitle,
+                       plat::MsgIcon::Exclamation);
+}
+
+std::string KeysLeftMessage(const std::string& markProblem) {
+  std::string text = KeysLeftText(markProblem) + ".";
+  text[0] = 'I';  // "Its indexes ..."
+  if (!markProblem.empty()) text += " Run Utilities > ReIndex to rebuild them.";
+  return text;
+}
+
+void TellUnmarkedKeys(const std::string& markProblem) {
+  if (!markProblem.empty())
+    plat::Ui().Message("The change could not be taken back. " + KeysLeftMessage(markProblem), kProgramTitle,
                        plat::MsgIcon::Exclamation);
 }
 

@@ -241,6 +241,7 @@ void UtilityRules::ReIndex() {
   }
   busy.Release();
   st_.Progress.EndProgress();
+  if (change && !change->End()) TellUnmarkedKeys(change->MarkProblem());
 }
 
 void UtilityRules::EliminateDeleted() {
@@ -270,11 +271,11 @@ void UtilityRules::EliminateDeleted() {
   if (purge.Error() != 0) {
     if (!purge.Undo()) change->Keep();
     const bool undone = change->End();
+    const std::string markProblem = change->MarkProblem();
     change.reset();
     ShowWriteError(purge.Error());
     plat::Ui().Message(undone ? "No entries were erased: the catalog is as it was."
-                              : "The entries could not be moved back. The catalog's indexes will be rebuilt when it "
-                                "is next opened.",
+                              : "The entries could not be moved back. " + KeysLeftMessage(markProblem),
                        kProgramTitle, plat::MsgIcon::Exclamation);
     EraseScreen();
     return;
@@ -331,11 +332,19 @@ void UtilityRules::CopyEntries() {
     return;
   }
   run.change.emplace(st_, run.targetFile, MarkedChange::Save);
-  if (run.change->Held())
-    CopyEach(run);
-  else
-    run.error = run.change->Error();
+  run.error = run.change->Held() ? ReadTargetCount(run) : run.change->Error();
+  if (run.error == 0) CopyEach(run);
   FinishCopy(run);
+}
+
+int UtilityRules::ReadTargetCount(CopyRun& run) {
+  // The copies go after the target's last entry as its file counts them
+  // under the lock, not as read before the questions: another program may
+  // have added entries meanwhile.
+  if (!run.change->HeaderOnDisk()) return plat::rterr::DeviceIOError;
+  run.targetHeader = *run.change->HeaderOnDisk();
+  run.targetCount = EntriesOf(run.targetHeader);
+  return 0;
 }
 
 bool UtilityRules::CopyTargetRefused(const CopyRun& run) {
@@ -361,7 +370,6 @@ bool UtilityRules::OpenCopyFiles(CopyRun& run) {
     }
   }
   run.count = EntriesOf(run.sourceHeader);
-  run.targetCount = EntriesOf(run.targetHeader);
   return true;
 }
 

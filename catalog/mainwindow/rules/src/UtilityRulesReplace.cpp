@@ -201,7 +201,8 @@ bool ReplaceEach(CatalogState& st, ReplaceChange& run, int64_t first, int64_t la
   return true;
 }
 
-void SayHowTheReplaceEnded(bool done, bool undone, int writeError, int64_t linesReplaced) {
+void SayHowTheReplaceEnded(bool done, bool undone, int writeError, int64_t linesReplaced,
+                           const std::string& markProblem) {
   if (done) {
     if (linesReplaced == 0) {
       plat::Ui().Beep();
@@ -212,8 +213,7 @@ void SayHowTheReplaceEnded(bool done, bool undone, int writeError, int64_t lines
   // An index's box has said why already when there is no write error.
   if (writeError != 0) ShowWriteError(writeError);
   plat::Ui().Message(undone ? "Nothing was replaced: the entries are as they were."
-                            : "The replacement could not be taken back. The catalog's indexes will be rebuilt when "
-                              "it is next opened.",
+                            : "The replacement could not be taken back. " + KeysLeftMessage(markProblem),
                      kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
@@ -257,11 +257,12 @@ void UtilityRules::ReplaceRun(bool allLines) {
   const bool done = ReplaceEach(st_, run, first, last) && run.Commit();
   if (!done && !run.Undo()) change->Keep();
   const bool undone = change->End();
+  const std::string markProblem = change->MarkProblem();
   change.reset();
   plat::Ui().SetBusy(false);
   screen_.SetMainWindowEnabled(true);
   st_.Progress.EndProgress();
-  SayHowTheReplaceEnded(done, undone, run.WriteError(), run.LinesReplaced());
+  SayHowTheReplaceEnded(done, undone, run.WriteError(), run.LinesReplaced(), markProblem);
   EraseScreen();
 }
 

@@ -265,6 +265,7 @@ void UtilityRules::Sort() {
     change.Keep();
     s.SortFlag = 0;
     plat::Ui().Message(kUnsortedText, kProgramTitle);
+    TellUnmarkedKeys(change.MarkProblem());
   }
   screen_.SetPanel("Sorted", s.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
 }

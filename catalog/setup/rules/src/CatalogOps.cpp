@@ -263,7 +263,11 @@ private:
   int Rewrite(int16_t datNo, int16_t* failedLine) {
     CatalogChange change(st_, datNo, MarkedChange::Unmarked);
     if (!change.Held()) return change.Error();
-    edited_.EntryCount = stored_.EntryCount;
+    // The count as the file holds it under the lock: entries another
+    // program added while the designer was up are rewritten too.
+    if (!change.HeaderOnDisk()) return plat::rterr::DeviceIOError;
+    count_ = change.HeaderOnDisk()->EntryCount > 0 ? int64_t(change.HeaderOnDisk()->EntryCount) : 0;
+    edited_.EntryCount = float(count_);
     int err = WriteDefinition();
     if (err == 0 && widths_) err = CopyEntries();
     if (err == 0) err = BuildIndexes(change, failedLine);
@@ -306,12 +310,11 @@ private:
     CatalogChange change(st_, tmpNo, MarkedChange::Save);
     if (!change.Held()) return change.Error();
     if (const int err = WriteCatalogHeader(change, st_, tmpNo, edited_)) return err;
-    const int64_t count = int64_t(stored_.EntryCount);
     EntryRecord entry;
     // A block of entries per read and per write.
     EntryScanner in(st_, stored_, oldNo);
     EntryWriter out(change, st_, edited_, tmpNo);
-    for (int64_t n = 1; n <= count; ++n) {
+    for (int64_t n = 1; n <= count_; ++n) {
       if (in.Read(entry, n) != -1) return plat::rterr::DeviceIOError;
       for (size_t i = 0; i < kLineCount; ++i) entry.Lines[i].resize(size_t(std::max<int16_t>(edited_.LineLengths[i], 0)), ' ');
       if (const int err = out.Put(entry, n)) return err;
@@ -416,6 +419,7 @@ private:
   CatalogState& st_;
   const std::string folder_, name_;
   const CatalogHeader& stored_;
+  int64_t count_ = 0;  // the entries as counted under the lock
   const LineDefTable& lineDefs_;
   CatalogHeader& edited_;
   const FormulaTable& formulas_;
@@ -504,37 +508,50 @@ std::string ReserveFigure(int recordLength, int n) {
   return s;
 }
 
-int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name,
-                 const CatalogHeader& header, int n) {
+namespace {
+
+// n blank slots (status 0, blank lines) after the last entry the file
+// counts, under change; the count, widths and length are read here, under
+// the lock, not before the question (another program may have added
+// entries meanwhile). Slots written before a failure go again, still under
+// the lock, so nothing another program adds afterwards is cut off.
+int WriteBlankSlots(CatalogChange& change, CatalogState& st, const std::string& dat, int16_t no, int n) {
+  if (!change.HeaderOnDisk()) return plat::rterr::DeviceIOError;
+  const CatalogHeader& header = *change.HeaderOnDisk();
+  const int64_t oldLength = st.Files->Lof(no);
+  const int64_t count = header.EntryCount > 0 ? int64_t(header.EntryCount) : 0;
+  EntryRecord slot;
+  for (size_t i = 0; i < kLineCount; ++i)
+    slot.Lines[i] = std::string(size_t(std::max<int16_t>(header.LineLengths[i], 0)), ' ');
+  int err = 0;
+  for (int64_t k = 1; k <= n && err == 0; ++k) {
+    slot.Status = 0;
+    slot.NextEntry = slot.PrevEntry = slot.MemoNo = 0;
+    err = WriteEntry(change, st, slot, header, float(count + k), no);
+  }
+  if (err != 0 && oldLength >= 0 && ::truncate(dat.c_str(), off_t(oldLength)) != 0) {
+    // The slots past the count are never read; nothing more can be done.
+  }
+  return err;
+}
+
+}  // namespace
+
+int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name, int n) {
   plat::FileTable& files = *st.Files;
   const int16_t no = int16_t(files.FreeFile());
   if (no == 0) return plat::rterr::TooManyFiles;
   const std::string dat = CatalogPath(folder, name, ".DAT");
   if (const int err = files.Open(no, dat, plat::FileMode::Binary, plat::FileAccess::ReadWrite)) return err;
-  const int64_t oldLength = files.Lof(no);
-  EntryRecord slot;
-  for (size_t i = 0; i < kLineCount; ++i)
-    slot.Lines[i] = std::string(size_t(std::max<int16_t>(header.LineLengths[i], 0)), ' ');
   int err = 0;
-  const int64_t count = int64_t(header.EntryCount);
   {
-    // Blank slots past the count: no entry or key changes, but the slots
-    // are written as entries are, under the catalog's change.
+    // No entry or key changes, but the slots are written as entries are,
+    // under the catalog's change.
     CatalogChange change(st, no, MarkedChange::Save);
-    err = change.Held() ? 0 : change.Error();
-    for (int64_t k = 1; k <= n && err == 0; ++k) {
-      slot.Status = 0;
-      slot.NextEntry = slot.PrevEntry = slot.MemoNo = 0;
-      err = WriteEntry(change, st, slot, header, float(count + k), no);
-    }
+    err = change.Held() ? WriteBlankSlots(change, st, dat, no, n) : change.Error();
   }
   const int closeErr = files.Close(no);
-  if (err == 0) err = closeErr;
-  // Slots written before the failure go again: the file is as it was.
-  if (err != 0 && oldLength >= 0 && ::truncate(dat.c_str(), off_t(oldLength)) != 0) {
-    // The slots past the count are never read; nothing more can be done.
-  }
-  return err;
+  return err != 0 ? err : closeErr;
 }
 
 namespace {

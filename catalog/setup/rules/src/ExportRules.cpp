@@ -8,6 +8,7 @@
 #include "storage/FileProc.h"
 #include "mainwindow/EntryScreen.h"
 
+#include "platform/FileNumbers.h"
 #include "platform/Ini.h"
 #include "platform/Text.h"
 #include "platform/UiServices.h"
@@ -121,6 +122,17 @@ bool LoadExportMap(CatalogState& st, ExportHost& host, const ChosenCatalog& to) 
   return true;
 }
 
+namespace {
+// The target as its file holds it under the lock: the entries go after its
+// last one, whatever another program added since it was chosen.
+int TakeExportTarget(CatalogChange& change, ExportState& ex) {
+  if (!change.HeaderOnDisk()) return plat::rterr::DeviceIOError;
+  ex.ExportHeader = *change.HeaderOnDisk();
+  ex.ExportNextEntry = ex.ExportHeader.EntryCount + 1;
+  return 0;
+}
+}  // namespace
+
 int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
   const std::string key = st.Catalog.CurrentEntry.Lines[7];
   if (TrimBlanks(key).empty() || st.Catalog.CatalogFileNo <= 0) return 0;
@@ -141,7 +153,7 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
   std::optional<CatalogChange> change(std::in_place, st, out, MarkedChange::Save);
   const CatalogHeader& th = ex.ExportHeader;
   int moved = 0;
-  int err = change->Held() ? 0 : change->Error();
+  int err = change->Held() ? TakeExportTarget(*change, ex) : change->Error();
   for (float n = first; n <= st.Catalog.CurrentHeader.EntryCount && err == 0; n += 1) {
     if (ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) break;
     if (entry.Lines[7] != key) break;

@@ -520,12 +520,10 @@ void CatMaintRules::cmdReserveSpace_Click() {
     return;
   }
   if (!Ask(ReserveFigure(header.RecordLength, n) + " K will be used. Proceed?")) return;
-  // The open catalog's header in memory is the one that counts.
-  if (IsOpen(name)) header = st_.Catalog.CurrentHeader;
   int err = 0;
   {
     BusyScope busy;
-    err = ReserveSpace(st_, ShownFolder, name, header, n);
+    err = ReserveSpace(st_, ShownFolder, name, n);
   }
   if (err != 0 && FileErrorBox(int16_t(err)) == 3)
     Say("Unable to reserve space in " + name + ".DAT: " + plat::RuntimeErrorText(err) + ". No space was reserved.",

@@ -52,13 +52,23 @@ float HeldEntryCount(const CatalogHeader& header, int64_t fileSize);
 // for a negative count or NaN).
 int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize);
 
-// Writes path.SET (line definitions, the shared Formulas, the closing 0) and
-// the header alone into path.DAT; path has no extension. Existing files are
+// Writes a new catalog: path.SET (line definitions, the shared Formulas,
+// the closing 0) and the header alone, with the count as header gives it,
+// into path.DAT; path has no extension. Existing files are
 // written over in place, never shortened; the settings block is not written.
 // Returns 0, or the run-time error number of the first open or write that
 // failed (the files are then incomplete).
 int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
                    CatalogHeader& header);
+
+// Rewrites the definition of the existing catalog at path (no extension):
+// path.SET's line definitions, the shared Formulas and the closing 0, as
+// one change of it. NAME.DAT and the settings block are not written, so
+// the count and what other programs stored stay; the caller reads the
+// definition again under change before it alters it. 0, or the first
+// failed write's run-time error number (70 when the change holds no lock).
+int WriteCatalogDefinition(CatalogChange& change, CatalogState& st, const std::string& path,
+                           const LineDefTable& lineDefs);
 
 // Resets lineDefs and header to a new catalog's ("Line 1" to "Line 21",
 // plain, no widths, no entries); writes nothing.

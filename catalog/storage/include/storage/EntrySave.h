@@ -5,6 +5,7 @@
 #include "storage/LineIndexes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qiv {
@@ -24,6 +25,9 @@ struct SaveResult {
   // save. False only when putting them back failed too: the catalog then
   // needs a re-index.
   bool Consistent = true;
+  // When not Consistent: why the save ran without its mark (the change's
+  // MarkProblem()), "" when the mark stays for the next open's repair.
+  std::string MarkProblem;
   // The number the entry was saved under: a new entry takes the one after
   // the last entry in the file, which another program may have raised.
   float EntryNo = 0;

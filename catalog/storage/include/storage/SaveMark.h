@@ -29,7 +29,9 @@ std::string SaveMarkPath(const std::string& folder, const std::string& name);
 // Keep() was called (the change could not be taken back: the next open
 // repairs it). On a full disk the mark is made empty (a name takes no data
 // block), which the next open reads as a save's. A mark that cannot be made
-// at all leaves the change unguarded, as before marks existed.
+// at all leaves the change unguarded, as before marks existed: Made() is
+// false and Error() says why, so the change's failure can say that the next
+// open will not repair it.
 class SaveMark {
 public:
   SaveMark(const std::string& folder, const std::string& name, MarkedChange change);
@@ -37,11 +39,16 @@ public:
   SaveMark(const SaveMark&) = delete;
   SaveMark& operator=(const SaveMark&) = delete;
   void Keep() { keep_ = true; }
+  bool Made() const { return made_; }
+  const std::string& Path() const { return path_; }
+  // The run-time error number of a mark that could not be made.
+  int Error() const { return error_; }
 
 private:
   std::string path_;
   bool made_ = false;
   bool keep_ = false;
+  int error_ = 0;
 };
 
 // One change of a catalog's entries, entry count or keys: the only way to
@@ -98,15 +105,22 @@ public:
   bool HasFailed() const { return failed_; }
   // Whether the entries file fileNo is the one this change guards.
   bool Guards(int16_t fileNo) const;
+  // Why a marked change runs without its mark ("FOLDER/NAME.SAVING could
+  // not be made (reason)"), or "" when the mark is there or the change is
+  // unmarked by design. Without it, keys a failure or a kill leaves apart
+  // from the entries are not rebuilt at the next open.
+  const std::string& MarkProblem() const { return markProblem_; }
   const std::string& Folder() const { return folder_; }
   const std::string& Name() const { return name_; }
   // The header (count, widths, record length) as the entries file holds it
-  // under the change's lock, read at the first call; nullopt when it cannot
-  // be read (or the lock was not had). Positions a command writes at come
-  // from it.
+  // under the change's lock (read once, when first asked for; the open
+  // catalog's change reads it as it takes the lock); nullopt when it could
+  // not be read or the change holds no lock. What a change writes at
+  // positions of its own goes after this count, never after one read
+  // before the lock.
   const std::optional<CatalogHeader>& HeaderOnDisk();
-  // The sort state as the definition file held it when the change of the
-  // open catalog took the lock (unsorted for any other change).
+  // The sort state as the file held it when the change took the lock (the
+  // open catalog's change; for another, its settings as read then).
   const CatalogSettings& SortOnDisk() const { return sortOnDisk_; }
   const std::array<int16_t, kLineCount>& SortLinesOnDisk() const { return sortLinesOnDisk_; }
 
@@ -120,6 +134,7 @@ private:
   std::optional<SaveMark> mark_;
   std::optional<CatalogHeader> headerOnDisk_;
   bool headerRead_ = false;
+  std::string markProblem_;
   CatalogSettings sortOnDisk_;
   std::array<int16_t, kLineCount> sortLinesOnDisk_{};
   bool failed_ = false;
@@ -127,6 +142,12 @@ private:
   bool ended_ = false;
   bool whole_ = true;
 };
+
+// What a change that ended not whole leaves, for its failure's message:
+// markProblem "" (the change's MarkProblem()) says the indexes are rebuilt
+// when the catalog is next opened; otherwise that they may not match the
+// entries and are not rebuilt then, and why. The caller adds what to run.
+std::string KeysLeftText(const std::string& markProblem);
 
 // Whether the catalog folder/NAME (entries file open as fileNo) is whole:
 // every active entry up to the count is in every keyed line's index with

@@ -100,6 +100,13 @@ void ShowWriteError(int error);
 // The same for a write into path, in the one form of a failed write
 // (storage's WriteFailureText): the file, the reason and notDone.
 void ShowWriteError(int error, const std::string& path, const std::string& notDone);
+// What a change that could not be taken back left of the keys: "Its
+// indexes are rebuilt when it is next opened." with its mark; without it
+// (markProblem says why) that they are not, and to run Utilities > ReIndex.
+std::string KeysLeftMessage(const std::string& markProblem);
+// Tells it when the mark could not be made (nothing when markProblem is
+// "": the next open repairs the catalog unasked).
+void TellUnmarkedKeys(const std::string& markProblem);
 // The open catalog (or the catalog name) is read-only: "The catalog NAME is
 // read-only. " and what cannot be done.
 void ShowReadOnlyRefusal(const CatalogState& st, const std::string& what);

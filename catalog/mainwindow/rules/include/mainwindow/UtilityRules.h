@@ -33,6 +33,7 @@ private:
   bool CopyTargetRefused(const CopyRun& run);
   bool OpenCopyFiles(CopyRun& run);
   void CopyEach(CopyRun& run);
+  int ReadTargetCount(CopyRun& run);
   void FinishCopy(CopyRun& run);
   void ShowCopyWriteError(const CopyRun& run, int error);
 

@@ -105,10 +105,10 @@ DeleteOutcome DeleteCatalogFiles(const std::string& folder, const std::string& n
 // "####.#" of recordLength * n / 1024 (a leading blank never; "5.3").
 std::string ReserveFigure(int recordLength, int n);
 // Writes n empty slots (status 0, blank lines) after the last entry of
-// folder/NAME.DAT; the count stays. 0 or the run-time error number; after
-// a failure the file is cut back to its old length.
-int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name,
-                 const CatalogHeader& header, int n);
+// folder/NAME.DAT as the file counts it when the catalog's lock is held;
+// the count stays. 0 or the run-time error number; after a failure the
+// file is cut back to its length under that lock.
+int ReserveSpace(CatalogState& st, const std::string& folder, const std::string& name, int n);
 
 // The backup copy: every file of FOLDER/NAME into a new folder
 // workDir/backup/NAME-YYYYMMDD-HHMMSS (local time of now), each through a
