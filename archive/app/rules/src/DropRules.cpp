@@ -19,7 +19,7 @@ std::string DropRules::LongForm(const std::string& path, const std::string& titl
 
 void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHistory, int historyRow) {
   if (files.empty()) return;
-  zip::TZipArchiver& z = s_.zip;
+  const zip::TZipArchiver& z = s_.Zip();
   const std::string ext = DropExtension(files[0]);
   if (onHistory && ext != ".zip" && historyRow >= 0 && historyRow < int(s_.recent.size())) {
     const std::string archive = LongForm(s_.recent[size_t(historyRow)], s_.caption);
@@ -84,28 +84,29 @@ void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHisto
 }
 
 void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
-  zip::TZipArchiver& z = s_.zip;
   const DragExtraction x = DragOutSpecs(rows, view_.CurrentArchiveFolder());
-  z.ExtrBaseDir = TempFolder();
-  z.FSpecArgs.clear();
-  z.Password.clear();
+  const std::string folder = TempFolder();
   auto extract = [&](const std::vector<std::string>& specs, zip::ExtrOpts options) {
     if (specs.empty()) return;
-    z.FSpecArgs = specs;
-    z.ExtrOptions = options;
-    RunCommand(s_, view_, ExtractReport(z.ExtrBaseDir), [&z] { z.ExtractFiles(); });
+    RunCommand(
+        s_, view_, ExtractReport(folder),
+        [&](zip::TZipArchiver& z) {
+          z.ExtrBaseDir = folder;
+          z.FSpecArgs = specs;
+          z.ExtrOptions = options;
+        },
+        [](zip::TZipArchiver& z) { z.ExtractFiles(); });
   };
   extract(x.folderSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
   extract(x.fileSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrOverWrite});
-  z.Password.clear();
 }
 
 void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  s_.zip.ApplicationTitle = "Arvok - Add to Archive";
+  s_.SetComponentTitle("Arvok - Add to Archive");
   std::vector<std::string> files;
   for (const auto& p : paths) {
-    const std::string full = LongForm(p, s_.zip.ApplicationTitle);
+    const std::string full = LongForm(p, s_.Zip().ApplicationTitle);
     if (full.empty()) return;
     files.push_back(full);
   }
@@ -114,8 +115,8 @@ void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {
 }
 
 void DropRules::MakeSfxVerb(const std::string& path) {
-  s_.zip.ApplicationTitle = "Arvok - Self-Extracting EXE";
-  const std::string full = LongForm(path, s_.zip.ApplicationTitle);
+  s_.SetComponentTitle("Arvok - Self-Extracting EXE");
+  const std::string full = LongForm(path, s_.Zip().ApplicationTitle);
   if (full.empty()) return;
   view_.SetTargetArchive(full);
   view_.ShowSfxWizard();
