@@ -70,9 +70,8 @@ void VerbRules::SetTitle(const std::string& title) {
   s_.SetComponentTitle(title);
 }
 
-// The archive is read without the component's own boxes, so that what it
-// says about the file names the file; a set on removable disks needs the
-// disk prompts and is read again with them.
+// As the window opens it (a refusal names the file); a file that is no
+// archive fails the run.
 bool VerbRules::OpenArchive(const std::string& path) {
   if (arvok::OpenArchive(s_, view_, path)) return true;
   code_ = 1;
