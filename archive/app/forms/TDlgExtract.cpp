@@ -70,34 +70,21 @@ void TDlgExtract::BtnOkayClick() {
   accept();
 }
 
-ExtractRun RunExtractDialog(zip::TZipArchiver& z, const std::string& folder, bool selectionAvailable,
-                            const std::function<void()>& fillSelectedSpecs,
-                            const std::function<void(const std::string&, const std::function<void()>&)>& call,
-                            QWidget* parent,
+ExtractRun RunExtractDialog(const std::string& folder, bool selectionAvailable, QWidget* parent,
                             const std::string& errorTitle) {
   ExtractRun run;
   TDlgExtract dlg(parent);
   dlg.Fill(folder, selectionAvailable);
   const bool ok = plat::ShowModal(dlg) == QDialog::Accepted;
-  const ExtractChoice c = dlg.Choice();
-  run.folderText = c.folder;
-  if (ok) {
-    try {
-      ForceFolder(c.folder);
-      run.ok = true;
-    } catch (const std::exception& e) {
-      plat::Ui().MessageBox(e.what(), errorTitle, plat::MsgButtons::OK, plat::MsgIcon::Critical);
-    }
+  run.choice = dlg.Choice();
+  run.folderText = run.choice.folder;
+  if (!ok) return run;
+  try {
+    ForceFolder(run.choice.folder);
+    run.ok = true;
+  } catch (const std::exception& e) {
+    plat::Ui().MessageBox(e.what(), errorTitle, plat::MsgButtons::OK, plat::MsgIcon::Critical);
   }
-  if (run.ok) {
-    z.ExtrBaseDir = c.folder;
-    if (c.allFiles || !fillSelectedSpecs) z.FSpecArgs = {"*.*"};
-    else fillSelectedSpecs();
-    z.ExtrOptions = ExtractOptionsOf(c);
-    if (call) call(c.folder, [&z] { z.ExtractFiles(); });
-    else z.ExtractFiles();
-  }
-  z.Password.clear();
   return run;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 // The Extract dialog: the target folder (a history box with Browse), all
 // or the selected files, overwrite and folder-name options. Escape is
-// Cancel. RunExtractDialog fills it, runs it and extracts, without needing
-// the main window (the command-line verb uses it as it stands).
+// Cancel. RunExtractDialog fills it, runs it and makes the folder chosen;
+// the extraction is the caller's command.
 #include "app/OperationsRules.h"
-#include "zip/ZipArchiver.h"
 
 #include <QDialog>
 #include <functional>
@@ -36,17 +35,11 @@ private:
 struct ExtractRun {
   bool ok = false;          // Extract was pressed and the folder exists
   std::string folderText;   // what the folder box held when the dialog closed
+  ExtractChoice choice;     // what the dialog was left with
 };
-// Runs the dialog for z's archive: on Extract the folder is made when
-// missing (a failure is shown and nothing is extracted), FSpecArgs is
-// "*.*" or what fillSelectedSpecs puts there, and z.ExtractFiles runs
-// through call with the folder chosen (the caller's command path, which
-// tells what the extraction came to; null runs it directly). The password
-// is emptied afterwards.
-ExtractRun RunExtractDialog(zip::TZipArchiver& z, const std::string& folder, bool selectionAvailable,
-                            const std::function<void()>& fillSelectedSpecs,
-                            const std::function<void(const std::string&, const std::function<void()>&)>& call,
-                            QWidget* parent,
+// Runs the dialog: on Extract the folder is made when missing (a failure
+// is shown, and the run is not ok).
+ExtractRun RunExtractDialog(const std::string& folder, bool selectionAvailable, QWidget* parent,
                             const std::string& errorTitle = "Arvok");
 
 }  // namespace arvok

@@ -155,33 +155,36 @@ TFrmMain::TFrmMain(std::vector<std::string> args, QWidget* parent)
   openTimer_.setSingleShot(true);
   connect(&openTimer_, &QTimer::timeout, this, &TFrmMain::ProcessPendingOpens);
 
-  // The component's form settings.
-  session_.zip.AddCompLevel = 9;
-  session_.zip.Unattended = false;
-  session_.zip.SFXPath = "Arvok.SFX";
-  session_.zip.SFXOverWriteMode = zip::OvrOpts::OvrConfirm;
-  session_.zip.SFXCaption = "Self-extracting Archive";
-  session_.zip.KeepFreeOnDisk1 = 0;
-  session_.zip.ConfirmErase = false;
-  session_.zip.OnDirUpdate = [this](zip::TZipArchiver&) { ZipArchiverDirUpdate(); };
-  session_.zip.OnProgress = [this](zip::TZipArchiver&, zip::ProgressType t, const std::string& n, int64_t v) {
-    ZipArchiverProgress(t, n, v);
-  };
-  // The engine asks through the window for the password of an encrypted
-  // entry; the password goes to the engine only, never into Password.
-  session_.zip.OwnerHandle = reinterpret_cast<intptr_t>(this);  // a token for the engine: someone can be asked
-  session_.zip.OnPassword = [this](zip::TZipArchiver&, const std::string& entry, bool again, std::string& pw) {
-    return AskEntryPassword(entry, again, pw, this);
-  };
   BuildAddCommands();
   FormCreate();
 }
 
 TFrmMain::~TFrmMain() {
   if (!destroyed_) FormDestroy();
-  session_.zip.OnDirUpdate = nullptr;
-  session_.zip.OnProgress = nullptr;
-  session_.zip.OnPassword = nullptr;
+  session_.DropHandlers();
+}
+
+// The component's settings for this window, and how the window hears it.
+void TFrmMain::SetUpComponent(zip::TZipArchiver& z) {
+  z.AddCompLevel = 9;
+  z.Unattended = false;
+  z.SFXPath = "Arvok.SFX";
+  z.SFXOverWriteMode = zip::OvrOpts::OvrConfirm;
+  z.SFXCaption = "Self-extracting Archive";
+  z.KeepFreeOnDisk1 = 0;
+  z.ConfirmErase = false;
+  z.SetDLLDirectory(ProgramFolder());
+  z.TempDir = TempPath();
+  z.OnDirUpdate = [this](zip::TZipArchiver&) { ZipArchiverDirUpdate(); };
+  z.OnProgress = [this](zip::TZipArchiver& c, zip::ProgressType t, const std::string& n, int64_t v) {
+    ZipArchiverProgress(c, t, n, v);
+  };
+  // The engine asks through the window for the password of an encrypted
+  // entry; the password goes to the engine only, never into Password.
+  z.OwnerHandle = reinterpret_cast<intptr_t>(this);  // a token for the engine: someone can be asked
+  z.OnPassword = [this](zip::TZipArchiver&, const std::string& entry, bool again, std::string& pw) {
+    return AskEntryPassword(entry, again, pw, this);
+  };
 }
 
 // ---------------------------------------------------------------- building
@@ -519,8 +522,9 @@ void TFrmMain::BuildStatusBar() {
 // ---------------------------------------------------------------- life
 
 void TFrmMain::FormCreate() {
-  session_.zip.SetDLLDirectory(ProgramFolder());
-  session_.zip.TempDir = TempPath();
+  RunCommand(
+      session_, *this, OwnReport(), [this](zip::TZipArchiver& z) { SetUpComponent(z); },
+      [](zip::TZipArchiver&) {});
   session_.caption = plat::S(windowTitle());
   session_.listing.FilterActive = false;
   HistoryMenu = nullptr;
@@ -698,7 +702,6 @@ void TFrmMain::LoadArchive(const std::string& path) {
   session_.itemCount = 0;
   Model->SetItemCount(0);
   CloseArchive(false);
-  session_.zip.Password.clear();
   plat::Ui().SetBusy(true);
   toolBarUi_->IdleImage->hide();
   statusBar()->showMessage("Loading archive ...");
@@ -706,11 +709,9 @@ void TFrmMain::LoadArchive(const std::string& path) {
   // A new archive starts at its root.
   DirTreeModel->clear();
   restoreFolder_.clear();
-  machine_->BeginCall();
-  session_.zip.SetZipFilename(path);
-  machine_->EndCall();
-  AddToRecent(session_.zip.ZipFilename());
-  if (!ending_) SyncFileBrowser(FolderPart(session_.zip.ZipFilename()));
+  OpenArchive(session_, *this, path);
+  AddToRecent(session_.Zip().ZipFilename());
+  if (!ending_) SyncFileBrowser(FolderPart(session_.Zip().ZipFilename()));
   emit archiveLoaded();
 }
 
@@ -721,11 +722,8 @@ void TFrmMain::CloseArchive(bool clearList) {
   if (clearList) {
     session_.itemCount = 0;
     Model->SetItemCount(0);
-    machine_->BeginCall();
-    session_.zip.SetZipFilename("");
-    machine_->EndCall();
+    RunCommand(session_, *this, OwnReport(), [](zip::TZipArchiver& z) { z.SetZipFilename(""); });
   }
-  session_.zip.Password.clear();
 }
 
 
@@ -773,7 +771,6 @@ void TFrmMain::ZipArchiverDirUpdate() {
     }
   }
   RebuildList();
-  NoteListing(session_);
   plat::Ui().SetBusy(false);
   toolBarUi_->IdleImage->show();
   toolBarUi_->ActiveImage->hide();
@@ -786,7 +783,7 @@ void TFrmMain::RebuildList() {
   ctx.currentFolder = CurrentArchiveFolder();
   ctx.folderTypeName = plat::S(IconCache::Instance().FolderTypeName());
   ctx.folderIconIndex = IconCache::Instance().FolderIndex();
-  session_.itemCount = session_.listing.BuildListing(session_.zip.DirEntries, ctx);
+  session_.itemCount = session_.listing.BuildListing(session_.Zip().DirEntries, ctx);
   Model->SetItemCount(session_.itemCount);
   UpdateStatus();
 }
@@ -829,8 +826,8 @@ void TFrmMain::UpdateStatus() {
 void TFrmMain::UpdateCommands() {
   const std::vector<int> sel = SelectedRows();
   CommandInputs in;
-  in.zipFilename = session_.zip.ZipFilename();
-  in.entryCount = session_.zip.Count();
+  in.zipFilename = session_.Zip().ZipFilename();
+  in.entryCount = session_.Zip().Count();
   in.selectedCount = int(sel.size());
   in.firstSelectedIsFile = !sel.empty() && sel[0] < session_.listing.Count() && !session_.listing[sel[0]]->IsFolder;
   in.setupIndex = session_.listing.SetupIndex;
@@ -855,10 +852,10 @@ void TFrmMain::UpdateCommands() {
   UpdateToolCommands();
 }
 
-std::string TFrmMain::CaptionText() const { return arvok::CaptionText(session_.zip.ZipFilename(), session_.caption); }
+std::string TFrmMain::CaptionText() const { return arvok::CaptionText(session_.Zip().ZipFilename(), session_.caption); }
 
 std::string TFrmMain::HeaderPath() const {
-  return arvok::HeaderPath(session_.zip.ZipFilename(), session_.settings.ClassicStyle, SelectedNodeTexts());
+  return arvok::HeaderPath(session_.Zip().ZipFilename(), session_.settings.ClassicStyle, SelectedNodeTexts());
 }
 
 
@@ -995,12 +992,12 @@ void TFrmMain::FillArchiveFolders() {
   QSignalBlocker block(ui_->DirTree->selectionModel());
   openNode_ = nullptr;
   DirTreeModel->clear();
-  if (session_.zip.ZipFilename().empty()) return;
+  if (session_.Zip().ZipFilename().empty()) return;
   auto* root =
-      new QStandardItem(IconCache::Instance().ArchiveIcon(), plat::Q(FileNamePart(session_.zip.ZipFilename())));
+      new QStandardItem(IconCache::Instance().ArchiveIcon(), plat::Q(FileNamePart(session_.Zip().ZipFilename())));
   DirTreeModel->appendRow(root);
   std::unordered_set<std::string> seen;
-  for (const auto& e : session_.zip.DirEntries) {
+  for (const auto& e : session_.Zip().DirEntries) {
     std::string part = FolderPart(e.FileName.str());
     if (part.empty()) continue;
     if (!seen.insert(LowerAscii(part)).second) continue;
@@ -1199,8 +1196,8 @@ void TFrmMain::HistoryPopupClick(int index) { MRUManagerClick(index); }
 
 void TFrmMain::DirTreeMenuPopup() {
   const bool histSel = ui_->HistoryList->selectionModel()->currentIndex().isValid();
-  DirTreeMenuStates s = arvok::DirTreeMenuPopup(ShownSidePage(), !session_.zip.ZipFilename().empty(), histSel,
-                                                session_.zip.Count(), session_.listing.SetupIndex);
+  DirTreeMenuStates s = arvok::DirTreeMenuPopup(ShownSidePage(), !session_.Zip().ZipFilename().empty(), histSel,
+                                                session_.Zip().Count(), session_.listing.SetupIndex);
   const std::pair<QAction*, bool> items[] = {{dtMove, s.move},         {dtCopy, s.copy},         {dtRename, s.rename},
                                              {dtCheckout, s.checkout}, {dtInstall, s.install},   {dtShortcut, s.shortcut}};
   for (auto [a, on] : items) {
@@ -1244,8 +1241,9 @@ void TFrmMain::mnuLicenseClick() {
 
 // ---------------------------------------------------------------- progress
 
-void TFrmMain::ZipArchiverProgress(zip::ProgressType type, const std::string& name, int64_t number) {
-  machine_->Report(ProgressReport(int(type)), name, number, session_.zip.CancelRequested);
+void TFrmMain::ZipArchiverProgress(zip::TZipArchiver& z, zip::ProgressType type, const std::string& name,
+                                   int64_t number) {
+  machine_->Report(ProgressReport(int(type)), name, number, z.CancelRequested);
 }
 
 void TFrmMain::TimerTimer() { machine_->Timeout(); }

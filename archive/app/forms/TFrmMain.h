@@ -117,7 +117,7 @@ public:
   void mnuViewButtonPopup();
   void mnuSelectAllClick();
   void mnuInvertSelectionClick();
-  void AddSelectedToSpecs();
+  std::vector<std::string> SelectedSpecs() const;
   std::vector<int> SelectedRows() const override;
   void SelectRows(const std::vector<int>& rows);
   void FileDisplaySelectionChanged();
@@ -295,7 +295,9 @@ public:
   ProgressMachine& Progress() { return *machine_; }
   // Test hook: the progress timer's firing.
   void TimerTimer();
-  void ZipArchiverProgress(zip::ProgressType type, const std::string& name, int64_t number);
+  void SetUpComponent(zip::TZipArchiver& z);
+  // A report of the component's, during one of its calls.
+  void ZipArchiverProgress(zip::TZipArchiver& z, zip::ProgressType type, const std::string& name, int64_t number);
 
 signals:
   void archiveLoaded();

@@ -61,7 +61,7 @@ void TFrmMain::UpdateAddCommands() {
 }
 
 bool TFrmMain::ArchiveOnRemovableDrive() const {
-  const std::string& name = session_.zip.ZipFilename();
+  const std::string& name = session_.Zip().ZipFilename();
   if (name.empty()) return false;
   plat::VolumeSystem& v = plat::Volumes();
   return v.GetDriveType(v.DriveRootOf(name)) == plat::DriveType::Removable;
@@ -91,7 +91,7 @@ void TFrmMain::AddDialogInitDone(TCustomOpenDialog& sender) {
   auto* panel = qobject_cast<CustAddDlg*>(sender.Panel());
   sender.SetControlText(1, "Add");
   if (!panel) return;
-  panel->Fill(SpanListFor(ArchiveOnRemovableDrive(), plat::io::Exists(session_.zip.ZipFilename())));
+  panel->Fill(SpanListFor(ArchiveOnRemovableDrive(), plat::io::Exists(session_.Zip().ZipFilename())));
 }
 
 void TFrmMain::AddDialogFileOK(TCustomOpenDialog& sender) {
@@ -101,7 +101,7 @@ void TFrmMain::AddDialogFileOK(TCustomOpenDialog& sender) {
   session_.add.AddCompressionIndex = v.compression;
   session_.add.AddActionIndex = v.action;
   session_.add.AddSpanIndex =
-      SpanIndexFor(ArchiveOnRemovableDrive(), plat::io::Exists(session_.zip.ZipFilename()), v.spanListIndex);
+      SpanIndexFor(ArchiveOnRemovableDrive(), plat::io::Exists(session_.Zip().ZipFilename()), v.spanListIndex);
   session_.add.AddIncludeFolders = v.includeFolders;
   session_.add.AddSaveFolderInfo = v.saveFolderInfo;
   session_.add.AddUsePassword = v.usePassword;

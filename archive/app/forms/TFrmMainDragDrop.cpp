@@ -4,6 +4,7 @@
 #include "DragFiles.h"
 #include "TDlgDragDrop.h"
 #include "TFrmMain.h"
+#include "app/CommandRules.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
 #include "platform/QtUi.h"
@@ -95,7 +96,7 @@ std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::
   TDlgDragDrop dlg(this);
   dlg.SetFiles(files);
   InitDropDialog(dlg);
-  dlg.SetTargetQuietly(session_.zip.ZipFilename());
+  dlg.SetTargetQuietly(session_.Zip().ZipFilename());
   dlg.OnDestChange = [this](const std::string& text) { SetTargetArchive(text); };
   if (plat::ShowModal(dlg) != QDialog::Accepted) return std::nullopt;
   return dlg.Answer();
@@ -124,7 +125,7 @@ void TFrmMain::DropOnArchiveList(const std::vector<std::string>& files) {
   DragFilesTrgDrop(*DragFilesTrg);
 }
 
-void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) { dlg.FillChoices(session_.zip.ZipFilename()); }
+void TFrmMain::InitDropDialog(TDlgDragDrop& dlg) { dlg.FillChoices(session_.Zip().ZipFilename()); }
 
 void TFrmMain::SetTargetArchive(const std::string& path) {
   // Only a regular file or nothing is read: a FIFO, device or folder
@@ -136,9 +137,7 @@ void TFrmMain::SetTargetArchive(const std::string& path) {
   Model->SetItemCount(0);
   DirTreeModel->clear();
   restoreFolder_.clear();
-  machine_->BeginCall();
-  session_.zip.SetZipFilename(path);
-  machine_->EndCall();
+  OpenArchive(session_, *this, path);
 }
 
 // ---- dragging entries out ----
@@ -166,8 +165,8 @@ bool TFrmMain::FileDisplayMouseMove(Qt::MouseButtons buttons, int x, int y) {
   const std::string temp = TempFolder();
   if (temp.empty()) return false;
   std::vector<std::string> names;
-  names.reserve(session_.zip.DirEntries.size());
-  for (const auto& e : session_.zip.DirEntries) names.push_back(e.FileName.str());
+  names.reserve(session_.Zip().DirEntries.size());
+  for (const auto& e : session_.Zip().DirEntries) names.push_back(e.FileName.str());
   DragFilesSrc->ClearFiles();
   for (const auto& p : DragOutPaths(rows, temp, CurrentArchiveFolder(), names)) DragFilesSrc->AddFile(p);
   DragFilesTrg->SetEnabled(false);

@@ -180,7 +180,7 @@ void TFrmMain::mnuViewClick() { entries_.View(); }
 void TFrmMain::mnuOpenClick() { entries_.Open(); }
 void TFrmMain::mnuTestClick() { entries_.Test(); }
 void TFrmMain::DeleteSelected() { entries_.DeleteSelected(); }
-void TFrmMain::AddSelectedToSpecs() { entries_.AddSelectedToSpecs(); }
+std::vector<std::string> TFrmMain::SelectedSpecs() const { return entries_.SelectedSpecs(); }
 
 void TFrmMain::OpenArchiveFolder(int row) {
   if (row < 0 || row >= session_.listing.Count() || DirTreeModel->rowCount() == 0) return;
@@ -214,13 +214,9 @@ bool TFrmMain::StartDetached(const std::string& program, const std::vector<std::
 std::string TFrmMain::ProgramPath() const { return plat::S(QCoreApplication::applicationFilePath()); }
 
 std::string TFrmMain::ExtractThroughDialog(const std::string& folder, bool selectionAvailable) {
-  return RunExtractDialog(
-             session_.zip, folder, selectionAvailable, [this] { AddSelectedToSpecs(); },
-             [this](const std::string& to, const std::function<void()>& call) {
-               RunCommand(session_, *this, ExtractReport(to), call);
-             },
-             this, session_.caption)
-      .folderText;
+  const ExtractRun run = RunExtractDialog(folder, selectionAvailable, this, session_.caption);
+  if (run.ok) entries_.ExtractChosen(run.choice);
+  return run.folderText;
 }
 
 std::optional<bool> TFrmMain::AskDeleteEntireArchive(bool haveSelection) {

@@ -173,7 +173,7 @@ void TFrmMain::StoreSettings() {
 
 void TFrmMain::ShowSfxWizard() {
   TDlgMakeExe dlg(this);
-  dlg.SetZipFilename(session_.zip.ZipFilename());
+  dlg.SetZipFilename(session_.Zip().ZipFilename());
   dlg.MakeSfx = [this](const TDlgMakeExe& d) { return MakeSfxFromWizard(d); };
   dlg.ShowReport = [this](const std::string& caption, const std::string& text) { ShowReport(caption, text); };
   plat::ShowModal(dlg);

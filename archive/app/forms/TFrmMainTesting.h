@@ -5,6 +5,7 @@
 // read or set (a const window gives a const part): its widgets, and its
 // session with the state the command rules share.
 #include "TFrmMain.h"
+#include "app/MainSessionTesting.h"
 #include "ui_TFrmMain.h"
 #include "ui_TFrmMainToolBar.h"
 
@@ -31,8 +32,8 @@ struct TFrmMainTesting {
   // The session; its archive component and listing, which most tests reach.
   static MainSession& Session(TFrmMain& w) { return w.session_; }
   static const MainSession& Session(const TFrmMain& w) { return w.session_; }
-  static zip::TZipArchiver& ZipArchiver(TFrmMain& w) { return w.session_.zip; }
-  static const zip::TZipArchiver& ZipArchiver(const TFrmMain& w) { return w.session_.zip; }
+  static zip::TZipArchiver& ZipArchiver(TFrmMain& w) { return MainSessionTesting::Zip(w.session_); }
+  static const zip::TZipArchiver& ZipArchiver(const TFrmMain& w) { return w.session_.Zip(); }
   static TFileListing& Listing(TFrmMain& w) { return w.session_.listing; }
   static const TFileListing& Listing(const TFrmMain& w) { return w.session_.listing; }
   // The list's widgets.

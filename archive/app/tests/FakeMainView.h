@@ -4,6 +4,7 @@
 // the window's dialogs from what the test set. A component call is not run
 // unless runCalls is set; onCall lets a test act as the component.
 #include "app/CommandRules.h"
+#include "app/MainSessionTesting.h"
 #include "app/MainView.h"
 
 #include <deque>
@@ -16,12 +17,8 @@ namespace arvoktest {
 
 class FakeMainView : public arvok::MainView {
 public:
-  // As the window does, every directory read is noted as what the list shows.
-  FakeMainView() {
-    session.zip.OnDirUpdate = [this](zip::TZipArchiver&) { arvok::NoteListing(session); };
-  }
   arvok::MainSession session;
-  zip::TZipArchiver& zip = session.zip;
+  zip::TZipArchiver& zip = arvok::MainSessionTesting::Zip(session);
   arvok::TFileListing& listing = session.listing;
   arvok::MainSettings& settings = session.settings;
   std::vector<std::string>& tempPaths = session.tempPaths;
@@ -48,6 +45,19 @@ public:
   std::function<void()> onCall;
   int calls = 0;
   bool Busy() const override { return busy; }
+  // Opens the archive as the window does (its command runs, neither onCall
+  // nor the count of calls sees it).
+  void Open(const std::string& path) {
+    std::function<void()> keptOnCall = std::move(onCall);
+    const bool keptRunCalls = runCalls;
+    const int keptCalls = calls;
+    onCall = nullptr;
+    runCalls = true;
+    arvok::OpenArchive(session, *this, path);
+    onCall = std::move(keptOnCall);
+    runCalls = keptRunCalls;
+    calls = keptCalls;
+  }
   void RunComponentCall(const std::function<void()>& call) override {
     ++calls;
     if (onCall) onCall();

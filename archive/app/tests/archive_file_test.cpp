@@ -4,6 +4,7 @@
 #include "FakeMainView.h"
 #include "ZipFixture.h"
 #include "app/ArchiveFileRules.h"
+#include "app/CommandRules.h"
 #include "app/Paths.h"
 #include "platform/ScriptedUi.h"
 
@@ -28,7 +29,8 @@ protected:
   void SetUp() override {
     ui.answerDefaults = true;  // the boxes with an OK alone
     arvoktest::WriteZip(zipPath, {{"readme.txt"}});
-    v.zip.SetZipFilename(zipPath);
+    v.Open(zipPath);
+    v.runCalls = true;  // the component copies
     v.recent = {zipPath, env.Root() + "/other.zip"};
     fs::create_directories(env.Root() + "/there");
   }
@@ -62,6 +64,19 @@ TEST_F(ArchiveFileRulesTest, CopyOntoItselfDoesNothingAndAsksNothing) {
   EXPECT_TRUE(fs::exists(zipPath));
   EXPECT_TRUE(fs::exists(env.Root() + "/there/tools.zip"));
   EXPECT_TRUE(v.log.empty());  // the archive shown stays the same
+}
+
+// The copy is a command of the component's: an archive another program
+// replaced meanwhile is copied as it is now, and the list shows it too.
+TEST_F(ArchiveFileRulesTest, CopyRunsAsACommandAndShowsAReplacedArchiveAsItIs) {
+  arvoktest::WriteZip(env.Root() + "/new.zip", {{"one.txt"}, {"two.txt"}});
+  fs::rename(env.Root() + "/new.zip", zipPath);
+  v.folderAnswers = {env.Root() + "/there"};
+  rules.Copy();
+  EXPECT_EQ(v.calls, 1);
+  EXPECT_EQ(v.zip.Count(), 2);
+  EXPECT_EQ(ui.Messages(), V{ChangedOnDiskText(zipPath)});
+  EXPECT_EQ(fs::file_size(env.Root() + "/there/tools.zip"), fs::file_size(zipPath));
 }
 
 TEST_F(ArchiveFileRulesTest, RenameRefusesABadOrTakenNameAndOpensTheRenamedArchive) {

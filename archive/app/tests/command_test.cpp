@@ -167,4 +167,20 @@ TEST_F(CommandRulesTest, AnArchiveReplacedOnDiskIsReadAgainAndSaid) {
   }
 }
 
+// Opening another archive, one not made yet among them, is no change of
+// the one shown: nothing is said of it.
+TEST_F(CommandRulesTest, OpeningAnotherArchiveIsNotAChangeOnDisk) {
+  v.Open(zipPath);
+  const std::string fresh = env.Root() + "/fresh.zip";
+  const std::string other = env.Root() + "/other.zip";
+  arvoktest::WriteZip(other, {{"other.txt"}});
+  for (const std::string& path : {fresh, zipPath, other}) {
+    SCOPED_TRACE(path);
+    ui.ClearTranscript();
+    v.Open(path);
+    EXPECT_EQ(v.zip.ZipFilename(), path);
+    EXPECT_TRUE(ui.Messages().empty()) << ::testing::PrintToString(ui.Messages());
+  }
+}
+
 }  // namespace

@@ -210,9 +210,13 @@ const std::vector<CommandCase>& Cases() {
          });
          w.mnuCheckoutClick();
          plat::ClearDialogHandlers();
+         // A checkout the full disk stopped takes its folder away again.
+         if (t.place == Place::FullDisk) {
+           EXPECT_FALSE(fs::exists(t.dir + "/a"));
+         }
          w.DeleteCheckoutFolders();
        },
-       "Unable to create directory|place/a", "Some files could not be extracted:", "was changed or replaced"},
+       "Unable to create directory|place/a:\n", "Some files could not be extracted:", "was changed or replaced"},
       // Install and the virus scan extract into the temporary folder, not
       // beside the archive: on a read-only mount or a full disk they only
       // read it.

@@ -97,12 +97,10 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
 
   // Specs: a folder row becomes its folder's files.
   w.SelectRows({0, 1});
-  w.AddSelectedToSpecs();
-  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).FSpecArgs, (V{"a/b/*.*", "a/d.txt"}));
+  EXPECT_EQ(w.SelectedSpecs(), (V{"a/b/*.*", "a/d.txt"}));
   SelectFolder(w, {});
   w.SelectRows({0});
-  w.AddSelectedToSpecs();
-  EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).FSpecArgs, (V{"a/*.*"}));
+  EXPECT_EQ(w.SelectedSpecs(), (V{"a/*.*"}));
 
   // A component call that re-reads the archive keeps the current folder.
   SelectFolder(w, {"A"});

@@ -210,3 +210,30 @@ TEST_F(Fixture, CommandLineStepDispatch) {
     EXPECT_TRUE(w.isVisible());
   }
 }
+
+// A file that is no archive is refused in one box that names it, however
+// it was opened: the command line, File > Open Archive, a peer's hand-over
+// (a file manager's open).
+TEST_F(Fixture, AFileThatIsNoArchiveIsNamedWhenOpened) {
+  const std::string junk = env.Root() + "/junk.zip";
+  arvoktest::ScratchEnv::Write(junk, std::string(300, 'x'));
+  const std::function<void(TFrmMain&)> ways[] = {
+      [&](TFrmMain& w) { w.CommandLineStep(); },
+      [&](TFrmMain& w) {
+        ui.PushFiles({junk});
+        w.mnuOpenArchiveClick();
+      },
+      [&](TFrmMain& w) { w.OpenFromPeer(junk); },
+  };
+  for (const auto& open : ways) {
+    TFrmMain w({junk});
+    ui.ClearTranscript();
+    ui.answerDefaults = true;
+    open(w);
+    ui.answerDefaults = false;
+    ASSERT_EQ(ui.Messages().size(), 1u) << ::testing::PrintToString(ui.Messages());
+    EXPECT_EQ(ui.Messages()[0], junk + "\nThis archive is not a valid Zip archive");
+    EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Critical);
+    EXPECT_EQ(TFrmMainTesting::ZipArchiver(w).ZipFilename(), "");
+  }
+}

@@ -1,5 +1,10 @@
 #include "ArvokTestEnv.h"
 #include "app/Paths.h"
+#include "testsupport/ReadOnly.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -34,6 +39,30 @@ TEST(Paths, ExpandLongPath) {
     FAIL();
   } catch (const LongPathError& e) {
     EXPECT_EQ(std::string(e.what()), "Path " + d + "/missing/x does not exist!");
+  }
+}
+
+// A folder that cannot be made is named with the system's reason.
+TEST(Paths, AFolderThatCannotBeMadeIsSaidWithTheReason) {
+  arvoktest::ScratchEnv env;
+  arvoktest::ScratchEnv::Write(env.Tmp() + "/file", "x");
+  fs::create_directories(env.Tmp() + "/ro");
+  testsupport::ReadOnlyPath ro(env.Tmp() + "/ro");
+  ASSERT_EQ(ro.Error(), "");
+  const struct {
+    std::string path, first;  // the folder to make, the first of it that cannot be made
+  } cases[] = {{env.Tmp() + "/file/sub", env.Tmp() + "/file/sub"}, {env.Tmp() + "/ro/a/b", env.Tmp() + "/ro/a"}};
+  for (const auto& [path, first] : cases) {
+    errno = 0;
+    const bool made = ::mkdir(first.c_str(), 0755) == 0;
+    ASSERT_FALSE(made) << first;
+    const std::string reason = std::strerror(errno);
+    try {
+      ForceFolder(path);
+      ADD_FAILURE() << path;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to create directory " + path + ":\n" + reason);
+    }
   }
 }
 

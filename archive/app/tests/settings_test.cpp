@@ -2,10 +2,15 @@
 // driven through a main window without widgets.
 #include "ArvokTestEnv.h"
 #include "FakeMainView.h"
+#include "ZipFixture.h"
+#include "app/Paths.h"
 #include "app/SettingsRules.h"
 #include "platform/ScriptedUi.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
 
 using namespace arvok;
 using V = std::vector<std::string>;
@@ -96,7 +101,7 @@ TEST_F(SettingsRulesTest, CustomizeAppliesAndStoresWhatWasChosen) {
 }
 
 TEST_F(SettingsRulesTest, MakeZipAsksAndSaysWhenTheConversionFails) {
-  v.zip.SetZipFilename(env.Root() + "/setup.exe");
+  v.Open(env.Root() + "/setup.exe");
   env.Write(env.Root() + "/setup.zip", "x");
   ui.PushAnswer(plat::MsgResult::No);
   rules.MakeZip();
@@ -111,6 +116,31 @@ TEST_F(SettingsRulesTest, MakeZipAsksAndSaysWhenTheConversionFails) {
   EXPECT_EQ(v.calls, 1);
   EXPECT_EQ(ui.Messages().back(), "Error while creating .Zip archive:\n" + env.Root() + "/setup.zip\ncould not be made.");
   EXPECT_EQ(ui.Messages().front(), "Create a .ZIP archive from " + env.Root() + "/setup.exe ?");
+}
+
+// The conversion's failures (-3: no program to read, -9: not a
+// self-extractor's archive) are said in their box, and no success follows.
+TEST_F(SettingsRulesTest, MakeZipSaysSuccessOnlyWhenTheConversionSucceeded) {
+  v.runCalls = true;
+  const std::string plain = env.Root() + "/plain.exe";  // an archive, no program before it
+  arvoktest::WriteZip(plain, {{"a.txt"}});
+  const struct {
+    std::string program;
+    std::string said;
+  } cases[] = {{env.Root() + "/gone.exe", "Error - no .EXE file specified"},
+               {plain, "Error determining the type of SFX archive"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    v.Open(c.program);
+    ui.ClearTranscript();
+    ui.PushAnswer(plat::MsgResult::Yes);
+    ui.answerDefaults = true;
+    rules.MakeZip();
+    ui.answerDefaults = false;
+    ASSERT_EQ(ui.Messages().size(), 2u) << ::testing::PrintToString(ui.Messages());
+    EXPECT_NE(ui.Messages()[1].find(c.said), std::string::npos) << ui.Messages()[1];
+    EXPECT_FALSE(fs::exists(RemoveExtension(c.program) + ".zip"));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/Paths.h"
 #include "app/ToolRules.h"
 #include "platform/ScriptedUi.h"
+#include "testsupport/Files.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ protected:
 
   void SetUp() override {
     arvoktest::WriteZip(zipPath, {{"docs/a.txt"}});
-    v.zip.SetZipFilename(zipPath);
+    v.Open(zipPath);
     // The component "extracts" each archive as one file.
     v.onCall = [this] { env.Write(v.zip.ExtrBaseDir + "/docs/a.txt", "a\n"); };
   }
@@ -67,6 +68,33 @@ TEST_F(ToolRulesTest, CheckoutMakesTheFolderAndGroupAndUndoesOnlyThat) {
   EXPECT_TRUE(folder.empty() && groupFolder.empty());
   rules.OfferCheckoutCleanup();  // nothing left to offer
   EXPECT_EQ(ui.Messages().size(), 1u);
+}
+
+// The disk fills while the files are written: the checkout says so and
+// takes away what it made, in a folder of its own or one that was there.
+TEST_F(ToolRulesTest, ACheckoutThatFailsLeavesNothingItMade) {
+  v.onCall = [this] {
+    env.Write(v.zip.ExtrBaseDir + "/setup.sh", "#!/bin/sh\n");
+    v.zip.OnMessage(v.zip, 1, "docs/a.txt: No space left on device");
+  };
+  ui.answerDefaults = true;
+  const std::string group = SpecialFolderPath(SpecialFolder::Programs) + "/Data";
+  env.Write(env.Root() + "/there/kept.txt", "kept\n");
+  for (const std::string& out : {env.Root() + "/out", env.Root() + "/there"}) {
+    SCOPED_TRACE(out);
+    ui.ClearTranscript();
+    v.checkout = CheckoutAnswer{out, "Data", 10, IconsAllFiles};
+    rules.Checkout();
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], "Some files could not be extracted:\ndocs/a.txt: No space left on device");
+    EXPECT_FALSE(fs::exists(out + "/setup.sh"));
+    EXPECT_FALSE(fs::exists(group));
+    EXPECT_TRUE(folder.empty() && groupFolder.empty());
+    rules.OfferCheckoutCleanup();  // nothing to offer
+    EXPECT_EQ(ui.Messages().size(), 1u);
+  }
+  EXPECT_FALSE(fs::exists(env.Root() + "/out"));
+  EXPECT_EQ(testsupport::ReadFile(env.Root() + "/there/kept.txt"), "kept\n");
 }
 
 TEST_F(ToolRulesTest, VirusScanWithoutAScannerOffersTheSettings) {

@@ -24,42 +24,44 @@ std::string JoinFilters(const std::string& filter) {
 }  // namespace
 
 void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolderNames, const AddChoices& choices) {
-  zip::TZipArchiver& z = s_.zip;
-  const std::string zipName = z.ZipFilename();
+  const std::string zipName = s_.Zip().ZipFilename();
   // An empty file or a bare end record (a "new" archive made elsewhere)
   // makes way; anything else is the engine's to judge.
-  if (z.Count() == 0 && plat::io::Exists(zipName) && IsDisposableEmptyArchive(zipName)) RecycleFile(zipName, false);
+  if (s_.Zip().Count() == 0 && plat::io::Exists(zipName) && IsDisposableEmptyArchive(zipName))
+    RecycleFile(zipName, false);
   const bool newArchive = !plat::io::Exists(zipName);
-  if (!SetUpAdd(choices)) return;  // the password prompt was cancelled: no add
+  const std::optional<std::string> password = AskAddPassword(choices);
+  if (!password) return;  // the password prompt was cancelled: no add
   PreparePaths(files, [](const std::string& p) { return plat::io::IsFolder(p); });
   std::string folder;
   if (!choices.AddSaveFolderInfo) folder = CommonFolder(files, keepFolderNames);
-  z.AddOptions.Include(zip::AddOptsEnum::AddDirNames);
-  z.FSpecArgs = files;
 
   view_.ShowSearching(true);
-  RunCommand(s_, view_, AddReport(zipName, newArchive), [&] { AddFrom(folder); });
+  RunCommand(
+      s_, view_, AddReport(zipName, newArchive),
+      [&](zip::TZipArchiver& z) { SetUpAdd(z, choices, *password, files); },
+      [&](zip::TZipArchiver& z) { AddFrom(z, folder); });
   view_.ShowSearching(false);
-  z.Password.clear();
   if (newArchive) view_.ArchiveFileMade();
 }
 
-bool AddCommandRules::SetUpAdd(const AddChoices& choices) {
-  zip::TZipArchiver& z = s_.zip;
-  z.Password.clear();
+std::optional<std::string> AddCommandRules::AskAddPassword(const AddChoices& choices) {
+  if (!choices.AddUsePassword) return std::string();
+  return view_.AskPassword();
+}
+
+void AddCommandRules::SetUpAdd(zip::TZipArchiver& z, const AddChoices& choices, const std::string& password,
+                               const std::vector<std::string>& files) {
   z.AddCompLevel = CompLevelFor(choices.AddCompressionIndex, z.AddCompLevel);
   z.AddOptions = AddOptionsFor(choices);
-  if (!choices.AddUsePassword) return true;
-  const auto password = view_.AskPassword();
-  if (!password) return false;
-  z.Password = *password;
-  if (!password->empty()) z.AddOptions.Include(zip::AddOptsEnum::AddEncrypt);
-  return true;
+  z.AddOptions.Include(zip::AddOptsEnum::AddDirNames);
+  z.Password = password;
+  if (!password.empty()) z.AddOptions.Include(zip::AddOptsEnum::AddEncrypt);
+  z.FSpecArgs = files;
 }
 
 // The common folder is the current folder for this call only.
-void AddCommandRules::AddFrom(const std::string& folder) {
-  zip::TZipArchiver& z = s_.zip;
+void AddCommandRules::AddFrom(zip::TZipArchiver& z, const std::string& folder) {
   char cwd[4096];
   const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
   if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
@@ -81,7 +83,7 @@ bool AddCommandRules::NewArchive() {
   req.title = "New Archive";
   req.filter = JoinFilters(kNewArchiveFilter);
   if (s_.newArchive.filterIndex != -1) req.filterIndex = s_.newArchive.filterIndex;
-  req.folder = s_.zip.ZipFilename().empty() ? s_.newArchive.folder : FolderPart(s_.zip.ZipFilename());
+  req.folder = s_.Zip().ZipFilename().empty() ? s_.newArchive.folder : FolderPart(s_.Zip().ZipFilename());
   req.save = false;
   req.mustExist = false;
   int chosenFilter = 0;

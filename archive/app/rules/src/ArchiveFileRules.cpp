@@ -1,5 +1,6 @@
 #include "app/ArchiveFileRules.h"
 
+#include "app/CommandRules.h"
 #include "app/Desktop.h"
 #include "app/Paths.h"
 #include "platform/FileIo.h"
@@ -27,6 +28,13 @@ std::string WithoutTrailingSlash(std::string f) {
   return f;
 }
 
+// The component copies the archive as a command; true when it did.
+bool CopyArchive(MainSession& s, MainView& view, const std::string& from, const std::string& to) {
+  return !RunCheckedCommand(s, view, OwnReport(), nullptr, [&](zip::TZipArchiver& z) {
+            return z.CopyArchiveFile(from, to) == 0;
+          }).failed;
+}
+
 void Critical(const std::string& text, const std::string& caption) {
   plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, plat::MsgIcon::Critical);
 }
@@ -50,7 +58,7 @@ void ArchiveFileRules::OpenArchive() {
   req.title = "Open Archive";
   req.filter = "Zip files (*.zip *.ZIP);;Zip and Executable files (*.zip *.ZIP *.exe *.EXE);;All files (*)";
   if (s_.openArchive.filterIndex != -1) req.filterIndex = s_.openArchive.filterIndex;
-  req.folder = s_.zip.ZipFilename().empty() ? s_.openArchive.folder : FolderPart(s_.zip.ZipFilename());
+  req.folder = s_.Zip().ZipFilename().empty() ? s_.openArchive.folder : FolderPart(s_.Zip().ZipFilename());
   req.mustExist = true;
   int chosenFilter = 0;
   req.chosenFilter = &chosenFilter;
@@ -100,11 +108,11 @@ std::string ArchiveFileRules::AskTarget(const std::string& zip, const std::strin
 }
 
 void ArchiveFileRules::Move() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty() || view_.Busy()) return;
   const std::string target = AskTarget(zip, "Move");
   if (target.empty()) return;
-  if (s_.zip.CopyArchiveFile(zip, target) != 0) {
+  if (!CopyArchive(s_, view_, zip, target)) {
     Critical("Unable to move " + zip + " to " + target + ".", s_.caption);
     return;
   }
@@ -115,15 +123,15 @@ void ArchiveFileRules::Move() {
 }
 
 void ArchiveFileRules::Copy() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty() || view_.Busy()) return;
   const std::string target = AskTarget(zip, "Copy");
   if (target.empty()) return;
-  if (s_.zip.CopyArchiveFile(zip, target) != 0) Critical("Unable to copy " + zip + " to " + target + ".", s_.caption);
+  if (!CopyArchive(s_, view_, zip, target)) Critical("Unable to copy " + zip + " to " + target + ".", s_.caption);
 }
 
 void ArchiveFileRules::Rename() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty() || view_.Busy()) return;
   const std::string name = FileNamePart(zip);
   const std::string folder = FolderPart(zip);
@@ -150,7 +158,7 @@ void ArchiveFileRules::Rename() {
 }
 
 void ArchiveFileRules::Delete() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty() || view_.Busy()) return;
   if (plat::Ui().MessageBox("Delete " + zip + " ?", s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
       plat::MsgResult::Yes)
@@ -168,7 +176,7 @@ void ArchiveFileRules::Delete() {
 // ---------------------------------------------------------------- shortcut, mail, properties
 
 void ArchiveFileRules::CreateShortcut() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty()) return;
   const std::string name = FileNamePart(zip);
   const std::string chosen = view_.AskFolder("Create Shortcut to " + name + " in:", "");
@@ -181,15 +189,15 @@ void ArchiveFileRules::CreateShortcut() {
 }
 
 void ArchiveFileRules::Mail() {
-  if (!s_.zip.ZipFilename().empty()) MailFile(s_.zip.ZipFilename());
+  if (!s_.Zip().ZipFilename().empty()) MailFile(s_.Zip().ZipFilename());
 }
 
 void ArchiveFileRules::ShowInformation() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty()) return;
   struct stat st {};
   const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
-  view_.ShowArchiveInformation(ArchiveInformation(zip, s_.zip.DirEntries, s_.zip.Count(), mtime));
+  view_.ShowArchiveInformation(ArchiveInformation(zip, s_.Zip().DirEntries, s_.Zip().Count(), mtime));
 }
 
 void ArchiveFileRules::ShowEntryProperties(int actingRow) {

@@ -1,9 +1,16 @@
 #include "app/CommandRules.h"
 
 #include "app/NumberText.h"
+#include "zip/ZipMessages.h"
 #include "platform/UiServices.h"
 
 namespace arvok {
+
+// The commands' one way to the session's component.
+class CommandPath {
+public:
+  static zip::TZipArchiver& Zip(MainSession& s) { return s.zip_; }
+};
 
 namespace {
 
@@ -11,19 +18,17 @@ void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon
   plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, icon);
 }
 
-// The list is read again when the file is no longer the one it shows and
-// the call did not read it itself. A spanned set is left alone: its parts
-// come through the disk prompts, and the disk in the drive may be another
-// part by now.
+// After every command the list's file is noted as it is on disk, and read
+// again first when it is no longer the one the list shows and the call did
+// not read it itself. A spanned set is left alone: its parts come through
+// the disk prompts, and the disk in the drive may be another part by now.
 bool ReadAgainWhenChanged(MainSession& s, bool listedByCall) {
-  if (s.zip.ZipFilename().empty() || s.zip.LastDiskNumber != 0) return false;
-  if (listedByCall || StampOf(s.zip.ZipFilename()) == s.listed) {
-    NoteListing(s);
-    return false;
-  }
-  s.zip.List();
-  NoteListing(s);
-  return true;
+  zip::TZipArchiver& z = CommandPath::Zip(s);
+  if (z.ZipFilename().empty() || z.LastDiskNumber != 0) return false;
+  const bool changed = !listedByCall && StampOf(z.ZipFilename()) != s.listed;
+  if (changed) z.List();
+  s.listed = StampOf(z.ZipFilename());
+  return changed;
 }
 
 // One box: the change on disk first, then the complaints under the
@@ -49,22 +54,23 @@ void Tell(const MainSession& s, const std::string& archive, const CommandReport&
 
 std::string CallOutcome::Text(size_t maxLines) const { return EngineMessageLog::Lines(errors, maxLines); }
 
-CommandReport OwnReport() { return {"", "", false}; }
+CommandReport OwnReport() { return {.showErrors = false}; }
 
 CommandReport AddReport(const std::string& archive, bool newArchive) {
-  return {"Some files could not be added",
-          "The add was cancelled: " + archive + (newArchive ? " was not made." : " is unchanged."), true};
+  return {.failed = "Some files could not be added",
+          .cancelled = "The add was cancelled: " + archive + (newArchive ? " was not made." : " is unchanged.")};
 }
 
 CommandReport DeleteReport(const std::string& archive) {
-  return {"Some files could not be deleted", "The delete was cancelled: " + archive + " is unchanged.", true};
+  return {.failed = "Some files could not be deleted",
+          .cancelled = "The delete was cancelled: " + archive + " is unchanged."};
 }
 
 CommandReport ExtractReport(const std::string& folder) {
-  return {"Some files could not be extracted",
-          "The extract was cancelled before every file was extracted. The files extracted until then are in " +
-              folder + "; the others were not extracted.",
-          true};
+  return {.failed = "Some files could not be extracted",
+          .cancelled = "The extract was cancelled before every file was extracted. The files extracted until then "
+                       "are in " +
+                       folder + "; the others were not extracted."};
 }
 
 std::string ChangedOnDiskText(const std::string& archive) {
@@ -72,23 +78,30 @@ std::string ChangedOnDiskText(const std::string& archive) {
                    "file holds.";
 }
 
-CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report,
-                       const std::function<void()>& call) {
-  return RunCheckedCommand(s, view, report, [&] {
-    call();
+CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& call) {
+  return RunCommand(s, view, report, nullptr, call);
+}
+
+CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& setUp,
+                       const ComponentStep& call) {
+  return RunCheckedCommand(s, view, report, setUp, [&](zip::TZipArchiver& z) {
+    call(z);
     return true;
   });
 }
 
 CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report,
-                              const std::function<bool()>& call) {
+                              const ComponentStep& setUp, const CheckedComponentStep& call) {
   CallOutcome out;
   out.failed = true;  // until the call says otherwise (a call that never ran failed)
-  const std::string archive = s.zip.ZipFilename();
+  zip::TZipArchiver& z = CommandPath::Zip(s);
+  const std::string archive = z.ZipFilename();
+  const zip::TMessageEvent listener = z.OnMessage;  // a listener of the command's own lasts as long as it
+  if (setUp) setUp(z);
   {
-    EngineMessageLog log(s.zip);
+    EngineMessageLog log(z);
     view.RunComponentCall([&] {
-      out.failed = !call();
+      out.failed = !call(z);
       out.changedOnDisk = ReadAgainWhenChanged(s, log.Listed());
     });
     out.errors = log.Errors();
@@ -96,10 +109,42 @@ CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandRepor
     out.refusals = log.Refusals();
     out.cancelled = log.Cancelled();
   }
+  z.OnMessage = listener;
+  z.Password.clear();
   Tell(s, archive, report, out);
   return out;
 }
 
-void NoteListing(MainSession& s) { s.listed = StampOf(s.zip.ZipFilename()); }
+CallOutcome ExtractEverything(MainSession& s, MainView& view, const CommandReport& report, const std::string& folder,
+                              zip::ExtrOpts options) {
+  return RunCommand(
+      s, view, report,
+      [&](zip::TZipArchiver& z) {
+        z.ExtrBaseDir = folder;
+        z.FSpecArgs = {"*.*"};
+        z.ExtrOptions = options;
+      },
+      [](zip::TZipArchiver& z) { z.ExtractFiles(); });
+}
+
+bool ExtractionFailed(const MainSession& s, const CallOutcome& out) {
+  const zip::TZipArchiver& z = s.Zip();
+  return !out.errors.empty() || !out.refusals.empty() ||
+         (z.LastErrCode != 0 && zip::MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical);
+}
+
+bool OpenArchive(MainSession& s, MainView& view, const std::string& path) {
+  zip::TZipArchiver& z = CommandPath::Zip(s);
+  const bool attended = !z.Unattended;
+  RunCommand(
+      s, view, OwnReport(), [](zip::TZipArchiver& c) { c.Unattended = true; },
+      [&](zip::TZipArchiver& c) { c.SetZipFilename(path); });
+  z.Unattended = !attended;
+  if (attended && z.ZipFilename().empty() && z.LastErrCode == zip::msg::UnattendedSpanning)
+    RunCommand(s, view, OwnReport(), [&](zip::TZipArchiver& c) { c.SetZipFilename(path); });
+  else if (attended && z.LastErrCode != 0 && !z.LastMessage.empty())
+    Box(path + "\n" + z.LastMessage, s.caption, zip::MessageIcon(z.LastErrCode));
+  return !z.ZipFilename().empty();
+}
 
 }  // namespace arvok

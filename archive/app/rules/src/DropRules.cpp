@@ -17,18 +17,24 @@ std::string DropRules::LongForm(const std::string& path, const std::string& titl
   }
 }
 
-void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHistory, int historyRow) {
-  if (files.empty()) return;
-  zip::TZipArchiver& z = s_.zip;
+// A drop on the history list adds to the archive of that row, opened
+// first; false when its name cannot be had.
+bool DropRules::OpenHistoryTarget(const std::vector<std::string>& files, int historyRow) {
+  if (DropExtension(files[0]) == ".zip" || historyRow < 0 || historyRow >= int(s_.recent.size())) return true;
+  const std::string archive = LongForm(s_.recent[size_t(historyRow)], s_.caption);
+  if (archive.empty()) return false;
+  if (archive != s_.Zip().ZipFilename()) view_.LoadArchive(archive);
+  return true;
+}
+
+// One archive, or a program that carries one, dropped is opened rather
+// than added; true when the drop ends there.
+bool DropRules::OpenDroppedArchive(const std::vector<std::string>& files) {
+  if (files.size() != 1) return false;
   const std::string ext = DropExtension(files[0]);
-  if (onHistory && ext != ".zip" && historyRow >= 0 && historyRow < int(s_.recent.size())) {
-    const std::string archive = LongForm(s_.recent[size_t(historyRow)], s_.caption);
-    if (archive.empty()) return;
-    if (archive != z.ZipFilename()) view_.LoadArchive(archive);
-  }
-  if (files.size() == 1 && ext == ".exe") {
+  if (ext == ".exe") {
     const std::string program = LongForm(files[0], s_.caption);
-    if (program.empty()) return;
+    if (program.empty()) return true;
     bool carriesArchive = false;
     {
       zip::TZipArchiver probe;
@@ -36,38 +42,42 @@ void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHisto
       probe.SetZipFilename(program);
       carriesArchive = probe.ZipFilename() == program;
     }
-    if (carriesArchive) {
-      view_.LoadArchive(program);
-      return;
-    }
+    if (carriesArchive) view_.LoadArchive(program);
+    return carriesArchive;
   }
-  if (files.size() == 1 && ext == ".zip") {
-    const std::string archive = LongForm(files[0], s_.caption);
-    if (!archive.empty()) view_.LoadArchive(archive);
-    return;
-  }
-  if (z.ZipFilename().empty()) {
-    if (plat::Ui().MessageBox(kNoArchiveQuestion, s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
-        plat::MsgResult::Yes)
-      return;
-    const std::optional<bool> made = view_.RunNewArchiveCommand();
-    if (made) {
-      if (!*made) return;
-    } else {
-      plat::FileDialogRequest req;
-      req.title = "New Archive";
-      req.filter = "Zip files (*.zip *.ZIP)";
-      req.save = true;
-      req.mustExist = false;
-      req.defaultSuffix = "zip";
-      req.folder = DropFolder(files[0]);
-      auto chosen = plat::Ui().FileDialog(req);
-      if (chosen.empty()) return;
-      view_.LoadArchive(chosen.front());
-      if (z.ZipFilename().empty()) return;
-    }
-  }
+  if (ext != ".zip") return false;
+  const std::string archive = LongForm(files[0], s_.caption);
+  if (!archive.empty()) view_.LoadArchive(archive);
+  return true;
+}
 
+// Without an open archive the user is offered a new one to add to; true
+// when there is one.
+bool DropRules::HaveTargetArchive(const std::vector<std::string>& files) {
+  if (!s_.Zip().ZipFilename().empty()) return true;
+  if (plat::Ui().MessageBox(kNoArchiveQuestion, s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+      plat::MsgResult::Yes)
+    return false;
+  const std::optional<bool> made = view_.RunNewArchiveCommand();
+  if (made) return *made;
+  plat::FileDialogRequest req;
+  req.title = "New Archive";
+  req.filter = "Zip files (*.zip *.ZIP)";
+  req.save = true;
+  req.mustExist = false;
+  req.defaultSuffix = "zip";
+  req.folder = DropFolder(files[0]);
+  auto chosen = plat::Ui().FileDialog(req);
+  if (chosen.empty()) return false;
+  view_.LoadArchive(chosen.front());
+  return !s_.Zip().ZipFilename().empty();
+}
+
+void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHistory, int historyRow) {
+  if (files.empty()) return;
+  if (onHistory && !OpenHistoryTarget(files, historyRow)) return;
+  if (OpenDroppedArchive(files) || !HaveTargetArchive(files)) return;
+  const zip::TZipArchiver& z = s_.Zip();
   const std::optional<DropDialogAnswer> a = view_.AskDropChoices(files);
   if (!a) return;
   if (a->target != z.ZipFilename()) view_.SetTargetArchive(a->target);
@@ -84,28 +94,29 @@ void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHisto
 }
 
 void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
-  zip::TZipArchiver& z = s_.zip;
   const DragExtraction x = DragOutSpecs(rows, view_.CurrentArchiveFolder());
-  z.ExtrBaseDir = TempFolder();
-  z.FSpecArgs.clear();
-  z.Password.clear();
+  const std::string folder = TempFolder();
   auto extract = [&](const std::vector<std::string>& specs, zip::ExtrOpts options) {
     if (specs.empty()) return;
-    z.FSpecArgs = specs;
-    z.ExtrOptions = options;
-    RunCommand(s_, view_, ExtractReport(z.ExtrBaseDir), [&z] { z.ExtractFiles(); });
+    RunCommand(
+        s_, view_, ExtractReport(folder),
+        [&](zip::TZipArchiver& z) {
+          z.ExtrBaseDir = folder;
+          z.FSpecArgs = specs;
+          z.ExtrOptions = options;
+        },
+        [](zip::TZipArchiver& z) { z.ExtractFiles(); });
   };
   extract(x.folderSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
   extract(x.fileSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrOverWrite});
-  z.Password.clear();
 }
 
 void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  s_.zip.ApplicationTitle = "Arvok - Add to Archive";
+  s_.SetComponentTitle("Arvok - Add to Archive");
   std::vector<std::string> files;
   for (const auto& p : paths) {
-    const std::string full = LongForm(p, s_.zip.ApplicationTitle);
+    const std::string full = LongForm(p, s_.Zip().ApplicationTitle);
     if (full.empty()) return;
     files.push_back(full);
   }
@@ -114,8 +125,8 @@ void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {
 }
 
 void DropRules::MakeSfxVerb(const std::string& path) {
-  s_.zip.ApplicationTitle = "Arvok - Self-Extracting EXE";
-  const std::string full = LongForm(path, s_.zip.ApplicationTitle);
+  s_.SetComponentTitle("Arvok - Self-Extracting EXE");
+  const std::string full = LongForm(path, s_.Zip().ApplicationTitle);
   if (full.empty()) return;
   view_.SetTargetArchive(full);
   view_.ShowSfxWizard();

@@ -22,14 +22,15 @@ void Critical(const std::string& text, const std::string& caption) {
 }
 }  // namespace
 
-void EntryRules::AddSelectedToSpecs() {
-  s_.zip.FSpecArgs.clear();
+std::vector<std::string> EntryRules::SelectedSpecs() const {
+  std::vector<std::string> specs;
   const std::string folder = view_.CurrentArchiveFolder();
   for (int r : view_.SelectedRows()) {
     if (r >= s_.listing.Count()) continue;
     const TFileObject& row = *s_.listing[r];
-    s_.zip.FSpecArgs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
+    specs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
   }
+  return specs;
 }
 
 int EntryRules::ActingRow() const { return arvok::ActingRow(view_.FocusedRow(), view_.SelectedRows()); }
@@ -39,7 +40,7 @@ FileListMenuStates EntryRules::MenuStates() const {
   FileListMenuInputs in;
   in.anySelected = !sel.empty();
   in.firstSelectedIsFile = !sel.empty() && sel[0] < s_.listing.Count() && !s_.listing[sel[0]]->IsFolder;
-  in.entryCount = s_.zip.Count();
+  in.entryCount = s_.Zip().Count();
   const int acting = ActingRow();
   if (ValidRow(acting)) {
     in.acting = s_.listing[acting];
@@ -51,12 +52,24 @@ FileListMenuStates EntryRules::MenuStates() const {
 // ---------------------------------------------------------------- extract
 
 void EntryRules::Extract() {
-  if (s_.zip.Count() == 0 || view_.Busy()) return;
-  const std::string folder = ExtractFolderProposal(s_.zip.ZipFilename(), s_.lastExtractArchive, s_.lastExtractFolder,
+  if (s_.Zip().Count() == 0 || view_.Busy()) return;
+  const std::string folder = ExtractFolderProposal(s_.Zip().ZipFilename(), s_.lastExtractArchive, s_.lastExtractFolder,
                                                    LoadHistoryItems(kHistoryKey, "Extract"), TempPath());
   const std::string left = view_.ExtractThroughDialog(folder, !view_.SelectedRows().empty());
-  s_.lastExtractArchive = s_.zip.ZipFilename();
+  s_.lastExtractArchive = s_.Zip().ZipFilename();
   s_.lastExtractFolder = left;
+}
+
+void EntryRules::ExtractChosen(const ExtractChoice& choice) {
+  const std::vector<std::string> specs = choice.allFiles ? std::vector<std::string>{"*.*"} : SelectedSpecs();
+  RunCommand(
+      s_, view_, ExtractReport(choice.folder),
+      [&](zip::TZipArchiver& z) {
+        z.ExtrBaseDir = choice.folder;
+        z.FSpecArgs = specs;
+        z.ExtrOptions = ExtractOptionsOf(choice);
+      },
+      [](zip::TZipArchiver& z) { z.ExtractFiles(); });
 }
 
 std::string EntryRules::ExtractEntryToTemp(int row) {
@@ -66,16 +79,19 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
     Critical("Unable to create the temporary folder.", s_.caption);
     return {};
   }
-  const TempExtractPlan plan = PlanTempExtract(temp, view_.CurrentArchiveFolder(), *s_.listing[row], s_.zip.DirEntries);
-  s_.zip.ExtrBaseDir = temp;
-  s_.zip.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
-                                     : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
-  s_.zip.FSpecArgs = {plan.spec};
+  const TempExtractPlan plan = PlanTempExtract(temp, view_.CurrentArchiveFolder(), *s_.listing[row], s_.Zip().DirEntries);
   const std::string name = FileNamePart(s_.listing[row]->Name);  // the rows may be read again
-  const CallOutcome out = RunCommand(s_, view_, OwnReport(), [this] { s_.zip.ExtractFiles(); });
+  const CallOutcome out = RunCommand(
+      s_, view_, OwnReport(),
+      [&](zip::TZipArchiver& z) {
+        z.ExtrBaseDir = temp;
+        z.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
+                                      : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
+        z.FSpecArgs = {plan.spec};
+      },
+      [](zip::TZipArchiver& z) { z.ExtractFiles(); });
   if (std::find(s_.tempPaths.begin(), s_.tempPaths.end(), plan.item) == s_.tempPaths.end())
     s_.tempPaths.push_back(plan.item);
-  s_.zip.Password.clear();
   // Nothing to open when the entry could not be extracted.
   if (plat::io::Exists(plan.path, false)) return plan.path;
   if (!out.errors.empty()) Critical("Unable to extract " + name + ":\n" + out.Text(), s_.caption);
@@ -175,20 +191,22 @@ void EntryRules::Open() {
 // ---------------------------------------------------------------- test and delete
 
 void EntryRules::Test() {
-  if (s_.zip.ZipFilename().empty() || view_.Busy()) return;
-  s_.zip.FSpecArgs = {"*.*"};
-  s_.zip.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
-  std::vector<std::string> lines{TestFirstLine(s_.zip.ZipFilename())};
-  zip::TMessageEvent previous = s_.zip.OnMessage;
+  if (s_.Zip().ZipFilename().empty() || view_.Busy()) return;
+  std::vector<std::string> lines{TestFirstLine(s_.Zip().ZipFilename())};
   // Joining a spanned set first copies every entry; those lines say
   // nothing about the test.
   const std::string copying = zip::LoadMessageText(zip::msg::Copying, "Copying: ");
-  s_.zip.OnMessage = [&lines, copying](zip::TZipArchiver&, int code, const std::string& m) {
-    if (code == 0 && m.rfind(copying, 0) == 0) return;
-    lines.push_back(m);
-  };
-  const CallOutcome out = RunCommand(s_, view_, OwnReport(), [this] { s_.zip.ExtractFiles(); });
-  s_.zip.OnMessage = previous;
+  const CallOutcome out = RunCommand(
+      s_, view_, OwnReport(),
+      [&](zip::TZipArchiver& z) {
+        z.FSpecArgs = {"*.*"};
+        z.ExtrOptions = zip::ExtrOpts{ExtrOptsEnum::ExtrTest};
+        z.OnMessage = [&lines, copying](zip::TZipArchiver&, int code, const std::string& m) {
+          if (code == 0 && m.rfind(copying, 0) == 0) return;
+          lines.push_back(m);
+        };
+      },
+      [](zip::TZipArchiver& z) { z.ExtractFiles(); });
   // A refusal of the component was told in its box; the results would
   // only say it again.
   std::erase_if(lines, [&out](const std::string& l) {
@@ -198,14 +216,14 @@ void EntryRules::Test() {
 }
 
 void EntryRules::DeleteSelected() {
-  if (s_.zip.Count() == 0 || view_.Busy()) return;
+  if (s_.Zip().Count() == 0 || view_.Busy()) return;
   const std::optional<bool> entire = view_.AskDeleteEntireArchive(!view_.SelectedRows().empty());
   if (!entire) return;
-  if (*entire)
-    s_.zip.FSpecArgs = {"*.*"};
-  else AddSelectedToSpecs();
+  const std::vector<std::string> specs = *entire ? std::vector<std::string>{"*.*"} : SelectedSpecs();
   view_.ClearSelection();
-  RunCommand(s_, view_, DeleteReport(s_.zip.ZipFilename()), [this] { s_.zip.DeleteFiles(); });
+  RunCommand(
+      s_, view_, DeleteReport(s_.Zip().ZipFilename()), [&](zip::TZipArchiver& z) { z.FSpecArgs = specs; },
+      [](zip::TZipArchiver& z) { z.DeleteFiles(); });
   view_.UpdateCommands();
 }
 

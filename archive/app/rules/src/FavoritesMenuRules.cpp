@@ -64,7 +64,7 @@ std::vector<FavoriteMenuItem> FavoritesMenuRules::FolderDropDown() {
 }
 
 std::string FavoritesMenuRules::OrganizeFolder() const {
-  const std::string& zip = s_.zip.ZipFilename();
+  const std::string& zip = s_.Zip().ZipFilename();
   return zip.empty() ? std::string() : FolderPart(zip);
 }
 

@@ -21,7 +21,9 @@ void ForceFolder(const std::string& path) {
   if (path.empty()) throw std::runtime_error("Cannot create directory");
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec || !fs::is_directory(path)) throw std::runtime_error("Unable to create directory " + path);
+  if (!ec && plat::io::IsFolder(path)) return;
+  const std::string why = ec ? ec.message() : std::strerror(ENOTDIR);
+  throw std::runtime_error("Unable to create directory " + path + ":\n" + why);
 }
 
 std::string RemoveExtension(const std::string& path) {

@@ -70,31 +70,35 @@ void SettingsRules::OfferZipAssociation() {
 }
 
 int SettingsRules::MakeSfx(const SfxFields& fields) {
-  const SfxSettings s = MapSfxSettings(fields);
-  zip::TZipArchiver& z = s_.zip;
-  z.SFXOptions = s.options;
-  z.SFXPath = FolderPart(view_.ProgramPath()) + kSfxStubName;
-  z.SFXCaption = s.caption;
-  z.SFXOverWriteMode = s.overwrite;
-  z.SFXDefaultDir = s.defaultDir;
-  z.SFXCommandLine = s.commandLine;
+  const SfxSettings sfx = MapSfxSettings(fields);
+  const std::string stub = FolderPart(view_.ProgramPath()) + kSfxStubName;
   int result = -1;
-  RunCheckedCommand(s_, view_,
-                    {"Unable to make the self-extracting archive", "", true, UnwrittenText(z.ZipFilename(), ".exe")},
-                    [&] { return (result = z.MakeSelfExtracting()) == 0; });
+  RunCheckedCommand(
+      s_, view_,
+      {.failed = "Unable to make the self-extracting archive",
+       .unsaid = UnwrittenText(s_.Zip().ZipFilename(), ".exe")},
+      [&](zip::TZipArchiver& z) {
+        z.SFXOptions = sfx.options;
+        z.SFXPath = stub;
+        z.SFXCaption = sfx.caption;
+        z.SFXOverWriteMode = sfx.overwrite;
+        z.SFXDefaultDir = sfx.defaultDir;
+        z.SFXCommandLine = sfx.commandLine;
+      },
+      [&](zip::TZipArchiver& z) { return (result = z.MakeSelfExtracting()) == 0; });
   return result;
 }
 
 void SettingsRules::MakeZip() {
-  const std::string program = s_.zip.ZipFilename();
+  const std::string program = s_.Zip().ZipFilename();
   if (!Ask("Create a .ZIP archive from " + program + " ?", s_.caption, plat::MsgIcon::Question)) return;
   const std::string zip = RemoveExtension(program) + ".zip";
   if (plat::io::Exists(zip) && !Ask(SfxReplaceQuestion(zip), s_.caption, plat::MsgIcon::Exclamation)) return;
   int result = -1;
   // A failure is said once: by the engine's lines, the component's own box
   // or, when neither said it, by the file that could not be made.
-  RunCheckedCommand(s_, view_, {"Error while creating .Zip archive", "", true, UnwrittenText(program, ".zip")},
-                    [&] { return (result = s_.zip.MakeZipFromSelfExtracting()) == 0; });
+  RunCheckedCommand(s_, view_, {.failed = "Error while creating .Zip archive", .unsaid = UnwrittenText(program, ".zip")},
+                    nullptr, [&](zip::TZipArchiver& z) { return (result = z.MakeZipFromSelfExtracting()) == 0; });
   if (result == 0)
     Box("Archive successfully created from " + program + ".", s_.caption, plat::MsgIcon::Information);
 }

@@ -35,19 +35,15 @@ void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon
 
 }  // namespace
 
-// What the extraction could not write is said; true when it was cancelled.
-bool ToolRules::ExtractWhole(const std::string& folder, zip::ExtrOpts options) {
-  s_.zip.ExtrBaseDir = folder;
-  s_.zip.FSpecArgs = {"*.*"};
-  s_.zip.ExtrOptions = options;
-  return RunCommand(s_, view_, {"Some files could not be extracted", "", true}, [this] { s_.zip.ExtractFiles(); })
-      .cancelled;
+// What the extraction could not write is said.
+CallOutcome ToolRules::ExtractWhole(const std::string& folder, zip::ExtrOpts options) {
+  return ExtractEverything(s_, view_, {.failed = "Some files could not be extracted"}, folder, options);
 }
 
 // ---------------------------------------------------------------- checkout
 
 void ToolRules::Checkout() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty()) return;
   const std::optional<CheckoutAnswer> a = view_.AskCheckout(ProposeCheckout(zip), zip.size() > 4);
   if (!a) return;
@@ -60,20 +56,12 @@ void ToolRules::Checkout() {
   s_.checkout.folder = rec.folder;
   s_.checkout.groupFolder = rec.groupFolder;
 
-  rec.folderMade = !PathExists(rec.folder);
-  const std::vector<std::string> before = rec.folderMade ? std::vector<std::string>{} : SnapshotTree(rec.folder);
-  s_.checkout.made = rec;
-  try {
-    ForceFolder(rec.folder);
-  } catch (const std::exception& e) {
-    Box(e.what(), s_.caption, plat::MsgIcon::Critical);
+  if (!CheckoutFiles(rec)) {
     s_.checkout.made = {};
     s_.checkout.folder.clear();
     s_.checkout.groupFolder.clear();
     return;
   }
-  ExtractWhole(rec.folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
-  if (!rec.folderMade) rec.added = AddedPaths(rec.folder, before);
 
   rec.groupMade = !PathExists(rec.groupFolder);
   bool group = true;
@@ -87,6 +75,27 @@ void ToolRules::Checkout() {
   if (!group) return;
   plat::Ui().OpenWithDesktop(rec.groupFolder);
   CreateCheckoutIcons(rec.folder);
+}
+
+// The archive's files into the checkout's folder. A folder that cannot be
+// made is said; an extraction that failed takes away what it made (the
+// folder, or what it added to one that was there). True when every file is
+// there.
+bool ToolRules::CheckoutFiles(CheckoutRecord& rec) {
+  rec.folderMade = !PathExists(rec.folder);
+  const std::vector<std::string> before = rec.folderMade ? std::vector<std::string>{} : SnapshotTree(rec.folder);
+  s_.checkout.made = rec;
+  try {
+    ForceFolder(rec.folder);
+  } catch (const std::exception& e) {
+    Box(e.what(), s_.caption, plat::MsgIcon::Critical);
+    return false;
+  }
+  const CallOutcome out = ExtractWhole(rec.folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  if (!rec.folderMade) rec.added = AddedPaths(rec.folder, before);
+  if (!ExtractionFailed(s_, out)) return true;
+  UndoCheckout(rec);  // no group yet: only the folder's part
+  return false;
 }
 
 void ToolRules::CreateCheckoutIcons(const std::string& folder) {
@@ -125,7 +134,7 @@ void ToolRules::DeleteCheckoutFolders() {
 
 void ToolRules::Install() {
   const int32_t index = s_.listing.SetupIndex;
-  if (index < 0 || index >= int32_t(s_.zip.DirEntries.size())) return;
+  if (index < 0 || index >= int32_t(s_.Zip().DirEntries.size())) return;
   bool clean = true;
   const std::string tf = TempFolder();
   if (tf.empty()) {
@@ -133,7 +142,7 @@ void ToolRules::Install() {
     return;
   }
   const std::string base = tf + "/ZipInstall";
-  const std::string stored = s_.zip.DirEntries[size_t(index)].FileName.str();
+  const std::string stored = s_.Zip().DirEntries[size_t(index)].FileName.str();
   std::string why;
   const std::string setup = InstallSetupPath(base, stored, &why);
   const std::string name = FileNamePart(stored);
@@ -147,7 +156,7 @@ void ToolRules::Install() {
     Box(e.what(), s_.caption, plat::MsgIcon::Critical);
     return;
   }
-  if (!ExtractWhole(base, {zip::ExtrOptsEnum::ExtrDirNames})) {
+  if (!ExtractWhole(base, {zip::ExtrOptsEnum::ExtrDirNames}).cancelled) {
     plat::ProcessHandle h;
     if (!setup.empty() && SetupReady(setup, &why)) h = plat::StartProgram(setup, {}, base, &why);
     if (!h.valid()) {
@@ -177,7 +186,7 @@ void ToolRules::Install() {
 // ---------------------------------------------------------------- virus scan
 
 void ToolRules::VirusScan() {
-  const std::string zip = s_.zip.ZipFilename();
+  const std::string zip = s_.Zip().ZipFilename();
   if (zip.empty()) return;
   VirusSettings v;
   ReadVirusSettings(v);

@@ -67,24 +67,13 @@ void VerbRules::Fail(const std::string& why) {
 
 void VerbRules::SetTitle(const std::string& title) {
   s_.caption = title;
-  s_.zip.ApplicationTitle = title;
+  s_.SetComponentTitle(title);
 }
 
-// The archive is read without the component's own boxes, so that what it
-// says about the file names the file; a set on removable disks needs the
-// disk prompts and is read again with them.
+// As the window opens it (a refusal names the file); a file that is no
+// archive fails the run.
 bool VerbRules::OpenArchive(const std::string& path) {
-  zip::TZipArchiver& z = s_.zip;
-  const bool attended = !z.Unattended;
-  z.Unattended = true;
-  RunCommand(s_, view_, OwnReport(), [&] { z.SetZipFilename(path); });
-  z.Unattended = !attended;
-  if (attended && z.ZipFilename().empty() && z.LastErrCode == zip::msg::UnattendedSpanning)
-    RunCommand(s_, view_, OwnReport(), [&] { z.SetZipFilename(path); });
-  else if (attended && z.LastErrCode != 0 && !z.LastMessage.empty())
-    plat::Ui().MessageBox(path + "\n" + z.LastMessage, s_.caption, plat::MsgButtons::OK,
-                          zip::MessageIcon(z.LastErrCode));
-  if (!z.ZipFilename().empty()) return true;
+  if (arvok::OpenArchive(s_, view_, path)) return true;
   code_ = 1;
   return false;
 }
@@ -115,20 +104,14 @@ void VerbRules::RemoveMadeFolders() {
 // Every entry the engine refused is listed as the window lists it, and
 // fails the run, as does a refusal of the component itself.
 void VerbRules::ExtractAll(const std::string& folder, zip::ExtrOpts options) {
-  zip::TZipArchiver& z = s_.zip;
-  z.ExtrBaseDir = folder;
-  z.FSpecArgs = {"*.*"};
-  z.ExtrOptions = options;
-  const CallOutcome out = RunCommand(s_, view_, ExtractReport(folder), [&] { z.ExtractFiles(); });
-  if (!out.errors.empty() || out.cancelled || !out.refusals.empty() ||
-      (z.LastErrCode != 0 && zip::MessageIcon(z.LastErrCode) == plat::MsgIcon::Critical))
-    code_ = 1;
+  const CallOutcome out = ExtractEverything(s_, view_, ExtractReport(folder), folder, options);
+  if (out.cancelled || ExtractionFailed(s_, out)) code_ = 1;
 }
 
 void VerbRules::ExtractTo(const std::string& P) {
   SetTitle("Arvok - Extract to");
   if (!OpenArchive(P)) return;
-  const std::optional<ExtractChoice> choice = view_.AskExtractTo(RemoveExtension(s_.zip.ZipFilename()));
+  const std::optional<ExtractChoice> choice = view_.AskExtractTo(RemoveExtension(s_.Zip().ZipFilename()));
   if (!choice || !MakeFolder(choice->folder)) return;
   zip::ExtrOpts options;
   if (choice->overwrite) options.Include(zip::ExtrOptsEnum::ExtrOverWrite);
@@ -138,14 +121,14 @@ void VerbRules::ExtractTo(const std::string& P) {
 
 void VerbRules::ExtractToFolder(const std::string& P) {
   if (!OpenArchive(P)) return;
-  const std::string folder = RemoveExtension(s_.zip.ZipFilename());
+  const std::string folder = RemoveExtension(s_.Zip().ZipFilename());
   if (!MakeFolder(folder)) return;
   ExtractAll(folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
 }
 
 void VerbRules::ExtractHere(const std::string& P) {
   if (!OpenArchive(P)) return;
-  ExtractAll(FolderPart(s_.zip.ZipFilename()), {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  ExtractAll(FolderPart(s_.Zip().ZipFilename()), {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
 }
 
 void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& args) {
@@ -162,7 +145,7 @@ void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& a
     }
   }
   SetTitle("Arvok - Add to Archive");
-  RunCommand(s_, view_, OwnReport(), [&] { s_.zip.SetZipFilename(name); });
+  RunCommand(s_, view_, OwnReport(), [&](zip::TZipArchiver& z) { z.SetZipFilename(name); });
   AddChoices c;
   c.AddActionIndex = 0;
   c.AddCompressionIndex = 0;

@@ -5,6 +5,7 @@
 #include "app/AddRules.h"
 #include "app/MainView.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,12 @@ public:
   bool NewArchive();
 
 private:
-  // The add choices onto the component; false when the password prompt
-  // was cancelled.
-  bool SetUpAdd(const AddChoices& choices);
-  void AddFrom(const std::string& folder);
+  // The add's password: "" without one, nullopt when its prompt was cancelled.
+  std::optional<std::string> AskAddPassword(const AddChoices& choices);
+  // The add choices, password and files onto the component.
+  static void SetUpAdd(zip::TZipArchiver& z, const AddChoices& choices, const std::string& password,
+                       const std::vector<std::string>& files);
+  void AddFrom(zip::TZipArchiver& z, const std::string& folder);
   MainSession& s_;
   MainView& view_;
 };

@@ -7,20 +7,23 @@
 // it), so that after any command the list shows what the file holds.
 #include "app/MainView.h"
 
+#include "zip/ZipArchiver.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace arvok {
 
-// How a command tells what its call came to.
+// How a command tells what its call came to; built by field name
+// ({.failed = ..., .unsaid = ...}), each field left out keeps its default.
 struct CommandReport {
-  std::string failed;     // heading of the engine's complaints ("Some files could not be deleted")
-  std::string cancelled;  // said after a cancel ("" : nothing more to say)
-  bool showErrors = true;  // false: the command shows the complaints itself
+  std::string failed{};     // heading of the engine's complaints ("Some files could not be deleted")
+  std::string cancelled{};  // said after a cancel ("" : nothing more to say)
+  bool showErrors = true;   // false: the command shows the complaints itself
   // Said under `failed` when the call failed and neither the engine nor the
   // component said anything ("" : nothing).
-  std::string unsaid;
+  std::string unsaid{};
 };
 
 // What the call came to.
@@ -43,16 +46,33 @@ CommandReport ExtractReport(const std::string& folder);
 // "<archive> was changed by another program ..." (the list shows it again).
 std::string ChangedOnDiskText(const std::string& archive);
 
-CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report,
-                       const std::function<void()>& call);
+// What a command does with the session's component: each step is handed it.
+using ComponentStep = std::function<void(zip::TZipArchiver&)>;
+using CheckedComponentStep = std::function<bool(zip::TZipArchiver&)>;
+
+// setUp (optional) sets what the call needs (specs, folders, options); the
+// call then runs as the window's component call. A password set for the
+// call is forgotten afterwards, whether the call ran or not.
+CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& call);
+CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& setUp,
+                       const ComponentStep& call);
 // The same for a call that gives whether it succeeded (a conversion's
 // result): a failure nobody else said is said with report.unsaid.
 CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report,
-                              const std::function<bool()>& call);
+                              const ComponentStep& setUp, const CheckedComponentStep& call);
 
-// The list now shows the archive as it is on disk: what a later command
-// compares the file with. The window calls it whenever it has read the
-// directory.
-void NoteListing(MainSession& s);
+// Extracts every entry into folder with the options given.
+CallOutcome ExtractEverything(MainSession& s, MainView& view, const CommandReport& report, const std::string& folder,
+                              zip::ExtrOpts options);
+
+// The extraction did not write everything: the engine complained, the
+// component refused, or it ended with an error of its own.
+bool ExtractionFailed(const MainSession& s, const CallOutcome& out);
+
+// Opens the archive at path as the session's (empty: closes it). What the
+// component says about the file is said in one box that names it; a set on
+// removable disks is read again with the disk prompts. True when an
+// archive is open.
+bool OpenArchive(MainSession& s, MainView& view, const std::string& path);
 
 }  // namespace arvok

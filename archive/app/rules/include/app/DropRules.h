@@ -28,6 +28,9 @@ public:
   void ResetRegistrationVerb();
 
 private:
+  bool OpenHistoryTarget(const std::vector<std::string>& files, int historyRow);
+  bool OpenDroppedArchive(const std::vector<std::string>& files);
+  bool HaveTargetArchive(const std::vector<std::string>& files);
   // The path spelt out in full; "" after the reason was shown.
   std::string LongForm(const std::string& path, const std::string& title) const;
   MainSession& s_;

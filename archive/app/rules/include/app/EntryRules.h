@@ -12,9 +12,8 @@ class EntryRules {
 public:
   EntryRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
-  // The selected rows' file specifications become the component's
-  // (a folder row: everything below it).
-  void AddSelectedToSpecs();
+  // The selected rows' file specifications (a folder row: everything below it).
+  std::vector<std::string> SelectedSpecs() const;
   // The row View, Open and Open With act on (-1 for none).
   int ActingRow() const;
   // The list's pop-up menu as the selection allows it.
@@ -22,6 +21,8 @@ public:
 
   // Extract: the dialog opens at the proposed folder.
   void Extract();
+  // Extracts what the Extract dialog was left with (its folder is there).
+  void ExtractChosen(const ExtractChoice& choice);
   // Extracts one row into the temporary folder: the path to open, or ""
   // after the reason was shown.
   std::string ExtractEntryToTemp(int row);

@@ -5,6 +5,10 @@
 // One per window; the window's widgets show it, and every command family
 // (EntryRules, ArchiveFileRules, AddCommandRules, DropRules, SettingsRules,
 // VerbRules, HelpRules, FavoritesMenuRules, ToolRules) works on it.
+//
+// The archive component is read through Zip(); it is changed and called
+// only by a command (RunCommand / RunCheckedCommand in CommandRules.h),
+// which hands it to the command's call and tells what the call came to.
 #include "app/AddRules.h"
 #include "app/Association.h"
 #include "app/CustomizeRules.h"
@@ -38,14 +42,26 @@ struct CheckoutSession {
   int choice = IconsProgramsAndDocuments;
 };
 
+class CommandPath;
+struct MainSessionTesting;
+
 struct MainSession {
   explicit MainSession(std::vector<std::string> arguments = {}) : args(std::move(arguments)) {}
 
   // ---- The archive ----
-  zip::TZipArchiver zip;
+  // The component as it stands: its archive's name, entries and settings.
+  const zip::TZipArchiver& Zip() const { return zip_; }
+  // The title of the component's own boxes.
+  void SetComponentTitle(const std::string& title) { zip_.ApplicationTitle = title; }
+  // The window's handlers leave the component before the window goes.
+  void DropHandlers() {
+    zip_.OnDirUpdate = nullptr;
+    zip_.OnProgress = nullptr;
+    zip_.OnPassword = nullptr;
+  }
   TFileListing listing;
   int itemCount = 0;          // the rows the list shows
-  ArchiveStamp listed;        // the file as it was when the list was read (NoteListing)
+  ArchiveStamp listed;        // the file as it was when a command last read the list
   bool columnToggle = false;  // the last sort's direction (true: ascending); every sort flips it
 
   // ---- Settings ----
@@ -74,6 +90,11 @@ struct MainSession {
   std::string lastExtractArchive, lastExtractFolder;  // the Extract dialog's last archive and folder text
 
   CheckoutSession checkout;
+
+private:
+  friend class CommandPath;          // the commands' one way to the component
+  friend struct MainSessionTesting;  // tests act as the component's other users
+  zip::TZipArchiver zip_;
 };
 
 }  // namespace arvok

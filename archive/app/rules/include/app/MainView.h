@@ -159,7 +159,9 @@ private:
   // kept. Commands reach it only through RunCommand or RunCheckedCommand
   // (CommandRules.h), which tell what the call came to and show the archive
   // as it is on disk.
-  friend CallOutcome RunCheckedCommand(MainSession&, MainView&, const CommandReport&, const std::function<bool()>&);
+  friend CallOutcome RunCheckedCommand(MainSession&, MainView&, const CommandReport&,
+                                       const std::function<void(zip::TZipArchiver&)>&,
+                                       const std::function<bool(zip::TZipArchiver&)>&);
   virtual void RunComponentCall(const std::function<void()>& call) = 0;
 };
 

@@ -7,7 +7,8 @@
 namespace arvok {
 
 // Creates the folder and every missing parent; throws std::runtime_error
-// for an empty path or a folder that cannot be made.
+// for an empty path or a folder that cannot be made ("Unable to create
+// directory PATH:" and the system's reason on the next line).
 void ForceFolder(const std::string& path);
 
 // The path less its extension (what follows the last "." after the last "/").

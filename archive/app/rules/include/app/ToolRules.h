@@ -1,6 +1,7 @@
 #pragma once
 // The Tools commands: Checkout to a menu group, Install from an archive and
 // Virus Scan, over the main window's seam.
+#include "app/CommandRules.h"
 #include "app/MainView.h"
 #include "app/ToolsRules.h"
 
@@ -24,7 +25,8 @@ public:
 
 private:
   // Extracts the whole archive into folder; true when the user cancelled.
-  bool ExtractWhole(const std::string& folder, zip::ExtrOpts options);
+  CallOutcome ExtractWhole(const std::string& folder, zip::ExtrOpts options);
+  bool CheckoutFiles(CheckoutRecord& rec);
   MainSession& s_;
   MainView& view_;
 };
