@@ -20,7 +20,7 @@ protected:
     ASSERT_GT(f, 0);
     other.Catalog.CatalogName = "BOOKS";
     other.Catalog.CatalogFileNo = f;
-    ReadCatalogSettings(other, JoinPath(other.Paths.CatalogDir, "BOOKS"), other.Catalog.CurrentSettings);
+    ReadCatalogSettings(other, JoinPath(other.Paths.CatalogDir, "BOOKS"));
   }
   CatalogSettings OnDisk() { return StoredCatalogSettings(*st.Files, JoinPath(st.Paths.CatalogDir, "BOOKS")); }
   // The exit of a program: the settings its session could not store, then
@@ -38,8 +38,10 @@ protected:
     FakeNeighbours otherNb;
     MainWindowRules otherWindow(other, otherScreen, otherNb);
     otherNb.sortSetup = [&other] {
-      other.Catalog.CurrentSettings.SortLevelCount = 1;
-      other.Catalog.CurrentSettings.SortNames[0] = "TITLE";
+      other.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+        v.SortLevelCount = 1;
+        v.SortNames[0] = "TITLE";
+      });
       other.Catalog.SortLines[0] = 0;
       return true;
     };
@@ -112,16 +114,16 @@ TEST_F(TwoPrograms, WhatEachProgramStoresIsItsOwnChangeOverTheOthers) {
       ASSERT_EQ(OnDisk().SortFlag, 1.0f);
     };
     if (sortFirst) sort();
-    other.Catalog.CaseSensitive = -1;
+    other.Catalog.CurrentSettings.ChangeCase(true);
     EXPECT_TRUE(StoreCatalogSettings(other, "BOOKS", SessionChange(other, kCasePart), ""));
     EXPECT_EQ(OnDisk().SortFlag, sortFirst ? 1.0f : 0.0f);
-    other.Catalog.CurrentSettings.QVColWidth = 33;
+    other.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.QVColWidth = 33; });
     {
       plat::io::fault::ScopedFaults faults;
       plat::io::fault::FailNthCall(1, ENOSPC, true, plat::io::fault::Op::Write);
       EXPECT_FALSE(StoreCatalogSettings(other, "BOOKS", SessionChange(other, kQVColWidthPart), "Kept."));
     }
-    EXPECT_EQ(other.Catalog.UnstoredSettings, uint32_t(kQVColWidthPart));
+    EXPECT_EQ(other.Catalog.CurrentSettings.Unstored(), SettingsParts(kQVColWidthPart));
     EXPECT_EQ(OnDisk().QVColWidth, 20);
     EXPECT_EQ(OnDisk().SortFlag, sortFirst ? 1.0f : 0.0f);
     if (!sortFirst) sort();

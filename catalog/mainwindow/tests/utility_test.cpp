@@ -147,7 +147,7 @@ protected:
     ASSERT_GT(f, 0);
     st.Catalog.CatalogName = name;
     st.Catalog.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, name), st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, name));
     w = std::make_unique<MainWindowRules>(st, screen, nb);
   }
   // BOOKS: line 0 TITLE keyed (12), line 1 NOTE (8), line 20 FILES (20).
@@ -219,8 +219,10 @@ TEST_F(Utilities, ReIndexLeavesDeletedEntriesOut) {
 
 TEST_F(Utilities, ReIndexOfASortedCatalogSaysToResort) {
   Books(Many({{{{0, "Dune"}}}, {{{0, "Anna"}}}}));
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
-  st.Catalog.CurrentSettings.SortLevelCount = 1;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.SortFlag = 1.0f;
+    v.SortLevelCount = 1;
+  });
   st.Catalog.SortLines[0] = 0;
   w->Utilities.ReIndex();
   ASSERT_EQ(progress.messages.size(), 1u);
@@ -266,7 +268,7 @@ TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
          {{{0, "Two"}}, true},
          {{{0, "Three"}, {1, "memo"}}, false, 1, 4, 1},
          {{{0, "Four"}}, false, 2, 4, 3}});
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortFlag = 1.0f; });
   const std::string before = Bytes("BOOKS.DAT");
   const size_t rec = size_t(st.Catalog.CurrentHeader.RecordLength);
   ui.PushAnswer(plat::MsgResult::Yes);
@@ -549,7 +551,7 @@ protected:
       st.Search.ReplaceLine = line;
       st.Search.ReplaceAllLines = all ? -1 : 0;
       st.Search.ReplaceFrom = from;
-      st.Catalog.CaseSensitive = caseSensitive;
+      st.Catalog.CurrentSettings.ChangeCase(caseSensitive == -1);
       return true;
     };
     w->Utilities.Replace();
@@ -680,7 +682,7 @@ protected:
     cs.Catalog.CatalogName = "BOOKS";
     const int16_t f = OpenCatalog(cs, cs.Paths.CatalogDir, "BOOKS");
     ASSERT_GT(f, 0) << where;
-    ReadCatalogSettings(cs, JoinPath(dir.path(), "BOOKS"), cs.Catalog.CurrentSettings);
+    ReadCatalogSettings(cs, JoinPath(dir.path(), "BOOKS"));
     for (int16_t line = 0; line < kLineCount; ++line) {
       if (!IsKeyedLine(cs.Catalog.LineDefs[size_t(line)].LineType)) continue;
       std::vector<std::string> expected;
@@ -818,7 +820,7 @@ TEST_F(FullDisk, EliminateDeletedFailingAtAnyWriteMovesEveryEntryBack) {
         Books({{{{0, "Anna"}}, true}, {{{0, "Dune"}}}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
       BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
       if (sorted) {
-        st.Catalog.CurrentSettings.SortFlag = 1.0f;
+        st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortFlag = 1.0f; });
         ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings}));
       }
     };

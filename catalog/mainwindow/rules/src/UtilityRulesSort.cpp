@@ -107,7 +107,7 @@ public:
   // Unsorted: the line that held sort keys gets plain keys again (built
   // beside it, then renamed over it after the settings say unsorted).
   SortEnd ToUnsorted() {
-    s_.SortFlag = 0;
+    s_.Change([](CatalogSettings& s) { s.SortFlag = 0; });
     if (oldFirst_ >= 0 && !BuildPlainWork()) return TakeBack();
     if (!WriteSettings()) {
       Stopped("The catalog's settings could not be written.");
@@ -121,7 +121,7 @@ public:
   // state as the file held it when the sort began.
   SortEnd TakeBack() {
     bool ok = !writer_ || writer_->Restore() == 0;
-    CopySortState(before_.settings, s_);
+    s_.Change([this](CatalogSettings& s) { CopySortState(before_.settings, s); });
     st_.Catalog.SortLines = before_.lines;
     if (!WriteSettings()) ok = false;
     return ok ? SortEnd::AsBefore : SortEnd::Damaged;
@@ -201,9 +201,11 @@ private:
 
   // The settings say sorted, then the new indexes take their places.
   SortEnd Install() {
-    s_.SortFlag = 1.0f;
-    s_.FirstSorted = float(order_.front());
-    s_.LastSorted = float(order_.back());
+    s_.Change([this](CatalogSettings& s) {
+      s.SortFlag = 1.0f;
+      s.FirstSorted = float(order_.front());
+      s.LastSorted = float(order_.back());
+    });
     if (!WriteSettings()) {
       Stopped("The catalog's settings could not be written.");
       return TakeBack();
@@ -226,7 +228,7 @@ private:
 
   CatalogChange& change_;
   CatalogState& st_;
-  CatalogSettings& s_;
+  HeldSettings& s_;
   MainScreen& screen_;
   const SortSetup before_;
   const std::string sortPath_, plainPath_;
@@ -241,7 +243,7 @@ private:
 void UtilityRules::Sort() {
   if (!neighbours_.frmSortSetup || RefusedAsReadOnly("It cannot be sorted.")) return;
   if (!MayChangeEntries()) return;
-  CatalogSettings& s = st_.Catalog.CurrentSettings;
+  HeldSettings& s = st_.Catalog.CurrentSettings;
   const SortSetup before{s, st_.Catalog.SortLines};
   const bool accepted = neighbours_.frmSortSetup();
   plat::Ui().PumpEvents();
@@ -255,8 +257,9 @@ void UtilityRules::Sort() {
   // and the entries saved before it are all in.
   CatalogChange change(st_, MarkedChange::Sort);
   if (!change.Held()) {
-    // Nothing was written: the setup's levels go.
-    s = before.settings;
+    // Nothing was written: the setup's levels go, and nothing of the sort
+    // waits to be stored.
+    s.Adopt(kSortParts, before.settings);
     st_.Catalog.SortLines = before.lines;
     plat::Ui().Message("Sorting stopped. ", kProgramTitle);
     return;
@@ -276,7 +279,7 @@ void UtilityRules::Sort() {
   if (end == SortEnd::Damaged) {
     // The next open rebuilds the keys from the entries, unsorted.
     change.Keep();
-    s.SortFlag = 0;
+    s.Change([](CatalogSettings& v) { v.SortFlag = 0; });
     plat::Ui().Message(kUnsortedText, kProgramTitle);
   }
   screen_.SetPanel("Sorted", s.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
