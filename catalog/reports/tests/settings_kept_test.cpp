@@ -37,12 +37,24 @@ protected:
     edit(o);
     ASSERT_TRUE(ReportDestRules::Ok(st, o, nullptr).Close);
   }
-  // How the program leaves the catalog: at its exit, or for another one
-  // (both store what the session changed, then close it).
-  void Leave() {
+  // How the program leaves BOOKS: at its exit, or for OTHER as Catalog
+  // Maintenance's Select does (what the session changed is stored, BOOKS
+  // closed, OTHER's settings read). Then OTHER is left as it was: nothing
+  // of BOOKS' session reaches it.
+  void Leave(bool forOther) {
     StoreUnstoredSettings(st, "BOOKS", SessionSettingsNotStored("BOOKS"));
     CloseCatalog(st, st.Catalog.CatalogFileNo);
     st.Catalog.CatalogFileNo = 0;
+    if (!forOther) return;
+    const std::string other = testsupport::ReadFile(dir / "OTHER.SET");
+    st.Catalog.CatalogFileNo = qiv::OpenCatalog(st, dir.path(), "OTHER");
+    ASSERT_GT(st.Catalog.CatalogFileNo, 0);
+    st.Catalog.CatalogName = "OTHER";
+    ReadCatalogSettings(st, dir / "OTHER");
+    StoreUnstoredSettings(st, "OTHER", SessionSettingsNotStored("OTHER"));
+    CloseCatalog(st, st.Catalog.CatalogFileNo);
+    st.Catalog.CatalogFileNo = 0;
+    EXPECT_EQ(testsupport::ReadFile(dir / "OTHER.SET"), other);
   }
   // The next start's view of the catalog's settings.
   CatalogState Restarted() {
@@ -128,24 +140,29 @@ TEST_F(SettingsKept, EachSettingIsAsTheUserLeftItAtTheNextStart) {
        },
        [](const CatalogState&, const ProgramPaths& paths) { EXPECT_EQ(ReadSearchMode(paths), 1); }},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.command);
-    OpenCatalog();
-    WriteFormat("LIST");
-    WriteFormat("WIDE", 99);
-    st.Catalog.CurrentSettings.ChangeReport("LIST");
-    ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SessionChange(st, kReportPart)));
-    st.Search.Kind = 0;
-    WriteSearchMode(st.Paths, 0);
-    WriteReportDest(st.Paths, 0);
-    st.Output.ReportDest = 0;
-    ui.ClearTranscript();
+  for (const bool forOther : {false, true}) {
+    SCOPED_TRACE(forOther ? "then Select of another catalog" : "then File > Exit");
+    for (const Row& row : rows) {
+      SCOPED_TRACE(row.command);
+      OpenCatalog();
+      WriteFormat("LIST");
+      WriteFormat("WIDE", 99);
+      st.Catalog.CurrentSettings.ChangeReport("LIST");
+      ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SessionChange(st, kReportPart)));
+      for (const char* ext : {".DAT", ".SET"})
+        testsupport::WriteFile(dir / ("OTHER" + std::string(ext)), testsupport::ReadFile(dir / ("BOOKS" + std::string(ext))));
+      st.Search.Kind = 0;
+      WriteSearchMode(st.Paths, 0);
+      WriteReportDest(st.Paths, 0);
+      st.Output.ReportDest = 0;
+      ui.ClearTranscript();
 
-    row.change();
-    Leave();
-    for (const std::string& m : ui.Messages()) EXPECT_EQ(m.find("Unable to write"), std::string::npos) << m;
-    row.check(Restarted(), st.Paths);
-    for (const char* f : {"LIST.FMT", "WIDE.FMT", "WIDE2.FMT", "LIST2.FMT", "WIDE3.FMT", "QIV.INI"})
-      ::unlink((dir / f).c_str());
+      row.change();
+      Leave(forOther);
+      for (const std::string& m : ui.Messages()) EXPECT_EQ(m.find("Unable to write"), std::string::npos) << m;
+      row.check(Restarted(), st.Paths);
+      for (const char* f : {"LIST.FMT", "WIDE.FMT", "WIDE2.FMT", "LIST2.FMT", "WIDE3.FMT", "QIV.INI"})
+        ::unlink((dir / f).c_str());
+    }
   }
 }

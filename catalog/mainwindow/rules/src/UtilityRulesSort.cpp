@@ -56,15 +56,6 @@ SortSetup StoredSortSetup(const CatalogState& st) {
   return stored;
 }
 
-// The sort fields of from into to.
-void CopySortState(const CatalogSettings& from, CatalogSettings& to) {
-  to.SortFlag = from.SortFlag;
-  to.FirstSorted = from.FirstSorted;
-  to.LastSorted = from.LastSorted;
-  to.SortLevelCount = from.SortLevelCount;
-  to.SortNames = from.SortNames;
-}
-
 bool ValidLine(int16_t line) { return line >= 0 && line < kLineCount; }
 
 void Stopped(const std::string& why) {
@@ -121,7 +112,9 @@ public:
   // state as the file held it when the sort began.
   SortEnd TakeBack() {
     bool ok = !writer_ || writer_->Restore() == 0;
-    s_.Change([this](CatalogSettings& s) { CopySortState(before_.settings, s); });
+    // The state the file held when the sort began: nothing of the sort's
+    // waits to be stored (where the write below fails, the mark repairs).
+    s_.Adopt(kSortParts, before_.settings);
     st_.Catalog.SortLines = before_.lines;
     if (!WriteSettings()) ok = false;
     return ok ? SortEnd::AsBefore : SortEnd::Damaged;
