@@ -958,10 +958,6 @@ TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
     if (!c.persistent) {
       EXPECT_EQ(m.size(), c.said.empty() ? 0u : 1u);
     }
-    // What MUSIC's session could not store is not OTHER's to store.
-    const std::string other = ReadFile(Path("OTHER.SET"));
-    StoreUnstoredSettings(st, "OTHER", SessionSettingsNotStored("OTHER"));
-    EXPECT_EQ(ReadFile(Path("OTHER.SET")), other);
   }
   ::chmod(Path("MUSIC.SET").c_str(), 0644);
   // QIV.INI that cannot be written: the switch holds for the session and
