@@ -90,7 +90,7 @@ bool OpenForWriting(CatalogState& st, const std::string& dir, const std::string&
   if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name)), false;
   st.Catalog.CatalogName = name;
   st.Catalog.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  ReadCatalogSettings(st, JoinPath(dir, name));
   if (st.Catalog.CatalogReadOnly == -1) return Fail("the catalog is read-only"), false;
   return true;
 }
@@ -265,7 +265,7 @@ int Append(const std::string& dir, const std::string& name, int inputFd) {
       st.Files->CloseAll();
       return Fail("cannot lock the catalog: " + plat::RuntimeErrorText(change.Error()));
     }
-    ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, JoinPath(dir, name));
     if (st.Catalog.CurrentSettings.SortFlag == 1.0f) {
       st.Files->CloseAll();
       return Fail("the catalog is sorted; append keeps no sorted chain");

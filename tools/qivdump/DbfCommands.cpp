@@ -55,7 +55,7 @@ int Export(const std::string& dir, const std::string& name) {
   if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
   st.Catalog.CatalogName = name;
   st.Catalog.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  ReadCatalogSettings(st, JoinPath(dir, name));
 
   const std::string path = Db3ExportPath(st.Paths, plat::AnsiUpperCase(name));
   const Db3CatalogExport result = Db3ExportCatalog(st, fileNo, path);

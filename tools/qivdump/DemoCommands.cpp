@@ -53,7 +53,7 @@ bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
     return false;
   }
   st.Catalog.CatalogName = name;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  ReadCatalogSettings(st, JoinPath(dir, name));
   if (st.Catalog.CatalogReadOnly == -1) {
     Fail("the catalog is read-only");
     return false;
@@ -238,8 +238,7 @@ int Report(const std::vector<std::string>& a) {
     st.Files->CloseAll();
     return Fail("the report format " + a[4] + " was not written; the catalog's settings are as they were");
   }
-  st.Report.CurrentReportName = a[4];
-  st.Catalog.CurrentSettings.ReportSelected = 2;
+  st.Catalog.CurrentSettings.ChangeReport(a[4]);
   const bool ok = WriteCatalogSettings(st, a[2], SessionChange(st, kReportPart));
   st.Files->CloseAll();
   return ok ? 0 : Fail("cannot write the catalog's settings");

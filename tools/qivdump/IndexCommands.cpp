@@ -37,7 +37,7 @@ bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
   }
   st.Catalog.CatalogName = name;
   st.Catalog.CatalogFileNo = no;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  ReadCatalogSettings(st, JoinPath(dir, name));
   return true;
 }
 

@@ -34,7 +34,7 @@ bool Open(CatalogState& st, const std::string& dir, const std::string& name) {
   if (no == 0) return false;
   st.Catalog.CatalogName = name;
   st.Catalog.CatalogFileNo = no;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  ReadCatalogSettings(st, JoinPath(dir, name));
   st.Catalog.CurrentEntryNo = st.Catalog.CurrentHeader.EntryCount + 1;
   return true;
 }

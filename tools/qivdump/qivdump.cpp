@@ -195,7 +195,7 @@ int ShowCatalog(const std::string& dir, const std::string& name) {
   if (fileNo == 0) return Fail("cannot open catalog " + JoinPath(dir, name));
   st.Catalog.CatalogName = name;
   st.Catalog.CatalogFileNo = fileNo;
-  ReadCatalogSettings(st, JoinPath(dir, name), st.Catalog.CurrentSettings);
+  ReadCatalogSettings(st, JoinPath(dir, name));
   const CatalogHeader& h = st.Catalog.CurrentHeader;
 
   std::string out;

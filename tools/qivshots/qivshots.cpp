@@ -110,12 +110,12 @@ static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain
   card[21].Row = 2, card[21].Column = 1;
   card[3].Row = 2, card[3].Column = 9;
   card[4].Row = 3, card[4].Column = 9;
-  const std::string saved = st.Report.CurrentReportName;
+  const std::string saved = st.Catalog.CurrentSettings.CurrentReportName;
   for (const char* name : {"CARD", "LIST", "SHELF"}) {
     ReportColumns c = card;
     WriteReportFormat(st.Paths, name, c, options);
   }
-  st.Report.CurrentReportName = "LIST";
+  st.Catalog.CurrentSettings.ChangeReport("LIST");
   { frmRptMaintenance f(ctx, &main); ok &= Save(f, dir, "qiv-frmRptMaintenance"); }
   st.Report.WorkReport = card;
   st.Report.WorkReportOptions = options;
@@ -125,7 +125,7 @@ static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain
     f.lblField_MouseDown(1);
     ok &= Save(f, dir, "qiv-frmRptSetup");
   }
-  st.Report.CurrentReportName = saved;
+  st.Catalog.CurrentSettings.ChangeReport(saved);
   return ok;
 }
 
@@ -133,7 +133,7 @@ static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain
 static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
   bool ok = true;
   ReportContext ctx{st, &ss, &main};
-  if (st.Report.CurrentReportName.empty()) st.Report.CurrentReportName = "LIST";  // no box about a missing format
+  if (st.Catalog.CurrentSettings.CurrentReportName.empty()) st.Catalog.CurrentSettings.ChangeReport("LIST");  // no box about a missing format
   st.Search.RangeStart = 1;
   st.Search.RangeEnd = st.Catalog.CurrentHeader.EntryCount;
   { frmListRange f(ctx, &main); ok &= Save(f, dir, "qiv-frmListRange"); }
@@ -184,8 +184,8 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
     f.resize(760, 480);
     ok &= Save(f, dir, "qiv-frmQView");
   }
-  if (st.Report.CurrentReportName.empty() ||
-      ReadReportFormat(*st.Files, st.Paths, st.Report.CurrentReportName, st.Report.CurrentReport, st.Report.CurrentReportOptions) != -1)
+  if (st.Catalog.CurrentSettings.CurrentReportName.empty() ||
+      ReadReportFormat(*st.Files, st.Paths, st.Catalog.CurrentSettings.CurrentReportName, st.Report.CurrentReport, st.Report.CurrentReportOptions) != -1)
     return ok;
   PdfWriterPort pdf((dir + "/qiv-report.pdf").toStdString());
   PrintModule prn(st, ss, &pdf);
@@ -197,10 +197,12 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
   st.Print.TitlePending = -1;
   st.Output.ReportTitle = "Books on nature and the sea";
   st.Print.LastGroupText.clear();
-  st.Catalog.CurrentSettings.ColHeadings = 1;
-  st.Catalog.CurrentSettings.Dashed = 0;
-  st.Catalog.CurrentSettings.PageNum = 2;
-  st.Catalog.CurrentSettings.TopMargin = 2;
+  st.Catalog.CurrentSettings.Change([](CatalogSettings& s) {
+    s.ColHeadings = 1;
+    s.Dashed = 0;
+    s.PageNum = 2;
+    s.TopMargin = 2;
+  });
   EntryRecord e;
   for (float n = 1; n <= st.Catalog.CurrentHeader.EntryCount; ++n)
     if (ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) == -1 && prn.PrintEntry(n, e) != 0) ok = false;

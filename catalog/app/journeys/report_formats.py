@@ -1,7 +1,9 @@
 """Report formats kept in Reports > Report Maintenance: a format copied,
 the copy renamed and selected, the old one deleted; the files in the
 program folder and the catalog's selected format read back, and a listing
-printed with the selected format (the printer's PDF file read back)."""
+printed with the selected format (the printer's PDF file read back). Then
+the selected format renamed and File > Exit: the next start finds it under
+its new name."""
 import os
 
 import journey
@@ -66,3 +68,26 @@ with journey.Journey() as j:
                     if l.startswith("Report"))
     if settings.get("ReportName") != "SHELF" or settings.get("ReportSelected") != "2":
         raise JourneyFailure("the catalog's selected report: %r" % settings)
+
+    # The selected format renamed, then File > Exit: the next start selects
+    # it under its new name, with no word of a missing report.
+    def maintenance():
+        app.menu("Reports", "Report Maintenance")
+        window = app.window("Report Maintenance")
+        return window, window.find("list", "Report Formats"), window.find("label", "Current report")
+
+    app, main = qiv_common.start(j, program)
+    maint, formats, current = maintenance()
+    formats.find("list item", "SHELF").click()
+    qiv_common.name_prompt(app, maint, "Rename", "Rename Report", "Enter New Report Name", "shelf2")
+    journey.wait_for(app, "SHELF2 in place of SHELF (%r)" % shown(), lambda: shown() == ["SHELF2"])
+    journey.wait_for(app, "SHELF2 as the current report (%r)" % current.text, lambda: current.text.strip() == "SHELF2")
+    app.close(maint, "Save / Exit", then=main)
+    qiv_common.quit(app)
+
+    app, main = qiv_common.start(j, program)
+    maint, formats, current = maintenance()
+    if current.text.strip() != "SHELF2":
+        raise JourneyFailure("after the restart the current report is %r" % current.text)
+    app.close(maint, "Save / Exit", then=main)
+    qiv_common.quit(app)

@@ -237,13 +237,13 @@ bool frmQIVMain::Form_Load() {
   // 12, 13. The remembered catalog with its report format and macros.
   OpenStartupCatalog(st_, DriveRoot);
   if (!st_.Catalog.CatalogName.empty()) {
-    if (!st_.Report.CurrentReportName.empty() &&
-        ReadReportFormat(*st_.Files, st_.Paths, st_.Report.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) != -1) {
+    if (!st_.Catalog.CurrentSettings.CurrentReportName.empty() &&
+        ReadReportFormat(*st_.Files, st_.Paths, st_.Catalog.CurrentSettings.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) != -1) {
       plat::Ui().Beep();
       PointerDefault();
-      plat::Ui().MessageBox("Report " + st_.Report.CurrentReportName + " is missing or invalid. No report selected.",
+      plat::Ui().MessageBox("Report " + st_.Catalog.CurrentSettings.CurrentReportName + " is missing or invalid. No report selected.",
                             kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
-      st_.Report.CurrentReportName.clear();
+      st_.Catalog.CurrentSettings.DropMissingReport();
     }
     if (FileExists(JoinPath(st_.Paths.CatalogDir, st_.Catalog.CatalogName + ".MCR")) == -1) ReadMacros(st_);
     LayoutFields();

@@ -117,7 +117,7 @@ protected:
     ASSERT_GT(f, 0);
     st.Catalog.CatalogName = "BOOKS";
     st.Catalog.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"));
     float n = 0;
     for (const E& e : entries) {
       EntryRecord r;
@@ -144,10 +144,12 @@ protected:
   }
   void SortSetupLevels(int16_t levels) {
     nb.sortSetup = [this, levels] {
-      st.Catalog.CurrentSettings.SortLevelCount = levels;
-      st.Catalog.CurrentSettings.SortNames[0] = "TITLE";
+      st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+        v.SortLevelCount = levels;
+        v.SortNames[0] = "TITLE";
+        if (levels == 0) v.SortFlag = 0;
+      });
       st.Catalog.SortLines[0] = 0;
-      if (levels == 0) st.Catalog.CurrentSettings.SortFlag = 0;
       return true;
     };
   }
@@ -204,7 +206,7 @@ inline void ExpectIndexesAgreeWithEntries(const std::string& folder, const std::
   ASSERT_GT(f, 0) << where;
   fresh.Catalog.CatalogName = "BOOKS";
   fresh.Catalog.CatalogFileNo = f;
-  ReadCatalogSettings(fresh, JoinPath(folder, "BOOKS"), fresh.Catalog.CurrentSettings);
+  ReadCatalogSettings(fresh, JoinPath(folder, "BOOKS"));
   const CatalogSettings& s = fresh.Catalog.CurrentSettings;
   const bool sorted = s.SortFlag == 1.0f && s.SortLevelCount > 0;
   std::vector<std::pair<int64_t, EntryRecord>> active;

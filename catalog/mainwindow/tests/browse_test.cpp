@@ -8,7 +8,7 @@ using namespace qiv::browsetest;
 
 TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
   Make({{"A", "", "", false}, {"B", "", "", false}, {"C", "", "", false}});
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortFlag = 1.0f; });
   st.Search.Criteria[0] = {1, "never"};
   st.Search.CriteriaCount = 1;
   EntryRecord r = Read(1);
@@ -57,7 +57,7 @@ TEST_F(Browse, WalkEndsByMode) {
       {3, false, 1, 1, "You are at the beginning."},
   };
   st.Search.Text = "ISLAND";
-  st.Catalog.CaseSensitive = 0;
+  st.Catalog.CurrentSettings.ChangeCase(false);
   st.Search.RangeStart = 2;
   st.Search.RangeEnd = 4;
   for (const auto& c : cases) {

@@ -343,8 +343,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeStoredAtTheExitAreToldOnce) {
     ASSERT_EQ(::chmod((cats + "/BOOKS.DAT").c_str(), c.datMode), 0);
     ASSERT_TRUE(Load());
     ASSERT_EQ(::chmod(set.c_str(), c.setAtExit), 0);
-    st.Catalog.CurrentSettings.PageValue = 77;
-    st.Catalog.UnstoredSettings = kPageValuePart;  // its store failed earlier in the session
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.PageValue = 77; });  // not stored yet
     const std::string before = testsupport::ReadFile(set);
     ui.ClearTranscript();
     bool endShown = false;
@@ -926,8 +925,7 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
   ASSERT_TRUE(Load());
   SetBox(0, "Beta");
   w->mnuESaveEntry_Click();
-  st.Catalog.CurrentSettings.PageValue = 77;
-  st.Catalog.UnstoredSettings = kPageValuePart;  // its store failed earlier in the session
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.PageValue = 77; });  // not stored yet
   bool exitShown = false;
   OnDialog("frmEnd", [&](QDialog& d) {
     auto& e = static_cast<frmEnd&>(d);
@@ -945,7 +943,8 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
   EXPECT_EQ(Dat().substr(0, 4), Mbf(2));
   CatalogState check;
   CatalogSettings s;
-  ReadCatalogSettings(check, JoinPath(cats, "BOOKS"), s);
+  ReadCatalogSettings(check, JoinPath(cats, "BOOKS"));
+  s = check.Catalog.CurrentSettings;
   EXPECT_EQ(s.PageValue, 77);
   w.reset();
 }

@@ -91,7 +91,7 @@ TEST_F(Browse, PrintReportRestoresTheDestination) {
   st.Output.ReportDest = 2;
   w->Searches.PrintReport();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});
-  st.Report.CurrentReportName = "LIST";
+  st.Catalog.CurrentSettings.ChangeReport("LIST");
   nb.printTag = 3;
   int16_t seen = -1;
   nb.search = [&] {
@@ -150,7 +150,7 @@ TEST_F(Browse, RunSearchFirstHitTable) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ui.ClearTranscript();
-    st.Catalog.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortFlag = c.sorted ? 1.0f : 0.0f; });
     st.Search.Kind = c.kind;
     st.Search.Line = c.line;
     st.Search.Criteria[0] = c.criterion;
@@ -210,7 +210,7 @@ TEST_F(Browse, RunSearchToAnOutputInEachOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     nb.output = RecordingOutput{};
-    st.Catalog.CurrentSettings.SortFlag = c.sorted ? 1.0f : 0.0f;
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortFlag = c.sorted ? 1.0f : 0.0f; });
     st.Search.Kind = c.kind;
     st.Search.Line = 0;
     st.Search.Criteria[0] = c.criterion;

@@ -20,7 +20,7 @@ protected:
     ASSERT_GT(f, 0);
     other.Catalog.CatalogName = "BOOKS";
     other.Catalog.CatalogFileNo = f;
-    ReadCatalogSettings(other, JoinPath(other.Paths.CatalogDir, "BOOKS"), other.Catalog.CurrentSettings);
+    ReadCatalogSettings(other, JoinPath(other.Paths.CatalogDir, "BOOKS"));
   }
   CatalogSettings OnDisk() { return StoredCatalogSettings(*st.Files, JoinPath(st.Paths.CatalogDir, "BOOKS")); }
   // The exit of a program: the settings its session could not store, then
@@ -38,8 +38,10 @@ protected:
     FakeNeighbours otherNb;
     MainWindowRules otherWindow(other, otherScreen, otherNb);
     otherNb.sortSetup = [&other] {
-      other.Catalog.CurrentSettings.SortLevelCount = 1;
-      other.Catalog.CurrentSettings.SortNames[0] = "TITLE";
+      other.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+        v.SortLevelCount = 1;
+        v.SortNames[0] = "TITLE";
+      });
       other.Catalog.SortLines[0] = 0;
       return true;
     };
@@ -94,9 +96,10 @@ TEST_F(TwoPrograms, AnExitWithNothingChangedKeepsTheOthersSort) {
   EXPECT_EQ(std::count_if(keys.begin(), keys.end(), [](const auto& k) { return k.second == 2; }), 1);
 }
 
-// Both orders: the program that does not sort stores a setting of its own
-// (the case box) and one whose store fails (Report Options' column width on
-// a full disk, stored again at its exit), before or after the other's sort.
+// Both orders: the program that does not sort stores a setting whose store
+// fails (Report Options' column width on a full disk, stored again at its
+// exit) and then one of its own (the case box), before or after the other's
+// sort.
 // Its parts are stored, and the sort the other made stays.
 TEST_F(TwoPrograms, WhatEachProgramStoresIsItsOwnChangeOverTheOthers) {
   for (const bool sortFirst : {true, false}) {
@@ -112,16 +115,17 @@ TEST_F(TwoPrograms, WhatEachProgramStoresIsItsOwnChangeOverTheOthers) {
       ASSERT_EQ(OnDisk().SortFlag, 1.0f);
     };
     if (sortFirst) sort();
-    other.Catalog.CaseSensitive = -1;
-    EXPECT_TRUE(StoreCatalogSettings(other, "BOOKS", SessionChange(other, kCasePart), ""));
-    EXPECT_EQ(OnDisk().SortFlag, sortFirst ? 1.0f : 0.0f);
-    other.Catalog.CurrentSettings.QVColWidth = 33;
+    other.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.QVColWidth = 33; });
     {
       plat::io::fault::ScopedFaults faults;
       plat::io::fault::FailNthCall(1, ENOSPC, true, plat::io::fault::Op::Write);
       EXPECT_FALSE(StoreCatalogSettings(other, "BOOKS", SessionChange(other, kQVColWidthPart), "Kept."));
     }
-    EXPECT_EQ(other.Catalog.UnstoredSettings, uint32_t(kQVColWidthPart));
+    // A later store of another part leaves the failed one waiting.
+    other.Catalog.CurrentSettings.ChangeCase(true);
+    EXPECT_TRUE(StoreCatalogSettings(other, "BOOKS", SessionChange(other, kCasePart), ""));
+    EXPECT_EQ(OnDisk().SortFlag, sortFirst ? 1.0f : 0.0f);
+    EXPECT_EQ(other.Catalog.CurrentSettings.Unstored(), SettingsParts(kQVColWidthPart));
     EXPECT_EQ(OnDisk().QVColWidth, 20);
     EXPECT_EQ(OnDisk().SortFlag, sortFirst ? 1.0f : 0.0f);
     if (!sortFirst) sort();
@@ -168,4 +172,28 @@ TEST_F(TwoPrograms, EliminateDeletedUnsortsTheSortAnotherProgramMade) {
   w->Utilities.EliminateDeleted();
   EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 8);
   EXPECT_EQ(OnDisk().SortFlag, 0.0f);
+}
+
+// A sort that cannot begin (its mark cannot be written on a full disk) puts
+// the setup's levels back: nothing of it waits to be stored, so this
+// program's exit keeps the sort another program made since.
+TEST_F(TwoPrograms, ASortThatCannotBeginLeavesNothingForTheExit) {
+  Make(Titles(4));
+  SortSetupLevels(1);
+  {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(1, ENOSPC, true, plat::io::fault::Op::Write);
+    w->Utilities.Sort();
+  }
+  ASSERT_EQ(OnDisk().SortFlag, 0.0f);
+  EXPECT_EQ(st.Catalog.CurrentSettings.SortLevelCount, 0);
+  EXPECT_EQ(st.Catalog.CurrentSettings.Unstored(), SettingsParts(0));
+  SortedByAnotherProgram();
+  const CatalogSettings sorted = OnDisk();
+  ASSERT_EQ(sorted.SortFlag, 1.0f);
+  Exit(st);
+  const CatalogSettings after = OnDisk();
+  EXPECT_EQ(after.SortFlag, 1.0f);
+  EXPECT_EQ(after.FirstSorted, sorted.FirstSorted);
+  EXPECT_EQ(after.LastSorted, sorted.LastSorted);
 }

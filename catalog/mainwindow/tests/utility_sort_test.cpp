@@ -34,7 +34,8 @@ TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
   EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 6);
   // The settings on disk say sorted.
   CatalogSettings s;
-  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), s);
+  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"));
+  s = st.Catalog.CurrentSettings;
   EXPECT_EQ(s.SortFlag, 1.0f);
 
   // Mode 2 follows the chain: Beloved(3) -> Dune(2) -> Emma(1) -> Faust(6), then the end.
@@ -135,7 +136,8 @@ TEST_F(Browse, ASortOnAFullDiskSaysWhichFileAndWhy) {
   EXPECT_EQ(testsupport::ReadFile(folder + "/BOOKS.DAT"), dat);
   EXPECT_FALSE(testsupport::Exists(folder + "/sortidx.wdx"));
   CatalogSettings s;
-  ReadCatalogSettings(st, JoinPath(folder, "BOOKS"), s);
+  ReadCatalogSettings(st, JoinPath(folder, "BOOKS"));
+  s = st.Catalog.CurrentSettings;
   EXPECT_EQ(s.SortFlag, 0.0f);
   st.Files->CloseAll();
 }
@@ -195,7 +197,8 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   EXPECT_FALSE(ui.IsBusy());
   EXPECT_FALSE(progress.open);
   CatalogSettings s;
-  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), s);
+  ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"));
+  s = st.Catalog.CurrentSettings;
   EXPECT_EQ(s.SortFlag, 0.0f);
   // The line index still holds plain keys: a title is found by its text.
   int16_t h = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, "BOOKS", 0);
@@ -207,7 +210,7 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   st.Progress.SetYield({});
   ui.ClearTranscript();
   nb.sortSetup = [this] {
-    st.Catalog.CurrentSettings.SortLevelCount = 5;
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 5; });
     st.Catalog.SortLines = {0, 20, 0, 20, 1};
     return true;
   };
@@ -223,8 +226,10 @@ TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {
   Make({{"Emma", "b", "", false}, {"Dune", "a", "", false}, {"Anna", "c", "", false}});
   auto sortOn = [this](int16_t line) {
     nb.sortSetup = [this, line] {
-      st.Catalog.CurrentSettings.SortLevelCount = 1;
-      st.Catalog.CurrentSettings.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
+      st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+        v.SortLevelCount = 1;
+        v.SortNames[0] = line == 0 ? "TITLE" : "NOTE";
+      });
       st.Catalog.SortLines[0] = line;
       return true;
     };
@@ -264,11 +269,12 @@ TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
     nb.sortSetup = [this, levels, line] {
       // As the setup's OK does: the levels are chosen, and the sort
       // stores them with the order it makes.
-      CatalogSettings& s = st.Catalog.CurrentSettings;
-      s.SortLevelCount = levels;
-      s.SortNames[0] = levels ? (line == 0 ? "TITLE" : "NOTE") : "";
+      st.Catalog.CurrentSettings.Change([&](CatalogSettings& s) {
+        s.SortLevelCount = levels;
+        s.SortNames[0] = levels ? (line == 0 ? "TITLE" : "NOTE") : "";
+        if (levels == 0) s.SortFlag = 0;
+      });
       st.Catalog.SortLines[0] = line;
-      if (levels == 0) s.SortFlag = 0;
       return true;
     };
   };
@@ -318,7 +324,8 @@ TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
         if (now == before) continue;
         // Whatever the window shows is what the settings on disk say.
         CatalogSettings onDisk;
-        ReadCatalogSettings(st, JoinPath(folder, "BOOKS"), onDisk);
+        ReadCatalogSettings(st, JoinPath(folder, "BOOKS"));
+        onDisk = st.Catalog.CurrentSettings;
         if (!testsupport::Exists(folder + "/BOOKS.SAVING")) {
           EXPECT_EQ(onDisk.SortFlag, st.Catalog.CurrentSettings.SortFlag) << where;
         }

@@ -147,7 +147,7 @@ protected:
     ASSERT_GT(f, 0);
     st.Catalog.CatalogName = name;
     st.Catalog.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, name), st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, name));
     w = std::make_unique<MainWindowRules>(st, screen, nb);
   }
   // BOOKS: line 0 TITLE keyed (12), line 1 NOTE (8), line 20 FILES (20).
@@ -158,12 +158,13 @@ protected:
   // The open catalog sorted by line 0 as its settings file says (a change
   // takes the sort state over from the file); the chain is not written.
   void StoreSortedByLine0() {
-    CatalogSettings& s = st.Catalog.CurrentSettings;
-    s.SortFlag = 1.0f;
-    s.SortLevelCount = 1;
-    s.SortNames[0] = st.Catalog.LineDefs[0].Name;
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+      v.SortFlag = 1.0f;
+      v.SortLevelCount = 1;
+      v.SortNames[0] = st.Catalog.LineDefs[0].Name;
+    });
     st.Catalog.SortLines[0] = 0;
-    ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kSortParts, s}));
+    ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kSortParts, st.Catalog.CurrentSettings}));
   }
   EntryRecord Read(float n, const std::string& name = "") {
     EntryRecord r;
@@ -274,7 +275,7 @@ TEST_F(Utilities, EliminateDeletedClosesUpTheKeptEntries) {
          {{{0, "Two"}}, true},
          {{{0, "Three"}, {1, "memo"}}, false, 1, 4, 1},
          {{{0, "Four"}}, false, 2, 4, 3}});
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortFlag = 1.0f; });
   const std::string before = Bytes("BOOKS.DAT");
   const size_t rec = size_t(st.Catalog.CurrentHeader.RecordLength);
   ui.PushAnswer(plat::MsgResult::Yes);
@@ -607,7 +608,7 @@ protected:
       st.Search.ReplaceLine = line;
       st.Search.ReplaceAllLines = all ? -1 : 0;
       st.Search.ReplaceFrom = from;
-      st.Catalog.CaseSensitive = caseSensitive;
+      st.Catalog.CurrentSettings.ChangeCase(caseSensitive == -1);
       return true;
     };
     w->Utilities.Replace();
@@ -738,7 +739,7 @@ protected:
     cs.Catalog.CatalogName = "BOOKS";
     const int16_t f = OpenCatalog(cs, cs.Paths.CatalogDir, "BOOKS");
     ASSERT_GT(f, 0) << where;
-    ReadCatalogSettings(cs, JoinPath(dir.path(), "BOOKS"), cs.Catalog.CurrentSettings);
+    ReadCatalogSettings(cs, JoinPath(dir.path(), "BOOKS"));
     for (int16_t line = 0; line < kLineCount; ++line) {
       if (!IsKeyedLine(cs.Catalog.LineDefs[size_t(line)].LineType)) continue;
       std::vector<std::string> expected;

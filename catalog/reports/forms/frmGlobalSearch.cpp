@@ -10,7 +10,7 @@ frmGlobalSearch::frmGlobalSearch(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmGlobalSearch", "Global Search", parent), ui_(std::make_unique<Ui::frmGlobalSearch>()) {
   ui_->setupUi(this);
   ui_->txtGlobalString->setText(plat::FromAnsi(ctx_.st.Search.Text));
-  ui_->chkCaseSensitive->setChecked(ctx_.st.Catalog.CaseSensitive == -1);
+  ui_->chkCaseSensitive->setChecked(ctx_.st.Catalog.CurrentSettings.CaseSensitive == -1);
   firstBox_ = ui_->txtGlobalString;
   connect(ui_->chkCaseSensitive, &QCheckBox::clicked, this, [this] { chkCaseSensitive_Click(); });
   connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });

@@ -87,7 +87,7 @@ protected:
     ASSERT_GT(f, 0);
     st.Catalog.CatalogName = "BOOKS";
     st.Catalog.CatalogFileNo = f;
-    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"), st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, JoinPath(st.Paths.CatalogDir, "BOOKS"));
     IndexTable indexes;
     OpenCatalogIndexes(st, indexes);
     float n = 0;
@@ -107,12 +107,14 @@ protected:
     st.Catalog.CurrentHeader.EntryCount = n;
     WriteCatalogHeader(::qiv::TestChange(st, f), st, f, st.Catalog.CurrentHeader);
     // Settings of these tests: no separator, no headings, no page numbers.
-    st.Catalog.CurrentSettings.Dashed = 0;
-    st.Catalog.CurrentSettings.ColHeadings = 0;
-    st.Catalog.CurrentSettings.PageNum = 1;
-    st.Catalog.CurrentSettings.TopMargin = 0;
-    st.Catalog.CurrentSettings.LockTop = 0;
-    st.Catalog.CurrentSettings.PrintMemos = 1;
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+      v.Dashed = 0;
+      v.ColHeadings = 0;
+      v.PageNum = 1;
+      v.TopMargin = 0;
+      v.LockTop = 0;
+      v.PrintMemos = 1;
+    });
   }
 
   // A format: one row, TITLE at 1 (width 20), AUTHOR at 23 (15), PRICE at 40 (8).
@@ -123,7 +125,7 @@ protected:
     st.Report.CurrentReport[1] = {{' ', ' '}, 15, 1, 23, int16_t(rows), {' ', ' '}};
     st.Report.CurrentReport[2] = {{' ', ' '}, 8, 1, 40, int16_t(rows), {' ', ' '}};
     st.Report.CurrentReportOptions = {};
-    st.Report.CurrentReportName = "SIMPLE";
+    st.Catalog.CurrentSettings.ChangeReport("SIMPLE");
   }
 
   EntryRecord Entry(float n) {

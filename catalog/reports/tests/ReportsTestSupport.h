@@ -92,14 +92,15 @@ protected:
     ASSERT_GT(f, 0);
     st.Catalog.CatalogName = "BOOKS";
     st.Catalog.CatalogFileNo = f;
-    ReadCatalogSettings(st, dir / "BOOKS", st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, dir / "BOOKS");
     st.Catalog.CurrentHeader.EntryCount = 10;
   }
   CatalogSettings StoredSettings() {
     CatalogState cs;
     cs.Catalog.LineDefs = st.Catalog.LineDefs;
     CatalogSettings s;
-    ReadCatalogSettings(cs, dir / "BOOKS", s);
+    ReadCatalogSettings(cs, dir / "BOOKS");
+    s = cs.Catalog.CurrentSettings;
     return s;
   }
 };
@@ -149,7 +150,7 @@ protected:
     st.Catalog.CatalogFileNo = qiv::OpenCatalog(st, dir.path(), "BOOKS");
     ASSERT_GT(st.Catalog.CatalogFileNo, 0);
     st.Catalog.CatalogName = "BOOKS";
-    ReadCatalogSettings(st, dir / "BOOKS", st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, dir / "BOOKS");
   }
   void WriteFormat(const std::string& name, int width0 = 30) {
     ReportColumns c{};

@@ -70,8 +70,10 @@ TEST_F(PdfCrossCheck, ListingReadsBackAsLaidOut) {
   for (int i = 0; i < 90; ++i) books.push_back({titles[size_t(i)].c_str(), "Writer", "2.50", "1"});
   Make(books);
   SimpleFormat();
-  st.Catalog.CurrentSettings.PageNum = 2;
-  st.Catalog.CurrentSettings.ColHeadings = 1;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.PageNum = 2;
+    v.ColHeadings = 1;
+  });
   const std::string path = dir / "list.pdf";
   PdfWriterPort pdf(path);
   PrintModule module(st, ss, &pdf);
@@ -146,7 +148,7 @@ TEST_F(PdfCrossCheck, TwoCurrentEntriesAndEjectPageMakeOnePage) {
 TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   Make({{"Dune", "Herbert", "12.50", "3"}});
   SimpleFormat();
-  st.Catalog.CurrentSettings.PageNum = 2;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.PageNum = 2; });
   const std::string path = dir / "margins.pdf";
   PdfWriterPort pdf(path);
   PrintModule module(st, ss, &pdf);

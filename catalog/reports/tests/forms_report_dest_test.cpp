@@ -14,7 +14,7 @@ using testsupport::Find;
 using testsupport::Type;
 
 TEST_F(ReportForms, ReportOptionsLockTopAndNoSpace) {
-  st.Report.CurrentReportName = "LIST";
+  st.Catalog.CurrentSettings.ChangeReport("LIST");
   frmReportDest f(ctx);
   auto* lockTop = Find<QCheckBox>(&f, "chkLockTop");
   auto* noSpace = Find<QCheckBox>(&f, "chkNoSpace");

@@ -55,7 +55,7 @@ TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
   EXPECT_TRUE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
   // A double click selects it.
   f.lstReports_DblClick();
-  EXPECT_EQ(st.Report.CurrentReportName, "LIST");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "LIST");
   EXPECT_EQ(Find<QLabel>(&f, "lblCurrentName")->text(), "LIST");
   ui.PushAnswer(plat::MsgResult::Yes);
   Click(&f, "cmdDelete");

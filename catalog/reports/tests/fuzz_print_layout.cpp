@@ -38,11 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else st.Report.CurrentReportOptions = c;
   }
   const uint8_t* flags = data + kFormat + 2;
-  st.Catalog.CurrentSettings.LockTop = int16_t(flags[0] % 4);
-  st.Catalog.CurrentSettings.Dashed = int16_t(flags[1] & 1);
-  st.Catalog.CurrentSettings.ColHeadings = int16_t(flags[1] >> 1 & 1);
-  st.Catalog.CurrentSettings.PageNum = int16_t(flags[1] >> 2 & 1 ? 2 : 1);
-  st.Catalog.CurrentSettings.TopMargin = int16_t(flags[2] % 8);
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.LockTop = int16_t(flags[0] % 4);
+    v.Dashed = int16_t(flags[1] & 1);
+    v.ColHeadings = int16_t(flags[1] >> 1 & 1);
+    v.PageNum = int16_t(flags[1] >> 2 & 1 ? 2 : 1);
+    v.TopMargin = int16_t(flags[2] % 8);
+  });
   st.Output.PaperMode = int16_t(flags[3] % 3 == 1 ? 0 : flags[3] % 3);
   const std::string rest(reinterpret_cast<const char*>(data + kFormat + 10), size - kFormat - 10);
   for (int i = 0; i < kLineCount; ++i) {

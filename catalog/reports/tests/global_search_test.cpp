@@ -18,14 +18,14 @@ TEST_F(Reports, GlobalSearchTextAndCaseBox) {
 
   // No catalog: only the run's value changes.
   GlobalSearchRules::CaseChanged(st, true);
-  EXPECT_EQ(st.Catalog.CaseSensitive, -1);
+  EXPECT_EQ(st.Catalog.CurrentSettings.CaseSensitive, -1);
   OpenOnDisk();
   EXPECT_EQ(StoredSettings().CaseFlag, 1);
   GlobalSearchRules::CaseChanged(st, true);
   EXPECT_EQ(StoredSettings().CaseFlag, 0);  // written at once
   st.Program.ViewOnly = -1;
   GlobalSearchRules::CaseChanged(st, false);
-  EXPECT_EQ(st.Catalog.CaseSensitive, 0);
+  EXPECT_EQ(st.Catalog.CurrentSettings.CaseSensitive, 0);
   EXPECT_EQ(StoredSettings().CaseFlag, 0);  // not in view-only mode
 }
 
@@ -53,14 +53,14 @@ TEST_F(Reports, ACaseSettingThatCannotBeStoredHoldsAndSaysWhy) {
     st.Catalog.CatalogFileNo = OpenCatalog(st, dir.path(), "BOOKS");
     ASSERT_GT(st.Catalog.CatalogFileNo, 0);
     ::chmod(setPath.c_str(), c.readOnlyNow ? 0444 : 0644);
-    st.Catalog.CaseSensitive = 0;
+    st.Catalog.CurrentSettings.ChangeCase(false);
     ui.ClearTranscript();
     {
       plat::io::fault::ScopedFaults faults;
       if (c.fullDisk) plat::io::fault::FailNthCall(1, ENOSPC, true, plat::io::fault::Op::Write);
       GlobalSearchRules::CaseChanged(st, true);
     }
-    EXPECT_EQ(st.Catalog.CaseSensitive, -1);
+    EXPECT_EQ(st.Catalog.CurrentSettings.CaseSensitive, -1);
     EXPECT_EQ(testsupport::ReadFile(setPath), set);
     EXPECT_EQ(ui.Messages(), c.said.empty() ? std::vector<std::string>{}
                                             : std::vector<std::string>{"Unable to write " + setPath + ": " + c.said + held});

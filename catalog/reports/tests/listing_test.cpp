@@ -118,7 +118,7 @@ protected:
     st.Search.RangeEnd = 3;
     st.Search.Line = 0;
     st.Search.Text = "AU";
-    st.Catalog.CaseSensitive = 0;
+    st.Catalog.CurrentSettings.ChangeCase(false);
   }
   void Run(int listing) {
     switch (listing) {
@@ -547,7 +547,7 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   EXPECT_EQ(st.Print.Y, 0);
   EXPECT_EQ(st.Output.ReportDest, 0) << "the destination is put back";
   // Without a selected format.
-  st.Report.CurrentReportName.clear();
+  st.Catalog.CurrentSettings.ChangeReport("");
   ui.ClearTranscript();
   w->Listings.PrintCurrentEntry();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No report format has been selected."});

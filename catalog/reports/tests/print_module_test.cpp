@@ -108,8 +108,10 @@ TEST_F(PrintTest, LockTopModes) {
        {kSep + " 1\r\n\r\nDune\r\n  Herbert", kSep + " 2\r\n  Anderson", kSep + " 3\r\n\r\nEmma\r\n  Austen"}},
   };
   for (const auto& c : cases) {
-    st.Catalog.CurrentSettings.LockTop = c.mode;
-    st.Catalog.CurrentSettings.Dashed = c.dashed;
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+      v.LockTop = c.mode;
+      v.Dashed = c.dashed;
+    });
     st.Print.LastGroupText.clear();
     for (int k = 0; k < 3; ++k) {
       prn.ClearPrintLines();
@@ -137,9 +139,11 @@ TEST_F(PrintTest, PagesTitleNumbersMarginAndHeadings) {
         {"Ulysses", "Joyce", "9", "1"},
         {"Walden", "Thoreau", "4", "1"}});
   SimpleFormat();
-  st.Catalog.CurrentSettings.PageNum = 2;
-  st.Catalog.CurrentSettings.TopMargin = 1;
-  st.Catalog.CurrentSettings.ColHeadings = 1;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.PageNum = 2;
+    v.TopMargin = 1;
+    v.ColHeadings = 1;
+  });
   printer.Height = 1600;  // eight lines
   StartPrinterJob("My Books");
   for (float n = 1; n <= 5; ++n) ASSERT_EQ(prn.PrintEntry(n, Entry(n)), 0);
@@ -171,7 +175,7 @@ TEST_F(PrintTest, FirstPageNumberWithoutTitleAndPaperModes) {
   SimpleFormat();
   st.Report.CurrentReport[1] = {};
   st.Report.CurrentReport[2] = {};
-  st.Catalog.CurrentSettings.PageNum = 2;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.PageNum = 2; });
   printer.Height = 600;
   for (int16_t paper : {0, 1, 2}) {
     printer.Log.clear();
@@ -277,9 +281,11 @@ TEST_F(PrintTest, AsciiFileGolden) {
   for (auto& c : st.Report.CurrentReport) c.LinesPerEntry = 2;
   st.Report.CurrentReport[0] = Col(20, 1, 1, 2);
   st.Report.CurrentReport[1] = Col(15, 2, 3, 2);
-  st.Catalog.CurrentSettings.ColHeadings = 1;
-  st.Catalog.CurrentSettings.Dashed = 1;
-  st.Catalog.CurrentSettings.LockTop = 1;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.ColHeadings = 1;
+    v.Dashed = 1;
+    v.LockTop = 1;
+  });
   const std::string path = dir / "BOOKS.txt";
   st.Print.ExportFileNo = OpenFileWithPrompt(*st.Files, path, kModeOutput, 0, 0);
   ASSERT_GT(st.Print.ExportFileNo, 0);

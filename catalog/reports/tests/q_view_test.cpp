@@ -126,12 +126,12 @@ TEST_F(QView, SortedChainPagesAndCycles) {
   };
   for (float n = 1; n < 24; ++n) link(n, n + 1);
   link(24, 24);
-  st.Catalog.CurrentSettings.LastSorted = 24;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.LastSorted = 24; });
   st.QView.ListPosition = 1;
   EXPECT_EQ(Pages(4), (std::vector<int>{24}));
   // A chain that runs in a circle ends.
   link(3, 1);
-  st.Catalog.CurrentSettings.LastSorted = 40;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.LastSorted = 40; });
   st.QView.ListPosition = 1;
   const std::vector<int> pages = Pages(4);
   int total = 0;
@@ -234,7 +234,7 @@ TEST_F(QView, PrintAll) {
   qv.PrintAll();
   EXPECT_EQ(printer.Text(), "y=0 |Book00|\nENDDOC\n");
   // Without a format.
-  st.Report.CurrentReportName.clear();
+  st.Catalog.CurrentSettings.ChangeReport("");
   ui.PushAnswer(plat::MsgResult::OK);
   qv.PrintAll();
   EXPECT_EQ(ui.Messages().back(), "No report format has been selected.");
@@ -242,7 +242,7 @@ TEST_F(QView, PrintAll) {
 
 TEST_F(QView, WidthsAreComputedAfterANewCatalogOnly) {
   MakeFifty();
-  st.Catalog.CurrentSettings.QVColWidth = 10;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.QVColWidth = 10; });
   st.QView.ListPosition = 1;
   st.Search.RangeEnd = 1;
   st.Search.Kind = 2;

@@ -14,7 +14,7 @@ using reportstest::FakeMain;
 
 TEST_F(Reports, ReportOptionsCheckEverythingBeforeWriting) {
   OpenOnDisk();
-  st.Report.CurrentReportName = "LIST";
+  st.Catalog.CurrentSettings.ChangeReport("LIST");
   FakeMain main;
   ReportDestLoad l = ReportDestRules::Load(st);
   EXPECT_TRUE(l.FileOutput);
@@ -88,7 +88,7 @@ TEST_F(Reports, ReportOptionsWithoutAFormatAndViewOnly) {
 
   ui.ClearTranscript();
   st.Program.SecurityCode = -1;
-  st.Report.CurrentReportName = "LIST";
+  st.Catalog.CurrentSettings.ChangeReport("LIST");
   l = ReportDestRules::Load(st);
   EXPECT_TRUE(l.ViewOnly);
   l.Options.Dest = 0;
@@ -108,7 +108,7 @@ TEST_F(Reports, ReportOptionsThatCannotBeStoredSaySo) {
   namespace fault = plat::io::fault;
   for (int64_t nth = 1; nth <= 4; ++nth) {
     ui.ClearTranscript();
-    st.Catalog.CurrentSettings.TopMargin = 0;
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.TopMargin = 0; });
     {
       fault::ScopedFaults faults;
       fault::FailNthCall(nth, ENOSPC, true, fault::Op::Write);
@@ -152,7 +152,7 @@ TEST_F(Reports, ReportOptionsThatCannotBeStoredSaySo) {
 // QIV.INI of mode 444 is not rewritten, for root too, and the user is told.
 TEST_F(Reports, ReportOptionsStoreOnlyWhatTheUserChanged) {
   OpenOnDisk();
-  st.Report.CurrentReportName = "LIST";
+  st.Catalog.CurrentSettings.ChangeReport("LIST");
   ReportOptions o = ReportDestRules::Load(st).Options;
   CatalogState other;
   other.Paths = st.Paths;

@@ -22,7 +22,7 @@ TEST_F(ReportFormats, MaintenanceListsValidNamesOnly) {
   testsupport::WriteFile(dir / "BAD-1.FMT", "x");
   testsupport::WriteFile(dir / ".FMT", "x");
   EXPECT_EQ(ReportFormatNames(dir.path()), (std::vector<std::string>{"A1", "LIST"}));
-  st.Report.CurrentReportName = "LIST";
+  st.Catalog.CurrentSettings.ChangeReport("LIST");
   ReportMaintenanceRules r(st, {});
   r.Load();
   EXPECT_EQ(r.Selected, 1);
@@ -85,12 +85,13 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   ui.ClearTranscript();
   r.Selected = 2;
   r.Select();
-  EXPECT_EQ(st.Report.CurrentReportName, "WIDE");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "WIDE");
   EXPECT_EQ(st.Report.CurrentReport[0].Width, 30);
   EXPECT_EQ(r.Current, "WIDE");
   {
     CatalogSettings s;
-    ReadCatalogSettings(st, dir / "BOOKS", s);
+    ReadCatalogSettings(st, dir / "BOOKS");
+    s = st.Catalog.CurrentSettings;
     EXPECT_EQ(s.ReportSelected, 2);
     EXPECT_EQ(s.ReportName.substr(0, 4), "WIDE");
   }
@@ -111,7 +112,7 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   // Rename the selected format: the current name follows.
   answer = "wide2";
   r.Rename();
-  EXPECT_EQ(st.Report.CurrentReportName, "WIDE2");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "WIDE2");
   EXPECT_EQ(r.Items, (std::vector<std::string>{"CARD", "LIST", "WIDE2"}));
   EXPECT_EQ(r.Selected, 2);
   EXPECT_FALSE(testsupport::Exists(dir / "WIDE.FMT"));
@@ -138,14 +139,14 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   r.Delete();
   EXPECT_EQ(ui.Messages().back(), "Really want to delete WIDE2?");
   EXPECT_FALSE(testsupport::Exists(dir / "WIDE2.FMT"));
-  EXPECT_EQ(st.Report.CurrentReportName, "");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "");
   EXPECT_EQ(r.Current, "");
   EXPECT_EQ(r.Selected, 0);
   CatalogState fresh;
   fresh.Catalog.LineDefs = st.Catalog.LineDefs;
   fresh.Paths.CatalogDir = dir.path();
-  ReadCatalogSettings(fresh, dir / "BOOKS", fresh.Catalog.CurrentSettings);
-  EXPECT_EQ(fresh.Report.CurrentReportName, "");
+  ReadCatalogSettings(fresh, dir / "BOOKS");
+  EXPECT_EQ(fresh.Catalog.CurrentSettings.CurrentReportName, "");
 
   // An invalid format is refused for Edit and Select.
   testsupport::WriteFile(dir / "EMPTY.FMT", "");
@@ -156,7 +157,7 @@ TEST_F(ReportFormats, MaintenanceCommands) {
   r.Select();
   r.Edit();
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Report is invalid.", "Report is invalid."}));
-  EXPECT_EQ(st.Report.CurrentReportName, "");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "");
 }
 
 // A copy whose write or flush fails (once, or from there on as on a full
@@ -209,10 +210,10 @@ TEST_F(ReportFormats, WithoutACatalogNoSettingsAreWritten) {
   ReportMaintenanceRules r(st, {});
   r.Load();
   r.Select();
-  EXPECT_EQ(st.Report.CurrentReportName, "LIST");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "LIST");
   ui.PushAnswer(plat::MsgResult::Yes);
   r.Delete();
-  EXPECT_EQ(st.Report.CurrentReportName, "");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "");
   EXPECT_FALSE(testsupport::Exists(dir / "BOOKS.SET"));
   EXPECT_FALSE(testsupport::Exists(dir / ".SET"));
 }

@@ -57,3 +57,24 @@ TEST_F(Reports, SearchCollectsLinesZeroToNineteenAndAsksAboutTheKey) {
   EXPECT_FALSE(l.AlphaSelected);
   EXPECT_EQ(st.Search.Kind, 1);
 }
+
+// A search whose mode is the one stored writes nothing: a QIV.INI of mode
+// 444 stays as it is and no failure is shown. A changed mode there is told.
+TEST_F(Reports, SearchModeIsWrittenOnlyWhenChanged) {
+  std::vector<std::string> texts(20);
+  texts[1] = "Smith";
+  ASSERT_TRUE(SearchRules::StartSearch(st, texts, true, 1).Close);
+  ASSERT_TRUE(SearchRules::StartSearch(st, texts, false, 1).Close);
+  ASSERT_EQ(ReadSearchMode(st.Paths), 1);
+  const std::string ini = testsupport::ReadFile(st.Paths.IniPath);
+  ASSERT_EQ(::chmod(st.Paths.IniPath.c_str(), 0444), 0);
+  ui.ClearTranscript();
+  EXPECT_TRUE(SearchRules::StartSearch(st, texts, false, 1).Close);
+  EXPECT_TRUE(ui.Messages().empty());
+  EXPECT_EQ(testsupport::ReadFile(st.Paths.IniPath), ini);
+  EXPECT_TRUE(SearchRules::StartSearch(st, texts, true, 1).Close);
+  ::chmod(st.Paths.IniPath.c_str(), 0644);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].rfind("Unable to write " + st.Paths.IniPath + ": the file is read-only. ", 0), 0u);
+  EXPECT_EQ(testsupport::ReadFile(st.Paths.IniPath), ini);
+}

@@ -9,11 +9,13 @@ using reportstest::Reports;
 TEST_F(Reports, SortSetupLevels) {
   OpenOnDisk();
   // Stored last level first: YEAR, GONE (matches no line), TITLE.
-  st.Catalog.CurrentSettings.SortLevelCount = 3;
-  st.Catalog.CurrentSettings.SortNames[0] = "YEAR";
-  st.Catalog.CurrentSettings.SortNames[1] = "GONE";
-  st.Catalog.CurrentSettings.SortNames[2] = "TITLE         ";
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.SortLevelCount = 3;
+    v.SortNames[0] = "YEAR";
+    v.SortNames[1] = "GONE";
+    v.SortNames[2] = "TITLE         ";
+    v.SortFlag = 1.0f;
+  });
   SortSetupRules r;
   r.Load(st);
   ASSERT_EQ(r.Items.size(), 5u);

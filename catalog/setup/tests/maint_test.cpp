@@ -201,7 +201,8 @@ TEST_F(Maint, NewWritesTheDefinitionAndCopiesAFormat) {
   EXPECT_EQ(set.substr(0, 14), "Line 1        ");
   // The default settings block: page value 60, quick-view width 20.
   CatalogSettings s;
-  ReadCatalogSettings(st, Path("FRESH"), s);
+  ReadCatalogSettings(st, Path("FRESH"));
+  s = st.Catalog.CurrentSettings;
   EXPECT_EQ(s.PageValue, 60);
   EXPECT_EQ(s.QVColWidth, 20);
   EXPECT_EQ(r.HighlightedName(), "MUSIC");
@@ -427,9 +428,11 @@ TEST_F(Edit, AnEmptyCatalogLosesItsIndexFilesAndIsAskedNothing) {
 TEST_F(Edit, TheOpenCatalogIsReopenedWithRenamedSortLevels) {
   MakeCatalog("MUSIC", kLines, kEntries, {{4, {0, 2, 0, -1}}});
   Open("MUSIC");
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
-  st.Catalog.CurrentSettings.SortNames[0] = "Artist        ";
-  st.Catalog.CurrentSettings.SortNames[1] = "Year          ";
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.SortFlag = 1.0f;
+    v.SortNames[0] = "Artist        ";
+    v.SortNames[1] = "Year          ";
+  });
   Start();
   EditWith([&] {
     st.Setup.LineDefs[1].Name = "Performer     ";
@@ -468,7 +471,7 @@ void ExpectIndexesAgree(const std::string& folder, const std::string& name, cons
   CatalogState check;
   const int16_t f = OpenCatalog(check, folder, name);
   ASSERT_GT(f, 0) << where;
-  ReadCatalogSettings(check, folder + "/" + name, check.Catalog.CurrentSettings);
+  ReadCatalogSettings(check, folder + "/" + name);
   for (int16_t line = 0; line < kLineCount; ++line) {
     const std::string path = folder + "/" + IndexFileName(line, name);
     if (!IsKeyedLine(check.Catalog.LineDefs[size_t(line)].LineType)) {
@@ -501,14 +504,15 @@ TEST_F(Edit, ASortedCatalogsFirstLevelIndexKeepsSortKeysOfTheNewWidths) {
     sorted.Paths.CatalogDir = dir;
     const int16_t f = OpenCatalog(sorted, dir, "MUSIC");
     ASSERT_GT(f, 0);
-    CatalogSettings& s = sorted.Catalog.CurrentSettings;
-    ReadCatalogSettings(sorted, dir + "/MUSIC", s);
+    ReadCatalogSettings(sorted, dir + "/MUSIC");
+    CatalogSettings s = sorted.Catalog.CurrentSettings;
     s.SortFlag = 1;
     s.SortLevelCount = 2;
     s.SortNames[1] = "Title";  // level 0 is stored last
     s.SortNames[0] = "Artist";
     ASSERT_TRUE(WriteCatalogSettings(sorted, "MUSIC", SettingsChange{kAllSettingsParts, s}));
-    ReadCatalogSettings(sorted, dir + "/MUSIC", s);
+    ReadCatalogSettings(sorted, dir + "/MUSIC");
+    s = sorted.Catalog.CurrentSettings;
     ASSERT_EQ(sorted.Catalog.SortLines[0], 0);
     ASSERT_EQ(sorted.Catalog.SortLines[1], 1);
     ASSERT_TRUE(BuildLineIndexAt(::qiv::TestChange(sorted, f), sorted, dir + "/" + IndexFileName(0, "MUSIC"), 0, sorted.Catalog.CurrentHeader, f,
@@ -904,16 +908,14 @@ TEST_F(Select, FailuresReopenThePreviousCatalog) {
 TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
   Make();
   Open("MUSIC");
-  st.Report.CurrentReportName = "NOSUCH";
-  st.Catalog.CurrentSettings.ReportSelected = 2;
+  st.Catalog.CurrentSettings.ChangeReport("NOSUCH");
   ASSERT_TRUE(WriteCatalogSettings(st, "OTHER", SessionChange(st, kAllSettingsParts)));
-  st.Report.CurrentReportName.clear();
-  st.Catalog.CurrentSettings.ReportSelected = 0;
+  st.Catalog.CurrentSettings.ChangeReport("");
   Start();
   HighlightName("OTHER");
   r.cmdSelect_Click();
   EXPECT_EQ(st.Catalog.CatalogName, "OTHER");
-  EXPECT_EQ(st.Report.CurrentReportName, "");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "");
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0].rfind("Report NOSUCH", 0), 0u);
   EXPECT_EQ(ui.BeepCount(), 1);
@@ -924,6 +926,61 @@ TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
 // the user is told once, with the file and the reason, the old settings
 // file stays as it was, and the switch goes on; a catalog that was
 // read-only when opened is not written and not told about again.
+// Another program sorted MUSIC after this one opened it. The Select of
+// OTHER stores what this program changed (the page value) over what the
+// file holds then, or nothing when it changed nothing: the other's sort stays.
+TEST_F(Select, StoresWhatThisProgramChangedOverTheOthersSort) {
+  Make();
+  for (const bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "a page value changed" : "nothing changed");
+    files.CloseAll();
+    MakeCatalog("MUSIC", kLines, kEntries);
+    Open("MUSIC");
+    Start();
+    CatalogState other(files);
+    other.Paths.CatalogDir = dir;
+    SettingsChange sort{kSortParts, CatalogSettings{}};
+    sort.Values.SortFlag = 1.0f;
+    sort.Values.FirstSorted = 2;
+    sort.Values.LastSorted = 1;
+    sort.Values.SortLevelCount = 1;
+    sort.Values.SortNames[0] = "Artist";
+    ASSERT_TRUE(WriteCatalogSettings(other, "MUSIC", sort));
+    const std::string sorted = ReadFile(Path("MUSIC.SET"));
+    if (changed) st.Catalog.CurrentSettings.Change([](CatalogSettings& v) { v.PageValue = 77; });
+    HighlightName("OTHER");
+    r.cmdSelect_Click();
+    ASSERT_EQ(st.Catalog.CatalogName, "OTHER");
+    const CatalogSettings after = StoredCatalogSettings(files, Path("MUSIC"));
+    EXPECT_EQ(after.SortFlag, 1.0f);
+    EXPECT_EQ(after.FirstSorted, 2.0f);
+    EXPECT_EQ(after.SortLevelCount, 1);
+    EXPECT_EQ(after.SortNames[0].substr(0, 7), "Artist ");
+    EXPECT_EQ(after.PageValue, changed ? 77 : 60);
+    if (!changed) EXPECT_EQ(ReadFile(Path("MUSIC.SET")), sorted);
+  }
+}
+
+// A QIV.INI of mode 444 is not written by the Select (root included), and
+// the user is told the switch holds for the session only.
+TEST_F(Select, AReadOnlyQivIniIsNotWrittenAndTheUserIsTold) {
+  Make();
+  Open("MUSIC");
+  Start();
+  plat::WritePrivateProfileString("Database", "CurrentDB", dir + "/MUSIC", st.Paths.IniPath);
+  const std::string ini = ReadFile(st.Paths.IniPath);
+  ASSERT_EQ(::chmod(st.Paths.IniPath.c_str(), 0444), 0);
+  ui.ClearTranscript();
+  HighlightName("OTHER");
+  r.cmdSelect_Click();
+  ::chmod(st.Paths.IniPath.c_str(), 0644);
+  EXPECT_EQ(st.Catalog.CatalogName, "OTHER");
+  EXPECT_EQ(ReadFile(st.Paths.IniPath), ini);
+  const std::vector<std::string> said = ui.Messages();
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Unable to write " + st.Paths.IniPath + ": the file is read-only. ", 0), 0u) << said[0];
+}
+
 TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
   Make();
   const std::string notStored = ". The report, listing and search settings chosen for MUSIC in this session were not stored.";
@@ -951,8 +1008,7 @@ TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
     Start();
     ::chmod(Path("MUSIC.SET").c_str(), c.modeAtSwitch);
     const std::string before = ReadFile(Path("MUSIC.SET"));
-    st.Catalog.CurrentSettings.PageValue = 77;
-    st.Catalog.UnstoredSettings = kPageValuePart;  // a store that failed earlier
+    st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.PageValue = 77; });  // not stored yet
     ui.ClearTranscript();
     HighlightName("OTHER");
     {

@@ -608,20 +608,19 @@ std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const 
   return lines;
 }
 
-void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& s) {
-  s = StoredCatalogSettings(*st.Files, path);
-  st.Report.CurrentReportName = s.ReportSelected == 2 ? TrimRight(s.ReportName) : std::string();
-  st.Catalog.CaseSensitive = s.CaseFlag == 0 ? -1 : 0;
+void UseCatalogSettings(CatalogState& st, const CatalogSettings& s) {
+  st.Catalog.CurrentSettings.Load(s);
   if (s.SortFlag != 1.0f) return;
   const std::array<int16_t, kLineCount> lines = SortLinesOf(st.Catalog.LineDefs, s);
   std::copy_n(lines.begin(), s.SortLevelCount, st.Catalog.SortLines.begin());
 }
 
+void ReadCatalogSettings(CatalogState& st, const std::string& path) {
+  UseCatalogSettings(st, StoredCatalogSettings(*st.Files, path));
+}
+
 SettingsChange SessionChange(const CatalogState& st, SettingsParts parts) {
-  SettingsChange change{parts, st.Catalog.CurrentSettings};
-  change.Values.CaseFlag = st.Catalog.CaseSensitive == -1 ? 0 : 1;
-  change.Values.ReportName = Fixed(st.Report.CurrentReportName, kLineNameSize);
-  return change;
+  return SettingsChange{parts, st.Catalog.CurrentSettings.Values()};
 }
 
 SettingsParts ChangedParts(const CatalogSettings& a, const CatalogSettings& b) {
@@ -648,15 +647,21 @@ SettingsParts ChangedParts(const CatalogSettings& a, const CatalogSettings& b) {
   return parts;
 }
 
+// A write of the open catalog's parts that reached the file stores them.
+static bool NoteStored(CatalogState& st, const std::string& name, const SettingsChange& change, int error) {
+  if (error != 0) return false;
+  if (name == st.Catalog.CatalogName) st.Catalog.CurrentSettings.Stored(change.Parts);
+  return true;
+}
+
 bool WriteCatalogSettings(CatalogState& st, const std::string& name, const SettingsChange& change) {
-  return WriteSettingsBlock(st, name, change, false) == 0;
+  return NoteStored(st, name, change, WriteSettingsBlock(st, name, change, false));
 }
 
 bool StoreCatalogSettings(CatalogState& st, const std::string& name, const SettingsChange& change,
                           const std::string& notStored) {
   const int error = WriteSettingsBlock(st, name, change, true);
-  if (error == 0) return true;
-  if (name == st.Catalog.CatalogName) st.Catalog.UnstoredSettings |= change.Parts;
+  if (NoteStored(st, name, change, error)) return true;
   plat::Ui().Message(WriteFailureText(JoinPath(st.Paths.CatalogDir, name + ".SET"), plat::RuntimeErrorText(error),
                                       notStored),
                      kProgramTitle, plat::MsgIcon::Exclamation);
@@ -664,12 +669,9 @@ bool StoreCatalogSettings(CatalogState& st, const std::string& name, const Setti
 }
 
 bool StoreUnstoredSettings(CatalogState& st, const std::string& name, const std::string& notStored) {
-  const SettingsParts parts = st.Catalog.UnstoredSettings;
-  st.Catalog.UnstoredSettings = 0;
+  const SettingsParts parts = st.Catalog.CurrentSettings.Unstored();
   if (parts == 0) return true;
-  const bool stored = StoreCatalogSettings(st, name, SessionChange(st, parts), notStored);
-  st.Catalog.UnstoredSettings = 0;
-  return stored;
+  return StoreCatalogSettings(st, name, SessionChange(st, parts), notStored);
 }
 
 std::string WriteFailureText(const std::string& path, const std::string& reason, const std::string& notDone) {

@@ -93,7 +93,7 @@ void CatalogChange::TakeOverCatalogOnDisk() {
   const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
   if (stored) {
     cat.LineDefs = stored->LineDefs;
-    CopySortState(stored->Settings, cat.CurrentSettings);
+    cat.CurrentSettings.Adopt(kSortParts, stored->Settings);
     cat.SortLines = stored->SortLines;
   }
   CopySortState(cat.CurrentSettings, sortOnDisk_);
@@ -190,7 +190,7 @@ bool CatalogFoundWhole(plat::FileTable& files, const std::string& folder, const 
   ReadCatalogDefinition(work, folder, name, work.Catalog.LineDefs, ignored);
   CatalogHeader& header = work.Catalog.CurrentHeader;
   if (ReadCatalogHeader(files, fileNo, header) != 0) return false;
-  ReadCatalogSettings(work, JoinPath(folder, name), work.Catalog.CurrentSettings);
+  ReadCatalogSettings(work, JoinPath(folder, name));
   std::vector<std::unique_ptr<WholeIndexCheck>> indexes;
   for (int16_t line = 0; line < kLineCount; ++line)
     if (IsKeyedLine(work.Catalog.LineDefs[size_t(line)].LineType))
@@ -218,7 +218,7 @@ void ReadAsOnFile(CatalogState& work, const CatalogState& st, const std::string&
   work.Catalog.CatalogName = name;
   work.Catalog.LineDefs = st.Catalog.LineDefs;
   work.Progress.SetView(st.Progress.View());
-  ReadCatalogSettings(work, JoinPath(folder, name), work.Catalog.CurrentSettings);
+  ReadCatalogSettings(work, JoinPath(folder, name));
 }
 
 // Every keyed line's index built afresh from the active entries, with the
@@ -269,8 +269,10 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
   if (word == kSortWord && work.Catalog.CurrentSettings.SortFlag == 1.0f) {
     // The chain may be half rewritten: the catalog is unsorted until the
     // next sort, and every index gets plain keys again.
-    work.Catalog.CurrentSettings.SortFlag = 0;
-    if (!WriteCatalogSettings(work, name, SettingsChange{kSortFlagPart, work.Catalog.CurrentSettings})) return false;
+    SettingsChange unsorted = SessionChange(work, kSortFlagPart);
+    unsorted.Values.SortFlag = 0;
+    if (!WriteCatalogSettings(work, name, unsorted)) return false;
+    work.Catalog.CurrentSettings.Adopt(kSortFlagPart, unsorted.Values);
   }
   if (!RebuildKeys(change, work, fileNo)) return false;
   ::unlink(markPath.c_str());

@@ -112,8 +112,7 @@ void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot) {
   if (st.Catalog.CatalogFileNo <= 0) {
     st.Catalog.CatalogName.clear();
   } else {
-    CatalogSettings settings;
-    ReadCatalogSettings(st, st.Paths.CatalogDir + "/" + st.Catalog.CatalogName, settings);
+    const CatalogSettings settings = StoredCatalogSettings(*st.Files, st.Paths.CatalogDir + "/" + st.Catalog.CatalogName);
     if (settings.EncryptedFlag != 0) {
       plat::Ui().MessageBox("This catalog is encrypted. Please use the Lexmoor to view it.", "",
                             plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
@@ -121,8 +120,7 @@ void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot) {
       st.Catalog.CatalogName.clear();
       st.Catalog.CatalogFileNo = 0;
     } else {
-      st.Catalog.CurrentSettings = settings;
-      st.Catalog.UnstoredSettings = 0;
+      UseCatalogSettings(st, settings);
     }
   }
   st.QView.NewCatalog = -1;

@@ -144,7 +144,8 @@ TEST_F(CatalogFaults, AFailedSettingsWriteLeavesTheSettingsAsTheyWere) {
   WriteFile(Path("F.SET"), set);
 
   CatalogSettings s;
-  ReadCatalogSettings(st, Path("F"), s);
+  ReadCatalogSettings(st, Path("F"));
+  s = st.Catalog.CurrentSettings;
   s.SortFlag = 1;
   s.SortLevelCount = 2;
   s.SortNames[0] = "Line 3";

@@ -348,14 +348,15 @@ TEST_F(CatalogFilesTest, SettingsAreClampedAndDefaulted) {
     s.ImageZoom = 50;
     s.PrintImages = 1;
     s.SingleListing = 1;
-    ReadCatalogSettings(st, Path("SETS"), s);
+    ReadCatalogSettings(st, Path("SETS"));
+    s = st.Catalog.CurrentSettings;
     EXPECT_EQ(s.PageValue, c.pageExpected);
     EXPECT_EQ(s.QVColWidth, c.qvExpected);
     EXPECT_EQ(s.EncryptedFlag, c.encryptedExpected) << c.label;
     EXPECT_EQ(s.ImageZoom, 100);
     EXPECT_EQ(s.PrintImages, 0);
     EXPECT_EQ(s.SingleListing, 0);
-    EXPECT_EQ(st.Catalog.CaseSensitive, -1);
+    EXPECT_EQ(st.Catalog.CurrentSettings.CaseSensitive, -1);
   }
 }
 
@@ -374,14 +375,15 @@ TEST_F(CatalogFilesTest, SortLevelsAndReportName) {
   WriteFile(Path("SORT.SET"), set);
 
   CatalogSettings s;
-  ReadCatalogSettings(st, Path("SORT"), s);
+  ReadCatalogSettings(st, Path("SORT"));
+  s = st.Catalog.CurrentSettings;
   EXPECT_EQ(s.SortFlag, 1.0f);
   ASSERT_EQ(s.SortLevelCount, 2);
   EXPECT_EQ(s.SortNames[0], Pad("Price", 14));
   EXPECT_EQ(s.SortNames[1], Pad("Title", 14));
   EXPECT_EQ(st.Catalog.SortLines[0], 1);  // level 0 is the last slot used
   EXPECT_EQ(st.Catalog.SortLines[1], 2);
-  EXPECT_EQ(st.Report.CurrentReportName, "MYREPORT");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "MYREPORT");
 
   // A sort flag whose first slot is empty reads as unsorted.
   set.replace(448 + 14, 2, Int16(0));
@@ -389,10 +391,11 @@ TEST_F(CatalogFilesTest, SortLevelsAndReportName) {
   WriteFile(Path("SORT.SET"), set);
   CatalogSettings t;
   t.SortLevelCount = 0;
-  ReadCatalogSettings(st, Path("SORT"), t);
+  ReadCatalogSettings(st, Path("SORT"));
+  t = st.Catalog.CurrentSettings;
   EXPECT_EQ(t.SortFlag, 0.0f);
   EXPECT_EQ(t.SortLevelCount, 0);
-  EXPECT_EQ(st.Report.CurrentReportName, "");
+  EXPECT_EQ(st.Catalog.CurrentSettings.CurrentReportName, "");
 }
 
 TEST_F(CatalogFilesTest, WritingSettingsKeepsTheBytesNoFieldCovers) {
@@ -409,9 +412,9 @@ TEST_F(CatalogFilesTest, WritingSettingsKeepsTheBytesNoFieldCovers) {
   s.SortNames[0] = "Title";
   s.TopMargin = 7;
   s.LockTop = 2;
-  st.Catalog.CaseSensitive = -1;
-  st.Report.CurrentReportName = "A REPORT NAME TOO LONG";
-  st.Catalog.CurrentSettings = s;
+  st.Catalog.CurrentSettings.Load(s);
+  st.Catalog.CurrentSettings.ChangeCase(true);
+  st.Catalog.CurrentSettings.ChangeReport("A REPORT NAME TOO LONG");
   WriteCatalogSettings(st, "KEEP", SessionChange(st, kAllSettingsParts));
 
   const std::string after = ReadFile(Path("KEEP.SET"));
@@ -429,7 +432,7 @@ TEST_F(CatalogFilesTest, WritingSettingsKeepsTheBytesNoFieldCovers) {
   // Sorted: the levels are stored with their used mark.
   s.SortFlag = 1;
   s.SortLevelCount = 1;
-  st.Catalog.CurrentSettings = s;
+  st.Catalog.CurrentSettings.Load(s);
   WriteCatalogSettings(st, "KEEP", SessionChange(st, kAllSettingsParts));
   const std::string sorted = ReadFile(Path("KEEP.SET"));
   EXPECT_EQ(sorted.substr(448, 32), Pad("Title", 14) + Int16(2) + std::string(14, ' ') + Int16(0));
@@ -501,7 +504,7 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
   st.Catalog.CurrentHeader.EntryCount = 1;
   EXPECT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
-  st.Catalog.CurrentSettings.TopMargin = 9;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.TopMargin = 9; });
   WriteCatalogSettings(st, "RO", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings});
   // Its entries file opened again under another number is still guarded.
   const int16_t again = OpenFileWithPrompt(files, Path("RO.DAT"), kModeBinary, 0, 0);
@@ -551,7 +554,7 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
   float memoNo = 0;
   ASSERT_EQ(WriteMemo(st, memoNo, "a memo"), 0);
-  st.Catalog.CurrentSettings.TopMargin = 7;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.TopMargin = 7; });
   ASSERT_TRUE(WriteCatalogSettings(st, "RO", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings}));
   files.CloseAll();
   const std::string dat = ReadFile(Path("RO.DAT")), set = ReadFile(Path("RO.SET"));
@@ -572,7 +575,7 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   ASSERT_EQ(ReadEntry(rs, got, rs.Catalog.CurrentHeader, 1, no), -1);
   EXPECT_EQ(got.Lines[0], "hello");
   EXPECT_EQ(ReadMemo(rs, 1), "a memo");
-  ReadCatalogSettings(rs, JoinPath(ro.path(), "RO"), rs.Catalog.CurrentSettings);
+  ReadCatalogSettings(rs, JoinPath(ro.path(), "RO"));
   EXPECT_EQ(rs.Catalog.CurrentSettings.TopMargin, 7);
   // Its own writes are skipped; closing it writes nothing.
   EXPECT_EQ(WriteEntry(::qiv::TestChange(rs, no), rs, got, rs.Catalog.CurrentHeader, 1, no), 0);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (no > 0) {
     st.Catalog.CatalogName = "F";
     st.Catalog.CatalogFileNo = no;
-    qiv::ReadCatalogSettings(st, Dir() + "/F", st.Catalog.CurrentSettings);
+    qiv::ReadCatalogSettings(st, Dir() + "/F");
     st.Search.Criteria[0] = {0, "a"};
     st.Search.CriteriaCount = 1;
     st.Search.EndCriteria[0] = {int16_t(input.size() % 21), "M"};

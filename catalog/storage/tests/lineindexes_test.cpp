@@ -122,7 +122,7 @@ TEST_F(LineIndexTest, KeyRulesAndSortKeys) {
   CatalogHeader h;
   h.LineLengths[0] = 10;
   h.LineLengths[1] = 30;
-  st.Catalog.CurrentSettings.SortLevelCount = 2;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 2; });
   st.Catalog.SortLines[0] = 0;
   st.Catalog.SortLines[1] = 1;
   EntryLines lines;
@@ -133,7 +133,7 @@ TEST_F(LineIndexTest, KeyRulesAndSortKeys) {
   EXPECT_EQ(key, Pad("Smith", 10) + "\x01" + "John Jacob Jingleheimer " + "\x01");
   EXPECT_EQ(SortKeyLength(st.Catalog, h), 34);
   // A level on a line not in use (or on no line) gives the character 1 alone.
-  st.Catalog.CurrentSettings.SortLevelCount = 3;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 3; });
   st.Catalog.SortLines[2] = 5;
   EXPECT_EQ(SortKeyOf(st.Catalog, lines, h), key + "\x01");
   st.Catalog.SortLines[2] = -1;
@@ -143,7 +143,7 @@ TEST_F(LineIndexTest, KeyRulesAndSortKeys) {
 
 TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   Make("LIMIT", {24, 24, 24, 24, 3, 1}, {0}, {{5, {"a", "b", "c", "d", "e", "f"}}});
-  st.Catalog.CurrentSettings.SortLevelCount = 5;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 5; });
   for (int i = 0; i < 5; ++i) st.Catalog.SortLines[size_t(i)] = int16_t(i);
   EXPECT_EQ(SortKeyLength(st.Catalog, st.Catalog.CurrentHeader), 99);
   BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
@@ -153,7 +153,7 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   EXPECT_EQ(built[0].first.size(), 104u);
   std::filesystem::remove(Path(kSortIndexName));
 
-  st.Catalog.CurrentSettings.SortLevelCount = 6;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 6; });
   st.Catalog.SortLines[5] = 5;
   const auto before = Files();
   ui.PushAnswer(plat::MsgResult::OK);
@@ -206,8 +206,10 @@ TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
 
 TEST_F(LineIndexTest, ASortedCatalogsFirstLevelIndexHoldsSortKeys) {
   Make("SORTED", {6, 6, 0, 0, 4}, {1, 4}, {});
-  st.Catalog.CurrentSettings.SortFlag = 1.0f;
-  st.Catalog.CurrentSettings.SortLevelCount = 2;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.SortFlag = 1.0f;
+    v.SortLevelCount = 2;
+  });
   st.Catalog.SortLines[0] = 4;
   st.Catalog.SortLines[1] = 1;
   IndexTable slots;
@@ -226,7 +228,7 @@ TEST_F(LineIndexTest, ASortedCatalogsFirstLevelIndexHoldsSortKeys) {
   EXPECT_TRUE(Items("SORTED04.WDX").empty());
   EXPECT_TRUE(Items("SORTED01.WDX").empty());
   // Unsorted: line keys everywhere.
-  st.Catalog.CurrentSettings.SortFlag = 0;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortFlag = 0; });
   OpenCatalogIndexes(st, slots);
   AddEntryKeys(::qiv::TestChange(st), st, slots, e, 7);
   CloseAllIndexes(st.Indexes, slots);
@@ -298,7 +300,7 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   for (int i = 0; i < 400; ++i)
     rows.push_back({i % 10 == 3 ? 9.0f : 5.0f, {"N" + std::to_string(1000 - i), i % 2 ? "odd" : "even"}});
   Make("CAT", {6, 4}, {0}, rows);
-  st.Catalog.CurrentSettings.SortLevelCount = 2;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 2; });
   st.Catalog.SortLines[0] = 1;
   st.Catalog.SortLines[1] = 0;
   RecordingView view;
@@ -362,7 +364,7 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
   std::vector<Row> rows;
   for (int i = 0; i < 300; ++i) rows.push_back({5.0f, {"Title " + std::to_string(1000 - i)}});
   Make("SPILL", {20}, {0}, rows);
-  st.Catalog.CurrentSettings.SortLevelCount = 1;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 1; });
   st.Catalog.SortLines[0] = 0;
   qivlib::indextest::SetBulkBufferLimit(256);
   namespace fault = plat::io::fault;

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -42,7 +44,8 @@ struct Fixture {
     CreateCatalog(maker, folder + "/" + name, defs, header);
     if (encrypted) {
       CatalogSettings s;
-      ReadCatalogSettings(maker, folder + "/" + name, s);
+      ReadCatalogSettings(maker, folder + "/" + name);
+      s = maker.Catalog.CurrentSettings;
       s.EncryptedFlag = encrypted;
       WriteCatalogSettings(maker, name, SettingsChange{kAllSettingsParts, s});
     }
@@ -134,6 +137,37 @@ TEST(Startup, ReportDestAndSearchModeDefaultsAndWrites) {
   EXPECT_EQ(ReadReportDest(f.st.Paths), 3);
   EXPECT_EQ(ReadSearchMode(f.st.Paths), 0);
   EXPECT_EQ(plat::GetPrivateProfileString("Reports", "ReportDest", "", f.st.Paths.IniPath), "3");
+}
+
+// Two programs writing different keys of QIV.INI at once: each write is
+// one read, change and replace under the program folder's lock, so every
+// key of both is kept.
+TEST(Startup, TwoProgramsWritingQivIniAtOnceKeepEveryKey) {
+  Fixture f;
+  constexpr int kKeys = 150;
+  std::vector<pid_t> writers;
+  for (const char* who : {"A", "B"}) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < kKeys; ++i)
+        ok = WriteProgramIni(f.st.Paths, "Test", who + std::to_string(i), std::to_string(i)) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (const pid_t pid : writers) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  int missing = 0;
+  for (const char* who : {"A", "B"})
+    for (int i = 0; i < kKeys; ++i)
+      if (plat::GetPrivateProfileString("Test", who + std::to_string(i), "", f.st.Paths.IniPath) != std::to_string(i))
+        ++missing;
+  EXPECT_EQ(missing, 0);
 }
 
 namespace {

@@ -75,7 +75,7 @@ struct Opened {
     st.Paths.CatalogDir = dir;
     st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
     st.Catalog.CatalogName = "BOOKS";
-    ReadCatalogSettings(st, JoinPath(dir, "BOOKS"), st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, JoinPath(dir, "BOOKS"));
   }
   ~Opened() { st.Files->CloseAll(); }
   EntryRecord Entry(float n) {

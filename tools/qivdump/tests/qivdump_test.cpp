@@ -629,7 +629,7 @@ TEST_F(QivDump, AnotherProgramsExitKeepsTheSortQivdumpMade) {
   other.Catalog.CatalogName = "BOOKS";
   other.Catalog.CatalogFileNo = OpenCatalog(other, dir, "BOOKS");
   ASSERT_GT(other.Catalog.CatalogFileNo, 0);
-  ReadCatalogSettings(other, dir + "/BOOKS", other.Catalog.CurrentSettings);
+  ReadCatalogSettings(other, dir + "/BOOKS");
   ASSERT_EQ(Dump({"sort", dir, "BOOKS", "1"}).status, 0);
   StoreUnstoredSettings(other, "BOOKS", SessionSettingsNotStored("BOOKS"));
   CloseCatalog(other, other.Catalog.CatalogFileNo);

@@ -362,7 +362,7 @@ void ListingRules::ReportMaintenance() {
 
 void ListingRules::PrintCurrentEntry() {
   if (!CatalogOpen()) return;
-  if (st_.Report.CurrentReportName.empty()) {
+  if (st_.Catalog.CurrentSettings.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }

@@ -281,7 +281,7 @@ void SearchCommandRules::SpeedSearch(int item) {
 
 void SearchCommandRules::PrintReport() {
   if (!CatalogOpen()) return;
-  if (st_.Report.CurrentReportName.empty()) {
+  if (st_.Catalog.CurrentSettings.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }

@@ -90,7 +90,7 @@ public:
   void Finish() {
     header_.EntryCount = float(count_ - int64_t(deleted_.size()));
     if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) return;
-    st_.Catalog.CurrentSettings.SortFlag = 0;
+    TakeSortFlag(0);
     if (sortFlagBefore_ != 0) {
       if (!WriteSortFlag(0)) {
         error_ = errno ? plat::ErrnoToRuntimeError(errno) : int(plat::rterr::DeviceIOError);
@@ -118,7 +118,7 @@ public:
     }
     header_.EntryCount = countBefore_;
     if (WriteCatalogHeader(change_, st_, fileNo_, header_) != 0) ok = false;
-    st_.Catalog.CurrentSettings.SortFlag = sessionFlagBefore_;
+    TakeSortFlag(sessionFlagBefore_);
     if (flagWritten_ && !WriteSortFlag(sortFlagBefore_)) ok = false;
     return ok;
   }
@@ -128,6 +128,13 @@ private:
   // have sorted since this one read the settings.
   static float StoredSortFlag(const CatalogState& st) {
     return StoredCatalogSettings(*st.Files, JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName)).SortFlag;
+  }
+  // This program's sort flag: what the file holds now (nothing of the
+  // user's waits to be stored in it).
+  void TakeSortFlag(float flag) {
+    CatalogSettings held = st_.Catalog.CurrentSettings;
+    held.SortFlag = flag;
+    st_.Catalog.CurrentSettings.Adopt(kSortFlagPart, held);
   }
   // The flag alone: the chain and levels stay for the next sort to replace.
   bool WriteSortFlag(float flag) {

@@ -32,7 +32,7 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
   std::string buffer = line;
   while (!buffer.empty() && buffer.back() == ' ') buffer.pop_back();
   buffer.append(kReplaceRoom, '\0');
-  const int16_t length = qivlib::ReplaceSubstr(st.Search.Text, st.Search.ReplaceText, buffer, st.Catalog.CaseSensitive);
+  const int16_t length = qivlib::ReplaceSubstr(st.Search.Text, st.Search.ReplaceText, buffer, st.Catalog.CurrentSettings.CaseSensitive);
   if (length <= 0) return false;
   std::string result(size_t(width), ' ');
   const size_t n = std::min({size_t(length), size_t(width), buffer.size()});

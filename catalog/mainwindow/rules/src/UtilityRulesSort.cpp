@@ -89,7 +89,7 @@ public:
   // Unsorted: the line that held sort keys gets plain keys again (built
   // beside it, then renamed over it after the settings say unsorted).
   SortEnd ToUnsorted() {
-    s_.SortFlag = 0;
+    s_.Change([](CatalogSettings& s) { s.SortFlag = 0; });
     if (oldFirst_ >= 0 && !BuildPlainWork()) return TakeBack();
     if (!WriteSettings()) {
       Stopped("The catalog's settings could not be written.");
@@ -103,7 +103,9 @@ public:
   // state as the file held it when the sort began.
   SortEnd TakeBack() {
     bool ok = !writer_ || writer_->Restore() == 0;
-    CopySortState(before_.settings, s_);
+    // The state the file held when the sort began: nothing of the sort's
+    // waits to be stored (where the write below fails, the mark repairs).
+    s_.Adopt(kSortParts, before_.settings);
     st_.Catalog.SortLines = before_.lines;
     if (!WriteSettings()) ok = false;
     return ok ? SortEnd::AsBefore : SortEnd::Damaged;
@@ -183,9 +185,11 @@ private:
 
   // The settings say sorted, then the new indexes take their places.
   SortEnd Install() {
-    s_.SortFlag = 1.0f;
-    s_.FirstSorted = float(order_.front());
-    s_.LastSorted = float(order_.back());
+    s_.Change([this](CatalogSettings& s) {
+      s.SortFlag = 1.0f;
+      s.FirstSorted = float(order_.front());
+      s.LastSorted = float(order_.back());
+    });
     if (!WriteSettings()) {
       Stopped("The catalog's settings could not be written.");
       return TakeBack();
@@ -208,7 +212,7 @@ private:
 
   CatalogChange& change_;
   CatalogState& st_;
-  CatalogSettings& s_;
+  HeldSettings& s_;
   MainScreen& screen_;
   const SortSetup before_;
   const std::string sortPath_, plainPath_;
@@ -223,7 +227,7 @@ private:
 void UtilityRules::Sort() {
   if (!neighbours_.frmSortSetup || RefusedAsReadOnly("It cannot be sorted.")) return;
   if (!MayChangeEntries()) return;
-  CatalogSettings& s = st_.Catalog.CurrentSettings;
+  HeldSettings& s = st_.Catalog.CurrentSettings;
   const SortSetup before{s, st_.Catalog.SortLines};
   const bool accepted = neighbours_.frmSortSetup();
   plat::Ui().PumpEvents();
@@ -239,8 +243,9 @@ void UtilityRules::Sort() {
   const SortSetup chosen{s, st_.Catalog.SortLines};
   CatalogChange change(st_, MarkedChange::Sort);
   if (!change.Held()) {
-    // Nothing was written: the setup's levels go.
-    s = before.settings;
+    // Nothing was written: the setup's levels go, and nothing of the sort
+    // waits to be stored.
+    s.Adopt(kSortParts, before.settings);
     st_.Catalog.SortLines = before.lines;
     plat::Ui().Message("Sorting stopped. ", kProgramTitle);
     return;
@@ -250,7 +255,7 @@ void UtilityRules::Sort() {
     // What the catalog holds now, not what this program read at its open,
     // says which index holds sort keys and what a failure puts back.
     const SortSetup onDisk{change.SortOnDisk(), change.SortLinesOnDisk()};
-    CopySortState(chosen.settings, s);
+    s.Change([&](CatalogSettings& v) { CopySortState(chosen.settings, v); });
     st_.Catalog.SortLines = chosen.lines;
     SortRun run(change, st_, screen_, onDisk);
     if (s.SortLevelCount <= 0) {
@@ -263,7 +268,7 @@ void UtilityRules::Sort() {
   if (end == SortEnd::Damaged) {
     // The next open rebuilds the keys from the entries, unsorted.
     change.Keep();
-    s.SortFlag = 0;
+    s.Change([](CatalogSettings& v) { v.SortFlag = 0; });
     plat::Ui().Message(kUnsortedText, kProgramTitle);
     TellUnmarkedKeys(change.MarkProblem());
   }

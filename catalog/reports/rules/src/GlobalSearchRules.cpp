@@ -8,7 +8,7 @@ namespace qiv {
 using namespace reportdetail;
 
 void GlobalSearchRules::CaseChanged(CatalogState& st, bool ticked) {
-  st.Catalog.CaseSensitive = ticked ? -1 : 0;
+  st.Catalog.CurrentSettings.ChangeCase(ticked);
   if (CatalogIsOpen(st.Catalog) && !ViewOnlyRun(st.Program))
     StoreCatalogSettings(st, st.Catalog.CatalogName, SessionChange(st, kCasePart),
                          "The case setting will hold until the catalog is closed, but could not be stored in it.");

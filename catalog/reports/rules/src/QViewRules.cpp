@@ -234,7 +234,7 @@ void QuickView::Export(int row) {
 }
 
 void QuickView::PrintAll() {
-  if (st_.Report.CurrentReportName.empty()) {
+  if (st_.Catalog.CurrentSettings.CurrentReportName.empty()) {
     plat::Ui().Message("No report format has been selected.", kProgramTitle);
     return;
   }

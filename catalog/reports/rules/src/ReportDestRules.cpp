@@ -29,7 +29,7 @@ std::string ReportDestRules::DestText(int16_t dest) {
 
 ReportDestLoad ReportDestRules::Load(const CatalogState& st) {
   ReportDestLoad l;
-  if (st.Report.CurrentReportName.empty()) {
+  if (st.Catalog.CurrentSettings.CurrentReportName.empty()) {
     Say("No report format selected. Printer and file output disabled.  Go to the Report Maintenance screen and "
         "select a report format.");
     l.FileOutput = false;
@@ -85,23 +85,24 @@ DialogStep ReportDestRules::Ok(CatalogState& st, const ReportOptions& o, MainWin
     Say("Quick View column width must be between 3 and 64.");
     return Stay("txtQVWidth");
   }
-  CatalogSettings& s = st.Catalog.CurrentSettings;
-  const CatalogSettings before = s;
-  s.TopMargin = static_cast<int16_t>(Number(o.TopMargin));
-  s.QVColWidth = static_cast<int16_t>(qv);
-  if (o.ZoomIndex >= 0 && o.ZoomIndex < int(ZoomList().size())) s.ImageZoom = ZoomList()[size_t(o.ZoomIndex)];
-  s.PrintMemos = o.PrintMemos ? 1 : 0;
-  s.PrintImages = o.PrintImages ? 1 : 0;
-  s.Dashed = o.Dashed ? 1 : 0;
-  s.ColHeadings = o.ColHeadings ? 1 : 0;
-  s.PageNum = o.PageNumbers ? 2 : 1;
-  s.LockTop = !o.LockTop ? 0 : (o.NoSpace ? 2 : 1);
+  const CatalogSettings before = st.Catalog.CurrentSettings;
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& s) {
+    s.TopMargin = static_cast<int16_t>(Number(o.TopMargin));
+    s.QVColWidth = static_cast<int16_t>(qv);
+    if (o.ZoomIndex >= 0 && o.ZoomIndex < int(ZoomList().size())) s.ImageZoom = ZoomList()[size_t(o.ZoomIndex)];
+    s.PrintMemos = o.PrintMemos ? 1 : 0;
+    s.PrintImages = o.PrintImages ? 1 : 0;
+    s.Dashed = o.Dashed ? 1 : 0;
+    s.ColHeadings = o.ColHeadings ? 1 : 0;
+    s.PageNum = o.PageNumbers ? 2 : 1;
+    s.LockTop = !o.LockTop ? 0 : (o.NoSpace ? 2 : 1);
+  });
   const int16_t dest = static_cast<int16_t>(std::clamp<int>(o.Dest, 0, 4));
   if (main) main->SetPanel("RptDest", DestText(dest));
   StoreProgramOptions(st, dest);
   st.Output.ReportDest = dest;
   st.Output.PaperMode = static_cast<int16_t>(std::clamp<int>(o.Paper, 0, 2));
-  StoreReportSettings(st, ChangedParts(before, s) & kReportOptionParts, "The report options");
+  StoreReportSettings(st, ChangedParts(before, st.Catalog.CurrentSettings) & kReportOptionParts, "The report options");
   return DialogStep{"", std::nullopt, true};
 }
 

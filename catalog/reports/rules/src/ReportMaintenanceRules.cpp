@@ -110,7 +110,7 @@ std::string ReportMaintenanceRules::SelectedName() const {
 
 void ReportMaintenanceRules::Load() {
   Items = ReportFormatNames(st_.Paths.ProgramDir);
-  Current = st_.Report.CurrentReportName;
+  Current = st_.Catalog.CurrentSettings.CurrentReportName;
   Selected = Items.empty() ? -1 : 0;
   for (size_t i = 0; i < Items.size(); ++i)
     if (Items[i] == Current) Selected = int(i);
@@ -186,7 +186,7 @@ void ReportMaintenanceRules::Edit() {
   const bool saved = Design("Edit Report Format   (" + name + ")", name);
   plat::Ui().SetBusy(false);
   if (!saved) return;
-  if (name == st_.Report.CurrentReportName) {
+  if (name == st_.Catalog.CurrentSettings.CurrentReportName) {
     st_.Report.CurrentReport = st_.Report.WorkReport;
     st_.Report.CurrentReportOptions = st_.Report.WorkReportOptions;
   }
@@ -219,8 +219,10 @@ void ReportMaintenanceRules::Rename() {
     return;
   }
   ::unlink(PathOf(from).c_str());
-  if (from == st_.Report.CurrentReportName) {
-    st_.Report.CurrentReportName = *name;
+  if (from == st_.Catalog.CurrentSettings.CurrentReportName) {
+    // Stored with the next settings write, at the latest as the catalog is
+    // left or the program ends.
+    st_.Catalog.CurrentSettings.ChangeReport(*name);
     Current = *name;
   }
   Items.erase(Items.begin() + Selected);
@@ -238,9 +240,8 @@ void ReportMaintenanceRules::Delete() {
     return;
   }
   Items.erase(Items.begin() + Selected);
-  if (name == st_.Report.CurrentReportName) {
-    st_.Report.CurrentReportName.clear();
-    st_.Catalog.CurrentSettings.ReportSelected = 0;
+  if (name == st_.Catalog.CurrentSettings.CurrentReportName) {
+    st_.Catalog.CurrentSettings.ChangeReport("");
     Current.clear();
     WriteSettings("That no report is selected");
   }
@@ -260,9 +261,8 @@ void ReportMaintenanceRules::Select() {
   ClampReportWidths(st_.Catalog, columns);
   st_.Report.CurrentReport = columns;
   st_.Report.CurrentReportOptions = options;
-  st_.Report.CurrentReportName = name;
+  st_.Catalog.CurrentSettings.ChangeReport(name);
   Current = name;
-  st_.Catalog.CurrentSettings.ReportSelected = 2;
   WriteSettings("The report chosen");
 }
 

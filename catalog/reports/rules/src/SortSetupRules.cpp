@@ -51,16 +51,17 @@ std::string SortSetupRules::LevelName(size_t i) const {
 }
 
 void SortSetupRules::Ok(CatalogState& st) {
-  CatalogSettings& s = st.Catalog.CurrentSettings;
   const size_t n = Levels.size();
   // Whether the catalog is sorted is decided by the sort itself, after a
   // complete walk; no levels leave it unsorted. The sort stores the levels
   // with the order it made, under the catalog's write lock: written here,
   // they would name an order the catalog does not hold yet.
-  if (n == 0) s.SortFlag = 0;
-  for (size_t slot = 0; slot < size_t(kSortSlots); ++slot)
-    s.SortNames[slot] = slot < n ? TrimmedLineName(st.Catalog, Levels[n - 1 - slot]) : "";
-  s.SortLevelCount = static_cast<int16_t>(n);
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& s) {
+    if (n == 0) s.SortFlag = 0;
+    for (size_t slot = 0; slot < size_t(kSortSlots); ++slot)
+      s.SortNames[slot] = slot < n ? TrimmedLineName(st.Catalog, Levels[n - 1 - slot]) : "";
+    s.SortLevelCount = static_cast<int16_t>(n);
+  });
   for (size_t i = 0; i < n; ++i) st.Catalog.SortLines[i] = static_cast<int16_t>(Levels[i]);
   Accepted = true;
 }

@@ -313,12 +313,16 @@ void CatMaintRules::FollowRenamedSortLevels(const LineDefTable& storedDefs) {
     s.resize(kLineNameSize, ' ');
     return s;
   };
-  for (std::string& level : st_.Catalog.CurrentSettings.SortNames)
-    for (size_t i = 0; i < kLineCount; ++i)
-      if (field(storedDefs[i].Name) != field(st_.Setup.LineDefs[i].Name) && field(level) == field(storedDefs[i].Name)) {
-        level = st_.Setup.LineDefs[i].Name;
-        break;
-      }
+  // Stored as the catalog is left or the program ends.
+  st_.Catalog.CurrentSettings.Change([&](CatalogSettings& s) {
+    for (std::string& level : s.SortNames)
+      for (size_t i = 0; i < kLineCount; ++i)
+        if (field(storedDefs[i].Name) != field(st_.Setup.LineDefs[i].Name) &&
+            field(level) == field(storedDefs[i].Name)) {
+          level = st_.Setup.LineDefs[i].Name;
+          break;
+        }
+  });
 }
 
 // Index files: built for new keys (one question), rebuilt quietly for a
@@ -331,7 +335,7 @@ void CatMaintRules::PlanSortKeys(const std::string& name, const LineDefTable& st
                                  IndexChanges& plan) {
   CatalogState work(*st_.Files);
   work.Catalog.LineDefs = storedDefs;  // the stored levels name the stored lines
-  ReadCatalogSettings(work, Join(ShownFolder, name), work.Catalog.CurrentSettings);
+  ReadCatalogSettings(work, Join(ShownFolder, name));
   plan.Keys = work.Catalog;
   const CatalogSettings& s = plan.Keys.CurrentSettings;
   if (s.SortFlag != 1.0f || s.SortLevelCount <= 0) return;
@@ -554,16 +558,14 @@ void CatMaintRules::cmdSelect_Click() {
     failed();
     return;
   }
-  CatalogSettings settings;
-  ReadCatalogSettings(st_, Join(ShownFolder, name), settings);
+  const CatalogSettings settings = StoredCatalogSettings(*st_.Files, Join(ShownFolder, name));
   if (settings.EncryptedFlag != 0) {
     Say("This catalog is encrypted. Please use the Lexmoor to view it.", plat::MsgIcon::Exclamation);
     st_.Files->Close(no);
     failed();
     return;
   }
-  st_.Catalog.CurrentSettings = settings;
-  st_.Catalog.UnstoredSettings = 0;
+  UseCatalogSettings(st_, settings);
   MainWindowServices* main = host_.Main();
   if (!wasOpen && main) main->EnableCatalogCommands();
   st_.Catalog.CatalogName = name;
@@ -571,11 +573,11 @@ void CatMaintRules::cmdSelect_Click() {
   st_.Paths.CatalogDir = Dir();
   st_.QView.NewCatalog = -1;
   ownFormulas_ = st_.Catalog.Formulas;
-  if (!st_.Report.CurrentReportName.empty() &&
-      ReadReportFormat(*st_.Files, st_.Paths, st_.Report.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) == 0) {
+  if (!st_.Catalog.CurrentSettings.CurrentReportName.empty() &&
+      ReadReportFormat(*st_.Files, st_.Paths, st_.Catalog.CurrentSettings.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) == 0) {
     plat::Ui().Beep();
-    Say("Report " + st_.Report.CurrentReportName + " is missing or invalid. No report selected.", plat::MsgIcon::Exclamation);
-    st_.Report.CurrentReportName.clear();
+    Say("Report " + st_.Catalog.CurrentSettings.CurrentReportName + " is missing or invalid. No report selected.", plat::MsgIcon::Exclamation);
+    st_.Catalog.CurrentSettings.DropMissingReport();
   }
   if (main) main->SetPanel("Sorted", st_.Catalog.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");
   if (FileExists(CatalogPath(ShownFolder, name, ".MCR"))) ReadMacros(st_);

@@ -126,10 +126,13 @@ void StoreCatalogHeader(CatalogState& st, int16_t fileNo);
 // Stores CurrentHeader (StoreCatalogHeader) and closes fileNo.
 void CloseCatalog(CatalogState& st, int16_t fileNo);
 
-// Reads the settings block of path.SET into settings (path without
-// extension); sets CurrentReportName, CaseSensitive and, for a sorted
-// catalog, SortLines from the open catalog's LineDefs.
-void ReadCatalogSettings(CatalogState& st, const std::string& path, CatalogSettings& settings);
+// Reads the settings block of path.SET (path without extension) into
+// CurrentSettings (UseCatalogSettings).
+void ReadCatalogSettings(CatalogState& st, const std::string& path);
+// settings, as a catalog's file holds them, become CurrentSettings, with
+// nothing waiting to be stored; for a sorted catalog SortLines follow from
+// the open catalog's LineDefs.
+void UseCatalogSettings(CatalogState& st, const CatalogSettings& settings);
 // The settings block of path.SET as the file holds it now (clamps applied),
 // touching nothing else of the state.
 CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string& path);
@@ -150,44 +153,14 @@ struct StoredDefinition {
 // Read without a box; nullopt when the file cannot be opened or read.
 std::optional<StoredDefinition> ReadStoredDefinition(plat::FileTable& files, const std::string& path);
 
-// The parts of a catalog's settings block. A write names the parts it
-// changes and puts them over the block as the file holds it at that moment,
-// under the catalog's write lock: what another program stored since this
-// one read the block stays, and a program never writes back a stale copy.
-enum SettingsPart : uint32_t {
-  kReportPart = 1u << 0,      // ReportName and ReportSelected
-  kColHeadingsPart = 1u << 1,
-  kDashedPart = 1u << 2,
-  kPageValuePart = 1u << 3,
-  kSortFlagPart = 1u << 4,    // SortFlag alone
-  kSortOrderPart = 1u << 5,   // FirstSorted, LastSorted and the sort levels
-  kTopMarginPart = 1u << 6,
-  kQVColWidthPart = 1u << 7,
-  kLockTopPart = 1u << 8,
-  kCasePart = 1u << 9,        // CaseFlag
-  kSparePart = 1u << 10,
-  kPrintMemosPart = 1u << 11,
-  kPageNumPart = 1u << 12,
-  kEncryptionPart = 1u << 13,
-};
-using SettingsParts = uint32_t;
-// What the sort writes; what Report Options write.
-constexpr SettingsParts kSortParts = kSortFlagPart | kSortOrderPart;
-constexpr SettingsParts kReportOptionParts = kColHeadingsPart | kDashedPart | kTopMarginPart | kQVColWidthPart |
-                                             kLockTopPart | kPrintMemosPart | kPageNumPart;
-constexpr SettingsParts kAllSettingsParts = (1u << 14) - 1;
-
 // The parts a write carries, with their values (the other fields of Values
 // are not read).
 struct SettingsChange {
   SettingsParts Parts = 0;
   CatalogSettings Values;
 };
-// A change of parts with the open catalog's values: CurrentSettings, with
-// CaseFlag from CaseSensitive and ReportName from CurrentReportName.
+// A change of parts with the open catalog's values (CurrentSettings).
 SettingsChange SessionChange(const CatalogState& st, SettingsParts parts);
-// The parts whose fields differ between before and after.
-SettingsParts ChangedParts(const CatalogSettings& before, const CatalogSettings& after);
 
 // Writes change into CatalogDir/name.SET over the block as the file holds it
 // now, in one write, under the catalog's write lock (shared with a change of
@@ -201,13 +174,15 @@ bool WriteCatalogSettings(CatalogState& st, const std::string& name, const Setti
 // a box ticked, Report Options): no file-error box, and a file the read-only
 // rule calls read-only (FileIsReadOnly) is not written. When the write fails
 // the user is told once, naming the file and the reason, followed by
-// notStored (what was kept or lost); false then, and the parts of the open
-// catalog wait in UnstoredSettings for the switch or the exit.
+// notStored (what was kept or lost); false then, and the parts the open
+// catalog's CurrentSettings changed still wait for the switch or the exit.
+// A write of the open catalog that succeeds stores its parts (Stored).
 bool StoreCatalogSettings(CatalogState& st, const std::string& name, const SettingsChange& change,
                           const std::string& notStored);
-// At a switch to another catalog and at the exit: stores the parts of the
-// open catalog name whose store failed this session (UnstoredSettings), and
-// nothing when there are none. They are not tried again.
+// At a switch to another catalog and at the exit: stores every part of the
+// open catalog name this program changed and has not stored yet
+// (CurrentSettings.Unstored()), over the block as the file holds it then, and
+// nothing when there are none.
 bool StoreUnstoredSettings(CatalogState& st, const std::string& name, const std::string& notStored);
 // The notStored text of a catalog's settings written as it is left.
 std::string SessionSettingsNotStored(const std::string& name);

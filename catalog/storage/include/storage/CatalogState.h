@@ -3,6 +3,7 @@
 // settings, paths, macros, the selected report format, the program-wide
 // settings and the criteria lists. One object; the program keeps one for its
 // run and every procedure takes it, so a test can start from a fresh one.
+#include "storage/HeldSettings.h"
 #include "storage/Progress.h"
 #include "storage/Records.h"
 
@@ -111,17 +112,15 @@ struct CurrentCatalog {
   CatalogHeader CurrentHeader;
   LineDefTable LineDefs;
   FormulaTable Formulas;           // the one formula table: any definition read replaces it
-  CatalogSettings CurrentSettings;
+  // The settings block, the report selected and the case box; what this
+  // program changed and has not stored yet (see HeldSettings).
+  HeldSettings CurrentSettings;
   EntryRecord CurrentEntry;
   float CurrentEntryNo = 0;
-  int16_t CaseSensitive = 0;       // -1: searches compare case-sensitively
   std::array<std::string, 4> CatalogExtensions;
   // Line of each sort level, level 0 first; -1 for a stored level whose
   // name matches no line (it counts as a line not in use).
   std::array<int16_t, kLineCount> SortLines{};
-  // The settings parts (storage/CatalogFiles.h's SettingsPart) this program
-  // changed whose store failed: tried again at the switch and the exit.
-  uint32_t UnstoredSettings = 0;
 };
 
 // The open catalog's macros and the keys that play them.
@@ -133,7 +132,8 @@ struct MacroTable {
 
 // The selected report format and the one in the report designer.
 struct ReportFormatState {
-  std::string CurrentReportName;   // "" = no format selected
+  // The name of the selected format is CurrentCatalog::CurrentSettings'
+  // CurrentReportName.
   ReportColumns CurrentReport{};
   ReportColumn CurrentReportOptions;
   // The format in the report designer; the options' Width is ReportTitles
