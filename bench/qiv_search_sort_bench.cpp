@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
   if (no == 0) return 1;
   st.Catalog.CatalogName = "BENCH";
   st.Catalog.CatalogFileNo = no;
-  ReadCatalogSettings(st, (dir / "BENCH").string(), st.Catalog.CurrentSettings);
+  ReadCatalogSettings(st, (dir / "BENCH").string());
   {
     EntryRecord e;
     e.Status = kStatusActive;
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     WriteCatalogHeader(::qiv::TestChange(st, no), st, no, st.Catalog.CurrentHeader);
   }
   st.Search.Text = needle;
-  st.Catalog.CaseSensitive = 0;
+  st.Catalog.CurrentSettings.ChangeCase(false);
   auto searchOurs = [&] {
     EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
     EntryRecord e;

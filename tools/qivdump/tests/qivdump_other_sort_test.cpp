@@ -68,7 +68,7 @@ struct Window {
     st.Paths.IniPath = dir + "/QIV.INI";
     st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
     st.Catalog.CatalogName = "BOOKS";
-    ReadCatalogSettings(st, JoinPath(dir, "BOOKS"), st.Catalog.CurrentSettings);
+    ReadCatalogSettings(st, JoinPath(dir, "BOOKS"));
     st.BuildWindow = &panel;
     nb.frmSortSetup = [this] {
       SortSetupRules setup;
@@ -258,7 +258,9 @@ TEST_F(OtherProgramSorts, EveryCommandThatWritesKeysMakesThemFromTheSortOnDisk) 
       // The window holds the catalog's sort state as its change found it.
       const bool sortedNow = StoredCatalogSettings(*w.st.Files, JoinPath(dir, "BOOKS")).SortFlag == 1.0f;
       EXPECT_EQ(w.st.Catalog.CurrentSettings.SortFlag == 1.0f, sortedNow) << where;
-      if (!c.byNumber) EXPECT_EQ(w.panel.shown, sortedNow ? "SORTED" : "UNSORTED") << where;
+      if (!c.byNumber) {
+        EXPECT_EQ(w.panel.shown, sortedNow ? "SORTED" : "UNSORTED") << where;
+      }
     }
   }
 }
