@@ -81,9 +81,24 @@ MsgResult DefaultAnswer(MsgButtons buttons, int defaultButton) {
   return sets[b][d - 1];
 }
 
+MsgResult ConsoleUi::Unattended(const std::string& text, MsgButtons buttons, int defaultButton) {
+  const MsgResult r = DefaultAnswer(buttons, defaultButton);
+  if (r != MsgResult::Retry) {
+    retried_.clear();
+    retries_ = 0;
+    return r;
+  }
+  if (text != retried_) {
+    retried_ = text;
+    retries_ = 0;
+  }
+  if (++retries_ <= kRetries) return r;
+  return buttons == MsgButtons::AbortRetryIgnore ? MsgResult::Abort : MsgResult::Cancel;
+}
+
 MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
                                 MsgIcon, int defaultButton) {
-  MsgResult r = DefaultAnswer(buttons, defaultButton);
+  const MsgResult r = Unattended(text, buttons, defaultButton);
   if (!quiet) {
     std::string line = (title.empty() ? std::string() : title + ": ") + text;
     if (buttons != MsgButtons::OK) line += std::string(" [") + ToString(r) + "]";

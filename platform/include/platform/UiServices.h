@@ -169,7 +169,10 @@ private:
 
 // Unattended services for tools without a desktop: message boxes go to
 // stderr and answer with the default button, questions with their default,
-// dialogs are cancelled.
+// dialogs are cancelled. Nobody is there to mend what a Retry waits for, so
+// the same box is answered Retry at most kRetries times in a row; after
+// that it is answered Cancel (Abort where it has no Cancel) and the caller
+// gives up with its own refusal.
 class ConsoleUi : public UiServices {
 public:
   MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
@@ -188,9 +191,13 @@ public:
   void SetClipboardText(const std::string& t) override { clip_ = t; }
   bool OpenWithDesktop(const std::string&) override { return false; }
   bool quiet = false;  // print nothing
+  static constexpr int kRetries = 2;
 private:
+  MsgResult Unattended(const std::string& text, MsgButtons buttons, int defaultButton);
   bool busy_ = false;
   std::string clip_;
+  std::string retried_;  // the box answered Retry last, and how often in a row
+  int retries_ = 0;
 };
 
 // The default answer of a button set for the given default button (1..3).
