@@ -361,6 +361,7 @@ int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, co
     const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     const std::string output = (named ? archive.substr(0, dot) : archive) + (sfx ? ".exe" : ".zip");
     tools::SayFailure("zipcli", failures.doing, ConversionFailure(sfx, r, err, archive, output, specs.empty() ? "" : specs[0]));
+    failures.refused = true;
   }
   return r == 0 ? 0 : 1;
 }
@@ -371,6 +372,14 @@ int Close(int rc, const Failures& failures) {
   if (!failures.empty()) {
     std::fputs("not handled:\n", stderr);
     for (const std::string& f : failures.messages) Print(stderr, "  " + Shown(f) + "\n");
+  }
+  // A failed run ends with one line of its own, as a refusal does, so that
+  // a script reading only "zipcli:" lines learns that it failed and why.
+  if (rc != 0 && !failures.refused && !failures.doing.empty()) {
+    const std::string why = failures.messages.size() == 1 ? failures.messages[0]
+                            : failures.empty()            ? std::string("nothing was done")
+                                                          : std::to_string(failures.Count()) + " error(s), listed above";
+    tools::SayFailure("zipcli", failures.doing, why);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     const int err = errno;

@@ -113,6 +113,35 @@ TEST(ZipCliTool, ExitsNonZeroNamingWhatWasNotHandled) {
   EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
 }
 
+// Whatever a verb fails on, its standard error ends with one line of its
+// own that names the archive and why, after the list of what was not
+// handled; a run that succeeds says nothing there.
+TEST(ZipCliTool, EveryFailedVerbEndsWithItsOwnLine) {
+  TempDir dir;
+  const std::string zip = dir / "x.zip";
+  WriteFile(dir / "a.txt", "a");
+  ASSERT_EQ(Tool({"add", zip, dir / "a.txt"}, dir.path()).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    std::string last;  // the closing line
+  } rows[] = {
+      {{"add", zip, dir / "none.txt"}, "zipcli: cannot add to " + zip + ": 2 error(s), listed above\n"},
+      {{"add", zip, dir / "a.txt", dir / "none.txt"}, "zipcli: cannot add to " + zip + ": no file matches " + dir / "none.txt" + "\n"},
+      {{"delete", zip, "none.txt"}, "zipcli: cannot delete from " + zip + ": no entry of " + zip + " matches; nothing deleted\n"},
+      {{"extract", zip, dir / "out", "none.txt"}, "zipcli: cannot extract from " + zip + ": no entry matches none.txt\n"},
+  };
+  for (const auto& row : rows) {
+    const Outcome r = Tool(row.args, dir.path());
+    EXPECT_EQ(r.status, 1) << row.args[0] << r.out;
+    ASSERT_GE(r.err.size(), row.last.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - row.last.size()), row.last) << r.err;
+    EXPECT_EQ(r.err.rfind("not handled:\n", 0), 0u) << r.err;
+  }
+  const Outcome ok = Tool({"test", zip}, dir.path());
+  EXPECT_EQ(ok.status, 0);
+  EXPECT_EQ(ok.err, "");
+}
+
 // Names of a folder, dot files (the tool's output) left out, sorted.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> v;
@@ -703,8 +732,10 @@ TEST(ZipCliTool, AnExtractThatRefusesEveryEntryLeavesNoFolderItMade) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("2 of 5 entries of " + dir / "aes.zip" + " have errors"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("3 file(s) processed, 2 error(s)\n"), std::string::npos) << r.out;
-  // The closing line sums up; the list names what was not handled.
-  EXPECT_EQ(r.err, "not handled:\n  AES encryption (method 99) is not supported; 2 entries not tested: a.bin, b.bin\n");
+  // The closing line sums up; the list names what was not handled, and the
+  // run's own line says that it failed and why.
+  const std::string aes = "AES encryption (method 99) is not supported; 2 entries not tested: a.bin, b.bin";
+  EXPECT_EQ(r.err, "not handled:\n  " + aes + "\nzipcli: cannot test " + dir / "aes.zip" + ": " + aes + "\n");
 }
 
 // A set whose part is cut short, whichever part an entry that spans several
@@ -858,7 +889,8 @@ TEST(ZipCliTool, AJoinWithNowhereToGoAndAnEntryWithoutItsPasswordEnd) {
     args.insert(args.end(), row.extra.begin(), row.extra.end());
     const Outcome o = Bounded(args, dir.path());
     EXPECT_EQ(o.status, 1) << o.out;
-    EXPECT_EQ(o.err, "not handled:\n  secret.txt: " + row.said + "\n");
+    EXPECT_EQ(o.err, "not handled:\n  secret.txt: " + row.said + "\nzipcli: cannot extract from " + dir / "locked.zip" +
+                         ": secret.txt: " + row.said + "\n");
     EXPECT_FALSE(Exists(dir / "out2/secret.txt"));
   }
 }
