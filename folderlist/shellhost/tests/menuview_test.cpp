@@ -36,11 +36,10 @@ protected:
     env_.emplace_back("HOME", (root_ / "home").string());
     env_.emplace_back("XDG_CONFIG_HOME", (root_ / "home/.config").string());
     fs::create_directories(root_ / "home/Desktop");
-    fs::create_directories(root_ / "list/a&b");
     std::ofstream(root_ / "a.txt") << "a";
     std::string error;
     ASSERT_TRUE(shellhost::RegisterLibrary(VANTRO_LIBRARY, true, &error)) << error;
-    ASSERT_TRUE(folderlist::AddFolderToGroup("Work", (root_ / "list/a&b").string()));
+    ASSERT_TRUE(folderlist::AddFolderToGroup("Work", kFolder));
     ASSERT_EQ(session_.Open({(root_ / "a.txt").string()}), 1);
     view_ = shellhost::BuildMenuView(session_, session_.Menu());
   }
@@ -55,6 +54,11 @@ protected:
     ADD_FAILURE() << "no item " << text.toStdString();
     return nullptr;
   }
+  // The menu cuts a text wider than about half the screen, so the folder
+  // has a short name of its own: a folder below the scratch folder would be
+  // cut or not by how wide the letters of its random name are. Building
+  // the menu never goes to the folder.
+  static constexpr const char* kFolder = "/a&b";
   testsupport::TempDir dir_{"menuview"};
   fs::path root_;
   std::deque<testsupport::ScopedEnv> env_;
@@ -77,9 +81,9 @@ TEST_F(MenuViewTest, MirrorsTheMenuWithItsPictureAndHelpTexts) {
   for (QAction* a : sub->actions()) texts << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(texts, (QStringList{"Work", "-", "&Desktop", "Filename(s) to &Clipboard", "8.3 &Filename(s) to Clipboard",
                                 "-", "&Browse for Folder...", "-", "C&onfigure..."}));
-  QAction* folder = Item(Item(sub, "Work")->menu(), QString::fromStdString((root_ / "list/a&&b").string()));
+  QAction* folder = Item(Item(sub, "Work")->menu(), "/a&&b");
   ASSERT_NE(folder, nullptr);
-  EXPECT_EQ(folder->toolTip().toStdString(), "Moves selected files to " + (root_ / "list/a&b").string());
+  EXPECT_EQ(folder->toolTip().toStdString(), "Moves selected files to /a&b");
   EXPECT_EQ(Item(sub, "C&onfigure...")->toolTip(), "Opens configuration window");
 }
 
@@ -115,7 +119,7 @@ TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
 TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
   view_.reset();
   session_.Close();
-  const std::string longPath = "/" + std::string(4999, 'p');
+  const std::string longPath = "/a&b" + std::string(4996, 'p');
   ASSERT_TRUE(folderlist::AddFolderToGroup("Work", longPath));
   {
     plat::reg::Transaction tx;  // one write for all
@@ -143,9 +147,10 @@ TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
     }
     menu->hide();
   }
-  // The long path is cut in its middle.
+  // The long path is cut in its middle; its "&" stays a letter, not an
+  // access key.
   QAction* folder = work->actions().at(1);
-  EXPECT_TRUE(folder->text().startsWith("/ppp")) << folder->text().toStdString();
+  EXPECT_TRUE(folder->text().startsWith("/a&&bppp")) << folder->text().toStdString();
   EXPECT_TRUE(folder->text().contains(QChar(0x2026)));
 }
 
