@@ -151,6 +151,7 @@ TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
   // access key.
   QAction* folder = work->actions().at(1);
   EXPECT_TRUE(folder->text().startsWith("/a&&bppp")) << folder->text().toStdString();
+  EXPECT_TRUE(folder->text().endsWith("ppp")) << folder->text().toStdString();  // the folder's own name
   EXPECT_TRUE(folder->text().contains(QChar(0x2026)));
 }
 
