@@ -73,6 +73,8 @@ TEST(TempDirs, AScratchFolderIsMadeUnderAShortFolderWhateverTmpdirIs) {
   } cases[] = {
       {longer, longer, "/tmp"},
       {"/var/tmp", "/var/tmp", "/var/tmp"},
+      {"/tmp/WWWWWWWWWWW", "/tmp/WWWWWWWWWWW", "/tmp/WWWWWWWWWWW"},  // the longest kept
+      {"/tmp/WWWWWWWWWWWW", "/tmp/WWWWWWWWWWWW", "/tmp"},
       {"/var/tmp/", "/var/tmp", "/var/tmp"},
       {"/var//tmp///", "/var/tmp", "/var/tmp"},
       {"/var/./tmp/../tmp", "/var/tmp", "/var/tmp"},
