@@ -47,12 +47,17 @@ protected:
     view_.reset();
     session_.Close();
   }
-  // The action of a menu with this text.
+  // The action of a menu with this text (none when there is no menu).
   static QAction* Item(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-      if (a->text() == text) return a;
+    if (menu)
+      for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
     ADD_FAILURE() << "no item " << text.toStdString();
     return nullptr;
+  }
+  static QMenu* Submenu(QMenu* menu, const QString& text) {
+    QAction* a = Item(menu, text);
+    return a ? a->menu() : nullptr;
   }
   // The menu cuts a text wider than about half the screen, so the folder
   // has a short name of its own: a folder below the scratch folder would be
@@ -81,7 +86,7 @@ TEST_F(MenuViewTest, MirrorsTheMenuWithItsPictureAndHelpTexts) {
   for (QAction* a : sub->actions()) texts << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(texts, (QStringList{"Work", "-", "&Desktop", "Filename(s) to &Clipboard", "8.3 &Filename(s) to Clipboard",
                                 "-", "&Browse for Folder...", "-", "C&onfigure..."}));
-  QAction* folder = Item(Item(sub, "Work")->menu(), "/a&&b");
+  QAction* folder = Item(Submenu(sub, "Work"), "/a&&b");
   ASSERT_NE(folder, nullptr);
   EXPECT_EQ(folder->toolTip().toStdString(), "Moves selected files to /a&b");
   EXPECT_EQ(Item(sub, "C&onfigure...")->toolTip(), "Opens configuration window");
@@ -89,7 +94,8 @@ TEST_F(MenuViewTest, MirrorsTheMenuWithItsPictureAndHelpTexts) {
 
 TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
   QMenu* sub = view_->actions().at(1)->menu();
-  QMenu* work = Item(sub, "Work")->menu();
+  QMenu* work = Submenu(sub, "Work");
+  ASSERT_NE(work, nullptr);
   QAction* folder = work->actions().at(0);
   // The user opens the submenu and the group with the keyboard and picks
   // the folder with Shift held.
@@ -130,7 +136,8 @@ TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
   view_ = shellhost::BuildMenuView(session_, session_.Menu());
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   QMenu* sub = view_->actions().at(1)->menu();
-  QMenu* work = Item(sub, "Work")->menu();
+  QMenu* work = Submenu(sub, "Work");
+  ASSERT_NE(work, nullptr);
   for (QMenu* menu : {view_.get(), sub, work}) {
     menu->popup(screen.topLeft());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
