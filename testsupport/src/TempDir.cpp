@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -19,7 +20,12 @@ namespace testsupport {
 
 std::string TempRoot() {
   const char* t = std::getenv("TMPDIR");
-  return t && *t == '/' ? t : "/tmp";
+  if (!t || *t != '/') return "/tmp";
+  // Tests compare their paths as text with what the programs show: the
+  // folder in its plain form, without "//", "." or ".." or a trailing "/".
+  std::string plain = std::filesystem::path(t).lexically_normal().string();
+  while (plain.size() > 1 && plain.back() == '/') plain.pop_back();
+  return plain == "/" ? "/tmp" : plain;
 }
 
 std::string ScratchBase() {

@@ -63,14 +63,34 @@ TEST(Isolation, ValuesATestSetsArePutBackForTheNextTest) {
 }
 
 // A catalog's paths hold at most 65 characters: a long $TMPDIR must not
-// push a test's files past that.
+// push a test's files past that. Tests compare paths as text with what the
+// programs show, which is in its plain form: however $TMPDIR is spelt, a
+// test's folders are named without "//", "/./" or a trailing "/".
 TEST(TempDirs, AScratchFolderIsMadeUnderAShortFolderWhateverTmpdirIs) {
-  {
-    ScopedEnv tmp("TMPDIR", "/tmp/" + std::string(120, 'd'));
-    EXPECT_EQ(ScratchBase(), "/tmp");
+  const std::string longer = "/tmp/" + std::string(120, 'd');
+  const struct {
+    std::string tmpdir, root, base;
+  } cases[] = {
+      {longer, longer, "/tmp"},
+      {"/var/tmp", "/var/tmp", "/var/tmp"},
+      {"/tmp/WWWWWWWWWWW", "/tmp/WWWWWWWWWWW", "/tmp/WWWWWWWWWWW"},  // the longest kept
+      {"/tmp/WWWWWWWWWWWW", "/tmp/WWWWWWWWWWWW", "/tmp"},
+      {"/var/tmp/", "/var/tmp", "/var/tmp"},
+      {"/var//tmp///", "/var/tmp", "/var/tmp"},
+      {"/var/./tmp/../tmp", "/var/tmp", "/var/tmp"},
+      {"/", "/tmp", "/tmp"},
+      {"relative", "/tmp", "/tmp"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv tmp("TMPDIR", c.tmpdir.c_str());
+    EXPECT_EQ(TempRoot(), c.root) << c.tmpdir;
+    EXPECT_EQ(ScratchBase(), c.base) << c.tmpdir;
   }
-  ScopedEnv tmp("TMPDIR", "/var/tmp");
-  EXPECT_EQ(ScratchBase(), "/var/tmp");
+  const std::string spelt = TempRoot() + "//./";
+  ScopedEnv tmp("TMPDIR", spelt.c_str());
+  TempDir dir("plain");
+  EXPECT_EQ(dir.path().find("//"), std::string::npos) << dir.path();
+  EXPECT_EQ(dir.path().find("/./"), std::string::npos) << dir.path();
 }
 
 TEST(TempDirs, AreRemovedWithReadOnlyContents) {

@@ -36,11 +36,10 @@ protected:
     env_.emplace_back("HOME", (root_ / "home").string());
     env_.emplace_back("XDG_CONFIG_HOME", (root_ / "home/.config").string());
     fs::create_directories(root_ / "home/Desktop");
-    fs::create_directories(root_ / "list/a&b");
     std::ofstream(root_ / "a.txt") << "a";
     std::string error;
     ASSERT_TRUE(shellhost::RegisterLibrary(VANTRO_LIBRARY, true, &error)) << error;
-    ASSERT_TRUE(folderlist::AddFolderToGroup("Work", (root_ / "list/a&b").string()));
+    ASSERT_TRUE(folderlist::AddFolderToGroup("Work", kFolder));
     ASSERT_EQ(session_.Open({(root_ / "a.txt").string()}), 1);
     view_ = shellhost::BuildMenuView(session_, session_.Menu());
   }
@@ -48,13 +47,23 @@ protected:
     view_.reset();
     session_.Close();
   }
-  // The action of a menu with this text.
+  // The action of a menu with this text (none when there is no menu).
   static QAction* Item(QMenu* menu, const QString& text) {
-    for (QAction* a : menu->actions())
-      if (a->text() == text) return a;
+    if (menu)
+      for (QAction* a : menu->actions())
+        if (a->text() == text) return a;
     ADD_FAILURE() << "no item " << text.toStdString();
     return nullptr;
   }
+  static QMenu* Submenu(QMenu* menu, const QString& text) {
+    QAction* a = Item(menu, text);
+    return a ? a->menu() : nullptr;
+  }
+  // The menu cuts a text wider than about half the screen, so the folder
+  // has a short name of its own: a folder below the scratch folder would be
+  // cut or not by how wide the letters of its random name are. Building
+  // the menu never goes to the folder.
+  static constexpr const char* kFolder = "/a&b";
   testsupport::TempDir dir_{"menuview"};
   fs::path root_;
   std::deque<testsupport::ScopedEnv> env_;
@@ -77,15 +86,16 @@ TEST_F(MenuViewTest, MirrorsTheMenuWithItsPictureAndHelpTexts) {
   for (QAction* a : sub->actions()) texts << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(texts, (QStringList{"Work", "-", "&Desktop", "Filename(s) to &Clipboard", "8.3 &Filename(s) to Clipboard",
                                 "-", "&Browse for Folder...", "-", "C&onfigure..."}));
-  QAction* folder = Item(Item(sub, "Work")->menu(), QString::fromStdString((root_ / "list/a&&b").string()));
+  QAction* folder = Item(Submenu(sub, "Work"), "/a&&b");
   ASSERT_NE(folder, nullptr);
-  EXPECT_EQ(folder->toolTip().toStdString(), "Moves selected files to " + (root_ / "list/a&b").string());
+  EXPECT_EQ(folder->toolTip().toStdString(), "Moves selected files to /a&b");
   EXPECT_EQ(Item(sub, "C&onfigure...")->toolTip(), "Opens configuration window");
 }
 
 TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
   QMenu* sub = view_->actions().at(1)->menu();
-  QMenu* work = Item(sub, "Work")->menu();
+  QMenu* work = Submenu(sub, "Work");
+  ASSERT_NE(work, nullptr);
   QAction* folder = work->actions().at(0);
   // The user opens the submenu and the group with the keyboard and picks
   // the folder with Shift held.
@@ -115,7 +125,7 @@ TEST_F(MenuViewTest, APickInASubmenuComesBackWithItsKeys) {
 TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
   view_.reset();
   session_.Close();
-  const std::string longPath = "/" + std::string(4999, 'p');
+  const std::string longPath = "/a&b" + std::string(4996, 'p');
   ASSERT_TRUE(folderlist::AddFolderToGroup("Work", longPath));
   {
     plat::reg::Transaction tx;  // one write for all
@@ -126,7 +136,8 @@ TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
   view_ = shellhost::BuildMenuView(session_, session_.Menu());
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   QMenu* sub = view_->actions().at(1)->menu();
-  QMenu* work = Item(sub, "Work")->menu();
+  QMenu* work = Submenu(sub, "Work");
+  ASSERT_NE(work, nullptr);
   for (QMenu* menu : {view_.get(), sub, work}) {
     menu->popup(screen.topLeft());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
@@ -143,9 +154,11 @@ TEST_F(MenuViewTest, EveryMenuFitsTheScreen) {
     }
     menu->hide();
   }
-  // The long path is cut in its middle.
+  // The long path is cut in its middle; its "&" stays a letter, not an
+  // access key.
   QAction* folder = work->actions().at(1);
-  EXPECT_TRUE(folder->text().startsWith("/ppp")) << folder->text().toStdString();
+  EXPECT_TRUE(folder->text().startsWith("/a&&bppp")) << folder->text().toStdString();
+  EXPECT_TRUE(folder->text().endsWith("ppp")) << folder->text().toStdString();  // the folder's own name
   EXPECT_TRUE(folder->text().contains(QChar(0x2026)));
 }
 

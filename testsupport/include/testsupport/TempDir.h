@@ -23,7 +23,8 @@ private:
   std::string path_;
 };
 
-// The temporary folder: $TMPDIR when it is an absolute path, else /tmp.
+// The temporary folder: $TMPDIR in its plain form (no "//", ".", ".." or
+// trailing "/") when it is an absolute path below /, else /tmp.
 std::string TempRoot();
 
 // Where a test program's scratch folder is made: TempRoot() when it is
