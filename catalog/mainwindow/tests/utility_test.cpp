@@ -413,7 +413,9 @@ TEST_F(CopyEntries, EntriesAnotherProgramAddsToTheTargetStay) {
     Choose("SRC", "TGT");
     const auto map = nb.forms["frmConfigCpy"];
     nb.forms["frmConfigCpy"] = [&] {
-      if (duringQuestion) EXPECT_TRUE(AppendAsAnotherProgram(dir.path(), "TGT", late));
+      if (duringQuestion) {
+        EXPECT_TRUE(AppendAsAnotherProgram(dir.path(), "TGT", late));
+      }
       return map();
     };
     if (duringQuestion)
@@ -856,12 +858,15 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
                               << where << ": " << testing::PrintToString(said);
                           // Said only when the texts are as they were, keyed or not.
                           if (std::find(said.begin(), said.end(), "Nothing was replaced: the entries are as they were.") !=
-                              said.end())
+                              said.end()) {
                             EXPECT_EQ(rest, before) << where;
+                          }
                         }
                         // A failed change keeps its mark unless the catalog is
                         // then found whole: the fixture's empty index never is.
-                        if (!c.emptyIndex) EXPECT_EQ(marked, now != before && now != after) << where;
+                        if (!c.emptyIndex) {
+                          EXPECT_EQ(marked, now != before && now != after) << where;
+                        }
                         // An empty index disagrees before the replace fills it.
                         if (now != before || !c.emptyIndex) ExpectKeysAgree(where);
                       });

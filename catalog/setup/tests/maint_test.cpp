@@ -593,9 +593,11 @@ TEST_F(Edit, FailingAtAnyWriteChangesDefinitionEntriesAndIndexesTogetherOrNotAtA
         if (!kept.empty()) {
           EXPECT_TRUE(persistent) << where;
           EXPECT_EQ(said.find("It is as it was before."), std::string::npos) << where;
-          for (const auto& [name, bytes] : kept)
-            if (name.find("SAVING") == std::string::npos && before.count(name))
+          for (const auto& [name, bytes] : kept) {
+            if (name.find("SAVING") == std::string::npos && before.count(name)) {
               EXPECT_EQ(bytes, before.at(name)) << where << ": " << name;
+            }
+          }
           continue;
         }
         EXPECT_TRUE(now == before || now == after) << where << ": " << said;
@@ -957,7 +959,9 @@ TEST_F(Select, StoresWhatThisProgramChangedOverTheOthersSort) {
     EXPECT_EQ(after.SortLevelCount, 1);
     EXPECT_EQ(after.SortNames[0].substr(0, 7), "Artist ");
     EXPECT_EQ(after.PageValue, changed ? 77 : 60);
-    if (!changed) EXPECT_EQ(ReadFile(Path("MUSIC.SET")), sorted);
+    if (!changed) {
+      EXPECT_EQ(ReadFile(Path("MUSIC.SET")), sorted);
+    }
   }
 }
 

@@ -170,7 +170,9 @@ TEST_F(QivDumpIndex, ASortKilledOnTheWayKeepsTheLineIndex) {
       testsupport::TempDir one{"qivdumpkill"};
       dir = one.path();
       MakeBooks(dir, 6);
-      if (sortedBefore) ASSERT_EQ(Dump({"sort", dir, "BOOKS", "0"}).status, 0);
+      if (sortedBefore) {
+        ASSERT_EQ(Dump({"sort", dir, "BOOKS", "0"}).status, 0);
+      }
       ASSERT_TRUE(qivdumptest::KilledAt(point, {"sort", dir, "BOOKS", "1", "0"}));
       EXPECT_EQ(plat::io::Exists(dir + "/plainidx.wdx"), sortedBefore && std::string(point) != "sort:index");
       ASSERT_TRUE(plat::io::Exists(dir + "/BOOKSX01.WDX"));

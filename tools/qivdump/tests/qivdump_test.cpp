@@ -238,7 +238,9 @@ TEST_F(QivDump, EntriesAnotherProgramAddsWhileAVerbWaitsStay) {
     const std::string shown = Dump({"show", dir, "BOOKS"}).out;
     EXPECT_NE(shown.find("\tLate1\t"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\tLate2\t"), std::string::npos) << shown;
-    if (!row.shownLine.empty()) EXPECT_NE(shown.find(row.shownLine + "\n"), std::string::npos) << shown;
+    if (!row.shownLine.empty()) {
+      EXPECT_NE(shown.find(row.shownLine + "\n"), std::string::npos) << shown;
+    }
   }
 }
 
