@@ -53,11 +53,32 @@ std::string PdfText(const std::string& pdf, const char* mode = "-layout") {
   return text;
 }
 
+struct PrinterListing;
+
 class PdfCrossCheck : public PrintTestT<testsupport::QtUiTest> {
+  friend struct PrinterListing;
+
 protected:
   void SetUp() override {
     PrintTestT::SetUp();
     if (access("/usr/bin/pdftotext", X_OK) != 0) GTEST_SKIP() << "pdftotext is not installed";
+  }
+};
+
+// The user's printer behind the main window, listing entries 1 and 2 to
+// the printer, every question answered with its default.
+struct PrinterListing {
+  QPrinterPort printer;
+  PrintModule module;
+  PdfNeighbours nb;
+  Screen screen;
+  MainWindowRules w;
+  explicit PrinterListing(PdfCrossCheck& t)
+      : module(t.st, t.ss, &printer), nb(module, printer), w(t.st, screen, nb) {
+    t.st.Search.RangeStart = 1;
+    t.st.Search.RangeEnd = 2;
+    t.st.Output.ReportDest = 1;
+    t.ui.answerDefaults = true;
   }
 };
 
@@ -188,15 +209,9 @@ TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
   testsupport::ScopedEnv noServer("CUPS_SERVER", (dir / "no-print-server").c_str());
   Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
   SimpleFormat();
-  QPrinterPort printer;
-  PrintModule module(st, ss, &printer);
-  PdfNeighbours nb(module, printer);
-  Screen screen;
-  MainWindowRules w(st, screen, nb);
-  st.Search.RangeStart = 1;
-  st.Search.RangeEnd = 2;
-  st.Output.ReportDest = 1;
-  ui.answerDefaults = true;
+  PrinterListing listing(*this);
+  QPrinterPort& printer = listing.printer;
+  MainWindowRules& w = listing.w;
   w.Listings.ListRange();
   ASSERT_EQ(ui.Messages(), std::vector<std::string>{"Error:  482   Printer error"});
 
@@ -218,15 +233,9 @@ TEST_F(PdfCrossCheck, AFailedJobEndsAndTheNextListingGoesToTheChosenFile) {
 TEST_F(PdfCrossCheck, AfterAFailedPrintTheChosenFileIsKept) {
   Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
   SimpleFormat();
-  QPrinterPort printer;
-  PrintModule module(st, ss, &printer);
-  PdfNeighbours nb(module, printer);
-  Screen screen;
-  MainWindowRules w(st, screen, nb);
-  st.Search.RangeStart = 1;
-  st.Search.RangeEnd = 2;
-  st.Output.ReportDest = 1;
-  ui.answerDefaults = true;
+  PrinterListing listing(*this);
+  QPrinterPort& printer = listing.printer;
+  MainWindowRules& w = listing.w;
   const std::string folder = dir / "later";
   const std::string path = folder + "/list.pdf";
   ui.PushPrinter(plat::PrinterChoice{"", 1, true, path});
@@ -261,15 +270,9 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
   } unmount{disk};
   Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
   SimpleFormat();
-  QPrinterPort printer;
-  PrintModule module(st, ss, &printer);
-  PdfNeighbours nb(module, printer);
-  Screen screen;
-  MainWindowRules w(st, screen, nb);
-  st.Search.RangeStart = 1;
-  st.Search.RangeEnd = 2;
-  st.Output.ReportDest = 1;
-  ui.answerDefaults = true;
+  PrinterListing listing(*this);
+  QPrinterPort& printer = listing.printer;
+  MainWindowRules& w = listing.w;
   const std::string filler = disk + "/filler";
   for (const std::string& name : {std::string("list.pdf"), std::string(246, 'L') + ".pdf"}) {
     const std::string path = disk + "/" + name;
@@ -317,15 +320,9 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
 TEST_F(PdfCrossCheck, AFileThatCannotTakeItsNameIsAPrinterError) {
   Make({{"Dune", "Herbert", "12.50", "3"}, {"Emma", "Austen", "7.25", "2"}});
   SimpleFormat();
-  QPrinterPort printer;
-  PrintModule module(st, ss, &printer);
-  PdfNeighbours nb(module, printer);
-  Screen screen;
-  MainWindowRules w(st, screen, nb);
-  st.Search.RangeStart = 1;
-  st.Search.RangeEnd = 2;
-  st.Output.ReportDest = 1;
-  ui.answerDefaults = true;
+  PrinterListing listing(*this);
+  QPrinterPort& printer = listing.printer;
+  MainWindowRules& w = listing.w;
   const std::string folder = dir / "out";
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
   const std::string path = folder + "/list.pdf";
