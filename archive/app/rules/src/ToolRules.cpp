@@ -215,7 +215,11 @@ void ToolRules::VirusScan() {
     Box(e.what(), s_.caption, plat::MsgIcon::Critical);
     return;
   }
-  ExtractWhole(scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  // Nothing to scan when the archive shown is no longer there.
+  if (ExtractWhole(scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite}).goneFromDisk) {
+    RecycleFile(scan, false);
+    return;
+  }
 
   std::string why;
   const std::string program = ScannerProgram(v.command);
