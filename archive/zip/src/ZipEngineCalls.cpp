@@ -317,6 +317,7 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       // A note of the engine is passed on, and is no error.
       static_assert(EngineNoteNameBytes == ENG_N_NAME_BYTES);
       static_assert(EngineCancelled == ENG_E_CANCELLED);
+      static_assert(EngineMethodRefused == ENG_E_METHOD);
       if (code != 0 && code != ENG_N_NAME_BYTES) {
         self.LastErrCode = code & 0xFF;
         self.LastEngineError = code;
