@@ -140,6 +140,7 @@ struct Failures {
   std::vector<std::string> messages;  // listed at the end
   long long entries = -1;
   std::string doing;  // "cannot add to PATH" while the operation runs
+  std::string stub;   // the self-extractor's stub given
   long long refusedErrors = 0;  // engine errors said as refusals
   bool refused = false;
   bool empty() const { return messages.empty() && refusedErrors == 0; }
@@ -193,6 +194,24 @@ bool ArchiveReadable(const std::string& path) {
   return false;
 }
 
+// What is wrong with a file given: it cannot be read (the system's
+// reason), or it is empty; "" when neither.
+std::string FileTrouble(const std::string& path) {
+  const std::string why = tools::ArchiveUnreadableReason(path);
+  if (!why.empty()) return why;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_size == 0 ? "it is empty (0 bytes)" : "";
+}
+
+// A refusal as said on standard error: a stub the component did not take
+// is named as the user gave it, with what is wrong with it.
+std::string RefusalText(const TZipArchiver& self, const Failures& failures, const std::string& text) {
+  if (self.LastErrCode != msg::StubNotFound || failures.stub.empty()) return text;
+  const std::string trouble =
+      failures.stub[0] != '/' ? "a stub is taken by its full path only" : FileTrouble(failures.stub);
+  return text + " (the stub given: " + failures.stub + (trouble.empty() ? "" : ": " + trouble) + ")";
+}
+
 // The messages and files processed go to standard output; the engines'
 // errors, each naming its file, are kept for the closing list.
 void Listen(TZipArchiver& z, Failures& failures) {
@@ -206,7 +225,7 @@ void Listen(TZipArchiver& z, Failures& failures) {
     if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
     else Print(stdout, "message: " + ShownMessage(text, self.LastErrCode) + "\n");
     if (failures.doing.empty() || !(engineRefusal || IsOwnRefusal(self, code, text))) return;
-    tools::SayFailure("zipcli", failures.doing, text);
+    tools::SayFailure("zipcli", failures.doing, RefusalText(self, failures, text));
     failures.refused = true;
   };
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
@@ -349,6 +368,7 @@ std::string ConversionFailure(bool sfx, int r, int err, const std::string& input
   if (r == -1 || r == -2) return "cannot write " + output + ": " + (reason.empty() ? std::strerror(EIO) : reason);
   if (r == -3 && sfx && !tools::ArchiveUnreadableReason(stub).empty())
     return "cannot read the stub " + stub + ": " + tools::ArchiveUnreadableReason(stub);
+  if (r == -3 && !FileTrouble(input).empty()) return "cannot read " + input + ": " + FileTrouble(input);
   if (r == -3) return "cannot read " + input + (reason.empty() ? "" : ": " + reason);
   return "what was written to " + output + " does not read back as " + (sfx ? "the archive" : "an archive") +
          " (result " + std::to_string(r) + ")";
@@ -359,7 +379,7 @@ int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, co
   const bool sfx = verb == "sfx";
   if (!tools::ListedOrSaid(z, archive, "zipcli")) return kNotRun;
   failures.doing = (sfx ? "cannot make a self-extractor of " : "cannot take the archive out of ") + archive;
-  if (sfx) z.SFXPath = specs[0];
+  if (sfx) z.SFXPath = failures.stub = specs[0];
   errno = 0;
   const int r = sfx ? z.MakeSelfExtracting() : z.MakeZipFromSelfExtracting();
   const int err = errno;

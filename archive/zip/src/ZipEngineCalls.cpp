@@ -462,7 +462,7 @@ void TZipArchiver::Impl::AddFiles() {
     std::string dir = AppendSlash(folder) + "zipXXXXXX";
     if (!::mkdtemp(dir.data())) {
       ZipEngineBusy = false;
-      return ReportMessage(msg::TempFileNotCreated);
+      return ReportException(NotCreated(msg::TempFileNotCreated, dir, errno));
     }
     const std::string target = dir + "/span.zip";
     if (self.Verbose && self.OnMessage) self.OnMessage(self, 0, "Temporary zipfile: " + target);

@@ -922,3 +922,32 @@ TEST(ZipCliTool, AJoinWithNowhereToGoAndAnEntryWithoutItsPasswordEnd) {
     EXPECT_FALSE(Exists(dir / "out2/secret.txt"));
   }
 }
+
+// A self-extractor of an empty file says what is wrong with the file; a
+// stub the component does not take is named as the user gave it, beside
+// the component's own words.
+TEST(ZipCliTool, SfxNamesTheFileThatIsWrongAndWhy) {
+  TempDir dir;
+  WriteFile(dir / "zero.zip", "");
+  WriteFile(dir / "a.txt", "a");
+  ASSERT_EQ(Tool({"add", dir / "a.zip", dir / "a.txt"}, dir.path()).status, 0);
+  WriteFile(dir / "e.stub", "");
+  const std::string stub = std::filesystem::path(ZIPCLI).parent_path() / "ARVOK.SFX";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"sfx", dir / "zero.zip", stub},
+       "zipcli: cannot make a self-extractor of " + dir / "zero.zip" + ": cannot read " + dir / "zero.zip" +
+           ": it is empty (0 bytes)\n"},
+      {{"sfx", dir / "a.zip", "e.stub"},
+       "zipcli: cannot make a self-extractor of " + dir / "a.zip" +
+           ": Error - ZIPSTUB.BIN not found! (the stub given: e.stub: a stub is taken by its full path only)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1]);
+    const Outcome r = Tool(row.args, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err, row.err);
+  }
+}
