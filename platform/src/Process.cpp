@@ -45,9 +45,10 @@ int OpenPidFd(pid_t pid) {
 }
 
 // Starts program as StartProgram does; with outFd >= 0 the child's standard
-// output goes to outFd, and its standard input and error to /dev/null.
+// output goes to outFd, and its standard input and error to /dev/null;
+// with errFd >= 0 its standard error goes to errFd.
 ProcessHandle Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
-                    int outFd, std::string* error) {
+                    int outFd, std::string* error, int errFd = -1) {
   ProcessHandle h;
   if (program.empty() || program[0] != '/') {
     SetError(error, "Not an absolute program path: " + program);
@@ -79,6 +80,7 @@ ProcessHandle Spawn(const std::string& program, const std::vector<std::string>& 
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, 2);
   // The child starts with no blocked signals and default actions for the
   // ones a desktop program commonly ignores or catches.
   sigset_t none, defaults;
@@ -112,6 +114,11 @@ bool IsExecutableFile(const std::string& path) {
 ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::string& workDir, std::string* error) {
   return Spawn(program, args, workDir, -1, error);
+}
+
+ProcessHandle StartProgramErrorsTo(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& workDir, int errFd, std::string* error) {
+  return Spawn(program, args, workDir, -1, error, errFd);
 }
 
 std::optional<std::string> RunAndCapture(const std::string& program, const std::vector<std::string>& args,

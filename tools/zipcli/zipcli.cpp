@@ -19,10 +19,12 @@
 // folders it made. An archive without entries tests clean and extracts
 // nothing, with status 0; an extract folder that cannot be made ends the
 // run with the system's reason. Every refusal of the component during a
-// verb (a question nobody is there to answer among them) is said once
-// more on stderr, on one line with what was being done, the path and the
-// reason ("zipcli: cannot add to PATH: TEXT"), and fails the run; so is a
-// failed sfx or unsfx, from its result when the component said nothing.
+// verb (a question nobody is there to answer among them), and the engines'
+// refusal of entries in a method they do not decode, is said once on
+// stderr, on one line with what was being done, the path and the reason
+// ("zipcli: cannot add to PATH: TEXT"), and fails the run; so is a failed
+// sfx or unsfx, from its result when the component said nothing. A failed
+// run that no refusal explained ends with such a line of its own.
 // The engines are taken from the tool's own folder.
 #include "ArchivePath.h"
 #include "platform/FileIo.h"
@@ -129,16 +131,22 @@ long long TestSummaryErrors(const std::string& text) {
 // not decoded names every entry it kept back), so that count, when there
 // is one, is the count of errors.
 //
-// The component's own refusals during the operation (what an unattended
-// run says in place of an answer among them) go to standard error as well,
-// each once, with what was being done: "zipcli: cannot add to PATH: TEXT".
+// The refusals during the operation, the component's own (what an
+// unattended run says in place of an answer among them) and the engines'
+// (a method they do not decode), go to standard error as well, each once,
+// with what was being done: "zipcli: cannot add to PATH: TEXT"; they are
+// not listed again.
 struct Failures {
-  std::vector<std::string> messages;
+  std::vector<std::string> messages;  // listed at the end
   long long entries = -1;
   std::string doing;  // "cannot add to PATH" while the operation runs
+  std::string stub;   // the self-extractor's stub given
+  long long refusedErrors = 0;  // engine errors said as refusals
   bool refused = false;
-  bool empty() const { return messages.empty(); }
-  long long Count() const { return entries >= 0 ? entries : static_cast<long long>(messages.size()); }
+  bool empty() const { return messages.empty() && refusedErrors == 0; }
+  long long Count() const {
+    return entries >= 0 ? entries : static_cast<long long>(messages.size()) + refusedErrors;
+  }
 };
 
 int Usage() {
@@ -186,18 +194,38 @@ bool ArchiveReadable(const std::string& path) {
   return false;
 }
 
+// What is wrong with a file given: it cannot be read (the system's
+// reason), or it is empty; "" when neither.
+std::string FileTrouble(const std::string& path) {
+  const std::string why = tools::ArchiveUnreadableReason(path);
+  if (!why.empty()) return why;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && st.st_size == 0 ? "it is empty (0 bytes)" : "";
+}
+
+// A refusal as said on standard error: a stub the component did not take
+// is named as the user gave it, with what is wrong with it.
+std::string RefusalText(const TZipArchiver& self, const Failures& failures, const std::string& text) {
+  if (self.LastErrCode != msg::StubNotFound || failures.stub.empty()) return text;
+  const std::string trouble =
+      failures.stub[0] != '/' ? "a stub is taken by its full path only" : FileTrouble(failures.stub);
+  return text + " (the stub given: " + failures.stub + (trouble.empty() ? "" : ": " + trouble) + ")";
+}
+
 // The messages and files processed go to standard output; the engines'
 // errors, each naming its file, are kept for the closing list.
 void Listen(TZipArchiver& z, Failures& failures) {
   z.OnMessage = [&failures](TZipArchiver& self, int code, const std::string& text) {
     if (code == EngineNoteNameBytes) return Print(stdout, "note: " + Shown(text) + "\n");
     const long long summed = code != 0 ? TestSummaryErrors(text) : -1;
+    const bool engineRefusal = summed < 0 && code == EngineMethodRefused;
     if (summed >= 0) failures.entries = summed;
+    else if (engineRefusal) ++failures.refusedErrors;
     else if (code != 0) failures.messages.push_back(text);
     if (code != 0) Print(stdout, "message " + std::to_string(code) + ": " + Shown(text) + "\n");
     else Print(stdout, "message: " + ShownMessage(text, self.LastErrCode) + "\n");
-    if (failures.doing.empty() || !IsOwnRefusal(self, code, text)) return;
-    tools::SayFailure("zipcli", failures.doing, text);
+    if (failures.doing.empty() || !(engineRefusal || IsOwnRefusal(self, code, text))) return;
+    tools::SayFailure("zipcli", failures.doing, RefusalText(self, failures, text));
     failures.refused = true;
   };
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
@@ -340,6 +368,7 @@ std::string ConversionFailure(bool sfx, int r, int err, const std::string& input
   if (r == -1 || r == -2) return "cannot write " + output + ": " + (reason.empty() ? std::strerror(EIO) : reason);
   if (r == -3 && sfx && !tools::ArchiveUnreadableReason(stub).empty())
     return "cannot read the stub " + stub + ": " + tools::ArchiveUnreadableReason(stub);
+  if (r == -3 && !FileTrouble(input).empty()) return "cannot read " + input + ": " + FileTrouble(input);
   if (r == -3) return "cannot read " + input + (reason.empty() ? "" : ": " + reason);
   return "what was written to " + output + " does not read back as " + (sfx ? "the archive" : "an archive") +
          " (result " + std::to_string(r) + ")";
@@ -350,7 +379,7 @@ int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, co
   const bool sfx = verb == "sfx";
   if (!tools::ListedOrSaid(z, archive, "zipcli")) return kNotRun;
   failures.doing = (sfx ? "cannot make a self-extractor of " : "cannot take the archive out of ") + archive;
-  if (sfx) z.SFXPath = specs[0];
+  if (sfx) z.SFXPath = failures.stub = specs[0];
   errno = 0;
   const int r = sfx ? z.MakeSelfExtracting() : z.MakeZipFromSelfExtracting();
   const int err = errno;
@@ -369,7 +398,7 @@ int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, co
 // The closing list of what was not handled, and whether the report got
 // out: a report that cannot be written is a failure.
 int Close(int rc, const Failures& failures) {
-  if (!failures.empty()) {
+  if (!failures.messages.empty()) {
     std::fputs("not handled:\n", stderr);
     for (const std::string& f : failures.messages) Print(stderr, "  " + Shown(f) + "\n");
   }
@@ -377,7 +406,7 @@ int Close(int rc, const Failures& failures) {
   // a script reading only "zipcli:" lines learns that it failed and why.
   if (rc != 0 && !failures.refused && !failures.doing.empty()) {
     const std::string why = failures.messages.size() == 1 ? failures.messages[0]
-                            : failures.empty()            ? std::string("nothing was done")
+                            : failures.messages.empty()   ? std::string("nothing was done")
                                                           : std::to_string(failures.Count()) + " error(s), listed above";
     tools::SayFailure("zipcli", failures.doing, why);
   }

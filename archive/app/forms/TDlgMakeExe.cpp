@@ -196,9 +196,10 @@ bool TDlgMakeExe::TestProgram(const std::string& exe, const std::vector<std::str
 }
 
 void TDlgMakeExe::Button2Click() {
-  if (!MailFile(ExeName()))
-    plat::Ui().MessageBox("There was a problem mailing the Self-Extracting Zip file.", plat::S(windowTitle()),
-                          plat::MsgButtons::OK, plat::MsgIcon::Critical);
+  std::string why;
+  if (!MailFile(ExeName(), &why))
+    plat::Ui().MessageBox("There was a problem mailing the Self-Extracting Zip file.\n" + why,
+                          plat::S(windowTitle()), plat::MsgButtons::OK, plat::MsgIcon::Critical);
 }
 
 }  // namespace arvok

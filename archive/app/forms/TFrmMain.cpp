@@ -722,7 +722,7 @@ void TFrmMain::CloseArchive(bool clearList) {
   if (clearList) {
     session_.itemCount = 0;
     Model->SetItemCount(0);
-    RunCommand(session_, *this, OwnReport(), [](zip::TZipArchiver& z) { z.SetZipFilename(""); });
+    RunCommand(session_, *this, OpeningReport(), [](zip::TZipArchiver& z) { z.SetZipFilename(""); });
   }
 }
 

@@ -81,13 +81,20 @@ TFrmView::TFrmView(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::
 
 TFrmView::~TFrmView() = default;
 
-bool TFrmView::LoadFile(const std::string& path) {
+bool TFrmView::LoadFile(const std::string& path, std::string* why) {
+  ui_->TextViewer->clear();
   QFile f(plat::Q(path));
   if (!f.open(QIODevice::ReadOnly)) {
-    ui_->TextViewer->clear();
+    if (why) *why = plat::S(f.errorString());
     return false;
   }
   const QByteArray bytes = f.readAll();
+  if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+    if (why)
+      *why = "It is not text: byte " + std::to_string(nul + 1) +
+             " is a NUL byte. Open it with Open or Open with ... instead.";
+    return false;
+  }
   QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = utf8.decode(bytes);
   if (utf8.hasError()) text = plat::FromAnsi(std::string_view(bytes.constData(), size_t(bytes.size())));

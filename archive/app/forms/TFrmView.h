@@ -27,7 +27,9 @@ public:
   ~TFrmView() override;
 
   // Loads a file as text: UTF-8 when it is valid UTF-8, else Windows-1252.
-  bool LoadFile(const std::string& path);
+  // False, with the reason in *why and the viewer empty, when it cannot be
+  // read or holds a NUL byte (no text file does).
+  bool LoadFile(const std::string& path, std::string* why = nullptr);
   void AppendLine(const std::string& line);
   void ClearText();
   void SetText(const std::string& text);

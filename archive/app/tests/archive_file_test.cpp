@@ -123,4 +123,28 @@ TEST_F(ArchiveFileRulesTest, OpenStartsBesideTheOpenArchiveAndRemembersTheFolder
   EXPECT_EQ(v.session.openArchive.folder, env.Root() + "/there/");
 }
 
+// Mail Archive without a mail program, or with one that fails, says so.
+TEST_F(ArchiveFileRulesTest, MailThatCannotBeSentIsSaid) {
+  const std::string bin = env.Root() + "/bin";
+  fs::create_directories(bin);
+  env.Set("PATH", bin);
+  const struct {
+    const char* program;  // the mail program's script ("" : none)
+    const char* why;
+  } rows[] = {
+      {"", "No mail program: xdg-email was not found."},
+      {"exit 3\n", "xdg-email ended with status 3: no mail program was found."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.why);
+    if (*row.program) {
+      env.Write(bin + "/xdg-email", std::string("#!/bin/sh\n") + row.program);
+      fs::permissions(bin + "/xdg-email", fs::perms::owner_all);
+    }
+    ui.ClearTranscript();
+    rules.Mail();
+    EXPECT_EQ(ui.Messages(), V{"Unable to mail " + zipPath + ":\n" + row.why});
+  }
+}
+
 }  // namespace

@@ -181,6 +181,13 @@ TEST_F(CommandRulesTest, OpeningAnotherArchiveIsNotAChangeOnDisk) {
     EXPECT_EQ(v.zip.ZipFilename(), path);
     EXPECT_TRUE(ui.Messages().empty()) << ::testing::PrintToString(ui.Messages());
   }
+  // Nor is opening one while the one shown has gone from the disk.
+  v.Open(zipPath);
+  fs::remove(zipPath);
+  ui.ClearTranscript();
+  v.Open(other);
+  EXPECT_EQ(v.zip.ZipFilename(), other);
+  EXPECT_TRUE(ui.Messages().empty()) << ::testing::PrintToString(ui.Messages());
 }
 
 }  // namespace

@@ -37,6 +37,29 @@ TEST_F(Tools, InstallRunsTheSetupAndCleansUp) {
   EXPECT_TRUE(ui.QueueEmpty());
 }
 
+// A setup that ends with a failure status is said, with its status.
+TEST_F(Tools, InstallSaysASetupThatFailed) {
+  const std::string src = env.Root() + "/src";
+  Script(src + "/setup.exe", "echo $$ > pid.tmp && mv pid.tmp pid\nexit 3\n");
+  const std::string zip = MakeZip(env.Root() + "/Install.zip", src);
+  TFrmMain w;
+  TFrmMainTesting::Session(w).offerAssociation = false;  // the association question has tests of its own
+  w.LoadArchive(zip);
+  const std::string base = TempFolder() + "/ZipInstall";
+  OnDialog("TDlgInstall", [](QDialog&) { return int(QDialog::Accepted); });
+  // The user presses OK once the setup has ended.
+  ui.before = [&](const std::string& text) {
+    if (text.rfind("When ", 0) != 0) return;
+    ASSERT_TRUE(ProcessEventsUntil([&] { return fs::exists(base + "/pid"); }));
+    const int pid = ReadPid(base + "/pid");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ProcState(pid) == 'Z'; }));
+  };
+  ui.answerDefaults = true;
+  w.mnuInstallClick();
+  EXPECT_EQ(ui.Messages(), (V{InstallWhenText("setup.exe"), InstallFailedText("setup.exe", 3)}));
+  EXPECT_FALSE(fs::exists(base));
+}
+
 TEST_F(Tools, InstallStillRunningLeavesTheFilesAndReapsTheSetup) {
   const std::string src = env.Root() + "/src";
   Script(src + "/setup.exe", "echo $$ > pid.tmp && mv pid.tmp pid\nexec sleep 600\n");

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Place { ReadOnly, FullDisk, Replaced };
+enum class Place { ReadOnly, FullDisk, Replaced, MovedAway };
 
 // What the window shows when the command runs: the archive, the same with
 // a setup program in it, the archive made a self-extracting program, or a
@@ -27,6 +27,7 @@ const char* Named(Place p) {
     case Place::ReadOnly: return "read-only mount";
     case Place::FullDisk: return "full disk";
     case Place::Replaced: return "replaced on disk";
+    case Place::MovedAway: return "moved away";
   }
   return "";
 }
@@ -101,6 +102,8 @@ struct Commands : Ops {
       EXPECT_EQ(readOnly->Error(), "");
     } else if (place == Place::FullDisk) {
       EXPECT_TRUE(disk->Fill());
+    } else if (place == Place::MovedAway) {
+      fs::rename(zip, dir + "/moved.zip");  // as a file manager moves it
     } else {
       // Another program writes a new archive and renames it over this one.
       Zip(dir + "/other.zip", Tree({{"other.txt", "other\n"}}, "other"), {"other.txt"});
@@ -193,7 +196,7 @@ const std::vector<CommandCase>& Cases() {
          TFrmMainTesting::Session(w).add.AddSpanIndex = 0;
          // The engine offers Retry while the folder takes no part file (it
          // is write-protected, or has no room): the user gives up.
-         if (t.place != Place::Replaced) t.ui.PushAnswer(plat::MsgResult::Cancel);
+         if (t.place == Place::ReadOnly || t.place == Place::FullDisk) t.ui.PushAnswer(plat::MsgResult::Cancel);
          w.PerformAdd({t.env.Root() + "/tree/new.txt"}, false);
        },
        "Creation of output file failed", "This disk has not enough free space available", ""},
@@ -298,6 +301,40 @@ TEST_F(Commands, EveryCommandSaysWhatFailedAndTheListShowsTheFileOnDisk) {
     }
   }
   if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// The archive shown was moved away by another program: every command says
+// so in its first box of a kind that tells (no untrue "no zip file"),
+// makes nothing under the old name, leaves the moved file as it was, and
+// the list shows that nothing is there. A spanned set is not compared
+// with what was shown (its parts come through the disk prompts).
+TEST_F(Commands, AnArchiveMovedAwayIsSaidAndNothingIsMadeInItsPlace) {
+  for (const CommandCase& c : Cases()) {
+    if (c.shown == Shown::SpannedSet) continue;
+    SCOPED_TRACE(c.name);
+    auto w = Window();
+    ASSERT_TRUE(Prepare(*w, Place::MovedAway, c.shown));
+    const std::string moved = dir + "/moved.zip";
+    const std::string before = testsupport::ReadFile(moved);
+    ui.ClearTranscript();
+    ui.answerDefaults = true;
+    c.run(*this, *w);
+    ui.answerDefaults = false;
+    const V said = ui.Messages();
+    const auto gone = std::find(said.begin(), said.end(), arvok::GoneFromDiskText(zip));
+    ASSERT_NE(gone, said.end()) << ::testing::PrintToString(said);
+    for (auto m = said.begin(); m != gone; ++m)
+      EXPECT_TRUE(m->rfind("Create a .ZIP archive from", 0) == 0 || m->rfind("Scan the contents", 0) == 0) << *m;
+    for (const std::string& m : said) {
+      EXPECT_EQ(m.find("no zip file specified"), std::string::npos) << m;
+      EXPECT_EQ(m.find(kScanComplete), std::string::npos) << m;
+    }
+    EXPECT_FALSE(fs::exists(zip)) << "a new archive was made in the place of the one moved away";
+    EXPECT_EQ(testsupport::ReadFile(moved), before);
+    EXPECT_TRUE(NamesShown(*w).empty());
+    w.reset();
+    fs::remove_all(env.Root() + "/place");
+  }
 }
 
 }  // namespace

@@ -59,6 +59,25 @@ TEST_F(Ops, TestOfASpannedSetNamesTheSet) {
   EXPECT_NE(text.find("No errors detected in compressed data of " + last), std::string::npos) << text;
 }
 
+// An entry that is not text (a NUL byte in it) is not shown as an empty
+// page: the user is told why, and the viewer stays closed.
+TEST_F(Ops, ViewOfAnEntryThatIsNotTextSaysSo) {
+  const std::string t = Tree({{"bin.dat", std::string("\0\1\2binary", 9)}});
+  const std::string zip = Zip(env.Root() + "/bin.zip", t, {"bin.dat"});
+  auto w = Window();
+  w->LoadArchive(zip);
+  bool shown = false;
+  OnDialog("TFrmView", [&](QDialog&) {
+    shown = true;
+    return 0;
+  });
+  ui.answerDefaults = true;
+  w->ViewEntry(RowOf(*w, "bin.dat"), 0);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(ui.Messages(), V{"Unable to view bin.dat:\nIt is not text: byte 1 is a NUL byte. Open it with Open or "
+                             "Open with ... instead."});
+}
+
 TEST_F(Ops, ViewerFontCopyAndEscape) {
   TFrmView v;
   auto* viewer = v.findChild<QPlainTextEdit*>("TextViewer");

@@ -126,4 +126,59 @@ TEST_F(ToolRulesTest, VirusScanShowsTheScannersReportAndCleansUp) {
   EXPECT_EQ(ui.Messages().back(), "Virus scanning operation complete.\nThe scanner ended with status 3.");
 }
 
+// A scanner that fails says why, in its own words; one that cannot be
+// started is named with the system's reason.
+TEST_F(ToolRulesTest, VirusScanSaysWhyTheScannerFailed) {
+  const std::string scanner = env.Root() + "/scan";
+  const struct {
+    const char* body;
+    fs::perms mode;
+    std::string said;
+  } rows[] = {
+      {"echo 'cannot open the signature database' >&2\nexit 2\n", fs::perms::owner_all,
+       "Virus scanning operation complete.\nThe scanner ended with status 2:\ncannot open the signature database"},
+      {"exit 0\n", fs::perms::owner_read | fs::perms::owner_write,
+       "Unable to start the virus scanner:\n" + scanner + ": Permission denied"},
+  };
+  WriteVirusSettings({scanner, "%f %d", false});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.body);
+    Script(scanner, row.body);
+    fs::permissions(scanner, row.mode);
+    ui.ClearTranscript();
+    ui.PushAnswer(plat::MsgResult::Yes);
+    ui.PushAnswer(plat::MsgResult::OK);
+    rules.VirusScan();
+    EXPECT_EQ(ui.Messages().back(), row.said);
+    EXPECT_FALSE(fs::exists(TempFolder() + "/vserr.txt"));
+  }
+}
+
+// A group whose name leaves no room for the menu files' endings still gets
+// its menu (the names cut to fit); a menu that cannot be written is said.
+TEST_F(ToolRulesTest, TheCheckoutsMenuGroupIsWrittenOrSaid) {
+  const std::string group(250, 'g');
+  v.checkout = CheckoutAnswer{env.Root() + "/out", group, 10, IconsAllFiles};
+  rules.Checkout();
+  EXPECT_TRUE(ui.Messages().empty()) << ::testing::PrintToString(ui.Messages());
+  ASSERT_FALSE(made.directoryFile.empty());
+  ASSERT_FALSE(made.menuFile.empty());
+  const std::string menu = testsupport::ReadFile(made.menuFile);
+  EXPECT_NE(menu.find("<Directory>" + fs::path(made.directoryFile).filename().string() + "</Directory>"),
+            std::string::npos) << menu;
+  rules.DeleteCheckoutFolders();
+  EXPECT_FALSE(fs::exists(made.directoryFile));
+
+  // The menus' folder is taken by a file.
+  const std::string menus = env.Root() + "/home/.config/menus/applications-merged";
+  fs::remove_all(menus);
+  env.Write(menus, "not a folder\n");
+  ui.answerDefaults = true;
+  v.checkout = CheckoutAnswer{env.Root() + "/out", "Data", 10, IconsAllFiles};
+  rules.Checkout();
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0].rfind("Unable to write the menu group Data:\n", 0), 0u) << ui.Messages()[0];
+  rules.DeleteCheckoutFolders();
+}
+
 }  // namespace

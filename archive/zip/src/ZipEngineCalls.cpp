@@ -317,6 +317,7 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       // A note of the engine is passed on, and is no error.
       static_assert(EngineNoteNameBytes == ENG_N_NAME_BYTES);
       static_assert(EngineCancelled == ENG_E_CANCELLED);
+      static_assert(EngineMethodRefused == ENG_E_METHOD);
       if (code != 0 && code != ENG_N_NAME_BYTES) {
         self.LastErrCode = code & 0xFF;
         self.LastEngineError = code;
@@ -461,7 +462,7 @@ void TZipArchiver::Impl::AddFiles() {
     std::string dir = AppendSlash(folder) + "zipXXXXXX";
     if (!::mkdtemp(dir.data())) {
       ZipEngineBusy = false;
-      return ReportMessage(msg::TempFileNotCreated);
+      return ReportException(NotCreated(msg::TempFileNotCreated, dir, errno));
     }
     const std::string target = dir + "/span.zip";
     if (self.Verbose && self.OnMessage) self.OnMessage(self, 0, "Temporary zipfile: " + target);

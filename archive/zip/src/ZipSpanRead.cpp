@@ -11,6 +11,7 @@
 #include "platform/UiServices.h"
 #include "platform/Volumes.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,8 +47,10 @@ std::string WithZipExtension(const std::string& path) {
 
 }  // namespace
 
+// A write that failed names the file written and the system's reason.
 void TZipArchiver::Impl::WriteChecked(const uint8_t* buf, size_t count, int message) {
-  if (OutHandle.Write(buf, count) != count) throw Fail(message);
+  if (OutHandle.Write(buf, count) != count)
+    throw NotCreated(message, OutHandle.Path(), OutHandle.Error() ? OutHandle.Error() : EIO);
   if (ReportWriteProgress && self.OnProgress)
     self.OnProgress(self, ProgressType::ProgrStep, "", static_cast<int64_t>(count));
 }
@@ -140,9 +143,10 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
 }
 
 // A read that failed in a part file of a fixed or network drive names the
-// part.
+// part; a failed write is the joined file's, and named as such already.
 EZipArchiver TZipArchiver::Impl::NamingPartFile(const EZipArchiver& e) {
-  if (InHandle.IsOpen() && DiskNr >= 0 && e.ResId != msg::PartMissing && e.ResId != msg::PartShort &&
+  if (InHandle.IsOpen() && OutHandle.Error() == 0 && DiskNr >= 0 && e.ResId != msg::PartMissing &&
+      e.ResId != msg::PartShort &&
       IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot)))
     return EZipArchiver(e.ResId, e.Display,
                         e.Text() + FormatMessageText(LoadMessageText(msg::InPartFile, "\nin part file: %s"), {InFileName}));

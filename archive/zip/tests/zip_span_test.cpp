@@ -5,6 +5,7 @@
 #include "zip/ZipFile.h"
 #include "ZipArchiverImpl.h"
 
+#include "platform/FileIoTesting.h"
 #include "platform/ScriptedUi.h"
 #include "platform/SimulatedDrive.h"
 #include "testsupport/Mounts.h"
@@ -444,6 +445,37 @@ TEST(ZipSpan, VolumesAndTheJoinedArchiveAreStamped) {
   fs::create_directories(out);
   ASSERT_EQ(Internals(f.z).ReadSpan(f.Part(f.Parts() - 1), out), 0) << f.z.LastMessage;
   EXPECT_EQ(seconds(out), made + 3600);
+}
+
+// A join whose joined file cannot be written (the temporary folder's disk
+// is full) names that file and the system's reason, never an intact part;
+// a spanned add without a temporary folder names the one it could not make.
+TEST(ZipSpan, AFileThatCannotBeWrittenIsTheOneNamed) {
+  Fixed f;
+  f.Write(Archive(Mixed()), 150);
+  ASSERT_GE(f.Parts(), 3);
+  f.z.Unattended = true;
+  std::string out = f.dir / "out/";
+  fs::create_directories(out);
+  {
+    plat::io::fault::ScopedFaults faults;
+    plat::io::fault::FailNthCall(1, ENOSPC, true, plat::io::fault::Op::Write);
+    EXPECT_NE(Internals(f.z).ReadSpan(f.Part(f.Parts() - 1), out), 0);
+  }
+  EXPECT_EQ(f.z.LastMessage.find("in part file"), std::string::npos) << f.z.LastMessage;
+  EXPECT_NE(f.z.LastMessage.find(std::string(f.dir / "out/zip")), std::string::npos) << f.z.LastMessage;
+  EXPECT_NE(f.z.LastMessage.find(std::strerror(ENOSPC)), std::string::npos) << f.z.LastMessage;
+  EXPECT_TRUE(fs::is_empty(f.dir / "out"));
+
+  WriteFile(f.dir / "a.txt", "a");
+  f.z.SetZipFilename(f.dir / "new.zip");
+  f.z.TempDir = f.dir / "missing";
+  f.z.AddOptions = AddOpts{AddOptsEnum::AddDiskSpan};
+  f.z.FSpecArgs = {f.dir / "a.txt"};
+  f.z.AddFiles();
+  EXPECT_EQ(f.z.LastMessage.rfind("Temporary file could not be created: " + std::string(f.dir / "missing/zip"), 0),
+            0u) << f.z.LastMessage;
+  EXPECT_NE(f.z.LastMessage.find(std::strerror(ENOENT)), std::string::npos) << f.z.LastMessage;
 }
 
 TEST(ZipSpan, ListAndPartsThatAreNotTheLast) {

@@ -24,6 +24,11 @@ struct ProcessHandle {
 ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args,
                            const std::string& workDir = "", std::string* error = nullptr);
 
+// As StartProgram, with the child's standard error going to errFd (a file
+// the caller opened), so that what it says when it fails can be shown.
+ProcessHandle StartProgramErrorsTo(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& workDir, int errFd, std::string* error = nullptr);
+
 // Starts a program that runs on by itself: nobody waits for it, and its
 // end is collected in the background so it leaves no zombie behind.
 bool StartDetached(const std::string& program, const std::vector<std::string>& args,

@@ -732,10 +732,38 @@ TEST(ZipCliTool, AnExtractThatRefusesEveryEntryLeavesNoFolderItMade) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("2 of 5 entries of " + dir / "aes.zip" + " have errors"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("3 file(s) processed, 2 error(s)\n"), std::string::npos) << r.out;
-  // The closing line sums up; the list names what was not handled, and the
-  // run's own line says that it failed and why.
+  // The closing line sums up; the refusal is said once on standard error.
   const std::string aes = "AES encryption (method 99) is not supported; 2 entries not tested: a.bin, b.bin";
-  EXPECT_EQ(r.err, "not handled:\n  " + aes + "\nzipcli: cannot test " + dir / "aes.zip" + ": " + aes + "\n");
+  EXPECT_EQ(r.err, "zipcli: cannot test " + dir / "aes.zip" + ": " + aes + "\n");
+}
+
+// A method the engines do not decode is a refusal: said once on standard
+// error with what was being done, neither listed as not handled nor said
+// again by the run's closing line; the entries beside it still fail the
+// run in that list.
+TEST(ZipCliTool, AMethodRefusedIsSaidOnceOnStandardError) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  std::vector<TEntry> es = TwoEntries();
+  es[0].method = 12;  // BZip2
+  WriteFile(dir / "bz.zip", BuildZip(es));
+  TEntry damaged;  // beside it, an entry whose check sum is wrong
+  damaged.name = "c.txt";
+  damaged.data = "ccc";
+  damaged.crc = 1;
+  WriteFile(dir / "both.zip", BuildZip({es[0], damaged}));
+  const std::string refusal = "zipcli: cannot extract from " + dir / "bz.zip" + ": BZip2 (method 12) is not supported";
+  Outcome r = Tool({"extract", dir / "bz.zip", dir / "out"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.err.rfind(refusal, 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_NE(r.out.find("message 9: BZip2 (method 12) is not supported"), std::string::npos) << r.out;
+
+  r = Tool({"extract", dir / "both.zip", dir / "out2"}, dir.path());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.err.find("BZip2"), r.err.rfind("BZip2")) << r.err;
+  EXPECT_NE(r.err.find("not handled:\n  "), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("zipcli: cannot extract from " + dir / "both.zip" + ": 1 error"), std::string::npos) << r.err;
 }
 
 // A set whose part is cut short, whichever part an entry that spans several
@@ -892,5 +920,34 @@ TEST(ZipCliTool, AJoinWithNowhereToGoAndAnEntryWithoutItsPasswordEnd) {
     EXPECT_EQ(o.err, "not handled:\n  secret.txt: " + row.said + "\nzipcli: cannot extract from " + dir / "locked.zip" +
                          ": secret.txt: " + row.said + "\n");
     EXPECT_FALSE(Exists(dir / "out2/secret.txt"));
+  }
+}
+
+// A self-extractor of an empty file says what is wrong with the file; a
+// stub the component does not take is named as the user gave it, beside
+// the component's own words.
+TEST(ZipCliTool, SfxNamesTheFileThatIsWrongAndWhy) {
+  TempDir dir;
+  WriteFile(dir / "zero.zip", "");
+  WriteFile(dir / "a.txt", "a");
+  ASSERT_EQ(Tool({"add", dir / "a.zip", dir / "a.txt"}, dir.path()).status, 0);
+  WriteFile(dir / "e.stub", "");
+  const std::string stub = std::filesystem::path(ZIPCLI).parent_path() / "ARVOK.SFX";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } rows[] = {
+      {{"sfx", dir / "zero.zip", stub},
+       "zipcli: cannot make a self-extractor of " + dir / "zero.zip" + ": cannot read " + dir / "zero.zip" +
+           ": it is empty (0 bytes)\n"},
+      {{"sfx", dir / "a.zip", "e.stub"},
+       "zipcli: cannot make a self-extractor of " + dir / "a.zip" +
+           ": Error - ZIPSTUB.BIN not found! (the stub given: e.stub: a stub is taken by its full path only)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.args[1]);
+    const Outcome r = Tool(row.args, dir.path());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_EQ(r.err, row.err);
   }
 }

@@ -26,10 +26,9 @@ std::string JoinFilters(const std::string& filter) {
 void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolderNames, const AddChoices& choices) {
   const std::string zipName = s_.Zip().ZipFilename();
   // An empty file or a bare end record (a "new" archive made elsewhere)
-  // makes way; anything else is the engine's to judge.
-  if (s_.Zip().Count() == 0 && plat::io::Exists(zipName) && IsDisposableEmptyArchive(zipName))
-    RecycleFile(zipName, false);
-  const bool newArchive = !plat::io::Exists(zipName);
+  // makes way when the add runs; anything else is the engine's to judge.
+  const bool disposable = s_.Zip().Count() == 0 && plat::io::Exists(zipName) && IsDisposableEmptyArchive(zipName);
+  const bool newArchive = disposable || !plat::io::Exists(zipName);
   const std::optional<std::string> password = AskAddPassword(choices);
   if (!password) return;  // the password prompt was cancelled: no add
   PreparePaths(files, [](const std::string& p) { return plat::io::IsFolder(p); });
@@ -40,7 +39,10 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
   RunCommand(
       s_, view_, AddReport(zipName, newArchive),
       [&](zip::TZipArchiver& z) { SetUpAdd(z, choices, *password, files); },
-      [&](zip::TZipArchiver& z) { AddFrom(z, folder); });
+      [&](zip::TZipArchiver& z) {
+        if (disposable) RecycleFile(zipName, false);
+        AddFrom(z, folder);
+      });
   view_.ShowSearching(false);
   if (newArchive) view_.ArchiveFileMade();
 }

@@ -189,7 +189,9 @@ void ArchiveFileRules::CreateShortcut() {
 }
 
 void ArchiveFileRules::Mail() {
-  if (!s_.Zip().ZipFilename().empty()) MailFile(s_.Zip().ZipFilename());
+  const std::string zip = s_.Zip().ZipFilename();
+  std::string why;
+  if (!zip.empty() && !MailFile(zip, &why)) Critical("Unable to mail " + zip + ":\n" + why, s_.caption);
 }
 
 void ArchiveFileRules::ShowInformation() {

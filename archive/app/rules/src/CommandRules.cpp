@@ -1,6 +1,7 @@
 #include "app/CommandRules.h"
 
 #include "app/NumberText.h"
+#include "platform/FileIo.h"
 #include "zip/ZipMessages.h"
 #include "platform/UiServices.h"
 
@@ -18,23 +19,52 @@ void Box(const std::string& text, const std::string& caption, plat::MsgIcon icon
   plat::Ui().MessageBox(text, caption, plat::MsgButtons::OK, icon);
 }
 
+// The list's file is one the window keeps track of: a set spanned over
+// several parts is left alone, as its parts come through the disk prompts
+// and the disk in the drive may be another part by now.
+bool Tracked(const zip::TZipArchiver& z) { return !z.ZipFilename().empty() && z.LastDiskNumber == 0; }
+
+// The archive the list shows was on disk when it was read, and nothing is
+// under its name now (moved or deleted by another program).
+bool GoneSinceListed(const MainSession& s) {
+  const zip::TZipArchiver& z = s.Zip();
+  return Tracked(z) && s.listed.exists && plat::io::KindOf(z.ZipFilename()) == plat::io::PathKind::Missing;
+}
+
 // After every command the list's file is noted as it is on disk, and read
 // again first when it is no longer the one the list shows and the call did
-// not read it itself. A spanned set is left alone: its parts come through
-// the disk prompts, and the disk in the drive may be another part by now.
-bool ReadAgainWhenChanged(MainSession& s, bool listedByCall) {
+// not read it itself. changedBefore: it was no longer that one when the
+// call began (the call may have read it again, but the user has not seen
+// the change).
+bool ReadAgainWhenChanged(MainSession& s, bool listedByCall, bool changedBefore) {
   zip::TZipArchiver& z = CommandPath::Zip(s);
-  if (z.ZipFilename().empty() || z.LastDiskNumber != 0) return false;
+  if (!Tracked(z)) return false;
   const bool changed = !listedByCall && StampOf(z.ZipFilename()) != s.listed;
   if (changed) z.List();
   s.listed = StampOf(z.ZipFilename());
-  return changed;
+  return changed || changedBefore;
+}
+
+// The archive shown was changed or replaced since the list was read, as
+// the call begins (a call that reads it again itself does not say so).
+bool ChangedSinceListed(const MainSession& s, const CommandReport& report) {
+  return report.onShownArchive && Tracked(s.Zip()) && StampOf(s.Zip().ZipFilename()) != s.listed;
+}
+
+// What the engine and the component said during the call.
+void Heard(const EngineMessageLog& log, CallOutcome& out) {
+  out.errors = log.Errors();
+  out.notes = log.Notes();
+  out.refusals = log.Refusals();
+  out.cancelled = log.Cancelled();
 }
 
 // One box: the change on disk first, then the complaints under the
 // command's heading; a cancel is said as the command words it.
 void Tell(const MainSession& s, const std::string& archive, const CommandReport& report, const CallOutcome& out) {
-  std::string text = out.changedOnDisk ? ChangedOnDiskText(archive) : std::string();
+  std::string text = out.goneFromDisk    ? GoneFromDiskText(archive)
+                     : out.changedOnDisk ? ChangedOnDiskText(archive)
+                                         : std::string();
   const bool failed = report.showErrors && !out.errors.empty();
   if (failed) text += (text.empty() ? "" : "\n\n") + report.failed + ":\n" + out.Text();
   const bool unsaid = out.failed && !report.unsaid.empty() && out.errors.empty() && out.refusals.empty() &&
@@ -42,7 +72,8 @@ void Tell(const MainSession& s, const std::string& archive, const CommandReport&
   if (unsaid) text += (text.empty() ? "" : "\n\n") + report.failed + ":\n" + report.unsaid;
   if (out.cancelled && !report.cancelled.empty()) text += (text.empty() ? "" : "\n\n") + report.cancelled;
   if (!text.empty())
-    Box(text, s.caption, failed || unsaid ? plat::MsgIcon::Exclamation : plat::MsgIcon::Information);
+    Box(text, s.caption,
+        failed || unsaid || out.goneFromDisk ? plat::MsgIcon::Exclamation : plat::MsgIcon::Information);
   if (report.showErrors && !out.notes.empty())
     Box("Some names are not valid UTF-8. They were stored as they are, and come back from this program under "
         "other names:\n" +
@@ -55,6 +86,8 @@ void Tell(const MainSession& s, const std::string& archive, const CommandReport&
 std::string CallOutcome::Text(size_t maxLines) const { return EngineMessageLog::Lines(errors, maxLines); }
 
 CommandReport OwnReport() { return {.showErrors = false}; }
+
+CommandReport OpeningReport() { return {.showErrors = false, .onShownArchive = false}; }
 
 CommandReport AddReport(const std::string& archive, bool newArchive) {
   return {.failed = "Some files could not be added",
@@ -78,6 +111,11 @@ std::string ChangedOnDiskText(const std::string& archive) {
                    "file holds.";
 }
 
+std::string GoneFromDiskText(const std::string& archive) {
+  return archive + "\nis no longer there: another program moved or deleted it since it was shown, so nothing was "
+                   "done. The list is empty now.";
+}
+
 CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& call) {
   return RunCommand(s, view, report, nullptr, call);
 }
@@ -97,17 +135,22 @@ CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandRepor
   zip::TZipArchiver& z = CommandPath::Zip(s);
   const std::string archive = z.ZipFilename();
   const zip::TMessageEvent listener = z.OnMessage;  // a listener of the command's own lasts as long as it
-  if (setUp) setUp(z);
+  // The archive shown is gone: the call is not made, the list is read
+  // again (empty), and that is said once.
+  const bool gone = report.onShownArchive && GoneSinceListed(s);
+  if (setUp && !gone) setUp(z);
   {
     EngineMessageLog log(z);
     view.RunComponentCall([&] {
-      out.failed = !call(z);
-      out.changedOnDisk = ReadAgainWhenChanged(s, log.Listed());
+      const bool changedBefore = ChangedSinceListed(s, report);
+      if (!gone) out.failed = !call(z);
+      out.changedOnDisk = ReadAgainWhenChanged(s, log.Listed(), changedBefore);
     });
-    out.errors = log.Errors();
-    out.notes = log.Notes();
-    out.refusals = log.Refusals();
-    out.cancelled = log.Cancelled();
+    Heard(log, out);
+  }
+  if (gone) {
+    out.goneFromDisk = true;
+    out.refusals.push_back(GoneFromDiskText(archive));
   }
   z.OnMessage = listener;
   z.Password.clear();
@@ -137,11 +180,11 @@ bool OpenArchive(MainSession& s, MainView& view, const std::string& path) {
   zip::TZipArchiver& z = CommandPath::Zip(s);
   const bool attended = !z.Unattended;
   RunCommand(
-      s, view, OwnReport(), [](zip::TZipArchiver& c) { c.Unattended = true; },
+      s, view, OpeningReport(), [](zip::TZipArchiver& c) { c.Unattended = true; },
       [&](zip::TZipArchiver& c) { c.SetZipFilename(path); });
   z.Unattended = !attended;
   if (attended && z.ZipFilename().empty() && z.LastErrCode == zip::msg::UnattendedSpanning)
-    RunCommand(s, view, OwnReport(), [&](zip::TZipArchiver& c) { c.SetZipFilename(path); });
+    RunCommand(s, view, OpeningReport(), [&](zip::TZipArchiver& c) { c.SetZipFilename(path); });
   else if (attended && z.LastErrCode != 0 && !z.LastMessage.empty())
     Box(path + "\n" + z.LastMessage, s.caption, zip::MessageIcon(z.LastErrCode));
   return !z.ZipFilename().empty();

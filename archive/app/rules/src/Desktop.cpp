@@ -6,6 +6,7 @@
 #include "app/Paths.h"
 #include "platform/Process.h"
 #include "platform/Trash.h"
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -94,14 +95,30 @@ int RecycleFile(const std::string& path, bool toRecycleBin, std::string* error) 
   return 0;
 }
 
-bool MailFile(const std::string& path) {
+namespace {
+// What the desktop's mail command's status says (its documented codes).
+std::string MailStatusText(int status) {
+  static const char* const kMeaning[] = {"", "it did not understand its arguments", "the file was not found",
+                                         "no mail program was found", "the mail program failed",
+                                         "the file may not be read"};
+  std::string text = "xdg-email ended with status " + std::to_string(status);
+  if (status > 0 && status < int(std::size(kMeaning))) text += std::string(": ") + kMeaning[status];
+  return text + ".";
+}
+}  // namespace
+
+bool MailFile(const std::string& path, std::string* why) {
+  std::string reason;
   const std::string prog = plat::FindProgram("xdg-email");
-  if (prog.empty()) return false;
+  if (prog.empty()) reason = "No mail program: xdg-email was not found.";
   size_t cut = path.find_last_of("/:");
   const std::string subject = cut == std::string::npos ? path : path.substr(cut + 1);
-  plat::ProcessHandle h = plat::StartProgram(Absolute(prog), {"--subject", subject, "--attach", path});
-  if (!h.valid()) return false;
-  return plat::WaitForProgram(h, true) == 0;
+  plat::ProcessHandle h;
+  if (!prog.empty()) h = plat::StartProgram(Absolute(prog), {"--subject", subject, "--attach", path}, "", &reason);
+  const int status = h.valid() ? plat::WaitForProgram(h, true) : -1;
+  if (h.valid() && status != 0) reason = MailStatusText(status);
+  if (why) *why = reason;
+  return h.valid() && status == 0;
 }
 
 std::string DesktopExecQuote(const std::string& arg) {

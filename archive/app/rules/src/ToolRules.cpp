@@ -113,6 +113,9 @@ void ToolRules::CreateCheckoutIcons(const std::string& folder) {
   const GroupMenuFiles m = WriteGroupMenu(FileNamePart(s_.checkout.groupFolder), s_.checkout.groupFolder);
   s_.checkout.made.directoryFile = m.directoryFile;
   s_.checkout.made.menuFile = m.menuFile;
+  if (!m.error.empty())
+    Box("Unable to write the menu group " + FileNamePart(s_.checkout.groupFolder) + ":\n" + m.error, s_.caption,
+        plat::MsgIcon::Exclamation);
 }
 
 void ToolRules::OfferCheckoutCleanup() {
@@ -163,16 +166,7 @@ void ToolRules::Install() {
       Box("Unable to start " + name + ":\n" + why, s_.caption, plat::MsgIcon::Critical);
     } else {
       if (*minimise) view_.Minimize();
-      for (;;) {
-        Box(InstallWhenText(name), s_.caption, plat::MsgIcon::Information);
-        if (plat::PollProgram(h)) break;
-        if (plat::Ui().MessageBox(InstallNotCompletedText(name), s_.caption, plat::MsgButtons::YesNo,
-                                  plat::MsgIcon::Question) == plat::MsgResult::Yes) {
-          clean = false;
-          plat::ReapInBackground(h);
-          break;
-        }
-      }
+      clean = AwaitSetup(h, name);
     }
   }
   if (clean) {
@@ -183,7 +177,60 @@ void ToolRules::Install() {
   view_.RestoreWindow();
 }
 
+// The user says when the setup has completed; false when it had not and
+// the user went on without it. A setup that ended with a failure status
+// is said, with the status.
+bool ToolRules::AwaitSetup(plat::ProcessHandle& h, const std::string& name) {
+  for (;;) {
+    Box(InstallWhenText(name), s_.caption, plat::MsgIcon::Information);
+    if (plat::PollProgram(h)) break;
+    if (plat::Ui().MessageBox(InstallNotCompletedText(name), s_.caption, plat::MsgButtons::YesNo,
+                              plat::MsgIcon::Question) == plat::MsgResult::Yes) {
+      plat::ReapInBackground(h);
+      return false;
+    }
+  }
+  if (h.exitCode != 0) Box(InstallFailedText(name, h.exitCode), s_.caption, plat::MsgIcon::Exclamation);
+  return true;
+}
+
 // ---------------------------------------------------------------- virus scan
+
+namespace {
+// The scanner's error output, as much as a box can show.
+std::string ErrorOutput(const std::string& path) {
+  std::string text = ReadReport(path);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.size() > 2000 ? text.substr(0, 2000) + "\n..." : text;
+}
+}  // namespace
+
+// Runs the scanner (a path given is started as it is, so that what is
+// wrong with it is said) with its error output into errors, and shows its
+// report; else says that the scan is complete, with the scanner's status
+// and what it said on its error output when it did not end with 0.
+void ToolRules::RunScanner(const std::string& command, const std::vector<std::string>& args,
+                           const std::string& report, const std::string& errors) {
+  std::string why;
+  const std::string program = command[0] == '/' ? command : ScannerProgram(command);
+  const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  plat::ProcessHandle h;
+  if (program.empty()) why = command + ": no such program";
+  else h = plat::StartProgramErrorsTo(program, args, "", fd, &why);
+  if (fd >= 0) ::close(fd);
+  if (!h.valid()) return Box("Unable to start the virus scanner:\n" + why, s_.caption, plat::MsgIcon::Critical);
+  view_.WaitForProgram(h);
+  int status = -1;
+  if (h.finished) status = h.exitCode;
+  else plat::ReapInBackground(h);  // aborted: the scanner runs on
+  if (PathExists(report)) return view_.ShowReport(kScanReportCaption, ReportText(ReadReport(report)));
+  std::string msg = kScanComplete;
+  if (status > 0) {
+    const std::string said = ErrorOutput(errors);
+    msg += "\nThe scanner ended with status " + std::to_string(status) + (said.empty() ? "." : ":\n" + said);
+  }
+  Box(msg, s_.caption, plat::MsgIcon::Information);
+}
 
 void ToolRules::VirusScan() {
   const std::string zip = s_.Zip().ZipFilename();
@@ -215,28 +262,15 @@ void ToolRules::VirusScan() {
     Box(e.what(), s_.caption, plat::MsgIcon::Critical);
     return;
   }
-  ExtractWhole(scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
-
-  std::string why;
-  const std::string program = ScannerProgram(v.command);
-  plat::ProcessHandle h;
-  if (program.empty()) why = v.command + ": no such program";
-  else h = plat::StartProgram(program, args, "", &why);
-  if (!h.valid()) {
-    Box("Unable to start the virus scanner:\n" + why, s_.caption, plat::MsgIcon::Critical);
-  } else {
-    view_.WaitForProgram(h);
-    int status = -1;
-    if (h.finished) status = h.exitCode;
-    else plat::ReapInBackground(h);  // aborted: the scanner runs on
-    if (PathExists(report)) {
-      view_.ShowReport(kScanReportCaption, ReportText(ReadReport(report)));
-    } else {
-      std::string msg = kScanComplete;
-      if (status > 0) msg += "\nThe scanner ended with status " + std::to_string(status) + ".";
-      Box(msg, s_.caption, plat::MsgIcon::Information);
-    }
+  // Nothing to scan when the archive shown is no longer there.
+  if (ExtractWhole(scan, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite}).goneFromDisk) {
+    RecycleFile(scan, false);
+    return;
   }
+
+  const std::string errors = tf + "/vserr.txt";
+  RunScanner(v.command, args, report, errors);
+  if (PathExists(errors)) RecycleFile(errors, false);
   if (PathExists(scan)) RecycleFile(scan, false);
 }
 

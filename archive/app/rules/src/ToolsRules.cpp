@@ -8,6 +8,7 @@
 #include "platform/PathNames.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/TempNames.h"
 #include "platform/Text.h"
 #include "platform/Volumes.h"
 
@@ -245,34 +246,50 @@ void CheckoutWalker::CreateCheckoutIcons(const std::string& root) {
   }
 }
 
-GroupMenuFiles WriteGroupMenu(const std::string& group, const std::string& groupFolder) {
-  GroupMenuFiles out;
-  const std::string dirs = XdgHome("XDG_DATA_HOME", ".local/share") + "/desktop-directories";
-  const std::string menus = XdgHome("XDG_CONFIG_HOME", ".config") + "/menus/applications-merged";
-  const std::string dirFile = dirs + "/arvok-" + group + ".directory";
-  const std::string menuFile = menus + "/arvok-" + group + ".menu";
-  std::vector<std::string> names, ids;
+namespace {
+// The menu's text: the group's submenu (named after the .directory file
+// dirName) holding the group folder's shortcuts.
+std::string GroupMenuText(const std::string& group, const std::string& groupFolder, const std::string& dirName) {
+  std::vector<std::string> names;
   ListNames(groupFolder, names);
-  for (const auto& n : names)
-    if (n.size() > 8 && n.compare(n.size() - 8, 8, ".desktop") == 0) ids.push_back(group + "-" + n);
-  const std::string directory = "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + DesktopValue(group) +
-                                "\nIcon=folder\n";
   std::string menu =
       "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
       " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
       "<Menu>\n  <Name>Applications</Name>\n  <Menu>\n    <Name>" +
-      XmlEscape("arvok-" + group) + "</Name>\n    <Directory>" + XmlEscape("arvok-" + group + ".directory") +
-      "</Directory>\n    <Include>\n";
-  for (const auto& id : ids) menu += "      <Filename>" + XmlEscape(id) + "</Filename>\n";
-  menu += "    </Include>\n  </Menu>\n</Menu>\n";
+      XmlEscape("arvok-" + group) + "</Name>\n    <Directory>" + XmlEscape(dirName) + "</Directory>\n    <Include>\n";
+  for (const auto& n : names)
+    if (n.size() > 8 && n.compare(n.size() - 8, 8, ".desktop") == 0)
+      menu += "      <Filename>" + XmlEscape(group + "-" + n) + "</Filename>\n";
+  return menu + "    </Include>\n  </Menu>\n</Menu>\n";
+}
+
+// Writes one of the menu's files; the first failure is kept in error.
+std::string WriteMenuFile(const std::string& path, const std::string& text, std::string& error) {
+  if (plat::io::ReplaceFile(path, text)) return path;
+  if (error.empty()) error = path + ":\n" + std::strerror(errno);
+  return {};
+}
+}  // namespace
+
+GroupMenuFiles WriteGroupMenu(const std::string& group, const std::string& groupFolder) {
+  GroupMenuFiles out;
+  const std::string dirs = XdgHome("XDG_DATA_HOME", ".local/share") + "/desktop-directories";
+  const std::string menus = XdgHome("XDG_CONFIG_HOME", ".config") + "/menus/applications-merged";
   try {
     ForceFolder(dirs);
     ForceFolder(menus);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    out.error = e.what();
     return out;
   }
-  if (plat::io::ReplaceFile(dirFile, directory)) out.directoryFile = dirFile;
-  if (plat::io::ReplaceFile(menuFile, menu)) out.menuFile = menuFile;
+  // Named after the group, cut to leave room for the ending in a folder's
+  // limit on a name's length.
+  const std::string dirName = plat::io::NameWithRoomFor(dirs, "arvok-" + group, 10) + ".directory";
+  const std::string menuName = plat::io::NameWithRoomFor(menus, "arvok-" + group, 5) + ".menu";
+  const std::string directory = "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + DesktopValue(group) +
+                                "\nIcon=folder\n";
+  out.directoryFile = WriteMenuFile(dirs + "/" + dirName, directory, out.error);
+  out.menuFile = WriteMenuFile(menus + "/" + menuName, GroupMenuText(group, groupFolder, dirName), out.error);
   return out;
 }
 
@@ -335,6 +352,10 @@ std::string InstallNotCompletedText(const std::string& name) {
 }
 
 std::string InstallLeftText(const std::string& folder) { return "Files in " + folder + " where not removed"; }
+
+std::string InstallFailedText(const std::string& name, int status) {
+  return name + " ended with status " + std::to_string(status) + ": the installation failed or was not finished.";
+}
 
 // ---------------------------------------------------------------- virus scan
 

@@ -145,7 +145,7 @@ void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& a
     }
   }
   SetTitle("Arvok - Add to Archive");
-  RunCommand(s_, view_, OwnReport(), [&](zip::TZipArchiver& z) { z.SetZipFilename(name); });
+  RunCommand(s_, view_, OpeningReport(), [&](zip::TZipArchiver& z) { z.SetZipFilename(name); });
   AddChoices c;
   c.AddActionIndex = 0;
   c.AddCompressionIndex = 0;

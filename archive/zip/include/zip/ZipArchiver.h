@@ -190,6 +190,10 @@ constexpr int EngineNoteNameBytes = 23;
 // The ErrCode of the engines' message that the operation was cancelled
 // (the caller asked for it): no failure of the archive or of a file.
 constexpr int EngineCancelled = 15;
+// The ErrCode of the engines' message that entries were kept back because
+// their compression method is not one the engines decode (it names the
+// method and the entries): a refusal, said once.
+constexpr int EngineMethodRefused = 9;
 // Asked during an extract or test (never when Unattended) for the password
 // of an encrypted entry; again: the last one given was wrong. Answers 0
 // with the password in Password, 1 to skip the entry, -1 to cancel.

@@ -24,6 +24,10 @@ struct CommandReport {
   // Said under `failed` when the call failed and neither the engine nor the
   // component said anything ("" : nothing).
   std::string unsaid{};
+  // The call acts on the archive the window shows (false: it opens or
+  // closes one, so what became of the one shown is no matter). A shown
+  // archive no longer on disk is then said, and the call is not made.
+  bool onShownArchive = true;
 };
 
 // What the call came to.
@@ -33,18 +37,25 @@ struct CallOutcome {
   bool cancelled = false;
   bool changedOnDisk = false;  // another program had changed the archive: the list was read again
   bool failed = false;         // the call said it failed
+  // The archive shown was no longer on disk: the call was not made (said,
+  // and in refusals).
+  bool goneFromDisk = false;
   std::string Text(size_t maxLines = 12) const;
 };
 
 // A command that shows what the call came to itself (only a change of the
 // archive on disk is said for it).
 CommandReport OwnReport();
+// A call that opens or closes an archive (it shows what it says itself).
+CommandReport OpeningReport();
 // The reports of the commands that say more than a heading.
 CommandReport AddReport(const std::string& archive, bool newArchive);
 CommandReport DeleteReport(const std::string& archive);
 CommandReport ExtractReport(const std::string& folder);
 // "<archive> was changed by another program ..." (the list shows it again).
 std::string ChangedOnDiskText(const std::string& archive);
+// "<archive> is no longer there ..." (the list was read again: empty).
+std::string GoneFromDiskText(const std::string& archive);
 
 // What a command does with the session's component: each step is handed it.
 using ComponentStep = std::function<void(zip::TZipArchiver&)>;

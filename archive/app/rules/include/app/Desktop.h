@@ -26,8 +26,8 @@ void ClearAssociationCache();
 int RecycleFile(const std::string& path, bool toRecycleBin, std::string* error = nullptr);
 
 // Opens a new mail with the file attached (xdg-email). False when the mail
-// program is missing, cannot start or fails.
-bool MailFile(const std::string& path);
+// program is missing, cannot start or fails, with the reason in *why.
+bool MailFile(const std::string& path, std::string* why = nullptr);
 
 // A desktop shortcut (a .desktop file; ".lnk" names become ".desktop").
 struct TLinkInfo {

@@ -5,8 +5,11 @@
 #include "app/MainView.h"
 #include "app/ToolsRules.h"
 
+#include "platform/Process.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace arvok {
 
@@ -27,6 +30,9 @@ private:
   // Extracts the whole archive into folder; true when the user cancelled.
   CallOutcome ExtractWhole(const std::string& folder, zip::ExtrOpts options);
   bool CheckoutFiles(CheckoutRecord& rec);
+  bool AwaitSetup(plat::ProcessHandle& h, const std::string& name);
+  void RunScanner(const std::string& command, const std::vector<std::string>& args, const std::string& report,
+                  const std::string& errors);
   MainSession& s_;
   MainView& view_;
 };

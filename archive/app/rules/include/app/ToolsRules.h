@@ -92,10 +92,13 @@ public:
 };
 
 // The group's submenu: a .directory file under desktop-directories and a
-// merged .menu file naming the group's shortcuts. Returns the two paths
-// (empty when they could not be written).
+// merged .menu file naming the group's shortcuts, named after the group
+// (cut to fit the folder's limit on a name's length). Returns the two
+// paths (empty when they could not be written) and why the first one that
+// could not be written was not.
 struct GroupMenuFiles {
   std::string directoryFile, menuFile;
+  std::string error;  // "" when both were written
 };
 GroupMenuFiles WriteGroupMenu(const std::string& group, const std::string& groupFolder);
 
@@ -114,6 +117,8 @@ std::string InstallWhenText(const std::string& name);
 std::string InstallNotCompletedText(const std::string& name);
 inline constexpr const char* kInstallCleanFailed = "Some temporary install files could not be removed.";
 std::string InstallLeftText(const std::string& folder);
+// "NAME ended with status N ..." of a setup that failed.
+std::string InstallFailedText(const std::string& name, int status);
 
 // ---------------------------------------------------------------- virus scan
 
