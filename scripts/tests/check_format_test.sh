@@ -39,6 +39,9 @@ grep -qx 'int Two() { return 3; }' a.cpp && grep -qx '        int b) { return a 
   { echo "FAIL: --fix did not format just the changed line:"; cat a.cpp; failures=$((failures + 1)); }
 g commit -qam two
 expect 0 "the last commit on main, formatted" ./scripts/check-format.sh
+printf '%s\n' 'int Five( ) {return 5;}' >b.cpp && g add b.cpp && g commit -qm bad
+expect 1 "the last commit on main, badly formatted" ./scripts/check-format.sh
+g reset -q --hard HEAD~1
 
 g checkout -qb topic
 printf '%s\n' 'int Four( ) {return 4;}' >>a.cpp && g commit -qam three && g commit -q --allow-empty -m four
