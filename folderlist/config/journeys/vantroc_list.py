@@ -74,7 +74,8 @@ with journey.Journey() as j:
 
     # A folder whose path is far wider than the tree is picked with a
     # click on the part of its row in sight, and deleted again.
-    add_folder(app, main, tree, "Work", LONG)
+    add_folder(app, main, tree, "Work", LONG)  # it is the current row then
+    tree.pick("Work")
     tree.pick(os.path.join(HOME, LONG))
     app.key("Delete")
     app.answer("Yes", "Warning")
