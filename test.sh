@@ -45,6 +45,11 @@ s=$SECONDS
 stage "module order, names" $s
 
 s=$SECONDS
+# The C++ lines a change touches are formatted as .clang-format says.
+./scripts/check-format.sh || fail "changed lines are not formatted (scripts/check-format.sh --fix)"
+stage "format of changed lines" $s
+
+s=$SECONDS
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 \
   || { cat build.configure.log; fail "configure failed"; }
 cmake --build build -j "$JOBS" || fail "build failed"

@@ -31,6 +31,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev time
   # fuzzing (libFuzzer ships with clang)
   clang
+  # the format of changed lines (scripts/check-format.sh: clang-format-diff)
+  clang-format
   # cross-checks and screenshots
   zip unzip p7zip-full python3 python3-dbf shapelib poppler-utils
   # a further writer of archives for the archive corpus cross-check (bsdtar)

@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include "platform/FileIo.h"
+#include "platform/TextCore.h"
 #include "platform/Volumes.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QDirIterator>
+#include <QCollator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -25,13 +29,55 @@ namespace plat {
 
 namespace {
 
-QString Clean(const std::string& path) {
-  QString p = QDir::cleanPath(Q(path));
-  return p.isEmpty() ? QStringLiteral("/") : p;
+// Paths are held in their bytes: a folder's name need not be UTF-8 (an old
+// disk, an archive), and the toolkit's text cannot hold such a name.
+std::string Clean(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at < path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(at, end - at);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    at = end + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out.empty() ? "/" : out;
 }
 
-bool Under(const QString& path, const QString& top) {
-  return top == u"/" ? path.startsWith(u'/') : path == top || path.startsWith(top + u'/');
+bool Under(const std::string& path, const std::string& top) {
+  return top == "/" ? path.rfind('/', 0) == 0 : path == top || path.rfind(top + '/', 0) == 0;
+}
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// A name as the tree shows it: bytes that are not UTF-8 (and control
+// characters) as \xHH, the rest as it is.
+QString Shown(const std::string& name) { return Q(text::EscapeUnprintable(name)); }
+
+// The names of the folders in folder, in their bytes, hidden ones (a
+// leading dot) only when asked; at most one when only whether there is
+// any matters. Names the toolkit cannot decode are listed too.
+std::vector<std::string> SubfolderNames(const std::string& folder, bool hidden, bool firstOnly = false) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!hidden && name[0] == '.') continue;
+    if (!io::IsFolder(it->path().string())) continue;  // follows a link, as a folder's row does
+    names.push_back(std::move(name));
+    if (firstOnly) break;
+  }
+  return names;
 }
 
 }  // namespace
@@ -42,7 +88,8 @@ bool Under(const QString& path, const QString& top) {
 class FolderTreeModel : public QAbstractItemModel {
 public:
   struct Top {
-    QString path, label;
+    std::string path;  // bytes
+    QString label;
   };
   FolderTreeModel(std::vector<Top> tops, QObject* parent) : QAbstractItemModel(parent), tops_(std::move(tops)) {
     Build();
@@ -56,18 +103,21 @@ public:
     endResetModel();
   }
 
-  QString PathOf(const QModelIndex& i) const { return i.isValid() ? NodeOf(i)->path : QString(); }
+  std::string PathOf(const QModelIndex& i) const { return i.isValid() ? NodeOf(i)->path : std::string(); }
 
-  // The index of path, listing the branches on the way; invalid when the
-  // tree does not hold it (outside its tops, hidden, or not a folder).
-  QModelIndex IndexOf(const QString& path) {
+  // The index of path (clean, in bytes), listing the branches on the way;
+  // invalid when the tree does not hold it (outside its tops, hidden, or
+  // not a folder).
+  QModelIndex IndexOf(const std::string& path) {
     Node* best = nullptr;
     for (auto& t : roots_)
       if (Under(path, t->path) && (!best || t->path.size() > best->path.size())) best = t.get();
     if (!best) return {};
     QModelIndex at = createIndex(best->row, 0, best);
-    const QString rest = best->path == u"/" ? path.mid(1) : path.mid(best->path.size() + 1);
-    for (const QString& name : rest.split(u'/', Qt::SkipEmptyParts)) {
+    const size_t skip = best->path == "/" ? 1 : best->path.size() + 1;
+    for (size_t from = skip, end; from < path.size(); from = end + 1) {
+      end = std::min(path.find('/', from), path.size());
+      const std::string name = path.substr(from, end - from);
       Node* n = NodeOf(at);
       if (!n->listed) fetchMore(at);
       Node* next = nullptr;
@@ -99,7 +149,7 @@ public:
     if (!parent.isValid()) return !roots_.empty();
     Node* n = NodeOf(parent);
     if (n->listed) return !n->kids.empty();
-    if (n->any < 0) n->any = QDirIterator(n->path, Filters()).hasNext() ? 1 : 0;
+    if (n->any < 0) n->any = SubfolderNames(n->path, hidden_, true).empty() ? 0 : 1;
     return n->any == 1;
   }
   bool canFetchMore(const QModelIndex& parent) const override {
@@ -110,14 +160,10 @@ public:
     Node* n = NodeOf(parent);
     if (n->listed) return;
     n->listed = true;
-    const QStringList names =
-        QDir(n->path).entryList(Filters(), QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    if (names.isEmpty()) return;
-    beginInsertRows(parent, 0, int(names.size()) - 1);
-    for (const QString& name : names) {
-      auto k = std::make_unique<Node>();
-      k->name = k->label = name;
-      k->path = n->path == u"/" ? u'/' + name : n->path + u'/' + name;
+    std::vector<std::unique_ptr<Node>> kids = ListKids(*n);
+    if (kids.empty()) return;
+    beginInsertRows(parent, 0, int(kids.size()) - 1);
+    for (auto& k : kids) {
       k->parent = n;
       k->row = int(n->kids.size());
       n->kids.push_back(std::move(k));
@@ -129,7 +175,7 @@ public:
     Node* n = NodeOf(i);
     switch (role) {
       case Qt::DisplayRole: return n->label;
-      case Qt::ToolTipRole: return n->path;
+      case Qt::ToolTipRole: return Shown(n->path);
       case Qt::DecorationRole: return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
       default: return {};
     }
@@ -140,7 +186,8 @@ public:
 
 private:
   struct Node {
-    QString path, name, label;
+    std::string path, name;  // bytes
+    QString label;           // as shown
     Node* parent = nullptr;
     int row = 0;
     bool listed = false;
@@ -148,8 +195,24 @@ private:
     std::vector<std::unique_ptr<Node>> kids;
   };
   static Node* NodeOf(const QModelIndex& i) { return static_cast<Node*>(i.internalPointer()); }
-  QDir::Filters Filters() const {
-    return QDir::Dirs | QDir::NoDotAndDotDot | (hidden_ ? QDir::Hidden : QDir::Filters());
+  // The folders of n, each with its path, sorted by the name as shown
+  // (case and accents as the user's language orders them).
+  std::vector<std::unique_ptr<Node>> ListKids(const Node& n) const {
+    std::vector<std::unique_ptr<Node>> kids;
+    for (std::string& name : SubfolderNames(n.path, hidden_)) {
+      auto k = std::make_unique<Node>();
+      k->path = n.path == "/" ? "/" + name : n.path + "/" + name;
+      k->label = Shown(name);
+      k->name = std::move(name);
+      kids.push_back(std::move(k));
+    }
+    QCollator order;
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(kids.begin(), kids.end(), [&](const auto& a, const auto& b) {
+      const int c = order.compare(a->label, b->label);
+      return c != 0 ? c < 0 : a->name < b->name;
+    });
+    return kids;
   }
   void Build() {
     roots_.clear();
@@ -174,17 +237,18 @@ namespace {
 // folder, "/" and each mounted disk.
 std::vector<FolderTreeModel::Top> TopsFor(const std::string& root) {
   if (root != kDesktopRoot) {
-    const QString r = Clean(root);
-    return {{r, r == u"/" ? r : QFileInfo(r).fileName()}};
+    const std::string r = Clean(root);
+    return {{r, r == "/" ? Q(r) : Shown(r.substr(r.rfind('/') + 1))}};
   }
   std::vector<FolderTreeModel::Top> tops;
   const QString home = QDir::cleanPath(QDir::homePath());
-  if (home.startsWith(u'/') && home != u"/" && QFileInfo(home).isDir()) tops.push_back({home, QStringLiteral("Home")});
-  tops.push_back({QStringLiteral("/"), QStringLiteral("File System")});
+  if (home.startsWith(u'/') && home != u"/" && QFileInfo(home).isDir())
+    tops.push_back({S(home), QStringLiteral("Home")});
+  tops.push_back({"/", QStringLiteral("File System")});
   for (const std::string& d : ListDriveRoots()) {
-    const QString p = Clean(d);
-    if (p == u"/" || p == home) continue;
-    tops.push_back({p, QFileInfo(p).fileName()});
+    const std::string p = Clean(d);
+    if (p == "/" || p == S(home)) continue;
+    tops.push_back({p, Shown(p.substr(p.rfind('/') + 1))});
   }
   return tops;
 }
@@ -228,9 +292,9 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
     if (!keep.empty()) SetSelection(keep);
     if (tree_->currentIndex().isValid()) return;
     // The selected folder was hidden: its nearest shown parent takes over.
-    for (QString p = Q(keep); p.size() > 1 && !tree_->currentIndex().isValid();) {
-      p = QFileInfo(p).path();
-      SetSelection(S(p));
+    for (std::string p = keep; p.size() > 1 && !tree_->currentIndex().isValid();) {
+      p = ParentOf(p);
+      SetSelection(p);
     }
   });
 
@@ -306,13 +370,13 @@ void QtFolderDialog::SetSelection(const std::string& path) {
 }
 
 void QtFolderDialog::CurrentChanged(const QModelIndex& current) {
-  selection_ = current.isValid() ? S(model_->PathOf(current)) : std::string();
-  EnableOK(!selection_.empty() && QFileInfo(Q(selection_)).isDir());
+  selection_ = current.isValid() ? model_->PathOf(current) : std::string();
+  EnableOK(!selection_.empty() && io::IsFolder(selection_));
   if (req_.onSelectionChanged) req_.onSelectionChanged(*this, selection_);
 }
 
 void QtFolderDialog::SetStatusText(const std::string& text) {
-  status_->setText(Q(text));
+  status_->setText(Shown(text));  // a path whose names need not be UTF-8
   status_->end(false);  // a long path shows its end, the folder's name
 }
 void QtFolderDialog::EnableOK(bool enabled) { ok_->setEnabled(enabled); }

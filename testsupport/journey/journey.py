@@ -292,20 +292,44 @@ class Element:
             self.app._poll()
 
     def click(self, button=1, double=False, within=None):
-        """A mouse click at its middle (X events, as a person clicks).
-        With `within` (the list or tree a row lies in), at the middle of
-        the part of it that is in sight there: a row with a long text is
-        wider than its list, and its middle lies outside it."""
-        x, y, w, h = self.app._call(lambda: self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        """A mouse click at its middle (X events, as a person clicks). An
+        item of a list, table or tree is clicked at the middle of the part
+        of it that is in sight in its view (`within`, else the view that
+        holds it): a row with a long text is wider than its view, and its
+        middle may lie outside the window."""
+        extents = self.app._call(lambda: self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
+        if within is None and self.role in ITEM_ROLES:
+            within = self.view()
         if within is not None:
-            vx, vy, vw, vh = self.app._call(lambda: within.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))
-            x2, y2 = min(x + w, vx + vw), min(y + h, vy + vh)
-            x, y = max(x, vx), max(y, vy)
-            w, h = x2 - x, y2 - y
+            extents = in_sight(extents, self.app._call(
+                lambda: within.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)))
+        x, y, w, h = extents
         if w <= 0 or h <= 0:
             raise JourneyFailure("%r has no place on the screen" % self)
         self.app.xdotool("mousemove", "--sync", str(x + w // 2), str(y + h // 2))
         self.app.xdotool("click", "--repeat", "2" if double else "1", str(button))
+
+    def view(self):
+        """The list, table or tree an item lies in; None outside one."""
+        acc = self.app._call(lambda: self.acc.parent)
+        for _ in range(4):  # a cell, its row, the view
+            if acc is None:
+                return None
+            if self.app._call(lambda: acc.getRoleName()) in VIEW_ROLES:
+                return Element(self.app, acc)
+            acc = self.app._call(lambda: acc.parent)
+        return None
+
+    def pick(self, name):
+        """Selects the item with this text in a list or tree with a click,
+        as a person does (none when it is selected already: a second click
+        on a selected item starts editing its name); returns the item."""
+        item = self.find(ITEM_ROLES, name)
+        selected = lambda: item._state(pyatspi.STATE_SELECTED)
+        if not selected():
+            item.click(within=self)
+        wait_for(self.app, "%s selected" % name, selected)
+        return item
 
     def focus(self):
         """Gives it the keyboard focus, as Tab or a click would."""
@@ -694,6 +718,15 @@ class App:
                     raise
 
         self._call(after)
+
+
+def in_sight(extents, view):
+    """The part of a rectangle (x, y, width, height) that lies within a
+    view's: where a click on it lands on it."""
+    x, y, w, h = extents
+    vx, vy, vw, vh = view
+    left, top = max(x, vx), max(y, vy)
+    return left, top, min(x + w, vx + vw) - left, min(y + h, vy + vh) - top
 
 
 def _made(path):

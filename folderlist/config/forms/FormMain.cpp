@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QScreen>
 #include <QStatusTipEvent>
@@ -19,6 +20,12 @@
 #include <QWindow>
 
 using vantroc::TreeNode;
+
+// What the tree was doing when a folder was made current (the view's
+// state, the row's group open or not, the current row): a view that is not
+// at rest neither expands a group nor takes a click. Off unless asked for,
+// QT_LOGGING_RULES="vantroc.tree.debug=true".
+Q_LOGGING_CATEGORY(lcTree, "vantroc.tree", QtWarningMsg)
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TfrmMain>()) {
   ui_->setupUi(this);
@@ -226,7 +233,17 @@ void TfrmMain::pmnuTreeHelpContentsClick() { rules_.HelpContents(plat::S(helpFil
 
 void TfrmMain::pmnuTreeTreeHomepageClick() { rules_.OpenUrl(vantroc::Strings::Homepage); }
 
-void TfrmMain::SelectNode(TreeNode* node) { ui_->Tree->setCurrentIndex(model_->IndexOf(node)); }
+void TfrmMain::SelectNode(TreeNode* node) {
+  const QModelIndex at = model_->IndexOf(node);
+  ui_->Tree->setCurrentIndex(at);
+  if (!lcTree().isDebugEnabled()) return;
+  const QModelIndex group = at.parent();
+  qCDebug(lcTree) << "current:" << (node ? plat::Q(node->text) : QString()) << "row" << at.row() << "of group"
+                  << group.data().toString() << "open" << (!group.isValid() || ui_->Tree->isExpanded(group))
+                  << "| view state" << ui_->Tree->ViewState() << "current row" << ui_->Tree->currentIndex().row()
+                  << "selected" << ui_->Tree->selectionModel()->isSelected(at) << "| window active" << isActiveWindow()
+                  << "focus in tree" << ui_->Tree->hasFocus();
+}
 
 void TfrmMain::ScrollToNode(TreeNode* node) { ui_->Tree->scrollTo(model_->IndexOf(node)); }
 

@@ -43,6 +43,9 @@ public:
   QModelIndex LastDragOverNode() const { return lastOver_; }
   bool ScrollTimerActive() const;
   bool IsEditing() const { return state() == EditingState; }
+  // The view's state (NoState at rest; dragging, editing, animating...),
+  // for the log of what a click or an expand met.
+  State ViewState() const { return state(); }
   using QTreeView::edit;
 
 protected:

@@ -10,14 +10,13 @@ unchanged."""
 import os
 import re
 
-import pyatspi
-
 import journey
 from journey import JourneyFailure, wait_for
 
 HOME = os.environ["HOME"]
-ITEM = ("tree item", "table cell")
 TREE_KEY = r"SOFTWARE\Drevik\Vantro\1.0"
+# The tree's state each time a folder is made current, on standard error.
+TREE_LOG = {"QT_LOGGING_RULES": "vantroc.tree.debug=true"}
 HOMEPAGE = "https://drevik.example.org/vantro/"
 
 
@@ -28,14 +27,6 @@ def back(app, main):
     wait_for(app, "the main window active again, with the X focus",
              lambda: main.active and app._x_focus() in app._x_windows(main))
     app.check()
-
-
-def pick(app, tree, name):
-    item = tree.find(ITEM, name)
-    selected = lambda: app._call(lambda: item.acc.getState().contains(pyatspi.STATE_SELECTED))
-    if not selected():
-        item.click()
-    wait_for(app, name + " selected", selected)
 
 
 def popup(app, tree, *keys):
@@ -73,7 +64,7 @@ with journey.Journey() as j:
     child = j.program("platform_registry_child")
     j.run([child, "write", TREE_KEY + r"\Settings", "MenuCaption", "&Keep"])
 
-    app = j.start()
+    app = j.start(env=TREE_LOG)
     main = app.window("Configure Vantro")
     tree = main.find("tree", "Folder list")
 
@@ -83,26 +74,26 @@ with journey.Journey() as j:
     app.type("Work")
     app.key("Return")
     wait_for(app, "the group Work", lambda: "Work" in tree.items())
-    pick(app, tree, "Work")
+    tree.pick("Work")
     app.key("ctrl+d")  # Add &Directory shares D with &Delete
     browse(app, main, "Bravo", ok=False)
     if bravo in tree.items():
         raise JourneyFailure("a cancelled Browse for Folder added the folder")
-    pick(app, tree, "Work")
+    tree.pick("Work")
     app.key("ctrl+d")
     browse(app, main, "Alpha")
-    pick(app, tree, "Work")
+    tree.pick("Work")
     app.key("ctrl+d")
     browse(app, main, "Bravo")
     wait_for(app, "Alpha and Bravo in Work", lambda: {alpha, bravo} <= set(tree.items()))
 
     # Rename (popup, R) and Move to Root (popup, M).
-    pick(app, tree, "Work")
+    tree.pick("Work")
     popup(app, tree, "r")
     app.type("Jobs")
     app.key("Return")
     wait_for(app, "Work renamed", lambda: "Jobs" in tree.items() and "Work" not in tree.items())
-    pick(app, tree, alpha)
+    tree.pick(alpha)
     popup(app, tree, "m")
     app.check()
 
@@ -194,7 +185,7 @@ with journey.Journey() as j:
 
     # Delete (Del) on the group, after its question; then Cancel: the
     # store keeps the group.
-    pick(app, tree, "Jobs")
+    tree.pick("Jobs")
     app.key("Delete")
     app.answer("Yes", "Warning")
     wait_for(app, "Jobs gone", lambda: "Jobs" not in tree.items())
@@ -204,7 +195,7 @@ with journey.Journey() as j:
     j.run([child, "check", TREE_KEY + r"\Folders\Jobs", bravo, ""])
 
     # Started again: the list as applied; OK ends it and keeps the store.
-    app = j.start()
+    app = j.start(env=TREE_LOG)
     main = app.window("Configure Vantro")
     tree = main.find("tree", "Folder list")
     tree.focus()

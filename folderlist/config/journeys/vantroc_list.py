@@ -13,26 +13,17 @@ from journey import JourneyFailure, wait_for
 
 HOME = os.environ["HOME"]
 FOLDERS = ["Alpha", "Bravo", "Charlie", "Delta", "Echo"]
+LONG = "Zulu" + " with a name as long as a disk allows" * 6  # 226 bytes: a row far wider than the tree
 ITEM = ("tree item", "table cell")  # as Qt names a tree's items
 TREE_KEY = r"SOFTWARE\Drevik\Vantro\1.0"
-
-
-
-def pick(app, tree, name):
-    """Selects a tree item with a click (not on one already selected: that
-    click would start editing its name)."""
-    item = tree.find(ITEM, name)
-    selected = lambda: app._call(lambda: item.acc.getState().contains(pyatspi.STATE_SELECTED))
-    if not selected():
-        item.click()
-    wait_for(app, name + " selected", selected)
-    return item
+# The tree's state each time a folder is made current, on standard error.
+TREE_LOG = {"QT_LOGGING_RULES": "vantroc.tree.debug=true"}
 
 
 def add_folder(app, main, tree, group, name):
     """Ctrl+D on the group, then the folder dialog's tree with the keys:
     Home, its branch opened, down to the folder."""
-    pick(app, tree, group)
+    tree.pick(group)
     app.key("ctrl+d")
     dlg = app.window("Browse for Folder")
     folders = dlg.find("tree", "Folders")
@@ -63,11 +54,11 @@ def drag(app, source, target):
 
 
 with journey.Journey() as j:
-    for name in FOLDERS:
+    for name in FOLDERS + [LONG]:
         os.makedirs(os.path.join(HOME, name), exist_ok=True)
     path = {n: os.path.join(HOME, n) for n in FOLDERS}
 
-    app = j.start()
+    app = j.start(env=TREE_LOG)
     main = app.window("Configure Vantro")
     tree = main.find("tree", "Folder list")
     tree.focus()
@@ -81,15 +72,24 @@ with journey.Journey() as j:
             add_folder(app, main, tree, group, n)
     wait_for(app, "five folders in the tree", lambda: all(path[n] in tree.items() for n in FOLDERS))
 
+    # A folder whose path is far wider than the tree is picked with a
+    # click on the part of its row in sight, and deleted again.
+    add_folder(app, main, tree, "Work", LONG)  # it is the current row then
+    tree.pick("Work")
+    tree.pick(os.path.join(HOME, LONG))
+    app.key("Delete")
+    app.answer("Yes", "Warning")
+    wait_for(app, "the long folder gone", lambda: os.path.join(HOME, LONG) not in tree.items())
+
     # Rename Play (F2 edits a group's name in place).
-    pick(app, tree, "Play")
+    tree.pick("Play")
     app.key("F2")
     app.type("Games")
     app.key("Return")
     wait_for(app, "the group renamed", lambda: "Games" in tree.items() and "Play" not in tree.items())
 
     # Alpha deleted, after the question.
-    pick(app, tree, path["Alpha"])
+    tree.pick(path["Alpha"])
     app.key("Delete")
     text = app.answer("Yes", "Warning")
     if "Alpha" not in text:
@@ -113,7 +113,7 @@ with journey.Journey() as j:
         raise JourneyFailure("Cancel ended the program with a failure")
 
     # Started again: the list as it was left.
-    app = j.start()
+    app = j.start(env=TREE_LOG)
     main = app.window("Configure Vantro")
     tree = main.find("tree", "Folder list")
     tree.focus()

@@ -17,15 +17,6 @@ from journey import JourneyFailure, wait_for
 
 FOLDERS_KEY = r"SOFTWARE\Drevik\Vantro\1.0\Folders"
 SETTINGS_KEY = r"SOFTWARE\Drevik\Vantro\1.0\Settings"
-ITEM = ("tree item", "table cell")
-
-
-def pick(app, tree, name):
-    item = tree.find(ITEM, name)
-    selected = lambda: app._call(lambda: item.acc.getState().contains(pyatspi.STATE_SELECTED))
-    if not selected():
-        item.click()
-    wait_for(app, name + " selected", selected)
 
 
 def extents(app, element):
@@ -43,7 +34,7 @@ def apply(app, main):
 
 
 def delete(app, main, tree, name):
-    pick(app, tree, name)
+    tree.pick(name)
     app.key("Delete")
     app.answer("Yes", "Warning")
     wait_for(app, name + " gone", lambda: name not in tree.items())
@@ -85,7 +76,7 @@ with journey.Journey() as j:
 
     # A renames Pictures and applies.
     use(a, amain)
-    pick(a, atree, "Pictures")
+    atree.pick("Pictures")
     a.key("F2")
     a.type("Family Pics")
     a.key("Return")

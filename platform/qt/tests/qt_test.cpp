@@ -872,6 +872,45 @@ TEST_F(FolderDialogs, TheDesktopReachesTheWholeFileSystem) {
   EXPECT_EQ(r.path, home);
 }
 
+// A folder whose name is not UTF-8 (from an old disk or an archive) is
+// listed beside its siblings, its bytes shown escaped, and choosing it
+// returns its real path; a folder holding only such a folder has an arrow.
+TEST_F(FolderDialogs, ANameThatIsNotUtf8IsListedAndChosenByItsBytes) {
+  const std::string odd = dir_ + "/b/caf\xe9", only = dir_ + "/only";
+  std::filesystem::create_directories(odd);
+  std::filesystem::create_directories(dir_ + "/b/cafe");
+  std::filesystem::create_directories(only + "/\xff\xfe");
+  QtUiServices ui;
+  UiGuard guard(ui);
+  auto req = Request();
+  req.start = dir_ + "/b";
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    QAbstractItemModel* m = dlg.tree()->model();
+    const QModelIndex b = dlg.tree()->currentIndex();
+    if (m->canFetchMore(b)) m->fetchMore(b);
+    QStringList shown;
+    for (int r = 0; r < m->rowCount(b); ++r) shown << m->index(r, 0, b).data().toString();
+    const int oddRow = int(shown.indexOf("caf\\xe9"));
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"caf\\xe9", "cafe"}));
+    const QModelIndex onlyRow = m->index(2, 0, m->index(0, 0));  // a, b, only
+    EXPECT_EQ(onlyRow.data().toString(), "only");
+    EXPECT_TRUE(m->hasChildren(onlyRow));
+    dlg.SetSelection(only + "/\xff\xfe");
+    EXPECT_EQ(dlg.Selection(), only + "/\xff\xfe");
+    if (oddRow >= 0) dlg.tree()->setCurrentIndex(m->index(oddRow, 0, b));
+    EXPECT_TRUE(dlg.OKEnabled());
+    EXPECT_EQ(dlg.statusLine()->text().toStdString(), "at " + dir_ + "/b/caf\\xe9");
+    dlg.okButton()->click();
+    return dlg.result();
+  });
+  const FolderDialogResult r = ui.BrowseForFolder(req);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.path, odd);
+  EXPECT_EQ(seen_.back(), odd);
+}
+
 class SingleInstances : public ::testing::Test {
 protected:
   void SetUp() override {
