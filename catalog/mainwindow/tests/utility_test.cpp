@@ -464,11 +464,11 @@ TEST_F(CopyEntries, CancelLeavesTheTargetHeader) {
 }
 
 // SHELF (one entry) and BOOKS (three), Title and Author keyed, their keys
-// put in as the program's saves put them; SHELF open, sorted by Title when
-// asked.
+// put in as the program's saves put them; SHELF sorted by Title when asked;
+// open: the catalog opened in the window.
 class CopyKeyedEntries : public CopyEntries {
 protected:
-  void MakeShelfAndBooks(bool sorted) {
+  void MakeShelfAndBooks(bool sorted, const std::string& open = "SHELF") {
     st.Files->CloseAll();
     for (const auto& f : std::filesystem::directory_iterator(dir.path()))
       if (f.path().extension() == ".WDX" || f.path().extension() == ".SAVING") std::filesystem::remove(f.path());
@@ -480,7 +480,7 @@ protected:
     if (sorted) StoreSortedByLine0();
     ASSERT_TRUE(AppendAsAnotherProgram(dir.path(), "SHELF", {{"Dracula", "Stoker"}}));
     st.Files->CloseAll();
-    Open("SHELF");
+    Open(open);
   }
   // SHELF's indexes, each as its items.
   std::map<std::string, std::string> ShelfKeys() {
@@ -500,20 +500,23 @@ protected:
 
 // The copies go into every keyed line's index of the target with the key
 // each gives there (the sort key in a sorted target's first level), as a
-// save of a new entry puts them in: into another catalog and into the open
-// catalog itself. The searches find them at once and after a new start.
+// save of a new entry puts them in: into a catalog that is not open, into
+// the open one, and from the open catalog into itself. The searches of the
+// target find them, in the session that copied and after a new start.
 TEST_F(CopyKeyedEntries, EveryCopyIsInEveryIndexOfTheTarget) {
   struct Case {
     const char* what;
-    std::string source;
+    std::string open, source;
     bool sorted;
     float count;
     std::string author;  // a speed search for it shows the first copy
   };
-  for (const Case& c : {Case{"another catalog", "BOOKS", false, 4, "Austen"},
-                        Case{"a sorted one", "BOOKS", true, 4, "Austen"}, Case{"itself", "SHELF", false, 2, ""}}) {
+  for (const Case& c : {Case{"into a catalog not open", "BOOKS", "BOOKS", false, 4, "Austen"},
+                        Case{"into a sorted one", "BOOKS", "BOOKS", true, 4, "Austen"},
+                        Case{"into the open catalog", "SHELF", "BOOKS", false, 4, "Austen"},
+                        Case{"into itself", "SHELF", "SHELF", false, 2, ""}}) {
     SCOPED_TRACE(c.what);
-    MakeShelfAndBooks(c.sorted);
+    MakeShelfAndBooks(c.sorted, c.open);
     Choose(c.source, "SHELF");
     ui.ClearTranscript();
     w->Utilities.CopyEntries();
@@ -522,7 +525,7 @@ TEST_F(CopyKeyedEntries, EveryCopyIsInEveryIndexOfTheTarget) {
     EXPECT_EQ(WholeAndCount(dir.path(), "SHELF"), std::make_pair(true, c.count));
     EXPECT_FALSE(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")));
     for (const bool newStart : {false, true}) {
-      if (newStart) {
+      if (newStart || c.open != "SHELF") {
         st.Files->CloseAll();
         Open("SHELF");
       }
@@ -538,45 +541,67 @@ TEST_F(CopyKeyedEntries, EveryCopyIsInEveryIndexOfTheTarget) {
   }
 }
 
+// A target's index that cannot be opened stops the copy before anything is
+// written: the index's box says why, then that nothing was copied.
+TEST_F(CopyKeyedEntries, AnIndexThatCannotBeOpenedStopsTheCopyBeforeAnyWrite) {
+  MakeShelfAndBooks(false, "BOOKS");
+  const std::string damaged = dir / IndexFileName(1, "SHELF");
+  testsupport::WriteFile(damaged, std::string(600, 'x'));
+  const std::string dat = Bytes("SHELF.DAT");
+  const std::string titles = ShelfKeys()[IndexFileName(0, "SHELF")];
+  Choose("BOOKS", "SHELF");
+  ui.ClearTranscript();
+  w->Utilities.CopyEntries();
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{damaged + "\nIt is not an index file, or it is damaged.",
+                                                     "No entries were copied from BOOKS to SHELF; SHELF is as it was."}));
+  EXPECT_EQ(Bytes("SHELF.DAT"), dat);
+  EXPECT_EQ(ShelfKeys()[IndexFileName(0, "SHELF")], titles);
+  EXPECT_FALSE(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")));
+}
+
 // Each write of a copy into a keyed target failing in turn, once and from
 // there on: the target keeps its count and its keys, whole, and the user is
 // told nothing was copied; or, past the last write, everything is copied.
 TEST_F(CopyKeyedEntries, AFailedWriteLeavesTheTargetAndItsKeysAsTheyWere) {
   namespace fault = plat::io::fault;
-  MakeShelfAndBooks(false);
-  Choose("BOOKS", "SHELF");
-  int64_t writes = 0;
-  {
-    fault::ScopedFaults counting;
-    w->Utilities.CopyEntries();
-    writes = fault::CallCount(fault::Op::Write);
-  }
-  ASSERT_GT(writes, 3);
-  for (const bool persistent : {false, true})
-    for (int64_t nth = 1; nth <= writes; ++nth) {
-      SCOPED_TRACE(std::to_string(nth) + (persistent ? " on" : " once"));
-      MakeShelfAndBooks(false);
-      Choose("BOOKS", "SHELF");
-      const auto keysBefore = ShelfKeys();
-      ui.ClearTranscript();
-      {
-        fault::ScopedFaults faults;
-        fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
-        w->Utilities.CopyEntries();
-      }
-      ASSERT_FALSE(ui.Messages().empty());
-      const std::string told = ui.Messages().back();
-      // Only a disk that stays full can keep a committed index from losing
-      // the copies' keys again: the next open rebuilds them then.
-      const bool undone = told.find("No entries were copied from BOOKS to SHELF; SHELF is as it was.") != std::string::npos;
-      EXPECT_TRUE(undone || (persistent && told.find("Its indexes are rebuilt when it is next opened.") != std::string::npos))
-          << told;
-      EXPECT_EQ(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")), !undone);
-      st.Files->CloseAll();
-      Open("SHELF");
-      EXPECT_EQ(WholeAndCount(dir.path(), "SHELF"), std::make_pair(true, 1.0f));
-      EXPECT_EQ(ShelfKeys(), keysBefore);
+  for (const std::string open : {"BOOKS", "SHELF"}) {
+    MakeShelfAndBooks(false, open);
+    Choose("BOOKS", "SHELF");
+    int64_t writes = 0;
+    {
+      fault::ScopedFaults counting;
+      w->Utilities.CopyEntries();
+      writes = fault::CallCount(fault::Op::Write);
     }
+    ASSERT_GT(writes, 3);
+    for (const bool persistent : {false, true})
+      for (int64_t nth = 1; nth <= writes; ++nth) {
+        SCOPED_TRACE(open + " open, write " + std::to_string(nth) + (persistent ? " on" : " once"));
+        MakeShelfAndBooks(false, open);
+        Choose("BOOKS", "SHELF");
+        const auto keysBefore = ShelfKeys();
+        ui.ClearTranscript();
+        {
+          fault::ScopedFaults faults;
+          fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
+          w->Utilities.CopyEntries();
+        }
+        ASSERT_FALSE(ui.Messages().empty());
+        const std::string told = ui.Messages().back();
+        // Only a disk that stays full can keep a committed index from losing
+        // the copies' keys again: the next open rebuilds them then.
+        const bool undone =
+            told.find("No entries were copied from BOOKS to SHELF; SHELF is as it was.") != std::string::npos;
+        EXPECT_TRUE(undone ||
+                    (persistent && told.find("Its indexes are rebuilt when it is next opened.") != std::string::npos))
+            << told;
+        EXPECT_EQ(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")), !undone);
+        st.Files->CloseAll();
+        Open("SHELF");
+        EXPECT_EQ(WholeAndCount(dir.path(), "SHELF"), std::make_pair(true, 1.0f));
+        EXPECT_EQ(ShelfKeys(), keysBefore);
+      }
+  }
 }
 
 TEST_F(CopyEntries, AReadOnlyOpenTargetIsRefused) {
