@@ -465,8 +465,11 @@ TEST_F(Exchange, ImportedCatalogShapes) {
     int16_t recordLength;
     std::string leftOut;
   } cases[] = {
+      {"20 fields: every one a line", Fields(20, 2), {" " + std::string(40, 'x')}, 20, 17 + 40, ""},
       {"25 fields: lines 0 to 19", Fields(25, 3), {" " + std::string(75, 'x')}, 20, 17 + 60,
        "\nFields 21 to 25 (F21, F22, F23, F24, F25) were" + rule},
+      {"26 fields", Fields(26, 1), {" " + std::string(26, 'x')}, 20, 54,
+       "\nFields 21 to 26 (F21, F22, F23, F24, F25 and 1 more) were" + rule},
       {"a catalog's export of 21 lines", ExportFields(), {" " + std::string(43, 'x')}, 20, 17 + 40,
        "\nField 21 (FILES) was" + rule},
       {"255 fields", Fields(255, 1), {" " + std::string(255, 'x'), " " + std::string(255, 'y')}, 20, 54,
