@@ -4,7 +4,6 @@
 // singles here (the files keep them as MBF singles); texts are 8-bit
 // Windows-1252.
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,7 +17,6 @@ constexpr int kSetFileSize = 1074;    // a new NAME.SET
 constexpr int kMemoRecordSize = 1420; // NAME.MEM records
 constexpr int kMacroCount = 30;
 constexpr int kMacroTextSize = 68;
-constexpr size_t kMacroRoom = 64;     // the places of a macro's stored form
 constexpr int kMacroRecordSize = 70;  // NAME.MCR: 30 records, 2100 bytes
 constexpr int kReportColumnCount = 22;  // lines 0 to 20 and the entry number
 constexpr int kReportRecordSize = 12;   // NAME.FMT: 23 records, 276 bytes
