@@ -10,6 +10,7 @@
 #include "platform/Text.h"
 #include "platform/UiServices.h"
 
+#include <cerrno>
 #include <iostream>
 #include <sys/stat.h>
 
@@ -58,6 +59,14 @@ int Export(const std::string& dir, const std::string& name) {
   ReadCatalogSettings(st, JoinPath(dir, name));
 
   const std::string path = Db3ExportPath(st.Paths, plat::AnsiUpperCase(name));
+  // The window asks before it replaces a table; the tool asks nobody, so a
+  // table the read-only rule protects (as it does the catalog's own files)
+  // stays.
+  if (RefusedAsReadOnlyFile(path)) {
+    const int err = errno;
+    st.Files->CloseAll();
+    return Fail(WriteFailureText(path, WriteFailureReason(path, err), "It was not replaced."));
+  }
   const Db3CatalogExport result = Db3ExportCatalog(st, fileNo, path);
   st.Files->CloseAll();
   if (result.Unread) return Fail("cannot read entry " + std::to_string(result.Unread) + "; " + path + " was not written");

@@ -176,10 +176,14 @@ int Macro(const std::vector<std::string>& a) {
   if (c >= 'A' && c <= 'Z') number = st.Macro.MacroLetterKeys[size_t(c - 'A')];
   if (number < 0) return Fail(key + " opens a menu and plays no macro");
   ReadMacros(st);
-  std::string buffer(64, ' ');
-  const int16_t length = qivlib::FilterMacro(plat::Utf8ToAnsi(a[4]), buffer);
-  if (length <= 0) return Fail("no macro text");
-  st.Macro.Macros[size_t(number)] = buffer.substr(0, size_t(length));
+  // A macro is stored whole or not at all, as the macro editor's Save does.
+  const qivlib::MacroFit fit = qivlib::FitMacro(plat::Utf8ToAnsi(a[4]), kMacroRoom);
+  if (fit.stored.empty() && fit.whole) return Fail("no macro text");
+  if (!fit.whole)
+    return Fail("the macro takes " + std::to_string(fit.needed) + " places and a macro holds " +
+                std::to_string(kMacroRoom) + "; only \"" + plat::AnsiToUtf8(fit.editableFit) +
+                "\" fits. Nothing was written");
+  st.Macro.Macros[size_t(number)] = fit.stored;
   if (!WriteMacros(st)) return Fail("cannot write the macros: " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)));
   st.Files->CloseAll();
   return 0;

@@ -455,6 +455,31 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
 
 namespace {
 
+// A catalog takes its lines from a table's first 20 fields.
+constexpr int kImportedFields = kLineCount - 1;
+
+// The fields past those a catalog takes, as the import's message names
+// them ("" when there are none): the numbers, and the first few names.
+std::string FieldsLeftOut(const FieldList& fieldList) {
+  const int fields = std::min(int(plat::Val(fieldList[0][0])), int(fieldList.size()) - 1);
+  if (fields <= kImportedFields) return {};
+  constexpr int kNamesShown = 5;
+  std::string names;
+  for (int k = kImportedFields + 1; k <= fields && k <= kImportedFields + kNamesShown; ++k) {
+    std::string name = fieldList[size_t(k)][4];
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+    names += (names.empty() ? "" : ", ") + name;
+  }
+  if (fields > kImportedFields + kNamesShown)
+    names += " and " + std::to_string(fields - kImportedFields - kNamesShown) + " more";
+  const std::string first = std::to_string(kImportedFields + 1);
+  const std::string which = fields == kImportedFields + 1 ? "Field " + first + " (" + names + ") was"
+                                                          : "Fields " + first + " to " + std::to_string(fields) + " (" +
+                                                                names + ") were";
+  return which + " not imported: a catalog takes its lines from the first " + std::to_string(kImportedFields) +
+         " fields.";
+}
+
 // One import of a table as a new catalog, in its steps. What the import
 // made goes again when a step fails: a catalog without its entries (or of
 // blank entries only) would claim records it does not hold.
@@ -540,7 +565,7 @@ private:
 };
 
 void TableImport::DefineLines(const FieldList& fieldList, int32_t recordCount) {
-  m_ = std::clamp(int(plat::Val(fieldList[0][0])), 0, 20);
+  m_ = std::clamp(int(plat::Val(fieldList[0][0])), 0, kImportedFields);
   header_.EntryCount = float(recordCount);
   int32_t sum = 0;
   for (int i = 0; i < kLineCount; ++i) {
@@ -635,7 +660,10 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   };
   // The count is told once the catalog that takes the records is there.
   if (!import.MakeCatalog(fieldList, recordCount)) return abandon();
-  plat::Ui().Message("DBASE contains " + std::to_string(recordCount) + " Records", kProgramTitle);
+  // The count, and the fields the catalog has no line for.
+  const std::string leftOut = FieldsLeftOut(fieldList);
+  plat::Ui().Message("DBASE contains " + std::to_string(recordCount) + " Records" + (leftOut.empty() ? "" : "\n" + leftOut),
+                     kProgramTitle);
   if (!import.ImportRecords(handle, recordCount, tablePath) || !import.CloseEntries()) return abandon();
   Db3Close(handle);
   if (TellWhatWasRead(import, tablePath, recordCount)) return true;

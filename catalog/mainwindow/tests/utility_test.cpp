@@ -36,6 +36,7 @@ class FakeScreen : public HeadlessScreen {
 public:
   int disables = 0;
   std::optional<std::string> name;  // the name prompt's answer
+  std::optional<std::string> text;  // the text prompt's answer
   std::string askedCaption, askedPrompt, askedTag;
   int askedLength = 0;
   void SetMainWindowEnabled(bool e) override { disables += e ? 0 : 1; }
@@ -47,6 +48,7 @@ public:
     askedTag = tag;
     return name;
   }
+  std::optional<std::string> AskText(const std::string&, const std::string&, int) override { return text; }
 };
 
 class FakeNeighbours : public NeighbourServices {
@@ -164,7 +166,7 @@ protected:
       v.SortNames[0] = st.Catalog.LineDefs[0].Name;
     });
     st.Catalog.SortLines[0] = 0;
-    ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SettingsChange{kSortParts, st.Catalog.CurrentSettings}));
+    ASSERT_TRUE(WriteCatalogSettings(st, st.Catalog.CatalogName, SettingsChange{kSortParts, st.Catalog.CurrentSettings}));
   }
   EntryRecord Read(float n, const std::string& name = "") {
     EntryRecord r;
@@ -459,6 +461,147 @@ TEST_F(CopyEntries, CancelLeavesTheTargetHeader) {
   EXPECT_EQ(CountOf("TGT"), 1);
   EXPECT_TRUE(ui.Messages().empty());
   EXPECT_EQ(progress.messages, std::vector<std::string>{"Copying Entries...."});
+}
+
+// SHELF (one entry) and BOOKS (three), Title and Author keyed, their keys
+// put in as the program's saves put them; SHELF sorted by Title when asked;
+// open: the catalog opened in the window.
+class CopyKeyedEntries : public CopyEntries {
+protected:
+  void MakeShelfAndBooks(bool sorted, const std::string& open = "SHELF") {
+    st.Files->CloseAll();
+    for (const auto& f : std::filesystem::directory_iterator(dir.path()))
+      if (f.path().extension() == ".WDX" || f.path().extension() == ".SAVING") std::filesystem::remove(f.path());
+    const std::map<int, std::pair<int, int16_t>> lines = {{0, {20, kLineKeyed}}, {1, {16, kLineKeyed}}};
+    Make("BOOKS", lines, {});
+    Make("SHELF", lines, {});
+    ASSERT_TRUE(AppendAsAnotherProgram(dir.path(), "BOOKS", {{"Emma", "Austen"}, {"Dune", "Herbert"}, {"Persuasion", "Austen"}}));
+    Open("SHELF");
+    if (sorted) StoreSortedByLine0();
+    ASSERT_TRUE(AppendAsAnotherProgram(dir.path(), "SHELF", {{"Dracula", "Stoker"}}));
+    st.Files->CloseAll();
+    Open(open);
+  }
+  // SHELF's indexes, each as its items.
+  std::map<std::string, std::string> ShelfKeys() {
+    std::map<std::string, std::string> keys;
+    for (int16_t line : {0, 1}) keys[IndexFileName(line, "SHELF")] = qivlib::indextest::IndexItemsText(dir / IndexFileName(line, "SHELF"));
+    return keys;
+  }
+  // The speed search of line for text: the entry it shows (0: none).
+  float SpeedSearch(int16_t line, const std::string& text) {
+    w->State.Layout.SpeedSearchLines = {line, -1, -1};
+    screen.text = text;
+    st.Catalog.CurrentEntryNo = 0;
+    w->Searches.SpeedSearch(0);
+    return w->State.BrowseMode == 3 ? st.Catalog.CurrentEntryNo : 0;
+  }
+};
+
+// The copies go into every keyed line's index of the target with the key
+// each gives there (the sort key in a sorted target's first level), as a
+// save of a new entry puts them in: into a catalog that is not open, into
+// the open one, and from the open catalog into itself. The searches of the
+// target find them, in the session that copied and after a new start.
+TEST_F(CopyKeyedEntries, EveryCopyIsInEveryIndexOfTheTarget) {
+  struct Case {
+    const char* what;
+    std::string open, source;
+    bool sorted;
+    float count;
+    std::string author;  // a speed search for it shows the first copy
+  };
+  for (const Case& c : {Case{"into a catalog not open", "BOOKS", "BOOKS", false, 4, "Austen"},
+                        Case{"into a sorted one", "BOOKS", "BOOKS", true, 4, "Austen"},
+                        Case{"into the open catalog", "SHELF", "BOOKS", false, 4, "Austen"},
+                        Case{"into itself", "SHELF", "SHELF", false, 2, ""}}) {
+    SCOPED_TRACE(c.what);
+    MakeShelfAndBooks(c.sorted, c.open);
+    Choose(c.source, "SHELF");
+    ui.ClearTranscript();
+    w->Utilities.CopyEntries();
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{std::to_string(int(c.count) - 1) + " entries were copied from " +
+                                                      c.source + " to SHELF."});
+    EXPECT_EQ(WholeAndCount(dir.path(), "SHELF"), std::make_pair(true, c.count));
+    EXPECT_FALSE(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")));
+    for (const bool newStart : {false, true}) {
+      if (newStart || c.open != "SHELF") {
+        st.Files->CloseAll();
+        Open("SHELF");
+      }
+      if (!c.author.empty()) {
+        EXPECT_EQ(SpeedSearch(1, c.author), 2) << newStart;
+        if (!c.sorted) {
+          EXPECT_EQ(SpeedSearch(0, "Du"), 3) << newStart;  // Dune, the copy
+        }
+      } else {
+        EXPECT_EQ(Keys(1), (std::vector<float>{1, 2})) << newStart;
+      }
+    }
+  }
+}
+
+// A target's index that cannot be opened stops the copy before anything is
+// written: the index's box says why, then that nothing was copied.
+TEST_F(CopyKeyedEntries, AnIndexThatCannotBeOpenedStopsTheCopyBeforeAnyWrite) {
+  MakeShelfAndBooks(false, "BOOKS");
+  const std::string damaged = dir / IndexFileName(1, "SHELF");
+  testsupport::WriteFile(damaged, std::string(600, 'x'));
+  const std::string dat = Bytes("SHELF.DAT");
+  const std::string titles = ShelfKeys()[IndexFileName(0, "SHELF")];
+  Choose("BOOKS", "SHELF");
+  ui.ClearTranscript();
+  w->Utilities.CopyEntries();
+  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{damaged + "\nIt is not an index file, or it is damaged.",
+                                                     "No entries were copied from BOOKS to SHELF; SHELF is as it was."}));
+  EXPECT_EQ(Bytes("SHELF.DAT"), dat);
+  EXPECT_EQ(ShelfKeys()[IndexFileName(0, "SHELF")], titles);
+  EXPECT_FALSE(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")));
+}
+
+// Each write of a copy into a keyed target failing in turn, once and from
+// there on: the target keeps its count and its keys, whole, and the user is
+// told nothing was copied; or, past the last write, everything is copied.
+TEST_F(CopyKeyedEntries, AFailedWriteLeavesTheTargetAndItsKeysAsTheyWere) {
+  namespace fault = plat::io::fault;
+  for (const std::string open : {"BOOKS", "SHELF"}) {
+    MakeShelfAndBooks(false, open);
+    Choose("BOOKS", "SHELF");
+    int64_t writes = 0;
+    {
+      fault::ScopedFaults counting;
+      w->Utilities.CopyEntries();
+      writes = fault::CallCount(fault::Op::Write);
+    }
+    ASSERT_GT(writes, 3);
+    for (const bool persistent : {false, true})
+      for (int64_t nth = 1; nth <= writes; ++nth) {
+        SCOPED_TRACE(open + " open, write " + std::to_string(nth) + (persistent ? " on" : " once"));
+        MakeShelfAndBooks(false, open);
+        Choose("BOOKS", "SHELF");
+        const auto keysBefore = ShelfKeys();
+        ui.ClearTranscript();
+        {
+          fault::ScopedFaults faults;
+          fault::FailNthCall(nth, ENOSPC, persistent, fault::Op::Write);
+          w->Utilities.CopyEntries();
+        }
+        ASSERT_FALSE(ui.Messages().empty());
+        const std::string told = ui.Messages().back();
+        // Only a disk that stays full can keep a committed index from losing
+        // the copies' keys again: the next open rebuilds them then.
+        const bool undone =
+            told.find("No entries were copied from BOOKS to SHELF; SHELF is as it was.") != std::string::npos;
+        EXPECT_TRUE(undone ||
+                    (persistent && told.find("Its indexes are rebuilt when it is next opened.") != std::string::npos))
+            << told;
+        EXPECT_EQ(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")), !undone);
+        st.Files->CloseAll();
+        Open("SHELF");
+        EXPECT_EQ(WholeAndCount(dir.path(), "SHELF"), std::make_pair(true, 1.0f));
+        EXPECT_EQ(ShelfKeys(), keysBefore);
+      }
+  }
 }
 
 TEST_F(CopyEntries, AReadOnlyOpenTargetIsRefused) {

@@ -39,6 +39,27 @@ TEST_F(Editors, MacroKeysAndSave) {
   EXPECT_EQ(MacroEditText(st.Macro, 0), "");
 }
 
+// A text within the editor's 64 characters whose stored form does not fit
+// a macro: Save says how much fits and stores nothing, so the macro never
+// plays a text cut short without its last keys.
+TEST_F(Editors, AMacroWhoseStoredFormDoesNotFitIsNotSaved) {
+  OpenBooks();
+  ASSERT_TRUE(SaveMacro(st, 4, "Old<Enter>"));
+  const std::string mcr = ReadFile(Path("BOOKS.MCR"));
+  ui.ClearTranscript();
+  EXPECT_FALSE(SaveMacro(st, 4, "Smith (ed.) + Jones (ed.) + Brown (ed.) + Green (ed.)<Enter>"));
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"The macro takes 82 places and a macro holds 64 (each of + ^ % ~ { } ( ) takes 3, a "
+                                     "key such as <Enter> its name and braces). Only \"Smith (ed.) + Jones (ed.) + "
+                                     "Brown (ed.) + Gree\" fits. The macro was not saved."});
+  EXPECT_EQ(ReadFile(Path("BOOKS.MCR")), mcr);
+  EXPECT_EQ(MacroEditText(st.Macro, 4), "Old<Enter>");
+  // Exactly the room is stored whole.
+  const std::string full = std::string(57, 'a') + "<Enter>";
+  EXPECT_TRUE(SaveMacro(st, 4, full));
+  EXPECT_EQ(MacroEditText(st.Macro, 4), full);
+}
+
 // Save on a catalog that cannot keep the macro: the file and the key stay
 // as they were and the user is told once (the editor keeps the text). A
 // read-only catalog (mode 444, run as root) and a full disk (each write

@@ -200,6 +200,23 @@ int16_t UnFilterMacro(const std::string& text, std::string& buffer) {
   return Convert(text, buffer, StoredToken, EditableOf);
 }
 
+MacroFit FitMacro(const std::string& text, size_t room) {
+  MacroFit fit;
+  size_t used = 0;  // the characters of text whose keys fit
+  for (size_t i = 0; i < text.size();) {
+    MacroKey k;
+    i += EditableToken(text, i, k);
+    const std::string piece = StoredOf(k);
+    fit.needed += piece.size();
+    if (fit.needed > room) continue;
+    fit.stored += piece;
+    used = i;
+  }
+  fit.whole = fit.needed <= room;
+  fit.editableFit = text.substr(0, used);
+  return fit;
+}
+
 std::vector<MacroKey> ParseMacroKeys(const std::string& stored) {
   std::vector<MacroKey> keys;
   for (size_t i = 0; i < stored.size();) {

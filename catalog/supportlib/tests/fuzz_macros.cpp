@@ -23,6 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string again(4096, ' ');
   again.resize(size_t(qivlib::FilterMacro(editable, again)));
   if (again != stored) std::abort();
+  // A fit holds what the cut stored form holds, and says whole only when
+  // nothing was cut.
+  const qivlib::MacroFit fit = qivlib::FitMacro(input, 64);
+  qivlib::FilterMacro(input, buf);
+  if (buf.substr(0, fit.stored.size()) != fit.stored || fit.whole != (fit.needed == stored.size() && stored.size() <= 64))
+    std::abort();
 
   std::string name(65, ' ');
   qivlib::GetWAVName(input, name);

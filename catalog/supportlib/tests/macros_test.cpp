@@ -61,6 +61,38 @@ TEST(Macros, ResultsAreCutAtAWholeKey) {
   EXPECT_EQ(UnFilter(Filter(text)), text);
 }
 
+// Whether a text's whole stored form fits a macro: keystroke-notation
+// characters take 3 places and named keys their braces, so a text within
+// the editor's 64 characters may not fit.
+TEST(Macros, AFitSaysWhetherTheWholeStoredFormFits) {
+  const std::string editors = "Smith (ed.) + Jones (ed.) + Brown (ed.) + Green (ed.)<Enter>";
+  ASSERT_EQ(editors.size(), 60u);
+  const struct {
+    std::string text;
+    bool whole;
+    size_t needed;
+    std::string fits;
+  } cases[] = {
+      {editors, false, 82, "Smith (ed.) + Jones (ed.) + Brown (ed.) + Gree"},
+      {std::string(64, 'q'), true, 64, std::string(64, 'q')},
+      {std::string(65, 'q'), false, 65, std::string(64, 'q')},
+      {std::string(21, '+'), true, 63, std::string(21, '+')},
+      {std::string(22, '+'), false, 66, std::string(21, '+')},
+      {"Hi<Enter>", true, 9, "Hi<Enter>"},
+      {std::string(57, 'a') + "<Enter>", true, 64, std::string(57, 'a') + "<Enter>"},
+      {std::string(58, 'a') + "<Enter>", false, 65, std::string(58, 'a')},
+      {"", true, 0, ""},
+  };
+  for (const auto& c : cases) {
+    const MacroFit fit = FitMacro(c.text, 64);
+    EXPECT_EQ(fit.whole, c.whole) << c.text;
+    EXPECT_EQ(fit.needed, c.needed) << c.text;
+    EXPECT_EQ(fit.editableFit, c.fits) << c.text;
+    // What fits is what the stored form cut to the room holds.
+    EXPECT_EQ(fit.stored, Filter(c.text)) << c.text;
+  }
+}
+
 TEST(Macros, KeysOfAStoredMacro) {
   const auto keys = ParseMacroKeys("a{+}^c%{F4}+{TAB}{ENTER}");
   ASSERT_EQ(keys.size(), 6u);

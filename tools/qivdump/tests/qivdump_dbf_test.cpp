@@ -140,6 +140,33 @@ TEST(QivDumpDbf, AFailedExportKeepsTheOldTable) {
   EXPECT_EQ(in.out, "DBASE contains 2 Records\n");
 }
 
+// A table the read-only rule protects is not replaced, as the catalog's own
+// files are not: one of mode 444, for root and for a user without root's
+// rights; with its write bit back it is.
+TEST(QivDumpDbf, AReadOnlyTableIsNotReplaced) {
+  testsupport::TempDir scratch{"qivdumpdbf"};
+  const std::string dir = scratch.path();
+  ASSERT_EQ(Dump({"new", dir, "C", "6,6"}).status, 0);
+  ASSERT_EQ(Dump({"put", dir, "C", "1", "Emma|Austen"}).status, 0);
+  ASSERT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
+  const std::string table = dir + "/C.DBF";
+  const std::string good = testsupport::ReadFile(table);
+  ASSERT_EQ(Dump({"put", dir, "C", "2", "Dune|Herbert"}).status, 0);
+  ASSERT_EQ(::chmod(table.c_str(), 0444), 0);
+  const auto before = Names(dir);
+  for (const bool unprivileged : {false, true}) {
+    const Result r = unprivileged ? qivdumptest::DumpUnprivileged({"dbf-export", dir, "C"}) : Dump({"dbf-export", dir, "C"});
+    EXPECT_EQ(r.status, 1) << unprivileged;
+    EXPECT_EQ(r.out, "qivdump: Unable to write " + table + ": the file is read-only. It was not replaced.\n")
+        << unprivileged;
+    EXPECT_EQ(testsupport::ReadFile(table), good) << unprivileged;
+    EXPECT_EQ(Names(dir), before) << unprivileged;
+  }
+  ASSERT_EQ(::chmod(table.c_str(), 0644), 0);
+  EXPECT_EQ(Dump({"dbf-export", dir, "C"}).status, 0);
+  EXPECT_NE(testsupport::ReadFile(table), good);
+}
+
 // Runs qivdump with text as its standard input; errors join the output.
 Result DumpWithInput(const std::vector<std::string>& args, const std::string& text, const std::string& scratch) {
   const std::string input = scratch + "/input.txt";
@@ -200,7 +227,8 @@ TEST(QivDumpDbf, OnAFullDiskNothingIsReplacedOrLeftBehind) {
 
 // On a read-only disk and in a folder the user may not write, the export
 // and the import each say the system's reason, once, and change nothing:
-// the import does not count the records of a catalog it cannot make.
+// the import does not count the records of a catalog it cannot make, the
+// export does not start on a table the read-only rule protects.
 TEST(QivDumpDbf, AFolderThatTakesNoFileIsToldWithItsReason) {
   testsupport::TempDir scratch{"qivdumpdbf"};
   const std::string dir = scratch.path();
@@ -221,7 +249,7 @@ TEST(QivDumpDbf, AFolderThatTakesNoFileIsToldWithItsReason) {
     std::string said;
   } cases[] = {
       {"export, read-only disk", false, {"dbf-export", ro.path(), "C"},
-       readOnly + "When Creating DBaseIII File: " + ro.path() + "/C.DBF"},
+       "Unable to write " + ro.path() + "/C.DBF: Read-only file system. It was not replaced."},
       {"import, read-only disk", false, {"dbf-import", dir + "/C.DBF", ro.path(), "D"},
        readOnly + "When Writing Catalog: " + ro.path() + "/D.SET"},
       {"export, no write permission", true, {"dbf-export", dir, "C"},

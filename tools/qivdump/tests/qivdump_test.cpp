@@ -591,6 +591,31 @@ TEST_F(QivDump, EveryWritingVerbOnAReadOnlyCatalogSaysSoAndChangesNothing) {
   check(dir, true, "as a plain user");
 }
 
+// A macro whose stored form does not fit is refused with exit 1, saying
+// how much fits, and the macro file stays as it was.
+TEST_F(QivDump, AMacroThatDoesNotFitIsRefused) {
+  ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
+  ASSERT_EQ(Dump({"macro", dir, "BOOKS", "Alt+1", "Old"}).status, 0);
+  const auto before = FilesOf(dir);
+  const struct {
+    std::string text, says;
+  } cases[] = {
+      {"Smith (ed.) + Jones (ed.) + Brown (ed.) + Green (ed.)<Enter>",
+       "qivdump: the macro takes 82 places and a macro holds 64; only \"Smith (ed.) + Jones (ed.) + Brown (ed.) + "
+       "Gree\" fits. Nothing was written\n"},
+      {std::string(100, 'x'),
+       "qivdump: the macro takes 100 places and a macro holds 64; only \"" + std::string(64, 'x') +
+           "\" fits. Nothing was written\n"},
+  };
+  for (const auto& c : cases) {
+    const Result got = Dump({"macro", dir, "BOOKS", "Alt+1", c.text}, true);
+    EXPECT_EQ(got.status, 1) << c.text;
+    EXPECT_EQ(got.out, c.says);
+    EXPECT_EQ(FilesOf(dir), before) << c.text;
+  }
+  EXPECT_EQ(Dump({"macro", dir, "BOOKS", "Alt+1", std::string(64, 'x')}).status, 0);
+}
+
 // A macro that cannot be written on a full disk: exit 1 with the reason,
 // and no macro file (a new one is made whole or not at all).
 TEST(QivDumpDisk, AMacroOnAFullDiskSaysWhyAndLeavesNoFile) {

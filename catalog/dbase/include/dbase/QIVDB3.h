@@ -88,7 +88,8 @@ Db3CatalogExport Db3ExportCatalog(CatalogState& st, int16_t fileNo, const std::s
 bool Db3OpenForImport(std::string& path, int16_t& handle, FieldList& fieldList, int32_t& recordCount);
 
 // Creates the catalog catalogName in folder from the table path: lines from
-// the first 20 fields, one active entry per record. catalogName is 1 to 8
+// the first 20 fields (the count's message names the fields past them, which
+// are not imported), one active entry per record. catalogName is 1 to 8
 // letters and digits that no catalog of folder uses. false when no catalog
 // was made (a failure has been shown). The shared Formulas are cleared (a
 // new catalog has no calculated line); the caller restores an open

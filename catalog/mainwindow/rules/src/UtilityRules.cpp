@@ -14,10 +14,14 @@
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
 
+#include "qivlib/KeyIndex.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qiv {
@@ -294,6 +298,87 @@ void UtilityRules::EliminateDeleted() {
                      kProgramTitle);
 }
 
+namespace {
+
+// The copies' keys in the target's indexes, put in as a save of a new entry
+// puts them: every keyed line's index of the target as its change found it
+// on disk, each copy's key there (AddEntryKeys), held in memory until the
+// copies are counted. A copy that does not complete takes them out again.
+class CopyKeys {
+public:
+  CopyKeys(CatalogChange& change, CatalogState& target) : change_(change), target_(target) {
+    OpenCatalogIndexes(target_, table_);
+    count_ = std::clamp<int16_t>(target_.Indexes.OpenIndexCount, 0, kLineCount);
+  }
+  ~CopyKeys() { AbandonUncommitted(); }
+  CopyKeys(const CopyKeys&) = delete;
+  CopyKeys& operator=(const CopyKeys&) = delete;
+
+  // Every index opened (a failure has shown its box).
+  bool Opened() const {
+    return std::all_of(Slots().begin(), Slots().end(), [](const IndexSlot& s) { return s.Handle >= 0; });
+  }
+  // Entry n's keys, in memory; false when one could not be added.
+  bool Add(const EntryLines& lines, float n) {
+    target_.Indexes.OpenIndexCount = count_;
+    AddEntryKeys(change_, target_, table_, lines, n);
+    return !change_.HasFailed();
+  }
+  // Commits every index; false when one could not be committed.
+  bool Commit() {
+    bool ok = true;
+    for (IndexSlot& s : Slots()) {
+      if (s.Handle < 0) continue;
+      committed_.push_back(s.Line);
+      if (IdxClose(std::exchange(s.Handle, int16_t(-1))) != qivlib::IDX_OK) ok = false;
+    }
+    return ok;
+  }
+  // Entries first to last of the target's file (fileNo, header) out of
+  // every index again: the uncommitted ones are dropped, the committed
+  // ones lose their keys. False when that failed.
+  bool TakeBack(int64_t first, int64_t last, const CatalogHeader& header, int16_t fileNo) {
+    AbandonUncommitted();
+    bool ok = true;
+    for (const int16_t line : committed_) ok = TakeBackFrom(line, first, last, header, fileNo) && ok;
+    committed_.clear();
+    return ok;
+  }
+
+private:
+  std::span<IndexSlot> Slots() { return {table_.data() + 1, size_t(count_)}; }
+  std::span<const IndexSlot> Slots() const { return {table_.data() + 1, size_t(count_)}; }
+  void AbandonUncommitted() {
+    for (IndexSlot& s : Slots())
+      if (s.Handle >= 0) IdxAbandon(std::exchange(s.Handle, int16_t(-1)));
+  }
+  // A committed index, or one whose commit reported failure and may have
+  // gone through all the same: what it holds now tells.
+  bool TakeBackFrom(int16_t line, int64_t first, int64_t last, const CatalogHeader& header, int16_t fileNo) {
+    int16_t handle = -1;
+    if (!IdxOpen(JoinPath(target_.Paths.CatalogDir, IndexFileName(line, target_.Catalog.CatalogName)), handle, 0))
+      return false;
+    EntryScanner scan(target_, header, fileNo);
+    EntryRecord entry;
+    bool ok = true;
+    for (int64_t n = first; n <= last; ++n) {
+      if (scan.Read(entry, n) != -1)
+        ok = false;
+      else
+        IdxDeleteKey(change_, handle, EntryKeyOf(target_.Catalog, line, entry.Lines), float(n));
+    }
+    return IdxClose(handle) == qivlib::IDX_OK && ok;
+  }
+
+  CatalogChange& change_;
+  CatalogState& target_;
+  IndexTable table_;
+  int16_t count_ = 0;
+  std::vector<int16_t> committed_;
+};
+
+}  // namespace
+
 // One Copy Entries run: the two catalogs, their definitions and files, and
 // how the copy went.
 struct UtilityRules::CopyRun {
@@ -303,9 +388,18 @@ struct UtilityRules::CopyRun {
   CatalogHeader sourceHeader, targetHeader;
   int16_t sourceFile = 0, targetFile = 0;
   int64_t count = 0, targetCount = 0;
-  // The target's entries and count change as one change of it.
+  // The target as the open catalog of a state: the open catalog's, or one
+  // of its own for another catalog. Its change reads under the lock the
+  // count, definition and sort state the copies' keys are made from, as a
+  // save's does.
+  std::optional<CatalogState> otherTarget;
+  CatalogState* targetState = nullptr;
+  // The target's entries, keys and count change as one change of it.
   std::optional<CatalogChange> change;
+  std::optional<CopyKeys> keys;
+  int64_t written = 0;  // the copies written, with their keys in memory
   bool cancelled = false;
+  bool keysFailed = false;  // an index's box has said why
   int error = 0;
 };
 
@@ -338,10 +432,32 @@ void UtilityRules::CopyEntries() {
     plat::Ui().SetBusy(false);
     return;
   }
-  run.change.emplace(st_, run.targetFile, MarkedChange::Save);
+  BeginTargetChange(run);
   run.error = run.change->Held() ? ReadTargetCount(run) : run.change->Error();
-  if (run.error == 0) CopyEach(run);
+  if (run.error == 0) OpenTargetKeys(run);
+  if (run.error == 0 && !run.keysFailed) CopyEach(run);
   FinishCopy(run);
+}
+
+void UtilityRules::BeginTargetChange(CopyRun& run) {
+  // The target changes as a save of new entries changes a catalog: under
+  // its lock, from its count, definition and sort state on disk then.
+  run.targetState = &st_;
+  if (!run.targetIsOpen) {
+    CatalogState& other = run.otherTarget.emplace(*st_.Files);
+    other.Paths = st_.Paths;
+    other.Catalog.CatalogName = run.target;
+    other.Catalog.CatalogFileNo = run.targetFile;
+    other.Catalog.LineDefs = run.targetDefs;
+    other.Catalog.CurrentHeader = run.targetHeader;
+    run.targetState = &other;
+  }
+  run.change.emplace(*run.targetState, MarkedChange::Save);
+}
+
+void UtilityRules::OpenTargetKeys(CopyRun& run) {
+  run.keys.emplace(*run.change, *run.targetState);
+  run.keysFailed = !run.keys->Opened();
 }
 
 int UtilityRules::ReadTargetCount(CopyRun& run) {
@@ -406,51 +522,75 @@ void UtilityRules::CopyEach(CopyRun& run) {
       line.assign(size_t(width), ' ');
       line.replace(0, std::min(text.size(), size_t(width)), text, 0, std::min(text.size(), size_t(width)));
     }
-    run.error = WriteEntry(*run.change, st_, out, run.targetHeader, float(run.targetCount + n), run.targetFile);
+    const float copy = float(run.targetCount + n);
+    run.error = WriteEntry(*run.change, st_, out, run.targetHeader, copy, run.targetFile);
     if (run.error != 0) break;
+    run.written = n;
+    run.keysFailed = !run.keys->Add(out.Lines, copy);
+    if (run.keysFailed) break;
   }
   busy.Release();
   st_.Progress.EndProgress();
 }
 
-// The target's entries file, and that its count stayed: no entry was copied.
+// That the target's count stayed: no entry was copied.
+std::string UtilityRules::NothingCopiedText(const CopyRun& run) {
+  return "No entries were copied from " + run.source + " to " + run.target + "; " + run.target + " is as it was.";
+}
+
+// The target's entries file, and that nothing was copied.
 void UtilityRules::ShowCopyWriteError(const CopyRun& run, int error) {
-  ShowWriteError(error, JoinPath(st_.Paths.CatalogDir, run.target + ".DAT"),
-                 "No entries were copied from " + run.source + " to " + run.target + "; " + run.target +
-                     " is as it was.");
+  ShowWriteError(error, JoinPath(st_.Paths.CatalogDir, run.target + ".DAT"), NothingCopiedText(run));
 }
 
 void UtilityRules::FinishCopy(CopyRun& run) {
+  const bool copied = !run.cancelled && run.error == 0 && !run.keysFailed && CountCopies(run);
+  // The target's count stays as it was: records written past it are not
+  // part of the catalog, and their keys come out again.
+  if (!copied && run.keys &&
+      !run.keys->TakeBack(run.targetCount + 1, run.targetCount + run.written, run.targetHeader, run.targetFile))
+    run.change->Keep();
+  run.keys.reset();
+  const bool whole = run.change->End();
+  const std::string markProblem = run.change->MarkProblem();
+  run.change.reset();
   plat::FileTable& files = *st_.Files;
-  auto closeOwn = [&] {
-    run.change.reset();
-    if (!run.sourceIsOpen && run.sourceFile > 0) files.Close(run.sourceFile);
-    if (!run.targetIsOpen && run.targetFile > 0 && run.targetFile != run.sourceFile) files.Close(run.targetFile);
-  };
-  if (run.cancelled || run.error != 0) {
-    // The target's count stays as it was: records written past it are not
-    // part of the catalog.
-    closeOwn();
-    plat::Ui().SetBusy(false);
-    if (run.error != 0) ShowCopyWriteError(run, run.error);
-    EraseScreen();
-    return;
-  }
-  run.targetHeader.EntryCount = float(run.targetCount + run.count);
-  int error = WriteCatalogHeader(*run.change, st_, run.targetFile, run.targetHeader);
-  closeOwn();
-  if (run.sourceIsOpen || run.targetIsOpen)
+  if (!run.sourceIsOpen && run.sourceFile > 0) files.Close(run.sourceFile);
+  if (!run.targetIsOpen && run.targetFile > 0 && run.targetFile != run.sourceFile) files.Close(run.targetFile);
+  if (copied && (run.sourceIsOpen || run.targetIsOpen))
     ReadCatalogDefinition(st_, st_.Paths.CatalogDir, st_.Catalog.CatalogName, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
   plat::Ui().SetBusy(false);
-  if (error != 0) {
-    ShowCopyWriteError(run, error);
-    EraseScreen();
+  TellHowTheCopyEnded(run, copied, whole, markProblem);
+  EraseScreen();
+}
+
+// The copies' keys committed, then the count that takes the copies in.
+bool UtilityRules::CountCopies(CopyRun& run) {
+  if (!run.keys->Commit()) {
+    run.keysFailed = true;
+    return false;
+  }
+  run.targetHeader.EntryCount = float(run.targetCount + run.count);
+  run.error = WriteCatalogHeader(*run.change, st_, run.targetFile, run.targetHeader);
+  return run.error == 0;
+}
+
+void UtilityRules::TellHowTheCopyEnded(const CopyRun& run, bool copied, bool whole, const std::string& markProblem) {
+  if (copied) {
+    plat::Ui().Message(plat::SingleToText(float(run.count)) + " entries were copied from " + run.source + " to " +
+                           run.target + ".",
+                       kProgramTitle);
     return;
   }
-  plat::Ui().Message(plat::SingleToText(float(run.count)) + " entries were copied from " + run.source + " to " +
-                         run.target + ".",
-                     kProgramTitle);
-  EraseScreen();
+  if (!whole) {
+    plat::Ui().Message("The copies could not be taken out of " + run.target + " again. " + KeysLeftMessage(markProblem),
+                       kProgramTitle, plat::MsgIcon::Exclamation);
+    return;
+  }
+  if (run.error != 0) ShowCopyWriteError(run, run.error);
+  // An index's box has said why.
+  if (run.keysFailed)
+    plat::Ui().Message(NothingCopiedText(run), kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
 void UtilityRules::SetSecurityCode() {

@@ -15,10 +15,6 @@
 
 namespace qiv {
 
-namespace {
-constexpr size_t kMacroRoom = 64;
-}  // namespace
-
 const std::vector<std::string>& MacroKeyTexts() {
   static const std::vector<std::string> keys = [] {
     std::vector<std::string> v;
@@ -37,6 +33,12 @@ std::string MacroEditText(const MacroTable& macros, int k) {
   return buffer.substr(0, size_t(std::max<int16_t>(0, n)));
 }
 
+std::string MacroTooLongText(const qivlib::MacroFit& fit, size_t room) {
+  return "The macro takes " + std::to_string(fit.needed) + " places and a macro holds " + std::to_string(room) +
+         " (each of + ^ % ~ { } ( ) takes 3, a key such as <Enter> its name and braces). Only \"" + fit.editableFit +
+         "\" fits.";
+}
+
 bool SaveMacro(CatalogState& st, int k, const std::string& text) {
   if (text.empty()) {
     plat::Ui().Message("No Macro Text Specified.", kProgramTitle);
@@ -47,11 +49,15 @@ bool SaveMacro(CatalogState& st, int k, const std::string& text) {
     ShowReadOnlyRefusal(st, "The macro was not saved.");
     return false;
   }
-  std::string buffer(kMacroRoom, ' ');
-  const int16_t n = qivlib::FilterMacro(text, buffer);
+  const qivlib::MacroFit fit = qivlib::FitMacro(text, kMacroRoom);
+  if (!fit.whole) {
+    plat::Ui().Message(MacroTooLongText(fit, kMacroRoom) + " The macro was not saved.", kProgramTitle,
+                       plat::MsgIcon::Exclamation);
+    return false;
+  }
   std::string& macro = st.Macro.Macros[size_t(k)];
   const std::string old = macro;
-  macro = buffer.substr(0, size_t(std::max<int16_t>(0, n)));
+  macro = fit.stored;
   if (WriteMacros(st)) return true;
   // The key keeps the macro the file holds; the editor keeps the text.
   const int err = errno;

@@ -4,6 +4,7 @@
 // program-wide settings (ProgramDir/BRENLOW.SET).
 #include "storage/CatalogState.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,8 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text);
 
 // Macros of the open catalog: 30 records of 68 characters and an Int16 2.
 // A missing or short file reads as empty macros (a missing one is not made).
+// A macro's stored form takes at most kMacroRoom places.
+constexpr size_t kMacroRoom = 64;
 void ReadMacros(CatalogState& st);
 // Replaces NAME.MCR (a failure leaves the old file): false with errno set.
 bool WriteMacros(CatalogState& st);

@@ -75,10 +75,12 @@ private:
 // catalog since. The main window is told the sort state it found.
 class CatalogChange {
 public:
-  // The open catalog (st.Catalog.CatalogFileNo), taken over as on disk.
+  // The open catalog (st.Catalog.CatalogFileNo), taken over as on disk: the
+  // program's, or a state's made for a catalog whose keys a command writes
+  // (Copy Entries' target).
   CatalogChange(CatalogState& st, MarkedChange change);
-  // The catalog whose entries file is open as fileNo (a copy's target, a
-  // catalog being filled): folder and name come from the file's path; its
+  // The catalog whose entries file is open as fileNo (a catalog being
+  // filled): folder and name come from the file's path; its
   // header is read under the lock when asked (HeaderOnDisk), nothing is
   // taken over.
   CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change);

@@ -31,6 +31,18 @@ namespace qivlib {
 int16_t FilterMacro(const std::string& text, std::string& buffer);
 int16_t UnFilterMacro(const std::string& text, std::string& buffer);
 
+// The stored form of an editable text for a macro of room places (64 in
+// the catalog manager), for the callers that store macros: a text whose
+// stored form does not fit is refused, never stored cut (each of
+// + ^ % ~ { } ( ) takes 3 places, a named key its name and braces).
+struct MacroFit {
+  bool whole = false;       // the stored form of all of text fits
+  std::string stored;       // the stored form of what fits, cut at a whole key
+  size_t needed = 0;        // the places text's whole stored form takes
+  std::string editableFit;  // the start of text that fits (all of it when whole)
+};
+MacroFit FitMacro(const std::string& text, size_t room);
+
 // One keystroke of a stored macro: a named key ("ENTER", "F3", ...) or one
 // character, with its modifiers.
 struct MacroKey {

@@ -7,6 +7,7 @@
 #include "mainwindow/EntryScreen.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qiv {
 
@@ -32,9 +33,14 @@ private:
   struct CopyRun;
   bool CopyTargetRefused(const CopyRun& run);
   bool OpenCopyFiles(CopyRun& run);
-  void CopyEach(CopyRun& run);
+  void BeginTargetChange(CopyRun& run);
   int ReadTargetCount(CopyRun& run);
+  void OpenTargetKeys(CopyRun& run);
+  void CopyEach(CopyRun& run);
   void FinishCopy(CopyRun& run);
+  bool CountCopies(CopyRun& run);
+  void TellHowTheCopyEnded(const CopyRun& run, bool copied, bool whole, const std::string& markProblem);
+  static std::string NothingCopiedText(const CopyRun& run);
   void ShowCopyWriteError(const CopyRun& run, int error);
 
   void ReplaceRun(bool allLines);
