@@ -294,8 +294,9 @@ TEST_F(EntryWrites, EachCommandKeepsWhatAnotherProgramWroteSinceItRead) {
       if (asked) ui.PushAnswer(plat::MsgResult::No);
       ui.ClearTranscript();
       c.run(w, dir);
-      if (asked) {
-        ASSERT_FALSE(ui.Transcript().empty());
+      // Asked exactly where the command would write over the other's change.
+      EXPECT_EQ(ui.Transcript().size(), asked ? 1u : 0u);
+      if (asked && !ui.Transcript().empty()) {
         const std::string said = ui.Transcript().front().text;
         EXPECT_NE(said.find("Another program"), std::string::npos) << said;
         EXPECT_NE(said.find("entry 2 (Emma)"), std::string::npos) << said;
