@@ -138,7 +138,8 @@ public:
   SaveResult Run() {
     ReadCountAgain();
     if (!ReadEntryOnDisk()) return r_;
-    r_.Clash = ClashOf(edit_, old_, header_);
+    // A new entry has nothing another program could have changed.
+    if (!isNew_) r_.Clash = ClashOf(edit_, old_, header_);
     if (r_.Clash.Any()) return Clashed();
     entry_ = Merged(edit_, old_, header_);
     if (!isNew_ && edit_.Memo() == EntryEdit::MemoStep::Keep && SameEntry(entry_, old_)) return r_;
