@@ -18,6 +18,7 @@
 
 #include "qivlib/KeyIndexTesting.h"
 
+#include "platform/FileIoTesting.h"
 #include "platform/FileNumbers.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
@@ -152,6 +153,7 @@ struct Command {
   bool writesAuthor = true;
   bool writesMemo = false;
   float status = kStatusActive;  // unless another program deleted it
+  bool removesMemo = false;
 };
 
 void ShowSecond(Window& w) { w.Show(2); }
@@ -180,6 +182,12 @@ void ReplaceAuthor(Window& w, const std::string&) {
   w.rules->Utilities.Replace();
 }
 
+// Entry 2 with a memo of its own, shown.
+void MemoAndShown(Window& w) {
+  ASSERT_TRUE(SaveEntry(w.st, 2, EntryEdit().WriteMemo("Old memo")).Saved());
+  w.Show(2);
+}
+
 void DeletedAndShown(Window& w) {
   EntryRecord ignored;
   ASSERT_TRUE(SetEntryStatus(w.st, 2, kStatusDeleted, ignored).Saved());
@@ -194,6 +202,8 @@ const std::vector<Command>& Commands() {
       {"search and replace", [](Window&) {}, ReplaceAuthor},
       {"memo editor", ShowSecond, [](Window& w, const std::string&) { StoreMemo(w.st, "My memo"); },
        true, false, false, true},
+      {"remove memo", MemoAndShown, [](Window& w, const std::string&) { w.rules->Entries.RemoveMemo(); }, true,
+       false, false, false, kStatusActive, true},
       {"delete", ShowSecond, [](Window& w, const std::string&) { w.rules->Entries.DeleteEntry(); }, false, false,
        false, false, kStatusDeleted},
       {"undelete", DeletedAndShown, [](Window& w, const std::string&) { w.rules->Entries.UndeleteEntry(); }, false,
@@ -267,6 +277,10 @@ void ExpectBothLand(const Command& c, Other o, const Left& left, OnDisk& disk, c
     EXPECT_EQ(e.PrevEntry, left.entry.PrevEntry) << where;
     EXPECT_EQ(disk.Walk(), left.walk) << where;
   }
+  if (c.removesMemo) {
+    EXPECT_EQ(e.MemoNo, 0.0f) << where;
+    return;
+  }
   if (o == Other::AddedMemo) {
     EXPECT_EQ(e.MemoNo, left.entry.MemoNo) << where << ": the memo's record";
   }
@@ -303,6 +317,9 @@ TEST_F(EntryWrites, EachCommandKeepsWhatAnotherProgramWroteSinceItRead) {
       }
       OnDisk disk(dir);
       ExpectBothLand(c, o, left, disk, where);
+      if (c.prepare && w.st.Catalog.CurrentEntryNo == 2) {
+        EXPECT_EQ(w.st.Catalog.CurrentEntry.Status, disk.Entry(2).Status) << where << ": the window's entry";
+      }
       ExpectKeysAgree(dir, where);
     }
   }
@@ -329,6 +346,13 @@ TEST_F(EntryWrites, ASaveOverAnotherProgramsChangeOfTheSameLineAsksFirst) {
   EXPECT_EQ(Trim(OnDisk(dir).Entry(2).Lines[1]), "Austin");
   EXPECT_EQ(w.screen.boxes[1], "Austin") << "the window shows what is saved now";
 
+  // Another program wrote the very text the user types: nothing to ask.
+  ASSERT_EQ(Qivdump("put " + at + "'Emma|Austen J.'"), 0);
+  w.screen.boxes[1] = "Austen J.";
+  ui.ClearTranscript();
+  w.rules->Entries.SaveEntry();
+  EXPECT_TRUE(ui.Transcript().empty());
+
   // Yes: the user's text over theirs, keys with it.
   ASSERT_EQ(Qivdump("put " + at + "'Emma|Austine'"), 0);
   w.screen.boxes[1] = "Austen K.";
@@ -351,6 +375,36 @@ TEST_F(EntryWrites, ASaveOverAnotherProgramsChangeOfTheSameLineAsksFirst) {
   EXPECT_EQ(e.Status, kStatusActive);
   EXPECT_EQ(Trim(e.Lines[0]), "Emma (2nd ed.)");
   ExpectKeysAgree(dir, "yes over a delete");
+}
+
+// A text longer than its line is written cut to the line's width, and
+// keyed as written.
+TEST_F(EntryWrites, ATextLongerThanItsLineIsKeyedAsWritten) {
+  const std::string dir = Make("long");
+  ASSERT_EQ(Qivdump("put '" + dir + "' BOOKS 2 'A title far longer than its line|Austen'"), 0);
+  EXPECT_EQ(Trim(OnDisk(dir).Entry(2).Lines[0]), "A title far longer t");
+  ExpectKeysAgree(dir, "a long title");
+}
+
+// The memo editor's save with each of its writes failing once in turn: the memo
+// rewritten in place gets its old text back whenever the entry is not
+// saved.
+TEST_F(EntryWrites, AMemoSaveThatFailsKeepsTheOldMemo) {
+  namespace fault = plat::io::fault;
+  const std::string dir = Make("memofails");
+  ui.answerDefaults = true;  // the file-error boxes
+  Window w(dir);
+  fault::ScopedFaults clean;
+  for (int64_t at = 1; at <= 8; ++at) {
+    ASSERT_TRUE(SaveEntry(w.st, 2, EntryEdit().WriteMemo("Old memo")).Saved());
+    w.Show(2);
+    fault::FailNthCall(at, ENOSPC, false, fault::Op::Write);
+    const int16_t stored = StoreMemo(w.st, "New memo");
+    fault::ClearFaults();
+    OnDisk disk(dir);
+    EXPECT_EQ(disk.Memo(2), stored == 0 ? "New memo" : "Old memo") << "write " << at;
+    ExpectKeysAgree(dir, "write " + std::to_string(at));
+  }
 }
 
 // qivdump put and qivdump memo on one entry at once: each reads the entry
