@@ -132,12 +132,9 @@ int Memo(const std::vector<std::string>& a) {
   float n = 0;
   EntryRecord e;
   if (!Entry(st, a[3], n, e)) return 1;
-  float memoNo = e.MemoNo;
-  if (const int err = WriteMemo(st, memoNo, text))
-    return Fail("cannot write the memo: " + plat::RuntimeErrorText(err));
-  const EntryRecord old = e;
-  e.MemoNo = memoNo;
-  if (const SaveResult r = SaveEntryAs(st, n, old, e, old.Status); !r.Saved())
+  // The memo goes into the record the entry names as the file holds it
+  // under the save's lock, and the entry keeps its lines and status.
+  if (const SaveResult r = SaveEntry(st, n, EntryEdit().WriteMemo(text)); !r.Saved())
     return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(r.WriteError ? r.WriteError : plat::rterr::DeviceIOError));
   st.Files->CloseAll();
   return 0;

@@ -262,16 +262,13 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
     if (h.LineLengths[i] <= 0 && !texts[i].empty())
       return Fail("line " + std::to_string(i) + " is not in use");
 
-  EntryRecord e;
-  if (n <= count && ReadEntry(st, e, h, float(n), st.Catalog.CatalogFileNo) != -1) return Fail("cannot read entry " + number);
-  const EntryRecord old = e;
-  for (size_t i = 0; i < kLineCount; ++i) {
-    if (h.LineLengths[i] <= 0) continue;
-    std::string t = i < texts.size() ? texts[i] : std::string();
-    t.resize(size_t(h.LineLengths[i]), ' ');
-    e.Lines[i] = t;
-  }
-  const SaveResult saved = SaveEntry(st, float(n), old, e);
+  // The texts go over the entry as the file holds it under the save's lock:
+  // its links, memo and status stay, whatever another program wrote since.
+  EntryEdit edit;
+  for (size_t i = 0; i < kLineCount; ++i)
+    if (h.LineLengths[i] > 0) edit.SetLine(int(i), i < texts.size() ? texts[i] : std::string());
+  if (n > count) edit.SetStatus(kStatusActive);
+  const SaveResult saved = SaveEntry(st, float(n), edit);
   const std::string keys = saved.Consistent ? std::string() : "; " + qivdump::KeysLeft(saved.MarkProblem, st.Paths.CatalogDir, st.Catalog.CatalogName);
   if (saved.Outcome == SaveOutcome::WriteFailed)
     return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(saved.WriteError) + keys);

@@ -85,11 +85,9 @@ TEST_F(TwoPrograms, AnExitWithNothingChangedKeepsTheOthersSort) {
   // A third program saves entry 2 under a new title: one key per entry.
   CatalogState third;
   OpenOther(third);
-  EntryRecord old, entry;
+  EntryRecord old;
   ASSERT_EQ(ReadEntry(third, old, third.Catalog.CurrentHeader, 2, third.Catalog.CatalogFileNo), -1);
-  entry = old;
-  entry.Lines[0] = Pad("Aaron", 30);
-  EXPECT_EQ(SaveEntry(third, 2, old, entry).Outcome, SaveOutcome::Saved);
+  EXPECT_EQ(SaveEntry(third, 2, EntryEdit(old).SetLine(0, "Aaron")).Outcome, SaveOutcome::Saved);
   CloseCatalog(third, third.Catalog.CatalogFileNo);
   const auto keys = IndexOrder(JoinPath(dir.path(), IndexFileName(0, "BOOKS")));
   EXPECT_EQ(keys.size(), 29u);

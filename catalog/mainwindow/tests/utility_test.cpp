@@ -1075,13 +1075,8 @@ protected:
       cs.Paths.CatalogDir = dir.path();
       cs.Catalog.CatalogName = "BOOKS";
       cs.Catalog.CatalogFileNo = OpenCatalog(cs, cs.Paths.CatalogDir, "BOOKS");
-      EntryRecord old, e;
       if (cs.Catalog.CatalogFileNo <= 0) _exit(2);
-      if (n <= cs.Catalog.CurrentHeader.EntryCount) ReadEntry(cs, old, cs.Catalog.CurrentHeader, n, cs.Catalog.CatalogFileNo);
-      e = old;
-      e.Status = kStatusActive;
-      e.Lines[0] = Pad(text, 12);
-      _exit(qiv::SaveEntry(cs, n, old, e).Saved() ? 0 : 1);
+      _exit(qiv::SaveEntry(cs, n, EntryEdit().SetLine(0, text).SetStatus(kStatusActive)).Saved() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(kid, &status, 0), kid);

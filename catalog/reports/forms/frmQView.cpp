@@ -62,6 +62,10 @@ void QViewModel::CellChanged(int row, int col) {
   emit dataChanged(i, i);
 }
 
+void QViewModel::RowChanged(int row) {
+  if (columnCount() > 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 void QViewModel::Reset() {
   beginResetModel();
   shown_ = int(rules_.Rows.size());
@@ -242,8 +246,11 @@ bool frmQView::EditKeyCode(int key) {
 }
 
 void frmQView::capture() {
-  if (editRow_ >= 0 && Rules.Capture(editRow_, editCol_, plat::ToAnsi(Text1->text())))
-    Model->CellChanged(editRow_, editCol_);
+  // A save brings the other lines of the entry as the file holds them too.
+  if (editRow_ >= 0) {
+    Rules.Capture(editRow_, editCol_, plat::ToAnsi(Text1->text()));
+    Model->RowChanged(editRow_);
+  }
   HideEditor();
 }
 

@@ -32,6 +32,8 @@ public:
   // The rules' rows changed from first on (a page was added) or one cell.
   void RowsAdded(int first);
   void CellChanged(int row, int col);
+  // Every cell of row (a save that brought another program's changes).
+  void RowChanged(int row);
   void Reset();
 
 private:

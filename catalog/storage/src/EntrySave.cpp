@@ -1,5 +1,6 @@
 #include "storage/EntrySave.h"
 
+#include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/CatalogLock.h"
 #include "storage/FileProc.h"
@@ -8,14 +9,103 @@
 #include "qivlib/KeyIndex.h"
 
 #include "platform/FileNumbers.h"
+#include "platform/Numbers.h"
+#include "platform/UiServices.h"
 
+#include "Bytes.h"
+
+#include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qiv {
 
+using bytes::TrimRight;
+
+EntryEdit& EntryEdit::SetLine(int line, std::string text) {
+  if (line >= 0 && line < kLineCount) lines_[size_t(line)] = std::move(text);
+  return *this;
+}
+
+EntryEdit& EntryEdit::SetLinesFrom(const EntryLines& typed) {
+  for (size_t i = 0; i < kLineCount; ++i)
+    if (!shown_ || TrimRight(typed[i]) != TrimRight(shown_->Lines[i])) lines_[i] = typed[i];
+  return *this;
+}
+
+EntryEdit& EntryEdit::SetStatus(float status) {
+  status_ = status;
+  return *this;
+}
+
+EntryEdit& EntryEdit::WriteMemo(std::string text) {
+  memo_ = MemoStep::Write;
+  memoText_ = std::move(text);
+  return *this;
+}
+
+EntryEdit& EntryEdit::RemoveMemo() {
+  memo_ = MemoStep::Remove;
+  memoText_.clear();
+  return *this;
+}
+
 namespace {
+
+// A line's text as a line of width holds it.
+std::string Fitted(const std::string& text, int16_t width) {
+  return bytes::Fixed(text, size_t(width > 0 ? width : 0));
+}
+
+bool SameText(const std::string& a, const std::string& b, int16_t width) {
+  return TrimRight(Fitted(a, width)) == TrimRight(Fitted(b, width));
+}
+
+// What another program changed since the entry was shown, where edit
+// changes it too.
+EntryClash ClashOf(const EntryEdit& edit, const EntryRecord& onDisk, const CatalogHeader& header) {
+  EntryClash c;
+  if (!edit.Shown()) return c;
+  const EntryRecord& shown = *edit.Shown();
+  for (int16_t i = 0; i < kLineCount; ++i) {
+    const int16_t width = header.LineLengths[size_t(i)];
+    const std::optional<std::string>& mine = edit.Line(i);
+    if (mine && !SameText(onDisk.Lines[size_t(i)], shown.Lines[size_t(i)], width) &&
+        !SameText(onDisk.Lines[size_t(i)], *mine, width))
+      c.Lines.push_back(i);
+  }
+  const bool deletesIt = edit.Status() == kStatusDeleted;
+  c.Deleted = shown.Status != kStatusDeleted && onDisk.Status == kStatusDeleted && !deletesIt;
+  c.Undeleted = shown.Status == kStatusDeleted && onDisk.Status != kStatusDeleted && deletesIt;
+  c.Memo = edit.Memo() != EntryEdit::MemoStep::Keep && onDisk.MemoNo != shown.MemoNo;
+  return c;
+}
+
+// The entry as written: edit over the entry as the file holds it (for a
+// new entry, over an empty active one), every line at its width.
+EntryRecord Merged(const EntryEdit& edit, const EntryRecord& onDisk, const CatalogHeader& header) {
+  EntryRecord e = onDisk;
+  for (size_t i = 0; i < kLineCount; ++i) {
+    if (const std::optional<std::string>& mine = edit.Line(int(i))) e.Lines[i] = *mine;
+    e.Lines[i] = Fitted(e.Lines[i], header.LineLengths[i]);
+  }
+  if (edit.Status()) e.Status = *edit.Status();
+  return e;
+}
+
+bool SameEntry(const EntryRecord& a, const EntryRecord& b) {
+  return a.Status == b.Status && a.Lines == b.Lines && a.MemoNo == b.MemoNo;
+}
+
+// Whether memo memoNo is a record the memo file holds.
+bool MemoRecordHeld(const CatalogState& st, float memoNo) {
+  int64_t at = 0;
+  struct stat info {};
+  const std::string path = JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName + ".MEM");
+  return MemoRecordOffset(memoNo, at) && ::stat(path.c_str(), &info) == 0 && at < int64_t(info.st_size);
+}
 
 // One keyed line's index during a save.
 struct SaveSlot {
@@ -27,42 +117,44 @@ struct SaveSlot {
   bool closed = false;      // its changes committed, or a commit tried
 };
 
-// One save under the write lock: the steps that change entry, count and
-// keys, and the undo that takes them back when a step fails.
+// One save under the write lock: the entry read again, the edit put over
+// it, the steps that change memo, entry, count and keys, and the undo that
+// takes them back when a step fails.
 class EntrySave {
 public:
   // isNew: entryNo is the count + 1 as the caller knew it (before the
   // change read the count again).
-  EntrySave(CatalogChange& change, CatalogState& st, bool isNew, float entryNo, const EntryRecord& callerOld,
-            EntryRecord& entry, float status)
+  EntrySave(CatalogChange& change, CatalogState& st, bool isNew, float entryNo, const EntryEdit& edit)
       : change_(change),
         st_(st),
         header_(st.Catalog.CurrentHeader),
         fileNo_(st.Catalog.CatalogFileNo),
         isNew_(isNew),
         entryNo_(entryNo),
-        callerOld_(callerOld),
-        entry_(entry),
-        status_(status) {
+        edit_(edit) {
     r_.EntryNo = entryNo;
   }
 
   SaveResult Run() {
     ReadCountAgain();
-    PickOldKeys();
-    if (!LocateSlot()) return r_;
+    if (!ReadEntryOnDisk()) return r_;
+    // A new entry has nothing another program could have changed.
+    if (!isNew_) r_.Clash = ClashOf(edit_, old_, header_);
+    if (r_.Clash.Any()) return Clashed();
+    entry_ = Merged(edit_, old_, header_);
+    if (!isNew_ && edit_.Memo() == EntryEdit::MemoStep::Keep && SameEntry(entry_, old_)) return r_;
+    if (!LocateSlot() || !WriteMemoStep()) return r_;
     KeepSlotAsItIs();
-    if (!OpenIndexes()) return r_;
+    if (!OpenIndexes()) return Undone();
     // From the entry's write to the count's, a kill would leave entry and
     // keys apart: the change's mark tells the next open to rebuild them.
     WriteEntryAndKeys();
     KillPoint("save:count");
-    if (r_.Saved()) return r_;
-    entry_.Status = statusBefore_;
-    r_.Consistent = Undo();
-    if (!r_.Consistent) change_.Keep();
-    if (!r_.Consistent) r_.MarkProblem = change_.MarkProblem();
-    return r_;
+    if (r_.Saved()) {
+      r_.Entry = entry_;
+      return r_;
+    }
+    return Undone();
   }
 
 private:
@@ -77,12 +169,28 @@ private:
     r_.EntryNo = entryNo_;
   }
 
-  // The keys to take out are those of the entry as the file holds it now
-  // (another program may have changed it since the caller read it).
-  void PickOldKeys() {
-    const bool onFile = !isNew_ && entryNo_ >= 1 && entryNo_ <= count_ &&
-                        ReadEntry(st_, current_, header_, entryNo_, fileNo_) == -1;
-    old_ = onFile ? &current_ : &callerOld_;
+  // The entry as the file holds it now (another program may have changed
+  // it since the caller read it): what the edit goes over, and the keys
+  // that come out. A new entry goes over an empty active one; an entry the
+  // file no longer holds is not written.
+  bool ReadEntryOnDisk() {
+    if (isNew_) {
+      old_.Status = kStatusActive;
+      return true;
+    }
+    if (entryNo_ >= 1 && entryNo_ <= count_ && ReadEntry(st_, old_, header_, entryNo_, fileNo_) == -1) {
+      r_.Entry = old_;
+      return true;
+    }
+    r_.Outcome = SaveOutcome::WriteFailed;
+    r_.WriteError = plat::rterr::BadRecordNumber;
+    return false;
+  }
+
+  SaveResult Clashed() {
+    r_.Outcome = SaveOutcome::Clashed;
+    r_.Entry = old_;
+    return r_;
   }
 
   bool LocateSlot() {
@@ -92,6 +200,29 @@ private:
     r_.Outcome = SaveOutcome::WriteFailed;
     r_.WriteError = err ? err : plat::rterr::BadRecordNumber;
     return false;
+  }
+
+  // The memo the edit writes or removes: the record the entry on disk names
+  // (a new one when it names none). The entry names a new record only once
+  // it is whole in the file; one rewritten in place keeps its old text for
+  // the undo.
+  bool WriteMemoStep() {
+    if (edit_.Memo() == EntryEdit::MemoStep::Keep) return true;
+    memoNo_ = old_.MemoNo;
+    memoInPlace_ = MemoRecordHeld(st_, memoNo_);
+    if (memoInPlace_) memoBefore_ = ReadMemo(st_, memoNo_);
+    const bool writes = edit_.Memo() == EntryEdit::MemoStep::Write;
+    float no = memoNo_;
+    if (writes || memoInPlace_) {
+      if (const int err = WriteMemo(st_, no, edit_.MemoText())) {
+        r_.Outcome = SaveOutcome::WriteFailed;
+        r_.WriteError = err;
+        return false;
+      }
+    }
+    memoInPlace_ = memoInPlace_ && no == memoNo_;
+    entry_.MemoNo = writes ? no : 0.0f;
+    return true;
   }
 
   // What the slot and the file hold now, put back when the save fails.
@@ -115,6 +246,7 @@ private:
     if (r_.FailedLines.empty()) return true;
     for (SaveSlot& s : slots_)
       if (s.handle >= 0) IdxClose(s.handle);
+    slots_.clear();
     r_.Outcome = SaveOutcome::IndexFailed;
     return false;
   }
@@ -124,15 +256,14 @@ private:
     if (!isNew_)
       for (SaveSlot& s : slots_)
         if (!s.keeps) s.oldRemoved = IdxDeleteKey(change_, s.handle, OldKey(s), entryNo_) == qivlib::IDX_OK;
-    statusBefore_ = entry_.Status;
-    entry_.Status = status_;
+    slotWritten_ = true;
     if (const int err = WriteEntry(change_, st_, entry_, header_, entryNo_, fileNo_)) {
       r_.Outcome = SaveOutcome::WriteFailed;
       r_.WriteError = err;
       return;
     }
     KillPoint("save:entry");
-    if (status_ != kStatusDeleted) AddNewKeys();
+    if (entry_.Status != kStatusDeleted) AddNewKeys();
     if (r_.FailedLines.empty()) CommitKeys();
     if (!r_.FailedLines.empty()) {
       r_.Outcome = SaveOutcome::IndexFailed;
@@ -149,7 +280,7 @@ private:
   // An index whose key of the entry stays the same is not written at all:
   // an edit of other lines saves on a disk with no room for index pages.
   void MarkKeptKeys() {
-    const bool staysActive = !isNew_ && old_->Status != kStatusDeleted && status_ != kStatusDeleted;
+    const bool staysActive = !isNew_ && old_.Status != kStatusDeleted && entry_.Status != kStatusDeleted;
     for (SaveSlot& s : slots_) s.keeps = staysActive && OldKey(s) == NewKey(s);
   }
 
@@ -171,11 +302,20 @@ private:
     }
   }
 
+  // A failed save taken back: the result says whether that held.
+  SaveResult Undone() {
+    r_.Consistent = Undo();
+    if (!r_.Consistent) change_.Keep();
+    if (!r_.Consistent) r_.MarkProblem = change_.MarkProblem();
+    return r_;
+  }
+
   // Takes back whatever the save changed; false when that failed too.
   bool Undo() {
-    bool ok = true;
+    bool ok = UndoMemo();
     for (SaveSlot& s : slots_)
       if (s.handle >= 0 && !UndoKeys(s)) ok = false;
+    if (!slotWritten_) return ok;
     if (st_.Files->WriteAt(fileNo_, offset_, slotBefore_.data(), slotBefore_.size()) != 0) ok = false;
     if (st_.Files->Lof(fileNo_) > lengthBefore_ && ::truncate(st_.Files->PathOf(fileNo_).c_str(), lengthBefore_) != 0)
       ok = false;
@@ -184,6 +324,14 @@ private:
       if (WriteCatalogHeader(change_, st_, fileNo_, header_) != 0) ok = false;
     }
     return ok;
+  }
+
+  // A memo rewritten in place gets its old text back; a new record stays
+  // in the file, named by no entry.
+  bool UndoMemo() {
+    if (edit_.Memo() == EntryEdit::MemoStep::Keep || !memoInPlace_) return true;
+    float no = memoNo_;
+    return WriteMemo(st_, no, memoBefore_) == 0;
   }
 
   // One index's keys as before the save, and the index closed.
@@ -208,7 +356,7 @@ private:
     return ok;
   }
 
-  std::string OldKey(const SaveSlot& s) const { return EntryKeyOf(st_.Catalog, s.line, old_->Lines); }
+  std::string OldKey(const SaveSlot& s) const { return EntryKeyOf(st_.Catalog, s.line, old_.Lines); }
   std::string NewKey(const SaveSlot& s) const { return EntryKeyOf(st_.Catalog, s.line, entry_.Lines); }
 
   CatalogChange& change_;
@@ -218,16 +366,17 @@ private:
   const bool isNew_;
   float entryNo_;
   float count_ = 0;
-  const EntryRecord& callerOld_;
-  EntryRecord& entry_;
-  const float status_;
-  EntryRecord current_;
-  const EntryRecord* old_ = nullptr;
+  const EntryEdit& edit_;
+  EntryRecord old_;    // the entry as the file holds it under the lock
+  EntryRecord entry_;  // as written
+  float memoNo_ = 0;
+  bool memoInPlace_ = false;
+  std::string memoBefore_;
   int64_t offset_ = 0;
   int64_t lengthBefore_ = 0;
   std::string slotBefore_;
+  bool slotWritten_ = false;
   std::vector<SaveSlot> slots_;
-  float statusBefore_ = 0;
   SaveResult r_;
 };
 
@@ -264,12 +413,7 @@ SaveResult Failed(float entryNo, int error) {
 
 }  // namespace
 
-SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry) {
-  return SaveEntryAs(st, entryNo, callerOld, entry, kStatusActive);
-}
-
-SaveResult SaveEntryAs(CatalogState& st, float entryNo, const EntryRecord& callerOld, EntryRecord& entry,
-                       float status) {
+SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryEdit& edit) {
   // Entry, count and keys change together as one change of the catalog:
   // another program saving meanwhile waits, and what it saved before is
   // read again here.
@@ -277,27 +421,75 @@ SaveResult SaveEntryAs(CatalogState& st, float entryNo, const EntryRecord& calle
   const bool isNew = entryNo == st.Catalog.CurrentHeader.EntryCount + 1;
   CatalogChange change(st, MarkedChange::Save);
   if (auto refused = LockRefusal(change, entryNo)) return *refused;
-  return EntrySave(change, st, isNew, entryNo, callerOld, entry, status).Run();
+  return EntrySave(change, st, isNew, entryNo, edit).Run();
 }
 
 SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry) {
-  if (auto refused = ReadOnlyRefusal(st, entryNo)) return *refused;
-  CatalogChange change(st, MarkedChange::Save);
-  if (auto refused = LockRefusal(change, entryNo)) return *refused;
-  // The entry as the file holds it now (another program may have changed
-  // it since it was shown); it keeps its texts, links and memo.
-  EntryRecord onFile;
-  if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount ||
-      ReadEntry(st, onFile, st.Catalog.CurrentHeader, entryNo, st.Catalog.CatalogFileNo) != -1)
-    return Failed(entryNo, plat::rterr::BadRecordNumber);
-  entry = onFile;
-  if (entry.Status == status) {
-    SaveResult already;
-    already.EntryNo = entryNo;
-    return already;
+  // The entry as the file holds it then (another program may have changed
+  // it since it was shown) gets the status; it keeps its texts, links and
+  // memo.
+  if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount) return Failed(entryNo, plat::rterr::BadRecordNumber);
+  const SaveResult r = SaveEntry(st, entryNo, EntryEdit().SetStatus(status));
+  if (r.Outcome != SaveOutcome::ReadOnly && r.Outcome != SaveOutcome::WriteFailed) entry = r.Entry;
+  return r;
+}
+
+namespace {
+
+std::string LineNameOf(const CurrentCatalog& cat, int16_t line) {
+  return TrimRight(cat.LineDefs[size_t(line)].Name);
+}
+
+// "entry 2 (Emma)": the number, and the first line in use as the file
+// holds it.
+std::string EntryNamed(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk) {
+  std::string named = "entry " + plat::SingleToText(entryNo);
+  for (size_t i = 0; i < kLineCount; ++i) {
+    if (cat.CurrentHeader.LineLengths[i] <= 0) continue;
+    const std::string text = TrimRight(onDisk.Lines[i]);
+    if (!text.empty()) named += " (" + text + ")";
+    break;
   }
-  const EntryRecord old = onFile;
-  return EntrySave(change, st, false, entryNo, old, entry, status).Run();
+  return named;
+}
+
+std::string WhatChanged(const CurrentCatalog& cat, const EntryClash& clash) {
+  std::string what;
+  for (int16_t line : clash.Lines) what += (what.empty() ? "" : ", ") + LineNameOf(cat, line);
+  if (clash.Memo) what += what.empty() ? "its memo" : ", its memo";
+  return what;
+}
+
+}  // namespace
+
+std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk,
+                          const EntryEdit& edit, const EntryClash& clash) {
+  const std::string named = EntryNamed(cat, entryNo, onDisk);
+  std::string text;
+  if (clash.Deleted) text = "Another program deleted " + named + " after it was shown here.";
+  if (clash.Undeleted) text = "Another program undeleted " + named + " after it was shown here.";
+  const std::string what = WhatChanged(cat, clash);
+  if (!what.empty())
+    text += (text.empty() ? "Another program changed " + named : std::string(" It also changed")) + " after it was shown here: " + what + ".";
+  std::string yes = "Yes saves your changes over theirs";
+  if (clash.Deleted) yes = edit.Status() == kStatusActive ? "Yes saves your changes and undeletes it"
+                                                         : "Yes saves your changes into the deleted entry";
+  if (clash.Undeleted) yes = "Yes saves your changes and deletes it";
+  return text + "\n\n" + yes + ". No keeps what is saved now; your changes are not saved.";
+}
+
+SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit, const std::function<void()>& beforeAsking) {
+  for (;;) {
+    SaveResult r = SaveEntry(st, entryNo, edit);
+    if (r.Outcome != SaveOutcome::Clashed) return r;
+    if (beforeAsking) beforeAsking();
+    const std::string question = ClashQuestion(st.Catalog, entryNo, r.Entry, edit, r.Clash);
+    if (plat::Ui().MessageBox(question, kProgramTitle, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
+        plat::MsgResult::Yes)
+      return r;
+    // Asked again should another program change it once more meanwhile.
+    edit.Rebase(r.Entry);
+  }
 }
 
 }  // namespace qiv

@@ -490,21 +490,16 @@ TEST_F(LineIndexTest, SaveEntryWritesTheEntryAndMovesItsKeys) {
   // An edit of a deleted entry: saved active, the old key replaced.
   EntryRecord old;
   ASSERT_EQ(ReadEntry(st, old, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
-  EntryRecord e = old;
-  e.Status = kStatusDeleted;
-  e.Lines[1] = Pad("Hobbit, The", 12);
-  SaveResult r = SaveEntry(st, 1, old, e);
+  SaveResult r = SaveEntry(st, 1, EntryEdit(old).SetLine(1, "Hobbit, The").SetStatus(kStatusActive));
   EXPECT_TRUE(r.Saved());
-  EXPECT_EQ(e.Status, kStatusActive);
+  EXPECT_EQ(r.Entry.Status, kStatusActive);
   dat.replace(54, 54, Slot("1", "Hobbit, The"));
   EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
   EXPECT_EQ(Items("BOOKSX01.WDX"), (KeyList{{"Dune", 2}, {"Hobbit, The", 1}}));
 
   // A new entry: the slot after the last, the count raised in the header.
-  EntryRecord fresh, e3;
-  e3.Lines[0] = Pad("3", 8);
-  e3.Lines[1] = Pad("Zen", 12);
-  r = SaveEntry(st, 3, fresh, e3);
+  const EntryEdit e3 = EntryEdit().SetLine(0, "3").SetLine(1, "Zen");
+  r = SaveEntry(st, 3, e3);
   EXPECT_TRUE(r.Saved());
   EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 3.0f);
   dat.replace(0, 4, kMbf3);
@@ -515,8 +510,7 @@ TEST_F(LineIndexTest, SaveEntryWritesTheEntryAndMovesItsKeys) {
   // Read-only: nothing at all.
   st.Catalog.CatalogReadOnly = -1;
   const std::string wdx = ReadFile(Path("BOOKSX01.WDX"));
-  EntryRecord e4 = e3;
-  EXPECT_EQ(SaveEntry(st, 4, fresh, e4).Outcome, SaveOutcome::ReadOnly);
+  EXPECT_EQ(SaveEntry(st, 4, e3).Outcome, SaveOutcome::ReadOnly);
   EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
   EXPECT_EQ(ReadFile(Path("BOOKSX01.WDX")), wdx);
   EXPECT_TRUE(ui.Messages().empty());
@@ -550,12 +544,10 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
     if (n == 1) {
       ASSERT_EQ(ReadEntry(st, old, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
     }
-    EntryRecord e = old;
-    e.Lines[0] = Pad("9", 8);
-    e.Lines[1] = Pad("Changed", 12);
+    const EntryEdit e = (n == 1 ? EntryEdit(old) : EntryEdit()).SetLine(0, "9").SetLine(1, "Changed");
     restore();
     fault::ClearFaults();
-    ASSERT_TRUE(SaveEntry(st, n, old, e).Saved());
+    ASSERT_TRUE(SaveEntry(st, n, e).Saved());
     const int64_t calls = fault::CallCount(fault::Op::Write);
     ASSERT_GT(calls, 2);
     for (int64_t at = 1; at <= calls; ++at) {
@@ -563,10 +555,8 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
         SCOPED_TRACE("entry " + std::to_string(int(n)) + " write " + std::to_string(at) +
                      (persistent ? " on" : " once"));
         restore();
-        EntryRecord again = old;
-        again.Lines = e.Lines;
         fault::FailNthCall(at, ENOSPC, persistent, fault::Op::Write);
-        const SaveResult r = SaveEntry(st, n, old, again);
+        const SaveResult r = SaveEntry(st, n, e);
         fault::ClearFaults();
         EXPECT_FALSE(r.Saved());
         EXPECT_NE(r.Outcome, SaveOutcome::ReadOnly);
@@ -591,11 +581,9 @@ TEST_F(LineIndexTest, ASaveWhoseIndexUpdateFailsIsReportedAndUndone) {
   // An index that cannot be opened: nothing is written at all.
   restore();
   WriteFile(Path("BOOKSX01.WDX"), "not an index");
-  EntryRecord old, e;
+  EntryRecord old;
   ASSERT_EQ(ReadEntry(st, old, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo), -1);
-  e = old;
-  e.Lines[1] = Pad("Other", 12);
-  const SaveResult r = SaveEntry(st, 2, old, e);
+  const SaveResult r = SaveEntry(st, 2, EntryEdit(old).SetLine(1, "Other"));
   EXPECT_EQ(r.Outcome, SaveOutcome::IndexFailed);
   EXPECT_EQ(r.FailedLines, std::vector<int16_t>{1});
   EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
@@ -632,15 +620,12 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
     int failed = own.Catalog.CatalogFileNo > 0 ? 0 : 100;
     for (int k = 1; k <= kEach && !failed; ++k) {
       const float n = float(w * kEach + k);
-      EntryRecord old, e;
+      EntryRecord old;
       if (ReadEntry(own, old, own.Catalog.CurrentHeader, n, own.Catalog.CatalogFileNo) != -1) ++failed;
-      e = old;
-      e.Lines[1] = Pad("edit " + std::to_string(int(n)), 12);
-      if (!SaveEntry(own, n, old, e).Saved()) ++failed;
-      EntryRecord fresh, added;
-      added.Lines[0] = Pad("w" + std::to_string(w), 8);
-      added.Lines[1] = Pad("new " + std::to_string(w) + "-" + std::to_string(k), 12);
-      const SaveResult r = SaveEntry(own, own.Catalog.CurrentHeader.EntryCount + 1, fresh, added);
+      if (!SaveEntry(own, n, EntryEdit(old).SetLine(1, "edit " + std::to_string(int(n)))).Saved()) ++failed;
+      const EntryEdit added =
+          EntryEdit().SetLine(0, "w" + std::to_string(w)).SetLine(1, "new " + std::to_string(w) + "-" + std::to_string(k));
+      const SaveResult r = SaveEntry(own, own.Catalog.CurrentHeader.EntryCount + 1, added);
           if (!r.Saved() || r.EntryNo != own.Catalog.CurrentHeader.EntryCount) ++failed;
     }
     ownFiles.CloseAll();

@@ -91,18 +91,13 @@ using Caller = std::function<int(const std::string& dir)>;
 
 int SaveNew(const std::string& dir) {
   Opened o(dir);
-  EntryRecord old, e;
-  e.Lines[0] = "Fable";
-  e.Lines[1] = "f";
-  return SaveEntry(o.st, o.st.Catalog.CurrentHeader.EntryCount + 1, old, e).Saved() ? 0 : 1;
+  const EntryEdit e = EntryEdit().SetLine(0, "Fable").SetLine(1, "f");
+  return SaveEntry(o.st, o.st.Catalog.CurrentHeader.EntryCount + 1, e).Saved() ? 0 : 1;
 }
 
 int SaveEdit(const std::string& dir) {
   Opened o(dir);
-  const EntryRecord old = o.Entry(2);
-  EntryRecord e = old;
-  e.Lines[0] = "Zorba";
-  return SaveEntry(o.st, 2, old, e).Saved() ? 0 : 1;
+  return SaveEntry(o.st, 2, EntryEdit(o.Entry(2)).SetLine(0, "Zorba").SetStatus(kStatusActive)).Saved() ? 0 : 1;
 }
 
 int SetStatus(const std::string& dir, float n, float status) {

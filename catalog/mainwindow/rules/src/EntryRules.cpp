@@ -49,12 +49,20 @@ void EntryRules::SaveEntry() {
   screen_.ShowSavingBox(st_.Catalog.CurrentEntryNo);
   const float n = st_.Catalog.CurrentEntryNo;
   const bool isNew = EntryIsNew();
-  // The keys to take out are those of the entry as last read or saved.
-  const EntryRecord old = st_.Catalog.CurrentEntry;
-  EntryRecord entry = st_.Catalog.CurrentEntry;
-  ScreenToRecord(entry);
-  entry.Status = kStatusActive;
-  const SaveResult result = qiv::SaveEntry(st_, n, old, entry);
+  const bool wasDeleted = st_.Catalog.CurrentEntry.Status == kStatusDeleted;
+  // The lines typed over the entry as shown; the save puts them over the
+  // entry as the file holds it then.
+  EntryRecord typed = st_.Catalog.CurrentEntry;
+  ScreenToRecord(typed);
+  EntryEdit edit = isNew ? EntryEdit() : EntryEdit(st_.Catalog.CurrentEntry);
+  edit.SetLinesFrom(typed.Lines).SetStatus(kStatusActive);
+  const SaveResult result = SaveEntryAsking(st_, n, edit, [this] { screen_.CloseSavingBox(); });
+  if (result.Outcome == SaveOutcome::Clashed) {
+    // The user kept what another program saved: it is shown.
+    st_.Catalog.CurrentEntry = result.Entry;
+    ShowEntry(st_.Catalog.CurrentEntry);
+    return;
+  }
   if (!result.Saved()) {
     // Nothing was stored: the screen stays as typed and the count as it was.
     screen_.CloseSavingBox();
@@ -65,8 +73,8 @@ void EntryRules::SaveEntry() {
     if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
     return;
   }
-  if (old.Status == kStatusDeleted) screen_.SetPanel("Deleted", "");
-  st_.Catalog.CurrentEntry = entry;
+  if (wasDeleted) screen_.SetPanel("Deleted", "");
+  st_.Catalog.CurrentEntry = result.Entry;
   if (!isNew) ShowEntry(st_.Catalog.CurrentEntry);
   if (isNew) EraseScreen();
   for (int i = 0; i < 100; ++i) plat::Ui().PumpEvents();
@@ -93,14 +101,21 @@ void EntryRules::UndeleteEntry() {
 void EntryRules::SetDeleted(bool deleted) {
   // Entry and keys change together under the write lock, as in a save, and
   // a failure anywhere takes both back; the entry is the one the file holds
-  // (another program may have changed it since it was shown).
-  EntryRecord entry = st_.Catalog.CurrentEntry;
+  // (another program may have changed it since it was shown). The lines
+  // stay as shown, so that a later save still sees what another program
+  // changed in them.
+  EntryRecord entry;
   const SaveResult result =
       SetEntryStatus(st_, st_.Catalog.CurrentEntryNo, deleted ? kStatusDeleted : kStatusActive, entry);
-  st_.Catalog.CurrentEntry = entry;
+  if (result.Outcome != SaveOutcome::WriteFailed) TakeStatusAndMemo(entry);
   screen_.SetPanel("Deleted", st_.Catalog.CurrentEntry.Status == kStatusDeleted ? "DELETED" : "");
   if (result.Outcome == SaveOutcome::WriteFailed) ShowWriteError(result.WriteError);
   if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
+}
+
+void EntryRules::TakeStatusAndMemo(const EntryRecord& onDisk) {
+  st_.Catalog.CurrentEntry.Status = onDisk.Status;
+  st_.Catalog.CurrentEntry.MemoNo = onDisk.MemoNo;
 }
 
 void EntryRules::ShowAt(float n, EntryRecord& entry) {
@@ -123,7 +138,10 @@ void EntryRules::CopyAnyPrevious() {
 
 void EntryRules::Memo() {
   if (!CatalogOpen() || st_.Program.ViewOnly != 0 || !neighbours_.frmMemo) return;
-  if (neighbours_.frmMemo()) screen_.SetPanel("Deleted", "SEE MEMO");
+  if (neighbours_.frmMemo())
+    screen_.SetPanel("Deleted", "SEE MEMO");
+  else
+    ShowEntryMark(st_.Catalog.CurrentEntry);  // as the file holds it, when the user kept another program's memo
 }
 
 void EntryRules::RemoveMemo() {
@@ -133,33 +151,19 @@ void EntryRules::RemoveMemo() {
     return;
   }
   if (RefusedAsReadOnly("The memo cannot be removed.")) return;
-  plat::FileTable& files = *st_.Files;
-  const int16_t fileNo = OpenFileWithPrompt(files, JoinPath(st_.Paths.CatalogDir, st_.Catalog.CatalogName + ".MEM"),
-                                            kModeBinary, 0, 0);
-  if (fileNo == 0) return;
-  const std::string blanks(kMemoRecordSize, ' ');
-  // A number no record can have leaves no memo to blank: the entry only
-  // lets go of it.
-  int64_t at = 0;
-  const int err = MemoRecordOffset(st_.Catalog.CurrentEntry.MemoNo, at) ? files.WriteAt(fileNo, at, blanks.data(), blanks.size()) : 0;
-  files.Close(fileNo);
-  if (err != 0) {
-    plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(err), kProgramTitle,
-                       plat::MsgIcon::Exclamation);
-    return;
-  }
-  // The entry lets go of its memo as a save writes it: under the catalog's
-  // change, its keys as they are.
-  EntryRecord entry = st_.Catalog.CurrentEntry;
-  entry.MemoNo = 0;
-  const SaveResult saved = SaveEntryAs(st_, st_.Catalog.CurrentEntryNo, st_.Catalog.CurrentEntry, entry, entry.Status);
+  // The memo the entry names as the file holds it is blanked and let go
+  // of, under the catalog's change, its keys as they are.
+  const SaveResult saved =
+      SaveEntryAsking(st_, st_.Catalog.CurrentEntryNo, EntryEdit(st_.Catalog.CurrentEntry).RemoveMemo());
+  if (saved.Outcome != SaveOutcome::WriteFailed && saved.Outcome != SaveOutcome::ReadOnly) TakeStatusAndMemo(saved.Entry);
   if (!saved.Saved()) {
     if (saved.WriteError != 0)
       plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(saved.WriteError), kProgramTitle,
                          plat::MsgIcon::Exclamation);
+    if (!saved.Consistent) TellUnmarkedKeys(saved.MarkProblem);
+    if (saved.Outcome == SaveOutcome::Clashed) ShowEntryMark(st_.Catalog.CurrentEntry);
     return;
   }
-  st_.Catalog.CurrentEntry = entry;
   screen_.SetPanel("Deleted", "");
 }
 

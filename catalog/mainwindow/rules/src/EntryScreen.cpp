@@ -89,7 +89,10 @@ void EntryScreen::ShowEntry(const EntryRecord& entry) {
     }
     EnablePictureMenu();
   }
+  ShowEntryMark(entry);
+}
 
+void EntryScreen::ShowEntryMark(const EntryRecord& entry) {
   if (entry.MemoNo >= 1)
     screen_.SetPanel("Deleted", "SEE MEMO");
   else

@@ -90,12 +90,7 @@ int QuickView::FillNextPage(int16_t reopen) {
 void QuickView::AddEntryRow(float entryNo, const EntryRecord& entry) {
   Row row;
   row.EntryNo = entryNo;
-  for (int16_t line : ColumnLines) {
-    std::string cell = st_.Catalog.Formulas[size_t(line)].Active ? CalcLineValue(st_.Catalog, entry, line)
-                                                          : TrimRight(entry.Lines[size_t(line)]);
-    if (cell.empty()) cell = " ";
-    row.Cells.push_back(std::move(cell));
-  }
+  RefreshRow(row, entry);
   Rows.push_back(std::move(row));
   ++added_;
 }
@@ -178,6 +173,17 @@ void QuickView::ListAlpha() { AlphaWalk(false); }
 
 // ---- editing
 
+void QuickView::RefreshRow(Row& row, const EntryRecord& entry) {
+  row.Shown = entry;
+  row.Cells.clear();
+  for (int16_t line : ColumnLines) {
+    std::string cell = st_.Catalog.Formulas[size_t(line)].Active ? CalcLineValue(st_.Catalog, entry, line)
+                                                          : TrimRight(entry.Lines[size_t(line)]);
+    if (cell.empty()) cell = " ";
+    row.Cells.push_back(std::move(cell));
+  }
+}
+
 bool QuickView::CellLocked(int col) const {
   return col < 0 || col >= int(ColumnLines.size()) || st_.Catalog.Formulas[size_t(ColumnLines[size_t(col)])].Active;
 }
@@ -192,23 +198,25 @@ bool QuickView::Writable() const {
 
 bool QuickView::WriteCell(int row, int col, const std::string& text) {
   if (row < 0 || row >= int(Rows.size()) || CellLocked(col) || !Writable()) return false;
-  const float n = Rows[size_t(row)].EntryNo;
-  EntryRecord e;
-  if (!ReadAt(n, e)) return false;
-  const int16_t line = ColumnLines[size_t(col)];
+  Row& r = Rows[size_t(row)];
   std::string value = text.substr(0, size_t(MaxLength(col)));
   value.resize(size_t(MaxLength(col)), ' ');
-  // The cell is saved as an entry is: its keys follow the text, and a save
-  // that fails is taken back whole (a deleted entry stays deleted, keyless).
-  const EntryRecord old = e;
-  e.Lines[size_t(line)] = value;
-  return SaveEntryAs(st_, n, old, e, old.Status).Saved();
+  // The cell's line goes over the entry as the file holds it, as a save
+  // writes it: its keys follow the text, and a save that fails is taken
+  // back whole (a deleted entry stays deleted, keyless).
+  const SaveResult saved =
+      SaveEntryAsking(st_, r.EntryNo, EntryEdit(r.Shown).SetLine(ColumnLines[size_t(col)], value));
+  if (saved.Saved()) r.Shown = saved.Entry;
+  if (saved.Outcome == SaveOutcome::Clashed) RefreshRow(r, saved.Entry);
+  return saved.Saved();
 }
 
 bool QuickView::Capture(int row, int col, const std::string& text) {
   if (row < 0 || row >= int(Rows.size()) || col < 0 || col >= int(ColumnLines.size())) return false;
   if (text == Rows[size_t(row)].Cells[size_t(col)]) return false;
   if (!WriteCell(row, col, text)) return false;
+  // The others' changes that were saved with it show too.
+  RefreshRow(Rows[size_t(row)], Rows[size_t(row)].Shown);
   Rows[size_t(row)].Cells[size_t(col)] = text;
   return true;
 }

@@ -53,22 +53,21 @@ int16_t StoreMemo(CatalogState& st, const std::string& shown) {
   }
   std::string text = MemoForFile(shown);
   if (text.size() > size_t(kMemoMaxBytes)) text.resize(size_t(kMemoMaxBytes));
-  float memoNo = st.Catalog.CurrentEntry.MemoNo;
-  if (const int error = WriteMemo(st, memoNo, text); error != 0) {
-    ShowWriteError(error);
-    return -1;
+  // The memo goes into the record the entry names as the file holds it
+  // under the catalog's lock (a new record when it names none). The entry
+  // names a new record only once it is whole in the file; an entry that
+  // cannot be written leaves the record unnamed and the entry as it was.
+  const SaveResult saved =
+      SaveEntryAsking(st, st.Catalog.CurrentEntryNo, EntryEdit(st.Catalog.CurrentEntry).WriteMemo(text));
+  if (saved.Saved() || saved.Outcome == SaveOutcome::Clashed) {
+    st.Catalog.CurrentEntry.MemoNo = saved.Entry.MemoNo;
+    st.Catalog.CurrentEntry.Status = saved.Entry.Status;
   }
-  // The entry names its memo only once the record is whole in the file. An
-  // entry that cannot be written leaves the new record unnamed (a whole
-  // record no entry uses, as a removed memo is) and the entry as it was.
-  EntryRecord entry = st.Catalog.CurrentEntry;
-  entry.MemoNo = memoNo;
-  const SaveResult saved = SaveEntryAs(st, st.Catalog.CurrentEntryNo, st.Catalog.CurrentEntry, entry, entry.Status);
+  if (saved.Outcome == SaveOutcome::Clashed) return 1;
   if (!saved.Saved()) {
     if (saved.WriteError != 0) ShowWriteError(saved.WriteError);
     return -1;
   }
-  st.Catalog.CurrentEntry = entry;
   return 0;
 }
 

@@ -4,17 +4,80 @@
 #include "storage/CatalogState.h"
 #include "storage/LineIndexes.h"
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace qiv {
+
+// What one command changes in one entry: the lines it sets, the status
+// when it sets one, and its memo (a text written, or the memo removed).
+// The save puts these over the entry as the file holds it under the
+// catalog's write lock; the sort links, the memo number, the status and
+// every line the edit does not set come from the file then. There is no
+// way to write back a whole record read earlier.
+//
+// An edit of an entry this program showed keeps the entry as shown: where
+// another program has since changed a line this edit sets (to another
+// text), its memo while this edit changes the memo, or deleted the entry,
+// the save writes nothing and says so (SaveOutcome::Clashed). An edit
+// without a shown entry (a new entry, or a command that reads the entry
+// under the lock itself) has nothing to clash with.
+class EntryEdit {
+public:
+  enum class MemoStep { Keep, Write, Remove };
+
+  EntryEdit() = default;
+  explicit EntryEdit(const EntryRecord& shown) : shown_(shown) {}
+
+  EntryEdit& SetLine(int line, std::string text);
+  // Sets each line of typed whose text differs from the shown entry's
+  // (trailing blanks aside); without a shown entry, every line.
+  EntryEdit& SetLinesFrom(const EntryLines& typed);
+  EntryEdit& SetStatus(float status);
+  // The memo text goes into the entry's memo record as the file names it
+  // then (a new record when it names none).
+  EntryEdit& WriteMemo(std::string text);
+  // The entry's memo record is blanked and the entry lets go of it.
+  EntryEdit& RemoveMemo();
+
+  // The user chose to keep this edit over what another program saved: the
+  // entry as the file holds it now becomes the entry shown.
+  void Rebase(const EntryRecord& onDisk) { shown_ = onDisk; }
+
+  const std::optional<EntryRecord>& Shown() const { return shown_; }
+  const std::optional<std::string>& Line(int line) const { return lines_[size_t(line)]; }
+  const std::optional<float>& Status() const { return status_; }
+  MemoStep Memo() const { return memo_; }
+  const std::string& MemoText() const { return memoText_; }
+
+private:
+  std::optional<EntryRecord> shown_;
+  std::array<std::optional<std::string>, kLineCount> lines_;
+  std::optional<float> status_;
+  MemoStep memo_ = MemoStep::Keep;
+  std::string memoText_;
+};
+
+// What another program changed in the entry since it was shown, where
+// this edit changes it too. Empty: no clash.
+struct EntryClash {
+  std::vector<int16_t> Lines;  // lines this edit sets that another program changed
+  bool Deleted = false;        // another program deleted the entry
+  bool Undeleted = false;      // another program undeleted it, and this edit deletes it
+  bool Memo = false;           // another program changed the memo this edit changes
+  bool Any() const { return !Lines.empty() || Deleted || Undeleted || Memo; }
+};
 
 enum class SaveOutcome {
   Saved,
   ReadOnly,     // the catalog is read-only: nothing was done, nothing said
   IndexFailed,  // a key index could not be opened, updated or committed
   WriteFailed,  // the entry or the header could not be written
+  Clashed,      // another program changed what this edit changes: nothing written
 };
 
 struct SaveResult {
@@ -31,31 +94,46 @@ struct SaveResult {
   // The number the entry was saved under: a new entry takes the one after
   // the last entry in the file, which another program may have raised.
   float EntryNo = 0;
+  // The entry as written; as the file holds it when nothing was written
+  // (a clash, a failure, a status it had already).
+  EntryRecord Entry;
+  EntryClash Clash;  // when Clashed
   bool Saved() const { return Outcome == SaveOutcome::Saved; }
 };
 
-// Saves entry at entryNo of the open catalog (CatalogFileNo, CurrentHeader):
-// the keys of old (the record as last read or saved) come out of every
-// keyed line's index when entryNo is an existing entry, entry is written as
-// an active entry (Status 5.0), its keys go in, and a new entry (entryNo =
-// EntryCount + 1) raises EntryCount and rewrites the header. The sort chain
-// and the memo number stay as entry holds them.
+// Saves edit as entry entryNo of the open catalog (CatalogFileNo,
+// CurrentHeader); entryNo = EntryCount + 1 as the caller knows it is a new
+// entry, which takes the number after the last entry the file holds then
+// (SaveResult::EntryNo), raises the count and is active unless the edit
+// sets its status.
 //
 // The whole save holds the catalog's write lock (storage/CatalogLock.h), so
-// saves from several programs at once never lose one another's entries or
-// keys: the count is read again from the file under the lock, a new entry
-// (entryNo = EntryCount + 1 as the caller knows it) takes the number after
-// the file's last entry (SaveResult::EntryNo), and the keys taken out are
-// those of the entry as the file holds it (old when it cannot be read).
+// saves from several programs at once never lose one another's entries,
+// lines, memos or keys: under the lock the count and the entry are read
+// again, the edit is put over the entry as read (each line it sets padded
+// or cut to its width), the keys of the entry as read come out of every
+// keyed line's index and those of the entry as written go in.
 //
 // The library's messages still show ("ERROR OPENING INDEX FILE", "Error
 // adding Key to Index", ...); the result tells the caller. A save that
-// fails anywhere is undone: the entry, the count and the keys stay as they
-// were, so entry and keys never disagree.
-SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry);
-// The same save with the status entry is written with: an edit of an entry
-// that keeps its status (kStatusDeleted: no keys taken out or put in).
-SaveResult SaveEntryAs(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry, float status);
+// fails anywhere is undone: the entry, the count, a memo rewritten in place
+// and the keys stay as they were, so entry and keys never disagree.
+SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryEdit& edit);
+
+// SaveEntry for a window: where another program changed what this edit
+// changes, the user is asked (the entry named, and what changed) before
+// anything is written whether to save this edit over it (the edit is
+// rebased on the entry as the file holds it and saved again) or to keep
+// what the file holds (Clashed, Entry as the file holds it, nothing
+// written). The lock is not held while the user decides; beforeAsking
+// (when given) runs before each question.
+SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit,
+                           const std::function<void()>& beforeAsking = {});
+
+// The question SaveEntryAsking asks about entryNo (as the file holds it,
+// onDisk) when edit clashes with it.
+std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk,
+                          const EntryEdit& edit, const EntryClash& clash);
 
 // Deletes (status kStatusDeleted) or undeletes (kStatusActive) entry
 // entryNo of the open catalog as a save does, under the same lock and with

@@ -47,12 +47,9 @@ inline bool AppendAsAnotherProgram(const std::string& folder, const std::string&
   other.Catalog.CatalogName = name;
   bool ok = other.Catalog.CatalogFileNo > 0;
   for (size_t k = 0; ok && k < entries.size(); ++k) {
-    EntryRecord e;
-    for (size_t i = 0; i < kLineCount; ++i) {
-      e.Lines[i] = i < entries[k].size() ? entries[k][i] : "";
-      e.Lines[i].resize(size_t(std::max<int16_t>(other.Catalog.CurrentHeader.LineLengths[i], 0)), ' ');
-    }
-    ok = SaveEntry(other, other.Catalog.CurrentHeader.EntryCount + 1, EntryRecord{}, e).Saved();
+    EntryEdit e;
+    for (size_t i = 0; i < kLineCount; ++i) e.SetLine(int(i), i < entries[k].size() ? entries[k][i] : "");
+    ok = SaveEntry(other, other.Catalog.CurrentHeader.EntryCount + 1, e).Saved();
   }
   files.CloseAll();
   return ok;

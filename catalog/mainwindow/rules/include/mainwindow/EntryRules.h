@@ -33,6 +33,9 @@ public:
 
 private:
   void SetDeleted(bool deleted);
+  // The entry shown takes the status and memo number the file holds (its
+  // lines stay as shown).
+  void TakeStatusAndMemo(const EntryRecord& onDisk);
   void ShowAt(float n, EntryRecord& entry);
 };
 

@@ -61,6 +61,8 @@ public:
   bool EntryIsNew() const { return st_.Catalog.CurrentEntryNo == st_.Catalog.CurrentHeader.EntryCount + 1; }
 
   void ShowEntry(const EntryRecord& entry);
+  // The status bar's memo or deleted mark of entry.
+  void ShowEntryMark(const EntryRecord& entry);
   void ScreenToRecord(EntryRecord& entry);
   void EraseScreen();
 

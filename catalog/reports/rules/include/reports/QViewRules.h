@@ -24,6 +24,7 @@ public:
   struct Row {
     float EntryNo = 0;
     std::vector<std::string> Cells;  // one per line column (1252)
+    EntryRecord Shown;               // the entry as read for the row (or last saved)
   };
 
   // Load: the columns, their widths (maxCharWidth in twips) and the first
@@ -48,6 +49,9 @@ public:
   int MaxLength(int col) const;
   // Writes text into the entry of row when it differs from the cell and
   // the catalog may be written; the cell then shows text. True when written.
+  // Where another program changed that line or deleted the entry since the
+  // row was read, the user is asked first; one who keeps theirs gets the
+  // row as the file holds it (false).
   bool Capture(int row, int col, const std::string& text);
   // Close with the edit box up: its text is written without comparison.
   void CloseWithEdit(int row, int col, const std::string& text);
@@ -79,6 +83,7 @@ public:
 private:
   bool ReadAt(float n, EntryRecord& e);
   bool WriteCell(int row, int col, const std::string& text);
+  void RefreshRow(Row& row, const EntryRecord& entry);
   bool Writable() const;
   void AlphaWalk(bool criteria);
   void CountingWalk(int kind);

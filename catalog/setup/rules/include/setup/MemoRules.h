@@ -16,7 +16,9 @@ std::string MemoForScreen(const std::string& stored);
 // The memo of the entry on the screen, as the box shows it ("" for none).
 std::string CurrentMemoText(CatalogState& st);
 // OK: stores the memo (a new one gets the next record) and the entry's
-// memo number. Returns 0 when stored, -1 when nothing was stored (a read-only catalog, a file error after its box).
+// memo number. Returns 0 when stored, -1 when nothing was stored (a read-only catalog, a file error after its box),
+// 1 when another program changed the entry's memo or deleted the entry since it was shown and the user kept
+// that: nothing was stored, and the entry shown takes the memo number and status the file holds.
 int16_t StoreMemo(CatalogState& st, const std::string& shown);
 
 }  // namespace qiv
