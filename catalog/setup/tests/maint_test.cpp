@@ -425,11 +425,15 @@ TEST_F(Edit, AnEmptyCatalogLosesItsIndexFilesAndIsAskedNothing) {
   EXPECT_FALSE(Exists(Path(IndexFileName(2, "MUSIC"))));
 }
 
+// A sort state this program changed and has not stored follows the rename
+// in memory, and is stored as the catalog is left (the stored one follows
+// it on disk: maint_sort_levels_test.cpp).
 TEST_F(Edit, TheOpenCatalogIsReopenedWithRenamedSortLevels) {
   MakeCatalog("MUSIC", kLines, kEntries, {{4, {0, 2, 0, -1}}});
   Open("MUSIC");
   st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
     v.SortFlag = 1.0f;
+    v.SortLevelCount = 2;
     v.SortNames[0] = "Artist        ";
     v.SortNames[1] = "Year          ";
   });
@@ -440,6 +444,7 @@ TEST_F(Edit, TheOpenCatalogIsReopenedWithRenamedSortLevels) {
   });
   EXPECT_EQ(st.Catalog.CurrentSettings.SortNames[0], "Performer     ");
   EXPECT_EQ(st.Catalog.CurrentSettings.SortNames[1], "Year          ");
+  EXPECT_EQ(st.Catalog.CurrentSettings.Unstored(), kSortParts);
   EXPECT_GT(st.Catalog.CatalogFileNo, 0);
   EXPECT_EQ(st.Catalog.LineDefs[1].Name, "Performer     ");
   EXPECT_EQ(st.Catalog.Formulas[4].Active, 0);

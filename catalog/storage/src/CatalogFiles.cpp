@@ -1,6 +1,7 @@
 #include "storage/CatalogFiles.h"
 
 #include "Bytes.h"
+#include "SettingsBlock.h"
 #include "storage/CatalogLock.h"
 #include "storage/FileProc.h"
 #include "storage/SaveMark.h"
@@ -24,14 +25,8 @@ using namespace bytes;
 
 namespace {
 
-constexpr size_t kSettingsStart = 336;
-constexpr size_t kSortSlotStart = 448;
-constexpr size_t kLowerBlockEnd = 412;   // 412..447 are never written
-constexpr size_t kSlotsEnd = 608;        // 608..621 are never written
-constexpr size_t kUpperBlockStart = 622;
-constexpr size_t kSettingsEnd = 736;
-
-const char kEncryptionLabel[] = "ENCRYPTION    ";
+constexpr size_t kSettingsStart = settingsblock::kStart;
+constexpr size_t kSettingsEnd = settingsblock::kEnd;
 
 void Fail(const std::string& text) {
   plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::None);
@@ -101,67 +96,6 @@ CatalogHeader ParseHeader(const std::string& b) {
 
 int16_t LetterLine(char c) { return (c >= 'A' && c <= 'U') ? int16_t(c - 'A') : int16_t(-1); }
 
-// The sort flag, the first and last sorted entries and the levels of block
-// (the whole file's first bytes); no level makes the catalog unsorted.
-void ReadSortOrder(const std::string& b, CatalogSettings& s) {
-  s.SortFlag = GetMbf(b, 400);
-  s.LastSorted = GetMbf(b, 404);
-  s.FirstSorted = GetMbf(b, 408);
-  if (s.SortFlag != 1.0f) return;
-  s.SortLevelCount = 0;
-  for (size_t i = 0; i < kSortSlots; ++i) {
-    const size_t at = kSortSlotStart + i * kSetRecordSize;
-    if (GetInt16(b, at + kLineNameSize) != 2) break;
-    s.SortNames[i] = b.substr(at, kLineNameSize);
-    ++s.SortLevelCount;
-  }
-  if (s.SortLevelCount == 0) s.SortFlag = 0;
-}
-
-// The first and last sorted entries and the sort levels (slots in use only
-// while s says sorted) into the settings block.
-void PutSortOrder(std::string& block, const CatalogSettings& s) {
-  PutMbf(block, 404 - kSettingsStart, s.LastSorted);
-  PutMbf(block, 408 - kSettingsStart, s.FirstSorted);
-  static_assert(kSortSlotStart + size_t(kSortSlots) * kSetRecordSize == kSlotsEnd);
-  for (int i = 0; i < kSortSlots; ++i) {
-    const bool used = s.SortFlag == 1.0f && i < s.SortLevelCount;
-    const size_t slot = kSortSlotStart - kSettingsStart + size_t(i) * kSetRecordSize;
-    block.replace(slot, kLineNameSize, Fixed(used ? s.SortNames[size_t(i)] : "", kLineNameSize));
-    PutInt16(block, slot + kLineNameSize, used ? 2 : 0);
-  }
-}
-
-// The settings block (bytes kSettingsStart to kSettingsEnd of the .SET) with
-// the parts named of s put in; every other byte stays as block had it. A
-// write of every part (a new catalog) clears the bytes no field covers.
-void PutSettings(std::string& block, const CatalogSettings& s, SettingsParts parts) {
-  auto at = [](size_t offset) { return offset - kSettingsStart; };
-  auto put16 = [&](SettingsPart part, size_t offset, int16_t v) {
-    if (parts & part) PutInt16(block, at(offset), v);
-  };
-  if (parts == kAllSettingsParts) {
-    block.replace(0, kLowerBlockEnd - kSettingsStart, kLowerBlockEnd - kSettingsStart, '\0');
-    block.replace(at(kUpperBlockStart), kSettingsEnd - kUpperBlockStart, kSettingsEnd - kUpperBlockStart, '\0');
-  }
-  if (parts & kReportPart) block.replace(0, kLineNameSize, AnsiToOem(Fixed(s.ReportName, kLineNameSize)));
-  put16(kReportPart, 350, s.ReportSelected);
-  put16(kColHeadingsPart, 352, s.ColHeadings);
-  put16(kDashedPart, 366, s.Dashed);
-  put16(kPageValuePart, 382, s.PageValue);
-  if (parts & kSortFlagPart) PutMbf(block, at(400), s.SortFlag);
-  if (parts & kSortOrderPart) PutSortOrder(block, s);
-  put16(kTopMarginPart, 622, s.TopMargin);
-  put16(kQVColWidthPart, 638, s.QVColWidth);
-  put16(kLockTopPart, 654, s.LockTop);
-  if (parts & kEncryptionPart) block.replace(at(656), kLineNameSize, kEncryptionLabel, kLineNameSize);
-  put16(kEncryptionPart, 670, s.EncryptedFlag);
-  put16(kCasePart, 686, s.CaseFlag);
-  put16(kSparePart, 702, s.SpareFlag);
-  put16(kPrintMemosPart, 718, s.PrintMemos);
-  put16(kPageNumPart, 734, s.PageNum);
-}
-
 // Opens path (a .SET) to write its settings; a file the read-only rule
 // calls read-only is not opened (for root too). Without error: through the
 // file-error box. With it: without a box, the failure's number put in
@@ -191,7 +125,7 @@ int PutSettingsBlock(plat::FileTable& files, const std::string& stem, const Sett
   std::string block;
   error = ReadBytes(files, fileNo, int64_t(kSettingsStart), block, kSettingsEnd - kSettingsStart);
   if (error == 0) {
-    PutSettings(block, change.Values, change.Parts);
+    settingsblock::Put(block, change.Values, change.Parts);
     error = files.WriteAt(fileNo, int64_t(kSettingsStart), block.data(), block.size());
   }
   const int closed = files.Close(fileNo);
@@ -457,7 +391,7 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
 }
 
 void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const CatalogHeader& header, char* slot,
-                     size_t slotSize) {
+                     size_t slotSize, LineFilter filter) {
   std::memset(slot, 0, slotSize);
   unsigned char mbf[4];
   const auto putMbf = [&](size_t at, float v) {
@@ -465,7 +399,7 @@ void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const 
     std::memcpy(slot + at, mbf, 4);
   };
   putMbf(0, entry.Status);
-  const int16_t mode = cat.CurrentSettings.EncryptedFlag;
+  const int16_t mode = filter.Mode.value_or(cat.CurrentSettings.EncryptedFlag);
   size_t at = 4;
   std::string filtered;
   for (size_t i = 0; i < kLineCount; ++i) {
@@ -488,7 +422,7 @@ void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const 
 }
 
 int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, const CatalogHeader& header,
-               float entryNo, int16_t fileNo) {
+               float entryNo, int16_t fileNo, LineFilter filter) {
   if (GuardedFileNo(st, fileNo)) return 0;
   if (!change.Guards(fileNo)) return change.Report(plat::rterr::PermissionDenied);
   if (entryNo < 1) {
@@ -502,7 +436,7 @@ int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, cons
   if (!SlotOffset(header, entryNo, offset)) return change.Report(plat::rterr::BadRecordNumber);
 
   std::string slot(size_t(slotSize), '\0');
-  EncodeEntrySlot(st.Catalog, entry, header, slot.data(), slot.size());
+  EncodeEntrySlot(st.Catalog, entry, header, slot.data(), slot.size(), filter);
   int32_t sum = 0;
   SumOfWidths(header, &sum);
   entry.Filler.assign(size_t(slotSize) - (size_t(sum) + 16), '\0');
@@ -540,29 +474,7 @@ void CloseCatalog(CatalogState& st, int16_t fileNo) {
 
 namespace {
 // The settings of a definition file's first kSettingsEnd bytes b.
-CatalogSettings SettingsOf(const std::string& b) {
-  CatalogSettings s;
-  s.ReportName = OemToAnsi(std::string_view(b).substr(336, kLineNameSize));
-  s.ReportSelected = GetInt16(b, 350);
-  s.ColHeadings = GetInt16(b, 352);
-  s.Dashed = GetInt16(b, 366);
-  s.PageValue = GetInt16(b, 382);
-  if (s.PageValue > 500 || s.PageValue < 4) s.PageValue = 60;
-  ReadSortOrder(b, s);
-  s.TopMargin = GetInt16(b, 622);
-  s.QVColWidth = std::clamp<int16_t>(GetInt16(b, 638), 3, 64);
-  s.LockTop = GetInt16(b, 654);
-  const std::string label = TrimRight(std::string_view(b).substr(656, kLineNameSize));
-  s.EncryptedFlag = label == "ENCRYPTION" ? GetInt16(b, 670) : int16_t(0);
-  s.CaseFlag = GetInt16(b, 686);
-  s.SpareFlag = GetInt16(b, 702);
-  s.PrintMemos = GetInt16(b, 718);
-  s.PageNum = GetInt16(b, 734);
-  s.ImageZoom = 100;
-  s.PrintImages = 0;
-  s.SingleListing = 0;
-  return s;
-}
+CatalogSettings SettingsOf(const std::string& b) { return settingsblock::Read(b.substr(kSettingsStart)); }
 }  // namespace
 
 CatalogSettings StoredCatalogSettings(plat::FileTable& files, const std::string& path) {
@@ -583,7 +495,15 @@ void CopySortState(const CatalogSettings& from, CatalogSettings& to) {
   to.SortNames = from.SortNames;
 }
 
-std::optional<StoredDefinition> ReadStoredDefinition(plat::FileTable& files, const std::string& path) {
+// The one maker of a SettingsOnDisk: the read of a catalog's definition
+// under its write lock.
+struct UnderLockRead {
+  static SettingsOnDisk Settings(const std::string& b) { return SettingsOnDisk(SettingsOf(b)); }
+};
+
+std::optional<StoredDefinition> ReadStoredDefinition(const CatalogWriteLock& lock, plat::FileTable& files,
+                                                     const std::string& path) {
+  if (!lock.Held()) return std::nullopt;
   const int fileNo = files.FreeFile();
   if (fileNo <= 0 || files.Open(fileNo, path + ".SET", plat::FileMode::Binary, plat::FileAccess::Read) != 0)
     return std::nullopt;
@@ -591,9 +511,19 @@ std::optional<StoredDefinition> ReadStoredDefinition(plat::FileTable& files, con
   const int error = ReadBytes(files, int16_t(fileNo), 0, b, kSettingsEnd);
   files.Close(fileNo);
   if (error != 0) return std::nullopt;
-  StoredDefinition stored{LineDefsOf(b), SettingsOf(b), {}};
-  stored.SortLines = SortLinesOf(stored.LineDefs, stored.Settings);
+  StoredDefinition stored{LineDefsOf(b), UnderLockRead::Settings(b), {}};
+  stored.SortLines = SortLinesOf(stored.LineDefs, stored.Settings.Values());
   return stored;
+}
+
+bool TakeOverStoredSettings(CatalogState& st, SettingsParts parts) {
+  const std::string stem = JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName);
+  const CatalogWriteLock lock(stem + ".DAT");
+  const std::optional<StoredDefinition> stored = ReadStoredDefinition(lock, *st.Files, stem);
+  if (!stored) return false;
+  st.Catalog.CurrentSettings.Adopt(parts, stored->Settings);
+  st.Catalog.SortLines = SortLinesOf(st.Catalog.LineDefs, st.Catalog.CurrentSettings);
+  return true;
 }
 
 std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const CatalogSettings& s) {
@@ -606,6 +536,31 @@ std::array<int16_t, kLineCount> SortLinesOf(const LineDefTable& lineDefs, const 
     lines[size_t(level)] = line;
   }
   return lines;
+}
+
+CatalogSettings SortLevelsRenamed(CatalogSettings s, const LineDefTable& from, const LineDefTable& to) {
+  const auto field = [](std::string_view name) { return Fixed(name, kLineNameSize); };
+  for (int k = 0; k < s.SortLevelCount && k < kSortSlots; ++k) {
+    std::string& level = s.SortNames[size_t(k)];
+    for (size_t i = 0; i < kLineCount; ++i)
+      if (field(from[i].Name) != field(to[i].Name) && field(level) == field(from[i].Name)) {
+        level = field(to[i].Name);
+        break;
+      }
+  }
+  return s;
+}
+
+void FollowRenamedLines(const std::string& oldSet, std::string& newSet) {
+  std::string before = oldSet;
+  before.resize(std::max(before.size(), kSettingsEnd), '\0');
+  const CatalogSettings held = SettingsOf(before);
+  if (held.SortFlag != 1.0f || newSet.size() < kSettingsEnd) return;
+  const CatalogSettings renamed = SortLevelsRenamed(held, LineDefsOf(before), LineDefsOf(newSet));
+  if (renamed.SortNames == held.SortNames) return;
+  std::string block = newSet.substr(kSettingsStart, settingsblock::kSize);
+  settingsblock::Put(block, renamed, kSortOrderPart);
+  newSet.replace(kSettingsStart, block.size(), block);
 }
 
 void UseCatalogSettings(CatalogState& st, const CatalogSettings& s) {
@@ -621,30 +576,6 @@ void ReadCatalogSettings(CatalogState& st, const std::string& path) {
 
 SettingsChange SessionChange(const CatalogState& st, SettingsParts parts) {
   return SettingsChange{parts, st.Catalog.CurrentSettings.Values()};
-}
-
-SettingsParts ChangedParts(const CatalogSettings& a, const CatalogSettings& b) {
-  SettingsParts parts = 0;
-  auto note = [&parts](bool differ, SettingsParts part) {
-    if (differ) parts |= part;
-  };
-  note(a.ReportName != b.ReportName || a.ReportSelected != b.ReportSelected, kReportPart);
-  note(a.ColHeadings != b.ColHeadings, kColHeadingsPart);
-  note(a.Dashed != b.Dashed, kDashedPart);
-  note(a.PageValue != b.PageValue, kPageValuePart);
-  note(a.SortFlag != b.SortFlag, kSortFlagPart);
-  note(a.FirstSorted != b.FirstSorted || a.LastSorted != b.LastSorted || a.SortLevelCount != b.SortLevelCount ||
-           a.SortNames != b.SortNames,
-       kSortOrderPart);
-  note(a.TopMargin != b.TopMargin, kTopMarginPart);
-  note(a.QVColWidth != b.QVColWidth, kQVColWidthPart);
-  note(a.LockTop != b.LockTop, kLockTopPart);
-  note(a.CaseFlag != b.CaseFlag, kCasePart);
-  note(a.SpareFlag != b.SpareFlag, kSparePart);
-  note(a.PrintMemos != b.PrintMemos, kPrintMemosPart);
-  note(a.PageNum != b.PageNum, kPageNumPart);
-  note(a.EncryptedFlag != b.EncryptedFlag, kEncryptionPart);
-  return parts;
 }
 
 // A write of the open catalog's parts that reached the file stores them.

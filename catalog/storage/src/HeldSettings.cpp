@@ -27,32 +27,21 @@ void HeldSettings::Load(const CatalogSettings& stored) {
   unstored_ = 0;
 }
 
-void HeldSettings::Adopt(SettingsParts parts, const CatalogSettings& stored) {
-  CatalogSettings next = v_;
-  const auto take = [&](SettingsPart part, auto CatalogSettings::*field) {
-    if (parts & part) next.*field = stored.*field;
-  };
-  take(kReportPart, &CatalogSettings::ReportName);
-  take(kReportPart, &CatalogSettings::ReportSelected);
-  take(kColHeadingsPart, &CatalogSettings::ColHeadings);
-  take(kDashedPart, &CatalogSettings::Dashed);
-  take(kPageValuePart, &CatalogSettings::PageValue);
-  take(kSortFlagPart, &CatalogSettings::SortFlag);
-  take(kSortOrderPart, &CatalogSettings::FirstSorted);
-  take(kSortOrderPart, &CatalogSettings::LastSorted);
-  take(kSortOrderPart, &CatalogSettings::SortLevelCount);
-  take(kSortOrderPart, &CatalogSettings::SortNames);
-  take(kTopMarginPart, &CatalogSettings::TopMargin);
-  take(kQVColWidthPart, &CatalogSettings::QVColWidth);
-  take(kLockTopPart, &CatalogSettings::LockTop);
-  take(kCasePart, &CatalogSettings::CaseFlag);
-  take(kSparePart, &CatalogSettings::SpareFlag);
-  take(kPrintMemosPart, &CatalogSettings::PrintMemos);
-  take(kPageNumPart, &CatalogSettings::PageNum);
-  take(kEncryptionPart, &CatalogSettings::EncryptedFlag);
-  v_ = next;
+void HeldSettings::Adopt(SettingsParts parts, const SettingsOnDisk& stored) {
+  // A take-over never drops what this program changed and has not stored.
+  parts &= ~unstored_;
+  ForEachStoredSetting([&](const auto& f) {
+    if (parts & f.Part) v_.*f.Field = stored.Values().*f.Field;
+  });
   Follow(parts);
-  unstored_ &= ~parts;
+}
+
+SettingsParts ChangedParts(const CatalogSettings& a, const CatalogSettings& b) {
+  SettingsParts parts = 0;
+  ForEachStoredSetting([&](const auto& f) {
+    if (a.*f.Field != b.*f.Field) parts |= f.Part;
+  });
+  return parts;
 }
 
 void HeldSettings::Change(const std::function<void(CatalogSettings&)>& edit) {

@@ -90,14 +90,15 @@ void CatalogChange::TakeOverCatalogOnDisk() {
   CurrentCatalog& cat = st_.Catalog;
   if (HeaderOnDisk()) cat.CurrentHeader = *headerOnDisk_;
   // A definition that cannot be read leaves what the program read last.
-  const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
+  const std::optional<StoredDefinition> stored = ReadStoredDefinition(*lock_, *st_.Files, JoinPath(folder_, name_));
   if (stored) {
     cat.LineDefs = stored->LineDefs;
+    // A sort state this program changed and has not stored stays (Adopt).
     cat.CurrentSettings.Adopt(kSortParts, stored->Settings);
-    cat.SortLines = stored->SortLines;
+    cat.SortLines = SortLinesOf(cat.LineDefs, cat.CurrentSettings);
   }
-  CopySortState(cat.CurrentSettings, sortOnDisk_);
-  sortLinesOnDisk_ = cat.SortLines;
+  CopySortState(stored ? stored->Settings.Values() : cat.CurrentSettings.Values(), sortOnDisk_);
+  sortLinesOnDisk_ = stored ? stored->SortLines : cat.SortLines;
   if (stored && st_.BuildWindow) st_.BuildWindow->ShowSortState(cat.CurrentSettings.SortFlag == 1.0f);
 }
 
@@ -269,10 +270,8 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
   if (word == kSortWord && work.Catalog.CurrentSettings.SortFlag == 1.0f) {
     // The chain may be half rewritten: the catalog is unsorted until the
     // next sort, and every index gets plain keys again.
-    SettingsChange unsorted = SessionChange(work, kSortFlagPart);
-    unsorted.Values.SortFlag = 0;
-    if (!WriteCatalogSettings(work, name, unsorted)) return false;
-    work.Catalog.CurrentSettings.Adopt(kSortFlagPart, unsorted.Values);
+    work.Catalog.CurrentSettings.Change([](CatalogSettings& v) { v.SortFlag = 0; });
+    if (!WriteCatalogSettings(work, name, SessionChange(work, kSortFlagPart))) return false;
   }
   if (!RebuildKeys(change, work, fileNo)) return false;
   ::unlink(markPath.c_str());

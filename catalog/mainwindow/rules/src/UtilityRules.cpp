@@ -65,7 +65,7 @@ public:
   Purge(CatalogChange& change, CatalogState& st)
       : change_(change), st_(st), header_(st.Catalog.CurrentHeader), fileNo_(st.Catalog.CatalogFileNo),
         count_(EntriesOf(header_)), countBefore_(header_.EntryCount), sortFlagBefore_(StoredSortFlag(st)),
-        sessionFlagBefore_(st.Catalog.CurrentSettings.SortFlag) {}
+        heldBefore_(st.Catalog.CurrentSettings) {}
 
   int64_t Count() const { return count_; }
   int Error() const { return error_; }
@@ -94,8 +94,9 @@ public:
   void Finish() {
     header_.EntryCount = float(count_ - int64_t(deleted_.size()));
     if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) return;
-    TakeSortFlag(0);
-    if (sortFlagBefore_ != 0) {
+    // Unsorted: stored where the file or this program said otherwise.
+    st_.Catalog.CurrentSettings.Change([](CatalogSettings& v) { v.SortFlag = 0; });
+    if (sortFlagBefore_ != 0 || (st_.Catalog.CurrentSettings.Unstored() & kSortFlagPart)) {
       if (!WriteSortFlag(0)) {
         error_ = errno ? plat::ErrnoToRuntimeError(errno) : int(plat::rterr::DeviceIOError);
         return;
@@ -122,8 +123,8 @@ public:
     }
     header_.EntryCount = countBefore_;
     if (WriteCatalogHeader(change_, st_, fileNo_, header_) != 0) ok = false;
-    TakeSortFlag(sessionFlagBefore_);
     if (flagWritten_ && !WriteSortFlag(sortFlagBefore_)) ok = false;
+    st_.Catalog.CurrentSettings = heldBefore_;
     return ok;
   }
 
@@ -132,13 +133,6 @@ private:
   // have sorted since this one read the settings.
   static float StoredSortFlag(const CatalogState& st) {
     return StoredCatalogSettings(*st.Files, JoinPath(st.Paths.CatalogDir, st.Catalog.CatalogName)).SortFlag;
-  }
-  // This program's sort flag: what the file holds now (nothing of the
-  // user's waits to be stored in it).
-  void TakeSortFlag(float flag) {
-    CatalogSettings held = st_.Catalog.CurrentSettings;
-    held.SortFlag = flag;
-    st_.Catalog.CurrentSettings.Adopt(kSortFlagPart, held);
   }
   // The flag alone: the chain and levels stay for the next sort to replace.
   bool WriteSortFlag(float flag) {
@@ -198,7 +192,7 @@ private:
   const int64_t count_;
   const float countBefore_;
   const float sortFlagBefore_;     // as the file held it
-  const float sessionFlagBefore_;  // as this program held it
+  const HeldSettings heldBefore_;  // the settings as this program held them
   bool flagWritten_ = false;
   std::vector<Deleted> deleted_;
   int64_t moved_ = 0;  // entries 1 to moved_ were handled

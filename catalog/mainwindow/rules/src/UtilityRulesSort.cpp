@@ -57,7 +57,7 @@ void Stopped(const std::string& why) {
 class SortRun {
 public:
   SortRun(CatalogChange& change, CatalogState& st, MainScreen& screen, const SortSetup& before)
-      : change_(change), st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before),
+      : change_(change), st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before), held_(s_),
         sortPath_(JoinPath(st.Paths.CatalogDir, kSortIndexName)),
         plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkIndexName)) {
     const CatalogSettings& b = before.settings;
@@ -103,9 +103,10 @@ public:
   // state as the file held it when the sort began.
   SortEnd TakeBack() {
     bool ok = !writer_ || writer_->Restore() == 0;
-    // The state the file held when the sort began: nothing of the sort's
-    // waits to be stored (where the write below fails, the mark repairs).
-    s_.Adopt(kSortParts, before_.settings);
+    // The settings as the sort found them (the file's sort state, taken
+    // over under the lock): nothing of the sort's waits to be stored
+    // (where the write below fails, the mark repairs).
+    s_ = held_;
     st_.Catalog.SortLines = before_.lines;
     if (!WriteSettings()) ok = false;
     return ok ? SortEnd::AsBefore : SortEnd::Damaged;
@@ -215,6 +216,7 @@ private:
   HeldSettings& s_;
   MainScreen& screen_;
   const SortSetup before_;
+  const HeldSettings held_;  // as the sort found them, before its levels went in
   const std::string sortPath_, plainPath_;
   int16_t oldFirst_ = -1;  // the line whose index holds sort keys now
   int16_t first_ = -1;     // the new first level's line
@@ -228,7 +230,8 @@ void UtilityRules::Sort() {
   if (!neighbours_.frmSortSetup || RefusedAsReadOnly("It cannot be sorted.")) return;
   if (!MayChangeEntries()) return;
   HeldSettings& s = st_.Catalog.CurrentSettings;
-  const SortSetup before{s, st_.Catalog.SortLines};
+  const HeldSettings heldBefore = s;
+  const std::array<int16_t, kLineCount> linesBefore = st_.Catalog.SortLines;
   const bool accepted = neighbours_.frmSortSetup();
   plat::Ui().PumpEvents();
   if (!accepted) {
@@ -239,14 +242,14 @@ void UtilityRules::Sort() {
   // The sort is one change of the catalog, like a save: no other program
   // saves between the entries it reads and the index and chain it writes,
   // and the entries saved before it are all in. The change takes over the
-  // catalog as on disk; the levels are the ones the setup chose.
+  // catalog as on disk; the levels are the ones the setup chose, which the
+  // sort writes: they are no change of the settings waiting to be stored.
   const SortSetup chosen{s, st_.Catalog.SortLines};
+  s = heldBefore;
+  st_.Catalog.SortLines = linesBefore;
   CatalogChange change(st_, MarkedChange::Sort);
   if (!change.Held()) {
-    // Nothing was written: the setup's levels go, and nothing of the sort
-    // waits to be stored.
-    s.Adopt(kSortParts, before.settings);
-    st_.Catalog.SortLines = before.lines;
+    // Nothing was written, and nothing of the sort waits to be stored.
     plat::Ui().Message("Sorting stopped. ", kProgramTitle);
     return;
   }
@@ -255,9 +258,9 @@ void UtilityRules::Sort() {
     // What the catalog holds now, not what this program read at its open,
     // says which index holds sort keys and what a failure puts back.
     const SortSetup onDisk{change.SortOnDisk(), change.SortLinesOnDisk()};
+    SortRun run(change, st_, screen_, onDisk);
     s.Change([&](CatalogSettings& v) { CopySortState(chosen.settings, v); });
     st_.Catalog.SortLines = chosen.lines;
-    SortRun run(change, st_, screen_, onDisk);
     if (s.SortLevelCount <= 0) {
       end = run.ToUnsorted();
     } else {

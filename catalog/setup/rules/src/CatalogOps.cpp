@@ -275,11 +275,15 @@ private:
     return err;
   }
 
-  // TMP$$$.SET: the new line table and formulas over the old file's bytes.
+  // TMP$$$.SET: the new line table and formulas over the old file's bytes
+  // as read under the lock, the sort levels following the lines renamed,
+  // so the settings go into place with the definition they name.
   int WriteDefinition() {
     std::string oldSet;
     if (!ReadWhole(setPath_, oldSet)) return plat::ErrnoToRuntimeError(errno);
-    return WriteNew(tmpSet_, DefinitionBytes(oldSet, lineDefs_, formulas_), ModeOf(setPath_));
+    std::string set = DefinitionBytes(oldSet, lineDefs_, formulas_);
+    FollowRenamedLines(oldSet, set);
+    return WriteNew(tmpSet_, set, ModeOf(setPath_));
   }
 
   // TMP$$$.DAT: the new header and every entry 1 to the count with its

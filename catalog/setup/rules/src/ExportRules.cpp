@@ -133,19 +133,6 @@ int TakeExportTarget(CatalogChange& change, ExportState& ex) {
 }
 }  // namespace
 
-// The target's lines are written as they are, without the open catalog's
-// line filter (a filter this program never changes).
-static int WriteUnfilteredEntry(CatalogChange& change, CatalogState& st, EntryRecord& rec, const CatalogHeader& th,
-                                float entryNo, int16_t out) {
-  const CatalogSettings held = st.Catalog.CurrentSettings;
-  CatalogSettings plain = held;
-  plain.EncryptedFlag = 0;
-  st.Catalog.CurrentSettings.Adopt(kEncryptionPart, plain);
-  const int err = WriteEntry(change, st, rec, th, entryNo, out);
-  st.Catalog.CurrentSettings.Adopt(kEncryptionPart, held);
-  return err;
-}
-
 int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
   const std::string key = st.Catalog.CurrentEntry.Lines[7];
   if (TrimBlanks(key).empty() || st.Catalog.CatalogFileNo <= 0) return 0;
@@ -181,7 +168,9 @@ int ExportEntries(CatalogState& st, ExportState& ex, ExportHost& host) {
       text.resize(size_t(w), ' ');
       rec.Lines[b] = text;
     }
-    err = WriteUnfilteredEntry(*change, st, rec, th, ex.ExportNextEntry, out);
+    // The target's lines are written as they are, without the open
+    // catalog's line filter.
+    err = WriteEntry(*change, st, rec, th, ex.ExportNextEntry, out, LineFilter::Unfiltered());
     if (err != 0) break;
     ex.ExportNextEntry += 1;
     ++moved;

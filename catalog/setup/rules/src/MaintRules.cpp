@@ -268,8 +268,8 @@ void CatMaintRules::cmdChangeFormat_Click() {
   const bool wasOpen = IsOpen(name);
   if (wasOpen) CloseOpen();
   const bool done = RewriteWithNewFormat(name, stored, indexes);
-  if (done && wasOpen) FollowRenamedSortLevels(storedDefs);
   if (wasOpen) Reopen(Dir(), st_.Catalog.CatalogName);
+  if (done && wasOpen) FollowRenamedSortLevels(storedDefs);
   RestoreFormulas();
   const int row = IndexOf(name);
   if (done && row >= 0) Items[size_t(row)].Count = st_.Setup.Header.EntryCount;
@@ -308,21 +308,13 @@ std::string CatMaintRules::RewriteFailure(int err, int16_t failedLine) const {
 }
 
 void CatMaintRules::FollowRenamedSortLevels(const LineDefTable& storedDefs) {
-  if (st_.Catalog.CurrentSettings.SortFlag != 1.0f) return;
-  const auto field = [](std::string s) {
-    s.resize(kLineNameSize, ' ');
-    return s;
-  };
-  // Stored as the catalog is left or the program ends.
-  st_.Catalog.CurrentSettings.Change([&](CatalogSettings& s) {
-    for (std::string& level : s.SortNames)
-      for (size_t i = 0; i < kLineCount; ++i)
-        if (field(storedDefs[i].Name) != field(st_.Setup.LineDefs[i].Name) &&
-            field(level) == field(storedDefs[i].Name)) {
-          level = st_.Setup.LineDefs[i].Name;
-          break;
-        }
-  });
+  // The rewrite stored the sort levels renamed with their lines: this
+  // program takes them over. A sort state it changed and has not stored
+  // follows the rename here, and is stored as the catalog is left.
+  HeldSettings& held = st_.Catalog.CurrentSettings;
+  TakeOverStoredSettings(st_, kSortParts);
+  if (!(held.Unstored() & kSortOrderPart)) return;
+  held.Change([&](CatalogSettings& s) { CopySortState(SortLevelsRenamed(s, storedDefs, st_.Setup.LineDefs), s); });
 }
 
 // Index files: built for new keys (one question), rebuilt quietly for a

@@ -14,6 +14,7 @@ namespace qiv {
 // Every write of entries and of the count is part of a change
 // (storage/SaveMark.h).
 class CatalogChange;
+class CatalogWriteLock;
 
 // The one rule of what is read-only. A file is read-only when it has no
 // write permission bit (root included: the bits are the owner's word), or
@@ -87,18 +88,29 @@ bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
 int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                   int16_t fileNo);
 
+// The line filter an entry's texts pass through on their way into a file:
+// the encryption mode of the catalog they go into. Unset: the open
+// catalog's (its settings' EncryptedFlag); a writer into another catalog
+// names that catalog's.
+struct LineFilter {
+  std::optional<int16_t> Mode;
+  // The texts as they are (the mode of a catalog without encryption).
+  static LineFilter Unfiltered() { return {int16_t(0)}; }
+};
+
 // Writes entry at entryNo, each line padded or cut to its width, as part of
 // change, which must guard fileNo (70 otherwise, nothing written). Skipped
 // (result 0) while the open catalog is read-only and fileNo is its entries
 // file. Returns 0 or the run-time error number of the failed write (59 when
 // the header's record length cannot hold the entry), which change is told.
+// filter: how the texts go into the file (unset: the open catalog's).
 int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
-               int16_t fileNo);
+               int16_t fileNo, LineFilter filter = {});
 
 // Encodes entry into slot as WriteEntry writes it: slotSize bytes, at least
 // RecordLengthFor(header); the bytes after the links are NUL.
 void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const CatalogHeader& header, char* slot,
-                     size_t slotSize);
+                     size_t slotSize, LineFilter filter = {});
 
 // True while writes into fileNo are skipped (the open catalog is read-only
 // and fileNo is its entries file), as WriteEntry skips them.
@@ -147,11 +159,27 @@ void CopySortState(const CatalogSettings& from, CatalogSettings& to);
 // line of each sort level by those definitions.
 struct StoredDefinition {
   LineDefTable LineDefs;
-  CatalogSettings Settings;
+  SettingsOnDisk Settings;
   std::array<int16_t, kLineCount> SortLines{};
 };
-// Read without a box; nullopt when the file cannot be opened or read.
-std::optional<StoredDefinition> ReadStoredDefinition(plat::FileTable& files, const std::string& path);
+// Read without a box, under lock (the catalog's write lock, held): the only
+// read whose settings HeldSettings::Adopt takes. nullopt when the lock is
+// not held or the file cannot be opened or read.
+std::optional<StoredDefinition> ReadStoredDefinition(const CatalogWriteLock& lock, plat::FileTable& files,
+                                                     const std::string& path);
+// Takes over parts of the open catalog's settings as its NAME.SET holds them
+// now, read under the catalog's write lock (HeldSettings::Adopt: a part this
+// program changed and has not stored stays), and the sort lines by them.
+// False, with nothing changed, when the lock or the file could not be had.
+bool TakeOverStoredSettings(CatalogState& st, SettingsParts parts);
+
+// settings with each sort level in use that names a line whose name
+// differs between from and to naming it as to does.
+CatalogSettings SortLevelsRenamed(CatalogSettings settings, const LineDefTable& from, const LineDefTable& to);
+// newSet, a definition file's bytes made anew over oldSet (the bytes the
+// catalog's NAME.SET held): a sorted block's levels follow the lines renamed
+// between the two; every other byte stays.
+void FollowRenamedLines(const std::string& oldSet, std::string& newSet);
 
 // The parts a write carries, with their values (the other fields of Values
 // are not read).

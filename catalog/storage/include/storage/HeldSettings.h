@@ -12,32 +12,39 @@
 
 namespace qiv {
 
-// The parts of a catalog's settings block. A write names the parts it
-// changes and puts them over the block as the file holds it at that moment,
-// under the catalog's write lock: what another program stored since this
-// one read the block stays, and a program never writes back a stale copy.
-enum SettingsPart : uint32_t {
-  kReportPart = 1u << 0,      // ReportName and ReportSelected
-  kColHeadingsPart = 1u << 1,
-  kDashedPart = 1u << 2,
-  kPageValuePart = 1u << 3,
-  kSortFlagPart = 1u << 4,    // SortFlag alone
-  kSortOrderPart = 1u << 5,   // FirstSorted, LastSorted and the sort levels
-  kTopMarginPart = 1u << 6,
-  kQVColWidthPart = 1u << 7,
-  kLockTopPart = 1u << 8,
-  kCasePart = 1u << 9,        // CaseFlag
-  kSparePart = 1u << 10,
-  kPrintMemosPart = 1u << 11,
-  kPageNumPart = 1u << 12,
-  kEncryptionPart = 1u << 13,
+// One stored field of the table (storage/SettingsFields.h): the member, the
+// part a write names it by, its place in NAME.SET and how it is held there.
+template <class T, class F>
+struct StoredSetting {
+  using Form = F;
+  T CatalogSettings::*Field;
+  SettingsPart Part;
+  size_t Place;
 };
-using SettingsParts = uint32_t;
-// What the sort writes; what Report Options write.
-constexpr SettingsParts kSortParts = kSortFlagPart | kSortOrderPart;
-constexpr SettingsParts kReportOptionParts = kColHeadingsPart | kDashedPart | kTopMarginPart | kQVColWidthPart |
-                                             kLockTopPart | kPrintMemosPart | kPageNumPart;
-constexpr SettingsParts kAllSettingsParts = (1u << 14) - 1;
+
+// Calls visit(StoredSetting<type, form>) for each stored field of the
+// table, in the order of the file.
+template <class Visit>
+constexpr void ForEachStoredSetting(Visit&& visit) {
+#define QIV_VISIT_SETTING(name, type, init, part, place, form) \
+  visit(StoredSetting<type, settingsform::form>{&CatalogSettings::name, part, place});
+  QIV_STORED_SETTINGS(QIV_VISIT_SETTING)
+#undef QIV_VISIT_SETTING
+}
+
+// A catalog's settings block as its NAME.SET held it when read under the
+// catalog's write lock. Only that read makes one (ReadStoredDefinition,
+// storage/CatalogFiles.h), so what HeldSettings::Adopt takes over is what
+// the disk holds, never a value made in memory.
+class SettingsOnDisk {
+public:
+  const CatalogSettings& Values() const { return v_; }
+
+private:
+  friend struct UnderLockRead;  // the read, in storage/src
+  explicit SettingsOnDisk(const CatalogSettings& read) : v_(read) {}
+  CatalogSettings v_;
+};
 
 // The parts whose fields differ between before and after.
 SettingsParts ChangedParts(const CatalogSettings& before, const CatalogSettings& after);
@@ -62,9 +69,10 @@ public:
   // The block as the file holds it: nothing is waiting to be stored. The
   // selected report and the case box follow the block.
   void Load(const CatalogSettings& stored);
-  // parts as the file holds them now (another program's sort, a flag this
-  // program just wrote): they no longer wait to be stored.
-  void Adopt(SettingsParts parts, const CatalogSettings& stored);
+  // parts as the file holds them now, read under the lock (another
+  // program's sort): the take-over of a change. A part this program changed
+  // and has not stored stays as this program holds it, to be stored.
+  void Adopt(SettingsParts parts, const SettingsOnDisk& stored);
   // A change the user made: the parts it changes wait to be stored until a
   // write of them succeeds (Stored).
   void Change(const std::function<void(CatalogSettings&)>& edit);
@@ -82,28 +90,14 @@ public:
   // parts reached the file.
   void Stored(SettingsParts parts) { unstored_ &= ~parts; }
 
-  // Read-only views of the held values (memory-only fields are writable).
-  const std::string& ReportName = v_.ReportName;
-  const int16_t& ReportSelected = v_.ReportSelected;
-  const int16_t& Dashed = v_.Dashed;
-  const int16_t& ColHeadings = v_.ColHeadings;
-  const int16_t& PageValue = v_.PageValue;
-  const float& SortFlag = v_.SortFlag;
-  const float& FirstSorted = v_.FirstSorted;
-  const float& LastSorted = v_.LastSorted;
-  const int16_t& TopMargin = v_.TopMargin;
-  const int16_t& QVColWidth = v_.QVColWidth;
-  const int16_t& LockTop = v_.LockTop;
-  const int16_t& CaseFlag = v_.CaseFlag;
-  const int16_t& SpareFlag = v_.SpareFlag;
-  const int16_t& PrintMemos = v_.PrintMemos;
-  const int16_t& PageNum = v_.PageNum;
+  // Read-only views of the held values, one per field of the table
+  // (storage/SettingsFields.h); the memory-only fields are writable.
+#define QIV_SETTING_VIEW(name, type, init, part, place, form) const type& name = v_.name;
+  QIV_STORED_SETTINGS(QIV_SETTING_VIEW)
+#undef QIV_SETTING_VIEW
   int16_t& PrintImages = v_.PrintImages;      // memory only
   int16_t& ImageZoom = v_.ImageZoom;          // memory only
-  const int16_t& SortLevelCount = v_.SortLevelCount;
-  const std::array<std::string, kSortSlots>& SortNames = v_.SortNames;
   int16_t& SingleListing = v_.SingleListing;  // memory only
-  const int16_t& EncryptedFlag = v_.EncryptedFlag;
   // The report selected ("" = none) and the case box (-1: case-sensitive).
   const std::string& CurrentReportName = reportName_;
   const int16_t& CaseSensitive = caseSensitive_;

@@ -3,6 +3,8 @@
 // memory, and the fixed sizes of the files. Floating-point fields are native
 // singles here (the files keep them as MBF singles); texts are 8-bit
 // Windows-1252.
+#include "storage/SettingsFields.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -70,28 +72,17 @@ struct EntryRecord {
   std::string Filler;
 };
 
+using SortLevelNames = std::array<std::string, kSortSlots>;
+
+// The settings block of NAME.SET as held in memory: the stored fields of
+// the table (storage/SettingsFields.h), then the fields kept in memory only.
 struct CatalogSettings {
-  std::string ReportName;          // 14 characters as stored
-  int16_t ReportSelected = 0;      // 2 = a report format is selected
-  int16_t Dashed = 0;
-  int16_t ColHeadings = 0;
-  int16_t PageValue = 60;          // 4 to 500
-  float SortFlag = 0;              // 1.0 = the sort chain is valid
-  float FirstSorted = 0;
-  float LastSorted = 0;
-  int16_t TopMargin = 0;
-  int16_t QVColWidth = 20;         // 3 to 64
-  int16_t LockTop = 0;
-  int16_t CaseFlag = 1;            // 0 = searches are case-sensitive
-  int16_t SpareFlag = 1;
-  int16_t PrintMemos = 1;
-  int16_t PageNum = 1;             // 2 = page numbers printed
+#define QIV_SETTING_FIELD(name, type, init, part, place, form) type name = init;
+  QIV_STORED_SETTINGS(QIV_SETTING_FIELD)
+#undef QIV_SETTING_FIELD
   int16_t PrintImages = 0;         // memory only
   int16_t ImageZoom = 100;         // memory only
-  int16_t SortLevelCount = 0;
-  std::array<std::string, kSortSlots> SortNames;  // last level first
   int16_t SingleListing = 0;       // memory only
-  int16_t EncryptedFlag = 0;
 };
 
 // One column of a report format (records of NAME.FMT); the options record

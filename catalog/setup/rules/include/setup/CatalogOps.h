@@ -58,9 +58,10 @@ struct IndexChanges {
 
 // Rewrites catalog NAME of folder with a new definition, under the
 // catalog's write lock, as one change. TMP$$$.SET gets the new definition
-// with the old settings block; with a width change every entry 1 to the
-// stored count is copied into TMP$$$.DAT with its lines cut or padded to
-// the new widths; each index of indexes.Build is built into TMP$$$nn.WDX
+// with the settings block as the file holds it under the lock, a sorted
+// catalog's levels following the lines renamed (FollowRenamedLines); with
+// a width change every entry 1 to the stored count is copied into
+// TMP$$$.DAT with its lines cut or padded to the new widths; each index of indexes.Build is built into TMP$$$nn.WDX
 // from the entries as they will be. Only when all of them are written and
 // flushed are they renamed over NAME.SET, NAME.DAT and the index files, and
 // the index files of indexes.Remove taken away; each file replaced waits
