@@ -320,8 +320,15 @@ TEST_F(RealEngines, APickedEntryOfASetIsFoundPastAnEntryTheJoinLeftOut) {
   z.ExtrBaseDir = dir / "out";
   z.ExtrOptions = {ExtrOptsEnum::ExtrDirNames};
   z.FPickedEntries = picks;
+  rec.messages.clear();
   z.ExtractFiles();
   EXPECT_EQ(z.FilesProcessed, 1);
+  // The entry left out is said once, by the join.
+  std::vector<std::string> errors;
+  for (const auto& [code, text] : rec.messages)
+    if (code != 0) errors.push_back(text);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("sub/b.bin: ", 0), 0u) << errors[0];
   EXPECT_EQ(ReadAll(dir.path() / "out/sub/deep/c.txt"), std::string(5000, 'c'));
   EXPECT_FALSE(fs::exists(dir.path() / "out/sub/b.bin"));
   EXPECT_FALSE(fs::exists(dir.path() / "out/a.txt"));
