@@ -316,4 +316,14 @@ TEST_F(SelectionTableTest, TwoSelectedEntriesOfOneNameSayWhichWasExtracted) {
       << m[0];
 }
 
+// Rows that stand for no entry (gone with a re-read) extract nothing: no
+// entry is never taken for every entry.
+TEST_F(SelectionTableTest, RowsOfNoEntryExtractNothing) {
+  v.selected = {v.listing.Count() + 3};
+  const std::string out = env.Root() + "/out";
+  std::filesystem::create_directories(out);
+  EntryRules(v.session, v).ExtractChosen({out, false, true, true});
+  EXPECT_TRUE(Files(out).empty());
+}
+
 }  // namespace
