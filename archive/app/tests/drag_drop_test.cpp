@@ -97,4 +97,5 @@ TEST(DragDrop, DragOutPathsAndExtractions) {
   EXPECT_EQ(x.folderEntries, (zip::PickedEntries{{0, "Docs/a.txt"}, {1, "DOCS/b.txt"}, {2, "docs/sub/c.txt"}}));
   EXPECT_EQ(x.fileEntries, (zip::PickedEntries{{3, "x/readme.txt"}, {4, "y/readme.txt"}}));
   EXPECT_TRUE(DragOutEntries({{"top.txt", false, 5}}, "", dir).folderEntries.empty());
+  EXPECT_EQ(DragOutEntries({{"sub", true}}, "docs/", dir).folderEntries, (zip::PickedEntries{{2, "docs/sub/c.txt"}}));
 }
