@@ -117,7 +117,7 @@ public:
   void mnuViewButtonPopup();
   void mnuSelectAllClick();
   void mnuInvertSelectionClick();
-  std::vector<std::string> SelectedSpecs() const;
+  zip::PickedEntries SelectedEntries() const;
   std::vector<int> SelectedRows() const override;
   void SelectRows(const std::vector<int>& rows);
   void FileDisplaySelectionChanged();

@@ -153,7 +153,8 @@ bool TFrmMain::FileDisplayMouseDown(Qt::MouseButton button, int x, int y) {
 std::vector<DragRow> TFrmMain::SelectedDragRows() const {
   std::vector<DragRow> rows;
   for (int r : SelectedRows())
-    if (r < session_.listing.Count()) rows.push_back({session_.listing[r]->Name, session_.listing[r]->IsFolder});
+    if (r < session_.listing.Count())
+      rows.push_back({session_.listing[r]->Name, session_.listing[r]->IsFolder, session_.listing[r]->Entry});
   return rows;
 }
 

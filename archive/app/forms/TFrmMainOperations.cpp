@@ -180,7 +180,7 @@ void TFrmMain::mnuViewClick() { entries_.View(); }
 void TFrmMain::mnuOpenClick() { entries_.Open(); }
 void TFrmMain::mnuTestClick() { entries_.Test(); }
 void TFrmMain::DeleteSelected() { entries_.DeleteSelected(); }
-std::vector<std::string> TFrmMain::SelectedSpecs() const { return entries_.SelectedSpecs(); }
+zip::PickedEntries TFrmMain::SelectedEntries() const { return entries_.SelectedEntries(); }
 
 void TFrmMain::OpenArchiveFolder(int row) {
   if (row < 0 || row >= session_.listing.Count() || DirTreeModel->rowCount() == 0) return;

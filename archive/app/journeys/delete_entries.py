@@ -1,7 +1,10 @@
 """Edit > Delete of two selected files (a click and a Ctrl+click in the
 classic style's list): the archive keeps the others, intact. Then the
 archive's folder is made read-only (a read-only bind mount, as root): a
-Delete says why it failed, and the archive and the list keep the file."""
+Delete says why it failed, and the archive and the list keep the file.
+Then, in an archive made by zip, one selected row deletes its own entry
+alone: "data*.txt" leaves data1.txt and data2.txt, one of readme.txt and
+README.txt (both shown as "Readme.txt") leaves the other."""
 import os
 import re
 import subprocess
@@ -12,6 +15,7 @@ from journey import JourneyFailure
 from arvokui import classic_details, start_registered
 
 MAIN = re.compile(r"(?i)^four\.zip - Arvok$")
+PICKS = re.compile(r"(?i)^picks\.zip - Arvok$")
 
 
 def delete_selected(app):
@@ -71,4 +75,39 @@ with journey.Journey() as j:
             raise JourneyFailure("the archive holds %r" % z.namelist())
         for n in ("a.txt", "d.txt"):
             if z.read(n).decode() != texts[n]:
+                raise JourneyFailure("%s changed" % n)
+
+    # One selected row is its own entry: a name with "*", one of two names
+    # that differ only in case.
+    folder = j.folder("picks")
+    picks = os.path.join(folder, "picks.zip")
+    names = ["readme.txt", "README.txt", "other.txt", "data*.txt", "data1.txt", "data2.txt"]
+    for n in names:
+        with open(os.path.join(folder, n), "w") as f:
+            f.write("text of %s\n" % n)
+    subprocess.run(["zip", "-q", "-nw", picks] + names, cwd=folder, check=True)
+    app = start_registered(j, [picks], PICKS)
+    main = classic_details(app, PICKS)
+    table = main.find("table", "File List")
+    table.find("table cell", re.compile("(?i)^data\\*\\.txt$")).click()
+    journey.wait_for(app, "one row selected", lambda: main.find_all("label", "1 object(s) selected"))
+    delete_selected(app)
+    main = app.window(PICKS)
+    journey.wait_for(app, "five rows left", lambda: main.find_all("label", "5 object(s)"))
+    table = main.find("table", "File List")
+    table.find_all("table cell", re.compile("(?i)^readme\\.txt$"))[0].click()
+    journey.wait_for(app, "one readme selected", lambda: main.find_all("label", "1 object(s) selected"))
+    delete_selected(app)
+    main = app.window(PICKS)
+    journey.wait_for(app, "four rows left", lambda: main.find_all("label", "4 object(s)"))
+    app.check()
+    app.quit()
+    with zipfile.ZipFile(picks) as z:
+        left = sorted(z.namelist())
+        if z.testzip() is not None or len(left) != 4 or "data1.txt" not in left or "data2.txt" not in left:
+            raise JourneyFailure("the archive holds %r" % left)
+        if len([n for n in left if n.lower() == "readme.txt"]) != 1:
+            raise JourneyFailure("one readme should be left: %r" % left)
+        for n in left:
+            if z.read(n).decode() != "text of %s\n" % n:
                 raise JourneyFailure("%s changed" % n)

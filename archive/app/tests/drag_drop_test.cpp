@@ -85,13 +85,17 @@ TEST(DragDrop, SpanningList) {
 TEST(DragDrop, DragOutPathsAndExtractions) {
   const std::vector<std::string> entries{"Docs/a.txt",   "DOCS/b.txt",   "docs/sub/c.txt",
                                          "x/readme.txt", "y/readme.txt", "top.txt"};
-  const std::vector<DragRow> rows{{"docs", true}, {"x/readme.txt", false}, {"y/readme.txt", false}};
+  const std::vector<DragRow> rows{{"docs", true}, {"x/readme.txt", false, 3}, {"y/readme.txt", false, 4}};
   EXPECT_EQ(DragOutPaths(rows, "/tmp/t", "", entries),
             (std::vector<std::string>{"/tmp/t/Docs", "/tmp/t/DOCS", "/tmp/t/docs", "/tmp/t/readme.txt",
                                       "/tmp/t/readme.txt"}));
   EXPECT_EQ(DragOutPaths({{"sub", true}}, "/tmp/t", "docs/", entries), std::vector<std::string>{"/tmp/t/docs/sub"});
-  DragExtraction x = DragOutSpecs(rows, "");
-  EXPECT_EQ(x.folderSpecs, std::vector<std::string>{"docs/*.*"});
-  EXPECT_EQ(x.fileSpecs, (std::vector<std::string>{"x/readme.txt", "y/readme.txt"}));
-  EXPECT_TRUE(DragOutSpecs({{"a.txt", false}}, "").folderSpecs.empty());
+  zip::EntryNames names;
+  std::vector<zip::ZipDirEntry> dir(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) dir[i].FileName = names.Add(entries[i]);
+  DragExtraction x = DragOutEntries(rows, "", dir);
+  EXPECT_EQ(x.folderEntries, (zip::PickedEntries{{0, "Docs/a.txt"}, {1, "DOCS/b.txt"}, {2, "docs/sub/c.txt"}}));
+  EXPECT_EQ(x.fileEntries, (zip::PickedEntries{{3, "x/readme.txt"}, {4, "y/readme.txt"}}));
+  EXPECT_TRUE(DragOutEntries({{"top.txt", false, 5}}, "", dir).folderEntries.empty());
+  EXPECT_EQ(DragOutEntries({{"sub", true}}, "docs/", dir).folderEntries, (zip::PickedEntries{{2, "docs/sub/c.txt"}}));
 }

@@ -84,13 +84,16 @@ TEST_F(DropRulesTest, TheDropDialogsChoicesGoToTheAdd) {
 
 TEST_F(DropRulesTest, EntriesDraggedOutAreExtractedFoldersWithTheirNames) {
   v.zip.SetZipFilename(zipPath);
-  std::vector<std::pair<V, bool>> calls;
-  v.onCall = [&] { calls.push_back({v.zip.FSpecArgs, v.zip.ExtrOptions.Has(zip::ExtrOptsEnum::ExtrDirNames)}); };
-  rules.ExtractDraggedOut({{"docs", true}, {"readme.txt", false}});
+  std::vector<std::pair<zip::PickedEntries, bool>> calls;
+  v.onCall = [&] {
+    calls.push_back({v.zip.FPickedEntries, v.zip.ExtrOptions.Has(zip::ExtrOptsEnum::ExtrDirNames)});
+  };
+  rules.ExtractDraggedOut({{"docs", true}, {"readme.txt", false, 0}});
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_TRUE(calls[0].second);
+  EXPECT_EQ(calls[0].first, (zip::PickedEntries{{1, "docs/a.txt"}}));
   EXPECT_FALSE(calls[1].second);
-  EXPECT_EQ(calls[1].first, V{"readme.txt"});
+  EXPECT_EQ(calls[1].first, (zip::PickedEntries{{0, "readme.txt"}}));
   EXPECT_TRUE(v.zip.Password.empty());
 }
 

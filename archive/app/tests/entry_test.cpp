@@ -3,12 +3,16 @@
 #include "ArvokTestEnv.h"
 #include "FakeMainView.h"
 #include "ZipFixture.h"
+#include "app/DropRules.h"
 #include "app/EntryRules.h"
 #include "app/MainRules.h"
 #include "app/Paths.h"
 #include "platform/ScriptedUi.h"
+#include "testsupport/ZipBytes.h"
 
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace arvok;
@@ -40,7 +44,7 @@ protected:
   // The component "extracts" each requested file as an empty file.
   void ExtractAsEmptyFiles() {
     v.onCall = [this] {
-      for (const std::string& s : v.zip.FSpecArgs) env.Write(v.zip.ExtrBaseDir + "/" + s, "");
+      for (const zip::PickedEntry& p : v.zip.FPickedEntries) env.Write(v.zip.ExtrBaseDir + "/" + p.Name, "");
     };
   }
 };
@@ -56,7 +60,7 @@ TEST_F(EntryRulesTest, DeleteAsksThenDeletesTheEntireArchiveOrTheSelection) {
   EXPECT_EQ(v.log, (V{"clear selection", "update commands"}));
   v.selected = {Row("docs"), Row("readme.txt")};
   rules.DeleteSelected();
-  EXPECT_EQ(v.zip.FSpecArgs, (V{"docs/*.*", "readme.txt"}));
+  EXPECT_EQ(v.zip.FPickedEntries, (zip::PickedEntries{{0, "readme.txt"}, {2, "docs/a.txt"}, {3, "docs/b.txt"}}));
   EXPECT_EQ(v.calls, 2);
   EXPECT_EQ(v.deleteOffers, (std::vector<bool>{true, true, true}));
 }
@@ -157,6 +161,169 @@ TEST_F(EntryRulesTest, TestReportsEveryMessageButTheCopyLinesOfAJoin) {
   EXPECT_FALSE(earlierListenerHeard);
   v.zip.OnMessage(v.zip, 0, "after");
   EXPECT_TRUE(earlierListenerHeard);
+}
+
+// An archive of names a pattern would take for others: letter case pairs,
+// wildcard characters, a bracket, two entries of one name, a folder spelt
+// two ways (one merged row).
+class SelectionTableTest : public ::testing::Test {
+protected:
+  struct Stored {
+    const char* name;
+    const char* data;
+  };
+  static constexpr Stored kStored[] = {
+      {"readme.txt", "lower"}, {"README.txt", "UPPER"},  {"other.txt", "other"},   {"data*.txt", "star"},
+      {"data1.txt", "one"},    {"data2.txt", "two"},     {"data?.txt", "query"},   {"[ab].txt", "bracket"},
+      {"a.txt", "a"},          {"same.txt", "first"},    {"same.txt", "second"},  {"Docs/x.txt", "x"},
+      {"docs/y.txt", "y"}};
+  arvoktest::ScratchEnv env;
+  plat::ScriptedUi ui;
+  plat::UiGuard guard{ui};
+  arvoktest::FakeMainView v;
+  std::string zipPath = env.Root() + "/picks.zip";
+
+  static uint32_t Crc(const std::string& data) {
+    uint32_t c = 0xFFFFFFFF;
+    for (unsigned char b : data) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+    }
+    return ~c;
+  }
+  void SetUp() override {
+    std::vector<testsupport::zipbytes::TEntry> entries;
+    for (const Stored& e : kStored) {
+      testsupport::zipbytes::TEntry t;
+      t.name = e.name;
+      t.data = e.data;
+      t.crc = Crc(t.data);
+      entries.push_back(t);
+    }
+    std::ofstream(zipPath, std::ios::binary) << testsupport::zipbytes::BuildZip(entries);
+    v.runCalls = true;
+    v.zip.Unattended = true;
+    v.zip.SetDLLDirectory(ENGINE_DIR);
+    v.Open(zipPath);
+    v.listing.BuildListing(v.zip.DirEntries, ListingContext{});
+  }
+  // The row of the place's entry (a file row), or of a folder row.
+  int RowOf(int place, const char* folder = nullptr) const {
+    for (int i = 0; i < v.listing.Count(); ++i)
+      if (folder ? v.listing[i]->IsFolder && v.listing[i]->Name == folder : v.listing[i]->Entry == place) return i;
+    ADD_FAILURE() << "no row for " << place;
+    return -1;
+  }
+  // Regular files below a folder, relative path -> contents.
+  static std::map<std::string, std::string> Files(const std::string& dir) {
+    std::map<std::string, std::string> out;
+    if (!std::filesystem::exists(dir)) return out;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(dir))
+      if (f.is_regular_file()) {
+        std::ifstream in(f.path(), std::ios::binary);
+        out[std::filesystem::relative(f.path(), dir).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+      }
+    return out;
+  }
+  static void Empty(const std::string& dir) {
+    for (const auto& f : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(f.path());
+  }
+};
+
+// Every command on a selection acts on exactly the entries selected: one
+// row of a letter case pair, a name with "*", "?" or "[", either of two
+// entries of one name, a folder row.
+TEST_F(SelectionTableTest, EveryCommandActsOnExactlyTheSelectedEntries) {
+  std::filesystem::copy_file(zipPath, zipPath + ".orig");
+  struct Row {
+    const char* what;
+    std::vector<int> places;  // the entries the row shows
+    const char* folder;       // a folder row's name
+  };
+  const Row rows[] = {{"README.txt", {1}, nullptr}, {"readme.txt", {0}, nullptr}, {"data*.txt", {3}, nullptr},
+                      {"data?.txt", {6}, nullptr},  {"[ab].txt", {7}, nullptr},   {"same.txt, first", {9}, nullptr},
+                      {"same.txt, second", {10}, nullptr}, {"docs", {11, 12}, "docs"}};
+  enum Command { Delete, Extract, View, Open, DragOut };
+  for (const Row& r : rows) {
+    std::map<std::string, std::string> want;
+    for (int p : r.places) want[kStored[p].name] = kStored[p].data;
+    for (Command c : {Delete, Extract, View, Open, DragOut}) {
+      SCOPED_TRACE(std::string(r.what) + ", command " + std::to_string(c));
+      std::filesystem::copy_file(zipPath + ".orig", zipPath, std::filesystem::copy_options::overwrite_existing);
+      v.Open(zipPath);
+      v.listing.BuildListing(v.zip.DirEntries, ListingContext{});
+      const int row = RowOf(r.places[0], r.folder);
+      v.selected = {row};
+      v.focused = row;
+      const std::string temp = TempFolder();
+      Empty(temp);
+      const std::string out = env.Root() + "/out";
+      std::filesystem::remove_all(out);
+      std::filesystem::create_directories(out);
+      switch (c) {
+        case Delete: {
+          v.deleteAnswers = {false};
+          EntryRules(v.session, v).DeleteSelected();
+          std::vector<std::string> left, expect;
+          for (const auto& e : v.zip.DirEntries) left.push_back(e.FileName.str());
+          for (size_t i = 0; i < std::size(kStored); ++i)
+            if (std::find(r.places.begin(), r.places.end(), int(i)) == r.places.end()) expect.push_back(kStored[i].name);
+          EXPECT_EQ(left, expect);
+          break;
+        }
+        case Extract:
+          EntryRules(v.session, v).ExtractChosen({out, false, true, true});
+          EXPECT_EQ(Files(out), want);
+          break;
+        case View:
+          if (r.folder) continue;  // View is for files
+          EntryRules(v.session, v).View();
+          ASSERT_EQ(v.viewed.size(), 1u);
+          EXPECT_EQ(Files(temp), want);
+          v.viewed.clear();
+          break;
+        case Open:
+          EntryRules(v.session, v).OpenSelected();
+          EXPECT_EQ(Files(temp), want);
+          break;
+        case DragOut:
+          DropRules(v.session, v).ExtractDraggedOut(
+              {{v.listing[row]->Name, v.listing[row]->IsFolder, v.listing[row]->Entry}});
+          EXPECT_EQ(Files(temp), want);
+          break;
+      }
+      EXPECT_TRUE(ui.Messages().empty()) << ui.Messages().front();
+      ui.ClearTranscript();
+    }
+  }
+}
+
+// Both entries of one name selected and extracted: the file holds the
+// later one, and the box says which was taken.
+TEST_F(SelectionTableTest, TwoSelectedEntriesOfOneNameSayWhichWasExtracted) {
+  v.zip.Unattended = false;
+  v.selected = {RowOf(9), RowOf(10)};
+  ui.PushAnswer(plat::MsgResult::OK);
+  const std::string out = env.Root() + "/out";
+  std::filesystem::create_directories(out);
+  EntryRules(v.session, v).ExtractChosen({out, false, true, true});
+  EXPECT_EQ(Files(out), (std::map<std::string, std::string>{{"same.txt", "second"}}));
+  const V m = ui.Messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_NE(m[0].find("same.txt (entry 10) was not extracted: same.txt holds one file, and entry 11 of that name was "
+                      "extracted to it"),
+            std::string::npos)
+      << m[0];
+}
+
+// Rows that stand for no entry (gone with a re-read) extract nothing: no
+// entry is never taken for every entry.
+TEST_F(SelectionTableTest, RowsOfNoEntryExtractNothing) {
+  v.selected = {v.listing.Count() + 3};
+  const std::string out = env.Root() + "/out";
+  std::filesystem::create_directories(out);
+  EntryRules(v.session, v).ExtractChosen({out, false, true, true});
+  EXPECT_TRUE(Files(out).empty());
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ const std::vector<CommandCase>& Cases() {
          plat::ClearDialogHandlers();
        },
        "Some files could not be deleted:\n|a.zip", "Some files could not be deleted:\n|No space left",
-       "Some files could not be deleted:\nno entry of|was changed or replaced"},
+       "Some files could not be deleted:\n|is no longer this entry|was changed or replaced"},
       {"extract", [](Commands& t, TFrmMain& w) { ExtractTo(t, w, t.dir + "/out"); },
        "Some files could not be extracted:", "Some files could not be extracted:", "was changed or replaced"},
       {"test",

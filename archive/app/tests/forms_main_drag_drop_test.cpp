@@ -219,11 +219,14 @@ TEST_F(Drops, DraggingEntriesOut) {
   ASSERT_EQ(rows.size(), 3u);
   w.SelectRows(rows);
   handedOver.clear();
+  ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_TRUE(w.FileDisplayMouseMove(Qt::LeftButton, 20, 20));
   EXPECT_EQ(handedOver, (V{temp + "/a.txt", temp + "/readme.txt"}));
   EXPECT_EQ(testsupport::ReadFile(temp + "/a.txt"), "A");
-  const std::string readme = testsupport::ReadFile(temp + "/readme.txt");
-  EXPECT_TRUE(readme == "X" || readme == "Y");
+  // The file holds the later entry, and the box says which was taken.
+  EXPECT_EQ(testsupport::ReadFile(temp + "/readme.txt"), "Y");
+  EXPECT_NE(ui.Messages().back().find("x/readme.txt (entry "), std::string::npos) << ui.Messages().back();
+  EXPECT_NE(ui.Messages().back().find("was not extracted: readme.txt holds one file"), std::string::npos);
   // No left button, or nothing selected: no drag.
   EXPECT_FALSE(w.FileDisplayMouseMove(Qt::NoButton, 40, 40));
   w.SelectRows({});

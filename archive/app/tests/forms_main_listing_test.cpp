@@ -95,12 +95,17 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   EXPECT_TRUE(TFrmMainTesting::Session(w).columnToggle);  // the third sort runs ascending again
   EXPECT_EQ(Column(w, 0)[0], "B");
 
-  // Specs: a folder row becomes its folder's files.
+  // A folder row stands for the entries below it, each picked by place.
+  auto names = [](const zip::PickedEntries& picked) {
+    V out;
+    for (const auto& p : picked) out.push_back(p.Name);
+    return out;
+  };
   w.SelectRows({0, 1});
-  EXPECT_EQ(w.SelectedSpecs(), (V{"a/b/*.*", "a/d.txt"}));
+  EXPECT_EQ(names(w.SelectedEntries()), (V{"a/d.txt", "a/b/c.txt"}));
   SelectFolder(w, {});
   w.SelectRows({0});
-  EXPECT_EQ(w.SelectedSpecs(), (V{"a/*.*"}));
+  EXPECT_EQ(names(w.SelectedEntries()), (V{"a/b/c.txt", "a/d.txt", "a/zz.txt"}));
 
   // A component call that re-reads the archive keeps the current folder.
   SelectFolder(w, {"A"});

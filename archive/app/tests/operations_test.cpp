@@ -44,8 +44,9 @@ TEST(TempExtract, FilesLandByNameFoldersKeepTheStoredSpelling) {
   entries[2].FileName = names.Add("docs/letters/x.txt");
   TFileObject file;
   file.Name = "Docs/Letters/Hello.txt";
+  file.Entry = 1;
   TempExtractPlan p = PlanTempExtract("/t", "docs/letters/", file, entries);
-  EXPECT_EQ(p.spec, "Docs/Letters/Hello.txt");
+  EXPECT_EQ(p.entries, (zip::PickedEntries{{1, "Docs/Letters/Hello.txt"}}));
   EXPECT_FALSE(p.dirNames);
   EXPECT_EQ(p.path, "/t/Hello.txt");
   EXPECT_EQ(p.item, "/t/Hello.txt");
@@ -54,7 +55,7 @@ TEST(TempExtract, FilesLandByNameFoldersKeepTheStoredSpelling) {
   folder.Name = "letters";
   folder.IsFolder = true;
   p = PlanTempExtract("/t", "docs/", folder, entries);
-  EXPECT_EQ(p.spec, "docs/letters/*.*");
+  EXPECT_EQ(p.entries, (zip::PickedEntries{{1, "Docs/Letters/Hello.txt"}, {2, "docs/letters/x.txt"}}));
   EXPECT_TRUE(p.dirNames);
   EXPECT_EQ(p.path, "/t/Docs/Letters");
   EXPECT_EQ(p.item, "/t/Docs");

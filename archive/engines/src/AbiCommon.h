@@ -96,11 +96,19 @@ const char* ReadCommonRequest(void* request, const Head* head, Options& o, int& 
   o.archive = head->ArchiveName;
   for (int32_t i = 0; i < head->SpecCount; ++i) {
     const char* s = nullptr;
-    if (layout == 1)
+    uint32_t number = 0;
+    if (layout == 1) {
       s = static_cast<OldRequest*>(request)->Specs[i];
-    else if (auto* specs = static_cast<NewRequest*>(request)->FileSpecs)
+    } else if (auto* specs = static_cast<NewRequest*>(request)->FileSpecs) {
       s = specs[i].FileSpec;
-    if (s && *s) o.specs.emplace_back(s);
+      number = specs[i].EntryNumber;
+    }
+    if (number != 0) {
+      if (!s) return "a picked entry without its name";
+      o.picks.push_back({number - 1, s});
+    } else if (s && *s) {
+      o.specs.emplace_back(s);
+    }
   }
   if (head->PasswordText) {
     size_t n = strnlen(head->PasswordText, ENGINE_PASSWORD_MAX + 1);

@@ -1,5 +1,6 @@
 #include "engines/Engines.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace eng {
@@ -83,6 +84,43 @@ bool Wild(std::string_view p, std::string_view s) {
 bool MatchEntryName(std::string_view pattern, std::string_view name) {
   std::string storage;
   return Wild<true, true>(StarDotStar(pattern, storage), name);
+}
+
+TypedSpecs::TypedSpecs(const std::vector<std::string>& specs)
+    : specs_(specs), plain_(specs.size()), named_(specs.size()) {
+  for (size_t k = 0; k < specs.size(); ++k) plain_[k] = specs[k].find_first_of("*?") == std::string::npos;
+}
+
+bool TypedSpecs::HasPlainNames() const { return std::find(plain_.begin(), plain_.end(), true) != plain_.end(); }
+
+void TypedSpecs::See(std::string_view name) {
+  for (size_t k = 0; k < specs_.size(); ++k)
+    if (plain_[k] && specs_[k] == name) named_[k] = true;
+}
+
+bool TypedSpecs::Takes(size_t k, std::string_view name, std::string_view rawName) const {
+  const std::string& spec = specs_[k];
+  if (spec.empty()) return false;
+  if (named_[k]) return spec == name || (!rawName.empty() && spec == rawName);
+  return MatchEntryName(spec, name) || (!rawName.empty() && MatchEntryName(spec, rawName));
+}
+
+PickedPlaces::PickedPlaces(const std::vector<EntryPick>& picks) : picks_(picks), byPlace_(picks.size()) {
+  for (size_t k = 0; k < picks.size(); ++k) byPlace_[k] = k;
+  std::stable_sort(byPlace_.begin(), byPlace_.end(),
+                   [&picks](size_t a, size_t b) { return picks[a].place < picks[b].place; });
+}
+
+std::vector<size_t> PickedPlaces::At(uint32_t place) const {
+  auto first = std::lower_bound(byPlace_.begin(), byPlace_.end(), place,
+                                [this](size_t k, uint32_t p) { return picks_[k].place < p; });
+  std::vector<size_t> out;
+  for (; first != byPlace_.end() && picks_[*first].place == place; ++first) out.push_back(*first);
+  return out;
+}
+
+bool PickedPlaces::Holds(const EntryPick& pick, std::string_view name, std::string_view rawName) {
+  return pick.name == name || (!rawName.empty() && pick.name == rawName);
 }
 
 bool MatchDiskName(std::string_view pattern, std::string_view name) {

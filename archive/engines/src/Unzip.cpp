@@ -53,7 +53,7 @@ struct Slot {
 
 class Unzipper {
 public:
-  Unzipper(const UnzipOptions& o, Out& out) : o_(o), out_(out) {}
+  Unzipper(const UnzipOptions& o, Out& out) : o_(o), out_(out), typed_(o.specs), picked_(o.picks) {}
   ~Unzipper() {
     explicit_bzero(asked_.data(), asked_.size());
     if (fd_ >= 0) close(fd_);
@@ -88,7 +88,21 @@ private:
   // Pass 1: the whole directory checked, the entries chosen, counted and
   // measured, and where each batch ends. False after its message.
   bool Survey();
-  bool Takes(const CentralEntry& e, std::vector<bool>* used) const;
+  // Plain names among the specifications: which of them an entry bears
+  // exactly (a reading of the names before the survey). False after its
+  // message.
+  bool SeeNames();
+  // Whether the entry at place is chosen; used: the specifications, then
+  // the picks, that chose an entry.
+  bool Takes(const CentralEntry& e, uint32_t place, std::vector<bool>* used) const;
+  // The specifications and picks that chose nothing, said; false once
+  // cancelled.
+  bool ReportUnused(const std::vector<bool>& used);
+  // Picks that go to the same file as a later pick are left out (the file
+  // holds one of them) and said.
+  void FindShadowedPicks();
+  bool ReportShadowedPicks(const std::vector<bool>& used);
+  std::string TargetOf(std::string_view name) const;
   // Pass 2: the next batch's entries, names, slots and jobs, handed to the
   // workers. False when the directory no longer reads as it did (code and
   // text say how).
@@ -177,6 +191,10 @@ private:
 
   const UnzipOptions& o_;
   Out& out_;
+  TypedSpecs typed_;
+  PickedPlaces picked_;
+  // For each pick, the later pick that goes to the same file (SIZE_MAX: none).
+  std::vector<size_t> shadowedBy_;
   int fd_ = -1;
   int base_ = -1;
   DirectoryReader dir_;
@@ -795,16 +813,92 @@ void Unzipper::WorkerLoop() {
   }
 }
 
-bool Unzipper::Takes(const CentralEntry& e, std::vector<bool>* used) const {
-  bool take = o_.specs.empty();
+bool Unzipper::Takes(const CentralEntry& e, uint32_t place, std::vector<bool>* used) const {
+  bool take = o_.specs.empty() && o_.picks.empty();
   for (size_t k = 0; k < o_.specs.size(); ++k) {
-    if (MatchEntryName(o_.specs[k], e.name) || (!e.rawName.empty() && MatchEntryName(o_.specs[k], e.rawName))) {
+    if (typed_.Takes(k, e.name, e.rawName)) {
       take = true;
       if (!used) break;
       (*used)[k] = true;
     }
   }
+  for (size_t k : picked_.At(place)) {
+    if (!PickedPlaces::Holds(o_.picks[k], e.name, e.rawName)) continue;
+    if (used) (*used)[o_.specs.size() + k] = true;
+    if (shadowedBy_[k] == SIZE_MAX) take = true;
+  }
   return take;
+}
+
+bool Unzipper::SeeNames() {
+  if (!typed_.HasPlainNames()) return true;
+  int code = 0;
+  std::string text;
+  CentralEntry e;
+  dir_.Rewind();
+  for (unsigned i = 0; i < dir_.Count(); ++i) {
+    if (!dir_.Next(e, code, text)) {
+      out_.Message(code, o_.archive + ": " + text);
+      return false;
+    }
+    typed_.See(e.name);
+    if (!e.rawName.empty()) typed_.See(e.rawName);
+  }
+  return true;
+}
+
+std::string Unzipper::TargetOf(std::string_view name) const {
+  std::string t(name);
+  std::replace(t.begin(), t.end(), '\\', '/');
+  if (!o_.dirNames) t.erase(0, t.find_last_of('/') == std::string::npos ? 0 : t.find_last_of('/') + 1);
+  return t;
+}
+
+void Unzipper::FindShadowedPicks() {
+  shadowedBy_.assign(o_.picks.size(), SIZE_MAX);
+  if (o_.test) return;
+  std::vector<size_t> order(o_.picks.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+    return std::pair(TargetOf(o_.picks[a].name), o_.picks[a].place) <
+           std::pair(TargetOf(o_.picks[b].name), o_.picks[b].place);
+  });
+  // Of the picks of one file the last in the directory is taken, as an
+  // extraction in directory order that overwrites would leave it.
+  for (size_t j = 0; j + 1 < order.size(); ++j) {
+    const EntryPick& a = o_.picks[order[j]];
+    const EntryPick& b = o_.picks[order[j + 1]];
+    if (a.place != b.place && TargetOf(a.name) == TargetOf(b.name)) shadowedBy_[order[j]] = order[j + 1];
+  }
+}
+
+bool Unzipper::ReportShadowedPicks(const std::vector<bool>& used) {
+  for (size_t k = 0; k < o_.picks.size(); ++k) {
+    const size_t by = shadowedBy_[k];
+    if (by == SIZE_MAX || !used[o_.specs.size() + k]) continue;
+    const EntryPick& p = o_.picks[k];
+    size_t last = by;
+    while (shadowedBy_[last] != SIZE_MAX) last = shadowedBy_[last];
+    const std::string text = Shown(p.name) + " (entry " + std::to_string(p.place + 1) + ") was not extracted: " +
+                             Shown(TargetOf(p.name)) + " holds one file, and entry " +
+                             std::to_string(o_.picks[last].place + 1) + " of that name was extracted to it";
+    if (!out_.Message(ENG_E_EXISTS, text)) return false;
+  }
+  return true;
+}
+
+bool Unzipper::ReportUnused(const std::vector<bool>& used) {
+  for (size_t k = 0; k < o_.specs.size(); ++k)
+    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]))) return false;
+  for (size_t k = 0; k < o_.picks.size(); ++k) {
+    if (used[o_.specs.size() + k]) continue;
+    const EntryPick& p = o_.picks[k];
+    if (!out_.Message(ENG_E_NO_MATCH, Shown(p.name) + ": entry " + std::to_string(p.place + 1) + " of " +
+                                          o_.archive + " is no longer this entry; the archive was changed since "
+                                          "it was listed"))
+      return false;
+  }
+  return ReportShadowedPicks(used);
 }
 
 bool Unzipper::Survey() {
@@ -815,14 +909,16 @@ bool Unzipper::Survey() {
     return false;
   }
   fileSize_ = dir_.Info().fileSize;
-  std::vector<bool> used(o_.specs.size());
+  if (!SeeNames()) return false;
+  FindShadowedPicks();
+  std::vector<bool> used(o_.specs.size() + o_.picks.size());
   unsigned records = 0;
   uint64_t runBytes = 0;
   size_t runLength = 0;
   Batching batching;
   if (o_.batchEntries > 0) batching.most = o_.batchEntries;
   const bool scanned = ScanDirectory(dir_, [&](const CentralEntry& e) {
-    const bool take = Takes(e, &used);
+    const bool take = Takes(e, records, &used);
     ++records;
     if (take) {
       ++selected_;
@@ -846,9 +942,7 @@ bool Unzipper::Survey() {
     out_.Message(code, o_.archive + ": " + text);
     return false;
   }
-  for (size_t k = 0; k < used.size(); ++k)
-    if (!used[k] && !out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]))) return false;
-  return true;
+  return ReportUnused(used);
 }
 
 bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
@@ -861,7 +955,7 @@ bool Unzipper::FillBatch(Batch& b, int& code, std::string& text) {
   while (records_ < end.records) {
     if (!dir_.Next(e, code, text)) return false;
     ++records_;
-    if (!Takes(e, nullptr)) continue;
+    if (!Takes(e, records_ - 1, nullptr)) continue;
     // The names are copied; their views are set once the batch is read
     // (names may move while it grows).
     const size_t at = b.names.size();

@@ -238,6 +238,7 @@ private:
   bool OpenArchive();
   bool ReadOld();
   bool PlanDeletions(Plan& plan);
+  bool PickDeletions(Plan& plan);
   bool PlanAdditions(Plan& plan);
   // Whether a source found on disk goes in, given the entry of its name
   // (SIZE_MAX: none).
@@ -1143,6 +1144,10 @@ bool Zipper::CheckRequest() {
     out_.Message(ENG_E_REQUEST, "no archive name given");
     return false;
   }
+  if (!o_.remove && !o_.picks.empty()) {
+    out_.Message(ENG_E_REQUEST, "entries picked from the archive can only be deleted");
+    return false;
+  }
   if (o_.encrypt && o_.password.empty() && !o_.remove) {
     out_.Message(ENG_E_PASSWORD, "encryption asked for without a password");
     return false;
@@ -1190,10 +1195,14 @@ bool Zipper::ReadOld() {
 }
 
 bool Zipper::PlanDeletions(Plan& plan) {
+  if (!PickDeletions(plan)) return false;
+  TypedSpecs typed(o_.specs);
+  if (typed.HasPlainNames())
+    for (const CentralEntry& e : info_.entries) typed.See(e.name);
   std::vector<bool> used(o_.specs.size());
   for (size_t i = 0; i < info_.entries.size(); ++i)
     for (size_t k = 0; k < o_.specs.size(); ++k)
-      if (!o_.specs[k].empty() && MatchEntryName(o_.specs[k], info_.entries[i].name)) {
+      if (typed.Takes(k, info_.entries[i].name)) {
         if (!plan.drop[i]) ++plan.count;
         plan.drop[i] = true;
         used[k] = true;
@@ -1206,6 +1215,27 @@ bool Zipper::PlanDeletions(Plan& plan) {
   for (size_t k = 0; k < o_.specs.size(); ++k)
     if (!used[k] && !o_.specs[k].empty()) out_.Message(ENG_E_NO_MATCH, "no entry matches " + Shown(o_.specs[k]));
   return true;
+}
+
+// Each picked entry goes, found at its place under its name as the lock
+// holds the archive now; when one is not there, the archive changed since
+// the caller listed it, and nothing is deleted.
+bool Zipper::PickDeletions(Plan& plan) {
+  bool all = true;
+  for (const EntryPick& p : o_.picks) {
+    const CentralEntry* e = p.place < info_.entries.size() ? &info_.entries[p.place] : nullptr;
+    if (e && PickedPlaces::Holds(p, e->name, e->rawName)) {
+      if (!plan.drop[p.place]) ++plan.count;
+      plan.drop[p.place] = true;
+      continue;
+    }
+    out_.Message(ENG_E_NO_MATCH, Shown(p.name) + ": entry " + std::to_string(p.place + 1) + " of " + o_.archive +
+                                     " is no longer this entry");
+    all = false;
+  }
+  if (!all)
+    out_.Message(ENG_E_NOTHING_TO_DO, o_.archive + " was changed since it was listed; nothing deleted");
+  return all;
 }
 
 bool Zipper::PlanAdditions(Plan& plan) {

@@ -37,7 +37,8 @@ ENGINE_EXPORT int32_t ZipEngExec(void* request) {
     o.verbose = head->VerboseFlag != 0 || head->TraceFlag != 0;
     o.level = head->Level < 0 ? 0 : head->Level > 9 ? 9 : head->Level;
     o.threads = eng::ThreadsFromEnv();
-    if (o.specs.empty()) return refuse(o.remove ? "no entries named for deletion" : "no files named to add");
+    if (!o.remove && !o.picks.empty()) return refuse("entries picked from the archive can only be deleted");
+    if (o.specs.empty() && o.picks.empty()) return refuse(o.remove ? "no entries named for deletion" : "no files named to add");
     return eng::RunZip(o, rep);
   } catch (...) {
     return 0;

@@ -108,8 +108,13 @@ Outcome Engines::Zip(const ZipArgs& a, Answer answer) {
     ZipRequest r;
     std::memset(&r, 0, sizeof r);
     FillZipHead(r.h, a, &rec, pw);
-    std::vector<ZipFileSpec> specs(a.specs.size());
+    std::vector<ZipFileSpec> specs(a.specs.size() + a.picks.size());
     for (size_t i = 0; i < a.specs.size(); ++i) specs[i].FileSpec = a.specs[i].c_str();
+    for (size_t i = 0; i < a.picks.size(); ++i) {
+      specs[a.specs.size() + i].FileSpec = a.picks[i].second.c_str();
+      specs[a.specs.size() + i].EntryNumber = a.picks[i].first + 1;
+    }
+    r.h.SpecCount = int32_t(specs.size());
     r.FileSpecs = specs.data();
     r.TempDirText = a.tempDir.empty() ? nullptr : a.tempDir.c_str();
     r.Marker = ENGINE_REQUEST_MARKER;
@@ -150,8 +155,13 @@ Outcome Engines::Unzip(const UnzipArgs& a, Answer answer) {
     UnzipRequest r;
     std::memset(&r, 0, sizeof r);
     FillUnzipHead(r.h, a, &rec, pw);
-    std::vector<UnzipFileSpec> specs(a.specs.size());
+    std::vector<UnzipFileSpec> specs(a.specs.size() + a.picks.size());
     for (size_t i = 0; i < a.specs.size(); ++i) specs[i].FileSpec = a.specs[i].c_str();
+    for (size_t i = 0; i < a.picks.size(); ++i) {
+      specs[a.specs.size() + i].FileSpec = a.picks[i].second.c_str();
+      specs[a.specs.size() + i].EntryNumber = a.picks[i].first + 1;
+    }
+    r.h.SpecCount = int32_t(specs.size());
     r.FileSpecs = specs.data();
     r.Marker = ENGINE_REQUEST_MARKER;
     run.result = unzExec_(&r);

@@ -32,6 +32,7 @@ struct ZipArgs {
   bool forceDos = false, move = false, remove = false, update = false, freshen = false, zipTime = false;
   int level = 9;
   bool oldLayout = false;
+  std::vector<std::pair<uint32_t, std::string>> picks{};  // entries by place (from 0) and exact name, after specs
 };
 
 struct UnzipArgs {
@@ -40,6 +41,7 @@ struct UnzipArgs {
   std::string password;
   bool test = false, update = false, freshen = false, dirNames = true, overwrite = false;
   bool oldLayout = false;
+  std::vector<std::pair<uint32_t, std::string>> picks{};  // entries by place (from 0) and exact name, after specs
 };
 
 struct Outcome {

@@ -1290,3 +1290,154 @@ TEST(ZipEngine, TemporaryFolderElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names a user cannot type as a pattern of themselves: letter case pairs,
+// wildcard characters, brackets, two entries of one name, a folder spelt
+// two ways.
+const std::vector<RawEntry> kPickable = {
+    {"readme.txt", "lower"}, {"README.txt", "UPPER"}, {"other.txt", "other"},  {"data*.txt", "star"},
+    {"data1.txt", "one"},    {"data2.txt", "two"},    {"data?.txt", "query"},  {"[ab].txt", "bracket"},
+    {"a.txt", "a"},          {"same.txt", "first"},   {"same.txt", "second"}, {"Docs/x.txt", "x"},
+    {"docs/y.txt", "y"}};
+
+std::vector<std::string> NamesBut(size_t place) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < kPickable.size(); ++i)
+    if (i != place) out.push_back(kPickable[i].name);
+  return out;
+}
+
+}  // namespace
+
+// An entry picked by its place and name is that entry alone, whatever its
+// name would match as a pattern: delete, extract and test, every place.
+TEST(EntryPicks, EachPlaceIsThatEntryAloneForEveryCommand) {
+  TempDir t;
+  WriteFile(t / "pick.zip", BuildZip(kPickable));
+  for (size_t place = 0; place < kPickable.size(); ++place) {
+    const RawEntry& e = kPickable[place];
+    SCOPED_TRACE(std::to_string(place) + " " + e.name);
+    const std::pair<uint32_t, std::string> pick{uint32_t(place), e.name};
+    {
+      TempDir out;
+      Cwd cwd(out.path());
+      UnzipArgs x;
+      x.picks = {pick};
+      EXPECT_EQ(Extract(t / "pick.zip", x).result, 1);
+      std::map<std::string, std::string> files = Tree(out.path());
+      std::erase_if(files, [](const auto& f) { return f.first.back() == '/'; });
+      EXPECT_EQ(files, (std::map<std::string, std::string>{{e.name, e.data}}));
+    }
+    UnzipArgs test;
+    test.test = true;
+    test.picks = {pick};
+    EXPECT_EQ(Extract(t / "pick.zip", test).result, 1);
+    ZipArgs del;
+    del.remove = true;
+    del.picks = {pick};
+    WriteFile(t / "del.zip", BuildZip(kPickable));
+    EXPECT_EQ(Engines::Get().Zip([&] { del.archive = t / "del.zip"; return del; }()).result, 1);
+    EXPECT_EQ(Names(t / "del.zip"), NamesBut(place));
+  }
+}
+
+// A pick whose place holds another name now (the archive changed since it
+// was listed) takes nothing: a delete deletes nothing at all, an extract
+// writes the picks that still hold.
+TEST(EntryPicks, APickNoLongerAtItsPlaceIsSaidAndADeleteDeletesNothing) {
+  TempDir t;
+  WriteFile(t / "pick.zip", BuildZip(kPickable));
+  const std::string before = ReadFile(t / "pick.zip");
+  ZipArgs del;
+  del.archive = t / "pick.zip";
+  del.remove = true;
+  del.picks = {{2, "other.txt"}, {0, "README.txt"}};
+  Outcome r = Engines::Get().Zip(del);
+  EXPECT_EQ(r.result, 0);
+  EXPECT_TRUE(r.HasError(ENG_E_NO_MATCH));
+  EXPECT_EQ(ReadFile(t / "pick.zip"), before);
+  del.picks = {{uint32_t(kPickable.size()), "a.txt"}};
+  EXPECT_EQ(Engines::Get().Zip(del).result, 0);
+  EXPECT_EQ(ReadFile(t / "pick.zip"), before);
+
+  TempDir out;
+  Cwd cwd(out.path());
+  UnzipArgs x;
+  x.picks = {{2, "other.txt"}, {0, "README.txt"}};
+  r = Extract(t / "pick.zip", x);
+  EXPECT_EQ(r.result, 1);
+  EXPECT_TRUE(r.HasError(ENG_E_NO_MATCH));
+  EXPECT_EQ(Tree(out.path()), (std::map<std::string, std::string>{{"other.txt", "other"}}));
+  // An add takes no picks.
+  ZipArgs add;
+  add.archive = t / "pick.zip";
+  add.picks = {{2, "other.txt"}};
+  EXPECT_TRUE(Engines::Get().Zip(add).HasError(ENG_E_REQUEST));
+}
+
+// Two picks that go to one file: the later in the directory is written,
+// and the other is said with both places; a test takes both.
+TEST(EntryPicks, PicksOfOneFileWriteTheLaterAndSayWhichWasTaken) {
+  TempDir t;
+  WriteFile(t / "pick.zip", BuildZip(kPickable));
+  for (bool dirNames : {true, false}) {
+    TempDir out;
+    Cwd cwd(out.path());
+    UnzipArgs x;
+    x.dirNames = dirNames;
+    x.overwrite = true;
+    x.picks = {{10, "same.txt"}, {9, "same.txt"}, {11, "Docs/x.txt"}, {1, "README.txt"}};
+    Outcome r = Extract(t / "pick.zip", x);
+    EXPECT_EQ(r.result, 3);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0], "same.txt (entry 10) was not extracted: same.txt holds one file, and entry 11 of "
+                               "that name was extracted to it");
+    EXPECT_EQ(ReadFile("same.txt"), "second");
+    EXPECT_EQ(ReadFile("README.txt"), "UPPER");
+    EXPECT_FALSE(Exists("readme.txt"));
+  }
+  UnzipArgs test;
+  test.test = true;
+  test.picks = {{10, "same.txt"}, {9, "same.txt"}};
+  EXPECT_EQ(Extract(t / "pick.zip", test).result, 2);
+}
+
+// A typed name keeps the case-blind, wildcard matching, except that a name
+// without wildcards that an entry bears exactly takes only such entries.
+TEST(EntryPicks, TypedSpecificationsMatchAsBeforeUnlessANameIsExact) {
+  struct Case {
+    const char* spec;
+    std::vector<std::string> taken;
+  };
+  const Case cases[] = {
+      {"readme.txt", {"readme.txt"}},
+      {"README.txt", {"README.txt"}},
+      {"Readme.TXT", {"readme.txt", "README.txt"}},
+      {"data*.txt", {"data*.txt", "data1.txt", "data2.txt", "data?.txt"}},
+      {"data?.txt", {"data*.txt", "data1.txt", "data2.txt", "data?.txt"}},
+      {"[ab].txt", {"[ab].txt"}},
+      {"same.txt", {"same.txt", "same.txt"}},
+      {"docs/*.*", {"Docs/x.txt", "docs/y.txt"}},
+  };
+  TempDir t;
+  WriteFile(t / "pick.zip", BuildZip(kPickable));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    UnzipArgs test;
+    test.test = true;
+    test.specs = {c.spec};
+    EXPECT_EQ(Extract(t / "pick.zip", test).result, int(c.taken.size()));
+    WriteFile(t / "del.zip", BuildZip(kPickable));
+    EXPECT_EQ(Add(t / "del.zip", {c.spec}, [] { ZipArgs d; d.remove = true; return d; }()).result,
+              int(c.taken.size()));
+    std::vector<std::string> left = Names(t / "del.zip");
+    for (const std::string& n : c.taken) left.push_back(n);
+    std::vector<std::string> all;
+    for (const RawEntry& e : kPickable) all.push_back(e.name);
+    std::sort(left.begin(), left.end());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(left, all);
+  }
+}

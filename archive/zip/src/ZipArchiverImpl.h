@@ -187,10 +187,15 @@ struct TZipArchiver::Impl {
   int EngineErrorCount = 0;
   // Entries the join of a set left out, and the entries the engine counted.
   int SpanLeftOut = 0;
+  // The places (in the set's directory) of the entries the join left out,
+  // in order: a pick's place in the joined archive is its place less those
+  // before it.
+  std::vector<uint32_t> SpanLeftOutPlaces;
   int64_t EngineTotalFiles = 0;
   // Rewrites an engine's closing line of a test to count what the join
   // left out; returns the message's code then.
   int CountLeftOut(std::string& text, int code) const;
+  void PlacePicksInJoined();
   // Answers one engine callback (the engines reach it through a C thunk).
   int EngineCallback(const EngineCallbackRecord& record);
   bool CallUnzipEngine(const std::string& source);

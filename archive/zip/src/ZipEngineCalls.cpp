@@ -9,6 +9,7 @@
 
 #include "platform/UiServices.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
 #include <memory>
@@ -129,10 +130,13 @@ void FillUnzipRequest(TZipArchiver::Impl& z, UnzipRequestHead& h, RequestTexts& 
 }
 
 // Puts the specifications into the request: inline slots in the old
-// layout, an array in the new one; the marker last.
+// layout, an array in the new one, the picked entries after the patterns
+// with their numbers (only the new layout has room for them); the marker
+// last.
 template <class Req>
-void PlaceSpecs(Req& req, RequestTexts& t, const std::vector<std::string>& lines) {
+void PlaceSpecs(Req& req, RequestTexts& t, const std::vector<std::string>& lines, const PickedEntries& picks) {
   t.specs = lines;
+  for (const PickedEntry& p : picks) t.specs.push_back(p.Name);
   if (req.old) {
     for (size_t i = 0; i < t.specs.size(); ++i) req.old->Specs[i] = t.specs[i].c_str();
     req.old->Marker = ENGINE_REQUEST_MARKER;
@@ -140,10 +144,16 @@ void PlaceSpecs(Req& req, RequestTexts& t, const std::vector<std::string>& lines
     using Spec = typename std::remove_pointer_t<decltype(req.fresh->FileSpecs)>;
     req.specArray.reset(new Spec[t.specs.size() ? t.specs.size() : 1]());
     for (size_t i = 0; i < t.specs.size(); ++i) req.specArray[i].FileSpec = t.specs[i].c_str();
+    for (size_t i = 0; i < picks.size(); ++i) req.specArray[lines.size() + i].EntryNumber = picks[i].Place + 1;
     req.fresh->FileSpecs = req.specArray.get();
     req.fresh->Marker = ENGINE_REQUEST_MARKER;
   }
   req.Head().SpecCount = int32_t(t.specs.size());
+}
+
+// An engine of the old layout has no room for picked entries.
+bool OldLayoutTakes(const std::vector<std::string>& specs, const PickedEntries& picks) {
+  return picks.empty() && specs.size() <= ENGINE_OLD_SPEC_SLOTS;
 }
 
 // The process's temporary folder: $TMPDIR when set, else /tmp.
@@ -363,8 +373,10 @@ void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deletin
   z.CallbackFailed = false;
   try {
     const int version = reinterpret_cast<GetZipEngVersionFn>(gZipEngine.version)();
+    const PickedEntries none;
+    const PickedEntries& picks = deleting ? z.self.FPickedEntries : none;
     if (version < ZIPENG_NEW_LAYOUT_VERSION) {
-      if (z.self.FSpecArgs.size() > ENGINE_OLD_SPEC_SLOTS) {
+      if (!OldLayoutTakes(z.self.FSpecArgs, picks)) {
         z.ReportMessage(msg::TooManySpecs);
         return;
       }
@@ -386,7 +398,7 @@ void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deletin
     }
     // A spanned add keeps its sources until the whole set is written.
     if (spanning) h.MoveFlag = 0;
-    PlaceSpecs(req, texts, z.self.FSpecArgs);
+    PlaceSpecs(req, texts, z.self.FSpecArgs, picks);
     called = true;
     z.self.FilesProcessed = reinterpret_cast<ZipEngExecFn>(gZipEngine.exec)(req.Address());
     if (z.CallbackFailed) z.ReportMessage(msg::ZipEngAbort);
@@ -396,7 +408,10 @@ void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deletin
   } catch (...) {
     z.ReportMessage(msg::ZipEngAbort);
   }
-  if (called) z.self.FSpecArgs.clear();
+  if (called) {
+    z.self.FSpecArgs.clear();
+    z.self.FPickedEntries.clear();
+  }
   z.ZipRequestPtr = nullptr;
 }
 
@@ -481,7 +496,7 @@ void TZipArchiver::Impl::AddFiles() {
 
 void TZipArchiver::Impl::DeleteFiles() {
   self.FilesProcessed = 0;
-  if (self.FSpecArgs.empty()) return ReportMessage(msg::NoFilesToDelete);
+  if (self.FSpecArgs.empty() && self.FPickedEntries.empty()) return ReportMessage(msg::NoFilesToDelete);
   if (!plat::io::IsFile(self.ZipFilename())) return ReportMessage(msg::NoZipFile);
   if (self.Password.size() > ENGINE_PASSWORD_MAX) return ReportMessage(msg::PasswordTooLong);
   if (ZipEngineBusy) return;
@@ -504,6 +519,7 @@ void TZipArchiver::Impl::ExtractFiles() {
   UnzipEngineBusy = true;
   self.CancelRequested = false;
   EngineErrorCount = SpanLeftOut = 0;
+  SpanLeftOutPlaces.clear();
   EngineTotalFiles = 0;
   self.LastEngineError = 0;
   bool loadedHere = false;
@@ -523,6 +539,7 @@ void TZipArchiver::Impl::ExtractFiles() {
     }
     source = joined = folder;
     JoinedArchive = joined;
+    PlacePicksInJoined();
   }
   if (plat::io::IsFolder(self.ExtrBaseDir) && ::chdir(self.ExtrBaseDir.c_str()) != 0) {
     // The folder exists but cannot be entered: the engine reports what it
@@ -531,11 +548,29 @@ void TZipArchiver::Impl::ExtractFiles() {
   const bool called = CallUnzipEngine(source);
   if (!joined.empty()) ::unlink(joined.c_str());
   JoinedArchive.clear();
-  if (called) self.FSpecArgs.clear();
+  if (called) {
+    self.FSpecArgs.clear();
+    self.FPickedEntries.clear();
+  }
   UnzipRequestPtr = nullptr;
   if (loadedHere) UnloadUnzipEngine();
   self.CancelRequested = false;
   UnzipEngineBusy = false;
+}
+
+// The joined archive lacks the entries the join left out (each said
+// already): a pick of one of them goes, the others move up by those
+// before them.
+void TZipArchiver::Impl::PlacePicksInJoined() {
+  if (SpanLeftOutPlaces.empty()) return;
+  PickedEntries placed;
+  for (PickedEntry p : self.FPickedEntries) {
+    const auto before = std::lower_bound(SpanLeftOutPlaces.begin(), SpanLeftOutPlaces.end(), p.Place);
+    if (before != SpanLeftOutPlaces.end() && *before == p.Place) continue;
+    p.Place -= uint32_t(before - SpanLeftOutPlaces.begin());
+    placed.push_back(std::move(p));
+  }
+  self.FPickedEntries = std::move(placed);
 }
 
 // Builds the request for source and runs the engine; false when the
@@ -549,7 +584,7 @@ bool TZipArchiver::Impl::CallUnzipEngine(const std::string& source) {
     const int version = reinterpret_cast<GetUnzEngVersionFn>(gUnzipEngine.version)();
     bool refused = false;
     if (version < UNZENG_NEW_LAYOUT_VERSION) {
-      if (self.FSpecArgs.size() > ENGINE_OLD_SPEC_SLOTS) {
+      if (!OldLayoutTakes(self.FSpecArgs, self.FPickedEntries)) {
         ReportMessage(msg::TooManySpecs);
         refused = true;
       } else {
@@ -561,7 +596,7 @@ bool TZipArchiver::Impl::CallUnzipEngine(const std::string& source) {
     if (!refused) {
       UnzipRequestPtr = req.Address();
       FillUnzipRequest(*this, req.Head(), texts, source);
-      PlaceSpecs(req, texts, self.FSpecArgs);
+      PlaceSpecs(req, texts, self.FSpecArgs, self.FPickedEntries);
       called = true;
       self.FilesProcessed = reinterpret_cast<UnzEngExecFn>(gUnzipEngine.exec)(req.Address());
       if (CallbackFailed) ReportMessage(msg::UnzEngAbort);

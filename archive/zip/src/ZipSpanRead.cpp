@@ -433,6 +433,7 @@ void TZipArchiver::Impl::ReportLeftOut(const std::vector<std::string>& lost) {
     self.LastEngineError = ENG_E_OPEN_ARCHIVE;
     ++EngineErrorCount;
     ++SpanLeftOut;
+    SpanLeftOutPlaces.push_back(uint32_t(i));
     if (self.OnMessage) self.OnMessage(self, ENG_E_OPEN_ARCHIVE, text);
   }
 }

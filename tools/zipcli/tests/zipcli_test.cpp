@@ -951,3 +951,73 @@ TEST(ZipCliTool, SfxNamesTheFileThatIsWrongAndWhy) {
     EXPECT_EQ(r.err, row.err);
   }
 }
+
+namespace {
+
+uint32_t Crc(const std::string& data) {
+  uint32_t c = 0xFFFFFFFF;
+  for (unsigned char b : data) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+  }
+  return ~c;
+}
+
+const std::vector<std::pair<std::string, std::string>> kCaseAndWildcardNames = {
+    {"readme.txt", "lower"}, {"README.txt", "UPPER"}, {"other.txt", "other"}, {"data*.txt", "star"},
+    {"data1.txt", "one"},    {"data2.txt", "two"},    {"data?.txt", "query"}};
+
+std::string CaseAndWildcardArchive() {
+  std::vector<zipbytes::TEntry> entries;
+  for (const auto& [name, data] : kCaseAndWildcardNames) {
+    zipbytes::TEntry e;
+    e.name = name;
+    e.data = data;
+    e.crc = Crc(data);
+    entries.push_back(e);
+  }
+  return zipbytes::BuildZip(entries);
+}
+
+}  // namespace
+
+// A typed specification keeps its case-blind, wildcard matching, except
+// that a name without wildcards that an entry bears exactly is only that
+// name: README.txt beside readme.txt is another file.
+TEST(ZipCliTool, ATypedNameAnEntryBearsExactlyIsOnlyThatName) {
+  const struct {
+    const char* spec;
+    std::vector<std::string> taken;
+  } cases[] = {
+      {"readme.txt", {"readme.txt"}},
+      {"README.txt", {"README.txt"}},
+      {"ReadMe.TXT", {"readme.txt", "README.txt"}},
+      {"data*.txt", {"data*.txt", "data1.txt", "data2.txt", "data?.txt"}},
+      {"data?.txt", {"data*.txt", "data1.txt", "data2.txt", "data?.txt"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    TempDir dir;
+    WriteFile(dir / "a.zip", CaseAndWildcardArchive());
+    Outcome r = Tool({"extract", dir / "a.zip", dir / "out", c.spec}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> written;
+    for (const auto& f : std::filesystem::directory_iterator(dir / "out")) written.push_back(f.path().filename());
+    std::vector<std::string> want = c.taken;
+    std::sort(written.begin(), written.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(written, want);
+    for (const auto& [name, data] : kCaseAndWildcardNames)
+      if (std::find(want.begin(), want.end(), name) != want.end()) {
+        EXPECT_EQ(ReadFile(dir / ("out/" + name)), data);
+      }
+
+    r = Tool({"delete", dir / "a.zip", c.spec}, dir.path());
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find(std::to_string(c.taken.size()) + " file(s) processed"), std::string::npos) << r.out;
+    r = Tool({"test", dir / "a.zip"}, dir.path());
+    EXPECT_NE(r.out.find(std::to_string(kCaseAndWildcardNames.size() - c.taken.size()) + " file(s) processed"),
+              std::string::npos)
+        << r.out;
+  }
+}

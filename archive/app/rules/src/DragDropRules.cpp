@@ -95,14 +95,16 @@ std::vector<std::string> DragOutPaths(const std::vector<DragRow>& rows, const st
   return out;
 }
 
-DragExtraction DragOutSpecs(const std::vector<DragRow>& rows, const std::string& currentFolder) {
+DragExtraction DragOutEntries(const std::vector<DragRow>& rows, const std::string& currentFolder,
+                              const std::vector<zip::ZipDirEntry>& entries) {
   DragExtraction x;
+  std::vector<std::string> folders;
   for (const DragRow& r : rows) {
-    if (r.isFolder)
-      x.folderSpecs.push_back(currentFolder + r.name + "/*.*");
-    else
-      x.fileSpecs.push_back(r.name);
+    if (r.isFolder) folders.push_back(r.name);
+    else if (r.entry >= 0 && size_t(r.entry) < entries.size())
+      x.fileEntries.push_back({uint32_t(r.entry), entries[size_t(r.entry)].FileName.str()});
   }
+  x.folderEntries = EntriesBelowFolderRows(folders, currentFolder, entries);
   return x;
 }
 

@@ -94,21 +94,21 @@ void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHisto
 }
 
 void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
-  const DragExtraction x = DragOutSpecs(rows, view_.CurrentArchiveFolder());
+  const DragExtraction x = DragOutEntries(rows, view_.CurrentArchiveFolder(), s_.Zip().DirEntries);
   const std::string folder = TempFolder();
-  auto extract = [&](const std::vector<std::string>& specs, zip::ExtrOpts options) {
-    if (specs.empty()) return;
+  auto extract = [&](const zip::PickedEntries& picked, zip::ExtrOpts options) {
+    if (picked.empty()) return;
     RunCommand(
         s_, view_, ExtractReport(folder),
         [&](zip::TZipArchiver& z) {
           z.ExtrBaseDir = folder;
-          z.FSpecArgs = specs;
+          z.FPickedEntries = picked;
           z.ExtrOptions = options;
         },
         [](zip::TZipArchiver& z) { z.ExtractFiles(); });
   };
-  extract(x.folderSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
-  extract(x.fileSpecs, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrOverWrite});
+  extract(x.folderEntries, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  extract(x.fileEntries, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrOverWrite});
 }
 
 void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {

@@ -22,15 +22,8 @@ void Critical(const std::string& text, const std::string& caption) {
 }
 }  // namespace
 
-std::vector<std::string> EntryRules::SelectedSpecs() const {
-  std::vector<std::string> specs;
-  const std::string folder = view_.CurrentArchiveFolder();
-  for (int r : view_.SelectedRows()) {
-    if (r >= s_.listing.Count()) continue;
-    const TFileObject& row = *s_.listing[r];
-    specs.push_back(row.IsFolder ? folder + row.Name + "/*.*" : row.Name);
-  }
-  return specs;
+zip::PickedEntries EntryRules::SelectedEntries() const {
+  return PickedEntriesOf(s_.listing, view_.SelectedRows(), view_.CurrentArchiveFolder(), s_.Zip().DirEntries);
 }
 
 int EntryRules::ActingRow() const { return arvok::ActingRow(view_.FocusedRow(), view_.SelectedRows()); }
@@ -61,12 +54,14 @@ void EntryRules::Extract() {
 }
 
 void EntryRules::ExtractChosen(const ExtractChoice& choice) {
-  const std::vector<std::string> specs = choice.allFiles ? std::vector<std::string>{"*.*"} : SelectedSpecs();
+  const zip::PickedEntries picked = choice.allFiles ? zip::PickedEntries{} : SelectedEntries();
+  if (!choice.allFiles && picked.empty()) return;  // no entry is every entry to the component
   RunCommand(
       s_, view_, ExtractReport(choice.folder),
       [&](zip::TZipArchiver& z) {
         z.ExtrBaseDir = choice.folder;
-        z.FSpecArgs = specs;
+        if (choice.allFiles) z.FSpecArgs = {"*.*"};
+        else z.FPickedEntries = picked;
         z.ExtrOptions = ExtractOptionsOf(choice);
       },
       [](zip::TZipArchiver& z) { z.ExtractFiles(); });
@@ -81,13 +76,14 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
   }
   const TempExtractPlan plan = PlanTempExtract(temp, view_.CurrentArchiveFolder(), *s_.listing[row], s_.Zip().DirEntries);
   const std::string name = FileNamePart(s_.listing[row]->Name);  // the rows may be read again
+  if (plan.entries.empty()) return {};
   const CallOutcome out = RunCommand(
       s_, view_, OwnReport(),
       [&](zip::TZipArchiver& z) {
         z.ExtrBaseDir = temp;
         z.ExtrOptions = plan.dirNames ? zip::ExtrOpts{ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite}
                                       : zip::ExtrOpts{ExtrOptsEnum::ExtrOverWrite};
-        z.FSpecArgs = {plan.spec};
+        z.FPickedEntries = plan.entries;
       },
       [](zip::TZipArchiver& z) { z.ExtractFiles(); });
   if (std::find(s_.tempPaths.begin(), s_.tempPaths.end(), plan.item) == s_.tempPaths.end())
@@ -219,10 +215,14 @@ void EntryRules::DeleteSelected() {
   if (s_.Zip().Count() == 0 || view_.Busy()) return;
   const std::optional<bool> entire = view_.AskDeleteEntireArchive(!view_.SelectedRows().empty());
   if (!entire) return;
-  const std::vector<std::string> specs = *entire ? std::vector<std::string>{"*.*"} : SelectedSpecs();
+  const zip::PickedEntries picked = *entire ? zip::PickedEntries{} : SelectedEntries();
   view_.ClearSelection();
   RunCommand(
-      s_, view_, DeleteReport(s_.Zip().ZipFilename()), [&](zip::TZipArchiver& z) { z.FSpecArgs = specs; },
+      s_, view_, DeleteReport(s_.Zip().ZipFilename()),
+      [&](zip::TZipArchiver& z) {
+        if (*entire) z.FSpecArgs = {"*.*"};
+        else z.FPickedEntries = picked;
+      },
       [](zip::TZipArchiver& z) { z.DeleteFiles(); });
   view_.UpdateCommands();
 }

@@ -162,6 +162,7 @@ int TFileListing::BuildListing(const std::vector<zip::ZipDirEntry>& entries, con
       row->Size = e.UncompressedSize;
       row->Packed = e.CompressedSize;
       row->Flags = e.Flag;
+      row->Entry = int32_t(i);
       if (MatchesFilter(*this, *row)) {
         TotalSize += row->Size;
         TotalPacked += row->Packed;
@@ -193,6 +194,39 @@ int TFileListing::BuildListing(const std::vector<zip::ZipDirEntry>& entries, con
     Rows.insert(Rows.begin(), std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
   }
   return Count();
+}
+
+zip::PickedEntries EntriesBelowFolderRows(const std::vector<std::string>& rowNames, const std::string& currentFolder,
+                                          const std::vector<zip::ZipDirEntry>& entries) {
+  zip::PickedEntries picks;
+  if (rowNames.empty()) return picks;
+  const std::unordered_set<std::string> rows(rowNames.begin(), rowNames.end());
+  const std::string& F = currentFolder;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view name = entries[i].FileName;
+    const size_t cut = name.find_last_of("/\\");
+    if (cut == std::string_view::npos || cut + 1 <= F.size()) continue;
+    const std::string P = NormalizeEntryName(std::string(name.substr(0, cut + 1)));
+    if (P.compare(0, F.size(), F) != 0) continue;
+    if (rows.count(P.substr(F.size(), P.find('/', F.size()) - F.size())))
+      picks.push_back({uint32_t(i), std::string(name)});
+  }
+  return picks;
+}
+
+zip::PickedEntries PickedEntriesOf(const TFileListing& listing, const std::vector<int>& rows,
+                                   const std::string& currentFolder, const std::vector<zip::ZipDirEntry>& entries) {
+  zip::PickedEntries picks;
+  std::vector<std::string> folders;
+  for (int r : rows) {
+    if (r < 0 || r >= listing.Count()) continue;
+    const TFileObject& row = *listing[r];
+    if (row.IsFolder) folders.push_back(row.Name);
+    else if (row.Entry >= 0 && size_t(row.Entry) < entries.size())
+      picks.push_back({uint32_t(row.Entry), entries[size_t(row.Entry)].FileName.str()});
+  }
+  for (zip::PickedEntry& p : EntriesBelowFolderRows(folders, currentFolder, entries)) picks.push_back(std::move(p));
+  return picks;
 }
 
 bool MatchesFilter(const TFileListing& l, const TFileObject& row) {

@@ -46,11 +46,12 @@ TempExtractPlan PlanTempExtract(const std::string& tempFolder, const std::string
                                 const std::vector<zip::ZipDirEntry>& entries) {
   TempExtractPlan p;
   if (!row.IsFolder) {
-    p.spec = row.Name;
+    if (row.Entry >= 0 && size_t(row.Entry) < entries.size())
+      p.entries.push_back({uint32_t(row.Entry), entries[size_t(row.Entry)].FileName.str()});
     p.path = p.item = tempFolder + "/" + FileNamePart(row.Name);
     return p;
   }
-  p.spec = folder + row.Name + "/*.*";
+  p.entries = EntriesBelowFolderRows({row.Name}, folder, entries);
   p.dirNames = true;
   // The folder inside the archive, spelt as the first entry below it has
   // it: the extracted folder bears that spelling.

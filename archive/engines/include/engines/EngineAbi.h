@@ -131,16 +131,27 @@ struct EngineCallbackRecord {
   char MessageText[512];
 };
 
-/* ZipFileSpec (112 bytes): 0 FileSpec; 8..111 reserved. */
+/* A specification of the new layout is a pattern (EntryNumber 0), or one
+ * entry the caller picked from its listing (EntryNumber n): the n-th entry
+ * of the central directory, counted from 1, whose name is FileSpec exactly
+ * (letter case and every character as they are; no wildcard). A picked
+ * entry is taken only while the entry at its place bears that name; else
+ * the archive changed since it was listed, which the engine reports
+ * (ENG_E_NO_MATCH), and a delete then deletes nothing. Picks are for
+ * deleting, extracting and testing; an add refuses them.
+ *
+ * ZipFileSpec (112 bytes): 0 FileSpec; 8 EntryNumber; 12..111 reserved. */
 typedef struct ZipFileSpec {
   const char* FileSpec;
-  uint8_t Reserved[104];
+  uint32_t EntryNumber;
+  uint8_t Reserved[100];
 } ZipFileSpec;
 
-/* UnzipFileSpec (80 bytes): 0 FileSpec; 8..79 reserved. */
+/* UnzipFileSpec (80 bytes): 0 FileSpec; 8 EntryNumber; 12..79 reserved. */
 typedef struct UnzipFileSpec {
   const char* FileSpec;
-  uint8_t Reserved[72];
+  uint32_t EntryNumber;
+  uint8_t Reserved[68];
 } UnzipFileSpec;
 
 /*
@@ -341,6 +352,8 @@ ENGINE_ABI_ASSERT(sizeof(EngineCallbackRecord) == 552, "callback size");
 
 ENGINE_ABI_ASSERT(sizeof(ZipFileSpec) == 112, "ZipFileSpec size");
 ENGINE_ABI_ASSERT(sizeof(UnzipFileSpec) == 80, "UnzipFileSpec size");
+ENGINE_ABI_ASSERT(offsetof(ZipFileSpec, EntryNumber) == 8, "ZipFileSpec EntryNumber");
+ENGINE_ABI_ASSERT(offsetof(UnzipFileSpec, EntryNumber) == 8, "UnzipFileSpec EntryNumber");
 
 ENGINE_ABI_ASSERT(offsetof(ZipRequestHead, Caller) == 8, "zip Caller");
 ENGINE_ABI_ASSERT(offsetof(ZipRequestHead, Version) == 16, "zip Version");

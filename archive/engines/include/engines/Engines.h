@@ -22,9 +22,19 @@ public:
   virtual int AskPassword(std::string_view /*name*/, bool /*again*/, std::string& /*password*/) { return 2; }
 };
 
+// One entry the caller picked from its listing of the archive: its place
+// in the central directory (from 0) and its name there. It stands for
+// exactly that entry (letter case and every character as they are, no
+// wildcard), and only while the entry at that place bears that name.
+struct EntryPick {
+  uint32_t place = 0;
+  std::string name;
+};
+
 struct UnzipOptions {
   std::string archive;             // path of the archive
-  std::vector<std::string> specs;  // entry-name patterns; empty = all
+  std::vector<std::string> specs;  // entry-name patterns; empty (and no picks) = all
+  std::vector<EntryPick> picks;    // entries picked one by one
   std::string password;
   bool askPassword = false;  // ask the reporter when an encrypted entry has no right password
   bool test = false;
@@ -40,6 +50,7 @@ struct UnzipOptions {
 struct ZipOptions {
   std::string archive;
   std::vector<std::string> specs;  // disk paths with wildcards (add) or entry patterns (delete)
+  std::vector<EntryPick> picks;    // delete: entries picked one by one
   std::string password;
   std::string tempDir;  // folder for the new archive; empty = beside it
   bool encrypt = false;
@@ -68,6 +79,40 @@ int RunZip(const ZipOptions& options, Reporter& reporter);
 // Entry-name pattern of the decompressing side and of deletes: case is
 // ignored, "/" and "\" are equal, "*" crosses folders, "*.*" is "*".
 bool MatchEntryName(std::string_view pattern, std::string_view name);
+
+// The entry-name specifications of a run as a user types them
+// (MatchEntryName), except that one without wildcards that some entry's
+// name equals exactly takes only the entries of exactly that name: names
+// that differ only in letter case are other files here.
+class TypedSpecs {
+public:
+  explicit TypedSpecs(const std::vector<std::string>& specs);
+  // Whether some specification is a plain name; then every entry's name
+  // is seen first.
+  bool HasPlainNames() const;
+  void See(std::string_view name);
+  // Whether specification k takes the entry of this name (rawName: its
+  // stored bytes when they read otherwise, else empty).
+  bool Takes(size_t k, std::string_view name, std::string_view rawName = {}) const;
+
+private:
+  const std::vector<std::string>& specs_;
+  std::vector<bool> plain_, named_;
+};
+
+// The picks of a run by place.
+class PickedPlaces {
+public:
+  explicit PickedPlaces(const std::vector<EntryPick>& picks);
+  // The indexes of the picks of this place (most places have none).
+  std::vector<size_t> At(uint32_t place) const;
+  // Whether the entry read at a pick's place is the one picked.
+  static bool Holds(const EntryPick& pick, std::string_view name, std::string_view rawName);
+
+private:
+  const std::vector<EntryPick>& picks_;
+  std::vector<size_t> byPlace_;
+};
 
 // Disk-side pattern of one name: "*" and "?" within the name, exact case,
 // "*.*" matches every name.

@@ -178,6 +178,19 @@ struct ZipDirEntry {
   EntryText FileComment() const { return FileName.Following(); }
 };
 
+// One entry picked from DirEntries: its place there (the central
+// directory's order, from 0) and its name as listed.
+struct PickedEntry {
+  uint32_t Place = 0;
+  std::string Name;
+  bool operator==(const PickedEntry&) const = default;
+};
+// Entries picked one by one from the listed directory (the rows a user
+// selected). Each stands for exactly that entry, found at its place under
+// its name; none is ever read as a pattern, so letter case, "*" and "?"
+// stay what they are. File specifications a user types are FSpecArgs.
+using PickedEntries = std::vector<PickedEntry>;
+
 class TZipArchiver;
 using TNotifyEvent = std::function<void(TZipArchiver& Sender)>;
 using TProgressEvent =
@@ -224,6 +237,10 @@ public:
   // File specifications of the next add, delete or extract; every engine
   // operation empties it after the engine call.
   std::vector<std::string> FSpecArgs;
+  // Entries of the next delete, extract or test picked from DirEntries;
+  // taken besides FSpecArgs (both empty: an extract or test takes every
+  // entry) and emptied with it; an add leaves them out.
+  PickedEntries FPickedEntries;
   bool Unattended = false;
   // Every assignment stores the name and runs List.
   const std::string& ZipFilename() const { return FZipFilename; }
@@ -301,6 +318,9 @@ private:
   std::string FZipFilename;
   std::string FDLLDirectory;
 };
+
+// The entry at place of z's DirEntries, picked (its name copied).
+PickedEntry PickAt(const TZipArchiver& z, uint32_t place);
 
 // Whether a message OnMessage got is one of the component's own refusals:
 // code 0 and the text it has just reported (LastMessage) under a critical

@@ -295,3 +295,44 @@ TEST_F(RealEngines, SpannedMoveDeletesTheSourcesOnlyOnceTheSetIsWritten) {
   for (auto& [name, data] : files) EXPECT_FALSE(fs::exists(dir.path() / "src" / name)) << name;
   EXPECT_TRUE(fs::exists(dir.path() / "good001.zip"));
 }
+
+namespace {
+
+// A set whose second part is gone: the entry that lay on it is left out of
+// the join, and a pick of an entry after it is still that entry.
+TEST_F(RealEngines, APickedEntryOfASetIsFoundPastAnEntryTheJoinLeftOut) {
+  z.MaxVolumeSize = 40000;
+  z.MinFreeVolumeSize = 1;
+  z.SetZipFilename(dir / "set.zip");
+  z.AddOptions = {AddOptsEnum::AddRecurseDirs, AddOptsEnum::AddDirNames, AddOptsEnum::AddDiskSpan};
+  z.FSpecArgs = {"*.*"};
+  z.AddFiles();
+  ASSERT_EQ(z.Count(), 3);
+  uint32_t big = 0, after = 0;
+  for (uint32_t i = 0; i < 3; ++i) {
+    if (z.DirEntries[i].FileName == "sub/b.bin") big = i;
+    if (z.DirEntries[i].FileName == "sub/deep/c.txt") after = i;
+  }
+  ASSERT_LT(big, after);
+  const PickedEntries picks{PickAt(z, after), PickAt(z, big)};
+  fs::remove(dir.path() / "set002.zip");
+  fs::create_directories(dir.path() / "out");
+  z.ExtrBaseDir = dir / "out";
+  z.ExtrOptions = {ExtrOptsEnum::ExtrDirNames};
+  z.FPickedEntries = picks;
+  rec.messages.clear();
+  z.ExtractFiles();
+  EXPECT_EQ(z.FilesProcessed, 1);
+  // The entry left out is said once, by the join.
+  std::vector<std::string> errors;
+  for (const auto& [code, text] : rec.messages)
+    if (code != 0) errors.push_back(text);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("sub/b.bin: ", 0), 0u) << errors[0];
+  EXPECT_EQ(ReadAll(dir.path() / "out/sub/deep/c.txt"), std::string(5000, 'c'));
+  EXPECT_FALSE(fs::exists(dir.path() / "out/sub/b.bin"));
+  EXPECT_FALSE(fs::exists(dir.path() / "out/a.txt"));
+  EXPECT_TRUE(z.FPickedEntries.empty());
+}
+
+}  // namespace

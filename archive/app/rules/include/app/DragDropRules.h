@@ -2,6 +2,9 @@
 // Drag and drop rules: the drag source's file list and its release rule,
 // the drop handler's name tests, the drop dialog's spanning list, and the
 // paths and extractions of a drag out of the archive list.
+#include "zip/ZipArchiver.h"
+
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,18 +64,21 @@ inline constexpr const char* kNoArchiveQuestion =
 struct DragRow {
   std::string name;  // a file row: the entry name; a folder row: its own name
   bool isFolder = false;
+  int32_t entry = -1;  // a file row: its place in the entries
 };
 // The paths the target is handed: a folder row gives the folder below
 // tempFolder under every spelling its entries store; a file row its name
 // part directly in tempFolder.
 std::vector<std::string> DragOutPaths(const std::vector<DragRow>& rows, const std::string& tempFolder,
                                       const std::string& currentFolder, const std::vector<std::string>& entryNames);
-// The extractions: folder specifications (with folder names) and file
-// specifications (without), each run only when not empty.
+// The extractions: the entries below folder rows (with folder names) and
+// the file rows' entries (without), each picked exactly and run only when
+// not empty.
 struct DragExtraction {
-  std::vector<std::string> folderSpecs, fileSpecs;
+  zip::PickedEntries folderEntries, fileEntries;
 };
-DragExtraction DragOutSpecs(const std::vector<DragRow>& rows, const std::string& currentFolder);
+DragExtraction DragOutEntries(const std::vector<DragRow>& rows, const std::string& currentFolder,
+                              const std::vector<zip::ZipDirEntry>& entries);
 // A press and a move farther than one pixel in either direction start a drag.
 bool DragDistanceReached(int downX, int downY, int x, int y);
 

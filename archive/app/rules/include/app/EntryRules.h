@@ -12,8 +12,9 @@ class EntryRules {
 public:
   EntryRules(MainSession& session, MainView& view) : s_(session), view_(view) {}
 
-  // The selected rows' file specifications (a folder row: everything below it).
-  std::vector<std::string> SelectedSpecs() const;
+  // The entries the selected rows show, each picked exactly (a folder
+  // row: every entry below it).
+  zip::PickedEntries SelectedEntries() const;
   // The row View, Open and Open With act on (-1 for none).
   int ActingRow() const;
   // The list's pop-up menu as the selection allows it.

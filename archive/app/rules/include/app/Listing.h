@@ -33,6 +33,7 @@ struct TFileObject {
   int32_t Ratio = -1;      // -1: not computed yet
   uint16_t Flags = 0;      // bit 0: encrypted
   bool IsFolder = false;
+  int32_t Entry = -1;      // a file row: its place in the entries (the central directory's order)
 };
 
 // What a build reads of the main window.
@@ -66,6 +67,18 @@ public:
 };
 
 bool MatchesFilter(const TFileListing& listing, const TFileObject& row);
+
+// The entries below folder rows of the current folder (the rows' names),
+// each picked exactly: those the listing merged into one of the rows (the
+// folder part in folder form, lower case with "/", begins with the current
+// folder and the row's name), in directory order.
+zip::PickedEntries EntriesBelowFolderRows(const std::vector<std::string>& rowNames, const std::string& currentFolder,
+                                          const std::vector<zip::ZipDirEntry>& entries);
+// The entries the rows show, each picked exactly (its place and name): a
+// file row its own entry, a folder row every entry below it. Never
+// patterns: letter case and wildcard characters stay what they are.
+zip::PickedEntries PickedEntriesOf(const TFileListing& listing, const std::vector<int>& rows,
+                                   const std::string& currentFolder, const std::vector<zip::ZipDirEntry>& entries);
 // Sorts by column code 1-7 (low 7 bits); other codes leave the order. The
 // direction is the caller's (the main window keeps it in its session).
 void SortListing(TFileListing& listing, int code, bool ascending);

@@ -79,7 +79,7 @@ ArchiveStamp StampOf(const std::string& path);
 
 // Extracting one row into the temporary folder.
 struct TempExtractPlan {
-  std::string spec;      // the one file specification
+  zip::PickedEntries entries;  // the row's entry, or those below a folder row
   bool dirNames = false;  // folder rows keep their folders
   std::string path;      // what the caller opens
   std::string item;      // what the cleaning removes
