@@ -240,7 +240,10 @@ int64_t CallCount(Op op) { return gCalls[int(op)].load(std::memory_order_relaxed
 
 }  // namespace fault
 PathKind KindOf(const std::string& path, bool followLinks) {
-  if (path.empty()) return PathKind::Missing;
+  if (path.empty()) {
+    errno = ENOENT;
+    return PathKind::Missing;
+  }
   struct stat st {};
   if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
     return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unreachable;
