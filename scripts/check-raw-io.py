@@ -129,7 +129,33 @@ def places(root):
                            (path, family))
 
 
+# The check's own cases: (code, the raw calls it holds).
+SELF_TEST = [
+    ("n = ::read(fd, b, 4); write(fd, b, 4); std::fwrite(b, 1, 4, f);", ["read", "write"]),
+    ("struct stat st {}; if (::lstat(p.c_str(), &st) != 0) return; sizeof(struct stat);", ["lstat"]),
+    ("if (fsync(d) != 0) fdatasync(d); fstatat(dir, n, &st, 0); statx(0, p, 0, 0, &x);",
+     ["fsync", "fdatasync", "fstatat", "statx"]),
+    ("in.read(b, 4); h->write(b, 4); plat::io::Read(fd, b, 4); // ::read(fd, b, 4)\n\"::stat(\";", []),
+    ("bool F(const ReadAtFn& read) { return read(0, b, 4); }", []),
+]
+
+
+def self_test():
+    ok = True
+    for code, want in SELF_TEST:
+        got = [call for _, call, _ in raw_calls(code)]
+        if got != want:
+            ok = False
+            print("check-raw-io.py: its own case found %s, not %s: %s" % (got, want, code))
+    if list(local_helpers("bool LStat(const std::string& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }")) == []:
+        ok = False
+        print("check-raw-io.py: its own case: a local stat helper was not found")
+    return ok
+
+
 def main():
+    if not self_test():
+        return 2
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     found = list(places(root))
     for path, line, why in found:

@@ -84,7 +84,33 @@ def places(root):
                                      "hook declared in a *Testing.h (as SetKillPointHook)" % v.group(1))
 
 
+def self_test():
+    """The rules on a small tree of their own: (file, text, reported)."""
+    import tempfile
+    cases = [
+        ("m/include/m/HookTesting.h", "void FailWriteAt(int n);", False),
+        ("m/include/m/Hook.h", "void FailWriteAt(int n);", True),
+        ("m/src/Hook.cpp", '#include "m/HookTesting.h"', False),
+        ("other/src/Use.cpp", '#include "m/HookTesting.h"', True),
+        ("other/tests/use_test.cpp", '#include "m/HookTesting.h"', False),
+        ("tools/t/t.cpp", '#include "m/HookTesting.h"', False),
+        ("other/src/Env.cpp", 'const char* v = std::getenv("APP_TEST_MODE");', True),
+    ]
+    with tempfile.TemporaryDirectory() as root:
+        for path, text, _ in cases:
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w") as f:
+                f.write(text + "\n")
+        found = {p for p, _, _ in places(root)}
+    wrong = [path for path, _, reported in cases if (path in found) != reported]
+    for path in wrong:
+        print("check-test-hooks.py: its own case %s was judged wrongly" % path)
+    return not wrong
+
+
 def main():
+    if not self_test():
+        return 2
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     found = list(places(root))
     for path, number, why in found:
