@@ -429,8 +429,8 @@ SELF_TEST = [
     ('void f(const std::string& d, const std::string& n) { std::string p = d == "/" ? "/" : d + "/";\n'
      '  std::string q = p + n; int fd = open(q.c_str(), O_RDWR | O_CREAT, 0600); }', False),
     ('void f(const std::string& from, const std::string& to) { rename(from.c_str(), to.c_str()); }', False),
-    ('void f(const std::string& t) { std::string n = io::NameWithRoomFor(d, t, 10) + ".trashinfo";\n'
-     '  int fd = open(n.c_str(), O_CREAT); }', False),
+    ('void f(const std::string& d, const std::string& t) { const std::string n = io::NameWithRoomFor(d, t, 10);\n'
+     '  const std::string p = d + "/" + n + ".trashinfo"; int fd = open(p.c_str(), O_CREAT); }', False),
 ]
 
 

@@ -65,8 +65,6 @@ def raw_calls(text):
     for m in CALL.finditer(code):
         if not m.group(1) and m.group(2) in own:
             continue
-        if re.search(r"\b(struct|sizeof)\s*$", code[:m.start()]):
-            continue
         yield family_of(m.group(2)), m.group(2), code.count("\n", 0, m.start()) + 1
 
 
