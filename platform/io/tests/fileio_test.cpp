@@ -293,6 +293,11 @@ TEST(KindOf, TellsWhatAPathNamesAndWhatCannotBeLookedAt) {
   for (const Case& c : cases) {
     EXPECT_EQ(KindOf(c.path), c.followed) << c.path;
     EXPECT_EQ(KindOf(c.path, false), c.unfollowed) << c.path;
+    // What is missing says so in errno, as what cannot be looked at does.
+    errno = 0;
+    if (KindOf(c.path) == PathKind::Missing) {
+      EXPECT_TRUE(errno == ENOENT || errno == ENOTDIR) << c.path << ": " << errno;
+    }
   }
   EXPECT_TRUE(Exists(file) && IsFile(file) && !IsFolder(file));
   EXPECT_TRUE(Exists(dir) && IsFolder(dir) && !IsFile(dir));
