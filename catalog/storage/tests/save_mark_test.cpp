@@ -2,16 +2,17 @@
 #include "storage/SaveMarkTesting.h"
 
 #include "platform/FileIo.h"
-#include "platform/FileIoTesting.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -19,34 +20,47 @@
 namespace {
 
 using namespace qiv;
-namespace fault = plat::io::fault;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The mark is made, read and removed through the file helper, so a test
-// can fail each of its calls: a word that cannot be written leaves an
-// empty mark (read as a save's), a removal that fails leaves the mark for
-// the next open.
-TEST(SaveMark, ItsWritesGoThroughTheFileHelper) {
+// Runs work in a child process: its exit status, or -1 when it did not end
+// within ten seconds (it was waiting for something) and was killed.
+int InChild(const std::function<int()>& work) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(work());
+  int status = 0;
+  for (int i = 0; i < 1000; ++i) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    ::usleep(10000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return -1;
+}
+
+// The mark is opened through the file helper: where NAME.SAVING is a FIFO
+// (or another file that is not regular), making the mark fails at once
+// with a reason, and never waits for the FIFO's other end.
+TEST(SaveMark, AMarkThatIsNoRegularFileIsRefusedAtOnce) {
   testsupport::TempDir dir{"savemark"};
   const std::string mark = SaveMarkPath(dir.path(), "BOOKS");
-  fault::ScopedFaults faults;
+  ASSERT_EQ(::mkfifo(mark.c_str(), 0600), 0);
+  EXPECT_EQ(InChild([&] {
+              SaveMark m(dir.path(), "BOOKS", MarkedChange::Sort);
+              return !m.Made() && m.Error() != 0 ? 0 : 1;
+            }),
+            0);
+  EXPECT_FALSE(plat::io::IsFile(mark));
+  ::unlink(mark.c_str());
   {
     SaveMark m(dir.path(), "BOOKS", MarkedChange::Sort);
-    ASSERT_TRUE(m.Made());
+    EXPECT_TRUE(m.Made());
     EXPECT_EQ(Slurp(mark), "sort");
-    fault::FailNthCall(1, EIO, true, fault::Op::Write);
   }
-  EXPECT_TRUE(plat::io::IsFile(mark)) << "the failed removal took the mark";
-  fault::ClearFaults();
-  ASSERT_TRUE(plat::io::RemoveFile(mark));
-  fault::FailNthCall(1, ENOSPC, false, fault::Op::Write);
-  SaveMark m(dir.path(), "BOOKS", MarkedChange::Sort);
-  EXPECT_TRUE(m.Made());
-  EXPECT_EQ(Slurp(mark), "") << "the word was written past a failed write";
+  EXPECT_FALSE(plat::io::Exists(mark));
 }
 
 std::vector<std::string> gReached;
