@@ -1,6 +1,5 @@
 #include "RawNameProxy.h"
 
-#include "platform/FileIo.h"
 #include "platform/QtUi.h"
 
 #include <QDateTime>
@@ -63,9 +62,9 @@ const std::vector<RawNameProxy::RawName>& RawNameProxy::NamesOf(const QModelInde
     if (IsUtf8(name) || (name[0] == '.' && !hidden)) continue;
     RawName r;
     r.path = (dir == "/" ? "" : dir) + "/" + name;
-    const plat::io::PathKind kind = plat::io::KindOf(r.path);
-    if (kind != plat::io::PathKind::File && kind != plat::io::PathKind::Folder) continue;
-    r.folder = kind == plat::io::PathKind::Folder;
+    struct stat st {};
+    if (::stat(r.path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) continue;
+    r.folder = S_ISDIR(st.st_mode);
     r.shown = ShownName(name);
     if (!r.folder && !fs->nameFilters().isEmpty() && !QDir::match(fs->nameFilters(), r.shown)) continue;
     r.size = st.st_size;
