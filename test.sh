@@ -42,6 +42,10 @@ s=$SECONDS
 ./scripts/check-module-order.py || fail "a module links to a module below it"
 # Work files beside a target are named by the one function that makes them fit.
 ./scripts/check-names-beside.py || fail "a work file's name is made by hand"
+# Reads, writes and "is it there" go through the file helper, but in the files docs/conventions.md lists.
+./scripts/check-raw-io.py || fail "a file calls the system directly"
+# Test hooks stay in testing headers, out of what ships.
+./scripts/check-test-hooks.py || fail "a test hook reaches a program"
 stage "module order, names" $s
 
 s=$SECONDS

@@ -1,5 +1,6 @@
 #include "ArvokTestEnv.h"
 #include "app/Association.h"
+#include "app/AssociationTesting.h"
 #include "app/Settings.h"
 #include "platform/Registry.h"
 

@@ -136,6 +136,7 @@ TEST(Checkout, UndoRemovesOnlyWhatWasMade) {
   Touch(t.path() + "/keep/target.txt");
   fs::create_directory_symlink(t.path() + "/keep", folder + "/keeplink");
   const V before = SnapshotTree(folder);
+  EXPECT_EQ(std::count(before.begin(), before.end(), folder + "/keeplink/target.txt"), 0) << "a link was entered";
   Touch(folder + "/new.txt");
   Touch(folder + "/docs/new.txt");
   Touch(folder + "/fresh/deep/new.txt");

@@ -328,8 +328,7 @@ char OverwriteMode(uint8_t o, bool keepExisting) {
 std::vector<std::string> ConfirmedOverwrites(const sfx::Payload& p, const std::vector<std::string>& specs) {
   std::vector<std::string> overwrite;
   for (const sfx::Entry& e : p.entries) {
-    struct stat st {};
-    if (e.IsFolder() || !Selected(specs, e) || ::lstat(e.name.c_str(), &st) != 0) continue;
+    if (e.IsFolder() || !Selected(specs, e) || !plat::io::Exists(e.name, false)) continue;
     if (AskYesNo("Overwrite " + e.name + "?", false)) overwrite.push_back(e.name);
   }
   return overwrite;

@@ -1,4 +1,5 @@
 #include "Common.h"
+#include "platform/FileIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -44,7 +45,7 @@ mode_t CurrentUmask() {
   if (fd < 0) return 022;
   std::string text;
   char buf[4096];
-  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+  for (ssize_t n; (n = plat::io::Read(fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
   close(fd);
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());

@@ -8,6 +8,7 @@
 #include "Common.h"
 #include "Crypt.h"
 #include "Format.h"
+#include "platform/TempNames.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -477,11 +478,12 @@ mode_t ModeOf(const CentralEntry& e) {
   return (e.extAttr & 1) ? 0444 : 0666;
 }
 
-// A private name beside leaf for a file not yet in its place.
-std::string PrivateName(const std::string& leaf, std::random_device& rd) {
+// A private name beside leaf (in the folder open as dir) for a file not yet
+// in its place.
+std::string PrivateName(int dir, const std::string& leaf, std::random_device& rd) {
   char suffix[32];
   snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(rd()));
-  return "." + leaf.substr(0, 200) + suffix;
+  return plat::io::HiddenNameBeside(dir, leaf, suffix);
 }
 
 void Unzipper::Target::Look() {
@@ -608,7 +610,7 @@ bool Unzipper::OpenUnplaced(Target& t, const CentralEntry& e, Slot& s) {
     t.unnamed = false;
     std::random_device rd;
     for (int i = 0; i < 20 && t.fd < 0; ++i) {
-      t.tmpName = PrivateName(t.leaf, rd);
+      t.tmpName = PrivateName(t.dir, t.leaf, rd);
       t.fd = openat(t.dir, t.tmpName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
       if (t.fd < 0 && errno != EEXIST) break;
     }
@@ -678,7 +680,7 @@ bool Unzipper::LinkUnnamed(Target& t, const CentralEntry& e, Slot& s) {
   }
   std::random_device rd;
   for (int i = 0; i < 20 && t.tmpName.empty(); ++i) {
-    const std::string name = PrivateName(t.leaf, rd);
+    const std::string name = PrivateName(t.dir, t.leaf, rd);
     if (LinkAs(t, name)) t.tmpName = name;
     else if (errno != EEXIST) break;
   }

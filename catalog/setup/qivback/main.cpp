@@ -15,10 +15,10 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("qivback");
-  // Under the test runner the message goes to the console.
+  // Without a screen (the offscreen platform) the message goes to the console.
   plat::QtUiServices ui;
   plat::ConsoleUi console;
-  if (std::getenv("SUITE_TEST"))
+  if (QApplication::platformName() == "offscreen")
     plat::SetUi(&console);
   else
     plat::SetUi(&ui);

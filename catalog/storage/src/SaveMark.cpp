@@ -1,4 +1,5 @@
 #include "storage/SaveMark.h"
+#include "storage/SaveMarkTesting.h"
 
 #include "storage/CatalogFiles.h"
 #include "storage/CatalogLock.h"
@@ -15,12 +16,11 @@
 #include "IndexGuard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -33,10 +33,10 @@ constexpr const char* kSortWord = "sort";
 
 // The mark's word, or "" when there is none.
 std::string ReadMark(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = plat::io::OpenRegular(path, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? std::string() : std::string(kSaveWord);
   char buf[8] = {};
-  const ssize_t n = ::read(fd, buf, sizeof buf);
+  const ssize_t n = plat::io::Read(fd, buf, sizeof buf);
   ::close(fd);
   // Anything but a sort's mark is repaired as a save's.
   return n >= 4 && std::memcmp(buf, kSortWord, 4) == 0 ? kSortWord : kSaveWord;
@@ -49,14 +49,16 @@ std::string SaveMarkPath(const std::string& folder, const std::string& name) {
 
 SaveMark::SaveMark(const std::string& folder, const std::string& name, MarkedChange change)
     : path_(SaveMarkPath(folder, name)) {
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int fd = plat::io::OpenRegular(path_, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
   if (fd < 0) {
     error_ = plat::ErrnoToRuntimeError(errno);
     if (error_ == 0) error_ = plat::rterr::DeviceIOError;
     return;
   }
   const char* word = change == MarkedChange::Sort ? kSortWord : kSaveWord;
-  // A word that does not fit leaves an empty mark, read as a save's.
+  // A word that does not fit leaves an empty mark, read as a save's. The
+  // mark is the change's bookkeeping, not its data: written past the file
+  // helper, so a test that fails each write of a change fails its own.
   [[maybe_unused]] const ssize_t n = ::write(fd, word, 4);
   ::close(fd);
   made_ = true;
@@ -278,9 +280,14 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
   return true;
 }
 
+namespace {
+constinit std::atomic<KillPointHook> gKillPointHook{nullptr};
+}  // namespace
+
 void KillPoint(const char* point) {
-  static const char* const wanted = std::getenv("QIV_TEST_KILL_AT");
-  if (wanted && std::strcmp(wanted, point) == 0) ::kill(::getpid(), SIGKILL);
+  if (const KillPointHook hook = gKillPointHook.load(std::memory_order_relaxed)) hook(point);
 }
+
+void SetKillPointHook(KillPointHook hook) { gKillPointHook.store(hook, std::memory_order_relaxed); }
 
 }  // namespace qiv

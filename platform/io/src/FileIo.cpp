@@ -75,10 +75,10 @@ bool WriteLoop(const void* buf, size_t n, Fn&& once) {
   return true;
 }
 
-// The longest name a file in dir may have.
-size_t NameLimit(const std::string& dir) {
+// The longest name a file in dir (or the folder open as dirFd) may have.
+size_t NameLimit(const std::string& dir, int dirFd = -1) {
   const int saved = errno;
-  const long n = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  const long n = dirFd >= 0 ? ::fpathconf(dirFd, _PC_NAME_MAX) : ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
   errno = saved;
   return n > 0 ? size_t(n) : size_t(NAME_MAX);
 }
@@ -102,6 +102,11 @@ std::string HiddenNameBeside(const std::string& target, std::string_view suffix)
   const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
   const std::string_view base = std::string_view(target).substr(slash == std::string::npos ? 0 : slash + 1);
   return dir + "." + NameWithRoomFor(dir, base, 1 + suffix.size()) + std::string(suffix);
+}
+
+std::string HiddenNameBeside(int dirFd, std::string_view leaf, std::string_view suffix) {
+  const size_t limit = NameLimit({}, dirFd), extra = 1 + suffix.size();
+  return "." + std::string(CutAtCharacter(leaf, limit > extra ? limit - extra : 0)) + std::string(suffix);
 }
 
 ssize_t ReadAt(int fd, void* buf, size_t n, int64_t off) {
@@ -235,7 +240,10 @@ int64_t CallCount(Op op) { return gCalls[int(op)].load(std::memory_order_relaxed
 
 }  // namespace fault
 PathKind KindOf(const std::string& path, bool followLinks) {
-  if (path.empty()) return PathKind::Missing;
+  if (path.empty()) {
+    errno = ENOENT;
+    return PathKind::Missing;
+  }
   struct stat st {};
   if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
     return errno == ENOENT || errno == ENOTDIR ? PathKind::Missing : PathKind::Unreachable;

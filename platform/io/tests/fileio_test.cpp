@@ -168,8 +168,12 @@ TEST(HiddenNameBeside, FitsTheNameLimitForTheLongestNames) {
       {testsupport::LongName(255, "", true), ".XXXXXX", ""},
       {testsupport::LongName(255, "", true), ".0123abcd.tmp", ""},
   };
+  const int dirFd = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dirFd, 0);
   for (const auto& c : cases) {
     const std::string made = HiddenNameBeside(dir.path() + "/" + c.name, c.suffix);
+    // A name in a folder open as a descriptor is made the same way.
+    EXPECT_EQ(dir.path() + "/" + HiddenNameBeside(dirFd, c.name, c.suffix), made);
     ASSERT_EQ(made.rfind(dir.path() + "/.", 0), 0u) << made;
     const std::string name = made.substr(dir.path().size() + 1);
     if (!c.want.empty()) {
@@ -185,6 +189,7 @@ TEST(HiddenNameBeside, FitsTheNameLimitForTheLongestNames) {
     EXPECT_GE(fd, 0) << std::strerror(errno);
     if (fd >= 0) ::close(fd), ::unlink(made.c_str());
   }
+  ::close(dirFd);
   for (const bool wide : {false, true}) {
     const std::string path = dir.path() + "/" + testsupport::LongName(255, "", wide);
     ASSERT_TRUE(ReplaceFile(path, "first")) << std::strerror(errno);
@@ -288,6 +293,11 @@ TEST(KindOf, TellsWhatAPathNamesAndWhatCannotBeLookedAt) {
   for (const Case& c : cases) {
     EXPECT_EQ(KindOf(c.path), c.followed) << c.path;
     EXPECT_EQ(KindOf(c.path, false), c.unfollowed) << c.path;
+    // What is missing says so in errno, as what cannot be looked at does.
+    errno = 0;
+    if (KindOf(c.path) == PathKind::Missing) {
+      EXPECT_TRUE(errno == ENOENT || errno == ENOTDIR) << c.path << ": " << errno;
+    }
   }
   EXPECT_TRUE(Exists(file) && IsFile(file) && !IsFolder(file));
   EXPECT_TRUE(Exists(dir) && IsFolder(dir) && !IsFile(dir));

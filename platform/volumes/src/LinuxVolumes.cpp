@@ -1,4 +1,5 @@
 #include "platform/Volumes.h"
+#include "platform/FileIo.h"
 
 #include <fcntl.h>
 #include <sys/statvfs.h>
@@ -41,7 +42,7 @@ std::string ReadFile(const std::string& path) {
   if (fd < 0) return {};
   std::string out;
   char buf[16384];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = plat::io::Read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
   ::close(fd);
   return out;
 }

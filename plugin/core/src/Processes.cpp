@@ -1,4 +1,5 @@
 #include "glimra/Core.h"
+#include "platform/FileIo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,7 +25,7 @@ bool ReadSmallFile(const std::string& path, std::string& out) {
   if (fd < 0)
     return false;
   char buf[256];
-  ssize_t n = read(fd, buf, sizeof buf);
+  ssize_t n = plat::io::Read(fd, buf, sizeof buf);
   close(fd);
   if (n <= 0)
     return false;

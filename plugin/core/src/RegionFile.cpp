@@ -1,4 +1,5 @@
 #include "glimra/Core.h"
+#include "platform/FileIo.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,7 +73,7 @@ RegionError ReadRegionFile(const std::string& path, std::vector<RegionRect>& out
   std::vector<uint8_t> buf(size_t(st.st_size) + 1);   // one more: notice growth
   size_t got = 0;
   while (got < buf.size()) {
-    ssize_t n = read(fd, buf.data() + got, buf.size() - got);
+    ssize_t n = plat::io::Read(fd, buf.data() + got, buf.size() - got);
     if (n < 0) {
       close(fd);
       return RegionError::CannotOpen;

@@ -1,4 +1,5 @@
 #include "app/Association.h"
+#include "app/AssociationTesting.h"
 
 #include "app/Desktop.h"
 #include "app/Paths.h"

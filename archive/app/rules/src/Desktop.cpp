@@ -73,8 +73,7 @@ bool HasAssociation(const std::string& fileName) {
 }
 
 int RecycleFile(const std::string& path, bool toRecycleBin, std::string* error) {
-  struct stat st;
-  if (path.empty() || lstat(path.c_str(), &st) != 0) {
+  if (!plat::io::Exists(path, false)) {
     if (error) *error = path + ": " + std::strerror(path.empty() ? ENOENT : errno);
     return -1;
   }

@@ -68,8 +68,6 @@ bool ListEntries(const std::string& path, std::vector<Entry>& entries) {
   return true;
 }
 
-bool LStat(const std::string& p, struct stat& st) { return ::lstat(p.c_str(), &st) == 0; }
-
 std::string ExtensionLower(const std::string& name) { return LowerAscii(plat::ExtensionOf(name)); }
 
 std::string XdgHome(const char* var, const char* below) {
@@ -159,8 +157,7 @@ std::vector<std::string> SnapshotTree(const std::string& folder) {
     for (const auto& n : names) {
       const std::string p = dir + "/" + n;
       out.push_back(p);
-      struct stat st;
-      if (LStat(p, st) && S_ISDIR(st.st_mode)) stack.push_back(p);
+      if (plat::io::KindOf(p, false) == plat::io::PathKind::Folder) stack.push_back(p);
     }
   }
   std::sort(out.begin(), out.end());
@@ -179,8 +176,7 @@ std::vector<std::string> AddedPaths(const std::string& folder, const std::vector
         out.push_back(p);
         continue;
       }
-      struct stat st;
-      if (LStat(p, st) && S_ISDIR(st.st_mode)) stack.push_back(p);
+      if (plat::io::KindOf(p, false) == plat::io::PathKind::Folder) stack.push_back(p);
     }
   }
   std::sort(out.begin(), out.end());
@@ -211,7 +207,7 @@ void CheckoutWalker::CreateCheckoutIcons(const std::string& root) {
     const std::string name = f.names[f.next++];
     const std::string path = f.folder + "/" + name;
     struct stat st;
-    if (!LStat(path, st) || S_ISLNK(st.st_mode)) continue;  // a link is never entered nor linked to
+    if (::lstat(path.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) continue;  // a link is never entered nor linked to
     const std::string x = ExtensionLower(name);
     const bool program = x == ".exe" || x == ".com" || x == ".bat" || x == ".pif" ||
                          (S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)));
@@ -330,12 +326,12 @@ std::string InstallSetupPath(const std::string& base, const std::string& storedN
 }
 
 bool SetupReady(const std::string& path, std::string* error) {
-  struct stat st;
-  if (!LStat(path, st)) {
+  const plat::io::PathKind kind = plat::io::KindOf(path, false);
+  if (kind == plat::io::PathKind::Missing || kind == plat::io::PathKind::Unreachable) {
     if (error) *error = path + ": " + std::strerror(errno);
     return false;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (kind != plat::io::PathKind::File) {
     if (error) *error = path + ": not a regular file";
     return false;
   }

@@ -165,9 +165,9 @@ bool CatalogFoundWhole(plat::FileTable& files, const std::string& folder, const 
 // stays for the next open).
 bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo);
 
-// For tests: a program whose environment holds QIV_TEST_KILL_AT=point dies
-// at once (SIGKILL) when it reaches that point, so a test can cut a change
-// short at an exact place.
+// A named point of a change (save:entry, sort:index ...) where a test may
+// cut it short: it calls the hook a test tool set (SaveMarkTesting.h) and
+// does nothing otherwise. The programs set no hook.
 void KillPoint(const char* point);
 
 }  // namespace qiv

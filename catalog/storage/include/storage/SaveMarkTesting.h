@@ -24,6 +24,12 @@
 
 namespace qiv {
 
+// What KillPoint calls with the point's name; nullptr (the default) for
+// nothing. A test tool sets one that ends the process at a chosen point
+// (qivdump: QIV_TEST_KILL_AT=point).
+using KillPointHook = void (*)(const char* point);
+void SetKillPointHook(KillPointHook hook);
+
 class TestChange {
 public:
   explicit TestChange(CatalogState& st, int16_t fileNo = 0)

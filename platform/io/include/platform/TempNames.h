@@ -15,6 +15,11 @@ namespace plat::io {
 // a name. suffix is kept whole, so a mkstemp template's "XXXXXX" stays at
 // its end.
 std::string HiddenNameBeside(const std::string& target, std::string_view suffix);
+// The same name, for a target named leaf in the folder open as dirFd (for
+// the calls that take a folder's descriptor and a name in it, openat and
+// its kin): "." + leaf + suffix, cut to that folder's limit. Only the name
+// is returned, no folder.
+std::string HiddenNameBeside(int dirFd, std::string_view leaf, std::string_view suffix);
 
 // The longest start of name (never cut inside a UTF-8 character) that
 // leaves room for extra more bytes of ours within the limit on the length

@@ -54,8 +54,4 @@ public:
   virtual bool UnregisterContextMenu(std::string* error) { return arvok::UnregisterContextMenu(error); }
 };
 
-// Tests: the n-th following registry write of these procedures (from 0) is
-// refused; -1 turns that off.
-void FailAssociationWriteAt(int n);
-
 }  // namespace arvok
