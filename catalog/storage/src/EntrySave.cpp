@@ -9,6 +9,9 @@
 
 #include "platform/FileNumbers.h"
 
+#include "Bytes.h"
+
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -254,6 +257,15 @@ std::optional<SaveResult> LockRefusal(const CatalogChange& change, float entryNo
   return r;
 }
 
+// An entry made for a record layout the catalog no longer has.
+std::optional<SaveResult> LayoutRefusal(const CatalogChange& change, float entryNo) {
+  if (!change.LayoutChanged()) return std::nullopt;
+  SaveResult r;
+  r.EntryNo = entryNo;
+  r.Outcome = SaveOutcome::LayoutChanged;
+  return r;
+}
+
 SaveResult Failed(float entryNo, int error) {
   SaveResult r;
   r.EntryNo = entryNo;
@@ -277,6 +289,7 @@ SaveResult SaveEntryAs(CatalogState& st, float entryNo, const EntryRecord& calle
   const bool isNew = entryNo == st.Catalog.CurrentHeader.EntryCount + 1;
   CatalogChange change(st, MarkedChange::Save);
   if (auto refused = LockRefusal(change, entryNo)) return *refused;
+  if (auto refused = LayoutRefusal(change, entryNo)) return *refused;
   return EntrySave(change, st, isNew, entryNo, callerOld, entry, status).Run();
 }
 
@@ -298,6 +311,21 @@ SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRe
   }
   const EntryRecord old = onFile;
   return EntrySave(change, st, false, entryNo, old, entry, status).Run();
+}
+
+std::string LayoutChangedText(const CatalogState& st, const EntryRecord& typed) {
+  std::string text = "Another program changed the lines of the catalog " + st.Catalog.CatalogName +
+                     " (Catalog Maintenance > Edit Catalog) since this entry was read. Nothing was saved; the text "
+                     "typed is kept. Save it again to store it in the lines as they are now.";
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const std::string shown(bytes::TrimRight(typed.Lines[i]));
+    const int16_t width = std::max<int16_t>(st.Catalog.CurrentHeader.LineLengths[i], 0);
+    if (shown.size() <= size_t(width)) continue;
+    text += " " + std::string(bytes::TrimRight(st.Catalog.LineDefs[i].Name)) +
+            (width == 0 ? " is no longer in use: its text would not be saved."
+                        : " now holds " + std::to_string(width) + " characters: the rest of its text would be cut.");
+  }
+  return text;
 }
 
 }  // namespace qiv

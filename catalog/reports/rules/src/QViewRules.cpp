@@ -202,7 +202,18 @@ bool QuickView::WriteCell(int row, int col, const std::string& text) {
   // that fails is taken back whole (a deleted entry stays deleted, keyless).
   const EntryRecord old = e;
   e.Lines[size_t(line)] = value;
-  return SaveEntryAs(st_, n, old, e, old.Status).Saved();
+  const SaveResult saved = SaveEntryAs(st_, n, old, e, old.Status);
+  if (saved.Outcome == SaveOutcome::LayoutChanged) TellLayoutChanged(n, line, text);
+  return saved.Saved();
+}
+
+void QuickView::TellLayoutChanged(float n, int16_t line, const std::string& text) const {
+  plat::Ui().Message("Another program changed the lines of the catalog " + st_.Catalog.CatalogName +
+                         " (Catalog Maintenance > Edit Catalog) since Quick View read them. " +
+                         TrimRight(st_.Catalog.LineDefs[size_t(line)].Name) + " of entry " +
+                         std::to_string(int64_t(n)) + " was not changed; the text typed was: " + text +
+                         ". Close Quick View and open it again to edit the entries as they are now.",
+                     kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
 bool QuickView::Capture(int row, int col, const std::string& text) {

@@ -15,6 +15,12 @@ enum class SaveOutcome {
   ReadOnly,     // the catalog is read-only: nothing was done, nothing said
   IndexFailed,  // a key index could not be opened, updated or committed
   WriteFailed,  // the entry or the header could not be written
+  // Another program changed the catalog's record layout (Edit Catalog: line
+  // widths, lines added or taken away) since the caller read it: the entry
+  // was made for the old layout, so nothing was written. The program now
+  // holds the new layout; the caller keeps what was typed and tells the
+  // user (LayoutChangedText).
+  LayoutChanged,
 };
 
 struct SaveResult {
@@ -56,6 +62,11 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryRecord& old, En
 // The same save with the status entry is written with: an edit of an entry
 // that keeps its status (kStatusDeleted: no keys taken out or put in).
 SaveResult SaveEntryAs(CatalogState& st, float entryNo, const EntryRecord& old, EntryRecord& entry, float status);
+
+// What a save refused as LayoutChanged tells the user: that nothing was
+// saved and why, that the typed text is kept, and each line of typed whose
+// text the open catalog's lines (as now held) no longer hold whole.
+std::string LayoutChangedText(const CatalogState& st, const EntryRecord& typed);
 
 // Deletes (status kStatusDeleted) or undeletes (kStatusActive) entry
 // entryNo of the open catalog as a save does, under the same lock and with
