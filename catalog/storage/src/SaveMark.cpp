@@ -102,6 +102,7 @@ void CatalogChange::FollowReplacedFile() {
   // Nothing may go through the old file: without the new one the change
   // holds nothing.
   if (error_ != 0) lock_.reset();
+  replaced_ = error_ == 0;
 }
 
 namespace {
@@ -115,7 +116,9 @@ void CatalogChange::TakeOverCatalogOnDisk() {
   const CatalogHeader held = cat.CurrentHeader;
   const LineDefTable heldDefs = cat.LineDefs;
   if (HeaderOnDisk()) cat.CurrentHeader = *headerOnDisk_;
-  layoutChanged_ = !SameLayout(held, cat.CurrentHeader);
+  // Only a new file has another layout: Edit Catalog writes one when it
+  // changes widths or lines.
+  layoutChanged_ = replaced_ && !SameLayout(held, cat.CurrentHeader);
   // A definition that cannot be read leaves what the program read last.
   const std::optional<StoredDefinition> stored = ReadStoredDefinition(*st_.Files, JoinPath(folder_, name_));
   if (stored) {

@@ -99,8 +99,9 @@ public:
   // The run-time error number of the lock that could not be taken (or of
   // the replaced entries file that could not be opened again).
   int Error() const { return error_ != 0 ? error_ : lock_ ? lock_->Error() : 0; }
-  // The open catalog's line widths or record length on disk differ from
-  // those this program held when the change was made (they are taken over).
+  // The open catalog's entries file was replaced, and the line widths or
+  // record length of the new one differ from those this program held when
+  // the change was made (they are taken over).
   bool LayoutChanged() const { return layoutChanged_; }
   // Keeps the mark whatever happens: the next open rebuilds the keys.
   void Keep() { keep_ = true; }
@@ -152,6 +153,7 @@ private:
   CatalogSettings sortOnDisk_;
   std::array<int16_t, kLineCount> sortLinesOnDisk_{};
   int error_ = 0;
+  bool replaced_ = false;  // the entries file was opened again: another program replaced it
   bool layoutChanged_ = false;
   bool failed_ = false;
   bool keep_ = false;
