@@ -84,12 +84,16 @@ std::string Trim(std::string s) {
 }
 
 struct TwoWindows : SetupTest {
-  // Window B's Edit Catalog of folder/BOOKS with edit applied in the setup window.
+  // Window B's Edit Catalog of folder/BOOKS with edit applied in the setup
+  // window (by the program of state who).
   void EditCatalog(const std::string& folder, const std::function<void(CatalogState&)>& edit) {
+    EditCatalog(st, folder, edit);
+  }
+  void EditCatalog(CatalogState& who, const std::string& folder, const std::function<void(CatalogState&)>& edit) {
     EditHost host;
-    host.edit = [&] { edit(st); };
-    st.Paths.CatalogDir = folder;
-    CatMaintRules maint{st, host};
+    host.edit = [&] { edit(who); };
+    who.Paths.CatalogDir = folder;
+    CatMaintRules maint{who, host};
     maint.Load();
     for (size_t i = 0; i < maint.Items.size(); ++i)
       if (maint.Items[i].Name == "BOOKS") maint.Highlight(int(i));
@@ -181,4 +185,29 @@ TEST_F(TwoWindows, ASaveAfterAnotherWindowsEditCatalogLandsInTheNewFiles) {
       EXPECT_TRUE(whole);
       EXPECT_EQ(count, action == "new" ? 4 : 3);
     }
+}
+
+// Two Edit Catalogs at once: the one whose setup window was up while the
+// other rewrote the catalog reads no entry by the old layout; it says why
+// and leaves the other's catalog as that one made it.
+TEST_F(TwoWindows, AnEditCatalogOverAnotherOnesRewriteIsRefused) {
+  const std::string folder = Path("both");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  MakeCatalog(folder, "BOOKS", kBookLines, kBooks);
+  EditCatalog(folder, [&](CatalogState& b) {
+    plat::FileTable files;
+    CatalogState other{files};
+    other.Paths = st.Paths;
+    EditCatalog(other, folder, [](CatalogState& c) { SetWidth(c, 0, 14); });
+    SetWidth(b, 1, 12);
+  });
+  ASSERT_FALSE(ui.Messages().empty());
+  EXPECT_EQ(ui.Messages().back(), "The catalog BOOKS could not be rewritten (another program changed its lines since "
+                                  "they were shown here). It is as it was before.");
+  const auto [entry2, header] = OnDisk(folder, 2);
+  EXPECT_EQ(header.LineLengths[0], 14);
+  EXPECT_EQ(header.LineLengths[1], 8);
+  EXPECT_EQ(entry2.Lines[0], "Beta          ");
+  EXPECT_EQ(entry2.Lines[1], "Bob     ");
+  EXPECT_TRUE(qiv::WholeAndCount(folder, "BOOKS").first);
 }
