@@ -153,7 +153,7 @@ TEST_F(TwoWindows, ASaveAfterAnotherWindowsEditCatalogLandsInTheNewFiles) {
         EXPECT_EQ(Trim(OnDisk(folder, 2).first.Lines[0]), "Beta");
       } else {
         a.screen.boxes[0] = "Zetawide";
-        a.screen.boxes[1] = "Zed";
+        a.screen.boxes[1] = "Zedekiah";  // fills Author exactly
         a.w.Entries.SaveEntry();
         if (edit.layout) {
           ASSERT_EQ(ui.Messages().size(), 1u);
@@ -161,6 +161,7 @@ TEST_F(TwoWindows, ASaveAfterAnotherWindowsEditCatalogLandsInTheNewFiles) {
           EXPECT_EQ(ui.Messages()[0].find("Title now holds 4 characters") != std::string::npos,
                     std::string(edit.name) == "narrow Title")
               << ui.Messages()[0];
+          EXPECT_EQ(ui.Messages()[0].find("Author now holds"), std::string::npos) << ui.Messages()[0];
           EXPECT_EQ(a.screen.boxes[0], "Zetawide");  // kept as typed
           EXPECT_EQ(OnDisk(folder, 2).first.Lines[0].substr(0, 4), "Beta");
           EXPECT_EQ(OnDisk(folder, 1).second.EntryCount, 3);
@@ -169,7 +170,7 @@ TEST_F(TwoWindows, ASaveAfterAnotherWindowsEditCatalogLandsInTheNewFiles) {
         }
         EXPECT_EQ(ui.Messages(), std::vector<std::string>{});
         EXPECT_EQ(Trim(OnDisk(folder, n).first.Lines[0]), edit.savedTitle);
-        EXPECT_EQ(Trim(OnDisk(folder, n).first.Lines[1]), "Zed");
+        EXPECT_EQ(Trim(OnDisk(folder, n).first.Lines[1]), "Zedekiah");
         // The window lays out the lines it now holds.
         EXPECT_GE(a.screen.laidOut, 1);
         EXPECT_EQ(a.st.Catalog.CurrentHeader.LineLengths, edited.LineLengths);
