@@ -82,6 +82,7 @@ struct FileTable::Entry {
   int fd = -1;
   std::string path;
   FileMode mode = FileMode::Input;
+  FileAccess access = FileAccess::Default;
   bool canRead = false;
   bool canWrite = false;
   int recLen = 128;
@@ -203,6 +204,7 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
   e->fd = fd;
   e->path = path;
   e->mode = mode;
+  e->access = access;
   const int acc = flags & O_ACCMODE;
   e->canRead = acc == O_RDONLY || acc == O_RDWR;
   e->canWrite = acc == O_WRONLY || acc == O_RDWR;
@@ -218,6 +220,27 @@ int FileTable::Close(int fileNo) {
   if (::close(it->second->fd) != 0 && !err) err = ErrnoToRuntimeError(errno);
   open_.erase(it);
   return err;
+}
+
+bool FileTable::IsFileAtPath(int fileNo) const {
+  auto it = open_.find(fileNo);
+  if (it == open_.end()) return false;
+  return io::IsFileNamedBy(it->second->fd, it->second->path);
+}
+
+int FileTable::Reopen(int fileNo) {
+  auto it = open_.find(fileNo);
+  if (it == open_.end()) return rterr::BadFileNameOrNumber;
+  const int spare = FreeFile();
+  if (spare == 0) return rterr::TooManyFiles;
+  const Entry& old = *it->second;
+  // Only files read and written in place: a sequential one would lose its place.
+  if (old.mode != FileMode::Random && old.mode != FileMode::Binary) return rterr::BadFileMode;
+  if (const int err = Open(spare, old.path, old.mode, old.access, old.recLen)) return err;
+  // The new file takes the number; the old one is closed under the spare.
+  std::swap(open_[fileNo], open_[spare]);
+  Close(spare);
+  return rterr::None;
 }
 
 void FileTable::CloseAll() {

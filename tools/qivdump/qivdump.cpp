@@ -272,6 +272,8 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
   const std::string keys = saved.Consistent ? std::string() : "; " + qivdump::KeysLeft(saved.MarkProblem, st.Paths.CatalogDir, st.Catalog.CatalogName);
   if (saved.Outcome == SaveOutcome::WriteFailed)
     return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(saved.WriteError) + keys);
+  if (saved.Outcome == SaveOutcome::LayoutChanged)
+    return Fail("entry " + number + " was not saved: another program changed the catalog's lines meanwhile");
   if (saved.Outcome == SaveOutcome::IndexFailed) {
     std::string lines;
     for (int16_t line : saved.FailedLines) lines += " " + std::to_string(line);

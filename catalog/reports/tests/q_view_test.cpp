@@ -4,6 +4,7 @@
 #include "PrintTestSupport.h"
 
 #include "platform/Ini.h"
+#include "testsupport/Files.h"
 #include "reports/QViewRules.h"
 #include "storage/Criteria.h"
 
@@ -192,6 +193,48 @@ TEST_F(QView, CaptureTable) {
   // Close with the edit box up writes without comparing.
   qv.CloseWithEdit(0, 1, "Smith");
   EXPECT_EQ(Entry(9).Lines[1], Pad("Smith", 15));
+}
+
+// Another program's Edit Catalog widens AUTHOR (line 1, after TITLE's 20)
+// from 15 to 18 while the quick view is up: a new BOOKS.DAT with three more
+// blanks in each entry is renamed over the old one.
+namespace {
+void WidenAuthorAsAnotherProgram(const std::string& folder, size_t oldLength) {
+  const std::string path = JoinPath(folder, "BOOKS.DAT");
+  const std::string old = testsupport::ReadFile(path);
+  std::string out = old.substr(0, oldLength) + std::string(3, '\0');
+  out[4 + 2] = 18;
+  out[46] = char(uint8_t(oldLength + 3));
+  out[47] = char(uint8_t((oldLength + 3) >> 8));
+  for (size_t at = oldLength; at + oldLength <= old.size(); at += oldLength)
+    out += old.substr(at, oldLength).insert(4 + 20 + 15, "   ");
+  testsupport::WriteFile(path + ".new", out);
+  ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+}  // namespace
+
+// A cell edited after that is not written into the old file: the user is
+// told what was typed, and the next edit lands in the new one.
+TEST_F(QView, ACellEditAfterAnotherProgramsEditCatalogIsToldAndLandsInTheNewFile) {
+  MakeFifty();
+  st.QView.ListPosition = 1;
+  st.Search.RangeEnd = 3;
+  st.Search.Kind = 2;
+  qv.Load(100);
+  ASSERT_EQ(qv.ColumnLines[1], 1);
+  WidenAuthorAsAnotherProgram(st.Paths.CatalogDir, size_t(st.Catalog.CurrentHeader.RecordLength));
+  ui.answerDefaults = true;
+  ui.ClearTranscript();
+  EXPECT_FALSE(qv.Capture(0, 1, "Smith"));
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_NE(ui.Messages()[0].find("AUTHOR of entry 1 was not changed; the text typed was: Smith."), std::string::npos)
+      << ui.Messages()[0];
+  EXPECT_EQ(st.Catalog.CurrentHeader.LineLengths[1], 18);
+  EXPECT_EQ(Entry(1).Lines[1], Pad("A", 18));
+  EXPECT_TRUE(qv.Capture(0, 1, "Smith"));
+  EXPECT_EQ(Entry(1).Lines[0], Pad("Book00", 20));
+  EXPECT_EQ(Entry(1).Lines[1], Pad("Smith", 18));
+  EXPECT_TRUE(WholeAndCount(st.Paths.CatalogDir, "BOOKS").first);
 }
 
 TEST_F(QView, PlayAllTakesTheVisibleRows) {

@@ -29,28 +29,29 @@ std::map<CatalogWriteLock::Holder, int>& HeldFiles() {
   static std::map<CatalogWriteLock::Holder, int> held;
   return held;
 }
+
 }  // namespace
 
 CatalogWriteLock::CatalogWriteLock(const std::string& datPath) {
+  // A file replaced while we waited (Edit Catalog renames a new NAME.DAT
+  // over the old one) is not the catalog any more: its lock guards nothing,
+  // and the lock is taken again on the file the path names now.
+  while (Take(datPath) && !joined_ && !plat::io::IsFileNamedBy(fd_, datPath)) Release();
+}
+
+bool CatalogWriteLock::Take(const std::string& datPath) {
   fd_ = plat::io::OpenRegular(datPath, O_RDWR);
-  if (fd_ < 0) {
-    error_ = plat::ErrnoToRuntimeError(errno);
-    return;
-  }
+  if (fd_ < 0) return Refused();
   struct stat s {};
-  if (::fstat(fd_, &s) != 0) {
-    error_ = plat::ErrnoToRuntimeError(errno);
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
+  if (::fstat(fd_, &s) != 0) return Refused();
   file_ = {s.st_dev, s.st_ino, std::this_thread::get_id()};
   {
     std::lock_guard<std::mutex> guard(heldMutex);
     auto held = HeldFiles().find(file_);
     if (held != HeldFiles().end()) {
       ++held->second;
-      return;
+      joined_ = true;
+      return true;
     }
   }
   struct flock fl {};
@@ -61,17 +62,22 @@ CatalogWriteLock::CatalogWriteLock(const std::string& datPath) {
   int rc;
   while ((rc = ::fcntl(fd_, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {
   }
-  if (rc != 0) {
-    error_ = plat::ErrnoToRuntimeError(errno);
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
+  if (rc != 0) return Refused();
   std::lock_guard<std::mutex> guard(heldMutex);
   HeldFiles()[file_] = 1;
+  return true;
 }
 
-CatalogWriteLock::~CatalogWriteLock() {
+bool CatalogWriteLock::Refused() {
+  error_ = plat::ErrnoToRuntimeError(errno);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  return false;
+}
+
+CatalogWriteLock::~CatalogWriteLock() { Release(); }
+
+void CatalogWriteLock::Release() {
   if (fd_ < 0) return;
   {
     std::lock_guard<std::mutex> guard(heldMutex);
@@ -79,6 +85,8 @@ CatalogWriteLock::~CatalogWriteLock() {
     if (held != HeldFiles().end() && --held->second == 0) HeldFiles().erase(held);
   }
   ::close(fd_);  // the first holder's description carries the lock: closing it releases the lock
+  fd_ = -1;
+  joined_ = false;
 }
 
 }  // namespace qiv

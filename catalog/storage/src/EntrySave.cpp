@@ -14,6 +14,7 @@
 
 #include "Bytes.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -403,6 +404,23 @@ std::optional<SaveResult> LockRefusal(const CatalogChange& change, float entryNo
   return r;
 }
 
+// An entry made for a record layout the catalog no longer has.
+// An edit that sets lines was typed into the old layout's lines; one that
+// sets only the status or the memo goes in whatever the lines are now.
+bool SetsAnyLine(const EntryEdit& edit) {
+  for (int line = 0; line < int(kLineCount); ++line)
+    if (edit.Line(line)) return true;
+  return false;
+}
+
+std::optional<SaveResult> LayoutRefusal(const CatalogChange& change, const EntryEdit& edit, float entryNo) {
+  if (!change.LayoutChanged() || !SetsAnyLine(edit)) return std::nullopt;
+  SaveResult r;
+  r.EntryNo = entryNo;
+  r.Outcome = SaveOutcome::LayoutChanged;
+  return r;
+}
+
 SaveResult Failed(float entryNo, int error) {
   SaveResult r;
   r.EntryNo = entryNo;
@@ -421,6 +439,7 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryEdit& edit) {
   const bool isNew = entryNo == st.Catalog.CurrentHeader.EntryCount + 1;
   CatalogChange change(st, MarkedChange::Save);
   if (auto refused = LockRefusal(change, entryNo)) return *refused;
+  if (auto refused = LayoutRefusal(change, edit, entryNo)) return *refused;
   return EntrySave(change, st, isNew, entryNo, edit).Run();
 }
 
@@ -490,6 +509,21 @@ SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit, cons
     // Asked again should another program change it once more meanwhile.
     edit.Rebase(r.Entry);
   }
+}
+
+std::string LayoutChangedText(const CatalogState& st, const EntryRecord& typed) {
+  std::string text = "Another program changed the lines of the catalog " + st.Catalog.CatalogName +
+                     " (Catalog Maintenance > Edit Catalog) since this entry was read. Nothing was saved; the text "
+                     "typed is kept. Save it again to store it in the lines as they are now.";
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const std::string shown(bytes::TrimRight(typed.Lines[i]));
+    const int16_t width = std::max<int16_t>(st.Catalog.CurrentHeader.LineLengths[i], 0);
+    if (shown.size() <= size_t(width)) continue;
+    text += " " + std::string(bytes::TrimRight(st.Catalog.LineDefs[i].Name)) +
+            (width == 0 ? " is no longer in use: its text would not be saved."
+                        : " now holds " + std::to_string(width) + " characters: the rest of its text would be cut.");
+  }
+  return text;
 }
 
 }  // namespace qiv

@@ -23,6 +23,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 namespace qiv {
@@ -31,8 +33,14 @@ namespace {
 constexpr const char* kSaveWord = "save";
 constexpr const char* kSortWord = "sort";
 
+// What ReadMark finds where the mark goes that is no mark: a folder, a
+// device, a pipe. No change of ours made it, and none can make its mark there.
+constexpr const char* kInTheWay = "in the way";
+
 // The mark's word, or "" when there is none.
 std::string ReadMark(const std::string& path) {
+  const plat::io::PathKind kind = plat::io::KindOf(path);
+  if (kind == plat::io::PathKind::Folder || kind == plat::io::PathKind::Other) return kInTheWay;
   const int fd = plat::io::OpenRegular(path, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return errno == ENOENT ? std::string() : std::string(kSaveWord);
   char buf[8] = {};
@@ -83,14 +91,35 @@ std::string CatalogNameOf(const std::string& path) {
 CatalogChange::CatalogChange(CatalogState& st, MarkedChange change)
     : st_(st), fileNo_(st.Catalog.CatalogFileNo), folder_(st.Paths.CatalogDir), name_(st.Catalog.CatalogName),
       lock_(std::in_place, st.Files->PathOf(st.Catalog.CatalogFileNo)) {
+  if (Held()) FollowReplacedFile();
   if (!Held()) return;
   TakeOverCatalogOnDisk();
   Begin(change);
 }
 
+void CatalogChange::FollowReplacedFile() {
+  if (st_.Files->IsFileAtPath(fileNo_)) return;
+  error_ = st_.Files->Reopen(fileNo_);
+  // Nothing may go through the old file: without the new one the change
+  // holds nothing.
+  if (error_ != 0) lock_.reset();
+  replaced_ = error_ == 0;
+}
+
+namespace {
+bool SameLayout(const CatalogHeader& a, const CatalogHeader& b) {
+  return a.LineLengths == b.LineLengths && a.RecordLength == b.RecordLength;
+}
+}  // namespace
+
 void CatalogChange::TakeOverCatalogOnDisk() {
   CurrentCatalog& cat = st_.Catalog;
+  const CatalogHeader held = cat.CurrentHeader;
+  const LineDefTable heldDefs = cat.LineDefs;
   if (HeaderOnDisk()) cat.CurrentHeader = *headerOnDisk_;
+  // Only a new file has another layout: Edit Catalog writes one when it
+  // changes widths or lines.
+  layoutChanged_ = replaced_ && !SameLayout(held, cat.CurrentHeader);
   // A definition that cannot be read leaves what the program read last.
   const std::optional<StoredDefinition> stored = ReadStoredDefinition(*lock_, *st_.Files, JoinPath(folder_, name_));
   if (stored) {
@@ -101,12 +130,14 @@ void CatalogChange::TakeOverCatalogOnDisk() {
   }
   CopySortState(stored ? stored->Settings.Values() : cat.CurrentSettings.Values(), sortOnDisk_);
   sortLinesOnDisk_ = stored ? stored->SortLines : cat.SortLines;
+  if (layoutChanged_ || heldDefs != cat.LineDefs) ++cat.DefinitionTakeOvers;
   if (stored && st_.BuildWindow) st_.BuildWindow->ShowSortState(cat.CurrentSettings.SortFlag == 1.0f);
 }
 
 CatalogChange::CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change)
     : st_(st), fileNo_(fileNo), folder_(FolderOf(st.Files->PathOf(fileNo))),
       name_(CatalogNameOf(st.Files->PathOf(fileNo))), lock_(std::in_place, st.Files->PathOf(fileNo)) {
+  if (Held()) FollowReplacedFile();
   if (Held()) Begin(change);
 }
 
@@ -249,11 +280,46 @@ bool RebuildKeys(CatalogChange& change, CatalogState& work, int16_t fileNo) {
   return ok && !change.HasFailed();
 }
 
+// Told once a run for each place: what is in the way of the mark, why it
+// matters and what to do. Nothing is rebuilt for it: no change of ours was
+// cut short there.
+void TellOnce(const std::string& markPath, const std::string& text) {
+  static std::mutex toldMutex;
+  static std::set<std::string> told;
+  {
+    std::lock_guard<std::mutex> guard(toldMutex);
+    if (!told.insert(markPath).second) return;
+  }
+  plat::Ui().Message(text, kProgramTitle, plat::MsgIcon::Exclamation);
+}
+
+void TellMarkInTheWay(const std::string& markPath) {
+  const bool folder = plat::io::IsFolder(markPath);
+  TellOnce(markPath, markPath + " is " + (folder ? "a folder" : "not a file") +
+                         ", where this program marks a save or sort in progress. While it is there, a change cut "
+                         "short is not found and its keys are not rebuilt when the catalog is next opened. Remove or "
+                         "rename " + markPath + ".");
+}
+
+// The mark of a change that was repaired; one that cannot be removed would
+// have every open rebuild the keys again, so the user is told.
+void RemoveRepairedMark(const std::string& markPath) {
+  if (::unlink(markPath.c_str()) == 0 || errno == ENOENT) return;
+  const std::string why = plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno));
+  TellOnce(markPath, "The keys of the catalog were rebuilt, but " + markPath + " could not be removed (" + why +
+                         "): every open rebuilds them again until it is removed. Remove " + markPath + ".");
+}
+
 }  // namespace
 
 bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo) {
   const std::string markPath = SaveMarkPath(folder, name);
-  if (ReadMark(markPath).empty() || st.Catalog.CatalogReadOnly == -1) return true;
+  const std::string found = ReadMark(markPath);
+  if (found.empty() || st.Catalog.CatalogReadOnly == -1) return true;
+  if (found == kInTheWay) {
+    TellMarkInTheWay(markPath);
+    return true;
+  }
   CatalogState work(*st.Files);
   CatalogChange change(work, fileNo, MarkedChange::Unmarked);
   if (!change.Held()) return false;
@@ -276,7 +342,7 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
     if (!WriteCatalogSettings(work, name, SessionChange(work, kSortFlagPart))) return false;
   }
   if (!RebuildKeys(change, work, fileNo)) return false;
-  ::unlink(markPath.c_str());
+  RemoveRepairedMark(markPath);
   return true;
 }
 

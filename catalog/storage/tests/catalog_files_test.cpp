@@ -752,3 +752,38 @@ TEST_F(CatalogFilesTest, ASettingsWriteWaitsForAChangeInProgress) {
   EXPECT_EQ(s.QVColWidth, 33);
   EXPECT_EQ(s.PageNum, 2);
 }
+
+// A lock waited for while another program renames a new entries file over
+// the old one (Edit Catalog) is had on the file the path names then: a
+// third program sees the new file locked, so two writers never hold the
+// catalog's lock at once, one of them on a file no one reads any more.
+TEST_F(CatalogFilesTest, ALockWaitedForIsHadOnTheFileThatReplacedTheOldOne) {
+  Make("SWAP", {10});
+  const std::string dat = Path("SWAP.DAT");
+  auto held = std::make_unique<CatalogWriteLock>(dat);
+  ASSERT_TRUE(held->Held());
+  std::atomic<bool> got{false}, release{false};
+  std::thread waiter([&] {
+    CatalogWriteLock lock(dat);
+    EXPECT_TRUE(lock.Held());
+    got = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  for (int i = 0; i < 1000 && !SomeoneWaitsForLock(dat); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  testsupport::WriteFile(Path("SWAP.NEW"), testsupport::ReadFile(dat));
+  ASSERT_EQ(::rename(Path("SWAP.NEW").c_str(), dat.c_str()), 0);
+  held.reset();
+  while (!got) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const int fd = ::open(dat.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock look {};
+  look.l_type = F_WRLCK;
+  look.l_whence = SEEK_SET;
+  look.l_start = off_t(1) << 62;
+  look.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_OFD_GETLK, &look), 0);
+  EXPECT_NE(look.l_type, F_UNLCK);
+  ::close(fd);
+  release = true;
+  waiter.join();
+}

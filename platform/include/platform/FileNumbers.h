@@ -62,6 +62,16 @@ public:
   std::string PathOf(int fileNo) const;
   FileMode ModeOf(int fileNo) const;
   int RecordLength(int fileNo) const;
+  // Whether the file open as fileNo is still the one its path names (the
+  // same device and inode): another program may have replaced it by a
+  // rename since it was opened. False when it is not open or the path
+  // names nothing now.
+  bool IsFileAtPath(int fileNo) const;
+  // Opens the file its path names now under fileNo, in the same mode,
+  // access and record length, in place of the one open there (random and
+  // binary files only); the old one stays open when the new one cannot be
+  // opened (0 or an error number).
+  int Reopen(int fileNo);
 
   // Length of the open file in bytes; -1 when not open.
   int64_t Lof(int fileNo) const;

@@ -239,6 +239,12 @@ void ClearFaults() {
 int64_t CallCount(Op op) { return gCalls[int(op)].load(std::memory_order_relaxed); }
 
 }  // namespace fault
+bool IsFileNamedBy(int fd, const std::string& path) {
+  struct stat open {}, named {};
+  return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
 PathKind KindOf(const std::string& path, bool followLinks) {
   if (path.empty()) {
     errno = ENOENT;

@@ -1,4 +1,5 @@
 // qivdump's key index subcommands, run as a user runs them.
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
 #include "QivDumpRun.h"
@@ -157,6 +158,30 @@ TEST_F(QivDumpIndex, ACatalogWithoutTheMarkKeepsItsIndexes) {
   std::fclose(f);
   ASSERT_EQ(Dump({"show", dir, "BOOKS"}).status, 0);
   EXPECT_EQ(Keys("1"), oldKeys);
+}
+
+// A folder where the mark goes is no mark of a change cut short: each open
+// says once what is in the way and what to do, rebuilds nothing (the index
+// left stale on purpose stays as it is) and leaves the folder to the user.
+TEST_F(QivDumpIndex, AFolderInThePlaceOfTheMarkIsToldAndRebuildsNothing) {
+  MakeBooks(dir, 3);
+  const std::string index = dir + "/BOOKSX01.WDX";
+  const std::string old = testsupport::ReadFile(index);
+  const std::string oldKeys = Keys("1");
+  ASSERT_EQ(Dump({"put", dir, "BOOKS", "2", "2|renamed"}).status, 0);
+  testsupport::WriteFile(index, old);
+  ASSERT_EQ(::mkdir((dir + "/BOOKS.SAVING").c_str(), 0755), 0);
+  const std::string told = dir + "/BOOKS.SAVING is a folder, where this program marks a save or sort in progress.";
+  for (int open = 1; open <= 2; ++open) {
+    SCOPED_TRACE("open " + std::to_string(open));
+    const Result r = Dump({"show", dir, "BOOKS"}, true);
+    const size_t at = r.out.find(told);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(told, at + 1), std::string::npos) << "told once";
+    EXPECT_NE(r.out.find("Remove or rename " + dir + "/BOOKS.SAVING."), std::string::npos) << r.out;
+    EXPECT_EQ(Keys("1"), oldKeys);
+    EXPECT_TRUE(plat::io::IsFolder(dir + "/BOOKS.SAVING"));
+  }
 }
 
 // A sort killed at any point: the first level's line index is never

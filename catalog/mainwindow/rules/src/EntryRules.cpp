@@ -70,6 +70,8 @@ void EntryRules::SaveEntry() {
     if (result.Outcome == SaveOutcome::WriteFailed)
       plat::Ui().Message("Unable to save the entry: " + plat::RuntimeErrorText(result.WriteError), kProgramTitle,
                          plat::MsgIcon::Exclamation);
+    if (result.Outcome == SaveOutcome::LayoutChanged)
+      plat::Ui().Message(LayoutChangedText(st_, typed), kProgramTitle, plat::MsgIcon::Exclamation);
     if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
     return;
   }

@@ -63,8 +63,15 @@ bool EntryScreen::ReadAt(float n, EntryRecord& entry) {
   return ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) == -1;
 }
 
+void EntryScreen::FollowCatalogDefinition() {
+  if (state_.DefinitionShown == st_.Catalog.DefinitionTakeOvers) return;
+  state_.DefinitionShown = st_.Catalog.DefinitionTakeOvers;
+  screen_.CatalogChanged();
+}
+
 void EntryScreen::ShowEntry(const EntryRecord& entry) {
   state_.SaveFailed = false;  // the screen holds another text now
+  FollowCatalogDefinition();
   for (int i = 0; i < kLineCount; ++i) {
     if (st_.Catalog.Formulas[size_t(i)].Active)
       screen_.SetBoxText(i, CalcLineValue(st_.Catalog, entry, i));
@@ -111,6 +118,7 @@ void EntryScreen::ScreenToRecord(EntryRecord& entry) {
 
 void EntryScreen::EraseScreen() {
   state_.SaveFailed = false;
+  FollowCatalogDefinition();
   DisableSoundMenu();
   DisablePictureMenu();
   screen_.SetThumbnail(MainScreen::Thumb::Blank);

@@ -204,11 +204,21 @@ bool QuickView::WriteCell(int row, int col, const std::string& text) {
   // The cell's line goes over the entry as the file holds it, as a save
   // writes it: its keys follow the text, and a save that fails is taken
   // back whole (a deleted entry stays deleted, keyless).
-  const SaveResult saved =
-      SaveEntryAsking(st_, r.EntryNo, EntryEdit(r.Shown).SetLine(ColumnLines[size_t(col)], value));
+  const int16_t line = ColumnLines[size_t(col)];
+  const SaveResult saved = SaveEntryAsking(st_, r.EntryNo, EntryEdit(r.Shown).SetLine(line, value));
   if (saved.Saved()) r.Shown = saved.Entry;
   if (saved.Outcome == SaveOutcome::Clashed) RefreshRow(r, saved.Entry);
+  if (saved.Outcome == SaveOutcome::LayoutChanged) TellLayoutChanged(r.EntryNo, line, text);
   return saved.Saved();
+}
+
+void QuickView::TellLayoutChanged(float n, int16_t line, const std::string& text) const {
+  plat::Ui().Message("Another program changed the lines of the catalog " + st_.Catalog.CatalogName +
+                         " (Catalog Maintenance > Edit Catalog) since Quick View read them. " +
+                         TrimRight(st_.Catalog.LineDefs[size_t(line)].Name) + " of entry " +
+                         std::to_string(int64_t(n)) + " was not changed; the text typed was: " + text +
+                         ". Close Quick View and open it again to edit the entries as they are now.",
+                     kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
 bool QuickView::Capture(int row, int col, const std::string& text) {

@@ -266,6 +266,11 @@ private:
     // The count as the file holds it under the lock: entries another
     // program added while the designer was up are rewritten too.
     if (!change.HeaderOnDisk()) return plat::rterr::DeviceIOError;
+    // The entries are read by the layout the setup window started from:
+    // another program's rewrite since then would have them read askew.
+    const CatalogHeader& onDisk = *change.HeaderOnDisk();
+    if (onDisk.LineLengths != stored_.LineLengths || onDisk.RecordLength != stored_.RecordLength)
+      return kLayoutChangedMeanwhile;
     count_ = change.HeaderOnDisk()->EntryCount > 0 ? int64_t(change.HeaderOnDisk()->EntryCount) : 0;
     edited_.EntryCount = float(count_);
     int err = WriteDefinition();

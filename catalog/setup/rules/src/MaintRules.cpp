@@ -301,6 +301,7 @@ bool CatMaintRules::RewriteWithNewFormat(const std::string& name, const CatalogH
 }
 
 std::string CatMaintRules::RewriteFailure(int err, int16_t failedLine) const {
+  if (err == kLayoutChangedMeanwhile) return "another program changed its lines since they were shown here";
   if (failedLine < 0 || failedLine >= kLineCount) return plat::RuntimeErrorText(err);
   std::string lineName = st_.Setup.LineDefs[size_t(failedLine)].Name;
   while (!lineName.empty() && lineName.back() == ' ') lineName.pop_back();

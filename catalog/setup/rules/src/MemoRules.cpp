@@ -66,6 +66,8 @@ int16_t StoreMemo(CatalogState& st, const std::string& shown) {
   if (saved.Outcome == SaveOutcome::Clashed) return 1;
   if (!saved.Saved()) {
     if (saved.WriteError != 0) ShowWriteError(saved.WriteError);
+    if (saved.Outcome == SaveOutcome::LayoutChanged)
+      plat::Ui().Message(LayoutChangedText(st, EntryRecord{}), kProgramTitle, plat::MsgIcon::Exclamation);
     return -1;
   }
   return 0;

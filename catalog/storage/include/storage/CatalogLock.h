@@ -6,7 +6,10 @@
 // lock on one byte of NAME.DAT far past any entry (an open-file-description
 // lock): readers are never blocked, and the lock goes with the descriptor
 // when the holder closes it or dies. A second lock of the same file in the
-// same thread shares the first one's (it neither waits nor lets go).
+// same thread shares the first one's (it neither waits nor lets go). The
+// lock held is always on the file the path names: a file another program
+// renamed a new one over while this one waited is let go, and the new one
+// is locked.
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -29,7 +32,13 @@ public:
   int Error() const { return error_; }
 
 private:
+  // One try at the file path names now; false (Error() says why) when it
+  // could not be opened or locked.
+  bool Take(const std::string& datPath);
+  bool Refused();
+  void Release();
   int fd_ = -1;
+  bool joined_ = false;  // shares a lock this thread holds already
   int error_ = 0;
   Holder file_{};
 };

@@ -121,6 +121,10 @@ struct CurrentCatalog {
   // Line of each sort level, level 0 first; -1 for a stored level whose
   // name matches no line (it counts as a line not in use).
   std::array<int16_t, kLineCount> SortLines{};
+  // Raised each time a change took over a definition (line names, types,
+  // widths) other than the one held: a window showing the lines lays them
+  // out again when it next shows an entry.
+  uint32_t DefinitionTakeOvers = 0;
 };
 
 // The open catalog's macros and the keys that play them.

@@ -78,6 +78,12 @@ enum class SaveOutcome {
   IndexFailed,  // a key index could not be opened, updated or committed
   WriteFailed,  // the entry or the header could not be written
   Clashed,      // another program changed what this edit changes: nothing written
+  // Another program changed the catalog's record layout (Edit Catalog: line
+  // widths, lines added or taken away) since the caller read it: the entry
+  // was made for the old layout, so nothing was written. The program now
+  // holds the new layout; the caller keeps what was typed and tells the
+  // user (LayoutChangedText).
+  LayoutChanged,
 };
 
 struct SaveResult {
@@ -134,6 +140,11 @@ SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit,
 // onDisk) when edit clashes with it.
 std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk,
                           const EntryEdit& edit, const EntryClash& clash);
+
+// What a save refused as LayoutChanged tells the user: that nothing was
+// saved and why, that the typed text is kept, and each line of typed whose
+// text the open catalog's lines (as now held) no longer hold whole.
+std::string LayoutChangedText(const CatalogState& st, const EntryRecord& typed);
 
 // Deletes (status kStatusDeleted) or undeletes (kStatusActive) entry
 // entryNo of the open catalog as a save does, under the same lock and with

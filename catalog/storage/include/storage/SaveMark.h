@@ -73,6 +73,15 @@ private:
 // CurrentSettings and SortLines), so what this program read earlier never
 // goes into a key: another program may have saved, sorted or unsorted the
 // catalog since. The main window is told the sort state it found.
+//
+// Every change checks, once it holds the lock, that the entries file it
+// writes through is the one the path names now: another program's Edit
+// Catalog renames a new NAME.DAT over the old one, and a write through the
+// old file's handle would be lost. Such a file is opened again under its
+// number before anything is read or written. A change of the open catalog
+// also says when the record layout (line widths, record length) it found is
+// not the one this program held (LayoutChanged()): an entry the caller made
+// for the old layout must not be written.
 class CatalogChange {
 public:
   // The open catalog (st.Catalog.CatalogFileNo), taken over as on disk: the
@@ -89,8 +98,13 @@ public:
   CatalogChange& operator=(const CatalogChange&) = delete;
 
   bool Held() const { return lock_ && lock_->Held(); }
-  // The run-time error number of the lock that could not be taken.
-  int Error() const { return lock_ ? lock_->Error() : 0; }
+  // The run-time error number of the lock that could not be taken (or of
+  // the replaced entries file that could not be opened again).
+  int Error() const { return error_ != 0 ? error_ : lock_ ? lock_->Error() : 0; }
+  // The open catalog's entries file was replaced, and the line widths or
+  // record length of the new one differ from those this program held when
+  // the change was made (they are taken over).
+  bool LayoutChanged() const { return layoutChanged_; }
   // Keeps the mark whatever happens: the next open rebuilds the keys.
   void Keep() { keep_ = true; }
   // Ends the change now (as leaving scope does): the check, the mark, the
@@ -128,6 +142,7 @@ public:
 
 private:
   void Begin(MarkedChange change);
+  void FollowReplacedFile();
   void TakeOverCatalogOnDisk();
   CatalogState& st_;
   int16_t fileNo_;
@@ -139,6 +154,9 @@ private:
   std::string markProblem_;
   CatalogSettings sortOnDisk_;
   std::array<int16_t, kLineCount> sortLinesOnDisk_{};
+  int error_ = 0;
+  bool replaced_ = false;  // the entries file was opened again: another program replaced it
+  bool layoutChanged_ = false;
   bool failed_ = false;
   bool keep_ = false;
   bool ended_ = false;

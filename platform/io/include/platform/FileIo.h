@@ -67,6 +67,10 @@ enum class PathKind {
 // Links are followed unless followLinks is false (then a link is Other,
 // whether or not its target exists).
 PathKind KindOf(const std::string& path, bool followLinks = true);
+// Whether the file open as fd is the one path names now (the same device
+// and inode, links followed): false once another program renamed a new
+// file over the name, removed it, or the name cannot be looked at.
+bool IsFileNamedBy(int fd, const std::string& path);
 // Something is there (a file, a folder or another kind).
 inline bool Exists(const std::string& path, bool followLinks = true) {
   const PathKind k = KindOf(path, followLinks);

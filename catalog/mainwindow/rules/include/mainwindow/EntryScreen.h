@@ -28,6 +28,8 @@ struct WindowState {
   std::string DbfName;    // the dBase III name of the last run
   // The last save of the text on the screen failed: closing asks first.
   bool SaveFailed = false;
+  // The catalog's DefinitionTakeOvers the lines on the screen are laid out for.
+  uint32_t DefinitionShown = 0;
   // The output of the run under way (ReportDest 1, 3 or 4), when it is
   // the window's own.
   std::shared_ptr<SearchOutput> Output;
@@ -76,6 +78,10 @@ public:
   static std::string EntryPanelText(float entryNo);
 
 protected:
+  // Lays the lines out again when a change took over another definition
+  // of the catalog (another program's Edit Catalog) since they were laid
+  // out; called as the screen gets another text, never over typed text.
+  void FollowCatalogDefinition();
   // Reads entry n of the open catalog; false when it could not be read.
   bool ReadAt(float n, EntryRecord& entry);
   // Entry n becomes the current entry, shown in browse mode mode.

@@ -73,6 +73,10 @@ struct IndexChanges {
 // why), else -1. When a failed rename could not be taken back either,
 // notPutBack gets the set-aside files that still hold the catalog's old
 // files (kept, never removed; the mark stays for the next open).
+// kLayoutChangedMeanwhile: under the lock the entries file holds other line
+// widths or another record length than stored (another program rewrote the
+// catalog while the setup window was up); nothing was written.
+inline constexpr int kLayoutChangedMeanwhile = -2;
 int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
                    const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
                    const FormulaTable& formulas, const IndexChanges& indexes = {}, int16_t* failedLine = nullptr,
