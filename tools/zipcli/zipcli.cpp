@@ -144,9 +144,7 @@ struct Failures {
   long long refusedErrors = 0;  // engine errors said as refusals
   bool refused = false;
   bool empty() const { return messages.empty() && refusedErrors == 0; }
-  long long Count() const {
-    return entries >= 0 ? entries : static_cast<long long>(messages.size()) + refusedErrors;
-  }
+  long long Count() const { return entries >= 0 ? entries : static_cast<long long>(messages.size()) + refusedErrors; }
 };
 
 int Usage() {
@@ -407,7 +405,7 @@ int Close(int rc, const Failures& failures) {
   if (rc != 0 && !failures.refused && !failures.doing.empty()) {
     const std::string why = failures.messages.size() == 1 ? failures.messages[0]
                             : failures.messages.empty()   ? std::string("nothing was done")
-                                                          : std::to_string(failures.Count()) + " error(s), listed above";
+                                                        : std::to_string(failures.Count()) + " error(s), listed above";
     tools::SayFailure("zipcli", failures.doing, why);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -198,8 +198,8 @@ bool TDlgMakeExe::TestProgram(const std::string& exe, const std::vector<std::str
 void TDlgMakeExe::Button2Click() {
   std::string why;
   if (!MailFile(ExeName(), &why))
-    plat::Ui().MessageBox("There was a problem mailing the Self-Extracting Zip file.\n" + why,
-                          plat::S(windowTitle()), plat::MsgButtons::OK, plat::MsgIcon::Critical);
+    plat::Ui().MessageBox("There was a problem mailing the Self-Extracting Zip file.\n" + why, plat::S(windowTitle()),
+                          plat::MsgButtons::OK, plat::MsgIcon::Critical);
 }
 
 }  // namespace arvok

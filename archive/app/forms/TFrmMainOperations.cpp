@@ -228,8 +228,8 @@ std::optional<bool> TFrmMain::AskDeleteEntireArchive(bool haveSelection) {
 void TFrmMain::ViewInternal(const std::string& path) {
   std::string why;
   if (!FrmView->LoadFile(path, &why)) {
-    plat::Ui().MessageBox("Unable to view " + FileNamePart(path) + ":\n" + why, session_.caption,
-                          plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+    plat::Ui().MessageBox("Unable to view " + FileNamePart(path) + ":\n" + why, session_.caption, plat::MsgButtons::OK,
+                          plat::MsgIcon::Exclamation);
     return;
   }
   FrmView->setWindowTitle(plat::Q(FileNamePart(path)));

@@ -85,9 +85,7 @@ TEST_F(DropRulesTest, TheDropDialogsChoicesGoToTheAdd) {
 TEST_F(DropRulesTest, EntriesDraggedOutAreExtractedFoldersWithTheirNames) {
   v.zip.SetZipFilename(zipPath);
   std::vector<std::pair<zip::PickedEntries, bool>> calls;
-  v.onCall = [&] {
-    calls.push_back({v.zip.FPickedEntries, v.zip.ExtrOptions.Has(zip::ExtrOptsEnum::ExtrDirNames)});
-  };
+  v.onCall = [&] { calls.push_back({v.zip.FPickedEntries, v.zip.ExtrOptions.Has(zip::ExtrOptsEnum::ExtrDirNames)}); };
   rules.ExtractDraggedOut({{"docs", true}, {"readme.txt", false, 0}});
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_TRUE(calls[0].second);

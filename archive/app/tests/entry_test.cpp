@@ -172,11 +172,11 @@ protected:
     const char* name;
     const char* data;
   };
-  static constexpr Stored kStored[] = {
-      {"readme.txt", "lower"}, {"README.txt", "UPPER"},  {"other.txt", "other"},   {"data*.txt", "star"},
-      {"data1.txt", "one"},    {"data2.txt", "two"},     {"data?.txt", "query"},   {"[ab].txt", "bracket"},
-      {"a.txt", "a"},          {"same.txt", "first"},    {"same.txt", "second"},  {"Docs/x.txt", "x"},
-      {"docs/y.txt", "y"}};
+  static constexpr Stored kStored[] = {{"readme.txt", "lower"}, {"README.txt", "UPPER"}, {"other.txt", "other"},
+                                       {"data*.txt", "star"},   {"data1.txt", "one"},    {"data2.txt", "two"},
+                                       {"data?.txt", "query"},  {"[ab].txt", "bracket"}, {"a.txt", "a"},
+                                       {"same.txt", "first"},   {"same.txt", "second"},  {"Docs/x.txt", "x"},
+                                       {"docs/y.txt", "y"}};
   arvoktest::ScratchEnv env;
   plat::ScriptedUi ui;
   plat::UiGuard guard{ui};
@@ -240,8 +240,9 @@ TEST_F(SelectionTableTest, EveryCommandActsOnExactlyTheSelectedEntries) {
     std::vector<int> places;  // the entries the row shows
     const char* folder;       // a folder row's name
   };
-  const Row rows[] = {{"README.txt", {1}, nullptr}, {"readme.txt", {0}, nullptr}, {"data*.txt", {3}, nullptr},
-                      {"data?.txt", {6}, nullptr},  {"[ab].txt", {7}, nullptr},   {"same.txt, first", {9}, nullptr},
+  const Row rows[] = {{"README.txt", {1}, nullptr},        {"readme.txt", {0}, nullptr},
+                      {"data*.txt", {3}, nullptr},         {"data?.txt", {6}, nullptr},
+                      {"[ab].txt", {7}, nullptr},          {"same.txt, first", {9}, nullptr},
                       {"same.txt, second", {10}, nullptr}, {"docs", {11, 12}, "docs"}};
   enum Command { Delete, Extract, View, Open, DragOut };
   for (const Row& r : rows) {
@@ -267,7 +268,8 @@ TEST_F(SelectionTableTest, EveryCommandActsOnExactlyTheSelectedEntries) {
           std::vector<std::string> left, expect;
           for (const auto& e : v.zip.DirEntries) left.push_back(e.FileName.str());
           for (size_t i = 0; i < std::size(kStored); ++i)
-            if (std::find(r.places.begin(), r.places.end(), int(i)) == r.places.end()) expect.push_back(kStored[i].name);
+            if (std::find(r.places.begin(), r.places.end(), int(i)) == r.places.end())
+              expect.push_back(kStored[i].name);
           EXPECT_EQ(left, expect);
           break;
         }
@@ -287,8 +289,8 @@ TEST_F(SelectionTableTest, EveryCommandActsOnExactlyTheSelectedEntries) {
           EXPECT_EQ(Files(temp), want);
           break;
         case DragOut:
-          DropRules(v.session, v).ExtractDraggedOut(
-              {{v.listing[row]->Name, v.listing[row]->IsFolder, v.listing[row]->Entry}});
+          DropRules(v.session, v)
+              .ExtractDraggedOut({{v.listing[row]->Name, v.listing[row]->IsFolder, v.listing[row]->Entry}});
           EXPECT_EQ(Files(temp), want);
           break;
       }

@@ -165,7 +165,8 @@ TEST_F(ToolRulesTest, TheCheckoutsMenuGroupIsWrittenOrSaid) {
   ASSERT_FALSE(made.menuFile.empty());
   const std::string menu = testsupport::ReadFile(made.menuFile);
   EXPECT_NE(menu.find("<Directory>" + fs::path(made.directoryFile).filename().string() + "</Directory>"),
-            std::string::npos) << menu;
+            std::string::npos)
+      << menu;
   rules.DeleteCheckoutFolders();
   EXPECT_FALSE(fs::exists(made.directoryFile));
 

@@ -881,8 +881,8 @@ bool Unzipper::ReportShadowedPicks(const std::vector<bool>& used) {
     const EntryPick& p = o_.picks[k];
     size_t last = by;
     while (shadowedBy_[last] != SIZE_MAX) last = shadowedBy_[last];
-    const std::string text = Shown(p.name) + " (entry " + std::to_string(p.place + 1) + ") was not extracted: " +
-                             Shown(TargetOf(p.name)) + " holds one file, and entry " +
+    const std::string text = Shown(p.name) + " (entry " + std::to_string(p.place + 1) +
+                             ") was not extracted: " + Shown(TargetOf(p.name)) + " holds one file, and entry " +
                              std::to_string(o_.picks[last].place + 1) + " of that name was extracted to it";
     if (!out_.Message(ENG_E_EXISTS, text)) return false;
   }
@@ -895,8 +895,8 @@ bool Unzipper::ReportUnused(const std::vector<bool>& used) {
   for (size_t k = 0; k < o_.picks.size(); ++k) {
     if (used[o_.specs.size() + k]) continue;
     const EntryPick& p = o_.picks[k];
-    if (!out_.Message(ENG_E_NO_MATCH, Shown(p.name) + ": entry " + std::to_string(p.place + 1) + " of " +
-                                          o_.archive + " is no longer this entry; the archive was changed since "
+    if (!out_.Message(ENG_E_NO_MATCH, Shown(p.name) + ": entry " + std::to_string(p.place + 1) + " of " + o_.archive +
+                                          " is no longer this entry; the archive was changed since "
                                           "it was listed"))
       return false;
   }
@@ -919,27 +919,31 @@ bool Unzipper::Survey() {
   size_t runLength = 0;
   Batching batching;
   if (o_.batchEntries > 0) batching.most = o_.batchEntries;
-  const bool scanned = ScanDirectory(dir_, [&](const CentralEntry& e) {
-    const bool take = Takes(e, records, &used);
-    ++records;
-    if (take) {
-      ++selected_;
-      totalSize_ += e.usize;
-      maxC_ = std::max<uint64_t>(maxC_, e.csize);
-      maxU_ = std::max<uint64_t>(maxU_, e.usize);
-      packed_ += e.csize;
-      // The runs the workers take, counted as if the directory were one
-      // batch: the pool is as large as it would be for it.
-      if (runLength == 0 || runBytes + e.csize > kBuf || runLength >= 64) {
-        ++jobCount_;
-        runBytes = 0;
-        runLength = 0;
-      }
-      ++runLength;
-      runBytes += e.csize;
-    }
-    if (batching.Ends(take, e.cdLen) || records == dir_.Count()) batchEnds_.push_back({records, dir_.Fingerprint()});
-  }, code, text);
+  const bool scanned = ScanDirectory(
+      dir_,
+      [&](const CentralEntry& e) {
+        const bool take = Takes(e, records, &used);
+        ++records;
+        if (take) {
+          ++selected_;
+          totalSize_ += e.usize;
+          maxC_ = std::max<uint64_t>(maxC_, e.csize);
+          maxU_ = std::max<uint64_t>(maxU_, e.usize);
+          packed_ += e.csize;
+          // The runs the workers take, counted as if the directory were one
+          // batch: the pool is as large as it would be for it.
+          if (runLength == 0 || runBytes + e.csize > kBuf || runLength >= 64) {
+            ++jobCount_;
+            runBytes = 0;
+            runLength = 0;
+          }
+          ++runLength;
+          runBytes += e.csize;
+        }
+        if (batching.Ends(take, e.cdLen) || records == dir_.Count())
+          batchEnds_.push_back({records, dir_.Fingerprint()});
+      },
+      code, text);
   if (!scanned) {
     out_.Message(code, o_.archive + ": " + text);
     return false;

@@ -1233,8 +1233,7 @@ bool Zipper::PickDeletions(Plan& plan) {
                                      " is no longer this entry");
     all = false;
   }
-  if (!all)
-    out_.Message(ENG_E_NOTHING_TO_DO, o_.archive + " was changed since it was listed; nothing deleted");
+  if (!all) out_.Message(ENG_E_NOTHING_TO_DO, o_.archive + " was changed since it was listed; nothing deleted");
   return all;
 }
 

@@ -38,7 +38,8 @@ ENGINE_EXPORT int32_t ZipEngExec(void* request) {
     o.level = head->Level < 0 ? 0 : head->Level > 9 ? 9 : head->Level;
     o.threads = eng::ThreadsFromEnv();
     if (!o.remove && !o.picks.empty()) return refuse("entries picked from the archive can only be deleted");
-    if (o.specs.empty() && o.picks.empty()) return refuse(o.remove ? "no entries named for deletion" : "no files named to add");
+    if (o.specs.empty() && o.picks.empty())
+      return refuse(o.remove ? "no entries named for deletion" : "no files named to add");
     return eng::RunZip(o, rep);
   } catch (...) {
     return 0;

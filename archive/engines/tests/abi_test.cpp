@@ -1296,11 +1296,11 @@ namespace {
 // Names a user cannot type as a pattern of themselves: letter case pairs,
 // wildcard characters, brackets, two entries of one name, a folder spelt
 // two ways.
-const std::vector<RawEntry> kPickable = {
-    {"readme.txt", "lower"}, {"README.txt", "UPPER"}, {"other.txt", "other"},  {"data*.txt", "star"},
-    {"data1.txt", "one"},    {"data2.txt", "two"},    {"data?.txt", "query"},  {"[ab].txt", "bracket"},
-    {"a.txt", "a"},          {"same.txt", "first"},   {"same.txt", "second"}, {"Docs/x.txt", "x"},
-    {"docs/y.txt", "y"}};
+const std::vector<RawEntry> kPickable = {{"readme.txt", "lower"}, {"README.txt", "UPPER"}, {"other.txt", "other"},
+                                         {"data*.txt", "star"},   {"data1.txt", "one"},    {"data2.txt", "two"},
+                                         {"data?.txt", "query"},  {"[ab].txt", "bracket"}, {"a.txt", "a"},
+                                         {"same.txt", "first"},   {"same.txt", "second"},  {"Docs/x.txt", "x"},
+                                         {"docs/y.txt", "y"}};
 
 std::vector<std::string> NamesBut(size_t place) {
   std::vector<std::string> out;
@@ -1338,7 +1338,13 @@ TEST(EntryPicks, EachPlaceIsThatEntryAloneForEveryCommand) {
     del.remove = true;
     del.picks = {pick};
     WriteFile(t / "del.zip", BuildZip(kPickable));
-    EXPECT_EQ(Engines::Get().Zip([&] { del.archive = t / "del.zip"; return del; }()).result, 1);
+    EXPECT_EQ(Engines::Get()
+                  .Zip([&] {
+                    del.archive = t / "del.zip";
+                    return del;
+                  }())
+                  .result,
+              1);
     EXPECT_EQ(Names(t / "del.zip"), NamesBut(place));
   }
 }
@@ -1392,8 +1398,9 @@ TEST(EntryPicks, PicksOfOneFileWriteTheLaterAndSayWhichWasTaken) {
     Outcome r = Extract(t / "pick.zip", x);
     EXPECT_EQ(r.result, 3);
     ASSERT_EQ(r.Messages().size(), 1u);
-    EXPECT_EQ(r.Messages()[0], "same.txt (entry 10) was not extracted: same.txt holds one file, and entry 11 of "
-                               "that name was extracted to it");
+    EXPECT_EQ(r.Messages()[0],
+              "same.txt (entry 10) was not extracted: same.txt holds one file, and entry 11 of "
+              "that name was extracted to it");
     EXPECT_EQ(ReadFile("same.txt"), "second");
     EXPECT_EQ(ReadFile("README.txt"), "UPPER");
     EXPECT_FALSE(Exists("readme.txt"));
@@ -1430,7 +1437,13 @@ TEST(EntryPicks, TypedSpecificationsMatchAsBeforeUnlessANameIsExact) {
     test.specs = {c.spec};
     EXPECT_EQ(Extract(t / "pick.zip", test).result, int(c.taken.size()));
     WriteFile(t / "del.zip", BuildZip(kPickable));
-    EXPECT_EQ(Add(t / "del.zip", {c.spec}, [] { ZipArgs d; d.remove = true; return d; }()).result,
+    EXPECT_EQ(Add(t / "del.zip", {c.spec},
+                  [] {
+                    ZipArgs d;
+                    d.remove = true;
+                    return d;
+                  }())
+                  .result,
               int(c.taken.size()));
     std::vector<std::string> left = Names(t / "del.zip");
     for (const std::string& n : c.taken) left.push_back(n);

@@ -125,8 +125,6 @@ void TZipArchiver::Impl::RaiseDirUpdate() {
   if (self.OnDirUpdate) self.OnDirUpdate(self);
 }
 
-PickedEntry PickAt(const TZipArchiver& z, uint32_t place) {
-  return {place, z.DirEntries.at(place).FileName.str()};
-}
+PickedEntry PickAt(const TZipArchiver& z, uint32_t place) { return {place, z.DirEntries.at(place).FileName.str()}; }
 
 }  // namespace zip

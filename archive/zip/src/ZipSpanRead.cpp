@@ -146,8 +146,7 @@ int TZipArchiver::Impl::ReadSpan(const std::string& inFileName, std::string& out
 // part; a failed write is the joined file's, and named as such already.
 EZipArchiver TZipArchiver::Impl::NamingPartFile(const EZipArchiver& e) {
   if (InHandle.IsOpen() && OutHandle.Error() == 0 && DiskNr >= 0 && e.ResId != msg::PartMissing &&
-      e.ResId != msg::PartShort &&
-      IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot)))
+      e.ResId != msg::PartShort && IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot)))
     return EZipArchiver(e.ResId, e.Display,
                         e.Text() + FormatMessageText(LoadMessageText(msg::InPartFile, "\nin part file: %s"), {InFileName}));
   return e;

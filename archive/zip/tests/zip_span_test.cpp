@@ -473,8 +473,8 @@ TEST(ZipSpan, AFileThatCannotBeWrittenIsTheOneNamed) {
   f.z.AddOptions = AddOpts{AddOptsEnum::AddDiskSpan};
   f.z.FSpecArgs = {f.dir / "a.txt"};
   f.z.AddFiles();
-  EXPECT_EQ(f.z.LastMessage.rfind("Temporary file could not be created: " + std::string(f.dir / "missing/zip"), 0),
-            0u) << f.z.LastMessage;
+  EXPECT_EQ(f.z.LastMessage.rfind("Temporary file could not be created: " + std::string(f.dir / "missing/zip"), 0), 0u)
+      << f.z.LastMessage;
   EXPECT_NE(f.z.LastMessage.find(std::strerror(ENOENT)), std::string::npos) << f.z.LastMessage;
 }
 

@@ -473,9 +473,9 @@ std::string FieldsLeftOut(const FieldList& fieldList) {
   if (fields > kImportedFields + kNamesShown)
     names += " and " + std::to_string(fields - kImportedFields - kNamesShown) + " more";
   const std::string first = std::to_string(kImportedFields + 1);
-  const std::string which = fields == kImportedFields + 1 ? "Field " + first + " (" + names + ") was"
-                                                          : "Fields " + first + " to " + std::to_string(fields) + " (" +
-                                                                names + ") were";
+  const std::string which = fields == kImportedFields + 1
+                                ? "Field " + first + " (" + names + ") was"
+                                : "Fields " + first + " to " + std::to_string(fields) + " (" + names + ") were";
   return which + " not imported: a catalog takes its lines from the first " + std::to_string(kImportedFields) +
          " fields.";
 }
@@ -662,7 +662,8 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   if (!import.MakeCatalog(fieldList, recordCount)) return abandon();
   // The count, and the fields the catalog has no line for.
   const std::string leftOut = FieldsLeftOut(fieldList);
-  plat::Ui().Message("DBASE contains " + std::to_string(recordCount) + " Records" + (leftOut.empty() ? "" : "\n" + leftOut),
+  plat::Ui().Message("DBASE contains " + std::to_string(recordCount) + " Records" +
+                         (leftOut.empty() ? "" : "\n" + leftOut),
                      kProgramTitle);
   if (!import.ImportRecords(handle, recordCount, tablePath) || !import.CloseEntries()) return abandon();
   Db3Close(handle);

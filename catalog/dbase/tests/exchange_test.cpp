@@ -466,26 +466,51 @@ TEST_F(Exchange, ImportedCatalogShapes) {
     std::string leftOut;
   } cases[] = {
       {"20 fields: every one a line", Fields(20, 2), {" " + std::string(40, 'x')}, 20, 17 + 40, ""},
-      {"25 fields: lines 0 to 19", Fields(25, 3), {" " + std::string(75, 'x')}, 20, 17 + 60,
+      {"25 fields: lines 0 to 19",
+       Fields(25, 3),
+       {" " + std::string(75, 'x')},
+       20,
+       17 + 60,
        "\nFields 21 to 25 (F21, F22, F23, F24, F25) were" + rule},
-      {"26 fields", Fields(26, 1), {" " + std::string(26, 'x')}, 20, 54,
+      {"26 fields",
+       Fields(26, 1),
+       {" " + std::string(26, 'x')},
+       20,
+       54,
        "\nFields 21 to 26 (F21, F22, F23, F24, F25 and 1 more) were" + rule},
-      {"a catalog's export of 21 lines", ExportFields(), {" " + std::string(43, 'x')}, 20, 17 + 40,
+      {"a catalog's export of 21 lines",
+       ExportFields(),
+       {" " + std::string(43, 'x')},
+       20,
+       17 + 40,
        "\nField 21 (FILES) was" + rule},
-      {"255 fields", Fields(255, 1), {" " + std::string(255, 'x'), " " + std::string(255, 'y')}, 20, 54,
+      {"255 fields",
+       Fields(255, 1),
+       {" " + std::string(255, 'x'), " " + std::string(255, 'y')},
+       20,
+       54,
        "\nFields 21 to 255 (F21, F22, F23, F24, F25 and 230 more) were" + rule},
-      {"3 small fields", {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"ZIP", 'C', 5}}, {" a         b       c    "}, 3, 54, ""},
+      {"3 small fields",
+       {{"NAME", 'C', 10}, {"CITY", 'C', 8}, {"ZIP", 'C', 5}},
+       {" a         b       c    "},
+       3,
+       54,
+       ""},
       {"no records", {{"NAME", 'C', 10}, {"CITY", 'C', 8}}, {}, 2, 54, ""},
-      {"records of 4096 bytes, the longest the engine reads", LongestRecordFields(), {" " + std::string(4095, 'x')}, 17,
-       17 + 4095, ""},
+      {"records of 4096 bytes, the longest the engine reads",
+       LongestRecordFields(),
+       {" " + std::string(4095, 'x')},
+       17,
+       17 + 4095,
+       ""},
   };
   for (const auto& c : cases) {
     WriteFile("IN.DBF", BuildTable(c.fields, c.records));
     ui.ClearTranscript();
     const std::string name = "CAT" + std::to_string(c.fields.size());
     ASSERT_TRUE(Db3Import(st, Path("IN.DBF"), name)) << c.what;
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains " + std::to_string(c.records.size()) + " Records" +
-                                                      c.leftOut})
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"DBASE contains " + std::to_string(c.records.size()) + " Records" + c.leftOut})
         << c.what;
     EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::None);
     const Catalog cat = Read(dir_, name);

@@ -166,7 +166,8 @@ protected:
       v.SortNames[0] = st.Catalog.LineDefs[0].Name;
     });
     st.Catalog.SortLines[0] = 0;
-    ASSERT_TRUE(WriteCatalogSettings(st, st.Catalog.CatalogName, SettingsChange{kSortParts, st.Catalog.CurrentSettings}));
+    ASSERT_TRUE(
+        WriteCatalogSettings(st, st.Catalog.CatalogName, SettingsChange{kSortParts, st.Catalog.CurrentSettings}));
   }
   EntryRecord Read(float n, const std::string& name = "") {
     EntryRecord r;
@@ -475,7 +476,8 @@ protected:
     const std::map<int, std::pair<int, int16_t>> lines = {{0, {20, kLineKeyed}}, {1, {16, kLineKeyed}}};
     Make("BOOKS", lines, {});
     Make("SHELF", lines, {});
-    ASSERT_TRUE(AppendAsAnotherProgram(dir.path(), "BOOKS", {{"Emma", "Austen"}, {"Dune", "Herbert"}, {"Persuasion", "Austen"}}));
+    ASSERT_TRUE(AppendAsAnotherProgram(dir.path(), "BOOKS",
+                                       {{"Emma", "Austen"}, {"Dune", "Herbert"}, {"Persuasion", "Austen"}}));
     Open("SHELF");
     if (sorted) StoreSortedByLine0();
     ASSERT_TRUE(AppendAsAnotherProgram(dir.path(), "SHELF", {{"Dracula", "Stoker"}}));
@@ -485,7 +487,8 @@ protected:
   // SHELF's indexes, each as its items.
   std::map<std::string, std::string> ShelfKeys() {
     std::map<std::string, std::string> keys;
-    for (int16_t line : {0, 1}) keys[IndexFileName(line, "SHELF")] = qivlib::indextest::IndexItemsText(dir / IndexFileName(line, "SHELF"));
+    for (int16_t line : {0, 1})
+      keys[IndexFileName(line, "SHELF")] = qivlib::indextest::IndexItemsText(dir / IndexFileName(line, "SHELF"));
     return keys;
   }
   // The speed search of line for text: the entry it shows (0: none).
@@ -552,8 +555,9 @@ TEST_F(CopyKeyedEntries, AnIndexThatCannotBeOpenedStopsTheCopyBeforeAnyWrite) {
   Choose("BOOKS", "SHELF");
   ui.ClearTranscript();
   w->Utilities.CopyEntries();
-  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{damaged + "\nIt is not an index file, or it is damaged.",
-                                                     "No entries were copied from BOOKS to SHELF; SHELF is as it was."}));
+  EXPECT_EQ(ui.Messages(),
+            (std::vector<std::string>{damaged + "\nIt is not an index file, or it is damaged.",
+                                      "No entries were copied from BOOKS to SHELF; SHELF is as it was."}));
   EXPECT_EQ(Bytes("SHELF.DAT"), dat);
   EXPECT_EQ(ShelfKeys()[IndexFileName(0, "SHELF")], titles);
   EXPECT_FALSE(std::filesystem::exists(SaveMarkPath(dir.path(), "SHELF")));

@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
   // Without a screen (the offscreen platform) the message goes to the console.
   plat::QtUiServices ui;
   plat::ConsoleUi console;
-  if (QApplication::platformName() == "offscreen")
-    plat::SetUi(&console);
+  if (QApplication::platformName() == "offscreen") plat::SetUi(&console);
   else
     plat::SetUi(&ui);
   qiv::BackupResult r;

@@ -48,10 +48,10 @@ TEST_F(Editors, AMacroWhoseStoredFormDoesNotFitIsNotSaved) {
   const std::string mcr = ReadFile(Path("BOOKS.MCR"));
   ui.ClearTranscript();
   EXPECT_FALSE(SaveMacro(st, 4, "Smith (ed.) + Jones (ed.) + Brown (ed.) + Green (ed.)<Enter>"));
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{"The macro takes 82 places and a macro holds 64 (each of + ^ % ~ { } ( ) takes 3, a "
-                                     "key such as <Enter> its name and braces). Only \"Smith (ed.) + Jones (ed.) + "
-                                     "Brown (ed.) + Gree\" fits. The macro was not saved."});
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{
+                               "The macro takes 82 places and a macro holds 64 (each of + ^ % ~ { } ( ) takes 3, a "
+                               "key such as <Enter> its name and braces). Only \"Smith (ed.) + Jones (ed.) + "
+                               "Brown (ed.) + Gree\" fits. The macro was not saved."});
   EXPECT_EQ(ReadFile(Path("BOOKS.MCR")), mcr);
   EXPECT_EQ(MacroEditText(st.Macro, 4), "Old<Enter>");
   // Exactly the room is stored whole.

@@ -81,7 +81,8 @@ struct Window {
     st.Catalog.CurrentEntryNo = n;
     st.Catalog.CurrentEntry = n <= st.Catalog.CurrentHeader.EntryCount ? Read(n) : EntryRecord{};
     screen.boxes = {};
-    for (size_t i = 0; i < size_t(kLineCount); ++i) screen.boxes[i] = NoTrailingBlanks(st.Catalog.CurrentEntry.Lines[i]);
+    for (size_t i = 0; i < size_t(kLineCount); ++i)
+      screen.boxes[i] = NoTrailingBlanks(st.Catalog.CurrentEntry.Lines[i]);
     screen.boxes[0] = title;
     screen.boxes[1] = author;
     rules->Entries.SaveEntry();
@@ -123,8 +124,12 @@ struct SortedRename : setuptest::SetupTest {
   // BOOKS: Title and Author keyed, six entries, sorted by Title.
   void MakeSortedBooks() {
     MakeCatalog("BOOKS", {{"Title", 20, kLineKeyed}, {"Author", 16, kLineKeyed}},
-                {{"Ulysses", "Joyce"}, {"Emma", "Austen"}, {"Dune", "Herbert"}, {"Dubliners", "Joyce"},
-                 {"Persuasion", "Austen"}, {"Beloved", "Morrison"}});
+                {{"Ulysses", "Joyce"},
+                 {"Emma", "Austen"},
+                 {"Dune", "Herbert"},
+                 {"Dubliners", "Joyce"},
+                 {"Persuasion", "Austen"},
+                 {"Beloved", "Morrison"}});
     Window w(dir);
     w.levels = {0};
     w.rules->Utilities.Sort();
@@ -152,7 +157,8 @@ struct SortedRename : setuptest::SetupTest {
     for (int16_t line = 0; line < kLineCount; ++line) {
       if (!IsKeyedLine(cat.LineDefs[size_t(line)].LineType)) continue;
       KeyItems expected;
-      for (const int n : w.Active()) expected.push_back({NoTrailingBlanks(EntryKeyOf(cat, line, w.Read(float(n)).Lines)), n});
+      for (const int n : w.Active())
+        expected.push_back({NoTrailingBlanks(EntryKeyOf(cat, line, w.Read(float(n)).Lines)), n});
       KeyItems held = qivlib::indextest::IndexItems(Path(IndexFileName(line, "BOOKS")));
       for (auto& item : held) item.first = NoTrailingBlanks(item.first);
       std::sort(expected.begin(), expected.end());

@@ -41,8 +41,9 @@ struct EditHost : MaintHost {
 };
 
 const std::vector<LineSpec> kBookLines = {{"Title", 10, kLineKeyed}, {"Author", 8, kLineKeyed}, {"Year", 4}};
-const std::vector<std::vector<std::string>> kBooks = {
-    {"Alpha", "Ann", "1999"}, {"Beta", "Bob", "2001"}, {"Gamma", "Cid", "2002"}};
+const std::vector<std::vector<std::string>> kBooks = {{"Alpha", "Ann", "1999"},
+                                                      {"Beta", "Bob", "2001"},
+                                                      {"Gamma", "Cid", "2002"}};
 
 // The window that saves: a program of its own on folder/BOOKS.
 struct WindowA {
@@ -174,8 +175,8 @@ TEST_F(TwoWindows, ASaveAfterAnotherWindowsEditCatalogLandsInTheNewFiles) {
         // The window lays out the lines it now holds.
         EXPECT_GE(a.screen.laidOut, 1);
         EXPECT_EQ(a.st.Catalog.CurrentHeader.LineLengths, edited.LineLengths);
-        EXPECT_EQ(a.st.Catalog.LineDefs[1].Name, std::string(edit.name) == "rename Author" ? "Writer        "
-                                                                                           : "Author        ");
+        EXPECT_EQ(a.st.Catalog.LineDefs[1].Name,
+                  std::string(edit.name) == "rename Author" ? "Writer        " : "Author        ");
       }
       // The other window's lines stay as it made them; keys agree.
       const auto [entry1, header] = OnDisk(folder, 1);
@@ -203,8 +204,9 @@ TEST_F(TwoWindows, AnEditCatalogOverAnotherOnesRewriteIsRefused) {
     SetWidth(b, 1, 12);
   });
   ASSERT_FALSE(ui.Messages().empty());
-  EXPECT_EQ(ui.Messages().back(), "The catalog BOOKS could not be rewritten (another program changed its lines since "
-                                  "they were shown here). It is as it was before.");
+  EXPECT_EQ(ui.Messages().back(),
+            "The catalog BOOKS could not be rewritten (another program changed its lines since "
+            "they were shown here). It is as it was before.");
   const auto [entry2, header] = OnDisk(folder, 2);
   EXPECT_EQ(header.LineLengths[0], 14);
   EXPECT_EQ(header.LineLengths[1], 8);

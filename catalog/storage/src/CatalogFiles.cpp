@@ -421,8 +421,8 @@ void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const 
   putMbf(at + 8, entry.MemoNo);
 }
 
-int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, const CatalogHeader& header,
-               float entryNo, int16_t fileNo, LineFilter filter) {
+int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
+               int16_t fileNo, LineFilter filter) {
   if (GuardedFileNo(st, fileNo)) return 0;
   if (!change.Guards(fileNo)) return change.Report(plat::rterr::PermissionDenied);
   if (entryNo < 1) {

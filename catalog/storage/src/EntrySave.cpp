@@ -56,9 +56,7 @@ EntryEdit& EntryEdit::RemoveMemo() {
 namespace {
 
 // A line's text as a line of width holds it.
-std::string Fitted(const std::string& text, int16_t width) {
-  return bytes::Fixed(text, size_t(width > 0 ? width : 0));
-}
+std::string Fitted(const std::string& text, int16_t width) { return bytes::Fixed(text, size_t(width > 0 ? width : 0)); }
 
 bool SameText(const std::string& a, const std::string& b, int16_t width) {
   return TrimRight(Fitted(a, width)) == TrimRight(Fitted(b, width));
@@ -447,7 +445,8 @@ SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRe
   // The entry as the file holds it then (another program may have changed
   // it since it was shown) gets the status; it keeps its texts, links and
   // memo.
-  if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount) return Failed(entryNo, plat::rterr::BadRecordNumber);
+  if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount)
+    return Failed(entryNo, plat::rterr::BadRecordNumber);
   const SaveResult r = SaveEntry(st, entryNo, EntryEdit().SetStatus(status));
   if (r.Outcome != SaveOutcome::ReadOnly && r.Outcome != SaveOutcome::WriteFailed) entry = r.Entry;
   return r;
@@ -455,9 +454,7 @@ SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRe
 
 namespace {
 
-std::string LineNameOf(const CurrentCatalog& cat, int16_t line) {
-  return TrimRight(cat.LineDefs[size_t(line)].Name);
-}
+std::string LineNameOf(const CurrentCatalog& cat, int16_t line) { return TrimRight(cat.LineDefs[size_t(line)].Name); }
 
 // "entry 2 (Emma)": the number, and the first line in use as the file
 // holds it.
@@ -481,18 +478,20 @@ std::string WhatChanged(const CurrentCatalog& cat, const EntryClash& clash) {
 
 }  // namespace
 
-std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk,
-                          const EntryEdit& edit, const EntryClash& clash) {
+std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk, const EntryEdit& edit,
+                          const EntryClash& clash) {
   const std::string named = EntryNamed(cat, entryNo, onDisk);
   std::string text;
   if (clash.Deleted) text = "Another program deleted " + named + " after it was shown here.";
   if (clash.Undeleted) text = "Another program undeleted " + named + " after it was shown here.";
   const std::string what = WhatChanged(cat, clash);
   if (!what.empty())
-    text += (text.empty() ? "Another program changed " + named : std::string(" It also changed")) + " after it was shown here: " + what + ".";
+    text += (text.empty() ? "Another program changed " + named : std::string(" It also changed")) +
+            " after it was shown here: " + what + ".";
   std::string yes = "Yes saves your changes over theirs";
-  if (clash.Deleted) yes = edit.Status() == kStatusActive ? "Yes saves your changes and undeletes it"
-                                                         : "Yes saves your changes into the deleted entry";
+  if (clash.Deleted)
+    yes = edit.Status() == kStatusActive ? "Yes saves your changes and undeletes it"
+                                         : "Yes saves your changes into the deleted entry";
   if (clash.Undeleted) yes = "Yes saves your changes and deletes it";
   return text + "\n\n" + yes + ". No keeps what is saved now; your changes are not saved.";
 }

@@ -298,7 +298,8 @@ void TellMarkInTheWay(const std::string& markPath) {
   TellOnce(markPath, markPath + " is " + (folder ? "a folder" : "not a file") +
                          ", where this program marks a save or sort in progress. While it is there, a change cut "
                          "short is not found and its keys are not rebuilt when the catalog is next opened. Remove or "
-                         "rename " + markPath + ".");
+                         "rename " +
+                         markPath + ".");
 }
 
 // The mark of a change that was repaired; one that cannot be removed would

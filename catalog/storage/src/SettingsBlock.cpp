@@ -12,8 +12,8 @@ namespace form = settingsform;
 
 namespace {
 
-constexpr size_t kLowerEnd = 412;     // 412..447 are never written
-constexpr size_t kUpperStart = 622;   // 608..621 are never written
+constexpr size_t kLowerEnd = 412;    // 412..447 are never written
+constexpr size_t kUpperStart = 622;  // 608..621 are never written
 constexpr size_t kSlotSize = size_t(kSetRecordSize);
 constexpr int16_t kSlotInUse = 2;
 const char kEncryptionLabel[] = "ENCRYPTION    ";

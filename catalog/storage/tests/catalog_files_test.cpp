@@ -769,7 +769,8 @@ TEST_F(CatalogFilesTest, ALockWaitedForIsHadOnTheFileThatReplacedTheOldOne) {
     got = true;
     while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
-  for (int i = 0; i < 1000 && !SomeoneWaitsForLock(dat); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1000 && !SomeoneWaitsForLock(dat); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   testsupport::WriteFile(Path("SWAP.NEW"), testsupport::ReadFile(dat));
   ASSERT_EQ(::rename(Path("SWAP.NEW").c_str(), dat.c_str()), 0);
   held.reset();

@@ -18,7 +18,7 @@ using namespace qivtest;
 namespace {
 
 // A stored field has a read-only view; the memory-only ones are writable.
-#define QIV_VIEW_IS_READ_ONLY(name, type, init, part, place, form)                                     \
+#define QIV_VIEW_IS_READ_ONLY(name, type, init, part, place, form)                                  \
   static_assert(!std::is_assignable_v<decltype((std::declval<HeldSettings&>().name)), const type&>, \
                 #name " is stored: it changes only by a call that stores or records it");
 QIV_STORED_SETTINGS(QIV_VIEW_IS_READ_ONLY)
@@ -27,7 +27,9 @@ static_assert(std::is_assignable_v<decltype((std::declval<HeldSettings&>().Image
 
 // Adopt takes only a block read under the lock: no settings made in memory.
 template <class Values>
-constexpr bool AdoptTakes = requires(HeldSettings held, const Values& v) { held.Adopt(kSortParts, v); };
+constexpr bool AdoptTakes = requires(HeldSettings held, const Values& v) {
+  held.Adopt(kSortParts, v);
+};
 static_assert(AdoptTakes<SettingsOnDisk>);
 static_assert(!AdoptTakes<CatalogSettings>, "a take-over of values made in memory");
 static_assert(!std::is_constructible_v<SettingsOnDisk, CatalogSettings>);

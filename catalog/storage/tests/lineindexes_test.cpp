@@ -623,10 +623,11 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
       EntryRecord old;
       if (ReadEntry(own, old, own.Catalog.CurrentHeader, n, own.Catalog.CatalogFileNo) != -1) ++failed;
       if (!SaveEntry(own, n, EntryEdit(old).SetLine(1, "edit " + std::to_string(int(n)))).Saved()) ++failed;
-      const EntryEdit added =
-          EntryEdit().SetLine(0, "w" + std::to_string(w)).SetLine(1, "new " + std::to_string(w) + "-" + std::to_string(k));
+      const EntryEdit added = EntryEdit()
+                                  .SetLine(0, "w" + std::to_string(w))
+                                  .SetLine(1, "new " + std::to_string(w) + "-" + std::to_string(k));
       const SaveResult r = SaveEntry(own, own.Catalog.CurrentHeader.EntryCount + 1, added);
-          if (!r.Saved() || r.EntryNo != own.Catalog.CurrentHeader.EntryCount) ++failed;
+      if (!r.Saved() || r.EntryNo != own.Catalog.CurrentHeader.EntryCount) ++failed;
     }
     ownFiles.CloseAll();
     _exit(failed);

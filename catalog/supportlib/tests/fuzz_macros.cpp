@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // nothing was cut.
   const qivlib::MacroFit fit = qivlib::FitMacro(input, 64);
   qivlib::FilterMacro(input, buf);
-  if (buf.substr(0, fit.stored.size()) != fit.stored || fit.whole != (fit.needed == stored.size() && stored.size() <= 64))
+  if (buf.substr(0, fit.stored.size()) != fit.stored ||
+      fit.whole != (fit.needed == stored.size() && stored.size() <= 64))
     std::abort();
 
   std::string name(65, ' ');

@@ -78,7 +78,8 @@ bool WriteLoop(const void* buf, size_t n, Fn&& once) {
 // The longest name a file in dir (or the folder open as dirFd) may have.
 size_t NameLimit(const std::string& dir, int dirFd = -1) {
   const int saved = errno;
-  const long n = dirFd >= 0 ? ::fpathconf(dirFd, _PC_NAME_MAX) : ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  const long n =
+      dirFd >= 0 ? ::fpathconf(dirFd, _PC_NAME_MAX) : ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
   errno = saved;
   return n > 0 ? size_t(n) : size_t(NAME_MAX);
 }
@@ -240,7 +241,8 @@ int64_t CallCount(Op op) { return gCalls[int(op)].load(std::memory_order_relaxed
 
 }  // namespace fault
 bool IsFileNamedBy(int fd, const std::string& path) {
-  struct stat open {}, named {};
+  struct stat open {
+  }, named{};
   return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
          open.st_ino == named.st_ino;
 }

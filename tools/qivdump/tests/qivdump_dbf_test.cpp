@@ -155,7 +155,8 @@ TEST(QivDumpDbf, AReadOnlyTableIsNotReplaced) {
   ASSERT_EQ(::chmod(table.c_str(), 0444), 0);
   const auto before = Names(dir);
   for (const bool unprivileged : {false, true}) {
-    const Result r = unprivileged ? qivdumptest::DumpUnprivileged({"dbf-export", dir, "C"}) : Dump({"dbf-export", dir, "C"});
+    const Result r =
+        unprivileged ? qivdumptest::DumpUnprivileged({"dbf-export", dir, "C"}) : Dump({"dbf-export", dir, "C"});
     EXPECT_EQ(r.status, 1) << unprivileged;
     EXPECT_EQ(r.out, "qivdump: Unable to write " + table + ": the file is read-only. It was not replaced.\n")
         << unprivileged;
@@ -248,13 +249,21 @@ TEST(QivDumpDbf, AFolderThatTakesNoFileIsToldWithItsReason) {
     std::vector<std::string> args;
     std::string said;
   } cases[] = {
-      {"export, read-only disk", false, {"dbf-export", ro.path(), "C"},
+      {"export, read-only disk",
+       false,
+       {"dbf-export", ro.path(), "C"},
        "Unable to write " + ro.path() + "/C.DBF: Read-only file system. It was not replaced."},
-      {"import, read-only disk", false, {"dbf-import", dir + "/C.DBF", ro.path(), "D"},
+      {"import, read-only disk",
+       false,
+       {"dbf-import", dir + "/C.DBF", ro.path(), "D"},
        readOnly + "When Writing Catalog: " + ro.path() + "/D.SET"},
-      {"export, no write permission", true, {"dbf-export", dir, "C"},
+      {"export, no write permission",
+       true,
+       {"dbf-export", dir, "C"},
        denied + "When Creating DBaseIII File: " + dir + "/C.DBF"},
-      {"import, no write permission", true, {"dbf-import", dir + "/C.DBF", dir, "D"},
+      {"import, no write permission",
+       true,
+       {"dbf-import", dir + "/C.DBF", dir, "D"},
        denied + "When Writing Catalog: " + dir + "/D.SET"},
   };
   for (const auto& c : cases) {

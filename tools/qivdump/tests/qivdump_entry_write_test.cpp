@@ -200,12 +200,12 @@ const std::vector<Command>& Commands() {
       {"quick view cell edit", QuickViewRow, [](Window& w, const std::string&) { w.quick->Capture(0, 0, "Austen J."); },
        true},
       {"search and replace", [](Window&) {}, ReplaceAuthor},
-      {"memo editor", ShowSecond, [](Window& w, const std::string&) { StoreMemo(w.st, "My memo"); },
-       true, false, false, true},
-      {"remove memo", MemoAndShown, [](Window& w, const std::string&) { w.rules->Entries.RemoveMemo(); }, true,
-       false, false, false, kStatusActive, true},
-      {"delete", ShowSecond, [](Window& w, const std::string&) { w.rules->Entries.DeleteEntry(); }, false, false,
-       false, false, kStatusDeleted},
+      {"memo editor", ShowSecond, [](Window& w, const std::string&) { StoreMemo(w.st, "My memo"); }, true, false, false,
+       true},
+      {"remove memo", MemoAndShown, [](Window& w, const std::string&) { w.rules->Entries.RemoveMemo(); }, true, false,
+       false, false, kStatusActive, true},
+      {"delete", ShowSecond, [](Window& w, const std::string&) { w.rules->Entries.DeleteEntry(); }, false, false, false,
+       false, kStatusDeleted},
       {"undelete", DeletedAndShown, [](Window& w, const std::string&) { w.rules->Entries.UndeleteEntry(); }, false,
        false, false},
       {"qivdump put", [](Window&) {},
@@ -238,9 +238,13 @@ protected:
     defs[1] = LineDef{"Author        ", kLineKeyed};
     h.RecordLength = int16_t(RecordLengthFor(h));
     EXPECT_EQ(CreateCatalog(st, JoinPath(dir, "BOOKS"), defs, h), 0);
-    EXPECT_TRUE(AppendAsAnotherProgram(dir, "BOOKS", {{"Ulysses", "Joyce"}, {"Emma", "Austen"}, {"Dune", "Herbert"},
-                                                      {"Dubliners", "Joyce"}, {"Persuasion", "Austen"},
-                                                      {"Beloved", "Morrison"}}));
+    EXPECT_TRUE(AppendAsAnotherProgram(dir, "BOOKS",
+                                       {{"Ulysses", "Joyce"},
+                                        {"Emma", "Austen"},
+                                        {"Dune", "Herbert"},
+                                        {"Dubliners", "Joyce"},
+                                        {"Persuasion", "Austen"},
+                                        {"Beloved", "Morrison"}}));
     return dir;
   }
 };

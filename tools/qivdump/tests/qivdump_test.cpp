@@ -603,9 +603,8 @@ TEST_F(QivDump, AMacroThatDoesNotFitIsRefused) {
       {"Smith (ed.) + Jones (ed.) + Brown (ed.) + Green (ed.)<Enter>",
        "qivdump: the macro takes 82 places and a macro holds 64; only \"Smith (ed.) + Jones (ed.) + Brown (ed.) + "
        "Gree\" fits. Nothing was written\n"},
-      {std::string(100, 'x'),
-       "qivdump: the macro takes 100 places and a macro holds 64; only \"" + std::string(64, 'x') +
-           "\" fits. Nothing was written\n"},
+      {std::string(100, 'x'), "qivdump: the macro takes 100 places and a macro holds 64; only \"" +
+                                  std::string(64, 'x') + "\" fits. Nothing was written\n"},
   };
   for (const auto& c : cases) {
     const Result got = Dump({"macro", dir, "BOOKS", "Alt+1", c.text}, true);

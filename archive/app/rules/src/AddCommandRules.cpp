@@ -37,8 +37,7 @@ void AddCommandRules::PerformAdd(std::vector<std::string> files, bool keepFolder
 
   view_.ShowSearching(true);
   RunCommand(
-      s_, view_, AddReport(zipName, newArchive),
-      [&](zip::TZipArchiver& z) { SetUpAdd(z, choices, *password, files); },
+      s_, view_, AddReport(zipName, newArchive), [&](zip::TZipArchiver& z) { SetUpAdd(z, choices, *password, files); },
       [&](zip::TZipArchiver& z) {
         if (disposable) RecycleFile(zipName, false);
         AddFrom(z, folder);

@@ -112,8 +112,9 @@ std::string ChangedOnDiskText(const std::string& archive) {
 }
 
 std::string GoneFromDiskText(const std::string& archive) {
-  return archive + "\nis no longer there: another program moved or deleted it since it was shown, so nothing was "
-                   "done. The list is empty now.";
+  return archive +
+         "\nis no longer there: another program moved or deleted it since it was shown, so nothing was "
+         "done. The list is empty now.";
 }
 
 CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& call) {

@@ -97,8 +97,11 @@ int RecycleFile(const std::string& path, bool toRecycleBin, std::string* error) 
 namespace {
 // What the desktop's mail command's status says (its documented codes).
 std::string MailStatusText(int status) {
-  static const char* const kMeaning[] = {"", "it did not understand its arguments", "the file was not found",
-                                         "no mail program was found", "the mail program failed",
+  static const char* const kMeaning[] = {"",
+                                         "it did not understand its arguments",
+                                         "the file was not found",
+                                         "no mail program was found",
+                                         "the mail program failed",
                                          "the file may not be read"};
   std::string text = "xdg-email ended with status " + std::to_string(status);
   if (status > 0 && status < int(std::size(kMeaning))) text += std::string(": ") + kMeaning[status];

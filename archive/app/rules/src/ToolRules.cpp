@@ -209,8 +209,8 @@ std::string ErrorOutput(const std::string& path) {
 // wrong with it is said) with its error output into errors, and shows its
 // report; else says that the scan is complete, with the scanner's status
 // and what it said on its error output when it did not end with 0.
-void ToolRules::RunScanner(const std::string& command, const std::vector<std::string>& args,
-                           const std::string& report, const std::string& errors) {
+void ToolRules::RunScanner(const std::string& command, const std::vector<std::string>& args, const std::string& report,
+                           const std::string& errors) {
   std::string why;
   const std::string program = command[0] == '/' ? command : ScannerProgram(command);
   const int fd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

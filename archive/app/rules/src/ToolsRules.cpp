@@ -282,8 +282,8 @@ GroupMenuFiles WriteGroupMenu(const std::string& group, const std::string& group
   // limit on a name's length.
   const std::string dirName = plat::io::NameWithRoomFor(dirs, "arvok-" + group, 10) + ".directory";
   const std::string menuName = plat::io::NameWithRoomFor(menus, "arvok-" + group, 5) + ".menu";
-  const std::string directory = "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + DesktopValue(group) +
-                                "\nIcon=folder\n";
+  const std::string directory =
+      "[Desktop Entry]\nVersion=1.0\nType=Directory\nName=" + DesktopValue(group) + "\nIcon=folder\n";
   out.directoryFile = WriteMenuFile(dirs + "/" + dirName, directory, out.error);
   out.menuFile = WriteMenuFile(menus + "/" + menuName, GroupMenuText(group, groupFolder, dirName), out.error);
   return out;

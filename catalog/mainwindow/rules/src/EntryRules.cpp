@@ -140,10 +140,8 @@ void EntryRules::CopyAnyPrevious() {
 
 void EntryRules::Memo() {
   if (!CatalogOpen() || st_.Program.ViewOnly != 0 || !neighbours_.frmMemo) return;
-  if (neighbours_.frmMemo())
-    screen_.SetPanel("Deleted", "SEE MEMO");
-  else
-    ShowEntryMark(st_.Catalog.CurrentEntry);  // as the file holds it, when the user kept another program's memo
+  if (neighbours_.frmMemo()) screen_.SetPanel("Deleted", "SEE MEMO");
+  else ShowEntryMark(st_.Catalog.CurrentEntry);  // as the file holds it, when the user kept another program's memo
 }
 
 void EntryRules::RemoveMemo() {
@@ -157,7 +155,8 @@ void EntryRules::RemoveMemo() {
   // of, under the catalog's change, its keys as they are.
   const SaveResult saved =
       SaveEntryAsking(st_, st_.Catalog.CurrentEntryNo, EntryEdit(st_.Catalog.CurrentEntry).RemoveMemo());
-  if (saved.Outcome != SaveOutcome::WriteFailed && saved.Outcome != SaveOutcome::ReadOnly) TakeStatusAndMemo(saved.Entry);
+  if (saved.Outcome != SaveOutcome::WriteFailed && saved.Outcome != SaveOutcome::ReadOnly)
+    TakeStatusAndMemo(saved.Entry);
   if (!saved.Saved()) {
     if (saved.WriteError != 0)
       plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(saved.WriteError), kProgramTitle,

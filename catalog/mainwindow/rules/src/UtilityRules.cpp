@@ -63,8 +63,13 @@ int64_t EntriesOf(const CatalogHeader& h) {
 class Purge {
 public:
   Purge(CatalogChange& change, CatalogState& st)
-      : change_(change), st_(st), header_(st.Catalog.CurrentHeader), fileNo_(st.Catalog.CatalogFileNo),
-        count_(EntriesOf(header_)), countBefore_(header_.EntryCount), sortFlagBefore_(StoredSortFlag(st)),
+      : change_(change),
+        st_(st),
+        header_(st.Catalog.CurrentHeader),
+        fileNo_(st.Catalog.CatalogFileNo),
+        count_(EntriesOf(header_)),
+        countBefore_(header_.EntryCount),
+        sortFlagBefore_(StoredSortFlag(st)),
         heldBefore_(st.Catalog.CurrentSettings) {}
 
   int64_t Count() const { return count_; }
@@ -356,10 +361,8 @@ private:
     EntryRecord entry;
     bool ok = true;
     for (int64_t n = first; n <= last; ++n) {
-      if (scan.Read(entry, n) != -1)
-        ok = false;
-      else
-        IdxDeleteKey(change_, handle, EntryKeyOf(target_.Catalog, line, entry.Lines), float(n));
+      if (scan.Read(entry, n) != -1) ok = false;
+      else IdxDeleteKey(change_, handle, EntryKeyOf(target_.Catalog, line, entry.Lines), float(n));
     }
     return IdxClose(handle) == qivlib::IDX_OK && ok;
   }
@@ -583,8 +586,7 @@ void UtilityRules::TellHowTheCopyEnded(const CopyRun& run, bool copied, bool who
   }
   if (run.error != 0) ShowCopyWriteError(run, run.error);
   // An index's box has said why.
-  if (run.keysFailed)
-    plat::Ui().Message(NothingCopiedText(run), kProgramTitle, plat::MsgIcon::Exclamation);
+  if (run.keysFailed) plat::Ui().Message(NothingCopiedText(run), kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
 void UtilityRules::SetSecurityCode() {

@@ -57,7 +57,12 @@ void Stopped(const std::string& why) {
 class SortRun {
 public:
   SortRun(CatalogChange& change, CatalogState& st, MainScreen& screen, const SortSetup& before)
-      : change_(change), st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before), held_(s_),
+      : change_(change),
+        st_(st),
+        s_(st.Catalog.CurrentSettings),
+        screen_(screen),
+        before_(before),
+        held_(s_),
         sortPath_(JoinPath(st.Paths.CatalogDir, kSortIndexName)),
         plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkIndexName)) {
     const CatalogSettings& b = before.settings;

@@ -178,7 +178,7 @@ void QuickView::RefreshRow(Row& row, const EntryRecord& entry) {
   row.Cells.clear();
   for (int16_t line : ColumnLines) {
     std::string cell = st_.Catalog.Formulas[size_t(line)].Active ? CalcLineValue(st_.Catalog, entry, line)
-                                                          : TrimRight(entry.Lines[size_t(line)]);
+                                                                 : TrimRight(entry.Lines[size_t(line)]);
     if (cell.empty()) cell = " ";
     row.Cells.push_back(std::move(cell));
   }

@@ -138,8 +138,8 @@ SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit,
 
 // The question SaveEntryAsking asks about entryNo (as the file holds it,
 // onDisk) when edit clashes with it.
-std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk,
-                          const EntryEdit& edit, const EntryClash& clash);
+std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryRecord& onDisk, const EntryEdit& edit,
+                          const EntryClash& clash);
 
 // What a save refused as LayoutChanged tells the user: that nothing was
 // saved and why, that the typed text is kept, and each line of typed whose

@@ -16,16 +16,16 @@ namespace qiv {
 // under the catalog's write lock: what another program stored since this
 // one read the block stays, and a program never writes back a stale copy.
 enum SettingsPart : uint32_t {
-  kReportPart = 1u << 0,      // ReportName and ReportSelected
+  kReportPart = 1u << 0,  // ReportName and ReportSelected
   kColHeadingsPart = 1u << 1,
   kDashedPart = 1u << 2,
   kPageValuePart = 1u << 3,
-  kSortFlagPart = 1u << 4,    // SortFlag alone
-  kSortOrderPart = 1u << 5,   // FirstSorted, LastSorted and the sort levels
+  kSortFlagPart = 1u << 4,   // SortFlag alone
+  kSortOrderPart = 1u << 5,  // FirstSorted, LastSorted and the sort levels
   kTopMarginPart = 1u << 6,
   kQVColWidthPart = 1u << 7,
   kLockTopPart = 1u << 8,
-  kCasePart = 1u << 9,        // CaseFlag
+  kCasePart = 1u << 9,  // CaseFlag
   kSparePart = 1u << 10,
   kPrintMemosPart = 1u << 11,
   kPageNumPart = 1u << 12,
@@ -49,24 +49,24 @@ struct Labelled {};    // an Int16 at its place, read only under the label "ENCR
 // order of the file. Where the file gives a field more than its bytes (a
 // range the read clamps, a level list the sort flag rules), the read of the
 // block applies it after the table.
-#define QIV_STORED_SETTINGS(X)                                                                       \
-  X(ReportName, std::string, {}, kReportPart, 336, OemName)                                          \
-  X(ReportSelected, int16_t, 0, kReportPart, 350, Int16) /* 2 = a report format is selected */       \
-  X(ColHeadings, int16_t, 0, kColHeadingsPart, 352, Int16)                                           \
-  X(Dashed, int16_t, 0, kDashedPart, 366, Int16)                                                     \
-  X(PageValue, int16_t, 60, kPageValuePart, 382, Int16) /* 4 to 500 */                               \
-  X(SortFlag, float, 0, kSortFlagPart, 400, Mbf) /* 1.0 = the sort chain is valid */                 \
-  X(LastSorted, float, 0, kSortOrderPart, 404, Mbf)                                                  \
-  X(FirstSorted, float, 0, kSortOrderPart, 408, Mbf)                                                 \
-  X(SortLevelCount, int16_t, 0, kSortOrderPart, 448, LevelCount)                                     \
-  X(SortNames, SortLevelNames, {}, kSortOrderPart, 448, Levels) /* last level first */               \
-  X(TopMargin, int16_t, 0, kTopMarginPart, 622, Int16)                                               \
-  X(QVColWidth, int16_t, 20, kQVColWidthPart, 638, Int16) /* 3 to 64 */                              \
-  X(LockTop, int16_t, 0, kLockTopPart, 654, Int16)                                                   \
-  X(EncryptedFlag, int16_t, 0, kEncryptionPart, 670, Labelled)                                       \
-  X(CaseFlag, int16_t, 1, kCasePart, 686, Int16) /* 0 = searches are case-sensitive */               \
-  X(SpareFlag, int16_t, 1, kSparePart, 702, Int16)                                                   \
-  X(PrintMemos, int16_t, 1, kPrintMemosPart, 718, Int16)                                             \
+#define QIV_STORED_SETTINGS(X)                                                                 \
+  X(ReportName, std::string, {}, kReportPart, 336, OemName)                                    \
+  X(ReportSelected, int16_t, 0, kReportPart, 350, Int16) /* 2 = a report format is selected */ \
+  X(ColHeadings, int16_t, 0, kColHeadingsPart, 352, Int16)                                     \
+  X(Dashed, int16_t, 0, kDashedPart, 366, Int16)                                               \
+  X(PageValue, int16_t, 60, kPageValuePart, 382, Int16) /* 4 to 500 */                         \
+  X(SortFlag, float, 0, kSortFlagPart, 400, Mbf)        /* 1.0 = the sort chain is valid */    \
+  X(LastSorted, float, 0, kSortOrderPart, 404, Mbf)                                            \
+  X(FirstSorted, float, 0, kSortOrderPart, 408, Mbf)                                           \
+  X(SortLevelCount, int16_t, 0, kSortOrderPart, 448, LevelCount)                               \
+  X(SortNames, SortLevelNames, {}, kSortOrderPart, 448, Levels) /* last level first */         \
+  X(TopMargin, int16_t, 0, kTopMarginPart, 622, Int16)                                         \
+  X(QVColWidth, int16_t, 20, kQVColWidthPart, 638, Int16) /* 3 to 64 */                        \
+  X(LockTop, int16_t, 0, kLockTopPart, 654, Int16)                                             \
+  X(EncryptedFlag, int16_t, 0, kEncryptionPart, 670, Labelled)                                 \
+  X(CaseFlag, int16_t, 1, kCasePart, 686, Int16) /* 0 = searches are case-sensitive */         \
+  X(SpareFlag, int16_t, 1, kSparePart, 702, Int16)                                             \
+  X(PrintMemos, int16_t, 1, kPrintMemosPart, 718, Int16)                                       \
   X(PageNum, int16_t, 1, kPageNumPart, 734, Int16) /* 2 = page numbers printed */
 
 // Every part, as the table names them.
@@ -79,7 +79,7 @@ static_assert(kAllSettingsParts == (1u << 14) - 1, "every settings part holds a 
 
 // What the sort writes; what Report Options write.
 constexpr SettingsParts kSortParts = kSortFlagPart | kSortOrderPart;
-constexpr SettingsParts kReportOptionParts = kColHeadingsPart | kDashedPart | kTopMarginPart | kQVColWidthPart |
-                                             kLockTopPart | kPrintMemosPart | kPageNumPart;
+constexpr SettingsParts kReportOptionParts =
+    kColHeadingsPart | kDashedPart | kTopMarginPart | kQVColWidthPart | kLockTopPart | kPrintMemosPart | kPageNumPart;
 
 }  // namespace qiv

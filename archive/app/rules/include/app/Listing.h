@@ -33,7 +33,7 @@ struct TFileObject {
   int32_t Ratio = -1;      // -1: not computed yet
   uint16_t Flags = 0;      // bit 0: encrypted
   bool IsFolder = false;
-  int32_t Entry = -1;      // a file row: its place in the entries (the central directory's order)
+  int32_t Entry = -1;  // a file row: its place in the entries (the central directory's order)
 };
 
 // What a build reads of the main window.
