@@ -23,6 +23,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -116,6 +117,12 @@ private:
   bool FollowEntry(Slot& s);
   // An announced entry's messages and its count.
   void Tally(const CentralEntry& e, Slot& s);
+  // The folders a run made, while it has made no file: noted as they are
+  // made, with the folder entries counted; a run that fails before making
+  // a file takes them away again and counts none whose folder went.
+  void NoteMadeFolder(const std::vector<std::string>& parts, size_t n);
+  void NoteFolderEntry(const CentralEntry& e);
+  void TakeBackFolders();
   // The run's steps: the archive opened and surveyed, the batches worked
   // through (false: the directory changed meanwhile), the closing words.
   bool Start();
@@ -243,6 +250,12 @@ private:
   std::string asked_;               // the password given for this call, wiped at its end
   std::unique_ptr<Worker> retry_;  // the calling thread's own buffers
   std::atomic<bool> linkByPathOnly_{false};  // linking a descriptor itself was refused
+  // What NoteMadeFolder and NoteFolderEntry keep: paths from the base
+  // folder, its parts joined by '/'; nothing more once a file is made.
+  std::atomic<bool> fileMade_{false};
+  std::mutex madeMu_;
+  std::vector<std::string> madeFolders_;    // under madeMu_
+  std::vector<std::string> folderEntries_;  // the calling thread's
 };
 
 void Fail(Slot& s, int code, std::string text) { s.messages.emplace_back(code, std::move(text)); }
@@ -451,7 +464,9 @@ int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n
         if (dir != base_) close(dir);
         return -2;  // missing, and not to be made
       }
-    } else if (mkdirat(dir, parts[i].c_str(), 0777) != 0 && errno != EEXIST) {
+    } else if (mkdirat(dir, parts[i].c_str(), 0777) == 0) {
+      NoteMadeFolder(parts, i + 1);
+    } else if (errno != EEXIST) {
       int err = errno;
       if (dir != base_) close(dir);
       Fail(s, ENG_E_TARGET_PATH, Shown(name) + ": cannot make folder " + Shown(parts[i]) + ": " + ErrnoText(err));
@@ -516,7 +531,9 @@ void Unzipper::DoEntry(Worker& w, const CentralEntry& e, Slot& s) {
     return;
   }
   if (e.IsDir()) {
-    s.ok = !o_.dirNames || parts.empty() || OpenDir(w, parts, parts.size(), s, e.name) >= 0;
+    // Done when its folder stands; without folder names nothing is made
+    // for it, and it is not counted.
+    s.ok = o_.dirNames && (parts.empty() || OpenDir(w, parts, parts.size(), s, e.name) >= 0);
     return;
   }
   if (parts.empty()) {
@@ -594,6 +611,7 @@ void Unzipper::ExtractFile(Worker& w, const CentralEntry& e, Slot& s, const std:
     return;
   }
   s.ok = true;
+  fileMade_.store(true, std::memory_order_relaxed);
 }
 
 bool Unzipper::GoesOver(Target& t, const CentralEntry& e, Slot& s, int64_t entryTime) {
@@ -1088,10 +1106,62 @@ void Unzipper::Tally(const CentralEntry& e, Slot& s) {
     if (it->count < kNamed) it->names += (it->count ? ", " : "") + Shown(e.name);
     ++it->count;
   }
-  if (s.ok)
+  if (s.ok) {
     ++done_;
-  else if (!s.messages.empty() || s.methodRefused)
-    ++failed_;
+    if (e.IsDir() && !o_.test) NoteFolderEntry(e);
+  } else if (!s.messages.empty() || s.methodRefused) ++failed_;
+}
+
+// The path of the folder that parts' first n name, from the base folder.
+std::string FolderPath(const std::vector<std::string>& parts, size_t n) {
+  std::string path;
+  for (size_t i = 0; i < n; ++i) path += (i ? "/" : "") + parts[i];
+  return path;
+}
+
+// Removes the folder at path if it is empty; no link on the way is followed.
+bool RemoveEmptyFolder(int base, const std::string& path) {
+  int dir = base;
+  size_t from = 0;
+  for (size_t slash; (slash = path.find('/', from)) != std::string::npos; from = slash + 1) {
+    const int next =
+        openat(dir, path.substr(from, slash - from).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir != base) close(dir);
+    if (next < 0) return false;
+    dir = next;
+  }
+  const bool removed = unlinkat(dir, path.c_str() + from, AT_REMOVEDIR) == 0;
+  if (dir != base) close(dir);
+  return removed;
+}
+
+void Unzipper::NoteMadeFolder(const std::vector<std::string>& parts, size_t n) {
+  if (fileMade_.load(std::memory_order_relaxed)) return;
+  std::string path = FolderPath(parts, n);
+  std::lock_guard lk(madeMu_);
+  madeFolders_.push_back(std::move(path));
+}
+
+void Unzipper::NoteFolderEntry(const CentralEntry& e) {
+  if (fileMade_.load(std::memory_order_relaxed)) return;
+  std::vector<std::string> parts;
+  if (SafeComponents(e.name, parts) && !parts.empty()) folderEntries_.push_back(FolderPath(parts, parts.size()));
+}
+
+// Innermost first: a folder's path sorts after those of the folders
+// around it. Only empty folders go; one another program filled stays.
+void Unzipper::TakeBackFolders() {
+  std::lock_guard lk(madeMu_);
+  if (fileMade_.load() || madeFolders_.empty()) return;
+  std::sort(madeFolders_.begin(), madeFolders_.end(), std::greater<>());
+  std::vector<std::string> gone;
+  for (const std::string& path : madeFolders_)
+    if (RemoveEmptyFolder(base_, path)) gone.push_back(path);
+  std::sort(gone.begin(), gone.end());
+  for (const std::string& path : folderEntries_)
+    if (std::binary_search(gone.begin(), gone.end(), path)) --done_;
+  madeFolders_.clear();
+  folderEntries_.clear();
 }
 
 void Unzipper::ReportMethods() {
@@ -1177,6 +1247,7 @@ bool Unzipper::WorkBatches() {
 
 // A run the directory's change ended counts the entries done before it.
 int Unzipper::Finish(bool damaged) {
+  if (!o_.test && (failed_ > 0 || damaged || out_.Cancelled())) TakeBackFolders();
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled");
     return 0;

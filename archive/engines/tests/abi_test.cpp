@@ -2,6 +2,7 @@
 #include "AbiCommon.h"
 #include "Harness.h"
 
+#include "platform/FileIoTesting.h"
 #include "testsupport/LongName.h"
 #include "testsupport/ZipBytes.h"
 #include "testsupport/ZipCrypt.h"
@@ -731,6 +732,74 @@ TEST(UnzipEngine, AWrongPasswordTheCheckByteRejectsAsksForAnother) {
   const std::vector<std::pair<std::string, bool>> asked = {{"secret.txt", false}, {"secret.txt", true}};
   EXPECT_EQ(r.asked, asked);
   EXPECT_EQ(ReadFile("secret.txt"), "data\n");
+}
+
+// An extract that fails before it makes a file (a full disk, an entry
+// without its password) leaves none of the folders it made, only those
+// that were there, and counts what it made: a folder entry only where its
+// folder stands. A run that makes a file, or fails nothing, keeps them.
+TEST(UnzipEngine, AnExtractThatMakesNoFileLeavesNoFolderItMade) {
+  namespace zb = testsupport::zipbytes;
+  namespace fault = plat::io::fault;
+  auto entry = [](const std::string& name, const std::string& data = "", bool sealed = false) {
+    zb::TEntry e;
+    e.name = name;
+    e.data = data;
+    e.crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    if (name.back() == '/') e.external = 0x41ED0010;
+    if (sealed) e.flag = 1;
+    return e;
+  };
+  TempDir t;
+  WriteFile(t / "plain.zip", zb::BuildZip({entry("top/"), entry("top/sub/"), entry("top/sub/f.txt", "data")}));
+  WriteFile(t / "sealed.zip", zb::BuildZip({entry("top/"), entry("top/sub/"), entry("top/sub/f.txt", "x", true)}));
+  WriteFile(t / "folders.zip", zb::BuildZip({entry("top/"), entry("top/sub/")}));
+  WriteFile(t / "mixed.zip", zb::BuildZip({entry("top/"), entry("top/f.txt", "x", true), entry("g.txt", "g")}));
+  struct Case {
+    const char* archive;
+    bool dirNames, fullDisk;
+    const char* there;  // a folder made before the run, or ""
+    int result;
+    std::map<std::string, std::string> left;
+    const char* said;  // the failure, or "" for none
+  };
+  const char* const kNoPassword = "top/sub/f.txt: encrypted, no password given";
+  const Case cases[] = {
+      {"plain.zip", true, true, "", 0, {}, "top/sub/f.txt: write error: "},
+      {"sealed.zip", true, false, "", 0, {}, kNoPassword},
+      {"sealed.zip", true, false, "top", 1, {{"top/", ""}}, kNoPassword},
+      {"sealed.zip", false, false, "", 0, {}, kNoPassword},
+      {"folders.zip", true, false, "", 2, {{"top/", ""}, {"top/sub/", ""}}, ""},
+      {"mixed.zip", true, false, "", 2, {{"top/", ""}, {"g.txt", "g"}}, "top/f.txt: encrypted, no password given"},
+  };
+  struct Said : eng::Reporter {
+    std::vector<std::string> messages;
+    bool Report(int action, int, int64_t, std::string_view text) override {
+      if (action == ENG_ACT_MESSAGE) messages.emplace_back(text);
+      return true;
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + (c.dirNames ? " with folders" : " flat") +
+                 (c.fullDisk ? " full disk " : " ") + c.there);
+    TempDir out;
+    if (*c.there) {
+      ASSERT_EQ(mkdir((out / c.there).c_str(), 0777), 0);
+    }
+    Cwd in(out.path());
+    eng::UnzipOptions o;
+    o.archive = t / c.archive;
+    o.dirNames = c.dirNames;
+    Said said;
+    fault::ScopedFaults faults;
+    if (c.fullDisk) fault::FailNthCall(1, ENOSPC, true, fault::Op::Write);
+    EXPECT_EQ(eng::RunUnzip(o, said), c.result) << ::testing::PrintToString(said.messages);
+    EXPECT_EQ(Tree(out.path()), c.left);
+    ASSERT_EQ(said.messages.size(), *c.said ? 1u : 0u) << ::testing::PrintToString(said.messages);
+    if (*c.said) {
+      EXPECT_EQ(said.messages[0].rfind(c.said, 0), 0u) << said.messages[0];
+    }
+  }
 }
 
 // Other writers give the local header extra fields the directory lacks,

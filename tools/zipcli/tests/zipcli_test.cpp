@@ -737,6 +737,57 @@ TEST(ZipCliTool, AnExtractThatRefusesEveryEntryLeavesNoFolderItMade) {
   EXPECT_EQ(r.err, "zipcli: cannot test " + dir / "aes.zip" + ": " + aes + "\n");
 }
 
+// An extract that makes no file (an entry without its password, a full
+// disk) counts no folder entry and leaves none of the folders it made, its
+// own folder among them, with folder names or without; a folder that was
+// there stays, and its entry counts.
+TEST(ZipCliTool, AnExtractThatMakesNoFileCountsAndLeavesNoFolder) {
+  TempDir dir;
+  using namespace testsupport::zipbytes;
+  TEntry top;
+  top.name = "top/";
+  top.external = 0x41ED0010;
+  TEntry file;
+  file.name = "top/f.txt";
+  file.data = "data";
+  file.crc = zipcrypt::Crc32(file.data);
+  WriteFile(dir / "plain.zip", BuildZip({top, file}));
+  file.flag = 1;  // encrypted
+  WriteFile(dir / "sealed.zip", BuildZip({top, file}));
+  SmallDisk disk(256 * 1024);
+  struct Case {
+    std::string archive, target;
+    bool dirNames;
+    std::string there;  // a folder made before the run, or ""
+    std::string gone;   // a folder the run made, or ""
+    const char* processed;
+  };
+  const char* const none = "0 file(s) processed, 1 error(s)\n";
+  std::vector<Case> cases = {
+      {dir / "sealed.zip", dir / "flat/new", false, "", dir / "flat", none},
+      {dir / "sealed.zip", dir / "deep/new", true, "", dir / "deep", none},
+      {dir / "sealed.zip", dir / "kept", true, dir / "kept/top", "", "1 file(s) processed, 1 error(s)\n"},
+  };
+  if (disk.Mounted())
+    cases.push_back({dir / "plain.zip", disk.path() + "/full/new", true, "", disk.path() + "/full", none});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target + (c.dirNames ? " with folder names" : ""));
+    if (!c.there.empty()) std::filesystem::create_directories(c.there);
+    const bool full = disk.Mounted() && c.target.rfind(disk.path(), 0) == 0;
+    if (full) {
+      ASSERT_TRUE(disk.Fill());
+    }
+    std::vector<std::string> args = {"extract", c.archive, c.target};
+    if (c.dirNames) args.push_back("--dirnames");
+    const Outcome r = Tool(args, dir.path());
+    if (full) disk.Unfill();
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find(c.processed), std::string::npos) << r.out;
+    EXPECT_TRUE(c.gone.empty() || !Exists(c.gone)) << r.out;
+    EXPECT_TRUE(c.there.empty() || std::filesystem::is_directory(c.there)) << r.out;
+  }
+}
+
 // A method the engines do not decode is a refusal: said once on standard
 // error with what was being done, neither listed as not handled nor said
 // again by the run's closing line; the entries beside it still fail the
