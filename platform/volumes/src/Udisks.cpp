@@ -27,12 +27,15 @@ constexpr const char* kBlock = "org.freedesktop.UDisks2.Block";
 // not when a program starts: it brings eight libraries of its own, and
 // most runs of the programs that link this one never speak to udisks2.
 // These names hide the library's own functions within this file.
+// One name list, laid out by hand.
+// clang-format off
 #define SUITE_DBUS_FUNCTIONS(X)                                                                                  \
   X(dbus_bus_get_private) X(dbus_bus_register) X(dbus_connection_close) X(dbus_connection_open_private)      \
   X(dbus_connection_send_with_reply_and_block) X(dbus_connection_set_exit_on_disconnect)                       \
   X(dbus_connection_unref) X(dbus_error_free) X(dbus_error_init) X(dbus_message_get_args)                     \
   X(dbus_message_iter_append_basic) X(dbus_message_iter_close_container) X(dbus_message_iter_init_append)     \
   X(dbus_message_iter_open_container) X(dbus_message_new_method_call) X(dbus_message_unref)
+// clang-format on
 #define SUITE_DBUS_POINTER(name) decltype(&::name) name = nullptr;
 SUITE_DBUS_FUNCTIONS(SUITE_DBUS_POINTER)
 #undef SUITE_DBUS_POINTER
