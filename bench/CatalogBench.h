@@ -121,8 +121,8 @@ struct Paired {
 
 // A line of `width` characters: random words of mixed case, blank-padded.
 inline std::string WordText(std::mt19937& rng, size_t width) {
-  static const char* const kWords[] = {"alpha", "Bravo", "CRAB", "delta", "Echo",     "foxtrot", "Golf",  "hotel",
-                                       "India", "juliet", "KILO", "lima",  "Mike", "november", "Oscar",   "papa"};
+  static const char* const kWords[] = {"alpha", "Bravo",  "CRAB", "delta", "Echo", "foxtrot",  "Golf",  "hotel",
+                                       "India", "juliet", "KILO", "lima",  "Mike", "november", "Oscar", "papa"};
   std::string s;
   while (s.size() < width) s += std::string(kWords[rng() % 16]) + " ";
   s.resize(width, ' ');
@@ -165,7 +165,8 @@ inline void InsertRows(sqlite3* db, const std::vector<std::vector<std::string>>&
   sqlite3_stmt* ins = nullptr;
   SqliteCheck(sqlite3_prepare_v2(db, "INSERT INTO e VALUES(5,?,?,?,?,0,0,0)", -1, &ins, nullptr), db, "prepare");
   for (const auto& r : rows) {
-    for (int c = 0; c < 4; ++c) sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
+    for (int c = 0; c < 4; ++c)
+      sqlite3_bind_text(ins, c + 1, r[size_t(c)].data(), int(r[size_t(c)].size()), SQLITE_STATIC);
     SqliteCheck(sqlite3_step(ins), db, "insert");
     sqlite3_reset(ins);
   }

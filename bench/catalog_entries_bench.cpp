@@ -104,7 +104,9 @@ int main(int argc, char** argv) {
 
   t0 = Clock::now();
   sqlite3_stmt* q = nullptr;
-  bench::SqliteCheck(sqlite3_prepare_v2(db, "SELECT count(*) FROM e WHERE status <> 9 AND l0 LIKE '%ab%'", -1, &q, nullptr), db, "q");
+  bench::SqliteCheck(sqlite3_prepare_v2(db, "SELECT count(*) FROM e WHERE status <> 9 AND l0 LIKE '%ab%'", -1, &q,
+                                        nullptr),
+                     db, "q");
   bench::SqliteCheck(sqlite3_step(q), db, "count");
   const long hitsPeer = long(sqlite3_column_int64(q, 0));
   sqlite3_finalize(q);

@@ -97,11 +97,12 @@ int main(int argc, char** argv) {
   const auto rebuildPeer = [&] {
     bench::SqliteCheck(sqlite3_exec(db, "DROP TABLE IF EXISTS e2", nullptr, nullptr, nullptr), db, "drop");
     const auto t0 = Clock::now();
-    bench::SqliteCheck(sqlite3_exec(db,
-                       "BEGIN; CREATE TABLE e2 AS SELECT status, substr(l0 || '  ', 1, 32) AS l0, l1, l2, l3, nx, pv, "
-                       "memo FROM e; COMMIT;",
-                       nullptr, nullptr, nullptr),
-          db, "rebuild");
+    bench::SqliteCheck(
+        sqlite3_exec(db,
+                     "BEGIN; CREATE TABLE e2 AS SELECT status, substr(l0 || '  ', 1, 32) AS l0, l1, l2, l3, nx, pv, "
+                     "memo FROM e; COMMIT;",
+                     nullptr, nullptr, nullptr),
+        db, "rebuild");
     return Ms(t0, Clock::now());
   };
 

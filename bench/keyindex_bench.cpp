@@ -41,10 +41,39 @@ using bench::PeakMeter;
 namespace {
 
 
-const char* kWords[] = {"alpha", "Bravo", "CHARLIE", "delta", "Echo", "foxtrot", "Golf", "hotel", "India",
-                        "juliet", "Kilo", "LIMA", "mike", "November", "oscar", "Papa", "quebec", "Romeo",
-                        "sierra", "Tango", "uniform", "Victor", "whiskey", "X-ray", "yankee", "Zulu",
-                        "\xe9t\xe9", "\xc9" "cole", "M\xfcller", "smith", "Smith", "SMITH"};
+const char* kWords[] = {"alpha",
+                        "Bravo",
+                        "CHARLIE",
+                        "delta",
+                        "Echo",
+                        "foxtrot",
+                        "Golf",
+                        "hotel",
+                        "India",
+                        "juliet",
+                        "Kilo",
+                        "LIMA",
+                        "mike",
+                        "November",
+                        "oscar",
+                        "Papa",
+                        "quebec",
+                        "Romeo",
+                        "sierra",
+                        "Tango",
+                        "uniform",
+                        "Victor",
+                        "whiskey",
+                        "X-ray",
+                        "yankee",
+                        "Zulu",
+                        "\xe9t\xe9",
+                        "\xc9"
+                        "cole",
+                        "M\xfcller",
+                        "smith",
+                        "Smith",
+                        "SMITH"};
 
 std::string Line(std::mt19937& rng, size_t width) {
   std::string s;
@@ -194,8 +223,7 @@ int main(int argc, char** argv) {
   std::printf("reading the entries alone       %8.1f ms\n", Median(readOnly));
   std::printf("re-index, 3 keyed lines ours %8.1f ms   sqlite CREATE INDEX x3 %8.1f ms   ratio %.2f\n", mo, mt,
               mo / mt);
-  std::printf("re-index peak memory     ours %8.1f MiB  sqlite (its heap)      %8.1f MiB\n", reindexPeak,
-              sqlitePeak);
+  std::printf("re-index peak memory     ours %8.1f MiB  sqlite (its heap)      %8.1f MiB\n", reindexPeak, sqlitePeak);
 
   // ---- a full walk of one index in key order: ours through a fresh handle,
   // SQLite through its index; paired rounds, alternating which goes first
@@ -282,8 +310,7 @@ int main(int argc, char** argv) {
   sqlite3_finalize(up);
   sqlite3_close(db);
   double so = Median(saveOurs), sq = Median(saveTheirs);
-  std::printf("single save (3 indexes) ours %8.3f ms   sqlite UPDATE       %8.3f ms   ratio %.2f\n", so, sq,
-              so / sq);
+  std::printf("single save (3 indexes) ours %8.3f ms   sqlite UPDATE       %8.3f ms   ratio %.2f\n", so, sq, so / sq);
   std::printf("  page reads per save, 3 indexes: %.1f\n", double(reads.count) / kSaves);
   uintmax_t bytes = 0;
   for (int l = 0; l < 3; ++l) bytes += fs::file_size(idx[l]);

@@ -49,7 +49,6 @@ double Median(std::vector<double> v) {
 
 
 
-
 void Sync(const std::filesystem::path& p) {
   const int fd = ::open(p.c_str(), O_RDONLY);
   if (fd >= 0) {
@@ -187,9 +186,11 @@ int main(int argc, char** argv) {
     sqlite3_stmt* q = nullptr;
     sqlite3_stmt* up = nullptr;
     bench::SqliteCheck(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin");
-    bench::SqliteCheck(sqlite3_prepare_v2(db, "SELECT rowid FROM e ORDER BY l0 COLLATE NOCASE, l1 COLLATE NOCASE", -1, &q, nullptr),
-          db, "order");
-    bench::SqliteCheck(sqlite3_prepare_v2(db, "UPDATE e SET prev = ?, next = ? WHERE rowid = ?", -1, &up, nullptr), db, "update");
+    bench::SqliteCheck(sqlite3_prepare_v2(db, "SELECT rowid FROM e ORDER BY l0 COLLATE NOCASE, l1 COLLATE NOCASE", -1,
+                                          &q, nullptr),
+                       db, "order");
+    bench::SqliteCheck(sqlite3_prepare_v2(db, "UPDATE e SET prev = ?, next = ? WHERE rowid = ?", -1, &up, nullptr), db,
+                       "update");
     std::vector<int64_t> order;
     order.reserve(size_t(n));
     while (sqlite3_step(q) == SQLITE_ROW) order.push_back(sqlite3_column_int64(q, 0));

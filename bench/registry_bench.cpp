@@ -15,7 +15,8 @@ FolderList MakeList(int groups, int perGroup) {
   FolderList l;
   for (int g = 0; g < groups; ++g) {
     FolderGroup group{"Group " + std::to_string(g), {}};
-    for (int f = 0; f < perGroup; ++f) group.folders.push_back("/home/user/projects/g" + std::to_string(g) + "/f" + std::to_string(f));
+    for (int f = 0; f < perGroup; ++f)
+      group.folders.push_back("/home/user/projects/g" + std::to_string(g) + "/f" + std::to_string(f));
     l.groups.push_back(std::move(group));
   }
   for (int f = 0; f < perGroup; ++f) l.rootFolders.push_back("/srv/root" + std::to_string(f));

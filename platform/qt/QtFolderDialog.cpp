@@ -152,9 +152,7 @@ public:
     if (n->any < 0) n->any = SubfolderNames(n->path, hidden_, true).empty() ? 0 : 1;
     return n->any == 1;
   }
-  bool canFetchMore(const QModelIndex& parent) const override {
-    return parent.isValid() && !NodeOf(parent)->listed;
-  }
+  bool canFetchMore(const QModelIndex& parent) const override { return parent.isValid() && !NodeOf(parent)->listed; }
   void fetchMore(const QModelIndex& parent) override {
     if (!parent.isValid()) return;
     Node* n = NodeOf(parent);
@@ -377,7 +375,7 @@ void QtFolderDialog::CurrentChanged(const QModelIndex& current) {
 
 void QtFolderDialog::SetStatusText(const std::string& text) {
   status_->setText(Shown(text));  // a path whose names need not be UTF-8
-  status_->end(false);  // a long path shows its end, the folder's name
+  status_->end(false);            // a long path shows its end, the folder's name
 }
 void QtFolderDialog::EnableOK(bool enabled) { ok_->setEnabled(enabled); }
 bool QtFolderDialog::OKEnabled() const { return ok_->isEnabled(); }

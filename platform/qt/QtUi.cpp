@@ -165,8 +165,8 @@ int ExecAndReturn(QDialog& dialog) {
   return result;
 }
 
-MsgResult QtUiServices::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                                   MsgIcon icon, int defaultButton) {
+MsgResult QtUiServices::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                                   int defaultButton) {
   const ButtonSet set = ButtonsOf(buttons);
   FittingMessageBox box(IconOf(icon), TitleOr(title), Q(text), QMessageBox::NoButton, main_);
   QPushButton* pushed[3] = {};
@@ -219,9 +219,10 @@ void FitFileDialogColumns(QDialog& fileDialog) {
   const QDateTime late(QDate(2026, 9, 30), QTime(23, 59, 59));
   QString dates[] = {QStringLiteral("30 Sep 2026 23:59:59"), QLocale().toString(late, QLocale::ShortFormat),
                      QLocale::system().toString(late, QLocale::ShortFormat)};
-  const QString widestDate = *std::max_element(std::begin(dates), std::end(dates), [&](const QString& a, const QString& b) {
-    return fm.horizontalAdvance(a) < fm.horizontalAdvance(b);
-  });
+  const QString widestDate =
+      *std::max_element(std::begin(dates), std::end(dates), [&](const QString& a, const QString& b) {
+        return fm.horizontalAdvance(a) < fm.horizontalAdvance(b);
+      });
   const QString widest[] = {QStringLiteral("9,999.99 MiB"), QStringLiteral("Zip archive folder file"), widestDate};
   // A caption wider than its texts ("Date Modified") is not cut either; the
   // sort arrow takes room beside it.
@@ -229,7 +230,8 @@ void FitFileDialogColumns(QDialog& fileDialog) {
   const int arrow = h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + 2 * 8;
   for (int c = 1; c <= 3; ++c) {
     const QString caption = h->model() ? h->model()->headerData(c, Qt::Horizontal).toString() : QString();
-    h->resizeSection(c, std::max(fm.horizontalAdvance(widest[c - 1]) + 24, hfm.horizontalAdvance(caption) + arrow + 12));
+    h->resizeSection(c,
+                     std::max(fm.horizontalAdvance(widest[c - 1]) + 24, hfm.horizontalAdvance(caption) + arrow + 12));
   }
   fileDialog.resize(std::max(fileDialog.width(), 760), fileDialog.height());
 }

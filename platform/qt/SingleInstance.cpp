@@ -24,8 +24,8 @@ constexpr quint32 kMaxMessage = 16 * 1024 * 1024;
 QString SafeName(const QString& name) {
   QString out;
   for (QChar c : name) {
-    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                    c == u'.' || c == u'_' || c == u'-';
+    const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.' ||
+                    c == u'_' || c == u'-';
     out += ok ? c : QChar(u'_');
   }
   return out.isEmpty() ? QStringLiteral("app") : out;
@@ -64,8 +64,7 @@ SingleInstance::SingleInstance(const QString& appName, QObject* parent) : QObjec
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   const QString name = SafeName(appName);
   struct stat st {};
-  if (!runtime.isEmpty() && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
-      st.st_uid == ::getuid()) {
+  if (!runtime.isEmpty() && ::stat(runtime.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
     path_ = QString::fromLocal8Bit(runtime) + u'/' + name + QStringLiteral(".sock");
   } else {
     path_ = QStringLiteral("/tmp/") + name + u'-' + QString::number(::getuid()) + QStringLiteral(".sock");

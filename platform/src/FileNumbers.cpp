@@ -24,31 +24,26 @@ int ErrnoToRuntimeError(int e) {
     case EEXIST: return rterr::FileAlreadyExists;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return rterr::DiskFull;
+    case EFBIG: return rterr::DiskFull;
     case EMFILE:
-    case ENFILE:
-      return rterr::TooManyFiles;
+    case ENFILE: return rterr::TooManyFiles;
     case ENXIO:
     case ENODEV:
     case EHOSTDOWN:
     case EHOSTUNREACH:
     case ENETDOWN:
     case ENETUNREACH:
-    case ESTALE:
-      return rterr::DeviceUnavailable;
+    case ESTALE: return rterr::DeviceUnavailable;
     case ENOMEDIUM: return rterr::DiskNotReady;
     case EIO: return rterr::DeviceIOError;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ:
-      return rterr::BadFileName;
+    case EILSEQ: return rterr::BadFileName;
     case EBADF: return rterr::BadFileNameOrNumber;
     case EISDIR:
     case ELOOP:
     case EBUSY:
-    case ETXTBSY:
-      return rterr::PathFileAccessError;
+    case ETXTBSY: return rterr::PathFileAccessError;
     default: return rterr::DeviceIOError;
   }
 }
@@ -129,9 +124,7 @@ bool ParentExists(const std::string& path) {
   return io::IsFolder(dir);
 }
 
-int WriteAll(int fd, const char* p, size_t n) {
-  return io::Write(fd, p, n) ? rterr::None : ErrnoToRuntimeError(errno);
-}
+int WriteAll(int fd, const char* p, size_t n) { return io::Write(fd, p, n) ? rterr::None : ErrnoToRuntimeError(errno); }
 
 int PWriteAll(int fd, const char* p, size_t n, int64_t off) {
   return io::WriteAt(fd, p, n, off) ? rterr::None : ErrnoToRuntimeError(errno);
@@ -431,4 +424,3 @@ FileTable& Files() {
 }
 
 }  // namespace plat
-

@@ -219,12 +219,9 @@ private:
       // Another file system: copy, then delete the source.
     }
     bool complete;
-    if (srcDir)
-      complete = CopyFolder(src, dst, st, exists, depth);
-    else if (S_ISLNK(st.st_mode))
-      complete = CopyLink(src, dst);
-    else if (S_ISREG(st.st_mode))
-      complete = CopyFile(src, dst, st);
+    if (srcDir) complete = CopyFolder(src, dst, st, exists, depth);
+    else if (S_ISLNK(st.st_mode)) complete = CopyLink(src, dst);
+    else if (S_ISREG(st.st_mode)) complete = CopyFile(src, dst, st);
     else {
       Error("Cannot " + Verb() + " \"" + src + "\": it is not a file, a folder or a link.");
       return false;
@@ -378,10 +375,8 @@ private:
     const int err = copied.how == Copied::Done ? PutInPlace(out, tmp, dst, st) : (close(out), copied.err);
     if (copied.how == Copied::Done && err == 0) return true;
     unlink(tmp.c_str());
-    if (copied.how == Copied::SourceFailed)
-      SourceError(src, err);
-    else if (copied.how != Copied::Cancelled)
-      TargetError(src, dst, err);
+    if (copied.how == Copied::SourceFailed) SourceError(src, err);
+    else if (copied.how != Copied::Cancelled) TargetError(src, dst, err);
     return false;
   }
 

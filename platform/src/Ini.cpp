@@ -108,8 +108,7 @@ size_t FindKey(const std::vector<Line>& lines, const Range& r, std::string_view 
 }
 
 std::string Unquote(std::string_view v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
   return std::string(v);
 }
 
@@ -121,8 +120,7 @@ void PushUnique(std::vector<std::string>& names, std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> Lookup(std::string_view text, std::string_view section,
-                                  std::string_view key) {
+std::optional<std::string> Lookup(std::string_view text, std::string_view section, std::string_view key) {
   auto lines = Parse(text);
   Range r = FindSection(lines, section);
   if (r.header == SIZE_MAX) return std::nullopt;
@@ -176,8 +174,7 @@ bool ValidWrite(std::string_view section, std::string_view key, std::string_view
   return true;
 }
 
-std::string Write(std::string_view text, std::string_view section, std::string_view key,
-                  std::string_view value) {
+std::string Write(std::string_view text, std::string_view section, std::string_view key, std::string_view value) {
   section = Trim(section);
   key = Trim(key);
   std::string entry;
@@ -260,8 +257,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 }  // namespace
 
-int GetPrivateProfileInt(const std::string& section, const std::string& key, int def,
-                         const std::string& file) {
+int GetPrivateProfileInt(const std::string& section, const std::string& key, int def, const std::string& file) {
   auto text = ReadFile(file);
   if (!text) return def;
   auto v = ini::Lookup(*text, section, key);
@@ -269,9 +265,8 @@ int GetPrivateProfileInt(const std::string& section, const std::string& key, int
   return ini::ReadInt(*v, def);
 }
 
-std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& def, const std::string& file,
-                                    size_t bufSize) {
+std::string GetPrivateProfileString(const std::string& section, const std::string& key, const std::string& def,
+                                    const std::string& file, size_t bufSize) {
   std::string result = def;
   if (auto text = ReadFile(file))
     if (auto v = ini::Lookup(*text, section, key)) result = std::move(*v);
@@ -280,8 +275,8 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
   return result;
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key,
-                               const std::string& value, const std::string& file) {
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file) {
   if (!ini::ValidWrite(section, key, value)) return false;
   auto text = ReadFile(file);
   if (!text) {
@@ -291,8 +286,7 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
   return io::ReplaceFile(file, ini::Write(*text, section, key, value));
 }
 
-bool DeletePrivateProfileKey(const std::string& section, const std::string& key,
-                             const std::string& file) {
+bool DeletePrivateProfileKey(const std::string& section, const std::string& key, const std::string& file) {
   auto text = ReadFile(file);
   if (!text) return errno == ENOENT;
   std::string out = ini::DeleteKey(*text, section, key);
@@ -306,8 +300,7 @@ bool DeletePrivateProfileSection(const std::string& section, const std::string& 
   return out.size() == text->size() || io::ReplaceFile(file, out);
 }
 
-std::vector<std::string> GetPrivateProfileKeys(const std::string& section,
-                                               const std::string& file) {
+std::vector<std::string> GetPrivateProfileKeys(const std::string& section, const std::string& file) {
   auto text = ReadFile(file);
   return text ? ini::Keys(*text, section) : std::vector<std::string>{};
 }

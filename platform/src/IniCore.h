@@ -11,8 +11,7 @@ namespace plat::ini {
 
 // The value of key in section (blanks and one pair of quotes removed), or
 // nullopt when the section or key is missing. First match wins.
-std::optional<std::string> Lookup(std::string_view text, std::string_view section,
-                                  std::string_view key);
+std::optional<std::string> Lookup(std::string_view text, std::string_view section, std::string_view key);
 std::vector<std::string> Keys(std::string_view text, std::string_view section);
 std::vector<std::string> Sections(std::string_view text);
 
@@ -22,8 +21,7 @@ int ReadInt(std::string_view value, int def);
 
 // The whole text after an edit. Lines other than the one written or removed
 // keep every byte. Names and values must be valid (see ValidWrite).
-std::string Write(std::string_view text, std::string_view section, std::string_view key,
-                  std::string_view value);
+std::string Write(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 std::string DeleteKey(std::string_view text, std::string_view section, std::string_view key);
 std::string DeleteSection(std::string_view text, std::string_view section);
 

@@ -52,9 +52,13 @@ double Val(std::string_view text) {
     skipBlanks();
     if (i >= n) break;
     const char c = text[i];
-    if (IsDigit(c)) { num += c; digits = true; }
-    else if (c == '.' && !point) { num += '.'; point = true; }
-    else break;
+    if (IsDigit(c)) {
+      num += c;
+      digits = true;
+    } else if (c == '.' && !point) {
+      num += '.';
+      point = true;
+    } else break;
   }
   if (!digits) return 0;
   if (i < n && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {

@@ -86,8 +86,7 @@ ProcessHandle Spawn(const std::string& program, const std::vector<std::string>& 
   sigset_t none, defaults;
   sigemptyset(&none);
   sigemptyset(&defaults);
-  for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2})
-    sigaddset(&defaults, s);
+  for (int s : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD, SIGUSR1, SIGUSR2}) sigaddset(&defaults, s);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -107,12 +106,10 @@ ProcessHandle Spawn(const std::string& program, const std::vector<std::string>& 
 
 }  // namespace
 
-bool IsExecutableFile(const std::string& path) {
-  return io::IsFile(path) && ::access(path.c_str(), X_OK) == 0;
-}
+bool IsExecutableFile(const std::string& path) { return io::IsFile(path) && ::access(path.c_str(), X_OK) == 0; }
 
-ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args,
-                           const std::string& workDir, std::string* error) {
+ProcessHandle StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                           std::string* error) {
   return Spawn(program, args, workDir, -1, error);
 }
 
@@ -143,8 +140,8 @@ std::optional<std::string> RunAndCapture(const std::string& program, const std::
   return out;
 }
 
-bool StartDetached(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workDir, std::string* error) {
+bool StartDetached(const std::string& program, const std::vector<std::string>& args, const std::string& workDir,
+                   std::string* error) {
   ProcessHandle h = StartProgram(program, args, workDir, error);
   if (!h.valid()) return false;
   // Someone must collect the child's status, or it lingers as a zombie
@@ -158,8 +155,7 @@ void ReapInBackground(ProcessHandle& h) {
   if (!h.finished)
     std::thread([pid = h.pid] {
       int status;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
   h = ProcessHandle{};
 }

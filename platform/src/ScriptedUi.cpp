@@ -14,8 +14,7 @@ bool InSet(MsgButtons b, MsgResult r) {
   switch (b) {
     case MsgButtons::OK: return r == MsgResult::OK;
     case MsgButtons::OKCancel: return r == MsgResult::OK || r == MsgResult::Cancel;
-    case MsgButtons::AbortRetryIgnore:
-      return r == MsgResult::Abort || r == MsgResult::Retry || r == MsgResult::Ignore;
+    case MsgButtons::AbortRetryIgnore: return r == MsgResult::Abort || r == MsgResult::Retry || r == MsgResult::Ignore;
     case MsgButtons::YesNoCancel: return r == MsgResult::Yes || r == MsgResult::No || r == MsgResult::Cancel;
     case MsgButtons::YesNo: return r == MsgResult::Yes || r == MsgResult::No;
     case MsgButtons::RetryCancel: return r == MsgResult::Retry || r == MsgResult::Cancel;
@@ -60,8 +59,7 @@ std::vector<std::string> ScriptedUi::Messages() const {
 
 bool ScriptedUi::QueueEmpty() const {
   return answers_.empty() && inputs_.empty() && files_.empty() && folders_.empty() && browses_.empty() &&
-         fonts_.empty() &&
-         printers_.empty();
+         fonts_.empty() && printers_.empty();
 }
 
 void ScriptedUi::Unexpected(const std::string& what) {
@@ -69,8 +67,8 @@ void ScriptedUi::Unexpected(const std::string& what) {
   else std::abort();
 }
 
-MsgResult ScriptedUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                                 MsgIcon icon, int defaultButton) {
+MsgResult ScriptedUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                                 int defaultButton) {
   UiEvent e{"message", title, text, buttons, icon, {}};
   if (onMessageBox) onMessageBox(text);
   MsgResult r;
@@ -267,8 +265,7 @@ std::optional<PrinterChoice> ScriptedUi::PrinterDialog(const PrinterChoice& init
 }
 
 bool ScriptedUi::OpenWithDesktop(const std::string& urlOrPath) {
-  transcript_.push_back(
-      UiEvent{"open", {}, urlOrPath, MsgButtons::OK, MsgIcon::None, openResult ? "true" : "false"});
+  transcript_.push_back(UiEvent{"open", {}, urlOrPath, MsgButtons::OK, MsgIcon::None, openResult ? "true" : "false"});
   return openResult;
 }
 

@@ -105,7 +105,7 @@ int TopFolderTrash(const std::string& top, TrashPlace& place) {
 
 std::string DeletionDate() {
   std::time_t now = std::time(nullptr);
-  std::tm tm {};
+  std::tm tm{};
   ::localtime_r(&now, &tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);

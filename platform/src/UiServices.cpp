@@ -67,12 +67,9 @@ const char* ToString(MsgResult r) {
 
 MsgResult DefaultAnswer(MsgButtons buttons, int defaultButton) {
   static const MsgResult sets[6][3] = {
-      {MsgResult::OK, MsgResult::OK, MsgResult::OK},
-      {MsgResult::OK, MsgResult::Cancel, MsgResult::Cancel},
-      {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore},
-      {MsgResult::Yes, MsgResult::No, MsgResult::Cancel},
-      {MsgResult::Yes, MsgResult::No, MsgResult::No},
-      {MsgResult::Retry, MsgResult::Cancel, MsgResult::Cancel},
+      {MsgResult::OK, MsgResult::OK, MsgResult::OK},           {MsgResult::OK, MsgResult::Cancel, MsgResult::Cancel},
+      {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore}, {MsgResult::Yes, MsgResult::No, MsgResult::Cancel},
+      {MsgResult::Yes, MsgResult::No, MsgResult::No},          {MsgResult::Retry, MsgResult::Cancel, MsgResult::Cancel},
   };
   if (buttons == MsgButtons::OKHelp) return defaultButton == 2 ? MsgResult::Help : MsgResult::OK;
   int b = static_cast<int>(buttons);
@@ -96,8 +93,8 @@ MsgResult ConsoleUi::Unattended(const std::string& text, MsgButtons buttons, int
   return buttons == MsgButtons::AbortRetryIgnore ? MsgResult::Abort : MsgResult::Cancel;
 }
 
-MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                                MsgIcon, int defaultButton) {
+MsgResult ConsoleUi::MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon,
+                                int defaultButton) {
   const MsgResult r = Unattended(text, buttons, defaultButton);
   if (!quiet) {
     std::string line = (title.empty() ? std::string() : title + ": ") + text;

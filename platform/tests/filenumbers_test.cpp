@@ -35,9 +35,7 @@ protected:
     ss << in.rdbuf();
     return ss.str();
   }
-  void Write(const std::string& name, const std::string& data) {
-    std::ofstream(P(name), std::ios::binary) << data;
-  }
+  void Write(const std::string& name, const std::string& data) { std::ofstream(P(name), std::ios::binary) << data; }
   std::string dir_;
   FileTable files_;
 };
@@ -46,10 +44,19 @@ protected:
 
 TEST_F(NumberedFiles, OpenFollowsTheModes) {
   Write("old.txt", "old contents");
-  struct Row { const char* what; std::string path; FileMode mode; FileAccess access; int recLen; int err; } rows[] = {
+  struct Row {
+    const char* what;
+    std::string path;
+    FileMode mode;
+    FileAccess access;
+    int recLen;
+    int err;
+  } rows[] = {
       {"input of a missing file", P("none.txt"), FileMode::Input, FileAccess::Default, 128, rterr::FileNotFound},
-      {"input in a missing folder", P("nodir/none.txt"), FileMode::Input, FileAccess::Default, 128, rterr::PathNotFound},
-      {"output in a missing folder", P("nodir/new.txt"), FileMode::Output, FileAccess::Default, 128, rterr::PathNotFound},
+      {"input in a missing folder", P("nodir/none.txt"), FileMode::Input, FileAccess::Default, 128,
+       rterr::PathNotFound},
+      {"output in a missing folder", P("nodir/new.txt"), FileMode::Output, FileAccess::Default, 128,
+       rterr::PathNotFound},
       {"a folder", dir_, FileMode::Input, FileAccess::Default, 128, rterr::PathFileAccessError},
       {"random read of a missing file", P("none.dat"), FileMode::Random, FileAccess::Read, 128, rterr::FileNotFound},
       {"bad record length", P("r.dat"), FileMode::Random, FileAccess::Default, 0, rterr::BadRecordLength},
@@ -144,11 +151,16 @@ TEST_F(NumberedFiles, RecordsAndBytes) {
 }
 
 TEST_F(NumberedFiles, SystemErrorsBecomeTheOldNumbers) {
-  struct Row { int err; int number; } rows[] = {
-      {ENOENT, rterr::FileNotFound}, {ENOTDIR, rterr::PathNotFound}, {EACCES, rterr::PermissionDenied},
-      {EPERM, rterr::PermissionDenied}, {EROFS, rterr::ReadOnlyFileSystem}, {EEXIST, rterr::FileAlreadyExists},
-      {ENOSPC, rterr::DiskFull}, {EDQUOT, rterr::DiskFull}, {EMFILE, rterr::TooManyFiles},
-      {ENXIO, rterr::DeviceUnavailable}, {ENOMEDIUM, rterr::DiskNotReady}, {EIO, rterr::DeviceIOError},
+  struct Row {
+    int err;
+    int number;
+  } rows[] = {
+      {ENOENT, rterr::FileNotFound},      {ENOTDIR, rterr::PathNotFound},
+      {EACCES, rterr::PermissionDenied},  {EPERM, rterr::PermissionDenied},
+      {EROFS, rterr::ReadOnlyFileSystem}, {EEXIST, rterr::FileAlreadyExists},
+      {ENOSPC, rterr::DiskFull},          {EDQUOT, rterr::DiskFull},
+      {EMFILE, rterr::TooManyFiles},      {ENXIO, rterr::DeviceUnavailable},
+      {ENOMEDIUM, rterr::DiskNotReady},   {EIO, rterr::DeviceIOError},
       {ENAMETOOLONG, rterr::BadFileName}, {EISDIR, rterr::PathFileAccessError},
   };
   for (const auto& r : rows) {
@@ -206,10 +218,14 @@ TEST_F(NumberedFiles, DefaultAccessFallsBackToReading) {
   // not the missing file the reading open finds.
   const struct {
     int refused, number;
-  } missing[] = {{EACCES, rterr::PermissionDenied}, {EROFS, rterr::ReadOnlyFileSystem}, {EPERM, rterr::PermissionDenied}};
+  } missing[] = {{EACCES, rterr::PermissionDenied},
+                 {EROFS, rterr::ReadOnlyFileSystem},
+                 {EPERM, rterr::PermissionDenied}};
   for (const auto& m : missing) {
     FileTable t;
-    t.openHook = [&](const std::string&, int flags, int) { return (flags & O_ACCMODE) == O_RDWR ? -m.refused : -ENOENT; };
+    t.openHook = [&](const std::string&, int flags, int) {
+      return (flags & O_ACCMODE) == O_RDWR ? -m.refused : -ENOENT;
+    };
     EXPECT_EQ(t.Open(1, P("new.dat"), FileMode::Binary), m.number) << m.refused;
     EXPECT_FALSE(t.IsOpen(1));
   }

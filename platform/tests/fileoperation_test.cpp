@@ -297,9 +297,8 @@ TEST_F(FileOperationTest, AFailureAtTheTargetNamesTheSourceAndWhereItWasGoing) {
   testsupport::ReadOnlyPath ro(dst_.string());
   ASSERT_EQ(ro.Error(), "");
   for (const bool otherDisk : {false, true}) {
-    plat::SetFileOperationRenameHook([otherDisk](const char* from, const char* to) {
-      return otherDisk ? (errno = EXDEV, -1) : ::rename(from, to);
-    });
+    plat::SetFileOperationRenameHook(
+        [otherDisk](const char* from, const char* to) { return otherDisk ? (errno = EXDEV, -1) : ::rename(from, to); });
     for (const uint32_t op : {plat::FO_COPY, plat::FO_MOVE}) {
       for (const char* name : {"f.txt", "link", "dir"}) {
         ui_.errors.clear();
@@ -451,8 +450,8 @@ TEST_F(FileOperationTest, TheCauseOfAFailureIsReadWithoutItsNames) {
   Run(plat::FO_COPY, {src_ / "we\": ird.", src_ / "dir.txt"}, dst_);
   Run(plat::FO_MOVE, {src_ / "a.txt"}, root_ / "gone\": there");
   Run(plat::FO_MOVE, {dst_ / "dir.txt"}, dst_);
-  const std::vector<std::string> causes = {"No such file or directory", "it is a folder",
-                                           "the folder does not exist", "the source and the target are the same"};
+  const std::vector<std::string> causes = {"No such file or directory", "it is a folder", "the folder does not exist",
+                                           "the source and the target are the same"};
   ASSERT_EQ(ui_.errors.size(), causes.size());
   for (size_t i = 0; i < causes.size(); ++i)
     EXPECT_EQ(plat::FileOperationErrorCause(ui_.errors[i]), causes[i]) << ui_.errors[i];

@@ -39,9 +39,7 @@ protected:
     ss << in.rdbuf();
     return ss.str();
   }
-  size_t FilesInDir() const {
-    return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-  }
+  size_t FilesInDir() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
 
   std::string dir_, path_;
 };
@@ -54,9 +52,9 @@ struct Case {
   Op op;
   const char* section;
   const char* key;
-  const char* arg;       // default (Str/Int) or value (Write)
-  size_t buf;            // Str: buffer size
-  std::string result;    // Str: the text; Int: the number; others: "true"/"false"
+  const char* arg;                   // default (Str/Int) or value (Write)
+  size_t buf;                        // Str: buffer size
+  std::string result;                // Str: the text; Int: the number; others: "true"/"false"
   std::optional<std::string> after;  // the file afterwards (nullopt: no file)
 };
 
@@ -73,11 +71,14 @@ const std::string kCommented =
 
 TEST_F(IniFile, FollowsTheOldRules) {
   const Case cases[] = {
-      {"missing file gives the default", std::nullopt, Op::Str, "reports", "reportdest", "def", 4096, "def", std::nullopt},
+      {"missing file gives the default", std::nullopt, Op::Str, "reports", "reportdest", "def", 4096, "def",
+       std::nullopt},
       {"missing file gives the int default", std::nullopt, Op::Int, "reports", "reportdest", "7", 0, "7", std::nullopt},
-      {"names ignore case and blanks", "[reports]\r\n reportdest = 3 \r\n", Op::Int, " REPORTS ", "ReportDest", "0", 0, "3", "[reports]\r\n reportdest = 3 \r\n"},
+      {"names ignore case and blanks", "[reports]\r\n reportdest = 3 \r\n", Op::Int, " REPORTS ", "ReportDest", "0", 0,
+       "3", "[reports]\r\n reportdest = 3 \r\n"},
       {"value loses blanks", "[a]\nk=  v w  \n", Op::Str, "a", "k", "", 4096, "v w", "[a]\nk=  v w  \n"},
-      {"one pair of quotes removed", "[a]\r\nk=\" v \"\r\n", Op::Str, "a", "k", "", 4096, " v ", "[a]\r\nk=\" v \"\r\n"},
+      {"one pair of quotes removed", "[a]\r\nk=\" v \"\r\n", Op::Str, "a", "k", "", 4096, " v ",
+       "[a]\r\nk=\" v \"\r\n"},
       {"single quotes too", "[a]\r\nk='q'\r\n", Op::Str, "a", "k", "", 4096, "q", std::nullopt},
       {"only one pair", "[a]\r\nk=\"\"x\"\"\r\n", Op::Str, "a", "k", "", 4096, "\"x\"", std::nullopt},
       {"unmatched quote stays", "[a]\r\nk=\"x\r\n", Op::Str, "a", "k", "", 4096, "\"x", std::nullopt},
@@ -87,8 +88,10 @@ TEST_F(IniFile, FollowsTheOldRules) {
       {"negative number", "[a]\r\nk=-40\r\n", Op::Int, "a", "k", "5", 0, "-40", std::nullopt},
       {"no number reads 0", "[a]\r\nk=abc\r\n", Op::Int, "a", "k", "5", 0, "0", std::nullopt},
       {"huge number saturates", "[a]\r\nk=99999999999999\r\n", Op::Int, "a", "k", "5", 0, "2147483647", std::nullopt},
-      {"first section and first key win", "[a]\r\nk=1\r\nk=2\r\n[A]\r\nk=3\r\nj=4\r\n", Op::Int, "a", "K", "0", 0, "1", std::nullopt},
-      {"key only in a later duplicate section is missing", "[a]\r\nk=1\r\n[A]\r\nj=4\r\n", Op::Int, "a", "j", "9", 0, "9", std::nullopt},
+      {"first section and first key win", "[a]\r\nk=1\r\nk=2\r\n[A]\r\nk=3\r\nj=4\r\n", Op::Int, "a", "K", "0", 0, "1",
+       std::nullopt},
+      {"key only in a later duplicate section is missing", "[a]\r\nk=1\r\n[A]\r\nj=4\r\n", Op::Int, "a", "j", "9", 0,
+       "9", std::nullopt},
       {"keys before any section belong to none", "k=1\r\n[a]\r\n", Op::Int, "a", "k", "9", 0, "9", std::nullopt},
       {"a comment line is no key", "[a]\r\n;k=1\r\n", Op::Int, "a", ";k", "9", 0, "9", std::nullopt},
       {"long value cut to the buffer", "[a]\r\nk=abcdefgh\r\n", Op::Str, "a", "k", "", 5, "abcd", std::nullopt},
@@ -100,8 +103,8 @@ TEST_F(IniFile, FollowsTheOldRules) {
        "; settings\r\n[Reports]\r\n  ReportDest = 3  ; printer\r\nOther=x\r\n\r\n[Paths]\ndata=/x\n"},
       {"missing key goes after the section's last key", kCommented, Op::Write, "Reports", "New", "1", 0, "true",
        "; settings\r\n[Reports]\r\n  ReportDest = 3  ; printer\r\nOther=x\r\nNew=1\r\n\r\n[Paths]\nData=/srv/data\n"},
-      {"missing key in an empty section goes after the header", "[a]\r\n\r\n[b]\r\n", Op::Write, "a", "k", "v", 0, "true",
-       "[a]\r\nk=v\r\n\r\n[b]\r\n"},
+      {"missing key in an empty section goes after the header", "[a]\r\n\r\n[b]\r\n", Op::Write, "a", "k", "v", 0,
+       "true", "[a]\r\nk=v\r\n\r\n[b]\r\n"},
       {"missing key at an unterminated end", "[a]\nx=1", Op::Write, "a", "k", "v", 0, "true", "[a]\nx=1\r\nk=v\r\n"},
       {"missing section appended at the end", kCommented, Op::Write, "New", "k", "v", 0, "true",
        kCommented + "[New]\r\nk=v\r\n"},

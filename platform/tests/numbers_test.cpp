@@ -7,20 +7,44 @@
 using namespace plat;
 
 TEST(Val, ReadsTheNumberAtTheStartOfAText) {
-  struct Row { const char* text; double v; } rows[] = {
-      {"12.5 kg", 12.5}, {"  -3e2x", -300}, {"abc", 0}, {"", 0}, {"-", 0}, {".", 0},
-      {".5", 0.5}, {"-.5", -0.5}, {"+7", 7}, {"\t\r\n 42", 42}, {"1 2 3", 123},
-      {"1.2.3", 1.2}, {"2D3", 2000}, {"2d-1", 0.2}, {"5e", 5}, {"5e+", 5}, {"1E+5*2", 100000},
-      {"1e0000000000000000002", 100}, {"--1", 0}, {"0x10", 0}, {"1,5", 1},
-      {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL}, {"1e-999", 0},
+  struct Row {
+    const char* text;
+    double v;
+  } rows[] = {
+      {"12.5 kg", 12.5},
+      {"  -3e2x", -300},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {".", 0},
+      {".5", 0.5},
+      {"-.5", -0.5},
+      {"+7", 7},
+      {"\t\r\n 42", 42},
+      {"1 2 3", 123},
+      {"1.2.3", 1.2},
+      {"2D3", 2000},
+      {"2d-1", 0.2},
+      {"5e", 5},
+      {"5e+", 5},
+      {"1E+5*2", 100000},
+      {"1e0000000000000000002", 100},
+      {"--1", 0},
+      {"0x10", 0},
+      {"1,5", 1},
+      {"1e999", HUGE_VAL},
+      {"-1e999", -HUGE_VAL},
+      {"1e-999", 0},
   };
   for (const auto& r : rows) EXPECT_EQ(Val(r.text), r.v) << '"' << r.text << '"';
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbourWhateverTheRoundingMode) {
-  struct Row { double in, out; } rows[] = {
-      {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, -0.0}, {-1.5, -2}, {-2.5, -2},
-      {2.4999, 2}, {2.5001, 3}, {1e300, 1e300},
+  struct Row {
+    double in, out;
+  } rows[] = {
+      {0.5, 0},   {1.5, 2},   {2.5, 2},    {3.5, 4},    {-0.5, -0.0},
+      {-1.5, -2}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e300, 1e300},
   };
   const int saved = std::fegetround();
   for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
@@ -32,7 +56,11 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbourWhateverTheRoundingMode) {
 }
 
 TEST(NumberText, PrintsAsTheOldRunTimeDid) {
-  struct Row { double v; const char* single; const char* dbl; } rows[] = {
+  struct Row {
+    double v;
+    const char* single;
+    const char* dbl;
+  } rows[] = {
       {0, "0", "0"},
       {25, "25", "25"},
       {0.5, ".5", ".5"},
@@ -64,10 +92,14 @@ TEST(NumberText, PrintsAsTheOldRunTimeDid) {
 }
 
 TEST(Int16, OverflowIsDetectedAfterHalfEvenRounding) {
-  struct Row { double v; bool fits; int16_t out; } rows[] = {
-      {32767, true, 32767}, {32767.5, false, 0}, {32767.4, true, 32767}, {-32768, true, -32768},
-      {-32768.5, true, -32768}, {-32768.6, false, 0}, {2.5, true, 2}, {-3.5, true, -4},
-      {NAN, false, 0}, {1e10, false, 0},
+  struct Row {
+    double v;
+    bool fits;
+    int16_t out;
+  } rows[] = {
+      {32767, true, 32767},     {32767.5, false, 0},  {32767.4, true, 32767}, {-32768, true, -32768},
+      {-32768.5, true, -32768}, {-32768.6, false, 0}, {2.5, true, 2},         {-3.5, true, -4},
+      {NAN, false, 0},          {1e10, false, 0},
   };
   for (const auto& r : rows) {
     int16_t out = 99;

@@ -50,8 +50,8 @@ protected:
 TEST_F(Processes, TheChildReceivesAwkwardArgumentsUnchangedInItsFolder) {
   const std::string out = dir_ + "/dump";
   const std::vector<std::string> awkward = {
-      "two words", "\"quoted\"", "'single'", "a;b", "$(touch " + dir_ + "/pwned)", "`id`",
-      "line\nbreak", "", "*", "back\\slash", "-x", std::string(100000, 'y'),  // long, within the kernel's limit for one argument
+      "two words", "\"quoted\"", "'single'",    "a;b", "$(touch " + dir_ + "/pwned)", "`id`", "line\nbreak",
+      "",          "*",          "back\\slash", "-x",  std::string(100000, 'y'),  // long, within the kernel's limit for one argument
   };
   std::vector<std::string> args = {"dump", out};
   args.insert(args.end(), awkward.begin(), awkward.end());
@@ -70,7 +70,10 @@ TEST_F(Processes, TheChildReceivesAwkwardArgumentsUnchangedInItsFolder) {
 TEST_F(Processes, AProgramThatCannotRunIsAFailure) {
   fs::path plain = dir_ + "/not-executable";
   std::ofstream(plain) << "#!/bin/sh\n";
-  struct Row { std::string program; std::string workDir; } rows[] = {
+  struct Row {
+    std::string program;
+    std::string workDir;
+  } rows[] = {
       {dir_ + "/missing-program", ""},
       {"test_child", ""},  // not absolute
       {plain.string(), ""},
@@ -195,7 +198,7 @@ TEST_F(Processes, AnExecutableFileIsARegularFileThatMayRun) {
     std::string path;
     bool executable;
   };
-  for (const Case& c : std::vector<Case>{{tool, true}, {link, true}, {text, false}, {dir_, false},
-                                          {dir_ + "/missing", false}, {"", false}})
+  for (const Case& c : std::vector<Case>{
+           {tool, true}, {link, true}, {text, false}, {dir_, false}, {dir_ + "/missing", false}, {"", false}})
     EXPECT_EQ(IsExecutableFile(c.path), c.executable) << c.path;
 }

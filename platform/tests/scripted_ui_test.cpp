@@ -96,8 +96,8 @@ TEST(ScriptedUi, TheFolderDialogRunsItsCallbacksAndKeepsTheBoxOnCancel) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.path, dir + "/a");
   EXPECT_FALSE(r.extraChecked);
-  EXPECT_EQ(log, (std::vector<std::string>{"sel " + dir + " ok", "init " + dir, "sel " + dir + "/missing no",
-                                           "off", "sel " + dir + "/a ok"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"sel " + dir + " ok", "init " + dir, "sel " + dir + "/missing no", "off",
+                                           "sel " + dir + "/a ok"}));
   EXPECT_EQ(ui.lastFolderDialog.statusTexts, (std::vector<std::string>{dir, "", dir + "/a"}));
   EXPECT_EQ(ui.lastFolderDialog.extraCaption, "Add folder to the group");
 

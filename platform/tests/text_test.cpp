@@ -59,16 +59,25 @@ TEST(CodePages, EveryMappedByteRoundTripsAndMatchesTheSystemTables) {
 }
 
 TEST(CodePages, UnmappableAndMalformedTextBecomesQuestionMarks) {
-  struct Row { const char* utf8; const char* ansi; const char* oem; } rows[] = {
+  struct Row {
+    const char* utf8;
+    const char* ansi;
+    const char* oem;
+  } rows[] = {
       {"plain", "plain", "plain"},
-      {"\xE2\x82\xAC 5", "\x80 5", "? 5"},              // euro sign
-      {"\xC3\xBC" "ber", "\xFC" "ber", "\x81" "ber"},  // ü
-      {"\xE6\xBC\xA2", "?", "?"},                       // a CJK character
-      {"\xE2\x95\x94", "?", "\xC9"},                    // box corner
-      {"a\xC3", "a?", "a?"},                            // cut sequence
-      {"\xC0\xAF", "??", "??"},                         // overlong "/"
-      {"\xED\xA0\x80", "???", "???"},                   // surrogate
-      {"\xF0\x9F\x98\x80", "?", "?"},                   // outside the BMP
+      {"\xE2\x82\xAC 5", "\x80 5", "? 5"},  // euro sign
+      {"\xC3\xBC"
+       "ber",
+       "\xFC"
+       "ber",
+       "\x81"
+       "ber"},                         // ü
+      {"\xE6\xBC\xA2", "?", "?"},      // a CJK character
+      {"\xE2\x95\x94", "?", "\xC9"},   // box corner
+      {"a\xC3", "a?", "a?"},           // cut sequence
+      {"\xC0\xAF", "??", "??"},        // overlong "/"
+      {"\xED\xA0\x80", "???", "???"},  // surrogate
+      {"\xF0\x9F\x98\x80", "?", "?"},  // outside the BMP
   };
   for (const auto& r : rows) {
     EXPECT_EQ(Utf8ToAnsi(r.utf8), r.ansi) << r.utf8;
@@ -95,7 +104,11 @@ TEST(AnsiCase, UpperAndLowerTablesMatchTheLettersOf1252) {
 }
 
 TEST(AnsiCase, CompareFoldsBothSides) {
-  EXPECT_EQ(AnsiCompareNoCase("M\xFC" "ller", "M\xDC" "LLER"), 0);
+  EXPECT_EQ(AnsiCompareNoCase("M\xFC"
+                              "ller",
+                              "M\xDC"
+                              "LLER"),
+            0);
   EXPECT_LT(AnsiCompareNoCase("apple", "Banana"), 0);
   EXPECT_GT(AnsiCompareNoCase("b", "A"), 0);
   EXPECT_LT(AnsiCompareNoCase("ab", "AB "), 0);
@@ -114,13 +127,17 @@ TEST(EscapeUnprintable, ControlsAndStrayBytesAreEscapedAndLongTextIsCut) {
       {"plain \xc3\xa9t\xc3\xa9", std::string::npos, "plain \xc3\xa9t\xc3\xa9"},
       {"\x1b]0;TITLE\x07 next", std::string::npos, "\\x1b]0;TITLE\\x07 next"},
       {"tab\tnl\nnul" + std::string(1, '\0') + "del\x7f", std::string::npos, "tab\\x09nl\\x0anul\\x00del\\x7f"},
-      {"csi\xc2\x9b" "2J", std::string::npos, "csi\\xc2\\x9b2J"},       // U+009B in UTF-8
+      {"csi\xc2\x9b"
+       "2J",
+       std::string::npos, "csi\\xc2\\x9b2J"},                                 // U+009B in UTF-8
       {"raw\x9b\xff\xe2\x82", std::string::npos, "raw\\x9b\\xff\\xe2\\x82"},  // malformed
-      {"\xc2\xa0nbsp", std::string::npos, "\xc2\xa0nbsp"},                   // U+00A0 is printable
+      {"\xc2\xa0nbsp", std::string::npos, "\xc2\xa0nbsp"},                    // U+00A0 is printable
       {"abcdef", 6, "abcdef"},
       {"abcdefg", 6, "abcdef..."},
-      {"ab\xc3\xa9\xc3\xa9", 5, "ab\xc3\xa9..."},                       // not inside a character
-      {"ab\x1b" "cd", 5, "ab..."},                                         // not inside an escape
+      {"ab\xc3\xa9\xc3\xa9", 5, "ab\xc3\xa9..."},  // not inside a character
+      {"ab\x1b"
+       "cd",
+       5, "ab..."},  // not inside an escape
   };
   for (const auto& c : cases) EXPECT_EQ(plat::text::EscapeUnprintable(c.in, c.limit), c.out) << c.in;
 }

@@ -5,7 +5,11 @@
 using namespace plat;
 
 TEST(DefaultAnswer, FollowsTheDefaultButtonOfEachSet) {
-  struct Row { MsgButtons b; int d; MsgResult r; } rows[] = {
+  struct Row {
+    MsgButtons b;
+    int d;
+    MsgResult r;
+  } rows[] = {
       {MsgButtons::OK, 1, MsgResult::OK},
       {MsgButtons::OKCancel, 2, MsgResult::Cancel},
       {MsgButtons::AbortRetryIgnore, 2, MsgResult::Retry},
@@ -25,7 +29,11 @@ TEST(DefaultAnswer, FollowsTheDefaultButtonOfEachSet) {
 TEST(ConsoleUi, RetryIsAnsweredTwiceInARowThenGivenUp) {
   ConsoleUi ui;
   ui.quiet = true;
-  struct Row { MsgButtons b; int d; MsgResult last; } rows[] = {
+  struct Row {
+    MsgButtons b;
+    int d;
+    MsgResult last;
+  } rows[] = {
       {MsgButtons::RetryCancel, 1, MsgResult::Cancel},
       {MsgButtons::AbortRetryIgnore, 2, MsgResult::Abort},
   };
@@ -33,7 +41,8 @@ TEST(ConsoleUi, RetryIsAnsweredTwiceInARowThenGivenUp) {
     for (int i = 0; i < ConsoleUi::kRetries; ++i)
       EXPECT_EQ(ui.MessageBox("Disk full", "", r.b, MsgIcon::Critical, r.d), MsgResult::Retry) << ToString(r.b) << i;
     EXPECT_EQ(ui.MessageBox("Disk full", "", r.b, MsgIcon::Critical, r.d), r.last) << ToString(r.b);
-    EXPECT_EQ(ui.MessageBox("Disk full", "", r.b, MsgIcon::Critical, r.d), r.last) << ToString(r.b) << " stays given up";
+    EXPECT_EQ(ui.MessageBox("Disk full", "", r.b, MsgIcon::Critical, r.d), r.last)
+        << ToString(r.b) << " stays given up";
     EXPECT_EQ(ui.MessageBox("Other disk", "", r.b, MsgIcon::Critical, r.d), MsgResult::Retry) << ToString(r.b);
     EXPECT_EQ(ui.MessageBox("Done", "", MsgButtons::OK, MsgIcon::None, 1), MsgResult::OK);
   }

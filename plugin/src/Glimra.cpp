@@ -22,8 +22,7 @@ struct Plugin {
   State state;
   Plugin() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&SetFile), &info))
-      state.PluginModule = info.dli_fbase;
+    if (dladdr(reinterpret_cast<const void*>(&SetFile), &info)) state.PluginModule = info.dli_fbase;
   }
   ~Plugin() {
     try {
@@ -31,37 +30,37 @@ struct Plugin {
         RestoreFromTray();
         UnregisterClassA("TrayWaitWnd", state.PluginModule);
       }
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 };
 Plugin g_plugin;
 
 int32_t Clamp32(int64_t v) {
-  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                     std::numeric_limits<int32_t>::max()));
+  return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-} // namespace
+}  // namespace
 
 State& S() { return g_plugin.state; }
 
-} // namespace glimra
+}  // namespace glimra
 
 using glimra::S;
 
 // No exception may cross into the host: every export catches everything.
 #define GUARD_BEGIN try {
 #define GUARD_END(fallback) \
-  } catch (...) { return fallback; }
+  }                         \
+  catch (...) {             \
+    return fallback;        \
+  }
 
 GLIMRA_API const char* Copyright() { return glimra::kCopyright; }
 
 GLIMRA_API void DateFormat() {
   try {
     S().FileValue = glimra::FormatDate(S().FileValue, glimra::LocalNow());
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 GLIMRA_API int32_t Draw(int32_t dc, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -113,15 +112,13 @@ GLIMRA_API int32_t SetData(int32_t value) {
 GLIMRA_API void SetFile(const char* text) {
   try {
     S().FileValue = glimra::ExpandPlaceholders(text ? text : "", glimra::TempFolder(), S().PathValue);
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 GLIMRA_API void SetPath(const char* text) {
   try {
     S().PathValue = text ? text : "";
-  } catch (...) {
-  }
+  } catch (...) {}
 }
 
 GLIMRA_API int32_t SetRegion() {

@@ -29,4 +29,4 @@ int32_t UpdateTrayIconImpl();
 int32_t UpdateTrayIconTooltipImpl();
 int32_t SetRegionImpl();
 
-} // namespace glimra
+}  // namespace glimra

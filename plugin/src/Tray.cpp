@@ -18,16 +18,14 @@ constexpr int kMaxChain = 256;
 
 LRESULT TrayWndProc(HWND window, UINT message, WPARAM first, LPARAM second) {
   if (message == TrayMessage) {
-    if (second == LPARAM(WM_LBUTTONUP) || second == LPARAM(WM_RBUTTONUP))
-      RestoreFromTray();
+    if (second == LPARAM(WM_LBUTTONUP) || second == LPARAM(WM_RBUTTONUP)) RestoreFromTray();
     return 0;
   }
   return DefWindowProcA(window, message, first, second);
 }
 
 HICON LoadIconFromFileValue() {
-  return LoadImageA(S().PluginModule, S().FileValue.c_str(), IMAGE_ICON, 0, 0,
-                    LR_LOADFROMFILE | LR_DEFAULTSIZE);
+  return LoadImageA(S().PluginModule, S().FileValue.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE);
 }
 
 NOTIFYICONDATAA IconData() {
@@ -37,17 +35,15 @@ NOTIFYICONDATAA IconData() {
   return d;
 }
 
-} // namespace
+}  // namespace
 
 int32_t MinimizeToTrayIconImpl() {
   State& s = S();
   // A second call while hidden would orphan the first icon and chain.
-  if (s.MinimizedFlag)
-    return 0;
+  if (s.MinimizedFlag) return 0;
   HICON icon = LoadIconFromFileValue();
-  if (!icon)
-    return 0;
-  RegisterClassA(kTrayClass, &TrayWndProc, s.PluginModule);   // an existing one stays
+  if (!icon) return 0;
+  RegisterClassA(kTrayClass, &TrayWndProc, s.PluginModule);  // an existing one stays
   HWND tray = CreateWindowExA(0, kTrayClass, "", 0, 0, 0, 0, 0, 0, s.PluginModule);
   if (!tray) {
     DestroyIcon(icon);
@@ -86,8 +82,7 @@ void RestoreFromTray() {
   }
   // The window that was in front when it was hidden is in front again
   // (showing its owners after it activated them last).
-  if (s.HiddenWindow && GetParent(s.HiddenWindow))
-    SetForegroundWindow(s.HiddenWindow);
+  if (s.HiddenWindow && GetParent(s.HiddenWindow)) SetForegroundWindow(s.HiddenWindow);
   // Once shown, the chain is the host's again: a later restore (unload)
   // must not show windows the host hid itself.
   s.HiddenWindow = 0;
@@ -113,25 +108,21 @@ int32_t TrayIconIsMinimizedImpl() {
 
 int32_t UpdateTrayIconImpl() {
   State& s = S();
-  if (!s.MinimizedFlag)
-    return 0;
+  if (!s.MinimizedFlag) return 0;
   HICON icon = LoadIconFromFileValue();
-  if (!icon)
-    return 0;
+  if (!icon) return 0;
   NOTIFYICONDATAA d = IconData();
   d.uFlags = NIF_ICON;
   d.hIcon = icon;
   Shell_NotifyIconA(NIM_MODIFY, &d);
-  if (s.TrayIconHandle)
-    DestroyIcon(s.TrayIconHandle);
+  if (s.TrayIconHandle) DestroyIcon(s.TrayIconHandle);
   s.TrayIconHandle = icon;
   return icon;
 }
 
 int32_t UpdateTrayIconTooltipImpl() {
   State& s = S();
-  if (!s.MinimizedFlag)
-    return 0;
+  if (!s.MinimizedFlag) return 0;
   NOTIFYICONDATAA d = IconData();
   d.uFlags = NIF_TIP;
   // 63 characters at most, so the 64-character field always ends in NUL.
@@ -142,19 +133,15 @@ int32_t UpdateTrayIconTooltipImpl() {
 
 int32_t SetRegionImpl() {
   std::vector<RegionRect> rects;
-  if (ReadRegionFile(S().FileValue, rects) != RegionError::None)
-    return 0;
+  if (ReadRegionFile(S().FileValue, rects) != RegionError::None) return 0;
   std::vector<RECT> r;
   r.reserve(rects.size());
-  for (const RegionRect& q : rects)
-    r.push_back(RECT{q.left, q.top, q.right, q.bottom});
+  for (const RegionRect& q : rects) r.push_back(RECT{q.left, q.top, q.right, q.bottom});
   HRGN region = CreateRegionFromRects(r);
-  if (!region)
-    return 0;
-  if (SetWindowRgn(GetForegroundWindow(), region, 1))
-    return 1;   // the window owns it now
+  if (!region) return 0;
+  if (SetWindowRgn(GetForegroundWindow(), region, 1)) return 1;  // the window owns it now
   DeleteObject(region);
   return 0;
 }
 
-} // namespace glimra
+}  // namespace glimra

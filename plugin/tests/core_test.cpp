@@ -33,7 +33,7 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 using EnvGuard = testsupport::ScopedEnv;
 
-} // namespace
+}  // namespace
 
 TEST(GlimraTexts, ConstantsAndUsageLines) {
   EXPECT_STREQ(kShortInfo, "TrayIcon & WindowShaper Plugin");
@@ -46,35 +46,37 @@ TEST(GlimraTexts, ConstantsAndUsageLines) {
   for (size_t p; (p = u.find("\r\n", start)) != std::string::npos; start = p + 2)
     lines.push_back(u.substr(start, p - start));
   lines.push_back(u.substr(start));
-  const std::vector<std::string> want = {
-      "Tray Icon Example:",
-      "icon$ = '<Embedded>/Butterfly.ico'",
-      "PluginSet (\"Window\",\"icon$\")",
-      "PluginRun (\"Window\",\"MinimizeToTrayIcon\")",
-      "",
-      "Window Shaper Example",
-      "region$ = '<Embedded>/Triangle.rgn'",
-      "PluginSet (\"Window\",\"region$\")",
-      "PluginRun (\"Window\",\"SetRegion\")"};
+  const std::vector<std::string> want = {"Tray Icon Example:",
+                                         "icon$ = '<Embedded>/Butterfly.ico'",
+                                         "PluginSet (\"Window\",\"icon$\")",
+                                         "PluginRun (\"Window\",\"MinimizeToTrayIcon\")",
+                                         "",
+                                         "Window Shaper Example",
+                                         "region$ = '<Embedded>/Triangle.rgn'",
+                                         "PluginSet (\"Window\",\"region$\")",
+                                         "PluginRun (\"Window\",\"SetRegion\")"};
   EXPECT_EQ(lines, want);
-  EXPECT_EQ(u.find('\n', u.size() - 1), std::string::npos);   // nothing after the last line
-  EXPECT_EQ(u.find("\n\n"), std::string::npos);               // only CR LF pairs
+  EXPECT_EQ(u.find('\n', u.size() - 1), std::string::npos);  // nothing after the last line
+  EXPECT_EQ(u.find("\n\n"), std::string::npos);              // only CR LF pairs
 }
 
 TEST(GlimraPlaceholders, ExpansionTable) {
-  struct Case { const char* value; const char* path; const char* want; };
+  struct Case {
+    const char* value;
+    const char* path;
+    const char* want;
+  };
   const Case cases[] = {
       {"<Embedded>/Butterfly.ico", "", "/tmp/x/Butterfly.ico"},
       {"<SrcDir>/a.rgn", "/home/u/scripts", "/home/u/scripts/a.rgn"},
-      {"<SrcDir>/a<SrcDir>", "/s", "/s/a<SrcDir>"},                 // first occurrence only
+      {"<SrcDir>/a<SrcDir>", "/s", "/s/a<SrcDir>"},  // first occurrence only
       {"<Embedded><Embedded>", "", "/tmp/x<Embedded>"},
-      {"<embedded>/a <srcdir>", "/s", "<embedded>/a <srcdir>"},     // case-sensitive
-      {"<Embedded>/<SrcDir>", "/s", "/tmp/x//s"},                   // both, in that order
+      {"<embedded>/a <srcdir>", "/s", "<embedded>/a <srcdir>"},  // case-sensitive
+      {"<Embedded>/<SrcDir>", "/s", "/tmp/x//s"},                // both, in that order
       {"plain", "/s", "plain"},
       {"", "/s", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ExpandPlaceholders(c.value, "/tmp/x", c.path), c.want) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(ExpandPlaceholders(c.value, "/tmp/x", c.path), c.want) << c.value;
   // The replacement itself is not searched again.
   EXPECT_EQ(ExpandPlaceholders("<Embedded>", "<SrcDir>", "/s"), "/s");
 }
@@ -94,15 +96,23 @@ TEST(GlimraPlaceholders, TempFolderFromEnvironment) {
   }
   {
     EnvGuard g("TMPDIR", "/");
-    EXPECT_EQ(TempFolder(), "");   // the root: "<Embedded>/x" still gives "/x"
+    EXPECT_EQ(TempFolder(), "");  // the root: "<Embedded>/x" still gives "/x"
   }
 }
 
 TEST(GlimraDate, PatternTable) {
-  DateTime t;   // Tuesday, 3 February 2026, 09:05:07
-  t.year = 2026; t.month = 2; t.day = 3; t.dayOfWeek = 2;
-  t.hour = 9; t.minute = 5; t.second = 7;
-  struct Case { const char* pattern; const char* want; };
+  DateTime t;  // Tuesday, 3 February 2026, 09:05:07
+  t.year = 2026;
+  t.month = 2;
+  t.day = 3;
+  t.dayOfWeek = 2;
+  t.hour = 9;
+  t.minute = 5;
+  t.second = 7;
+  struct Case {
+    const char* pattern;
+    const char* want;
+  };
   const Case cases[] = {
       {"%y-%mo-%d %h:%m:%s", "2026-2-3  9: 5:07"},
       {"%dw %w", "2 2"},
@@ -117,18 +127,24 @@ TEST(GlimraDate, PatternTable) {
       {"%Y%MO", "YMO"},
       {"date: %d.%mo.%y", "date: 3.2.2026"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(FormatDate(c.pattern, t), c.want) << c.pattern;
+  for (const Case& c : cases) EXPECT_EQ(FormatDate(c.pattern, t), c.want) << c.pattern;
 
-  t.hour = 23; t.minute = 59; t.second = 0; t.month = 12; t.day = 31; t.dayOfWeek = 6;
+  t.hour = 23;
+  t.minute = 59;
+  t.second = 0;
+  t.month = 12;
+  t.day = 31;
+  t.dayOfWeek = 6;
   EXPECT_EQ(FormatDate("%h:%m:%s %d/%mo %w", t), "23:59:00 31/12 6");
 }
 
 TEST(GlimraDate, LocalNowIsPlausible) {
   DateTime t = LocalNow();
   EXPECT_GE(t.year, 2024);
-  EXPECT_GE(t.month, 1); EXPECT_LE(t.month, 12);
-  EXPECT_GE(t.dayOfWeek, 0); EXPECT_LE(t.dayOfWeek, 6);
+  EXPECT_GE(t.month, 1);
+  EXPECT_LE(t.month, 12);
+  EXPECT_GE(t.dayOfWeek, 0);
+  EXPECT_LE(t.dayOfWeek, 6);
 }
 
 TEST(GlimraProcesses, CountsStartedCopiesIgnoringCase) {
@@ -230,11 +246,11 @@ TEST(GlimraProcesses, ProcessNameStandsInWhereExecutableIsUnreadable) {
     }
   };
   mk("10", "averyveryverylo", nullptr);                       // other user's: name cut to 15
-  mk("11", "whatever", "/opt/app/AVeryVeryVeryLongName");      // executable readable
+  mk("11", "whatever", "/opt/app/AVeryVeryVeryLongName");     // executable readable
   mk("12", "x", "/opt/app/averyveryverylongname (deleted)");  // replaced executable
-  mk("13", "averyveryverylo", "/usr/bin/other");               // exe wins over the name
-  mk("self", "averyveryverylo", nullptr);                      // not a process
-  mk("14", nullptr, nullptr);                                  // ended meanwhile
+  mk("13", "averyveryverylo", "/usr/bin/other");              // exe wins over the name
+  mk("self", "averyveryverylo", nullptr);                     // not a process
+  mk("14", nullptr, nullptr);                                 // ended meanwhile
   EXPECT_EQ(CountProcesses("averyveryverylongname", dir.path()), 3);
   EXPECT_EQ(CountProcesses("", dir.path()), 0);
   EXPECT_EQ(CountProcesses("x", dir.path() + "/missing"), 0);
@@ -248,17 +264,19 @@ void Put32(std::vector<uint8_t>& b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 
-std::vector<uint8_t> RegionBytes(const std::vector<RegionRect>& rects, uint32_t size = 32,
-                                 uint32_t type = 1, int64_t count = -1, int64_t rgnSize = -1) {
+std::vector<uint8_t> RegionBytes(const std::vector<RegionRect>& rects, uint32_t size = 32, uint32_t type = 1,
+                                 int64_t count = -1, int64_t rgnSize = -1) {
   std::vector<uint8_t> b;
   Put32(b, size);
   Put32(b, type);
   Put32(b, uint32_t(count < 0 ? rects.size() : count));
   Put32(b, uint32_t(rgnSize < 0 ? rects.size() * 16 : rgnSize));
-  for (int i = 0; i < 4; ++i) Put32(b, 0);   // bounds: not used
+  for (int i = 0; i < 4; ++i) Put32(b, 0);  // bounds: not used
   for (const RegionRect& r : rects) {
-    Put32(b, uint32_t(r.left)); Put32(b, uint32_t(r.top));
-    Put32(b, uint32_t(r.right)); Put32(b, uint32_t(r.bottom));
+    Put32(b, uint32_t(r.left));
+    Put32(b, uint32_t(r.top));
+    Put32(b, uint32_t(r.right));
+    Put32(b, uint32_t(r.bottom));
   }
   return b;
 }
@@ -266,19 +284,18 @@ std::vector<uint8_t> RegionBytes(const std::vector<RegionRect>& rects, uint32_t 
 std::vector<RegionRect> Triangle() {
   // One band per row of a small triangle pointing up.
   std::vector<RegionRect> r;
-  for (int y = 0; y < 8; ++y)
-    r.push_back({8 - y, y, 8 + y + 1, y + 1});
+  for (int y = 0; y < 8; ++y) r.push_back({8 - y, y, 8 + y + 1, y + 1});
   return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GlimraRegion, DataTable) {
   const auto tri = Triangle();
   auto trailing = RegionBytes(tri);
   trailing.insert(trailing.end(), 5, 0xEE);
   auto beyond = RegionBytes(tri, 32, 1, int64_t(tri.size()) + 1);
-  auto wrap = RegionBytes(tri, 32, 1, 0x10000001);   // x 16 wraps to 16 in 32 bits
+  auto wrap = RegionBytes(tri, 32, 1, 0x10000001);  // x 16 wraps to 16 in 32 bits
   auto shortHeader = RegionBytes(tri);
   shortHeader.resize(31);
   std::vector<RegionRect> mixed = {{0, 0, 0, 5}, {3, 3, 2, 9}, {1, 1, 4, 4}};
@@ -326,7 +343,7 @@ TEST(GlimraRegion, FileReading) {
   WriteFile(dir.path() + "/empty.rgn", {});
   EXPECT_EQ(ReadRegionFile(dir.path() + "/empty.rgn", out), RegionError::Empty);
   EXPECT_EQ(ReadRegionFile(dir.path() + "/missing.rgn", out), RegionError::CannotOpen);
-  EXPECT_EQ(ReadRegionFile(dir.path(), out), RegionError::CannotOpen);   // a folder
+  EXPECT_EQ(ReadRegionFile(dir.path(), out), RegionError::CannotOpen);  // a folder
 
   // A pipe must be refused, not waited on.
   const std::string fifo = dir.path() + "/fifo.rgn";

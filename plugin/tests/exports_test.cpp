@@ -9,8 +9,7 @@
 
 TEST(GlimraExports, DynamicSymbolsAreExactlyTheNineteen) {
   std::set<std::string> want;
-  for (const auto& e : glimra::kExports)
-    want.insert(e.name);
+  for (const auto& e : glimra::kExports) want.insert(e.name);
   ASSERT_EQ(want.size(), 19u);
 
   FILE* p = popen("nm -D --defined-only '" GLIMRA_LIBRARY "' 2>/dev/null", "r");
@@ -23,7 +22,6 @@ TEST(GlimraExports, DynamicSymbolsAreExactlyTheNineteen) {
     got.insert(l.substr(l.rfind(' ') + 1));
   }
   int rc = pclose(p);
-  if (got.empty() && rc != 0)
-    GTEST_SKIP() << "nm is not available";
+  if (got.empty() && rc != 0) GTEST_SKIP() << "nm is not available";
   EXPECT_EQ(got, want);
 }

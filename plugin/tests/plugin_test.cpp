@@ -44,7 +44,8 @@ public:
     if (handle_) dlclose(handle_);
     handle_ = nullptr;
   }
-  template <class F> F* Fn(const char* name) {
+  template <class F>
+  F* Fn(const char* name) {
     return reinterpret_cast<F*>(dlsym(handle_, name));
   }
   std::string Text(const char* name) { return Fn<const char*()>(name)(); }
@@ -100,14 +101,20 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& b) {
 
 std::vector<uint8_t> RegionBytes(const std::vector<std::array<int32_t, 4>>& rects) {
   std::vector<uint8_t> b;
-  auto put = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-  put(32); put(1); put(uint32_t(rects.size())); put(uint32_t(rects.size() * 16));
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(32);
+  put(1);
+  put(uint32_t(rects.size()));
+  put(uint32_t(rects.size() * 16));
   for (int i = 0; i < 4; ++i) put(0);
-  for (const auto& r : rects) for (int32_t v : r) put(uint32_t(v));
+  for (const auto& r : rects)
+    for (int32_t v : r) put(uint32_t(v));
   return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(GlimraPlugin, ExportsTheNineteenNamesInOrder) {
   std::set<std::string> want;
@@ -140,7 +147,7 @@ TEST_F(GlimraPlugin, ValuesStartFreshAndRoundTrip) {
   EXPECT_EQ(lib->SetData(-2147483647 - 1), -2147483647 - 1);
   lib->SetFile("hello");
   EXPECT_EQ(lib->Text("GetFile"), "hello");
-  lib->SetFile(nullptr);   // a NULL text counts as empty
+  lib->SetFile(nullptr);  // a NULL text counts as empty
   EXPECT_EQ(lib->Text("GetFile"), "");
   lib->SetPath(nullptr);
   lib->SetFile("<SrcDir>x");
@@ -163,7 +170,8 @@ TEST_F(GlimraPlugin, SetFileExpandsPlaceholders) {
   setenv("TMPDIR", "/scratch/run", 1);
   lib->SetFile("<Embedded>/Butterfly.ico");
   EXPECT_EQ(lib->Text("GetFile"), "/scratch/run/Butterfly.ico");
-  if (old) setenv("TMPDIR", keep.c_str(), 1); else unsetenv("TMPDIR");
+  if (old) setenv("TMPDIR", keep.c_str(), 1);
+  else unsetenv("TMPDIR");
 
   lib->SetPath("/home/user/scripts");
   lib->SetFile("<SrcDir>/a.rgn <SrcDir>");
@@ -215,7 +223,7 @@ TEST_F(GlimraPlugin, DrawsThePurpleBoxWithItsName) {
       QColor c = at(x, y);
       if (c == purple) continue;
       if (c.red() > 200 && c.green() > 200 && c.blue() > 200) ++white;
-      else if (c.green() > c.red() + 40) ++other;   // background colour inside: not filled
+      else if (c.green() > c.red() + 40) ++other;  // background colour inside: not filled
     }
   EXPECT_GT(white, 20);
   EXPECT_EQ(other, 0);
@@ -234,9 +242,9 @@ TEST_F(GlimraPlugin, DrawWithNothingToDrawStillReleasesTheBrush) {
   EXPECT_NE(lib->Draw(dc, 5, 5, 0, 0), 0);
   ReleaseDC(dc);
   EXPECT_EQ(img, before);
-  EXPECT_NE(lib->Draw(dc, 0, 0, 20, 20), 0);          // released: an unknown handle
+  EXPECT_NE(lib->Draw(dc, 0, 0, 20, 20), 0);  // released: an unknown handle
   EXPECT_NE(lib->Draw(123456, 0, 0, 20, 20), 0);
-  EXPECT_NE(lib->Draw(0, 2147483000, 2147483000, 2147483000, 2147483000), 0);   // no overflow
+  EXPECT_NE(lib->Draw(0, 2147483000, 2147483000, 2147483000, 2147483000), 0);  // no overflow
   EXPECT_EQ(img, before);
 }
 
@@ -290,7 +298,7 @@ TEST_F(GlimraPlugin, TrayHidesTheChainAndAClickRestoresIt) {
   const std::string red = MakeIcon("red.ico", Qt::red, 16);
   for (TrayClick click : {TrayClick::Left, TrayClick::Right}) {
     lib->SetFile(blue.c_str());
-    EXPECT_EQ(lib->Int("UpdateTrayIcon"), 0);          // nothing hidden yet
+    EXPECT_EQ(lib->Int("UpdateTrayIcon"), 0);  // nothing hidden yet
     EXPECT_EQ(lib->Int("UpdateTrayIconTooltip"), 0);
     EXPECT_EQ(lib->Int("MinimizeToTrayIcon"), 0);
     EXPECT_FALSE(dialog.isVisible());
@@ -321,12 +329,12 @@ TEST_F(GlimraPlugin, TrayHidesTheChainAndAClickRestoresIt) {
     HICON fresh = lib->Int("UpdateTrayIcon");
     EXPECT_NE(fresh, 0);
     EXPECT_EQ(TrayIcons()[0].hIcon, fresh);
-    EXPECT_FALSE(IsIcon(icon.hIcon));   // the old one was destroyed
+    EXPECT_FALSE(IsIcon(icon.hIcon));  // the old one was destroyed
     lib->SetFile(File("missing.ico").c_str());
     EXPECT_EQ(lib->Int("UpdateTrayIcon"), 0);
-    EXPECT_EQ(TrayIcons()[0].hIcon, fresh);   // kept
+    EXPECT_EQ(TrayIcons()[0].hIcon, fresh);  // kept
 
-    ASSERT_TRUE(ClickTrayIcon(0, TrayClick::Middle));   // other buttons do nothing
+    ASSERT_TRUE(ClickTrayIcon(0, TrayClick::Middle));  // other buttons do nothing
     EXPECT_FALSE(owner.isVisible());
     ASSERT_TRUE(ClickTrayIcon(0, click));
     EXPECT_TRUE(dialog.isVisible());

@@ -8,7 +8,7 @@
 namespace testsupport {
 
 const std::vector<std::string>& IsolatedVariables() {
-  static const std::vector<std::string> names{"HOME",           "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+  static const std::vector<std::string> names{"HOME",           "XDG_DATA_HOME",  "XDG_CONFIG_HOME",
                                               "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR",
                                               "TMPDIR",         "SUITE_REGISTRY", "QIV_PROGRAM_DIR"};
   return names;

@@ -36,8 +36,7 @@ std::string ScratchBase() {
 
 TempDir::TempDir(std::string_view prefix) {
   std::string tmpl = TempRoot() + "/" + std::string(prefix) + ".XXXXXX";
-  if (!::mkdtemp(tmpl.data()))
-    throw std::runtime_error("cannot make a folder " + tmpl + ": " + std::strerror(errno));
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("cannot make a folder " + tmpl + ": " + std::strerror(errno));
   path_ = tmpl;
 }
 

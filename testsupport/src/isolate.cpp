@@ -61,8 +61,7 @@ int main(int argc, char** argv) {
   g_child = pid;
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) std::signal(sig, Forward);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
   if (!std::getenv("SUITE_TEST_KEEP")) testsupport::RemoveTree(root);
   else std::fprintf(stderr, "suite_isolate: kept %s\n", root.c_str());
   if (WIFSIGNALED(status)) {

@@ -51,8 +51,8 @@ TEST(Isolation, ValuesATestSetsArePutBackForTheNextTest) {
     if (fd < 0) ::_exit(126);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
-    ::execl(ISOLATION_PROBE_EXE, ISOLATION_PROBE_EXE, "--gtest_filter=Probe.SetsItsOwnValues:Probe.SeesTheScratchValuesAgain",
-            static_cast<char*>(nullptr));
+    ::execl(ISOLATION_PROBE_EXE, ISOLATION_PROBE_EXE,
+            "--gtest_filter=Probe.SetsItsOwnValues:Probe.SeesTheScratchValuesAgain", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;

@@ -73,10 +73,8 @@ int main(int argc, char** argv) {
   w.SelectRows({TFrmMainTesting::Session(w).itemCount - 2, TFrmMainTesting::Session(w).itemCount - 1});
   ok &= Save(w, dir, "arvok-TFrmMain");
   // The tool bar panel of its own .ui file, as it stands in the window.
-  if (QWidget* panel = w.findChild<QWidget*>("ToolPanel"))
-    ok &= Save(*panel, dir, "arvok-TFrmMainToolBar");
-  else
-    ok = false;
+  if (QWidget* panel = w.findChild<QWidget*>("ToolPanel")) ok &= Save(*panel, dir, "arvok-TFrmMainToolBar");
+  else ok = false;
 
   w.SetClassicStyle(true);
   w.SelectRows({});

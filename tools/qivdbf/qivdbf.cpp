@@ -43,9 +43,8 @@ int Info(std::string path) {
   DbTableInfo(h, err, type, memo, count, fields, reclen, updated);
   if (err) return Fail(err, path);
   const TableSlot& s = DbState().TableSlots[size_t(h)];
-  std::printf("file %s\nversion %d\ntype %d\nupdated %s\nrecords %d\nheader %d\nrecord %d\nfields %d\n",
-              path.c_str(), s.Version, type, updated.c_str(), int(count), int(s.HeaderLength), int(reclen),
-              int(fields));
+  std::printf("file %s\nversion %d\ntype %d\nupdated %s\nrecords %d\nheader %d\nrecord %d\nfields %d\n", path.c_str(),
+              s.Version, type, updated.c_str(), int(count), int(s.HeaderLength), int(reclen), int(fields));
   for (int16_t i = 1; i <= fields; ++i) {
     int16_t no = i, width, decimals;
     std::string name, t;
@@ -107,8 +106,10 @@ bool CsvRow(std::istream& in, std::vector<std::string>& row) {
     any = true;
     if (quoted) {
       if (c == '"') {
-        if (in.peek() == '"') { field += '"'; in.get(); }
-        else quoted = false;
+        if (in.peek() == '"') {
+          field += '"';
+          in.get();
+        } else quoted = false;
       } else {
         field += char(c);
       }

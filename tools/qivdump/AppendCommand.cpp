@@ -72,9 +72,7 @@ bool ParseTexts(const std::string& arg, std::vector<std::string>& texts, std::st
           i += 2;
           break;
         }
-        default:
-          error = std::string("unknown escape \\") + e;
-          return false;
+        default: error = std::string("unknown escape \\") + e; return false;
       }
     } else {
       plain += c;
@@ -279,7 +277,8 @@ int Append(const std::string& dir, const std::string& name, int inputFd) {
     if (written != run.before) CountAndKey(run, written);
     if (run.rc != 0 && written == run.before) CutUncounted(run, written);
     rc = run.rc;
-    if (!change.End()) rc = Fail("the catalog's keys could not all be written; " + KeysLeft(change.MarkProblem(), dir, name));
+    if (!change.End())
+      rc = Fail("the catalog's keys could not all be written; " + KeysLeft(change.MarkProblem(), dir, name));
   }
   st.Files->CloseAll();
   return rc;

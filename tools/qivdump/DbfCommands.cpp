@@ -69,12 +69,14 @@ int Export(const std::string& dir, const std::string& name) {
   }
   const Db3CatalogExport result = Db3ExportCatalog(st, fileNo, path);
   st.Files->CloseAll();
-  if (result.Unread) return Fail("cannot read entry " + std::to_string(result.Unread) + "; " + path + " was not written");
+  if (result.Unread)
+    return Fail("cannot read entry " + std::to_string(result.Unread) + "; " + path + " was not written");
   if (!result.Written) return 1;
   const int64_t written = result.Entries;
   std::cout << "Wrote " << written << " entries to DBASE III file: " << path << "\n";
   for (int i = 0; i < kLineCount; ++i)
-    if (st.Catalog.CurrentHeader.LineLengths[size_t(i)] != 0 && IsTotaledLine(st.Catalog.LineDefs[size_t(i)].LineType) == -1)
+    if (st.Catalog.CurrentHeader.LineLengths[size_t(i)] != 0 &&
+        IsTotaledLine(st.Catalog.LineDefs[size_t(i)].LineType) == -1)
       std::cout << "Total\t" << plat::AnsiToUtf8(st.Catalog.LineDefs[size_t(i)].Name) << "\t"
                 << plat::SingleToText(st.Output.LineTotals[size_t(i)]) << "\n";
   return ui.failures ? 1 : 0;
@@ -105,7 +107,7 @@ int RunDbfCommand(const std::vector<std::string>& a) {
 
 void DbfUsage(std::ostream& out) {
   out << "       qivdump dbf-export DIR NAME\n"
-               "       qivdump dbf-import FILE.DBF DIR NAME\n";
+         "       qivdump dbf-import FILE.DBF DIR NAME\n";
 }
 
 }  // namespace qivdump

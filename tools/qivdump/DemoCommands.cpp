@@ -135,7 +135,8 @@ int Memo(const std::vector<std::string>& a) {
   // The memo goes into the record the entry names as the file holds it
   // under the save's lock, and the entry keeps its lines and status.
   if (const SaveResult r = SaveEntry(st, n, EntryEdit().WriteMemo(text)); !r.Saved())
-    return Fail("cannot write entry " + a[3] + ": " + plat::RuntimeErrorText(r.WriteError ? r.WriteError : plat::rterr::DeviceIOError));
+    return Fail("cannot write entry " + a[3] + ": " +
+                plat::RuntimeErrorText(r.WriteError ? r.WriteError : plat::rterr::DeviceIOError));
   st.Files->CloseAll();
   return 0;
 }
@@ -181,7 +182,8 @@ int Macro(const std::vector<std::string>& a) {
                 std::to_string(kMacroRoom) + "; only \"" + plat::AnsiToUtf8(fit.editableFit) +
                 "\" fits. Nothing was written");
   st.Macro.Macros[size_t(number)] = fit.stored;
-  if (!WriteMacros(st)) return Fail("cannot write the macros: " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)));
+  if (!WriteMacros(st))
+    return Fail("cannot write the macros: " + plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)));
   st.Files->CloseAll();
   return 0;
 }
@@ -214,8 +216,8 @@ int Report(const std::vector<std::string>& a) {
     at = end + 1;
     long line = 0, width = 0, row = 0, col = 0;
     const size_t eq = item.find('='), atSign = item.find('@'), dot = item.find('.');
-    if (eq == std::string::npos || atSign == std::string::npos || dot == std::string::npos || !(eq < atSign && atSign < dot) ||
-        !Number(item.substr(0, eq), 0, kReportColumnCount - 1, line) ||
+    if (eq == std::string::npos || atSign == std::string::npos || dot == std::string::npos ||
+        !(eq < atSign && atSign < dot) || !Number(item.substr(0, eq), 0, kReportColumnCount - 1, line) ||
         !Number(item.substr(eq + 1, atSign - eq - 1), 1, 255, width) ||
         !Number(item.substr(atSign + 1, dot - atSign - 1), 1, rows, row) || !Number(item.substr(dot + 1), 1, 255, col))
       return Fail("bad column: " + item);
@@ -247,11 +249,11 @@ int Report(const std::vector<std::string>& a) {
 
 void DemoUsage(std::ostream& out) {
   out << "       qivdump name DIR NAME LINE TEXT\n"
-               "       qivdump formula DIR NAME LINE A +|-|*|/ B\n"
-               "       qivdump memo DIR NAME N TEXT   (at most 1420 characters)\n"
-               "       qivdump delete DIR NAME N\n"
-               "       qivdump macro DIR NAME Alt+KEY TEXT   (TEXT in the macro editor's form, <Enter> and so on)\n"
-               "       qivdump report DIR NAME PROGDIR FORMAT ROWS[n]:LINE=WIDTH@ROW.COL,...   (n: line names)\n";
+         "       qivdump formula DIR NAME LINE A +|-|*|/ B\n"
+         "       qivdump memo DIR NAME N TEXT   (at most 1420 characters)\n"
+         "       qivdump delete DIR NAME N\n"
+         "       qivdump macro DIR NAME Alt+KEY TEXT   (TEXT in the macro editor's form, <Enter> and so on)\n"
+         "       qivdump report DIR NAME PROGDIR FORMAT ROWS[n]:LINE=WIDTH@ROW.COL,...   (n: line names)\n";
 }
 
 int RunDemoCommand(const std::vector<std::string>& a) {

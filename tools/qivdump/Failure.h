@@ -18,7 +18,8 @@ inline int Fail(const std::string& message) {
 inline std::string KeysLeft(const std::string& markProblem, const std::string& dir, const std::string& name) {
   std::string text = qiv::KeysLeftText(markProblem);
   if (!markProblem.empty())
-    text += "; run qivdump reindex " + dir + " " + name + " (or the catalog manager's Utilities > ReIndex) to rebuild them";
+    text +=
+        "; run qivdump reindex " + dir + " " + name + " (or the catalog manager's Utilities > ReIndex) to rebuild them";
   return text;
 }
 

@@ -129,7 +129,8 @@ int Keys(const std::string& dir, const std::string& name, const std::string& lin
 // The line's index for a line that becomes keyed and has none: built
 // before the settings say keyed, so that they never name a line without
 // its keys. False after a message (a half-made file is removed).
-bool BuildNewIndex(CatalogChange& change, CatalogState& st, const std::string& dir, const std::string& name, int16_t line, bool& made) {
+bool BuildNewIndex(CatalogChange& change, CatalogState& st, const std::string& dir, const std::string& name,
+                   int16_t line, bool& made) {
   made = false;
   const std::string index = JoinPath(dir, IndexFileName(line, name));
   if (!IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType) || FileExists(index)) return true;
@@ -182,8 +183,8 @@ int Type(const std::string& dir, const std::string& name, const std::string& lin
 
 void IndexUsage(std::ostream& out) {
   out << "       qivdump reindex DIR NAME\n"
-               "       qivdump keys DIR NAME LINE\n"
-               "       qivdump type DIR NAME LINE 2|3|4|5\n";
+         "       qivdump keys DIR NAME LINE\n"
+         "       qivdump type DIR NAME LINE 2|3|4|5\n";
 }
 
 int RunIndexCommand(const std::vector<std::string>& a) {

@@ -79,8 +79,8 @@ int Search(const std::string& dir, const std::string& name, const std::string& t
 // The sort's boxes, said afterwards as the tool's other failures are.
 class SortUi : public plat::ConsoleUi {
 public:
-  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
-                             plat::MsgIcon, int defaultButton) override {
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons, plat::MsgIcon,
+                             int defaultButton) override {
     // One line per box: a title of its own (the index's) leads, and the
     // box's lines follow one another ("FILE: reason").
     std::string line = title.empty() || title == kProgramTitle ? text : title + ": " + text;

@@ -241,8 +241,8 @@ int ShowCatalog(const std::string& dir, const std::string& name) {
   for (int64_t n = 1; n <= last; ++n) {
     EntryRecord e;
     if (ReadEntry(st, e, h, float(n), fileNo) != -1) return Fail("cannot read entry " + std::to_string(n));
-    std::string line = std::to_string(n) + "\t" + Num(e.Status) + "\t" + Num(e.NextEntry) + "\t" +
-                       Num(e.PrevEntry) + "\t" + Num(e.MemoNo);
+    std::string line = std::to_string(n) + "\t" + Num(e.Status) + "\t" + Num(e.NextEntry) + "\t" + Num(e.PrevEntry) +
+                       "\t" + Num(e.MemoNo);
     for (size_t i = 0; i < kLineCount; ++i)
       line += "\t" + (h.LineLengths[i] > 0 ? Show(TrimRight(e.Lines[i])) : std::string());
     std::cout << line << "\n";
@@ -259,8 +259,7 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
   const long count = long(plat::RoundHalfEven(h.EntryCount));
   if (n > count + 1) return Fail("entry " + number + " is beyond the next entry " + std::to_string(count + 1));
   for (size_t i = 0; i < texts.size(); ++i)
-    if (h.LineLengths[i] <= 0 && !texts[i].empty())
-      return Fail("line " + std::to_string(i) + " is not in use");
+    if (h.LineLengths[i] <= 0 && !texts[i].empty()) return Fail("line " + std::to_string(i) + " is not in use");
 
   // The texts go over the entry as the file holds it under the save's lock:
   // its links, memo and status stay, whatever another program wrote since.
@@ -269,7 +268,9 @@ int SaveTexts(CatalogState& st, long n, const std::vector<std::string>& texts) {
     if (h.LineLengths[i] > 0) edit.SetLine(int(i), i < texts.size() ? texts[i] : std::string());
   if (n > count) edit.SetStatus(kStatusActive);
   const SaveResult saved = SaveEntry(st, float(n), edit);
-  const std::string keys = saved.Consistent ? std::string() : "; " + qivdump::KeysLeft(saved.MarkProblem, st.Paths.CatalogDir, st.Catalog.CatalogName);
+  const std::string keys =
+      saved.Consistent ? std::string()
+                       : "; " + qivdump::KeysLeft(saved.MarkProblem, st.Paths.CatalogDir, st.Catalog.CatalogName);
   if (saved.Outcome == SaveOutcome::WriteFailed)
     return Fail("cannot write entry " + number + ": " + plat::RuntimeErrorText(saved.WriteError) + keys);
   if (saved.Outcome == SaveOutcome::LayoutChanged)

@@ -62,8 +62,8 @@ using namespace qiv;
 class ShotUi : public plat::QtUiServices {
 public:
   bool unexpected = false;
-  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons,
-                             plat::MsgIcon, int) override {
+  plat::MsgResult MessageBox(const std::string& text, const std::string& title, plat::MsgButtons buttons, plat::MsgIcon,
+                             int) override {
     Report("box", title, text);
     switch (buttons) {
       case plat::MsgButtons::OK:
@@ -116,7 +116,10 @@ static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain
     WriteReportFormat(st.Paths, name, c, options);
   }
   st.Catalog.CurrentSettings.ChangeReport("LIST");
-  { frmRptMaintenance f(ctx, &main); ok &= Save(f, dir, "qiv-frmRptMaintenance"); }
+  {
+    frmRptMaintenance f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmRptMaintenance");
+  }
   st.Report.WorkReport = card;
   st.Report.WorkReportOptions = options;
   {
@@ -133,10 +136,14 @@ static bool SaveReportFormatForms(CatalogState& st, StartupState& ss, frmQIVMain
 static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& main, const QString& dir) {
   bool ok = true;
   ReportContext ctx{st, &ss, &main};
-  if (st.Catalog.CurrentSettings.CurrentReportName.empty()) st.Catalog.CurrentSettings.ChangeReport("LIST");  // no box about a missing format
+  if (st.Catalog.CurrentSettings.CurrentReportName.empty())
+    st.Catalog.CurrentSettings.ChangeReport("LIST");  // no box about a missing format
   st.Search.RangeStart = 1;
   st.Search.RangeEnd = st.Catalog.CurrentHeader.EntryCount;
-  { frmListRange f(ctx, &main); ok &= Save(f, dir, "qiv-frmListRange"); }
+  {
+    frmListRange f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmListRange");
+  }
   if (!KeyedLinesOf(st.Catalog, st.Search).Items.empty()) {
     frmListAlpha f(ctx, &main);
     ok &= Save(f, dir, "qiv-frmListAlpha");
@@ -144,15 +151,37 @@ static bool SaveReportDialogs(CatalogState& st, StartupState& ss, frmQIVMain& ma
   st.Search.Kind = 0;
   st.Search.Criteria[0] = {1, "Dickens"};
   st.Search.CriteriaCount = 1;
-  { frmSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearch"); }
+  {
+    frmSearch f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmSearch");
+  }
   st.Search.CriteriaMode = 0;
-  { frmCriteria f(ctx, &main); ok &= Save(f, dir, "qiv-frmCriteria"); }
+  {
+    frmCriteria f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmCriteria");
+  }
   st.Search.Text = "island";
-  { frmGlobalSearch f(ctx, &main); ok &= Save(f, dir, "qiv-frmGlobalSearch"); }
-  { frmSearchReplace f(ctx, &main); ok &= Save(f, dir, "qiv-frmSearchReplace"); }
-  { frmReportDest f(ctx, &main); ok &= Save(f, dir, "qiv-frmReportDest"); }
-  { frmRTitle f(ctx, &main); f.findChild<QLineEdit*>("txtRptTitle")->setText("Books by author"); ok &= Save(f, dir, "qiv-frmRTitle"); }
-  { frmPrintReport f(ctx, &main); ok &= Save(f, dir, "qiv-frmPrintReport"); }
+  {
+    frmGlobalSearch f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmGlobalSearch");
+  }
+  {
+    frmSearchReplace f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmSearchReplace");
+  }
+  {
+    frmReportDest f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmReportDest");
+  }
+  {
+    frmRTitle f(ctx, &main);
+    f.findChild<QLineEdit*>("txtRptTitle")->setText("Books by author");
+    ok &= Save(f, dir, "qiv-frmRTitle");
+  }
+  {
+    frmPrintReport f(ctx, &main);
+    ok &= Save(f, dir, "qiv-frmPrintReport");
+  }
   {
     frmSortSetup f(ctx, &main);
     f.Rules().Levels.clear();
@@ -185,7 +214,8 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
     ok &= Save(f, dir, "qiv-frmQView");
   }
   if (st.Catalog.CurrentSettings.CurrentReportName.empty() ||
-      ReadReportFormat(*st.Files, st.Paths, st.Catalog.CurrentSettings.CurrentReportName, st.Report.CurrentReport, st.Report.CurrentReportOptions) != -1)
+      ReadReportFormat(*st.Files, st.Paths, st.Catalog.CurrentSettings.CurrentReportName, st.Report.CurrentReport,
+                       st.Report.CurrentReportOptions) != -1)
     return ok;
   PdfWriterPort pdf((dir + "/qiv-report.pdf").toStdString());
   PrintModule prn(st, ss, &pdf);
@@ -205,7 +235,8 @@ static bool SavePrintShots(CatalogState& st, StartupState& ss, frmQIVMain& main,
   });
   EntryRecord e;
   for (float n = 1; n <= st.Catalog.CurrentHeader.EntryCount; ++n)
-    if (ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) == -1 && prn.PrintEntry(n, e) != 0) ok = false;
+    if (ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) == -1 && prn.PrintEntry(n, e) != 0)
+      ok = false;
   ok &= pdf.EndDoc() == 0;
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", (dir + "/qiv-report.pdf").toUtf8().constData());
   st.Output.ReportDest = 0;
@@ -363,13 +394,22 @@ int main(int argc, char** argv) {
     ReadCatalogDefinition(st, st.Paths.CatalogDir, "BOOKS", st.Catalog.LineDefs, st.Catalog.CurrentHeader);
     ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 3, st.Catalog.CatalogFileNo);
     st.Catalog.CurrentEntryNo = 3;
-    { frmMemo f(st); ok &= Save(f, dir, "qiv-frmMemo"); }
+    {
+      frmMemo f(st);
+      ok &= Save(f, dir, "qiv-frmMemo");
+    }
     ReadMacros(st);
-    { frmEditMacro f(st); ok &= Save(f, dir, "qiv-frmEditMacro"); }
+    {
+      frmEditMacro f(st);
+      ok &= Save(f, dir, "qiv-frmEditMacro");
+    }
     EntryRecord five;
     ReadEntry(st, five, st.Catalog.CurrentHeader, 5, st.Catalog.CatalogFileNo);
     attachments.text = five.Lines[20];
-    { frmPicSound f(st, attachments); ok &= Save(f, dir, "qiv-frmPicSound"); }
+    {
+      frmPicSound f(st, attachments);
+      ok &= Save(f, dir, "qiv-frmPicSound");
+    }
     st.PicturePath = st.Paths.CatalogDir + "/landscape.png";
     {
       frmPicture f(st.PicturePath);

@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
   const fs::path root = fs::absolute(argv[1]);
   folderlist::FolderList list;
   if (argc == 2) {
-    list.groups = {
-        {"Projects", {"Reports", "Invoices", "Drafts & notes"}}, {"Photos", {"2025", "2026"}}, {"Archive", {}}};
+    list.groups = {{"Projects", {"Reports", "Invoices", "Drafts & notes"}},
+                   {"Photos", {"2025", "2026"}},
+                   {"Archive", {}}};
     list.rootFolders = {"Inbox", "Backup"};
   } else {
     const int groups = std::atoi(argv[2]), folders = std::atoi(argv[3]);

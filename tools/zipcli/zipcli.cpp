@@ -119,8 +119,7 @@ long long TestSummaryErrors(const std::string& text) {
     return true;
   };
   const std::string tail = " have errors";
-  const bool summary = number() && word(" of ") && number() && word(" entries of ") &&
-                       text.size() >= i + tail.size() &&
+  const bool summary = number() && word(" of ") && number() && word(" entries of ") && text.size() >= i + tail.size() &&
                        text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
   return summary ? std::strtoll(text.c_str(), nullptr, 10) : -1;
 }
@@ -139,8 +138,8 @@ long long TestSummaryErrors(const std::string& text) {
 struct Failures {
   std::vector<std::string> messages;  // listed at the end
   long long entries = -1;
-  std::string doing;  // "cannot add to PATH" while the operation runs
-  std::string stub;   // the self-extractor's stub given
+  std::string doing;            // "cannot add to PATH" while the operation runs
+  std::string stub;             // the self-extractor's stub given
   long long refusedErrors = 0;  // engine errors said as refusals
   bool refused = false;
   bool empty() const { return messages.empty() && refusedErrors == 0; }
@@ -148,18 +147,19 @@ struct Failures {
 };
 
 int Usage() {
-  std::fputs("usage:\n"
-               "  zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move] [--update|--freshen]"
-               " [--password P] [--span SIZE] SPECS...\n"
-               "    --span SIZE writes a spanned set of part files (ARCHIVE001.zip, ...) of at most\n"
-               "    SIZE bytes each (suffix k or m for KiB or MiB); extract and test read such a set\n"
-               "    through its last part, the one named when it was written\n"
-               "  zipcli delete ARCHIVE SPECS...\n"
-               "  zipcli extract ARCHIVE DIR [--dirnames] [--overwrite] [--password P] [SPECS...]\n"
-               "  zipcli test ARCHIVE\n"
-               "  zipcli sfx ARCHIVE STUB\n"
-               "  zipcli unsfx EXE\n",
-             stderr);
+  std::fputs(
+      "usage:\n"
+      "  zipcli add ARCHIVE [--level N] [--recurse] [--dirnames] [--move] [--update|--freshen]"
+      " [--password P] [--span SIZE] SPECS...\n"
+      "    --span SIZE writes a spanned set of part files (ARCHIVE001.zip, ...) of at most\n"
+      "    SIZE bytes each (suffix k or m for KiB or MiB); extract and test read such a set\n"
+      "    through its last part, the one named when it was written\n"
+      "  zipcli delete ARCHIVE SPECS...\n"
+      "  zipcli extract ARCHIVE DIR [--dirnames] [--overwrite] [--password P] [SPECS...]\n"
+      "  zipcli test ARCHIVE\n"
+      "  zipcli sfx ARCHIVE STUB\n"
+      "  zipcli unsfx EXE\n",
+      stderr);
   return 2;
 }
 
@@ -227,12 +227,14 @@ void Listen(TZipArchiver& z, Failures& failures) {
     failures.refused = true;
   };
   z.OnProgress = [](TZipArchiver&, ProgressType t, const std::string& name, int64_t size) {
-    if (t == ProgressType::ProgrNewFile) Print(stdout, "file: " + Shown(name) + " (" + std::to_string(size) + " bytes)\n");
+    if (t == ProgressType::ProgrNewFile)
+      Print(stdout, "file: " + Shown(name) + " (" + std::to_string(size) + " bytes)\n");
   };
 }
 
 // Options and specifications after the fixed arguments; false on a bad one.
-bool ParseOptions(const std::vector<std::string>& args, size_t first, TZipArchiver& z, std::vector<std::string>& specs) {
+bool ParseOptions(const std::vector<std::string>& args, size_t first, TZipArchiver& z,
+                  std::vector<std::string>& specs) {
   bool bad = false;
   for (size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -348,7 +350,8 @@ int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<st
   z.FSpecArgs = specs;
   failures.doing = (verb == "test" ? "cannot test " : "cannot extract from ") + path;
   z.ExtractFiles();
-  if (empty && verb == "extract" && failures.empty()) std::fputs("the archive holds no entries; nothing to extract\n", stdout);
+  if (empty && verb == "extract" && failures.empty())
+    std::fputs("the archive holds no entries; nothing to extract\n", stdout);
   const int rc = ReportProcessed(z, empty, failures);
   if (rc != 0 && z.FilesProcessed == 0) RemoveMadeFolders(made);
   return rc;
@@ -387,7 +390,8 @@ int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, co
     const size_t dot = archive.find_last_of('.'), slash = archive.find_last_of('/');
     const bool named = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     const std::string output = (named ? archive.substr(0, dot) : archive) + (sfx ? ".exe" : ".zip");
-    tools::SayFailure("zipcli", failures.doing, ConversionFailure(sfx, r, err, archive, output, specs.empty() ? "" : specs[0]));
+    tools::SayFailure("zipcli", failures.doing,
+                      ConversionFailure(sfx, r, err, archive, output, specs.empty() ? "" : specs[0]));
     failures.refused = true;
   }
   return r == 0 ? 0 : 1;

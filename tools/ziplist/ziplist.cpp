@@ -41,7 +41,8 @@ std::string Escape(std::string_view s) {
       case '\r': out += "\\r"; break;
       case '\\': out += "\\\\"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) out += plat::text::EscapeControls(std::string_view(&c, 1));
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+          out += plat::text::EscapeControls(std::string_view(&c, 1));
         else out += c;
     }
   }

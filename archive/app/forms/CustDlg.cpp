@@ -36,17 +36,20 @@ void CustomFileDialog::ListRawNames() {
   auto* list = findChild<QListView*>("listView");
   if (list) raw_->KeepSelection(list->selectionModel());
   if (list && list->selectionModel())
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { EnableAddForRawRows(); },
-            Qt::QueuedConnection);
-  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list),
-                               static_cast<QAbstractItemView*>(findChild<QTreeView*>("treeView"))}) {
+    connect(
+        list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { EnableAddForRawRows(); },
+        Qt::QueuedConnection);
+  for (QAbstractItemView* v :
+       {static_cast<QAbstractItemView*>(list), static_cast<QAbstractItemView*>(findChild<QTreeView*>("treeView"))}) {
     if (!v) continue;
     v->installEventFilter(this);
     v->viewport()->installEventFilter(this);
   }
 }
 
-std::string CustomFileDialog::ChosenPath(const QString& path) const { return raw_ ? raw_->RawPath(path) : plat::S(path); }
+std::string CustomFileDialog::ChosenPath(const QString& path) const {
+  return raw_ ? raw_->RawPath(path) : plat::S(path);
+}
 
 void CustomFileDialog::EnableAddForRawRows() {
   auto* list = findChild<QListView*>("listView");

@@ -20,9 +20,24 @@ namespace arvok {
 
 // The toolkit's 18 open options, in its order.
 enum class TOpenOption : unsigned {
-  ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, ofAllowMultiSelect,
-  ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
-  ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog, ofNoDereferenceLinks
+  ofReadOnly,
+  ofOverwritePrompt,
+  ofHideReadOnly,
+  ofNoChangeDir,
+  ofShowHelp,
+  ofNoValidate,
+  ofAllowMultiSelect,
+  ofExtensionDifferent,
+  ofPathMustExist,
+  ofFileMustExist,
+  ofCreatePrompt,
+  ofShareAware,
+  ofNoReadOnlyReturn,
+  ofNoTestFileCreate,
+  ofNoNetworkButton,
+  ofNoLongNames,
+  ofOldStyleDialog,
+  ofNoDereferenceLinks
 };
 using TOpenOptions = zip::TSet<TOpenOption, uint32_t>;
 enum class TFileEditStyle { fsEdit, fsComboBox };
@@ -72,7 +87,7 @@ public:
   TOpenNotifyEvent OnInitDone, OnFileOK, OnFolderChange, OnHelp, OnSelChange, OnTypeChange;
   TShareNotifyEvent OnShareViolation;
   TCommandNotifyEvent OnCommand;
-  std::string DefaultExt;  // at most its first 3 characters are used
+  std::string DefaultExt;                                 // at most its first 3 characters are used
   TFileEditStyle FileEditStyle = TFileEditStyle::fsEdit;  // stored only
   std::string FileName;
   std::string Filter;  // "text|pattern|text|pattern"

@@ -85,10 +85,8 @@ bool TDragFilesTrg::eventFilter(QObject* o, QEvent* e) {
       const bool ours = qobject_cast<const DragFilesData*>(d->mimeData()) != nullptr;
       const bool ok =
           enabled_ && (ours ? d->mimeData()->hasFormat("text/uri-list") : LocalFilesOf(*d->mimeData()).has_value());
-      if (ok)
-        d->acceptProposedAction();
-      else
-        d->ignore();
+      if (ok) d->acceptProposedAction();
+      else d->ignore();
       return true;
     }
     case QEvent::Drop: {
@@ -147,10 +145,10 @@ QVariant DragFilesData::retrieveData(const QString& mimeType, QMetaType type) co
   if (!fired_) {
     fired_ = true;
     // The pointer was released over a target that takes the drop.
-    QueryContinueDrag(
-        false, false, EffectOf(src_->DropEffect), src_->DropEffect,
-        src_->OnDropping ? std::function<void()>([s = src_.data()] { s->OnDropping(*s); }) : std::function<void()>(),
-        [s = src_.data()] { return s->Files().empty(); });
+    QueryContinueDrag(false, false, EffectOf(src_->DropEffect), src_->DropEffect,
+                      src_->OnDropping ? std::function<void()>([s = src_.data()] { s->OnDropping(*s); })
+                                       : std::function<void()>(),
+                      [s = src_.data()] { return s->Files().empty(); });
   }
   if (src_->Files().empty()) return {};
   QList<QUrl> urls = UrlsOf(src_->Files());

@@ -83,7 +83,8 @@ void SearchResultsModel::sort(int column, Qt::SortOrder order) {
     if (column == 1 && x.count != y.count) return x.count < y.count;
     return QString::compare(plat::Q(x.folder), plat::Q(y.folder), Qt::CaseInsensitive) < 0;
   };
-  std::stable_sort(ids.begin(), ids.end(), [&](int a, int b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
+  std::stable_sort(ids.begin(), ids.end(),
+                   [&](int a, int b) { return order == Qt::AscendingOrder ? less(a, b) : less(b, a); });
   std::vector<Row> sorted;
   std::vector<int> newPos(rows_.size());
   for (size_t i = 0; i < ids.size(); ++i) {

@@ -137,9 +137,7 @@ void TDlgAddFavorite::BtnRemoveClick() {
 
 void TDlgAddFavorite::lvFavoritesChange() { ui_->BtnRemove->setEnabled(SelectedFavorite() >= 0); }
 
-void TDlgAddFavorite::trvFavFoldersChange() {
-  ui_->btnAdd->setEnabled(!SelectedTreeFolder().empty());
-}
+void TDlgAddFavorite::trvFavFoldersChange() { ui_->btnAdd->setEnabled(!SelectedTreeFolder().empty()); }
 
 void TDlgAddFavorite::popFavFoldersPopup() {
   popRemove->setEnabled(ui_->BtnRemove->isEnabled());

@@ -71,8 +71,7 @@ void TDlgCheckout::OKBtnClick() {
       if (Folder().empty()) ui_->ExtractDir->setFocus();
       else ui_->GroupName->setFocus();
       return;
-    case CheckoutWizard::Accept:
-      break;
+    case CheckoutWizard::Accept: break;
   }
   ui_->ExtractDir->RememberCurrentText();
   accept();

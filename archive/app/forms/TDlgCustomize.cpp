@@ -153,10 +153,8 @@ bool TDlgCustomize::OKBtnClick() {
   if (!check.ok) {
     plat::Ui().MessageBox(check.message, plat::S(windowTitle()), plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
     ShowPage(PageApplications);
-    if (check.focus == CustomizeOkCheck::Viewer)
-      ui_->cbViewerName->setFocus();
-    else
-      ui_->cbScanProgram->setFocus();
+    if (check.focus == CustomizeOkCheck::Viewer) ui_->cbViewerName->setFocus();
+    else ui_->cbScanProgram->setFocus();
   }
   // The viewer's history keeps what was typed, checked or not.
   if (!ui_->cbViewerName->currentText().isEmpty()) ui_->cbViewerName->RememberCurrentText();

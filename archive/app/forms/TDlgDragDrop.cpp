@@ -76,10 +76,8 @@ void TDlgDragDrop::SetFiles(const std::vector<std::string>& files) {
   for (const std::string& f : files) {
     const QString name = plat::Q(f);
     QIcon icon;
-    if (QFileInfo(name).isDir())
-      icon = style()->standardIcon(QStyle::SP_DirIcon);
-    else
-      icon = IconCache::Instance().Icon(IconCache::Instance().IndexFor(name, nullptr));
+    if (QFileInfo(name).isDir()) icon = style()->standardIcon(QStyle::SP_DirIcon);
+    else icon = IconCache::Instance().Icon(IconCache::Instance().IndexFor(name, nullptr));
     FileModel->appendRow(new QStandardItem(icon, plat::Q(DropCaption(f))));
   }
   ui_->lblInfo->setText(plat::Q(DropInfoText(files.size())));

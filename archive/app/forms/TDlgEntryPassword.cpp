@@ -13,8 +13,8 @@ TDlgEntryPassword::TDlgEntryPassword(const std::string& entry, bool again, QWidg
     : QDialog(parent), ui_(std::make_unique<Ui::TDlgEntryPassword>()) {
   ui_->setupUi(this);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  ui_->lblPrompt->setText(plat::Q((again ? "The password is wrong for " : "This entry is encrypted: ") + entry +
-                                  "\n\nPassword:"));
+  ui_->lblPrompt->setText(
+      plat::Q((again ? "The password is wrong for " : "This entry is encrypted: ") + entry + "\n\nPassword:"));
   ui_->EdtPassword->setMaxLength(kPasswordMaxLength);
   connect(ui_->OKBtn, &QPushButton::clicked, this, &QDialog::accept);
   connect(ui_->SkipBtn, &QPushButton::clicked, this, [this] { done(Skip); });

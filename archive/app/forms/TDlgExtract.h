@@ -33,9 +33,9 @@ private:
 };
 
 struct ExtractRun {
-  bool ok = false;          // Extract was pressed and the folder exists
-  std::string folderText;   // what the folder box held when the dialog closed
-  ExtractChoice choice;     // what the dialog was left with
+  bool ok = false;         // Extract was pressed and the folder exists
+  std::string folderText;  // what the folder box held when the dialog closed
+  ExtractChoice choice;    // what the dialog was left with
 };
 // Runs the dialog: on Extract the folder is made when missing (a failure
 // is shown, and the run is not ok).

@@ -258,8 +258,7 @@ void TFrmMain::BuildMenus() {
     ui_->mnuStatusBar->setChecked(statusBar()->isVisibleTo(this));
     QAction* styles[] = {ui_->mnuLargeIcons, ui_->mnuSmallIcons, ui_->mnuList, ui_->mnuDetails};
     styles[viewStyle_]->setChecked(true);
-    if (!SidePaneShown())
-      ui_->mnuExplorerNone->setChecked(true);
+    if (!SidePaneShown()) ui_->mnuExplorerNone->setChecked(true);
     else {
       QAction* pages[] = {ui_->mnuExplorerFolders, ui_->mnuExplorerBrowser, ui_->mnuExplorerHistory};
       pages[ShownSidePage()]->setChecked(true);
@@ -389,7 +388,8 @@ void TFrmMain::BuildCentral() {
   const int pane = std::max(217, ui_->TreeViewPanel->minimumSizeHint().width());
   const QMargins m = centralWidget()->layout() ? centralWidget()->layout()->contentsMargins() : QMargins();
   int wide = std::max(width(), pane + ui_->Splitter->handleWidth() + listWidth + m.left() + m.right() + 4);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) wide = std::min(wide, screen->availableGeometry().width());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    wide = std::min(wide, screen->availableGeometry().width());
   resize(wide, height());
   ui_->Splitter->setSizes({pane, wide - pane});
 }
@@ -523,8 +523,7 @@ void TFrmMain::BuildStatusBar() {
 
 void TFrmMain::FormCreate() {
   RunCommand(
-      session_, *this, OwnReport(), [this](zip::TZipArchiver& z) { SetUpComponent(z); },
-      [](zip::TZipArchiver&) {});
+      session_, *this, OwnReport(), [this](zip::TZipArchiver& z) { SetUpComponent(z); }, [](zip::TZipArchiver&) {});
   session_.caption = plat::S(windowTitle());
   session_.listing.FilterActive = false;
   HistoryMenu = nullptr;
@@ -865,8 +864,9 @@ void TFrmMain::MRUManagerChange() {
   ui_->mnuReopenMenu->clear();
   for (size_t i = 0; i < session_.recent.size(); ++i) {
     if (i > 0 && i % 5 == 0) ui_->mnuReopenMenu->addSeparator();
-    QAction* a = ui_->mnuReopenMenu->addAction(QString("&%1 %2").arg(
-        i < 10 ? QString::number(i) : QString(QChar('A' + int(i) - 10)), plat::Q(session_.recent[i])));
+    QAction* a = ui_->mnuReopenMenu->addAction(
+        QString("&%1 %2").arg(i < 10 ? QString::number(i) : QString(QChar('A' + int(i) - 10)),
+                              plat::Q(session_.recent[i])));
     connect(a, &QAction::triggered, this, [this, i] { MRUManagerClick(int(i)); });
   }
   ui_->mnuReopenMenu->setEnabled(!session_.recent.empty());
@@ -1031,7 +1031,8 @@ QStandardItem* TFrmMain::SelectedTreeNode() const {
 
 std::vector<std::string> TFrmMain::SelectedNodeTexts() const {
   std::vector<std::string> texts;
-  for (QStandardItem* n = SelectedTreeNode(); n && n->parent(); n = n->parent()) texts.insert(texts.begin(), plat::S(n->text()));
+  for (QStandardItem* n = SelectedTreeNode(); n && n->parent(); n = n->parent())
+    texts.insert(texts.begin(), plat::S(n->text()));
   return texts;
 }
 
@@ -1198,8 +1199,9 @@ void TFrmMain::DirTreeMenuPopup() {
   const bool histSel = ui_->HistoryList->selectionModel()->currentIndex().isValid();
   DirTreeMenuStates s = arvok::DirTreeMenuPopup(ShownSidePage(), !session_.Zip().ZipFilename().empty(), histSel,
                                                 session_.Zip().Count(), session_.listing.SetupIndex);
-  const std::pair<QAction*, bool> items[] = {{dtMove, s.move},         {dtCopy, s.copy},         {dtRename, s.rename},
-                                             {dtCheckout, s.checkout}, {dtInstall, s.install},   {dtShortcut, s.shortcut}};
+  const std::pair<QAction*, bool> items[] = {{dtMove, s.move},       {dtCopy, s.copy},
+                                             {dtRename, s.rename},   {dtCheckout, s.checkout},
+                                             {dtInstall, s.install}, {dtShortcut, s.shortcut}};
   for (auto [a, on] : items) {
     a->setEnabled(on);
     a->setVisible(dirTreeCommands_.count(a->data().toInt()) > 0);
@@ -1333,8 +1335,7 @@ std::optional<int> TFrmMain::CommandLineStep() {
       show();
       OfferZipAssociationSoon();
       break;
-    case arvok::CommandLineStep::RunVerb:
-      return RunCommandLine();
+    case arvok::CommandLineStep::RunVerb: return RunCommandLine();
     case arvok::CommandLineStep::OpenArchive:
       OpenCommandLineArchive();
       show();

@@ -26,7 +26,8 @@ namespace arvok {
 
 namespace {
 const char* const kAddFilter =
-    "All files (*.*)|*.*|Text files (*.txt)|*.txt|Program files (*.exe)|*.exe|Graphic files|*.bmp;*.gif;*.pcx;*.tif;*.jpg;*.wmf";
+    "All files (*.*)|*.*|Text files (*.txt)|*.txt|Program files (*.exe)|*.exe|Graphic "
+    "files|*.bmp;*.gif;*.pcx;*.tif;*.jpg;*.wmf";
 }  // namespace
 
 AddChoices TFrmMain::CurrentAddChoices() const { return session_.add; }

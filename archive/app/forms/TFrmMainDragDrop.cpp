@@ -88,9 +88,7 @@ void TFrmMain::DragFilesTrgDrop(TDragFilesTrg& sender) {
   drops_.FilesDropped(files, sender.objectName() == "DragFilesTrg1", rows.isEmpty() ? -1 : rows.first().row());
 }
 
-std::optional<bool> TFrmMain::RunNewArchiveCommand() {
-  return NewArchiveDialog();
-}
+std::optional<bool> TFrmMain::RunNewArchiveCommand() { return NewArchiveDialog(); }
 
 std::optional<DropDialogAnswer> TFrmMain::AskDropChoices(const std::vector<std::string>& files) {
   TDlgDragDrop dlg(this);
@@ -207,7 +205,6 @@ namespace arvok {
 void TFrmMain::AddDialogVerb(const std::vector<std::string>& paths) { drops_.AddDialogVerb(paths); }
 void TFrmMain::MakeSfxVerb(const std::string& path) { drops_.MakeSfxVerb(path); }
 void TFrmMain::ResetRegistrationVerb() { drops_.ResetRegistrationVerb(); }
-
 
 
 

@@ -157,12 +157,9 @@ void TFrmMain::FileListMenuOperations() {
   for (QAction* a : FileListMenu->actions())
     if (a->objectName() == "popAdd") a->setEnabled(s.add);
   QAction* def = nullptr;
-  if (s.defaultItem == MenuDefault::Open)
-    def = ui_->popOpen;
-  else if (s.defaultItem == MenuDefault::View)
-    def = ui_->popView;
-  else if (s.defaultItem == MenuDefault::OpenWith)
-    def = ui_->popOpenWith;
+  if (s.defaultItem == MenuDefault::Open) def = ui_->popOpen;
+  else if (s.defaultItem == MenuDefault::View) def = ui_->popView;
+  else if (s.defaultItem == MenuDefault::OpenWith) def = ui_->popOpenWith;
   FileListMenu->setDefaultAction(def);
 }
 
@@ -280,11 +277,6 @@ void TFrmMain::mnuCreateShortcutClick() { archiveFile_.CreateShortcut(); }
 void TFrmMain::mnuMailArchiveClick() { archiveFile_.Mail(); }
 void TFrmMain::mnuArchiveInfoClick() { archiveFile_.ShowInformation(); }
 void TFrmMain::popPropertiesClick() { archiveFile_.ShowEntryProperties(entries_.ActingRow()); }
-
-
-
-
-
 
 
 

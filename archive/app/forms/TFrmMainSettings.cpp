@@ -132,7 +132,6 @@ void TFrmMain::ApplyExtendedStyles(int32_t styles) {
 
 
 
-
 // ---- Customize and the association (SettingsRules) ----
 
 CustomizeState TFrmMain::CurrentCustomizeState() { return settingsRules_.CurrentCustomizeState(); }

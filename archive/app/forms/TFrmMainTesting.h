@@ -21,8 +21,8 @@ namespace arvok {
   static auto* name(const TFrmMain& w) { return w.ui_->name; }
 
 struct TFrmMainTesting {
-  using Start = std::function<bool(const std::string& program, const std::vector<std::string>& args,
-                                   std::string* error)>;
+  using Start =
+      std::function<bool(const std::string& program, const std::vector<std::string>& args, std::string* error)>;
   using Add = std::function<void(const std::vector<std::string>& files, bool keepFolderNames)>;
   // nullptr: the real start again.
   static void ReplaceProgramStart(TFrmMain& w, Start start) { w.startHook_ = std::move(start); }

@@ -164,7 +164,8 @@ void TFrmView::done(int r) {
 
 void TFrmView::ApplyFormStorage() {
   const ViewerStorage s = LoadViewerStorage();
-  if (s.geometry) restoreGeometry(QByteArray(reinterpret_cast<const char*>(s.geometry->data()), qsizetype(s.geometry->size())));
+  if (s.geometry)
+    restoreGeometry(QByteArray(reinterpret_cast<const char*>(s.geometry->data()), qsizetype(s.geometry->size())));
   if (s.font) {
     QFont f;
     if (f.fromString(plat::Q(*s.font))) {

@@ -10,8 +10,8 @@ class TIniCombo : public QComboBox {
   Q_OBJECT
 public:
   explicit TIniCombo(QWidget* parent = nullptr);
-  std::string INIfile = "IniCombo.INI";    // kept with the form, not used for storage
-  std::string INIsection = "History";      // kept with the form, not used for storage
+  std::string INIfile = "IniCombo.INI";  // kept with the form, not used for storage
+  std::string INIsection = "History";    // kept with the form, not used for storage
   std::string RegKey = "Software\\MyApp\\inicombo";
   std::string RegSubKey = "History";
 

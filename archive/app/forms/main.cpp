@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   ui.SetMainWindow(&w);
   // A verb runs hidden and ends the run with a queued exit.
   if (const std::optional<int> code = w.CommandLineStep())
-    QMetaObject::invokeMethod(&app, [c = *code] { QCoreApplication::exit(c); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &app, [c = *code] { QCoreApplication::exit(c); }, Qt::QueuedConnection);
   return app.exec();
 }

@@ -19,7 +19,7 @@ namespace {
 
 // A dialog, so that assistive technology sees a window.
 class Source : public QDialog {
- public:
+public:
   explicit Source(QList<QUrl> urls) : urls_(std::move(urls)) {
     setWindowTitle(QStringLiteral("Drag Source"));
     auto* text = new QLabel(QStringLiteral("Drag these files"), this);
@@ -27,7 +27,7 @@ class Source : public QDialog {
     (new QVBoxLayout(this))->addWidget(text);
   }
 
- protected:
+protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) start_ = e->position().toPoint();
   }
@@ -45,10 +45,10 @@ class Source : public QDialog {
     std::fflush(stdout);
   }
 
- public:
+public:
   bool taken = false;
 
- private:
+private:
   QList<QUrl> urls_;
   QPoint start_;
   bool dragged_ = false;

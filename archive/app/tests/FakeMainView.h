@@ -112,7 +112,8 @@ public:
   // Each text is offered to the check in turn; the first accepted one is
   // the answer, nullopt (Cancel) when none is.
   std::vector<std::string> renameTexts;
-  std::optional<std::string> AskRename(const std::string&, const std::function<bool(const std::string&)>& accept) override {
+  std::optional<std::string> AskRename(const std::string&,
+                                       const std::function<bool(const std::string&)>& accept) override {
     for (const std::string& t : renameTexts)
       if (accept(t)) return t;
     return std::nullopt;

@@ -109,7 +109,9 @@ struct Tools : ::testing::Test {
     const size_t p = s.rfind(')');
     return p == std::string::npos || p + 2 >= s.size() ? '?' : s[p + 2];
   }
-  static void OnDialog(const std::string& name, plat::DialogHandler h) { plat::RegisterDialogHandler(name, std::move(h)); }
+  static void OnDialog(const std::string& name, plat::DialogHandler h) {
+    plat::RegisterDialogHandler(name, std::move(h));
+  }
 };
 
 inline std::vector<std::string> Captions(QMenu* m) {

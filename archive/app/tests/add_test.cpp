@@ -97,9 +97,8 @@ TEST(AddRules, OnlyAnEmptyFileOrABareEndRecordMakesWay) {
 
 TEST(AddRules, Names) {
   const std::pair<const char*, const char*> news[] = {
-      {"/d/Backup", "/d/Backup.zip"},         {"/d/BACKUP.ZIP", "/d/BACKUP.ZIP.zip"},
-      {"/d/a.zip", "/d/a.zip"},               {"/d/my.zipper.zip", "/d/my.zipper.zip"},
-      {"/d/x.zip.zip", "/d/x.zip.zip"},       {"/d/a.Zip", "/d/a.Zip.zip"},
+      {"/d/Backup", "/d/Backup.zip"},           {"/d/BACKUP.ZIP", "/d/BACKUP.ZIP.zip"}, {"/d/a.zip", "/d/a.zip"},
+      {"/d/my.zipper.zip", "/d/my.zipper.zip"}, {"/d/x.zip.zip", "/d/x.zip.zip"},       {"/d/a.Zip", "/d/a.Zip.zip"},
   };
   for (auto [in, out] : news) EXPECT_EQ(NewArchiveName(in), out) << in;
 

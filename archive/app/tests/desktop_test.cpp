@@ -93,11 +93,12 @@ TEST(Desktop, MailFile) {
 TEST(Desktop, HasAssociation) {
   arvoktest::ScratchEnv env;
   int asked = 0;
-  SetAssociationHooks({[](const std::string& n) { return n.size() > 4 && n.substr(n.size() - 4) == ".txt" ? "text/plain" : ""; },
-                       [&](const std::string& mime) {
-                         ++asked;
-                         return mime == "text/plain" ? std::string("editor.desktop") : std::string();
-                       }});
+  SetAssociationHooks(
+      {[](const std::string& n) { return n.size() > 4 && n.substr(n.size() - 4) == ".txt" ? "text/plain" : ""; },
+       [&](const std::string& mime) {
+         ++asked;
+         return mime == "text/plain" ? std::string("editor.desktop") : std::string();
+       }});
   EXPECT_TRUE(HasAssociation("a.txt"));
   EXPECT_TRUE(HasAssociation("b.txt"));  // cached by type
   EXPECT_EQ(asked, 1);

@@ -17,10 +17,12 @@ TEST_F(Tools, OrganizeFavoritesDialog) {
   EXPECT_TRUE(testsupport::Find<QPushButton>(&d, "btnAdd")->isEnabled());
   EXPECT_FALSE(testsupport::Find<QPushButton>(&d, "BtnRemove")->isEnabled());
   d.btnAddClick();
-  d.PointTreeAt(env.Root() + "/B");  // missing: stays on c
+  d.PointTreeAt(env.Root() + "/B");        // missing: stays on c
   d.AddFavoriteFolder(env.Root() + "/b");  // differs only in case: nothing added
   EXPECT_EQ(d.Favorites->List(), (V{"/a", env.Root() + "/B", env.Root() + "/c"}));
-  testsupport::Find<QListView>(&d, "lvFavorites")->selectionModel()->select(d.Favorites->index(0), QItemSelectionModel::ClearAndSelect);
+  testsupport::Find<QListView>(&d, "lvFavorites")
+      ->selectionModel()
+      ->select(d.Favorites->index(0), QItemSelectionModel::ClearAndSelect);
   EXPECT_TRUE(testsupport::Find<QPushButton>(&d, "BtnRemove")->isEnabled());
   d.popFavFoldersPopup();
   EXPECT_TRUE(d.popOpen2->isEnabled());

@@ -9,9 +9,10 @@ TEST_F(CrossCheck, AfterDeleteThePeersStillPass) {
   const std::string zip = env.Root() + "/ours.zip";
   {
     std::string why;
-    plat::ProcessHandle h = plat::StartProgram(
-        ZIPCLI_EXE, {"add", zip, "--recurse", "--dirnames", "README.TXT", "Docs", "x y", "empty.dat", "Ünïcode"}, tree,
-        &why);
+    plat::ProcessHandle h =
+        plat::StartProgram(ZIPCLI_EXE,
+                           {"add", zip, "--recurse", "--dirnames", "README.TXT", "Docs", "x y", "empty.dat", "Ünïcode"},
+                           tree, &why);
     ASSERT_TRUE(h.valid()) << why;
     ASSERT_EQ(plat::WaitForProgram(h, false), 0);
   }

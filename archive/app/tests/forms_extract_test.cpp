@@ -75,10 +75,10 @@ TEST_F(Ops, ExtractWritesNothingOutsideItsFolder) {
   const std::string outside = env.Root() + "/outside";
   fs::create_directories(outside);
   const std::string zip = env.Root() + "/slip.zip";
-  arvoktest::ScratchEnv::Write(
-      zip, testsupport::zipbytes::BuildZip({entry("../evil1.txt", "x"), entry(env.Root() + "/evil2.txt", "x"),
-                                            entry("lnk", outside, 0xA1FF0000), entry("lnk/evil3.txt", "x"),
-                                            entry("good.txt", "fine")}));
+  arvoktest::ScratchEnv::Write(zip, testsupport::zipbytes::BuildZip(
+                                        {entry("../evil1.txt", "x"), entry(env.Root() + "/evil2.txt", "x"),
+                                         entry("lnk", outside, 0xA1FF0000), entry("lnk/evil3.txt", "x"),
+                                         entry("good.txt", "fine")}));
   auto w = Window();
   ui.answerDefaults = true;  // the engines' refusals are reported
   w->LoadArchive(zip);

@@ -77,8 +77,8 @@ TEST_F(Tools, InstallStillRunningLeavesTheFilesAndReapsTheSetup) {
     }
   };
   const std::string running = InstallNotCompletedText("setup.exe");
-  for (auto a : {plat::MsgResult::OK, plat::MsgResult::No, plat::MsgResult::OK, plat::MsgResult::Yes,
-                 plat::MsgResult::OK})
+  for (auto a :
+       {plat::MsgResult::OK, plat::MsgResult::No, plat::MsgResult::OK, plat::MsgResult::Yes, plat::MsgResult::OK})
     ui.PushAnswer(a);
   w.mnuInstallClick();
   EXPECT_EQ(ui.Messages(), (V{InstallWhenText("setup.exe"), running, InstallWhenText("setup.exe"), running,

@@ -22,7 +22,8 @@ struct Peer {
 // Runs a peer's test of the archive; "" when it passed, else its output.
 std::string PeerTest(const Peer& p, const std::string& zip, const std::string& password) {
   QStringList args = p.args;
-  if (!password.empty()) args << (p.program == "unzip" ? QStringList{"-P", plat::Q(password)} : QStringList{"-p" + plat::Q(password)});
+  if (!password.empty())
+    args << (p.program == "unzip" ? QStringList{"-P", plat::Q(password)} : QStringList{"-p" + plat::Q(password)});
   args << plat::Q(zip);
   QProcess proc;
   proc.start(QStandardPaths::findExecutable(p.program), args);

@@ -67,7 +67,9 @@ TEST_F(AddTest, NewArchiveNamesAndAnExistingFile) {
   struct Case {
     const char* typed;
     const char* opened;
-  } cases[] = {{"Backup", "Backup.zip"}, {"BACKUP.ZIP", "BACKUP.ZIP.zip"}, {"a.zip", "a.zip"},
+  } cases[] = {{"Backup", "Backup.zip"},
+               {"BACKUP.ZIP", "BACKUP.ZIP.zip"},
+               {"a.zip", "a.zip"},
                {"my.zipper.zip", "my.zipper.zip"}};
   int adds = 0;
   OnDialog("AddDialog", [&](QDialog&) {

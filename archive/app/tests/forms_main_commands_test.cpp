@@ -78,8 +78,9 @@ struct Commands : Ops {
       for (int i = 0; big.size() < 90000; ++i) big += std::to_string(i * 7919u % 100003u) + " ";
       arvoktest::ScratchEnv::Write(tree + "/big.txt", big);
       std::string why;
-      plat::ProcessHandle h = plat::StartProgram(
-          ZIPCLI_EXE, {"add", dir + "/set.zip", "--level", "0", "--span", "40k", "big.txt", "b.txt"}, tree, &why);
+      plat::ProcessHandle h =
+          plat::StartProgram(ZIPCLI_EXE, {"add", dir + "/set.zip", "--level", "0", "--span", "40k", "big.txt", "b.txt"},
+                             tree, &why);
       EXPECT_TRUE(h.valid()) << why;
       EXPECT_EQ(plat::WaitForProgram(h, false), 0);
       zip = dir + "/set003.zip";

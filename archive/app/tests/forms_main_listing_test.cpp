@@ -5,8 +5,8 @@
 TEST_F(Fixture, ItemTextsAndTheModel) {
   TFrmMain w;
   QAbstractItemModelTester tester(TFrmMainTesting::Model(w), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  w.LoadArchive(Zip("DATA.ZIP", {{"Notes.TXT", 100, 60, 1}, {"empty.txt", 0, 0}, {"grown.bin", 100, 150},
-                                 {"sub/x.txt"}}));
+  w.LoadArchive(
+      Zip("DATA.ZIP", {{"Notes.TXT", 100, 60, 1}, {"empty.txt", 0, 0}, {"grown.bin", 100, 150}, {"sub/x.txt"}}));
   EXPECT_EQ(Column(w, ColName), (V{"Sub", "Notes.txt+", "Empty.txt", "Grown.bin"}));
   EXPECT_EQ(Column(w, ColRatio), (V{"", "40%", "100%", "-50%"}));
   EXPECT_EQ(Column(w, ColSize)[1], "0.10 KB");
@@ -91,7 +91,7 @@ TEST_F(Fixture, LayoutsSortingAndSpecs) {
   EXPECT_EQ(Column(w, 0), (V{"B", "Zz.txt", "D.txt"}));
   w.FileDisplayColumnClick(ColName);
   EXPECT_EQ(Column(w, 0), (V{"Zz.txt", "D.txt", "B"}));
-  w.ArrangeByMenuItemClick(5);  // by Type (explorer)
+  w.ArrangeByMenuItemClick(5);                            // by Type (explorer)
   EXPECT_TRUE(TFrmMainTesting::Session(w).columnToggle);  // the third sort runs ascending again
   EXPECT_EQ(Column(w, 0)[0], "B");
 

@@ -201,7 +201,8 @@ TEST_F(Ops, DeleteShortcutMailAndProperties) {
 
   // Mail: the mail program gets the subject and the attachment.
   const std::string bin = env.Root() + "/bin";
-  arvoktest::ScratchEnv::Write(bin + "/xdg-email", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + env.Root() + "/mail.args\"\n");
+  arvoktest::ScratchEnv::Write(bin + "/xdg-email",
+                               "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + env.Root() + "/mail.args\"\n");
   ::chmod((bin + "/xdg-email").c_str(), 0755);
   env.Set("PATH", bin + ":" + std::string(getenv("PATH") ? getenv("PATH") : ""));
   w->mnuMailArchiveClick();

@@ -127,8 +127,8 @@ TEST_F(VerbTest, QuickAddNeverAddsToAnExistingArchive) {
   V names;
   for (const auto& e : TFrmMainTesting::ZipArchiver(*w).DirEntries) names.push_back(e.FileName.str());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (V{"docs/Sub/deep.txt", "docs/notes.txt", "docs/report.doc", "docs/report.zip",
-                      "docs/report[2].zip", "docs/report[3].zip"}));
+  EXPECT_EQ(names, (V{"docs/Sub/deep.txt", "docs/notes.txt", "docs/report.doc", "docs/report.zip", "docs/report[2].zip",
+                      "docs/report[3].zip"}));
   EXPECT_EQ(TFrmMainTesting::Session(*w).add.AddCompressionIndex, 0);
   EXPECT_EQ(TFrmMainTesting::ZipArchiver(*w).AddCompLevel, 9);
   EXPECT_EQ(TFrmMainTesting::Session(*w).add.AddSpanIndex, 2);
@@ -229,8 +229,8 @@ TEST_F(VerbTest, FailuresAreListedAndFailTheRun) {
   };
   const std::string zip = dir + "/mixed.zip";
   env.Write(zip, testsupport::zipbytes::BuildZip({entry("ok.txt", "fine", Crc32("fine")),
-                                                   entry("../evil.txt", "up", Crc32("up")),
-                                                   entry("bad.txt", "data", Crc32("data") ^ 1)}));
+                                                  entry("../evil.txt", "up", Crc32("up")),
+                                                  entry("bad.txt", "data", Crc32("data") ^ 1)}));
   for (const char* verb : {"-t", "-h"}) {
     ui.PushAnswer(plat::MsgResult::OK);
     EXPECT_EQ(Run({verb, zip}), 1) << verb;
@@ -245,8 +245,8 @@ TEST_F(VerbTest, FailuresAreListedAndFailTheRun) {
   }
   EXPECT_EQ(testsupport::ReadFile(dir + "/mixed/ok.txt"), "fine");
   // An archive refused whole, and a folder named like one, fail too.
-  const std::string twice = testsupport::zipbytes::BuildZip(
-      {entry("a.txt", "aaaa", Crc32("aaaa")), entry("b.txt", "aaaa", Crc32("aaaa"))});
+  const std::string twice =
+      testsupport::zipbytes::BuildZip({entry("a.txt", "aaaa", Crc32("aaaa")), entry("b.txt", "aaaa", Crc32("aaaa"))});
   env.Write(dir + "/overlap.zip", twice);
   {
     // Point the second central record at the first local header.

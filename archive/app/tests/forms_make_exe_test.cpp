@@ -77,8 +77,7 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
     ui.PushAnswer(plat::MsgResult::No);
     Click(&m, "btnNext");
     EXPECT_EQ(m.Page(), SfxSummary);
-    EXPECT_EQ(ui.Messages().back(),
-              exe + "\n\nThis file already exists.\nReplace existing file?");
+    EXPECT_EQ(ui.Messages().back(), exe + "\n\nThis file already exists.\nReplace existing file?");
     EXPECT_EQ(fs::file_size(exe), 3u);
     ui.PushAnswer(plat::MsgResult::Yes);
     Click(&m, "btnNext");
@@ -119,8 +118,7 @@ TEST_F(Sfx, FinishedPageTestAndConversionBack) {
     std::vector<std::pair<std::string, std::string>> runs;
     std::string into;
     bool startable = true;
-    m.RunProgram = [&](const std::string& p, const std::vector<std::string>& args, const std::string& d,
-                       std::string*) {
+    m.RunProgram = [&](const std::string& p, const std::vector<std::string>& args, const std::string& d, std::string*) {
       EXPECT_EQ(args.size(), 2u);
       if (args.size() == 2 && args[0] == "-d" && fs::is_directory(args[1])) {
         into = args[1];

@@ -94,11 +94,11 @@ TEST_F(FindTest, FindNowListsTheWholeArchive) {
     bool dated;
     V want;
   } cases[] = {
-      {"", 0, "", false, {}},                                      // an empty mask finds nothing
+      {"", 0, "", false, {}},                                                         // an empty mask finds nothing
       {"*.*", 0, "", false, {"a/b/Two.TXT", "a/one.txt", "c/three.doc", "top.txt"}},  // not "noext"
       {"*", 1, "10", false, {"a/b/Two.TXT", "a/one.txt", "c/three.doc"}},
       {"*", 2, "10", false, {"a/b/noext", "a/one.txt", "top.txt"}},
-      {"*", 0, "", true, {"a/b/Two.TXT", "a/one.txt"}},             // the whole of 1 March
+      {"*", 0, "", true, {"a/b/Two.TXT", "a/one.txt"}},  // the whole of 1 March
   };
   Widget<QDateEdit>(*d, "dtDateFrom")->setDate(QDate(2024, 3, 1));
   Widget<QDateEdit>(*d, "dtDateTo")->setDate(QDate(2024, 3, 1));

@@ -36,7 +36,8 @@ TEST_F(Ops, TestOfASpannedSetNamesTheSet) {
   const std::string t = Tree({{"a.txt", big}, {"b.txt", "second file\n"}});
   std::string why;
   plat::ProcessHandle h =
-      plat::StartProgram(ZIPCLI_EXE, {"add", env.Root() + "/set.zip", "--level", "0", "--span", "40k", "a.txt", "b.txt"}, t, &why);
+      plat::StartProgram(ZIPCLI_EXE,
+                         {"add", env.Root() + "/set.zip", "--level", "0", "--span", "40k", "a.txt", "b.txt"}, t, &why);
   ASSERT_TRUE(h.valid()) << why;
   ASSERT_EQ(plat::WaitForProgram(h, false), 0);
   std::string last;

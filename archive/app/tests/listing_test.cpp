@@ -115,8 +115,8 @@ TEST(Listing, InvalidDosDates) {
 
 TEST(Listing, Sorting) {
   TFileListing l;
-  std::vector<zip::ZipDirEntry> es{E("b.txt", 3000000000u, 1), E("A.txt", 5, 9), E("c.doc", 7, 2),
-                                   E("Zf/x"), E("af/y")};
+  std::vector<zip::ZipDirEntry> es{E("b.txt", 3000000000u, 1), E("A.txt", 5, 9), E("c.doc", 7, 2), E("Zf/x"),
+                                   E("af/y")};
   l.BuildListing(es, {});
   SortListing(l, 1, true);
   EXPECT_EQ(Names(l), (V{"[af]", "[zf]", "A.txt", "b.txt", "c.doc"}));

@@ -25,16 +25,25 @@ TEST(MainRules, UpdateCommandsTable) {
   Case cases[] = {
       {"nothing open", {}, {}},
       {"new archive", {"/x/new.zip", 0}, S({&C::archiveOpen})},
-      {"zip with entries", {"/x/a.zip", 3}, S({&C::archiveOpen, &C::hasEntries, &C::checkoutMenu, &C::checkoutButton, &C::createSfx})},
-      {"exe", {"/x/a.EXE", 3}, S({&C::archiveOpen, &C::hasEntries, &C::checkoutMenu, &C::checkoutButton, &C::convertToZip})},
-      {"setup inside", {"/x/a.zip", 3, 0, false, 1},
-       S({&C::archiveOpen, &C::hasEntries, &C::installMenu, &C::checkoutButton, &C::createSfx, &C::checkoutFaceInstall})},
-      {"folder selected", {"/x/a.zip", 3, 1, false, -1, true, false},
+      {"zip with entries",
+       {"/x/a.zip", 3},
+       S({&C::archiveOpen, &C::hasEntries, &C::checkoutMenu, &C::checkoutButton, &C::createSfx})},
+      {"exe",
+       {"/x/a.EXE", 3},
+       S({&C::archiveOpen, &C::hasEntries, &C::checkoutMenu, &C::checkoutButton, &C::convertToZip})},
+      {"setup inside",
+       {"/x/a.zip", 3, 0, false, 1},
+       S({&C::archiveOpen, &C::hasEntries, &C::installMenu, &C::checkoutButton, &C::createSfx,
+          &C::checkoutFaceInstall})},
+      {"folder selected",
+       {"/x/a.zip", 3, 1, false, -1, true, false},
        S({&C::archiveOpen, &C::hasEntries, &C::checkoutMenu, &C::checkoutButton, &C::createSfx, &C::openSelected})},
-      {"file selected below root", {"/x/a.tar", 3, 2, true, -1, true, true},
+      {"file selected below root",
+       {"/x/a.tar", 3, 2, true, -1, true, true},
        S({&C::archiveOpen, &C::hasEntries, &C::checkoutMenu, &C::checkoutButton, &C::openSelected, &C::fileSelected,
           &C::backButton, &C::backMenu})},
-      {"back as separator", {"/x/a.tar", 3, 0, false, -1, true, true, true},
+      {"back as separator",
+       {"/x/a.tar", 3, 0, false, -1, true, true, true},
        S({&C::archiveOpen, &C::hasEntries, &C::checkoutMenu, &C::checkoutButton, &C::backButton})},
   };
   for (const auto& c : cases) {
@@ -83,9 +92,9 @@ TEST(MainRules, ListLayoutsAndCodes) {
   EXPECT_EQ(ColumnOrder(LayoutFor(true, true)), (std::vector<int>{0, 2, 1, 3, 4, 5}));
   EXPECT_EQ(TypeColumnCaption(LayoutClassic), "Path");
   EXPECT_EQ(TypeColumnCaption(LayoutSearch), "In Folder");
-  const std::pair<const char*, int> captions[] = {{"Name", 1}, {"Size", 2}, {"Modified", 3}, {"Ratio", 4},
-                                                  {"Packed", 5}, {"Path", 6}, {"In Folder", 6}, {"File Type", 7},
-                                                  {"Other", 0}};
+  const std::pair<const char*, int> captions[] = {{"Name", 1},      {"Size", 2},      {"Modified", 3},
+                                                  {"Ratio", 4},     {"Packed", 5},    {"Path", 6},
+                                                  {"In Folder", 6}, {"File Type", 7}, {"Other", 0}};
   for (auto [c, code] : captions) EXPECT_EQ(ColumnCaptionToCode(c), code) << c;
   EXPECT_EQ(ArrangeTagToCode(0, false), 1);
   EXPECT_EQ(ArrangeTagToCode(4, false), 5);

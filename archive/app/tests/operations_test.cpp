@@ -77,7 +77,11 @@ TEST(Opening, ProgramsAreRecognisedByNameOrContent) {
     bool exec;
     bool program;
   } cases[] = {{"plain", "hello", false, false},
-               {"elf", std::string("\x7f" "ELF\x02\x01", 6), false, true},
+               {"elf",
+                std::string("\x7f"
+                            "ELF\x02\x01",
+                            6),
+                false, true},
                {"script", "#!/bin/sh\necho hi\n", false, true},
                {"bit", "data", true, true}};
   for (const auto& c : cases) {
@@ -146,9 +150,15 @@ TEST(ArchiveFile, RenameTargets) {
   struct Case {
     const char* text;
     const char* expect;  // "" = refused
-  } cases[] = {{"tools2", "/dl/tools2.zip"}, {"tools2.old", "/dl/tools2.old"}, {"t.gz", "/dl/t.gz.zip"},
-               {"ab", "/dl/ab.zip"},         {"../x", ""},                   {"a/b", ""},
-               {"", ""},                     {".", ""},                      {"..", ""}};
+  } cases[] = {{"tools2", "/dl/tools2.zip"},
+               {"tools2.old", "/dl/tools2.old"},
+               {"t.gz", "/dl/t.gz.zip"},
+               {"ab", "/dl/ab.zip"},
+               {"../x", ""},
+               {"a/b", ""},
+               {"", ""},
+               {".", ""},
+               {"..", ""}};
   for (const auto& c : cases) {
     std::string why;
     EXPECT_EQ(RenameTarget("/dl/", c.text, ".zip", &why), c.expect) << c.text;

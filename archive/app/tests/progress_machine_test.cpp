@@ -72,13 +72,13 @@ TEST(Progress, BarsCaptionAndTheDelayedDialog) {
   EXPECT_EQ(v.filePos, 1000);  // a small file starts full
   m.Report(ProgressReport::NewFile, "big", 100000, cancel);
   EXPECT_EQ(v.filePos, 0);  // a big one empty
-  m.Timeout();               // 1.5 s: the animation starts, the dialog waits for a report
+  m.Timeout();              // 1.5 s: the animation starts, the dialog waits for a report
   EXPECT_FALSE(v.visible);
   m.Report(ProgressReport::Step, "", 50500, cancel);
   EXPECT_TRUE(v.visible);
   EXPECT_EQ(v.caption, "Zip Progress (50%)");
-  EXPECT_EQ(ProgressMachine::Percent(1, 200), 0);   // 0.5 -> 0
-  EXPECT_EQ(ProgressMachine::Percent(3, 200), 2);   // 1.5 -> 2
+  EXPECT_EQ(ProgressMachine::Percent(1, 200), 0);  // 0.5 -> 0
+  EXPECT_EQ(ProgressMachine::Percent(3, 200), 2);  // 1.5 -> 2
   EXPECT_EQ(ProgressMachine::Percent(0, 0), 100);
   m.Report(ProgressReport::EndOfBatch, "", 0, cancel);
   EXPECT_FALSE(v.visible);

@@ -19,11 +19,12 @@ TEST(SelectRules, FindFilter) {
     bool ok;
     bool atLeast;
     uint32_t limit;
-  } cases[] = {
-      {1, "10", true, true, 10240}, {2, "10", true, false, 10240}, {1, "1x", false, true, 0},
-      {2, "", false, false, 0},     {1, " 7 ", true, true, 7168},  {2, "-3", true, false, 0},
-      {0, "1x", true, true, 0},  // no size chosen: the text does not matter
-  };
+  } cases[] =
+      {
+          {1, "10", true, true, 10240}, {2, "10", true, false, 10240}, {1, "1x", false, true, 0},
+          {2, "", false, false, 0},     {1, " 7 ", true, true, 7168},  {2, "-3", true, false, 0},
+          {0, "1x", true, true, 0},  // no size chosen: the text does not matter
+      };
   for (const auto& c : cases) {
     in.sizeChoice = c.choice;
     in.sizeText = c.text;

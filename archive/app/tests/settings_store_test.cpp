@@ -61,9 +61,8 @@ TEST(Settings, RoundTripInTheStoredOrder) {
   ASSERT_TRUE(SaveSettings(s));
   Key k = Key::Open(Hive::CurrentUser, kSettingsKey);
   EXPECT_EQ(k.ValueNames(), (std::vector<std::string>{"ToolBar", "ToolCaptions", "ToolHeight", "StatusBar",
-                                                       "ExplorerBar", "ClassicStyle", "FileHeader",
-                                                       "ExplorerBarWidth", "ExplorerContent", "UseCustomViewer",
-                                                       "ReuseWindows"}));
+                                                      "ExplorerBar", "ClassicStyle", "FileHeader", "ExplorerBarWidth",
+                                                      "ExplorerContent", "UseCustomViewer", "ReuseWindows"}));
   MainSettings r;
   LoadSettings(r);
   EXPECT_TRUE(r.ToolCaptions && r.ClassicStyle && !r.ReuseWindows);

@@ -114,7 +114,8 @@ TEST_F(SettingsRulesTest, MakeZipAsksAndSaysWhenTheConversionFails) {
   ui.PushAnswer(plat::MsgResult::OK);
   rules.MakeZip();  // the component is not run here: its result stays a failure
   EXPECT_EQ(v.calls, 1);
-  EXPECT_EQ(ui.Messages().back(), "Error while creating .Zip archive:\n" + env.Root() + "/setup.zip\ncould not be made.");
+  EXPECT_EQ(ui.Messages().back(),
+            "Error while creating .Zip archive:\n" + env.Root() + "/setup.zip\ncould not be made.");
   EXPECT_EQ(ui.Messages().front(), "Create a .ZIP archive from " + env.Root() + "/setup.exe ?");
 }
 

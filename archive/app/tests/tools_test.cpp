@@ -34,8 +34,15 @@ TEST(Checkout, ProposalAndLimit) {
   struct Case {
     const char* text;
     std::optional<int> limit;
-  } cases[] = {{"50", 50}, {"0", 0}, {"-3", -3}, {"51", std::nullopt}, {"ab", std::nullopt},
-               {"", std::nullopt}, {"5x", std::nullopt}, {"-", std::nullopt}, {"99999999999", std::nullopt}};
+  } cases[] = {{"50", 50},
+               {"0", 0},
+               {"-3", -3},
+               {"51", std::nullopt},
+               {"ab", std::nullopt},
+               {"", std::nullopt},
+               {"5x", std::nullopt},
+               {"-", std::nullopt},
+               {"99999999999", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseIconLimit(c.text), c.limit) << c.text;
 }
 
@@ -44,9 +51,9 @@ TEST(Checkout, GroupNames) {
     const char* folder;
     const char* group;
     bool ok;
-  } cases[] = {{"/t/x", "tools", true}, {"/t/x", "my tools", true}, {"", "tools", false}, {"t/x", "tools", false}, {"/t/x", "", false},
-               {"/t/x", ".", false},    {"/t/x", "..", false},      {"/t/x", "a/b", false}, {"/t/x", "a\nb", false},
-               {"/t/x", "a\tb", false}};
+  } cases[] = {{"/t/x", "tools", true}, {"/t/x", "my tools", true}, {"", "tools", false},  {"t/x", "tools", false},
+               {"/t/x", "", false},     {"/t/x", ".", false},       {"/t/x", "..", false}, {"/t/x", "a/b", false},
+               {"/t/x", "a\nb", false}, {"/t/x", "a\tb", false}};
   for (const auto& c : cases) EXPECT_EQ(ValidCheckoutNames(c.folder, c.group), c.ok) << c.group;
 }
 
@@ -86,8 +93,8 @@ TEST(Checkout, WalkByChoiceAndLimit) {
   };
   EXPECT_EQ(walk(IconsProgramsAndDocuments, 50),
             (V{"a.exe.desktop<a.exe", "b.com.desktop<b.com", "c.bat.desktop<c.bat", "d.pif.desktop<d.pif",
-               "e.sh.desktop<e.sh", "notes.txt.desktop<notes.txt", "f.exe.desktop<sub/f.exe",
-               "g.exe.desktop<sub/g.exe", "h.exe.desktop<sub/h.exe", "readme.txt.desktop<sub/readme.txt"}));
+               "e.sh.desktop<e.sh", "notes.txt.desktop<notes.txt", "f.exe.desktop<sub/f.exe", "g.exe.desktop<sub/g.exe",
+               "h.exe.desktop<sub/h.exe", "readme.txt.desktop<sub/readme.txt"}));
   // Programs only: folders are no programs, so sub is not walked.
   EXPECT_EQ(walk(IconsProgramsOnly, 50), (V{"a.exe.desktop<a.exe", "b.com.desktop<b.com", "c.bat.desktop<c.bat",
                                             "d.pif.desktop<d.pif", "e.sh.desktop<e.sh"}));
@@ -302,7 +309,8 @@ TEST(Favorites, SearchWalk) {
   fs::create_directory_symlink(t.path() + "/outside", r + "/out");
   fs::create_symlink(t.path() + "/outside/o.zip", r + "/a/linked.zip");
 
-  auto run = [&](const std::string& start, std::function<bool(const std::string&, const V&)> stopAt, V* statuses = nullptr) {
+  auto run = [&](const std::string& start, std::function<bool(const std::string&, const V&)> stopAt,
+                 V* statuses = nullptr) {
     FavoriteSearch s;
     V rows;
     std::string current;
@@ -359,9 +367,8 @@ TEST(Favorites, FixedDrivesFromMountinfo) {
   fs::create_directories(t.path() + "/sys/block");
   fs::create_directory_symlink(t.path() + "/sys/devices/sdb", t.path() + "/sys/block/8:16");
   fs::create_directory_symlink(t.path() + "/sys/devices/sda", t.path() + "/sys/block/8:0");
-  const std::string info = "1 0 8:0 / " + disk + " rw - ext4 /dev/sda rw\n" +
-                           "2 0 8:16 / " + stick + " rw - vfat /dev/sdb rw\n" +
-                           "3 0 0:40 / " + t.path() + "/share rw - cifs //srv/share rw\n" +
+  const std::string info = "1 0 8:0 / " + disk + " rw - ext4 /dev/sda rw\n" + "2 0 8:16 / " + stick +
+                           " rw - vfat /dev/sdb rw\n" + "3 0 0:40 / " + t.path() + "/share rw - cifs //srv/share rw\n" +
                            "4 0 0:5 / /proc rw - proc proc rw\n";
   testsupport::WriteFile(t.path() + "/mountinfo", info);
   plat::LinuxVolumes v;

@@ -128,12 +128,8 @@ TEST_F(VerbRulesTest, AVerbWithoutItsArgumentIsSaidAndFailsTheRun) {
   const struct {
     const char* verb;
     std::string said;
-  } cases[] = {{"-e", noArchive},
-               {"-x", noArchive},
-               {"-t", noArchive},
-               {"-h", noArchive},
-               {"-a", noFile},
-               {"-d", noFile}};
+  } cases[] = {{"-e", noArchive}, {"-x", noArchive}, {"-t", noArchive},
+               {"-h", noArchive}, {"-a", noFile},    {"-d", noFile}};
   for (const auto& c : cases) {
     ui.PushAnswer(plat::MsgResult::OK);
     EXPECT_EQ(rules.Run({c.verb}), 1) << c.verb;

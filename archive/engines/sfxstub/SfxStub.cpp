@@ -317,8 +317,9 @@ char OverwriteMode(uint8_t o, bool keepExisting) {
   if (keepExisting) return 'n';
   char mode = (o & sfx::kOverwriteAlways) ? 'a' : (o & sfx::kOverwriteNever) ? 'n' : 'c';
   if (!(o & sfx::kHideOverwriteBox) && gSettings.answers == Answers::Ask) {
-    const std::string m = AskLine(
-        std::string("Existing files: (c)onfirm each, overwrite (a)lways, (n)ever [") + mode + "]: ", std::string(1, mode));
+    const std::string m =
+        AskLine(std::string("Existing files: (c)onfirm each, overwrite (a)lways, (n)ever [") + mode + "]: ",
+                std::string(1, mode));
     if (m[0] == 'a' || m[0] == 'n' || m[0] == 'c') mode = m[0];
   }
   return mode;

@@ -316,9 +316,9 @@ bool DirectoryReader::Next(CentralEntry& e, int& error, std::string& text) {
     return false;
   }
   nameBytes_ += c.rawName.size();
-  const uint32_t fields[] = {c.madeBy,    c.needed,    c.flag,      c.method,        c.dosTime,
-                             c.crc,       c.csize,     c.usize,     c.nameLength,    c.extraLength,
-                             c.commentLength, c.diskStart, c.intAttr, c.extAttr, c.localOffset};
+  const uint32_t fields[] = {c.madeBy,        c.needed,    c.flag,    c.method,     c.dosTime,
+                             c.crc,           c.csize,     c.usize,   c.nameLength, c.extraLength,
+                             c.commentLength, c.diskStart, c.intAttr, c.extAttr,    c.localOffset};
   crc_ = uint32_t(crc32(crc_, reinterpret_cast<const Bytef*>(fields), sizeof fields));
   for (std::string_view part : {c.rawName, c.extra, c.rawComment})
     crc_ = uint32_t(crc32(crc_, reinterpret_cast<const Bytef*>(part.data()), uInt(part.size())));
@@ -449,12 +449,30 @@ std::string MethodName(uint16_t method) {
     uint16_t number;
     const char* name;
   } kNames[] = {
-      {0, "Stored"},        {1, "Shrink"},          {2, "Reduce (factor 1)"},  {3, "Reduce (factor 2)"},
-      {4, "Reduce (factor 3)"}, {5, "Reduce (factor 4)"}, {6, "Implode"},     {7, "Tokenize"},
-      {8, "Deflate"},       {9, "Deflate64"},       {10, "DCL Implode"},       {12, "BZip2"},
-      {14, "LZMA"},         {16, "IBM z/OS CMPSC"}, {18, "IBM TERSE"},         {19, "IBM LZ77 z"},
-      {20, "Zstandard (old number)"}, {93, "Zstandard"}, {94, "MP3"},          {95, "XZ"},
-      {96, "JPEG"},         {97, "WavPack"},        {98, "PPMd"},              {99, "AES encryption"},
+      {0, "Stored"},
+      {1, "Shrink"},
+      {2, "Reduce (factor 1)"},
+      {3, "Reduce (factor 2)"},
+      {4, "Reduce (factor 3)"},
+      {5, "Reduce (factor 4)"},
+      {6, "Implode"},
+      {7, "Tokenize"},
+      {8, "Deflate"},
+      {9, "Deflate64"},
+      {10, "DCL Implode"},
+      {12, "BZip2"},
+      {14, "LZMA"},
+      {16, "IBM z/OS CMPSC"},
+      {18, "IBM TERSE"},
+      {19, "IBM LZ77 z"},
+      {20, "Zstandard (old number)"},
+      {93, "Zstandard"},
+      {94, "MP3"},
+      {95, "XZ"},
+      {96, "JPEG"},
+      {97, "WavPack"},
+      {98, "PPMd"},
+      {99, "AES encryption"},
   };
   const std::string number = "method " + std::to_string(method);
   for (const auto& n : kNames)

@@ -21,10 +21,10 @@ struct CentralEntry {
   uint32_t dosTime = 0, crc = 0, csize = 0, usize = 0;
   uint16_t diskStart = 0, intAttr = 0;
   uint32_t extAttr = 0, storedOffset = 0;
-  uint8_t wide = 0;       // fields whose values came from the 64-bit extra (zipdir::kWide*)
-  uint32_t cdLen = 0;     // length of the central record
-  uint64_t localPos = 0;  // real file position of the local header
-  uint64_t cdPos = 0;     // real file position of the central record
+  uint8_t wide = 0;          // fields whose values came from the 64-bit extra (zipdir::kWide*)
+  uint32_t cdLen = 0;        // length of the central record
+  uint64_t localPos = 0;     // real file position of the local header
+  uint64_t cdPos = 0;        // real file position of the central record
   std::string_view name;     // UTF-8, "/" separated as stored
   std::string_view rawName;  // bytes as stored, when they differ from name (else empty)
 

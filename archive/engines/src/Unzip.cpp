@@ -48,7 +48,7 @@ struct Slot {
   std::atomic<uint64_t> progress{0};
   std::atomic<bool> done{false};
   bool ok = false;
-  bool needPassword = false;  // encrypted, and the password was missing or wrong
+  bool needPassword = false;   // encrypted, and the password was missing or wrong
   bool methodRefused = false;  // its method is not one the engine decodes (said once a run)
   std::vector<std::pair<int, std::string>> messages;
 };
@@ -65,7 +65,7 @@ public:
 
 private:
   struct Worker {
-    Bytes in, outBuf;  // sized to the largest entry, at most kBuf
+    Bytes in, outBuf;                       // sized to the largest entry, at most kBuf
     const std::string* password = nullptr;  // null: the request's
     z_stream zs{};
     bool zInit = false;
@@ -143,9 +143,9 @@ private:
     bool known = false, exists = false, isDir = false;
     int64_t targetTime = 0;
     int fd = -1;
-    bool unnamed = true;   // fd is a file without a name yet
-    std::string tmpName;   // the private name it has, if any
-    bool placed = false;   // linked in under leaf
+    bool unnamed = true;  // fd is a file without a name yet
+    std::string tmpName;  // the private name it has, if any
+    bool placed = false;  // linked in under leaf
     void Look();
   };
   // The steps of DoEntry; each false after its message.
@@ -239,16 +239,16 @@ private:
   std::mutex mu_;
   std::condition_variable workCv_, mainCv_;
   // Jobs are numbered through the run; under mu_.
-  size_t next_ = 0;       // next job to hand to a worker
-  size_t published_ = 0;  // jobs handed out so far
-  size_t announced_ = 0;  // jobs the calling thread has finished
-  bool lastBatch_ = false;  // no jobs come after published_
+  size_t next_ = 0;                                   // next job to hand to a worker
+  size_t published_ = 0;                              // jobs handed out so far
+  size_t announced_ = 0;                              // jobs the calling thread has finished
+  bool lastBatch_ = false;                            // no jobs come after published_
   size_t jobStart_[2] = {0, 0}, jobEnd_[2] = {0, 0};  // each batch's job numbers
   size_t window_ = 8;
   size_t inSize_ = kBuf, outSize_ = kBuf;  // each worker's buffers
   std::atomic<bool> stop_{false};
-  std::string asked_;               // the password given for this call, wiped at its end
-  std::unique_ptr<Worker> retry_;  // the calling thread's own buffers
+  std::string asked_;                        // the password given for this call, wiped at its end
+  std::unique_ptr<Worker> retry_;            // the calling thread's own buffers
   std::atomic<bool> linkByPathOnly_{false};  // linking a descriptor itself was refused
   // What NoteMadeFolder and NoteFolderEntry keep: paths from the base
   // folder, its parts joined by '/'; nothing more once a file is made.
@@ -270,7 +270,8 @@ void DataFault(Slot& s, const CentralEntry& e, const char* what) {
 template <class Sink, class Rewind>
 bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Rewind&& rewind) {
   unsigned char lh[kLocalHeaderSize];
-  if (e.localPos + kLocalHeaderSize > fileSize_ || !Read(w, lh, sizeof lh, e.localPos) || Get32(lh) != kLocalHeaderSig) {
+  if (e.localPos + kLocalHeaderSize > fileSize_ || !Read(w, lh, sizeof lh, e.localPos) ||
+      Get32(lh) != kLocalHeaderSig) {
     Fail(s, ENG_E_FORMAT, Shown(e.name) + ": local header missing or damaged");
     return false;
   }
@@ -363,8 +364,7 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Re
       w.zs.avail_out = uInt(w.outBuf.size());
       int rc = inflate(&w.zs, Z_NO_FLUSH);
       size_t got = w.outBuf.size() - w.zs.avail_out;
-      if (rc == Z_STREAM_END)
-        streamEnd = true;
+      if (rc == Z_STREAM_END) streamEnd = true;
       else if (rc == Z_BUF_ERROR && n == 0) {
         DataFault(s, e, ": compressed data ends early");
         return false;
@@ -396,7 +396,8 @@ bool Unzipper::Decode(Worker& w, const CentralEntry& e, Slot& s, Sink&& sink, Re
   if (crc != e.crc) {
     char buf[96];
     snprintf(buf, sizeof buf, ": bad CRC %08x (should be %08x)", crc, e.crc);
-    Fail(s, e.Encrypted() ? ENG_E_PASSWORD : ENG_E_CRC, Shown(e.name) + buf + (e.Encrypted() ? " - wrong password?" : ""));
+    Fail(s, e.Encrypted() ? ENG_E_PASSWORD : ENG_E_CRC,
+         Shown(e.name) + buf + (e.Encrypted() ? " - wrong password?" : ""));
     return false;
   }
   return true;
@@ -437,7 +438,7 @@ Unzipper::Fast Unzipper::FastInflate(Worker& w, const CentralEntry& e, uint64_t 
       produced += got;
       if (got > 0 && !emit(w.outBuf.data(), got, produced)) return Fast::Stopped;
       if (st.block_state == ISAL_BLOCK_FINISH) break;
-      if (st.avail_out != 0 && st.avail_in == 0) break;  // wants more input
+      if (st.avail_out != 0 && st.avail_in == 0) break;               // wants more input
       if (got == 0 && st.avail_in == inBefore) return Fast::Refused;  // no headway
     }
     if (st.block_state == ISAL_BLOCK_FINISH) break;
@@ -476,7 +477,8 @@ int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n
     int err = errno;
     if (dir != base_) close(dir);
     if (next < 0) {
-      Fail(s, ENG_E_TARGET_PATH, Shown(name) + ": " + Shown(parts[i]) + " is not a folder or is a link: " + ErrnoText(err));
+      Fail(s, ENG_E_TARGET_PATH,
+           Shown(name) + ": " + Shown(parts[i]) + " is not a folder or is a link: " + ErrnoText(err));
       return -1;
     }
     dir = next;
@@ -510,12 +512,10 @@ void Unzipper::Target::Look() {
 }
 
 bool Unzipper::Refused(const Target& t, const CentralEntry& e, Slot& s) const {
-  if (t.isDir)
-    Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
+  if (t.isDir) Fail(s, ENG_E_EXISTS, Shown(e.name) + ": a folder of that name exists");
   else if (t.exists && !t.lookFirst && !o_.overwrite)
     Fail(s, ENG_E_EXISTS, Shown(e.name) + ": exists, not overwritten");
-  else
-    return false;
+  else return false;
   return true;
 }
 
@@ -565,7 +565,8 @@ void Unzipper::TestEntry(Worker& w, const CentralEntry& e, Slot& s) {
     s.ok = true;
     return;
   }
-  if (Decode(w, e, s, [](const unsigned char*, size_t) { return true; }, [] { return true; })) {
+  if (Decode(
+          w, e, s, [](const unsigned char*, size_t) { return true; }, [] { return true; })) {
     s.ok = true;
     if (o_.verbose) s.messages.emplace_back(ENG_OK, "testing: " + Shown(e.name) + "  OK");
   }
@@ -617,7 +618,7 @@ void Unzipper::ExtractFile(Worker& w, const CentralEntry& e, Slot& s, const std:
 bool Unzipper::GoesOver(Target& t, const CentralEntry& e, Slot& s, int64_t entryTime) {
   t.Look();
   if (Refused(t, e, s)) return false;
-  if (o_.freshen && !t.exists) return false;  // freshen never creates
+  if (o_.freshen && !t.exists) return false;            // freshen never creates
   return !(t.exists && entryTime <= t.targetTime + 2);  // target is as new or newer
 }
 
@@ -648,15 +649,18 @@ bool Unzipper::WriteData(Worker& w, Target& t, const CentralEntry& e, Slot& s) {
   const int ofd = t.fd;
   int writeErr = 0;
   const size_t given = s.messages.size();
-  bool ok = Decode(w, e, s, [&](const unsigned char* p, size_t n) {
-    if (WriteAll(ofd, p, n)) return true;
-    writeErr = errno ? errno : EIO;
-    return false;
-  }, [&] {
-    if (lseek(ofd, 0, SEEK_SET) == 0 && ftruncate(ofd, 0) == 0) return true;
-    writeErr = errno ? errno : EIO;
-    return false;
-  });
+  bool ok = Decode(
+      w, e, s,
+      [&](const unsigned char* p, size_t n) {
+        if (WriteAll(ofd, p, n)) return true;
+        writeErr = errno ? errno : EIO;
+        return false;
+      },
+      [&] {
+        if (lseek(ofd, 0, SEEK_SET) == 0 && ftruncate(ofd, 0) == 0) return true;
+        writeErr = errno ? errno : EIO;
+        return false;
+      });
   if (writeErr) Fail(s, ENG_E_WRITE, Shown(e.name) + ": write error: " + ErrnoText(writeErr));
   if (!ok && !t.known) {
     // A name that was taken says so, rather than how the data failed.
@@ -1100,7 +1104,8 @@ void Unzipper::Tally(const CentralEntry& e, Slot& s) {
   }
   if (s.methodRefused) {
     lastError_ = ENG_E_METHOD;
-    auto it = std::find_if(methods_.begin(), methods_.end(), [&](const MethodRefusal& m) { return m.method == e.method; });
+    auto it =
+        std::find_if(methods_.begin(), methods_.end(), [&](const MethodRefusal& m) { return m.method == e.method; });
     if (it == methods_.end()) it = methods_.insert(methods_.end(), MethodRefusal{e.method, 0, {}});
     constexpr size_t kNamed = 10;
     if (it->count < kNamed) it->names += (it->count ? ", " : "") + Shown(e.name);
@@ -1254,8 +1259,7 @@ int Unzipper::Finish(bool damaged) {
   }
   if (damaged) return done_;
   if (o_.test) {
-    if (failed_ == 0)
-      out_.Message(ENG_OK, "No errors detected in compressed data of " + o_.archive);
+    if (failed_ == 0) out_.Message(ENG_OK, "No errors detected in compressed data of " + o_.archive);
     else
       out_.Message(lastError_, std::to_string(failed_) + " of " + std::to_string(selected_) + " entries of " +
                                    o_.archive + " have errors");

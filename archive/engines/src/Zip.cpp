@@ -346,7 +346,7 @@ private:
   OutFile out_file_;
   std::vector<NewCentral> central_;
   std::string newCentral_;  // the new entries' records, in their order
-  Bytes oldWindow_;  // see OldBytes
+  Bytes oldWindow_;         // see OldBytes
   uint64_t oldWindowPos_ = 0;
   uint32_t newestDos_ = 0;
   int fatalCode_ = 0;
@@ -551,7 +551,8 @@ bool Zipper::OpenTemp() {
 
 bool Zipper::PutInPlace() {
   if (!out_file_.Flush() || !plat::io::Sync(out_file_.fd))
-    return Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err ? out_file_.err : errno));
+    return Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " +
+                                  ErrnoText(out_file_.err ? out_file_.err : errno));
   std::string targetDir = DirOf(o_.archive);
   std::string named;
   if (tmpAnon_) {
@@ -560,10 +561,8 @@ bool Zipper::PutInPlace() {
     std::string base = o_.archive.substr(o_.archive.rfind('/') + 1);
     for (int i = 0; i < 50 && named.empty(); ++i) {
       std::string p = plat::io::HiddenNameBeside(dir + "/" + base, "." + RandomSuffix() + ".tmp");
-      if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        named = p;
-      else if (errno != EEXIST)
-        break;
+      if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, p.c_str(), AT_SYMLINK_FOLLOW) == 0) named = p;
+      else if (errno != EEXIST) break;
     }
     if (named.empty()) return Fatal(ENG_E_REPLACE, "cannot name the new archive: " + ErrnoText(errno));
     tmpPath_ = named;
@@ -596,7 +595,8 @@ bool Zipper::PutInPlace() {
 // ---- writing entries ------------------------------------------------------
 
 const unsigned char* Zipper::OldBytes(uint64_t pos, size_t n) {
-  if (pos >= oldWindowPos_ && pos + n <= oldWindowPos_ + oldWindow_.size()) return oldWindow_.data() + (pos - oldWindowPos_);
+  if (pos >= oldWindowPos_ && pos + n <= oldWindowPos_ + oldWindow_.size())
+    return oldWindow_.data() + (pos - oldWindowPos_);
   if (pos > info_.fileSize || n > info_.fileSize - pos) return nullptr;
   const size_t want = size_t(std::min<uint64_t>(std::max<size_t>(n, kOldWindow), info_.fileSize - pos));
   oldWindow_.resize(want);
@@ -796,7 +796,8 @@ void Zipper::Describe(const Source& s, NewEntry& n) {
   // A name that is not UTF-8 keeps its bytes, as unzip gives them back;
   // the user learns the name it has for readers of code page 437.
   if (!IsAscii(s.name) && !IsValidUtf8(s.name))
-    out_.Message(ENG_N_NAME_BYTES, Shown(s.path) + ": the name is not valid UTF-8; stored as its bytes, it is read back as " +
+    out_.Message(ENG_N_NAME_BYTES, Shown(s.path) +
+                                       ": the name is not valid UTF-8; stored as its bytes, it is read back as " +
                                        Shown(Cp437ToUtf8(s.name)));
   n.encrypt = o_.encrypt && !s.dir;
   if (n.encrypt) n.flags |= 1;
@@ -813,7 +814,8 @@ void Zipper::ReportAdded(const Source& s, const NewEntry& n) {
 }
 
 int Zipper::WriteFailed() {
-  Fatal(ENG_E_WRITE, "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err ? out_file_.err : EIO));
+  Fatal(ENG_E_WRITE,
+        "cannot write the new archive " + o_.archive + ": " + ErrnoText(out_file_.err ? out_file_.err : EIO));
   return -1;
 }
 
@@ -1116,7 +1118,8 @@ bool Zipper::OpenLocked() {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (fstat(oldFd_, &held) != 0 || stat(o_.archive.c_str(), &named) != 0 ||
         (held.st_dev == named.st_dev && held.st_ino == named.st_ino))
       return true;
@@ -1131,7 +1134,8 @@ void Zipper::DropPlaceholder() {
   placeholder_ = false;
   // Still the empty file this run made, and still locked by it: no other
   // writer can have put anything there.
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   if (fstat(oldFd_, &held) == 0 && lstat(o_.archive.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
       held.st_ino == named.st_ino && named.st_size == 0)
     unlink(o_.archive.c_str());
@@ -1418,8 +1422,8 @@ static bool SameRecord(const unsigned char* r, const CentralEntry& e) {
   const std::string_view name = e.rawName.empty() ? e.name : e.rawName;
   const uint16_t disk = (e.wide & zipdir::kWideDisk) ? 0xFFFFu : uint16_t(e.diskStart);
   return Get32(r) == kCentralHeaderSig && Get16(r + 4) == e.madeBy && Get16(r + 6) == e.needed &&
-         Get16(r + 8) == e.flags && Get16(r + 10) == e.method && Get32(r + 12) == e.dosTime &&
-         Get32(r + 16) == e.crc && Get32(r + 20) == Stored32(e, zipdir::kWideCsize, e.csize) &&
+         Get16(r + 8) == e.flags && Get16(r + 10) == e.method && Get32(r + 12) == e.dosTime && Get32(r + 16) == e.crc &&
+         Get32(r + 20) == Stored32(e, zipdir::kWideCsize, e.csize) &&
          Get32(r + 24) == Stored32(e, zipdir::kWideUsize, e.usize) && Get16(r + 28) == name.size() &&
          Get16(r + 34) == disk && Get16(r + 36) == e.intAttr && Get32(r + 38) == e.extAttr &&
          Get32(r + 42) == Stored32(e, zipdir::kWideOffset, e.storedOffset) &&

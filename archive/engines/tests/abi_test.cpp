@@ -550,7 +550,8 @@ TEST(UnzipEngine, ATakenNameRefusesOrIsReplacedWhateverTheEntry) {
         const std::vector<std::string> errors = r.Messages();
         if (kind == Folder || !overwrite) {
           ASSERT_EQ(errors.size(), 1u);
-          EXPECT_EQ(errors[0], kind == Folder ? "f.txt: a folder of that name exists" : "f.txt: exists, not overwritten");
+          EXPECT_EQ(errors[0],
+                    kind == Folder ? "f.txt: a folder of that name exists" : "f.txt: exists, not overwritten");
           EXPECT_EQ(r.result, 0);
         } else {
           EXPECT_EQ(r.result, good ? 1 : 0);
@@ -1030,8 +1031,9 @@ TEST(ZipEngine, CancelFailureAndKillLeaveTheOldArchive) {
   move.archive = "x.zip";
   move.specs = {"src/*.*"};
   // Cancel at the first progress report.
-  Outcome r = Engines::Get().Zip(
-      move, [](const EngineCallbackRecord& rec) { return rec.ActionCode == ENG_ACT_PROGRESS ? -1 : 0; });
+  Outcome r = Engines::Get().Zip(move, [](const EngineCallbackRecord& rec) {
+    return rec.ActionCode == ENG_ACT_PROGRESS ? -1 : 0;
+  });
   EXPECT_EQ(r.result, 0);
   EXPECT_TRUE(r.HasError(ENG_E_CANCELLED));
   untouched();
@@ -1197,8 +1199,8 @@ TEST(UnzipEngine, InterruptedExtractionLeavesNoFile) {
     if (after != before) {
       const bool wholeInPlace = after == std::vector<std::string>{"s/big.bin 6291456"};
       const bool wholeBeside = existing && after.size() == 2 && after[1] == "s/big.bin 3" &&
-                               after[0].rfind("s/.big.bin.", 0) == 0 &&
-                               after[0].size() > 13 && after[0].ends_with(".part 6291456");
+                               after[0].rfind("s/.big.bin.", 0) == 0 && after[0].size() > 13 &&
+                               after[0].ends_with(".part 6291456");
       EXPECT_TRUE(wholeInPlace || wholeBeside) << ::testing::PrintToString(after);
     }
   }
@@ -1237,8 +1239,9 @@ TEST(UnzipEngine, UnsupportedMethodsAreNamedOncePerRun) {
   TempDir t;
   Cwd cwd(t.path());
   std::vector<RawEntry> entries;
-  const std::vector<std::pair<std::string, uint16_t>> methods = {
-      {"a.txt", 0}, {"b.txt", 12}, {"c.txt", 99}, {"d.txt", 12}, {"e.txt", 77}, {"f.txt", 9}, {"g.txt", 12}};
+  const std::vector<std::pair<std::string, uint16_t>> methods = {{"a.txt", 0},  {"b.txt", 12}, {"c.txt", 99},
+                                                                 {"d.txt", 12}, {"e.txt", 77}, {"f.txt", 9},
+                                                                 {"g.txt", 12}};
   for (const auto& [name, method] : methods) entries.push_back({name, name + " data"});
   std::string z = BuildZip(entries);
   // Each entry's method in its local and central headers.
@@ -1264,11 +1267,11 @@ TEST(UnzipEngine, UnsupportedMethodsAreNamedOncePerRun) {
     for (const Event& e : r.events)
       if (e.action == ENG_ACT_MESSAGE && e.error == ENG_E_METHOD && e.text.find(" have errors") == std::string::npos)
         refusals.push_back(e.text);
-    EXPECT_EQ(refusals, (std::vector<std::string>{
-                            "BZip2 (method 12) is not supported; 3 entries" + done + "b.txt, d.txt, g.txt",
-                            "AES encryption (method 99) is not supported; 1 entry" + done + "c.txt",
-                            "method 77 is not supported; 1 entry" + done + "e.txt",
-                            "Deflate64 (method 9) is not supported; 1 entry" + done + "f.txt"}));
+    EXPECT_EQ(refusals,
+              (std::vector<std::string>{"BZip2 (method 12) is not supported; 3 entries" + done + "b.txt, d.txt, g.txt",
+                                        "AES encryption (method 99) is not supported; 1 entry" + done + "c.txt",
+                                        "method 77 is not supported; 1 entry" + done + "e.txt",
+                                        "Deflate64 (method 9) is not supported; 1 entry" + done + "f.txt"}));
     if (test) {
       EXPECT_EQ(r.Messages().back(), "6 of 7 entries of m.zip have errors");
       EXPECT_EQ(r.ErrorCodes().back(), ENG_E_METHOD);
@@ -1295,8 +1298,8 @@ TEST(UnzipEngine, UnsupportedMethodNamesTheFirstTenEntries) {
     const Outcome r = Engines::Get().Unzip(a);
     EXPECT_EQ(r.result, 0);
     ASSERT_EQ(r.Messages().size(), 2u);
-    EXPECT_EQ(r.Messages()[0], "LZMA (method 14) is not supported; " + std::to_string(count) +
-                                   " entries not tested: " + ten + more);
+    EXPECT_EQ(r.Messages()[0],
+              "LZMA (method 14) is not supported; " + std::to_string(count) + " entries not tested: " + ten + more);
   }
 }
 
@@ -1306,7 +1309,8 @@ TEST(UnzipEngine, UnsupportedMethodNamesTheFirstTenEntries) {
 // of the longest name is extracted, also over an older copy.
 TEST(ZipEngine, TheLongestArchiveNamesAreUpdated) {
   TempDir t, out;
-  struct stat shm {}, here{};
+  struct stat shm {
+  }, here{};
   const bool otherDisk = stat("/dev/shm", &shm) == 0 && stat(t.path().c_str(), &here) == 0 &&
                          shm.st_dev != here.st_dev && access("/dev/shm", W_OK) == 0;
   for (const bool wide : {false, true}) {

@@ -277,8 +277,8 @@ TEST(UnzipBatches, SixtyFourKibibytesOfRecordsEndABatch) {
   const std::string z = zb::BuildZip(v);
   ASSERT_EQ(RecordAt(z, 1) - RecordAt(z, 0), 2048u);
   struct Case {
-    int record;    // the record changed
-    size_t seen;   // entries announced
+    int record;   // the record changed
+    size_t seen;  // entries announced
     bool stopped;
   } cases[] = {{63, 100, false}, {64, 64, true}, {95, 64, true}, {96, 96, true}};
   for (const Case& c : cases) {
@@ -297,8 +297,9 @@ TEST(UnzipBatches, SixtyFourKibibytesOfRecordsEndABatch) {
     RunIn(r, t / "x.zip", 0, true);
     EXPECT_EQ(r.rec.Of(ENG_ACT_NEW_FILE).size(), c.seen);
     EXPECT_EQ(r.result, int(c.seen));  // every entry announced was done
-    EXPECT_EQ(r.rec.Of(ENG_ACT_MESSAGE).back(), c.stopped ? (t / "x.zip") + ": cannot read the central directory"
-                                                           : "No errors detected in compressed data of " + (t / "x.zip"));
+    EXPECT_EQ(r.rec.Of(ENG_ACT_MESSAGE).back(), c.stopped
+                                                    ? (t / "x.zip") + ": cannot read the central directory"
+                                                    : "No errors detected in compressed data of " + (t / "x.zip"));
   }
 }
 

@@ -71,7 +71,7 @@ TEST(ZipRewrite, DeletingFromAnArchiveOfManyPiecesLeavesExactlyTheRest) {
     std::function<bool(size_t)> gone;
   };
   const std::vector<Case> cases = {
-      {"d0/aaaa*0.txt", [](size_t i) { return i == 0; }},  // the first entry, nothing in front of the rest
+      {"d0/aaaa*0.txt", [](size_t i) { return i == 0; }},     // the first entry, nothing in front of the rest
       {"d24/*2499.txt", [](size_t i) { return i == 2499; }},  // the last: one run of every other record
       {"d12/*.*", [](size_t i) { return i / 100 == 12; }},    // a stretch in the middle
       {"*7.txt", [](size_t i) { return i % 10 == 7; }},       // every tenth: many short runs
@@ -201,7 +201,7 @@ size_t RecordAt(const std::string& zip, size_t k) {
 TEST(ZipRewrite, ARecordChangedDuringTheRunStopsIt) {
   const auto& es = ManyEntries();
   const std::string sound = BuildZip(es);
-  const size_t first = RecordAt(sound, 1);  // the first record kept
+  const size_t first = RecordAt(sound, 1);    // the first record kept
   const size_t late = RecordAt(sound, 2400);  // one read again in a later window
   auto flip = [](size_t at) { return [at](std::string& z) { z[at] = char(z[at] ^ 1); }; };
   struct Case {
@@ -212,24 +212,34 @@ TEST(ZipRewrite, ARecordChangedDuringTheRunStopsIt) {
       {"a comment it does not have", [&](std::string& z) { Put16(z, first + 32, 5); }},
       {"a byte of the name", flip(first + 46 + es[1].name.size() - 5)},
       {"the CRC, later", flip(late + 16)},
-      {"two records of one length changed places", [&](std::string& z) {
+      {"two records of one length changed places",
+       [&](std::string& z) {
          const size_t second = RecordAt(sound, 2), third = RecordAt(sound, 3);
          ASSERT_EQ(second - first, third - second);
          const std::string one = z.substr(first, second - first);
          z.replace(first, one.size(), z.substr(second, one.size()));
          z.replace(second, one.size(), one);
        }},
-      {"another archive of the same layout copied over it", [&](std::string& z) {
+      {"another archive of the same layout copied over it",
+       [&](std::string& z) {
          std::vector<RawEntry> other = es;
          for (RawEntry& e : other) e.data[0] = char(e.data[0] ^ 1);
          z = BuildZip(other);
        }},
   };
-  const std::pair<const char*, size_t> fields[] = {
-      {"signature", 0},  {"made by", 4},     {"version needed", 6},       {"flags", 8},
-      {"method", 10},    {"time", 12},       {"CRC", 16},                 {"compressed size", 20},
-      {"size", 24},      {"disk", 34},       {"internal attributes", 36}, {"external attributes", 38},
-      {"offset", 42}};
+  const std::pair<const char*, size_t> fields[] = {{"signature", 0},
+                                                   {"made by", 4},
+                                                   {"version needed", 6},
+                                                   {"flags", 8},
+                                                   {"method", 10},
+                                                   {"time", 12},
+                                                   {"CRC", 16},
+                                                   {"compressed size", 20},
+                                                   {"size", 24},
+                                                   {"disk", 34},
+                                                   {"internal attributes", 36},
+                                                   {"external attributes", 38},
+                                                   {"offset", 42}};
   for (const auto& [field, at] : fields) cases.push_back({std::string("the ") + field + " alone", flip(first + at)});
   TempDir t;
   Cwd cwd(t.path());

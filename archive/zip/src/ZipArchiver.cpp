@@ -104,9 +104,7 @@ int TZipArchiver::MakeZipFromSelfExtracting() { return d_->MakeZipFromSelfExtrac
 int TZipArchiver::CopyArchiveFile(const std::string& source, const std::string& destination) {
   return d_->CopyArchiveFile(source, destination);
 }
-int TZipArchiver::EraseArchiveFile(const std::string& path, DeleteOpts how) {
-  return d_->EraseArchiveFile(path, how);
-}
+int TZipArchiver::EraseArchiveFile(const std::string& path, DeleteOpts how) { return d_->EraseArchiveFile(path, how); }
 int TZipArchiver::GetZipEngineVersion() { return d_->GetZipEngineVersion(); }
 int TZipArchiver::GetUnzipEngineVersion() { return d_->GetUnzipEngineVersion(); }
 

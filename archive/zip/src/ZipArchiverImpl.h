@@ -27,13 +27,13 @@ namespace zip {
 
 // One entry of a spanned set while it is split or joined.
 struct SpanDirEntry {
-  uint16_t Disk = 0;           // volume holding the local header (0 when joining)
-  int64_t LocalOffset = 0;     // on that volume; when joining, in the joined file
+  uint16_t Disk = 0;        // volume holding the local header (0 when joining)
+  int64_t LocalOffset = 0;  // on that volume; when joining, in the joined file
   uint16_t NameLength = 0;
-  std::string Name;            // the stored name bytes, whole
-  uint32_t CompressedSize = 0; // from the central header
-  uint32_t Crc = 0;            // from the central header (tells the two descriptor forms apart)
-  bool Used = false;           // already matched to a record of the other pass
+  std::string Name;             // the stored name bytes, whole
+  uint32_t CompressedSize = 0;  // from the central header
+  uint32_t Crc = 0;             // from the central header (tells the two descriptor forms apart)
+  bool Used = false;            // already matched to a record of the other pass
 };
 
 // Where a record of a spanned set lies: its volume and its offset there.
@@ -155,7 +155,7 @@ struct TZipArchiver::Impl {
   ZipFile InHandle;
   std::string OutFileName;
   ZipFile OutHandle;
-  std::string DriveRoot;          // mount point of the archive's file system, ending in "/"
+  std::string DriveRoot;  // mount point of the archive's file system, ending in "/"
   int32_t DriveNumber = 0;
   std::string VolumeLabel;
   uint32_t VolumeSerial = 0;
@@ -163,10 +163,10 @@ struct TZipArchiver::Impl {
   int64_t FreeOnDisk = -1;
   int32_t DiskNr = 0;
   bool NewDisk = false;
-  int64_t ArchiveSize = 0;        // logical end: file size corrected by trailing bytes
+  int64_t ArchiveSize = 0;  // logical end: file size corrected by trailing bytes
   int64_t PhysicalSize = 0;
   int64_t EndRecordPos = 0;
-  int64_t DirectoryEnd = 0;       // where the directory ends: EndRecordPos, or the 64-bit end record
+  int64_t DirectoryEnd = 0;  // where the directory ends: EndRecordPos, or the 64-bit end record
   int64_t CentralDirStart = 0;
   bool OffsetsShifted = false;
   // Spanning.
@@ -296,8 +296,8 @@ struct TZipArchiver::Impl {
   // next start lies on this one); message when there is no next.
   void NextVolumeForRead(int message);
   plat::DriveType OutDriveType{};
-  std::string OutVolumeName;  // name of the volume open in OutHandle
-  std::string LastVolumeName; // last volume written by WriteSpan
+  std::string OutVolumeName;   // name of the volume open in OutHandle
+  std::string LastVolumeName;  // last volume written by WriteSpan
   // The volume files this WriteSpan created (device and inode), removed
   // again when it fails.
   struct MadeVolume {
@@ -305,7 +305,7 @@ struct TZipArchiver::Impl {
     uint64_t dev = 0, ino = 0;
   };
   std::vector<MadeVolume> MadeVolumes;
-  std::string CheckedFixedRoot; // fixed drive already checked by this span operation
+  std::string CheckedFixedRoot;        // fixed drive already checked by this span operation
   plat::DriveType CheckedFixedType{};  // and its kind
 
   // ---- Self-extractors and whole files (ZipSfx.cpp) ----

@@ -344,8 +344,7 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
       TotalSize = size;
       if (self.OnProgress) self.OnProgress(self, ProgressType::ProgrTotalSize, "", size);
       break;
-    default:
-      break;
+    default: break;
   }
   // The answer is fixed before the events are pumped, so a Cancel clicked
   // now is answered at the next callback.
@@ -359,9 +358,7 @@ int TZipArchiver::Impl::EngineCallback(const EngineCallbackRecord& r) {
 
 namespace {
 
-bool Spanning(const AddOpts& o) {
-  return o.Has(AddOptsEnum::AddDiskSpan) || o.Has(AddOptsEnum::AddDiskSpanErase);
-}
+bool Spanning(const AddOpts& o) { return o.Has(AddOptsEnum::AddDiskSpan) || o.Has(AddOptsEnum::AddDiskSpanErase); }
 
 // Runs the compressing engine on target with the current specifications;
 // deleting selects the delete request. Returns false when the request

@@ -332,14 +332,16 @@ void TZipArchiver::Impl::ReadDirectory(const EndRecord& r, int64_t start) {
     ++filled;
     CopyFields(c, e);
     zipdir::DecodeNameInto(decoded, c.rawName, c.extra, c.flag, c.madeBy, PageOf(self.CodePage));
-    if (!c.rawComment.empty()) zipdir::DecodeNameInto(comment, c.rawComment, {}, c.flag, c.madeBy, PageOf(self.CodePage));
+    if (!c.rawComment.empty())
+      zipdir::DecodeNameInto(comment, c.rawComment, {}, c.flag, c.madeBy, PageOf(self.CodePage));
     else comment.clear();
     e.FileName = Names.Add(decoded, comment);
     if (self.ZipDataOffset > static_cast<int64_t>(e.LocalHeaderOffset)) self.ZipDataOffset = e.LocalHeaderOffset;
     if (oneVolume) disjoint.Add(zipdir::MinimalRecordSpan(static_cast<int64_t>(c.localOffset) + shift, c));
   }
   self.DirEntries.resize(filled);
-  if (oneVolume && !(disjoint.InOrder() ? disjoint.Disjoint() : RecordsDisjoint(self.DirEntries, shift, start, DirectoryEnd)))
+  if (oneVolume &&
+      !(disjoint.InOrder() ? disjoint.Disjoint() : RecordsDisjoint(self.DirEntries, shift, start, DirectoryEnd)))
     throw EZipArchiver::CreateWithId(msg::OverlappingEntries, true);
   self.LastDiskNumber = r.thisDisk;
 }

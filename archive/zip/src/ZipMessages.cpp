@@ -89,8 +89,9 @@ constexpr MessageText kMessages[] = {
     {11041, "Error - Self extracting archives(.exe) can not be spanned"},
     {11045, "This is the first file in a backup set,\nplease choose the last file of this set"},
     {11046, "Please insert disk volume %.1d"},
-    {11047, "This archive uses the Zip64 format (more than 65535 entries, or a size or offset of 4 GB or "
-            "more), which is not supported"},
+    {11047,
+     "This archive uses the Zip64 format (more than 65535 entries, or a size or offset of 4 GB or "
+     "more), which is not supported"},
     {11048, "The password is longer than 80 characters, which the engines cannot take"},
     {11050, "Too many file specifications for this engine version"},
     {11051, "The entries of this archive overlap one another or its directory; it is refused"},
@@ -103,10 +104,12 @@ constexpr MessageText kMessages[] = {
     {11060, "The part file %s of this set does not exist"},
     {11061, "The part file %s of this set ends too early"},
     {11062, "\nin part file: %s"},
-    {11063, "The parts of this set are named in a way this program does not read (%s, ...); only sets "
-            "whose parts are numbered in front of the extension (NAME001.zip, ...) can be read"},
-    {11070, "Volume %d of %d (the disk labelled %s) does not hold the file %s.\nInsert the disk that holds it, "
-            "or press Cancel at the next prompt"},
+    {11063,
+     "The parts of this set are named in a way this program does not read (%s, ...); only sets "
+     "whose parts are numbered in front of the extension (NAME001.zip, ...) can be read"},
+    {11070,
+     "Volume %d of %d (the disk labelled %s) does not hold the file %s.\nInsert the disk that holds it, "
+     "or press Cancel at the next prompt"},
     {11071, "Cancelled at the prompt for volume %d of %d: nothing was extracted from %s"},
     {11072, "Cancelled at the prompt for volume %d of %d: nothing was tested in %s"},
 };
@@ -236,7 +239,8 @@ plat::MsgResult TZipArchiver::Impl::Ask(const Question& q, int& retries) {
   if (!self.Unattended)
     return plat::Ui().MessageBox(q.text, q.title.empty() ? self.ApplicationTitle : q.title, q.buttons, q.icon,
                                  q.defaultButton);
-  const bool offersRetry = q.buttons == plat::MsgButtons::RetryCancel || q.buttons == plat::MsgButtons::AbortRetryIgnore;
+  const bool offersRetry =
+      q.buttons == plat::MsgButtons::RetryCancel || q.buttons == plat::MsgButtons::AbortRetryIgnore;
   if (offersRetry && retries < kUnattendedRetries) {
     ++retries;
     return plat::MsgResult::Retry;

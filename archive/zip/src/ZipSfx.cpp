@@ -43,7 +43,7 @@ uint8_t SfxOptionByte(SFXOpts o, OvrOpts overwrite) {
 }
 
 std::array<uint8_t, kSfxHeaderSize> BuildSfxHeader(SFXOpts options, OvrOpts overwrite, const std::string& caption,
-                                                  const std::string& defaultDir, const std::string& command) {
+                                                   const std::string& defaultDir, const std::string& command) {
   std::array<uint8_t, kSfxHeaderSize> h{};
   h[0] = 'M';
   h[1] = 'P';
@@ -119,7 +119,8 @@ bool WrittenArchiveIsSound(int fd) {
   const int64_t size = st.st_size;
   const int64_t n = std::min<int64_t>(size, zipdir::kEndScanSize);
   std::string tail(static_cast<size_t>(n), '\0');
-  if (n < int64_t(zipdir::layout::kEndRecordSize) || plat::io::ReadAt(fd, tail.data(), tail.size(), size - n) != ssize_t(n))
+  if (n < int64_t(zipdir::layout::kEndRecordSize) ||
+      plat::io::ReadAt(fd, tail.data(), tail.size(), size - n) != ssize_t(n))
     return false;
   zipdir::EndLocation end;
   if (!zipdir::LocateEndRecord(reinterpret_cast<const uint8_t*>(tail.data()), tail.size(), size, end)) return false;
@@ -275,7 +276,8 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
     std::string found;
     const std::string prog = ProgramFolder();
     if (!prog.empty() && plat::io::IsFile(prog + "/ZipStub.bin")) found = prog + "/ZipStub.bin";
-    else if (!self.DLLDirectory().empty() && self.DLLDirectory()[0] == '/' && plat::io::IsFile(self.DLLDirectory() + "/ZipStub.bin"))
+    else if (!self.DLLDirectory().empty() && self.DLLDirectory()[0] == '/' &&
+             plat::io::IsFile(self.DLLDirectory() + "/ZipStub.bin"))
       found = self.DLLDirectory() + "/ZipStub.bin";
     if (found.empty()) {
       ReportMessage(msg::StubNotFound);
@@ -285,7 +287,8 @@ int TZipArchiver::Impl::MakeSelfExtracting() {
     self.SFXPath = found;
   }
   BusyCursor busy;
-  const auto header = BuildSfxHeader(self.SFXOptions, self.SFXOverWriteMode, self.SFXCaption, self.SFXDefaultDir, self.SFXCommandLine);
+  const auto header =
+      BuildSfxHeader(self.SFXOptions, self.SFXOverWriteMode, self.SFXCaption, self.SFXDefaultDir, self.SFXCommandLine);
 
   std::string output;
   if (CreatingEmptySfx) {
@@ -403,7 +406,8 @@ int TZipArchiver::Impl::CopyArchiveFile(const std::string& source, const std::st
   BusyCursor busy;
   ZipFile in;
   if (!in.OpenRead(source)) return -3;
-  struct stat src {}, dst {};
+  struct stat src {
+  }, dst{};
   if (::fstat(in.Fd(), &src) != 0) return -3;
   // Copying a file onto itself would first erase it.
   if (::stat(destination.c_str(), &dst) == 0 && dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return -9;

@@ -33,8 +33,8 @@ inline int PartNumber(const std::string& path) {
 inline uint32_t ToDosTime(time_t t) {
   struct tm tm {};
   if (!localtime_r(&t, &tm) || tm.tm_year < 80) return (0u << 25) | (1u << 21) | (1u << 16);  // 1980-01-01
-  return static_cast<uint32_t>((tm.tm_year - 80) << 25 | (tm.tm_mon + 1) << 21 | tm.tm_mday << 16 |
-                               tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+  return static_cast<uint32_t>((tm.tm_year - 80) << 25 | (tm.tm_mon + 1) << 21 | tm.tm_mday << 16 | tm.tm_hour << 11 |
+                               tm.tm_min << 5 | tm.tm_sec / 2);
 }
 
 inline time_t FromDosTime(uint32_t d) {

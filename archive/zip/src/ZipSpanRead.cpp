@@ -148,7 +148,8 @@ EZipArchiver TZipArchiver::Impl::NamingPartFile(const EZipArchiver& e) {
   if (InHandle.IsOpen() && OutHandle.Error() == 0 && DiskNr >= 0 && e.ResId != msg::PartMissing &&
       e.ResId != msg::PartShort && IsFixedOrNetwork(plat::Volumes().GetDriveType(DriveRoot)))
     return EZipArchiver(e.ResId, e.Display,
-                        e.Text() + FormatMessageText(LoadMessageText(msg::InPartFile, "\nin part file: %s"), {InFileName}));
+                        e.Text() +
+                            FormatMessageText(LoadMessageText(msg::InPartFile, "\nin part file: %s"), {InFileName}));
   return e;
 }
 

@@ -125,7 +125,8 @@ public:
 
   void Release() {
     if (fd_ < 0) return;
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (placeholder_ && ::fstat(fd_, &held) == 0 && ::lstat(name_.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino && named.st_size == 0)
       ::unlink(name_.c_str());
@@ -243,19 +244,16 @@ bool TZipArchiver::Impl::MayReplaceVolume(const struct stat& st, int& retries) {
   int n = 1;
   if (VolumeLabel.size() >= 11) {
     const std::string digits = VolumeLabel.substr(8, 3);
-    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      n = std::stoi(digits);
+    if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) n = std::stoi(digits);
   }
   std::string text;
   if (ToDosTime(st.st_mtime) == FileDate && n - 1 < DiskNr)
-    text = FormatMessageText(LoadMessageText(msg::OverwritePreviousDisk, "Overwrite previous disk no %d"),
-                             {int64_t{n}});
-  else
-    text = FormatMessageText(LoadMessageText(msg::OverwriteFile, "Overwrite previous file %s"), {OutVolumeName});
-  const plat::MsgResult a =
-      Ask({text, plat::MsgButtons::YesNoCancel, plat::MsgIcon::Exclamation,
-           EZipArchiver::CreateWithText(msg::PartFileExists, OutVolumeName), "Confirm", 2},
-          retries);
+    text =
+        FormatMessageText(LoadMessageText(msg::OverwritePreviousDisk, "Overwrite previous disk no %d"), {int64_t{n}});
+  else text = FormatMessageText(LoadMessageText(msg::OverwriteFile, "Overwrite previous file %s"), {OutVolumeName});
+  const plat::MsgResult a = Ask({text, plat::MsgButtons::YesNoCancel, plat::MsgIcon::Exclamation,
+                                 EZipArchiver::CreateWithText(msg::PartFileExists, OutVolumeName), "Confirm", 2},
+                                retries);
   if (a == plat::MsgResult::No) {
     BytesOnVolume = 0;
     NewDisk = true;
@@ -274,10 +272,10 @@ bool TZipArchiver::Impl::CreateOutputVolume(bool replace, int& retries) {
     const int err = errno;
     if (err == EEXIST && !replace) return false;
     const EZipArchiver refusal = NotCreated(msg::OutputNotCreated, OutVolumeName, err);
-    const plat::MsgResult a = Ask(
-        {"Could not create output file on the destination disk. Please check the disk is not write-protected.",
-         plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical, refusal},
-        retries);
+    const plat::MsgResult a =
+        Ask({"Could not create output file on the destination disk. Please check the disk is not write-protected.",
+             plat::MsgButtons::RetryCancel, plat::MsgIcon::Critical, refusal},
+            retries);
     if (a != plat::MsgResult::Retry) throw refusal;
   }
   // Part files are removed again when the set fails; the volumes on the

@@ -149,9 +149,9 @@ plat::DriveType TZipArchiver::Impl::WaitForVolume() {
 }
 
 void TZipArchiver::Impl::ReportVolumeWithoutFile(const std::string& path) {
-  const std::string text = FormatMessageText(
-      LoadMessageText(msg::VolumeWithoutFile, MissingMessageText(msg::VolumeWithoutFile)),
-      {int64_t{DiskNr} + 1, int64_t{self.LastDiskNumber} + 1, VolumeLabel, path});
+  const std::string text =
+      FormatMessageText(LoadMessageText(msg::VolumeWithoutFile, MissingMessageText(msg::VolumeWithoutFile)),
+                        {int64_t{DiskNr} + 1, int64_t{self.LastDiskNumber} + 1, VolumeLabel, path});
   ReportException(EZipArchiver(msg::InputMissing, true, text));
 }
 

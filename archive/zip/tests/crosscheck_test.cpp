@@ -194,7 +194,10 @@ void MakeTree(const std::string& root) {
     noise += static_cast<char>(x >> 24);
   }
   WriteFile(root + "/tree/sub/deeper/noise.bin", noise);
-  WriteFile(root + "/tree/\xC3\xBC" "ber.txt", "umlaut\n");
+  WriteFile(root +
+                "/tree/\xC3\xBC"
+                "ber.txt",
+            "umlaut\n");
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ const std::string& Seed() {
   static const std::string seed = [] {
     std::vector<ztest::TEntry> es = ztest::TwoEntries();
     es[1].madeBy = 0x0014;  // an MS-DOS name with an OEM character
-    es[1].name = "dir/\x81" "ber.txt";
+    es[1].name =
+        "dir/\x81"
+        "ber.txt";
     return ztest::BuildZip(es, "comment", std::string(64, 'S'), true);
   }();
   return seed;

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < parts; ++i) {
     const size_t n = i + 1 < parts ? std::min(sizes[i], size - at) : size - at;
     last = root + "/in/arch00" + std::to_string(i + 1) + ".zip";
-    std::ofstream(last, std::ios::binary).write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(n));
+    std::ofstream(last, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data + at), static_cast<std::streamsize>(n));
     at += n;
   }
   zip::TZipArchiver z;

@@ -150,7 +150,10 @@ std::vector<TrickyCase> Cases() {
   const std::vector<Item> two = {It("readme.txt"), It("docs/guide.txt", std::string(300, 'g'))};
   const std::vector<std::string> twoNames = {"readme.txt", "docs/guide.txt"};
   const std::string emptyRecord = EndRecordBytes(0, 0, 0, 0, 0, 0, "");
-  const std::string prog = "\x7f" "ELF" + std::string(700, 'S');
+  const std::string prog =
+      "\x7f"
+      "ELF" +
+      std::string(700, 'S');
   std::vector<TrickyCase> c;
   c.push_back({"plain", two, "", false, "", "", 0, twoNames});
   c.push_back({"comment holding a signature", two, "", false, "see PK\x05\x06 here", "", 0, twoNames});
@@ -159,23 +162,68 @@ std::vector<TrickyCase> Cases() {
   c.push_back({"prefix, offsets shifted", two, prog, true, "", "", 0, twoNames});
   c.push_back({"prefix, offsets unshifted", two, prog, false, "", "", 0, twoNames});
   c.push_back({"trailing garbage", two, "", false, "c", std::string(37, 'G'), 0, twoNames});
-  c.push_back({"duplicate names", {It("same.txt", "one"), It("same.txt", "two")}, "", false, "", "", 0,
+  c.push_back({"duplicate names",
+               {It("same.txt", "one"), It("same.txt", "two")},
+               "",
+               false,
+               "",
+               "",
+               0,
                {"same.txt", "same.txt"}});
-  c.push_back({"flag 11 with bytes that are no UTF-8", {It("bad\xFF.txt", "x", 0x0314, 0x0800)}, "", false, "", "", 0,
+  c.push_back({"flag 11 with bytes that are no UTF-8",
+               {It("bad\xFF.txt", "x", 0x0314, 0x0800)},
+               "",
+               false,
+               "",
+               "",
+               0,
                {"bad\xC2\xA0.txt"}});
   c.push_back({"Unix name that is no UTF-8", {It("caf\xE9.txt")}, "", false, "", "", 0, {"caf\xCE\x98.txt"}});
   c.push_back({"Unix name in UTF-8", {It("caf\xC3\xA9.txt")}, "", false, "", "", 0, {"caf\xC3\xA9.txt"}});
-  c.push_back({"MS-DOS name", {It("\x81" "ber.txt", "x", 0x0014)}, "", false, "", "", 0, {"\xC3\xBC" "ber.txt"}});
+  c.push_back({"MS-DOS name",
+               {It("\x81"
+                   "ber.txt",
+                   "x", 0x0014)},
+               "",
+               false,
+               "",
+               "",
+               0,
+               {"\xC3\xBC"
+                "ber.txt"}});
   c.push_back({"overlong UTF-8 from Unix", {It("a\xC0\xAF.txt")}, "", false, "", "", 0, {"a\xE2\x94\x94\xC2\xBB.txt"}});
-  c.push_back({"surrogate in UTF-8 from Unix", {It("a\xED\xA0\x80.txt")}, "", false, "", "", 0,
+  c.push_back({"surrogate in UTF-8 from Unix",
+               {It("a\xED\xA0\x80.txt")},
+               "",
+               false,
+               "",
+               "",
+               0,
                {"a\xCF\x86\xC3\xA1\xC3\x87.txt"}});
-  c.push_back({"Unicode path field", {It("u.txt", "x", 0x0014, 0, UnicodePathExtra("u.txt", "\xC3\xBC.txt", true))},
-               "", false, "", "", 0, {"\xC3\xBC.txt"}});
+  c.push_back({"Unicode path field",
+               {It("u.txt", "x", 0x0014, 0, UnicodePathExtra("u.txt", "\xC3\xBC.txt", true))},
+               "",
+               false,
+               "",
+               "",
+               0,
+               {"\xC3\xBC.txt"}});
   c.push_back({"Unicode path field with a wrong CRC",
-               {It("u.txt", "x", 0x0014, 0, UnicodePathExtra("u.txt", "\xC3\xBC.txt", false))}, "", false, "", "", 0,
+               {It("u.txt", "x", 0x0014, 0, UnicodePathExtra("u.txt", "\xC3\xBC.txt", false))},
+               "",
+               false,
+               "",
+               "",
+               0,
                {"u.txt"}});
   c.push_back({"local header disagrees with its central header",
-               {It("good.txt", "payload", 0x0314, 0, "", "../evil.txt")}, "", false, "", "", 0, {"good.txt"}});
+               {It("good.txt", "payload", 0x0314, 0, "", "../evil.txt")},
+               "",
+               false,
+               "",
+               "",
+               0,
+               {"good.txt"}});
   c.push_back({"end record counts more entries than there are", two, "", false, "", "", 1, {}});
   {
     // Directories read a piece at a time: records larger than a piece, and
@@ -189,8 +237,14 @@ std::vector<TrickyCase> Cases() {
     };
     c.push_back({"records larger than a read piece",
                  {It("first.txt", "1", 0x0314, 0, bigExtra(65535, 'a')), It("second.txt", "2"),
-                  It("third.txt", "3", 0x0314, 0, bigExtra(40000, 'b')), It("fourth.txt", "4", 0x0314, 0, bigExtra(65535, 'c'))},
-                 "", false, "", "", 0, {"first.txt", "second.txt", "third.txt", "fourth.txt"}});
+                  It("third.txt", "3", 0x0314, 0, bigExtra(40000, 'b')),
+                  It("fourth.txt", "4", 0x0314, 0, bigExtra(65535, 'c'))},
+                 "",
+                 false,
+                 "",
+                 "",
+                 0,
+                 {"first.txt", "second.txt", "third.txt", "fourth.txt"}});
     std::vector<Item> many;
     std::vector<std::string> names;
     for (int i = 0; i < 3000; ++i) {
@@ -286,8 +340,9 @@ std::vector<std::pair<const char*, std::string>> DataRunningIntoTheNextHeader(co
     Set32(lying, 24, uint32_t(b.data.size()) + sh.into);
     const std::string first = CentralHeader(a, base), last = CentralHeader(c, atC);
     const std::string central = sh.backwards ? last + lying + first : first + lying + last;
-    out.emplace_back(sh.label, prefix + locals + central +
-                                   EndRecordBytes(0, 0, 3, 3, uint32_t(central.size()), base + uint32_t(locals.size()), ""));
+    out.emplace_back(sh.label,
+                     prefix + locals + central +
+                         EndRecordBytes(0, 0, 3, 3, uint32_t(central.size()), base + uint32_t(locals.size()), ""));
   }
   return out;
 }
@@ -533,7 +588,10 @@ int RunZipOn(const std::string& path, const std::vector<std::string>& specs, boo
 // archives in every reader; adding to them writes a classic archive.
 TEST(TrickyArchives, SmallArchivesWithSixtyFourBitRecordsAreRead) {
   TempDir dir;
-  const std::string prog = "\x7f" "ELF" + std::string(300, 'S');
+  const std::string prog =
+      "\x7f"
+      "ELF" +
+      std::string(300, 'S');
   struct Case {
     const char* label;
     Wide wide;
@@ -541,7 +599,10 @@ TEST(TrickyArchives, SmallArchivesWithSixtyFourBitRecordsAreRead) {
     bool shift;
   };
   const Case cases[] = {
-      {"64-bit end records in front of a classic one, local sizes in the extra field", {true, false, 0, false, true, 0}, "", true},
+      {"64-bit end records in front of a classic one, local sizes in the extra field",
+       {true, false, 0, false, true, 0},
+       "",
+       true},
       {"forced format: size and directory offset only in the 64-bit records", {true, true, 0, true, true, 0}, "", true},
       {"forced format behind a program, offsets shifted", {true, true, 0, true, true, 0}, prog, true},
       {"the local header's offset in the extra field too", {true, true, 0, true, true, 0, true}, "", true},

@@ -117,8 +117,12 @@ TEST(ZipCore, ReportMessageAndException) {
 TEST(ZipCore, ConvertOemNameTable) {
   // Bytes that are UTF-8 ("\u00FC") and code page 437 ("\u251C\u255D") at once,
   // so a conversion shows.
-  const std::string stored = "\xC3\xBC" "ber.txt";
-  const std::string converted = "\xE2\x94\x9C\xE2\x95\x9D" "ber.txt";
+  const std::string stored =
+      "\xC3\xBC"
+      "ber.txt";
+  const std::string converted =
+      "\xE2\x94\x9C\xE2\x95\x9D"
+      "ber.txt";
   for (int host : {0, 3, 6, 11}) {
     for (int version : {50, 20}) {
       for (CodePageOpts cp : {CodePageOpts::cpAuto, CodePageOpts::cpNone, CodePageOpts::cpOEM}) {
@@ -130,7 +134,11 @@ TEST(ZipCore, ConvertOemNameTable) {
         EXPECT_EQ(Internals(z).ConvertOemName(stored, madeBy, 0), expect ? converted : stored)
             << "host " << host << " version " << version << " cp " << static_cast<int>(cp);
         // Bytes that are no UTF-8 are read from the OEM page in any case.
-        EXPECT_EQ(Internals(z).ConvertOemName("\x81" "ber", madeBy, 0), "\xC3\xBC" "ber");
+        EXPECT_EQ(Internals(z).ConvertOemName("\x81"
+                                              "ber",
+                                              madeBy, 0),
+                  "\xC3\xBC"
+                  "ber");
         EXPECT_EQ(Internals(z).ConvertOemName("plain.txt", madeBy, 0), "plain.txt");
         // With bit 11 the name is UTF-8 whatever the rest says.
         EXPECT_EQ(Internals(z).ConvertOemName(stored, madeBy, kFlagUtf8), stored);

@@ -44,10 +44,10 @@ std::set<std::string> Folder(const std::string& dir) {
 
 struct Operation {
   const char* label;
-  std::function<void(TempDir&)> prepare;          // the files before the operation
+  std::function<void(TempDir&)> prepare;  // the files before the operation
   std::function<int(TZipArchiver&, TempDir&)> run;
-  std::vector<std::string> kept;                  // archives that must list as before
-  std::vector<std::string> made;                  // what a successful run leaves
+  std::vector<std::string> kept;  // archives that must list as before
+  std::vector<std::string> made;  // what a successful run leaves
 };
 
 // Entries larger than the readers' buffers, so reads fail too, not only
@@ -60,7 +60,10 @@ std::vector<TEntry> Entries() {
 
 std::vector<Operation> Operations() {
   const std::string archive = BuildZip(Entries(), "kept comment");
-  const std::string stub = "\x7f" "ELF" + std::string(5000, 's');
+  const std::string stub =
+      "\x7f"
+      "ELF" +
+      std::string(5000, 's');
   std::string header = "MPU";
   header.resize(256, '\0');
   // A program whose offsets count from the archive's start, so going back

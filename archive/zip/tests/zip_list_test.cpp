@@ -33,7 +33,10 @@ struct Watch {
 };
 
 std::string Plain() { return BuildZip(TwoEntries()); }
-const std::string kPrefix = "\x7f" "ELF" + std::string(996, 'S');  // 1000 bytes of program
+const std::string kPrefix =
+    "\x7f"
+    "ELF" +
+    std::string(996, 'S');  // 1000 bytes of program
 
 // Central directory offset inside Plain() (the two local entries).
 size_t CentralOffset() { return LocalHeader(TwoEntries()[0]).size() + LocalHeader(TwoEntries()[1]).size(); }
@@ -53,29 +56,69 @@ struct ListCase {
 std::vector<ListCase> Cases() {
   std::vector<ListCase> c;
   c.push_back({"plain", "a.zip", Plain(), 2, {}, true, 0, false, ""});
-  c.push_back({"comment", "a.zip", BuildZip(TwoEntries(), "An archive comment"), 2, {}, true, 0, false,
-               "An archive comment"});
+  c.push_back(
+      {"comment", "a.zip", BuildZip(TwoEntries(), "An archive comment"), 2, {}, true, 0, false, "An archive comment"});
   const std::string sigComment = std::string("before PK\x05\x06", 11) + " after";
-  c.push_back({"comment holding the end signature", "a.zip", BuildZip(TwoEntries(), sigComment), 2, {}, true, 0,
-               false, sigComment});
+  c.push_back({"comment holding the end signature",
+               "a.zip",
+               BuildZip(TwoEntries(), sigComment),
+               2,
+               {},
+               true,
+               0,
+               false,
+               sigComment});
   const std::string recComment = "note:" + EndRecordBytes(0, 0, 0, 0, 0, 0, "");
-  c.push_back({"comment ending in a whole end record", "a.zip", BuildZip(TwoEntries(), recComment), 2, {}, true,
-               0, false, "note:PK\x05\x06"});
-  c.push_back({"600 zero bytes appended", "a.zip", Plain() + std::string(600, '\0'), 2, {msg::GarbageWarning},
-               true, 0, false, ""});
+  c.push_back({"comment ending in a whole end record",
+               "a.zip",
+               BuildZip(TwoEntries(), recComment),
+               2,
+               {},
+               true,
+               0,
+               false,
+               "note:PK\x05\x06"});
+  c.push_back({"600 zero bytes appended",
+               "a.zip",
+               Plain() + std::string(600, '\0'),
+               2,
+               {msg::GarbageWarning},
+               true,
+               0,
+               false,
+               ""});
   {
     std::string z = Plain();
     const size_t pad = 512 - z.size() % 512;
-    c.push_back({"zero padding to a multiple of 512", "a.zip", z + std::string(pad, '\0'), 2, {}, true, 0, false,
+    c.push_back({"zero padding to a multiple of 512", "a.zip", z + std::string(pad, '\0'), 2, {}, true, 0, false, ""});
+    c.push_back({"padding to 512 with a non-zero byte",
+                 "a.zip",
+                 z + std::string(pad - 1, '\0') + "x",
+                 2,
+                 {msg::GarbageWarning},
+                 true,
+                 0,
+                 false,
                  ""});
-    c.push_back({"padding to 512 with a non-zero byte", "a.zip", z + std::string(pad - 1, '\0') + "x", 2,
-                 {msg::GarbageWarning}, true, 0, false, ""});
   }
-  c.push_back({"comment running past the end", "a.zip",
-               Plain().substr(0, Plain().size() - 2) + "\x32" + std::string(1, '\0') + "0123456789", 2,
-               {msg::GarbageWarning}, true, 0, false, "0123456789"});
-  c.push_back({"unshifted prefix", "a.exe", BuildZip(TwoEntries(), "", kPrefix, false), 2,
-               {msg::StructureWarning}, true, 1000, true, ""});
+  c.push_back({"comment running past the end",
+               "a.zip",
+               Plain().substr(0, Plain().size() - 2) + "\x32" + std::string(1, '\0') + "0123456789",
+               2,
+               {msg::GarbageWarning},
+               true,
+               0,
+               false,
+               "0123456789"});
+  c.push_back({"unshifted prefix",
+               "a.exe",
+               BuildZip(TwoEntries(), "", kPrefix, false),
+               2,
+               {msg::StructureWarning},
+               true,
+               1000,
+               true,
+               ""});
   c.push_back({"shifted prefix", "a.exe", BuildZip(TwoEntries(), "", kPrefix, true), 2, {}, true, 1000, false, ""});
   c.push_back({"not an archive", "a.zip", std::string(5000, 'T'), 0, {msg::NotValidZip}, false, 0, false, ""});
   c.push_back({"22-byte .zip", "e.zip", EndRecordBytes(0, 0, 0, 0, 0, 0, ""), 0, {}, true, 0, false, ""});
@@ -88,10 +131,17 @@ std::vector<ListCase> Cases() {
            {"21 bytes of an end record", EndRecordBytes(0, 0, 0, 0, 0, 0, "").substr(0, 21)},
            {"22 bytes of text", std::string(22, 'T')}})
     c.push_back({label, "t.zip", bytes, 0, {msg::NotValidZip}, false, 0, false, ""});
-  c.push_back({"22 bytes under another extension", "e.dat", EndRecordBytes(0, 0, 0, 0, 0, 0, ""), 0, {}, true, 0,
-               false, ""});
-  c.push_back({"tiny non-archive under another extension", "e.dat", std::string("PK\x05\x06", 4), 0,
-               {msg::NotValidZip}, false, 0, false, ""});
+  c.push_back(
+      {"22 bytes under another extension", "e.dat", EndRecordBytes(0, 0, 0, 0, 0, 0, ""), 0, {}, true, 0, false, ""});
+  c.push_back({"tiny non-archive under another extension",
+               "e.dat",
+               std::string("PK\x05\x06", 4),
+               0,
+               {msg::NotValidZip},
+               false,
+               0,
+               false,
+               ""});
   c.push_back({"missing file", "missing.zip", std::nullopt, 0, {}, true, 0, false, ""});
   {
     std::string z = Plain();
@@ -423,7 +473,9 @@ TEST(ZipList, NamesThatDecodeLongerThanStoredStayWhole) {
     char stored;
     const char* text;
   };
-  const Glyph glyphs[] = {{'\xC4', "\xE2\x94\x80"}, {'\xB3', "\xE2\x94\x82"}, {'\xDB', "\xE2\x96\x88"},
+  const Glyph glyphs[] = {{'\xC4', "\xE2\x94\x80"},
+                          {'\xB3', "\xE2\x94\x82"},
+                          {'\xDB', "\xE2\x96\x88"},
                           {'\xB0', "\xE2\x96\x91"}};
   std::vector<TEntry> es;
   std::vector<std::string> names, comments;

@@ -369,7 +369,7 @@ TEST(ZipSpan, TargetedLayouts) {
     SCOPED_TRACE("an exact end leaves no empty volume");
     const std::string one = Archive({es[0]});  // 59 + 56 + 22 bytes
     Fixed f;
-    f.Write(one, 4 + 59);  // the local entry fills volume 0 exactly
+    f.Write(one, 4 + 59);     // the local entry fills volume 0 exactly
     EXPECT_EQ(f.Parts(), 3);  // the directory, then the end record that no longer fits
     EXPECT_EQ(fs::file_size(f.Part(0)), 63u);
     EXPECT_EQ(fs::file_size(f.Part(1)), 56u);
@@ -493,7 +493,8 @@ TEST(ZipSpan, ListAndPartsThatAreNotTheLast) {
     int part;
     int code;
     std::string text;
-  } rows[] = {{0, msg::FirstDiskOfSet, "This is the first disk in a backup set,\nplease insert the last disk of this set"},
+  } rows[] = {{0, msg::FirstDiskOfSet,
+               "This is the first disk in a backup set,\nplease insert the last disk of this set"},
               {1, msg::NthDiskOfSet, "This is the 2th disk in a backup set,\nplease insert the last disk of this set"}};
   for (const Row& r : rows) {
     std::string o = out;
@@ -512,13 +513,26 @@ TEST(ZipSpan, DamagedSetsFailWithTheirMessageAndLeaveNothing) {
     std::function<void(Fixed&)> damage;
     int code;
   } rows[] = {
-      {"no split signature", [](Fixed& f) { std::string v = ReadFile(f.Part(0)); v[2] = 'X'; WriteFile(f.Part(0), v); },
+      {"no split signature",
+       [](Fixed& f) {
+         std::string v = ReadFile(f.Part(0));
+         v[2] = 'X';
+         WriteFile(f.Part(0), v);
+       },
        msg::ExtLocalSignatureError},
       {"wrong local signature",
-       [](Fixed& f) { std::string v = ReadFile(f.Part(0)); v[5] = 'X'; WriteFile(f.Part(0), v); },
+       [](Fixed& f) {
+         std::string v = ReadFile(f.Part(0));
+         v[5] = 'X';
+         WriteFile(f.Part(0), v);
+       },
        msg::LocalSignatureWrong},
       {"a local name missing from the directory",
-       [](Fixed& f) { std::string v = ReadFile(f.Part(0)); v[4 + 30] = 'Q'; WriteFile(f.Part(0), v); },
+       [](Fixed& f) {
+         std::string v = ReadFile(f.Part(0));
+         v[4 + 30] = 'Q';
+         WriteFile(f.Part(0), v);
+       },
        msg::LocalHeaderNotFound},
       {"wrong central signature",
        [](Fixed& f) {
@@ -567,8 +581,8 @@ TEST(ZipSpan, IncompleteSetsGiveTheWholeEntriesAndNameThePart) {
       {"a middle part missing", 1, [](const std::string& p) { fs::remove(p); }, "does not exist"},
       {"a middle part cut short in its data", 1, [](const std::string& p) { fs::resize_file(p, 20); },
        "ends too early"},
-      {"the first part cut inside its second header", 0,
-       [](const std::string& p) { fs::resize_file(p, 4 + 59 + 10); }, "ends too early"},
+      {"the first part cut inside its second header", 0, [](const std::string& p) { fs::resize_file(p, 4 + 59 + 10); },
+       "ends too early"},
       {"the first part missing", 0, [](const std::string& p) { fs::remove(p); }, "does not exist"},
   };
   for (const Row& r : rows) {

@@ -38,7 +38,7 @@ struct TwoVolumes {
     const std::string c0 = CentralHeader(es[0], 4), c1 = CentralHeader(es[1], static_cast<uint32_t>(4 + l0.size()));
     vol0 = kMarker + l0 + l1 + c0;
     vol1 = c1 + EndRecordBytes(1, 0, 1, 2, static_cast<uint32_t>(c0.size() + c1.size()),
-                          static_cast<uint32_t>(4 + l0.size() + l1.size()), "");
+                               static_cast<uint32_t>(4 + l0.size() + l1.size()), "");
   }
 };
 
@@ -224,13 +224,13 @@ TEST(ZipVolumes, ADiskWithoutItsVolumeIsNamedAndCancelSaysWhatWasNotDone) {
     EXPECT_NE(Internals(z).ReadSpan(f.Path("set.zip"), out), 0);
     const std::string prompt = "Please insert disk volume 1 of 2\nin drive: " + f.drive.Root();
     EXPECT_EQ(ui.Messages(),
-              (std::vector<std::string>{
-                  prompt,
-                  "Volume 1 of 2 (the disk labelled PKBACK# 001) does not hold the file " + f.Path("set.zip") +
-                      ".\nInsert the disk that holds it, or press Cancel at the next prompt",
-                  prompt,
-                  "Cancelled at the prompt for volume 1 of 2: nothing was " +
-                      std::string(test ? "tested in " : "extracted from ") + f.Path("set.zip")}));
+              (std::vector<std::string>{prompt,
+                                        "Volume 1 of 2 (the disk labelled PKBACK# 001) does not hold the file " +
+                                            f.Path("set.zip") +
+                                            ".\nInsert the disk that holds it, or press Cancel at the next prompt",
+                                        prompt,
+                                        "Cancelled at the prompt for volume 1 of 2: nothing was " +
+                                            std::string(test ? "tested in " : "extracted from ") + f.Path("set.zip")}));
     EXPECT_EQ(z.LastErrCode, msg::UserCanceled);
     EXPECT_EQ(out, "");
     EXPECT_TRUE(ui.QueueEmpty());

@@ -85,10 +85,12 @@ TEST(QivMain, SecondProcessEndsAtOnceWithZero) {
   ASSERT_TRUE(first.valid());
   // The first copy is up once its socket is there (its start lock file
   // comes earlier: a second copy started then could still win the start).
-  ASSERT_TRUE(PollUntil([&] {
-    struct stat st {};
-    return ::lstat((runtime / "qiv.sock").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-  }, 30000));
+  ASSERT_TRUE(PollUntil(
+      [&] {
+        struct stat st {};
+        return ::lstat((runtime / "qiv.sock").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+      },
+      30000));
   plat::ProcessHandle second = plat::StartProgram(QIV_EXE, {});
   ASSERT_TRUE(second.valid());
   // It ends at once (well under a second on a quiet machine); the bound is

@@ -74,9 +74,8 @@ std::string Padded(const std::string& s, size_t n) {
 
 bool ValidCatalogName(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 // A table Db3Create is writing: it goes under its own name only when
@@ -132,24 +131,56 @@ const char* TableCodePage(const std::string& path) {
   ::close(fd);
   if (n != 1) return nullptr;
   switch (driver) {
-    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19: case 0x1B:
-      return "CP437";
-    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D: case 0x25:
-    case 0x37:
-      return "CP850";
-    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64: case 0x87: return "CP852";
+    case 0x01:
+    case 0x09:
+    case 0x0B:
+    case 0x0D:
+    case 0x0F:
+    case 0x11:
+    case 0x15:
+    case 0x18:
+    case 0x19:
+    case 0x1B: return "CP437";
+    case 0x02:
+    case 0x0A:
+    case 0x0E:
+    case 0x10:
+    case 0x12:
+    case 0x14:
+    case 0x16:
+    case 0x1A:
+    case 0x1D:
+    case 0x25:
+    case 0x37: return "CP850";
+    case 0x1F:
+    case 0x22:
+    case 0x23:
+    case 0x40:
+    case 0x64:
+    case 0x87: return "CP852";
     case 0x24: return "CP860";
     case 0x67: return "CP861";
-    case 0x1C: case 0x6C: return "CP863";
-    case 0x08: case 0x17: case 0x66: return "CP865";
-    case 0x26: case 0x65: return "CP866";
-    case 0x6A: case 0x86: return "CP737";
-    case 0x6B: case 0x88: return "CP857";
-    case 0x50: case 0x7C: return "CP874";
-    case 0x13: case 0x7B: return "CP932";
-    case 0x4D: case 0x7A: return "CP936";
-    case 0x4E: case 0x79: return "CP949";
-    case 0x4F: case 0x78: return "CP950";
+    case 0x1C:
+    case 0x6C: return "CP863";
+    case 0x08:
+    case 0x17:
+    case 0x66: return "CP865";
+    case 0x26:
+    case 0x65: return "CP866";
+    case 0x6A:
+    case 0x86: return "CP737";
+    case 0x6B:
+    case 0x88: return "CP857";
+    case 0x50:
+    case 0x7C: return "CP874";
+    case 0x13:
+    case 0x7B: return "CP932";
+    case 0x4D:
+    case 0x7A: return "CP936";
+    case 0x4E:
+    case 0x79: return "CP949";
+    case 0x4F:
+    case 0x78: return "CP950";
     case 0xC8: return "CP1250";
     case 0xC9: return "CP1251";
     case 0xCB: return "CP1253";
@@ -308,7 +339,8 @@ void Db3CreateFromCatalog(const CurrentCatalog& cat, const std::string& path, in
   Db3Create(path, fieldList, handle);
 }
 
-bool Db3WriteEntry(const CurrentCatalog& cat, ReportOutput& output, const EntryRecord& entry, int16_t handle, int16_t fieldCount) {
+bool Db3WriteEntry(const CurrentCatalog& cat, ReportOutput& output, const EntryRecord& entry, int16_t handle,
+                   int16_t fieldCount) {
   const std::vector<int> lines = ExportLines(cat.CurrentHeader);
   const int n = std::clamp<int>(fieldCount, 0, int(lines.size()));
   std::vector<std::string> values(size_t(kLineCount) + 1);
@@ -547,7 +579,8 @@ private:
     return e != 0 ? e : plat::rterr::DeviceIOError;
   }
   bool WriteFailed(int e, const std::string& file) {
-    plat::Ui().Message("Error " + std::to_string(e) + "\n" + plat::RuntimeErrorText(e) + "\nWhen Writing Catalog: " + file,
+    plat::Ui().Message("Error " + std::to_string(e) + "\n" + plat::RuntimeErrorText(e) +
+                           "\nWhen Writing Catalog: " + file,
                        kProgramTitle, plat::MsgIcon::Exclamation);
     return false;
   }
@@ -608,7 +641,8 @@ bool TableImport::ImportRecords(int16_t handle, int32_t recordCount, const std::
     }
     entry.Status = kStatusActive;
     entry.NextEntry = entry.PrevEntry = entry.MemoNo = 0;
-    if (const int e = WriteEntry(*change_, st_, entry, header_, float(r), fileNo_); e != 0) return WriteFailed(e, stem_ + ".DAT");
+    if (const int e = WriteEntry(*change_, st_, entry, header_, float(r), fileNo_); e != 0)
+      return WriteFailed(e, stem_ + ".DAT");
   }
   return true;
 }
@@ -629,13 +663,15 @@ bool TellWhatWasRead(const TableImport& import, const std::string& tablePath, in
   // Records were declared and not one could be read: nothing was imported.
   if (declared > 0 && unread == recordCount) {
     if (unread > 0)
-      plat::Ui().Message(std::to_string(unread) + " records of " + tablePath + " could not be read; no catalog was made.",
+      plat::Ui().Message(std::to_string(unread) + " records of " + tablePath +
+                             " could not be read; no catalog was made.",
                          kProgramTitle, plat::MsgIcon::Exclamation);
     return false;
   }
   if (unread > 1) {
     DbErrorText(import.FirstError(), Db3ErrorMessage);
-    plat::Ui().Message(std::to_string(unread) + " records of " + tablePath + " could not be read; their entries are blank.",
+    plat::Ui().Message(std::to_string(unread) + " records of " + tablePath +
+                           " could not be read; their entries are blank.",
                        kProgramTitle, plat::MsgIcon::Exclamation);
   }
   return true;
@@ -643,8 +679,7 @@ bool TellWhatWasRead(const TableImport& import, const std::string& tablePath, in
 
 }  // namespace
 
-bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName,
-               const std::string& folder) {
+bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName, const std::string& folder) {
   if (!ValidCatalogName(catalogName)) return false;
   BusyPointer busy;
   std::string tablePath = path;

@@ -38,8 +38,10 @@ int64_t Whole(double v) {
 
 std::string Trim(const std::string& s, bool left, bool right) {
   size_t a = 0, b = s.size();
-  if (left) while (a < b && s[a] == ' ') ++a;
-  if (right) while (b > a && s[b - 1] == ' ') --b;
+  if (left)
+    while (a < b && s[a] == ' ') ++a;
+  if (right)
+    while (b > a && s[b - 1] == ' ') --b;
   return s.substr(a, b - a);
 }
 
@@ -53,7 +55,10 @@ int16_t DbMacroLength(const std::string& text) {
 }
 
 int16_t DbIsNumber(const std::string& text, int16_t& err) {
-  if (text.empty()) { err = dberr::InvalidProcedureCall; return 0; }
+  if (text.empty()) {
+    err = dberr::InvalidProcedureCall;
+    return 0;
+  }
   err = 0;
   const double v = plat::Val(text);
   if (v <= 0 && text[0] != '0') return 0;
@@ -62,7 +67,9 @@ int16_t DbIsNumber(const std::string& text, int16_t& err) {
 
 namespace {
 
-struct CalcFail { int16_t code; };
+struct CalcFail {
+  int16_t code;
+};
 
 bool IsNumberText(const std::string& w) {
   const std::string t = NumText(plat::Val(w));
@@ -90,7 +97,11 @@ size_t LeftStart(const std::string& w, size_t p) {
       }
       return flag ? k + 1 : k;
     }
-    if (c == 'D' || c == 'E') { flag = false; de = false; continue; }
+    if (c == 'D' || c == 'E') {
+      flag = false;
+      de = false;
+      continue;
+    }
   }
   return 0;
 }
@@ -111,8 +122,10 @@ size_t RightLength(const std::string& w, size_t p, double& value) {
   while (i < r.size()) {
     const char c = r[i];
     if (IsDigit(c)) ++i;
-    else if (c == '.' && !dot) { dot = true; ++i; }
-    else if ((c == 'D' || c == 'E') && !exp) {
+    else if (c == '.' && !dot) {
+      dot = true;
+      ++i;
+    } else if ((c == 'D' || c == 'E') && !exp) {
       exp = true;
       ++i;
       if (i < r.size() && (r[i] == '+' || r[i] == '-')) ++i;
@@ -134,7 +147,10 @@ double Calc(std::string w, int depth) {
     for (size_t k = p + 1; k < w.size(); ++k) {
       if (w[k] == '(') ++open;
       else if (w[k] == ')') {
-        if (open == 0) { q = k; break; }
+        if (open == 0) {
+          q = k;
+          break;
+        }
         --open;
       }
     }
@@ -163,7 +179,10 @@ double Calc(std::string w, int depth) {
       size_t p = std::string::npos, len = 1;
       for (const char* op : {"*", "/", "\\", "MOD"}) {
         const size_t k = w.find(op);
-        if (k != std::string::npos && k < p) { p = k; len = std::strlen(op); }
+        if (k != std::string::npos && k < p) {
+          p = k;
+          len = std::strlen(op);
+        }
       }
       if (p == std::string::npos || p + len >= w.size()) break;
       if (p == 0) throw CalcFail{dberr::OperatorFirst};
@@ -189,9 +208,15 @@ double Calc(std::string w, int depth) {
       if (rounds-- == 0) throw CalcFail{dberr::InvalidOperator};
       size_t plus = std::string::npos, minus = std::string::npos;
       for (size_t k = 1; k < w.size(); ++k)
-        if (w[k] == '+' && w[k - 1] != 'D' && w[k - 1] != 'E') { plus = k; break; }
+        if (w[k] == '+' && w[k - 1] != 'D' && w[k - 1] != 'E') {
+          plus = k;
+          break;
+        }
       for (size_t k = 1; k < w.size(); ++k)
-        if (w[k] == '-' && IsDigit(w[k - 1])) { minus = k; break; }
+        if (w[k] == '-' && IsDigit(w[k - 1])) {
+          minus = k;
+          break;
+        }
       if (!w.empty() && w[0] == '-' && NumText(plat::Val(w)).size() == w.size()) break;
       const size_t p = std::min(plus, minus);
       if (p == std::string::npos || p + 1 >= w.size()) break;
@@ -261,10 +286,10 @@ int Digits(const std::string& s, size_t from, size_t n) {
 }
 
 const char* StylePattern(const std::string& style) {
-  static const char* const patterns[] = {
-      "yyyymmdd", "mm dd, yyyy", "dddd mm dd, yyyy", "dddd mm dd", "mm dd", "dd mm, yyyy",
-      "mm yyyy", "mm/dd/yy", "mm dd, yyyy", "yy/mm/dd", "mm-dd-yyyy", "yy mm dd",
-      "dd/mm/yy", "dd mm yy", "dd-mm-yy", "mmmm dd, yyyy"};
+  static const char* const patterns[] = {"yyyymmdd",    "mm dd, yyyy", "dddd mm dd, yyyy", "dddd mm dd",
+                                         "mm dd",       "dd mm, yyyy", "mm yyyy",          "mm/dd/yy",
+                                         "mm dd, yyyy", "yy/mm/dd",    "mm-dd-yyyy",       "yy mm dd",
+                                         "dd/mm/yy",    "dd mm yy",    "dd-mm-yy",         "mmmm dd, yyyy"};
   if (style.size() < 2 || style.size() > 3 || style[0] != 'A') return nullptr;
   int n = 0;
   for (size_t i = 1; i < style.size(); ++i) {
@@ -287,18 +312,24 @@ std::string RenderDate(const char* pattern, int y, int m, int d) {
   };
   while (*p) {
     const size_t n = (*p == 'y' || *p == 'm' || *p == 'd') ? run(*p) : 0;
-    if (*p == 'y' && n >= 2) { out += n == 4 ? Four(y) : Two(y); p += n == 4 ? 4 : 2; }
-    else if (*p == 'm' && n >= 2) { out += n == 4 ? st.MonthNames[size_t(m - 1)] : Two(m); p += n == 4 ? 4 : 2; }
-    else if (*p == 'd' && n >= 2) { out += n == 4 ? st.DayNames[size_t(Weekday(y, m, d))] : Two(d); p += n == 4 ? 4 : 2; }
-    else if (*p == '/') { out += st.DateSeparator; ++p; }
-    else out += *p++;
+    if (*p == 'y' && n >= 2) {
+      out += n == 4 ? Four(y) : Two(y);
+      p += n == 4 ? 4 : 2;
+    } else if (*p == 'm' && n >= 2) {
+      out += n == 4 ? st.MonthNames[size_t(m - 1)] : Two(m);
+      p += n == 4 ? 4 : 2;
+    } else if (*p == 'd' && n >= 2) {
+      out += n == 4 ? st.DayNames[size_t(Weekday(y, m, d))] : Two(d);
+      p += n == 4 ? 4 : 2;
+    } else if (*p == '/') {
+      out += st.DateSeparator;
+      ++p;
+    } else out += *p++;
   }
   return out;
 }
 
-bool AllDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
-}
+bool AllDigits(const std::string& s) { return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit); }
 
 }  // namespace
 
@@ -309,7 +340,9 @@ bool DbParseDate(const std::string& text, int& year, int& month, int& day) {
   if (t.size() == 8 && AllDigits(t)) {  // the stored form
     const int y = std::stoi(t.substr(0, 4)), m = std::stoi(t.substr(4, 2)), d = std::stoi(t.substr(6, 2));
     if (!ValidDate(y, m, d)) return false;
-    year = y; month = m; day = d;
+    year = y;
+    month = m;
+    day = d;
     return true;
   }
   std::vector<std::string> nums, words;
@@ -323,11 +356,14 @@ bool DbParseDate(const std::string& text, int& year, int& month, int& day) {
       nums.push_back(t.substr(i, j - i));
       order.push_back(true);
       i = j;
-    } else if (c == ' ' || c == '/' || c == '-' || c == '.' || c == ',' || st.DateSeparator.find(char(c)) != std::string::npos) {
+    } else if (c == ' ' || c == '/' || c == '-' || c == '.' || c == ',' ||
+               st.DateSeparator.find(char(c)) != std::string::npos) {
       ++i;
     } else if (c >= 0x80 || std::isalpha(c)) {
       size_t j = i;
-      while (j < t.size() && (static_cast<unsigned char>(t[j]) >= 0x80 || std::isalpha(static_cast<unsigned char>(t[j])))) ++j;
+      while (j < t.size() &&
+             (static_cast<unsigned char>(t[j]) >= 0x80 || std::isalpha(static_cast<unsigned char>(t[j]))))
+        ++j;
       words.push_back(t.substr(i, j - i));
       order.push_back(false);
       i = j;
@@ -336,8 +372,8 @@ bool DbParseDate(const std::string& text, int& year, int& month, int& day) {
     }
   }
   auto monthOf = [&](const std::string& w) {
-    static const char* const english[] = {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY",
-                                          "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+    static const char* const english[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                                          "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
     const std::string u = plat::AnsiUpperCase(w);
     for (int k = 0; k < 12; ++k) {
       const std::string full = plat::AnsiUpperCase(st.MonthNames[size_t(k)]);
@@ -362,27 +398,42 @@ bool DbParseDate(const std::string& text, int& year, int& month, int& day) {
       d = std::stoi(nums[0]);
       y = DbEnv().clock().year;
     } else if (nums[0].size() > 2) {  // 1999 Dec 25
-      y = fullYear(nums[0]); d = std::stoi(nums[1]);
+      y = fullYear(nums[0]);
+      d = std::stoi(nums[1]);
     } else {
-      d = std::stoi(nums[0]); y = fullYear(nums[1]);
+      d = std::stoi(nums[0]);
+      y = fullYear(nums[1]);
     }
   } else if (nums.size() == 3) {
     if (nums[0].size() > 2) {
-      y = fullYear(nums[0]); m = std::stoi(nums[1]); d = std::stoi(nums[2]);
+      y = fullYear(nums[0]);
+      m = std::stoi(nums[1]);
+      d = std::stoi(nums[2]);
     } else if (st.DayFirst) {
-      d = std::stoi(nums[0]); m = std::stoi(nums[1]); y = fullYear(nums[2]);
+      d = std::stoi(nums[0]);
+      m = std::stoi(nums[1]);
+      y = fullYear(nums[2]);
     } else {
-      m = std::stoi(nums[0]); d = std::stoi(nums[1]); y = fullYear(nums[2]);
+      m = std::stoi(nums[0]);
+      d = std::stoi(nums[1]);
+      y = fullYear(nums[2]);
     }
   } else if (nums.size() == 2) {
     y = DbEnv().clock().year;
-    if (st.DayFirst) { d = std::stoi(nums[0]); m = std::stoi(nums[1]); }
-    else { m = std::stoi(nums[0]); d = std::stoi(nums[1]); }
+    if (st.DayFirst) {
+      d = std::stoi(nums[0]);
+      m = std::stoi(nums[1]);
+    } else {
+      m = std::stoi(nums[0]);
+      d = std::stoi(nums[1]);
+    }
   } else {
     return false;
   }
   if (!ValidDate(y, m, d)) return false;
-  year = y; month = m; day = d;
+  year = y;
+  month = m;
+  day = d;
   return true;
 }
 
@@ -390,14 +441,20 @@ bool DbParseDate(const std::string& text, int& year, int& month, int& day) {
 
 namespace {
 
-struct Fail { int16_t code; };
+struct Fail {
+  int16_t code;
+};
 
 // The compiled expression as a tree: an operation holds its arguments as
 // pieces of text, separators and inner operations. Values computed from
 // field data stay text and are never read as delimiters again.
 struct Node {
-  int op = -1;              // -1: the outer wrapper
-  struct Item { int kind; std::string text; size_t child; };  // 0 text, 1 separator, 2 operation
+  int op = -1;  // -1: the outer wrapper
+  struct Item {
+    int kind;
+    std::string text;
+    size_t child;
+  };  // 0 text, 1 separator, 2 operation
   std::vector<Item> items;
   bool done = false;
   std::string value;
@@ -432,7 +489,10 @@ std::array<std::string, 3> Arguments(const std::vector<Node>& nodes, const Node&
   size_t k = 0;
   for (const auto& it : node.items) {
     if (it.kind == 1) {
-      if (k < 2) { ++k; continue; }
+      if (k < 2) {
+        ++k;
+        continue;
+      }
       a[2] += char(kSep);
     } else if (it.kind == 0) {
       a[k] += it.text;
@@ -485,11 +545,15 @@ std::string DateText(const std::string& a, const std::string& b) {
   if (!b.empty()) {
     if (Trim(b, true, true).size() != 8) throw Fail{dberr::InvalidFieldLength};
     if (!std::all_of(b.begin(), b.begin() + 8, IsDigit)) throw Fail{dberr::InvalidDateString};
-    y = Digits(b, 0, 4); m = Digits(b, 4, 2); d = Digits(b, 6, 2);
+    y = Digits(b, 0, 4);
+    m = Digits(b, 4, 2);
+    d = Digits(b, 6, 2);
     if (!ValidDate(y, m, d)) throw Fail{dberr::InvalidDateString};
   } else {
     const DbDateTime now = DbEnv().clock();
-    y = now.year; m = now.month; d = now.day;
+    y = now.year;
+    m = now.month;
+    d = now.day;
   }
   const char* pattern = StylePattern(plat::AnsiUpperCase(style));
   if (!pattern) throw Fail{dberr::InvalidDateStyle};
@@ -559,7 +623,12 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
   switch (op) {
     case 1: return (a == "T" && b == "T") ? "T" : "F";
     case 2: return (a != "T" && b != "T") ? "F" : "T";
-    case 3: case 4: case 5: case 6: case 7: case 8: return Compare(op, a, b);
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: return Compare(op, a, b);
     case 9: return a == "T" ? "F" : "T";
     case 10: {
       const double v = plat::Val(a);
@@ -581,8 +650,8 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
       if (!(v >= 15830101 && v <= 99991231)) throw Fail{dberr::InvalidCalendarDate};
       const int64_t n = Whole(v);
       const int64_t y = n / 10000, m = (n / 100) % 100, d = n % 100;
-      const int64_t jd = d - 32075 + 1461 * (y + 4800 + (m - 14) / 12) / 4 +
-                         367 * (m - 2 - (m - 14) / 12 * 12) / 12 - 3 * ((y + 4900 + (m - 14) / 12) / 100) / 4;
+      const int64_t jd = d - 32075 + 1461 * (y + 4800 + (m - 14) / 12) / 4 + 367 * (m - 2 - (m - 14) / 12 * 12) / 12 -
+                         3 * ((y + 4900 + (m - 14) / 12) / 100) / 4;
       return Number(double(jd));
     }
     case 12: {
@@ -645,7 +714,8 @@ std::string Run(int op, const std::string& a, const std::string& b, const std::s
     case 32: return plat::AnsiLowerCase(a);
     case 33: return plat::AnsiUpperCase(a);
     case 34: return Number(double(a.size()));
-    case 35: case 36: return Number(plat::Val(a));
+    case 35:
+    case 36: return Number(plat::Val(a));
     case 37: return Number(std::fabs(plat::Val(a)));
     case 38:
       if (a.empty()) throw Fail{dberr::MissingFunctionArgument};
@@ -733,11 +803,20 @@ void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
     const auto& st = DbState();
     for (size_t n : fields) {
       Node& f = nodes[n];
-      if (f.items.size() != 1 || f.items[0].kind != 0 || f.items[0].text.size() != 1) { resultCode = dberr::InvalidFieldName; return; }
+      if (f.items.size() != 1 || f.items[0].kind != 0 || f.items[0].text.size() != 1) {
+        resultCode = dberr::InvalidFieldName;
+        return;
+      }
       const int no = static_cast<unsigned char>(f.items[0].text[0]);
-      if (handle < 1 || handle > st.MaxDbfs || st.TableSlots[size_t(handle)].FileNo == -1) { resultCode = dberr::InvalidFieldName; return; }
+      if (handle < 1 || handle > st.MaxDbfs || st.TableSlots[size_t(handle)].FileNo == -1) {
+        resultCode = dberr::InvalidFieldName;
+        return;
+      }
       const TableSlot& s = st.TableSlots[size_t(handle)];
-      if (no < 1 || no > s.FieldCount) { resultCode = dberr::InvalidFieldName; return; }
+      if (no < 1 || no > s.FieldCount) {
+        resultCode = dberr::InvalidFieldName;
+        return;
+      }
       const FieldDesc& d = st.FieldTable[size_t(handle)][size_t(no)];
       const size_t off = d.Offset > 0 ? size_t(d.Offset - 1) : 0;
       f.value = off < recordText.size() ? recordText.substr(off, size_t(std::max<int16_t>(d.Width, 0))) : "";
@@ -749,7 +828,10 @@ void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
     if (nodes[n].done) continue;
     if (--steps < 0) break;
     Node& node = nodes[n];
-    if (node.op < 1 || node.op > 45 || node.op == 43) { resultCode = dberr::MissingFunctionArgument; return; }
+    if (node.op < 1 || node.op > 45 || node.op == 43) {
+      resultCode = dberr::MissingFunctionArgument;
+      return;
+    }
     const auto args = Arguments(nodes, node);
     try {
       node.value = Run(node.op, args[0], args[1], args[2], recordNo, recordText);
@@ -772,12 +854,21 @@ void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount, std
                   int32_t& recordNo) {
   DbInit();
   const auto& st = DbState();
-  if (handle < 1 || handle > st.MaxDbfs) { resultCode = dberr::InvalidHandle; return; }
-  if (st.TableSlots[size_t(handle)].FileNo == -1) { resultCode = dberr::InvalidModeForOperation; return; }
+  if (handle < 1 || handle > st.MaxDbfs) {
+    resultCode = dberr::InvalidHandle;
+    return;
+  }
+  if (st.TableSlots[size_t(handle)].FileNo == -1) {
+    resultCode = dberr::InvalidModeForOperation;
+    return;
+  }
   std::string record;
   int16_t code = 0;
   DbGetRecord(handle, code, recordNo, record);
-  if (code) { resultCode = code; return; }
+  if (code) {
+    resultCode = code;
+    return;
+  }
   const TableSlot& s = st.TableSlots[size_t(handle)];
   const auto& descs = st.FieldTable[size_t(handle)];
   const int n = std::max<int>(s.FieldCount, 0);
@@ -798,7 +889,10 @@ void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount, std
   for (int i = 1; i <= n; ++i) {
     fieldCount = int16_t(i);
     const FieldDesc& f = descs[size_t(i)];
-    if (f.Offset == 0 || f.Width == 0) { resultCode = dberr::InvalidFieldLength; return; }
+    if (f.Offset == 0 || f.Width == 0) {
+      resultCode = dberr::InvalidFieldLength;
+      return;
+    }
     if (f.Offset < 1 || f.Width < 0 || int64_t(record.size()) + 1 < int64_t(f.Offset) + f.Width) {
       resultCode = dberr::RecordLengthMismatch;
       return;
@@ -807,14 +901,20 @@ void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount, std
     text.assign(record, size_t(f.Offset - 1), size_t(f.Width));
     if (f.Type == 'D' && Trim(text, true, true).size() == 8) {
       // Only the stored digits become part of a macro.
-      if (text.size() != 8 || !AllDigits(text)) { resultCode = dberr::InvalidDateString; return; }
+      if (text.size() != 8 || !AllDigits(text)) {
+        resultCode = dberr::InvalidDateString;
+        return;
+      }
       macro = head;
       macro += text;
       macro += char(kClose);
       macro += char(kClose);
       std::string value = text;
       DbEvaluate(code, macro, recordNo, record, value);
-      if (code) { resultCode = code; return; }
+      if (code) {
+        resultCode = code;
+        return;
+      }
       text = value;
     }
   }

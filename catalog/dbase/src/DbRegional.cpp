@@ -20,14 +20,21 @@ namespace {
 std::string PatternOf(const char* fmt) {
   std::string out;
   for (const char* p = fmt; *p; ++p) {
-    if (*p != '%' || !p[1]) { out += *p; continue; }
+    if (*p != '%' || !p[1]) {
+      out += *p;
+      continue;
+    }
     ++p;
-    if (*p == 'E' || *p == 'O') { if (!p[1]) break; ++p; }
+    if (*p == 'E' || *p == 'O') {
+      if (!p[1]) break;
+      ++p;
+    }
     switch (*p) {
       case 'd': out += "dd"; break;
       case 'e': out += "d"; break;
       case 'm': out += "MM"; break;
-      case 'b': case 'h': out += "MMM"; break;
+      case 'b':
+      case 'h': out += "MMM"; break;
       case 'B': out += "MMMM"; break;
       case 'y': out += "yy"; break;
       case 'Y': out += "yyyy"; break;
@@ -59,7 +66,7 @@ DbRegional DbLocaleRegional() {
       break;
     }
   }
-  static const nl_item months[] = {MON_1, MON_2, MON_3, MON_4, MON_5, MON_6,
+  static const nl_item months[] = {MON_1, MON_2, MON_3, MON_4,  MON_5,  MON_6,
                                    MON_7, MON_8, MON_9, MON_10, MON_11, MON_12};
   static const nl_item days[] = {DAY_1, DAY_2, DAY_3, DAY_4, DAY_5, DAY_6, DAY_7};
   for (size_t i = 0; i < 12; ++i) r.monthNames[i] = text(months[i]);

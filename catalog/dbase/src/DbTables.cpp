@@ -48,8 +48,8 @@ void InstallLinuxEnvironment(DbEnvironment& e) {
     if (getrlimit(RLIMIT_NOFILE, &rl) != 0) return requested;
     if (rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < rlim_t(requested)) {
       rlimit want = rl;
-      want.rlim_cur = (rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= rlim_t(requested))
-                          ? rlim_t(requested) : rl.rlim_max;
+      want.rlim_cur =
+          (rl.rlim_max == RLIM_INFINITY || rl.rlim_max >= rlim_t(requested)) ? rlim_t(requested) : rl.rlim_max;
       if (setrlimit(RLIMIT_NOFILE, &want) == 0) rl = want;
       if (rl.rlim_cur < rlim_t(requested)) return int(rl.rlim_cur);
     }
@@ -58,10 +58,16 @@ void InstallLinuxEnvironment(DbEnvironment& e) {
   e.endProgram = [] { std::_Exit(1); };
 }
 
-void Put16(uint8_t* b, int v) { b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); }
+void Put16(uint8_t* b, int v) {
+  b[0] = uint8_t(v);
+  b[1] = uint8_t(v >> 8);
+}
 void Put32(uint8_t* b, int32_t v) {
   const uint32_t u = uint32_t(v);
-  b[0] = uint8_t(u); b[1] = uint8_t(u >> 8); b[2] = uint8_t(u >> 16); b[3] = uint8_t(u >> 24);
+  b[0] = uint8_t(u);
+  b[1] = uint8_t(u >> 8);
+  b[2] = uint8_t(u >> 16);
+  b[3] = uint8_t(u >> 24);
 }
 int16_t Get16(const uint8_t* b) { return int16_t(uint16_t(b[0] | (b[1] << 8))); }
 int32_t Get32(const uint8_t* b) {
@@ -89,7 +95,7 @@ int WriteAt(int fd, int64_t off, const void* buf, size_t n) {
 }
 
 int64_t FileSize(int fd) {
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0) return 0;
   return st.st_size;
 }
@@ -97,7 +103,7 @@ int64_t FileSize(int fd) {
 // Locks bytes [from, from+len) of the file against other programs (len 0:
 // to the end). A lock held elsewhere is the old "permission denied".
 int LockRange(int fd, bool writeLock, int64_t from, int64_t len) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = short(writeLock ? F_WRLCK : F_RDLCK);
   fl.l_whence = SEEK_SET;
   fl.l_start = from;
@@ -113,7 +119,7 @@ int LockRange(int fd, bool writeLock, int64_t from, int64_t len) {
 }
 
 int UnlockRange(int fd, int64_t from, int64_t len) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = F_UNLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = from;
@@ -199,7 +205,10 @@ int NextFileNo() {
     if (files.IsOpen(n)) continue;
     bool used = false;
     for (const auto& s : g_state.TableSlots)
-      if (s.FileNo == n) { used = true; break; }
+      if (s.FileNo == n) {
+        used = true;
+        break;
+      }
     if (!used) return n;
   }
   return 32767;
@@ -207,8 +216,18 @@ int NextFileNo() {
 
 bool ValidAccess(int access) {
   switch (access) {
-    case 0: case 4: case 8: case 12: case 16: case 24: case 32: case 40:
-    case 48: case 52: case 56: case 60: return true;
+    case 0:
+    case 4:
+    case 8:
+    case 12:
+    case 16:
+    case 24:
+    case 32:
+    case 40:
+    case 48:
+    case 52:
+    case 56:
+    case 60: return true;
     default: return false;
   }
 }
@@ -221,8 +240,8 @@ bool ReadOnlyAccess(int access) {
 // whole file that programs using the same convention respect.
 int TakeShareLock(int fd, int access) {
   int how = 0;
-  if (access >= 48) how = LOCK_EX;          // may neither read nor write
-  else if (access >= 16) how = LOCK_SH;     // shared use
+  if (access >= 48) how = LOCK_EX;       // may neither read nor write
+  else if (access >= 16) how = LOCK_SH;  // shared use
   if (how == 0) return 0;
   if (flock(fd, how | LOCK_NB) == 0) return 0;
   if (errno == EWOULDBLOCK) return plat::rterr::PermissionDenied;
@@ -238,7 +257,7 @@ int OpenFile(const std::string& path, int access, int& fd) {
   }
   if (fd < 0 && (errno == ENXIO || errno == EISDIR)) return plat::rterr::PathFileAccessError;
   if (fd < 0) return Errno();
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     fd = -1;
@@ -298,7 +317,9 @@ void TableSlot::UnpackHeader(const uint8_t* b) {
 
 void TableSlot::PackHeader(uint8_t* b) const {
   b[0] = Version;
-  b[1] = UpdateDate[0]; b[2] = UpdateDate[1]; b[3] = UpdateDate[2];
+  b[1] = UpdateDate[0];
+  b[2] = UpdateDate[1];
+  b[3] = UpdateDate[2];
   Put32(b + 4, RecordCount);
   Put16(b + 8, HeaderLength);
   Put16(b + 10, RecordLength);
@@ -432,11 +453,17 @@ int16_t ReadDescriptors(TableSlot& s, std::vector<FieldDesc>& fields, int fd, in
     bool ok;
     switch (t) {
       case 'C': ok = w >= 1 && w <= 254; break;
-      case 'N': ok = w >= 1 && w <= 20; if (w == 20) s.TableType = 4; break;
+      case 'N':
+        ok = w >= 1 && w <= 20;
+        if (w == 20) s.TableType = 4;
+        break;
       case 'L': ok = w == 1; break;
       case 'D': ok = w == 8; break;
       case 'M': ok = w == 10; break;
-      case 'F': ok = w >= 1 && w <= 20; s.TableType = 4; break;
+      case 'F':
+        ok = w >= 1 && w <= 20;
+        s.TableType = 4;
+        break;
       default: return dberr::NotADbf;
     }
     if (!ok) return dberr::InvalidFieldLength;
@@ -508,8 +535,7 @@ int16_t CreateEmpty(TableSlot& s, const std::string& path, int16_t& type, int op
 
 // The open's own work once a slot is taken; the caller frees the slot on
 // failure.
-int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& path, int16_t& type,
-                   int16_t mode) {
+int16_t OpenInSlot(TableSlot& s, std::vector<FieldDesc>& fields, std::string& path, int16_t& type, int16_t mode) {
   if (mode < 0 || mode > 63 || !ValidAccess(mode & ~3)) return dberr::InvalidModeRequest;
   const int op = mode & 3;
   const int access = mode & ~3;
@@ -532,7 +558,10 @@ void DbOpen(int16_t& handle, int16_t& err, std::string& path, int16_t& type, int
   DbInit();
   auto& st = g_state;
   const int fileNo = NextFileNo();
-  if (fileNo > st.FileLimit) { err = dberr::NoMoreFileHandles; return; }
+  if (fileNo > st.FileLimit) {
+    err = dberr::NoMoreFileHandles;
+    return;
+  }
 
   // Upper case and the ".DBF" extension apply to the file's own name; the
   // folders of the path are taken as given.
@@ -546,8 +575,14 @@ void DbOpen(int16_t& handle, int16_t& err, std::string& path, int16_t& type, int
 
   int h = 0;
   for (int i = 1; i <= st.MaxDbfs; ++i)
-    if (st.TableSlots[size_t(i)].FileNo == -1) { h = i; break; }
-  if (h == 0) { err = dberr::NoMorePoolSpace; return; }
+    if (st.TableSlots[size_t(i)].FileNo == -1) {
+      h = i;
+      break;
+    }
+  if (h == 0) {
+    err = dberr::NoMorePoolSpace;
+    return;
+  }
   handle = int16_t(h);
   TableSlot& s = st.TableSlots[size_t(h)];
   s = TableSlot{};
@@ -563,14 +598,20 @@ void DbOpen(int16_t& handle, int16_t& err, std::string& path, int16_t& type, int
   err = 0;
 }
 
-void DbTableInfo(int16_t& handle, int16_t& err, int16_t& type, int16_t& memo, int32_t& recordCount,
-                 int16_t& fieldCount, int16_t& recordLength, std::string& updated) {
+void DbTableInfo(int16_t& handle, int16_t& err, int16_t& type, int16_t& memo, int32_t& recordCount, int16_t& fieldCount,
+                 int16_t& recordLength, std::string& updated) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
   if (!s.Exclusive) {
     int16_t tries = 0;
-    if (int e = Retry(tries, [&] { return RereadHeader(s); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return RereadHeader(s); })) {
+      err = int16_t(e);
+      return;
+    }
   }
   memo = (s.Version == 131 || s.Version == 139) ? -1 : 0;
   char buf[32];
@@ -583,12 +624,18 @@ void DbTableInfo(int16_t& handle, int16_t& err, int16_t& type, int16_t& memo, in
   err = 0;
 }
 
-void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& name, std::string& type,
-                 int16_t& width, int16_t& decimals) {
+void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& name, std::string& type, int16_t& width,
+                 int16_t& decimals) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   const TableSlot& s = g_state.TableSlots[size_t(handle)];
-  if (fieldNo > s.FieldCount || fieldNo < 0) { err = dberr::FieldNumberOutOfRange; return; }
+  if (fieldNo > s.FieldCount || fieldNo < 0) {
+    err = dberr::FieldNumberOutOfRange;
+    return;
+  }
   const auto& fields = g_state.FieldTable[size_t(handle)];
   std::string n = plat::AnsiUpperCase(TrimBlanks(name));
   int no = fieldNo;
@@ -597,9 +644,15 @@ void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& n
   } else {
     for (int i = 1; i <= s.FieldCount; ++i) {
       const std::string stored(fields[size_t(i)].Name.data(), 10);
-      if (stored.find(n) != std::string::npos) { no = i; break; }
+      if (stored.find(n) != std::string::npos) {
+        no = i;
+        break;
+      }
     }
-    if (no == 0) { err = dberr::InvalidFieldName; return; }
+    if (no == 0) {
+      err = dberr::InvalidFieldName;
+      return;
+    }
   }
   if (size_t z = n.find('\0'); z != std::string::npos) n.resize(z);
   const FieldDesc& f = fields[size_t(no)];
@@ -613,44 +666,86 @@ void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& n
 
 // ---- Create, define, header, close ---------------------------------------
 
-void DbDefineField(int16_t handle, int16_t& err, int16_t& fieldNo, const std::string& name,
-                   const std::string& type, int16_t width, int16_t decimals) {
+void DbDefineField(int16_t handle, int16_t& err, int16_t& fieldNo, const std::string& name, const std::string& type,
+                   int16_t width, int16_t decimals) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
   auto& fields = g_state.FieldTable[size_t(handle)];
   const char t = type.empty() ? '\0' : type[0];
-  if (width < 1) { err = dberr::InvalidFieldLength; return; }
-  if (s.TableType == 4 && (t == 'N' || t == 'F') && decimals > width - 2) { err = dberr::InvalidDecimals; return; }
-  if (s.TableType != 4 && t == 'N' && decimals > 15) { err = dberr::InvalidDecimals; return; }
+  if (width < 1) {
+    err = dberr::InvalidFieldLength;
+    return;
+  }
+  if (s.TableType == 4 && (t == 'N' || t == 'F') && decimals > width - 2) {
+    err = dberr::InvalidDecimals;
+    return;
+  }
+  if (s.TableType != 4 && t == 'N' && decimals > 15) {
+    err = dberr::InvalidDecimals;
+    return;
+  }
   const std::string n = plat::AnsiUpperCase(TrimBlanks(name));
-  if (plat::Val(n) > 0 || (!n.empty() && n[0] == '_') || n.size() > 10) { err = dberr::InvalidFieldName; return; }
-  if (fieldNo > s.FieldCount + 1) { err = dberr::FieldNumberTooHigh; return; }
+  if (plat::Val(n) > 0 || (!n.empty() && n[0] == '_') || n.size() > 10) {
+    err = dberr::InvalidFieldName;
+    return;
+  }
+  if (fieldNo > s.FieldCount + 1) {
+    err = dberr::FieldNumberTooHigh;
+    return;
+  }
   for (char c : n)
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) { err = dberr::InvalidFieldName; return; }
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) {
+      err = dberr::InvalidFieldName;
+      return;
+    }
   bool ok;
   switch (t) {
     case 'C': ok = width <= 254; break;
     case 'N': ok = width <= (s.TableType == 4 ? 20 : 19); break;
-    case 'F': if (s.TableType != 4) { err = dberr::InvalidType; return; } ok = width <= 20; break;
+    case 'F':
+      if (s.TableType != 4) {
+        err = dberr::InvalidType;
+        return;
+      }
+      ok = width <= 20;
+      break;
     case 'L': ok = width == 1; break;
     case 'D': ok = width == 8; break;
     case 'M': ok = width == 10; break;
     default: err = dberr::InvalidType; return;
   }
-  if (!ok) { err = dberr::InvalidFieldLength; return; }
-  if (decimals >= width || decimals < 0) { err = dberr::InvalidDecimals; return; }
+  if (!ok) {
+    err = dberr::InvalidFieldLength;
+    return;
+  }
+  if (decimals >= width || decimals < 0) {
+    err = dberr::InvalidDecimals;
+    return;
+  }
   std::array<char, 10> padded{};
   std::memcpy(padded.data(), n.data(), n.size());
   int no = fieldNo;
   if (no == 0) {
     no = s.FieldCount + 1;
     for (int i = 1; i <= s.FieldCount; ++i)
-      if (fields[size_t(i)].Name == padded) { no = i; break; }
+      if (fields[size_t(i)].Name == padded) {
+        no = i;
+        break;
+      }
   }
   for (int i = 1; i <= s.FieldCount; ++i)
-    if (i != no && fields[size_t(i)].Name == padded) { err = dberr::FieldNameInUse; return; }
-  if (no > g_state.MaxFlds) { err = dberr::FieldNumberOutOfRange; return; }
+    if (i != no && fields[size_t(i)].Name == padded) {
+      err = dberr::FieldNameInUse;
+      return;
+    }
+  if (no > g_state.MaxFlds) {
+    err = dberr::FieldNumberOutOfRange;
+    return;
+  }
   if (no > s.FieldCount) s.FieldCount = int16_t(no);
   FieldDesc& f = fields[size_t(no)];
   f.Name = padded;
@@ -663,16 +758,31 @@ void DbDefineField(int16_t handle, int16_t& err, int16_t& fieldNo, const std::st
 
 void DbWriteHeader(int16_t handle, int16_t& err) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
   auto& fields = g_state.FieldTable[size_t(handle)];
-  if (s.FieldCount < 1) { err = dberr::NoFieldsDefined; return; }
-  if (s.FieldCount > g_state.MaxFlds) { err = dberr::FieldNumberTooHigh; return; }
+  if (s.FieldCount < 1) {
+    err = dberr::NoFieldsDefined;
+    return;
+  }
+  if (s.FieldCount > g_state.MaxFlds) {
+    err = dberr::FieldNumberTooHigh;
+    return;
+  }
   // Only a table this engine is creating gets new descriptors.
-  if ((s.Mode & 3) == 0 || (s.Mode & 3) == 3) { err = dberr::InvalidModeForOperation; return; }
+  if ((s.Mode & 3) == 0 || (s.Mode & 3) == 3) {
+    err = dberr::InvalidModeForOperation;
+    return;
+  }
   int16_t tries = 0;
   if (s.Shared) {
-    if (int e = Retry(tries, [&] { return LockRange(s.Fd, true, 0, 0); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return LockRange(s.Fd, true, 0, 0); })) {
+      err = int16_t(e);
+      return;
+    }
   }
   int result = [&]() -> int {
     std::vector<uint8_t> buf(size_t(s.FieldCount) * 32 + 2, 0);
@@ -699,7 +809,8 @@ void DbWriteHeader(int16_t handle, int16_t& err) {
     s.RecordCount = 0;
     s.HeaderLength = int16_t(32 * s.FieldCount + 33);
     s.RecordLength = int16_t(sum);
-    if (int e = Retry(tries, [&] { return WriteAt(s.Fd, int64_t(s.HeaderLength) - 1, buf.data() + buf.size() - 2, 2); }))
+    if (int e =
+            Retry(tries, [&] { return WriteAt(s.Fd, int64_t(s.HeaderLength) - 1, buf.data() + buf.size() - 2, 2); }))
       return e;
     s.Changed = -1;
     if (!s.Exclusive) {
@@ -756,18 +867,30 @@ void DbCreate(std::string& path, int16_t& handle, const FieldList& fieldList, in
 
 void DbClose(int16_t& handle, int16_t& err, int16_t closeMode) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
   int16_t tries = 0;
   if (s.Shared) {
-    if (int e = Retry(tries, [&] { return LockRange(s.Fd, true, 0, 0); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return LockRange(s.Fd, true, 0, 0); })) {
+      err = int16_t(e);
+      return;
+    }
   }
   if (!s.Exclusive) {
-    if (int e = Retry(tries, [&] { return RereadHeader(s); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return RereadHeader(s); })) {
+      err = int16_t(e);
+      return;
+    }
   }
   if (closeMode < 2 && s.Changed == -1) {
     StampToday(s);
-    if (int e = Retry(tries, [&] { return WriteHeaderBytes(s); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return WriteHeaderBytes(s); })) {
+      err = int16_t(e);
+      return;
+    }
   }
   if (close(s.Fd) != 0 && errno != EINTR) {
     const int e = Errno();
@@ -785,25 +908,46 @@ void DbClose(int16_t& handle, int16_t& err, int16_t closeMode) {
 
 void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& record) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
-  if (s.RecordLength < 1) { err = dberr::PoolInvalid; return; }
+  if (s.RecordLength < 1) {
+    err = dberr::PoolInvalid;
+    return;
+  }
   int16_t tries = 0;
   if (!s.Exclusive) {
-    if (int e = Retry(tries, [&] { return RereadHeader(s); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return RereadHeader(s); })) {
+      err = int16_t(e);
+      return;
+    }
   }
   int64_t n;
   if (recno == 0) {
     n = int64_t(s.CurrentRecord) + 1;
-    if (n > s.RecordCount) { err = dberr::InvalidRecordNumber; return; }
+    if (n > s.RecordCount) {
+      err = dberr::InvalidRecordNumber;
+      return;
+    }
   } else if (recno == -1) {
     n = int64_t(s.CurrentRecord) - 1;
-    if (n < 1) { err = dberr::InvalidRecordNumber; return; }
+    if (n < 1) {
+      err = dberr::InvalidRecordNumber;
+      return;
+    }
   } else {
     n = recno;
-    if (n > s.RecordCount || n < 1) { err = dberr::InvalidRecordNumber; return; }
+    if (n > s.RecordCount || n < 1) {
+      err = dberr::InvalidRecordNumber;
+      return;
+    }
   }
-  if (s.RecordLength > kLongestRecord) { err = dberr::PoolInvalid; return; }
+  if (s.RecordLength > kLongestRecord) {
+    err = dberr::PoolInvalid;
+    return;
+  }
   record.assign(size_t(s.RecordLength), ' ');
   s.CurrentRecord = int32_t(n);
   const int64_t off = int64_t(s.HeaderLength) + (n - 1) * int64_t(s.RecordLength);
@@ -838,15 +982,24 @@ void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& rec
 
 void DbPutRecord(int16_t& handle, int16_t& err, int32_t& recno, const std::string& record) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   TableSlot& s = g_state.TableSlots[size_t(handle)];
   int16_t tries = 0;
   if (!s.Exclusive) {
-    if (int e = Retry(tries, [&] { return RereadHeader(s); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return RereadHeader(s); })) {
+      err = int16_t(e);
+      return;
+    }
   }
   const int64_t headerBytes = s.HeaderLength > 0 ? s.HeaderLength : 1;
   if (s.Shared) {
-    if (int e = Retry(tries, [&] { return LockRange(s.Fd, true, 0, headerBytes); })) { err = int16_t(e); return; }
+    if (int e = Retry(tries, [&] { return LockRange(s.Fd, true, 0, headerBytes); })) {
+      err = int16_t(e);
+      return;
+    }
     if (int e = Retry(tries, [&] { return RereadHeader(s); })) {
       UnlockRange(s.Fd, 0, headerBytes);
       err = int16_t(e);
@@ -899,7 +1052,10 @@ void DbLockRecord(int16_t& /*handle*/, int16_t& err, int32_t /*record*/, int32_t
 
 void DbAppend(int16_t& handle, int16_t& err, int16_t& count, std::vector<std::string>& fields, int32_t& recno) {
   DbInit();
-  if (int16_t e = CheckHandle(handle)) { err = e; return; }
+  if (int16_t e = CheckHandle(handle)) {
+    err = e;
+    return;
+  }
   const TableSlot& s = g_state.TableSlots[size_t(handle)];
   const auto& descs = g_state.FieldTable[size_t(handle)];
   const int upper = fields.empty() ? 0 : int(std::min<size_t>(fields.size() - 1, 32767));
@@ -908,12 +1064,21 @@ void DbAppend(int16_t& handle, int16_t& err, int16_t& count, std::vector<std::st
   c = std::min({c, int(s.FieldCount), upper});
   if (c < 0) c = 0;
   count = int16_t(c);
-  if (s.RecordLength < 1) { err = dberr::RecordLengthMismatch; return; }
+  if (s.RecordLength < 1) {
+    err = dberr::RecordLengthMismatch;
+    return;
+  }
   std::string rec(size_t(s.RecordLength), ' ');
   for (int i = 1; i <= c; ++i) {
     const FieldDesc& f = descs[size_t(i)];
-    if (f.Offset == 0 || f.Width == 0) { err = dberr::InvalidFieldLength; return; }
-    if (f.Offset < 1 || f.Width < 0 || int(f.Offset) + f.Width - 1 > s.RecordLength) { err = dberr::RecordLengthMismatch; return; }
+    if (f.Offset == 0 || f.Width == 0) {
+      err = dberr::InvalidFieldLength;
+      return;
+    }
+    if (f.Offset < 1 || f.Width < 0 || int(f.Offset) + f.Width - 1 > s.RecordLength) {
+      err = dberr::RecordLengthMismatch;
+      return;
+    }
     std::string v = fields[size_t(i)];
     const size_t w = size_t(f.Width);
     if (f.Type == 'N') {
@@ -921,7 +1086,10 @@ void DbAppend(int16_t& handle, int16_t& err, int16_t& count, std::vector<std::st
       else v.resize(w);
     } else if (f.Type == 'D' && !TrimBlanks(v).empty()) {
       int y, m, d;
-      if (!DbParseDate(v, y, m, d)) { err = dberr::InvalidDateString; return; }
+      if (!DbParseDate(v, y, m, d)) {
+        err = dberr::InvalidDateString;
+        return;
+      }
       char buf[16];
       std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
       v = buf;

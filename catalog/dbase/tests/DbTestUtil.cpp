@@ -23,12 +23,24 @@ std::vector<uint8_t> BuildTable(const std::vector<RawField>& fields, const std::
   for (const auto& f : fields) recordLength += f.width;
   std::vector<uint8_t> b(size_t(headerLength), 0);
   b[0] = version;
-  if (date) { b[1] = date[0]; b[2] = date[1]; b[3] = date[2]; }
-  else { b[1] = 126; b[2] = 3; b[3] = 7; }
+  if (date) {
+    b[1] = date[0];
+    b[2] = date[1];
+    b[3] = date[2];
+  } else {
+    b[1] = 126;
+    b[2] = 3;
+    b[3] = 7;
+  }
   const uint32_t n = uint32_t(records.size());
-  b[4] = uint8_t(n); b[5] = uint8_t(n >> 8); b[6] = uint8_t(n >> 16); b[7] = uint8_t(n >> 24);
-  b[8] = uint8_t(headerLength); b[9] = uint8_t(headerLength >> 8);
-  b[10] = uint8_t(recordLength); b[11] = uint8_t(recordLength >> 8);
+  b[4] = uint8_t(n);
+  b[5] = uint8_t(n >> 8);
+  b[6] = uint8_t(n >> 16);
+  b[7] = uint8_t(n >> 24);
+  b[8] = uint8_t(headerLength);
+  b[9] = uint8_t(headerLength >> 8);
+  b[10] = uint8_t(recordLength);
+  b[11] = uint8_t(recordLength >> 8);
   for (size_t i = 0; i < fields.size(); ++i) {
     uint8_t* d = b.data() + 32 + 32 * i;
     std::memcpy(d, fields[i].name.data(), std::min<size_t>(fields[i].name.size(), 10));
@@ -50,8 +62,8 @@ DbRegional MonthFirstSlash() {
   DbRegional r;
   r.shortDatePattern = "M/d/yyyy";
   r.dateSeparator = "/";
-  r.monthNames = {"January", "February", "March", "April", "May", "June", "July",
-                  "August", "September", "October", "November", "December"};
+  r.monthNames = {"January", "February", "March",     "April",   "May",      "June",
+                  "July",    "August",   "September", "October", "November", "December"};
   r.dayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
   return r;
 }
@@ -60,8 +72,8 @@ DbRegional DayFirstDot() {
   DbRegional r;
   r.shortDatePattern = "dd.MM.yyyy";
   r.dateSeparator = ".";
-  r.monthNames = {"Januar", "Februar", "M\xE4rz", "April", "Mai", "Juni", "Juli",
-                  "August", "September", "Oktober", "November", "Dezember"};
+  r.monthNames = {"Januar", "Februar", "M\xE4rz",   "April",   "Mai",      "Juni",
+                  "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
   r.dayNames = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
   return r;
 }

@@ -31,8 +31,8 @@ std::vector<uint8_t> BuildTable(const std::vector<RawField>& fields, const std::
 // scratch; returns the exit code (-1 when it did not run) and the output.
 int RunCapture(const std::vector<std::string>& argv, std::string& out, const std::string& scratch);
 
-DBFENG::DbRegional MonthFirstSlash();   // "M/d/yyyy", "/", English names
-DBFENG::DbRegional DayFirstDot();       // "dd.MM.yyyy", ".", German names
+DBFENG::DbRegional MonthFirstSlash();  // "M/d/yyyy", "/", English names
+DBFENG::DbRegional DayFirstDot();      // "dd.MM.yyyy", ".", German names
 
 class DbTest : public ::testing::Test {
 protected:

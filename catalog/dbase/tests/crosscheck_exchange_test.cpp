@@ -61,8 +61,7 @@ protected:
     for (const auto& r : rows) {
       EntryRecord e;
       e.Status = kStatusActive;
-      for (size_t i = 0; i < 4; ++i)
-        e.Lines[size_t(lines[i].line)] = Fixed(r[i], size_t(lines[i].width));
+      for (size_t i = 0; i < 4; ++i) e.Lines[size_t(lines[i].line)] = Fixed(r[i], size_t(lines[i].width));
       EXPECT_TRUE(Db3WriteEntry(st.Catalog, st.Output, e, handle, count));
     }
     EXPECT_TRUE(Db3Close(handle));
@@ -82,7 +81,8 @@ protected:
     if (fileNo == 0) return out;
     for (int i = 0; i < kLineCount && lines; ++i)
       if (s.Catalog.CurrentHeader.LineLengths[size_t(i)] > 0)
-        *lines += s.Catalog.LineDefs[size_t(i)].Name + ":" + std::to_string(s.Catalog.CurrentHeader.LineLengths[size_t(i)]) + ";";
+        *lines += s.Catalog.LineDefs[size_t(i)].Name + ":" +
+                  std::to_string(s.Catalog.CurrentHeader.LineLengths[size_t(i)]) + ";";
     for (int64_t n = 1; n <= HeldEntries(s.Catalog.CurrentHeader, t.Lof(fileNo)); ++n) {
       EntryRecord e;
       EXPECT_EQ(ReadEntry(s, e, s.Catalog.CurrentHeader, float(n), fileNo), -1);
@@ -187,8 +187,8 @@ t.close()
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains 2 Records"});
   std::string lines;
   EXPECT_EQ(Entries("PY", &lines), (std::vector<std::string>{"Anna|  3.25|12/25/99|T", "Bj\xF6rn| -1.00||F"}));
-  EXPECT_EQ(lines, Fixed("NAME", 14) + ":12;" + Fixed("QTY", 14) + ":6;" + Fixed("BORN", 14) + ":8;" +
-                       Fixed("OK", 14) + ":1;");
+  EXPECT_EQ(lines, Fixed("NAME", 14) + ":12;" + Fixed("QTY", 14) + ":6;" + Fixed("BORN", 14) + ":8;" + Fixed("OK", 14) +
+                       ":1;");
 }
 
 // Tables python3-dbf writes in DOS and other code pages (its own
@@ -201,8 +201,13 @@ TEST_F(ExchangeCross, PythonDbfCodePagesImport) {
     const char* want;  // the catalog's bytes
   } cases[] = {
       {"cp437", "Ni\\u00f1o y Se\\u00f1or", "Ni\xF1o y Se\xF1or"},
-      {"cp850", "Garc\\u00eda G\\u00fcnter", "Garc\xED" "a G\xFCnter"},
-      {"cp852", "\\u0141\\u00f3d\\u017a \\u00fcber", "?\xF3" "d? \xFC" "ber"},
+      {"cp850", "Garc\\u00eda G\\u00fcnter",
+       "Garc\xED"
+       "a G\xFCnter"},
+      {"cp852", "\\u0141\\u00f3d\\u017a \\u00fcber",
+       "?\xF3"
+       "d? \xFC"
+       "ber"},
       {"cp866", "\\u0418\\u0432\\u0430\\u043d Ivan", "???? Ivan"},
       {"cp1251", "\\u0418\\u0432\\u0430\\u043d \\u2013 I", "???? \x96 I"},
       {"cp1250", "\\u0161\\u0165astn\\u00e1", "\x9A?astn\xE1"},
@@ -210,8 +215,9 @@ TEST_F(ExchangeCross, PythonDbfCodePagesImport) {
   int n = 0;
   for (const auto& c : cases) {
     const std::string table = Path("CP" + std::to_string(++n) + ".DBF");
-    const std::string script = std::string("import dbf, sys\n"
-                                           "t = dbf.Table(sys.argv[1], 'NAME C(20)', codepage='") +
+    const std::string script = std::string(
+                                   "import dbf, sys\n"
+                                   "t = dbf.Table(sys.argv[1], 'NAME C(20)', codepage='") +
                                c.page + "')\nt.open(dbf.READ_WRITE)\nt.append(('" + c.text + "',))\nt.close()\n";
     std::string out;
     ASSERT_EQ(dbtest::RunCapture({kPython, "-c", script, table}, out, dir_), 0) << c.page << out;

@@ -113,10 +113,10 @@ TEST_F(Interop, OurTableReadsBackInDbfdump) {
   const std::string path = WriteOurs();
   std::string out;
   ASSERT_EQ(RunCapture({"/usr/bin/dbfdump", "-h", "-r", "-m", path}, out, dir_), 0);
-  for (const char* want : {"Title=`NAME', Width=12, Decimals=0", "Title=`QTY', Width=7, Decimals=2",
-                           "Title=`OK', Width=1", "Title=`BORN', Width=8", "NAME: Anna", "QTY: 3.25",
-                           "OK: T", "BORN: 19991225", "NAME: Bo Li", "QTY: -12", "OK: F", "NAME: Cy",
-                           "QTY: 1000.5", "BORN: 20000229", "Record: 2"}) {
+  for (const char* want :
+       {"Title=`NAME', Width=12, Decimals=0", "Title=`QTY', Width=7, Decimals=2", "Title=`OK', Width=1",
+        "Title=`BORN', Width=8", "NAME: Anna", "QTY: 3.25", "OK: T", "BORN: 19991225", "NAME: Bo Li", "QTY: -12",
+        "OK: F", "NAME: Cy", "QTY: 1000.5", "BORN: 20000229", "Record: 2"}) {
     EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
   }
 }

@@ -14,7 +14,10 @@ class Engine : public DbTest {};
 TEST_F(Engine, InitialisesOnceWithTheDefaults) {
   DbResetEngine();
   int reads = 0;
-  DbEnv().regional = [&] { ++reads; return MonthFirstSlash(); };
+  DbEnv().regional = [&] {
+    ++reads;
+    return MonthFirstSlash();
+  };
   DbEnv().clock = [this] { return now_; };
   EXPECT_EQ(DbState().Initialised, 0);
   int16_t h = 0, err = 0;
@@ -31,7 +34,10 @@ TEST_F(Engine, InitialisesOnceWithTheDefaults) {
 }
 
 TEST_F(Engine, DayFirstComesFromTheShortDatePattern) {
-  struct Case { const char* pattern; int16_t dayFirst; };
+  struct Case {
+    const char* pattern;
+    int16_t dayFirst;
+  };
   const Case cases[] = {{"dd/MM/yyyy", -1}, {" d.M.yy", -1}, {"M/d/yyyy", 0}, {"yyyy-MM-dd", 0}, {"", 0}};
   for (const auto& c : cases) {
     DbRegional r = MonthFirstSlash();
@@ -110,7 +116,10 @@ TEST_F(Engine, LockRetryCountsTries) {
 }
 
 TEST_F(Engine, ErrorTexts) {
-  struct Case { int16_t err; const char* text; };
+  struct Case {
+    int16_t err;
+    const char* text;
+  };
   const Case cases[] = {
       {0, "Error 0\nNo errors detected"},
       {70, "Error 70\nRecord or file locking error"},

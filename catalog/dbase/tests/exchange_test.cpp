@@ -157,14 +157,15 @@ TEST_F(Exchange, ExportWritesTheLinesInUseByteForByte) {
 // A calculated line exports its value cut or padded to its width; totaled
 // lines add what was written, and only once it was written.
 TEST_F(Exchange, CalculatedAndTotaledLines) {
-  Define({{0, "Qty", 4, kLineTotaled}, {1, "Price", 6, kLineKeyedTotaled}, {2, "Sum", 5, kLineTotaled},
-          {3, "Note", 3}});
+  Define(
+      {{0, "Qty", 4, kLineTotaled}, {1, "Price", 6, kLineKeyedTotaled}, {2, "Sum", 5, kLineTotaled}, {3, "Note", 3}});
   st.Catalog.Formulas[2] = LineFormula{0, 1, 2, -1};  // Qty * Price
   st.Output.LineTotals.fill(0);
   int16_t handle = 0, count = 0;
   Db3CreateFromCatalog(st.Catalog, Path("T.DBF"), handle, count);
   ASSERT_GT(handle, 0);
-  EXPECT_TRUE(Db3WriteEntry(st.Catalog, st.Output, Entry({{0, "3"}, {1, "2.5"}, {2, "stale"}, {3, "12abc"}}), handle, count));
+  EXPECT_TRUE(
+      Db3WriteEntry(st.Catalog, st.Output, Entry({{0, "3"}, {1, "2.5"}, {2, "stale"}, {3, "12abc"}}), handle, count));
   EXPECT_TRUE(Db3WriteEntry(st.Catalog, st.Output, Entry({{0, "1000"}, {1, "123.25"}, {3, "7"}}), handle, count));
   EXPECT_FLOAT_EQ(st.Output.LineTotals[0], 1003);
   EXPECT_FLOAT_EQ(st.Output.LineTotals[1], 125.75f);
@@ -426,7 +427,8 @@ TEST_F(Exchange, FailuresNameTheirCause) {
       {"an import of records longer than the engine reads",
        [&] { EXPECT_FALSE(Db3Import(st, Path("LONG.DBF"), "NEW")); },
        "Error 112\nInvalid record length; Record size is greater than 4096 bytes\n"
-       "When Reading Header of DBaseIII File: " + Path("LONG.DBF")},
+       "When Reading Header of DBaseIII File: " +
+           Path("LONG.DBF")},
   };
   const auto names = Names();
   for (const auto& r : rows) {
@@ -585,8 +587,9 @@ TEST_F(Exchange, ImportOfAnUnreadableTableMakesNoCatalog) {
 // Records that cannot be read: blank entries under their numbers, the
 // first failure shown, the rest told once at the end.
 TEST_F(Exchange, UnreadableRecordsGiveBlankEntries) {
-  WriteFile("IN.DBF", BuildTable({{"NAME", 'C', 4}, {"BORN", 'D', 8}},
-                                 {" Anna19991225", " Bo  1999XX25", " Cy  19990101", " Di  ABCDEFGH", " Ed  2000AB01"}));
+  WriteFile("IN.DBF",
+            BuildTable({{"NAME", 'C', 4}, {"BORN", 'D', 8}},
+                       {" Anna19991225", " Bo  1999XX25", " Cy  19990101", " Di  ABCDEFGH", " Ed  2000AB01"}));
   ASSERT_TRUE(Db3Import(st, Path("IN.DBF"), "BROKEN"));
   const auto m = ui.Messages();
   ASSERT_EQ(m.size(), 3u);
@@ -606,7 +609,11 @@ TEST_F(Exchange, UnreadableRecordsGiveBlankEntries) {
 // What the export writes, the import reads back as it was.
 TEST_F(Exchange, ExportThenImport) {
   Define({{0, "Title", 12}, {3, "Artist", 10}, {20, "Files", 20}});
-  Export("BACK", {Entry({{0, "Blue Train"}, {3, "Coltrane"}, {20, "a.wav\x01" "b.bmp"}}),
+  Export("BACK", {Entry({{0, "Blue Train"},
+                         {3, "Coltrane"},
+                         {20,
+                          "a.wav\x01"
+                          "b.bmp"}}),
                   Entry({{0, "\xC9t\xE9"}, {3, "Ren\xE9"}})});
   ASSERT_TRUE(Db3Import(st, Path("BACK.DBF"), "BACK"));
   const Catalog cat = Read(dir_, "BACK");
@@ -616,7 +623,9 @@ TEST_F(Exchange, ExportThenImport) {
   EXPECT_EQ(cat.defs[2].Name, Fixed("FILES", 14));
   EXPECT_EQ(cat.entries[0].Lines[0], "Blue Train  ");
   EXPECT_EQ(cat.entries[0].Lines[1], "Coltrane  ");
-  EXPECT_EQ(cat.entries[0].Lines[2], Fixed("a.wav\x01" "b.bmp", 20));
+  EXPECT_EQ(cat.entries[0].Lines[2], Fixed("a.wav\x01"
+                                           "b.bmp",
+                                           20));
   EXPECT_EQ(cat.entries[1].Lines[0], Fixed("\xC9t\xE9", 12));
   EXPECT_EQ(cat.entries[1].Lines[1], Fixed("Ren\xE9", 10));
 }
@@ -689,16 +698,27 @@ TEST_F(Exchange, ImportConvertsFromTheTablesCodePage) {
       {0x00, "Ni\xA4o G\x81nter", "Ni\xA4o G\x81nter"},
       {0x03, "Ni\xF1o \x80 \x9A  ", "Ni\xF1o \x80 \x9A  "},
       {0x57, "Se\xF1or     ", "Se\xF1or     "},
-      {0x01, "Ni\xA4o G\x81nter", "Ni\xF1o G\xFCnter"},     // code page 437
-      {0x01, "Garc\xA1" "a \x9B \xC4  ", "Garc\xED" "a \xA2 ?  "},
-      {0x02, "Se\xA4or \x9B \xD5 ", "Se\xF1or \xF8 ? "},       // 850: the same letters, and its own
-      {0x01, "FRAN\x80OIS    ", "FRAN\xC7OIS    "},  // 0x80 the only high byte: C cedilla in 437
-      {0x02, "\x80" "A         ", "\xC7" "A         "},  // and in 850
-      {0x64, "\xA5 \x81 \xE7 ok  ", "? \xFC \x9A ok  "},        // 852
-      {0x65, "\xA0\xA1 Ivan    ", "?? Ivan    "},                // 866
-      {0xC9, "\x96 \xE0\xE1       ", "\x96 ??       "},          // Windows-1251
-      {0xC8, "\x9A \xB9 \xE8      ", "\x9A ? ?      "},          // Windows-1250
-      {0x13, "\x93\xFA\x96\x7B" "AB      ", "??AB        "},     // a double-byte page
+      {0x01, "Ni\xA4o G\x81nter", "Ni\xF1o G\xFCnter"},  // code page 437
+      {0x01,
+       "Garc\xA1"
+       "a \x9B \xC4  ",
+       "Garc\xED"
+       "a \xA2 ?  "},
+      {0x02, "Se\xA4or \x9B \xD5 ", "Se\xF1or \xF8 ? "},  // 850: the same letters, and its own
+      {0x01, "FRAN\x80OIS    ", "FRAN\xC7OIS    "},       // 0x80 the only high byte: C cedilla in 437
+      {0x02,
+       "\x80"
+       "A         ",
+       "\xC7"
+       "A         "},                                     // and in 850
+      {0x64, "\xA5 \x81 \xE7 ok  ", "? \xFC \x9A ok  "},  // 852
+      {0x65, "\xA0\xA1 Ivan    ", "?? Ivan    "},         // 866
+      {0xC9, "\x96 \xE0\xE1       ", "\x96 ??       "},   // Windows-1251
+      {0xC8, "\x9A \xB9 \xE8      ", "\x9A ? ?      "},   // Windows-1250
+      {0x13,
+       "\x93\xFA\x96\x7B"
+       "AB      ",
+       "??AB        "},  // a double-byte page
   };
   int n = 0;
   for (const auto& c : cases) {

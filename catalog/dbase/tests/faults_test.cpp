@@ -84,7 +84,10 @@ TEST_F(AppendFaults, AFailedAppendLeavesTheTableAsItWas) {
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[3], " gamma    3");
 
-    struct Plan { int err; int16_t code; };
+    struct Plan {
+      int err;
+      int16_t code;
+    };
     for (const Plan plan : {Plan{EIO, plat::rterr::DeviceIOError}, Plan{ENOSPC, plat::rterr::DiskFull}}) {
       for (bool persistent : {false, true}) {
         for (int64_t n = 1; n <= calls; ++n) {

@@ -86,16 +86,17 @@ TEST_F(Records, AppendBuildsTheRecordFromFieldTexts) {
 
 TEST_F(Records, NumberAndDateFields) {
   int16_t h = CreateTable("N", "N:N:6:1,D:D:8"), err = -1, count = 2;
-  struct Case { const char* n; const char* d; const char* stored; int16_t err; };
+  struct Case {
+    const char* n;
+    const char* d;
+    const char* stored;
+    int16_t err;
+  };
   const Case cases[] = {
-      {"12.5", "", "   12.5        ", 0},
-      {"1234567", "12/25/1999", " 12345619991225", 0},
-      {"1", "19991225", "      119991225", 0},
-      {"1", "Dec 25, 1999", "      119991225", 0},
-      {"1", "1999-12-25", "      119991225", 0},
-      {"1", "2/29/2000", "      120000229", 0},
-      {"1", "2/29/1999", nullptr, 146},
-      {"1", "abc", nullptr, 146},
+      {"12.5", "", "   12.5        ", 0},        {"1234567", "12/25/1999", " 12345619991225", 0},
+      {"1", "19991225", "      119991225", 0},   {"1", "Dec 25, 1999", "      119991225", 0},
+      {"1", "1999-12-25", "      119991225", 0}, {"1", "2/29/2000", "      120000229", 0},
+      {"1", "2/29/1999", nullptr, 146},          {"1", "abc", nullptr, 146},
       {"1", "13/1/1999", nullptr, 146},
   };
   int32_t expected = 0;

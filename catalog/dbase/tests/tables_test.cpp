@@ -107,15 +107,17 @@ TEST_F(Tables, MemoFieldMakesVersion131) {
 }
 
 TEST_F(Tables, FieldDefinitionRefusals) {
-  struct Case { const char* fields; int16_t err; };
+  struct Case {
+    const char* fields;
+    int16_t err;
+  };
   const Case cases[] = {
-      {"A:C:254", 0},      {"A:C:255", 110},    {"A:C:0", 110},      {"A:L:2", 110},
-      {"A:D:6", 110},      {"A:M:12", 110},     {"A:N:20", 110},     {"A:N:19:15", 0},
-      {"A:N:19:16", 111},  {"A:N:5:5", 111},    {"A:X:5", 103},      {"A:F:5", 103},
-      {"1ABC:C:5", 106},   {"_NAME:C:5", 106},  {"FIRST NAME:C:5", 106},
-      {"ABCDEFGHIJK:C:5", 106}, {"01:C:5", 106}, {"0ABC:C:5", 0},    {"abc:c:5", 0},
-      {"ABCDEFGHIJ:C:5", 0}, {"A-B:C:5", 106},  {"ABC:C:5,abc:C:3", 109},
-      {"A:N:8:-1", 111},
+      {"A:C:254", 0},     {"A:C:255", 110},         {"A:C:0", 110},          {"A:L:2", 110},
+      {"A:D:6", 110},     {"A:M:12", 110},          {"A:N:20", 110},         {"A:N:19:15", 0},
+      {"A:N:19:16", 111}, {"A:N:5:5", 111},         {"A:X:5", 103},          {"A:F:5", 103},
+      {"1ABC:C:5", 106},  {"_NAME:C:5", 106},       {"FIRST NAME:C:5", 106}, {"ABCDEFGHIJK:C:5", 106},
+      {"01:C:5", 106},    {"0ABC:C:5", 0},          {"abc:c:5", 0},          {"ABCDEFGHIJ:C:5", 0},
+      {"A-B:C:5", 106},   {"ABC:C:5,abc:C:3", 109}, {"A:N:8:-1", 111},
   };
   for (const auto& c : cases) {
     int16_t err = -1;
@@ -203,7 +205,10 @@ TEST_F(Tables, OpenRefusals) {
     int16_t err;
     int16_t type = 3;
   };
-  auto set16 = [](std::vector<uint8_t>& b, size_t at, int v) { b[at] = uint8_t(v); b[at + 1] = uint8_t(v >> 8); };
+  auto set16 = [](std::vector<uint8_t>& b, size_t at, int v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+  };
   const std::vector<RawField> two = {{"NAME", 'C', 10}, {"QTY", 'N', 5}};
   const Case cases[] = {
       {"version 3", [](auto&) {}, 0},
@@ -222,13 +227,33 @@ TEST_F(Tables, OpenRefusals) {
       {"N width 21", [](auto& b) { b[64 + 16] = 21; }, 110},
       {"N width 20", [](auto& b) { b[64 + 16] = 20; }, 0, 4},
       {"F field", [](auto& b) { b[64 + 11] = 'F'; }, 0, 4},
-      {"D width 6", [](auto& b) { b[64 + 11] = 'D'; b[64 + 16] = 6; }, 110},
-      {"L width 2", [](auto& b) { b[64 + 11] = 'L'; b[64 + 16] = 2; }, 110},
+      {"D width 6",
+       [](auto& b) {
+         b[64 + 11] = 'D';
+         b[64 + 16] = 6;
+       },
+       110},
+      {"L width 2",
+       [](auto& b) {
+         b[64 + 11] = 'L';
+         b[64 + 16] = 2;
+       },
+       110},
       {"type B", [](auto& b) { b[64 + 11] = 'B'; }, 115},
       {"type lower c", [](auto& b) { b[32 + 11] = 'c'; }, 115},
       {"terminator at HL-1", [](auto&) {}, 0},
-      {"13 at HL-2", [](auto& b) { b[95] = 13; b[96] = 'x'; }, 0},
-      {"26 at HL-2", [](auto& b) { b[95] = 26; b[96] = 'x'; }, 0},
+      {"13 at HL-2",
+       [](auto& b) {
+         b[95] = 13;
+         b[96] = 'x';
+       },
+       0},
+      {"26 at HL-2",
+       [](auto& b) {
+         b[95] = 26;
+         b[96] = 'x';
+       },
+       0},
       {"no terminator", [](auto& b) { b[96] = 'x'; }, 115},
       {"stored record length differs", [&](auto& b) { set16(b, 10, 99); }, 0},
   };
@@ -316,7 +341,10 @@ TEST_F(Tables, PathRuleTouchesOnlyTheFileName) {
 }
 
 TEST_F(Tables, TableInfoDatesAndFieldInfo) {
-  struct D { uint8_t b[3]; const char* text; };
+  struct D {
+    uint8_t b[3];
+    const char* text;
+  };
   const D dates[] = {{{99, 7, 4}, "07-04-1999"}, {{105, 12, 31}, "12-31-2005"}, {{5, 1, 9}, "01-09-1905"}};
   for (const auto& d : dates) {
     WriteFile("I.DBF", BuildTable({{"FIRSTX", 'N', 4, 1}, {"NAME", 'C', 12}, {"MEMO", 'M', 10}}, {"", ""}, 131, d.b));
@@ -382,7 +410,8 @@ TEST_F(Tables, HandleChecks) {
 
 TEST_F(Tables, RecordCountIsClampedToTheFile) {
   auto b = BuildTable({{"A", 'C', 3}}, {" one", " two"}, 3, nullptr, false);
-  b[4] = 0xE8; b[5] = 0x03;  // claims 1000 records
+  b[4] = 0xE8;
+  b[5] = 0x03;  // claims 1000 records
   WriteFile("C.DBF", b);
   int16_t h = OpenTable("C.DBF"), err, type, memo, fields, reclen;
   int32_t count;
@@ -428,7 +457,7 @@ TEST_F(Tables, LockedFileIsRetriedThenFailsWith70) {
   // Another program locks the header.
   const int fd = open(p.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  struct flock fl2{};
+  struct flock fl2 {};
   fl2.l_type = F_WRLCK;
   fl2.l_whence = SEEK_SET;
   fl2.l_start = 0;

@@ -22,11 +22,11 @@ void DrawSunkenFrame(QPainter& p, const QRect& c) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing, false);
   p.setPen(QPen(Qt::black, 1));
-  p.drawLine(left - 3, top - 1, left + width + 3, top - 1);      // top
-  p.drawLine(left - 3, top - 1, left - 3, top + height);         // left
+  p.drawLine(left - 3, top - 1, left + width + 3, top - 1);  // top
+  p.drawLine(left - 3, top - 1, left - 3, top + height);     // left
   p.setPen(QPen(Qt::white, 1));
-  p.drawLine(left - 3, top + height, left + width + 3, top + height);          // bottom
-  p.drawLine(left + width + 3, top - 1, left + width + 3, top + height);       // right
+  p.drawLine(left - 3, top + height, left + width + 3, top + height);     // bottom
+  p.drawLine(left + width + 3, top - 1, left + width + 3, top + height);  // right
   p.restore();
 }
 
@@ -57,16 +57,13 @@ public:
     for (int i = 0; i < cols.size(); ++i) {
       if (i > 0) {
         int stop = 0;
-        if (stops_.size() == 1)
-          stop = stops_[0] * i;  // one stop: equal spacing
-        else if (size_t(i - 1) < stops_.size())
-          stop = stops_[i - 1];
-        else
-          stop = x - opt.rect.left() + 8;
+        if (stops_.size() == 1) stop = stops_[0] * i;  // one stop: equal spacing
+        else if (size_t(i - 1) < stops_.size()) stop = stops_[i - 1];
+        else stop = x - opt.rect.left() + 8;
         x = std::max(x, opt.rect.left() + 2 + stop);
       }
-      p->drawText(QRect(x, opt.rect.top(), opt.rect.right() - x, opt.rect.height()),
-                  Qt::AlignVCenter | Qt::AlignLeft, cols[i]);
+      p->drawText(QRect(x, opt.rect.top(), opt.rect.right() - x, opt.rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                  cols[i]);
       x += p->fontMetrics().horizontalAdvance(cols[i]);
     }
     p->restore();

@@ -26,12 +26,15 @@ void TypeChar(QWidget* w, QChar ch) {
 }  // namespace
 
 TEST(EnterName, KeyFilterPerMode) {
-  struct Row { const char* mode; QChar key; bool passes; };
+  struct Row {
+    const char* mode;
+    QChar key;
+    bool passes;
+  };
   const Row rows[] = {
-      {"0", ' ', false}, {"0", '-', false}, {"0", '.', false}, {"0", QChar(0xE9), false},
-      {"0", 'a', true},  {"0", 'Z', true},  {"0", '7', true},
-      {"2", ' ', false}, {"2", QChar(0xE9), false}, {"2", 'q', true},
-      {"1", ' ', true},  {"1", '-', true},  {"1", '.', true}, {"1", QChar(0xE9), true},
+      {"0", ' ', false}, {"0", '-', false}, {"0", '.', false}, {"0", QChar(0xE9), false}, {"0", 'a', true},
+      {"0", 'Z', true},  {"0", '7', true},  {"2", ' ', false}, {"2", QChar(0xE9), false}, {"2", 'q', true},
+      {"1", ' ', true},  {"1", '-', true},  {"1", '.', true},  {"1", QChar(0xE9), true},
   };
   for (const Row& r : rows) {
     Scripted s;
@@ -41,13 +44,18 @@ TEST(EnterName, KeyFilterPerMode) {
     dlg.show();
     TypeChar(dlg.findChild<QLineEdit*>("txtName"), r.key);
     const QString expect = r.passes ? QString("AB") + r.key : QString("AB");
-    EXPECT_EQ(dlg.findChild<QLineEdit*>("txtName")->text(), expect) << "mode " << r.mode << " key " << int(r.key.unicode());
+    EXPECT_EQ(dlg.findChild<QLineEdit*>("txtName")->text(), expect)
+        << "mode " << r.mode << " key " << int(r.key.unicode());
     EXPECT_EQ(s.ui.BeepCount(), r.passes ? 0 : 1) << "mode " << r.mode << " key " << int(r.key.unicode());
   }
 }
 
 TEST(EnterName, EmptyOkPerModeAndCaption) {
-  struct Row { const char* mode; const char* caption; const char* message; };
+  struct Row {
+    const char* mode;
+    const char* caption;
+    const char* message;
+  };
   const Row rows[] = {
       {"0", "New Catalog", "Invalid name"},
       {"1", "Search for TITLE", "Invalid name"},

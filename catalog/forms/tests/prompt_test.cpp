@@ -25,14 +25,19 @@ PromptStep Accepted() {
 }  // namespace
 
 TEST(PromptRules, NameOkPerModeCaptionAndText) {
-  struct Row { const char* tag; const char* caption; std::u32string text; PromptStep step; };
+  struct Row {
+    const char* tag;
+    const char* caption;
+    std::u32string text;
+    PromptStep step;
+  };
   const Row rows[] = {
       {"0", "New Catalog", U"", Message("Invalid name")},
       {"1", "Search for TITLE", U"", Message("Invalid name")},
       {"0", "Set Security Code", U"", Message("Invalid Code")},
       {"2", "Catalog Number", U"", Accepted()},
       {"0", "New Catalog", U"BOOKS1", Accepted()},
-      {"0", "New Catalog", U"MY BOOKS", Refused()},   // pasted
+      {"0", "New Catalog", U"MY BOOKS", Refused()},  // pasted
       {"2", "Catalog Number", U"a-b", Refused()},
       {"1", "Search for TITLE", U"a b-\u00e9", Accepted()},
   };

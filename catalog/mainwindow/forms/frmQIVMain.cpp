@@ -152,7 +152,8 @@ QString frmQIVMain::Caption() const {
   QString c = "QIV";
   if (!st_.Catalog.CatalogName.empty()) c += " - " + plat::FromAnsi(st_.Catalog.CatalogName);
   // Said once, where it stays in sight: nothing can be saved in the catalog.
-  if (!st_.Catalog.CatalogName.empty() && st_.Catalog.CatalogFileNo > 0 && st_.Catalog.CatalogReadOnly == -1) c += " (read-only)";
+  if (!st_.Catalog.CatalogName.empty() && st_.Catalog.CatalogFileNo > 0 && st_.Catalog.CatalogReadOnly == -1)
+    c += " (read-only)";
   return c;
 }
 
@@ -207,8 +208,7 @@ bool frmQIVMain::Form_Load() {
     std::optional<std::string> answer;
     if (accepted) answer = prompt.Text().toStdString();
     switch (SecurityOutcome(st_.Program.SecurityCode, answer)) {
-      case Access::Full:
-        break;
+      case Access::Full: break;
       case Access::Denied:
         plat::Ui().Beep();
         plat::Ui().Message("ACCESS DENIED!!!", kProgramTitle);
@@ -238,10 +238,12 @@ bool frmQIVMain::Form_Load() {
   OpenStartupCatalog(st_, DriveRoot);
   if (!st_.Catalog.CatalogName.empty()) {
     if (!st_.Catalog.CurrentSettings.CurrentReportName.empty() &&
-        ReadReportFormat(*st_.Files, st_.Paths, st_.Catalog.CurrentSettings.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) != -1) {
+        ReadReportFormat(*st_.Files, st_.Paths, st_.Catalog.CurrentSettings.CurrentReportName, st_.Report.CurrentReport,
+                         st_.Report.CurrentReportOptions) != -1) {
       plat::Ui().Beep();
       PointerDefault();
-      plat::Ui().MessageBox("Report " + st_.Catalog.CurrentSettings.CurrentReportName + " is missing or invalid. No report selected.",
+      plat::Ui().MessageBox("Report " + st_.Catalog.CurrentSettings.CurrentReportName +
+                                " is missing or invalid. No report selected.",
                             kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
       st_.Catalog.CurrentSettings.DropMissingReport();
     }
@@ -366,7 +368,8 @@ void frmQIVMain::PaintIcons(QPainter& p) {
     if (b && b->isVisibleTo(ui_->centralwidget)) DrawSunkenFrame(p, b->geometry());
   const FieldLayout& L = rules_.State.Layout;
   for (int j = 0; j < kLineCount; ++j) {
-    if (L.KeyIcons[size_t(j)].Shown) p.drawPixmap(L.KeyIcons[size_t(j)].X, L.KeyIcons[size_t(j)].Y, ui_->picKey->pixmap());
+    if (L.KeyIcons[size_t(j)].Shown)
+      p.drawPixmap(L.KeyIcons[size_t(j)].X, L.KeyIcons[size_t(j)].Y, ui_->picKey->pixmap());
     if (L.SumIcons[size_t(j)].Shown)
       p.drawPixmap(L.SumIcons[size_t(j)].X, L.SumIcons[size_t(j)].Y - 1, ui_->picSum->pixmap());
     if (L.CalcIcons[size_t(j)].Shown)
@@ -452,9 +455,7 @@ void frmQIVMain::ComeForward() {
 
 // ---- enabled states
 
-bool frmQIVMain::CommandAvailable(const std::string& needs) const {
-  return NeedsAvailable(needs, neighbours_);
-}
+bool frmQIVMain::CommandAvailable(const std::string& needs) const { return NeedsAvailable(needs, neighbours_); }
 
 void frmQIVMain::ApplyCommandStates() {
   CommandContext c;

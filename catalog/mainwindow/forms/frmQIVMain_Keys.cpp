@@ -20,14 +20,14 @@ namespace {
 // A Qt key as the handlers' key code (0 for keys they do not know).
 int KeyCodeOf(const QKeyEvent& k) {
   const int key = k.key();
-  if (key >= Qt::Key_0 && key <= Qt::Key_9)
-    return (k.modifiers() & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0) : key;
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return (k.modifiers() & Qt::KeypadModifier) ? 96 + (key - Qt::Key_0) : key;
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
   if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 112 + (key - Qt::Key_F1);
   switch (key) {
     case Qt::Key_Backspace: return kKeyBack;
     case Qt::Key_Tab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return kKeyEnter;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return kKeyEnter;
     case Qt::Key_Shift: return 16;
     case Qt::Key_Control: return 17;
     case Qt::Key_Alt: return kKeyAlt;
@@ -52,11 +52,13 @@ int ShiftOf(Qt::KeyboardModifiers m) {
 }
 
 int QtKeyOfNamed(const std::string& name) {
-  static const std::pair<const char*, int> keys[] = {
-      {"ENTER", Qt::Key_Return}, {"TAB", Qt::Key_Tab},       {"ESC", Qt::Key_Escape},  {"BS", Qt::Key_Backspace},
-      {"DEL", Qt::Key_Delete},   {"INS", Qt::Key_Insert},    {"HOME", Qt::Key_Home},   {"END", Qt::Key_End},
-      {"PGUP", Qt::Key_PageUp},  {"PGDN", Qt::Key_PageDown}, {"UP", Qt::Key_Up},       {"DOWN", Qt::Key_Down},
-      {"LEFT", Qt::Key_Left},    {"RIGHT", Qt::Key_Right}};
+  static const std::pair<const char*, int> keys[] = {{"ENTER", Qt::Key_Return}, {"TAB", Qt::Key_Tab},
+                                                     {"ESC", Qt::Key_Escape},   {"BS", Qt::Key_Backspace},
+                                                     {"DEL", Qt::Key_Delete},   {"INS", Qt::Key_Insert},
+                                                     {"HOME", Qt::Key_Home},    {"END", Qt::Key_End},
+                                                     {"PGUP", Qt::Key_PageUp},  {"PGDN", Qt::Key_PageDown},
+                                                     {"UP", Qt::Key_Up},        {"DOWN", Qt::Key_Down},
+                                                     {"LEFT", Qt::Key_Left},    {"RIGHT", Qt::Key_Right}};
   for (const auto& [n, k] : keys)
     if (name == n) return k;
   if (name.size() >= 2 && name[0] == 'F') {
@@ -92,18 +94,14 @@ bool frmQIVMain::KeyEventFilter(QObject* obj, QEvent* e) {
   if (i < 0) return false;
   QLineEdit* box = txtFieldData[size_t(i)];
   switch (e->type()) {
-    case QEvent::KeyPress:
-      return BoxKeyPress(i, static_cast<QKeyEvent*>(e));
-    case QEvent::FocusIn:
-      txtFieldData_GotFocus(i);
-      return false;
+    case QEvent::KeyPress: return BoxKeyPress(i, static_cast<QKeyEvent*>(e));
+    case QEvent::FocusIn: txtFieldData_GotFocus(i); return false;
     case QEvent::MouseButtonRelease: {
       static_cast<QObject*>(box)->event(e);
       txtFieldData_MouseUp(i);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

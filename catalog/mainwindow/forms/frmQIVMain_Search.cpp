@@ -40,8 +40,7 @@ void frmQIVMain::mnuOSetup_Click() {
   if (neighbours_.frmReportDest) neighbours_.frmReportDest();
 }
 
-std::optional<std::string> frmQIVMain::AskText(const std::string& caption, const std::string& prompt,
-                                               int maxLength) {
+std::optional<std::string> frmQIVMain::AskText(const std::string& caption, const std::string& prompt, int maxLength) {
   frmEnterName f(this);
   f.setWindowTitle(plat::FromAnsi(caption));
   f.SetPrompt(plat::FromAnsi(prompt));

@@ -32,8 +32,8 @@ void frmQIVMain::mnuUCopyEntries_Click() {
 void frmQIVMain::mnuUSetSecurityCode_Click() { rules_.Utilities.SetSecurityCode(); }
 void frmQIVMain::mnuVReplace_Click() { rules_.Utilities.Replace(); }
 
-std::optional<std::string> frmQIVMain::AskName(const std::string& caption, const std::string& prompt,
-                                               int maxLength, const std::string& tag) {
+std::optional<std::string> frmQIVMain::AskName(const std::string& caption, const std::string& prompt, int maxLength,
+                                               const std::string& tag) {
   frmEnterName f(this);
   f.setWindowTitle(plat::FromAnsi(caption));
   f.SetPrompt(plat::FromAnsi(prompt));

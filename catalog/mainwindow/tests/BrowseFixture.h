@@ -49,7 +49,7 @@ public:
   float finished = -1;
   bool aborted = false;
   int abortAfter = -1;  // -1 never
-  bool ready = true;     // what Prepare answers (false: cancelled or not opened)
+  bool ready = true;    // what Prepare answers (false: cancelled or not opened)
   bool Prepare() override { return ready; }
   int16_t Output(float n, const EntryRecord&) override {
     hits.push_back(n);
@@ -228,7 +228,7 @@ inline void ExpectIndexesAgreeWithEntries(const std::string& folder, const std::
     EXPECT_EQ(held, expected) << where << ", line " << line;
     if (!sortedFirst) continue;
     std::vector<int32_t> chain;
-    for (float n = s.FirstSorted; n >= 1 && chain.size() <= active.size(); ) {
+    for (float n = s.FirstSorted; n >= 1 && chain.size() <= active.size();) {
       chain.push_back(int32_t(n));
       EntryRecord e;
       ReadEntry(fresh, e, fresh.Catalog.CurrentHeader, n, f);

@@ -141,7 +141,8 @@ protected:
     cs.Catalog.CurrentHeader.EntryCount = n;
     WriteCatalogHeader(::qiv::TestChange(cs, f), cs, f, cs.Catalog.CurrentHeader);
     for (const LineSpec& l : lines)
-      if (IsKeyedLine(l.type)) BuildLineIndex(::qiv::TestChange(cs, f), cs, int16_t(l.line), cs.Catalog.CurrentHeader, f, name);
+      if (IsKeyedLine(l.type))
+        BuildLineIndex(::qiv::TestChange(cs, f), cs, int16_t(l.line), cs.Catalog.CurrentHeader, f, name);
     cs.Files->CloseAll();
     testsupport::WriteFile(dir / "QIV.INI", "[Database]\r\nCurrentDB=" + JoinPath(cats, name) + "\r\n");
   }

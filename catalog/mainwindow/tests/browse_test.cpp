@@ -13,13 +13,16 @@ TEST_F(Browse, ChainWithACycleOrALinkPastTheCountEnds) {
   st.Search.CriteriaCount = 1;
   EntryRecord r = Read(1);
   r.NextEntry = 2;
-  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 1,
+             st.Catalog.CatalogFileNo);
   r = Read(2);
   r.NextEntry = 1;  // a cycle
-  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 2,
+             st.Catalog.CatalogFileNo);
   r = Read(3);
   r.PrevEntry = 99;  // past the count
-  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 3, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, r, st.Catalog.CurrentHeader, 3,
+             st.Catalog.CatalogFileNo);
   At(1, 2);
   w->Browse.Next();
   At(3, 2);
@@ -89,7 +92,7 @@ TEST_F(Browse, UnsortedSequentialSearchReachesTheFirstAndTheLastEntry) {
     float start, shown;
     bool end;  // "No Match Found"
   } cases[] = {
-      {true, 1, 5, false}, {true, 2, 5, false},  {true, 5, 5, true},
+      {true, 1, 5, false},  {true, 2, 5, false},  {true, 5, 5, true},
       {false, 5, 1, false}, {false, 4, 1, false}, {false, 1, 1, true},
   };
   for (const auto& c : cases) {
@@ -111,7 +114,7 @@ TEST_F(Browse, StartAlphaSearchKey) {
       {{}, {{0, "Du  "}}, "Du"},
       {{}, {{1, "x"}}, ""},
       {{{0, "Em"}}, {{0, "Du"}}, "Em"},
-      {{{1, "Em"}}, {{0, "Du"}}, ""},  // a start point on another line
+      {{{1, "Em"}}, {{0, "Du"}}, ""},   // a start point on another line
       {{}, {{0, "A"}, {0, "B"}}, "B"},  // the last one wins
       {{}, {{0, "abcdefghijklmnopqrstuvwxyz0123"}}, "abcdefghijklmnopqrstuvwx"},
   };

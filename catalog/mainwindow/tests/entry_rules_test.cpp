@@ -62,8 +62,9 @@ TEST_F(EntryCommands, ClosingAsksOnlyForTypedTextThatCannotBeKept) {
   ui.PushAnswer(plat::MsgResult::Cancel);
   EXPECT_FALSE(w->Entries.MayCloseScreen());
   ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0], "The catalog BOOKS is read-only. The text typed on the screen cannot be saved and will "
-                              "be lost. Exit anyway?");
+  EXPECT_EQ(ui.Messages()[0],
+            "The catalog BOOKS is read-only. The text typed on the screen cannot be saved and will "
+            "be lost. Exit anyway?");
   EXPECT_EQ(screen.boxes[0], "Emma Two");
 
   // On a writable catalog typed text that was never saved closes as it
@@ -115,7 +116,8 @@ TEST_F(EntryCommands, ANewEntryWhoseSaveFailsAnywhereIsKeptAndClosingAsks) {
       if (st.Catalog.CurrentHeader.EntryCount == 5) continue;  // the failed write was not needed
       ASSERT_FALSE(ui.Transcript().empty()) << where;
       for (const auto& box : ui.Transcript()) {
-        EXPECT_TRUE(box.text.size() > 9 && box.text.substr(box.text.size() - 9) == "Disk full") << where << ": " << box.text;
+        EXPECT_TRUE(box.text.size() > 9 && box.text.substr(box.text.size() - 9) == "Disk full")
+            << where << ": " << box.text;
         if (box.text.find(".WDX") != std::string::npos || box.title == "ERROR OPENING INDEX FILE") {
           EXPECT_NE(box.text.find(folder + "/"), std::string::npos) << where << ": " << box.text;
         }
@@ -159,10 +161,8 @@ TEST_F(EntryCommands, ADeleteOrUndeleteFailingAnywhereKeepsEntryAndKeysTogether)
       ui.ClearTranscript();
     };
     auto run = [&] {
-      if (deleting)
-        w->Entries.DeleteEntry();
-      else
-        w->Entries.UndeleteEntry();
+      if (deleting) w->Entries.DeleteEntry();
+      else w->Entries.UndeleteEntry();
     };
     const std::string base = dir / (deleting ? "delete" : "undelete");
     ASSERT_EQ(::mkdir(base.c_str(), 0755), 0);
@@ -210,7 +210,8 @@ TEST_F(EntryCommands, ADeleteOrUndeleteFailingAnywhereKeepsEntryAndKeysTogether)
 TEST_F(EntryCommands, WithoutTheMarkKeysLeftApartAreToldWithWhatToRun) {
   for (bool deleting : {true, false}) {
     for (int64_t n = 1; n <= 6; ++n) {
-      const std::string where = std::string(deleting ? "delete" : "undelete") + " failing from write " + std::to_string(n);
+      const std::string where =
+          std::string(deleting ? "delete" : "undelete") + " failing from write " + std::to_string(n);
       st.Files->CloseAll();
       folder = dir / ((deleting ? "d" : "u") + std::to_string(n));
       ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -221,17 +222,17 @@ TEST_F(EntryCommands, WithoutTheMarkKeysLeftApartAreToldWithWhatToRun) {
       {
         plat::io::fault::ScopedFaults faults;
         plat::io::fault::FailNthCall(n, ENOSPC, true, plat::io::fault::Op::Write);
-        if (deleting)
-          w->Entries.DeleteEntry();
-        else
-          w->Entries.UndeleteEntry();
+        if (deleting) w->Entries.DeleteEntry();
+        else w->Entries.UndeleteEntry();
       }
       st.Files->CloseAll();
       const std::vector<std::string> said = ui.Messages();
       for (const std::string& m : said) EXPECT_EQ(m.find("are rebuilt when"), std::string::npos) << where << ": " << m;
       if (WholeAndCount(folder, "BOOKS").first) continue;
-      const std::string told = "The change could not be taken back. Its indexes may not match its entries and are not "
-                               "rebuilt when it is next opened: " + folder + "/BOOKS.SAVING could not be made (";
+      const std::string told =
+          "The change could not be taken back. Its indexes may not match its entries and are not "
+          "rebuilt when it is next opened: " +
+          folder + "/BOOKS.SAVING could not be made (";
       EXPECT_TRUE(std::any_of(said.begin(), said.end(), [&](const std::string& m) {
         return m.rfind(told, 0) == 0 && m.find("Run Utilities > ReIndex to rebuild them.") != std::string::npos;
       })) << where;

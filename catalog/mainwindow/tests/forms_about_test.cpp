@@ -21,13 +21,15 @@ TEST_F(MainWindowTest, AboutShowsTheMachinesFigures) {
   EXPECT_EQ(about.windowTitle(), "About Lexmoor");
   struct sysinfo si {};
   ASSERT_EQ(::sysinfo(&si), 0);
-  EXPECT_EQ(Find<QLabel>(&about, "lblMemory")->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, ","));
+  EXPECT_EQ(Find<QLabel>(&about, "lblMemory")->text().toStdString(),
+            MemoryText(uint64_t(si.totalram) * si.mem_unit, ","));
   EXPECT_TRUE(Find<QLabel>(&about, "lblVersion")->text().startsWith("Linux v"));
   EXPECT_FALSE(Find<QLabel>(&about, "lblProcessor")->text().isEmpty());
   EXPECT_EQ(Find<QPushButton>(&about, "cmdOK")->text(), "&OK");
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   frmAbout german;
-  EXPECT_EQ(Find<QLabel>(&german, "lblMemory")->text().toStdString(), MemoryText(uint64_t(si.totalram) * si.mem_unit, "."));
+  EXPECT_EQ(Find<QLabel>(&german, "lblMemory")->text().toStdString(),
+            MemoryText(uint64_t(si.totalram) * si.mem_unit, "."));
   QLocale::setDefault(QLocale::c());
   // Esc and OK close it.
   german.show();

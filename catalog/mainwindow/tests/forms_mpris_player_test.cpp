@@ -79,8 +79,7 @@ public:
 }  // namespace
 
 TEST_F(SoundPlayerTest, TheOutsidePlayerOverDBus) {
-  if (!testsupport::HavePrivateBusTools())
-    GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
+  if (!testsupport::HavePrivateBusTools()) GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
   Child bus;
   const std::string address = testsupport::StartPrivateBus(bus);
   ASSERT_FALSE(address.empty());

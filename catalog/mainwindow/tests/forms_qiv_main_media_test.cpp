@@ -80,8 +80,10 @@ TEST_F(MediaWindow, TheSoundPlaysWithItsControlsAndStopsAtUnload) {
   EXPECT_FALSE(Enabled("mnuVShowBMP")) << "a sound-only entry";
   testsupport::Trigger(w.get(), "mnuVPlayWav");
   EXPECT_EQ(calls, (std::vector<std::string>{"open " + cats + "/song.wav", "play"}));
-  for (QWidget* x : std::initializer_list<QWidget*>{Find<QProgressBar>(w.get(), "MMAudioPlayLevelX1"), Find<QLabel>(w.get(), "lblPosition"), Find<QLabel>(w.get(), "lblVolume"), Find<QSlider>(w.get(), "sldPosition"),
-                                                    Find<QSlider>(w.get(), "sldVolume")})
+  for (QWidget* x :
+       std::initializer_list<QWidget*>{Find<QProgressBar>(w.get(), "MMAudioPlayLevelX1"),
+                                       Find<QLabel>(w.get(), "lblPosition"), Find<QLabel>(w.get(), "lblVolume"),
+                                       Find<QSlider>(w.get(), "sldPosition"), Find<QSlider>(w.get(), "sldVolume")})
     EXPECT_TRUE(Shown(x)) << x->objectName().toStdString();
   EXPECT_EQ(Find<QSlider>(w.get(), "sldPosition")->maximum(), 3);
   Find<QSlider>(w.get(), "sldVolume")->setValue(70);
@@ -108,7 +110,10 @@ TEST_F(MediaWindow, ThumbnailOffAndOnReloadsThePicture) {
   QImage img(20, 10, QImage::Format_RGB32);
   img.fill(Qt::red);
   ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));
-  MakeCatalog("BOOKS", kBooks, {Entry("Alpha", "\x01" "cover.png")});
+  MakeCatalog("BOOKS", kBooks,
+              {Entry("Alpha",
+                     "\x01"
+                     "cover.png")});
   nb.Offer({"frmPicture"});
   LoadWithPlayer();
   w->mnuVPrevious_Click();

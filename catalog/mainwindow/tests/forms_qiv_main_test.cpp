@@ -58,7 +58,7 @@ std::map<std::string, std::string> Snapshot(const std::string& root) {
 // ---- security
 
 struct SecurityCase {
-  int code;                          // -1: no BRENLOW.SET
+  int code;                           // -1: no BRENLOW.SET
   std::optional<std::string> answer;  // nullopt with a code: Cancel
   Access expected;
   bool asked;
@@ -119,8 +119,8 @@ TEST_P(Security, AccessByCodeAndAnswer) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, Security,
     ::testing::Values(SecurityCase{0, "0", Access::Full, true}, SecurityCase{0, "5", Access::Denied, true},
-                      SecurityCase{0, std::nullopt, Access::Denied, true},
-                      SecurityCase{250, "250", Access::Full, true}, SecurityCase{250, "1", Access::Denied, true},
+                      SecurityCase{0, std::nullopt, Access::Denied, true}, SecurityCase{250, "250", Access::Full, true},
+                      SecurityCase{250, "1", Access::Denied, true},
                       SecurityCase{250, std::nullopt, Access::Denied, true},
                       SecurityCase{251, "251", Access::Full, true}, SecurityCase{251, "9", Access::ViewOnly, true},
                       SecurityCase{251, std::nullopt, Access::ViewOnly, true},
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, EnabledStatesFollowTheOneRule) {
     c.available = [&](const std::string& n) { return nb.has.count(n) > 0 || n == "listings"; };
     for (auto* names : {&MenuNames(), &MenuItemNames(), &ButtonNames()})
       for (const std::string& n : *names) {
-        if (n == "mnuVShowBMP" || n == "mnuVPlayWav") continue;  // also follow the entry
+        if (n == "mnuVShowBMP" || n == "mnuVPlayWav") continue;         // also follow the entry
         if (QAction* a = w->Action(n); a && !a->isVisible()) continue;  // hidden: never enabled
         EXPECT_EQ(Enabled(n), CommandEnabled(n, c)) << what << ": " << n;
       }
@@ -221,8 +221,7 @@ TEST_F(MainWindowTest, EnabledStatesWithAndWithoutACatalog) {
   frmQIVMain w2(st2, ss2, nb);
   ASSERT_TRUE(w2.Form_Load());
   c.catalogOpen = true;
-  for (const std::string& n : ButtonNames())
-    EXPECT_EQ(w2.Button(n)->isEnabled(), CommandEnabled(n, c)) << n;
+  for (const std::string& n : ButtonNames()) EXPECT_EQ(w2.Button(n)->isEnabled(), CommandEnabled(n, c)) << n;
   EXPECT_TRUE(w2.Action("mnuESaveEntry")->isEnabled());
   EXPECT_TRUE(w2.Action("mnuVThumbnail")->isChecked());
   EXPECT_FALSE(w2.Action("mnuVReset")->isVisible());
@@ -290,9 +289,9 @@ TEST_F(MainWindowTest, AReadOnlyCatalogSaysSoAndKeepsWhatWasTyped) {
   w->mnuERemoveMemo_Click();
   EXPECT_EQ(before, Snapshot(dir.path()));
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"The catalog BOOKS is read-only. The entry cannot be saved.",
-                                                      "The catalog BOOKS is read-only. The entry cannot be deleted.",
-                                                      "The catalog BOOKS is read-only. The entry cannot be undeleted.",
-                                                      "The catalog BOOKS is read-only. The memo cannot be removed."}));
+                                                     "The catalog BOOKS is read-only. The entry cannot be deleted.",
+                                                     "The catalog BOOKS is read-only. The entry cannot be undeleted.",
+                                                     "The catalog BOOKS is read-only. The memo cannot be removed."}));
 
   // Closing with typed text asks first: Cancel keeps the window and the
   // text, OK closes.
@@ -301,8 +300,9 @@ TEST_F(MainWindowTest, AReadOnlyCatalogSaysSoAndKeepsWhatWasTyped) {
   EXPECT_FALSE(w->close());
   EXPECT_EQ(w->FieldBox(0)->text(), "Changed");
   ASSERT_EQ(ui.Messages().size(), 1u);
-  EXPECT_EQ(ui.Messages()[0],
-            "The catalog BOOKS is read-only. The text typed on the screen cannot be saved and will be lost. Exit anyway?");
+  EXPECT_EQ(
+      ui.Messages()[0],
+      "The catalog BOOKS is read-only. The text typed on the screen cannot be saved and will be lost. Exit anyway?");
   ui.PushAnswer(plat::MsgResult::OK);
   OnDialog("frmEnd", [](QDialog&) { return 1; });
   EXPECT_TRUE(w->close());
@@ -358,8 +358,9 @@ TEST_F(MainWindowTest, SettingsThatCannotBeStoredAtTheExitAreToldOnce) {
     }
     EXPECT_TRUE(endShown) << "the exit goes on";
     EXPECT_EQ(testsupport::ReadFile(set), before);
-    const std::string want = "Unable to write " + set + ": " + c.said +
-                             ". The report, listing and search settings chosen for BOOKS in this session were not stored.";
+    const std::string want =
+        "Unable to write " + set + ": " + c.said +
+        ". The report, listing and search settings chosen for BOOKS in this session were not stored.";
     EXPECT_EQ(ui.Messages(), c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{want});
     w.reset();
     st.Files->CloseAll();
@@ -371,8 +372,13 @@ TEST_F(MainWindowTest, SettingsThatCannotBeStoredAtTheExitAreToldOnce) {
 // ---- layout
 
 TEST_F(MainWindowTest, LayoutOfKeyedTotaledAndCalculatedLines) {
-  MakeCatalog("BOOKS", {{0, 10, kLineKeyed, "Title"}, {1, 8, kLineKeyedTotaled, "Price"}, {2, 4, kLineKeyed, "Year"},
-                        {3, 200, kLineKeyed, "Notes"}, {4, 8, kLinePlain, "Total"}, {20, 40}},
+  MakeCatalog("BOOKS",
+              {{0, 10, kLineKeyed, "Title"},
+               {1, 8, kLineKeyedTotaled, "Price"},
+               {2, 4, kLineKeyed, "Year"},
+               {3, 200, kLineKeyed, "Notes"},
+               {4, 8, kLinePlain, "Total"},
+               {20, 40}},
               {{"Alpha"}});
   // Line 4 is calculated: Price + Price.
   {
@@ -428,7 +434,8 @@ TEST_F(MainWindowTest, ThumbnailAndSoundIconTakeTheirPlaces) {
   w->resize(700, 500);
   QApplication::processEvents();
   const int sb = Find<QStatusBar>(w.get(), "StatusBar1")->height();
-  const ResizePlaces p = ComputeResize(Find<QWidget>(w.get(), "centralwidget")->width(), Find<QWidget>(w.get(), "centralwidget")->height() + sb, sb, 48, 48, 48);
+  const ResizePlaces p = ComputeResize(Find<QWidget>(w.get(), "centralwidget")->width(),
+                                       Find<QWidget>(w.get(), "centralwidget")->height() + sb, sb, 48, 48, 48);
   EXPECT_EQ(Find<QLabel>(w.get(), "Image1")->pos(), QPoint(p.image1Left, p.image1Top));
   EXPECT_EQ(Find<QLabel>(w.get(), "Image2")->pos(), QPoint(p.image2Left, p.image2Top));
   EXPECT_EQ(Find<QSlider>(w.get(), "sldPosition")->y(), p.meterTop);
@@ -664,9 +671,7 @@ TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
   EXPECT_EQ(w->Panel("Deleted"), "SEE MEMO");
 
   // Picture/Sound: the attachment line is saved and shown.
-  nb.effects["frmPicSound"] = [&] {
-    w->SetAttachmentText(std::string("\x01") + "missing.png");
-  };
+  nb.effects["frmPicSound"] = [&] { w->SetAttachmentText(std::string("\x01") + "missing.png"); };
   w->mnuEPicSound_Click();
   EXPECT_EQ(SlotOf(Dat(), 1), Slot(5, "Alpha", "A-1", std::string("\x01") + "missing.png"));
   EXPECT_TRUE(w->PictureMenuAllowed());
@@ -696,16 +701,37 @@ TEST_F(MainWindowTest, FlowsAroundTheNeighboursForms) {
   EXPECT_EQ(w->Panel("CatName"), "");
   EXPECT_FALSE(Enabled("mnuESaveEntry"));
   EXPECT_TRUE(w->FieldBox(0)->isHidden());
-  EXPECT_EQ(nb.calls, (std::vector<std::string>{"frmMemo", "frmMemo", "frmPicSound", "PrepareExport",
-                                                "ExportEntries", "frmEditMacro", "frmCatMaint"}));
+  EXPECT_EQ(nb.calls, (std::vector<std::string>{"frmMemo", "frmMemo", "frmPicSound", "PrepareExport", "ExportEntries",
+                                                "frmEditMacro", "frmCatMaint"}));
 }
 
 TEST_F(MainWindowTest, PictureOfAnEntryInTheThumbnail) {
   QImage img(20, 10, QImage::Format_RGB32);
   img.fill(Qt::red);
   ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));
-  MakeCatalog("BOOKS", kBooks, {{"Alpha", "A-1", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-                                 "", "", "song.wav\x01" "cover.png"}});
+  MakeCatalog("BOOKS", kBooks,
+              {{"Alpha",
+                "A-1",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "",
+                "song.wav\x01"
+                "cover.png"}});
   ASSERT_TRUE(Load());
   EXPECT_FALSE(w->PictureMenuAllowed());
   w->mnuVPrevious_Click();
@@ -835,7 +861,9 @@ TEST_F(MainWindowTest, CtrlPageDownOpensThePictureOnlyWhenThereIsOne) {
   ASSERT_TRUE(img.save(QString::fromStdString(cats + "/cover.png")));
   std::vector<std::string> withPicture(21);
   withPicture[0] = "Alpha";
-  withPicture[20] = "\x01" "cover.png";
+  withPicture[20] =
+      "\x01"
+      "cover.png";
   MakeCatalog("BOOKS", kBooks, {withPicture});
   ASSERT_TRUE(Load());
   // The blank screen of a new entry has no picture: nothing opens.
@@ -931,7 +959,8 @@ TEST_F(MainWindowTest, UnloadWritesHeaderAndSettingsAndShowsTheExitPicture) {
     auto& e = static_cast<frmEnd&>(d);
     exitShown = true;
     EXPECT_EQ(Find<QPushButton>(&e, "cmdOK")->text(), "E&XIT");
-    const Point p = EndButtonPlace(e.width(), e.height(), Find<QPushButton>(&e, "cmdOK")->width(), Find<QPushButton>(&e, "cmdOK")->height());
+    const Point p = EndButtonPlace(e.width(), e.height(), Find<QPushButton>(&e, "cmdOK")->width(),
+                                   Find<QPushButton>(&e, "cmdOK")->height());
     EXPECT_EQ(Find<QPushButton>(&e, "cmdOK")->pos(), QPoint(p.x, p.y));
     e.cmdOK_Click();
     return 1;

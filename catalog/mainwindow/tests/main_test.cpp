@@ -37,18 +37,19 @@ TEST(MainRules, EnabledStatesByCatalogAndRights) {
   std::set<std::string> viewItems;
   for (const std::string& n : MenuItemNames())
     if (MenuOf(n) == "mnuView") viewItems.insert(n);
-  std::set<std::string> noCatalog = Names({"mnuEdit", "mnuView", "mnuUReIndex", "mnuUSort", "mnuUEliminateDeleted",
-                                           "mnuUSetupMacro", "mnuVPrintEntry", "mnuRExportPrompt", "cmdPrevious",
-                                           "cmdNext", "cmdAlpha", "cmdClear", "cmdSequential", "cmdSave",
-                                           "cmdDelete", "cmdCopyLast", "cmdExport", "cmdPlay", "cmdShowPic"});
+  std::set<std::string> noCatalog =
+      Names({"mnuEdit", "mnuView", "mnuUReIndex", "mnuUSort", "mnuUEliminateDeleted", "mnuUSetupMacro",
+             "mnuVPrintEntry", "mnuRExportPrompt", "cmdPrevious", "cmdNext", "cmdAlpha", "cmdClear", "cmdSequential",
+             "cmdSave", "cmdDelete", "cmdCopyLast", "cmdExport", "cmdPlay", "cmdShowPic"});
   noCatalog.insert(editItems.begin(), editItems.end());
   noCatalog.insert(viewItems.begin(), viewItems.end());
   const std::set<std::string> viewOnly =
-      Names({"mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev", "mnuECopyLast",
-             "mnuERemoveMemo", "mnuEMemo", "mnuVMemo", "mnuEPicSound", "mnuVReplace", "mnuVFindDeleted",
-             "mnuUtilities", "mnuUReIndex", "mnuUSort", "mnuUCopyEntries", "mnuUEliminateDeleted",
-             "mnuUSetSecurityCode", "mnuUSetupMacro", "cmdClear", "cmdDelete", "cmdCopyLast", "cmdSave",
-             "cmdExport"});
+      Names({"mnuESaveEntry",       "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev",
+             "mnuECopyLast",        "mnuERemoveMemo",  "mnuEMemo",          "mnuVMemo",
+             "mnuEPicSound",        "mnuVReplace",     "mnuVFindDeleted",   "mnuUtilities",
+             "mnuUReIndex",         "mnuUSort",        "mnuUCopyEntries",   "mnuUEliminateDeleted",
+             "mnuUSetSecurityCode", "mnuUSetupMacro",  "cmdClear",          "cmdDelete",
+             "cmdCopyLast",         "cmdSave",         "cmdExport"});
   std::set<std::string> both = noCatalog;
   both.insert(viewOnly.begin(), viewOnly.end());
 
@@ -114,11 +115,11 @@ TEST(MainRules, SecurityOutcomes) {
     std::optional<std::string> answer;
     Access expected;
   } cases[] = {
-      {0, "0", Access::Full},          {0, "1", Access::Denied},        {0, std::nullopt, Access::Denied},
-      {250, "250", Access::Full},      {250, "25", Access::Denied},     {250, std::nullopt, Access::Denied},
-      {251, "251", Access::Full},      {251, "1", Access::ViewOnly},    {251, std::nullopt, Access::ViewOnly},
-      {500, "500", Access::Full},      {500, "499", Access::ViewOnly},  {500, std::nullopt, Access::ViewOnly},
-      {7, "007", Access::Full},        {7, "", Access::Denied},         {7, "7x", Access::Denied},
+      {0, "0", Access::Full},     {0, "1", Access::Denied},       {0, std::nullopt, Access::Denied},
+      {250, "250", Access::Full}, {250, "25", Access::Denied},    {250, std::nullopt, Access::Denied},
+      {251, "251", Access::Full}, {251, "1", Access::ViewOnly},   {251, std::nullopt, Access::ViewOnly},
+      {500, "500", Access::Full}, {500, "499", Access::ViewOnly}, {500, std::nullopt, Access::ViewOnly},
+      {7, "007", Access::Full},   {7, "", Access::Denied},        {7, "7x", Access::Denied},
   };
   for (const Case& c : cases)
     EXPECT_EQ(SecurityOutcome(c.code, c.answer), c.expected) << c.code << " " << c.answer.value_or("<cancel>");
@@ -155,7 +156,7 @@ TEST(MainRules, LayoutOfTheLines) {
   line(20, 60, kLinePlain, "Files");
 
   LayoutMetrics m;
-  m.maxCharWidthTw = 180;   // 12 pixels
+  m.maxCharWidthTw = 180;  // 12 pixels
   m.twipsPerPixelX = m.twipsPerPixelY = 15;
   m.boxLeftTw = 195 * 15;
   m.windowWidthTw = 632 * 15;
@@ -214,11 +215,11 @@ TEST(MainRules, ResizePlacesAndTheExitButton) {
   const ResizePlaces p = ComputeResize(624, 400, 20, 48, 48, 48);
   EXPECT_EQ(p.image1Top, 400 - 20 - 50);  // 1.05 * 48 = 50.4
   EXPECT_EQ(p.image2Top, p.image1Top);
-  EXPECT_EQ(p.image2Left, 624 - 54);      // 1.125 * 48
+  EXPECT_EQ(p.image2Left, 624 - 54);  // 1.125 * 48
   EXPECT_EQ(p.image1Left, 624 - 54 - 54);
   EXPECT_EQ(p.meterTop, p.image1Top + 24);
   const Point e = EndButtonPlace(360, 220, 72, 24);
-  EXPECT_EQ(e.x, 93);                     // 360 - 72 - 194.59
+  EXPECT_EQ(e.x, 93);  // 360 - 72 - 194.59
   EXPECT_EQ(e.y, 220 - 192);
 }
 
@@ -228,9 +229,8 @@ TEST(MainRules, MacroKeys) {
   struct Case {
     int key;
     int macro;
-  } cases[] = {{'E', -1}, {'F', -1}, {'H', -1}, {'O', -1}, {'U', -1}, {'V', -1}, {'R', -1},
-               {'G', 14}, {'0', 9},  {'1', 0},  {'9', 8},  {'A', 10}, {'D', 13}, {'Z', 28},
-               {96, -1},  {105, -1}, {112, -1}, {'/', -1}};
+  } cases[] = {{'E', -1}, {'F', -1}, {'H', -1}, {'O', -1}, {'U', -1}, {'V', -1}, {'R', -1}, {'G', 14}, {'0', 9},
+               {'1', 0},  {'9', 8},  {'A', 10}, {'D', 13}, {'Z', 28}, {96, -1},  {105, -1}, {112, -1}, {'/', -1}};
   for (const Case& c : cases) EXPECT_EQ(MacroNumberForKey(st, c.key), c.macro) << c.key;
 }
 

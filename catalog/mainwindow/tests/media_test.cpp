@@ -238,7 +238,9 @@ TEST_F(Media, PicturesAndThumbnails) {
   m.ShowBMP();  // a sound-only entry through the hidden button
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Invalid Picture"});
   EXPECT_TRUE(nb.pictures.empty());
-  screen.attachments = "\x01" "covers/b.png";
+  screen.attachments =
+      "\x01"
+      "covers/b.png";
   m.ShowBMP();
   EXPECT_EQ(nb.pictures, std::vector<std::string>{"/cats/covers/b.png"});
   controls.pictureMenu = false;

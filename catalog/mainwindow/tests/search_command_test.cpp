@@ -48,7 +48,8 @@ TEST_F(Browse, RunSearchToAnOutput) {
   Make({{"A", "hit", "", false}, {"B", "", "", false}, {"C", "hit", "", false}, {"D", "hit", "", false}});
   // A stale matching record in the slot after the last entry is never read.
   EntryRecord stale = Read(1);
-  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, stale, st.Catalog.CurrentHeader, 5, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, stale, st.Catalog.CurrentHeader, 5,
+             st.Catalog.CatalogFileNo);
   st.Search.Kind = 1;
   st.Search.Criteria[0] = {1, "hit"};
   st.Search.CriteriaCount = 1;
@@ -142,7 +143,16 @@ TEST_F(Browse, RunSearchFirstHitTable) {
       {"no hit, sequential", false, 1, 0, 0, {1, "none"}, 6, 1, false, 1, {"No Matches Found!!!"}},
       {"no hit, sorted", true, 1, 0, 0, {1, "none"}, 6, 1, false, 1, {"No Matches Found!!!"}},
       {"no hit, alphabetical", false, 0, 0, 0, {0, "Q"}, 6, 1, false, 0, {"No Matches Found"}},
-      {"index fails to open", false, 0, 1, 0, {1, "hit"}, 6, 1, false, 0,
+      {"index fails to open",
+       false,
+       0,
+       1,
+       0,
+       {1, "hit"},
+       6,
+       1,
+       false,
+       0,
        {(dir / IndexFileName(1, "BOOKS")) + "\nIt is not an index file, or it is damaged."}},  // the box names the file
       {"quick view, sorted", true, 1, 0, 2, {1, "hit"}, 2, 1, false, 4, {}},
       {"quick view, alphabetical", false, 0, 0, 2, {0, "Du"}, 5, 1, false, 0, {}},
@@ -162,10 +172,8 @@ TEST_F(Browse, RunSearchFirstHitTable) {
     st.QView.ListPosition = 0;
     At(4, 1);
     w->Searches.RunSearch();
-    if (c.dest == 0)
-      EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown);
-    else
-      EXPECT_EQ(st.QView.ListPosition, c.shown);
+    if (c.dest == 0) EXPECT_EQ(st.Catalog.CurrentEntryNo, c.shown);
+    else EXPECT_EQ(st.QView.ListPosition, c.shown);
     EXPECT_EQ(w->State.BrowseMode, c.modeAfter);
     EXPECT_EQ(st.Indexes.AlphaIndexHandle >= 0, c.indexOpen);
     EXPECT_EQ(st.Search.Kind, c.kindAfter);

@@ -9,7 +9,7 @@ using namespace qiv::browsetest;
 // at both ends; numbers, status and texts unchanged; the deleted entry's
 // links untouched.
 static const std::vector<std::tuple<const char*, const char*, const char*, bool>> kSix = {
-    {"Emma", "", "", false}, {"Dune", "", "", false}, {"Beloved", "", "", false},
+    {"Emma", "", "", false},  {"Dune", "", "", false}, {"Beloved", "", "", false},
     {"Carrie", "", "", true}, {"Anna", "", "", false}, {"Faust", "", "", false}};
 
 TEST_F(Browse, SortLinksTheActiveEntriesInOrder) {
@@ -165,7 +165,8 @@ TEST_F(Browse, EveryIndexBoxOfASortOnAFullDiskSaysWhy) {
     for (const auto& box : ui.Transcript()) {
       if (box.title != "ERROR OPENING INDEX FILE") continue;
       EXPECT_NE(box.text.find(sub + "/"), std::string::npos) << n << ": " << box.text;
-      EXPECT_TRUE(box.text.size() > 10 && box.text.substr(box.text.size() - 10) == "\nDisk full") << n << ": " << box.text;
+      EXPECT_TRUE(box.text.size() > 10 && box.text.substr(box.text.size() - 10) == "\nDisk full")
+          << n << ": " << box.text;
     }
   }
   EXPECT_GT(writes, 3);
@@ -263,8 +264,11 @@ TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
     int16_t levels;
     int16_t line;
   };
-  const Case cases[] = {{"unsorted to title", -1, 1, 0}, {"title again", 0, 1, 0}, {"title to note", 0, 1, 1},
-                        {"note to title", 1, 1, 0},      {"title to none", 0, 0, 0}};
+  const Case cases[] = {{"unsorted to title", -1, 1, 0},
+                        {"title again", 0, 1, 0},
+                        {"title to note", 0, 1, 1},
+                        {"note to title", 1, 1, 0},
+                        {"title to none", 0, 0, 0}};
   auto sortSetup = [this](int16_t levels, int16_t line) {
     nb.sortSetup = [this, levels, line] {
       // As the setup's OK does: the levels are chosen, and the sort
@@ -282,8 +286,12 @@ TEST_F(Browse, ASortFailingAtAnyWriteLeavesTheCatalogAsBeforeOrSortedWhole) {
     st.Files->CloseAll();
     ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
     folder = sub;
-    Make({{"Emma", "b", "", false}, {"Dune", "f", "", false}, {"Anna", "c", "", false},
-          {"Carrie", "a", "", true}, {"Beloved", "e", "", false}, {"Faust", "d", "", false}});
+    Make({{"Emma", "b", "", false},
+          {"Dune", "f", "", false},
+          {"Anna", "c", "", false},
+          {"Carrie", "a", "", true},
+          {"Beloved", "e", "", false},
+          {"Faust", "d", "", false}});
     if (c.sortedOn >= 0) {
       sortSetup(1, c.sortedOn);
       w->Utilities.Sort();

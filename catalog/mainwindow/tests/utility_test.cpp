@@ -421,10 +421,8 @@ TEST_F(CopyEntries, EntriesAnotherProgramAddsToTheTargetStay) {
       }
       return map();
     };
-    if (duringQuestion)
-      w->Utilities.CopyEntries();
-    else
-      EXPECT_TRUE(AppendWhileCommandWaits(dir.path(), "TGT", late, [&] { w->Utilities.CopyEntries(); }));
+    if (duringQuestion) w->Utilities.CopyEntries();
+    else EXPECT_TRUE(AppendWhileCommandWaits(dir.path(), "TGT", late, [&] { w->Utilities.CopyEntries(); }));
     EXPECT_EQ(CountOf("TGT"), 5);
     EXPECT_EQ(Read(2, "TGT").Lines[0], "Lat1");
     EXPECT_EQ(Read(3, "TGT").Lines[0], "Lat2");
@@ -628,8 +626,8 @@ TEST_F(Utilities, SetSecurityCodeStoresOnlyAWholeNumber) {
     bool stored;
     int code;
   };
-  const Case cases[] = {{"123", true, 123}, {"7", true, 7}, {"12a", false, 0}, {"abc", false, 0},
-                        {std::nullopt, false, 0}};
+  const Case cases[] = {
+      {"123", true, 123}, {"7", true, 7}, {"12a", false, 0}, {"abc", false, 0}, {std::nullopt, false, 0}};
   for (const Case& c : cases) {
     std::string before(120, 'x');
     testsupport::WriteFile(dir / "BRENLOW.SET", before);
@@ -722,8 +720,9 @@ TEST_F(Utilities, ASecurityCodeThatCannotBeStoredIsNotTakenAndSaysWhy) {
   st.Paths.ProgramDir = ro.path();
   w->Utilities.SetSecurityCode();
   EXPECT_EQ(st.Program.SecurityCode, 21);
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The security code could not be stored in " + ro.path() +
-                                                    "/BRENLOW.SET: Read-only file system. The code has not been changed."});
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"The security code could not be stored in " + ro.path() +
+                                     "/BRENLOW.SET: Read-only file system. The code has not been changed."});
   st.Paths.ProgramDir = dir.path();
   // Root's file of mode 644, as a plain user (reached as its working
   // folder: the scratch folders above are root's).
@@ -734,9 +733,10 @@ TEST_F(Utilities, ASecurityCodeThatCannotBeStoredIsNotTakenAndSaysWhy) {
     if (::chdir(dir.path().c_str()) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
     st.Paths.ProgramDir = ".";
     w->Utilities.SetSecurityCode();
-    const bool told = ui.Messages() == std::vector<std::string>{"The security code could not be stored in "
-                                                                "./BRENLOW.SET: the file is read-only. The code "
-                                                                "has not been changed."};
+    const bool told = ui.Messages() == std::vector<std::string>{
+                                           "The security code could not be stored in "
+                                           "./BRENLOW.SET: the file is read-only. The code "
+                                           "has not been changed."};
     ::_exit(told && st.Program.SecurityCode == 21 ? 0 : 1);
   }
   int status = 0;
@@ -773,11 +773,11 @@ TEST_F(Replace, OneLineTable) {
     const char* result;  // nullptr: no match
   };
   const Case cases[] = {
-      {"Cat hat", "at", "attle", 0, "Cattle h"},    // longer: cut at the width (8)
-      {"Cattle", "ttle", "", 0, "Ca      "},        // shorter: padded
-      {"Cat", "t ", "X", 0, nullptr},               // trailing blanks are not searched
-      {"cat", "CAT", "Dog", 0, "Dog     "},         // case ignored
-      {"cat", "CAT", "Dog", -1, nullptr},           // case kept
+      {"Cat hat", "at", "attle", 0, "Cattle h"},  // longer: cut at the width (8)
+      {"Cattle", "ttle", "", 0, "Ca      "},      // shorter: padded
+      {"Cat", "t ", "X", 0, nullptr},             // trailing blanks are not searched
+      {"cat", "CAT", "Dog", 0, "Dog     "},       // case ignored
+      {"cat", "CAT", "Dog", -1, nullptr},         // case kept
   };
   for (const Case& c : cases) {
     Books({{{{0, "Key"}, {1, c.text}}}});
@@ -834,7 +834,8 @@ TEST_F(Replace, StartsWhereAsked) {
 
 TEST_F(Replace, KeysFollowTheTexts) {
   Books({{{{0, "Zebra"}}}, {{{0, "Apple"}}}, {{{0, "Zed"}}, true}});
-  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader,
+                 st.Catalog.CatalogFileNo, "BOOKS");
   Run("Z", "B", 0, false);
   // Bebra 1 comes after Apple 2 and the deleted entry has no key.
   EXPECT_EQ(Keys(0), (std::vector<float>{2, 1}));
@@ -902,7 +903,8 @@ protected:
       std::sort(expected.begin(), expected.end());
       std::string all;
       for (const std::string& i : expected) all += i + "\n";
-      EXPECT_EQ(qivlib::indextest::IndexItemsText(dir / IndexFileName(line, "BOOKS")), all) << where << ", line " << line;
+      EXPECT_EQ(qivlib::indextest::IndexItemsText(dir / IndexFileName(line, "BOOKS")), all)
+          << where << ", line " << line;
     }
     cs.Files->Close(f);
   }
@@ -966,8 +968,12 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
       if (!c.emptyIndex) {
         // Line 1 matches in two entries: a failure at the second's write
         // has the first's to write back.
-        Books({{{{0, "Zebra"}, {1, "az"}}}, {{{0, "Apple"}, {1, "zz"}}}, {{{0, "Zed"}}, true}, {{{0, "Zinc"}, {20, "z"}}}});
-        BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+        Books({{{{0, "Zebra"}, {1, "az"}}},
+               {{{0, "Apple"}, {1, "zz"}}},
+               {{{0, "Zed"}}, true},
+               {{{0, "Zinc"}, {20, "z"}}}});
+        BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader,
+                       st.Catalog.CatalogFileNo, "BOOKS");
         return;
       }
       std::vector<E> entries;
@@ -1004,8 +1010,8 @@ TEST_F(FullDisk, AReplaceFailingAtAnyWriteLeavesTextsAndKeysTogether) {
                           EXPECT_TRUE(std::find(said.begin(), said.end(), "No Matches Found") == said.end())
                               << where << ": " << testing::PrintToString(said);
                           // Said only when the texts are as they were, keyed or not.
-                          if (std::find(said.begin(), said.end(), "Nothing was replaced: the entries are as they were.") !=
-                              said.end()) {
+                          if (std::find(said.begin(), said.end(),
+                                        "Nothing was replaced: the entries are as they were.") != said.end()) {
                             EXPECT_EQ(rest, before) << where;
                           }
                         }
@@ -1035,8 +1041,9 @@ TEST_F(FullDisk, EliminateDeletedFailingAtAnyWriteMovesEveryEntryBack) {
         Books({{{{0, "Anna"}}, true}, {{{0, "Dune"}}}, {{{0, "Carrie"}}}, {{{0, "Gone"}}, true}, {{{0, "Beloved"}}}});
       if (sorted) StoreSortedByLine0();
       // The title index holds the keys the catalog gives: sort keys when sorted.
-      BuildLineIndexAt(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, JoinPath(dir.path(), IndexFileName(0, "BOOKS")), 0,
-                       st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, &st.Catalog);
+      BuildLineIndexAt(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st,
+                       JoinPath(dir.path(), IndexFileName(0, "BOOKS")), 0, st.Catalog.CurrentHeader,
+                       st.Catalog.CatalogFileNo, &st.Catalog);
     };
     std::vector<std::string> kept;
     EveryWriteFailing(
@@ -1090,7 +1097,8 @@ protected:
   // adds Date 4 and renames Apple to Zulu.
   void OpenThenOtherSaves() {
     Books({{{{0, "Apple"}}}, {{{0, "Berry"}}, true}, {{{0, "Cherry"}}}});
-    BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "BOOKS");
+    BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader,
+                   st.Catalog.CatalogFileNo, "BOOKS");
     ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo);
     st.Catalog.CurrentEntryNo = 1;
     OtherProgramSaves(4, "Date");

@@ -10,7 +10,8 @@
 namespace qiv {
 
 frmCriteria::frmCriteria(ReportContext ctx, QWidget* parent)
-    : ReportDialog(ctx, "frmCriteria", QString::fromStdString(CriteriaRules::Caption(ctx.st.Search.CriteriaMode)), parent),
+    : ReportDialog(ctx, "frmCriteria", QString::fromStdString(CriteriaRules::Caption(ctx.st.Search.CriteriaMode)),
+                   parent),
       // The rows come before the buttons, in the layout and in the tab order.
       rows_(new LineRows(CriteriaRules::Load(ctx_.st), MaxCharPx(ctx_, *this), this)),
       ui_(std::make_unique<Ui::frmCriteria>()) {

@@ -24,6 +24,8 @@ frmListAlpha::~frmListAlpha() = default;
 
 void frmListAlpha::cmdSetStart_Click() { AskCriteria(ctx_, this, true); }
 void frmListAlpha::cmdSetEnd_Click() { AskCriteria(ctx_, this, false); }
-void frmListAlpha::cmdOK_Click() { Carry(ListAlphaRules::Ok(ctx_.st.Search, keys_, ui_->cboKeyFields->currentIndex())); }
+void frmListAlpha::cmdOK_Click() {
+  Carry(ListAlphaRules::Ok(ctx_.st.Search, keys_, ui_->cboKeyFields->currentIndex()));
+}
 
 }  // namespace qiv

@@ -161,8 +161,8 @@ void frmQView::Form_Resize() {
   const int gridHeight = std::max(0, height() - 2 * buttonHeight);
   ui_->grdQV->setGeometry(0, 0, width(), gridHeight);
   const int top = gridHeight + buttonHeight / 2;
-  for (QWidget* w : std::initializer_list<QWidget*>{ui_->cmdOK, ui_->cmdMore, ui_->cmdPlayAll, ui_->cmdPrintAll, ui_->cmdExport, ui_->lblEntries,
-                                                     ui_->lblDesc})
+  for (QWidget* w : std::initializer_list<QWidget*>{ui_->cmdOK, ui_->cmdMore, ui_->cmdPlayAll, ui_->cmdPrintAll,
+                                                    ui_->cmdExport, ui_->lblEntries, ui_->lblDesc})
     w->move(w->x(), top);
   if (Text1->isVisible()) capture();
 }
@@ -227,9 +227,7 @@ void frmQView::MSFlexGridEdit() {
 
 bool frmQView::EditKeyCode(int key) {
   switch (key) {
-    case Qt::Key_Escape:
-      HideEditor();
-      return true;
+    case Qt::Key_Escape: HideEditor(); return true;
     case Qt::Key_Up:
     case Qt::Key_Down: {
       const int row = editRow_ + (key == Qt::Key_Up ? -1 : 1);

@@ -12,24 +12,25 @@ namespace qiv {
 
 frmRptMaintenance::frmRptMaintenance(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmRptMaintenance", "Report Maintenance", parent),
-      rules_(ctx.st, ReportMaintenanceRules::Hooks{
-                         [this](const std::string& caption, const std::string& label) -> std::optional<std::string> {
-                           frmEnterName f(this);
-                           f.setWindowTitle(plat::FromAnsi(caption));
-                           f.SetPrompt(plat::FromAnsi(label));
-                           f.SetMaxLength(8);
-                           f.SetMode("0");
-                           const auto answer = f.AskText();
-                           if (!answer) return std::nullopt;
-                           return plat::ToAnsi(*answer);
-                         },
-                         [this](const std::string& caption, const std::function<bool()>& store) {
-                           frmRptSetup f(ctx_, this);
-                           f.setWindowTitle(plat::FromAnsi(caption));
-                           f.SetStore(store);
-                           plat::ShowModal(f);
-                           return f.WasAccepted();
-                         }}),
+      rules_(ctx.st,
+             ReportMaintenanceRules::Hooks{[this](const std::string& caption,
+                                                  const std::string& label) -> std::optional<std::string> {
+                                             frmEnterName f(this);
+                                             f.setWindowTitle(plat::FromAnsi(caption));
+                                             f.SetPrompt(plat::FromAnsi(label));
+                                             f.SetMaxLength(8);
+                                             f.SetMode("0");
+                                             const auto answer = f.AskText();
+                                             if (!answer) return std::nullopt;
+                                             return plat::ToAnsi(*answer);
+                                           },
+                                           [this](const std::string& caption, const std::function<bool()>& store) {
+                                             frmRptSetup f(ctx_, this);
+                                             f.setWindowTitle(plat::FromAnsi(caption));
+                                             f.SetStore(store);
+                                             plat::ShowModal(f);
+                                             return f.WasAccepted();
+                                           }}),
       ui_(std::make_unique<Ui::frmRptMaintenance>()) {
   ui_->setupUi(this);
   model_ = new QStringListModel(this);
@@ -53,8 +54,7 @@ void frmRptMaintenance::Show() {
   QStringList items;
   for (const std::string& n : rules_.Items) items << plat::FromAnsi(n);
   if (model_->stringList() != items) model_->setStringList(items);
-  if (rules_.Selected >= 0)
-    ui_->lstReports->setCurrentIndex(model_->index(rules_.Selected));
+  if (rules_.Selected >= 0) ui_->lstReports->setCurrentIndex(model_->index(rules_.Selected));
   ui_->lblCurrentName->setText(plat::FromAnsi(rules_.Current));
   const ReportMaintenanceRules::Buttons b = rules_.Enabled();
   ui_->cmdNew->setEnabled(b.New);

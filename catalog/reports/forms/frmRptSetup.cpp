@@ -21,7 +21,8 @@ frmRptSetup::frmRptSetup(ReportContext ctx, QWidget* parent)
   // The grid: the main window's character width and height.
   DesignMetrics m;
   const QFontMetrics fm = ui_->picDesign->fontMetrics();
-  m.AveCharWidth = ctx_.ss && ctx_.ss->AveCharWidth > 0 ? ctx_.ss->AveCharWidth : fm.averageCharWidth() * kTwipsPerPixel;
+  m.AveCharWidth =
+      ctx_.ss && ctx_.ss->AveCharWidth > 0 ? ctx_.ss->AveCharWidth : fm.averageCharWidth() * kTwipsPerPixel;
   m.CharHeight = ctx_.ss && ctx_.ss->CharHeight > 0 ? ctx_.ss->CharHeight : fm.height() * kTwipsPerPixel;
   rules_.Load(ctx_.st, m);
   for (int f = 0; f < ReportDesignRules::kFieldCount; ++f) {
@@ -103,7 +104,7 @@ bool frmRptSetup::eventFilter(QObject* obj, QEvent* e) {
       p.setPen(QColor(0xE8, 0xE8, 0xF4));
       for (int r = rowPx; r < y; r += rowPx) p.drawLine(0, r, ui_->picDesign->width(), r);
       const int colTw = std::max(1, rules_.ColumnWidth());
-      for (int c = 10; ; c += 10) {
+      for (int c = 10;; c += 10) {
         const int x = (c + rules_.Offset) * colTw / kTwipsPerPixel;
         if (x > ui_->picDesign->width()) break;
         if (x > 0) p.drawLine(x, 0, x, y);
@@ -116,7 +117,7 @@ bool frmRptSetup::eventFilter(QObject* obj, QEvent* e) {
       const auto* m = static_cast<QMouseEvent*>(e);
       const int y = int(m->position().y()) * kTwipsPerPixel;
       ui_->picDesign->setCursor(y > ReportDesignRules::kClickTop && y < rules_.EndLineY() ? Qt::CrossCursor
-                                                                                     : Qt::ArrowCursor);
+                                                                                          : Qt::ArrowCursor);
     }
     if (e->type() == QEvent::MouseButtonPress) {
       const auto* m = static_cast<QMouseEvent*>(e);

@@ -12,7 +12,8 @@ namespace qiv {
 frmSearch::frmSearch(ReportContext ctx, QWidget* parent)
     : ReportDialog(ctx, "frmSearch", "Search", parent), ui_(std::make_unique<Ui::frmSearch>()) {
   ui_->setupUi(this);
-  rows_ = new LineRows(CriteriaRows(ctx_.st.Catalog, ctx_.st.Search.Criteria, ctx_.st.Search.CriteriaCount, SearchRules::kLastLine),
+  rows_ = new LineRows(CriteriaRows(ctx_.st.Catalog, ctx_.st.Search.Criteria, ctx_.st.Search.CriteriaCount,
+                                    SearchRules::kLastLine),
                        MaxCharPx(ctx_, *this), ui_->rowsHost);
   ui_->layRows->addWidget(rows_);
   ui_->lblExplain->setText(SearchRules::ExplanatoryText());

@@ -76,14 +76,17 @@ TEST_F(QViewForm, EditWithRealKeys) {
   QTest::keyClick(Find<QLineEdit>(&f, "Text1"), Qt::Key_Escape);
   EXPECT_FALSE(Find<QLineEdit>(&f, "Text1")->isVisible());
   EXPECT_EQ(Entry(2).Lines[0], Pad("Title 2", 20));
-  EXPECT_EQ(Find<QTableView>(&f, "grdQV")->currentIndex(), f.Model->index(1, 0)) << "the current cell stays where it was";
+  EXPECT_EQ(Find<QTableView>(&f, "grdQV")->currentIndex(), f.Model->index(1, 0))
+      << "the current cell stays where it was";
   EXPECT_TRUE(Find<QTableView>(&f, "grdQV")->hasFocus());
   // Enter is ignored; a click elsewhere saves the open edit first.
-  QTest::mouseClick(Find<QTableView>(&f, "grdQV")->viewport(), Qt::LeftButton, {}, Find<QTableView>(&f, "grdQV")->visualRect(f.Model->index(2, 1)).center());
+  QTest::mouseClick(Find<QTableView>(&f, "grdQV")->viewport(), Qt::LeftButton, {},
+                    Find<QTableView>(&f, "grdQV")->visualRect(f.Model->index(2, 1)).center());
   QTest::keyClicks(Find<QLineEdit>(&f, "Text1"), "Brown");
   QTest::keyClick(Find<QLineEdit>(&f, "Text1"), Qt::Key_Return);
   EXPECT_TRUE(Find<QLineEdit>(&f, "Text1")->isVisible());
-  QTest::mouseClick(Find<QTableView>(&f, "grdQV")->viewport(), Qt::LeftButton, {}, Find<QTableView>(&f, "grdQV")->visualRect(f.Model->index(1, 0)).center());
+  QTest::mouseClick(Find<QTableView>(&f, "grdQV")->viewport(), Qt::LeftButton, {},
+                    Find<QTableView>(&f, "grdQV")->visualRect(f.Model->index(1, 0)).center());
   EXPECT_EQ(Entry(3).Lines[1], Pad("Brown", 15));
   // Close with the box up writes its text.
   QTest::keyClicks(Find<QLineEdit>(&f, "Text1"), "Zed");

@@ -73,8 +73,7 @@ struct PrinterListing {
   PdfNeighbours nb;
   Screen screen;
   MainWindowRules w;
-  explicit PrinterListing(PdfCrossCheck& t)
-      : module(t.st, t.ss, &printer), nb(module, printer), w(t.st, screen, nb) {
+  explicit PrinterListing(PdfCrossCheck& t) : module(t.st, t.ss, &printer), nb(module, printer), w(t.st, screen, nb) {
     t.st.Search.RangeStart = 1;
     t.st.Search.RangeEnd = 2;
     t.st.Output.ReportDest = 1;
@@ -183,7 +182,8 @@ TEST_F(PdfCrossCheck, ThePageSitsInsideMarginsAndItsNumberAtTheRight) {
   w.Listings.ListRange();
   // pdftotext -bbox: each word with its box in points; A4 is 595 x 842.
   const std::string html = PdfText(path, "-bbox");
-  const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  const std::regex word(
+      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   double left = 1e9, top = 1e9, right = 0, bottom = 0, numberLeft = -1;
   for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
     const double x0 = std::stod((*it)[1]), y0 = std::stod((*it)[2]), x1 = std::stod((*it)[3]), y1 = std::stod((*it)[4]);
@@ -284,8 +284,7 @@ TEST_F(PdfCrossCheck, APrintThatDoesNotReachItsFileIsAPrinterError) {
       const int fd = open(filler.c_str(), O_WRONLY | O_CREAT, 0600);
       ASSERT_GE(fd, 0);
       const std::string block(4096, 'x');
-      while (write(fd, block.data(), block.size()) > 0) {
-      }
+      while (write(fd, block.data(), block.size()) > 0) {}
       close(fd);
     }
     ui.ClearTranscript();

@@ -31,7 +31,8 @@ using testsupport::Find;
 
 TEST_F(ReportFormatForms, MaintenanceNewSelectAndDelete) {
   frmRptMaintenance f(ctx);
-  QAbstractItemModelTester tester(Find<QListView>(&f, "lstReports")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+  QAbstractItemModelTester tester(Find<QListView>(&f, "lstReports")->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Warning);
   EXPECT_FALSE(Find<QPushButton>(&f, "cmdSelect")->isEnabled());
   EXPECT_FALSE(Find<QPushButton>(&f, "cmdEdit")->isEnabled());
   // New: the name prompt answers "list", the designer saves.

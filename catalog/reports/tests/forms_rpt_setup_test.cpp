@@ -85,4 +85,3 @@ TEST_F(ReportFormatForms, DesignerTitlesRefusalAndCancel) {
   EXPECT_FALSE(f.WasAccepted());
   EXPECT_EQ(st.Report.WorkReport[1].Column, 8);
 }
-

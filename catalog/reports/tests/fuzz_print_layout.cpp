@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < kLineCount; ++i) {
     st.Catalog.LineDefs[size_t(i)].LineType = int16_t(2 + (i + flags[4]) % 4);
     st.Catalog.Formulas[size_t(i)] = LineFormula{int16_t((i + 1) % kLineCount), int16_t(flags[5] % kLineCount),
-                                         int16_t(flags[4] % 5), int16_t(i % 7 == 3 ? -1 : 0)};
+                                                 int16_t(flags[4] % 5), int16_t(i % 7 == 3 ? -1 : 0)};
   }
   EntryRecord e;
   for (int i = 0; i < kLineCount; ++i) {

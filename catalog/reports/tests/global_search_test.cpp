@@ -62,8 +62,9 @@ TEST_F(Reports, ACaseSettingThatCannotBeStoredHoldsAndSaysWhy) {
     }
     EXPECT_EQ(st.Catalog.CurrentSettings.CaseSensitive, -1);
     EXPECT_EQ(testsupport::ReadFile(setPath), set);
-    EXPECT_EQ(ui.Messages(), c.said.empty() ? std::vector<std::string>{}
-                                            : std::vector<std::string>{"Unable to write " + setPath + ": " + c.said + held});
+    EXPECT_EQ(ui.Messages(), c.said.empty()
+                                 ? std::vector<std::string>{}
+                                 : std::vector<std::string>{"Unable to write " + setPath + ": " + c.said + held});
   }
   ::chmod(setPath.c_str(), 0644);
 }

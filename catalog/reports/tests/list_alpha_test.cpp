@@ -19,7 +19,6 @@ TEST_F(Reports, ListAlphaNeedsAKeyedLine) {
   st.Catalog.LineDefs[1].LineType = kLineTotaled;
   EXPECT_FALSE(ListAlphaRules::Load(st));  // cancelled
   EXPECT_EQ(ui.BeepCount(), 1);
-  EXPECT_EQ(ui.Messages(),
-            std::vector<std::string>{
-                "You must have at least one indexed line to list this catalog in alphabetical order."});
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{
+                               "You must have at least one indexed line to list this catalog in alphabetical order."});
 }

@@ -258,10 +258,11 @@ TEST_F(Listings, TotalsBlocksAndSummaries) {
   w->Listings.ListRange();
   // The file: three rows and the totals of the placed totaled lines.
   const std::string file = ReadFile(ascii);
-  const std::string block = "          TOTAL VALUE(S) BY LINE:\r\n \r\n"
-                            "               PRICE         : 22.75\r\n"
-                            "               QTY           : 0.00\r\n"
-                            "               VALUE         : 55.00\r\n";
+  const std::string block =
+      "          TOTAL VALUE(S) BY LINE:\r\n \r\n"
+      "               PRICE         : 22.75\r\n"
+      "               QTY           : 0.00\r\n"
+      "               VALUE         : 55.00\r\n";
   ASSERT_GE(file.size(), block.size());
   EXPECT_EQ(file.substr(file.size() - block.size()), block);
   EXPECT_EQ(ui.Messages().back(), "Wrote 3 entries to ASCII file: " + ascii +
@@ -336,7 +337,8 @@ TEST_F(Listings, NoHitsAndEmptyFiles) {
   ui.ClearTranscript();
   EntryRecord e = Entry(2);
   e.Status = kStatusActive;
-  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
+  WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 2,
+             st.Catalog.CatalogFileNo);
   ui.PushFiles({dir / "deleted.txt"});
   w->Listings.FindDeleted();
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"No Deleted Records Found"});
@@ -542,8 +544,8 @@ TEST_F(Listings, PrintJobAndPrintCurrentEntry) {
   w->Listings.PrintCurrentEntry();
   w->Listings.PrintCurrentEntry();
   w->Listings.EjectPage();
-  EXPECT_EQ(printer.Text(), "y=0 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" +
-                                "y=200 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" + "ENDDOC\n");
+  EXPECT_EQ(printer.Text(), "y=0 |" + Pad("Dune", 22) + Pad("Herbert", 17) + "12.50|\n" + "y=200 |" + Pad("Dune", 22) +
+                                Pad("Herbert", 17) + "12.50|\n" + "ENDDOC\n");
   EXPECT_EQ(st.Print.Y, 0);
   EXPECT_EQ(st.Output.ReportDest, 0) << "the destination is put back";
   // Without a selected format.

@@ -30,9 +30,15 @@ TEST_F(PrintTest, LayoutTable) {
     bool names;
     std::string row1, row2;
   } cases[] = {
-      {"three on one row", {{0, Col(20, 1, 1)}, {1, Col(15, 1, 23)}, {2, Col(8, 1, 40)}}, false,
-       Pad("Dune", 22) + Pad("Herbert", 17) + "12.50", ""},
-      {"names before the values", {{0, Col(20, 1, 1)}, {1, Col(15, 2, 1)}}, true, "TITLE         : Dune",
+      {"three on one row",
+       {{0, Col(20, 1, 1)}, {1, Col(15, 1, 23)}, {2, Col(8, 1, 40)}},
+       false,
+       Pad("Dune", 22) + Pad("Herbert", 17) + "12.50",
+       ""},
+      {"names before the values",
+       {{0, Col(20, 1, 1)}, {1, Col(15, 2, 1)}},
+       true,
+       "TITLE         : Dune",
        "AUTHOR        : Herbert"},
       {"a later column overwrites", {{0, Col(20, 1, 1)}, {1, Col(15, 1, 3)}}, false, "DuHerbert", ""},
       {"the earlier one is covered", {{0, Col(20, 1, 3)}, {1, Col(15, 1, 1)}}, false, "Herbert", ""},
@@ -104,8 +110,7 @@ TEST_F(PrintTest, LockTopModes) {
       {0, 0, {"Dune\r\n  Herbert", "Dune\r\n  Anderson", "Emma\r\n  Austen"}},
       {1, 0, {"\r\nDune\r\n  Herbert", "  Anderson", "\r\nEmma\r\n  Austen"}},
       {2, 0, {"Dune\r\n  Herbert", "  Anderson", "Emma\r\n  Austen"}},
-      {1, 1,
-       {kSep + " 1\r\n\r\nDune\r\n  Herbert", kSep + " 2\r\n  Anderson", kSep + " 3\r\n\r\nEmma\r\n  Austen"}},
+      {1, 1, {kSep + " 1\r\n\r\nDune\r\n  Herbert", kSep + " 2\r\n  Anderson", kSep + " 3\r\n\r\nEmma\r\n  Austen"}},
   };
   for (const auto& c : cases) {
     st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
@@ -150,19 +155,32 @@ TEST_F(PrintTest, PagesTitleNumbersMarginAndHeadings) {
   const std::string heading = "TITLE                 AUTHOR           PRICE";
   const std::string row1 = Pad("Dune", 22) + Pad("Herbert", 17) + "12.50";
   EXPECT_EQ(printer.Text(),
-            "y=0 | |\n"                          // the top margin
-            "y=200 |My Books| @64 |1|\n"         // the title and the first page's "1"
+            "y=0 | |\n"                   // the top margin
+            "y=200 |My Books| @64 |1|\n"  // the title and the first page's "1"
             "y=400 | |\n"
-            "y=600 |" + heading + "|\n"
-            "y=800 |" + row1 + "|\n"
-            "y=1000 |" + Pad("Emma", 22) + Pad("Austen", 17) + "7.25|\n"
-            "y=1200 |" + Pad("Kim", 22) + Pad("Kipling", 17) + "3|\n"
-            "y=1400 |" + Pad("Ulysses", 22) + Pad("Joyce", 17) + "9|\n"
-            "NEWPAGE\n"
-            "y=0 || @64 | 2|\n"                  // later pages: the number with its blank
-            "y=200 | |\n"
-            "y=400 |" + heading + "|\n"
-            "y=600 |" + Pad("Walden", 22) + Pad("Thoreau", 17) + "4|\n");
+            "y=600 |" +
+                heading +
+                "|\n"
+                "y=800 |" +
+                row1 +
+                "|\n"
+                "y=1000 |" +
+                Pad("Emma", 22) + Pad("Austen", 17) +
+                "7.25|\n"
+                "y=1200 |" +
+                Pad("Kim", 22) + Pad("Kipling", 17) +
+                "3|\n"
+                "y=1400 |" +
+                Pad("Ulysses", 22) + Pad("Joyce", 17) +
+                "9|\n"
+                "NEWPAGE\n"
+                "y=0 || @64 | 2|\n"  // later pages: the number with its blank
+                "y=200 | |\n"
+                "y=400 |" +
+                heading +
+                "|\n"
+                "y=600 |" +
+                Pad("Walden", 22) + Pad("Thoreau", 17) + "4|\n");
   EXPECT_EQ(st.Print.Y, 800);
   EXPECT_EQ(st.Print.PageNumber, 2);
   EXPECT_EQ(st.Print.TitlePending, 0);
@@ -184,19 +202,23 @@ TEST_F(PrintTest, FirstPageNumberWithoutTitleAndPaperModes) {
     if (paper == 1) ui.PushAnswer(plat::MsgResult::OK);
     for (float n = 1; n <= 3; ++n) ASSERT_EQ(prn.PrintEntry(n, Entry(n)), 0);
     const std::string newPage = paper == 2 ? "" : "NEWPAGE\n";
-    EXPECT_EQ(printer.Text(), "y=0 || @64 |1|\n"
-                              "y=200 |Dune|\n"
-                              "y=400 |Emma|\n" +
-                                  newPage +
-                                  "y=0 || @64 | 2|\n"
-                                  "y=200 |Kim|\n")
+    EXPECT_EQ(printer.Text(),
+              "y=0 || @64 |1|\n"
+              "y=200 |Dune|\n"
+              "y=400 |Emma|\n" +
+                  newPage +
+                  "y=0 || @64 | 2|\n"
+                  "y=200 |Kim|\n")
         << "paper mode " << paper;
   }
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Insert a New Sheet of Paper in the Printer"});
 }
 
 TEST_F(PrintTest, ATallPictureMakesTheBlockAsTallAsItself) {
-  Make({{"Dune", "Herbert", "1", "1", false, "\x01" "cover.bmp"}, {"Emma", "Austen", "1", "1"}});
+  Make({{"Dune", "Herbert", "1", "1", false,
+         "\x01"
+         "cover.bmp"},
+        {"Emma", "Austen", "1", "1"}});
   SimpleFormat();
   st.Report.CurrentReport[1] = {};
   st.Report.CurrentReport[2] = {};
@@ -206,9 +228,12 @@ TEST_F(PrintTest, ATallPictureMakesTheBlockAsTallAsItself) {
   StartPrinterJob();
   ASSERT_EQ(prn.PrintEntry(1, Entry(1)), 0);
   ASSERT_EQ(prn.PrintEntry(2, Entry(2)), 0);
-  EXPECT_EQ(printer.Text(), "y=0 |Dune|\n"
-                            "PICTURE " + (dir / "cover.bmp") + " 8600 0 1000 500\n"
-                            "y=500 |Emma|\n");
+  EXPECT_EQ(printer.Text(),
+            "y=0 |Dune|\n"
+            "PICTURE " +
+                (dir / "cover.bmp") +
+                " 8600 0 1000 500\n"
+                "y=500 |Emma|\n");
   // Over the page's end the picture's height decides the break.
   printer.Log.clear();
   printer.Height = 1000;
@@ -223,16 +248,15 @@ TEST_F(PrintTest, MemoWrap) {
     int width;
     std::vector<std::string> lines;
   } cases[] = {
-      {"abc def ghi", 8, {"abc def ", "ghi"}},         // cut after the last blank, which stays
-      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},       // no blank: cut at the width
-      {"ab\r\ncd", 10, {"ab", "cd"}},                  // CR LF ends a line
-      {"ab\rcd", 10, {"ab", "cd"}},                    // a lone CR takes no further character
-      {"abc\r\nd", 4, {"abc", "d"}},                   // a break at the width is not a break
+      {"abc def ghi", 8, {"abc def ", "ghi"}},    // cut after the last blank, which stays
+      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},  // no blank: cut at the width
+      {"ab\r\ncd", 10, {"ab", "cd"}},             // CR LF ends a line
+      {"ab\rcd", 10, {"ab", "cd"}},               // a lone CR takes no further character
+      {"abc\r\nd", 4, {"abc", "d"}},              // a break at the width is not a break
       {"", 70, {""}},
-      {"ab", 0, {"a", "b", ""}},                       // width below 1 counts as 1
+      {"ab", 0, {"a", "b", ""}},  // width below 1 counts as 1
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(PrintModule::WrapMemo(c.memo, c.width), c.lines) << c.memo << " at " << c.width;
+  for (const auto& c : cases) EXPECT_EQ(PrintModule::WrapMemo(c.memo, c.width), c.lines) << c.memo << " at " << c.width;
 }
 
 // A memo longer than the room left on the page breaks onto new pages: no
@@ -297,21 +321,25 @@ TEST_F(PrintTest, AsciiFileGolden) {
   EXPECT_EQ(prn.PrintEntry(2, Entry(2)), 0);
   EXPECT_EQ(prn.PrintEntry(3, Entry(3)), 0);
   st.Files->Close(st.Print.ExportFileNo);
-  EXPECT_EQ(ReadFile(path), "TITLE\r\n"
-                            "  AUTHOR\r\n" +
-                                kSep + " 1\r\n"
-                                " \r\n"
-                                "Dune\r\n"
-                                "  Herbert\r\n"
-                                "\tFirst line\r\n"
-                                "\tsecond\r\n"
-                                " \r\n" +
-                                kSep + " 2\r\n"
-                                "  Anderson\r\n" +
-                                kSep + " 3\r\n"
-                                " \r\n"
-                                "Emma\r\n"
-                                "  Austen\r\n");
+  EXPECT_EQ(ReadFile(path),
+            "TITLE\r\n"
+            "  AUTHOR\r\n" +
+                kSep +
+                " 1\r\n"
+                " \r\n"
+                "Dune\r\n"
+                "  Herbert\r\n"
+                "\tFirst line\r\n"
+                "\tsecond\r\n"
+                " \r\n" +
+                kSep +
+                " 2\r\n"
+                "  Anderson\r\n" +
+                kSep +
+                " 3\r\n"
+                " \r\n"
+                "Emma\r\n"
+                "  Austen\r\n");
   EXPECT_EQ(st.Print.TitlePending, 0);
   EXPECT_TRUE(printer.Log.empty());
 }

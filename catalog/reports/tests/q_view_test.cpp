@@ -66,8 +66,8 @@ protected:
       files.push_back(i < 3 ? "song" + std::to_string(i) + ".wav\x01" : "");
     }
     for (int i = 0; i < 50; ++i)
-      books.push_back({titles[size_t(i)].c_str(), authors[size_t(i)].c_str(), "1", "1", i % 10 == 9,
-                       files[size_t(i)].c_str()});
+      books.push_back(
+          {titles[size_t(i)].c_str(), authors[size_t(i)].c_str(), "1", "1", i % 10 == 9, files[size_t(i)].c_str()});
     Make(books);
     st.QView.NewCatalog = -1;
   }
@@ -87,7 +87,8 @@ protected:
     st.Indexes.AlphaIndexHandle = OpenLineIndex(st.Paths, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogName, 0);
     ASSERT_GE(st.Indexes.AlphaIndexHandle, 0);
     st.QView.AlphaKey = key;
-    st.QView.ListPosition = key.empty() ? IdxFirst(st.Indexes.AlphaIndexHandle) : IdxFind(st.Indexes.AlphaIndexHandle, key);
+    st.QView.ListPosition =
+        key.empty() ? IdxFirst(st.Indexes.AlphaIndexHandle) : IdxFind(st.Indexes.AlphaIndexHandle, key);
   }
 };
 
@@ -123,7 +124,9 @@ TEST_F(QView, SortedChainPagesAndCycles) {
   auto link = [&](float n, float next) {
     EntryRecord e = Entry(n);
     e.NextEntry = next;
-    ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
+    ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, n,
+                         st.Catalog.CatalogFileNo),
+              0);
   };
   for (float n = 1; n < 24; ++n) link(n, n + 1);
   link(24, 24);

@@ -28,12 +28,11 @@ TEST_F(ReportFormats, OverlapWithAndWithoutNames) {
     int column, row;
     bool names, overlaps;
   } cases[] = {
-      {7, 1, false, false},   // one blank column between them
-      {6, 1, false, true},    // touching
-      {1, 2, false, false},   // another row
-      {22, 1, true, false},   // with names: 1 + 5 + 15 = 21, may touch
-      {21, 1, true, true},
-      {7, 1, true, true},
+      {7, 1, false, false},  // one blank column between them
+      {6, 1, false, true},   // touching
+      {1, 2, false, false},  // another row
+      {22, 1, true, false},  // with names: 1 + 5 + 15 = 21, may touch
+      {21, 1, true, true},  {7, 1, true, true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(d.Overlaps(2, c.column, c.row, c.names), c.overlaps) << c.column << " " << c.names;
@@ -49,13 +48,11 @@ TEST_F(ReportFormats, ClickPlacesTheSelectedFieldOnTheGrid) {
     bool counts;
     int column, row;
   } cases[] = {
-      {0, 250, 51, true, 3, 1},
-      {0, 250, 50, false, 0, 0},   // on the top edge
-      {0, 250, 599, true, 3, 3},
-      {0, 250, 600, false, 0, 0},  // on the end-of-entry line
-      {0, -40, 300, true, 1, 2},   // negative x counts as 0
-      {0, 250, -10, false, 0, 0},  // negative y counts as 0: above the top
-      {-5, 250, 300, true, 8, 2},  // scrolled: the view starts at column 6
+      {0, 250, 51, true, 3, 1},   {0, 250, 50, false, 0, 0},   // on the top edge
+      {0, 250, 599, true, 3, 3},  {0, 250, 600, false, 0, 0},  // on the end-of-entry line
+      {0, -40, 300, true, 1, 2},                               // negative x counts as 0
+      {0, 250, -10, false, 0, 0},                              // negative y counts as 0: above the top
+      {-5, 250, 300, true, 8, 2},                              // scrolled: the view starts at column 6
   };
   for (const auto& c : cases) {
     d.Remove();

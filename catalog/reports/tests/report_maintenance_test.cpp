@@ -199,7 +199,8 @@ TEST_F(ReportFormats, AFailedCopyMakesNoFormat) {
       for (const auto& e : std::filesystem::directory_iterator(dir.path())) now.push_back(e.path().filename());
       std::sort(now.begin(), now.end());
       EXPECT_EQ(now, files) << what;
-      EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Report " + from + " could not be copied: No space left on device"})
+      EXPECT_EQ(ui.Messages(),
+                std::vector<std::string>{"Report " + from + " could not be copied: No space left on device"})
           << what;
     }
   }

@@ -131,7 +131,9 @@ TEST_F(SettingsKept, EachSettingIsAsTheUserLeftItAtTheNextStart) {
       {"the report destination", [this] { Options([](ReportOptions& o) { o.Dest = 3; }); },
        [](const CatalogState&, const ProgramPaths& paths) { EXPECT_EQ(ReadReportDest(paths), 3); }},
       {"the case box", [this] { GlobalSearchRules::CaseChanged(st, true); },
-       [](const CatalogState& next, const ProgramPaths&) { EXPECT_EQ(next.Catalog.CurrentSettings.CaseSensitive, -1); }},
+       [](const CatalogState& next, const ProgramPaths&) {
+         EXPECT_EQ(next.Catalog.CurrentSettings.CaseSensitive, -1);
+       }},
       {"the search mode",
        [this] {
          std::vector<std::string> texts(20);
@@ -150,7 +152,8 @@ TEST_F(SettingsKept, EachSettingIsAsTheUserLeftItAtTheNextStart) {
       st.Catalog.CurrentSettings.ChangeReport("LIST");
       ASSERT_TRUE(WriteCatalogSettings(st, "BOOKS", SessionChange(st, kReportPart)));
       for (const char* ext : {".DAT", ".SET"})
-        testsupport::WriteFile(dir / ("OTHER" + std::string(ext)), testsupport::ReadFile(dir / ("BOOKS" + std::string(ext))));
+        testsupport::WriteFile(dir / ("OTHER" + std::string(ext)),
+                               testsupport::ReadFile(dir / ("BOOKS" + std::string(ext))));
       st.Search.Kind = 0;
       WriteSearchMode(st.Paths, 0);
       WriteReportDest(st.Paths, 0);

@@ -85,8 +85,10 @@ void FolderLists::SetFolder(const std::string& folder) {
 
 void FolderLists::Follow() {
   // The view lays its rows out later: the scroll waits for that.
-  if (follow_) QTimer::singleShot(0, this, [this] {
-      if (follow_ && dir_.currentIndex().isValid()) dir_.scrollTo(dir_.currentIndex(), QAbstractItemView::PositionAtCenter);
+  if (follow_)
+    QTimer::singleShot(0, this, [this] {
+      if (follow_ && dir_.currentIndex().isValid())
+        dir_.scrollTo(dir_.currentIndex(), QAbstractItemView::PositionAtCenter);
     });
 }
 
@@ -101,8 +103,7 @@ bool FolderLists::eventFilter(QObject* obj, QEvent* e) {
     case QEvent::Wheel:
       follow_ = false;  // the person has taken over the tree
       break;
-    default:
-      break;
+    default: break;
   }
   return QObject::eventFilter(obj, e);
 }

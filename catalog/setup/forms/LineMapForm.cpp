@@ -70,8 +70,6 @@ void LineMapForm::cboFieldName_Click(int item) {
   PointerDefault();
 }
 
-void LineMapForm::cmdCancel_Click() {
-  done(QDialog::Rejected);
-}
+void LineMapForm::cmdCancel_Click() { done(QDialog::Rejected); }
 
 }  // namespace qiv

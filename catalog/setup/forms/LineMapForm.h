@@ -37,7 +37,10 @@ protected:
   virtual void ShowCopyBoxes() {}
   void reject() override { cmdCancel_Click(); }
   // The .ui's widget of that name.
-  template <class W> W* Child(const char* name) const { return findChild<W*>(QString::fromLatin1(name)); }
+  template <class W>
+  W* Child(const char* name) const {
+    return findChild<W*>(QString::fromLatin1(name));
+  }
   CatalogState& st_;
   LineMapRules rules_;
 

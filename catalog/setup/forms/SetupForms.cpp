@@ -100,9 +100,8 @@ void SetupForms::Db3Import(const std::string& table, const std::string& name, co
 }
 
 void SetupForms::RunBackup(const std::string& catalogPath) {
-  const std::string program = BackupProgram.empty()
-                                  ? QCoreApplication::applicationDirPath().toStdString() + "/qivback"
-                                  : BackupProgram;
+  const std::string program =
+      BackupProgram.empty() ? QCoreApplication::applicationDirPath().toStdString() + "/qivback" : BackupProgram;
   qivlib::RunProgram({program, catalogPath}, st_.Paths.ProgramDir);
 }
 

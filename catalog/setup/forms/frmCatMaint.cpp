@@ -31,10 +31,14 @@ frmCatMaint::frmCatMaint(CatalogState& st, MaintHost& host, int tabStop, QWidget
           [this](const QModelIndex& i) { lstDB_Click(i.row()); });
   connect(ui_->lstDB, &QListView::doubleClicked, this, [this](const QModelIndex& i) { lstDB_DblClick(i.row()); });
   const std::pair<QPushButton*, void (frmCatMaint::*)()> buttons[] = {
-      {ui_->cmdNew, &frmCatMaint::cmdNew_Click},       {ui_->cmdChangeFormat, &frmCatMaint::cmdChangeFormat_Click},
-      {ui_->cmdRename, &frmCatMaint::cmdRename_Click}, {ui_->cmdDelete, &frmCatMaint::cmdDelete_Click},
-      {ui_->cmdBackup, &frmCatMaint::cmdBackup_Click}, {ui_->cmdReserveSpace, &frmCatMaint::cmdReserveSpace_Click},
-      {ui_->cmdImportDBase, &frmCatMaint::cmdImportDBase_Click}, {ui_->cmdSelect, &frmCatMaint::cmdSelect_Click},
+      {ui_->cmdNew, &frmCatMaint::cmdNew_Click},
+      {ui_->cmdChangeFormat, &frmCatMaint::cmdChangeFormat_Click},
+      {ui_->cmdRename, &frmCatMaint::cmdRename_Click},
+      {ui_->cmdDelete, &frmCatMaint::cmdDelete_Click},
+      {ui_->cmdBackup, &frmCatMaint::cmdBackup_Click},
+      {ui_->cmdReserveSpace, &frmCatMaint::cmdReserveSpace_Click},
+      {ui_->cmdImportDBase, &frmCatMaint::cmdImportDBase_Click},
+      {ui_->cmdSelect, &frmCatMaint::cmdSelect_Click},
       {ui_->cmdOK, &frmCatMaint::cmdOK_Click}};
   for (auto [b, f] : buttons) connect(b, &QPushButton::clicked, this, [this, f = f] { (this->*f)(); });
   Form_Load();
@@ -50,8 +54,8 @@ void frmCatMaint::Form_Load() {
 }
 
 void frmCatMaint::EnableCatalogButtons() {
-  for (QPushButton* b : {ui_->cmdNew, ui_->cmdChangeFormat, ui_->cmdRename, ui_->cmdDelete, ui_->cmdBackup, ui_->cmdReserveSpace, ui_->cmdImportDBase,
-                         ui_->cmdSelect, ui_->cmdOK})
+  for (QPushButton* b : {ui_->cmdNew, ui_->cmdChangeFormat, ui_->cmdRename, ui_->cmdDelete, ui_->cmdBackup,
+                         ui_->cmdReserveSpace, ui_->cmdImportDBase, ui_->cmdSelect, ui_->cmdOK})
     b->setEnabled(rules_.Enabled(b->objectName().toStdString()));
 }
 
@@ -65,7 +69,8 @@ void frmCatMaint::Refresh() {
   EnableCatalogButtons();
 }
 
-template <class F> void frmCatMaint::Run(F f) {
+template <class F>
+void frmCatMaint::Run(F f) {
   // Its controls only: a box or dialog a command opens over it stays usable.
   plat::SetControlsEnabled(*this, false);
   struct Again {
@@ -76,23 +81,37 @@ template <class F> void frmCatMaint::Run(F f) {
   Refresh();
 }
 
-void frmCatMaint::lstDB_Click(int row) {
-  rules_.Highlight(row);
-}
+void frmCatMaint::lstDB_Click(int row) { rules_.Highlight(row); }
 
 void frmCatMaint::lstDB_DblClick(int row) {
   rules_.Highlight(row);
   if (rules_.Enabled("cmdSelect")) cmdSelect_Click();
 }
 
-void frmCatMaint::cmdNew_Click() { Run([this] { rules_.cmdNew_Click(); }); }
-void frmCatMaint::cmdChangeFormat_Click() { Run([this] { rules_.cmdChangeFormat_Click(); }); }
-void frmCatMaint::cmdRename_Click() { Run([this] { rules_.cmdRename_Click(); }); }
-void frmCatMaint::cmdDelete_Click() { Run([this] { rules_.cmdDelete_Click(); }); }
-void frmCatMaint::cmdBackup_Click() { Run([this] { rules_.cmdBackup_Click(); }); }
-void frmCatMaint::cmdImportDBase_Click() { Run([this] { rules_.cmdImportDBase_Click(); }); }
-void frmCatMaint::cmdReserveSpace_Click() { Run([this] { rules_.cmdReserveSpace_Click(); }); }
-void frmCatMaint::cmdSelect_Click() { Run([this] { rules_.cmdSelect_Click(); }); }
+void frmCatMaint::cmdNew_Click() {
+  Run([this] { rules_.cmdNew_Click(); });
+}
+void frmCatMaint::cmdChangeFormat_Click() {
+  Run([this] { rules_.cmdChangeFormat_Click(); });
+}
+void frmCatMaint::cmdRename_Click() {
+  Run([this] { rules_.cmdRename_Click(); });
+}
+void frmCatMaint::cmdDelete_Click() {
+  Run([this] { rules_.cmdDelete_Click(); });
+}
+void frmCatMaint::cmdBackup_Click() {
+  Run([this] { rules_.cmdBackup_Click(); });
+}
+void frmCatMaint::cmdImportDBase_Click() {
+  Run([this] { rules_.cmdImportDBase_Click(); });
+}
+void frmCatMaint::cmdReserveSpace_Click() {
+  Run([this] { rules_.cmdReserveSpace_Click(); });
+}
+void frmCatMaint::cmdSelect_Click() {
+  Run([this] { rules_.cmdSelect_Click(); });
+}
 
 void frmCatMaint::cmdOK_Click() {
   rules_.cmdOK_Click();

@@ -15,7 +15,9 @@ class QPushButton;
 class QStringListModel;
 class QTreeView;
 
-namespace Ui { class frmCatMaint; }
+namespace Ui {
+class frmCatMaint;
+}
 
 namespace qiv {
 
@@ -52,7 +54,8 @@ protected:
 
 private:
   // Runs a command with the window disabled and shows its outcome.
-  template <class F> void Run(F f);
+  template <class F>
+  void Run(F f);
   CatalogState& st_;
   std::unique_ptr<Ui::frmCatMaint> ui_;
   CatMaintRules rules_;

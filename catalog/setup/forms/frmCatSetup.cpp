@@ -147,9 +147,7 @@ void frmCatSetup::cmdOK_Click() {
   if (rules_.Ok()) done(QDialog::Accepted);
 }
 
-void frmCatSetup::cmdCancel_Click() {
-  done(QDialog::Rejected);
-}
+void frmCatSetup::cmdCancel_Click() { done(QDialog::Rejected); }
 
 void frmCatSetup::reject() { cmdCancel_Click(); }
 

@@ -17,7 +17,9 @@ class QRadioButton;
 class QFrame;
 class QComboBox;
 
-namespace Ui { class frmCatSetup; }
+namespace Ui {
+class frmCatSetup;
+}
 
 namespace qiv {
 

@@ -9,7 +9,8 @@ namespace qiv {
 frmConfigExport::frmConfigExport(CatalogState& st, const std::string& targetDir, QWidget* parent)
     : LineMapForm(st, true, parent), ui_(std::make_unique<Ui::frmConfigExport>()) {
   ui_->setupUi(this);
-  rules_.Load(st.Paths.CatalogDir, st.Copy.Source, targetDir.empty() ? "/" : targetDir, st.Copy.Target, st.Copy.LineMap);
+  rules_.Load(st.Paths.CatalogDir, st.Copy.Source, targetDir.empty() ? "/" : targetDir, st.Copy.Target,
+              st.Copy.LineMap);
   for (int i = 0; i < kLineCount; ++i) {
     chkCopyField_[size_t(i)] = findChild<QCheckBox*>(QString("chkCopyField_%1").arg(i), Qt::FindDirectChildrenOnly);
     chkCopyField_[size_t(i)]->setChecked(rules_.CopyChecked[size_t(i)]);

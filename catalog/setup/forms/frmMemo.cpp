@@ -26,8 +26,7 @@ namespace qiv {
 
 frmMemo::~frmMemo() = default;
 
-frmMemo::frmMemo(CatalogState& st, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::frmMemo>()), st_(st) {
+frmMemo::frmMemo(CatalogState& st, QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::frmMemo>()), st_(st) {
   ui_->setupUi(this);
   connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -79,8 +78,6 @@ void frmMemo::cmdOK_Click() {
   done(Accepted);
 }
 
-void frmMemo::cmdCancel_Click() {
-  done(Rejected);
-}
+void frmMemo::cmdCancel_Click() { done(Rejected); }
 
 }  // namespace qiv

@@ -5,7 +5,9 @@
 
 #include <memory>
 
-namespace Ui { class frmMemo; }
+namespace Ui {
+class frmMemo;
+}
 
 namespace qiv {
 

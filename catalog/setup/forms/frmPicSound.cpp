@@ -71,14 +71,13 @@ void frmPicSound::cmdBrowseWav_Click() {
 }
 
 void frmPicSound::btnOK_Click() {
-  const auto line = CheckAttachmentSave(st_.Catalog, plat::ToAnsi(ui_->txtWavFile->text()), plat::ToAnsi(ui_->txtBmpFile->text()));
+  const auto line =
+      CheckAttachmentSave(st_.Catalog, plat::ToAnsi(ui_->txtWavFile->text()), plat::ToAnsi(ui_->txtBmpFile->text()));
   if (!line) return;
   main_.SetAttachmentText(*line);
   done(Accepted);
 }
 
-void frmPicSound::btnCancel_Click() {
-  done(Rejected);
-}
+void frmPicSound::btnCancel_Click() { done(Rejected); }
 
 }  // namespace qiv

@@ -5,7 +5,9 @@
 
 #include <memory>
 
-namespace Ui { class frmPicture; }
+namespace Ui {
+class frmPicture;
+}
 
 namespace qiv {
 

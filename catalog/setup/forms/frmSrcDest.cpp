@@ -42,8 +42,6 @@ void frmSrcDest::cmdOK_Click() {
   done(QDialog::Accepted);
 }
 
-void frmSrcDest::cmdCancel_Click() {
-  done(QDialog::Rejected);
-}
+void frmSrcDest::cmdCancel_Click() { done(QDialog::Rejected); }
 
 }  // namespace qiv

@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   plat::QtUiServices ui;
   plat::ConsoleUi console;
   if (QApplication::platformName() == "offscreen") plat::SetUi(&console);
-  else
-    plat::SetUi(&ui);
+  else plat::SetUi(&ui);
   qiv::BackupResult r;
   if (argc != 2) {
     r.message = "Usage: qivback FOLDER/NAME";

@@ -66,9 +66,13 @@ struct EditorForm : testsupport::QtUiTest {
     EntryRecord e;
     e.Status = kStatusActive;
     e.Lines[0] = "One";
-    for (float n : {1.0f, 2.0f}) ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo), 0);
+    for (float n : {1.0f, 2.0f})
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, n,
+                           st.Catalog.CatalogFileNo),
+                0);
     st.Catalog.CurrentHeader.EntryCount = 2;
-    WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader);
+    WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo,
+                       st.Catalog.CurrentHeader);
     ReadEntry(st, st.Catalog.CurrentEntry, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
     st.Catalog.CurrentEntryNo = 2;
   }

@@ -95,7 +95,8 @@ struct SetupTest : ::testing::Test, testsupport::ScriptedUiScope {
     if (!entries.empty()) {
       st.Paths.CatalogDir = folder;
       for (int16_t i = 0; i < qiv::kLineCount; ++i)
-        if (qiv::IsKeyedLine(defs[size_t(i)].LineType)) qiv::BuildLineIndex(::qiv::TestChange(st, no), st, i, h, no, name);
+        if (qiv::IsKeyedLine(defs[size_t(i)].LineType))
+          qiv::BuildLineIndex(::qiv::TestChange(st, no), st, i, h, no, name);
       st.Paths.CatalogDir = saved;
     }
     files.Close(no);

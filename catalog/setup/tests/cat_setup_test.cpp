@@ -13,8 +13,13 @@ using setuptest::CatSetup;
 namespace {
 
 TEST_F(CatSetup, TypeFollowsKeyAndSum) {
-  struct Case { bool key, sum; int16_t type; } cases[] = {
-      {false, false, kLinePlain}, {true, false, kLineKeyed}, {false, true, kLineTotaled}, {true, true, kLineKeyedTotaled}};
+  struct Case {
+    bool key, sum;
+    int16_t type;
+  } cases[] = {{false, false, kLinePlain},
+               {true, false, kLineKeyed},
+               {false, true, kLineTotaled},
+               {true, true, kLineKeyedTotaled}};
   for (const Case& c : cases) {
     r.Load();
     r.SelectLine(4);
@@ -43,8 +48,9 @@ TEST_F(CatSetup, FormulaAndKeyExcludeEachOther) {
   EXPECT_EQ(r.Types[3], kLinePlain);
   r.SelectLine(5);
   EXPECT_FALSE(r.BeginEditFormula());
-  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"A line included in an calculation can not be an indexed line.",
-                                                    "A line that is included in a calculation can not be an indexed line."}));
+  EXPECT_EQ(ui.Messages(),
+            (std::vector<std::string>{"A line included in an calculation can not be an indexed line.",
+                                      "A line that is included in a calculation can not be an indexed line."}));
   // A calculated line may be totalled.
   r.SelectLine(3);
   r.SetSum(true);
@@ -52,8 +58,10 @@ TEST_F(CatSetup, FormulaAndKeyExcludeEachOther) {
 }
 
 TEST_F(CatSetup, AddSubtractAndMaximum) {
-  struct Case { std::string start; std::string added, subtracted; } cases[] = {
-      {"", "1", ""}, {"1", "2", ""}, {"96", "96", "95"}, {"10", "11", "9"}};
+  struct Case {
+    std::string start;
+    std::string added, subtracted;
+  } cases[] = {{"", "1", ""}, {"1", "2", ""}, {"96", "96", "95"}, {"10", "11", "9"}};
   r.Load();
   for (const Case& c : cases) {
     r.Widths[0] = c.start;
@@ -76,7 +84,10 @@ TEST_F(CatSetup, AddSubtractAndMaximum) {
 }
 
 TEST_F(CatSetup, OkSetsRecordLengthNamesAndTypes) {
-  struct Case { int a, b; int16_t length; } cases[] = {{10, 20, 54}, {20, 20, 57}, {96, 96, 209}};
+  struct Case {
+    int a, b;
+    int16_t length;
+  } cases[] = {{10, 20, 54}, {20, 20, 57}, {96, 96, 209}};
   for (const Case& c : cases) {
     r.Load();
     r.Widths[0] = std::to_string(c.a);

@@ -172,7 +172,8 @@ TEST_F(Export, FlowOfTheChooserAndTheMap) {
   // The open catalog as target.
   host.choose = [this] { return ChosenCatalog{dir, "source"}; };
   EXPECT_EQ(PrepareExport(st, ex, host), 0);
-  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Export not valid for this catalog", "Export not valid for this catalog"}));
+  EXPECT_EQ(ui.Messages(),
+            (std::vector<std::string>{"Export not valid for this catalog", "Export not valid for this catalog"}));
   // Chooser cancelled.
   host.choose = [] { return std::nullopt; };
   EXPECT_EQ(PrepareExport(st, ex, host), 0);
@@ -234,7 +235,8 @@ TEST_F(Export, MappedLinesAndBlankLines) {
   MakeCatalog(target, "DIFF", RdvLines(9));
   plat::WritePrivateProfileString("DIFF", "F1", "21", dir + "/SOURCE.MAP");
   plat::WritePrivateProfileString("DIFF", "F2", "0", dir + "/SOURCE.MAP");
-  for (int i = 3; i <= 21; ++i) plat::WritePrivateProfileString("DIFF", "F" + std::to_string(i), std::to_string(i - 1), dir + "/SOURCE.MAP");
+  for (int i = 3; i <= 21; ++i)
+    plat::WritePrivateProfileString("DIFF", "F" + std::to_string(i), std::to_string(i - 1), dir + "/SOURCE.MAP");
   host.choose = [this] { return ChosenCatalog{target, "DIFF"}; };
   host.number = "";
   ASSERT_EQ(PrepareExport(st, ex, host), -1);
@@ -244,7 +246,7 @@ TEST_F(Export, MappedLinesAndBlankLines) {
   const int len = int(uint8_t(dat[46]));
   const std::string slot = dat.substr(size_t(len) * 1, size_t(len));
   EXPECT_EQ(slot.substr(4, 9), std::string(9, ' '));  // line 0 not exported
-  EXPECT_EQ(slot.substr(13, 3), "e1 ");              // line 1 from line 0, cut to 3
+  EXPECT_EQ(slot.substr(13, 3), "e1 ");               // line 1 from line 0, cut to 3
   // An empty key exports nothing.
   st.Catalog.CurrentEntry.Lines[7] = "    ";
   EXPECT_EQ(ExportEntries(st, ex, host), 0);

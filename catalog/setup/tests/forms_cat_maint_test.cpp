@@ -33,7 +33,8 @@ TEST_F(SetupForm, MaintenanceNewThroughThePrompts) {
   SetupForms host(st, ss);
   host.SetMain(nullptr, &main);
   frmCatMaint w(st, host, 40);
-  QAbstractItemModelTester tester(Find<QListView>(&w, "lstDB")->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(Find<QListView>(&w, "lstDB")->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   EXPECT_EQ(Find<QListView>(&w, "lstDB")->model()->rowCount(), 1);
   EXPECT_TRUE(Find<QPushButton>(&w, "cmdImportDBase")->isEnabled());
   OnDialog("frmEnterName", [](QDialog& d) {

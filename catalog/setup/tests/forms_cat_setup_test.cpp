@@ -25,7 +25,8 @@ TEST_F(SetupForm, CatSetupRowsKeysAndOk) {
   ui.PushAnswer(plat::MsgResult::OK);
   ui.PushAnswer(plat::MsgResult::OK);
   for (int i = 0; i < kLineCount; ++i) ASSERT_TRUE(f.findChild<QLineEdit*>(QString("txtFieldLength_%1").arg(i)));
-  EXPECT_EQ(Find<QLineEdit>(&f, "txtFieldName_20")->y() - Find<QLineEdit>(&f, "txtFieldName_0")->y(), 20 * (Find<QLineEdit>(&f, "txtFieldName_0")->height() + 3));
+  EXPECT_EQ(Find<QLineEdit>(&f, "txtFieldName_20")->y() - Find<QLineEdit>(&f, "txtFieldName_0")->y(),
+            20 * (Find<QLineEdit>(&f, "txtFieldName_0")->height() + 3));
   EXPECT_TRUE(Find<QLabel>(&f, "lblFormula_1")->isVisible());
   EXPECT_EQ(Find<QLabel>(&f, "lblFormula_1")->text(), "Line + Line");
   // Width keys: letters beep, 97 becomes 96.

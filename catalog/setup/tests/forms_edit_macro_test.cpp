@@ -17,7 +17,8 @@ using testsupport::Find;
 
 TEST_F(EditorForm, MacroKeysSaveAndExit) {
   frmEditMacro f(st);
-  QAbstractItemModelTester tester(Find<QComboBox>(&f, "cboKeys")->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester tester(Find<QComboBox>(&f, "cboKeys")->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
   ASSERT_EQ(Find<QComboBox>(&f, "cboKeys")->count(), 29);
   EXPECT_EQ(Find<QComboBox>(&f, "cboKeys")->itemText(0), "Alt + 1");
   EXPECT_EQ(Find<QComboBox>(&f, "cboKeys")->itemText(28), "Alt + Z");

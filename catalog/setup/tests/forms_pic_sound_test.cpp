@@ -35,7 +35,9 @@ TEST_F(EditorForm, AttachmentEditorBrowsesAndSaves) {
   // A picture's name, its folders included, has at most 65 characters:
   // the chosen picture lies in a short folder of its own, wherever TMPDIR is.
   const ShortFolder pictures;
-  main.attachments = "a.wav\x01" "b.png";
+  main.attachments =
+      "a.wav\x01"
+      "b.png";
   frmPicSound f(st, main);
   EXPECT_EQ(Find<QLineEdit>(&f, "txtWavFile")->text(), "a.wav");
   EXPECT_EQ(Find<QLineEdit>(&f, "txtBmpFile")->text(), "b.png");
@@ -58,6 +60,8 @@ TEST_F(EditorForm, AttachmentEditorBrowsesAndSaves) {
   testsupport::Type(&f, "txtBmpFile", "c.png");
   testsupport::Click(&f, "btnOK");
   EXPECT_TRUE(f.WasAccepted());
-  EXPECT_EQ(main.attachments, "/s/sng.wav\x01" "c.png");
+  EXPECT_EQ(main.attachments,
+            "/s/sng.wav\x01"
+            "c.png");
   EXPECT_EQ(f.result(), QDialog::Accepted);
 }

@@ -22,8 +22,8 @@ TEST_F(Transfer, ExchangesKeepAPermutation) {
   LineMapRules m;
   ASSERT_TRUE(m.Load(dir, "SRC", dir, "DST", IdentityMap()));
   EXPECT_EQ(m.FieldNames()[5], "Five");
-  EXPECT_TRUE(m.Red(0));   // 10 from 12
-  EXPECT_TRUE(m.Red(1));   // 4 from 8
+  EXPECT_TRUE(m.Red(0));  // 10 from 12
+  EXPECT_TRUE(m.Red(1));  // 4 from 8
   m.SelectRow(0);
   EXPECT_EQ(m.Choose(5), 5);
   EXPECT_EQ(m.Map[0], 5);

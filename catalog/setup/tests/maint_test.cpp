@@ -93,11 +93,11 @@ struct FakeHost : MaintHost {
   MainWindowServices* Main() override { return &main; }
 };
 
-const std::vector<LineSpec> kLines = {{"Title", 10, kLineKeyed}, {"Artist", 8}, {"Year", 4, kLineTotaled},
-                                      {"Label", 10}, {"Note", 6}};
-const std::vector<std::vector<std::string>> kEntries = {
-    {"Alpha", "Ann", "1999", "Label one", "n1"}, {"#deleted", "Beta", "Bob", "2001", "Label two", "n2"},
-    {"Gamma", "Cid", "2002", "LabelThree", "n3"}};
+const std::vector<LineSpec> kLines = {
+    {"Title", 10, kLineKeyed}, {"Artist", 8}, {"Year", 4, kLineTotaled}, {"Label", 10}, {"Note", 6}};
+const std::vector<std::vector<std::string>> kEntries = {{"Alpha", "Ann", "1999", "Label one", "n1"},
+                                                        {"#deleted", "Beta", "Bob", "2001", "Label two", "n2"},
+                                                        {"Gamma", "Cid", "2002", "LabelThree", "n3"}};
 
 struct Maint : SetupTest {
   FakeHost host;
@@ -520,8 +520,8 @@ TEST_F(Edit, ASortedCatalogsFirstLevelIndexKeepsSortKeysOfTheNewWidths) {
     s = sorted.Catalog.CurrentSettings;
     ASSERT_EQ(sorted.Catalog.SortLines[0], 0);
     ASSERT_EQ(sorted.Catalog.SortLines[1], 1);
-    ASSERT_TRUE(BuildLineIndexAt(::qiv::TestChange(sorted, f), sorted, dir + "/" + IndexFileName(0, "MUSIC"), 0, sorted.Catalog.CurrentHeader, f,
-                                 &sorted.Catalog));
+    ASSERT_TRUE(BuildLineIndexAt(::qiv::TestChange(sorted, f), sorted, dir + "/" + IndexFileName(0, "MUSIC"), 0,
+                                 sorted.Catalog.CurrentHeader, f, &sorted.Catalog));
     sorted.Files->Close(f);
   }
   ExpectIndexesAgree(dir, "MUSIC", "sorted");
@@ -552,10 +552,13 @@ TEST_F(Edit, FailingAtAnyWriteChangesDefinitionEntriesAndIndexesTogetherOrNotAtA
     std::function<void(Edit&)> change;
   };
   const std::vector<Shape> shapes = {
-      {"a plain line made keyed", {plat::MsgResult::Yes}, [](Edit& t) { t.st.Setup.LineDefs[1].LineType = kLineKeyed; }},
+      {"a plain line made keyed",
+       {plat::MsgResult::Yes},
+       [](Edit& t) { t.st.Setup.LineDefs[1].LineType = kLineKeyed; }},
       {"a keyed line narrowed", {plat::MsgResult::OK}, [](Edit& t) { t.Widen(0, 3); }},
       {"a keyed line made plain", {}, [](Edit& t) { t.st.Setup.LineDefs[0].LineType = kLinePlain; }},
-      {"a width change and a new key", {plat::MsgResult::OK, plat::MsgResult::Yes},
+      {"a width change and a new key",
+       {plat::MsgResult::OK, plat::MsgResult::Yes},
        [](Edit& t) {
          t.Widen(3, 12);
          t.st.Setup.LineDefs[4].LineType = kLineKeyedTotaled;
@@ -908,8 +911,9 @@ TEST_F(Select, FailuresReopenThePreviousCatalog) {
   r.cmdSelect_Click();
   EXPECT_EQ(st.Catalog.CatalogName, "MUSIC");
   EXPECT_GT(st.Catalog.CatalogFileNo, 0);
-  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"This catalog is encrypted. Please use the Lexmoor to view it.",
-                                                    "The default catalog is invalid or missing. No catalog selected."}));
+  EXPECT_EQ(ui.Messages(),
+            (std::vector<std::string>{"This catalog is encrypted. Please use the Lexmoor to view it.",
+                                      "The default catalog is invalid or missing. No catalog selected."}));
 }
 
 TEST_F(Select, AMissingReportIsClearedAfterTheWarning) {
@@ -992,7 +996,8 @@ TEST_F(Select, AReadOnlyQivIniIsNotWrittenAndTheUserIsTold) {
 
 TEST_F(Select, SettingsThatCannotBeStoredAreToldOnceAndTheSwitchGoesOn) {
   Make();
-  const std::string notStored = ". The report, listing and search settings chosen for MUSIC in this session were not stored.";
+  const std::string notStored =
+      ". The report, listing and search settings chosen for MUSIC in this session were not stored.";
   struct Case {
     const char* name;
     int64_t failAt;   // the write that fails with ENOSPC (0: none)
@@ -1127,7 +1132,8 @@ TEST_F(Maint, BackupCopiesEveryFileIntoADatedFolder) {
   const BackupResult b = BackupCatalog(odd + "/MUSIC", work, std::mktime(&tm));
   ASSERT_TRUE(b.ok) << b.message;
   EXPECT_EQ(b.folder, work + "/backup/MUSIC-20261214-100509");
-  for (const std::string& f : std::vector<std::string>{"MUSIC.DAT", "MUSIC.SET", "MUSIC.MEM", IndexFileName(0, "MUSIC")})
+  for (const std::string& f :
+       std::vector<std::string>{"MUSIC.DAT", "MUSIC.SET", "MUSIC.MEM", IndexFileName(0, "MUSIC")})
     EXPECT_EQ(ReadFile(b.folder + "/" + f), ReadFile(odd + "/" + f)) << f;
   EXPECT_FALSE(Exists(b.folder + "/" + IndexFileName(2, "MUSIC")));
   EXPECT_FALSE(Exists(b.folder + "/MUSIC.MCR"));
@@ -1337,8 +1343,10 @@ TEST_F(Maint, NewAndImportInAReadOnlyFolderSaySoAndMakeNothing) {
   host.setup = [](const std::string&) { return true; };
   r.cmdNew_Click();
   r.cmdImportDBase_Click();
-  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"The folder " + ro.path() + " is read-only. No catalog can be made in it.",
-                                                     "The folder " + ro.path() + " is read-only. No catalog can be imported into it."}));
+  EXPECT_EQ(ui.Messages(),
+            (std::vector<std::string>{"The folder " + ro.path() + " is read-only. No catalog can be made in it.",
+                                      "The folder " + ro.path() +
+                                          " is read-only. No catalog can be imported into it."}));
   EXPECT_TRUE(host.imports.empty());
   EXPECT_EQ(host.captions, (std::vector<std::string>{"New Catalog", "New Catalog"}));
   // The slots of Reserve Space are never written through a file opened
@@ -1409,8 +1417,7 @@ TEST_F(IniFull, RenameSaysWhatTheNextStartLooksFor) {
 TEST_F(IniFull, DeleteSaysWhatTheNextStartLooksFor) {
   ui.PushAnswer(plat::MsgResult::Yes);
   // After the removals of MUSIC.DAT, .SET, .MCR and the title's index.
-  Run([this] { r.cmdDelete_Click(); }, 5,
-      "The next start looks for the deleted catalog MUSIC and says it is missing.");
+  Run([this] { r.cmdDelete_Click(); }, 5, "The next start looks for the deleted catalog MUSIC and says it is missing.");
 }
 
 TEST_F(RenameDelete, DeleteChecksEveryRemovalAndSaysWhatWasNotRemoved) {
@@ -1513,7 +1520,8 @@ TEST_F(Maint, ANewCatalogThatCannotBeWrittenLeavesNothing) {
     }
     EXPECT_FALSE(Exists(Path("FRESH.SET"))) << what;
     ASSERT_FALSE(ui.Messages().empty()) << what;
-    EXPECT_EQ(ui.Messages().back().find("The catalog FRESH could not be made: "), 0u) << what << ": " << ui.Messages().back();
+    EXPECT_EQ(ui.Messages().back().find("The catalog FRESH could not be made: "), 0u)
+        << what << ": " << ui.Messages().back();
     EXPECT_EQ(Listed(), std::vector<std::string>{"MUSIC   \t 3"}) << what;
   });
 }

@@ -24,8 +24,14 @@ TEST_F(Editors, TheAttachmentLine) {
   };
   const std::string longName = "/" + std::string(65, 'n');
   const Case cases[] = {
-      {"/snd/a.wav", "b.bmp", 16, "/snd/a.wav\x01" "b.bmp", nullptr},
-      {"/snd/a.wav  ", "b.bmp ", 16, "/snd/a.wav\x01" "b.bmp", nullptr},  // trailing blanks go
+      {"/snd/a.wav", "b.bmp", 16,
+       "/snd/a.wav\x01"
+       "b.bmp",
+       nullptr},
+      {"/snd/a.wav  ", "b.bmp ", 16,
+       "/snd/a.wav\x01"
+       "b.bmp",
+       nullptr},  // trailing blanks go
       {"/snd/a.wav", "b.bmp", 15, nullptr,
        "The length of the file paths are longer than the length of field 21.\n\nPlease increase the size of field "
        "21."},

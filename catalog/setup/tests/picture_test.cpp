@@ -20,7 +20,7 @@ TEST_F(Editors, ScrollBarsTable) {
       {624, 441, false, false, false, 0, 0},
       {2000, 100, true, false, false, 2000 - 624, 0},
       {2000, 430, true, true, true, 2000 - 608, 430 - 425},  // vertical only because of the horizontal bar
-      {615, 900, true, true, true, 615 - 608, 900 - 425},     // horizontal only because of the vertical bar
+      {615, 900, true, true, true, 615 - 608, 900 - 425},    // horizontal only because of the vertical bar
       {600, 900, false, true, false, 0, 900 - 441},
   };
   for (const Case& c : cases) {

@@ -104,7 +104,8 @@ int WriteMemo(CatalogState& st, float& memoNo, const std::string& text) {
   // file (a damaged entry), which would otherwise leave a hole of any size.
   const int64_t length = files.Lof(fileNo);
   int64_t at = 0;
-  if (!MemoRecordOffset(memoNo, at) || at > (std::max<int64_t>(length, 0) + kMemoRecordSize - 1) / kMemoRecordSize * kMemoRecordSize) {
+  if (!MemoRecordOffset(memoNo, at) ||
+      at > (std::max<int64_t>(length, 0) + kMemoRecordSize - 1) / kMemoRecordSize * kMemoRecordSize) {
     memoNo = NewMemoNumber(length);
     MemoRecordOffset(memoNo, at);
   }
@@ -173,8 +174,8 @@ void InitMacroKeys(MacroTable& macros) {
   }
 }
 
-int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
-                         ReportColumn& options) {
+int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, const std::string& name,
+                         ReportColumns& columns, ReportColumn& options) {
   const std::string path = JoinPath(paths.ProgramDir, name + ".FMT");
   if (FileExists(path) != -1) return 0;
   const int16_t fileNo = OpenFileWithPrompt(files, path, kModeRandom, kReportRecordSize, 0);
@@ -226,10 +227,8 @@ bool WriteReportFormat(const ProgramPaths& paths, const std::string& name, Repor
 void ClampReportWidths(const CurrentCatalog& cat, ReportColumns& columns) {
   for (size_t i = 0; i < kLineCount; ++i) {
     const int16_t w = cat.CurrentHeader.LineLengths[i];
-    if (w <= 0 || columns[i].Width < 0)
-      columns[i].Width = 0;
-    else if (columns[i].Width > w)
-      columns[i].Width = w;
+    if (w <= 0 || columns[i].Width < 0) columns[i].Width = 0;
+    else if (columns[i].Width > w) columns[i].Width = w;
   }
 }
 
@@ -266,9 +265,10 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
 std::string ProgramSettingsBytes(const ProgramSettings& program) {
   // The stored bytes go back as they were while the text is unchanged, so a
   // character the code pages do not share survives.
-  std::string b = (program.OwnerTextStored.size() == kOwnerSize && OemToAnsi(program.OwnerTextStored) == program.OwnerText)
-                      ? program.OwnerTextStored
-                      : AnsiToOem(Fixed(program.OwnerText, kOwnerSize));
+  std::string b =
+      (program.OwnerTextStored.size() == kOwnerSize && OemToAnsi(program.OwnerTextStored) == program.OwnerText)
+          ? program.OwnerTextStored
+          : AnsiToOem(Fixed(program.OwnerText, kOwnerSize));
   b.resize(kOwnerSize + 4, '\0');
   PutInt16(b, kOwnerSize, program.CarriedValue);
   PutInt16(b, kOwnerSize + 2, program.SecurityCode);

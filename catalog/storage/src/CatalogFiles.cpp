@@ -208,8 +208,8 @@ LineDefTable LineDefsOf(const std::string& def) {
 }
 }  // namespace
 
-void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name,
-                           LineDefTable& lineDefs, CatalogHeader& header) {
+void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name, LineDefTable& lineDefs,
+                           CatalogHeader& header) {
   plat::FileTable& files = *st.Files;
   const std::string stem = JoinPath(folder, name);
 
@@ -238,10 +238,8 @@ void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const st
       default: f.Active = 0; break;
     }
     const int16_t b = LetterLine(def[at + 2]);
-    if (b >= 0)
-      f.OperandB = b;
-    else
-      f.Active = 0;
+    if (b >= 0) f.OperandB = b;
+    else f.Active = 0;
   }
 
   std::string raw;
@@ -315,8 +313,7 @@ int WriteDefinitionFile(CatalogState& st, const std::string& path, const LineDef
 }
 }  // namespace
 
-int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
-                  CatalogHeader& header) {
+int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs, CatalogHeader& header) {
   plat::FileTable& files = *st.Files;
   int err = WriteDefinitionFile(st, path, lineDefs);
   auto note = [&err](int e) {
@@ -349,16 +346,14 @@ void NewCatalogDefinition(LineDefTable& lineDefs, CatalogHeader& header) {
   }
 }
 
-bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
-                        CatalogHeader& header) {
+bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs, CatalogHeader& header) {
   NewCatalogDefinition(lineDefs, header);
   // A new catalog gets the defaults themselves, not the open catalog's case
   // mode and report name.
   return WriteSettingsBlock(st, name, SettingsChange{kAllSettingsParts, CatalogSettings{}}, false) == 0;
 }
 
-int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
-                  int16_t fileNo) {
+int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo, int16_t fileNo) {
   int64_t offset = 0;
   if (entryNo < 1) {
     Fail("Unable to read the selected catalog.");
@@ -621,9 +616,7 @@ std::string SessionSettingsNotStored(const std::string& name) {
 std::string CalcLineValue(const CurrentCatalog& cat, const EntryRecord& entry, int lineIndex) {
   if (lineIndex < 0 || lineIndex >= kLineCount) return "";
   const LineFormula& f = cat.Formulas[size_t(lineIndex)];
-  if (!f.Active || f.OperandA < 0 || f.OperandA >= kLineCount || f.OperandB < 0 ||
-      f.OperandB >= kLineCount)
-    return "";
+  if (!f.Active || f.OperandA < 0 || f.OperandA >= kLineCount || f.OperandB < 0 || f.OperandB >= kLineCount) return "";
   const double a = float(plat::Val(TrimRight(entry.Lines[size_t(f.OperandA)])));
   const double b = float(plat::Val(TrimRight(entry.Lines[size_t(f.OperandB)])));
   double r = 0;

@@ -60,8 +60,7 @@ bool CatalogWriteLock::Take(const std::string& datPath) {
   fl.l_start = kLockByte;
   fl.l_len = 1;
   int rc;
-  while ((rc = ::fcntl(fd_, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {
-  }
+  while ((rc = ::fcntl(fd_, F_OFD_SETLKW, &fl)) != 0 && errno == EINTR) {}
   if (rc != 0) return Refused();
   std::lock_guard<std::mutex> guard(heldMutex);
   HeldFiles()[file_] = 1;

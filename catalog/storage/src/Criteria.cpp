@@ -38,8 +38,7 @@ int16_t AlphaCriteriaTest(const SearchSetup& search, const EntryRecord& entry) {
   for (int i = 0; i < n; ++i) {
     const Criterion& c = search.Criteria[size_t(i)];
     const bool keyLine = c.Line == search.Line;
-    if (qivlib::IsSubstr(c.Text, LineText(entry, c.Line), 0, keyLine ? -1 : 0) == 0)
-      return keyLine ? 0 : 2;
+    if (qivlib::IsSubstr(c.Text, LineText(entry, c.Line), 0, keyLine ? -1 : 0) == 0) return keyLine ? 0 : 2;
   }
   return 1;
 }

@@ -286,10 +286,8 @@ private:
   void AddNewKeys() {
     for (SaveSlot& s : slots_) {
       if (s.keeps) continue;
-      if (IdxAddKey(change_, s.handle, NewKey(s), entryNo_, 0) == qivlib::IDX_OK)
-        s.newAdded = true;
-      else
-        r_.FailedLines.push_back(s.line);
+      if (IdxAddKey(change_, s.handle, NewKey(s), entryNo_, 0) == qivlib::IDX_OK) s.newAdded = true;
+      else r_.FailedLines.push_back(s.line);
     }
   }
 
@@ -345,7 +343,8 @@ private:
     if (s.keeps) return true;
     // Committed, or a commit that reported failure may have gone through
     // all the same: what the index holds now tells.
-    if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0)) return false;
+    if (!IdxOpen(JoinPath(st_.Paths.CatalogDir, IndexFileName(s.line, st_.Catalog.CatalogName)), s.handle, 0))
+      return false;
     bool ok = true;
     if (s.newAdded) IdxDeleteKey(change_, s.handle, NewKey(s), entryNo_);
     if (s.oldRemoved && !IdxHolds(s.handle, OldKey(s), entryNo_) &&

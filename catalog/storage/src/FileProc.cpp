@@ -32,8 +32,8 @@ plat::FileMode ModeOf(int16_t mode) {
 
 }  // namespace
 
-int16_t OpenFileWithPrompt(plat::FileTable& files, const std::string& path, int16_t mode,
-                           int16_t recordLength, int16_t confirm) {
+int16_t OpenFileWithPrompt(plat::FileTable& files, const std::string& path, int16_t mode, int16_t recordLength,
+                           int16_t confirm) {
   if (mode < kModeOutput || mode > kModeBinary) return 0;
 
   // The steps run under one error trap; a retry repeats the step that failed.
@@ -47,14 +47,12 @@ int16_t OpenFileWithPrompt(plat::FileTable& files, const std::string& path, int1
         const Lookup found = LookUp(path, error);
         if (found == Lookup::Error) break;
         if (found == Lookup::Found && mode == kModeOutput) {
-          if (plat::Ui().MessageBox("Replace contents of " + path + "?", "Replace File?",
-                                    plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation) ==
-              plat::MsgResult::Cancel)
+          if (plat::Ui().MessageBox("Replace contents of " + path + "?", "Replace File?", plat::MsgButtons::OKCancel,
+                                    plat::MsgIcon::Exclamation) == plat::MsgResult::Cancel)
             return 0;
         } else if (found == Lookup::Missing) {
-          if (plat::Ui().MessageBox("The file " + path + " does not exist. Do you want to create it?",
-                                    "Create File?", plat::MsgButtons::OKCancel,
-                                    plat::MsgIcon::None) == plat::MsgResult::Cancel)
+          if (plat::Ui().MessageBox("The file " + path + " does not exist. Do you want to create it?", "Create File?",
+                                    plat::MsgButtons::OKCancel, plat::MsgIcon::None) == plat::MsgResult::Cancel)
             return 0;
         }
         step = kFreeFile;
@@ -78,8 +76,7 @@ int16_t OpenFileWithPrompt(plat::FileTable& files, const std::string& path, int1
   return int16_t(fileNo);
 }
 
-int16_t OpenFileWithPrompt(const std::string& path, int16_t mode, int16_t recordLength,
-                           int16_t confirm) {
+int16_t OpenFileWithPrompt(const std::string& path, int16_t mode, int16_t recordLength, int16_t confirm) {
   return OpenFileWithPrompt(plat::Files(), path, mode, recordLength, confirm);
 }
 
@@ -93,8 +90,8 @@ int16_t FileErrorBox(int16_t errorNumber) {
     case 55: text = "That file is already open."; break;
     case 57: text = "The disk is full."; break;
     case 62:
-      text = std::string("This file has a nonstandard end-of-file marker,") +
-             "or an attempt was made to read beyond " + "the end-of-file marker.";
+      text = std::string("This file has a nonstandard end-of-file marker,") + "or an attempt was made to read beyond " +
+             "the end-of-file marker.";
       break;
     case 68:
       text = "That device appears to be unavailable.";
@@ -114,9 +111,7 @@ int16_t FileErrorBox(int16_t errorNumber) {
   }
 }
 
-int16_t FileExists(const std::string& path) {
-  return plat::io::IsFile(path) ? -1 : 0;
-}
+int16_t FileExists(const std::string& path) { return plat::io::IsFile(path) ? -1 : 0; }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;

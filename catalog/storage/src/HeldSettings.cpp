@@ -9,8 +9,7 @@ using bytes::Fixed;
 using bytes::TrimRight;
 
 HeldSettings::HeldSettings(const HeldSettings& other)
-    : v_(other.v_), reportName_(other.reportName_), caseSensitive_(other.caseSensitive_),
-      unstored_(other.unstored_) {}
+    : v_(other.v_), reportName_(other.reportName_), caseSensitive_(other.caseSensitive_), unstored_(other.unstored_) {}
 
 HeldSettings& HeldSettings::operator=(const HeldSettings& other) {
   // The views keep referring to this object's own values.

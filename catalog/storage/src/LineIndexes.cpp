@@ -118,8 +118,8 @@ int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
   }
   if (rc != qivlib::IDX_OK) {
     const int systemError = errno;
-    plat::Ui().MessageBox(IndexOpenFailureText(path, rc, systemError), "ERROR OPENING INDEX FILE",
-                          plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+    plat::Ui().MessageBox(IndexOpenFailureText(path, rc, systemError), "ERROR OPENING INDEX FILE", plat::MsgButtons::OK,
+                          plat::MsgIcon::Exclamation);
     handle = -1;
     return 0;
   }
@@ -327,16 +327,17 @@ void DeleteIndexFile(const ProgramPaths& paths, int16_t line, const std::string&
 
 void DeleteAllIndexFiles(CatalogState& st) {
   for (int16_t line = 0; line < kLineCount; ++line)
-    if (IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) DeleteIndexFile(st.Paths, line, st.Catalog.CatalogName);
+    if (IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType))
+      DeleteIndexFile(st.Paths, line, st.Catalog.CatalogName);
 }
 
 // Every active entry's sort key into the open work index, with the
 // progress box; false when a key could not be added.
 static bool AddSortKeys(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo,
                         int16_t handle) {
-  st.Progress.BeginProgress(header.EntryCount,
-                "Building a new index for the top line in the sorted order.  The other indexes will not be changed.",
-                -1);
+  st.Progress.BeginProgress(
+      header.EntryCount,
+      "Building a new index for the top line in the sorted order.  The other indexes will not be changed.", -1);
   MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
@@ -387,9 +388,10 @@ bool BuildLineIndexAt(CatalogChange& change, CatalogState& st, const std::string
   return IdxClose(handle) == qivlib::IDX_OK;
 }
 
-bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header,
-                    int16_t fileNo, const std::string& catalogName) {
-  return BuildLineIndexAt(change, st, JoinPath(st.Paths.CatalogDir, IndexFileName(line, catalogName)), line, header, fileNo);
+bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
+                    const std::string& catalogName) {
+  return BuildLineIndexAt(change, st, JoinPath(st.Paths.CatalogDir, IndexFileName(line, catalogName)), line, header,
+                          fileNo);
 }
 
 SortIndexBuild BuildSortIndex(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo) {

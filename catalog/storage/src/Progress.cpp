@@ -6,10 +6,8 @@
 namespace qiv {
 
 void ProgressController::Yield() {
-  if (yield_)
-    yield_();
-  else
-    plat::Ui().PumpEvents();
+  if (yield_) yield_();
+  else plat::Ui().PumpEvents();
 }
 
 void ProgressController::BeginProgress(float count, const std::string& message, int16_t allowCancel) {

@@ -89,7 +89,10 @@ std::string CatalogNameOf(const std::string& path) {
 }  // namespace
 
 CatalogChange::CatalogChange(CatalogState& st, MarkedChange change)
-    : st_(st), fileNo_(st.Catalog.CatalogFileNo), folder_(st.Paths.CatalogDir), name_(st.Catalog.CatalogName),
+    : st_(st),
+      fileNo_(st.Catalog.CatalogFileNo),
+      folder_(st.Paths.CatalogDir),
+      name_(st.Catalog.CatalogName),
       lock_(std::in_place, st.Files->PathOf(st.Catalog.CatalogFileNo)) {
   if (Held()) FollowReplacedFile();
   if (!Held()) return;
@@ -135,8 +138,11 @@ void CatalogChange::TakeOverCatalogOnDisk() {
 }
 
 CatalogChange::CatalogChange(CatalogState& st, int16_t fileNo, MarkedChange change)
-    : st_(st), fileNo_(fileNo), folder_(FolderOf(st.Files->PathOf(fileNo))),
-      name_(CatalogNameOf(st.Files->PathOf(fileNo))), lock_(std::in_place, st.Files->PathOf(fileNo)) {
+    : st_(st),
+      fileNo_(fileNo),
+      folder_(FolderOf(st.Files->PathOf(fileNo))),
+      name_(CatalogNameOf(st.Files->PathOf(fileNo))),
+      lock_(std::in_place, st.Files->PathOf(fileNo)) {
   if (Held()) FollowReplacedFile();
   if (Held()) Begin(change);
 }
@@ -191,8 +197,7 @@ class WholeIndexCheck {
 public:
   WholeIndexCheck(const std::string& path, int16_t line) : line_(line) {
     // Silently: an index that cannot be read is simply not whole.
-    if (plat::io::IsFile(path) && qivlib::OpenNDX(handle_, path, qivlib::kOpenExisting) != qivlib::IDX_OK)
-      handle_ = -2;
+    if (plat::io::IsFile(path) && qivlib::OpenNDX(handle_, path, qivlib::kOpenExisting) != qivlib::IDX_OK) handle_ = -2;
   }
   ~WholeIndexCheck() {
     if (handle_ >= 0) qivlib::AbandonNDX(handle_);

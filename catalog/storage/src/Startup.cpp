@@ -112,10 +112,11 @@ void OpenStartupCatalog(CatalogState& st, const std::string& driveRoot) {
   if (st.Catalog.CatalogFileNo <= 0) {
     st.Catalog.CatalogName.clear();
   } else {
-    const CatalogSettings settings = StoredCatalogSettings(*st.Files, st.Paths.CatalogDir + "/" + st.Catalog.CatalogName);
+    const CatalogSettings settings =
+        StoredCatalogSettings(*st.Files, st.Paths.CatalogDir + "/" + st.Catalog.CatalogName);
     if (settings.EncryptedFlag != 0) {
-      plat::Ui().MessageBox("This catalog is encrypted. Please use the Lexmoor to view it.", "",
-                            plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+      plat::Ui().MessageBox("This catalog is encrypted. Please use the Lexmoor to view it.", "", plat::MsgButtons::OK,
+                            plat::MsgIcon::Exclamation);
       CloseCatalog(st, st.Catalog.CatalogFileNo);
       st.Catalog.CatalogName.clear();
       st.Catalog.CatalogFileNo = 0;
@@ -136,8 +137,7 @@ public:
   explicit ProgramFolderLock(const std::string& folder)
       : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ >= 0)
-      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+      while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
   }
   ~ProgramFolderLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -174,18 +174,28 @@ bool WriteSearchMode(const ProgramPaths& paths, int16_t value) {
 }
 
 namespace {
-struct IntKey { const char* key; int32_t qivlib::LOGFONT::*field; };
-struct ByteKey { const char* key; uint8_t qivlib::LOGFONT::*field; };
+struct IntKey {
+  const char* key;
+  int32_t qivlib::LOGFONT::*field;
+};
+struct ByteKey {
+  const char* key;
+  uint8_t qivlib::LOGFONT::*field;
+};
 const IntKey kIntKeys[] = {
-    {"Height", &qivlib::LOGFONT::Height}, {"Width", &qivlib::LOGFONT::Width},
+    {"Height", &qivlib::LOGFONT::Height},         {"Width", &qivlib::LOGFONT::Width},
     {"Escapement", &qivlib::LOGFONT::Escapement}, {"Orientation", &qivlib::LOGFONT::Orientation},
     {"Weight", &qivlib::LOGFONT::Weight},
 };
 const ByteKey kByteKeys[] = {
-    {"Italic", &qivlib::LOGFONT::Italic}, {"Underline", &qivlib::LOGFONT::Underline},
-    {"StrikeOut", &qivlib::LOGFONT::StrikeOut}, {"CharSet", &qivlib::LOGFONT::CharSet},
-    {"OutPrecision", &qivlib::LOGFONT::OutPrecision}, {"ClipPrecision", &qivlib::LOGFONT::ClipPrecision},
-    {"Quality", &qivlib::LOGFONT::Quality}, {"PitchAndFamily", &qivlib::LOGFONT::PitchAndFamily},
+    {"Italic", &qivlib::LOGFONT::Italic},
+    {"Underline", &qivlib::LOGFONT::Underline},
+    {"StrikeOut", &qivlib::LOGFONT::StrikeOut},
+    {"CharSet", &qivlib::LOGFONT::CharSet},
+    {"OutPrecision", &qivlib::LOGFONT::OutPrecision},
+    {"ClipPrecision", &qivlib::LOGFONT::ClipPrecision},
+    {"Quality", &qivlib::LOGFONT::Quality},
+    {"PitchAndFamily", &qivlib::LOGFONT::PitchAndFamily},
 };
 }  // namespace
 

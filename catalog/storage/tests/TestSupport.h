@@ -41,9 +41,7 @@ struct StorageTest : ::testing::Test, testsupport::ScriptedUiScope {
     st.Paths.CatalogDir = dir;
     st.Paths.ProgramDir = dir;
   }
-  ~StorageTest() override {
-    files.CloseAll();
-  }
+  ~StorageTest() override { files.CloseAll(); }
   std::string Path(const std::string& name) const { return dir + "/" + name; }
 };
 

@@ -31,7 +31,7 @@ TEST_F(AuxFilesTest, MemoRecords) {
   EXPECT_EQ(ReadMemo(st, 1), first);
   EXPECT_EQ(ReadMemo(st, 2), "");
   EXPECT_EQ(ReadMemo(st, 3), third);
-  EXPECT_EQ(ReadMemo(st, 9), "");   // beyond the end of the file
+  EXPECT_EQ(ReadMemo(st, 9), "");  // beyond the end of the file
   EXPECT_EQ(ReadMemo(st, 2.6f), third);
 
   // Memo 0 never opens the file.
@@ -99,8 +99,15 @@ TEST_F(AuxFilesTest, MemoNumbersNoRecordCanHaveGetANewRecord) {
     size_t length;  // of the memo file before
     float number, written;
   } cases[] = {
-      {7810, 998899700.0f, 7}, {7810, 1e9f, 7}, {7810, 8, 7}, {7810, 7, 7}, {7810, 6, 6},
-      {7100, 7, 6},            {7100, 6, 6},    {0, 2, 1},    {0, 1, 1},
+      {7810, 998899700.0f, 7},
+      {7810, 1e9f, 7},
+      {7810, 8, 7},
+      {7810, 7, 7},
+      {7810, 6, 6},
+      {7100, 7, 6},
+      {7100, 6, 6},
+      {0, 2, 1},
+      {0, 1, 1},
   };
   for (const auto& c : cases) {
     WriteFile(Path("BOOKS.MEM"), std::string(c.length, 'x'));
@@ -242,7 +249,8 @@ TEST_F(AuxFilesTest, MacroKeys) {
 
 TEST_F(AuxFilesTest, ReportFormats) {
   ReportColumns cols{};
-  for (size_t i = 0; i < kReportColumnCount; ++i) cols[i] = ReportColumn{{'a', 'b'}, int16_t(i + 1), 2, 3, 7, {'y', 'z'}};
+  for (size_t i = 0; i < kReportColumnCount; ++i)
+    cols[i] = ReportColumn{{'a', 'b'}, int16_t(i + 1), 2, 3, 7, {'y', 'z'}};
   cols[0].LinesPerEntry = 3;
   ReportColumn options{{' ', ' '}, 1, 0, 0, 9, {' ', ' '}};
   WriteReportFormat(st.Paths, "LAYOUT", cols, options);
@@ -289,8 +297,8 @@ TEST_F(AuxFilesTest, ClampReportWidths) {
   ReportColumns cols{};
   cols[0].Width = 30;
   cols[1].Width = 10;
-  cols[2].Width = 8;   // line 2 is not in use
-  cols[21].Width = 99; // the entry number
+  cols[2].Width = 8;    // line 2 is not in use
+  cols[21].Width = 99;  // the entry number
   ClampReportWidths(st.Catalog, cols);
   EXPECT_EQ(cols[0].Width, 20);
   EXPECT_EQ(cols[1].Width, 10);

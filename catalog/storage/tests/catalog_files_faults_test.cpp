@@ -38,10 +38,14 @@ struct CatalogFaults : StorageTest {
     ASSERT_GT(Open(), 0);
     for (int i = 1; i <= 3; ++i) {
       EntryRecord e = Entry("e" + std::to_string(i));
-      ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, float(i), st.Catalog.CatalogFileNo), 0);
+      ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, float(i),
+                           st.Catalog.CatalogFileNo),
+                0);
     }
     st.Catalog.CurrentHeader.EntryCount = 3;
-    ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+    ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo,
+                                 st.Catalog.CurrentHeader),
+              0);
     files.Close(st.Catalog.CatalogFileNo);
   }
 
@@ -93,8 +97,8 @@ struct CatalogFaults : StorageTest {
     for (const Plan& plan : kPlans) {
       for (bool persistent : {false, true}) {
         for (int64_t n = 1; n <= calls; ++n) {
-          SCOPED_TRACE("errno " + std::to_string(plan.err) + (persistent ? " persistent" : " once") +
-                       " call " + std::to_string(n));
+          SCOPED_TRACE("errno " + std::to_string(plan.err) + (persistent ? " persistent" : " once") + " call " +
+                       std::to_string(n));
           WriteFile(Path("F.DAT"), base);
           ASSERT_GT(Open(), 0);
           fault::FailNthCall(n, plan.err, persistent);
@@ -112,13 +116,15 @@ TEST_F(CatalogFaults, AFailedEntryWriteLeavesTheCatalogAsItWas) {
   // Over an existing entry.
   EveryFailure([&] {
     EntryRecord e = Entry("new");
-    return WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 2, st.Catalog.CatalogFileNo);
+    return WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 2,
+                      st.Catalog.CatalogFileNo);
   });
   // A new entry at the end: the entry first, then the count that takes it in.
   EveryFailure([&] {
     EntryRecord e = Entry("e4");
     CatalogHeader h = st.Catalog.CurrentHeader;
-    if (int rc = WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 4, st.Catalog.CatalogFileNo)) return rc;
+    if (int rc = WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 4, st.Catalog.CatalogFileNo))
+      return rc;
     h.EntryCount = 4;
     return WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, h);
   });
@@ -233,8 +239,8 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
     st.Paths.CatalogDir = ro.path();
     ui.ClearTranscript();
     EXPECT_FALSE(StoreCatalogSettings(st, "F", change, lost));
-    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + ro.path() +
-                                                      "/F.SET: Read-only file system. " + lost});
+    EXPECT_EQ(ui.Messages(),
+              std::vector<std::string>{"Unable to write " + ro.path() + "/F.SET: Read-only file system. " + lost});
     st.Paths.CatalogDir = dir;
   }
   ::chmod(Path("F.SET").c_str(), 0444);

@@ -77,12 +77,12 @@ TEST_F(CatalogFilesTest, NewCatalogFilesAreByteExact) {
   put(336, std::string(14, ' '));  // no report selected
   put(382, Int16(60));             // PageValue
   for (int s = 0; s < 10; ++s) put(448 + 16 * size_t(s), std::string(14, ' ') + Int16(0));
-  put(638, Int16(20));             // QVColWidth
+  put(638, Int16(20));  // QVColWidth
   put(656, "ENCRYPTION    ");
-  put(686, Int16(1));              // CaseFlag: not case-sensitive
-  put(702, Int16(1));              // SpareFlag
-  put(718, Int16(1));              // PrintMemos
-  put(734, Int16(1));              // PageNum
+  put(686, Int16(1));  // CaseFlag: not case-sensitive
+  put(702, Int16(1));  // SpareFlag
+  put(718, Int16(1));  // PrintMemos
+  put(734, Int16(1));  // PageNum
   set += block;
   set += std::string(21 * 16, ' ');  // no formulas
   set += Int16(0);
@@ -163,7 +163,9 @@ TEST_F(CatalogFilesTest, TheEntryWriterWritesWhatWriteEntryWrites) {
   ASSERT_GT(Open("ONE"), 0);
   for (int64_t n : numbers) {
     EntryRecord e = entry(n);
-    ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, float(n), st.Catalog.CatalogFileNo), 0);
+    ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, float(n),
+                         st.Catalog.CatalogFileNo),
+              0);
   }
   files.Close(st.Catalog.CatalogFileNo);
   ASSERT_GT(Open("BLOCK"), 0);
@@ -213,7 +215,9 @@ TEST_F(CatalogFilesTest, LineTextsArePaddedOrCutToTheirWidth) {
   e.Lines[0] = "much too long";
   e.Lines[1] = "x";
   e.MemoNo = 4;
-  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1,
+                       st.Catalog.CatalogFileNo),
+            0);
   EntryRecord back;
   ASSERT_EQ(ReadEntry(st, back, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), -1);
   EXPECT_EQ(back.Lines[0], "much ");
@@ -250,9 +254,11 @@ TEST_F(CatalogFilesTest, EntryNumbersBelowOneAreRefused) {
   ui.PushAnswer(plat::MsgResult::OK);
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(ReadEntry(st, e, st.Catalog.CurrentHeader, 0, st.Catalog.CatalogFileNo), 0);
-  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 0.4f, st.Catalog.CatalogFileNo), 0);
-  EXPECT_EQ(ui.Messages(), (std::vector<std::string>{"Unable to read the selected catalog.",
-                                                      "Unable to read the selected catalog."}));
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 0.4f,
+                       st.Catalog.CatalogFileNo),
+            0);
+  EXPECT_EQ(ui.Messages(),
+            (std::vector<std::string>{"Unable to read the selected catalog.", "Unable to read the selected catalog."}));
   EXPECT_EQ(ReadFile(Path("LOW.DAT")), before);
 }
 
@@ -263,7 +269,8 @@ TEST_F(CatalogFilesTest, ARecordLengthTooSmallForTheEntryIsNotWritten) {
   h.RecordLength = 54;  // the entry needs 57
   EntryRecord e;
   e.Lines[0] = "x";
-  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 1, st.Catalog.CatalogFileNo), plat::rterr::BadRecordLength);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, h, 1, st.Catalog.CatalogFileNo),
+            plat::rterr::BadRecordLength);
   EXPECT_EQ(ReadFile(Path("SHORT.DAT")).size(), 54u);
 }
 
@@ -272,7 +279,7 @@ TEST_F(CatalogFilesTest, FormulaTextsAreParsedAndWritten) {
     std::string text;
     LineFormula expected;
   } cases[] = {
-      {"A+B", {0, 1, 0, -1}}, {"a+b", {0, 0, 0, 0}}, {"A%B", {0, 0, 0, 0}},
+      {"A+B", {0, 1, 0, -1}},  {"a+b", {0, 0, 0, 0}}, {"A%B", {0, 0, 0, 0}},
       {"U/A", {20, 0, 3, -1}}, {"", {0, 0, 0, 0}},    {"C*D", {2, 3, 2, -1}},
   };
   Make("FORM", {5, 5, 5, 5});
@@ -309,9 +316,9 @@ TEST_F(CatalogFilesTest, CalculatedLines) {
     int16_t op;
     const char* expected;
   } cases[] = {
-      {"12.5 kg   ", "2    ", 2, "25"}, {"1", "3", 3, ".3333333"},  {"7", "     ", 3, "0"},
-      {"7", "0", 3, "0"},                {"1.5", "2", 0, "3.5"},      {"1", "2.5", 1, "-1.5"},
-      {"4", "2", 7, "0"},                {"  -3", "x", 0, "-3"},      {"3e38", "3e38", 0, "Overflow"},
+      {"12.5 kg   ", "2    ", 2, "25"}, {"1", "3", 3, ".3333333"}, {"7", "     ", 3, "0"}, {"7", "0", 3, "0"},
+      {"1.5", "2", 0, "3.5"},           {"1", "2.5", 1, "-1.5"},   {"4", "2", 7, "0"},     {"  -3", "x", 0, "-3"},
+      {"3e38", "3e38", 0, "Overflow"},
   };
   for (const auto& c : cases) {
     EntryRecord e;
@@ -331,8 +338,8 @@ TEST_F(CatalogFilesTest, SettingsAreClampedAndDefaulted) {
     int encrypted;
     int pageExpected, qvExpected, encryptedExpected;
   } cases[] = {
-      {3, 2, "ENCRYPTION    ", 1, 60, 3, 1},  {501, 65, "encryption    ", 1, 60, 64, 0},
-      {4, 3, "ENCRYPTIONX   ", 1, 4, 3, 0},    {500, 64, "ENCRYPTION", 0, 500, 64, 0},
+      {3, 2, "ENCRYPTION    ", 1, 60, 3, 1},    {501, 65, "encryption    ", 1, 60, 64, 0},
+      {4, 3, "ENCRYPTIONX   ", 1, 4, 3, 0},     {500, 64, "ENCRYPTION", 0, 500, 64, 0},
       {60, 20, "              ", 5, 60, 20, 0},
   };
   Make("SETS", {5});
@@ -369,9 +376,9 @@ TEST_F(CatalogFilesTest, SortLevelsAndReportName) {
   set.replace(336, 14, Pad("MYREPORT", 14));
   set.replace(350, 2, Int16(2));
   set.replace(400, 4, std::string("\x00\x00\x00\x81", 4));  // SortFlag 1.0
-  set.replace(448, 16, Pad("Price", 14) + Int16(2));       // last level first
+  set.replace(448, 16, Pad("Price", 14) + Int16(2));        // last level first
   set.replace(464, 16, Pad("Title", 14) + Int16(2));
-  set.replace(480, 16, Pad("Gone", 14) + Int16(0));        // ends the levels
+  set.replace(480, 16, Pad("Gone", 14) + Int16(0));  // ends the levels
   WriteFile(Path("SORT.SET"), set);
 
   CatalogSettings s;
@@ -501,9 +508,13 @@ TEST_F(CatalogFilesTest, ReadOnlyCatalogSkipsItsOwnWritesOnly) {
   EntryRecord e;
   e.Status = kStatusActive;
   e.Lines[0] = "hello";
-  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  EXPECT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1,
+                       st.Catalog.CatalogFileNo),
+            0);
   st.Catalog.CurrentHeader.EntryCount = 1;
-  EXPECT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+  EXPECT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo,
+                               st.Catalog.CurrentHeader),
+            0);
   st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.TopMargin = 9; });
   WriteCatalogSettings(st, "RO", SettingsChange{kAllSettingsParts, st.Catalog.CurrentSettings});
   // Its entries file opened again under another number is still guarded.
@@ -549,9 +560,13 @@ TEST_F(CatalogFilesTest, ACatalogOnAReadOnlyDiskOpensForReading) {
   e.Status = kStatusActive;
   e.Lines[0] = "hello";
   e.Lines[1] = "abc";
-  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1, st.Catalog.CatalogFileNo), 0);
+  ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, 1,
+                       st.Catalog.CatalogFileNo),
+            0);
   st.Catalog.CurrentHeader.EntryCount = 1;
-  ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo, st.Catalog.CurrentHeader), 0);
+  ASSERT_EQ(WriteCatalogHeader(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CatalogFileNo,
+                               st.Catalog.CurrentHeader),
+            0);
   float memoNo = 0;
   ASSERT_EQ(WriteMemo(st, memoNo, "a memo"), 0);
   st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.TopMargin = 7; });
@@ -610,7 +625,11 @@ TEST_F(CatalogFilesTest, CountsAreCutToWhatTheFileHolds) {
   const std::string dat = ReadFile(Path("HUGE.DAT"));
   ASSERT_EQ(dat.size(), 54u);
   const std::string kMbfMax("\xff\xff\x7f\xff", 4);  // 1.7e38
-  struct Case { std::string count; size_t extra; float expected; } cases[] = {
+  struct Case {
+    std::string count;
+    size_t extra;
+    float expected;
+  } cases[] = {
       {kMbfMax, 0, 0}, {kMbfMax, 54, 1}, {kMbfMax, 55, 2}, {Mbf(9), 108, 2}, {Mbf(1), 108, 1}, {kMbf0, 108, 0},
   };
   for (const Case& c : cases) {
@@ -718,7 +737,8 @@ TEST_F(CatalogFilesTest, OneRuleTellsAReadOnlyCatalogForRootAndForAPlainUser) {
   // Its own files in a folder it may not look into cannot be written.
   ::chmod(Path("OWN.SET").c_str(), 0644);
   ASSERT_EQ(::mkdir(Path("closed").c_str(), 0700), 0);
-  for (const char* f : {"OWN.DAT", "OWN.SET"}) ASSERT_EQ(::rename(Path(f).c_str(), Path(std::string("closed/") + f).c_str()), 0);
+  for (const char* f : {"OWN.DAT", "OWN.SET"})
+    ASSERT_EQ(::rename(Path(f).c_str(), Path(std::string("closed/") + f).c_str()), 0);
   EXPECT_EQ(asNobody("closed/OWN"), 1);
 }
 

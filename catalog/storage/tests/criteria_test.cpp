@@ -68,10 +68,9 @@ TEST(Criteria, PastRangeEndComparesTheBeginningOfTheText) {
   const struct {
     const char* text;
     int16_t past;
-  } cases[] = {{"SMITH   ", 0}, {"SMITHSON", 0}, {"SM      ", 0}, {"smythe  ", -1},
+  } cases[] = {{"SMITH   ", 0},  {"SMITHSON", 0}, {"SM      ", 0}, {"smythe  ", -1},
                {"T       ", -1}, {"ADAMS   ", 0}, {"SMI", 0},      {"SMJ", -1}};
-  for (const auto& c : cases)
-    EXPECT_EQ(PastRangeEnd(st.Search, Entry(kStatusActive, {{2, c.text}})), c.past) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(PastRangeEnd(st.Search, Entry(kStatusActive, {{2, c.text}})), c.past) << c.text;
 
   // Each end point by itself: one passed is enough.
   SetList(st.Search.EndCriteria, st.Search.EndCriteriaCount, {{2, "M"}, {5, "B"}});

@@ -12,8 +12,9 @@ using namespace qivtest;
 using FileProc = StorageTest;
 
 TEST_F(FileProc, FileErrorBoxTable) {
-  const std::string eof = "This file has a nonstandard end-of-file marker,or an attempt was made to read beyond "
-                          "the end-of-file marker.";
+  const std::string eof =
+      "This file has a nonstandard end-of-file marker,or an attempt was made to read beyond "
+      "the end-of-file marker.";
   const struct {
     int16_t number;
     std::string text;

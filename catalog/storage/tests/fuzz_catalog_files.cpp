@@ -18,9 +18,7 @@
 
 namespace {
 
-const std::string& Dir() {
-  return testsupport::FuzzScratchDir("qivfuzz");
-}
+const std::string& Dir() { return testsupport::FuzzScratchDir("qivfuzz"); }
 
 void Put(const std::string& name, const std::string& bytes) {
   std::ofstream out(Dir() + "/" + name, std::ios::binary | std::ios::trunc);

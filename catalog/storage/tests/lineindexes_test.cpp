@@ -105,12 +105,13 @@ struct LineIndexTest : StorageTest {
 
 
 TEST(IndexNames, SixCharactersThenTheLineInTwoDigits) {
-  const struct { const char* name; int16_t line; const char* file; } cases[] = {
-      {"BOOKS", 3, "BOOKSX03.WDX"},
-      {"CATALOG1", 12, "CATALO12.WDX"},
-      {"CATALOG1", 0, "CATALO00.WDX"},
-      {"AB", 20, "ABXXXX20.WDX"},
-      {"Recipes", 7, "Recipe07.WDX"},
+  const struct {
+    const char* name;
+    int16_t line;
+    const char* file;
+  } cases[] = {
+      {"BOOKS", 3, "BOOKSX03.WDX"}, {"CATALOG1", 12, "CATALO12.WDX"}, {"CATALOG1", 0, "CATALO00.WDX"},
+      {"AB", 20, "ABXXXX20.WDX"},   {"Recipes", 7, "Recipe07.WDX"},
   };
   for (auto& c : cases) EXPECT_EQ(IndexFileName(c.line, c.name), c.file);
 }
@@ -146,7 +147,8 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 5; });
   for (int i = 0; i < 5; ++i) st.Catalog.SortLines[size_t(i)] = int16_t(i);
   EXPECT_EQ(SortKeyLength(st.Catalog, st.Catalog.CurrentHeader), 99);
-  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
+                 st.Catalog.CatalogFileNo);
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   KeyList built = Items(kSortIndexName);
   ASSERT_EQ(built.size(), 1u);
@@ -157,7 +159,8 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   st.Catalog.SortLines[5] = 5;
   const auto before = Files();
   ui.PushAnswer(plat::MsgResult::OK);
-  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
+                 st.Catalog.CatalogFileNo);
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
@@ -176,9 +179,15 @@ TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
   EXPECT_EQ(slots[1].Line, 1);
   EXPECT_EQ(slots[3].Line, 4);
   EntryLines e1, e3, e4, e1new;
-  e1[1] = Pad("The Hobbit", 30); e1[2] = "tolk "; e1[4] = Pad("Fantasy", 12);
-  e3[1] = Pad("a book whose title runs past twenty-four", 30); e3[2] = "ab   "; e3[4] = Pad("fantasy", 12);
-  e4[1] = Pad("Zen", 30); e4[2] = "pirsi"; e4[4] = Pad("Philosophy", 12);
+  e1[1] = Pad("The Hobbit", 30);
+  e1[2] = "tolk ";
+  e1[4] = Pad("Fantasy", 12);
+  e3[1] = Pad("a book whose title runs past twenty-four", 30);
+  e3[2] = "ab   ";
+  e3[4] = Pad("fantasy", 12);
+  e4[1] = Pad("Zen", 30);
+  e4[2] = "pirsi";
+  e4[4] = Pad("Philosophy", 12);
   AddEntryKeys(::qiv::TestChange(st), st, slots, e1, 1);
   AddEntryKeys(::qiv::TestChange(st), st, slots, e3, 3);
   AddEntryKeys(::qiv::TestChange(st), st, slots, e4, 4);
@@ -195,7 +204,8 @@ TEST_F(LineIndexTest, SavesKeepEveryKeyedLineUpToDate) {
 
   // A rebuild of one line (blanks kept) gives the same keys; deleted
   // entries get none.
-  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 2, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
+  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 2, st.Catalog.CurrentHeader,
+                 st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
   EXPECT_EQ(Items("BOOKSX02.WDX"), (KeyList{{"ab", 3}, {"tolk", 1}}));
   OpenCatalogIndexes(st, slots);
   RemoveEntryKeys(::qiv::TestChange(st), st, slots, e3, 3);  // trimmed key, built with blanks
@@ -272,7 +282,7 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
   RemoveEntryKeys(::qiv::TestChange(st), st, slots, e, 2);  // silent
   CloseAllIndexes(st.Indexes, slots);
   EXPECT_EQ(ui.Messages(), (std::vector<std::string>{ui.Transcript()[0].text, "Error adding Key to Index",
-                                                      "Error Closing Index File"}));
+                                                     "Error Closing Index File"}));
   EXPECT_EQ(Items("ERRXXX00.WDX"), (KeyList{{"a", 1}}));
 
   // A re-index creates it anew; a user's stop deletes every index file.
@@ -289,7 +299,8 @@ TEST_F(LineIndexTest, OpenFailuresAndEmptyIndexes) {
 
 TEST_F(LineIndexTest, BuildingOverNoEntriesGivesAnEmptyIndex) {
   Make("NONE", {5}, {0}, {});
-  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
+  BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader,
+                 st.Catalog.CatalogFileNo, st.Catalog.CatalogName);
   EXPECT_TRUE(Items("NONEXX00.WDX").empty());
   EXPECT_TRUE(ui.Transcript().empty());
   EXPECT_FALSE(ui.IsBusy());
@@ -305,7 +316,8 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   st.Catalog.SortLines[1] = 0;
   RecordingView view;
   st.Progress.SetView(&view);
-  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
+                 st.Catalog.CatalogFileNo);
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   ASSERT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(view.shown[0],
@@ -322,7 +334,8 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   ui.onPump = [&] {
     if (++pumps == 50) st.Progress.CancelPressed();
   };
-  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+  BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
+                 st.Catalog.CatalogFileNo);
   ui.onPump = nullptr;
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
   EXPECT_FALSE(Exists(Path(kSortIndexName)));
@@ -336,13 +349,15 @@ TEST_F(LineIndexTest, ALineIndexBuildFailingAtAnyWriteIsWholeOrLeavesTheOldIndex
   std::vector<Row> rows;
   for (int i = 0; i < 300; ++i) rows.push_back({5.0f, {"Title " + std::to_string(1000 - i)}});
   Make("SPILL", {20}, {0}, rows);
-  ASSERT_TRUE(BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
+  ASSERT_TRUE(BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader,
+                             st.Catalog.CatalogFileNo, "SPILL"));
   const std::string index = IndexFileName(0, "SPILL");
   const KeyList keys = Items(index);
   qivlib::indextest::SetBulkBufferLimit(256);  // a few keys a run
   namespace fault = plat::io::fault;
   fault::ClearFaults();
-  ASSERT_TRUE(BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL"));
+  ASSERT_TRUE(BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader,
+                             st.Catalog.CatalogFileNo, "SPILL"));
   const int64_t writes = fault::CallCount(fault::Op::Write);
   ASSERT_EQ(Items(index), keys);
   for (int64_t n = 1; n <= writes; ++n) {
@@ -350,7 +365,8 @@ TEST_F(LineIndexTest, ALineIndexBuildFailingAtAnyWriteIsWholeOrLeavesTheOldIndex
       fault::ScopedFaults faults;
       fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
       ui.answerDefaults = true;
-      BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo, "SPILL");
+      BuildLineIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, 0, st.Catalog.CurrentHeader,
+                     st.Catalog.CatalogFileNo, "SPILL");
     }
     EXPECT_EQ(Items(index), keys) << "write " << n;
   }
@@ -369,7 +385,9 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
   qivlib::indextest::SetBulkBufferLimit(256);
   namespace fault = plat::io::fault;
   fault::ClearFaults();
-  ASSERT_EQ(BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo), SortIndexBuild::Built);
+  ASSERT_EQ(BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
+                           st.Catalog.CatalogFileNo),
+            SortIndexBuild::Built);
   const int64_t writes = fault::CallCount(fault::Op::Write);
   const KeyList keys = Items(kSortIndexName);
   ASSERT_EQ(keys.size(), 300u);
@@ -381,7 +399,8 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
       fault::ScopedFaults faults;
       fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
       ui.answerDefaults = true;
-      built = BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
+      built = BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
+                             st.Catalog.CatalogFileNo);
     }
     if (built == SortIndexBuild::Built) {
       EXPECT_EQ(Items(kSortIndexName), keys) << "write " << n;
@@ -397,7 +416,8 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
 TEST_F(LineIndexTest, TheScannerReadsWhatReadEntryReads) {
   std::vector<Row> rows;
   for (int i = 0; i < 3000; ++i)
-    rows.push_back({i % 7 ? 5.0f : 9.0f, {"E" + std::to_string(i), i % 5 ? std::string("x") : std::string("\0abc", 4), "z"}});
+    rows.push_back(
+        {i % 7 ? 5.0f : 9.0f, {"E" + std::to_string(i), i % 5 ? std::string("x") : std::string("\0abc", 4), "z"}});
   Make("SCAN", {70, 4, 0, 9}, {0}, rows);
   st.Catalog.CurrentHeader.EntryCount = 3005;  // the last five lie past the end of the file
   EntryScanner scan(st, st.Catalog.CurrentHeader, st.Catalog.CatalogFileNo);
@@ -442,7 +462,10 @@ TEST_F(LineIndexTest, KeyedLineListSelectsTheSearchLine) {
   st.Catalog.LineDefs[5].LineType = kLineKeyedTotaled;
   st.Catalog.LineDefs[9].LineType = kLineKeyed;
   st.Catalog.LineDefs[7].LineType = kLineTotaled;
-  const struct { int16_t searchLine; int index; } cases[] = {{5, 1}, {9, 2}, {3, 0}, {7, 0}};
+  const struct {
+    int16_t searchLine;
+    int index;
+  } cases[] = {{5, 1}, {9, 2}, {3, 0}, {7, 0}};
   for (auto& c : cases) {
     st.Search.Line = c.searchLine;
     ListDouble list;
@@ -603,7 +626,8 @@ TEST_F(LineIndexTest, TwoProgramsSavingAtOnceLoseNothing) {
     IndexTable slots;
     OpenCatalogIndexes(st, slots);
     for (int i = 1; i <= 2 * kEach; ++i)
-      AddEntryKeys(::qiv::TestChange(st), st, slots, {Pad(std::to_string(i), 8), Pad("start " + std::to_string(i), 12)}, float(i));
+      AddEntryKeys(::qiv::TestChange(st), st, slots, {Pad(std::to_string(i), 8), Pad("start " + std::to_string(i), 12)},
+                   float(i));
     CloseAllIndexes(st.Indexes, slots);
   }
   files.CloseAll();

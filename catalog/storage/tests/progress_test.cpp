@@ -13,7 +13,11 @@ struct RecordingView : ProgressView {
   std::string message;
   std::vector<double> values;
   void ShowProgress(double l, double h, const std::string& m, bool c) override {
-    shown = true; low = l; high = h; message = m; cancelEnabled = c;
+    shown = true;
+    low = l;
+    high = h;
+    message = m;
+    cancelEnabled = c;
   }
   void SetProgressValue(double v) override { values.push_back(v); }
   void CloseProgress() override { closed = true; }
@@ -31,7 +35,13 @@ struct Fixture {
 }  // namespace
 
 TEST(Progress, CountDecidesBoxRangeAndWhenItYields) {
-  struct Row { float count; bool shown; int step; double high; int firstMove; };
+  struct Row {
+    float count;
+    bool shown;
+    int step;
+    double high;
+    int firstMove;
+  };
   const Row rows[] = {
       {149, false, 1, 0, 0},
       {150, true, 2, 75, 2},

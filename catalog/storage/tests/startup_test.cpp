@@ -26,9 +26,7 @@ struct Fixture {
   testsupport::ScriptedUiScope scripted;
   plat::ScriptedUi& ui = scripted.ui;
   CatalogState st;
-  Fixture() {
-    InitPaths(st, programDir.path());
-  }
+  Fixture() { InitPaths(st, programDir.path()); }
   // A small catalog folder/NAME through the catalog writers.
   void MakeCatalog(const std::string& folder, const std::string& name, int16_t encrypted = 0) {
     fs::create_directories(folder);
@@ -178,7 +176,11 @@ struct RecordingPrinter : PrinterFontTarget {
   bool bold = false, italic = false, underline = false;
   void StartDocument() override { ++starts; }
   void SetFont(const std::string& n, double p, bool b, bool i, bool u) override {
-    name = n; points = p; bold = b; italic = i; underline = u;
+    name = n;
+    points = p;
+    bold = b;
+    italic = i;
+    underline = u;
   }
 };
 }  // namespace
@@ -200,8 +202,8 @@ TEST(Startup, PrinterFontCancelChooseAndApply) {
   bold.italic = true;
   f.ui.PushFont(bold);
   ChoosePrinterFont(f.st.Paths, ss, &printer);
-  for (const char* key : {"Height", "Width", "Escapement", "Orientation", "Weight", "Italic", "Underline",
-                          "StrikeOut", "CharSet", "OutPrecision", "ClipPrecision", "Quality", "PitchAndFamily"})
+  for (const char* key : {"Height", "Width", "Escapement", "Orientation", "Weight", "Italic", "Underline", "StrikeOut",
+                          "CharSet", "OutPrecision", "ClipPrecision", "Quality", "PitchAndFamily"})
     EXPECT_NE(plat::GetPrivateProfileString("Font", key, "<none>", f.st.Paths.IniPath), "<none>") << key;
   EXPECT_EQ(plat::GetPrivateProfileString("Font", "FaceName", "", f.st.Paths.IniPath), "DejaVu Serif");
   EXPECT_EQ(plat::GetPrivateProfileInt("Font", "Size", 0, f.st.Paths.IniPath), 12);

@@ -22,10 +22,8 @@ int16_t GetFont(void*, void*, LOGFONT& font, int16_t& pointSize, int16_t& faceLe
   plat::FontSpec initial;
   const size_t faceLen = strnlen(font.FaceName, sizeof font.FaceName);
   initial.faceName = plat::AnsiToUtf8(std::string_view(font.FaceName, faceLen));
-  if (pointSize > 0)
-    initial.pointSize = pointSize;
-  else if (font.Height != 0)
-    initial.pointSize = std::round(std::abs(double(font.Height)) * 72.0 / kDpi);
+  if (pointSize > 0) initial.pointSize = pointSize;
+  else if (font.Height != 0) initial.pointSize = std::round(std::abs(double(font.Height)) * 72.0 / kDpi);
   initial.weight = font.Weight > 0 ? font.Weight : 400;
   initial.italic = font.Italic != 0;
   initial.underline = font.Underline != 0;
@@ -71,13 +69,11 @@ int16_t RunProgram(const std::vector<std::string>& argv, const std::string& work
       }
     }
   }
-  plat::Ui().MessageBox("Unable to start " + (argv.empty() ? std::string() : argv[0]) + "\n" + error,
-                        "", plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+  plat::Ui().MessageBox("Unable to start " + (argv.empty() ? std::string() : argv[0]) + "\n" + error, "",
+                        plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
   return -1;
 }
 
-int16_t CallShellExecute(const std::string& address) {
-  return plat::Ui().OpenWithDesktop(address) ? 42 : 31;
-}
+int16_t CallShellExecute(const std::string& address) { return plat::Ui().OpenWithDesktop(address) ? 42 : 31; }
 
 }  // namespace qivlib

@@ -158,7 +158,10 @@ bool StepNext(FileState& s, Cursor& c) {
 // Where the cursor's item stands now: on it (true), or pos is the first
 // item after it (false; pos.end past the last).
 bool Resolve(FileState& s, Cursor& c, Pos& pos) {
-  if (c.gen == s.pages.gen) { pos = c.pos; return true; }
+  if (c.gen == s.pages.gen) {
+    pos = c.pos;
+    return true;
+  }
   ItemRef v = RefOf(c.key, c.entry);
   pos = s.tree.Seek([&](const ItemRef& x) { return CompareItems(x, v) < 0; });
   for (uint32_t k = 0; !pos.end && CompareItems(s.tree.At(pos), v) == 0; ++k) {
@@ -167,14 +170,18 @@ bool Resolve(FileState& s, Cursor& c, Pos& pos) {
       c.gen = s.pages.gen;
       return true;
     }
-    if (!s.tree.Next(pos)) { pos.end = true; break; }
+    if (!s.tree.Next(pos)) {
+      pos.end = true;
+      break;
+    }
   }
   return false;
 }
 
 int16_t OpenFailure(int e) {
   switch (e) {
-    case ENOENT: case ENOTDIR: return IDX_FILE_MISSING;
+    case ENOENT:
+    case ENOTDIR: return IDX_FILE_MISSING;
     case EISDIR: return IDX_CORRUPT;
     default: return IDX_IO_ERROR;
   }
@@ -185,7 +192,10 @@ void SyncDirOf(const std::string& path) {
   size_t slash = dir.rfind('/');
   dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
   int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (d >= 0) { ::fsync(d); ::close(d); }
+  if (d >= 0) {
+    ::fsync(d);
+    ::close(d);
+  }
 }
 
 // Creates a missing index file. The file appears under its name only once
@@ -196,7 +206,10 @@ int16_t CreateFile(indextest::IndexIo& io, const std::string& path, int& fdOut) 
   dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
   int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (fd >= 0) {
-    if (!WriteEmpty(io, fd)) { ::close(fd); return IDX_IO_ERROR; }
+    if (!WriteEmpty(io, fd)) {
+      ::close(fd);
+      return IDX_IO_ERROR;
+    }
     std::string proc = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       SyncDirOf(path);
@@ -213,7 +226,11 @@ int16_t CreateFile(indextest::IndexIo& io, const std::string& path, int& fdOut) 
   // File systems without unnamed files: create in place.
   fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST ? int16_t(IDX_FILE_MISSING) : OpenFailure(errno);
-  if (!WriteEmpty(io, fd)) { ::close(fd); ::unlink(path.c_str()); return IDX_IO_ERROR; }
+  if (!WriteEmpty(io, fd)) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return IDX_IO_ERROR;
+  }
   SyncDirOf(path);
   fdOut = fd;
   return IDX_OK;
@@ -222,7 +239,10 @@ int16_t CreateFile(indextest::IndexIo& io, const std::string& path, int& fdOut) 
 std::shared_ptr<FileState> FindState(dev_t dev, ino_t ino) {
   for (auto it = g_states.begin(); it != g_states.end();) {
     auto s = it->lock();
-    if (!s) { it = g_states.erase(it); continue; }
+    if (!s) {
+      it = g_states.erase(it);
+      continue;
+    }
     if (s->dev == dev && s->ino == ino) return s;
     ++it;
   }
@@ -259,9 +279,15 @@ int16_t OpenLocked(int16_t& handle, const std::string& path, int16_t mode) {
       return rc;
     }
   }
-  struct stat st{};
-  if (::fstat(fd, &st) != 0) { ::close(fd); return IDX_IO_ERROR; }
-  if (!S_ISREG(st.st_mode)) { ::close(fd); return IDX_CORRUPT; }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return IDX_IO_ERROR;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return IDX_CORRUPT;
+  }
 
   std::shared_ptr<FileState> s = FindState(st.st_dev, st.st_ino);
   if (s) {
@@ -383,7 +409,8 @@ int16_t AddKey(int16_t handle, std::string_view key, int32_t entry, int32_t /*fo
   return Run(handle, [&](FileState& s, Cursor&) -> int16_t {
     s.pages.BeginWrite();
     ItemRef it = RefOf(key, entry);
-    if (s.pages.work.root == 0) s.bulk.Buffer(it); else s.tree.Insert(it);
+    if (s.pages.work.root == 0) s.bulk.Buffer(it);
+    else s.tree.Insert(it);
     return IDX_OK;
   });
 }

@@ -79,8 +79,7 @@ uint32_t Crc32c(const uint8_t* p, size_t n) {
   while (n >= 8) {
     uint32_t lo = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) ^ c;
     c = g_crcTable[7][lo & 0xFF] ^ g_crcTable[6][(lo >> 8) & 0xFF] ^ g_crcTable[5][(lo >> 16) & 0xFF] ^
-        g_crcTable[4][lo >> 24] ^ g_crcTable[3][p[4]] ^ g_crcTable[2][p[5]] ^ g_crcTable[1][p[6]] ^
-        g_crcTable[0][p[7]];
+        g_crcTable[4][lo >> 24] ^ g_crcTable[3][p[4]] ^ g_crcTable[2][p[5]] ^ g_crcTable[1][p[6]] ^ g_crcTable[0][p[7]];
     p += 8;
     n -= 8;
   }
@@ -225,7 +224,8 @@ bool DecodeMeta(const uint8_t* p, Meta& m) {
   // found by walking the tree, as for a file written without one.
   m.freeHead = Ld32(p + 48);
   m.freeCount = Ld32(p + 52);
-  m.freeKept = Ld32(p + 44) == 1 && (m.freeHead == 0 ? m.freeCount == 0 : m.freeHead >= 2 && m.freeHead < m.pageCount) &&
+  m.freeKept = Ld32(p + 44) == 1 &&
+               (m.freeHead == 0 ? m.freeCount == 0 : m.freeHead >= 2 && m.freeHead < m.pageCount) &&
                m.freeCount < m.pageCount;
   if (!m.freeKept) m.freeHead = m.freeCount = 0;
   return true;
@@ -412,7 +412,8 @@ void PageStore::LoadFreeList() {
 // stay as they are; the pages above are written anew, on pages free now
 // (never pages the committed index still uses) or added at the end of the
 // file. False after a failed write.
-bool PageStore::WriteFreeList(Meta& m, std::vector<uint32_t>& newList, std::vector<uint32_t>& replaced, WrittenList& sums) {
+bool PageStore::WriteFreeList(Meta& m, std::vector<uint32_t>& newList, std::vector<uint32_t>& replaced,
+                              WrittenList& sums) {
   newList.clear();
   replaced.clear();
   sums.clear();
@@ -500,7 +501,7 @@ void PageStore::Rollback() {
 }
 
 void PageStore::CutTail() {
-  struct stat st{};
+  struct stat st {};
   const off_t committedLength = off_t(committed.pageCount) * kPageSize;
   if (inTxn && ::fstat(fd, &st) == 0 && st.st_size > committedLength) Io().Truncate(fd, committedLength);
 }
@@ -559,7 +560,7 @@ int16_t PageStore::Commit() {
     for (uint32_t no : pages) listed.push_back({no, Ld32(Data(no))});
     listed.insert(listed.end(), listSums.begin(), listSums.end());
   }
-  struct stat st{};
+  struct stat st {};
   if (ok && ::fstat(fd, &st) == 0 && st.st_size < off_t(work.pageCount) * kPageSize)
     ok = Io().Truncate(fd, off_t(work.pageCount) * kPageSize) == 0;
   if (ok && !once) ok = Io().Sync(fd) == 0;
@@ -604,7 +605,7 @@ int16_t PageStore::Commit() {
 
 
 bool PageStore::LoadCommitted() {
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_size < off_t(2 * kPageSize)) return false;
   Page m0, m1;
   if (!ReadFully(Io(), fd, m0.d, kPageSize, 0) || !ReadFully(Io(), fd, m1.d, kPageSize, kPageSize)) return false;
@@ -614,7 +615,9 @@ bool PageStore::LoadCommitted() {
   int slot = (va && (!vb || a.txn >= b.txn)) ? 0 : 1;
   // A newest meta page whose commit did not reach the disk whole names the
   // index no more: the other one does, if it is whole itself.
-  auto whole = [&](int k) { return ListedPagesWritten(Io(), fd, k == 0 ? m0.d : m1.d, k == 0 ? a.pageCount : b.pageCount); };
+  auto whole = [&](int k) {
+    return ListedPagesWritten(Io(), fd, k == 0 ? m0.d : m1.d, k == 0 ? a.pageCount : b.pageCount);
+  };
   if (!whole(slot)) {
     if (!(va && vb) || !whole(1 - slot)) return false;
     slot = 1 - slot;

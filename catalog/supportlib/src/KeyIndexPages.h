@@ -39,8 +39,8 @@ indextest::IndexIo& SystemIo();
 // (KeyIndexTesting.h).
 struct IndexOptions {
   indextest::IndexIo* io = &SystemIo();
-  size_t cachePages = 1024;       // clean pages kept between operations (4 MiB)
-  size_t bulkBuffer = 4u << 20;   // bytes a bulk build holds before it spills a sorted run
+  size_t cachePages = 1024;      // clean pages kept between operations (4 MiB)
+  size_t bulkBuffer = 4u << 20;  // bytes a bulk build holds before it spills a sorted run
 };
 
 // Reads exactly n bytes; false on error or short read.
@@ -65,11 +65,20 @@ inline uint32_t Ld32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 inline uint64_t Ld64(const uint8_t* p) { return uint64_t(Ld32(p)) | uint64_t(Ld32(p + 4)) << 32; }
-inline void St16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-inline void St32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+inline void St16(uint8_t* p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
 }
-inline void St64(uint8_t* p, uint64_t v) { St32(p, uint32_t(v)); St32(p + 4, uint32_t(v >> 32)); }
+inline void St32(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+  p[2] = uint8_t(v >> 16);
+  p[3] = uint8_t(v >> 24);
+}
+inline void St64(uint8_t* p, uint64_t v) {
+  St32(p, uint32_t(v));
+  St32(p + 4, uint32_t(v >> 32));
+}
 
 // Case-folded comparison of two byte strings.
 inline int CompareFolded(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
@@ -145,7 +154,10 @@ struct Node {
     return Ld32(q + 5 + q[0]);
   }
   void SetChild(int i, uint32_t c) {
-    if (i == 0) { St32(p + 12, c); return; }
+    if (i == 0) {
+      St32(p + 12, c);
+      return;
+    }
     uint8_t* q = p + Slot(i - 1);
     St32(q + 5 + q[0], c);
   }
@@ -183,7 +195,10 @@ inline uint32_t EncodeItem(uint8_t* out, const ItemRef& it, bool branch, uint32_
   out[0] = uint8_t(it.len);
   if (it.len > 0) std::memcpy(out + 1, it.key, it.len);  // an empty key may have no bytes at all
   St32(out + 1 + it.len, uint32_t(it.entry));
-  if (branch) { St32(out + 5 + it.len, child); return it.len + 9; }
+  if (branch) {
+    St32(out + 5 + it.len, child);
+    return it.len + 9;
+  }
   return it.len + 5;
 }
 
@@ -234,17 +249,17 @@ struct PageStore {
   bool inTxn = false;
   bool broken = false;  // a commit failed halfway: only reopening helps
   std::unordered_map<uint32_t, std::unique_ptr<Page>> cache;
-  std::unique_ptr<Page> spare;          // a dropped page's buffer, for the next read
-  std::unordered_set<uint32_t> owned;   // written by this transaction
+  std::unique_ptr<Page> spare;         // a dropped page's buffer, for the next read
+  std::unordered_set<uint32_t> owned;  // written by this transaction
   // The free pages are a stack: the back is handed out first. The committed
   // list keeps it on pages of kFreePerPage numbers each, listPages[k] holding
   // numbers k * kFreePerPage on; all but the last page are full. A commit
   // writes anew only the pages above the lowest point the stack reached.
-  std::vector<uint32_t> freePages;      // usable now
-  std::vector<uint32_t> pendingFree;    // free once this transaction commits
-  std::vector<uint32_t> listPages;      // the committed free list's own pages, bottom first
-  size_t listFull = 0;                  // listPages[0 .. listFull) are full pages, as committed
-  size_t freeLow = 0;                   // freePages never held fewer numbers since the commit
+  std::vector<uint32_t> freePages;    // usable now
+  std::vector<uint32_t> pendingFree;  // free once this transaction commits
+  std::vector<uint32_t> listPages;    // the committed free list's own pages, bottom first
+  size_t listFull = 0;                // listPages[0 .. listFull) are full pages, as committed
+  size_t freeLow = 0;                 // freePages never held fewer numbers since the commit
   bool freeKnown = false;
   // Changes with every change of the tree: positions taken before are stale.
   uint64_t gen = 1;

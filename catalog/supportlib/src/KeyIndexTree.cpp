@@ -48,7 +48,10 @@ bool Tree::PrevLeaf(Pos& pos) {
 bool Tree::Next(Pos& pos) {
   if (pos.end) return false;
   Node leaf = s.Get(pos.path.back().page, 0);
-  if (pos.path.back().idx + 1 < leaf.Count()) { pos.path.back().idx++; return true; }
+  if (pos.path.back().idx + 1 < leaf.Count()) {
+    pos.path.back().idx++;
+    return true;
+  }
   Pos save = pos;
   if (NextLeaf(pos)) return true;
   pos = save;
@@ -57,7 +60,10 @@ bool Tree::Next(Pos& pos) {
 
 bool Tree::Prev(Pos& pos) {
   if (pos.end) return Last(pos);
-  if (pos.path.back().idx > 0) { pos.path.back().idx--; return true; }
+  if (pos.path.back().idx > 0) {
+    pos.path.back().idx--;
+    return true;
+  }
   Pos save = pos;
   if (PrevLeaf(pos)) return true;
   pos = save;
@@ -223,7 +229,13 @@ void Tree::Rebalance(Pos& pos) {
     // Merge with a neighbour when both fit in one page; a lone child
     // leaves the question to its parent.
     int li, ri;
-    if (ci < parent.Count()) { li = ci; ri = ci + 1; } else if (ci > 0) { li = ci - 1; ri = ci; } else continue;
+    if (ci < parent.Count()) {
+      li = ci;
+      ri = ci + 1;
+    } else if (ci > 0) {
+      li = ci - 1;
+      ri = ci;
+    } else continue;
     uint32_t lno = parent.Child(li), rno = parent.Child(ri);
     Node l = s.Get(lno, level), r = s.Get(rno, level);
     uint32_t need = l.UsedBytes() + r.UsedBytes();

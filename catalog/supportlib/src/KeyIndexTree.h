@@ -64,7 +64,8 @@ private:
       int lo = 0, hi = n.Count();
       while (lo < hi) {
         int mid = (lo + hi) / 2;
-        if (before(n.Item(mid))) lo = mid + 1; else hi = mid;
+        if (before(n.Item(mid))) lo = mid + 1;
+        else hi = mid;
       }
       pos.path.push_back({no, lo});
       if (level == 0) break;

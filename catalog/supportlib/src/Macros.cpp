@@ -14,18 +14,17 @@ struct KeyName {
 };
 
 const KeyName kKeys[] = {
-    {"Enter", "ENTER"}, {"Tab", "TAB"},   {"Esc", "ESC"},     {"BS", "BS"},       {"Del", "DEL"},
-    {"Ins", "INS"},     {"Home", "HOME"}, {"End", "END"},     {"PgUp", "PGUP"},   {"PgDn", "PGDN"},
-    {"Up", "UP"},       {"Down", "DOWN"}, {"Left", "LEFT"},   {"Right", "RIGHT"}, {"F1", "F1"},
-    {"F2", "F2"},       {"F3", "F3"},     {"F4", "F4"},       {"F5", "F5"},       {"F6", "F6"},
-    {"F7", "F7"},       {"F8", "F8"},     {"F9", "F9"},       {"F10", "F10"},     {"F11", "F11"},
-    {"F12", "F12"},
+    {"Enter", "ENTER"}, {"Tab", "TAB"},     {"Esc", "ESC"},   {"BS", "BS"},     {"Del", "DEL"}, {"Ins", "INS"},
+    {"Home", "HOME"},   {"End", "END"},     {"PgUp", "PGUP"}, {"PgDn", "PGDN"}, {"Up", "UP"},   {"Down", "DOWN"},
+    {"Left", "LEFT"},   {"Right", "RIGHT"}, {"F1", "F1"},     {"F2", "F2"},     {"F3", "F3"},   {"F4", "F4"},
+    {"F5", "F5"},       {"F6", "F6"},       {"F7", "F7"},     {"F8", "F8"},     {"F9", "F9"},   {"F10", "F10"},
+    {"F11", "F11"},     {"F12", "F12"},
 };
 
 const struct {
   const char* alias;
   const char* stored;
-} kAliases[] = {{"ESCAPE", "ESC"},  {"BACKSPACE", "BS"}, {"DELETE", "DEL"},    {"INSERT", "INS"},
+} kAliases[] = {{"ESCAPE", "ESC"},  {"BACKSPACE", "BS"},  {"DELETE", "DEL"},  {"INSERT", "INS"},
                 {"PAGEUP", "PGUP"}, {"PAGEDOWN", "PGDN"}, {"RETURN", "ENTER"}};
 
 bool IsSpecial(char c) { return std::strchr("+^%~{}()", c) != nullptr && c != '\0'; }
@@ -107,10 +106,8 @@ std::string StoredOf(const MacroKey& k) {
   } else {
     char c = k.key[0];
     if (modified) c = char(plat::AnsiLower(uint8_t(c)));
-    if (IsSpecial(c))
-      s += std::string("{") + c + "}";
-    else
-      s += c;
+    if (IsSpecial(c)) s += std::string("{") + c + "}";
+    else s += c;
   }
   return s;
 }

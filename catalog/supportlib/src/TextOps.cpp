@@ -69,8 +69,7 @@ int16_t AttachmentName(const std::string& line, std::string& buffer, int which) 
 
 }  // namespace
 
-int16_t IsSubstr(const std::string& pattern, const std::string& text, int16_t caseSensitive,
-                 int16_t atStart) {
+int16_t IsSubstr(const std::string& pattern, const std::string& text, int16_t caseSensitive, int16_t atStart) {
   const bool cs = caseSensitive != 0;
   if (atStart != 0) {
     if (pattern.size() > text.size()) return 0;
@@ -81,8 +80,8 @@ int16_t IsSubstr(const std::string& pattern, const std::string& text, int16_t ca
   return Find(text, pattern, 0, cs) != std::string::npos ? -1 : 0;
 }
 
-int16_t ReplaceSubstr(const std::string& search, const std::string& replacement,
-                      std::string& buffer, int16_t caseSensitive) {
+int16_t ReplaceSubstr(const std::string& search, const std::string& replacement, std::string& buffer,
+                      int16_t caseSensitive) {
   if (search.empty()) return 0;
   const bool cs = caseSensitive != 0;
   const size_t end = buffer.find('\0');

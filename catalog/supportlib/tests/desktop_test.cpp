@@ -31,8 +31,8 @@ TEST_F(Desktop, RunProgramPassesEveryArgumentUnchanged) {
   ASSERT_FALSE(dir.empty());
   // The child writes its arguments, NUL-terminated, into a file in its
   // working folder: whatever a shell would make of them must not happen.
-  const std::vector<std::string> args = {"plain", "two words", "$HOME", "'; touch pwned #",
-                                         "*", "", "tab\there", "caf\xc3\xa9", "a\"b\\c"};
+  const std::vector<std::string> args = {"plain", "two words", "$HOME",       "'; touch pwned #", "*",
+                                         "",      "tab\there", "caf\xc3\xa9", "a\"b\\c"};
   std::vector<std::string> argv = {"/bin/sh", "-c", "printf '%s\\0' \"$@\" > args.out", "sh"};
   argv.insert(argv.end(), args.begin(), args.end());
   ASSERT_EQ(RunProgram(argv, dir), 0);

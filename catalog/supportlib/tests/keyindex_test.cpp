@@ -142,12 +142,16 @@ std::string RandomKey(std::mt19937& rng) {
 
 TEST(KeyIndexOrder, FoldsCaseThenRawBytesAndIgnoresTrailingBlanks) {
   InitIndexes();
-  struct Case { const char* a; const char* b; int sign; } cases[] = {
-      {"abc", "ABD", -1},        // case folded first
-      {"ABC", "abc", -1},        // then raw bytes: upper before lower
-      {"abc  ", "abc", 0},       // trailing blanks do not count
-      {"ab\x01", "ab ", 1},      // trimmed "ab" is shorter
-      {"a\x01z", "a z", -1},     // chr(1) below the blank
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"abc", "ABD", -1},               // case folded first
+      {"ABC", "abc", -1},               // then raw bytes: upper before lower
+      {"abc  ", "abc", 0},              // trailing blanks do not count
+      {"ab\x01", "ab ", 1},             // trimmed "ab" is shorter
+      {"a\x01z", "a z", -1},            // chr(1) below the blank
       {"\xe9t\xe9", "\xc9T\xc9Z", -1},  // accented letters fold too
       {"Z", "\xe9", -1},
       {"", "a", -1},
@@ -267,7 +271,10 @@ void RandomOperationsMatchTheModel(const TempDir& dir) {
       if (mc.on) {
         auto [r, on] = Resolve(model, mc);
         (void)on;
-        if (r != model.begin()) { it = std::prev(r); found = true; }
+        if (r != model.begin()) {
+          it = std::prev(r);
+          found = true;
+        }
       }
       if (!found) {
         ASSERT_EQ(rc, IDX_NOT_FOUND);
@@ -466,8 +473,7 @@ TEST(KeyIndex, HandlesModesAndMissingFiles) {
   EXPECT_EQ(IndexItemCount(a), 0);
   ASSERT_EQ(CloseNDX(a), IDX_OK);
   // No side files are left in the folder.
-  for (auto& ent : fs::directory_iterator(dir.path()))
-    EXPECT_EQ(ent.path().extension(), ".WDX") << ent.path();
+  for (auto& ent : fs::directory_iterator(dir.path())) EXPECT_EQ(ent.path().extension(), ".WDX") << ent.path();
 }
 
 TEST(KeyIndex, ReadOnlyFileCanBeReadButNotChanged) {
@@ -520,8 +526,8 @@ TEST(KeyIndexDamage, TruncatedOrForeignFilesAreRefused) {
   BuildSample(p, 3000, 7);
   std::string image = ReadFile(p);
   ASSERT_GT(image.size(), 10u * 4096);
-  for (size_t len : {size_t(0), size_t(100), size_t(4096), size_t(8191), size_t(8192), image.size() - 4096,
-                     image.size() - 1}) {
+  for (size_t len :
+       {size_t(0), size_t(100), size_t(4096), size_t(8191), size_t(8192), image.size() - 4096, image.size() - 1}) {
     WriteFile(p, image.substr(0, len));
     int16_t h;
     EXPECT_EQ(OpenNDX(h, p, kOpenExisting), IDX_CORRUPT) << len;
@@ -549,7 +555,8 @@ TEST(KeyIndexDamage, AFlippedByteIsRefusedOrChangesNothing) {
   // change that needs no new pages (its commit lists what it wrote).
   int16_t h;
   ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(DeleteKey(h, items[size_t(i) * 7].first, items[size_t(i) * 7].second), IDX_OK);
+  for (int i = 0; i < 200; ++i)
+    ASSERT_EQ(DeleteKey(h, items[size_t(i) * 7].first, items[size_t(i) * 7].second), IDX_OK);
   const auto previous = Walk(h);
   ASSERT_EQ(CloseNDX(h), IDX_OK);
   ASSERT_EQ(OpenNDX(h, p, kOpenExisting), IDX_OK);
@@ -614,11 +621,18 @@ public:
   int calls = 0;
   bool dead = false;
   std::mt19937 rng{99};
-  struct Pending { int fd; off_t off; std::string data; };
+  struct Pending {
+    int fd;
+    off_t off;
+    std::string data;
+  };
   std::vector<Pending> pending;
 
   ssize_t Pread(int fd, void* buf, size_t n, off_t off) override {
-    if (dead) { errno = EIO; return -1; }
+    if (dead) {
+      errno = EIO;
+      return -1;
+    }
     ssize_t r = IndexIo::Pread(fd, buf, n, off);
     if (crash && r >= 0) {
       // Writes not yet synced are visible to the process that made them.
@@ -655,7 +669,10 @@ public:
     return true;
   }
   ssize_t Pwrite(int fd, const void* buf, size_t n, off_t off) override {
-    if (!Step()) { errno = EIO; return -1; }
+    if (!Step()) {
+      errno = EIO;
+      return -1;
+    }
     if (crash) {
       pending.push_back({fd, off, std::string(static_cast<const char*>(buf), n)});
       return ssize_t(n);
@@ -663,7 +680,10 @@ public:
     return IndexIo::Pwrite(fd, buf, n, off);
   }
   int Sync(int fd) override {
-    if (!Step()) { errno = EIO; return -1; }
+    if (!Step()) {
+      errno = EIO;
+      return -1;
+    }
     if (crash) {
       if (auto l = pendingLength.find(fd); l != pendingLength.end()) {
         IndexIo::Truncate(fd, l->second);
@@ -677,7 +697,10 @@ public:
     return IndexIo::Sync(fd);
   }
   int Truncate(int fd, off_t len) override {
-    if (!Step()) { errno = EIO; return -1; }
+    if (!Step()) {
+      errno = EIO;
+      return -1;
+    }
     if (crash && lengthNeedsSync) {
       pendingLength[fd] = len;
       return 0;

@@ -20,15 +20,23 @@ TEST(TextOps, IsSubstr) {
     const char* text;
     int16_t caseSensitive, atStart, expected;
   } cases[] = {
-      {"ab", "CRAB CAKE", 0, 0, -1},  {"ab", "CRAB CAKE", -1, 0, 0},  {"ab", "CRAB CAKE", 0, -1, 0},
-      {"cr", "CRAB CAKE", 0, -1, -1}, {"CRAB", "CRAB", -1, -1, -1},   {"CRABS", "CRAB", 0, 0, 0},
-      {"é", "CAFÉ", 0, 0, 0},         {"\xe9", "CAF\xc9", 0, 0, -1},   {"\xe9", "CAF\xc9", -1, 0, 0},
-      {"", "x", 0, -1, -1},           {"x", "", 0, 0, 0},
-      {"aab", "xAAAB", 0, 0, -1},     {"B", "xa b", 0, 0, -1},         {"ab", "xa", 0, 0, 0},  // overlaps, the last place
+      {"ab", "CRAB CAKE", 0, 0, -1},
+      {"ab", "CRAB CAKE", -1, 0, 0},
+      {"ab", "CRAB CAKE", 0, -1, 0},
+      {"cr", "CRAB CAKE", 0, -1, -1},
+      {"CRAB", "CRAB", -1, -1, -1},
+      {"CRABS", "CRAB", 0, 0, 0},
+      {"é", "CAFÉ", 0, 0, 0},
+      {"\xe9", "CAF\xc9", 0, 0, -1},
+      {"\xe9", "CAF\xc9", -1, 0, 0},
+      {"", "x", 0, -1, -1},
+      {"x", "", 0, 0, 0},
+      {"aab", "xAAAB", 0, 0, -1},
+      {"B", "xa b", 0, 0, -1},
+      {"ab", "xa", 0, 0, 0},  // overlaps, the last place
   };
   for (const auto& c : cases)
-    EXPECT_EQ(IsSubstr(c.pattern, c.text, c.caseSensitive, c.atStart), c.expected)
-        << c.pattern << " in " << c.text;
+    EXPECT_EQ(IsSubstr(c.pattern, c.text, c.caseSensitive, c.atStart), c.expected) << c.pattern << " in " << c.text;
 }
 
 namespace {

@@ -19,9 +19,9 @@ const Id kRoot = "r";
 using Names = std::vector<std::string>;
 
 struct View {
-  std::vector<Id> order;                 // groups in list order
-  std::map<Id, std::string> name;        // the groups there are
-  std::map<Id, Names> seq;               // each group's folders, once each; the root too
+  std::vector<Id> order;           // groups in list order
+  std::map<Id, std::string> name;  // the groups there are
+  std::map<Id, Names> seq;         // each group's folders, once each; the root too
   bool Holds(const Id& id, const std::string& p) const {
     auto it = seq.find(id);
     return it != seq.end() && std::find(it->second.begin(), it->second.end(), p) != it->second.end();
@@ -91,10 +91,10 @@ struct Merger {
   const View& ours;
   const View& theirs;
   MergeResult out;
-  std::vector<Id> ids;                        // every identity, ours' order first
+  std::vector<Id> ids;  // every identity, ours' order first
   std::map<Id, std::optional<std::string>> name;
   std::map<Id, Names> seq;
-  std::set<std::string> decidedByOurs;        // paths whose base entry both sides removed
+  std::set<std::string> decidedByOurs;  // paths whose base entry both sides removed
 
   void CollectIds() {
     for (const View* v : {&ours, &theirs, &base})

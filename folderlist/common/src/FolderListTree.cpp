@@ -66,7 +66,8 @@ bool RecordRenames(const GroupRenames& renames, uint32_t gen) {
     if (old != 0 && old + kRenameGenerations <= gen && !journal.DeleteValue(v)) return false;
   }
   for (size_t i = 0; i < renames.size(); ++i)
-    if (!journal.WriteString(std::to_string(gen) + "." + std::to_string(i), renames[i].first + "\\" + renames[i].second))
+    if (!journal.WriteString(std::to_string(gen) + "." + std::to_string(i),
+                             renames[i].first + "\\" + renames[i].second))
       return false;
   return journal.WriteDword("Generation", gen);
 }
@@ -98,8 +99,8 @@ bool WriteChangedOptions(const std::optional<Options>& base, const Options& ours
   for (const auto& f : kStoredOptions) {
     if (base && SameOption(f, ours, *base)) continue;
     if (base && !SameOption(f, theirs, *base) && !SameOption(f, theirs, ours)) conflicts.push_back(f.label);
-    const bool written = f.flag ? settings.WriteBool(f.valueName, ours.*f.flag)
-                                : settings.WriteString(f.valueName, ours.*f.text);
+    const bool written =
+        f.flag ? settings.WriteBool(f.valueName, ours.*f.flag) : settings.WriteString(f.valueName, ours.*f.text);
     if (!written) return false;
   }
   return true;

@@ -22,8 +22,7 @@ std::string GetSystemDir() {
   if (!libc) return {};
   link_map* map = nullptr;
   char resolved[PATH_MAX];
-  bool found = dlinfo(libc, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name &&
-               realpath(map->l_name, resolved);
+  bool found = dlinfo(libc, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name && realpath(map->l_name, resolved);
   dlclose(libc);
   if (!found) return {};
   std::string dir = resolved;

@@ -243,7 +243,8 @@ FolderList StartList(std::mt19937& rng) {
     for (int f = std::uniform_int_distribution<int>(0, 3)(rng); f > 0; --f)
       l.groups.back().folders.push_back("/s/" + std::to_string(++n));
   }
-  for (int f = std::uniform_int_distribution<int>(0, 3)(rng); f > 0; --f) l.rootFolders.push_back("/s/" + std::to_string(++n));
+  for (int f = std::uniform_int_distribution<int>(0, 3)(rng); f > 0; --f)
+    l.rootFolders.push_back("/s/" + std::to_string(++n));
   return l;
 }
 
@@ -292,7 +293,8 @@ std::string RunSeed(unsigned seed, bool aFirst) {
 // there is one (a disk busy with other work makes each commit slow), else
 // in the temporary folder.
 const char* FastTemp() {
-  static const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
+  static const std::string dir =
+      access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::filesystem::temp_directory_path().string();
   return dir.c_str();
 }
 
@@ -324,7 +326,8 @@ FolderList Stored() { return ReadFolderList(); }
 TEST_F(Merge, RenameAndDeleteByTwoWindowsBothStay) {
   FolderListTree setup;
   setup.LoadSettings();
-  ASSERT_EQ(setup.SaveSettings({}, {{{"Pictures", {"/p1", "/p2"}}}, {"/r1", "/r2"}}), FolderListTree::SaveResult::Saved);
+  ASSERT_EQ(setup.SaveSettings({}, {{{"Pictures", {"/p1", "/p2"}}}, {"/r1", "/r2"}}),
+            FolderListTree::SaveResult::Saved);
 
   FolderListTree a, b;
   FolderList la = a.LoadSettings().folders, lb = b.LoadSettings().folders;
@@ -371,12 +374,18 @@ TEST_F(Merge, OptionsEachWindowLeftAloneKeepTheOthersChange) {
   };
   const Case cases[] = {
       {"one changes two options, the other none", mine, none, {}},
-      {"each changes another option", [](Options& o) { o.confirmDelete = false; },
-       [](Options& o) { o.validateFolders = false; }, {}},
-      {"both change the caption", [](Options& o) { o.menuCaption = "&Ours"; },
-       [](Options& o) { o.menuCaption = "&Theirs"; }, {"Menu caption"}},
-      {"both make the same change", [](Options& o) { o.confirmGroupDelete = false; },
-       [](Options& o) { o.confirmGroupDelete = false; }, {}},
+      {"each changes another option",
+       [](Options& o) { o.confirmDelete = false; },
+       [](Options& o) { o.validateFolders = false; },
+       {}},
+      {"both change the caption",
+       [](Options& o) { o.menuCaption = "&Ours"; },
+       [](Options& o) { o.menuCaption = "&Theirs"; },
+       {"Menu caption"}},
+      {"both make the same change",
+       [](Options& o) { o.confirmGroupDelete = false; },
+       [](Options& o) { o.confirmGroupDelete = false; },
+       {}},
   };
   for (const Case& c : cases)
     for (bool aFirst : {true, false}) {
@@ -423,30 +432,62 @@ TEST_F(Merge, BothChangedTheSameItemLaterWinsAndIsNamed) {
     FolderList stored;
     Names conflicts;
   } cases[] = {
-      {"both rename", {{{"One", {"/a"}}, {"Two", {}}}, {"/r"}}, {{"Work", "One"}},
-       {{{"Job", {"/a"}}, {"Two", {}}}, {"/r"}}, {{"Work", "Job"}},
-       {{{"Job", {"/a"}}, {"Two", {}}}, {"/r"}}, {"Job"}},
-      {"rename, delete", {{{"One", {"/a"}}, {"Two", {}}}, {"/r"}}, {{"Work", "One"}},
-       {{{"Two", {}}}, {"/r"}}, {},
-       {{{"Two", {}}}, {"/r"}}, {"Work"}},
-      {"both move a folder", {{{"Two", {"/a"}}, {"Work", {}}}, {"/r"}}, {},
-       {{{"Two", {}}, {"Work", {}}}, {"/r", "/a"}}, {},
-       {{{"Two", {}}, {"Work", {}}}, {"/r", "/a"}}, {"/a"}},
-      {"delete a group the other added to", {{{"Two", {}}, {"Work", {"/a", "/new"}}}, {"/r"}}, {},
-       {{{"Two", {}}}, {"/r"}}, {},
-       {{{"Two", {}}, {"Work", {"/new"}}}, {"/r"}}, {"Work"}},
-      {"both reorder alike", {{{"Two", {}}, {"Work", {"/a"}}}, {"/r2", "/r"}}, {},
-       {{{"Two", {}}, {"Work", {"/a"}}}, {"/r2", "/r"}}, {},
-       {{{"Two", {}}, {"Work", {"/a"}}}, {"/r2", "/r"}}, {}},
-      {"a rename, then a new group with the old name", {{{"Two", {}}, {"Work", {"/a"}}}, {"/r", "/r2"}}, {},
-       {{{"Job", {"/a"}}, {"Two", {}}, {"Work", {"/b"}}}, {"/r", "/r2"}}, {{"Work", "Job"}},
-       {{{"Job", {"/a"}}, {"Two", {}}, {"Work", {"/b"}}}, {"/r", "/r2"}}, {}},
-      {"two groups renamed to one name", {{{"Job", {}}, {"Work", {"/a"}}}, {"/r", "/r2"}}, {{"Two", "Job"}},
-       {{{"Two", {}}, {"job", {"/a"}}}, {"/r", "/r2"}}, {{"Work", "job"}},
-       {{{"Job", {"/a"}}}, {"/r", "/r2"}}, {"job"}},
-      {"case-only renames", {{{"WORK", {"/a"}}, {"Two", {}}}, {"/r"}}, {{"Work", "WORK"}},
-       {{{"work", {"/a"}}, {"Two", {}}}, {"/r"}}, {{"Work", "work"}},
-       {{{"Two", {}}, {"work", {"/a"}}}, {"/r"}}, {"work"}},
+      {"both rename",
+       {{{"One", {"/a"}}, {"Two", {}}}, {"/r"}},
+       {{"Work", "One"}},
+       {{{"Job", {"/a"}}, {"Two", {}}}, {"/r"}},
+       {{"Work", "Job"}},
+       {{{"Job", {"/a"}}, {"Two", {}}}, {"/r"}},
+       {"Job"}},
+      {"rename, delete",
+       {{{"One", {"/a"}}, {"Two", {}}}, {"/r"}},
+       {{"Work", "One"}},
+       {{{"Two", {}}}, {"/r"}},
+       {},
+       {{{"Two", {}}}, {"/r"}},
+       {"Work"}},
+      {"both move a folder",
+       {{{"Two", {"/a"}}, {"Work", {}}}, {"/r"}},
+       {},
+       {{{"Two", {}}, {"Work", {}}}, {"/r", "/a"}},
+       {},
+       {{{"Two", {}}, {"Work", {}}}, {"/r", "/a"}},
+       {"/a"}},
+      {"delete a group the other added to",
+       {{{"Two", {}}, {"Work", {"/a", "/new"}}}, {"/r"}},
+       {},
+       {{{"Two", {}}}, {"/r"}},
+       {},
+       {{{"Two", {}}, {"Work", {"/new"}}}, {"/r"}},
+       {"Work"}},
+      {"both reorder alike",
+       {{{"Two", {}}, {"Work", {"/a"}}}, {"/r2", "/r"}},
+       {},
+       {{{"Two", {}}, {"Work", {"/a"}}}, {"/r2", "/r"}},
+       {},
+       {{{"Two", {}}, {"Work", {"/a"}}}, {"/r2", "/r"}},
+       {}},
+      {"a rename, then a new group with the old name",
+       {{{"Two", {}}, {"Work", {"/a"}}}, {"/r", "/r2"}},
+       {},
+       {{{"Job", {"/a"}}, {"Two", {}}, {"Work", {"/b"}}}, {"/r", "/r2"}},
+       {{"Work", "Job"}},
+       {{{"Job", {"/a"}}, {"Two", {}}, {"Work", {"/b"}}}, {"/r", "/r2"}},
+       {}},
+      {"two groups renamed to one name",
+       {{{"Job", {}}, {"Work", {"/a"}}}, {"/r", "/r2"}},
+       {{"Two", "Job"}},
+       {{{"Two", {}}, {"job", {"/a"}}}, {"/r", "/r2"}},
+       {{"Work", "job"}},
+       {{{"Job", {"/a"}}}, {"/r", "/r2"}},
+       {"job"}},
+      {"case-only renames",
+       {{{"WORK", {"/a"}}, {"Two", {}}}, {"/r"}},
+       {{"Work", "WORK"}},
+       {{{"work", {"/a"}}, {"Two", {}}}, {"/r"}},
+       {{"Work", "work"}},
+       {{{"Two", {}}, {"work", {"/a"}}}, {"/r"}},
+       {"work"}},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(plat::reg::DeleteKeyTree(plat::reg::Hive::CurrentUser, kFoldersKey));

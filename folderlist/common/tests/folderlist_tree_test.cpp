@@ -74,22 +74,29 @@ TEST_F(Tree, SettingsReaderRules) {
       {"move stored as 2", [](Key& k) { k.WriteDword("MoveByDefault", 2); }, "&Vantro", true, std::nullopt},
       {"move stored as 0", [](Key& k) { k.WriteDword("MoveByDefault", 0); }, "&Vantro", false, std::nullopt},
       {"move as REG_SZ", [](Key& k) { k.WriteString("MoveByDefault", "0"); }, "&Vantro", true, std::nullopt},
-      {"move as 2 bytes",
-       [](Key& k) { k.WriteRaw("MoveByDefault", plat::reg::REG_DWORD, "\0\0", 2); }, "&Vantro", true,
+      {"move as 2 bytes", [](Key& k) { k.WriteRaw("MoveByDefault", plat::reg::REG_DWORD, "\0\0", 2); }, "&Vantro", true,
        std::nullopt},
       {"three of four window values",
-       [](Key& k) { k.WriteInt("FormLeft", 10); k.WriteInt("FormTop", 20); k.WriteInt("FormWidth", 300); },
+       [](Key& k) {
+         k.WriteInt("FormLeft", 10);
+         k.WriteInt("FormTop", 20);
+         k.WriteInt("FormWidth", 300);
+       },
        "&Vantro", true, std::nullopt},
       {"four window values, negative place",
        [](Key& k) {
-         k.WriteInt("FormLeft", -1200); k.WriteInt("FormTop", -5);
-         k.WriteInt("FormWidth", 359); k.WriteInt("FormHeight", 396);
+         k.WriteInt("FormLeft", -1200);
+         k.WriteInt("FormTop", -5);
+         k.WriteInt("FormWidth", 359);
+         k.WriteInt("FormHeight", 396);
        },
        "&Vantro", true, WindowBounds{-1200, -5, 359, 396}},
       {"one window value mistyped",
        [](Key& k) {
-         k.WriteString("FormLeft", "1"); k.WriteInt("FormTop", 5);
-         k.WriteInt("FormWidth", 359); k.WriteInt("FormHeight", 396);
+         k.WriteString("FormLeft", "1");
+         k.WriteInt("FormTop", 5);
+         k.WriteInt("FormWidth", 359);
+         k.WriteInt("FormHeight", 396);
        },
        "&Vantro", true, std::nullopt},
   };
@@ -113,9 +120,7 @@ TEST_F(Tree, SaveWritesOptionsAndFoldersAndReloads) {
   options.menuCaption = "&Folders";
   options.moveByDefault = false;
   options.confirmGroupDelete = false;
-  FolderList saved{{{"Work", {"/home/u/work", "/home/u/work", "/srv/w"}},
-                    {"Archive", {"/home/u/old"}},
-                    {"Empty", {}}},
+  FolderList saved{{{"Work", {"/home/u/work", "/home/u/work", "/srv/w"}}, {"Archive", {"/home/u/old"}}, {"Empty", {}}},
                    {"/tmp", "/home/u"}};
   ASSERT_EQ(tree.SaveSettings(options, saved), FolderListTree::SaveResult::Saved);
 
@@ -137,9 +142,7 @@ TEST_F(Tree, SaveWritesOptionsAndFoldersAndReloads) {
   EXPECT_FALSE(loaded.options.confirmGroupDelete);
   // Groups come back in name order, the same path once, the empty group
   // as an empty group, root folders last in their order.
-  FolderList expected{{{"Archive", {"/home/u/old"}},
-                       {"Empty", {}},
-                       {"Work", {"/home/u/work", "/srv/w"}}},
+  FolderList expected{{{"Archive", {"/home/u/old"}}, {"Empty", {}}, {"Work", {"/home/u/work", "/srv/w"}}},
                       {"/tmp", "/home/u"}};
   EXPECT_EQ(loaded.folders, expected);
 
@@ -179,8 +182,7 @@ TEST_F(Tree, EmptyNamedGroupInADamagedStoreIsSkipped) {
   plat::reg::CloseStore();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(store.File().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "INSERT INTO keys(parent, name, fold) SELECT id, '', '' FROM keys WHERE fold = 'folders'",
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO keys(parent, name, fold) SELECT id, '', '' FROM keys WHERE fold = 'folders'",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -201,10 +203,10 @@ TEST_F(Tree, FoldersAddedByTheExtensionSurviveTheSave) {
 
   // While the configuration program runs, the extension adds folders.
   InOtherProcess([] {
-    AddFolderToGroup("work", "/w3");          // group found without regard to case
-    AddFolderToGroup("Music", "/m1");         // a new group
-    AddFolderToGroup(kUngrouped, "/r3");      // a root folder
-    AddFolderToGroup(kUngrouped, "/r1");      // already there
+    AddFolderToGroup("work", "/w3");      // group found without regard to case
+    AddFolderToGroup("Music", "/m1");     // a new group
+    AddFolderToGroup(kUngrouped, "/r3");  // a root folder
+    AddFolderToGroup(kUngrouped, "/r1");  // already there
   });
 
   // The user deletes /w1 and /r1 and adds /w0.

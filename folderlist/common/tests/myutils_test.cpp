@@ -8,7 +8,10 @@
 namespace {
 
 TEST(MyUtils, AddBackslash) {
-  struct Row { const char* in; const char* out; } rows[] = {
+  struct Row {
+    const char* in;
+    const char* out;
+  } rows[] = {
       {"", ""}, {"/", "/"}, {"/home", "/home/"}, {"/home/", "/home/"}, {"rel", "rel/"}, {"a\\", "a\\/"},
   };
   for (auto& r : rows) EXPECT_EQ(AddBackslash(r.in), r.out) << r.in;

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   // was.
   if (const auto problem = plat::reg::StoreProblem()) {
     plat::Ui().MessageBox(vantroc::Fmt(vantroc::Strings::StoreUnusable, *problem), vantroc::Strings::Error,
-                  plat::MsgButtons::OK, plat::MsgIcon::Critical);
+                          plat::MsgButtons::OK, plat::MsgIcon::Critical);
     plat::SetUi(nullptr);
     return 1;
   }

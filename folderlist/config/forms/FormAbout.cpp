@@ -42,6 +42,7 @@ void TfrmAbout::FormCreate() {
   ui_->lblURL->setText(plat::Q(vantroc::Strings::Homepage));
   ui_->lblURL->setURL(plat::Q(vantroc::Strings::Homepage));
   ui_->lvVersion->Files.clear();
-  for (const auto& f : vantroc::AboutFiles(plat::S(QCoreApplication::applicationFilePath()), plat::S(WidgetLibraryPath())))
+  for (const auto& f :
+       vantroc::AboutFiles(plat::S(QCoreApplication::applicationFilePath()), plat::S(WidgetLibraryPath())))
     ui_->lvVersion->Files << plat::Q(f);
 }

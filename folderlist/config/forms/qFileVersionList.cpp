@@ -16,7 +16,9 @@ void FileVersionModel::SetRows(std::vector<vantroc::FileVersionRow> rows, bool s
 }
 
 int FileVersionModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-int FileVersionModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : (showDate_ ? 3 : 2); }
+int FileVersionModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : (showDate_ ? 3 : 2);
+}
 
 QVariant FileVersionModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || role != Qt::DisplayRole || index.row() >= int(rows_.size())) return {};

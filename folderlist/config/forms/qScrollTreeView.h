@@ -24,9 +24,9 @@ public:
 class TqScrollTreeView : public QTreeView {
   Q_OBJECT
 public:
-  using TDragDropQueryEvent = std::function<void(TqScrollTreeView* sender, QModelIndex& sourceNode,
-                                                 QModelIndex& destNode, vantroc::TNodeAttachMode& insertMode,
-                                                 bool& allowMove)>;
+  using TDragDropQueryEvent =
+      std::function<void(TqScrollTreeView* sender, QModelIndex& sourceNode, QModelIndex& destNode,
+                         vantroc::TNodeAttachMode& insertMode, bool& allowMove)>;
   explicit TqScrollTreeView(QWidget* parent = nullptr);
 
   TDragDropQueryEvent OnDragDropQuery;

@@ -21,7 +21,7 @@ TEST(ShortenPath, Table) {
       {"/home/someone/Documents/Projects/Rep/Final", '/', "/.../Documents/Projects/Rep/Final"},
       {std::string(19, 'a') + "\\" + std::string(20, 'b'), '\\', std::string(19, 'a') + "\\" + std::string(20, 'b')},
       {"/short/path", '/', "/short/path"},
-      {"/" + std::string(40, 'x'), '/', "/" + std::string(40, 'x')},  // two parts
+      {"/" + std::string(40, 'x'), '/', "/" + std::string(40, 'x')},        // two parts
       {"/a/" + std::string(40, 'x'), '/', "/.../" + std::string(40, 'x')},  // still too long
   };
   for (const auto& c : cases) EXPECT_EQ(ShortenPath(c.path, c.sep, "...", 35), c.result) << c.path;
@@ -30,7 +30,7 @@ TEST(ShortenPath, Table) {
 TEST(AutoScroll, ByPlaceInTheClientArea) {
   struct Case {
     int y, height, step;
-  } cases[] = {{0, 200, -1}, {10, 200, -1}, {19, 200, -1}, {20, 200, 0}, {100, 200, 0},
+  } cases[] = {{0, 200, -1},  {10, 200, -1}, {19, 200, -1}, {20, 200, 0},  {100, 200, 0},
                {180, 200, 0}, {181, 200, 1}, {199, 200, 1}, {-5, 200, -1}, {15, 30, -1}};
   for (const auto& c : cases) EXPECT_EQ(AutoScrollStep(c.y, c.height), c.step) << c.y << "/" << c.height;
 }
@@ -141,8 +141,8 @@ TEST_F(BrowseFolderTest, EventsSyncAndThePushButton) {
   };
   ui.PushBrowse({dir, {dir + "/gone", dir}, std::nullopt, 1});
   ASSERT_TRUE(dlg.Execute());
-  EXPECT_EQ(log, (std::vector<std::string>{"sel / on", "init", "sel " + dir + "/gone off", "sel " + dir + " on", "click",
-                                           "sel " + dir + " on"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"sel / on", "init", "sel " + dir + "/gone off", "sel " + dir + " on",
+                                           "click", "sel " + dir + " on"}));
   EXPECT_EQ(ui.lastFolderDialog.root, "/");
   EXPECT_TRUE(ui.lastFolderDialog.statusTexts.empty());
   EXPECT_EQ(dlg.CustomButtonCaption(), "Clicked");

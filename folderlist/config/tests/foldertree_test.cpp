@@ -83,16 +83,12 @@ TEST_F(Main, RenamingTrimsAndRefusesBadOrDuplicateNames) {
     const char* result;
     bool warned;
   } cases[] = {
-      {"  work  ", "work", false},
-      {"\tTabbed\r\n", "Tabbed", false},
+      {"  work  ", "work", false}, {"\tTabbed\r\n", "Tabbed", false},
       {"HOME", "Mine", true},  // "Home" exists: the group keeps its name
-      {"", "Mine", true},
-      {"   ", "Mine", true},
-      {"a\\b", "Mine", true},
-      {"a[b]", "Mine", true},
-      {"a\tb", "Mine", true},
-      {"<ungrouped>", "<ungrouped>", false},
-      {"Mine", "Mine", false},            // its own name again
+      {"", "Mine", true},          {"   ", "Mine", true},
+      {"a\\b", "Mine", true},      {"a[b]", "Mine", true},
+      {"a\tb", "Mine", true},      {"<ungrouped>", "<ungrouped>", false},
+      {"Mine", "Mine", false},  // its own name again
   };
   ui.answerDefaults = true;
   for (const auto& c : cases) {
@@ -107,8 +103,9 @@ TEST_F(Main, RenamingTrimsAndRefusesBadOrDuplicateNames) {
     if (c.warned) {
       ASSERT_EQ(ui.Messages().size(), 1u) << c.typed;
       const std::string name = TrimControls(c.typed);
-      EXPECT_EQ(ui.Messages()[0], name.empty() ? "A group needs a name: the name typed is blank."
-                                               : "The group named \"" + name + "\" already exists or has invalid name.");
+      EXPECT_EQ(ui.Messages()[0], name.empty()
+                                      ? "A group needs a name: the name typed is blank."
+                                      : "The group named \"" + name + "\" already exists or has invalid name.");
       EXPECT_EQ(ui.Transcript()[1].title, "Warning");
       EXPECT_EQ(ui.BeepCount(), 1);
     } else {
@@ -144,8 +141,10 @@ TEST_F(Main, DeleteAsksAsTheOptionsSay) {
     const char* question;
     bool deleted;
   } cases[] = {
-      {"G", true, true, MsgResult::Yes, "Are you sure you want to delete the group \"G\" with all it's folders from the list?", true},
-      {"G", true, true, MsgResult::No, "Are you sure you want to delete the group \"G\" with all it's folders from the list?", false},
+      {"G", true, true, MsgResult::Yes,
+       "Are you sure you want to delete the group \"G\" with all it's folders from the list?", true},
+      {"G", true, true, MsgResult::No,
+       "Are you sure you want to delete the group \"G\" with all it's folders from the list?", false},
       {"Empty", true, true, MsgResult::Yes, "Are you sure you want to delete the group \"Empty\" from the list?", true},
       {"G", true, false, std::nullopt, nullptr, true},
       {"/g1", true, true, MsgResult::Yes, "Are you sure you want to delete the folder \"/g1\" from the list?", true},
@@ -207,14 +206,14 @@ TEST_F(Main, DragRules) {
   const FolderList start{{{"A", {"/a1"}}, {"B", {}}, {"C", {"/c1", "/c2"}}}, {"/r1", "/r2"}};
   const std::string before = "A/[/a1] B/[] C/[/c1,/c2] /r1 /r2";
   const DragCase cases[] = {
-      {"A", "/r1", "B/[] A/[/a1] C/[/c1,/c2] /r1 /r2"},   // before the last group
-      {"C", "/r2", ""},                                   // onto itself: beep
-      {"A", "/c2", "B/[] A/[/a1] C/[/c1,/c2] /r1 /r2"},   // a group's folder stands for its group
+      {"A", "/r1", "B/[] A/[/a1] C/[/c1,/c2] /r1 /r2"},  // before the last group
+      {"C", "/r2", ""},                                  // onto itself: beep
+      {"A", "/c2", "B/[] A/[/a1] C/[/c1,/c2] /r1 /r2"},  // a group's folder stands for its group
       {"C", "A", "C/[/c1,/c2] A/[/a1] B/[] /r1 /r2"},
       {"A", "/a1", ""},
-      {"/r1", "B", "A/[/a1] B/[/r1] C/[/c1,/c2] /r2"},    // first child of the group
+      {"/r1", "B", "A/[/a1] B/[/r1] C/[/c1,/c2] /r2"},  // first child of the group
       {"/c2", "C", "A/[/a1] B/[] C/[/c2,/c1] /r1 /r2"},
-      {"/r2", "/c1", "A/[/a1] B/[] C/[/r2,/c1,/c2] /r1"}, // into the group, before the folder
+      {"/r2", "/c1", "A/[/a1] B/[] C/[/r2,/c1,/c2] /r1"},  // into the group, before the folder
       {"/a1", "/r2", "A/[] B/[] C/[/c1,/c2] /r1 /a1 /r2"},
       {"/r1", "/r1", ""},
   };
@@ -281,7 +280,8 @@ TEST_F(Main, ValidationMarksMissingFolders) {
       f.OpenSubKey("G", true).WriteString(dir + "/gone", "");
       f.WriteString(here, "");
       f.WriteString(deep.path(), "");
-      plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true).WriteBool("ValidateFolders", validate);
+      plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true)
+          .WriteBool("ValidateFolders", validate);
     }
     rules.LoadSettings();
     EXPECT_EQ(Find(dir + "/gone")->missing, validate);
@@ -353,8 +353,8 @@ TEST_F(Main, AStoreThatCannotBeMadeShowsTheEmptyListAndSaysWhy) {
   ASSERT_EQ(readOnly.Error(), "");
   const std::string cause =
       ::geteuid() == 0 ? "the disk it is on is read-only" : "this account has no right to write in it";
-  const std::string why = "ettings file " + file + " cannot be made: the folder " + folder + " cannot be written (" +
-                          cause + ").";
+  const std::string why =
+      "ettings file " + file + " cannot be made: the folder " + folder + " cannot be written (" + cause + ").";
   rules.LoadSettings();
   EXPECT_EQ(Shape(), "");
   ui.PushAnswer(MsgResult::OK);
@@ -508,7 +508,8 @@ TEST_F(Main, SaveMatrixKeepsWhatTheExtensionAddedMeanwhile) {
   // OK without changes writes nothing: a value planted meanwhile stays.
   plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true).WriteBool("MoveByDefault", false);
   EXPECT_TRUE(rules.butOKClick());
-  EXPECT_EQ(plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey).ReadBool("MoveByDefault"), false);
+  EXPECT_EQ(plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey).ReadBool("MoveByDefault"),
+            false);
 
   // OK with changes saves them, and only them: the option planted
   // meanwhile stays, and the window now holds it.
@@ -537,7 +538,8 @@ TEST_F(Main, OpenUrlAndHelpReportFailures) {
   rules.OpenUrl("https://x.example/");
   ASSERT_EQ(ui.Messages().size(), 1u);
   EXPECT_EQ(ui.Messages()[0],
-            "Failed to connect to https://x.example/ with your default web browser.\n\nPlease try to enter the URL manually.");
+            "Failed to connect to https://x.example/ with your default web browser.\n\nPlease try to enter the URL "
+            "manually.");
   EXPECT_EQ(ui.Transcript().back().title, "Error");
   ui.openResult = true;
   rules.OpenUrl("https://x.example/");
@@ -607,11 +609,13 @@ TEST_F(Export, FailuresAndUnsavedChanges) {
   ui.PushFiles({dir + "/no/such/folder/x.reg"});
   ui.PushAnswer(MsgResult::OK);
   rules.pmnuTreeSaveClick();
-  EXPECT_EQ(ui.Messages(), Names{"Error saving file \"" + dir + "/no/such/folder/x.reg\".\n\nNo such file or directory."});
+  EXPECT_EQ(ui.Messages(),
+            Names{"Error saving file \"" + dir + "/no/such/folder/x.reg\".\n\nNo such file or directory."});
   // A read-only or full disk: the system's reason, and nothing left behind.
   {
     plat::io::fault::ScopedFaults faults;
-    for (const auto& [err, why] : {std::pair{EROFS, "Read-only file system."}, std::pair{ENOSPC, "No space left on device."}}) {
+    for (const auto& [err, why] :
+         {std::pair{EROFS, "Read-only file system."}, std::pair{ENOSPC, "No space left on device."}}) {
       ui.ClearTranscript();
       ui.PushFiles({dir + "/ro.reg"});
       ui.PushAnswer(MsgResult::OK);

@@ -107,7 +107,8 @@ TEST_F(Forms, AutoScrollNearTheEdges) {
     plat::reg::Key k = plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kFoldersKey, true);
     for (int i = 0; i < 60; ++i) k.WriteString("/f" + std::to_string(100 + i), "");
   }
-  plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true).WriteBool("ValidateFolders", false);
+  plat::reg::Key::Open(plat::reg::Hive::CurrentUser, folderlist::kSettingsKey, true)
+      .WriteBool("ValidateFolders", false);
   TfrmMain f;
   f.resize(400, 320);
   f.show();

@@ -18,14 +18,19 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(ReplaceAll, Cases) {
-  struct Row { const char* text; const char* from; const char* to; const char* out; } rows[] = {
+  struct Row {
+    const char* text;
+    const char* from;
+    const char* to;
+    const char* out;
+  } rows[] = {
       {"a\\b\\c", "\\", "\\\\", "a\\\\b\\\\c"},
-      {"abc", "abcd", "x", "abc"},          // old longer than the text
-      {"abc", "", "x", "abc"},              // empty old: unchanged
+      {"abc", "abcd", "x", "abc"},  // old longer than the text
+      {"abc", "", "x", "abc"},      // empty old: unchanged
       {"", "a", "b", ""},
-      {"aaaa", "aa", "b", "bb"},            // overlapping: left to right
+      {"aaaa", "aa", "b", "bb"},  // overlapping: left to right
       {"aaa", "aa", "b", "ba"},
-      {"aXa", "a", "aa", "aaXaa"},          // the new text is not searched again
+      {"aXa", "a", "aa", "aaXaa"},                     // the new text is not searched again
       {"Path PATH path", "path", "P", "Path PATH P"},  // case counts
       {"abc", "b", "", "ac"},
   };

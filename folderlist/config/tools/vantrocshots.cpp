@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     req.extra = plat::FolderDialogExtra::CheckBox;
     req.extraCaption = "Include &Subfolders";
     req.onSelectionChanged = [](plat::FolderDialogHost& h, const std::string& p) {
-    h.SetStatusText(vantroc::ShortenPath(p, '/', "...", 35));
-  };
+      h.SetStatusText(vantroc::ShortenPath(p, '/', "...", 35));
+    };
     plat::QtFolderDialog folder(req, &main);
     folder.Open();
     ok &= Save(folder, dir, "vantroc-folder-dialog", 800);

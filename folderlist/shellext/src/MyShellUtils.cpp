@@ -49,12 +49,9 @@ std::string UserDir(std::string_view key, const char* fallback) {
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') continue;
     v = v.substr(1, v.size() - 2);
     std::string out;
-    if (v.starts_with("$HOME"))
-      out = home + v.substr(5);
-    else if (v[0] == '/')
-      out = v;
-    else
-      continue;
+    if (v.starts_with("$HOME")) out = home + v.substr(5);
+    else if (v[0] == '/') out = v;
+    else continue;
     // Backslash escapes quote a character.
     std::string unescaped;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -98,9 +95,8 @@ std::string GetSpecialFolderPath(int csidl) {
 std::string FolderUnreachableCause(const std::string& folder) {
   if (plat::io::KindOf(folder) != plat::io::PathKind::Unreachable) return {};
   if (errno != ENAMETOOLONG) return std::strerror(errno);
-  return "the path is too long for the system (" + std::to_string(folder.size()) +
-         " bytes; a path may have at most " + std::to_string(PATH_MAX - 1) + " and each name in it at most " +
-         std::to_string(NAME_MAX) + ")";
+  return "the path is too long for the system (" + std::to_string(folder.size()) + " bytes; a path may have at most " +
+         std::to_string(PATH_MAX - 1) + " and each name in it at most " + std::to_string(NAME_MAX) + ")";
 }
 
 bool ShellFileOperation(plat::com::HWND /*owner*/, uint32_t operation, const std::string& source,

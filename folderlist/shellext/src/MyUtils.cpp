@@ -39,9 +39,7 @@ std::string ModulePath() {
   return realpath(info.dli_fname, buf) ? std::string(buf) : std::string(info.dli_fname);
 }
 
-std::string GetShortPath(const std::string& path) {
-  return plat::io::Exists(path, false) ? path : std::string();
-}
+std::string GetShortPath(const std::string& path) { return plat::io::Exists(path, false) ? path : std::string(); }
 
 bool LaunchProgram(const std::string& program, const std::vector<std::string>& args, bool wait) {
   std::string error;

@@ -144,12 +144,9 @@ void TContextMenu::ReleaseResources() {
 HRESULT TContextMenu::QueryInterface(REFIID riid, void** object) {
   if (!object) return E_POINTER;
   *object = nullptr;
-  if (riid == IID_IUnknown || riid == IID_IShellExtInit)
-    *object = static_cast<IShellExtInit*>(this);
-  else if (riid == IID_IContextMenu)
-    *object = static_cast<IContextMenu*>(this);
-  else
-    return E_NOINTERFACE;
+  if (riid == IID_IUnknown || riid == IID_IShellExtInit) *object = static_cast<IShellExtInit*>(this);
+  else if (riid == IID_IContextMenu) *object = static_cast<IContextMenu*>(this);
+  else return E_NOINTERFACE;
   AddRef();
   return S_OK;
 }
@@ -445,10 +442,8 @@ HRESULT TContextMenuFactory::CreateInstance(IUnknown* outer, REFIID riid, void**
 }
 
 HRESULT TContextMenuFactory::LockServer(bool lock) {
-  if (lock)
-    ++g_locks;
-  else
-    --g_locks;
+  if (lock) ++g_locks;
+  else --g_locks;
   return S_OK;
 }
 

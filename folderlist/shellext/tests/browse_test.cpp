@@ -112,8 +112,8 @@ TEST_F(BrowseTest, AFolderTheStoreCannotTakeIsSaid) {
   EXPECT_EQ(Browse(h, "Work"), S_OK);
   EXPECT_TRUE(fs::exists(chosen_ / "a.txt"));
   ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0], "The folder \"" + chosen_.string() + "\" could not be added to the group: " +
-                                   *plat::reg::StoreReadOnly() + ".");
+  EXPECT_EQ(ui_.Messages()[0], "The folder \"" + chosen_.string() +
+                                   "\" could not be added to the group: " + *plat::reg::StoreReadOnly() + ".");
   EXPECT_TRUE(folderlist::ReadFolderList().groups.at(0).folders.empty());
 }
 

@@ -131,7 +131,7 @@ TEST_F(ExtensionTest, LoadedLibraryStartsTheConfigurationProgramBesideIt) {
   fs::permissions(dir / "vantroc", fs::perms::owner_all);
   ConfigureFromACopy(dir, root_ / "x");
   for (int i = 0; i < 3000 && !fs::exists(marker); ++i) usleep(10000);  // the bound only stops a hang
-  EXPECT_EQ(ReadFile(marker), "0\n");  // started without arguments
+  EXPECT_EQ(ReadFile(marker), "0\n");                                   // started without arguments
   EXPECT_TRUE(ui_.Messages().empty());
 }
 

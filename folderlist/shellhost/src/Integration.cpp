@@ -45,16 +45,11 @@ bool WriteAtomically(const QString& path, const QByteArray& bytes, QFile::Permis
 QString DesktopString(const QString& v) {
   QString out;
   for (QChar c : v) {
-    if (c == '\\')
-      out += "\\\\";
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '\t')
-      out += "\\t";
-    else
-      out += c;
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else out += c;
   }
   return out;
 }

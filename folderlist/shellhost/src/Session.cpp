@@ -324,8 +324,7 @@ InvokeEnd EndOf(const InvokeOutcome& done) {
     return {kStatusFailed, "the copy or move failed (" + std::to_string(done.fileErrors) + " error" +
                                (done.fileErrors == 1 ? ")" : "s)")};
   if (!done.handlerErrors.empty()) return {kStatusFailed, "the command failed: " + OneLine(done.handlerErrors.front())};
-  if (!done.unopened.empty())
-    return {kStatusFailed, "the desktop did not open " + OneLine(done.unopened.front())};
+  if (!done.unopened.empty()) return {kStatusFailed, "the desktop did not open " + OneLine(done.unopened.front())};
   return {};
 }
 
@@ -338,8 +337,8 @@ std::string FailureSummary(const InvokeOutcome& done) {
   // One failure was shown in its box; after a Cancel the user knows.
   if (done.fileErrors < 2) return {};
   constexpr size_t kShownCauses = 5;
-  std::string text = std::to_string(done.fileErrors) + " files or folders were not " +
-                     (done.moving ? "moved" : "copied");
+  std::string text =
+      std::to_string(done.fileErrors) + " files or folders were not " + (done.moving ? "moved" : "copied");
   if (done.causes.size() == 1) return text + ": " + done.causes.front().cause + ".";
   text += ":";
   int rest = done.fileErrors;
@@ -369,10 +368,8 @@ void Session::Close() {
   menu_ = 0;
   for (auto& l : loaded_) {
     if (!l->library) continue;
-    if (!l->canUnload || l->canUnload() == S_OK)
-      dlclose(l->library);
-    else
-      ++kept_;  // still in use: it stays loaded until the host ends
+    if (!l->canUnload || l->canUnload() == S_OK) dlclose(l->library);
+    else ++kept_;  // still in use: it stays loaded until the host ends
   }
   loaded_.clear();
 }

@@ -173,7 +173,8 @@ TEST(MissingNamesBox, AnyNumberOfNamesFitsTheScreen) {
     std::vector<std::string> names;
   } cases[] = {
       {"one", {"/gone.txt"}},
-      {"2,000", [] {
+      {"2,000",
+       [] {
          std::vector<std::string> v;
          for (int i = 0; i < 2000; ++i) v.push_back("/home/someone/work/file number " + std::to_string(i) + ".txt");
          return v;

@@ -134,7 +134,9 @@ TEST_F(ProgramTest, BadInput) {
   // Every name that cannot be found is named, control characters written
   // out; the names that are there are not.
   for (QStringList args : {QStringList{"--list"}, QStringList{"--invoke", "0"}}) {
-    args << "missing.txt" << "a.txt" << "two\nlines.txt";
+    args << "missing.txt"
+         << "a.txt"
+         << "two\nlines.txt";
     r = Host(args);
     EXPECT_EQ(r.code, 2) << args.join(' ').toStdString();
     EXPECT_EQ(r.err,
@@ -182,8 +184,8 @@ TEST_F(ProgramTest, EntriesThatCannotBeRemovedFailTheRemoval) {
 // and says so.
 TEST_F(ProgramTest, OutputThatCannotBeWrittenFails) {
   ASSERT_EQ(Host({"--register", VANTRO_LIBRARY}).code, 0);
-  for (const QStringList& args : {QStringList{"--list", "a.txt"}, QStringList{"--help"},
-                                  QStringList{"--install-integration"}}) {
+  for (const QStringList& args :
+       {QStringList{"--list", "a.txt"}, QStringList{"--help"}, QStringList{"--install-integration"}}) {
     QProcess p;
     p.setProcessEnvironment(env_);
     p.setWorkingDirectory(Q(root_));
@@ -204,8 +206,9 @@ TEST_F(ProgramTest, AStoreThatCannotBeUsedIsNamedOnce) {
   testsupport::WriteFile(store_.File(), junk);
   const std::string said =
       "vantro-shellhost: the settings file " + store_.File() + " is not a settings store (file is not a database)\n";
-  for (const QStringList& args : {QStringList{"--register", VANTRO_LIBRARY}, QStringList{"--unregister", VANTRO_LIBRARY},
-                                  QStringList{"--list", "a.txt"}, QStringList{"--invoke", "0", "a.txt"}}) {
+  for (const QStringList& args :
+       {QStringList{"--register", VANTRO_LIBRARY}, QStringList{"--unregister", VANTRO_LIBRARY},
+        QStringList{"--list", "a.txt"}, QStringList{"--invoke", "0", "a.txt"}}) {
     const auto r = Host(args);
     EXPECT_EQ(r.code, 1) << args.join(' ').toStdString();
     EXPECT_EQ(r.out, "");
@@ -220,10 +223,9 @@ TEST_F(ProgramTest, AStoreThatCannotBeUsedIsNamedOnce) {
 TEST_F(ProgramTest, AStoreThatCannotBeMadeSaysWhichFolderAndWhy) {
   testsupport::ReadOnlyPath readOnly(store_.Dir());
   ASSERT_EQ(readOnly.Error(), "");
-  const std::string why = "the settings file " + store_.File() + " cannot be made: the folder " + store_.Dir() +
-                          " cannot be written (" +
-                          (::geteuid() == 0 ? "the disk it is on is read-only" : "this account has no right to write in it") +
-                          ")\n";
+  const std::string why =
+      "the settings file " + store_.File() + " cannot be made: the folder " + store_.Dir() + " cannot be written (" +
+      (::geteuid() == 0 ? "the disk it is on is read-only" : "this account has no right to write in it") + ")\n";
   for (const char* cmd : {"--register", "--unregister"}) {
     const auto r = Host({cmd, VANTRO_LIBRARY});
     EXPECT_EQ(r.code, 1) << cmd;
@@ -255,8 +257,7 @@ TEST_F(ProgramTest, FileManagerEntries) {
               fs::perms::none);
   EXPECT_NE(Read(share / "nemo/actions/vantro.nemo_action").find("\nExec=" + exec + "\n"), std::string::npos);
   const std::string script = Read(share / "nautilus/scripts/Vantro");
-  EXPECT_NE(script.find("exec '" + fs::canonical(SHELLHOST).string() + "' -- \"$@\"\n"), std::string::npos)
-      << script;
+  EXPECT_NE(script.find("exec '" + fs::canonical(SHELLHOST).string() + "' -- \"$@\"\n"), std::string::npos) << script;
   EXPECT_TRUE((fs::status(share / "nautilus/scripts/Vantro").permissions() & fs::perms::owner_exec) != fs::perms::none);
 
   QDomDocument doc;
@@ -318,7 +319,8 @@ TEST(Integration, TheScriptHandsTheFilesToAProgramInAnAwkwardFolder) {
   ASSERT_TRUE(shellhost::InstallIntegration(standIn.string(), &error)) << error;
   QProcess sh;
   sh.setWorkingDirectory(QString::fromStdString(dir.path()));
-  sh.start("/bin/sh", {QString::fromStdString(shellhost::IntegrationPaths().nautilus), "a.txt", "-b c.txt", "it's.txt"});
+  sh.start("/bin/sh",
+           {QString::fromStdString(shellhost::IntegrationPaths().nautilus), "a.txt", "-b c.txt", "it's.txt"});
   ASSERT_TRUE(sh.waitForFinished(30000));
   EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString();
   EXPECT_EQ(Read(standIn.string() + ".received"), "--\na.txt\n-b c.txt\nit's.txt\n");

@@ -209,8 +209,11 @@ TEST_F(PickTest, ACancelAnywhereEndsAsCancelled) {
     int steps;
   } cases[] = {
       {"the failure box", {"target/a.txt", "target/b.txt"}, {plat::ErrorAnswer::Cancel}, {}, -1},
-      {"the failure box after a Skip", {"target/a.txt", "target/b.txt"},
-       {plat::ErrorAnswer::Skip, plat::ErrorAnswer::Cancel}, {}, -1},
+      {"the failure box after a Skip",
+       {"target/a.txt", "target/b.txt"},
+       {plat::ErrorAnswer::Skip, plat::ErrorAnswer::Cancel},
+       {},
+       -1},
       {"the replace question", {"c.txt"}, {}, {plat::ReplaceAnswer::Cancel}, -1},
       {"the progress", {"c.txt", "a.txt"}, {}, {}, 0},
   };

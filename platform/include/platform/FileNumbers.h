@@ -54,8 +54,8 @@ public:
   // existing file; Output truncates or creates; Append creates; Random and
   // Binary create a missing file unless access is Read. recLen is the
   // record length for Random (default 128).
-  int Open(int fileNo, const std::string& path, FileMode mode,
-           FileAccess access = FileAccess::Default, int recLen = 128);
+  int Open(int fileNo, const std::string& path, FileMode mode, FileAccess access = FileAccess::Default,
+           int recLen = 128);
   int Close(int fileNo);
   void CloseAll();
   bool IsOpen(int fileNo) const;
@@ -104,4 +104,4 @@ private:
 // The process's file table (the catalog manager's numbered files).
 FileTable& Files();
 
-} // namespace plat
+}  // namespace plat

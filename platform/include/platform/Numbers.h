@@ -33,4 +33,4 @@ bool FitsInt16(double v);
 // 32-bit (CLng).
 bool ToInt32(double v, int32_t& out);
 
-} // namespace plat
+}  // namespace plat

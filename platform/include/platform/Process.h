@@ -31,8 +31,8 @@ ProcessHandle StartProgramErrorsTo(const std::string& program, const std::vector
 
 // Starts a program that runs on by itself: nobody waits for it, and its
 // end is collected in the background so it leaves no zombie behind.
-bool StartDetached(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& workDir = "", std::string* error = nullptr);
+bool StartDetached(const std::string& program, const std::vector<std::string>& args, const std::string& workDir = "",
+                   std::string* error = nullptr);
 
 // Runs program (an absolute path) with args and waits for it, without
 // pumping events: its standard input is /dev/null and its standard error
@@ -60,4 +60,4 @@ void ReapInBackground(ProcessHandle& h);
 // when pumpEvents is set. Returns the exit code, -1 for an invalid handle.
 int WaitForProgram(ProcessHandle& h, bool pumpEvents = true);
 
-} // namespace plat
+}  // namespace plat

@@ -14,12 +14,12 @@
 namespace plat {
 
 struct UiEvent {
-  std::string kind;     // "message", "input", "beep", "file", "folder", "font", "printer", "open", "dialog"
+  std::string kind;  // "message", "input", "beep", "file", "folder", "font", "printer", "open", "dialog"
   std::string title;
   std::string text;
   MsgButtons buttons = MsgButtons::OK;
   MsgIcon icon = MsgIcon::None;
-  std::string answer;   // what was answered, as text ("OK", "Yes", a path...)
+  std::string answer;  // what was answered, as text ("OK", "Yes", a path...)
 };
 
 // How the scripted user answers a folder dialog: select each folder of
@@ -50,10 +50,10 @@ public:
 
   // Answers, consumed in order by the next call of the matching kind.
   void PushAnswer(MsgResult r);
-  void PushInput(std::optional<std::string> text);          // nullopt = Cancel
-  void PushFiles(std::vector<std::string> paths);           // empty = Cancel
-  void PushFolder(std::string path);                         // "" = Cancel
-  void PushBrowse(FolderAnswer answer);                      // BrowseForFolder; falls back to PushFolder's queue
+  void PushInput(std::optional<std::string> text);  // nullopt = Cancel
+  void PushFiles(std::vector<std::string> paths);   // empty = Cancel
+  void PushFolder(std::string path);                // "" = Cancel
+  void PushBrowse(FolderAnswer answer);             // BrowseForFolder; falls back to PushFolder's queue
   void PushFont(std::optional<FontSpec> font);
   void PushPrinter(std::optional<PrinterChoice> choice);
   // When set, a message box with no queued answer takes its default button
@@ -64,7 +64,10 @@ public:
   // Message texts in order (kind "message" only).
   std::vector<std::string> Messages() const;
   int BeepCount() const { return beeps_; }
-  void ClearTranscript() { transcript_.clear(); beeps_ = 0; }
+  void ClearTranscript() {
+    transcript_.clear();
+    beeps_ = 0;
+  }
   // Anything still queued at the end of a test is usually a fault too.
   bool QueueEmpty() const;
 
@@ -74,14 +77,17 @@ public:
   void Record(UiEvent e) { transcript_.push_back(std::move(e)); }
   void Unexpected(const std::string& what);
 
-  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                       MsgIcon icon, int defaultButton) override;
+  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                       int defaultButton) override;
   std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                       const std::string& def) override;
   void Beep() override;
   void SetBusy(bool busy) override { busy_ = busy; }
   bool IsBusy() const override { return busy_; }
-  void PumpEvents() override { ++pumps; if (onPump) onPump(); }
+  void PumpEvents() override {
+    ++pumps;
+    if (onPump) onPump();
+  }
   std::vector<std::string> FileDialog(const FileDialogRequest& req) override;
   std::string FolderDialog(const std::string& title, const std::string& start) override;
   FolderDialogResult BrowseForFolder(const FolderDialogRequest& req) override;
@@ -93,11 +99,11 @@ public:
 
   std::string clipboard;
   int pumps = 0;
-  std::function<void()> onPump;      // e.g. press Cancel during a long loop
+  std::function<void()> onPump;  // e.g. press Cancel during a long loop
   // Runs while a message box is up, before its answer: another program
   // acting while the user reads a question.
   std::function<void(const std::string& text)> onMessageBox;
-  bool openResult = true;            // what OpenWithDesktop answers
+  bool openResult = true;  // what OpenWithDesktop answers
   FolderDialogState lastFolderDialog;
 
 private:
@@ -113,4 +119,4 @@ private:
   bool busy_ = false;
 };
 
-} // namespace plat
+}  // namespace plat

@@ -32,4 +32,4 @@ std::string AnsiLowerCase(std::string_view s);
 // <0, 0, >0 after folding both sides with AnsiUpper.
 int AnsiCompareNoCase(std::string_view a, std::string_view b);
 
-} // namespace plat
+}  // namespace plat

@@ -14,10 +14,10 @@
 namespace plat {
 
 struct TrashResult {
-  int error = 0;            // 0 done, else an errno value
-  std::string trashedAs;    // path of the file inside the trash
-  std::string infoFile;     // path of its .trashinfo
-  std::string message;      // readable reason when error != 0
+  int error = 0;          // 0 done, else an errno value
+  std::string trashedAs;  // path of the file inside the trash
+  std::string infoFile;   // path of its .trashinfo
+  std::string message;    // readable reason when error != 0
 };
 
 // Moves path (a file, a symbolic link or a folder) to the trash.

@@ -33,26 +33,26 @@ const char* ToString(MsgResult r);
 
 struct FileDialogRequest {
   std::string title;
-  std::string folder;       // initial folder
-  std::string fileName;     // initial file name
-  std::string filter;       // "Catalogs (*.DAT);;All files (*)"
-  bool save = false;        // save dialog (asks before overwrite) or open
-  bool mustExist = true;    // open: the file must exist
-  bool multiple = false;    // open: several files
-  std::string defaultSuffix;  // save: added to a name typed without one ("reg")
+  std::string folder;            // initial folder
+  std::string fileName;          // initial file name
+  std::string filter;            // "Catalogs (*.DAT);;All files (*)"
+  bool save = false;             // save dialog (asks before overwrite) or open
+  bool mustExist = true;         // open: the file must exist
+  bool multiple = false;         // open: several files
+  std::string defaultSuffix;     // save: added to a name typed without one ("reg")
   bool confirmOverwrite = true;  // save: the dialog asks before an existing file is chosen
-  int filterIndex = 0;        // the filter shown first, 1-based (0: the first)
-  int* chosenFilter = nullptr;  // receives the filter of a confirmed choice, 1-based
+  int filterIndex = 0;           // the filter shown first, 1-based (0: the first)
+  int* chosenFilter = nullptr;   // receives the filter of a confirmed choice, 1-based
 };
 
 struct FontSpec {
   std::string faceName;
   double pointSize = 10;
-  int weight = 400;         // 700 is bold
+  int weight = 400;  // 700 is bold
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
-  uint32_t color = 0;       // 0x00BBGGRR
+  uint32_t color = 0;  // 0x00BBGGRR
   int charSet = 0;
 };
 
@@ -72,7 +72,7 @@ enum class FolderDialogExtra { None, CheckBox, PushButton };
 class FolderDialogHost {
 public:
   virtual ~FolderDialogHost() = default;
-  virtual std::string Selection() const = 0;             // the selected folder ("" for none)
+  virtual std::string Selection() const = 0;               // the selected folder ("" for none)
   virtual void SetSelection(const std::string& path) = 0;  // selects, expands, scrolls; raises the selection callback
   virtual void SetStatusText(const std::string& text) = 0;
   virtual void EnableOK(bool enabled) = 0;
@@ -89,16 +89,16 @@ public:
 inline constexpr const char* kDesktopRoot = "";
 
 struct FolderDialogRequest {
-  std::string title;         // the text above the tree (the window caption is the program's)
-  std::string root = "/";    // the tree's top folder, shown as its first item; kDesktopRoot
-  std::string start;         // preselected when the dialog opens ("" = the root; home for the desktop)
-  bool statusText = true;    // show the status line
-  void* owner = nullptr;     // the Qt face: a QWidget*; null = the main window
+  std::string title;       // the text above the tree (the window caption is the program's)
+  std::string root = "/";  // the tree's top folder, shown as its first item; kDesktopRoot
+  std::string start;       // preselected when the dialog opens ("" = the root; home for the desktop)
+  bool statusText = true;  // show the status line
+  void* owner = nullptr;   // the Qt face: a QWidget*; null = the main window
   FolderDialogExtra extra = FolderDialogExtra::None;
   std::string extraCaption;  // "&" marks the mnemonic
   bool extraChecked = false;
   bool extraEnabled = true;
-  int extraWidth = 75;       // push button width at 96 dots per inch
+  int extraWidth = 75;  // push button width at 96 dots per inch
   // Before each callback of a selection change the dialog has enabled OK
   // for an existing folder and disabled it otherwise; the status line keeps
   // what was last set.
@@ -118,9 +118,8 @@ public:
   virtual ~UiServices() = default;
 
   // A message box; defaultButton is 1, 2 or 3 (the first, second, third).
-  virtual MsgResult MessageBox(const std::string& text, const std::string& title,
-                               MsgButtons buttons = MsgButtons::OK, MsgIcon icon = MsgIcon::None,
-                               int defaultButton = 1) = 0;
+  virtual MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons = MsgButtons::OK,
+                               MsgIcon icon = MsgIcon::None, int defaultButton = 1) = 0;
   // An input box: the text typed, or nullopt on Cancel.
   virtual std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                               const std::string& def = "") = 0;
@@ -147,8 +146,9 @@ public:
   virtual bool OpenWithDesktop(const std::string& urlOrPath) = 0;
 
   // Convenience: a message box with OK only.
-  void Message(const std::string& text, const std::string& title = "",
-               MsgIcon icon = MsgIcon::None) { MessageBox(text, title, MsgButtons::OK, icon); }
+  void Message(const std::string& text, const std::string& title = "", MsgIcon icon = MsgIcon::None) {
+    MessageBox(text, title, MsgButtons::OK, icon);
+  }
 };
 
 // The installed services (ConsoleUi when none was installed). SetUi does not
@@ -175,8 +175,8 @@ private:
 // gives up with its own refusal.
 class ConsoleUi : public UiServices {
 public:
-  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                       MsgIcon icon, int defaultButton) override;
+  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                       int defaultButton) override;
   std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                       const std::string& def) override;
   void Beep() override;
@@ -203,4 +203,4 @@ private:
 // The default answer of a button set for the given default button (1..3).
 MsgResult DefaultAnswer(MsgButtons buttons, int defaultButton);
 
-} // namespace plat
+}  // namespace plat

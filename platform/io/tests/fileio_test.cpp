@@ -74,7 +74,12 @@ TEST_F(FileIoTest, RemoveFileSaysWhetherTheFileWent) {
 
 TEST_F(FileIoTest, NthCallFailsOnceOrForEver) {
   char c = 'a';
-  struct Case { bool persistent; fault::Op op; int err; bool expect[4]; };
+  struct Case {
+    bool persistent;
+    fault::Op op;
+    int err;
+    bool expect[4];
+  };
   const Case cases[] = {
       {false, fault::Op::Any, EIO, {true, false, true, true}},
       {true, fault::Op::Any, ENOSPC, {true, false, false, false}},
@@ -233,7 +238,11 @@ TEST(OpenRegular, RefusesEverythingButRegularFiles) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   { std::ofstream(file) << "old contents"; }
   alarm(20);  // a hang fails the test instead of stopping the run
-  struct Case { std::string path; int flags; int err; } cases[] = {
+  struct Case {
+    std::string path;
+    int flags;
+    int err;
+  } cases[] = {
       {fifo, O_WRONLY | O_CREAT | O_TRUNC, ENXIO},
       {fifo, O_RDONLY, ENXIO},
       {fifo, O_RDWR | O_CREAT, ENXIO},
@@ -270,15 +279,18 @@ TEST(KindOf, TellsWhatAPathNamesAndWhatCannotBeLookedAt) {
   const char* base = std::getenv("TMPDIR");
   std::string dir = std::string(base && *base ? base : "/tmp") + "/kindof.XXXXXX";
   ASSERT_TRUE(mkdtemp(dir.data()));
-  const std::string file = dir + "/file", fifo = dir + "/fifo", toFile = dir + "/tofile",
-                    toDir = dir + "/todir", dangling = dir + "/dangling", loop = dir + "/loop";
+  const std::string file = dir + "/file", fifo = dir + "/fifo", toFile = dir + "/tofile", toDir = dir + "/todir",
+                    dangling = dir + "/dangling", loop = dir + "/loop";
   { std::ofstream(file) << "x"; }
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ASSERT_EQ(symlink(file.c_str(), toFile.c_str()), 0);
   ASSERT_EQ(symlink(dir.c_str(), toDir.c_str()), 0);
   ASSERT_EQ(symlink((dir + "/none").c_str(), dangling.c_str()), 0);
   ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
-  struct Case { std::string path; PathKind followed, unfollowed; } cases[] = {
+  struct Case {
+    std::string path;
+    PathKind followed, unfollowed;
+  } cases[] = {
       {"", PathKind::Missing, PathKind::Missing},
       {dir + "/none", PathKind::Missing, PathKind::Missing},
       {file + "/below", PathKind::Missing, PathKind::Missing},  // ENOTDIR

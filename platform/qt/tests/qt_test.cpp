@@ -339,7 +339,8 @@ TEST_F(ScriptedDialogs, FileOperationBoxesWrapLongPathsWithinTheScreen) {
     d.show();
     QApplication::processEvents();
     EXPECT_LE(d.frameGeometry().width(), screen.width()) << d.objectName().toStdString();
-    for (auto* b : d.findChildren<QPushButton*>()) EXPECT_TRUE(screen.contains(b->mapToGlobal(b->rect().bottomRight())));
+    for (auto* b : d.findChildren<QPushButton*>())
+      EXPECT_TRUE(screen.contains(b->mapToGlobal(b->rect().bottomRight())));
     auto& box = static_cast<QMessageBox&>(d);  // the whole text, shortened or not
     texts.push_back(box.detailedText().isEmpty() ? box.text().remove(QChar(0x200B)) : box.detailedText());
   };
@@ -411,8 +412,7 @@ TEST(QtUi, MessageBoxShowsTheSetItsIconAndDefaultButton) {
     defaultShown = int(box->standardButton(box->defaultButton()));
     box->defaultButton()->click();
   });
-  EXPECT_EQ(services.MessageBox("Save changes?", "Qiv", MsgButtons::YesNoCancel, MsgIcon::Question, 2),
-            MsgResult::No);
+  EXPECT_EQ(services.MessageBox("Save changes?", "Qiv", MsgButtons::YesNoCancel, MsgIcon::Question, 2), MsgResult::No);
   EXPECT_EQ(title, "Qiv");
   EXPECT_EQ(icon, QMessageBox::Question);
   std::sort(shown.begin(), shown.end());
@@ -499,13 +499,19 @@ TEST(QtUi, BoxesOfAnyLengthFitTheScreen) {
   };
   const Case cases[] = {
       {"the path is too long", "Cannot open \"" + favourite + "\": the path is too long for the system.",
-       [&](const std::string& t) { EXPECT_EQ(services.MessageBox(t, "vantro", MsgButtons::OK, MsgIcon::Critical, 1), MsgResult::OK); }},
+       [&](const std::string& t) {
+         EXPECT_EQ(services.MessageBox(t, "vantro", MsgButtons::OK, MsgIcon::Critical, 1), MsgResult::OK);
+       }},
       {"a question with four-byte characters", "Remove \"" + wide + "\"?",
-       [&](const std::string& t) { EXPECT_EQ(services.MessageBox(t, "", MsgButtons::YesNo, MsgIcon::Question, 1), MsgResult::No); }},
+       [&](const std::string& t) {
+         EXPECT_EQ(services.MessageBox(t, "", MsgButtons::YesNo, MsgIcon::Question, 1), MsgResult::No);
+       }},
       {"many lines", lines.join('\n'),
        [&](const std::string& t) { services.MessageBox(t, "", MsgButtons::OK, MsgIcon::Critical, 1); }},
       {"a failed copy", "Cannot copy \"" + wide + "\" to \"" + longest + "\": Read-only file system.",
-       [&](const std::string& t) { EXPECT_EQ(face.ShowError(t, "Error Copying File or Folder"), ErrorAnswer::Cancel); }},
+       [&](const std::string& t) {
+         EXPECT_EQ(face.ShowError(t, "Error Copying File or Folder"), ErrorAnswer::Cancel);
+       }},
       {"the replace question", "The folder already holds \"" + longest + "\".\n\nReplace it with \"" + wide + "\"?",
        [&](const std::string&) { EXPECT_EQ(face.AskReplace(S(longest), S(wide)), ReplaceAnswer::Cancel); }},
   };
@@ -547,9 +553,7 @@ protected:
     testsupport::WriteFile(bin / "xdg-open", "#!/bin/sh\n" + body);
     std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
   }
-  std::string Handed() const {
-    return testsupport::Exists(log) ? testsupport::ReadFile(log) : std::string();
-  }
+  std::string Handed() const { return testsupport::Exists(log) ? testsupport::ReadFile(log) : std::string(); }
   testsupport::TempDir dir{"opener"};
   std::filesystem::path bin = std::filesystem::path(dir.path()) / "bin";
   std::string log = dir / "handed";
@@ -680,8 +684,12 @@ TEST(QtUi, FileDialogColumnsFitTheirCaptionsAndDates) {
 }
 
 TEST(QtUi, CodePageConversionsAtTheBoundary) {
-  EXPECT_EQ(FromAnsi("M\xFC" "nchen \x80"), QString::fromUtf8("München €"));
-  EXPECT_EQ(ToAnsi(QString::fromUtf8("Straße 漢")), "Stra\xDF" "e ?");
+  EXPECT_EQ(FromAnsi("M\xFC"
+                     "nchen \x80"),
+            QString::fromUtf8("München €"));
+  EXPECT_EQ(ToAnsi(QString::fromUtf8("Straße 漢")),
+            "Stra\xDF"
+            "e ?");
   EXPECT_EQ(FromOem("\xC9\xCD\xBB"), QString::fromUtf8("╔═╗"));
   EXPECT_EQ(ToOem(QString::fromUtf8("é€")), "\x82?");
 }
@@ -767,8 +775,10 @@ TEST_F(FolderDialogs, ALongStatusLineKeepsTheDialogWithinTheScreen) {
     dlg.show();
     QApplication::processEvents();
     const QRect room = dlg.screen()->availableGeometry();
-    EXPECT_TRUE(room.contains(dlg.frameGeometry())) << dlg.frameGeometry().width() << "x" << dlg.frameGeometry().height();
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(dlg.okButton()), static_cast<QAbstractButton*>(dlg.cancelButton())})
+    EXPECT_TRUE(room.contains(dlg.frameGeometry()))
+        << dlg.frameGeometry().width() << "x" << dlg.frameGeometry().height();
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(dlg.okButton()), static_cast<QAbstractButton*>(dlg.cancelButton())})
       EXPECT_TRUE(room.contains(QRect(b->mapToGlobal(QPoint()), b->size()))) << b->text().toStdString();
     QWidget* status = dlg.findChild<QWidget*>("txtStatus");
     EXPECT_TRUE(status && status->property("text").toString() == QString::fromStdString(whole));

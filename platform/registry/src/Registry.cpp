@@ -102,7 +102,8 @@ int MakeRefusal(const std::string& path) {
 // A store file that is not there and cannot be made: which folder stops it.
 std::string CannotMakeText(const std::string& path, int err) {
   const std::string folder = NearestFolder(path);
-  const std::string cause = err == EROFS ? "the disk it is on is read-only" : "this account has no right to write in it";
+  const std::string cause =
+      err == EROFS ? "the disk it is on is read-only" : "this account has no right to write in it";
   return "the settings file " + path + " cannot be made: the folder " + folder + " cannot be written (" + cause + ")";
 }
 
@@ -130,11 +131,11 @@ struct Connection {
   sqlite3* db = nullptr;
   std::string path;
   uint32_t store = 0;
-  unsigned forks = 0;  // g_forks when opened
-  int depth = 0;        // open Transaction objects
-  bool reading = false; // the outer transaction is a read one (it holds no write lock)
-  bool readOnly = false; // the file can be read but not written
-  bool doomed = false;  // an inner transaction ended without Commit
+  unsigned forks = 0;       // g_forks when opened
+  int depth = 0;            // open Transaction objects
+  bool reading = false;     // the outer transaction is a read one (it holds no write lock)
+  bool readOnly = false;    // the file can be read but not written
+  bool doomed = false;      // an inner transaction ended without Commit
   int failure = SQLITE_OK;  // result of the last Exec that failed
   std::unordered_map<const char*, sqlite3_stmt*> stmts;
 
@@ -280,8 +281,8 @@ bool InitSchema(Connection& c) {
   // Looked at again under the write lock: another opener may have set it
   // up meanwhile.
   const FileIs found = Recognise(c);
-  const bool ok = found == FileIs::Store ||
-                  (found == FileIs::Empty && c.Exec(kSchema) && c.Exec("PRAGMA user_version = 1"));
+  const bool ok =
+      found == FileIs::Store || (found == FileIs::Empty && c.Exec(kSchema) && c.Exec("PRAGMA user_version = 1"));
   if (ok) return c.Exec("COMMIT");
   const int failure = c.failure;
   const std::string error = LastError();
@@ -454,9 +455,7 @@ void BindText(sqlite3_stmt* st, int i, std::string_view s) {
 bool Step(Connection& c, sqlite3_stmt* st) {
   int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
-  SetError(IsBusy(rc)       ? BusyText(c.path)
-           : IsReadOnly(rc) ? ReadOnlyText(c.path)
-                            : std::string(sqlite3_errmsg(c.db)));
+  SetError(IsBusy(rc) ? BusyText(c.path) : IsReadOnly(rc) ? ReadOnlyText(c.path) : std::string(sqlite3_errmsg(c.db)));
   return false;
 }
 
@@ -480,7 +479,10 @@ class WriteScope {
 public:
   explicit WriteScope(Connection* c) : c_(c) {
     if (!c_ || !WriteAllowed(*c_)) return;
-    if (c_->depth > 0) { ok_ = true; return; }
+    if (c_->depth > 0) {
+      ok_ = true;
+      return;
+    }
     ok_ = own_ = c_->Exec("BEGIN IMMEDIATE");
   }
   ~WriteScope() {
@@ -550,20 +552,35 @@ int64_t AddChild(Connection& c, int64_t parent, std::string_view name) {
   return ok ? sqlite3_last_insert_rowid(c.db) : 0;
 }
 
-struct Found { int64_t id = 0; int depth = 0; };
+struct Found {
+  int64_t id = 0;
+  int depth = 0;
+};
 
 // Walks (and with create, makes) path below base. Called inside a write
 // scope when creating.
 Found Walk(Connection& c, int64_t base, int depth, std::string_view path, bool create) {
   auto parts = SplitPath(path);
-  if (!parts) { SetError("invalid key path"); return {}; }
-  if (depth + int(parts->size()) > kMaxDepth) { SetError("key path too deep"); return {}; }
-  if (!KeyAlive(c, base)) { SetError("key deleted"); return {}; }
+  if (!parts) {
+    SetError("invalid key path");
+    return {};
+  }
+  if (depth + int(parts->size()) > kMaxDepth) {
+    SetError("key path too deep");
+    return {};
+  }
+  if (!KeyAlive(c, base)) {
+    SetError("key deleted");
+    return {};
+  }
   int64_t id = base;
   for (std::string_view name : *parts) {
     int64_t next = FindChild(c, id, name);
     if (!next && create) next = AddChild(c, id, name);
-    if (!next) { if (!create) SetError("key not found"); return {}; }
+    if (!next) {
+      if (!create) SetError("key not found");
+      return {};
+    }
     id = next;
   }
   return {id, depth + int(parts->size())};
@@ -606,7 +623,10 @@ bool DeleteTreeById(Connection& c, int64_t id) {
       if (seen.insert(child).second) order.push_back(child);
     }
     sqlite3_reset(st);
-    if (rc != SQLITE_DONE) { SetError(sqlite3_errmsg(c.db)); return false; }
+    if (rc != SQLITE_DONE) {
+      SetError(sqlite3_errmsg(c.db));
+      return false;
+    }
   }
   for (int64_t key : order) {
     for (const char* sql : {"DELETE FROM vals WHERE key = ?1", "DELETE FROM keys WHERE id = ?1"}) {
@@ -641,8 +661,7 @@ std::string FoldKeyName(std::string_view name) {
 }
 
 bool IsValidKeyName(std::string_view name) {
-  return !name.empty() && name.find('\\') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  return !name.empty() && name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 Key Key::Open(Hive hive, std::string_view path, bool create) {
@@ -684,8 +703,7 @@ std::optional<std::string> Key::ReadString(std::string_view name) const {
 std::optional<uint32_t> Key::ReadDword(std::string_view name) const {
   auto v = LoadValue(store_, id_, name);
   if (!v || v->type != REG_DWORD || v->data.size() != 4) return std::nullopt;
-  return uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 |
-         uint32_t(v->data[3]) << 24;
+  return uint32_t(v->data[0]) | uint32_t(v->data[1]) << 8 | uint32_t(v->data[2]) << 16 | uint32_t(v->data[3]) << 24;
 }
 
 std::optional<int32_t> Key::ReadInt(std::string_view name) const {
@@ -715,7 +733,10 @@ bool Key::WriteRaw(std::string_view name, uint32_t type, const void* data, size_
   if (!c || !id_ || !ValidValueName(name) || size > size_t(INT32_MAX)) return false;
   WriteScope scope(c);
   if (!scope.ok()) return false;
-  if (!KeyAlive(*c, id_)) { SetError("key deleted"); return scope.Finish(false); }
+  if (!KeyAlive(*c, id_)) {
+    SetError("key deleted");
+    return scope.Finish(false);
+  }
   sqlite3_stmt* st = c->Prepare(
       "INSERT INTO vals(key, name, seq, type, data) "
       "VALUES(?1, ?2, (SELECT coalesce(max(seq), 0) + 1 FROM vals WHERE key = ?1), ?3, ?4) "

@@ -43,7 +43,11 @@ TEST_F(Registry, TypedReadsAcceptOnlyTheirTypes) {
   ASSERT_TRUE(k.WriteRaw("multi", REG_MULTI_SZ, "a\0b\0\0", 5));
   ASSERT_TRUE(k.WriteRaw("nul_inside", REG_SZ, "ab\0cd", 5));
 
-  struct Row { const char* name; std::optional<std::string> str; std::optional<uint32_t> dw; } rows[] = {
+  struct Row {
+    const char* name;
+    std::optional<std::string> str;
+    std::optional<uint32_t> dw;
+  } rows[] = {
       {"sz", "text", std::nullopt},
       {"expand", "%HOME%/x", std::nullopt},
       {"dword", std::nullopt, 0xFFFFFFFEu},
@@ -119,7 +123,7 @@ TEST_F(Registry, KeyNamesIgnoreCaseAndKeepIt) {
   EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software").SubKeyNames(), Names({"Drevik"}));
   EXPECT_EQ(Key::Open(Hive::CurrentUser, "Software\\Drevik").SubKeyNames(), Names({"Vantro"}));
   // Only ASCII letters fold.
-  ASSERT_TRUE(Make("K\\\xC3\x84"));   // A with diaeresis
+  ASSERT_TRUE(Make("K\\\xC3\x84"));  // A with diaeresis
   EXPECT_FALSE(KeyExists(Hive::CurrentUser, "K\\\xC3\xA4"));
 }
 
@@ -255,8 +259,7 @@ TEST_F(Registry, ProcessesOpeningANewStoreTogether) {
     if (pids[p] == 0) {
       close(go[1]);
       char c;
-      while (read(go[0], &c, 1) < 0 && errno == EINTR) {
-      }
+      while (read(go[0], &c, 1) < 0 && errno == EINTR) {}
       bool ok = Key::Open(Hive::CurrentUser, "Software\\Open", true).WriteDword(std::to_string(p), uint32_t(p));
       CloseStore();
       _exit(ok ? 0 : 1);
@@ -321,8 +324,10 @@ TEST_F(Registry, ForeignFileIsRefusedNotDamaged) {
     const char* cause;
   } cases[] = {
       {"plain bytes", nullptr, "file is not a database"},
-      {"another program's tables", "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
-                                   "INSERT INTO notes(body) VALUES('keep me');", "another program's database"},
+      {"another program's tables",
+       "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT);"
+       "INSERT INTO notes(body) VALUES('keep me');",
+       "another program's database"},
       {"tables of our names at version 0", "CREATE TABLE keys(x); CREATE TABLE vals(y);", "another program's database"},
       {"only a version", "PRAGMA user_version = 7;", "another program's database"},
   };
@@ -571,8 +576,7 @@ TEST_F(Registry, TwoProcessesWritingTheSameTree) {
       for (int i = 0; i < kRounds; ++i) {
         if (i == kRounds / 2) {
           char c;
-          while (read(seen[0], &c, 1) < 0 && errno == EINTR) {
-          }
+          while (read(seen[0], &c, 1) < 0 && errno == EINTR) {}
         }
         std::string tag = std::to_string(w) + ":" + std::to_string(i);
         Transaction tx;

@@ -90,7 +90,10 @@ std::vector<MountEntry> LinuxVolumes::ParseMountInfo(const std::string& text) {
     // id parent maj:min root mountpoint options [optional...] - fstype source superopts
     size_t dash = 0;
     for (size_t i = 6; i < f.size(); ++i)
-      if (f[i] == "-") { dash = i; break; }
+      if (f[i] == "-") {
+        dash = i;
+        break;
+      }
     if (dash == 0 || dash + 1 >= f.size()) continue;
     MountEntry e;
     const std::string& mm = f[2];
@@ -122,9 +125,9 @@ const MountEntry* LinuxVolumes::MountOf(const std::vector<MountEntry>& mounts, c
 }
 
 bool LinuxVolumes::IsNetworkFs(const std::string& t) {
-  static const char* const kNet[] = {"nfs",  "nfs4",  "cifs", "smb3", "smbfs", "sshfs", "fuse.sshfs",
-                                     "afs",  "ncpfs", "9p",   "ceph", "glusterfs", "fuse.glusterfs",
-                                     "davfs", "fuse.davfs2", "fuse.rclone", "lustre", "gfs2", "ocfs2"};
+  static const char* const kNet[] = {
+      "nfs",  "nfs4",      "cifs",           "smb3",  "smbfs",       "sshfs",       "fuse.sshfs", "afs",  "ncpfs", "9p",
+      "ceph", "glusterfs", "fuse.glusterfs", "davfs", "fuse.davfs2", "fuse.rclone", "lustre",     "gfs2", "ocfs2"};
   for (const char* n : kNet)
     if (t == n) return true;
   return false;
@@ -199,7 +202,8 @@ bool LinuxVolumes::FindMount(const std::string& root, MountEntry& out) const {
     }
   }
   if (!found) return false;
-  if (found->major != 0 && !IsNetworkFs(found->fsType) && (found->major != known.major || found->minor != known.minor)) {
+  if (found->major != 0 && !IsNetworkFs(found->fsType) &&
+      (found->major != known.major || found->minor != known.minor)) {
     const KnownDrive seen{found->major, found->minor, RemovableDevice(found->major, found->minor)};
     std::lock_guard<std::mutex> lock(mutex_);
     known_[key] = seen;

@@ -29,8 +29,7 @@ void MoveContents(const fs::path& from, const fs::path& to) {
 
 }  // namespace
 
-SimulatedDrive::SimulatedDrive(std::string folder, std::string store, VolumeSystem* fallback)
-    : fallback_(fallback) {
+SimulatedDrive::SimulatedDrive(std::string folder, std::string store, VolumeSystem* fallback) : fallback_(fallback) {
   fs::create_directories(folder);
   fs::create_directories(store);
   folder_ = Canon(folder);
@@ -43,8 +42,8 @@ VolumeSystem& SimulatedDrive::Fallback() { return fallback_ ? *fallback_ : linux
 bool SimulatedDrive::Mine(const std::string& path) const {
   const std::string c = Canon(path);
   if (c.empty()) return false;
-  return c == folder_ || (c.size() > folder_.size() && c.compare(0, folder_.size(), folder_) == 0 &&
-                          c[folder_.size()] == '/');
+  return c == folder_ ||
+         (c.size() > folder_.size() && c.compare(0, folder_.size(), folder_) == 0 && c[folder_.size()] == '/');
 }
 
 std::string SimulatedDrive::Root() const { return folder_ + "/"; }

@@ -45,8 +45,7 @@ bool WaitFor(const std::function<bool()>& ready) {
 }  // namespace
 
 TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
-  if (!testsupport::HavePrivateBusTools())
-    GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
+  if (!testsupport::HavePrivateBusTools()) GTEST_SKIP() << "dbus-daemon or python3-dbus is missing";
   TempDir t;
   // A removable partition sdz1 and a fixed disk sdy.
   WriteFile(t / "sys/devices/sdz/removable", "1\n");
@@ -59,8 +58,10 @@ TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
   fs::create_directories(stick);
   fs::create_directories(disk);
   fs::create_directories(later);
-  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk + " rw - ext4 /dev/sdy rw\n"
-                             "2 0 8:241 / " + stick + " rw - vfat /dev/sdz1 rw\n");
+  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk +
+                                 " rw - ext4 /dev/sdy rw\n"
+                                 "2 0 8:241 / " +
+                                 stick + " rw - vfat /dev/sdz1 rw\n");
 
   // The private bus and the fake service.
   Child bus;
@@ -68,8 +69,9 @@ TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
   ASSERT_FALSE(address.empty());
   const std::string log = t / "calls.log";
   Child fake;
-  ASSERT_TRUE(Spawn(fake, {"/usr/bin/python3", FAKE_UDISKS, address, log, later, "/org/freedesktop/UDisks2/block_devices/sdz1",
-                           "/org/freedesktop/UDisks2/block_devices/sdy"}));
+  ASSERT_TRUE(
+      Spawn(fake, {"/usr/bin/python3", FAKE_UDISKS, address, log, later, "/org/freedesktop/UDisks2/block_devices/sdz1",
+                   "/org/freedesktop/UDisks2/block_devices/sdy"}));
   ASSERT_TRUE(WaitFor([&] { return ReadFile(log).find("ready") != std::string::npos; }));
 
   LinuxVolumes v;
@@ -87,21 +89,26 @@ TEST(Udisks, LabelsAndFormatsOnlyARemovableDevice) {
   EXPECT_EQ(v.FormatDisk(stick + "/", "PKBACK# 001"), fmtres::Done);
   // udisks2 mounted the disk again under its new label, as the mount
   // table shows.
-  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk + " rw - ext4 /dev/sdy rw\n"
-                             "4 0 8:241 / " + (t / "mnt/PKBACK#\\040001") + " rw - vfat /dev/sdz1 rw\n");
+  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk +
+                                 " rw - ext4 /dev/sdy rw\n"
+                                 "4 0 8:241 / " +
+                                 (t / "mnt/PKBACK#\\040001") + " rw - vfat /dev/sdz1 rw\n");
   EXPECT_EQ(v.CurrentRoot(stick + "/"), later + "/");
   // The next disk comes up elsewhere on the same device, and the drive
   // follows it there.
   const std::string next = t / "mnt/next";
   fs::create_directories(next);
-  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk + " rw - ext4 /dev/sdy rw\n"
-                             "3 0 8:241 / " + next + " rw - vfat /dev/sdz1 rw\n");
+  WriteFile(t / "mountinfo", "1 0 8:224 / " + disk +
+                                 " rw - ext4 /dev/sdy rw\n"
+                                 "3 0 8:241 / " +
+                                 next + " rw - vfat /dev/sdz1 rw\n");
   EXPECT_EQ(v.CurrentRoot(stick + "/"), next + "/");
   EXPECT_TRUE(v.SetVolumeLabel(stick + "/", "PKBACK# 002"));
-  EXPECT_EQ(ReadFile(log), "ready\n"
-                           "SetLabel /org/freedesktop/UDisks2/block_devices/sdz1 PKBACK# 002\n"
-                           "Unmount /org/freedesktop/UDisks2/block_devices/sdz1\n"
-                           "Format /org/freedesktop/UDisks2/block_devices/sdz1 vfat label=PKBACK# 001\n"
-                           "Mount /org/freedesktop/UDisks2/block_devices/sdz1\n"
-                           "SetLabel /org/freedesktop/UDisks2/block_devices/sdz1 PKBACK# 002\n");
+  EXPECT_EQ(ReadFile(log),
+            "ready\n"
+            "SetLabel /org/freedesktop/UDisks2/block_devices/sdz1 PKBACK# 002\n"
+            "Unmount /org/freedesktop/UDisks2/block_devices/sdz1\n"
+            "Format /org/freedesktop/UDisks2/block_devices/sdz1 vfat label=PKBACK# 001\n"
+            "Mount /org/freedesktop/UDisks2/block_devices/sdz1\n"
+            "SetLabel /org/freedesktop/UDisks2/block_devices/sdz1 PKBACK# 002\n");
 }

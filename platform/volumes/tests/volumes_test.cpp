@@ -75,10 +75,13 @@ TEST(LinuxVolumes, KindLabelAndSerialFromTheSystemTables) {
   fs::create_directories(t / "dev/by-uuid");
   fs::create_symlink(t / "dev/sdb1", t / "dev/by-label/PKBACK#\\x20001");
   fs::create_symlink(t / "dev/sdb1", t / "dev/by-uuid/1A2B-3C4D");
-  Write(t / "mountinfo",
-        "1 0 8:0 / " + disk + " rw - ext4 /dev/sda rw\n"
-        "2 0 8:17 / " + stick + " rw - vfat " + (t / "dev/sdb1") + " rw\n"
-        "3 0 0:40 / " + share + " rw - cifs //srv/share rw\n");
+  Write(t / "mountinfo", "1 0 8:0 / " + disk +
+                             " rw - ext4 /dev/sda rw\n"
+                             "2 0 8:17 / " +
+                             stick + " rw - vfat " + (t / "dev/sdb1") +
+                             " rw\n"
+                             "3 0 0:40 / " +
+                             share + " rw - cifs //srv/share rw\n");
 
   LinuxVolumes v;
   v.mountInfoPath = t / "mountinfo";
@@ -193,12 +196,9 @@ TEST(SimulatedDrive, MadeFromTheEnvironment) {
     const char* disks;
     std::vector<int64_t> capacities;  // empty: refused
   } cases[] = {
-      {nullptr, {1457664}},
-      {"100000,70000", {100000, 70000}},
-      {"100000,", {}},
-      {",100000", {}},
-      {"100000,7x", {}},
-      {"0", {}},
+      {nullptr, {1457664}}, {"100000,70000", {100000, 70000}},
+      {"100000,", {}},      {",100000", {}},
+      {"100000,7x", {}},    {"0", {}},
       {"-5", {}},
   };
   for (const Case& c : cases) {

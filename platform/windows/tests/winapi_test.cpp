@@ -31,7 +31,7 @@ LRESULT RecordingProc(HWND, UINT msg, WPARAM, LPARAM l) {
   return 42;
 }
 
-} // namespace
+}  // namespace
 
 TEST(WinApi, WidgetHandlesAreStableIntegersAndDieWithTheWidget) {
   App();
@@ -55,7 +55,7 @@ TEST(WinApi, WidgetHandlesAreStableIntegersAndDieWithTheWidget) {
     EXPECT_EQ(ShowWindow(h, SW_HIDE), 1);
     EXPECT_FALSE(w.isVisible());
     QApplication::processEvents();
-    EXPECT_EQ(GetForegroundWindow(), 0);   // a hidden window is not in front
+    EXPECT_EQ(GetForegroundWindow(), 0);  // a hidden window is not in front
   }
   EXPECT_FALSE(IsWindow(h));
   EXPECT_EQ(WidgetOfHandle(h), nullptr);
@@ -67,7 +67,7 @@ TEST(WinApi, ClassWindowsReceiveMessages) {
   const int mod = 0;
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 0, 0, 0, &mod), 0);
   EXPECT_NE(RegisterClassA("TestWnd", &RecordingProc, &mod), 0);
-  EXPECT_EQ(RegisterClassA("TestWnd", &RecordingProc, &mod), 0);   // exists: left as it is
+  EXPECT_EQ(RegisterClassA("TestWnd", &RecordingProc, &mod), 0);  // exists: left as it is
   HWND h = CreateWindowExA(0, "TestWnd", "", 0, 0, 0, 0, 0, 0, &mod);
   ASSERT_NE(h, 0);
   EXPECT_EQ(WidgetOfHandle(h), nullptr);
@@ -75,10 +75,10 @@ TEST(WinApi, ClassWindowsReceiveMessages) {
   EXPECT_EQ(SendMessageA(h, 1234, 1, 99), 42);
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0], std::make_pair(UINT(1234), LPARAM(99)));
-  EXPECT_EQ(UnregisterClassA("TestWnd", &mod), 0);   // a window of it lives
+  EXPECT_EQ(UnregisterClassA("TestWnd", &mod), 0);  // a window of it lives
   EXPECT_EQ(DestroyWindow(h), 1);
   EXPECT_EQ(SendMessageA(h, 1234, 1, 99), 0);
-  EXPECT_EQ(UnregisterClassA("TestWnd", nullptr), 0);   // not its module
+  EXPECT_EQ(UnregisterClassA("TestWnd", nullptr), 0);  // not its module
   EXPECT_EQ(UnregisterClassA("TestWnd", &mod), 1);
 }
 
@@ -89,7 +89,7 @@ TEST(WinApi, RegionsAreRectangleListsOwnedByTheWindowOnceSet) {
   HRGN r = CreateRegionFromRects({{0, 0, 10, 1}, {0, 1, 10, 2}, {20, 0, 30, 2}});
   ASSERT_NE(r, 0);
   std::vector<RECT> rects = GetRegionRects(r);
-  ASSERT_EQ(rects.size(), 2u);   // merged into one band
+  ASSERT_EQ(rects.size(), 2u);  // merged into one band
   EXPECT_EQ(rects[0], (RECT{0, 0, 10, 2}));
   EXPECT_EQ(rects[1], (RECT{20, 0, 30, 2}));
 
@@ -97,7 +97,7 @@ TEST(WinApi, RegionsAreRectangleListsOwnedByTheWindowOnceSet) {
   EXPECT_EQ(SetWindowRgn(0, r, 1), 0);
   EXPECT_EQ(SetWindowRgn(HandleOfWidget(&w), r, 1), 1);
   EXPECT_EQ(w.mask(), QRegion(0, 0, 10, 2) + QRegion(20, 0, 10, 2));
-  EXPECT_EQ(DeleteObject(r), 0);   // the window's now
+  EXPECT_EQ(DeleteObject(r), 0);  // the window's now
   EXPECT_EQ(SetWindowRgn(HandleOfWidget(&w), r, 1), 0);
 }
 
@@ -152,7 +152,7 @@ TEST(WinApi, IconsFromIcoFilesAndTheSimulatedTray) {
     ASSERT_TRUE(w.write(a));
   }
   const std::string path = ico.toStdString();
-  EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, 0), 0);   // files only
+  EXPECT_EQ(LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, 0), 0);  // files only
   HICON i = LoadImageA(nullptr, path.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE);
   ASSERT_NE(i, 0);
   int w = 0, h = 0;
@@ -175,7 +175,7 @@ TEST(WinApi, IconsFromIcoFilesAndTheSimulatedTray) {
   EXPECT_EQ(Shell_NotifyIconA(NIM_ADD, &d), 0);
   SetTrayHost(TrayHost::Simulated);
   EXPECT_EQ(Shell_NotifyIconA(NIM_ADD, &d), 1);
-  EXPECT_EQ(Shell_NotifyIconA(NIM_ADD, &d), 0);   // one per owner and id
+  EXPECT_EQ(Shell_NotifyIconA(NIM_ADD, &d), 0);  // one per owner and id
   NOTIFYICONDATAA bad = d;
   bad.cbSize = 40;
   EXPECT_EQ(Shell_NotifyIconA(NIM_MODIFY, &bad), 0);

@@ -22,11 +22,10 @@ DateTime LocalNow() {
 namespace {
 std::string Width2(int v, char pad) {
   std::string s = std::to_string(v);
-  if (s.size() < 2)
-    s.insert(0, 2 - s.size(), pad);
+  if (s.size() < 2) s.insert(0, 2 - s.size(), pad);
   return s;
 }
-} // namespace
+}  // namespace
 
 std::string FormatDate(std::string_view p, const DateTime& t) {
   std::string out;
@@ -42,25 +41,47 @@ std::string FormatDate(std::string_view p, const DateTime& t) {
     char n = i + 1 < p.size() ? p[i + 1] : '\0';
     char n2 = i + 2 < p.size() ? p[i + 2] : '\0';
     switch (n) {
-    case 'y': out += std::to_string(t.year); i += 2; break;
-    case 'm':
-      if (n2 == 'o') { out += std::to_string(t.month); i += 3; }
-      else { out += Width2(t.minute, ' '); i += 2; }
-      break;
-    case 'd':
-      if (n2 == 'w') { out += std::to_string(t.dayOfWeek); i += 3; }
-      else { out += std::to_string(t.day); i += 2; }
-      break;
-    case 'w': out += std::to_string(t.dayOfWeek); i += 2; break;
-    case 'h': out += Width2(t.hour, ' '); i += 2; break;
-    case 's': out += Width2(t.second, '0'); i += 2; break;
-    default:
-      // Not a code: the "%" goes, the next character is read as usual.
-      i += 1;
-      break;
+      case 'y':
+        out += std::to_string(t.year);
+        i += 2;
+        break;
+      case 'm':
+        if (n2 == 'o') {
+          out += std::to_string(t.month);
+          i += 3;
+        } else {
+          out += Width2(t.minute, ' ');
+          i += 2;
+        }
+        break;
+      case 'd':
+        if (n2 == 'w') {
+          out += std::to_string(t.dayOfWeek);
+          i += 3;
+        } else {
+          out += std::to_string(t.day);
+          i += 2;
+        }
+        break;
+      case 'w':
+        out += std::to_string(t.dayOfWeek);
+        i += 2;
+        break;
+      case 'h':
+        out += Width2(t.hour, ' ');
+        i += 2;
+        break;
+      case 's':
+        out += Width2(t.second, '0');
+        i += 2;
+        break;
+      default:
+        // Not a code: the "%" goes, the next character is read as usual.
+        i += 1;
+        break;
     }
   }
   return out;
 }
 
-} // namespace glimra
+}  // namespace glimra

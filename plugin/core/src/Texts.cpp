@@ -25,19 +25,15 @@ const std::string& UsageText() {
 std::string TempFolder() {
   const char* t = std::getenv("TMPDIR");
   std::string dir = t && *t ? t : "/tmp";
-  if (!dir.empty() && dir.back() == '/')
-    dir.pop_back();
+  if (!dir.empty() && dir.back() == '/') dir.pop_back();
   return dir;
 }
 
-std::string ExpandPlaceholders(std::string value, const std::string& tempFolder,
-                               const std::string& pathValue) {
+std::string ExpandPlaceholders(std::string value, const std::string& tempFolder, const std::string& pathValue) {
   static constexpr std::string_view embedded = "<Embedded>", srcDir = "<SrcDir>";
-  if (auto p = value.find(embedded); p != std::string::npos)
-    value.replace(p, embedded.size(), tempFolder);
-  if (auto p = value.find(srcDir); p != std::string::npos)
-    value.replace(p, srcDir.size(), pathValue);
+  if (auto p = value.find(embedded); p != std::string::npos) value.replace(p, embedded.size(), tempFolder);
+  if (auto p = value.find(srcDir); p != std::string::npos) value.replace(p, srcDir.size(), pathValue);
   return value;
 }
 
-} // namespace glimra
+}  // namespace glimra

@@ -22,4 +22,4 @@ std::string ExportsProblem(const std::function<void*(const char* name)>& lookup)
 // folder", "No such file or directory", ...).
 bool ReadScript(const std::string& path, std::string& text, std::string& error);
 
-} // namespace glimra::host
+}  // namespace glimra::host

@@ -105,33 +105,26 @@ void HostWindow::UnloadPlugin() {
 }
 
 void HostWindow::SetScriptFolder(const std::string& folder) {
-  if (auto* fn = reinterpret_cast<decltype(&::SetPath)>(Export("SetPath")))
-    fn(folder.c_str());
+  if (auto* fn = reinterpret_cast<decltype(&::SetPath)>(Export("SetPath"))) fn(folder.c_str());
 }
 
-void* HostWindow::Export(const char* name) const {
-  return plugin_ ? dlsym(plugin_, name) : nullptr;
-}
+void* HostWindow::Export(const char* name) const { return plugin_ ? dlsym(plugin_, name) : nullptr; }
 
 std::string HostWindow::CallText(const char* name) {
   auto* fn = reinterpret_cast<const char* (*)()>(Export(name));
-  if (!fn)
-    return {};
+  if (!fn) return {};
   const char* s = fn();
-  return s ? std::string(s) : std::string();   // copied at once
+  return s ? std::string(s) : std::string();  // copied at once
 }
 
-void HostWindow::Log(const std::string& line) {
-  log_->appendPlainText(QString::fromStdString(line));
-}
+void HostWindow::Log(const std::string& line) { log_->appendPlainText(QString::fromStdString(line)); }
 
 void HostWindow::RunTypedLine() {
   std::string line = input_->text().toStdString();
   input_->clear();
   Log("> " + line);
   RunScript(line);
-  if (quit_)
-    close();
+  if (quit_) close();
 }
 
 void HostWindow::WaitForScreen(int ms) {
@@ -155,8 +148,7 @@ int HostWindow::RunScript(const std::string& source) {
     std::cerr << "glimra-host: " << where << e << std::endl;
     Log("error: " + e);
   }
-  if (!parsed.errors.empty())
-    return int(parsed.errors.size());
+  if (!parsed.errors.empty()) return int(parsed.errors.size());
   int failures = 0;
   for (const Command& c : parsed.commands) {
     std::string error;
@@ -167,8 +159,7 @@ int HostWindow::RunScript(const std::string& source) {
       Log("error: " + msg);
     }
     QCoreApplication::processEvents();
-    if (quit_)
-      break;
+    if (quit_) break;
   }
   return failures;
 }
@@ -186,11 +177,17 @@ bool HostWindow::RunPluginSet(const Command& c, std::string& error) {
   }
   if (auto* text = std::get_if<std::string>(&it->second)) {
     auto* fn = reinterpret_cast<decltype(&::SetFile)>(Export("SetFile"));
-    if (!fn) { error = "the plug-in has no SetFile"; return false; }
+    if (!fn) {
+      error = "the plug-in has no SetFile";
+      return false;
+    }
     fn(text->c_str());
   } else {
     auto* fn = reinterpret_cast<decltype(&::SetData)>(Export("SetData"));
-    if (!fn) { error = "the plug-in has no SetData"; return false; }
+    if (!fn) {
+      error = "the plug-in has no SetData";
+      return false;
+    }
     fn(int32_t(std::get<long long>(it->second)));
   }
   return true;
@@ -206,10 +203,13 @@ bool HostWindow::RunPluginRun(const Command& c, std::string& error) {
     return false;
   }
   switch (info->kind) {
-  case ExportKind::Text: Out(c.name + " -> " + CallText(c.name.c_str())); return true;
-  case ExportKind::Int: Out(c.name + " -> " + std::to_string(reinterpret_cast<int32_t (*)()>(sym)())); return true;
-  case ExportKind::Void: reinterpret_cast<void (*)()>(sym)(); Out(c.name + " done"); return true;
-  default: error = c.name + " takes arguments: use PluginSet or draw"; return false;
+    case ExportKind::Text: Out(c.name + " -> " + CallText(c.name.c_str())); return true;
+    case ExportKind::Int: Out(c.name + " -> " + std::to_string(reinterpret_cast<int32_t (*)()>(sym)())); return true;
+    case ExportKind::Void:
+      reinterpret_cast<void (*)()>(sym)();
+      Out(c.name + " done");
+      return true;
+    default: error = c.name + " takes arguments: use PluginSet or draw"; return false;
   }
 }
 
@@ -237,38 +237,27 @@ bool HostWindow::RunPicture(const Command& c, std::string& error) {
 
 bool HostWindow::Run(const Command& c, std::string& error) {
   switch (c.kind) {
-  case Command::SetText:
-    vars_[c.name] = c.text;
-    return true;
-  case Command::SetInt:
-    vars_[c.name] = c.number;
-    return true;
-  case Command::PluginSet:
-    return RunPluginSet(c, error);
-  case Command::PluginRun:
-    return RunPluginRun(c, error);
-  case Command::GetFile:
-    Out(CallText("GetFile"));
-    return true;
-  case Command::GetData: {
-    auto* fn = reinterpret_cast<decltype(&::GetData)>(Export("GetData"));
-    Out(std::to_string(fn ? fn() : 0));
-    return true;
-  }
-  case Command::Draw:
-  case Command::Screen:
-    return RunPicture(c, error);
-  case Command::ClickTray:
-    if (!ClickTrayIcon(0, c.name == "left" ? TrayClick::Left : TrayClick::Right)) {
-      error = "no icon in the tray";
-      return false;
+    case Command::SetText: vars_[c.name] = c.text; return true;
+    case Command::SetInt: vars_[c.name] = c.number; return true;
+    case Command::PluginSet: return RunPluginSet(c, error);
+    case Command::PluginRun: return RunPluginRun(c, error);
+    case Command::GetFile: Out(CallText("GetFile")); return true;
+    case Command::GetData: {
+      auto* fn = reinterpret_cast<decltype(&::GetData)>(Export("GetData"));
+      Out(std::to_string(fn ? fn() : 0));
+      return true;
     }
-    return true;
-  case Command::Quit:
-    quit_ = true;
-    return true;
+    case Command::Draw:
+    case Command::Screen: return RunPicture(c, error);
+    case Command::ClickTray:
+      if (!ClickTrayIcon(0, c.name == "left" ? TrayClick::Left : TrayClick::Right)) {
+        error = "no icon in the tray";
+        return false;
+      }
+      return true;
+    case Command::Quit: quit_ = true; return true;
   }
   return true;
 }
 
-} // namespace glimra::host
+}  // namespace glimra::host

@@ -22,7 +22,11 @@ class Canvas : public QWidget {
 public:
   explicit Canvas(QWidget* parent = nullptr);
   std::function<int32_t(plat::win::HDC, int, int, int, int)> drawBox;
-  void SetBox(const QRect& r) { box_ = r; hasBox_ = true; update(); }
+  void SetBox(const QRect& r) {
+    box_ = r;
+    hasBox_ = true;
+    update();
+  }
 
 protected:
   void paintEvent(QPaintEvent*) override;
@@ -56,7 +60,7 @@ private:
   bool RunPluginSet(const Command& c, std::string& error);
   bool RunPluginRun(const Command& c, std::string& error);
   bool RunPicture(const Command& c, std::string& error);  // draw, screen
-  void Out(const std::string& line);                     // standard output and the log
+  void Out(const std::string& line);                      // standard output and the log
   void* Export(const char* name) const;
   std::string CallText(const char* name);
   void RunTypedLine();
@@ -72,4 +76,4 @@ private:
   QLineEdit* input_ = nullptr;
 };
 
-} // namespace glimra::host
+}  // namespace glimra::host

@@ -20,14 +20,11 @@ std::string Trim(const std::string& s) {
 }
 
 bool IsName(const std::string& s) {
-  if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_'))
-    return false;
+  if (s.empty() || !(std::isalpha(uint8_t(s[0])) || s[0] == '_')) return false;
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
-    if (std::isalnum(uint8_t(c)) || c == '_')
-      continue;
-    if (c == '$' && i + 1 == s.size())
-      continue;
+    if (std::isalnum(uint8_t(c)) || c == '_') continue;
+    if (c == '$' && i + 1 == s.size()) continue;
     return false;
   }
   return true;
@@ -85,21 +82,16 @@ bool PluginCall(const std::string& rest, std::string& arg, std::string& err) {
 // PluginSet or PluginRun: the command, or why the line is bad.
 std::string ParsePluginCall(const std::string& line, bool set, const std::set<std::string>& variables, Command& c) {
   std::string arg, err;
-  if (!PluginCall(line.substr(9), arg, err))
-    return err;
+  if (!PluginCall(line.substr(9), arg, err)) return err;
   c.kind = set ? Command::PluginSet : Command::PluginRun;
   c.name = arg;
-  if (set && !IsName(arg))
-    return "not a variable name: " + Shown(arg);
-  if (set && !variables.count(arg))
-    return "no variable " + Shown(arg) + " (set it on an earlier line)";
-  if (set)
-    return {};
+  if (set && !IsName(arg)) return "not a variable name: " + Shown(arg);
+  if (set && !variables.count(arg)) return "no variable " + Shown(arg) + " (set it on an earlier line)";
+  if (set) return {};
   const glimra::ExportInfo* info = nullptr;
   for (const auto& e : glimra::kExports)
     if (arg == e.name) info = &e;
-  if (!info)
-    return "the plug-in has no command " + Shown(arg);
+  if (!info) return "the plug-in has no command " + Shown(arg);
   if (info->kind != glimra::ExportKind::Text && info->kind != glimra::ExportKind::Int &&
       info->kind != glimra::ExportKind::Void)
     return Shown(arg) + " takes arguments: use PluginSet or draw";
@@ -128,30 +120,27 @@ std::string ParseAssignment(const std::string& line, size_t eq, Command& c) {
 std::string ParseHostCommand(const std::string& first, const std::string& rest, Command& c) {
   std::vector<std::string> args;
   std::istringstream as(rest);
-  for (std::string a; as >> a;)
-    args.push_back(a);
+  for (std::string a; as >> a;) args.push_back(a);
   if (first == "get-file" || first == "get-data" || first == "quit") {
-    if (!args.empty())
-      return first + " takes no arguments";
+    if (!args.empty()) return first + " takes no arguments";
     c.kind = first == "get-file" ? Command::GetFile : first == "get-data" ? Command::GetData : Command::Quit;
   } else if (first == "draw") {
     long long v[4];
     bool ok = args.size() == 5;
-    for (int i = 0; ok && i < 4; ++i)
-      ok = ParseInt(args[size_t(i)], v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
-    if (!ok)
-      return "usage: draw X Y W H OUT.png";
+    for (int i = 0; ok && i < 4; ++i) ok = ParseInt(args[size_t(i)], v[i]) && v[i] >= INT32_MIN && v[i] <= INT32_MAX;
+    if (!ok) return "usage: draw X Y W H OUT.png";
     c.kind = Command::Draw;
-    c.x = int(v[0]); c.y = int(v[1]); c.w = int(v[2]); c.h = int(v[3]);
+    c.x = int(v[0]);
+    c.y = int(v[1]);
+    c.w = int(v[2]);
+    c.h = int(v[3]);
     c.text = args[4];
   } else if (first == "click-tray") {
-    if (args.size() != 1 || (args[0] != "left" && args[0] != "right"))
-      return "usage: click-tray left|right";
+    if (args.size() != 1 || (args[0] != "left" && args[0] != "right")) return "usage: click-tray left|right";
     c.kind = Command::ClickTray;
     c.name = args[0];
   } else if (first == "screen") {
-    if (args.size() != 1)
-      return "usage: screen OUT.png";
+    if (args.size() != 1) return "usage: screen OUT.png";
     c.kind = Command::Screen;
     c.text = args[0];
   } else {
@@ -160,13 +149,12 @@ std::string ParseHostCommand(const std::string& first, const std::string& rest, 
   return {};
 }
 
-} // namespace
+}  // namespace
 
 std::string Shown(std::string_view piece) { return plat::text::EscapeUnprintable(piece, kShownBytes); }
 
 std::vector<std::string> ErrorsToTell(const std::vector<std::string>& errors) {
-  if (errors.size() <= kToldErrors)
-    return errors;
+  if (errors.size() <= kToldErrors) return errors;
   std::vector<std::string> told(errors.begin(), errors.begin() + kToldErrors);
   told.push_back("and " + std::to_string(errors.size() - kToldErrors) + " more bad lines");
   return told;
@@ -181,8 +169,7 @@ ParseResult ParseScript(const std::string& source, const std::vector<std::string
   while (std::getline(in, raw)) {
     ++lineNo;
     const std::string line = Trim(raw);
-    if (line.empty() || line[0] == ';' || line[0] == '#' || line.rfind("//", 0) == 0)
-      continue;
+    if (line.empty() || line[0] == ';' || line[0] == '#' || line.rfind("//", 0) == 0) continue;
     Command c;
     c.line = lineNo;
     std::istringstream words(line);
@@ -198,17 +185,14 @@ ParseResult ParseScript(const std::string& source, const std::vector<std::string
       err = ParsePluginCall(line, first.rfind("PluginSet", 0) == 0, variables, c);
     } else if (eq != std::string::npos && IsName(Trim(line.substr(0, eq)))) {
       err = ParseAssignment(line, eq, c);
-      if (err.empty())
-        variables.insert(c.name);
+      if (err.empty()) variables.insert(c.name);
     } else {
       err = ParseHostCommand(first, rest, c);
     }
-    if (err.empty())
-      r.commands.push_back(c);
-    else
-      r.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
+    if (err.empty()) r.commands.push_back(c);
+    else r.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
   }
   return r;
 }
 
-} // namespace glimra::host
+}  // namespace glimra::host

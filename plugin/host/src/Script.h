@@ -24,15 +24,15 @@ struct Command {
   enum Kind { SetText, SetInt, PluginSet, PluginRun, GetFile, GetData, Draw, ClickTray, Screen, Quit };
   Kind kind = Quit;
   int line = 0;
-  std::string name;    // variable or export name; "left"/"right" for ClickTray
-  std::string text;    // text value, output path
+  std::string name;  // variable or export name; "left"/"right" for ClickTray
+  std::string text;  // text value, output path
   long long number = 0;
   int x = 0, y = 0, w = 0, h = 0;
 };
 
 struct ParseResult {
   std::vector<Command> commands;
-  std::vector<std::string> errors;   // "line N: ..."
+  std::vector<std::string> errors;  // "line N: ..."
 };
 
 // A piece of a script as an error may quote it: control characters and
@@ -53,4 +53,4 @@ std::vector<std::string> ErrorsToTell(const std::vector<std::string>& errors);
 // variables an earlier script left).
 ParseResult ParseScript(const std::string& source, const std::vector<std::string>& known = {});
 
-} // namespace glimra::host
+}  // namespace glimra::host

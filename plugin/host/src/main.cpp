@@ -50,20 +50,15 @@ Options ReadOptions(int argc, char** argv) {
       o.plugin = argv[++i];
     } else if (a == "--tray") {
       const std::string value = argv[++i];
-      if (value == "system")
-        plat::win::SetTrayHost(plat::win::TrayHost::System);
-      else if (value == "simulated")
-        plat::win::SetTrayHost(plat::win::TrayHost::Simulated);
-      else if (value == "none")
-        plat::win::SetTrayHost(plat::win::TrayHost::Absent);
-      else
-        o.exitNow = 2;
+      if (value == "system") plat::win::SetTrayHost(plat::win::TrayHost::System);
+      else if (value == "simulated") plat::win::SetTrayHost(plat::win::TrayHost::Simulated);
+      else if (value == "none") plat::win::SetTrayHost(plat::win::TrayHost::Absent);
+      else o.exitNow = 2;
     } else {
       o.rest.push_back(argv[i]);
     }
   }
-  if (o.exitNow == 2)
-    std::cerr << kUsage;
+  if (o.exitNow == 2) std::cerr << kUsage;
   return o;
 }
 
@@ -73,18 +68,15 @@ std::string Absolute(const std::string& given) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::absolute(given, ec);
   std::string path = ec ? given : p.lexically_normal().string();
-  while (path.size() > 1 && path.back() == '/')
-    path.pop_back();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
 // The plug-in's absolute path: the one beside this program unless one is
 // named, and a path then, never a name for the loader to look up elsewhere.
 std::string PluginPath(const std::optional<std::string>& given) {
-  if (!given)
-    return (QCoreApplication::applicationDirPath() + "/libGlimra.so").toStdString();
-  if (given->empty())
-    return {};  // refused as a missing file
+  if (!given) return (QCoreApplication::applicationDirPath() + "/libGlimra.so").toStdString();
+  if (given->empty()) return {};  // refused as a missing file
   return Absolute(*given);
 }
 
@@ -134,10 +126,8 @@ bool LoadScript(const std::string& path, std::string& script) {
     return false;
   }
   const ParseResult parsed = ParseScript(script);
-  if (parsed.errors.empty())
-    return true;
-  Refuse("The script " + shown + " has bad lines, so none of it was run:", ErrorsToTell(parsed.errors),
-         shown + ": ");
+  if (parsed.errors.empty()) return true;
+  Refuse("The script " + shown + " has bad lines, so none of it was run:", ErrorsToTell(parsed.errors), shown + ": ");
   return false;
 }
 
@@ -156,19 +146,17 @@ int RunWindow(QApplication& app, HostWindow& window, const std::optional<std::st
     window.SetScriptName(plat::text::EscapeUnprintable(*scriptPath));
     QTimer::singleShot(0, &window, [&] {
       failures = window.RunScript(script);
-      if (window.QuitRequested())
-        QCoreApplication::exit(failures ? 1 : 0);
+      if (window.QuitRequested()) QCoreApplication::exit(failures ? 1 : 0);
     });
   }
   return app.exec();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
   Options options = ReadOptions(argc, argv);
-  if (options.exitNow >= 0)
-    return options.exitNow;
+  if (options.exitNow >= 0) return options.exitNow;
   int restCount = int(options.rest.size());
   options.rest.push_back(nullptr);
   QApplication app(restCount, options.rest.data());
@@ -176,8 +164,7 @@ int main(int argc, char** argv) {
 
   const std::string plugin = PluginPath(options.plugin);
   const ScriptArg scriptArg = FindScript(restCount, options.rest.data());
-  if (scriptArg.exitNow >= 0)
-    return scriptArg.exitNow;
+  if (scriptArg.exitNow >= 0) return scriptArg.exitNow;
   plat::QtUiServices ui;  // before the first window: it names windows for assistive technology
   plat::SetUi(&ui);
   struct Uninstall {
@@ -186,20 +173,17 @@ int main(int argc, char** argv) {
   std::string script;
   std::string folder = Absolute(".");
   if (scriptArg.path) {
-    if (!LoadScript(*scriptArg.path, script))
-      return 2;
+    if (!LoadScript(*scriptArg.path, script)) return 2;
     folder = std::filesystem::path(Absolute(*scriptArg.path)).parent_path().string();
   }
 
   HostWindow window(plugin);
   ui.SetMainWindow(&window);
   std::string error;
-  if (!window.LoadPlugin(error))
-    return Refuse("The plug-in could not be loaded:", {error});
+  if (!window.LoadPlugin(error)) return Refuse("The plug-in could not be loaded:", {error});
   window.SetScriptFolder(folder);
   const int rc = RunWindow(app, window, scriptArg.path, script);
   // Unload while the GUI still lives, so hidden windows come back.
   window.UnloadPlugin();
   return rc;
 }
-

@@ -28,12 +28,11 @@ struct HostRun {
 HostRun RunHost(const QTemporaryDir& dir, const std::string& script, const std::string& options = "--tray simulated") {
   const std::string folder = dir.path().toStdString();
   std::ofstream(folder + "/script.txt") << script;
-  std::string cmd = "cd '" + folder + "' && env TMPDIR='" + folder + "/tmp' QT_QPA_PLATFORM=offscreen '" +
-                    GLIMRA_HOST + "' " + options + " '" + folder + "/script.txt' 2>'" + folder + "/err.txt'";
+  std::string cmd = "cd '" + folder + "' && env TMPDIR='" + folder + "/tmp' QT_QPA_PLATFORM=offscreen '" + GLIMRA_HOST +
+                    "' " + options + " '" + folder + "/script.txt' 2>'" + folder + "/err.txt'";
   HostRun r;
   FILE* p = popen(cmd.c_str(), "r");
-  if (!p)
-    return r;
+  if (!p) return r;
   char buf[1024];
   while (fgets(buf, sizeof buf, p)) {
     std::string l(buf);
@@ -46,14 +45,24 @@ HostRun RunHost(const QTemporaryDir& dir, const std::string& script, const std::
 
 void WriteTriangle(const std::string& path) {
   std::vector<uint8_t> b;
-  auto put = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); };
-  put(32); put(1); put(20); put(320);
+  auto put = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+  };
+  put(32);
+  put(1);
+  put(20);
+  put(320);
   for (int i = 0; i < 4; ++i) put(0);
-  for (int y = 0; y < 20; ++y) { put(uint32_t(20 - y)); put(uint32_t(y)); put(uint32_t(21 + y)); put(uint32_t(y + 1)); }
+  for (int y = 0; y < 20; ++y) {
+    put(uint32_t(20 - y));
+    put(uint32_t(y));
+    put(uint32_t(21 + y));
+    put(uint32_t(y + 1));
+  }
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
-} // namespace
+}  // namespace
 
 TEST(GlimraHost, RunsTheUsageExamplesAndTheTray) {
   QTemporaryDir dir;
@@ -64,24 +73,24 @@ TEST(GlimraHost, RunsTheUsageExamplesAndTheTray) {
   WriteTriangle(dir.path().toStdString() + "/tmp/Triangle.rgn");
 
   HostRun r = RunHost(dir,
-                  "icon$ = '<Embedded>/Butterfly.ico'\n"
-                  "PluginSet (\"Window\",\"icon$\")\n"
-                  "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
-                  "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
-                  "click-tray left\n"
-                  "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
-                  "get-data\n"
-                  "region$ = '<Embedded>/Triangle.rgn'\n"
-                  "PluginSet (\"Window\",\"region$\")\n"
-                  "PluginRun (\"Window\",\"SetRegion\")\n"
-                  "src$ = '<SrcDir>/x'\n"
-                  "PluginSet (\"Window\",\"src$\")\n"
-                  "get-file\n"
-                  "n = 77\n"
-                  "PluginSet (\"Window\",\"n\")\n"
-                  "get-data\n"
-                  "draw 10 10 200 60 box.png\n"
-                  "quit\n");
+                      "icon$ = '<Embedded>/Butterfly.ico'\n"
+                      "PluginSet (\"Window\",\"icon$\")\n"
+                      "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
+                      "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
+                      "click-tray left\n"
+                      "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
+                      "get-data\n"
+                      "region$ = '<Embedded>/Triangle.rgn'\n"
+                      "PluginSet (\"Window\",\"region$\")\n"
+                      "PluginRun (\"Window\",\"SetRegion\")\n"
+                      "src$ = '<SrcDir>/x'\n"
+                      "PluginSet (\"Window\",\"src$\")\n"
+                      "get-file\n"
+                      "n = 77\n"
+                      "PluginSet (\"Window\",\"n\")\n"
+                      "get-data\n"
+                      "draw 10 10 200 60 box.png\n"
+                      "quit\n");
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> want = {
       "MinimizeToTrayIcon -> 0",
@@ -113,14 +122,14 @@ TEST(GlimraHost, ReportsFailuresAndNeverHidesWithoutATray) {
   };
   const std::string script = dir.path().toStdString() + "/script.txt";
   HostRun r = RunHost(dir,
-                  "icon$ = '<SrcDir>/i.ico'\n"
-                  "PluginSet (\"Window\",\"icon$\")\n"
-                  "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
-                  "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
-                  "click-tray left\n"
-                  "draw 1 1 2 2 gone\x1b]0;TITLE\x07/box.png\n"
-                  "quit\n",
-                  "--tray none");
+                      "icon$ = '<SrcDir>/i.ico'\n"
+                      "PluginSet (\"Window\",\"icon$\")\n"
+                      "PluginRun (\"Window\",\"MinimizeToTrayIcon\")\n"
+                      "PluginRun (\"Window\",\"TrayIconIsMinimized\")\n"
+                      "click-tray left\n"
+                      "draw 1 1 2 2 gone\x1b]0;TITLE\x07/box.png\n"
+                      "quit\n",
+                      "--tray none");
   EXPECT_NE(r.status, 0);
   const std::vector<std::string> want = {"MinimizeToTrayIcon -> 0", "TrayIconIsMinimized -> 0"};
   EXPECT_EQ(r.lines, want);

@@ -77,7 +77,7 @@ std::string Elf32(uint32_t segOffset, uint32_t segSize) {
 
 constexpr uint64_t kHeaders = sizeof(Elf64_Ehdr) + sizeof(Elf64_Phdr);  // 120: where the segment starts
 
-} // namespace
+}  // namespace
 
 TEST(HostFiles, APluginIsLookedAtBeforeTheLoaderHasIt) {
   testsupport::TempDir dir("hostfiles");
@@ -110,7 +110,10 @@ TEST(HostFiles, APluginIsLookedAtBeforeTheLoaderHasIt) {
       {"a folder", "", dir / "folder", "it is a folder"},
       {"a FIFO", "", dir / "fifo", "not a regular file"},
       {"an empty file", "", "", "no ELF header"},
-      {"three bytes of the magic", "\x7f" "EL", "", "no ELF header"},
+      {"three bytes of the magic",
+       "\x7f"
+       "EL",
+       "", "no ELF header"},
       {"text", "not a library\n", "", "no ELF header"},
       {"the magic and a class, nothing more", Cut(EI_NIDENT), "", "shorter than an ELF header"},
       {"a header one byte short", Cut(sizeof(Elf64_Ehdr) - 1), "", "shorter than an ELF header"},
@@ -127,8 +130,8 @@ TEST(HostFiles, APluginIsLookedAtBeforeTheLoaderHasIt) {
       {"a segment that ends at the end", Elf64(sizeof(Elf64_Ehdr), sizeof(Elf64_Phdr), kHeaders, 16), "", ""},
       {"a segment one byte longer", Elf64(sizeof(Elf64_Ehdr), sizeof(Elf64_Phdr), kHeaders, 17), "",
        "a segment lies past"},
-      {"a segment offset that wraps around", Elf64(sizeof(Elf64_Ehdr), sizeof(Elf64_Phdr), ~uint64_t(0) - 4, 16),
-       "", "a segment lies past"},
+      {"a segment offset that wraps around", Elf64(sizeof(Elf64_Ehdr), sizeof(Elf64_Phdr), ~uint64_t(0) - 4, 16), "",
+       "a segment lies past"},
       {"a 32-bit library", Elf32(sizeof(Elf32_Ehdr) + sizeof(Elf32_Phdr), 16), "", ""},
       {"a 32-bit library cut short", Elf32(sizeof(Elf32_Ehdr) + sizeof(Elf32_Phdr), 17), "", "a segment lies past"},
       {"an unknown class", std::string(ELFMAG) + '\x07' + std::string(64, '\0'), "", "unknown ELF class"},
@@ -141,10 +144,8 @@ TEST(HostFiles, APluginIsLookedAtBeforeTheLoaderHasIt) {
       testsupport::WriteFile(path, c.content);
     }
     const std::string why = PluginProblem(path);
-    if (*c.said == '\0')
-      EXPECT_EQ(why, "") << c.what;
-    else
-      EXPECT_NE(why.find(c.said), std::string::npos) << c.what << ": " << why;
+    if (*c.said == '\0') EXPECT_EQ(why, "") << c.what;
+    else EXPECT_NE(why.find(c.said), std::string::npos) << c.what << ": " << why;
   }
 }
 
@@ -217,9 +218,8 @@ TEST(HostFiles, ALibraryWithNoneOfThePluginsExportsIsNotThePlugin) {
       "it is not the window plug-in: it has none of the plug-in's 19 exports (Copyright, DateFormat, ...)";
   int anything = 0;
   for (const char* only : {"Copyright", "GetInfo", "UpdateTrayIconTooltip"}) {
-    EXPECT_EQ(ExportsProblem([&](const char* name) -> void* {
-                return std::strcmp(name, only) == 0 ? &anything : nullptr;
-              }),
+    EXPECT_EQ(ExportsProblem(
+                  [&](const char* name) -> void* { return std::strcmp(name, only) == 0 ? &anything : nullptr; }),
               "")
         << only;
   }

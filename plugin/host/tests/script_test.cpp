@@ -89,11 +89,16 @@ TEST(GlimraHostScript, VariablesMustBeSetBeforeTheyAreHandedOver) {
 // escaped and cut; however many lines are bad, a dozen are told and the
 // rest counted.
 TEST(GlimraHostScript, BadLinesAreQuotedEscapedAndCut) {
-  const std::string binary = "\x7f" "ELF\x02\x01\x01" + std::string(5000, '\x90') + "\xff";
-  const ParseResult r = ParseScript("\x1b]0;TITLE\x07\n"
-                                    "PluginRun (\"Window\",\"No\x1b[2JSuch\")\n"
-                                    "PluginSet (\"\xc2\x9b" "1m\",\"x$\")\n" +
-                                    binary + "\n");
+  const std::string binary =
+      "\x7f"
+      "ELF\x02\x01\x01" +
+      std::string(5000, '\x90') + "\xff";
+  const ParseResult r = ParseScript(
+      "\x1b]0;TITLE\x07\n"
+      "PluginRun (\"Window\",\"No\x1b[2JSuch\")\n"
+      "PluginSet (\"\xc2\x9b"
+      "1m\",\"x$\")\n" +
+      binary + "\n");
   const std::vector<std::string> want = {
       "line 1: unknown command: \\x1b]0;TITLE\\x07",
       "line 2: the plug-in has no command No\\x1b[2JSuch",

@@ -11,25 +11,25 @@
 #define GLIMRA_API extern "C"
 #endif
 
-GLIMRA_API const char* Copyright();                                       // 1
-GLIMRA_API void DateFormat();                                             // 2
+GLIMRA_API const char* Copyright();                                               // 1
+GLIMRA_API void DateFormat();                                                     // 2
 GLIMRA_API int32_t Draw(int32_t dc, int32_t x, int32_t y, int32_t w, int32_t h);  // 3
-GLIMRA_API int32_t GetData();                                             // 4
-GLIMRA_API const char* GetFile();                                         // 5
-GLIMRA_API const char* GetInfo();                                         // 6
-GLIMRA_API void GetNumInstances();                                        // 7
-GLIMRA_API const char* GetShortInfo();                                    // 8
-GLIMRA_API int32_t GetType();                                             // 9
-GLIMRA_API int32_t HasIntDlg();                                           // 10
-GLIMRA_API int32_t Interface();                                           // 11
-GLIMRA_API int32_t MinimizeToTrayIcon();                                  // 12
-GLIMRA_API int32_t SetData(int32_t value);                                // 13
-GLIMRA_API void SetFile(const char* text);                                // 14
-GLIMRA_API void SetPath(const char* text);                                // 15
-GLIMRA_API int32_t SetRegion();                                           // 16
-GLIMRA_API int32_t TrayIconIsMinimized();                                 // 17
-GLIMRA_API int32_t UpdateTrayIcon();                                      // 18
-GLIMRA_API int32_t UpdateTrayIconTooltip();                               // 19
+GLIMRA_API int32_t GetData();                                                     // 4
+GLIMRA_API const char* GetFile();                                                 // 5
+GLIMRA_API const char* GetInfo();                                                 // 6
+GLIMRA_API void GetNumInstances();                                                // 7
+GLIMRA_API const char* GetShortInfo();                                            // 8
+GLIMRA_API int32_t GetType();                                                     // 9
+GLIMRA_API int32_t HasIntDlg();                                                   // 10
+GLIMRA_API int32_t Interface();                                                   // 11
+GLIMRA_API int32_t MinimizeToTrayIcon();                                          // 12
+GLIMRA_API int32_t SetData(int32_t value);                                        // 13
+GLIMRA_API void SetFile(const char* text);                                        // 14
+GLIMRA_API void SetPath(const char* text);                                        // 15
+GLIMRA_API int32_t SetRegion();                                                   // 16
+GLIMRA_API int32_t TrayIconIsMinimized();                                         // 17
+GLIMRA_API int32_t UpdateTrayIcon();                                              // 18
+GLIMRA_API int32_t UpdateTrayIconTooltip();                                       // 19
 
 namespace glimra {
 // How each export is called, for hosts that call them by name.
@@ -39,15 +39,24 @@ struct ExportInfo {
   ExportKind kind;
 };
 inline constexpr ExportInfo kExports[19] = {
-    {"Copyright", ExportKind::Text},          {"DateFormat", ExportKind::Void},
-    {"Draw", ExportKind::Draw},               {"GetData", ExportKind::Int},
-    {"GetFile", ExportKind::Text},            {"GetInfo", ExportKind::Text},
-    {"GetNumInstances", ExportKind::Void},    {"GetShortInfo", ExportKind::Text},
-    {"GetType", ExportKind::Int},             {"HasIntDlg", ExportKind::Int},
-    {"Interface", ExportKind::Int},           {"MinimizeToTrayIcon", ExportKind::Int},
-    {"SetData", ExportKind::IntArg},          {"SetFile", ExportKind::TextArg},
-    {"SetPath", ExportKind::TextArg},         {"SetRegion", ExportKind::Int},
-    {"TrayIconIsMinimized", ExportKind::Int}, {"UpdateTrayIcon", ExportKind::Int},
+    {"Copyright", ExportKind::Text},
+    {"DateFormat", ExportKind::Void},
+    {"Draw", ExportKind::Draw},
+    {"GetData", ExportKind::Int},
+    {"GetFile", ExportKind::Text},
+    {"GetInfo", ExportKind::Text},
+    {"GetNumInstances", ExportKind::Void},
+    {"GetShortInfo", ExportKind::Text},
+    {"GetType", ExportKind::Int},
+    {"HasIntDlg", ExportKind::Int},
+    {"Interface", ExportKind::Int},
+    {"MinimizeToTrayIcon", ExportKind::Int},
+    {"SetData", ExportKind::IntArg},
+    {"SetFile", ExportKind::TextArg},
+    {"SetPath", ExportKind::TextArg},
+    {"SetRegion", ExportKind::Int},
+    {"TrayIconIsMinimized", ExportKind::Int},
+    {"UpdateTrayIcon", ExportKind::Int},
     {"UpdateTrayIconTooltip", ExportKind::Int},
 };
-} // namespace glimra
+}  // namespace glimra

@@ -76,7 +76,7 @@ inline std::string CentralHeader(const TEntry& e, uint32_t offset, uint16_t disk
 }
 
 inline std::string EndRecordBytes(uint16_t thisDisk, uint16_t cdDisk, uint16_t onDisk, uint16_t total, uint32_t cdSize,
-                             uint32_t cdOffset, const std::string& comment, int commentLength = -1) {
+                                  uint32_t cdOffset, const std::string& comment, int commentLength = -1) {
   std::string s;
   Le32(s, 0x06054b50);
   Le16(s, thisDisk);
@@ -103,7 +103,7 @@ inline std::string BuildZip(const std::vector<TEntry>& entries, const std::strin
   const uint16_t n = static_cast<uint16_t>(entries.size());
   return prefix + locals + central +
          EndRecordBytes(0, 0, n, n, static_cast<uint32_t>(central.size()), base + static_cast<uint32_t>(locals.size()),
-                   comment);
+                        comment);
 }
 
 inline std::vector<TEntry> TwoEntries() {

@@ -114,7 +114,8 @@ void MakeBooks(const std::string& dir, int n) {
   ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
   ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
   for (int i = 1; i <= n; ++i)
-    ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(i), std::to_string(i) + "|title " + std::to_string(i)}).status, 0);
+    ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(i), std::to_string(i) + "|title " + std::to_string(i)}).status,
+              0);
 }
 
 int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
@@ -296,7 +297,8 @@ TEST_F(QivDumpIndex, EditsBesideAppendsLoseNoKey) {
     int failed = 0;
     for (int k = 0; k < kAppends; ++k) {
       std::string lines;
-      for (int i = 0; i < kLinesEach; ++i) lines += "a" + std::to_string(k) + "|added " + std::to_string(k * 10 + i) + "\\n";
+      for (int i = 0; i < kLinesEach; ++i)
+        lines += "a" + std::to_string(k) + "|added " + std::to_string(k * 10 + i) + "\\n";
       const std::string cmd = "printf '" + lines + "' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS";
       if (std::system(cmd.c_str()) != 0) ++failed;
     }
@@ -345,7 +347,7 @@ TEST(QivDumpSearch, GlobalSearchSortAndTheChain) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "2\n4\n");
   EXPECT_EQ(Dump({"search", dir, "BOOKS", "EMMA"}).out, "1\n");  // case ignored
-  EXPECT_EQ(Dump({"walk", dir, "BOOKS"}).status, 1);            // not sorted yet
+  EXPECT_EQ(Dump({"walk", dir, "BOOKS"}).status, 1);             // not sorted yet
   // Year, then title.
   ASSERT_EQ(Dump({"sort", dir, "BOOKS", "2", "1"}).status, 0);
   EXPECT_EQ(Dump({"walk", dir, "BOOKS"}).out, "1\n4\n2\n3\n");

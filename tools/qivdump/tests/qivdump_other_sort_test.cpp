@@ -133,7 +133,8 @@ struct Command {
 void EditTitle(Window& w) {
   w.Show(2);
   w.screen.boxes = {};
-  for (int i = 0; i < kLineCount; ++i) w.screen.boxes[size_t(i)] = NoTrailingBlanks(w.st.Catalog.CurrentEntry.Lines[size_t(i)]);
+  for (int i = 0; i < kLineCount; ++i)
+    w.screen.boxes[size_t(i)] = NoTrailingBlanks(w.st.Catalog.CurrentEntry.Lines[size_t(i)]);
   w.screen.boxes[0] = "Zorba";
   w.rules->Entries.SaveEntry();
 }
@@ -204,7 +205,7 @@ protected:
     ASSERT_GT(f, 0);
     st.Catalog.CatalogName = "BOOKS";
     st.Catalog.CatalogFileNo = f;
-    const char* rows[][2] = {{"Emma", "Austen"}, {"Dune", "Herbert"}, {"Anna", "Tolstoy"},
+    const char* rows[][2] = {{"Emma", "Austen"}, {"Dune", "Herbert"},     {"Anna", "Tolstoy"},
                              {"Carrie", "King"}, {"Beloved", "Morrison"}, {"Gone", "Nobody"}};
     for (int i = 0; i < 6; ++i) {
       EntryRecord r;

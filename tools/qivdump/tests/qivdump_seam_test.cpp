@@ -139,9 +139,18 @@ const std::vector<std::pair<std::string, Caller>>& Callers() {
       {"undelete (the window's Undelete)", [](const std::string& d) { return SetStatus(d, 4, kStatusActive); }},
       {"quick view cell edit", QuickViewCell},
       {"qivdump append", AppendTwo},
-      {"qivdump delete", [](const std::string& d) { return qivdump::RunDemoCommand({"delete", d, "BOOKS", "1"}); }},
-      {"qivdump memo", [](const std::string& d) { return qivdump::RunDemoCommand({"memo", d, "BOOKS", "1", "x"}); }},
-      {"qivdump reindex", [](const std::string& d) { return qivdump::RunIndexCommand({"reindex", d, "BOOKS"}); }},
+      {"qivdump delete",
+       [](const std::string& d) {
+         return qivdump::RunDemoCommand({"delete", d, "BOOKS", "1"});
+       }},
+      {"qivdump memo",
+       [](const std::string& d) {
+         return qivdump::RunDemoCommand({"memo", d, "BOOKS", "1", "x"});
+       }},
+      {"qivdump reindex",
+       [](const std::string& d) {
+         return qivdump::RunIndexCommand({"reindex", d, "BOOKS"});
+       }},
   };
   return callers;
 }
@@ -242,8 +251,10 @@ struct QivDumpSeam : testsupport::UiTest {
 // 1 and the files are as before (once: the indexes hold the same items) or
 // agree (for good), or it did all of it.
 TEST_F(QivDumpSeam, DeleteAndLineTypeFailingAnywhereKeepEntriesSettingsAndIndexesTogether) {
-  const std::vector<std::vector<std::string>> commands = {
-      {"delete", "2"}, {"type", "1", "3"}, {"type", "0", "2"}, {"type", "1", "5"}};
+  const std::vector<std::vector<std::string>> commands = {{"delete", "2"},
+                                                          {"type", "1", "3"},
+                                                          {"type", "0", "2"},
+                                                          {"type", "1", "5"}};
   int k = 0;
   for (const auto& c : commands) {
     const std::string base = scratch / std::to_string(++k);
@@ -265,7 +276,8 @@ TEST_F(QivDumpSeam, DeleteAndLineTypeFailingAnywhereKeepEntriesSettingsAndIndexe
     ExpectAgree(done, c[0] + " done");
     for (bool persistent : {false, true}) {
       for (int64_t n = 1; n <= writes; ++n) {
-        const std::string where = c[0] + " " + c[1] + (persistent ? " for good" : " once") + " at write " + std::to_string(n);
+        const std::string where =
+            c[0] + " " + c[1] + (persistent ? " for good" : " once") + " at write " + std::to_string(n);
         const std::string dir = base + "/" + (persistent ? "g" : "o") + std::to_string(n);
         ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
         Make(dir);

@@ -109,10 +109,9 @@ TEST_F(QivDump, ShowPrintsACatalogMadeByTheLibrary) {
   formulas[2] = "A*B";
   const Result r = Dump({"show", dir, "LIB"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, Expected(Widths({8, 0, 4}), "54", "2",
-                            formulas,
-                            {"1\t5\t0\t0\t3\tApple\\|\\t\xc3\xa9\t\t12" + Tabs(18),
-                             "2\t9\t1\t2\t0\tPear\t\t12" + Tabs(18)}));
+  EXPECT_EQ(r.out,
+            Expected(Widths({8, 0, 4}), "54", "2", formulas,
+                     {"1\t5\t0\t0\t3\tApple\\|\\t\xc3\xa9\t\t12" + Tabs(18), "2\t9\t1\t2\t0\tPear\t\t12" + Tabs(18)}));
 }
 
 TEST_F(QivDump, NewPutShowRoundTrip) {
@@ -293,8 +292,10 @@ TEST_F(QivDump, WithoutTheMarkAFailureSaysWhatIsTrueAndWhatToRun) {
     std::vector<std::string> args;
     bool keysApart;  // whether the verb leaves keys apart from the entries
   };
-  const std::vector<Row> rows = {
-      {{"append"}, true}, {{"reindex"}, false}, {{"put", "31", "Extra"}, false}, {{"delete", "2"}, false}};
+  const std::vector<Row> rows = {{{"append"}, true},
+                                 {{"reindex"}, false},
+                                 {{"put", "31", "Extra"}, false},
+                                 {{"delete", "2"}, false}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[0]);
     testsupport::SmallDisk disk(256 * 1024);
@@ -354,8 +355,8 @@ TEST_F(QivDump, AppendTakesManyBlocksOfInputAndEntries) {
   ASSERT_EQ(shown.size(), size_t(3 + 42 + 17 + n + 2));
   const size_t first = shown.size() - size_t(n + 2);
   for (int i = 1; i <= n; i += 997)
-    EXPECT_EQ(shown[first + size_t(i - 1)], std::to_string(i) + "\t5\t0\t0\t0\tE" + std::to_string(i) + "\t" +
-                                                 std::to_string(n - i) + Tabs(19));
+    EXPECT_EQ(shown[first + size_t(i - 1)],
+              std::to_string(i) + "\t5\t0\t0\t0\tE" + std::to_string(i) + "\t" + std::to_string(n - i) + Tabs(19));
   EXPECT_EQ(shown[first + size_t(n)], std::to_string(n + 1) + "\t5\t0\t0\t0\tCr\\r\t" + Tabs(19));
   EXPECT_EQ(shown.back(), std::to_string(n + 2) + "\t5\t0\t0\t0\t\tlast" + Tabs(19));
   const auto keys = Lines(Dump({"keys", dir, "MANY", "1"}).out);
@@ -394,13 +395,16 @@ TEST_F(QivDump, AReadOnlyDiskIsReadAndNeverWritten) {
   // writing ones say that the catalog is read-only.
   ASSERT_EQ(Dump({"new", dir, "BOOKS", "10,6"}).status, 0);
   ASSERT_EQ(Dump({"type", dir, "BOOKS", "0", "3"}).status, 0);
-  const std::string cmd = "printf 'Emma|b\\nArgo|a\\nMoby|c\\n' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS";
+  const std::string cmd =
+      "printf 'Emma|b\\nArgo|a\\nMoby|c\\n' | " + Quote(QIVDUMP) + " append " + Quote(dir) + " BOOKS";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   ASSERT_EQ(Dump({"sort", dir, "BOOKS", "0"}).status, 0);
   testsupport::ReadOnlyView ro(dir);
   ASSERT_TRUE(ro.Mounted()) << ro.Why();
-  for (const std::vector<std::string>& read :
-       {std::vector<std::string>{"show", "BOOKS"}, {"search", "BOOKS", "o"}, {"walk", "BOOKS"}, {"keys", "BOOKS", "0"}}) {
+  for (const std::vector<std::string>& read : {std::vector<std::string>{"show", "BOOKS"},
+                                               {"search", "BOOKS", "o"},
+                                               {"walk", "BOOKS"},
+                                               {"keys", "BOOKS", "0"}}) {
     std::vector<std::string> here = read, there = read;
     here.insert(here.begin() + 1, dir);
     there.insert(there.begin() + 1, ro.path());
@@ -561,8 +565,12 @@ TEST_F(QivDump, EveryWritingVerbOnAReadOnlyCatalogSaysSoAndChangesNothing) {
   ASSERT_EQ(Dump({"put", dir, "BOOKS", "1", "Emma|b"}).status, 0);
   ASSERT_EQ(Dump({"macro", dir, "BOOKS", "Alt+1", "Old"}).status, 0);
   const std::vector<std::vector<std::string>> verbs = {
-      {"put", "1", "Changed|x"}, {"name", "0", "Title"},          {"formula", "1", "0", "+", "0"},
-      {"memo", "1", "A memo"},   {"macro", "Alt+1", "New"},       {"report", "PROG", "LIST", "1:0=5@1.1"},
+      {"put", "1", "Changed|x"},
+      {"name", "0", "Title"},
+      {"formula", "1", "0", "+", "0"},
+      {"memo", "1", "A memo"},
+      {"macro", "Alt+1", "New"},
+      {"report", "PROG", "LIST", "1:0=5@1.1"},
       {"reindex"},
   };
   const auto run = [&](const std::string& folder, const std::vector<std::string>& verb, bool nobody) {
@@ -634,9 +642,9 @@ void MakeTitles(const std::string& dir, int n) {
   ASSERT_EQ(Dump({"new", dir, "BOOKS", "6,30"}).status, 0);
   ASSERT_EQ(Dump({"type", dir, "BOOKS", "1", "3"}).status, 0);
   for (int i = 1; i <= n; ++i)
-    ASSERT_EQ(Dump({"put", dir, "BOOKS", std::to_string(i), std::to_string(i) + "|title " + std::to_string(100 - i)})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Dump({"put", dir, "BOOKS", std::to_string(i), std::to_string(i) + "|title " + std::to_string(100 - i)}).status,
+        0);
 }
 std::string Shown(const std::string& dir, const std::string& field) {
   for (const std::string& line : Lines(Dump({"show", dir, "BOOKS"}).out))
@@ -681,12 +689,13 @@ TEST_F(QivDump, ASortOnAFullDiskNamesTheFileTheReasonAndWhatWasNotDone) {
   const std::vector<std::string> lines = Lines(got.out);
   ASSERT_FALSE(lines.empty()) << got.out;
   const std::string index = d + "/sortidx.wdx";
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                          [&](const std::string& l) { return l.find(index + ": Disk full") != std::string::npos; }))
-      << got.out;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.find(index + ": Disk full") != std::string::npos;
+  })) << got.out;
   for (const std::string& l : lines) EXPECT_EQ(l.rfind("qivdump: ", 0), 0u) << l;
-  EXPECT_EQ(lines.back(),
-            "qivdump: Sorting stopped. The sort index could not be built. The catalog was not sorted; it is as it was.");
+  EXPECT_EQ(
+      lines.back(),
+      "qivdump: Sorting stopped. The sort index could not be built. The catalog was not sorted; it is as it was.");
   EXPECT_EQ(Dump({"show", d, "BOOKS"}).out, before);
   EXPECT_FALSE(plat::io::Exists(index));
 }

@@ -86,15 +86,16 @@ TEST(ZipCliNames, ANameThatIsNotUtf8IsStoredAsItsBytesAndTheAddSaysHowItComesBac
 
   // Python: each stored name in hex with its UTF-8 flag, then the name as it reads it.
   const Outcome py = Exec({"/usr/bin/python3", "-c",
-                          "import sys, zipfile\n"
-                          "for i in sorted(zipfile.ZipFile(sys.argv[1]).infolist(), key=lambda i: i.filename):\n"
-                          "    raw = i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
-                          "    print(raw.hex(), i.flag_bits & 0x800, i.filename.encode('utf-8').hex())\n",
-                          zip},
-                         dir);
+                           "import sys, zipfile\n"
+                           "for i in sorted(zipfile.ZipFile(sys.argv[1]).infolist(), key=lambda i: i.filename):\n"
+                           "    raw = i.filename.encode('utf-8' if i.flag_bits & 0x800 else 'cp437')\n"
+                           "    print(raw.hex(), i.flag_bits & 0x800, i.filename.encode('utf-8').hex())\n",
+                           zip},
+                          dir);
   ASSERT_EQ(py.status, 0) << py.out;
-  EXPECT_EQ(py.out, "636166e92e747874 0 636166ce982e747874\n"
-                    "6f6bc3a92e747874 2048 6f6bc3a92e747874\n");
+  EXPECT_EQ(py.out,
+            "636166e92e747874 0 636166ce982e747874\n"
+            "6f6bc3a92e747874 2048 6f6bc3a92e747874\n");
 
   fs::create_directories(dir + "/unzip");
   const Outcome un = Exec({"/usr/bin/unzip", "-q", zip, "-d", dir + "/unzip"}, dir);

@@ -39,7 +39,7 @@ struct Started {
 };
 
 Started Start(const std::vector<std::string>& args, const std::string& dir, const std::string& tag = "",
-          std::vector<std::string> env = {}) {
+              std::vector<std::string> env = {}) {
   Started run;
   run.out = dir + "/.out" + tag;
   run.err = dir + "/.err" + tag;
@@ -126,9 +126,12 @@ TEST(ZipCliTool, EveryFailedVerbEndsWithItsOwnLine) {
     std::string last;  // the closing line
   } rows[] = {
       {{"add", zip, dir / "none.txt"}, "zipcli: cannot add to " + zip + ": 2 error(s), listed above\n"},
-      {{"add", zip, dir / "a.txt", dir / "none.txt"}, "zipcli: cannot add to " + zip + ": no file matches " + dir / "none.txt" + "\n"},
-      {{"delete", zip, "none.txt"}, "zipcli: cannot delete from " + zip + ": no entry of " + zip + " matches; nothing deleted\n"},
-      {{"extract", zip, dir / "out", "none.txt"}, "zipcli: cannot extract from " + zip + ": no entry matches none.txt\n"},
+      {{"add", zip, dir / "a.txt", dir / "none.txt"},
+       "zipcli: cannot add to " + zip + ": no file matches " + dir / "none.txt" + "\n"},
+      {{"delete", zip, "none.txt"},
+       "zipcli: cannot delete from " + zip + ": no entry of " + zip + " matches; nothing deleted\n"},
+      {{"extract", zip, dir / "out", "none.txt"},
+       "zipcli: cannot extract from " + zip + ": no entry matches none.txt\n"},
   };
   for (const auto& row : rows) {
     const Outcome r = Tool(row.args, dir.path());
@@ -169,8 +172,8 @@ TEST(ZipCliTool, OnAFullDiskTheOldArchiveStays) {
   for (const size_t room : {size_t(64 * 1024), size_t(0)}) {
     ASSERT_TRUE(disk.Fill(room));
     const auto before = Names(disk.path());
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"add", zip, dir / "big.bin"},
-                                                 std::vector<std::string>{"delete", zip, "*c.bin"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"add", zip, dir / "big.bin"}, std::vector<std::string>{"delete", zip, "*c.bin"}}) {
       r = Tool(args, dir.path());
       EXPECT_NE(r.status, 0) << args[0] << " " << room << ": " << r.out << r.err;
       EXPECT_NE(r.err.find("cannot write the new archive " + zip + ": No space left on device"), std::string::npos)
@@ -376,12 +379,13 @@ TEST(ZipCliTool, WritersRefuseAPipeUnderTheArchiveName) {
     bool link;
   } cases[] = {
       {{"add", dir / "f.zip", dir / "a.txt"}, dir / "f.zip", dir / "f.zip is not a regular file", false},
-      {{"add", dir / "g.zip", "--span", "8k", dir / "a.txt"}, dir / "g.zip", dir / "g.zip is not a regular file",
+      {{"add", dir / "g.zip", "--span", "8k", dir / "a.txt"},
+       dir / "g.zip",
+       dir / "g.zip is not a regular file",
        false},
       {{"sfx", base, dir / "stub"}, dir / "base.exe", "result -1", false},
       {{"add", dir / "l.zip", dir / "a.txt"}, dir / "l.zip", dir / "l.zip is not a regular file", true},
-      {{"add", dir / "m.zip", "--span", "8k", dir / "a.txt"}, dir / "m.zip", dir / "m.zip is not a regular file",
-       true},
+      {{"add", dir / "m.zip", "--span", "8k", dir / "a.txt"}, dir / "m.zip", dir / "m.zip is not a regular file", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.name);
@@ -416,7 +420,8 @@ TEST(ZipCliTool, APartOfASetOtherThanTheLastSaysWhichToChoose) {
   const struct {
     std::string part, text;
   } rows[] = {
-      {dir / "set001.zip", "message: This is the first file in a backup set,\nplease choose the last file of this set\n"},
+      {dir / "set001.zip",
+       "message: This is the first file in a backup set,\nplease choose the last file of this set\n"},
       {dir / "set002.zip", "message: This is part 2 of a backup set,\nplease choose its last part, " + last + "\n"},
   };
   for (const auto& row : rows) {
@@ -506,7 +511,8 @@ TEST(ZipCliTool, AVeryLongNameIsShortenedInTheMiddleOfItsMessage) {
   EXPECT_EQ(r.status, 1) << r.out;
   std::string line;
   for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
-    if (r.out.compare(at, 8, "message ") == 0 && r.out.compare(at, 9, "message: ") != 0) line = r.out.substr(at, end - at);
+    if (r.out.compare(at, 8, "message ") == 0 && r.out.compare(at, 9, "message: ") != 0)
+      line = r.out.substr(at, end - at);
   ASSERT_FALSE(line.empty()) << r.out.substr(0, 2000);
   EXPECT_NE(line.find(": start-nnn"), std::string::npos) << line;
   EXPECT_NE(line.find("nnn...nnn"), std::string::npos) << line;
@@ -551,9 +557,9 @@ TEST(ZipCliTool, AMissingArchiveIsNamedWithItsCause) {
   for (const auto& row : rows) {
     for (const char* verb : {"test", "extract"}) {
       SCOPED_TRACE(row.archive + " " + verb);
-      const std::vector<std::string> args =
-          std::string(verb) == "test" ? std::vector<std::string>{verb, row.archive}
-                                      : std::vector<std::string>{verb, row.archive, dir / "out"};
+      const std::vector<std::string> args = std::string(verb) == "test"
+                                                ? std::vector<std::string>{verb, row.archive}
+                                                : std::vector<std::string>{verb, row.archive, dir / "out"};
       const Outcome r = Tool(args, dir.path());
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "zipcli: cannot read the archive " + row.archive + ": " + row.cause + "\n");
@@ -635,8 +641,8 @@ TEST(ZipCliTool, PartsNamedAsAnotherWriterNamesThemAreNamed) {
                                               : std::vector<std::string>{verb, dir / "split.zip", dir / "out"};
     r = Tool(args, dir.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("The parts of this set are named in a way this program does not read (" +
-                         dir / "split.z01" + ", ...)"),
+    EXPECT_NE(r.out.find("The parts of this set are named in a way this program does not read (" + dir / "split.z01" +
+                         ", ...)"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("spl001.zip"), std::string::npos) << r.out;
@@ -688,9 +694,10 @@ TEST(ZipCliTool, AnArchiveRefusedWholeMakesNothingAndIsNamed) {
   WriteFile(dir / "empty.zip", "");
   for (const char* verb : {"test", "extract"}) {
     SCOPED_TRACE(verb);
-    const Outcome r = Tool(std::string(verb) == "test" ? std::vector<std::string>{verb, dir / "empty.zip"}
-                                                     : std::vector<std::string>{verb, dir / "empty.zip", dir / "out/sub"},
-                           dir.path());
+    const Outcome r =
+        Tool(std::string(verb) == "test" ? std::vector<std::string>{verb, dir / "empty.zip"}
+                                         : std::vector<std::string>{verb, dir / "empty.zip", dir / "out/sub"},
+             dir.path());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.err.find(dir / "empty.zip"), std::string::npos) << r.err;
     EXPECT_FALSE(Exists(dir / "out"));
@@ -827,9 +834,9 @@ TEST(ZipCliTool, AShortPartOfASetIsTheOneNamed) {
   // the start of the fourth, which holds the directory.
   WriteFile(dir / "in/big.bin", Noise(20000, 77));
   WriteFile(dir / "in/small.bin", Noise(4600, 78));
-  const Outcome made = Tool({"add", dir / "s.zip", "--level", "0", "--span", "8k", dir / "in/big.bin",
-                             dir / "in/small.bin"},
-                            dir.path());
+  const Outcome made =
+      Tool({"add", dir / "s.zip", "--level", "0", "--span", "8k", dir / "in/big.bin", dir / "in/small.bin"},
+           dir.path());
   ASSERT_EQ(made.status, 0) << made.out << made.err;
   ASSERT_TRUE(Exists(dir / "s004.zip"));
   ASSERT_FALSE(Exists(dir / "s005.zip"));

@@ -143,7 +143,8 @@ TEST(ZipListTool, AnArchiveRefusedWholeIsNamedOnStandardError) {
       {"signature.zip", std::string("PK\x05\x06", 4), 11036, notAnArchive},
       {"record-size.zip", std::string(22, 'T'), 11036, notAnArchive},
       {"text.zip", std::string(5000, 'T'), 11036, notAnArchive},
-      {"overlap.zip", overlapping, 11051, "The entries of this archive overlap one another or its directory; it is refused"},
+      {"overlap.zip", overlapping, 11051,
+       "The entries of this archive overlap one another or its directory; it is refused"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

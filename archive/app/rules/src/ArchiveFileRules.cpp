@@ -42,7 +42,8 @@ void Critical(const std::string& text, const std::string& caption) {
 // Same file (device and inode): nothing to do. An existing target is
 // replaced only when the user says so.
 bool ConfirmCopyTarget(const std::string& source, const std::string& target, const std::string& title) {
-  struct stat s {}, t {};
+  struct stat s {
+  }, t{};
   if (::stat(target.c_str(), &t) != 0) return true;
   if (::stat(source.c_str(), &s) == 0 && s.st_dev == t.st_dev && s.st_ino == t.st_ino) return false;
   return plat::Ui().MessageBox(target + "\nThis file already exists.\nReplace existing file?", title,

@@ -264,10 +264,8 @@ std::string DesktopApplicationsFolder() {
 std::string DesktopEntryText(const std::string& program) {
   std::string exec;
   for (char c : DesktopExecQuote(program)) {
-    if (c == '\\')
-      exec += "\\\\";
-    else
-      exec += c;
+    if (c == '\\') exec += "\\\\";
+    else exec += c;
   }
   return "[Desktop Entry]\n"
          "Type=Application\n"

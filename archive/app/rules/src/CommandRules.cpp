@@ -67,8 +67,8 @@ void Tell(const MainSession& s, const std::string& archive, const CommandReport&
                                          : std::string();
   const bool failed = report.showErrors && !out.errors.empty();
   if (failed) text += (text.empty() ? "" : "\n\n") + report.failed + ":\n" + out.Text();
-  const bool unsaid = out.failed && !report.unsaid.empty() && out.errors.empty() && out.refusals.empty() &&
-                      !out.cancelled;
+  const bool unsaid =
+      out.failed && !report.unsaid.empty() && out.errors.empty() && out.refusals.empty() && !out.cancelled;
   if (unsaid) text += (text.empty() ? "" : "\n\n") + report.failed + ":\n" + report.unsaid;
   if (out.cancelled && !report.cancelled.empty()) text += (text.empty() ? "" : "\n\n") + report.cancelled;
   if (!text.empty())
@@ -101,14 +101,16 @@ CommandReport DeleteReport(const std::string& archive) {
 
 CommandReport ExtractReport(const std::string& folder) {
   return {.failed = "Some files could not be extracted",
-          .cancelled = "The extract was cancelled before every file was extracted. The files extracted until then "
-                       "are in " +
-                       folder + "; the others were not extracted."};
+          .cancelled =
+              "The extract was cancelled before every file was extracted. The files extracted until then "
+              "are in " +
+              folder + "; the others were not extracted."};
 }
 
 std::string ChangedOnDiskText(const std::string& archive) {
-  return archive + "\nwas changed or replaced by another program since it was shown. The list now shows what the "
-                   "file holds.";
+  return archive +
+         "\nwas changed or replaced by another program since it was shown. The list now shows what the "
+         "file holds.";
 }
 
 std::string GoneFromDiskText(const std::string& archive) {
@@ -129,8 +131,8 @@ CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& repo
   });
 }
 
-CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report,
-                              const ComponentStep& setUp, const CheckedComponentStep& call) {
+CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& setUp,
+                              const CheckedComponentStep& call) {
   CallOutcome out;
   out.failed = true;  // until the call says otherwise (a call that never ran failed)
   zip::TZipArchiver& z = CommandPath::Zip(s);

@@ -155,8 +155,8 @@ bool HasControl(const std::string& s) {
 }  // namespace
 
 bool CreateShortcut(const TLinkInfo& info, std::string* error) {
-  for (const std::string* s : {&info.Path, &info.Target, &info.WorkingDir, &info.Description, &info.Arguments,
-                               &info.IconLocation}) {
+  for (const std::string* s :
+       {&info.Path, &info.Target, &info.WorkingDir, &info.Description, &info.Arguments, &info.IconLocation}) {
     if (HasControl(*s)) {
       if (error) *error = "A shortcut text holds a control character.";
       return false;

@@ -74,7 +74,8 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
     Critical("Unable to create the temporary folder.", s_.caption);
     return {};
   }
-  const TempExtractPlan plan = PlanTempExtract(temp, view_.CurrentArchiveFolder(), *s_.listing[row], s_.Zip().DirEntries);
+  const TempExtractPlan plan =
+      PlanTempExtract(temp, view_.CurrentArchiveFolder(), *s_.listing[row], s_.Zip().DirEntries);
   const std::string name = FileNamePart(s_.listing[row]->Name);  // the rows may be read again
   if (plan.entries.empty()) return {};
   const CallOutcome out = RunCommand(
@@ -179,8 +180,7 @@ void EntryRules::View() {
 void EntryRules::Open() {
   const int row = ActingRow();
   if (!ValidRow(row)) return;
-  if (s_.listing[row]->IsFolder)
-    ActivateEntry();
+  if (s_.listing[row]->IsFolder) ActivateEntry();
   else OpenSelected();
 }
 

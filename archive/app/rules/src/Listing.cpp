@@ -254,7 +254,9 @@ void ClearRows(TFileListing& listing) { listing.Rows.clear(); }
 
 namespace {
 template <class T>
-int Cmp(T a, T b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int Cmp(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
 
 std::string NamePart(const TFileObject& r) { return FileNamePart(r.Name); }
 }  // namespace
@@ -279,10 +281,8 @@ void SortListing(TFileListing& listing, int code, bool ascending) {
   auto& rows = listing.Rows;
   const int c = code & 0x7F;
   auto run = [&](auto cmp) {
-    if (ascending)
-      std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) { return cmp(*x, *y) < 0; });
-    else
-      std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) { return cmp(*x, *y) > 0; });
+    if (ascending) std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) { return cmp(*x, *y) < 0; });
+    else std::sort(rows.begin(), rows.end(), [&](const auto& x, const auto& y) { return cmp(*x, *y) > 0; });
   };
   // Text orders work on ranks worked out once per row, not once per comparison.
   struct K {

@@ -68,8 +68,8 @@ StatusTexts StatusPanels(const StatusInputs& in) {
   const bool sel = in.selectedCount > 0;
   const uint64_t S = sel ? in.selectedSize : in.totalSize;
   const uint64_t P = sel ? in.selectedPacked : in.totalPacked;
-  t.panel1 = sel ? std::to_string(in.selectedCount) + " object(s) selected"
-                 : std::to_string(in.itemCount) + " object(s)";
+  t.panel1 =
+      sel ? std::to_string(in.selectedCount) + " object(s) selected" : std::to_string(in.itemCount) + " object(s)";
   if (sel && in.firstSelectedIsFolder && S == 0) return t;
   t.panel2 = "Size: " + SizeText(int64_t(S), true);
   t.panel3 = "Packed: " + SizeText(int64_t(P), true);

@@ -130,8 +130,7 @@ std::string EngineMessageLog::Lines(const std::vector<std::string>& messages, si
 // ---------------------------------------------------------------- opening
 
 bool IsProgramFile(const std::string& name, const std::string& path) {
-  static const char* const kProgramExtensions[] = {".exe", ".com", ".bat", ".cmd", ".pif",
-                                                   ".scr", ".sh",  ".desktop"};
+  static const char* const kProgramExtensions[] = {".exe", ".com", ".bat", ".cmd", ".pif", ".scr", ".sh", ".desktop"};
   for (const char* ext : kProgramExtensions)
     if (EndsWithNoCase(name, ext)) return true;
   if (path.empty()) return false;
@@ -245,8 +244,7 @@ std::string RenameTarget(const std::string& folder, const std::string& text, con
 
 int RenameNoReplace(const std::string& from, const std::string& to) {
 #ifdef SYS_renameat2
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0)
-    return 0;
+  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1u /* RENAME_NOREPLACE */) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
 #endif
   // File systems without the flag: a hard link never replaces either.
@@ -272,8 +270,8 @@ std::string LongDateTimeText(std::time_t t) {
   std::tm tm{};
   if (t == 0 || !::localtime_r(&t, &tm)) return {};
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d %s %04d %02d:%02d:%02d", tm.tm_mday, kMonths[tm.tm_mon % 12],
-                tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(buf, sizeof buf, "%02d %s %04d %02d:%02d:%02d", tm.tm_mday, kMonths[tm.tm_mon % 12], tm.tm_year + 1900,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
   return buf;
 }
 

@@ -63,11 +63,9 @@ std::string SpecialFolderPath(SpecialFolder which) {
       }
       return HomeDir() + "/Desktop";
     }
-    case SpecialFolder::Programs:
-      return XdgDir("XDG_DATA_HOME", ".local/share") + "/applications";
+    case SpecialFolder::Programs: return XdgDir("XDG_DATA_HOME", ".local/share") + "/applications";
     case SpecialFolder::MyComputer:
-    case SpecialFolder::Personal:
-      return HomeDir();
+    case SpecialFolder::Personal: return HomeDir();
   }
   return {};
 }

@@ -66,8 +66,7 @@ plat::ProcessHandle StartProcess(const std::string& commandLine, std::string* er
   return plat::StartProgram(program, args, "", error);
 }
 
-plat::ProcessHandle StartProgram(const std::string& program, const std::string& arguments,
-                                 std::string* error) {
+plat::ProcessHandle StartProgram(const std::string& program, const std::string& arguments, std::string* error) {
   std::string prog = plat::FindProgram(program);
   if (prog.empty()) {
     if (error) *error = program + ": program not found";

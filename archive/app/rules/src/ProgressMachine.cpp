@@ -67,8 +67,7 @@ void ProgressMachine::Report(ProgressReport type, const std::string& fileName, i
       view_.SetBatchBarPosition(Clamp(batchDone_));
       view_.SetFileBarPosition(Clamp(fileDone_));
       break;
-    case ProgressReport::EndOfBatch:
-      break;
+    case ProgressReport::EndOfBatch: break;
   }
   if (type != ProgressReport::EndOfBatch && !cancelled) {
     view_.PumpEvents();

@@ -23,10 +23,10 @@ bool LoadSettings(MainSettings& s) {
   };
   // The stored order of reading; the first failure ends it.
   (void)(b("ToolBar", s.ToolBar) && b("ToolCaptions", s.ToolCaptions) && i("ToolHeight", s.ToolHeight) &&
-         b("StatusBar", s.StatusBar) && b("ExplorerBar", s.ExplorerBar) &&
-         i("ExplorerBarWidth", s.ExplorerBarWidth) && b("ClassicStyle", s.ClassicStyle) &&
-         b("FileHeader", s.FileHeader) && i("ExplorerContent", s.ExplorerContent) &&
-         b("UseCustomViewer", s.UseCustomViewer) && b("ReuseWindows", s.ReuseWindows));
+         b("StatusBar", s.StatusBar) && b("ExplorerBar", s.ExplorerBar) && i("ExplorerBarWidth", s.ExplorerBarWidth) &&
+         b("ClassicStyle", s.ClassicStyle) && b("FileHeader", s.FileHeader) &&
+         i("ExplorerContent", s.ExplorerContent) && b("UseCustomViewer", s.UseCustomViewer) &&
+         b("ReuseWindows", s.ReuseWindows));
   return true;
 }
 
@@ -38,8 +38,8 @@ bool SaveSettings(const MainSettings& s) {
             k.WriteInt("ToolHeight", s.ToolHeight) && k.WriteBool("StatusBar", s.StatusBar) &&
             k.WriteBool("ExplorerBar", s.ExplorerBar) && k.WriteBool("ClassicStyle", s.ClassicStyle) &&
             k.WriteBool("FileHeader", s.FileHeader) && k.WriteInt("ExplorerBarWidth", s.ExplorerBarWidth) &&
-            k.WriteInt("ExplorerContent", s.ExplorerContent) &&
-            k.WriteBool("UseCustomViewer", s.UseCustomViewer) && k.WriteBool("ReuseWindows", s.ReuseWindows);
+            k.WriteInt("ExplorerContent", s.ExplorerContent) && k.WriteBool("UseCustomViewer", s.UseCustomViewer) &&
+            k.WriteBool("ReuseWindows", s.ReuseWindows);
   return ok && t.Commit();
 }
 

@@ -75,8 +75,7 @@ int SettingsRules::MakeSfx(const SfxFields& fields) {
   int result = -1;
   RunCheckedCommand(
       s_, view_,
-      {.failed = "Unable to make the self-extracting archive",
-       .unsaid = UnwrittenText(s_.Zip().ZipFilename(), ".exe")},
+      {.failed = "Unable to make the self-extracting archive", .unsaid = UnwrittenText(s_.Zip().ZipFilename(), ".exe")},
       [&](zip::TZipArchiver& z) {
         z.SFXOptions = sfx.options;
         z.SFXPath = stub;
@@ -97,10 +96,10 @@ void SettingsRules::MakeZip() {
   int result = -1;
   // A failure is said once: by the engine's lines, the component's own box
   // or, when neither said it, by the file that could not be made.
-  RunCheckedCommand(s_, view_, {.failed = "Error while creating .Zip archive", .unsaid = UnwrittenText(program, ".zip")},
-                    nullptr, [&](zip::TZipArchiver& z) { return (result = z.MakeZipFromSelfExtracting()) == 0; });
-  if (result == 0)
-    Box("Archive successfully created from " + program + ".", s_.caption, plat::MsgIcon::Information);
+  RunCheckedCommand(s_, view_,
+                    {.failed = "Error while creating .Zip archive", .unsaid = UnwrittenText(program, ".zip")}, nullptr,
+                    [&](zip::TZipArchiver& z) { return (result = z.MakeZipFromSelfExtracting()) == 0; });
+  if (result == 0) Box("Archive successfully created from " + program + ".", s_.caption, plat::MsgIcon::Information);
 }
 
 }  // namespace arvok

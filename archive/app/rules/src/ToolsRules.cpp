@@ -343,8 +343,7 @@ std::string InstallWhenText(const std::string& name) {
 }
 
 std::string InstallNotCompletedText(const std::string& name) {
-  return name +
-         " has not completed.\nArvok will be unable to clean up the temporary files. Do you wish to continue?";
+  return name + " has not completed.\nArvok will be unable to clean up the temporary files. Do you wish to continue?";
 }
 
 std::string InstallLeftText(const std::string& folder) { return "Files in " + folder + " where not removed"; }
@@ -530,10 +529,10 @@ bool FavoriteSearch::Stop() {
 
 namespace {
 bool DefaultSearchable(const std::string& path) {
-  static const char* const kPseudo[] = {"proc",     "sysfs",     "devpts",    "devtmpfs",  "cgroup",  "cgroup2",
-                                        "debugfs",  "tracefs",   "securityfs", "pstore",   "bpf",     "configfs",
-                                        "fusectl",  "mqueue",    "hugetlbfs", "autofs",    "binfmt_misc",
-                                        "efivarfs", "selinuxfs", "nsfs",      "rpc_pipefs", "ramfs"};
+  static const char* const kPseudo[] = {"proc",      "sysfs",   "devpts",     "devtmpfs", "cgroup",      "cgroup2",
+                                        "debugfs",   "tracefs", "securityfs", "pstore",   "bpf",         "configfs",
+                                        "fusectl",   "mqueue",  "hugetlbfs",  "autofs",   "binfmt_misc", "efivarfs",
+                                        "selinuxfs", "nsfs",    "rpc_pipefs", "ramfs"};
   char buf[PATH_MAX];
   if (!::realpath(path.c_str(), buf)) return false;
   const std::string mountinfo = [] {

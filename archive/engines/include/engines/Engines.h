@@ -43,7 +43,7 @@ struct UnzipOptions {
   bool dirNames = false;
   bool overwrite = false;
   bool verbose = false;
-  int threads = 0;  // 0 = one per core (at most 8)
+  int threads = 0;          // 0 = one per core (at most 8)
   size_t batchEntries = 0;  // most entries worked on at a time; 0 = the engine's choice
 };
 

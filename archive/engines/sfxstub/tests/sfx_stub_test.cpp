@@ -140,11 +140,16 @@ TEST(SfxStubOptions, NoKeepsExistingFilesWhateverTheMakerChose) {
     std::vector<std::string> args;
     bool overwritten;
   } cases[] = {
-      {always, {"-n"}, false},          {uint8_t(always | hidden), {"-n"}, false},
-      {uint8_t(always | autoRun), {"-n"}, false}, {0, {"-n"}, false},
-      {never, {"-n"}, false},           {always, {"-y"}, true},
-      {uint8_t(always | hidden), {"-y"}, true},   {never, {"-y"}, false},
-      {uint8_t(always | autoRun), {}, true},      {uint8_t(never | autoRun), {}, false},
+      {always, {"-n"}, false},
+      {uint8_t(always | hidden), {"-n"}, false},
+      {uint8_t(always | autoRun), {"-n"}, false},
+      {0, {"-n"}, false},
+      {never, {"-n"}, false},
+      {always, {"-y"}, true},
+      {uint8_t(always | hidden), {"-y"}, true},
+      {never, {"-y"}, false},
+      {uint8_t(always | autoRun), {}, true},
+      {uint8_t(never | autoRun), {}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "options " << int(c.options) << " " << (c.args.empty() ? "" : c.args[0]));

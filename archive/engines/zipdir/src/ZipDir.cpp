@@ -108,8 +108,8 @@ bool FindZip64End(const uint8_t* locator, int64_t locPos, const ReadAtFn& read, 
       return false;
     }
     const uint64_t size = Get64(r + 4);
-    if (Get32(r) != kZip64EndRecordSig || size < kZip64EndRecordSize - 12 ||
-        size > uint64_t(locPos - at) || at + 12 + int64_t(size) != locPos)
+    if (Get32(r) != kZip64EndRecordSig || size < kZip64EndRecordSize - 12 || size > uint64_t(locPos - at) ||
+        at + 12 + int64_t(size) != locPos)
       continue;
     z.pos = at;
     z.thisDisk = Get32(r + 16);

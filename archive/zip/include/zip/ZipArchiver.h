@@ -61,8 +61,18 @@ private:
 };
 
 enum class AddOptsEnum : unsigned {
-  AddDirNames, AddRecurseDirs, AddMove, AddFreshen, AddUpdate, AddZipTime, AddForceDOS,
-  AddHiddenFiles, AddEncrypt, AddSeparateDirs, AddDiskSpan, AddDiskSpanErase
+  AddDirNames,
+  AddRecurseDirs,
+  AddMove,
+  AddFreshen,
+  AddUpdate,
+  AddZipTime,
+  AddForceDOS,
+  AddHiddenFiles,
+  AddEncrypt,
+  AddSeparateDirs,
+  AddDiskSpan,
+  AddDiskSpanErase
 };
 using AddOpts = TSet<AddOptsEnum, uint16_t>;
 
@@ -75,7 +85,13 @@ using SFXOpts = TSet<SFXOptsEnum, uint8_t>;
 enum class OvrOpts { OvrConfirm, OvrAlways, OvrNever };
 enum class CodePageOpts { cpAuto, cpNone, cpOEM };
 enum class DeleteOpts { htdFinal, htdAllowUndo };
-enum class ProgressType { ProgrNewFile = 0, ProgrStep = 1, ProgrEndOfBatch = 2, ProgrTotalFiles = 3, ProgrTotalSize = 4 };
+enum class ProgressType {
+  ProgrNewFile = 0,
+  ProgrStep = 1,
+  ProgrEndOfBatch = 2,
+  ProgrTotalFiles = 3,
+  ProgrTotalSize = 4
+};
 
 class EntryNames;
 
@@ -157,22 +173,22 @@ private:
 // component that listed the entry and, like DirEntries, are valid from one
 // List to the next: a caller that keeps a name longer copies it (str()).
 struct ZipDirEntry {
-  uint16_t VersionMadeBy = 0;     // low byte ZIP version, high byte host system
+  uint16_t VersionMadeBy = 0;  // low byte ZIP version, high byte host system
   uint16_t VersionNeeded = 0;
-  uint16_t Flag = 0;              // bit 0 encrypted, bit 3 data descriptor, bit 11 UTF-8 name
+  uint16_t Flag = 0;  // bit 0 encrypted, bit 3 data descriptor, bit 11 UTF-8 name
   uint16_t CompressionMethod = 0;
-  uint32_t DateTime = 0;          // DOS time in the low 16 bits, date in the high 16
+  uint32_t DateTime = 0;  // DOS time in the low 16 bits, date in the high 16
   uint32_t Crc32 = 0;
   uint32_t CompressedSize = 0;
   uint32_t UncompressedSize = 0;
-  uint16_t FileNameLength = 0;    // as stored
+  uint16_t FileNameLength = 0;  // as stored
   uint16_t ExtraFieldLength = 0;
   uint16_t FileCommentLength = 0;
   uint16_t DiskNumberStart = 0;
   uint16_t InternalAttributes = 0;
   uint32_t ExternalAttributes = 0;
-  uint32_t LocalHeaderOffset = 0; // as stored, not corrected by ZipDataOffset
-  EntryText FileName;             // UTF-8; "/" stays the separator
+  uint32_t LocalHeaderOffset = 0;  // as stored, not corrected by ZipDataOffset
+  EntryText FileName;              // UTF-8; "/" stays the separator
   // Empty when none. The comment is kept right after the name, so an entry
   // holds one handle for both.
   EntryText FileComment() const { return FileName.Following(); }
@@ -278,15 +294,15 @@ public:
   // 0 while ZipFilename is empty, else the number of entries.
   int Count() const;
   bool CancelRequested = false;
-  int64_t ZipDataOffset = 0;      // file position of the first local header
-  int32_t LastDiskNumber = 0;     // the end record's number of this disk
+  int64_t ZipDataOffset = 0;   // file position of the first local header
+  int32_t LastDiskNumber = 0;  // the end record's number of this disk
   bool IsSpanned = false;
   std::string ZipComment;
   int FilesProcessed = 0;
   int LastErrCode = 0;
   int LastEngineError = 0;
   std::string LastMessage;
-  intptr_t OwnerHandle = 0;       // the application's main window, for engine requests
+  intptr_t OwnerHandle = 0;  // the application's main window, for engine requests
 
   // ---- Operations ----
   // Rereads ZipFilename into DirEntries and raises OnDirUpdate; on failure

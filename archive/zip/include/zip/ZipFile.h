@@ -67,11 +67,11 @@ private:
 
   int fd_ = -1;
   std::string path_;
-  int64_t pos_ = 0;         // logical position
+  int64_t pos_ = 0;  // logical position
   std::vector<uint8_t> buf_;
-  int64_t bufStart_ = 0;    // file position of buf_[0]
-  size_t bufLen_ = 0;       // valid bytes in buf_
-  std::string bytes_;       // the bytes of a file in memory
+  int64_t bufStart_ = 0;  // file position of buf_[0]
+  size_t bufLen_ = 0;     // valid bytes in buf_
+  std::string bytes_;     // the bytes of a file in memory
   bool memory_ = false;
   int error_ = 0;
   bool kernelCopyRefused_ = false;

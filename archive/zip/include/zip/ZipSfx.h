@@ -32,6 +32,6 @@ uint8_t SfxOptionByte(SFXOpts options, OvrOpts overwrite);
 
 // The header for the given properties; the texts must fit (kSfxTextRoom).
 std::array<uint8_t, kSfxHeaderSize> BuildSfxHeader(SFXOpts options, OvrOpts overwrite, const std::string& caption,
-                                                  const std::string& defaultDir, const std::string& command);
+                                                   const std::string& defaultDir, const std::string& command);
 
 }  // namespace zip

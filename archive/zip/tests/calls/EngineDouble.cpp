@@ -32,8 +32,8 @@ int32_t Exec(void* request, size_t markerOld, size_t markerNew) {
   c.password = h.PasswordText ? h.PasswordText : "";
   c.specs.clear();
   for (int32_t i = 0; i < h.SpecCount; ++i) {
-    const char* s = c.layout == 1 ? static_cast<Old*>(request)->Specs[i]
-                                  : static_cast<New*>(request)->FileSpecs[i].FileSpec;
+    const char* s =
+        c.layout == 1 ? static_cast<Old*>(request)->Specs[i] : static_cast<New*>(request)->FileSpecs[i].FileSpec;
     c.specs.emplace_back(s ? s : "<null>");
   }
   if constexpr (requires(New n) { n.TempDirText; }) {

@@ -22,15 +22,15 @@ struct DoubleControl {
 
   // Recorded by the double.
   int calls = 0;
-  int layout = 0;                  // 1 old, 2 new, 0 marker missing
-  std::vector<uint8_t> request;    // the raw bytes of the request
+  int layout = 0;                // 1 old, 2 new, 0 marker missing
+  std::vector<uint8_t> request;  // the raw bytes of the request
   std::string archive;
   std::string password;
   bool passwordGiven = false;
   std::string tempDir;
   bool tempDirGiven = false;
   std::vector<std::string> specs;
-  std::vector<int> answers;        // the callback's answer to each step
+  std::vector<int> answers;  // the callback's answer to each step
 
   void Reset() { *this = DoubleControl(); }
 };

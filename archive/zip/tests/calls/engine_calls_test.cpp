@@ -92,7 +92,7 @@ struct LayoutCase {
 };
 
 TEST_F(EngineCalls, VersionChoosesTheRequestLayout) {
-  const LayoutCase cases[] = {{true, 150, 1}, {true, 151, 2}, {true, 154, 2},
+  const LayoutCase cases[] = {{true, 150, 1},  {true, 151, 2},  {true, 154, 2},
                               {false, 151, 1}, {false, 152, 2}, {false, 154, 2}};
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(std::string(c.zipKind ? "zip " : "unzip ") + std::to_string(c.version));
@@ -162,26 +162,56 @@ struct ZipFieldCase {
 TEST_F(EngineCalls, AddAndDeleteOptionsMapOntoTheirFields) {
   using A = AddOptsEnum;
   using H = ZipRequestHead;
-  const AddOpts all{A::AddDirNames, A::AddRecurseDirs, A::AddMove, A::AddFreshen, A::AddZipTime, A::AddForceDOS,
-                    A::AddHiddenFiles, A::AddEncrypt, A::AddSeparateDirs};
+  const AddOpts all{A::AddDirNames, A::AddRecurseDirs, A::AddMove,    A::AddFreshen,     A::AddZipTime,
+                    A::AddForceDOS, A::AddHiddenFiles, A::AddEncrypt, A::AddSeparateDirs};
   const ZipFieldCase cases[] = {
-      {"defaults", {}, false, false,
-       {{offsetof(H, AddModeFlag), -1}, {offsetof(H, DeleteFlag), 0}, {offsetof(H, AlwaysOnFlag), -1},
-        {offsetof(H, NoDirEntriesFlag), -1}, {offsetof(H, NoDirNamesFlag), -1}, {offsetof(H, RecurseFlag), 0},
-        {offsetof(H, Level), 9}, {offsetof(H, VerboseFlag), 0}, {offsetof(H, TraceFlag), 0},
+      {"defaults",
+       {},
+       false,
+       false,
+       {{offsetof(H, AddModeFlag), -1},
+        {offsetof(H, DeleteFlag), 0},
+        {offsetof(H, AlwaysOnFlag), -1},
+        {offsetof(H, NoDirEntriesFlag), -1},
+        {offsetof(H, NoDirNamesFlag), -1},
+        {offsetof(H, RecurseFlag), 0},
+        {offsetof(H, Level), 9},
+        {offsetof(H, VerboseFlag), 0},
+        {offsetof(H, TraceFlag), 0},
         {offsetof(H, WindowHandle), 0}}},
-      {"freshen and update", {A::AddFreshen, A::AddUpdate}, false, false,
+      {"freshen and update",
+       {A::AddFreshen, A::AddUpdate},
+       false,
+       false,
        {{offsetof(H, FreshenFlag), 0}, {offsetof(H, UpdateFlag), -1}}},
       {"freshen alone", {A::AddFreshen}, false, false, {{offsetof(H, FreshenFlag), -1}, {offsetof(H, UpdateFlag), 0}}},
       {"trace alone", {}, true, false, {{offsetof(H, TraceFlag), -1}, {offsetof(H, VerboseFlag), -1}}},
-      {"everything", all, false, false,
-       {{offsetof(H, NoDirNamesFlag), 0}, {offsetof(H, RecurseFlag), 0xFFFF}, {offsetof(H, MoveFlag), -1},
-        {offsetof(H, EncryptFlag), -1}, {offsetof(H, HiddenFilesFlag), -1}, {offsetof(H, ForceDosFlag), -1},
-        {offsetof(H, ZipTimeFlag), -1}, {offsetof(H, NoDirEntriesFlag), 0}, {offsetof(H, FreshenFlag), -1}}},
-      {"delete forces the add fields off", all, false, true,
-       {{offsetof(H, DeleteFlag), -1}, {offsetof(H, AddModeFlag), 0}, {offsetof(H, MoveFlag), 0},
-        {offsetof(H, RecurseFlag), 0}, {offsetof(H, EncryptFlag), 0}, {offsetof(H, NoDirNamesFlag), 0},
-        {offsetof(H, FreshenFlag), 0}, {offsetof(H, UpdateFlag), 0}, {offsetof(H, HiddenFilesFlag), -1},
+      {"everything",
+       all,
+       false,
+       false,
+       {{offsetof(H, NoDirNamesFlag), 0},
+        {offsetof(H, RecurseFlag), 0xFFFF},
+        {offsetof(H, MoveFlag), -1},
+        {offsetof(H, EncryptFlag), -1},
+        {offsetof(H, HiddenFilesFlag), -1},
+        {offsetof(H, ForceDosFlag), -1},
+        {offsetof(H, ZipTimeFlag), -1},
+        {offsetof(H, NoDirEntriesFlag), 0},
+        {offsetof(H, FreshenFlag), -1}}},
+      {"delete forces the add fields off",
+       all,
+       false,
+       true,
+       {{offsetof(H, DeleteFlag), -1},
+        {offsetof(H, AddModeFlag), 0},
+        {offsetof(H, MoveFlag), 0},
+        {offsetof(H, RecurseFlag), 0},
+        {offsetof(H, EncryptFlag), 0},
+        {offsetof(H, NoDirNamesFlag), 0},
+        {offsetof(H, FreshenFlag), 0},
+        {offsetof(H, UpdateFlag), 0},
+        {offsetof(H, HiddenFilesFlag), -1},
         {offsetof(H, ForceDosFlag), -1}}},
   };
   for (const ZipFieldCase& c : cases) {
@@ -197,7 +227,8 @@ TEST_F(EngineCalls, AddAndDeleteOptionsMapOntoTheirFields) {
     for (auto [offset, value] : c.expect) {
       SCOPED_TRACE(offset);
       if (offset == offsetof(H, RecurseFlag)) EXPECT_EQ(Field<uint16_t>(zipDouble->request, offset), value);
-      else if (offset == offsetof(H, WindowHandle)) EXPECT_EQ(Field<uintptr_t>(zipDouble->request, offset), uintptr_t(value));
+      else if (offset == offsetof(H, WindowHandle))
+        EXPECT_EQ(Field<uintptr_t>(zipDouble->request, offset), uintptr_t(value));
       else EXPECT_EQ(Field<int32_t>(zipDouble->request, offset), value);
     }
   }
@@ -211,12 +242,20 @@ TEST_F(EngineCalls, ExtractOptionsMapOntoTheirFields) {
     bool verbose;
     std::vector<std::pair<size_t, int32_t>> expect;
   } cases[] = {
-      {{}, false, {{offsetof(H, TestFlag), 0}, {offsetof(H, AlwaysOnFlag), -1}, {offsetof(H, DirNamesFlag), 0},
-                   {offsetof(H, OverwriteFlag), 0}, {offsetof(H, VerboseFlag), 0}}},
+      {{},
+       false,
+       {{offsetof(H, TestFlag), 0},
+        {offsetof(H, AlwaysOnFlag), -1},
+        {offsetof(H, DirNamesFlag), 0},
+        {offsetof(H, OverwriteFlag), 0},
+        {offsetof(H, VerboseFlag), 0}}},
       {{E::ExtrFreshen, E::ExtrUpdate}, false, {{offsetof(H, FreshenFlag), 0}, {offsetof(H, UpdateFlag), -1}}},
       {{E::ExtrFreshen}, false, {{offsetof(H, FreshenFlag), -1}}},
-      {{E::ExtrTest, E::ExtrDirNames, E::ExtrOverWrite}, true,
-       {{offsetof(H, TestFlag), -1}, {offsetof(H, DirNamesFlag), -1}, {offsetof(H, OverwriteFlag), -1},
+      {{E::ExtrTest, E::ExtrDirNames, E::ExtrOverWrite},
+       true,
+       {{offsetof(H, TestFlag), -1},
+        {offsetof(H, DirNamesFlag), -1},
+        {offsetof(H, OverwriteFlag), -1},
         {offsetof(H, VerboseFlag), -1}}},
   };
   for (const Case& c : cases) {
@@ -289,10 +328,19 @@ TEST_F(EngineCalls, RefusalsReportAndLeaveTheSpecs) {
       {"no specs to delete", [&] { z.FSpecArgs.clear(); }, true, msg::NoFilesToDelete},
       {"no archive", [&] { z.SetZipFilename(""); }, false, msg::NoZipFile},
       {"missing archive to delete", [&] { z.SetZipFilename(dir / "none.zip"); }, true, msg::NoZipFile},
-      {"unattended encrypt without password", [&] { z.AddOptions = {A::AddEncrypt}; }, false, msg::UnattendedNoPassword},
-      {"span with freshen", [&] { z.AddOptions = {A::AddDiskSpan, A::AddFreshen}; }, false, msg::FreshenOnSpanned},
-      {"span into a program", [&] { z.AddOptions = {A::AddDiskSpanErase}; z.SetZipFilename(dir / "p.EXE"); }, false,
-       msg::SfxNotSpanned},
+      {"unattended encrypt without password", [&] { z.AddOptions = {A::AddEncrypt}; }, false,
+       msg::UnattendedNoPassword},
+      {"span with freshen",
+       [&] {
+         z.AddOptions = {A::AddDiskSpan, A::AddFreshen};
+       },
+       false, msg::FreshenOnSpanned},
+      {"span into a program",
+       [&] {
+         z.AddOptions = {A::AddDiskSpanErase};
+         z.SetZipFilename(dir / "p.EXE");
+       },
+       false, msg::SfxNotSpanned},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -340,10 +388,10 @@ TEST_F(EngineCalls, CallbacksBecomeProgressAndMessages) {
   z.ExtractFiles();
   using P = ProgressType;
   EXPECT_EQ(seen, (std::vector<std::tuple<P, std::string, int64_t>>{{P::ProgrTotalFiles, "", 2},
-                                                                     {P::ProgrTotalSize, "", 5000000000LL},
-                                                                     {P::ProgrNewFile, "dir/file.txt", 12},
-                                                                     {P::ProgrStep, "", 12},
-                                                                     {P::ProgrEndOfBatch, "", 0}}));
+                                                                    {P::ProgrTotalSize, "", 5000000000LL},
+                                                                    {P::ProgrNewFile, "dir/file.txt", 12},
+                                                                    {P::ProgrStep, "", 12},
+                                                                    {P::ProgrEndOfBatch, "", 0}}));
   EXPECT_EQ(Internals(z).TotalSize, 5000000000LL);
   ASSERT_EQ(rec.messages.size(), 1u);
   EXPECT_EQ(rec.messages[0], std::make_pair(0x10A, std::string("dir/file.txt: CRC error")));
@@ -374,7 +422,9 @@ TEST_F(EngineCalls, CancelClickedWhileEventsArePumpedIsAnsweredAtTheNextCallback
   ui.onPump = [&] {
     if (++pumps == 2) z.CancelRequested = true;
   };
-  zipDouble->script = {{ENG_ACT_TOTAL_FILES, 0, 3, ""}, {ENG_ACT_NEW_FILE, 0, 1, "a"}, {ENG_ACT_PROGRESS, 0, 1, ""},
+  zipDouble->script = {{ENG_ACT_TOTAL_FILES, 0, 3, ""},
+                       {ENG_ACT_NEW_FILE, 0, 1, "a"},
+                       {ENG_ACT_PROGRESS, 0, 1, ""},
                        {ENG_ACT_NEW_FILE, 0, 1, "b"}};
   z.FSpecArgs = {"f"};
   z.AddFiles();

@@ -58,7 +58,8 @@ TEST_F(SfxCrosscheck, PeersAcceptOurProgramAndAgreeOnOffsets) {
     EXPECT_EQ(RunProgram(plat::FindProgram("unzip"), {"-tqq", exe}), 0);
     EXPECT_EQ(RunProgram(plat::FindProgram("7z"), {"t", "-bso0", "-bsp0", exe}), 0);
     EXPECT_EQ(RunProgram("/usr/bin/python3",
-                  {"-c", "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); sys.exit(1 if z.testzip() else 0)", exe}),
+                         {"-c", "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); sys.exit(1 if z.testzip() else 0)",
+                          exe}),
               0);
     // The same stub, header and archive laid end to end and adjusted by zip.
     const std::string ours = ReadAll(exe);

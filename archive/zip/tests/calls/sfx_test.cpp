@@ -24,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string FakeStub() {
-  std::string s = "\x7f" "ELF";
+  std::string s =
+      "\x7f"
+      "ELF";
   for (int i = 0; s.size() < 1500; ++i) s += char('a' + i % 26);
   return s;
 }
@@ -111,7 +113,8 @@ TEST_F(Sfx, DefaultHeaderIsCaptionOnly) {
   EXPECT_EQ(exe.substr(stub.size(), 256), std::string(h.begin(), h.end()));
   EXPECT_EQ(h[3], 0x00);
   EXPECT_EQ(h[4], z.SFXCaption.size());
-  EXPECT_EQ(std::string(h.begin() + 7 + z.SFXCaption.size(), h.end()), std::string(256 - 7 - z.SFXCaption.size(), '\0'));
+  EXPECT_EQ(std::string(h.begin() + 7 + z.SFXCaption.size(), h.end()),
+            std::string(256 - 7 - z.SFXCaption.size(), '\0'));
 }
 
 TEST_F(Sfx, ZipToProgramAndBackIsByteIdentical) {
@@ -222,8 +225,18 @@ TEST_F(Sfx, RefusalsWriteNothing) {
          return z.MakeSelfExtracting();
        },
        -9, msg::SfxStringsTooLong},
-      {"no archive", [&] { z.SetZipFilename(dir / "none.zip"); return z.MakeSelfExtracting(); }, -9, msg::NoZipFile},
-      {"not a zip", [&] { z.SetZipFilename(dir / "e.dat"); return z.MakeSelfExtracting(); }, -9, msg::InputNotZip},
+      {"no archive",
+       [&] {
+         z.SetZipFilename(dir / "none.zip");
+         return z.MakeSelfExtracting();
+       },
+       -9, msg::NoZipFile},
+      {"not a zip",
+       [&] {
+         z.SetZipFilename(dir / "e.dat");
+         return z.MakeSelfExtracting();
+       },
+       -9, msg::InputNotZip},
       {"no stub",
        [&] {
          z.SetZipFilename(dir / "e.zip");
@@ -231,12 +244,24 @@ TEST_F(Sfx, RefusalsWriteNothing) {
          return z.MakeSelfExtracting();
        },
        -9, msg::StubNotFound},
-      {"no program", [&] { z.SetZipFilename(dir / "none.exe"); return z.MakeZipFromSelfExtracting(); }, -3,
-       msg::NoExeFile},
-      {"not a program", [&] { z.SetZipFilename(dir / "e.zip"); return z.MakeZipFromSelfExtracting(); }, -3,
-       msg::InputNotExe},
-      {"no prefix", [&] { z.SetZipFilename(dir / "plain.exe"); return z.MakeZipFromSelfExtracting(); }, -9,
-       msg::SfxTypeUnknown},
+      {"no program",
+       [&] {
+         z.SetZipFilename(dir / "none.exe");
+         return z.MakeZipFromSelfExtracting();
+       },
+       -3, msg::NoExeFile},
+      {"not a program",
+       [&] {
+         z.SetZipFilename(dir / "e.zip");
+         return z.MakeZipFromSelfExtracting();
+       },
+       -3, msg::InputNotExe},
+      {"no prefix",
+       [&] {
+         z.SetZipFilename(dir / "plain.exe");
+         return z.MakeZipFromSelfExtracting();
+       },
+       -9, msg::SfxTypeUnknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -308,8 +333,8 @@ TEST_F(Sfx, ShortWritesGiveMinusTwoAndLeaveNoOutput) {
   const size_t prefix = stub.size() + 256;
   // In the stub, in the header, in the entries, in the central directory,
   // in the end record.
-  for (size_t limit : {size_t(100), stub.size() + 10, prefix + 20, prefix + original.size() - 60,
-                       prefix + original.size() - 10}) {
+  for (size_t limit :
+       {size_t(100), stub.size() + 10, prefix + 20, prefix + original.size() - 60, prefix + original.size() - 10}) {
     SCOPED_TRACE(limit);
     z.SetZipFilename(dir / "g.zip");
     const auto before = Listing(dir.path());

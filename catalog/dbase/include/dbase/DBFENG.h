@@ -26,29 +26,26 @@ void DbInit();
 void DbConfigure(const std::string& key, int16_t& err, const std::string& value);
 void DbLockRetry(int16_t& tries, int16_t& err);
 
-void DbCreate(std::string& path, int16_t& handle, const FieldList& fieldList, int16_t mode,
-              int16_t& err);
-void DbDefineField(int16_t handle, int16_t& err, int16_t& fieldNo, const std::string& name,
-                   const std::string& type, int16_t width, int16_t decimals);
+void DbCreate(std::string& path, int16_t& handle, const FieldList& fieldList, int16_t mode, int16_t& err);
+void DbDefineField(int16_t handle, int16_t& err, int16_t& fieldNo, const std::string& name, const std::string& type,
+                   int16_t width, int16_t decimals);
 void DbWriteHeader(int16_t handle, int16_t& err);
 void DbClose(int16_t& handle, int16_t& err, int16_t closeMode);
 
 void DbOpen(int16_t& handle, int16_t& err, std::string& path, int16_t& type, int16_t mode);
-void DbTableInfo(int16_t& handle, int16_t& err, int16_t& type, int16_t& memo,
-                 int32_t& recordCount, int16_t& fieldCount, int16_t& recordLength,
-                 std::string& updated);
-void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& name,
-                 std::string& type, int16_t& width, int16_t& decimals);
+void DbTableInfo(int16_t& handle, int16_t& err, int16_t& type, int16_t& memo, int32_t& recordCount, int16_t& fieldCount,
+                 int16_t& recordLength, std::string& updated);
+void DbFieldInfo(int16_t& handle, int16_t& err, int16_t& fieldNo, std::string& name, std::string& type, int16_t& width,
+                 int16_t& decimals);
 
 // ---- Records -------------------------------------------------------------
 
 void DbGetRecord(int16_t& handle, int16_t& err, int32_t& recno, std::string& record);
 void DbPutRecord(int16_t& handle, int16_t& err, int32_t& recno, const std::string& record);
-void DbAppend(int16_t& handle, int16_t& err, int16_t& count, std::vector<std::string>& fields,
-              int32_t& recno);
+void DbAppend(int16_t& handle, int16_t& err, int16_t& count, std::vector<std::string>& fields, int32_t& recno);
 void DbLockRecord(int16_t& handle, int16_t& err, int32_t record, int32_t count);
-void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount,
-                  std::vector<std::string>& fieldTexts, int32_t& recordNo);
+void DbReadFields(int16_t& handle, int16_t& resultCode, int16_t& fieldCount, std::vector<std::string>& fieldTexts,
+                  int32_t& recordNo);
 
 // ---- Errors --------------------------------------------------------------
 
@@ -107,8 +104,8 @@ double DbCalcExpression(const std::string& expression, int16_t& err);
 // -1 for a number in the engine's own form, else 0; err 5 for "".
 int16_t DbIsNumber(const std::string& text, int16_t& err);
 int16_t DbMacroLength(const std::string& text);
-void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo,
-                const std::string& recordText, std::string& result);
+void DbEvaluate(int16_t& resultCode, const std::string& macro, int32_t recordNo, const std::string& recordText,
+                std::string& result);
 
 // Reads a date as a user of the regional settings types it. false when the
 // text names no date.

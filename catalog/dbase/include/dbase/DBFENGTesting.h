@@ -14,31 +14,31 @@ namespace DBFENG {
 
 // One field of an open table.
 struct FieldDesc {
-  char Type = 0;                  // 'C', 'N', 'L', 'D', 'M' or 'F'
-  std::array<char, 10> Name{};    // as stored, NUL padding included
+  char Type = 0;                // 'C', 'N', 'L', 'D', 'M' or 'F'
+  std::array<char, 10> Name{};  // as stored, NUL padding included
   int16_t Width = 0;
   int16_t Decimals = 0;
-  int16_t Offset = 0;             // 1-based position in the record (flag is 1)
+  int16_t Offset = 0;  // 1-based position in the record (flag is 1)
 };
 
 // One open table. The first members mirror the file's 32-byte header.
 struct TableSlot {
   uint8_t Version = 0;
-  std::array<uint8_t, 3> UpdateDate{};   // year - 1900, month, day
+  std::array<uint8_t, 3> UpdateDate{};  // year - 1900, month, day
   int32_t RecordCount = 0;
   int16_t HeaderLength = 0;
   int16_t RecordLength = 0;
-  std::array<uint8_t, 20> Reserved{};    // header bytes 12..31, kept as read
+  std::array<uint8_t, 20> Reserved{};  // header bytes 12..31, kept as read
   int16_t Exclusive = 0;
   int16_t Mode = 0;
   std::string Path;
   int16_t TableType = 0;
-  int16_t FileNo = -1;                   // -1: the slot is free
+  int16_t FileNo = -1;  // -1: the slot is free
   int16_t FieldCount = 0;
   int32_t CurrentRecord = 0;
   int16_t Shared = 0;
   int16_t Changed = 0;
-  int Fd = -1;                           // the open file (ours)
+  int Fd = -1;  // the open file (ours)
   // Records read ahead for a table the engine has to itself; any write
   // through the engine drops them.
   std::vector<char> ReadAhead;
@@ -58,13 +58,13 @@ struct DbEngineState {
   int16_t MaxBufs = 0;
   int16_t FileLimit = 0;
   int16_t DayFirst = 0;
-  int16_t Characters = 0;                // set by DbConfigure, read by nothing
+  int16_t Characters = 0;                          // set by DbConfigure, read by nothing
   std::vector<std::vector<FieldDesc>> FieldTable;  // [slot][field 0..MaxFlds]
-  std::vector<TableSlot> TableSlots;                // 0..MaxDbfs; 0 never used
+  std::vector<TableSlot> TableSlots;               // 0..MaxDbfs; 0 never used
   // Regional date facts, read once by DbInit.
   std::string DateSeparator = "/";
   std::array<std::string, 12> MonthNames;
-  std::array<std::string, 7> DayNames;   // Sunday first
+  std::array<std::string, 7> DayNames;  // Sunday first
 };
 
 DbEngineState& DbState();
@@ -76,10 +76,10 @@ struct DbDateTime {
 };
 
 struct DbRegional {
-  std::string shortDatePattern;          // e.g. "MM/dd/yy" or "dd.MM.yyyy"
+  std::string shortDatePattern;  // e.g. "MM/dd/yy" or "dd.MM.yyyy"
   std::string dateSeparator = "/";
-  std::array<std::string, 12> monthNames;   // ANSI
-  std::array<std::string, 7> dayNames;      // ANSI, Sunday first
+  std::array<std::string, 12> monthNames;  // ANSI
+  std::array<std::string, 7> dayNames;     // ANSI, Sunday first
 };
 
 struct DbEnvironment {

@@ -27,8 +27,8 @@ using DBFENG::FieldList;
 // The name prompt Db3ExportDialog shows: caption, prompt, starting text and
 // the prompt's mode ("0": letters and digits, at most 8). The answer, or
 // nullopt when the user cancelled.
-using Db3NamePrompt = std::function<std::optional<std::string>(
-    const std::string& caption, const std::string& prompt, const std::string& start, const std::string& mode)>;
+using Db3NamePrompt = std::function<std::optional<std::string>(const std::string& caption, const std::string& prompt,
+                                                               const std::string& start, const std::string& mode)>;
 
 // Asks the export file's name. name: the name without folder and extension,
 // upper-cased as the engine names the file (so ProgramDir/name.DBF is the
@@ -58,7 +58,8 @@ void Db3CreateFromCatalog(const CurrentCatalog& cat, const std::string& path, in
 // After a successful append DbfRecordCount is the record's number and the
 // totaled lines' values are added into LineTotals. A failure is shown and
 // nothing is added; false then.
-bool Db3WriteEntry(const CurrentCatalog& cat, ReportOutput& output, const EntryRecord& entry, int16_t handle, int16_t fieldCount);
+bool Db3WriteEntry(const CurrentCatalog& cat, ReportOutput& output, const EntryRecord& entry, int16_t handle,
+                   int16_t fieldCount);
 
 // Closes a table of the export or the import; false after a failure (shown).
 // An export table then takes its name. handle is -1 afterwards.
@@ -94,8 +95,7 @@ bool Db3OpenForImport(std::string& path, int16_t& handle, FieldList& fieldList, 
 // was made (a failure has been shown). The shared Formulas are cleared (a
 // new catalog has no calculated line); the caller restores an open
 // catalog's own.
-bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName,
-               const std::string& folder);
+bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName, const std::string& folder);
 // The same into CatalogDir.
 bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName);
 

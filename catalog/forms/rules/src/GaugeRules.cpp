@@ -18,7 +18,9 @@ void GaugeRules::Show(double low, double high, const std::string& message, bool 
   closing_ = false;
 }
 
-void GaugeRules::SetValue(double value) { value_ = std::clamp(Units(value), std::min(low_, high_), std::max(low_, high_)); }
+void GaugeRules::SetValue(double value) {
+  value_ = std::clamp(Units(value), std::min(low_, high_), std::max(low_, high_));
+}
 
 SavingBoxText SavingBoxFor(float entryNo) {
   SavingBoxText t;

@@ -36,9 +36,7 @@ void BrowseRules::Next() {
       }
       if (!ReadAt(n, entry)) return;
       break;
-    default:
-      n = WalkFor(true, entry);
-      break;
+    default: n = WalkFor(true, entry); break;
   }
   AfterWalk(n, entry);
 }
@@ -61,9 +59,7 @@ void BrowseRules::Previous() {
       n = st_.Catalog.CurrentEntryNo - 1;
       if (!ReadAt(n, entry)) return;
       break;
-    default:
-      n = WalkFor(false, entry);
-      break;
+    default: n = WalkFor(false, entry); break;
   }
   AfterWalk(n, entry);
 }

@@ -89,7 +89,8 @@ float BrowseRules::PrevSearchMatch(EntryRecord& entry) {
       if (const float n = ChainWalk(st_, entry, false); n > 0) return n;
     } else {
       EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-      const int64_t start = std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
+      const int64_t start =
+          std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
       for (int64_t n = start; n >= 1; --n)
         if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) return float(n);
     }
@@ -153,7 +154,8 @@ float BrowseRules::PrevGlobalMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
     EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-    const int64_t start = std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
+    const int64_t start =
+        std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
     for (int64_t n = start; n >= 1; --n)
       if (scan.Read(entry, n) == -1 && GlobalTextTest(st_.Search, st_.Catalog, entry) != 0) return float(n);
   }
@@ -164,7 +166,8 @@ float BrowseRules::PrevGlobalMatch(EntryRecord& entry) {
 // ---- mode 5: the listed range
 
 float BrowseRules::NextInRange(EntryRecord& entry) {
-  if (st_.Catalog.CurrentEntryNo >= st_.Search.RangeEnd || st_.Catalog.CurrentEntryNo >= st_.Catalog.CurrentHeader.EntryCount) {
+  if (st_.Catalog.CurrentEntryNo >= st_.Search.RangeEnd ||
+      st_.Catalog.CurrentEntryNo >= st_.Catalog.CurrentHeader.EntryCount) {
     End("End of Current List");
     return st_.Catalog.CurrentEntryNo;
   }
@@ -217,7 +220,8 @@ float BrowseRules::PrevDeletedEntry(EntryRecord& entry) {
   {
     BusyPointer busy;
     EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-    const int64_t start = std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
+    const int64_t start =
+        std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
     for (int64_t n = start; n >= 1; --n) {
       if (n % 20 == 0) plat::Ui().PumpEvents();
       if (scan.Read(entry, n) == -1 && entry.Status == kStatusDeleted) return float(n);

@@ -73,31 +73,39 @@ const Item kItems[] = {
 };
 
 const Item kButtons[] = {
-    {"cmdPrevious", "", ""},        {"cmdNext", "", ""},       {"cmdCopyLast", "", ""},
-    {"cmdDelete", "", ""},          {"cmdSave", "", ""},       {"cmdAlpha", "", "searches"},
-    {"cmdClear", "", ""},           {"cmdSequential", "", "searches"},
-    {"cmdExport", "", "PrepareExport"}, {"cmdSelectCat", "", "frmCatMaint"},
-    {"cmdPlay", "", ""},      {"cmdShowPic", "", "frmPicture"},
+    {"cmdPrevious", "", ""},
+    {"cmdNext", "", ""},
+    {"cmdCopyLast", "", ""},
+    {"cmdDelete", "", ""},
+    {"cmdSave", "", ""},
+    {"cmdAlpha", "", "searches"},
+    {"cmdClear", "", ""},
+    {"cmdSequential", "", "searches"},
+    {"cmdExport", "", "PrepareExport"},
+    {"cmdSelectCat", "", "frmCatMaint"},
+    {"cmdPlay", "", ""},
+    {"cmdShowPic", "", "frmPicture"},
 };
 
 // Off while no catalog is open; the selection of a first catalog gives
 // them back.
-const std::set<std::string> kNeedCatalog = {
-    "mnuEdit",   "mnuView",      "mnuUReIndex", "mnuUSort", "mnuUEliminateDeleted", "cmdPrevious",
-    "cmdNext",   "cmdAlpha",     "cmdClear",    "cmdSequential", "cmdSave",        "cmdDelete",
-    "cmdCopyLast",
-    // Further commands that work on the open catalog's files.
-    "mnuUSetupMacro", "mnuVPrintEntry", "mnuRExportPrompt", "cmdExport", "cmdPlay", "cmdShowPic"};
+const std::set<std::string> kNeedCatalog = {"mnuEdit", "mnuView", "mnuUReIndex", "mnuUSort", "mnuUEliminateDeleted",
+                                            "cmdPrevious", "cmdNext", "cmdAlpha", "cmdClear", "cmdSequential",
+                                            "cmdSave", "cmdDelete", "cmdCopyLast",
+                                            // Further commands that work on the open catalog's files.
+                                            "mnuUSetupMacro", "mnuVPrintEntry", "mnuRExportPrompt", "cmdExport",
+                                            "cmdPlay", "cmdShowPic"};
 
 // Off for a run without the right code.
-const std::set<std::string> kEditing = {
-    "mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev", "mnuECopyLast",
-    "mnuERemoveMemo", "mnuUtilities", "cmdClear", "cmdDelete", "cmdCopyLast", "cmdSave",
-    "mnuEMemo", "mnuVMemo", "mnuVReplace", "mnuVFindDeleted", "mnuEPicSound", "cmdExport"};
+const std::set<std::string> kEditing = {"mnuESaveEntry", "mnuEDeleteEntry", "mnuEUndeleteEntry", "mnuECopyPrev",
+                                        "mnuECopyLast",  "mnuERemoveMemo",  "mnuUtilities",      "cmdClear",
+                                        "cmdDelete",     "cmdCopyLast",     "cmdSave",           "mnuEMemo",
+                                        "mnuVMemo",      "mnuVReplace",     "mnuVFindDeleted",   "mnuEPicSound",
+                                        "cmdExport"};
 
-const std::set<std::string> kHidden = {"mnuVSearchSounds", "mnuVSearchPictures", "mnuRExportPrompt",
-                                       "mnuVReset",        "mnuVMemo",           "cmdExport",
-                                       "cmdSelectCat",     "cmdPlay",            "cmdShowPic"};
+const std::set<std::string> kHidden = {"mnuVSearchSounds", "mnuVSearchPictures", "mnuRExportPrompt", "mnuVReset",
+                                       "mnuVMemo",         "cmdExport",          "cmdSelectCat",     "cmdPlay",
+                                       "cmdShowPic"};
 
 const Item* Find(const std::string& name) {
   for (const Item& i : kItems)
@@ -252,8 +260,8 @@ FieldLayout ComputeLayout(const CatalogState& st, const LayoutMetrics& m) {
   return out;
 }
 
-ResizePlaces ComputeResize(int innerWidth, int innerHeight, int statusHeight, int image1Width,
-                           int image1Height, int image2Width) {
+ResizePlaces ComputeResize(int innerWidth, int innerHeight, int statusHeight, int image1Width, int image1Height,
+                           int image2Width) {
   auto round = [](double v) { return int(plat::RoundHalfEven(v)); };
   ResizePlaces p;
   p.image1Top = round(innerHeight - (statusHeight + 1.05 * image1Height));

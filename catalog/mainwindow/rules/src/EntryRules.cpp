@@ -36,8 +36,9 @@ bool EntryRules::MayCloseScreen() {
   if (!(readOnly || state_.SaveFailed) || !MayEditScreen() || !ScreenHoldsUnsavedText()) return true;
   const std::string text =
       readOnly ? ReadOnlyRefusalText(st_, "The text typed on the screen cannot be saved and will be lost. Exit anyway?")
-               : std::string("The entry on the screen could not be saved. The text typed on the screen will be lost. "
-                             "Exit anyway?");
+               : std::string(
+                     "The entry on the screen could not be saved. The text typed on the screen will be lost. "
+                     "Exit anyway?");
   return plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OKCancel, plat::MsgIcon::Exclamation) ==
          plat::MsgResult::OK;
 }
@@ -177,7 +178,8 @@ void EntryRules::PictureSound() {
 }
 
 void EntryRules::CopyLineFromPrevious() {
-  if (!MayEditScreen() || state_.FocusedLine < 0 || state_.FocusedLine >= kLineCount || st_.Catalog.CurrentEntryNo <= 1) return;
+  if (!MayEditScreen() || state_.FocusedLine < 0 || state_.FocusedLine >= kLineCount || st_.Catalog.CurrentEntryNo <= 1)
+    return;
   EntryRecord entry;
   if (!ReadAt(st_.Catalog.CurrentEntryNo - 1, entry)) return;
   screen_.SetBoxText(state_.FocusedLine, TrimRight(entry.Lines[size_t(state_.FocusedLine)]));

@@ -46,7 +46,8 @@ double EntryNumberOf(const std::string& digits) {
 }
 
 bool EntryScreen::MayChangeEntries() const {
-  return CatalogOpen() && st_.Program.ViewOnly == 0 && st_.Program.SecurityCode != -1 && st_.Catalog.CatalogReadOnly != -1;
+  return CatalogOpen() && st_.Program.ViewOnly == 0 && st_.Program.SecurityCode != -1 &&
+         st_.Catalog.CatalogReadOnly != -1;
 }
 
 bool EntryScreen::MayEditScreen() const {
@@ -73,14 +74,13 @@ void EntryScreen::ShowEntry(const EntryRecord& entry) {
   state_.SaveFailed = false;  // the screen holds another text now
   FollowCatalogDefinition();
   for (int i = 0; i < kLineCount; ++i) {
-    if (st_.Catalog.Formulas[size_t(i)].Active)
-      screen_.SetBoxText(i, CalcLineValue(st_.Catalog, entry, i));
-    else
-      screen_.SetBoxText(i, TrimRight(entry.Lines[size_t(i)]));
+    if (st_.Catalog.Formulas[size_t(i)].Active) screen_.SetBoxText(i, CalcLineValue(st_.Catalog, entry, i));
+    else screen_.SetBoxText(i, TrimRight(entry.Lines[size_t(i)]));
   }
   const std::string attachments = screen_.BoxText(kLineCount - 1);
   const bool sound = !SoundName(attachments).empty();
-  if (sound) EnableSoundMenu(); else DisableSoundMenu();
+  if (sound) EnableSoundMenu();
+  else DisableSoundMenu();
   screen_.SetSoundIcon(sound);
 
   const std::string picture = PictureName(attachments);
@@ -100,10 +100,8 @@ void EntryScreen::ShowEntry(const EntryRecord& entry) {
 }
 
 void EntryScreen::ShowEntryMark(const EntryRecord& entry) {
-  if (entry.MemoNo >= 1)
-    screen_.SetPanel("Deleted", "SEE MEMO");
-  else
-    screen_.SetPanel("Deleted", entry.Status == kStatusDeleted ? "DELETED" : "");
+  if (entry.MemoNo >= 1) screen_.SetPanel("Deleted", "SEE MEMO");
+  else screen_.SetPanel("Deleted", entry.Status == kStatusDeleted ? "DELETED" : "");
 }
 
 void EntryScreen::ScreenToRecord(EntryRecord& entry) {

@@ -8,7 +8,13 @@ namespace qiv {
 int MacroNumberForKey(const CatalogState& st, int keyCode) {
   // Alt with these letters opens the menus.
   switch (keyCode) {
-    case 'E': case 'F': case 'H': case 'O': case 'U': case 'V': case 'R': return -1;
+    case 'E':
+    case 'F':
+    case 'H':
+    case 'O':
+    case 'U':
+    case 'V':
+    case 'R': return -1;
     default: break;
   }
   if (keyCode >= '0' && keyCode <= '9') return st.Macro.MacroDigitKeys[size_t(keyCode - '0')];
@@ -29,8 +35,7 @@ Selection OneCharAt(int start, int n) {
   return {start, start < n ? 1 : 0};
 }
 
-std::optional<Selection> OvertypeKeyUp(int keyCode, int n, Selection before, int caretAfter,
-                                       int16_t& insertMode) {
+std::optional<Selection> OvertypeKeyUp(int keyCode, int n, Selection before, int caretAfter, int16_t& insertMode) {
   if (keyCode == kKeyInsert) {
     if (insertMode == 0) {
       insertMode = 1;
@@ -41,8 +46,12 @@ std::optional<Selection> OvertypeKeyUp(int keyCode, int n, Selection before, int
   }
   if (insertMode != 0) return std::nullopt;
   switch (keyCode) {
-    case kKeyPgUp: case kKeyPgDn: case kKeyEnd: case kKeyHome: case kKeyUp: case kKeyDown:
-      return OneCharAt(caretAfter, n);
+    case kKeyPgUp:
+    case kKeyPgDn:
+    case kKeyEnd:
+    case kKeyHome:
+    case kKeyUp:
+    case kKeyDown: return OneCharAt(caretAfter, n);
     case kKeyLeft: {
       // The caret lands one place left of the selection's end, then one more
       // unless it is at the start: the character before becomes selected.
@@ -55,8 +64,7 @@ std::optional<Selection> OvertypeKeyUp(int keyCode, int n, Selection before, int
       if (c > 0) --c;
       return OneCharAt(c, n);
     }
-    default:
-      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 

@@ -151,12 +151,9 @@ void ListingRules::RunListingWalk(const Kind& kind) {
   Walk walk(kind, st_, screen_);
   if (!FindStart(walk)) return;
   if (!OpenDestination(walk)) return;
-  if (kind.SearchKind == 2)
-    WalkRange(walk);
-  else if (walk.alpha)
-    WalkAlpha(walk);
-  else
-    WalkAll(walk);
+  if (kind.SearchKind == 2) WalkRange(walk);
+  else if (walk.alpha) WalkAlpha(walk);
+  else WalkAll(walk);
   FinishWalk(walk);
 }
 
@@ -164,7 +161,8 @@ bool ListingRules::FindStart(Walk& walk) {
   if (!walk.alpha) return true;
   EraseScreen();
   if (st_.Search.StartCriteriaCount < 1) {
-    st_.Indexes.AlphaIndexHandle = OpenLineIndex(st_.Paths, st_.Search.Line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogName, 0);
+    st_.Indexes.AlphaIndexHandle =
+        OpenLineIndex(st_.Paths, st_.Search.Line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogName, 0);
     if (st_.Indexes.AlphaIndexHandle == -1) return false;
     walk.first = IdxFirst(st_.Indexes.AlphaIndexHandle);
   } else {
@@ -264,7 +262,8 @@ void ListingRules::WalkAlpha(Walk& walk) {
   float n = walk.first;
   for (double steps = 0; n > 0 && steps <= walk.count; ++steps) {
     if (st_.Progress.StepProgress()) break;
-    if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1) break;
+    if (!ValidEntry(st_, n) || ReadEntry(st_, entry, st_.Catalog.CurrentHeader, n, st_.Catalog.CatalogFileNo) != -1)
+      break;
     if (st_.Search.EndCriteriaCount > 0 && PastRangeEnd(st_.Search, entry) != 0) break;
     if (!TakeHit(walk, n, entry)) break;
     if (st_.Indexes.AlphaIndexHandle < 0) break;
@@ -279,7 +278,8 @@ void ListingRules::WalkAll(Walk& walk) {
   for (int64_t n = 1; n <= int64_t(walk.count); ++n) {
     if (st_.Progress.StepProgress()) break;
     if (scan.Read(entry, n) != -1) continue;
-    const bool wanted = walk.kind.SearchKind == 6 ? GlobalTextTest(st_.Search, st_.Catalog, entry) != 0 : entry.Status == kStatusDeleted;
+    const bool wanted = walk.kind.SearchKind == 6 ? GlobalTextTest(st_.Search, st_.Catalog, entry) != 0
+                                                  : entry.Status == kStatusDeleted;
     if (wanted && !TakeHit(walk, float(n), entry)) break;
   }
 }
@@ -343,7 +343,8 @@ void ListingRules::Totals() {
     if (st_.Progress.StepProgress()) return;
     if (scan.Read(e, n) != -1) continue;
     for (int i = 0; i < kLineCount; ++i)
-      if (IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) st_.Output.LineTotals[size_t(i)] += LineValue(st_, e, i);
+      if (IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType))
+        st_.Output.LineTotals[size_t(i)] += LineValue(st_, e, i);
   }
   guard.End();
   std::string prompt;

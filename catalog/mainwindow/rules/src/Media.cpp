@@ -55,8 +55,7 @@ void MediaRules::PlaySoundFile(const std::string& path) {
   }
   try {
     if (IsPlayerRunning()) {
-      if (plat::Ui().MessageBox("Pause Cantorra?", kProgramTitle, plat::MsgButtons::OKCancel) !=
-          plat::MsgResult::OK) {
+      if (plat::Ui().MessageBox("Pause Cantorra?", kProgramTitle, plat::MsgButtons::OKCancel) != plat::MsgResult::OK) {
         CurrentSoundFile.clear();
         return;
       }

@@ -47,7 +47,9 @@ public:
     w_.BeginPrintJob(cancel);
     return cancel == 0;
   }
-  int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0; }
+  int16_t Output(float entryNo, const EntryRecord& entry) override {
+    return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0;
+  }
   void Finish(float count) override {
     w_.OutputTotals();
     if (!w_.EndPrintJob()) return;
@@ -64,8 +66,7 @@ private:
 
 class AsciiOutput : public ListingOutput {
 public:
-  AsciiOutput(ReportDestinations& w, CatalogState& st, WindowState& state, NeighbourServices& n,
-              OutputOptions o)
+  AsciiOutput(ReportDestinations& w, CatalogState& st, WindowState& state, NeighbourServices& n, OutputOptions o)
       : ListingOutput(o), w_(w), st_(st), state_(state), n_(n) {}
   bool Prepare() override {
     st_.Print.LastGroupText.clear();
@@ -82,7 +83,9 @@ public:
     st_.Print.ExportPath = state_.AsciiPath;
     return st_.Print.ExportFileNo > 0;
   }
-  int16_t Output(float entryNo, const EntryRecord& entry) override { return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0; }
+  int16_t Output(float entryNo, const EntryRecord& entry) override {
+    return n_.PrintEntry ? n_.PrintEntry(entryNo, entry) : 0;
+  }
   void Finish(float count) override {
     w_.OutputTotals();
     if (!Close(true)) return;
@@ -114,7 +117,8 @@ private:
     if (err == 0 && !file_->Commit()) err = file_->Error();
     file_.reset();
     if (err == 0) return true;
-    if (FileErrorBox(int16_t(err)) == 3) plat::Ui().Message(ReplacementFailureText(err, state_.AsciiPath), kProgramTitle);
+    if (FileErrorBox(int16_t(err)) == 3)
+      plat::Ui().Message(ReplacementFailureText(err, state_.AsciiPath), kProgramTitle);
     return false;
   }
   ReportDestinations& w_;
@@ -198,7 +202,8 @@ void ReportDestinations::ShowTotalsMessage(std::string& prompt) {
     if (!IsTotaledLine(st_.Catalog.LineDefs[size_t(i)].LineType)) continue;
     if (first) prompt += "\n\nTOTALS:\n\n";
     first = false;
-    prompt += Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" + StandardFormat(st_.Output.LineTotals[size_t(i)]) + "\n";
+    prompt += Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize) + "\t\t:\t" +
+              StandardFormat(st_.Output.LineTotals[size_t(i)]) + "\n";
   }
   plat::Ui().Message(prompt, kProgramTitle);
 }
@@ -316,8 +321,7 @@ void ReportDestinations::GetASCFile(std::string& path) {
 // ---- destinations
 
 SearchOutput* ReportDestinations::OutputFor(int16_t reportDest, OutputOptions options) {
-  if (SearchOutput* own = neighbours_.SearchOutputFor ? neighbours_.SearchOutputFor(reportDest) : nullptr)
-    return own;
+  if (SearchOutput* own = neighbours_.SearchOutputFor ? neighbours_.SearchOutputFor(reportDest) : nullptr) return own;
   std::shared_ptr<SearchOutput>& output = state_.Output;
   output.reset();
   switch (reportDest) {

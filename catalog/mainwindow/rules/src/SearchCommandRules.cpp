@@ -59,7 +59,9 @@ void SearchCommandRules::Search() {
 // One search run: its guard, the hit it stands at and its output.
 struct SearchCommandRules::Run {
   Run(CatalogState& st, MainScreen& screen)
-      : guard(st, screen), count(st.Catalog.CurrentHeader.EntryCount), sorted(st.Catalog.CurrentSettings.SortFlag == 1.0f) {}
+      : guard(st, screen),
+        count(st.Catalog.CurrentHeader.EntryCount),
+        sorted(st.Catalog.CurrentSettings.SortFlag == 1.0f) {}
   RunGuard guard;
   const double count;
   const bool sorted;
@@ -138,7 +140,8 @@ bool SearchCommandRules::FirstSequentialHit(Run& run) {
 // Along the search line's index from the key the criteria give.
 bool SearchCommandRules::FirstAlphaHit(Run& run) {
   for (double steps = 0; run.n > 0 && steps <= run.count; ++steps) {
-    if (!ValidEntry(st_, run.n) || ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1)
+    if (!ValidEntry(st_, run.n) ||
+        ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1)
       return false;
     if (st_.Progress.StepProgress()) return false;
     const int16_t test = AlphaCriteriaTest(st_.Search, run.entry);
@@ -269,8 +272,8 @@ void SearchCommandRules::SpeedSearch(int item) {
   const int16_t line = state_.Layout.SpeedSearchLines[size_t(item)];
   if (line < 0 || line >= kLineCount) return;
   const std::string name = st_.Catalog.LineDefs[size_t(line)].Name;
-  const auto text =
-      screen_.AskText("Search for " + name, "Enter search criteria", st_.Catalog.CurrentHeader.LineLengths[size_t(line)]);
+  const auto text = screen_.AskText("Search for " + name, "Enter search criteria",
+                                    st_.Catalog.CurrentHeader.LineLengths[size_t(line)]);
   if (!text) return;
   st_.Search.Criteria[0] = Criterion{line, *text};
   st_.Search.CriteriaCount = 1;

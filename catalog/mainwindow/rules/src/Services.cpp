@@ -13,18 +13,19 @@ using IsSet = bool (*)(const NeighbourServices&);
 
 // Each slot with its own name, spelled once by the macro so the name and
 // the member cannot drift apart.
-#define QIV_SLOT(member) {#member, [](const NeighbourServices& n) { return bool(n.member); }}
+#define QIV_SLOT(member)                                               \
+  {                                                                    \
+#member, [](const NeighbourServices& n) { return bool(n.member); } \
+  }
 const std::pair<const char*, IsSet> kSlots[] = {
-    QIV_SLOT(frmCatMaint),     QIV_SLOT(frmOpen),          QIV_SLOT(frmMemo),
-    QIV_SLOT(frmPicSound),     QIV_SLOT(frmPicture),       QIV_SLOT(frmEditMacro),
-    QIV_SLOT(frmSrcDest),      QIV_SLOT(frmConfigCpy),     QIV_SLOT(PrepareExport),
-    QIV_SLOT(ExportEntries),   QIV_SLOT(frmCatSetup),      QIV_SLOT(frmSearch),
-    QIV_SLOT(frmCriteria),     QIV_SLOT(frmListRange),     QIV_SLOT(frmListAlpha),
-    QIV_SLOT(frmGlobalSearch), QIV_SLOT(frmReportDest),    QIV_SLOT(frmQView),
-    QIV_SLOT(frmRTitle),       QIV_SLOT(frmPrintReport),   QIV_SLOT(frmRptMaintenance),
-    QIV_SLOT(frmSortSetup),    QIV_SLOT(frmSearchReplace), QIV_SLOT(SearchOutputFor),
-    QIV_SLOT(PrintEntry),      QIV_SLOT(Printer),          QIV_SLOT(Db3Exchange),
-    QIV_SLOT(PrinterSetup),    QIV_SLOT(ApplyPrinterFont), QIV_SLOT(Db3ExportDialog),
+    QIV_SLOT(frmCatMaint),       QIV_SLOT(frmOpen),         QIV_SLOT(frmMemo),          QIV_SLOT(frmPicSound),
+    QIV_SLOT(frmPicture),        QIV_SLOT(frmEditMacro),    QIV_SLOT(frmSrcDest),       QIV_SLOT(frmConfigCpy),
+    QIV_SLOT(PrepareExport),     QIV_SLOT(ExportEntries),   QIV_SLOT(frmCatSetup),      QIV_SLOT(frmSearch),
+    QIV_SLOT(frmCriteria),       QIV_SLOT(frmListRange),    QIV_SLOT(frmListAlpha),     QIV_SLOT(frmGlobalSearch),
+    QIV_SLOT(frmReportDest),     QIV_SLOT(frmQView),        QIV_SLOT(frmRTitle),        QIV_SLOT(frmPrintReport),
+    QIV_SLOT(frmRptMaintenance), QIV_SLOT(frmSortSetup),    QIV_SLOT(frmSearchReplace), QIV_SLOT(SearchOutputFor),
+    QIV_SLOT(PrintEntry),        QIV_SLOT(Printer),         QIV_SLOT(Db3Exchange),      QIV_SLOT(PrinterSetup),
+    QIV_SLOT(ApplyPrinterFont),  QIV_SLOT(Db3ExportDialog),
 };
 #undef QIV_SLOT
 

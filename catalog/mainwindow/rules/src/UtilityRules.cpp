@@ -51,9 +51,7 @@ private:
   bool released_ = false;
 };
 
-int64_t EntriesOf(const CatalogHeader& h) {
-  return h.EntryCount >= 1 ? int64_t(h.EntryCount) : 0;
-}
+int64_t EntriesOf(const CatalogHeader& h) { return h.EntryCount >= 1 ? int64_t(h.EntryCount) : 0; }
 
 // Eliminate Deleted's steps: the kept entries close up over the deleted
 // ones, then the count, the settings (a sorted catalog's chain names the
@@ -116,8 +114,8 @@ public:
   bool Undo() {
     bool ok = true;
     for (int64_t n = moved_; n >= 1; --n) {
-      const auto d = std::lower_bound(deleted_.begin(), deleted_.end(), n,
-                                      [](const Deleted& x, int64_t k) { return x.n < k; });
+      const auto d =
+          std::lower_bound(deleted_.begin(), deleted_.end(), n, [](const Deleted& x, int64_t k) { return x.n < k; });
       if (d != deleted_.end() && d->n == n) {
         if (!PutBytes(n, d->bytes)) ok = false;
         continue;
@@ -178,7 +176,8 @@ private:
 
   bool PutBytes(int64_t n, const std::string& bytes) {
     int64_t offset = 0;
-    return EntrySlotOffset(header_, float(n), offset) && st_.Files->WriteAt(fileNo_, offset, bytes.data(), bytes.size()) == 0;
+    return EntrySlotOffset(header_, float(n), offset) &&
+           st_.Files->WriteAt(fileNo_, offset, bytes.data(), bytes.size()) == 0;
   }
 
   // A deleted entry should have no keys; any it still has go.
@@ -258,8 +257,7 @@ void UtilityRules::EliminateDeleted() {
   if (RefusedAsReadOnly("Deleted entries cannot be erased.")) return;
   if (!MayChangeEntries()) return;
   if (plat::Ui().MessageBox("This operation will PERMANENTLY erase all\nrecords marked as deleted. Proceed?",
-                            kProgramTitle, plat::MsgButtons::YesNo,
-                            plat::MsgIcon::Question) != plat::MsgResult::Yes)
+                            kProgramTitle, plat::MsgButtons::YesNo, plat::MsgIcon::Question) != plat::MsgResult::Yes)
     return;
   // The entries move under the write lock, counted as the file holds them
   // now. A failure moves them back; only when that fails too does the mark
@@ -555,7 +553,8 @@ void UtilityRules::FinishCopy(CopyRun& run) {
   if (!run.sourceIsOpen && run.sourceFile > 0) files.Close(run.sourceFile);
   if (!run.targetIsOpen && run.targetFile > 0 && run.targetFile != run.sourceFile) files.Close(run.targetFile);
   if (copied && (run.sourceIsOpen || run.targetIsOpen))
-    ReadCatalogDefinition(st_, st_.Paths.CatalogDir, st_.Catalog.CatalogName, st_.Catalog.LineDefs, st_.Catalog.CurrentHeader);
+    ReadCatalogDefinition(st_, st_.Paths.CatalogDir, st_.Catalog.CatalogName, st_.Catalog.LineDefs,
+                          st_.Catalog.CurrentHeader);
   plat::Ui().SetBusy(false);
   TellHowTheCopyEnded(run, copied, whole, markProblem);
   EraseScreen();
@@ -614,8 +613,9 @@ void UtilityRules::StoreSecurityCode(int16_t code) {
   }
   const int err = errno;
   const std::string path = ProgramSettingsPath(st_.Paths);
-  const std::string why = err == EACCES && FileIsReadOnly(path) ? "the file is read-only"
-                                                                : plat::RuntimeErrorText(plat::ErrnoToRuntimeError(err));
+  const std::string why = err == EACCES && FileIsReadOnly(path)
+                              ? "the file is read-only"
+                              : plat::RuntimeErrorText(plat::ErrnoToRuntimeError(err));
   plat::Ui().Message("The security code could not be stored in " + path + ": " + why +
                          ". The code has not been changed.",
                      kProgramTitle, plat::MsgIcon::Exclamation);

@@ -32,7 +32,8 @@ bool ReplaceIn(std::string& line, int16_t width, const CatalogState& st) {
   std::string buffer = line;
   while (!buffer.empty() && buffer.back() == ' ') buffer.pop_back();
   buffer.append(kReplaceRoom, '\0');
-  const int16_t length = qivlib::ReplaceSubstr(st.Search.Text, st.Search.ReplaceText, buffer, st.Catalog.CurrentSettings.CaseSensitive);
+  const int16_t length =
+      qivlib::ReplaceSubstr(st.Search.Text, st.Search.ReplaceText, buffer, st.Catalog.CurrentSettings.CaseSensitive);
   if (length <= 0) return false;
   std::string result(size_t(width), ' ');
   const size_t n = std::min({size_t(length), size_t(width), buffer.size()});
@@ -226,10 +227,8 @@ void UtilityRules::Replace() {
   const bool accepted = neighbours_.frmSearchReplace();
   plat::Ui().PumpEvents();
   if (!accepted) return;
-  if (st_.Search.ReplaceAllLines == -1)
-    ReplaceInAllLines();
-  else
-    ReplaceInLine();
+  if (st_.Search.ReplaceAllLines == -1) ReplaceInAllLines();
+  else ReplaceInLine();
 }
 
 void UtilityRules::ReplaceInLine() { ReplaceRun(false); }
@@ -246,7 +245,8 @@ void UtilityRules::ReplaceRun(bool allLines) {
   }
   const int64_t last = st_.Catalog.CurrentHeader.EntryCount >= 1 ? int64_t(st_.Catalog.CurrentHeader.EntryCount) : 0;
   // A first entry of 0 (or less) starts at the first entry.
-  const int64_t first = std::isfinite(st_.Search.ReplaceFrom) && st_.Search.ReplaceFrom >= 1 ? int64_t(st_.Search.ReplaceFrom) : 1;
+  const int64_t first =
+      std::isfinite(st_.Search.ReplaceFrom) && st_.Search.ReplaceFrom >= 1 ? int64_t(st_.Search.ReplaceFrom) : 1;
   const int16_t line = std::clamp<int16_t>(st_.Search.ReplaceLine, 0, kLineCount - 1);
 
   plat::Ui().SetBusy(true);

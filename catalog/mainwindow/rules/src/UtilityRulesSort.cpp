@@ -30,7 +30,8 @@ namespace qiv {
 
 namespace {
 
-constexpr const char* kNotSortedText = "The sort index could not be built. The catalog was not sorted; it is as it was.";
+constexpr const char* kNotSortedText =
+    "The sort index could not be built. The catalog was not sorted; it is as it was.";
 constexpr const char* kUnsortedText = "Sorting stopped. This catalog will be returned to an UNSORTED condition.";
 
 // How a sort ended.

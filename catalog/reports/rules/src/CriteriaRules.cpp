@@ -7,7 +7,8 @@ namespace qiv {
 
 using namespace reportdetail;
 
-std::vector<CriteriaRow> CriteriaRows(const CurrentCatalog& cat, const CriteriaTable& list, int16_t count, int lastLine) {
+std::vector<CriteriaRow> CriteriaRows(const CurrentCatalog& cat, const CriteriaTable& list, int16_t count,
+                                      int lastLine) {
   std::vector<CriteriaRow> rows;
   for (int i = 0; i <= lastLine && i < kLineCount; ++i) {
     CriteriaRow r;

@@ -7,7 +7,8 @@ namespace qiv {
 using namespace reportdetail;
 
 std::pair<std::string, std::string> ListRangeRules::LoadTexts(const SearchSetup& search) {
-  return {search.RangeStart > 0 ? CountText(search.RangeStart) : "", search.RangeEnd > 0 ? CountText(search.RangeEnd) : ""};
+  return {search.RangeStart > 0 ? CountText(search.RangeStart) : "",
+          search.RangeEnd > 0 ? CountText(search.RangeEnd) : ""};
 }
 
 DialogStep ListRangeRules::Ok(CatalogState& st, const std::string& start, const std::string& end) {

@@ -70,7 +70,10 @@ void PrintModule::LayoutEntryLines(const EntryRecord& entry, float entryNo) {
     const ReportColumn c = ClampedColumn(st_.Report.CurrentReport[size_t(i)]);
     if (c.Row == 0 || c.Column == 0) continue;
     std::string prefix;
-    if (names) prefix = (i == kLineCount ? Fixed("Entry #", kLineNameSize) : Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize)) + ": ";
+    if (names)
+      prefix = (i == kLineCount ? Fixed("Entry #", kLineNameSize)
+                                : Fixed(st_.Catalog.LineDefs[size_t(i)].Name, kLineNameSize)) +
+               ": ";
     std::string value;
     if (i == kLineCount) {
       value = plat::SingleToText(entryNo);
@@ -271,7 +274,8 @@ int16_t PrintModule::PrintEntryToFile(float entryNo, const EntryRecord& entry) {
   st_.Print.PageNoPending = 0;
   if (error_ != 0) {
     // A file that cannot take the block ends the walk, and the user is told.
-    if (FileErrorBox(int16_t(error_)) == 3) plat::Ui().Message(ReplacementFailureText(error_, st_.Print.ExportPath), kProgramTitle);
+    if (FileErrorBox(int16_t(error_)) == 3)
+      plat::Ui().Message(ReplacementFailureText(error_, st_.Print.ExportPath), kProgramTitle);
     return -1;
   }
   return 0;
@@ -289,7 +293,8 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   std::string picture;
   int32_t picHeight = 0, picWidth = 0;
   bool hasPicture = false;
-  if (st_.Catalog.CurrentSettings.PrintImages != 0 && LoadEntryPicture(entry.Lines[kLineCount - 1], picture, picHeight, picWidth)) {
+  if (st_.Catalog.CurrentSettings.PrintImages != 0 &&
+      LoadEntryPicture(entry.Lines[kLineCount - 1], picture, picHeight, picWidth)) {
     hasPicture = true;
     blockHeight = std::max(blockHeight, picHeight);
   }
@@ -307,7 +312,8 @@ int16_t PrintModule::PrintEntry(float entryNo, const EntryRecord& entry) {
   if (st_.Print.TitlePending) {
     PrintLineAt(st_.Output.ReportTitle, pageNumbers ? kPrintColumn : 0, pageNumbers ? "1" : "");
     const int32_t top = st_.Print.Y;
-    st_.Print.Y = top + (printer_ ? printer_->TextHeight(st_.Output.ReportTitle.empty() ? " " : st_.Output.ReportTitle) : 0);
+    st_.Print.Y =
+        top + (printer_ ? printer_->TextHeight(st_.Output.ReportTitle.empty() ? " " : st_.Output.ReportTitle) : 0);
     PrintLineAt(" ");
     st_.Print.Y = top + 2 * blankHeight;
     st_.Print.TitlePending = 0;

@@ -8,8 +8,10 @@ using namespace reportdetail;
 
 std::vector<PrintChoiceButton> PrintReportButtons(const MainWindowServices* main) {
   std::vector<PrintChoiceButton> b = {
-      {"cmdListRange", "List &Range", 1, true},      {"cmdListAlpha", "List &Alphabetically", 2, true},
-      {"cmdSearch", "&Search", 3, true},              {"cmdGlobal", "&Global Search", 4, true},
+      {"cmdListRange", "List &Range", 1, true},
+      {"cmdListAlpha", "List &Alphabetically", 2, true},
+      {"cmdSearch", "&Search", 3, true},
+      {"cmdGlobal", "&Global Search", 4, true},
       {"cmdFindDeleted", "&Find Deleted", 5, true},
   };
   for (int k = 0; k < 3; ++k) {

@@ -50,7 +50,8 @@ void QuickView::Load(int maxCharWidth) {
     ColumnLines.push_back(int16_t(i));
     ColumnLengths.push_back(w);
     Headings.push_back(st_.Catalog.LineDefs[size_t(i)].Name);
-    const int chars = std::max<int>(std::min<int>(w, limit), int(TrimRight(st_.Catalog.LineDefs[size_t(i)].Name).size()));
+    const int chars =
+        std::max<int>(std::min<int>(w, limit), int(TrimRight(st_.Catalog.LineDefs[size_t(i)].Name).size()));
     widths.push_back(int16_t(std::min(chars * maxCharWidth, 32767)));
   }
   if (st_.QView.NewCatalog != 0 || st_.QView.ColWidths.size() != ColumnLines.size()) st_.QView.ColWidths = widths;
@@ -63,7 +64,8 @@ void QuickView::Load(int maxCharWidth) {
 int QuickView::FillNextPage(int16_t reopen) {
   const int16_t kind = st_.Search.Kind;
   if ((kind == 0 || kind == 3) && reopen) {
-    st_.Indexes.AlphaIndexHandle = OpenLineIndex(st_.Paths, st_.Search.Line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogName, 0);
+    st_.Indexes.AlphaIndexHandle =
+        OpenLineIndex(st_.Paths, st_.Search.Line, st_.Catalog.CurrentHeader, st_.Catalog.CatalogName, 0);
     if (st_.Indexes.AlphaIndexHandle == -1) return 0;
     if (IdxSeek(st_.Indexes.AlphaIndexHandle, st_.QView.ListPosition, st_.QView.AlphaKey) != 0) {
       IdxClose(st_.Indexes.AlphaIndexHandle);
@@ -99,7 +101,8 @@ void QuickView::AddEntryRow(float entryNo, const EntryRecord& entry) {
 
 void QuickView::CountingWalk(int kind) {
   EntryRecord e;
-  const float last = kind == 2 ? std::min(st_.Search.RangeEnd, st_.Catalog.CurrentHeader.EntryCount) : st_.Catalog.CurrentHeader.EntryCount;
+  const float last = kind == 2 ? std::min(st_.Search.RangeEnd, st_.Catalog.CurrentHeader.EntryCount)
+                               : st_.Catalog.CurrentHeader.EntryCount;
   while (added_ < kPageSize && st_.QView.ListPosition >= 1 && st_.QView.ListPosition <= last) {
     const float n = st_.QView.ListPosition;
     st_.QView.ListPosition = n + 1;

@@ -14,11 +14,7 @@ bool RTitleRules::Ok(const std::string& title, std::string& tag) {
   tag = "0";
   return true;
 }
-void RTitleRules::NoTitle(std::string& tag) {
-  tag = "1";
-}
-void RTitleRules::Cancel(std::string& tag) {
-  tag = "0";
-}
+void RTitleRules::NoTitle(std::string& tag) { tag = "1"; }
+void RTitleRules::Cancel(std::string& tag) { tag = "0"; }
 
 }  // namespace qiv

@@ -8,7 +8,8 @@ using namespace reportdetail;
 
 std::vector<std::string> SearchReplaceRules::FieldItems(const CurrentCatalog& cat) {
   std::vector<std::string> items;
-  for (int i = 0; i < kLineCount; ++i) items.push_back(LineInUse(cat, i) ? cat.LineDefs[size_t(i)].Name : "-- not used -");
+  for (int i = 0; i < kLineCount; ++i)
+    items.push_back(LineInUse(cat, i) ? cat.LineDefs[size_t(i)].Name : "-- not used -");
   return items;
 }
 

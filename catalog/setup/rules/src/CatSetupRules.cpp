@@ -65,10 +65,8 @@ void CatSetupRules::SetSum(bool on) {
   const size_t i = size_t(Selected);
   SumOn = on;
   SumShown[i] = on;
-  if (on)
-    Types[i] = KeyOn ? kLineKeyedTotaled : kLineTotaled;
-  else
-    Types[i] = KeyOn ? kLineKeyed : kLinePlain;
+  if (on) Types[i] = KeyOn ? kLineKeyedTotaled : kLineTotaled;
+  else Types[i] = KeyOn ? kLineKeyed : kLinePlain;
 }
 
 bool CatSetupRules::WidthKeyAccepted(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == 8; }
@@ -106,10 +104,8 @@ int CatSetupRules::SampleWidthTw(int aveCharWidthTw) const {
 
 void CatSetupRules::AddLength() {
   std::string& w = Widths[size_t(Selected)];
-  if (w.empty())
-    w = "1";
-  else if (ValueOf(w) < kMaxLineWidth)
-    w = std::to_string(ValueOf(w) + 1);
+  if (w.empty()) w = "1";
+  else if (ValueOf(w) < kMaxLineWidth) w = std::to_string(ValueOf(w) + 1);
 }
 
 void CatSetupRules::SubtractLength() {

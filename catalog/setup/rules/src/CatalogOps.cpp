@@ -59,7 +59,7 @@ std::string AnsiToOemText(std::string_view s) {
 bool ReadWhole(const std::string& path, std::string& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat sb{};
+  struct stat sb {};
   if (::fstat(fd, &sb) != 0) {
     ::close(fd);
     return false;
@@ -92,7 +92,7 @@ int SyncFile(const std::string& path) {
 }
 
 mode_t ModeOf(const std::string& path) {
-  struct stat sb{};
+  struct stat sb {};
   return ::stat(path.c_str(), &sb) == 0 ? (sb.st_mode & 07777) : 0644;
 }
 
@@ -109,7 +109,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 void RemoveTemp(const std::string& folder) {
   ::unlink(CatalogPath(folder, kTempCatalog, ".DAT").c_str());
   ::unlink(CatalogPath(folder, kTempCatalog, ".SET").c_str());
-  for (int16_t line = 0; line < kLineCount; ++line) ::unlink((folder + "/" + IndexFileName(line, kTempCatalog)).c_str());
+  for (int16_t line = 0; line < kLineCount; ++line)
+    ::unlink((folder + "/" + IndexFileName(line, kTempCatalog)).c_str());
   ::unlink(SaveMarkPath(folder, kTempCatalog).c_str());
 }
 
@@ -117,9 +118,8 @@ void RemoveTemp(const std::string& folder) {
 
 bool ValidCatalogName(const std::string& name) {
   if (name.empty() || name.size() > 8) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(name.begin(), name.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 std::string CatalogPath(const std::string& folder, const std::string& name, const std::string& ext) {
@@ -150,8 +150,8 @@ std::vector<std::string> CatalogNamesInFolder(const std::string& folder) {
   return out;
 }
 
-bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs,
-                    CatalogHeader& header, FormulaTable* formulas) {
+bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs, CatalogHeader& header,
+                    FormulaTable* formulas) {
   std::string def, dat;
   if (!ReadWhole(CatalogPath(folder, name, ".SET"), def) || !ReadWhole(CatalogPath(folder, name, ".DAT"), dat))
     return false;
@@ -241,10 +241,19 @@ public:
   CatalogRewrite(CatalogState& st, const std::string& folder, const std::string& name, const CatalogHeader& stored,
                  const LineDefTable& lineDefs, CatalogHeader& edited, const FormulaTable& formulas,
                  const IndexChanges& indexes)
-      : st_(st), folder_(folder), name_(name), stored_(stored), lineDefs_(lineDefs), edited_(edited),
-        formulas_(formulas), indexes_(indexes), widths_(WidthsChanged(stored, edited)),
-        setPath_(CatalogPath(folder, name, ".SET")), datPath_(CatalogPath(folder, name, ".DAT")),
-        tmpSet_(CatalogPath(folder, kTempCatalog, ".SET")), tmpDat_(CatalogPath(folder, kTempCatalog, ".DAT")) {}
+      : st_(st),
+        folder_(folder),
+        name_(name),
+        stored_(stored),
+        lineDefs_(lineDefs),
+        edited_(edited),
+        formulas_(formulas),
+        indexes_(indexes),
+        widths_(WidthsChanged(stored, edited)),
+        setPath_(CatalogPath(folder, name, ".SET")),
+        datPath_(CatalogPath(folder, name, ".DAT")),
+        tmpSet_(CatalogPath(folder, kTempCatalog, ".SET")),
+        tmpDat_(CatalogPath(folder, kTempCatalog, ".DAT")) {}
 
   int Run(int16_t* failedLine) {
     RemoveTemp(folder_);
@@ -325,7 +334,8 @@ private:
     EntryWriter out(change, st_, edited_, tmpNo);
     for (int64_t n = 1; n <= count_; ++n) {
       if (in.Read(entry, n) != -1) return plat::rterr::DeviceIOError;
-      for (size_t i = 0; i < kLineCount; ++i) entry.Lines[i].resize(size_t(std::max<int16_t>(edited_.LineLengths[i], 0)), ' ');
+      for (size_t i = 0; i < kLineCount; ++i)
+        entry.Lines[i].resize(size_t(std::max<int16_t>(edited_.LineLengths[i], 0)), ' ');
       if (const int err = out.Put(entry, n)) return err;
     }
     return out.Flush();
@@ -424,7 +434,6 @@ public:
   const std::vector<std::string>& NotPutBack() const { return notPutBack_; }
 
 private:
-
   CatalogState& st_;
   const std::string folder_, name_;
   const CatalogHeader& stored_;
@@ -440,10 +449,9 @@ private:
 
 }  // namespace
 
-int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
-                   const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
-                   const FormulaTable& formulas, const IndexChanges& indexes, int16_t* failedLine,
-                   std::vector<std::string>* notPutBack) {
+int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name, const CatalogHeader& stored,
+                   const LineDefTable& lineDefs, CatalogHeader& edited, const FormulaTable& formulas,
+                   const IndexChanges& indexes, int16_t* failedLine, std::vector<std::string>* notPutBack) {
   if (failedLine) *failedLine = -1;
   CatalogRewrite rewrite(st, folder, name, stored, lineDefs, edited, formulas, indexes);
   const int err = rewrite.Run(failedLine);
@@ -645,7 +653,8 @@ BackupResult BackupCatalog(const std::string& catalogPath, const std::string& wo
       return r;
     }
     if (!plat::io::ReplaceFile(place.target + "/" + f, data)) {
-      r.message = FailedBackup(place, "The backup of " + name + " failed: " + f + " could not be copied to " + place.target);
+      r.message =
+          FailedBackup(place, "The backup of " + name + " failed: " + f + " could not be copied to " + place.target);
       return r;
     }
     place.copied.push_back(f);

@@ -37,7 +37,9 @@ int16_t MapValue(int v) { return v < 0 || v > 21 ? int16_t(21) : int16_t(v); }
 
 }  // namespace
 
-std::string ExportMapPath(const ProgramPaths& paths, const CurrentCatalog& cat) { return paths.ProgramDir + "/" + cat.CatalogName + ".MAP"; }
+std::string ExportMapPath(const ProgramPaths& paths, const CurrentCatalog& cat) {
+  return paths.ProgramDir + "/" + cat.CatalogName + ".MAP";
+}
 
 int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
   if (TrimBlanks(st.Catalog.LineDefs[7].Name) != "RDV Number") {
@@ -97,10 +99,8 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
   }
   if (ex.ExportNumberAsked != -1) {
     const auto number = host.AskCatalogNumber();
-    if (!number)
-      ex.ExportNumberAsked = -1;
-    else
-      ex.ExportCatalogNo = number->substr(0, 10);
+    if (!number) ex.ExportNumberAsked = -1;
+    else ex.ExportCatalogNo = number->substr(0, 10);
   }
   return -1;
 }
@@ -114,7 +114,8 @@ bool LoadExportMap(CatalogState& st, ExportHost& host, const ChosenCatalog& to) 
     st.Copy.Target = target;
     if (!host.ConfigureExport(to.Dir)) return false;
     for (int i = 0; i < kLineCount; ++i)
-      plat::WritePrivateProfileString(target, "F" + std::to_string(i + 1), std::to_string(st.Copy.LineMap[size_t(i)]), map);
+      plat::WritePrivateProfileString(target, "F" + std::to_string(i + 1), std::to_string(st.Copy.LineMap[size_t(i)]),
+                                      map);
     return true;
   }
   for (int i = 0; i < kLineCount; ++i)

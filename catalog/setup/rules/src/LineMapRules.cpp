@@ -43,9 +43,7 @@ int LineMapRules::SourceWidth(int s) const {
 
 std::string LineMapRules::ToName(int row) const { return TrimBlanks(TargetDefs[size_t(row)].Name); }
 
-bool LineMapRules::Red(int row) const {
-  return TargetHeader.LineLengths[size_t(row)] < SourceWidth(Map[size_t(row)]);
-}
+bool LineMapRules::Red(int row) const { return TargetHeader.LineLengths[size_t(row)] < SourceWidth(Map[size_t(row)]); }
 
 std::vector<std::string> LineMapRules::FieldNames() const {
   std::vector<std::string> out;

@@ -143,10 +143,8 @@ void CatMaintRules::LoadCatalogList() {
   Highlighted = -1;
   CurCatalog.clear();
   for (const FolderCatalog& c : CatalogsInFolder(ShownFolder)) {
-    if (c.HasSet)
-      AddCatalogToList(c.Name);
-    else
-      Say("Error loading catalog " + c.Name);
+    if (c.HasSet) AddCatalogToList(c.Name);
+    else Say("Error loading catalog " + c.Name);
   }
   catalogButtons_ = !Items.empty();
   if (catalogButtons_ && Highlighted < 0) Highlighted = 0;
@@ -338,7 +336,8 @@ void CatMaintRules::PlanSortKeys(const std::string& name, const LineDefTable& st
   if (!FileExists(Join(ShownFolder, IndexFileName(first, name)))) return;
   for (int level = 0; level < s.SortLevelCount && level < kLineCount; ++level) {
     const int16_t line = plan.Keys.SortLines[size_t(level)];
-    if (line >= 0 && line < kLineCount && st_.Setup.Header.LineLengths[size_t(line)] != stored.LineLengths[size_t(line)]) {
+    if (line >= 0 && line < kLineCount &&
+        st_.Setup.Header.LineLengths[size_t(line)] != stored.LineLengths[size_t(line)]) {
       plan.Build.push_back(first);
       return;
     }
@@ -363,8 +362,7 @@ IndexChanges CatMaintRules::PlanIndexFiles(const std::string& name, const LineDe
   if (newKeys.empty()) return plan;
   const bool build = Ask("A new key was added, reindex now?");
   for (const int16_t i : newKeys) {
-    if (build)
-      plan.Build.push_back(i);
+    if (build) plan.Build.push_back(i);
     else if (FileExists(Join(ShownFolder, IndexFileName(i, name))))
       plan.Remove.push_back(i);  // a stale file, from before the line was keyed
   }
@@ -408,7 +406,7 @@ void CatMaintRules::cmdRename_Click() {
     Reopen(Dir(), newName);
     CurCatalog = newName;
     StoreCurrentDB(Join(ShownFolder, newName), "The next start looks for " + oldName + ", which is now " + newName +
-                                                  ": select it in Catalog Maintenance then.");
+                                                   ": select it in Catalog Maintenance then.");
   }
   const int row = IndexOf(oldName);
   if (row >= 0) Items.erase(Items.begin() + row);
@@ -567,9 +565,11 @@ void CatMaintRules::cmdSelect_Click() {
   st_.QView.NewCatalog = -1;
   ownFormulas_ = st_.Catalog.Formulas;
   if (!st_.Catalog.CurrentSettings.CurrentReportName.empty() &&
-      ReadReportFormat(*st_.Files, st_.Paths, st_.Catalog.CurrentSettings.CurrentReportName, st_.Report.CurrentReport, st_.Report.CurrentReportOptions) == 0) {
+      ReadReportFormat(*st_.Files, st_.Paths, st_.Catalog.CurrentSettings.CurrentReportName, st_.Report.CurrentReport,
+                       st_.Report.CurrentReportOptions) == 0) {
     plat::Ui().Beep();
-    Say("Report " + st_.Catalog.CurrentSettings.CurrentReportName + " is missing or invalid. No report selected.", plat::MsgIcon::Exclamation);
+    Say("Report " + st_.Catalog.CurrentSettings.CurrentReportName + " is missing or invalid. No report selected.",
+        plat::MsgIcon::Exclamation);
     st_.Catalog.CurrentSettings.DropMissingReport();
   }
   if (main) main->SetPanel("Sorted", st_.Catalog.CurrentSettings.SortFlag == 1.0f ? "SORTED" : "UNSORTED");

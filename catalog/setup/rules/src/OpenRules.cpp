@@ -25,9 +25,8 @@ void OpenRules::List() {
     }
     ::closedir(d);
   }
-  std::sort(Files.begin(), Files.end(), [](const std::string& a, const std::string& b) {
-    return plat::AnsiCompareNoCase(a, b) < 0;
-  });
+  std::sort(Files.begin(), Files.end(),
+            [](const std::string& a, const std::string& b) { return plat::AnsiCompareNoCase(a, b) < 0; });
 }
 
 std::optional<std::string> OpenRules::Ok() const {

@@ -14,7 +14,7 @@
 namespace qiv {
 
 namespace {
-constexpr size_t kNameRoom = 65;     // what GetWAVName and GetBMPName can return
+constexpr size_t kNameRoom = 65;  // what GetWAVName and GetBMPName can return
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();

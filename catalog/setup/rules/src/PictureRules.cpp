@@ -4,8 +4,8 @@
 
 namespace qiv {
 
-ScrollPlaces PictureScrollBars(int imageWidth, int imageHeight, int clientWidth, int clientHeight,
-                               int hBarHeight, int vBarWidth) {
+ScrollPlaces PictureScrollBars(int imageWidth, int imageHeight, int clientWidth, int clientHeight, int hBarHeight,
+                               int vBarWidth) {
   ScrollPlaces p;
   bool h = imageWidth > clientWidth;
   const bool v = imageHeight > clientHeight || (h && imageHeight > clientHeight - hBarHeight);

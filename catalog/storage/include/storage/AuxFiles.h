@@ -54,8 +54,8 @@ constexpr int16_t kReportMaxColumn = 255;
 // holds a lines-per-entry outside 1 to 21 (the columns read up to that one
 // are replaced, the options are not). Rows are clamped to 0 to 21, columns
 // to 0 to 255 and widths to 0 or more.
-int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, const std::string& name, ReportColumns& columns,
-                         ReportColumn& options);
+int16_t ReadReportFormat(plat::FileTable& files, const ProgramPaths& paths, const std::string& name,
+                         ReportColumns& columns, ReportColumn& options);
 // Writes ProgramDir/name.FMT, every column taking column 0's lines per entry.
 // The new file replaces an old one whole; a failure shows the file-error box
 // (or, for a reason it has no text for, the error with the file) and leaves

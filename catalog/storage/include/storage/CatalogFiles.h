@@ -40,8 +40,8 @@ int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::stri
 // Reads folder/NAME.SET into lineDefs and the shared Formulas, and the
 // header of folder/NAME.DAT into header ("Error" and a zero header when it
 // cannot be read), its count cut to the entries the file holds.
-void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name,
-                           LineDefTable& lineDefs, CatalogHeader& header);
+void ReadCatalogDefinition(CatalogState& st, const std::string& folder, const std::string& name, LineDefTable& lineDefs,
+                           CatalogHeader& header);
 
 // The entry count of header cut to the entries a file of fileSize bytes
 // holds (entry N is the slot at N * RecordLength; a slot the file reaches
@@ -59,8 +59,7 @@ int64_t HeldEntries(const CatalogHeader& header, int64_t fileSize);
 // written over in place, never shortened; the settings block is not written.
 // Returns 0, or the run-time error number of the first open or write that
 // failed (the files are then incomplete).
-int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs,
-                   CatalogHeader& header);
+int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs, CatalogHeader& header);
 
 // Rewrites the definition of the existing catalog at path (no extension):
 // path.SET's line definitions, the shared Formulas and the closing 0, as
@@ -78,15 +77,13 @@ void NewCatalogDefinition(LineDefTable& lineDefs, CatalogHeader& header);
 // Resets lineDefs and header to a new catalog's ("Line 1" to "Line 21",
 // plain, no widths, no entries) and writes a new catalog's settings block
 // into CatalogDir/name.SET. False when that block could not be written.
-bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs,
-                        CatalogHeader& header);
+bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs, CatalogHeader& header);
 
 // Reads entry entryNo of the entries file fileNo laid out by header: -1, or
 // 0 when entryNo is below 1 (after "Unable to read the selected catalog.")
 // or the file cannot be read. Bytes beyond the end of the file read as NUL;
 // a line whose first character is NUL reads as blanks.
-int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
-                  int16_t fileNo);
+int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo, int16_t fileNo);
 
 // The line filter an entry's texts pass through on their way into a file:
 // the encryption mode of the catalog they go into. Unset: the open

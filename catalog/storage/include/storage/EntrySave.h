@@ -88,7 +88,7 @@ enum class SaveOutcome {
 
 struct SaveResult {
   SaveOutcome Outcome = SaveOutcome::Saved;
-  int WriteError = 0;               // run-time error number of a failed write
+  int WriteError = 0;                // run-time error number of a failed write
   std::vector<int16_t> FailedLines;  // lines whose index failed
   // After a failure the entry, the count and every index are as before the
   // save. False only when putting them back failed too: the catalog then

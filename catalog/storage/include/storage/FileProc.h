@@ -12,11 +12,11 @@ namespace qiv {
 inline constexpr const char* kProgramTitle = "QIV";
 
 // Open modes.
-constexpr int16_t kModeOutput = 1;   // emptied or created
-constexpr int16_t kModeInput = 2;    // must exist
-constexpr int16_t kModeAppend = 3;   // created when missing
-constexpr int16_t kModeRandom = 4;   // records of recordLength bytes; created when missing
-constexpr int16_t kModeBinary = 5;   // bytes; created when missing
+constexpr int16_t kModeOutput = 1;  // emptied or created
+constexpr int16_t kModeInput = 2;   // must exist
+constexpr int16_t kModeAppend = 3;  // created when missing
+constexpr int16_t kModeRandom = 4;  // records of recordLength bytes; created when missing
+constexpr int16_t kModeBinary = 5;  // bytes; created when missing
 
 // Opens path in mode under the lowest free file number of files and returns
 // that number, 0 when nothing was opened. A file without write permission
@@ -25,11 +25,10 @@ constexpr int16_t kModeBinary = 5;   // bytes; created when missing
 // one. Errors 52, 54, 55, 57, 62, 64, 68, 71 and 76 show the file-error box
 // (68 offers Retry, which repeats the failed step); other errors and other
 // modes give 0 silently.
-int16_t OpenFileWithPrompt(plat::FileTable& files, const std::string& path, int16_t mode,
-                           int16_t recordLength, int16_t confirm);
-// The same on the process's file table.
-int16_t OpenFileWithPrompt(const std::string& path, int16_t mode, int16_t recordLength,
+int16_t OpenFileWithPrompt(plat::FileTable& files, const std::string& path, int16_t mode, int16_t recordLength,
                            int16_t confirm);
+// The same on the process's file table.
+int16_t OpenFileWithPrompt(const std::string& path, int16_t mode, int16_t recordLength, int16_t confirm);
 
 // Shows the "File Error" box for a known error number and returns the action:
 // 0 retry, 1 ignore, 2 give up; 3 without a box for an unknown number.

@@ -52,8 +52,8 @@ SettingsParts ChangedParts(const CatalogSettings& before, const CatalogSettings&
 class HeldSettings {
   // Declared first: the read-only views below refer to it.
   CatalogSettings v_;
-  std::string reportName_;        // "" = no format selected
-  int16_t caseSensitive_ = 0;     // -1: searches compare case-sensitively
+  std::string reportName_;     // "" = no format selected
+  int16_t caseSensitive_ = 0;  // -1: searches compare case-sensitively
   SettingsParts unstored_ = 0;
 
 public:

@@ -110,8 +110,8 @@ void DeleteAllIndexFiles(CatalogState& st);
 // Builds one line's index from every entry that is not deleted; true when
 // it was committed whole. A build that fails leaves the file as it was
 // (or, when it did not exist, an empty index).
-bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header,
-                    int16_t fileNo, const std::string& catalogName);
+bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
+                    const std::string& catalogName);
 // The same into the index file at path (a work file the caller renames);
 // with keys, each key is the one that catalog gives (EntryKeyOf: the sort
 // key for the first sort level's line of a sorted catalog).

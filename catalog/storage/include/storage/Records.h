@@ -11,15 +11,15 @@
 
 namespace qiv {
 
-constexpr int kLineCount = 21;        // lines 0 to 20; line 20 holds the attachments
-constexpr int kHeaderSize = 54;       // NAME.DAT header, also the smallest slot
+constexpr int kLineCount = 21;   // lines 0 to 20; line 20 holds the attachments
+constexpr int kHeaderSize = 54;  // NAME.DAT header, also the smallest slot
 constexpr int kLineNameSize = 14;
-constexpr int kSetRecordSize = 16;    // NAME.SET records
-constexpr int kSetFileSize = 1074;    // a new NAME.SET
-constexpr int kMemoRecordSize = 1420; // NAME.MEM records
+constexpr int kSetRecordSize = 16;     // NAME.SET records
+constexpr int kSetFileSize = 1074;     // a new NAME.SET
+constexpr int kMemoRecordSize = 1420;  // NAME.MEM records
 constexpr int kMacroCount = 30;
 constexpr int kMacroTextSize = 68;
-constexpr int kMacroRecordSize = 70;  // NAME.MCR: 30 records, 2100 bytes
+constexpr int kMacroRecordSize = 70;    // NAME.MCR: 30 records, 2100 bytes
 constexpr int kReportColumnCount = 22;  // lines 0 to 20 and the entry number
 constexpr int kReportRecordSize = 12;   // NAME.FMT: 23 records, 276 bytes
 constexpr int kSortSlots = 10;
@@ -35,9 +35,9 @@ constexpr int16_t kLineKeyedTotaled = 5;
 
 // The first 54 bytes of NAME.DAT.
 struct CatalogHeader {
-  float EntryCount = 0;                       // also the number of the last entry
+  float EntryCount = 0;                           // also the number of the last entry
   std::array<int16_t, kLineCount> LineLengths{};  // 0 = line not in use
-  int16_t RecordLength = 0;                   // max(17 + sum of widths, 54)
+  int16_t RecordLength = 0;                       // max(17 + sum of widths, 54)
   std::array<char, 6> Reserved{};
   bool operator==(const CatalogHeader&) const = default;
 };
@@ -55,20 +55,20 @@ struct LineDef {
 using LineDefTable = std::array<LineDef, kLineCount>;
 
 struct LineFormula {
-  int16_t OperandA = 0;   // line 0 to 20
+  int16_t OperandA = 0;  // line 0 to 20
   int16_t OperandB = 0;
-  int16_t Operator = 0;   // 0 +, 1 -, 2 *, 3 /
-  int16_t Active = 0;     // -1 the line is calculated; 0 the rest means nothing
+  int16_t Operator = 0;  // 0 +, 1 -, 2 *, 3 /
+  int16_t Active = 0;    // -1 the line is calculated; 0 the rest means nothing
   bool operator==(const LineFormula&) const = default;
 };
 using FormulaTable = std::array<LineFormula, kLineCount>;
 
 struct EntryRecord {
-  float Status = 0;                          // 5.0 active, 9.0 deleted
+  float Status = 0;                           // 5.0 active, 9.0 deleted
   std::array<std::string, kLineCount> Lines;  // a line in use holds exactly its width
-  float NextEntry = 0;                       // sort chain
+  float NextEntry = 0;                        // sort chain
   float PrevEntry = 0;
-  float MemoNo = 0;                          // record in NAME.MEM, 0 = none
+  float MemoNo = 0;  // record in NAME.MEM, 0 = none
   std::string Filler;
 };
 
@@ -80,15 +80,15 @@ struct CatalogSettings {
 #define QIV_SETTING_FIELD(name, type, init, part, place, form) type name = init;
   QIV_STORED_SETTINGS(QIV_SETTING_FIELD)
 #undef QIV_SETTING_FIELD
-  int16_t PrintImages = 0;         // memory only
-  int16_t ImageZoom = 100;         // memory only
-  int16_t SingleListing = 0;       // memory only
+  int16_t PrintImages = 0;    // memory only
+  int16_t ImageZoom = 100;    // memory only
+  int16_t SingleListing = 0;  // memory only
 };
 
 // One column of a report format (records of NAME.FMT); the options record
 // has the same shape, its Width saying whether line names are printed.
 struct ReportColumn {
-  std::array<char, 2> Lead{' ', ' '};   // carried, never read
+  std::array<char, 2> Lead{' ', ' '};  // carried, never read
   int16_t Width = 0;
   int16_t Row = 0;
   int16_t Column = 0;

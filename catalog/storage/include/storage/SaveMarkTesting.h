@@ -76,7 +76,7 @@ inline std::pair<bool, float> WholeAndCount(const std::string& folder, const std
 // Whether a lock of the file at path is being waited for (/proc/locks
 // shows a waiter as "->" on the file's inode).
 inline bool SomeoneWaitsForLock(const std::string& path) {
-  struct stat sb{};
+  struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0) return false;
   const std::string inode = ":" + std::to_string(sb.st_ino) + " ";
   std::ifstream locks("/proc/locks");
@@ -108,7 +108,8 @@ inline bool ActWhileCommandWaits(const std::string& folder, const std::string& n
 inline bool AppendWhileCommandWaits(const std::string& folder, const std::string& name,
                                     const std::vector<std::vector<std::string>>& entries,
                                     const std::function<void()>& command) {
-  return ActWhileCommandWaits(folder, name, [&] { return AppendAsAnotherProgram(folder, name, entries); }, command);
+  return ActWhileCommandWaits(
+      folder, name, [&] { return AppendAsAnotherProgram(folder, name, entries); }, command);
 }
 
 }  // namespace qiv

@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
-namespace qivlib { struct LOGFONT; }
+namespace qivlib {
+struct LOGFONT;
+}
 
 namespace qiv {
 

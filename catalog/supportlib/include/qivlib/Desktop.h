@@ -37,8 +37,7 @@ struct LOGFONT {
 // pointSize to 0, leaves the rest and returns 0. printerDc and owner are
 // accepted for the callers' sake; the dialog's owner is the program's main
 // window.
-int16_t GetFont(void* printerDc, void* owner, LOGFONT& font, int16_t& pointSize,
-                int16_t& faceLength);
+int16_t GetFont(void* printerDc, void* owner, LOGFONT& font, int16_t& pointSize, int16_t& faceLength);
 
 // Starts argv[0] (an absolute path, or a bare name found on PATH) with the
 // further arguments exactly as given, never through a shell, in workDir

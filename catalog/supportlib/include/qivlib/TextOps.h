@@ -18,8 +18,7 @@ int16_t FormatStringOut(std::string& text, int16_t mode);
 // -1 when pattern occurs in text, else 0. caseSensitive 0 compares through
 // the one 1252 upper-casing table; atStart -1 only counts an occurrence at
 // the start of the text. An empty pattern occurs in every text.
-int16_t IsSubstr(const std::string& pattern, const std::string& text, int16_t caseSensitive,
-                 int16_t atStart);
+int16_t IsSubstr(const std::string& pattern, const std::string& text, int16_t caseSensitive, int16_t atStart);
 
 // buffer holds a text followed by NUL characters (the room the text may grow
 // by). Every non-overlapping occurrence of search, left to right, is
@@ -28,8 +27,8 @@ int16_t IsSubstr(const std::string& pattern, const std::string& text, int16_t ca
 // its length is returned; a result longer than the buffer is cut at the
 // buffer's length. 0 when nothing matched (or search is empty); the buffer
 // is then untouched.
-int16_t ReplaceSubstr(const std::string& search, const std::string& replacement,
-                      std::string& buffer, int16_t caseSensitive);
+int16_t ReplaceSubstr(const std::string& search, const std::string& replacement, std::string& buffer,
+                      int16_t caseSensitive);
 
 // An attachment line holds the sound file name, the character 1 and the
 // picture file name (either may be empty; trailing blanks of the line and of

@@ -37,9 +37,9 @@ namespace folderlist {
 using GroupRenames = std::vector<std::pair<std::string, std::string>>;
 
 struct MergeResult {
-  FolderList list;                      // groups in ours' order, then theirs' new ones
-  std::vector<std::string> conflicts;   // group names and folder paths, in that order
-  GroupRenames renamedFromTheirs;       // theirs' name -> the merged name
+  FolderList list;                     // groups in ours' order, then theirs' new ones
+  std::vector<std::string> conflicts;  // group names and folder paths, in that order
+  GroupRenames renamedFromTheirs;      // theirs' name -> the merged name
 };
 
 MergeResult MergeFolderLists(const FolderList& base, const FolderList& ours, const GroupRenames& ourRenames,

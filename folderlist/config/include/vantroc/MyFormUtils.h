@@ -13,7 +13,7 @@ enum : int {
   cfCenterOnScreen = 1,  // CenterFormOnScreen
   cfCenterOnForm = 2,    // CenterFormOn the given form
   cfShowModeless = 4,
-  cfShowModal = 8,       // returns the modal result
+  cfShowModal = 8,  // returns the modal result
 };
 
 // Nothing without a form; else centred on its screen, size kept.

@@ -43,9 +43,7 @@ void TBrowseFolder::SetCustomButtonCaption(const std::string& caption) {
   if (dialog_) dialog_->SetExtraCaption(caption);
 }
 
-std::string TBrowseFolder::RootFolder() const {
-  return Folder == TSHFolders::foDesktop ? plat::kDesktopRoot : "/";
-}
+std::string TBrowseFolder::RootFolder() const { return Folder == TSHFolders::foDesktop ? plat::kDesktopRoot : "/"; }
 
 bool TBrowseFolder::Execute() {
   plat::FolderDialogRequest req;

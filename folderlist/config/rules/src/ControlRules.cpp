@@ -71,7 +71,8 @@ bool GetFileVersionString(const std::string& fileName, std::string& version) {
   const size_t so = name.find(".so.");
   if (so == std::string::npos) return false;
   const std::string v = name.substr(so + 4);
-  if (v.empty() || !std::all_of(v.begin(), v.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
+  if (v.empty() ||
+      !std::all_of(v.begin(), v.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; }))
     return false;
   version = v;
   return true;

@@ -59,11 +59,26 @@ bool FolderTree::Move(TreeNode* node, TreeNode* target, TNodeAttachMode mode) {
   TreeNode* to = nullptr;
   int pos = 0;
   switch (mode) {
-    case TNodeAttachMode::naAdd: to = target->parent; pos = int(to->children.size()); break;
-    case TNodeAttachMode::naAddFirst: to = target->parent; pos = 0; break;
-    case TNodeAttachMode::naAddChild: to = target; pos = int(target->children.size()); break;
-    case TNodeAttachMode::naAddChildFirst: to = target; pos = 0; break;
-    case TNodeAttachMode::naInsert: to = target->parent; pos = target->Row(); break;
+    case TNodeAttachMode::naAdd:
+      to = target->parent;
+      pos = int(to->children.size());
+      break;
+    case TNodeAttachMode::naAddFirst:
+      to = target->parent;
+      pos = 0;
+      break;
+    case TNodeAttachMode::naAddChild:
+      to = target;
+      pos = int(target->children.size());
+      break;
+    case TNodeAttachMode::naAddChildFirst:
+      to = target;
+      pos = 0;
+      break;
+    case TNodeAttachMode::naInsert:
+      to = target->parent;
+      pos = target->Row();
+      break;
   }
   if (!to) return false;
   for (TreeNode* p = to; p; p = p->parent)
@@ -113,7 +128,8 @@ bool FolderTree::GroupNameExists(const std::string& name, const TreeNode* skip) 
 
 std::string FolderTree::UniqueGroupName(const TreeNode* skip) const {
   std::string name = Strings::NewGroup;
-  for (int i = 2; GroupNameExists(name, skip); ++i) name = std::string(Strings::NewGroup) + " (" + std::to_string(i) + ")";
+  for (int i = 2; GroupNameExists(name, skip); ++i)
+    name = std::string(Strings::NewGroup) + " (" + std::to_string(i) + ")";
   return name;
 }
 
@@ -149,10 +165,12 @@ void FolderTree::FromFolderList(const folderlist::FolderList& list) {
   for (const auto& g : list.groups) {
     auto group = std::make_unique<TreeNode>(NodeKind::Group, g.name, &root_);
     group->origin = g.name;
-    for (const auto& f : g.folders) group->children.push_back(std::make_unique<TreeNode>(NodeKind::Folder, f, group.get()));
+    for (const auto& f : g.folders)
+      group->children.push_back(std::make_unique<TreeNode>(NodeKind::Folder, f, group.get()));
     root_.children.push_back(std::move(group));
   }
-  for (const auto& f : list.rootFolders) root_.children.push_back(std::make_unique<TreeNode>(NodeKind::Folder, f, &root_));
+  for (const auto& f : list.rootFolders)
+    root_.children.push_back(std::make_unique<TreeNode>(NodeKind::Folder, f, &root_));
   Obs().EndReset();
 }
 

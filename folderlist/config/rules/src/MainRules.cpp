@@ -201,7 +201,8 @@ void MainRules::DeleteSelected() {
   std::string question;
   if (selected->IsGroup()) {
     if (options.confirmGroupDelete)
-      question = Fmt(selected->children.empty() ? Strings::DeleteGroup : Strings::DeleteGroupWithFolders, selected->text);
+      question =
+          Fmt(selected->children.empty() ? Strings::DeleteGroup : Strings::DeleteGroupWithFolders, selected->text);
   } else if (options.confirmDelete) {
     question = Fmt(Strings::DeleteFolder, selected->text);
   }
@@ -306,8 +307,8 @@ std::string ChooseExportFile() {
 
 void MainRules::pmnuTreeSaveClick() {
   if (modified_) {
-    const auto answer = plat::Ui().MessageBox(Strings::ExportApplyFirst, Strings::Confirm, plat::MsgButtons::YesNoCancel,
-                                              plat::MsgIcon::Question);
+    const auto answer = plat::Ui().MessageBox(Strings::ExportApplyFirst, Strings::Confirm,
+                                              plat::MsgButtons::YesNoCancel, plat::MsgIcon::Question);
     if (answer == plat::MsgResult::Cancel) return;
     if (answer == plat::MsgResult::Yes && !SaveSettings()) return;
   }

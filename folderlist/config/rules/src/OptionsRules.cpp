@@ -28,7 +28,8 @@ bool OptionsRules::butOKClick() {
   const std::string caption = TrimControls(menuCaption);
   for (unsigned char c : caption) {
     if (c < 0x20 || c == 0x7f) {
-      plat::Ui().MessageBox(Strings::CaptionInvalid, Strings::Warning, plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+      plat::Ui().MessageBox(Strings::CaptionInvalid, Strings::Warning, plat::MsgButtons::OK,
+                            plat::MsgIcon::Exclamation);
       return false;
     }
   }

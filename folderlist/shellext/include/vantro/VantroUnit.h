@@ -14,7 +14,10 @@
 namespace vantro {
 
 // {26E892A0-76A2-11D0-AF20-444553540000}
-inline constexpr plat::com::CLSID CLSID_Vantro = {0x26E892A0, 0x76A2, 0x11D0, {0xAF, 0x20, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+inline constexpr plat::com::CLSID CLSID_Vantro = {0x26E892A0,
+                                                  0x76A2,
+                                                  0x11D0,
+                                                  {0xAF, 0x20, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 inline constexpr const char* kClassIdText = "{26E892A0-76A2-11D0-AF20-444553540000}";
 
 enum TMenuEntryKind : int32_t {
@@ -61,9 +64,11 @@ public:
   plat::com::ULONG Release() override;
 
   plat::com::HRESULT Initialize(const void* folder, plat::com::IDataObject* data, uintptr_t progKey) override;
-  plat::com::HRESULT QueryContextMenu(plat::com::HMENU menu, plat::com::UINT indexMenu, plat::com::UINT idCmdFirst, plat::com::UINT idCmdLast, plat::com::UINT flags) override;
+  plat::com::HRESULT QueryContextMenu(plat::com::HMENU menu, plat::com::UINT indexMenu, plat::com::UINT idCmdFirst,
+                                      plat::com::UINT idCmdLast, plat::com::UINT flags) override;
   plat::com::HRESULT InvokeCommand(const plat::com::CMINVOKECOMMANDINFO* info) override;
-  plat::com::HRESULT GetCommandString(uintptr_t idCmd, plat::com::UINT type, plat::com::UINT* reserved, char* name, plat::com::UINT cchMax) override;
+  plat::com::HRESULT GetCommandString(uintptr_t idCmd, plat::com::UINT type, plat::com::UINT* reserved, char* name,
+                                      plat::com::UINT cchMax) override;
 
   // Inspection for tests.
   const std::vector<TMenuEntry>& CommandTable() const { return table_; }

@@ -48,9 +48,9 @@ struct FailureCause {
 };
 struct InvokeOutcome {
   plat::com::HRESULT hr = plat::com::S_OK;
-  int fileErrors = 0;       // failures of the file operation (those after Skip All too)
-  bool cancelled = false;   // the user cancelled the file operation
-  bool moving = false;      // the failures were a move's
+  int fileErrors = 0;                // failures of the file operation (those after Skip All too)
+  bool cancelled = false;            // the user cancelled the file operation
+  bool moving = false;               // the failures were a move's
   std::vector<FailureCause> causes;  // why they failed, in the order first met
   // What else the handler answers S_OK over: the texts of the error boxes
   // it showed itself (a folder that is gone or cannot be reached, a

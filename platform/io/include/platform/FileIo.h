@@ -58,8 +58,8 @@ bool ReplaceFile(const std::string& path, std::string_view data);
 // (a folder on the way that may not be searched, a loop of links) is told
 // apart from one that is not there.
 enum class PathKind {
-  Missing,      // nothing there (ENOENT, ENOTDIR, an empty path)
-  File,         // a regular file
+  Missing,  // nothing there (ENOENT, ENOTDIR, an empty path)
+  File,     // a regular file
   Folder,
   Other,        // a FIFO, device, socket (or, not following links, a link)
   Unreachable,  // it could not be looked at; errno tells why

@@ -72,4 +72,4 @@ private:
   std::string selection_;
 };
 
-} // namespace plat
+}  // namespace plat

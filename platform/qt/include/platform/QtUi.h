@@ -22,8 +22,8 @@ public:
   explicit QtUiServices(QWidget* mainWindow = nullptr);
   void SetMainWindow(QWidget* w) { main_ = w; }
 
-  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                       MsgIcon icon, int defaultButton) override;
+  MsgResult MessageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                       int defaultButton) override;
   std::optional<std::string> InputBox(const std::string& prompt, const std::string& title,
                                       const std::string& def) override;
   void Beep() override;
@@ -85,4 +85,4 @@ std::string ToAnsi(const QString& s);
 QString FromOem(std::string_view oem);
 std::string ToOem(const QString& s);
 
-} // namespace plat
+}  // namespace plat

@@ -58,9 +58,7 @@ public:
   bool SetVolumeLabel(const std::string& root, const std::string& label) override;
   int FormatDisk(const std::string& root, const std::string& label) override;
   void DiskChangeRequested(const std::string& root) override;
-  std::string CurrentRoot(const std::string& root) override {
-    return Mine(root) ? root : Fallback().CurrentRoot(root);
-  }
+  std::string CurrentRoot(const std::string& root) override { return Mine(root) ? root : Fallback().CurrentRoot(root); }
 
 private:
   bool Mine(const std::string& path) const;

@@ -21,7 +21,7 @@ enum class DriveType : int {
   NoRootDir = 1,  // no such drive
   Removable = 2,
   Fixed = 3,
-  Remote = 4,     // network
+  Remote = 4,  // network
   CdRom = 5,
   RamDisk = 6,
 };
@@ -29,9 +29,9 @@ enum class DriveType : int {
 // Why a volume query failed, with the old error numbers.
 namespace volerr {
 constexpr int None = 0;
-constexpr int PathNotFound = 3;   // no such drive
-constexpr int NotReady = 21;      // no disk in the drive
-constexpr int GenFailure = 31;    // a disk that is not formatted
+constexpr int PathNotFound = 3;  // no such drive
+constexpr int NotReady = 21;     // no disk in the drive
+constexpr int GenFailure = 31;   // a disk that is not formatted
 }  // namespace volerr
 
 struct VolumeInfo {
@@ -63,8 +63,7 @@ public:
   virtual bool GetVolumeInformation(const std::string& root, VolumeInfo& info, int* error) = 0;
   // Bytes the caller may still write, and the volume's total bytes; false
   // when the drive does not tell.
-  virtual bool GetDiskFreeSpace(const std::string& root, int64_t& freeBytes,
-                                int64_t& totalBytes) = 0;
+  virtual bool GetDiskFreeSpace(const std::string& root, int64_t& freeBytes, int64_t& totalBytes) = 0;
   // Gives the disk in the drive a label. Real drives refuse (false).
   virtual bool SetVolumeLabel(const std::string& root, const std::string& label) = 0;
   // Erases the disk in the drive and labels it; fmtres codes. Real drives
@@ -106,7 +105,7 @@ struct MountEntry {
   unsigned major = 0, minor = 0;
   std::string mountPoint;  // unescaped, without trailing "/" (except "/")
   std::string fsType;
-  std::string source;      // "/dev/sdb1", "server:/export", "tmpfs"
+  std::string source;  // "/dev/sdb1", "server:/export", "tmpfs"
 };
 
 // The real drives of this machine.
@@ -160,8 +159,8 @@ private:
     unsigned major = 0, minor = 0;
     bool removable = false;
   };
-  mutable std::mutex mutex_;  // a format runs on a thread of its own
-  std::map<std::string, std::string> remounted_;  // drive root -> its mount now
+  mutable std::mutex mutex_;                         // a format runs on a thread of its own
+  std::map<std::string, std::string> remounted_;     // drive root -> its mount now
   mutable std::map<std::string, KnownDrive> known_;  // drive root -> its device
 };
 

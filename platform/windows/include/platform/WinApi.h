@@ -19,7 +19,7 @@ using HBRUSH = int32_t;
 using HRGN = int32_t;
 using HGDIOBJ = int32_t;
 using HDC = int32_t;
-using HMODULE = const void*;   // the module's load address (dladdr)
+using HMODULE = const void*;  // the module's load address (dladdr)
 using UINT = uint32_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
@@ -39,9 +39,8 @@ constexpr COLORREF RGB(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // Window messages the tray delivers.
-constexpr UINT WM_MOUSEMOVE = 512, WM_LBUTTONDOWN = 513, WM_LBUTTONUP = 514,
-               WM_LBUTTONDBLCLK = 515, WM_RBUTTONDOWN = 516, WM_RBUTTONUP = 517,
-               WM_MBUTTONDOWN = 519, WM_MBUTTONUP = 520;
+constexpr UINT WM_MOUSEMOVE = 512, WM_LBUTTONDOWN = 513, WM_LBUTTONUP = 514, WM_LBUTTONDBLCLK = 515,
+               WM_RBUTTONDOWN = 516, WM_RBUTTONUP = 517, WM_MBUTTONDOWN = 519, WM_MBUTTONUP = 520;
 
 // ---- windows ----
 // The host's foreground window: the active top-level window of the process,
@@ -64,8 +63,8 @@ BOOL ShowWindow(HWND h, int cmd);
 // that exists fails (0) and leaves the old registration.
 uint16_t RegisterClassA(const char* className, WNDPROC proc, HMODULE module);
 BOOL UnregisterClassA(const char* className, HMODULE module);
-HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                     int x, int y, int w, int h, HWND parent, HMODULE module);
+HWND CreateWindowExA(uint32_t exStyle, const char* className, const char* title, uint32_t style, int x, int y, int w,
+                     int h, HWND parent, HMODULE module);
 BOOL DestroyWindow(HWND h);
 LRESULT SendMessageA(HWND h, UINT msg, WPARAM w, LPARAM l);
 LRESULT DefWindowProcA(HWND h, UINT msg, WPARAM w, LPARAM l);
@@ -86,7 +85,7 @@ HBRUSH CreateSolidBrush(COLORREF c);
 BOOL DeleteObject(HGDIOBJ obj);
 int FillRect(HDC dc, const RECT* rc, HBRUSH brush);
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
-int SetBkMode(HDC dc, int mode);            // previous mode, 0 on failure
+int SetBkMode(HDC dc, int mode);  // previous mode, 0 on failure
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 COLORREF SetTextColor(HDC dc, COLORREF c);  // previous color, CLR_INVALID on failure
 constexpr UINT DT_CENTER = 0x1, DT_VCENTER = 0x4, DT_SINGLELINE = 0x20;
@@ -110,7 +109,7 @@ void GetIconSize(HICON h, int* w, int* h2);
 constexpr UINT NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2;
 constexpr UINT NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4;
 #pragma pack(push, 4)
-struct NOTIFYICONDATAA {   // the 88-byte form with a 64-character tip
+struct NOTIFYICONDATAA {  // the 88-byte form with a 64-character tip
   uint32_t cbSize = sizeof(NOTIFYICONDATAA);
   HWND hWnd = 0;
   UINT uID = 0;
@@ -132,7 +131,7 @@ void SetTrayHost(TrayHost host);
 struct TrayIconInfo {
   HWND hWnd = 0;
   UINT uID = 0;
-  UINT callbackMessage = 0;   // 0 = none registered
+  UINT callbackMessage = 0;  // 0 = none registered
   HICON hIcon = 0;
   std::string tip;
 };
@@ -148,4 +147,4 @@ bool ClickTrayIcon(size_t index, TrayClick button);
 // process exit must not touch windows any more).
 bool GuiAlive();
 
-} // namespace plat::win
+}  // namespace plat::win

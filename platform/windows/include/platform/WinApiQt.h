@@ -25,4 +25,4 @@ BOOL ReleaseDC(HDC dc);
 
 QRegion ToQRegion(const std::vector<RECT>& rects);
 
-} // namespace plat::win
+}  // namespace plat::win

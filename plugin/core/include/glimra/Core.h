@@ -21,11 +21,10 @@ std::string TempFolder();
 
 // "<Embedded>" (first occurrence) -> tempFolder, then "<SrcDir>" (first
 // occurrence) -> pathValue. Case-sensitive.
-std::string ExpandPlaceholders(std::string value, const std::string& tempFolder,
-                               const std::string& pathValue);
+std::string ExpandPlaceholders(std::string value, const std::string& tempFolder, const std::string& pathValue);
 
 struct DateTime {
-  int year = 0, month = 0, day = 0, dayOfWeek = 0;   // dayOfWeek 0 = Sunday
+  int year = 0, month = 0, day = 0, dayOfWeek = 0;  // dayOfWeek 0 = Sunday
   int hour = 0, minute = 0, second = 0;
 };
 DateTime LocalNow();
@@ -48,13 +47,13 @@ struct RegionRect {
 };
 enum class RegionError {
   None,
-  CannotOpen,     // missing, unreadable, not a regular file
-  TooLarge,       // over kMaxRegionFile
-  Empty,          // no byte
-  ShortHeader,    // fewer than 32 bytes
-  BadHeader,      // size field not 32 or type not 1
-  BadCount,       // more rectangles than the bytes hold
-  EmptyRegion,    // no rectangle with an area
+  CannotOpen,   // missing, unreadable, not a regular file
+  TooLarge,     // over kMaxRegionFile
+  Empty,        // no byte
+  ShortHeader,  // fewer than 32 bytes
+  BadHeader,    // size field not 32 or type not 1
+  BadCount,     // more rectangles than the bytes hold
+  EmptyRegion,  // no rectangle with an area
 };
 constexpr size_t kRegionHeaderSize = 32;
 constexpr size_t kMaxRegionFile = 1u << 20;
@@ -64,4 +63,4 @@ const char* ToString(RegionError e);
 RegionError ParseRegionData(const uint8_t* data, size_t size, std::vector<RegionRect>& out);
 RegionError ReadRegionFile(const std::string& path, std::vector<RegionRect>& out);
 
-} // namespace glimra
+}  // namespace glimra

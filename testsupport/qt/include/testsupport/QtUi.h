@@ -36,8 +36,8 @@ protected:
 template <class T = QWidget>
 T* Find(QObject* root, const QString& name) {
   T* found = root ? root->findChild<T*>(name) : nullptr;
-  if (!found) throw std::runtime_error("no " + std::string(T::staticMetaObject.className()) + " named " +
-                                       name.toStdString());
+  if (!found)
+    throw std::runtime_error("no " + std::string(T::staticMetaObject.className()) + " named " + name.toStdString());
   return found;
 }
 

@@ -69,8 +69,8 @@ CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& repo
                        const ComponentStep& call);
 // The same for a call that gives whether it succeeded (a conversion's
 // result): a failure nobody else said is said with report.unsaid.
-CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report,
-                              const ComponentStep& setUp, const CheckedComponentStep& call);
+CallOutcome RunCheckedCommand(MainSession& s, MainView& view, const CommandReport& report, const ComponentStep& setUp,
+                              const CheckedComponentStep& call);
 
 // Extracts every entry into folder with the options given.
 CallOutcome ExtractEverything(MainSession& s, MainView& view, const CommandReport& report, const std::string& folder,

@@ -12,9 +12,9 @@ namespace arvok {
 // One item of the menu. A folder is a submenu holding only its
 // placeholder until it opens.
 struct FavoriteMenuItem {
-  std::string caption;      // as shown ("&" doubled)
-  std::string path;         // the folder or archive; "" for a placeholder
-  std::string objectName;   // "Fav<n>", numbered in the order items are made
+  std::string caption;     // as shown ("&" doubled)
+  std::string path;        // the folder or archive; "" for a placeholder
+  std::string objectName;  // "Fav<n>", numbered in the order items are made
   bool folder = false;
   bool enabled = true;
   std::string placeholder;  // a folder's placeholder's object name

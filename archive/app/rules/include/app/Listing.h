@@ -24,14 +24,14 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour = 0, int minute 
 bool DecodeDateTime(TDateTime t, int& year, int& month, int& day, int& hour, int& minute, int& second);
 
 struct TFileObject {
-  std::string Name;        // entry name ("/" separates folders); a folder row: its own name, lower case
-  std::string TypeName;    // filled when the list first shows the row
+  std::string Name;      // entry name ("/" separates folders); a folder row: its own name, lower case
+  std::string TypeName;  // filled when the list first shows the row
   TDateTime Date = 0;
   int32_t IconIndex = -1;  // -1: not known yet
   uint32_t Size = 0;
   uint32_t Packed = 0;
-  int32_t Ratio = -1;      // -1: not computed yet
-  uint16_t Flags = 0;      // bit 0: encrypted
+  int32_t Ratio = -1;  // -1: not computed yet
+  uint16_t Flags = 0;  // bit 0: encrypted
   bool IsFolder = false;
   int32_t Entry = -1;  // a file row: its place in the entries (the central directory's order)
 };
@@ -39,7 +39,7 @@ struct TFileObject {
 // What a build reads of the main window.
 struct ListingContext {
   bool classicStyle = false;
-  std::string currentFolder;     // CurrentArchiveFolder: lower case, ends in "/", "" at the root
+  std::string currentFolder;  // CurrentArchiveFolder: lower case, ends in "/", "" at the root
   std::string folderTypeName = "Folder";
   int32_t folderIconIndex = 0;
 };
@@ -52,7 +52,7 @@ public:
   bool FilterActive = false;
   bool DateFilter = false;
   bool SizeFilter = false;
-  std::string Mask;              // masks separated by ";"
+  std::string Mask;  // masks separated by ";"
   TDateTime DateFrom = 0;
   TDateTime DateTo = 0;
   bool SizeAtLeast = true;

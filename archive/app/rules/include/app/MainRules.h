@@ -13,23 +13,23 @@ inline constexpr const char* kVersionHeader = "Arvok Version 2.60";
 
 // ---- Enabled states ----
 struct CommandInputs {
-  std::string zipFilename;       // "" when no archive is open
-  int entryCount = 0;            // the component's entries
+  std::string zipFilename;  // "" when no archive is open
+  int entryCount = 0;       // the component's entries
   int selectedCount = 0;
   bool firstSelectedIsFile = false;
   int32_t setupIndex = -1;
   bool treeNodeSelected = false;  // a node of the archive-folders tree
   bool treeNodeHasParent = false;
-  bool backIsSeparator = false;   // classic and search-results layouts
+  bool backIsSeparator = false;  // classic and search-results layouts
 };
 struct CommandStates {
-  bool archiveOpen = false;       // Close, Add, Create Shortcut, Properties Archive, Move, Copy, Rename,
-                                  // Delete Archive, Mail Archive, Test, Virus Scan
-  bool openSelected = false;      // Edit, Open
-  bool fileSelected = false;      // Properties File, View, Open with
-  bool hasEntries = false;        // Extract, Delete, Select All, Invert Selection, Find Files
-  bool checkoutMenu = false;      // Tools, Checkout
-  bool installMenu = false;       // Tools, Install
+  bool archiveOpen = false;   // Close, Add, Create Shortcut, Properties Archive, Move, Copy, Rename,
+                              // Delete Archive, Mail Archive, Test, Virus Scan
+  bool openSelected = false;  // Edit, Open
+  bool fileSelected = false;  // Properties File, View, Open with
+  bool hasEntries = false;    // Extract, Delete, Select All, Invert Selection, Find Files
+  bool checkoutMenu = false;  // Tools, Checkout
+  bool installMenu = false;   // Tools, Install
   bool checkoutButton = false;
   bool convertToZip = false;
   bool createSfx = false;

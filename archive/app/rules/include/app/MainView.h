@@ -40,8 +40,7 @@ struct DropDialogAnswer {
 struct CallOutcome;
 struct CommandReport;
 class MainView;
-CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report,
-                       const std::function<void()>& call);
+CallOutcome RunCommand(MainSession& s, MainView& view, const CommandReport& report, const std::function<void()>& call);
 
 class MainView {
 public:
@@ -68,8 +67,7 @@ public:
 
   // ---- Programs ----
   // Starts a program on its own; false and the reason when it cannot start.
-  virtual bool StartDetached(const std::string& program, const std::vector<std::string>& args,
-                             std::string* error) = 0;
+  virtual bool StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error) = 0;
   // This program's own executable (a second window for an archive).
   virtual std::string ProgramPath() const = 0;
 

@@ -80,9 +80,9 @@ ArchiveStamp StampOf(const std::string& path);
 // Extracting one row into the temporary folder.
 struct TempExtractPlan {
   zip::PickedEntries entries;  // the row's entry, or those below a folder row
-  bool dirNames = false;  // folder rows keep their folders
-  std::string path;      // what the caller opens
-  std::string item;      // what the cleaning removes
+  bool dirNames = false;       // folder rows keep their folders
+  std::string path;            // what the caller opens
+  std::string item;            // what the cleaning removes
 };
 // folder: the current archive folder (lower case, "/"-terminated, "" at
 // the root). A folder row's path is spelt as the archive stores it (the
@@ -96,7 +96,7 @@ TempExtractPlan PlanTempExtract(const std::string& tempFolder, const std::string
 // start. path may be "" (then the name alone decides).
 bool IsProgramFile(const std::string& name, const std::string& path);
 std::string ProgramQuestion(const std::string& name);  // "<name> is a program. Do you want to run it?"
-bool IsZipName(const std::string& path);                // ends in ".zip", any case
+bool IsZipName(const std::string& path);               // ends in ".zip", any case
 
 // The row View, Open and Open With act on: the focused row when it is
 // selected, else the first selected row; -1 when nothing is selected.

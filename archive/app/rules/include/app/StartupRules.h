@@ -52,7 +52,13 @@ std::vector<std::string> PeerSockets();
 void TouchSocket(const std::string& path);
 
 // ---- Frames ----
-enum FrameType : uint8_t { FrameIdentify = 'I', FrameActivate = 'A', FrameOpen = 'O', FrameValue = 'V', FrameAck = 'K' };
+enum FrameType : uint8_t {
+  FrameIdentify = 'I',
+  FrameActivate = 'A',
+  FrameOpen = 'O',
+  FrameValue = 'V',
+  FrameAck = 'K'
+};
 std::string EncodeFrame(uint8_t type, const std::string& payload = {});
 // Takes whole frames from the front of buffer.
 class FrameReader {

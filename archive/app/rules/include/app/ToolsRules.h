@@ -58,13 +58,13 @@ enum IconChoice { IconsProgramsAndDocuments = 0, IconsProgramsOnly = 1, IconsDoc
 
 // What one checkout made, so that undoing it removes only that.
 struct CheckoutRecord {
-  std::string folder;                  // the extraction folder
-  bool folderMade = false;             // it did not exist before
-  std::vector<std::string> added;      // top-most paths the extraction added to an existing folder
+  std::string folder;              // the extraction folder
+  bool folderMade = false;         // it did not exist before
+  std::vector<std::string> added;  // top-most paths the extraction added to an existing folder
   std::string groupFolder;
   bool groupMade = false;
-  std::vector<std::string> shortcuts;  // .desktop files written into an existing group folder
-  std::string directoryFile, menuFile; // the group's menu files
+  std::vector<std::string> shortcuts;   // .desktop files written into an existing group folder
+  std::string directoryFile, menuFile;  // the group's menu files
 };
 
 // Every path below folder (links are listed, never entered), for telling
@@ -187,10 +187,10 @@ std::vector<FavoriteMenuEntry> ScanFavoriteFolder(const std::string& path);
 class FavoriteSearch {
 public:
   std::function<bool()> stopRequested;
-  std::function<void(const std::string& text)> status;       // "Searching: path"
+  std::function<void(const std::string& text)> status;  // "Searching: path"
   std::function<void(const std::string& folder, int count)> result;
-  std::function<void()> pump;                                 // at most every pumpInterval
-  std::chrono::milliseconds pumpInterval{50};                 // counted from the start or the last pump
+  std::function<void()> pump;                                    // at most every pumpInterval
+  std::chrono::milliseconds pumpInterval{50};                    // counted from the start or the last pump
   std::function<std::chrono::steady_clock::time_point()> clock;  // the steady clock when empty
   // The device a folder lies on (tests fake a second one).
   std::function<uint64_t(const std::string& path, const struct stat& st)> deviceOf;

@@ -137,7 +137,7 @@ enum class DirError {
   HeaderRead,  // the header is not all there
   Signature,   // it does not start with the central signature
   Zip64,       // it needs the 64-bit format: a size, offset or disk
-              // number that does not fit its field, or no value for it
+               // number that does not fit its field, or no value for it
   NameRead,
   ExtraRead,
   CommentRead,

@@ -64,7 +64,7 @@ struct EndRecord {
   uint16_t entriesOnDisk = 0;  // entries on this disk
   uint16_t totalEntries = 0;   // entries in all
   uint32_t cdSize = 0;
-  uint32_t cdOffset = 0;       // as stored, relative to its disk
+  uint32_t cdOffset = 0;  // as stored, relative to its disk
   uint16_t commentLength = 0;
 
   // From the 22 bytes of the record (signature included).
@@ -98,9 +98,8 @@ struct EndRecord {
 // Offsets inside a central-directory header.
 namespace cdh {
 constexpr size_t VersionMadeBy = 4, VersionNeeded = 6, Flag = 8, Method = 10, DateTime = 12, Crc32 = 16,
-                 CompressedSize = 20, UncompressedSize = 24, NameLength = 28, ExtraLength = 30,
-                 CommentLength = 32, DiskNumberStart = 34, InternalAttributes = 36, ExternalAttributes = 38,
-                 LocalHeaderOffset = 42;
+                 CompressedSize = 20, UncompressedSize = 24, NameLength = 28, ExtraLength = 30, CommentLength = 32,
+                 DiskNumberStart = 34, InternalAttributes = 36, ExternalAttributes = 38, LocalHeaderOffset = 42;
 }
 // Offsets inside a local header.
 namespace lfh {

@@ -38,9 +38,9 @@ private:
 
 // The saving box (frmBldIndex) as a save shows it.
 struct SavingBoxText {
-  std::string Caption;     // "Saving..."
-  std::string FieldName;   // the title line: empty
-  std::string EntryNumber; // the entry number, without a leading blank
+  std::string Caption;      // "Saving..."
+  std::string FieldName;    // the title line: empty
+  std::string EntryNumber;  // the entry number, without a leading blank
 };
 SavingBoxText SavingBoxFor(float entryNo);
 

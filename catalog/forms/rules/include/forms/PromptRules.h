@@ -11,7 +11,7 @@ namespace qiv {
 
 // What a prompt does after OK.
 struct PromptStep {
-  std::string Message;     // a box with OK only and no title; "" for none
+  std::string Message;  // a box with OK only and no title; "" for none
   bool Beep = false;
   bool FocusBox = false;   // the focus goes back into the box
   bool SelectBox = false;  // ... with its text selected

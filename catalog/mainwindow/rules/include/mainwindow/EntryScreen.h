@@ -22,8 +22,8 @@ struct WindowState {
   int16_t FocusedLine = 0;
   int16_t InsertMode = 1;
   int16_t MacroPlaying = 0;
-  FieldLayout Layout;    // lines, icons and speed-search items of the last LayoutFields
-  std::string AlphaKey;  // the key the last alphabetical walk started at
+  FieldLayout Layout;     // lines, icons and speed-search items of the last LayoutFields
+  std::string AlphaKey;   // the key the last alphabetical walk started at
   std::string AsciiPath;  // the ASCII file of the last run
   std::string DbfName;    // the dBase III name of the last run
   // The last save of the text on the screen failed: closing asks first.

@@ -74,20 +74,20 @@ struct LineIcon {
 using IconTable = std::array<LineIcon, kLineCount>;
 
 struct LayoutMetrics {
-  int maxCharWidthTw = 0;     // widest character of the window's font, twips
+  int maxCharWidthTw = 0;  // widest character of the window's font, twips
   double twipsPerPixelX = 15;
   double twipsPerPixelY = 15;
-  int boxLeftTw = 0;          // left edge of the boxes, twips
-  int windowWidthTw = 0;      // inner width of the window, twips
+  int boxLeftTw = 0;                         // left edge of the boxes, twips
+  int windowWidthTw = 0;                     // inner width of the window, twips
   std::array<int, kLineCount> labelTopPx{};  // top of each line's label, pixels
 };
 
 struct LineLayout {
   bool shown = false;
-  bool locked = false;        // a calculated line
+  bool locked = false;  // a calculated line
   int widthTw = 0;
   int maxLength = 0;
-  std::string caption;        // the 14-character name (1252)
+  std::string caption;  // the 14-character name (1252)
   int tabIndex = -1;
 };
 
@@ -110,15 +110,14 @@ struct ResizePlaces {
   int image2Top = 0, image2Left = 0;
   int meterTop = 0;
 };
-ResizePlaces ComputeResize(int innerWidth, int innerHeight, int statusHeight, int image1Width,
-                           int image1Height, int image2Width);
+ResizePlaces ComputeResize(int innerWidth, int innerHeight, int statusHeight, int image1Width, int image1Height,
+                           int image2Width);
 
 // ---- keys
 
 // Key codes the key handler works with (virtual-key numbers).
-constexpr int kKeyBack = 8, kKeyEnter = 13, kKeyAlt = 18, kKeyPgUp = 33, kKeyPgDn = 34, kKeyEnd = 35,
-              kKeyHome = 36, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyInsert = 45,
-              kKeyF3 = 114;
+constexpr int kKeyBack = 8, kKeyEnter = 13, kKeyAlt = 18, kKeyPgUp = 33, kKeyPgDn = 34, kKeyEnd = 35, kKeyHome = 36,
+              kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40, kKeyInsert = 45, kKeyF3 = 114;
 constexpr int kShiftBit = 1, kCtrlBit = 2, kAltBit = 4;
 
 // The macro an Alt key plays: its number 0 to 28, or -1.
@@ -139,13 +138,12 @@ Selection OneCharAt(int start, int n);
 // Key up after the box handled the key. before: the selection before the
 // key; caretAfter: the caret after the box handled it. Returns the
 // selection to set, nullopt for none; Insert switches insertMode.
-std::optional<Selection> OvertypeKeyUp(int keyCode, int n, Selection before, int caretAfter,
-                                       int16_t& insertMode);
+std::optional<Selection> OvertypeKeyUp(int keyCode, int n, Selection before, int caretAfter, int16_t& insertMode);
 
 // ---- about box
 
-std::string VersionText(const std::string& release);     // "Linux v6.1"
-std::string ProcessorText(const std::string& machine);   // "80386", "80486", "Pentium" or the name
+std::string VersionText(const std::string& release);    // "Linux v6.1"
+std::string ProcessorText(const std::string& machine);  // "80386", "80486", "Pentium" or the name
 // Kilobytes after the pattern "###,###,###" and "K".
 std::string MemoryText(uint64_t totalBytes, const std::string& groupSeparator);
 

@@ -15,7 +15,8 @@ struct CriteriaRow {
   std::string Text;      // from the list
 };
 // Rows 0 to lastLine, filled from list.
-std::vector<CriteriaRow> CriteriaRows(const CurrentCatalog& cat, const CriteriaTable& list, int16_t count, int lastLine);
+std::vector<CriteriaRow> CriteriaRows(const CurrentCatalog& cat, const CriteriaTable& list, int16_t count,
+                                      int lastLine);
 // The list rebuilt from the boxes (texts[i] is line i's box) of lines in use,
 // in line order; returns the count.
 int16_t CriteriaFromBoxes(const CurrentCatalog& cat, const std::vector<std::string>& texts, CriteriaTable& list);

@@ -9,9 +9,7 @@ namespace qiv {
 class LibraryDb3Export : public Db3Export {
 public:
   LibraryDb3Export(CatalogState& st, NeighbourServices& neighbours) : st_(st), neighbours_(neighbours) {}
-  std::string Db3ExportDialog() override {
-    return neighbours_.Db3ExportDialog ? neighbours_.Db3ExportDialog() : "";
-  }
+  std::string Db3ExportDialog() override { return neighbours_.Db3ExportDialog ? neighbours_.Db3ExportDialog() : ""; }
   void Db3CreateFromCatalog(const std::string& path, int16_t& handle, int16_t& fieldCount) override {
     qiv::Db3CreateFromCatalog(st_.Catalog, path, handle, fieldCount);
   }

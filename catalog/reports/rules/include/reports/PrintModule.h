@@ -27,8 +27,7 @@ int LinesPerEntryOf(const ReportColumns& columns);
 class PrintModule {
 public:
   // printer may be null: printer output then fails with the printer error.
-  PrintModule(CatalogState& st, const StartupState& ss, PrinterPort* printer)
-      : st_(st), ss_(ss), printer_(printer) {}
+  PrintModule(CatalogState& st, const StartupState& ss, PrinterPort* printer) : st_(st), ss_(ss), printer_(printer) {}
   void SetPrinter(PrinterPort* printer) { printer_ = printer; }
   PrinterPort* Printer() const { return printer_; }
 

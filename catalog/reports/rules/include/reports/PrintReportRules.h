@@ -7,7 +7,7 @@
 namespace qiv {
 
 struct PrintChoiceButton {
-  std::string Name;     // control name
+  std::string Name;  // control name
   std::string Caption;
   int Tag = 0;
   bool Visible = true;

@@ -70,7 +70,7 @@ public:
   int16_t NumberColumnWidth = 0;       // twips
   std::vector<Row> Rows;
   bool MoreVisible = false;
-  int FirstNewRow = 0;                 // of the last page
+  int FirstNewRow = 0;  // of the last page
 
   std::string CountText() const { return std::to_string(Rows.size()); }
   std::string DescText() const { return Rows.size() == 1 ? "Entry" : "Entries"; }

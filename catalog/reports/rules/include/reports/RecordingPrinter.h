@@ -14,8 +14,8 @@ class RecordingPrinter : public PrinterPort {
 public:
   int32_t CharWidth = 100;
   int32_t LineHeight = 200;
-  int32_t Width = 9600;    // 96 columns
-  int32_t Height = 2000;   // 10 lines
+  int32_t Width = 9600;   // 96 columns
+  int32_t Height = 2000;  // 10 lines
   // Picture files and their sizes in twips (anything else cannot be read).
   std::map<std::string, std::pair<int32_t, int32_t>> Pictures;
   // Every Print, NewPage, EndDoc, PaintPicture and font in order:

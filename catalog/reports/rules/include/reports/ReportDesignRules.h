@@ -20,7 +20,7 @@ public:
   static constexpr int kFieldCount = kReportColumnCount;  // 21 lines and "Entry #"
   static constexpr int kEntryField = kReportColumnCount - 1;
   static constexpr int kMinOffset = -90;
-  static constexpr int kClickTop = 50;       // twips: a click above counts as none
+  static constexpr int kClickTop = 50;         // twips: a click above counts as none
   static constexpr int kLastArrowColumn = 90;  // the right arrow moves while the column is at most this
   static constexpr int kEntryMaxWidth = 11;
 

@@ -36,8 +36,8 @@ std::string CatalogPath(const std::string& folder, const std::string& name, cons
 // Reads folder/NAME.SET (line table and formulas) and the header of
 // folder/NAME.DAT without creating or changing any file and without
 // touching st.Catalog.Formulas. false when a file is missing or unreadable.
-bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs,
-                    CatalogHeader& header, FormulaTable* formulas = nullptr);
+bool ReadDefinition(const std::string& folder, const std::string& name, LineDefTable& lineDefs, CatalogHeader& header,
+                    FormulaTable* formulas = nullptr);
 
 // The bytes of a definition file: base (the old file, or "") with records
 // 1 to 21, 47 to 67 and the closing 0 of record 68 written over it.
@@ -77,9 +77,9 @@ struct IndexChanges {
 // widths or another record length than stored (another program rewrote the
 // catalog while the setup window was up); nothing was written.
 inline constexpr int kLayoutChangedMeanwhile = -2;
-int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name,
-                   const CatalogHeader& stored, const LineDefTable& lineDefs, CatalogHeader& edited,
-                   const FormulaTable& formulas, const IndexChanges& indexes = {}, int16_t* failedLine = nullptr,
+int RewriteCatalog(CatalogState& st, const std::string& folder, const std::string& name, const CatalogHeader& stored,
+                   const LineDefTable& lineDefs, CatalogHeader& edited, const FormulaTable& formulas,
+                   const IndexChanges& indexes = {}, int16_t* failedLine = nullptr,
                    std::vector<std::string>* notPutBack = nullptr);
 
 // The lines keyed in a line table.
@@ -101,8 +101,8 @@ bool RenameCatalogFiles(const std::string& folder, const std::string& oldName, c
 // is tried; once it is gone the rest are each tried. Every removal is
 // checked.
 struct DeleteOutcome {
-  std::vector<std::string> Removed;                         // file names
-  std::vector<std::pair<std::string, int>> Failed;          // file name, errno
+  std::vector<std::string> Removed;                 // file names
+  std::vector<std::pair<std::string, int>> Failed;  // file name, errno
 };
 DeleteOutcome DeleteCatalogFiles(const std::string& folder, const std::string& name,
                                  const std::array<bool, kLineCount>& keyed);

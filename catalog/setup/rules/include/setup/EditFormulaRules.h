@@ -16,10 +16,10 @@ public:
     std::string Text;  // 1252
     int16_t Data = 0;  // line index
   };
-  std::vector<Item> Items;          // both line combos
+  std::vector<Item> Items;  // both line combos
   std::vector<std::string> Operators{"Plus", "Minus", "Mutiplied By", "Divided By"};
   int Field1 = -1, Field2 = -1, Operator = 0;  // selected items, -1 none
-  std::string FieldName;            // lblFieldName
+  std::string FieldName;                       // lblFieldName
 
   // Fills the lists from the setup window's boxes for st.Setup.FormulaLine.
   void Load(const CatalogState& st, const CatSetupRules& setup);

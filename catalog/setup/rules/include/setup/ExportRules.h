@@ -12,7 +12,7 @@ namespace qiv {
 
 // The export's state for the program's run (shared with the quick view).
 struct ExportState {
-  std::string ExportTarget;       // "" until the first export
+  std::string ExportTarget;  // "" until the first export
   CatalogHeader ExportHeader;
   float ExportNextEntry = 0;
   std::string ExportCatalogNo;    // at most 10 characters

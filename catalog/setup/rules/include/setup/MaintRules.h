@@ -23,8 +23,7 @@ public:
   // The name prompt in name mode: the text typed, nullopt on Cancel.
   virtual std::optional<std::string> AskName(const std::string& caption, const std::string& text) = 0;
   // The number prompt: the digits typed, nullopt on Cancel.
-  virtual std::optional<std::string> AskNumber(const std::string& caption, const std::string& text,
-                                               int maxLength) = 0;
+  virtual std::optional<std::string> AskNumber(const std::string& caption, const std::string& text, int maxLength) = 0;
   // The setup window on Setup.LineDefs, Setup.Header and Formulas: true
   // after OK.
   virtual bool SetupCatalog(const std::string& caption) = 0;
@@ -48,10 +47,10 @@ public:
     std::string Name;
     float Count = 0;
   };
-  std::string ShownFolder;          // "" = the root
-  std::vector<Item> Items;          // in name order
+  std::string ShownFolder;  // "" = the root
+  std::vector<Item> Items;  // in name order
   int Highlighted = -1;
-  std::string CurCatalog;           // lblCurCatalog
+  std::string CurCatalog;  // lblCurCatalog
 
   // The list item's text: the name padded to 8, a TAB, the count.
   static std::string ItemText(const Item& item);

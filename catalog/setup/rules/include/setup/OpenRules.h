@@ -11,8 +11,8 @@ namespace qiv {
 
 class OpenRules {
 public:
-  std::string Folder;          // "" = the root
-  std::string Pattern = "*.*"; // txtSearchSpec; "*.dbf" matches any case
+  std::string Folder;           // "" = the root
+  std::string Pattern = "*.*";  // txtSearchSpec; "*.dbf" matches any case
   std::vector<std::string> Files;
   int Selected = -1;
   void List();

@@ -11,7 +11,7 @@ struct ScrollPlaces {
 };
 // image: the picture's size; client: the window's inner size; hBarHeight
 // and vBarWidth: the bars' thickness.
-ScrollPlaces PictureScrollBars(int imageWidth, int imageHeight, int clientWidth, int clientHeight,
-                               int hBarHeight, int vBarWidth);
+ScrollPlaces PictureScrollBars(int imageWidth, int imageHeight, int clientWidth, int clientHeight, int hBarHeight,
+                               int vBarWidth);
 
 }  // namespace qiv

@@ -24,8 +24,8 @@ std::string UrlLabelTarget(const std::string& url, const std::string& caption);
 bool GetFileVersionString(const std::string& fileName, std::string& version);
 
 struct FileVersionRow {
-  std::string name;      // the file's name without its folder
-  std::string version;   // empty when none
+  std::string name;                 // the file's name without its folder
+  std::string version;              // empty when none
   std::optional<std::time_t> date;  // the file's time; none when it does not exist
 };
 FileVersionRow MakeFileVersionRow(const std::string& path);

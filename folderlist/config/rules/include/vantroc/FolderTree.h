@@ -25,10 +25,10 @@ class TreeNode {
 public:
   TreeNode(NodeKind kind, std::string text, TreeNode* parent) : kind(kind), text(std::move(text)), parent(parent) {}
   NodeKind kind;
-  std::string text;       // a group's name or a folder's full path
-  bool missing = false;   // a folder marked as not found at start
-  std::string origin;     // a group's name as last loaded or saved; empty for a new one
-  TreeNode* parent;       // the invisible root for top-level nodes
+  std::string text;      // a group's name or a folder's full path
+  bool missing = false;  // a folder marked as not found at start
+  std::string origin;    // a group's name as last loaded or saved; empty for a new one
+  TreeNode* parent;      // the invisible root for top-level nodes
   std::vector<std::unique_ptr<TreeNode>> children;
 
   bool IsGroup() const { return kind == NodeKind::Group; }
