@@ -49,9 +49,9 @@ s=$SECONDS
 stage "module order, names" $s
 
 s=$SECONDS
-# The C++ lines a change touches are formatted as .clang-format says.
-./scripts/check-format.sh || fail "changed lines are not formatted (scripts/check-format.sh --fix)"
-stage "format of changed lines" $s
+# Every C++ file is formatted as .clang-format says.
+./scripts/check-format.sh || fail "C++ files are not formatted (scripts/check-format.sh --fix)"
+stage "format of the tree" $s
 
 s=$SECONDS
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >build.configure.log 2>&1 \

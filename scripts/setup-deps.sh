@@ -31,7 +31,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev time
   # fuzzing (libFuzzer ships with clang)
   clang
-  # the format of changed lines (scripts/check-format.sh: clang-format-diff)
+  # the format of the tree (scripts/check-format.sh)
   clang-format
   # cross-checks and screenshots
   zip unzip p7zip-full python3 python3-dbf shapelib poppler-utils

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# scripts/check-format.sh in a scratch repository: it checks only the lines
-# a change touches (a badly formatted line nobody touched never fails it),
-# measures the change from the merge base with main, from the last commit's
-# parent on main, or from HEAD in a single commit or a shallow clone, and
-# --fix formats just those lines. Exit 77 (skipped) without clang-format.
+# scripts/check-format.sh in a scratch repository: it holds every C++ file,
+# tracked or new, to .clang-format (a badly formatted line fails whether a
+# change touched it or not), names the file and line, checks only the files
+# given when some are, and --fix formats in place. Exit 77 (skipped)
+# without clang-format.
 set -uo pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
-command -v clang-format >/dev/null && command -v clang-format-diff >/dev/null || {
+command -v clang-format-14 >/dev/null || command -v clang-format >/dev/null || {
   echo "clang-format is not installed"; exit 77; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-format.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -22,35 +22,28 @@ expect() {  # want-status what command...
 g() { git -c user.name=t -c user.email=t@t -c init.defaultBranch=main "$@"; }
 
 repo=$scratch/repo
-mkdir -p "$repo/scripts" && cd "$repo" && g init -q .
+mkdir -p "$repo/scripts" "$repo/sub" && cd "$repo" && g init -q .
 cp "$SRC/scripts/check-format.sh" scripts/ && cp "$SRC/.clang-format" .
-# An untouched line the formatter would join, beside lines a change edits.
-printf '%s\n' 'int Add(int a,' '        int b) { return a + b; }' 'int One() { return 1; }' 'int Two() { return 2; }' >a.cpp
+printf '%s\n' 'int One() { return 1; }' 'int Two() { return 2; }' >a.cpp
+printf '%s\n' '#pragma once' 'int Three();' >sub/b.h
 g add -A && g commit -qm one
-expect 0 "a single commit" ./scripts/check-format.sh
+expect 0 "a formatted tree" ./scripts/check-format.sh
 
-sed -i 's/return 2;/return 3;/' a.cpp
-expect 0 "a formatted change beside an unformatted line" ./scripts/check-format.sh
-sed -i 's/return 3;/return   3 ;/' a.cpp
-expect 1 "a badly formatted change" ./scripts/check-format.sh
-grep -q 'return 3;' "$scratch/out" || { echo "FAIL: the output does not show the line as wanted"; failures=$((failures + 1)); }
+# A line nobody changed in this commit still fails: the whole tree is held.
+printf '%s\n' 'int Add(int a,' '        int b) { return a + b; }' >>a.cpp && g commit -qam two
+expect 1 "a committed badly formatted line" ./scripts/check-format.sh
+grep -q '^a.cpp:3:' "$scratch/out" || { echo "FAIL: the file and line are not named"; cat "$scratch/out"; failures=$((failures + 1)); }
+expect 0 "only the files given" ./scripts/check-format.sh sub/b.h
 expect 0 "--fix" ./scripts/check-format.sh --fix
-grep -qx 'int Two() { return 3; }' a.cpp && grep -qx '        int b) { return a + b; }' a.cpp ||
-  { echo "FAIL: --fix did not format just the changed line:"; cat a.cpp; failures=$((failures + 1)); }
-g commit -qam two
-expect 0 "the last commit on main, formatted" ./scripts/check-format.sh
-printf '%s\n' 'int Five( ) {return 5;}' >b.cpp && g add b.cpp && g commit -qm bad
-expect 1 "the last commit on main, badly formatted" ./scripts/check-format.sh
-g reset -q --hard HEAD~1
+grep -qx 'int Add(int a, int b) { return a + b; }' a.cpp || { echo "FAIL: --fix did not format:"; cat a.cpp; failures=$((failures + 1)); }
+expect 0 "after --fix" ./scripts/check-format.sh
 
-g checkout -qb topic
-printf '%s\n' 'int Four( ) {return 4;}' >>a.cpp && g commit -qam three && g commit -q --allow-empty -m four
-expect 1 "a branch's earlier commit, badly formatted (from the merge base)" ./scripts/check-format.sh
-expect 0 "a given base after the bad commit" ./scripts/check-format.sh HEAD~1
-expect 2 "a base that is no commit" ./scripts/check-format.sh no-such-commit
-
-g clone -q --depth 1 "file://$repo" "$scratch/shallow" 2>/dev/null
-cd "$scratch/shallow" && expect 0 "a shallow clone of the bad branch" ./scripts/check-format.sh
+# A new file not yet added is held too; one in a header's place as well.
+printf '%s\n' 'int Five( ) {return 5;}' >sub/c.cpp
+expect 1 "an untracked badly formatted file" ./scripts/check-format.sh
+rm sub/c.cpp
+printf '%s\n' '#pragma once' 'int  Three( );' >sub/b.h
+expect 1 "a badly formatted header" ./scripts/check-format.sh
 
 [ $failures -eq 0 ] && echo "check-format: all cases passed"
 exit $((failures != 0))
