@@ -536,7 +536,8 @@ TEST_F(Exchange, ImportedCatalogShapes) {
   }
 }
 
-// Records become active entries in record order, deleted ones too; dates
+// Records become entries in record order, one the table marks deleted a
+// deleted entry (the count's message says so); dates
 // in the engine's date style; numbers and logicals as stored; no formula
 // is carried over from the open catalog; the pointer is normal again.
 TEST_F(Exchange, ImportRecordsIntoTheGivenFolder) {
@@ -554,8 +555,12 @@ TEST_F(Exchange, ImportRecordsIntoTheGivenFolder) {
   ASSERT_EQ(cat.entries.size(), 2u);
   const std::vector<std::array<std::string, 4>> want = {{"Anna  ", "12/25/99", "  2.5", "T"},
                                                         {"Bo    ", "02/29/00", "-10.0", "F"}};
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"DBASE contains 2 Records\n1 of them is marked deleted in the table: it is "
+                                     "imported as a deleted entry, which View > Find Deleted shows and Edit > "
+                                     "Undelete Entry brings back."});
   for (size_t r = 0; r < 2; ++r) {
-    EXPECT_EQ(cat.entries[r].Status, kStatusActive);
+    EXPECT_EQ(cat.entries[r].Status, r == 0 ? kStatusActive : kStatusDeleted);
     EXPECT_EQ(cat.entries[r].NextEntry, 0);
     EXPECT_EQ(cat.entries[r].PrevEntry, 0);
     EXPECT_EQ(cat.entries[r].MemoNo, 0);
