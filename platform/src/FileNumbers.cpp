@@ -290,6 +290,17 @@ int FileTable::WriteAt(int fileNo, int64_t offset, const void* buf, size_t n) {
   return PWriteAll(e.fd, static_cast<const char*>(buf), n, offset);
 }
 
+int FileTable::CutTo(int fileNo, int64_t length) {
+  auto it = open_.find(fileNo);
+  if (it == open_.end()) return rterr::BadFileNameOrNumber;
+  Entry& e = *it->second;
+  if (e.mode != FileMode::Random && e.mode != FileMode::Binary) return rterr::BadFileMode;
+  if (!e.canWrite) return rterr::PathFileAccessError;
+  if (length < 0) return rterr::BadRecordNumber;
+  if (Lof(fileNo) <= length) return rterr::None;
+  return io::Truncate(e.fd, length) ? rterr::None : ErrnoToRuntimeError(errno);
+}
+
 int FileTable::GetRecord(int fileNo, int64_t rec, std::string& out) {
   auto it = open_.find(fileNo);
   if (it == open_.end()) return rterr::BadFileNameOrNumber;

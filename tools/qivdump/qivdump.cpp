@@ -67,6 +67,10 @@ public:
   int shown = 0;
 };
 
+// A warning about a catalog's save mark: the change it came with was
+// made, so it is said on standard error and leaves the exit status alone.
+void TellMarkWarning(const std::string& text) { std::cerr << "qivdump: warning: " << plat::AnsiToUtf8(text) << "\n"; }
+
 void PrintUsage(std::ostream& out) {
   out << "usage: qivdump new DIR NAME W0,W1,...,W20\n"
          "       qivdump show DIR NAME\n"
@@ -303,6 +307,7 @@ int Put(const std::string& dir, const std::string& name, const std::string& numb
 int main(int argc, char** argv) {
   ToolUi ui;
   plat::UiGuard guard(ui);
+  qiv::SetMarkWarningTeller(&TellMarkWarning);
   std::vector<std::string> a(argv + 1, argv + argc);
   int rc;
   if (AsksForHelp(a)) {

@@ -512,6 +512,33 @@ std::string FieldsLeftOut(const FieldList& fieldList) {
          " fields.";
 }
 
+// Whether record r of the table open as handle carries the deletion mark
+// ("*"); a record that cannot be read carries none.
+bool MarkedDeleted(int16_t handle, int32_t r) {
+  int16_t err = 0;
+  int32_t recno = r;
+  std::string record;
+  DbGetRecord(handle, err, recno, record);
+  return err == 0 && !record.empty() && record[0] == '*';
+}
+
+// The records of the table that carry the deletion mark.
+int64_t CountDeletedRecords(int16_t handle, int32_t recordCount) {
+  int64_t deleted = 0;
+  for (int32_t r = 1; r <= recordCount; ++r) deleted += MarkedDeleted(handle, r) ? 1 : 0;
+  return deleted;
+}
+
+// What the import's message says of the records marked deleted ("" when
+// there are none): they come in as deleted entries, kept and not shown.
+std::string DeletedRecordsLine(int64_t deleted) {
+  if (deleted <= 0) return {};
+  const bool one = deleted == 1;
+  return std::to_string(deleted) + " of them " + (one ? "is" : "are") + " marked deleted in the table: " +
+         (one ? "it is imported as a deleted entry" : "they are imported as deleted entries") +
+         ", which View > Find Deleted shows and Edit > Undelete Entry brings back.";
+}
+
 // One import of a table as a new catalog, in its steps. What the import
 // made goes again when a step fails: a catalog without its entries (or of
 // blank entries only) would claim records it does not hold.
@@ -639,7 +666,11 @@ bool TableImport::ImportRecords(int16_t handle, int32_t recordCount, const std::
       for (int i = 0; i < m_ && size_t(i) + 1 < texts.size(); ++i)
         entry.Lines[size_t(i)] = tableText.ToCatalog(texts[size_t(i) + 1]);
     }
-    entry.Status = kStatusActive;
+    // A record the table's owner deleted stays deleted: kept, and found
+    // only by Find Deleted and Undelete.
+    const bool deleted =
+        err == 0 ? !texts.empty() && !texts[0].empty() && texts[0][0] == '*' : MarkedDeleted(handle, r);
+    entry.Status = deleted ? kStatusDeleted : kStatusActive;
     entry.NextEntry = entry.PrevEntry = entry.MemoNo = 0;
     if (const int e = WriteEntry(*change_, st_, entry, header_, float(r), fileNo_); e != 0)
       return WriteFailed(e, stem_ + ".DAT");
@@ -695,11 +726,13 @@ bool Db3Import(CatalogState& st, const std::string& path, const std::string& cat
   };
   // The count is told once the catalog that takes the records is there.
   if (!import.MakeCatalog(fieldList, recordCount)) return abandon();
-  // The count, and the fields the catalog has no line for.
-  const std::string leftOut = FieldsLeftOut(fieldList);
-  plat::Ui().Message("DBASE contains " + std::to_string(recordCount) + " Records" +
-                         (leftOut.empty() ? "" : "\n" + leftOut),
-                     kProgramTitle);
+  // The count, how many of them are deleted, and the fields the catalog
+  // has no line for.
+  std::string told = "DBASE contains " + std::to_string(recordCount) + " Records";
+  for (const std::string& line :
+       {DeletedRecordsLine(CountDeletedRecords(handle, recordCount)), FieldsLeftOut(fieldList)})
+    if (!line.empty()) told += "\n" + line;
+  plat::Ui().Message(told, kProgramTitle);
   if (!import.ImportRecords(handle, recordCount, tablePath) || !import.CloseEntries()) return abandon();
   Db3Close(handle);
   if (TellWhatWasRead(import, tablePath, recordCount)) return true;

@@ -93,7 +93,7 @@ protected:
         while (!text.empty() && text.back() == ' ') text.pop_back();
         row += (row.empty() ? "" : "|") + text;
       }
-      out.push_back(row);
+      out.push_back(row + (e.Status == kStatusDeleted ? " (deleted)" : ""));
     }
     t.CloseAll();
     return out;
@@ -184,9 +184,14 @@ t.close()
   std::string out;
   ASSERT_EQ(dbtest::RunCapture({kPython, "-c", script, Path("PY.DBF")}, out, dir_), 0) << out;
   ASSERT_TRUE(Db3Import(st, Path("PY.DBF"), "PY"));
-  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains 2 Records"});
+  // The record the table's owner deleted comes in deleted.
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"DBASE contains 2 Records\n1 of them is marked deleted in the table: it is "
+                                     "imported as a deleted entry, which View > Find Deleted shows and Edit > "
+                                     "Undelete Entry brings back."});
   std::string lines;
-  EXPECT_EQ(Entries("PY", &lines), (std::vector<std::string>{"Anna|  3.25|12/25/99|T", "Bj\xF6rn| -1.00||F"}));
+  EXPECT_EQ(Entries("PY", &lines),
+            (std::vector<std::string>{"Anna|  3.25|12/25/99|T", "Bj\xF6rn| -1.00||F (deleted)"}));
   EXPECT_EQ(lines, Fixed("NAME", 14) + ":12;" + Fixed("QTY", 14) + ":6;" + Fixed("BORN", 14) + ":8;" + Fixed("OK", 14) +
                        ":1;");
 }

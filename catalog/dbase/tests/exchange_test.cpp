@@ -536,7 +536,8 @@ TEST_F(Exchange, ImportedCatalogShapes) {
   }
 }
 
-// Records become active entries in record order, deleted ones too; dates
+// Records become entries in record order, one the table marks deleted a
+// deleted entry (the count's message says so); dates
 // in the engine's date style; numbers and logicals as stored; no formula
 // is carried over from the open catalog; the pointer is normal again.
 TEST_F(Exchange, ImportRecordsIntoTheGivenFolder) {
@@ -554,8 +555,12 @@ TEST_F(Exchange, ImportRecordsIntoTheGivenFolder) {
   ASSERT_EQ(cat.entries.size(), 2u);
   const std::vector<std::array<std::string, 4>> want = {{"Anna  ", "12/25/99", "  2.5", "T"},
                                                         {"Bo    ", "02/29/00", "-10.0", "F"}};
+  EXPECT_EQ(ui.Messages(),
+            std::vector<std::string>{"DBASE contains 2 Records\n1 of them is marked deleted in the table: it is "
+                                     "imported as a deleted entry, which View > Find Deleted shows and Edit > "
+                                     "Undelete Entry brings back."});
   for (size_t r = 0; r < 2; ++r) {
-    EXPECT_EQ(cat.entries[r].Status, kStatusActive);
+    EXPECT_EQ(cat.entries[r].Status, r == 0 ? kStatusActive : kStatusDeleted);
     EXPECT_EQ(cat.entries[r].NextEntry, 0);
     EXPECT_EQ(cat.entries[r].PrevEntry, 0);
     EXPECT_EQ(cat.entries[r].MemoNo, 0);
@@ -584,16 +589,19 @@ TEST_F(Exchange, ImportOfAnUnreadableTableMakesNoCatalog) {
   }
 }
 
-// Records that cannot be read: blank entries under their numbers, the
-// first failure shown, the rest told once at the end.
+// Records that cannot be read: blank entries under their numbers (deleted
+// where the record's mark says so), the first failure shown, the rest told
+// once at the end.
 TEST_F(Exchange, UnreadableRecordsGiveBlankEntries) {
   WriteFile("IN.DBF",
             BuildTable({{"NAME", 'C', 4}, {"BORN", 'D', 8}},
-                       {" Anna19991225", " Bo  1999XX25", " Cy  19990101", " Di  ABCDEFGH", " Ed  2000AB01"}));
+                       {" Anna19991225", " Bo  1999XX25", " Cy  19990101", "*Di  ABCDEFGH", " Ed  2000AB01"}));
   ASSERT_TRUE(Db3Import(st, Path("IN.DBF"), "BROKEN"));
   const auto m = ui.Messages();
   ASSERT_EQ(m.size(), 3u);
-  EXPECT_EQ(m[0], "DBASE contains 5 Records");
+  EXPECT_EQ(m[0],
+            "DBASE contains 5 Records\n1 of them is marked deleted in the table: it is imported as a deleted "
+            "entry, which View > Find Deleted shows and Edit > Undelete Entry brings back.");
   EXPECT_EQ(m[1], "Error 146\nInvalid date string\nWhen Reading DBaseIII File: " + Path("IN.DBF"));
   EXPECT_EQ(m[2], "3 records of " + Path("IN.DBF") + " could not be read; their entries are blank.");
   const Catalog cat = Read(dir_, "BROKEN");
@@ -601,7 +609,7 @@ TEST_F(Exchange, UnreadableRecordsGiveBlankEntries) {
   const char* names[] = {"Anna", "    ", "Cy  ", "    ", "    "};
   for (size_t r = 0; r < 5; ++r) {
     EXPECT_EQ(cat.entries[r].Lines[0], names[r]) << r;
-    EXPECT_EQ(cat.entries[r].Status, kStatusActive);
+    EXPECT_EQ(cat.entries[r].Status, r == 3 ? kStatusDeleted : kStatusActive) << r;
   }
   EXPECT_EQ(cat.entries[1].Lines[1], std::string(8, ' '));
 }

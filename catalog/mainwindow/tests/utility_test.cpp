@@ -450,16 +450,37 @@ TEST_F(CopyEntries, ASelfCopyDoublesTheCatalog) {
   EXPECT_EQ(st.Catalog.Formulas, ownFormulas);
 }
 
-TEST_F(CopyEntries, CancelLeavesTheTargetHeader) {
+// A Cancel half way (copies written, others not yet) leaves the target's
+// file as it was, byte for byte and as long, and says that nothing was
+// copied. Should the file not be cut back, the box says that too.
+TEST_F(CopyEntries, CancelLeavesTheTargetsFileAsItWasAndSaysSo) {
+  namespace fault = plat::io::fault;
   Make("SRC", {{0, {10, kLinePlain}}}, Many({}));
   Choose("SRC", "TGT");
-  const std::string header = Bytes("TGT.DAT").substr(0, 54);
-  CancelAtStep(2);
+  const std::string before = Bytes("TGT.DAT");
+  CancelAtStep(100);
   w->Utilities.CopyEntries();
-  EXPECT_EQ(Bytes("TGT.DAT").substr(0, 54), header);
+  EXPECT_EQ(Bytes("TGT.DAT"), before);
   EXPECT_EQ(CountOf("TGT"), 1);
-  EXPECT_TRUE(ui.Messages().empty());
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Copy Entries was cancelled. No entries were copied from SRC to "
+                                                    "TGT; TGT is as it was."});
   EXPECT_EQ(progress.messages, std::vector<std::string>{"Copying Entries...."});
+
+  ui.ClearTranscript();
+  {
+    fault::ScopedFaults faults;
+    fault::FailNthCall(1, EIO, false, fault::Op::Truncate);
+    w->Utilities.CopyEntries();
+  }
+  EXPECT_EQ(CountOf("TGT"), 1);
+  EXPECT_GT(Bytes("TGT.DAT").size(), before.size());
+  EXPECT_EQ(Bytes("TGT.DAT").substr(0, before.size()), before);
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Copy Entries was cancelled. No entries were copied from SRC to "
+                                                    "TGT; TGT holds what it held, but " +
+                                                    (dir / "TGT.DAT") +
+                                                    " could not be cut back to its old length (Device I/O error): "
+                                                    "the records written for the copies stay past its entries."});
+  EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
 }
 
 // SHELF (one entry) and BOOKS (three), Title and Author keyed, their keys
@@ -582,6 +603,7 @@ TEST_F(CopyKeyedEntries, AFailedWriteLeavesTheTargetAndItsKeysAsTheyWere) {
         MakeShelfAndBooks(false, open);
         Choose("BOOKS", "SHELF");
         const auto keysBefore = ShelfKeys();
+        const std::string datBefore = Bytes("SHELF.DAT");
         ui.ClearTranscript();
         {
           fault::ScopedFaults faults;
@@ -602,6 +624,7 @@ TEST_F(CopyKeyedEntries, AFailedWriteLeavesTheTargetAndItsKeysAsTheyWere) {
         Open("SHELF");
         EXPECT_EQ(WholeAndCount(dir.path(), "SHELF"), std::make_pair(true, 1.0f));
         EXPECT_EQ(ShelfKeys(), keysBefore);
+        EXPECT_EQ(Bytes("SHELF.DAT"), datBefore);
       }
   }
 }
@@ -1217,6 +1240,7 @@ TEST_F(CopyEntries, AReadOnlyTargetThatIsNotOpenIsRefusedToo) {
 // nothing was copied, and the target keeps its count.
 TEST_F(CopyEntries, AFailedWriteIsToldAndTheTargetKeepsItsCount) {
   Choose("SRC", "TGT");
+  const std::string before = Bytes("TGT.DAT");
   namespace fault = plat::io::fault;
   for (const bool persistent : {false, true})
     for (int64_t nth = 1; nth <= 2; ++nth) {
@@ -1227,6 +1251,7 @@ TEST_F(CopyEntries, AFailedWriteIsToldAndTheTargetKeepsItsCount) {
         w->Utilities.CopyEntries();
       }
       EXPECT_EQ(CountOf("TGT"), 1) << nth << persistent;
+      EXPECT_EQ(Bytes("TGT.DAT"), before) << nth << persistent;
       EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Unable to write " + (dir / "TGT.DAT") +
                                                         ": Disk full. No entries were copied from SRC to TGT; TGT is "
                                                         "as it was."})

@@ -170,3 +170,60 @@ TEST_F(SetupForm, ImportDBaseMakesACatalogFromATable) {
   EXPECT_EQ(e.Lines[1], "   7");
   t.CloseAll();
 }
+
+// A table whose owner deleted some records, imported through the window:
+// those records come in as deleted entries under their numbers, and the
+// count's box says how many.
+TEST_F(SetupForm, ImportDBaseKeepsTheTablesDeletedRecordsDeleted) {
+  Make("MUSIC", {10, 5});
+  // One field NAME (C, 4): the header, its field, the terminator, then four
+  // records after their deletion marks, as the format lays them out.
+  std::string table(32 + 32 + 1, '\0');
+  table[0] = 3;
+  table[4] = 4;
+  table[8] = char(32 + 32 + 1);
+  table[10] = char(1 + 4);
+  table.replace(32, 4, "NAME");
+  table[32 + 11] = 'C';
+  table[32 + 16] = 4;
+  table[64] = 0x0D;
+  table += " Anna*Bo  *Cy   Di  \x1A";
+  testsupport::WriteFile(dir + "/owned.dbf", table);
+
+  SetupForms host(st, ss);
+  host.SetMain(nullptr, &main);
+  frmCatMaint w(st, host, 40);
+  OnDialog("frmOpen", [](QDialog& d) {
+    static_cast<frmOpen&>(d).filList_DblClick(0);
+    return d.result();
+  });
+  OnDialog("frmEnterName", [](QDialog& d) {
+    auto& p = static_cast<frmEnterName&>(d);
+    p.findChild<QLineEdit*>("txtName")->setText("owned");
+    p.cmdOK_Click();
+    return 1;
+  });
+  ui.PushAnswer(plat::MsgResult::OK);
+  testsupport::Click(&w, "cmdImportDBase");
+  EXPECT_EQ(ui.Messages(), std::vector<std::string>{"DBASE contains 4 Records\n2 of them are marked deleted in the "
+                                                    "table: they are imported as deleted entries, which View > Find "
+                                                    "Deleted shows and Edit > Undelete Entry brings back."});
+
+  plat::FileTable t;
+  CatalogState made{t};
+  made.Paths.CatalogDir = dir;
+  const int16_t no = OpenCatalog(made, dir, "OWNED");
+  ASSERT_GT(no, 0);
+  ASSERT_EQ(made.Catalog.CurrentHeader.EntryCount, 4);
+  const std::pair<const char*, float> want[] = {{"Anna", kStatusActive},
+                                                {"Bo  ", kStatusDeleted},
+                                                {"Cy  ", kStatusDeleted},
+                                                {"Di  ", kStatusActive}};
+  for (int n = 1; n <= 4; ++n) {
+    EntryRecord e;
+    ASSERT_EQ(ReadEntry(made, e, made.Catalog.CurrentHeader, float(n), no), -1);
+    EXPECT_EQ(e.Lines[0], want[n - 1].first) << n;
+    EXPECT_EQ(e.Status, want[n - 1].second) << n;
+  }
+  t.CloseAll();
+}

@@ -440,6 +440,13 @@ int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, cons
 
 bool EntryWritesSkipped(const CatalogState& st, int16_t fileNo) { return GuardedFileNo(st, fileNo); }
 
+int CutEntriesFile(CatalogChange& change, CatalogState& st, int16_t fileNo, int64_t length) {
+  if (GuardedFileNo(st, fileNo)) return 0;
+  if (!change.Guards(fileNo)) return plat::rterr::PermissionDenied;
+  // Never into the header: the count and the widths stay.
+  return st.Files->CutTo(fileNo, std::max<int64_t>(length, kHeaderSize));
+}
+
 int WriteCatalogHeader(CatalogChange& change, CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
   if (GuardedFileNo(st, fileNo)) return 0;
   if (!change.Guards(fileNo)) return change.Report(plat::rterr::PermissionDenied);

@@ -285,6 +285,8 @@ bool RebuildKeys(CatalogChange& change, CatalogState& work, int16_t fileNo) {
   return ok && !change.HasFailed();
 }
 
+constinit std::atomic<MarkWarningTeller> gMarkWarningTeller{nullptr};
+
 // Told once a run for each place: what is in the way of the mark, why it
 // matters and what to do. Nothing is rebuilt for it: no change of ours was
 // cut short there.
@@ -295,7 +297,8 @@ void TellOnce(const std::string& markPath, const std::string& text) {
     std::lock_guard<std::mutex> guard(toldMutex);
     if (!told.insert(markPath).second) return;
   }
-  plat::Ui().Message(text, kProgramTitle, plat::MsgIcon::Exclamation);
+  if (const MarkWarningTeller teller = gMarkWarningTeller.load(std::memory_order_relaxed)) teller(text);
+  else plat::Ui().Message(text, kProgramTitle, plat::MsgIcon::Exclamation);
 }
 
 void TellMarkInTheWay(const std::string& markPath) {
@@ -310,7 +313,7 @@ void TellMarkInTheWay(const std::string& markPath) {
 // The mark of a change that was repaired; one that cannot be removed would
 // have every open rebuild the keys again, so the user is told.
 void RemoveRepairedMark(const std::string& markPath) {
-  if (::unlink(markPath.c_str()) == 0 || errno == ENOENT) return;
+  if (plat::io::RemoveFile(markPath) || errno == ENOENT) return;
   const std::string why = plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno));
   TellOnce(markPath, "The keys of the catalog were rebuilt, but " + markPath + " could not be removed (" + why +
                          "): every open rebuilds them again until it is removed. Remove " + markPath + ".");
@@ -359,6 +362,8 @@ constinit std::atomic<KillPointHook> gKillPointHook{nullptr};
 void KillPoint(const char* point) {
   if (const KillPointHook hook = gKillPointHook.load(std::memory_order_relaxed)) hook(point);
 }
+
+void SetMarkWarningTeller(MarkWarningTeller teller) { gMarkWarningTeller.store(teller, std::memory_order_relaxed); }
 
 void SetKillPointHook(KillPointHook hook) { gKillPointHook.store(hook, std::memory_order_relaxed); }
 

@@ -256,3 +256,45 @@ TEST_F(CatalogFaults, StoredSettingsThatCannotBeWrittenAreToldOnceAndKeepTheOld)
 }
 
 }  // namespace
+
+// The mark of a change cut short is removed once the open has repaired the
+// catalog. One that cannot be removed would have every open rebuild the
+// keys again, so the user is told why and what to do; one that another
+// program removed first is nothing to tell.
+TEST_F(CatalogFaults, ARepairedMarkThatCannotBeRemovedIsTold) {
+  const std::string mark = SaveMarkPath(dir, "F");
+  WriteFile(mark, "save");
+  int64_t writes = 0;
+  {
+    fault::ScopedFaults counting;
+    ASSERT_GT(Open(), 0);
+    writes = fault::CallCount(fault::Op::Write);
+  }
+  files.Close(st.Catalog.CatalogFileNo);
+  ASSERT_FALSE(Exists(mark));
+  ASSERT_GE(writes, 1);
+  const struct {
+    int err;
+    std::vector<std::string> told;
+  } cases[] = {
+      {ENOENT, {}},
+      {EACCES,
+       {"The keys of the catalog were rebuilt, but " + mark +
+        " could not be removed (Permission denied): every open rebuilds them again until it is removed. Remove " +
+        mark + "."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("errno " + std::to_string(c.err));
+    WriteFile(mark, "save");
+    ui.ClearTranscript();
+    if (!c.told.empty()) ui.PushAnswer(plat::MsgResult::OK);
+    {
+      fault::ScopedFaults faults;
+      fault::FailNthCall(writes, c.err, false, fault::Op::Write);  // the mark's removal, the repair's last write
+      ASSERT_GT(Open(), 0);
+    }
+    files.Close(st.Catalog.CatalogFileNo);
+    EXPECT_EQ(ui.Messages(), c.told);
+    EXPECT_EQ(Contents().size(), 4u);
+  }
+}

@@ -79,6 +79,10 @@ public:
   // how many bytes (a short read at the end is not an error).
   int ReadAt(int fileNo, int64_t offset, void* buf, size_t n, size_t* got);
   int WriteAt(int fileNo, int64_t offset, const void* buf, size_t n);
+  // Cuts the random or binary file open for writing as fileNo back to
+  // length bytes; one no longer than that is left as it is. 0 or an error
+  // number.
+  int CutTo(int fileNo, int64_t length);
   // Random access by 1-based record number; a record past the end reads as
   // zero bytes (files grow by whole records). rec < 1 is BadRecordNumber.
   int GetRecord(int fileNo, int64_t rec, std::string& out);

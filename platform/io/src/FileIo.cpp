@@ -22,7 +22,7 @@ std::atomic<int64_t> gFailAt{0};  // 0: nothing planned
 std::atomic<int> gFailErr{0};
 std::atomic<bool> gPersistent{false};
 std::atomic<int> gOp{int(fault::Op::Any)};
-std::atomic<int64_t> gCalls[3];
+std::atomic<int64_t> gCalls[4];
 
 bool Matches(fault::Op want, fault::Op op) { return want == fault::Op::Any || want == op; }
 
@@ -138,6 +138,18 @@ bool Sync(int fd) {
 bool RemoveFile(const std::string& path) {
   if (Injected(fault::Op::Write)) return false;
   return ::unlink(path.c_str()) == 0;
+}
+
+bool Truncate(int fd, int64_t length) {
+  if (Injected(fault::Op::Truncate)) return false;
+  if (length < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  for (;;) {
+    if (::ftruncate(fd, off_t(length)) == 0) return true;
+    if (errno != EINTR) return false;
+  }
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {

@@ -72,6 +72,26 @@ TEST_F(FileIoTest, RemoveFileSaysWhetherTheFileWent) {
   EXPECT_EQ(fault::CallCount(fault::Op::Write), 3);
 }
 
+// A file cut shorter needs no room: a disk planned full (writes failing
+// from the first on) still takes the cut; a plan for cuts fails it.
+TEST_F(FileIoTest, TruncateCutsTheFileAndIsACallOfItsOwnKind) {
+  ASSERT_TRUE(WriteAt(fd_, "abcdef", 6, 0));
+  fault::FailNthCall(1, ENOSPC, true, fault::Op::Write);
+  EXPECT_TRUE(Truncate(fd_, 4));
+  EXPECT_EQ(::lseek(fd_, 0, SEEK_END), 4);
+  fault::FailNthCall(1, EIO, false, fault::Op::Truncate);
+  EXPECT_FALSE(Truncate(fd_, 2));
+  EXPECT_EQ(errno, EIO);
+  EXPECT_EQ(::lseek(fd_, 0, SEEK_END), 4);
+  EXPECT_TRUE(Truncate(fd_, 2));
+  EXPECT_EQ(::lseek(fd_, 0, SEEK_END), 2);
+  EXPECT_EQ(fault::CallCount(fault::Op::Truncate), 2);
+  EXPECT_EQ(fault::CallCount(fault::Op::Write), 0);
+  EXPECT_FALSE(Truncate(fd_, -1));
+  EXPECT_EQ(errno, EINVAL);
+  fault::ClearFaults();
+}
+
 TEST_F(FileIoTest, NthCallFailsOnceOrForEver) {
   char c = 'a';
   struct Case {

@@ -72,6 +72,58 @@ TEST(QivDumpDbf, ExportThenImport) {
                                                           "2\t5\t0\t0\t0\t\xC3\x89t\xC3\xA9\t1" + rest}));
 }
 
+// A table laid out by hand, byte by byte as the format places them: the
+// version byte 3, the record count at 4, the header length at 8, the record
+// length at 10, one 32-byte field description from 32 (name, type at 11,
+// width at 16), the terminator 0x0D, then each record after its deletion
+// mark ("*" for a record deleted, a blank otherwise) and the end mark 0x1A.
+std::string HandMadeTable(const std::vector<std::pair<std::string, int>>& fields,
+                          const std::vector<std::string>& records) {
+  const int headerLength = 32 + 32 * int(fields.size()) + 1;
+  int recordLength = 1;
+  for (const auto& f : fields) recordLength += f.second;
+  std::string t(size_t(headerLength), '\0');
+  t[0] = 3;
+  t[1] = 99, t[2] = 12, t[3] = 25;
+  t[4] = char(records.size());
+  t[8] = char(headerLength & 0xFF), t[9] = char(headerLength >> 8);
+  t[10] = char(recordLength & 0xFF), t[11] = char(recordLength >> 8);
+  for (size_t k = 0; k < fields.size(); ++k) {
+    const size_t at = 32 + 32 * k;
+    t.replace(at, fields[k].first.size(), fields[k].first);
+    t[at + 11] = 'C';
+    t[at + 16] = char(fields[k].second);
+  }
+  t[size_t(headerLength) - 1] = 0x0D;
+  for (const std::string& r : records) t += r;
+  return t + "\x1A";
+}
+
+// Records the table's owner deleted come in as deleted entries: kept under
+// their numbers, left out of the sorted chain (the lists), and counted in
+// the import's message.
+TEST(QivDumpDbf, DeletedRecordsComeInAsDeletedEntries) {
+  testsupport::TempDir scratch{"qivdumpdbf"};
+  const std::string dir = scratch.path();
+  testsupport::WriteFile(dir + "/PEOPLE.DBF",
+                         HandMadeTable({{"NAME", 6}, {"CITY", 5}}, {" Anna  Oslo ", "*Bo    Rome ", " Cy    Lima ",
+                                                                    "*Di    Kiev ", " Ed    Bonn "}));
+  const Result in = Dump({"dbf-import", dir + "/PEOPLE.DBF", dir, "PEOPLE"});
+  EXPECT_EQ(in.status, 0) << in.out;
+  EXPECT_EQ(in.out,
+            "DBASE contains 5 Records\n2 of them are marked deleted in the table: they are imported as deleted "
+            "entries, which View > Find Deleted shows and Edit > Undelete Entry brings back.\n");
+  const Result shown = Dump({"show", dir, "PEOPLE"});
+  ASSERT_EQ(shown.status, 0) << shown.out;
+  const std::string rest = std::string(19, '\t');
+  EXPECT_EQ(Entries(shown.out),
+            (std::vector<std::string>{"1\t5\t0\t0\t0\tAnna\tOslo" + rest, "2\t9\t0\t0\t0\tBo\tRome" + rest,
+                                      "3\t5\t0\t0\t0\tCy\tLima" + rest, "4\t9\t0\t0\t0\tDi\tKiev" + rest,
+                                      "5\t5\t0\t0\t0\tEd\tBonn" + rest}));
+  ASSERT_EQ(Dump({"sort", dir, "PEOPLE", "1"}).status, 0);
+  EXPECT_EQ(Dump({"walk", dir, "PEOPLE"}).out, "5\n3\n1\n");
+}
+
 TEST(QivDumpDbf, Refusals) {
   testsupport::TempDir scratch{"qivdumpdbf"};
   const std::string dir = scratch.path();

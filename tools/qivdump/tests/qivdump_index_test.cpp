@@ -185,6 +185,43 @@ TEST_F(QivDumpIndex, AFolderInThePlaceOfTheMarkIsToldAndRebuildsNothing) {
   }
 }
 
+// A folder in the way of the mark stops no change: put, delete, sort and
+// append each make their change, say the warning on standard error and exit
+// 0, so a script that retries on a failure does not make the change twice.
+TEST_F(QivDumpIndex, AChangeBesideAFolderInThePlaceOfTheMarkIsMadeAndSaysSo) {
+  const std::string input = scratch.path() + "/append.txt";
+  testsupport::WriteFile(input, "4|title 4\n5|title 5\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string keys;  // line 1's keys after the change ("": sorted by it, the walk holds each entry)
+  } cases[] = {
+      {{"put", "2", "2|renamed"}, "", "renamed\t2\ntitle 1\t1\ntitle 3\t3\n"},
+      {{"delete", "2"}, "", "title 1\t1\ntitle 3\t3\n"},
+      {{"sort", "1"}, "", ""},
+      {{"append"}, input, "title 1\t1\ntitle 2\t2\ntitle 3\t3\ntitle 4\t4\ntitle 5\t5\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    testsupport::TempDir one{"qivdumpway"};
+    dir = one.path();
+    MakeBooks(dir, 3);
+    ASSERT_EQ(::mkdir((dir + "/BOOKS.SAVING").c_str(), 0755), 0);
+    std::vector<std::string> args{c.args[0], dir, "BOOKS"};
+    args.insert(args.end(), c.args.begin() + 1, c.args.end());
+    const Result r = Dump(args, true, c.input);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("qivdump: warning: " + dir + "/BOOKS.SAVING is a folder, where this program marks", 0), 0u)
+        << r.out;
+    if (c.keys.empty()) {
+      EXPECT_EQ(Dump({"walk", dir, "BOOKS"}).out, "1\n2\n3\n");
+    } else {
+      EXPECT_EQ(Keys("1"), c.keys);
+    }
+    EXPECT_TRUE(plat::io::IsFolder(dir + "/BOOKS.SAVING"));
+  }
+}
+
 // A sort killed at any point: the first level's line index is never
 // missing, and the next open returns the catalog to plain keys that equal a
 // re-index's, with no work index of the sort left beside it. Sorted before

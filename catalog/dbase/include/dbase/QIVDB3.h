@@ -90,7 +90,9 @@ bool Db3OpenForImport(std::string& path, int16_t& handle, FieldList& fieldList, 
 
 // Creates the catalog catalogName in folder from the table path: lines from
 // the first 20 fields (the count's message names the fields past them, which
-// are not imported), one active entry per record. catalogName is 1 to 8
+// are not imported), one entry per record: active, or deleted where the
+// table marks the record deleted (the count's message says how many; they
+// are kept, and found by Find Deleted and Undelete). catalogName is 1 to 8
 // letters and digits that no catalog of folder uses. false when no catalog
 // was made (a failure has been shown). The shared Formulas are cleared (a
 // new catalog has no calculated line); the caller restores an open

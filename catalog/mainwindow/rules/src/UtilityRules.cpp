@@ -383,6 +383,9 @@ struct UtilityRules::CopyRun {
   CatalogHeader sourceHeader, targetHeader;
   int16_t sourceFile = 0, targetFile = 0;
   int64_t count = 0, targetCount = 0;
+  // The target's entries file's length under the lock, before the copies:
+  // a copy that does not complete leaves the file this long again.
+  int64_t targetLength = -1;
   // The target as the open catalog of a state: the open catalog's, or one
   // of its own for another catalog. Its change reads under the lock the
   // count, definition and sort state the copies' keys are made from, as a
@@ -396,6 +399,7 @@ struct UtilityRules::CopyRun {
   bool cancelled = false;
   bool keysFailed = false;  // an index's box has said why
   int error = 0;
+  int cutError = 0;  // the file could not be cut back to targetLength
 };
 
 void UtilityRules::CopyEntries() {
@@ -462,6 +466,7 @@ int UtilityRules::ReadTargetCount(CopyRun& run) {
   if (!run.change->HeaderOnDisk()) return plat::rterr::DeviceIOError;
   run.targetHeader = *run.change->HeaderOnDisk();
   run.targetCount = EntriesOf(run.targetHeader);
+  run.targetLength = st_.Files->Lof(run.targetFile);
   return 0;
 }
 
@@ -528,9 +533,14 @@ void UtilityRules::CopyEach(CopyRun& run) {
   st_.Progress.EndProgress();
 }
 
-// That the target's count stayed: no entry was copied.
-std::string UtilityRules::NothingCopiedText(const CopyRun& run) {
-  return "No entries were copied from " + run.source + " to " + run.target + "; " + run.target + " is as it was.";
+// That the target's count stayed: no entry was copied (and the records
+// written past it are gone again, or why they stay).
+std::string UtilityRules::NothingCopiedText(const CopyRun& run) const {
+  const std::string nothing = "No entries were copied from " + run.source + " to " + run.target + "; " + run.target;
+  if (run.cutError == 0) return nothing + " is as it was.";
+  return nothing + " holds what it held, but " + JoinPath(st_.Paths.CatalogDir, run.target + ".DAT") +
+         " could not be cut back to its old length (" + plat::RuntimeErrorText(run.cutError) +
+         "): the records written for the copies stay past its entries.";
 }
 
 // The target's entries file, and that nothing was copied.
@@ -546,6 +556,9 @@ void UtilityRules::FinishCopy(CopyRun& run) {
       !run.keys->TakeBack(run.targetCount + 1, run.targetCount + run.written, run.targetHeader, run.targetFile))
     run.change->Keep();
   run.keys.reset();
+  // Then the records, under the same lock: the file is as long as it was.
+  if (!copied && run.targetLength >= 0)
+    run.cutError = CutEntriesFile(*run.change, st_, run.targetFile, run.targetLength);
   const bool whole = run.change->End();
   const std::string markProblem = run.change->MarkProblem();
   run.change.reset();
@@ -586,6 +599,10 @@ void UtilityRules::TellHowTheCopyEnded(const CopyRun& run, bool copied, bool who
   if (run.error != 0) ShowCopyWriteError(run, run.error);
   // An index's box has said why.
   if (run.keysFailed) plat::Ui().Message(NothingCopiedText(run), kProgramTitle, plat::MsgIcon::Exclamation);
+  // The user's own choice: said without alarm, unless the file kept the records.
+  if (run.cancelled && run.error == 0 && !run.keysFailed)
+    plat::Ui().Message("Copy Entries was cancelled. " + NothingCopiedText(run), kProgramTitle,
+                       run.cutError != 0 ? plat::MsgIcon::Exclamation : plat::MsgIcon::None);
 }
 
 void UtilityRules::SetSecurityCode() {

@@ -104,6 +104,13 @@ struct LineFilter {
 int WriteEntry(CatalogChange& change, CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo,
                int16_t fileNo, LineFilter filter = {});
 
+// Cuts the entries file fileNo back to length bytes as part of change (the
+// records it wrote past the count it keeps go); a file no longer than that
+// stays as it is. Refused and skipped like WriteEntry. Returns 0 or the
+// run-time error number, which change is not told: the count, and so the
+// entries and keys it takes in, are as they were either way.
+int CutEntriesFile(CatalogChange& change, CatalogState& st, int16_t fileNo, int64_t length);
+
 // Encodes entry into slot as WriteEntry writes it: slotSize bytes, at least
 // RecordLengthFor(header); the bytes after the links are NUL.
 void EncodeEntrySlot(const CurrentCatalog& cat, const EntryRecord& entry, const CatalogHeader& header, char* slot,

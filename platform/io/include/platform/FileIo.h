@@ -35,6 +35,10 @@ bool Sync(int fd);
 // Removes the file at path (unlink). False with errno set. Removing a
 // file writes its folder, so tests count it as a write call.
 bool RemoveFile(const std::string& path);
+// Sets the length of the file open as fd (ftruncate): what lies past it
+// goes. False with errno set. Tests fail it as a call of its own kind
+// (FileIoTesting.h), since cutting a file shorter needs no room.
+bool Truncate(int fd, int64_t length);
 // Renames from to to (rename(2): to is replaced at once). False with errno
 // set. A rename writes its folder, so tests count it as a write call.
 bool RenameFile(const std::string& from, const std::string& to);

@@ -6,8 +6,10 @@
 namespace plat::io::fault {
 
 // Write covers Sync, RemoveFile and RenameFile as well: a flush that fails
-// is a lost write, and a removal or a rename writes the folder.
-enum class Op { Any, Read, Write };
+// is a lost write, and a removal or a rename writes the folder. Truncate
+// (a file cut shorter) is a kind of its own: it needs no room, so a full
+// disk, planned as Write failing from some call on, still takes it.
+enum class Op { Any, Read, Write, Truncate };
 
 // The nth matching call from now (1-based) fails with err. Persistent: that
 // call and every matching call after it fail, as a full disk does;

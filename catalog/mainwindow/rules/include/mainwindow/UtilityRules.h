@@ -40,7 +40,7 @@ private:
   void FinishCopy(CopyRun& run);
   bool CountCopies(CopyRun& run);
   void TellHowTheCopyEnded(const CopyRun& run, bool copied, bool whole, const std::string& markProblem);
-  static std::string NothingCopiedText(const CopyRun& run);
+  std::string NothingCopiedText(const CopyRun& run) const;
   void ShowCopyWriteError(const CopyRun& run, int error);
 
   void ReplaceRun(bool allLines);
