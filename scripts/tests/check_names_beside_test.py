@@ -38,6 +38,8 @@ CASES = [
     ("a path with replace_extension",
      'void f(const fs::path& t) { fs::path w = t; w.replace_extension(".x"); fs::rename(w, t); }', True),
     ("a path with concat", 'void f(const fs::path& t) { fs::path w = t; w.concat(".x"); std::ofstream o(w); }', True),
+    ("a path with replace_extension inline",
+     'void f(const fs::path& t) { fs::rename(fs::path(t).replace_extension(".x"), t); }', True),
     ("a path with concat inline", 'void f(const fs::path& t) { fs::rename(fs::path(t).concat(".x"), t); }', True),
     ("a path / (leaf + ending)",
      'void f(const fs::path& dir, const std::string& leaf) { fs::rename(dir / (leaf + ".x"), dir / leaf); }', True),

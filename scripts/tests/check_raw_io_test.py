@@ -24,6 +24,7 @@ CALLS = [
     ('if (FILE* f = std::fopen(conf.c_str(), "r")) Read(f);', [("stdio", "fopen")]),
     ("while ((r = std::fread(b, 1, sizeof b, f)) > 0) s.append(b, r);", [("stdio", "fread")]),
     ("std::fwrite(line.data(), 1, line.size(), stderr);", []),
+    ("ssize_t read(int fd);  // a member of its own\nn = read(fd); m = ::read(fd, b, 4);", [("io", "read")]),
     ("if (plat::io::Exists(p)) return; // fs::exists(p)\n\"::access(\";", []),
 ]
 
