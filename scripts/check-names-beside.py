@@ -60,8 +60,21 @@ USES = {
     "renameat": ([1, 3], None), "renameat2": ([1, 3], None), "linkat": ([1, 3], None),
 }
 USE_CALL = re.compile(r"(?<![\w.>])(?:::|std::|fs::|std::filesystem::|plat::io::)?(" + "|".join(USES) + r")\s*\(")
-PASS_THROUGH = re.compile(r"^(?:std::string|QString|std::filesystem::path|fs::path)?\s*\(?(.*?)\)?"
-                          r"(?:\.c_str\(\)|\.data\(\)|\.constData\(\)|\.string\(\))$", re.S)
+# Objects that name a file when made or told a name: the stream or file
+# object and where its name is: (pattern whose last "(" or "{" opens the
+# arguments, the name argument positions).
+OBJECT_USES = [
+    (r"\b(?:std::)?(ofstream)\s+\w+\s*[({]", [0]),  # std::ofstream out(name)
+    (r"\b(?:std::)?(ofstream)\s*[({]", [0]),  # std::ofstream(name) << ...
+    (r"\b(QFile|QSaveFile)\s+\w+\s*[({]", [0]),  # QFile f(name)
+    (r"(?:\.|->)(setFileName)\s*\(", [0]),  # file_.setFileName(name), a member too
+    (r"(?:\.|->)(rename)\s*\(", [0, 1]),  # QDir::rename(from, to), QFile::rename(to)
+]
+# Ways of adding to a name in place (a string or a std::filesystem::path).
+ADDING_METHODS = "append|insert|push_back|replace|replace_extension|concat"
+PASS_THROUGH = re.compile(r"(.*?)(?:\.c_str\(\)|\.data\(\)|\.constData\(\)|\.string\(\)|\.native\(\))", re.S)
+CONVERSION = re.compile(r"(?:std::string|QString|std::filesystem::path|fs::path|QFile::encodeName|QFile::decodeName)"
+                        r"\s*(\(.*\))", re.S)
 
 
 def strip_comments(text):
@@ -193,9 +206,10 @@ class Source:
                 args, _ = call_args(self.text, m.end() - 1)
                 if len(args) == 1 and args[0]:
                     found.append(("set", args[0], m.start()))
-        for m in re.finditer(r"(?<![\w.>])" + member + v + r"\s*\.\s*(append|insert|push_back|replace)\s*\(", self.text):
+        for m in re.finditer(r"(?<![\w.>])" + member + v + r"\s*\.\s*(" + ADDING_METHODS + r")\s*\(", self.text):
             args, _ = call_args(self.text, m.end() - 1)
-            found.append(("add", args[-1] if args else "", m.start()))
+            if args and args[-1]:
+                found.append(("add", args[-1], m.start()))
         for m in re.finditer(r"\b(?:std::)?v?s?n?printf\s*\(\s*" + v + r"\b", self.text):
             args, _ = call_args(self.text, self.text.index("(", m.start()))
             fmt = next((a for a in args if literal(a) is not None), None)
@@ -223,12 +237,13 @@ class Source:
         return out
 
 
-CONSTANT = re.compile(r"(?:std::string\()?k[A-Z]\w*\)?|\d+")
+CONSTANT = re.compile(r"(?:std::string\()?k[A-Z]\w*\)?|\d+|(?:std::)?to_string\(.*\)|QString::number\(.*\)", re.S)
 
 
 def literalish(part):
-    """A literal or a named constant: text of the program's own."""
-    return literal(part) is not None or part.strip() in ("'/'", "'.'") or CONSTANT.fullmatch(part.strip()) is not None
+    """A literal, a named constant or a number: text of the program's own."""
+    part = unparen(part)
+    return literal(part) is not None or part in ("'/'", "'.'") or CONSTANT.fullmatch(part) is not None
 
 
 def ternary(expr):
@@ -240,11 +255,30 @@ def ternary(expr):
     return branches if len(branches) == 2 else None
 
 
+def one_bracket(expr):
+    """expr is one bracket: its first "(" closes at its last character,
+    not `(report) + (".tmp")`."""
+    return expr.startswith("(") and expr.endswith(")") and call_args(expr, 0)[1] == len(expr) - 1
+
+
 def unparen(expr):
     expr = expr.strip()
-    while expr.startswith("(") and expr.endswith(")") and split_top(expr[1:-1], ")") == [expr[1:-1]]:
+    while one_bracket(expr):
         expr = expr[1:-1].strip()
     return expr
+
+
+def pass_through(expr):
+    """The name inside a conversion that leaves it as it is: `x.c_str()`,
+    `std::string(x).data()`, `Helper(x).c_str()` (whose call is kept)."""
+    m = PASS_THROUGH.fullmatch(expr)
+    if not m:
+        return expr
+    inner = unparen(m.group(1))
+    conv = CONVERSION.fullmatch(inner)
+    if conv and one_bracket(conv.group(1)):
+        inner = unparen(conv.group(1))
+    return inner
 
 
 class Judge:
@@ -294,18 +328,21 @@ class Judge:
 
     def judge(self, expr, pos, scope, depth=0, seen=frozenset()):
         """None when the name expr is sound, else (line, why) of where it was made."""
-        expr = unparen(expr)
-        m = PASS_THROUGH.fullmatch(expr)
-        if m:
-            expr = unparen(m.group(1))
+        expr = pass_through(unparen(expr))
         if not expr or ONE_FUNCTION.search(expr) or depth > 8:
             return None
+        added = self.added_in_place(expr, pos, scope)
+        if added is not False:
+            return added
         branches = ternary(expr)
         if branches:
             return next(filter(None, (self.judge(b, pos, scope, depth + 1, seen) for b in branches)), None)
         parts = split_top(expr, "+")
         if len(parts) > 1:
             return self.judge_sum(parts, pos, scope, depth, seen)
+        steps = split_top(expr, "/")  # a std::filesystem::path: folder / leaf
+        if len(steps) > 1 and literal(steps[-1]) is None:
+            return self.judge(steps[-1], pos, scope, depth + 1, seen)
         call = re.fullmatch(r"(\w+)\s*\((.*)\)", expr, re.S)
         if call:
             for r, rpos in self.src.function_returns(call.group(1), split_top(call.group(2), ",")):
@@ -327,6 +364,17 @@ class Judge:
             before = (kind, made)
         return None
 
+    def added_in_place(self, expr, pos, scope):
+        """False unless expr adds to a name as it goes (`p.replace_extension(".tmp")`,
+        `(dir / leaf).concat(".x")`); then None when what it adds to came from
+        the one function, else (line, why)."""
+        m = re.fullmatch(r"(.+?)\s*\.\s*(replace_extension|concat|append|arg)\s*(\(.*\))", expr, re.S)
+        if not m or not one_bracket(m.group(3)) or not m.group(3)[1:-1].strip():
+            return False
+        if self.from_one_function(m.group(1), scope):
+            return None
+        return self.src.line_of(pos), "is made by adding to a name (%s)" % " ".join(expr.split())
+
     def judge_sum(self, parts, pos, scope, depth, seen):
         leaf = self.leaf_parts(parts, scope)
         if not leaf or all(literalish(p) for p in leaf):
@@ -335,6 +383,12 @@ class Judge:
             return self.judge(leaf[0], pos, scope, depth + 1, seen)
         if self.from_one_function(leaf[0], scope):
             return None  # the one function left room for what follows
+        call = re.fullmatch(r"(\w+)\s*\((.*)\)", unparen(leaf[0]), re.S)
+        made = self.src.function_returns(call.group(1), split_top(call.group(2), ",")) if call else []
+        if made and depth < 8 and all(ternary(r) is None for r, _ in made):
+            # A function of this file makes the start: what it returns, and the rest.
+            rest = " + ".join(parts[len(parts) - len(leaf) + 1:])
+            return next(filter(None, (self.judge(r + " + " + rest, pos, scope, depth + 1, seen) for r, _ in made)), None)
         return self.src.line_of(pos), "is made by adding to a name (" + " + ".join(leaf) + ")"
 
     def judge_maker(self, kind, made, pos, before, scope, depth, seen):
@@ -359,17 +413,43 @@ class Judge:
         return self.src.line_of(pos), "is made by adding to a name (+= / append of " + made.strip() + ")"
 
 
+def shows(src, arg, pattern, depth=0):
+    """Whether arg holds pattern (O_CREAT, a writing mode), written there or
+    held in a name of this file: a constant, a variable, or what a function
+    of this file returns (`OpenFlags(mode) | O_CLOEXEC`)."""
+    if re.search(pattern, arg):
+        return True
+    if depth > 3:
+        return False
+    for name in set(re.findall(r"\b([A-Za-z_]\w*)\b", arg)):
+        if name in ("O_RDONLY", "O_CLOEXEC", "const", "int", "char"):
+            continue
+        held = [made for _, made, _ in src.makers(name, None)]
+        held += [r for r, _ in src.function_returns(name, [])] if re.search(r"\b" + name + r"\s*\(", arg) else []
+        if any(shows(src, h, pattern, depth + 1) for h in held):
+            return True
+    return False
+
+
 def uses(src):
     for m in USE_CALL.finditer(src.text):
         positions, creates = USES[m.group(1)]
         args, _ = call_args(src.text, m.end() - 1)
         if creates is not None:
             at, pattern = creates
-            if at >= len(args) or not re.search(pattern, args[at]):
+            if at >= len(args) or not shows(src, args[at], pattern):
                 continue
         for at in positions:
             if at < len(args):
                 yield m.group(1), args[at], m.start()
+    for pattern, positions in OBJECT_USES:
+        for m in re.finditer(pattern, src.text):
+            args, _ = call_args(src.text, m.end() - 1)
+            if m.group(1) == "rename" and len(args) == 1:
+                positions = [0]
+            for at in positions:
+                if at < len(args) and args[at]:
+                    yield m.group(1), args[at], m.start()
 
 
 def use_places(src):

@@ -3,11 +3,24 @@
 file helper (platform/FileIo.h), except the files the docs name.
 
 The raw calls watched, by family:
-  io    read, write, pread, pwrite, readv, writev, preadv, pwritev, fsync,
-        fdatasync: plat::io::Read, ReadAt, Write, WriteAt, Sync retry EINTR
-        and short transfers, and tests can fail any of them;
-  stat  stat, lstat, fstatat, statx: plat::io::KindOf, Exists, IsFile and
-        IsFolder tell a missing path from one that cannot be looked at.
+  io    read, write, pread, pwrite (and their 64 forms), readv, writev,
+        preadv, pwritev, fsync, fdatasync: plat::io::Read, ReadAt, Write,
+        WriteAt, Sync retry EINTR and short transfers, and tests can fail
+        any of them;
+  stat  stat, lstat, fstat, fstatat, statx (and their 64 forms):
+        plat::io::KindOf, Exists, IsFile and IsFolder tell a missing path
+        from one that cannot be looked at;
+  look  the other ways of asking "is it there": access, faccessat,
+        euidaccess, std::filesystem's exists, status, symlink_status,
+        is_directory, is_regular_file and is_symlink, QFileInfo::exists,
+        QFile::exists and an exists() member (QFileInfo, QFile, QDir): each
+        answers "not there" for a path it cannot look at;
+  stdio fopen, fdopen, freopen, fread: a stream reads past EINTR and short
+        reads in ways of its own; plat::io::OpenRegular and Read instead.
+
+Not watched: rename, renameat, unlink, unlinkat and remove (docs/
+conventions.md says why), and a call through a name that hides the call
+(a function pointer, a macro).
 
 A file may make such calls only when docs/conventions.md lists it, with the
 families and why, in the section "Files that call the system directly",
@@ -31,15 +44,30 @@ import sys
 SKIP_DIRS = {".git", ".ci", "tests", "testsupport", "tools", "bench"}
 DOC = os.path.join("docs", "conventions.md")
 SECTION = "### Files that call the system directly"
-ENTRY = re.compile(r"^- `([^`]+)` \(((?:io|stat)(?:, (?:io|stat))*)\): \S")
+# Each family: the plain system calls it watches (one family a line, so
+# that a family added is a line added).
 FAMILIES = {
-    "io": ["read", "write", "pread", "pwrite", "readv", "writev", "preadv", "pwritev", "fsync", "fdatasync"],
-    "stat": ["stat", "lstat", "fstatat", "statx"],
+    "io": ["read", "write", "pread", "pwrite", "pread64", "pwrite64", "readv", "writev", "preadv", "pwritev", "fsync",
+           "fdatasync"],
+    "stat": ["stat", "lstat", "fstat", "fstatat", "statx", "stat64", "lstat64", "fstat64"],
+    "look": ["access", "faccessat", "euidaccess"],
+    "stdio": ["fopen", "fdopen", "freopen", "fread"],
 }
+# Calls of a family that are not plain names: (family, pattern, name shown).
+QUALIFIED = [
+    ("look", r"(?:std::filesystem|fs)::(exists|status|symlink_status|is_directory|is_regular_file|is_symlink)\s*\(",
+     None),
+    ("look", r"\b(QFileInfo|QFile|QDir)::exists\s*\(", "%s::exists"),
+    ("look", r"(?:\.|->)(exists)\s*\(", ".exists"),
+]
 INSTEAD = {
     "io": "use plat::io::Read, ReadAt, Write, WriteAt or Sync (platform/FileIo.h)",
     "stat": "ask plat::io::KindOf, Exists, IsFile or IsFolder (platform/FileIo.h)",
+    "look": "ask plat::io::KindOf, Exists, IsFile or IsFolder (platform/FileIo.h), which tell a path that cannot "
+            "be looked at from one that is not there",
+    "stdio": "use plat::io::OpenRegular and Read (platform/FileIo.h)",
 }
+ENTRY = re.compile(r"^- `([^`]+)` \(((?:%s)(?:, (?:%s))*)\): \S" % ("|".join(FAMILIES), "|".join(FAMILIES)))
 # A call, not a member (x.read, p->write), not a declaration of one's own.
 CALL = re.compile(r"(?<![\w.>])(::|std::)?(" + "|".join(n for ns in FAMILIES.values() for n in ns) + r")\s*\(")
 
@@ -62,10 +90,16 @@ def raw_calls(text):
     own = set(re.findall(r"\b(?:bool|ssize_t|int|void|auto|size_t|int64_t)\s+(?:\w+::)?(\w+)\s*\(", code))
     own |= set(re.findall(r"[&*]\s*(\w+)\s*[,)]", code))  # a function handed in (const ReadAtFn& read)
     own |= set(re.findall(r"\bauto\s+(\w+)\s*=\s*\[", code))  # a lambda of its own
+    found = []
     for m in CALL.finditer(code):
         if not m.group(1) and m.group(2) in own:
             continue
-        yield family_of(m.group(2)), m.group(2), code.count("\n", 0, m.start()) + 1
+        found.append((m.start(), family_of(m.group(2)), m.group(2)))
+    for family, pattern, shown in QUALIFIED:
+        for m in re.finditer(pattern, code):
+            found.append((m.start(), family, shown % m.group(1) if shown and "%" in shown else shown or m.group(1)))
+    for start, family, call in sorted(found):
+        yield family, call, code.count("\n", 0, start) + 1
 
 
 # A function of a module whose whole body is a stat call: a local stat helper.

@@ -1,4 +1,5 @@
 #include "platform/QtUi.h"
+#include "platform/QtUiTesting.h"
 
 #include "platform/Process.h"
 #include "platform/QtFittingMessageBox.h"

@@ -163,7 +163,7 @@ int FileTable::Open(int fileNo, const std::string& path, FileMode mode, FileAcce
   }
 
   auto doOpen = [this](const std::string& p, int flags, int m) {
-    if (openHook) return openHook(p, flags, m);
+    if (openHook_) return openHook_(p, flags, m);
     // Never waits on a FIFO nor truncates what is not a regular file.
     int fd = io::OpenRegular(p, flags, mode_t(m));
     if (fd >= 0) return fd;

@@ -1,4 +1,5 @@
 #include "platform/FileNumbers.h"
+#include "platform/FileNumbersTesting.h"
 #include "platform/FileIoTesting.h"
 
 #include "testsupport/TempDir.h"
@@ -166,7 +167,7 @@ TEST_F(NumberedFiles, SystemErrorsBecomeTheOldNumbers) {
   for (const auto& r : rows) {
     EXPECT_EQ(ErrnoToRuntimeError(r.err), r.number) << r.err;
     FileTable t;
-    t.openHook = [&](const std::string&, int, int) { return -r.err; };
+    plat::FileTableTesting::SetOpenHook(t, [&](const std::string&, int, int) { return -r.err; });
     const int expected = r.err == ENOENT ? rterr::PathNotFound : r.number;  // the folder is missing too
     EXPECT_EQ(t.Open(1, "/no/such/folder/f.dat", FileMode::Random), expected) << r.err;
     EXPECT_FALSE(t.IsOpen(1));
@@ -204,11 +205,11 @@ TEST_F(NumberedFiles, DefaultAccessFallsBackToReading) {
     for (const FileMode mode : {FileMode::Binary, FileMode::Random}) {
       FileTable t;
       std::vector<int> flagsSeen;
-      t.openHook = [&](const std::string&, int flags, int) {
+      plat::FileTableTesting::SetOpenHook(t, [&](const std::string&, int flags, int) {
         flagsSeen.push_back(flags & O_ACCMODE);
         Write("ro.dat", "");
         return (flags & O_ACCMODE) == O_RDWR ? -refused : ::open(P("ro.dat").c_str(), O_RDONLY | O_CLOEXEC);
-      };
+      });
       ASSERT_EQ(t.Open(1, "/somewhere/ro.dat", mode), 0) << refused;
       EXPECT_EQ(flagsSeen, (std::vector<int>{O_RDWR, O_RDONLY})) << refused;
       EXPECT_EQ(t.WriteAt(1, 0, "x", 1), rterr::PathFileAccessError) << refused;
@@ -223,9 +224,9 @@ TEST_F(NumberedFiles, DefaultAccessFallsBackToReading) {
                  {EPERM, rterr::PermissionDenied}};
   for (const auto& m : missing) {
     FileTable t;
-    t.openHook = [&](const std::string&, int flags, int) {
+    plat::FileTableTesting::SetOpenHook(t, [&](const std::string&, int flags, int) {
       return (flags & O_ACCMODE) == O_RDWR ? -m.refused : -ENOENT;
-    };
+    });
     EXPECT_EQ(t.Open(1, P("new.dat"), FileMode::Binary), m.number) << m.refused;
     EXPECT_FALSE(t.IsOpen(1));
   }

@@ -12,6 +12,7 @@
 #include "app/OperationsRules.h"
 #include "app/Paths.h"
 #include "platform/QtUi.h"
+#include "platform/QtUiTesting.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -17,6 +17,7 @@
 #include "TIniCombo.h"
 #include "app/Paths.h"
 #include "platform/QtUi.h"
+#include "platform/QtUiTesting.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -45,6 +45,7 @@
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "platform/QtUi.h"
+#include "platform/QtUiTesting.h"
 
 #include <QApplication>
 #include <QComboBox>

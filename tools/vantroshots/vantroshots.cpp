@@ -9,6 +9,7 @@
 #include "platform/KeyState.h"
 #include "platform/QtFileOperationUi.h"
 #include "platform/QtUi.h"
+#include "platform/QtUiTesting.h"
 #include "shellhost/MenuView.h"
 #include "shellhost/Session.h"
 

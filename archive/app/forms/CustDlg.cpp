@@ -2,7 +2,9 @@
 
 #include "RawNameProxy.h"
 #include "app/AddRules.h"
+#include "platform/FileIo.h"
 #include "platform/QtUi.h"
+#include "platform/UiServices.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -19,6 +21,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 
 namespace arvok {
 
@@ -124,14 +128,30 @@ void CustomFileDialog::accept() {
     QFileDialog::accept();
     return;
   }
-  if (fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) {
-    for (const QString& f : files)
-      if (!QFileInfo::exists(f) && !(raw_ && raw_->Knows(f))) {
-        QFileDialog::accept();  // the dialog says what is missing
-        return;
-      }
-  }
+  if ((fileMode() == QFileDialog::ExistingFile || fileMode() == QFileDialog::ExistingFiles) && !AllThere(files)) return;
   AcceptPaths(files);
+}
+
+// Whether every file chosen is there. One that is missing is said by the
+// dialog's own accept; one that cannot be looked at (a folder on the way
+// that may not be searched, a loop of links) is not called missing: the
+// box says why, and the dialog stays.
+bool CustomFileDialog::AllThere(const QStringList& files) {
+  for (const QString& f : files) {
+    if (raw_ && raw_->Knows(f)) continue;
+    const plat::io::PathKind kind = plat::io::KindOf(plat::S(f));
+    if (kind == plat::io::PathKind::Unreachable) {
+      const std::string why = std::strerror(errno);
+      plat::Ui().MessageBox(plat::S(f) + "\ncannot be looked at (" + why + ").", plat::S(windowTitle()),
+                            plat::MsgButtons::OK, plat::MsgIcon::Exclamation);
+      return false;
+    }
+    if (kind == plat::io::PathKind::Missing) {
+      QFileDialog::accept();  // the dialog says what is missing
+      return false;
+    }
+  }
+  return true;
 }
 
 void TCustomOpenDialog::SetInitialDir(const std::string& dir) { initialDir_ = TrimInitialDir(dir); }

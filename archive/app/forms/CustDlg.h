@@ -72,6 +72,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  bool AllThere(const QStringList& files);
   QStringList ChosenNow() const;
   void EnableAddForRawRows();
   TCustomOpenDialog& owner_;

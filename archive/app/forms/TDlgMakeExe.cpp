@@ -4,12 +4,12 @@
 #include "app/Desktop.h"
 #include "app/MainRules.h"
 #include "app/Paths.h"
+#include "platform/FileIo.h"
 #include "platform/Process.h"
 #include "platform/QtUi.h"
 #include "platform/UiServices.h"
 #include "ui_TDlgMakeExe.h"
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QStringListModel>
@@ -107,7 +107,8 @@ void TDlgMakeExe::BuildSummary() {
 
 bool TDlgMakeExe::CreateProgram() {
   const std::string exe = ExeName();
-  if (QFileInfo::exists(plat::Q(exe)) &&
+  // A name that is there, a link that points nowhere too, is asked about.
+  if (plat::io::Exists(exe, false) &&
       plat::Ui().MessageBox(SfxReplaceQuestion(exe), plat::S(windowTitle()), plat::MsgButtons::YesNo,
                             plat::MsgIcon::Exclamation) != plat::MsgResult::Yes)
     return false;

@@ -220,7 +220,7 @@ public:
   void BtnExtractClick();
   std::string ExtractEntryToTemp(int row);
   void ViewEntry(int row, int mode);
-  void ViewInternal(const std::string& path);
+  bool ViewInternal(const std::string& path, std::string* why);
   void OpenWithShell(const std::string& path);
   void OpenWithProgram();
   void ActivateEntry();
@@ -371,7 +371,7 @@ private:
   std::string ProgramPath() const override;
   std::string ExtractThroughDialog(const std::string& folder, bool selectionAvailable) override;
   std::optional<bool> AskDeleteEntireArchive(bool haveSelection) override;
-  void ShowInViewer(const std::string& path) override { ViewInternal(path); }
+  bool ShowInViewer(const std::string& path, std::string* why) override { return ViewInternal(path, why); }
   void ShowTestResults(const std::vector<std::string>& lines) override;
   std::string AskFolder(const std::string& title, const std::string& start) override;
   std::optional<std::string> AskRename(const std::string& currentName,

@@ -222,17 +222,13 @@ std::optional<bool> TFrmMain::AskDeleteEntireArchive(bool haveSelection) {
   return dlg.EntireArchive();
 }
 
-void TFrmMain::ViewInternal(const std::string& path) {
-  std::string why;
-  if (!FrmView->LoadFile(path, &why)) {
-    plat::Ui().MessageBox("Unable to view " + FileNamePart(path) + ":\n" + why, session_.caption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Exclamation);
-    return;
-  }
+bool TFrmMain::ViewInternal(const std::string& path, std::string* why) {
+  if (!FrmView->LoadFile(path, why)) return false;
   FrmView->setWindowTitle(plat::Q(FileNamePart(path)));
   plat::ShowModal(*FrmView);
   FrmView->setWindowTitle(kViewerCaption);
   FrmView->ClearText();
+  return true;
 }
 
 void TFrmMain::ShowTestResults(const std::vector<std::string>& lines) {

@@ -99,7 +99,13 @@ public:
   }
   std::vector<std::string> viewed;
   std::vector<std::vector<std::string>> testReports;
-  void ShowInViewer(const std::string& path) override { viewed.push_back(path); }
+  std::string viewRefusal;  // when set, the viewer cannot show the file, for this reason
+  bool ShowInViewer(const std::string& path, std::string* why) override {
+    viewed.push_back(path);
+    if (viewRefusal.empty()) return true;
+    *why = viewRefusal;
+    return false;
+  }
   void ShowTestResults(const std::vector<std::string>& lines) override { testReports.push_back(lines); }
   std::deque<std::string> folderAnswers;
   std::vector<std::pair<std::string, std::string>> folderAsks;  // title, start

@@ -118,6 +118,17 @@ TEST_F(EntryRulesTest, ViewShowsTheExtractedFileAndOpenAsksBeforeRunningAProgram
   EXPECT_EQ(FileNamePart(v.started[0][2]), "inner.zip");
 }
 
+TEST_F(EntryRulesTest, AFileTheViewerCannotShowIsSaidByTheRules) {
+  ExtractAsEmptyFiles();
+  v.selected = {Row("readme.txt")};
+  v.viewRefusal = "It is not text: byte 1 is a NUL byte.";
+  ui.PushAnswer(plat::MsgResult::OK);
+  rules.View();
+  ASSERT_EQ(v.viewed.size(), 1u);
+  EXPECT_EQ(ui.Messages(), V{"Unable to view readme.txt:\nIt is not text: byte 1 is a NUL byte."});
+  EXPECT_EQ(ui.Transcript().back().icon, plat::MsgIcon::Exclamation);
+}
+
 TEST_F(EntryRulesTest, AnEntryThatCannotBeExtractedSaysWhy) {
   v.onCall = [this] { v.zip.OnMessage(v.zip, 1, "readme.txt: bad CRC"); };
   v.selected = {Row("readme.txt")};

@@ -5,6 +5,8 @@
 
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMessageBox>
+#include <QTimer>
 
 TEST_F(AddTest, TheAddDialogFillsItsPanelAndFileOKCopiesIt) {
   TFrmMain w;
@@ -163,6 +165,39 @@ TEST_F(AddTest, TheAcceptButtonTakesFilesAndFolders) {
     EXPECT_EQ(TFrmMainTesting::AddDialog(w)->Files()[0], src + "/" + c.typed);
     EXPECT_EQ(TFrmMainTesting::AddDialog(w)->FilterIndex, 1);
   }
+}
+
+// A typed name the dialog cannot look at (a loop of links here; a folder
+// on the way that may not be searched for a plain user) is not called
+// missing: the box says why, and the dialog stays for another choice. A
+// name that is not there is still left to the dialog's own "not found".
+TEST_F(AddTest, ANameThatCannotBeLookedAtIsNotCalledMissing) {
+  const std::string looped = env.Root() + "/looped";
+  fs::create_directories(looped);
+  fs::create_symlink("loop.txt", looped + "/loop.txt");
+  TFrmMain w;
+  w.LoadArchive(env.Root() + "/out/looped.zip");
+  std::string qtBox;  // a box of the toolkit's own, had it shown one
+  plat::ClearDialogHandlers();
+  OnDialog("AddDialog", [&](QDialog& d) {
+    auto& f = dynamic_cast<CustomFileDialog&>(d);
+    f.setDirectory(plat::Q(looped));
+    f.findChild<QLineEdit*>("fileNameEdit")->setText("loop.txt");
+    QTimer::singleShot(0, &f, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        qtBox = plat::S(box->text());
+        box->reject();
+      }
+    });
+    f.accept();
+    EXPECT_NE(d.result(), int(QDialog::Accepted));  // the dialog stays
+    return int(QDialog::Rejected);
+  });
+  ui.PushAnswer(plat::MsgResult::OK);
+  w.BtnAddToArchiveClick();
+  EXPECT_EQ(qtBox, "");
+  EXPECT_EQ(ui.Messages(), V{looped + "/loop.txt\ncannot be looked at (Too many levels of symbolic links)."});
+  EXPECT_TRUE(Names(w).empty());
 }
 
 // A folder typed into the name box, absolute or relative to the folder

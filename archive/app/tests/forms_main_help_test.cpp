@@ -1,6 +1,7 @@
 // The main window's help commands, the About and licence boxes and their
 // links.
 #include "MainFixture.h"
+#include "platform/QtUiTesting.h"
 
 TEST_F(Fixture, HelpAboutAndLinks) {
   TFrmMain w;

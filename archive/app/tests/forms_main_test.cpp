@@ -1,6 +1,7 @@
 // TFrmMain: the folders tree, the recent list and history, the side pane,
 // closing, and the command line's dispatch.
 #include "MainFixture.h"
+#include "platform/QtUiTesting.h"
 
 TEST_F(Fixture, ArchiveFoldersTree) {
   TFrmMain w;

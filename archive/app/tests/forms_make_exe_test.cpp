@@ -72,6 +72,15 @@ TEST_F(Sfx, PagesButtonsCautionAndSummary) {
               (QStringList{"Default unzip folder: /opt/out", "Window title: Arvok Self-Extractor",
                            "Command to execute: run.sh ", "Overwrite Action: Never", "Display run checkbox: yes",
                            "Unzip automatically: yes"}));
+    // A link at the program's name, even one that points nowhere, is asked
+    // about as a file there is: No leaves it as it was.
+    fs::create_symlink("gone.exe", exe);
+    ui.PushAnswer(plat::MsgResult::No);
+    Click(&m, "btnNext");
+    EXPECT_EQ(m.Page(), SfxSummary);
+    EXPECT_EQ(ui.Messages().back(), exe + "\n\nThis file already exists.\nReplace existing file?");
+    EXPECT_EQ(fs::read_symlink(exe), "gone.exe");
+    fs::remove(exe);
     // An existing program and No: nothing written, the page stays.
     arvoktest::ScratchEnv::Write(exe, "old");
     ui.PushAnswer(plat::MsgResult::No);

@@ -3,6 +3,7 @@
 // page numbers, margins, headings and pictures, the memo wrap, totals, a
 // damaged format and output errors.
 #include "PrintTestSupport.h"
+#include "reports/PrintModuleTesting.h"
 
 using namespace printtest;
 
@@ -54,8 +55,7 @@ TEST_F(PrintTest, LayoutTable) {
     for (auto& col : st.Report.CurrentReport) col.LinesPerEntry = 2;
     for (const auto& [i, col] : c.columns) st.Report.CurrentReport[size_t(i)] = col;
     st.Report.CurrentReportOptions.Width = c.names ? 1 : 0;
-    prn.ClearPrintLines();
-    prn.LayoutEntryLines(e, 1);
+    PrintModuleTesting::LayOut(prn, e, 1);
     EXPECT_EQ(TrimRight(st.Print.Lines[1]), c.row1) << c.what;
     EXPECT_EQ(TrimRight(st.Print.Lines[2]), c.row2) << c.what;
     for (int r = 1; r <= kLineCount; ++r) EXPECT_EQ(st.Print.Lines[size_t(r)].size(), 255u) << c.what;
@@ -70,8 +70,7 @@ TEST_F(PrintTest, RowsAreCutAt255AndDamagedFormatsAreClamped) {
   st.Report.CurrentReport[1] = Col(32767, 300, 1000, 999);  // a hostile format: row 21, column 255
   st.Report.CurrentReport[2] = Col(-5, -3, 5);              // negative row: not placed
   st.Report.CurrentReport[3] = Col(4, 2, -7);               // negative column: not placed
-  prn.ClearPrintLines();
-  prn.LayoutEntryLines(e, 1);
+  PrintModuleTesting::LayOut(prn, e, 1);
   EXPECT_EQ(st.Print.Lines[1].substr(249), "Dune  ");
   EXPECT_EQ(st.Print.Lines[21].substr(254), "H");
   EXPECT_EQ(TrimRight(st.Print.Lines[2]), "");
@@ -119,9 +118,9 @@ TEST_F(PrintTest, LockTopModes) {
     });
     st.Print.LastGroupText.clear();
     for (int k = 0; k < 3; ++k) {
-      prn.ClearPrintLines();
-      prn.LayoutEntryLines(Entry(float(k + 1)), float(k + 1));
-      EXPECT_EQ(prn.BuildEntryBlock(float(k + 1)), c.blocks[size_t(k)]) << "mode " << c.mode << " entry " << k + 1;
+      PrintModuleTesting::LayOut(prn, Entry(float(k + 1)), float(k + 1));
+      EXPECT_EQ(PrintModuleTesting::EntryBlock(prn, float(k + 1)), c.blocks[size_t(k)])
+          << "mode " << c.mode << " entry " << k + 1;
     }
   }
 }

@@ -638,6 +638,30 @@ TEST_F(Edit, ARenameThatFailsPutsBackTheOnesBeforeIt) {
   EXPECT_NE(ui.Messages()[1].find("It is as it was before."), std::string::npos);
 }
 
+// Whatever has a file's name is set aside and put back, a link that points
+// nowhere too: it is not taken for a name that is free.
+TEST_F(Edit, ALinkWhereANewIndexGoesIsPutBackWhenTheRewriteFails) {
+  MakeCatalog("MUSIC", kLines, kEntries);
+  std::filesystem::create_symlink("nowhere", Path(IndexFileName(1, "MUSIC")));
+  std::filesystem::copy_file(Path(IndexFileName(0, "MUSIC")), Path(IndexFileName(3, "MUSIC")));
+  const std::string blocker = Path("TMP$$$." + IndexFileName(3, "MUSIC"));  // the move after fails
+  ASSERT_EQ(::mkdir(blocker.c_str(), 0755), 0);
+  WriteFile(blocker + "/keep", "x");
+  Start();
+  ui.ClearTranscript();
+  ui.PushAnswer(plat::MsgResult::Yes);
+  ui.PushAnswer(plat::MsgResult::OK);
+  EditWith([&] {
+    st.Setup.LineDefs[1].LineType = kLineKeyed;
+    st.Setup.LineDefs[3].LineType = kLineKeyed;
+  });
+  std::filesystem::remove_all(blocker);
+  ASSERT_EQ(ui.Messages().size(), 2u);
+  EXPECT_NE(ui.Messages()[1].find("It is as it was before."), std::string::npos) << ui.Messages()[1];
+  ASSERT_TRUE(std::filesystem::is_symlink(Path(IndexFileName(1, "MUSIC"))));
+  EXPECT_EQ(std::filesystem::read_symlink(Path(IndexFileName(1, "MUSIC"))), "nowhere");
+}
+
 // A line made keyed whose index file is left from before gets its keys
 // built (Yes) or loses the file until ReIndex (No), never keeps the old
 // keys; a completed edit leaves no work file.

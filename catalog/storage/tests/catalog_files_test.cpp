@@ -1,4 +1,5 @@
 #include "storage/SaveMarkTesting.h"
+#include "platform/FileNumbersTesting.h"
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
@@ -481,11 +482,11 @@ TEST_F(CatalogFilesTest, OpenRefusesIncompleteCatalogsSilently) {
 
 TEST_F(CatalogFilesTest, AnUnreadableHeaderSaysErrorAndReadsAsZero) {
   Make("DEV", {5});
-  files.openHook = [](const std::string& p, int flags, int mode) {
+  plat::FileTableTesting::SetOpenHook(files, [](const std::string& p, int flags, int mode) {
     if (p.size() > 4 && p.substr(p.size() - 4) == ".DAT") return -ENOMEDIUM;
     const int fd = ::open(p.c_str(), flags, mode);
     return fd >= 0 ? fd : -errno;
-  };
+  });
   ui.PushAnswer(plat::MsgResult::OK);  // the file-error box
   ui.PushAnswer(plat::MsgResult::OK);  // "Error"
   LineDefTable defs;

@@ -1,4 +1,5 @@
 #include "storage/FileProc.h"
+#include "platform/FileNumbersTesting.h"
 
 #include "TestSupport.h"
 
@@ -51,11 +52,11 @@ TEST_F(FileProc, FileErrorBoxTable) {
 
 TEST_F(FileProc, DeviceUnavailableCanBeRetried) {
   int calls = 0;
-  files.openHook = [&calls](const std::string& p, int flags, int mode) {
+  plat::FileTableTesting::SetOpenHook(files, [&calls](const std::string& p, int flags, int mode) {
     if (++calls == 1) return -ENXIO;
     const int fd = ::open(p.c_str(), flags, mode);
     return fd >= 0 ? fd : -errno;
-  };
+  });
   ui.PushAnswer(plat::MsgResult::Retry);
   const int16_t no = OpenFileWithPrompt(files, Path("A.DAT"), kModeRandom, 54, 0);
   EXPECT_EQ(no, 1);
@@ -77,11 +78,11 @@ TEST_F(FileProc, OtherErrorsFailWithOrWithoutABox) {
   EXPECT_EQ(ui.Transcript()[0].buttons, plat::MsgButtons::OK);
 
   ui.ClearTranscript();
-  files.openHook = [](const std::string&, int, int) { return -ENOMEDIUM; };
+  plat::FileTableTesting::SetOpenHook(files, [](const std::string&, int, int) { return -ENOMEDIUM; });
   ui.PushAnswer(plat::MsgResult::OK);
   EXPECT_EQ(OpenFileWithPrompt(files, Path("C.DAT"), kModeBinary, 0, 0), 0);
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"The disk is not ready."});
-  files.openHook = nullptr;
+  plat::FileTableTesting::SetOpenHook(files, nullptr);
 
   // Silent: a missing file for input, bad modes.
   ui.ClearTranscript();
@@ -96,11 +97,11 @@ TEST_F(FileProc, ReadOnlyFilesOpenForReadingInRandomAndBinaryModes) {
   WriteFile(Path("RO.DAT"), "0123456789");
   ASSERT_EQ(::chmod(Path("RO.DAT").c_str(), 0444), 0);
   // Root may write anything, so the hook refuses what the permission bits refuse.
-  files.openHook = [](const std::string& p, int flags, int mode) {
+  plat::FileTableTesting::SetOpenHook(files, [](const std::string& p, int flags, int mode) {
     if ((flags & O_ACCMODE) != O_RDONLY) return -EACCES;
     const int fd = ::open(p.c_str(), flags, mode);
     return fd >= 0 ? fd : -errno;
-  };
+  });
   for (int16_t mode : {kModeRandom, kModeBinary}) {
     const int16_t no = OpenFileWithPrompt(files, Path("RO.DAT"), mode, 5, 0);
     ASSERT_GT(no, 0) << mode;

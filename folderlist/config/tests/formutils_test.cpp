@@ -1,4 +1,5 @@
 #include "platform/ScriptedUi.h"
+#include "platform/QtUiTesting.h"
 #include "vantroc/FormCentering.h"
 #include "vantroc/MyFormUtils.h"
 

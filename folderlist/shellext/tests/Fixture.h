@@ -15,6 +15,7 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/Ui.h"
 #include "vantro/VantroUnit.h"
+#include "vantro/VantroUnitTesting.h"
 
 #include <gtest/gtest.h>
 

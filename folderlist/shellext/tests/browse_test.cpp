@@ -32,7 +32,7 @@ protected:
   HRESULT Browse(Handler& h, const std::string& group) {
     EXPECT_EQ(Make(h, {File()}), S_OK);
     EXPECT_GT(h.menu->QueryContextMenu(shellMenu_, 0, 1, 1000, CMF_NORMAL), 0);
-    const auto& t = h.Object().CommandTable();
+    const auto& t = TContextMenuTesting::CommandTable(h.Object());
     for (UINT i = 0; i < t.size(); ++i) {
       if (t[i].Kind == mekBrowse && t[i].Root == group.empty() && (group.empty() || t[i].Group == group)) {
         CMINVOKECOMMANDINFO info;

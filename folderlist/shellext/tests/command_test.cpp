@@ -41,7 +41,7 @@ protected:
   }
   // The table offset of the first entry of a kind.
   static UINT Offset(Handler& h, int kind) {
-    const auto& t = h.Object().CommandTable();
+    const auto& t = TContextMenuTesting::CommandTable(h.Object());
     for (size_t i = 0; i < t.size(); ++i)
       if (t[i].Kind == kind) return UINT(i);
     ADD_FAILURE() << "no entry of kind " << kind;
@@ -115,7 +115,7 @@ TEST_F(CommandTest, AFolderWithATooLongPathSaysSo) {
   Handler h;
   Ready(h, files);
   UINT deepItem = 0;
-  const auto& table = h.Object().CommandTable();
+  const auto& table = TContextMenuTesting::CommandTable(h.Object());
   for (size_t i = 0; i < table.size(); ++i)
     if (table[i].Kind == mekFolder && table[i].Folder == deep.path()) deepItem = UINT(i);
   ASSERT_NE(deepItem, 0u);
@@ -219,7 +219,7 @@ TEST_F(CommandTest, VerbsAndOffsets) {
   auto files = Files(1);
   Handler h;
   Ready(h, files);
-  const UINT count = UINT(h.Object().CommandTable().size());
+  const UINT count = UINT(TContextMenuTesting::CommandTable(h.Object()).size());
   CMINVOKECOMMANDINFO info;
   info.lpVerb = "open";
   EXPECT_EQ(h.menu->InvokeCommand(&info), E_FAIL);
@@ -231,7 +231,7 @@ TEST_F(CommandTest, VerbsAndOffsets) {
 TEST_F(CommandTest, HelpTexts) {
   Handler h;
   Ready(h, Files(1));
-  const auto& t = h.Object().CommandTable();
+  const auto& t = TContextMenuTesting::CommandTable(h.Object());
   const UINT count = UINT(t.size());
   char buf[400];
   auto help = [&](UINT offset) {
@@ -279,7 +279,7 @@ TEST_F(CommandTest, HelpTextIsNeverCutInsideACharacter) {
   ASSERT_TRUE(folderlist::AddFolderToGroup("<ungrouped>", "/\xC3\xA9\xC3\xA9"));  // "/éé"
   Handler h;
   Ready(h, Files(1));
-  const auto& t = h.Object().CommandTable();
+  const auto& t = TContextMenuTesting::CommandTable(h.Object());
   UINT off = 0;
   for (UINT i = 0; i < t.size(); ++i)
     if (t[i].Folder == "/\xC3\xA9\xC3\xA9") off = i;

@@ -54,9 +54,10 @@ TEST_F(MenuTest, EmptyTreeHoldsTheFixedItems) {
   EXPECT_EQ(lines, (std::vector<std::string>{"&Vantro (move)", "  &Desktop #0", "  Filename(s) to &Clipboard #1",
                                              "  8.3 &Filename(s) to Clipboard #2", "  -", "  &Browse for Folder... #3",
                                              "  -", "  C&onfigure... #4"}));
-  EXPECT_EQ(h.Object().CommandTable()[0], NewMenuEntry(mekDesktop, "<ungrouped>", desktop_.string()));
-  EXPECT_EQ(h.Object().CommandTable()[3], NewMenuEntry(mekBrowse, "<ungrouped>", "", true));
-  EXPECT_EQ(h.Object().CommandTable()[4], NewMenuEntry(mekConfigure, "", ""));
+  EXPECT_EQ(TContextMenuTesting::CommandTable(h.Object())[0],
+            NewMenuEntry(mekDesktop, "<ungrouped>", desktop_.string()));
+  EXPECT_EQ(TContextMenuTesting::CommandTable(h.Object())[3], NewMenuEntry(mekBrowse, "<ungrouped>", "", true));
+  EXPECT_EQ(TContextMenuTesting::CommandTable(h.Object())[4], NewMenuEntry(mekConfigure, "", ""));
   auto stats = folderlist::ReadMenuStatistics();
   EXPECT_EQ(stats.ourCount, 5u);
   EXPECT_EQ(stats.remainsFree, 30000 - 105);
@@ -80,7 +81,7 @@ TEST_F(MenuTest, GroupsRootFoldersAndTheirEntries) {
                                              "  Filename(s) to &Clipboard #1", "  8.3 &Filename(s) to Clipboard #2",
                                              "  -", "  &Browse for Folder... #3", "  -", "  C&onfigure... #4"}));
   EXPECT_EQ(hr, 10);
-  const auto& t = h.Object().CommandTable();
+  const auto& t = TContextMenuTesting::CommandTable(h.Object());
   EXPECT_EQ(t[5], NewMenuEntry(mekBrowse, "Empty", ""));
   EXPECT_EQ(t[7], NewMenuEntry(mekFolder, "Work", "/w/a&b"));  // the raw path
   EXPECT_EQ(t[9], NewMenuEntry(mekFolder, "", "/r/root"));
@@ -156,7 +157,7 @@ TEST_F(MenuTest, IdentifiersStopAtTheLastOne) {
   HRESULT hr = 0;
   auto lines = Build(h, 100, 106, &hr);  // 7 identifiers: the 5 fixed ones and two folders
   EXPECT_EQ(hr, 7);
-  EXPECT_EQ(h.Object().CommandTable().size(), 7u);
+  EXPECT_EQ(TContextMenuTesting::CommandTable(h.Object()).size(), 7u);
   EXPECT_EQ(lines,
             (std::vector<std::string>{"&Vantro (move)", "  G >", "    /g1 #5", "    /g2 #6", "  -", "  &Desktop #0",
                                       "  Filename(s) to &Clipboard #1", "  8.3 &Filename(s) to Clipboard #2", "  -",
@@ -176,7 +177,7 @@ TEST_F(MenuTest, SelectionArrivesWhole) {
   const std::string longPath = "/" + std::string(150, 'p') + "/" + std::string(150, 'q');
   Handler h;
   ASSERT_EQ(Make(h, {longPath, file_}), S_OK);
-  EXPECT_EQ(h.Object().SelectedFiles(), (std::vector<std::string>{longPath, file_}));
+  EXPECT_EQ(TContextMenuTesting::SelectedFiles(h.Object()), (std::vector<std::string>{longPath, file_}));
 
   Handler text;
   EXPECT_EQ(Make(text, {file_}, true), E_FAIL);

@@ -96,12 +96,10 @@ public:
   int Print(int fileNo, const std::string& text, bool noNewline = false);
   int Flush(int fileNo);
 
-  // Tests replace the open call to produce any errno (returns an fd or
-  // -errno), e.g. -ENXIO for 68, -ENOMEDIUM for 71, -ENOENT in a folder for 76.
-  std::function<int(const std::string& path, int flags, int mode)> openHook;
-
 private:
+  friend struct FileTableTesting;  // platform/FileNumbersTesting.h
   struct Entry;
+  std::function<int(const std::string& path, int flags, int mode)> openHook_;
   std::map<int, std::unique_ptr<Entry>> open_;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/QtFittingMessageBox.h"
 #include "platform/QtFolderDialog.h"
 #include "platform/QtUi.h"
+#include "platform/QtUiTesting.h"
 #include "platform/ScriptedUi.h"
 #include "platform/SingleInstance.h"
 

@@ -97,6 +97,15 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
 
 // ---------------------------------------------------------------- view and open
 
+// The built-in viewer with the file; one it cannot show is said, named by
+// its file name.
+void EntryRules::ViewInside(const std::string& path) {
+  std::string why;
+  if (view_.ShowInViewer(path, &why)) return;
+  plat::Ui().MessageBox("Unable to view " + FileNamePart(path) + ":\n" + why, s_.caption, plat::MsgButtons::OK,
+                        plat::MsgIcon::Exclamation);
+}
+
 void EntryRules::ViewEntry(int row, int mode) {
   if (!ValidRow(row)) return;
   const std::string name = FileNamePart(s_.listing[row]->Name);
@@ -107,7 +116,7 @@ void EntryRules::ViewEntry(int row, int mode) {
     const std::vector<std::string> viewer =
         s_.settings.UseCustomViewer ? SplitCommand(ReadCustomViewer()) : std::vector<std::string>{};
     if (viewer.empty()) {
-      view_.ShowInViewer(path);
+      ViewInside(path);
       return;
     }
     std::vector<std::string> args(viewer.begin() + 1, viewer.end());

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <optional>
 #include <unordered_set>
 
 namespace arvok {
@@ -131,6 +132,52 @@ bool IsInCurrentFolder(const std::string& entryName, const std::string& currentF
   return NormalizeEntryName(FolderPart(entryName)) == currentFolder;
 }
 
+namespace {
+
+// The row of one entry, as the listing shows it.
+std::unique_ptr<TFileObject> EntryRow(const zip::ZipDirEntry& e, size_t i) {
+  auto row = std::make_unique<TFileObject>();
+  row->Name = e.FileName;
+  row->Date = DosDateTimeToDateTime(e.DateTime);
+  row->Size = e.UncompressedSize;
+  row->Packed = e.CompressedSize;
+  row->Flags = e.Flag;
+  row->Entry = int32_t(i);
+  return row;
+}
+
+// The name of the folder right below the current folder F that the entry's
+// folder path P lies in, or nothing when it lies in none.
+std::optional<std::string> SubfolderOf(const std::string& P, const std::string& F) {
+  std::string R;
+  if (F.empty()) R = P;
+  else if (P.size() > F.size() && P.compare(0, F.size(), F) == 0) R = P.substr(F.size());
+  else return std::nullopt;
+  const size_t slash = R.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return R.substr(0, slash);
+}
+
+std::unique_ptr<TFileObject> FolderRow(const std::string& name, const ListingContext& ctx) {
+  auto row = std::make_unique<TFileObject>();
+  row->Name = name;
+  row->TypeName = ctx.folderTypeName;
+  row->IconIndex = ctx.folderIconIndex;
+  row->Ratio = 0;
+  row->IsFolder = true;
+  return row;
+}
+
+// An entry whose name holds install.exe or setup.exe (checked on a
+// lower-case copy only when it can matter).
+bool IsSetupName(std::string_view name) {
+  if (name.size() < 9) return false;
+  const std::string low = LowerAscii(std::string(name));
+  return low.find("install.exe") != std::string::npos || low.find("setup.exe") != std::string::npos;
+}
+
+}  // namespace
+
 int TFileListing::BuildListing(const std::vector<zip::ZipDirEntry>& entries, const ListingContext& ctx) {
   ClearRows(*this);
   TotalSize = TotalPacked = 0;
@@ -140,53 +187,26 @@ int TFileListing::BuildListing(const std::vector<zip::ZipDirEntry>& entries, con
   Rows.reserve(entries.size());
   const std::string& F = ctx.currentFolder;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const zip::ZipDirEntry& e = entries[i];
-    const std::string_view name = e.FileName;
+    const std::string_view name = entries[i].FileName;
     const size_t cut = name.find_last_of("/\\");
     const bool hasNamePart = cut == std::string::npos ? !name.empty() : cut + 1 < name.size();
-    // Lower-case copy only when it can matter.
-    if (name.size() >= 9) {
-      const std::string low = LowerAscii(std::string(name));
-      if (low.find("install.exe") != std::string::npos || low.find("setup.exe") != std::string::npos)
-        SetupIndex = int32_t(i);
-    }
+    if (IsSetupName(name)) SetupIndex = int32_t(i);
     if (!hasNamePart) continue;
     std::string P;  // folder form of the path part
     const bool needP = !ctx.classicStyle && !FilterActive;
     if (needP && cut != std::string::npos) P = NormalizeEntryName(std::string(name.substr(0, cut + 1)));
     const bool inFolder = needP ? P == F : false;
     if (inFolder || ctx.classicStyle || FilterActive) {
-      auto row = std::make_unique<TFileObject>();
-      row->Name = name;
-      row->Date = DosDateTimeToDateTime(e.DateTime);
-      row->Size = e.UncompressedSize;
-      row->Packed = e.CompressedSize;
-      row->Flags = e.Flag;
-      row->Entry = int32_t(i);
+      auto row = EntryRow(entries[i], i);
       if (MatchesFilter(*this, *row)) {
         TotalSize += row->Size;
         TotalPacked += row->Packed;
         Rows.push_back(std::move(row));
       }
     }
-    if (needP && !P.empty()) {
-      std::string R;
-      if (F.empty()) R = P;
-      else if (P.size() > F.size() && P.compare(0, F.size(), F) == 0) R = P.substr(F.size());
-      else continue;
-      const size_t slash = R.find('/');
-      if (slash == std::string::npos) continue;
-      std::string S = R.substr(0, slash);
-      if (known.insert(S).second) {
-        auto row = std::make_unique<TFileObject>();
-        row->Name = S;
-        row->TypeName = ctx.folderTypeName;
-        row->IconIndex = ctx.folderIconIndex;
-        row->Ratio = 0;
-        row->IsFolder = true;
-        folders.push_back(std::move(row));
-      }
-    }
+    if (!needP || P.empty()) continue;
+    const std::optional<std::string> S = SubfolderOf(P, F);
+    if (S && known.insert(*S).second) folders.push_back(FolderRow(*S, ctx));
   }
   // Every new folder row goes to the front: reverse order of first appearance.
   if (!folders.empty()) {

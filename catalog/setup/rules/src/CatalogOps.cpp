@@ -419,8 +419,14 @@ private:
     return plan;
   }
 
+  // Sets aside whatever has the target's name (a link too, one that points
+  // nowhere included, so that a rewrite that fails puts it back), then
+  // moves the work file in. A target that cannot be looked at stops the
+  // move: it is not taken for one that is not there.
   static bool DoMove(Move& m) {
-    if (::access(m.target.c_str(), F_OK) == 0) {
+    const plat::io::PathKind there = plat::io::KindOf(m.target, false);
+    if (there == plat::io::PathKind::Unreachable) return false;
+    if (there != plat::io::PathKind::Missing) {
       if (!plat::io::RenameFile(m.target, m.aside)) return false;
       m.setAside = true;
     }

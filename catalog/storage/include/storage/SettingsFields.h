@@ -30,6 +30,7 @@ enum SettingsPart : uint32_t {
   kPrintMemosPart = 1u << 11,
   kPageNumPart = 1u << 12,
   kEncryptionPart = 1u << 13,
+  kSettingsPartsEnd,  // keep last: one past the highest part, so a new part counts below
 };
 using SettingsParts = uint32_t;
 
@@ -75,7 +76,8 @@ constexpr SettingsParts kAllSettingsParts = 0
     QIV_STORED_SETTINGS(QIV_PART_OF_SETTING)
 #undef QIV_PART_OF_SETTING
     ;
-static_assert(kAllSettingsParts == (1u << 14) - 1, "every settings part holds a field of the table");
+static_assert(kAllSettingsParts == ((kSettingsPartsEnd - 1u) << 1) - 1u,
+              "every settings part holds a field of the table");
 
 // What the sort writes; what Report Options write.
 constexpr SettingsParts kSortParts = kSortFlagPart | kSortOrderPart;

@@ -70,12 +70,8 @@ public:
   plat::com::HRESULT GetCommandString(uintptr_t idCmd, plat::com::UINT type, plat::com::UINT* reserved, char* name,
                                       plat::com::UINT cchMax) override;
 
-  // Inspection for tests.
-  const std::vector<TMenuEntry>& CommandTable() const { return table_; }
-  const std::vector<std::string>& SelectedFiles() const { return files_; }
-  bool MoveByDefault() const { return moveByDefault_; }
-
 private:
+  friend struct TContextMenuTesting;  // vantro/VantroUnitTesting.h
   ~TContextMenu();
   uint16_t BuildMenu(plat::com::HMENU menu, uint16_t indexMenu, uint16_t idCmdFirst, uint16_t idCmdLast);
   void ReleaseResources();

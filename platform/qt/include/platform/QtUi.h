@@ -57,7 +57,7 @@ void AsPrinterSetup(QPrintDialog& dialog);
 
 // Shows a dialog modally and returns its result (QDialog::Accepted = 1,
 // Rejected = 0). Every modal show in the suite goes through here. When a
-// test registered a handler for the dialog (by object name first, then by
+// test registered a handler for the dialog (platform/QtUiTesting.h) (by object name first, then by
 // class name), the handler runs instead of a nested event loop: it fills
 // the controls, presses buttons and returns the result. While dialog
 // scripting is on (ScriptDialogs(true)), a dialog with no handler is a loud
@@ -71,11 +71,6 @@ int ExecAndReturn(QDialog& dialog);
 // Gives the detail view of Qt's own file dialog columns that fit their
 // usual content (sizes in MiB, type names, dates) instead of cutting them.
 void FitFileDialogColumns(QDialog& fileDialog);
-
-using DialogHandler = std::function<int(QDialog&)>;
-void RegisterDialogHandler(const std::string& classOrObjectName, DialogHandler handler);
-void ClearDialogHandlers();
-void ScriptDialogs(bool on);
 
 // UTF-8 <-> QString, and the single-byte pages <-> QString.
 inline QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }

@@ -5,6 +5,7 @@
 #include "testsupport/Ui.h"
 
 #include "platform/QtUi.h"
+#include "platform/QtUiTesting.h"
 
 #include <QAbstractButton>
 #include <QAction>

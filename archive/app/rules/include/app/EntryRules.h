@@ -43,6 +43,7 @@ public:
   void DeleteSelected();
 
 private:
+  void ViewInside(const std::string& path);
   bool ValidRow(int row) const { return row >= 0 && row < s_.listing.Count(); }
   MainSession& s_;
   MainView& view_;

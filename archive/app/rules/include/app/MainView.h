@@ -78,8 +78,10 @@ public:
   // The Delete dialog: nullopt when cancelled, else true for the entire
   // archive and false for the selected entries.
   virtual std::optional<bool> AskDeleteEntireArchive(bool haveSelection) = 0;
-  // The viewer with a file, and with the test's report; both modal.
-  virtual void ShowInViewer(const std::string& path) = 0;
+  // The viewer with a file, and with the test's report; both modal. A file
+  // the viewer cannot show (not text, unreadable) is not shown: false, with
+  // why, and the rules tell the user.
+  virtual bool ShowInViewer(const std::string& path, std::string* why) = 0;
   virtual void ShowTestResults(const std::vector<std::string>& lines) = 0;
   // The folder the user picks ("" = cancelled).
   virtual std::string AskFolder(const std::string& title, const std::string& start) = 0;

@@ -36,7 +36,13 @@ public:
   int16_t PrintEntry(float entryNo, const EntryRecord& entry);
   void NewPrintPage();
 
-  // The steps of PrintEntry, public for tests.
+  // The memo wrap: the lines of text at width (at least 1) as PrintMemo
+  // outputs them, without the leading TAB.
+  static std::vector<std::string> WrapMemo(const std::string& memo, int width);
+
+private:
+  friend struct PrintModuleTesting;  // reports/PrintModuleTesting.h
+  // The steps of PrintEntry.
   void ClearPrintLines();
   void LayoutEntryLines(const EntryRecord& entry, float entryNo);
   std::string BuildEntryBlock(float entryNo);
@@ -50,11 +56,6 @@ public:
   // path and zoomed size (twips) in the out-parameters.
   int16_t LoadEntryPicture(const std::string& line21, std::string& path, int32_t& height, int32_t& width);
 
-  // The memo wrap: the lines of text at width (at least 1) as PrintMemo
-  // outputs them, without the leading TAB.
-  static std::vector<std::string> WrapMemo(const std::string& memo, int width);
-
-private:
   bool ToPrinter() const { return st_.Output.ReportDest == 1; }
   void Fail(int number);
   int PrinterWidthForMemo();
