@@ -117,8 +117,9 @@ TEST_F(QView, EveryKindPagesBy23) {
   EXPECT_EQ(qv.MoreVisible, false);
 }
 
-// The sequential list of a sorted catalog: the chain 24 -> 23 -> ... -> 1,
-// then the entries outside it (saved since the sort) by number, 23 a page.
+// The sequential list of a sorted catalog: the chain 24 -> 23 -> ... -> 1
+// (10 and 20 deleted since the sort), then the active entries outside it
+// (saved since the sort; 30, 40 and 50 are deleted) by number, 23 a page.
 // A chain that runs in a circle ends, each entry listed once.
 TEST_F(QView, SortedChainPagesEntriesSavedSinceTheSortAndCycles) {
   MakeFifty();
@@ -144,9 +145,10 @@ TEST_F(QView, SortedChainPagesEntriesSavedSinceTheSortAndCycles) {
   };
   std::vector<int> expected;
   for (int n = 24; n >= 1; --n) expected.push_back(n);
-  for (int n = 25; n <= 50; ++n) expected.push_back(n);
+  for (int n = 25; n <= 50; ++n)
+    if (n % 10 != 0) expected.push_back(n);
   st.QView.ListPosition = 24;
-  EXPECT_EQ(Pages(4), (std::vector<int>{23, 23, 4}));
+  EXPECT_EQ(Pages(4), (std::vector<int>{23, 23, 1}));
   EXPECT_EQ(listed(), expected);
   link(3, 10, 4);  // back into the chain
   st.QView.ListPosition = 24;
@@ -154,7 +156,7 @@ TEST_F(QView, SortedChainPagesEntriesSavedSinceTheSortAndCycles) {
   std::vector<int> rows = listed();
   std::sort(rows.begin(), rows.end());
   EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end()) << "an entry listed twice";
-  EXPECT_GE(rows.size(), 48u);
+  EXPECT_GE(rows.size(), 45u);
   EXPECT_FALSE(qv.MoreVisible);
 }
 

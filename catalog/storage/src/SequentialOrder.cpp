@@ -60,16 +60,23 @@ float SequentialOrder::ByNumber(int64_t from, bool forward, EntryRecord& entry) 
   return 0;
 }
 
-// The entries outside the chain by number, from `from` on (or down; below
-// the first of them the order goes on at the chain's last entry).
+// An entry the sort left out of the chain and that is still deleted stays
+// out, as it does in the chain's walk.
+bool SequentialOrder::OutsideAndActive(int64_t n, const EntryRecord& entry) {
+  return entry.Status != kStatusDeleted && !InChain(n, entry);
+}
+
+// The active entries outside the chain by number, from `from` on (or
+// down; below the first of them the order goes on at the chain's last
+// entry).
 float SequentialOrder::Outside(int64_t from, bool forward, EntryRecord& entry) {
   if (forward) {
     for (int64_t k = std::max<int64_t>(from, 1); k <= count_; ++k)
-      if (scan_.Read(entry, k) == -1 && !InChain(k, entry)) return float(k);
+      if (scan_.Read(entry, k) == -1 && OutsideAndActive(k, entry)) return float(k);
     return 0;
   }
   for (int64_t k = std::min(from, count_); k >= 1; --k)
-    if (scan_.Read(entry, k) == -1 && !InChain(k, entry)) return float(k);
+    if (scan_.Read(entry, k) == -1 && OutsideAndActive(k, entry)) return float(k);
   return LastOfChain(entry);
 }
 

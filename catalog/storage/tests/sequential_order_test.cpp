@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <map>
 
 using namespace qiv;
@@ -27,6 +28,7 @@ struct Case {
   std::vector<int> order;         // the order expected
   bool stepsFromAnyEntry = true;  // one step from each entry agrees with the order
   float first = -1, last = -1;    // FirstSorted, LastSorted when not the chain's ends
+  std::vector<int> deleted = {};  // deleted entries
 };
 
 constexpr int kCount = 8;
@@ -47,7 +49,7 @@ struct SequentialOrderTest : StorageTest {
       links[c.chain[i]] = {float(c.chain[i + 1 < c.chain.size() ? i + 1 : i]), float(c.chain[i > 0 ? i - 1 : 0])};
     for (int n = 1; n <= kCount; ++n) {
       EntryRecord e;
-      e.Status = kStatusActive;
+      e.Status = std::count(c.deleted.begin(), c.deleted.end(), n) ? kStatusDeleted : kStatusActive;
       e.Lines[0] = Pad("E" + std::to_string(n), 10);
       e.NextEntry = links[n].next;
       e.PrevEntry = links[n].prev;
@@ -70,9 +72,11 @@ struct SequentialOrderTest : StorageTest {
 
 TEST_F(SequentialOrderTest, EveryEntryOnceInTheOrderEachWayAndFromAnyEntry) {
   const std::vector<Case> cases = {
-      {"unsorted", false, {5, 3, 1}, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"unsorted: deleted entries too", false, {5, 3, 1}, {}, {1, 2, 3, 4, 5, 6, 7, 8}, true, -1, -1, {3, 6}},
       {"the whole catalog in the chain", true, {5, 3, 1, 8, 2, 7, 4, 6}, {}, {5, 3, 1, 8, 2, 7, 4, 6}},
       {"entries saved since the sort", true, {5, 3, 1, 8}, {}, {5, 3, 1, 8, 2, 4, 6, 7}},
+      // 6 was deleted when the sort ran, 3 since.
+      {"deleted entries", true, {5, 3, 1, 8}, {}, {5, 3, 1, 8, 2, 4, 7}, true, -1, -1, {3, 6}},
       // 6 and 7 were neighbours in an older chain and were deleted before
       // the sort; 4 was its first entry.
       {"undeleted entries keep an older chain's links",

@@ -5,10 +5,11 @@
 // through one SequentialOrder, so none of them can leave an entry out.
 //
 // Unsorted: entries 1 to the count. Sorted: the sort chain from its first
-// entry (FirstSorted) along NextEntry to its last, then every entry the
-// chain does not hold, by number: those saved, copied in or undeleted
-// since the sort (their links are not the chain's). Previous is the exact
-// mirror. Each entry comes at most once; a chain that runs in a circle or
+// entry (FirstSorted) along NextEntry to its last, then every active entry
+// the chain does not hold, by number: those saved, copied in or undeleted
+// since the sort (their links are not the chain's). An entry deleted when
+// the sort ran stays out while it is deleted, as the chain leaves it out;
+// one deleted since stays in the chain. Previous is the exact mirror. Each entry comes at most once; a chain that runs in a circle or
 // leaves the entries ends where it does so.
 //
 // Whether an entry is in the chain: a walker that went along the whole
@@ -43,6 +44,7 @@ private:
   bool Read(int64_t n, EntryRecord& entry);
   bool LinksBack(int64_t n, float link, bool forward);
   float ChainStep(int64_t n, const EntryRecord& at, bool forward, EntryRecord& entry);
+  bool OutsideAndActive(int64_t n, const EntryRecord& entry);
   float Outside(int64_t from, bool forward, EntryRecord& entry);
   float ByNumber(int64_t from, bool forward, EntryRecord& entry);
   float LastOfChain(EntryRecord& entry);
