@@ -24,7 +24,7 @@ struct Case {
   const char* what;
   bool sorted;
   std::vector<int> chain;         // the sort chain, first to last (its ends self-linked)
-  std::map<int, Links> stale;     // links of entries outside it (an older chain's)
+  std::map<int, Links> stale;     // other links (an older chain's, a broken one)
   std::vector<int> order;         // the order expected
   bool stepsFromAnyEntry = true;  // one step from each entry agrees with the order
   float first = -1, last = -1;    // FirstSorted, LastSorted when not the chain's ends
@@ -44,9 +44,10 @@ struct SequentialOrderTest : StorageTest {
     st.Catalog.CatalogFileNo = OpenCatalog(st, dir, "BOOKS");
     ASSERT_GT(st.Catalog.CatalogFileNo, 0);
     st.Catalog.CatalogName = "BOOKS";
-    std::map<int, Links> links = c.stale;
+    std::map<int, Links> links;
     for (size_t i = 0; i < c.chain.size(); ++i)
       links[c.chain[i]] = {float(c.chain[i + 1 < c.chain.size() ? i + 1 : i]), float(c.chain[i > 0 ? i - 1 : 0])};
+    for (const auto& [n, l] : c.stale) links[n] = l;  // over the chain's
     for (int n = 1; n <= kCount; ++n) {
       EntryRecord e;
       e.Status = std::count(c.deleted.begin(), c.deleted.end(), n) ? kStatusDeleted : kStatusActive;
@@ -78,12 +79,21 @@ TEST_F(SequentialOrderTest, EveryEntryOnceInTheOrderEachWayAndFromAnyEntry) {
       // 6 was deleted when the sort ran, 3 since.
       {"deleted entries", true, {5, 3, 1, 8}, {}, {5, 3, 1, 8, 2, 4, 7}, true, -1, -1, {3, 6}},
       // 6 and 7 were neighbours in an older chain and were deleted before
-      // the sort; 4 was its first entry.
+      // the sort; 4 was its first entry, 1 its only one.
       {"undeleted entries keep an older chain's links",
        true,
        {5, 3, 1, 8, 2},
        {{6, {7, 3}}, {7, {1, 6}}, {4, {6, 4}}},
        {5, 3, 1, 8, 2, 4, 6, 7}},
+      {"an older sort's only entry", true, {5, 3, 1, 8, 2}, {{4, {4, 4}}}, {5, 3, 1, 8, 2, 4, 6, 7}},
+      // 3 links past the count: the walk from the first entry goes on with
+      // every entry it has not passed, 8 and 2 whose links agree included.
+      {"a chain broken by a link past the count",
+       true,
+       {5, 3, 1, 8, 2},
+       {{3, {99, 5}}},
+       {5, 3, 1, 2, 4, 6, 7, 8},
+       false},
       {"a single entry in the chain", true, {3}, {}, {3, 1, 2, 4, 5, 6, 7, 8}},
       {"no chain (a sort of no entries)", true, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
       // 1 links back to 3: the walk from the first entry ends there and
