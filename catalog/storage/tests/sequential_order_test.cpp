@@ -96,6 +96,9 @@ TEST_F(SequentialOrderTest, EveryEntryOnceInTheOrderEachWayAndFromAnyEntry) {
        false},
       {"a single entry in the chain", true, {3}, {}, {3, 1, 2, 4, 5, 6, 7, 8}},
       {"no chain (a sort of no entries)", true, {}, {}, {1, 2, 3, 4, 5, 6, 7, 8}},
+      // The settings name no first entry: no chain is walked, so every
+      // entry is outside it, linked or not.
+      {"a chain whose first entry the settings do not name", true, {5, 3, 1}, {}, {1, 2, 3, 4, 5, 6, 7, 8}, false, 0},
       // 1 links back to 3: the walk from the first entry ends there and
       // goes on with every entry it has not passed.
       {"a chain that runs in a circle", true, {5, 3, 1}, {{1, {3, 3}}}, {5, 3, 1, 2, 4, 6, 7, 8}, false, 5, 8},
