@@ -11,6 +11,7 @@
 #include "storage/Criteria.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
+#include "storage/SequentialOrder.h"
 
 #include "platform/Text.h"
 #include "platform/UiServices.h"
@@ -146,16 +147,12 @@ int Walk(const std::string& dir, const std::string& name) {
   CatalogState st;
   if (!Open(st, dir, name)) return Fail("cannot open catalog " + JoinPath(dir, name));
   if (st.Catalog.CurrentSettings.SortFlag != 1.0f) return Fail("the catalog is not sorted");
-  const double count = st.Catalog.CurrentHeader.EntryCount;
-  float n = st.Catalog.CurrentSettings.FirstSorted;
+  // The order of the sequential search: the sort chain, then the entries
+  // saved since the sort.
+  SequentialOrder order(st);
   EntryRecord e;
   std::string out;
-  for (double steps = 0; steps < count && n >= 1 && n <= count; ++steps) {
-    if (ReadEntry(st, e, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) break;
-    out += std::to_string(int64_t(n)) + "\n";
-    if (e.NextEntry == n) break;
-    n = e.NextEntry;
-  }
+  for (float n = order.First(e); n > 0; n = order.After(n, e)) out += std::to_string(int64_t(n)) + "\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   st.Files->CloseAll();
   return 0;

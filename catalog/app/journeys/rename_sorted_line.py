@@ -2,8 +2,8 @@
 Title to Name > OK > Save / Exit; in the same session entry 2's title is
 edited and saved, a new entry saved and entry 3 deleted; Exit, and a new
 start. Read back with qivdump: the sort level is named Name, the title
-index holds one key per active entry (the sort's), and the sorted chain
-walks every entry the sort linked."""
+index holds one key per active entry (the sort's), and the sequential
+walk goes through every entry the sort linked, then the new one."""
 import re
 
 import journey
@@ -91,6 +91,8 @@ with journey.Journey() as j:
                 line + 1, sorted(keys(line)), active))
     if field("SortFlag") != ["1"] or field("SortName") != ["0", "Name"]:
         raise JourneyFailure("stored sort: flag %r, level %r" % (field("SortFlag"), field("SortName")))
-    walked = sorted(int(n) for n in j.run([dump, "walk", program, "BOOKS"]).split())
-    if walked != list(range(1, len(BOOKS) + 1)):
-        raise JourneyFailure("the sorted chain walks %r" % walked)
+    # The sequential walk: the six sorted entries, then entry 7, saved since
+    # the sort.
+    walked = [int(n) for n in j.run([dump, "walk", program, "BOOKS"]).split()]
+    if sorted(walked[:-1]) != list(range(1, len(BOOKS) + 1)) or walked[-1:] != [7]:
+        raise JourneyFailure("the sequential walk is %r" % walked)

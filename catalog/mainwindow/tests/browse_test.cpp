@@ -2,6 +2,7 @@
 // alphabetical walk.
 #include "storage/SaveMarkTesting.h"
 #include "BrowseFixture.h"
+#include "storage/SequentialOrder.h"
 
 using namespace qiv;
 using namespace qiv::browsetest;
@@ -131,4 +132,75 @@ TEST_F(Browse, StartAlphaSearchKey) {
     IdxClose(h);
     EXPECT_EQ(w->State.AlphaKey, c.key);
   }
+}
+
+// A sorted catalog's sequential walks reach every entry: the sort chain in
+// title order, then the entries saved since the sort by number (typed in,
+// undeleted, added by another program). An entry whose title changed keeps
+// its place in the chain. The search's first hit, its output, Next and
+// Previous to both ends, and the walk of a new start agree.
+TEST_F(Browse, SequentialWalksOfASortedCatalogReachTheEntriesSavedSinceTheSort) {
+  Make({{"Emma", "x", "", false}, {"Dune", "x", "", false}, {"Beloved", "x", "", true}, {"Anna", "x", "", false}});
+  SortSetupLevels(1);
+  w->Utilities.Sort();
+  ASSERT_EQ(st.Catalog.CurrentSettings.SortFlag, 1.0f);  // Anna 4, Dune 2, Emma 1
+  w->Entries.EraseScreen();
+  screen.boxes[0] = "Mint";
+  screen.boxes[1] = "x";
+  w->Entries.SaveEntry();  // 5
+  screen.boxes[0] = "Cobalt";
+  screen.boxes[1] = "x";
+  w->Entries.SaveEntry();  // 6
+  At(2, 0);
+  w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+  screen.boxes[0] = "Zeta";
+  w->Entries.SaveEntry();  // Dune's title changed: it stays in its place
+  At(3, 0);
+  w->Entries.ShowEntry(st.Catalog.CurrentEntry);
+  w->Entries.UndeleteEntry();  // Beloved, deleted at the sort
+  ASSERT_EQ(st.Catalog.CurrentHeader.EntryCount, 6);
+  const std::vector<float> order = {4, 2, 1, 3, 5, 6};
+
+  st.Search.Criteria[0] = {1, "x"};
+  st.Search.CriteriaCount = 1;
+  st.Search.Kind = 1;
+  st.Output.ReportDest = 3;
+  w->Searches.RunSearch();
+  EXPECT_EQ(nb.output.hits, order) << "the search's output";
+
+  st.Search.Criteria[0] = {0, "Mint"};
+  st.Output.ReportDest = 0;
+  w->Searches.RunSearch();
+  EXPECT_EQ(st.Catalog.CurrentEntryNo, 5) << "a search for the new entry finds it";
+
+  st.Search.Criteria[0] = {1, "x"};
+  w->Searches.RunSearch();
+  std::vector<float> forward = {st.Catalog.CurrentEntryNo};
+  for (size_t i = 0; i < order.size(); ++i) {
+    w->Browse.Next();
+    if (st.Catalog.CurrentEntryNo != forward.back()) forward.push_back(st.Catalog.CurrentEntryNo);
+  }
+  EXPECT_EQ(forward, order) << "Next";
+  std::vector<float> backward = {st.Catalog.CurrentEntryNo};
+  for (size_t i = 0; i < order.size(); ++i) {
+    w->Browse.Previous();
+    if (st.Catalog.CurrentEntryNo != backward.back()) backward.push_back(st.Catalog.CurrentEntryNo);
+  }
+  EXPECT_EQ(backward, std::vector<float>(order.rbegin(), order.rend())) << "Previous";
+
+  // A new start walks the same order, and back.
+  CatalogState fresh;
+  fresh.Paths.CatalogDir = st.Paths.CatalogDir;
+  fresh.Catalog.CatalogFileNo = OpenCatalog(fresh, st.Paths.CatalogDir, "BOOKS");
+  ASSERT_GT(fresh.Catalog.CatalogFileNo, 0);
+  ReadCatalogSettings(fresh, JoinPath(st.Paths.CatalogDir, "BOOKS"));
+  SequentialOrder walk(fresh);
+  EntryRecord e;
+  std::vector<float> again;
+  for (float n = walk.First(e); n > 0; n = walk.After(n, e)) again.push_back(n);
+  EXPECT_EQ(again, order) << "after a new start";
+  std::vector<float> back;
+  for (float n = 6; n > 0; n = SequentialOrder(fresh).Before(n, e)) back.push_back(n);
+  EXPECT_EQ(back, std::vector<float>(order.rbegin(), order.rend())) << "back after a new start";
+  fresh.Files->CloseAll();
 }

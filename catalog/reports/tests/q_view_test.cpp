@@ -117,30 +117,46 @@ TEST_F(QView, EveryKindPagesBy23) {
   EXPECT_EQ(qv.MoreVisible, false);
 }
 
-TEST_F(QView, SortedChainPagesAndCycles) {
+// The sequential list of a sorted catalog: the chain 24 -> 23 -> ... -> 1
+// (10 and 20 deleted since the sort), then the active entries outside it
+// (saved since the sort; 30, 40 and 50 are deleted) by number, 23 a page.
+// A chain that runs in a circle ends, each entry listed once.
+TEST_F(QView, SortedChainPagesEntriesSavedSinceTheSortAndCycles) {
   MakeFifty();
   st.Search.CriteriaCount = 0;
-  // The chain 1 -> 2 -> ... -> 24, its last entry 24: one page of 24 rows.
-  auto link = [&](float n, float next) {
+  auto link = [&](float n, float next, float prev) {
     EntryRecord e = Entry(n);
     e.NextEntry = next;
+    e.PrevEntry = prev;
     ASSERT_EQ(WriteEntry(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, e, st.Catalog.CurrentHeader, n,
                          st.Catalog.CatalogFileNo),
               0);
   };
-  for (float n = 1; n < 24; ++n) link(n, n + 1);
-  link(24, 24);
-  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.LastSorted = 24; });
-  st.QView.ListPosition = 1;
-  EXPECT_EQ(Pages(4), (std::vector<int>{24}));
-  // A chain that runs in a circle ends.
-  link(3, 1);
-  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.LastSorted = 40; });
-  st.QView.ListPosition = 1;
-  const std::vector<int> pages = Pages(4);
-  int total = 0;
-  for (int p : pages) total += p;
-  EXPECT_LE(total, 51);
+  for (float n = 1; n <= 24; ++n) link(n, n == 1 ? 1 : n - 1, n == 24 ? 24 : n + 1);
+  st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) {
+    v.SortFlag = 1.0f;
+    v.FirstSorted = 24;
+    v.LastSorted = 1;
+  });
+  auto listed = [&] {
+    std::vector<int> rows;
+    for (const auto& r : qv.Rows) rows.push_back(int(r.EntryNo));
+    return rows;
+  };
+  std::vector<int> expected;
+  for (int n = 24; n >= 1; --n) expected.push_back(n);
+  for (int n = 25; n <= 50; ++n)
+    if (n % 10 != 0) expected.push_back(n);
+  st.QView.ListPosition = 24;
+  EXPECT_EQ(Pages(4), (std::vector<int>{23, 23, 1}));
+  EXPECT_EQ(listed(), expected);
+  link(3, 10, 4);  // back into the chain
+  st.QView.ListPosition = 24;
+  Pages(4);
+  std::vector<int> rows = listed();
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end()) << "an entry listed twice";
+  EXPECT_GE(rows.size(), 45u);
   EXPECT_FALSE(qv.MoreVisible);
 }
 

@@ -9,6 +9,7 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SequentialOrder.h"
 
 namespace qiv {
 
@@ -39,28 +40,17 @@ float BrowseRules::WalkFor(bool forward, EntryRecord& entry) {
   }
 }
 
-// ---- mode 2: sequential search hits, along the sort chain when sorted
+// ---- mode 2: sequential search hits, in the catalog's sequential order
+// (along the sort chain and on to the entries saved since the sort)
 
 namespace {
 
-// Along the chain from the entry on the screen: at most EntryCount steps,
-// and only through links to entries 1 to EntryCount (anything else ends the
-// walk as the chain's end does).
-float ChainWalk(CatalogState& st, EntryRecord& entry, bool forward) {
-  const double count = st.Catalog.CurrentHeader.EntryCount;
-  auto link = [forward](const EntryRecord& e) { return forward ? e.NextEntry : e.PrevEntry; };
-  auto valid = [count](float n) { return n >= 1 && n <= count && n == float(int64_t(n)); };
+// The next (previous) hit from the entry on the screen; 0 when none.
+float SequentialHit(CatalogState& st, EntryRecord& entry, bool forward) {
+  SequentialOrder order(st);
   float n = st.Catalog.CurrentEntryNo;
-  if (!valid(n) || ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) return 0;
-  if (link(entry) == n) return 0;
-  for (double steps = 0; steps < count; ++steps) {
-    const float next = link(entry);
-    if (!valid(next)) return 0;
-    n = next;
-    if (ReadEntry(st, entry, st.Catalog.CurrentHeader, n, st.Catalog.CatalogFileNo) != -1) return 0;
+  while ((n = forward ? order.After(n, entry) : order.Before(n, entry)) > 0)
     if (SearchCriteriaTest(st.Search, entry) != 0) return n;
-    if (link(entry) == n) return 0;
-  }
   return 0;
 }
 
@@ -69,14 +59,7 @@ float ChainWalk(CatalogState& st, EntryRecord& entry, bool forward) {
 float BrowseRules::NextSearchMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    if (st_.Catalog.CurrentSettings.SortFlag == 1.0f) {
-      if (const float n = ChainWalk(st_, entry, true); n > 0) return n;
-    } else {
-      EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-      const int64_t count = int64_t(st_.Catalog.CurrentHeader.EntryCount);
-      for (int64_t n = int64_t(st_.Catalog.CurrentEntryNo) + 1; n <= count; ++n)
-        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) return float(n);
-    }
+    if (const float n = SequentialHit(st_, entry, true); n > 0) return n;
   }
   End("No Match Found");
   return st_.Catalog.CurrentEntryNo;
@@ -85,15 +68,7 @@ float BrowseRules::NextSearchMatch(EntryRecord& entry) {
 float BrowseRules::PrevSearchMatch(EntryRecord& entry) {
   {
     BusyPointer busy;
-    if (st_.Catalog.CurrentSettings.SortFlag == 1.0f) {
-      if (const float n = ChainWalk(st_, entry, false); n > 0) return n;
-    } else {
-      EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-      const int64_t start =
-          std::min<int64_t>(int64_t(st_.Catalog.CurrentEntryNo) - 1, int64_t(st_.Catalog.CurrentHeader.EntryCount));
-      for (int64_t n = start; n >= 1; --n)
-        if (scan.Read(entry, n) == -1 && SearchCriteriaTest(st_.Search, entry) != 0) return float(n);
-    }
+    if (const float n = SequentialHit(st_, entry, false); n > 0) return n;
   }
   End("No Match Found", false);
   return st_.Catalog.CurrentEntryNo;

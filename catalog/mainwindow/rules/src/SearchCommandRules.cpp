@@ -11,6 +11,7 @@
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SequentialOrder.h"
 
 namespace qiv {
 
@@ -61,11 +62,13 @@ struct SearchCommandRules::Run {
   Run(CatalogState& st, MainScreen& screen)
       : guard(st, screen),
         count(st.Catalog.CurrentHeader.EntryCount),
-        sorted(st.Catalog.CurrentSettings.SortFlag == 1.0f) {}
+        sorted(st.Catalog.CurrentSettings.SortFlag == 1.0f),
+        order(st) {}
   RunGuard guard;
   const double count;
   const bool sorted;
-  float n = 0;  // the entry the search stands at
+  SequentialOrder order;  // the sequential search's walk
+  float n = 0;            // the entry the search stands at
   EntryRecord entry;
   SearchOutput* out = nullptr;
   bool single = false;  // a single listing: one hit for each key of line 7
@@ -113,26 +116,12 @@ bool SearchCommandRules::FindFirstHit(Run& run) {
   return false;
 }
 
-// Along the sort chain in a sorted catalog, else in number order.
+// In the catalog's sequential order: along the sort chain and on to the
+// entries saved since the sort in a sorted catalog, else by number.
 bool SearchCommandRules::FirstSequentialHit(Run& run) {
-  if (run.sorted) {
-    run.n = st_.Catalog.CurrentSettings.FirstSorted;
-    for (double steps = 0; steps < run.count && ValidEntry(st_, run.n); ++steps) {
-      if (st_.Progress.StepProgress()) return false;
-      if (ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1) return false;
-      if (SearchCriteriaTest(st_.Search, run.entry) != 0) return true;
-      if (run.n == st_.Catalog.CurrentSettings.LastSorted || run.entry.NextEntry == run.n) return false;
-      run.n = run.entry.NextEntry;
-    }
-    return false;
-  }
-  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-  for (int64_t k = 1; k <= int64_t(run.count); ++k) {
+  for (run.n = run.order.First(run.entry); run.n > 0; run.n = run.order.After(run.n, run.entry)) {
     if (st_.Progress.StepProgress()) return false;
-    if (scan.Read(run.entry, k) == -1 && SearchCriteriaTest(st_.Search, run.entry) != 0) {
-      run.n = float(k);
-      return true;
-    }
+    if (SearchCriteriaTest(st_.Search, run.entry) != 0) return true;
   }
   return false;
 }
@@ -199,28 +188,13 @@ bool SearchCommandRules::EmitHit(Run& run, float n, const EntryRecord& entry) {
 // The hits after the first; false when the output asked to stop.
 bool SearchCommandRules::EmitRemainingHits(Run& run) {
   if (st_.Search.Kind != 1) return EmitAlphaHits(run);
-  return run.sorted ? EmitChainHits(run) : EmitScannedHits(run);
+  return EmitSequentialHits(run);
 }
 
-bool SearchCommandRules::EmitChainHits(Run& run) {
-  for (double steps = 0; steps < run.count && run.n != st_.Catalog.CurrentSettings.LastSorted; ++steps) {
-    if (st_.Progress.StepProgress()) break;
-    const float next = run.entry.NextEntry;
-    if (!ValidEntry(st_, next) || next == run.n) break;
-    run.n = next;
-    if (ReadEntry(st_, run.entry, st_.Catalog.CurrentHeader, run.n, st_.Catalog.CatalogFileNo) != -1) break;
+// On from the first hit in the order the first hit was found in.
+bool SearchCommandRules::EmitSequentialHits(Run& run) {
+  while (!st_.Progress.StepProgress() && (run.n = run.order.After(run.n, run.entry)) > 0)
     if (SearchCriteriaTest(st_.Search, run.entry) != 0 && !EmitHit(run, run.n, run.entry)) return false;
-  }
-  return true;
-}
-
-bool SearchCommandRules::EmitScannedHits(Run& run) {
-  EntryScanner scan(st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
-  for (int64_t k = int64_t(run.n) + 1; k <= int64_t(run.count); ++k) {
-    if (st_.Progress.StepProgress()) break;
-    if (scan.Read(run.entry, k) != -1) continue;
-    if (SearchCriteriaTest(st_.Search, run.entry) != 0 && !EmitHit(run, float(k), run.entry)) return false;
-  }
   return true;
 }
 

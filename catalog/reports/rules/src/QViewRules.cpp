@@ -13,6 +13,7 @@
 #include "storage/Criteria.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SequentialOrder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,7 @@ void QuickView::Load(int maxCharWidth) {
   if (st_.QView.NewCatalog != 0 || st_.QView.ColWidths.size() != ColumnLines.size()) st_.QView.ColWidths = widths;
   st_.QView.NewCatalog = 0;
   NumberColumnWidth = int16_t(std::min(6 * maxCharWidth, 32767));
-  chainSteps_ = 0;
+  order_.reset();
   FillNextPage(0);
 }
 
@@ -110,7 +111,6 @@ void QuickView::CountingWalk(int kind) {
     bool wanted = true;
     if (kind == 5) wanted = e.Status == kStatusDeleted;
     if (kind == 6) wanted = GlobalTextTest(st_.Search, st_.Catalog, e) != 0;
-    if (kind == 1) wanted = SearchCriteriaTest(st_.Search, e) != 0;
     if (wanted) AddEntryRow(n, e);
   }
   MoreVisible = st_.QView.ListPosition >= 1 && st_.QView.ListPosition <= last;
@@ -119,34 +119,32 @@ void QuickView::CountingWalk(int kind) {
 void QuickView::ListRange() { CountingWalk(2); }
 void QuickView::FindDeleted() { CountingWalk(5); }
 void QuickView::GlobalSearch() { CountingWalk(6); }
-void QuickView::SeqSearch() { CountingWalk(1); }
 
-void QuickView::SortedSearch() {
+void QuickView::SeqSearch() { SequentialWalk(); }
+void QuickView::SortedSearch() { SequentialWalk(); }
+
+// The sequential search's hits a page at a time, in the catalog's
+// sequential order: one walker over all pages, so each entry comes once
+// and the entries saved since a sort come after the sort chain's.
+void QuickView::SequentialWalk() {
+  if (!order_) order_ = std::make_unique<SequentialOrder>(st_);
   EntryRecord e;
-  const float lastSorted = st_.Catalog.CurrentSettings.LastSorted;
-  const double bound = double(st_.Catalog.CurrentHeader.EntryCount) + 1;
-  MoreVisible = false;
   float n = st_.QView.ListPosition;
+  MoreVisible = false;
+  if (!ReadAt(n, e)) {
+    st_.QView.ListPosition = 0;
+    return;
+  }
   while (true) {
-    // Every link followed counts against the catalog's size over all pages,
-    // so a chain that runs in a circle ends.
-    if (!ValidEntry(st_.Catalog, n) || ++chainSteps_ > bound || !ReadAt(n, e)) break;
     if (SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(n, e);
-    if (n == lastSorted) break;
-    const float next = e.NextEntry;
-    if (!ValidEntry(st_.Catalog, next) || next == n) break;
-    if (next == lastSorted) {
-      if (++chainSteps_ <= bound && ReadAt(next, e) && SearchCriteriaTest(st_.Search, e) != 0) AddEntryRow(next, e);
-      break;
-    }
-    n = next;
+    n = order_->After(n, e);
     st_.QView.ListPosition = n;
+    if (n <= 0) return;
     if (added_ >= kPageSize) {
       MoreVisible = true;
       return;
     }
   }
-  st_.QView.ListPosition = 0;
 }
 
 void QuickView::AlphaWalk(bool criteria) {

@@ -35,8 +35,7 @@ private:
   void SendHitsToOutput(Run& run);
   bool EmitHit(Run& run, float n, const EntryRecord& entry);
   bool EmitRemainingHits(Run& run);
-  bool EmitChainHits(Run& run);
-  bool EmitScannedHits(Run& run);
+  bool EmitSequentialHits(Run& run);
   bool EmitAlphaHits(Run& run);
   void EndOutput(Run& run, bool aborted);
   void EndRun(Run& run);

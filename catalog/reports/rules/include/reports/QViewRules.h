@@ -5,8 +5,10 @@
 // (frmQView) shows Rows through an item model and forwards its events.
 #include "mainwindow/Services.h"
 #include "storage/CatalogState.h"
+#include "storage/SequentialOrder.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,12 +90,13 @@ private:
   bool Writable() const;
   void AlphaWalk(bool criteria);
   void CountingWalk(int kind);
+  void SequentialWalk();
 
   CatalogState& st_;
   NeighbourServices* neighbours_;
   MainWindowServices* main_;
   int added_ = 0;
-  double chainSteps_ = 0;  // links followed by the sorted walk over all pages
+  std::unique_ptr<SequentialOrder> order_;  // the sequential search's walk over all pages
 };
 
 }  // namespace qiv
