@@ -14,6 +14,7 @@
 #include <QCollator>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,7 +191,7 @@ public:
     switch (role) {
       case Qt::DisplayRole: return n->label;
       case Qt::ToolTipRole: return Shown(n->path);
-      case Qt::DecorationRole: return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+      case Qt::DecorationRole: return icon_;
       default: return {};
     }
   }
@@ -307,6 +308,7 @@ private:
   std::vector<Top> tops_;
   std::vector<std::unique_ptr<Node>> roots_;
   bool hidden_ = false;
+  QIcon icon_ = QApplication::style()->standardIcon(QStyle::SP_DirIcon);  // made once: every row shows it
 };
 
 namespace {
