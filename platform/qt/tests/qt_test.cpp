@@ -1027,6 +1027,24 @@ TEST_F(FolderDialogs, TheMouseReachesAFolderThirtyDeep) {
       EXPECT_EQ(dlg.Selection(), want);
     }
     EXPECT_EQ(dlg.Selection(), deep);
+
+    // The top selected, closed and opened again: the folders below show
+    // open as they were, and the deepest is reached from there.
+    tree->verticalScrollBar()->setValue(0);
+    tree->horizontalScrollBar()->setValue(0);
+    const QModelIndex head = tree->model()->index(0, 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, NameOf(tree, head));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ArrowOf(tree, head));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ArrowOf(tree, head));
+    EXPECT_EQ(dlg.Selection(), top);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    QModelIndex last = head;
+    while (tree->model()->rowCount(last) > 0) last = tree->model()->index(0, 0, last);
+    QScrollBar* across = tree->horizontalScrollBar();
+    across->setValue(std::min(across->maximum(), NameOf(tree, last).x() + 8 - tree->viewport()->width()));
+    EXPECT_TRUE(InSight(tree, last)) << "the deepest row, scrolled " << across->value() << " of " << across->maximum();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, NameOf(tree, last));
+    EXPECT_EQ(dlg.Selection(), deep);
     dlg.okButton()->click();
     return dlg.result();
   });
@@ -1068,14 +1086,17 @@ TEST_F(FolderDialogs, OKSaysTheSelectedFolderIsGoneAndTakesNothing) {
 }
 
 // A folder made while the dialog is open shows once its parent is opened
-// again (closed and opened, by the keys), at its place in the order; a
-// folder removed meanwhile leaves; a folder that had none gets its arrow
-// once its parent is opened again.
+// again (closed and opened, by the keys), at its place in the order, and
+// so does one made in a folder left open below it; a folder removed
+// meanwhile leaves, the rows after it moving up; a folder that had none
+// gets its arrow, and a click on it opens it.
 TEST_F(FolderDialogs, OpeningAFolderListsItAgain) {
+  std::filesystem::create_directories(dir_ + "/a/Alpha");
+  std::filesystem::create_directories(dir_ + "/a/deep/inner");
   QtUiServices ui;
   UiGuard guard(ui);
   auto req = Request();
-  req.start = dir_ + "/a";
+  req.start = dir_ + "/a/deep/inner";
   RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
     auto& dlg = static_cast<QtFolderDialog&>(d);
     QTreeView* tree = dlg.tree();
@@ -1086,22 +1107,28 @@ TEST_F(FolderDialogs, OpeningAFolderListsItAgain) {
       for (int r = 0; r < m->rowCount(i); ++r) out << m->index(r, 0, i).data().toString();
       return out;
     };
-    QTest::keyClick(tree, Qt::Key_Right);  // a opens
+    dlg.SetSelection(dir_ + "/a");
     const QModelIndex a = tree->currentIndex(), top = a.parent();
-    EXPECT_EQ(names(a), QStringList{"deep"});
-    for (const char* made : {"/a/Alpha", "/a/zed", "/a/Mid", "/b/inner"})
+    EXPECT_EQ(names(a), (QStringList{"Alpha", "deep"}));
+    for (const char* made : {"/a/Bee", "/a/zed", "/a/Mid", "/a/Apple", "/a/deep/newer", "/b/inner"})
       std::filesystem::create_directories(dir_ + made);
-    std::filesystem::remove(dir_ + "/a/deep");
-    EXPECT_FALSE(m->hasChildren(m->index(1, 0, top)));  // b, listed as it was
-    QTest::keyClick(tree, Qt::Key_Left);                // a closes
-    QTest::keyClick(tree, Qt::Key_Right);               // and opens again
-    EXPECT_EQ(names(a), (QStringList{"Alpha", "Mid", "zed"}));
+    std::filesystem::remove(dir_ + "/a/Alpha");
+    QTest::keyClick(tree, Qt::Key_Left);   // a closes
+    QTest::keyClick(tree, Qt::Key_Right);  // and opens again
+    EXPECT_EQ(names(a), (QStringList{"Apple", "Bee", "deep", "Mid", "zed"}));
+    const QModelIndex deep = m->index(2, 0, a);
+    EXPECT_EQ(m->index(0, 0, deep).parent(), deep);
+    EXPECT_EQ(names(deep), (QStringList{"inner", "newer"})) << "open below a, listed with it";
+
+    dlg.SetSelection(dir_ + "/b");
+    QTest::keyClick(tree, Qt::Key_Right);  // b, listed without folders: no arrow yet
+    EXPECT_FALSE(tree->isExpanded(tree->currentIndex()));
     dlg.SetSelection(dir_);
     QTest::keyClick(tree, Qt::Key_Left);
     QTest::keyClick(tree, Qt::Key_Right);
-    EXPECT_TRUE(m->hasChildren(m->index(1, 0, top)));
-    EXPECT_EQ(names(a), (QStringList{"Alpha", "Mid", "zed"})) << "a stayed open below and is listed with it";
-    dlg.SetSelection(dir_ + "/b/inner");
+    dlg.SetSelection(dir_ + "/b");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ArrowOf(tree, tree->currentIndex()));  // opens b
+    QTest::keyClick(tree, Qt::Key_Right);                                                          // into its folder
     EXPECT_EQ(dlg.Selection(), dir_ + "/b/inner");
     dlg.okButton()->click();
     return dlg.result();
