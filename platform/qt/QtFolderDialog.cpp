@@ -13,9 +13,12 @@
 #include <QApplication>
 #include <QCollator>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace plat {
@@ -158,15 +162,28 @@ public:
     Node* n = NodeOf(parent);
     if (n->listed) return;
     n->listed = true;
-    std::vector<std::unique_ptr<Node>> kids = ListKids(*n);
-    if (kids.empty()) return;
-    beginInsertRows(parent, 0, int(kids.size()) - 1);
-    for (auto& k : kids) {
-      k->parent = n;
-      k->row = int(n->kids.size());
-      n->kids.push_back(std::move(k));
-    }
-    endInsertRows();
+    AddNew(parent, ListKids(*n));
+  }
+
+  // An open folder whose listing may be old: it was closed since, or its
+  // parent was listed again.
+  bool Stale(const QModelIndex& i) const { return i.isValid() && NodeOf(i)->listed && NodeOf(i)->stale; }
+  void MarkStale(const QModelIndex& i) {
+    if (i.isValid()) NodeOf(i)->stale = true;
+  }
+
+  // Lists a folder again as the disk holds it now: the rows of folders
+  // gone leave, new folders come in at their place in the order, and the
+  // folders kept are asked again whether they hold any (a view lays its
+  // rows out again to show their arrows anew).
+  void Relist(const QModelIndex& parent) {
+    Node* n = parent.isValid() ? NodeOf(parent) : nullptr;
+    if (!n || !n->listed) return;
+    n->stale = false;
+    std::vector<std::unique_ptr<Node>> now = ListKids(*n);
+    DropGone(parent, now);
+    AddNew(parent, std::move(now));
+    for (auto& k : n->kids) Forget(*k);
   }
   QVariant data(const QModelIndex& i, int role) const override {
     if (!i.isValid()) return {};
@@ -174,7 +191,7 @@ public:
     switch (role) {
       case Qt::DisplayRole: return n->label;
       case Qt::ToolTipRole: return Shown(n->path);
-      case Qt::DecorationRole: return QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+      case Qt::DecorationRole: return icon_;
       default: return {};
     }
   }
@@ -189,10 +206,74 @@ private:
     Node* parent = nullptr;
     int row = 0;
     bool listed = false;
-    int any = -1;  // has subfolders: -1 not yet known
+    int any = -1;        // has subfolders: -1 not yet known
+    bool stale = false;  // listed, but to be listed again when next opened
     std::vector<std::unique_ptr<Node>> kids;
   };
   static Node* NodeOf(const QModelIndex& i) { return static_cast<Node*>(i.internalPointer()); }
+
+  // Removes the rows of parent's folders that now does not hold, a run of
+  // neighbours at a time.
+  void DropGone(const QModelIndex& parent, const std::vector<std::unique_ptr<Node>>& now) {
+    std::set<std::string> there;
+    for (const auto& k : now) there.insert(k->name);
+    auto& kids = NodeOf(parent)->kids;
+    for (int last = int(kids.size()) - 1; last >= 0; --last) {
+      if (there.count(kids[size_t(last)]->name)) continue;
+      int first = last;
+      while (first > 0 && !there.count(kids[size_t(first - 1)]->name)) --first;
+      beginRemoveRows(parent, first, last);
+      kids.erase(kids.begin() + first, kids.begin() + last + 1);
+      Renumber(kids, first);
+      endRemoveRows();
+      last = first;
+    }
+  }
+
+  // Puts the folders of now (in the order of the rows) that parent does
+  // not list yet in at their place, a run of neighbours at a time.
+  void AddNew(const QModelIndex& parent, std::vector<std::unique_ptr<Node>> now) {
+    Node* n = NodeOf(parent);
+    std::set<std::string> listed;
+    for (const auto& k : n->kids) listed.insert(k->name);
+    size_t at = 0;
+    std::vector<std::unique_ptr<Node>> run;
+    for (auto& k : now) {
+      if (at < n->kids.size() && n->kids[at]->name == k->name) {
+        at = InsertRun(parent, at, run) + 1;
+      } else if (!listed.count(k->name)) {  // one listed at another place stays there
+        run.push_back(std::move(k));
+      }
+    }
+    InsertRun(parent, at, run);
+  }
+
+  // Inserts run before row at; returns the row after it.
+  size_t InsertRun(const QModelIndex& parent, size_t at, std::vector<std::unique_ptr<Node>>& run) {
+    if (run.empty()) return at;
+    Node* n = NodeOf(parent);
+    beginInsertRows(parent, int(at), int(at + run.size()) - 1);
+    for (auto& k : run) k->parent = n;
+    n->kids.insert(n->kids.begin() + std::ptrdiff_t(at), std::make_move_iterator(run.begin()),
+                   std::make_move_iterator(run.end()));
+    Renumber(n->kids, at);
+    endInsertRows();
+    at += run.size();
+    run.clear();
+    return at;
+  }
+
+  static void Renumber(std::vector<std::unique_ptr<Node>>& kids, size_t from) {
+    for (size_t r = from; r < kids.size(); ++r) kids[r]->row = int(r);
+  }
+
+  // A folder of a folder listed again: whether it holds folders is asked
+  // again, and an open one is listed again when next opened.
+  static void Forget(Node& k) {
+    k.any = -1;
+    if (k.listed && k.kids.empty()) k.listed = false;
+    if (k.listed) k.stale = true;
+  }
   // The folders of n, each with its path, sorted by the name as shown
   // (case and accents as the user's language orders them).
   std::vector<std::unique_ptr<Node>> ListKids(const Node& n) const {
@@ -227,9 +308,76 @@ private:
   std::vector<Top> tops_;
   std::vector<std::unique_ptr<Node>> roots_;
   bool hidden_ = false;
+  QIcon icon_ = QApplication::style()->standardIcon(QStyle::SP_DirIcon);  // made once: every row shows it
 };
 
 namespace {
+
+// The tree of folders. Its one column is never narrower than the view and
+// as wide as the rows in sight and the current row need, so every row lies
+// within it, where a click or a key reaches it at any depth and any size;
+// a horizontal scroll bar shows when it is wider than the view, and moving
+// to a row scrolls sideways to keep that row's arrow and name in sight.
+class FolderTreeView : public QTreeView {
+public:
+  explicit FolderTreeView(QWidget* parent) : QTreeView(parent) {
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
+    header()->setResizeContentsPrecision(0);  // the rows in sight
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitColumn(currentIndex()); });
+  }
+
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override {
+    const int across = horizontalScrollBar()->value();
+    QTreeView::scrollTo(index, hint);  // up or down; its own sideways move shows a column's start
+    if (!index.isValid()) return;
+    FitColumn(index);
+    horizontalScrollBar()->setValue(Across(index, across));
+  }
+
+protected:
+  void updateGeometries() override {
+    FitColumn(currentIndex());
+    QTreeView::updateGeometries();
+  }
+
+private:
+  int Depth(QModelIndex i) const {
+    int depth = 0;
+    for (i = i.parent(); i.isValid(); i = i.parent()) ++depth;
+    return depth;
+  }
+  // Where a row's arrow starts and its name ends, across the column.
+  int RowStart(const QModelIndex& i) const { return Depth(i) * indentation(); }
+  int RowEnd(const QModelIndex& i) const {
+    return RowStart(i) + (rootIsDecorated() ? indentation() : 0) + sizeHintForIndex(i).width();
+  }
+
+  // Sets the column's width and the scroll bar's range to it at once, so
+  // a sideways scroll right after can reach the row.
+  void FitColumn(const QModelIndex& current) {
+    if (!model() || fitting_) return;
+    fitting_ = true;
+    int wanted = std::max(viewport()->width(), sizeHintForColumn(0));
+    if (current.isValid()) wanted = std::max(wanted, RowEnd(current));
+    if (columnWidth(0) != wanted) {
+      setColumnWidth(0, wanted);
+      QTreeView::updateGeometries();
+    }
+    fitting_ = false;
+  }
+
+  // The scroll position nearest to `at` that shows the row whole, or its
+  // start when it is wider than the view.
+  int Across(const QModelIndex& i, int at) const {
+    const int start = RowStart(i), end = RowEnd(i), room = viewport()->width();
+    if (end - at > room) at = end - room;
+    if (start < at) at = start;
+    return at;
+  }
+
+  bool fitting_ = false;
+};
 
 // What the tree shows on top: the root alone, or for the desktop the home
 // folder, "/" and each mounted disk.
@@ -257,75 +405,9 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
   setObjectName(QStringLiteral("FolderDialog"));
   setWindowTitle(QStringLiteral("Browse for Folder"));
   const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-
-  title_ = new QLabel(Q(req.title), this);
-  title_->setObjectName(QStringLiteral("lblTitle"));
-  title_->setWordWrap(true);
-  title_->setTextFormat(Qt::PlainText);
-  status_ = new QLineEdit(this);
-  status_->setObjectName(QStringLiteral("txtStatus"));
-  status_->setAccessibleName(QStringLiteral("Status"));
-  status_->setReadOnly(true);
-  status_->setFrame(false);
-  status_->setBackgroundRole(QPalette::Window);  // a line of text, not a field to type in
-  status_->setVisible(req.statusText);
-
-  model_ = new FolderTreeModel(TopsFor(req.root), this);
-
-  tree_ = new QTreeView(this);
-  tree_->setObjectName(QStringLiteral("tvFolders"));
-  tree_->setAccessibleName(QStringLiteral("Folders"));
-  tree_->setModel(model_);
-  tree_->setHeaderHidden(true);
-  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
-  tree_->setUniformRowHeights(true);
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& cur) { CurrentChanged(cur); });
-
-  hidden_ = new QCheckBox(QStringLiteral("Show &hidden folders"), this);
-  hidden_->setObjectName(QStringLiteral("chkHidden"));
-  connect(hidden_, &QCheckBox::toggled, this, [this](bool on) {
-    const std::string keep = selection_;
-    model_->SetShowHidden(on);
-    if (!keep.empty()) SetSelection(keep);
-    if (tree_->currentIndex().isValid()) return;
-    // The selected folder was hidden: its nearest shown parent takes over.
-    for (std::string p = keep; p.size() > 1 && !tree_->currentIndex().isValid();) {
-      p = ParentOf(p);
-      SetSelection(p);
-    }
-  });
-
-  ok_ = new QPushButton(QStringLiteral("OK"), this);
-  ok_->setObjectName(QStringLiteral("butOK"));
-  ok_->setDefault(true);
-  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
-  cancel_->setObjectName(QStringLiteral("butCancel"));
-  connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* buttons = new QHBoxLayout;
-  if (req.extra == FolderDialogExtra::CheckBox) {
-    auto* box = new QCheckBox(Q(req.extraCaption), this);
-    box->setChecked(req.extraChecked);
-    box->setMinimumWidth(125 * dpi / 96);
-    extra_ = box;
-  } else if (req.extra == FolderDialogExtra::PushButton) {
-    extra_ = new QPushButton(Q(req.extraCaption), this);
-    extra_->setFixedWidth((req.extraWidth < 1 ? 75 : req.extraWidth) * dpi / 96);
-  }
-  if (extra_) {
-    extra_->setObjectName(QStringLiteral("extra"));
-    extra_->setEnabled(req.extraEnabled);
-    connect(extra_, &QAbstractButton::clicked, this, [this] {
-      if (req_.onExtraClick) req_.onExtraClick(*this);
-    });
-    buttons->addWidget(extra_);
-  }
-  buttons->addStretch(1);
-  buttons->addWidget(ok_);
-  buttons->addWidget(cancel_);
-
+  MakeTexts();
+  MakeTree();
+  auto* buttons = MakeButtons(dpi);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(title_);
   layout->addWidget(tree_, 1);
@@ -336,6 +418,119 @@ QtFolderDialog::QtFolderDialog(const FolderDialogRequest& req, QWidget* parent) 
   // are shown; the tree, first, takes the keys when the dialog opens.
   setTabOrder(hidden_, status_);
   resize(380 * dpi / 96, 420 * dpi / 96);
+}
+
+void QtFolderDialog::MakeTexts() {
+  title_ = new QLabel(Q(req_.title), this);
+  title_->setObjectName(QStringLiteral("lblTitle"));
+  title_->setWordWrap(true);
+  title_->setTextFormat(Qt::PlainText);
+  status_ = new QLineEdit(this);
+  status_->setObjectName(QStringLiteral("txtStatus"));
+  status_->setAccessibleName(QStringLiteral("Status"));
+  status_->setReadOnly(true);
+  status_->setFrame(false);
+  status_->setBackgroundRole(QPalette::Window);  // a line of text, not a field to type in
+  status_->setVisible(req_.statusText);
+}
+
+void QtFolderDialog::MakeTree() {
+  model_ = new FolderTreeModel(TopsFor(req_.root), this);
+  tree_ = new FolderTreeView(this);
+  tree_->setObjectName(QStringLiteral("tvFolders"));
+  tree_->setAccessibleName(QStringLiteral("Folders"));
+  tree_->setModel(model_);
+  tree_->setHeaderHidden(true);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree_->setUniformRowHeights(true);
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& cur) { CurrentChanged(cur); });
+  // A folder closed and opened again is listed again: folders made or
+  // removed meanwhile show as they are.
+  connect(tree_, &QTreeView::collapsed, this, [this](const QModelIndex& i) { model_->MarkStale(i); });
+  connect(tree_, &QTreeView::expanded, this, [this](const QModelIndex& i) { Opened(i); });
+  hidden_ = new QCheckBox(QStringLiteral("Show &hidden folders"), this);
+  hidden_->setObjectName(QStringLiteral("chkHidden"));
+  connect(hidden_, &QCheckBox::toggled, this, [this](bool on) { ShowHidden(on); });
+}
+
+QHBoxLayout* QtFolderDialog::MakeButtons(int dpi) {
+  ok_ = new QPushButton(QStringLiteral("OK"), this);
+  ok_->setObjectName(QStringLiteral("butOK"));
+  ok_->setDefault(true);
+  cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancel_->setObjectName(QStringLiteral("butCancel"));
+  connect(ok_, &QPushButton::clicked, this, [this] { OkPressed(); });
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* buttons = new QHBoxLayout;
+  if (req_.extra == FolderDialogExtra::CheckBox) {
+    auto* box = new QCheckBox(Q(req_.extraCaption), this);
+    box->setChecked(req_.extraChecked);
+    box->setMinimumWidth(125 * dpi / 96);
+    extra_ = box;
+  } else if (req_.extra == FolderDialogExtra::PushButton) {
+    extra_ = new QPushButton(Q(req_.extraCaption), this);
+    extra_->setFixedWidth((req_.extraWidth < 1 ? 75 : req_.extraWidth) * dpi / 96);
+  }
+  if (extra_) {
+    extra_->setObjectName(QStringLiteral("extra"));
+    extra_->setEnabled(req_.extraEnabled);
+    connect(extra_, &QAbstractButton::clicked, this, [this] {
+      if (req_.onExtraClick) req_.onExtraClick(*this);
+    });
+    buttons->addWidget(extra_);
+  }
+  buttons->addStretch(1);
+  buttons->addWidget(ok_);
+  buttons->addWidget(cancel_);
+  return buttons;
+}
+
+void QtFolderDialog::ShowHidden(bool on) {
+  const std::string keep = selection_;
+  model_->SetShowHidden(on);
+  if (!keep.empty()) SetSelection(keep);
+  if (tree_->currentIndex().isValid()) return;
+  // The selected folder was hidden: its nearest shown parent takes over.
+  for (std::string p = keep; p.size() > 1 && !tree_->currentIndex().isValid();) {
+    p = ParentOf(p);
+    SetSelection(p);
+  }
+}
+
+// An open folder listed before is listed again, and so are its open
+// folders below it, which show again with it.
+void QtFolderDialog::Opened(const QModelIndex& folder) {
+  if (!model_->Stale(folder)) return;
+  model_->Relist(folder);
+  for (int r = 0; r < model_->rowCount(folder); ++r) {
+    const QModelIndex kid = model_->index(r, 0, folder);
+    if (tree_->isExpanded(kid)) Opened(kid);
+  }
+  tree_->doItemsLayout();  // the arrows as the folders now are
+}
+
+// OK takes the selected folder only while it is there. One removed (or
+// replaced by a file) since it was selected is said, its parent's
+// listing is read again and the nearest folder still there is selected.
+void QtFolderDialog::OkPressed() {
+  if (selection_.empty() || io::IsFolder(selection_)) {
+    accept();
+    return;
+  }
+  const std::string gone = selection_;
+  Ui().MessageBox(text::EscapeUnprintable(gone) + "\n\nThis folder is not there any more. Choose another folder.",
+                  "Browse for Folder", MsgButtons::OK, MsgIcon::Exclamation);
+  std::string there = ParentOf(gone);
+  while (there.size() > 1 && !io::IsFolder(there)) there = ParentOf(there);
+  const QModelIndex at = model_->IndexOf(there);
+  if (at.isValid()) {
+    model_->MarkStale(at);
+    Opened(at);
+  }
+  SetSelection(there);
+  if (selection_ == gone) CurrentChanged(QModelIndex());  // not in the tree: nothing is selected
 }
 
 QtFolderDialog::~QtFolderDialog() = default;

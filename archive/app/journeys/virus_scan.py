@@ -2,8 +2,9 @@
 where a stand-in scanner (a script that notes its arguments and what it
 finds in the scan folder) and the parameters "--report=%f %d" are entered.
 A scan whose scanner writes a report and ends with 0 shows the report; a
-scan whose scanner writes none and ends with 3 says it is complete and
-names the status. The scan folder is gone after each scan."""
+scan whose scanner writes none and ends with 1 (what scanners commonly
+end with when they found something) says it is complete, names the status
+and what it commonly means. The scan folder is gone after each scan."""
 import os
 import re
 import stat
@@ -27,7 +28,7 @@ with journey.Journey() as j:
                 # Noted last, when all else is done.
                 'printf "%s\\n" "$@" > "{log}/tmp" && mv "{log}/tmp" "{log}/args.$n"\n'
                 '[ "$n" = 1 ] && exit 0\n'
-                "exit 3\n".format(log=log))
+                "exit 1\n".format(log=log))  # what scanners commonly end with when they found something
     os.chmod(scanner, stat.S_IRWXU)
     archive = os.path.join(j.folder("in"), "demo.zip")
     with zipfile.ZipFile(archive, "w", zipfile.ZIP_DEFLATED) as z:
@@ -81,7 +82,8 @@ with journey.Journey() as j:
 
     args = scan(2)
     text = app.answer("OK", title="Arvok")  # not the wait while the scanner ends
-    if text != "Virus scanning operation complete.\nThe scanner ended with status 3.":
+    if text != ("Virus scanning operation complete.\nThe scanner ended with status 1, which most scanners give "
+                "when they found an infected file."):
         raise JourneyFailure("unexpected outcome: %r" % text)
     app.window(CAPTION)
     if os.path.exists(args[1]):

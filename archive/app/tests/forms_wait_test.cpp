@@ -37,13 +37,16 @@ TEST_F(Tools, VirusScanRunsTheScannerAndShowsItsReport) {
   EXPECT_EQ(report, "Report of " + scan + "/\ndocs\n");
   EXPECT_FALSE(fs::exists(scan));
 
-  // No report and a failing scanner: the completion message says so.
-  Script(scanner, "exit 3\n");
+  // No report and a scanner that ends with 1, the status of "found
+  // something": the completion message says the status and what it means.
+  Script(scanner, "exit 1\n");
   ui.ClearTranscript();
   ui.PushAnswer(plat::MsgResult::Yes);
   ui.PushAnswer(plat::MsgResult::OK);
   w.mnuVirusScanClick();
-  EXPECT_EQ(ui.Messages().back(), "Virus scanning operation complete.\nThe scanner ended with status 3.");
+  EXPECT_EQ(ui.Messages().back(),
+            "Virus scanning operation complete.\nThe scanner ended with status 1, which most scanners give when they "
+            "found an infected file.");
   EXPECT_FALSE(fs::exists(TempFolder() + "/vsp.txt"));
 }
 

@@ -123,20 +123,28 @@ TEST_F(ToolRulesTest, VirusScanShowsTheScannersReportAndCleansUp) {
   ui.PushAnswer(plat::MsgResult::Yes);
   ui.PushAnswer(plat::MsgResult::OK);
   rules.VirusScan();
-  EXPECT_EQ(ui.Messages().back(), "Virus scanning operation complete.\nThe scanner ended with status 3.");
+  EXPECT_EQ(ui.Messages().back(),
+            "Virus scanning operation complete.\nThe scanner ended with status 3, which commonly means it met an "
+            "error.");
 }
 
-// A scanner that fails says why, in its own words; one that cannot be
+// A scanner that ends with a status other than 0 and writes no report:
+// the status is said with what it commonly means (1: something infected
+// found; above 128: stopped by a signal; else an error) and what the
+// scanner wrote on its error output, in a warning. One that cannot be
 // started is named with the system's reason.
 TEST_F(ToolRulesTest, VirusScanSaysWhyTheScannerFailed) {
   const std::string scanner = env.Root() + "/scan";
+  const std::string done = "Virus scanning operation complete.\nThe scanner ended with status ";
   const struct {
     const char* body;
     fs::perms mode;
     std::string said;
   } rows[] = {
+      {"exit 1\n", fs::perms::owner_all, done + "1, which most scanners give when they found an infected file."},
       {"echo 'cannot open the signature database' >&2\nexit 2\n", fs::perms::owner_all,
-       "Virus scanning operation complete.\nThe scanner ended with status 2:\ncannot open the signature database"},
+       done + "2, which commonly means it met an error. It said:\ncannot open the signature database"},
+      {"kill -9 $$\n", fs::perms::owner_all, done + "137, which commonly means it was stopped by signal 9."},
       {"exit 0\n", fs::perms::owner_read | fs::perms::owner_write,
        "Unable to start the virus scanner:\n" + scanner + ": Permission denied"},
   };
@@ -150,6 +158,8 @@ TEST_F(ToolRulesTest, VirusScanSaysWhyTheScannerFailed) {
     ui.PushAnswer(plat::MsgResult::OK);
     rules.VirusScan();
     EXPECT_EQ(ui.Messages().back(), row.said);
+    EXPECT_EQ(ui.Transcript().back().icon,
+              row.said.rfind(done, 0) == 0 ? plat::MsgIcon::Exclamation : plat::MsgIcon::Critical);
     EXPECT_FALSE(fs::exists(TempFolder() + "/vserr.txt"));
   }
 }

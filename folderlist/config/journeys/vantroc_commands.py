@@ -1,7 +1,8 @@
 """Every command of the configuration window pressed once, as a person
 presses them: the popup menu's items through its access keys (their
 shortcuts where two items share a key), the buttons with the mouse. Each
-window they open (Browse for Folder, Options, About, the export's Save,
+window they open (Browse for Folder, also down to a folder 24 levels
+below Home, Options, About, the export's Save,
 the help and homepage errors) is used and closed, and the main window is
 usable after each. Help, the homepage and the About box's address go to
 the desktop's opener: what it is handed is checked, and when it fails,
@@ -50,6 +51,28 @@ def browse(app, main, name, ok=True):
     back(app, main)
 
 
+def browse_down(app, main, deep):
+    """Browse for Folder down to a folder many levels below Home with Right
+    alone (each folder holds one, its name its own): the first press opens
+    the current folder, the second moves into its folder; the status line
+    (its path shortened in the middle) follows the way down and never
+    empties. Then OK."""
+    dlg = app.window("Browse for Folder")
+    dlg.find("tree", "Folders").focus()
+    names = deep[len(HOME) + 1:].split("/")
+    shown = sorted((d for d in os.listdir(HOME) if not d.startswith(".") and os.path.isdir(os.path.join(HOME, d))),
+                   key=str.lower)
+    app.key("Home", "Left", "Right", *(["Down"] * (shown.index(names[0]) + 1)))
+    status = dlg.find("text", "Status")
+    for below, name in enumerate(names, 1):
+        if below > 1:
+            app.key("Right", "Right")
+        wait_for(app, "the status line shows %s, %d below Home" % (name, below),
+                 lambda: status.text.endswith("/" + name))
+    app.close(dlg, "OK", then=main)
+    back(app, main)
+
+
 def error_box(app, main, want):
     text = app.answer("OK", "Error")
     if want not in text:
@@ -61,6 +84,8 @@ with journey.Journey() as j:
     for name in ("Alpha", "Bravo"):
         os.makedirs(os.path.join(HOME, name), exist_ok=True)
     alpha, bravo = (os.path.join(HOME, n) for n in ("Alpha", "Bravo"))
+    deep = os.path.join(HOME, "Deep", *("level%d" % n for n in range(2, 25)))
+    os.makedirs(deep)
     child = j.program("platform_registry_child")
     j.run([child, "write", TREE_KEY + r"\Settings", "MenuCaption", "&Keep"])
 
@@ -86,6 +111,12 @@ with journey.Journey() as j:
     app.key("ctrl+d")
     browse(app, main, "Bravo")
     wait_for(app, "Alpha and Bravo in Work", lambda: {alpha, bravo} <= set(tree.items()))
+    # A folder 24 levels below Home, reached by the keys at the dialog's
+    # own size, is the one added.
+    tree.pick("Work")
+    app.key("ctrl+d")
+    browse_down(app, main, deep)
+    wait_for(app, "the deep folder in Work", lambda: deep in tree.items())
 
     # Rename (popup, R) and Move to Root (popup, M).
     tree.pick("Work")
@@ -108,6 +139,7 @@ with journey.Journey() as j:
     wait_for(app, "Apply greyed out after the save", lambda: not main.button("Apply").sensitive)
     j.run([child, "check", TREE_KEY + r"\Folders", alpha, ""])
     j.run([child, "check", TREE_KEY + r"\Folders\Jobs", bravo, ""])
+    j.run([child, "check", TREE_KEY + r"\Folders\Jobs", deep, ""])
 
     # Options: a new caption typed, then Cancel; then opened again and left
     # with OK unchanged.

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QTreeView>
+#include <QScrollBar>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -920,6 +921,220 @@ TEST_F(FolderDialogs, ANameThatIsNotUtf8IsListedAndChosenByItsBytes) {
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.path, odd);
   EXPECT_EQ(seen_.back(), odd);
+}
+
+// A chain of folders d1/d2/... `depth` deep below top; returns the deepest.
+std::string Chain(const std::string& top, int depth) {
+  std::string at = top;
+  for (int i = 1; i <= depth; ++i) at += "/d" + std::to_string(i);
+  std::filesystem::create_directories(at);
+  return at;
+}
+
+// Whether path lies on the way from the tree's top down to deep.
+bool OnTheWay(const std::string& path, const std::string& deep) {
+  return !path.empty() && deep.rfind(path, 0) == 0 && (path.size() == deep.size() || deep[path.size()] == '/');
+}
+
+// A row is in sight when its arrow and the start of its name lie within
+// the view, where a click lands on them.
+QPoint ArrowOf(QTreeView* tree, const QModelIndex& i) {
+  const QRect r = tree->visualRect(i);
+  return {r.left() - tree->indentation() / 2, r.center().y()};
+}
+QPoint NameOf(QTreeView* tree, const QModelIndex& i) {
+  const QRect r = tree->visualRect(i);
+  return {r.left() + 8, r.center().y()};
+}
+bool InSight(QTreeView* tree, const QModelIndex& i) {
+  const QRect view = tree->viewport()->rect();
+  return i.isValid() && view.contains(ArrowOf(tree, i)) && view.contains(NameOf(tree, i));
+}
+
+// A folder 30 deep is reached with Right alone (each press opens the
+// current folder or moves into its first), at the dialog's own size and
+// at a small one: the selection never leaves the way down, OK stays on,
+// the status line follows, and the current row stays in sight.
+TEST_F(FolderDialogs, TheKeysReachAFolderThirtyDeepAtAnySize) {
+  const std::string top = dir_ + "/c", deep = Chain(top, 30);
+  for (const QSize size : {QSize(), QSize(200, 240)}) {
+    QtUiServices ui;
+    UiGuard guard(ui);
+    auto req = Request();
+    req.root = top;
+    req.start = top;
+    RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+      auto& dlg = static_cast<QtFolderDialog&>(d);
+      if (size.isValid()) dlg.resize(size);
+      dlg.show();
+      QApplication::processEvents();
+      std::string was = dlg.Selection();
+      for (int press = 0; press < 2 * 30 && was != deep; ++press) {
+        QTest::keyClick(dlg.tree(), Qt::Key_Right);
+        const std::string now = dlg.Selection();
+        const bool onward = OnTheWay(now, deep) && now.size() >= was.size() && dlg.OKEnabled() &&
+                            dlg.statusLine()->text().toStdString() == "at " + now &&
+                            InSight(dlg.tree(), dlg.tree()->currentIndex());
+        if (!onward) {
+          ADD_FAILURE() << "after " << was.substr(top.size()) << " at width " << dlg.width() << ": \""
+                        << now.substr(std::min(now.size(), top.size())) << "\", OK " << dlg.OKEnabled();
+          break;
+        }
+        was = now;
+      }
+      dlg.okButton()->click();
+      return dlg.result();
+    });
+    const FolderDialogResult r = ui.BrowseForFolder(req);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.path, deep);
+  }
+}
+
+// The same folder by the mouse at the dialog's size: each folder opened
+// with a click on its arrow, the next one clicked on its name, the scroll
+// bars moved first where the row lies beyond the view.
+TEST_F(FolderDialogs, TheMouseReachesAFolderThirtyDeep) {
+  const std::string top = dir_ + "/c", deep = Chain(top, 30);
+  QtUiServices ui;
+  UiGuard guard(ui);
+  auto req = Request();
+  req.root = top;
+  req.start = top;
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    QTreeView* tree = dlg.tree();
+    dlg.show();
+    QApplication::processEvents();
+    std::string want = top;
+    for (int level = 1; level <= 30; ++level) {
+      const QModelIndex at = tree->currentIndex();
+      if (!InSight(tree, at)) break;
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ArrowOf(tree, at));
+      const QModelIndex next = tree->model()->index(0, 0, at);
+      EXPECT_TRUE(tree->isExpanded(at)) << level;
+      tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());  // the chain ends at the bottom
+      QScrollBar* across = tree->horizontalScrollBar();
+      const int beyond = NameOf(tree, next).x() + 8 - tree->viewport()->width();
+      if (beyond > 0) across->setValue(across->value() + beyond);
+      if (!InSight(tree, next)) {
+        ADD_FAILURE() << "d" << level << " is out of reach: its name at " << NameOf(tree, next).x() << " in a view "
+                      << tree->viewport()->width() << " wide, scrolled " << across->value() << " of "
+                      << across->maximum();
+        break;
+      }
+      QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, NameOf(tree, next));
+      want += "/d" + std::to_string(level);
+      EXPECT_EQ(dlg.Selection(), want);
+    }
+    EXPECT_EQ(dlg.Selection(), deep);
+
+    // The top selected, closed and opened again: the folders below show
+    // open as they were, and the deepest is reached from there.
+    tree->verticalScrollBar()->setValue(0);
+    tree->horizontalScrollBar()->setValue(0);
+    const QModelIndex head = tree->model()->index(0, 0);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, NameOf(tree, head));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ArrowOf(tree, head));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ArrowOf(tree, head));
+    EXPECT_EQ(dlg.Selection(), top);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    QModelIndex last = head;
+    while (tree->model()->rowCount(last) > 0) last = tree->model()->index(0, 0, last);
+    QScrollBar* across = tree->horizontalScrollBar();
+    across->setValue(std::min(across->maximum(), NameOf(tree, last).x() + 8 - tree->viewport()->width()));
+    EXPECT_TRUE(InSight(tree, last)) << "the deepest row, scrolled " << across->value() << " of " << across->maximum();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, NameOf(tree, last));
+    EXPECT_EQ(dlg.Selection(), deep);
+    dlg.okButton()->click();
+    return dlg.result();
+  });
+  EXPECT_EQ(ui.BrowseForFolder(req).path, deep);
+}
+
+// A folder removed (or replaced by a file) after it was selected: OK says
+// so, takes nothing, drops its row and selects the nearest folder still
+// there; OK then takes that one.
+TEST_F(FolderDialogs, OKSaysTheSelectedFolderIsGoneAndTakesNothing) {
+  for (const bool byAFile : {false, true}) {
+    std::filesystem::create_directories(dir_ + "/b");
+    ScriptedUi said;
+    UiGuard guard(said);
+    said.PushAnswer(MsgResult::OK);
+    QtUiServices ui;
+    auto req = Request();
+    req.start = dir_ + "/b";
+    RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+      auto& dlg = static_cast<QtFolderDialog&>(d);
+      QAbstractItemModelTester tester(dlg.tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+      EXPECT_TRUE(dlg.OKEnabled());
+      std::filesystem::remove(dir_ + "/b");
+      if (byAFile) testsupport::WriteFile(dir_ + "/b", "a file now");
+      dlg.okButton()->click();
+      EXPECT_EQ(dlg.result(), QDialog::Rejected) << "the dialog stays open";
+      EXPECT_EQ(dlg.Selection(), dir_);
+      const QModelIndex top = dlg.tree()->model()->index(0, 0);
+      EXPECT_EQ(dlg.tree()->model()->rowCount(top), 1) << "only a is listed";
+      dlg.okButton()->click();
+      return dlg.result();
+    });
+    const FolderDialogResult r = ui.BrowseForFolder(req);
+    EXPECT_EQ(r.path, dir_);
+    ASSERT_EQ(said.Messages().size(), 1u);
+    EXPECT_EQ(said.Messages()[0], dir_ + "/b\n\nThis folder is not there any more. Choose another folder.");
+    std::filesystem::remove_all(dir_ + "/b");
+  }
+}
+
+// A folder made while the dialog is open shows once its parent is opened
+// again (closed and opened, by the keys), at its place in the order, and
+// so does one made in a folder left open below it; a folder removed
+// meanwhile leaves, the rows after it moving up; a folder that had none
+// gets its arrow, and a click on it opens it.
+TEST_F(FolderDialogs, OpeningAFolderListsItAgain) {
+  std::filesystem::create_directories(dir_ + "/a/Alpha");
+  std::filesystem::create_directories(dir_ + "/a/deep/inner");
+  QtUiServices ui;
+  UiGuard guard(ui);
+  auto req = Request();
+  req.start = dir_ + "/a/deep/inner";
+  RegisterDialogHandler("FolderDialog", [&](QDialog& d) {
+    auto& dlg = static_cast<QtFolderDialog&>(d);
+    QTreeView* tree = dlg.tree();
+    QAbstractItemModel* m = tree->model();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto names = [&](const QModelIndex& i) {
+      QStringList out;
+      for (int r = 0; r < m->rowCount(i); ++r) out << m->index(r, 0, i).data().toString();
+      return out;
+    };
+    dlg.SetSelection(dir_ + "/a");
+    const QModelIndex a = tree->currentIndex(), top = a.parent();
+    EXPECT_EQ(names(a), (QStringList{"Alpha", "deep"}));
+    for (const char* made : {"/a/Bee", "/a/zed", "/a/Mid", "/a/Apple", "/a/deep/newer", "/b/inner"})
+      std::filesystem::create_directories(dir_ + made);
+    std::filesystem::remove(dir_ + "/a/Alpha");
+    QTest::keyClick(tree, Qt::Key_Left);   // a closes
+    QTest::keyClick(tree, Qt::Key_Right);  // and opens again
+    EXPECT_EQ(names(a), (QStringList{"Apple", "Bee", "deep", "Mid", "zed"}));
+    const QModelIndex deep = m->index(2, 0, a);
+    EXPECT_EQ(m->index(0, 0, deep).parent(), deep);
+    EXPECT_EQ(names(deep), (QStringList{"inner", "newer"})) << "open below a, listed with it";
+
+    dlg.SetSelection(dir_ + "/b");
+    QTest::keyClick(tree, Qt::Key_Right);  // b, listed without folders: no arrow yet
+    EXPECT_FALSE(tree->isExpanded(tree->currentIndex()));
+    dlg.SetSelection(dir_);
+    QTest::keyClick(tree, Qt::Key_Left);
+    QTest::keyClick(tree, Qt::Key_Right);
+    dlg.SetSelection(dir_ + "/b");
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ArrowOf(tree, tree->currentIndex()));  // opens b
+    QTest::keyClick(tree, Qt::Key_Right);                                                          // into its folder
+    EXPECT_EQ(dlg.Selection(), dir_ + "/b/inner");
+    dlg.okButton()->click();
+    return dlg.result();
+  });
+  EXPECT_EQ(ui.BrowseForFolder(req).path, dir_ + "/b/inner");
 }
 
 class SingleInstances : public ::testing::Test {

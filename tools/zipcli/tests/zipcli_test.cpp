@@ -38,8 +38,9 @@ struct Started {
   std::string out, err;
 };
 
+// prefix: a program the tool is run through, with its arguments.
 Started Start(const std::vector<std::string>& args, const std::string& dir, const std::string& tag = "",
-              std::vector<std::string> env = {}) {
+              std::vector<std::string> env = {}, std::vector<std::string> prefix = {}) {
   Started run;
   run.out = dir + "/.out" + tag;
   run.err = dir + "/.err" + tag;
@@ -47,14 +48,15 @@ Started Start(const std::vector<std::string>& args, const std::string& dir, cons
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> all{ZIPCLI};
+  std::vector<std::string> all = prefix;
+  all.push_back(ZIPCLI);
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
   for (std::string& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  if (posix_spawn(&run.pid, ZIPCLI, &fa, nullptr, argv.data(), envp.data()) != 0) run.pid = 0;
+  if (posix_spawn(&run.pid, all[0].c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) run.pid = 0;
   posix_spawn_file_actions_destroy(&fa);
   return run;
 }
@@ -70,6 +72,13 @@ Outcome Finish(const Started& run) {
 }
 
 Outcome Tool(const std::vector<std::string>& args, const std::string& dir) { return Finish(Start(args, dir)); }
+
+// A run without the rights that let root pass over permission bits: as
+// root with no capability at all (setpriv), else as the user it is.
+Outcome ToolUnprivileged(const std::vector<std::string>& args, const std::string& dir) {
+  if (::geteuid() != 0) return Tool(args, dir);
+  return Finish(Start(args, dir, "", {}, {"/usr/bin/setpriv", "--bounding-set=-all", "--inh-caps=-all", "--"}));
+}
 
 // A run that may never end is killed after a minute: its status is then -1.
 Outcome Bounded(const std::vector<std::string>& args, const std::string& dir) {
@@ -1008,6 +1017,39 @@ TEST(ZipCliTool, SfxNamesTheFileThatIsWrongAndWhy) {
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_EQ(r.err, row.err);
   }
+}
+
+// Without root's rights: a stub the user cannot read, or cannot reach in
+// its folder, is named with the system's reason, not the archive; the
+// archive stays as it was and no self-extractor is left beside it.
+TEST(ZipCliTool, SfxNamesAStubTheUserCannotRead) {
+  TempDir dir;
+  WriteFile(dir / "a.txt", "a");
+  ASSERT_EQ(Tool({"add", dir / "a.zip", dir / "a.txt"}, dir.path()).status, 0);
+  const std::string archive = ReadFile(dir / "a.zip");
+  const std::string real = ReadFile(std::filesystem::path(ZIPCLI).parent_path() / "ARVOK.SFX");
+  const std::string unreadable = dir / "stub", hidden = dir / "locked/stub";
+  WriteFile(unreadable, real);
+  WriteFile(hidden, real);
+  std::filesystem::permissions(unreadable, std::filesystem::perms::none);
+  std::filesystem::permissions(dir / "locked",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::string doing = "zipcli: cannot make a self-extractor of " + dir / "a.zip" + ": ";
+  const struct {
+    std::string stub, err;
+  } rows[] = {
+      {unreadable, doing + "cannot read the stub " + unreadable + ": Permission denied\n"},
+      {hidden, doing + "Error - ZIPSTUB.BIN not found! (the stub given: " + hidden + ": Permission denied)\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stub);
+    const Outcome o = ToolUnprivileged({"sfx", dir / "a.zip", row.stub}, dir.path());
+    EXPECT_EQ(o.status, 1) << o.out;
+    EXPECT_EQ(o.err, row.err);
+    EXPECT_FALSE(Exists(dir / "a.exe"));
+    EXPECT_EQ(ReadFile(dir / "a.zip"), archive);
+  }
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_all);
 }
 
 namespace {

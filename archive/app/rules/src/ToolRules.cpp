@@ -207,8 +207,9 @@ std::string ErrorOutput(const std::string& path) {
 
 // Runs the scanner (a path given is started as it is, so that what is
 // wrong with it is said) with its error output into errors, and shows its
-// report; else says that the scan is complete, with the scanner's status
-// and what it said on its error output when it did not end with 0.
+// report; else says that the scan is complete, with the scanner's status,
+// what it commonly means and what it said on its error output when it did
+// not end with 0 (a warning then: 1 commonly means something was found).
 void ToolRules::RunScanner(const std::string& command, const std::vector<std::string>& args, const std::string& report,
                            const std::string& errors) {
   std::string why;
@@ -224,12 +225,8 @@ void ToolRules::RunScanner(const std::string& command, const std::vector<std::st
   if (h.finished) status = h.exitCode;
   else plat::ReapInBackground(h);  // aborted: the scanner runs on
   if (PathExists(report)) return view_.ShowReport(kScanReportCaption, ReportText(ReadReport(report)));
-  std::string msg = kScanComplete;
-  if (status > 0) {
-    const std::string said = ErrorOutput(errors);
-    msg += "\nThe scanner ended with status " + std::to_string(status) + (said.empty() ? "." : ":\n" + said);
-  }
-  Box(msg, s_.caption, plat::MsgIcon::Information);
+  Box(ScanCompleteText(status, status > 0 ? ErrorOutput(errors) : ""), s_.caption,
+      status > 0 ? plat::MsgIcon::Exclamation : plat::MsgIcon::Information);
 }
 
 void ToolRules::VirusScan() {

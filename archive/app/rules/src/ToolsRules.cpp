@@ -402,6 +402,16 @@ std::string ScanQuestion(const std::string& zipFilename) {
   return "Scan the contents of " + FileNamePart(zipFilename) + " for virus infection?";
 }
 
+std::string ScanCompleteText(int status, const std::string& said) {
+  std::string text = kScanComplete;
+  if (status <= 0) return text;
+  text += "\nThe scanner ended with status " + std::to_string(status) + ", which ";
+  if (status == 1) text += "most scanners give when they found an infected file";
+  else if (status > 128) text += "commonly means it was stopped by signal " + std::to_string(status - 128);
+  else text += "commonly means it met an error";
+  return text + (said.empty() ? "." : ". It said:\n" + said);
+}
+
 std::string ReportText(const std::string& bytes) {
   // A strict UTF-8 check: no overlong forms, no surrogates, nothing above U+10FFFF.
   size_t i = 0;

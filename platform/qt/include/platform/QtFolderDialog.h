@@ -7,7 +7,11 @@
 // object name "FolderDialog".
 //
 // The tree lists folders only, by name: it never opens a file (opening and
-// closing a file would drop the locks this process holds on it). Hidden
+// closing a file would drop the locks this process holds on it). A folder
+// is listed when first opened and again each time it is opened after it
+// was closed. The tree scrolls sideways to keep the current row in sight,
+// so every folder is reached at any depth and any size. OK takes the
+// selected folder only while it is there, and says so when it is not. Hidden
 // folders show when "Show hidden folders" is checked; a folder without
 // subfolders has no expand arrow. The desktop root (kDesktopRoot) shows the
 // home folder, "/" and the mounted disks on top.
@@ -17,6 +21,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -58,6 +63,12 @@ public:
   QPushButton* cancelButton() const { return cancel_; }
 
 private:
+  void MakeTexts();
+  void MakeTree();
+  QHBoxLayout* MakeButtons(int dpi);
+  void ShowHidden(bool on);
+  void Opened(const QModelIndex& folder);
+  void OkPressed();
   void CurrentChanged(const QModelIndex& current);
 
   FolderDialogRequest req_;

@@ -141,6 +141,11 @@ std::string ScannerProgram(const std::string& command);
 std::string NoScannerQuestion();
 std::string ScanQuestion(const std::string& zipFilename);
 inline constexpr const char* kScanComplete = "Virus scanning operation complete.";
+// What a scan without a report says: the completion, and for a scanner that
+// did not end with 0 its status, what such a status commonly means (1:
+// something infected was found; above 128: a signal stopped it; else an
+// error) and what it wrote on its error output (said), when anything.
+std::string ScanCompleteText(int status, const std::string& said);
 inline constexpr const char* kScanReportCaption = "Virus Scan Report";
 // A report's bytes as text: UTF-8 when valid, else Windows-1252.
 std::string ReportText(const std::string& bytes);
