@@ -50,6 +50,9 @@ with journey.Journey() as j:
 
     # A name whose first six characters differ is made as ever.
     ask_name("shelf2")
+    asked = app.answer("No", title=BOX)
+    if "Copy format" not in asked:
+        raise JourneyFailure("asked %r" % asked)
     setup = app.window("Catalog Setup  (SHELF2)")
     setup.entry("Line 1 name").type("Title")
     setup.entry("Line 1 length").type("30")
