@@ -95,6 +95,9 @@ TEST_F(QivDumpShared, ABroughtCatalogKeepsOutOfTheKeysOfTheOneBesideIt) {
   Append(dir, "CATALOG2", "Apple|d\nBanana|e\n");
   Dump({"put", dir, "CATALOG2", "1", "1|Cherry"});
   Dump({"reindex", dir, "CATALOG2"});
+  // Its sort is refused: the first level's index file is CATALOG1's.
+  const Result sorted = Dump({"sort", dir, "CATALOG2", "0"}, true);
+  EXPECT_NE(sorted.out.find("it belongs to the catalog CATALOG1"), std::string::npos) << sorted.out;
   const std::string shown = Dump({"show", dir, "CATALOG2"}).out;
   EXPECT_NE(shown.find("Cherry"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Banana"), std::string::npos) << shown;
