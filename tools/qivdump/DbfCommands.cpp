@@ -5,6 +5,7 @@
 #include "platform/FileIo.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 
 #include "platform/Numbers.h"
 #include "platform/Text.h"
@@ -87,6 +88,7 @@ int Import(const std::string& table, const std::string& dir, const std::string& 
   if (!CatalogName(name)) return Fail("a catalog name is 1 to 8 letters and digits: " + name);
   const std::string upper = plat::AnsiUpperCase(name);
   if (FileExists(JoinPath(dir, upper + ".DAT"))) return Fail("catalog exists: " + JoinPath(dir, upper));
+  if (const std::string why = SharedIndexNamesRefusal(dir, upper); !why.empty()) return Fail(why);
   ExchangeUi ui;
   plat::UiGuard guard(ui);
   CatalogState st;

@@ -6,6 +6,7 @@
 #include "storage/CatalogLock.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
 
@@ -99,6 +100,8 @@ int Keys(const std::string& dir, const std::string& name, const std::string& lin
   int16_t line;
   if (!ParseLineNumber(lineArg, line)) return Fail(BadLine(lineArg));
   const std::string path = JoinPath(dir, IndexFileName(line, name));
+  if (const std::string other = OtherOwnerOfIndex(dir, line, name); !other.empty())
+    return Fail(OtherCatalogsIndexText(path, name, other));
   int16_t h;
   const int16_t rc = qivlib::OpenNDX(h, path, qivlib::kOpenExisting);
   if (rc == qivlib::IDX_FILE_MISSING) return Fail("no index " + path);

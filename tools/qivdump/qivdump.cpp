@@ -21,6 +21,7 @@
 #include "storage/EntrySave.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
 
@@ -166,6 +167,7 @@ int New(const std::string& dir, const std::string& name, const std::string& widt
   st.Paths.CatalogDir = dir;
   const std::string stem = JoinPath(dir, name);
   if (FileExists(stem + ".DAT") || FileExists(stem + ".SET")) return Fail("catalog exists: " + stem);
+  if (const std::string why = SharedIndexNamesRefusal(dir, name); !why.empty()) return Fail(why);
   LineDefTable defs;
   CatalogHeader header;
   for (size_t i = 0; i < widths.size(); ++i) header.LineLengths[i] = int16_t(widths[i]);

@@ -4,6 +4,7 @@
 #include "storage/SaveMark.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "storage/ReplacementFile.h"
 
 #include "platform/FileIo.h"
@@ -712,6 +713,10 @@ bool TellWhatWasRead(const TableImport& import, const std::string& tablePath, in
 
 bool Db3Import(CatalogState& st, const std::string& path, const std::string& catalogName, const std::string& folder) {
   if (!ValidCatalogName(catalogName)) return false;
+  if (const std::string why = SharedIndexNamesRefusal(folder, catalogName); !why.empty()) {
+    plat::Ui().Message(why + " Nothing was imported.", kProgramTitle, plat::MsgIcon::Exclamation);
+    return false;
+  }
   BusyPointer busy;
   std::string tablePath = path;
   int16_t handle = -1;

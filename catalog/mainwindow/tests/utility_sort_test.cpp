@@ -2,8 +2,21 @@
 // step.
 #include "BrowseFixture.h"
 
+#include <filesystem>
+
 using namespace qiv;
 using namespace qiv::browsetest;
+
+// The sort work files (NAME.DAT's hidden .XXXXXX.sortidx.wdx and
+// .plainidx.wdx) left in folder.
+static int SortWorkFiles(const std::filesystem::path& folder) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) {
+    const std::string f = e.path().filename().string();
+    if (f.ends_with(".sortidx.wdx") || f.ends_with(".plainidx.wdx")) ++n;
+  }
+  return n;
+}
 
 // Six entries, the fourth deleted: the chain in title order, with self links
 // at both ends; numbers, status and texts unchanged; the deleted entry's
@@ -127,14 +140,16 @@ TEST_F(Browse, ASortOnAFullDiskSaysWhichFileAndWhy) {
   w->Utilities.Sort();
   ASSERT_EQ(ui.Transcript().size(), 2u);
   EXPECT_EQ(ui.Transcript()[0].title, "ERROR OPENING INDEX FILE");
-  EXPECT_EQ(ui.Transcript()[0].text, folder + "/sortidx.wdx\nDisk full");
+  // The sort's work file of its own: .BOOKS.DAT.XXXXXX.sortidx.wdx.
+  EXPECT_TRUE(ui.Transcript()[0].text.starts_with(folder + "/.BOOKS.DAT.")) << ui.Transcript()[0].text;
+  EXPECT_TRUE(ui.Transcript()[0].text.ends_with(".sortidx.wdx\nDisk full")) << ui.Transcript()[0].text;
   // Then what was not done.
   EXPECT_EQ(ui.Transcript()[1].text,
             "Sorting stopped. The sort index could not be built. The catalog was not sorted; it is as it was.");
   EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(testsupport::ReadFile(folder + "/BOOKS.DAT"), dat);
-  EXPECT_FALSE(testsupport::Exists(folder + "/sortidx.wdx"));
+  EXPECT_EQ(SortWorkFiles(folder), 0);
   CatalogSettings s;
   ReadCatalogSettings(st, JoinPath(folder, "BOOKS"));
   s = st.Catalog.CurrentSettings;
@@ -193,7 +208,7 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Sorting stopped. This catalog will be returned to an UNSORTED condition."});
-  EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
+  EXPECT_EQ(SortWorkFiles(dir.path()), 0);
   EXPECT_TRUE(screen.enabled);
   EXPECT_FALSE(ui.IsBusy());
   EXPECT_FALSE(progress.open);
@@ -220,7 +235,7 @@ TEST_F(Browse, SortStoppedAtStepKAndRefusedBuild) {
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
   EXPECT_EQ(st.Catalog.CurrentSettings.SortFlag, 0.0f);
   EXPECT_EQ(screen.panels["Sorted"], "UNSORTED");
-  EXPECT_FALSE(testsupport::Exists(dir / "sortidx.wdx"));
+  EXPECT_EQ(SortWorkFiles(dir.path()), 0);
 }
 
 TEST_F(Browse, SortFirstLevelMovedToAnotherLine) {

@@ -3,6 +3,7 @@
 
 #include "forms/Prompts.h"
 #include "setup/ExportRules.h"
+#include "storage/IndexOwners.h"
 #include "platform/FileIoTesting.h"
 #include "platform/Ini.h"
 
@@ -117,6 +118,18 @@ TEST_F(Export, ANewTargetGetsTheRunWithTheCatalogNumber) {
   ReadCatalogDefinition(st, target, "DEST", defs, h);
   EXPECT_EQ(h.EntryCount, 4);
   EXPECT_EQ(host.calls.size(), 3u);
+}
+
+// A new target whose index files would be another catalog's of its folder
+// is refused before the question, naming that catalog and why.
+TEST_F(Export, ANewTargetThatSharesAnotherCatalogsIndexNamesIsRefused) {
+  MakeCatalog(target, "DESTXX", RdvLines());
+  EXPECT_EQ(PrepareExport(st, ex, host), 0);
+  ASSERT_EQ(ui.Messages().size(), 1u);
+  EXPECT_EQ(ui.Messages()[0], SharedIndexNamesRefusal(target, "DEST") + " Nothing was copied.");
+  EXPECT_NE(ui.Messages()[0].find("the catalog DESTXX there keeps its line indexes"), std::string::npos);
+  EXPECT_FALSE(Exists(target + "/DEST.DAT"));
+  EXPECT_FALSE(Exists(target + "/DEST.SET"));
 }
 
 // Entries another program adds to the target after it was chosen, or while

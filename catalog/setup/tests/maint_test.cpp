@@ -10,6 +10,7 @@
 #include "setup/CatSetupRules.h"
 #include "storage/AuxFiles.h"
 #include "storage/CatalogLock.h"
+#include "storage/IndexOwners.h"
 #include "storage/LineIndexes.h"
 
 #include "platform/FileIoTesting.h"
@@ -172,6 +173,54 @@ TEST_F(Maint, NewRefusesAnExistingNameBeforeWriting) {
   EXPECT_EQ(ui.BeepCount(), 1);
   EXPECT_EQ(ReadFile(Path("MUSIC.DAT")), dat);
   EXPECT_EQ(ReadFile(Path("MUSIC.SET")), set);
+}
+
+// Every command of the window that makes or names a catalog refuses a name
+// whose index files would be another catalog's of the folder (their names
+// keep six characters of the catalog's name), naming it and why, before it
+// writes anything.
+TEST_F(Maint, TheCommandsThatMakeOrNameACatalogRefuseASharedIndexName) {
+  MakeCatalog("LIBRARY1", kLines, kEntries);
+  MakeCatalog("OTHER", kLines);
+  Start();
+  host.table = dir + "/people.dbf";
+  host.setup = [](const std::string&) { return true; };
+  const struct {
+    const char* command;
+    std::function<void()> run;
+    const char* notDone;
+  } roads[] = {
+      {"New", [&] { r.cmdNew_Click(); }, "No catalog was made."},
+      {"Import D&Base", [&] { r.cmdImportDBase_Click(); }, "Import Aborted."},
+      {"Rename",
+       [&] {
+         HighlightName("OTHER");
+         r.cmdRename_Click();
+       },
+       "Rename Aborted."},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.command);
+    ui.ClearTranscript();
+    host.names = {std::string("library2")};
+    road.run();
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    const std::string said = ui.Messages()[0];
+    EXPECT_EQ(said, SharedIndexNamesRefusal(dir, "LIBRARY2") + " " + road.notDone);
+    EXPECT_NE(said.find("the catalog LIBRARY1 there keeps its line indexes in the files LIBRAR00.WDX"),
+              std::string::npos);
+    for (const char* f : {"LIBRARY2.DAT", "LIBRARY2.SET"}) EXPECT_FALSE(Exists(Path(f))) << f;
+    EXPECT_TRUE(Exists(Path("OTHER.DAT")));
+  }
+  EXPECT_TRUE(host.imports.empty());
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"LIBRARY1\t 3", "OTHER   \t 0"}));
+  // A catalog renamed within its own six characters keeps its index files.
+  ui.ClearTranscript();
+  HighlightName("LIBRARY1");
+  host.names = {std::string("library9")};
+  r.cmdRename_Click();
+  EXPECT_TRUE(ui.Messages().empty());
+  EXPECT_TRUE(Exists(Path("LIBRARY9.DAT")));
 }
 
 TEST_F(Maint, NewWritesTheDefinitionAndCopiesAFormat) {
@@ -1236,9 +1285,13 @@ TEST_F(Maint, ABackupThatCannotReadOrMakeItsFolderSaysWhyAndLeavesNothing) {
     BackupResult r;
     {
       plat::io::fault::ScopedFaults faults;
-      // The first two reads are of the definition (which lines are keyed);
-      // the third is the copy's first, MUSIC.DAT.
-      plat::io::fault::FailNthCall(3, EIO, false, plat::io::fault::Op::Read);
+      // The reads of the index file's owner (is it MUSIC's?).
+      int64_t ownerReads = plat::io::fault::CallCount(plat::io::fault::Op::Read);
+      EXPECT_EQ(OtherOwnerOfIndex(dir, 0, "MUSIC"), "");
+      ownerReads = plat::io::fault::CallCount(plat::io::fault::Op::Read) - ownerReads;
+      // The first two reads are of the definition (which lines are keyed),
+      // then the owner's; the next is the copy's first, MUSIC.DAT.
+      plat::io::fault::FailNthCall(ownerReads + 3, EIO, false, plat::io::fault::Op::Read);
       r = BackupCatalog(dir + "/MUSIC", work, 2000);
     }
     EXPECT_FALSE(r.ok);

@@ -1,4 +1,5 @@
 #include "storage/CatalogFiles.h"
+#include "storage/IndexOwners.h"
 
 #include "Bytes.h"
 #include "SettingsBlock.h"
@@ -192,6 +193,7 @@ int16_t OpenCatalog(CatalogState& st, const std::string& folder, const std::stri
   // A save or sort that was cut short left its mark: the indexes are
   // rebuilt before anyone reads them.
   if (fileNo > 0) RepairInterruptedChange(st, folder, name, fileNo);
+  if (fileNo > 0) TellSharedIndexNames(folder, name);
   return fileNo;
 }
 
@@ -314,6 +316,11 @@ int WriteDefinitionFile(CatalogState& st, const std::string& path, const LineDef
 }  // namespace
 
 int CreateCatalog(CatalogState& st, const std::string& path, const LineDefTable& lineDefs, CatalogHeader& header) {
+  // A catalog whose index files would be another's is never made (the
+  // roads that make one say why first).
+  const size_t slash = path.rfind('/');
+  if (slash != std::string::npos && !SharedIndexNamesRefusal(path.substr(0, slash), path.substr(slash + 1)).empty())
+    return plat::rterr::FileAlreadyExists;
   plat::FileTable& files = *st.Files;
   int err = WriteDefinitionFile(st, path, lineDefs);
   auto note = [&err](int e) {
@@ -348,6 +355,10 @@ void NewCatalogDefinition(LineDefTable& lineDefs, CatalogHeader& header) {
 
 bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable& lineDefs, CatalogHeader& header) {
   NewCatalogDefinition(lineDefs, header);
+  if (!SharedIndexNamesRefusal(st.Paths.CatalogDir, name).empty()) {
+    errno = EEXIST;
+    return false;
+  }
   // A new catalog gets the defaults themselves, not the open catalog's case
   // mode and report name.
   return WriteSettingsBlock(st, name, SettingsChange{kAllSettingsParts, CatalogSettings{}}, false) == 0;

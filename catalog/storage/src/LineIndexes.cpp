@@ -3,6 +3,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "storage/Progress.h"
 #include "storage/SaveMark.h"
 
@@ -10,7 +11,9 @@
 
 #include "qivlib/KeyIndex.h"
 
+#include "platform/FileIo.h"
 #include "platform/FileNumbers.h"
+#include "platform/TempNames.h"
 #include "platform/UiServices.h"
 
 #include <algorithm>
@@ -21,7 +24,11 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qiv {
 
@@ -240,39 +247,65 @@ std::string IndexFileName(int16_t line, const std::string& catalogName) {
 
 int16_t OpenLineIndex(const ProgramPaths& paths, int16_t line, const CatalogHeader& /*header*/,
                       const std::string& catalogName, int16_t mode) {
-  int16_t handle = -1;
-  if (!IdxOpen(JoinPath(paths.CatalogDir, IndexFileName(line, catalogName)), handle, mode)) return -1;
-  return handle;
+  const int16_t handle = OpenOwnLineIndex(paths.CatalogDir, line, catalogName, mode, true);
+  return handle < 0 ? int16_t(-1) : handle;
 }
 
 void OpenCatalogIndexes(CatalogState& st, IndexTable& slots) {
   int16_t count = 0;
   for (int16_t line = 0; line < kLineCount; ++line) {
     if (!IsKeyedLine(st.Catalog.LineDefs[size_t(line)].LineType)) continue;
+    // Another catalog's index file is no index of this one (told when
+    // the catalog was opened): its keys are neither read nor written.
+    const int16_t handle = OpenOwnLineIndex(st.Paths.CatalogDir, line, st.Catalog.CatalogName, 0, false);
+    if (handle == kOtherCatalogsIndex) continue;
     ++count;
     slots[size_t(count)].Line = line;
-    slots[size_t(count)].Handle = OpenLineIndex(st.Paths, line, st.Catalog.CurrentHeader, st.Catalog.CatalogName, 0);
+    slots[size_t(count)].Handle = handle;
   }
   st.Indexes.OpenIndexCount = count;
 }
 
+namespace {
+// Tells which index files a rebuild left alone: they are other catalogs'.
+void SayOthersLeft(const std::string& folder, const std::string& name, const std::vector<int16_t>& lines) {
+  if (lines.empty()) return;
+  std::string files;
+  for (const int16_t line : lines) files += (files.empty() ? "" : ", ") + IndexFileName(line, name);
+  const bool one = lines.size() == 1;
+  Say(std::string(one ? "The index file " : "The index files ") + files +
+      (one ? " was left as it is: it belongs" : " were left as they are: they belong") + " to the catalog " +
+      OtherOwnerOfIndex(folder, lines.front(), name) + " of this folder, not to " + name + ".");
+}
+}  // namespace
+
 int16_t CreateAllIndexes(CatalogChange& change, CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
-                         const CatalogHeader& header) {
+                         const CatalogHeader& /*header*/) {
   int16_t count = 0;
+  bool keyed = false;
+  std::vector<int16_t> others;
   st.Indexes.OpenIndexCount = 0;
   for (int16_t line = 0; line < kLineCount; ++line) {
     if (!IsKeyedLine(lineDefs[size_t(line)].LineType)) continue;
+    keyed = true;
+    const int16_t handle =
+        change.Held() ? OpenOwnLineIndex(st.Paths.CatalogDir, line, st.Catalog.CatalogName, 2, false) : -1;
+    if (handle == kOtherCatalogsIndex) {
+      others.push_back(line);
+      continue;
+    }
     ++count;
     slots[size_t(count)].Line = line;
-    slots[size_t(count)].Handle = change.Held() ? OpenLineIndex(st.Paths, line, header, st.Catalog.CatalogName, 2) : -1;
+    slots[size_t(count)].Handle = handle;
     st.Indexes.OpenIndexCount = count;
-    if (slots[size_t(count)].Handle < 0) {
+    if (handle < 0) {
       change.Failed();
       return 0;
     }
-    GuardIndex(change, slots[size_t(count)].Handle);
+    GuardIndex(change, handle);
   }
-  return count > 0 ? -1 : 0;
+  SayOthersLeft(st.Paths.CatalogDir, st.Catalog.CatalogName, others);
+  return keyed ? -1 : 0;
 }
 
 void CloseAllIndexes(const KeyIndexes& indexes, IndexTable& slots) {
@@ -322,6 +355,8 @@ int SortKeyLength(const CurrentCatalog& cat, const CatalogHeader& header) {
 }
 
 void DeleteIndexFile(const ProgramPaths& paths, int16_t line, const std::string& catalogName) {
+  // Another catalog's index file of the same name stays.
+  if (!OtherOwnerOfIndex(paths.CatalogDir, line, catalogName).empty()) return;
   ::unlink(JoinPath(paths.CatalogDir, IndexFileName(line, catalogName)).c_str());
 }
 
@@ -357,12 +392,14 @@ static bool AddSortKeys(CatalogChange& change, CatalogState& st, const CatalogHe
 }
 
 bool BuildLineIndexAt(CatalogChange& change, CatalogState& st, const std::string& path, int16_t line,
-                      const CatalogHeader& header, int16_t fileNo, const CurrentCatalog* keys) {
+                      const CatalogHeader& header, int16_t fileNo, const CurrentCatalog* keys,
+                      const std::string& owner) {
   int16_t handle = -1;
   if (!change.Held() || !IdxOpen(path, handle, 2)) {
     change.Failed();
     return false;
   }
+  if (!owner.empty()) qivlib::SetIndexOwner(handle, owner);
   MainWindowEnabled(st, false);
   plat::Ui().SetBusy(true);
   EntryRecord entry;
@@ -390,26 +427,74 @@ bool BuildLineIndexAt(CatalogChange& change, CatalogState& st, const std::string
 
 bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
                     const std::string& catalogName) {
-  return BuildLineIndexAt(change, st, JoinPath(st.Paths.CatalogDir, IndexFileName(line, catalogName)), line, header,
-                          fileNo);
+  const std::string path = JoinPath(st.Paths.CatalogDir, IndexFileName(line, catalogName));
+  // Another catalog's file of the name is left as it is (the catalog has
+  // no index of its own there: nothing of it fails).
+  if (const std::string other = OtherOwnerOfIndex(st.Paths.CatalogDir, line, catalogName, true); !other.empty()) {
+    SayOthersLeft(st.Paths.CatalogDir, catalogName, {line});
+    return true;
+  }
+  return BuildLineIndexAt(change, st, path, line, header, fileNo, nullptr, catalogName);
 }
 
-SortIndexBuild BuildSortIndex(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo) {
+namespace {
+// The ending of a work file of kind.
+std::string SortWorkEnding(SortWork kind) { return kind == SortWork::SortIndex ? ".sortidx.wdx" : ".plainidx.wdx"; }
+
+// The name of a work file of kind for the catalog name of folder: six
+// characters X before the ending (a mkstemps template).
+std::string SortWorkTemplate(const std::string& folder, const std::string& name, SortWork kind) {
+  return plat::io::HiddenNameBeside(JoinPath(folder, name + ".DAT"), ".XXXXXX" + SortWorkEnding(kind));
+}
+}  // namespace
+
+std::string MakeSortWorkFile(const std::string& folder, const std::string& name, SortWork kind) {
+  std::string path = SortWorkTemplate(folder, name, kind);
+  const int fd = ::mkstemps(path.data(), int(SortWorkEnding(kind).size()));
+  if (fd < 0) return std::string();
+  // The index it becomes is read by whoever reads the catalog.
+  const int datFd = plat::io::OpenRegular(JoinPath(folder, name + ".DAT"), O_RDONLY);
+  struct stat dat {};
+  if (datFd >= 0 && ::fstat(datFd, &dat) == 0) ::fchmod(fd, dat.st_mode & 0666);
+  if (datFd >= 0) ::close(datFd);
+  ::close(fd);
+  return path;
+}
+
+void RemoveSortWorkFiles(const std::string& folder, const std::string& name) {
+  for (const SortWork kind : {SortWork::SortIndex, SortWork::PlainIndex}) {
+    const std::string pattern = SortWorkTemplate(folder, name, kind);
+    const std::string ending = SortWorkEnding(kind);
+    const size_t slash = pattern.rfind('/');
+    const std::string start = pattern.substr(slash + 1, pattern.size() - slash - 1 - 6 - ending.size());
+    DIR* d = ::opendir(pattern.substr(0, slash).c_str());
+    if (!d) continue;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string file = e->d_name;
+      if (file.size() == start.size() + 6 + ending.size() && file.starts_with(start) && file.ends_with(ending))
+        ::unlinkat(::dirfd(d), file.c_str(), 0);
+    }
+    ::closedir(d);
+  }
+}
+
+SortIndexBuild BuildSortIndex(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo,
+                              const std::string& path) {
   ProgressState& progress = st.Progress.state;
   if (SortKeyLength(st.Catalog, header) >= kMaxSortKeyLength) {
     Say("Too many fields been selected. The maximum index length has been exceeded. ");
     progress.ProgressCancel = -1;
     return SortIndexBuild::Refused;
   }
-  const std::string path = JoinPath(st.Paths.CatalogDir, kSortIndexName);
   int16_t handle = -1;
-  if (!change.Held() || !IdxOpen(path, handle, 2)) {
+  if (path.empty() || !change.Held() || !IdxOpen(path, handle, 2)) {
     // Without a work index the sort must not go on to replace the first
     // level's index.
     progress.ProgressCancel = -1;
     ::unlink(path.c_str());
     return SortIndexBuild::Failed;
   }
+  qivlib::SetIndexOwner(handle, st.Catalog.CatalogName);
   const bool added = AddSortKeys(change, st, header, fileNo, handle);
   // An index that could not be written whole (a full disk) stops the sort
   // as a Cancel does: it must not go on over an empty or old index.

@@ -340,9 +340,9 @@ bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const 
   if (ReadCatalogHeader(*work.Files, fileNo, work.Catalog.CurrentHeader) != 0) return false;
   st.Catalog.CurrentHeader.EntryCount = work.Catalog.CurrentHeader.EntryCount;
   if (word == kSortWord) {
-    // A sort's work indexes are of no use to anyone now.
-    plat::io::RemoveFile(JoinPath(folder, kSortIndexName));
-    plat::io::RemoveFile(JoinPath(folder, kPlainWorkIndexName));
+    // This catalog's sort work indexes are of no use to anyone now (another
+    // catalog's sort of the same folder may be building its own).
+    RemoveSortWorkFiles(folder, name);
   }
   if (word == kSortWord && work.Catalog.CurrentSettings.SortFlag == 1.0f) {
     // The chain may be half rewritten: the catalog is unsorted until the

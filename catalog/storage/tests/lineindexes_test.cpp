@@ -28,6 +28,9 @@ namespace {
 
 using KeyList = std::vector<std::pair<std::string, int32_t>>;
 
+// The sort's work index in these tests.
+constexpr const char* kSortWork = "sortwork.wdx";
+
 struct Row {
   float status;
   std::vector<std::string> lines;  // lines 0, 1, ...
@@ -148,19 +151,19 @@ TEST_F(LineIndexTest, OverlongSortKeysAreRefusedBeforeAnyFileIsTouched) {
   for (int i = 0; i < 5; ++i) st.Catalog.SortLines[size_t(i)] = int16_t(i);
   EXPECT_EQ(SortKeyLength(st.Catalog, st.Catalog.CurrentHeader), 99);
   BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
-                 st.Catalog.CatalogFileNo);
+                 st.Catalog.CatalogFileNo, Path(kSortWork));
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
-  KeyList built = Items(kSortIndexName);
+  KeyList built = Items(kSortWork);
   ASSERT_EQ(built.size(), 1u);
   EXPECT_EQ(built[0].first.size(), 104u);
-  std::filesystem::remove(Path(kSortIndexName));
+  std::filesystem::remove(Path(kSortWork));
 
   st.Catalog.CurrentSettings.Change([&](CatalogSettings& v) { v.SortLevelCount = 6; });
   st.Catalog.SortLines[5] = 5;
   const auto before = Files();
   ui.PushAnswer(plat::MsgResult::OK);
   BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
-                 st.Catalog.CatalogFileNo);
+                 st.Catalog.CatalogFileNo, Path(kSortWork));
   EXPECT_EQ(ui.Messages(),
             std::vector<std::string>{"Too many fields been selected. The maximum index length has been exceeded. "});
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
@@ -317,13 +320,13 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
   RecordingView view;
   st.Progress.SetView(&view);
   BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
-                 st.Catalog.CatalogFileNo);
+                 st.Catalog.CatalogFileNo, Path(kSortWork));
   EXPECT_EQ(st.Progress.state.ProgressCancel, 0);
   ASSERT_EQ(view.shown.size(), 1u);
   EXPECT_EQ(view.shown[0],
             "Building a new index for the top line in the sorted order.  The other indexes will not be changed.");
   EXPECT_EQ(view.closed, 1);
-  KeyList built = Items(kSortIndexName);
+  KeyList built = Items(kSortWork);
   ASSERT_EQ(built.size(), 360u);
   EXPECT_EQ(built.front(), (std::pair<std::string, int32_t>{"even\x01N1000 \x01", 1}));
   EXPECT_EQ(built.back(), (std::pair<std::string, int32_t>{"odd \x01N999  \x01", 2}));
@@ -335,10 +338,10 @@ TEST_F(LineIndexTest, SortIndexBuildsInSortOrderAndACancelDeletesIt) {
     if (++pumps == 50) st.Progress.CancelPressed();
   };
   BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
-                 st.Catalog.CatalogFileNo);
+                 st.Catalog.CatalogFileNo, Path(kSortWork));
   ui.onPump = nullptr;
   EXPECT_EQ(st.Progress.state.ProgressCancel, -1);
-  EXPECT_FALSE(Exists(Path(kSortIndexName)));
+  EXPECT_FALSE(Exists(Path(kSortWork)));
   EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Sorting stopped. "});
 }
 
@@ -386,13 +389,13 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
   namespace fault = plat::io::fault;
   fault::ClearFaults();
   ASSERT_EQ(BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
-                           st.Catalog.CatalogFileNo),
+                           st.Catalog.CatalogFileNo, Path(kSortWork)),
             SortIndexBuild::Built);
   const int64_t writes = fault::CallCount(fault::Op::Write);
-  const KeyList keys = Items(kSortIndexName);
+  const KeyList keys = Items(kSortWork);
   ASSERT_EQ(keys.size(), 300u);
   for (int64_t n = 1; n <= writes; ++n) {
-    std::filesystem::remove(Path(kSortIndexName));
+    std::filesystem::remove(Path(kSortWork));
     st.Progress.state.ProgressCancel = 0;
     SortIndexBuild built;
     {
@@ -400,13 +403,13 @@ TEST_F(LineIndexTest, ASortIndexBuildFailingAtAnyWriteHoldsEveryKeyOrIsGone) {
       fault::FailNthCall(n, ENOSPC, false, fault::Op::Write);
       ui.answerDefaults = true;
       built = BuildSortIndex(::qiv::TestChange(st, st.Catalog.CatalogFileNo), st, st.Catalog.CurrentHeader,
-                             st.Catalog.CatalogFileNo);
+                             st.Catalog.CatalogFileNo, Path(kSortWork));
     }
     if (built == SortIndexBuild::Built) {
-      EXPECT_EQ(Items(kSortIndexName), keys) << "write " << n;
+      EXPECT_EQ(Items(kSortWork), keys) << "write " << n;
     } else {
       EXPECT_EQ(built, SortIndexBuild::Failed) << "write " << n;
-      EXPECT_FALSE(Exists(Path(kSortIndexName))) << "write " << n;
+      EXPECT_FALSE(Exists(Path(kSortWork))) << "write " << n;
       EXPECT_EQ(st.Progress.state.ProgressCancel, -1) << "write " << n;
     }
   }

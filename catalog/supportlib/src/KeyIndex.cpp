@@ -520,6 +520,43 @@ int64_t IndexItemCount(int16_t handle) {
   return rc == IDX_OK ? n : int64_t(rc);
 }
 
+int16_t GetIndexOwner(int16_t handle, std::string& owner) {
+  return Run(handle, [&](FileState& s, Cursor&) -> int16_t {
+    owner = s.pages.work.owner;
+    return IDX_OK;
+  });
+}
+
+int16_t ReadIndexOwner(const std::string& path, std::string& owner) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  InitTables();
+  owner.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT ? int16_t(IDX_FILE_MISSING) : OpenFailure(errno);
+  PageStore store;
+  store.fd = fd;  // closed with the store
+  store.options = g_options;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return IDX_CORRUPT;
+  if (const std::shared_ptr<FileState> open = FindState(st.st_dev, st.st_ino)) {
+    owner = open->pages.work.owner;
+    return IDX_OK;
+  }
+  if (!store.LoadCommitted()) return IDX_CORRUPT;
+  owner = store.committed.owner;
+  return IDX_OK;
+}
+
+int16_t SetIndexOwner(int16_t handle, std::string_view owner) {
+  if (owner.size() > kMaxOwnerLength) return IDX_BAD_ARGUMENT;
+  return Run(handle, [&](FileState& s, Cursor&) -> int16_t {
+    if (s.pages.work.owner == owner) return IDX_OK;
+    s.pages.BeginWrite();
+    s.pages.work.owner = std::string(owner);
+    return IDX_OK;
+  });
+}
+
 int CompareKeys(std::string_view a, std::string_view b) {
   InitTables();
   a = TrimBlanks(a);

@@ -91,6 +91,8 @@ namespace {
 
 constexpr char kMagic[8] = {'Q', 'I', 'V', 'W', 'D', 'X', 0x1A, 0x01};
 constexpr uint32_t kFormatVersion = 1;
+// A meta page that records the index's owner.
+constexpr uint32_t kOwnerVersion = 2;
 
 // Rewrites a node's heap without holes.
 void Compact(uint8_t* p) {
@@ -173,7 +175,12 @@ using WrittenList = std::vector<std::pair<uint32_t, uint32_t>>;
 void EncodeMeta(uint8_t* p, const Meta& m, const WrittenList& listed = {}) {
   std::memset(p, 0, kPageSize);
   std::memcpy(p, kMagic, 8);
-  St32(p + 8, kFormatVersion);
+  St32(p + 8, m.owner.empty() ? kFormatVersion : kOwnerVersion);
+  if (!m.owner.empty()) {
+    const size_t n = std::min<size_t>(m.owner.size(), kMaxOwner);
+    p[kOwnerAt] = uint8_t(n);
+    std::memcpy(p + kOwnerAt + 1, m.owner.data(), n);
+  }
   St32(p + 12, kPageSize);
   St64(p + 16, m.txn);
   St32(p + 24, m.root);
@@ -197,7 +204,7 @@ void EncodeMeta(uint8_t* p, const Meta& m, const WrittenList& listed = {}) {
 // is whole: a commit that synced once is complete only then.
 bool ListedPagesWritten(indextest::IndexIo& io, int fd, const uint8_t* meta, uint32_t pageCount) {
   const uint32_t n = Ld32(meta + kListedAt);
-  if (n > kMaxListed) return false;
+  if (n > (Ld32(meta + 8) == kOwnerVersion ? kMaxListed : kMaxListedV1)) return false;
   uint8_t pg[kPageSize];
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t no = Ld32(meta + kListedAt + 4 + 8 * i), crc = Ld32(meta + kListedAt + 8 + 8 * i);
@@ -210,7 +217,13 @@ bool ListedPagesWritten(indextest::IndexIo& io, int fd, const uint8_t* meta, uin
 bool DecodeMeta(const uint8_t* p, Meta& m) {
   if (std::memcmp(p, kMagic, 8) != 0) return false;
   if (Ld32(p + kPageSize - 4) != Crc32c(p, kPageSize - 4)) return false;
-  if (Ld32(p + 8) != kFormatVersion || Ld32(p + 12) != kPageSize) return false;
+  const uint32_t version = Ld32(p + 8);
+  if ((version != kFormatVersion && version != kOwnerVersion) || Ld32(p + 12) != kPageSize) return false;
+  m.owner.clear();
+  if (version == kOwnerVersion) {
+    if (p[kOwnerAt] > kMaxOwner || Ld32(p + kListedAt) > kMaxListed) return false;
+    m.owner.assign(reinterpret_cast<const char*>(p + kOwnerAt + 1), p[kOwnerAt]);
+  }
   m.txn = Ld64(p + 16);
   m.root = Ld32(p + 24);
   m.height = Ld32(p + 28);
@@ -513,7 +526,8 @@ void PageStore::RollbackAndCut() {
 
 int16_t PageStore::Commit() {
   if (!inTxn) return IDX_OK;
-  bool changed = !owned.empty() || work.root != committed.root || work.count != committed.count;
+  bool changed =
+      !owned.empty() || work.root != committed.root || work.count != committed.count || work.owner != committed.owner;
   if (!changed) {
     // Nothing to write; pages freed by the transaction stay in use.
     work = committed;

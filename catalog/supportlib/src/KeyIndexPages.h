@@ -216,7 +216,9 @@ void SealNode(uint8_t* p);
 // page, 52 number of free pages listed, 56 number of pages the commit wrote
 // and lists (0: the commit synced its pages before this page), 60 that many
 // (page, the page's checksum) pairs, then zero, 4092 crc32c of bytes
-// 0..4091. The valid one with the higher txn whose listed pages all hold
+// 0..4091. Version 2 adds the owner: 4060 its length (at most 31), 4061 its
+// bytes, so it lists at most 500 pages; version 1 pages (no owner) list up
+// to 504. The valid one with the higher txn whose listed pages all hold
 // what it lists is the index.
 
 struct Meta {
@@ -225,10 +227,16 @@ struct Meta {
   uint64_t count = 0;
   bool freeKept = true;
   uint32_t freeHead = 0, freeCount = 0;
+  std::string owner;  // the name the index belongs to; "" when none is recorded
 };
 
 constexpr uint32_t kListedAt = 56;
-constexpr uint32_t kMaxListed = (kPageSize - 4 - kListedAt - 4) / 8;
+constexpr uint32_t kOwnerAt = kPageSize - 4 - 32;
+constexpr uint32_t kMaxOwner = 31;
+// What a commit lists at most (room for the owner); version 1 pages read
+// with up to kMaxListedV1.
+constexpr uint32_t kMaxListed = (kOwnerAt - kListedAt - 4) / 8;
+constexpr uint32_t kMaxListedV1 = (kPageSize - 4 - kListedAt - 4) / 8;
 
 // Writes a fresh empty index into fd (both meta pages valid).
 bool WriteEmpty(indextest::IndexIo& io, int fd);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -119,6 +120,16 @@ void MakeBooks(const std::string& dir, int n) {
 }
 
 int Lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+// The number of BOOKS's sort work files of a kind (sortidx, plainidx) in dir.
+int WorkFiles(const std::string& dir, const std::string& kind) {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (const std::string f = e.path().filename().string();
+        f.starts_with(".BOOKS.DAT.") && f.ends_with("." + kind + ".wdx"))
+      ++n;
+  return n;
+}
 
 // A save killed at any point between its first and its last write: the next
 // open notices and rebuilds the keys, so they equal a re-index's and the
@@ -237,13 +248,13 @@ TEST_F(QivDumpIndex, ASortKilledOnTheWayKeepsTheLineIndex) {
         ASSERT_EQ(Dump({"sort", dir, "BOOKS", "0"}).status, 0);
       }
       ASSERT_TRUE(qivdumptest::KilledAt(point, {"sort", dir, "BOOKS", "1", "0"}));
-      EXPECT_EQ(plat::io::Exists(dir + "/plainidx.wdx"), sortedBefore && std::string(point) != "sort:index");
+      EXPECT_EQ(WorkFiles(dir, "plainidx"), sortedBefore && std::string(point) != "sort:index" ? 1 : 0);
       ASSERT_TRUE(plat::io::Exists(dir + "/BOOKSX01.WDX"));
       EXPECT_EQ(Lines(Keys("1")), 6);
       ASSERT_EQ(Dump({"put", dir, "BOOKS", "7", "7|title 7"}).status, 0);
       // The repair of that open took the sort's work indexes away.
-      EXPECT_FALSE(plat::io::Exists(dir + "/sortidx.wdx"));
-      EXPECT_FALSE(plat::io::Exists(dir + "/plainidx.wdx"));
+      EXPECT_EQ(WorkFiles(dir, "sortidx"), 0);
+      EXPECT_EQ(WorkFiles(dir, "plainidx"), 0);
       const std::string keys0 = Keys("0"), keys1 = Keys("1");
       EXPECT_EQ(Lines(keys1), 7);
       ASSERT_EQ(Dump({"reindex", dir, "BOOKS"}).status, 0);

@@ -688,14 +688,16 @@ TEST_F(QivDump, ASortOnAFullDiskNamesTheFileTheReasonAndWhatWasNotDone) {
   EXPECT_EQ(got.status, 1);
   const std::vector<std::string> lines = Lines(got.out);
   ASSERT_FALSE(lines.empty()) << got.out;
-  const std::string index = d + "/sortidx.wdx";
+  // The sort's work file of its own: /.BOOKS.DAT.XXXXXX.sortidx.wdx.
+  const std::string index = d + "/.BOOKS.DAT.";
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.find(index + ": Disk full") != std::string::npos;
+    return l.find(index) != std::string::npos && l.find(".sortidx.wdx: Disk full") != std::string::npos;
   })) << got.out;
   for (const std::string& l : lines) EXPECT_EQ(l.rfind("qivdump: ", 0), 0u) << l;
   EXPECT_EQ(
       lines.back(),
       "qivdump: Sorting stopped. The sort index could not be built. The catalog was not sorted; it is as it was.");
   EXPECT_EQ(Dump({"show", d, "BOOKS"}).out, before);
-  EXPECT_FALSE(plat::io::Exists(index));
+  for (const auto& e : std::filesystem::directory_iterator(d))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".sortidx.wdx")) << e.path();
 }

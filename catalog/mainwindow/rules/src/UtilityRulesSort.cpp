@@ -16,6 +16,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
 
@@ -58,26 +59,21 @@ void Stopped(const std::string& why) {
 class SortRun {
 public:
   SortRun(CatalogChange& change, CatalogState& st, MainScreen& screen, const SortSetup& before)
-      : change_(change),
-        st_(st),
-        s_(st.Catalog.CurrentSettings),
-        screen_(screen),
-        before_(before),
-        held_(s_),
-        sortPath_(JoinPath(st.Paths.CatalogDir, kSortIndexName)),
-        plainPath_(JoinPath(st.Paths.CatalogDir, kPlainWorkIndexName)) {
+      : change_(change), st_(st), s_(st.Catalog.CurrentSettings), screen_(screen), before_(before), held_(s_) {
     const CatalogSettings& b = before.settings;
     if (b.SortFlag == 1.0f && b.SortLevelCount > 0 && ValidLine(before.lines[0])) oldFirst_ = before.lines[0];
   }
   ~SortRun() {
-    ::unlink(sortPath_.c_str());
-    ::unlink(plainPath_.c_str());
+    if (!sortPath_.empty()) ::unlink(sortPath_.c_str());
+    if (!plainPath_.empty()) ::unlink(plainPath_.c_str());
   }
 
   // The sort over the levels the setup chose.
   SortEnd Run() {
     first_ = st_.Catalog.SortLines[0];
-    const SortIndexBuild built = BuildSortIndex(change_, st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    if (!IndexesOwnOrSay() || !MakeWorkFile(SortWork::SortIndex, sortPath_)) return TakeBack();
+    const SortIndexBuild built =
+        BuildSortIndex(change_, st_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo, sortPath_);
     KillPoint("sort:index");
     if (built == SortIndexBuild::Cancelled) return ToUnsorted();
     if (built == SortIndexBuild::Refused) return TakeBack();  // said why
@@ -119,6 +115,27 @@ public:
   }
 
 private:
+  // A work file of the sort's own; false after saying why there is none.
+  bool MakeWorkFile(SortWork kind, std::string& path) {
+    path = MakeSortWorkFile(st_.Paths.CatalogDir, st_.Catalog.CatalogName, kind);
+    if (path.empty()) Stopped(plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)) + " " + kNotSortedText);
+    return !path.empty();
+  }
+
+  // The indexes the sort replaces are the catalog's own: another catalog's
+  // index file of the same name is never written over. False after saying so.
+  bool IndexesOwnOrSay() {
+    for (const int16_t line : {first_, oldFirst_}) {
+      if (!ValidLine(line)) continue;
+      const std::string other = OtherOwnerOfIndex(st_.Paths.CatalogDir, line, st_.Catalog.CatalogName, true);
+      if (other.empty()) continue;
+      const std::string path = JoinPath(st_.Paths.CatalogDir, IndexFileName(line, st_.Catalog.CatalogName));
+      Stopped(OtherCatalogsIndexText(path, st_.Catalog.CatalogName, other) + " " + kNotSortedText);
+      return false;
+    }
+    return true;
+  }
+
   // The chain in index order, at most EntryCount entries: a link the index
   // gives outside 1 to EntryCount ends it as the index's end does. False
   // when the index cannot be read.
@@ -137,7 +154,9 @@ private:
   // The plain keys of the line that holds sort keys now, in a work file.
   bool BuildPlainWork() {
     if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(oldFirst_)].LineType)) return true;  // its index just goes
-    return BuildLineIndexAt(change_, st_, plainPath_, oldFirst_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo);
+    if (!MakeWorkFile(SortWork::PlainIndex, plainPath_)) return false;
+    return BuildLineIndexAt(change_, st_, plainPath_, oldFirst_, st_.Catalog.CurrentHeader, st_.Catalog.CatalogFileNo,
+                            nullptr, st_.Catalog.CatalogName);
   }
 
   // The work file over the old first level's index; a line with no keys
@@ -146,7 +165,9 @@ private:
     const std::string path = JoinPath(st_.Paths.CatalogDir, IndexFileName(oldFirst_, st_.Catalog.CatalogName));
     if (!IsKeyedLine(st_.Catalog.LineDefs[size_t(oldFirst_)].LineType))
       return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-    return std::rename(plainPath_.c_str(), path.c_str()) == 0;
+    if (std::rename(plainPath_.c_str(), path.c_str()) != 0) return false;
+    plainPath_.clear();  // it has its place now
+    return true;
   }
 
   struct Links {
@@ -209,6 +230,7 @@ private:
       Stopped(plat::RuntimeErrorText(plat::ErrnoToRuntimeError(errno)));
       return TakeBack();
     }
+    sortPath_.clear();  // it has its place now
     KillPoint("sort:renamed");
     if (oldFirst_ >= 0 && oldFirst_ != first_ && !PutPlainIndex()) return SortEnd::Damaged;
     return SortEnd::Sorted;
@@ -222,10 +244,10 @@ private:
   HeldSettings& s_;
   MainScreen& screen_;
   const SortSetup before_;
-  const HeldSettings held_;  // as the sort found them, before its levels went in
-  const std::string sortPath_, plainPath_;
-  int16_t oldFirst_ = -1;  // the line whose index holds sort keys now
-  int16_t first_ = -1;     // the new first level's line
+  const HeldSettings held_;           // as the sort found them, before its levels went in
+  std::string sortPath_, plainPath_;  // the work files, "" until made
+  int16_t oldFirst_ = -1;             // the line whose index holds sort keys now
+  int16_t first_ = -1;                // the new first level's line
   std::vector<int64_t> order_;
   std::optional<EntryLinkWriter> writer_;
 };

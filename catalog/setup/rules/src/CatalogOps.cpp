@@ -4,6 +4,7 @@
 #include "storage/CatalogLock.h"
 #include "storage/EntryScan.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "storage/LineIndexes.h"
 #include "storage/SaveMark.h"
 
@@ -478,8 +479,9 @@ std::vector<std::string> CatalogFileNames(const std::string& folder, const std::
     if (plat::io::IsFile(CatalogPath(folder, name, ext))) out.push_back(name + ext);
   for (int16_t i = 0; i < kLineCount; ++i)
     if (keyed[size_t(i)]) {
+      // Another catalog's index file of the same name is none of this one's.
       const std::string f = IndexFileName(i, name);
-      if (plat::io::IsFile(folder + "/" + f)) out.push_back(f);
+      if (plat::io::IsFile(folder + "/" + f) && OtherOwnerOfIndex(folder, i, name).empty()) out.push_back(f);
     }
   return out;
 }
@@ -494,7 +496,9 @@ bool RenameCatalogFiles(const std::string& folder, const std::string& oldName, c
     if (!keyed[size_t(i)]) continue;
     const std::string from = folder + "/" + IndexFileName(i, oldName);
     const std::string to = folder + "/" + IndexFileName(i, newName);
-    if (plat::io::IsFile(from) && from != to) plan.emplace_back(from, to);
+    // Another catalog's index file of the old name stays where it is.
+    if (plat::io::IsFile(from) && from != to && OtherOwnerOfIndex(folder, i, oldName).empty())
+      plan.emplace_back(from, to);
   }
   for (size_t k = 0; k < plan.size(); ++k) {
     if (RenameNoReplace(plan[k].first, plan[k].second)) continue;

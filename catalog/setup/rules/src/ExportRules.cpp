@@ -6,6 +6,7 @@
 #include "storage/CatalogFiles.h"
 #include "storage/SaveMark.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "mainwindow/EntryScreen.h"
 
 #include "platform/FileNumbers.h"
@@ -76,6 +77,10 @@ int16_t PrepareExport(CatalogState& st, ExportState& ex, ExportHost& host) {
     }
   } else {
     const std::string upper = plat::AnsiUpperCase(to.Name);
+    if (const std::string why = SharedIndexNamesRefusal(dir, to.Name); !why.empty()) {
+      Say(why + " Nothing was copied.");
+      return 0;
+    }
     if (plat::Ui().MessageBox("Create Catalog  " + upper + "?", kProgramTitle, plat::MsgButtons::YesNo,
                               plat::MsgIcon::Question) != plat::MsgResult::Yes)
       return 0;

@@ -6,6 +6,7 @@
 #include "storage/AuxFiles.h"
 #include "storage/CatalogFiles.h"
 #include "storage/FileProc.h"
+#include "storage/IndexOwners.h"
 #include "storage/LineIndexes.h"
 #include "storage/Startup.h"
 #include "mainwindow/EntryScreen.h"
@@ -182,6 +183,14 @@ bool CatMaintRules::RefusedAsReadOnly(const std::string& name, const std::string
   return true;
 }
 
+bool CatMaintRules::SharesIndexNames(const std::string& name, const std::string& renamed, const std::string& what) {
+  const std::string why = SharedIndexNamesRefusal(ShownFolder, name, renamed);
+  if (why.empty()) return false;
+  plat::Ui().Beep();
+  Say(why + " " + what, plat::MsgIcon::Exclamation);
+  return true;
+}
+
 bool CatMaintRules::FolderRefused(const std::string& what) {
   if (!FileIsReadOnly(Dir())) return false;
   Say("The folder " + Dir() + " is read-only. " + what, plat::MsgIcon::Exclamation);
@@ -198,6 +207,7 @@ void CatMaintRules::cmdNew_Click() {
     Say("Catalog already exists. Please use a different name.");
     return;
   }
+  if (SharesIndexNames(name, "", "No catalog was made.")) return;
   if (FolderRefused("No catalog can be made in it.")) return;
   const NewFiles made(ShownFolder, name);
   bool ok = false;
@@ -381,6 +391,7 @@ void CatMaintRules::cmdRename_Click() {
     Say("Catalog already exists. Rename Aborted.");
     return;
   }
+  if (SharesIndexNames(newName, oldName, "Rename Aborted.")) return;
   LineDefTable defs;
   CatalogHeader header;
   std::array<bool, kLineCount> keyed{};
@@ -493,6 +504,7 @@ void CatMaintRules::cmdImportDBase_Click() {
     Say("Catalog already exists. Import Aborted.");
     return;
   }
+  if (SharesIndexNames(name, "", "Import Aborted.")) return;
   if (FolderRefused("No catalog can be imported into it.")) return;
   host_.Db3Import(table, name, ShownFolder);
   RestoreFormulas();

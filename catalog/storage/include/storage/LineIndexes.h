@@ -18,9 +18,17 @@ constexpr int kKeyWidth = 24;
 // Sort keys (without their level ends) must stay below this length.
 constexpr int kMaxSortKeyLength = 100;
 
-constexpr const char* kSortIndexName = "sortidx.wdx";
-// The sort's work index of a line that stops holding sort keys.
-constexpr const char* kPlainWorkIndexName = "plainidx.wdx";
+// The work indexes of a catalog's sort, each a file of its own beside the
+// catalog (MakeSortWorkFile): the sort index, and the plain index of a line
+// that stops holding sort keys.
+enum class SortWork { SortIndex, PlainIndex };
+// Makes an empty work file of kind for the catalog name of folder, under a
+// name no other file has (mkstemp), readable as the catalog's entries file
+// is; "" when it cannot be made (errno says why).
+std::string MakeSortWorkFile(const std::string& folder, const std::string& name, SortWork kind);
+// Removes the work files that a sort of the catalog name cut short left in
+// folder: that catalog's only, never another catalog's.
+void RemoveSortWorkFiles(const std::string& folder, const std::string& name);
 
 // An index table: slots 1 to 21 (slot 0 unused), filled from slot 1 up to
 // CatalogState::OpenIndexCount.
@@ -79,14 +87,18 @@ int16_t IdxSeek(int16_t handle, float entry, const std::string& key);
 std::string IndexFileName(int16_t line, const std::string& catalogName);
 // Opens CatalogDir/IndexFileName(line, catalogName): mode 0 opens (a
 // missing file is created empty), mode 2 creates an empty index. The
-// handle, or -1.
+// handle, or -1 (also, after its box, for an index file that belongs to
+// another catalog: OpenOwnLineIndex).
 int16_t OpenLineIndex(const ProgramPaths& paths, int16_t line, const CatalogHeader& header,
                       const std::string& catalogName, int16_t mode);
 // Opens the index of every keyed line of LineDefs into slots 1, 2, ...; a
-// failed open leaves -1 in its slot.
+// failed open leaves -1 in its slot. A line whose index file belongs to
+// another catalog gets no slot.
 void OpenCatalogIndexes(CatalogState& st, IndexTable& slots);
 // Creates an empty index for every keyed line of lineDefs; 0 at the first
-// failure, else -1 when a line is keyed and 0 when none is.
+// failure, else -1 when a line is keyed and 0 when none is. A line whose
+// index file belongs to another catalog gets no slot, and its file is left
+// as it is (told in one box).
 int16_t CreateAllIndexes(CatalogChange& change, CatalogState& st, IndexTable& slots, const LineDefTable& lineDefs,
                          const CatalogHeader& header);
 void CloseAllIndexes(const KeyIndexes& indexes, IndexTable& slots);
@@ -109,24 +121,29 @@ void DeleteIndexFile(const ProgramPaths& paths, int16_t line, const std::string&
 void DeleteAllIndexFiles(CatalogState& st);
 // Builds one line's index from every entry that is not deleted; true when
 // it was committed whole. A build that fails leaves the file as it was
-// (or, when it did not exist, an empty index).
+// (or, when it did not exist, an empty index). A file of the name that
+// belongs to another catalog is left as it is, with a box (true).
 bool BuildLineIndex(CatalogChange& change, CatalogState& st, int16_t line, const CatalogHeader& header, int16_t fileNo,
                     const std::string& catalogName);
 // The same into the index file at path (a work file the caller renames);
 // with keys, each key is the one that catalog gives (EntryKeyOf: the sort
-// key for the first sort level's line of a sorted catalog).
+// key for the first sort level's line of a sorted catalog); a given owner
+// is recorded as the catalog the index belongs to (storage/IndexOwners.h).
 bool BuildLineIndexAt(CatalogChange& change, CatalogState& st, const std::string& path, int16_t line,
-                      const CatalogHeader& header, int16_t fileNo, const CurrentCatalog* keys = nullptr);
+                      const CatalogHeader& header, int16_t fileNo, const CurrentCatalog* keys = nullptr,
+                      const std::string& owner = "");
 enum class SortIndexBuild {
   Built,
   Refused,    // the key would be too long: said, nothing touched
   Cancelled,  // the user stopped it: "Sorting stopped. ", the work file gone
   Failed,     // it could not be written (its box said why): the work file gone
 };
-// Builds CatalogDir/sortidx.wdx over the sort levels with the progress box.
-// st.Progress.state.ProgressCancel is -1 afterwards when it was refused or
-// stopped (the work file is then gone).
-SortIndexBuild BuildSortIndex(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo);
+// Builds the sort index over the sort levels into the work file at path
+// (MakeSortWorkFile) with the progress box; the index records the open
+// catalog as its owner. st.Progress.state.ProgressCancel is -1 afterwards
+// when it was refused or stopped (the work file is then gone).
+SortIndexBuild BuildSortIndex(CatalogChange& change, CatalogState& st, const CatalogHeader& header, int16_t fileNo,
+                              const std::string& path);
 // The keyed lines' names into list, the item of Search.Line selected.
 void FillKeyedLineList(const CurrentCatalog& cat, const SearchSetup& search, KeyedLineList& list);
 

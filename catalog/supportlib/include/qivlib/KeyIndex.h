@@ -73,4 +73,19 @@ int CompareKeys(std::string_view a, std::string_view b);
 // Number of items (IDX_BAD_HANDLE and so on as a negative value).
 int64_t IndexItemCount(int16_t handle);
 
+// The owner of an index: the name of what it belongs to (a catalog), as the
+// file records it; "" for a file that records none (one written before
+// owners were kept, or never given one).
+constexpr size_t kMaxOwnerLength = 31;
+int16_t GetIndexOwner(int16_t handle, std::string& owner);
+// The owner the index file at path records as last committed (or, open in
+// this program, as its handles see it), without opening a handle, locking
+// or changing anything: IDX_FILE_MISSING when there is no file,
+// IDX_CORRUPT when it is no index.
+int16_t ReadIndexOwner(const std::string& path, std::string& owner);
+// Records owner (at most kMaxOwnerLength bytes, else IDX_BAD_ARGUMENT) as
+// the index's owner. It is a change like a key's: it needs the exclusive
+// lock and is committed with the file's next commit.
+int16_t SetIndexOwner(int16_t handle, std::string_view owner);
+
 }  // namespace qivlib

@@ -99,6 +99,10 @@ private:
   // (CatalogIsReadOnly); the folder's the same for a catalog to be made.
   bool RefusedAsReadOnly(const std::string& name, const std::string& what);
   bool FolderRefused(const std::string& what);
+  // True after the refusal of name (SharedIndexNamesRefusal: its index
+  // files would be another catalog's of the folder; renamed is the catalog
+  // that would take the name) and what was not done.
+  bool SharesIndexNames(const std::string& name, const std::string& renamed, const std::string& what);
   // New: the files a failed New removes (NAME.SET only when it was not
   // there before), and the message of the failure (errno or run-time error).
   struct NewFiles {
