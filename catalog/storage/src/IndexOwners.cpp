@@ -3,6 +3,7 @@
 #include "storage/CatalogState.h"
 #include "storage/FileProc.h"
 #include "storage/LineIndexes.h"
+#include "storage/SaveMark.h"
 
 #include "qivlib/KeyIndex.h"
 
@@ -95,7 +96,7 @@ bool TellSharedIndexNames(const std::string& folder, const std::string& name) {
     std::lock_guard<std::mutex> guard(toldMutex);
     if (!told.insert(JoinPath(folder, name)).second) return true;
   }
-  plat::Ui().Message(SharedIndexNamesText(name, sharing.front()), kProgramTitle, plat::MsgIcon::Exclamation);
+  TellWarning(SharedIndexNamesText(name, sharing.front()));
   return true;
 }
 

@@ -273,9 +273,9 @@ void SayOthersLeft(const std::string& folder, const std::string& name, const std
   std::string files;
   for (const int16_t line : lines) files += (files.empty() ? "" : ", ") + IndexFileName(line, name);
   const bool one = lines.size() == 1;
-  Say(std::string(one ? "The index file " : "The index files ") + files +
-      (one ? " was left as it is: it belongs" : " were left as they are: they belong") + " to the catalog " +
-      OtherOwnerOfIndex(folder, lines.front(), name) + " of this folder, not to " + name + ".");
+  TellWarning(std::string(one ? "The index file " : "The index files ") + files +
+              (one ? " was left as it is: it belongs" : " were left as they are: they belong") + " to the catalog " +
+              OtherOwnerOfIndex(folder, lines.front(), name) + " of this folder, not to " + name + ".");
 }
 }  // namespace
 

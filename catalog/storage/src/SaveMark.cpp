@@ -297,8 +297,7 @@ void TellOnce(const std::string& markPath, const std::string& text) {
     std::lock_guard<std::mutex> guard(toldMutex);
     if (!told.insert(markPath).second) return;
   }
-  if (const MarkWarningTeller teller = gMarkWarningTeller.load(std::memory_order_relaxed)) teller(text);
-  else plat::Ui().Message(text, kProgramTitle, plat::MsgIcon::Exclamation);
+  TellWarning(text);
 }
 
 void TellMarkInTheWay(const std::string& markPath) {
@@ -364,6 +363,11 @@ void KillPoint(const char* point) {
 }
 
 void SetMarkWarningTeller(MarkWarningTeller teller) { gMarkWarningTeller.store(teller, std::memory_order_relaxed); }
+
+void TellWarning(const std::string& text) {
+  if (const MarkWarningTeller teller = gMarkWarningTeller.load(std::memory_order_relaxed)) teller(text);
+  else plat::Ui().Message(text, kProgramTitle, plat::MsgIcon::Exclamation);
+}
 
 void SetKillPointHook(KillPointHook hook) { gKillPointHook.store(hook, std::memory_order_relaxed); }
 

@@ -90,11 +90,14 @@ TEST_F(QivDumpShared, ABroughtCatalogKeepsOutOfTheKeysOfTheOneBesideIt) {
                           "same names"),
             std::string::npos)
       << told.out;
-  // Its writes are made (each says again that the index file is not its
-  // own; qivdump ends every command that shows a box with status 1).
-  Append(dir, "CATALOG2", "Apple|d\nBanana|e\n");
-  Dump({"put", dir, "CATALOG2", "1", "1|Cherry"});
-  Dump({"reindex", dir, "CATALOG2"});
+  // Its writes are made, and say so by their status: what they tell of the
+  // other catalog's index files is a warning on standard error.
+  EXPECT_EQ(Append(dir, "CATALOG2", "Apple|d\nBanana|e\n"), 0);
+  EXPECT_EQ(Dump({"put", dir, "CATALOG2", "1", "1|Cherry"}).status, 0);
+  const Result reindexed = Dump({"reindex", dir, "CATALOG2"}, true);
+  EXPECT_EQ(reindexed.status, 0);
+  EXPECT_NE(reindexed.out.find("qivdump: warning: The index file CATALO00.WDX was left as it is"), std::string::npos)
+      << reindexed.out;
   // Its sort is refused: the first level's index file is CATALOG1's.
   const Result sorted = Dump({"sort", dir, "CATALOG2", "0"}, true);
   EXPECT_NE(sorted.out.find("it belongs to the catalog CATALOG1"), std::string::npos) << sorted.out;

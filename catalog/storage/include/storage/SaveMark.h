@@ -183,14 +183,16 @@ bool CatalogFoundWhole(plat::FileTable& files, const std::string& folder, const 
 // stays for the next open).
 bool RepairInterruptedChange(CatalogState& st, const std::string& folder, const std::string& name, int16_t fileNo);
 
-// How the warnings about a mark's place are told: something in the way of
-// the mark (a folder at NAME.SAVING), or the mark of a repaired change that
-// could not be removed. Each is told once a run for each place, by default
-// as a box with the exclamation icon. None of them means that a change
-// failed (the change goes on without its mark): a tool that takes every box
-// for a failure tells them its own way. nullptr restores the box.
+// How the warnings that mean no change failed are told: something in the
+// way of the mark (a folder at NAME.SAVING), the mark of a repaired change
+// that could not be removed, a folder whose catalogs share index file names,
+// an index file a rebuild left to the catalog it belongs to. By default a
+// box with the exclamation icon; the change goes on: a tool that takes every
+// box for a failure tells them its own way. nullptr restores the box.
 using MarkWarningTeller = void (*)(const std::string& text);
 void SetMarkWarningTeller(MarkWarningTeller teller);
+// Tells one such warning through the teller set above.
+void TellWarning(const std::string& text);
 
 // A named point of a change (save:entry, sort:index ...) where a test may
 // cut it short: it calls the hook a test tool set (SaveMarkTesting.h) and
