@@ -126,6 +126,8 @@ private:
   // The run's steps: the archive opened and surveyed, the batches worked
   // through (false: the directory changed meanwhile), the closing words.
   bool Start();
+  bool OpenBase();
+  bool BaseRemoved() const;
   bool WorkBatches();
   int Finish(bool damaged);
   // Each method not decoded, said once with the entries it kept back.
@@ -1194,17 +1196,33 @@ bool Unzipper::Start() {
     return false;
   }
   if (!Survey()) return false;
+  if (!o_.test && !OpenBase()) return false;
   if (!out_.TotalFiles(int64_t(selected_)) || !out_.TotalSize(int64_t(totalSize_))) return false;
-  if (!o_.test) {
-    base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (base_ < 0) {
-      out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
-      return false;
-    }
-  }
   inSize_ = size_t(std::clamp<uint64_t>(maxC_, 4096, kBuf));
   outSize_ = size_t(std::clamp<uint64_t>(maxU_, 4096, kBuf));
   return true;
+}
+
+// The folder extracted into: the caller's, or the current folder, opened
+// once; everything is written beneath it. One no longer standing (removed
+// before the run) is refused before anything is made.
+bool Unzipper::OpenBase() {
+  base_ = o_.folder >= 0 ? fcntl(o_.folder, F_DUPFD_CLOEXEC, 0) : open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string what = o_.folder >= 0 ? "the folder to extract into" : "the current folder";
+  struct stat st {};
+  const int err = base_ < 0 || fstat(base_, &st) != 0 ? errno
+                  : !S_ISDIR(st.st_mode)              ? ENOTDIR
+                  : st.st_nlink == 0                  ? ENOENT
+                                                      : 0;
+  if (err == 0) return true;
+  out_.Message(ENG_E_TARGET_PATH, "cannot extract into " + what + ": " + ErrnoText(err));
+  return false;
+}
+
+// Whether the folder extracted into was removed during the run.
+bool Unzipper::BaseRemoved() const {
+  struct stat st {};
+  return base_ >= 0 && fstat(base_, &st) == 0 && st.st_nlink == 0;
 }
 
 bool Unzipper::WorkBatches() {
@@ -1253,6 +1271,8 @@ bool Unzipper::WorkBatches() {
 // A run the directory's change ended counts the entries done before it.
 int Unzipper::Finish(bool damaged) {
   if (!o_.test && (failed_ > 0 || damaged || out_.Cancelled())) TakeBackFolders();
+  if (!o_.test && failed_ > 0 && BaseRemoved())
+    out_.Message(ENG_E_TARGET_PATH, "the folder extracted into was removed during the run: " + ErrnoText(ENOENT));
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled");
     return 0;
