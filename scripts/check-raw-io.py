@@ -7,7 +7,10 @@ The raw calls watched, by family:
         fdatasync: plat::io::Read, ReadAt, Write, WriteAt, Sync retry EINTR
         and short transfers, and tests can fail any of them;
   stat  stat, lstat, fstatat, statx: plat::io::KindOf, Exists, IsFile and
-        IsFolder tell a missing path from one that cannot be looked at.
+        IsFolder tell a missing path from one that cannot be looked at;
+  cwd   chdir, fchdir: the process's current folder is shared by every
+        thread and dialog; a call is given its folder itself (a descriptor
+        opened once, with openat, mkdirat and the like beneath it).
 
 A file may make such calls only when docs/conventions.md lists it, with the
 families and why, in the section "Files that call the system directly",
@@ -31,14 +34,16 @@ import sys
 SKIP_DIRS = {".git", ".ci", "tests", "testsupport", "tools", "bench"}
 DOC = os.path.join("docs", "conventions.md")
 SECTION = "### Files that call the system directly"
-ENTRY = re.compile(r"^- `([^`]+)` \(((?:io|stat)(?:, (?:io|stat))*)\): \S")
+ENTRY = re.compile(r"^- `([^`]+)` \(((?:io|stat|cwd)(?:, (?:io|stat|cwd))*)\): \S")
 FAMILIES = {
     "io": ["read", "write", "pread", "pwrite", "readv", "writev", "preadv", "pwritev", "fsync", "fdatasync"],
     "stat": ["stat", "lstat", "fstatat", "statx"],
+    "cwd": ["chdir", "fchdir"],
 }
 INSTEAD = {
     "io": "use plat::io::Read, ReadAt, Write, WriteAt or Sync (platform/FileIo.h)",
     "stat": "ask plat::io::KindOf, Exists, IsFile or IsFolder (platform/FileIo.h)",
+    "cwd": "give the call the folder itself (a descriptor opened once; openat, mkdirat and the like beneath it)",
 }
 # A call, not a member (x.read, p->write), not a declaration of one's own.
 CALL = re.compile(r"(?<![\w.>])(::|std::)?(" + "|".join(n for ns in FAMILIES.values() for n in ns) + r")\s*\(")
@@ -135,6 +140,7 @@ SELF_TEST = [
      ["fsync", "fdatasync", "fstatat", "statx"]),
     ("in.read(b, 4); h->write(b, 4); plat::io::Read(fd, b, 4); // ::read(fd, b, 4)\n\"::stat(\";", []),
     ("bool F(const ReadAtFn& read) { return read(0, b, 4); }", []),
+    ("if (::chdir(d) != 0) fchdir(fd); posix_spawn_file_actions_addchdir_np(&a, d);", ["chdir", "fchdir"]),
 ]
 
 
