@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -883,7 +884,8 @@ TEST(ZipCliTool, TwoExtractsIntoOneNewFolderTakeBackOnlyWhatEachMade) {
       }
     }
   }
-  EXPECT_LT(goodFailed, 200);
+  std::printf("the good run failed in %d of %d rounds\n", goodFailed, kRounds);
+  EXPECT_LT(goodFailed, kRounds);
 }
 
 // An extract that makes no file (an entry without its password, a full
