@@ -16,7 +16,10 @@ The raw calls watched, by family:
         QFile::exists and an exists() member (QFileInfo, QFile, QDir): each
         answers "not there" for a path it cannot look at;
   stdio fopen, fdopen, freopen, fread: a stream reads past EINTR and short
-        reads in ways of its own; plat::io::OpenRegular and Read instead.
+        reads in ways of its own; plat::io::OpenRegular and Read instead;
+  cwd   chdir, fchdir: the process's current folder is shared by every
+        thread and dialog; a call is given its folder itself (a descriptor
+        opened once, with openat, mkdirat and the like beneath it).
 
 Not watched: rename, renameat, unlink, unlinkat and remove (docs/
 conventions.md says why), and a call through a name that hides the call
@@ -52,6 +55,7 @@ FAMILIES = {
     "stat": ["stat", "lstat", "fstat", "fstatat", "statx", "stat64", "lstat64", "fstat64"],
     "look": ["access", "faccessat", "euidaccess"],
     "stdio": ["fopen", "fdopen", "freopen", "fread"],
+    "cwd": ["chdir", "fchdir"],
 }
 # Calls of a family that are not plain names: (family, pattern, name shown).
 QUALIFIED = [
@@ -66,6 +70,7 @@ INSTEAD = {
     "look": "ask plat::io::KindOf, Exists, IsFile or IsFolder (platform/FileIo.h), which tell a path that cannot "
             "be looked at from one that is not there",
     "stdio": "use plat::io::OpenRegular and Read (platform/FileIo.h)",
+    "cwd": "give the call the folder itself (a descriptor opened once; openat, mkdirat and the like beneath it)",
 }
 ENTRY = re.compile(r"^- `([^`]+)` \(((?:%s)(?:, (?:%s))*)\): \S" % ("|".join(FAMILIES), "|".join(FAMILIES)))
 # A call, not a member (x.read, p->write), not a declaration of one's own.
@@ -169,6 +174,7 @@ SELF_TEST = [
      ["fsync", "fdatasync", "fstatat", "statx"]),
     ("in.read(b, 4); h->write(b, 4); plat::io::Read(fd, b, 4); // ::read(fd, b, 4)\n\"::stat(\";", []),
     ("bool F(const ReadAtFn& read) { return read(0, b, 4); }", []),
+    ("if (::chdir(d) != 0) fchdir(fd); posix_spawn_file_actions_addchdir_np(&a, d);", ["chdir", "fchdir"]),
 ]
 
 

@@ -33,7 +33,6 @@
 
 #include <climits>
 #include <cstring>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -286,41 +285,45 @@ int AddOrDelete(TZipArchiver& z, const std::string& verb, const std::string& arc
   return rc;
 }
 
-// path made absolute: the extract makes its folder current.
+// path made absolute, to say which folders a run made.
 std::string Absolute(const std::string& path) {
   char cwd[PATH_MAX];
   if (path.empty() || path[0] == '/' || !::getcwd(cwd, sizeof cwd)) return path;
   return std::string(cwd) + "/" + path;
 }
 
-// The extract's folder, made with those missing on its way; made gets the
-// ones this run made, outermost first. The component makes the folder
-// current only when it exists; one that cannot be made ends the run with
-// the system's reason, before anything is written anywhere else.
-bool MakeTargetFolder(const std::string& folder, std::vector<std::string>& made) {
-  std::string p = Absolute(folder);
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  std::vector<std::string> missing;
-  while (p.size() > 1 && plat::io::KindOf(p) == plat::io::PathKind::Missing) {
-    missing.push_back(p);
-    const size_t slash = p.rfind('/');
-    if (slash == std::string::npos) break;
-    p.resize(slash);
-  }
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec && !std::filesystem::is_directory(folder)) {
-    Print(stderr, "zipcli: cannot make the folder " + Shown(folder) + ": " + ec.message() + "\n");
-    return false;
-  }
-  made.assign(missing.rbegin(), missing.rend());
-  return true;
-}
-
 // A failed extract that wrote nothing leaves no folder it made; only empty
 // ones go, innermost first.
 void RemoveMadeFolders(const std::vector<std::string>& made) {
   for (auto it = made.rbegin(); it != made.rend(); ++it) ::rmdir(it->c_str());
+}
+
+// The extract's folder, made with those missing on its way. made gets, in
+// order, the folders this run's own mkdir made: one another run made
+// meanwhile is gone on into and never counts as this run's. One that
+// cannot be made ends the run with the system's reason, before anything is
+// written; the component then opens the folder itself, once.
+bool MakeTargetFolder(const std::string& folder, std::vector<std::string>& made) {
+  std::string p = Absolute(folder);
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  std::vector<std::string> missing;  // innermost first
+  for (std::string at = p; at.size() > 1 && plat::io::KindOf(at) == plat::io::PathKind::Missing;) {
+    missing.push_back(at);
+    const size_t slash = at.rfind('/');
+    if (slash == std::string::npos) break;
+    at.resize(slash == 0 ? 1 : slash);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0777) == 0) {
+      made.push_back(*it);
+    } else if (errno != EEXIST) {
+      const int err = errno;
+      RemoveMadeFolders(made);
+      Print(stderr, "zipcli: cannot make the folder " + Shown(folder) + ": " + std::strerror(err) + "\n");
+      return false;
+    }
+  }
+  return true;
 }
 
 // The closing count; the status: 0 when something was done (or there was
@@ -334,7 +337,6 @@ int ReportProcessed(TZipArchiver& z, bool empty, const Failures& failures) {
 
 int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<std::string>& args,
                   const std::vector<std::string>& specs, Failures& failures) {
-  // The archive is named before the folder becomes current.
   const std::string path = Absolute(args[1]);
   if (!ArchiveReadable(path) || !tools::ListedOrSaid(z, path, "zipcli")) return kNotRun;
   std::vector<std::string> made;

@@ -20,6 +20,7 @@
 #include "platform/FileIo.h"
 #include "platform/TextCore.h"
 
+#include <fcntl.h>
 #include <getopt.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -176,7 +177,11 @@ int RunCommand(const std::string& command, const std::string& folder) {
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
-  int rc = ::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_t in;
+  ::posix_spawn_file_actions_init(&in);
+  ::posix_spawn_file_actions_addchdir_np(&in, folder.c_str());
+  int rc = ::posix_spawn(&pid, path.c_str(), &in, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&in);
   if (rc != 0) {
     std::cerr << "Cannot start " << path << ": " << std::strerror(rc) << "\n";
     return 1;
@@ -273,19 +278,25 @@ bool ReadOwnPayload(sfx::Payload& p, std::string& self) {
   return false;
 }
 
-// The folder to extract into, made and entered; "" after saying why.
-std::string EnterFolder(const sfx::Payload& p) {
+// The folder extracted into, opened once: the engine writes beneath it.
+int gFolder = -1;
+
+// The folder to extract into, made and opened into gFolder (it must be
+// enterable); its full path, or "" after saying why. The program's own
+// current folder stays where it was.
+std::string OpenFolder(const sfx::Payload& p) {
   std::string def = p.defaultDir == "><" ? TempFolder() : p.defaultDir;
   if (def.empty()) def = ".";
   const std::string dest = gSettings.destGiven                 ? gSettings.dest
                            : gSettings.answers == Answers::Ask ? AskLine("Extract to [" + Shown(def) + "]: ", def)
                                                                : def;
-  if (!MakeFolders(dest) || ::chdir(dest.c_str()) != 0) {
+  if (MakeFolders(dest)) gFolder = ::open(dest.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (gFolder < 0 || ::faccessat(gFolder, ".", X_OK, AT_EACCESS) != 0) {
     std::cerr << "Cannot use the folder " << Shown(dest) << ": " << std::strerror(errno) << "\n";
     return {};
   }
-  char cwd[PATH_MAX];
-  return ::getcwd(cwd, sizeof cwd) ? cwd : dest;
+  char full[PATH_MAX];
+  return ::realpath(dest.c_str(), full) ? full : dest;
 }
 
 // The entries picked (with 0x02, when asking); empty is all.
@@ -326,10 +337,11 @@ char OverwriteMode(uint8_t o, bool keepExisting) {
 }
 
 // In confirm mode, the existing files the user lets go.
-std::vector<std::string> ConfirmedOverwrites(const sfx::Payload& p, const std::vector<std::string>& specs) {
+std::vector<std::string> ConfirmedOverwrites(const sfx::Payload& p, const std::vector<std::string>& specs,
+                                             const std::string& folder) {
   std::vector<std::string> overwrite;
   for (const sfx::Entry& e : p.entries) {
-    if (e.IsFolder() || !Selected(specs, e) || !plat::io::Exists(e.name, false)) continue;
+    if (e.IsFolder() || !Selected(specs, e) || !plat::io::Exists(folder + "/" + e.name, false)) continue;
     if (AskYesNo("Overwrite " + e.name + "?", false)) overwrite.push_back(e.name);
   }
   return overwrite;
@@ -338,13 +350,15 @@ std::vector<std::string> ConfirmedOverwrites(const sfx::Payload& p, const std::v
 // Extracts the selection, then the confirmed overwrites; the count of
 // files written, the failures on stderr.
 void Extract(const std::string& self, const sfx::Payload& p, const std::vector<std::string>& specs, char mode,
-             Printer& printer) {
-  const std::vector<std::string> overwrite = mode == 'c' ? ConfirmedOverwrites(p, specs) : std::vector<std::string>();
+             const std::string& folder, Printer& printer) {
+  const std::vector<std::string> overwrite =
+      mode == 'c' ? ConfirmedOverwrites(p, specs, folder) : std::vector<std::string>();
   bool encrypted = false;
   for (const sfx::Entry& e : p.entries) encrypted = encrypted || (e.Encrypted() && Selected(specs, e));
   if (encrypted && !gSettings.passwordGiven && gSettings.answers == Answers::Ask) gSettings.password = AskPassword();
   eng::UnzipOptions u;
   u.archive = self;
+  u.folder = gFolder;
   u.specs = specs;
   u.password = gSettings.password;
   u.dirNames = true;
@@ -390,11 +404,11 @@ int main(int argc, char** argv) {
   }
   // With auto-run nothing is asked.
   if ((p.options & sfx::kAutoRun) && gSettings.answers == Answers::Ask) gSettings.answers = Answers::No;
-  const std::string folder = EnterFolder(p);
+  const std::string folder = OpenFolder(p);
   if (folder.empty()) return 2;
   const std::vector<std::string> specs = ChooseFiles(p);
   Printer printer;
-  Extract(self, p, specs, OverwriteMode(p.options, keepExisting), printer);
+  Extract(self, p, specs, OverwriteMode(p.options, keepExisting), folder, printer);
   std::cout << printer.written << " file(s) extracted to " << folder << "\n";
   if (printer.errors > 0) {
     std::cerr << printer.errors << " file(s) could not be extracted\n";

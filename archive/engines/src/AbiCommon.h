@@ -118,6 +118,18 @@ const char* ReadCommonRequest(void* request, const Head* head, Options& o, int& 
   return nullptr;
 }
 
+// The folder a request of the new layout gives (its descriptor), into o;
+// nullptr, or the refusal of a descriptor that cannot be one.
+template <class NewRequest, class Options>
+const char* ReadBaseFolder(const void* request, int layout, Options& o) {
+  if (layout != 2) return nullptr;
+  const NewRequest* r = static_cast<const NewRequest*>(request);
+  if (r->BaseFolderFlag == 0) return nullptr;
+  if (r->BaseFolderFd < 0) return "bad folder descriptor";
+  o.folder = r->BaseFolderFd;
+  return nullptr;
+}
+
 inline int ThreadsFromEnv() {
   const char* v = std::getenv("ARCHIVE_ENGINE_THREADS");
   return v ? std::atoi(v) : 0;

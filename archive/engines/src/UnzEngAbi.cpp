@@ -21,6 +21,7 @@ ENGINE_EXPORT int32_t UnzEngExec(void* request) {
     int layout = 0;
     if (const char* why = eng::ReadCommonRequest<UnzipRequestOld, UnzipRequest>(request, head, o, layout))
       return refuse(why);
+    if (const char* why = eng::ReadBaseFolder<UnzipRequest>(request, layout, o)) return refuse(why);
     // With a window someone can be asked for a missing or wrong password.
     o.askPassword = head->WindowHandle != 0;
     o.test = head->TestFlag != 0;

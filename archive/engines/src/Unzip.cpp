@@ -51,6 +51,10 @@ struct Slot {
   bool needPassword = false;   // encrypted, and the password was missing or wrong
   bool methodRefused = false;  // its method is not one the engine decodes (said once a run)
   std::vector<std::pair<int, std::string>> messages;
+  // A file the entry made where none stood (its path from the base
+  // folder), until the entry is announced: a run stopped before that
+  // takes it away again.
+  std::string made;
 };
 
 class Unzipper {
@@ -123,9 +127,14 @@ private:
   void NoteMadeFolder(const std::vector<std::string>& parts, size_t n);
   void NoteFolderEntry(const CentralEntry& e);
   void TakeBackFolders();
+  // The files workers made ahead for entries a cancel or a damaged
+  // directory kept from being announced: the run never reached them.
+  void RemoveUnannounced();
   // The run's steps: the archive opened and surveyed, the batches worked
   // through (false: the directory changed meanwhile), the closing words.
   bool Start();
+  bool OpenBase();
+  bool BaseRemoved() const;
   bool WorkBatches();
   int Finish(bool damaged);
   // Each method not decoded, said once with the entries it kept back.
@@ -251,7 +260,9 @@ private:
   std::unique_ptr<Worker> retry_;            // the calling thread's own buffers
   std::atomic<bool> linkByPathOnly_{false};  // linking a descriptor itself was refused
   // What NoteMadeFolder and NoteFolderEntry keep: paths from the base
-  // folder, its parts joined by '/'; nothing more once a file is made.
+  // folder, its parts joined by '/'; nothing more once an announced entry
+  // made a file (one a worker made ahead does not count: a run stopped
+  // before announcing it takes it away).
   std::atomic<bool> fileMade_{false};
   std::mutex madeMu_;
   std::vector<std::string> madeFolders_;    // under madeMu_
@@ -489,6 +500,13 @@ int Unzipper::OpenDir(Worker& w, const std::vector<std::string>& parts, size_t n
   return dir;
 }
 
+// The first n parts of a name, each followed by '/'.
+std::string JoinParts(const std::vector<std::string>& parts, size_t n) {
+  std::string path;
+  for (size_t i = 0; i < n; ++i) path += parts[i] + "/";
+  return path;
+}
+
 // The permissions an extracted file is made with.
 mode_t ModeOf(const CentralEntry& e) {
   if (e.Host() == 3 && ((e.extAttr >> 16) & 0777) != 0) return (e.extAttr >> 16) & 0777;
@@ -612,7 +630,7 @@ void Unzipper::ExtractFile(Worker& w, const CentralEntry& e, Slot& s, const std:
     return;
   }
   s.ok = true;
-  fileMade_.store(true, std::memory_order_relaxed);
+  if (!t.exists) s.made = (o_.dirNames ? JoinParts(parts, parts.size() - 1) : std::string()) + t.leaf;
 }
 
 bool Unzipper::GoesOver(Target& t, const CentralEntry& e, Slot& s, int64_t entryTime) {
@@ -1031,6 +1049,7 @@ void Unzipper::PrepareSlots(Batch& b) {
     s.needPassword = false;
     s.methodRefused = false;
     s.messages.clear();
+    s.made.clear();
   }
 }
 
@@ -1114,7 +1133,11 @@ void Unzipper::Tally(const CentralEntry& e, Slot& s) {
   if (s.ok) {
     ++done_;
     if (e.IsDir() && !o_.test) NoteFolderEntry(e);
-  } else if (!s.messages.empty() || s.methodRefused) ++failed_;
+    if (!e.IsDir() && !o_.test) fileMade_.store(true, std::memory_order_relaxed);
+  } else if (!s.messages.empty() || s.methodRefused) {
+    ++failed_;
+  }
+  s.made.clear();
 }
 
 // The path of the folder that parts' first n name, from the base folder.
@@ -1169,6 +1192,12 @@ void Unzipper::TakeBackFolders() {
   folderEntries_.clear();
 }
 
+void Unzipper::RemoveUnannounced() {
+  for (Batch& b : batches_)
+    for (size_t i = 0; i < b.entries.size() && i < b.slotRoom; ++i)
+      if (!b.slots[i].made.empty()) unlinkat(base_, b.slots[i].made.c_str(), 0);
+}
+
 void Unzipper::ReportMethods() {
   constexpr size_t kNamed = 10;
   for (const MethodRefusal& m : methods_) {
@@ -1194,17 +1223,33 @@ bool Unzipper::Start() {
     return false;
   }
   if (!Survey()) return false;
+  if (!o_.test && !OpenBase()) return false;
   if (!out_.TotalFiles(int64_t(selected_)) || !out_.TotalSize(int64_t(totalSize_))) return false;
-  if (!o_.test) {
-    base_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (base_ < 0) {
-      out_.Message(ENG_E_TARGET_PATH, "cannot open the current folder: " + ErrnoText(errno));
-      return false;
-    }
-  }
   inSize_ = size_t(std::clamp<uint64_t>(maxC_, 4096, kBuf));
   outSize_ = size_t(std::clamp<uint64_t>(maxU_, 4096, kBuf));
   return true;
+}
+
+// The folder extracted into: the caller's, or the current folder, opened
+// once; everything is written beneath it. One no longer standing (removed
+// before the run) is refused before anything is made.
+bool Unzipper::OpenBase() {
+  base_ = o_.folder >= 0 ? fcntl(o_.folder, F_DUPFD_CLOEXEC, 0) : open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const std::string what = o_.folder >= 0 ? "the folder to extract into" : "the current folder";
+  struct stat st {};
+  const int err = base_ < 0 || fstat(base_, &st) != 0 ? errno
+                  : !S_ISDIR(st.st_mode)              ? ENOTDIR
+                  : st.st_nlink == 0                  ? ENOENT
+                                                      : 0;
+  if (err == 0) return true;
+  out_.Message(ENG_E_TARGET_PATH, "cannot extract into " + what + ": " + ErrnoText(err));
+  return false;
+}
+
+// Whether the folder extracted into was removed during the run.
+bool Unzipper::BaseRemoved() const {
+  struct stat st {};
+  return base_ >= 0 && fstat(base_, &st) == 0 && st.st_nlink == 0;
 }
 
 bool Unzipper::WorkBatches() {
@@ -1252,7 +1297,10 @@ bool Unzipper::WorkBatches() {
 
 // A run the directory's change ended counts the entries done before it.
 int Unzipper::Finish(bool damaged) {
+  if (!o_.test && (damaged || out_.Cancelled())) RemoveUnannounced();
   if (!o_.test && (failed_ > 0 || damaged || out_.Cancelled())) TakeBackFolders();
+  if (!o_.test && failed_ > 0 && BaseRemoved())
+    out_.Message(ENG_E_TARGET_PATH, "the folder extracted into was removed during the run: " + ErrnoText(ENOENT));
   if (out_.Cancelled()) {
     out_.Message(ENG_E_CANCELLED, "cancelled");
     return 0;

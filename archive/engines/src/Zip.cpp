@@ -232,9 +232,16 @@ public:
   int Run();
 
 private:
+  // The folder relative sources are read from: the caller's, else the
+  // current folder.
+  int Base() const { return o_.folder >= 0 ? o_.folder : AT_FDCWD; }
+  int OpenSource(const std::string& path) const {
+    return openat(Base(), path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
   // The steps of a run, in order; each false (or negative) after its
   // message.
   bool CheckRequest();
+  bool SourceFolderStands();
   bool OpenArchive();
   bool ReadOld();
   bool PlanDeletions(Plan& plan);
@@ -416,7 +423,7 @@ void Zipper::ScanSpec(const std::string& specIn) {
   size_t before = sources_.size();
   if (!wild) {
     struct stat st {};
-    if (stat(spec.c_str(), &st) != 0) {
+    if (fstatat(Base(), spec.c_str(), &st, 0) != 0) {
       out_.Message(ENG_E_NO_MATCH, "no file matches " + Shown(specIn));
       return;
     }
@@ -429,7 +436,7 @@ void Zipper::ScanSpec(const std::string& specIn) {
     } else {
       if (o_.dirEntries && o_.dirNames && dir != "." && dir != "/") {
         struct stat dst {};
-        if (stat(dir.c_str(), &dst) == 0) AddSource(dir, dst, true);
+        if (fstatat(Base(), dir.c_str(), &dst, 0) == 0) AddSource(dir, dst, true);
       }
       AddSource(spec, st, false);
       return;
@@ -440,15 +447,19 @@ void Zipper::ScanSpec(const std::string& specIn) {
   while (!stack.empty()) {
     std::string d = stack.back();
     stack.pop_back();
-    DIR* dp = opendir(d.c_str());
+    const int dfd = openat(Base(), d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dp = dfd >= 0 ? fdopendir(dfd) : nullptr;
     if (!dp) {
+      const int err = errno;
+      if (dfd >= 0) close(dfd);
+      errno = err;
       out_.Message(ENG_E_READ, Shown(d) + ": cannot read folder: " + ErrnoText(errno));
       top = false;
       continue;
     }
     if (o_.dirEntries && o_.dirNames && !(top && (d == "." || d == "/"))) {
       struct stat dst {};
-      if (stat(d.c_str(), &dst) == 0) AddSource(d, dst, true);
+      if (fstatat(Base(), d.c_str(), &dst, 0) == 0) AddSource(d, dst, true);
     }
     if (!top || o_.recurse) scannedDirs_.push_back(d);
     top = false;
@@ -467,7 +478,7 @@ void Zipper::ScanSpec(const std::string& specIn) {
       if (n[0] == '.' && !o_.hidden) continue;
       std::string p = prefix + n;
       struct stat lst {};
-      if (lstat(p.c_str(), &lst) != 0) continue;
+      if (fstatat(Base(), p.c_str(), &lst, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (S_ISDIR(lst.st_mode)) {
         if (o_.recurse) subdirs.push_back(p);
         continue;
@@ -475,7 +486,7 @@ void Zipper::ScanSpec(const std::string& specIn) {
       if (!MatchDiskName(pattern, n)) continue;
       struct stat st = lst;
       if (S_ISLNK(lst.st_mode)) {
-        if (stat(p.c_str(), &st) != 0) {
+        if (fstatat(Base(), p.c_str(), &st, 0) != 0) {
           out_.Message(ENG_E_SKIPPED_TYPE, Shown(p) + ": broken symbolic link, skipped");
           continue;
         }
@@ -686,8 +697,7 @@ void MakeCryptHeader(unsigned char head[12], uint32_t crc) {
   head[11] = uint8_t(crc >> 24);
 }
 
-bool FileCrc(const std::string& path, uint64_t size, uint32_t& crc) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+bool FileCrc(int fd, uint64_t size, uint32_t& crc) {
   if (fd < 0) return false;
   Bytes b(kCopyBuf);
   crc = 0;
@@ -719,7 +729,7 @@ bool Zipper::WriteStored(Source& s, uint64_t localPos, const std::string& local,
     if (!out_file_.Write(head, 12)) return false;
     csize = 12;
   }
-  int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenSource(s.path);
   if (fd < 0) {
     errno = 0;
     return false;
@@ -803,7 +813,7 @@ void Zipper::Describe(const Source& s, NewEntry& n) {
   if (n.encrypt) n.flags |= 1;
   n.method = (!s.dir && s.size > 0 && o_.level > 0) ? 8 : 0;
   n.deflFlags = o_.level >= 8 ? 2 : (o_.level <= 2 ? 6 : 0);
-  if (n.encrypt && !FileCrc(s.path, s.size, n.knownCrc)) n.why = "cannot read";
+  if (n.encrypt && !FileCrc(OpenSource(s.path), s.size, n.knownCrc)) n.why = "cannot read";
   if (n.encrypt) n.crypt = std::make_unique<ZipCrypto>(o_.password);
 }
 
@@ -952,7 +962,7 @@ NewCentral Zipper::CentralRecord(const Source& s, const NewEntry& n) {
 
 void Zipper::Deflate(z_stream& zs, Bytes& in, Piece& j) {
   const Source& s = sources_[j.src];
-  int fd = open(s.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = OpenSource(s.path);
   struct stat st {};
   if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) close(fd);
@@ -1156,7 +1166,16 @@ bool Zipper::CheckRequest() {
     out_.Message(ENG_E_PASSWORD, "encryption asked for without a password");
     return false;
   }
-  return true;
+  return o_.remove || o_.folder < 0 || SourceFolderStands();
+}
+
+// The folder the caller gave for the sources is one and still stands.
+bool Zipper::SourceFolderStands() {
+  struct stat st {};
+  const int err = fstat(o_.folder, &st) != 0 ? errno : !S_ISDIR(st.st_mode) ? ENOTDIR : st.st_nlink == 0 ? ENOENT : 0;
+  if (err == 0) return true;
+  out_.Message(ENG_E_READ, "cannot read the folder to add from: " + ErrnoText(err));
+  return false;
 }
 
 bool Zipper::OpenArchive() {
@@ -1524,7 +1543,7 @@ void Zipper::RemoveMoved(const std::vector<size_t>& order) {
   for (size_t k : order) {
     const Source& s = sources_[k];
     if (s.dir) continue;
-    if (unlink(s.path.c_str()) != 0)
+    if (unlinkat(Base(), s.path.c_str(), 0) != 0)
       out_.Message(ENG_E_MOVE, s.path + ": cannot delete after moving: " + ErrnoText(errno));
   }
   // Folders the move emptied go too, deepest first.
@@ -1533,7 +1552,7 @@ void Zipper::RemoveMoved(const std::vector<size_t>& order) {
     return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
   });
   for (auto& d : dirs)
-    if (d != "." && d != "/" && o_.recurse) rmdir(d.c_str());
+    if (d != "." && d != "/" && o_.recurse) unlinkat(Base(), d.c_str(), AT_REMOVEDIR);
 }
 
 int Zipper::Run() {

@@ -21,6 +21,7 @@ ENGINE_EXPORT int32_t ZipEngExec(void* request) {
     int layout = 0;
     if (const char* why = eng::ReadCommonRequest<ZipRequestOld, ZipRequest>(request, head, o, layout))
       return refuse(why);
+    if (const char* why = eng::ReadBaseFolder<ZipRequest>(request, layout, o)) return refuse(why);
     if (layout == 2 && static_cast<ZipRequest*>(request)->TempDirText)
       o.tempDir = static_cast<ZipRequest*>(request)->TempDirText;
     o.remove = head->DeleteFlag != 0;

@@ -803,6 +803,63 @@ TEST(UnzipEngine, AnExtractThatMakesNoFileLeavesNoFolderItMade) {
   }
 }
 
+// A cancel before the first file is written (at the first entry's
+// announcement, at the total, or at the password prompt of the first file)
+// leaves none of the folders the run made, however deep; a folder that was
+// there stays.
+TEST(UnzipEngine, ACancelBeforeTheFirstFileLeavesNoFolderItMade) {
+  namespace zb = testsupport::zipbytes;
+  auto entry = [](const std::string& name, const std::string& data = "", bool sealed = false) {
+    zb::TEntry e;
+    e.name = name;
+    e.data = data;
+    e.crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size())));
+    if (name.back() == '/') e.external = 0x41ED0010;
+    if (sealed) e.flag = 1;
+    return e;
+  };
+  TempDir t;
+  WriteFile(t / "deep.zip", zb::BuildZip({entry("top/"), entry("top/a/"), entry("top/a/b/"), entry("top/a/b/c/"),
+                                          entry("top/a/b/c/f.txt", "data"), entry("top/g.txt", "g")}));
+  WriteFile(t / "sealed.zip", zb::BuildZip({entry("top/a/b/f.txt", "x", true), entry("top/g.txt", "g")}));
+  struct Canceller : eng::Reporter {
+    int action;
+    bool Report(int a, int, int64_t, std::string_view) override { return a != action; }
+    int AskPassword(std::string_view, bool, std::string&) override { return -1; }
+  };
+  struct Case {
+    const char* archive;
+    int action;         // the callback answered with a cancel
+    const char* there;  // a folder made before the run, or ""
+  } cases[] = {{"deep.zip", ENG_ACT_NEW_FILE, ""},
+               {"deep.zip", ENG_ACT_TOTAL_SIZE, ""},
+               {"deep.zip", ENG_ACT_NEW_FILE, "top"},
+               {"sealed.zip", ENG_ACT_PASSWORD, ""},
+               {"sealed.zip", ENG_ACT_PASSWORD, "top"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.archive) + " " + std::to_string(c.action) + " " + c.there);
+    for (int round = 0; round < 20; ++round) {
+      TempDir out;
+      if (*c.there) {
+        ASSERT_EQ(mkdir((out / c.there).c_str(), 0777), 0);
+      }
+      const int folder = open(out.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      eng::UnzipOptions o;
+      o.archive = t / c.archive;
+      o.folder = folder;
+      o.dirNames = true;
+      o.askPassword = c.action == ENG_ACT_PASSWORD;
+      Canceller cancel;
+      cancel.action = c.action;
+      EXPECT_EQ(eng::RunUnzip(o, cancel), 0);
+      close(folder);
+      std::map<std::string, std::string> left;
+      if (*c.there) left[std::string(c.there) + "/"] = "";
+      ASSERT_EQ(Tree(out.path()), left) << "round " << round;
+    }
+  }
+}
+
 // Other writers give the local header extra fields the directory lacks,
 // and the other way round: the data starts after the local header's own.
 TEST(UnzipEngine, ExtraFieldsThatDifferBetweenLocalHeaderAndDirectoryAreSkipped) {

@@ -149,6 +149,9 @@ struct TZipArchiver::Impl {
   bool UnzipEngineBusy = false;
   void* ZipRequestPtr = nullptr;
   void* UnzipRequestPtr = nullptr;
+  // The folder of the running engine operation (ExtrBaseDir or AddBaseDir,
+  // opened once), or -1: the current folder.
+  int BaseFolderFd = -1;
   bool CreatingEmptySfx = false;
   int64_t TotalSize = 0;
   std::string InFileName;
@@ -199,6 +202,12 @@ struct TZipArchiver::Impl {
   // Answers one engine callback (the engines reach it through a C thunk).
   int EngineCallback(const EngineCallbackRecord& record);
   bool CallUnzipEngine(const std::string& source);
+  // Opens folder (when given) into BaseFolderFd for the operation; false
+  // after message id, which names it with the system's reason.
+  bool OpenBaseFolder(const std::string& folder, int id);
+  void CloseBaseFolder();
+  // The end of every extract that got its engine.
+  void EndExtract(bool loadedHere);
   int PasswordCallback(EngineCallbackRecord& record);
   bool LoadZipEngine();
   bool LoadUnzipEngine();

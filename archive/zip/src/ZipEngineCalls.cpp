@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <strings.h>
 #include <sys/stat.h>
@@ -149,6 +150,23 @@ void PlaceSpecs(Req& req, RequestTexts& t, const std::vector<std::string>& lines
     req.fresh->Marker = ENGINE_REQUEST_MARKER;
   }
   req.Head().SpecCount = int32_t(t.specs.size());
+}
+
+// The operation's folder goes to the engine by its descriptor; an engine
+// too old to take one is refused rather than left to write in the current
+// folder. False after the refusal.
+template <class Req>
+bool GiveFolder(TZipArchiver::Impl& z, Req& req, int version, const std::string& folder) {
+  if (z.BaseFolderFd < 0) return true;
+  if (!req.fresh || version < ENGINE_BASE_FOLDER_VERSION) {
+    z.ReportException(
+        EZipArchiver(msg::EngineTakesNoFolder, true,
+                     FormatMessageText(LoadMessageText(msg::EngineTakesNoFolder, ""), {int64_t(version), folder})));
+    return false;
+  }
+  req.fresh->BaseFolderFlag = Flag(true);
+  req.fresh->BaseFolderFd = z.BaseFolderFd;
+  return true;
 }
 
 // An engine of the old layout has no room for picked entries.
@@ -395,6 +413,7 @@ void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deletin
     }
     // A spanned add keeps its sources until the whole set is written.
     if (spanning) h.MoveFlag = 0;
+    if (!GiveFolder(z, req, version, z.self.AddBaseDir)) return;
     PlaceSpecs(req, texts, z.self.FSpecArgs, picks);
     called = true;
     z.self.FilesProcessed = reinterpret_cast<ZipEngExecFn>(gZipEngine.exec)(req.Address());
@@ -419,6 +438,7 @@ void RunZipEngine(TZipArchiver::Impl& z, const std::string& target, bool deletin
 void RunZipOperation(TZipArchiver::Impl& z, bool deleting, const std::string& spanTarget = "") {
   bool loadedHere = false;
   if (!UseEngine(z, gZipEngine, true, loadedHere)) {
+    z.CloseBaseFolder();
     z.ZipEngineBusy = false;
     return;
   }
@@ -439,6 +459,7 @@ void RunZipOperation(TZipArchiver::Impl& z, bool deleting, const std::string& sp
     z.self.FilesProcessed = processed;
   }
   if (loadedHere) z.UnloadZipEngine();
+  z.CloseBaseFolder();
   z.self.CancelRequested = false;
   z.ZipEngineBusy = false;
   if (spanning && z.self.FilesProcessed > 0) z.NameSetByLastVolume();
@@ -466,13 +487,17 @@ void TZipArchiver::Impl::AddFiles() {
   self.CancelRequested = false;
   EngineErrorCount = 0;
   self.LastEngineError = 0;
-
+  if (!OpenBaseFolder(self.AddBaseDir, msg::AddFolderUnusable)) {
+    ZipEngineBusy = false;
+    return;
+  }
   if (Spanning(self.AddOptions)) {
     // The engine builds the whole archive in a private folder of the
     // temporary folder; WriteSpan then puts it onto the volumes.
     std::string folder = self.TempDir.empty() ? SystemTempDir() : (self.TempDir = AppendSlash(self.TempDir));
     std::string dir = AppendSlash(folder) + "zipXXXXXX";
     if (!::mkdtemp(dir.data())) {
+      CloseBaseFolder();
       ZipEngineBusy = false;
       return ReportException(NotCreated(msg::TempFileNotCreated, dir, errno));
     }
@@ -519,8 +544,13 @@ void TZipArchiver::Impl::ExtractFiles() {
   SpanLeftOutPlaces.clear();
   EngineTotalFiles = 0;
   self.LastEngineError = 0;
+  // The folder is opened before anything is written (a spanned set's
+  // joined copy among it).
+  const bool testing = self.ExtrOptions.Has(ExtrOptsEnum::ExtrTest);
   bool loadedHere = false;
-  if (!UseEngine(*this, gUnzipEngine, false, loadedHere)) {
+  if ((!testing && !OpenBaseFolder(self.ExtrBaseDir, msg::ExtractFolderUnusable)) ||
+      !UseEngine(*this, gUnzipEngine, false, loadedHere)) {
+    CloseBaseFolder();
     UnzipEngineBusy = false;
     return;
   }
@@ -528,19 +558,10 @@ void TZipArchiver::Impl::ExtractFiles() {
   std::string joined;
   if (self.LastDiskNumber != 0) {
     std::string folder = AppendSlash(self.TempDir.empty() ? SystemTempDir() : self.TempDir);
-    if (ReadSpan(self.ZipFilename(), folder) != 0) {
-      if (loadedHere) UnloadUnzipEngine();
-      self.CancelRequested = false;
-      UnzipEngineBusy = false;
-      return;
-    }
+    if (ReadSpan(self.ZipFilename(), folder) != 0) return EndExtract(loadedHere);
     source = joined = folder;
     JoinedArchive = joined;
     PlacePicksInJoined();
-  }
-  if (plat::io::IsFolder(self.ExtrBaseDir) && ::chdir(self.ExtrBaseDir.c_str()) != 0) {
-    // The folder exists but cannot be entered: the engine reports what it
-    // cannot write.
   }
   const bool called = CallUnzipEngine(source);
   if (!joined.empty()) ::unlink(joined.c_str());
@@ -550,9 +571,37 @@ void TZipArchiver::Impl::ExtractFiles() {
     self.FPickedEntries.clear();
   }
   UnzipRequestPtr = nullptr;
+  EndExtract(loadedHere);
+}
+
+void TZipArchiver::Impl::EndExtract(bool loadedHere) {
+  CloseBaseFolder();
   if (loadedHere) UnloadUnzipEngine();
   self.CancelRequested = false;
   UnzipEngineBusy = false;
+}
+
+bool TZipArchiver::Impl::OpenBaseFolder(const std::string& folder, int id) {
+  CloseBaseFolder();
+  if (folder.empty()) return true;
+  // O_PATH: a folder the user may write in but not list (mode 0300) is
+  // used as it is; one that cannot be entered is refused here.
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && ::faccessat(fd, ".", X_OK, AT_EACCESS) == 0) {
+    BaseFolderFd = fd;
+    return true;
+  }
+  const int err = errno;
+  if (fd >= 0) ::close(fd);
+  ReportException(EZipArchiver(id, true,
+                               FormatMessageText(LoadMessageText(id, MissingMessageText(id)),
+                                                 {folder, std::string(std::strerror(err))})));
+  return false;
+}
+
+void TZipArchiver::Impl::CloseBaseFolder() {
+  if (BaseFolderFd >= 0) ::close(BaseFolderFd);
+  BaseFolderFd = -1;
 }
 
 // The joined archive lacks the entries the join left out (each said
@@ -590,6 +639,8 @@ bool TZipArchiver::Impl::CallUnzipEngine(const std::string& source) {
     } else {
       req.fresh.reset(new UnzipRequest());
     }
+    if (!refused && !self.ExtrOptions.Has(ExtrOptsEnum::ExtrTest))
+      refused = !GiveFolder(*this, req, version, self.ExtrBaseDir);
     if (!refused) {
       UnzipRequestPtr = req.Address();
       FillUnzipRequest(*this, req.Head(), texts, source);

@@ -112,6 +112,9 @@ constexpr MessageText kMessages[] = {
      "or press Cancel at the next prompt"},
     {11071, "Cancelled at the prompt for volume %d of %d: nothing was extracted from %s"},
     {11072, "Cancelled at the prompt for volume %d of %d: nothing was tested in %s"},
+    {11073, "Cannot extract into the folder %s: %s"},
+    {11074, "Cannot add files from the folder %s: %s"},
+    {11075, "This engine (version %d) cannot be given the folder %s; nothing was done"},
 };
 
 const char* FindText(int id) {

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -751,6 +753,148 @@ TEST(ZipCliTool, AnExtractThatRefusesEveryEntryLeavesNoFolderItMade) {
   // The closing line sums up; the refusal is said once on standard error.
   const std::string aes = "AES encryption (method 99) is not supported; 2 entries not tested: a.bin, b.bin";
   EXPECT_EQ(r.err, "zipcli: cannot test " + dir / "aes.zip" + ": " + aes + "\n");
+}
+
+// A stored entry of name and data; sealed: marked encrypted.
+testsupport::zipbytes::TEntry Stored(const std::string& name, const std::string& data, bool sealed = false) {
+  testsupport::zipbytes::TEntry e;
+  e.name = name;
+  e.data = data;
+  e.crc = testsupport::zipcrypt::Crc32(data);
+  if (sealed) e.flag = 1;
+  return e;
+}
+
+// The tool run in the folder cwd, as nobody when plain.
+Outcome ToolIn(const std::vector<std::string>& args, const std::string& cwd, bool plain, const std::string& dir) {
+  const std::string out = dir + "/.out", err = dir + "/.err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
+    if (plain && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+    std::vector<std::string> all{ZIPCLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(ZIPCLI, argv.data());
+    ::_exit(127);
+  }
+  return Finish({pid, out, err});
+}
+
+// The folders above path, passable by every user for as long as it lives
+// (the tool names the archive by its full path).
+class Passable {
+public:
+  explicit Passable(std::filesystem::path path) {
+    for (path = path.parent_path(); !path.empty() && path != path.root_path(); path = path.parent_path()) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0001) == 0 && ::chmod(path.c_str(), st.st_mode | 0001) == 0)
+        changed_.emplace_back(path, st.st_mode & 07777);
+    }
+  }
+  ~Passable() {
+    for (auto& [path, mode] : changed_) ::chmod(path.c_str(), mode);
+  }
+
+private:
+  std::vector<std::pair<std::filesystem::path, mode_t>> changed_;
+};
+
+// Regular files below root, with their contents.
+std::map<std::string, std::string> FilesBelow(const std::string& root) {
+  std::map<std::string, std::string> out;
+  namespace fs = std::filesystem;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file()) out[fs::relative(it->path(), root).string()] = ReadFile(it->path().string());
+  return out;
+}
+
+// An extract into a folder that cannot be entered (mode 0600 without
+// root's rights) fails before anything is written, names the folder and
+// the reason, and never writes into the current folder, whose notes.txt
+// has the name of an entry; a folder that can be written but not listed
+// (0300) is extracted into, and so are both as root.
+TEST(ZipCliTool, AnExtractIntoAFolderThatCannotBeEnteredWritesNowhereElse) {
+  TempDir dir;
+  WriteFile(dir / "a.zip", testsupport::zipbytes::BuildZip({Stored("notes.txt", "archive's\n"), Stored("b.txt", "b")}));
+  WriteFile(dir / "home/notes.txt", "MY OWN NOTES\n");
+  for (const std::string p : {dir.path(), dir / "home"}) ::chmod(p.c_str(), 0777);
+  ::chmod((dir / "a.zip").c_str(), 0644);
+  ::chmod((dir / "home/notes.txt").c_str(), 0666);
+  const Passable passable(dir.path());
+  struct Case {
+    mode_t mode;
+    bool plain;
+    bool refused;
+  } cases[] = {{0600, true, true}, {0300, true, false}, {0600, false, false}, {0300, false, false}};
+  int round = 0;
+  for (const Case& c : cases) {
+    const std::string x = "x" + std::to_string(++round);
+    SCOPED_TRACE(x + (c.plain ? " as nobody" : " as root"));
+    std::filesystem::create_directory(dir / x);
+    ::chmod((dir / x).c_str(), c.mode);
+    if (c.plain) EXPECT_EQ(::chown((dir / x).c_str(), 65534, 65534), 0);  // the user's own folder
+    const Outcome r = ToolIn({"extract", "../a.zip", "../" + x, "--overwrite"}, dir / "home", c.plain, dir.path());
+    ::chmod((dir / x).c_str(), 0700);
+    EXPECT_EQ(FilesBelow(dir / "home"), (std::map<std::string, std::string>{{"notes.txt", "MY OWN NOTES\n"}}));
+    if (c.refused) {
+      EXPECT_EQ(r.status, 1) << r.out;
+      EXPECT_NE(r.err.find("Cannot extract into the folder ../" + x + ": Permission denied"), std::string::npos)
+          << r.err;
+      EXPECT_TRUE(FilesBelow(dir / x).empty());
+    } else {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_EQ(FilesBelow(dir / x),
+                (std::map<std::string, std::string>{{"notes.txt", "archive's\n"}, {"b.txt", "b"}}));
+    }
+  }
+}
+
+// Two extracts started together into one folder that does not exist yet,
+// one failing (no password): a run takes back only a folder its own call
+// made; the good run goes on into a folder the other made, and never
+// writes beside it; when its folder went away under it, it fails and says
+// so.
+TEST(ZipCliTool, TwoExtractsIntoOneNewFolderTakeBackOnlyWhatEachMade) {
+  TempDir dir;
+  std::vector<testsupport::zipbytes::TEntry> good;
+  for (int i = 0; i < 5; ++i) good.push_back(Stored("f" + std::to_string(i) + ".txt", "data " + std::to_string(i)));
+  WriteFile(dir / "good.zip", testsupport::zipbytes::BuildZip(good));
+  WriteFile(dir / "sealed.zip", testsupport::zipbytes::BuildZip({Stored("s.txt", "x", true)}));
+  int goodFailed = 0;
+  // Ten rounds at a time, each its own pair of runs started together.
+  constexpr int kRounds = 200, kAtOnce = 10;
+  for (int first = 0; first < kRounds; first += kAtOnce) {
+    std::vector<std::pair<Started, Started>> runs;
+    for (int round = first; round < first + kAtOnce; ++round) {
+      const std::string parent = dir / ("r" + std::to_string(round));
+      std::filesystem::create_directory(parent);
+      const std::string tag = std::to_string(round);
+      runs.emplace_back(Start({"extract", dir / "good.zip", parent + "/d"}, dir.path(), "a" + tag),
+                        Start({"extract", dir / "sealed.zip", parent + "/d"}, dir.path(), "b" + tag));
+    }
+    for (int round = first; round < first + kAtOnce; ++round) {
+      const Outcome ra = Finish(runs[size_t(round - first)].first), rb = Finish(runs[size_t(round - first)].second);
+      SCOPED_TRACE("round " + std::to_string(round) + "\n" + ra.out + ra.err + rb.out + rb.err);
+      EXPECT_EQ(rb.status, 1);
+      const std::map<std::string, std::string> below = FilesBelow(dir / ("r" + std::to_string(round)));
+      if (ra.status == 0) {
+        EXPECT_EQ(below.size(), 5u);
+        for (auto& [name, data] : below) EXPECT_EQ(name.rfind("d/", 0), 0u) << name;
+      } else {
+        ++goodFailed;
+        EXPECT_TRUE(below.empty());
+        EXPECT_EQ(ra.out.find("cannot make"), std::string::npos);
+        EXPECT_NE((ra.out + ra.err).find("No such file or directory"), std::string::npos);
+      }
+    }
+  }
+  std::printf("the good run failed in %d of %d rounds\n", goodFailed, kRounds);
+  EXPECT_LT(goodFailed, kRounds);
 }
 
 // An extract that makes no file (an entry without its password, a full

@@ -6,9 +6,6 @@
 #include "platform/FileIo.h"
 #include "platform/UiServices.h"
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace arvok {
 
@@ -61,21 +58,12 @@ void AddCommandRules::SetUpAdd(zip::TZipArchiver& z, const AddChoices& choices, 
   z.FSpecArgs = files;
 }
 
-// The common folder is the current folder for this call only.
+// The paths are relative to the common folder: the component opens it and
+// the engine reads beneath it; the program's current folder stays as it is.
 void AddCommandRules::AddFrom(zip::TZipArchiver& z, const std::string& folder) {
-  char cwd[4096];
-  const bool haveCwd = ::getcwd(cwd, sizeof cwd) != nullptr;
-  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    z.FSpecArgs.clear();
-    plat::Ui().MessageBox("Unable to open folder " + folder + ":\n" + why, s_.caption, plat::MsgButtons::OK,
-                          plat::MsgIcon::Critical);
-    return;
-  }
+  z.AddBaseDir = folder;
   z.AddFiles();
-  if (haveCwd && !folder.empty() && ::chdir(cwd) != 0) {
-    // The folder we came from is gone; nothing of ours depends on it.
-  }
+  z.AddBaseDir.clear();
 }
 
 bool AddCommandRules::NewArchive() {

@@ -38,10 +38,14 @@ extern "C" {
  * request layout from 151 on, the decompressing engine from 152 on; both
  * of ours still accept the old layout (told apart by where the marker
  * stands, see below). */
-#define ZIPENG_VERSION 154
-#define UNZENG_VERSION 154
+#define ZIPENG_VERSION 155
+#define UNZENG_VERSION 155
 #define ZIPENG_NEW_LAYOUT_VERSION 151
 #define UNZENG_NEW_LAYOUT_VERSION 152
+/* Engines from this version on take a folder in the new layout
+ * (BaseFolderFlag, BaseFolderFd); older ones read and write relative to
+ * the process's current folder only. */
+#define ENGINE_BASE_FOLDER_VERSION 155
 
 /* What the caller puts in the Version field of a request. */
 #define ZIP_REQUEST_VERSION 154
@@ -194,7 +198,13 @@ typedef struct UnzipFileSpec {
  *   168 4  Reserved132
  *   172 4  Reserved136
  *   176 8  FileSpecs         array of SpecCount ZipFileSpec
- *   184 68 Reserved144
+ *   184 4  BaseFolderFlag    non-zero: BaseFolderFd is given (engines of
+ *                            ENGINE_BASE_FOLDER_VERSION and later)
+ *   188 4  BaseFolderFd      an open descriptor (O_PATH or read-only) of
+ *                            the folder relative specifications are read
+ *                            from, the caller's for the call; without the
+ *                            flag the process's current folder
+ *   192 60 Reserved152
  *   252 4  Marker            7
  *   old layout (32944 bytes):
  *   160 4  Marker            7, followed by 4 zero bytes
@@ -248,7 +258,9 @@ typedef struct ZipRequest {
   int32_t Reserved132;
   int32_t Reserved136;
   ZipFileSpec* FileSpecs;
-  uint8_t Reserved144[68];
+  int32_t BaseFolderFlag;
+  int32_t BaseFolderFd;
+  uint8_t Reserved152[60];
   int32_t Marker;
 } ZipRequest;
 
@@ -282,7 +294,13 @@ typedef struct ZipRequestOld {
  *   88  8  ArchiveName
  *   new layout (176 bytes):
  *   96  8  FileSpecs         array of SpecCount UnzipFileSpec
- *   104 68 Reserved76
+ *   104 4  BaseFolderFlag    non-zero: BaseFolderFd is given (engines of
+ *                            ENGINE_BASE_FOLDER_VERSION and later)
+ *   108 4  BaseFolderFd      an open descriptor (O_PATH or read-only) of
+ *                            the folder entries are extracted beneath, the
+ *                            caller's for the call; without the flag the
+ *                            process's current folder
+ *   112 60 Reserved84
  *   172 4  Marker            7
  *   old layout (32880 bytes):
  *   96  4  Marker            7, followed by 4 zero bytes
@@ -315,7 +333,9 @@ typedef struct UnzipRequestHead {
 typedef struct UnzipRequest {
   UnzipRequestHead h;
   UnzipFileSpec* FileSpecs;
-  uint8_t Reserved76[68];
+  int32_t BaseFolderFlag;
+  int32_t BaseFolderFd;
+  uint8_t Reserved84[60];
   int32_t Marker;
 } UnzipRequest;
 
@@ -380,6 +400,8 @@ ENGINE_ABI_ASSERT(offsetof(ZipRequestHead, ArchiveName) == 152, "zip ArchiveName
 ENGINE_ABI_ASSERT(sizeof(ZipRequestHead) == 160, "zip head size");
 ENGINE_ABI_ASSERT(offsetof(ZipRequest, TempDirText) == 160, "zip TempDirText");
 ENGINE_ABI_ASSERT(offsetof(ZipRequest, FileSpecs) == 176, "zip FileSpecs");
+ENGINE_ABI_ASSERT(offsetof(ZipRequest, BaseFolderFlag) == 184, "zip BaseFolderFlag");
+ENGINE_ABI_ASSERT(offsetof(ZipRequest, BaseFolderFd) == 188, "zip BaseFolderFd");
 ENGINE_ABI_ASSERT(offsetof(ZipRequest, Marker) == 252, "zip Marker");
 ENGINE_ABI_ASSERT(sizeof(ZipRequest) == 256, "zip request size");
 ENGINE_ABI_ASSERT(offsetof(ZipRequestOld, Marker) == 160, "zip old Marker");
@@ -402,6 +424,8 @@ ENGINE_ABI_ASSERT(offsetof(UnzipRequestHead, SpecCount) == 84, "unzip SpecCount"
 ENGINE_ABI_ASSERT(offsetof(UnzipRequestHead, ArchiveName) == 88, "unzip ArchiveName");
 ENGINE_ABI_ASSERT(sizeof(UnzipRequestHead) == 96, "unzip head size");
 ENGINE_ABI_ASSERT(offsetof(UnzipRequest, FileSpecs) == 96, "unzip FileSpecs");
+ENGINE_ABI_ASSERT(offsetof(UnzipRequest, BaseFolderFlag) == 104, "unzip BaseFolderFlag");
+ENGINE_ABI_ASSERT(offsetof(UnzipRequest, BaseFolderFd) == 108, "unzip BaseFolderFd");
 ENGINE_ABI_ASSERT(offsetof(UnzipRequest, Marker) == 172, "unzip Marker");
 ENGINE_ABI_ASSERT(sizeof(UnzipRequest) == 176, "unzip request size");
 ENGINE_ABI_ASSERT(offsetof(UnzipRequestOld, Marker) == 96, "unzip old Marker");

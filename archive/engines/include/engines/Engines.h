@@ -33,6 +33,7 @@ struct EntryPick {
 
 struct UnzipOptions {
   std::string archive;             // path of the archive
+  int folder = -1;                 // descriptor of the folder to extract into (the caller's); -1: the current folder
   std::vector<std::string> specs;  // entry-name patterns; empty (and no picks) = all
   std::vector<EntryPick> picks;    // entries picked one by one
   std::string password;
@@ -49,6 +50,7 @@ struct UnzipOptions {
 
 struct ZipOptions {
   std::string archive;
+  int folder = -1;                 // descriptor of the folder relative specs are read from; -1: the current folder
   std::vector<std::string> specs;  // disk paths with wildcards (add) or entry patterns (delete)
   std::vector<EntryPick> picks;    // delete: entries picked one by one
   std::string password;

@@ -247,7 +247,14 @@ public:
   bool Trace = false;
   int AddCompLevel = 9;
   AddOpts AddOptions;
+  // The folder an extract writes into, opened once by the operation and
+  // handed to the engine (the process's current folder is never changed);
+  // empty: the current folder. One that cannot be opened ends the
+  // operation before anything is written, with the folder and the reason.
   std::string ExtrBaseDir;
+  // Our own, the same for an add: the folder that relative file
+  // specifications are read from; empty: the current folder.
+  std::string AddBaseDir;
   ExtrOpts ExtrOptions;
   SFXOpts SFXOptions{SFXOptsEnum::SFXCheckSize};
   // File specifications of the next add, delete or extract; every engine

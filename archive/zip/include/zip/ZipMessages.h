@@ -117,6 +117,12 @@ constexpr int PartsNamedOtherwise = 11063;
 constexpr int VolumeWithoutFile = 11070;
 constexpr int CancelledExtract = 11071;
 constexpr int CancelledTest = 11072;
+// Our own: the folder an extract writes into, or an add reads from, cannot
+// be opened (its name and the system's reason), and an engine too old to
+// be given a folder.
+constexpr int ExtractFolderUnusable = 11073;
+constexpr int AddFolderUnusable = 11074;
+constexpr int EngineTakesNoFolder = 11075;
 }  // namespace msg
 
 // The icon a report of the component carries: warnings and notes theirs,

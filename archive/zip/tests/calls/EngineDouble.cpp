@@ -6,7 +6,9 @@
 #include "engines/EngineAbi.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #define DOUBLE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -42,6 +44,13 @@ int32_t Exec(void* request, size_t markerOld, size_t markerNew) {
       c.tempDirGiven = t != nullptr;
       c.tempDir = t ? t : "";
     }
+  }
+  c.folder.clear();
+  if (c.layout == 2 && static_cast<New*>(request)->BaseFolderFlag != 0) {
+    char link[64], target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", static_cast<New*>(request)->BaseFolderFd);
+    const ssize_t n = ::readlink(link, target, sizeof target);
+    c.folder = n > 0 ? std::string(target, size_t(n)) : "<bad descriptor>";
   }
   c.answers.clear();
   for (const DoubleStep& step : std::vector<DoubleStep>(c.script)) {

@@ -15,7 +15,7 @@ struct DoubleStep {
 
 struct DoubleControl {
   // Set by the test.
-  int version = 154;
+  int version = 155;
   int result = 0;
   std::vector<DoubleStep> script;  // callbacks replayed in order
   bool stopOnCancel = true;        // stop replaying after an answer of -1
@@ -29,6 +29,7 @@ struct DoubleControl {
   bool passwordGiven = false;
   std::string tempDir;
   bool tempDirGiven = false;
+  std::string folder;  // the folder the request's descriptor names, "" when none is given
   std::vector<std::string> specs;
   std::vector<int> answers;  // the callback's answer to each step
 

@@ -486,11 +486,44 @@ TEST_F(EngineCalls, DirectoryIsReadAgainOnlyAfterAnAddOrDeleteThatDidSomething) 
   }
 }
 
-TEST_F(EngineCalls, ExtractMakesTheBaseFolderCurrent) {
+// The folder of an extract or an add goes to the engine as a descriptor;
+// the current folder stays. An engine too old to take one is not called.
+TEST_F(EngineCalls, TheFolderGoesToTheEngineAndTheCurrentFolderStays) {
   fs::create_directories(dir.path() / "out");
-  z.ExtrBaseDir = dir / "out";
+  const fs::path here = fs::current_path();
+  struct Case {
+    bool add;
+    int version;
+    bool called;
+  } cases[] = {{false, 155, true}, {true, 155, true}, {false, 154, false}, {true, 154, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.add ? "add " : "extract ") + std::to_string(c.version));
+    DoubleControl& d = c.add ? *zipDouble : *unzDouble;
+    d.Reset();
+    d.version = c.version;
+    d.result = 1;
+    z.FSpecArgs = {"f"};
+    (c.add ? z.AddBaseDir : z.ExtrBaseDir) = dir / "out";
+    if (c.add) z.AddFiles();
+    else z.ExtractFiles();
+    EXPECT_EQ(fs::current_path(), here);
+    EXPECT_EQ(d.calls, c.called ? 1 : 0);
+    if (c.called) {
+      EXPECT_EQ(d.folder, fs::canonical(dir.path() / "out").string());
+    } else {
+      EXPECT_EQ(z.LastErrCode, msg::EngineTakesNoFolder);
+      EXPECT_EQ(z.LastMessage,
+                "This engine (version 154) cannot be given the folder " + (dir / "out") + "; nothing was done");
+    }
+    z.AddBaseDir.clear();
+    z.ExtrBaseDir.clear();
+  }
+  // Without a folder none is given, and the current folder is the engine's.
+  unzDouble->Reset();
+  z.FSpecArgs = {"f"};
   z.ExtractFiles();
-  EXPECT_EQ(fs::current_path(), fs::canonical(dir.path() / "out"));
+  EXPECT_EQ(unzDouble->calls, 1);
+  EXPECT_EQ(unzDouble->folder, "");
 }
 
 // ---- loading ----

@@ -10,9 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zip;
 using namespace calls;
@@ -333,6 +337,191 @@ TEST_F(RealEngines, APickedEntryOfASetIsFoundPastAnEntryTheJoinLeftOut) {
   EXPECT_FALSE(fs::exists(dir.path() / "out/sub/b.bin"));
   EXPECT_FALSE(fs::exists(dir.path() / "out/a.txt"));
   EXPECT_TRUE(z.FPickedEntries.empty());
+}
+
+
+// What one operation did, as the process that ran it saw it: the files
+// processed, the component's last message and the current folder after it.
+struct Done {
+  int processed = -1;
+  std::string message, cwd;
+};
+
+// Runs op in a child process, as nobody when plain, and answers what it did.
+Done InChild(bool plain, const std::function<void()>& op, TZipArchiver& z) {
+  int fds[2];
+  EXPECT_EQ(::pipe(fds), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (plain && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    op();
+    const std::string out =
+        std::to_string(z.FilesProcessed) + "\n" + fs::current_path().string() + "\n" + z.LastMessage;
+    ::_exit(::write(fds[1], out.data(), out.size()) == ssize_t(out.size()) ? 0 : 4);
+  }
+  ::close(fds[1]);
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  Done d;
+  const size_t a = got.find('\n'), b = got.find('\n', a + 1);
+  if (a == std::string::npos || b == std::string::npos) return d;
+  d.processed = std::stoi(got.substr(0, a));
+  d.cwd = got.substr(a + 1, b - a - 1);
+  d.message = got.substr(b + 1);
+  return d;
+}
+
+// The folders above path, passable by every user for as long as it lives
+// (a plain user's child reaches the archive by its full path).
+class Passable {
+public:
+  explicit Passable(fs::path path) {
+    for (path = path.parent_path(); !path.empty() && path != path.root_path(); path = path.parent_path()) {
+      struct stat st {};
+      if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0001) == 0 && ::chmod(path.c_str(), st.st_mode | 0001) == 0)
+        changed_.emplace_back(path, st.st_mode & 07777);
+    }
+  }
+  ~Passable() {
+    for (auto& [path, mode] : changed_) ::chmod(path.c_str(), mode);
+  }
+
+private:
+  std::vector<std::pair<fs::path, mode_t>> changed_;
+};
+
+// Regular files below root and their contents.
+std::map<std::string, std::string> Files(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file()) out[fs::relative(it->path(), root).string()] = ReadAll(it->path());
+  return out;
+}
+
+// The folder an extract writes into, or an add reads from, is opened once:
+// one that cannot be entered (mode 0600 without root's rights), is missing
+// or goes away during the run fails, names the folder and the reason, and
+// nothing is written anywhere else, the current folder (which holds files
+// of the archive's names) least of all; a folder that can be written but
+// not listed (0300) is used. The current folder is the same after every
+// operation, as root and as a plain user.
+TEST_F(RealEngines, TheFolderGivenIsOpenedOnceAndTheCurrentFolderStays) {
+  AddTree(dir / "t.zip");
+  ASSERT_EQ(z.FilesProcessed, 3);
+  const fs::path here = dir.path() / "src";
+  WriteAll(here / "a.txt", "mine\n");
+  for (const fs::path& p : {dir.path(), here, here / "sub", here / "sub/deep"}) ::chmod(p.c_str(), 0777);
+  for (const char* f : {"t.zip", "src/a.txt", "src/sub/b.bin", "src/sub/deep/c.txt"})
+    ::chmod((dir.path() / f).c_str(), 0666);
+  const std::map<std::string, std::string> before = Files(here);
+  const Passable passable(dir.path());
+  enum Way { Mode, Missing, RemovedDuring };
+  struct Case {
+    Way way;
+    mode_t mode;
+    bool plain;
+    const char* reason;  // "" when the folder is used
+  } cases[] = {{Mode, 0600, true, "Permission denied"},
+               {Mode, 0300, true, ""},
+               {Mode, 0600, false, ""},
+               {Mode, 0300, false, ""},
+               {Missing, 0, true, "No such file or directory"},
+               {Missing, 0, false, "No such file or directory"},
+               {RemovedDuring, 0777, true, ""},
+               {RemovedDuring, 0777, false, ""}};
+  int round = 0;
+  for (const Case& c : cases) {
+    const fs::path target = dir.path() / ("out" + std::to_string(++round));
+    SCOPED_TRACE(target.string() + (c.plain ? " as nobody" : " as root"));
+    if (c.way != Missing) {
+      fs::create_directories(target);
+      ::chmod(target.c_str(), c.mode);
+      if (c.plain) EXPECT_EQ(::chown(target.c_str(), 65534, 65534), 0);  // the user's own folder
+    }
+    // Named from the current folder: a plain user cannot pass the scratch
+    // folders above.
+    const std::string named = "../" + target.filename().string();
+    z.ExtrBaseDir = named;
+    z.ExtrOptions = {ExtrOptsEnum::ExtrDirNames, ExtrOptsEnum::ExtrOverWrite};
+    z.OnProgress = [&](TZipArchiver&, ProgressType t, const std::string&, int64_t) {
+      if (c.way == RemovedDuring && t == ProgressType::ProgrTotalFiles) fs::remove(named);
+    };
+    const Done d = InChild(
+        c.plain,
+        [&] {
+          z.SetZipFilename("../t.zip");
+          z.ExtractFiles();
+        },
+        z);
+    z.OnProgress = nullptr;
+    EXPECT_EQ(d.cwd, here.string());
+    EXPECT_EQ(Files(here), before);
+    if (c.way == RemovedDuring) {
+      EXPECT_EQ(d.processed, 0);
+      EXPECT_EQ(d.message, "the folder extracted into was removed during the run: No such file or directory");
+    } else if (*c.reason) {
+      EXPECT_EQ(d.processed, 0);
+      EXPECT_EQ(d.message, "Cannot extract into the folder " + named + ": " + c.reason);
+    } else {
+      EXPECT_EQ(d.processed, 3) << d.message;
+      ExpectTree(target);
+    }
+  }
+  EXPECT_EQ(fs::current_path(), here);
+}
+
+TEST_F(RealEngines, TheFolderAnAddReadsFromIsOpenedOnce) {
+  const fs::path from = dir.path() / "from";
+  WriteAll(from / "a.txt", "theirs\n");
+  WriteAll(from / "sub/b.bin", "b");
+  for (const fs::path& p : {dir.path(), dir.path() / "src", from, from / "sub"}) ::chmod(p.c_str(), 0777);
+  const Passable passable(dir.path());
+  struct Case {
+    mode_t mode;
+    bool plain;
+    const char* reason;
+  } cases[] = {{0600, true, "Permission denied"}, {0300, true, ""}, {0600, false, ""}};
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.plain ? " as nobody" : " as root"));
+    const std::string name = "add" + std::to_string(++round) + ".zip";
+    const std::string archive = dir / name;
+    ::chmod(from.c_str(), c.mode);
+    EXPECT_EQ(::chown(from.c_str(), c.plain ? 65534 : 0, c.plain ? 65534 : 0), 0);
+    z.AddOptions = {AddOptsEnum::AddDirNames};
+    z.AddBaseDir = "../from";
+    z.FSpecArgs = {"a.txt"};
+    const Done d = InChild(
+        c.plain,
+        [&] {
+          z.SetZipFilename("../" + name);
+          z.AddFiles();
+        },
+        z);
+    ::chmod(from.c_str(), 0777);
+    EXPECT_EQ(d.cwd, (dir.path() / "src").string());
+    if (*c.reason) {
+      EXPECT_EQ(d.processed, 0);
+      EXPECT_EQ(d.message, std::string("Cannot add files from the folder ../from: ") + c.reason);
+      EXPECT_FALSE(fs::exists(archive));
+    } else {
+      ASSERT_EQ(d.processed, 1) << d.message;
+      // The file beneath the folder given, not the current folder's a.txt.
+      z.SetZipFilename(archive);
+      z.ExtrBaseDir = dir / ("check" + std::to_string(round));
+      fs::create_directories(z.ExtrBaseDir);
+      z.ExtrOptions = {};
+      z.ExtractFiles();
+      EXPECT_EQ(ReadAll(fs::path(z.ExtrBaseDir) / "a.txt"), "theirs\n");
+    }
+  }
+  z.AddBaseDir.clear();
 }
 
 }  // namespace
