@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <string>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -326,6 +327,51 @@ bool MakeTargetFolder(const std::string& folder, std::vector<std::string>& made)
   return true;
 }
 
+// A run holds its extract folder with a shared lock while it writes there.
+// A failed run takes back a folder it made only when it can turn its own
+// hold exclusive without waiting, so no other run is writing there; a run
+// that finds the folder taken back before it held it makes it again. Two
+// runs into one new folder never take each other's folder away. A folder
+// this user may not read is not held (nothing of ours made it).
+class FolderHold {
+public:
+  FolderHold() = default;
+  FolderHold(const FolderHold&) = delete;
+  FolderHold& operator=(const FolderHold&) = delete;
+  ~FolderHold() { Drop(); }
+  // False when the folder at path is no longer the one opened: another run
+  // took it back meanwhile.
+  bool Take(const std::string& path) {
+    Drop();
+    fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return errno != ENOENT;
+    while (::flock(fd_, LOCK_SH) != 0 && errno == EINTR) {}
+    if (plat::io::IsFileNamedBy(fd_, path)) return true;
+    Drop();
+    return false;
+  }
+  // True when no other run holds the folder (or this run holds none).
+  bool Alone() const { return fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+  void Drop() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_ = -1;
+};
+
+// The folder made and held; a folder taken back by another run before this
+// one held it is made again (a few times: each time another run gave up).
+bool MakeAndHoldTarget(const std::string& folder, std::vector<std::string>& made, FolderHold& hold) {
+  for (int tries = 0; tries < 100; ++tries) {
+    if (!MakeTargetFolder(folder, made)) return false;
+    if (hold.Take(Absolute(folder))) return true;
+  }
+  Print(stderr, "zipcli: cannot make the folder " + Shown(folder) + ": another run takes it away each time\n");
+  return false;
+}
+
 // The closing count; the status: 0 when something was done (or there was
 // nothing to do) without an error.
 int ReportProcessed(TZipArchiver& z, bool empty, const Failures& failures) {
@@ -340,8 +386,9 @@ int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<st
   const std::string path = Absolute(args[1]);
   if (!ArchiveReadable(path) || !tools::ListedOrSaid(z, path, "zipcli")) return kNotRun;
   std::vector<std::string> made;
+  FolderHold hold;
   if (verb == "test") z.ExtrOptions.Include(ExtrOptsEnum::ExtrTest);
-  else if (!MakeTargetFolder(args[2], made)) return kNotRun;
+  else if (!MakeAndHoldTarget(args[2], made, hold)) return kNotRun;
   else z.ExtrBaseDir = args[2];
   // An unattended extract must not take the encrypt option as a request
   // for the dummy password.
@@ -355,7 +402,7 @@ int ExtractOrTest(TZipArchiver& z, const std::string& verb, const std::vector<st
   if (empty && verb == "extract" && failures.empty())
     std::fputs("the archive holds no entries; nothing to extract\n", stdout);
   const int rc = ReportProcessed(z, empty, failures);
-  if (rc != 0 && z.FilesProcessed == 0) RemoveMadeFolders(made);
+  if (rc != 0 && z.FilesProcessed == 0 && hold.Alone()) RemoveMadeFolders(made);
   return rc;
 }
 

@@ -856,16 +856,15 @@ TEST(ZipCliTool, AnExtractIntoAFolderThatCannotBeEnteredWritesNowhereElse) {
 
 // Two extracts started together into one folder that does not exist yet,
 // one failing (no password): a run takes back only a folder its own call
-// made; the good run goes on into a folder the other made, and never
-// writes beside it; when its folder went away under it, it fails and says
-// so.
+// made, and only while no other run holds it; the good run goes on into a
+// folder the other made (or makes it again when the other took it back
+// first), and always lands whole in it, never beside it.
 TEST(ZipCliTool, TwoExtractsIntoOneNewFolderTakeBackOnlyWhatEachMade) {
   TempDir dir;
   std::vector<testsupport::zipbytes::TEntry> good;
   for (int i = 0; i < 5; ++i) good.push_back(Stored("f" + std::to_string(i) + ".txt", "data " + std::to_string(i)));
   WriteFile(dir / "good.zip", testsupport::zipbytes::BuildZip(good));
   WriteFile(dir / "sealed.zip", testsupport::zipbytes::BuildZip({Stored("s.txt", "x", true)}));
-  int goodFailed = 0;
   // Ten rounds at a time, each its own pair of runs started together.
   constexpr int kRounds = 200, kAtOnce = 10;
   for (int first = 0; first < kRounds; first += kAtOnce) {
@@ -881,20 +880,14 @@ TEST(ZipCliTool, TwoExtractsIntoOneNewFolderTakeBackOnlyWhatEachMade) {
       const Outcome ra = Finish(runs[size_t(round - first)].first), rb = Finish(runs[size_t(round - first)].second);
       SCOPED_TRACE("round " + std::to_string(round) + "\n" + ra.out + ra.err + rb.out + rb.err);
       EXPECT_EQ(rb.status, 1);
+      // The good run lands whole in its folder every time: the failed run
+      // never takes back a folder the other is writing in.
+      EXPECT_EQ(ra.status, 0);
       const std::map<std::string, std::string> below = FilesBelow(dir / ("r" + std::to_string(round)));
-      if (ra.status == 0) {
-        EXPECT_EQ(below.size(), 5u);
-        for (auto& [name, data] : below) EXPECT_EQ(name.rfind("d/", 0), 0u) << name;
-      } else {
-        ++goodFailed;
-        EXPECT_TRUE(below.empty());
-        EXPECT_EQ(ra.out.find("cannot make"), std::string::npos);
-        EXPECT_NE((ra.out + ra.err).find("No such file or directory"), std::string::npos);
-      }
+      EXPECT_EQ(below.size(), 5u);
+      for (auto& [name, data] : below) EXPECT_EQ(name.rfind("d/", 0), 0u) << name;
     }
   }
-  std::printf("the good run failed in %d of %d rounds\n", goodFailed, kRounds);
-  EXPECT_LT(goodFailed, kRounds);
 }
 
 // An extract that makes no file (an entry without its password, a full
