@@ -376,7 +376,34 @@ TEST_F(SelectionTableTest, RowsOfAnArchiveChangedSinceListedActOnNothing) {
     for (const auto& e : ui.Transcript()) EXPECT_NE(e.kind, "open") << e.text;
     EXPECT_EQ(ui.Messages(), V{PicksOutdatedText(zipPath)});
     EXPECT_EQ(v.zip.DirEntries.size(), rest.size()) << "the list does not show the file";
+    EXPECT_TRUE(v.zip.FPickedEntries.empty()) << "the picks wait for the next command";
   }
+}
+
+// A drag out of a folder row and a file row makes two calls; when another
+// program changed the archive during the first, the second is not made
+// (its picks are of the list read before) and nothing is handed over.
+TEST_F(SelectionTableTest, ADragOutStopsWhenTheArchiveChangedDuringItsFirstCall) {
+  std::vector<testsupport::zipbytes::TEntry> rest;
+  for (size_t i = 1; i < std::size(kStored); ++i) {
+    testsupport::zipbytes::TEntry t;
+    t.name = kStored[i].name;
+    t.data = kStored[i].data;
+    t.crc = Crc(t.data);
+    rest.push_back(t);
+  }
+  ui.answerDefaults = true;
+  const std::string temp = TempFolder();
+  Empty(temp);
+  const int before = v.calls;
+  v.onCall = [&] {
+    if (v.calls != before + 1) return;
+    std::ofstream(zipPath + ".new", std::ios::binary) << testsupport::zipbytes::BuildZip(rest);
+    std::filesystem::rename(zipPath + ".new", zipPath);
+  };
+  EXPECT_FALSE(DropRules(v.session, v).ExtractDraggedOut({{"docs", true}, {"same.txt", false, 9}}));
+  EXPECT_EQ(v.calls, before + 1);
+  EXPECT_FALSE(std::filesystem::exists(temp + "/same.txt"));
 }
 
 // Rows that stand for no entry (gone with a re-read) extract nothing: no

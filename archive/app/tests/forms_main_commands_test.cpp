@@ -379,9 +379,14 @@ TEST_F(Commands, EveryCommandSaysOnceWhatBecameOfTheArchive) {
   std::vector<CommandCase> all = Cases();
   all.insert(all.end(), FileCases().begin(), FileCases().end());
   using plat::io::PathKind;
-  for (const auto& [place, kind] :
-       {std::pair{Place::MovedAway, PathKind::Missing}, std::pair{Place::FolderInPlace, PathKind::Folder},
-        std::pair{Place::PipeInPlace, PathKind::Other}}) {
+  const struct {
+    Place place;
+    PathKind kind;
+    const char* tells;  // what the box says became of it
+  } places[] = {{Place::MovedAway, PathKind::Missing, "\nis no longer there: "},
+                {Place::FolderInPlace, PathKind::Folder, "\nis a folder now: "},
+                {Place::PipeInPlace, PathKind::Other, "\nis no longer a file: "}};
+  for (const auto& [place, kind, tells] : places) {
     for (const CommandCase& c : all) {
       if (c.shown == Shown::SpannedSet) continue;
       SCOPED_TRACE(std::string(c.name) + ", " + Named(place));
@@ -402,6 +407,7 @@ TEST_F(Commands, EveryCommandSaysOnceWhatBecameOfTheArchive) {
         // so there is nothing more to test.
         const V want = round == 1 && kind != PathKind::Missing ? V{} : V{arvok::NotAFileText(shown, kind)};
         EXPECT_EQ(said, want) << "round " << round;
+        if (!want.empty()) EXPECT_EQ(want[0].rfind(shown + tells, 0), 0u) << want[0];
       }
       EXPECT_EQ(fs::symlink_status(shown).type(), kind == PathKind::Missing  ? fs::file_type::not_found
                                                   : kind == PathKind::Folder ? fs::file_type::directory
