@@ -10,7 +10,8 @@
 //
 // It prints every message (engine messages with their code) and every file
 // processed, and exits 1 when the operation failed or reported an error
-// for any file it was asked to handle (listed at the end on stderr), or
+// for any file it was asked to handle (said at the end on stderr: one in
+// the closing line, several listed before it), or
 // its report could not be written, 2 on bad usage. An archive to extract
 // or test that is missing or cannot be read is named with the cause on
 // stderr (status 1), and nothing is made; so is one the component refuses
@@ -449,7 +450,10 @@ int Sfx(TZipArchiver& z, const std::string& verb, const std::string& archive, co
 // The closing list of what was not handled, and whether the report got
 // out: a report that cannot be written is a failure.
 int Close(int rc, const Failures& failures) {
-  if (!failures.messages.empty()) {
+  // One failure is said once, by the closing line below; several are
+  // listed, and the closing line counts them.
+  const bool closingSaysIt = rc != 0 && !failures.refused && !failures.doing.empty() && failures.messages.size() == 1;
+  if (!failures.messages.empty() && !closingSaysIt) {
     std::fputs("not handled:\n", stderr);
     for (const std::string& f : failures.messages) Print(stderr, "  " + Shown(f) + "\n");
   }

@@ -177,7 +177,9 @@ bool TFrmMain::FileDisplayMouseMove(Qt::MouseButtons buttons, int x, int y) {
 }
 
 
-void TFrmMain::DragFilesSrcDropping() { drops_.ExtractDraggedOut(SelectedDragRows()); }
+void TFrmMain::DragFilesSrcDropping() {
+  if (!drops_.ExtractDraggedOut(SelectedDragRows())) DragFilesSrc->ClearFiles();
+}
 
 // ---- the file browser's drag ----
 

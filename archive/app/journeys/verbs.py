@@ -1,5 +1,5 @@
 """The command-line verbs on good and bad input: -t and -h extract (compared
-with unzip's output), -d adds to a new archive beside its file, and a
+with unzip's output) and never replace a file the user has, -d adds to a new archive beside its file, and a
 missing path, a damaged archive, a folder named like an archive and a
 verb without its path are refused with a box and a non-zero exit status."""
 import os
@@ -50,6 +50,31 @@ with journey.Journey() as j:
     verb(j, ["-h", os.path.join(here, "tools.zip")])
     os.unlink(os.path.join(here, "tools.zip"))
     same_tree(want, here)
+
+    # Neither asks, so neither replaces a file the user has: -t run again
+    # after the user edited a file there keeps the edit, -h beside the
+    # user's own readme.txt keeps it; the box lists each file kept, the
+    # others are extracted, and the run fails.
+    def read(path):
+        with open(path) as f:
+            return f.read()
+
+    edited = os.path.join(inbox, "tools", "readme.txt")
+    with open(edited, "w") as f:
+        f.write("MY OWN NOTES\n")
+    verb(j, ["-t", tools], 1, r"(?s)could not be extracted:\n.*readme\.txt: exists, not overwritten")
+    if read(edited) != "MY OWN NOTES\n":
+        raise JourneyFailure("-t run again replaced the user's edit of %s" % edited)
+    mine = j.folder("mine")
+    with open(os.path.join(mine, "readme.txt"), "w") as f:
+        f.write("MY OWN NOTES\n")
+    os.link(tools, os.path.join(mine, "tools.zip"))
+    verb(j, ["-h", os.path.join(mine, "tools.zip")], 1,
+         r"^Some files could not be extracted:\nreadme\.txt: exists, not overwritten$")
+    if read(os.path.join(mine, "readme.txt")) != "MY OWN NOTES\n":
+        raise JourneyFailure("-h replaced the user's own readme.txt")
+    if read(os.path.join(mine, "docs", "deep", "note.txt")) != read(os.path.join(want, "docs", "deep", "note.txt")):
+        raise JourneyFailure("-h did not extract the files that were not in the way")
 
     # -d: a new archive beside the file, report[2].zip when report.zip exists.
     docs = j.folder("docs")

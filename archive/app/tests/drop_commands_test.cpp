@@ -84,6 +84,7 @@ TEST_F(DropRulesTest, TheDropDialogsChoicesGoToTheAdd) {
 
 TEST_F(DropRulesTest, EntriesDraggedOutAreExtractedFoldersWithTheirNames) {
   v.zip.SetZipFilename(zipPath);
+  v.session.listed = StampOf(zipPath);  // as the window notes the file it lists
   std::vector<std::pair<zip::PickedEntries, bool>> calls;
   v.onCall = [&] { calls.push_back({v.zip.FPickedEntries, v.zip.ExtrOptions.Has(zip::ExtrOptsEnum::ExtrDirNames)}); };
   rules.ExtractDraggedOut({{"docs", true}, {"readme.txt", false, 0}});

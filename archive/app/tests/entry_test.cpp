@@ -32,6 +32,7 @@ protected:
   void SetUp() override {
     arvoktest::WriteZip(zipPath, {{"readme.txt"}, {"setup.exe"}, {"docs/a.txt"}, {"docs/b.txt"}, {"inner.zip"}});
     v.zip.SetZipFilename(zipPath);
+    v.session.listed = StampOf(zipPath);  // as the window notes the file it lists
     ListingContext ctx;
     v.listing.BuildListing(v.zip.DirEntries, ctx);
   }
@@ -327,6 +328,93 @@ TEST_F(SelectionTableTest, TwoSelectedEntriesOfOneNameSayWhichWasExtracted) {
                       "extracted to it"),
             std::string::npos)
       << m[0];
+}
+
+// Another program rewrote the archive after the list was read, without
+// its first entry: every entry moved up one place, so the place of the
+// first "same.txt" now holds the second. A command on the row of the first
+// acts on nothing, says so once, and the list shows the file again.
+TEST_F(SelectionTableTest, RowsOfAnArchiveChangedSinceListedActOnNothing) {
+  std::filesystem::copy_file(zipPath, zipPath + ".orig");
+  std::vector<testsupport::zipbytes::TEntry> rest;
+  for (size_t i = 1; i < std::size(kStored); ++i) {
+    testsupport::zipbytes::TEntry t;
+    t.name = kStored[i].name;
+    t.data = kStored[i].data;
+    t.crc = Crc(t.data);
+    rest.push_back(t);
+  }
+  const std::string rewritten = testsupport::zipbytes::BuildZip(rest);
+  ui.answerDefaults = true;  // the box that says it
+  enum Command { Delete, Extract, View, Open, DragOut };
+  for (Command c : {Delete, Extract, View, Open, DragOut}) {
+    SCOPED_TRACE("command " + std::to_string(c));
+    std::filesystem::copy_file(zipPath + ".orig", zipPath, std::filesystem::copy_options::overwrite_existing);
+    v.Open(zipPath);
+    v.listing.BuildListing(v.zip.DirEntries, ListingContext{});
+    const int row = RowOf(9);  // same.txt, "first"
+    v.selected = {row};
+    v.focused = row;
+    const std::string temp = TempFolder();
+    Empty(temp);
+    // What an earlier View left in the temporary folder is no answer either.
+    std::ofstream(temp + "/same.txt") << "second";
+    const std::string out = env.Root() + "/out";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    std::ofstream(zipPath + ".new", std::ios::binary) << rewritten;
+    std::filesystem::rename(zipPath + ".new", zipPath);
+    ui.ClearTranscript();
+    bool handedOver = true;
+    switch (c) {
+      case Delete:
+        v.deleteAnswers = {false};
+        EntryRules(v.session, v).DeleteSelected();
+        break;
+      case Extract: EntryRules(v.session, v).ExtractChosen({out, false, true, true}); break;
+      case View: EntryRules(v.session, v).View(); break;
+      case Open: EntryRules(v.session, v).OpenSelected(); break;
+      case DragOut:
+        handedOver = DropRules(v.session, v).ExtractDraggedOut({{"same.txt", false, 9}});
+        EXPECT_FALSE(handedOver);
+        break;
+    }
+    std::ifstream in(zipPath, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), rewritten) << "the archive was changed";
+    EXPECT_TRUE(Files(out).empty());
+    EXPECT_EQ(Files(temp), (std::map<std::string, std::string>{{"same.txt", "second"}}));
+    EXPECT_TRUE(v.viewed.empty());
+    for (const auto& e : ui.Transcript()) EXPECT_NE(e.kind, "open") << e.text;
+    EXPECT_EQ(ui.Messages(), V{PicksOutdatedText(zipPath)});
+    EXPECT_EQ(v.zip.DirEntries.size(), rest.size()) << "the list does not show the file";
+    EXPECT_TRUE(v.zip.FPickedEntries.empty()) << "the picks wait for the next command";
+  }
+}
+
+// A drag out of a folder row and a file row makes two calls; when another
+// program changed the archive during the first, the second is not made
+// (its picks are of the list read before) and nothing is handed over.
+TEST_F(SelectionTableTest, ADragOutStopsWhenTheArchiveChangedDuringItsFirstCall) {
+  std::vector<testsupport::zipbytes::TEntry> rest;
+  for (size_t i = 1; i < std::size(kStored); ++i) {
+    testsupport::zipbytes::TEntry t;
+    t.name = kStored[i].name;
+    t.data = kStored[i].data;
+    t.crc = Crc(t.data);
+    rest.push_back(t);
+  }
+  ui.answerDefaults = true;
+  const std::string temp = TempFolder();
+  Empty(temp);
+  const int before = v.calls;
+  v.onCall = [&] {
+    if (v.calls != before + 1) return;
+    std::ofstream(zipPath + ".new", std::ios::binary) << testsupport::zipbytes::BuildZip(rest);
+    std::filesystem::rename(zipPath + ".new", zipPath);
+  };
+  EXPECT_FALSE(DropRules(v.session, v).ExtractDraggedOut({{"docs", true}, {"same.txt", false, 9}}));
+  EXPECT_EQ(v.calls, before + 1);
+  EXPECT_FALSE(std::filesystem::exists(temp + "/same.txt"));
 }
 
 // Rows that stand for no entry (gone with a re-read) extract nothing: no

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Place { ReadOnly, FullDisk, Replaced, MovedAway };
+enum class Place { ReadOnly, FullDisk, Replaced, MovedAway, FolderInPlace, PipeInPlace };
 
 // What the window shows when the command runs: the archive, the same with
 // a setup program in it, the archive made a self-extracting program, or a
@@ -28,6 +28,8 @@ const char* Named(Place p) {
     case Place::FullDisk: return "full disk";
     case Place::Replaced: return "replaced on disk";
     case Place::MovedAway: return "moved away";
+    case Place::FolderInPlace: return "folder in its place";
+    case Place::PipeInPlace: return "pipe in its place";
   }
   return "";
 }
@@ -105,6 +107,10 @@ struct Commands : Ops {
       EXPECT_TRUE(disk->Fill());
     } else if (place == Place::MovedAway) {
       fs::rename(zip, dir + "/moved.zip");  // as a file manager moves it
+    } else if (place == Place::FolderInPlace || place == Place::PipeInPlace) {
+      fs::rename(zip, dir + "/moved.zip");
+      if (place == Place::FolderInPlace) fs::create_directory(zip);
+      else EXPECT_EQ(::mkfifo(zip.c_str(), 0600), 0);
     } else {
       // Another program writes a new archive and renames it over this one.
       Zip(dir + "/other.zip", Tree({{"other.txt", "other\n"}}, "other"), {"other.txt"});
@@ -155,7 +161,7 @@ const std::vector<CommandCase>& Cases() {
          plat::ClearDialogHandlers();
        },
        "Some files could not be deleted:\n|a.zip", "Some files could not be deleted:\n|No space left",
-       "Some files could not be deleted:\n|is no longer this entry|was changed or replaced"},
+       "was changed or replaced|Select them again"},
       {"extract", [](Commands& t, TFrmMain& w) { ExtractTo(t, w, t.dir + "/out"); },
        "Some files could not be extracted:", "Some files could not be extracted:", "was changed or replaced"},
       {"test",
@@ -171,7 +177,7 @@ const std::vector<CommandCase>& Cases() {
          w.ViewEntry(t.RowOf(w, "Readme.txt"), 0);
          plat::ClearDialogHandlers();
        },
-       "", "", "Unable to extract Readme.txt"},
+       "", "", "was changed or replaced|Select them again"},
       {"make a self-extractor",
        [](Commands& t, TFrmMain& w) {
          t.OnDialog("TDlgMakeExe", [](QDialog& d) {
@@ -185,7 +191,10 @@ const std::vector<CommandCase>& Cases() {
        "was changed or replaced"},
       {"make a zip of the self-extractor",
        [](Commands& t, TFrmMain& w) {
-         t.ui.PushAnswer(plat::MsgResult::Yes);  // "Create a .ZIP archive from ..."
+         // "Create a .ZIP archive from ...", asked of an archive still there.
+         const bool there =
+             t.place != Place::MovedAway && t.place != Place::FolderInPlace && t.place != Place::PipeInPlace;
+         if (there) t.ui.PushAnswer(plat::MsgResult::Yes);
          w.mnuMakeZIPClick();
        },
        "Error while creating .Zip archive:\n|a.zip", "Error while creating .Zip archive:\n|a.zip",
@@ -335,6 +344,80 @@ TEST_F(Commands, AnArchiveMovedAwayIsSaidAndNothingIsMadeInItsPlace) {
     EXPECT_TRUE(NamesShown(*w).empty());
     w.reset();
     fs::remove_all(env.Root() + "/place");
+  }
+}
+
+void RunTest(Commands& t, TFrmMain& w) {
+  for (const CommandCase& c : Cases())
+    if (std::string(c.name) == "test") c.run(t, w);
+}
+
+// The commands on the archive file itself, which use it without the
+// component (their boxes: "" as none is needed in these places).
+const std::vector<CommandCase>& FileCases() {
+  static const std::vector<CommandCase> cases = {
+      {"mail", [](Commands&, TFrmMain& w) { w.mnuMailArchiveClick(); }, "", "", ""},
+      {"move", [](Commands&, TFrmMain& w) { w.MoveArchiveFile(); }, "", "", ""},
+      {"copy", [](Commands&, TFrmMain& w) { w.mnuCopyArchiveClick(); }, "", "", ""},
+      {"rename", [](Commands&, TFrmMain& w) { w.mnuRenameArchiveClick(); }, "", "", ""},
+      {"delete the archive", [](Commands&, TFrmMain& w) { w.mnuDeleteArchiveClick(); }, "", "", ""},
+      {"shortcut", [](Commands&, TFrmMain& w) { w.mnuCreateShortcutClick(); }, "", "", ""},
+      {"information", [](Commands&, TFrmMain& w) { w.mnuArchiveInfoClick(); }, "", "", ""},
+  };
+  return cases;
+}
+
+// What became of the archive shown is said by every command that uses it,
+// in one box that tells it, and again by the next command: moved away, a
+// folder or a pipe put under its name. No command reads it, hands it on
+// (the mail program is never started) or makes anything in its place.
+TEST_F(Commands, EveryCommandSaysOnceWhatBecameOfTheArchive) {
+  const std::string bin = env.Root() + "/bin";
+  arvoktest::ScratchEnv::Write(bin + "/xdg-email", "#!/bin/sh\ntouch \"" + env.Root() + "/mailed\"\n");
+  ::chmod((bin + "/xdg-email").c_str(), 0755);
+  env.Set("PATH", bin + ":" + std::string(getenv("PATH") ? getenv("PATH") : ""));
+  std::vector<CommandCase> all = Cases();
+  all.insert(all.end(), FileCases().begin(), FileCases().end());
+  using plat::io::PathKind;
+  const struct {
+    Place place;
+    PathKind kind;
+    const char* tells;  // what the box says became of it
+  } places[] = {{Place::MovedAway, PathKind::Missing, "\nis no longer there: "},
+                {Place::FolderInPlace, PathKind::Folder, "\nis a folder now: "},
+                {Place::PipeInPlace, PathKind::Other, "\nis no longer a file: "}};
+  for (const auto& [place, kind, tells] : places) {
+    for (const CommandCase& c : all) {
+      if (c.shown == Shown::SpannedSet) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + Named(place));
+      auto w = Window();
+      ASSERT_TRUE(Prepare(*w, place, c.shown));
+      const std::string shown = zip;
+      const std::string before = testsupport::ReadFile(dir + "/moved.zip");
+      // The command, then Test after it: both say it.
+      for (int round = 0; round < 2; ++round) {
+        ui.ClearTranscript();
+        ui.answerDefaults = true;
+        if (round == 0) c.run(*this, *w);
+        else RunTest(*this, *w);
+        ui.answerDefaults = false;
+        V said = ui.Messages();
+        std::erase_if(said, [](const std::string& m) { return m.rfind("Scan the contents", 0) == 0; });
+        // A folder or pipe: the list is read again and shows no archive,
+        // so there is nothing more to test.
+        const V want = round == 1 && kind != PathKind::Missing ? V{} : V{arvok::NotAFileText(shown, kind)};
+        EXPECT_EQ(said, want) << "round " << round;
+        if (!want.empty()) EXPECT_EQ(want[0].rfind(shown + tells, 0), 0u) << want[0];
+      }
+      EXPECT_EQ(fs::symlink_status(shown).type(), kind == PathKind::Missing  ? fs::file_type::not_found
+                                                  : kind == PathKind::Folder ? fs::file_type::directory
+                                                                             : fs::file_type::fifo);
+      EXPECT_EQ(testsupport::ReadFile(dir + "/moved.zip"), before);
+      EXPECT_FALSE(fs::exists(env.Root() + "/mailed"));
+      EXPECT_TRUE(NamesShown(*w).empty());
+      w.reset();
+      fs::remove_all(env.Root() + "/place");
+    }
   }
 }
 

@@ -83,12 +83,11 @@ TEST_F(VerbTest, ExtractVerbs) {
   // -t: into the folder beside the archive, made when missing.
   EXPECT_EQ(Run({"-t", zip}), 0);
   EXPECT_EQ(TreeOf(dir + "/tools"), all);
-  // -h: into the archive's own folder; existing files are overwritten.
-  env.Write(dir + "/here/notes.txt", "old");
+  // -h: into the archive's own folder.
+  fs::create_directories(dir + "/here");
   fs::copy_file(zip, dir + "/here/t.zip");
   EXPECT_EQ(Run({"-h", dir + "/here/t.zip"}), 0);
-  EXPECT_EQ(testsupport::ReadFile(dir + "/here/notes.txt"), "notes\n");
-  EXPECT_TRUE(fs::exists(dir + "/here/Sub/deep.txt"));
+  EXPECT_EQ(TreeOf(dir + "/here"), (V{"Sub/deep.txt", "notes.txt", "report.doc", "t.zip"}));
   // -e: the Extract dialog gets the folder beside the archive; its choice counts.
   OnDialog("TDlgExtract", [&](QDialog& d) {
     auto* folder = d.findChild<QComboBox*>("ExtractDir");
@@ -109,6 +108,45 @@ TEST_F(VerbTest, ExtractVerbs) {
   fs::remove_all(dir + "/tools");
   EXPECT_EQ(Run({"-e", zip}), 0);
   EXPECT_FALSE(fs::exists(dir + "/tools"));
+}
+
+// -h and -t ask nothing, so they replace nothing: a file already there is
+// the user's and stays, the one box lists each file kept, the others are
+// extracted, and the run fails. Run again, the folder of -t loses no edit.
+TEST_F(VerbTest, ExtractHereAndToFolderKeepTheUsersFiles) {
+  const std::string zip = MakeArchive("tools.zip");
+  auto oneBoxListing = [&](const V& names) {
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    const std::string box = ui.Messages()[0];
+    EXPECT_EQ(box.rfind("Some files could not be extracted:\n", 0), 0u) << box;
+    size_t lines = 0;
+    for (const std::string& n : names) {
+      EXPECT_NE(box.find(n + ": exists, not overwritten"), std::string::npos) << box;
+      ++lines;
+    }
+    EXPECT_EQ(size_t(std::count(box.begin(), box.end(), '\n')), lines) << box;
+    ui.ClearTranscript();
+  };
+  // Extract Here next to the user's own notes.
+  env.Write(dir + "/here/notes.txt", "MY OWN NOTES");
+  fs::copy_file(zip, dir + "/here/t.zip");
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_EQ(Run({"-h", dir + "/here/t.zip"}), 1);
+  oneBoxListing({"notes.txt"});
+  EXPECT_EQ(testsupport::ReadFile(dir + "/here/notes.txt"), "MY OWN NOTES");
+  EXPECT_EQ(testsupport::ReadFile(dir + "/here/report.doc"), "report\n");
+  EXPECT_EQ(testsupport::ReadFile(dir + "/here/Sub/deep.txt"), "deep\n");
+  // Extract to Folder, then again after the user edited a file there.
+  EXPECT_EQ(Run({"-t", zip}), 0);
+  EXPECT_TRUE(ui.Messages().empty());
+  env.Write(dir + "/tools/notes.txt", "edited by the user");
+  fs::remove(dir + "/tools/report.doc");
+  ui.PushAnswer(plat::MsgResult::OK);
+  EXPECT_EQ(Run({"-t", zip}), 1);
+  oneBoxListing({"notes.txt", "Sub/deep.txt"});
+  EXPECT_EQ(testsupport::ReadFile(dir + "/tools/notes.txt"), "edited by the user");
+  EXPECT_EQ(testsupport::ReadFile(dir + "/tools/report.doc"), "report\n");
+  EXPECT_EQ(TreeOf(dir + "/tools"), (V{"Sub/deep.txt", "notes.txt", "report.doc"}));
 }
 
 TEST_F(VerbTest, QuickAddNeverAddsToAnExistingArchive) {

@@ -63,9 +63,11 @@ TEST_F(VerbRulesTest, ExtractVerbsChooseTheirFolderAndOptions) {
   ASSERT_EQ(extractions.size(), 2u);
   EXPECT_EQ(extractions[0].folder, beside);
   EXPECT_EQ(extractions[1].folder, env.Root() + "/dl/");
+  // Neither asks before it extracts, so neither replaces a file.
   for (const Extraction& x : extractions) {
     EXPECT_EQ(x.specs, V{"*.*"});
-    EXPECT_TRUE(x.overwrite && x.dirNames);
+    EXPECT_FALSE(x.overwrite);
+    EXPECT_TRUE(x.dirNames);
   }
   EXPECT_EQ(title, "Arvok");
   EXPECT_TRUE(ui.Messages().empty());

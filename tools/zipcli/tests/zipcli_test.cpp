@@ -125,8 +125,9 @@ TEST(ZipCliTool, ExitsNonZeroNamingWhatWasNotHandled) {
 }
 
 // Whatever a verb fails on, its standard error ends with one line of its
-// own that names the archive and why, after the list of what was not
-// handled; a run that succeeds says nothing there.
+// own that names the archive and why; several failures are listed before
+// it, one is said by that line alone (never twice); a run that succeeds
+// says nothing there.
 TEST(ZipCliTool, EveryFailedVerbEndsWithItsOwnLine) {
   TempDir dir;
   const std::string zip = dir / "x.zip";
@@ -149,7 +150,9 @@ TEST(ZipCliTool, EveryFailedVerbEndsWithItsOwnLine) {
     EXPECT_EQ(r.status, 1) << row.args[0] << r.out;
     ASSERT_GE(r.err.size(), row.last.size()) << r.err;
     EXPECT_EQ(r.err.substr(r.err.size() - row.last.size()), row.last) << r.err;
-    EXPECT_EQ(r.err.rfind("not handled:\n", 0), 0u) << r.err;
+    const bool several = row.last.find("listed above") != std::string::npos;
+    EXPECT_EQ(r.err.rfind("not handled:\n", 0), several ? 0u : std::string::npos) << r.err;
+    if (!several) EXPECT_EQ(r.err, row.last);
   }
   const Outcome ok = Tool({"test", zip}, dir.path());
   EXPECT_EQ(ok.status, 0);
@@ -1121,8 +1124,7 @@ TEST(ZipCliTool, AJoinWithNowhereToGoAndAnEntryWithoutItsPasswordEnd) {
     args.insert(args.end(), row.extra.begin(), row.extra.end());
     const Outcome o = Bounded(args, dir.path());
     EXPECT_EQ(o.status, 1) << o.out;
-    EXPECT_EQ(o.err, "not handled:\n  secret.txt: " + row.said + "\nzipcli: cannot extract from " + dir / "locked.zip" +
-                         ": secret.txt: " + row.said + "\n");
+    EXPECT_EQ(o.err, "zipcli: cannot extract from " + dir / "locked.zip" + ": secret.txt: " + row.said + "\n");
     EXPECT_FALSE(Exists(dir / "out2/secret.txt"));
   }
 }

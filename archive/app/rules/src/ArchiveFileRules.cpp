@@ -110,7 +110,7 @@ std::string ArchiveFileRules::AskTarget(const std::string& zip, const std::strin
 
 void ArchiveFileRules::Move() {
   const std::string zip = s_.Zip().ZipFilename();
-  if (zip.empty() || view_.Busy()) return;
+  if (zip.empty() || view_.Busy() || !ShownArchiveIsThere(s_, view_)) return;
   const std::string target = AskTarget(zip, "Move");
   if (target.empty()) return;
   if (!CopyArchive(s_, view_, zip, target)) {
@@ -125,7 +125,7 @@ void ArchiveFileRules::Move() {
 
 void ArchiveFileRules::Copy() {
   const std::string zip = s_.Zip().ZipFilename();
-  if (zip.empty() || view_.Busy()) return;
+  if (zip.empty() || view_.Busy() || !ShownArchiveIsThere(s_, view_)) return;
   const std::string target = AskTarget(zip, "Copy");
   if (target.empty()) return;
   if (!CopyArchive(s_, view_, zip, target)) Critical("Unable to copy " + zip + " to " + target + ".", s_.caption);
@@ -133,7 +133,7 @@ void ArchiveFileRules::Copy() {
 
 void ArchiveFileRules::Rename() {
   const std::string zip = s_.Zip().ZipFilename();
-  if (zip.empty() || view_.Busy()) return;
+  if (zip.empty() || view_.Busy() || !ShownArchiveIsThere(s_, view_)) return;
   const std::string name = FileNamePart(zip);
   const std::string folder = FolderPart(zip);
   std::string target;
@@ -160,7 +160,7 @@ void ArchiveFileRules::Rename() {
 
 void ArchiveFileRules::Delete() {
   const std::string zip = s_.Zip().ZipFilename();
-  if (zip.empty() || view_.Busy()) return;
+  if (zip.empty() || view_.Busy() || !ShownArchiveIsThere(s_, view_)) return;
   if (plat::Ui().MessageBox("Delete " + zip + " ?", s_.caption, plat::MsgButtons::YesNo, plat::MsgIcon::Question) !=
       plat::MsgResult::Yes)
     return;
@@ -178,7 +178,7 @@ void ArchiveFileRules::Delete() {
 
 void ArchiveFileRules::CreateShortcut() {
   const std::string zip = s_.Zip().ZipFilename();
-  if (zip.empty()) return;
+  if (zip.empty() || !ShownArchiveIsThere(s_, view_)) return;
   const std::string name = FileNamePart(zip);
   const std::string chosen = view_.AskFolder("Create Shortcut to " + name + " in:", "");
   if (chosen.empty()) return;
@@ -191,13 +191,14 @@ void ArchiveFileRules::CreateShortcut() {
 
 void ArchiveFileRules::Mail() {
   const std::string zip = s_.Zip().ZipFilename();
+  if (zip.empty() || !ShownArchiveIsThere(s_, view_)) return;
   std::string why;
-  if (!zip.empty() && !MailFile(zip, &why)) Critical("Unable to mail " + zip + ":\n" + why, s_.caption);
+  if (!MailFile(zip, &why)) Critical("Unable to mail " + zip + ":\n" + why, s_.caption);
 }
 
 void ArchiveFileRules::ShowInformation() {
   const std::string zip = s_.Zip().ZipFilename();
-  if (zip.empty()) return;
+  if (zip.empty() || !ShownArchiveIsThere(s_, view_)) return;
   struct stat st {};
   const std::time_t mtime = ::stat(zip.c_str(), &st) == 0 ? st.st_mtime : 0;
   view_.ShowArchiveInformation(ArchiveInformation(zip, s_.Zip().DirEntries, s_.Zip().Count(), mtime));

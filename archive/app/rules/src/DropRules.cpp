@@ -93,12 +93,16 @@ void DropRules::FilesDropped(const std::vector<std::string>& files, bool onHisto
                           plat::MsgIcon::Exclamation);
 }
 
-void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
+bool DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
   const DragExtraction x = DragOutEntries(rows, view_.CurrentArchiveFolder(), s_.Zip().DirEntries);
   const std::string folder = TempFolder();
+  // The rows stand for their entries only as long as the list is the
+  // file's: once a call found it changed (or gone), nothing more is
+  // extracted and nothing is handed over.
+  bool listHolds = true;
   auto extract = [&](const zip::PickedEntries& picked, zip::ExtrOpts options) {
-    if (picked.empty()) return;
-    RunCommand(
+    if (picked.empty() || !listHolds) return;
+    const CallOutcome out = RunCommand(
         s_, view_, ExtractReport(folder),
         [&](zip::TZipArchiver& z) {
           z.ExtrBaseDir = folder;
@@ -106,9 +110,11 @@ void DropRules::ExtractDraggedOut(const std::vector<DragRow>& rows) {
           z.ExtrOptions = options;
         },
         [](zip::TZipArchiver& z) { z.ExtractFiles(); });
+    listHolds = !out.picksOutdated && !out.goneFromDisk && !out.changedOnDisk;
   };
   extract(x.folderEntries, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
   extract(x.fileEntries, zip::ExtrOpts{zip::ExtrOptsEnum::ExtrOverWrite});
+  return listHolds;
 }
 
 void DropRules::AddDialogVerb(const std::vector<std::string>& paths) {

@@ -89,7 +89,9 @@ std::string EntryRules::ExtractEntryToTemp(int row) {
       [](zip::TZipArchiver& z) { z.ExtractFiles(); });
   if (std::find(s_.tempPaths.begin(), s_.tempPaths.end(), plan.item) == s_.tempPaths.end())
     s_.tempPaths.push_back(plan.item);
-  // Nothing to open when the entry could not be extracted.
+  // Nothing to open when the entry could not be extracted; a file an
+  // earlier extraction left there is not this entry.
+  if (out.goneFromDisk || out.picksOutdated) return {};
   if (plat::io::Exists(plan.path, false)) return plan.path;
   if (!out.errors.empty()) Critical("Unable to extract " + name + ":\n" + out.Text(), s_.caption);
   return {};

@@ -90,6 +90,7 @@ int SettingsRules::MakeSfx(const SfxFields& fields) {
 
 void SettingsRules::MakeZip() {
   const std::string program = s_.Zip().ZipFilename();
+  if (program.empty() || !ShownArchiveIsThere(s_, view_)) return;
   if (!Ask("Create a .ZIP archive from " + program + " ?", s_.caption, plat::MsgIcon::Question)) return;
   const std::string zip = RemoveExtension(program) + ".zip";
   if (plat::io::Exists(zip) && !Ask(SfxReplaceQuestion(zip), s_.caption, plat::MsgIcon::Exclamation)) return;

@@ -159,7 +159,9 @@ void ToolRules::Install() {
     Box(e.what(), s_.caption, plat::MsgIcon::Critical);
     return;
   }
-  if (!ExtractWhole(base, {zip::ExtrOptsEnum::ExtrDirNames}).cancelled) {
+  // Nothing to start when the archive shown is no longer there (said).
+  const CallOutcome extracted = ExtractWhole(base, {zip::ExtrOptsEnum::ExtrDirNames});
+  if (!extracted.cancelled && !extracted.goneFromDisk) {
     plat::ProcessHandle h;
     if (!setup.empty() && SetupReady(setup, &why)) h = plat::StartProgram(setup, {}, base, &why);
     if (!h.valid()) {

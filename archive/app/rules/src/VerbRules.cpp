@@ -119,16 +119,20 @@ void VerbRules::ExtractTo(const std::string& P) {
   ExtractAll(choice->folder, options);
 }
 
+// -t and -h ask nothing before they extract, and so replace nothing: a
+// file already there is the user's and stays; the engine names each one
+// kept ("NAME: exists, not overwritten"), the closing box lists them and
+// the run fails, as an entry was not extracted.
 void VerbRules::ExtractToFolder(const std::string& P) {
   if (!OpenArchive(P)) return;
   const std::string folder = RemoveExtension(s_.Zip().ZipFilename());
   if (!MakeFolder(folder)) return;
-  ExtractAll(folder, {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  ExtractAll(folder, {zip::ExtrOptsEnum::ExtrDirNames});
 }
 
 void VerbRules::ExtractHere(const std::string& P) {
   if (!OpenArchive(P)) return;
-  ExtractAll(FolderPart(s_.Zip().ZipFilename()), {zip::ExtrOptsEnum::ExtrDirNames, zip::ExtrOptsEnum::ExtrOverWrite});
+  ExtractAll(FolderPart(s_.Zip().ZipFilename()), {zip::ExtrOptsEnum::ExtrDirNames});
 }
 
 void VerbRules::QuickAdd(const std::string& P, const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 // it), so that after any command the list shows what the file holds.
 #include "app/MainView.h"
 
+#include "platform/FileIo.h"
 #include "zip/ZipArchiver.h"
 
 #include <functional>
@@ -26,7 +27,8 @@ struct CommandReport {
   std::string unsaid{};
   // The call acts on the archive the window shows (false: it opens or
   // closes one, so what became of the one shown is no matter). A shown
-  // archive no longer on disk is then said, and the call is not made.
+  // archive that is no longer a file on disk is then said, and the call is
+  // not made.
   bool onShownArchive = true;
 };
 
@@ -37,9 +39,15 @@ struct CallOutcome {
   bool cancelled = false;
   bool changedOnDisk = false;  // another program had changed the archive: the list was read again
   bool failed = false;         // the call said it failed
-  // The archive shown was no longer on disk: the call was not made (said,
-  // and in refusals).
+  // The archive shown was no longer a file on disk (moved or deleted, a
+  // folder or something else under its name, or out of reach): the call
+  // was not made (said, and in refusals).
   bool goneFromDisk = false;
+  // The call was given entries picked from the list's rows, and the file
+  // had changed since the list was read, so that other entries may stand
+  // at their places now: the call was not made, the list was read again
+  // and that was said (the user selects again).
+  bool picksOutdated = false;
   std::string Text(size_t maxLines = 12) const;
 };
 
@@ -56,6 +64,21 @@ CommandReport ExtractReport(const std::string& folder);
 std::string ChangedOnDiskText(const std::string& archive);
 // "<archive> is no longer there ..." (the list was read again: empty).
 std::string GoneFromDiskText(const std::string& archive);
+// What is said when the archive shown is no longer a file on disk: gone
+// (GoneFromDiskText), a folder in its place, another kind of file (a pipe,
+// a device, a socket), or a name that cannot be looked at (reason: the
+// system's). "" while it is a file there, or a new archive not made yet.
+std::string NotAFileText(const std::string& archive, plat::io::PathKind kind, const std::string& reason = "");
+// "<archive> was changed ... Nothing was done ... select them again."
+std::string PicksOutdatedText(const std::string& archive);
+
+// The one check every command that uses the archive shown goes through
+// (RunCommand makes it before its call; a command that uses the file
+// without the component, such as Mail, Move or Properties, calls this
+// first): true while the archive shown is a file on disk (or a new
+// archive not made yet). Else what became of it is said in one box, the
+// list is read again (empty) and false is returned.
+bool ShownArchiveIsThere(MainSession& s, MainView& view);
 
 // What a command does with the session's component: each step is handed it.
 using ComponentStep = std::function<void(zip::TZipArchiver&)>;

@@ -18,8 +18,10 @@ public:
   // Files dropped on the archive list, or on the history list (onHistory)
   // whose selected row is historyRow (-1 for none).
   void FilesDropped(const std::vector<std::string>& files, bool onHistory, int historyRow);
-  // The entries dragged out are extracted into the temporary folder.
-  void ExtractDraggedOut(const std::vector<DragRow>& rows);
+  // The entries dragged out are extracted into the temporary folder; false
+  // when the archive shown had changed or gone since the rows were listed
+  // (said): nothing was extracted then, and nothing is to be handed over.
+  bool ExtractDraggedOut(const std::vector<DragRow>& rows);
   // -a: the paths are added to the archive named after the first.
   void AddDialogVerb(const std::vector<std::string>& paths);
   // -x: the wizard for the self-extractor of path.

@@ -60,8 +60,11 @@ struct MainSession {
     zip_.OnPassword = nullptr;
   }
   TFileListing listing;
-  int itemCount = 0;          // the rows the list shows
-  ArchiveStamp listed;        // the file as it was when a command last read the list
+  int itemCount = 0;    // the rows the list shows
+  ArchiveStamp listed;  // the file as it was when a command last read the list
+  // The archive shown went from disk after it was listed (the list is
+  // empty since): every later command on it says so, until it is back.
+  bool listedGone = false;
   bool columnToggle = false;  // the last sort's direction (true: ascending); every sort flips it
 
   // ---- Settings ----
