@@ -89,13 +89,18 @@ public:
       // deleted entry stay where they are.
       const int64_t to = n - int64_t(deleted_.size());
       if (to != n && (error_ = WriteEntry(change_, st_, entry, header_, float(to), fileNo_)) != 0) return;
+      renumbered_ = renumbered_ || to != n;
       moved_ = n;
     }
   }
 
-  // The count, the settings and the deleted entries' keys.
+  // The count with the entries' new numbering, the settings and the
+  // deleted entries' keys. The numbering stays raised should the purge be
+  // undone: a program that read an entry before is refused once more than
+  // needed, never let through.
   void Finish() {
     header_.EntryCount = float(count_ - int64_t(deleted_.size()));
+    if (renumbered_) SetNumbering(header_, NumberingOf(header_) + 1);
     if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) return;
     // Unsorted: stored where the file or this program said otherwise.
     st_.Catalog.CurrentSettings.Change([](CatalogSettings& v) { v.SortFlag = 0; });
@@ -199,7 +204,8 @@ private:
   const HeldSettings heldBefore_;  // the settings as this program held them
   bool flagWritten_ = false;
   std::vector<Deleted> deleted_;
-  int64_t moved_ = 0;  // entries 1 to moved_ were handled
+  bool renumbered_ = false;  // a kept entry took a new number
+  int64_t moved_ = 0;        // entries 1 to moved_ were handled
   int error_ = 0;
 };
 
