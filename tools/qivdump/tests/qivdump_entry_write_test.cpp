@@ -665,4 +665,33 @@ TEST_F(EntryWrites, NoWriteLandsOnAnotherEntryAfterAnotherProgramsEliminateDelet
   }
 }
 
+// A program that read the header before another program's Eliminate
+// Deleted and stores its header at Exit leaves the file's numbering as
+// the Eliminate Deleted made it: a window that read its entry before is
+// still refused.
+TEST_F(EntryWrites, AnExitAfterAnotherProgramsEliminateDeletedKeepsTheNewNumbering) {
+  ui.answerDefaults = true;  // the messages' OK
+  const std::string dir = Make("exit");
+  ASSERT_EQ(Qivdump("delete '" + dir + "' BOOKS 3"), 0);
+  Window w(dir);
+  w.Show(5);
+  auto leaving = std::make_unique<Window>(dir);
+  {
+    Window other(dir);
+    ui.PushAnswer(plat::MsgResult::Yes);  // "Proceed?"
+    other.rules->Utilities.EliminateDeleted();
+  }
+  const uint32_t renumbered = NumberingOf(OnDisk(dir).w.st.Catalog.CurrentHeader);
+  EXPECT_NE(renumbered, 0u);
+  CloseCatalog(leaving->st, leaving->st.Catalog.CatalogFileNo);
+  leaving.reset();
+  EXPECT_EQ(NumberingOf(OnDisk(dir).w.st.Catalog.CurrentHeader), renumbered);
+  ui.ClearTranscript();
+  w.screen.boxes[1] = "Austen J.";
+  w.rules->Entries.SaveEntry();
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_NE(ui.Transcript()[0].text.find("new numbers"), std::string::npos) << ui.Transcript()[0].text;
+  EXPECT_EQ(Trim(OnDisk(dir).Entry(5).Lines[1]), "Morrison");
+}
+
 }  // namespace

@@ -211,6 +211,8 @@ bool QuickView::WriteCell(int row, int col, const std::string& text) {
   EntryEdit edit(r.Shown);
   const SaveResult saved = SaveEntryAsking(st_, r.EntryNo, edit.SetLine(line, value));
   if (saved.Saved()) r.Shown = saved.Entry;
+  // What the user answered Yes to stays answered for an edit again.
+  if (!saved.Saved() && saved.Outcome != SaveOutcome::Clashed) r.Shown = *edit.Shown();
   if (saved.Outcome == SaveOutcome::Clashed) RefreshRow(r, saved.Entry);
   if (saved.Outcome == SaveOutcome::LayoutChanged) TellLayoutChanged(r.EntryNo, line, text);
   if (saved.Outcome == SaveOutcome::Renumbered) TellRenumbered(r.EntryNo, line, text);

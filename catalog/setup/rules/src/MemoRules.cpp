@@ -44,7 +44,10 @@ std::string CurrentMemoText(CatalogState& st) {
   return MemoForScreen(ReadMemo(st, st.Catalog.CurrentEntry.MemoNo));
 }
 
-MemoEditor::MemoEditor(CatalogState& st) : st_(st), shown_(st.Catalog.CurrentEntry) {
+MemoEditor::MemoEditor(CatalogState& st)
+    : st_(st),
+      shown_(st.Catalog.CurrentEntry),
+      isNew_(st.Catalog.CurrentEntryNo == st.Catalog.CurrentHeader.EntryCount + 1) {
   if (shown_.MemoNo >= 1) shownMemo_ = ReadMemo(st, shown_.MemoNo);
 }
 
@@ -61,7 +64,9 @@ int16_t MemoEditor::Store(const std::string& typed) {
   // under the catalog's lock (a new record when it names none). The entry
   // names a new record only once it is whole in the file; an entry that
   // cannot be written leaves the record unnamed and the entry as it was.
-  EntryEdit edit(shown_);
+  // An entry not saved yet was read under no numbering: it becomes the
+  // next entry, with nothing another program could have changed.
+  EntryEdit edit = isNew_ ? EntryEdit() : EntryEdit(shown_);
   edit.ShowMemo(shownMemo_).WriteMemo(text);
   const SaveResult saved = SaveEntryAsking(st_, st_.Catalog.CurrentEntryNo, edit);
   if (saved.Saved() || saved.Outcome == SaveOutcome::Clashed) {
@@ -71,7 +76,7 @@ int16_t MemoEditor::Store(const std::string& typed) {
   if (saved.Outcome == SaveOutcome::Clashed) return 1;
   if (saved.Saved()) return 0;
   // What the user answered Yes to stays answered for the next OK.
-  shown_ = *edit.Shown();
+  if (edit.Shown()) shown_ = *edit.Shown();
   shownMemo_ = *edit.ShownMemo();
   if (saved.WriteError != 0) ShowWriteError(saved.WriteError);
   if (saved.Outcome == SaveOutcome::LayoutChanged)

@@ -36,6 +36,7 @@ public:
 private:
   CatalogState& st_;
   EntryRecord shown_;      // the entry the editor opened on
+  bool isNew_ = false;     // one not saved yet
   std::string shownMemo_;  // its memo as the file kept it then
 };
 
