@@ -321,7 +321,9 @@ TEST_F(EntryWrites, EachCommandKeepsWhatAnotherProgramWroteSinceItRead) {
       const std::string dir = Make("r" + std::to_string(round++));
       // Entry 2's memo, before the command reads it, that the other
       // program then rewrites in place (the same record).
-      if (o == Other::ChangedMemo) ASSERT_EQ(Qivdump("memo '" + dir + "' BOOKS 2 'Old memo'"), 0);
+      if (o == Other::ChangedMemo) {
+        ASSERT_EQ(Qivdump("memo '" + dir + "' BOOKS 2 'Old memo'"), 0);
+      }
       Window w(dir);
       c.prepare(w);
       OtherProgram(o, dir);
@@ -656,9 +658,11 @@ TEST_F(EntryWrites, NoWriteLandsOnAnotherEntryAfterAnotherProgramsEliminateDelet
         ExpectKeysAgree(dir, where);
         continue;
       }
-      ASSERT_EQ(ui.Transcript().size(), 1u);
-      EXPECT_NE(ui.Transcript()[0].text.find("new numbers (Utilities > Eliminate Deleted)"), std::string::npos)
-          << ui.Transcript()[0].text;
+      EXPECT_EQ(ui.Transcript().size(), 1u);
+      if (!ui.Transcript().empty()) {
+        EXPECT_NE(ui.Transcript()[0].text.find("new numbers (Utilities > Eliminate Deleted)"), std::string::npos)
+            << ui.Transcript()[0].text;
+      }
       EXPECT_EQ(testsupport::ReadFile(JoinPath(dir, "BOOKS.DAT")), dat) << "the entries file changed";
       EXPECT_EQ(testsupport::ReadFile(JoinPath(dir, "BOOKS.MEM")), mem) << "the memo file changed";
     }
