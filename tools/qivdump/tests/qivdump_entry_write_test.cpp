@@ -487,12 +487,19 @@ TEST_F(EntryWrites, EveryMemoOkAfterNoAsksAgainWhileTheMemoDiffers) {
         << ui.Transcript()[0].text;
     EXPECT_EQ(OnDisk(dir).Memo(2), "Their memo") << "OK " << ok;
   }
+  // Back to the text the editor opened with: OK saves without a question.
   other.Show(2);
   ASSERT_EQ(MemoEditor(other.st).Store("Old memo"), 0);
   ui.ClearTranscript();
   EXPECT_EQ(editor.Store("My memo"), 0);
   EXPECT_TRUE(ui.Transcript().empty());
   EXPECT_EQ(OnDisk(dir).Memo(2), "My memo");
+  // The other stored the very text typed here: nothing to ask.
+  other.Show(2);
+  ASSERT_EQ(MemoEditor(other.st).Store("Same memo"), 0);
+  ui.ClearTranscript();
+  EXPECT_EQ(editor.Store("Same memo"), 0);
+  EXPECT_TRUE(ui.Transcript().empty());
 
   MemoEditor again(mine.st);
   ASSERT_EQ(Qivdump("memo '" + dir + "' BOOKS 2 'Their second memo'"), 0);
@@ -665,6 +672,13 @@ TEST_F(EntryWrites, NoWriteLandsOnAnotherEntryAfterAnotherProgramsEliminateDelet
       }
       EXPECT_EQ(testsupport::ReadFile(JoinPath(dir, "BOOKS.DAT")), dat) << "the entries file changed";
       EXPECT_EQ(testsupport::ReadFile(JoinPath(dir, "BOOKS.MEM")), mem) << "the memo file changed";
+      // The entry read again under the new numbering takes the write.
+      c.prepare(w);
+      ui.ClearTranscript();
+      c.run(w);
+      EXPECT_TRUE(ui.Transcript().empty()) << "read again: " << ui.Transcript().front().text;
+      OnDisk disk(dir);
+      c.landed(disk);
     }
   }
 }

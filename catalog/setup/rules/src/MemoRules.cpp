@@ -74,7 +74,12 @@ int16_t MemoEditor::Store(const std::string& typed) {
     st_.Catalog.CurrentEntry.Status = saved.Entry.Status;
   }
   if (saved.Outcome == SaveOutcome::Clashed) return 1;
-  if (saved.Saved()) return 0;
+  if (saved.Saved()) {
+    // An OK again (the editor left open) goes over what this one stored.
+    if (!isNew_) shown_ = saved.Entry;
+    shownMemo_ = text;
+    return 0;
+  }
   // What the user answered Yes to stays answered for the next OK.
   if (edit.Shown()) shown_ = *edit.Shown();
   shownMemo_ = *edit.ShownMemo();
