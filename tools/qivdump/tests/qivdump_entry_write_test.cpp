@@ -710,6 +710,11 @@ TEST_F(EntryWrites, AnExitAfterAnotherProgramsEliminateDeletedKeepsTheNewNumberi
   ASSERT_EQ(ui.Transcript().size(), 1u);
   EXPECT_NE(ui.Transcript()[0].text.find("new numbers"), std::string::npos) << ui.Transcript()[0].text;
   EXPECT_EQ(Trim(OnDisk(dir).Entry(5).Lines[1]), "Morrison");
+  // A memo typed for a new entry goes into a new entry: it was read under
+  // no numbering.
+  w.rules->Entries.EraseScreen();
+  EXPECT_EQ(MemoEditor(w.st).Store("A new entry's memo"), 0);
+  EXPECT_EQ(OnDisk(dir).Memo(6), "A new entry's memo");
 }
 
 }  // namespace
