@@ -463,17 +463,20 @@ namespace {
 // The header with the numbering the file holds where that is the later
 // one: a header read before another program's Eliminate Deleted never
 // takes the file's numbering back.
-CatalogHeader KeepingNumbering(plat::FileTable& files, int16_t fileNo, const CatalogHeader& header) {
+// A header whose file cannot be read is not written: it might lower it.
+int PutHeaderKeepingNumbering(CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
+  std::string raw;
+  if (const int err = ReadBytes(*st.Files, fileNo, 0, raw, kHeaderSize)) return err;
   CatalogHeader h = header;
-  SetNumbering(h, std::max(NumberingOf(header), ReadNumbering(files, fileNo)));
-  return h;
+  SetNumbering(h, std::max(NumberingOf(header), NumberingOf(ParseHeader(raw))));
+  return PutHeader(st, fileNo, h);
 }
 }  // namespace
 
 int WriteCatalogHeader(CatalogChange& change, CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
   if (GuardedFileNo(st, fileNo)) return 0;
   if (!change.Guards(fileNo)) return change.Report(plat::rterr::PermissionDenied);
-  return change.Report(PutHeader(st, fileNo, KeepingNumbering(*st.Files, fileNo, header)));
+  return change.Report(PutHeaderKeepingNumbering(st, fileNo, header));
 }
 
 int ReadCatalogHeader(plat::FileTable& files, int16_t fileNo, CatalogHeader& header) {
@@ -489,7 +492,7 @@ void StoreCatalogHeader(CatalogState& st, int16_t fileNo) {
   CatalogHeader onFile;
   if (!lock.Held() || ReadCatalogHeader(*st.Files, fileNo, onFile) != 0) return;
   st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
-  PutHeader(st, fileNo, KeepingNumbering(*st.Files, fileNo, st.Catalog.CurrentHeader));
+  PutHeaderKeepingNumbering(st, fileNo, st.Catalog.CurrentHeader);
 }
 
 void CloseCatalog(CatalogState& st, int16_t fileNo) {

@@ -94,13 +94,10 @@ public:
     }
   }
 
-  // The count with the entries' new numbering, the settings and the
-  // deleted entries' keys. The numbering stays raised should the purge be
-  // undone: a program that read an entry before is refused once more than
-  // needed, never let through.
+  // The count, the settings, the deleted entries' keys and, last, the
+  // entries' new numbering (a purge undone leaves it as it was).
   void Finish() {
     header_.EntryCount = float(count_ - int64_t(deleted_.size()));
-    if (renumbered_) SetNumbering(header_, NumberingOf(header_) + 1);
     if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) return;
     // Unsorted: stored where the file or this program said otherwise.
     st_.Catalog.CurrentSettings.Change([](CatalogSettings& v) { v.SortFlag = 0; });
@@ -112,6 +109,7 @@ public:
       flagWritten_ = true;
     }
     RemoveDeletedKeys();
+    if (error_ == 0 && !change_.HasFailed()) RaiseNumbering();
   }
 
   // Every entry back in its old place, the old count and settings; false
@@ -147,6 +145,15 @@ private:
     SettingsChange change{kSortFlagPart, st_.Catalog.CurrentSettings};
     change.Values.SortFlag = flag;
     return WriteCatalogSettings(st_, st_.Catalog.CatalogName, change);
+  }
+
+  // A program that read an entry under the old numbering is refused its
+  // write (storage/EntrySave.h).
+  void RaiseNumbering() {
+    if (!renumbered_) return;
+    const uint32_t before = NumberingOf(header_);
+    SetNumbering(header_, before + 1);
+    if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) SetNumbering(header_, before);
   }
 
   struct Deleted {
