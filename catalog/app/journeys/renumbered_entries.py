@@ -34,19 +34,22 @@ with journey.Journey() as j:
 
     def entries():
         rows = [l.split("\t") for l in j.run([dump, "show", program, "BOOKS"]).splitlines()]
-        return {int(r[0]): r[1:] for r in rows if r and r[0].isdigit() and len(r) > 5}
+        # status, next, previous, memo, then the lines (title, author, price)
+        return {int(r[0]): r[1:] for r in rows if r and r[0].isdigit() and len(r) > 8}
 
     select(second, 7)
     journey.wait_for(second, "entry 7 shown", lambda: second_main.entry("Line 1").text.rstrip() == "Book 07")
 
+    first.activate(first_main)
     first.menu("Utilities", "Eliminate Deleted")
     first.answer("Yes")
     first.answer("OK")  # "should now be re-indexed"
     first.check()
     before = entries()
-    if before.get(6, [""] * 3)[1].rstrip() != "Book 07":
+    if before.get(6, [""] * 8)[4].rstrip() != "Book 07":
         raise JourneyFailure("after Eliminate Deleted entry 6 is %r" % before.get(6))
 
+    second.activate(second_main)  # the user turns to the second window
     second_main.entry("Line 3").type("9.99")
     for command, typed in ((("Edit", "Save Entry"), None), (("Edit", "Delete Entry"), None),
                            (("Edit", "Save Entry"), "Book 07 (2nd ed.)")):
@@ -67,18 +70,20 @@ with journey.Journey() as j:
     journey.wait_for(second, "entry 6 shown", lambda: second_main.entry("Line 1").text.rstrip() == "Book 07")
     second_main.entry("Line 3").type("9.99")
     second.menu("Edit", "Save Entry")
-    journey.wait_for(second, "Book 07's price on disk", lambda: entries()[6][3].strip() == "9.99")
+    journey.wait_for(second, "Book 07's price on disk", lambda: entries()[6][6].strip() == "9.99")
 
     # A ReIndex renumbers nothing: the next save asks and tells nothing.
     select(second, 7)
     journey.wait_for(second, "entry 7 shown", lambda: second_main.entry("Line 1").text.rstrip() == "Book 08")
+    first.activate(first_main)
     first.menu("Utilities", "ReIndex")
     first.check()
+    second.activate(second_main)
     second_main.entry("Line 3").type("8.88")
     second.menu("Edit", "Save Entry")
-    journey.wait_for(second, "Book 08's price on disk", lambda: entries()[7][3].strip() == "8.88")
+    journey.wait_for(second, "Book 08's price on disk", lambda: entries()[7][6].strip() == "8.88")
     second.check()
-    if entries()[8][1].rstrip() != "Book 09" or entries()[8][3].strip() != "1.00":
+    if entries()[8][4].rstrip() != "Book 09" or entries()[8][6].strip() != "1.00":
         raise JourneyFailure("entry 8 changed: %r" % entries()[8])
     qiv_common.quit(first)
     qiv_common.quit(second)
