@@ -146,12 +146,8 @@ with journey.Journey() as j:
         app.key("F7")
         app.type("Zola Typed Title")
         app.key("F5")
-        said = app.answer("OK")
-        if "BOOKSX00.WDX" in said:  # each keyed line's index says so
-            said += "\n" + app.answer("OK")
-            if "BOOKSX01.WDX" not in said:
-                raise JourneyFailure("saving on a full disk said %r" % said)
-        if "BOOKSX00.WDX" not in said and "Unable to save the entry" not in said or "Disk full" not in said:
+        said = app.answer("OK")  # once, however many indexes failed
+        if "was not saved" not in said or "Disk full" not in said or "The text typed is kept" not in said:
             raise JourneyFailure("saving on a full disk said %r" % said)
         app.check()
         if files() != sorted_files:

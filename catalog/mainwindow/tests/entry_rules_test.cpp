@@ -115,9 +115,11 @@ TEST_F(EntryCommands, ANewEntryWhoseSaveFailsAnywhereIsKeptAndClosingAsks) {
       }
       if (st.Catalog.CurrentHeader.EntryCount == 5) continue;  // the failed write was not needed
       ASSERT_FALSE(ui.Transcript().empty()) << where;
+      // Told once that the entry was not saved, and why.
+      EXPECT_EQ(ui.Transcript().front().text.rfind("Entry 5 was not saved: ", 0), 0u)
+          << where << ": " << ui.Transcript().front().text;
       for (const auto& box : ui.Transcript()) {
-        EXPECT_TRUE(box.text.size() > 9 && box.text.substr(box.text.size() - 9) == "Disk full")
-            << where << ": " << box.text;
+        EXPECT_NE(box.text.find("Disk full"), std::string::npos) << where << ": " << box.text;
         if (box.text.find(".WDX") != std::string::npos || box.title == "ERROR OPENING INDEX FILE") {
           EXPECT_NE(box.text.find(folder + "/"), std::string::npos) << where << ": " << box.text;
         }
@@ -264,9 +266,11 @@ TEST_F(EntryCommands, ANewEntryOfASortedCatalogOnAFullDiskLeavesEveryFileAsItWas
   EXPECT_EQ(st.Catalog.CurrentHeader.EntryCount, 29);
   ASSERT_EQ(ui.Transcript().size(), 1u);
   const std::string& text = ui.Transcript()[0].text;
-  EXPECT_TRUE(text == "Error Closing Index File\n" + folder + "/BOOKSX00.WDX\nDisk full" ||
-              text == "Unable to save the entry: Disk full")
+  EXPECT_TRUE(text.rfind("Entry 30 was not saved: Error Closing Index File " + folder + "/BOOKSX00.WDX Disk full", 0) ==
+                  0 ||
+              text.rfind("Entry 30 was not saved: Disk full", 0) == 0)
       << text;
+  EXPECT_NE(text.find("The text typed is kept."), std::string::npos) << text;
   disk.Unfill();
   const Snapshot now = FilesIn(folder);
   EXPECT_TRUE(now == before);

@@ -26,7 +26,8 @@ namespace qiv {
 
 frmMemo::~frmMemo() = default;
 
-frmMemo::frmMemo(CatalogState& st, QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::frmMemo>()), st_(st) {
+frmMemo::frmMemo(CatalogState& st, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::frmMemo>()), st_(st), editor_(st) {
   ui_->setupUi(this);
   connect(ui_->cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
   connect(ui_->cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
@@ -36,7 +37,7 @@ frmMemo::frmMemo(CatalogState& st, QWidget* parent) : QDialog(parent), ui_(std::
 
 void frmMemo::Form_Load() {
   CenterForm(*this);
-  accepted_ = plat::FromAnsi(CurrentMemoText(st_));
+  accepted_ = plat::FromAnsi(editor_.Text());
   ui_->txtMemo->setPlainText(accepted_);
 }
 
@@ -71,7 +72,7 @@ void frmMemo::paintEvent(QPaintEvent* e) {
 void frmMemo::cmdOK_Click() {
   // A memo that could not be stored (its message has been shown) stays in
   // the editor: the user may try again or cancel, but loses nothing unasked.
-  if (StoreMemo(st_, plat::ToAnsi(ui_->txtMemo->toPlainText())) != 0) {
+  if (editor_.Store(plat::ToAnsi(ui_->txtMemo->toPlainText())) != 0) {
     ui_->txtMemo->setFocus();
     return;
   }

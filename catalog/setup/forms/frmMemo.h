@@ -1,4 +1,5 @@
 #pragma once
+#include "setup/MemoRules.h"
 #include "storage/CatalogState.h"
 
 #include <QDialog>
@@ -36,7 +37,8 @@ private:
   void txtMemo_Change();
   std::unique_ptr<Ui::frmMemo> ui_;
   CatalogState& st_;
-  QString accepted_;  // the last text within the limit
+  MemoEditor editor_;  // the memo as it was when the editor opened, and OK
+  QString accepted_;   // the last text within the limit
 };
 
 }  // namespace qiv

@@ -20,20 +20,20 @@ TEST_F(Editors, MemosAreNumberedInTheOrderTheyAreWritten) {
   std::filesystem::remove(Path("BOOKS.MEM"));
   Show(3);
   st.Catalog.CurrentEntry.MemoNo = 0;
-  EXPECT_EQ(StoreMemo(st, "first"), 0);
+  EXPECT_EQ(MemoEditor(st).Store("first"), 0);
   EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 1);
   EXPECT_EQ(StoredMemoNo(3), 1);
   EXPECT_EQ(Mem(), std::string("first") + std::string(1415, ' '));
   // The next new memo takes the next record, whatever its entry.
   Show(1);
   st.Catalog.CurrentEntry.MemoNo = 0;
-  EXPECT_EQ(StoreMemo(st, "line one\nline two"), 0);
+  EXPECT_EQ(MemoEditor(st).Store("line one\nline two"), 0);
   EXPECT_EQ(StoredMemoNo(1), 2);
   EXPECT_EQ(Mem().substr(1420, 18), "line one\r\nline two");
   // An edit rewrites its record in place.
   Show(3);
   EXPECT_EQ(CurrentMemoText(st), "first");
-  EXPECT_EQ(StoreMemo(st, "edited"), 0);
+  EXPECT_EQ(MemoEditor(st).Store("edited"), 0);
   EXPECT_EQ(StoredMemoNo(3), 1);
   EXPECT_EQ(Mem().size(), 2840u);
   EXPECT_EQ(Mem().substr(0, 7), "edited ");
@@ -47,7 +47,7 @@ TEST_F(Editors, AFullMemoIsStoredWithoutPadding) {
   Show(2);
   st.Catalog.CurrentEntry.MemoNo = 0;
   const std::string full(kMemoMaxBytes, 'm');
-  EXPECT_EQ(StoreMemo(st, full), 0);
+  EXPECT_EQ(MemoEditor(st).Store(full), 0);
   EXPECT_EQ(Mem(), full);
   EXPECT_EQ(MemoForFile("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd");
   EXPECT_EQ(MemoForScreen("a\r\nb"), "a\nb");
@@ -60,7 +60,7 @@ TEST_F(Editors, AReadOnlyCatalogStoresNoMemo) {
   st.Catalog.CatalogReadOnly = -1;
   Show(1);
   st.Catalog.CurrentEntry.MemoNo = 0;
-  EXPECT_EQ(StoreMemo(st, "text"), -1);
+  EXPECT_EQ(MemoEditor(st).Store("text"), -1);
   EXPECT_FALSE(Exists(Path("BOOKS.MEM")));
   EXPECT_EQ(ReadFile(Path("BOOKS.DAT")), dat);
   EXPECT_EQ(st.Catalog.CurrentEntry.MemoNo, 0);

@@ -153,6 +153,22 @@ bool EntrySlotOffset(const CatalogHeader& header, float entryNo, int64_t& offset
   return SlotOffset(header, entryNo, offset);
 }
 
+uint32_t NumberingOf(const CatalogHeader& header) {
+  uint32_t n = 0;
+  for (size_t i = 0; i < 4; ++i) n |= uint32_t(uint8_t(header.Reserved[i])) << (8 * i);
+  return n;
+}
+
+void SetNumbering(CatalogHeader& header, uint32_t numbering) {
+  for (size_t i = 0; i < 4; ++i) header.Reserved[i] = char(uint8_t(numbering >> (8 * i)));
+}
+
+uint32_t ReadNumbering(plat::FileTable& files, int16_t fileNo) {
+  std::string raw;
+  if (ReadBytes(files, fileNo, 0, raw, kHeaderSize) != 0) return 0;
+  return NumberingOf(ParseHeader(raw));
+}
+
 int32_t RecordLengthFor(const CatalogHeader& header) {
   int32_t sum = 0;
   SumOfWidths(header, &sum);
@@ -370,6 +386,9 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
     Fail("Unable to read the selected catalog.");
     return 0;
   }
+  // Read before the record: an entry renumbered between the two reads is
+  // taken as read under the older numbering, never the newer.
+  entry.Numbering = ReadNumbering(*st.Files, fileNo);
   int32_t sum = 0;
   SumOfWidths(header, &sum);
   std::string slot;
@@ -458,10 +477,24 @@ int CutEntriesFile(CatalogChange& change, CatalogState& st, int16_t fileNo, int6
   return st.Files->CutTo(fileNo, std::max<int64_t>(length, kHeaderSize));
 }
 
+namespace {
+// The header with the numbering the file holds where that is the later
+// one: a header read before another program's Eliminate Deleted never
+// takes the file's numbering back.
+// A header whose file cannot be read is not written: it might lower it.
+int PutHeaderKeepingNumbering(CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
+  std::string raw;
+  if (const int err = ReadBytes(*st.Files, fileNo, 0, raw, kHeaderSize)) return err;
+  CatalogHeader h = header;
+  SetNumbering(h, std::max(NumberingOf(header), NumberingOf(ParseHeader(raw))));
+  return PutHeader(st, fileNo, h);
+}
+}  // namespace
+
 int WriteCatalogHeader(CatalogChange& change, CatalogState& st, int16_t fileNo, const CatalogHeader& header) {
   if (GuardedFileNo(st, fileNo)) return 0;
   if (!change.Guards(fileNo)) return change.Report(plat::rterr::PermissionDenied);
-  return change.Report(PutHeader(st, fileNo, header));
+  return change.Report(PutHeaderKeepingNumbering(st, fileNo, header));
 }
 
 int ReadCatalogHeader(plat::FileTable& files, int16_t fileNo, CatalogHeader& header) {
@@ -477,7 +510,7 @@ void StoreCatalogHeader(CatalogState& st, int16_t fileNo) {
   CatalogHeader onFile;
   if (!lock.Held() || ReadCatalogHeader(*st.Files, fileNo, onFile) != 0) return;
   st.Catalog.CurrentHeader.EntryCount = onFile.EntryCount;
-  PutHeader(st, fileNo, st.Catalog.CurrentHeader);
+  PutHeaderKeepingNumbering(st, fileNo, st.Catalog.CurrentHeader);
 }
 
 void CloseCatalog(CatalogState& st, int16_t fileNo) {

@@ -36,6 +36,22 @@ EntryEdit& EntryEdit::SetLinesFrom(const EntryLines& typed) {
   return *this;
 }
 
+EntryEdit& EntryEdit::NumberedAs(uint32_t numbering) {
+  numbering_ = numbering;
+  return *this;
+}
+
+EntryEdit& EntryEdit::ShowMemo(std::string stored) {
+  shownMemo_ = std::move(stored);
+  return *this;
+}
+
+void EntryEdit::Rebase(const EntryRecord& onDisk, const std::string& memoOnDisk) {
+  shown_ = onDisk;
+  numbering_ = onDisk.Numbering;
+  if (shownMemo_) shownMemo_ = memoOnDisk;
+}
+
 EntryEdit& EntryEdit::SetStatus(float status) {
   status_ = status;
   return *this;
@@ -62,9 +78,21 @@ bool SameText(const std::string& a, const std::string& b, int16_t width) {
   return TrimRight(Fitted(a, width)) == TrimRight(Fitted(b, width));
 }
 
+// Whether another program changed the memo edit writes or removes since it
+// was shown: compared as text where the command showed it (like a line: no
+// clash where the file holds what the edit writes), else by its record.
+bool MemoClash(const EntryEdit& edit, const EntryRecord& onDisk, const std::string& memoOnDisk) {
+  if (edit.Memo() == EntryEdit::MemoStep::Keep) return false;
+  if (!edit.ShownMemo()) return onDisk.MemoNo != edit.Shown()->MemoNo;
+  const std::string disk(TrimRight(memoOnDisk));
+  if (disk == TrimRight(*edit.ShownMemo())) return false;
+  return edit.Memo() == EntryEdit::MemoStep::Write ? disk != TrimRight(edit.MemoText()) : !disk.empty();
+}
+
 // What another program changed since the entry was shown, where edit
 // changes it too.
-EntryClash ClashOf(const EntryEdit& edit, const EntryRecord& onDisk, const CatalogHeader& header) {
+EntryClash ClashOf(const EntryEdit& edit, const EntryRecord& onDisk, const std::string& memoOnDisk,
+                   const CatalogHeader& header) {
   EntryClash c;
   if (!edit.Shown()) return c;
   const EntryRecord& shown = *edit.Shown();
@@ -77,8 +105,7 @@ EntryClash ClashOf(const EntryEdit& edit, const EntryRecord& onDisk, const Catal
   }
   const bool deletesIt = edit.Status() == kStatusDeleted;
   c.Deleted = shown.Status != kStatusDeleted && onDisk.Status == kStatusDeleted && !deletesIt;
-  c.Undeleted = shown.Status == kStatusDeleted && onDisk.Status != kStatusDeleted && deletesIt;
-  c.Memo = edit.Memo() != EntryEdit::MemoStep::Keep && onDisk.MemoNo != shown.MemoNo;
+  c.Memo = MemoClash(edit, onDisk, memoOnDisk);
   return c;
 }
 
@@ -137,8 +164,9 @@ public:
   SaveResult Run() {
     ReadCountAgain();
     if (!ReadEntryOnDisk()) return r_;
+    ReadMemoOnDisk();
     // A new entry has nothing another program could have changed.
-    if (!isNew_) r_.Clash = ClashOf(edit_, old_, header_);
+    if (!isNew_) r_.Clash = ClashOf(edit_, old_, r_.MemoOnDisk, header_);
     if (r_.Clash.Any()) return Clashed();
     entry_ = Merged(edit_, old_, header_);
     if (!isNew_ && edit_.Memo() == EntryEdit::MemoStep::Keep && SameEntry(entry_, old_)) return r_;
@@ -184,6 +212,12 @@ private:
     r_.Outcome = SaveOutcome::WriteFailed;
     r_.WriteError = plat::rterr::BadRecordNumber;
     return false;
+  }
+
+  // The memo text the entry on disk names, where the edit changes the memo.
+  void ReadMemoOnDisk() {
+    if (edit_.Memo() == EntryEdit::MemoStep::Keep || isNew_ || !MemoRecordHeld(st_, old_.MemoNo)) return;
+    r_.MemoOnDisk = ReadMemo(st_, old_.MemoNo);
   }
 
   SaveResult Clashed() {
@@ -410,6 +444,18 @@ bool SetsAnyLine(const EntryEdit& edit) {
   return false;
 }
 
+// An edit of an entry read under another numbering than the file's: entry
+// entryNo may be another entry now. A new entry, and a command that reads
+// the entry under its own lock, carry no numbering.
+std::optional<SaveResult> RenumberRefusal(CatalogChange& change, const EntryEdit& edit, float entryNo) {
+  const std::optional<CatalogHeader>& onDisk = change.HeaderOnDisk();
+  if (!edit.Numbering() || !onDisk || NumberingOf(*onDisk) == *edit.Numbering()) return std::nullopt;
+  SaveResult r;
+  r.EntryNo = entryNo;
+  r.Outcome = SaveOutcome::Renumbered;
+  return r;
+}
+
 std::optional<SaveResult> LayoutRefusal(const CatalogChange& change, const EntryEdit& edit, float entryNo) {
   if (!change.LayoutChanged() || !SetsAnyLine(edit)) return std::nullopt;
   SaveResult r;
@@ -436,18 +482,24 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryEdit& edit) {
   const bool isNew = entryNo == st.Catalog.CurrentHeader.EntryCount + 1;
   CatalogChange change(st, MarkedChange::Save);
   if (auto refused = LockRefusal(change, entryNo)) return *refused;
+  if (auto refused = RenumberRefusal(change, edit, entryNo)) return *refused;
   if (auto refused = LayoutRefusal(change, edit, entryNo)) return *refused;
   return EntrySave(change, st, isNew, entryNo, edit).Run();
 }
 
-SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry) {
+SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry,
+                          std::optional<uint32_t> numbering) {
   // The entry as the file holds it then (another program may have changed
   // it since it was shown) gets the status; it keeps its texts, links and
   // memo.
   if (entryNo < 1 || entryNo > st.Catalog.CurrentHeader.EntryCount)
     return Failed(entryNo, plat::rterr::BadRecordNumber);
-  const SaveResult r = SaveEntry(st, entryNo, EntryEdit().SetStatus(status));
-  if (r.Outcome != SaveOutcome::ReadOnly && r.Outcome != SaveOutcome::WriteFailed) entry = r.Entry;
+  EntryEdit edit;
+  if (numbering) edit.NumberedAs(*numbering);
+  const SaveResult r = SaveEntry(st, entryNo, edit.SetStatus(status));
+  if (r.Outcome != SaveOutcome::ReadOnly && r.Outcome != SaveOutcome::WriteFailed &&
+      r.Outcome != SaveOutcome::Renumbered)
+    entry = r.Entry;
   return r;
 }
 
@@ -482,7 +534,6 @@ std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryR
   const std::string named = EntryNamed(cat, entryNo, onDisk);
   std::string text;
   if (clash.Deleted) text = "Another program deleted " + named + " after it was shown here.";
-  if (clash.Undeleted) text = "Another program undeleted " + named + " after it was shown here.";
   const std::string what = WhatChanged(cat, clash);
   if (!what.empty())
     text += (text.empty() ? "Another program changed " + named : std::string(" It also changed")) +
@@ -491,11 +542,11 @@ std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryR
   if (clash.Deleted)
     yes = edit.Status() == kStatusActive ? "Yes saves your changes and undeletes it"
                                          : "Yes saves your changes into the deleted entry";
-  if (clash.Undeleted) yes = "Yes saves your changes and deletes it";
   return text + "\n\n" + yes + ". No keeps what is saved now; your changes are not saved.";
 }
 
-SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit, const std::function<void()>& beforeAsking) {
+SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit& edit,
+                           const std::function<void()>& beforeAsking) {
   for (;;) {
     SaveResult r = SaveEntry(st, entryNo, edit);
     if (r.Outcome != SaveOutcome::Clashed) return r;
@@ -505,8 +556,25 @@ SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit, cons
         plat::MsgResult::Yes)
       return r;
     // Asked again should another program change it once more meanwhile.
-    edit.Rebase(r.Entry);
+    edit.Rebase(r.Entry, r.MemoOnDisk);
   }
+}
+
+std::string RenumberedText(const CatalogState& st, float entryNo) {
+  return "Another program gave the entries of the catalog " + st.Catalog.CatalogName +
+         " new numbers (Utilities > Eliminate Deleted) after entry " + plat::SingleToText(entryNo) +
+         " was read here: that number may now belong to another entry. Nothing was saved; the text typed is kept. "
+         "Find the entry again to change it.";
+}
+
+std::string NotSavedText(float entryNo, const SaveResult& r, const std::string& reason) {
+  std::string why = reason;
+  if (why.empty() && r.WriteError != 0) why = plat::RuntimeErrorText(r.WriteError);
+  std::string text = "Entry " + plat::SingleToText(entryNo) + " was not saved";
+  if (!why.empty()) text += ": " + why;
+  return text +
+         "\n\nThe text typed is kept. Save it again once the cause is mended (on a full disk, once room "
+         "is made).";
 }
 
 std::string LayoutChangedText(const CatalogState& st, const EntryRecord& typed) {

@@ -38,6 +38,8 @@ bool EntryScanner::Fill(int64_t n) {
   if (n > (INT64_MAX / 2) / std::max<int64_t>(recordLength_, 1) - count) return false;
   int64_t bytes = recordLength_ * (count - 1) + slotBytes_;
   block_.assign(size_t(bytes), '\0');  // bytes beyond the end of the file read as NUL
+  // Before the block, as ReadEntry reads it.
+  numbering_ = ReadNumbering(*st_.Files, fileNo_);
   size_t got = 0;
   if (st_.Files->ReadAt(fileNo_, recordLength_ * n, block_.data(), size_t(bytes), &got) != 0) return false;
   first_ = n;
@@ -53,6 +55,7 @@ int16_t EntryScanner::Read(EntryRecord& entry, int64_t n) {
   }
   const size_t base = size_t((n - first_) * recordLength_);
   const std::string_view slot = std::string_view(block_).substr(base, size_t(slotBytes_));
+  entry.Numbering = numbering_;
   entry.Status = Mbf(slot, 0);
   size_t at = 4;
   for (size_t i = 0; i < kLineCount; ++i) {

@@ -38,9 +38,9 @@ void MainWindowEnabled(CatalogState& st, bool enabled) {
   if (st.BuildWindow) st.BuildWindow->SetMainWindowEnabled(enabled);
 }
 
-void Say(const std::string& text) {
-  plat::Ui().MessageBox(text, kProgramTitle, plat::MsgButtons::OK, plat::MsgIcon::None);
-}
+HeldIndexMessages* g_held = nullptr;
+
+void Say(const std::string& text) { HoldOrShowIndexMessage(text, kProgramTitle); }
 
 // The change of each handle with guarded keys.
 struct IndexGuards {
@@ -113,6 +113,25 @@ std::string& PathOfHandle(int16_t handle) {
 }
 }  // namespace
 
+HeldIndexMessages::HeldIndexMessages() : outer_(g_held) { g_held = this; }
+HeldIndexMessages::~HeldIndexMessages() { g_held = outer_; }
+
+std::string HeldIndexMessages::First() const {
+  if (held_.empty()) return {};
+  std::string text = held_.front();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+void HoldOrShowIndexMessage(const std::string& text, const std::string& title) {
+  if (g_held) {
+    g_held->held_.push_back(text);
+    return;
+  }
+  plat::Ui().MessageBox(text, title, plat::MsgButtons::OK,
+                        title == kProgramTitle ? plat::MsgIcon::None : plat::MsgIcon::Exclamation);
+}
+
 int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
   int16_t h = -1;
   // The system's reason for a failure is the errno the library's last call
@@ -125,8 +144,7 @@ int16_t IdxOpen(const std::string& path, int16_t& handle, int16_t mode) {
   }
   if (rc != qivlib::IDX_OK) {
     const int systemError = errno;
-    plat::Ui().MessageBox(IndexOpenFailureText(path, rc, systemError), "ERROR OPENING INDEX FILE", plat::MsgButtons::OK,
-                          plat::MsgIcon::Exclamation);
+    HoldOrShowIndexMessage(IndexOpenFailureText(path, rc, systemError), "ERROR OPENING INDEX FILE");
     handle = -1;
     return 0;
   }

@@ -57,6 +57,7 @@ struct Window {
   NeighbourServices nb;
   std::unique_ptr<MainWindowRules> rules;
   std::unique_ptr<QuickView> quick;
+  std::unique_ptr<MemoEditor> memo;  // Edit > Memo, open
 
   explicit Window(const std::string& dir) {
     st.Paths.CatalogDir = dir;
@@ -118,12 +119,13 @@ void ExpectKeysAgree(const std::string& dir, const std::string& where) {
   }
 }
 
-enum class Other { Sorted, AddedMemo, ChangedText, Deleted };
+enum class Other { Sorted, AddedMemo, ChangedMemo, ChangedText, Deleted };
 
 const char* NameOf(Other o) {
   switch (o) {
     case Other::Sorted: return "another program sorted";
     case Other::AddedMemo: return "another program added a memo";
+    case Other::ChangedMemo: return "another program changed the memo's text";
     case Other::ChangedText: return "another program changed the title";
     case Other::Deleted: return "another program deleted the entry";
   }
@@ -135,7 +137,8 @@ void OtherProgram(Other o, const std::string& dir) {
   const std::string at = "'" + dir + "' BOOKS ";
   switch (o) {
     case Other::Sorted: ASSERT_EQ(Qivdump("sort " + at + "0 1"), 0); break;
-    case Other::AddedMemo: ASSERT_EQ(Qivdump("memo " + at + "2 'Their memo'"), 0); break;
+    case Other::AddedMemo:
+    case Other::ChangedMemo: ASSERT_EQ(Qivdump("memo " + at + "2 'Their memo'"), 0); break;
     case Other::ChangedText: ASSERT_EQ(Qivdump("put " + at + "2 'Emma (2nd ed.)|Austen'"), 0); break;
     case Other::Deleted: ASSERT_EQ(Qivdump("delete " + at + "2"), 0); break;
   }
@@ -157,6 +160,13 @@ struct Command {
 };
 
 void ShowSecond(Window& w) { w.Show(2); }
+
+void OpenMemoEditorOn(Window& w, float n) {
+  w.Show(n);
+  w.memo = std::make_unique<MemoEditor>(w.st);
+}
+
+void OpenMemoEditor(Window& w) { OpenMemoEditorOn(w, 2); }
 
 void SaveAuthor(Window& w, const std::string&) {
   w.screen.boxes[1] = "Austen J.";
@@ -200,8 +210,8 @@ const std::vector<Command>& Commands() {
       {"quick view cell edit", QuickViewRow, [](Window& w, const std::string&) { w.quick->Capture(0, 0, "Austen J."); },
        true},
       {"search and replace", [](Window&) {}, ReplaceAuthor},
-      {"memo editor", ShowSecond, [](Window& w, const std::string&) { StoreMemo(w.st, "My memo"); }, true, false, false,
-       true},
+      {"memo editor", OpenMemoEditor, [](Window& w, const std::string&) { w.memo->Store("My memo"); }, true, false,
+       false, true},
       {"remove memo", MemoAndShown, [](Window& w, const std::string&) { w.rules->Entries.RemoveMemo(); }, true, false,
        false, false, kStatusActive, true},
       {"delete", ShowSecond, [](Window& w, const std::string&) { w.rules->Entries.DeleteEntry(); }, false, false, false,
@@ -258,13 +268,22 @@ struct Left {
 // The cell (command c after other program's change o): the other's change
 // and the command's are both on disk, or (a command that shows the entry,
 // after a delete) the user was asked and kept the other's.
+// Whether command c, after the other program's change o, asks first (and
+// is answered No).
+bool Asks(const Command& c, Other o) {
+  return c.asks && (o == Other::Deleted || (c.writesMemo && (o == Other::AddedMemo || o == Other::ChangedMemo)));
+}
+
 void ExpectBothLand(const Command& c, Other o, const Left& left, OnDisk& disk, const std::string& where) {
   const EntryRecord e = disk.Entry(2);
-  const bool declined = c.asks && (o == Other::Deleted || (c.writesMemo && o == Other::AddedMemo));
+  const bool declined = Asks(c, o);
   if (declined) {
     EXPECT_EQ(e.Lines, left.entry.Lines) << where;
     EXPECT_EQ(e.Status, left.entry.Status) << where;
     EXPECT_EQ(e.MemoNo, left.entry.MemoNo) << where;
+    if (o == Other::AddedMemo || o == Other::ChangedMemo) {
+      EXPECT_EQ(disk.Memo(2), "Their memo") << where;
+    }
     return;
   }
   if (c.writesAuthor) {
@@ -285,10 +304,10 @@ void ExpectBothLand(const Command& c, Other o, const Left& left, OnDisk& disk, c
     EXPECT_EQ(e.MemoNo, 0.0f) << where;
     return;
   }
-  if (o == Other::AddedMemo) {
+  if (o == Other::AddedMemo || o == Other::ChangedMemo) {
     EXPECT_EQ(e.MemoNo, left.entry.MemoNo) << where << ": the memo's record";
   }
-  if (o == Other::AddedMemo || c.writesMemo) {
+  if (o == Other::AddedMemo || o == Other::ChangedMemo || c.writesMemo) {
     EXPECT_EQ(disk.Memo(2), c.writesMemo ? "My memo" : "Their memo") << where;
   }
 }
@@ -296,10 +315,15 @@ void ExpectBothLand(const Command& c, Other o, const Left& left, OnDisk& disk, c
 TEST_F(EntryWrites, EachCommandKeepsWhatAnotherProgramWroteSinceItRead) {
   int round = 0;
   for (const Command& c : Commands()) {
-    for (const Other o : {Other::Sorted, Other::AddedMemo, Other::ChangedText, Other::Deleted}) {
+    for (const Other o : {Other::Sorted, Other::AddedMemo, Other::ChangedMemo, Other::ChangedText, Other::Deleted}) {
       const std::string where = std::string(c.name) + " after " + NameOf(o);
       SCOPED_TRACE(where);
       const std::string dir = Make("r" + std::to_string(round++));
+      // Entry 2's memo, before the command reads it, that the other
+      // program then rewrites in place (the same record).
+      if (o == Other::ChangedMemo) {
+        ASSERT_EQ(Qivdump("memo '" + dir + "' BOOKS 2 'Old memo'"), 0);
+      }
       Window w(dir);
       c.prepare(w);
       OtherProgram(o, dir);
@@ -308,7 +332,7 @@ TEST_F(EntryWrites, EachCommandKeepsWhatAnotherProgramWroteSinceItRead) {
         OnDisk then(dir);
         left = {then.Entry(2), then.Walk()};
       }
-      const bool asked = c.asks && (o == Other::Deleted || (c.writesMemo && o == Other::AddedMemo));
+      const bool asked = Asks(c, o);
       if (asked) ui.PushAnswer(plat::MsgResult::No);
       ui.ClearTranscript();
       c.run(w, dir);
@@ -402,8 +426,9 @@ TEST_F(EntryWrites, AMemoSaveThatFailsKeepsTheOldMemo) {
   for (int64_t at = 1; at <= 8; ++at) {
     ASSERT_TRUE(SaveEntry(w.st, 2, EntryEdit().WriteMemo("Old memo")).Saved());
     w.Show(2);
+    MemoEditor editor(w.st);
     fault::FailNthCall(at, ENOSPC, false, fault::Op::Write);
-    const int16_t stored = StoreMemo(w.st, "New memo");
+    const int16_t stored = editor.Store("New memo");
     fault::ClearFaults();
     OnDisk disk(dir);
     EXPECT_EQ(disk.Memo(2), stored == 0 ? "New memo" : "Old memo") << "write " << at;
@@ -436,6 +461,260 @@ TEST_F(EntryWrites, PutAndMemoOnOneEntryAtOnceBothLand) {
     EXPECT_EQ(disk.Memo(2), putWaits ? "Their memo" : "My memo");
     ExpectKeysAgree(dir, putWaits ? "put waited" : "memo waited");
   }
+}
+
+// The memo editor open on entry 2's memo while a second window's editor
+// stores another text into the same record: each OK asks while the memo
+// on disk differs from the one the editor opened with, No keeping theirs
+// every time; once the disk holds the opened text again, OK saves without
+// a question; Yes writes over theirs.
+TEST_F(EntryWrites, EveryMemoOkAfterNoAsksAgainWhileTheMemoDiffers) {
+  const std::string dir = Make("memoagain");
+  ASSERT_EQ(Qivdump("memo '" + dir + "' BOOKS 2 'Old memo'"), 0);
+  Window mine(dir);
+  Window other(dir);
+  mine.Show(2);
+  MemoEditor editor(mine.st);
+  other.Show(2);
+  ASSERT_EQ(MemoEditor(other.st).Store("Their memo"), 0);
+  for (int ok = 1; ok <= 2; ++ok) {
+    ui.ClearTranscript();
+    ui.PushAnswer(plat::MsgResult::No);
+    EXPECT_EQ(editor.Store("My memo"), 1) << "OK " << ok;
+    ASSERT_EQ(ui.Transcript().size(), 1u) << "OK " << ok;
+    EXPECT_NE(ui.Transcript()[0].text.find("Another program changed entry 2 (Emma) after it was shown here: its memo"),
+              std::string::npos)
+        << ui.Transcript()[0].text;
+    EXPECT_EQ(OnDisk(dir).Memo(2), "Their memo") << "OK " << ok;
+  }
+  // Back to the text the editor opened with: OK saves without a question.
+  other.Show(2);
+  ASSERT_EQ(MemoEditor(other.st).Store("Old memo"), 0);
+  ui.ClearTranscript();
+  EXPECT_EQ(editor.Store("My memo"), 0);
+  EXPECT_TRUE(ui.Transcript().empty());
+  EXPECT_EQ(OnDisk(dir).Memo(2), "My memo");
+  // The other stored the very text typed here: nothing to ask.
+  other.Show(2);
+  ASSERT_EQ(MemoEditor(other.st).Store("Same memo"), 0);
+  ui.ClearTranscript();
+  EXPECT_EQ(editor.Store("Same memo"), 0);
+  EXPECT_TRUE(ui.Transcript().empty());
+
+  MemoEditor again(mine.st);
+  ASSERT_EQ(Qivdump("memo '" + dir + "' BOOKS 2 'Their second memo'"), 0);
+  ui.PushAnswer(plat::MsgResult::Yes);
+  EXPECT_EQ(again.Store("My second memo"), 0);
+  EXPECT_EQ(OnDisk(dir).Memo(2), "My second memo");
+  ExpectKeysAgree(dir, "memo again");
+}
+
+// A save whose nth write fails on a full disk, for each write it makes in
+// turn: the user is told once that the entry was not saved and the typed
+// text kept, and nothing reached the file; a save again once there is
+// room stores it, and a question answered Yes before the failure is not
+// asked again.
+TEST_F(EntryWrites, ASaveOnAFullDiskIsToldOnceAndASaveAgainStoresIt) {
+  namespace fault = plat::io::fault;
+  fault::ScopedFaults clean;
+  ui.answerDefaults = true;  // the message's OK
+  bool failedOnce = false;
+  for (int64_t at = 1;; ++at) {
+    const std::string where = "write " + std::to_string(at);
+    const std::string dir = Make("full" + std::to_string(at));
+    Window w(dir);
+    w.Show(2);
+    ASSERT_EQ(Qivdump("put '" + dir + "' BOOKS 2 'Emma|Austin'"), 0);
+    w.screen.boxes[1] = "Austen J.";
+    ui.ClearTranscript();
+    ui.PushAnswer(plat::MsgResult::Yes);
+    fault::FailNthCall(at, ENOSPC, false, fault::Op::Write);
+    w.rules->Entries.SaveEntry();
+    fault::ClearFaults();
+    ASSERT_GE(ui.Transcript().size(), 1u) << where;
+    EXPECT_EQ(ui.Transcript()[0].buttons, plat::MsgButtons::YesNo) << where;
+    if (ui.Transcript().size() == 1) break;  // the save made fewer writes
+    failedOnce = true;
+    ASSERT_EQ(ui.Transcript().size(), 2u) << where << ": " << ui.Transcript().back().text;
+    const std::string told = ui.Transcript()[1].text;
+    EXPECT_EQ(told.rfind("Entry 2 was not saved: ", 0), 0u) << where << ": " << told;
+    EXPECT_NE(told.find("Disk full"), std::string::npos) << where << ": " << told;
+    EXPECT_NE(told.find("The text typed is kept."), std::string::npos) << where << ": " << told;
+    EXPECT_EQ(Trim(OnDisk(dir).Entry(2).Lines[1]), "Austin") << where;
+    EXPECT_EQ(w.screen.boxes[1], "Austen J.") << where;
+    ExpectKeysAgree(dir, where);
+
+    ui.ClearTranscript();
+    w.rules->Entries.SaveEntry();
+    EXPECT_TRUE(ui.Transcript().empty()) << where << ": " << ui.Transcript().front().text;
+    EXPECT_EQ(Trim(OnDisk(dir).Entry(2).Lines[1]), "Austen J.") << where;
+    ExpectKeysAgree(dir, where + ", saved again");
+  }
+  EXPECT_TRUE(failedOnce);
+}
+
+// The same for a new entry: one message, no entry counted, and a save
+// again stores it once.
+TEST_F(EntryWrites, ANewEntryOnAFullDiskIsToldOnce) {
+  namespace fault = plat::io::fault;
+  fault::ScopedFaults clean;
+  ui.answerDefaults = true;  // the message's OK
+  const std::string dir = Make("fullnew");
+  Window w(dir);
+  w.rules->Entries.EraseScreen();
+  w.screen.boxes[0] = "Middlemarch";
+  w.screen.boxes[1] = "Eliot";
+  for (int64_t at = 1;; ++at) {
+    ui.ClearTranscript();
+    fault::FailNthCall(at, ENOSPC, false, fault::Op::Write);
+    w.rules->Entries.SaveEntry();
+    fault::ClearFaults();
+    if (OnDisk(dir).w.st.Catalog.CurrentHeader.EntryCount == 7.0f) break;  // the save made fewer writes
+    ASSERT_EQ(ui.Transcript().size(), 1u) << at;
+    EXPECT_EQ(ui.Transcript()[0].text.rfind("Entry 7 was not saved: ", 0), 0u) << ui.Transcript()[0].text;
+    ExpectKeysAgree(dir, "new entry, write " + std::to_string(at));
+    ASSERT_LT(at, 20);
+  }
+  EXPECT_TRUE(ui.Transcript().empty());
+  OnDisk disk(dir);
+  EXPECT_EQ(Trim(disk.Entry(7).Lines[0]), "Middlemarch");
+  ExpectKeysAgree(dir, "new entry saved");
+}
+
+// A command holding an entry number read before another program's
+// Eliminate Deleted (entry 3 deleted and erased: 4-6 took new numbers, so
+// entry 5 is Beloved, no longer Persuasion): its write is refused and
+// told, and nothing reaches the files. After another program's ReIndex,
+// which renumbers nothing, the same write lands without a question.
+struct NumberedCommand {
+  const char* name;
+  std::function<void(Window&)> prepare;  // reads the entry it then writes
+  std::function<void(Window&)> run;
+  std::function<void(OnDisk&)> landed;  // what it wrote, where nothing renumbered
+};
+
+void ShowFifth(Window& w) { w.Show(5); }
+
+const std::vector<NumberedCommand>& NumberedCommands() {
+  static const std::vector<NumberedCommand> commands = {
+      {"save of an edit", ShowFifth,
+       [](Window& w) {
+         w.screen.boxes[1] = "Austen J.";
+         w.rules->Entries.SaveEntry();
+       },
+       [](OnDisk& d) { EXPECT_EQ(Trim(d.Entry(5).Lines[1]), "Austen J."); }},
+      {"save of a title", ShowFifth,
+       [](Window& w) {
+         w.screen.boxes[0] = "Persuasion (2nd ed.)";
+         w.rules->Entries.SaveEntry();
+       },
+       [](OnDisk& d) { EXPECT_EQ(Trim(d.Entry(5).Lines[0]), "Persuasion (2nd ed.)"); }},
+      {"delete", ShowFifth, [](Window& w) { w.rules->Entries.DeleteEntry(); },
+       [](OnDisk& d) { EXPECT_EQ(d.Entry(5).Status, kStatusDeleted); }},
+      {"undelete", [](Window& w) { w.Show(3); }, [](Window& w) { w.rules->Entries.UndeleteEntry(); },
+       [](OnDisk& d) { EXPECT_EQ(d.Entry(3).Status, kStatusActive); }},
+      {"memo editor", [](Window& w) { OpenMemoEditorOn(w, 5); }, [](Window& w) { w.memo->Store("My memo"); },
+       [](OnDisk& d) { EXPECT_EQ(d.Memo(5), "My memo"); }},
+      {"remove memo",
+       [](Window& w) {
+         ASSERT_TRUE(SaveEntry(w.st, 5, EntryEdit().WriteMemo("Old memo")).Saved());
+         w.Show(5);
+       },
+       [](Window& w) { w.rules->Entries.RemoveMemo(); }, [](OnDisk& d) { EXPECT_EQ(d.Entry(5).MemoNo, 0.0f); }},
+      {"quick view cell edit",
+       [](Window& w) {
+         QuickViewRow(w);
+         w.quick->Rows.clear();
+         w.quick->AddEntryRow(5, w.Read(5));
+       },
+       [](Window& w) { w.quick->Capture(0, 0, "Austen J."); },
+       [](OnDisk& d) { EXPECT_EQ(Trim(d.Entry(5).Lines[1]), "Austen J."); }},
+  };
+  return commands;
+}
+
+TEST_F(EntryWrites, NoWriteLandsOnAnotherEntryAfterAnotherProgramsEliminateDeleted) {
+  ui.answerDefaults = true;  // the messages' OK
+  int round = 0;
+  for (const NumberedCommand& c : NumberedCommands()) {
+    for (const bool eliminated : {true, false}) {
+      const std::string where = std::string(c.name) + (eliminated ? " after Eliminate Deleted" : " after ReIndex");
+      SCOPED_TRACE(where);
+      const std::string dir = Make("n" + std::to_string(round++));
+      ASSERT_EQ(Qivdump("delete '" + dir + "' BOOKS 3"), 0);
+      Window w(dir);
+      c.prepare(w);
+      {
+        Window other(dir);
+        if (eliminated) {
+          ui.PushAnswer(plat::MsgResult::Yes);  // "Proceed?"
+          other.rules->Utilities.EliminateDeleted();
+        } else {
+          other.rules->Utilities.ReIndex();
+        }
+      }
+      ASSERT_EQ(Trim(OnDisk(dir).Entry(5).Lines[0]), eliminated ? "Beloved" : "Persuasion");
+      const std::string dat = testsupport::ReadFile(JoinPath(dir, "BOOKS.DAT"));
+      const std::string mem = testsupport::ReadFile(JoinPath(dir, "BOOKS.MEM"));
+      ui.ClearTranscript();
+      c.run(w);
+      if (!eliminated) {
+        EXPECT_TRUE(ui.Transcript().empty()) << ui.Transcript().front().text;
+        OnDisk disk(dir);
+        c.landed(disk);
+        ExpectKeysAgree(dir, where);
+        continue;
+      }
+      EXPECT_EQ(ui.Transcript().size(), 1u);
+      if (!ui.Transcript().empty()) {
+        EXPECT_NE(ui.Transcript()[0].text.find("new numbers (Utilities > Eliminate Deleted)"), std::string::npos)
+            << ui.Transcript()[0].text;
+      }
+      EXPECT_EQ(testsupport::ReadFile(JoinPath(dir, "BOOKS.DAT")), dat) << "the entries file changed";
+      EXPECT_EQ(testsupport::ReadFile(JoinPath(dir, "BOOKS.MEM")), mem) << "the memo file changed";
+      // The entry read again under the new numbering takes the write.
+      c.prepare(w);
+      ui.ClearTranscript();
+      c.run(w);
+      EXPECT_TRUE(ui.Transcript().empty()) << "read again: " << ui.Transcript().front().text;
+      OnDisk disk(dir);
+      c.landed(disk);
+    }
+  }
+}
+
+// A program that read the header before another program's Eliminate
+// Deleted and stores its header at Exit leaves the file's numbering as
+// the Eliminate Deleted made it: a window that read its entry before is
+// still refused.
+TEST_F(EntryWrites, AnExitAfterAnotherProgramsEliminateDeletedKeepsTheNewNumbering) {
+  ui.answerDefaults = true;  // the messages' OK
+  const std::string dir = Make("exit");
+  ASSERT_EQ(Qivdump("delete '" + dir + "' BOOKS 3"), 0);
+  Window w(dir);
+  w.Show(5);
+  auto leaving = std::make_unique<Window>(dir);
+  {
+    Window other(dir);
+    ui.PushAnswer(plat::MsgResult::Yes);  // "Proceed?"
+    other.rules->Utilities.EliminateDeleted();
+  }
+  const uint32_t renumbered = NumberingOf(OnDisk(dir).w.st.Catalog.CurrentHeader);
+  EXPECT_NE(renumbered, 0u);
+  CloseCatalog(leaving->st, leaving->st.Catalog.CatalogFileNo);
+  leaving.reset();
+  EXPECT_EQ(NumberingOf(OnDisk(dir).w.st.Catalog.CurrentHeader), renumbered);
+  ui.ClearTranscript();
+  w.screen.boxes[1] = "Austen J.";
+  w.rules->Entries.SaveEntry();
+  ASSERT_EQ(ui.Transcript().size(), 1u);
+  EXPECT_NE(ui.Transcript()[0].text.find("new numbers"), std::string::npos) << ui.Transcript()[0].text;
+  EXPECT_EQ(Trim(OnDisk(dir).Entry(5).Lines[1]), "Morrison");
+  // A memo typed for a new entry goes into a new entry: it was read under
+  // no numbering.
+  w.rules->Entries.EraseScreen();
+  EXPECT_EQ(MemoEditor(w.st).Store("A new entry's memo"), 0);
+  EXPECT_EQ(OnDisk(dir).Memo(6), "A new entry's memo");
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ void EntryRules::SaveEntry() {
   ScreenToRecord(typed);
   EntryEdit edit = isNew ? EntryEdit() : EntryEdit(st_.Catalog.CurrentEntry);
   edit.SetLinesFrom(typed.Lines).SetStatus(kStatusActive);
+  // A failure is told once, by TellNotSaved, not by each index it met.
+  HeldIndexMessages held;
   const SaveResult result = SaveEntryAsking(st_, n, edit, [this] { screen_.CloseSavingBox(); });
   if (result.Outcome == SaveOutcome::Clashed) {
     // The user kept what another program saved: it is shown.
@@ -65,15 +67,7 @@ void EntryRules::SaveEntry() {
     return;
   }
   if (!result.Saved()) {
-    // Nothing was stored: the screen stays as typed and the count as it was.
-    screen_.CloseSavingBox();
-    state_.SaveFailed = true;
-    if (result.Outcome == SaveOutcome::WriteFailed)
-      plat::Ui().Message("Unable to save the entry: " + plat::RuntimeErrorText(result.WriteError), kProgramTitle,
-                         plat::MsgIcon::Exclamation);
-    if (result.Outcome == SaveOutcome::LayoutChanged)
-      plat::Ui().Message(LayoutChangedText(st_, typed), kProgramTitle, plat::MsgIcon::Exclamation);
-    if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
+    TellNotSaved(result, typed, edit, held.First());
     return;
   }
   if (wasDeleted) screen_.SetPanel("Deleted", "");
@@ -83,6 +77,26 @@ void EntryRules::SaveEntry() {
   for (int i = 0; i < 100; ++i) plat::Ui().PumpEvents();
   screen_.CloseSavingBox();
   screen_.FocusFirstLine();
+}
+
+void EntryRules::TellNotSaved(const SaveResult& result, const EntryRecord& typed, const EntryEdit& edit,
+                              const std::string& reason) {
+  // Nothing was stored: the screen stays as typed and the count as it was.
+  screen_.CloseSavingBox();
+  state_.SaveFailed = true;
+  // What the user answered Yes to stays answered: a save again (once room
+  // is made) goes over the same entry without asking again.
+  if (edit.Shown()) st_.Catalog.CurrentEntry = *edit.Shown();
+  std::string text;
+  switch (result.Outcome) {
+    case SaveOutcome::WriteFailed:
+    case SaveOutcome::IndexFailed: text = NotSavedText(result.EntryNo, result, reason); break;
+    case SaveOutcome::LayoutChanged: text = LayoutChangedText(st_, typed); break;
+    case SaveOutcome::Renumbered: text = RenumberedText(st_, result.EntryNo); break;
+    default: break;
+  }
+  if (!text.empty()) plat::Ui().Message(text, kProgramTitle, plat::MsgIcon::Exclamation);
+  if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
 }
 
 void EntryRules::DeleteEntry() {
@@ -108,11 +122,13 @@ void EntryRules::SetDeleted(bool deleted) {
   // stay as shown, so that a later save still sees what another program
   // changed in them.
   EntryRecord entry;
-  const SaveResult result =
-      SetEntryStatus(st_, st_.Catalog.CurrentEntryNo, deleted ? kStatusDeleted : kStatusActive, entry);
-  if (result.Outcome != SaveOutcome::WriteFailed) TakeStatusAndMemo(entry);
+  const SaveResult result = SetEntryStatus(st_, st_.Catalog.CurrentEntryNo, deleted ? kStatusDeleted : kStatusActive,
+                                           entry, st_.Catalog.CurrentEntry.Numbering);
+  if (result.Outcome != SaveOutcome::WriteFailed && result.Outcome != SaveOutcome::Renumbered) TakeStatusAndMemo(entry);
   screen_.SetPanel("Deleted", st_.Catalog.CurrentEntry.Status == kStatusDeleted ? "DELETED" : "");
   if (result.Outcome == SaveOutcome::WriteFailed) ShowWriteError(result.WriteError);
+  if (result.Outcome == SaveOutcome::Renumbered)
+    plat::Ui().Message(RenumberedText(st_, result.EntryNo), kProgramTitle, plat::MsgIcon::Exclamation);
   if (!result.Consistent) TellUnmarkedKeys(result.MarkProblem);
 }
 
@@ -154,11 +170,14 @@ void EntryRules::RemoveMemo() {
   if (RefusedAsReadOnly("The memo cannot be removed.")) return;
   // The memo the entry names as the file holds it is blanked and let go
   // of, under the catalog's change, its keys as they are.
-  const SaveResult saved =
-      SaveEntryAsking(st_, st_.Catalog.CurrentEntryNo, EntryEdit(st_.Catalog.CurrentEntry).RemoveMemo());
-  if (saved.Outcome != SaveOutcome::WriteFailed && saved.Outcome != SaveOutcome::ReadOnly)
+  EntryEdit edit(st_.Catalog.CurrentEntry);
+  const SaveResult saved = SaveEntryAsking(st_, st_.Catalog.CurrentEntryNo, edit.RemoveMemo());
+  if (saved.Outcome != SaveOutcome::WriteFailed && saved.Outcome != SaveOutcome::ReadOnly &&
+      saved.Outcome != SaveOutcome::Renumbered)
     TakeStatusAndMemo(saved.Entry);
   if (!saved.Saved()) {
+    if (saved.Outcome == SaveOutcome::Renumbered)
+      plat::Ui().Message(RenumberedText(st_, saved.EntryNo), kProgramTitle, plat::MsgIcon::Exclamation);
     if (saved.WriteError != 0)
       plat::Ui().Message("Unable to remove the memo: " + plat::RuntimeErrorText(saved.WriteError), kProgramTitle,
                          plat::MsgIcon::Exclamation);

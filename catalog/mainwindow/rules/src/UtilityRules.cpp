@@ -89,11 +89,13 @@ public:
       // deleted entry stay where they are.
       const int64_t to = n - int64_t(deleted_.size());
       if (to != n && (error_ = WriteEntry(change_, st_, entry, header_, float(to), fileNo_)) != 0) return;
+      renumbered_ = renumbered_ || to != n;
       moved_ = n;
     }
   }
 
-  // The count, the settings and the deleted entries' keys.
+  // The count, the settings, the deleted entries' keys and, last, the
+  // entries' new numbering (a purge undone leaves it as it was).
   void Finish() {
     header_.EntryCount = float(count_ - int64_t(deleted_.size()));
     if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) return;
@@ -107,6 +109,7 @@ public:
       flagWritten_ = true;
     }
     RemoveDeletedKeys();
+    if (error_ == 0 && !change_.HasFailed()) RaiseNumbering();
   }
 
   // Every entry back in its old place, the old count and settings; false
@@ -142,6 +145,15 @@ private:
     SettingsChange change{kSortFlagPart, st_.Catalog.CurrentSettings};
     change.Values.SortFlag = flag;
     return WriteCatalogSettings(st_, st_.Catalog.CatalogName, change);
+  }
+
+  // A program that read an entry under the old numbering is refused its
+  // write (storage/EntrySave.h).
+  void RaiseNumbering() {
+    if (!renumbered_) return;
+    const uint32_t before = NumberingOf(header_);
+    SetNumbering(header_, before + 1);
+    if ((error_ = WriteCatalogHeader(change_, st_, fileNo_, header_)) != 0) SetNumbering(header_, before);
   }
 
   struct Deleted {
@@ -199,7 +211,8 @@ private:
   const HeldSettings heldBefore_;  // the settings as this program held them
   bool flagWritten_ = false;
   std::vector<Deleted> deleted_;
-  int64_t moved_ = 0;  // entries 1 to moved_ were handled
+  bool renumbered_ = false;  // a kept entry took a new number
+  int64_t moved_ = 0;        // entries 1 to moved_ were handled
   int error_ = 0;
 };
 

@@ -206,10 +206,14 @@ bool QuickView::WriteCell(int row, int col, const std::string& text) {
   // writes it: its keys follow the text, and a save that fails is taken
   // back whole (a deleted entry stays deleted, keyless).
   const int16_t line = ColumnLines[size_t(col)];
-  const SaveResult saved = SaveEntryAsking(st_, r.EntryNo, EntryEdit(r.Shown).SetLine(line, value));
+  EntryEdit edit(r.Shown);
+  const SaveResult saved = SaveEntryAsking(st_, r.EntryNo, edit.SetLine(line, value));
   if (saved.Saved()) r.Shown = saved.Entry;
+  // What the user answered Yes to stays answered for an edit again.
+  if (!saved.Saved() && saved.Outcome != SaveOutcome::Clashed) r.Shown = *edit.Shown();
   if (saved.Outcome == SaveOutcome::Clashed) RefreshRow(r, saved.Entry);
   if (saved.Outcome == SaveOutcome::LayoutChanged) TellLayoutChanged(r.EntryNo, line, text);
+  if (saved.Outcome == SaveOutcome::Renumbered) TellRenumbered(r.EntryNo, line, text);
   return saved.Saved();
 }
 
@@ -219,6 +223,15 @@ void QuickView::TellLayoutChanged(float n, int16_t line, const std::string& text
                          TrimRight(st_.Catalog.LineDefs[size_t(line)].Name) + " of entry " +
                          std::to_string(int64_t(n)) + " was not changed; the text typed was: " + text +
                          ". Close Quick View and open it again to edit the entries as they are now.",
+                     kProgramTitle, plat::MsgIcon::Exclamation);
+}
+
+void QuickView::TellRenumbered(float n, int16_t line, const std::string& text) const {
+  plat::Ui().Message("Another program gave the entries of the catalog " + st_.Catalog.CatalogName +
+                         " new numbers (Utilities > Eliminate Deleted) since Quick View read them. " +
+                         TrimRight(st_.Catalog.LineDefs[size_t(line)].Name) + " of entry " +
+                         std::to_string(int64_t(n)) + " was not changed; the text typed was \"" + text +
+                         "\". Close Quick View and open it again to edit the entries as they are numbered now.",
                      kProgramTitle, plat::MsgIcon::Exclamation);
 }
 

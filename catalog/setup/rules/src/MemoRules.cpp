@@ -44,33 +44,51 @@ std::string CurrentMemoText(CatalogState& st) {
   return MemoForScreen(ReadMemo(st, st.Catalog.CurrentEntry.MemoNo));
 }
 
-int16_t StoreMemo(CatalogState& st, const std::string& shown) {
+MemoEditor::MemoEditor(CatalogState& st)
+    : st_(st),
+      shown_(st.Catalog.CurrentEntry),
+      isNew_(st.Catalog.CurrentEntryNo == st.Catalog.CurrentHeader.EntryCount + 1) {
+  if (shown_.MemoNo >= 1) shownMemo_ = ReadMemo(st, shown_.MemoNo);
+}
+
+int16_t MemoEditor::Store(const std::string& typed) {
   // A catalog that cannot be written keeps its memos as they are; the user
   // is told, and the editor keeps the text.
-  if (st.Catalog.CatalogReadOnly == -1) {
-    ShowReadOnlyRefusal(st, "The memo cannot be saved.");
+  if (st_.Catalog.CatalogReadOnly == -1) {
+    ShowReadOnlyRefusal(st_, "The memo cannot be saved.");
     return -1;
   }
-  std::string text = MemoForFile(shown);
+  std::string text = MemoForFile(typed);
   if (text.size() > size_t(kMemoMaxBytes)) text.resize(size_t(kMemoMaxBytes));
   // The memo goes into the record the entry names as the file holds it
   // under the catalog's lock (a new record when it names none). The entry
   // names a new record only once it is whole in the file; an entry that
   // cannot be written leaves the record unnamed and the entry as it was.
-  const SaveResult saved =
-      SaveEntryAsking(st, st.Catalog.CurrentEntryNo, EntryEdit(st.Catalog.CurrentEntry).WriteMemo(text));
+  // An entry not saved yet was read under no numbering: it becomes the
+  // next entry, with nothing another program could have changed.
+  EntryEdit edit = isNew_ ? EntryEdit() : EntryEdit(shown_);
+  edit.ShowMemo(shownMemo_).WriteMemo(text);
+  const SaveResult saved = SaveEntryAsking(st_, st_.Catalog.CurrentEntryNo, edit);
   if (saved.Saved() || saved.Outcome == SaveOutcome::Clashed) {
-    st.Catalog.CurrentEntry.MemoNo = saved.Entry.MemoNo;
-    st.Catalog.CurrentEntry.Status = saved.Entry.Status;
+    st_.Catalog.CurrentEntry.MemoNo = saved.Entry.MemoNo;
+    st_.Catalog.CurrentEntry.Status = saved.Entry.Status;
   }
   if (saved.Outcome == SaveOutcome::Clashed) return 1;
-  if (!saved.Saved()) {
-    if (saved.WriteError != 0) ShowWriteError(saved.WriteError);
-    if (saved.Outcome == SaveOutcome::LayoutChanged)
-      plat::Ui().Message(LayoutChangedText(st, EntryRecord{}), kProgramTitle, plat::MsgIcon::Exclamation);
-    return -1;
+  if (saved.Saved()) {
+    // An OK again (the editor left open) goes over what this one stored.
+    if (!isNew_) shown_ = saved.Entry;
+    shownMemo_ = text;
+    return 0;
   }
-  return 0;
+  // What the user answered Yes to stays answered for the next OK.
+  if (edit.Shown()) shown_ = *edit.Shown();
+  shownMemo_ = *edit.ShownMemo();
+  if (saved.WriteError != 0) ShowWriteError(saved.WriteError);
+  if (saved.Outcome == SaveOutcome::LayoutChanged)
+    plat::Ui().Message(LayoutChangedText(st_, EntryRecord{}), kProgramTitle, plat::MsgIcon::Exclamation);
+  if (saved.Outcome == SaveOutcome::Renumbered)
+    plat::Ui().Message(RenumberedText(st_, saved.EntryNo), kProgramTitle, plat::MsgIcon::Exclamation);
+  return -1;
 }
 
 }  // namespace qiv

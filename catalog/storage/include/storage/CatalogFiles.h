@@ -83,7 +83,12 @@ bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
 // 0 when entryNo is below 1 (after "Unable to read the selected catalog.")
 // or the file cannot be read. Bytes beyond the end of the file read as NUL;
 // a line whose first character is NUL reads as blanks.
+// The entry's Numbering is the file's when it was read (ReadNumbering).
 int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo, int16_t fileNo);
+
+// The numbering (NumberingOf) the header of entries file fileNo holds; 0
+// when it cannot be read.
+uint32_t ReadNumbering(plat::FileTable& files, int16_t fileNo);
 
 // The line filter an entry's texts pass through on their way into a file:
 // the encryption mode of the catalog they go into. Unset: the open

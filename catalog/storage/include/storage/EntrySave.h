@@ -31,7 +31,17 @@ public:
   enum class MemoStep { Keep, Write, Remove };
 
   EntryEdit() = default;
-  explicit EntryEdit(const EntryRecord& shown) : shown_(shown) {}
+  // The shown entry's number was read under shown.Numbering.
+  explicit EntryEdit(const EntryRecord& shown) : shown_(shown), numbering_(shown.Numbering) {}
+
+  // A command that holds an entry number without showing the entry (Delete,
+  // Undelete): the numbering it read the number under.
+  EntryEdit& NumberedAs(uint32_t numbering);
+  // The memo text (as stored) the command showed: a memo this edit writes
+  // or removes clashes where another program has since stored another
+  // text, as a line does. Without it, only a memo another program gave
+  // the entry (or took away) clashes.
+  EntryEdit& ShowMemo(std::string stored);
 
   EntryEdit& SetLine(int line, std::string text);
   // Sets each line of typed whose text differs from the shown entry's
@@ -45,10 +55,13 @@ public:
   EntryEdit& RemoveMemo();
 
   // The user chose to keep this edit over what another program saved: the
-  // entry as the file holds it now becomes the entry shown.
-  void Rebase(const EntryRecord& onDisk) { shown_ = onDisk; }
+  // entry (and its memo text) as the file holds it now becomes the entry
+  // shown, read under the file's numbering then.
+  void Rebase(const EntryRecord& onDisk, const std::string& memoOnDisk);
 
   const std::optional<EntryRecord>& Shown() const { return shown_; }
+  const std::optional<uint32_t>& Numbering() const { return numbering_; }
+  const std::optional<std::string>& ShownMemo() const { return shownMemo_; }
   const std::optional<std::string>& Line(int line) const { return lines_[size_t(line)]; }
   const std::optional<float>& Status() const { return status_; }
   MemoStep Memo() const { return memo_; }
@@ -56,6 +69,8 @@ public:
 
 private:
   std::optional<EntryRecord> shown_;
+  std::optional<uint32_t> numbering_;
+  std::optional<std::string> shownMemo_;
   std::array<std::optional<std::string>, kLineCount> lines_;
   std::optional<float> status_;
   MemoStep memo_ = MemoStep::Keep;
@@ -67,9 +82,8 @@ private:
 struct EntryClash {
   std::vector<int16_t> Lines;  // lines this edit sets that another program changed
   bool Deleted = false;        // another program deleted the entry
-  bool Undeleted = false;      // another program undeleted it, and this edit deletes it
   bool Memo = false;           // another program changed the memo this edit changes
-  bool Any() const { return !Lines.empty() || Deleted || Undeleted || Memo; }
+  bool Any() const { return !Lines.empty() || Deleted || Memo; }
 };
 
 enum class SaveOutcome {
@@ -84,6 +98,11 @@ enum class SaveOutcome {
   // holds the new layout; the caller keeps what was typed and tells the
   // user (LayoutChangedText).
   LayoutChanged,
+  // Another program gave the entries new numbers (Eliminate Deleted) since
+  // the caller read the entry it edits: entry entryNo may now be another
+  // entry, so nothing was written. The caller keeps what was typed and
+  // tells the user (RenumberedText).
+  Renumbered,
 };
 
 struct SaveResult {
@@ -104,6 +123,9 @@ struct SaveResult {
   // (a clash, a failure, a status it had already).
   EntryRecord Entry;
   EntryClash Clash;  // when Clashed
+  // The memo text as the file held it under the lock, where the edit
+  // writes or removes the memo.
+  std::string MemoOnDisk;
   bool Saved() const { return Outcome == SaveOutcome::Saved; }
 };
 
@@ -132,8 +154,11 @@ SaveResult SaveEntry(CatalogState& st, float entryNo, const EntryEdit& edit);
 // rebased on the entry as the file holds it and saved again) or to keep
 // what the file holds (Clashed, Entry as the file holds it, nothing
 // written). The lock is not held while the user decides; beforeAsking
-// (when given) runs before each question.
-SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit edit,
+// (when given) runs before each question. edit is left rebased on what the
+// user answered Yes to: a caller that keeps it (or its Shown entry and
+// memo) for a save again after a failure does not ask again what was
+// answered.
+SaveResult SaveEntryAsking(CatalogState& st, float entryNo, EntryEdit& edit,
                            const std::function<void()>& beforeAsking = {});
 
 // The question SaveEntryAsking asks about entryNo (as the file holds it,
@@ -146,11 +171,24 @@ std::string ClashQuestion(const CurrentCatalog& cat, float entryNo, const EntryR
 // text the open catalog's lines (as now held) no longer hold whole.
 std::string LayoutChangedText(const CatalogState& st, const EntryRecord& typed);
 
+// What a save refused as Renumbered tells the user about entryNo: that
+// another program renumbered the entries, that nothing was saved and the
+// typed text is kept.
+std::string RenumberedText(const CatalogState& st, float entryNo);
+
+// What a save that failed (WriteFailed or IndexFailed) tells the user, once:
+// that entry entryNo was not saved and why (reason: the first message the
+// failure gave, or the write's error), and that the text typed is kept.
+std::string NotSavedText(float entryNo, const SaveResult& r, const std::string& reason);
+
 // Deletes (status kStatusDeleted) or undeletes (kStatusActive) entry
 // entryNo of the open catalog as a save does, under the same lock and with
 // the same undo: the entry as the file holds it gets the status, its keys
 // come out of every keyed line's index or go back in. entry receives the
 // entry as written (as read, when it failed or already had the status).
-SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry);
+// numbering: the numbering the caller read entryNo under (a window's shown
+// entry); the write is refused as Renumbered when the file's differs.
+SaveResult SetEntryStatus(CatalogState& st, float entryNo, float status, EntryRecord& entry,
+                          std::optional<uint32_t> numbering = std::nullopt);
 
 }  // namespace qiv

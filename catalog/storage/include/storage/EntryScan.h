@@ -36,6 +36,7 @@ private:
   int64_t recordLength_ = 0;
   std::string block_;
   int64_t first_ = 0, count_ = 0;
+  uint32_t numbering_ = 0;  // the file's numbering when the block was read
 };
 
 // Writing the two links (NextEntry, PrevEntry) of many entries, as the sort

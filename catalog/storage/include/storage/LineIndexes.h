@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qiv {
 
@@ -45,6 +46,26 @@ public:
 };
 
 // ---- wrappers around the support library (entry numbers are singles)
+
+// While one is alive, the index boxes below (a failed open, add or commit)
+// are kept here instead of shown: a command that tells its own failure
+// says it once, with the first of them as the reason.
+class HeldIndexMessages {
+public:
+  HeldIndexMessages();
+  ~HeldIndexMessages();
+  HeldIndexMessages(const HeldIndexMessages&) = delete;
+  HeldIndexMessages& operator=(const HeldIndexMessages&) = delete;
+  // The first message held, its lines joined by blanks; "" when none.
+  std::string First() const;
+
+private:
+  friend void HoldOrShowIndexMessage(const std::string& text, const std::string& title);
+  HeldIndexMessages* outer_;
+  std::vector<std::string> held_;
+};
+// Holds text where a HeldIndexMessages is alive; shows it otherwise.
+void HoldOrShowIndexMessage(const std::string& text, const std::string& title);
 
 // -1 opened (a missing file is created empty), 0 failed after the
 // "ERROR OPENING INDEX FILE" box, which names the file and the reason

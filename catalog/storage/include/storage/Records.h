@@ -38,9 +38,16 @@ struct CatalogHeader {
   float EntryCount = 0;                           // also the number of the last entry
   std::array<int16_t, kLineCount> LineLengths{};  // 0 = line not in use
   int16_t RecordLength = 0;                       // max(17 + sum of widths, 54)
-  std::array<char, 6> Reserved{};
+  std::array<char, 6> Reserved{};                 // its first 4 bytes: the numbering (NumberingOf)
   bool operator==(const CatalogHeader&) const = default;
 };
+
+// The entries' numbering: a count, in the header's reserved bytes 48-51
+// (little-endian), that Eliminate Deleted raises under the catalog's lock
+// when it gives entries new numbers. A catalog made before it reads 0;
+// readers that carry the reserved bytes unchanged keep it.
+uint32_t NumberingOf(const CatalogHeader& header);
+void SetNumbering(CatalogHeader& header, uint32_t numbering);
 
 // The record length a header's widths call for: the larger of 17 plus the
 // sum of the widths in use and 54 (computed without overflow; the caller
@@ -70,6 +77,10 @@ struct EntryRecord {
   float PrevEntry = 0;
   float MemoNo = 0;  // record in NAME.MEM, 0 = none
   std::string Filler;
+  // The entries file's numbering (NumberingOf its header) when the record
+  // was read: a write of entry n read under another numbering would land on
+  // whatever entry bears n now. Not stored in the record.
+  uint32_t Numbering = 0;
 };
 
 using SortLevelNames = std::array<std::string, kSortSlots>;

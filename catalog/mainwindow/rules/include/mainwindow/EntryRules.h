@@ -3,6 +3,7 @@
 // copying (Copy Last, Copy Any Previous, one line with Ctrl+F3), the memo
 // and the attached picture and sound, and closing with typed text.
 #include "mainwindow/EntryScreen.h"
+#include "storage/EntrySave.h"
 
 #include <string>
 
@@ -33,6 +34,10 @@ public:
 
 private:
   void SetDeleted(bool deleted);
+  // A save that stored nothing: the screen keeps the typed text and the
+  // user is told once why.
+  void TellNotSaved(const SaveResult& result, const EntryRecord& typed, const EntryEdit& edit,
+                    const std::string& reason);
   // The entry shown takes the status and memo number the file holds (its
   // lines stay as shown).
   void TakeStatusAndMemo(const EntryRecord& onDisk);

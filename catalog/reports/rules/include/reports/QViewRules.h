@@ -87,6 +87,7 @@ private:
   bool WriteCell(int row, int col, const std::string& text);
   void RefreshRow(Row& row, const EntryRecord& entry);
   void TellLayoutChanged(float n, int16_t line, const std::string& text) const;
+  void TellRenumbered(float n, int16_t line, const std::string& text) const;
   bool Writable() const;
   void AlphaWalk(bool criteria);
   void CountingWalk(int kind);

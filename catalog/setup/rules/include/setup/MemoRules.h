@@ -15,10 +15,29 @@ std::string MemoForFile(const std::string& shown);
 std::string MemoForScreen(const std::string& stored);
 // The memo of the entry on the screen, as the box shows it ("" for none).
 std::string CurrentMemoText(CatalogState& st);
-// OK: stores the memo (a new one gets the next record) and the entry's
-// memo number. Returns 0 when stored, -1 when nothing was stored (a read-only catalog, a file error after its box),
-// 1 when another program changed the entry's memo or deleted the entry since it was shown and the user kept
-// that: nothing was stored, and the entry shown takes the memo number and status the file holds.
-int16_t StoreMemo(CatalogState& st, const std::string& shown);
+// The memo editor of the entry on the screen: the entry and its memo as
+// the file held them when the editor opened, which its OK compares with
+// the file's under the catalog's lock.
+class MemoEditor {
+public:
+  explicit MemoEditor(CatalogState& st);
+  // The memo as the box shows it when the editor opens.
+  std::string Text() const { return MemoForScreen(shownMemo_); }
+  // OK: stores the memo (a new one gets the next record) and the entry's
+  // memo number. Returns 0 when stored, -1 when nothing was stored (a
+  // read-only catalog, a file error after its box, entries renumbered
+  // since the editor opened), 1 when another program changed the entry's
+  // memo text or deleted the entry since the editor opened and the user
+  // kept that: nothing was stored, the entry shown takes the memo number
+  // and status the file holds, and the next OK asks again while the memo
+  // differs from the one the editor opened with.
+  int16_t Store(const std::string& typed);
+
+private:
+  CatalogState& st_;
+  EntryRecord shown_;      // the entry the editor opened on
+  bool isNew_ = false;     // one not saved yet
+  std::string shownMemo_;  // its memo as the file kept it then
+};
 
 }  // namespace qiv
