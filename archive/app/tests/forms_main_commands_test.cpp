@@ -407,7 +407,9 @@ TEST_F(Commands, EveryCommandSaysOnceWhatBecameOfTheArchive) {
         // so there is nothing more to test.
         const V want = round == 1 && kind != PathKind::Missing ? V{} : V{arvok::NotAFileText(shown, kind)};
         EXPECT_EQ(said, want) << "round " << round;
-        if (!want.empty()) EXPECT_EQ(want[0].rfind(shown + tells, 0), 0u) << want[0];
+        if (!want.empty()) {
+          EXPECT_EQ(want[0].rfind(shown + tells, 0), 0u) << want[0];
+        }
       }
       EXPECT_EQ(fs::symlink_status(shown).type(), kind == PathKind::Missing  ? fs::file_type::not_found
                                                   : kind == PathKind::Folder ? fs::file_type::directory

@@ -28,7 +28,9 @@ struct QivDumpShared : ::testing::Test {
   void Make(const std::string& folder, const std::string& name, const std::string& titles) {
     ASSERT_EQ(Dump({"new", folder, name, "20,10"}).status, 0) << name;
     ASSERT_EQ(Dump({"type", folder, name, "0", "3"}).status, 0);
-    if (!titles.empty()) ASSERT_EQ(Append(folder, name, titles), 0);
+    if (!titles.empty()) {
+      ASSERT_EQ(Append(folder, name, titles), 0);
+    }
   }
   int Append(const std::string& folder, const std::string& name, const std::string& lines) {
     const std::string input = dir + "/input.txt";

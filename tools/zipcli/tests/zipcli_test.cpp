@@ -152,7 +152,9 @@ TEST(ZipCliTool, EveryFailedVerbEndsWithItsOwnLine) {
     EXPECT_EQ(r.err.substr(r.err.size() - row.last.size()), row.last) << r.err;
     const bool several = row.last.find("listed above") != std::string::npos;
     EXPECT_EQ(r.err.rfind("not handled:\n", 0), several ? 0u : std::string::npos) << r.err;
-    if (!several) EXPECT_EQ(r.err, row.last);
+    if (!several) {
+      EXPECT_EQ(r.err, row.last);
+    }
   }
   const Outcome ok = Tool({"test", zip}, dir.path());
   EXPECT_EQ(ok.status, 0);
@@ -825,7 +827,7 @@ TEST(ZipCliTool, AnExtractIntoAFolderThatCannotBeEnteredWritesNowhereElse) {
   TempDir dir;
   WriteFile(dir / "a.zip", testsupport::zipbytes::BuildZip({Stored("notes.txt", "archive's\n"), Stored("b.txt", "b")}));
   WriteFile(dir / "home/notes.txt", "MY OWN NOTES\n");
-  for (const std::string p : {dir.path(), dir / "home"}) ::chmod(p.c_str(), 0777);
+  for (const std::string& p : {dir.path(), dir / "home"}) ::chmod(p.c_str(), 0777);
   ::chmod((dir / "a.zip").c_str(), 0644);
   ::chmod((dir / "home/notes.txt").c_str(), 0666);
   const Passable passable(dir.path());
@@ -840,7 +842,9 @@ TEST(ZipCliTool, AnExtractIntoAFolderThatCannotBeEnteredWritesNowhereElse) {
     SCOPED_TRACE(x + (c.plain ? " as nobody" : " as root"));
     std::filesystem::create_directory(dir / x);
     ::chmod((dir / x).c_str(), c.mode);
-    if (c.plain) EXPECT_EQ(::chown((dir / x).c_str(), 65534, 65534), 0);  // the user's own folder
+    if (c.plain) {
+      EXPECT_EQ(::chown((dir / x).c_str(), 65534, 65534), 0);  // the user's own folder
+    }
     const Outcome r = ToolIn({"extract", "../a.zip", "../" + x, "--overwrite"}, dir / "home", c.plain, dir.path());
     ::chmod((dir / x).c_str(), 0700);
     EXPECT_EQ(FilesBelow(dir / "home"), (std::map<std::string, std::string>{{"notes.txt", "MY OWN NOTES\n"}}));

@@ -442,7 +442,9 @@ TEST_F(RealEngines, TheFolderGivenIsOpenedOnceAndTheCurrentFolderStays) {
     if (c.way != Missing) {
       fs::create_directories(target);
       ::chmod(target.c_str(), c.mode);
-      if (c.plain) EXPECT_EQ(::chown(target.c_str(), 65534, 65534), 0);  // the user's own folder
+      if (c.plain) {
+        EXPECT_EQ(::chown(target.c_str(), 65534, 65534), 0);  // the user's own folder
+      }
     }
     // Named from the current folder: a plain user cannot pass the scratch
     // folders above.
