@@ -163,9 +163,9 @@ void SetNumbering(CatalogHeader& header, uint32_t numbering) {
   for (size_t i = 0; i < 4; ++i) header.Reserved[i] = char(uint8_t(numbering >> (8 * i)));
 }
 
-uint32_t ReadNumbering(plat::FileTable& files, int16_t fileNo) {
+std::optional<uint32_t> ReadNumbering(plat::FileTable& files, int16_t fileNo) {
   std::string raw;
-  if (ReadBytes(files, fileNo, 0, raw, kHeaderSize) != 0) return 0;
+  if (ReadBytes(files, fileNo, 0, raw, kHeaderSize) != 0) return std::nullopt;
   return NumberingOf(ParseHeader(raw));
 }
 
@@ -388,7 +388,9 @@ int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& hea
   }
   // Read before the record: an entry renumbered between the two reads is
   // taken as read under the older numbering, never the newer.
-  entry.Numbering = ReadNumbering(*st.Files, fileNo);
+  const std::optional<uint32_t> numbering = ReadNumbering(*st.Files, fileNo);
+  if (!numbering) return 0;
+  entry.Numbering = *numbering;
   int32_t sum = 0;
   SumOfWidths(header, &sum);
   std::string slot;

@@ -39,7 +39,9 @@ bool EntryScanner::Fill(int64_t n) {
   int64_t bytes = recordLength_ * (count - 1) + slotBytes_;
   block_.assign(size_t(bytes), '\0');  // bytes beyond the end of the file read as NUL
   // Before the block, as ReadEntry reads it.
-  numbering_ = ReadNumbering(*st_.Files, fileNo_);
+  const std::optional<uint32_t> numbering = ReadNumbering(*st_.Files, fileNo_);
+  if (!numbering) return false;
+  numbering_ = *numbering;
   size_t got = 0;
   if (st_.Files->ReadAt(fileNo_, recordLength_ * n, block_.data(), size_t(bytes), &got) != 0) return false;
   first_ = n;

@@ -86,9 +86,10 @@ bool NewCatalogDefaults(CatalogState& st, const std::string& name, LineDefTable&
 // The entry's Numbering is the file's when it was read (ReadNumbering).
 int16_t ReadEntry(CatalogState& st, EntryRecord& entry, const CatalogHeader& header, float entryNo, int16_t fileNo);
 
-// The numbering (NumberingOf) the header of entries file fileNo holds; 0
-// when it cannot be read.
-uint32_t ReadNumbering(plat::FileTable& files, int16_t fileNo);
+// The numbering (NumberingOf) the header of entries file fileNo holds;
+// nothing when the header cannot be read (an entry read then fails too: a
+// numbering taken as 0 would let a write after a renumbering through).
+std::optional<uint32_t> ReadNumbering(plat::FileTable& files, int16_t fileNo);
 
 // The line filter an entry's texts pass through on their way into a file:
 // the encryption mode of the catalog they go into. Unset: the open
