@@ -1109,7 +1109,7 @@ TEST_F(FolderDialogs, OpeningAFolderListsItAgain) {
       return out;
     };
     dlg.SetSelection(dir_ + "/a");
-    const QModelIndex a = tree->currentIndex(), top = a.parent();
+    const QModelIndex a = tree->currentIndex();
     EXPECT_EQ(names(a), (QStringList{"Alpha", "deep"}));
     for (const char* made : {"/a/Bee", "/a/zed", "/a/Mid", "/a/Apple", "/a/deep/newer", "/b/inner"})
       std::filesystem::create_directories(dir_ + made);
